@@ -1,0 +1,62 @@
+# Build conventions shared by every directory.
+#
+#   lw_library(NAME name SRCS ... [HDRS ...] [DEPS ...] [ALWAYSLINK])
+#     One library per source directory. ALWAYSLINK keeps every object file of
+#     the library in each binary that uses it, so that registrations made by
+#     static initialisers are never dropped by the linker.
+#
+#   lw_test(NAME name SRCS ... [DEPS ...])
+#     One test binary per directory, linked with gtest_main; its tests are
+#     listed by ctest at test time.
+
+set(LW_COMMON_OPTIONS
+    -Wall -Wextra -Wno-unused-parameter -Wno-sign-compare
+    -Wno-missing-field-initializers
+    # Source paths in log lines and source locations are relative to the
+    # project root, whatever directory the build runs in.
+    "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
+
+if(LW_DEBUG_CHECKS)
+  list(APPEND LW_COMMON_OPTIONS -UNDEBUG)
+endif()
+
+if(LW_SANITIZE)
+  list(APPEND LW_COMMON_OPTIONS "-fsanitize=${LW_SANITIZE}" -fno-omit-frame-pointer)
+  add_link_options("-fsanitize=${LW_SANITIZE}")
+endif()
+
+function(lw_library)
+  cmake_parse_arguments(LW "ALWAYSLINK" "NAME" "SRCS;HDRS;DEPS" ${ARGN})
+  if(LW_SRCS)
+    set(impl ${LW_NAME})
+    if(LW_ALWAYSLINK)
+      set(impl ${LW_NAME}_objects)
+    endif()
+    add_library(${impl} STATIC ${LW_SRCS} ${LW_HDRS})
+    target_include_directories(${impl} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    target_compile_options(${impl} PRIVATE ${LW_COMMON_OPTIONS})
+    target_link_libraries(${impl} PUBLIC ${LW_DEPS})
+    if(LW_ALWAYSLINK)
+      add_library(${LW_NAME} INTERFACE)
+      target_link_libraries(${LW_NAME} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${impl}>")
+    endif()
+  else()
+    add_library(${LW_NAME} INTERFACE ${LW_HDRS})
+    target_include_directories(${LW_NAME} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    target_link_libraries(${LW_NAME} INTERFACE ${LW_DEPS})
+  endif()
+endfunction()
+
+function(lw_test)
+  if(NOT LW_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(LW "" "NAME" "SRCS;DEPS" ${ARGN})
+  add_executable(${LW_NAME} ${LW_SRCS})
+  target_compile_options(${LW_NAME} PRIVATE ${LW_COMMON_OPTIONS})
+  target_link_libraries(${LW_NAME} PRIVATE ${LW_DEPS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${LW_NAME}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      PROPERTIES ENVIRONMENT "LW_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

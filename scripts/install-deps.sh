@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building and testing Lingoweave needs.
+# Safe to run again: apt-get skips what is already installed.
+set -euo pipefail
+
+packages=(
+  cmake g++ ninja-build ccache pkg-config python3
+  libabsl-dev libprotobuf-dev protobuf-compiler
+  libicu-dev icu-devtools libre2-dev
+  libsentencepiece-dev sentencepiece
+  libfst-dev libmarisa-dev libflatbuffers-dev flatbuffers-compiler
+  libfarmhash-dev zlib1g-dev libminizip-dev libssl-dev libeigen3-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  unicode-data unicode-cldr-core iso-codes publicsuffix tzdata
+  unzip zip xxd coreutils openssl
+)
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update
+"${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${packages[@]}"

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Configures, builds and runs the whole test suite, printing the wall time of
+# each step. Extra arguments go to the CMake configure step, e.g.
+#   scripts/test.sh -DLW_SANITIZE=address,undefined
+# BUILD_DIR chooses the build tree (default: build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build}
+jobs=$(nproc)
+
+step() {
+  local name=$1
+  shift
+  local start=$SECONDS
+  "$@"
+  echo "== ${name}: $((SECONDS - start)) s"
+}
+
+step configure cmake -S . -B "$build_dir" -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_DEBUG_CHECKS=ON "$@"
+step build cmake --build "$build_dir" -j "$jobs"
+step test ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
