@@ -60,3 +60,27 @@ function(lw_test)
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
       PROPERTIES ENVIRONMENT "LW_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
+
+# lw_proto_cc(VAR a.proto ...)
+#   Generates the C++ sources of .proto files of the current directory. Files
+#   import each other by project-relative path ("i18n/languages/languages.proto")
+#   and the generated headers are included the same way (".pb.h"). VAR receives
+#   the generated sources, to be listed in the directory's lw_library SRCS.
+function(lw_proto_cc var)
+  set(generated)
+  foreach(proto ${ARGN})
+    get_filename_component(abs ${proto} ABSOLUTE)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
+    string(REGEX REPLACE "\\.proto$" "" stem ${rel})
+    set(outs ${PROJECT_BINARY_DIR}/${stem}.pb.cc ${PROJECT_BINARY_DIR}/${stem}.pb.h)
+    add_custom_command(
+      OUTPUT ${outs}
+      COMMAND protobuf::protoc --cpp_out=${PROJECT_BINARY_DIR}
+              -I ${PROJECT_SOURCE_DIR} ${abs}
+      DEPENDS ${abs} protobuf::protoc
+      COMMENT "Generating C++ from ${rel}"
+      VERBATIM)
+    list(APPEND generated ${outs})
+  endforeach()
+  set(${var} ${generated} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,86 @@
+#include "i18n/identifiers/scriptcodeconverter.h"
+
+#include <string>
+
+#include "gtest/gtest.h"
+#include "i18n/identifiers/scriptcode.h"
+#include "unicode/uchar.h"
+#include "unicode/uscript.h"
+
+namespace i18n_identifiers {
+namespace {
+
+const ScriptCodeConverter& Converter() {
+  return *ScriptCodeConverter::GetSingleton();
+}
+
+TEST(ScriptCodeConverterTest, FromOther) {
+  const struct {
+    const char* text;
+    int code;
+  } kCases[] = {
+      {"hans", 73}, {"HANT", 74}, {"Latn", 25}, {"lAtN", 25}, {"Vith", 197},
+      {"zzzz", 0},  {"Zyyy", 103}, {"Qaai", 1}, {"Zinh", 0},  {"", 0},
+      {"Latin", 0}, {"Lat", 0},   {"L\xC3\xA1tn", 0},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Converter().FromOther(std::string(c.text)), c.code) << c.text;
+  }
+  EXPECT_EQ(Hans, 73);
+  EXPECT_EQ(Hant, 74);
+  EXPECT_EQ(Latn, 25);
+  EXPECT_EQ(Zyyy, 103);
+}
+
+TEST(ScriptCodeConverterTest, ToOther) {
+  EXPECT_EQ(Converter().ToOther(Qaai), "Qaai");
+  EXPECT_EQ(Converter().ToOther(Zyyy), "Zyyy");
+  EXPECT_EQ(Converter().ToOther(Vith), "Vith");
+  EXPECT_EQ(Converter().ToOther(Zzzz), "Zzzz");
+  // 198 and 199 are scripts that ICU 72 added after the table.
+  for (int code : {198, 199, 255}) {
+    EXPECT_EQ(Converter().ToOther(static_cast<ScriptCode>(code)), "Zzzz");
+    EXPECT_EQ(Converter().ToOtherAsStringView(static_cast<ScriptCode>(code)),
+              "Zzzz");
+    EXPECT_EQ(Converter().GetStatus(static_cast<ScriptCode>(code)),
+              ILL_FORMED);
+  }
+  EXPECT_EQ(Converter().GetStatus(Vith), VALID);
+  EXPECT_EQ(Converter().GetStatus(Zzzz), VALID);
+  EXPECT_EQ(Converter().GetUnknown(), Zzzz);
+}
+
+TEST(ScriptCodeConverterTest, GetStatusFromOther) {
+  const struct {
+    const char* text;
+    CodeStatus status;
+  } kCases[] = {
+      {"Lat1", ILL_FORMED}, {"Latin", ILL_FORMED}, {"", ILL_FORMED},
+      {" Latn", ILL_FORMED}, {"L\xC3\xA1tn", ILL_FORMED},
+      {"Zinh", UNKNOWN},    {"Abcd", UNKNOWN},     {"latn", VALID},
+      {"ZZZZ", VALID},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Converter().GetStatusFromOther(absl::string_view(c.text)),
+              c.status)
+        << c.text;
+    EXPECT_EQ(Converter().GetStatusFromOther(std::string(c.text)), c.status)
+        << c.text;
+  }
+}
+
+// The table follows ICU's numbering with the common (0) and unknown (103)
+// scripts swapped, and "Qaai" where ICU names the inherited script "Zinh".
+TEST(ScriptCodeConverterTest, TableMatchesIcuNumbering) {
+  for (int code = 0; code <= Vith; ++code) {
+    int icu = code == 0 ? USCRIPT_UNKNOWN : code == 103 ? USCRIPT_COMMON : code;
+    std::string expected = uscript_getShortName(static_cast<UScriptCode>(icu));
+    if (code == Qaai) expected = "Qaai";
+    EXPECT_EQ(Converter().ToOther(static_cast<ScriptCode>(code)), expected)
+        << code;
+    EXPECT_EQ(Converter().FromOther(expected), code) << expected;
+  }
+}
+
+}  // namespace
+}  // namespace i18n_identifiers
