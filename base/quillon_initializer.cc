@@ -37,16 +37,17 @@ bool IsModuleType(absl::string_view type) { return type == "module"; }
 
 }  // namespace
 
+// One name within a type.
+struct QuillonInitializer::InitializerData {
+  QuillonInitializer* initializer_obj = nullptr;
+  std::set<std::string> dependencies;  // names that run first
+  // False while only a dependency declaration has named the entry.
+  bool initializer_obj_constructed = false;
+};
+
 // The initialisers of one type and the state of its runs.
 class QuillonInitializer::TypeData {
  public:
-  struct InitializerData {
-    QuillonInitializer* initializer_obj = nullptr;
-    std::set<std::string> dependencies;  // names that run first
-    // False while only a dependency declaration has named the entry.
-    bool initializer_obj_constructed = false;
-  };
-
   // The type's data, created on first need; null when `create` is false and
   // the type has none.
   static TypeData* InitializerTypeData(const char* type, bool create)
@@ -102,7 +103,7 @@ QuillonInitializer::TypeData* QuillonInitializer::TypeData::InitializerTypeData(
   return data;
 }
 
-QuillonInitializer::TypeData::InitializerData*
+QuillonInitializer::InitializerData*
 QuillonInitializer::TypeData::GetInitializerData(
     const char* type, const char* name, QuillonInitializer* initializer) {
   if (has_run_) {
@@ -215,7 +216,7 @@ QuillonInitializer::QuillonInitializer(base::internal::LiteralTag,
                                        VoidFunction function)
     : type_(type), name_(name), function_(function) {
   absl::MutexLock lock(&table_lock);
-  TypeData::InitializerData* idata =
+  InitializerData* idata =
       TypeData::InitializerTypeData(type, /*create=*/true)
           ->GetInitializerData(type, name, this);
   CHECK(!idata->initializer_obj_constructed)
@@ -228,7 +229,7 @@ QuillonInitializer::DependencyRegisterer::DependencyRegisterer(
     QuillonInitializer* initializer, const Dependency& dependency) {
   absl::MutexLock lock(&table_lock);
   TypeData* data = TypeData::InitializerTypeData(type, /*create=*/true);
-  TypeData::InitializerData* idata =
+  InitializerData* idata =
       data->GetInitializerData(type, name, initializer);
   if (!idata->dependencies.insert(dependency.name).second) {
     LOG(ERROR) << "Repeated dependency declaration to run '" << dependency.name

@@ -65,6 +65,7 @@ class QuillonInitializer {
   const char* name() const { return name_; }
 
  private:
+  struct InitializerData;
   class TypeData;
 
   const char* const type_;
