@@ -55,7 +55,7 @@ absl::StatusOr<Uri> Uri::Parse(absl::string_view text) {
       const size_t slash = rest.find('/');
       authority = rest.substr(0, slash);
       rest = slash == absl::string_view::npos ? absl::string_view()
-                                               : rest.substr(slash);
+                                              : rest.substr(slash);
     }
     if (rest.empty() || rest.front() != '/') {
       return util::InvalidArgumentErrorBuilder()
@@ -84,9 +84,8 @@ absl::StatusOr<Uri> Uri::Parse(absl::string_view text) {
     }
   }
 
-  Uri uri{std::string(scheme),      std::string(authority),
-          std::string(path),        std::string(query),
-          std::string(opaque_part), std::string(fragment)};
+  Uri uri{std::string(scheme), std::string(authority),   std::string(path),
+          std::string(query),  std::string(opaque_part), std::string(fragment)};
   RETURN_IF_ERROR(uri.Initialize());
   return uri;
 }

@@ -96,8 +96,7 @@ UriBuilder& UriBuilder::RemoveQueryParam(absl::string_view name) {
 absl::StatusOr<Uri> UriBuilder::Build() {
   if (encoded_path_.empty()) {
     for (const std::string& segment : path_segments_) {
-      absl::StrAppend(&encoded_path_, "/",
-                      kPathSegmentEncoder.Encode(segment));
+      absl::StrAppend(&encoded_path_, "/", kPathSegmentEncoder.Encode(segment));
     }
     path_segments_.clear();
   }
@@ -115,8 +114,7 @@ absl::StatusOr<Uri> UriBuilder::Build() {
   return uri;
 }
 
-std::string UriBuilder::EncodeKeyValueParams(
-    const Uri::QueryParamMap& params) {
+std::string UriBuilder::EncodeKeyValueParams(const Uri::QueryParamMap& params) {
   std::string text;
   for (const auto& param : params) {
     if (!text.empty()) text.push_back('&');

@@ -34,7 +34,8 @@ TEST(UriParseTest, HierarchicalForms) {
   EXPECT_THAT(host.path_segments(), ElementsAre(""));
   EXPECT_EQ(host.Path(), "/");
 
-  ASSERT_OK_AND_ASSIGN(Uri full, Uri::Parse("s://h%41/a%20b/%2F/?k=x%20y#f%23"));
+  ASSERT_OK_AND_ASSIGN(Uri full,
+                       Uri::Parse("s://h%41/a%20b/%2F/?k=x%20y#f%23"));
   EXPECT_EQ(full.authority(), "hA");
   EXPECT_THAT(full.path_segments(), ElementsAre("a b", "/", ""));
   EXPECT_EQ(full.Path(), "/a b///");
@@ -94,8 +95,9 @@ TEST(UriParseTest, Errors) {
             "Expected two hexadecimal characters after percent sign: a%2"},
            {"s:/b/a%zz/c",
             "Invalid hexadecimal digits after percent sign: a%zz"},
-           {"s:/a?k=%4", "Expected two hexadecimal characters after percent "
-                         "sign: %4"},
+           {"s:/a?k=%4",
+            "Expected two hexadecimal characters after percent "
+            "sign: %4"},
            {"s://%g0/", "Invalid hexadecimal digits after percent sign: %g0"},
        }) {
     EXPECT_THAT(Uri::Parse(c.text),
@@ -116,8 +118,8 @@ TEST(UriTest, EqualityComparesEncodedText) {
 }
 
 TEST(UriTest, ReparsingPrintedTextGivesEqualUri) {
-  for (const char* text : {"file:///a/b", "s://h/a/?x=1#f", "mailto:a#",
-                           "fd:3", "s:/a/b%2Fc/"}) {
+  for (const char* text :
+       {"file:///a/b", "s://h/a/?x=1#f", "mailto:a#", "fd:3", "s:/a/b%2Fc/"}) {
     ASSERT_OK_AND_ASSIGN(Uri uri, Uri::Parse(text));
     ASSERT_OK_AND_ASSIGN(Uri again, Uri::Parse(uri.ToString()));
     EXPECT_EQ(again, uri) << text;
@@ -134,16 +136,15 @@ TEST(UriBuilderTest, BuildsEncodedSegmentsAndQuery) {
   ASSERT_OK_AND_ASSIGN(Uri again, builder.Build());
   EXPECT_EQ(again, uri);
 
-  ASSERT_OK_AND_ASSIGN(
-      Uri query, UriBuilder()
-                     .set_scheme("s")
-                     .AddPathSegment("p")
-                     .SetQueryParam("k", "x y")
-                     .SetQueryParam("j", "a-b")
-                     .SetQueryParam("gone", "1")
-                     .RemoveQueryParam("gone")
-                     .SetFragment("f g#")
-                     .Build());
+  ASSERT_OK_AND_ASSIGN(Uri query, UriBuilder()
+                                      .set_scheme("s")
+                                      .AddPathSegment("p")
+                                      .SetQueryParam("k", "x y")
+                                      .SetQueryParam("j", "a-b")
+                                      .SetQueryParam("gone", "1")
+                                      .RemoveQueryParam("gone")
+                                      .SetFragment("f g#")
+                                      .Build());
   EXPECT_EQ(query.ToString(), "s:/p?j=a%2Db&k=x%20y#f%20g%23");
   EXPECT_EQ(UriBuilder::EncodeKeyValueParams({{"a b", "c/d"}, {"e", "f"}}),
             "a%20b=c/d&e=f");
@@ -158,10 +159,10 @@ TEST(UriBuilderTest, EditsExistingUri) {
                        UriBuilder(child).RemoveLastPathSegment().Build());
   EXPECT_EQ(parent.ToString(), "file://h/a?q=1#frag");
 
-  ASSERT_OK_AND_ASSIGN(
-      Uri appended,
-      UriBuilder(child).AppendToLastPathSegment(".bin").SetQueryParam("r", "2")
-          .Build());
+  ASSERT_OK_AND_ASSIGN(Uri appended, UriBuilder(child)
+                                         .AppendToLastPathSegment(".bin")
+                                         .SetQueryParam("r", "2")
+                                         .Build());
   EXPECT_EQ(appended.ToString(), "file://h/a/b.bin?q=1&r=2#frag");
 
   ASSERT_OK_AND_ASSIGN(Uri root, Uri::Parse("file:/a"));
@@ -179,26 +180,32 @@ TEST(UriBuilderTest, BuildReportsErrors) {
   // A stored path that does not parse is kept and reported by Build, even
   // after segment edits.
   EXPECT_THAT(
-      UriBuilder().set_scheme("s").set_encoded_path("/a%2").AddPathSegment("b")
+      UriBuilder()
+          .set_scheme("s")
+          .set_encoded_path("/a%2")
+          .AddPathSegment("b")
           .Build(),
       StatusIs(absl::StatusCode::kInvalidArgument,
                "Expected two hexadecimal characters after percent sign: a%2"));
-  EXPECT_THAT(
-      UriBuilder().set_scheme("s").set_encoded_query("x").SetQueryParam("a", "b")
-          .Build(),
-      StatusIs(absl::StatusCode::kInvalidArgument,
-               "Invalid name,value string."));
+  EXPECT_THAT(UriBuilder()
+                  .set_scheme("s")
+                  .set_encoded_query("x")
+                  .SetQueryParam("a", "b")
+                  .Build(),
+              StatusIs(absl::StatusCode::kInvalidArgument,
+                       "Invalid name,value string."));
 
   // An authority without a path builds, but its text does not parse back.
-  ASSERT_OK_AND_ASSIGN(Uri host,
-                       UriBuilder().set_scheme("s").SetAuthority("host").Build());
+  ASSERT_OK_AND_ASSIGN(
+      Uri host, UriBuilder().set_scheme("s").SetAuthority("host").Build());
   EXPECT_EQ(host.ToString(), "s://host");
   EXPECT_THAT(Uri::Parse(host.ToString()),
               StatusIs(absl::StatusCode::kInvalidArgument,
                        "Invalid URI (missing absolute path)"));
   // A path without its leading slash loses its first piece.
-  ASSERT_OK_AND_ASSIGN(Uri relative,
-                       UriBuilder().set_scheme("s").set_encoded_path("a/b").Build());
+  ASSERT_OK_AND_ASSIGN(
+      Uri relative,
+      UriBuilder().set_scheme("s").set_encoded_path("a/b").Build());
   EXPECT_THAT(relative.path_segments(), ElementsAre("b"));
 }
 
