@@ -134,11 +134,7 @@ void Unmap(char* base, size_t n, bool pages_released) {
     return;
   }
   const size_t u = FindReleaseUnit(base, n, munmap, [] {
-    if (errno != EINVAL) {
-      ::absl::log_internal::LogMessageFatal(__FILE__, __LINE__,
-                                            "(*__error()) == 22")
-          .WithPerror();
-    }
+    if (errno != EINVAL) PLOG(FATAL) << "Check failed: (*__error()) == 22";
   });
   size_t done = 0;
   if (u != 0) {
