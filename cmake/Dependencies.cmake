@@ -11,3 +11,12 @@ find_package(Protobuf REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n data)
+# libcrypto of OpenSSL 3 stands in for BoringSSL (digests, HMAC, keys).
+find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
+# libfarmhash-dev ships no CMake or pkg-config file: only farmhash.h and
+# libfarmhash.so. The sub-family functions used are declared in
+# util/hash/farmhash_families.h.
+find_library(FARMHASH_LIBRARY NAMES farmhash REQUIRED)
+add_library(farmhash::farmhash UNKNOWN IMPORTED)
+set_target_properties(farmhash::farmhash PROPERTIES
+    IMPORTED_LOCATION "${FARMHASH_LIBRARY}")
