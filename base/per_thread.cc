@@ -4,9 +4,14 @@
 
 #include <cstring>
 
+#include "absl/base/config.h"
 #include "absl/base/internal/low_level_alloc.h"
 #include "absl/base/internal/raw_logging.h"
 #include "absl/base/internal/spinlock.h"
+
+#ifdef ABSL_HAVE_LEAK_SANITIZER
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -26,6 +31,26 @@ constexpr int kMaxDestructorPasses = 4;
 
 bool SetSlowPathTLS(void* data) {
   return pthread_setspecific(per_thread_key, data) == 0;
+}
+
+// Blocks come from mmap'ed memory, which the leak checker does not scan: it
+// is told to, so that objects held only by a live thread's slots (the main
+// thread's, at exit) are not reported.
+void* AllocateBlock() {
+  void* block =
+      absl::base_internal::LowLevelAlloc::Alloc(PerThread::kPerThreadBytes);
+  memset(block, 0, PerThread::kPerThreadBytes);
+#ifdef ABSL_HAVE_LEAK_SANITIZER
+  __lsan_register_root_region(block, PerThread::kPerThreadBytes);
+#endif
+  return block;
+}
+
+void FreeBlock(void* block) {
+#ifdef ABSL_HAVE_LEAK_SANITIZER
+  __lsan_unregister_root_region(block, PerThread::kPerThreadBytes);
+#endif
+  absl::base_internal::LowLevelAlloc::Free(block);
 }
 
 }  // namespace
@@ -72,8 +97,7 @@ void* PerThread::DataSlowPathNonTLS(bool create, int first_entry,
   }
   void* data = pthread_getspecific(per_thread_key);
   if (data == nullptr && create) {
-    data = absl::base_internal::LowLevelAlloc::Alloc(kPerThreadBytes);
-    memset(data, 0, kPerThreadBytes);
+    data = AllocateBlock();
     ABSL_RAW_CHECK(SetSlowPathTLS(data), "");
   }
   const int64_t sp = page;
@@ -123,5 +147,5 @@ void PerThread::KeyDest(void** block) {
       entry.page.store(0, std::memory_order_release);
     }
   }
-  absl::base_internal::LowLevelAlloc::Free(block);
+  FreeBlock(block);
 }

@@ -4,8 +4,13 @@
 #include <unordered_map>
 
 #include "absl/base/call_once.h"
+#include "absl/base/config.h"
 #include "absl/base/internal/raw_logging.h"
 #include "absl/debugging/leak_check.h"
+
+#ifdef ABSL_HAVE_LEAK_SANITIZER
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace rpc {
 namespace {
@@ -25,6 +30,14 @@ const FilterMap* CurrentMap() {
   return filter_map.load(std::memory_order_acquire);
 }
 
+void IgnoreReplacedMap(const FilterMap* map) {
+  absl::IgnoreLeak(map);
+#ifdef ABSL_HAVE_LEAK_SANITIZER
+  // This Abseil was built without the leak checker, so tell it directly.
+  __lsan_ignore_object(map);
+#endif
+}
+
 // Copies the current map, applies `change` to the copy and publishes it,
 // again from the newer map when another change won the race.
 template <typename Change>
@@ -37,7 +50,7 @@ void ModifyFilterMap(Change change) {
     if (filter_map.compare_exchange_strong(current, updated,
                                            std::memory_order_acq_rel,
                                            std::memory_order_acquire)) {
-      absl::IgnoreLeak(current);
+      IgnoreReplacedMap(current);
       return;
     }
   }
