@@ -41,7 +41,9 @@ TEST(KtraceTest, NameHashes) {
 }
 
 TEST(KtraceTest, EachNewHashIsReportedOnce) {
-  ASSERT_TRUE(absl::GetFlag(FLAGS_rpc_add_ktrace_clear_once));
+  // On by default, so the first call clears the map; set here so that the
+  // test does not depend on running first.
+  absl::SetFlag(&FLAGS_rpc_add_ktrace_clear_once, true);
   ::testing::internal::CaptureStderr();
   const uint32_t h = PackNameTo16("ab");
   std::string out = ::testing::internal::GetCapturedStderr();

@@ -170,11 +170,14 @@ TEST(PerThreadTest, DestructorsStillSeeTheThreadsOtherVariables) {
   EXPECT_THAT(TakeEvents(), ElementsAre("seen"));
 }
 
+std::atomic<int> purge_key{0};
+
 TEST(PerThreadTest, ExitPurgesTheStackTableAndLaterThreadsStartAfresh) {
+  PerThread::AllocateInternal(&purge_key, nullptr);
   void* block = nullptr;
   RunInThread([&] {
     block = PerThread::Data(true);
-    *PerThread::Slot(block, 8) = &marker;
+    SetSlot(&purge_key, &marker);
   });
   for (const PerThread::CacheEntry& entry : PerThread::per_thread_cache) {
     EXPECT_NE(entry.data.load(), block);
@@ -194,15 +197,19 @@ std::atomic<int> Counted::destroyed{0};
 PER_THREAD_VARIABLE(Counted, counted);
 
 TEST(PerThreadTest, PerThreadVariableIsPerThreadAndDestroyedAtExit) {
-  EXPECT_EQ(ThreadLocal_counted::Query(), nullptr);
-  ThreadLocal_counted().pointer()->value = 1;
-  EXPECT_EQ(ThreadLocal_counted::Query()->value, 1);
-  RunInThread([] {
+  const int destroyed = Counted::destroyed.load();
+  RunInThread([destroyed] {
     EXPECT_EQ(ThreadLocal_counted::Query(), nullptr);
-    EXPECT_EQ(ThreadLocal_counted().pointer()->value, 0);
+    ThreadLocal_counted().pointer()->value = 1;
+    EXPECT_EQ(ThreadLocal_counted::Query()->value, 1);
+    RunInThread([] {
+      EXPECT_EQ(ThreadLocal_counted::Query(), nullptr);
+      EXPECT_EQ(ThreadLocal_counted().pointer()->value, 0);
+    });
+    EXPECT_EQ(Counted::destroyed.load(), destroyed + 1);
+    EXPECT_EQ(ThreadLocal_counted::Query()->value, 1);
   });
-  EXPECT_EQ(Counted::destroyed.load(), 1);
-  EXPECT_EQ(ThreadLocal_counted::Query()->value, 1);
+  EXPECT_EQ(Counted::destroyed.load(), destroyed + 2);
 }
 
 }  // namespace
