@@ -13,7 +13,6 @@
 #include "absl/base/internal/sysinfo.h"
 #include "absl/base/optimization.h"
 #include "absl/debugging/internal/examine_stack.h"
-#include "absl/debugging/stacktrace.h"  // frames with a signal context
 #include "absl/flags/flag.h"
 #include "absl/log/globals.h"
 #include "absl/log/internal/stack_trace.h"
@@ -128,19 +127,21 @@ ABSL_ATTRIBUTE_NOINLINE void SavedStackTrace::CreateCurrent(int skip) {
   depth = absl::log_internal::CaptureStackTrace(frames, kMaxFrames, skip + 1);
 }
 
-void DumpPCAndStackTraceForSignalHandler(void* context, DebugWriter* writer,
-                                         void* arg) {
+// Frames come from the unwind tables (as for DumpStackTrace): Abseil's
+// frame-pointer walk finds none here. Frame sizes are therefore unknown.
+ABSL_ATTRIBUTE_NOINLINE void DumpPCAndStackTraceForSignalHandler(
+    void* context, DebugWriter* writer, void* arg) {
   constexpr int kMaxFrames = 64;
   void* pc = absl::debugging_internal::GetProgramCounter(context);
   void* frames[kMaxFrames];
-  int frame_sizes[kMaxFrames];
+  int frame_sizes[kMaxFrames] = {};
   const int limit = absl::GetFlag(FLAGS_dump_stack_frames_limit);
   const int max_depth = limit <= kMaxFrames ? limit - 1 : kMaxFrames - 1;
   // The first entry stays free for the pc handed to the debug hook.
-  const int depth = max_depth <= 0 ? 0
-                                   : absl::GetStackFramesWithContext(
-                                         frames + 1, frame_sizes + 1,
-                                         max_depth, 1, context, nullptr);
+  const int depth =
+      max_depth <= 0
+          ? 0
+          : absl::log_internal::CaptureStackTrace(frames + 1, max_depth, 1);
   absl::debugging_internal::DumpPCAndFrameSizesAndStackTrace(
       pc, frames + 1, frame_sizes + 1, depth, /*min_dropped_frames=*/0,
       absl::GetFlag(FLAGS_symbolize_stacktrace), writer, arg);
@@ -152,6 +153,7 @@ void DumpPCAndStackTraceForSignalHandler(void* context, DebugWriter* writer,
       hook(frames + 1, depth, writer, arg);
     }
   }
+  ABSL_BLOCK_TAIL_CALL_OPTIMIZATION();
 }
 
 void DumpAddressMap(DebugWriter* writer, void* arg) {}

@@ -1,10 +1,16 @@
 #include "base/stack_dump.h"
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "absl/base/optimization.h"
+#include "absl/debugging/internal/examine_stack.h"
 #include "absl/flags/flag.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_split.h"
@@ -83,6 +89,58 @@ TEST(StackDumpTest, PlatformStubsAndFixedAnswers) {
   EXPECT_FALSE(UseAlternateStackForSignal(SIGSEGV));
   EXPECT_FALSE(InFailureSignalHandler());
   EXPECT_FALSE(IsFailureSignalHandlerRunning());
+}
+
+int hook_depth = -1;
+void CountingHook(void* const stack[], int depth,
+                  absl::debugging_internal::OutputWriter* writer,
+                  void* writer_arg) {
+  hook_depth = depth;
+}
+
+// Dumps from `levels` nested calls deep, so that the stack is deep enough
+// for the frame limit to matter.
+ABSL_ATTRIBUTE_NOINLINE void DumpFromDepth(int levels, std::string* out) {
+  if (levels > 0) {
+    DumpFromDepth(levels - 1, out);
+  } else {
+    DumpPCAndStackTraceForSignalHandler(nullptr, DebugWriteToString, out);
+  }
+  ABSL_BLOCK_TAIL_CALL_OPTIMIZATION();
+}
+
+TEST(StackDumpTest, SignalHandlerDumpKeepsOneEntryBelowTheFrameLimit) {
+  absl::debugging_internal::RegisterDebugStackTraceHook(&CountingHook);
+  for (const auto& [limit, most] : {std::pair<int, int>{10, 9}, {100, 63}}) {
+    absl::SetFlag(&FLAGS_dump_stack_frames_limit, limit);
+    std::string out;
+    DumpFromDepth(80, &out);
+    EXPECT_EQ(hook_depth, most) << limit;
+    EXPECT_NE(out, "");
+  }
+  absl::SetFlag(&FLAGS_dump_stack_frames_limit, 64);
+  absl::debugging_internal::RegisterDebugStackTraceHook(nullptr);
+}
+
+TEST(StackDumpTest, WritersReachTheirTargets) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  DebugWriteToFD("to fd", reinterpret_cast<void*>(static_cast<intptr_t>(fds[1])));
+  char buffer[16] = {};
+  EXPECT_EQ(read(fds[0], buffer, sizeof(buffer)), 5);
+  EXPECT_STREQ(buffer, "to fd");
+  close(fds[0]);
+  close(fds[1]);
+
+  std::ostringstream stream;
+  DebugWriteToStream("to stream", &stream);
+  EXPECT_EQ(stream.str(), "to stream");
+
+  char file_text[32] = {};
+  FILE* file = fmemopen(file_text, sizeof(file_text), "w");
+  DebugWriteToFile("to file", file);
+  fclose(file);
+  EXPECT_STREQ(file_text, "to file");
 }
 
 TEST(StackDumpTest, ProcessIsDyingIsSeenByEveryThread) {

@@ -6,17 +6,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "absl/base/thread_annotations.h"
 #include "absl/log/check.h"
 #include "absl/log/globals.h"
+#include "absl/log/initialize.h"
+#include "absl/log/internal/globals.h"
+#include "absl/log/internal/log_format.h"
 #include "absl/log/internal/stack_trace.h"
 #include "absl/log/log_entry.h"
 #include "absl/log/log_sink_registry.h"
 #include "absl/strings/str_cat.h"
-#include "absl/strings/str_format.h"
 #include "absl/synchronization/mutex.h"
 #include "absl/time/clock.h"
 
@@ -29,6 +32,7 @@ namespace {
 
 std::atomic<int> stderr_threshold{static_cast<int>(absl::LogSeverityAtLeast::kInfo)};
 std::atomic<bool> symbolize_stack_trace{true};
+std::atomic<bool> initialized{false};
 std::atomic<int> max_frames_in_stack_trace{64};
 
 struct SinkList {
@@ -75,7 +79,49 @@ char SeverityLetter(absl::LogSeverity severity) {
   return absl::LogSeverityName(severity)[0];
 }
 
+// Floor division, for times before the epoch.
+int64_t FloorDiv(int64_t a, int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
 }  // namespace
+
+size_t FormatLogPrefix(absl::LogSeverity severity, absl::Time timestamp,
+                       long tid, absl::string_view basename, int line,
+                       absl::Span<char>& buf) {
+  if (buf.empty()) return 0;
+  const int64_t micros = absl::ToUnixMicros(timestamp);
+  const int64_t seconds = FloorDiv(micros, 1000000);
+  const int64_t days = FloorDiv(seconds, 86400);
+  const int64_t second_of_day = seconds - days * 86400;
+  // Month and day of the proleptic Gregorian calendar, from days since the
+  // epoch, without the C library's time-zone lock.
+  const int64_t z = days + 719468;
+  const int64_t era = FloorDiv(z, 146097);
+  const int64_t day_of_era = z - era * 146097;
+  const int64_t year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 -
+       day_of_era / 146096) / 365;
+  const int64_t day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int64_t mp = (5 * day_of_year + 2) / 153;
+  const int day = static_cast<int>(day_of_year - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int n = snprintf(
+      buf.data(), buf.size(), "%c%02d%02d %02d:%02d:%02d.%06d %7ld %.*s:%d] ",
+      SeverityLetter(severity), month, day,
+      static_cast<int>(second_of_day / 3600),
+      static_cast<int>(second_of_day / 60 % 60),
+      static_cast<int>(second_of_day % 60),
+      static_cast<int>(micros - seconds * 1000000), tid,
+      static_cast<int>(basename.size()), basename.data(), line);
+  const size_t written =
+      n < 0 ? 0 : std::min(static_cast<size_t>(n), buf.size() - 1);
+  buf.remove_prefix(written);
+  return written;
+}
+
+bool IsInitialized() { return initialized.load(std::memory_order_acquire); }
 
 LogMessage::LogMessage(const char* file, int line, absl::LogSeverity severity)
     : file_(file),
@@ -129,12 +175,12 @@ void LogMessage::Flush() {
   entry.verbosity_ = verbosity_;
   entry.timestamp_ = absl::Now();
   entry.tid_ = CurrentThreadId();
-  const absl::TimeZone utc = absl::UTCTimeZone();
-  entry.text_ = absl::StrFormat(
-      "%c%s %7d %s:%d] ", SeverityLetter(severity_),
-      absl::FormatTime("%m%d %H:%M:%E6S", entry.timestamp_, utc), entry.tid_,
-      entry.source_basename(), line_);
-  entry.prefix_length_ = entry.text_.size();
+  entry.text_.resize(64 + entry.source_basename().size());
+  absl::Span<char> prefix(&entry.text_[0], entry.text_.size());
+  entry.prefix_length_ =
+      FormatLogPrefix(severity_, entry.timestamp_, entry.tid_,
+                      entry.source_basename(), line_, prefix);
+  entry.text_.resize(entry.prefix_length_);
   entry.text_.append(stream_.str());
   entry.text_.push_back('\n');
   if (fatal && !quiet_) {
@@ -306,6 +352,10 @@ absl::string_view LogEntry::source_basename() const {
   const size_t slash = source_filename_.rfind('/');
   return slash == absl::string_view::npos ? source_filename_
                                           : source_filename_.substr(slash + 1);
+}
+
+void InitializeLog() {
+  log_internal::initialized.store(true, std::memory_order_release);
 }
 
 void AddLogSink(absl::LogSink* sink) {
