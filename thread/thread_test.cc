@@ -147,15 +147,20 @@ TEST(ThreadTest, DetachedThreadRunsInItsCreatorsContextAndFreesItself) {
 
 TEST(ThreadTest, UnjoinedJoinableThreadIsReported) {
   testing::internal::CaptureStderr();
+  pthread_t handle;
   {
-    ClosureThread t(Joinable(), "unjoined", [] {});
+    absl::Notification ran;
+    ClosureThread t(Joinable(), "unjoined", [&] {
+      handle = pthread_self();
+      ran.Notify();
+    });
     t.Start();
-    absl::SleepFor(absl::Milliseconds(20));
-    // The thread has finished; only the object goes.
+    ran.WaitForNotification();
   }
   EXPECT_THAT(testing::internal::GetCapturedStderr(),
               HasSubstr("Joinable thread was not joined.  This will likely "
                         "leak resources associated with the thread."));
+  pthread_join(handle, nullptr);  // what the owner should have done
 }
 
 TEST(ThreadTest, InvalidPrefixIsLoggedAndKept) {
