@@ -161,7 +161,8 @@ size_t GuardSizeFor(const Options& options);
 // Adds a function that the first Thread::Start() of the process runs, once,
 // right after setting up cross-thread stack dumps. The process watchers
 // start from here. Registered by static initialisers: adding one after the
-// first start is fatal.
+// first start is fatal. A hook must not start a Thread nor use TimedCall
+// (the first start may come from inside either).
 void AddFirstThreadStartHook(void (*hook)());
 
 }  // namespace internal
