@@ -56,7 +56,7 @@ void GatherStackTrace(void* arg, ucontext_t* context, const LiveThread*) {
 
 void CopyText(char* out, size_t size, const char* text, size_t length) {
   const size_t n = std::min(length, size - 1);
-  memcpy(out, text, n);
+  if (n > 0) memcpy(out, text, n);
   out[n] = '\0';
 }
 
