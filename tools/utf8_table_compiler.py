@@ -567,12 +567,14 @@ def emit_machine(spec, layout):
         fast = spec.fast_name
         out += c_array("uint8_t", fast, layout.fast,
                        static=spec.fast_name == name + "_fast")
+    # Property machines have no word pretest.
+    low, high = (0, 0) if spec.kind == "property" else (layout.word_low,
+                                                        layout.word_high)
     quad = lambda b: "0x%08xu" % (b * 0x01010101)
     out.append("const %s %s_obj = {" % (obj_type, name))
     out.append("    0, %d, %d, %d, %d, %d, %s, %s," % (
         layout.boundary_size, len(layout.table), layout.max_growth,
-        spec.row_shift, spec.entry_width, quad(layout.word_low),
-        quad(layout.word_high)))
+        spec.row_shift, spec.entry_width, quad(low), quad(high)))
     out.append("    %s, %s, %s, %s};" % (name, remap_base, remap_string, fast))
     return out
 

@@ -149,7 +149,7 @@ TEST(RuneTest, ClassesAndCaseAgreeWithIcuAsOfUnicode61) {
   auto mapped = [&](Rune c, Rune m) { return old(c) && old(m) ? m : c; };
   int title_forms = 0;
   for (Rune c = 0; c <= Runemax; ++c) {
-    int8_t type = old(c) ? u_charType(c) : U_UNASSIGNED;
+    int8_t type = old(c) ? u_charType(c) : int8_t{U_UNASSIGNED};
     bool letter = (U_MASK(type) & U_GC_L_MASK) != 0 || c == 0x1885 ||
                   c == 0x1886;
     ASSERT_EQ(isalpharune(c), letter) << std::hex << c;
@@ -159,7 +159,9 @@ TEST(RuneTest, ClassesAndCaseAgreeWithIcuAsOfUnicode61) {
     ASSERT_EQ(toupperrune(c), mapped(c, u_toupper(c))) << std::hex << c;
     ASSERT_EQ(tolowerrune(c), mapped(c, u_tolower(c))) << std::hex << c;
     ASSERT_EQ(totitlerune(c), mapped(c, u_totitle(c))) << std::hex << c;
-    if (type == U_TITLECASE_LETTER) ASSERT_TRUE(istitlerune(c));
+    if (type == U_TITLECASE_LETTER) {
+      ASSERT_TRUE(istitlerune(c)) << std::hex << c;
+    }
     title_forms += istitlerune(c);
   }
   EXPECT_GT(title_forms, 1000);
