@@ -3,7 +3,7 @@ unicode-data package installs (Unicode 15.0, the version ICU 72 carries)."""
 
 import os
 
-UCD_DIR = os.environ.get("LW_UCD_DIR", "/usr/share/unicode")
+UCD_DIR = "/usr/share/unicode"
 
 
 def _lines(name):
