@@ -78,7 +78,7 @@ def utf8(cp):
     return chr(cp).encode("utf-8", "surrogatepass")
 
 
-class Spec:
+class MachineDef:
     """What a machine does with every character.
 
     action(cp) returns, for scan machines, True (accept) or False (refuse);
@@ -119,12 +119,12 @@ class Builder:
     complete character, ("D", depth) the dead subtree of a property
     machine."""
 
-    def __init__(self, spec):
-        self.spec = spec
+    def __init__(self, machine):
+        self.machine = machine
         self.rows = []
         self.index = {}
         self.blocks = {}
-        for cp in spec.interesting:
+        for cp in machine.interesting:
             for shift in (6, 12, 18):
                 self.blocks.setdefault(shift, set()).add(cp >> shift)
 
@@ -139,22 +139,22 @@ class Builder:
         return ("D", depth)
 
     def bad(self, remaining):
-        if self.spec.kind == "property":
-            return ("V", self.spec.dead) if remaining == 0 else self.dead(
+        if self.machine.kind == "property":
+            return ("V", self.machine.dead) if remaining == 0 else self.dead(
                 remaining)
         return ("X", EXIT_BAD)
 
     def final(self, cp):
-        if cp in self.spec.interesting:
-            return ("A", self.spec.action(cp))
-        return ("A", self.spec.default_action)
+        if cp in self.machine.interesting:
+            return ("A", self.machine.action(cp))
+        return ("A", self.machine.default_action)
 
     def row_for(self, prefix):
-        spec = self.spec
+        machine = self.machine
         n = lead_length(prefix[0])
         position = len(prefix)
         remaining = n - position - 1
-        low, high = trail_range(prefix[0], position, spec.surrogates_refused)
+        low, high = trail_range(prefix[0], position, machine.surrogates_refused)
         entries = []
         for c in range(0x80, 0xC0):
             if not low <= c <= high:
@@ -176,11 +176,11 @@ class Builder:
     def default_row(self, remaining):
         # A subtree in which every character has the default action.
         if remaining == 1:
-            return self.intern([("A", self.spec.default_action)] * 64)
+            return self.intern([("A", self.machine.default_action)] * 64)
         return self.intern([("S", self.default_row(remaining - 1))] * 64)
 
     def start_row(self):
-        spec = self.spec
+        machine = self.machine
         entries = []
         for b in range(256):
             n = lead_length(b)
@@ -188,7 +188,7 @@ class Builder:
                 entries.append(self.final(b))
             elif n:
                 entries.append(("S", self.row_for((b,))))
-            elif spec.kind == "property":
+            elif machine.kind == "property":
                 # Engines never look up stray continuation bytes or F8-FF.
                 if 0xC0 <= b <= 0xC1:
                     entries.append(self.dead(1))
@@ -225,18 +225,18 @@ def choose_exit(cur, new):
 class Layout:
     """Numbers the rows and flattens them into the entry array."""
 
-    def __init__(self, spec, builder, start):
-        self.spec = spec
+    def __init__(self, machine, builder, start):
+        self.machine = machine
         self.builder = builder
-        self.shift = spec.row_shift
+        self.shift = machine.row_shift
         self.stride = 1 << self.shift
-        self.max_state = 239 if spec.entry_width == 1 else 0x7FFF
+        self.max_state = 239 if machine.entry_width == 1 else 0x7FFF
         self.remap = []          # 4-byte records
         self.remap_keys = {}
         self.remap_string = bytearray()
         self.strings = {}
         self.max_growth = 0
-        self.use_do_again = spec.kind == "scan"
+        self.use_do_again = machine.kind == "scan"
         self.entries = {}        # position -> value
         self.state_of = {}
         self.dead_rows = {}
@@ -258,7 +258,7 @@ class Layout:
             self.entries[p] = None
 
     def exit_value(self, code):
-        return code if self.spec.entry_width == 1 else 0x8000 + code - 240
+        return code if self.machine.entry_width == 1 else 0x8000 + code - 240
 
     # Remaps ----------------------------------------------------------
 
@@ -320,7 +320,7 @@ class Layout:
         if kind == "V":
             return ("value", value)
         # "A": the action of a complete character.
-        if self.spec.kind == "property":
+        if self.machine.kind == "property":
             return ("value", value)
         if value:
             return ("state", after_char)
@@ -332,9 +332,9 @@ class Layout:
     # Layout ----------------------------------------------------------
 
     def layout(self, start):
-        spec = self.spec
+        machine = self.machine
         builder = self.builder
-        replace = spec.kind == "replace"
+        replace = machine.kind == "replace"
         # The start row and the rows reserved next to it.
         for p in range(256):
             self.entries[p] = None
@@ -404,7 +404,7 @@ class Layout:
             for k in range(extra + 1):
                 self.reserve(state + k)
             if state + extra > self.max_state:
-                raise SystemExit("%s: too many states" % spec.name)
+                raise SystemExit("%s: too many states" % machine.name)
             return state
 
         for depth in dead_depths:
@@ -432,7 +432,7 @@ class Layout:
                 put(b, final)
                 for k, byte in aux.items():
                     values[256 * k + b] = byte
-            elif entry[0] == "A" and spec.kind == "scan" and entry[1]:
+            elif entry[0] == "A" and machine.kind == "scan" and entry[1]:
                 put(b, ("state", 0))
             else:
                 put(b, self.resolve(entry, after_char))
@@ -443,7 +443,7 @@ class Layout:
                 else:
                     values[256 + b] = values[b]
 
-        fill = (self.spec.dead if spec.kind == "property"
+        fill = (self.machine.dead if machine.kind == "property"
                 else self.exit_value(EXIT_BAD))
 
         def put_row(state, cells):
@@ -456,7 +456,7 @@ class Layout:
 
         for depth, state in self.dead_rows.items():
             if depth == 1:
-                cell = ("value", spec.dead)
+                cell = ("value", machine.dead)
             else:
                 cell = ("state", self.dead_rows[depth - 1])
             put_row(state, [cell] * 64)
@@ -525,10 +525,10 @@ def word_pretest(passes):
     return low, 0x7F - high
 
 
-def compile_machine(spec):
-    builder = Builder(spec)
+def compile_machine(machine):
+    builder = Builder(machine)
     start = builder.start_row()
-    return Layout(spec, builder, start)
+    return Layout(machine, builder, start)
 
 
 # ---------------------------------------------------------------------------
@@ -548,33 +548,33 @@ def c_array(ctype, name, values, per_line=16, static=True):
     return lines
 
 
-def emit_machine(spec, layout):
-    name = spec.name
-    entry_type = "uint8_t" if spec.entry_width == 1 else "uint16_t"
-    obj_type = ("UTF8StateMachineObj" if spec.entry_width == 1
+def emit_machine(machine, layout):
+    name = machine.name
+    entry_type = "uint8_t" if machine.entry_width == 1 else "uint16_t"
+    obj_type = ("UTF8StateMachineObj" if machine.entry_width == 1
                 else "UTF8StateMachineObj_2")
     out = ["", "// %s: %d entries." % (name, len(layout.table))]
     out += c_array(entry_type, name, layout.table)
     remap_base = remap_string = fast = "nullptr"
-    if spec.kind == "replace":
+    if machine.kind == "replace":
         out += c_array("uint8_t", name + "_remap_base",
                        [b for record in layout.remap for b in record])
         out += c_array("uint8_t", name + "_remap_string",
                        list(layout.remap_string))
         remap_base = name + "_remap_base"
         remap_string = name + "_remap_string"
-    if spec.kind != "property":
-        fast = spec.fast_name
+    if machine.kind != "property":
+        fast = machine.fast_name
         out += c_array("uint8_t", fast, layout.fast,
-                       static=spec.fast_name == name + "_fast")
+                       static=machine.fast_name == name + "_fast")
     # Property machines have no word pretest.
-    low, high = (0, 0) if spec.kind == "property" else (layout.word_low,
+    low, high = (0, 0) if machine.kind == "property" else (layout.word_low,
                                                         layout.word_high)
     quad = lambda b: "0x%08xu" % (b * 0x01010101)
     out.append("const %s %s_obj = {" % (obj_type, name))
     out.append("    0, %d, %d, %d, %d, %d, %s, %s," % (
         layout.boundary_size, len(layout.table), layout.max_growth,
-        spec.row_shift, spec.entry_width, quad(low), quad(high)))
+        machine.row_shift, machine.entry_width, quad(low), quad(high)))
     out.append("    %s, %s, %s, %s};" % (name, remap_base, remap_string, fast))
     return out
 
@@ -595,12 +595,12 @@ def all_code_points():
 
 
 def scan(name, members, accept_members=True, **kwargs):
-    return Spec(name, "scan", members, lambda cp: accept_members,
+    return MachineDef(name, "scan", members, lambda cp: accept_members,
                 not accept_members, **kwargs)
 
 
 def prop(name, members, value=1, dead=0, **kwargs):
-    return Spec(name, "property", members, lambda cp: value, 0 if value else 1,
+    return MachineDef(name, "property", members, lambda cp: value, 0 if value else 1,
                 dead=dead, **kwargs)
 
 
@@ -608,21 +608,21 @@ def class_machines(base, members, scan_not=True, entry_width=1):
     """Property, scan and (optionally) scan-not machines of a class."""
     if entry_width == 2:
         # 16-bit scans are property machines whose nonzero value stops.
-        specs = [prop("utf8prop" + base, members, row_shift=6, entry_width=2),
+        machines = [prop("utf8prop" + base, members, row_shift=6, entry_width=2),
                  prop("utf8scan" + base, members, value=0, dead=1,
                       row_shift=6, entry_width=2)]
         if scan_not:
-            specs.append(prop("utf8scannot" + base, members, dead=1,
+            machines.append(prop("utf8scannot" + base, members, dead=1,
                               row_shift=6, entry_width=2))
-        return specs
-    specs = [prop("utf8prop" + base, members), scan("utf8scan" + base, members)]
+        return machines
+    machines = [prop("utf8prop" + base, members), scan("utf8scan" + base, members)]
     if scan_not:
-        specs.append(scan("utf8scannot" + base, members, accept_members=False))
-    return specs
+        machines.append(scan("utf8scannot" + base, members, accept_members=False))
+    return machines
 
 
 def replace(name, mapping, row_shift=6):
-    return Spec(name, "replace", mapping, mapping.get, None,
+    return MachineDef(name, "replace", mapping, mapping.get, None,
                 row_shift=row_shift)
 
 
@@ -729,7 +729,7 @@ def width_machines(data):
 
 def interchange_machine():
     refused = [cp for cp in range(0x110000) if not interchange_valid(cp)]
-    return Spec("utf8acceptinterchange", "scan", refused, lambda cp: False,
+    return MachineDef("utf8acceptinterchange", "scan", refused, lambda cp: False,
                 True, surrogates_refused=True,
                 fast="utf8acceptinterchange7bit_fast")
 
@@ -814,10 +814,10 @@ HEADER = """// Generated by tools/utf8_table_compiler.py from the Unicode Charac
 def main():
     out_dir = sys.argv[1]
     data = ucd.UnicodeData()
-    for group, specs in groups(data).items():
+    for group, machines in groups(data).items():
         lines = [HEADER]
-        for spec in specs:
-            lines += emit_machine(spec, compile_machine(spec))
+        for machine in machines:
+            lines += emit_machine(machine, compile_machine(machine))
         path = os.path.join(out_dir, "utf8statetables_%s.cc" % group)
         with open(path + ".tmp", "w", encoding="ascii") as f:
             f.write("\n".join(lines) + "\n")
