@@ -1,6 +1,8 @@
 # Every third-party library comes from Debian's packages (scripts/install-deps.sh).
 find_package(Threads REQUIRED)
 find_package(absl REQUIRED CONFIG)
+find_package(ICU 72 REQUIRED COMPONENTS uc i18n data)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 if(LW_BUILD_TESTS)
   find_package(GTest REQUIRED CONFIG)
 endif()
