@@ -11,3 +11,5 @@ find_package(Protobuf REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
+# Table generators under tools/ run at build time.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
