@@ -30,8 +30,7 @@ LanguageCode::LanguageCode(const LanguageCode& other)
       region_(other.region_),
       has_region_(other.has_region_),
       parent_length_(other.parent_length_),
-      extra_(other.extra_ ? std::make_unique<Extra>(*other.extra_)
-                          : nullptr) {}
+      extra_(other.extra_ ? std::make_unique<Extra>(*other.extra_) : nullptr) {}
 
 LanguageCode& LanguageCode::operator=(const LanguageCode& other) {
   if (this != &other) *this = LanguageCode(other);
@@ -136,8 +135,8 @@ std::map<absl::string_view, absl::string_view> LanguageCode::KeyValues(
   return result;
 }
 
-std::map<absl::string_view, absl::string_view>
-LanguageCode::transform_options() const {
+std::map<absl::string_view, absl::string_view> LanguageCode::transform_options()
+    const {
   if (!extra_) return {};
   return KeyValues(extra_->transform_options);
 }
@@ -182,9 +181,9 @@ size_t EstimateMemoryOwned(const LanguageCode& code) {
     }
     const Extra* extra = c->extra_.get();
     if (extra == nullptr) break;
-    total += sizeof(Extra) + size(extra->variants) * kViewNode +
-             (size(extra->transform_options) + size(extra->options)) *
-                 kKeyValueNode;
+    total +=
+        sizeof(Extra) + size(extra->variants) * kViewNode +
+        (size(extra->transform_options) + size(extra->options)) * kKeyValueNode;
     c = extra->transform_language.get();
   }
   return total;

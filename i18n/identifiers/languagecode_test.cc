@@ -173,8 +173,7 @@ TEST(LanguageCodeTest, EstimateMemoryOwned) {
   EXPECT_GT(with_option, plain);
   EXPECT_GT(with_two_options, with_option);
   // A transform language is counted with its own record.
-  EXPECT_GT(EstimateMemoryOwned(Code("ja-t-it")),
-            2 * sizeof(LanguageCode));
+  EXPECT_GT(EstimateMemoryOwned(Code("ja-t-it")), 2 * sizeof(LanguageCode));
 }
 
 }  // namespace

@@ -22,8 +22,7 @@ const LanguageCodeConverter& Converter() {
 }
 
 void Insert(Cache* cache, CacheKey::Type type, absl::string_view text) {
-  cache->Insert(CacheKey(type, text),
-                CacheValue(Converter().FromOther(text)));
+  cache->Insert(CacheKey(type, text), CacheValue(Converter().FromOther(text)));
 }
 
 bool Contains(Cache* cache, CacheKey::Type type, absl::string_view text) {
@@ -95,9 +94,9 @@ TEST(LanguageCodeCacheTest, TypesMakeSeparateEntries) {
   Cache cache(9);
   cache.Insert(CacheKey(CacheKey::kStrictFolding, "he"),
                CacheValue(Converter().FromOther("he")));
-  cache.Insert(CacheKey(CacheKey::kDistinguishing, "he"),
-               CacheValue(Converter().FromOtherGeneral(
-                   "he", DISTINGUISH_SYNONYMS)));
+  cache.Insert(
+      CacheKey(CacheKey::kDistinguishing, "he"),
+      CacheValue(Converter().FromOtherGeneral("he", DISTINGUISH_SYNONYMS)));
   CacheValue folded;
   CacheValue kept;
   ASSERT_TRUE(cache.Lookup(CacheKey(CacheKey::kStrictFolding, "he"), &folded));
@@ -117,12 +116,14 @@ TEST(LanguageCodeCacheTest, DefaultCapacity) {
 // of parse, so that threads keep evicting and refilling shared buckets.
 std::vector<std::string> ManyTags() {
   std::vector<std::string> tags;
-  const char* kLanguages[] = {"en", "fr", "de", "es", "sr", "zh", "he", "sh",
-                              "pt", "nb", "ja", "ar", "x-bork", "tl", "cnr"};
-  const char* kRegions[] = {"", "-us", "_GB", "-419", "-ME", "-tw", "-BR",
-                            "-aa", "-DE", "-Latn", "-Hant-HK", "-rs"};
-  const char* kSuffixes[] = {"", "-u-nu-latn", "@calendar=gregorian",
-                             "-x-priv", "-t-it", "-abc", "-rozaj"};
+  const char* kLanguages[] = {"en", "fr", "de",     "es", "sr",
+                              "zh", "he", "sh",     "pt", "nb",
+                              "ja", "ar", "x-bork", "tl", "cnr"};
+  const char* kRegions[] = {"",    "-us", "_GB", "-419",  "-ME",      "-tw",
+                            "-BR", "-aa", "-DE", "-Latn", "-Hant-HK", "-rs"};
+  const char* kSuffixes[] = {"",        "-u-nu-latn", "@calendar=gregorian",
+                             "-x-priv", "-t-it",      "-abc",
+                             "-rozaj"};
   for (const char* language : kLanguages) {
     for (const char* region : kRegions) {
       for (const char* suffix : kSuffixes) {
@@ -153,12 +154,12 @@ TEST(LanguageCodeCacheTest, ThreadsGetTheSingleThreadedResults) {
         for (size_t n = 0; n < tags.size(); ++n) {
           // Each thread walks the list from its own starting point.
           const size_t i = (n + t * tags.size() / kThreads) % tags.size();
-          const std::string got = absl::StrCat(
-              Converter().FromOther(tags[i]).ToString(), "|",
-              Converter().TryFromOther(tags[i]).ToString(), "|",
-              Converter()
-                  .FromOtherGeneral(tags[i], DISTINGUISH_SYNONYMS)
-                  .ToString());
+          const std::string got =
+              absl::StrCat(Converter().FromOther(tags[i]).ToString(), "|",
+                           Converter().TryFromOther(tags[i]).ToString(), "|",
+                           Converter()
+                               .FromOtherGeneral(tags[i], DISTINGUISH_SYNONYMS)
+                               .ToString());
           if (got != expected[i]) ++mismatches[t];
         }
       }

@@ -80,8 +80,7 @@ bool IsAlphanumeric(absl::string_view text) {
   return std::all_of(text.begin(), text.end(), absl::ascii_isalnum);
 }
 
-LanguageCodeConverter::ParsingStatus GetSubtagStatus(
-    absl::string_view subtag) {
+LanguageCodeConverter::ParsingStatus GetSubtagStatus(absl::string_view subtag) {
   if (subtag.empty() || subtag.size() > 8) {
     return LanguageCodeConverter::ILLEGAL_SUBTAG_LENGTH;
   }
@@ -233,8 +232,7 @@ LanguageCode LanguageCodeConverter::FromOther(const char* text) const {
                                    : absl::string_view(text));
 }
 
-LanguageCode LanguageCodeConverter::TryFromOther(
-    absl::string_view text) const {
+LanguageCode LanguageCodeConverter::TryFromOther(absl::string_view text) const {
   VLOG(1) << "TryFromOther(" << Quoted(text) << ")";
   return FromOtherFolded(text, /*strict=*/false);
 }
@@ -265,8 +263,8 @@ CodeStatus LanguageCodeConverter::GetStatusFromOther(const char* text) const {
 
 CodeStatus LanguageCodeConverter::GetStatusFromOtherGeneral(
     absl::string_view text, SynonymConversion conversion) const {
-  VLOG(1) << "GetStatusFromOtherGeneral(" << Quoted(text) << ", "
-          << conversion << ")";
+  VLOG(1) << "GetStatusFromOtherGeneral(" << Quoted(text) << ", " << conversion
+          << ")";
   std::string normalized;
   if (NormalizeAndTestLanguageTag(text, &normalized)) return ILL_FORMED;
   const LanguageCode code = FromOtherGeneral(text, conversion);
@@ -404,8 +402,8 @@ LanguageCodeConverter::ParsingStatus LanguageCodeConverter::InternalParse(
     return INVALID_LANGUAGE_CODE;
   }
   ParsingStatus status =
-      ParseBaseLocale(text.substr(0, match), record, code, language,
-                      conversion, /*extensions_follow=*/match != npos);
+      ParseBaseLocale(text.substr(0, match), record, code, language, conversion,
+                      /*extensions_follow=*/match != npos);
   if (status != NO_ERROR || match == npos) return status;
   if (old_syntax) {
     return ParseOldCldrSyntaxExtensions(text.substr(match + 1), record);
@@ -549,8 +547,8 @@ LanguageCodeConverter::ParsingStatus LanguageCodeConverter::ParseBaseLocale(
   return status;
 }
 
-size_t LanguageCodeConverter::ParseOptions(absl::string_view text,
-                                           size_t start, Extra* record,
+size_t LanguageCodeConverter::ParseOptions(absl::string_view text, size_t start,
+                                           Extra* record,
                                            ParsingStatus* status) const {
   *status = ILLFORMED_LANGUAGE_CODE;
   if (!record->options.empty()) return npos;  // a second "u" extension
@@ -597,8 +595,8 @@ size_t LanguageCodeConverter::ParseOptions(absl::string_view text,
 }
 
 size_t LanguageCodeConverter::ParseTransforms(
-    absl::string_view text, size_t start, Extra* record,
-    ParsingStatus* status, SynonymConversion conversion) const {
+    absl::string_view text, size_t start, Extra* record, ParsingStatus* status,
+    SynonymConversion conversion) const {
   *status = ILLFORMED_LANGUAGE_CODE;
   if (record->transform_language || !record->transform_options.empty()) {
     return npos;  // a second "t" extension
@@ -703,12 +701,13 @@ LanguageCodeConverter::ParseOldCldrSyntaxExtensions(absl::string_view text,
     } else if (auto type = legacy_keywords_.find(value);
                type != legacy_keywords_.end()) {
       value = type->second;
-    } else if (key == "kr" || key == "vt") {
-      // Free-form values, kept as they are when they form subtags.
-      if (!value.empty() && !IsWellFormedValue(value)) {
-        return ILLFORMED_LANGUAGE_CODE;
-      }
-    } else if (!extension_types_.contains(value)) {
+    } else if (key != "kr" && key != "vt" &&
+               !extension_types_.contains(value)) {
+      // Reordering codes and variable tops are free-form.
+      return ILLFORMED_LANGUAGE_CODE;
+    }
+    // The canonical text must read back: a value is made of subtags.
+    if (!value.empty() && !IsWellFormedValue(value)) {
       return ILLFORMED_LANGUAGE_CODE;
     }
     record->options.emplace(key, value);
@@ -783,8 +782,7 @@ void LanguageCodeConverter::CalculateCanonicalized(
           std::make_unique<LanguageCode>(*record.transform_language);
     }
     for (const auto& [key, value] : record.transform_options) {
-      AppendKeyValue(key, value, offset, &tag,
-                     &get_extra()->transform_options);
+      AppendKeyValue(key, value, offset, &tag, &get_extra()->transform_options);
     }
   }
   if (!record.options.empty()) {

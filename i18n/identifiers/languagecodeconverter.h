@@ -174,12 +174,11 @@ class LanguageCodeConverter
   // Normalises and parses `text`; nothing when it cannot be read or, when
   // `strict`, has any error.
   absl::optional<LanguageCode> NormalizeParseCanonicalize(
-      absl::string_view text, SynonymConversion conversion,
-      bool strict) const;
+      absl::string_view text, SynonymConversion conversion, bool strict) const;
   // The same on a normalised text.
-  absl::optional<LanguageCode> ParseCanonicalize(
-      absl::string_view normalized, SynonymConversion conversion,
-      bool strict) const;
+  absl::optional<LanguageCode> ParseCanonicalize(absl::string_view normalized,
+                                                 SynonymConversion conversion,
+                                                 bool strict) const;
 
   // Parses a normalised text into `record`, `code` (script and region) and
   // `language` (the canonical language part when it is not the whole text).
@@ -188,8 +187,7 @@ class LanguageCodeConverter
                               LanguageCode* code, absl::string_view* language,
                               SynonymConversion conversion) const;
   ParsingStatus ParseBaseLocale(absl::string_view base, Extra* record,
-                                LanguageCode* code,
-                                absl::string_view* language,
+                                LanguageCode* code, absl::string_view* language,
                                 SynonymConversion conversion,
                                 bool extensions_follow) const;
   // The extension parsers return the position of the next singleton, or

@@ -26,63 +26,121 @@ struct Case {
 TEST(LanguageCodeConverterTest, FromOther) {
   const Case kCases[] = {
       // Forms, case and separators.
-      {"", ""}, {"root", ""}, {"und", "und"}, {"en_US", "en-US"},
-      {"EN-us", "en-US"}, {"en-US", "en-US"}, {"EN_us", "en-US"},
-      {"sr_latn_rs", "sr-Latn-RS"}, {"es-419", "es-419"}, {"en-zz", "en-ZZ"},
-      {"en-us.", "und"}, {" en", "und"}, {"en\xC3\xA9", "und"},
+      {"", ""},
+      {"root", ""},
+      {"und", "und"},
+      {"en_US", "en-US"},
+      {"EN-us", "en-US"},
+      {"en-US", "en-US"},
+      {"EN_us", "en-US"},
+      {"sr_latn_rs", "sr-Latn-RS"},
+      {"es-419", "es-419"},
+      {"en-zz", "en-ZZ"},
+      {"en-us.", "und"},
+      {" en", "und"},
+      {"en\xC3\xA9", "und"},
       // Synonym folding.
-      {"he", "iw"}, {"in", "id"}, {"tl", "fil"}, {"nb", "no"}, {"cmn", "zh"},
-      {"iw", "iw"}, {"sh", "sr-Latn"}, {"sh-Cyrl", "sr-Cyrl"},
-      {"sh-RS", "sr-Latn-RS"}, {"cnr", "sr-ME"}, {"he-IL", "iw-IL"},
+      {"he", "iw"},
+      {"in", "id"},
+      {"tl", "fil"},
+      {"nb", "no"},
+      {"cmn", "zh"},
+      {"iw", "iw"},
+      {"sh", "sr-Latn"},
+      {"sh-Cyrl", "sr-Cyrl"},
+      {"sh-RS", "sr-Latn-RS"},
+      {"cnr", "sr-ME"},
+      {"he-IL", "iw-IL"},
       // Grandfathered tags.
-      {"zh-guoyu", "zh"}, {"i-klingon", "tlh"}, {"en-GB-oed", "en-GB"},
-      {"no-bok", "no"}, {"xx-bork", "x-bork"}, {"i-enochian", "und"},
-      {"zh-min-nan", "nan"}, {"art-lojban", "jbo"},
+      {"zh-guoyu", "zh"},
+      {"i-klingon", "tlh"},
+      {"en-GB-oed", "en-GB"},
+      {"no-bok", "no"},
+      {"xx-bork", "x-bork"},
+      {"i-enochian", "und"},
+      {"zh-min-nan", "nan"},
+      {"art-lojban", "jbo"},
       // Pseudo languages.
-      {"x-bork", "x-bork"}, {"und-x-bork", "x-bork"}, {"x-klingon", "tlh"},
+      {"x-bork", "x-bork"},
+      {"und-x-bork", "x-bork"},
+      {"x-klingon", "tlh"},
       {"X-Piglatin-u-nu-latn", "x-piglatin-u-nu-latn"},
       // Extended languages.
-      {"zh-yue", "yue"}, {"zh-cmn", "zh"}, {"ar-arz", "arz"},
-      {"zh-yue-HK", "yue-HK"}, {"en-abc", "und"}, {"zh-abc", "und"},
+      {"zh-yue", "yue"},
+      {"zh-cmn", "zh"},
+      {"ar-arz", "arz"},
+      {"zh-yue-HK", "yue-HK"},
+      {"en-abc", "und"},
+      {"zh-abc", "und"},
       // Unknown or ill-formed languages.
-      {"eng", "und"}, {"fra", "und"}, {"english", "und"}, {"e", "und"},
-      {"en-abcdefghi", "und"}, {"x-foo", "und"},
+      {"eng", "und"},
+      {"fra", "und"},
+      {"english", "und"},
+      {"e", "und"},
+      {"en-abcdefghi", "und"},
+      {"x-foo", "und"},
       // Subtag order.
-      {"en-US-Latn", "und"}, {"en-Latn-Cyrl", "und"}, {"de-1901", "de-1901"},
+      {"en-US-Latn", "und"},
+      {"en-Latn-Cyrl", "und"},
+      {"de-1901", "de-1901"},
       {"sl-rozaj-biske", "sl-ROZAJ-BISKE"},
-      {"sl-rozaj-biske-rozaj", "sl-ROZAJ-BISKE"}, {"en-u", "und"},
-      {"en-Abcd", "und"}, {"en-AA", "und"}, {"en-fonipa-US", "und"},
-      {"en-", "und"}, {"-en", "und"}, {"en--US", "und"},
+      {"sl-rozaj-biske-rozaj", "sl-ROZAJ-BISKE"},
+      {"en-u", "und"},
+      {"en-Abcd", "und"},
+      {"en-AA", "und"},
+      {"en-fonipa-US", "und"},
+      {"en-", "und"},
+      {"-en", "und"},
+      {"en--US", "und"},
       // "u" extension.
       {"en-u-nu-latn-ca-gregory", "en-u-ca-gregory-nu-latn"},
-      {"en-u-ca", "en-u-ca"}, {"en-u-ca-true", "en-u-ca"},
+      {"en-u-ca", "en-u-ca"},
+      {"en-u-ca-true", "en-u-ca"},
       {"en-u-ca-islamic-civil", "en-u-ca-islamic-civil"},
-      {"en-u-foo-ca-gregory", "und"}, {"en-u-ca-gregory-u-nu-latn", "und"},
-      {"en-u-ca-x", "und"}, {"en-u-ca-a-b", "und"},
+      {"en-u-foo-ca-gregory", "und"},
+      {"en-u-ca-gregory-u-nu-latn", "und"},
+      {"en-u-ca-x", "und"},
+      {"en-u-ca-a-b", "und"},
       {"en-u-ca-gregory-nu-latn-ca-buddhist", "en-u-ca-gregory-nu-latn"},
       // "t" extension.
-      {"ja-t-it", "ja-t-it"}, {"ja-t-it-m0-ungegn", "ja-t-it-m0-ungegn"},
-      {"ja-t-m0", "und"}, {"ja-t-xyz", "und"}, {"ja-t-it-de", "ja-t-it-DE"},
-      {"ja-t-m0-ungegn-ab", "ja-t-m0-ungegn"}, {"ja-t-he", "ja-t-iw"},
-      {"ja-t-m0-k0", "und"}, {"ja-t-it-t-de", "und"}, {"ja-t-und", "ja-t-und"},
+      {"ja-t-it", "ja-t-it"},
+      {"ja-t-it-m0-ungegn", "ja-t-it-m0-ungegn"},
+      {"ja-t-m0", "und"},
+      {"ja-t-xyz", "und"},
+      {"ja-t-it-de", "ja-t-it-DE"},
+      {"ja-t-m0-ungegn-ab", "ja-t-m0-ungegn"},
+      {"ja-t-he", "ja-t-iw"},
+      {"ja-t-m0-k0", "und"},
+      {"ja-t-it-t-de", "und"},
+      {"ja-t-und", "ja-t-und"},
       // "x" extension.
-      {"en-x-foo-u-bar", "en-x-foo-u-bar"}, {"en-x-foo@bar", "und"},
-      {"en-x-", "und"}, {"en-u-nu-latn-x-a-t-b", "en-u-nu-latn-x-a-t-b"},
+      {"en-x-foo-u-bar", "en-x-foo-u-bar"},
+      {"en-x-foo@bar", "und"},
+      {"en-x-", "und"},
+      {"en-u-nu-latn-x-a-t-b", "en-u-nu-latn-x-a-t-b"},
       // The "@" syntax.
       {"en_US@calendar=gregorian;currency=usd", "en-US-u-ca-gregory-cu-usd"},
       {"en@calendar=gregorian,numbers=arab", "en-u-ca-gregory-nu-arab"},
       {"de@collation=phonebook", "de-u-co-phonebk"},
       {"zh@collation=traditional", "zh-u-co-trad"},
       {"th@numbers=traditional", "th-u-nu-traditio"},
-      {"en@ca=gregory", "und"}, {"en@calendar=foo", "und"},
-      {"en@timezone=America/New_York", "und"}, {"en@timezone=utc", "en-u-tz-utc"},
-      {"en@colnumeric=yes", "en-u-kn"}, {"en@colnumeric=no", "en-u-kn-false"},
-      {"en@calendar", "und"}, {"en@attribute=foo", "und"}, {"en@", "en"},
+      {"en@ca=gregory", "und"},
+      {"en@calendar=foo", "und"},
+      {"en@timezone=America/New_York", "und"},
+      {"en@timezone=utc", "en-u-tz-utc"},
+      {"en@colnumeric=yes", "en-u-kn"},
+      {"en@colnumeric=no", "en-u-kn-false"},
+      {"en@calendar", "und"},
+      {"en@attribute=foo", "und"},
+      {"en@", "en"},
       {"en@colreorder=latn-grek", "en-u-kr-latn-grek"},
-      {"en@gregorian=gregorian", "und"}, {"en@colreorder=a=b", "und"},
+      {"en@gregorian=gregorian", "und"},
+      {"en@colreorder=a=b", "und"},
       {"en@colreorder=x@y", "und"},
+      {"en@calendar=traditional", "und"},
       // Extensions at the start.
-      {"-u-ca", "und"}, {"@calendar=gregorian", "und"},
+      {"-u-ca", "und"},
+      {"@calendar=gregorian", "und"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(Converter().FromOther(c.text).ToString(), c.expected)
@@ -99,8 +157,7 @@ TEST(LanguageCodeConverterTest, TextForms) {
   EXPECT_EQ(Converter().FromOther(std::string("EN_us")).ToString(), "en-US");
   EXPECT_EQ(Converter().FromOther(absl::string_view("fr_ca")).ToString(),
             "fr-CA");
-  EXPECT_EQ(Converter().FromOtherGeneral("he", FOLD_SYNONYMS).ToString(),
-            "iw");
+  EXPECT_EQ(Converter().FromOtherGeneral("he", FOLD_SYNONYMS).ToString(), "iw");
   EXPECT_EQ(Converter().ToOther(Converter().FromOther("en-us")), "en-US");
   EXPECT_EQ(&Converter().GetUnknown(), &LanguageCode::UNDEFINED());
   EXPECT_EQ(LanguageCodeConverter::GetSingleton(), &Converter());
@@ -108,18 +165,12 @@ TEST(LanguageCodeConverterTest, TextForms) {
 
 TEST(LanguageCodeConverterTest, TryFromOtherKeepsWhatWasRead) {
   const Case kCases[] = {
-      {"en-abc", "en"},
-      {"en-US-abcdefghi", "en-US"},
-      {"en-US-Latn", "en-US"},
-      {"sr-Latn-XX", "sr-Latn"},
-      {"en-u-foo", "en"},
-      {"en-u-ca-gregory-u-nu-latn", "en-u-ca-gregory"},
-      {"he-abc", "iw"},
-      {"en-US", "en-US"},
-      {"eng-US", "und"},
-      {"e", "und"},
-      {"en.us", "und"},
-      {"", ""},
+      {"en-abc", "en"},        {"en-US-abcdefghi", "en-US"},
+      {"en-US-Latn", "en-US"}, {"sr-Latn-XX", "sr-Latn"},
+      {"en-u-foo", "en"},      {"en-u-ca-gregory-u-nu-latn", "en-u-ca-gregory"},
+      {"he-abc", "iw"},        {"en-US", "en-US"},
+      {"eng-US", "und"},       {"e", "und"},
+      {"en.us", "und"},        {"", ""},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(Converter().TryFromOther(c.text).ToString(), c.expected)
@@ -131,11 +182,21 @@ TEST(LanguageCodeConverterTest, TryFromOtherKeepsWhatWasRead) {
 
 TEST(LanguageCodeConverterTest, DistinguishingSynonyms) {
   const Case kCases[] = {
-      {"he", "he"}, {"nb", "nb"}, {"in-ID", "in-ID"}, {"sh", "sh"},
-      {"cnr", "cnr"}, {"iw", "iw"}, {"x-klingon", "x-klingon"},
+      {"he", "he"},
+      {"nb", "nb"},
+      {"in-ID", "in-ID"},
+      {"sh", "sh"},
+      {"cnr", "cnr"},
+      {"iw", "iw"},
+      {"x-klingon", "x-klingon"},
       // Grandfathered tags are replaced in both modes.
-      {"zh-guoyu", "zh"}, {"no-bok", "no"}, {"i-klingon", "tlh"},
-      {"ja-t-he", "ja-t-he"}, {"", ""}, {"root", ""}, {"eng", "und"},
+      {"zh-guoyu", "zh"},
+      {"no-bok", "no"},
+      {"i-klingon", "tlh"},
+      {"ja-t-he", "ja-t-he"},
+      {"", ""},
+      {"root", ""},
+      {"eng", "und"},
       {"en_us", "en-US"},
   };
   for (const Case& c : kCases) {
@@ -151,16 +212,33 @@ TEST(LanguageCodeConverterTest, StatusFromOther) {
     const char* text;
     CodeStatus status;
   } kCases[] = {
-      {"", VALID}, {"und", VALID}, {"root", VALID}, {"en-US", VALID},
-      {"he", VALID}, {"x-bork", PRIVATE_USE}, {"und-x-bork", PRIVATE_USE},
+      {"", VALID},
+      {"und", VALID},
+      {"root", VALID},
+      {"en-US", VALID},
+      {"he", VALID},
+      {"x-bork", PRIVATE_USE},
+      {"und-x-bork", PRIVATE_USE},
       {"x-klingon", VALID},  // folds to "tlh"
-      {"i-enochian", UNKNOWN}, {"eng", UNKNOWN}, {"fra", UNKNOWN},
-      {"english", UNKNOWN}, {"en-abc", UNKNOWN}, {"en-US-Latn", UNKNOWN},
-      {"en-Abcd", UNKNOWN}, {"en-AA", UNKNOWN}, {"ja-t-xyz", UNKNOWN},
-      {"en-u-ca-a-b", UNKNOWN}, {"e", ILL_FORMED}, {"en-abcdefghi", ILL_FORMED},
-      {"en-us.", ILL_FORMED}, {"en-u-foo", ILL_FORMED}, {"ja-t-m0", ILL_FORMED},
-      {"en@calendar=foo", ILL_FORMED}, {"en-", ILL_FORMED},
-      {"en1", ILL_FORMED}, {"ja-t-e", ILL_FORMED},
+      {"i-enochian", UNKNOWN},
+      {"eng", UNKNOWN},
+      {"fra", UNKNOWN},
+      {"english", UNKNOWN},
+      {"en-abc", UNKNOWN},
+      {"en-US-Latn", UNKNOWN},
+      {"en-Abcd", UNKNOWN},
+      {"en-AA", UNKNOWN},
+      {"ja-t-xyz", UNKNOWN},
+      {"en-u-ca-a-b", UNKNOWN},
+      {"e", ILL_FORMED},
+      {"en-abcdefghi", ILL_FORMED},
+      {"en-us.", ILL_FORMED},
+      {"en-u-foo", ILL_FORMED},
+      {"ja-t-m0", ILL_FORMED},
+      {"en@calendar=foo", ILL_FORMED},
+      {"en-", ILL_FORMED},
+      {"en1", ILL_FORMED},
+      {"ja-t-e", ILL_FORMED},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(Converter().GetStatusFromOther(c.text), c.status)
@@ -191,9 +269,8 @@ TEST(LanguageCodeConverterTest, StatusUnderDistinguishingSynonyms) {
 
 TEST(LanguageCodeConverterTest, RepeatedTextsGiveEqualResults) {
   // First from a parse, then from the cache; failures are parsed again.
-  for (const char* text :
-       {"sl-rozaj-biske-u-nu-latn", "de@collation=phonebook", "en-US-Latn",
-        "he-il", "ja-t-it-m0-ungegn"}) {
+  for (const char* text : {"sl-rozaj-biske-u-nu-latn", "de@collation=phonebook",
+                           "en-US-Latn", "he-il", "ja-t-it-m0-ungegn"}) {
     const LanguageCode first = Converter().FromOther(text);
     for (int i = 0; i < 3; ++i) {
       const LanguageCode again = Converter().FromOther(text);
@@ -249,9 +326,9 @@ TEST(LanguageCodeConverterTest, ParseFlag) {
 
 TEST(LanguageCodeConverterDeathTest, NullListIsAProgrammingError) {
   std::string error;
-  EXPECT_DEATH(AbslParseFlag("en", static_cast<LanguageCodeList*>(nullptr),
-                             &error),
-               HasSubstr("language_codes"));
+  EXPECT_DEATH(
+      AbslParseFlag("en", static_cast<LanguageCodeList*>(nullptr), &error),
+      HasSubstr("language_codes"));
 }
 
 }  // namespace

@@ -15,20 +15,13 @@ TEST(LanguageCodesTest, Values) {
     const LanguageCode& (*accessor)();
     const char* text;
   } kCases[] = {
-      {AFRIKAANS, "af"},
-      {HEBREW, "iw"},
-      {NORWEGIAN, "no"},
-      {FILIPINO, "fil"},
-      {MONTENEGRIN, "sr-ME"},
-      {CANTONESE, "yue"},
-      {CHINA, "zh-Hans-CN"},
-      {CHINA_CHINESE, "zh-CN"},
-      {CHINESE, "zh"},
-      {SPANISH_LATIN_AMERICAN, "es-419"},
-      {NO_LANGUAGE, "zxx"},
-      {TAIWAN_CHINESE_TRADITIONAL, "zh-Hant-TW"},
-      {UK, "en-GB"},
-      {ZULU, "zu"},
+      {AFRIKAANS, "af"},      {HEBREW, "iw"},
+      {NORWEGIAN, "no"},      {FILIPINO, "fil"},
+      {MONTENEGRIN, "sr-ME"}, {CANTONESE, "yue"},
+      {CHINA, "zh-Hans-CN"},  {CHINA_CHINESE, "zh-CN"},
+      {CHINESE, "zh"},        {SPANISH_LATIN_AMERICAN, "es-419"},
+      {NO_LANGUAGE, "zxx"},   {TAIWAN_CHINESE_TRADITIONAL, "zh-Hant-TW"},
+      {UK, "en-GB"},          {ZULU, "zu"},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(c.accessor().ToString(), c.text);

@@ -32,9 +32,9 @@ class FlatConcurrentCache {
   // Room for at least `capacity` entries, in ceil(capacity / 9) buckets. A
   // capacity of 0 still gets one bucket, so the cache always works.
   explicit FlatConcurrentCache(size_t capacity)
-      : num_buckets_(capacity == 0 ? 1
-                                   : (capacity + kSlotsPerBucket - 1) /
-                                         kSlotsPerBucket),
+      : num_buckets_(capacity == 0
+                         ? 1
+                         : (capacity + kSlotsPerBucket - 1) / kSlotsPerBucket),
         buckets_(new Bucket[num_buckets_]) {}
 
   FlatConcurrentCache(const FlatConcurrentCache&) = delete;
