@@ -134,8 +134,7 @@ TEST_F(FileDescriptorBackendTest, MemoryMapCoversTheWholeFile) {
   EXPECT_TRUE(IsOpen(fd));
 
   const int empty = OpenFile("empty", "", O_RDONLY);
-  ASSERT_OK_AND_ASSIGN(region,
-                       backend_.OpenForReadOnlyMemoryMap(FdUri(empty)));
+  ASSERT_OK_AND_ASSIGN(region, backend_.OpenForReadOnlyMemoryMap(FdUri(empty)));
   EXPECT_EQ(region->length(), 0u);
 }
 

@@ -39,8 +39,7 @@ FileUriBuilder& FileUriBuilder::AddPathSegment(absl::string_view segment) {
 
 FileUriBuilder& FileUriBuilder::AddPathSegments(
     const std::vector<std::string>& segments) {
-  path_segments_.insert(path_segments_.end(), segments.begin(),
-                        segments.end());
+  path_segments_.insert(path_segments_.end(), segments.begin(), segments.end());
   return *this;
 }
 

@@ -33,9 +33,9 @@ TEST(FileUriTest, FromPosixPath) {
     absl::StatusOr<Uri> uri = FileUri::FromPosixPath(c.path);
     EXPECT_EQ(Text(uri), c.uri) << c.path;
   }
-  EXPECT_THAT(FileUri::FromPosixPath("d/model.bin"),
-              StatusIs(absl::StatusCode::kInvalidArgument,
-                       "Absolute path required."));
+  EXPECT_THAT(
+      FileUri::FromPosixPath("d/model.bin"),
+      StatusIs(absl::StatusCode::kInvalidArgument, "Absolute path required."));
   // The path reads back as it was written.
   ASSERT_OK_AND_ASSIGN(Uri uri, FileUri::FromPosixPath("/a b/%/c"));
   EXPECT_THAT(FileUriAdapter::ToPosixPath(uri), IsOkAndHolds("/a b/%/c"));
@@ -74,12 +74,12 @@ TEST(FileUriTest, Builder) {
   EXPECT_THAT(
       FileUriBuilder().FromPosixPath("d").FromPosixPath("/a").Build(),
       StatusIs(absl::StatusCode::kInvalidArgument, "Absolute path required."));
-  EXPECT_THAT(FileUriBuilder()
-                  .FromPosixPath("/a")
-                  .FromUri(Uri::Parse("fd:3").value())
-                  .Build(),
-              StatusIs(absl::StatusCode::kInvalidArgument,
-                       "Scheme must be file."));
+  EXPECT_THAT(
+      FileUriBuilder()
+          .FromPosixPath("/a")
+          .FromUri(Uri::Parse("fd:3").value())
+          .Build(),
+      StatusIs(absl::StatusCode::kInvalidArgument, "Scheme must be file."));
 }
 
 TEST(FileUriTest, ParseUriOrPath) {
