@@ -12,6 +12,7 @@ endif()
 find_package(Protobuf REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n data)
 # libcrypto of OpenSSL 3 stands in for BoringSSL (digests, HMAC, keys).
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
