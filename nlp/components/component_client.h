@@ -23,8 +23,7 @@ class ComponentClient {
   virtual void Initialize(const std::string& spec);
   // Every client type provides it; the base class stops the process.
   virtual void BatchLookup(const std::string& key,
-                           std::vector<std::string>* results,
-                           bool* done) const;
+                           std::vector<std::string>* results, bool* done) const;
   virtual void Wait() const;
 
   // BatchLookup, then Wait.

@@ -15,10 +15,10 @@ namespace nlp {
 
 const absl::flat_hash_set<std::string>& ComponentBaseSpec::reserved_keys() {
   static const auto* const keys = new absl::flat_hash_set<std::string>{
-      kDrovelUser,   kCell,          kClientName,       kJobname,
-      kIteration,    kItinerary,     kIsFinalItinerary, kIsSequential,
-      kServiceId,    kServiceName,   kServiceName1,     kServiceName2,
-      kServiceName3, kServiceName4,  kServiceName5};
+      kDrovelUser,   kCell,         kClientName,       kJobname,
+      kIteration,    kItinerary,    kIsFinalItinerary, kIsSequential,
+      kServiceId,    kServiceName,  kServiceName1,     kServiceName2,
+      kServiceName3, kServiceName4, kServiceName5};
   return *keys;
 }
 
@@ -50,7 +50,8 @@ absl::Status ComponentBaseSpec::Parse(absl::string_view spec) {
   }
   ASSIGN_OR_RETURN(options_, ComponentUtilities::ReduceOptionsString(
                                  options, ':', {}, reserved_keys()));
-  ASSIGN_OR_RETURN(option_list_, ComponentUtilities::ParseOptions(options_, ':'));
+  ASSIGN_OR_RETURN(option_list_,
+                   ComponentUtilities::ParseOptions(options_, ':'));
   RETURN_IF_ERROR(ParseReservedOptions());
   spec_ = GetSpec();
   return absl::OkStatus();
@@ -99,12 +100,11 @@ absl::Status ComponentBaseSpec::ReplaceValues(
       const auto it = reserved_options_.find(key);
       if (it != reserved_options_.end()) it->second = value;
     }
-    ASSIGN_OR_RETURN(
-        options_,
-        ComponentUtilities::SetValuesInOptionsString(
-            options_, ':',
-            absl::flat_hash_map<std::string, std::string>(values.begin(),
-                                                          values.end())));
+    ASSIGN_OR_RETURN(options_,
+                     ComponentUtilities::SetValuesInOptionsString(
+                         options_, ':',
+                         absl::flat_hash_map<std::string, std::string>(
+                             values.begin(), values.end())));
     ASSIGN_OR_RETURN(option_list_,
                      ComponentUtilities::ParseOptions(options_, ':'));
     RETURN_IF_ERROR(ParseReservedOptions());
@@ -130,8 +130,9 @@ absl::Status ComponentBaseSpec::ParseReservedOptions() {
     }
   }
   if (HasReservedValue(kItinerary)) {
-    const std::vector<absl::string_view> entries = absl::StrSplit(
-        GetReservedValue(kItinerary), ':', absl::SkipEmpty());
+    const std::string itinerary = GetReservedValue(kItinerary);
+    const std::vector<absl::string_view> entries =
+        absl::StrSplit(itinerary, ':', absl::SkipEmpty());
     for (int32_t i = 0; i < static_cast<int32_t>(entries.size()); ++i) {
       if (entries[i] != name_ && entries[i] != short_name_ &&
           entries[i] != id_) {
@@ -166,16 +167,17 @@ bool ComponentWorkerSpec::IsEndCondition() const {
 
 bool ComponentWorkerSpec::IsFinalIteration() const {
   if (!HasReservedValue(kIsSequential)) return false;
-  const std::vector<absl::string_view> entries = absl::StrSplit(
-      GetReservedValue(kItinerary), ':', absl::SkipEmpty());
+  const std::string itinerary = GetReservedValue(kItinerary);
+  const std::vector<absl::string_view> entries =
+      absl::StrSplit(itinerary, ':', absl::SkipEmpty());
   return static_cast<int64_t>(entries.size()) == int64_t{iteration_} + 1;
 }
 
 // ---- ComponentClientSpec ----------------------------------------------------
 
 ComponentClientSpec::ComponentClientSpec(absl::string_view spec)
-    : ComponentBaseSpec(spec),
-      service_name_suffixes_{"", "1", "2", "3", "4", "5"} {
+    : ComponentBaseSpec(spec), service_name_suffixes_{"",  "1", "2",
+                                                      "3", "4", "5"} {
   for (const std::string& suffix : service_name_suffixes_) {
     const std::string name =
         GetReservedValue(absl::StrCat(kServiceName, suffix));
@@ -200,8 +202,7 @@ bool ComponentClientSpec::IsSequentialClient() const {
 }
 
 bool ComponentClientSpec::IsStartCondition() const {
-  return HasReservedValue(kIsSequential) &&
-         GetReservedValue(kIteration) == "0";
+  return HasReservedValue(kIsSequential) && GetReservedValue(kIteration) == "0";
 }
 
 // ---- ComponentServiceSpec ---------------------------------------------------

@@ -77,9 +77,9 @@ TEST(ComponentBaseSpecTest, DuplicatesAndIteration) {
   ASSERT_OK(empty_iteration.status());
   EXPECT_TRUE(empty_iteration.IsStartCondition());
   // Grammar errors of the option string surface too.
-  EXPECT_THAT(ComponentBaseSpec("A/a:=1").status(),
-              StatusIs(absl::StatusCode::kInvalidArgument,
-                       "Found empty key in '=1'"));
+  EXPECT_THAT(
+      ComponentBaseSpec("A/a:=1").status(),
+      StatusIs(absl::StatusCode::kInvalidArgument, "Found empty key in '=1'"));
   EXPECT_THAT(ComponentBaseSpec("A/a:m=#BINDATA#-3:abc").status(),
               StatusIs(absl::StatusCode::kInvalidArgument,
                        "Could not parse length in '-3'"));
@@ -135,7 +135,8 @@ TEST(ComponentClientSpecTest, ServiceNames) {
       ComponentClientSpec("C/c:is_sequential:iteration=00").IsStartCondition());
   EXPECT_TRUE(
       ComponentClientSpec("C/c:is_sequential:iteration=0").IsStartCondition());
-  EXPECT_TRUE(ComponentClientSpec("C/c:is_sequential=false").IsSequentialClient());
+  EXPECT_TRUE(
+      ComponentClientSpec("C/c:is_sequential=false").IsSequentialClient());
   EXPECT_TRUE(
       ComponentServiceSpec("S/s:is_sequential=0").IsSequentialService());
   EXPECT_FALSE(ComponentServiceSpec("S/s").IsSequentialService());
@@ -146,8 +147,8 @@ TEST(ComponentBaseSpecTest, ReplaceValues) {
   ASSERT_OK(spec.ReplaceValue("lc", "x"));
   EXPECT_EQ(spec.GetSpec(), "A/a:k=1:m:iteration=2");
 
-  ASSERT_OK(spec.ReplaceValues(
-      {{"iteration", "5"}, {"m", "p:q"}, {"cell", "c"}}));
+  ASSERT_OK(
+      spec.ReplaceValues({{"iteration", "5"}, {"m", "p:q"}, {"cell", "c"}}));
   EXPECT_EQ(spec.GetOptions(), "k=1:m=\"p:q\"");
   EXPECT_EQ(spec.GetValue("m"), "p:q");
   EXPECT_FALSE(spec.HasReservedValue("cell"));

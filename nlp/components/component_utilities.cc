@@ -50,8 +50,8 @@ absl::StatusOr<size_t> GetBinDataLength(absl::string_view text, size_t pos) {
           : text.substr(number_begin, colon - number_begin);
   ASSIGN_OR_RETURN(const int32_t payload_length,
                    ParseBinDataLength(number_text));
-  const uint64_t len =
-      kPrefix.size() + number_text.size() + 1 + static_cast<uint64_t>(payload_length);
+  const uint64_t len = kPrefix.size() + number_text.size() + 1 +
+                       static_cast<uint64_t>(payload_length);
   const uint64_t orig_len = text.size() - pos;
   if (len > orig_len) {
     return util::InvalidArgumentErrorBuilder()
@@ -121,8 +121,8 @@ absl::StatusOr<std::string> DecodeValue(absl::string_view raw) {
 // One element found by the reader.
 struct Element {
   absl::string_view key;
-  std::string value;       // decoded
-  absl::string_view raw;   // as it stands in the text
+  std::string value;      // decoded
+  absl::string_view raw;  // as it stands in the text
 };
 
 // Reads an option string and hands each element to `step`.
@@ -363,7 +363,8 @@ std::string ComponentUtilities::GetComponentId(absl::string_view spec,
 std::string ComponentUtilities::GetComponentOptions(absl::string_view spec,
                                                     char separator) {
   const size_t pos = spec.find(separator);
-  return pos == absl::string_view::npos ? "" : std::string(spec.substr(pos + 1));
+  return pos == absl::string_view::npos ? ""
+                                        : std::string(spec.substr(pos + 1));
 }
 
 // ---- Specification lists and todos ------------------------------------------

@@ -21,9 +21,12 @@ using OptionList = ComponentUtilities::OptionList;
 
 constexpr auto kInvalid = absl::StatusCode::kInvalidArgument;
 
+// A row gives the option list, or the error message when the string is
+// malformed.
 struct OptionCase {
   std::string options;
   OptionList expected;
+  std::string error = "";
 };
 
 TEST(ParseOptionsTest, OptionStringTable) {
@@ -43,46 +46,42 @@ TEST(ParseOptionsTest, OptionStringTable) {
       {" a = 1 ", {{" a ", " 1 "}}},
       {"k=#BINDATA#4:a:b\"xyz:w=1", {{"k", "a:b\""}, {"w", "1"}}},
       {"k=ab#BINDATA#3:\"::cd:e", {{"k", "ab#BINDATA#3:\"::cd"}, {"e", ""}}},
+      {"=x", {}, "Found empty key in '=x'"},
+      {"a=1:=2", {}, "Found empty key in '=2'"},
+      // Further cases.
       {"k=\"", {{"k", ""}}},
       {"k=#BINDATA#0:", {{"k", ""}}},
       {std::string("k=#BINDATA#3:a\0b", 16), {{"k", std::string("a\0b", 3)}}},
+      {"k=#BINDATA#x:abc", {}, "Could not parse length in 'x'"},
+      {"k=#BINDATA#-5:", {}, "Could not parse length in '-5'"},
+      {"k=#BINDATA#-5:abc", {}, "Could not parse length in '-5'"},
+      {"k=#BINDATA#+3:abc", {}, "Could not parse length in '+3'"},
+      {"k=#BINDATA#99999999999:a", {}, "Could not parse length in"},
+      {"k=#BINDATA#9:abc", {}, "len <= orig_len"},
+      {"k=#BINDATA#3", {}, "len <= orig_len"},
   };
   for (const OptionCase& c : cases) {
-    EXPECT_THAT(ComponentUtilities::ParseOptions(c.options, ':'),
-                IsOkAndHolds(c.expected))
-        << c.options;
+    if (c.error.empty()) {
+      EXPECT_THAT(ComponentUtilities::ParseOptions(c.options, ':'),
+                  IsOkAndHolds(c.expected))
+          << c.options;
+    } else {
+      EXPECT_THAT(ComponentUtilities::ParseOptions(c.options, ':'),
+                  StatusIs(kInvalid, HasSubstr(c.error)))
+          << c.options;
+    }
   }
   // FindOptionValue takes the first of duplicates.
   const OptionList list = *ComponentUtilities::ParseOptions("a=1:a=2", ':');
   const std::string fallback = "none";
   EXPECT_EQ(ComponentUtilities::FindOptionValue("a", list, fallback), "1");
   EXPECT_EQ(ComponentUtilities::FindOptionValue("b", list, fallback), "none");
-}
 
-TEST(ParseOptionsTest, MalformedStrings) {
-  const struct {
-    std::string options;
-    std::string message;
-  } cases[] = {
-      {"=x", "Found empty key in '=x'"},
-      {"a=1:=2", "Found empty key in '=2'"},
-      {"k=#BINDATA#x:abc", "Could not parse length in 'x'"},
-      {"k=#BINDATA#-5:abc", "Could not parse length in '-5'"},
-      {"k=#BINDATA#+3:abc", "Could not parse length in '+3'"},
-      {"k=#BINDATA#-12:", "Could not parse length in '-12'"},
-      {"k=#BINDATA#9:abc", "len <= orig_len"},
-      {"k=#BINDATA#3", "len <= orig_len"},
-      {"k=#BINDATA#99999999999:a", "Could not parse length"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_THAT(ComponentUtilities::ParseOptions(c.options, ':'),
-                StatusIs(kInvalid, HasSubstr(c.message)))
-        << c.options;
-  }
-  OptionList list = {{"old", "value"}};
-  EXPECT_THAT(ComponentUtilities::ParseOptionsString("=x", &list),
+  // A malformed string leaves the caller's list alone.
+  OptionList kept = {{"old", "value"}};
+  EXPECT_THAT(ComponentUtilities::ParseOptionsString("=x", &kept),
               StatusIs(kInvalid));
-  EXPECT_THAT(list, ElementsAre(Pair("old", "value")));
+  EXPECT_THAT(kept, ElementsAre(Pair("old", "value")));
 }
 
 TEST(ParseOptionsTest, OtherSeparators) {
@@ -116,9 +115,10 @@ TEST(RewriteOptionsTest, ReduceOptionsString) {
 }
 
 TEST(RewriteOptionsTest, SetValuesInOptionsString) {
-  EXPECT_THAT(ComponentUtilities::SetValuesInOptionsString(
-                  "a=1:b:c=\"p:q\"", ':', {{"a", "7"}, {"b", "u:v"}, {"z", "9"}}),
-              IsOkAndHolds("a=7:b=\"u:v\":c=\"p:q\""));
+  EXPECT_THAT(
+      ComponentUtilities::SetValuesInOptionsString(
+          "a=1:b:c=\"p:q\"", ':', {{"a", "7"}, {"b", "u:v"}, {"z", "9"}}),
+      IsOkAndHolds("a=7:b=\"u:v\":c=\"p:q\""));
   EXPECT_THAT(
       ComponentUtilities::SetValuesInOptionsString("a=1:c=2", ':', {{"a", ""}}),
       IsOkAndHolds("a=:c=2"));
@@ -134,9 +134,9 @@ TEST(RewriteOptionsTest, ReplaceStringsInValues) {
   // scanned again.
   const std::map<std::string, std::string> replacements = {
       {"a", "b"}, {"ab", "X"}, {"b", "a"}};
-  EXPECT_THAT(
-      ComponentUtilities::ReplaceStringsInValues("k=abb:ab=a", ':', replacements),
-      IsOkAndHolds("k=Xa:ab=b"));
+  EXPECT_THAT(ComponentUtilities::ReplaceStringsInValues("k=abb:ab=a", ':',
+                                                         replacements),
+              IsOkAndHolds("k=Xa:ab=b"));
 }
 
 TEST(RewriteOptionsTest, NeedsEscaping) {
@@ -162,8 +162,9 @@ TEST(SpecificationTest, Parts) {
   EXPECT_EQ(ComponentUtilities::GetComponentOptions("Type"), "");
   EXPECT_EQ(ComponentUtilities::GetComponentOptions("T/t:a=1:b"), "a=1:b");
   EXPECT_THAT(ComponentUtilities::GetComponentShortName("Type/:x"),
-              StatusIs(kInvalid, "The separator '/' is not followed by a "
-                                 "short name in Type/:x"));
+              StatusIs(kInvalid,
+                       "The separator '/' is not followed by a "
+                       "short name in Type/:x"));
 }
 
 TEST(SpecListTest, SplitArguments) {
@@ -181,11 +182,13 @@ TEST(SpecListTest, SplitArguments) {
     std::string text;
     std::string message;
   } bad[] = {
-      {"A/a:k=#BINDATA#3", "Found invalid #BINDATA# escape in 'A/a:k=#BINDATA#3'"},
+      {"A/a:k=#BINDATA#3",
+       "Found invalid #BINDATA# escape in 'A/a:k=#BINDATA#3'"},
       {"A:k=#BINDATA#z:,B", "Could not parse length in 'z'"},
       {"A:k=#BINDATA#-5:,B", "Could not parse length in '-5'"},
-      {"A:k=#BINDATA#5:ab", "Length encoding exceeds actual string "
-                            "'A:k=#BINDATA#5:ab'"},
+      {"A:k=#BINDATA#5:ab",
+       "Length encoding exceeds actual string "
+       "'A:k=#BINDATA#5:ab'"},
   };
   for (const auto& c : bad) {
     items.clear();
@@ -237,7 +240,8 @@ TEST(SpecListTest, MergeComponentSets) {
 }
 
 TEST(SpecListTest, HasValidComponentSpecs) {
-  EXPECT_TRUE(ComponentUtilities::HasValidComponentSpecs({"A/a:x", "B"}, "a:B"));
+  EXPECT_TRUE(
+      ComponentUtilities::HasValidComponentSpecs({"A/a:x", "B"}, "a:B"));
   absl::CaptureLogSink sink;
   EXPECT_FALSE(ComponentUtilities::HasValidComponentSpecs(
       {"/x", "A/a:x=1", "B/a", "C/"}, "a:zz"));
@@ -257,17 +261,16 @@ TEST(SpecListTest, GetOverrideTodo) {
               IsOkAndHolds("upp:lower2:wpm"));
   EXPECT_THAT(ComponentUtilities::GetOverrideTodo("a::b:", ""),
               IsOkAndHolds("a:b"));
-  EXPECT_THAT(
-      ComponentUtilities::GetOverrideTodo("a:b", "a/x/y::a/z:b//w"),
-      IsOkAndHolds("x/y:w"));
+  EXPECT_THAT(ComponentUtilities::GetOverrideTodo("a:b", "a/x/y::a/z:b//w"),
+              IsOkAndHolds("x/y:w"));
   for (const char* bad : {"lc", "/x", "a/"}) {
-    EXPECT_THAT(ComponentUtilities::GetOverrideTodo("upp:lc", bad),
-                StatusIs(kInvalid,
-                         std::string("Could not parse key-value list. "
-                                     "Expected a string of form: "
-                                     "'shortname1/replace1:shortname2/"
-                                     "replace2:...' but got ") +
-                             bad));
+    EXPECT_THAT(
+        ComponentUtilities::GetOverrideTodo("upp:lc", bad),
+        StatusIs(kInvalid, std::string("Could not parse key-value list. "
+                                       "Expected a string of form: "
+                                       "'shortname1/replace1:shortname2/"
+                                       "replace2:...' but got ") +
+                               bad));
   }
 }
 
@@ -285,8 +288,9 @@ TEST(BinEscapedSpecTest, ElidesBinaryValues) {
   EXPECT_THAT(ComponentUtilities::BinEscapedSpec("a=#BINDATA#-2:xyz"),
               StatusIs(kInvalid, "Could not parse length in '-2'"));
   EXPECT_THAT(ComponentUtilities::BinEscapedSpec("a=1:b=#BINDATA#9:xyz"),
-              StatusIs(kInvalid, "Length encoding exceeds actual string "
-                                 "'#BINDATA#9:xyz'"));
+              StatusIs(kInvalid,
+                       "Length encoding exceeds actual string "
+                       "'#BINDATA#9:xyz'"));
 }
 
 TEST(VariablesTest, FindsWellFormedReferences) {
@@ -304,18 +308,18 @@ TEST(VariablesTest, FindsWellFormedReferences) {
 
 TEST(SplitEscapedStringUsingTest, Flags) {
   const std::string text = "a,\"b,c\",,\"say \"\"hi\"\"\",\"\"";
-  EXPECT_THAT(
-      ComponentUtilities::SplitEscapedStringUsing(text, ",", false, false, false),
-      ElementsAre("a", "\"b,c\"", "", "\"say \"\"hi\"\"\"", "\"\""));
+  EXPECT_THAT(ComponentUtilities::SplitEscapedStringUsing(text, ",", false,
+                                                          false, false),
+              ElementsAre("a", "\"b,c\"", "", "\"say \"\"hi\"\"\"", "\"\""));
   EXPECT_THAT(
       ComponentUtilities::SplitEscapedStringUsing(text, ",", true, true, true),
       ElementsAre("a", "b,c", "say \"hi\"", "\""));
   EXPECT_THAT(
       ComponentUtilities::SplitEscapedStringUsing(text, ",", true, false, true),
       ElementsAre("a", "b,c", "say \"\"hi\"\"", "\"\""));
-  EXPECT_THAT(ComponentUtilities::SplitEscapedStringUsing("", ",", false, false,
-                                                          false),
-              IsEmpty());
+  EXPECT_THAT(
+      ComponentUtilities::SplitEscapedStringUsing("", ",", false, false, false),
+      IsEmpty());
   EXPECT_THAT(ComponentUtilities::SplitEscapedStringUsing("a;b c", "; ", false,
                                                           false, false),
               ElementsAre("a", "b", "c"));
@@ -325,8 +329,9 @@ TEST(SplitEscapedStringUsingTest, Flags) {
   ComponentUtilities::SplitEscapedStringUsing("a,\"b,c", ",", &pieces, false,
                                               false, false);
   EXPECT_THAT(pieces, ElementsAre("x", "a", "\"b,c"));
-  EXPECT_THAT(sink.Messages(),
-              ::testing::Contains(HasSubstr("Unclosed quotation in 'a,\"b,c'")));
+  EXPECT_THAT(
+      sink.Messages(),
+      ::testing::Contains(HasSubstr("Unclosed quotation in 'a,\"b,c'")));
 }
 
 }  // namespace

@@ -46,8 +46,7 @@ TEST(SegmentAnnotationTest, IntValuesAreWrittenUnpackedAndReadInBothForms) {
       Bytes({0x08, 0x00, 0x20, 0x01, 0x20}) + kMinusOne;
   EXPECT_EQ(annotation.SerializeAsString(), unpacked);
 
-  const std::string packed =
-      Bytes({0x08, 0x00, 0x22, 0x0B, 0x01}) + kMinusOne;
+  const std::string packed = Bytes({0x08, 0x00, 0x22, 0x0B, 0x01}) + kMinusOne;
   for (const std::string& wire : {unpacked, packed}) {
     SegmentAnnotation parsed;
     ASSERT_TRUE(parsed.ParseFromString(wire));
@@ -171,7 +170,8 @@ TEST(AnnotationTypesTest, ValidityNamesAndParsing) {
   EXPECT_TRUE(TokenAnnotation_AnnotationTypes_Parse("DUMMY", &token_type));
   EXPECT_EQ(token_type, 9);
   EXPECT_FALSE(TokenAnnotation_AnnotationTypes_Parse("dummy", &token_type));
-  EXPECT_FALSE(TokenAnnotation_AnnotationTypes_Parse("USER_INPUT", &token_type));
+  EXPECT_FALSE(
+      TokenAnnotation_AnnotationTypes_Parse("USER_INPUT", &token_type));
   EXPECT_EQ(token_type, 9);
 
   SegmentAnnotation_AnnotationTypes segment_type = SegmentAnnotation::TYPE;

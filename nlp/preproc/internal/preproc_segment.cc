@@ -109,8 +109,8 @@ bool IsViewInto(absl::string_view piece, absl::string_view text) {
 // Moves the last `count` elements to `position`, keeping their order.
 void MoveLastTo(google::protobuf::RepeatedPtrField<Token>* tokens, int position,
                 int count) {
-  std::rotate(tokens->pointer_begin() + position,
-              tokens->pointer_end() - count, tokens->pointer_end());
+  std::rotate(tokens->pointer_begin() + position, tokens->pointer_end() - count,
+              tokens->pointer_end());
 }
 
 }  // namespace
@@ -212,7 +212,8 @@ void TokenizableSegment::SetText(const std::vector<absl::string_view>& pieces,
       // Offsets come from the pieces' positions inside the source text.
       CHECK(IsViewInto(piece, source_text))
           << "Piece '" << piece << "' is not a view into the source text";
-      const int32_t begin = static_cast<int32_t>(piece.data() - source_text.data());
+      const int32_t begin =
+          static_cast<int32_t>(piece.data() - source_text.data());
       SetByteRange(token, begin, begin + static_cast<int32_t>(piece.size()));
     }
   }
@@ -264,12 +265,14 @@ int TokenizableSegment::tokens_size() const {
   return segment_ == nullptr ? 0 : segment_->tokens_size();
 }
 
-int TokenizableSegment::SplitToken(int i, const std::vector<std::string>& text) {
+int TokenizableSegment::SplitToken(int i,
+                                   const std::vector<std::string>& text) {
   CHECK(!text.empty()) << "text must not be empty";
   CHECK_GE(i, 0);
   CHECK_LT(i, tokens_size());
   const int n = static_cast<int>(text.size());
-  google::protobuf::RepeatedPtrField<Token>* tokens = segment_->mutable_tokens();
+  google::protobuf::RepeatedPtrField<Token>* tokens =
+      segment_->mutable_tokens();
   for (int k = 1; k < n; ++k) tokens->Add();
   MoveLastTo(tokens, i + 1, n - 1);
   const Token& original = tokens->Get(i);
@@ -282,8 +285,8 @@ int TokenizableSegment::SplitToken(int i, const std::vector<std::string>& text) 
         *token->add_annotations() = annotation;
       }
     }
-    if (HasAnyType(*token,
-                   {TokenAnnotation::CONTEXT_TOKEN, TokenAnnotation::META_TOKEN})) {
+    if (HasAnyType(*token, {TokenAnnotation::CONTEXT_TOKEN,
+                            TokenAnnotation::META_TOKEN})) {
       token->set_raw("");
     }
   }
@@ -388,7 +391,8 @@ void TokenizableSegment::RemoveLast() {
 
 void TokenizableSegment::RemoveEmptyTokens() {
   if (segment_ == nullptr) return;
-  google::protobuf::RepeatedPtrField<Token>* tokens = segment_->mutable_tokens();
+  google::protobuf::RepeatedPtrField<Token>* tokens =
+      segment_->mutable_tokens();
   int kept = 0;
   for (int k = 0; k < tokens->size(); ++k) {
     if (tokens->Get(k).raw().empty()) continue;
@@ -502,8 +506,7 @@ TokenAnnotation* AnnotatableSegment::AddTokenAnnotation(int index,
   return FindOrAddTokenAnnotation(segment_->mutable_tokens(index), type);
 }
 
-TokenAnnotation* AnnotatableSegment::FindAnnotation(int index,
-                                                    TokenType type) {
+TokenAnnotation* AnnotatableSegment::FindAnnotation(int index, TokenType type) {
   return AddTokenAnnotation(index, type);
 }
 

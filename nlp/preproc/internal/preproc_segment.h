@@ -194,7 +194,8 @@ class TokenizableSegment {
   }
 
   // Replaces token i by one token per text; all pieces carry the byte range
-  // and annotations of token i. Returns the index after the last piece.
+  // and annotations of token i, and pieces of a meta or context token keep
+  // an empty raw text. Returns the index after the last piece.
   int SplitToken(int i, const std::vector<std::string>& text);
   // Replaces every token by the tokens of its list (one list per token).
   void SplitTokens(const std::vector<std::vector<std::string>>& tokens);

@@ -96,11 +96,10 @@ TEST(TokenizableSegmentTest, SetTextWithoutUserInput) {
 
 TEST(TokenizableSegmentTest, UniversalTokens) {
   TokenizableSegment view(MakeSegment({UToken("ab", false, 3, 7)}));
-  EXPECT_EQ(view.AppendTokens({UToken("xyz", false, 0, 3),
-                               UToken("uv", false, 4, 6)}),
+  EXPECT_EQ(view.AppendTokens(
+                {UToken("xyz", false, 0, 3), UToken("uv", false, 4, 6)}),
             1);
-  EXPECT_THAT(Ranges(view),
-              ElementsAre(Pair(3, 7), Pair(7, 10), Pair(11, 13)));
+  EXPECT_THAT(Ranges(view), ElementsAre(Pair(3, 7), Pair(7, 10), Pair(11, 13)));
 
   TokenizableSegment fresh(new Segment);
   fresh.SetText({UToken("a", false, 0, 1), UToken("b", false, 2, 3)}, "a b",
@@ -125,9 +124,9 @@ TEST(TokenizableSegmentTest, UniversalTokens) {
 }
 
 TEST(TokenizableSegmentTest, SplitToken) {
-  TokenizableSegment view(MakeSegment({UToken("A", false, 0, 1),
-                                      UToken("B", false, 2, 3),
-                                      UToken("C", false, 4, 5)}));
+  TokenizableSegment view(
+      MakeSegment({UToken("A", false, 0, 1), UToken("B", false, 2, 3),
+                   UToken("C", false, 4, 5)}));
   view.AddTokenAnnotation(1, TokenAnnotation::RIFT_GROUPS)
       ->add_labels()
       ->set_int_value(8);
@@ -148,7 +147,8 @@ TEST(TokenizableSegmentTest, SplitToken) {
   view.InsertMetaToken(0, "<2de>");
   EXPECT_EQ(view.SplitToken(0, {"<2", "de>"}), 2);
   EXPECT_THAT(Raws(view), ElementsAre("", "", "A", "x", "y", "z", "C"));
-  EXPECT_THAT(Surfaces(view), ElementsAre("<2", "de>", "A", "x", "y", "z", "C"));
+  EXPECT_THAT(Surfaces(view),
+              ElementsAre("<2", "de>", "A", "x", "y", "z", "C"));
 
   EXPECT_DEATH(view.SplitToken(0, {}), "text must not be empty");
   EXPECT_DEATH(view.SplitToken(-1, {"a"}), "i >= 0");
@@ -166,8 +166,8 @@ TEST(TokenizableSegmentTest, SplitTokens) {
   EXPECT_THAT(Ranges(view), ElementsAre(Pair(0, 2), Pair(0, 2), Pair(3, 4),
                                         Pair(4, 4), Pair(4, 4)));
   EXPECT_TRUE(view.HasAnnotation(4, {TokenAnnotation::CONTEXT_TOKEN}));
-  EXPECT_FALSE(view.HasAnnotation(2, {TokenAnnotation::CONTEXT_TOKEN,
-                                      TokenAnnotation::META_TOKEN}));
+  EXPECT_FALSE(view.HasAnnotation(
+      2, {TokenAnnotation::CONTEXT_TOKEN, TokenAnnotation::META_TOKEN}));
 
   EXPECT_DEATH(view.SplitTokens({{"a"}}),
                "tokens.size\\(\\) == segment_->tokens_size\\(\\)");
@@ -178,9 +178,9 @@ TEST(TokenizableSegmentTest, SplitTokens) {
 }
 
 TEST(TokenizableSegmentTest, MergeTokens) {
-  TokenizableSegment view(MakeSegment({UToken("a", false, 0, 1),
-                                      UToken("b", false, 1, 2),
-                                      UToken("c", false, 3, 4)}));
+  TokenizableSegment view(
+      MakeSegment({UToken("a", false, 0, 1), UToken("b", false, 1, 2),
+                   UToken("c", false, 3, 4)}));
   view.MergeTokens(0, 2, "ab");
   EXPECT_THAT(Surfaces(view), ElementsAre("ab", "c"));
   EXPECT_THAT(Ranges(view), ElementsAre(Pair(0, 2), Pair(3, 4)));
@@ -242,7 +242,8 @@ TEST(TokenizableSegmentTest, AnnotationsAreFindOrAdd) {
   EXPECT_EQ(view.tokens(0).annotations_size(), 1);
   EXPECT_EQ(view.GetTokenAnnotationIndex(view.tokens(0), TokenAnnotation::SKIP),
             0);
-  SegmentAnnotation* genre = view.AddSegmentAnnotation(SegmentAnnotation::GENRE);
+  SegmentAnnotation* genre =
+      view.AddSegmentAnnotation(SegmentAnnotation::GENRE);
   EXPECT_EQ(view.AddSegmentAnnotation(SegmentAnnotation::GENRE), genre);
   EXPECT_EQ(view.GetSegmentAnnotationIndex(SegmentAnnotation::MODES), -1);
   EXPECT_DEATH(view.GetSegmentAnnotation(SegmentAnnotation::MODES),
@@ -355,9 +356,9 @@ TEST(AnnotatableSegmentTest, SurfaceChangesAreLabels) {
 
   view.AddSegmentAnnotation(SegmentAnnotation::HAS_PERIOD_TRICK);
   EXPECT_TRUE(view.HasSegmentAnnotation(SegmentAnnotation::HAS_PERIOD_TRICK));
-  EXPECT_EQ(view.GetSegmentAnnotation(SegmentAnnotation::HAS_PERIOD_TRICK)
-                .type(),
-            SegmentAnnotation::HAS_PERIOD_TRICK);
+  EXPECT_EQ(
+      view.GetSegmentAnnotation(SegmentAnnotation::HAS_PERIOD_TRICK).type(),
+      SegmentAnnotation::HAS_PERIOD_TRICK);
   EXPECT_DEATH(view.GetSegmentAnnotation(SegmentAnnotation::GENRE),
                "Segment does not have an annotation of type: GENRE");
 }

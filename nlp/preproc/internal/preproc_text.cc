@@ -14,8 +14,8 @@ namespace {
 constexpr char kZeroWidthSpace[] = "\xE2\x80\x8B";
 
 bool IsBreakToken(const Token& token) {
-  static constexpr absl::string_view kBreakTokens[] = {
-      ",", ".", "!", "?", "(", ")", ";", ":", "\""};
+  static constexpr absl::string_view kBreakTokens[] = {",", ".", "!", "?", "(",
+                                                       ")", ";", ":", "\""};
   return std::find(std::begin(kBreakTokens), std::end(kBreakTokens),
                    token.text) != std::end(kBreakTokens);
 }
@@ -64,14 +64,14 @@ void TextUnit::AppendToken(const char* text, const char* raw,
   AppendOwnedToken(std::make_unique<Token>(text, raw, space_before));
 }
 
-void TextUnit::AppendToken(const char* text, const char* raw,
-                           bool space_before, bool attach_to_next_token) {
+void TextUnit::AppendToken(const char* text, const char* raw, bool space_before,
+                           bool attach_to_next_token) {
   AppendOwnedToken(
       std::make_unique<Token>(text, raw, space_before, attach_to_next_token));
 }
 
-void TextUnit::AppendToken(const char* text, const char* raw,
-                           bool space_before, bool attach_to_next_token,
+void TextUnit::AppendToken(const char* text, const char* raw, bool space_before,
+                           bool attach_to_next_token,
                            bool zero_width_space_before) {
   AppendOwnedToken(std::make_unique<Token>(
       text, raw, space_before, attach_to_next_token, zero_width_space_before));

@@ -50,9 +50,11 @@ TEST(TextUnitTest, RawStringFollowsSpacingFlags) {
       // An empty raw text passes its own attach flag on.
       {Token("a", "a", true, true), Token("x", "", true), Token("b"), "a b"},
       {Token("a"), Token("b", "b", true, false, true), Token("c"),
-       "a \xE2\x80\x8B" "b c"},
+       "a \xE2\x80\x8B"
+       "b c"},
       {Token("a"), Token("b", "b", false, false, true), Token("c"),
-       "a\xE2\x80\x8B" "b c"},
+       "a\xE2\x80\x8B"
+       "b c"},
   };
   for (const auto& c : cases) {
     TextUnit unit;

@@ -23,8 +23,7 @@ std::ostream& WriteTokens(std::ostream& os, const Range& tokens) {
 }  // namespace
 
 void TextToTokens(absl::string_view text, std::vector<Token>* tokens) {
-  for (absl::string_view piece :
-       absl::StrSplit(text, ' ', absl::SkipEmpty())) {
+  for (absl::string_view piece : absl::StrSplit(text, ' ', absl::SkipEmpty())) {
     tokens->emplace_back(piece);
   }
 }
