@@ -7,6 +7,7 @@
 #include "absl/strings/string_view.h"
 #include "i18n/identifiers/canonicalregionconverter.h"
 #include "i18n/identifiers/languagecodes.h"
+#include "i18n/identifiers/languagematcher.h"
 #include "i18n/identifiers/languageprioritylist.h"
 
 namespace i18n_identifiers {
@@ -137,6 +138,9 @@ LanguageEnumLanguageCodeConverter::LanguageEnumLanguageCodeConverter()
   cache_limit_ = 2 * to_other_.size();
   matcher_ = std::make_unique<LanguageMatcher>(supported);
 }
+
+LanguageEnumLanguageCodeConverter::~LanguageEnumLanguageCodeConverter() =
+    default;
 
 void LanguageEnumLanguageCodeConverter::SetToOther(const LanguageCode& code,
                                                    Language language) {

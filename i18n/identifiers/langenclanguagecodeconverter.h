@@ -17,10 +17,11 @@
 #include "i18n/identifiers/codeconverter.h"
 #include "i18n/identifiers/languagecode.h"
 #include "i18n/identifiers/languagecodeconverter.h"
-#include "i18n/identifiers/languagematcher.h"
 #include "i18n/languages/internal/languages.h"
 
 namespace i18n_identifiers {
+
+class LanguageMatcher;
 
 class LanguageEnumLanguageCodeConverter
     : public CodeConverter<const LanguageCode&, i18n::languages::Language,
@@ -33,6 +34,7 @@ class LanguageEnumLanguageCodeConverter
       delete;
   LanguageEnumLanguageCodeConverter& operator=(
       const LanguageEnumLanguageCodeConverter&) = delete;
+  ~LanguageEnumLanguageCodeConverter() override;
 
   // The value the tables give the code ("iw" and "he" give HEBREW), else
   // UNKNOWN_LANGUAGE.

@@ -9,6 +9,7 @@
 #include "absl/strings/str_format.h"
 #include "absl/synchronization/mutex.h"
 #include "i18n/identifiers/growonlystringmap.h"
+#include "i18n/identifiers/iculocaleconverter.h"
 #include "i18n/identifiers/languagecodes.h"
 #include "i18n/identifiers/likelysubtags.h"
 #include "unicode/uscript.h"

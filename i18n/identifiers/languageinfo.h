@@ -15,7 +15,6 @@
 #include "absl/types/optional.h"
 #include "i18n/identifiers/canonicalregionconverter.h"
 #include "i18n/identifiers/currencycode.h"
-#include "i18n/identifiers/iculocaleconverter.h"
 #include "i18n/identifiers/languagecode.h"
 #include "i18n/identifiers/languagecodeconverter.h"
 #include "i18n/identifiers/regioncode.h"
@@ -23,6 +22,8 @@
 #include "i18n/identifiers/scriptcodeconverter.h"
 
 namespace i18n_identifiers {
+
+class ICUWrapper;
 
 using VariantList = std::list<absl::string_view>;
 
