@@ -62,6 +62,14 @@ class LanguageCode {
   // The text after "-x-"; empty when there is none.
   absl::string_view private_use() const;
 
+  // The script subtag's value; only meaningful when has_script().
+  bool has_script() const { return script_ != kNoScript; }
+  ScriptCode script() const { return script_; }
+  // The region subtag's value, "ZZ" when the tag has none (a tag may also
+  // carry "ZZ" explicitly, and then has_region() is true).
+  bool has_region() const { return has_region_; }
+  RegionCode region() const { return region_; }
+
  private:
   friend class LanguageCodeConverter;
   friend size_t EstimateMemoryOwned(const LanguageCode& code);
@@ -101,7 +109,6 @@ class LanguageCode {
     std::unique_ptr<LanguageCode> transform_language;
   };
 
-  bool has_script() const { return script_ != kNoScript; }
   bool has_variants() const { return extra_ && !extra_->variants.empty(); }
   std::map<absl::string_view, absl::string_view> KeyValues(
       const std::forward_list<Extra::KeyValue>& list) const;
