@@ -33,11 +33,11 @@ constexpr int kSoftHyphen[] = {0x00AD, 0x1806};
 constexpr int kApostrophe[] = {0x0027, 0x2019};
 constexpr int kIgnore[] = {0x00AD, 0x1806, 0x200C, 0x200D};
 
-#define CHARACTER_SET(Name, members)                                     \
-  const EnumeratedUnicodeProperty& Name() {                              \
-    static const EnumeratedUnicodeProperty* const set =                  \
-        new EnumeratedUnicodeProperty(members, std::size(members));      \
-    return *set;                                                         \
+#define CHARACTER_SET(Name, members)                                \
+  const EnumeratedUnicodeProperty& Name() {                         \
+    static const EnumeratedUnicodeProperty* const set =             \
+        new EnumeratedUnicodeProperty(members, std::size(members)); \
+    return *set;                                                    \
   }
 CHARACTER_SET(Quotes, kQuotes)
 CHARACTER_SET(Hyphens, kHyphens)
@@ -66,7 +66,7 @@ bool IsOneCharOf(const UnicodeProperty& set, const char* s, int len) {
 
 }  // namespace
 
-// Validity and classification -----------------------------------------------
+// Validity and classification.
 
 bool EncodingUtils::IsUTF8String(const char* s, int len) {
   return UniLib::IsStructurallyValid(s, len);
@@ -151,7 +151,7 @@ bool EncodingUtils::IsSoftHyphen(int c) { return SoftHyphens().HoldsFor(c); }
 bool EncodingUtils::IsApostrophe(int c) { return Apostrophes().HoldsFor(c); }
 bool EncodingUtils::IsIgnore(int c) { return Ignored().HoldsFor(c); }
 
-// Single characters -----------------------------------------------------------
+// Single characters.
 
 int EncodingUtils::DecodeUTF8Char(const char* s, int* cp) {
   Rune r;
@@ -229,15 +229,14 @@ int EncodingUtils::UTF8CharToUCS2Char(const char* s, int len,
 bool EncodingUtils::UTF8ToLatin1(const char* s, int len, char* out) {
   Rune r;
   int n;
-  if (!Decode(s, len, &r, &n) || n != len || r >= 256 ||
-      !kValidLatin1Tbl[r]) {
+  if (!Decode(s, len, &r, &n) || n != len || r >= 256 || !kValidLatin1Tbl[r]) {
     return false;
   }
   *out = static_cast<char>(r);
   return true;
 }
 
-// Stepping, counting and cutting ------------------------------------------------
+// Stepping, counting and cutting.
 
 const char* EncodingUtils::AdvanceOneUTF8Character(const char* p) {
   return p + UTF8LeadByteLength(*p);
@@ -373,9 +372,8 @@ void EncodingUtils::ConvertToHtmlEntityDetectCopyASCII(const char* s, int len,
                                                        std::string* out) {
   out->clear();
   std::string scratch;
-  absl::string_view text =
-      UniLib::MaybeCoerceToStructurallyValid(absl::string_view(s, len),
-                                             &scratch, ' ');
+  absl::string_view text = UniLib::MaybeCoerceToStructurallyValid(
+      absl::string_view(s, len), &scratch, ' ');
   for (size_t i = 0; i < text.size();) {
     if (static_cast<uint8_t>(text[i]) < 0x80) {
       out->push_back(text[i++]);
@@ -387,7 +385,7 @@ void EncodingUtils::ConvertToHtmlEntityDetectCopyASCII(const char* s, int len,
   }
 }
 
-// Display widths ----------------------------------------------------------------
+// Display widths.
 
 int EncodingUtils::UnicodeCharWidth(wchar_t c) {
   return DeprecatedUnicodeCharWidth(c);

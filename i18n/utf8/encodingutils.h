@@ -52,8 +52,7 @@ class EncodingUtils {
   static int DecodeUTF8Char(const char* s, int* cp);  // no length limit
   static int DecodeUTF8Char(const char* s, int len, int* cp);
   // begin >= end: *len = 0 and false; a failed decode: *len = 1 and false.
-  static bool IsBeginWithUTF8Char(const char* begin, const char* end,
-                                  int* len);
+  static bool IsBeginWithUTF8Char(const char* begin, const char* end, int* len);
   // *cp = 0 and *len = 1 on failure.
   static bool GetUnicodeForUTF8Char(const char* begin, const char* end,
                                     int* len, int* cp);

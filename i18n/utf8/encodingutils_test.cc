@@ -26,11 +26,11 @@ TEST(EncodingUtilsTest, Classification) {
 
   const char truncated[] = "ab\xE3\x81";
   int trailing = -1;
-  EXPECT_TRUE(EncodingUtils::IsTruncatedUTF8(truncated, truncated + 4,
-                                             &trailing));
+  EXPECT_TRUE(
+      EncodingUtils::IsTruncatedUTF8(truncated, truncated + 4, &trailing));
   EXPECT_EQ(trailing, 2);
-  EXPECT_FALSE(EncodingUtils::IsTruncatedUTF8(truncated, truncated + 2,
-                                              &trailing));
+  EXPECT_FALSE(
+      EncodingUtils::IsTruncatedUTF8(truncated, truncated + 2, &trailing));
   EXPECT_EQ(trailing, 0);
 
   const std::string mixed = "abc\xE6\xBC\xA2";  // abc漢
@@ -54,17 +54,29 @@ TEST(EncodingUtilsTest, SingleCharacterSets) {
     std::vector<int> members;
     std::vector<int> others;
   } sets[] = {
-      {EncodingUtils::IsUTF8Quote, EncodingUtils::IsQuote,
-       {0x22, 0x2BA, 0x201C, 0x301F, 0xFF02}, {0x27, 0x2036}},
-      {EncodingUtils::IsUTF8Hyphen, EncodingUtils::IsHyphen,
-       {0x2D, 0x2010, 0x2014}, {0x2015, 0xAD}},
-      {EncodingUtils::IsUTF8SoftHyphen, EncodingUtils::IsSoftHyphen,
-       {0xAD, 0x1806}, {0x2D}},
-      {EncodingUtils::IsUTF8Apostrophe, EncodingUtils::IsApostrophe,
-       {0x27, 0x2019}, {0x2018}},
-      {EncodingUtils::IsUTF8Ignore, EncodingUtils::IsIgnore,
-       {0xAD, 0x1806, 0x200C, 0x200D}, {0x200B}},
-      {EncodingUtils::IsUTF8Whitespace, nullptr, {0x20, 0x85, 0x3000},
+      {EncodingUtils::IsUTF8Quote,
+       EncodingUtils::IsQuote,
+       {0x22, 0x2BA, 0x201C, 0x301F, 0xFF02},
+       {0x27, 0x2036}},
+      {EncodingUtils::IsUTF8Hyphen,
+       EncodingUtils::IsHyphen,
+       {0x2D, 0x2010, 0x2014},
+       {0x2015, 0xAD}},
+      {EncodingUtils::IsUTF8SoftHyphen,
+       EncodingUtils::IsSoftHyphen,
+       {0xAD, 0x1806},
+       {0x2D}},
+      {EncodingUtils::IsUTF8Apostrophe,
+       EncodingUtils::IsApostrophe,
+       {0x27, 0x2019},
+       {0x2018}},
+      {EncodingUtils::IsUTF8Ignore,
+       EncodingUtils::IsIgnore,
+       {0xAD, 0x1806, 0x200C, 0x200D},
+       {0x200B}},
+      {EncodingUtils::IsUTF8Whitespace,
+       nullptr,
+       {0x20, 0x85, 0x3000},
        {0x200B}},
   };
   for (const auto& set : sets) {
@@ -100,7 +112,9 @@ TEST(EncodingUtilsTest, DecodeSingleCharacters) {
   EXPECT_EQ(cp, 0xFFFD);
   EXPECT_EQ(EncodingUtils::DecodeUTF8Char("\xFF", 1, &cp), 0);  // cut off
 
-  const char text[] = "\xEF\xBF\xBD\xC3" "x";
+  const char text[] =
+      "\xEF\xBF\xBD\xC3"
+      "x";
   int len = -1;
   EXPECT_FALSE(EncodingUtils::IsBeginWithUTF8Char(text, text, &len));
   EXPECT_EQ(len, 0);
@@ -108,11 +122,11 @@ TEST(EncodingUtilsTest, DecodeSingleCharacters) {
   EXPECT_EQ(len, 3);  // a real U+FFFD is a success
   EXPECT_FALSE(EncodingUtils::IsBeginWithUTF8Char(text + 3, text + 5, &len));
   EXPECT_EQ(len, 1);
-  EXPECT_TRUE(EncodingUtils::GetUnicodeForUTF8Char(text + 4, text + 5, &len,
-                                                   &cp));
+  EXPECT_TRUE(
+      EncodingUtils::GetUnicodeForUTF8Char(text + 4, text + 5, &len, &cp));
   EXPECT_EQ(cp, 'x');
-  EXPECT_FALSE(EncodingUtils::GetUnicodeForUTF8Char(text + 3, text + 5, &len,
-                                                    &cp));
+  EXPECT_FALSE(
+      EncodingUtils::GetUnicodeForUTF8Char(text + 3, text + 5, &len, &cp));
   EXPECT_EQ(cp, 0);
   EXPECT_EQ(len, 1);
 
@@ -206,9 +220,13 @@ TEST(EncodingUtilsTest, SteppingAndCounting) {
 }
 
 TEST(EncodingUtilsTest, Truncate) {
-  std::string s = "a\xC3\xA9" "b";
+  std::string s =
+      "a\xC3\xA9"
+      "b";
   EXPECT_FALSE(EncodingUtils::TruncateUTF8String(&s, 3));
-  EXPECT_EQ(s, "a\xC3\xA9" "b");
+  EXPECT_EQ(s,
+            "a\xC3\xA9"
+            "b");
   EXPECT_FALSE(EncodingUtils::TruncateUTF8String(&s, 10));
   EXPECT_TRUE(EncodingUtils::TruncateUTF8String(&s, 2));
   EXPECT_EQ(s, "a\xC3\xA9");
@@ -242,7 +260,9 @@ TEST(EncodingUtilsTest, Clip) {
       // A text that starts with white space clips to nothing.
       {" abcdefgh", 6, ""},
       // Characters that are not interchange-valid become "?".
-      {"a\x01" "bcdefghij", 8, "a?bcd..."},
+      {"a\x01"
+       "bcdefghij",
+       8, "a?bcd..."},
   };
   for (const auto& c : cases) {
     int length;
@@ -267,7 +287,9 @@ TEST(EncodingUtilsTest, DisplayWidth) {
   EXPECT_EQ(EncodingUtils::UnicodeCharWidth(0xFF61), 1);
   EXPECT_EQ(EncodingUtils::UnicodeCharWidth(0xFFDD), 2);
 
-  const char text[] = "a\xE4\xB8\x80" "b\xC3";  // a一b + a cut-off lead
+  const char text[] =
+      "a\xE4\xB8\x80"
+      "b\xC3";  // a一b + a cut-off lead
   EXPECT_EQ(EncodingUtils::UTF8StrWidth(text, 5), 4);
   EXPECT_EQ(EncodingUtils::UTF8StrWidth(text, 6), 4);
   EXPECT_EQ(EncodingUtils::UTF8StrWidth(text), 4);

@@ -37,9 +37,11 @@ TEST(UnicodeStringTest, RoundTrips) {
 }
 
 TEST(UnicodeStringTest, IllFormedInputBecomesReplacementCharacters) {
-  EXPECT_EQ(UnicodeStringFromStringPiece("a\xFF" "b"), Units(u"a\uFFFDb"));
-  const icu::UnicodeString lone = Units(u"x") + icu::UnicodeString(
-                                                     static_cast<UChar>(0xD800));
+  EXPECT_EQ(UnicodeStringFromStringPiece("a\xFF"
+                                         "b"),
+            Units(u"a\uFFFDb"));
+  const icu::UnicodeString lone =
+      Units(u"x") + icu::UnicodeString(static_cast<UChar>(0xD800));
   EXPECT_EQ(StringFromUnicodeString(lone), "x\xEF\xBF\xBD");
   EXPECT_EQ(UTF32FromUnicodeString(lone), U"x\uFFFD");
 }
@@ -83,8 +85,9 @@ TEST(UnicodeStringDeathTest, ReplacementMustBeANonSurrogateBmpCodePoint) {
   icu::UnicodeString s = Units(u"x");
   EXPECT_DEATH(CoerceToStructurallyValid(&s, 0xD800),
                "replace_char must be a non-surrogate BMP code point");
-  EXPECT_DEATH(CoerceToStructurallyValid(&s, 0x10000),
-               "U_IS_BMP\\(replace_char\\) && !U_IS_SURROGATE\\(replace_char\\)");
+  EXPECT_DEATH(
+      CoerceToStructurallyValid(&s, 0x10000),
+      "U_IS_BMP\\(replace_char\\) && !U_IS_SURROGATE\\(replace_char\\)");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ bool IsScalarValue(int c) {
 
 }  // namespace
 
-// UnicodeProperty ---------------------------------------------------------
+// UnicodeProperty.
 
 bool UnicodeProperty::HoldsFor(UnicodeText::const_iterator it) const {
   return HoldsFor(static_cast<int>(*it));
@@ -187,7 +187,7 @@ UnicodeText::const_iterator UTF8StateTableProperty::SpanNot(
   return Advance(first, p + SpanNot(p, last.utf8_data() - p));
 }
 
-// EnumeratedUnicodeProperty -----------------------------------------------
+// EnumeratedUnicodeProperty.
 
 EnumeratedUnicodeProperty::EnumeratedUnicodeProperty() {
   pages_.reserve(10);
@@ -272,7 +272,7 @@ bool EnumeratedUnicodeProperty::HoldsFor(absl::string_view text) const {
   return HoldsForInternal(text.data());
 }
 
-// UnionProperty -----------------------------------------------------------
+// UnionProperty.
 
 int UnionProperty::Span(const char* p, int len) const {
   int pos = 0;

@@ -91,9 +91,7 @@ class UTF8StateTableProperty : public UnicodeProperty {
 
   // The machines of one width; the others are null.
   const UTF8StateMachineObj* property_table() const { return property_; }
-  const UTF8StateMachineObj_2* property_table_2() const {
-    return property_2_;
-  }
+  const UTF8StateMachineObj_2* property_table_2() const { return property_2_; }
 
  private:
   const UTF8StateMachineObj* property_ = nullptr;

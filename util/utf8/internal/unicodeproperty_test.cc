@@ -54,18 +54,28 @@ TEST(UnicodePropertyTest, DefaultsDecodeIllFormedBytesAsReplacementChar) {
   EXPECT_EQ(record.Span("\xE2\x82\xFFx", 4), 3);
   EXPECT_EQ(record.SpanNot("ab\xE2\x82", 4), 2);
   EXPECT_EQ(record.BackSpan("x\xE2\x82\xFF", 4), 3);
-  EXPECT_EQ(record.Count("\xFF" "a\xEF\xBF\xBD\xC0\x80"), 4);
+  EXPECT_EQ(record.Count("\xFF"
+                         "a\xEF\xBF\xBD\xC0\x80"),
+            4);
 }
 
 TEST(UnicodePropertyTest, DefaultSpansAndIteratorForms) {
   const FunctionProperty& digits = Digits();
   EXPECT_EQ(digits.Span("12a3", 4), 2);
-  EXPECT_EQ(digits.SpanNot("ab\xC3\xA9" "3", 5), 4);
-  EXPECT_EQ(digits.BackSpan("a\xC3\xA9" "45", 5), 2);
+  EXPECT_EQ(digits.SpanNot("ab\xC3\xA9"
+                           "3",
+                           5),
+            4);
+  EXPECT_EQ(digits.BackSpan("a\xC3\xA9"
+                            "45",
+                            5),
+            2);
   EXPECT_EQ(digits.Span("", 0), 0);
   EXPECT_EQ(digits.Count("1a2b3"), 3);
 
-  const UnicodeText text = Text("12\xC3\xA9" "3");
+  const UnicodeText text = Text(
+      "12\xC3\xA9"
+      "3");
   EXPECT_EQ(digits.Span(text.begin(), text.end()).utf8_data(),
             text.utf8_data() + 2);
   EXPECT_EQ(digits.SpanNot(++text.begin(), text.end()).utf8_data(),
@@ -98,12 +108,18 @@ TEST(UnicodePropertyTest, StateTableProperty) {
   // Without a scan-not machine SpanNot walks by default, over ill-formed
   // bytes too.
   const UTF8StateTableProperty& upper = UnicodeProps::Upper();
-  EXPECT_EQ(upper.SpanNot("ab\xFF" "cD", 5), 4);
+  EXPECT_EQ(upper.SpanNot("ab\xFF"
+                          "cD",
+                          5),
+            4);
   EXPECT_EQ(upper.SpanNot(text.begin(), text.end()), text.end());
 
   // 16-bit machines.
   const UTF8StateTableProperty& letter = UnicodeProps::Letter();
-  EXPECT_EQ(letter.Span("\xC3\xA9" "t\xC3\xA9!", 6), 5);
+  EXPECT_EQ(letter.Span("\xC3\xA9"
+                        "t\xC3\xA9!",
+                        6),
+            5);
   EXPECT_EQ(letter.SpanNot("!? x", 4), 3);
   EXPECT_NE(letter.property_table_2(), nullptr);
   EXPECT_EQ(letter.property_table(), nullptr);
@@ -122,7 +138,10 @@ TEST(UnicodePropertyTest, EnumeratedProperty) {
   EXPECT_TRUE(set.HoldsFor(absl::string_view("\xC3\xA9x")));
   EXPECT_FALSE(set.HoldsFor(absl::string_view("\xC3")));  // not valid
   EXPECT_FALSE(set.HoldsFor(absl::string_view()));
-  EXPECT_EQ(set.Span("a\xC3\xA9" "e", 4), 3);
+  EXPECT_EQ(set.Span("a\xC3\xA9"
+                     "e",
+                     4),
+            3);
 
   const int members[] = {0x1F600, 0x20AC, 0x10FFFF};
   EnumeratedUnicodeProperty emoji(members, 3);

@@ -5,11 +5,11 @@
 #include "unicode/uscript.h"
 #include "util/utf8/internal/utf8statetables.h"
 
-#define CLASS_ACCESSOR(Name, prop, scan, scan_not)                   \
-  const UTF8StateTableProperty& UnicodeProps::Name() {               \
-    static const UTF8StateTableProperty* const property =            \
-        new UTF8StateTableProperty(prop, scan, scan_not);            \
-    return *property;                                                \
+#define CLASS_ACCESSOR(Name, prop, scan, scan_not)        \
+  const UTF8StateTableProperty& UnicodeProps::Name() {    \
+    static const UTF8StateTableProperty* const property = \
+        new UTF8StateTableProperty(prop, scan, scan_not); \
+    return *property;                                     \
   }
 
 CLASS_ACCESSOR(Whitespace, &utf8propwhitespace_obj, &utf8scanwhitespace_obj,
@@ -83,51 +83,51 @@ int UnicodeProps::SpanUTF8NotWhitespace(absl::string_view text) {
 // The plain classes: the code-point and text tests are the property's
 // HoldsFor, the spans its Span and SpanNot.
 
-#define CLASS_TESTS(Class, Accessor)                                  \
-  bool UnicodeProps::Is##Class(int code_point) {                      \
-    return Accessor().HoldsFor(code_point);                           \
-  }                                                                   \
-  bool UnicodeProps::IsUTF8##Class(absl::string_view text) {          \
-    return Accessor().HoldsFor(text);                                 \
+#define CLASS_TESTS(Class)                                   \
+  bool UnicodeProps::Is##Class(int code_point) {             \
+    return Class().HoldsFor(code_point);                     \
+  }                                                          \
+  bool UnicodeProps::IsUTF8##Class(absl::string_view text) { \
+    return Class().HoldsFor(text);                           \
   }
-#define CLASS_SPANS(Class, Accessor)                                  \
-  int UnicodeProps::SpanUTF8##Class(const char* p, int len) {         \
-    return Accessor().Span(p, len);                                   \
-  }                                                                   \
-  int UnicodeProps::SpanUTF8##Class(absl::string_view text) {         \
-    return Accessor().Span(text.data(), text.size());                 \
+#define CLASS_SPANS(Class)                                    \
+  int UnicodeProps::SpanUTF8##Class(const char* p, int len) { \
+    return Class().Span(p, len);                              \
+  }                                                           \
+  int UnicodeProps::SpanUTF8##Class(absl::string_view text) { \
+    return Class().Span(text.data(), text.size());            \
   }
-#define CLASS_NOT_SPAN(Class, Accessor)                               \
-  int UnicodeProps::SpanUTF8Not##Class(const char* p, int len) {      \
-    return Accessor().SpanNot(p, len);                                \
+#define CLASS_NOT_SPAN(Class)                                    \
+  int UnicodeProps::SpanUTF8Not##Class(const char* p, int len) { \
+    return Class().SpanNot(p, len);                              \
   }
-#define CASE_CLASS(Class)                                             \
-  CLASS_TESTS(Class, Class)                                           \
-  CLASS_SPANS(Class, Class)                                           \
-  bool UnicodeProps::IsUTF8##Class(const char* p) {                   \
-    return Class().HasGenericProperty(FirstChar(p));                  \
+#define CASE_CLASS(Class)                            \
+  CLASS_TESTS(Class)                                 \
+  CLASS_SPANS(Class)                                 \
+  bool UnicodeProps::IsUTF8##Class(const char* p) {  \
+    return Class().HasGenericProperty(FirstChar(p)); \
   }
 
-CLASS_TESTS(HorizWhitespace, HorizWhitespace)
-CLASS_SPANS(HorizWhitespace, HorizWhitespace)
-CLASS_NOT_SPAN(HorizWhitespace, HorizWhitespace)
-CLASS_SPANS(CJKLetter, CJKLetter)
-CLASS_NOT_SPAN(CJKLetter, CJKLetter)
-CLASS_TESTS(ChineseLetter, ChineseLetter)
-CLASS_SPANS(ChineseLetter, ChineseLetter)
-CLASS_NOT_SPAN(ChineseLetter, ChineseLetter)
-CLASS_TESTS(JapaneseLetter, JapaneseLetter)
-CLASS_SPANS(JapaneseLetter, JapaneseLetter)
-CLASS_NOT_SPAN(JapaneseLetter, JapaneseLetter)
-CLASS_TESTS(KoreanLetter, KoreanLetter)
-CLASS_SPANS(KoreanLetter, KoreanLetter)
-CLASS_NOT_SPAN(KoreanLetter, KoreanLetter)
-CLASS_TESTS(KoreanSyllable, KoreanSyllable)
-CLASS_SPANS(KoreanSyllable, KoreanSyllable)
-CLASS_NOT_SPAN(KoreanSyllable, KoreanSyllable)
-CLASS_TESTS(Letter, Letter)
-CLASS_SPANS(Letter, Letter)
-CLASS_NOT_SPAN(Letter, Letter)
+CLASS_TESTS(HorizWhitespace)
+CLASS_SPANS(HorizWhitespace)
+CLASS_NOT_SPAN(HorizWhitespace)
+CLASS_SPANS(CJKLetter)
+CLASS_NOT_SPAN(CJKLetter)
+CLASS_TESTS(ChineseLetter)
+CLASS_SPANS(ChineseLetter)
+CLASS_NOT_SPAN(ChineseLetter)
+CLASS_TESTS(JapaneseLetter)
+CLASS_SPANS(JapaneseLetter)
+CLASS_NOT_SPAN(JapaneseLetter)
+CLASS_TESTS(KoreanLetter)
+CLASS_SPANS(KoreanLetter)
+CLASS_NOT_SPAN(KoreanLetter)
+CLASS_TESTS(KoreanSyllable)
+CLASS_SPANS(KoreanSyllable)
+CLASS_NOT_SPAN(KoreanSyllable)
+CLASS_TESTS(Letter)
+CLASS_SPANS(Letter)
+CLASS_NOT_SPAN(Letter)
 CASE_CLASS(Upper)
 CASE_CLASS(Title)
 CASE_CLASS(Lower)

@@ -52,10 +52,10 @@ const Ranges kJapanese = {
     {0x31F0, 0x31FF},   {0xFF66, 0xFF9F},   {0x1AFF0, 0x1AFF3},
     {0x1AFF5, 0x1AFFB}, {0x1AFFD, 0x1AFFE}, {0x1B000, 0x1B122},
     {0x1B150, 0x1B152}, {0x1B164, 0x1B167}};
-const Ranges kKorean = {
-    {0x1100, 0x11FF}, {0x302E, 0x302F}, {0x3131, 0x318E}, {0xA960, 0xA97C},
-    {0xAC00, 0xD7A3}, {0xD7B0, 0xD7C6}, {0xD7CB, 0xD7FB}, {0xFFA0, 0xFFBE},
-    {0xFFC2, 0xFFC7}, {0xFFCA, 0xFFCF}, {0xFFD2, 0xFFD7}, {0xFFDA, 0xFFDC}};
+const Ranges kKorean = {{0x1100, 0x11FF}, {0x302E, 0x302F}, {0x3131, 0x318E},
+                        {0xA960, 0xA97C}, {0xAC00, 0xD7A3}, {0xD7B0, 0xD7C6},
+                        {0xD7CB, 0xD7FB}, {0xFFA0, 0xFFBE}, {0xFFC2, 0xFFC7},
+                        {0xFFCA, 0xFFCF}, {0xFFD2, 0xFFD7}, {0xFFDA, 0xFFDC}};
 const Ranges kLetterExtras = {
     {0x2B, 0x2B},       {0x5F, 0x5F},       {0x200C, 0x200D},
     {0x309B, 0x309C},   {0x30A0, 0x30A0},   {0x32FF, 0x32FF},
@@ -76,8 +76,8 @@ struct Class {
 // the text test and the shared property's spans.
 TEST(UnicodePropsTest, ClassesAgreeWithIcuForEveryCodePoint) {
   const Class classes[] = {
-      {"whitespace", UnicodeProps::IsWhitespace,
-       UnicodeProps::IsUTF8Whitespace, &UnicodeProps::Whitespace(),
+      {"whitespace", UnicodeProps::IsWhitespace, UnicodeProps::IsUTF8Whitespace,
+       &UnicodeProps::Whitespace(),
        [](UChar32 c) { return u_isUWhiteSpace(c) != 0; }},
       {"horizontal whitespace", UnicodeProps::IsHorizWhitespace,
        UnicodeProps::IsUTF8HorizWhitespace, &UnicodeProps::HorizWhitespace(),
@@ -115,8 +115,8 @@ TEST(UnicodePropsTest, ClassesAgreeWithIcuForEveryCodePoint) {
       {"japanese", UnicodeProps::IsJapaneseLetter,
        UnicodeProps::IsUTF8JapaneseLetter, &UnicodeProps::JapaneseLetter(),
        [](UChar32 c) { return InRanges(c, kJapanese); }},
-      {"korean", UnicodeProps::IsKoreanLetter,
-       UnicodeProps::IsUTF8KoreanLetter, &UnicodeProps::KoreanLetter(),
+      {"korean", UnicodeProps::IsKoreanLetter, UnicodeProps::IsUTF8KoreanLetter,
+       &UnicodeProps::KoreanLetter(),
        [](UChar32 c) { return InRanges(c, kKorean); }},
       {"cjk", UnicodeProps::IsCJKLetter, UnicodeProps::IsUTF8CJKLetter,
        &UnicodeProps::CJKLetter(),
@@ -168,25 +168,27 @@ TEST(UnicodePropsTest, ClassSpans) {
   EXPECT_EQ(UnicodeProps::SpanUTF8HorizWhitespace("\t \xC2\xA0\nx"), 4);
   EXPECT_EQ(UnicodeProps::SpanUTF8NotHorizWhitespace("ab\n\t", 4), 3);
   // Kanji, hiragana and hangul; then Latin.
-  const std::string cjk = "\xE6\xBC\xA2\xE3\x81\x8B\xEA\xB0\x80" "abc";
+  const std::string cjk =
+      "\xE6\xBC\xA2\xE3\x81\x8B\xEA\xB0\x80"
+      "abc";
   EXPECT_EQ(UnicodeProps::SpanUTF8CJKLetter(cjk), 9);
   EXPECT_EQ(UnicodeProps::SpanUTF8NotCJKLetter("ab\xE6\xBC\xA2", 5), 2);
   EXPECT_EQ(UnicodeProps::SpanUTF8ChineseLetter(cjk), 3);
-  EXPECT_EQ(UnicodeProps::SpanUTF8NotJapaneseLetter(cjk.data(), cjk.size()),
-            3);
+  EXPECT_EQ(UnicodeProps::SpanUTF8NotJapaneseLetter(cjk.data(), cjk.size()), 3);
   EXPECT_EQ(UnicodeProps::SpanUTF8JapaneseLetter(cjk.substr(3)), 3);
   EXPECT_EQ(UnicodeProps::SpanUTF8KoreanLetter(cjk.substr(6)), 3);
   EXPECT_EQ(UnicodeProps::SpanUTF8NotKoreanLetter(cjk.data(), cjk.size()), 6);
   EXPECT_EQ(UnicodeProps::SpanUTF8KoreanSyllable(cjk.substr(6)), 3);
-  EXPECT_EQ(UnicodeProps::SpanUTF8NotKoreanSyllable(cjk.data(), cjk.size()),
-            6);
+  EXPECT_EQ(UnicodeProps::SpanUTF8NotKoreanSyllable(cjk.data(), cjk.size()), 6);
   EXPECT_EQ(UnicodeProps::SpanUTF8Letter("ab1_+\xCC\x81-x"), 7);
   EXPECT_EQ(UnicodeProps::SpanUTF8NotLetter("!? x", 4), 3);
   EXPECT_EQ(UnicodeProps::SpanUTF8Upper("ABc"), 2);
   EXPECT_EQ(UnicodeProps::SpanUTF8Lower("abC", 3), 2);
   EXPECT_EQ(UnicodeProps::SpanUTF8Title("\xC7\x85x"), 2);
   // Ill-formed bytes stop the spans.
-  EXPECT_EQ(UnicodeProps::SpanUTF8Letter("ab\xFF" "cd"), 2);
+  EXPECT_EQ(UnicodeProps::SpanUTF8Letter("ab\xFF"
+                                         "cd"),
+            2);
   EXPECT_EQ(UnicodeProps::SpanUTF8NotLetter("  \xFF  ", 5), 2);
   EXPECT_EQ(UnicodeProps::SpanUTF8Upper("AB\xC3"), 2);
 }
@@ -203,7 +205,9 @@ TEST(UnicodePropsTest, FirstCharacterTests) {
 
 TEST(UnicodePropsTest, WhitespaceLookAndPhraseDelimiters) {
   // Blank, a control, zero-width space (format), private use, U+FFFE.
-  const std::string look = " \x01\xE2\x80\x8B\xEE\x80\x80\xEF\xBF\xBE" "a";
+  const std::string look =
+      " \x01\xE2\x80\x8B\xEE\x80\x80\xEF\xBF\xBE"
+      "a";
   EXPECT_EQ(UnicodeProps::SpanUTF8WhitespaceLook(look), 11);
   EXPECT_EQ(UnicodeProps::SpanUTF8WhitespaceLook("a ", 2), 0);
 

@@ -419,7 +419,7 @@ bool UniLib::UTF8CharEqual(const char* a, const char* b) {
   return true;
 }
 
-// Case conversions ---------------------------------------------------------
+// Case conversions.
 
 int UniLib::ToFolded(const char* src, int src_len, char* dst, int dst_len,
                      int* bytes_consumed, int* bytes_filled) {
@@ -509,22 +509,22 @@ std::string UniLib::ToTitle(const char* p, int len) {
   return ConvertGrowing(ValidText(p, len, &scratch), len + 8, Title);
 }
 
-// Width conversions --------------------------------------------------------
+// Width conversions.
 
 void UniLib::ApplyWideCompatibility(const char* src, int src_len, char* dst,
                                     int dst_len, bool plain_text,
                                     int* bytes_consumed, int* bytes_filled,
-                                    const UTF8StateMachineObj& scan_machine,
-                                    const UTF8StateMachineObj& convert_machine) {
+                                    const UTF8StateMachineObj& scan,
+                                    const UTF8StateMachineObj& convert) {
   *bytes_consumed = *bytes_filled = 0;
   if (dst_len < src_len) return;
   int prefix;
-  UTF8GenericScan(scan_machine, absl::string_view(src, src_len), &prefix);
+  UTF8GenericScan(scan, absl::string_view(src, src_len), &prefix);
   if (src != dst) memmove(dst, src, prefix);
   *bytes_consumed = *bytes_filled = prefix;
   if (prefix == src_len) return;
   int consumed, filled, changed;
-  UTF8GenericReplace(convert_machine,
+  UTF8GenericReplace(convert,
                      absl::string_view(src + prefix, src_len - prefix),
                      dst + prefix, dst_len - prefix, plain_text, &consumed,
                      &filled, &changed, nullptr);
@@ -604,7 +604,7 @@ std::string UniLib::FullwidthKatakanaToHalfwidth(const char* p, int len) {
   return result;
 }
 
-// Escaping -----------------------------------------------------------------
+// Escaping.
 
 void UniLib::UTF8EscapeString(const char* src, int src_len, char* dst,
                               int dst_len, int* bytes_consumed,

@@ -186,8 +186,8 @@ class UniLib {
   static void ApplyWideCompatibility(const char* src, int src_len, char* dst,
                                      int dst_len, bool plain_text,
                                      int* bytes_consumed, int* bytes_filled,
-                                     const UTF8StateMachineObj& scan_machine,
-                                     const UTF8StateMachineObj& convert_machine);
+                                     const UTF8StateMachineObj& scan,
+                                     const UTF8StateMachineObj& convert);
 };
 
 #endif  // UTIL_UTF8_INTERNAL_UNILIB_H_

@@ -21,24 +21,37 @@ std::string Repeat(absl::string_view s, int n) {
 }
 
 TEST(UniLibConvertTest, CaseConversions) {
-  EXPECT_EQ(UniLib::ToFolded("Stra\xC3\x9F" "e"), "strasse");
+  EXPECT_EQ(UniLib::ToFolded("Stra\xC3\x9F"
+                             "e"),
+            "strasse");
   EXPECT_EQ(UniLib::ToFolded("\xE1\xBA\x9E\xEF\xAC\x80"), "ssff");  // ẞﬀ
-  EXPECT_EQ(UniLib::ToFolded("\xC4\xB0"), "i\xCC\x87");              // İ
-  EXPECT_EQ(UniLib::ToUpper("stra\xC3\x9F" "e"), "STRA\xC3\x9F" "E");
-  EXPECT_EQ(UniLib::ToLower("\xC3\x80" "BC"), "\xC3\xA0" "bc");
+  EXPECT_EQ(UniLib::ToFolded("\xC4\xB0"), "i\xCC\x87");             // İ
+  EXPECT_EQ(UniLib::ToUpper("stra\xC3\x9F"
+                            "e"),
+            "STRA\xC3\x9F"
+            "E");
+  EXPECT_EQ(UniLib::ToLower("\xC3\x80"
+                            "BC"),
+            "\xC3\xA0"
+            "bc");
   EXPECT_EQ(UniLib::ToLower("\xC4\xB0"), "i");  // simple mapping
   // Full-width letters stay full width in plain lower case.
   const std::string wide = "\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\x91";  // ＡＢ１
   EXPECT_EQ(UniLib::ToLower(wide), "\xEF\xBD\x81\xEF\xBD\x82\xEF\xBC\x91");
   EXPECT_EQ(UniLib::ToLowerHack(wide.data(), wide.size(), false), "ab1");
-  const std::string title = "\xC7\x86" "emal";  // ǆemal
-  EXPECT_EQ(UniLib::ToTitle(title.data(), title.size()), "\xC7\x85" "EMAL");
+  const std::string title =
+      "\xC7\x86"
+      "emal";  // ǆemal
+  EXPECT_EQ(UniLib::ToTitle(title.data(), title.size()),
+            "\xC7\x85"
+            "EMAL");
   EXPECT_EQ(UniLib::ToLower(""), "");
 }
 
 TEST(UniLibConvertTest, LowerHackFoldsHalfWidthKatakanaForJapanese) {
-  const std::string kana = "\xEF\xBD\xB6\xEF\xBE\x9E\xEF\xBD\xB7\xEF\xBE\x8A"
-                           "\xEF\xBE\x9F";  // ｶﾞｷﾊﾟ
+  const std::string kana =
+      "\xEF\xBD\xB6\xEF\xBE\x9E\xEF\xBD\xB7\xEF\xBE\x8A"
+      "\xEF\xBE\x9F";  // ｶﾞｷﾊﾟ
   EXPECT_EQ(UniLib::ToLowerHack(kana.data(), kana.size(), true),
             "\xE3\x82\xAC\xE3\x82\xAD\xE3\x83\x91");  // ガキパ
   EXPECT_EQ(UniLib::ToLowerHack(kana.data(), kana.size(), false), kana);
@@ -53,8 +66,9 @@ TEST(UniLibConvertTest, StringFormsGrowTheirOutput) {
   // Ɐ (3 bytes).
   EXPECT_EQ(UniLib::ToLower(Repeat("\xC8\xBA", 300)),
             Repeat("\xE2\xB1\xA5", 300));
-  EXPECT_EQ(UniLib::ToFolded(Repeat("\xC5\x89", 300)),
-            Repeat("\xCA\xBC" "n", 300));
+  EXPECT_EQ(UniLib::ToFolded(Repeat("\xC5\x89", 300)), Repeat("\xCA\xBC"
+                                                              "n",
+                                                              300));
   EXPECT_EQ(UniLib::ToUpper(Repeat("\xC9\x90", 300)),
             Repeat("\xE2\xB1\xAF", 300));
   const std::string title = Repeat("\xC9\x90", 50);
@@ -63,10 +77,12 @@ TEST(UniLibConvertTest, StringFormsGrowTheirOutput) {
 }
 
 TEST(UniLibConvertTest, LowerHackRecordsEveryPassIntoTheOffsetMap) {
-  const std::string in = Repeat("\xC8\xBA", 100) + "\xEF\xBC\xA1" "x";
+  const std::string in = Repeat("\xC8\xBA", 100) +
+                         "\xEF\xBC\xA1"
+                         "x";
   OffsetMap map;
-  const std::string out = UniLib::ToLowerHack(in.data(), in.size(), false,
-                                              &map);
+  const std::string out =
+      UniLib::ToLowerHack(in.data(), in.size(), false, &map);
   EXPECT_EQ(out, Repeat("\xE2\xB1\xA5", 100) + "ax");
   EXPECT_EQ(map.MapForward(in.size()), static_cast<int>(out.size()));
   EXPECT_EQ(map.MapBack(out.size()), static_cast<int>(in.size()));
@@ -75,7 +91,9 @@ TEST(UniLibConvertTest, LowerHackRecordsEveryPassIntoTheOffsetMap) {
 }
 
 TEST(UniLibConvertTest, BufferFormsReportOutputFull) {
-  const std::string in = "A\xC8\xBA" "B";  // AȺB lowers to aⱥb, 5 bytes
+  const std::string in =
+      "A\xC8\xBA"
+      "B";  // AȺB lowers to aⱥb, 5 bytes
   char dst[8];
   int consumed, filled;
   // A destination shorter than the input: nothing is done.
@@ -88,9 +106,10 @@ TEST(UniLibConvertTest, BufferFormsReportOutputFull) {
   EXPECT_EQ(consumed, 1);
   EXPECT_EQ(UniLib::ToLower(in.data(), in.size(), dst, 8, &consumed, &filled),
             kExitAllDone);
-  EXPECT_EQ(std::string(dst, filled), "a\xE2\xB1\xA5" "b");
-  EXPECT_EQ(UniLib::ToUpper("ab", 2, dst, 8, &consumed, &filled),
-            kExitAllDone);
+  EXPECT_EQ(std::string(dst, filled),
+            "a\xE2\xB1\xA5"
+            "b");
+  EXPECT_EQ(UniLib::ToUpper("ab", 2, dst, 8, &consumed, &filled), kExitAllDone);
   EXPECT_EQ(std::string(dst, filled), "AB");
   EXPECT_EQ(UniLib::ToFolded("\xC3\x9F", 2, dst, 8, &consumed, &filled),
             kExitAllDone);
@@ -103,7 +122,9 @@ TEST(UniLibConvertTest, BufferFormsReportOutputFull) {
 
 TEST(UniLibConvertTest, InvalidInputIsLoggedAndRepairedWithBlanks) {
   absl::CaptureLogSink capture;
-  const std::string in = "A\xFF" "B";
+  const std::string in =
+      "A\xFF"
+      "B";
   EXPECT_EQ(UniLib::ToLower(in), "a b");
   ASSERT_EQ(capture.Lines().size(), 1u);
   EXPECT_EQ(capture.Lines()[0].severity, absl::LogSeverity::kError);
@@ -118,8 +139,7 @@ TEST(UniLibConvertTest, InvalidInputIsLoggedAndRepairedWithBlanks) {
   EXPECT_EQ(UniLib::ToUpper("a\xC3", 2, dst, 8, &consumed, &filled),
             kExitAllDone);
   EXPECT_EQ(std::string(dst, filled), "A ");
-  EXPECT_EQ(UniLib::FullwidthToHalfwidth("\xEF\xBC\xA1\x80", 4, true),
-            "A ");
+  EXPECT_EQ(UniLib::FullwidthToHalfwidth("\xEF\xBC\xA1\x80", 4, true), "A ");
   EXPECT_EQ(UniLib::UTF8EscapeString("\xC0\x80"), "  ");
   EXPECT_EQ(capture.Lines().size(), 3u);
 
@@ -135,12 +155,15 @@ TEST(UniLibConvertTest, FullwidthToHalfwidth) {
   EXPECT_EQ(UniLib::FullwidthToHalfwidth(a_lt_b.data(), a_lt_b.size(), false),
             "A&lt;B");
   // Entities make the text longer than the input: several passes.
-  const std::string marks = Repeat("\xEF\xBC\x82\xEF\xBC\x86\xEF\xBC\x87"
-                                   "\xEF\xBC\x9E", 40);  // ＂＆＇＞
+  const std::string marks = Repeat(
+      "\xEF\xBC\x82\xEF\xBC\x86\xEF\xBC\x87"
+      "\xEF\xBC\x9E",
+      40);  // ＂＆＇＞
   EXPECT_EQ(UniLib::FullwidthToHalfwidth(marks.data(), marks.size(), false),
             Repeat("&quot;&amp;&apos;&gt;", 40));
   // Ideographic space, ｟, ￥ and ￦; an untouched prefix.
-  const std::string misc = "ok \xE3\x80\x80\xEF\xBD\x9F\xEF\xBF\xA5\xEF\xBF\xA6";
+  const std::string misc =
+      "ok \xE3\x80\x80\xEF\xBD\x9F\xEF\xBF\xA5\xEF\xBF\xA6";
   EXPECT_EQ(UniLib::FullwidthToHalfwidth(misc.data(), misc.size(), true),
             "ok  \xE2\xA6\x85\xC2\xA5\xE2\x82\xA9");
 
@@ -172,8 +195,8 @@ TEST(UniLibConvertTest, FullwidthAlphanumAndKatakana) {
 
   char dst[8];
   int consumed, filled;
-  UniLib::FullwidthKatakanaToHalfwidth(ga.data(), ga.size(), dst, 3,
-                                       &consumed, &filled);
+  UniLib::FullwidthKatakanaToHalfwidth(ga.data(), ga.size(), dst, 3, &consumed,
+                                       &filled);
   EXPECT_EQ(consumed, 0);  // no room for the sound mark
   EXPECT_EQ(filled, 0);
   UniLib::FullwidthAlphanumToHalfwidth(a_excl.data(), a_excl.size(), dst, 8,
@@ -182,8 +205,7 @@ TEST(UniLibConvertTest, FullwidthAlphanumAndKatakana) {
 }
 
 TEST(UniLibConvertTest, Escape) {
-  const std::string in =
-      "a\"b\n\xE2\x82\xAC\xF0\x9F\x98\x80'\\\t\r\x01";
+  const std::string in = "a\"b\n\xE2\x82\xAC\xF0\x9F\x98\x80'\\\t\r\x01";
   EXPECT_EQ(UniLib::UTF8EscapeString(in),
             "a\\\"b\\n\\u20AC\\U0001F600\\'\\\\\\t\\r\\u0001");
   EXPECT_EQ(UniLib::UTF8EscapeString(in.data(), in.size()),

@@ -34,7 +34,7 @@ const char* const UnicodeScriptNames[UScript_NUM_SCRIPTS] = {
     "Gunjala_Gondi", "Makasar", "Medefaidrin", "Hanifi_Rohingya", "Sogdian",
     "Old_Sogdian", "Elymaic", "Nandinagari", "Nyiakeng_Puachue_Hmong",
     "Wancho", "Chorasmian", "Dives_Akuru", "Khitan_Small_Script", "Yezidi",
-    "Cypro_Minoan", "Old_Uyghur", "Tangsa", "Toto", "Vithkuqi",};
+    "Cypro_Minoan", "Old_Uyghur", "Tangsa", "Toto", "Vithkuqi"};
 
 namespace {
 

@@ -11,8 +11,7 @@ namespace {
 TEST(ScriptEnumTest, Names) {
   EXPECT_STREQ(UnicodeScriptName(UScript_Common), "Common");
   EXPECT_STREQ(UnicodeScriptName(static_cast<UnicodeScript>(35)), "Han");
-  EXPECT_STREQ(UnicodeScriptName(static_cast<UnicodeScript>(160)),
-               "Vithkuqi");
+  EXPECT_STREQ(UnicodeScriptName(static_cast<UnicodeScript>(160)), "Vithkuqi");
   EXPECT_EQ(UScript_Inherited, 40);
   EXPECT_EQ(UScript_NUM_SCRIPTS, 161);
 }
