@@ -21,9 +21,6 @@
 
 class UnicodeProperty {
  public:
-  UnicodeProperty() = default;
-  UnicodeProperty(const UnicodeProperty&) = delete;
-  UnicodeProperty& operator=(const UnicodeProperty&) = delete;
   virtual ~UnicodeProperty() = default;
 
   virtual bool HoldsFor(int code_point) const = 0;
