@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "absl/log/log.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
+#include "i18n/icu/errorcode.h"
 #include "unicode/utypes.h"
 #include "util/coding/varint.h"
 #include "util/task/status_builder.h"
@@ -18,10 +18,6 @@ constexpr absl::string_view kHeader = "OffEdits1";
 constexpr int kMaxShortUnchanged = 0xBE;
 constexpr uint8_t kLongUnchanged = 0xBF;
 constexpr uint8_t kChanged = 0xC0;
-
-void LogIfFailure(UErrorCode status) {
-  if (U_FAILURE(status)) LOG(ERROR) << "ICU error: " << u_errorName(status);
-}
 
 // Moves `offset` back to the start of the character of `text` it falls in.
 int Align(absl::string_view text, int offset) {
@@ -141,17 +137,13 @@ icu::Edits::Iterator& OffsetMap::Iterator() {
 }
 
 int OffsetMap::MapBack(int offset) {
-  UErrorCode status = U_ZERO_ERROR;
-  int result = Iterator().sourceIndexFromDestinationIndex(offset, status);
-  LogIfFailure(status);
-  return result;
+  velkicu::ErrorCode error(velkicu::ErrorCode::kLogError);
+  return Iterator().sourceIndexFromDestinationIndex(offset, error);
 }
 
 int OffsetMap::MapForward(int offset) {
-  UErrorCode status = U_ZERO_ERROR;
-  int result = Iterator().destinationIndexFromSourceIndex(offset, status);
-  LogIfFailure(status);
-  return result;
+  velkicu::ErrorCode error(velkicu::ErrorCode::kLogError);
+  return Iterator().destinationIndexFromSourceIndex(offset, error);
 }
 
 int OffsetMap::MapBackAligned(int offset, absl::string_view source_text,
@@ -168,24 +160,25 @@ bool OffsetMap::ComposeOffsetMap(const OffsetMap& second,
                                  const OffsetMap& first, OffsetMap* result) {
   result->edits_.reset();
   result->iterator_current_ = false;
-  UErrorCode status = U_ZERO_ERROR;
-  result->edits_.mergeAndAppend(first.edits_, second.edits_, status);
-  if (status == U_ILLEGAL_ARGUMENT_ERROR) return false;
-  LogIfFailure(status);
+  velkicu::ErrorCode error(velkicu::ErrorCode::kLogError);
+  result->edits_.mergeAndAppend(first.edits_, second.edits_, error);
+  if (error.get() == U_ILLEGAL_ARGUMENT_ERROR) {
+    error.reset();
+    return false;
+  }
   return true;
 }
 
 void OffsetMap::AppendAll(const OffsetMap& other) {
   icu::Edits::Iterator it = other.edits_.getFineIterator();
-  UErrorCode status = U_ZERO_ERROR;
-  while (it.next(status)) {
+  velkicu::ErrorCode error(velkicu::ErrorCode::kLogError);
+  while (it.next(error)) {
     if (it.hasChange()) {
       edits_.addReplace(it.oldLength(), it.newLength());
     } else {
       edits_.addUnchanged(it.oldLength());
     }
   }
-  LogIfFailure(status);
   iterator_current_ = false;
 }
 
@@ -193,8 +186,8 @@ std::string OffsetMap::Serialize() const {
   std::string spans;
   int count = 0;
   icu::Edits::Iterator it = edits_.getFineIterator();
-  UErrorCode status = U_ZERO_ERROR;
-  while (it.next(status)) {
+  velkicu::ErrorCode error(velkicu::ErrorCode::kLogError);
+  while (it.next(error)) {
     ++count;
     int old_length = it.oldLength();
     int new_length = it.newLength();
@@ -212,7 +205,6 @@ std::string OffsetMap::Serialize() const {
     if (old_length >= 7) AppendLength(&spans, old_length);
     if (new_length >= 7) AppendLength(&spans, new_length);
   }
-  LogIfFailure(status);
   std::string out(kHeader);
   AppendLength(&out, count);
   return out + spans;
@@ -221,8 +213,8 @@ std::string OffsetMap::Serialize() const {
 std::string OffsetMap::DebugString() const {
   std::string out = "{Offsetmap icu::Edits:";
   icu::Edits::Iterator it = edits_.getFineIterator();
-  UErrorCode status = U_ZERO_ERROR;
-  while (it.next(status)) {
+  velkicu::ErrorCode error(velkicu::ErrorCode::kLogError);
+  while (it.next(error)) {
     if (!it.hasChange()) {
       absl::StrAppend(&out, " =", it.oldLength());
     } else if (it.oldLength() == 0) {
@@ -233,6 +225,5 @@ std::string OffsetMap::DebugString() const {
       absl::StrAppend(&out, " ", it.oldLength(), "->", it.newLength());
     }
   }
-  LogIfFailure(status);
   return out + "}";
 }

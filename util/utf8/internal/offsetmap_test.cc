@@ -4,6 +4,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "absl/log/capture_sink.h"
 #include "absl/strings/escaping.h"
 #include "util/task/status_matchers.h"
 
@@ -120,9 +121,12 @@ TEST(OffsetMapTest, ComposeAndAppend) {
   EXPECT_EQ(composed.MapBack(5), 4);
   EXPECT_EQ(composed.MapForward(4), 5);
 
+  // ICU's refusal is the answer, not an error to log.
+  absl::CaptureLogSink capture;
   OffsetMap mismatched;
   mismatched.Copy(7);
   EXPECT_FALSE(OffsetMap::ComposeOffsetMap(mismatched, first, &composed));
+  EXPECT_TRUE(capture.Lines().empty());
 
   OffsetMap appended = first;
   appended.AppendAll(second);

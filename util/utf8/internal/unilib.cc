@@ -1,8 +1,12 @@
 #include "util/utf8/internal/unilib.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "absl/log/check.h"
+#include "absl/log/log.h"
+#include "absl/strings/escaping.h"
 #include "util/utf8/internal/rune.h"
 #include "util/utf8/internal/utf8statetable.h"
 #include "util/utf8/internal/utf8statetables.h"
@@ -92,6 +96,112 @@ void Coerce(SpanFunction span, char* text, int len, int pos,
     if (pos >= len) return;
     text[pos++] = replace_char;
   }
+}
+
+// The text itself when it is structurally valid; otherwise logs it and
+// returns a copy in *scratch with every bad byte replaced by a blank.
+absl::string_view ValidText(const char* p, int len, std::string* scratch) {
+  absl::string_view text(p, len);
+  if (UniLib::IsStructurallyValid(text)) return text;
+  LOG(ERROR) << "Invalid UTF-8: " << absl::CHexEscape(text);
+  *scratch = UniLib::CoerceToStructurallyValid(p, len, ' ');
+  return *scratch;
+}
+
+// A conversion buffer: on the stack up to 256 bytes, else on the heap.
+class ScratchBuffer {
+ public:
+  char* Get(int size) {
+    if (size <= static_cast<int>(sizeof(stack_))) return stack_;
+    heap_.reset(new char[size]);
+    return heap_.get();
+  }
+
+ private:
+  char stack_[256];
+  std::unique_ptr<char[]> heap_;
+};
+
+// Runs a case conversion (int(text, dst, dst_len, &consumed, &filled))
+// over valid text into buffers of `size` bytes, growing them by half
+// whenever the output did not fit.
+template <typename Convert>
+std::string ConvertGrowing(absl::string_view text, int size,
+                           Convert convert) {
+  std::string result;
+  ScratchBuffer buffer;
+  for (;;) {
+    char* dst = buffer.Get(size);
+    int consumed, filled;
+    const int code = convert(text, dst, size, &consumed, &filled);
+    result.append(dst, filled);
+    if (code != kExitOutputFull) return result;
+    size += size / 2;
+    text.remove_prefix(consumed);
+  }
+}
+
+int Fold(absl::string_view text, char* dst, int dst_len, int* consumed,
+         int* filled) {
+  int changed;
+  return UTF8ToFoldedReplace(text, dst, dst_len, consumed, filled, &changed);
+}
+
+int Upper(absl::string_view text, char* dst, int dst_len, int* consumed,
+          int* filled) {
+  int changed;
+  return UTF8ToUpperReplace(text, dst, dst_len, consumed, filled, &changed);
+}
+
+int Title(absl::string_view text, char* dst, int dst_len, int* consumed,
+          int* filled) {
+  int changed;
+  return UTF8ToTitleReplace(text, dst, dst_len, consumed, filled, &changed);
+}
+
+// Converts the rest of `text` with `machine` into buffers of `size` bytes
+// (doubled on each further pass), appending to *result.
+void ReplaceRest(const UTF8StateMachineObj& machine, absl::string_view text,
+                 int size, bool plain_text, std::string* result) {
+  ScratchBuffer buffer;
+  while (!text.empty()) {
+    char* dst = buffer.Get(size);
+    int consumed, filled, changed;
+    const int code = UTF8GenericReplace(machine, text, dst, size, plain_text,
+                                        &consumed, &filled, &changed, nullptr);
+    result->append(dst, filled);
+    if (code != kExitOutputFull) return;
+    text.remove_prefix(consumed);
+    size *= 2;
+  }
+}
+
+// Writes the escape of r to out (room for 10 bytes); returns its length.
+int Escape(Rune r, char* out) {
+  char letter = 0;
+  switch (r) {
+    case '\n': letter = 'n'; break;
+    case '\r': letter = 'r'; break;
+    case '\t': letter = 't'; break;
+    case '"': case '\'': case '\\': letter = r; break;
+  }
+  if (letter != 0) {
+    out[0] = '\\';
+    out[1] = letter;
+    return 2;
+  }
+  if (r >= 0x20 && r <= 0x7E) {
+    out[0] = r;
+    return 1;
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const int digits = r < 0x10000 ? 4 : 8;
+  out[0] = '\\';
+  out[1] = digits == 4 ? 'u' : 'U';
+  for (int i = 0; i < digits; ++i) {
+    out[1 + digits - i] = kHex[(r >> (4 * i)) & 0xF];
+  }
+  return 2 + digits;
 }
 
 }  // namespace
@@ -307,4 +417,234 @@ bool UniLib::UTF8CharEqual(const char* a, const char* b) {
     if (a[i] == '\0') break;
   }
   return true;
+}
+
+// Case conversions.
+
+int UniLib::ToFolded(const char* src, int src_len, char* dst, int dst_len,
+                     int* bytes_consumed, int* bytes_filled) {
+  std::string scratch;
+  return Fold(ValidText(src, src_len, &scratch), dst, dst_len, bytes_consumed,
+              bytes_filled);
+}
+
+std::string UniLib::ToFolded(const char* p, int len) {
+  std::string scratch;
+  return ConvertGrowing(ValidText(p, len, &scratch), len + len / 16 + 8, Fold);
+}
+
+std::string UniLib::ToFolded(absl::string_view text) {
+  return ToFolded(text.data(), text.size());
+}
+
+int UniLib::ToLower(const char* src, int src_len, char* dst, int dst_len,
+                    int* bytes_consumed, int* bytes_filled,
+                    OffsetMap* offset_map) {
+  std::string scratch;
+  int changed;
+  return UTF8ToLowerReplace(ValidText(src, src_len, &scratch), dst, dst_len,
+                            bytes_consumed, bytes_filled, &changed,
+                            /*no_hack=*/true, /*japanese=*/false, offset_map);
+}
+
+std::string UniLib::ToLower(const char* p, int len) {
+  std::string scratch;
+  return ConvertGrowing(
+      ValidText(p, len, &scratch), len + 32,
+      [](absl::string_view text, char* dst, int dst_len, int* consumed,
+         int* filled) {
+        int changed;
+        return UTF8ToLowerReplace(text, dst, dst_len, consumed, filled,
+                                  &changed, /*no_hack=*/true,
+                                  /*japanese=*/false, nullptr);
+      });
+}
+
+std::string UniLib::ToLower(absl::string_view text) {
+  return ToLower(text.data(), text.size());
+}
+
+int UniLib::ToLowerHack(const char* src, int src_len, bool japanese,
+                        char* dst, int dst_len, int* bytes_consumed,
+                        int* bytes_filled, OffsetMap* offset_map) {
+  std::string scratch;
+  int changed;
+  return UTF8ToLowerReplace(ValidText(src, src_len, &scratch), dst, dst_len,
+                            bytes_consumed, bytes_filled, &changed,
+                            /*no_hack=*/false, japanese, offset_map);
+}
+
+std::string UniLib::ToLowerHack(const char* p, int len, bool japanese,
+                                OffsetMap* offset_map) {
+  std::string scratch;
+  return ConvertGrowing(
+      ValidText(p, len, &scratch), len + 8,
+      [japanese, offset_map](absl::string_view text, char* dst, int dst_len,
+                             int* consumed, int* filled) {
+        int changed;
+        return UTF8ToLowerReplace(text, dst, dst_len, consumed, filled,
+                                  &changed, /*no_hack=*/false, japanese,
+                                  offset_map);
+      });
+}
+
+int UniLib::ToUpper(const char* src, int src_len, char* dst, int dst_len,
+                    int* bytes_consumed, int* bytes_filled) {
+  std::string scratch;
+  return Upper(ValidText(src, src_len, &scratch), dst, dst_len,
+               bytes_consumed, bytes_filled);
+}
+
+std::string UniLib::ToUpper(const char* p, int len) {
+  std::string scratch;
+  return ConvertGrowing(ValidText(p, len, &scratch), len + 8, Upper);
+}
+
+std::string UniLib::ToUpper(absl::string_view text) {
+  return ToUpper(text.data(), text.size());
+}
+
+std::string UniLib::ToTitle(const char* p, int len) {
+  std::string scratch;
+  return ConvertGrowing(ValidText(p, len, &scratch), len + 8, Title);
+}
+
+// Width conversions.
+
+void UniLib::ApplyWideCompatibility(const char* src, int src_len, char* dst,
+                                    int dst_len, bool plain_text,
+                                    int* bytes_consumed, int* bytes_filled,
+                                    const UTF8StateMachineObj& scan,
+                                    const UTF8StateMachineObj& convert) {
+  *bytes_consumed = *bytes_filled = 0;
+  if (dst_len < src_len) return;
+  int prefix;
+  UTF8GenericScan(scan, absl::string_view(src, src_len), &prefix);
+  if (src != dst) memmove(dst, src, prefix);
+  *bytes_consumed = *bytes_filled = prefix;
+  if (prefix == src_len) return;
+  int consumed, filled, changed;
+  UTF8GenericReplace(convert,
+                     absl::string_view(src + prefix, src_len - prefix),
+                     dst + prefix, dst_len - prefix, plain_text, &consumed,
+                     &filled, &changed, nullptr);
+  *bytes_consumed += consumed;
+  *bytes_filled += filled;
+}
+
+void UniLib::FullwidthToHalfwidth(const char* src, int src_len, char* dst,
+                                  int dst_len, bool plain_text,
+                                  int* bytes_consumed, int* bytes_filled) {
+  std::string scratch;
+  absl::string_view text = ValidText(src, src_len, &scratch);
+  ApplyWideCompatibility(text.data(), src_len, dst, dst_len, plain_text,
+                         bytes_consumed, bytes_filled, utf8scannotfw_obj,
+                         utf8cvtfw_obj);
+}
+
+std::string UniLib::FullwidthToHalfwidth(const char* p, int len,
+                                         bool plain_text) {
+  std::string scratch;
+  absl::string_view text = ValidText(p, len, &scratch);
+  std::string result(len, '\0');
+  int consumed, filled;
+  ApplyWideCompatibility(text.data(), len, &result[0], len, plain_text,
+                         &consumed, &filled, utf8scannotfw_obj,
+                         utf8cvtfw_obj);
+  result.resize(filled);
+  // Only entities make the output longer than the input.
+  ReplaceRest(utf8cvtfw_obj, text.substr(consumed), std::max(32, 2 * len),
+              plain_text, &result);
+  return result;
+}
+
+void UniLib::FullwidthAlphanumToHalfwidth(const char* src, int src_len,
+                                          char* dst, int dst_len,
+                                          int* bytes_consumed,
+                                          int* bytes_filled) {
+  std::string scratch;
+  absl::string_view text = ValidText(src, src_len, &scratch);
+  ApplyWideCompatibility(text.data(), src_len, dst, dst_len,
+                         /*plain_text=*/true, bytes_consumed, bytes_filled,
+                         utf8scannotfw_an_obj, utf8cvtfw_an_obj);
+}
+
+std::string UniLib::FullwidthAlphanumToHalfwidth(const char* p, int len) {
+  std::string result(len, '\0');
+  int consumed, filled;
+  FullwidthAlphanumToHalfwidth(p, len, &result[0], len, &consumed, &filled);
+  result.resize(filled);
+  return result;
+}
+
+void UniLib::FullwidthKatakanaToHalfwidth(const char* src, int src_len,
+                                          char* dst, int dst_len,
+                                          int* bytes_consumed,
+                                          int* bytes_filled) {
+  std::string scratch;
+  absl::string_view text = ValidText(src, src_len, &scratch);
+  ApplyWideCompatibility(text.data(), src_len, dst, dst_len,
+                         /*plain_text=*/true, bytes_consumed, bytes_filled,
+                         utf8scannothwk_obj, utf8cvthwk_obj);
+}
+
+std::string UniLib::FullwidthKatakanaToHalfwidth(const char* p, int len) {
+  std::string scratch;
+  absl::string_view text = ValidText(p, len, &scratch);
+  std::string result(len, '\0');
+  int consumed, filled;
+  ApplyWideCompatibility(text.data(), len, &result[0], len,
+                         /*plain_text=*/true, &consumed, &filled,
+                         utf8scannothwk_obj, utf8cvthwk_obj);
+  result.resize(filled);
+  // Voiced letters grow from 3 to 6 bytes.
+  text.remove_prefix(consumed);
+  ReplaceRest(utf8cvthwk_obj, text, 2 * text.size(), /*plain_text=*/true,
+              &result);
+  return result;
+}
+
+// Escaping.
+
+void UniLib::UTF8EscapeString(const char* src, int src_len, char* dst,
+                              int dst_len, int* bytes_consumed,
+                              int* bytes_filled) {
+  *bytes_consumed = *bytes_filled = 0;
+  if (src_len < 1 || dst_len < 1) return;
+  std::string scratch;
+  absl::string_view text = ValidText(src, src_len, &scratch);
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  char* out = dst;
+  char* const out_end = dst + dst_len;
+  while (p < end) {
+    Rune r;
+    const int n = chartorune(&r, p);
+    char escaped[10];
+    const int m = Escape(r, escaped);
+    if (out_end - out < m) break;
+    memcpy(out, escaped, m);
+    out += m;
+    p += n;
+  }
+  *bytes_consumed = p - text.data();
+  *bytes_filled = out - dst;
+}
+
+std::string UniLib::UTF8EscapeString(absl::string_view text) {
+  return UTF8EscapeString(text.data(), text.size());
+}
+
+std::string UniLib::UTF8EscapeString(const char* p, int len) {
+  std::string scratch;
+  absl::string_view text = ValidText(p, len, &scratch);
+  std::string result;
+  result.reserve(len);
+  for (const char* s = text.data(); s < text.data() + text.size();) {
+    Rune r;
+    s += chartorune(&r, s);
+    char escaped[10];
+    result.append(escaped, Escape(r, escaped));
+  }
+  return result;
 }

@@ -8,6 +8,14 @@
 // of U+FDD0-U+FDEF and of the last two code points of every plane.
 //
 // A "span" is the length of the longest valid prefix.
+//
+// The conversions (case, width, escaping) accept any bytes: text that is
+// not structurally valid is logged and converted with every bad byte
+// replaced by a blank. Their buffer forms take (src, src_len, dst, dst_len,
+// ..., &bytes_consumed, &bytes_filled); the case conversions need dst_len
+// >= src_len to start and return 241 when everything was converted or 239
+// when dst was too small (continue from the consumed bytes with more
+// room). The string forms grow their output as needed.
 #ifndef UTIL_UTF8_INTERNAL_UNILIB_H_
 #define UTIL_UTF8_INTERNAL_UNILIB_H_
 
@@ -16,6 +24,9 @@
 
 #include "absl/strings/cord.h"
 #include "absl/strings/string_view.h"
+#include "util/utf8/internal/utf8statetable.h"
+
+class OffsetMap;
 
 // Nonzero for the interchange-valid code points of Latin-1: 0x09, 0x0A,
 // 0x0C, 0x0D, 0x20-0x7E and 0xA0-0xFF.
@@ -103,6 +114,80 @@ class UniLib {
   // The characters at a and b have the same bytes (length from a's lead
   // byte; comparison stops at a NUL byte).
   static bool UTF8CharEqual(const char* a, const char* b);
+
+  // Full case folding ("Straße" to "strasse").
+  static int ToFolded(const char* src, int src_len, char* dst, int dst_len,
+                      int* bytes_consumed, int* bytes_filled);
+  static std::string ToFolded(const char* p, int len);
+  static std::string ToFolded(absl::string_view text);
+
+  // Simple lower-case mapping; every length change is recorded into
+  // `offset_map` when it is not null.
+  static int ToLower(const char* src, int src_len, char* dst, int dst_len,
+                     int* bytes_consumed, int* bytes_filled,
+                     OffsetMap* offset_map = nullptr);
+  static std::string ToLower(const char* p, int len);
+  static std::string ToLower(absl::string_view text);
+
+  // Lower case that also turns full-width digits and Latin letters into
+  // ASCII and, when `japanese` is set, half-width katakana into full width
+  // (folding a following voiced or semi-voiced sound mark into the letter).
+  static int ToLowerHack(const char* src, int src_len, bool japanese,
+                         char* dst, int dst_len, int* bytes_consumed,
+                         int* bytes_filled, OffsetMap* offset_map);
+  static std::string ToLowerHack(const char* p, int len, bool japanese,
+                                 OffsetMap* offset_map = nullptr);
+
+  // Simple upper-case and title-case mappings of every character.
+  static int ToUpper(const char* src, int src_len, char* dst, int dst_len,
+                     int* bytes_consumed, int* bytes_filled);
+  static std::string ToUpper(const char* p, int len);
+  static std::string ToUpper(absl::string_view text);
+  static std::string ToTitle(const char* p, int len);
+
+  // Full-width forms (and the ideographic space) to their ordinary forms.
+  // Unless the text is plain text, the full-width quotation mark,
+  // ampersand, apostrophe, less-than and greater-than signs become
+  // "&quot;", "&amp;", "&apos;", "&lt;" and "&gt;". Nothing is done when
+  // dst_len < src_len.
+  static void FullwidthToHalfwidth(const char* src, int src_len, char* dst,
+                                   int dst_len, bool plain_text,
+                                   int* bytes_consumed, int* bytes_filled);
+  static std::string FullwidthToHalfwidth(const char* p, int len,
+                                          bool plain_text);
+  // Full-width digits and Latin letters only.
+  static void FullwidthAlphanumToHalfwidth(const char* src, int src_len,
+                                           char* dst, int dst_len,
+                                           int* bytes_consumed,
+                                           int* bytes_filled);
+  static std::string FullwidthAlphanumToHalfwidth(const char* p, int len);
+  // Full-width katakana and Japanese punctuation to half width; voiced
+  // letters become the base letter and a sound mark.
+  static void FullwidthKatakanaToHalfwidth(const char* src, int src_len,
+                                           char* dst, int dst_len,
+                                           int* bytes_consumed,
+                                           int* bytes_filled);
+  static std::string FullwidthKatakanaToHalfwidth(const char* p, int len);
+
+  // Escapes text into printable ASCII: LF, CR, TAB, the double quote, the
+  // apostrophe and the backslash become a backslash and n, r, t, the quote
+  // or a backslash; other characters outside 0x20-0x7E become a backslash,
+  // "u" and 4 upper-case hex digits, or "U" and 8 above U+FFFF. The buffer
+  // form stops before a character whose escape does not fit.
+  static void UTF8EscapeString(const char* src, int src_len, char* dst,
+                               int dst_len, int* bytes_consumed,
+                               int* bytes_filled);
+  static std::string UTF8EscapeString(absl::string_view text);
+  static std::string UTF8EscapeString(const char* p, int len);
+
+ private:
+  // Copies the prefix that the scan machine passes, then converts the rest
+  // with the conversion machine.
+  static void ApplyWideCompatibility(const char* src, int src_len, char* dst,
+                                     int dst_len, bool plain_text,
+                                     int* bytes_consumed, int* bytes_filled,
+                                     const UTF8StateMachineObj& scan,
+                                     const UTF8StateMachineObj& convert);
 };
 
 #endif  // UTIL_UTF8_INTERNAL_UNILIB_H_
