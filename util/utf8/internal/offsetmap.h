@@ -18,6 +18,8 @@
 #include "absl/strings/string_view.h"
 #include "unicode/edits.h"
 
+class NormalizeUTF8;
+
 class OffsetMap {
  public:
   OffsetMap() = default;
@@ -59,6 +61,9 @@ class OffsetMap {
   const icu::Edits& edits() const { return edits_; }
 
  private:
+  // Records straight into the edits (NormalizeUTF8::GetOffsetMapEdits).
+  friend class NormalizeUTF8;
+
   icu::Edits::Iterator& Iterator();
 
   icu::Edits edits_;
