@@ -1,6 +1,8 @@
 # Every third-party library comes from Debian's packages (scripts/install-deps.sh).
 find_package(Threads REQUIRED)
 find_package(absl REQUIRED CONFIG)
+find_package(ICU 72 REQUIRED COMPONENTS uc i18n data)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 if(LW_BUILD_TESTS)
   find_package(GTest REQUIRED CONFIG)
 endif()
@@ -10,6 +12,7 @@ endif()
 find_package(Protobuf REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n data)
 # libcrypto of OpenSSL 3 stands in for BoringSSL (digests, HMAC, keys).
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)

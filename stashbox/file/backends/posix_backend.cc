@@ -84,6 +84,11 @@ PosixBackend::OpenForReadOnlyMemoryMap(const Uri& uri) const {
     close(fd);
     return IOError(uri.ToString(), error_number);
   }
+  // The system refuses a zero-length mapping; an empty file is still a file.
+  if (S_ISREG(st.st_mode) && st.st_size == 0) {
+    close(fd);
+    return std::make_unique<PosixReadOnlyMemoryRegion>(nullptr, 0);
+  }
   const uint64_t size = st.st_size;
   void* address = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   const int error_number = errno;

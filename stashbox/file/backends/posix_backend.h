@@ -36,8 +36,8 @@ class PosixBackend : public Backend {
       const Uri& uri) const override;
   absl::StatusOr<std::unique_ptr<OutputStream>> OpenForAppend(
       const Uri& uri) const override;
-  // A read-only private mapping of the whole file; an empty file cannot be
-  // mapped (INVALID_ARGUMENT).
+  // A read-only private mapping of the whole file; an empty regular file
+  // gives an empty region without a mapping.
   absl::StatusOr<std::unique_ptr<ReadOnlyMemoryRegion>>
   OpenForReadOnlyMemoryMap(const Uri& uri) const override;
   // NOT_FOUND "<uri> not found" whatever the reason.

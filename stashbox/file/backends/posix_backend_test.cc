@@ -211,10 +211,15 @@ TEST_F(PosixBackendTest, MemoryMap) {
                        backend_.OpenForReadOnlyMemoryMap(UriOf("model.bin")));
   EXPECT_EQ(CountOpenDescriptors(), open_before);
 
+  // An empty file maps to an empty region, with nothing to unmap.
   WriteFile("empty", "");
-  EXPECT_THAT(backend_.OpenForReadOnlyMemoryMap(UriOf("empty")),
-              StatusIs(absl::StatusCode::kInvalidArgument,
-                       "file:" + PathOf("empty") + ": Invalid argument"));
+  ASSERT_OK_AND_ASSIGN(auto empty,
+                       backend_.OpenForReadOnlyMemoryMap(UriOf("empty")));
+  EXPECT_EQ(empty->length(), 0u);
+  // A directory is no empty file.
+  EXPECT_THAT(backend_.OpenForReadOnlyMemoryMap(UriOf("")),
+              StatusIs(absl::StatusCode::kNotFound,
+                       "file:" + dir_ + "/: No such device"));
 }
 
 TEST_F(PosixBackendTest, Directories) {

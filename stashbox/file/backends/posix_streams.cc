@@ -131,7 +131,7 @@ absl::Status PosixOutputStream::Close() {
 }
 
 PosixReadOnlyMemoryRegion::~PosixReadOnlyMemoryRegion() {
-  munmap(const_cast<void*>(address_), length_);
+  if (length_ > 0) munmap(const_cast<void*>(address_), length_);
 }
 
 }  // namespace backends

@@ -77,7 +77,8 @@ class PosixOutputStream : public OutputStream {
   FILE* file_;  // null once closed
 };
 
-// A read-only private mapping, removed on destruction.
+// A read-only private mapping, removed on destruction. An empty region
+// (null, 0) stands for an empty file and has no mapping.
 class PosixReadOnlyMemoryRegion : public ReadOnlyMemoryRegion {
  public:
   PosixReadOnlyMemoryRegion(const void* address, uint64_t length)

@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Generates the bit set of valid language subtags for the language-tag parser.
+
+Two-letter subtags: those of CLDR's language validity data. Three-letter
+subtags: ISO 639-3 codes of languages without a two-letter code, ISO 639-5
+codes (iso-codes), CLDR's language validity data and the three-letter keys of
+its language aliases, the private-use range qaa-qtz, and every language named
+by the parser's grandfathered tags, aliases and macrolanguages (read from the
+C++ tables file). Three-letter codes of languages that have a two-letter code
+("eng", "fre") are never valid.
+
+Usage: gen_language_subtags.py --iso-codes DIR --cldr DIR --tables FILE
+                               --output FILE
+"""
+
+import argparse
+import json
+import os
+import re
+import sys
+
+NUM_BITS = 18240
+
+
+def index_of(subtag):
+    a = ord('a')
+    if len(subtag) == 2:
+        return (ord(subtag[0]) - a) * 26 + ord(subtag[1]) - a
+    return (676 + (ord(subtag[0]) - a) * 676 + (ord(subtag[1]) - a) * 26 +
+            ord(subtag[2]) - a)
+
+
+def is_subtag(text):
+    return re.fullmatch(r'[a-z]{2,3}', text) is not None
+
+
+def load_iso(iso_dir):
+    def entries(name, key):
+        with open(os.path.join(iso_dir, name), encoding='utf-8') as f:
+            return json.load(f)[key]
+
+    part3 = entries('iso_639-3.json', '639-3')
+    part2 = entries('iso_639-2.json', '639-2')
+    part5 = entries('iso_639-5.json', '639-5')
+    codes = {e['alpha_3'] for e in part3 if 'alpha_2' not in e}
+    codes |= {e['alpha_3'] for e in part5}
+    # Terminological and bibliographic codes of languages with a two-letter
+    # code.
+    overlong = {e['alpha_3'] for e in part3 if 'alpha_2' in e}
+    for e in part2:
+        if 'alpha_2' in e:
+            overlong.add(e['alpha_3'])
+            overlong.add(e.get('bibliographic', e['alpha_3']))
+    return codes, overlong
+
+
+def load_cldr(cldr_dir):
+    with open(os.path.join(cldr_dir, 'validity', 'language.xml'),
+              encoding='utf-8') as f:
+        validity = f.read()
+    codes = set()
+    for block in re.finditer(r"<id type='language'[^>]*>(.*?)</id>", validity,
+                             re.S):
+        text = re.sub(r'<!--.*?-->', ' ', block.group(1), flags=re.S)
+        for token in text.split():
+            if '~' in token:
+                first, last = token.split('~')
+                for c in range(ord(first[-1]), ord(last) + 1):
+                    codes.add(first[:-1] + chr(c))
+            else:
+                codes.add(token)
+    metadata_file = os.path.join(cldr_dir, 'supplemental',
+                                 'supplementalMetadata.xml')
+    with open(metadata_file, encoding='utf-8') as f:
+        metadata = f.read()
+    aliases = set()
+    for m in re.finditer(
+            r'<languageAlias type="([a-z]{3})"[^>]*reason="([a-z]+)"', metadata):
+        # Overlong and bibliographic aliases are three-letter codes of
+        # languages with a two-letter code.
+        if m.group(2) not in ('overlong', 'bibliographic'):
+            aliases.add(m.group(1))
+    return codes, aliases
+
+
+def table_text(source, name):
+    m = re.search(r'const char %s\[\] =\s*((?:"[^"]*"\s*)+);' % name, source)
+    if not m:
+        sys.exit('gen_language_subtags: table %s not found' % name)
+    return ''.join(re.findall(r'"([^"]*)"', m.group(1)))
+
+
+def split_set(text):
+    return [p for p in re.split(r'[, ]', text) if p]
+
+
+def languages_of_tables(tables_file):
+    """Every language subtag the parser looks up before the subtag set."""
+    with open(tables_file, encoding='utf-8') as f:
+        source = f.read()
+    needed = set()
+    for name in ('kGrandfatheredTags', 'kLanguageAliases'):
+        for entry in split_set(table_text(source, name)):
+            key, _, value = entry.partition(':')
+            for language in (key, value.split('-')[0]):
+                if is_subtag(language):
+                    needed.add(language)
+    for group in table_text(source, 'kMacrolanguages').split(';'):
+        needed.update(split_set(group))
+    return needed
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--iso-codes', required=True)
+    parser.add_argument('--cldr', required=True)
+    parser.add_argument('--tables', required=True)
+    parser.add_argument('--output', required=True)
+    args = parser.parse_args()
+
+    iso_codes, overlong = load_iso(args.iso_codes)
+    cldr_codes, cldr_aliases = load_cldr(args.cldr)
+    private_use = {'q' + b + c for b in 'abcdefghijklmnopqrst'
+                   for c in 'abcdefghijklmnopqrstuvwxyz'}
+    subtags = {c for c in cldr_codes if len(c) == 2}
+    subtags |= {c for c in iso_codes | cldr_codes | cldr_aliases
+                if len(c) == 3} - overlong
+    subtags |= private_use | languages_of_tables(args.tables)
+    subtags = {s for s in subtags if is_subtag(s) and index_of(s) < NUM_BITS}
+
+    words = [0] * ((NUM_BITS + 63) // 64)
+    for s in subtags:
+        i = index_of(s)
+        words[i // 64] |= 1 << (i % 64)
+
+    lines = [
+        '// Generated by tools/gen_language_subtags.py from iso-codes and '
+        'CLDR data.',
+        '// %d two-letter and %d three-letter language subtags.' % (
+            sum(len(s) == 2 for s in subtags),
+            sum(len(s) == 3 for s in subtags)),
+        '',
+        '#include "i18n/identifiers/languagetagtables.h"',
+        '',
+        'namespace i18n_identifiers {',
+        'namespace language_tag_tables {',
+        '',
+        'const uint64_t language_subtag_bitset[] = {',
+    ]
+    for i in range(0, len(words), 3):
+        lines.append('    ' + ' '.join(
+            '0x%016xULL,' % w for w in words[i:i + 3]))
+    lines += [
+        '};',
+        '',
+        '}  // namespace language_tag_tables',
+        '}  // namespace i18n_identifiers',
+        '',
+    ]
+    with open(args.output, 'w', encoding='utf-8') as f:
+        f.write('\n'.join(lines))
+
+
+if __name__ == '__main__':
+    main()

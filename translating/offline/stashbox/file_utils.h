@@ -1,0 +1,68 @@
+// The translation stack's one door to its files: tests, whole reads,
+// read-only memory maps and zip unpacking, through a process-wide file
+// storage that serves "file" URIs (the disk) and "fd" URIs (descriptors the
+// caller opened).
+//
+// Every call takes a plain absolute path or a URI text: a text beginning
+// with "fd:" or "file:/" is parsed as a URI, anything else is a POSIX path
+// (INVALID_ARGUMENT "Absolute path required." when relative).
+//
+//   ASSIGN_OR_RETURN(std::vector<uint8_t> rules,
+//                    FileUtils::GetInstance().Read(rules_path));
+#ifndef TRANSLATING_OFFLINE_STASHBOX_FILE_UTILS_H_
+#define TRANSLATING_OFFLINE_STASHBOX_FILE_UTILS_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "absl/status/status.h"
+#include "absl/status/statusor.h"
+#include "absl/strings/string_view.h"
+#include "stashbox/file/backend.h"
+#include "stashbox/file/file_storage.h"
+
+namespace translating {
+namespace offline {
+namespace stashbox {
+
+class FileUtils {
+ public:
+  // Created on the first call, never destroyed; safe from any thread.
+  static FileUtils& GetInstance();
+
+  FileUtils(const FileUtils&) = delete;
+  FileUtils& operator=(const FileUtils&) = delete;
+
+  // A copy of the whole file.
+  absl::StatusOr<std::vector<uint8_t>> Read(absl::string_view path) const;
+  // The whole file mapped read-only; an empty file gives an empty region.
+  absl::StatusOr<std::unique_ptr<::stashbox::ReadOnlyMemoryRegion>>
+  ReadMemoryMap(absl::string_view path) const;
+  // OK when something exists there; then `is_directory`, when given, says
+  // whether it is a directory. NOT_FOUND "Empty path or uri" for an empty
+  // text.
+  absl::Status Exists(absl::string_view path,
+                      bool* is_directory = nullptr) const;
+  // Extracts the archive (an absolute path or "file:/" URI text) below
+  // `destination`, creating directories as files need them, and returns the
+  // entry names as stored, in archive order. Entry names with ".." anywhere
+  // or a leading "/" are refused, so nothing is written outside the
+  // destination. Stops at the first failure; what was extracted stays.
+  absl::StatusOr<std::vector<std::string>> Unzip(
+      absl::string_view zip, absl::string_view destination) const;
+
+ private:
+  explicit FileUtils(std::unique_ptr<::stashbox::FileStorage> file_storage)
+      : file_storage_(std::move(file_storage)) {}
+
+  const std::unique_ptr<::stashbox::FileStorage> file_storage_;
+};
+
+}  // namespace stashbox
+}  // namespace offline
+}  // namespace translating
+
+#endif  // TRANSLATING_OFFLINE_STASHBOX_FILE_UTILS_H_

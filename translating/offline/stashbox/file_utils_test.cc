@@ -1,0 +1,347 @@
+#include "translating/offline/stashbox/file_utils.h"
+
+#include <fcntl.h>
+#include <minizip/zip.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "absl/strings/str_cat.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "util/task/status_matchers.h"
+
+namespace translating {
+namespace offline {
+namespace stashbox {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::util::testing::IsOkAndHolds;
+using ::util::testing::StatusIs;
+
+struct Entry {
+  std::string name;
+  std::string content;
+};
+
+std::vector<uint8_t> Bytes(absl::string_view text) {
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+class FileUtilsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "file_utils_XXXXXX";
+    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string PathOf(absl::string_view name) const {
+    return absl::StrCat(dir_, "/", name);
+  }
+  void WriteFile(absl::string_view name, absl::string_view data) const {
+    std::ofstream(PathOf(name), std::ios::binary) << data;
+  }
+  std::string ReadFile(absl::string_view name) const {
+    std::ifstream in(PathOf(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Writes an archive with minizip's writer; `method` 0 stores, else
+  // deflates.
+  std::string WriteZip(absl::string_view name,
+                       const std::vector<Entry>& entries,
+                       int method = Z_DEFLATED) const {
+    const std::string path = PathOf(name);
+    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    EXPECT_NE(zip, nullptr);
+    for (const Entry& entry : entries) {
+      zip_fileinfo info = {};
+      EXPECT_EQ(zipOpenNewFileInZip(zip, entry.name.c_str(), &info, nullptr, 0,
+                                    nullptr, 0, nullptr, method,
+                                    Z_DEFAULT_COMPRESSION),
+                ZIP_OK);
+      EXPECT_EQ(
+          zipWriteInFileInZip(zip, entry.content.data(), entry.content.size()),
+          ZIP_OK);
+      EXPECT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    EXPECT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    return path;
+  }
+  // Every path below the test directory, relative to it.
+  std::vector<std::string> Tree() const {
+    std::vector<std::string> paths;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(dir_)) {
+      paths.push_back(
+          std::filesystem::relative(entry.path(), dir_).generic_string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  }
+
+  const FileUtils& utils_ = FileUtils::GetInstance();
+  std::string dir_;
+};
+
+TEST_F(FileUtilsTest, Exists) {
+  WriteFile("f", "x");
+  bool is_directory = true;
+  EXPECT_OK(utils_.Exists(PathOf("f"), &is_directory));
+  EXPECT_FALSE(is_directory);
+  EXPECT_OK(utils_.Exists("file:" + PathOf(""), &is_directory));
+  EXPECT_TRUE(is_directory);
+  EXPECT_OK(utils_.Exists(PathOf("f")));
+
+  EXPECT_THAT(utils_.Exists(""),
+              StatusIs(absl::StatusCode::kNotFound, "Empty path or uri"));
+  // A failed test leaves the flag alone.
+  EXPECT_THAT(
+      utils_.Exists(PathOf("missing"), &is_directory),
+      StatusIs(absl::StatusCode::kNotFound,
+               "file:" + PathOf("missing") + ": No such file or directory"));
+  EXPECT_TRUE(is_directory);
+}
+
+TEST_F(FileUtilsTest, PathsAndUris) {
+  // Only "fd:" and "file:/" (as written) make a URI; other texts are paths.
+  for (const char* relative : {"file:a", "FILE:/a", "a/b", "fd", "file:"}) {
+    EXPECT_THAT(
+        utils_.Exists(relative),
+        StatusIs(absl::StatusCode::kInvalidArgument, "Absolute path required."))
+        << relative;
+    EXPECT_THAT(
+        utils_.Read(relative),
+        StatusIs(absl::StatusCode::kInvalidArgument, "Absolute path required."))
+        << relative;
+  }
+  WriteFile("a b", "spaced");
+  EXPECT_THAT(utils_.Read(PathOf("a b")), IsOkAndHolds(Bytes("spaced")));
+  EXPECT_THAT(utils_.Read("file:" + PathOf("a%20b")),
+              IsOkAndHolds(Bytes("spaced")));
+  EXPECT_THAT(utils_.Read("fd:3x"),
+              StatusIs(absl::StatusCode::kInvalidArgument, "Bad fd URI"));
+  // A descriptor URI written with a path names no descriptor.
+  EXPECT_THAT(utils_.Read("fd:/3"),
+              StatusIs(absl::StatusCode::kInvalidArgument, "Bad fd URI"));
+}
+
+TEST_F(FileUtilsTest, Read) {
+  WriteFile("rules.pb", std::string("a\0b", 3));
+  EXPECT_THAT(utils_.Read(PathOf("rules.pb")),
+              IsOkAndHolds(ElementsAre('a', '\0', 'b')));
+  ASSERT_OK_AND_ASSIGN(auto region, utils_.ReadMemoryMap(PathOf("rules.pb")));
+  EXPECT_EQ(absl::string_view(static_cast<const char*>(region->data()),
+                              region->length()),
+            absl::string_view("a\0b", 3));
+
+  // An empty file is valid and empty.
+  WriteFile("empty.pb", "");
+  EXPECT_THAT(utils_.Read(PathOf("empty.pb")), IsOkAndHolds(IsEmpty()));
+  ASSERT_OK_AND_ASSIGN(region, utils_.ReadMemoryMap(PathOf("empty.pb")));
+  EXPECT_EQ(region->length(), 0u);
+
+  EXPECT_THAT(utils_.Read(PathOf("missing")),
+              StatusIs(absl::StatusCode::kNotFound));
+  // A directory (the empty text is the root) cannot be read whole.
+  EXPECT_FALSE(utils_.Read(PathOf("")).ok());
+  EXPECT_FALSE(utils_.Read("").ok());
+}
+
+TEST_F(FileUtilsTest, ReadsDescriptors) {
+  WriteFile("f", "0123456789");
+  const int fd = open(PathOf("f").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(lseek(fd, 4, SEEK_SET), 4);
+  const std::string uri = absl::StrCat("fd:", fd);
+  // A whole read maps the file from its start.
+  EXPECT_THAT(utils_.Read(uri), IsOkAndHolds(Bytes("0123456789")));
+  bool is_directory = true;
+  EXPECT_OK(utils_.Exists(uri, &is_directory));
+  EXPECT_FALSE(is_directory);
+  EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 4);
+  close(fd);
+  EXPECT_THAT(utils_.Read(uri),
+              StatusIs(absl::StatusCode::kFailedPrecondition,
+                       "Failed to fstat: Bad file descriptor"));
+}
+
+TEST_F(FileUtilsTest, Unzip) {
+  const std::string zip =
+      WriteZip("package.zip", {{"d/", ""}, {"d/f", "hello"}});
+  const std::string dest = PathOf("out/nested");
+  EXPECT_THAT(utils_.Unzip(zip, dest), IsOkAndHolds(ElementsAre("d/", "d/f")));
+  EXPECT_EQ(ReadFile("out/nested/d/f"), "hello");
+}
+
+TEST_F(FileUtilsTest, UnzipThroughUrisOverExistingFiles) {
+  const std::string zip = WriteZip("package.zip", {{"top", "t"}});
+  std::filesystem::create_directories(PathOf("out"));
+  WriteFile("out/top", "longer old content");
+  EXPECT_THAT(utils_.Unzip("file://" + zip, "file:" + PathOf("out/")),
+              IsOkAndHolds(ElementsAre("top")));
+  EXPECT_EQ(ReadFile("out/top"), "t");
+}
+
+TEST_F(FileUtilsTest, UnzipEntryNames) {
+  // Directory entries and empty names are listed but create nothing; names
+  // are cut at 1024 bytes.
+  std::string long_name;
+  while (long_name.size() < 1100) long_name += "x/";
+  const std::string zip = WriteZip(
+      "names.zip",
+      {{"dir/", ""}, {"", "ignored"}, {long_name, ""}, {"a//b", "ab"}});
+  EXPECT_THAT(
+      utils_.Unzip(zip, PathOf("out")),
+      IsOkAndHolds(ElementsAre("dir/", "", long_name.substr(0, 1024), "a//b")));
+  EXPECT_EQ(ReadFile("out/a/b"), "ab");
+  EXPECT_FALSE(std::filesystem::exists(PathOf("out/dir")));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("out/x")));
+}
+
+TEST_F(FileUtilsTest, UnzipRefusesTraversal) {
+  for (const std::string& name :
+       {std::string("a/../b"), std::string("/etc/x"), std::string("..x"),
+        std::string("a..b"), std::string("../b"), PathOf("abs")}) {
+    const std::string zip =
+        WriteZip("bad.zip", {{"ok", "fine"}, {name, "escaped"}});
+    EXPECT_THAT(
+        utils_.Unzip(zip, PathOf("root/dest")),
+        StatusIs(absl::StatusCode::kInternal,
+                 absl::StrCat("Illegal zip path ", name, " in zip file ", zip,
+                              ". Directory traversal is not "
+                              "allowed.")))
+        << name;
+    // What came before the refused entry stays; nothing else is written.
+    EXPECT_THAT(Tree(),
+                ElementsAre("bad.zip", "root", "root/dest", "root/dest/ok"))
+        << name;
+    std::filesystem::remove_all(PathOf("root"));
+  }
+}
+
+TEST_F(FileUtilsTest, UnzipBadArchives) {
+  EXPECT_THAT(utils_.Unzip("package.zip", PathOf("out")),
+              StatusIs(absl::StatusCode::kInternal,
+                       "Could not convert package.zip to posix path"));
+  EXPECT_THAT(utils_.Unzip("", PathOf("out")),
+              StatusIs(absl::StatusCode::kInternal,
+                       "Could not convert  to posix path"));
+  EXPECT_THAT(utils_.Unzip("file://host/a.zip", PathOf("out")),
+              StatusIs(absl::StatusCode::kInvalidArgument,
+                       "Authority must be empty: host"));
+  EXPECT_THAT(
+      utils_.Unzip(PathOf("missing.zip"), PathOf("out")),
+      StatusIs(absl::StatusCode::kNotFound,
+               "Could not open zip file " + PathOf("missing.zip") + "."));
+  WriteFile("text.zip", "not an archive");
+  EXPECT_THAT(utils_.Unzip(PathOf("text.zip"), PathOf("out")),
+              StatusIs(absl::StatusCode::kNotFound,
+                       "Could not open zip file " + PathOf("text.zip") + "."));
+  // This minizip refuses to open an archive without entries.
+  const std::string empty = WriteZip("empty.zip", {});
+  EXPECT_THAT(utils_.Unzip(empty, PathOf("out")),
+              StatusIs(absl::StatusCode::kNotFound,
+                       "Could not open zip file " + empty + "."));
+  const std::string zip = WriteZip("ok.zip", {{"f", "x"}});
+  EXPECT_THAT(
+      utils_.Unzip(zip, "relative/out"),
+      StatusIs(absl::StatusCode::kInvalidArgument, "Absolute path required."));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("out")));
+}
+
+// Flips the byte at `offset` of the file.
+void Corrupt(const std::string& path, std::streamoff offset) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekg(offset);
+  const char byte = static_cast<char>(file.get() ^ 0xff);
+  file.seekp(offset);
+  file.put(byte);
+}
+
+// Where the central directory of an archive without comment starts.
+std::streamoff CentralDirectoryOffset(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  file.seekg(-22 + 16, std::ios::end);
+  unsigned char bytes[4];
+  file.read(reinterpret_cast<char*>(bytes), 4);
+  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24;
+}
+
+TEST_F(FileUtilsTest, UnzipCorruptedDirectory) {
+  // The first entry's record is broken.
+  std::string zip = WriteZip("first.zip", {{"a", "x"}});
+  Corrupt(zip, CentralDirectoryOffset(zip));
+  EXPECT_THAT(
+      utils_.Unzip(zip, PathOf("out")),
+      StatusIs(absl::StatusCode::kInternal,
+               "Could not read a file entry from the zip file " + zip + "."));
+  // The second entry's record is broken: the first is already out. A
+  // record is 46 bytes and the name.
+  zip = WriteZip("second.zip", {{"a", "x"}, {"b", "y"}});
+  Corrupt(zip, CentralDirectoryOffset(zip) + 46 + 1);
+  EXPECT_THAT(utils_.Unzip(zip, PathOf("out")),
+              StatusIs(absl::StatusCode::kInternal,
+                       "Could not iterate entries of zip file " + zip + "."));
+  EXPECT_EQ(ReadFile("out/a"), "x");
+}
+
+TEST_F(FileUtilsTest, UnzipCorruptedEntries) {
+  // A stored entry whose data no longer matches its checksum: the local
+  // header is 30 bytes plus the name.
+  std::string zip = WriteZip("crc.zip", {{"f", "hello"}}, /*method=*/0);
+  Corrupt(zip, 30 + 1 + 2);
+  EXPECT_THAT(utils_.Unzip(zip, PathOf("out")),
+              StatusIs(absl::StatusCode::kInternal,
+                       "Could not extract entry f in zip file " + zip + "."));
+
+  // Deflated data that does not inflate.
+  zip = WriteZip("deflate.zip", {{"g", std::string(1000, 'a')}});
+  for (int i = 0; i < 4; ++i) Corrupt(zip, 30 + 1 + i);
+  EXPECT_THAT(utils_.Unzip(zip, PathOf("out")),
+              StatusIs(absl::StatusCode::kInternal,
+                       "Could not extract entry g in zip file " + zip + "."));
+
+  // A local header without its signature.
+  zip = WriteZip("header.zip", {{"h", "hello"}});
+  Corrupt(zip, 0);
+  EXPECT_THAT(utils_.Unzip(zip, PathOf("out")),
+              StatusIs(absl::StatusCode::kInternal,
+                       "Could not open entry h in zip file " + zip + "."));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("out/h")));
+}
+
+TEST_F(FileUtilsTest, UnzipWriteErrors) {
+  // "full" leads to a device that refuses every write.
+  std::filesystem::create_directories(PathOf("out"));
+  std::filesystem::create_symlink("/dev/full", PathOf("out/full"));
+  const std::string target = "file:" + PathOf("out/full");
+
+  // Too much for the stream's buffer: the append fails.
+  std::string zip = WriteZip("big.zip", {{"full", std::string(20000, 'x')}});
+  EXPECT_THAT(
+      utils_.Unzip(zip, PathOf("out")),
+      StatusIs(absl::StatusCode::kResourceExhausted,
+               target +
+                   ": No space left on device; Could not extract entry  "
+                   "full in zip file " +
+                   zip + "."));
+  // Small enough to be buffered: closing the stream fails.
+  zip = WriteZip("small.zip", {{"full", "x"}});
+  EXPECT_THAT(utils_.Unzip(zip, PathOf("out")),
+              StatusIs(absl::StatusCode::kResourceExhausted,
+                       target + ": No space left on device"));
+}
+
+}  // namespace
+}  // namespace stashbox
+}  // namespace offline
+}  // namespace translating
