@@ -55,6 +55,10 @@ function(lw_test)
   add_executable(${LW_NAME} ${LW_SRCS})
   target_compile_options(${LW_NAME} PRIVATE ${LW_COMMON_OPTIONS})
   target_link_libraries(${LW_NAME} PRIVATE ${LW_DEPS} GTest::gmock GTest::gtest_main)
+  if(LW_SANITIZE MATCHES "thread")
+    # Abseil's synchronisation made visible to the sanitizer.
+    target_link_libraries(${LW_NAME} PRIVATE platform_absl_tsan)
+  endif()
   gtest_discover_tests(${LW_NAME}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
