@@ -55,6 +55,12 @@ class UnicodeText {
     friend bool operator<=(const const_iterator& a, const const_iterator& b) {
       return a.it_ <= b.it_;
     }
+    friend bool operator>(const const_iterator& a, const const_iterator& b) {
+      return a.it_ > b.it_;
+    }
+    friend bool operator>=(const const_iterator& a, const const_iterator& b) {
+      return a.it_ >= b.it_;
+    }
 
     // Copies the character's bytes to buffer (room for 4); returns them.
     int get_utf8(char* buffer) const;
