@@ -272,22 +272,22 @@ void init_punctuation_or_symbol_char_property(CharProperty* p) {
 
 // The accessor, the predicates and the wrapper class of a property built
 // from its list k_<name>_unicodes or by init_<name>_char_property.
-#define LW_DEFINE_CHAR_PROPERTY_FUNCTIONS(name, ...)                  \
-  const CharProperty* name##_char_property() {                        \
-    static const CharProperty* const property =                      \
-        new CharProperty(#name, __VA_ARGS__);                         \
-    return property;                                                  \
-  }                                                                   \
-  bool is_##name(int c) { return name##_char_property()->HoldsFor(c); } \
-  bool is_##name(const char* s, int len) {                            \
-    return len > 0 &&                                                 \
-           name##_char_property()->HoldsFor(absl::string_view(s, len)); \
-  }                                                                   \
-  class name##CharPropertyWrapper : public CharPropertyWrapper {      \
-   public:                                                            \
-    const CharProperty* GetCharProperty() override {                  \
-      return name##_char_property();                                  \
-    }                                                                 \
+#define LW_DEFINE_CHAR_PROPERTY_FUNCTIONS(name, ...)                       \
+  const CharProperty* name##_char_property() {                             \
+    static const CharProperty* const property =                            \
+        new CharProperty(#name, __VA_ARGS__);                              \
+    return property;                                                       \
+  }                                                                        \
+  bool is_##name(int c) { return name##_char_property()->HoldsFor(c); }    \
+  bool is_##name(const char* s, int len) {                                 \
+    return len > 0 &&                                                      \
+           name##_char_property()->HoldsFor(absl::string_view(s, len));    \
+  }                                                                        \
+  class name##CharPropertyWrapper : public CharPropertyWrapper {           \
+   public:                                                                 \
+    const CharProperty* GetCharProperty() override {                       \
+      return name##_char_property();                                       \
+    }                                                                      \
   };
 
 #define LW_DEFINE_LISTED_CHAR_PROPERTY(name)     \

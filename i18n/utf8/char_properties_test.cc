@@ -123,7 +123,7 @@ TEST(CharPropertyTest, NextElementAfter) {
   const CharProperty* p = open_bookquote_char_property();
   EXPECT_EQ(p->NextElementAfter(-1), 0x300A);
   EXPECT_EQ(p->NextElementAfter(0x300A), -1);
-  EXPECT_THAT(Members(digit_char_property()).front(), '0');
+  EXPECT_EQ(digit_char_property()->NextElementAfter(-1), '0');
 }
 
 TEST(CharPropertyTest, UnknownNameIsLoggedAndGivesNull) {
@@ -133,7 +133,7 @@ TEST(CharPropertyTest, UnknownNameIsLoggedAndGivesNull) {
               ElementsAre("Unknown CharProperty name: \"digits\""));
 }
 
-void AddFromOpenQuote(CharProperty* p) {
+void AddBookquoteAndA(CharProperty* p) {
   p->AddCharProperty("open_bookquote");
   p->AddChar('a');
   p->AddChar('a');  // a duplicate is ignored
@@ -146,7 +146,7 @@ TEST(CharPropertyTest, BuildingOwnProperties) {
   EXPECT_THAT(Members(&listed), ElementsAre('a', 'b', 'c', 'x', 0x10FFFF));
   EXPECT_TRUE(listed.HoldsFor(0x10FFFF));
 
-  CharProperty composed("composed", &AddFromOpenQuote);
+  CharProperty composed("composed", &AddBookquoteAndA);
   EXPECT_THAT(Members(&composed), ElementsAre('a', 0x300A));
   EXPECT_TRUE(composed.HoldsFor(absl::string_view("\xE3\x80\x8A")));
 }

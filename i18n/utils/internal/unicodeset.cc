@@ -200,10 +200,11 @@ absl::StatusOr<UnicodeSet> UnicodeSet::UnionOf(
   return UnicodeSet(all);
 }
 
-#define LW_DEFINE_UNICODE_SET(function, ...)               \
-  const UnicodeSet* function() {                           \
+// A named set, built on first use and never destroyed.
+#define LW_DEFINE_UNICODE_SET(function, ...)                           \
+  const UnicodeSet* function() {                                       \
     static const UnicodeSet* const set = new UnicodeSet(__VA_ARGS__); \
-    return set;                                            \
+    return set;                                                        \
   }
 
 LW_DEFINE_UNICODE_SET(Whitespace, utf8propwhitespace_obj)
