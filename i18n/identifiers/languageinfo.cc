@@ -12,22 +12,11 @@
 #include "i18n/identifiers/iculocaleconverter.h"
 #include "i18n/identifiers/languagecodes.h"
 #include "i18n/identifiers/likelysubtags.h"
+#include "i18n/utils/internal/scriptcode.h"
 #include "unicode/uscript.h"
 
 namespace i18n_identifiers {
 namespace {
-
-// Our script values are ICU's with 0 ("Zzzz") and 103 ("Zyyy") swapped.
-UScriptCode UScriptCodeFromScriptCode(ScriptCode code) {
-  switch (code) {
-    case Zzzz:
-      return USCRIPT_UNKNOWN;
-    case Zyyy:
-      return USCRIPT_COMMON;
-    default:
-      return static_cast<UScriptCode>(code);
-  }
-}
 
 struct LanguageCodeCacheEntry {
   absl::optional<LanguageCode> likely;
@@ -312,12 +301,13 @@ RegionCode LanguageInfo::GetLikelyRegionCode(const LanguageCode& code) const {
 
 bool LanguageInfo::IsRightToLeftScript(ScriptCode script) {
   // ICU does not count Book Pahlavi as right to left, though it is.
-  return uscript_isRightToLeft(UScriptCodeFromScriptCode(script)) ||
+  return uscript_isRightToLeft(
+             i18n_utils::UScriptCodeFromScriptCode(script)) ||
          script == Phlv;
 }
 
 bool LanguageInfo::ScriptHasCapitalization(ScriptCode script) {
-  return uscript_isCased(UScriptCodeFromScriptCode(script));
+  return uscript_isCased(i18n_utils::UScriptCodeFromScriptCode(script));
 }
 
 bool LanguageInfo::IsRightToLeftLanguage(const LanguageCode& code) const {
