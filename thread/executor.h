@@ -47,6 +47,13 @@ class Executor {
   // pool worker, the inline executor inside its Add/Schedule, else null.
   static Executor* CurrentExecutor();
 
+  // The process default executor: unless one was set first, a thread pool
+  // named "DefaultExecutor" (see threadpool.h), made on first use.
+  static Executor* DefaultExecutor();
+  // Replaces the default executor; the previous one is not deleted. Set
+  // before the first DefaultExecutor(), no pool is ever made.
+  static void SetDefaultExecutor(Executor* executor);
+
  protected:
   // Runs `closure` (not owned) on the timed-call thread once `delay` (a
   // non-positive one counts as zero) has passed.
