@@ -4,7 +4,8 @@
 // components.
 //
 //   nlp::NLPComponentFactory<nlp::PostprocComponent> factory("PostprocComponent");
-//   std::unique_ptr<nlp::PostprocComponent> c(factory.Create("Arabic:x=1"));
+//   std::unique_ptr<nlp::PostprocComponent> arabic(
+//       factory.Create("ArabicPostprocessor:x=1"));  // null when unknown
 //
 // The caching factory nlp::ComponentFactory<T> (nlp/components/
 // component_factory.h) builds on this one.
