@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "nlp/common/internal/nlp_component_registrar.h"
 #include "nlp/components/component_spec.h"
 
 namespace nlp {
 
-class ComponentClient {
+class ComponentClient : public RegistrableNLPComponent {
  public:
   ComponentClient();
-  virtual ~ComponentClient();
+  ~ComponentClient() override;
   ComponentClient(const ComponentClient&) = delete;
   ComponentClient& operator=(const ComponentClient&) = delete;
 
@@ -45,5 +46,8 @@ class ComponentClient {
 };
 
 }  // namespace nlp
+
+DEFINE_NLP_COMPONENT_REGISTRAR_GROUP(nlp::ComponentClient,
+                                     "nlp::ComponentClient");
 
 #endif  // NLP_COMPONENTS_COMPONENT_CLIENT_H_

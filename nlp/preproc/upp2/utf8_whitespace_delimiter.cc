@@ -1,27 +1,28 @@
 #include "nlp/preproc/upp2/utf8_whitespace_delimiter.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include "absl/log/log.h"
-#include "unicode/uchar.h"
-#include "unicode/utf8.h"
+#include "util/utf8/internal/rune.h"
+#include "util/utf8/internal/unicodeprops.h"
 
 namespace {
 
 // The byte length of the white-space character at `i`, or 0 when the
-// character there is not white space. Ill-formed bytes are not white space.
+// character there is not white space. Ill-formed bytes are not white space
+// and count as one byte each.
 int WhitespaceLength(absl::string_view text, size_t i, size_t* next) {
-  // A character is at most 4 bytes; this keeps ICU's int32 offsets small
-  // whatever the text's length.
-  const int32_t length =
-      static_cast<int32_t>(std::min<size_t>(text.size() - i, 4));
-  int32_t offset = 0;
-  UChar32 c;
-  U8_NEXT(text.data() + i, offset, length, c);
-  *next = i + offset;
-  // U+0020 has the White_Space property.
-  return c >= 0 && u_isUWhiteSpace(c) ? offset : 0;
+  // A character is at most 4 bytes.
+  const int length = static_cast<int>(std::min<size_t>(text.size() - i, 4));
+  Rune rune;
+  int consumed = 0;
+  if (!isvalidcharntorune(text.data() + i, length, &rune, &consumed) ||
+      consumed == 0) {
+    *next = i + 1;
+    return 0;
+  }
+  *next = i + consumed;
+  return UnicodeProps::IsWhitespace(rune) ? consumed : 0;
 }
 
 }  // namespace

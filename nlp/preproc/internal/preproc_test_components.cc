@@ -1,0 +1,87 @@
+#include "nlp/preproc/internal/preproc_test_components.h"
+
+#include <list>
+
+#include "absl/log/check.h"
+#include "absl/log/log.h"
+#include "absl/strings/ascii.h"
+#include "nlp/components/component_utilities.h"
+
+namespace nlp {
+
+void PreprocTestSplitter::Initialize(const std::string& options) {
+  ComponentUtilities::OptionList pairs;
+  CHECK_OK(ComponentUtilities::ParseOptionsString(options, &pairs));
+  for (const auto& [key, value] : pairs) {
+    if (key != "at" || value.size() != 1) {
+      LOG(FATAL) << "Unknown option \"" << key << "\"";
+    }
+    at_ = value[0];
+  }
+}
+
+void PreprocTestSplitter::Split(const ExtendedPreprocOptions& options,
+                                SplittableSegment* segment) const {
+  for (auto it = segment->begin(); it != segment->end();) {
+    std::list<int> offsets;
+    for (size_t i = 0; i < it->size(); ++i) {
+      if ((*it)[i] == at_) offsets.push_back(static_cast<int>(i) + 1);
+    }
+    IncrementCounterBy("pieces", offsets.size() + 1);
+    it = offsets.empty() ? std::next(it) : segment->Split(it, offsets);
+  }
+}
+
+void PreprocTestUpper::Tokenize(
+    const ExtendedPreprocOptions& options,
+    const std::vector<TokenizableSegment*>& segments) const {
+  for (TokenizableSegment* segment : segments) {
+    for (int i = 0; i < segment->tokens_size(); ++i) {
+      segment->SetTokenText(i, absl::AsciiStrToUpper(segment->raw(i)));
+      IncrementCounter("tokens");
+    }
+  }
+}
+
+void PreprocTestTagger::Initialize(const std::string& options) {
+  ComponentUtilities::OptionList pairs;
+  CHECK_OK(ComponentUtilities::ParseOptionsString(options, &pairs));
+  for (const auto& [key, value] : pairs) {
+    if (key != "tag") LOG(FATAL) << "Unknown option \"" << key << "\"";
+    tag_ = value;
+  }
+}
+
+void PreprocTestTagger::Annotate(
+    const ExtendedPreprocOptions& options,
+    const std::vector<AnnotatableSegment*>& segments) const {
+  for (AnnotatableSegment* segment : segments) {
+    for (int i = 0; i < segment->tokens_size(); ++i) {
+      segment->AnnotateTokenSurface(i, tag_);
+    }
+  }
+}
+
+void PreprocTestRecorder::Split(const ExtendedPreprocOptions& options,
+                                SplittableSegment* segment) const {
+  IncrementCounter("split");
+}
+
+void PreprocTestRecorder::Tokenize(
+    const ExtendedPreprocOptions& options,
+    const std::vector<TokenizableSegment*>& segments) const {
+  IncrementCounter("tokenize");
+}
+
+void PreprocTestRecorder::Annotate(
+    const ExtendedPreprocOptions& options,
+    const std::vector<AnnotatableSegment*>& segments) const {
+  IncrementCounter("annotate");
+}
+
+REGISTER_NLP_COMPONENT(PreprocComponent, PreprocTestSplitter);
+REGISTER_NLP_COMPONENT(PreprocComponent, PreprocTestUpper);
+REGISTER_NLP_COMPONENT(PreprocComponent, PreprocTestTagger);
+REGISTER_NLP_COMPONENT(PreprocComponent, PreprocTestRecorder);
+
+}  // namespace nlp
