@@ -61,6 +61,10 @@ class TempDirTest : public ::testing::Test {
   void WriteFile(absl::string_view name, absl::string_view data) const {
     std::ofstream(PathOf(name), std::ios::binary) << data;
   }
+  std::string ReadFile(absl::string_view name) const {
+    std::ifstream in(PathOf(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
   std::string dir_;
 };

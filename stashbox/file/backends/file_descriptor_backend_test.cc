@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -41,10 +40,6 @@ class FileDescriptorBackendTest : public TempDirTest {
     EXPECT_GE(fd, 0);
     fds_.push_back(fd);
     return fd;
-  }
-  std::string ReadAll(absl::string_view name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   FileDescriptorBackend backend_;
@@ -92,7 +87,7 @@ TEST_F(FileDescriptorBackendTest, WriteAndAppend) {
     ASSERT_OK(out->Append("XY"));
     ASSERT_OK(out->Close());
   }
-  EXPECT_EQ(ReadAll("f"), "abXYef");
+  EXPECT_EQ(ReadFile("f"), "abXYef");
   EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 4);
 
   const int append_fd = OpenFile("g", "abc", O_WRONLY | O_APPEND);
@@ -100,7 +95,7 @@ TEST_F(FileDescriptorBackendTest, WriteAndAppend) {
                        backend_.OpenForAppend(FdUri(append_fd)));
   ASSERT_OK(out->Append("de"));
   ASSERT_OK(out->Close());
-  EXPECT_EQ(ReadAll("g"), "abcde");
+  EXPECT_EQ(ReadFile("g"), "abcde");
   EXPECT_TRUE(IsOpen(append_fd));
 }
 
