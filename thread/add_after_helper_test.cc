@@ -7,10 +7,15 @@
 #include "absl/synchronization/mutex.h"
 #include "absl/synchronization/notification.h"
 #include "absl/time/clock.h"
+#include "base/counting_closure.h"
 #include "gtest/gtest.h"
+#include "thread/holding_executor.h"
 
 namespace thread {
 namespace {
+
+using ::base::testing::CountingClosure;
+using ::thread::testing::HoldingExecutor;
 
 // The add callback's target: runs each closure it is handed and notes the
 // thread.
@@ -28,40 +33,6 @@ struct Recorder {
   }
   absl::Mutex mu;
   std::vector<std::thread::id> threads;
-};
-
-// Keeps the delay waits so that the test decides when they end.
-class HoldingExecutor : public Executor {
- public:
-  void Schedule(absl::AnyInvocable<void() &&> fn) override {
-    held.push_back(std::move(fn));
-  }
-  bool TrySchedule(absl::AnyInvocable<void() &&> fn) override { return false; }
-  bool ScheduleIfReadyToRun(absl::AnyInvocable<void() &&> fn) override {
-    return false;
-  }
-  void ScheduleAt(absl::Time when, absl::AnyInvocable<void() &&> fn) override {
-    held.push_back(std::move(fn));
-  }
-  int num_pending_closures() const override { return held.size(); }
-  std::vector<absl::AnyInvocable<void() &&>> held;
-};
-
-class Counted : public Closure {
- public:
-  Counted(bool repeatable, std::atomic<int>* runs, std::atomic<int>* deletions)
-      : repeatable_(repeatable), runs_(runs), deletions_(deletions) {}
-  ~Counted() override { ++*deletions_; }
-  bool IsRepeatable() const override { return repeatable_; }
-  void Run() override {
-    ++*runs_;
-    if (!repeatable_) delete this;
-  }
-
- private:
-  const bool repeatable_;
-  std::atomic<int>* runs_;
-  std::atomic<int>* deletions_;
 };
 
 TEST(AddAfterHelperTest, HandsWorkOverWhenDue) {
@@ -85,7 +56,7 @@ TEST(AddAfterHelperTest, ShutdownHandsPendingWorkOverAtOnceAndOnlyOnce) {
   AddAfterHelper helper(&timer,
                         NewPermanentCallback(&recorder, &Recorder::Add));
   helper.ScheduleAddAfter(absl::Seconds(60),
-                          new Counted(false, &runs, &deletions));
+                          new CountingClosure(false, &runs, &deletions));
   helper.ScheduleAddAfterAt(absl::Now() + absl::Seconds(60),
                             [&runs] { ++runs; });
   ASSERT_EQ(timer.held.size(), 2u);
@@ -102,9 +73,9 @@ TEST(AddAfterHelperTest, ShutdownHandsPendingWorkOverAtOnceAndOnlyOnce) {
   EXPECT_EQ(recorder.count(), 2);
 
   // Refused from now on: a one-shot task is deleted, a repeatable one kept.
-  Counted repeatable(true, &runs, &deletions);
+  CountingClosure repeatable(true, &runs, &deletions);
   helper.ScheduleAddAfter(absl::Seconds(1),
-                          new Counted(false, &runs, &deletions));
+                          new CountingClosure(false, &runs, &deletions));
   helper.ScheduleAddAfter(absl::Seconds(1), &repeatable);
   EXPECT_EQ(timer.held.size(), 2u);
   EXPECT_EQ(runs.load(), 2);
@@ -118,7 +89,7 @@ TEST(AddAfterHelperTest, DestructionHandsPendingWorkOver) {
     AddAfterHelper helper(nullptr,
                           NewPermanentCallback(&recorder, &Recorder::Add));
     helper.ScheduleAddAfter(absl::Seconds(60),
-                            new Counted(false, &runs, &deletions));
+                            new CountingClosure(false, &runs, &deletions));
   }
   EXPECT_EQ(runs.load(), 1);
   EXPECT_EQ(deletions.load(), 1);

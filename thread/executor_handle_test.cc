@@ -2,54 +2,20 @@
 
 #include <atomic>
 #include <thread>
-#include <vector>
 
 #include "absl/synchronization/notification.h"
 #include "absl/time/clock.h"
 #include "base/callback.h"
+#include "base/counting_closure.h"
 #include "gtest/gtest.h"
+#include "thread/holding_executor.h"
 #include "thread/timedcall.h"
 
 namespace thread {
 namespace {
 
-// Keeps what it is given until the test runs or drops it.
-class HoldingExecutor : public Executor {
- public:
-  void Schedule(absl::AnyInvocable<void() &&> fn) override {
-    held.push_back(std::move(fn));
-  }
-  bool TrySchedule(absl::AnyInvocable<void() &&> fn) override { return false; }
-  bool ScheduleIfReadyToRun(absl::AnyInvocable<void() &&> fn) override {
-    return false;
-  }
-  void ScheduleAt(absl::Time when, absl::AnyInvocable<void() &&> fn) override {
-    held.push_back(std::move(fn));
-  }
-  int num_pending_closures() const override { return held.size(); }
-
-  void RunAll() {
-    for (auto& fn : held) std::move(fn)();
-    held.clear();
-  }
-
-  std::vector<absl::AnyInvocable<void() &&>> held;
-};
-
-class Counted : public Closure {
- public:
-  Counted(std::atomic<int>* runs, std::atomic<int>* deletions)
-      : runs_(runs), deletions_(deletions) {}
-  ~Counted() override { ++*deletions_; }
-  void Run() override {
-    ++*runs_;
-    delete this;
-  }
-
- private:
-  std::atomic<int>* runs_;
-  std::atomic<int>* deletions_;
-};
+using ::base::testing::CountingClosure;
+using ::thread::testing::HoldingExecutor;
 
 TEST(ExecutorHandleTest, EmptyHandles) {
   for (ExecutorHandle handle : {0, 1, 255}) {
@@ -64,10 +30,10 @@ TEST(ExecutorHandleTest, CancelPendingRunAndDroppedWork) {
   std::atomic<int> runs{0}, deletions{0};
   HoldingExecutor executor;
   ExecutorHandle pending, ran, dropped;
-  AddCancellable(&executor, absl::Seconds(5), new Counted(&runs, &deletions),
-                 &pending);
-  AddCancellableAt(&executor, absl::Now(), new Counted(&runs, &deletions),
-                   &ran);
+  AddCancellable(&executor, absl::Seconds(5),
+                 new CountingClosure(false, &runs, &deletions), &pending);
+  AddCancellableAt(&executor, absl::Now(),
+                   new CountingClosure(false, &runs, &deletions), &ran);
   EXPECT_GE(pending, 256u);
   EXPECT_NE(pending, ran);
   EXPECT_TRUE(internal::IsActiveExecutorHandle(pending));
@@ -91,10 +57,10 @@ TEST(ExecutorHandleTest, CancelPendingRunAndDroppedWork) {
   // Work its executor drops unrun is freed, and its handle goes inactive.
   {
     HoldingExecutor dropping;
-    AddCancellable(&dropping, absl::Seconds(5), new Counted(&runs, &deletions),
-                   &dropped);
-    AddCancellableAt(&dropping, absl::Now(), new Counted(&runs, &deletions),
-                     &dropped);
+    AddCancellable(&dropping, absl::Seconds(5),
+                   new CountingClosure(false, &runs, &deletions), &dropped);
+    AddCancellableAt(&dropping, absl::Now(),
+                     new CountingClosure(false, &runs, &deletions), &dropped);
   }
   EXPECT_FALSE(internal::IsActiveExecutorHandle(dropped));
   EXPECT_EQ(runs.load(), 1);

@@ -9,50 +9,16 @@
 #include "absl/synchronization/notification.h"
 #include "absl/time/clock.h"
 #include "base/context.h"
+#include "base/counting_closure.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "thread/holding_executor.h"
 #include "thread/timedcall.h"
 
 namespace {
 
-// A closure that counts its runs and deletions.
-class CountingClosure : public Closure {
- public:
-  CountingClosure(bool repeatable, std::atomic<int>* runs,
-                  std::atomic<int>* deletions)
-      : repeatable_(repeatable), runs_(runs), deletions_(deletions) {}
-  ~CountingClosure() override { ++*deletions_; }
-  bool IsRepeatable() const override { return repeatable_; }
-  void Run() override {
-    ++*runs_;
-    if (!repeatable_) delete this;
-  }
-
- private:
-  const bool repeatable_;
-  std::atomic<int>* runs_;
-  std::atomic<int>* deletions_;
-};
-
-// Keeps what it is given, without running it.
-class HoldingExecutor : public thread::Executor {
- public:
-  void Schedule(absl::AnyInvocable<void() &&> fn) override {
-    held.push_back(std::move(fn));
-  }
-  bool TrySchedule(absl::AnyInvocable<void() &&> fn) override { return false; }
-  bool ScheduleIfReadyToRun(absl::AnyInvocable<void() &&> fn) override {
-    return false;
-  }
-  void ScheduleAt(absl::Time when, absl::AnyInvocable<void() &&> fn) override {
-    times.push_back(when);
-    held.push_back(std::move(fn));
-  }
-  int num_pending_closures() const override { return held.size(); }
-
-  std::vector<absl::AnyInvocable<void() &&>> held;
-  std::vector<absl::Time> times;
-};
+using ::base::testing::CountingClosure;
+using ::thread::testing::HoldingExecutor;
 
 TEST(ExecutorTest, DefaultAddOwnsOneShotClosuresOnly) {
   std::atomic<int> runs{0}, deletions{0};

@@ -14,30 +14,16 @@
 #include "absl/synchronization/mutex.h"
 #include "absl/synchronization/notification.h"
 #include "absl/time/clock.h"
+#include "base/counting_closure.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "thread/watchdog.h"
 
 namespace {
 
+using ::base::testing::CountingClosure;
 using ::testing::ElementsAre;
 using ::testing::MatchesRegex;
-
-// Counts its runs and deletions.
-class Counted : public Closure {
- public:
-  Counted(std::atomic<int>* runs, std::atomic<int>* deletions)
-      : runs_(runs), deletions_(deletions) {}
-  ~Counted() override { ++*deletions_; }
-  void Run() override {
-    ++*runs_;
-    delete this;
-  }
-
- private:
-  std::atomic<int>* runs_;
-  std::atomic<int>* deletions_;
-};
 
 // Counts the destructions of a callable's capture.
 struct DestroyCounter {
@@ -181,7 +167,8 @@ TEST(ThreadPoolTest, DelayedWorkRunsAtDestruction) {
   {
     ThreadPool pool(2);
     pool.StartWorkers();
-    pool.AddAfter(absl::Seconds(10), new Counted(&runs, &deletions));
+    pool.AddAfter(absl::Seconds(10),
+                  new CountingClosure(false, &runs, &deletions));
     pool.ScheduleAt(absl::Now() + absl::Hours(1), [&runs] { ++runs; });
   }
   EXPECT_EQ(runs.load(), 2);
@@ -210,8 +197,9 @@ TEST(ThreadPoolTest, UnstartedPoolRunsNothingAndFreesItsWork) {
   std::atomic<int> runs{0}, deletions{0};
   {
     ThreadPool pool(2);
-    pool.Add(new Counted(&runs, &deletions));
-    pool.AddAfter(absl::Seconds(10), new Counted(&runs, &deletions));
+    pool.Add(new CountingClosure(false, &runs, &deletions));
+    pool.AddAfter(absl::Seconds(10),
+                  new CountingClosure(false, &runs, &deletions));
     EXPECT_EQ(pool.num_pending_closures(), 1);
   }
   EXPECT_EQ(runs.load(), 0);
@@ -221,7 +209,7 @@ TEST(ThreadPoolTest, UnstartedPoolRunsNothingAndFreesItsWork) {
 TEST(ThreadPoolTest, SetQueueCapacityFreesQueuedWork) {
   std::atomic<int> runs{0}, deletions{0};
   ThreadPool pool(1);
-  pool.Add(new Counted(&runs, &deletions));
+  pool.Add(new CountingClosure(false, &runs, &deletions));
   pool.SetQueueCapacity(5);
   EXPECT_EQ(deletions.load(), 1);
   EXPECT_EQ(pool.queue_count(), 0);

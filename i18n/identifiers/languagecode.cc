@@ -41,16 +41,9 @@ LanguageCode::LanguageCode(LanguageCode&& other) noexcept = default;
 LanguageCode& LanguageCode::operator=(LanguageCode&& other) noexcept = default;
 LanguageCode::~LanguageCode() = default;
 
-LanguageCode::Extra::Extra(const Extra& other)
-    : offset(other.offset),
-      variants(other.variants),
-      transform_options(other.transform_options),
-      options(other.options),
-      private_use(other.private_use),
-      transform_language(
-          other.transform_language
-              ? std::make_unique<LanguageCode>(*other.transform_language)
-              : nullptr) {}
+LanguageCode::Extra::Extra(const Extra& other) : Extra(other, other.offset) {
+  variants = other.variants;
+}
 
 LanguageCode::Extra::Extra(const Extra& other, size_t new_offset)
     : offset(new_offset),

@@ -12,17 +12,11 @@ namespace stashbox {
 namespace {
 
 using ::stashbox::testing::MemoryBackend;
+using ::stashbox::testing::Texts;
+using ::stashbox::testing::U;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::util::testing::StatusIs;
-
-Uri U(absl::string_view text) { return Uri::Parse(text).value(); }
-
-std::vector<std::string> Texts(const std::vector<Uri>& uris) {
-  std::vector<std::string> texts;
-  for (const Uri& uri : uris) texts.push_back(uri.ToString());
-  return texts;
-}
 
 class BackendDefaultsTest : public ::testing::Test {
  protected:

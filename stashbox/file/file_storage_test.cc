@@ -16,14 +16,13 @@ using ::stashbox::testing::MemoryBackend;
 using ::stashbox::testing::StringInputStream;
 using ::stashbox::testing::StringOutputStream;
 using ::stashbox::testing::TagTransform;
+using ::stashbox::testing::U;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAre;
 using ::util::testing::IsOkAndHolds;
 using ::util::testing::StatusIs;
-
-Uri U(absl::string_view text) { return Uri::Parse(text).value(); }
 
 class FileStorageTest : public ::testing::Test {
  protected:

@@ -1,10 +1,15 @@
-// An in-memory back end and a tagging transform for tests of the storage
-// and of the back-end defaults. Paths are the URIs' cleaned paths; "/"
-// always exists.
+// Helpers for tests of the storage and its back ends: an in-memory back end
+// (paths are the URIs' cleaned paths; "/" always exists), a tagging
+// transform, and a fixture with a fresh directory on disk.
 #ifndef STASHBOX_FILE_TEST_BACKEND_H_
 #define STASHBOX_FILE_TEST_BACKEND_H_
 
+#include <dirent.h>
+#include <stdlib.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,6 +20,7 @@
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "file/path/path.h"
+#include "gtest/gtest.h"
 #include "search/common/quillon_uri/uri_builder.h"
 #include "stashbox/file/backend.h"
 #include "stashbox/file/file_storage.h"
@@ -22,6 +28,46 @@
 
 namespace stashbox {
 namespace testing {
+
+inline Uri U(absl::string_view text) { return Uri::Parse(text).value(); }
+
+inline std::vector<std::string> Texts(const std::vector<Uri>& uris) {
+  std::vector<std::string> texts;
+  for (const Uri& uri : uris) texts.push_back(uri.ToString());
+  return texts;
+}
+
+inline int CountOpenDescriptors() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  while (readdir(dir) != nullptr) ++count;
+  closedir(dir);
+  return count;
+}
+
+// Gives each test a fresh directory, removed with its contents afterwards.
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "stashbox_XXXXXX";
+    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string PathOf(absl::string_view name) const {
+    return absl::StrCat(dir_, "/", name);
+  }
+  void WriteFile(absl::string_view name, absl::string_view data) const {
+    std::ofstream(PathOf(name), std::ios::binary) << data;
+  }
+  std::string ReadFile(absl::string_view name) const {
+    std::ifstream in(PathOf(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::string dir_;
+};
 
 class StringInputStream : public InputStream {
  public:

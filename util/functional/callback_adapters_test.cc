@@ -1,3 +1,4 @@
+#include <atomic>
 #include <string>
 #include <thread>
 #include <utility>
@@ -5,6 +6,7 @@
 #include "absl/functional/any_invocable.h"
 #include "base/callback.h"
 #include "base/context.h"
+#include "base/counting_closure.h"
 #include "gtest/gtest.h"
 #include "util/functional/from_callback.h"
 #include "util/functional/to_callback.h"
@@ -12,23 +14,7 @@
 
 namespace {
 
-// A closure that counts its runs and its deletions.
-class CountingClosure : public Closure {
- public:
-  CountingClosure(bool repeatable, int* runs, int* deletions)
-      : repeatable_(repeatable), runs_(runs), deletions_(deletions) {}
-  ~CountingClosure() override { ++*deletions_; }
-  bool IsRepeatable() const override { return repeatable_; }
-  void Run() override {
-    ++*runs_;
-    if (!repeatable_) delete this;
-  }
-
- private:
-  const bool repeatable_;
-  int* runs_;
-  int* deletions_;
-};
+using ::base::testing::CountingClosure;
 
 std::string Status() {
   const char* status = base::CurrentThreadStatus();
@@ -36,7 +22,7 @@ std::string Status() {
 }
 
 TEST(FromCallbackTest, RepeatableClosureIsBorrowed) {
-  int runs = 0, deletions = 0;
+  std::atomic<int> runs{0}, deletions{0};
   CountingClosure closure(true, &runs, &deletions);
   {
     std::function<void()> fn = util::functional::FromCallback(&closure);
@@ -49,7 +35,7 @@ TEST(FromCallbackTest, RepeatableClosureIsBorrowed) {
 }
 
 TEST(FromCallbackTest, OneShotClosureIsOwned) {
-  int runs = 0, deletions = 0;
+  std::atomic<int> runs{0}, deletions{0};
   {
     std::function<void()> fn = util::functional::FromCallback(
         new CountingClosure(false, &runs, &deletions));

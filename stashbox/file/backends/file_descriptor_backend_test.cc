@@ -1,70 +1,48 @@
 #include "stashbox/file/backends/file_descriptor_backend.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "stashbox/file/test_backend.h"
 #include "util/task/status_matchers.h"
 
 namespace stashbox {
 namespace backends {
 namespace {
 
+using ::stashbox::testing::CountOpenDescriptors;
+using ::stashbox::testing::TempDirTest;
+using ::stashbox::testing::U;
 using ::util::testing::IsOkAndHolds;
 using ::util::testing::StatusIs;
 
-Uri U(absl::string_view text) { return Uri::Parse(text).value(); }
 Uri FdUri(int fd) { return U(absl::StrCat("fd:", fd)); }
-
-int CountOpenDescriptors() {
-  int count = 0;
-  DIR* dir = opendir("/proc/self/fd");
-  while (readdir(dir) != nullptr) ++count;
-  closedir(dir);
-  return count;
-}
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
-class FileDescriptorBackendTest : public ::testing::Test {
+class FileDescriptorBackendTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "fd_backend_XXXXXX";
-    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-    dir_ = pattern;
-  }
   void TearDown() override {
     for (int fd : fds_) close(fd);
-    std::filesystem::remove_all(dir_);
+    TempDirTest::TearDown();
   }
 
-  std::string PathOf(absl::string_view name) const {
-    return absl::StrCat(dir_, "/", name);
-  }
   // Writes the file and opens it with `flags`; closed at tear-down.
   int OpenFile(absl::string_view name, absl::string_view data, int flags) {
-    std::ofstream(PathOf(name), std::ios::binary) << data;
+    WriteFile(name, data);
     const int fd = open(PathOf(name).c_str(), flags);
     EXPECT_GE(fd, 0);
     fds_.push_back(fd);
     return fd;
   }
-  std::string ReadAll(absl::string_view name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
 
   FileDescriptorBackend backend_;
-  std::string dir_;
   std::vector<int> fds_;
 };
 
@@ -109,7 +87,7 @@ TEST_F(FileDescriptorBackendTest, WriteAndAppend) {
     ASSERT_OK(out->Append("XY"));
     ASSERT_OK(out->Close());
   }
-  EXPECT_EQ(ReadAll("f"), "abXYef");
+  EXPECT_EQ(ReadFile("f"), "abXYef");
   EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 4);
 
   const int append_fd = OpenFile("g", "abc", O_WRONLY | O_APPEND);
@@ -117,7 +95,7 @@ TEST_F(FileDescriptorBackendTest, WriteAndAppend) {
                        backend_.OpenForAppend(FdUri(append_fd)));
   ASSERT_OK(out->Append("de"));
   ASSERT_OK(out->Close());
-  EXPECT_EQ(ReadAll("g"), "abcde");
+  EXPECT_EQ(ReadFile("g"), "abcde");
   EXPECT_TRUE(IsOpen(append_fd));
 }
 

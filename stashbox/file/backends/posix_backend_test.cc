@@ -1,15 +1,11 @@
 #include "stashbox/file/backends/posix_backend.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +15,7 @@
 #include "gtest/gtest.h"
 #include "search/common/quillon_uri/uri_builder.h"
 #include "stashbox/file/file_storage.h"
+#include "stashbox/file/test_backend.h"
 #include "util/task/status_matchers.h"
 
 namespace stashbox {
@@ -26,48 +23,22 @@ namespace backends {
 namespace {
 
 using ::search_common::quillon_uri::UriBuilder;
+using ::stashbox::testing::CountOpenDescriptors;
+using ::stashbox::testing::TempDirTest;
+using ::stashbox::testing::Texts;
+using ::stashbox::testing::U;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 using ::util::testing::IsOkAndHolds;
 using ::util::testing::StatusIs;
 
-Uri U(absl::string_view text) { return Uri::Parse(text).value(); }
-
-std::vector<std::string> Texts(const std::vector<Uri>& uris) {
-  std::vector<std::string> texts;
-  for (const Uri& uri : uris) texts.push_back(uri.ToString());
-  return texts;
-}
-
-int CountOpenDescriptors() {
-  int count = 0;
-  DIR* dir = opendir("/proc/self/fd");
-  while (readdir(dir) != nullptr) ++count;
-  closedir(dir);
-  return count;
-}
-
-class PosixBackendTest : public ::testing::Test {
+class PosixBackendTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "posix_backend_XXXXXX";
-    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string PathOf(absl::string_view name) const {
-    return absl::StrCat(dir_, "/", name);
-  }
   Uri UriOf(absl::string_view name) const {
     return U(absl::StrCat("file:", PathOf(name)));
   }
-  void WriteFile(absl::string_view name, absl::string_view data) const {
-    std::ofstream(PathOf(name), std::ios::binary) << data;
-  }
 
   PosixBackend backend_;
-  std::string dir_;
 };
 
 TEST(PosixBackendNameTest, TranslateName) {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <minizip/zip.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "stashbox/file/test_backend.h"
 #include "util/task/status_matchers.h"
 
 namespace translating {
@@ -35,25 +35,8 @@ std::vector<uint8_t> Bytes(absl::string_view text) {
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-class FileUtilsTest : public ::testing::Test {
+class FileUtilsTest : public ::stashbox::testing::TempDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "file_utils_XXXXXX";
-    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string PathOf(absl::string_view name) const {
-    return absl::StrCat(dir_, "/", name);
-  }
-  void WriteFile(absl::string_view name, absl::string_view data) const {
-    std::ofstream(PathOf(name), std::ios::binary) << data;
-  }
-  std::string ReadFile(absl::string_view name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   // Writes an archive with minizip's writer; `method` 0 stores, else
   // deflates.
   std::string WriteZip(absl::string_view name,
@@ -89,7 +72,6 @@ class FileUtilsTest : public ::testing::Test {
   }
 
   const FileUtils& utils_ = FileUtils::GetInstance();
-  std::string dir_;
 };
 
 TEST_F(FileUtilsTest, Exists) {
