@@ -86,7 +86,10 @@ TEST(ThreadPoolTest, ManyProducersEachTaskRunsOnce) {
           if (i % 2 == 0) {
             pool.Schedule(task);
           } else {
-            pool.Add(NewCallback(+[](decltype(task)* t) { (*t)(); },
+            pool.Add(NewCallback(+[](decltype(task)* t) {
+                                   (*t)();
+                                   delete t;
+                                 },
                                  new decltype(task)(task)));
           }
         }
