@@ -18,6 +18,7 @@
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
 #include "absl/synchronization/mutex.h"
+#include "util/coding/varint.h"
 
 namespace util {
 namespace status_internal {
@@ -50,34 +51,14 @@ namespace {
 
 const RegisterStatusPayloadPrinter register_status_payload_printer;
 
-// Varint coding of the error-space payload's two fields.
-size_t VarintLength32(uint32_t value) {
-  const int highest_bit = 31 - __builtin_clz(value | 1);
-  return static_cast<size_t>((highest_bit * 9 + 73) / 64);
-}
-
-char* EncodeVarint32(uint32_t value, char* out) {
-  while (value >= 0x80) {
-    *out++ = static_cast<char>(value | 0x80);
-    value >>= 7;
-  }
-  *out++ = static_cast<char>(value);
-  return out;
-}
-
-// Reads a varint at `*pos`; false (and `*pos` at the end) when truncated.
+// Reads a varint at `*pos` and moves past it; false when it is truncated.
 bool ReadVarint(absl::string_view bytes, size_t* pos, uint64_t* value) {
-  uint64_t result = 0;
-  for (int shift = 0; *pos < bytes.size() && shift < 64; shift += 7) {
-    const uint8_t byte = static_cast<uint8_t>(bytes[(*pos)++]);
-    result |= static_cast<uint64_t>(byte & 0x7F) << shift;
-    if ((byte & 0x80) == 0) {
-      *value = result;
-      return true;
-    }
-  }
-  *pos = bytes.size();
-  return false;
+  const char* next = Varint::Parse64WithLimit(bytes.data() + *pos,
+                                              bytes.data() + bytes.size(),
+                                              value);
+  if (next == nullptr) return false;
+  *pos = static_cast<size_t>(next - bytes.data());
+  return true;
 }
 
 // Source locations read back from a payload need file names that outlive
@@ -162,8 +143,8 @@ void ErrorSpacePayload::Set(const ErrorSpace* space, int code,
   if (space == generic_space) return;
   const std::string name = space->SpaceName();
   const uint32_t unsigned_code = static_cast<uint32_t>(code);
-  const size_t size = name.size() + VarintLength32(unsigned_code) +
-                      VarintLength32(static_cast<uint32_t>(name.size())) + 2;
+  const size_t size = name.size() + Varint::Length32(unsigned_code) +
+                      Varint::Length32(static_cast<uint32_t>(name.size())) + 2;
   // Small payloads are assembled on the stack.
   char stack_buffer[128];
   std::string heap_buffer;
@@ -174,9 +155,9 @@ void ErrorSpacePayload::Set(const ErrorSpace* space, int code,
   }
   char* out = buffer;
   *out++ = 0x08;
-  out = EncodeVarint32(unsigned_code, out);
+  out = Varint::Encode32(out, unsigned_code);
   *out++ = 0x12;
-  out = EncodeVarint32(static_cast<uint32_t>(name.size()), out);
+  out = Varint::Encode32(out, static_cast<uint32_t>(name.size()));
   memcpy(out, name.data(), name.size());
   status->SetPayload(kErrorSpaceUrl, absl::Cord(absl::string_view(buffer, size)));
 }
