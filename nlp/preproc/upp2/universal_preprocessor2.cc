@@ -12,6 +12,7 @@
 #include "i18n/utf8/encodingutils.h"
 #include "i18n/utf8/letter.h"
 #include "nlp/preproc/upp2/universal_token_list.h"
+#include "nlp/preproc/upp2/upp2_utilities.h"
 #include "re2/re2.h"
 #include "strings/util.h"
 #include "util/utf8/internal/rune.h"
@@ -163,6 +164,13 @@ const char UniversalPreprocessor2::kSymbolsTrailingURL[] =
     ",.!?:;|\\\"'`()[]<>{}";
 
 UnicodeScript GetUnicodeScript(int code_point) {
+  // The models were trained with the scripts these code points had before
+  // Unicode 8.0.
+  static const auto* const kScriptOverrides =
+      new absl::node_hash_map<int32_t, UnicodeScript>(
+          UPP2Utilities::GetScriptEnumMap());
+  const auto it = kScriptOverrides->find(code_point);
+  if (it != kScriptOverrides->end()) return it->second;
   if ((code_point >= 'A' && code_point <= 'Z') ||
       (code_point >= 'a' && code_point <= 'z')) {
     return UScript_Latin;
@@ -591,6 +599,14 @@ bool UniversalPreprocessor2::IsGenericAbbreviation(
 bool UniversalPreprocessor2::IsUrlOrEmail(const std::string& text) const {
   if (text.find('.') == std::string::npos || EndsWithTrailingSymbol(text)) {
     return false;
+  }
+  if (UPP2Utilities::IsValidUrl(text)) {
+    VLOG(1) << "Is good url: " << text;
+    return true;
+  }
+  if (UPP2Utilities::IsValidAddress(text)) {
+    VLOG(1) << "Is good email: " << text;
+    return true;
   }
   return false;
 }

@@ -308,7 +308,9 @@ TEST(FixedTokenTest, Rules) {
       {"ETC.", true},        {"U.S.", true},        {"e.g.", true},
       {"Dr.", true},         {"#ab_c", true},       {"@user", true},
       {"#tag1", false},      {"abc-def", false},    {"3-4", false},
-      {"www.example.com.", false}, {"(www.example.com)", false},
+      {"www.example.com", true},  {"https://example.com/a?b=c", true},
+      {"user@example.com", true}, {"www.example.com.", false},
+      {"(www.example.com)", false}, {"user@example.com)", false},
       {"Straße", false},  // \w is ASCII only
   };
   for (const auto& [text, fixed] : cases) {
@@ -352,7 +354,10 @@ TEST(FixedTokenTest, Predicates) {
   }
   EXPECT_FALSE(Upp().EndsWithTrailingSymbol("a-"));
   EXPECT_FALSE(Upp().EndsWithTrailingSymbol(""));
+  EXPECT_TRUE(Upp().IsUrlOrEmail("example.com"));
+  EXPECT_TRUE(Upp().IsUrlOrEmail("first.last@example.org"));
   EXPECT_FALSE(Upp().IsUrlOrEmail("example"));
+  EXPECT_FALSE(Upp().IsUrlOrEmail("localhost:8080"));  // no "."
   EXPECT_FALSE(Upp().IsUrlOrEmail("www.example.com."));
   EXPECT_FALSE(Upp().IsUrlOrEmail("user@example.com)"));
 }
