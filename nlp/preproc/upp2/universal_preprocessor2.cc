@@ -1,0 +1,626 @@
+#include "nlp/preproc/upp2/universal_preprocessor2.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "absl/log/check.h"
+#include "absl/log/log.h"
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/string_view.h"
+#include "i18n/langid/unicode/internal/unicode_to_scripts.h"
+#include "i18n/utf8/encodingutils.h"
+#include "i18n/utf8/letter.h"
+#include "nlp/preproc/upp2/universal_token_list.h"
+#include "nlp/preproc/upp2/upp2_utilities.h"
+#include "re2/re2.h"
+#include "strings/util.h"
+#include "util/utf8/internal/rune.h"
+#include "util/utf8/internal/unicodeprops.h"
+#include "util/utf8/internal/unilib.h"
+
+namespace nlp {
+namespace universal_preprocessor {
+namespace {
+
+using ::i18n::languages::Language;
+
+// The script list of the abbreviation pattern: letters of these scripts may
+// make up an abbreviation.
+#define LW_ABBREVIATION_SCRIPTS                                              \
+  "\\p{Latin}\\p{Cyrillic}\\p{Greek}\\p{Arabic}\\p{Armenian}\\p{Georgian}"   \
+  "\\p{Hebrew}\\p{Bengali}\\p{Tamil}\\p{Telugu}\\p{Kannada}\\p{Gujarati}"    \
+  "\\p{Malayalam}\\p{Gurmukhi}\\p{Devanagari}\\p{Sinhala}\\p{Khmer}"         \
+  "\\p{Thai}\\p{Tibetan}\\p{Oriya}\\p{Myanmar}\\p{Lao}\\p{Ethiopic}"         \
+  "\\p{Cherokee}\\p{Canadian_Aboriginal}"
+
+constexpr char kWordPattern[] = R"((\w+))";
+constexpr char kNumberPattern[] = R"(([\+\-]?\.?)(\d+)([,\.]\d+)*(\+?))";
+constexpr char kCardinalPattern[] = R"(\d+\.)";
+constexpr char kFractionPattern[] = R"([\+\-]?\d+(/\d+)+)";
+constexpr char kTimePattern[] = R"(\d{1,2}:\d{2}(:\d{2})?)";
+constexpr char kPhonePattern[] =
+    R"((\+\d{1,2})?\(\d{3}\)(\d{3}|[A-Z]{3})\-(\d{4}|[A-Z]{4}))";
+constexpr char kAbbreviationPattern[] =
+    "-?([[:alnum:]" LW_ABBREVIATION_SCRIPTS "]{1,4}\\.-?)+[[:alpha:]"
+    LW_ABBREVIATION_SCRIPTS "]{1,2}\\.";
+constexpr char kHashtagPattern[] = R"([@#][_a-zA-Z]+([\_da-zA-Z]*))";
+constexpr char kTagPattern[] = R"(</[A-Za-z]+>|<[A-Za-z]+(\b[^>]*)?/?>)";
+
+#undef LW_ABBREVIATION_SCRIPTS
+
+std::unique_ptr<re2::RE2> Compile(const char* pattern) {
+  auto re = std::make_unique<re2::RE2>(pattern);
+  CHECK(re->ok()) << "Bad pattern '" << pattern << "': " << re->error();
+  return re;
+}
+
+// One character of a text and the bytes it was decoded from. An ill-formed
+// byte decodes on its own as U+FFFD, so that positions stay exact.
+struct Char {
+  int code_point;
+  int offset;
+  int length;
+};
+
+int DecodeOne(const char* s, int len, int* code_point) {
+  Rune r;
+  const int n = charntorune(&r, s, len);
+  if (r == Runeerror && n != 3) {
+    *code_point = Runeerror;
+    return 1;
+  }
+  *code_point = r;
+  return n;
+}
+
+std::vector<Char> Decode(absl::string_view text) {
+  std::vector<Char> chars;
+  chars.reserve(text.size());
+  for (int i = 0; i < static_cast<int>(text.size());) {
+    Char c;
+    c.offset = i;
+    c.length = DecodeOne(text.data() + i, text.size() - i, &c.code_point);
+    chars.push_back(c);
+    i += c.length;
+  }
+  return chars;
+}
+
+void AppendUTF8(int code_point, std::string* out) {
+  char buf[UTFmax];
+  out->append(buf, EncodingUtils::EncodeAsUTF8Char(code_point, buf));
+}
+
+bool IsHalfWidthKatakana(int c) { return c >= 0xFF65 && c <= 0xFF9F; }
+bool IsHalfWidthSoundMark(int c) { return c == 0xFF9E || c == 0xFF9F; }
+bool IsArmenian(int c) { return c >= 0x0530 && c <= 0x058F; }
+
+bool BecomesSpace(int c) {
+  return (c >= 0x2000 && c <= 0x200B) || UnicodeProps::IsWhitespace(c) ||
+         c == 0x200E || c == 0x200F || c == 0x205F || c == 0xFEFF;
+}
+
+// Iteration and repetition marks take the script of what precedes them.
+bool IsInheritingMark(int c) {
+  return c == 0x3005 || (c >= 0x3031 && c <= 0x3035) || c == 0x303B ||
+         c == 0x309D || c == 0x309E || c == 0x30FD || c == 0x30FE;
+}
+
+// Kana and bopomofo are written together with Han, Greek and Cyrillic are
+// separated from Latin like Latin words are.
+int ScriptClass(int script) {
+  switch (script) {
+    case UScript_Hiragana:
+    case UScript_Katakana:
+    case UScript_Bopomofo:
+      return UScript_Han;
+    case UScript_Greek:
+    case UScript_Cyrillic:
+      return UScript_Latin;
+    default:
+      return script;
+  }
+}
+
+// Scripts written without spaces between words.
+bool IsNoSpaceClass(int script_class) {
+  switch (script_class) {
+    case UScript_Thai:
+    case UScript_Lao:
+    case UScript_Tibetan:
+    case UScript_Myanmar:
+    case UScript_Hangul:
+    case UScript_Khmer:
+    case UScript_Han:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool AreCompatibleClasses(int x, int y) {
+  if (x == y) return true;  // also both Common
+  if (x == 0) return !IsNoSpaceClass(y);
+  if (y == 0) return !IsNoSpaceClass(x);
+  return false;
+}
+
+bool IsAsciiDigitCodePoint(int c) { return c >= '0' && c <= '9'; }
+
+// Year, day and month: "2020年" stays one token.
+bool IsDateSuffix(int c) { return c == 0x5E74 || c == 0x65E5 || c == 0x6708; }
+
+bool IsSingleCodePoint(const std::string& text) {
+  if (text.empty()) return false;
+  int code_point;
+  return DecodeOne(text.data(), text.size(), &code_point) ==
+         static_cast<int>(text.size());
+}
+
+}  // namespace
+
+const char UniversalPreprocessor2::kSymbolsTrailingURL[] =
+    ",.!?:;|\\\"'`()[]<>{}";
+
+UnicodeScript GetUnicodeScript(int code_point) {
+  // The models were trained with the scripts these code points had before
+  // Unicode 8.0.
+  static const auto* const kScriptOverrides =
+      new absl::node_hash_map<int32_t, UnicodeScript>(
+          UPP2Utilities::GetScriptEnumMap());
+  const auto it = kScriptOverrides->find(code_point);
+  if (it != kScriptOverrides->end()) return it->second;
+  if ((code_point >= 'A' && code_point <= 'Z') ||
+      (code_point >= 'a' && code_point <= 'z')) {
+    return UScript_Latin;
+  }
+  if (code_point < 0x80) return UScript_Common;
+  const int block = code_point / 16;
+  if (block < LangId::kUnicodeToScriptsSize &&
+      LangId::kUnicodeToScripts[block] != UScript_Latin) {
+    return static_cast<UnicodeScript>(LangId::kUnicodeToScripts[block]);
+  }
+  return UnicodeProps::GetScriptNum(code_point);
+}
+
+UniversalPreprocessor2::UniversalPreprocessor2()
+    : UniversalPreprocessor2(UPP2Options()) {}
+
+UniversalPreprocessor2::UniversalPreprocessor2(const UPP2Options& options) {
+  token_matcher_.LoadFromString(kUniversalTokenList);
+  CHECK(UScript_Common == GetUnicodeScript(0));
+  word_pattern_ = Compile(kWordPattern);
+  number_pattern_ = Compile(kNumberPattern);
+  cardinal_pattern_ = Compile(kCardinalPattern);
+  fraction_pattern_ = Compile(kFractionPattern);
+  time_pattern_ = Compile(kTimePattern);
+  phone_pattern_ = Compile(kPhonePattern);
+  abbreviation_pattern_ = Compile(kAbbreviationPattern);
+  hashtag_pattern_ = Compile(kHashtagPattern);
+  tag_pattern_ = Compile(kTagPattern);
+  tag_names_ = {"a", "br"};
+  FillNormalizationMap();
+}
+
+UniversalPreprocessor2::~UniversalPreprocessor2() = default;
+
+// ---- Character normalisation ----
+
+void UniversalPreprocessor2::FillNormalizationMap() {
+  auto& map = normalization_map_;
+  // Decimal digits of sixteen scripts; the zero of each.
+  for (int zero : {0x0660, 0x06F0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0BE6,
+                   0x0C66, 0x0CE6, 0x0D66, 0x0E50, 0x0ED0, 0x0F20, 0x1040,
+                   0x1090, 0x17E0}) {
+    for (int k = 0; k < 10; ++k) map[zero + k] = '0' + k;
+  }
+  // Full-width ASCII; the reverse solidus stays, the grave accent becomes an
+  // apostrophe.
+  for (int c = 0xFF01; c <= 0xFF5E; ++c) {
+    if (c != 0xFF3C) map[c] = c - 0xFEE0;
+  }
+  map[0xFF40] = '\'';
+
+  struct Range {
+    int first;
+    int last;
+  };
+  auto add = [&map](int target, std::initializer_list<Range> sources) {
+    for (const Range& r : sources) {
+      for (int c = r.first; c <= r.last; ++c) map[c] = target;
+    }
+  };
+  add('!', {{0x203C, 0x203C}, {0xFE57, 0xFE57}});
+  add('"', {{0x00AB, 0x00AB}, {0x00BB, 0x00BB}, {0x201C, 0x201F},
+            {0x2033, 0x2034}, {0x2036, 0x2037}, {0x2057, 0x2057},
+            {0x300A, 0x3011}, {0x3014, 0x3017}, {0x301D, 0x301F},
+            {0xFF62, 0xFF63}});
+  add('#', {{0xFE5F, 0xFE5F}});
+  add('$', {{0xFE69, 0xFE69}});
+  add('%', {{0x066A, 0x066A}, {0x2030, 0x2031}, {0xFE6A, 0xFE6A}});
+  add('&', {{0xFE60, 0xFE60}});
+  add('\'', {{0x2018, 0x201B}, {0x2032, 0x2032}, {0x2035, 0x2035},
+             {0xFF40, 0xFF40}});
+  add('(', {{0x0F3A, 0x0F3A}, {0x0F3C, 0x0F3C}, {0xFE59, 0xFE59},
+            {0xFF5F, 0xFF5F}});
+  add(')', {{0x0F3B, 0x0F3B}, {0x0F3D, 0x0F3D}, {0xFE5A, 0xFE5A},
+            {0xFF60, 0xFF60}});
+  add('*', {{0x2217, 0x2217}, {0xFE61, 0xFE61}});
+  add('+', {{0xFE62, 0xFE62}});
+  add(',', {{0x055D, 0x055D}, {0x060C, 0x060C}, {0x0F14, 0x0F14},
+            {0x1363, 0x1363}, {0x3001, 0x3001}, {0xFE50, 0xFE51},
+            {0xFF64, 0xFF64}});
+  add('-', {{0x00AD, 0x00AD}, {0x2010, 0x2015}, {0x2212, 0x2212},
+            {0xFE58, 0xFE58}, {0xFE63, 0xFE63}});
+  add('.', {{0x0589, 0x0589}, {0x06D4, 0x06D4}, {0x0964, 0x0965},
+            {0x0970, 0x0970}, {0x09F7, 0x09F7}, {0x0F08, 0x0F08},
+            {0x0F0D, 0x0F0F}, {0x0F11, 0x0F11}, {0x104A, 0x104B},
+            {0x1362, 0x1362}, {0x17D4, 0x17D5}, {0x2024, 0x2024},
+            {0x3002, 0x3002}, {0xFE52, 0xFE52}, {0xFF61, 0xFF61}});
+  add('/', {{0x2215, 0x2215}});
+  add(':', {{0x1365, 0x1366}, {0x17D6, 0x17D6}, {0xFE55, 0xFE55}});
+  add(';', {{0x061B, 0x061B}, {0x1364, 0x1364}, {0xFE54, 0xFE54}});
+  add('<', {{0x2039, 0x2039}, {0x3008, 0x3008}, {0xFE64, 0xFE64}});
+  add('=', {{0xFE66, 0xFE66}});
+  add('>', {{0x203A, 0x203A}, {0x3009, 0x3009}, {0xFE65, 0xFE65}});
+  add('?', {{0x061F, 0x061F}, {0x1367, 0x1367}, {0x2047, 0x2047},
+            {0xFE56, 0xFE56}});
+  add('@', {{0xFE6B, 0xFE6B}});
+  add('[', {{0xFE5D, 0xFE5D}});
+  add('\\', {{0x2216, 0x2216}, {0xFE68, 0xFE68}});
+  add(']', {{0xFE5E, 0xFE5E}});
+  add('{', {{0xFE5B, 0xFE5B}});
+  add('}', {{0xFE5C, 0xFE5C}});
+  add(0x00A2, {{0xFFE0, 0xFFE0}});
+  add(0x00A3, {{0xFFE1, 0xFFE1}});
+  add(0x00A5, {{0xFFE5, 0xFFE5}});
+  add(0x20A9, {{0xFFE6, 0xFFE6}});
+}
+
+void UniversalPreprocessor2::NormalizeCharacters(
+    Language language, const std::string& text, std::string* normalized,
+    std::vector<int>* norm_to_orig_position_map) const {
+  CHECK(norm_to_orig_position_map);
+  CHECK(normalized);
+  // At most four output bytes per input byte, and the end entry.
+  std::vector<int>& map = *norm_to_orig_position_map;
+  map.assign(4 * text.size() + 1, -1);
+  normalized->clear();
+  const std::vector<Char> chars = Decode(text);
+  int norm = 0;
+  int orig = 0;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    map[norm] = orig;
+    const int c = chars[i].code_point;
+    const Char* next = i + 1 < chars.size() ? &chars[i + 1] : nullptr;
+    int consumed = chars[i].length;
+    int output;
+    if (IsHalfWidthKatakana(c)) {
+      std::string half_width_text = text.substr(chars[i].offset, chars[i].length);
+      const bool has_mark = next && IsHalfWidthSoundMark(next->code_point);
+      if (has_mark) half_width_text.append(text, next->offset, next->length);
+      CHECK(half_width_text.size() == 3 || half_width_text.size() == 6);
+      std::string full_width;
+      UTF8HalfWidthKatakanaToFullWidth(half_width_text, &full_width);
+      DecodeOne(full_width.data(), full_width.size(), &output);
+      // The mark combined with the letter: both input characters map to the
+      // one output character.
+      if (has_mark && full_width.size() == 3) {
+        consumed += next->length;
+        ++i;
+      }
+    } else if (c == 0x1361) {
+      // Two Ethiopic wordspaces end a sentence.
+      if (next && next->code_point == 0x1361) {
+        output = '.';
+        consumed += next->length;
+        ++i;
+      } else {
+        output = c;
+      }
+    } else if (c == '`' && i > 0 && IsArmenian(chars[i - 1].code_point)) {
+      // The Armenian comma is often typed as a grave accent.
+      output = normalization_map_.at(0x055D);
+    } else if (BecomesSpace(c) || !UniLib::IsInterchangeValid(c)) {
+      output = ' ';
+    } else {
+      const auto it = normalization_map_.find(c);
+      output = it == normalization_map_.end() ? c : it->second;
+    }
+    orig += consumed;
+    const size_t before = normalized->size();
+    AppendUTF8(output, normalized);
+    norm += normalized->size() - before;
+  }
+  map[norm] = orig;
+  VLOG(1) << "Normalized text: " << *normalized;
+}
+
+void UniversalPreprocessor2::UnNormalizeCharacters(
+    const std::string& orig_text,
+    const std::vector<int>& norm_to_orig_position_map, int offset,
+    std::list<Token>* tokens) const {
+  CHECK(tokens);
+  const auto entry = [&norm_to_orig_position_map](int position) {
+    return position >= 0 && position < static_cast<int>(
+                                           norm_to_orig_position_map.size())
+               ? norm_to_orig_position_map[position]
+               : -1;
+  };
+  for (Token& token : *tokens) {
+    const int b = entry(token.begin);
+    const int e = entry(token.end);
+    if (e < b || b == -1 || e == -1 || e > static_cast<int>(orig_text.size())) {
+      LOG(FATAL) << "Bad token:" << " begin=" << b << " end=" << e
+                 << " orig_text.length()=" << orig_text.size()
+                 << " orig_text: " << orig_text;
+    }
+    token.text = orig_text.substr(b, e - b);
+    token.begin = b + offset;
+    token.end = e + offset;
+  }
+}
+
+Language UniversalPreprocessor2::DetectTextLanguage(
+    const std::string& text) const {
+  for (const Char& c : Decode(text)) {
+    switch (GetUnicodeScript(c.code_point)) {
+      case UScript_Bopomofo:
+        return i18n::languages::CHINESE;
+      case UScript_Hiragana:
+      case UScript_Katakana:
+        return i18n::languages::JAPANESE;
+      default:
+        break;
+    }
+  }
+  return i18n::languages::UNKNOWN_LANGUAGE;
+}
+
+// ---- Splitting ----
+
+std::list<Token>::iterator UniversalPreprocessor2::SplitToken(
+    const std::vector<Token>& splice, std::list<Token>* tokens,
+    std::list<Token>::iterator position, bool advance) const {
+  CHECK(!splice.empty());
+  int cursor = position->begin;
+  for (const Token& piece : splice) {
+    const absl::string_view text = absl::StripAsciiWhitespace(piece.text);
+    CHECK(!text.empty());
+    const int length = static_cast<int>(text.size());
+    tokens->insert(position, Token(text, piece.is_fixed, cursor,
+                                   cursor + length));
+    cursor += length;
+  }
+  if (cursor != position->end) {
+    LOG(FATAL) << "invalid token splice:\n'" << splice << "'\n"
+               << "original text: '" << position->text << "'";
+  }
+  const auto first = std::prev(position, splice.size());
+  const auto after = tokens->erase(position);
+  return advance ? after : first;
+}
+
+void UniversalPreprocessor2::GetTagSeparatedTokens(
+    std::list<Token>* tokens) const {
+  auto it = tokens->begin();
+  while (it != tokens->end()) {
+    if (it->is_fixed) {
+      ++it;
+      continue;
+    }
+    const std::string& text = it->text;
+    bool cut = false;
+    size_t search_start = 0;
+    while (!cut) {
+      const size_t lt = text.find('<', search_start);
+      if (lt == std::string::npos) break;
+      const size_t gt = text.find('>', lt);
+      if (gt == std::string::npos) break;
+      const std::string candidate = text.substr(lt, gt - lt + 1);
+      if (!IsTag(candidate)) {
+        search_start = gt + 1;
+        continue;
+      }
+      const int b = it->begin;
+      const int n = candidate.size();
+      const absl::string_view before = absl::string_view(text).substr(0, lt);
+      const absl::string_view after = absl::string_view(text).substr(gt + 1);
+      if (!before.empty() && !OnlyWhitespace(before)) {
+        tokens->insert(it, Token(before, it->is_fixed, b, b + lt));
+      }
+      tokens->insert(it, Token(candidate, true, b + lt, b + lt + n));
+      auto resume = std::next(it);
+      if (!after.empty() && !OnlyWhitespace(after)) {
+        resume = tokens->insert(
+            it, Token(after, it->is_fixed, b + lt + n, it->end));
+      }
+      tokens->erase(it);
+      it = resume;
+      cut = true;
+    }
+    if (!cut) ++it;
+  }
+}
+
+void UniversalPreprocessor2::GetWhitespaceSeparatedTokens(
+    std::list<Token>* tokens) const {
+  auto it = tokens->begin();
+  while (it != tokens->end()) {
+    if (it->is_fixed) {
+      ++it;
+      continue;
+    }
+    const absl::string_view text = it->text;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t space = text.find(' ', start);
+      if (space == absl::string_view::npos) space = text.size();
+      if (space > start) {
+        tokens->insert(it, Token(text.substr(start, space - start), false,
+                                 it->begin + start));
+      }
+      start = space + 1;
+    }
+    it = tokens->erase(it);
+  }
+}
+
+void UniversalPreprocessor2::GetScriptSeparatedTokens(
+    std::list<Token>* tokens) const {
+  int running = UScript_Common;
+  auto it = tokens->begin();
+  while (it != tokens->end()) {
+    if (it->is_fixed) {
+      ++it;
+      continue;
+    }
+    const std::string& text = it->text;
+    VLOG(1) << "Text: " << text;
+    std::string output;
+    bool changed = false;
+    int previous = 0;
+    bool first = true;
+    for (const Char& ch : Decode(text)) {
+      const int c = ch.code_point;
+      int script = GetUnicodeScript(c);
+      if (script == UScript_Common) {
+        if (IsInheritingMark(c)) {
+          script = running;
+        } else if (c == '.' && running == UScript_Thai) {
+          script = UScript_Thai;
+        }
+      }
+      int effective;
+      if (IsAsciiDigitCodePoint(previous) && IsDateSuffix(c)) {
+        effective = script;
+      } else {
+        const bool compatible =
+            AreCompatibleClasses(ScriptClass(script), ScriptClass(running));
+        VLOG(1) << "IsSameScript: " << c << "\t"
+                << UnicodeScriptName(static_cast<UnicodeScript>(running))
+                << "\t"
+                << UnicodeScriptName(static_cast<UnicodeScript>(script))
+                << "\t" << compatible;
+        if (compatible) {
+          effective = running != UScript_Common ? running : script;
+        } else {
+          if (!output.empty()) {
+            output.push_back(' ');
+            changed = true;
+          }
+          effective = script;
+        }
+      }
+      VLOG(1) << "   "
+              << UnicodeScriptName(static_cast<UnicodeScript>(script));
+      running = first ? script : effective;
+      first = false;
+      // The input bytes, not a re-encoding, so that lengths stay exact.
+      output.append(text, ch.offset, ch.length);
+      previous = c;
+    }
+    if (!changed) {
+      ++it;
+      continue;
+    }
+    VLOG(1) << "Has different script";
+    VLOG(1) << "New text: " << output;
+    std::vector<Token> pieces;
+    TextToTokens(output, &pieces);
+    it = SplitToken(pieces, tokens, it, true);
+  }
+}
+
+// ---- Fixed tokens ----
+
+void UniversalPreprocessor2::GetFixedTokenAnnotation(
+    const std::list<Token>& tokens,
+    std::list<Token>::iterator position) const {
+  Token& token = *position;
+  if (token.is_fixed) return;
+  const std::string& text = token.text;
+  const auto fix = [&token](const char* reason) {
+    VLOG(1) << reason << token.text;
+    token.is_fixed = true;
+  };
+  if (IsSingleCodePoint(text)) return fix("Fix single char token ");
+  if (re2::RE2::FullMatch(text, *word_pattern_)) {
+    return fix("Fix alpha token ");
+  }
+  const bool has_digit = std::any_of(text.begin(), text.end(), absl::ascii_isdigit);
+  if (has_digit && (re2::RE2::FullMatch(text, *number_pattern_) ||
+                    re2::RE2::FullMatch(text, *fraction_pattern_) ||
+                    re2::RE2::FullMatch(text, *time_pattern_) ||
+                    re2::RE2::FullMatch(text, *phone_pattern_))) {
+    return fix("Fix number token ");
+  }
+  // "1." ends a sentence when nothing follows it.
+  if (has_digit && std::next(position) != tokens.end() &&
+      re2::RE2::FullMatch(text, *cardinal_pattern_)) {
+    return fix("Fix cardinal token ");
+  }
+  if (token_matcher_.HasToken(text)) {
+    return fix("Fix TokenMatch-listed token ");
+  }
+  if (IsGenericAbbreviation(text)) return fix("Fix abbreviation token ");
+  if (IsUrlOrEmail(text)) return fix("Fix url/email token ");
+  if (IsTwitterLink(text)) {
+    VLOG(1) << "Fix twitter hashtag or link";
+    token.is_fixed = true;
+  }
+}
+
+bool UniversalPreprocessor2::IsTag(const std::string& text) const {
+  if (text.empty()) return false;
+  const size_t name_start = absl::StartsWith(text, "</") ? 2 : 1;
+  std::string name;
+  if (name_start < text.size()) {
+    size_t name_end = text.find_first_of(" />", name_start);
+    if (name_end == std::string::npos) name_end = text.size();
+    name = text.substr(name_start, name_end - name_start);
+  }
+  VLOG(1) << "potential tagname: " << name;
+  if (tag_names_.count(UniLib::ToLower(name.data(), name.size())) == 0) {
+    return false;
+  }
+  if (!re2::RE2::FullMatch(text, *tag_pattern_)) return false;
+  VLOG(1) << "Found tag: '" << text << "'";
+  return true;
+}
+
+bool UniversalPreprocessor2::IsGenericAbbreviation(
+    const std::string& text) const {
+  return !text.empty() && text.back() == '.' &&
+         re2::RE2::FullMatch(text, *abbreviation_pattern_);
+}
+
+bool UniversalPreprocessor2::IsUrlOrEmail(const std::string& text) const {
+  if (text.find('.') == std::string::npos || EndsWithTrailingSymbol(text)) {
+    return false;
+  }
+  if (UPP2Utilities::IsValidUrl(text)) {
+    VLOG(1) << "Is good url: " << text;
+    return true;
+  }
+  if (UPP2Utilities::IsValidAddress(text)) {
+    VLOG(1) << "Is good email: " << text;
+    return true;
+  }
+  return false;
+}
+
+bool UniversalPreprocessor2::IsTwitterLink(const std::string& text) const {
+  return !text.empty() && (text[0] == '@' || text[0] == '#') &&
+         re2::RE2::FullMatch(text, *hashtag_pattern_);
+}
+
+bool UniversalPreprocessor2::EndsWithTrailingSymbol(
+    const std::string& text) const {
+  return !text.empty() && absl::string_view(kSymbolsTrailingURL)
+                                  .find(text.back()) != absl::string_view::npos;
+}
+
+}  // namespace universal_preprocessor
+}  // namespace nlp
