@@ -31,7 +31,7 @@ void UniversalPreprocLeftOpenings::Tokenize(
   if (run != std::string::npos && run >= kMinSequenceLength) {
     TextToTokens(absl::StrCat(text.substr(0, run), " ", text.substr(run)),
                  new_tokens);
-    (*new_tokens)[new_tokens->size() - 2].is_fixed = true;
+    new_tokens->front().is_fixed = true;  // the run
     VLOG(1) << "Split sequence into " << (*new_tokens)[0] << " "
             << (*new_tokens)[1];
     return;

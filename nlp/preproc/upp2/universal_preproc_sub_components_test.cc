@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "absl/log/capture_sink.h"
+#include "absl/log/globals.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/preproc/upp2/token.h"
@@ -235,6 +237,40 @@ TEST(UniversalPreprocPunctComponentsTest, CutAndFixAsSpecified) {
       {kHyphens, "foo-", {}},
       {kHyphens, "--", {}},
   });
+}
+
+TEST(UniversalPreprocSubComponentsTest, DiagnosticLines) {
+  const int previous = absl::SetGlobalVLogLevel(1);
+  absl::CaptureLogSink capture;
+  RunOn(kAmpersand, "a&b");
+  RunOn(kFinalPunct, "word!!!");
+  RunOn(kLeft, "\xC2\xA9" "2020");
+  RunOn(kLeft, std::string(50, '(') + "x");
+  RunOn(kRight, ")");
+  RunOn(kPunctSeq, "a://b");
+  RunOn(kMisc, "caf\xC3\xA9");
+  RunOn(kHyphens, "1-2");
+  RunOn(kHyphens, "--");
+  absl::SetGlobalVLogLevel(previous);
+  std::vector<std::string> messages;  // of the sub-components only
+  for (const absl::CaptureLogSink::Line& line : capture.Lines()) {
+    if (line.file.find("universal_preproc_") != std::string::npos) {
+      messages.push_back(line.message);
+    }
+  }
+  EXPECT_THAT(
+      messages,
+      ElementsAreArray(std::vector<std::string>{
+          "No match for ampersand: a&b",
+          "No final punct match for: word!!!",
+          "No match for left openings: \xC2\xA9" "2020",
+          "Split sequence into " + std::string(50, '(') +
+              "\t0\t50\ttrue x\t0\t1\tfalse",
+          "No match for right closings: )",
+          "punctseq skip entry: a://b",
+          "No match for symbolmisc: caf\xC3\xA9",
+          "No match for hyphens: 1-2",
+      }));
 }
 
 // The sub-components only cut: over texts without ASCII white space (the
