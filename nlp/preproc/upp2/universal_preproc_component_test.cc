@@ -161,6 +161,7 @@ TEST(UniversalPreprocComponentTest, Tables) {
   const UniversalPreprocContractions::ContractionMap& map =
       contractions.contraction_map();
   EXPECT_EQ(map.size(), 74);
+  EXPECT_EQ(std::strlen(UniversalPreprocContractions::kContractionList), 2113);
   const auto dont = map.find("DON'T");
   ASSERT_NE(dont, map.end());
   EXPECT_EQ(dont->first, "don't");
