@@ -1,0 +1,129 @@
+// The sub-components of the universal preprocessor: small splitters that the
+// tokeniser runs, in the order of a todo text of short names, over every
+// token that is not yet fixed. Each looks at one token and either leaves it
+// alone (no new tokens) or replaces it by the pieces of its text, marking
+// the pieces that no later sub-component may split.
+//
+// Sub-components are created by type name through the component registrar
+// and cached by specification in a UniversalPreprocComponentFactory:
+//
+//   UniversalPreprocComponentFactory factory;
+//   UniversalPreprocComponent* dates =
+//       factory.CreateComponent("UniversalPreprocDates/dates");
+//   std::vector<Token> pieces;
+//   dates->Tokenize(language, tokens, position, &pieces);
+//
+// After Initialize a sub-component is read-only and serves any number of
+// threads at once.
+#ifndef NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_COMPONENT_H_
+#define NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_COMPONENT_H_
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "absl/flags/declare.h"
+#include "absl/strings/string_view.h"
+#include "i18n/languages/languages.pb.h"
+#include "nlp/common/internal/nlp_component_registrar.h"
+#include "nlp/components/component_factory.h"
+#include "nlp/components/component_spec.h"
+#include "nlp/preproc/upp2/token.h"
+
+namespace re2 {
+class RE2;
+}  // namespace re2
+
+// The default todo of the universal preprocessor.
+ABSL_DECLARE_FLAG(std::string, universal_preproc_todo);
+
+namespace nlp {
+namespace universal_preprocessor {
+
+class UniversalPreprocComponent : public RegistrableNLPComponent {
+ public:
+  UniversalPreprocComponent();
+  ~UniversalPreprocComponent() override;
+  UniversalPreprocComponent(const UniversalPreprocComponent&) = delete;
+  UniversalPreprocComponent& operator=(const UniversalPreprocComponent&) =
+      delete;
+
+  // The options are the text after the first ':' of the specification.
+  virtual void Initialize(const std::string& options);
+
+  // Looks at the token at `position` and, to split it, fills the empty
+  // `new_tokens` with pieces whose texts concatenate to the token's text.
+  // A single piece must be fixed. The base version stops the process.
+  virtual void Tokenize(i18n::languages::Language language,
+                        const std::list<Token>& tokens,
+                        const std::list<Token>::const_iterator& position,
+                        std::vector<Token>* new_tokens) const;
+
+  // The type name and the short name of the specification; only components
+  // made by CreateComponent have one, for others these stop the process.
+  std::string GetName() const;
+  std::string GetShortName() const;
+
+ protected:
+  // The short name, or "" without specification: log lines never stop.
+  std::string ShortNameForLog() const;
+  // The verbose line of a sub-component whose cheap test passed but whose
+  // patterns found nothing.
+  void LogNoMatch(absl::string_view text) const;
+
+  // Attached by the caching factory before Initialize.
+  std::unique_ptr<ComponentWorkerSpec> spec_;
+
+ private:
+  template <typename>
+  friend class nlp::ComponentFactory;
+};
+
+class UniversalPreprocComponentFactory;
+
+}  // namespace universal_preprocessor
+
+template <>
+struct ComponentFactoryClass<
+    universal_preprocessor::UniversalPreprocComponent> {
+  using type = universal_preprocessor::UniversalPreprocComponentFactory;
+};
+
+namespace universal_preprocessor {
+
+// The caching factory of the sub-components. Its GetSingletonFactory and
+// GetSharedFactory, inherited, hand out process-wide factories of this
+// class typed as the base.
+class UniversalPreprocComponentFactory
+    : public ComponentFactory<UniversalPreprocComponent> {
+ public:
+  ~UniversalPreprocComponentFactory() override;
+};
+
+// Shared by the sub-components.
+namespace upp_internal {
+
+// Appends the pieces of `text` cut at spaces to `new_tokens`, then empties
+// it again when that gave one unfixed token: a sub-component never returns
+// a single piece that is not fixed.
+bool HasAsciiDigit(absl::string_view text);
+
+void PiecesOrNothing(absl::string_view text, std::vector<Token>* new_tokens);
+
+// Placeholders and tags: when `text` holds `open` and, after it, `close`,
+// the first match of `split` (three groups: before, unit, after) is cut out
+// and every piece that fully matches `whole` is fixed.
+void CutOutDelimited(absl::string_view text, char open, char close,
+                     const re2::RE2& split, const re2::RE2& whole,
+                     std::vector<Token>* new_tokens);
+
+}  // namespace upp_internal
+}  // namespace universal_preprocessor
+}  // namespace nlp
+
+DEFINE_NLP_COMPONENT_REGISTRAR_GROUP(
+    nlp::universal_preprocessor::UniversalPreprocComponent,
+    "nlp::universal_preprocessor::UniversalPreprocComponent");
+
+#endif  // NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_COMPONENT_H_

@@ -1,0 +1,233 @@
+#include "nlp/preproc/upp2/universal_preproc_component.h"
+
+#include <cstring>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "absl/flags/flag.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "nlp/common/internal/nlp_component_registrar.h"
+#include "nlp/preproc/upp2/universal_preproc_contractions.h"
+#include "nlp/preproc/upp2/universal_preproc_emoticons.h"
+#include "nlp/preproc/upp2/universal_preproc_numbers.h"
+#include "nlp/preproc/upp2/universal_preproc_punct_sequence.h"
+#include "nlp/preproc/upp2/universal_preproc_symbol_separator.h"
+
+namespace nlp {
+namespace universal_preprocessor {
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr char kGroup[] =
+    "nlp::universal_preprocessor::UniversalPreprocComponent";
+
+TEST(UniversalPreprocComponentTest, GroupListsTheSubComponents) {
+  std::vector<std::string> types;
+  NLPComponentRegistrarImpl::ListComponents(kGroup, &types);
+  std::vector<std::string> expected;
+  for (const char* type :
+       {"UniversalPreprocAmpersand", "UniversalPreprocContractions",
+        "UniversalPreprocDates", "UniversalPreprocEmoticons",
+        "UniversalPreprocFinalPunct", "UniversalPreprocIdentity",
+        "UniversalPreprocLeftOpenings", "UniversalPreprocNumbers",
+        "UniversalPreprocPlaceholder", "UniversalPreprocPunctSequence",
+        "UniversalPreprocRightClosings", "UniversalPreprocSymbolSeparator",
+        "UniversalPreprocTags", "UniversalPreprocUPP1HyphenSplitter",
+        "UniversalPreprocUnits"}) {
+    expected.push_back(std::string(kGroup) + "::" + type);
+  }
+  EXPECT_THAT(types, ::testing::UnorderedElementsAreArray(expected));
+  EXPECT_STREQ(NLPComponentRegistrar<UniversalPreprocComponent>::kGroupName,
+               kGroup);
+}
+
+TEST(UniversalPreprocComponentTest, FlagDefaults) {
+  EXPECT_EQ(absl::GetFlag(FLAGS_universal_preproc_todo),
+            "left:finalpunct:emoticons:right:punctseq:symboldquot:"
+            "symbolbrack:units:num:symbolsep:symbolmisc:symbolcons:"
+            "contractions:dates:segment:");
+}
+
+TEST(UniversalPreprocComponentDeathTest, CreateInitialisesWithoutSpec) {
+  UniversalPreprocComponentFactory factory;
+  std::string valid_type;
+  std::unique_ptr<UniversalPreprocComponent> numbers(
+      factory.Create("UniversalPreprocNumbers", &valid_type));
+  ASSERT_NE(numbers, nullptr);
+  EXPECT_EQ(valid_type, "UniversalPreprocNumbers");
+  EXPECT_NE(dynamic_cast<UniversalPreprocNumbers*>(numbers.get()), nullptr);
+  // Initialised: its pattern cuts a number off Arabic letters.
+  const std::list<Token> tokens = {
+      Token("\xD8\xB9"
+            "12")};
+  std::vector<Token> pieces;
+  numbers->Tokenize(i18n::languages::ARABIC, tokens, tokens.begin(), &pieces);
+  EXPECT_EQ(pieces.size(), 2);
+  EXPECT_DEATH(numbers->GetName(), "Check failed: spec_ != nullptr");
+  EXPECT_DEATH(numbers->GetShortName(), "Check failed: spec_ != nullptr");
+
+  EXPECT_EQ(factory.Create("NoSuchComponent"), nullptr);
+  EXPECT_EQ(factory.Create(":options"), nullptr);
+  EXPECT_EQ(factory.CreateNoInitialize("NoSuchComponent"), nullptr);
+}
+
+// Overrides nothing.
+class BareComponent : public UniversalPreprocComponent {
+ public:
+  BareComponent() {
+    spec_ = std::make_unique<ComponentWorkerSpec>("UniversalPreprocBare/bare");
+  }
+};
+
+TEST(UniversalPreprocComponentDeathTest, TokenizeMustBeOverridden) {
+  BareComponent bare;
+  EXPECT_EQ(bare.GetName(), "UniversalPreprocBare");
+  EXPECT_EQ(bare.GetShortName(), "bare");
+  const std::list<Token> tokens = {Token("x")};
+  std::vector<Token> pieces;
+  EXPECT_DEATH(
+      bare.Tokenize(i18n::languages::ENGLISH, tokens, tokens.begin(), &pieces),
+      "You must provide an implementation for component "
+      "UniversalPreprocBare");
+}
+
+TEST(UniversalPreprocComponentTest, ProcessWideFactories) {
+  ComponentFactory<UniversalPreprocComponent>* singleton =
+      UniversalPreprocComponentFactory::GetSingletonFactory();
+  EXPECT_EQ(singleton, UniversalPreprocComponentFactory::GetSingletonFactory());
+  EXPECT_NE(dynamic_cast<UniversalPreprocComponentFactory*>(singleton),
+            nullptr);
+
+  std::shared_ptr<ComponentFactory<UniversalPreprocComponent>> first =
+      UniversalPreprocComponentFactory::GetSharedFactory();
+  std::shared_ptr<ComponentFactory<UniversalPreprocComponent>> second =
+      UniversalPreprocComponentFactory::GetSharedFactory();
+  EXPECT_EQ(first, second);
+  EXPECT_NE(dynamic_cast<UniversalPreprocComponentFactory*>(first.get()),
+            nullptr);
+  first->CreateComponent("UniversalPreprocIdentity/identity");
+  EXPECT_NE(second->GetComponent("identity"), nullptr);
+  first.reset();
+  second.reset();
+  std::shared_ptr<ComponentFactory<UniversalPreprocComponent>> third =
+      UniversalPreprocComponentFactory::GetSharedFactory();
+  EXPECT_EQ(third->GetComponent("identity"), nullptr);
+  EXPECT_TRUE(third->GetShortNames().empty());
+}
+
+TEST(UniversalPreprocComponentTest, ClearEmptiesTheCache) {
+  UniversalPreprocComponentFactory factory;
+  UniversalPreprocComponent* tags =
+      factory.CreateComponent("UniversalPreprocTags/tags");
+  EXPECT_EQ(tags->GetName(), "UniversalPreprocTags");
+  EXPECT_EQ(tags->GetShortName(), "tags");
+  EXPECT_EQ(factory.CreateComponent("UniversalPreprocTags/tags"), tags);
+  bool cleared = false;
+  factory.Clear([&] { cleared = true; });
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(factory.GetComponent("tags"), nullptr);
+  EXPECT_EQ(factory.GetComponent("UniversalPreprocTags/tags"), nullptr);
+  factory.Clear(nullptr);
+  UniversalPreprocComponent* again =
+      factory.CreateComponent("UniversalPreprocTags/tags");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(factory.GetComponentOrDie("tags"), again);
+}
+
+TEST(UniversalPreprocComponentTest, ShortNamesResolveToTheirOwnInstances) {
+  UniversalPreprocComponentFactory factory;
+  factory.CreateComponent("UniversalPreprocContractions/contractions");
+  factory.CreateComponent(
+      "UniversalPreprocContractions/contractions_light:"
+      "skip_contraction_list=true");
+  const auto* full = dynamic_cast<const UniversalPreprocContractions*>(
+      factory.GetComponentOrDie("contractions"));
+  const auto* light = dynamic_cast<const UniversalPreprocContractions*>(
+      factory.GetComponentOrDie("contractions_light"));
+  ASSERT_NE(full, nullptr);
+  ASSERT_NE(light, nullptr);
+  EXPECT_NE(full, light);
+  EXPECT_EQ(full->contraction_map().size(), 74);
+  EXPECT_TRUE(light->contraction_map().empty());
+}
+
+TEST(UniversalPreprocComponentTest, Tables) {
+  UniversalPreprocContractions contractions;
+  contractions.Initialize("");
+  const UniversalPreprocContractions::ContractionMap& map =
+      contractions.contraction_map();
+  EXPECT_EQ(map.size(), 74);
+  EXPECT_EQ(std::strlen(UniversalPreprocContractions::kContractionList), 2113);
+  const auto dont = map.find("DON'T");
+  ASSERT_NE(dont, map.end());
+  EXPECT_EQ(dont->first, "don't");
+  EXPECT_EQ(dont->second.separated, "do n't");
+  EXPECT_EQ(dont->second.language, i18n::languages::ENGLISH);
+  EXPECT_EQ(map.at("cannot").separated, "can not");
+  EXPECT_EQ(map.at("Could've").separated, "could 've");
+  EXPECT_EQ(map.at("aint").separated, "ai nt");
+
+  EXPECT_THAT(UniversalPreprocEmoticons::kEmoticonStrings,
+              ElementsAre(":-)", ":-(", ":-p", ":-P", ";-)", ";-(", ";-p",
+                          ";-P", ";-D", ":)", ":(", "(^_^)", "(^_^;)"));
+
+  const std::string puncts = UniversalPreprocPunctSequence::kPuncts;
+  EXPECT_EQ(puncts.size(), 58);
+  std::string unescaped;
+  for (size_t i = 0; i < puncts.size(); i += 2) {
+    EXPECT_EQ(puncts[i], '\\');
+    unescaped += puncts[i + 1];
+  }
+  EXPECT_EQ(unescaped, "!@#$%^&*()_-+=[{]};:'<,.>?/\\\"");
+
+  const std::string misc = UniversalPreprocSymbolSeparator::kMiscSymbols;
+  int characters = 0;
+  for (const char c : misc) characters += (c & 0xC0) != 0x80;
+  EXPECT_EQ(characters, 99);
+  EXPECT_EQ(misc.size(), 267);
+
+  EXPECT_EQ(UniversalPreprocSymbolSeparator::BuildRegexp(
+                UniversalPreprocSymbolSeparator::kBrackets),
+            "((\\(+)|(\\)+)|(\\[+)|(\\]+)|(\\<+)|(\\>+)|(\\{+)|(\\}+))");
+  EXPECT_EQ(UniversalPreprocSymbolSeparator::GetStringOfFirstBytesOfUTF8(
+                UniversalPreprocSymbolSeparator::kConstrained),
+            ",\xC2");
+  EXPECT_EQ(std::strlen(UniversalPreprocNumbers::kNonWesternCharacters), 249);
+}
+
+TEST(UniversalPreprocComponentDeathTest, ConfigurationErrorsAreFatal) {
+  UniversalPreprocComponentFactory factory;
+  EXPECT_DEATH(factory.Create("UniversalPreprocSymbolSeparator:set=foo"),
+               "unknown character set:foo");
+  EXPECT_DEATH(factory.Create("UniversalPreprocSymbolSeparator"),
+               "unknown character set:");
+  EXPECT_DEATH(factory.Create("UniversalPreprocSymbolSeparator:sets=misc"),
+               "unknown argument:sets");
+  EXPECT_DEATH(factory.Create("UniversalPreprocContractions:"
+                              "skip_contraction_list=maybe"),
+               "Could not parse bool 'maybe'");
+  EXPECT_DEATH(factory.Create("UniversalPreprocContractions:light=true"),
+               "unknown argument: 'light'");
+
+  UniversalPreprocContractions contractions;
+  EXPECT_DEATH(contractions.LoadContractionList("ENGLISH\tdon't\n"),
+               "Bad contraction line");
+  EXPECT_DEATH(contractions.LoadContractionList("KLINGON\tdon't\tdo n't\n"),
+               "Unknown language");
+  EXPECT_DEATH(contractions.LoadContractionList("ENGLISH\tdon't\tdo nt\n"),
+               "Bad separated form");
+  EXPECT_DEATH(contractions.LoadContractionList("ENGLISH\tdont\td o nt\n"),
+               "must hold one space");
+  EXPECT_DEATH(
+      contractions.LoadContractionList("# comment\n\nENGLISH\tdon't\tdo n't\n"
+                                       "ENGLISH\tDON'T\tDO N'T\n"),
+      "Duplicate contraction: 'DON'T'");
+}
+
+}  // namespace
+}  // namespace universal_preprocessor
+}  // namespace nlp

@@ -1,0 +1,48 @@
+#include "nlp/preproc/upp2/universal_preproc_dates.h"
+
+#include "re2/re2.h"
+
+namespace nlp {
+namespace universal_preprocessor {
+UniversalPreprocDates::UniversalPreprocDates() = default;
+UniversalPreprocDates::~UniversalPreprocDates() = default;
+
+void UniversalPreprocDates::Initialize(const std::string& options) {
+  patterns_.clear();
+  rewrites_.clear();
+  // 年 (year), 月 (month), 日 (day); 〜 is the wave dash of ranges.
+  const struct {
+    const char* pattern;
+    const char* rewrite;
+  } kDatePatterns[] = {
+      {"(^\\d+)(年\\p{Han}+.*)", "\\1 \\2"},
+      {"(\\D?)(\\d{4})(年[^\\p{Han}]*$)", "\\1 \\2 \\3"},
+      {"(\\D+)(\\d{1,2})(月[^\\p{Han}]*$)", "\\1 \\2 \\3"},
+      {"(\\D?)(\\d{1,2}[\\-〜]\\d{1,2})(日)", "\\1 \\2 \\3"},
+  };
+  for (const auto& date : kDatePatterns) {
+    patterns_.push_back(std::make_unique<re2::RE2>(date.pattern));
+    rewrites_.push_back(date.rewrite);
+  }
+}
+
+void UniversalPreprocDates::Tokenize(
+    i18n::languages::Language language, const std::list<Token>& tokens,
+    const std::list<Token>::const_iterator& position,
+    std::vector<Token>* new_tokens) const {
+  const std::string& text = position->text;
+  if (!upp_internal::HasAsciiDigit(text)) return;
+  for (size_t i = 0; i < patterns_.size(); ++i) {
+    std::string cut = text;
+    if (re2::RE2::Replace(&cut, *patterns_[i], rewrites_[i])) {
+      upp_internal::PiecesOrNothing(cut, new_tokens);
+      return;
+    }
+  }
+  LogNoMatch(text);
+}
+
+REGISTER_NLP_COMPONENT(UniversalPreprocComponent, UniversalPreprocDates);
+
+}  // namespace universal_preprocessor
+}  // namespace nlp

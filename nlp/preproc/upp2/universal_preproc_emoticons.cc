@@ -1,0 +1,45 @@
+#include "nlp/preproc/upp2/universal_preproc_emoticons.h"
+
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+
+namespace nlp {
+namespace universal_preprocessor {
+
+const std::vector<std::string> UniversalPreprocEmoticons::kEmoticonStrings = {
+    ":-)", ":-(", ":-p", ":-P", ";-)",   ";-(",    ";-p",
+    ";-P", ";-D", ":)",  ":(",  "(^_^)", "(^_^;)",
+};
+
+UniversalPreprocEmoticons::UniversalPreprocEmoticons() = default;
+UniversalPreprocEmoticons::~UniversalPreprocEmoticons() = default;
+
+void UniversalPreprocEmoticons::Initialize(const std::string& options) {
+  trigger_.clear();
+  for (const std::string& emoticon : kEmoticonStrings) {
+    for (const char c : emoticon) {
+      if (trigger_.find(c) == std::string::npos) trigger_.push_back(c);
+    }
+  }
+}
+
+void UniversalPreprocEmoticons::Tokenize(
+    i18n::languages::Language language, const std::list<Token>& tokens,
+    const std::list<Token>::const_iterator& position,
+    std::vector<Token>* new_tokens) const {
+  const std::string& text = position->text;
+  if (text.find_first_of(trigger_) == std::string::npos) return;
+  for (const std::string& emoticon : kEmoticonStrings) {
+    if (!absl::EndsWith(text, emoticon)) continue;
+    TextToTokens(absl::StrCat(text.substr(0, text.size() - emoticon.size()),
+                              " ", emoticon),
+                 new_tokens);
+    new_tokens->back().is_fixed = true;
+    return;
+  }
+}
+
+REGISTER_NLP_COMPONENT(UniversalPreprocComponent, UniversalPreprocEmoticons);
+
+}  // namespace universal_preprocessor
+}  // namespace nlp

@@ -1,0 +1,38 @@
+// "emoticons": cuts a trailing emoticon of a fixed list off a token and
+// keeps it whole ("hello:-)" gives "hello" and ":-)").
+#ifndef NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_EMOTICONS_H_
+#define NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_EMOTICONS_H_
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "nlp/preproc/upp2/universal_preproc_component.h"
+
+namespace nlp {
+namespace universal_preprocessor {
+
+class UniversalPreprocEmoticons : public UniversalPreprocComponent {
+ public:
+  UniversalPreprocEmoticons();
+  ~UniversalPreprocEmoticons() override;
+
+  void Initialize(const std::string& options) override;
+  void Tokenize(i18n::languages::Language language,
+                const std::list<Token>& tokens,
+                const std::list<Token>::const_iterator& position,
+                std::vector<Token>* new_tokens) const override;
+
+  // In the order they are tried.
+  static const std::vector<std::string> kEmoticonStrings;
+
+ private:
+  // Every distinct byte of the emoticons.
+  std::string trigger_;
+};
+
+}  // namespace universal_preprocessor
+}  // namespace nlp
+
+#endif  // NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_EMOTICONS_H_

@@ -1,0 +1,19 @@
+#include "nlp/preproc/upp2/universal_preproc_identity.h"
+
+namespace nlp {
+namespace universal_preprocessor {
+
+UniversalPreprocIdentity::UniversalPreprocIdentity() = default;
+UniversalPreprocIdentity::~UniversalPreprocIdentity() = default;
+
+void UniversalPreprocIdentity::Initialize(const std::string& options) {}
+
+void UniversalPreprocIdentity::Tokenize(
+    i18n::languages::Language language, const std::list<Token>& tokens,
+    const std::list<Token>::const_iterator& position,
+    std::vector<Token>* new_tokens) const {}
+
+REGISTER_NLP_COMPONENT(UniversalPreprocComponent, UniversalPreprocIdentity);
+
+}  // namespace universal_preprocessor
+}  // namespace nlp

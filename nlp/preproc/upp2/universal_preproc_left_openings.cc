@@ -1,0 +1,56 @@
+#include "nlp/preproc/upp2/universal_preproc_left_openings.h"
+
+#include "absl/log/log.h"
+#include "absl/strings/str_cat.h"
+#include "re2/re2.h"
+
+namespace nlp {
+namespace universal_preprocessor {
+
+UniversalPreprocLeftOpenings::UniversalPreprocLeftOpenings() = default;
+UniversalPreprocLeftOpenings::~UniversalPreprocLeftOpenings() = default;
+
+void UniversalPreprocLeftOpenings::Initialize(const std::string& options) {
+  opening_pattern_ = std::make_unique<re2::RE2>(
+      absl::StrCat("( [", re2::RE2::QuoteMeta(kOpeningSymbols), "])(.)"));
+  year_pattern_ = std::make_unique<re2::RE2>(" ('\\d{2})([^\\w'])");
+}
+
+void UniversalPreprocLeftOpenings::Tokenize(
+    i18n::languages::Language language, const std::list<Token>& tokens,
+    const std::list<Token>::const_iterator& position,
+    std::vector<Token>* new_tokens) const {
+  const std::string& text = position->text;
+  // A byte test: the lead byte of "¡" and "¿" lets other characters through
+  // to the patterns.
+  if (text.empty() || absl::string_view(kOpeningSymbols).find(text[0]) ==
+                          absl::string_view::npos) {
+    return;
+  }
+  const size_t run = text.find_first_not_of(text[0]);
+  if (run != std::string::npos && run >= kMinSequenceLength) {
+    TextToTokens(absl::StrCat(text.substr(0, run), " ", text.substr(run)),
+                 new_tokens);
+    new_tokens->front().is_fixed = true;  // the run
+    VLOG(1) << "Split sequence into " << (*new_tokens)[0] << " "
+            << (*new_tokens)[1];
+    return;
+  }
+  std::string cut = absl::StrCat(" ", text, " ");
+  if (re2::RE2::Replace(&cut, *year_pattern_, "\\1 \\2")) {
+    TextToTokens(cut, new_tokens);
+    new_tokens->front().is_fixed = true;
+    return;
+  }
+  if (re2::RE2::Replace(&cut, *opening_pattern_, "\\1 \\2")) {
+    // An opening character alone comes back as itself: nothing to cut.
+    upp_internal::PiecesOrNothing(cut, new_tokens);
+    return;
+  }
+  VLOG(1) << "No match for left openings: " << text;
+}
+
+REGISTER_NLP_COMPONENT(UniversalPreprocComponent, UniversalPreprocLeftOpenings);
+
+}  // namespace universal_preprocessor
+}  // namespace nlp

@@ -1,0 +1,40 @@
+// "left": cuts an opening bracket or quote off the front of a token
+// ("(abc" gives "(" and "abc"), keeps a year written "'99" whole, and cuts a
+// run of 50 or more equal opening bytes off in one piece.
+#ifndef NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_LEFT_OPENINGS_H_
+#define NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_LEFT_OPENINGS_H_
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "nlp/preproc/upp2/universal_preproc_component.h"
+
+namespace nlp {
+namespace universal_preprocessor {
+
+class UniversalPreprocLeftOpenings : public UniversalPreprocComponent {
+ public:
+  // ( [ { " ' ` ¡ ¿: 10 bytes.
+  static constexpr char kOpeningSymbols[] = "([{\"'`\xC2\xA1\xC2\xBF";
+  static constexpr int kMinSequenceLength = 50;
+
+  UniversalPreprocLeftOpenings();
+  ~UniversalPreprocLeftOpenings() override;
+
+  void Initialize(const std::string& options) override;
+  void Tokenize(i18n::languages::Language language,
+                const std::list<Token>& tokens,
+                const std::list<Token>::const_iterator& position,
+                std::vector<Token>* new_tokens) const override;
+
+ private:
+  std::unique_ptr<re2::RE2> opening_pattern_;
+  std::unique_ptr<re2::RE2> year_pattern_;
+};
+
+}  // namespace universal_preprocessor
+}  // namespace nlp
+
+#endif  // NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_LEFT_OPENINGS_H_

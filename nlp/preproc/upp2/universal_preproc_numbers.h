@@ -1,0 +1,38 @@
+// "num": cuts a number written directly against letters of scripts that
+// do not separate numbers from words (Arabic, Hebrew, the Indic scripts,
+// Thai, ...) from those letters.
+#ifndef NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_NUMBERS_H_
+#define NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_NUMBERS_H_
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "nlp/preproc/upp2/universal_preproc_component.h"
+
+namespace nlp {
+namespace universal_preprocessor {
+
+class UniversalPreprocNumbers : public UniversalPreprocComponent {
+ public:
+  UniversalPreprocNumbers();
+  ~UniversalPreprocNumbers() override;
+
+  void Initialize(const std::string& options) override;
+  void Tokenize(i18n::languages::Language language,
+                const std::list<Token>& tokens,
+                const std::list<Token>::const_iterator& position,
+                std::vector<Token>* new_tokens) const override;
+
+  // A character-class body of the 22 scripts.
+  static const char kNonWesternCharacters[];
+
+ private:
+  std::unique_ptr<re2::RE2> pattern_;
+};
+
+}  // namespace universal_preprocessor
+}  // namespace nlp
+
+#endif  // NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_NUMBERS_H_

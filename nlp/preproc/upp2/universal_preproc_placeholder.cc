@@ -1,0 +1,27 @@
+#include "nlp/preproc/upp2/universal_preproc_placeholder.h"
+
+#include "re2/re2.h"
+
+namespace nlp {
+namespace universal_preprocessor {
+
+UniversalPreprocPlaceholder::UniversalPreprocPlaceholder() = default;
+UniversalPreprocPlaceholder::~UniversalPreprocPlaceholder() = default;
+
+void UniversalPreprocPlaceholder::Initialize(const std::string& options) {
+  split_pattern_ = std::make_unique<re2::RE2>("(.*)(\\{/?\\d+/?\\})(.*)");
+  whole_pattern_ = std::make_unique<re2::RE2>("^(\\{/?\\d+/?\\})$");
+}
+
+void UniversalPreprocPlaceholder::Tokenize(
+    i18n::languages::Language language, const std::list<Token>& tokens,
+    const std::list<Token>::const_iterator& position,
+    std::vector<Token>* new_tokens) const {
+  upp_internal::CutOutDelimited(position->text, '{', '}', *split_pattern_,
+                                *whole_pattern_, new_tokens);
+}
+
+REGISTER_NLP_COMPONENT(UniversalPreprocComponent, UniversalPreprocPlaceholder);
+
+}  // namespace universal_preprocessor
+}  // namespace nlp

@@ -1,0 +1,39 @@
+// "punctseq": cuts the first run of three or more punctuation characters
+// out of a token ("wait...what" gives "wait", "..." and "what"); web
+// addresses ("://") are left alone.
+#ifndef NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_PUNCT_SEQUENCE_H_
+#define NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_PUNCT_SEQUENCE_H_
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "nlp/preproc/upp2/universal_preproc_component.h"
+
+namespace nlp {
+namespace universal_preprocessor {
+
+class UniversalPreprocPunctSequence : public UniversalPreprocComponent {
+ public:
+  // The 29 characters, each preceded by a backslash: a ready-escaped body
+  // of a character class (58 bytes).
+  static const char kPuncts[];
+
+  UniversalPreprocPunctSequence();
+  ~UniversalPreprocPunctSequence() override;
+
+  void Initialize(const std::string& options) override;
+  void Tokenize(i18n::languages::Language language,
+                const std::list<Token>& tokens,
+                const std::list<Token>::const_iterator& position,
+                std::vector<Token>* new_tokens) const override;
+
+ private:
+  std::unique_ptr<re2::RE2> sequence_pattern_;
+};
+
+}  // namespace universal_preprocessor
+}  // namespace nlp
+
+#endif  // NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_PUNCT_SEQUENCE_H_

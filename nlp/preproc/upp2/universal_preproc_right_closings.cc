@@ -1,0 +1,50 @@
+#include "nlp/preproc/upp2/universal_preproc_right_closings.h"
+
+#include "absl/log/log.h"
+#include "absl/strings/str_cat.h"
+#include "re2/re2.h"
+
+namespace nlp {
+namespace universal_preprocessor {
+
+UniversalPreprocRightClosings::UniversalPreprocRightClosings() = default;
+UniversalPreprocRightClosings::~UniversalPreprocRightClosings() = default;
+
+void UniversalPreprocRightClosings::Initialize(const std::string& options) {
+  closing_pattern_ = std::make_unique<re2::RE2>(
+      absl::StrCat("(.)([", re2::RE2::QuoteMeta(kClosingSymbols), "] )"));
+}
+
+void UniversalPreprocRightClosings::Tokenize(
+    i18n::languages::Language language, const std::list<Token>& tokens,
+    const std::list<Token>::const_iterator& position,
+    std::vector<Token>* new_tokens) const {
+  const std::string& text = position->text;
+  if (text.empty() || absl::string_view(kClosingSymbols).find(text.back()) ==
+                          absl::string_view::npos) {
+    return;
+  }
+  const size_t last_other = text.find_last_not_of(text.back());
+  if (last_other != std::string::npos &&
+      text.size() - last_other + 1 >= kMinSequenceLength) {
+    TextToTokens(absl::StrCat(text.substr(0, last_other + 1), " ",
+                              text.substr(last_other + 1)),
+                 new_tokens);
+    new_tokens->back().is_fixed = true;
+    VLOG(1) << "Split sequence into " << (*new_tokens)[0] << " "
+            << (*new_tokens)[1];
+    return;
+  }
+  std::string cut = absl::StrCat(text, " ");
+  if (re2::RE2::Replace(&cut, *closing_pattern_, "\\1 \\2")) {
+    upp_internal::PiecesOrNothing(cut, new_tokens);
+    return;
+  }
+  VLOG(1) << "No match for right closings: " << text;
+}
+
+REGISTER_NLP_COMPONENT(UniversalPreprocComponent,
+                       UniversalPreprocRightClosings);
+
+}  // namespace universal_preprocessor
+}  // namespace nlp

@@ -1,0 +1,55 @@
+// "symboldquot", "symbolbrack", "symbolsep", "symbolmisc", "symbolcons":
+// cut runs of the symbols of one character set from their neighbours. The
+// option "set" names the set: "doublequotes" (not between Hebrew letters),
+// "brackets", "separators", "misc", or "constrained" (a comma between
+// digits and a middle dot between two "l" stay).
+#ifndef NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_SYMBOL_SEPARATOR_H_
+#define NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_SYMBOL_SEPARATOR_H_
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "absl/strings/string_view.h"
+#include "nlp/preproc/upp2/universal_preproc_component.h"
+
+namespace nlp {
+namespace universal_preprocessor {
+
+class UniversalPreprocSymbolSeparator : public UniversalPreprocComponent {
+ public:
+  static const char kDoubleQuotes[];
+  static const char kBrackets[];
+  static const char kSeparators[];
+  // 99 characters in 267 bytes.
+  static const char kMiscSymbols[];
+  static const char kConstrained[];
+
+  UniversalPreprocSymbolSeparator();
+  ~UniversalPreprocSymbolSeparator() override;
+
+  // "set=<name>"; another key, and an unknown or missing set, are fatal.
+  void Initialize(const std::string& options) override;
+  void Tokenize(i18n::languages::Language language,
+                const std::list<Token>& tokens,
+                const std::list<Token>::const_iterator& position,
+                std::vector<Token>* new_tokens) const override;
+
+  // The distinct lead bytes of the UTF-8 characters of `characters`.
+  static std::string GetStringOfFirstBytesOfUTF8(absl::string_view characters);
+  // One alternative "(<c>+)" per character, all in one group: group 1 is a
+  // maximal run of one character of the set.
+  static std::string BuildRegexp(absl::string_view characters);
+
+ private:
+  // Tried in order; pattern i goes with rewrite i.
+  std::vector<std::unique_ptr<re2::RE2>> res_;
+  std::vector<std::string> replacements_;
+  std::string trigger_;
+};
+
+}  // namespace universal_preprocessor
+}  // namespace nlp
+
+#endif  // NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_SYMBOL_SEPARATOR_H_

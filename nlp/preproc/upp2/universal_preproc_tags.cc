@@ -1,0 +1,28 @@
+#include "nlp/preproc/upp2/universal_preproc_tags.h"
+
+#include "re2/re2.h"
+
+namespace nlp {
+namespace universal_preprocessor {
+
+UniversalPreprocTags::UniversalPreprocTags() = default;
+UniversalPreprocTags::~UniversalPreprocTags() = default;
+
+void UniversalPreprocTags::Initialize(const std::string& options) {
+  split_pattern_ =
+      std::make_unique<re2::RE2>("(.*)(\\</?[A-Za-z0-9_\\-]+\\>)(.*)");
+  whole_pattern_ = std::make_unique<re2::RE2>("^(\\</?[A-Za-z0-9_\\-]+\\>)$");
+}
+
+void UniversalPreprocTags::Tokenize(
+    i18n::languages::Language language, const std::list<Token>& tokens,
+    const std::list<Token>::const_iterator& position,
+    std::vector<Token>* new_tokens) const {
+  upp_internal::CutOutDelimited(position->text, '<', '>', *split_pattern_,
+                                *whole_pattern_, new_tokens);
+}
+
+REGISTER_NLP_COMPONENT(UniversalPreprocComponent, UniversalPreprocTags);
+
+}  // namespace universal_preprocessor
+}  // namespace nlp

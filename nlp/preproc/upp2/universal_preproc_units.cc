@@ -1,0 +1,35 @@
+#include "nlp/preproc/upp2/universal_preproc_units.h"
+
+#include "re2/re2.h"
+
+namespace nlp {
+namespace universal_preprocessor {
+
+UniversalPreprocUnits::UniversalPreprocUnits() = default;
+UniversalPreprocUnits::~UniversalPreprocUnits() = default;
+
+void UniversalPreprocUnits::Initialize(const std::string& options) {
+  // Anchored at the start only: what follows the marker stays with it.
+  pattern_ = std::make_unique<re2::RE2>(
+      "^(\\d{1,2}(:\\d{2}){0,2})(a\\.?m\\.?|A\\.?M\\.?|p\\.?m\\.?|P\\.?M\\.?)");
+}
+
+void UniversalPreprocUnits::Tokenize(
+    i18n::languages::Language language, const std::list<Token>& tokens,
+    const std::list<Token>::const_iterator& position,
+    std::vector<Token>* new_tokens) const {
+  const std::string& text = position->text;
+  if (!upp_internal::HasAsciiDigit(text)) return;
+  std::string cut = text;
+  if (re2::RE2::Replace(&cut, *pattern_, "\\1 \\3")) {
+    TextToTokens(cut, new_tokens);
+    for (Token& token : *new_tokens) token.is_fixed = true;
+    return;
+  }
+  LogNoMatch(text);
+}
+
+REGISTER_NLP_COMPONENT(UniversalPreprocComponent, UniversalPreprocUnits);
+
+}  // namespace universal_preprocessor
+}  // namespace nlp
