@@ -21,7 +21,9 @@ constexpr size_t kTextBytes = 1 << 20;
 
 std::string Repeat(absl::string_view unit) {
   std::string text;
-  while (text.size() + unit.size() <= kTextBytes) text.append(unit);
+  while (text.size() + unit.size() <= kTextBytes) {
+    text.append(unit.data(), unit.size());
+  }
   return text;
 }
 
@@ -126,6 +128,13 @@ void BM_C2CFlatHashMap(benchmark::State& state) {
   const Map bigram = TableEntries("Q_C2C.dic.sc2tc_bigram");
   const std::string& text = ChineseText();
   std::string out;
+  // Both sides must give the same text.
+  std::string expected(text.size(), '\0');
+  int expected_len = expected.size();
+  c2c_021606_production::C2CConverter021606(nullptr).Convert(
+      text.data(), text.size(), expected.data(), &expected_len, SC2TC);
+  ConvertWithMaps(unigram, bigram, text, &out);
+  if (out != expected) state.SkipWithError("the hash maps convert otherwise");
   for (auto _ : state) {
     ConvertWithMaps(unigram, bigram, text, &out);
     benchmark::DoNotOptimize(out.data());

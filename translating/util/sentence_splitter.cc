@@ -12,7 +12,6 @@
 #include "absl/log/log.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
-#include "i18n/utf8/encodingutils.h"
 #include "i18n/utf8/letter.h"
 #include "i18n/utf8/strutil.h"
 #include "news/repository/punctuation_mapper.h"
@@ -138,6 +137,18 @@ size_t PreviousCharStart(absl::string_view text, size_t end) {
   size_t start = end - 1;
   while (start > 0 && UniLib::IsTrailByte(text[start])) --start;
   return start;
+}
+
+// Whether `text` (valid UTF-8) holds at least `n` code points. Counting
+// stops at `n`, so that sentences held open by abbreviations or quotes do
+// not make splitting quadratic.
+bool HasAtLeastCodePoints(absl::string_view text, int n) {
+  int count = 0;
+  for (char c : text) {
+    if (count >= n) return true;
+    if (!UniLib::IsTrailByte(c)) ++count;
+  }
+  return count >= n;
 }
 
 bool IsAsciiSpace(char c) {
@@ -305,7 +316,7 @@ void SentenceSplitter::BreakTextImpl_SpaceAbbreviation(absl::string_view text,
     } else if (IsSentenceEnd(c[1], c[2], language)) {
       const absl::string_view sentence =
           text.substr(sentence_start, sentence_length);
-      if (EncodingUtils::UTF8StrLen(sentence) >= long_sentence_limit) {
+      if (HasAtLeastCodePoints(sentence, long_sentence_limit)) {
         depth = 0;
         in_quote = false;
       }
@@ -390,7 +401,7 @@ void SentenceSplitter::BreakTextImpl_Chinese(absl::string_view text,
     if (tables->sent_end_markers_chinese.contains(ch)) {
       const absl::string_view sentence =
           text.substr(sentence_start, position - sentence_start);
-      if (EncodingUtils::UTF8StrLen(sentence) >= long_sentence_limit) {
+      if (HasAtLeastCodePoints(sentence, long_sentence_limit)) {
         depth = 0;
         in_quote = false;
       }
