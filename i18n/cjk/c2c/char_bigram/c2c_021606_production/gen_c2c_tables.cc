@@ -2,7 +2,7 @@
 // dumped to text ("opencc_dict -f ocd2 -t text": key, tab, space-separated
 // candidates).
 //
-//   gen_c2c_tables STCharacters.txt STPhrases.txt TSCharacters.txt \
+//   gen_c2c_tables STCharacters.txt STPhrases.txt TSCharacters.txt
 //       TSPhrases.txt OUTPUT_DIR
 //
 // Writes OUTPUT_DIR/{sc2tc,tc2sc}_{unigram,bigram}.bin and the contents
