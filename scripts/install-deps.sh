@@ -13,6 +13,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data unicode-cldr-core iso-codes publicsuffix tzdata
+  opencc libopencc1.1
   unzip zip xxd coreutils openssl
 )
 
