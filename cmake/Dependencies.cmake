@@ -13,6 +13,11 @@ find_package(Protobuf REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(SENTENCEPIECE REQUIRED IMPORTED_TARGET sentencepiece)
+if(LW_BUILD_TESTS)
+  # Trains the tests' small SentencePiece model at build time.
+  find_program(SPM_TRAIN spm_train REQUIRED)
+endif()
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n data)
 # libcrypto of OpenSSL 3 stands in for BoringSSL (digests, HMAC, keys).
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
