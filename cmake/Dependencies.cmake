@@ -28,3 +28,7 @@ find_library(FARMHASH_LIBRARY NAMES farmhash REQUIRED)
 add_library(farmhash::farmhash UNKNOWN IMPORTED)
 set_target_properties(farmhash::farmhash PROPERTIES
     IMPORTED_LOCATION "${FARMHASH_LIBRARY}")
+# flatc and the FlatBuffers headers.
+find_package(FlatBuffers REQUIRED CONFIG)
+# marisa-trie ships only a pkg-config file.
+pkg_check_modules(MARISA REQUIRED IMPORTED_TARGET marisa)

@@ -88,3 +88,27 @@ function(lw_proto_cc var)
   endforeach()
   set(${var} ${generated} PARENT_SCOPE)
 endfunction()
+
+# lw_flatbuffers_cc(VAR a.fbs ...)
+#   Generates the C++ header of FlatBuffers schemas of the current directory
+#   with Debian's flatc ("a.fbs" gives "a_generated.h", included by its
+#   project-relative path). VAR receives the generated headers, to be listed
+#   in the directory's lw_library SRCS so that they exist before compiling.
+function(lw_flatbuffers_cc var)
+  set(generated)
+  foreach(schema ${ARGN})
+    get_filename_component(abs ${schema} ABSOLUTE)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
+    get_filename_component(rel_dir ${rel} DIRECTORY)
+    get_filename_component(stem ${rel} NAME_WE)
+    set(out ${PROJECT_BINARY_DIR}/${rel_dir}/${stem}_generated.h)
+    add_custom_command(
+      OUTPUT ${out}
+      COMMAND flatbuffers::flatc --cpp -o ${PROJECT_BINARY_DIR}/${rel_dir} ${abs}
+      DEPENDS ${abs} flatbuffers::flatc
+      COMMENT "Generating C++ from ${rel}"
+      VERBATIM)
+    list(APPEND generated ${out})
+  endforeach()
+  set(${var} ${generated} PARENT_SCOPE)
+endfunction()
