@@ -82,6 +82,14 @@ struct WordSegmentAnchor {
   uint32_t aux_word = 0;
 };
 
+// Pointers into any record-bearing segment.
+struct GenericSegmentAnchor {
+  const GenericSegment* segment = nullptr;
+  const SideTable* sidetable = nullptr;
+  const uint32_t* data = nullptr;  // the bit-packed data block
+  uint32_t bit_widths = 0;
+};
+
 // Neither checks the segment's kind.
 void EncodingSegmentToAnchor(const EncodingSegment* segment,
                              EncodingSegmentAnchor* anchor);

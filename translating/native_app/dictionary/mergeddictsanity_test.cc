@@ -618,8 +618,9 @@ TEST(PrintTest, SegmentHeaderLines) {
   EXPECT_EQ(Printed(end, 4, false),
             "[4] segment=[0002] End                  version=01.00 length=16      "
             "rawchecksum=00000000\n\n");
-  std::vector<uint8_t> unknown = end;
+  std::vector<uint8_t> unknown(32, 0);  // a long-form kind: 32 header bytes
   unknown[0] = 200;
+  unknown[8] = 32;
   EXPECT_THAT(Printed(unknown, 0, true), HasSubstr("UNKNOWN"));
 }
 
