@@ -102,8 +102,9 @@ bool SegmentBodyFits(const uint8_t* segment, uint32_t length) {
 
 uint32_t CalcChecksum(const void* words, uint32_t byte_count) {
   uint32_t sum = 0;
-  const uint32_t count = byte_count / 4;
-  for (uint32_t i = 0; i < count; ++i) sum += LoadU32(words, 4 * size_t{i});
+  const uint8_t* p = static_cast<const uint8_t*>(words);
+  const uint8_t* const end = p + (byte_count & ~3u);
+  for (; p != end; p += 4) sum += LoadU32(p, 0);
   return sum;
 }
 
