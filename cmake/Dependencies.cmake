@@ -23,3 +23,6 @@ find_library(FARMHASH_LIBRARY NAMES farmhash REQUIRED)
 add_library(farmhash::farmhash UNKNOWN IMPORTED)
 set_target_properties(farmhash::farmhash PROPERTIES
     IMPORTED_LOCATION "${FARMHASH_LIBRARY}")
+# flatc 2.0.8 and the FlatBuffers headers (TF Lite model schema).
+find_package(FlatBuffers REQUIRED CONFIG)
+find_package(nlohmann_json REQUIRED CONFIG)
