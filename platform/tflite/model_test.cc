@@ -6,6 +6,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "platform/tflite/builtin_op_data.h"
 #include "platform/tflite/interpreter_builder.h"
 #include "platform/tflite/model_summary.h"
 #include "platform/tflite/schema_generated.h"
@@ -113,6 +114,53 @@ TEST(FixtureTest, BuildReportsEveryMissingOperator) {
                        "HARD_SWISH version 1, DEPTHWISE_CONV_2D version 1, "
                        "AVERAGE_POOL_2D version 1, RESIZE_BILINEAR version 1, "
                        "custom Convolution2DTransposeBias version 1"));
+}
+
+TEST(FixtureTest, BuildsAllocatesAndRunsWithEveryOperatorAvailable) {
+  const std::string bytes = Fixture();
+  CapturingReporter reporter;
+  auto model =
+      FlatBufferModel::BuildFromBuffer(bytes.data(), bytes.size(), &reporter);
+  ASSERT_NE(model, nullptr);
+  MutableOpResolver resolver;
+  for (int code : {BuiltinOperator_DEQUANTIZE, BuiltinOperator_CONV_2D,
+                   BuiltinOperator_HARD_SWISH, BuiltinOperator_RELU,
+                   BuiltinOperator_DEPTHWISE_CONV_2D,
+                   BuiltinOperator_AVERAGE_POOL_2D, BuiltinOperator_LOGISTIC,
+                   BuiltinOperator_MUL, BuiltinOperator_ADD,
+                   BuiltinOperator_RESIZE_BILINEAR}) {
+    resolver.AddBuiltin(static_cast<BuiltinOperator>(code),
+                        tflite::testing::NoopKernel());
+  }
+  resolver.AddCustom("Convolution2DTransposeBias", tflite::testing::NoopKernel());
+  ASSERT_OK(CheckModelOperators(*model, resolver));
+  std::unique_ptr<Interpreter> interpreter;
+  ASSERT_EQ(InterpreterBuilder(*model, resolver)(&interpreter), kTfLiteOk);
+  EXPECT_EQ(interpreter->tensors_size(), 360u);
+  EXPECT_EQ(interpreter->nodes_size(), 246u);
+  EXPECT_THAT(interpreter->inputs(), ElementsAre(0));
+  EXPECT_THAT(interpreter->outputs(), ElementsAre(249));
+  int float16_constants = 0;
+  for (size_t i = 0; i < interpreter->tensors_size(); ++i) {
+    const TfLiteTensor* t = interpreter->tensor(static_cast<int>(i));
+    if (t->type == kTfLiteFloat16 && t->allocation_type == kTfLiteMmapRo) {
+      ++float16_constants;
+      EXPECT_GE(t->data.raw_const, bytes.data());
+      EXPECT_LE(t->data.raw_const + t->bytes, bytes.data() + bytes.size());
+    }
+  }
+  EXPECT_EQ(float16_constants, 110);
+  // Options arrive parsed.
+  const auto& conv = *interpreter->node_and_registration(2);
+  EXPECT_EQ(conv.second.builtin_code, BuiltinOperator_CONV_2D);
+  const auto* params = static_cast<const TfLiteConvParams*>(conv.first.builtin_data);
+  ASSERT_NE(params, nullptr);
+  EXPECT_GE(params->stride_width, 1);
+  EXPECT_EQ(params->dilation_width_factor, 1);
+  EXPECT_EQ(interpreter->node_and_registration(0)->first.builtin_data, nullptr);
+  ASSERT_EQ(interpreter->AllocateTensors(), kTfLiteOk);
+  EXPECT_EQ(interpreter->Invoke(), kTfLiteOk);
+  EXPECT_THAT(reporter.reports, IsEmpty());
 }
 
 TEST(FixtureTest, MissingFileIsReported) {
