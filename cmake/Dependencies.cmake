@@ -32,3 +32,5 @@ set_target_properties(farmhash::farmhash PROPERTIES
 find_package(FlatBuffers REQUIRED CONFIG)
 # marisa-trie ships only a pkg-config file.
 pkg_check_modules(MARISA REQUIRED IMPORTED_TARGET marisa)
+# nlohmann-json for the model tool's descriptions.
+find_package(nlohmann_json REQUIRED CONFIG)

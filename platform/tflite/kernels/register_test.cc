@@ -1,0 +1,36 @@
+#include "platform/tflite/kernels/register.h"
+
+#include <set>
+
+#include "gtest/gtest.h"
+#include "platform/tflite/schema_generated.h"
+
+namespace tflite {
+namespace ops {
+namespace builtin {
+namespace {
+
+// The builtin operators with a kernel; extend with each new kernel.
+const std::set<int> kImplemented = {};
+
+TEST(BuiltinOpResolverTest, HoldsExactlyTheImplementedKernels) {
+  BuiltinOpResolver resolver;
+  for (int code = BuiltinOperator_MIN; code <= BuiltinOperator_MAX; ++code) {
+    SCOPED_TRACE(EnumNameBuiltinOperator(static_cast<BuiltinOperator>(code)));
+    const bool implemented = kImplemented.count(code) > 0;
+    for (int version : {1, 2, 7}) {
+      const TfLiteRegistration* registration =
+          resolver.FindOp(static_cast<BuiltinOperator>(code), version);
+      EXPECT_EQ(registration != nullptr, implemented);
+      if (registration != nullptr) {
+        EXPECT_EQ(registration->builtin_code, code);
+      }
+    }
+  }
+  EXPECT_EQ(resolver.FindOp("RandomUniform", 1), nullptr);
+}
+
+}  // namespace
+}  // namespace builtin
+}  // namespace ops
+}  // namespace tflite
