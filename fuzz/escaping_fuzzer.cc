@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Lengths from the input's first eight bytes, as a stored length would be.
   long stored = 0;
   std::memcpy(&stored, text.data(), std::min(sizeof(stored), text.size()));
-  for (const long n : {stored, -stored, stored / 7}) {
+  const long negated = stored == LONG_MIN ? LONG_MAX : -stored;
+  for (const long n : {stored, negated, stored / 7, LONG_MIN, LONG_MAX}) {
     for (const bool padding : {true, false}) {
       const size_t result = s::CalculateBase64EscapedLen(n, padding);
       CHECK_LE(result, 2147483647u);
