@@ -24,9 +24,12 @@ size_t Base32HexEscape(const unsigned char* src, size_t szsrc, char* dest,
 bool Base32Escape(const std::string& src, std::string* dest);
 bool Base32HexEscape(const std::string& src, std::string* dest);
 
-// Decoders accept lower case and missing padding. The buffer form returns
-// the bytes written, or -1 on an invalid character or a too-small `dest`.
-// The string forms leave `*dest` empty and return false on failure.
+// Decoders accept lower case and missing padding. Refused: characters
+// outside the alphabet, a final group of 1, 3 or 6 characters, padding that
+// does not complete the final group to 8, and anything after padding. The
+// buffer form returns the bytes written, or -1 on a refused text or a
+// too-small `dest`. The string forms leave `*dest` empty and return false
+// on failure.
 long Base32Unescape(const char* src, long slen, char* dest, long szdest);
 bool Base32Unescape(const char* src, long slen, std::string* dest);
 bool Base32Unescape(absl::string_view src, std::string* dest);
@@ -43,7 +46,8 @@ void TenHexDigitsToEightBase32Digits(const char* in, char* out);
 
 // ---- Base64 additions -------------------------------------------------------
 
-// Length of the Base64 text of `len` bytes, capped at 2147483647.
+// Length of the Base64 text of `len` bytes, capped at 2147483647; 0 for a
+// negative length.
 size_t CalculateBase64EscapedLen(long len, bool do_padding);
 size_t CalculateBase64EscapedLen(long len);
 
