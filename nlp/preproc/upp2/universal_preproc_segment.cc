@@ -23,7 +23,13 @@ UnicodeScript TokenScript(const std::string& text) {
   int left = static_cast<int>(text.size());
   while (left > 0) {
     int code_point = 0;
-    const int length = EncodingUtils::DecodeUTF8Char(p, left, &code_point);
+    int length = EncodingUtils::DecodeUTF8Char(p, left, &code_point);
+    // A sequence cut short at the end decodes to nothing: one byte of
+    // Runeerror.
+    if (length <= 0) {
+      length = 1;
+      code_point = 0xFFFD;
+    }
     const UnicodeScript script = GetUnicodeScript(code_point);
     if (script != UScript_Common) {
       switch (script) {

@@ -2,7 +2,7 @@
 // here as the segmenter for translation.
 #include "nlp/preproc/upp2/universal_preproc_segment.h"
 
-#include <atomic>
+#include <algorithm>
 #include <list>
 #include <memory>
 #include <string>
@@ -37,8 +37,9 @@ class FakeWordSegmenter : public nlp_kelp::mobile::WordSegmenterInterface {
     int characters = 0;
     while (!text.empty()) {
       int code_point = 0;
-      const int length =
-          EncodingUtils::DecodeUTF8Char(text.data(), text.size(), &code_point);
+      const int length = std::max(
+          1, EncodingUtils::DecodeUTF8Char(text.data(), text.size(),
+                                           &code_point));
       word.append(text.data(), length);
       text.remove_prefix(length);
       if (++characters % 2 == 0) words->push_back(std::move(word)), word = "";
@@ -98,6 +99,11 @@ TEST(UniversalPreprocSegmentTest, CharacterSegmenter) {
   EXPECT_THAT(Cut(kCharacters, "12カ34ナ"),
               ElementsAre(Piece{"12", true}, Piece{"カ", true},
                           Piece{"34", true}, Piece{"ナ", true}));
+  // Ill-formed sequences are characters of their own; no byte is lost.
+  EXPECT_THAT(Cut(kCharacters, "\xFF中\xE6\x96"),
+              ElementsAre(Piece{"\xFF", true}, Piece{"中", true},
+                          Piece{"\xE6\x96", true}));
+  EXPECT_THAT(Cut(kCharacters, "\xE6\x96"), IsEmpty());
   // Pieces that lose bytes (a space in the token) are dropped.
   EXPECT_THAT(Cut(kCharacters, "中 文"), IsEmpty());
   for (const char* text : {"hello", "1234", "?!", "привет", "Ελλάδα"}) {
