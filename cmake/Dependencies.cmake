@@ -32,3 +32,5 @@ set_target_properties(farmhash::farmhash PROPERTIES
 find_package(FlatBuffers REQUIRED CONFIG)
 # marisa-trie ships only a pkg-config file.
 pkg_check_modules(MARISA REQUIRED IMPORTED_TARGET marisa)
+# Header-only JSON (user defaults, configuration files).
+find_package(nlohmann_json 3 REQUIRED CONFIG)
