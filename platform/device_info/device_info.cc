@@ -42,7 +42,7 @@ std::vector<std::string> DeviceInfo::PreferredLanguages() {
     std::string tag = LocaleToTag(locale);
     if (!tag.empty()) result.push_back(std::move(tag));
   };
-  // LANGUAGE is ignored by the C library for the "C" locale.
+  // LANGUAGE lists the languages in order; the locale variables give one.
   const char* locale = NonEmptyEnv("LC_ALL");
   if (locale == nullptr) locale = NonEmptyEnv("LC_MESSAGES");
   if (locale == nullptr) locale = NonEmptyEnv("LANG");
