@@ -536,6 +536,398 @@ TEST(ReduceTest, Int32SumAndMaxAndAxesKnownOnlyAtInvoke) {
   EXPECT_THAT(m.AllReports(), HasSubstr("SUM: axis 2 is outside the rank 2"));
 }
 
+// ------------------------------------------------------------- quantisation
+
+ModelWriter::Quantization PerTensor(float scale, int64_t zero_point) {
+  ModelWriter::Quantization q;
+  q.scale = {scale};
+  q.zero_point = {zero_point};
+  return q;
+}
+
+TEST(QuantizeTest, Uint8RoundsHalvesAwayAndSaturates) {
+  const ModelWriter::Quantization q = PerTensor(0.5f, 128);
+  OpModel m;
+  const int x = m.Input(TensorType_FLOAT32, {6});
+  const int y = m.Output(TensorType_UINT8, {6}, &q);
+  const int back = m.Output(TensorType_FLOAT32);
+  m.Op(BuiltinOperator_QUANTIZE, {x}, {y});
+  m.Op(BuiltinOperator_DEQUANTIZE, {y}, {back});
+  ASSERT_EQ(m.Build(), kTfLiteOk) << m.AllReports();
+  m.Set<float>(x, {1.25f, -1000.0f, 1000.0f, NAN, -64.0f, 63.5f});
+  ASSERT_EQ(m.Invoke(), kTfLiteOk);
+  EXPECT_THAT(m.Get<uint8_t>(y), ElementsAre(131, 0, 255, 0, 0, 255));
+  EXPECT_THAT(m.Get<float>(back),
+              ElementsAre(1.5f, -64.0f, 63.5f, -64.0f, -64.0f, 63.5f));
+}
+
+TEST(QuantizeTest, RequantisesBetweenQuantisedTensors) {
+  // The device layer's example: uint8 (zp 10, scale 0.5) 14 -> (zp 0, 0.25) 8.
+  const ModelWriter::Quantization in_q = PerTensor(0.5f, 10);
+  const ModelWriter::Quantization out_q = PerTensor(0.25f, 0);
+  const ModelWriter::Quantization i16_q = PerTensor(1.0f, 0);
+  OpModel m;
+  const int x = m.Input(TensorType_UINT8, {3}, &in_q);
+  const int y = m.Output(TensorType_UINT8, {3}, &out_q);
+  const int z = m.Output(TensorType_INT8, {3}, &i16_q);
+  m.Op(BuiltinOperator_QUANTIZE, {x}, {y});
+  m.Op(BuiltinOperator_QUANTIZE, {x}, {z});
+  ASSERT_EQ(m.Build(), kTfLiteOk) << m.AllReports();
+  m.Set<uint8_t>(x, {14, 0, 255});
+  ASSERT_EQ(m.Invoke(), kTfLiteOk);
+  EXPECT_THAT(m.Get<uint8_t>(y), ElementsAre(8, 0, 255));
+  EXPECT_THAT(m.Get<int8_t>(z), ElementsAre(2, -5, 123));
+}
+
+TEST(DequantizeTest, Float16ConstantsAndPerAxisInt8) {
+  ModelWriter::Quantization per_axis;
+  per_axis.scale = {0.5f, 0.25f};
+  per_axis.zero_point = {0, 0};
+  per_axis.quantized_dimension = 0;
+  OpModel m;
+  // 1.0, -2.5, 65504 and the smallest subnormal as binary16.
+  const int h = m.Const(TensorType_FLOAT16, {4},
+                        ModelWriter::Bytes<uint16_t>({0x3c00, 0xc100, 0x7bff, 0x0001}));
+  const int w = m.Const(TensorType_INT8, {2, 3},
+                        ModelWriter::Bytes<int8_t>({2, -4, 6, 4, -8, 127}),
+                        &per_axis);
+  const int hf = m.Output(TensorType_FLOAT32);
+  const int wf = m.Output(TensorType_FLOAT32);
+  m.Op(BuiltinOperator_DEQUANTIZE, {h}, {hf}, BuiltinOptions_NONE, 0, 2);
+  m.Op(BuiltinOperator_DEQUANTIZE, {w}, {wf});
+  ASSERT_EQ(m.Build(), kTfLiteOk) << m.AllReports();
+  ASSERT_EQ(m.Invoke(), kTfLiteOk);
+  EXPECT_THAT(m.Get<float>(hf),
+              ElementsAre(1.0f, -2.5f, 65504.0f, std::ldexp(1.0f, -24)));
+  EXPECT_THAT(m.Get<float>(wf), ElementsAre(1.0f, -2.0f, 3.0f, 1.0f, -2.0f, 31.75f));
+}
+
+// Reference of a quantised operator: dequantise, compute in double,
+// requantise with halves away from zero and saturation.
+template <typename T>
+T Requantize(double real, float scale, int32_t zero_point) {
+  const double v = std::round(real / scale) + zero_point;
+  return static_cast<T>(std::min<double>(std::numeric_limits<T>::max(),
+                                         std::max<double>(std::numeric_limits<T>::min(), v)));
+}
+
+template <typename T>
+void ExpectWithinOne(const std::vector<T>& got, const std::vector<T>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_LE(std::abs(int(got[i]) - int(want[i])), 1) << "element " << i;
+  }
+}
+
+TEST(HybridTest, FullyConnectedEqualsFloatKernelOnDequantisedWeights) {
+  ModelWriter::Quantization per_channel;
+  per_channel.scale = {0.02f, 0.03f, 0.01f};
+  per_channel.zero_point = {0, 0, 0};
+  const ModelWriter::Quantization per_tensor = PerTensor(0.015f, 0);
+  const std::vector<int8_t> w = {10, -20, 30, 127, -128, 5, 0, 64, -64, 1, 2, 3};
+  const std::vector<float> bias = {0.5f, -0.25f, 1.0f};
+  for (const ModelWriter::Quantization* q :
+       std::vector<const ModelWriter::Quantization*>{&per_channel, &per_tensor}) {
+    SCOPED_TRACE(q->scale.size());
+    OpModel m;
+    const int x = m.Input(TensorType_FLOAT32, {2, 4});
+    const int wi = m.Const(TensorType_INT8, {3, 4}, ModelWriter::Bytes(w), q);
+    const int bi = m.Const(TensorType_FLOAT32, {3}, ModelWriter::Bytes(bias));
+    const int y = m.Output(TensorType_FLOAT32);
+    m.Op(BuiltinOperator_FULLY_CONNECTED, {x, wi, bi}, {y},
+         BuiltinOptions_FullyConnectedOptions,
+         CreateFullyConnectedOptions(m.fbb(), ActivationFunctionType_NONE,
+                                     FullyConnectedOptionsWeightsFormat_DEFAULT,
+                                     false, true)
+             .Union());
+    ASSERT_EQ(m.Build(), kTfLiteOk) << m.AllReports();
+    const std::vector<float> xv = Values(8, 11);
+    m.Set(x, xv);
+    ASSERT_EQ(m.Invoke(), kTfLiteOk);
+    std::vector<double> want;
+    for (int b = 0; b < 2; ++b) {
+      for (int u = 0; u < 3; ++u) {
+        double acc = bias[u];
+        const float scale = q->scale.size() == 1 ? q->scale[0] : q->scale[u];
+        for (int k = 0; k < 4; ++k) {
+          acc += double(xv[b * 4 + k]) * float(scale * w[u * 4 + k]);
+        }
+        want.push_back(acc);
+      }
+    }
+    ExpectNear(m.Get<float>(y), want);
+  }
+}
+
+TEST(HybridTest, BatchMatMulWithConstantInt8SecondOperand) {
+  const ModelWriter::Quantization q = PerTensor(0.125f, 0);
+  const std::vector<int8_t> yv = {1, -2, 3, -4, 5, -6};
+  OpModel m;
+  const int x = m.Input(TensorType_FLOAT32, {2, 1, 3});
+  const int y = m.Const(TensorType_INT8, {3, 2}, ModelWriter::Bytes(yv), &q);
+  const int o = m.Output(TensorType_FLOAT32);
+  m.Op(BuiltinOperator_BATCH_MATMUL, {x, y}, {o});
+  ASSERT_EQ(m.Build(), kTfLiteOk) << m.AllReports();
+  m.Set<float>(x, {1, 2, 3, -1, 0, 1});
+  ASSERT_EQ(m.Invoke(), kTfLiteOk);
+  EXPECT_EQ(m.Shape(o), std::vector<int>({2, 1, 2}));
+  // y = [[0.125,-0.25],[0.375,-0.5],[0.625,-0.75]]
+  ExpectNear(m.Get<float>(o), {2.75, -3.5, 0.5, -0.5});
+}
+
+TEST(QuantizedTest, Uint8FullyConnectedMatchesFloatReference) {
+  const ModelWriter::Quantization in_q = PerTensor(0.05f, 120);
+  const ModelWriter::Quantization w_q = PerTensor(0.02f, 130);
+  const ModelWriter::Quantization b_q = PerTensor(0.05f * 0.02f, 0);
+  const ModelWriter::Quantization out_q = PerTensor(0.04f, 100);
+  const std::vector<uint8_t> w = {0, 50, 100, 150, 200, 250, 255, 128, 129, 7, 90, 180};
+  const std::vector<int32_t> bias = {500, -700, 1200};
+  const std::vector<uint8_t> xv = {0, 60, 120, 255, 30, 200, 110, 140};
+  OpModel m;
+  const int x = m.Input(TensorType_UINT8, {2, 4}, &in_q);
+  const int wi = m.Const(TensorType_UINT8, {3, 4}, ModelWriter::Bytes(w), &w_q);
+  const int bi = m.Const(TensorType_INT32, {3}, ModelWriter::Bytes(bias), &b_q);
+  const int y = m.Output(TensorType_UINT8, {2, 3}, &out_q);
+  m.Op(BuiltinOperator_FULLY_CONNECTED, {x, wi, bi}, {y},
+       BuiltinOptions_FullyConnectedOptions,
+       CreateFullyConnectedOptions(m.fbb(), ActivationFunctionType_RELU).Union());
+  ASSERT_EQ(m.Build(), kTfLiteOk) << m.AllReports();
+  m.Set(x, xv);
+  ASSERT_EQ(m.Invoke(), kTfLiteOk);
+  std::vector<uint8_t> want;
+  for (int b = 0; b < 2; ++b) {
+    for (int u = 0; u < 3; ++u) {
+      double acc = bias[u] * (0.05 * 0.02);
+      for (int k = 0; k < 4; ++k) {
+        acc += (0.05 * (xv[b * 4 + k] - 120)) * (0.02 * (w[u * 4 + k] - 130));
+      }
+      want.push_back(Requantize<uint8_t>(std::max(acc, 0.0), 0.04f, 100));
+    }
+  }
+  ExpectWithinOne(m.Get<uint8_t>(y), want);
+}
+
+TEST(QuantizedTest, Int8FullyConnectedWithPerChannelWeights) {
+  const ModelWriter::Quantization in_q = PerTensor(0.1f, -10);
+  ModelWriter::Quantization w_q;
+  w_q.scale = {0.01f, 0.02f};
+  w_q.zero_point = {0, 0};
+  const ModelWriter::Quantization out_q = PerTensor(0.05f, 5);
+  const std::vector<int8_t> w = {127, -128, 3, 64, -1, -50};
+  const std::vector<int32_t> bias = {100, -300};
+  const std::vector<int8_t> xv = {-128, 0, 127, 20, -20, 90};
+  OpModel m;
+  const int x = m.Input(TensorType_INT8, {2, 3}, &in_q);
+  const int wi = m.Const(TensorType_INT8, {2, 3}, ModelWriter::Bytes(w), &w_q);
+  const int bi = m.Const(TensorType_INT32, {2}, ModelWriter::Bytes(bias));
+  const int y = m.Output(TensorType_INT8, {2, 2}, &out_q);
+  m.Op(BuiltinOperator_FULLY_CONNECTED, {x, wi, bi}, {y});
+  ASSERT_EQ(m.Build(), kTfLiteOk) << m.AllReports();
+  m.Set(x, xv);
+  ASSERT_EQ(m.Invoke(), kTfLiteOk);
+  std::vector<int8_t> want;
+  for (int b = 0; b < 2; ++b) {
+    for (int u = 0; u < 2; ++u) {
+      const double ws = w_q.scale[u];
+      double acc = bias[u] * 0.1 * ws;
+      for (int k = 0; k < 3; ++k) {
+        acc += (0.1 * (xv[b * 3 + k] + 10)) * (ws * w[u * 3 + k]);
+      }
+      want.push_back(Requantize<int8_t>(acc, 0.05f, 5));
+    }
+  }
+  ExpectWithinOne(m.Get<int8_t>(y), want);
+}
+
+TEST(QuantizedTest, AddAndLogisticMatchFloatReference) {
+  const ModelWriter::Quantization a_q = PerTensor(0.1f, 3);
+  const ModelWriter::Quantization b_q = PerTensor(0.07f, -5);
+  const ModelWriter::Quantization s_q = PerTensor(0.15f, 0);
+  const ModelWriter::Quantization l_q = PerTensor(1.0f / 256, -128);
+  const std::vector<int8_t> av = {-128, -50, 0, 3, 60, 127};
+  const std::vector<int8_t> bv = {100, -100, 7};
+  OpModel m;
+  const int a = m.Input(TensorType_INT8, {2, 3}, &a_q);
+  const int b = m.Input(TensorType_INT8, {3}, &b_q);
+  const int s = m.Output(TensorType_INT8, {2, 3}, &s_q);
+  const int l = m.Output(TensorType_INT8, {2, 3}, &l_q);
+  m.Op(BuiltinOperator_ADD, {a, b}, {s}, BuiltinOptions_AddOptions,
+       CreateAddOptions(m.fbb(), ActivationFunctionType_RELU_N1_TO_1).Union());
+  m.Op(BuiltinOperator_LOGISTIC, {a}, {l});
+  ASSERT_EQ(m.Build(), kTfLiteOk) << m.AllReports();
+  m.Set(a, av);
+  m.Set(b, bv);
+  ASSERT_EQ(m.Invoke(), kTfLiteOk);
+  std::vector<int8_t> want_s, want_l;
+  for (int i = 0; i < 6; ++i) {
+    const double x = 0.1 * (av[i] - 3);
+    const double y = 0.07 * (bv[i % 3] + 5);
+    want_s.push_back(Requantize<int8_t>(std::min(1.0, std::max(-1.0, x + y)), 0.15f, 0));
+    want_l.push_back(Requantize<int8_t>(1 / (1 + std::exp(-x)), 1.0f / 256, -128));
+  }
+  ExpectWithinOne(m.Get<int8_t>(s), want_s);
+  ExpectWithinOne(m.Get<int8_t>(l), want_l);
+}
+
+TEST(QuantizedTest, SoftmaxAndMeanOnUint8) {
+  const ModelWriter::Quantization in_q = PerTensor(0.2f, 128);
+  const ModelWriter::Quantization sm_q = PerTensor(1.0f / 256, 0);
+  const ModelWriter::Quantization mean_q = PerTensor(0.1f, 128);
+  const std::vector<uint8_t> xv = {100, 128, 140, 255, 0, 60};
+  OpModel m;
+  const int x = m.Input(TensorType_UINT8, {2, 3}, &in_q);
+  const int axes = m.Const(TensorType_INT32, {1}, ModelWriter::Bytes<int32_t>({1}));
+  const int sm = m.Output(TensorType_UINT8, {2, 3}, &sm_q);
+  const int mean = m.Output(TensorType_UINT8, {2}, &mean_q);
+  m.Op(BuiltinOperator_SOFTMAX, {x}, {sm}, BuiltinOptions_SoftmaxOptions,
+       CreateSoftmaxOptions(m.fbb(), 1.0f).Union());
+  m.Op(BuiltinOperator_MEAN, {x, axes}, {mean});
+  ASSERT_EQ(m.Build(), kTfLiteOk) << m.AllReports();
+  m.Set(x, xv);
+  ASSERT_EQ(m.Invoke(), kTfLiteOk);
+  std::vector<uint8_t> want_sm, want_mean;
+  for (int r = 0; r < 2; ++r) {
+    double sum = 0, total = 0;
+    for (int i = 0; i < 3; ++i) {
+      const double v = 0.2 * (xv[r * 3 + i] - 128);
+      sum += std::exp(v);
+      total += v;
+    }
+    for (int i = 0; i < 3; ++i) {
+      want_sm.push_back(Requantize<uint8_t>(
+          std::exp(0.2 * (xv[r * 3 + i] - 128)) / sum, 1.0f / 256, 0));
+    }
+    want_mean.push_back(Requantize<uint8_t>(total / 3, 0.1f, 128));
+  }
+  ExpectWithinOne(m.Get<uint8_t>(sm), want_sm);
+  ExpectWithinOne(m.Get<uint8_t>(mean), want_mean);
+}
+
+// ----------------------------------------------------------------- bad input
+
+struct BadModelCase {
+  std::string name;
+  std::function<void(OpModel&)> make;
+  std::string report;
+};
+
+TEST(BadInputTest, ShapeAndFormatErrorsFailAtAllocateTensorsWithAReport) {
+  const std::string f6 = ModelWriter::Bytes<float>(std::vector<float>(20));
+  for (const BadModelCase& c : std::vector<BadModelCase>{
+           {"fc inner size",
+            [&](OpModel& m) {
+              const int x = m.Input(TensorType_FLOAT32, {2, 3});
+              const int w = m.Const(TensorType_FLOAT32, {4, 5}, f6);
+              m.Op(BuiltinOperator_FULLY_CONNECTED, {x, w},
+                   {m.Output(TensorType_FLOAT32)});
+            },
+            "FULLY_CONNECTED: weights [4,5] dimension 1 differs from the "
+            "inner size of input [2,3]"},
+           {"fc shuffled",
+            [&](OpModel& m) {
+              const int x = m.Input(TensorType_UINT8, {1, 16});
+              const int w = m.Input(TensorType_UINT8, {4, 16});
+              m.Op(BuiltinOperator_FULLY_CONNECTED, {x, w},
+                   {m.Output(TensorType_UINT8)},
+                   BuiltinOptions_FullyConnectedOptions,
+                   CreateFullyConnectedOptions(
+                       m.fbb(), ActivationFunctionType_NONE,
+                       FullyConnectedOptionsWeightsFormat_SHUFFLED4x16INT8)
+                       .Union());
+            },
+            "FULLY_CONNECTED: weights_format SHUFFLED4x16INT8 is not "
+            "supported"},
+           {"bmm k",
+            [&](OpModel& m) {
+              const int x = m.Input(TensorType_FLOAT32, {2, 3, 4});
+              const int y = m.Input(TensorType_FLOAT32, {2, 5, 2});
+              m.Op(BuiltinOperator_BATCH_MATMUL, {x, y},
+                   {m.Output(TensorType_FLOAT32)});
+            },
+            "BATCH_MATMUL: operands [2,3,4] and [2,5,2] (adj_x 0, adj_y 0) "
+            "differ in inner dimension or do not broadcast"},
+           {"bmm batch",
+            [&](OpModel& m) {
+              const int x = m.Input(TensorType_FLOAT32, {2, 3, 4});
+              const int y = m.Input(TensorType_FLOAT32, {3, 4, 2});
+              m.Op(BuiltinOperator_BATCH_MATMUL, {x, y},
+                   {m.Output(TensorType_FLOAT32)});
+            },
+            "do not broadcast"},
+           {"bmm rank",
+            [&](OpModel& m) {
+              const int x = m.Input(TensorType_FLOAT32, {1, 1, 1, 1, 2, 3});
+              const int y = m.Input(TensorType_FLOAT32, {3, 2});
+              m.Op(BuiltinOperator_BATCH_MATMUL, {x, y},
+                   {m.Output(TensorType_FLOAT32)});
+            },
+            "BATCH_MATMUL: operand ranks must be 2 to 5, got [1,1,1,1,2,3] "
+            "and [3,2]"},
+           {"add broadcast",
+            [&](OpModel& m) {
+              const int a = m.Input(TensorType_FLOAT32, {2, 3});
+              const int b = m.Input(TensorType_FLOAT32, {4});
+              m.Op(BuiltinOperator_ADD, {a, b}, {m.Output(TensorType_FLOAT32)});
+            },
+            "ADD: operands [2,3] and [4] do not broadcast"},
+           {"add rank",
+            [&](OpModel& m) {
+              const int a = m.Input(TensorType_FLOAT32, {1, 1, 1, 1, 1, 1, 2});
+              const int b = m.Input(TensorType_FLOAT32, {2});
+              m.Op(BuiltinOperator_ADD, {a, b}, {m.Output(TensorType_FLOAT32)});
+            },
+            "exceed rank 6"},
+           {"mean axis",
+            [&](OpModel& m) {
+              const int x = m.Input(TensorType_FLOAT32, {2, 3});
+              const int axes =
+                  m.Const(TensorType_INT32, {1}, ModelWriter::Bytes<int32_t>({5}));
+              m.Op(BuiltinOperator_MEAN, {x, axes}, {m.Output(TensorType_FLOAT32)});
+            },
+            "MEAN: axis 5 is outside the rank 2 of input [2,3]"},
+           {"int32 squared difference",
+            [&](OpModel& m) {
+              const int a = m.Input(TensorType_INT32, {2});
+              m.Op(BuiltinOperator_SQUARED_DIFFERENCE, {a, a},
+                   {m.Output(TensorType_INT32)});
+            },
+            "SQUARED_DIFFERENCE: unsupported types"},
+           {"quantize per axis",
+            [&](OpModel& m) {
+              ModelWriter::Quantization q;
+              q.scale = {0.5f, 0.5f};
+              q.zero_point = {0, 0};
+              const int x = m.Input(TensorType_FLOAT32, {2});
+              m.Op(BuiltinOperator_QUANTIZE, {x},
+                   {m.Output(TensorType_INT8, {2}, &q)});
+            },
+            "QUANTIZE: unsupported types"},
+       }) {
+    SCOPED_TRACE(c.name);
+    OpModel m;
+    c.make(m);
+    EXPECT_EQ(m.Build(), kTfLiteError);
+    EXPECT_THAT(m.AllReports(), HasSubstr(c.report));
+  }
+}
+
+// -------------------------------------------------------------- real model
+
+TEST(FixtureTest, BuiltinResolverLacksOnlyTheConvolutionFamily) {
+  const std::string bytes = tflite::testing::ReadFile(
+      tflite::testing::TestDataPath("selfie_segmentation.tflite"));
+  auto model = FlatBufferModel::BuildFromBuffer(bytes.data(), bytes.size());
+  ASSERT_NE(model, nullptr);
+  BuiltinOpResolver resolver;
+  const absl::Status status = CheckModelOperators(*model, resolver);
+  EXPECT_EQ(status.code(), absl::StatusCode::kUnimplemented);
+  EXPECT_EQ(status.message(),
+            "Operators not supported: CONV_2D version 1, HARD_SWISH version 1, "
+            "DEPTHWISE_CONV_2D version 1, AVERAGE_POOL_2D version 1, "
+            "RESIZE_BILINEAR version 1, custom Convolution2DTransposeBias "
+            "version 1");
+}
+
 }  // namespace
 }  // namespace builtin
 }  // namespace ops
