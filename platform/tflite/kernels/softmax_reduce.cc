@@ -268,7 +268,7 @@ TfLiteStatus ReduceInvoke(TfLiteContext* context, TfLiteNode* node) {
           output->data.i32[i] = static_cast<int32_t>(bits[i]);
         }
       } else {
-        Reduce<op, int32_t, int64_t>(input->data.i32, in_shape, reduced,
+        Reduce<op, int32_t, int32_t>(input->data.i32, in_shape, reduced,
                                      out_count, output->data.i32);
       }
       return kTfLiteOk;
