@@ -90,6 +90,31 @@ class FlatBufferFile : public FlatBufferFileBase {
         file->FlatBufferFileBase::WrapBuffer(identifier, bytes, &VerifierFnT));
     return file;
   }
+
+  // A file viewing `root` that runs `release` when destroyed.
+  static absl::StatusOr<FilePtr> Create(const T* root,
+                                        std::function<void()> release) {
+    FilePtr file(new FlatBufferFile<T>());
+    RETURN_IF_ERROR(
+        file->FlatBufferFileBase::Create(root, std::move(release)));
+    return file;
+  }
+
+  // `count` files over the root of `file` that together keep it alive; it
+  // is released when the last of them is destroyed (at once for a count
+  // below 1).
+  static absl::StatusOr<std::vector<FilePtr>> CreateShareGroup(FilePtr file,
+                                                               int count) {
+    std::shared_ptr<FlatBufferFile<T>> source(std::move(file));
+    std::vector<FilePtr> shares;
+    if (count < 1) return shares;
+    shares.reserve(count);
+    for (int i = 0; i < count; ++i) {
+      ASSIGN_OR_RETURN(FilePtr share, Create(source->root(), [source] {}));
+      shares.push_back(std::move(share));
+    }
+    return shares;
+  }
 };
 
 }  // namespace device

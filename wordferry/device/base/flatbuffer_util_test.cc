@@ -253,10 +253,16 @@ TEST_F(FlatBufferFileTest, UnreadableFileGivesOpenError) {
 TEST(FlatBufferFileOwnershipTest, ReleaseRunsOnceAtDestruction) {
   int runs = 0;
   auto file = std::make_unique<PipelineFile>();
-  ASSERT_OK(file->Create(nullptr, [&runs] { ++runs; }));
+  ASSERT_OK(file->FlatBufferFileBase::Create(nullptr, [&runs] { ++runs; }));
   EXPECT_EQ(runs, 0);
   file.reset();
   EXPECT_EQ(runs, 1);
+
+  auto typed = PipelineFile::Create(nullptr, [&runs] { ++runs; });
+  ASSERT_OK(typed);
+  EXPECT_EQ(runs, 1);
+  typed->reset();
+  EXPECT_EQ(runs, 2);
 }
 
 TEST(FlatBufferFileOwnershipTest, FailedFromBufferDropsRelease) {
@@ -305,6 +311,39 @@ TEST(FlatBufferFileOwnershipTest, HoldersOverOneBufferAreIndependent) {
   PipelineFile wrapped;
   ASSERT_OK(wrapped.Wrap((*second)->root()));
   EXPECT_EQ(wrapped.root()->executables()->size(), 1);
+}
+
+TEST(FlatBufferFileShareGroupTest, EmptyGroupReleasesAtOnce) {
+  int releases = 0;
+  auto file = PipelineFile::Create(nullptr, [&releases] { ++releases; });
+  ASSERT_OK(file);
+  auto shares = PipelineFile::CreateShareGroup(*std::move(file), 0);
+  ASSERT_OK(shares);
+  EXPECT_TRUE(shares->empty());
+  EXPECT_EQ(releases, 1);
+}
+
+TEST(FlatBufferFileShareGroupTest, LastShareReleasesInAnyOrder) {
+  const std::vector<std::vector<int>> orders = {
+      {0, 1, 2}, {2, 1, 0}, {1, 2, 0}, {2, 0, 1}};
+  std::string bytes = writer::WritePipelineToString(MinimalPipeline());
+  for (const std::vector<int>& order : orders) {
+    int releases = 0;
+    auto file = PipelineFile::WrapBuffer("WFPE", Bytes(bytes));
+    ASSERT_OK(file);
+    const PipelineDef* root = (*file)->root();
+    auto counted = PipelineFile::Create(root, [&releases] { ++releases; });
+    ASSERT_OK(counted);
+    auto shares = PipelineFile::CreateShareGroup(*std::move(counted), 3);
+    ASSERT_OK(shares);
+    ASSERT_EQ(shares->size(), 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ((*shares)[order[i]]->root(), root);
+      EXPECT_EQ(releases, 0);
+      (*shares)[order[i]].reset();
+    }
+    EXPECT_EQ(releases, 1);
+  }
 }
 
 }  // namespace
