@@ -29,8 +29,8 @@ bool IsDigits(absl::string_view s) {
   if (s.empty()) return false;
   for (size_t i = 0; i < s.size();) {
     int c;
-    const int length = EncodingUtils::DecodeUTF8Char(s.data() + i,
-                                                     s.size() - i, &c);
+    const int length =
+        EncodingUtils::DecodeUTF8Char(s.data() + i, s.size() - i, &c);
     if (!CharClasses::IsDigit(c)) return false;
     i += length > 0 ? length : 1;
   }
@@ -159,8 +159,7 @@ bool BasePostProcessor::SetSpaceToken(
         *space_follows = true;
         counted = false;
       }
-    } else if (next != nullptr &&
-               GetLanguage() == i18n::languages::AFRIKAANS &&
+    } else if (next != nullptr && GetLanguage() == i18n::languages::AFRIKAANS &&
                next->text == "n") {
       // The article 'n.
       *space_precedes = true;
@@ -216,7 +215,8 @@ void BasePostProcessor::DeHyphenate(PreProcText* text) const {
       if (token->text == "-") {
         token->space_before = false;
         token->attach_to_next_token = true;
-        if (t + 1 < unit->NTokens()) unit->GetToken(t + 1)->space_before = false;
+        if (t + 1 < unit->NTokens())
+          unit->GetToken(t + 1)->space_before = false;
       } else if (token->text == "--") {
         token->text = "-";
         token->raw = "-";
@@ -285,8 +285,7 @@ bool BasePostProcessor::PostProcessString(Language language,
                                           PreProcText* pptext) const {
   pptext->Clear();
   TextUnit* unit = pptext->AppendNewUnit();
-  for (absl::string_view piece :
-       absl::StrSplit(text, ' ', absl::SkipEmpty())) {
+  for (absl::string_view piece : absl::StrSplit(text, ' ', absl::SkipEmpty())) {
     ::Token token;
     token.text = std::string(piece);
     token.raw = token.text;

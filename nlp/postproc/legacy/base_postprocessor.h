@@ -52,10 +52,10 @@ class BasePostProcessor {
   virtual void SetSpaceUnit(TextUnit* unit, int* apostrophes,
                             int* quotes) const;
   // Decides the spacing of `cur` from its text as TokenIsASCIILike gave it.
-  virtual bool SetSpaceToken(bool odd_number_apostrophes,
-                             bool* space_precedes, bool* space_follows,
-                             int* apostrophes, int* quotes, bool is_ascii,
-                             bool prev_is_ascii, const std::string& ascii_text,
+  virtual bool SetSpaceToken(bool odd_number_apostrophes, bool* space_precedes,
+                             bool* space_follows, int* apostrophes, int* quotes,
+                             bool is_ascii, bool prev_is_ascii,
+                             const std::string& ascii_text,
                              const std::string& prev_ascii_text, ::Token* prev,
                              ::Token* cur, ::Token* next) const;
   virtual bool TokenIsASCIILike(const ::Token& token,

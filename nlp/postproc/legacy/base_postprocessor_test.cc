@@ -21,10 +21,10 @@ TEST(BasePostProcessorTest, SpacingRules) {
     std::string expected;
   };
   const Case cases[] = {
-      {&french, {"He", "said", ",", "\u201C", "hi", "\u201D", "."},
+      {&french,
+       {"He", "said", ",", "\u201C", "hi", "\u201D", "."},
        "He said, \u201Chi\u201D."},
-      {&french, {"He", "said", ",", "\"", "hi", "\"", "."},
-       "He said, \"hi\"."},
+      {&french, {"He", "said", ",", "\"", "hi", "\"", "."}, "He said, \"hi\"."},
       {&french, {"1", "/", "2"}, "1/2"},
       {&french, {"\u0661", "/", "\u0662"}, "\u0661/\u0662"},
       {&french, {"a", "/", "2"}, "a / 2"},
@@ -36,7 +36,8 @@ TEST(BasePostProcessorTest, SpacingRules) {
       {&french, {"\u00BF", "que", "?"}, "\u00BFque?"},
       {&english, {"the", "students", "'", "books"}, "the students' books"},
       // Two apostrophes: quote parity instead of the possessive.
-      {&english, {"the", "students", "'", "books", "'"},
+      {&english,
+       {"the", "students", "'", "books", "'"},
        "the students 'books'"},
       {&french, {"the", "students", "'", "books"}, "the students 'books"},
       {&french, {"\"", "a"}, "\"a"},

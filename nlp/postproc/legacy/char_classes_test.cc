@@ -27,8 +27,9 @@ TEST(CharClassesTest, TableSizesAndUnions) {
     EXPECT_TRUE(CharClasses::IsTrailingSentencePunctuation(c)) << c;
   }
   EXPECT_TRUE(CharClasses::IsLeadingSentencePunctuation(0x00BF));
-  EXPECT_TRUE(std::is_sorted(CharClasses::kTrailingSentencePunctuationSet.begin(),
-                             CharClasses::kTrailingSentencePunctuationSet.end()));
+  EXPECT_TRUE(
+      std::is_sorted(CharClasses::kTrailingSentencePunctuationSet.begin(),
+                     CharClasses::kTrailingSentencePunctuationSet.end()));
 }
 
 TEST(CharClassesTest, StringFormsHoldForOneCharacterOnly) {

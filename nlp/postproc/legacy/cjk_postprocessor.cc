@@ -74,13 +74,9 @@ ChinesePostProcessor::ChinesePostProcessor(Language lang)
   unicode_map_ = ASCIIUTF8Utils::ChineseAsciiToUTF8Map();
 }
 
-bool ChinesePostProcessor::SpacePrecedesQuote(int count) const {
-  return false;
-}
+bool ChinesePostProcessor::SpacePrecedesQuote(int count) const { return false; }
 
-bool ChinesePostProcessor::SpaceFollowsQuote(int count) const {
-  return false;
-}
+bool ChinesePostProcessor::SpaceFollowsQuote(int count) const { return false; }
 
 bool ChinesePostProcessor::FinishPostProcessing(::Token* token) const {
   return true;
@@ -109,16 +105,15 @@ JapanesePostProcessor::JapanesePostProcessor(Language lang)
 
 ThaiPostProcessor::ThaiPostProcessor(Language lang)
     : CJKPostProcessor(lang, /*no_space_between_scripts=*/false),
-      space_offset_tokens_({"\u0E46", "\u0EC6", "\u17D7",
-                            "\u0E2F\u0E25\u0E2F", "\u0E2F\u0EA5\u0E2F",
-                            "\u17D4\u179B\u17D4 ", "\u17D4\u1794\u17D4",
-                            "\u0E2F\u0E1E\u0E13\u0E2F", "\u0E13", "\u0E18",
+      space_offset_tokens_({"\u0E46", "\u0EC6", "\u17D7", "\u0E2F\u0E25\u0E2F",
+                            "\u0E2F\u0EA5\u0E2F", "\u17D4\u179B\u17D4 ",
+                            "\u17D4\u1794\u17D4", "\u0E2F\u0E1E\u0E13\u0E2F",
+                            "\u0E13", "\u0E18",
                             "\u0E1A\u0E23\u0E34\u0E29\u0E31\u0E17",
                             "\u0E08\u0E33\u0E01\u0E31\u0E14",
                             "\u0E44\u0E14\u0E49\u0E41\u0E01\u0E48"}),
       space_before_tokens_({"\u0E41\u0E15\u0E48"}),
-      space_after_tokens_(
-          {"\u0E2F", "\u0EAF", "\u17D4", "\u104B", "\u104A"}) {
+      space_after_tokens_({"\u0E2F", "\u0EAF", "\u17D4", "\u104B", "\u104A"}) {
   if (lang == i18n::languages::BURMESE) {
     unicode_map_ = ASCIIUTF8Utils::BurmeseAsciiToUTF8Map();
   } else if (lang == i18n::languages::KHMER) {
@@ -142,9 +137,8 @@ bool ThaiPostProcessor::SpaceAfter(const std::string& text) const {
 bool ThaiPostProcessor::Finish(PreProcText* text) const {
   VLOG(2) << "ThaiPostProcessor, After CJK postproc: '" << text->GetString()
           << "'";
-  const bool zero_width_boundaries =
-      GetLanguage() == i18n::languages::KHMER ||
-      GetLanguage() == i18n::languages::LAOTHIAN;
+  const bool zero_width_boundaries = GetLanguage() == i18n::languages::KHMER ||
+                                     GetLanguage() == i18n::languages::LAOTHIAN;
   for (int u = 0; u < text->NUnits(); ++u) {
     TextUnit* unit = text->GetUnit(u);
     ::Token* prev = nullptr;

@@ -32,13 +32,10 @@ TEST(CJKPostProcessorTest, ChineseAndJapanese) {
 TEST(CJKPostProcessorTest, ThaiFamily) {
   EXPECT_EQ(Render(ThaiPostProcessor(THAI), {"ผม", "ชอบ", "USB", "มาก"}),
             "ผมชอบ USB มาก");
-  EXPECT_EQ(Render(ThaiPostProcessor(THAI), {"ดี", "ๆ", "มาก"}),
-            "ดี ๆ มาก");
-  EXPECT_EQ(Render(ThaiPostProcessor(THAI), {"ดี", "ค.", "มาก"}),
-            "ดี ค. มาก");
+  EXPECT_EQ(Render(ThaiPostProcessor(THAI), {"ดี", "ๆ", "มาก"}), "ดี ๆ มาก");
+  EXPECT_EQ(Render(ThaiPostProcessor(THAI), {"ดี", "ค.", "มาก"}), "ดี ค. มาก");
   EXPECT_EQ(Render(ThaiPostProcessor(THAI), {"ดี", "มาก"}), "ดีมาก");
-  EXPECT_EQ(Render(ThaiPostProcessor(KHMER), {"ខ្ញុំ", "ទៅ"}),
-            "ខ្ញុំ\u200Bទៅ");
+  EXPECT_EQ(Render(ThaiPostProcessor(KHMER), {"ខ្ញុំ", "ទៅ"}), "ខ្ញុំ\u200Bទៅ");
   EXPECT_EQ(Render(ThaiPostProcessor(BURMESE), {"က", ".", "ခ"}), "က။ ခ");
   const ThaiPostProcessor thai(THAI);
   EXPECT_TRUE(thai.SpaceOffset("\u17D4\u179B\u17D4 "));
@@ -61,8 +58,8 @@ TEST(KoreanPostProcessorTest, Spacing) {
 }
 
 TEST(CJKPostProcessorTest, IllFormedTokensKeepTheirCount) {
-  const std::vector<std::string> tokens = {"\xFF", "\xE3\x81", "\"", "'",
-                                           "\xED\xA0\x80", ".", "\xF0\x9F"};
+  const std::vector<std::string> tokens = {
+      "\xFF", "\xE3\x81", "\"", "'", "\xED\xA0\x80", ".", "\xF0\x9F"};
   const ChinesePostProcessor chinese(CHINESE);
   const ThaiPostProcessor khmer(KHMER);
   const KoreanPostProcessor korean(KOREAN);

@@ -46,9 +46,9 @@ std::string JoinedTokenTexts(const PreProcText& text) {
 
 const std::set<std::string>& EnglishContractionHosts() {
   static const std::set<std::string>* const hosts = new std::set<std::string>{
-      "might", "are", "ca",   "could", "did",    "do",  "does",
-      "had",   "has", "have", "is",    "need",   "ai",  "should",
-      "was",   "were", "would", "must", "wo",    "sha"};
+      "might", "are",  "ca",    "could", "did",  "do", "does",
+      "had",   "has",  "have",  "is",    "need", "ai", "should",
+      "was",   "were", "would", "must",  "wo",   "sha"};
   return *hosts;
 }
 
@@ -182,8 +182,7 @@ bool PolynesianPostProcessor::FinishPostProcessing(::Token* token) const {
 
 std::string PolynesianPostProcessor::NormalizeApostrophesToOkinas(
     const std::string& word) const {
-  static const RE2* const apostrophe_before_vowel =
-      new RE2("'([aeiouAEIOU])");
+  static const RE2* const apostrophe_before_vowel = new RE2("'([aeiouAEIOU])");
   std::string result = word;
   RE2::GlobalReplace(&result, *apostrophe_before_vowel, "\u02BB\\1");
   if (absl::StartsWith(word, "'") && absl::StartsWith(result, kOkina)) {
@@ -227,8 +226,8 @@ const std::set<std::string>& PolynesianPostProcessor::GetWhitelist() const {
 
 TitleCase::TitleCase()
     : minor_words_({"a", "an", "the", "and", "or", "nor", "as", "at", "atop",
-                    "by", "for", "in", "into", "of", "on", "onto", "to",
-                    "unto", "upon"}) {}
+                    "by", "for", "in", "into", "of", "on", "onto", "to", "unto",
+                    "upon"}) {}
 
 bool TitleCase::Process(PreProcText* text) const {
   for (int u = 0; u < text->NUnits(); ++u) ProcessTextUnit(text->GetUnit(u));

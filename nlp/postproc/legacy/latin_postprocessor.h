@@ -72,7 +72,12 @@ class PolynesianPostProcessor : public LatinPostProcessor {
 // Title-cases units: every word except minor words in the middle.
 class TitleCase {
  public:
-  enum TokenClass { kNoLetters = 0, kMinorWord = 1, kCapitalize = 2, kKeep = 3 };
+  enum TokenClass {
+    kNoLetters = 0,
+    kMinorWord = 1,
+    kCapitalize = 2,
+    kKeep = 3
+  };
 
   TitleCase();
 

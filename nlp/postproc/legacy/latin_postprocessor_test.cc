@@ -25,7 +25,8 @@ TEST(LatinPostProcessorTest, Casing) {
                                            "va",      "?", "merci"};
   EXPECT_EQ(Render(french, tokens, "Hello there"),
             "Bonjour. \u00C7a va? Merci");
-  EXPECT_EQ(Render(french, tokens, "hello there"), "bonjour. \u00E7a va? merci");
+  EXPECT_EQ(Render(french, tokens, "hello there"),
+            "bonjour. \u00E7a va? merci");
   EXPECT_EQ(Render(french, tokens, "Hello", /*keep_initial_case=*/true),
             "bonjour. \u00E7a va? merci");
   EXPECT_EQ(Render(french, {"\u201C", "bonjour"}, "Hello"), "\u201CBonjour");
@@ -38,8 +39,7 @@ TEST(LatinPostProcessorTest, Casing) {
   byline.Set("fin #--# auteur");
   french.SelectiveTrueCase("hello", false, false, &byline);
   EXPECT_EQ(byline.GetString(), "fin -- auteur");
-  EXPECT_EQ(Render(french, {"fin", "#--#", "auteur"}, "Hello"),
-            "Fin - Auteur");
+  EXPECT_EQ(Render(french, {"fin", "#--#", "auteur"}, "Hello"), "Fin - Auteur");
 }
 
 TEST(LatinPostProcessorTest, LanguageRules) {
@@ -52,8 +52,7 @@ TEST(LatinPostProcessorTest, LanguageRules) {
   EXPECT_EQ(Render(english, {"did", "n't"}, "x"), "didn't");
   EXPECT_EQ(Render(english, {"Did", "N'T"}, "x"), "DidN'T");
   EXPECT_EQ(Render(english, {"go", "n't"}, "x"), "go n't");
-  EXPECT_EQ(Render(LatinPostProcessor(GERMAN), {"did", "n't"}, "x"),
-            "did n't");
+  EXPECT_EQ(Render(LatinPostProcessor(GERMAN), {"did", "n't"}, "x"), "did n't");
 }
 
 TEST(LatinPostProcessorTest, KazakhQuotes) {
@@ -142,8 +141,8 @@ TEST(PostProcessorsTest, IllFormedTokensKeepTheirCount) {
   postprocessors.push_back(std::make_unique<PolynesianPostProcessor>(SAMOAN));
   postprocessors.push_back(std::make_unique<ArabicPostProcessor>(ARABIC));
   const std::vector<std::string> tokens = {
-      "\xFF", "\xE3\x81", "'", "\xC3", "a\xE3", "'\xFF", "/", "\xD9",
-      "\"",   "@\xFF@",   "\xED\xA0\x80", "n't", "\xF0\x9F"};
+      "\xFF", "\xE3\x81", "'",      "\xC3",         "a\xE3", "'\xFF",   "/",
+      "\xD9", "\"",       "@\xFF@", "\xED\xA0\x80", "n't",   "\xF0\x9F"};
   for (const auto& postprocessor : postprocessors) {
     std::vector<std::string> copy = tokens;
     PreProcText text(&copy);

@@ -87,10 +87,9 @@ class LegacyPostprocComponent : public PostprocComponent {
   bool Postprocess(const PostprocOptions& options,
                    PreProcText* text) const override {
     CHECK(postprocessor_ != nullptr) << "postprocessor_";
-    return postprocessor_->PostProcess(options.language,
-                                       options.source_sentence,
-                                       options.keep_initial_case,
-                                       options.case_hint, text);
+    return postprocessor_->PostProcess(
+        options.language, options.source_sentence, options.keep_initial_case,
+        options.case_hint, text);
   }
 
  private:
@@ -106,8 +105,7 @@ class ChinesePostprocessor
 class DandaPostprocessor
     : public LegacyPostprocComponent<legacy_postproc::DandaPostProcessor> {};
 class JapanesePostprocessor
-    : public LegacyPostprocComponent<legacy_postproc::JapanesePostProcessor> {
-};
+    : public LegacyPostprocComponent<legacy_postproc::JapanesePostProcessor> {};
 class KazakhPostprocessor
     : public LegacyPostprocComponent<legacy_postproc::KazakhPostProcessor> {};
 class KoreanPostprocessor
@@ -115,8 +113,8 @@ class KoreanPostprocessor
 class LatinPostprocessor
     : public LegacyPostprocComponent<legacy_postproc::LatinPostProcessor> {};
 class PolynesianPostprocessor
-    : public LegacyPostprocComponent<
-          legacy_postproc::PolynesianPostProcessor> {};
+    : public LegacyPostprocComponent<legacy_postproc::PolynesianPostProcessor> {
+};
 class ThaiPostprocessor
     : public LegacyPostprocComponent<legacy_postproc::ThaiPostProcessor> {};
 
@@ -182,8 +180,7 @@ PostprocComponent* PostprocComponentFactory::GetComponent(
     i18n::languages::Language language) const {
   absl::ReaderMutexLock lock(&mutex_);
   const auto component = language_components_.find(language);
-  return component != language_components_.end() ? component->second
-                                                 : nullptr;
+  return component != language_components_.end() ? component->second : nullptr;
 }
 
 PostprocComponent* PostprocComponentFactory::GetComponentOrDie(
@@ -211,8 +208,8 @@ void PostprocComponentFactory::ExtractAndClearCounters(
   for (const auto& p : components_) p.second->ClearCounters(counters);
 }
 
-void PostprocComponentFactory::RegisterComponent(
-    const std::string& spec, PostprocComponent* component) {
+void PostprocComponentFactory::RegisterComponent(const std::string& spec,
+                                                 PostprocComponent* component) {
   absl::MutexLock lock(&mutex_);
   const bool inserted =
       components_.emplace(spec, std::unique_ptr<PostprocComponent>(component))

@@ -100,8 +100,7 @@ class PostprocComponentFactory : public NLPComponentFactory<PostprocComponent> {
   void ExtractAndClearCounters(
       absl::flat_hash_map<std::string, uint64_t>* counters) const;
   // Takes ownership of `component`.
-  void RegisterComponent(const std::string& spec,
-                         PostprocComponent* component);
+  void RegisterComponent(const std::string& spec, PostprocComponent* component);
   void Clear();
 
  private:

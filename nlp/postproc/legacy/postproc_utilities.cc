@@ -74,7 +74,8 @@ void SetSegmentFlag(SegmentType type, bool flag, nlp::Segment* segment) {
   }
 }
 
-bool IsOneOf(absl::string_view s, std::initializer_list<absl::string_view> list) {
+bool IsOneOf(absl::string_view s,
+             std::initializer_list<absl::string_view> list) {
   for (absl::string_view item : list) {
     if (s == item) return true;
   }
@@ -132,9 +133,11 @@ UserOutputToken::UserOutputToken(const ::Token* legacy_token,
 }
 
 bool PostprocUtilities::IsPunctuation(absl::string_view s) {
-  if (IsOneOf(s, {"!", ",", "-", ".", "/", ":", ";", "=", "?", "\u060C",
-                  " - ", " , ", " ; ", "\uFF0C", "\u3001", "\uFF01", "\uFF1F",
-                  "\u3002", " \u060C ", " \uFF0C ", " \u3001 "})) {
+  if (IsOneOf(s,
+              {"!",        ",",        "-",       ".",      "/",      ":",
+               ";",        "=",        "?",       "\u060C", " - ",    " , ",
+               " ; ",      "\uFF0C",   "\u3001",  "\uFF01", "\uFF1F", "\u3002",
+               " \u060C ", " \uFF0C ", " \u3001 "})) {
     return true;
   }
   return CharClasses::IsOpenQuote(s) || CharClasses::IsCloseQuote(s) ||
@@ -199,10 +202,13 @@ void PostprocUtilities::SetSeparator(const std::string& separator,
                                      nlp::Token* right_token) {
   CHECK(left_token != nullptr);
   CHECK(right_token != nullptr);
-  RemoveTokenAnnotation(TokenAnnotation::POSTPROC_ATTACH_TO_NEXT_TOKEN, left_token);
-  RemoveTokenAnnotation(TokenAnnotation::POSTPROC_HAS_PRECEDING_SPACE, right_token);
+  RemoveTokenAnnotation(TokenAnnotation::POSTPROC_ATTACH_TO_NEXT_TOKEN,
+                        left_token);
+  RemoveTokenAnnotation(TokenAnnotation::POSTPROC_HAS_PRECEDING_SPACE,
+                        right_token);
   if (separator.empty()) {
-    AddTokenAnnotation(TokenAnnotation::POSTPROC_ATTACH_TO_NEXT_TOKEN, left_token);
+    AddTokenAnnotation(TokenAnnotation::POSTPROC_ATTACH_TO_NEXT_TOKEN,
+                       left_token);
     return;
   }
   TokenAnnotation* space = AddTokenAnnotation(

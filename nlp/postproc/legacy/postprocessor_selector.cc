@@ -91,10 +91,12 @@ bool PostProcessorSelector::PostProcess(Language language,
   return false;
 }
 
-bool PostProcessorSelector::PostProcessString(
-    Language language, absl::string_view text,
-    absl::string_view source_sentence, bool keep_initial_case, bool case_hint,
-    PreProcText* pptext) const {
+bool PostProcessorSelector::PostProcessString(Language language,
+                                              absl::string_view text,
+                                              absl::string_view source_sentence,
+                                              bool keep_initial_case,
+                                              bool case_hint,
+                                              PreProcText* pptext) const {
   CHECK(pptext != nullptr);
   pptext->Set(std::string(text));
   return PostProcess(language, source_sentence, keep_initial_case, case_hint,

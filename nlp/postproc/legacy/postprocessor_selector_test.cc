@@ -37,17 +37,16 @@ PostprocComponentFactory* Factory() {
 TEST(PostprocComponentTest, NineRegisteredTypes) {
   std::vector<std::string> types;
   NLPComponentRegistrarImpl::ListComponents("nlp::PostprocComponent", &types);
-  EXPECT_THAT(types,
-              ::testing::IsSupersetOf(
-                  {"nlp::PostprocComponent::ArabicPostprocessor",
-                   "nlp::PostprocComponent::ChinesePostprocessor",
-                   "nlp::PostprocComponent::DandaPostprocessor",
-                   "nlp::PostprocComponent::JapanesePostprocessor",
-                   "nlp::PostprocComponent::KazakhPostprocessor",
-                   "nlp::PostprocComponent::KoreanPostprocessor",
-                   "nlp::PostprocComponent::LatinPostprocessor",
-                   "nlp::PostprocComponent::PolynesianPostprocessor",
-                   "nlp::PostprocComponent::ThaiPostprocessor"}));
+  EXPECT_THAT(types, ::testing::IsSupersetOf(
+                         {"nlp::PostprocComponent::ArabicPostprocessor",
+                          "nlp::PostprocComponent::ChinesePostprocessor",
+                          "nlp::PostprocComponent::DandaPostprocessor",
+                          "nlp::PostprocComponent::JapanesePostprocessor",
+                          "nlp::PostprocComponent::KazakhPostprocessor",
+                          "nlp::PostprocComponent::KoreanPostprocessor",
+                          "nlp::PostprocComponent::LatinPostprocessor",
+                          "nlp::PostprocComponent::PolynesianPostprocessor",
+                          "nlp::PostprocComponent::ThaiPostprocessor"}));
   EXPECT_EQ(types.size(), 10u);  // and the test's own component
 }
 
@@ -65,14 +64,14 @@ TEST(PostProcessorSelectorTest, ComponentsPerLanguage) {
   EXPECT_EQ(Factory()->GetComponent(static_cast<Language>(69))->GetName(),
             "ChinesePostprocessor");
   EXPECT_EQ(Factory()->GetComponent(MARATHI)->GetName(), "LatinPostprocessor");
-  EXPECT_EQ(Factory()->GetComponent(HAWAIIAN)->GetName(),
-            "LatinPostprocessor");
+  EXPECT_EQ(Factory()->GetComponent(HAWAIIAN)->GetName(), "LatinPostprocessor");
   EXPECT_EQ(Factory()->GetComponent(ARABIC)->GetName(), "ArabicPostprocessor");
   EXPECT_EQ(Factory()->GetComponentOrDie(HINDI)->GetName(),
             "DandaPostprocessor");
   PostprocComponent* english = Factory()->GetComponent(ENGLISH);
-  EXPECT_EQ(Factory()->CreateComponent("LatinPostprocessor/en:language=ENGLISH"),
-            english);
+  EXPECT_EQ(
+      Factory()->CreateComponent("LatinPostprocessor/en:language=ENGLISH"),
+      english);
   EXPECT_EQ(Factory()->CreateComponent("en"), english);
 }
 
@@ -80,12 +79,12 @@ TEST(PostProcessorSelectorTest, PostProcessString) {
   const PostProcessorSelector* selector =
       PostProcessorSelector::GetSingletonPostProcessorSelector();
   PreProcText text("old");
-  EXPECT_TRUE(selector->PostProcessString(ENGLISH, "", "", false, false, &text));
+  EXPECT_TRUE(
+      selector->PostProcessString(ENGLISH, "", "", false, false, &text));
   EXPECT_EQ(text.NUnits(), 1);
   EXPECT_EQ(text.NTokens(), 0);
-  EXPECT_TRUE(selector->PostProcessString(ENGLISH, "he did n't go .",
-                                          "He did not go.", false, false,
-                                          &text));
+  EXPECT_TRUE(selector->PostProcessString(
+      ENGLISH, "he did n't go .", "He did not go.", false, false, &text));
   EXPECT_EQ(text.GetRawString(), "He didn't go.");
   EXPECT_TRUE(selector->PostProcessString(KOREAN, "저 는 사과 를 먹었다 .", "",
                                           false, false, &text));
@@ -117,8 +116,8 @@ TEST(PostProcessorSelectorTest, ThreadsGetTheSingleThreadedResults) {
           PostProcessorSelector::GetSingletonPostProcessorSelector();
       for (int round = 0; round < 200; ++round) {
         PreProcText text;
-        selector->PostProcessString(cases[i].language, cases[i].input,
-                                    "Source", false, false, &text);
+        selector->PostProcessString(cases[i].language, cases[i].input, "Source",
+                                    false, false, &text);
         if (text.GetRawString() != cases[i].expected) ++failures[i];
       }
     });
@@ -131,9 +130,9 @@ TEST(PostProcessorSelectorTest, ThreadsGetTheSingleThreadedResults) {
 
 TEST(PostProcessorSelectorDeathTest, FatalMisuse) {
   PostProcessorSelector::GetSingletonPostProcessorSelector();
-  EXPECT_DEATH(
-      Factory()->CreateComponent("PolynesianPostprocessor/haw:language=HAWAIIAN"),
-      "Double insertion of component: .* and shortname: haw");
+  EXPECT_DEATH(Factory()->CreateComponent(
+                   "PolynesianPostprocessor/haw:language=HAWAIIAN"),
+               "Double insertion of component: .* and shortname: haw");
   EXPECT_DEATH(Factory()->CreateComponent("LatinPostprocessor/xx:lang=ENGLISH"),
                "Unknown option \"lang\"");
 }
