@@ -5,6 +5,7 @@
 // dynamic; it is sized during Invoke.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -175,13 +176,17 @@ TfLiteStatus OutputShape(TfLiteContext* context, TfLiteNode* node,
         return kTfLiteError;
       }
       unknown = static_cast<int>(i);
-    } else if (target[i] < 0) {
+    } else if (target[i] < 0 || target[i] > INT32_MAX) {
       TF_LITE_KERNEL_LOG(context, "%s: dimension %lld is invalid", kOp,
                          static_cast<long long>(target[i]));
       return kTfLiteError;
     } else {
       known *= target[i];
-      if (known > count && count > 0) break;
+      if (known > INT32_MAX) {
+        TF_LITE_KERNEL_LOG(context, "%s: the shape holds too many elements",
+                           kOp);
+        return kTfLiteError;
+      }
     }
   }
   if (unknown >= 0) {
