@@ -383,11 +383,15 @@ TfLiteStatus Eval(TfLiteContext* context, TfLiteNode* node) {
     for (int64_t r = 0; r < rows; ++r) {
       const T* v = in + r * row;
       std::iota(order.begin(), order.end(), 0);
-      // Descending; equal values keep the lower index first.
+      // Descending; equal values keep the lower index first. NaN ranks
+      // lowest so that the order stays strict.
+      auto rank_before = [v](int32_t a, int32_t b) {
+        const bool a_nan = v[a] != v[a], b_nan = v[b] != v[b];
+        if (a_nan || b_nan) return !a_nan || (b_nan && a < b);
+        return v[a] > v[b] || (v[a] == v[b] && a < b);
+      };
       std::partial_sort(order.begin(), order.begin() + k, order.end(),
-                        [v](int32_t a, int32_t b) {
-                          return v[a] > v[b] || (v[a] == v[b] && a < b);
-                        });
+                        rank_before);
       for (int64_t i = 0; i < k; ++i) {
         out[r * k + i] = v[order[i]];
         indices->data.i32[r * k + i] = order[i];

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -156,6 +157,20 @@ TEST(TopKV2Test, DescendingWithLowerIndexFirst) {
   EXPECT_THAT(m.Shape(values), ElementsAre(2, 2));
   EXPECT_THAT(m.Get<float>(values), ElementsAre(3, 3, 8, 7));
   EXPECT_THAT(m.Get<int32_t>(indices), ElementsAre(1, 2, 3, 2));
+}
+
+TEST(TopKV2Test, NaNRanksLowest) {
+  OpModel m;
+  const int in = m.Input(TensorType_FLOAT32, {4});
+  m.Const<int32_t>(TensorType_INT32, {}, {3});
+  const int values = m.Output(TensorType_FLOAT32);
+  const int indices = m.Output(TensorType_INT32);
+  m.SingleOp(BuiltinOperator_TOPK_V2);
+  ASSERT_TRUE(m.Build()) << m.Reports();
+  m.Set<float>(in, {NAN, 1, NAN, 2});
+  ASSERT_TRUE(m.Invoke()) << m.Reports();
+  EXPECT_THAT(m.Get<int32_t>(indices), ElementsAre(3, 1, 0));
+  EXPECT_EQ(m.Get<float>(values)[0], 2.0f);
 }
 
 TEST(TopKV2Test, KFromAGraphInputIsCheckedAtInvoke) {
