@@ -25,6 +25,11 @@ if(LW_SANITIZE)
   add_link_options("-fsanitize=${LW_SANITIZE}")
 endif()
 
+if(LW_LIBFUZZER)
+  # Coverage for libFuzzer's guidance in every library the targets use.
+  list(APPEND LW_COMMON_OPTIONS -fsanitize=fuzzer-no-link)
+endif()
+
 function(lw_library)
   cmake_parse_arguments(LW "ALWAYSLINK" "NAME" "SRCS;HDRS;DEPS" ${ARGN})
   if(LW_SRCS)

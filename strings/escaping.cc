@@ -16,7 +16,7 @@ constexpr char kBase32Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
 constexpr char kBase32HexAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
 
 // Bytes decoded from an 8-character group, by the position of its first '='
-// (8: none). Positions 1, 3 and 6 never occur in RFC 4648 padding.
+// (8: none); an upper bound for the refused positions 1, 3 and 6.
 constexpr int kBase32NumUnescapedBytes[9] = {0, 5, 1, 5, 2, 3, 5, 4, 5};
 
 constexpr unsigned char kInvalid = 99;
@@ -87,24 +87,44 @@ size_t GeneralBase32Escape(const unsigned char* src, size_t szsrc, char* dest,
   return written;
 }
 
+// Bytes decoded from the data characters of a final group (the ones before
+// its padding); -1 for counts that no encoding produces.
+constexpr int kBase32BytesForDataChars[8] = {0, -1, 1, -1, 2, 3, -1, 4};
+
+// A text is whole groups of 8 characters, except that the last may be
+// short, either unpadded or completed by '=' up to 8. Padding comes only at
+// the very end, and a final group holds 2, 4, 5 or 7 data characters.
 long GeneralBase32Unescape(const char* src, long slen, char* dest, long szdest,
                            const InverseTable& inverse,
                            bool (*valid)(char)) {
+  if (slen <= 0) return 0;
+  long data = 0;
+  while (data < slen && src[data] != '=') ++data;
+  const long padding = slen - data;
+  if (padding > 0) {
+    if (slen % 8 != 0 || padding >= 8) return -1;
+    for (long i = data; i < slen; ++i) {
+      if (src[i] != '=') return -1;
+    }
+  }
+  const int rest = static_cast<int>(data % 8);
+  const int rest_bytes = kBase32BytesForDataChars[rest];
+  if (rest_bytes < 0) return -1;
+  const long needed = 5 * (data / 8) + rest_bytes;
+  if (szdest < needed) return -1;
+
   long written = 0;
-  for (long start = 0; start < slen; start += 8) {
+  for (long start = 0; start < data; start += 8) {
     char group[8];
-    int first_pad = 8;
+    const int in_group = static_cast<int>(std::min<long>(8, data - start));
     for (int i = 0; i < 8; ++i) {
-      const char c = start + i < slen ? absl::ascii_toupper(src[start + i]) : '=';
-      if (!valid(c)) return -1;
-      if (c == '=' && first_pad == 8) first_pad = i;
+      const char c = i < in_group ? absl::ascii_toupper(src[start + i]) : '=';
+      if (i < in_group && (c == '=' || !valid(c))) return -1;
       group[i] = c;
     }
-    if (first_pad == 0) continue;
     unsigned char bytes[5];
     GeneralEightBase32DigitsToFiveBytes(group, bytes, inverse);
-    const int n = kBase32NumUnescapedBytes[first_pad];
-    if (szdest - written < n) return -1;
+    const int n = in_group == 8 ? 5 : kBase32BytesForDataChars[in_group];
     memcpy(dest + written, bytes, n);
     written += n;
   }
@@ -238,6 +258,11 @@ void TenHexDigitsToEightBase32Digits(const char* in, char* out) {
 }
 
 size_t CalculateBase64EscapedLen(long len, bool do_padding) {
+  constexpr long kCap = 2147483647L;
+  if (len <= 0) return 0;
+  // Any longer input has a text beyond the cap; checking first keeps the
+  // multiplication below from overflowing.
+  if (len / 3 > kCap / 4) return kCap;
   long result = len / 3 * 4;
   switch (len % 3) {
     case 1:
@@ -247,7 +272,7 @@ size_t CalculateBase64EscapedLen(long len, bool do_padding) {
       result += do_padding ? 4 : 3;
       break;
   }
-  return static_cast<size_t>(std::min(result, 2147483647L));
+  return static_cast<size_t>(std::min(result, kCap));
 }
 
 size_t CalculateBase64EscapedLen(long len) {

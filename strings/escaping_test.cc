@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -51,11 +53,30 @@ TEST(Base32Test, DecoderIsLenientAboutCaseAndPadding) {
   EXPECT_EQ(out, "foo");
   EXPECT_TRUE(Base32Unescape("MZXW6", &out));
   EXPECT_EQ(out, "foo");
-  // A lone character is a group whose first '=' stands at position 1.
-  EXPECT_TRUE(Base32Unescape("A", &out));
-  EXPECT_EQ(out, std::string(5, '\0'));
-  EXPECT_TRUE(Base32Unescape("=AAAAAAA", &out));
+  EXPECT_TRUE(Base32Unescape("MZXW6YTBOI", &out));
+  EXPECT_EQ(out, "foobar");
+  EXPECT_TRUE(Base32Unescape("", &out));
   EXPECT_EQ(out, "");
+}
+
+// Texts no encoder produces: impossible final groups, padding of the wrong
+// length, data after padding, padding alone.
+TEST(Base32Test, RefusesImpossibleEncodings) {
+  for (const char* text :
+       {"A", "ABC", "ABCDEF", "ABCDEFGHA", "MZXW6===x", "AB=CDEFG",
+        "AA======AAAAAAAA", "========", "A=======", "ABC=====", "ABCDEF==",
+        "MZXW6==", "MZXW6====", "MZXW6=====", "MZXW6YTB========", "=AAAAAAA",
+        "MZXW6YQ=A"}) {
+    SCOPED_TRACE(text);
+    std::string out = "kept?";
+    EXPECT_FALSE(Base32Unescape(text, &out));
+    EXPECT_EQ(out, "");
+    out = "kept?";
+    EXPECT_FALSE(Base32HexUnescape(text, &out));
+    EXPECT_EQ(out, "");
+    char buffer[64];
+    EXPECT_EQ(Base32Unescape(text, strlen(text), buffer, sizeof(buffer)), -1);
+  }
 }
 
 TEST(Base32Test, RejectsCharactersOutsideTheAlphabet) {
@@ -108,6 +129,15 @@ TEST(EscapedLengthTest, Base32AndBase64) {
   EXPECT_EQ(CalculateBase64EscapedLen(3, false), 4u);
   EXPECT_EQ(CalculateBase64EscapedLen(3072), 4096u);
   EXPECT_EQ(CalculateBase64EscapedLen(3000000000L), 2147483647u);
+  // Past the point where len / 3 * 4 overflows, and the edges of the cap.
+  EXPECT_EQ(CalculateBase64EscapedLen(LONG_MAX), 2147483647u);
+  EXPECT_EQ(CalculateBase64EscapedLen(LONG_MAX / 4 * 3 + 1, false),
+            2147483647u);
+  EXPECT_EQ(CalculateBase64EscapedLen(1610612733), 2147483644u);
+  EXPECT_EQ(CalculateBase64EscapedLen(1610612734), 2147483647u);
+  EXPECT_EQ(CalculateBase64EscapedLen(1610612734, false), 2147483646u);
+  EXPECT_EQ(CalculateBase64EscapedLen(-1), 0u);
+  EXPECT_EQ(CalculateBase64EscapedLen(LONG_MIN, false), 0u);
 }
 
 TEST(Base64Test, PaddingVariants) {
@@ -219,6 +249,57 @@ TEST_F(CommandLineToolTest, Base32MatchesCoreutils) {
     EXPECT_EQ(hex, Run("basenc --base32hex -w 0", bytes));
     EXPECT_TRUE(Base32HexUnescape(hex, &decoded));
     EXPECT_EQ(decoded, bytes);
+  }
+}
+
+// Upper-case texts of whole groups over the alphabet and '=': we refuse
+// exactly what basenc refuses and otherwise decode the same bytes, except
+// that basenc also reads padded groups run together ("MZ======MZ======"),
+// which we refuse as padding inside the text.
+TEST_F(CommandLineToolTest, Base32DecoderRefusesWhatCoreutilsRefuses) {
+  const std::string alphabets[2] = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ234567",
+                                    "0123456789ABCDEFGHIJKLMNOPQRSTUV"};
+  for (int hex = 0; hex < 2; ++hex) {
+    for (int i = 0; i < 60; ++i) {
+      // A valid encoding, then a mutation of it half of the time.
+      std::string text;
+      const std::string bytes = RandomBytes().substr(0, 12);
+      hex ? Base32HexEscape(bytes, &text) : Base32Escape(bytes, &text);
+      if (i % 2 == 1 && !text.empty()) {
+        const size_t at = random_() % text.size();
+        const int kind = random_() % 3;
+        if (kind == 0) text[at] = '=';
+        if (kind == 1) text[at] = alphabets[hex][random_() % 32];
+        if (kind == 2) text += std::string(8, '=').replace(0, 2, "AA");
+      }
+      const std::string tool =
+          hex ? "basenc --base32hex -d" : "basenc --base32 -d";
+      const std::string in = absl::StrCat(dir_, "b32_in_", getpid());
+      const std::string out = absl::StrCat(dir_, "b32_out_", getpid());
+      std::ofstream(in, std::ios::binary) << text;
+      const bool tool_ok =
+          std::system(absl::StrCat(tool, " <", in, " >", out, " 2>/dev/null")
+                          .c_str()) == 0;
+      std::stringstream tool_bytes;
+      tool_bytes << std::ifstream(out, std::ios::binary).rdbuf();
+      std::remove(in.c_str());
+      std::remove(out.c_str());
+
+      std::string decoded;
+      const bool ours = hex ? Base32HexUnescape(text, &decoded)
+                            : Base32Unescape(text, &decoded);
+      const size_t pad = text.find('=');
+      const bool data_after_padding =
+          pad != std::string::npos &&
+          text.find_first_not_of('=', pad) != std::string::npos;
+      SCOPED_TRACE(text);
+      if (data_after_padding) {
+        EXPECT_FALSE(ours);
+        continue;
+      }
+      EXPECT_EQ(ours, tool_ok);
+      if (ours && tool_ok) EXPECT_EQ(decoded, tool_bytes.str());
+    }
   }
 }
 

@@ -5,12 +5,14 @@
 #define STRINGS_SPLIT_H_
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "absl/functional/function_ref.h"
 #include "absl/strings/string_view.h"
+#include "strings/charmap.h"
 
 namespace VANTRx_strings {
 
@@ -83,6 +85,85 @@ bool SplitStringIntoKeyValuePairs(
     const std::string& line, const std::string& key_value_delimiters,
     const std::string& key_value_pair_delimiters,
     std::vector<std::pair<std::string, std::string>>* kv_pairs);
+
+// ---- Escaped splitting --------------------------------------------------------
+// Pieces between delimiters, where a backslash before a delimiter or a
+// backslash makes it literal (the backslash is dropped); other backslashes
+// stay. Pieces are appended in order; the plain forms skip empty pieces. A
+// backslash delimiter is a programming error.
+void SplitStringWithEscaping(absl::string_view text, unsigned char delim,
+                             std::vector<std::string>* result);
+void SplitStringWithEscaping(absl::string_view text,
+                             const ztl::Charmap& delims,
+                             std::vector<std::string>* result);
+void SplitStringWithEscapingAllowEmpty(absl::string_view text,
+                                       unsigned char delim,
+                                       std::vector<std::string>* result);
+void SplitStringWithEscapingAllowEmpty(absl::string_view text,
+                                       const ztl::Charmap& delims,
+                                       std::vector<std::string>* result);
+void SplitStringWithEscapingToSet(absl::string_view text, unsigned char delim,
+                                  std::set<std::string>* result);
+void SplitStringWithEscapingToSet(absl::string_view text,
+                                  const ztl::Charmap& delims,
+                                  std::set<std::string>* result);
+
+// ---- Structured splitting -------------------------------------------------------
+// Columns at `delimiter`, except inside brackets or quotes. `symbol_pairs`
+// lists opening and closing characters two at a time ("()[]{}", "\"\"" for
+// a quote that closes itself; a last unpaired character closes itself).
+// Columns are appended to `*cols`, which must not be null.
+//
+// In place on the writable NUL-terminated `line`: delimiters become NULs.
+// Returns null on success, else where the error lies (an unexpected closing
+// character, or the end of the line with brackets still open); columns found
+// so far stay in `*cols`.
+char* SplitStructuredLine(char* line, char delimiter, const char* symbol_pairs,
+                          std::vector<char*>* cols);
+// Views into `line`, which is not written; true on success.
+bool SplitStructuredLine(absl::string_view line, char delimiter,
+                         const char* symbol_pairs,
+                         std::vector<absl::string_view>* cols);
+// As above, a backslash keeping the next character from being interpreted
+// (both stay in the column).
+char* SplitStructuredLineWithEscapes(char* line, char delimiter,
+                                     const char* symbol_pairs,
+                                     std::vector<char*>* cols);
+bool SplitStructuredLineWithEscapes(absl::string_view line, char delimiter,
+                                    const char* symbol_pairs,
+                                    std::vector<absl::string_view>* cols);
+
+// ---- Clipping and wrapping --------------------------------------------------------
+
+// Appended where ClipString and SplitStringToLines cut text.
+extern const char kCutStr[];
+
+// Where to cut the NUL-terminated `str` to show at most `max_len` bytes
+// (leaving room for kCutStr when `use_ellipsis` and max_len > 3): at the
+// last whitespace among the dozen bytes before the limit, else at the limit.
+// -1 when no cut is needed; a negative `max_len` cuts at 0.
+long ClipStringHelper(const char* str, long max_len, bool use_ellipsis);
+// Cuts `*s` to at most `max_len` bytes, ending in kCutStr when max_len > 3.
+void ClipString(std::string* s, long max_len);
+// Wraps `text` into lines of at most `width` bytes, appended to `*lines`; a
+// line cut at a space leaves the space to start the next one. With
+// `max_lines` >= 1 the last allowed line ends in kCutStr and the rest is
+// dropped.
+void SplitStringToLines(const char* text, int width, int max_lines,
+                        std::vector<std::string>* lines);
+
+// ---- CSV lines ----------------------------------------------------------------
+// Splits the writable NUL-terminated `line` in place, appending one pointer
+// per column. Blanks around unquoted values are dropped; with the delimiter
+// ',' a value may be quoted ("" stands for "). A line ending in the
+// delimiter has an empty last column; an empty line has none.
+void SplitCSVLineWithDelimiter(char* line, char delimiter,
+                               std::vector<char*>* cols);
+void SplitCSVLine(char* line, std::vector<char*>* cols);
+// The same over a copy of `line` (up to its first NUL).
+void SplitCSVLineWithDelimiterForStrings(const std::string& line,
+                                         char delimiter,
+                                         std::vector<std::string>* cols);
 
 }  // namespace VANTRx_strings
 

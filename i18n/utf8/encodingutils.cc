@@ -50,10 +50,22 @@ constexpr char kReplacementChar[] = "\xEF\xBF\xBD";
 
 bool IsContinuation(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
 
+// charntorune, with encoded surrogates ill-formed as well (it already
+// refuses overlongs and values above U+10FFFF), so that decoding agrees
+// with IsUTF8String.
+int DecodeWellFormed(Rune* r, const char* s, int len) {
+  const int n = charntorune(r, s, len);
+  if (*r >= 0xD800 && *r <= 0xDFFF) {
+    *r = Runeerror;
+    return 1;
+  }
+  return n;
+}
+
 // Decodes the character at s within len bytes; false when the decode
 // failed.
 bool Decode(const char* s, int len, Rune* r, int* n) {
-  *n = charntorune(r, s, len);
+  *n = DecodeWellFormed(r, s, len);
   return *r != Runeerror || *n == 3;
 }
 
@@ -155,14 +167,14 @@ bool EncodingUtils::IsIgnore(int c) { return Ignored().HoldsFor(c); }
 
 int EncodingUtils::DecodeUTF8Char(const char* s, int* cp) {
   Rune r;
-  const int n = chartorune(&r, s);
+  const int n = DecodeWellFormed(&r, s, UTFmax);
   *cp = r;
   return n;
 }
 
 int EncodingUtils::DecodeUTF8Char(const char* s, int len, int* cp) {
   Rune r;
-  const int n = charntorune(&r, s, len);
+  const int n = DecodeWellFormed(&r, s, len);
   *cp = r;
   return n;
 }

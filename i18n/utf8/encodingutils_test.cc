@@ -145,6 +145,41 @@ TEST(EncodingUtilsTest, DecodeSingleCharacters) {
   EXPECT_FALSE(EncodingUtils::UTF8ToLatin1("\xC4\x80", 2, &b));
 }
 
+// Every decoder agrees with IsUTF8String on ill-formed sequences: encoded
+// surrogates, overlongs and values above U+10FFFF fail.
+TEST(EncodingUtilsTest, IllFormedSequencesFailEverywhere) {
+  for (const std::string bad :
+       {"\xED\xA0\x80", "\xED\xBF\xBF", "\xC0\x80", "\xE0\x80\xAF",
+        "\xF0\x80\x80\x80", "\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF"}) {
+    SCOPED_TRACE(testing::PrintToString(bad));
+    const char* b = bad.data();
+    const int n = bad.size();
+    EXPECT_FALSE(EncodingUtils::IsUTF8String(b, n));
+    int len = -1, cp = -1;
+    EXPECT_FALSE(EncodingUtils::GetUnicodeForUTF8Char(b, b + n, &len, &cp));
+    EXPECT_EQ(cp, 0);
+    EXPECT_EQ(len, 1);
+    EXPECT_FALSE(EncodingUtils::IsBeginWithUTF8Char(b, b + n, &len));
+    EXPECT_EQ(len, 1);
+    unsigned short u = 7;
+    EXPECT_EQ(EncodingUtils::UTF8CharToUCS2Char(b, n, &u), 0);
+    EXPECT_EQ(u, 7);
+    EXPECT_EQ(EncodingUtils::DecodeUTF8Char(b, n, &cp), 1);
+    EXPECT_EQ(cp, 0xFFFD);
+    EXPECT_EQ(EncodingUtils::DecodeUTF8Char(b, &cp), 1);
+    EXPECT_EQ(cp, 0xFFFD);
+    std::vector<int> decoded;
+    EncodingUtils::DecodeUTF8(bad, &decoded);
+    EXPECT_EQ(decoded, std::vector<int>(n, 0xFFFD));
+  }
+  // The neighbours of the surrogates still decode.
+  int cp = 0;
+  EXPECT_EQ(EncodingUtils::DecodeUTF8Char("\xED\x9F\xBF", 3, &cp), 3);
+  EXPECT_EQ(cp, 0xD7FF);
+  EXPECT_EQ(EncodingUtils::DecodeUTF8Char("\xEE\x80\x80", 3, &cp), 3);
+  EXPECT_EQ(cp, 0xE000);
+}
+
 std::string Encoded(int (*encode)(int, char*), int c) {
   char buf[4];
   return std::string(buf, encode(c, buf));

@@ -63,11 +63,8 @@ std::string ComponentBaseSpec::GetSpec() const {
   for (const auto& [key, value] : reserved_options_) {
     absl::StrAppend(&spec, ":", key);
     if (value.empty()) continue;
-    if (ComponentUtilities::NeedsEscaping(value, ':')) {
-      absl::StrAppend(&spec, "=\"", value, "\"");
-    } else {
-      absl::StrAppend(&spec, "=", value);
-    }
+    absl::StrAppend(&spec, "=",
+                    ComponentUtilities::EncodeOptionValue(value, ':'));
   }
   return spec;
 }

@@ -39,6 +39,47 @@ TEST(ComponentBaseSpecTest, SplitsReservedOptionsFromTheComponentsOwn) {
   EXPECT_FALSE(spec.IsFinalItinerary());
 }
 
+// Quoted values are read once; unterminated quotes are refused; the
+// normalised text parses to the same options.
+TEST(ComponentBaseSpecTest, NormalisedSpecReparsesToTheSameOptions) {
+  const ComponentWorkerSpec quoted("T/t:k=\"a:b\"=c");
+  ASSERT_OK(quoted.status());
+  EXPECT_EQ(quoted.GetValue("k"), "a:b=c");
+
+  for (const char* text : {"T/t:x=\"q:cell=evil", "T/t:cell=\"a"}) {
+    EXPECT_THAT(ComponentWorkerSpec(text).status(),
+                StatusIs(absl::StatusCode::kInvalidArgument))
+        << text;
+  }
+
+  for (const char* text :
+       {"T/t:k=\"a:b\"=c:cell=\"x:y\"", "T:a=\"\":b:c=#BINDATA#3:a\"b",
+        "T/t:jobname=#BINDATA#4:\":z\"", "T/t/u:k=--a:cell=--b",
+        "T/t:k=1:k=2:cell=1:cell=2", ":a=1", "T/:itinerary=\"a:T:b\""}) {
+    SCOPED_TRACE(text);
+    const ComponentWorkerSpec spec(text);
+    ASSERT_OK(spec.status());
+    const ComponentWorkerSpec again(spec.GetSpec());
+    ASSERT_OK(again.status());
+    EXPECT_EQ(again.GetSpec(), spec.GetSpec());
+    EXPECT_EQ(again.GetId(), spec.GetId());
+    EXPECT_EQ(again.GetOptions(), spec.GetOptions());
+    for (const char* key : {"k", "a", "b", "c"}) {
+      EXPECT_EQ(again.GetValue(key), spec.GetValue(key));
+    }
+    for (const char* key : {"cell", "jobname", "itinerary"}) {
+      EXPECT_EQ(again.HasReservedValue(key), spec.HasReservedValue(key));
+      EXPECT_EQ(again.GetReservedValue(key), spec.GetReservedValue(key));
+    }
+  }
+  // A reserved value holding a quote keeps it through GetSpec.
+  ComponentWorkerSpec spec("T/t:cell=1");
+  ASSERT_OK(spec.ReplaceValue("cell", "a\":service_name=evil"));
+  const ComponentWorkerSpec again(spec.GetSpec());
+  EXPECT_EQ(again.GetReservedValue("cell"), "a\":service_name=evil");
+  EXPECT_FALSE(again.HasReservedValue("service_name"));
+}
+
 TEST(ComponentBaseSpecTest, NamesAndIds) {
   const struct {
     std::string text, name, short_name, id, spec;

@@ -80,6 +80,11 @@ absl::StatusOr<size_t> ScanValue(absl::string_view text, size_t begin,
     }
     ++i;
   }
+  // Read to the end, an open quote would hide every later separator.
+  if (quoted) {
+    return util::InvalidArgumentErrorBuilder()
+           << "Unterminated quote in '" << text.substr(begin) << "'";
+  }
   return i - begin;
 }
 
@@ -162,17 +167,19 @@ class OptionsWriter {
   explicit OptionsWriter(char separator) : sep_str_(1, separator) {}
 
   void Add(absl::string_view key) { Add(key, false, "", false); }
-  // `quote`: apply the quoting rule to the value.
+  // `encode`: `value` is a plain value to encode; otherwise it is already
+  // option text (a raw value read from an option string with this
+  // separator) and is written as it stands.
   void Add(absl::string_view key, bool with_value, absl::string_view value,
-           bool quote) {
+           bool encode) {
     CHECK_EQ(sep_str_.size(), 1);
     if (!first_) out_ += sep_str_;
     first_ = false;
     absl::StrAppend(&out_, key);
     if (!with_value) return;
     out_ += '=';
-    if (quote && ComponentUtilities::NeedsEscaping(value, sep_str_[0])) {
-      absl::StrAppend(&out_, "\"", value, "\"");
+    if (encode) {
+      out_ += ComponentUtilities::EncodeOptionValue(value, sep_str_[0]);
     } else {
       absl::StrAppend(&out_, value);
     }
@@ -251,7 +258,12 @@ absl::StatusOr<std::string> ComponentUtilities::ReduceOptionsString(
   auto step = [&](const Element& e) {
     const std::string key(e.key);
     if (drop.contains(key) || (!keep.empty() && !keep.contains(key))) return;
-    writer.Add(e.key, !e.raw.empty(), e.raw, /*quote=*/true);
+    // A raw value without quotes or binary data is its own value and gets
+    // quoted when it holds a comma or '='; any other raw value already
+    // reads back as its value and stays as it stands.
+    const bool plain = !absl::StrContains(e.raw, '"') &&
+                       !absl::StrContains(e.raw, kPrefix);
+    writer.Add(e.key, !e.raw.empty(), e.raw, /*encode=*/plain);
   };
   RETURN_IF_ERROR(ProcessOptions(options, separator, step));
   return writer.Finish();
@@ -264,9 +276,9 @@ absl::StatusOr<std::string> ComponentUtilities::SetValuesInOptionsString(
   auto step = [&](const Element& e) {
     const auto it = values.find(std::string(e.key));
     if (it != values.end()) {
-      writer.Add(e.key, true, it->second, /*quote=*/true);
+      writer.Add(e.key, true, it->second, /*encode=*/true);
     } else {
-      writer.Add(e.key, !e.raw.empty(), e.raw, /*quote=*/false);
+      writer.Add(e.key, !e.raw.empty(), e.raw, /*encode=*/false);
     }
   };
   RETURN_IF_ERROR(ProcessOptions(options, separator, step));
@@ -284,10 +296,10 @@ absl::StatusOr<std::string> ReplaceInValues(absl::string_view options,
     if (e.raw.empty()) {
       writer.Add(e.key);
     } else if (absl::StrContains(e.raw, kPrefix)) {
-      writer.Add(e.key, true, e.raw, /*quote=*/false);
+      writer.Add(e.key, true, e.raw, /*encode=*/false);
     } else {
-      writer.Add(e.key, true, absl::StrReplaceAll(e.raw, replacements),
-                 /*quote=*/true);
+      writer.Add(e.key, true, absl::StrReplaceAll(e.value, replacements),
+                 /*encode=*/true);
     }
   };
   RETURN_IF_ERROR(ProcessOptions(options, separator, step));
@@ -316,6 +328,18 @@ absl::StatusOr<std::string> ComponentUtilities::ReplaceStringsInValues(
     absl::string_view options, char separator,
     const std::map<std::string, std::string>& replacements) {
   return ReplaceInValues(options, separator, replacements);
+}
+
+std::string ComponentUtilities::EncodeOptionValue(absl::string_view value,
+                                                  char separator) {
+  // A quote cannot be carried by the quoting itself ("" always reads as one
+  // quote, even where it would open and close), and the prefix inside a
+  // value would be read as binary data.
+  if (absl::StrContains(value, '"') || absl::StrContains(value, kPrefix)) {
+    return absl::StrCat(kPrefix, value.size(), ":", value);
+  }
+  if (NeedsEscaping(value, separator)) return absl::StrCat("\"", value, "\"");
+  return std::string(value);
 }
 
 bool ComponentUtilities::NeedsEscaping(absl::string_view value,
@@ -404,6 +428,10 @@ absl::Status ComponentUtilities::SplitArguments(
     }
     item.push_back(c);
     if (c == '"') quoted = !quoted;
+  }
+  if (quoted) {
+    return util::InvalidArgumentErrorBuilder()
+           << "Unterminated quote in '" << text << "'";
   }
   if (!item.empty()) found.push_back(std::move(item));
   items->insert(items->end(), std::make_move_iterator(found.begin()),

@@ -15,9 +15,11 @@
 //   variable        "${name}" in a value, name matching
 //                   [a-zA-Z][a-zA-Z_\-0-9]*
 //
-// Malformed texts (an empty key, a bad or overlong binary value, a todo
-// naming an operation without a specification, ...) give an
-// InvalidArgument status and no result.
+// Malformed texts (an empty key, an unterminated quote, a bad or overlong
+// binary value, a todo naming an operation without a specification, ...)
+// give an InvalidArgument status and no result. Rewriting functions keep
+// the text of values they do not change and encode new values so that
+// they read back unchanged.
 #ifndef NLP_COMPONENTS_COMPONENT_UTILITIES_H_
 #define NLP_COMPONENTS_COMPONENT_UTILITIES_H_
 
@@ -77,6 +79,11 @@ class ComponentUtilities {
   static absl::StatusOr<std::string> ReplaceStringsInValues(
       absl::string_view options, char separator,
       const std::map<std::string, std::string>& replacements);
+  // The option text that reads back as `value`: as it stands, between
+  // double quotes when it holds a separator, ',' or '=', or as a binary
+  // value when it holds a quote or the binary-value prefix.
+  static std::string EncodeOptionValue(absl::string_view value,
+                                       char separator);
   // Whether `value` must be written between double quotes.
   static bool NeedsEscaping(absl::string_view value, char separator);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "absl/log/capture_sink.h"
+#include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "util/task/status_matchers.h"
@@ -36,8 +37,8 @@ TEST(ParseOptionsTest, OptionStringTable) {
       {"a=\"x:y\":b=2", {{"a", "x:y"}, {"b", "2"}}},
       {"a=\"say \"\"hi\"\"\":b", {{"a", "say \"hi\""}, {"b", ""}}},
       {"a=\"\":b=", {{"a", ""}, {"b", ""}}},
-      {"k=\"abc:d", {{"k", "abc:d"}}},
-      {"k=x\"y", {{"k", "xy"}}},
+      {"k=\"abc:d", {}, "Unterminated quote in '\"abc:d'"},
+      {"k=x\"y:z=1", {}, "Unterminated quote in 'x\"y:z=1'"},
       {"k=\"a:b\"c:d", {{"k", "a:bc"}, {"d", ""}}},
       {"k=--foo=bar:z", {{"k", "--foo=bar"}, {"z", ""}}},
       {"k=\"--x\"", {{"k", "--x"}}},
@@ -49,7 +50,8 @@ TEST(ParseOptionsTest, OptionStringTable) {
       {"=x", {}, "Found empty key in '=x'"},
       {"a=1:=2", {}, "Found empty key in '=2'"},
       // Further cases.
-      {"k=\"", {{"k", ""}}},
+      {"k=\"", {}, "Unterminated quote"},
+      {"k=\"\"\":z", {}, "Unterminated quote"},
       {"k=#BINDATA#0:", {{"k", ""}}},
       {std::string("k=#BINDATA#3:a\0b", 16), {{"k", std::string("a\0b", 3)}}},
       {"k=#BINDATA#x:abc", {}, "Could not parse length in 'x'"},
@@ -167,6 +169,49 @@ TEST(SpecificationTest, Parts) {
                        "short name in Type/:x"));
 }
 
+// Whatever value is written reads back unchanged, with either separator,
+// also inside a specification list.
+TEST(RewriteOptionsTest, WrittenValuesReadBack) {
+  const std::vector<std::string> values = {
+      "", "plain", "a\":service_name=evil", "\"a:b\"=c", "\"", "\"\"",
+      "x\"y", "a:b", "a,b", "a=b", "--foo=bar", "--a:b", "--q\"",
+      "#BINDATA#3:abc", "ab#BINDATA#", "#BINDATA#", std::string("\0:\xff", 3),
+      "\"\":", " spaced "};
+  for (const char separator : {':', ','}) {
+    for (const std::string& value : values) {
+      SCOPED_TRACE(testing::PrintToString(value));
+      const std::string options = std::string("x=1") + separator + "y";
+      ASSERT_OK_AND_ASSIGN(std::string written,
+                           ComponentUtilities::SetValuesInOptionsString(
+                               options, separator, {{"x", value}}));
+      EXPECT_THAT(ComponentUtilities::ParseOptions(written, separator),
+                  IsOkAndHolds(ElementsAre(Pair("x", value), Pair("y", ""))))
+          << written;
+      // Reducing keeps the values.
+      ASSERT_OK_AND_ASSIGN(std::string reduced,
+                           ComponentUtilities::ReduceOptionsString(
+                               written, separator, {}, {"z"}));
+      EXPECT_THAT(ComponentUtilities::ParseOptions(reduced, separator),
+                  IsOkAndHolds(ElementsAre(Pair("x", value), Pair("y", ""))))
+          << reduced;
+      if (separator == ':') {
+        std::vector<std::string> items;
+        ASSERT_OK(ComponentUtilities::SplitArguments(
+            absl::StrCat("A/a:", written, ",B/b"), ',', &items));
+        EXPECT_THAT(items, ElementsAre(absl::StrCat("A/a:", written), "B/b"));
+      }
+    }
+  }
+  // The issue's case: a quote cannot end the value early.
+  EXPECT_THAT(ComponentUtilities::SetValuesInOptionsString(
+                  "x=1", ':', {{"x", "a\":service_name=evil"}}),
+              IsOkAndHolds("x=#BINDATA#20:a\":service_name=evil"));
+  // Replacing inside a quoted value works on the value.
+  EXPECT_THAT(ComponentUtilities::ReplaceStringsInValues(
+                  "k=\"a:${v}\"", ':', {{"${v}", "q\"r"}}),
+              IsOkAndHolds("k=#BINDATA#5:a:q\"r"));
+}
+
 TEST(SpecListTest, SplitArguments) {
   std::vector<std::string> items = {"kept"};
   ASSERT_OK(ComponentUtilities::SplitArguments("A/a:x=1,B/b:y=\"p,q\",,C", ',',
@@ -189,6 +234,7 @@ TEST(SpecListTest, SplitArguments) {
       {"A:k=#BINDATA#5:ab",
        "Length encoding exceeds actual string "
        "'A:k=#BINDATA#5:ab'"},
+      {"A:x=\"q,B", "Unterminated quote in 'A:x=\"q,B'"},
   };
   for (const auto& c : bad) {
     items.clear();

@@ -140,6 +140,15 @@ absl::Status ExtendedPreprocessor::PreprocessUsingSegments(
     std::vector<Segment>* segments) const {
   CHECK(segments);
   VLOG(1) << "Use in-memory service";
+  // Segments may come from storage; the segment views stop the process on
+  // records that break their invariants.
+  for (size_t i = 0; i < segments->size(); ++i) {
+    if (!PreprocUtilities::IsWellFormed((*segments)[i])) {
+      return util::InvalidArgumentErrorBuilder()
+             << "Segment " << i
+             << " breaks the invariants of segment records";
+    }
+  }
   PendingPieces pending;
   PreprocComponentProcessMode pass = PREPROC_SPLIT;
   for (const absl::string_view id : TodoIds(todo)) {

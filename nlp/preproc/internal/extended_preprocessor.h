@@ -49,6 +49,9 @@ class ExtendedPreprocessor {
                                    absl::string_view todo,
                                    absl::string_view text,
                                    std::vector<Segment>* segments) const;
+  // Runs the todo over the segments; segments that are not well formed
+  // (PreprocUtilities::IsWellFormed) are refused with INVALID_ARGUMENT and
+  // left unchanged.
   absl::Status PreprocessUsingSegments(const ExtendedPreprocOptions& options,
                                        absl::string_view todo,
                                        std::vector<Segment>* segments) const;

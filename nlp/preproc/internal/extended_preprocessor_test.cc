@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "absl/log/capture_sink.h"
+#include "absl/strings/escaping.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/preproc/internal/preproc_utilities.h"
@@ -57,6 +58,24 @@ TEST_F(ExtendedPreprocessorTest, RunsThePassesInTodoOrder) {
                                              Pair("up-tokens", 3)));
   epp_.ExtractAndResetTimeStatistics(&counters);
   EXPECT_EQ(counters.size(), 2);
+}
+
+// Stored segments that break the record invariants are refused, not run.
+TEST_F(ExtendedPreprocessorTest, BrokenStoredSegmentsAreRefused) {
+  for (const char* hex : {"120608091a001a00", "0a0e0a01611201611a06081e12022000",
+                          "0a0e0a01611201611a06080012022005"}) {
+    for (const char* todo : {"", "split:up:tag", "up:tag", "tag"}) {
+      std::vector<Segment> segments(1);
+      ASSERT_TRUE(segments[0].ParseFromString(absl::HexStringToBytes(hex)));
+      const std::string before = segments[0].SerializeAsString();
+      EXPECT_THAT(epp_.PreprocessUsingSegments(options_, todo, &segments),
+                  StatusIs(absl::StatusCode::kInvalidArgument,
+                           HasSubstr("Segment 0 breaks the invariants")))
+          << hex << " " << todo;
+      ASSERT_EQ(segments.size(), 1);
+      EXPECT_EQ(segments[0].SerializeAsString(), before);
+    }
+  }
 }
 
 TEST_F(ExtendedPreprocessorTest, EmptyTodoStillRearrangesSurfaces) {

@@ -304,6 +304,17 @@ std::string JoinTokens(const std::vector<absl::string_view>& pieces) {
   return text;
 }
 
+bool IsWellFormedUserInput(const SegmentAnnotation& annotation) {
+  return annotation.labels_size() == 1 &&
+         annotation.labels(0).spans_size() == 1 &&
+         annotation.labels(0).spans(0).has_data();
+}
+
+// A byte span that lies inside a text of `size` bytes.
+bool IsSpanInside(std::pair<int, int> span, int size) {
+  return span.first >= 0 && span.first <= span.second && span.second <= size;
+}
+
 void CheckTokenRange(const Segment& segment, int begin, int end) {
   CHECK_GE(begin, 0);
   CHECK_LE(end, segment.tokens_size());
@@ -360,10 +371,7 @@ bool PreprocUtilities::IsEmpty(const std::vector<Segment>& segments) {
 std::string PreprocUtilities::GetRawText(const Segment& segment) {
   const SegmentAnnotation* annotation =
       GetSegmentAnnotation(segment, SegmentAnnotation::USER_INPUT);
-  if (annotation == nullptr) return "";
-  CHECK_EQ(1, annotation->labels_size());
-  CHECK_EQ(1, annotation->labels(0).spans_size());
-  CHECK(annotation->labels(0).spans(0).has_data());
+  if (annotation == nullptr || !IsWellFormedUserInput(*annotation)) return "";
   return annotation->labels(0).spans(0).data();
 }
 std::string PreprocUtilities::GetRawText(const TokenizableSegment& segment) {
@@ -391,6 +399,7 @@ std::string PreprocUtilities::GetRawText(
 }
 
 std::string PreprocUtilities::GetTrimmedRawText(const Segment& segment) {
+  if (!IsWellFormed(segment)) return "";
   std::string text = GetRawText(segment);
   std::set<std::pair<int, int>> spans;
   for (const Token& token : segment.tokens()) {
@@ -399,8 +408,6 @@ std::string PreprocUtilities::GetTrimmedRawText(const Segment& segment) {
     // An empty span (a token without offsets, or one inserted between
     // others) covers no byte of the text.
     if (span.first == span.second) continue;
-    CHECK_LT(span.first, text.size());
-    CHECK_LE(span.second, text.size());
     spans.insert(span);
   }
   // From the last span to the first, so that the offsets of the earlier
@@ -547,7 +554,9 @@ std::vector<absl::string_view> PreprocUtilities::GetSurfaceVector(
     const size_t pos = static_cast<size_t>(
         use_positions ? GetPosition(i, token, TokenAnnotation::REORDERING)
                       : i);
-    CHECK(pos < multi_tokens.size());
+    // Positions come from stored records: one outside the tokens makes the
+    // whole order unusable.
+    if (pos >= multi_tokens.size()) return {};
     multi_tokens[pos] = token.surface();
   }
   std::vector<absl::string_view> words;
@@ -584,7 +593,35 @@ std::vector<absl::string_view> PreprocUtilities::GetTokenVector(
   return GetTokenVector(SegmentOf(segment));
 }
 
+bool PreprocUtilities::IsWellFormed(const Segment& segment) {
+  int text_size = 0;
+  for (const SegmentAnnotation& annotation : segment.annotations()) {
+    if (annotation.type() != SegmentAnnotation::USER_INPUT) continue;
+    if (!IsWellFormedUserInput(annotation)) return false;
+    if (text_size == 0) {
+      text_size = static_cast<int>(annotation.labels(0).spans(0).data().size());
+    }
+  }
+  const int num_tokens = segment.tokens_size();
+  for (int i = 0; i < num_tokens; ++i) {
+    const Token& token = segment.tokens(i);
+    for (const TokenAnnotation& annotation : token.annotations()) {
+      if (annotation.type() != TokenAnnotation::BEGIN_AND_END_BYTES) continue;
+      if (annotation.labels_size() != 2 ||
+          !IsSpanInside({annotation.labels(0).int_value(),
+                         annotation.labels(1).int_value()},
+                        text_size)) {
+        return false;
+      }
+    }
+    const int position = GetPosition(i, token, TokenAnnotation::REORDERING);
+    if (position < 0 || position >= num_tokens) return false;
+  }
+  return true;
+}
+
 bool PreprocUtilities::IsUserInputConsistent(const Segment& segment) {
+  if (!IsWellFormed(segment)) return false;
   const std::string raw = GetRawText(segment);
   const int size = static_cast<int>(raw.size());
   const bool has_user_input =
@@ -675,8 +712,7 @@ bool PreprocUtilities::IsContextToken(const Token& token) {
 std::pair<int, int> PreprocUtilities::GetByteOffsets(const Token& token) {
   const int idx =
       GetTokenAnnotationIndex(token, TokenAnnotation::BEGIN_AND_END_BYTES);
-  if (idx < 0) return {0, 0};
-  CHECK_EQ(2, token.annotations(idx).labels_size());
+  if (idx < 0 || token.annotations(idx).labels_size() != 2) return {0, 0};
   return {token.annotations(idx).labels(0).int_value(),
           token.annotations(idx).labels(1).int_value()};
 }
@@ -704,9 +740,10 @@ std::string PreprocUtilities::GetRawTextForTokenRange(const Segment& segment,
   CheckTokenRange(segment, begin, end);
   const int bytes_begin = GetByteOffsets(segment.tokens(begin)).first;
   const int bytes_end = GetByteOffsets(segment.tokens(end - 1)).second;
-  CHECK_LE(bytes_begin, bytes_end);
-  CHECK_LE(bytes_begin, user_input.size());
-  CHECK_LE(bytes_end, user_input.size());
+  if (!IsSpanInside({bytes_begin, bytes_end},
+                    static_cast<int>(user_input.size()))) {
+    return "";
+  }
   return user_input.substr(bytes_begin, bytes_end - bytes_begin);
 }
 

@@ -10,9 +10,10 @@
 //   nlp::PreprocUtilities::GetTokenizedText(segment);  // "hello world"
 //
 // The views of lists join segments with kSegmentSeparator. Missing
-// annotations read as "", (0, 0), null, -1 or false; annotations that break
-// the invariants of segment records (which the segment views never write)
-// are fatal.
+// annotations read as "", (0, 0), null, -1 or false. Segments are stored
+// data, so annotations that break the invariants of segment records (see
+// IsWellFormed) are never fatal here: they read as missing, and views that
+// depend on them come out empty.
 #ifndef NLP_PREPROC_INTERNAL_PREPROC_UTILITIES_H_
 #define NLP_PREPROC_INTERNAL_PREPROC_UTILITIES_H_
 
@@ -83,7 +84,8 @@ class PreprocUtilities {
   static std::string GetRawText(
       const std::vector<AnnotatableSegment*>& segments);
 
-  // The raw text without the bytes of SKIP tokens.
+  // The raw text without the bytes of SKIP tokens; "" for a segment that is
+  // not well formed.
   static std::string GetTrimmedRawText(const Segment& segment);
   static std::string GetTrimmedRawText(const TokenizableSegment& segment);
   static std::string GetTrimmedRawText(const SplittableSegment& segment);
@@ -128,7 +130,8 @@ class PreprocUtilities {
       const std::vector<AnnotatableSegment*>& segments);
 
   // The blank-separated words of the surfaces, in token order or, with
-  // `use_positions`, in REORDERING order. The views point into the tokens.
+  // `use_positions`, in REORDERING order (none when a position lies outside
+  // the tokens). The views point into the tokens.
   static std::vector<absl::string_view> GetSurfaceVector(
       const Segment& segment, bool use_positions);
   static std::vector<absl::string_view> GetSurfaceVector(
@@ -143,9 +146,15 @@ class PreprocUtilities {
   static std::vector<absl::string_view> GetTokenVector(
       const AnnotatableSegment& segment);
 
-  // Whether the tokens' byte offsets (meta and context tokens aside) lie
-  // ascending inside the user's text; for a splittable segment, whether its
-  // pieces make up its text.
+  // Whether the annotations keep the invariants that readers rely on: every
+  // USER_INPUT annotation has one label with one span holding data, every
+  // byte-span annotation has two labels lying inside the user's text, and
+  // every REORDERING position lies in [0, token count).
+  static bool IsWellFormed(const Segment& segment);
+
+  // Whether the segment is well formed and the tokens' byte offsets (meta
+  // and context tokens aside) lie ascending inside the user's text; for a
+  // splittable segment, whether its pieces make up its text.
   static bool IsUserInputConsistent(const Segment& segment);
   static bool IsUserInputConsistent(const TokenizableSegment& segment);
   static bool IsUserInputConsistent(const SplittableSegment& segment);
@@ -165,7 +174,8 @@ class PreprocUtilities {
   static bool IsMetaToken(const Token& token);
   static bool IsContextToken(const Token& token);
 
-  // Byte offsets into the raw text, end exclusive.
+  // Byte offsets into the raw text, end exclusive; (0, 0) when the
+  // annotation does not have two labels.
   static std::pair<int, int> GetByteOffsets(const Token& token);
   static std::pair<int, int> GetByteOffsets(const Segment& segment);
   // The int value of the first label of the first annotation of the type,
@@ -173,7 +183,8 @@ class PreprocUtilities {
   static int GetPosition(int default_position, const Token& token,
                          const TokenType& type);
 
-  // Tokens [begin, end).
+  // Tokens [begin, end); the raw text is "" when their bytes do not lie
+  // inside it.
   static std::string GetRawTextForTokenRange(const Segment& segment, int begin,
                                              int end);
   static std::string GetSurfaceTextForTokenRange(const Segment& segment,

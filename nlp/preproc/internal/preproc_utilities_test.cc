@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "absl/strings/escaping.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "util/task/status_matchers.h"
@@ -323,20 +324,67 @@ TEST(LanguagesTest, LanguagesFromString) {
   EXPECT_OK(U::GetLanguagesFromString("", &partial));
 }
 
-TEST(PreprocUtilitiesDeathTest, BrokenRecordsAreFatal) {
+Segment FromHex(absl::string_view hex) {
   Segment segment;
-  segment.add_annotations()->set_type(SegmentAnnotation::USER_INPUT);
-  EXPECT_DEATH(U::GetRawText(segment),
-               "1 == annotation->labels_size\\(\\)");
-  Token token;
-  AddLabel(&token, TokenAnnotation::BEGIN_AND_END_BYTES)->set_int_value(0);
-  EXPECT_DEATH(U::GetByteOffsets(token),
-               "2 == token.annotations\\(idx\\).labels_size\\(\\)");
-  Segment reordered;
-  SetPosition(AddToken(&reordered, "x", "x"), 1);
-  EXPECT_DEATH(U::GetSurfaceText(reordered), "pos < multi_tokens.size\\(\\)");
+  EXPECT_TRUE(segment.ParseFromString(absl::HexStringToBytes(hex))) << hex;
+  return segment;
+}
+
+// Stored records that break the invariants read as empty or inconsistent,
+// never stopping the process.
+TEST(BrokenRecordsTest, ReadAsEmptyOrInconsistent) {
+  Segment outside;  // byte spans past the text
+  outside = U::ConvertTextToSegment("ab cd", false, false);
+  AddLabel(outside.mutable_tokens(1), TokenAnnotation::SKIP);
+  outside.mutable_tokens(1)->mutable_annotations(0)->mutable_labels(1)
+      ->set_int_value(9);
+  Segment negative = U::ConvertTextToSegment("ab cd", false, false);
+  negative.mutable_tokens(0)->mutable_annotations(0)->mutable_labels(0)
+      ->set_int_value(-3);
+  const std::vector<Segment> broken = {
+      // USER_INPUT with 2 labels.
+      FromHex("120608091a001a00"),
+      // A byte-span annotation with 1 label.
+      FromHex("0a0e0a01611201611a06081e12022000"),
+      // REORDERING position 5 with 1 token.
+      FromHex("0a0e0a01611201611a06080012022005"), outside, negative};
+  for (const Segment& segment : broken) {
+    SCOPED_TRACE(segment.ShortDebugString());
+    EXPECT_FALSE(U::IsWellFormed(segment));
+    EXPECT_FALSE(U::IsUserInputConsistent(segment));
+    EXPECT_FALSE(U::IsUserInputConsistent(std::vector<Segment>{segment}));
+    U::GetRawText(segment);
+    U::GetRawText(std::vector<Segment>{segment});
+    EXPECT_EQ(U::GetTrimmedRawText(segment), "");
+    U::GetSurfaceText(segment);
+    U::GetSurfaceVector(segment, true);
+    U::GetSurfaceVector(segment, false);
+    U::GetByteOffsets(segment);
+    for (int i = 0; i < segment.tokens_size(); ++i) {
+      U::GetByteOffsets(segment.tokens(i));
+    }
+    U::GetRawTextForTokenRange(segment, 0, segment.tokens_size());
+    U::GetSurfaceTextForTokenRange(segment, 0, segment.tokens_size());
+  }
+  EXPECT_EQ(U::GetRawText(broken[0]), "");
+  EXPECT_EQ(U::GetByteOffsets(broken[1].tokens(0)), std::make_pair(0, 0));
+  EXPECT_THAT(U::GetSurfaceVector(broken[2], true), IsEmpty());
+  EXPECT_EQ(U::GetSurfaceText(broken[2]), "");
+  EXPECT_THAT(U::GetSurfaceVector(broken[2], false), ElementsAre("a"));
+  EXPECT_EQ(U::GetRawTextForTokenRange(outside, 0, 2), "");
+  EXPECT_EQ(U::GetRawTextForTokenRange(outside, 0, 1), "ab");
+
+  // Well-formed records stay well formed.
+  EXPECT_TRUE(U::IsWellFormed(U::ConvertTextToSegment("ab cd", false, false)));
+  EXPECT_TRUE(U::IsWellFormed(U::ConvertTextToSegment("ab cd", true, false)));
+  EXPECT_TRUE(U::IsWellFormed(Segment()));
+}
+
+TEST(PreprocUtilitiesDeathTest, ProgrammingErrorsAreFatal) {
   EXPECT_DEATH(U::ConvertTextToSegments("a", nullptr, false, false),
                "segments != nullptr");
+  const Segment segment = U::ConvertTextToSegment("a", false, false);
+  EXPECT_DEATH(U::GetRawTextForTokenRange(segment, 0, 2), "end <= ");
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ TEST(UniversalPreprocComponentTest, GroupListsTheSubComponents) {
         "UniversalPreprocFinalPunct", "UniversalPreprocIdentity",
         "UniversalPreprocLeftOpenings", "UniversalPreprocNumbers",
         "UniversalPreprocPlaceholder", "UniversalPreprocPunctSequence",
-        "UniversalPreprocRightClosings", "UniversalPreprocSymbolSeparator",
+        "UniversalPreprocRightClosings", "UniversalPreprocSegment",
+        "UniversalPreprocSymbolSeparator",
         "UniversalPreprocTags", "UniversalPreprocUPP1HyphenSplitter",
         "UniversalPreprocUnits"}) {
     expected.push_back(std::string(kGroup) + "::" + type);

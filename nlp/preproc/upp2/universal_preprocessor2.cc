@@ -2,19 +2,30 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
+#include <utility>
 
+#include "absl/container/flat_hash_map.h"
+#include "absl/flags/flag.h"
 #include "absl/log/check.h"
 #include "absl/log/log.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
+#include "absl/strings/str_split.h"
 #include "absl/strings/string_view.h"
+#include "absl/synchronization/mutex.h"
 #include "i18n/langid/unicode/internal/unicode_to_scripts.h"
 #include "i18n/utf8/encodingutils.h"
 #include "i18n/utf8/letter.h"
+#include "nlp/components/component_utilities.h"
+#include "nlp/preproc/internal/malayalam_normalization.h"
+#include "nlp/preproc/upp2/universal_preproc_component.h"
 #include "nlp/preproc/upp2/universal_token_list.h"
 #include "nlp/preproc/upp2/upp2_utilities.h"
 #include "re2/re2.h"
 #include "strings/util.h"
+#include "util/utf8/internal/normalizeutf8.h"
+#include "util/utf8/internal/offsetmap.h"
 #include "util/utf8/internal/rune.h"
 #include "util/utf8/internal/unicodeprops.h"
 #include "util/utf8/internal/unilib.h"
@@ -107,21 +118,6 @@ bool IsInheritingMark(int c) {
          c == 0x309D || c == 0x309E || c == 0x30FD || c == 0x30FE;
 }
 
-// Kana and bopomofo are written together with Han, Greek and Cyrillic are
-// separated from Latin like Latin words are.
-int ScriptClass(int script) {
-  switch (script) {
-    case UScript_Hiragana:
-    case UScript_Katakana:
-    case UScript_Bopomofo:
-      return UScript_Han;
-    case UScript_Greek:
-    case UScript_Cyrillic:
-      return UScript_Latin;
-    default:
-      return script;
-  }
-}
 
 // Scripts written without spaces between words.
 bool IsNoSpaceClass(int script_class) {
@@ -163,6 +159,20 @@ bool IsSingleCodePoint(const std::string& text) {
 const char UniversalPreprocessor2::kSymbolsTrailingURL[] =
     ",.!?:;|\\\"'`()[]<>{}";
 
+int ScriptClass(int script) {
+  switch (script) {
+    case UScript_Hiragana:
+    case UScript_Katakana:
+    case UScript_Bopomofo:
+      return UScript_Han;
+    case UScript_Greek:
+    case UScript_Cyrillic:
+      return UScript_Latin;
+    default:
+      return script;
+  }
+}
+
 UnicodeScript GetUnicodeScript(int code_point) {
   // The models were trained with the scripts these code points had before
   // Unicode 8.0.
@@ -187,9 +197,63 @@ UnicodeScript GetUnicodeScript(int code_point) {
 UniversalPreprocessor2::UniversalPreprocessor2()
     : UniversalPreprocessor2(UPP2Options()) {}
 
-UniversalPreprocessor2::UniversalPreprocessor2(const UPP2Options& options) {
+const char kUniversalPreprocComponents[] =
+    "UniversalPreprocContractions/contractions,"
+    "UniversalPreprocContractions/contractions_light:"
+    "skip_contraction_list=true,"
+    "UniversalPreprocAmpersand/ampersand,"
+    "UniversalPreprocSymbolSeparator/symboldquot:set=doublequotes,"
+    "UniversalPreprocSymbolSeparator/symbolbrack:set=brackets,"
+    "UniversalPreprocSymbolSeparator/symbolsep:set=separators,"
+    "UniversalPreprocSymbolSeparator/symbolmisc:set=misc,"
+    "UniversalPreprocSymbolSeparator/symbolcons:set=constrained,"
+    "UniversalPreprocEmoticons/emoticons,"
+    "UniversalPreprocFinalPunct/finalpunct,"
+    "UniversalPreprocIdentity/identity,"
+    "UniversalPreprocPunctSequence/punctseq,"
+    "UniversalPreprocPlaceholder/placeholder,"
+    "UniversalPreprocLeftOpenings/left,"
+    "UniversalPreprocRightClosings/right,"
+    "UniversalPreprocNumbers/num,"
+    "UniversalPreprocDates/dates,"
+    "UniversalPreprocUnits/units,"
+    "UniversalPreprocTags/tags,"
+    "UniversalPreprocUPP1HyphenSplitter/upp1_hyphen_splitter,";
+
+const char kUniversalPreprocKelpSlimSegmenter[] =
+    "UniversalPreprocSegment/kelp_segment:chinese_segmenter=KELP_SLIM:"
+    "japanese_segmenter=KELP_SLIM:korean_segmenter=KELP_SLIM:"
+    "thai_segmenter=KELP_SLIM";
+
+const char kUniversalPreprocSegmenters[] =
+    "UniversalPreprocSegment/segment:chinese_segmenter=KELP_SLIM:"
+    "japanese_segmenter=KELP_SLIM:korean_segmenter=KELP_SLIM:"
+    "thai_segmenter=KELP_SLIM,"
+    "UniversalPreprocSegment/char_segment:use_char_segmenter=true,";
+
+struct UniversalPreprocessor2::OperationsCache {
+  absl::Mutex mutex;
+  absl::flat_hash_map<std::string,
+                      std::vector<const UniversalPreprocComponent*>>
+      operations ABSL_GUARDED_BY(mutex);
+};
+
+UniversalPreprocessor2::UniversalPreprocessor2(const UPP2Options& options)
+    : operations_cache_(std::make_unique<OperationsCache>()) {
   token_matcher_.LoadFromString(kUniversalTokenList);
   CHECK(UScript_Common == GetUnicodeScript(0));
+  absl::StatusOr<std::set<std::string>> specs =
+      ComponentUtilities::GetComponentSpecs(kUniversalPreprocComponents);
+  CHECK(specs.ok()) << specs.status();
+  CHECK(specs->insert(kUniversalPreprocKelpSlimSegmenter).second);
+  absl::StatusOr<std::set<std::string>> segmenters =
+      ComponentUtilities::GetComponentSpecs(kUniversalPreprocSegmenters);
+  CHECK(segmenters.ok()) << segmenters.status();
+  for (const std::string& spec : *segmenters) {
+    CHECK(specs->insert(spec).second);
+  }
+  factory_ = std::make_unique<UniversalPreprocComponentFactory>();
+  for (const std::string& spec : *specs) factory_->CreateComponent(spec);
   word_pattern_ = Compile(kWordPattern);
   number_pattern_ = Compile(kNumberPattern);
   cardinal_pattern_ = Compile(kCardinalPattern);
@@ -620,6 +684,172 @@ bool UniversalPreprocessor2::EndsWithTrailingSymbol(
     const std::string& text) const {
   return !text.empty() && absl::string_view(kSymbolsTrailingURL)
                                   .find(text.back()) != absl::string_view::npos;
+}
+
+
+// ---- Tokenising ----
+
+UniversalPreprocessor2* UniversalPreprocessor2::GetSingleton() {
+  static UniversalPreprocessor2* const instance = new UniversalPreprocessor2();
+  return instance;
+}
+
+std::string UniversalPreprocessor2::GetDefaultTodo() {
+  return absl::GetFlag(FLAGS_universal_preproc_todo);
+}
+
+std::vector<const UniversalPreprocComponent*>
+UniversalPreprocessor2::GetOperations(absl::string_view todo) const {
+  absl::MutexLock lock(&operations_cache_->mutex);
+  auto& cached = operations_cache_->operations;
+  if (const auto it = cached.find(todo); it != cached.end()) {
+    return it->second;
+  }
+  std::vector<const UniversalPreprocComponent*> operations;
+  for (const absl::string_view item :
+       absl::StrSplit(todo, ':', absl::SkipEmpty())) {
+    operations.push_back(factory_->GetComponentOrDie(item));
+  }
+  cached.emplace(todo, operations);
+  return operations;
+}
+
+void UniversalPreprocessor2::Tokenize(absl::string_view text,
+                                      std::vector<Token>* tokens) const {
+  Tokenize(i18n::languages::UNKNOWN_LANGUAGE, text, tokens);
+}
+
+void UniversalPreprocessor2::Tokenize(Language language,
+                                      absl::string_view text,
+                                      std::vector<Token>* tokens) const {
+  Tokenize(language, GetDefaultTodo(), text, tokens);
+}
+
+void UniversalPreprocessor2::Tokenize(Language language,
+                                      absl::string_view todo,
+                                      absl::string_view text,
+                                      std::vector<Token>* tokens) const {
+  const std::list<Token> input = {
+      Token(text, false, 0, static_cast<int32_t>(text.size()))};
+  Tokenize(language, todo, input, tokens);
+}
+
+void UniversalPreprocessor2::Tokenize(Language language,
+                                      absl::string_view todo,
+                                      const std::list<Token>& input,
+                                      std::vector<Token>* tokens) const {
+  CHECK(tokens != nullptr);
+  tokens->clear();
+  if (input.empty()) return;
+  if (language == i18n::languages::UNKNOWN_LANGUAGE) {
+    std::string all_text;
+    for (const Token& token : input) all_text += token.text;
+    language = DetectTextLanguage(all_text);
+  }
+  const std::vector<const UniversalPreprocComponent*> operations =
+      GetOperations(todo);
+  for (const Token& token : input) {
+    if (token.text.empty()) continue;
+    TokenizeOne(language, operations, token, tokens);
+  }
+}
+
+void UniversalPreprocessor2::TokenizeOne(
+    Language language,
+    const std::vector<const UniversalPreprocComponent*>& operations,
+    const Token& input, std::vector<Token>* tokens) const {
+  std::string normalized;
+  std::vector<int> norm_to_orig_position_map;
+  NormalizeCharacters(language, input.text, &normalized,
+                      &norm_to_orig_position_map);
+  std::list<Token> list = {
+      Token(normalized, input.is_fixed, 0,
+            static_cast<int32_t>(normalized.size()))};
+  GetTagSeparatedTokens(&list);
+  GetWhitespaceSeparatedTokens(&list);
+  GetScriptSeparatedTokens(&list);
+  VLOG(1) << "Script separated tokens: " << list;
+
+  std::vector<Token> new_tokens;
+  auto position = list.begin();
+  while (position != list.end()) {
+    GetFixedTokenAnnotation(list, position);
+    if (position->is_fixed) {
+      VLOG(1) << "Skip token: " << position->text;
+      ++position;
+      continue;
+    }
+    bool replaced = false;
+    for (const UniversalPreprocComponent* operation : operations) {
+      new_tokens.clear();
+      const std::list<Token>::const_iterator current = position;
+      operation->Tokenize(language, list, current, &new_tokens);
+      if (new_tokens.empty()) continue;
+      VLOG(1) << operation->GetShortName() << "\t"
+              << "Tokenized text(" << position->text.size() << ") "
+              << absl::string_view(position->text).substr(0, 100) << " into "
+              << new_tokens;
+      if (new_tokens.size() == 1) {
+        CHECK(new_tokens[0].is_fixed)
+            << operation->GetShortName() << " tokenized " << position->text
+            << " into a single token with is_fixed == false. "
+            << "It must return empty new_tokens instead, "
+            << "which is equivalent and faster.";
+      }
+      position = SplitToken(new_tokens, &list, position, false);
+      // Two or more pieces: the first is annotated and offered to every
+      // operation again. One piece is fixed: move past it.
+      if (new_tokens.size() == 1) ++position;
+      replaced = true;
+      break;
+    }
+    if (!replaced) ++position;
+  }
+
+  UnNormalizeCharacters(input.text, norm_to_orig_position_map, input.begin,
+                        &list);
+  for (Token& token : list) tokens->push_back(std::move(token));
+}
+
+// ---- Whole-text normalisation ----
+
+void UniversalPreprocessor2::Normalize(std::string* text) {
+  Normalize(i18n::languages::UNKNOWN_LANGUAGE, text, nullptr, false);
+}
+
+void UniversalPreprocessor2::Normalize(Language language, std::string* text,
+                                       OffsetMap* offset_map,
+                                       bool malayalam_chillu) {
+  CHECK(text != nullptr);
+  CHECK(language != i18n::languages::BURMESE)
+      << "Normalize not implemented for BURMESE on mobile";
+  CHECK(language != i18n::languages::HAWAIIAN)
+      << "Normalize not implemented for HAWAIIAN on mobile";
+  UniLib::CoerceToStructurallyValid(text, ' ');
+  std::string result;
+  NormalizeUTF8::NormalizeForDisplay(*text, true, &result, offset_map);
+  if (language == i18n::languages::MALAYALAM || malayalam_chillu) {
+    NormalizeMalayalamChilluEncoding(&result, offset_map);
+  }
+  *text = std::move(result);
+}
+
+std::string UniversalPreprocessor2::GetTokenizedText(const std::string& text) {
+  std::string normalized = text;
+  Normalize(&normalized);
+  std::vector<Token> tokens;
+  GetSingleton()->Tokenize(i18n::languages::UNKNOWN_LANGUAGE, GetDefaultTodo(),
+                           normalized, &tokens);
+  return GetText(tokens);
+}
+
+std::string UniversalPreprocessor2::GetText(const std::vector<Token>& tokens) {
+  std::string text;
+  for (const Token& token : tokens) {
+    if (!text.empty()) text += ' ';
+    text += token.text;
+  }
+  return text;
 }
 
 }  // namespace universal_preprocessor

@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "absl/container/flat_hash_map.h"
+#include "absl/strings/string_view.h"
 #include "i18n/languages/languages.pb.h"
 #include "nlp/preproc/upp2/token.h"
 #include "nlp/preproc/upp2/universal_token_matcher.h"
 #include "util/utf8/proptables/script_enum.h"
+
+class OffsetMap;
 
 namespace re2 {
 class RE2;
@@ -25,10 +28,26 @@ class RE2;
 namespace nlp {
 namespace universal_preprocessor {
 
+class UniversalPreprocComponent;
+class UniversalPreprocComponentFactory;
+
+// The sub-components every instance creates: type/short name[:options],
+// each followed by ",".
+extern const char kUniversalPreprocComponents[];
+// The word segmenter for Chinese, Japanese, Korean and Thai.
+extern const char kUniversalPreprocKelpSlimSegmenter[];
+// The same segmenter under the short name the default todos use, and the
+// character segmenter that the package engine's todos name.
+extern const char kUniversalPreprocSegmenters[];
+
 // The script of a code point as the tokeniser sees it: a few code points
 // keep the script they had when its models were trained, ASCII is answered
 // directly, most of the BMP by block.
 UnicodeScript GetUnicodeScript(int code_point);
+
+// The script a script's text is cut and segmented with: kana and bopomofo go
+// with Han, Greek and Cyrillic with Latin.
+int ScriptClass(int script);
 
 class UniversalPreprocessor2 {
  public:
@@ -41,6 +60,55 @@ class UniversalPreprocessor2 {
 
   UniversalPreprocessor2(const UniversalPreprocessor2&) = delete;
   UniversalPreprocessor2& operator=(const UniversalPreprocessor2&) = delete;
+
+  // The process-wide instance, built on the first call; never destroyed.
+  static UniversalPreprocessor2* GetSingleton();
+
+  // ---- Tokenising ----
+  //
+  // Output tokens are exact byte ranges of the input: their texts are the
+  // input bytes at [begin, end). Sub-components named by `todo` (short
+  // names or option-less specifications, ':'-separated, empty items
+  // ignored) are tried in order on every token not yet fixed. A todo item
+  // nobody registered, or a sub-component breaking its contract, stops the
+  // process; input text never does.
+
+  // With UNKNOWN_LANGUAGE and the default todo.
+  void Tokenize(absl::string_view text, std::vector<Token>* tokens) const;
+  // With the default todo.
+  void Tokenize(i18n::languages::Language language, absl::string_view text,
+                std::vector<Token>* tokens) const;
+  void Tokenize(i18n::languages::Language language, absl::string_view todo,
+                absl::string_view text, std::vector<Token>* tokens) const;
+  // Each input token is cut on its own; output offsets are those of the
+  // input tokens (each token's begin is added). With UNKNOWN_LANGUAGE the
+  // language is detected from the input's texts.
+  void Tokenize(i18n::languages::Language language, absl::string_view todo,
+                const std::list<Token>& input,
+                std::vector<Token>* tokens) const;
+
+  // The value of the flag universal_preproc_todo.
+  static std::string GetDefaultTodo();
+  // The sub-components named by `todo`, in its order.
+  std::vector<const UniversalPreprocComponent*> GetOperations(
+      absl::string_view todo) const;
+
+  // ---- Whole-text normalisation ----
+
+  // With UNKNOWN_LANGUAGE, no offset map and no chillu rewriting.
+  static void Normalize(std::string* text);
+  // Ill-formed bytes become spaces, then NFC (edits recorded into
+  // `offset_map` when given); Malayalam text (or any with
+  // `malayalam_chillu`) gets atomic chillu letters. BURMESE and HAWAIIAN
+  // are not supported: a call with them stops the process.
+  static void Normalize(i18n::languages::Language language, std::string* text,
+                        OffsetMap* offset_map, bool malayalam_chillu);
+
+  // `text` normalised, tokenised with the default todo and joined by
+  // GetText.
+  static std::string GetTokenizedText(const std::string& text);
+  // The token texts joined with single spaces.
+  static std::string GetText(const std::vector<Token>& tokens);
 
   // ---- Character normalisation ----
 
@@ -100,6 +168,15 @@ class UniversalPreprocessor2 {
  private:
   friend class UniversalPreprocessor2Peer;  // tests
 
+  // Resolved todos, one entry per todo text.
+  struct OperationsCache;
+
+  // Cuts one input token; appends the pieces to `tokens`.
+  void TokenizeOne(
+      i18n::languages::Language language,
+      const std::vector<const UniversalPreprocComponent*>& operations,
+      const Token& input, std::vector<Token>* tokens) const;
+
   UniversalTokenMatcher token_matcher_;
   std::unique_ptr<re2::RE2> word_pattern_;
   std::unique_ptr<re2::RE2> number_pattern_;
@@ -112,6 +189,8 @@ class UniversalPreprocessor2 {
   std::unique_ptr<re2::RE2> tag_pattern_;
   std::set<std::string> tag_names_;
   absl::flat_hash_map<int32_t, int32_t> normalization_map_;
+  std::unique_ptr<UniversalPreprocComponentFactory> factory_;
+  std::unique_ptr<OperationsCache> operations_cache_;
 };
 
 }  // namespace universal_preprocessor

@@ -1,11 +1,25 @@
 #include "nlp/preproc/upp2/universal_preprocessor2.h"
 
+#include <cstring>
+#include <list>
+#include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "absl/log/capture_sink.h"
+#include "absl/strings/match.h"
+#include "util/utf8/internal/offsetmap.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_replace.h"
+#include "absl/strings/str_split.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "nlp/preproc/upp2/kelp_slim_segmenter.h"
+#include "nlp/preproc/upp2/universal_preproc_component.h"
+#include "util/registration/registerer.h"
 
 namespace nlp {
 namespace universal_preprocessor {
@@ -14,6 +28,13 @@ class UniversalPreprocessor2Peer {
  public:
   static size_t NormalizationMapSize(const UniversalPreprocessor2& upp) {
     return upp.normalization_map_.size();
+  }
+  // Enters a test sub-component that carries its own specification.
+  static void AddComponent(UniversalPreprocessor2& upp,
+                           UniversalPreprocComponent* component) {
+    upp.factory_->RegisterComponent(component->GetName() + "/" +
+                                        component->GetShortName(),
+                                    component);
   }
 };
 
@@ -360,6 +381,393 @@ TEST(FixedTokenTest, Predicates) {
   EXPECT_FALSE(Upp().IsUrlOrEmail("localhost:8080"));  // no "."
   EXPECT_FALSE(Upp().IsUrlOrEmail("www.example.com."));
   EXPECT_FALSE(Upp().IsUrlOrEmail("user@example.com)"));
+}
+
+
+// ---- Construction and todos ----
+
+using Span = std::pair<std::string, std::pair<int, int>>;  // text, offsets
+
+const char kOfflineTodo[] =
+    "left:finalpunct:emoticons:right:punctseq:symboldquot:symbolbrack:units:"
+    "num:symbolsep:symbolmisc:symbolcons:contractions_light:dates:"
+    "kelp_segment:";
+
+std::vector<Span> Spans(const std::vector<Token>& tokens) {
+  std::vector<Span> spans;
+  for (const Token& t : tokens) {
+    spans.push_back({t.text, {t.GetBegin(), t.GetEnd()}});
+  }
+  return spans;
+}
+
+std::vector<Span> Tokenized(i18n::languages::Language language,
+                            const std::string& todo, const std::string& text) {
+  std::vector<Token> tokens;
+  Upp().Tokenize(language, todo, text, &tokens);
+  return Spans(tokens);
+}
+
+TEST(UniversalPreprocessor2Test, SingletonIsBuiltOnce) {
+  std::vector<UniversalPreprocessor2*> seen(8);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back(
+        [&seen, i] { seen[i] = UniversalPreprocessor2::GetSingleton(); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (UniversalPreprocessor2* upp : seen) {
+    ASSERT_NE(upp, nullptr);
+    EXPECT_EQ(upp, seen[0]);
+  }
+}
+
+TEST(UniversalPreprocessor2Test, ComponentList) {
+  EXPECT_EQ(std::strlen(kUniversalPreprocComponents), 862u);
+  EXPECT_EQ(kUniversalPreprocComponents[861], ',');
+  std::vector<std::string> short_names = {"kelp_segment", "segment",
+                                          "char_segment"};
+  for (const absl::string_view spec :
+       absl::StrSplit(kUniversalPreprocComponents, ',', absl::SkipEmpty())) {
+    const absl::string_view name = spec.substr(spec.find('/') + 1);
+    short_names.emplace_back(name.substr(0, name.find(':')));
+  }
+  ASSERT_EQ(short_names.size(), 23u);
+  std::set<const UniversalPreprocComponent*> distinct;
+  for (const std::string& name : short_names) {
+    const auto operations = Upp().GetOperations(name);
+    ASSERT_EQ(operations.size(), 1u) << name;
+    EXPECT_EQ(operations[0]->GetShortName(), name);
+    distinct.insert(operations[0]);
+  }
+  EXPECT_EQ(distinct.size(), 23u);
+  // The segmenters share their type; the word segmenter keeps its options.
+  EXPECT_EQ(Upp().GetOperations("segment")[0]->GetName(),
+            "UniversalPreprocSegment");
+  EXPECT_EQ(Upp().GetOperations("char_segment")[0]->GetName(),
+            "UniversalPreprocSegment");
+  // An option-less specification names its sub-component too.
+  EXPECT_EQ(Upp().GetOperations("UniversalPreprocAmpersand/ampersand"),
+            Upp().GetOperations("ampersand"));
+}
+
+TEST(UniversalPreprocessor2Test, EmptyTodoItemsAreIgnored) {
+  const auto operations = Upp().GetOperations("left:num");
+  ASSERT_EQ(operations.size(), 2u);
+  EXPECT_EQ(operations[0]->GetShortName(), "left");
+  EXPECT_EQ(operations[1]->GetShortName(), "num");
+  EXPECT_EQ(Upp().GetOperations("left::num"), operations);
+  EXPECT_EQ(Upp().GetOperations("left:num:"), operations);
+  EXPECT_EQ(Upp().GetOperations(":left:num"), operations);
+  EXPECT_TRUE(Upp().GetOperations("").empty());
+  EXPECT_TRUE(Upp().GetOperations(":::").empty());
+  // Alternating todos keep their own entries.
+  EXPECT_EQ(Upp().GetOperations("upp1_hyphen_splitter").size(), 1u);
+  EXPECT_EQ(Upp().GetOperations("left:num"), operations);
+}
+
+TEST(UniversalPreprocessor2DeathTest, UnknownTodoItemStops) {
+  EXPECT_DEATH(Upp().GetOperations("left:x"),
+               "Unable to get "
+               "N3nlp22universal_preprocessor25UniversalPreprocComponentE "
+               "for spec: 'x'");
+  std::vector<Token> tokens;
+  EXPECT_DEATH(Upp().Tokenize(i18n::languages::ENGLISH, "left:nope", "a b",
+                              &tokens),
+               "for spec: 'nope'");
+}
+
+TEST(KELPSlimSegmenterTest, RegistryHoldsOneSharedInstance) {
+  auto* registry = util_registration::internal::GetRegistry<
+      SegmenterInterfaceRegisterer::Creator>();
+  const std::vector<std::string> names = {
+      "CHINESE_KELP_SLIM", "JAPANESE_KELP_SLIM", "KOREAN_KELP_SLIM",
+      "THAI_KELP_SLIM"};
+  EXPECT_EQ(registry->GetNames(), names);
+  for (const std::string& name : names) {
+    auto* creator = static_cast<SegmenterInterfaceRegisterer::Creator*>(
+        registry->Lookup(name).object);
+    EXPECT_TRUE(creator->IsRepeatable());
+    EXPECT_EQ(creator->Run(), Singleton<KELPSlimSegmenter>::get()) << name;
+    EXPECT_EQ(creator->Run(), Singleton<KELPSlimSegmenter>::get()) << name;
+  }
+}
+
+TEST(KELPSlimSegmenterTest, WithoutWordSegmenterTokensStayWhole) {
+  {
+    absl::CaptureLogSink capture;
+    const KELPSlimSegmenter segmenter;
+    EXPECT_FALSE(segmenter.has_segmenter());
+    std::vector<std::string> words = {"old"};
+    segmenter.Segment("中文", &words);
+    EXPECT_TRUE(words.empty());
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.Lines()[0].severity, absl::LogSeverity::kError);
+    EXPECT_THAT(capture.Lines()[0].message,
+                ::testing::HasSubstr("No word segmenter registered "
+                                     "(SegmenterForTranslate)"));
+  }
+  // Word mode leaves Han, Hangul and Thai runs whole; the character
+  // segmenter needs no word segmenter.
+  EXPECT_THAT(Tokenized(UNKNOWN_LANGUAGE, "kelp_segment:segment",
+                        "中文字 한국어 ภาษาไทย"),
+              ElementsAre(Span{"中文字", {0, 9}}, Span{"한국어", {10, 19}},
+                          Span{"ภาษาไทย", {20, 41}}));
+  EXPECT_THAT(Tokenized(UNKNOWN_LANGUAGE, "char_segment", "中文1234"),
+              ElementsAre(Span{"中", {0, 3}}, Span{"文", {3, 6}},
+                          Span{"1234", {6, 10}}));
+}
+
+// ---- The driver ----
+
+// Every token is the input's bytes at its offsets, holds no space, and the
+// tokens in order cover every byte but the spaces.
+void ExpectExactCover(const std::string& input,
+                      const std::vector<Token>& tokens) {
+  std::string covered;
+  int previous_end = 0;
+  for (const Token& t : tokens) {
+    ASSERT_LE(previous_end, t.GetBegin()) << t;
+    ASSERT_LE(t.GetEnd(), static_cast<int>(input.size())) << t;
+    EXPECT_EQ(t.text, input.substr(t.GetBegin(), t.GetEnd() - t.GetBegin()));
+    EXPECT_EQ(t.text.find(' '), std::string::npos) << t;
+    covered += t.text;
+    previous_end = t.GetEnd();
+  }
+  EXPECT_EQ(covered, absl::StrReplaceAll(input, {{" ", ""}}));
+}
+
+TEST(UniversalPreprocessor2Test, TokensAreExactInputBytes) {
+  const std::string input =
+      "\u201CＨｅｌｌｏ\u201D said ｶﾞｷﾞｸﾞ: \u2018ｗｏｒｌｄ\u2019,  "
+      "ＡＢＣ-123 (ok)!";
+  std::vector<Token> tokens;
+  Upp().Tokenize(i18n::languages::ENGLISH, kOfflineTodo, input, &tokens);
+  ExpectExactCover(input, tokens);
+  const std::vector<Span> expected = {
+      {"\u201C", {0, 3}},       {"Ｈｅｌｌｏ", {3, 18}},
+      {"\u201D", {18, 21}},     {"said", {22, 26}},
+      {"ｶﾞｷﾞｸﾞ", {27, 45}},  // katakana: the word segmenter's
+      {":", {45, 46}},           {"\u2018", {47, 50}},
+      {"ｗｏｒｌｄ", {50, 65}},  {"\u2019", {65, 68}},
+      {",", {68, 69}},           {"ＡＢＣ-123", {71, 84}},
+      {"(", {85, 86}},           {"ok", {86, 88}},
+      {")", {88, 89}},           {"!", {89, 90}},
+  };
+  EXPECT_THAT(Spans(tokens), ::testing::ElementsAreArray(expected));
+}
+
+TEST(UniversalPreprocessor2Test, EmptyInputsGiveNoTokens) {
+  std::vector<Token> tokens = {Token("stale")};
+  Upp().Tokenize(UNKNOWN_LANGUAGE, kOfflineTodo, std::list<Token>(), &tokens);
+  EXPECT_TRUE(tokens.empty());
+  tokens = {Token("stale")};
+  Upp().Tokenize(UNKNOWN_LANGUAGE, kOfflineTodo,
+                 std::list<Token>{Token(""), Token("", true, 5)}, &tokens);
+  EXPECT_TRUE(tokens.empty());
+  Upp().Tokenize(UNKNOWN_LANGUAGE, kOfflineTodo, "", &tokens);
+  EXPECT_TRUE(tokens.empty());
+  Upp().Tokenize(UNKNOWN_LANGUAGE, kOfflineTodo, "   ", &tokens);
+  EXPECT_TRUE(tokens.empty());
+}
+
+TEST(UniversalPreprocessor2Test, InputTokensKeepTheirCoordinates) {
+  const std::list<Token> input = {Token("Hello, world!", true, 10),
+                                  Token("", false, 23),
+                                  Token("ab, cd", false, 30)};
+  std::vector<Token> tokens;
+  Upp().Tokenize(i18n::languages::ENGLISH, kOfflineTodo, input, &tokens);
+  EXPECT_THAT(Spans(tokens),
+              ElementsAre(Span{"Hello, world!", {10, 23}},
+                          Span{"ab", {30, 32}}, Span{",", {32, 33}},
+                          Span{"cd", {34, 36}}));
+  for (const Token& t : tokens) EXPECT_TRUE(t.is_fixed) << t;
+}
+
+TEST(UniversalPreprocessor2Test, IllFormedBytesDoNotStop) {
+  EXPECT_THAT(Tokenized(UNKNOWN_LANGUAGE, kOfflineTodo, "ab\xFF cd"),
+              ElementsAre(Span{"ab\xFF", {0, 3}}, Span{"cd", {4, 6}}));
+  std::vector<Token> tokens;
+  const std::string broken = "\xE3\x81 x\xF0\x9F\x98 \xC3(\xFF\xFE,";
+  Upp().Tokenize(UNKNOWN_LANGUAGE, UniversalPreprocessor2::GetDefaultTodo(),
+                 broken, &tokens);
+  ExpectExactCover(broken, tokens);
+}
+
+TEST(UniversalPreprocessor2Test, Todos) {
+  // The default todo resolves, "segment" included.
+  std::vector<Token> tokens;
+  UniversalPreprocessor2::GetSingleton()->Tokenize(
+      "Hello, world! 你好。 Don't", &tokens);
+  EXPECT_EQ(UniversalPreprocessor2::GetText(tokens),
+            "Hello , world ! 你好 。 Do n't");
+  EXPECT_THAT(Tokenized(i18n::languages::ENGLISH, "", "Hello, world! <br>x"),
+              ElementsAre(Span{"Hello,", {0, 6}}, Span{"world!", {7, 13}},
+                          Span{"<br>", {14, 18}}, Span{"x", {18, 19}}));
+}
+
+TEST(UniversalPreprocessor2Test, GetTextAndGetTokenizedText) {
+  EXPECT_EQ(UniversalPreprocessor2::GetText({Token("a"), Token("b")}), "a b");
+  EXPECT_EQ(UniversalPreprocessor2::GetText({}), "");
+  EXPECT_EQ(UniversalPreprocessor2::GetTokenizedText("Hello, world!"),
+            "Hello , world !");
+  // Ill-formed bytes become spaces before tokenising.
+  EXPECT_EQ(UniversalPreprocessor2::GetTokenizedText("ab\xFF" "cd."),
+            "ab cd .");
+}
+
+// ---- The sub-component contract, with test sub-components ----
+
+std::vector<std::string>* Calls() {
+  static auto* const calls = new std::vector<std::string>;
+  return calls;
+}
+
+class TestComponent : public UniversalPreprocComponent {
+ public:
+  explicit TestComponent(const std::string& spec) {
+    spec_ = std::make_unique<ComponentWorkerSpec>(spec);
+  }
+};
+
+// Records the language and text of every token offered.
+class RecordingComponent : public TestComponent {
+ public:
+  RecordingComponent() : TestComponent("TestRecording/record") {}
+  void Tokenize(i18n::languages::Language language,
+                const std::list<Token>& tokens,
+                const std::list<Token>::const_iterator& position,
+                std::vector<Token>* new_tokens) const override {
+    Calls()->push_back(absl::StrCat("record:", position->text, ":", language));
+  }
+};
+
+// Cuts tokens of four or more bytes after their second byte.
+class CuttingComponent : public TestComponent {
+ public:
+  CuttingComponent() : TestComponent("TestCutting/cut") {}
+  void Tokenize(i18n::languages::Language language,
+                const std::list<Token>& tokens,
+                const std::list<Token>::const_iterator& position,
+                std::vector<Token>* new_tokens) const override {
+    const std::string& text = position->text;
+    Calls()->push_back("cut:" + text);
+    if (text.size() < 4) return;
+    new_tokens->emplace_back(text.substr(0, 2));
+    new_tokens->emplace_back(text.substr(2));
+  }
+};
+
+// Breaks the contract: one piece that is not fixed.
+class SinglePieceComponent : public TestComponent {
+ public:
+  SinglePieceComponent() : TestComponent("TestSinglePiece/single") {}
+  void Tokenize(i18n::languages::Language language,
+                const std::list<Token>& tokens,
+                const std::list<Token>::const_iterator& position,
+                std::vector<Token>* new_tokens) const override {
+    new_tokens->emplace_back(position->text);
+  }
+};
+
+// Breaks the contract: pieces that do not add up to the token.
+class LosingComponent : public TestComponent {
+ public:
+  LosingComponent() : TestComponent("TestLosing/lose") {}
+  void Tokenize(i18n::languages::Language language,
+                const std::list<Token>& tokens,
+                const std::list<Token>::const_iterator& position,
+                std::vector<Token>* new_tokens) const override {
+    new_tokens->emplace_back("~");
+    new_tokens->emplace_back("^");
+  }
+};
+
+UniversalPreprocessor2& TestUpp() {
+  static auto* const upp = [] {
+    auto* upp = new UniversalPreprocessor2();
+    UniversalPreprocessor2Peer::AddComponent(*upp, new RecordingComponent);
+    UniversalPreprocessor2Peer::AddComponent(*upp, new CuttingComponent);
+    UniversalPreprocessor2Peer::AddComponent(*upp, new SinglePieceComponent);
+    UniversalPreprocessor2Peer::AddComponent(*upp, new LosingComponent);
+    return upp;
+  }();
+  return *upp;
+}
+
+TEST(UniversalPreprocessor2ContractTest, FirstNewTokenIsOfferedAgainFirst) {
+  Calls()->clear();
+  std::vector<Token> tokens;
+  TestUpp().Tokenize(i18n::languages::ENGLISH, "cut:record", "~^~^~^",
+                     &tokens);
+  EXPECT_THAT(*Calls(),
+              ElementsAre("cut:~^~^~^", "cut:~^", "record:~^:0", "cut:~^~^",
+                          "cut:~^", "record:~^:0", "cut:~^", "record:~^:0"));
+  EXPECT_THAT(Spans(tokens),
+              ElementsAre(Span{"~^", {0, 2}}, Span{"~^", {2, 4}},
+                          Span{"~^", {4, 6}}));
+}
+
+TEST(UniversalPreprocessor2ContractTest, DetectedLanguageReachesComponents) {
+  Calls()->clear();
+  std::vector<Token> tokens;
+  TestUpp().Tokenize(UNKNOWN_LANGUAGE, "record", "~~ 漢字ひら",
+                     &tokens);
+  ASSERT_FALSE(Calls()->empty());
+  for (const std::string& call : *Calls()) {
+    EXPECT_TRUE(absl::EndsWith(call, ":8")) << call;
+  }
+  Calls()->clear();
+  TestUpp().Tokenize(UNKNOWN_LANGUAGE, "record",
+                     std::list<Token>{Token("~~"), Token("ㄅ~~")}, &tokens);
+  ASSERT_EQ(Calls()->size(), 2u);
+  EXPECT_EQ(Calls()->front(), "record:~~:16");
+}
+
+TEST(UniversalPreprocessor2ContractDeathTest, BrokenContractsStop) {
+  std::vector<Token> tokens;
+  EXPECT_DEATH(TestUpp().Tokenize(i18n::languages::ENGLISH, "single",
+                                  "a~b", &tokens),
+               "single tokenized a~b into a single token with is_fixed == "
+               "false. It must return empty new_tokens instead, which is "
+               "equivalent and faster.");
+  EXPECT_DEATH(TestUpp().Tokenize(i18n::languages::ENGLISH, "lose", "a~b",
+                                  &tokens),
+               "invalid token splice");
+}
+
+// ---- Whole-text normalisation ----
+
+TEST(NormalizeTest, CoercesComposesAndRewritesChillu) {
+  std::string text = "e\xCC\x81\xFFx";
+  UniversalPreprocessor2::Normalize(&text);
+  EXPECT_EQ(text, "\xC3\xA9 x");
+  const std::string old_chillu = "\xE0\xB4\xA3\xE0\xB5\x8D\xE2\x80\x8D";
+  const std::string atomic_chillu = "\xE0\xB5\xBA";
+  text = old_chillu;
+  UniversalPreprocessor2::Normalize(&text);
+  EXPECT_EQ(text, old_chillu);
+  text = old_chillu + "a";
+  OffsetMap map;
+  UniversalPreprocessor2::Normalize(i18n::languages::MALAYALAM, &text, &map,
+                                    false);
+  EXPECT_EQ(text, atomic_chillu + "a");
+  EXPECT_EQ(map.MapBack(3), 9);
+  text = old_chillu;
+  UniversalPreprocessor2::Normalize(i18n::languages::ENGLISH, &text, nullptr,
+                                    true);
+  EXPECT_EQ(text, atomic_chillu);
+}
+
+TEST(NormalizeDeathTest, BurmeseAndHawaiianStop) {
+  std::string text = "x";
+  EXPECT_DEATH(UniversalPreprocessor2::Normalize(i18n::languages::BURMESE,
+                                                 &text, nullptr, false),
+               "language != i18n::languages::BURMESE.*Normalize not "
+               "implemented for BURMESE on mobile");
+  EXPECT_DEATH(UniversalPreprocessor2::Normalize(i18n::languages::HAWAIIAN,
+                                                 &text, nullptr, false),
+               "Normalize not implemented for HAWAIIAN on mobile");
 }
 
 }  // namespace

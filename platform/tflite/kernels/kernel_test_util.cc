@@ -1,18 +1,9 @@
 #include "platform/tflite/kernels/kernel_test_util.h"
 
-#include <cstdio>
-
 #include "platform/tflite/interpreter_builder.h"
 
 namespace tflite {
 namespace testing {
-
-int ReportCollector::Report(const char* format, va_list args) {
-  char buffer[1024];
-  vsnprintf(buffer, sizeof(buffer), format, args);
-  reports.emplace_back(buffer);
-  return 0;
-}
 
 int OpModel::Input(TensorType type, std::vector<int> shape,
                    const Quantization* quantization) {

@@ -11,19 +11,11 @@
 #include "platform/tflite/interpreter.h"
 #include "platform/tflite/kernels/register.h"
 #include "platform/tflite/model.h"
-#include "platform/tflite/error_reporter.h"
+#include "platform/tflite/test_util.h"
 #include "platform/tflite/writer/model_writer.h"
 
 namespace tflite {
 namespace testing {
-
-// Keeps every report.
-class ReportCollector : public ErrorReporter {
- public:
-  using ErrorReporter::Report;
-  int Report(const char* format, va_list args) override;
-  std::vector<std::string> reports;
-};
 
 inline int NumElementsOf(const std::vector<int>& shape) {
   int n = 1;
@@ -99,7 +91,7 @@ class OpModel {
   std::vector<int> outputs_;
   std::vector<int> all_outputs_;
   std::string bytes_;
-  ReportCollector reporter_;
+  CapturingReporter reporter_;
   ops::builtin::BuiltinOpResolver resolver_;
   std::unique_ptr<FlatBufferModel> model_;
   std::unique_ptr<Interpreter> interpreter_;

@@ -15,13 +15,6 @@ std::vector<int> GetDims(const TfLiteTensor* t) {
   return std::vector<int>(t->dims->data, t->dims->data + t->dims->size);
 }
 
-TfLiteStatus ResizeOutput(TfLiteContext* context, TfLiteTensor* tensor,
-                          const std::vector<int>& dims) {
-  TfLiteIntArray* array = TfLiteIntArrayCreate(static_cast<int>(dims.size()));
-  for (size_t i = 0; i < dims.size(); ++i) array->data[i] = dims[i];
-  return context->ResizeTensor(context, tensor, array);
-}
-
 TfLiteStatus ReadIndexValues(TfLiteContext* context, const char* op,
                              const char* what, const TfLiteTensor* t,
                              std::vector<int64_t>* values) {
@@ -112,24 +105,11 @@ TfLiteStatus CheckDims(TfLiteContext* context, const char* op,
 
 bool BroadcastShapes(const std::vector<std::vector<int>>& shapes,
                      std::vector<int>* out) {
-  size_t rank = 0;
-  for (const auto& s : shapes) rank = std::max(rank, s.size());
-  out->assign(rank, 1);
-  for (const auto& s : shapes) {
-    const size_t pad = rank - s.size();
-    for (size_t i = 0; i < s.size(); ++i) {
-      int& o = (*out)[pad + i];
-      if (s[i] == o || s[i] == 1) continue;
-      if (o != 1) return false;
-      o = s[i];
-    }
-  }
-  // A size-0 dimension wins over 1.
-  for (const auto& s : shapes) {
-    const size_t pad = rank - s.size();
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (s[i] == 0) (*out)[pad + i] = 0;
-    }
+  out->clear();
+  for (const std::vector<int>& shape : shapes) {
+    std::vector<int> joined;
+    if (!BroadcastShapes(*out, shape, &joined)) return false;
+    *out = std::move(joined);
   }
   return true;
 }
@@ -137,13 +117,7 @@ bool BroadcastShapes(const std::vector<std::vector<int>>& shapes,
 std::vector<int64_t> BroadcastIndices(const std::vector<int>& in_dims,
                                       const std::vector<int>& out_dims) {
   const size_t rank = out_dims.size();
-  const size_t pad = rank - in_dims.size();
-  std::vector<int64_t> stride(rank, 0);
-  int64_t s = 1;
-  for (size_t i = in_dims.size(); i-- > 0;) {
-    stride[pad + i] = in_dims[i] == 1 ? 0 : s;
-    s *= in_dims[i];
-  }
+  const std::vector<int64_t> stride = BroadcastStrides(in_dims, out_dims);
   const int64_t total = CheckedCount(out_dims);
   std::vector<int64_t> indices;
   if (total <= 0) return indices;

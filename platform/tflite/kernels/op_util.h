@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/tflite/common.h"
+#include "platform/tflite/kernels/arith_util.h"
 
 namespace tflite {
 namespace ops {
@@ -43,10 +44,6 @@ TfLiteStatus NormalizeAxis(TfLiteContext* context, const char* op,
 
 std::vector<int> GetDims(const TfLiteTensor* t);
 
-// Sets `tensor` to `dims` through the context.
-TfLiteStatus ResizeOutput(TfLiteContext* context, TfLiteTensor* tensor,
-                          const std::vector<int>& dims);
-
 // The elements of an INT32 or INT64 tensor; a report naming `op` and `what`
 // for other types.
 TfLiteStatus ReadIndexValues(TfLiteContext* context, const char* op,
@@ -73,8 +70,7 @@ int64_t CheckedCount(const std::vector<int>& dims);
 TfLiteStatus CheckDims(TfLiteContext* context, const char* op,
                        const std::vector<int64_t>& dims, std::vector<int>* out);
 
-// NumPy broadcast of several shapes; false when two sizes differ and
-// neither is 1.
+// BroadcastShapes of arith_util.h over several shapes.
 bool BroadcastShapes(const std::vector<std::vector<int>>& shapes,
                      std::vector<int>* out);
 

@@ -1,8 +1,6 @@
 #include "platform/tflite/writer/copy_networks.h"
 
 #include <algorithm>
-#include <cmath>
-#include <deque>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,13 +9,9 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "platform/tflite/interpreter.h"
-#include "platform/tflite/builtin_op_data.h"
 #include "platform/tflite/interpreter_builder.h"
-#include "platform/tflite/kernel_util.h"
-#include "platform/tflite/kernels/op_util.h"
 #include "platform/tflite/kernels/register.h"
 #include "platform/tflite/model.h"
-#include "platform/tflite/schema_generated.h"
 
 namespace tflite {
 namespace copy_networks {
@@ -26,143 +20,13 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-// Float stand-ins for the arithmetic kernels the step networks use, added
-// only where the builtin resolver has none yet.
-namespace stand_in {
-
-using ops::builtin::BroadcastIndices;
-using ops::builtin::BroadcastShapes;
-using ops::builtin::GetDims;
-using ops::builtin::ResizeOutput;
-
-template <bool kMul>
-TfLiteStatus BinaryPrepare(TfLiteContext* context, TfLiteNode* node) {
-  std::vector<int> dims;
-  TF_LITE_ENSURE(context, BroadcastShapes({GetDims(GetInput(context, node, 0)),
-                                           GetDims(GetInput(context, node, 1))},
-                                          &dims));
-  return ResizeOutput(context, GetOutput(context, node, 0), dims);
-}
-template <bool kMul>
-TfLiteStatus BinaryEval(TfLiteContext* context, TfLiteNode* node) {
-  const TfLiteTensor* a = GetInput(context, node, 0);
-  const TfLiteTensor* b = GetInput(context, node, 1);
-  TfLiteTensor* out = GetOutput(context, node, 0);
-  const auto ia = BroadcastIndices(GetDims(a), GetDims(out));
-  const auto ib = BroadcastIndices(GetDims(b), GetDims(out));
-  for (size_t i = 0; i < ia.size(); ++i) {
-    out->data.f[i] = kMul ? a->data.f[ia[i]] * b->data.f[ib[i]]
-                          : a->data.f[ia[i]] + b->data.f[ib[i]];
-  }
-  return kTfLiteOk;
-}
-
-// Sums over one axis.
-int SumAxis(TfLiteContext* context, TfLiteNode* node) {
-  const int axis = GetInput(context, node, 1)->data.i32[0];
-  return axis < 0 ? axis + NumDimensions(GetInput(context, node, 0)) : axis;
-}
-TfLiteStatus SumPrepare(TfLiteContext* context, TfLiteNode* node) {
-  std::vector<int> dims = GetDims(GetInput(context, node, 0));
-  const auto* params = static_cast<const TfLiteReducerParams*>(node->builtin_data);
-  const int axis = SumAxis(context, node);
-  if (params->keep_dims) {
-    dims[axis] = 1;
-  } else {
-    dims.erase(dims.begin() + axis);
-  }
-  return ResizeOutput(context, GetOutput(context, node, 0), dims);
-}
-TfLiteStatus SumEval(TfLiteContext* context, TfLiteNode* node) {
-  const TfLiteTensor* in = GetInput(context, node, 0);
-  const std::vector<int> dims = GetDims(in);
-  const int axis = SumAxis(context, node);
-  int64_t outer = 1, inner = 1;
-  for (int d = 0; d < axis; ++d) outer *= dims[d];
-  for (size_t d = axis + 1; d < dims.size(); ++d) inner *= dims[d];
-  float* out = GetOutput(context, node, 0)->data.f;
-  for (int64_t o = 0; o < outer; ++o) {
-    for (int64_t i = 0; i < inner; ++i) {
-      float sum = 0;
-      for (int k = 0; k < dims[axis]; ++k) sum += in->data.f[(o * dims[axis] + k) * inner + i];
-      out[o * inner + i] = sum;
-    }
-  }
-  return kTfLiteOk;
-}
-
-TfLiteStatus FullyConnectedPrepare(TfLiteContext* context, TfLiteNode* node) {
-  const TfLiteTensor* in = GetInput(context, node, 0);
-  const TfLiteTensor* w = GetInput(context, node, 1);
-  return ResizeOutput(context, GetOutput(context, node, 0),
-                      {in->dims->data[0], w->dims->data[0]});
-}
-TfLiteStatus FullyConnectedEval(TfLiteContext* context, TfLiteNode* node) {
-  const TfLiteTensor* in = GetInput(context, node, 0);
-  const TfLiteTensor* w = GetInput(context, node, 1);
-  TfLiteTensor* out = GetOutput(context, node, 0);
-  const int rows = in->dims->data[0], depth = in->dims->data[1];
-  const int units = w->dims->data[0];
-  for (int r = 0; r < rows; ++r) {
-    for (int u = 0; u < units; ++u) {
-      float sum = 0;
-      for (int k = 0; k < depth; ++k) sum += in->data.f[r * depth + k] * w->data.f[u * depth + k];
-      out->data.f[r * units + u] = sum;
-    }
-  }
-  return kTfLiteOk;
-}
-
-TfLiteStatus LogSoftmaxPrepare(TfLiteContext* context, TfLiteNode* node) {
-  return ResizeOutput(context, GetOutput(context, node, 0),
-                      GetDims(GetInput(context, node, 0)));
-}
-TfLiteStatus LogSoftmaxEval(TfLiteContext* context, TfLiteNode* node) {
-  const TfLiteTensor* in = GetInput(context, node, 0);
-  TfLiteTensor* out = GetOutput(context, node, 0);
-  const int depth = in->dims->data[in->dims->size - 1];
-  const int64_t rows = NumElements(in) / depth;
-  for (int64_t r = 0; r < rows; ++r) {
-    const float* x = in->data.f + r * depth;
-    const float max = *std::max_element(x, x + depth);
-    double sum = 0;
-    for (int k = 0; k < depth; ++k) sum += std::exp(x[k] - max);
-    for (int k = 0; k < depth; ++k) {
-      out->data.f[r * depth + k] = x[k] - max - static_cast<float>(std::log(sum));
-    }
-  }
-  return kTfLiteOk;
-}
-
-class Resolver : public ops::builtin::BuiltinOpResolver {
- public:
-  Resolver() {
-    Add(BuiltinOperator_ADD, BinaryPrepare<false>, BinaryEval<false>);
-    Add(BuiltinOperator_MUL, BinaryPrepare<true>, BinaryEval<true>);
-    Add(BuiltinOperator_SUM, SumPrepare, SumEval);
-    Add(BuiltinOperator_FULLY_CONNECTED, FullyConnectedPrepare, FullyConnectedEval);
-    Add(BuiltinOperator_LOG_SOFTMAX, LogSoftmaxPrepare, LogSoftmaxEval);
-  }
-
- private:
-  void Add(BuiltinOperator op, TfLiteStatus (*prepare)(TfLiteContext*, TfLiteNode*),
-           TfLiteStatus (*invoke)(TfLiteContext*, TfLiteNode*)) {
-    if (FindOp(op, 1) != nullptr) return;
-    registrations_.push_back(ops::builtin::MakeRegistration(prepare, invoke));
-    AddBuiltin(op, &registrations_.back());
-  }
-  std::deque<TfLiteRegistration> registrations_;
-};
-
-}  // namespace stand_in
-
 // A network run through its one signature.
 class Network {
  public:
   Network(std::string bytes, const char* key) : bytes_(std::move(bytes)), key_(key) {
     model_ = FlatBufferModel::VerifyAndBuildFromBuffer(bytes_.data(), bytes_.size());
     if (model_ == nullptr) return;
-    stand_in::Resolver resolver;
+    ops::builtin::BuiltinOpResolver resolver;
     InterpreterBuilder(*model_, resolver)(&interpreter_);
   }
   bool ok() const { return interpreter_ != nullptr; }

@@ -116,6 +116,19 @@ absl::Status Uri::Initialize() {
   ASSIGN_OR_RETURN(opaque_part_, PercentEncoder::Decode(encoded_opaque_part_));
   ASSIGN_OR_RETURN(path_segments_, ParsePathSegments(encoded_path_));
   ASSIGN_OR_RETURN(query_params_, ParseKeyValueParams(encoded_query_));
+  // Components put together by UriBuilder must print as a text that parses
+  // back to them; Parse never produces these.
+  if (!IsOpaque() && (encoded_path_.empty() || encoded_path_.front() != '/')) {
+    return util::InvalidArgumentErrorBuilder()
+           << "Invalid URI (missing absolute path)";
+  }
+  if (encoded_authority_.find('/') != std::string::npos ||
+      encoded_path_.find_first_of("?#") != std::string::npos ||
+      encoded_query_.find('#') != std::string::npos ||
+      encoded_opaque_part_.find('#') != std::string::npos) {
+    return util::InvalidArgumentErrorBuilder()
+           << "Invalid URI (delimiter inside a component)";
+  }
   return absl::OkStatus();
 }
 
@@ -171,7 +184,10 @@ std::string Uri::ToString() const {
   if (IsOpaque()) {
     absl::StrAppend(&text, encoded_opaque_part_);
   } else {
-    if (!encoded_authority_.empty()) {
+    // An empty authority is still written when the path starts with "//",
+    // which would otherwise be read as the authority.
+    if (!encoded_authority_.empty() ||
+        absl::StartsWith(encoded_path_, "//")) {
       absl::StrAppend(&text, "//", encoded_authority_);
     }
     absl::StrAppend(&text, encoded_path_);

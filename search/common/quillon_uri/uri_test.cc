@@ -1,6 +1,7 @@
 #include "search/common/quillon_uri/uri.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gmock/gmock.h"
@@ -119,11 +120,19 @@ TEST(UriTest, EqualityComparesEncodedText) {
 
 TEST(UriTest, ReparsingPrintedTextGivesEqualUri) {
   for (const char* text :
-       {"file:///a/b", "s://h/a/?x=1#f", "mailto:a#", "fd:3", "s:/a/b%2Fc/"}) {
+       {"file:///a/b", "s://h/a/?x=1#f", "mailto:a#", "fd:3", "s:/a/b%2Fc/",
+        // An empty authority before a path starting with "//".
+        "file:////etc/passwd", "a:////", "a:///////x", "s:////?q=1#f",
+        // Accepted as they stand and printed back byte for byte.
+        "s://h?x#y/p", "s://a b/\xC3\xA9", "s:/p?a=?#f#g", "m:?x#y"}) {
     ASSERT_OK_AND_ASSIGN(Uri uri, Uri::Parse(text));
     ASSERT_OK_AND_ASSIGN(Uri again, Uri::Parse(uri.ToString()));
     EXPECT_EQ(again, uri) << text;
+    EXPECT_EQ(again.ToString(), uri.ToString());
   }
+  ASSERT_OK_AND_ASSIGN(Uri passwd, Uri::Parse("file:////etc/passwd"));
+  EXPECT_EQ(passwd.encoded_authority(), "");
+  EXPECT_EQ(passwd.ToString(), "file:////etc/passwd");
 }
 
 TEST(UriBuilderTest, BuildsEncodedSegmentsAndQuery) {
@@ -195,18 +204,49 @@ TEST(UriBuilderTest, BuildReportsErrors) {
               StatusIs(absl::StatusCode::kInvalidArgument,
                        "Invalid name,value string."));
 
-  // An authority without a path builds, but its text does not parse back.
-  ASSERT_OK_AND_ASSIGN(
-      Uri host, UriBuilder().set_scheme("s").SetAuthority("host").Build());
-  EXPECT_EQ(host.ToString(), "s://host");
-  EXPECT_THAT(Uri::Parse(host.ToString()),
-              StatusIs(absl::StatusCode::kInvalidArgument,
-                       "Invalid URI (missing absolute path)"));
-  // A path without its leading slash loses its first piece.
-  ASSERT_OK_AND_ASSIGN(
-      Uri relative,
-      UriBuilder().set_scheme("s").set_encoded_path("a/b").Build());
-  EXPECT_THAT(relative.path_segments(), ElementsAre("b"));
+  // Components whose text would not parse back, or would parse as another
+  // URI, are refused.
+  struct Refused {
+    UriBuilder builder;
+    const char* message;
+  };
+  const std::string kNoPath = "Invalid URI (missing absolute path)";
+  const std::string kDelimiter = "Invalid URI (delimiter inside a component)";
+  for (const auto& [builder, message] : std::vector<std::pair<UriBuilder, std::string>>{
+           {UriBuilder().set_scheme("s").SetAuthority("host"), kNoPath},
+           {UriBuilder().set_scheme("s").set_encoded_path("a/b"), kNoPath},
+           {UriBuilder().set_scheme("s").set_encoded_query("a=b"), kNoPath},
+           {UriBuilder().set_scheme("s").set_encoded_authority("h/x")
+                .set_encoded_path("/p"), kDelimiter},
+           {UriBuilder().set_scheme("s").set_encoded_path("/p?a=b"), kDelimiter},
+           {UriBuilder().set_scheme("s").set_encoded_path("/p#f"), kDelimiter},
+           {UriBuilder().set_scheme("s").set_encoded_path("/p")
+                .set_encoded_query("a=b#c"), kDelimiter}}) {
+    UriBuilder copy = builder;
+    EXPECT_THAT(copy.Build(),
+                StatusIs(absl::StatusCode::kInvalidArgument, message));
+  }
+  // An opaque URI keeps no opaque part in the builder: a query makes it
+  // hierarchical without a path, which is refused rather than printed as
+  // "mailto:?subject=x" (an opaque part "?subject=x").
+  ASSERT_OK_AND_ASSIGN(Uri mail, Uri::Parse("mailto:someone@example.com"));
+  EXPECT_THAT(UriBuilder(mail).SetQueryParam("subject", "x").Build(),
+              StatusIs(absl::StatusCode::kInvalidArgument, kNoPath));
+}
+
+// Whatever the builder accepts prints as a text that parses back to it.
+TEST(UriBuilderTest, BuiltUrisParseBack) {
+  std::vector<UriBuilder> builders = {
+      UriBuilder().set_scheme("s").SetAuthority("h?x#y").AddPathSegment("a"),
+      UriBuilder().set_scheme("file").set_encoded_path("//etc/passwd"),
+      UriBuilder().set_scheme("s").AddPathSegments({"", "", "a?b#c"}),
+      UriBuilder().set_scheme("s").AddPathSegment("p").SetQueryParam("a#", "?&="),
+      UriBuilder().set_scheme("mailto").SetFragment("#x")};
+  for (UriBuilder& builder : builders) {
+    ASSERT_OK_AND_ASSIGN(Uri uri, builder.Build());
+    ASSERT_OK_AND_ASSIGN(Uri again, Uri::Parse(uri.ToString()));
+    EXPECT_EQ(again, uri) << uri.ToString();
+  }
 }
 
 }  // namespace

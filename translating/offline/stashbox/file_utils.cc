@@ -54,6 +54,17 @@ absl::StatusOr<Uri> CreateUriFromString(absl::string_view text) {
   return FileUriBuilder().FromPosixPath(text).Build();
 }
 
+// Entry names that could reach outside the destination, file or directory.
+absl::Status CheckEntryName(const std::string& name, absl::string_view zip) {
+  if (absl::StrContains(name, "..") || absl::StartsWith(name, "/")) {
+    return util::InternalErrorBuilder() << absl::StrFormat(
+               "Illegal zip path %s in zip file %s. Directory traversal is "
+               "not allowed.",
+               name, zip);
+  }
+  return absl::OkStatus();
+}
+
 struct ZipCloser {
   void operator()(void* archive) const { unzClose(archive); }
 };
@@ -65,12 +76,6 @@ absl::Status ExtractCurrentEntry(const FileStorage& storage, unzFile archive,
   if (unzOpenCurrentFile(archive) != UNZ_OK) {
     return util::InternalErrorBuilder() << absl::StrFormat(
                "Could not open entry %s in zip file %s.", name, zip);
-  }
-  if (absl::StrContains(name, "..") || absl::StartsWith(name, "/")) {
-    return util::InternalErrorBuilder() << absl::StrFormat(
-               "Illegal zip path %s in zip file %s. Directory traversal is "
-               "not allowed.",
-               name, zip);
   }
   const std::vector<std::string> pieces = absl::StrSplit(name, '/');
   ASSIGN_OR_RETURN(const Uri target,
@@ -169,6 +174,7 @@ absl::StatusOr<std::vector<std::string>> FileUtils::Unzip(
     }
     // A name that fills the buffer has no terminating NUL.
     std::string name(name_buffer, strnlen(name_buffer, sizeof(name_buffer)));
+    RETURN_IF_ERROR(CheckEntryName(name, zip));
     // Directory entries create nothing: directories come with their files.
     if (!name.empty() && name.back() != '/') {
       RETURN_IF_ERROR(ExtractCurrentEntry(*file_storage_, archive.get(), name,

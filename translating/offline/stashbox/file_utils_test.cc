@@ -192,7 +192,9 @@ TEST_F(FileUtilsTest, UnzipEntryNames) {
 TEST_F(FileUtilsTest, UnzipRefusesTraversal) {
   for (const std::string& name :
        {std::string("a/../b"), std::string("/etc/x"), std::string("..x"),
-        std::string("a..b"), std::string("../b"), PathOf("abs")}) {
+        std::string("a..b"), std::string("../b"), PathOf("abs"),
+        // Directory entries are refused like files.
+        std::string("../"), std::string("a/../"), std::string("/etc/")}) {
     const std::string zip =
         WriteZip("bad.zip", {{"ok", "fine"}, {name, "escaped"}});
     EXPECT_THAT(

@@ -103,6 +103,12 @@ void UnicodeText::Repr::clear() {
 }
 
 void UnicodeText::Repr::Copy(const char* p, int n) {
+  if (n > 0 && data_ != nullptr && p < data_ + capacity_ && data_ < p + n) {
+    const std::string copy(p, n);  // resize() may free the source
+    resize(n);
+    memcpy(data_, copy.data(), n);
+    return;
+  }
   resize(n);
   if (n > 0) memcpy(data_, p, n);
 }
@@ -126,13 +132,22 @@ void UnicodeText::Repr::PointTo(const char* p, int n) {
 
 void UnicodeText::Repr::append(const char* p, int n) {
   if (n <= 0) return;
-  if (!ours_ || capacity_ < size_ + n) {
-    // The bytes may be our own, which reserve() moves.
-    const bool inside = data_ != nullptr && p >= data_ && p < data_ + size_;
-    const int offset = inside ? p - data_ : 0;
-    reserve(size_ + n);
-    if (inside) p = data_ + offset;
+  // The source may overlap the buffer in any way (self-append, or another
+  // text borrowing part of it and reaching past our size): take a copy
+  // first, since reserve() frees or moves the bytes and memcpy must not
+  // overlap.
+  const bool overlaps = data_ != nullptr && p < data_ + capacity_ &&
+                        data_ < p + n;
+  if (overlaps) {
+    const std::string copy(p, n);
+    append_disjoint(copy.data(), n);
+  } else {
+    append_disjoint(p, n);
   }
+}
+
+void UnicodeText::Repr::append_disjoint(const char* p, int n) {
+  if (!ours_ || capacity_ < size_ + n) reserve(size_ + n);
   memcpy(data_ + size_, p, n);
   size_ += n;
 }

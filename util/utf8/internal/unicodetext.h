@@ -172,6 +172,7 @@ class UnicodeText {
     void TakeOwnershipOf(char* buffer, int size, int capacity);
     void PointTo(const char* p, int n);
     void append(const char* p, int n);
+    void append_disjoint(const char* p, int n);
     void AppendByte(char b);
     std::string DebugString() const;
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "absl/log/capture_sink.h"
 #include "gmock/gmock.h"
@@ -100,6 +101,62 @@ TEST(UnicodeTextTest, WritesCopyBorrowedBytesFirst) {
   emptied.clear();
   EXPECT_EQ(emptied.utf8_length(), 0);
   EXPECT_EQ(bytes, "abc");
+}
+
+// Every overlap of source and target: a prefix, the middle and the whole of
+// an owned text, borrowed by the target or by the source.
+TEST(UnicodeTextTest, AppendOverlappingSourceAndTarget) {
+  struct Case {
+    int target_from, target_to;
+    int source_from, source_to;
+  };
+  const char kText[] = "abcdefghijkl";
+  for (const Case& c : std::vector<Case>{{0, 4, 0, 12},
+                                         {0, 12, 0, 12},
+                                         {0, 12, 4, 8},
+                                         {4, 8, 0, 12},
+                                         {2, 6, 4, 10},
+                                         {6, 12, 0, 8}}) {
+    UnicodeText owner;
+    owner.CopyUTF8(kText, 12);
+    auto at = [&owner](int i) {
+      auto it = owner.begin();
+      std::advance(it, i);
+      return it;
+    };
+    UnicodeText target, source;
+    target.PointTo(at(c.target_from), at(c.target_to));
+    source.PointTo(at(c.source_from), at(c.source_to));
+    const std::string want =
+        std::string(kText + c.target_from, kText + c.target_to) +
+        std::string(kText + c.source_from, kText + c.source_to);
+    target.append(source);
+    EXPECT_EQ(Bytes(target), want) << c.target_from << " " << c.source_from;
+    EXPECT_EQ(Bytes(owner), kText);
+  }
+
+  // The reproducer: the alias borrows the start of its source.
+  UnicodeText t;
+  t.CopyUTF8("abcdefghijkl", 12);
+  UnicodeText alias;
+  auto fourth = t.begin();
+  std::advance(fourth, 4);
+  alias.PointTo(t.begin(), fourth);
+  alias.append(t);
+  EXPECT_EQ(Bytes(alias), "abcdabcdefghijkl");
+
+  // An owned text appending a part of itself, and copying from itself.
+  UnicodeText self;
+  self.CopyUTF8("abcdefghijkl", 12);
+  UnicodeText middle;
+  auto a = self.begin(), b = self.begin();
+  std::advance(a, 3);
+  std::advance(b, 9);
+  middle.PointTo(a, b);
+  self.append(middle);
+  EXPECT_EQ(Bytes(self), "abcdefghijkldefghi");
+  self.CopyUTF8(self.utf8_data() + 2, 6);
+  EXPECT_EQ(Bytes(self), "cdefgh");
 }
 
 TEST(UnicodeTextTest, PushBack) {

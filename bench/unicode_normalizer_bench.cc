@@ -1,0 +1,63 @@
+// The fixed character normaliser over a long mixed text (Japanese kana with
+// separate voicing marks, Arabic with vowel marks, full-width forms), and
+// ICU's NFKC normaliser over the same text as the reference.
+#include <string>
+
+#include "absl/strings/string_view.h"
+#include "benchmark/benchmark.h"
+#include "nlp/preproc/internal/unicode_normalizer.h"
+#include "unicode/normalizer2.h"
+#include "unicode/unistr.h"
+
+namespace {
+
+constexpr size_t kTextBytes = 1 << 20;
+
+const std::string& MixedText() {
+  static const std::string* text = [] {
+    const absl::string_view unit =
+        "ｶﾞｷﾞ かﾞぱ テレビ を 見る。 "
+        "مَرْحَبًا بِكُمْ ١٢٣ "
+        "ＡＢＣ　ｆｕｌｌ－ｗｉｄｔｈ！ "
+        "plain ASCII text, with “quotes” — and ﬁ ligatures. ";
+    auto* text = new std::string;
+    while (text->size() + unit.size() <= kTextBytes) {
+      text->append(unit.data(), unit.size());
+    }
+    return text;
+  }();
+  return *text;
+}
+
+void BM_NormalizeString(benchmark::State& state) {
+  const std::string& text = MixedText();
+  for (auto _ : state) {
+    std::string normal = nlp::UnicodeNormalizer::NormalizeString(text);
+    benchmark::DoNotOptimize(normal);
+  }
+  state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_NormalizeString);
+
+void BM_IcuNfkc(benchmark::State& state) {
+  const std::string& text = MixedText();
+  UErrorCode error = U_ZERO_ERROR;
+  const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(error);
+  if (U_FAILURE(error)) {
+    state.SkipWithError("no NFKC data");
+    return;
+  }
+  for (auto _ : state) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString normal = nfkc->normalize(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), text.size())),
+        status);
+    std::string out;
+    normal.toUTF8String(out);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_IcuNfkc);
+
+}  // namespace

@@ -1,0 +1,65 @@
+// Archives from untrusted bytes: FileUtils::Unzip reports a status for
+// every archive and writes nothing outside its destination.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "absl/log/check.h"
+#include "absl/status/statusor.h"
+#include "translating/offline/stashbox/file_utils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A directory of our own per process, emptied after each case.
+const fs::path& Root() {
+  static const fs::path* const root = [] {
+    std::string pattern =
+        (fs::temp_directory_path() / "unzip_fuzzer_XXXXXX").string();
+    CHECK(mkdtemp(pattern.data()) != nullptr);
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(Root(), ignored);
+    });
+    return new fs::path(pattern);
+  }();
+  return *root;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fs::path zip = Root() / "in.zip";
+  const fs::path destination = Root() / "sub" / "dest";
+  {
+    std::ofstream out(zip, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data), size);
+  }
+  fs::create_directories(destination);
+  absl::StatusOr<std::vector<std::string>> names =
+      translating::offline::stashbox::FileUtils::GetInstance().Unzip(
+          zip.string(), destination.string());
+  if (names.ok()) {
+    for (const std::string& name : *names) {
+      CHECK(name.find("..") == std::string::npos) << name;
+      CHECK(name.empty() || name[0] != '/') << name;
+    }
+  }
+  // Everything written lies below the destination.
+  for (const auto& entry : fs::recursive_directory_iterator(Root())) {
+    const fs::path relative = fs::relative(entry.path(), Root());
+    const std::string text = relative.generic_string();
+    CHECK(text == "in.zip" || text == "sub" || text == "sub/dest" ||
+          text.rfind("sub/dest/", 0) == 0)
+        << "written outside the destination: " << text;
+  }
+  fs::remove_all(Root() / "sub");
+  fs::remove(zip);
+  return 0;
+}

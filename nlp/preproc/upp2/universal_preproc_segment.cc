@@ -1,0 +1,140 @@
+#include "nlp/preproc/upp2/universal_preproc_segment.h"
+
+#include "absl/log/check.h"
+#include "absl/log/log.h"
+#include "absl/strings/numbers.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
+#include "i18n/utf8/encodingutils.h"
+#include "i18n/utf8/strutil.h"
+#include "nlp/components/component_utilities.h"
+#include "nlp/preproc/upp2/kelp_slim_segmenter.h"
+#include "nlp/preproc/upp2/universal_preprocessor2.h"
+
+namespace nlp {
+namespace universal_preprocessor {
+namespace {
+
+// The script of the first character that is not Common, with kana and
+// bopomofo counted as Han and Greek and Cyrillic as Latin; Common when
+// there is none.
+UnicodeScript TokenScript(const std::string& text) {
+  const char* p = text.data();
+  int left = static_cast<int>(text.size());
+  while (left > 0) {
+    int code_point = 0;
+    int length = EncodingUtils::DecodeUTF8Char(p, left, &code_point);
+    // A sequence cut short at the end decodes to nothing: one byte of
+    // Runeerror.
+    if (length <= 0) {
+      length = 1;
+      code_point = 0xFFFD;
+    }
+    const UnicodeScript script = GetUnicodeScript(code_point);
+    if (script != UScript_Common) {
+      return static_cast<UnicodeScript>(ScriptClass(script));
+    }
+    p += length;
+    left -= length;
+  }
+  return UScript_Common;
+}
+
+bool CutIntoCharacters(UnicodeScript script) {
+  switch (script) {
+    case UScript_Thai:
+    case UScript_Lao:
+    case UScript_Tibetan:
+    case UScript_Myanmar:
+    case UScript_Hangul:
+    case UScript_Khmer:
+    case UScript_Han:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CutIntoWords(UnicodeScript script) {
+  return script == UScript_Thai || script == UScript_Hangul ||
+         script == UScript_Han;
+}
+
+bool IsAsciiDigit(absl::string_view piece) {
+  return piece.size() == 1 && piece[0] >= '0' && piece[0] <= '9';
+}
+
+}  // namespace
+
+UniversalPreprocSegment::UniversalPreprocSegment() = default;
+UniversalPreprocSegment::~UniversalPreprocSegment() = default;
+
+void UniversalPreprocSegment::Initialize(const std::string& options) {
+  use_char_segmenter_ = false;
+  ComponentUtilities::OptionList option_list;
+  const absl::Status parsed =
+      ComponentUtilities::ParseOptionsString(options, &option_list);
+  CHECK(parsed.ok()) << "Could not parse options '" << options
+                     << "': " << parsed;
+  for (const auto& option : option_list) {
+    if (option.first == "use_char_segmenter") {
+      if (!absl::SimpleAtob(option.second, &use_char_segmenter_)) {
+        LOG(FATAL) << "Check failed: "
+                   << "strings::safe_strtob(option.second, "
+                      "&use_char_segmenter_) "
+                   << "'" << option.second << "'";
+      }
+    } else {
+      LOG(WARNING) << "unknown argument: '" + option.first + "'";
+    }
+  }
+  CHECK(Singleton<KELPSlimSegmenter>::get() != nullptr);
+}
+
+void UniversalPreprocSegment::Tokenize(
+    i18n::languages::Language language, const std::list<Token>& tokens,
+    const std::list<Token>::const_iterator& position,
+    std::vector<Token>* new_tokens) const {
+  const std::string& text = position->text;
+  const UnicodeScript script = TokenScript(text);
+  if (script == UScript_Common) return;
+  if (use_char_segmenter_) {
+    if (!CutIntoCharacters(script)) return;
+    std::vector<std::string> pieces;
+    for (const absl::string_view character :
+         absl::StrSplit(text, UTF8StringUtils::FixedUTF8Length(1))) {
+      if (!pieces.empty() && IsAsciiDigit(character) &&
+          IsAsciiDigit(absl::string_view(pieces.back()).substr(
+              pieces.back().size() - 1))) {
+        pieces.back().append(character.data(), character.size());
+      } else {
+        pieces.emplace_back(character);
+      }
+    }
+    TextToTokens(absl::StrJoin(pieces, " "), new_tokens);
+  } else {
+    if (!CutIntoWords(script)) return;
+    ProcessWithKELPSegmenter(text, new_tokens);
+  }
+  size_t covered = 0;
+  for (Token& token : *new_tokens) {
+    token.is_fixed = true;
+    covered += token.text.size();
+  }
+  if (covered != text.size()) new_tokens->clear();
+}
+
+void UniversalPreprocSegment::ProcessWithKELPSegmenter(
+    const std::string& text, std::vector<Token>* new_tokens) const {
+  const KELPSlimSegmenter* segmenter = Singleton<KELPSlimSegmenter>::get();
+  if (!segmenter->has_segmenter()) return;
+  std::vector<std::string> segments;
+  segmenter->Segment(text, &segments);
+  CHECK(!segments.empty());
+  TextToTokens(absl::StrJoin(segments, " "), new_tokens);
+}
+
+REGISTER_NLP_COMPONENT(UniversalPreprocComponent, UniversalPreprocSegment);
+
+}  // namespace universal_preprocessor
+}  // namespace nlp
