@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "platform/tflite/builtin_op_data.h"
 #include "platform/tflite/interpreter_builder.h"
 #include "platform/tflite/schema_generated.h"
+#include "platform/tflite/writer/copy_networks.h"
 #include "util/task/status_matchers.h"
 
 namespace tflite {
@@ -137,6 +139,26 @@ TEST(ModelJsonTest, RoundTrip) {
                                  "quantised per axis\n"));
   EXPECT_THAT(listing, HasSubstr("signature \"encoder_0\" subgraph 0\n"
                                  "  input \"feeds:src_ids:00\": 0\n"));
+}
+
+// The committed descriptions of the copy networks write the library's bytes.
+TEST(WriteModelFromJsonTest, CopyNetworkDescriptionsMatchTheLibrary) {
+  const char* root = std::getenv("LW_SOURCE_DIR");
+  const std::string dir = std::string(root != nullptr ? root : ".") +
+                          "/tools/tflite_model/copy_networks/";
+  const std::pair<const char*, std::string> cases[] = {
+      {"encoder_0.json", copy_networks::EncoderModel()},
+      {"decoder_init_0.json", copy_networks::DecoderInitModel()},
+      {"decoder_step_0.json", copy_networks::DecoderStepModel()}};
+  for (const auto& [file, want] : cases) {
+    SCOPED_TRACE(file);
+    std::ifstream in(dir + file, std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const std::string json((std::istreambuf_iterator<char>(in)),
+                           std::istreambuf_iterator<char>());
+    ASSERT_OK_AND_ASSIGN(std::string bytes, WriteModelFromJson(json));
+    EXPECT_TRUE(bytes == want);
+  }
 }
 
 TEST(ListModelTest, ListsTheFixture) {

@@ -39,6 +39,17 @@ const std::set<int> kImplemented = {
     BuiltinOperator_REDUCE_MAX,
     BuiltinOperator_QUANTIZE,
     BuiltinOperator_DEQUANTIZE,
+    BuiltinOperator_ARG_MAX,       BuiltinOperator_BROADCAST_TO,
+    BuiltinOperator_CAST,          BuiltinOperator_CONCATENATION,
+    BuiltinOperator_EQUAL,         BuiltinOperator_EXPAND_DIMS,
+    BuiltinOperator_FILL,          BuiltinOperator_GATHER,
+    BuiltinOperator_LESS,          BuiltinOperator_PACK,
+    BuiltinOperator_RANGE,         BuiltinOperator_RESHAPE,
+    BuiltinOperator_SELECT_V2,     BuiltinOperator_SHAPE,
+    BuiltinOperator_SLICE,         BuiltinOperator_SQUEEZE,
+    BuiltinOperator_STRIDED_SLICE, BuiltinOperator_TILE,
+    BuiltinOperator_TOPK_V2,       BuiltinOperator_TRANSPOSE,
+    BuiltinOperator_UNPACK,
 };
 
 TEST(BuiltinOpResolverTest, HoldsExactlyTheImplementedKernels) {
