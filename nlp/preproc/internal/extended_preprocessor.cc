@@ -156,7 +156,10 @@ ExtendedPreprocessor::Create(absl::string_view component_list,
              << "Failed to create component with spec '" << spec
              << "': " << parsed.status().message();
     }
-    if (!epp->factory_->FindValidType(parsed.GetName(), nullptr)) {
+    // Made and dropped uninitialised: the same test the factory makes.
+    const std::unique_ptr<PreprocComponent> probe(
+        epp->factory_->CreateNoInitialize(parsed.GetName()));
+    if (probe == nullptr) {
       return util::InvalidArgumentErrorBuilder()
              << "Failed to create component with spec '" << spec
              << "': unknown type '" << parsed.GetName() << "'";
