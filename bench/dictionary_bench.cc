@@ -13,21 +13,14 @@
 #include "translating/offline/dictionary/bidirection_dictionary_generated.h"
 #include "translating/offline/dictionary/dictionary.h"
 #include "translating/offline/dictionary/part_of_speech.pb.h"
+#include "wordferry/device/mt/embedded/string_file_handle.h"
 
 namespace translating::offline::dictionary {
 namespace {
 
 constexpr int kWords = 20000;
 
-class StringFileHandle : public Dictionary::FileHandle {
- public:
-  explicit StringFileHandle(std::string bytes) : bytes_(std::move(bytes)) {}
-  const void* data() const override { return bytes_.data(); }
-  uint64_t length() const override { return bytes_.size(); }
-
- private:
-  const std::string bytes_;
-};
+using ::wordferry::device::mt::embedded::StringFileHandle;
 
 struct Fixture {
   Fixture() {
@@ -39,7 +32,7 @@ struct Fixture {
       entries.push_back({word, absl::StrCat("worten", i), nlp_lex::VERB});
       queries.push_back(word);
     }
-    file = std::make_shared<StringFileHandle>(SerializeDictionary(
+    file = StringFileHandle::Create(SerializeDictionary(
         *BuildDictionaryContents("en", "de", "2026-12-12", entries)));
     dictionary = *Dictionary::Create("en", "de", file);
     const BiDirectionDictionaryFb* root =
@@ -49,7 +42,7 @@ struct Fixture {
     mapping = root->x_to_y();
   }
   std::vector<std::string> queries;
-  std::shared_ptr<StringFileHandle> file;
+  std::shared_ptr<const Dictionary::FileHandle> file;
   std::unique_ptr<Dictionary> dictionary;
   marisa::Trie source_trie;
   marisa::Trie target_trie;

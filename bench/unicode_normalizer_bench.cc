@@ -49,9 +49,10 @@ void BM_IcuNfkc(benchmark::State& state) {
   }
   for (auto _ : state) {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString normal = nfkc->normalize(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), text.size())),
-        status);
+    const icu::UnicodeString normal =
+        nfkc->normalize(icu::UnicodeString::fromUTF8(
+                            icu::StringPiece(text.data(), text.size())),
+                        status);
     std::string out;
     normal.toUTF8String(out);
     benchmark::DoNotOptimize(out);

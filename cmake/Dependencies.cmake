@@ -33,5 +33,6 @@ set_target_properties(farmhash::farmhash PROPERTIES
 find_package(FlatBuffers REQUIRED CONFIG)
 # marisa-trie ships only a pkg-config file.
 pkg_check_modules(MARISA REQUIRED IMPORTED_TARGET marisa)
-# nlohmann-json for the model tool's descriptions.
-find_package(nlohmann_json REQUIRED CONFIG)
+# Header-only JSON (the model tool's descriptions, user defaults,
+# configuration files).
+find_package(nlohmann_json 3 REQUIRED CONFIG)

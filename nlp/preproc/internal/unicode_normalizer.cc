@@ -311,16 +311,16 @@ void AddPair(int first, int second, const std::string& value,
 // The form `normalizer` gives the code point.
 std::string NormalForm(const icu::Normalizer2& normalizer, int code_point) {
   velkicu::ErrorCode error;
-  const icu::UnicodeString normal =
-      normalizer.normalize(icu::UnicodeString(static_cast<UChar32>(code_point)),
-                           error);
+  const icu::UnicodeString normal = normalizer.normalize(
+      icu::UnicodeString(static_cast<UChar32>(code_point)), error);
   CHECK(error.isSuccess()) << "normalising U+" << std::hex << code_point;
   std::string out;
   normal.toUTF8String(out);
   return out;
 }
 
-void Add(int key, std::string value, absl::node_hash_map<int, std::string>* map) {
+void Add(int key, std::string value,
+         absl::node_hash_map<int, std::string>* map) {
   CHECK(map->emplace(key, std::move(value)).second)
       << "character map key U+" << std::hex << key << " given twice";
 }

@@ -95,8 +95,8 @@ std::vector<int> ParseKeys(absl::string_view list) {
   for (absl::string_view item : absl::StrSplit(list, ", ")) {
     std::vector<absl::string_view> ends = absl::StrSplit(item, "–");
     int first = 0, last = 0;
-    EXPECT_TRUE(absl::SimpleHexAtoi(absl::StripPrefix(ends.front(), "U+"),
-                                    &first))
+    EXPECT_TRUE(
+        absl::SimpleHexAtoi(absl::StripPrefix(ends.front(), "U+"), &first))
         << item;
     EXPECT_TRUE(
         absl::SimpleHexAtoi(absl::StripPrefix(ends.back(), "U+"), &last))
@@ -170,8 +170,9 @@ TEST(UnicodeNormalizerTest, ConcurrentFirstCallsAgree) {
   std::vector<std::string> results(8);
   std::vector<std::thread> threads;
   for (std::string& result : results) {
-    threads.emplace_back(
-        [&result, &input] { result = UnicodeNormalizer::NormalizeString(input); });
+    threads.emplace_back([&result, &input] {
+      result = UnicodeNormalizer::NormalizeString(input);
+    });
   }
   for (std::thread& thread : threads) thread.join();
   for (const std::string& result : results) {

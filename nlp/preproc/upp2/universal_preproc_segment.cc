@@ -32,17 +32,7 @@ UnicodeScript TokenScript(const std::string& text) {
     }
     const UnicodeScript script = GetUnicodeScript(code_point);
     if (script != UScript_Common) {
-      switch (script) {
-        case UScript_Hiragana:
-        case UScript_Katakana:
-        case UScript_Bopomofo:
-          return UScript_Han;
-        case UScript_Greek:
-        case UScript_Cyrillic:
-          return UScript_Latin;
-        default:
-          return script;
-      }
+      return static_cast<UnicodeScript>(ScriptClass(script));
     }
     p += length;
     left -= length;

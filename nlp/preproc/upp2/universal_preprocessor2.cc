@@ -120,21 +120,6 @@ bool IsInheritingMark(int c) {
          c == 0x309D || c == 0x309E || c == 0x30FD || c == 0x30FE;
 }
 
-// Kana and bopomofo are written together with Han, Greek and Cyrillic are
-// separated from Latin like Latin words are.
-int ScriptClass(int script) {
-  switch (script) {
-    case UScript_Hiragana:
-    case UScript_Katakana:
-    case UScript_Bopomofo:
-      return UScript_Han;
-    case UScript_Greek:
-    case UScript_Cyrillic:
-      return UScript_Latin;
-    default:
-      return script;
-  }
-}
 
 // Scripts written without spaces between words.
 bool IsNoSpaceClass(int script_class) {
@@ -175,6 +160,20 @@ bool IsSingleCodePoint(const std::string& text) {
 
 const char UniversalPreprocessor2::kSymbolsTrailingURL[] =
     ",.!?:;|\\\"'`()[]<>{}";
+
+int ScriptClass(int script) {
+  switch (script) {
+    case UScript_Hiragana:
+    case UScript_Katakana:
+    case UScript_Bopomofo:
+      return UScript_Han;
+    case UScript_Greek:
+    case UScript_Cyrillic:
+      return UScript_Latin;
+    default:
+      return script;
+  }
+}
 
 UnicodeScript GetUnicodeScript(int code_point) {
   // The models were trained with the scripts these code points had before

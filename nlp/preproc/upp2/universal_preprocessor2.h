@@ -46,6 +46,10 @@ extern const char kUniversalPreprocSegmenters[];
 // directly, most of the BMP by block.
 UnicodeScript GetUnicodeScript(int code_point);
 
+// The script a script's text is cut and segmented with: kana and bopomofo go
+// with Han, Greek and Cyrillic with Latin.
+int ScriptClass(int script);
+
 class UniversalPreprocessor2 {
  public:
   // The constructor reads nothing from it.

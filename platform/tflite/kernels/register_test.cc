@@ -11,7 +11,35 @@ namespace builtin {
 namespace {
 
 // The builtin operators with a kernel; extend with each new kernel.
-const std::set<int> kImplemented = {};
+const std::set<int> kImplemented = {
+    BuiltinOperator_FULLY_CONNECTED,
+    BuiltinOperator_BATCH_MATMUL,
+    BuiltinOperator_ADD,
+    BuiltinOperator_SUB,
+    BuiltinOperator_MUL,
+    BuiltinOperator_DIV,
+    BuiltinOperator_SQUARED_DIFFERENCE,
+    BuiltinOperator_MAXIMUM,
+    BuiltinOperator_MINIMUM,
+    BuiltinOperator_RSQRT,
+    BuiltinOperator_SQRT,
+    BuiltinOperator_EXP,
+    BuiltinOperator_LOG,
+    BuiltinOperator_TANH,
+    BuiltinOperator_LOGISTIC,
+    BuiltinOperator_RELU,
+    BuiltinOperator_NEG,
+    BuiltinOperator_SIN,
+    BuiltinOperator_COS,
+    BuiltinOperator_GELU,
+    BuiltinOperator_SOFTMAX,
+    BuiltinOperator_LOG_SOFTMAX,
+    BuiltinOperator_MEAN,
+    BuiltinOperator_SUM,
+    BuiltinOperator_REDUCE_MAX,
+    BuiltinOperator_QUANTIZE,
+    BuiltinOperator_DEQUANTIZE,
+};
 
 TEST(BuiltinOpResolverTest, HoldsExactlyTheImplementedKernels) {
   BuiltinOpResolver resolver;

@@ -10,6 +10,7 @@
 #include "tools/bilingual_dictionary/dictionary_writer.h"
 #include "translating/offline/dictionary/part_of_speech.pb.h"
 #include "util/task/status_matchers.h"
+#include "wordferry/device/mt/embedded/string_file_handle.h"
 
 namespace translating {
 namespace offline {
@@ -24,15 +25,7 @@ using ::testing::Pair;
 using ::testing::UnorderedElementsAre;
 using ::util::testing::StatusIs;
 
-class StringFileHandle : public Dictionary::FileHandle {
- public:
-  explicit StringFileHandle(std::string bytes) : bytes_(std::move(bytes)) {}
-  const void* data() const override { return bytes_.data(); }
-  uint64_t length() const override { return bytes_.size(); }
-
- private:
-  const std::string bytes_;
-};
+using ::wordferry::device::mt::embedded::StringFileHandle;
 
 DictionaryContents EnglishGerman() {
   auto contents = BuildDictionaryContents(
@@ -49,8 +42,7 @@ DictionaryContents EnglishGerman() {
 absl::StatusOr<std::unique_ptr<Dictionary>> Open(const std::string& bytes,
                                                  absl::string_view source,
                                                  absl::string_view target) {
-  return Dictionary::Create(source, target,
-                            std::make_shared<StringFileHandle>(bytes));
+  return Dictionary::Create(source, target, StringFileHandle::Create(bytes));
 }
 
 TEST(DictionaryTest, LooksUpBothDirectionsGroupedByPartOfSpeech) {

@@ -1,0 +1,23 @@
+#include "platform/bundle_info/bundle_info.h"
+
+#include "absl/flags/flag.h"
+#include "gtest/gtest.h"
+
+namespace platform {
+namespace {
+
+TEST(BundleInfoTest, SettingsAndBuildValues) {
+  EXPECT_EQ(BundleInfo::MainBundleIdentifier(), "");
+  EXPECT_EQ(BundleInfo::MainBundleVersion(), "");
+  absl::SetFlag(&FLAGS_main_bundle_identifier, "com.example.app");
+  absl::SetFlag(&FLAGS_main_bundle_version, "42");
+  absl::SetFlag(&FLAGS_framework_resource_dir, "/res");
+  EXPECT_EQ(BundleInfo::MainBundleIdentifier(), "com.example.app");
+  EXPECT_EQ(BundleInfo::MainBundleVersion(), "42");
+  EXPECT_EQ(BundleInfo::FrameworkResourceDirectory(), "/res");
+  EXPECT_FALSE(BundleInfo::FrameworkBundleVersion().empty());
+  EXPECT_FALSE(BundleInfo::FrameworkBundleIdentifier().empty());
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,73 @@
+#include "platform/user_defaults/user_defaults.h"
+
+#include <fstream>
+#include <string>
+
+#include "absl/strings/str_cat.h"
+#include "gtest/gtest.h"
+#include "platform/file_manager/file_manager.h"
+
+namespace platform {
+namespace {
+
+std::string TestPath(const std::string& name) {
+  std::string dir = absl::StrCat(::testing::TempDir(), "/ud_", name);
+  FileManager::RemoveItem(dir, nullptr);
+  return absl::StrCat(dir, "/sub/defaults.json");
+}
+
+TEST(UserDefaultsTest, ValuesSurviveSynchronizeAndReload) {
+  std::string path = TestPath("roundtrip");
+  {
+    UserDefaults store(path);
+    store.SetString("s", "hash");
+    store.SetBool("b", true);
+    store.SetInteger("i", -7);
+    store.SetDouble("d", 0.25);
+    store.SetDictionary("m", {{"x", std::string("y")}, {"n", int64_t{3}}});
+    ASSERT_TRUE(store.Synchronize());
+  }
+  UserDefaults reloaded(path);
+  EXPECT_EQ(reloaded.StringForKey("s"), "hash");
+  EXPECT_TRUE(reloaded.BoolForKey("b"));
+  EXPECT_EQ(reloaded.IntegerForKey("i"), -7);
+  EXPECT_EQ(reloaded.DoubleForKey("d"), 0.25);
+  auto dict = reloaded.DictionaryForKey("m");
+  ASSERT_TRUE(dict.has_value());
+  EXPECT_EQ(absl::get<std::string>(dict->at("x")), "y");
+  EXPECT_EQ(absl::get<int64_t>(dict->at("n")), 3);
+  reloaded.RemoveObjectForKey("s");
+  EXPECT_FALSE(reloaded.HasKey("s"));
+  EXPECT_EQ(reloaded.StringForKey("s"), absl::nullopt);
+}
+
+TEST(UserDefaultsTest, WrongTypesAndAbsentKeysGiveEmptyValues) {
+  UserDefaults store(TestPath("types"));
+  store.SetString("s", "text");
+  EXPECT_FALSE(store.BoolForKey("s"));
+  EXPECT_EQ(store.IntegerForKey("s"), 0);
+  EXPECT_EQ(store.DictionaryForKey("s"), absl::nullopt);
+  EXPECT_EQ(store.StringForKey("none"), absl::nullopt);
+}
+
+TEST(UserDefaultsTest, MalformedFileStartsEmptyAndIsKeptUntilSynchronize) {
+  std::string path = TestPath("bad");
+  FileManager::CreateDirectory(path.substr(0, path.rfind('/')), true, nullptr);
+  std::ofstream(path) << "{not json";
+  UserDefaults store(path);
+  EXPECT_FALSE(store.HasKey("not json"));
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "{not json");
+}
+
+TEST(UserDefaultsTest, StandardStoreCanBePointedAtATestFile) {
+  std::string path = TestPath("standard");
+  UserDefaults::SetStandardPathForTesting(path);
+  UserDefaults::Standard().SetString("k", "v");
+  ASSERT_TRUE(UserDefaults::Standard().Synchronize());
+  EXPECT_EQ(UserDefaults(path).StringForKey("k"), "v");
+}
+
+}  // namespace
+}  // namespace platform
