@@ -211,6 +211,22 @@ TEST(PreprocUniversalPreprocessingOptionsTest, OfflineTodoWinsInEitherOrder) {
   EXPECT_THAT(component->GetConfigurationStatus(), IsOk());
 }
 
+TEST(PreprocUniversalPreprocessingOptionsTest, SkipPostNormalization) {
+  auto epp = ExtendedPreprocessor::Create(
+      "PreprocUniversalPreprocessing/u:use_offline_settings=true:"
+      "skip_post_normalization=true",
+      "", "", "", false);
+  ASSERT_THAT(epp.status(), IsOk());
+  std::vector<Segment> segments;
+  ASSERT_THAT((*epp)->PreprocessUsingText(ExtendedPreprocOptions(), "u",
+                                          "well-known \u3002", &segments),
+              IsOk());
+  // Hyphens are still split; words are not normalised.
+  EXPECT_THAT(Rows(segments[0]),
+              ElementsAre(Row("well", 0, 4), Row("-", 4, 5), Row("known", 5, 10),
+                          Row("\u3002", 11, 14)));
+}
+
 TEST(PreprocUniversalPreprocessingOptionsTest, ConfigurationErrorsAreStatuses) {
   EXPECT_THAT(ExtendedPreprocessor::Create(
                   "PreprocUniversalPreprocessing/u:colour=1", "", "", "", false)
