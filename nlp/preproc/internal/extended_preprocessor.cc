@@ -1,5 +1,6 @@
 #include "nlp/preproc/internal/extended_preprocessor.h"
 
+#include <map>
 #include <set>
 #include <utility>
 
@@ -113,7 +114,74 @@ ExtendedPreprocessor::ExtendedPreprocessor(absl::string_view component_list,
   if (!specs.ok()) {
     LOG(FATAL) << "Invalid component specification list: " << specs.status();
   }
-  for (const std::string& spec : *specs) factory_->CreateComponent(spec);
+  for (const std::string& spec : *specs) {
+    const PreprocComponent* component = factory_->CreateComponent(spec);
+    if (!component->GetConfigurationStatus().ok()) {
+      LOG(ERROR) << "Component '" << spec << "' is not usable: "
+                 << component->GetConfigurationStatus();
+    }
+  }
+}
+
+ExtendedPreprocessor::ExtendedPreprocessor(
+    std::shared_ptr<PreprocComponentFactory> factory)
+    : factory_(std::move(factory)) {}
+
+absl::StatusOr<std::unique_ptr<ExtendedPreprocessor>>
+ExtendedPreprocessor::Create(absl::string_view component_list,
+                             absl::string_view remote_address,
+                             absl::string_view remote_options,
+                             absl::string_view service,
+                             bool use_shared_factory) {
+  if (!service.empty()) {
+    return util::InvalidArgumentErrorBuilder()
+           << "No preproc service support for mobile devices.";
+  }
+  const absl::StatusOr<std::set<std::string>> specs =
+      ComponentUtilities::GetComponentSpecs(component_list);
+  if (!specs.ok()) {
+    return util::InvalidArgumentErrorBuilder()
+           << "Invalid component specification list: "
+           << specs.status().message();
+  }
+  std::unique_ptr<ExtendedPreprocessor> epp(new ExtendedPreprocessor(
+      use_shared_factory ? PreprocComponentFactory::GetSharedFactory()
+                         : std::make_shared<PreprocComponentFactory>()));
+  // Everything the factory would stop on is checked first.
+  std::map<std::string, std::string> short_names;
+  for (const std::string& spec : *specs) {
+    const ComponentWorkerSpec parsed(spec);
+    if (!parsed.status().ok()) {
+      return util::InvalidArgumentErrorBuilder()
+             << "Failed to create component with spec '" << spec
+             << "': " << parsed.status().message();
+    }
+    // Made and dropped uninitialised: the same test the factory makes.
+    const std::unique_ptr<PreprocComponent> probe(
+        epp->factory_->CreateNoInitialize(parsed.GetName()));
+    if (probe == nullptr) {
+      return util::InvalidArgumentErrorBuilder()
+             << "Failed to create component with spec '" << spec
+             << "': unknown type '" << parsed.GetName() << "'";
+    }
+    const auto [it, inserted] =
+        short_names.emplace(parsed.GetShortName(), spec);
+    const PreprocComponent* existing =
+        epp->factory_->GetComponent(parsed.GetShortName());
+    if (!inserted ||
+        (existing != nullptr && epp->factory_->GetComponent(spec) == nullptr)) {
+      return util::InvalidArgumentErrorBuilder()
+             << "Short name '" << parsed.GetShortName()
+             << "' given to two specifications, one of them '" << spec << "'";
+    }
+  }
+  for (const std::string& spec : *specs) {
+    const PreprocComponent* component = epp->factory_->CreateComponent(spec);
+    if (!component->GetConfigurationStatus().ok()) {
+      return component->GetConfigurationStatus();
+    }
+  }
+  return epp;
 }
 
 ExtendedPreprocessor::~ExtendedPreprocessor() = default;
@@ -149,8 +217,9 @@ absl::Status ExtendedPreprocessor::PreprocessUsingSegments(
              << " breaks the invariants of segment records";
     }
   }
-  PendingPieces pending;
-  PreprocComponentProcessMode pass = PREPROC_SPLIT;
+  // Every id is resolved before anything runs, so that a failure leaves
+  // the segments as they were.
+  std::vector<std::pair<absl::string_view, const PreprocComponent*>> steps;
   for (const absl::string_view id : TodoIds(todo)) {
     const PreprocComponent* component = factory_->GetComponent(id);
     if (component == nullptr) {
@@ -162,6 +231,14 @@ absl::Status ExtendedPreprocessor::PreprocessUsingSegments(
       LOG(ERROR) << status.message();
       return status;
     }
+    if (!component->GetConfigurationStatus().ok()) {
+      return component->GetConfigurationStatus();
+    }
+    steps.emplace_back(id, component);
+  }
+  PendingPieces pending;
+  PreprocComponentProcessMode pass = PREPROC_SPLIT;
+  for (const auto& [id, component] : steps) {
     const PreprocComponentProcessMode mode = component->GetMode();
     if (mode < pass && mode != PREPROC_ARBITRARY) {
       const absl::Status status =

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "absl/status/status.h"
+#include "absl/status/statusor.h"
 #include "absl/strings/string_view.h"
 #include "nlp/preproc/internal/preproc_component.h"
 #include "nlp/protos/segment.pb.h"
@@ -33,11 +34,22 @@ class ExtendedPreprocessor {
   // pipeline and are ignored; `service` must be empty. With
   // `use_shared_factory` pipelines built from the same specifications share
   // their component objects. A specification list that does not parse or
-  // names a type nobody registered is fatal.
+  // names a type nobody registered is fatal; a component whose
+  // configuration failed is kept (with an error log), and calls whose todo
+  // names it return its configuration status.
   ExtendedPreprocessor(absl::string_view component_list,
                        absl::string_view remote_address,
                        absl::string_view remote_options,
                        absl::string_view service, bool use_shared_factory);
+  // The same pipeline, or the first failure instead of a stop: a list that
+  // does not parse, a type nobody registered, a short name given to two
+  // specifications, a service (all INVALID_ARGUMENT), or a component's
+  // configuration status (PreprocComponent::GetConfigurationStatus).
+  static absl::StatusOr<std::unique_ptr<ExtendedPreprocessor>> Create(
+      absl::string_view component_list, absl::string_view remote_address,
+      absl::string_view remote_options, absl::string_view service,
+      bool use_shared_factory);
+
   ~ExtendedPreprocessor();
   ExtendedPreprocessor(const ExtendedPreprocessor&) = delete;
   ExtendedPreprocessor& operator=(const ExtendedPreprocessor&) = delete;
@@ -51,7 +63,8 @@ class ExtendedPreprocessor {
                                    std::vector<Segment>* segments) const;
   // Runs the todo over the segments; segments that are not well formed
   // (PreprocUtilities::IsWellFormed) are refused with INVALID_ARGUMENT and
-  // left unchanged.
+  // left unchanged, as they are when the todo names an unknown id
+  // (NOT_FOUND) or a component whose configuration failed (its status).
   absl::Status PreprocessUsingSegments(const ExtendedPreprocOptions& options,
                                        absl::string_view todo,
                                        std::vector<Segment>* segments) const;
@@ -73,6 +86,8 @@ class ExtendedPreprocessor {
                                    absl::string_view removals) const;
 
  private:
+  explicit ExtendedPreprocessor(std::shared_ptr<PreprocComponentFactory> factory);
+
   std::vector<std::string> GetShortNames() const;
 
   std::shared_ptr<PreprocComponentFactory> factory_;

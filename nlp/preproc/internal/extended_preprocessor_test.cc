@@ -224,6 +224,34 @@ TEST(ExtendedPreprocessorSharedTest, ServesSeveralThreads) {
   }
 }
 
+// Create answers with a status what the constructor stops on.
+TEST(ExtendedPreprocessorCreateTest, ConfigurationErrorsAreStatuses) {
+  const struct {
+    const char* list;
+    const char* service;
+    const char* message;
+  } kCases[] = {
+      {"PreprocTestUpper", "svc", "No preproc service support"},
+      {"PreprocTestUpper,\"", "", "Invalid component specification list"},
+      {"PreprocTestUpper,Nope/n", "", "unknown type 'Nope'"},
+      {"PreprocTestUpper/u,PreprocTestTagger/u", "", "Short name 'u'"},
+      {"PreprocTestSplitter/s:at=long", "", "Unknown option \"at\""},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_THAT(
+        ExtendedPreprocessor::Create(c.list, "", "", c.service, false).status(),
+        StatusIs(absl::StatusCode::kInvalidArgument, HasSubstr(c.message)))
+        << c.list;
+  }
+  auto epp = ExtendedPreprocessor::Create(kComponents, "", "", "", true);
+  ASSERT_TRUE(epp.ok()) << epp.status();
+  std::vector<Segment> segments;
+  ASSERT_TRUE((*epp)->PreprocessUsingText(ExtendedPreprocOptions(), "split:up",
+                                          "a,b", &segments)
+                  .ok());
+  EXPECT_THAT(Surfaces(segments), ElementsAre("A,", "B"));
+}
+
 TEST(ExtendedPreprocessorDeathTest, ConfigurationErrorsAreFatal) {
   EXPECT_DEATH(ExtendedPreprocessor("PreprocTestUpper", "", "", "svc", false),
                "No preproc service support for mobile devices\\.");

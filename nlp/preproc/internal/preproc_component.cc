@@ -95,6 +95,14 @@ PreprocComponent::~PreprocComponent() = default;
 
 void PreprocComponent::Initialize(const std::string& options) {}
 
+void PreprocComponent::SetConfigurationError(absl::string_view message) {
+  if (!configuration_status_.ok()) return;
+  configuration_status_ = absl::InvalidArgumentError(message);
+  LOG(ERROR) << "Configuration of component "
+             << (spec_ != nullptr ? spec_->GetName() : std::string("?"))
+             << " failed: " << message;
+}
+
 void PreprocComponent::Split(const ExtendedPreprocOptions& options,
                              SplittableSegment* segment) const {
   CHECK(PREPROC_SPLIT == GetMode())

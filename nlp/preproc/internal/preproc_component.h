@@ -117,6 +117,10 @@ class PreprocComponent : public RegistrableNLPComponent {
   PreprocComponent(const PreprocComponent&) = delete;
   PreprocComponent& operator=(const PreprocComponent&) = delete;
 
+  // Reads the option string. A configuration error (unknown key, value
+  // that does not parse, undecodable model, unknown sub-component) is
+  // recorded with SetConfigurationError, never fatal: specifications come
+  // from downloaded packages.
   virtual void Initialize(const std::string& options);
   // The base versions stop the process: a component runs only in the pass
   // it implements.
@@ -148,6 +152,15 @@ class PreprocComponent : public RegistrableNLPComponent {
   std::string GetShortName() const;
   std::string GetClientName() const;
 
+  // OK, or the INVALID_ARGUMENT status of the first configuration error
+  // that Initialize met. A component whose configuration failed changes
+  // nothing when run; ExtendedPreprocessor::Create refuses to build with
+  // it, and a preprocessing call whose todo names it returns this status
+  // with the segments untouched.
+  const absl::Status& GetConfigurationStatus() const {
+    return configuration_status_;
+  }
+
   // Counts under "<short name>-<counter>".
   void IncrementCounter(absl::string_view counter) const;
   void IncrementCounterBy(absl::string_view counter, uint64_t amount) const;
@@ -159,11 +172,17 @@ class PreprocComponent : public RegistrableNLPComponent {
   std::set<i18n::languages::Language> supported_languages_;
   PreprocComponentProcessMode mode_ = PREPROC_TOKENIZE;
 
+  // For Initialize: records INVALID_ARGUMENT with `message` (the text the
+  // component would once have stopped with); the first error is kept.
+  void SetConfigurationError(absl::string_view message);
+
  private:
   template <typename>
   friend class ComponentFactory;
 
   std::unique_ptr<ComponentWorkerSpec> spec_;
+  // Written only by Initialize, before the component is shared.
+  absl::Status configuration_status_;
   mutable absl::Mutex counters_mutex_;
   mutable absl::node_hash_map<std::string, uint64_t> counters_
       ABSL_GUARDED_BY(counters_mutex_);

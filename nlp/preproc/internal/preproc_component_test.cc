@@ -26,7 +26,10 @@ TEST(PreprocComponentRegistryTest, ListsTheLinkedComponents) {
   EXPECT_THAT(types, ElementsAre("nlp::PreprocComponent::PreprocTestRecorder",
                                  "nlp::PreprocComponent::PreprocTestSplitter",
                                  "nlp::PreprocComponent::PreprocTestTagger",
-                                 "nlp::PreprocComponent::PreprocTestUpper"));
+                                 "nlp::PreprocComponent::PreprocTestUpper",
+                                 "nlp::PreprocComponent::"
+                                 "PreprocUniversalPreprocessing",
+                                 "nlp::PreprocComponent::PreprocUpp2"));
 }
 
 TEST(PreprocComponentTest, ModesAndTheirNames) {

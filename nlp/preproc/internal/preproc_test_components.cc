@@ -5,16 +5,19 @@
 #include "absl/log/check.h"
 #include "absl/log/log.h"
 #include "absl/strings/ascii.h"
+#include "absl/strings/str_cat.h"
 #include "nlp/components/component_utilities.h"
 
 namespace nlp {
 
 void PreprocTestSplitter::Initialize(const std::string& options) {
   ComponentUtilities::OptionList pairs;
-  CHECK_OK(ComponentUtilities::ParseOptionsString(options, &pairs));
+  const absl::Status parsed =
+      ComponentUtilities::ParseOptionsString(options, &pairs);
+  if (!parsed.ok()) return SetConfigurationError(parsed.message());
   for (const auto& [key, value] : pairs) {
     if (key != "at" || value.size() != 1) {
-      LOG(FATAL) << "Unknown option \"" << key << "\"";
+      return SetConfigurationError(absl::StrCat("Unknown option \"", key, "\""));
     }
     at_ = value[0];
   }
@@ -45,9 +48,13 @@ void PreprocTestUpper::Tokenize(
 
 void PreprocTestTagger::Initialize(const std::string& options) {
   ComponentUtilities::OptionList pairs;
-  CHECK_OK(ComponentUtilities::ParseOptionsString(options, &pairs));
+  const absl::Status parsed =
+      ComponentUtilities::ParseOptionsString(options, &pairs);
+  if (!parsed.ok()) return SetConfigurationError(parsed.message());
   for (const auto& [key, value] : pairs) {
-    if (key != "tag") LOG(FATAL) << "Unknown option \"" << key << "\"";
+    if (key != "tag") {
+      return SetConfigurationError(absl::StrCat("Unknown option \"", key, "\""));
+    }
     tag_ = value;
   }
 }

@@ -73,14 +73,9 @@ TEST(UnicodeNormalizerTest, NormalizeString) {
 }
 
 TEST(UnicodeNormalizerTest, EncodedSurrogateGivesReplacementCharacters) {
-  // One U+FFFD per byte where the decoder refuses encoded surrogates; where
-  // it decodes U+D800, the pair pass writes that back as one U+FFFD.
-  const std::string surrogate = "\xED\xA0\x80";
-  std::vector<int> decoded;
-  EncodingUtils::DecodeUTF8(surrogate, &decoded);
-  std::string expected;
-  for (size_t i = 0; i < decoded.size(); ++i) expected += Utf8({0xFFFD});
-  EXPECT_EQ(UnicodeNormalizer::NormalizeString(surrogate), expected);
+  // The decoder refuses encoded surrogates: one U+FFFD per byte.
+  EXPECT_EQ(UnicodeNormalizer::NormalizeString("\xED\xA0\x80"),
+            Utf8({0xFFFD, 0xFFFD, 0xFFFD}));
 }
 
 TEST(UnicodeNormalizerTest, TableSizes) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <typeinfo>
 #include <utility>
 
 #include "absl/container/flat_hash_map.h"
@@ -11,6 +12,7 @@
 #include "absl/log/log.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
 #include "absl/strings/string_view.h"
 #include "absl/synchronization/mutex.h"
@@ -696,6 +698,18 @@ UniversalPreprocessor2* UniversalPreprocessor2::GetSingleton() {
 
 std::string UniversalPreprocessor2::GetDefaultTodo() {
   return absl::GetFlag(FLAGS_universal_preproc_todo);
+}
+
+absl::Status UniversalPreprocessor2::CheckTodo(absl::string_view todo) const {
+  for (const absl::string_view item :
+       absl::StrSplit(todo, ':', absl::SkipEmpty())) {
+    if (factory_->GetComponent(item) == nullptr) {
+      return absl::InvalidArgumentError(
+          absl::StrCat("Unable to get ", typeid(UniversalPreprocComponent).name(),
+                       " for spec: '", item, "'"));
+    }
+  }
+  return absl::OkStatus();
 }
 
 std::vector<const UniversalPreprocComponent*>

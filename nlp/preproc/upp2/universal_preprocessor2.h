@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "absl/container/flat_hash_map.h"
+#include "absl/status/status.h"
 #include "absl/strings/string_view.h"
 #include "i18n/languages/languages.pb.h"
 #include "nlp/preproc/upp2/token.h"
@@ -89,6 +90,10 @@ class UniversalPreprocessor2 {
 
   // The value of the flag universal_preproc_todo.
   static std::string GetDefaultTodo();
+  // OK when every item of `todo` names a sub-component; otherwise
+  // INVALID_ARGUMENT "Unable to get <type> for spec: '<item>'" for the
+  // first that does not (the text GetOperations would stop with).
+  absl::Status CheckTodo(absl::string_view todo) const;
   // The sub-components named by `todo`, in its order.
   std::vector<const UniversalPreprocComponent*> GetOperations(
       absl::string_view todo) const;
