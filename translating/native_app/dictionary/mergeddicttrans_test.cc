@@ -306,3 +306,24 @@ TEST(TransBadInputTest, EmptyStateFindsNothing) {
 
 }  // namespace
 }  // namespace translating::native_app::mergeddict
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+TEST(TransCostMapTest, IntegerLayoutFromTheWriter) {
+  const uint16_t slopes[8] = {4, 4, 4, 4, 4, 4, 4, 4};
+  const uint16_t bases[8] = {10, 20, 30, 40, 50, 60, 70, 80};
+  auto phrases = writer::PhrasesBody(kSegPhrasesLangB, 2,
+                                     {{false, {{0, {5}}}, 0}}, {},
+                                     writer::IntegerCostMap(slopes, bases));
+  ASSERT_TRUE(phrases.ok());
+  writer::DictionaryFiles files;
+  files.Add(phrases->bytes());
+  const auto* map = reinterpret_cast<const CostMap*>(files.areas()[0].data + 48);
+  ASSERT_TRUE(map->IsIntegerLayout());
+  EXPECT_EQ(CostFloat(*map, 16), 10.0f + 16);
+  EXPECT_EQ(CostFloat(*map, 512 + 8), 20.0f + 8);
+}
+
+}  // namespace
+}  // namespace translating::native_app::mergeddict
