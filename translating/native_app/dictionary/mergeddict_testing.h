@@ -1,0 +1,65 @@
+// A small dictionary for tests: segments written by the writer into one
+// file, checked, and wired into a state as the state builder would for
+// translating from side A (de) to side B (en).
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICT_TESTING_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICT_TESTING_H_
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "translating/native_app/dictionary/mergeddictsanity.h"
+#include "translating/native_app/dictionary/mergeddictstate.h"
+#include "translating/native_app/dictionary/writer/mergeddictwriter.h"
+
+namespace translating::native_app::mergeddict {
+
+class TestDictionary {
+ public:
+  void Add(writer::Segment segment) { segments_.push_back(std::move(segment)); }
+
+  // Builds the file, checks it and fills the state's lists.
+  void Build(MergedDictState* state) {
+    writer::FileWriter file("de", "en");
+    for (const writer::Segment& s : segments_) ASSERT_TRUE(file.Add(s).ok());
+    auto bytes = file.Finish();
+    ASSERT_TRUE(bytes.ok()) << bytes.status();
+    files_.Add(*bytes);
+    state->files = files_.areas();
+    ASSERT_TRUE(SanityCheckFiles(state->files));
+    ASSERT_TRUE(ExtractSegments(state->files, &state->segments));
+    state->direction = 0;
+    int encodings = 0;
+    for (const SegmentArea& area : state->segments) {
+      auto* segment = reinterpret_cast<const GenericSegment*>(area.data);
+      const uint16_t kind = segment->segment_type;
+      const bool side_a = (kind & 1) == 0;
+      if (kind == kSegEncoding) {
+        auto* enc = reinterpret_cast<const EncodingSegment*>(area.data);
+        if (encodings++ == 0) state->src_encoding = enc;
+        state->trg_encoding = enc;
+      } else if (kind >= 4 && kind <= 9) {
+        if (side_a && kind <= 7) state->src_word_segments.push_back(segment);
+        if (!side_a && kind != 7) state->trg_segments.push_back(segment);
+      } else if (!side_a && kind >= 12 && kind <= 15) {
+        state->trg_segments.push_back(segment);
+        if (kind == kSegPhrasesLangB) {
+          state->cost_map = reinterpret_cast<const CostMap*>(area.data + 48);
+        }
+      } else if (side_a && kind == kSegTranslatesLangA) {
+        state->translates_segments.push_back(segment);
+      } else if (!side_a && kind == kSegTransliterationLangB) {
+        state->translit_segments.push_back(segment);
+      }
+    }
+  }
+
+ private:
+  std::vector<writer::Segment> segments_;
+  writer::DictionaryFiles files_;
+};
+
+}  // namespace translating::native_app::mergeddict
+
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICT_TESTING_H_

@@ -1,0 +1,155 @@
+// Everything one loaded translation direction holds: the merged dictionary
+// files and their segments, the language pair, the encodings and segment
+// lists the lookups walk, the models found in segments and the objects built
+// from them. Views point into the files' bytes, which the state never owns.
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTSTATE_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTSTATE_H_
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "i18n/cjk/c2c/c2c_converter.h"
+#include "i18n/languages/internal/languages.h"
+#include "nlp/pagelight/decoder/decoder_options.h"
+#include "nlp/pagelight/nmt_decoder/nmt_decoder_options.pb.h"
+#include "translating/native_app/dictionary/mergeddictbits.h"
+#include "translating/native_app/dictionary/mergeddictformat.h"
+
+class OfflineLMApproxMap;
+class PagelightDecoder;
+namespace corvin_nmt {
+class OfflineBatchDecoderEigen;
+}  // namespace corvin_nmt
+namespace nlp {
+class ExtendedPreprocessor;
+}  // namespace nlp
+namespace translit::api {
+class TranslitModel;
+}  // namespace translit::api
+namespace translating::offline {
+class FallbackToPB;
+class NMTRapidResponse;
+class STTRapidResponse;
+namespace dictionary {
+class Dictionary;
+}  // namespace dictionary
+}  // namespace translating::offline
+
+namespace translating::offline::translator {
+class Translator;
+}  // namespace translating::offline::translator
+
+namespace translating::native_app::mergeddict {
+
+// Where one companion package lies: a directory, or file URIs by base name
+// when the directory is empty.
+struct PackageFileInfo {
+  std::string directory_path;
+  std::map<std::string, std::string> file_uri_map;
+};
+
+// The neural translator is created by its own library, which knows its type;
+// it hands the state the deleter that goes with it.
+using TranslatorDeleter = void (*)(translating::offline::translator::Translator*);
+using OwnedTranslator =
+    std::unique_ptr<translating::offline::translator::Translator,
+                    TranslatorDeleter>;
+
+inline void NoTranslatorToDelete(translating::offline::translator::Translator*) {
+}
+
+struct MergedDictState {
+  MergedDictState();
+  MergedDictState(const MergedDictState&) = delete;
+  MergedDictState& operator=(const MergedDictState&) = delete;
+  ~MergedDictState();
+
+  std::vector<MemoryArea> files;  // not owned
+  std::vector<SegmentArea> segments;
+  std::string src_lang;
+  std::string trg_lang;
+  std::string fallback_to_pb_path;
+  std::string nmt_rapid_response_path;
+  std::string stt_rapid_response_path;
+  std::string src_translit_rapid_response_path;
+  std::string trg_translit_rapid_response_path;
+  PackageFileInfo pbmt_package;
+  PackageFileInfo nmt_package;
+  PackageFileInfo src_translit_package;
+  PackageFileInfo trg_translit_package;
+  PackageFileInfo dictionary_package;
+  i18n::languages::Language src_language = i18n::languages::ENGLISH;
+  i18n::languages::Language trg_language = i18n::languages::ENGLISH;
+  // 0 when the source language is side A of the files.
+  uint32_t direction = 0;
+  const EncodingSegment* src_encoding = nullptr;
+  const EncodingSegment* trg_encoding = nullptr;
+  std::vector<const GenericSegment*> src_word_segments;
+  // Target word, phrase and n-gram segments.
+  std::vector<const GenericSegment*> trg_segments;
+  std::vector<const GenericSegment*> lm_segments;
+  std::vector<const GenericSegment*> translit_segments;
+  std::vector<const GenericSegment*> translates_segments;
+  std::unique_ptr<uint8_t[]> patched_translates;
+  const CostMap* cost_map = nullptr;
+  const uint8_t* lm_data = nullptr;
+  uint32_t lm_size = 0;
+  uint16_t lm_version = 0;
+  const uint8_t* compound_splitter_data = nullptr;
+  uint32_t compound_splitter_size = 0;
+  std::optional<C2CConverter> c2c_converter;
+  uint32_t dict_flags = 0;
+  DecoderOptions decoder_options;
+  const uint8_t* decoder_options_data = nullptr;
+  uint32_t decoder_options_size = 0;
+  uint16_t decoder_options_version = 0;
+  const uint8_t* reorder_model_data = nullptr;
+  uint64_t reorder_model_size = 0;
+  bool is_pbmt_supported = false;
+  std::unique_ptr<OfflineLMApproxMap> lm;
+  std::unique_ptr<nlp::ExtendedPreprocessor> preprocessor;
+  std::array<std::unique_ptr<PagelightDecoder>, 4> decoders;
+  const uint8_t* src_wpm_model_data = nullptr;
+  uint64_t src_wpm_model_size = 0;
+  const uint8_t* src_wpm_vocab_data = nullptr;
+  uint64_t src_wpm_vocab_size = 0;
+  const uint8_t* trg_wpm_vocab_data = nullptr;
+  uint64_t trg_wpm_vocab_size = 0;
+  const uint8_t* nmt_decoder_options_data = nullptr;
+  uint64_t nmt_decoder_options_size = 0;
+  const uint8_t* nmt_graph_data = nullptr;
+  uint64_t nmt_graph_size = 0;
+  nlp::NMTDecoderOptions nmt_decoder_options;
+  std::unique_ptr<corvin_nmt::OfflineBatchDecoderEigen> nmt_decoder;
+  OwnedTranslator offline_translator{nullptr, &NoTranslatorToDelete};
+  std::unique_ptr<translating::offline::dictionary::Dictionary> dictionary;
+  std::unique_ptr<translating::offline::FallbackToPB> fallback_to_pb;
+  std::unique_ptr<translating::offline::NMTRapidResponse> nmt_rapid_response;
+  std::unique_ptr<translating::offline::STTRapidResponse> stt_rapid_response;
+  std::unique_ptr<translit::api::TranslitModel> src_translit_model;
+  std::unique_ptr<translit::api::TranslitModel> trg_translit_model;
+};
+
+// The encoding of the segment's own language, and of the other one.
+const EncodingSegment* GetEncAB(const MergedDictState& state,
+                                const GenericSegment* segment);
+const EncodingSegment* GetEncBA(const MergedDictState& state,
+                                const GenericSegment* segment);
+// Side 0 is A, 1 is B. Kinds 4-7 (source words) and 4, 5, 8, 9 (target
+// words) of that side, in segment-list order.
+std::vector<const GenericSegment*> GetSrcDefVecAB(const MergedDictState& state,
+                                                  uint32_t side);
+std::vector<const GenericSegment*> GetTargDefVecAB(const MergedDictState& state,
+                                                   uint32_t side);
+// The first Translates segment on the segment's side, or null.
+const GenericSegment* GetTransAB(const MergedDictState& state,
+                                 const GenericSegment* segment);
+
+}  // namespace translating::native_app::mergeddict
+
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTSTATE_H_

@@ -1,0 +1,511 @@
+#include "translating/native_app/dictionary/mergeddicttrans.h"
+
+#include <cstring>
+#include <utility>
+
+#include "absl/log/check.h"
+#include "absl/log/log.h"
+#include "absl/strings/str_format.h"
+#include "translating/native_app/dictionary/bitstring.h"
+#include "translating/native_app/dictionary/mergeddictencoding.h"
+#include "translating/native_app/dictionary/mergeddictnums.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+constexpr uint32_t kTargetMask = 0x7FFFFF;
+
+uint32_t CostCodeOf(uint32_t ref) { return (ref >> 20) & 0xFF8; }
+
+const SideTable* SideTableOf(const GenericSegment* segment) {
+  return reinterpret_cast<const SideTable*>(
+      reinterpret_cast<const uint8_t*>(segment) + segment->sidetable_offset);
+}
+
+struct Widths {
+  uint32_t w0, w1, w2, w3, w4, w5;
+};
+
+Widths WidthsOf(uint32_t word) {
+  Widths w;
+  UnpackBitWidths(word, &w.w0, &w.w1, &w.w2, &w.w3, &w.w4, &w.w5);
+  return w;
+}
+
+bool IsTargetWordKind(uint16_t kind) {
+  return kind == kSegSharedWordsLangA || kind == kSegSharedWordsLangB ||
+         kind == kSegTargetOnlyWordsLangA || kind == kSegTargetOnlyWordsLangB;
+}
+
+// The cost of the next alternative after an unpacked delta.
+uint32_t AddDelta(uint32_t cost, uint32_t delta) {
+  return delta == kNoCost ? kNoCost : cost + delta;
+}
+
+// Appends one option unless it is whole-input only and the span is partial.
+// A 0 after the first target ends the list early.
+void AppendOption(uint32_t header, uint32_t cost, bool partial,
+                  const std::vector<uint32_t>& targets,
+                  std::vector<uint32_t>* out) {
+  if (partial && cost == kNoCost) return;
+  size_t n = targets.size();
+  for (size_t j = 1; j < targets.size(); ++j) {
+    if (targets[j] == 0) {
+      n = j;
+      break;
+    }
+  }
+  out->push_back(header);
+  out->push_back(cost);
+  out->push_back(static_cast<uint32_t>(n));
+  out->insert(out->end(), targets.begin(), targets.begin() + n);
+}
+
+// Reads the options of phrase number t; false on a broken record.
+bool AppendPhraseOptions(const GenericSegment* segment, uint32_t t,
+                         uint32_t header, uint32_t cost, bool partial,
+                         std::vector<uint32_t>* out) {
+  GenericSegmentAnchor anchor;
+  GenericSegToAnchor(segment, &anchor);
+  const SideTableEntry* e = SeekToNum(anchor, t);
+  if (e == nullptr) return false;
+  const Widths w = WidthsOf(anchor.bit_widths);
+  const uint32_t* block = anchor.data;
+  const uint32_t bit_count = block[0];
+  uint32_t pos = e->off + (t - e->num) * e->wid;
+  std::vector<uint32_t> targets;
+  if (e->ex != 0) {
+    const uint32_t options = e->ex >> 8;
+    // The compact form holds one to four alternatives.
+    if (options < 1 || options > 4) return false;
+    uint32_t deltas[3] = {0, 0, 0};
+    for (uint32_t j = 0; j + 1 < options; ++j) {
+      deltas[j] = GetFieldIncr(block, &pos, w.w3);
+    }
+    for (uint32_t j = 0; j < options; ++j) {
+      if (j > 0) cost = AddDelta(cost, UnpackDeltaCost(deltas[j - 1]));
+      const uint32_t count = ((e->ex >> (2 * j)) & 3) + 1;
+      targets.clear();
+      for (uint32_t k = 0; k < count; ++k) {
+        targets.push_back(GetFieldIncr(block, &pos, w.w1));
+      }
+      AppendOption(header, cost, partial, targets, out);
+    }
+    return true;
+  }
+  const uint64_t end = uint64_t{pos} + e->wid;
+  bool first = true;
+  while (pos < end) {
+    const uint32_t before = pos;
+    if (!first) cost = AddDelta(cost, UnpackDeltaCost(GetFieldIncr(block, &pos, w.w3)));
+    const uint32_t count = GetFieldIncr(block, &pos, w.w4);
+    // A count running past the record or the block is a broken record.
+    if (uint64_t{pos} + uint64_t{count} * w.w1 > end ||
+        uint64_t{pos} + uint64_t{count} * w.w1 > bit_count) {
+      return false;
+    }
+    targets.clear();
+    for (uint32_t k = 0; k < count; ++k) {
+      targets.push_back(GetFieldIncr(block, &pos, w.w1));
+    }
+    AppendOption(header, cost, partial, targets, out);
+    first = false;
+    if (pos == before) break;  // widths of 0 would never move on
+  }
+  return true;
+}
+
+}  // namespace
+
+int MemCmpWithHashNearby(const EncodingSegment& enc, const uint8_t* a,
+                         const uint8_t* b, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) {
+    const int ca = ToHashClamp(enc, a[i]);
+    const int cb = ToHashClamp(enc, b[i]);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return 0;
+}
+
+bool AllCaps(const EncodingSegment& enc, const uint8_t* s, int n) {
+  if (n < 2) return false;
+  for (int i = 0; i < n; ++i) {
+    if (ToUpper(enc, s[i]) != s[i]) return false;
+  }
+  return true;
+}
+
+bool TitleCase(const EncodingSegment& enc, const uint8_t* s, int n) {
+  if (n < 1 || ToUpper(enc, s[0]) != s[0]) return false;
+  for (int i = 1; i < n; ++i) {
+    if (ToLower(enc, s[i]) != s[i]) return false;
+  }
+  return true;
+}
+
+int MatchCost(const EncodingSegment& enc, const uint8_t* q, const uint8_t* s,
+              int n) {
+  int cost = 0;
+  for (int i = 0; i < n; ++i) {
+    const int lq = ToLower(enc, q[i]);
+    const int ls = ToLower(enc, s[i]);
+    if (ToUnaccented(enc, lq) != ToUnaccented(enc, ls)) {
+      cost |= 8;
+    } else if (lq != ls) {
+      cost |= 4;
+    } else if (q[i] != s[i]) {
+      cost |= i == 0 ? 2 : 1;
+    }
+  }
+  return cost;
+}
+
+void DumpCmp(FILE* file, int i, const uint8_t* a, const uint8_t* b, int n,
+             int value) {
+  std::fprintf(file, "  [%d] ", i);
+  for (int k = 0; k < n; ++k) std::fprintf(file, "%02x ", a[k]);
+  std::fprintf(file, " : ");
+  for (int k = 0; k < n; ++k) std::fprintf(file, "%02x ", b[k]);
+  std::fprintf(file, " = %d\n", value);
+}
+
+uint32_t LookupEncodedNearby(const MergedDictState& state,
+                             absl::string_view query,
+                             const GenericSegment* segment,
+                             const EncodingSegment& enc, int* caps) {
+  *caps = 0;
+  const uint32_t n = static_cast<uint32_t>(query.size());
+  if (n == 0) return 0;
+  const SideTable* table = SideTableOf(segment);
+  if (table->count < n) return 0;
+  const SideTableEntry& e = table->entries()[n - 1];
+  const SideTableEntry& next = table->entries()[n];  // the terminal entry at most
+  if (e.wid != 8 * n) {
+    std::fprintf(stderr,
+                 "LookupEncodedNearby FAIL. length = %d, sidetable entry[%d] = "
+                 "%d %d %d %d\n",
+                 n, n - 1, e.num, e.off, e.wid, e.ex);
+    return 0;
+  }
+  // The run must lie inside the segment.
+  if (next.off < e.off ||
+      uint64_t{segment->data_offset} + next.off / 8 > segment->length) {
+    return 0;
+  }
+  const uint32_t count = (next.off - e.off) / e.wid;
+  const auto* records = reinterpret_cast<const uint8_t*>(segment) +
+                        segment->data_offset + e.off / 8;
+  const auto* q = reinterpret_cast<const uint8_t*>(query.data());
+  auto record = [&](uint32_t j) { return records + uint64_t{n} * j; };
+
+  uint32_t lo = 0;
+  uint32_t hi = count;
+  if (enc.charactersize == 2) {
+    while (lo < hi) {
+      const uint32_t mid = (lo + hi) / 2;
+      const int c = std::memcmp(q, record(mid), n);
+      if (c < 0) {
+        hi = mid;
+      } else if (c > 0) {
+        lo = mid + 1;
+      } else {
+        return e.num + mid;
+      }
+    }
+    return 0;
+  }
+  bool found = false;
+  uint32_t m = 0;
+  while (lo < hi) {
+    m = (lo + hi) / 2;
+    const int c = MemCmpWithHashNearby(enc, q, record(m), n);
+    if (c < 0) {
+      hi = m;
+    } else if (c > 0) {
+      lo = m + 1;
+    } else {
+      found = true;
+      break;
+    }
+  }
+  if (!found) return 0;
+  uint32_t first = m;
+  if (lo + hi >= 2) {
+    while (first > 0 && MemCmpWithHashNearby(enc, q, record(first - 1), n) == 0) {
+      --first;
+    }
+  }
+  uint32_t last = m;
+  while (last + 1 < count &&
+         MemCmpWithHashNearby(enc, q, record(last + 1), n) == 0) {
+    ++last;
+  }
+  int best = 8;
+  uint32_t chosen = first;
+  for (uint32_t j = first; j <= last; ++j) {
+    const int cost = MatchCost(enc, q, record(j), n);
+    if (cost < best) {
+      best = cost;
+      chosen = j;
+      if (cost == 0) return e.num + j;
+    }
+  }
+  if (best == 8) return 0;
+  if (AllCaps(enc, q, n)) {
+    *caps = 2;
+  } else if (TitleCase(enc, q, n)) {
+    *caps = 1;
+  }
+  return e.num + chosen;
+}
+
+bool IsWordSegment(const GenericSegment* segment) {
+  return segment->segment_type >= kSegSharedWordsLangA &&
+         segment->segment_type <= kSegTargetOnlyWordsLangB;
+}
+
+bool IsWordSegment(const GenericSegmentAnchor* anchor) {
+  return anchor != nullptr && anchor->segment != nullptr &&
+         IsTargetWordKind(anchor->segment->segment_type);
+}
+
+bool IsPhraseSegment(const GenericSegmentAnchor* anchor) {
+  return anchor != nullptr && anchor->segment != nullptr &&
+         (anchor->segment->segment_type == kSegPhrasesLangA ||
+          anchor->segment->segment_type == kSegPhrasesLangB);
+}
+
+namespace {
+
+uint32_t LookupIn(const MergedDictState& state,
+                  const std::vector<const GenericSegment*>& segments,
+                  const EncodingSegment* enc, absl::string_view key) {
+  if (key.empty() || enc == nullptr) return 0;
+  for (const GenericSegment* segment : segments) {
+    if (!IsWordSegment(segment)) continue;
+    int caps = 0;
+    const uint32_t number = LookupEncodedNearby(state, key, segment, *enc, &caps);
+    if (number != 0) return number;
+  }
+  return 0;
+}
+
+}  // namespace
+
+uint32_t LookupSrc(const MergedDictState& state, absl::string_view key) {
+  return LookupIn(state, state.src_word_segments, state.src_encoding, key);
+}
+
+uint32_t LookupTarg(const MergedDictState& state, absl::string_view key) {
+  return LookupIn(state, state.trg_segments, state.trg_encoding, key);
+}
+
+uint32_t LookupTargUTF8(const MergedDictState& state, absl::string_view text) {
+  if (state.trg_encoding == nullptr) return 0;
+  return LookupTarg(state, UTF8ToInternal(*state.trg_encoding, text));
+}
+
+void ConvertSourceToInternal(const MergedDictState& state,
+                             const std::vector<std::string>& tokens,
+                             std::vector<std::string>* internal_tokens,
+                             std::vector<uint32_t>* internal_ids) {
+  CHECK(internal_tokens != nullptr);
+  CHECK(internal_ids != nullptr);
+  internal_tokens->clear();
+  internal_ids->clear();
+  for (const std::string& token : tokens) {
+    const uint32_t number =
+        state.src_encoding == nullptr
+            ? 0
+            : LookupSrc(state, UTF8ToInternal(*state.src_encoding, token));
+    internal_tokens->push_back(number != 0 ? SrcNumToUTF8(state, number)
+                                           : token);
+    internal_ids->push_back(number);
+  }
+}
+
+uint32_t GetTransTarget(const MergedDictState& state, uint32_t number) {
+  const GenericSegment* segment =
+      FindContainingSegment(state.translates_segments, number);
+  if (segment == nullptr) return 0;
+  const Widths w = WidthsOf(segment->bit_widths);
+  const uint32_t width = w.w1 + w.w2;
+  const auto* block = reinterpret_cast<const uint32_t*>(
+      reinterpret_cast<const uint8_t*>(segment) + segment->data_offset);
+  return GetField(block, (number - segment->firstnum) * width, width);
+}
+
+uint32_t LookupTranslit(const MergedDictState& state, uint32_t number) {
+  if (state.translit_segments.empty()) return 0;
+  const GenericSegment* segment = state.translit_segments.front();
+  const uint32_t table = LoadU32(segment, 40);
+  if (uint64_t{table} + 4 * (uint64_t{number} + 1) > segment->length) return 0;
+  return LoadU32(segment, uint64_t{table} + 4 * uint64_t{number});
+}
+
+std::string TranslitToUTF8(const MergedDictState& state, uint32_t number) {
+  return WordNumToInternal(state.translit_segments, number);
+}
+
+bool AppendTerminalTarg(const MergedDictState& state,
+                        const std::vector<uint32_t>& src, int start,
+                        int length, uint32_t ref, std::vector<uint32_t>* out) {
+  const bool partial =
+      start != 0 || static_cast<size_t>(length) != src.size();
+  const uint32_t t = ref & kTargetMask;
+  const uint32_t cost = CostCodeOf(ref);
+  const uint32_t header = (static_cast<uint32_t>(start) << 16) |
+                          static_cast<uint32_t>(length);
+  if (t <= 1) {
+    out->insert(out->end(), {header, cost, 1, t});
+    return true;
+  }
+  const GenericSegment* segment = FindContainingSegment(state.trg_segments, t);
+  if (segment == nullptr) {
+    std::printf("  FindContainingSegment(t%d) failed\n", t);
+    return false;
+  }
+  const uint16_t kind = segment->segment_type;
+  if (IsTargetWordKind(kind)) {
+    if (!(partial && cost == kNoCost)) out->insert(out->end(), {header, cost, 1, t});
+    return true;
+  }
+  if (kind == kSegPhrasesLangA || kind == kSegPhrasesLangB) {
+    return AppendPhraseOptions(segment, t, header, cost, partial, out);
+  }
+  std::printf("  Error: AppendTerminalTarg not phrase, not word %d.%d\n", cost,
+              t);
+  return false;
+}
+
+uint32_t BinarySearchNgram(const uint32_t* data, uint32_t pos, uint32_t count,
+                           uint32_t key_width, uint32_t value_width,
+                           uint32_t key) {
+  const uint32_t pair_width = key_width + value_width;
+  uint32_t lo = 0;
+  uint32_t hi = count;
+  while (lo < hi) {
+    const uint32_t mid = (lo + hi) / 2;
+    const uint32_t at = pos + mid * pair_width;
+    const uint32_t stored = GetField(data, at, key_width);
+    if (stored > key) {
+      hi = mid;
+    } else if (stored < key) {
+      lo = mid + 1;
+    } else {
+      return GetField(data, at + key_width, value_width);
+    }
+  }
+  return 0;
+}
+
+bool AppendNextTrans(const MergedDictState& state,
+                     const std::vector<uint32_t>& src, int depth, int start,
+                     int length, uint32_t ref, std::vector<uint32_t>* out) {
+  const uint32_t t = ref & kTargetMask;
+  if (t <= 1) {
+    if (depth == 0) return AppendTerminalTarg(state, src, start, length, ref, out);
+    return false;
+  }
+  const GenericSegment* segment = FindContainingSegment(state.trg_segments, t);
+  if (segment == nullptr) {
+    std::printf("AppendNextTrans FindContainingSegment(t%d) failed\n", t);
+    return false;
+  }
+  if (segment->segment_type != kSegNgramsLangA &&
+      segment->segment_type != kSegNgramsLangB) {
+    return AppendTerminalTarg(state, src, start, length, ref, out);
+  }
+  GenericSegmentAnchor anchor;
+  GenericSegToAnchor(segment, &anchor);
+  const SideTableEntry* e = SeekToNum(anchor, t);
+  if (e == nullptr) return false;
+  const Widths w = WidthsOf(anchor.bit_widths);
+  uint32_t pos = e->off + (t - e->num) * e->wid;
+  const uint32_t pairs = GetFieldIncr(anchor.data, &pos, w.w0);
+  const uint32_t fallback = GetFieldIncr(anchor.data, &pos, w.w1 + w.w2);
+  if (fallback >= 2 &&
+      !AppendTerminalTarg(state, src, start, length, fallback, out)) {
+    return false;
+  }
+  const size_t next = static_cast<size_t>(start) + length;
+  if (next >= src.size()) return true;
+  const uint32_t found = BinarySearchNgram(anchor.data, pos, pairs, w.w0,
+                                           w.w1 + w.w2, src[next]);
+  if (found != 0) {
+    AppendNextTrans(state, src, depth + 1, start, length + 1, found, out);
+  }
+  return true;
+}
+
+int AppendAllTrans(const MergedDictState& state,
+                   const std::vector<uint32_t>& src, int start,
+                   std::vector<uint32_t>* out) {
+  if (start < 0 || static_cast<size_t>(start) >= src.size()) {
+    std::printf("AppendAllTrans consumed %d, BAD off end\n", 1);
+    return 1;
+  }
+  AppendNextTrans(state, src, 0, start, 1, GetTransTarget(state, src[start]),
+                  out);
+  return 1;
+}
+
+void DoTranslateSrcnumVec(const MergedDictState& state,
+                          const std::vector<uint32_t>& src,
+                          std::vector<uint32_t>* out) {
+  for (size_t i = 0; i < src.size();) {
+    i += AppendAllTrans(state, src, static_cast<int>(i), out);
+  }
+}
+
+void AppendTargetVecToPhrases(const MergedDictState& state,
+                              const std::vector<uint32_t>& src,
+                              const std::vector<uint32_t>& vec,
+                              PhraseTable* table) {
+  size_t i = 0;
+  while (i + 3 <= vec.size()) {
+    const uint32_t header = vec[i];
+    const uint32_t code = vec[i + 1];
+    const uint32_t n = vec[i + 2];
+    if (n > vec.size() - i - 3) break;
+    const uint32_t start = header >> 16;
+    const uint32_t length = header & 0xFFFF;
+    // Without a cost map the code is the cost.
+    float cost = code == kNoCost ? -999999.0f : static_cast<float>(code);
+    if (state.cost_map != nullptr) cost = CostFloat(*state.cost_map, code);
+
+    std::string source;
+    for (uint32_t k = start; k < start + length && k < src.size(); ++k) {
+      if (k > start) source.push_back(' ');
+      source += SrcNumToUTF8(state, src[k]);
+    }
+    std::string target;
+    bool identity_first = false;
+    for (uint32_t j = 0; j < n; ++j) {
+      const uint32_t number = vec[i + 3 + j];
+      if (j > 0) target.push_back(' ');
+      if (number == 1) {
+        identity_first = j == 0;
+        if (start < src.size()) target += SrcNumToUTF8(state, src[start]);
+      } else {
+        target += TargNumToUTF8(state, number, 0);
+      }
+    }
+    if (!identity_first) {
+      (*table)[source].insert(DecoderTargetAndCost{target, cost});
+    }
+    VLOG(2) << absl::StrFormat("phrases[%d,%d] %s => c%f %s", start, length,
+                               source, cost, target);
+    i += 3 + n;
+  }
+}
+
+void TextTranslatePiece(const MergedDictState& state,
+                        const std::vector<uint32_t>& src, PhraseTable* table) {
+  if (src.empty()) return;
+  std::vector<uint32_t> vec;
+  DoTranslateSrcnumVec(state, src, &vec);
+  AppendTargetVecToPhrases(state, src, vec, table);
+}
+
+}  // namespace translating::native_app::mergeddict
