@@ -55,6 +55,13 @@ std::string VNRTelemetryContextName(const std::shared_ptr<VNRContext>& context) 
   return context != nullptr ? context->name() : "(null)";
 }
 
+void VNRRunThirdPartyLoggingSetUp() {
+  VANTRx_TQHTallyhubLogger::useLocalCachesDirectory();
+  VANTRx_FQWFlagwell::useLocalCachesDirectory();
+  auto uploader = VANTRx_TQHTallyhubUploader::initWithAuthorizer(nullptr);
+  if (uploader != nullptr) uploader->startAutoUpload();
+}
+
 // Usage-log transport.
 
 std::shared_ptr<VNRTallyhubTransport> VNRTallyhubTransport::tallyhubTransportForContext(
@@ -90,12 +97,7 @@ void VNRTallyhubTransport::clearAllInstances() {
 
 void VNRTallyhubTransport::setUpThirdPartyLogging() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    VANTRx_TQHTallyhubLogger::useLocalCachesDirectory();
-    VANTRx_FQWFlagwell::useLocalCachesDirectory();
-    auto uploader = VANTRx_TQHTallyhubUploader::initWithAuthorizer(nullptr);
-    if (uploader != nullptr) uploader->startAutoUpload();
-  });
+  std::call_once(once, VNRRunThirdPartyLoggingSetUp);
 }
 
 VNRTallyhubTransport::VNRTallyhubTransport(

@@ -39,6 +39,11 @@ inline constexpr int VNRCinderlogTransportTarget = 1000;
 // no context.
 std::string VNRTelemetryContextName(const std::shared_ptr<VNRContext>& context);
 
+// The usage-log client and the flag library under the local caches
+// directory, and an uploader started. Each telemetry front runs it once per
+// process under its own once-only flag.
+void VNRRunThirdPartyLoggingSetUp();
+
 class VNRLoggingTransport {
  public:
   virtual ~VNRLoggingTransport() = default;

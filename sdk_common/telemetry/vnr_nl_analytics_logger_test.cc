@@ -54,9 +54,14 @@ TEST_F(TelemetryTransportTest, UsageLogTransportWritesAnonymousEventsOfSource715
   auto context = VNRContext::defaultContext();
   auto transport = VNRTallyhubTransport::tallyhubTransportForContext(context);
   EXPECT_EQ(transport, VNRTallyhubTransport::tallyhubTransportForContext(VNRContext::init()));
-  // The class's first use set up the client once.
-  EXPECT_EQ(client->cachesDirectoryCalls(), 1);
-  EXPECT_EQ(client->autoUploadStarts(), 1);
+  // The class's first use set up the client (the analytics logger has its
+  // own once-only set-up); later calls do nothing.
+  const int set_ups = client->cachesDirectoryCalls();
+  EXPECT_GE(set_ups, 1);
+  EXPECT_EQ(client->autoUploadStarts(), set_ups);
+  VNRTallyhubTransport::setUpThirdPartyLogging();
+  EXPECT_EQ(client->cachesDirectoryCalls(), set_ups);
+  EXPECT_EQ(client->autoUploadStarts(), set_ups);
 
   auto event = std::make_shared<VNRLogEvent>();
   event->set_event_name(ml_sdk::ON_DEVICE_TRANSLATOR_CREATE);
