@@ -58,7 +58,8 @@ platform::ComponentRegistration duplicate_registration("VNRTestDuplicate",
 
 TEST(VNRContextTest, RegistrantsOfThisBinary) {
   EXPECT_THAT(platform::RegisteredComponentRegistrantNames(),
-              ::testing::ElementsAre("VNRTestRegistrant", "VNRTestDuplicate"));
+              ::testing::UnorderedElementsAre("VNRTestRegistrant", "VNRTestDuplicate",
+                                              "FakeCustomManager"));
 }
 
 TEST(VNRContextTest, EagerComponentsRunOnceAtCreationAndDuplicatesAreLogged) {
