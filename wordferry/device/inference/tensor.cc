@@ -168,6 +168,7 @@ absl::Status Tensor::Gather(absl::Span<const int> indices, int axis,
   ASSIGN_OR_RETURN(MappedMemory<uint8_t> target,
                    output->buffer_->MapMemory<uint8_t>(
                        MemoryAccess::kDiscardWrite, 0, kWholeBuffer));
+  if (slice == 0) return absl::OkStatus();
   const uint8_t* from = source.data();
   uint8_t* to = target.mutable_data();
   for (int64_t i = 0; i < outer; ++i) {
