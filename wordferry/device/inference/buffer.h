@@ -189,6 +189,9 @@ class Buffer : public Resource, public std::enable_shared_from_this<Buffer> {
   uint64_t byte_offset() const { return byte_offset_; }
   uint64_t byte_length() const { return byte_length_; }
   const std::string& debug_name() const { return debug_name_; }
+  void set_debug_name(std::string debug_name) {
+    debug_name_ = std::move(debug_name);
+  }
   const std::shared_ptr<Buffer>& parent_buffer() const {
     return parent_buffer_;
   }
