@@ -65,7 +65,8 @@ bool ParseDoubleRange(const char* text, long len, const char** end,
     *end = p;
     if (range.AtEnd(p)) return options.end_of_text_ok;
     if (!InSet(*p, options.terminator_chars)) return false;
-    if (dot_adjust && *p == '.') *end = p - 1;
+    // Never before the start of the text (a lone "." terminator).
+    if (dot_adjust && *p == '.' && p > text) *end = p - 1;
     return true;
   };
 

@@ -61,6 +61,11 @@ TEST(ParseDoubleRangeTest, Table) {
       {"1-5,", terms, true, 1, 5, 3, false},
       {"1-5;", terms, false, 1, 5, 3, false},
       {"1-5..", terms, true, 1, 5, 3, false},
+      {".", [](DoubleRangeOptions* o) {
+         o->separator_chars = "-.";
+         o->terminator_chars = ",.";
+       },
+       true, -kInf, kInf, 0, false},
       {"1-5",
        [](DoubleRangeOptions* o) {
          o->terminator_chars = ",";
