@@ -40,20 +40,7 @@ UnicodeScript TokenScript(const std::string& text) {
   return UScript_Common;
 }
 
-bool CutIntoCharacters(UnicodeScript script) {
-  switch (script) {
-    case UScript_Thai:
-    case UScript_Lao:
-    case UScript_Tibetan:
-    case UScript_Myanmar:
-    case UScript_Hangul:
-    case UScript_Khmer:
-    case UScript_Han:
-      return true;
-    default:
-      return false;
-  }
-}
+bool CutIntoCharacters(UnicodeScript script) { return IsNoSpaceClass(script); }
 
 bool CutIntoWords(UnicodeScript script) {
   return script == UScript_Thai || script == UScript_Hangul ||

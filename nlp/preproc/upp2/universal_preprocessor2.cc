@@ -121,21 +121,6 @@ bool IsInheritingMark(int c) {
 }
 
 
-// Scripts written without spaces between words.
-bool IsNoSpaceClass(int script_class) {
-  switch (script_class) {
-    case UScript_Thai:
-    case UScript_Lao:
-    case UScript_Tibetan:
-    case UScript_Myanmar:
-    case UScript_Hangul:
-    case UScript_Khmer:
-    case UScript_Han:
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool AreCompatibleClasses(int x, int y) {
   if (x == y) return true;  // also both Common
@@ -160,6 +145,21 @@ bool IsSingleCodePoint(const std::string& text) {
 
 const char UniversalPreprocessor2::kSymbolsTrailingURL[] =
     ",.!?:;|\\\"'`()[]<>{}";
+
+bool IsNoSpaceClass(int script_class) {
+  switch (script_class) {
+    case UScript_Thai:
+    case UScript_Lao:
+    case UScript_Tibetan:
+    case UScript_Myanmar:
+    case UScript_Hangul:
+    case UScript_Khmer:
+    case UScript_Han:
+      return true;
+    default:
+      return false;
+  }
+}
 
 int ScriptClass(int script) {
   switch (script) {

@@ -50,6 +50,9 @@ UnicodeScript GetUnicodeScript(int code_point);
 // with Han, Greek and Cyrillic with Latin.
 int ScriptClass(int script);
 
+// Script classes written without spaces between words.
+bool IsNoSpaceClass(int script_class);
+
 class UniversalPreprocessor2 {
  public:
   // The constructor reads nothing from it.
