@@ -3,6 +3,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "util/coding/varint.h"
 #include "translating/offline/translator/hybrid/hybrid_model_params.pb.h"
 
 namespace translating {
@@ -17,11 +18,7 @@ using ::testing::UnorderedElementsAre;
 
 std::string Varint(uint64_t v) {
   std::string s;
-  while (v >= 0x80) {
-    s.push_back(static_cast<char>((v & 0x7F) | 0x80));
-    v >>= 7;
-  }
-  s.push_back(static_cast<char>(v));
+  ::Varint::Append64(&s, v);
   return s;
 }
 

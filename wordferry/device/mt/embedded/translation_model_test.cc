@@ -3,6 +3,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "util/coding/varint.h"
 #include "wordferry/device/mt/embedded/translation_model.pb.h"
 
 namespace wordferry {
@@ -15,11 +16,7 @@ using ::testing::ElementsAre;
 
 std::string Varint(uint64_t v) {
   std::string s;
-  while (v >= 0x80) {
-    s.push_back(static_cast<char>((v & 0x7F) | 0x80));
-    v >>= 7;
-  }
-  s.push_back(static_cast<char>(v));
+  ::Varint::Append64(&s, v);
   return s;
 }
 
