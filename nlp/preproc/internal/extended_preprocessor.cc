@@ -234,6 +234,10 @@ absl::Status ExtendedPreprocessor::PreprocessUsingSegments(
     if (!component->GetConfigurationStatus().ok()) {
       return component->GetConfigurationStatus();
     }
+    if (absl::Status checked = component->CheckCallOptions(options);
+        !checked.ok()) {
+      return checked;
+    }
     steps.emplace_back(id, component);
   }
   PendingPieces pending;

@@ -132,6 +132,11 @@ void PreprocComponent::Annotate(
              << GetName();
 }
 
+absl::Status PreprocComponent::CheckCallOptions(
+    const ExtendedPreprocOptions& options) const {
+  return absl::OkStatus();
+}
+
 bool PreprocComponent::IsSupportedLanguage(
     i18n::languages::Language language) const {
   return supported_languages_.empty() ||

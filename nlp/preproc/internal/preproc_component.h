@@ -130,6 +130,11 @@ class PreprocComponent : public RegistrableNLPComponent {
                         const std::vector<TokenizableSegment*>& segments) const;
   virtual void Annotate(const ExtendedPreprocOptions& options,
                         const std::vector<AnnotatableSegment*>& segments) const;
+  // Checks what the component reads of a call's options (a budget, a todo)
+  // before the call changes anything; a failure becomes the call's status.
+  // OK in the base.
+  virtual absl::Status CheckCallOptions(
+      const ExtendedPreprocOptions& options) const;
   // True for every language when the component names none.
   virtual bool IsSupportedLanguage(i18n::languages::Language language) const;
   // For clients of a preprocessing service; none exists here.
