@@ -74,7 +74,8 @@ void FuzzSplitter(const std::string& options) {
   call.skip_user_input = false;
   if (!(*epp)->PreprocessUsingText(call, "ss", text, &segments).ok()) return;
   CHECK(!segments.empty());
-  // The pieces, cut directly, give the text back.
+  // The pieces, cut directly, give the text back. The specification parsed
+  // above, so the factory does not stop on it.
   nlp::PreprocComponentFactory factory;
   const nlp::PreprocComponent* splitter = factory.CreateComponent(
       absl::StrCat("PreprocSubSentenceSplitter/ss:", options));
@@ -92,9 +93,13 @@ void FuzzSplitter(const std::string& options) {
 }
 
 void FuzzWordPieceOptions(const std::string& options) {
-  nlp::PreprocComponentFactory factory;
-  factory.CreateComponent(
-      absl::StrCat("PreprocWordPieceModelMobile/wpm:", options));
+  auto epp = nlp::ExtendedPreprocessor::Create(
+      absl::StrCat("PreprocWordPieceModelMobile/wpm:", options), "", "", "",
+      false);
+  if (!epp.ok()) return;
+  std::vector<nlp::Segment> segments;
+  CHECK_OK((*epp)->PreprocessUsingText(nlp::ExtendedPreprocOptions(), "wpm",
+                                       "ab cd", &segments));
 }
 
 }  // namespace
