@@ -1,6 +1,7 @@
 #include "base/commandlineflags.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -546,9 +547,21 @@ bool RegisterFlagValidator(const std::string* flag,
 
 namespace base {
 
+namespace {
+std::atomic<bool> command_line_parsed{false};
+}  // namespace
+
 bool WasPresentOnCommandLine(absl::string_view name) {
-  return fi::WasPresentOnCommandLine(name);
+  // Abseil aborts when asked before it has parsed a command line.
+  return command_line_parsed.load(std::memory_order_acquire) &&
+         fi::WasPresentOnCommandLine(name);
 }
+
+namespace internal {
+void MarkCommandLineParsed() {
+  command_line_parsed.store(true, std::memory_order_release);
+}
+}  // namespace internal
 
 bool IsAbseilFlag(const absl::CommandLineFlag& flag) {
   return AsV1(&flag) == nullptr;

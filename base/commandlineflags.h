@@ -155,12 +155,19 @@ bool RegisterFlagValidator(const std::string* flag,
 
 namespace base {
 
+// Whether the flag was given on the command line (or in a flag file named
+// there); false while no command line has been parsed.
 bool WasPresentOnCommandLine(absl::string_view name);
 // True for Abseil flags, false for V1 flags.
 bool IsAbseilFlag(const absl::CommandLineFlag& flag);
 bool FlagHasValidatorFn(const absl::CommandLineFlag& flag);
 // False for an unknown name, true for a retired one.
 bool IsValidFlagValue(absl::string_view name, absl::string_view value);
+
+namespace internal {
+// Called by the command-line parsers once Abseil has seen a command line.
+void MarkCommandLineParsed();
+}  // namespace internal
 
 }  // namespace base
 

@@ -298,6 +298,7 @@ uint32_t ParseCommandLineFlagsInternal(int* argc, char*** argv,
                    : fi::UsageFlagsAction::kIgnoreUsage,
       ignore_undefined_flags ? fi::OnUndefinedFlag::kIgnoreUndefined
                              : fi::OnUndefinedFlag::kAbortIfUndefined);
+  base::internal::MarkCommandLineParsed();
   return RearrangeArguments(argc, argv, remove_flags, positional);
 }
 
@@ -349,6 +350,7 @@ void ParseCommandLine(int* argc, char*** argv) {
     ResetArgv(*argc, const_cast<const char**>(*argv));
   }
   const std::vector<char*> positional = absl::ParseCommandLine(*argc, *argv);
+  internal::MarkCommandLineParsed();
   RearrangeArguments(argc, argv, true, positional);
 }
 

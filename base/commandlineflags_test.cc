@@ -187,6 +187,12 @@ TEST(CommandLineFlagInfoTest, BothKinds) {
                "GetCommandLineFlagInfoOrDie\\(\\) should not be called.");
 }
 
+TEST(WasPresentOnCommandLineTest, FalseBeforeAnyParse) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(exit(base::WasPresentOnCommandLine("cf_test_int") ? 1 : 0),
+              testing::ExitedWithCode(0), "");
+}
+
 TEST(CommandLineFlagInfoTest, AllFlagsSortedAndAsText) {
   std::vector<CommandLineFlagInfo> all;
   GetAllFlags(&all);
