@@ -53,11 +53,11 @@ class PreprocLowercaser : public PreprocComponent {
   // names) is not empty, for languages it does not name.
   absl::Status InitializeCaseConverters(const std::string& languages);
 
+ private:
   // Null when the language gets no converter.
   const LowerCaseConverter* GetConverter(
       i18n::languages::Language language) const;
 
- private:
   float proportion_train_ = 1.0f;
   bool skip_in_inference_ = false;
   const std::set<i18n::languages::Language> excluded_languages_;
