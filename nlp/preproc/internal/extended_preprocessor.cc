@@ -234,6 +234,10 @@ absl::Status ExtendedPreprocessor::PreprocessUsingSegments(
     if (!component->GetConfigurationStatus().ok()) {
       return component->GetConfigurationStatus();
     }
+    if (absl::Status status = component->CheckCallOptions(options);
+        !status.ok()) {
+      return status;
+    }
     steps.emplace_back(id, component);
   }
   PendingPieces pending;
