@@ -281,8 +281,15 @@ TEST(TarsierUriBuilderTest, BuildsAndChecks) {
                   .FromUri(U("tarsier://p/files/m/acc"))
                   .Build(),
               IsOkAndHolds(U("tarsier://p/files/m/acc")));
-  // Empty relative segments are allowed.
-  EXPECT_OK(TarsierUriBuilder("p", "/b").AddRelativePathSegment("").Build());
+  // Empty segments are kept where they stand.
+  absl::StatusOr<Uri> empty = TarsierUriBuilder("p", "/b")
+                                  .SetModule("")
+                                  .SetAccount("shared")
+                                  .AddRelativePathSegments({"", "x", ""})
+                                  .Build();
+  ASSERT_OK(empty);
+  EXPECT_THAT(empty->path_segments(),
+              ElementsAre("files", "", "shared", "", "x", ""));
 }
 
 TEST(TarsierUriAdapterTest, ToPosixPath) {

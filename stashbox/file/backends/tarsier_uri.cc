@@ -8,6 +8,7 @@
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
+#include "search/common/quillon_uri/percent_encoder.h"
 #include "search/common/quillon_uri/uri_builder.h"
 #include "stashbox/file/file_storage.h"
 #include "util/task/status_builder.h"
@@ -17,6 +18,7 @@ namespace stashbox {
 namespace backends {
 namespace {
 
+using ::search_common::kPathSegmentEncoder;
 using ::search_common::quillon_uri::UriBuilder;
 
 bool IsReservedModuleName(absl::string_view module) {
@@ -159,13 +161,20 @@ absl::StatusOr<Uri> TarsierUriBuilder::Build() const {
   for (const std::string& segment : relative_path_segments_) {
     RETURN_IF_ERROR(CheckPlainSegment("Relative path segment", segment));
   }
+  // The path is encoded here rather than segment by segment through
+  // UriBuilder, which would let a segment replace an empty one before it
+  // and so shift an empty module or account into the next field.
+  std::string encoded_path;
+  for (const std::string* segment : {&location_, &module_, &account_}) {
+    absl::StrAppend(&encoded_path, "/", kPathSegmentEncoder.Encode(*segment));
+  }
+  for (const std::string& segment : relative_path_segments_) {
+    absl::StrAppend(&encoded_path, "/", kPathSegmentEncoder.Encode(segment));
+  }
   UriBuilder builder;
   builder.set_scheme("tarsier")
       .SetAuthority(package_name_)
-      .AddPathSegment(location_)
-      .AddPathSegment(module_)
-      .AddPathSegment(account_)
-      .AddPathSegments(relative_path_segments_)
+      .set_encoded_path(encoded_path)
       .set_encoded_fragment(JoinTransformSpecs(transform_specs_));
   return builder.Build();
 }
