@@ -289,7 +289,7 @@ TEST(MultiPollTest, SignalledEntryDoesNotWaitBehindDescriptors) {
   WaitHandle signaling = WaitHandle::AlwaysSignaling();
   std::vector<WaitHandle*> handles = {&waiting, &signaling};
   EXPECT_THAT(WaitHandle::WaitAny(absl::MakeSpan(handles),
-                                  absl::InfiniteFuture()),
+                                  absl::Now() + absl::Seconds(5)),
               IsOkAndHolds(1));
   EXPECT_THAT(WaitHandle::TryWaitAll(absl::MakeSpan(handles)),
               IsOkAndHolds(false));

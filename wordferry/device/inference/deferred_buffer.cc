@@ -1,5 +1,6 @@
 #include "wordferry/device/inference/deferred_buffer.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "util/task/status_builder.h"
@@ -9,6 +10,10 @@
 namespace wordferry {
 namespace device {
 namespace inference {
+
+// Fences keep sets in an intrusive list with the link at offset 0.
+static_assert(offsetof(ResourceSet, list_link) == 0,
+              "ResourceSet's list link must be its first member");
 
 DeferredBuffer::DeferredBuffer(Allocator* allocator, MemoryType memory_type,
                                MemoryAccess allowed_access,

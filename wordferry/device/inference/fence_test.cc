@@ -65,10 +65,11 @@ TEST(FenceTest, ResourceSetsLiveUntilTheFirstWaiterResolves) {
 TEST(FenceTest, PreWaitCallbacksRunBeforeEveryWait) {
   ref_ptr<Fence> fence = make_ref<Fence>("flush");
   int calls = 0;
+  std::vector<absl::StatusCode> seen;
   absl::Status next_result = absl::AbortedError("not yet");
   ASSERT_OK(fence->AddPreWaitCallback([&](const absl::Status& status) {
     ++calls;
-    EXPECT_THAT(status, StatusIs(absl::StatusCode::kUnavailable));
+    seen.push_back(status.code());
     return next_result;
   }));
   WaitHandle handle = fence->OnNotify();
@@ -88,6 +89,10 @@ TEST(FenceTest, PreWaitCallbacksRunBeforeEveryWait) {
   ASSERT_OK(fence->Notify());
   EXPECT_OK(WaitFor(handle, absl::InfiniteFuture()));
   EXPECT_EQ(calls, 5);
+  // Each call sees the fence's status of the moment.
+  EXPECT_THAT(seen, ElementsAre(absl::StatusCode::kUnavailable,
+                                absl::StatusCode::kUnavailable,
+                                absl::StatusCode::kOk));
   // Resolved: callbacks are gone and new ones are dropped.
   bool late_ran = false;
   ASSERT_OK(fence->AddPreWaitCallback([&](const absl::Status&) {
