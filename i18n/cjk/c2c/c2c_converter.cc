@@ -51,7 +51,22 @@ bool IsSixDigits(absl::string_view text) {
   return true;
 }
 
+// The engine name, then its argument when there is one; other sizes are
+// names the converter refuses.
+std::vector<std::string> SplitEngineName(const char* module_and_version) {
+  std::string name = module_and_version;
+  if (IsSixDigits(name)) name = "C2CConverterBTWrapper+" + name;
+  return absl::StrSplit(name, '+', absl::SkipEmpty());
+}
+
 }  // namespace
+
+bool C2CConverter::IsAvailable(const char* module_and_version) {
+  if (module_and_version == nullptr) return false;
+  const std::vector<std::string> split = SplitEngineName(module_and_version);
+  return (split.size() == 1 || split.size() == 2) &&
+         C2CConverterInterfaceRegisterer::IsValidName(split[0]);
+}
 
 C2CConverter::C2CConverter() {
   const std::string name = absl::GetFlag(FLAGS_c2c_converter);
@@ -66,10 +81,7 @@ C2CConverter::~C2CConverter() = default;
 
 void C2CConverter::Initialize(const char* module_and_version) {
   CHECK(module_and_version != nullptr);
-  std::string name = module_and_version;
-  if (IsSixDigits(name)) name = "C2CConverterBTWrapper+" + name;
-  const std::vector<std::string> split =
-      absl::StrSplit(name, '+', absl::SkipEmpty());
+  const std::vector<std::string> split = SplitEngineName(module_and_version);
   CHECK(split.size() == 1 || split.size() == 2);
   const std::string& c2c_converter = split[0];
   const char* argument = split.size() == 2 ? split[1].c_str() : nullptr;

@@ -27,6 +27,10 @@ class C2CConverter {
   // "C2CConverterBTWrapper". Fatal when the engine is not registered.
   explicit C2CConverter(const char* module_and_version);
   virtual ~C2CConverter();
+  // Whether the engine that `module_and_version` asks for (as above) is
+  // registered, so that callers can refuse a name the constructor would
+  // stop on.
+  static bool IsAvailable(const char* module_and_version);
   C2CConverter(const C2CConverter&) = delete;
   C2CConverter& operator=(const C2CConverter&) = delete;
 

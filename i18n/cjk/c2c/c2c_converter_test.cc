@@ -133,3 +133,12 @@ TEST(C2CConverterDeathTest, MisconfigurationIsFatal) {
 }
 
 }  // namespace
+
+TEST(C2CConverterTest, IsAvailableAnswersForNamesTheConstructorTakes) {
+  EXPECT_TRUE(C2CConverter::IsAvailable("C2CConverter021606"));
+  EXPECT_TRUE(C2CConverter::IsAvailable("C2CConverter021606+extra"));
+  EXPECT_FALSE(C2CConverter::IsAvailable("NoSuchEngine"));
+  EXPECT_FALSE(C2CConverter::IsAvailable("C2CConverter021606+a+b"));
+  EXPECT_FALSE(C2CConverter::IsAvailable(""));
+  EXPECT_FALSE(C2CConverter::IsAvailable(nullptr));
+}

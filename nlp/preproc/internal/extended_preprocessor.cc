@@ -234,9 +234,9 @@ absl::Status ExtendedPreprocessor::PreprocessUsingSegments(
     if (!component->GetConfigurationStatus().ok()) {
       return component->GetConfigurationStatus();
     }
-    if (absl::Status checked = component->CheckCallOptions(options);
-        !checked.ok()) {
-      return checked;
+    if (absl::Status status = component->CheckCallOptions(options);
+        !status.ok()) {
+      return status;
     }
     steps.emplace_back(id, component);
   }

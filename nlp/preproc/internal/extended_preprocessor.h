@@ -64,9 +64,9 @@ class ExtendedPreprocessor {
   // Runs the todo over the segments; segments that are not well formed
   // (PreprocUtilities::IsWellFormed) are refused with INVALID_ARGUMENT and
   // left unchanged, as they are when the todo names an unknown id
-  // (NOT_FOUND) or a component whose configuration failed (its status).
-  // Components check the call's options first (CheckCallOptions); their
-  // refusal is the call's status, with the segments untouched.
+  // (NOT_FOUND) or a component whose configuration failed (its status), or
+  // when a component refuses the call's options
+  // (PreprocComponent::CheckCallOptions).
   absl::Status PreprocessUsingSegments(const ExtendedPreprocOptions& options,
                                        absl::string_view todo,
                                        std::vector<Segment>* segments) const;

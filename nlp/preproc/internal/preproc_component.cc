@@ -132,11 +132,6 @@ void PreprocComponent::Annotate(
              << GetName();
 }
 
-absl::Status PreprocComponent::CheckCallOptions(
-    const ExtendedPreprocOptions& options) const {
-  return absl::OkStatus();
-}
-
 bool PreprocComponent::IsSupportedLanguage(
     i18n::languages::Language language) const {
   return supported_languages_.empty() ||
@@ -146,6 +141,21 @@ bool PreprocComponent::IsSupportedLanguage(
 void PreprocComponent::Lookup(const ExtendedPreprocOptions& options,
                               const std::vector<Segment>& segments,
                               LookupMap* served) const {}
+
+absl::Status PreprocComponent::CheckCallOptions(
+    const ExtendedPreprocOptions& options) const {
+  return absl::OkStatus();
+}
+
+bool PreprocComponent::SkipInTraining(const ExtendedPreprocOptions& options,
+                                      bool skip_in_training) {
+  if (options.apply_operation) {
+    LOG(WARNING) << "Option 'apply_operation' has been renamed "
+                    "'inference_mode'";
+  }
+  return skip_in_training && !options.inference_mode &&
+         !options.apply_operation;
+}
 
 void PreprocComponent::CacheServedPairs(const LookupMap& served) const {
   LOG(FATAL) << "Should be implemented if a client was used";

@@ -130,11 +130,6 @@ class PreprocComponent : public RegistrableNLPComponent {
                         const std::vector<TokenizableSegment*>& segments) const;
   virtual void Annotate(const ExtendedPreprocOptions& options,
                         const std::vector<AnnotatableSegment*>& segments) const;
-  // Checks what the component reads of a call's options (a budget, a todo)
-  // before the call changes anything; a failure becomes the call's status.
-  // OK in the base.
-  virtual absl::Status CheckCallOptions(
-      const ExtendedPreprocOptions& options) const;
   // True for every language when the component names none.
   virtual bool IsSupportedLanguage(i18n::languages::Language language) const;
   // For clients of a preprocessing service; none exists here.
@@ -142,6 +137,11 @@ class PreprocComponent : public RegistrableNLPComponent {
                       const std::vector<Segment>& segments,
                       LookupMap* served) const;
   virtual void CacheServedPairs(const LookupMap& served) const;
+  // Run by the extended preprocessor for every component of a call before
+  // any of them runs: a failing status ends the call with the segments
+  // untouched. OK unless the component needs something of the options.
+  virtual absl::Status CheckCallOptions(
+      const ExtendedPreprocOptions& options) const;
 
   PreprocComponentProcessMode GetMode() const { return mode_; }
   std::string GetModeName() const;
@@ -180,6 +180,12 @@ class PreprocComponent : public RegistrableNLPComponent {
   // For Initialize: records INVALID_ARGUMENT with `message` (the text the
   // component would once have stopped with); the first error is kept.
   void SetConfigurationError(absl::string_view message);
+  // For components with a skip_in_training option: true when the call is
+  // to be skipped (`skip_in_training` set and the options name neither
+  // inference_mode nor its former name apply_operation). Warns when the
+  // former name is used.
+  static bool SkipInTraining(const ExtendedPreprocOptions& options,
+                             bool skip_in_training);
 
  private:
   template <typename>

@@ -23,7 +23,12 @@ namespace L = i18n::languages;
 TEST(PreprocComponentRegistryTest, ListsTheLinkedComponents) {
   std::vector<std::string> types;
   NLPComponentRegistrarImpl::ListComponents("nlp::PreprocComponent", &types);
-  EXPECT_THAT(types, ElementsAre("nlp::PreprocComponent::PreprocTestRecorder",
+  EXPECT_THAT(types, ElementsAre("nlp::PreprocComponent::PreprocAddPeriod",
+                                 "nlp::PreprocComponent::PreprocAddTrgLangToken",
+                                 "nlp::PreprocComponent::PreprocB2A",
+                                 "nlp::PreprocComponent::PreprocC2C",
+                                 "nlp::PreprocComponent::PreprocLowercaser",
+                                 "nlp::PreprocComponent::PreprocTestRecorder",
                                  "nlp::PreprocComponent::PreprocTestSplitter",
                                  "nlp::PreprocComponent::PreprocTestTagger",
                                  "nlp::PreprocComponent::PreprocTestUpper",

@@ -1,5 +1,6 @@
 #include "translating/offline/rapid_response/nmt_rapid_response.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -8,6 +9,7 @@
 #include "absl/memory/memory.h"
 #include "absl/strings/match.h"
 #include "translating/offline/rapid_response/rule_parsing.h"
+#include "translating/offline/translator/base/translate_instance.h"
 #include "util/task/status_macros.h"
 #include "util/utf8/internal/normalizeutf8.h"
 
@@ -187,6 +189,30 @@ bool NMTRapidResponse::ApplyRules(
 bool NMTRapidResponse::ApplyRules(absl::Span<const std::string> source,
                                   DecodeOut* out) const {
   return ApplyRules(source, &out->tokens, &out->align_prob);
+}
+
+bool NMTRapidResponse::ApplyRules(
+    translator::base::TranslateInstance* instance) const {
+  const std::vector<std::vector<float>>& alignment =
+      instance->detokenizer_output_alignment_prob;
+  if (alignment.empty()) return false;
+  CHECK(instance->preprocessor_output_tokens.size() >= alignment.size())
+      << "instance->preprocessor_output_tokens.size() >= "
+         "instance->detokenizer_output_alignment_prob.size()";
+  // The alignment is built over the detokenized target, so its first row
+  // never has more entries than there are target tokens.
+  const size_t target_size = std::min(alignment[0].size(),
+                                      instance->detokenizer_output_tokens.size());
+  std::vector<std::string> target(
+      instance->detokenizer_output_tokens.begin(),
+      instance->detokenizer_output_tokens.begin() + target_size);
+  std::vector<std::vector<float>> align_prob = alignment;
+  const absl::Span<const std::string> source(
+      instance->preprocessor_output_tokens.data(), alignment.size());
+  if (!ApplyRules(source, &target, &align_prob)) return false;
+  instance->rapid_response_output_tokens = std::move(target);
+  instance->rapid_response_output_alignment_prob = std::move(align_prob);
+  return true;
 }
 
 }  // namespace offline

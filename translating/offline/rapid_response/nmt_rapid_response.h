@@ -25,6 +25,11 @@
 
 namespace translating {
 namespace offline {
+namespace translator {
+namespace base {
+struct TranslateInstance;
+}  // namespace base
+}  // namespace translator
 
 class NMTRapidResponse {
  public:
@@ -77,6 +82,10 @@ class NMTRapidResponse {
                   std::vector<std::vector<float>>* align_prob) const;
   // The same on a recurrent decoder's output.
   bool ApplyRules(absl::Span<const std::string> source, DecodeOut* out) const;
+  // The same on a translate instance's detokenized target and alignment;
+  // when a rule fires the results become its rapid-response members. An
+  // instance with fewer source tokens than alignment rows is fatal.
+  bool ApplyRules(translator::base::TranslateInstance* instance) const;
 
  private:
   NMTRapidResponse(const NMTRapidResponseRules& rules, bool ignore_spaces);

@@ -6,6 +6,7 @@
 #include "absl/log/capture_sink.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "translating/offline/translator/base/translate_instance.h"
 #include "util/task/status_matchers.h"
 
 namespace translating {
@@ -18,6 +19,7 @@ using ::testing::FloatEq;
 using ::testing::HasSubstr;
 using ::testing::Pointwise;
 using ::util::testing::StatusIs;
+using translator::base::TranslateInstance;
 
 NMTRapidResponseRule MakeRule(const std::string& source,
                               const std::string& bad_target,
@@ -193,6 +195,75 @@ TEST(NMTRapidResponseDeathTest, MisshapenAlignmentIsAProgrammingError) {
   t.align[1].pop_back();
   EXPECT_DEATH(rules->ApplyRules(t.source, &t.target, &t.align),
                "row.size\\(\\) == target->size\\(\\)");
+}
+
+// An instance as the translator leaves it after alignment induction: the
+// source has a token more than the alignment has rows, and the target a
+// token more than the alignment has columns.
+TranslateInstance AlignedInstance() {
+  TranslateInstance instance;
+  instance.preprocessor_output_tokens = {"i", "like", "apple", "</s>"};
+  instance.detokenizer_output_tokens = {"me", "gusta", "manzana", "!"};
+  instance.detokenizer_output_alignment_prob = Sentence().align;
+  return instance;
+}
+
+TEST(NMTRapidResponseInstanceTest, FiredRulesFillTheRapidResponseMembers) {
+  auto rules = MakeRules({MakeRule("apple", "manzana", "Apple", 0.5f)});
+  TranslateInstance instance = AlignedInstance();
+  EXPECT_TRUE(rules->ApplyRules(&instance));
+  EXPECT_THAT(instance.rapid_response_output_tokens,
+              ElementsAre("me", "gusta", "Apple"));
+  EXPECT_EQ(instance.rapid_response_output_alignment_prob, Sentence().align);
+  // The earlier stages stay as they were.
+  EXPECT_THAT(instance.detokenizer_output_tokens,
+              ElementsAre("me", "gusta", "manzana", "!"));
+  EXPECT_EQ(instance.detokenizer_output_alignment_prob, Sentence().align);
+}
+
+TEST(NMTRapidResponseInstanceTest, OnlyAlignedTokensAreMatched) {
+  // "manzana" is the fourth target token, beyond the alignment's columns,
+  // and "apple" the third source token, beyond its rows.
+  auto rules = MakeRules({MakeRule("apple", "manzana", "Apple", 0.0f)});
+  TranslateInstance instance;
+  instance.preprocessor_output_tokens = {"i", "like", "apple"};
+  instance.detokenizer_output_tokens = {"me", "gusta", "la", "manzana"};
+  instance.detokenizer_output_alignment_prob = {{0.5f, 0.5f, 0.5f},
+                                                {0.5f, 0.5f, 0.5f}};
+  EXPECT_FALSE(rules->ApplyRules(&instance));
+  instance.detokenizer_output_alignment_prob = {{0.5f, 0.5f, 0.5f, 0.5f},
+                                                {0.5f, 0.5f, 0.5f, 0.5f}};
+  EXPECT_FALSE(rules->ApplyRules(&instance));
+  EXPECT_TRUE(instance.rapid_response_output_tokens.empty());
+  instance.detokenizer_output_alignment_prob.push_back({0, 0, 0, 0.5f});
+  EXPECT_TRUE(rules->ApplyRules(&instance));
+  EXPECT_THAT(instance.rapid_response_output_tokens,
+              ElementsAre("me", "gusta", "la", "Apple"));
+}
+
+TEST(NMTRapidResponseInstanceTest, NothingFiredLeavesTheInstanceAlone) {
+  auto rules = MakeRules({MakeRule("apple", "manzana", "Apple", 0.9f)});
+  TranslateInstance instance = AlignedInstance();
+  instance.rapid_response_output_tokens = {"kept"};
+  EXPECT_FALSE(rules->ApplyRules(&instance));
+  EXPECT_THAT(instance.rapid_response_output_tokens, ElementsAre("kept"));
+  EXPECT_TRUE(instance.rapid_response_output_alignment_prob.empty());
+
+  TranslateInstance unaligned = AlignedInstance();
+  unaligned.detokenizer_output_alignment_prob.clear();
+  unaligned.preprocessor_output_tokens.clear();  // not checked without rows
+  auto firing = MakeRules({MakeRule("apple", "manzana", "Apple", 0.0f)});
+  EXPECT_FALSE(firing->ApplyRules(&unaligned));
+  EXPECT_TRUE(unaligned.rapid_response_output_tokens.empty());
+}
+
+TEST(NMTRapidResponseInstanceDeathTest, MoreRowsThanSourceTokensIsFatal) {
+  auto rules = MakeRules({MakeRule("apple", "manzana", "Apple", 0.5f)});
+  TranslateInstance instance = AlignedInstance();
+  instance.preprocessor_output_tokens.resize(2);
+  EXPECT_DEATH(rules->ApplyRules(&instance),
+               "instance->preprocessor_output_tokens.size\\(\\) >= "
+               "instance->detokenizer_output_alignment_prob.size\\(\\)");
 }
 
 }  // namespace
