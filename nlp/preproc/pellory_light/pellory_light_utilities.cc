@@ -8,6 +8,7 @@
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "i18n/languages/internal/languages.h"
+#include "nlp/common/internal/language_name_to_code.h"
 #include "nlp/components/component_spec.h"
 #include "nlp/components/component_utilities.h"
 #include "nlp/nmt/data/public/language_util.h"
@@ -86,6 +87,17 @@ std::string PelloryLightUtilities::GetNormalizedConfig(
       Label(LanguageName(pair.first), LanguageName(pair.second)));
   // Language names hold no commas, so the label always has two fields.
   return label.ok() ? *label : std::string(kDefaultLabel);
+}
+
+std::pair<std::string, std::string> PelloryLightUtilities::GetLanguageCodePair(
+    absl::string_view label) {
+  const std::string rest =
+      absl::StrReplaceAll(label, {{kSourcePrefix, ""}, {kTargetPrefix, ""}});
+  const std::vector<absl::string_view> pieces = absl::StrSplit(rest, ',');
+  const absl::string_view target =
+      pieces.size() > 1 ? pieces[1] : absl::string_view();
+  return {GetNormalizedBcp47Code(GetLanguageCode(pieces[0]).ToString()),
+          GetNormalizedBcp47Code(GetLanguageCode(target).ToString())};
 }
 
 corvin_nn::PelloryPB PelloryLightUtilities::RewritePelloryProto(

@@ -50,6 +50,10 @@ class PelloryLightUtilities {
   static std::string GetNormalizedConfig(
       const std::pair<i18n::languages::Language, i18n::languages::Language>&
           pair);
+  // The codes of a label's two sides, each resolved by name or code
+  // (nlp::GetLanguageCode) and normalised; a missing target is "und".
+  static std::pair<std::string, std::string> GetLanguageCodePair(
+      absl::string_view label);
 
   // A copy in which every "${name}" of a defined variable in the three
   // specification lists is replaced by its value; labels, todos and the

@@ -57,6 +57,18 @@ TEST(PelloryLightUtilitiesTest, LabelsOfPairs) {
             "mttrain_srclang=de,mttrain_trglang=en");
 }
 
+TEST(PelloryLightUtilitiesTest, CodePairsOfLabels) {
+  EXPECT_EQ(PelloryLightUtilities::GetLanguageCodePair(
+                "mttrain_srclang=Farsi,mttrain_trglang=de"),
+            std::make_pair(std::string("fa"), std::string("de")));
+  // Names of the name table and of the language enumeration.
+  EXPECT_EQ(PelloryLightUtilities::GetLanguageCodePair(
+                "mttrain_srclang=chinese (taiwan),mttrain_trglang=German"),
+            std::make_pair(std::string("zh-Hant"), std::string("de")));
+  EXPECT_EQ(PelloryLightUtilities::GetLanguageCodePair("en"),
+            std::make_pair(std::string("en"), std::string("und")));
+}
+
 TEST(PelloryLightUtilitiesTest, RewritesVariablesInSpecificationsOnly) {
   corvin_nn::PelloryPB config;
   config.add_extended_preproc_components("A/a:lang=${lang}:other=${other}");
