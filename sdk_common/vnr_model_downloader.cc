@@ -232,7 +232,7 @@ void VNRModelDownloader::logStatus(int32_t status, int32_t errorCode,
   download_logger_->logDownloadEventWithStatus(status, errorCode, httpCode);
 }
 
-// Step 1, on the caller's thread.
+// Runs on the caller's thread.
 std::shared_ptr<platform::Progress> VNRModelDownloader::downloadRemoteModelWithConditions(
     const VNRModelDownloadConditions& conditions) {
   logStatus(isExplicitDownload() ? kExplicitlyRequested : kImplicitlyRequested, kNoError);
@@ -247,7 +247,7 @@ std::shared_ptr<platform::Progress> VNRModelDownloader::downloadRemoteModelWithC
                              kSelfIsNil));
       return;
     }
-    // Step 2.
+    // Ask where the current version lives.
     self->model_info_retriever_->retrieveModelInfoForRemoteModel(
         self->remote_model_, self->downloader_dispatch_queue_,
         [weak, copied](std::shared_ptr<VNRRemoteModelInfo> info, platform::ErrorPtr error) {
@@ -269,7 +269,7 @@ std::shared_ptr<platform::Progress> VNRModelDownloader::downloadRemoteModelWithC
   return progress_;
 }
 
-// Step 3, on the dispatch queue.
+// On the dispatch queue.
 void VNRModelDownloader::didRetrieveModelInfo(
     const std::shared_ptr<VNRRemoteModelInfo>& modelInfo, const platform::ErrorPtr& error,
     const std::shared_ptr<VNRModelDownloadConditions>& conditions) {
@@ -307,7 +307,7 @@ void VNRModelDownloader::didRetrieveModelInfo(
   downloadModelIfNeededWithConditions(conditions, modelInfo);
 }
 
-// Step 4, on the dispatch queue.
+// Decides on the dispatch queue whether and what to fetch.
 void VNRModelDownloader::downloadModelIfNeededWithConditions(
     const std::shared_ptr<VNRModelDownloadConditions>& conditions,
     const std::shared_ptr<VNRRemoteModelInfo>& modelInfo) {
@@ -322,7 +322,7 @@ void VNRModelDownloader::downloadModelIfNeededWithConditions(
     return;
   }
   absl::optional<std::string> pending = pendingModelHash();
-  // a. A download finished while nobody was waiting: hand it over once its
+  // A download finished while nobody was waiting: hand it over once its
   // digest is checked.
   if (pending.has_value() && !pending->empty() && VNRFileManager::isFileReachableAtURL(tempFile)) {
     absl::optional<std::string> digest;
@@ -348,17 +348,17 @@ void VNRModelDownloader::downloadModelIfNeededWithConditions(
     if (fetcher == nullptr || !fetcher->IsFetching()) savePendingModelHash(absl::nullopt);
     pending = pendingModelHash();
   }
-  // b. Pending from an earlier process.
+  // Pending from an earlier process.
   if (pending.has_value() && !pending->empty() && currentDownloadFetcher() == nullptr) {
     cancelPendingDownload();
     pending = pendingModelHash();
   }
-  // c. This version is being downloaded now.
+  // This version is being downloaded now.
   if (VNRAreStringsEqualOrBothEmpty(hash, pending)) {
     logStatus(kDownloading, kNoError);
     return;
   }
-  // d. This version is installed. A leftover temporary file is not the
+  // This version is installed. A leftover temporary file is not the
   // installed package: it is removed, never handed on.
   if (VNRAreStringsEqualOrBothEmpty(hash, downloadedModelHash())) {
     if (VNRFileManager::isFileReachableAtURL(tempFile)) {
@@ -368,7 +368,6 @@ void VNRModelDownloader::downloadModelIfNeededWithConditions(
     logStatus(kLive, kNoError);
     return;
   }
-  // e.
   if (isModelInfoIncompatibleWithCurrentApp(*modelInfo)) {
     logStatus(kFailed, kRemoteModelInvalid);
     platform::ErrorPtr error;
@@ -377,7 +376,6 @@ void VNRModelDownloader::downloadModelIfNeededWithConditions(
     notifyModelDownloadCompletedWithModelPath(absl::nullopt, nullptr, error);
     return;
   }
-  // f.
   bool invalid;
   {
     absl::MutexLock lock(&invalid_models_mutex);
@@ -390,19 +388,16 @@ void VNRModelDownloader::downloadModelIfNeededWithConditions(
         vnr_invalidArgumentMLErrorWithDescription("The requested model is invalid."));
     return;
   }
-  // g.
   if (!isDiskSpaceAvailableToDownloadModelWithSize(modelInfo->size().value_or(0))) {
     logStatus(kFailed, kDownloadFailed);
     notifyModelDownloadCompletedWithModelPath(absl::nullopt, nullptr,
                                               vnr_mlErrorWithCode(8, kNoDiskSpace));
     return;
   }
-  // h.
   if (pending.has_value() && !pending->empty()) cancelPendingDownload();
   beginModelDownloadWithURL(modelInfo->downloadURL(), modelInfo, conditions);
 }
 
-// Step 5.
 void VNRModelDownloader::beginModelDownloadWithURL(
     const std::string& url, const std::shared_ptr<VNRRemoteModelInfo>& modelInfo,
     const std::shared_ptr<VNRModelDownloadConditions>& conditions) {
@@ -445,7 +440,7 @@ void VNRModelDownloader::beginModelDownloadWithURL(
   });
 }
 
-// Step 6, on the dispatch queue.
+// On the dispatch queue.
 void VNRModelDownloader::didFinishFetch(const std::string& url,
                                         const std::shared_ptr<VNRRemoteModelInfo>& modelInfo,
                                         const std::shared_ptr<VNRModelDownloadConditions>& conditions,
@@ -505,8 +500,8 @@ void VNRModelDownloader::hashFileAndWait(const std::string& path,
   done.WaitForNotification();
 }
 
-// Step 7, on the dispatch queue: waits for the hasher's answer, which
-// carries on on the hash callback queue.
+// On the dispatch queue: waits for the hasher's answer, which carries on
+// on the hash callback queue.
 void VNRModelDownloader::validateModelAtPath(const std::string& path,
                                              const std::shared_ptr<VNRRemoteModelInfo>& modelInfo) {
   auto waiting = std::make_shared<absl::Notification>();
