@@ -83,8 +83,8 @@ int CacheSet(uintptr_t position) {
   return static_cast<int>((position ^ (position >> 16)) & (kCacheSets - 1));
 }
 
-// Opens the trace file where the name says; switches tracing off when
-// nothing opens.
+// Opens the trace file where the name says; switches tracing off (the
+// caller clears the flag once the lock is released) when nothing opens.
 void OpenTraceFileLocked() {
   const std::string& name = *TraceFileNameLocked();
   if (name.empty()) {
@@ -341,6 +341,7 @@ ABSL_ATTRIBUTE_NOINLINE void Trace(const char* event, const void* object,
     OpenTraceFileLocked();
     if (trace_file == nullptr) {
       trace_mu.Unlock();
+      absl::SetFlag(&FLAGS_synch_trace_to_file, false);
       return;
     }
   }

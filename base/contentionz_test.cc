@@ -265,6 +265,7 @@ TEST_F(TraceTest, UnopenableFileSwitchesTracingOffAfterOneMessage) {
   EXPECT_EQ(errors,
             "synchronization: failed to open trace file "
             "/nonexistent-dir/x.trace, errno 2\n");
+  EXPECT_FALSE(absl::GetFlag(FLAGS_synch_trace_to_file));
 }
 
 TEST_F(TraceTest, DirectoriesAreKeptOnlyWhenTracingToANamedFile) {

@@ -42,6 +42,17 @@ ProfileHandler::ProfileHandler(bool allowed)
     : allowed_(allowed),
       control_lock_(absl::base_internal::SCHEDULE_KERNEL_ONLY),
       signal_lock_(absl::base_internal::SCHEDULE_KERNEL_ONLY) {
+  Setup(/*ask_hook=*/false);
+}
+
+ProfileHandler::ProfileHandler()
+    : allowed_(false),
+      control_lock_(absl::base_internal::SCHEDULE_KERNEL_ONLY),
+      signal_lock_(absl::base_internal::SCHEDULE_KERNEL_ONLY) {
+  Setup(/*ask_hook=*/true);
+}
+
+void ProfileHandler::Setup(bool ask_hook) {
   SpinLockHolder hold(&control_lock_);
   if (getenv("CPUPROFILE_REALTIME") != nullptr) {
     timer_type_ = ITIMER_REAL;
@@ -49,6 +60,9 @@ ProfileHandler::ProfileHandler(bool allowed)
   } else {
     timer_type_ = ITIMER_PROF;
     signal_number_ = SIGPROF;
+  }
+  if (ask_hook) {
+    allowed_ = ShouldInstallDefaultSignalHandler("profiling", signal_number_);
   }
   const char* frequency = getenv("CPUPROFILE_FREQUENCY");
   if (frequency == nullptr) frequency = getenv("FREQUENCY");
@@ -62,15 +76,13 @@ ProfileHandler::ProfileHandler(bool allowed)
 ProfileHandler::~ProfileHandler() {
   Reset();
   if (allowed_) {
+    StopTimer();
     ProfileHandler* self = this;
     signal_target_.compare_exchange_strong(self, nullptr);
   }
 }
 
-void ProfileHandler::Init() {
-  instance_ = new ProfileHandler(
-      ShouldInstallDefaultSignalHandler("profiling", SIGPROF));
-}
+void ProfileHandler::Init() { instance_ = new ProfileHandler(); }
 
 ProfileHandler* ProfileHandler::Instance() {
   absl::call_once(instance_once, Init);

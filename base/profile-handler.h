@@ -63,7 +63,8 @@ class ProfileHandler {
   // timer and signal come from the environment as for the process-wide one.
   // At most one allowed handler may exist at a time.
   explicit ProfileHandler(bool allowed);
-  ~ProfileHandler();  // Reset()
+  // Reset(); an allowed handler also stops its timer.
+  ~ProfileHandler();
   ProfileHandler(const ProfileHandler&) = delete;
   ProfileHandler& operator=(const ProfileHandler&) = delete;
 
@@ -93,6 +94,10 @@ class ProfileHandler {
   static int32_t ParseFrequency(const char* text);
 
  private:
+  // Asks ShouldInstallDefaultSignalHandler whether profiling is allowed.
+  ProfileHandler();
+  void Setup(bool ask_hook);
+
   static void Init();
   static void SignalHandler(int signal, siginfo_t* info, void* ucontext);
 
@@ -102,7 +107,7 @@ class ProfileHandler {
   int timer_type_;
   int signal_number_;
   int32_t callback_count_ = 0;
-  const bool allowed_;
+  bool allowed_;
   int32_t timer_sharing_ = kTimersUntouched;
   absl::base_internal::SpinLock control_lock_;
   absl::base_internal::SpinLock signal_lock_;
