@@ -10,7 +10,12 @@
 #ifndef PLATFORM_TFLITE_WRITER_COPY_NETWORKS_H_
 #define PLATFORM_TFLITE_WRITER_COPY_NETWORKS_H_
 
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
+
+#include "platform/tflite/schema_generated.h"
 
 namespace tflite {
 namespace copy_networks {
@@ -26,6 +31,34 @@ int Translate(int id);
 std::string EncoderModel();
 std::string DecoderInitModel();
 std::string DecoderStepModel();
+
+// Changes to the networks above, for tests of their consumers. The default
+// writes the same bytes as the functions without arguments.
+struct Variant {
+  // Source tensors time-major: the encoder returns [S, B, E] encodings and
+  // "fetches:src_enc_paddings:00" [S, B]; the initial network takes them and
+  // returns "atten_init:source_contexts:00" [B, S, E]; the step network
+  // takes its padding [S, B] and source vectors [S, B, 1].
+  bool time_major = false;
+  // Signature key in place of the network's own (empty: its own).
+  std::string signature_key;
+  // Signature names left out (the tensors stay in the graph).
+  std::set<std::string> omit_inputs;
+  std::set<std::string> omit_outputs;
+  // Signature inputs that name a new input tensor of this type and shape,
+  // which no operator reads.
+  struct Replacement {
+    TensorType type = TensorType_FLOAT32;
+    std::vector<int> shape;
+  };
+  std::map<std::string, Replacement> replace_inputs;
+  // Step network only: further state names, each an input [R, 1] returned
+  // plus one under the same name.
+  std::vector<std::string> extra_states;
+};
+std::string EncoderModel(const Variant& variant);
+std::string DecoderInitModel(const Variant& variant);
+std::string DecoderStepModel(const Variant& variant);
 
 }  // namespace copy_networks
 }  // namespace tflite
