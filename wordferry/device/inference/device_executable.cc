@@ -28,6 +28,12 @@ absl::string_view StringOf(const flatbuffers::String* text) {
                          : absl::string_view(text->c_str(), text->size());
 }
 
+// Definitions reach the constructors only after ValidateExecutableDef.
+const TensorAttrDef& AttrOf(const ExecutableEdgeDef* edge) {
+  CHECK(edge->attr() != nullptr) << "Edge without attributes";
+  return *edge->attr();
+}
+
 absl::Status ValidateEdges(
     absl::string_view executable, int variant, const char* kind,
     const flatbuffers::Vector<flatbuffers::Offset<ExecutableEdgeDef>>*
@@ -88,11 +94,11 @@ DeviceExecutable::Variant::Variant(const ExecutableVariantDef* def)
     : def(def) {
   input_attrs.reserve(ListSize(def->inputs()));
   for (uint32_t i = 0; i < ListSize(def->inputs()); ++i) {
-    input_attrs.emplace_back(*def->inputs()->Get(i)->attr());
+    input_attrs.emplace_back(AttrOf(def->inputs()->Get(i)));
   }
   output_attrs.reserve(ListSize(def->outputs()));
   for (uint32_t i = 0; i < ListSize(def->outputs()); ++i) {
-    output_attrs.emplace_back(*def->outputs()->Get(i)->attr());
+    output_attrs.emplace_back(AttrOf(def->outputs()->Get(i)));
   }
 }
 
@@ -111,7 +117,7 @@ DeviceExecutable::DeviceExecutable(
 DeviceExecutable::~DeviceExecutable() = default;
 
 ExecutableEdge::ExecutableEdge(const ExecutableEdgeDef* def)
-    : def(def), attr(*def->attr()) {}
+    : def(def), attr(AttrOf(def)) {}
 
 absl::string_view ExecutableEdge::name() const { return StringOf(def->name()); }
 
@@ -227,11 +233,13 @@ void DeviceExecutableSet::PopulateSupportedDispatchStrides() {
   int32_t max_stride = 0;
   for (const auto& executable : executables_) {
     for (const auto& variant : executable->variants()) {
-      max_stride = std::max(max_stride, variant.def->dispatch_stride());
+      const int32_t stride = variant.def->dispatch_stride();
+      // Validation keeps strides in 1 to kMaxDispatchStride.
+      CHECK(stride >= 1 && stride <= kMaxDispatchStride)
+          << "Dispatch stride " << stride;
+      max_stride = std::max(max_stride, stride);
     }
   }
-  // Validation keeps strides in 1 to kMaxDispatchStride.
-  CHECK_LE(max_stride, kMaxDispatchStride);
   const size_t bits = static_cast<size_t>(max_stride) + 1;
   supported_dispatch_strides_ = StrideSet(bits, false);
   for (const auto& variant : executables_[0]->variants()) {
