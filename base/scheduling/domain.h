@@ -135,8 +135,9 @@ struct ThreadSchedulingState {
       absl::base_internal::ThreadIdentity* identity,
       void (*fn)(Schedulable* current));
 
-  Schedulable* Current() {
-    absl::base_internal::SpinLockHolder holder(&lock);
+  // For the owning thread only, the one thread that writes `current`: no
+  // lock, so that it also works while a post to this thread holds it.
+  Schedulable* Current() const ABSL_NO_THREAD_SAFETY_ANALYSIS {
     return current;
   }
 

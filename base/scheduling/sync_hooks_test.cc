@@ -169,6 +169,7 @@ std::atomic<int> interrupts_handled{0};
 void CountInterrupt(int) { interrupts_handled.fetch_add(1); }
 
 TEST(SyncHooksTest, InterruptedSleepResumesAndWarnsAtTheHundredthInterrupt) {
+  interrupts_handled.store(0);
   struct sigaction action = {};
   struct sigaction previous = {};
   action.sa_handler = &CountInterrupt;  // no SA_RESTART: nanosleep sees EINTR
