@@ -29,6 +29,7 @@
 #include "absl/time/clock.h"
 #include "base/once.h"
 #include "base/scheduling/domain.h"
+#include "base/scheduling/downcalls.h"
 #include "base/scheduling/scheduler.h"
 #include "base/stack_dump.h"
 #include "thread/live_thread.h"
@@ -103,7 +104,8 @@ class DetachedThread : public Thread {
 };
 
 // Brackets a wait outside the control of the calling thread's scheduling
-// domain, and counts it as blocked for the synchronisation library.
+// domain, and counts it as blocked for the synchronisation library. Nested
+// with the sleep hook's regions: only the outermost reaches the domain.
 class BlockingRegion {
  public:
   BlockingRegion() {
@@ -113,27 +115,18 @@ class BlockingRegion {
     if (blocked_count_ != nullptr) {
       blocked_count_->fetch_add(1, std::memory_order_relaxed);
     }
-    schedulable_ = base::scheduling::Domain::CurrentThreadSchedulable();
-    if (schedulable_ != nullptr && schedulable_->scheduler != nullptr) {
-      domain_ = schedulable_->scheduler->domain();
-      domain_->DomainStartPotentiallyBlockingRegion(schedulable_);
-    }
   }
   ~BlockingRegion() {
-    const int saved_errno = errno;
-    if (domain_ != nullptr) {
-      domain_->DomainFinishPotentiallyBlockingRegion(schedulable_);
-    }
     if (blocked_count_ != nullptr) {
       blocked_count_->fetch_sub(1, std::memory_order_relaxed);
     }
-    errno = saved_errno;
   }
 
  private:
   std::atomic<int>* blocked_count_;
-  base::scheduling::Schedulable* schedulable_;
-  base::scheduling::Domain* domain_ = nullptr;
+  // Built before the constructor's body and destroyed after the
+  // destructor's: the domain hears of the wait first and of its end last.
+  base::scheduling::PotentiallyBlockingRegion region_;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "absl/base/internal/spinlock.h"
+#include "absl/base/internal/thread_identity.h"
 #include "absl/base/thread_annotations.h"
 #include "absl/strings/string_view.h"
 #include "absl/synchronization/internal/kernel_timeout.h"
@@ -21,7 +22,6 @@ namespace base {
 namespace scheduling {
 
 class Scheduler;
-// Runs a donated item's body on the donating thread.
 class DomainFunctor;
 // Per-domain counters; their contents belong to the thread library.
 struct PerDomainCounters;
@@ -47,9 +47,13 @@ class Domain {
   virtual bool BlockCurrent(Schedulable* current, KernelTimeout timeout) = 0;
   virtual bool SwapCurrent(Schedulable* current, Schedulable* next,
                            KernelTimeout timeout) = 0;
-  // Bracket a wait outside the domain's control by a thread it hosts.
-  virtual void DomainStartPotentiallyBlockingRegion(Schedulable* s) = 0;
-  virtual void DomainFinishPotentiallyBlockingRegion(Schedulable* s) = 0;
+  // Bracket a wait outside the domain's control by a thread it hosts: the
+  // base handlers report `s` blocked (running what comes next elsewhere) and
+  // then woken again, with rescheduling disabled in between. Dies with
+  // "Unexpected DomainStartPBR call: no thread identity." on a thread
+  // without scheduling state.
+  virtual void DomainStartPotentiallyBlockingRegion(Schedulable* s);
+  virtual void DomainFinishPotentiallyBlockingRegion(Schedulable* s);
   virtual void EnteringScheduler(Schedulable* s) {}
   virtual void DomainTestDisableRescheduling() {}
   // Lets the calling thread run `to` in place of `from`.
@@ -65,6 +69,8 @@ class Domain {
   void ScheduleNextFromRoot() {
     pending_schedule_from_root_.fetch_add(1, std::memory_order_relaxed);
   }
+  // Takes one pending schedule-from-root request; false when none is left.
+  bool TakeScheduleFromRootRequest();
 
   std::shared_ptr<const PerDomainCounters> Counters() const {
     return counters_;
@@ -97,16 +103,56 @@ class Domain {
   Scheduler* root_scheduler_ = nullptr;
 };
 
+// The domain an item belongs to: its scheduler's, or for a free-standing
+// root slot its managed scheduler's.
+Domain* DomainOf(const Schedulable* s);
+
 // Scheduling state of a thread, kept in a per-thread slot: Abseil's thread
-// identity carries none in this build.
+// identity carries none in this build. A thread that was ever bound to a
+// schedulable is also found from its Abseil thread identity, so that a wake-up
+// posted to the identity reaches its domain.
 struct ThreadSchedulingState {
+  // Bits of `scheduler_state`.
+  static constexpr uint32_t kInScheduler = 1;
+  static constexpr uint32_t kRunningDeferred = 2;
+  static constexpr uint32_t kDeferredPending = 4;
+  static constexpr uint32_t kCurrentChosenWhileDeferred = 8;
+
+  ThreadSchedulingState() = default;
+  ThreadSchedulingState(const ThreadSchedulingState&) = delete;
+  ThreadSchedulingState& operator=(const ThreadSchedulingState&) = delete;
+  // Leaves the identity table; waits for a post that is reaching it.
+  ~ThreadSchedulingState();
+
   // The calling thread's state, created on first use.
   static ThreadSchedulingState* ForCurrentThread();
   // The calling thread's state, or null when it has none. Never allocates.
   static ThreadSchedulingState* ForCurrentThreadIfAny();
+  // Runs `fn(current)` under the lock of the state of the thread whose
+  // identity is `identity`, when that thread has one and it is bound to a
+  // schedulable; returns whether it ran.
+  static bool WithBoundSchedulable(
+      absl::base_internal::ThreadIdentity* identity,
+      void (*fn)(Schedulable* current));
+
+  // For the owning thread only, the one thread that writes `current`: no
+  // lock, so that it also works while a post to this thread holds it.
+  Schedulable* Current() const ABSL_NO_THREAD_SAFETY_ANALYSIS {
+    return current;
+  }
 
   absl::base_internal::SpinLock lock;
   Schedulable* current ABSL_GUARDED_BY(lock) = nullptr;
+  // Set once the thread was first bound; the key of the identity table.
+  absl::base_internal::ThreadIdentity* identity = nullptr;
+  // The rest is touched only by the owning thread.
+  int rescheduling_disabled_depth = 0;
+  // `__quillon_disable_rescheduling` calls that took a depth and were not
+  // yet given back.
+  int guard_nesting = 0;
+  int static_guard_depth = 0;
+  int blocking_region_depth = 0;
+  uint32_t scheduler_state = 0;
 };
 
 }  // namespace scheduling

@@ -2,14 +2,17 @@
 
 #include "absl/log/check.h"
 #include "base/scheduling/domain.h"
+#include "base/scheduling/downcalls.h"
 
 namespace base {
 namespace scheduling {
 namespace {
 
-// Schedulers are deleted outside any scheduling decision; nothing on this
-// thread is deciding when their last reference goes.
-void DeleteScheduler(Scheduler* scheduler) { delete scheduler; }
+// A decision in progress may still walk through the scheduler.
+void DeleteScheduler(Scheduler* scheduler) {
+  Downcalls::RunWhenSchedulingAllowed(
+      [](void* p) { delete static_cast<Scheduler*>(p); }, scheduler);
+}
 
 }  // namespace
 
@@ -59,6 +62,13 @@ void Scheduler::Orphan() {
 }
 
 void Scheduler::Release() { DeleteScheduler(this); }
+
+void Scheduler::ScheduleAdditionalSlot(Slot slot) {
+  CHECK(slot.managed_scheduler() == this) << "slot does not manage *this";
+  Downcalls::RunWhenSchedulingAllowed(
+      [](void* p) { Downcalls::Post(static_cast<Schedulable*>(p)); },
+      slot.schedulable());
+}
 
 Slot Scheduler::NewManagingSlot() {
   Schedulable* slot = parent_ != nullptr

@@ -53,13 +53,17 @@ class Scheduler {
   }
 
   void Ref() { ref_count_.fetch_add(1, std::memory_order_relaxed); }
-  // Deletes the scheduler when the last reference goes.
+  // Deletes the scheduler when the last reference goes, after the
+  // scheduling decision in progress on this thread if there is one.
   void Unref();
   // The owner gives the scheduler up: marks it orphaned, tells it, and drops
   // the owner's reference.
   void Orphan();
-  // Deletes the scheduler whatever its count.
+  // Deletes the scheduler whatever its count, once scheduling is allowed.
   void Release();
+  // Posts one more managing slot of this scheduler, once scheduling is
+  // allowed. Dies with "slot does not manage *this" for a foreign slot.
+  void ScheduleAdditionalSlot(Slot slot);
 
   // The slot through which this scheduler runs: from the parent, or
   // free-standing for a root.
