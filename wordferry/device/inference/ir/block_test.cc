@@ -7,6 +7,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "strings/ostringstream.h"
+#include "util/task/status_macros.h"
 #include "util/task/status_matchers.h"
 #include "wordferry/device/inference/deferred_buffer.h"
 #include "wordferry/device/inference/ir/constant_command.h"
@@ -387,6 +388,28 @@ TEST_F(BlockTest, DeferredBuffersAreBoundBeforeCommandsRun) {
     ASSERT_OK(block_.Evaluate(&context));
     EXPECT_THAT(ReadAll<int32_t>(deferred.get()), ElementsAre(7, 7));
   }
+}
+
+// Erases every side-effect free command.
+class DropNoOpsPass : public BlockPass {
+ public:
+  absl::Status Run(Block* block) override {
+    std::vector<Command*> no_ops;
+    for (Command* command : block->commands()) {
+      if (!command->HasSideEffects()) no_ops.push_back(command);
+    }
+    for (Command* command : no_ops) {
+      RETURN_IF_ERROR(block->EraseCommand(command));
+    }
+    return absl::OkStatus();
+  }
+};
+
+TEST_F(BlockTest, PassesApplyToABlock) {
+  IdentityCommand* kept = NewIdentity();
+  ASSERT_OK(DiscardCommand::Append(&block_, HostBuffer(4)).status());
+  ASSERT_OK(BlockPass::Apply<DropNoOpsPass>(&block_));
+  EXPECT_THAT(Commands(), ElementsAre(kept));
 }
 
 }  // namespace
