@@ -1,5 +1,6 @@
 #include "wordferry/device/base/intrusive_list.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,82 @@ TEST(IntrusiveListTest, NonOwningListOnlyUnlinks) {
   EXPECT_TRUE(deleted.empty());
   EXPECT_EQ(x.link.next, nullptr);
   EXPECT_EQ(x.link.prev, nullptr);
+}
+
+// An element whose link sits after other members, as in commands.
+struct Node {
+  explicit Node(int id) : id(id) {}
+  int id;
+  IntrusiveListLink link;
+};
+using NodeList = IntrusiveList<Node, offsetof(Node, link)>;
+
+std::vector<int> Ids(const NodeList& list) {
+  std::vector<int> ids;
+  for (Node* node : list) ids.push_back(node->id);
+  return ids;
+}
+
+TEST(IntrusiveListTest, InsertEraseMergeAndIterate) {
+  Node n0(0), n1(1), n2(2), n3(3), n4(4);
+  NodeList list;
+  list.insert(nullptr, &n2);  // a null position appends
+  list.insert(&n2, &n1);
+  list.push_front(&n0);
+  list.insert(nullptr, &n3);
+  EXPECT_THAT(Ids(list), ElementsAre(0, 1, 2, 3));
+  EXPECT_EQ(list.previous(&n1), &n0);
+  std::vector<int> reversed;
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    reversed.push_back((*it)->id);
+  }
+  EXPECT_THAT(reversed, ElementsAre(3, 2, 1, 0));
+
+  EXPECT_EQ(list.erase(&n1), &n2);
+  EXPECT_EQ(list.erase(&n3), nullptr);
+  list.pop_front();
+  EXPECT_THAT(Ids(list), ElementsAre(2));
+  EXPECT_EQ(list.size(), 1);
+  EXPECT_EQ(n0.link.next, nullptr);
+
+  NodeList other;
+  other.push_back(&n3);
+  other.push_back(&n4);
+  list.merge_from(&other);
+  EXPECT_TRUE(other.empty());
+  EXPECT_EQ(other.front(), nullptr);
+  EXPECT_THAT(Ids(list), ElementsAre(2, 3, 4));
+  EXPECT_EQ(list.size(), 3);
+  // Merging into an empty list takes the other list whole.
+  other.merge_from(&list);
+  EXPECT_THAT(Ids(other), ElementsAre(2, 3, 4));
+  EXPECT_EQ(other.back(), &n4);
+  other.push_back(&n0);
+  EXPECT_THAT(Ids(other), ElementsAre(2, 3, 4, 0));
+}
+
+TEST(IntrusiveListTest, OwningEraseAndPopFrontDelete) {
+  std::vector<std::string> deleted;
+  IntrusiveList<std::unique_ptr<Item>> list;
+  list.push_back(std::make_unique<Item>("b", &deleted));
+  list.push_front(std::make_unique<Item>("a", &deleted));
+  list.insert(list.back(), std::make_unique<Item>("m", &deleted));
+  EXPECT_THAT(Names(list), ElementsAre("a", "m", "b"));
+  list.pop_front();
+  EXPECT_EQ(list.erase(list.front())->name, "b");
+  EXPECT_THAT(deleted, ElementsAre("a", "m"));
+}
+
+// Elements that begin with their link use the at-start position.
+TEST(IntrusiveListTest, LinkAtStartPosition) {
+  std::vector<std::string> deleted;
+  Item a("a", &deleted), b("b", &deleted);
+  IntrusiveList<Item, kIntrusiveListLinkAtStart> list;
+  list.push_back(&b);
+  list.push_front(&a);
+  std::vector<std::string> names;
+  for (Item* item : list) names.push_back(item->name);
+  EXPECT_THAT(names, ElementsAre("a", "b"));
 }
 
 }  // namespace
