@@ -89,7 +89,9 @@ bool IsAllowedDebuggerValue(absl::string_view value) {
   for (char c : value) {
     const bool alphanumeric = (c >= 'a' && c <= 'z') ||
                               (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!alphanumeric && strchr("%_-./:", c) == nullptr) return false;
+    if (!alphanumeric && (c == '\0' || strchr("%_-./:", c) == nullptr)) {
+      return false;
+    }
   }
   return true;
 }

@@ -170,6 +170,8 @@ TEST(DebuggerCommandTest, AllowedPattern) {
   }
   EXPECT_TRUE(base::internal::DebuggerCommandFollowsAllowedPattern(
       absl::string_view()));
+  EXPECT_FALSE(base::internal::DebuggerCommandFollowsAllowedPattern(
+      absl::string_view("--attach_pid=1\0", 16)));
 }
 
 TEST(DebuggerCommandDeathTest, CommandMustFitTheBuffer) {
