@@ -97,7 +97,7 @@ bool IsAllowedDebuggerValue(absl::string_view value) {
 }
 
 bool IsAllowedDebuggerPiece(absl::string_view piece) {
-  static constexpr absl::string_view kWords[] = {
+  static const absl::string_view kWords[] = {
       "INVOKE_DEBUGGER_WAIT_FOR_ATTACH=0", "--justification_required",
       "--nojustification_required",        "--norollout",
       "--rollout",                         base::internal::kDebuggerAgentPath};
