@@ -10,6 +10,7 @@
 #include "base/commandlineflags.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include <unistd.h>
 
 ABSL_FLAG(int32_t, cfp_a, 0, "");
 ABSL_FLAG(bool, cfp_b, false, "");
@@ -168,7 +169,7 @@ TEST_F(FlagTextTest, ABadValueUndoesTheWholeText) {
 }
 
 TEST_F(FlagTextTest, FlagFiles) {
-  const std::string path = testing::TempDir() + "/cfp_flagfile.txt";
+  const std::string path = testing::TempDir() + "/cfp_flagfile_" + std::to_string(getpid()) + ".txt";
   FILE* file = fopen(path.c_str(), "w");
   ASSERT_NE(file, nullptr);
   // Longer than one read chunk.

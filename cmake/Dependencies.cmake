@@ -36,3 +36,6 @@ pkg_check_modules(MARISA REQUIRED IMPORTED_TARGET marisa)
 # Header-only JSON (the model tool's descriptions, user defaults,
 # configuration files).
 find_package(nlohmann_json 3 REQUIRED CONFIG)
+# libcurl (the HTTP fetcher) and cpp-httplib (loopback servers in tests).
+find_package(CURL REQUIRED)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

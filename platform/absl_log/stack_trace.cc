@@ -38,7 +38,37 @@ _Unwind_Reason_Code RecordFrame(struct _Unwind_Context* context, void* arg) {
   return _URC_NO_REASON;
 }
 
+// Frames above the one the signal interrupted are skipped: the unwinder
+// marks that frame, whose pc is exact rather than a return address.
+struct SignalUnwindState {
+  void** result;
+  int max_depth;
+  bool past_signal_frame = false;
+  int depth = 0;
+};
+
+_Unwind_Reason_Code RecordFrameAfterSignal(struct _Unwind_Context* context,
+                                           void* arg) {
+  SignalUnwindState& state = *static_cast<SignalUnwindState*>(arg);
+  int interrupted = 0;
+  const uintptr_t ip = _Unwind_GetIPInfo(context, &interrupted);
+  if (!state.past_signal_frame) {
+    if (interrupted) state.past_signal_frame = true;
+    return _URC_NO_REASON;
+  }
+  if (state.depth >= state.max_depth || ip == 0) return _URC_END_OF_STACK;
+  state.result[state.depth++] = reinterpret_cast<void*>(ip);
+  return _URC_NO_REASON;
+}
+
 }  // namespace
+
+int CaptureStackTraceAfterSignalFrame(void** result, int max_depth) {
+  if (max_depth <= 0) return 0;
+  SignalUnwindState state{result, max_depth};
+  _Unwind_Backtrace(&RecordFrameAfterSignal, &state);
+  return state.depth;
+}
 
 // libgcc's unwinder is called directly: the C library's backtrace() is
 // replaced by sanitizer runtimes with one that counts frames differently.

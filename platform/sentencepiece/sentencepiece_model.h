@@ -26,10 +26,12 @@ struct Result {
   bool ok() const { return code == 0; }
 };
 
-// One piece of an encoding: the span of the input it covers, and its id.
+// One piece of an encoding: the span of the input it covers, its id, and
+// the piece as the vocabulary writes it (word-start mark U+2581 included).
 struct EncodedPiece {
   std::string surface;
   int id = 0;
+  std::string piece;
 };
 
 // One piece of a decoding: its surface text, its id, and whether the model

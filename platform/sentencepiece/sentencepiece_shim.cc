@@ -54,6 +54,7 @@ void Encode(const void* processor, const std::string& text,
     const auto piece = spt.pieces(static_cast<int>(i));
     (*pieces)[i].surface = piece.surface();
     (*pieces)[i].id = static_cast<int>(piece.id());
+    (*pieces)[i].piece = piece.piece();
   }
 }
 

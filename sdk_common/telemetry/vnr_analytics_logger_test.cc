@@ -11,6 +11,7 @@
 #include "platform/user_defaults/user_defaults.h"
 #include "sdk_common/telemetry/emberly_ml_sdk.pb.h"
 #include "sdk_common/vnr_context.h"
+#include <unistd.h>
 
 namespace {
 
@@ -87,8 +88,8 @@ class VNRAnalyticsLoggerTest : public ::testing::Test {
     platform::event_transport::TakeSentEvents();
     VNRAnalyticsLogger::clearLoggerInstances();
     VNRAnalyticsLogger::setThrottlingDisabled(false);
-    defaults_ = std::make_shared<platform::UserDefaults>(::testing::TempDir() +
-                                                         "/analytics_defaults.json");
+    defaults_ = std::make_shared<platform::UserDefaults>(absl::StrCat(
+        ::testing::TempDir(), "/analytics_defaults_", getpid(), ".json"));
     defaults_->RemoveObjectForKey(VNRSDKInstanceIDKey);
     for (int type = 0; type <= 6; ++type) {
       defaults_->RemoveObjectForKey(absl::StrCat(

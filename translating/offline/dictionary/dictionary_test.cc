@@ -11,6 +11,7 @@
 #include "translating/offline/dictionary/part_of_speech.pb.h"
 #include "util/task/status_matchers.h"
 #include "wordferry/device/mt/embedded/string_file_handle.h"
+#include <unistd.h>
 
 namespace translating {
 namespace offline {
@@ -195,7 +196,7 @@ TEST(DictionaryTest, DamagedFilesAreRefusedWithoutStopping) {
 }
 
 TEST(DictionaryTest, CreateFromPath) {
-  const std::string path = ::testing::TempDir() + "/en_de.bd";
+  const std::string path = ::testing::TempDir() + "/en_de_" + std::to_string(getpid()) + ".bd";
   {
     std::ofstream out(path, std::ios::binary);
     out << SerializeDictionary(EnglishGerman());

@@ -16,6 +16,13 @@ using StackTraceWriter = void(const char* text, void* arg);
 // `skip_count` is 0. Returns the number of frames stored.
 int CaptureStackTrace(void** result, int max_depth, int skip_count);
 
+// For a signal handler: the return addresses of the callers of the function
+// the signal interrupted, innermost first (that function's own pc is in the
+// handler's context, not here). 0 when no signal frame is on the stack.
+// Allocates and locks nothing once a first call has set the unwinder up, so
+// call it once outside the handler first.
+int CaptureStackTraceAfterSignalFrame(void** result, int max_depth);
+
 // "    @ <pc right-aligned in 18 columns>\n".
 void DumpPC(StackTraceWriter* writer, void* arg, void* pc);
 // "    @ <pc>  <symbol>\n", the symbol looked up at pc - 1 (inside the call

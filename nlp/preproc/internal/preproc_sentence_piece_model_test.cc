@@ -1,0 +1,130 @@
+#include "nlp/preproc/internal/preproc_sentence_piece_model.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "absl/status/status.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "nlp/preproc/internal/extended_preprocessor.h"
+#include "nlp/preproc/internal/preproc_utilities.h"
+#include "strings/escaping.h"
+#include "util/task/status_matchers.h"
+
+namespace nlp {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::SizeIs;
+using ::util::testing::IsOk;
+using ::util::testing::StatusIs;
+
+constexpr char kBow[] = "\xE2\x96\x81";  // ▁
+
+// The sanitizer runtimes cannot load SentencePiece's module.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SKIP_WITHOUT_SENTENCEPIECE() \
+  GTEST_SKIP() << "SentencePiece is not available in sanitizer builds"
+#else
+#define SKIP_WITHOUT_SENTENCEPIECE() static_cast<void>(0)
+#endif
+
+// Trained at build time by spm_train (translating/offline/prepostprocessor).
+std::string ReadTinyModel() {
+  std::ifstream in(LW_TEST_SPM_MODEL, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// As the translator writes the splitter's tokenizer.
+std::string Spec(const std::string& mode, const std::string& model) {
+  std::string base32;
+  VANTRx_strings::Base32Escape(model, &base32);
+  return absl::StrCat("PreprocSentencePieceModel/spm:mode=", mode,
+                      ":serialized_model=#BINDATA#", base32.size(), ":",
+                      base32);
+}
+
+std::vector<Segment> RunPipeline(const std::string& spec, const std::string& text) {
+  absl::StatusOr<std::unique_ptr<ExtendedPreprocessor>> epp =
+      ExtendedPreprocessor::Create(spec, "", "", "", false);
+  EXPECT_THAT(epp, IsOk());
+  std::vector<Segment> segments;
+  if (!epp.ok()) return segments;
+  EXPECT_THAT((*epp)->PreprocessUsingText(ExtendedPreprocOptions(), "spm",
+                                          text, &segments),
+              IsOk());
+  return segments;
+}
+
+constexpr char kText[] = "hello small world become pieces";
+
+TEST(PreprocSentencePieceModelTest, AnnotateRecordsPiecesPerToken) {
+  SKIP_WITHOUT_SENTENCEPIECE();
+  const std::string model = ReadTinyModel();
+  ASSERT_FALSE(model.empty());
+  const std::vector<Segment> segments = RunPipeline(Spec("annotate", model), kText);
+  ASSERT_THAT(segments, SizeIs(1));
+  const std::vector<std::string> words = absl::StrSplit(kText, ' ');
+  ASSERT_EQ(segments[0].tokens_size(), static_cast<int>(words.size()));
+  int total_pieces = 0;
+  for (int i = 0; i < segments[0].tokens_size(); ++i) {
+    const Token& token = segments[0].tokens(i);
+    EXPECT_EQ(token.raw(), words[i]);
+    const std::vector<std::string> pieces = absl::StrSplit(token.surface(), ' ');
+    total_pieces += pieces.size();
+    // The word-start mark comes first, and the pieces spell the word.
+    EXPECT_TRUE(absl::StartsWith(pieces[0], kBow)) << token.surface();
+    EXPECT_EQ(absl::StrJoin(pieces, ""), kBow + words[i]);
+  }
+  // The vocabulary is too small to hold every word whole.
+  EXPECT_GT(total_pieces, static_cast<int>(words.size()));
+
+  const std::vector<Segment> tokenized = RunPipeline(Spec("TOKENIZE", model), kText);
+  ASSERT_THAT(tokenized, SizeIs(1));
+  EXPECT_EQ(tokenized[0].tokens_size(), total_pieces);
+  std::string joined;
+  for (const Token& token : tokenized[0].tokens()) {
+    EXPECT_EQ(token.raw(), token.surface());
+    joined += token.raw();
+  }
+  EXPECT_EQ(joined, absl::StrCat(kBow, absl::StrJoin(words, kBow)));
+}
+
+TEST(PreprocSentencePieceModelTest, BadSpecificationsAreConfigurationErrors) {
+  SKIP_WITHOUT_SENTENCEPIECE();
+  const std::string model = ReadTinyModel();
+  const struct {
+    std::string spec;
+    std::string message;
+  } kCases[] = {
+      {Spec("split", model), "Unsupported mode: split"},
+      {absl::StrCat(Spec("annotate", model), ":strict=0"),
+       "Unknown option: strict=0"},
+      {"PreprocSentencePieceModel/spm:serialized_model=1",
+       "Base32Unescape(value, &serialized_model)"},
+      {Spec("annotate", "these bytes are no model"),
+       "Could not load the SentencePiece model: "},
+  };
+  for (const auto& c : kCases) {
+    PreprocComponentFactory factory;
+    const absl::Status status =
+        factory.CreateComponent(c.spec)->GetConfigurationStatus();
+    EXPECT_THAT(status, StatusIs(absl::StatusCode::kInvalidArgument,
+                                 HasSubstr(c.message)))
+        << c.spec;
+    if (absl::EndsWith(c.message, ": ")) {
+      // SentencePiece's own message follows.
+      EXPECT_GT(status.message().size(), c.message.size()) << status;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nlp
