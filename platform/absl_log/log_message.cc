@@ -45,6 +45,8 @@ SinkList& Sinks() {
   return *list;
 }
 
+std::atomic<FatalMessageHook> fatal_message_hook{nullptr};
+
 long CurrentThreadId() {
   thread_local const long tid = static_cast<long>(syscall(SYS_gettid));
   return tid;
@@ -85,6 +87,14 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }
 
 }  // namespace
+
+void WriteToStderr(absl::string_view text, absl::LogSeverity) {
+  WriteToStderr(text);
+}
+
+void SetFatalMessageHook(FatalMessageHook hook) {
+  fatal_message_hook.store(hook, std::memory_order_release);
+}
 
 size_t FormatLogPrefix(absl::LogSeverity severity, absl::Time timestamp,
                        long tid, absl::string_view basename, int line,
@@ -203,6 +213,10 @@ void LogMessage::Flush() {
 
   if (fatal) {
     WriteToStderr(entry.stacktrace());
+    if (FatalMessageHook hook =
+            fatal_message_hook.load(std::memory_order_acquire)) {
+      hook(entry);
+    }
     absl::FlushLogSinks();
     if (quiet_) FailWithoutStackTrace();
     abort();
@@ -364,7 +378,8 @@ void AddLogSink(absl::LogSink* sink) {
   for (absl::LogSink* existing : list.sinks) {
     if (existing == sink) {
       // Logging here would deadlock on the sink list.
-      log_internal::WriteToStderr("AddLogSink: sink added twice\n");
+      log_internal::WriteToStderr("AddLogSink: sink added twice\n",
+                                  absl::LogSeverity::kFatal);
       abort();
     }
   }
