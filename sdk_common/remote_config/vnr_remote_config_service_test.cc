@@ -19,6 +19,7 @@
 #include "platform/bundle_info/bundle_info.h"
 #include "platform/device_info/device_info.h"
 #include "platform/dispatch/dispatch.h"
+#include "platform/dispatch/operation_queue.h"
 #include "platform/http_fetcher/loopback_server.h"
 #include "platform/notifications/notification_center.h"
 #include "sdk_common/remote_config/vnr_config_content.h"
@@ -31,6 +32,7 @@
 #include "sdk_common/telemetry/emberly_ml_sdk.pb.h"
 #include "sdk_common/telemetry/vnr_analytics_logger.h"
 #include "sdk_common/vnr_context.h"
+#include "sdk_common/vnr_file_manager.h"
 
 ABSL_DECLARE_FLAG(std::string, data_root);
 
@@ -499,6 +501,30 @@ TEST_F(RemoteConfigTest, IncompleteRegistrationAnswers) {
     EXPECT_EQ(error->localized_description(), "Incomplete response.");
   }
   EXPECT_EQ(server_->RequestCount(kFetchPath), 0);
+}
+
+TEST_F(RemoteConfigTest, OperationCancelledBeforeItStartsOnlyCompletes) {
+  int calls = 0;
+  platform::ErrorPtr error;
+  auto operation = std::make_shared<VNREmberlyInstallationOperation>(
+      service_, 15360.0, logger_, logger_->eventContextForRemoteConfigFetch(),
+      [&](std::shared_ptr<VNREmberlyInstallationInfo> installation, platform::ErrorPtr e) {
+        ++calls;
+        EXPECT_EQ(installation, nullptr);
+        error = e;
+      });
+  operation->cancel();
+  auto queue = platform::dispatch::OperationQueue::Create("test");
+  queue->AddOperation(operation);
+  queue->WaitUntilAllOperationsAreFinished();
+  operation->cancel();
+  EXPECT_EQ(calls, 1);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->code(), 2);
+  EXPECT_EQ(error->localized_description(), "Installation operation cancelled.");
+  EXPECT_EQ(server_->RequestCount(kInstallationsPath), 0);
+  EXPECT_FALSE(VNRFileManager::isFileReachableAtURL(
+      VNREmberlyInstallationsRestClient::pathForInstallationTokens()));
 }
 
 TEST_F(RemoteConfigTest, FailedRequestIsLoggedWithItsStatus) {
