@@ -3,11 +3,15 @@
 #include <sys/utsname.h>
 
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
+#include "absl/strings/ascii.h"
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "absl/synchronization/mutex.h"
+#include "unicode/timezone.h"
+#include "unicode/unistr.h"
 
 namespace platform {
 namespace {
@@ -15,6 +19,16 @@ namespace {
 absl::Mutex overrides_mutex(absl::kConstInit);
 absl::optional<std::vector<std::string>>* languages_override = nullptr;
 absl::optional<std::string>* machine_override = nullptr;
+absl::optional<absl::optional<std::string>>* region_override = nullptr;
+absl::optional<std::string>* time_zone_override = nullptr;
+absl::optional<std::string>* system_version_override = nullptr;
+
+template <typename T>
+void SetOverride(T** slot, T value) {
+  absl::MutexLock lock(&overrides_mutex);
+  if (*slot == nullptr) *slot = new T();
+  **slot = std::move(value);
+}
 
 // "pt_BR.UTF-8@euro" gives "pt-BR"; "C" and "POSIX" give "".
 std::string LocaleToTag(absl::string_view locale) {
@@ -80,6 +94,69 @@ void DeviceInfo::SetMachineNameForTesting(absl::optional<std::string> name) {
   absl::MutexLock lock(&overrides_mutex);
   if (machine_override == nullptr) machine_override = new absl::optional<std::string>();
   *machine_override = std::move(name);
+}
+
+absl::optional<std::string> DeviceInfo::RegionCode() {
+  {
+    absl::MutexLock lock(&overrides_mutex);
+    if (region_override != nullptr && region_override->has_value()) return **region_override;
+  }
+  const char* locale = NonEmptyEnv("LC_ALL");
+  if (locale == nullptr) locale = NonEmptyEnv("LC_MESSAGES");
+  if (locale == nullptr) locale = NonEmptyEnv("LANG");
+  if (locale == nullptr) return absl::nullopt;
+  const std::string tag = LocaleToTag(locale);
+  std::vector<std::string> parts = absl::StrSplit(tag, '-');
+  // The region is the first later subtag of two letters or three digits.
+  for (size_t i = 1; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    const bool letters = part.size() == 2 && absl::ascii_isalpha(part[0]) &&
+                         absl::ascii_isalpha(part[1]);
+    const bool digits = part.size() == 3 && absl::ascii_isdigit(part[0]) &&
+                        absl::ascii_isdigit(part[1]) && absl::ascii_isdigit(part[2]);
+    if (letters || digits) return absl::AsciiStrToLower(part);
+  }
+  return absl::nullopt;
+}
+
+void DeviceInfo::SetRegionCodeForTesting(absl::optional<absl::optional<std::string>> region) {
+  SetOverride(&region_override, std::move(region));
+}
+
+std::string DeviceInfo::TimeZoneName() {
+  {
+    absl::MutexLock lock(&overrides_mutex);
+    if (time_zone_override != nullptr && time_zone_override->has_value()) {
+      return **time_zone_override;
+    }
+  }
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+  if (zone == nullptr) return "";
+  icu::UnicodeString id;
+  zone->getID(id);
+  std::string name;
+  id.toUTF8String(name);
+  return name;
+}
+
+void DeviceInfo::SetTimeZoneNameForTesting(absl::optional<std::string> name) {
+  SetOverride(&time_zone_override, std::move(name));
+}
+
+std::string DeviceInfo::SystemVersion() {
+  {
+    absl::MutexLock lock(&overrides_mutex);
+    if (system_version_override != nullptr && system_version_override->has_value()) {
+      return **system_version_override;
+    }
+  }
+  struct utsname name;
+  if (uname(&name) != 0) return "";
+  return name.release;
+}
+
+void DeviceInfo::SetSystemVersionForTesting(absl::optional<std::string> version) {
+  SetOverride(&system_version_override, std::move(version));
 }
 
 }  // namespace platform

@@ -52,5 +52,41 @@ TEST(DeviceInfoTest, MachineNameWithOverride) {
   DeviceInfo::SetMachineNameForTesting(absl::nullopt);
 }
 
+TEST(DeviceInfoTest, RegionFromTheLocaleVariables) {
+  struct Case {
+    const char* lc_all;
+    const char* lang;
+    absl::optional<std::string> expected;
+  } cases[] = {
+      {nullptr, "de_DE.UTF-8", "de"},
+      {"pt_BR@euro", "de_DE", "br"},
+      {nullptr, "es_419.UTF-8", "419"},
+      {nullptr, "sr_Latn_RS", "rs"},
+      {nullptr, "en", absl::nullopt},
+      {nullptr, "C.UTF-8", absl::nullopt},
+      {nullptr, nullptr, absl::nullopt},
+  };
+  unsetenv("LC_MESSAGES");
+  for (const Case& c : cases) {
+    SetOrUnset("LC_ALL", c.lc_all);
+    SetOrUnset("LANG", c.lang);
+    EXPECT_EQ(DeviceInfo::RegionCode(), c.expected) << (c.lang ? c.lang : "(none)");
+  }
+  DeviceInfo::SetRegionCodeForTesting(absl::optional<std::string>());
+  EXPECT_EQ(DeviceInfo::RegionCode(), absl::nullopt);
+  DeviceInfo::SetRegionCodeForTesting(absl::nullopt);
+}
+
+TEST(DeviceInfoTest, TimeZoneAndSystemVersion) {
+  EXPECT_FALSE(DeviceInfo::TimeZoneName().empty());
+  EXPECT_FALSE(DeviceInfo::SystemVersion().empty());
+  DeviceInfo::SetTimeZoneNameForTesting("Europe/Berlin");
+  DeviceInfo::SetSystemVersionForTesting("17.2");
+  EXPECT_EQ(DeviceInfo::TimeZoneName(), "Europe/Berlin");
+  EXPECT_EQ(DeviceInfo::SystemVersion(), "17.2");
+  DeviceInfo::SetTimeZoneNameForTesting(absl::nullopt);
+  DeviceInfo::SetSystemVersionForTesting(absl::nullopt);
+}
+
 }  // namespace
 }  // namespace platform

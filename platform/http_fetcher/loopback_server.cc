@@ -62,8 +62,7 @@ std::unique_ptr<LoopbackServer> LoopbackServer::Start(bool https) {
     server->server_ = std::make_unique<httplib::Server>();
   }
   LoopbackServer* self = server.get();
-  server->server_->Get(".*", [self](const httplib::Request& request,
-                                    httplib::Response& response) {
+  const auto handler = [self](const httplib::Request& request, httplib::Response& response) {
     Response scripted{404, "not found", {}};
     {
       absl::MutexLock lock(&self->mutex_);
@@ -71,6 +70,7 @@ std::unique_ptr<LoopbackServer> LoopbackServer::Start(bool https) {
       auto& headers = self->headers_[request.path];
       headers.clear();
       for (const auto& [name, value] : request.headers) headers[name] = value;
+      self->bodies_[request.path] = request.body;
       auto it = self->scripts_.find(request.path);
       if (it != self->scripts_.end() && !it->second.empty()) {
         scripted = it->second[std::min<size_t>(index, it->second.size() - 1)];
@@ -84,7 +84,9 @@ std::unique_ptr<LoopbackServer> LoopbackServer::Start(bool https) {
     response.set_content(scripted.body, type != scripted.headers.end()
                                             ? type->second.c_str()
                                             : "application/octet-stream");
-  });
+  };
+  server->server_->Get(".*", handler);
+  server->server_->Post(".*", handler);
   server->port_ = server->server_->bind_to_any_port("127.0.0.1");
   CHECK_GT(server->port_, 0);
   server->thread_ = std::thread([self] { self->server_->listen_after_bind(); });
@@ -123,6 +125,11 @@ int LoopbackServer::RequestCount(const std::string& path) {
 std::map<std::string, std::string> LoopbackServer::LastHeaders(const std::string& path) {
   absl::MutexLock lock(&mutex_);
   return headers_[path];
+}
+
+std::string LoopbackServer::LastBody(const std::string& path) {
+  absl::MutexLock lock(&mutex_);
+  return bodies_[path];
 }
 
 void LoopbackServer::Hold(const std::string& path) {

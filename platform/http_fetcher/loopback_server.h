@@ -1,5 +1,5 @@
-// A scripted HTTP(S) server on 127.0.0.1 for tests: answers per path from a
-// list of responses, counts requests and can hold a request until released.
+// A scripted HTTP(S) server on 127.0.0.1 for tests: answers GET and POST per
+// path from a list of responses, counts requests and can hold a request until released.
 #ifndef PLATFORM_HTTP_FETCHER_LOOPBACK_SERVER_H_
 #define PLATFORM_HTTP_FETCHER_LOOPBACK_SERVER_H_
 
@@ -40,6 +40,8 @@ class LoopbackServer {
   int RequestCount(const std::string& path);
   // Headers of the last request for `path`.
   std::map<std::string, std::string> LastHeaders(const std::string& path);
+  // Body of the last request for `path`, as received.
+  std::string LastBody(const std::string& path);
   // Requests for `path` wait (up to 20 s) until Release(path).
   void Hold(const std::string& path);
   void Release(const std::string& path);
@@ -58,6 +60,7 @@ class LoopbackServer {
   std::map<std::string, std::vector<Response>> scripts_;
   std::map<std::string, int> counts_;
   std::map<std::string, std::map<std::string, std::string>> headers_;
+  std::map<std::string, std::string> bodies_;
   std::map<std::string, bool> held_;
 };
 
