@@ -18,6 +18,7 @@
 #include "gtest/gtest.h"
 #include "platform/bundle_info/bundle_info.h"
 #include "platform/dispatch/dispatch.h"
+#include "platform/dispatch/operation_queue.h"
 #include "platform/file_manager/file_manager.h"
 #include "platform/http_fetcher/loopback_server.h"
 #include "platform/notifications/notification_center.h"
@@ -72,6 +73,15 @@ std::string Sha256Hex(const std::string& bytes) {
   SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
   return absl::BytesToHexString(
       absl::string_view(reinterpret_cast<const char*>(digest), sizeof(digest)));
+}
+
+// Runs the main queue until `condition` holds (it may turn true off the main
+// queue, so the queue is polled).
+void WaitFor(const std::function<bool()>& condition) {
+  const absl::Time deadline = absl::Now() + absl::Seconds(20);
+  while (!platform::dispatch::RunMainQueueUntil(condition, absl::Milliseconds(5)) &&
+         absl::Now() < deadline) {
+  }
 }
 
 std::string ReadFile(const std::string& path) {
@@ -198,12 +208,10 @@ class TranslateModelLoaderTest : public ::testing::Test {
           errors.push_back(error);
         });
     loader->loadWithConditions(VNRModelDownloadConditions());
-    platform::dispatch::RunMainQueueUntil(
-        [&] {
-          absl::MutexLock lock(&mutex);
-          return !errors.empty();
-        },
-        absl::Seconds(20));
+    WaitFor([&] {
+      absl::MutexLock lock(&mutex);
+      return !errors.empty();
+    });
     // Let a second, wrong notification show itself.
     VNRTranslateModelLoader::modelLoaderDispatchQueue()->Sync([] {});
     loader->downloader()->downloaderSerialOperationQueue()->WaitUntilAllOperationsAreFinished();
@@ -419,7 +427,7 @@ TEST_F(TranslateModelLoaderTest, StaleRecordIsClearedAndDeleteForgetsTheModel) {
     called = true;
     error = result;
   });
-  platform::dispatch::RunMainQueueUntil([&] { return called; }, absl::Seconds(10));
+  WaitFor([&] { return called; });
   EXPECT_EQ(error, nullptr);
   EXPECT_EQ(DownloadedHash(loader), "");
   EXPECT_FALSE(fs::exists(fs::path(PackageDir()).parent_path()));
@@ -429,7 +437,7 @@ TEST_F(TranslateModelLoaderTest, StaleRecordIsClearedAndDeleteForgetsTheModel) {
     called = true;
     error = result;
   });
-  platform::dispatch::RunMainQueueUntil([&] { return called; }, absl::Seconds(10));
+  WaitFor([&] { return called; });
   EXPECT_EQ(error, nullptr);
 }
 
