@@ -121,6 +121,7 @@ class TranslateModelLoaderTest : public ::testing::Test {
     platform::FileManager::SetFreeSpaceForTesting(uint64_t{1} << 40);
     server_ = LoopbackServer::Start();
     absl::SetFlag(&FLAGS_translate_model_edge_server_url, server_->BaseURL());
+    saved_throttling_disabled_ = VNRNLAnalyticsLogger::isThrottlingDisabled();
     VNRNLAnalyticsLogger::setThrottlingDisabled(true);
     RegisterTallyhubClient(client);
     VNRTallyhubTransport::clearAllInstances();
@@ -141,6 +142,7 @@ class TranslateModelLoaderTest : public ::testing::Test {
     VNRModelDownloader::clearModelDownloaderInstances();
     VNRTranslateModelLoader::exponentialBackoff().reset();
     server_.reset();
+    VNRNLAnalyticsLogger::setThrottlingDisabled(saved_throttling_disabled_);
     absl::SetFlag(&FLAGS_translate_model_edge_server_url, "");
     absl::SetFlag(&FLAGS_framework_resource_dir, saved_resources_);
     platform::FileManager::SetFreeSpaceForTesting(absl::nullopt);
@@ -242,6 +244,7 @@ class TranslateModelLoaderTest : public ::testing::Test {
 
   std::string root_;
   std::string saved_resources_;
+  bool saved_throttling_disabled_ = false;
   std::unique_ptr<LoopbackServer> server_;
   std::shared_ptr<VNRContext> context_;
   std::shared_ptr<VNRNLAnalyticsLogger> analytics_;
