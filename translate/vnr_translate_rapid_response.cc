@@ -15,6 +15,7 @@
 #include "platform/bundle_info/bundle_info.h"
 #include "platform/file_manager/file_manager.h"
 #include "sdk_common/vnr_file_manager.h"
+#include "sdk_common/remote_config/vnr_remote_config.h"
 #include "sdk_common/vnr_log.h"
 #include "service_messages/dict_spec.pb.h"
 #include "translate/vnr_translate_model_info_retriever.h"
@@ -46,8 +47,21 @@ constexpr VNRTranslateRapidResponseKind kKinds[] = {VNRTranslateRapidResponseKin
 std::atomic<bool> fetching_enabled{true};
 
 absl::Mutex remote_config_mutex;
+// The process's shared remote configuration, reached only when first used.
+class SharedRemoteConfig : public VNRRapidResponseRemoteConfig {
+ public:
+  void setDefaults(const std::map<std::string, std::string>& defaults) override {
+    VNRRemoteConfig::remoteConfig()->setDefaults(defaults);
+  }
+  void fetchAndActivate() override { VNRRemoteConfig::remoteConfig()->fetchAndActivate(); }
+  std::string configValueForKey(const std::string& key) override {
+    return VNRRemoteConfig::remoteConfig()->configValueForKey(key);
+  }
+};
+
 std::shared_ptr<VNRRapidResponseRemoteConfig>& RemoteConfigSlot() {
-  static auto* slot = new std::shared_ptr<VNRRapidResponseRemoteConfig>;
+  static auto* slot =
+      new std::shared_ptr<VNRRapidResponseRemoteConfig>(std::make_shared<SharedRemoteConfig>());
   return *slot;
 }
 

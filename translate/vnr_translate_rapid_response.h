@@ -31,8 +31,8 @@ enum VNRTranslateRapidResponseKind {
 inline constexpr char VNRRapidResponseDefaultsFileName[] =
     "generated_rapid_response_client_defaults.json";
 
-// What the keeper needs of remote configuration; the process's remote
-// configuration registers itself through VNRTranslateRapidResponse::setRemoteConfig.
+// What the keeper needs of remote configuration. By default the keeper uses
+// the process's shared VNRRemoteConfig; setRemoteConfig replaces it.
 class VNRRapidResponseRemoteConfig {
  public:
   virtual ~VNRRapidResponseRemoteConfig() = default;

@@ -13,6 +13,7 @@
 #include "gtest/gtest.h"
 #include "platform/bundle_info/bundle_info.h"
 #include "platform/file_manager/file_manager.h"
+#include "sdk_common/remote_config/vnr_remote_config.h"
 #include "sdk_common/vnr_context.h"
 #include "service_messages/dict_spec.pb.h"
 #include "translate/vnr_translate_model_info_retriever.h"
@@ -226,8 +227,25 @@ TEST(RapidResponseParsingTest, DefaultsAndValues) {
 }
 
 TEST(RapidResponseWithoutRemoteConfigTest, ReportsNotUpdated) {
+  VNRTranslateRapidResponse::setRemoteConfig(nullptr);
   VNRTranslateRapidResponse keeper("de", true, VNRContext::defaultContext());
   EXPECT_FALSE(keeper.updateRapidResponseFiles());
+}
+
+TEST(RapidResponseSharedRemoteConfigTest, DefaultReachesTheSharedRemoteConfig) {
+  // Re-executed alone, so no other test has replaced the default yet.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto config = VNRTranslateRapidResponse::remoteConfig();
+        if (config == nullptr) _exit(1);
+        config->setDefaults({{"nl_translate_rapid_response_nmt_de_en", "dmFsdWU="}});
+        _exit(VNRRemoteConfig::remoteConfig()->configValueForKey(
+                  "nl_translate_rapid_response_nmt_de_en") == "dmFsdWU="
+                  ? 0
+                  : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
