@@ -22,9 +22,7 @@ std::shared_ptr<VNRConfigContent> VNRConfigContent::initWithJSONData(
     }
     vnr_saveInternalMLErrorWithDescription(
         "Config info is malformed.",
-        platform::Error::WithDescription("JSONParserErrorDomain", 3840,
-                                         json.is_discarded() ? "The data is not valid JSON."
-                                                             : "The JSON text is not an object."),
+        VNRJSONParserError(!json.is_discarded()),
         error);
     return nullptr;
   }

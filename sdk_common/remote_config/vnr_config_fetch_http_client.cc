@@ -14,6 +14,7 @@
 #include "platform/device_info/device_info.h"
 #include "sdk_common/remote_config/vnr_config_content.h"
 #include "sdk_common/remote_config/vnr_emberly_installations.h"
+#include "sdk_common/remote_config/vnr_remote_config_files.h"
 #include "sdk_common/remote_config/vnr_remote_config_logger.h"
 #include "sdk_common/remote_config/vnr_remote_config_project.h"
 #include "sdk_common/telemetry/vnr_analytics_logger.h"
@@ -226,9 +227,7 @@ std::shared_ptr<VNRConfigContent> VNRConfigFetchHTTPClient::loadWithData(
     }
     vnr_saveInternalMLErrorWithDescription(
         "Malformed response.",
-        platform::Error::WithDescription("JSONParserErrorDomain", 3840,
-                                         json.is_discarded() ? "The data is not valid JSON."
-                                                             : "The JSON text is not an object."),
+        VNRJSONParserError(!json.is_discarded()),
         error);
     return nullptr;
   }

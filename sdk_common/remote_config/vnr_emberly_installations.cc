@@ -33,9 +33,7 @@ constexpr char kSdkVersion[] = "o:i:vantor:1.0.0";
 constexpr size_t kEidLength = 22;
 
 platform::ErrorPtr ParserError(const nlohmann::json& json) {
-  return platform::Error::WithDescription("JSONParserErrorDomain", 3840,
-                                          json.is_discarded() ? "The data is not valid JSON."
-                                                              : "The JSON text is not an object.");
+  return VNRJSONParserError(!json.is_discarded());
 }
 
 // The member's text, or none when it is missing or not a string.

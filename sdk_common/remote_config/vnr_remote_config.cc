@@ -95,8 +95,7 @@ absl::optional<std::string> VNRRemoteConfig::unquote(const std::string& key,
   if (json.is_discarded()) {
     vnr_saveInternalMLErrorWithDescription(
         absl::StrCat("Config value for key ", key, " is not valid JSON."),
-        platform::Error::WithDescription("JSONParserErrorDomain", 3840,
-                                         "The data is not valid JSON."),
+        VNRJSONParserError(/*parsed=*/false),
         error);
     return absl::nullopt;
   }

@@ -122,3 +122,9 @@ bool VNRWriteFileAtomically(const std::string& path, const std::string& data,
   }
   return true;
 }
+
+platform::ErrorPtr VNRJSONParserError(bool parsed) {
+  return platform::Error::WithDescription(
+      "JSONParserErrorDomain", 3840,
+      parsed ? "The JSON text is not an object." : "The data is not valid JSON.");
+}

@@ -26,4 +26,8 @@ bool VNRCreateDirectory(const std::string& directory, platform::ErrorPtr* error)
 bool VNRWriteFileAtomically(const std::string& path, const std::string& data,
                             platform::ErrorPtr* error);
 
+// The parser error of a JSON text that did not parse (`parsed` false) or
+// is not an object.
+platform::ErrorPtr VNRJSONParserError(bool parsed);
+
 #endif  // SDK_COMMON_REMOTE_CONFIG_VNR_REMOTE_CONFIG_FILES_H_
