@@ -3,6 +3,8 @@
 // refusal reports; an interpreter that allocates has inputs and outputs
 // inside its tensor list and tensor memory as large as the tensor's shape
 // says, which the target writes over and reads back.
+#include <sys/resource.h>
+
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -62,9 +64,28 @@ void CheckTensors(tflite::Interpreter& interpreter) {
   }
 }
 
+// A damaged shape can ask for any amount of memory, which AllocateTensors
+// then allocates and zeroes (a run with seed 7 reached 20 GB). Outside the
+// sanitizers, bound the address space so that such a case fails its
+// allocation, which the interpreter reports as an error, instead of
+// exhausting the machine.
+void BoundAddressSpace() {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  constexpr rlim_t kLimit = rlim_t{2} << 30;
+  rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) == 0 &&
+      (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > kLimit)) {
+    limit.rlim_cur = kLimit;
+    setrlimit(RLIMIT_AS, &limit);
+  }
+#endif
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool bounded = (BoundAddressSpace(), true);
+  (void)bounded;
   // A copy: the reader keeps pointers into the bytes, and flatbuffers wants
   // them aligned as an allocation is.
   const std::string bytes(reinterpret_cast<const char*>(data), size);
