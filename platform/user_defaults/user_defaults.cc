@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -38,6 +40,15 @@ absl::optional<UserDefaults::Scalar> FromJson(const nlohmann::json& value) {
   if (value.is_number_integer()) return UserDefaults::Scalar(value.get<int64_t>());
   if (value.is_number()) return UserDefaults::Scalar(value.get<double>());
   return absl::nullopt;
+}
+
+// A double as an integer, truncated; one outside int64_t's range (which a
+// file may hold) has none, so it clamps to the nearest end.
+int64_t ClampedInteger(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 9223372036854775808.0) return INT64_MAX;
+  if (value < -9223372036854775808.0) return INT64_MIN;
+  return static_cast<int64_t>(value);
 }
 
 absl::Mutex standard_mutex(absl::kConstInit);
@@ -117,7 +128,7 @@ int64_t UserDefaults::IntegerForKey(absl::string_view key) const {
   auto it = state_->values.find(std::string(key));
   if (it == state_->values.end()) return 0;
   if (it->is_number_integer()) return it->get<int64_t>();
-  if (it->is_number()) return static_cast<int64_t>(it->get<double>());
+  if (it->is_number()) return ClampedInteger(it->get<double>());
   if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/user_defaults/user_defaults.h"
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -48,6 +49,16 @@ TEST(UserDefaultsTest, WrongTypesAndAbsentKeysGiveEmptyValues) {
   EXPECT_EQ(store.IntegerForKey("s"), 0);
   EXPECT_EQ(store.DictionaryForKey("s"), absl::nullopt);
   EXPECT_EQ(store.StringForKey("none"), absl::nullopt);
+}
+
+TEST(UserDefaultsTest, DoublesOutsideTheIntegerRangeClamp) {
+  std::string path = TestPath("huge");
+  FileManager::CreateDirectory(path.substr(0, path.rfind('/')), true, nullptr);
+  std::ofstream(path) << R"({"big": 1e300, "small": -1e300, "d": -2.9})";
+  UserDefaults store(path);
+  EXPECT_EQ(store.IntegerForKey("big"), INT64_MAX);
+  EXPECT_EQ(store.IntegerForKey("small"), INT64_MIN);
+  EXPECT_EQ(store.IntegerForKey("d"), -2);
 }
 
 TEST(UserDefaultsTest, MalformedFileStartsEmptyAndIsKeptUntilSynchronize) {

@@ -1,0 +1,235 @@
+// Writes the committed seed inputs of the fuzz targets whose inputs are
+// binary files, with the project's own writers:
+//   fuzz_seeds DIR   (DIR is fuzz/corpus; each target's directory exists)
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "absl/status/statusor.h"
+#include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
+#include "platform/tflite/writer/copy_networks.h"
+#include "service_messages/dict_spec.pb.h"
+#include "translating/offline/rapid_response/fallback_to_pb.pb.h"
+#include "translating/offline/rapid_response/nmt_rapid_response.pb.h"
+#include "translating/offline/rapid_response/stt_rapid_response.pb.h"
+#include "tools/bilingual_dictionary/dictionary_writer.h"
+#include "service_messages/translate.pb.h"
+#include "translating/native_app/dictionary/mergeddictbits.h"
+#include "translating/native_app/dictionary/mergeddictformat.h"
+#include "translating/native_app/dictionary/writer/mergeddictwriter.h"
+
+namespace {
+
+namespace md = ::translating::native_app::mergeddict;
+namespace mdw = ::translating::native_app::mergeddict::writer;
+
+std::string dir;
+
+void Write(const std::string& target, const std::string& name,
+           const std::string& bytes) {
+  const std::string path = dir + "/" + target + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) !=
+                          bytes.size() || std::fclose(f) != 0) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+}
+
+template <typename T>
+T Get(absl::StatusOr<T> value) {
+  if (!value.ok()) {
+    std::fprintf(stderr, "%s\n", value.status().ToString().c_str());
+    std::exit(1);
+  }
+  return *std::move(value);
+}
+
+mdw::Segment Encoding(uint32_t tag) {
+  mdw::SegmentWriter writer = mdw::SegmentWriter::Short(md::kSegEncoding);
+  writer.AppendU32(1);  // charactersize
+  writer.AppendU32(0);  // fromunicount
+  writer.AppendU32(0);  // dictFlags
+  writer.AppendU32(20261212 + tag);
+  writer.Append(std::string(md::kEncodingSegmentSize - 32, '\0'));
+  return Get(writer.Finish());
+}
+
+mdw::Segment Words(uint16_t kind, uint32_t first, uint32_t next) {
+  const uint32_t width = 3;
+  mdw::SegmentWriter writer =
+      mdw::SegmentWriter::WithRecords({kind, 1, 0, first, next});
+  std::vector<md::SideTableEntry> runs;
+  for (uint32_t k = 0; k + 1 < width; ++k) runs.push_back({first, 0, 8 * (k + 1), 0});
+  runs.push_back({first, 0, 8 * width, 0});
+  const uint32_t bytes = (next - first) * width;
+  writer.AppendWordSideTable(runs, {next, 8 * bytes, 0, 0});
+  std::string words;
+  for (uint32_t i = 0; i < bytes; ++i) words.push_back(static_cast<char>('a' + i % 26));
+  writer.AppendRecordBytes(words);
+  return Get(writer.Finish());
+}
+
+mdw::Segment Phrases(uint16_t kind, uint32_t first, uint32_t next) {
+  mdw::SegmentWriter writer = mdw::SegmentWriter::WithRecords(
+      {kind, 1, 0, first, next}, md::PackBitWidths(0, 12, 0, 8, 4, 0));
+  const float map[8] = {1, 2, 4, 0, 0, 100, 1000, 0};
+  writer.Append(std::string(reinterpret_cast<const char*>(map), 32));
+  const md::SideTableEntry run = {first, 0, 12, 1 << 8};
+  writer.AppendSideTable({&run, 1});
+  ::BitString bits;
+  for (uint32_t n = first; n < next; ++n) bits.append(n, 12);
+  writer.AppendDataBlock(bits);
+  return Get(writer.Finish());
+}
+
+void MergedDictionary() {
+  const mdw::Segment shared_a = Words(md::kSegSharedWordsLangA, 2, 10);
+  mdw::SegmentWriter source_only = mdw::SegmentWriter::WithRecords(
+      {md::kSegSourceOnlyWordsLangA, 1, 0, 10, 15});
+  source_only.DependOnSource(shared_a);
+  source_only.AppendWordSideTable({}, {15, 0, 0, 0});
+  const mdw::Segment source_only_a = Get(source_only.Finish());
+  const mdw::Segment shared_b = Words(md::kSegSharedWordsLangB, 2, 8);
+  const mdw::Segment phrases_b = Phrases(md::kSegPhrasesLangB, 8, 12);
+  mdw::SegmentWriter translates = mdw::SegmentWriter::WithRecords(
+      {md::kSegTranslatesLangA, 1, 0, 2, 15},
+      md::PackBitWidths(0, 16, 16, 0, 0, 0));
+  translates.DependOnSource(shared_a);
+  translates.DependOnTarget(shared_b);
+  ::BitString refs;
+  for (int n = 2; n < 15; ++n) refs.append(0x40000000u | n, 32);
+  translates.AppendDataBlock(refs);
+  const mdw::Segment translates_a = Get(translates.Finish());
+  mdw::SegmentWriter model = mdw::SegmentWriter::Long({md::kSegReorderModelLangA});
+  model.AppendU64(7);
+  model.Append("reorder");
+  const mdw::Segment model_a = Get(model.Finish(8));
+
+  mdw::FileWriter small("de", "en");
+  for (const mdw::Segment* s : {&shared_a, &source_only_a, &shared_b,
+                                &phrases_b, &translates_a}) {
+    if (!small.Add(*s).ok()) std::exit(1);
+  }
+  Write("merged_dict_fuzzer", "words-phrases-translates", Get(small.Finish()));
+
+  mdw::FileWriter full("de", "en");
+  const mdw::Segment encoding = Encoding(1);
+  for (const mdw::Segment* s : {&encoding, &shared_a, &source_only_a,
+                                &shared_b, &phrases_b, &translates_a}) {
+    if (!full.Add(*s).ok()) std::exit(1);
+  }
+  if (!full.Add(model_a).ok()) std::exit(1);
+  Write("merged_dict_fuzzer", "encoding-words-model", Get(full.Finish()));
+}
+
+void TfLite() {
+  namespace cn = ::tflite::copy_networks;
+  Write("tflite_model_fuzzer", "copy-encoder", cn::EncoderModel());
+  Write("tflite_model_fuzzer", "copy-decoder-init", cn::DecoderInitModel());
+  Write("tflite_model_fuzzer", "copy-decoder-step", cn::DecoderStepModel());
+}
+
+void ServiceMessages() {
+  namespace service = ::translating::offline::service;
+  service::DictSpec spec;
+  spec.set_source_language("de");
+  spec.set_target_language("zh-Hant");
+  spec.set_dictionary_path("/packages/de_zh");
+  spec.set_extra_identity_a("a");
+  spec.set_nmt_rapid_response_path("rr.txt");
+  (*spec.mutable_file_checksum_map())["dict.bin"] = "00ff";
+  (*spec.mutable_file_checksum_map())["rules.txt"] = "abcd";
+  auto* packages = spec.mutable_packages();
+  packages->mutable_pbmt_package()->set_directory_path("/p");
+  (*packages->mutable_nmt_package()
+        ->mutable_stashbox_file_uri_map()
+        ->mutable_key_values())["model"] = "stashbox://m";
+  Write("service_messages_fuzzer", "dict-spec", spec.SerializeAsString());
+  service::TranslateRequest request;
+  request.set_text("Guten Tag.");
+  request.set_include_transliteration(true);
+  request.set_split_into_sentences(true);
+  Write("service_messages_fuzzer", "translate-request",
+        request.SerializeAsString());
+  service::TranslateResponse response;
+  response.set_translation("Good day.");
+  auto* item = response.mutable_lexicon_items()->add_items();
+  item->set_part_of_speech("noun");
+  item->add_translations("day");
+  item->add_translations("daytime");
+  Write("service_messages_fuzzer", "translate-response",
+        response.SerializeAsString());
+}
+
+void BilingualDictionary() {
+  namespace bd = ::translating::offline::dictionary;
+  const auto entries = Get(bd::ParseDictionaryLines(
+      "house\tHaus\tNOUN\n"
+      "house\tGeb\xC3\xA4ude\tNOUN\n"
+      "big house\tgrosses Haus\tNOUN\n"
+      "run\tlaufen\tVERB\n"
+      "run\tLauf\tNOUN\n"));
+  Write("bilingual_dictionary_fuzzer", "en-de",
+        bd::SerializeDictionary(
+            Get(bd::BuildDictionaryContents("en", "de", "20261213", entries))));
+}
+
+void WordPieceModel() {
+  nlp::WordPieceModelBuilder model;
+  model.Basics({"\xE2\x96\x81", "a", "b", "c", "\xC3\xA9"});
+  model.Merge("a", "b");
+  model.Merge("ab", "c");
+  model.Merge("\xE2\x96\x81", "a");
+  Write("word_piece_fuzzer", "model-merges", model.Serialized());
+}
+
+void RapidResponse() {
+  namespace to = ::translating::offline;
+  to::NMTRapidResponseRules nmt;
+  auto* rule = nmt.add_rules();
+  rule->set_source("Haus");
+  rule->set_bad_target("hose");
+  rule->set_good_target("house");
+  rule->set_attention_threshold(0.5f);
+  rule = nmt.add_rules();
+  rule->set_source("gross");
+  rule->set_bad_target("gross");
+  rule->set_good_target("big");
+  rule->set_attention_threshold(0.1f);
+  Write("rapid_response_fuzzer", "nmt-rules", nmt.SerializeAsString());
+  to::FallbackToPBRules fallback;
+  auto* sub = fallback.add_rules()->mutable_sub_str_match();
+  sub->set_source_pattern("guten tag");
+  sub->set_exact_match(true);
+  fallback.add_rules()->mutable_sub_str_match()->set_source_pattern("hallo");
+  fallback.add_rules()->set_max_src_words(2);
+  Write("rapid_response_fuzzer", "fallback-rules",
+        fallback.SerializeAsString());
+  to::STTRapidResponseRules stt;
+  auto* s1 = stt.add_rules();
+  s1->set_source("hello world");
+  s1->set_target("Hello, world!");
+  auto* s2 = stt.add_rules();
+  s2->set_source("hello world");
+  s2->set_target("repeated");
+  Write("rapid_response_fuzzer", "stt-rules", stt.SerializeAsString());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
+    return 2;
+  }
+  dir = argv[1];
+  TfLite();
+  MergedDictionary();
+  ServiceMessages();
+  BilingualDictionary();
+  WordPieceModel();
+  RapidResponse();
+  return 0;
+}

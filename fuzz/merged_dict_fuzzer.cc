@@ -1,0 +1,109 @@
+// Merged dictionary files through the file and segment checks, as read and
+// with their checksums stored again (most mutants fail the checksums
+// first). A file that passes has a segment chain inside it that ends with
+// End at its length; every segment gets the same verdict in place and
+// alone in a buffer of exactly its length (so a check that reads past the
+// segment is a sanitizer report); the dependency checks run on what passes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "absl/log/check.h"
+#include "translating/native_app/dictionary/mergeddictformat.h"
+#include "translating/native_app/dictionary/mergeddictsanity.h"
+
+namespace {
+
+namespace md = ::translating::native_app::mergeddict;
+
+uint32_t Load32(const std::string& s, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, s.data() + at, 4);
+  return v;
+}
+void Store32(std::string* s, size_t at, uint32_t v) {
+  std::memcpy(&(*s)[at], &v, 4);
+}
+
+// Stores each segment's checksum over the chain as far as it holds
+// together, then the file's.
+void Reseal(std::string* file) {
+  if (file->size() < md::kFileHeaderSize) return;
+  const uint32_t length = Load32(*file, 8);
+  if (length > file->size() || length % 4 != 0 ||
+      length < md::kFileHeaderSize) {
+    return;
+  }
+  size_t offset = md::kFileHeaderSize;
+  for (int n = 0; n < md::kMaxSegments && offset + 16 <= length; ++n) {
+    const uint32_t segment_length = Load32(*file, offset + 8);
+    if (segment_length < 16 || segment_length % 4 != 0 ||
+        segment_length > length - offset) {
+      break;
+    }
+    Store32(file, offset + 12, 0);
+    Store32(file, offset + 12,
+            md::CreateChecksum(file->data() + offset, segment_length));
+    offset += segment_length;
+  }
+  Store32(file, 12, 0);
+  Store32(file, 12, md::CreateChecksum(file->data(), length));
+}
+
+void Check(const std::string& input) {
+  // 8-aligned, as the engine's file buffers are.
+  std::vector<uint64_t> buffer((input.size() + 7) / 8);
+  if (!input.empty()) std::memcpy(buffer.data(), input.data(), input.size());
+  const uint8_t* file = reinterpret_cast<const uint8_t*>(buffer.data());
+  const uint32_t size = static_cast<uint32_t>(input.size());
+  if (!md::SanityCheckFile(file, size)) return;
+  const uint32_t length = Load32(input, 8);
+  CHECK_LE(length, size);
+  CHECK(md::SanityCrossCheckTwoFiles(file, file));
+
+  std::vector<md::SegmentArea> segments;
+  const bool chained = md::AddSegments(file, &segments);
+  uint64_t next = md::kFileHeaderSize;
+  for (const md::SegmentArea& area : segments) {
+    CHECK_EQ(area.data, file + area.file_offset);
+    CHECK_EQ(area.file_offset, next);
+    CHECK_LE(uint64_t{area.file_offset} + area.length, length);
+    next += area.length;
+  }
+  if (!chained) return;
+  CHECK_EQ(next, length);
+  CHECK(!segments.empty());
+  CHECK_EQ(md::LoadU16(segments.back().data, 0), md::kSegEnd);
+  std::vector<md::SegmentArea> extracted;
+  CHECK(md::ExtractSegments({md::MemoryArea{file, size}}, &extracted));
+  CHECK_EQ(extracted.size(), segments.size());
+
+  bool all_ok = true;
+  for (const md::SegmentArea& area : segments) {
+    const bool in_place = md::SanityCheckSegment(area.data, area.length);
+    // malloc's alignment covers the 8 the readers need.
+    std::unique_ptr<uint8_t, decltype(&std::free)> alone(
+        static_cast<uint8_t*>(std::malloc(area.length == 0 ? 1 : area.length)),
+        &std::free);
+    std::memcpy(alone.get(), area.data, area.length);
+    CHECK_EQ(md::SanityCheckSegment(alone.get(), area.length), in_place);
+    all_ok = all_ok && in_place;
+  }
+  CHECK_EQ(md::SanityCheckSegments(segments), all_ok);
+  if (all_ok) md::SanityCrossCheckSegments(segments);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return 0;
+  std::string input(reinterpret_cast<const char*>(data), size);
+  Check(input);
+  Reseal(&input);
+  Check(input);
+  return 0;
+}
