@@ -198,14 +198,14 @@ void RapidResponse() {
   rule->set_bad_target("gross");
   rule->set_good_target("big");
   rule->set_attention_threshold(0.1f);
-  Write("rapid_response_fuzzer", "nmt-rules", nmt.SerializeAsString());
+  Write("rule_set_fuzzer", "nmt-rules", nmt.SerializeAsString());
   to::FallbackToPBRules fallback;
   auto* sub = fallback.add_rules()->mutable_sub_str_match();
   sub->set_source_pattern("guten tag");
   sub->set_exact_match(true);
   fallback.add_rules()->mutable_sub_str_match()->set_source_pattern("hallo");
   fallback.add_rules()->set_max_src_words(2);
-  Write("rapid_response_fuzzer", "fallback-rules",
+  Write("rule_set_fuzzer", "fallback-rules",
         fallback.SerializeAsString());
   to::STTRapidResponseRules stt;
   auto* s1 = stt.add_rules();
@@ -214,7 +214,7 @@ void RapidResponse() {
   auto* s2 = stt.add_rules();
   s2->set_source("hello world");
   s2->set_target("repeated");
-  Write("rapid_response_fuzzer", "stt-rules", stt.SerializeAsString());
+  Write("rule_set_fuzzer", "stt-rules", stt.SerializeAsString());
 }
 
 }  // namespace
