@@ -8,6 +8,12 @@ namespace log_internal {
 // Whether absl::InitializeLog() has run.
 bool IsInitialized();
 
+// Whether a handler of SIGABRT should leave out its stack trace, because
+// whoever raised the signal has printed one already. Off by default.
+bool SuppressSigabortTrace();
+// Sets the switch; returns its previous value.
+bool SetSuppressSigabortTrace(bool on);
+
 }  // namespace log_internal
 }  // namespace absl
 
