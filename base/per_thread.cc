@@ -56,6 +56,7 @@ void FreeBlock(void* block) {
 }  // namespace
 
 PerThread::CacheEntry PerThread::per_thread_cache[PerThread::kCacheEntries];
+void* PerThread::per_thread_data[PerThread::kPerThreadSlots];
 PerThread::ModuleInit PerThread::module_init;
 
 void PerThread::ModuleInit::Init() {
@@ -114,6 +115,13 @@ void* PerThread::DataSlowPathNonTLS(bool create, int first_entry,
   return data;
 }
 
+void* PerThread::DataSlowPathTLS() {
+  per_thread_data[0] = per_thread_data;
+  ModuleInit::Init();
+  ABSL_RAW_CHECK(SetSlowPathTLS(per_thread_data), "");
+  return per_thread_data;
+}
+
 void PerThread::KeyDest(void** block) {
   if (block == nullptr) return;
   // Keys allocated while the destructors run are not seen by this teardown.
@@ -146,6 +154,11 @@ void PerThread::KeyDest(void** block) {
       entry.data.store(nullptr, std::memory_order_relaxed);
       entry.page.store(0, std::memory_order_release);
     }
+  }
+  // The static block is not the allocator's to take back.
+  if (block == per_thread_data) {
+    per_thread_data[0] = nullptr;
+    return;
   }
   FreeBlock(block);
 }

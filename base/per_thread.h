@@ -71,6 +71,12 @@ class PerThread {
   static void* DataSlowPathNonTLS(bool create, int first_entry, int64_t page,
                                   CacheEntry* bucket);
 
+  // Alternative slow path over the static block per_thread_data: writes the
+  // block's own address into its first word and stores it under the
+  // platform key for the calling thread. Returns the block. Nothing calls
+  // it; thread exit clears that first word and keeps the block.
+  static void* DataSlowPathTLS();
+
   // Creates the platform key on first call.
   struct ModuleInit {
     ModuleInit() { Init(); }
@@ -110,6 +116,9 @@ class PerThread {
 
   // Stack-page table: 1024 buckets of 4 entries.
   static CacheEntry per_thread_cache[kCacheEntries];
+
+  // The static block of DataSlowPathTLS.
+  static void* per_thread_data[kPerThreadSlots];
 
  private:
   static ModuleInit module_init;

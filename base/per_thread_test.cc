@@ -140,6 +140,24 @@ TEST(PerThreadTest, DestructorSettingAnEarlierSlotCausesAnotherPass) {
   EXPECT_THAT(TakeEvents(), ElementsAre("higher", "lower"));
 }
 
+std::atomic<int> static_block_key{0};
+
+TEST(PerThreadTest, StaticBlockSlowPathServesTheThreadAndIsKeptAtExit) {
+  PerThread::AllocateInternal(&static_block_key,
+                              [](void*) { Record("static block slot"); });
+  RunInThread([] {
+    void* block = PerThread::DataSlowPathTLS();
+    EXPECT_EQ(block, PerThread::per_thread_data);
+    EXPECT_EQ(PerThread::per_thread_data[0], block);
+    EXPECT_EQ(PerThread::Data(false), block);
+    SetSlot(&static_block_key, &marker);
+  });
+  // Thread exit ran the slot's destructor and cleared the first word; the
+  // static block was not handed to the allocator.
+  EXPECT_THAT(TakeEvents(), ElementsAre("static block slot"));
+  EXPECT_EQ(PerThread::per_thread_data[0], nullptr);
+}
+
 std::atomic<int> self_key{0};
 
 TEST(PerThreadTest, DestructorChainStopsAfterFourPasses) {

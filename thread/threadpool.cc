@@ -174,6 +174,7 @@ void ThreadPool::SharedConstructorCode(int num_threads, int queue_capacity) {
 }
 
 ThreadPool::~ThreadPool() {
+  shutdown_notification_.Notify();
   if (started_) {
     add_after_helper_->ShutdownAndRunPendingImmediately();
     for (int i = 0; i < num_threads_; ++i) ForcePut(nullptr);

@@ -28,6 +28,7 @@
 
 #include "absl/flags/declare.h"
 #include "absl/functional/any_invocable.h"
+#include "absl/synchronization/notification.h"
 #include "absl/time/time.h"
 #include "base/callback.h"
 #include "thread/executor.h"
@@ -144,6 +145,11 @@ class ThreadPool : public AbstractThreadPool {
   Thread* thread(int i) const;
   int64_t watchdog_timeout() const override { return watchdog_timeout_; }
   const thread::Options& thread_options() const override { return options_; }
+  // Notified first thing in the destructor, so that long-running closures
+  // can see the pool is going away.
+  const absl::Notification& shutdown_notification() const {
+    return shutdown_notification_;
+  }
 
  private:
   void SharedConstructorCode(int num_threads, int queue_capacity);
@@ -153,6 +159,7 @@ class ThreadPool : public AbstractThreadPool {
   std::vector<std::unique_ptr<ThreadPoolWorker>> workers_;
   int num_threads_ = 0;
   bool started_ = false;
+  absl::Notification shutdown_notification_;
   thread::Options options_;
   int64_t watchdog_timeout_ = 0;
   Callback1<WatchDog*>* watchdog_callback_ = nullptr;

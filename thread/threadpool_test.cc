@@ -67,6 +67,26 @@ TEST(ThreadPoolTest, DestructionRunsEverythingQueued) {
   EXPECT_EQ(runs.load(), 100);
 }
 
+TEST(ThreadPoolTest, ShutdownIsNotifiedBeforeQueuedWorkDrains) {
+  std::atomic<bool> saw_shutdown{false};
+  absl::Notification running;
+  {
+    auto pool = std::make_unique<ThreadPool>(1);
+    EXPECT_FALSE(pool->shutdown_notification().HasBeenNotified());
+    pool->StartWorkers();
+    const absl::Notification& shutdown = pool->shutdown_notification();
+    // Holds the only worker until the destructor has notified; the
+    // destructor joins it, so a late notification would time out here.
+    pool->Schedule([&] {
+      running.Notify();
+      saw_shutdown = shutdown.WaitForNotificationWithTimeout(absl::Seconds(30));
+    });
+    running.WaitForNotification();
+    pool.reset();
+  }
+  EXPECT_TRUE(saw_shutdown.load());
+}
+
 TEST(ThreadPoolTest, ManyProducersEachTaskRunsOnce) {
   constexpr int kProducers = 4;
   constexpr int kTasks = 10000;

@@ -69,6 +69,8 @@ std::vector<WatchDog*>* WatchDog::dogs_ = nullptr;
 int32_t WatchDog::generation_count_ = 0;
 int32_t WatchDog::active_pauses_ = 0;
 
+void InitMigrationWatchdogAdjust() {}
+
 absl::Time ReadApproximateClock() {
   int64_t now = cached_unix_nanos.load(std::memory_order_relaxed);
   if (now == 0) now = RefreshApproximateClock();
@@ -89,6 +91,7 @@ WatchDog::WatchDog(std::string name, absl::Duration timeout)
   CHECK_GE(timeout, VANTRx_absl::Seconds(1));
   timeout_ns_.store(timeout / absl::Nanoseconds(1), std::memory_order_relaxed);
   last_alive_ns_.store(RefreshApproximateClock(), std::memory_order_relaxed);
+  InitMigrationWatchdogAdjust();
   absl::MutexLock lock(&dogs_lock_);
   if (dogs_ == nullptr) dogs_ = new std::vector<WatchDog*>;
   dogs_index_ = dogs_->size();

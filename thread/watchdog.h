@@ -135,6 +135,10 @@ class WatchDog {
 // The approximate clock of the watchdogs, read on first use.
 absl::Time ReadApproximateClock();
 
+// Every watchdog construction calls it. This platform has no live migration
+// whose pause would need the timeouts adjusted, so it does nothing.
+void InitMigrationWatchdogAdjust();
+
 namespace watchdog_internal {
 // Replaces absl::Now() as the watchdogs' clock; null restores it. For tests.
 void SetClockForTesting(absl::Time (*now)());

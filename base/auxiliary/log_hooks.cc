@@ -75,8 +75,8 @@ bool VelkLogFilterAndPrefixHook(absl::LogSeverity severity, const char* file,
 void VelkAbortHook(const char* file, int line, const char* buffer_start,
                    const char* prefix_end, const char* buffer_end) {
   base::DumpStackTrace(1, base::DebugWriteToStderr, nullptr);
-  // The logging layer prints no trace of its own on SIGABRT, so there is no
-  // second trace to suppress.
+  // The trace is printed; a SIGABRT handler must not print another.
+  absl::log_internal::SetSuppressSigabortTrace(true);
   abort();
 }
 

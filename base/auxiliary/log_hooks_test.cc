@@ -1,5 +1,8 @@
 #include "base/auxiliary/log_hooks.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,6 +11,7 @@
 #include "absl/log/capture_sink.h"
 #include "absl/log/globals.h"
 #include "absl/log/initialize.h"
+#include "absl/log/internal/globals.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -78,6 +82,34 @@ TEST(LogHooksTest, LinesBelowTheMinimumLevelAreDropped) {
 
 TEST(LogHooksDeathTest, RawFatalDumpsTheStackAndAborts) {
   EXPECT_DEATH(ABSL_RAW_LOG(FATAL, "boom"), "RAW: boom");
+}
+
+// A SIGABRT handler as a failure handler would have: it tells whether the
+// abort hook asked it to leave its trace out.
+void ReportSuppression(int) {
+  const char* text = absl::log_internal::SuppressSigabortTrace()
+                         ? "sigabrt trace suppressed\n"
+                         : "sigabrt trace wanted\n";
+  ssize_t ignored = write(2, text, strlen(text));
+  (void)ignored;
+  _exit(1);
+}
+
+TEST(LogHooksDeathTest, AbortHookSuppressesTheSigabortTrace) {
+  EXPECT_DEATH(
+      {
+        signal(SIGABRT, &ReportSuppression);
+        absl::log_internal::SetSuppressSigabortTrace(false);
+        ABSL_RAW_LOG(FATAL, "boom");
+      },
+      "RAW: boom(.|\n)*sigabrt trace suppressed");
+}
+
+TEST(LogHooksTest, SuppressSigabortTraceSwitch) {
+  const bool before = absl::log_internal::SetSuppressSigabortTrace(true);
+  EXPECT_TRUE(absl::log_internal::SuppressSigabortTrace());
+  EXPECT_TRUE(absl::log_internal::SetSuppressSigabortTrace(before));
+  EXPECT_EQ(absl::log_internal::SuppressSigabortTrace(), before);
 }
 
 TEST(LogHooksTest, InternalLogMessagesBecomeLogLines) {

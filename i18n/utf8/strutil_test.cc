@@ -1,5 +1,6 @@
 #include "i18n/utf8/strutil.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,47 @@ TEST(UTF8StringUtilsTest, FirstCharScripts) {
   // A character cut off by the length is not read past it.
   EXPECT_FALSE(UTF8StringUtils::IsFirstCharChinese(han.data(), 2));
   EXPECT_FALSE(UTF8StringUtils::IsFirstCharChinese(han.data(), 0));
+}
+
+TEST(UTF8StringUtilsTest, PointerLetterTestsAgreeWithViewAndFirstCharTests) {
+  // NUL-terminated: a character cut short ends at the NUL.
+  const char* kTexts[] = {
+      "\xE6\xBC\xA2x",          // 漢
+      "\xE3\x81\x82",           // あ
+      "\xE3\x82\xAB\xE6\xBC\xA2",  // カ漢
+      "\xED\x95\x9C",           // 한
+      "\xE1\x84\x80",           // ᄀ
+      "\xF0\xA0\x80\x80",       // 𠀀
+      "a",
+      "",
+      "\xE6\xBC",               // cut 漢
+      "\xE6",
+      "\xBC\xA2",               // continuation bytes
+      "\xFF",
+      "\xC3\xA9",               // é
+  };
+  for (const char* text : kTexts) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    const int len = strlen(text);
+    const absl::string_view view(text, len);
+    EXPECT_EQ(UnicodeProps::IsUTF8ChineseLetter(text),
+              UnicodeProps::IsUTF8ChineseLetter(view));
+    EXPECT_EQ(UnicodeProps::IsUTF8ChineseLetter(text),
+              UTF8StringUtils::IsFirstCharChinese(text, len));
+    EXPECT_EQ(UnicodeProps::IsUTF8JapaneseLetter(text),
+              UnicodeProps::IsUTF8JapaneseLetter(view));
+    EXPECT_EQ(UnicodeProps::IsUTF8JapaneseLetter(text),
+              UTF8StringUtils::IsFirstCharJapanese(text, len));
+    EXPECT_EQ(UnicodeProps::IsUTF8KoreanLetter(text),
+              UnicodeProps::IsUTF8KoreanLetter(view));
+    EXPECT_EQ(UnicodeProps::IsUTF8KoreanLetter(text),
+              UTF8StringUtils::IsFirstCharKorean(text, len));
+  }
+  EXPECT_TRUE(UnicodeProps::IsUTF8ChineseLetter("\xE6\xBC\xA2"));
+  EXPECT_TRUE(UnicodeProps::IsUTF8JapaneseLetter("\xE3\x81\x82"));
+  EXPECT_TRUE(UnicodeProps::IsUTF8KoreanLetter("\xED\x95\x9C"));
+  EXPECT_FALSE(UnicodeProps::IsUTF8KoreanLetter("\xE6\xBC\xA2"));
+  EXPECT_FALSE(UnicodeProps::IsUTF8ChineseLetter("\xE6\xBC"));
 }
 
 TEST(UTF8StringUtilsTest, StripWhitespace) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <atomic>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
@@ -132,6 +133,18 @@ size_t FormatLogPrefix(absl::LogSeverity severity, absl::Time timestamp,
 }
 
 bool IsInitialized() { return initialized.load(std::memory_order_acquire); }
+
+namespace {
+std::atomic<bool> suppress_sigabort_trace{false};
+}  // namespace
+
+bool SuppressSigabortTrace() {
+  return suppress_sigabort_trace.load(std::memory_order_acquire);
+}
+
+bool SetSuppressSigabortTrace(bool on) {
+  return suppress_sigabort_trace.exchange(on, std::memory_order_acq_rel);
+}
 
 LogMessage::LogMessage(const char* file, int line, absl::LogSeverity severity)
     : file_(file),

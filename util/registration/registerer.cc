@@ -46,6 +46,11 @@ bool Registry::Contains(absl::string_view name) const {
   return objects_.find(name) != objects_.end();
 }
 
+void* Registry::Erase(absl::string_view name) {
+  const auto* erased = objects_.EraseKey(name);
+  return erased == nullptr ? nullptr : erased->second.object;
+}
+
 std::vector<std::string> Registry::GetNames() const {
   std::vector<std::string> names;
   for (const auto& entry : objects_) names.push_back(entry.first);

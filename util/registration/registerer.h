@@ -70,6 +70,9 @@ class alignas(64) Registry {
   // Fatal when `name` is not registered.
   const ObjectAndMetadata& Lookup(absl::string_view name) const;
   bool Contains(absl::string_view name) const;
+  // Removes `name` and returns its object, which the caller now owns; null
+  // when the name is not registered.
+  void* Erase(absl::string_view name);
   // Every registered name, sorted.
   std::vector<std::string> GetNames() const;
 

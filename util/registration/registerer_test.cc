@@ -100,6 +100,23 @@ TEST(RegistryTest, InsertAnswersWhetherTheNameWasAdded) {
   EXPECT_THAT(registry.GetNames(), ElementsAre("", "Name", "name"));
 }
 
+TEST(RegistryTest, EraseHandsBackTheObjectAndLeavesTheOthers) {
+  Registry& registry = *new Registry;
+  auto* owned = new int(7);
+  int other;
+  registry.Insert("gone", owned, "x.cc");
+  registry.Insert("kept", &other, "x.cc");
+  std::unique_ptr<int> erased(static_cast<int*>(registry.Erase("gone")));
+  EXPECT_EQ(erased.get(), owned);
+  EXPECT_FALSE(registry.Contains("gone"));
+  EXPECT_EQ(registry.Erase("gone"), nullptr);
+  EXPECT_EQ(registry.Erase("unknown"), nullptr);
+  EXPECT_EQ(registry.Lookup("kept").object, &other);
+  EXPECT_THAT(registry.GetNames(), ElementsAre("kept"));
+  // The name can be registered again, from another file too.
+  EXPECT_TRUE(registry.Insert("gone", &other, "y.cc"));
+}
+
 TEST(RegistryTest, NullCreatorIsRegistered) {
   struct NullRegisterer {
     using Creator = ResultCallback<int>;

@@ -101,6 +101,10 @@ int UnicodeProps::SpanUTF8NotWhitespace(absl::string_view text) {
   int UnicodeProps::SpanUTF8Not##Class(const char* p, int len) { \
     return Class().SpanNot(p, len);                              \
   }
+#define CLASS_POINTER_TEST(Class)                    \
+  bool UnicodeProps::IsUTF8##Class(const char* p) { \
+    return Class().HoldsFor(FirstChar(p));          \
+  }
 #define CASE_CLASS(Class)                            \
   CLASS_TESTS(Class)                                 \
   CLASS_SPANS(Class)                                 \
@@ -114,12 +118,15 @@ CLASS_NOT_SPAN(HorizWhitespace)
 CLASS_SPANS(CJKLetter)
 CLASS_NOT_SPAN(CJKLetter)
 CLASS_TESTS(ChineseLetter)
+CLASS_POINTER_TEST(ChineseLetter)
 CLASS_SPANS(ChineseLetter)
 CLASS_NOT_SPAN(ChineseLetter)
 CLASS_TESTS(JapaneseLetter)
+CLASS_POINTER_TEST(JapaneseLetter)
 CLASS_SPANS(JapaneseLetter)
 CLASS_NOT_SPAN(JapaneseLetter)
 CLASS_TESTS(KoreanLetter)
+CLASS_POINTER_TEST(KoreanLetter)
 CLASS_SPANS(KoreanLetter)
 CLASS_NOT_SPAN(KoreanLetter)
 CLASS_TESTS(KoreanSyllable)
@@ -133,6 +140,7 @@ CASE_CLASS(Title)
 CASE_CLASS(Lower)
 
 #undef CASE_CLASS
+#undef CLASS_POINTER_TEST
 #undef CLASS_NOT_SPAN
 #undef CLASS_SPANS
 #undef CLASS_TESTS

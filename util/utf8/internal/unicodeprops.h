@@ -56,18 +56,24 @@ class UnicodeProps {
 
   static bool IsChineseLetter(int code_point);
   static bool IsUTF8ChineseLetter(absl::string_view text);
+  // The first character, its length taken from its lead byte.
+  static bool IsUTF8ChineseLetter(const char* p);
   static int SpanUTF8ChineseLetter(const char* p, int len);
   static int SpanUTF8ChineseLetter(absl::string_view text);
   static int SpanUTF8NotChineseLetter(const char* p, int len);
 
   static bool IsJapaneseLetter(int code_point);
   static bool IsUTF8JapaneseLetter(absl::string_view text);
+  // The first character, its length taken from its lead byte.
+  static bool IsUTF8JapaneseLetter(const char* p);
   static int SpanUTF8JapaneseLetter(const char* p, int len);
   static int SpanUTF8JapaneseLetter(absl::string_view text);
   static int SpanUTF8NotJapaneseLetter(const char* p, int len);
 
   static bool IsKoreanLetter(int code_point);
   static bool IsUTF8KoreanLetter(absl::string_view text);
+  // The first character, its length taken from its lead byte.
+  static bool IsUTF8KoreanLetter(const char* p);
   static int SpanUTF8KoreanLetter(const char* p, int len);
   static int SpanUTF8KoreanLetter(absl::string_view text);
   static int SpanUTF8NotKoreanLetter(const char* p, int len);

@@ -1,5 +1,6 @@
 #include "util/utf8/internal/utf8statetable.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "absl/log/check.h"
@@ -391,6 +392,50 @@ bool UTF8HasGenericPropertyTwoByte(const UTF8StateMachineObj_2& st,
 uint8_t UTF8GenericProperty(const UTF8StateMachineObj& st, const char** src,
                             int* remaining) {
   return GenericProperty(st, src, remaining);
+}
+
+uint8_t UTF8GenericPropertyBigOneByte(const UTF8StateMachineObj& st,
+                                      const char** src, int* remaining) {
+  if (*remaining <= 0) return 0;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(*src);
+  int len = LeadBitsLength(p[0]);
+  bool whole = len != 0 && len <= *remaining;
+  for (int i = 1; whole && i < len; ++i) whole = IsTrail(p[i]);
+  uint8_t value = 0;
+  if (!whole) {
+    len = 1;
+  } else {
+    const uint8_t* start = st.rows + st.first_row_offset;
+    const int shift = st.row_shift;
+    const int row_size = 1 << shift;
+    auto block_of = [&](uint32_t state) {
+      return start + (static_cast<ptrdiff_t>(state) << (shift + 4));
+    };
+    switch (len) {
+      case 1:
+        value = start[p[0]];
+        break;
+      case 2:
+        value = start[(static_cast<ptrdiff_t>(start[p[0]]) << shift) + p[1]];
+        break;
+      case 3: {
+        const uint8_t* block = block_of(start[p[0]]);
+        const int row = static_cast<int8_t>(block[p[1]]);
+        value = block[row * row_size + p[2]];
+        break;
+      }
+      default: {
+        const uint8_t* block = block_of(
+            start[(static_cast<ptrdiff_t>(start[p[0]]) << shift) + p[1]]);
+        const int row = static_cast<int8_t>(block[p[2]]);
+        value = block[row * row_size + p[3]];
+        break;
+      }
+    }
+  }
+  *src += len;
+  *remaining -= len;
+  return value;
 }
 
 uint16_t UTF8GenericPropertyTwoByte(const UTF8StateMachineObj_2& st,

@@ -94,6 +94,13 @@ uint8_t UTF8GenericProperty(const UTF8StateMachineObj& st, const char** src,
                             int* remaining);
 uint16_t UTF8GenericPropertyTwoByte(const UTF8StateMachineObj_2& st,
                                     const char** src, int* remaining);
+// The same for 8-bit machines with more states than one byte numbers: a
+// three-byte lead's entry, and a four-byte character's entry after its
+// second byte, select a block of 16 rows; the entry read there with the
+// next byte is a signed row number within the block, whose row is read with
+// the last byte.
+uint8_t UTF8GenericPropertyBigOneByte(const UTF8StateMachineObj& st,
+                                      const char** src, int* remaining);
 
 // Longest prefix the machine accepts: returns kExitAllDone when it is the
 // whole text, else the exit code at *bytes_consumed (kExitRefused,

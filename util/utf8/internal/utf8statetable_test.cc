@@ -12,6 +12,7 @@
 #include "unicode/ustring.h"
 #include "unicode/utf8.h"
 #include "util/utf8/internal/offsetmap.h"
+#include "util/utf8/internal/utf8statetable_test_machines.h"
 #include "util/utf8/internal/utf8statetables.h"
 
 namespace {
@@ -330,6 +331,88 @@ TEST(StateTableTest, PropertyLookupsAreBounded) {
   remaining = 1;  // ends inside é
   EXPECT_EQ(UTF8GenericProperty(utf8propwhitespace_obj, &p, &remaining), 0);
   EXPECT_EQ(remaining, 0);
+}
+
+// The set of the big test machines, as the table compiler defines it.
+int BigTestValue(UChar32 c) {
+  if ((c >= 0x41 && c <= 0x5A) || (c >= 0x61 && c <= 0x7A) ||
+      (c >= 0xC0 && c <= 0x24F) || (c >= 0x20000 && c <= 0x2A6DF)) {
+    return 1;
+  }
+  const bool scattered = (c >= 0x4E00 && c < 0xA000) ||
+                         (c >= 0xAC00 && c < 0xD7A4) ||
+                         (c >= 0x1F300 && c < 0x1F600);
+  if (scattered && (static_cast<uint32_t>(c) * 2654435761u) >> 16 & 1) {
+    return 1 + c % 3;
+  }
+  return 0;
+}
+
+TEST(StateTableTest, BigOneByteMachineAgreesWithTheWideMachineEverywhere) {
+  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+    const std::string in = Utf8(c);
+    const char* big = in.data();
+    const char* wide = in.data();
+    int big_left = in.size();
+    int wide_left = in.size();
+    const int value =
+        UTF8GenericPropertyBigOneByte(utf8bigproptest_obj, &big, &big_left);
+    ASSERT_EQ(value, UTF8GenericPropertyTwoByte(utf8bigproptest_2_obj, &wide,
+                                                &wide_left))
+        << std::hex << c;
+    ASSERT_EQ(value, BigTestValue(c)) << std::hex << c;
+    ASSERT_EQ(big_left, 0) << std::hex << c;
+  }
+  // Ill-formed characters: overlong, past U+10FFFF, bad leads, a missing
+  // continuation byte.
+  for (absl::string_view in :
+       {"\xE0\x80\x80", "\xC0\x80", "\xF0\x80\x80\x80", "\xF4\x90\x80\x80",
+        "\xF5\x80\x80\x80", "\xF8\x88\x80\x80", "\x80", "\xFF",
+        "\xE4\xB8" "A", "\xF0\xA0" "AA"}) {
+    const char* big = in.data();
+    const char* wide = in.data();
+    int big_left = in.size();
+    int wide_left = in.size();
+    EXPECT_EQ(UTF8GenericPropertyBigOneByte(utf8bigproptest_obj, &big,
+                                            &big_left),
+              0)
+        << absl::CHexEscape(in);
+    UTF8GenericPropertyTwoByte(utf8bigproptest_2_obj, &wide, &wide_left);
+    EXPECT_EQ(big, wide) << absl::CHexEscape(in);
+  }
+}
+
+TEST(StateTableTest, BigOneByteMachineStopsAtTheEndOfTheView) {
+  // U+4E01 and U+20000 are in the set; the view ends inside each.
+  for (const std::string& whole : {Utf8(0x4E01), Utf8(0x20000)}) {
+    ASSERT_NE(BigTestValue(whole.size() == 3 ? 0x4E01 : 0x20000), 0);
+    for (int cut = 0; cut < static_cast<int>(whole.size()); ++cut) {
+      const char* p = whole.data();
+      int remaining = cut;
+      std::vector<int> values;
+      while (remaining > 0) {
+        values.push_back(
+            UTF8GenericPropertyBigOneByte(utf8bigproptest_obj, &p, &remaining));
+      }
+      EXPECT_THAT(values, testing::Each(0)) << cut;
+      EXPECT_EQ(p, whole.data() + cut);
+      EXPECT_EQ(remaining, 0);
+    }
+  }
+  const std::string text = "a" + Utf8(0x20000) + "\xE4";
+  const char* p = text.data();
+  int remaining = text.size();
+  std::vector<int> values;
+  while (remaining > 0) {
+    values.push_back(
+        UTF8GenericPropertyBigOneByte(utf8bigproptest_obj, &p, &remaining));
+  }
+  EXPECT_THAT(values, testing::ElementsAre(1, 1, 0));
+  EXPECT_EQ(p, text.data() + text.size());
+  remaining = 0;
+  EXPECT_EQ(UTF8GenericPropertyBigOneByte(utf8bigproptest_obj, &p, &remaining),
+            0);
+  EXPECT_EQ(p, text.data() + text.size());
 }
 
 TEST(StateTableTest, ScanTwoByteStopsAtNonLettersAndBadBytes) {

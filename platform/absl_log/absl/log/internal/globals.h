@@ -21,6 +21,11 @@ void WriteToStderr(absl::string_view text, absl::LogSeverity severity);
 // before the process dies. One hook per process; null removes it.
 using FatalMessageHook = void (*)(const absl::LogEntry& entry);
 void SetFatalMessageHook(FatalMessageHook hook);
+// Whether a handler of SIGABRT should leave out its stack trace, because
+// whoever raised the signal has printed one already. Off by default.
+bool SuppressSigabortTrace();
+// Sets the switch; returns its previous value.
+bool SetSuppressSigabortTrace(bool on);
 
 }  // namespace log_internal
 }  // namespace absl
