@@ -10,6 +10,8 @@
 #include "absl/strings/str_format.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_replace.h"
+#include "absl/strings/str_split.h"
+#include "absl/synchronization/blocking_counter.h"
 #include "nlp/nmt/data/public/language_util.h"
 #include "strings/escaping.h"
 #include "thread/threadpool.h"
@@ -121,8 +123,7 @@ absl::StatusOr<std::unique_ptr<Translator>> Translator::Create(
     TranslationModelSpec model_spec,
     PrePostProcessorSpec pre_post_processor_spec, absl::string_view model_dir,
     absl::string_view nmt_rapid_response_rules, int num_threads) {
-  if (!model_spec.has_model_params() &&
-      !model_spec.has_hybrid_model_params()) {
+  if (!model_spec.has_model_params() && !model_spec.has_hybrid_model_params()) {
     return util::InvalidArgumentErrorBuilder() << kNoModelChoice;
   }
   // Names come from the package: all must stay inside the directory before
@@ -152,8 +153,8 @@ absl::StatusOr<std::unique_ptr<Translator>> Translator::Create(
     return util::InvalidArgumentErrorBuilder() << kNoModelChoice;
   }
   if (hybrid) {
-    hybrid::ProcessInferenceParams(model_spec.mutable_hybrid_model_params()
-                                       ->mutable_inference_params());
+    hybrid::ProcessInferenceParams(
+        model_spec.mutable_hybrid_model_params()->mutable_inference_params());
   }
 
   bool sentence_piece = false;
@@ -170,9 +171,10 @@ absl::StatusOr<std::unique_ptr<Translator>> Translator::Create(
   if (hybrid) {
     const hybrid::InferenceParams& inference =
         model_spec.hybrid_model_params().inference_params();
-    max_length = IsDynamicSize(model_spec) || inference.sequence_lengths().empty()
-                     ? inference.max_sequence_length()
-                     : *inference.sequence_lengths().rbegin();
+    max_length =
+        IsDynamicSize(model_spec) || inference.sequence_lengths().empty()
+            ? inference.max_sequence_length()
+            : *inference.sequence_lengths().rbegin();
   } else {
     max_length = model_spec.model_params().max_sequence_length();
   }
@@ -207,7 +209,8 @@ absl::StatusOr<std::unique_ptr<Translator>> Translator::Create(
   for (const std::string& component :
        pre_post_processor_spec.preproc_components()) {
     // Quoted inside the splitter's own specification below.
-    inner_components.push_back(absl::StrReplaceAll(component, {{"\"", "\"\""}}));
+    inner_components.push_back(
+        absl::StrReplaceAll(component, {{"\"", "\"\""}}));
   }
   const std::string epp = absl::StrJoin(inner_components, ",");
   for (PrePostProcessorSpec::Config& config :
@@ -217,10 +220,9 @@ absl::StatusOr<std::unique_ptr<Translator>> Translator::Create(
                      ":subsentence_splitter_tokenizer");
     const std::string name = absl::StrFormat(
         "subsplit_%s_%s", config.source_language(), config.target_language());
-    pre_post_processor_spec.add_preproc_components(
-        absl::StrCat("PreprocSubSentenceSplitter/", name, ":epp_components=\"",
-                     epp, "\":max_length=", max_length - 1, ":todo=\"", todo,
-                     "\""));
+    pre_post_processor_spec.add_preproc_components(absl::StrCat(
+        "PreprocSubSentenceSplitter/", name, ":epp_components=\"", epp,
+        "\":max_length=", max_length - 1, ":todo=\"", todo, "\""));
     auto* todos = config.mutable_preproc_source_todos();
     todos->Add(std::string(name));
     std::rotate(todos->rbegin(), todos->rbegin() + 1, todos->rend());
@@ -276,9 +278,9 @@ absl::Status Translator::Load() {
   models_.resize(num_threads_);
   for (std::unique_ptr<base::MTModel>& model : models_) {
     if (IsHybrid()) {
-      ASSIGN_OR_RETURN(model, hybrid::Model::Create(
-                                  file_handles_,
-                                  model_spec_.hybrid_model_params()));
+      ASSIGN_OR_RETURN(
+          model, hybrid::Model::Create(file_handles_,
+                                       model_spec_.hybrid_model_params()));
     } else {
       // The embedded model's factory gives each instance its own scheduler.
       ASSIGN_OR_RETURN(model, CreateEmbeddedModel(model_spec_, file_handles_));
@@ -352,10 +354,12 @@ absl::Status Translator::LoadSpmProcessors() {
            << "Sentencepiece model is only supported in hybrid model.";
   }
   const hybrid::HybridModelParams& params = model_spec_.hybrid_model_params();
-  ASSIGN_OR_RETURN(source_spm_processor_,
-                   CreateSpmProcessor(file_handles_, params.source_spm_params()));
-  ASSIGN_OR_RETURN(target_spm_processor_,
-                   CreateSpmProcessor(file_handles_, params.target_spm_params()));
+  ASSIGN_OR_RETURN(
+      source_spm_processor_,
+      CreateSpmProcessor(file_handles_, params.source_spm_params()));
+  ASSIGN_OR_RETURN(
+      target_spm_processor_,
+      CreateSpmProcessor(file_handles_, params.target_spm_params()));
   return absl::OkStatus();
 }
 
@@ -371,9 +375,9 @@ absl::Status Translator::LoadWpmProcessors() {
 
 absl::Status Translator::LoadNMTRapidResponse(bool word_piece) {
   if (nmt_rapid_response_rules_.empty()) return absl::OkStatus();
-  ASSIGN_OR_RETURN(nmt_rapid_response_, NMTRapidResponse::Create(
-                                            nmt_rapid_response_rules_,
-                                            word_piece));
+  ASSIGN_OR_RETURN(
+      nmt_rapid_response_,
+      NMTRapidResponse::Create(nmt_rapid_response_rules_, word_piece));
   return absl::OkStatus();
 }
 
@@ -406,6 +410,251 @@ absl::Status Translator::LoadBatchSpec() {
   }
   // A dispatcher or batch built from a zero bound would stop the process.
   return base::CheckBatchDispatcherSpec(batch_spec_);
+}
+
+absl::StatusOr<std::vector<base::TranslationResult>> Translator::Translate(
+    absl::string_view source_language, absl::string_view target_language,
+    absl::Span<const absl::string_view> texts) {
+  if (!supported_source_languages_.count(
+          nlp::nmt::data::NormalizeLanguageCode(source_language))) {
+    return util::InvalidArgumentErrorBuilder()
+           << "Unsupported source language: " << source_language;
+  }
+  if (!supported_target_languages_.count(
+          nlp::nmt::data::NormalizeLanguageCode(target_language))) {
+    return util::InvalidArgumentErrorBuilder()
+           << "Unsupported target language: " << target_language;
+  }
+  std::vector<base::TranslationResult> results;
+  results.reserve(texts.size());
+  for (absl::string_view text : texts) {
+    ASSIGN_OR_RETURN(
+        results.emplace_back(),
+        PreprocessAndTokenize(source_language, target_language, text));
+  }
+  std::vector<base::TranslateInstance*> instances;
+  for (base::TranslationResult& result : results) {
+    for (base::TranslateInstance& instance : result.translate_instances) {
+      instances.push_back(&instance);
+    }
+  }
+
+  base::BatchDispatcher<base::TranslateInstance*> dispatcher(batch_spec_);
+  for (base::TranslateInstance* instance : instances) {
+    if (instance->preprocessor_output_tokens.empty() ||
+        instance->tokenizer_output_ids.empty()) {
+      continue;
+    }
+    // Nothing but the end of the sentence: nothing to translate.
+    if (source_spm_processor_ != nullptr &&
+        instance->tokenizer_output_ids.size() == 1 &&
+        instance->tokenizer_output_ids[0] == source_spm_processor_->EosId()) {
+      continue;
+    }
+    dispatcher.AddElement(
+        static_cast<int>(instance->tokenizer_output_ids.size()), instance);
+  }
+  const std::vector<std::vector<base::TranslateInstance*>> batches =
+      dispatcher.DispatchAll();
+
+  if (num_threads_ == 1) {
+    for (const auto& batch : batches) {
+      VLOG(1) << "Translating a batch on model 0 with size: " << batch.size();
+      RETURN_IF_ERROR(TranslateOneBatch(0, batch));
+    }
+  } else {
+    // Model m runs batches m, m + n, ...; each task stops at its first
+    // failure and the lowest-numbered failed batch is reported.
+    std::vector<absl::Status> task_errors(num_threads_);
+    std::vector<size_t> failed_batch(num_threads_, batches.size());
+    absl::BlockingCounter counter(num_threads_);
+    for (int m = 0; m < num_threads_; ++m) {
+      thread_pool_->Schedule(
+          [this, m, &batches, &task_errors, &failed_batch, &counter] {
+            for (size_t i = m; i < batches.size(); i += num_threads_) {
+              VLOG(1) << "Translating a batch on model " << m
+                      << " with size: " << batches[i].size();
+              absl::Status status = TranslateOneBatch(m, batches[i]);
+              if (!status.ok()) {
+                task_errors[m] = std::move(status);
+                failed_batch[m] = i;
+                break;
+              }
+            }
+            counter.DecrementCount();
+          });
+    }
+    counter.Wait();
+    int first_failed = -1;
+    for (int m = 0; m < num_threads_; ++m) {
+      if (failed_batch[m] == batches.size()) continue;
+      if (first_failed < 0 || failed_batch[m] < failed_batch[first_failed]) {
+        first_failed = m;
+      }
+    }
+    if (first_failed >= 0) return task_errors[first_failed];
+  }
+
+  for (base::TranslateInstance* instance : instances) {
+    RETURN_IF_ERROR(DetokenizeAndRapidResponse(instance));
+  }
+  for (size_t j = 0; j < results.size(); ++j) PostProcess(texts[j], results[j]);
+  return results;
+}
+
+absl::StatusOr<base::TranslationResult> Translator::PreprocessAndTokenize(
+    absl::string_view source_language, absl::string_view target_language,
+    absl::string_view text) {
+  ASSIGN_OR_RETURN(
+      const std::vector<prepostprocessor::PreProcessorOutput> outputs,
+      pre_post_processor_->Preprocess(source_language, target_language, text));
+  base::TranslationResult result;
+  result.source_language = std::string(source_language);
+  result.target_language = std::string(target_language);
+  result.translate_instances.reserve(outputs.size());
+  for (const prepostprocessor::PreProcessorOutput& output : outputs) {
+    base::TranslateInstance& instance =
+        result.translate_instances.emplace_back();
+    instance.raw_query = output.raw_text;
+    std::vector<std::string> tokens =
+        absl::StrSplit(output.surface_text, ' ', absl::SkipEmpty());
+    instance.preprocessor_output_tokens = std::move(tokens);
+  }
+  for (base::TranslateInstance& instance : result.translate_instances) {
+    if (source_spm_processor_ == nullptr) {
+      RETURN_IF_ERROR(source_wpm_processor_->ConvertTokensToSequence(
+          instance.preprocessor_output_tokens, &instance.tokenizer_output_ids,
+          &instance.tokenizer_output_offsets));
+    } else {
+      ASSIGN_OR_RETURN(SpmProcessor::EncodeOutput encoded,
+                       source_spm_processor_->Encode(absl::StrJoin(
+                           instance.preprocessor_output_tokens, " ")));
+      instance.preprocessor_output_tokens = std::move(encoded.pieces);
+      instance.tokenizer_output_ids = std::move(encoded.ids);
+    }
+  }
+  return result;
+}
+
+absl::Status Translator::TranslateOneBatch(
+    int model_index, const std::vector<base::TranslateInstance*>& batch) {
+  if (batch.empty()) return absl::OkStatus();
+  const int count = static_cast<int>(batch.size());
+  int longest = 0;
+  for (const base::TranslateInstance* instance : batch) {
+    longest = std::max(longest,
+                       static_cast<int>(instance->tokenizer_output_ids.size()));
+  }
+  int max_length = 0;
+  int capacity = 0;
+  bool reverse = false;
+  bool time_major = false;
+  if (!IsHybrid()) {
+    const auto& params = model_spec_.model_params();
+    max_length = params.max_sequence_length();
+    capacity = params.max_batch_size();
+    reverse = !params.keep_source_order();
+    time_major = true;
+  } else if (IsDynamicSize(model_spec_)) {
+    max_length = longest;
+    capacity = count;
+  } else {
+    const hybrid::InferenceParams& inference =
+        model_spec_.hybrid_model_params().inference_params();
+    const auto& sizes = inference.batch_sizes();
+    const auto size = std::lower_bound(sizes.begin(), sizes.end(), count);
+    if (size == sizes.end()) {
+      return util::InternalErrorBuilder()
+             << "The number of instances is greater than the maximum batch "
+                "size.\n"
+             << "instances size: " << count
+             << "maximum_batch_size: " << *sizes.rbegin();
+    }
+    capacity = *size;
+    const auto& lengths = inference.sequence_lengths();
+    const auto length =
+        std::lower_bound(lengths.begin(), lengths.end(), longest);
+    max_length = length == lengths.end() ? *lengths.rbegin() : *length;
+  }
+
+  wordferry::device::mt::embedded::Batch model_batch(max_length, capacity,
+                                                     reverse, time_major);
+  for (const base::TranslateInstance* instance : batch) {
+    if (!model_batch.AddSequence(instance->preprocessor_output_tokens,
+                                 instance->tokenizer_output_ids)) {
+      return util::InternalErrorBuilder()
+             << "Number of input does not match batch size: " << count << " vs "
+             << capacity << "; Or invalid input: " << instance->DebugString();
+    }
+  }
+  std::vector<std::vector<wordferry::device::mt::embedded::DecodedSequence>>
+      decoded;
+  RETURN_IF_ERROR(models_[model_index]->Run(model_batch, &decoded));
+  if (decoded.size() != batch.size()) {
+    return util::InternalErrorBuilder()
+           << "Number of translations do not match the number of input.";
+  }
+  for (size_t i = 0; i < batch.size(); ++i) {
+    if (decoded[i].empty()) continue;
+    batch[i]->model_output_ids = std::move(decoded[i][0].ids);
+    batch[i]->model_output_attention_prob =
+        std::move(decoded[i][0].atten_probs);
+  }
+  return absl::OkStatus();
+}
+
+absl::Status Translator::DetokenizeAndRapidResponse(
+    base::TranslateInstance* instance) {
+  if (instance->model_output_ids.empty()) {
+    instance->translation_before_postprocess = instance->raw_query;
+    return absl::OkStatus();
+  }
+  if (target_spm_processor_ == nullptr) {
+    RETURN_IF_ERROR(target_wpm_processor_->ConvertSequenceToTokens(
+        instance->model_output_ids, &instance->detokenizer_output_tokens,
+        &instance->detokenizer_output_offsets));
+    RETURN_IF_ERROR(
+        InduceTokenAlignment(instance->tokenizer_output_offsets,
+                             instance->detokenizer_output_offsets,
+                             instance->model_output_attention_prob,
+                             &instance->detokenizer_output_alignment_prob));
+  } else {
+    ASSIGN_OR_RETURN(instance->detokenizer_output_tokens,
+                     target_spm_processor_->Decode(instance->model_output_ids));
+    RETURN_IF_ERROR(
+        InducePieceAlignment(instance->model_output_attention_prob,
+                             &instance->detokenizer_output_alignment_prob));
+  }
+  std::vector<std::string> replaced;
+  ASSIGN_OR_RETURN(
+      const bool has_replacement,
+      ReplaceUnkTokens(instance->preprocessor_output_tokens,
+                       instance->detokenizer_output_tokens,
+                       instance->detokenizer_output_alignment_prob, &replaced));
+  if (has_replacement)
+    instance->detokenizer_output_tokens = std::move(replaced);
+  const absl::string_view separator =
+      target_spm_processor_ != nullptr ? "" : " ";
+  if (nmt_rapid_response_ != nullptr &&
+      nmt_rapid_response_->ApplyRules(instance)) {
+    instance->translation_before_postprocess =
+        absl::StrJoin(instance->rapid_response_output_tokens, separator);
+  } else {
+    instance->translation_before_postprocess =
+        absl::StrJoin(instance->detokenizer_output_tokens, separator);
+  }
+  return absl::OkStatus();
+}
+
+void Translator::PostProcess(absl::string_view source_text,
+                             base::TranslationResult& result) {
+  std::string joined;
+  for (const base::TranslateInstance& instance : result.translate_instances) {
+    if (!joined.empty()) joined += " ";
+    joined += instance.translation_before_postprocess;
+  }
+  result.full_translation = pre_post_processor_->Postprocess(
+      result.source_language, result.target_language, source_text, joined);
 }
 
 absl::Status Translator::InduceTokenAlignment(

@@ -20,8 +20,10 @@
 #include "absl/status/statusor.h"
 #include "absl/strings/string_view.h"
 #include "absl/synchronization/mutex.h"
+#include "absl/types/span.h"
 #include "translating/offline/prepostprocessor/prepostprocessor_spec.pb.h"
 #include "translating/offline/translator/base/batch_dispatcher.h"
+#include "translating/offline/translator/base/translate_instance.h"
 #include "wordferry/device/mt/embedded/file_handle.h"
 #include "wordferry/device/mt/embedded/translation_model.pb.h"
 
@@ -75,6 +77,14 @@ class Translator {
   // batching limits.
   absl::Status Load();
 
+  // One result per text, in input order: each text preprocessed into
+  // segments, the segments batched by length and run on the models (on the
+  // pool when there are several), detokenised, aligned, repaired and
+  // post-processed. A failed batch fails the call; no partial results.
+  absl::StatusOr<std::vector<base::TranslationResult>> Translate(
+      absl::string_view source_language, absl::string_view target_language,
+      absl::Span<const absl::string_view> texts);
+
   const PrePostProcessorSpec& pre_post_processor_spec() const {
     return pre_post_processor_spec_;
   }
@@ -114,6 +124,17 @@ class Translator {
       std::vector<std::string>* output) const;
 
  private:
+  friend class TranslatorTestPeer;
+
+  absl::StatusOr<base::TranslationResult> PreprocessAndTokenize(
+      absl::string_view source_language, absl::string_view target_language,
+      absl::string_view text);
+  absl::Status TranslateOneBatch(
+      int model_index, const std::vector<base::TranslateInstance*>& batch);
+  absl::Status DetokenizeAndRapidResponse(base::TranslateInstance* instance);
+  void PostProcess(absl::string_view source_text,
+                   base::TranslationResult& result);
+
   bool IsHybrid() const { return model_spec_.has_hybrid_model_params(); }
   // Hybrid with SentencePiece on both sides.
   bool UsesSentencePiece() const;

@@ -1,6 +1,8 @@
 #include "translating/offline/translator/api/translator.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "absl/strings/str_cat.h"
@@ -118,8 +120,8 @@ PrePostProcessorSpec PppSpec() {
 }
 
 absl::StatusOr<std::unique_ptr<Translator>> CreateHybrid(
-    TranslationModelSpec model = HybridSpec(), PrePostProcessorSpec ppp = PppSpec(),
-    int num_threads = 1) {
+    TranslationModelSpec model = HybridSpec(),
+    PrePostProcessorSpec ppp = PppSpec(), int num_threads = 1) {
   return Translator::Create(std::move(model), std::move(ppp), Files(), "",
                             num_threads);
 }
@@ -138,11 +140,13 @@ class ScriptedModel : public base::MTModel {
   // Every row decodes to "▁a </s>", attending to every source id.
   absl::Status Run(
       const wordferry::device::mt::embedded::Batch& batch,
-      std::vector<std::vector<wordferry::device::mt::embedded::DecodedSequence>>*
-          out) override {
-    const std::string first = batch.tokens().empty() || batch.tokens()[0].empty()
-                                  ? ""
-                                  : batch.tokens()[0][0];
+      std::vector<
+          std::vector<wordferry::device::mt::embedded::DecodedSequence>>* out)
+      override {
+    const std::string first =
+        batch.tokens().empty() || batch.tokens()[0].empty()
+            ? ""
+            : batch.tokens()[0][0];
     {
       absl::MutexLock lock(&log_->mutex);
       log_->runs.push_back({index_, first});
@@ -151,7 +155,8 @@ class ScriptedModel : public base::MTModel {
     for (int row = 0; row < batch.size(); ++row) {
       wordferry::device::mt::embedded::DecodedSequence hypothesis;
       hypothesis.ids = {3, 2};
-      hypothesis.atten_probs.assign(2, std::vector<float>(batch.lengths()[row], 1.0f));
+      hypothesis.atten_probs.assign(
+          2, std::vector<float>(batch.lengths()[row], 1.0f));
       out->push_back({std::move(hypothesis)});
     }
     return absl::OkStatus();
@@ -162,12 +167,26 @@ class ScriptedModel : public base::MTModel {
   Log* const log_;
 };
 
+}  // namespace
+
+class TranslatorTestPeer {
+ public:
+  static absl::Status TranslateOneBatch(
+      Translator& translator,
+      const std::vector<base::TranslateInstance*>& batch) {
+    return translator.TranslateOneBatch(0, batch);
+  }
+};
+
+namespace {
+
 class ScriptedModels {
  public:
   ScriptedModels() {
     SetEmbeddedModelFactory(
-        [this](const TranslationModelSpec&, const FileMap&)
-            -> absl::StatusOr<std::unique_ptr<base::MTModel>> {
+        [this](
+            const TranslationModelSpec&,
+            const FileMap&) -> absl::StatusOr<std::unique_ptr<base::MTModel>> {
           return std::make_unique<ScriptedModel>(created_++, &log_);
         });
   }
@@ -312,27 +331,29 @@ TEST(TranslatorCreateTest, NeedsAModelChoice) {
   const std::string message =
       "One of model_params or hybrid_model_params should be set.";
   // The directory does not exist: nothing is opened before the check.
-  EXPECT_THAT(Translator::Create(spec, PppSpec(), "/nonexistent/model/dir", "", 1),
-              StatusIs(absl::StatusCode::kInvalidArgument, message));
+  EXPECT_THAT(
+      Translator::Create(spec, PppSpec(), "/nonexistent/model/dir", "", 1),
+      StatusIs(absl::StatusCode::kInvalidArgument, message));
   EXPECT_THAT(Translator::Create(spec, PppSpec(), Files(), "", 1),
               StatusIs(absl::StatusCode::kInvalidArgument, message));
 }
 
 TEST(TranslatorCreateTest, PackageFileNamesStayInsideTheDirectory) {
   TranslationModelSpec spec = HybridSpec();
-  (*spec.mutable_hybrid_model_params()->mutable_tflite_model_paths())
-      ["encoder_0"] = "../enc.tflite";
-  EXPECT_THAT(Translator::Create(spec, PppSpec(), "/nonexistent/model/dir", "", 1),
-              StatusIs(absl::StatusCode::kInvalidArgument, HasSubstr("enc.tflite")));
+  (*spec.mutable_hybrid_model_params()
+        ->mutable_tflite_model_paths())["encoder_0"] = "../enc.tflite";
+  EXPECT_THAT(
+      Translator::Create(spec, PppSpec(), "/nonexistent/model/dir", "", 1),
+      StatusIs(absl::StatusCode::kInvalidArgument, HasSubstr("enc.tflite")));
   TranslationModelSpec embedded = EmbeddedSpec();
   embedded.add_pipeline_refs()->set_file("/etc/passwd");
   EXPECT_THAT(
       Translator::Create(embedded, PppSpec(), "/nonexistent/model/dir", "", 1),
       StatusIs(absl::StatusCode::kInvalidArgument, HasSubstr("/etc/passwd")));
   // Names that pass the check are opened: a missing one fails to open.
-  EXPECT_THAT(
-      Translator::Create(HybridSpec(), PppSpec(), "/nonexistent/model/dir", "", 1),
-      Not(StatusIs(absl::StatusCode::kInvalidArgument)));
+  EXPECT_THAT(Translator::Create(HybridSpec(), PppSpec(),
+                                 "/nonexistent/model/dir", "", 1),
+              Not(StatusIs(absl::StatusCode::kInvalidArgument)));
 }
 
 TEST(TranslatorCreateTest, MissingSourceSubWordModel) {
@@ -365,9 +386,8 @@ TEST(TranslatorCreateTest, LanguageConflicts) {
                        "prepostprocessor spec."));
   TranslationModelSpec other = HybridSpec();
   other.set_target_languages(0, "fr");
-  EXPECT_THAT(CreateHybrid(other),
-              StatusIs(absl::StatusCode::kInvalidArgument,
-                       "Unsupported target locale: fr"));
+  EXPECT_THAT(CreateHybrid(other), StatusIs(absl::StatusCode::kInvalidArgument,
+                                            "Unsupported target locale: fr"));
 }
 
 TEST(TranslatorCreateTest, ThreadsGiveModelsAndAPool) {
@@ -431,8 +451,9 @@ TEST(TranslatorCreateTest, RefusesBoundsThatWouldStopTheProcess) {
 }
 
 TEST(TranslatorCreateTest, EmbeddedModelNeedsItsFactory) {
-  EXPECT_THAT(Translator::Create(EmbeddedSpec(), PppSpec(), Files(), "", 1),
-              StatusIs(absl::StatusCode::kUnimplemented, HasSubstr("embedded")));
+  EXPECT_THAT(
+      Translator::Create(EmbeddedSpec(), PppSpec(), Files(), "", 1),
+      StatusIs(absl::StatusCode::kUnimplemented, HasSubstr("embedded")));
   ScriptedModels models;
   auto translator =
       Translator::Create(EmbeddedSpec(), PppSpec(), Files(), "", 2);
@@ -444,6 +465,117 @@ TEST(TranslatorCreateTest, BadRulesFailTheLoad) {
   EXPECT_THAT(Translator::Create(HybridSpec(), PppSpec(), Files(),
                                  std::string("\xff\xff\xff", 3), 1),
               Not(StatusIs(absl::StatusCode::kOk)));
+}
+
+TEST(TranslatorTranslateTest, EndToEndThroughTheCopyModel) {
+  PrePostProcessorSpec ppp = PppSpec();
+  ppp.add_preproc_components("PreprocTestSplitter/split");
+  ppp.add_configs()->add_preproc_source_todos("split");  // the default config
+  auto translator = CreateHybrid(HybridSpec(), ppp);
+  ASSERT_TRUE(translator.ok()) << translator.status();
+  const std::vector<absl::string_view> texts = {"a b", " ", "c"};
+  auto results = (*translator)->Translate("en", "de", texts);
+  ASSERT_TRUE(results.ok()) << results.status();
+  ASSERT_EQ(results->size(), 3u);
+
+  const base::TranslationResult& first = (*results)[0];
+  EXPECT_EQ(first.source_language, "en");
+  ASSERT_EQ(first.translate_instances.size(), 1u);
+  const base::TranslateInstance& instance = first.translate_instances[0];
+  EXPECT_EQ(instance.translation_before_postprocess, "b c");
+  EXPECT_THAT(instance.tokenizer_output_ids, ElementsAre(3, 4, 2));
+  EXPECT_THAT(instance.model_output_ids, ElementsAre(4, 5, 2));
+  const std::string debug = instance.DebugString();
+  EXPECT_THAT(debug, HasSubstr("Query ids (after tokenizer): 3 4 2\n"));
+  EXPECT_THAT(debug, HasSubstr("Translation ids: 4 5 2\n"));
+  EXPECT_THAT(debug, HasSubstr("Translation (after detokenizer): b c\n"));
+  EXPECT_THAT(debug,
+              HasSubstr("Alignment probability:\n\tb\tc\na\t1\t0\nb\t0\t1\n"));
+  EXPECT_FALSE(first.full_translation.empty());
+
+  // A segment without tokens is not sent to the model and comes back raw.
+  ASSERT_EQ((*results)[1].translate_instances.size(), 1u);
+  EXPECT_TRUE((*results)[1].translate_instances[0].model_output_ids.empty());
+  EXPECT_EQ((*results)[1].translate_instances[0].translation_before_postprocess,
+            " ");
+  ASSERT_EQ((*results)[2].translate_instances.size(), 1u);
+  EXPECT_EQ((*results)[2].translate_instances[0].translation_before_postprocess,
+            "x");
+}
+
+TEST(TranslatorTranslateTest, UnsupportedLanguagesFailFirst) {
+  auto translator = CreateHybrid();
+  ASSERT_TRUE(translator.ok()) << translator.status();
+  const std::vector<absl::string_view> texts = {"a"};
+  EXPECT_THAT((*translator)->Translate("xx", "de", texts),
+              StatusIs(absl::StatusCode::kInvalidArgument,
+                       "Unsupported source language: xx"));
+  EXPECT_THAT((*translator)->Translate("en", "fr", texts),
+              StatusIs(absl::StatusCode::kInvalidArgument,
+                       "Unsupported target language: fr"));
+}
+
+TEST(TranslatorTranslateTest, BatchesGoToModelsInTurn) {
+  ScriptedModels models;
+  auto translator =
+      Translator::Create(EmbeddedSpec(), PppSpec(), Files(), "", 2);
+  ASSERT_TRUE(translator.ok()) << translator.status();
+  const std::vector<absl::string_view> texts = {"a", "b", "c", "aa", "bb"};
+  auto results = (*translator)->Translate("en", "de", texts);
+  ASSERT_TRUE(results.ok()) << results.status();
+  auto runs = models.log().runs;
+  std::sort(runs.begin(), runs.end());
+  EXPECT_THAT(runs, ElementsAre(std::make_pair(0, std::string("a")),
+                                std::make_pair(0, std::string("bb")),
+                                std::make_pair(0, std::string("c")),
+                                std::make_pair(1, std::string("aa")),
+                                std::make_pair(1, std::string("b"))));
+  for (const auto& result : *results) {
+    EXPECT_EQ(result.translate_instances[0].translation_before_postprocess,
+              "a");
+  }
+}
+
+TEST(TranslatorTranslateTest, AFailedBatchFailsTheCall) {
+  for (int threads : {1, 2}) {
+    ScriptedModels models;
+    models.log().fail_on = "c";
+    auto translator =
+        Translator::Create(EmbeddedSpec(), PppSpec(), Files(), "", threads);
+    ASSERT_TRUE(translator.ok()) << translator.status();
+    const std::vector<absl::string_view> texts = {"a", "b", "c", "aa", "bb"};
+    EXPECT_THAT((*translator)->Translate("en", "de", texts),
+                StatusIs(absl::StatusCode::kDataLoss, "scripted failure"))
+        << threads;
+  }
+}
+
+TEST(TranslatorTranslateTest, HybridBatchShapes) {
+  TranslationModelSpec spec = HybridSpec();
+  auto* inference =
+      spec.mutable_hybrid_model_params()->mutable_inference_params();
+  inference->set_dynamic_shapes(false);
+  for (int size : {8, 1, 4}) inference->add_batch_sizes(size);
+  for (int length : {16, 8}) inference->add_sequence_lengths(length);
+  auto translator = CreateHybrid(spec);
+  ASSERT_TRUE(translator.ok()) << translator.status();
+
+  std::vector<base::TranslateInstance> instances(9);
+  std::vector<base::TranslateInstance*> batch;
+  for (base::TranslateInstance& instance : instances) {
+    instance.preprocessor_output_tokens = {"a"};
+    instance.tokenizer_output_ids = {3, 2};
+    batch.push_back(&instance);
+  }
+  // Three instances run in a batch of four, which the model supports.
+  EXPECT_TRUE(TranslatorTestPeer::TranslateOneBatch(
+                  **translator, {batch.begin(), batch.begin() + 3})
+                  .ok());
+  EXPECT_THAT(instances[2].model_output_ids, ElementsAre(4, 2));
+  EXPECT_THAT(TranslatorTestPeer::TranslateOneBatch(**translator, batch),
+              StatusIs(absl::StatusCode::kInternal,
+                       "The number of instances is greater than the maximum "
+                       "batch size.\ninstances size: 9maximum_batch_size: 8"));
 }
 
 }  // namespace
