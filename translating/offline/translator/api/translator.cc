@@ -561,20 +561,26 @@ absl::Status Translator::TranslateOneBatch(
   } else {
     const hybrid::InferenceParams& inference =
         model_spec_.hybrid_model_params().inference_params();
-    const auto& sizes = inference.batch_sizes();
+    // A list left empty stands for its single maximum, as in the batching
+    // limits.
+    std::vector<int32_t> sizes(inference.batch_sizes().begin(),
+                               inference.batch_sizes().end());
+    if (sizes.empty()) sizes.push_back(inference.max_batch_size());
+    std::vector<int32_t> lengths(inference.sequence_lengths().begin(),
+                                 inference.sequence_lengths().end());
+    if (lengths.empty()) lengths.push_back(inference.max_sequence_length());
     const auto size = std::lower_bound(sizes.begin(), sizes.end(), count);
     if (size == sizes.end()) {
       return util::InternalErrorBuilder()
              << "The number of instances is greater than the maximum batch "
                 "size.\n"
              << "instances size: " << count
-             << "maximum_batch_size: " << *sizes.rbegin();
+             << "maximum_batch_size: " << sizes.back();
     }
     capacity = *size;
-    const auto& lengths = inference.sequence_lengths();
     const auto length =
         std::lower_bound(lengths.begin(), lengths.end(), longest);
-    max_length = length == lengths.end() ? *lengths.rbegin() : *length;
+    max_length = length == lengths.end() ? lengths.back() : *length;
   }
 
   wordferry::device::mt::embedded::Batch model_batch(max_length, capacity,

@@ -1,11 +1,14 @@
 #include "translating/offline/translator/api/translator.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
@@ -171,6 +174,18 @@ class ScriptedModel : public base::MTModel {
 
 class TranslatorTestPeer {
  public:
+  static absl::StatusOr<base::TranslationResult> PreprocessAndTokenize(
+      Translator& translator, absl::string_view text) {
+    return translator.PreprocessAndTokenize("en", "de", text);
+  }
+  static absl::Status DetokenizeAndRapidResponse(
+      Translator& translator, base::TranslateInstance* instance) {
+    return translator.DetokenizeAndRapidResponse(instance);
+  }
+  static void PostProcess(Translator& translator,
+                          base::TranslationResult& result) {
+    translator.PostProcess("", result);
+  }
   static absl::Status TranslateOneBatch(
       Translator& translator,
       const std::vector<base::TranslateInstance*>& batch) {
@@ -576,6 +591,87 @@ TEST(TranslatorTranslateTest, HybridBatchShapes) {
               StatusIs(absl::StatusCode::kInternal,
                        "The number of instances is greater than the maximum "
                        "batch size.\ninstances size: 9maximum_batch_size: 8"));
+}
+
+TEST(TranslatorTranslateTest, ResultWithoutInstances) {
+  auto translator = CreateHybrid();
+  ASSERT_TRUE(translator.ok()) << translator.status();
+  base::TranslationResult result;
+  result.source_language = "en";
+  result.target_language = "de";
+  TranslatorTestPeer::PostProcess(**translator, result);
+  EXPECT_EQ(result.full_translation, "");
+}
+
+TEST(TranslatorTranslateTest, SentencePiecePath) {
+  std::string spm_model;
+  {
+    std::ifstream in(LW_TEST_SPM_MODEL, std::ios::binary);
+    ASSERT_TRUE(in.good());
+    spm_model.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  TranslationModelSpec spec = HybridSpec();
+  auto* params = spec.mutable_hybrid_model_params();
+  params->mutable_source_spm_params()->set_model_file("spm.model");
+  params->mutable_target_spm_params()->set_model_file("spm.model");
+  FileMap files = Files();
+  files["spm.model"] = StringFileHandle::Create(spm_model);
+  auto translator = Translator::Create(spec, PppSpec(), files, "", 1);
+  ASSERT_TRUE(translator.ok()) << translator.status();
+
+  auto result =
+      TranslatorTestPeer::PreprocessAndTokenize(**translator, "hello world");
+  ASSERT_TRUE(result.ok()) << result.status();
+  base::TranslateInstance& instance = result->translate_instances[0];
+  const size_t n = instance.tokenizer_output_ids.size();
+  ASSERT_GE(n, 3u);
+  ASSERT_EQ(instance.preprocessor_output_tokens.size(), n);
+  EXPECT_TRUE(instance.tokenizer_output_offsets.empty());
+  // The model echoes the pieces, the first one as the unknown id, each
+  // attending to its own source piece.
+  instance.model_output_ids.assign(instance.tokenizer_output_ids.begin(),
+                                   instance.tokenizer_output_ids.end());
+  instance.model_output_ids[0] = 0;
+  instance.model_output_attention_prob.assign(n, std::vector<float>(n, 0.0f));
+  for (size_t i = 0; i < n; ++i) instance.model_output_attention_prob[i][i] = 1;
+  ASSERT_TRUE(
+      TranslatorTestPeer::DetokenizeAndRapidResponse(**translator, &instance)
+          .ok());
+  EXPECT_EQ(instance.detokenizer_output_alignment_prob.size(), n - 1);
+  EXPECT_EQ(instance.detokenizer_output_tokens[0],
+            instance.preprocessor_output_tokens[0]);
+  EXPECT_EQ(instance.translation_before_postprocess,
+            absl::StrJoin(instance.detokenizer_output_tokens, ""));
+
+  instance.model_output_attention_prob.clear();
+  EXPECT_THAT(
+      TranslatorTestPeer::DetokenizeAndRapidResponse(**translator, &instance),
+      StatusIs(absl::StatusCode::kInternal,
+               HasSubstr("!instance->model_output_attention_prob.empty()")));
+}
+
+TEST(TranslatorTranslateTest, HybridBatchShapesWithOneListEmpty) {
+  // Only sequence lengths listed: the batch-size list stands for the single
+  // maximum instead of being read past its end.
+  TranslationModelSpec spec = HybridSpec();
+  auto* inference =
+      spec.mutable_hybrid_model_params()->mutable_inference_params();
+  for (int length : {8, 16}) inference->add_sequence_lengths(length);
+  auto translator = CreateHybrid(spec);
+  ASSERT_TRUE(translator.ok()) << translator.status();
+  std::vector<base::TranslateInstance> instances(9);
+  std::vector<base::TranslateInstance*> batch;
+  for (base::TranslateInstance& instance : instances) {
+    instance.preprocessor_output_tokens = {"a"};
+    instance.tokenizer_output_ids = {3, 2};
+    batch.push_back(&instance);
+  }
+  EXPECT_TRUE(TranslatorTestPeer::TranslateOneBatch(
+                  **translator, {batch.begin(), batch.begin() + 3})
+                  .ok());
+  EXPECT_THAT(TranslatorTestPeer::TranslateOneBatch(**translator, batch),
+              StatusIs(absl::StatusCode::kInternal,
+                       HasSubstr("instances size: 9maximum_batch_size: 8")));
 }
 
 }  // namespace
