@@ -669,10 +669,10 @@ absl::Status Translator::InduceTokenAlignment(
     const std::vector<std::vector<float>>& attention,
     std::vector<std::vector<float>>* alignment) const {
   if (source_offsets.empty() || target_offsets.empty()) return absl::OkStatus();
-  if (!(!attention.empty()))
+  if (attention.empty())
     return BrokenModelOutput() << "!atten_probs_from_decoded_seq.empty()";
   for (size_t i = 1; i < attention.size(); ++i) {
-    if (!(attention[0].size() == attention[i].size()))
+    if (attention[0].size() != attention[i].size())
       return BrokenModelOutput() << "atten_probs_from_decoded_seq[0].size() == "
                                     "atten_probs_from_decoded_seq[i].size()";
   }
@@ -686,9 +686,9 @@ absl::Status Translator::InduceTokenAlignment(
     int col_end =
         i + 1 < source_offsets.size() ? source_offsets[i + 1] : last_col;
     col_end = std::min(col_end, last_col);
-    if (!(col_end > col_start))
+    if (col_end <= col_start)
       return BrokenModelOutput() << "col_end > col_start";
-    if (!(col_start >= 0))
+    if (col_start < 0)
       return BrokenModelOutput() << "source offset " << col_start
                                  << " lies outside the attention matrix";
     std::vector<float> row(target_offsets.size(), 0.0f);
@@ -696,9 +696,9 @@ absl::Status Translator::InduceTokenAlignment(
       const int row_start = target_offsets[j];
       const int row_end =
           j + 1 < target_offsets.size() ? target_offsets[j + 1] : last_row;
-      if (!(row_end > row_start))
+      if (row_end <= row_start)
         return BrokenModelOutput() << "row_end > row_start";
-      if (!(row_start >= 0 && row_end <= last_row + 1))
+      if (row_start < 0 || row_end > last_row + 1)
         return BrokenModelOutput()
                << "target offsets " << row_start << ".." << row_end
                << " lie outside the attention matrix of " << last_row + 1
@@ -718,16 +718,16 @@ absl::Status Translator::InduceTokenAlignment(
 absl::Status Translator::InducePieceAlignment(
     const std::vector<std::vector<float>>& attention,
     std::vector<std::vector<float>>* alignment) const {
-  if (!(!attention.empty()))
+  if (attention.empty())
     return BrokenModelOutput()
            << "!instance->model_output_attention_prob.empty()";
-  if (!(!attention[0].empty()))
+  if (attention[0].empty())
     return BrokenModelOutput()
            << "!instance->model_output_attention_prob[0].empty()";
   const size_t rows = attention.size() - 1;
   const size_t cols = attention[0].size() - 1;
   for (size_t i = 1; i < rows; ++i) {
-    if (!(attention[i].size() >= cols))
+    if (attention[i].size() < cols)
       return BrokenModelOutput()
              << "attention row " << i << " is shorter than row 0";
   }
@@ -744,7 +744,7 @@ absl::StatusOr<bool> Translator::ReplaceUnkTokens(
     const std::vector<std::string>& target_tokens,
     const std::vector<std::vector<float>>& alignment,
     std::vector<std::string>* output) const {
-  if (!(source_tokens.size() >= alignment.size()))
+  if (source_tokens.size() < alignment.size())
     return BrokenModelOutput()
            << "source_tokens.size() >= alignment_probs.size()";
   *output = target_tokens;
