@@ -13,6 +13,7 @@
 #include "absl/flags/usage_config.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
+#include "base/build_data.h"
 
 namespace {
 
@@ -23,18 +24,17 @@ constexpr absl::string_view kRootDir = "/" LW_SOURCE_ROOT_NAME "/";
 
 UsageBuildStamps& Stamps() {
   static UsageBuildStamps* const stamps = [] {
-    const std::string fake = "<fake build info>";
     auto* s = new UsageBuildStamps;
-    s->timestamp = fake;
-    s->build_info = fake + "@" + fake + ":" + fake;
-    s->target_name = fake;
-    s->client_info = fake;
-    s->build_label = fake;
-    s->build_tool = fake;
-    s->build_target = fake;
-    s->is_verifiable = false;
-    s->fdo_type = fake;
-    s->lto_type = fake;
+    s->timestamp = std::string(VANTRx_BuildData::Timestamp());
+    s->build_info = std::string(VANTRx_BuildData::BuildInfo());
+    s->target_name = std::string(VANTRx_BuildData::TargetName());
+    s->client_info = std::string(VANTRx_BuildData::ClientInfo());
+    s->build_label = std::string(VANTRx_BuildData::BuildLabel());
+    s->build_tool = std::string(VANTRx_BuildData::BuildTool());
+    s->build_target = std::string(VANTRx_BuildData::BuildTarget());
+    s->is_verifiable = VANTRx_BuildData::IsVerifiable();
+    s->fdo_type = std::string(VANTRx_BuildData::FdoType());
+    s->lto_type = std::string(VANTRx_BuildData::LtoType());
     return s;
   }();
   return *stamps;
