@@ -4,6 +4,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/protos/segment.pb.h"
+#include "util/coding/wire_format_testing.h"
 
 namespace nlp {
 namespace {
@@ -16,23 +17,9 @@ std::string Bytes(std::initializer_list<int> bytes) {
   return s;
 }
 
-std::string Varint(uint64_t v) {
-  std::string s;
-  while (v >= 0x80) {
-    s.push_back(static_cast<char>((v & 0x7F) | 0x80));
-    v >>= 7;
-  }
-  s.push_back(static_cast<char>(v));
-  return s;
-}
-
-std::string Tag(uint32_t field, int wire_type) {
-  return Varint((static_cast<uint64_t>(field) << 3) | wire_type);
-}
-
-std::string LengthDelimited(uint32_t field, const std::string& payload) {
-  return Tag(field, 2) + Varint(payload.size()) + payload;
-}
+using ::wire_format_testing::LengthDelimited;
+using ::wire_format_testing::Tag;
+using ::wire_format_testing::Varint;
 
 const std::string kMinusOne =
     Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01});

@@ -3,7 +3,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "util/coding/varint.h"
+#include "util/coding/wire_format_testing.h"
 #include "translating/offline/translator/hybrid/hybrid_model_params.pb.h"
 
 namespace translating {
@@ -16,19 +16,9 @@ using ::testing::ElementsAre;
 using ::testing::Pair;
 using ::testing::UnorderedElementsAre;
 
-std::string Varint(uint64_t v) {
-  std::string s;
-  ::Varint::Append64(&s, v);
-  return s;
-}
-
-std::string VarintField(uint32_t field, uint64_t value) {
-  return Varint(field << 3) + Varint(value);
-}
-
-std::string LengthDelimited(uint32_t field, const std::string& payload) {
-  return Varint((field << 3) | 2) + Varint(payload.size()) + payload;
-}
+using ::wire_format_testing::LengthDelimited;
+using ::wire_format_testing::Varint;
+using ::wire_format_testing::VarintField;
 
 TEST(HybridModelParamsTest, TypeNames) {
   EXPECT_EQ(DecoderParams().GetTypeName(),

@@ -3,7 +3,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "util/coding/varint.h"
+#include "util/coding/wire_format_testing.h"
 #include "wordferry/device/mt/embedded/translation_model.pb.h"
 
 namespace wordferry {
@@ -14,19 +14,9 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::string Varint(uint64_t v) {
-  std::string s;
-  ::Varint::Append64(&s, v);
-  return s;
-}
-
-std::string VarintField(uint32_t field, uint64_t value) {
-  return Varint(field << 3) + Varint(value);
-}
-
-std::string LengthDelimited(uint32_t field, const std::string& payload) {
-  return Varint((field << 3) | 2) + Varint(payload.size()) + payload;
-}
+using ::wire_format_testing::LengthDelimited;
+using ::wire_format_testing::Varint;
+using ::wire_format_testing::VarintField;
 
 TEST(TranslationModelSpecTest, TypeNames) {
   EXPECT_EQ(TranslationModelSpec().GetTypeName(),
