@@ -9,6 +9,7 @@
 #include "gtest/gtest.h"
 #include "nlp/preproc/internal/extended_preprocessor.h"
 #include "nlp/preproc/internal/preproc_add_trglang_token.h"
+#include "nlp/preproc/internal/preproc_test_components.h"
 #include "nlp/preproc/internal/preproc_utilities.h"
 #include "util/task/status_matchers.h"
 
@@ -22,22 +23,6 @@ using ::testing::Pair;
 using ::testing::UnorderedElementsAre;
 using ::util::testing::StatusIs;
 namespace L = i18n::languages;
-
-Segment MakeSegment(absl::string_view text) {
-  return PreprocUtilities::ConvertTextToSegment(text, false, true);
-}
-
-std::vector<std::string> Raws(const Segment& segment) {
-  std::vector<std::string> raws;
-  for (const Token& token : segment.tokens()) raws.push_back(token.raw());
-  return raws;
-}
-
-std::vector<std::string> Surfaces(const Segment& segment) {
-  std::vector<std::string> surfaces;
-  for (const Token& token : segment.tokens()) surfaces.push_back(token.surface());
-  return surfaces;
-}
 
 std::vector<Segment> RunTokenize(const PreprocComponent& component,
                                  const ExtendedPreprocOptions& options,
@@ -53,13 +38,6 @@ std::vector<Segment> RunTokenize(const PreprocComponent& component,
   std::vector<Segment> result;
   for (const auto& view : owned) result.push_back(*view->segment());
   return result;
-}
-
-Segment RunTokenize(const PreprocComponent& component,
-                    const ExtendedPreprocOptions& options, Segment segment) {
-  std::vector<Segment> segments;
-  segments.push_back(std::move(segment));
-  return RunTokenize(component, options, std::move(segments))[0];
 }
 
 ExtendedPreprocOptions Options(const std::string& code) {

@@ -13,6 +13,7 @@
 #include "nlp/preproc/internal/preproc_b2a.h"
 #include "nlp/preproc/internal/preproc_b2a_word_list.h"
 #include "nlp/preproc/internal/preproc_c2c.h"
+#include "nlp/preproc/internal/preproc_test_components.h"
 #include "nlp/preproc/internal/preproc_utilities.h"
 #include "util/task/status_matchers.h"
 
@@ -23,29 +24,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::util::testing::StatusIs;
 namespace L = i18n::languages;
-
-Segment MakeSegment(absl::string_view text) {
-  return PreprocUtilities::ConvertTextToSegment(text, false, true);
-}
-
-std::vector<std::string> Raws(const Segment& segment) {
-  std::vector<std::string> raws;
-  for (const Token& token : segment.tokens()) raws.push_back(token.raw());
-  return raws;
-}
-
-std::vector<std::string> Surfaces(const Segment& segment) {
-  std::vector<std::string> surfaces;
-  for (const Token& token : segment.tokens()) surfaces.push_back(token.surface());
-  return surfaces;
-}
-
-Segment RunTokenize(const PreprocComponent& component,
-                    const ExtendedPreprocOptions& options, Segment segment) {
-  TokenizableSegment view(new Segment(std::move(segment)));
-  component.Tokenize(options, {&view});
-  return *view.segment();
-}
 
 class PreprocB2ATest : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/preproc/internal/extended_preprocessor.h"
+#include "nlp/preproc/internal/preproc_test_components.h"
 #include "nlp/preproc/internal/preproc_utilities.h"
 #include "util/task/status_matchers.h"
 
@@ -16,29 +17,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::util::testing::StatusIs;
 namespace L = i18n::languages;
-
-Segment MakeSegment(absl::string_view text) {
-  return PreprocUtilities::ConvertTextToSegment(text, false, true);
-}
-
-std::vector<std::string> Raws(const Segment& segment) {
-  std::vector<std::string> raws;
-  for (const Token& token : segment.tokens()) raws.push_back(token.raw());
-  return raws;
-}
-
-std::vector<std::string> Surfaces(const Segment& segment) {
-  std::vector<std::string> surfaces;
-  for (const Token& token : segment.tokens()) surfaces.push_back(token.surface());
-  return surfaces;
-}
-
-Segment RunTokenize(const PreprocComponent& component,
-                    const ExtendedPreprocOptions& options, Segment segment) {
-  TokenizableSegment view(new Segment(std::move(segment)));
-  component.Tokenize(options, {&view});
-  return *view.segment();
-}
 
 ExtendedPreprocOptions Inference(L::Language language) {
   ExtendedPreprocOptions options(language, "");

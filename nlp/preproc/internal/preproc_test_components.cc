@@ -1,9 +1,12 @@
 #include "nlp/preproc/internal/preproc_test_components.h"
 
 #include <list>
+#include <utility>
 
 #include "absl/log/check.h"
 #include "absl/log/log.h"
+#include "nlp/preproc/internal/preproc_segment.h"
+#include "nlp/preproc/internal/preproc_utilities.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/str_cat.h"
 #include "nlp/components/component_utilities.h"
@@ -90,5 +93,28 @@ REGISTER_NLP_COMPONENT(PreprocComponent, PreprocTestSplitter);
 REGISTER_NLP_COMPONENT(PreprocComponent, PreprocTestUpper);
 REGISTER_NLP_COMPONENT(PreprocComponent, PreprocTestTagger);
 REGISTER_NLP_COMPONENT(PreprocComponent, PreprocTestRecorder);
+
+Segment MakeSegment(absl::string_view text) {
+  return PreprocUtilities::ConvertTextToSegment(text, false, true);
+}
+
+std::vector<std::string> Raws(const Segment& segment) {
+  std::vector<std::string> raws;
+  for (const Token& token : segment.tokens()) raws.push_back(token.raw());
+  return raws;
+}
+
+std::vector<std::string> Surfaces(const Segment& segment) {
+  std::vector<std::string> surfaces;
+  for (const Token& token : segment.tokens()) surfaces.push_back(token.surface());
+  return surfaces;
+}
+
+Segment RunTokenize(const PreprocComponent& component,
+                    const ExtendedPreprocOptions& options, Segment segment) {
+  TokenizableSegment view(new Segment(std::move(segment)));
+  component.Tokenize(options, {&view});
+  return *view.segment();
+}
 
 }  // namespace nlp

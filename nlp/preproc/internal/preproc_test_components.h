@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/strings/string_view.h"
 #include "nlp/preproc/internal/preproc_component.h"
 
 namespace nlp {
@@ -62,6 +63,15 @@ class PreprocTestRecorder : public PreprocComponent {
                 const std::vector<AnnotatableSegment*>& segments)
       const override;
 };
+
+// Helpers of component tests: a segment of `text` (tokens split at spaces),
+// the raw texts and surfaces of its tokens, and one segment run through a
+// component's Tokenize.
+Segment MakeSegment(absl::string_view text);
+std::vector<std::string> Raws(const Segment& segment);
+std::vector<std::string> Surfaces(const Segment& segment);
+Segment RunTokenize(const PreprocComponent& component,
+                    const ExtendedPreprocOptions& options, Segment segment);
 
 }  // namespace nlp
 

@@ -1,3 +1,4 @@
+#include "nlp/preproc/internal/preproc_test_components.h"
 #include "nlp/preproc/internal/preproc_word_piece_model_mobile.h"
 
 #include <memory>
@@ -51,13 +52,7 @@ std::string Spec(const std::string& options, const std::string& model) {
                       base32);
 }
 
-std::vector<std::string> Raws(const Segment& segment) {
-  std::vector<std::string> raws;
-  for (const Token& token : segment.tokens()) raws.push_back(token.raw());
-  return raws;
-}
-
-std::vector<std::string> Surfaces(const Segment& segment) {
+std::vector<std::string> RearrangedSurfaces(const Segment& segment) {
   std::vector<std::string> surfaces;
   for (const Token& token : segment.tokens()) {
     surfaces.push_back(PreprocUtilities::GetRearrangedSurface(token));
@@ -106,7 +101,7 @@ TEST(PreprocWordPieceModelMobileTest, AnnotateRecordsThePiecesAsSurface) {
       RunPipeline(Spec("", AbcdModel().Serialized()), "ab abcd");
   ASSERT_EQ(segments.size(), 1u);
   EXPECT_THAT(Raws(segments[0]), ElementsAre("ab", "abcd"));
-  EXPECT_THAT(Surfaces(segments[0]),
+  EXPECT_THAT(RearrangedSurfaces(segments[0]),
               ElementsAre(Bow("ab"), absl::StrCat(Bow("ab"), " cd")));
 
   // A surface of two words gives one list with the pieces of both.
@@ -120,7 +115,7 @@ TEST(PreprocWordPieceModelMobileTest, AnnotateRecordsThePiecesAsSurface) {
   token->set_surface("ab  abcd");
   AnnotatableSegment view(&segment);
   wpm->Annotate(ExtendedPreprocOptions(), {&view});
-  EXPECT_THAT(Surfaces(segment),
+  EXPECT_THAT(RearrangedSurfaces(segment),
               ElementsAre(absl::StrCat(Bow("ab"), " ", Bow("ab"), " cd")));
 }
 
@@ -132,7 +127,7 @@ TEST(PreprocWordPieceModelMobileTest, WithoutAModelNothingChanges) {
     const std::vector<Segment> segments = RunPipeline(spec, "ab abcd");
     ASSERT_EQ(segments.size(), 1u) << spec;
     EXPECT_THAT(Raws(segments[0]), ElementsAre("ab", "abcd")) << spec;
-    EXPECT_THAT(Surfaces(segments[0]), ElementsAre("ab", "abcd")) << spec;
+    EXPECT_THAT(RearrangedSurfaces(segments[0]), ElementsAre("ab", "abcd")) << spec;
   }
 }
 
