@@ -48,7 +48,12 @@ absl::Status WaitEventsCommand::AddUsedResources(
 
 absl::Status WaitEventsCommand::Evaluate(DeviceQueue* queue) const {
   for (const ref_ptr<Event>& event : events_) {
-    RETURN_IF_ERROR(queue->WaitEvent(event.get(), absl::Now() + timeout_));
+    // A deadline already past fails even for a signalled event, so a
+    // timeout of zero polls instead.
+    const absl::Time deadline = timeout_ <= absl::ZeroDuration()
+                                    ? absl::InfinitePast()
+                                    : absl::Now() + timeout_;
+    RETURN_IF_ERROR(queue->WaitEvent(event.get(), deadline));
   }
   return absl::OkStatus();
 }

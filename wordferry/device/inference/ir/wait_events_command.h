@@ -22,7 +22,8 @@ class WaitEventsCommand : public Command {
                     int output_count)
       : Command(block, ordinal, kWaitEvents, input_count, output_count) {}
 
-  // Each event gets the full timeout, counted from the start of its wait.
+  // Each event gets the full timeout, counted from the start of its wait;
+  // a zero timeout only polls.
   static absl::StatusOr<WaitEventsCommand*> Append(
       Block* block, std::vector<ref_ptr<Event>> events, absl::Duration timeout);
 
