@@ -16,6 +16,7 @@
 #include "wordferry/device/inference/ir/split_command.h"
 #include "wordferry/device/inference/ir/stack_command.h"
 #include "wordferry/device/inference/ir/unstack_command.h"
+#include "wordferry/device/inference/test_driver.h"
 
 namespace wordferry {
 namespace device {
@@ -64,7 +65,9 @@ class RestructuringTest : public testing::IrTest {
     return ReadAll<float>(command->outputs()[index]->buffer().get());
   }
 
-  testing::InlineHostQueue queue_{"q0"};
+  // Validates every copy as a device queue does.
+  testing::TestDriver driver_;
+  DeviceQueue* const queue_ = driver_.transfer_queue();
 };
 
 TEST_F(RestructuringTest, GatherSelectsSlicesAlongTheAxis) {
@@ -74,7 +77,7 @@ TEST_F(RestructuringTest, GatherSelectsSlicesAlongTheAxis) {
       GatherCommand::Append(&block_, data, ConstantIndices({2}, {3, 0}), 0));
   EXPECT_EQ(rows->outputs()[0]->attr().shape.DebugString(), "[2,3]");
   BindOutputs(rows);
-  ASSERT_OK(rows->Evaluate(&queue_));
+  ASSERT_OK(rows->Evaluate(queue_));
   EXPECT_THAT(Output(rows), ElementsAre(9, 10, 11, 0, 1, 2));
 
   ASSERT_OK_AND_ASSIGN(
@@ -82,7 +85,7 @@ TEST_F(RestructuringTest, GatherSelectsSlicesAlongTheAxis) {
       GatherCommand::Append(&block_, data, ConstantIndices({1}, {2}), 1));
   EXPECT_EQ(column->outputs()[0]->attr().shape.DebugString(), "[4,1]");
   BindOutputs(column);
-  ASSERT_OK(column->Evaluate(&queue_));
+  ASSERT_OK(column->Evaluate(queue_));
   EXPECT_THAT(Output(column), ElementsAre(2, 5, 8, 11));
 }
 
@@ -145,7 +148,7 @@ TEST_F(RestructuringTest, GatherChecksIndicesBeforeCopying) {
         GatherCommand::Append(&block_, data,
                               ConstantIndices({2}, {0, c.index}), c.axis));
     BindOutputs(gather, 7.0f);
-    EXPECT_THAT(gather->Evaluate(&queue_),
+    EXPECT_THAT(gather->Evaluate(queue_),
                 StatusIs(absl::StatusCode::kInvalidArgument, c.message));
     EXPECT_THAT(Output(gather), Each(7.0f)) << "nothing is copied";
   }
@@ -157,7 +160,7 @@ TEST_F(RestructuringTest, GatherWithComputedIndicesIsNotEvaluated) {
   ASSERT_OK_AND_ASSIGN(GatherCommand * gather,
                        GatherCommand::Append(&block_, Iota({4, 3}), indices, 0));
   BindOutputs(gather);
-  EXPECT_THAT(gather->Evaluate(&queue_),
+  EXPECT_THAT(gather->Evaluate(queue_),
               StatusIs(absl::StatusCode::kUnimplemented,
                        "Dynamic gather not yet implemented"));
 }
@@ -172,7 +175,7 @@ TEST_F(RestructuringTest, ScatterUpdateKeepsTheOtherRowsOfTheData) {
                                    updates));
   // The output buffer held other bytes before, as a reused buffer would.
   BindOutputs(scatter, -5.0f);
-  ASSERT_OK(scatter->Evaluate(&queue_));
+  ASSERT_OK(scatter->Evaluate(queue_));
   const std::vector<float> out = Output(scatter);
   const std::vector<float> in = ReadAll<float>(data->buffer().get());
   for (int row = 0; row < 10; ++row) {
@@ -193,7 +196,7 @@ TEST_F(RestructuringTest, ScatterUpdateInPlaceWritesOnlyTheRows) {
       ScatterUpdateCommand::Append(&block_, data, ConstantIndices({1}, {2}),
                                    updates));
   ASSERT_OK(scatter->outputs()[0]->MakeBuffer(data->buffer()));
-  ASSERT_OK(scatter->Evaluate(&queue_));
+  ASSERT_OK(scatter->Evaluate(queue_));
   EXPECT_THAT(Output(scatter), ElementsAre(0, 1, 2, 3, 50, 51));
 }
 
@@ -216,7 +219,7 @@ TEST_F(RestructuringTest, ScatterUpdateRefusesBadArguments) {
       ScatterUpdateCommand::Append(&block_, data, ConstantIndices({2}, {7, 10}),
                                    updates));
   BindOutputs(scatter, 3.0f);
-  EXPECT_THAT(scatter->Evaluate(&queue_),
+  EXPECT_THAT(scatter->Evaluate(queue_),
               StatusIs(absl::StatusCode::kInvalidArgument,
                        "Index 10 out of range [0, 10)"));
   EXPECT_THAT(Output(scatter), Each(3.0f));
@@ -228,7 +231,7 @@ TEST_F(RestructuringTest, ConcatJoinsAlongTheAxis) {
       ConcatCommand::Append(&block_, {Iota({2, 3}), Iota({2, 5})}, 1));
   EXPECT_EQ(concat->outputs()[0]->attr().shape.DebugString(), "[2,8]");
   BindOutputs(concat);
-  ASSERT_OK(concat->Evaluate(&queue_));
+  ASSERT_OK(concat->Evaluate(queue_));
   EXPECT_THAT(Output(concat),
               ElementsAre(0, 1, 2, 0, 1, 2, 3, 4, 3, 4, 5, 5, 6, 7, 8, 9));
 
@@ -237,7 +240,7 @@ TEST_F(RestructuringTest, ConcatJoinsAlongTheAxis) {
       ConcatCommand::Append(&block_, {Iota({1, 2}), Iota({2, 2})}, -2));
   EXPECT_EQ(rows->axis(), 0);
   BindOutputs(rows);
-  ASSERT_OK(rows->Evaluate(&queue_));
+  ASSERT_OK(rows->Evaluate(queue_));
   EXPECT_THAT(Output(rows), ElementsAre(0, 1, 0, 1, 2, 3));
 }
 
@@ -275,7 +278,7 @@ TEST_F(RestructuringTest, SplitCutsLeadingRows) {
   EXPECT_EQ(split->outputs()[0]->attr().shape.DebugString(), "[2,4]");
   EXPECT_EQ(split->outputs()[1]->attr().shape.DebugString(), "[3,4]");
   BindOutputs(split);
-  ASSERT_OK(split->Evaluate(&queue_));
+  ASSERT_OK(split->Evaluate(queue_));
   std::vector<float> rows(20);
   std::iota(rows.begin(), rows.end(), 0.0f);
   EXPECT_THAT(Output(split, 0),
@@ -322,7 +325,7 @@ TEST_F(RestructuringTest, StackAndUnstackAreRecordedButNotEvaluated) {
                            0));
   EXPECT_EQ(stack->outputs()[0]->attr().shape.DebugString(), "[3,2,3]");
   EXPECT_TRUE(stack->HasSideEffects());
-  EXPECT_THAT(stack->Evaluate(&queue_),
+  EXPECT_THAT(stack->Evaluate(queue_),
               StatusIs(absl::StatusCode::kUnimplemented,
                        "Not yet implemented"));
   EXPECT_THAT(StackCommand::Append(&block_, {Iota({2, 3}), Iota({3, 2})}, 0),
@@ -345,7 +348,7 @@ TEST_F(RestructuringTest, StackAndUnstackAreRecordedButNotEvaluated) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(unstack->outputs()[i]->attr().shape.DebugString(), "[5]");
   }
-  EXPECT_THAT(unstack->Evaluate(&queue_),
+  EXPECT_THAT(unstack->Evaluate(queue_),
               StatusIs(absl::StatusCode::kUnimplemented,
                        "Not yet implemented"));
   EXPECT_THAT(UnstackCommand::Append(&block_, Iota({}), 0),
