@@ -33,12 +33,29 @@ using testing::MakeShape;
 
 class RestructuringTest : public testing::IrTest {
  protected:
+  // A buffer the driver's queues copy from and to.
+  std::shared_ptr<Buffer> DeviceBuffer(size_t length) {
+    auto buffer = driver_.allocator()->Allocate(
+        MemoryType::kDeviceVisible,
+        BufferUsage::kTransfer | BufferUsage::kMapping, length);
+    EXPECT_TRUE(buffer.ok()) << buffer.status();
+    return *buffer;
+  }
+
+  Value* FloatValue(std::vector<int> dims, const std::vector<float>& data) {
+    auto value = allocator_.Allocate(TensorAttr(kFloat32, MakeShape(dims)));
+    EXPECT_TRUE(value.ok()) << value.status();
+    std::shared_ptr<Buffer> buffer = DeviceBuffer(data.size() * sizeof(float));
+    EXPECT_OK(buffer->WriteData(0, data.data(), data.size() * sizeof(float)));
+    EXPECT_OK((*value)->MakeBuffer(buffer));
+    return *value;
+  }
+
   // A float32 value holding 0, 1, 2, ... in row-major order.
   Value* Iota(std::vector<int> dims) {
-    const Shape shape = MakeShape(dims);
-    std::vector<float> data(shape.element_count());
+    std::vector<float> data(MakeShape(dims).element_count());
     std::iota(data.begin(), data.end(), 0.0f);
-    return ValueWithData<float>(TensorAttr(kFloat32, shape), data);
+    return FloatValue(dims, data);
   }
 
   Value* ConstantIndices(std::vector<int> dims, std::vector<int32_t> data) {
@@ -55,7 +72,7 @@ class RestructuringTest : public testing::IrTest {
       Value* output = command->outputs()[i];
       const size_t count = output->attr().shape.element_count();
       std::vector<float> data(count, fill);
-      std::shared_ptr<Buffer> buffer = HostBuffer(count * sizeof(float));
+      std::shared_ptr<Buffer> buffer = DeviceBuffer(count * sizeof(float));
       ASSERT_OK(buffer->WriteData(0, data.data(), count * sizeof(float)));
       ASSERT_OK(output->MakeBuffer(buffer));
     }
@@ -167,8 +184,7 @@ TEST_F(RestructuringTest, GatherWithComputedIndicesIsNotEvaluated) {
 
 TEST_F(RestructuringTest, ScatterUpdateKeepsTheOtherRowsOfTheData) {
   Value* data = Iota({10, 8});
-  Value* updates = ValueWithData<float>(TensorAttr(kFloat32, MakeShape({2, 8})),
-                                        std::vector<float>(16, 100.0f));
+  Value* updates = FloatValue({2, 8}, std::vector<float>(16, 100.0f));
   ASSERT_OK_AND_ASSIGN(
       ScatterUpdateCommand * scatter,
       ScatterUpdateCommand::Append(&block_, data, ConstantIndices({2}, {7, 1}),
@@ -189,8 +205,7 @@ TEST_F(RestructuringTest, ScatterUpdateKeepsTheOtherRowsOfTheData) {
 
 TEST_F(RestructuringTest, ScatterUpdateInPlaceWritesOnlyTheRows) {
   Value* data = Iota({3, 2});
-  Value* updates = ValueWithData<float>(TensorAttr(kFloat32, MakeShape({1, 2})),
-                                        {50.0f, 51.0f});
+  Value* updates = FloatValue({1, 2}, {50.0f, 51.0f});
   ASSERT_OK_AND_ASSIGN(
       ScatterUpdateCommand * scatter,
       ScatterUpdateCommand::Append(&block_, data, ConstantIndices({1}, {2}),
