@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "gtest/gtest.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "nlp/pagelight/nmt_decoder/offline_batch_decoder.h"
+#include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
 #include "nlp/preproc/internal/extended_preprocessor.h"
 #include "nlp/preproc/internal/preproc_component.h"
 #include "nlp/prodlm/internal/offline_lm_approx_map.h"
@@ -255,6 +257,23 @@ TEST_F(BuildTest, UpdateIgnoredBesideTwoTranslatesOrWhenShorter) {
   ASSERT_TRUE(InitAndCrosscheckLoadedDict(&state));
   EXPECT_EQ(state.patched_translates, nullptr);
   EXPECT_EQ(GetTransTarget(state, 1), writer::TargetReference(1, 8));
+
+  // Data that would run past the update's own end.
+  Segment past = update;
+  const uint32_t length = past.length();
+  std::memcpy(&(*past.mutable_bytes())[36], &length, 4);
+  past.Reseal();
+  MergedDictState third;
+  files_.Add(DictionaryFile("de", "en", [&] {
+    std::vector<Segment> s = BasicSegments();
+    s.push_back(trans);
+    s.push_back(past);
+    return s;
+  }()));
+  InitMergedDict("de", "en", "", "", "", "", "", dir_, &third);
+  third.files = {files_.areas().back()};
+  ASSERT_TRUE(InitAndCrosscheckLoadedDict(&third));
+  EXPECT_EQ(third.patched_translates, nullptr);
 }
 
 TEST_F(BuildTest, CompoundSplitterModelGoesIntoTheSpecification) {
@@ -420,6 +439,55 @@ TEST_F(BuildTest, NeuralGraphNeedsItsCompanions) {
 }
 
 // A package for "zh-Hant" is set up with its dictionary name.
+class FakeBatchDecoder : public corvin_nmt::OfflineBatchDecoderEigen {
+ public:
+  explicit FakeBatchDecoder(const corvin_nmt::OfflineBatchDecoderSpec& spec)
+      : spec(spec) {}
+  void Decode(const std::vector<std::string>&, ThreadPool*,
+              std::vector<std::unique_ptr<translating::offline::DecodeOut>>*)
+      override {}
+  corvin_nmt::OfflineBatchDecoderSpec spec;
+};
+
+TEST_F(BuildTest, BuiltInNeuralDecoderOverSegmentViews) {
+  corvin_nmt::RegisterOfflineBatchDecoderFactory(
+      [](const corvin_nmt::OfflineBatchDecoderSpec& spec)
+          -> absl::StatusOr<std::unique_ptr<corvin_nmt::OfflineBatchDecoderEigen>> {
+        return std::make_unique<FakeBatchDecoder>(spec);
+      });
+  nlp::WordPieceModelBuilder model;
+  model.Basics({"\xE2\x96\x81", "\xE2\x96\x85", "h", "a", "u", "s"});
+  nlp::NMTDecoderOptions options;
+  options.set_preproc_todo("upp:wpm");
+  ASSERT_TRUE(Build({Must(writer::ModelBlobBody(kSegSrcWPMModelLangA,
+                                                model.Serialized())),
+                     Must(writer::ModelBlobBody(kSegSrcWPMVocabLangA, "sv")),
+                     Must(writer::ModelBlobBody(kSegTrgWPMVocabLangA, "tv")),
+                     Must(writer::ModelBlobBody(kSegNMTDecOptionsLangA,
+                                                options.SerializeAsString())),
+                     Must(writer::ModelBlobBody(kSegNMTGraphLangA, "graph"))}));
+  ASSERT_NE(state_.nmt_decoder, nullptr);
+  EXPECT_EQ(state_.offline_translator, nullptr);
+  EXPECT_EQ(state_.nmt_decoder_options.preproc_todo(), "upp:wpm");
+  const auto& spec =
+      static_cast<const FakeBatchDecoder&>(*state_.nmt_decoder).spec;
+  EXPECT_EQ(absl::string_view(static_cast<const char*>(spec.graph_data),
+                              spec.graph_size),
+            "graph");
+  EXPECT_EQ(absl::string_view(static_cast<const char*>(spec.trg_vocab_data),
+                              spec.trg_vocab_size),
+            "tv");
+
+  // Without the decoder's library the build fails naming it.
+  log_.Clear();
+  corvin_nmt::RegisterOfflineBatchDecoderFactory(nullptr);
+  MergedDictState state;
+  InitMergedDict("de", "en", "", "", "", "", "", dir_, &state);
+  state.files = {files_.areas().back()};
+  EXPECT_FALSE(InitAndCrosscheckLoadedDict(&state));
+  EXPECT_TRUE(Logged("no recurrent neural decoder is registered"));
+}
+
 TEST_F(BuildTest, ChineseCreatesTheConverter) {
   const std::string chinese = pagelight::GetDLCNameForPageLightLang("zh-Hant");
   files_.Add(DictionaryFile("en", "zh", BasicSegments()));
