@@ -503,6 +503,21 @@ TEST_F(BuildTest, ChineseCreatesTheConverter) {
   }
 }
 
+TEST_F(BuildTest, BrokenFilesFailTheFileCheck) {
+  const std::string file = DictionaryFile("de", "en", BasicSegments());
+  writer::DictionaryFiles files;
+  files.Add(file.substr(0, 20));
+  files.Add(file);
+  for (std::vector<MemoryArea> list :
+       {std::vector<MemoryArea>{MemoryArea{nullptr, 0}}, files.areas()}) {
+    MergedDictState state;
+    InitMergedDict("de", "en", "", "", "", "", "", dir_, &state);
+    state.files = list;
+    EXPECT_FALSE(InitAndCrosscheckLoadedDict(&state));
+    EXPECT_TRUE(Logged("File check failed."));
+  }
+}
+
 TEST_F(BuildTest, UnsafeOrUnknownCodesFail) {
   EXPECT_FALSE(Build({}, "../x", "en"));
   EXPECT_TRUE(Logged("FAIL LoadedDict wrong srccode."));

@@ -430,7 +430,12 @@ void SortSegments(MergedDictState* state) {
 bool RunFileAndSegmentChecks(MergedDictState* state) {
   if (!SanityCheckFiles(state->files)) {
     LOG(ERROR) << "File check failed.";
-    SanityCrossCheckFiles(state->files);
+    // Only files whole enough to have a header can be compared.
+    std::vector<MemoryArea> whole;
+    for (const MemoryArea& file : state->files) {
+      if (SanityCheckFile(file.data, file.length)) whole.push_back(file);
+    }
+    SanityCrossCheckFiles(whole);
     LOG(ERROR) << "File check failed.";
     return false;
   }
