@@ -58,7 +58,6 @@ class ArrivalOrderScheduler : public base::scheduling::Scheduler {
   size_t num_held() const { return held_.size(); }
 
  private:
-  struct Call;
   struct TicketGreater {
     bool operator()(const Schedulable* a, const Schedulable* b) const {
       return a->ticket > b->ticket;

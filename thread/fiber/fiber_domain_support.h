@@ -64,6 +64,10 @@ int32_t InternalRequestedStackSizeToStackSizeClass(uint64_t requested,
 using HostedFiberStackSizeFn = uint64_t (*)(const base::scheduling::Schedulable* s);
 void SetHostedFiberStackSizeHook(HostedFiberStackSizeFn fn);
 
+// The stack-size class of the thread that runs `s`: from its hosted
+// fiber's request when it hosts one, else from `default_size`.
+int32_t SchedulableStackSizeClass(const base::scheduling::Schedulable* s,
+                                  uint64_t default_size);
 // Default thread options with the stack size of the class of `s`: from its
 // hosted fiber's request when it hosts one, else from `default_size`.
 thread::Options ThreadOptionsForSchedulable(

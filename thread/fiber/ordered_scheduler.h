@@ -39,7 +39,6 @@ class OrderedScheduler : public base::scheduling::Scheduler {
   Ordering ordering() const { return ordering_; }
 
  private:
-  struct Call;
   void CreateSlots();
   // Under lock_.
   void Enqueue(Schedulable* s);

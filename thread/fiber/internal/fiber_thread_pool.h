@@ -139,6 +139,8 @@ class CommonFiberThreadPool {
   absl::Mutex reaper_mu_;
   absl::CondVar reaper_cv_;
   std::atomic<bool> stop_reaper_{false};
+  // RemoveActiveThread calls that may still touch lock_.
+  std::atomic<int> removals_in_flight_{0};
 
   friend class CommonFiberNoncooperativeThread;
 };
