@@ -44,6 +44,7 @@ std::atomic<uint64_t> stack_size_class_cache{kMinStackSize << 32};
 std::atomic<HostedFiberStackSizeFn> hosted_fiber_stack_size{nullptr};
 
 uint64_t HostedFiberStackSize(const Schedulable* s) {
+  if (s == nullptr) return 0;
   if ((s->flags.load(std::memory_order_acquire) &
        Schedulable::kHostsFiberFlag) == 0) {
     return 0;

@@ -124,10 +124,8 @@ bool PthreadDomain::DonateHostingThread(
 }
 
 PthreadDomainThread::PthreadDomainThread(PthreadDomain* domain, Schedulable* s)
-    : Thread(s != nullptr ? ThreadOptionsForSchedulable(
-                                s, static_cast<uint64_t>(
-                                       domain->default_stack_size()))
-                          : thread::Options(),
+    : Thread(ThreadOptionsForSchedulable(
+                 s, static_cast<uint64_t>(domain->default_stack_size())),
              domain->name() + "-PDomainT"),
       domain_(domain),
       schedulable_(s) {

@@ -112,7 +112,8 @@ TEST(PthreadDomainTest, DonationHandsTheEntryOverOnce) {
   auto* domain = static_cast<internal::PthreadDomain*>(
       NewPthreadDomain("pthread-donate", 1));
   base::scheduling::Scheduler* root = NewRootFIFOScheduler(domain);
-  static int calls = 0;
+  static int calls;
+  calls = 0;
   Schedulable* current = domain->CreateExecutableSchedulable(
       root, [](void*) {}, nullptr);
   sem_t sem;
