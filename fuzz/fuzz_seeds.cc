@@ -17,6 +17,7 @@
 #include "service_messages/translate.pb.h"
 #include "translating/native_app/dictionary/mergeddictbits.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
+#include "translating/native_app/dictionary/writer/mergeddictbodies.h"
 #include "translating/native_app/dictionary/writer/mergeddictwriter.h"
 
 namespace {
@@ -124,6 +125,36 @@ void MergedDictionary() {
   Write("merged_dict_fuzzer", "encoding-words-model", Get(full.Finish()));
 }
 
+// A dictionary that builds into a state: a language model first (8-aligned
+// after the header), encoding, words, a Translates segment with its update,
+// decoder options and a compound splitter model.
+void MergedDictState() {
+  const md::EncodingSegment latin = mdw::LatinOneByteEncoding();
+  auto words_a = mdw::WordBody(md::kSegSharedWordsLangA, 1, latin, {"haus"});
+  auto words_b = mdw::WordBody(md::kSegSharedWordsLangB, 1, latin, {"house"});
+  if (!words_a.ok() || !words_b.ok()) std::exit(1);
+  const mdw::Segment old_trans = Get(mdw::TranslatesBody(
+      md::kSegTranslatesLangA, 1, {mdw::TargetReference(1, 8)}, 23, 9));
+  const mdw::Segment new_trans = Get(mdw::TranslatesBody(
+      md::kSegTranslatesLangA, 1, {mdw::TargetReference(1, 16)}, 23, 9));
+  const mdw::Segment segments[] = {
+      Get(mdw::LanguageModelBody(md::kSegTargetLangModelLangB, "lm", 1, 0)),
+      Get(mdw::EncodingBody(latin)),
+      words_a->segment,
+      words_b->segment,
+      old_trans,
+      Get(mdw::UpdateBody(md::kSegUpdateLangA, old_trans, new_trans)),
+      Get(mdw::DecoderOptionsBody(md::kSegDecoderOptionsLangA, "opts", 1, 0)),
+      Get(mdw::CompoundSplitterBody(md::kSegCompoundSplitterModelA,
+                                    mdw::CompoundSplitterText("0123456789ab"))),
+  };
+  mdw::FileWriter file("de", "en");
+  for (const mdw::Segment& s : segments) {
+    if (!file.Add(s).ok()) std::exit(1);
+  }
+  Write("merged_dict_state_fuzzer", "models-update-options", Get(file.Finish()));
+}
+
 void TfLite() {
   namespace cn = ::tflite::copy_networks;
   Write("tflite_model_fuzzer", "copy-encoder", cn::EncoderModel());
@@ -227,6 +258,7 @@ int main(int argc, char** argv) {
   dir = argv[1];
   TfLite();
   MergedDictionary();
+  MergedDictState();
   ServiceMessages();
   BilingualDictionary();
   WordPieceModel();

@@ -11,6 +11,7 @@
 #include "gtest/gtest.h"
 #include "translating/native_app/dictionary/mergeddictsanity.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
+#include "translating/native_app/dictionary/writer/mergeddictbodies.h"
 #include "translating/native_app/dictionary/writer/mergeddictwriter.h"
 
 namespace translating::native_app::mergeddict {
@@ -59,6 +60,33 @@ class TestDictionary {
   std::vector<writer::Segment> segments_;
   writer::DictionaryFiles files_;
 };
+
+// The segments of a small dictionary that builds: a Latin-1 encoding and
+// one shared-words segment per side ("haus" on side A, "house" on side B).
+inline std::vector<writer::Segment> BasicSegments() {
+  std::vector<writer::Segment> segments;
+  const EncodingSegment encoding = writer::LatinOneByteEncoding();
+  auto enc = writer::EncodingBody(encoding);
+  auto a = writer::WordBody(kSegSharedWordsLangA, 1, encoding, {"haus"});
+  auto b = writer::WordBody(kSegSharedWordsLangB, 1, encoding, {"house"});
+  EXPECT_TRUE(enc.ok() && a.ok() && b.ok());
+  if (!enc.ok() || !a.ok() || !b.ok()) return segments;
+  segments.push_back(*enc);
+  segments.push_back(a->segment);
+  segments.push_back(b->segment);
+  return segments;
+}
+
+// A whole file of the segments, End included.
+inline std::string DictionaryFile(absl::string_view lang_a,
+                                  absl::string_view lang_b,
+                                  const std::vector<writer::Segment>& segments) {
+  writer::FileWriter file(lang_a, lang_b);
+  for (const writer::Segment& s : segments) EXPECT_TRUE(file.Add(s).ok());
+  auto bytes = file.Finish();
+  EXPECT_TRUE(bytes.ok()) << bytes.status();
+  return bytes.ok() ? *bytes : std::string();
+}
 
 }  // namespace translating::native_app::mergeddict
 

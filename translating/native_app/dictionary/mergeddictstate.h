@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "absl/status/status.h"
+#include "absl/status/statusor.h"
+#include "absl/strings/string_view.h"
 #include "i18n/cjk/c2c/c2c_converter.h"
 #include "i18n/languages/internal/languages.h"
 #include "nlp/pagelight/decoder/decoder_options.h"
@@ -149,6 +152,100 @@ std::vector<const GenericSegment*> GetTargDefVecAB(const MergedDictState& state,
 // The first Translates segment on the segment's side, or null.
 const GenericSegment* GetTransAB(const MergedDictState& state,
                                  const GenericSegment* segment);
+
+// Directory-form package names.
+inline constexpr char kWNMTV2DirPrefix[] = "translate_";
+inline constexpr char kTransliterationDirPrefix[] = "translit_";
+
+// Companion files.
+inline constexpr char kNMTModelSpecBaseFilename[] = "translation_model.pb";
+inline constexpr char kNMTPrePostProcessorSpecBaseFilename[] =
+    "processor_spec.pb";
+inline constexpr char kOfflineDictionaryBaseFileName[] = "dictionary.bin";
+inline constexpr char kNMTRapidResponseFilePrefix[] = "nmt_rapid_response_";
+inline constexpr char kFallbackToPBFilePrefix[] = "fallback_to_pb_";
+inline constexpr char kSTTRapidResponseFilePrefix[] = "stt_rapid_response_";
+inline constexpr char kTranslitRapidResponseFilePrefix[] =
+    "translit_rapid_response_";
+inline constexpr char kRapidResponseFileSuffix[] = ".pb.bin";
+
+// The fixed start of every preprocessing specification.
+extern const char kPreprocComponentSpecs[];
+
+// Setting up a state. Both forms reset it first; codes that could change a
+// path (see pagelight::IsPathSafeLanguageCode) get no package locations.
+void ReInitMergedDict(MergedDictState* state);
+void InitMergedDict(const std::string& src_lang, const std::string& trg_lang,
+                    absl::string_view fallback_to_pb_path,
+                    absl::string_view nmt_rapid_response_path,
+                    absl::string_view stt_rapid_response_path,
+                    absl::string_view src_translit_rapid_response_path,
+                    absl::string_view trg_translit_rapid_response_path,
+                    absl::string_view package_directory,
+                    MergedDictState* state);
+void InitMergedDict(const std::string& src_lang, const std::string& trg_lang,
+                    const PackageFileInfo& pbmt_package,
+                    const PackageFileInfo& nmt_package,
+                    const PackageFileInfo& src_translit_package,
+                    const PackageFileInfo& trg_translit_package,
+                    const PackageFileInfo& dictionary_package,
+                    absl::string_view nmt_rapid_response_path,
+                    absl::string_view stt_rapid_response_path,
+                    absl::string_view src_translit_rapid_response_path,
+                    absl::string_view trg_translit_rapid_response_path,
+                    MergedDictState* state);
+
+// The self-contained loader: reads the dictionary files by name and owns
+// their buffers (released by UnloadDictionary).
+// Reads a whole file of 1 to 1,000,000,000 bytes; false leaves null and 0.
+bool ReadDictFile(const std::string& path, std::unique_ptr<uint8_t[]>* buffer,
+                  uint32_t* length);
+bool LoadDictionaryInternal(const std::string& prefix,
+                            const std::string& src_lang,
+                            const std::string& trg_lang,
+                            const std::string& version, bool all_files,
+                            MergedDictState* state);
+// Required files only; false leaves an empty state.
+bool LoadDictionary(const std::string& prefix, const std::string& src_lang,
+                    const std::string& trg_lang, const std::string& version,
+                    MergedDictState* state);
+// Every file it finds; always true.
+bool LoadDictionaryAll(const std::string& prefix, const std::string& src_lang,
+                       const std::string& trg_lang, const std::string& version,
+                       MergedDictState* state);
+// Only for states filled by the loader above: it releases the buffers.
+void UnloadDictionary(MergedDictState* state);
+bool IsValidDictionary(const MergedDictState& state);
+// The build date as a number (20230517), 0 when none is found.
+uint32_t GetBuildDate(const MergedDictState& state);
+
+// Building a state whose languages, packages and files are set: checks,
+// segment pass, models, preprocessing, decoders, neural path, rule sets,
+// bilingual dictionary, transliteration, Chinese converter. True when the
+// direction can translate.
+bool InitAndCrosscheckLoadedDict(MergedDictState* state);
+bool LangModelSanityCheck(MergedDictState* state);
+bool ReorderModelSanityCheck(MergedDictState* state);
+bool CompoundSplitterModelSanityCheck(MergedDictState* state);
+bool DecoderOptionsSanityCheck(const MergedDictState* state,
+                               i18n::languages::Language source,
+                               i18n::languages::Language target,
+                               DecoderOptions* out);
+absl::Status InitializeNMTRapidResponse(MergedDictState* state);
+absl::Status InitializeOfflineTranslator(MergedDictState* state);
+absl::Status InitializeFallbacktoPb(MergedDictState* state);
+absl::Status InitializeOfflineDictionary(MergedDictState* state);
+absl::Status InitializeSTTRapidResponse(MergedDictState* state);
+absl::Status InitializeTranslitModels(MergedDictState* state);
+absl::Status InitializeTranslitModel(
+    const std::string& language, const std::string& rule_file_path,
+    const PackageFileInfo& package,
+    std::unique_ptr<translit::api::TranslitModel>* out);
+// The rule file's bytes from the explicit path, else from the package;
+// empty when the package has no such file.
+absl::StatusOr<std::vector<uint8_t>> ReadRapidResponseData(
+    absl::string_view path, const PackageFileInfo& package,
+    absl::string_view name);
 
 }  // namespace translating::native_app::mergeddict
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "absl/base/const_init.h"
+#include "absl/log/log.h"
 #include "absl/status/status.h"
 #include "absl/synchronization/mutex.h"
 
@@ -62,8 +63,12 @@ std::unique_ptr<TranslitModel> TranslitModel::Create(
 
 bool TranslitModel::IsLanguageSupported(const std::string& language) {
   TranslitModelProvider provider = GetProvider();
-  return provider.is_language_supported &&
-         provider.is_language_supported(language);
+  if (!provider.is_language_supported) {
+    LOG_FIRST_N(WARNING, 1) << "No transliteration model provider is "
+                               "registered: no language has a model.";
+    return false;
+  }
+  return provider.is_language_supported(language);
 }
 
 bool TranslitModel::IsModelFilesNeeded(const std::string& language) {

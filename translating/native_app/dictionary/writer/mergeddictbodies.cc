@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "absl/status/status.h"
+#include "absl/strings/str_cat.h"
 #include "absl/strings/string_view.h"
 #include "translating/native_app/dictionary/bitstring.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
+#include "util/task/status_macros.h"
 
 namespace translating::native_app::mergeddict::writer {
 namespace {
@@ -300,6 +302,86 @@ absl::StatusOr<Segment> NgramsBody(uint16_t kind, uint32_t firstnum,
   writer.AppendSideTable(runs);
   writer.AppendDataBlock(bits);
   return writer.Finish();
+}
+
+absl::StatusOr<Segment> UpdateBody(uint16_t kind, const Segment& original,
+                                   const Segment& patched) {
+  const std::string& t = original.bytes();
+  const std::string& p = patched.bytes();
+  if (t.size() < kRecordSegmentHeaderSize ||
+      p.size() < kRecordSegmentHeaderSize || p.size() < t.size()) {
+    return absl::InvalidArgumentError(
+        "the patched segment must be at least as long as the original");
+  }
+  const uint32_t t_data = LoadU32(t.data(), 36);
+  const uint32_t p_data = LoadU32(p.data(), 36);
+  if (t_data > t.size()) {
+    return absl::InvalidArgumentError("original data offset out of range");
+  }
+  const uint64_t words = (t.size() - t_data) / 4;
+  if (uint64_t{p_data} + 4 * words > p.size()) {
+    return absl::InvalidArgumentError("patched data would run past its end");
+  }
+  Segment update = patched;
+  std::string& u = *update.mutable_bytes();
+  u[0] = static_cast<char>(kind & 0xFF);
+  u[1] = static_cast<char>(kind >> 8);
+  for (uint64_t j = 0; j < words; ++j) {
+    const uint32_t word =
+        LoadU32(p.data(), p_data + 4 * j) ^ LoadU32(t.data(), t_data + 4 * j);
+    std::memcpy(&u[p_data + 4 * j], &word, sizeof(word));
+  }
+  update.Reseal();
+  return update;
+}
+
+absl::StatusOr<Segment> DecoderOptionsBody(uint16_t kind,
+                                           absl::string_view serialized,
+                                           uint8_t version_major,
+                                           uint8_t version_minor) {
+  SegmentWriter writer =
+      SegmentWriter::Long({kind, version_major, version_minor, 0, 0});
+  writer.Append(absl::StrCat(serialized.size(), ":"));
+  writer.Append(serialized);
+  return writer.Finish();
+}
+
+absl::StatusOr<Segment> LanguageModelBody(uint16_t kind,
+                                          absl::string_view model,
+                                          uint8_t version_major,
+                                          uint8_t version_minor,
+                                          uint32_t padding) {
+  SegmentWriter writer =
+      SegmentWriter::Long({kind, version_major, version_minor, 0, 0});
+  writer.Append(model);
+  writer.Append(std::string(padding, '\0'));
+  return writer.Finish(8);
+}
+
+absl::StatusOr<Segment> ModelBlobBody(uint16_t kind, absl::string_view blob) {
+  SegmentWriter writer = SegmentWriter::Long({kind, 1, 0, 0, 0});
+  writer.AppendU64(blob.size());
+  writer.Append(blob);
+  return writer.Finish(8);
+}
+
+absl::StatusOr<Segment> CompoundSplitterBody(uint16_t kind,
+                                             absl::string_view body) {
+  SegmentWriter writer = SegmentWriter::Short(kind);
+  writer.Append(body);
+  if (writer.size() < kLongSegmentHeaderSize) {
+    writer.Append(std::string(kLongSegmentHeaderSize - writer.size(), '\0'));
+  }
+  ASSIGN_OR_RETURN(Segment segment, writer.Finish());
+  if (LoadU32(segment.bytes().data(), 24) > LoadU32(segment.bytes().data(), 28)) {
+    return absl::InvalidArgumentError(
+        "the body makes the number range words descend");
+  }
+  return segment;
+}
+
+std::string CompoundSplitterText(absl::string_view model) {
+  return absl::StrCat("length=", model.size(), ":", model);
 }
 
 }  // namespace translating::native_app::mergeddict::writer

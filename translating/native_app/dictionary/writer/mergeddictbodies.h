@@ -1,6 +1,7 @@
-// Bodies of the record-bearing segment kinds, for tests and build tools:
-// encodings, sorted word segments, translation values, phrase records in
-// both layouts, n-gram records and transliteration segments.
+// Bodies of the segment kinds, for tests and build tools: encodings, sorted
+// word segments, translation values, phrase records in both layouts, n-gram
+// records, transliteration segments, updates, decoder options, language
+// models, model blobs and compound splitter models.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_WRITER_MERGEDDICTBODIES_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_WRITER_MERGEDDICTBODIES_H_
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "absl/status/statusor.h"
+#include "absl/strings/string_view.h"
 #include "translating/native_app/dictionary/mergeddictbits.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/writer/mergeddictwriter.h"
@@ -87,6 +89,42 @@ absl::StatusOr<Segment> NgramsBody(uint16_t kind, uint32_t firstnum,
                                    const std::vector<NgramRecord>& records,
                                    uint32_t w0, uint32_t w1, uint32_t w2,
                                    std::vector<uint32_t>* numbers);
+
+// An update (kinds 28, 29) that turns the Translates segment `original`
+// into `patched`: patched's header and bytes, its data words exclusive-or
+// original's. Fails when patched is shorter than original or its data would
+// run past its end.
+absl::StatusOr<Segment> UpdateBody(uint16_t kind, const Segment& original,
+                                   const Segment& patched);
+
+// Decoder options (kinds 30, 31): "<byte count>:" and the serialised options
+// at 32.
+absl::StatusOr<Segment> DecoderOptionsBody(uint16_t kind,
+                                           absl::string_view serialized,
+                                           uint8_t version_major,
+                                           uint8_t version_minor);
+
+// A target language model (kinds 10, 11): the model at 32, padded to a
+// multiple of 8 with `padding` more zero bytes. It must start 8-aligned in
+// its file: finish the segment before it with Finish(8).
+absl::StatusOr<Segment> LanguageModelBody(uint16_t kind,
+                                          absl::string_view model,
+                                          uint8_t version_major,
+                                          uint8_t version_minor,
+                                          uint32_t padding = 0);
+
+// A model blob (kinds 34, 35, 38-47): blob_size at 32, the blob at 40; the
+// length is a multiple of 8 so that a reorder model after it stays aligned.
+absl::StatusOr<Segment> ModelBlobBody(uint16_t kind, absl::string_view blob);
+
+// The compound splitter body text at 16 ("length=<n>:" and the model, or
+// anything else for broken models), padded to at least 32 bytes. Fails when
+// the text makes the words at 24 and 28, which the checks read as number
+// range, descend.
+absl::StatusOr<Segment> CompoundSplitterBody(uint16_t kind,
+                                             absl::string_view body);
+// "length=<size>:" and the model.
+std::string CompoundSplitterText(absl::string_view model);
 
 }  // namespace translating::native_app::mergeddict::writer
 

@@ -1,0 +1,95 @@
+// A merged dictionary file built into a translation state (nothing
+// registered for the decoders and models): segments sorted, update patches,
+// compound splitter texts, model views. A state that builds keeps every view
+// inside its file or the patched copy.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "absl/log/check.h"
+#include "translating/native_app/dictionary/mergeddictformat.h"
+#include "translating/native_app/dictionary/mergeddictsanity.h"
+#include "translating/native_app/dictionary/mergeddictstate.h"
+
+namespace {
+
+namespace md = ::translating::native_app::mergeddict;
+
+uint32_t Load32(const std::string& s, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, s.data() + at, 4);
+  return v;
+}
+void Store32(std::string* s, size_t at, uint32_t v) {
+  std::memcpy(&(*s)[at], &v, 4);
+}
+
+// Mutants rarely keep their checksums: store them again.
+void Reseal(std::string* file) {
+  if (file->size() < md::kFileHeaderSize) return;
+  const uint32_t length = Load32(*file, 8);
+  if (length > file->size() || length % 4 != 0 ||
+      length < md::kFileHeaderSize) {
+    return;
+  }
+  size_t offset = md::kFileHeaderSize;
+  for (int n = 0; n < md::kMaxSegments && offset + 16 <= length; ++n) {
+    const uint32_t segment_length = Load32(*file, offset + 8);
+    if (segment_length < 16 || segment_length % 4 != 0 ||
+        segment_length > length - offset) {
+      break;
+    }
+    Store32(file, offset + 12, 0);
+    Store32(file, offset + 12,
+            md::CreateChecksum(file->data() + offset, segment_length));
+    offset += segment_length;
+  }
+  Store32(file, 12, 0);
+  Store32(file, 12, md::CreateChecksum(file->data(), length));
+}
+
+void CheckInside(const void* p, uint64_t size, const uint8_t* begin,
+                 uint64_t length, const md::MergedDictState& state) {
+  if (p == nullptr) return;
+  const auto* bytes = static_cast<const uint8_t*>(p);
+  const bool in_file = bytes >= begin && bytes + size <= begin + length;
+  const uint8_t* patched = state.patched_translates.get();
+  CHECK(in_file || (patched != nullptr && bytes >= patched));
+}
+
+void Build(const std::string& input) {
+  std::vector<uint64_t> buffer((input.size() + 7) / 8);
+  if (!input.empty()) std::memcpy(buffer.data(), input.data(), input.size());
+  const auto* file = reinterpret_cast<const uint8_t*>(buffer.data());
+  md::MergedDictState state;
+  md::InitMergedDict("de", "en", "", "", "", "", "", "", &state);
+  state.files.push_back(
+      md::MemoryArea{file, static_cast<uint32_t>(input.size())});
+  md::InitAndCrosscheckLoadedDict(&state);
+  const uint64_t length = input.size();
+  CheckInside(state.compound_splitter_data, state.compound_splitter_size,
+              file, length, state);
+  CheckInside(state.lm_data, state.lm_size, file, length, state);
+  CheckInside(state.decoder_options_data, state.decoder_options_size, file,
+              length, state);
+  CheckInside(state.reorder_model_data, state.reorder_model_size, file,
+              length, state);
+  CheckInside(state.src_wpm_model_data, state.src_wpm_model_size, file,
+              length, state);
+  CheckInside(state.nmt_graph_data, state.nmt_graph_size, file, length, state);
+  for (const md::GenericSegment* segment : state.translates_segments) {
+    CheckInside(segment, 48, file, length, state);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return 0;
+  std::string input(reinterpret_cast<const char*>(data), size);
+  Reseal(&input);
+  Build(input);
+  return 0;
+}

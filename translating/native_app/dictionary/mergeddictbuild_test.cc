@@ -1,0 +1,601 @@
+// Building a translation state from writer-made packages, with doubles
+// registered for the decoders, models and components that other libraries
+// supply.
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "absl/log/capture_sink.h"
+#include "absl/log/globals.h"
+#include "absl/strings/match.h"
+#include "absl/strings/numbers.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_split.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "nlp/pagelight/decoder/pagelight_decoder.h"
+#include "nlp/pagelight/nmt_decoder/offline_batch_decoder.h"
+#include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
+#include "nlp/preproc/internal/extended_preprocessor.h"
+#include "nlp/preproc/internal/preproc_component.h"
+#include "nlp/prodlm/internal/offline_lm_approx_map.h"
+#include "nlp/pagelight/util/language_utils.h"
+#include "nlp/sweet/translit/api/translit_model.h"
+#include "tools/bilingual_dictionary/dictionary_writer.h"
+#include "translating/native_app/dictionary/mergeddict_testing.h"
+#include "translating/native_app/dictionary/mergeddictstate.h"
+#include "translating/native_app/dictionary/mergeddicttrans.h"
+#include "translating/native_app/dictionary/writer/mergeddictbodies.h"
+#include "translating/offline/dictionary/dictionary.h"
+#include "translating/offline/dictionary/part_of_speech.pb.h"
+#include "translating/offline/rapid_response/stt_rapid_response.h"
+
+namespace nlp {
+
+// Stand-ins for the decompounding and reordering components, which record
+// the options they were configured with.
+std::vector<std::string>& DecompounderOptions() {
+  static auto* options = new std::vector<std::string>;
+  return *options;
+}
+
+class PreprocDecompounder : public PreprocComponent {
+ public:
+  void Initialize(const std::string& options) override {
+    DecompounderOptions().push_back(options);
+  }
+};
+REGISTER_NLP_COMPONENT(PreprocComponent, PreprocDecompounder);
+
+}  // namespace nlp
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using writer::Segment;
+
+// Options text: "<count>:<source>|<target>|<text-mode todo>".
+absl::Status ParseTestOptions(absl::string_view data, DecoderOptions* out) {
+  const size_t colon = data.find(':');
+  size_t count = 0;
+  if (colon == absl::string_view::npos ||
+      !absl::SimpleAtoi(data.substr(0, colon), &count) ||
+      data.size() - colon - 1 < count) {
+    return absl::InvalidArgumentError("bad options");
+  }
+  std::vector<std::string> fields =
+      absl::StrSplit(data.substr(colon + 1, count), '|');
+  if (fields.size() != 3 || !LanguageFromCode(fields[0], &out->source_language) ||
+      !LanguageFromCode(fields[1], &out->target_language)) {
+    return absl::InvalidArgumentError("bad options");
+  }
+  out->mode_options[pagelight::TEXT].preproc_todo = fields[2];
+  return absl::OkStatus();
+}
+
+class FakeDecoder : public PagelightDecoder {
+ public:
+  explicit FakeDecoder(const DecoderOptions& options) : options_(options) {}
+  std::vector<TranslationEntry> Decode2(
+      const std::vector<std::pair<int, std::string>>&, const PhraseTable&,
+      bool) override {
+    return {};
+  }
+  const DecoderModeOptions& GetModeOptions() const override {
+    return options_.mode_options.at(pagelight::TEXT);
+  }
+  const DecoderOptions& GetOptions() const override { return options_; }
+
+ private:
+  DecoderOptions options_;
+};
+
+// Model text "unused=<n>": the model leaves n bytes of its data unread.
+class FakeLM : public OfflineLMApproxMap {
+ public:
+  std::string GetVocabFingerprintingName() const override {
+    return "Thumbprint";
+  }
+};
+
+class FakeTranslit : public translit::api::TranslitModel {
+ public:
+  std::string GetTransliteration(const std::string& text) override {
+    return text;
+  }
+};
+
+void RegisterDoubles() {
+  RegisterDecoderOptionsParser(ParseTestOptions);
+  RegisterPagelightDecoderFactory([](const DecoderOptions& options)
+                                      -> absl::StatusOr<std::unique_ptr<PagelightDecoder>> {
+    return std::make_unique<FakeDecoder>(options);
+  });
+  RegisterOfflineLMApproxMapOpener(
+      [](void* data, uint64_t size, int, uint64_t* used)
+          -> absl::StatusOr<std::unique_ptr<OfflineLMApproxMap>> {
+        const absl::string_view text(static_cast<const char*>(data), size);
+        uint64_t unused = 0;
+        const size_t end = text.find(';');
+        if (!absl::StartsWith(text, "unused=") ||
+            !absl::SimpleAtoi(text.substr(7, end - 7), &unused)) {
+          return absl::InvalidArgumentError("bad model");
+        }
+        *used = size - unused;
+        return std::make_unique<FakeLM>();
+      });
+}
+
+void ResetDoubles() {
+  RegisterDecoderOptionsParser(nullptr);
+  RegisterPagelightDecoderFactory(nullptr);
+  RegisterOfflineLMApproxMapOpener(nullptr);
+  corvin_nmt::RegisterOfflineBatchDecoderFactory(nullptr);
+  translit::api::RegisterTranslitModelProvider({});
+}
+
+std::string OptionsText(absl::string_view source, absl::string_view target,
+                        absl::string_view todo) {
+  const std::string payload = absl::StrCat(source, "|", target, "|", todo);
+  return payload;
+}
+
+Segment Must(absl::StatusOr<Segment> segment) {
+  EXPECT_TRUE(segment.ok()) << segment.status();
+  return segment.ok() ? *segment : Segment();
+}
+
+class BuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterDoubles();
+    dir_ = ::testing::TempDir() + "build_XXXXXX";
+    ASSERT_NE(mkdtemp(&dir_[0]), nullptr);
+  }
+  void TearDown() override { ResetDoubles(); }
+
+  // Sets the state up for the pair from the package directory and builds it
+  // over one file of the basic segments followed by `extra` (or preceded,
+  // for models that must start 8-aligned right after the header).
+  bool Build(const std::vector<Segment>& extra, std::string src = "de",
+             std::string trg = "en", bool extra_first = false) {
+    std::vector<Segment> segments = BasicSegments();
+    segments.insert(extra_first ? segments.begin() : segments.end(),
+                    extra.begin(), extra.end());
+    files_.Add(DictionaryFile("de", "en", segments));
+    InitMergedDict(src, trg, stt_path_, "", stt_path_, "", "", dir_, &state_);
+    state_.fallback_to_pb_path = "";
+    state_.files = {files_.areas().back()};
+    return InitAndCrosscheckLoadedDict(&state_);
+  }
+
+  bool Logged(absl::string_view text) const {
+    for (const std::string& message : log_.Messages()) {
+      if (absl::StrContains(message, text)) return true;
+    }
+    return false;
+  }
+
+  absl::CaptureLogSink log_;
+  std::string dir_;
+  std::string stt_path_;
+  writer::DictionaryFiles files_;
+  MergedDictState state_;
+};
+
+TEST_F(BuildTest, BasicPackageBuildsWithoutOptionalParts) {
+  ASSERT_TRUE(Build({}));
+  EXPECT_EQ(state_.src_language, i18n::languages::GERMAN);
+  EXPECT_EQ(state_.trg_language, i18n::languages::ENGLISH);
+  EXPECT_NE(state_.preprocessor, nullptr);
+  EXPECT_FALSE(state_.is_pbmt_supported);
+  EXPECT_EQ(state_.decoders[0], nullptr);
+  EXPECT_EQ(state_.offline_translator, nullptr);
+  EXPECT_EQ(state_.nmt_decoder, nullptr);
+  EXPECT_EQ(state_.src_word_segments.size(), 1u);
+  EXPECT_EQ(state_.trg_segments.size(), 1u);
+  EXPECT_FALSE(state_.c2c_converter.has_value());
+  EXPECT_TRUE(Logged("stashbox file uri map is empty."));
+}
+
+TEST_F(BuildTest, SecondEncodingIsTheSourceOneInDirectionOne) {
+  EncodingSegment first = writer::LatinOneByteEncoding();
+  first.dictFlags = 1;
+  EncodingSegment second = writer::LatinOneByteEncoding();
+  second.dictFlags = 6;
+  std::vector<Segment> extra = {Must(writer::EncodingBody(first)),
+                                Must(writer::EncodingBody(second))};
+  ASSERT_TRUE(Build(extra, "en", "de"));
+  EXPECT_EQ(state_.direction, 1u);
+  EXPECT_EQ(state_.dict_flags, 2u);
+  EXPECT_NE(state_.src_encoding, state_.trg_encoding);
+  EXPECT_EQ(state_.src_encoding->dictFlags, 6u);
+}
+
+TEST_F(BuildTest, UpdatePatchesTheTranslatesSegment) {
+  auto old_trans = Must(writer::TranslatesBody(kSegTranslatesLangA, 1,
+                                               {writer::TargetReference(1, 8)},
+                                               23, 9));
+  auto new_trans = Must(writer::TranslatesBody(
+      kSegTranslatesLangA, 1, {writer::TargetReference(5, 16)}, 23, 9));
+  auto update = Must(writer::UpdateBody(kSegUpdateLangA, old_trans, new_trans));
+  ASSERT_TRUE(Build({old_trans, update}));
+  ASSERT_NE(state_.patched_translates, nullptr);
+  EXPECT_EQ(GetTransTarget(state_, 1), writer::TargetReference(5, 16));
+}
+
+TEST_F(BuildTest, UpdateIgnoredBesideTwoTranslatesOrWhenShorter) {
+  auto trans = Must(writer::TranslatesBody(kSegTranslatesLangA, 1,
+                                           {writer::TargetReference(1, 8)},
+                                           23, 9));
+  auto other = Must(writer::TranslatesBody(kSegTranslatesLangA, 1,
+                                           {writer::TargetReference(5, 16)},
+                                           23, 9));
+  auto update = Must(writer::UpdateBody(kSegUpdateLangA, trans, other));
+  ASSERT_TRUE(Build({trans, trans, update}));
+  EXPECT_EQ(state_.patched_translates, nullptr);
+
+  auto longer = Must(writer::TranslatesBody(
+      kSegTranslatesLangA, 1,
+      std::vector<uint32_t>(40, writer::TargetReference(1, 8)), 23, 9));
+  MergedDictState state;
+  files_.Add(DictionaryFile("de", "en", [&] {
+    std::vector<Segment> s = BasicSegments();
+    s.push_back(longer);
+    s.push_back(update);  // shorter than `longer`
+    return s;
+  }()));
+  InitMergedDict("de", "en", "", "", "", "", "", dir_, &state);
+  state.files = {files_.areas().back()};
+  ASSERT_TRUE(InitAndCrosscheckLoadedDict(&state));
+  EXPECT_EQ(state.patched_translates, nullptr);
+  EXPECT_EQ(GetTransTarget(state, 1), writer::TargetReference(1, 8));
+
+  // Data that would run past the update's own end.
+  Segment past = update;
+  const uint32_t length = past.length();
+  std::memcpy(&(*past.mutable_bytes())[36], &length, 4);
+  past.Reseal();
+  MergedDictState third;
+  files_.Add(DictionaryFile("de", "en", [&] {
+    std::vector<Segment> s = BasicSegments();
+    s.push_back(trans);
+    s.push_back(past);
+    return s;
+  }()));
+  InitMergedDict("de", "en", "", "", "", "", "", dir_, &third);
+  third.files = {files_.areas().back()};
+  ASSERT_TRUE(InitAndCrosscheckLoadedDict(&third));
+  EXPECT_EQ(third.patched_translates, nullptr);
+}
+
+TEST_F(BuildTest, CompoundSplitterModelGoesIntoTheSpecification) {
+  absl::SetVLogLevel("mergeddictstate", 1);
+  nlp::DecompounderOptions().clear();
+  const std::string model = "0123456789ab";
+  ASSERT_TRUE(Build({Must(writer::CompoundSplitterBody(
+      kSegCompoundSplitterModelA, writer::CompoundSplitterText(model)))}));
+  absl::SetVLogLevel("mergeddictstate", 0);
+  EXPECT_EQ(state_.compound_splitter_size, 12u);
+  EXPECT_TRUE(Logged("PreprocDecompounder/decomp_src:model_spec=#BINDATA#12:" +
+                     model + ","));
+  ASSERT_EQ(nlp::DecompounderOptions().size(), 1u);
+  EXPECT_THAT(nlp::DecompounderOptions()[0], HasSubstr(model));
+}
+
+TEST_F(BuildTest, BadCompoundSplitterSizesGiveNoDecompounder) {
+  struct Case {
+    std::string body;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"length=zz:0123456789ab", "Failed to parse compound splitter model size"},
+      {"size=12:0123456789ab", "Failed to load compound splitter model"},
+      {"length=99:0123456789ab", "exceeds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    nlp::DecompounderOptions().clear();
+    log_.Clear();
+    MergedDictState state;
+    files_.Add(DictionaryFile("de", "en", [&] {
+      std::vector<Segment> s = BasicSegments();
+      s.push_back(Must(writer::CompoundSplitterBody(kSegCompoundSplitterModelA,
+                                                    c.body)));
+      return s;
+    }()));
+    InitMergedDict("de", "en", "", "", "", "", "", dir_, &state);
+    state.files = {files_.areas().back()};
+    EXPECT_TRUE(InitAndCrosscheckLoadedDict(&state));
+    EXPECT_EQ(state.compound_splitter_size, 0u);
+    EXPECT_TRUE(nlp::DecompounderOptions().empty());
+    EXPECT_TRUE(Logged(c.log));
+  }
+}
+
+TEST_F(BuildTest, DecoderOptionsVersionOneZeroRenamesUpp) {
+  const std::string options = OptionsText("de", "en", "upp:lc:upp:uppx");
+  ASSERT_TRUE(Build({Must(writer::DecoderOptionsBody(kSegDecoderOptionsLangA,
+                                                     options, 1, 0))}));
+  EXPECT_TRUE(state_.is_pbmt_supported);
+  EXPECT_EQ(state_.decoder_options.mode_options[pagelight::TEXT].preproc_todo,
+            "upp_noseg:lc:upp_noseg:uppx");
+  for (const auto& decoder : state_.decoders) EXPECT_NE(decoder, nullptr);
+}
+
+TEST_F(BuildTest, DecoderOptionsOfAnUnknownVersionAreKept) {
+  const std::string options = OptionsText("de", "en", "upp");
+  ASSERT_TRUE(Build({Must(writer::DecoderOptionsBody(kSegDecoderOptionsLangA,
+                                                     options, 1, 2))}));
+  EXPECT_TRUE(Logged("Invalid decoder options version."));
+  EXPECT_EQ(state_.decoder_options.mode_options[pagelight::TEXT].preproc_todo,
+            "upp");
+}
+
+TEST_F(BuildTest, DecoderOptionsForAnotherPairFail) {
+  const std::string options = OptionsText("fr", "en", "upp");
+  EXPECT_FALSE(Build({Must(writer::DecoderOptionsBody(kSegDecoderOptionsLangA,
+                                                      options, 1, 1))}));
+  EXPECT_TRUE(Logged("FAIL decoder options src lang not OK."));
+  EXPECT_TRUE(Logged("Decoder options check failed."));
+}
+
+TEST_F(BuildTest, LanguageModelChecks) {
+  struct Case {
+    uint8_t minor;
+    std::string model;
+    uint32_t padding;
+    bool built;
+    std::string log;
+  };
+  // The segment holds the model text and the padding; the fake model
+  // leaves the bytes its text names unread.
+  const Case cases[] = {
+      {2, "unused=0;", 7, false, "Invalid trg lm version number."},
+      {0, "unused=16;", 6, false, "FAIL lm size not OK."},
+      {1, "unused=15;", 6, true, ""},
+      {0, "broken", 2, false, "FAIL lm data not OK."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    log_.Clear();
+    MergedDictState state;
+    std::vector<Segment> s = {Must(writer::LanguageModelBody(
+        kSegTargetLangModelLangB, c.model, 1, c.minor, c.padding))};
+    const std::vector<Segment> basic = BasicSegments();
+    s.insert(s.end(), basic.begin(), basic.end());
+    files_.Add(DictionaryFile("de", "en", s));
+    InitMergedDict("de", "en", "", "", "", "", "", dir_, &state);
+    state.files = {files_.areas().back()};
+    EXPECT_EQ(InitAndCrosscheckLoadedDict(&state), c.built);
+    if (!c.built) {
+      EXPECT_TRUE(Logged(c.log));
+      EXPECT_TRUE(Logged("LM check failed."));
+    } else {
+      EXPECT_NE(state.lm, nullptr);
+    }
+  }
+}
+
+TEST_F(BuildTest, MissingLibrariesFailTheBuildNamingThem) {
+  ResetDoubles();
+  EXPECT_FALSE(Build({Must(writer::DecoderOptionsBody(
+      kSegDecoderOptionsLangA, OptionsText("de", "en", "upp"), 1, 1))}));
+  EXPECT_TRUE(Logged("no phrase-based decoder options parser is registered"));
+
+  RegisterDecoderOptionsParser(ParseTestOptions);
+  MergedDictState state;
+  files_.Add(DictionaryFile("de", "en", [&] {
+    std::vector<Segment> s = BasicSegments();
+    s.push_back(Must(writer::DecoderOptionsBody(
+        kSegDecoderOptionsLangA, OptionsText("de", "en", "upp"), 1, 1)));
+    return s;
+  }()));
+  InitMergedDict("de", "en", "", "", "", "", "", dir_, &state);
+  state.files = {files_.areas().back()};
+  EXPECT_FALSE(InitAndCrosscheckLoadedDict(&state));
+  EXPECT_TRUE(Logged("no phrase-based decoder is registered"));
+}
+
+TEST_F(BuildTest, LanguageModelWithoutItsLibraryFails) {
+  ResetDoubles();
+  EXPECT_FALSE(Build({Must(writer::LanguageModelBody(
+                         kSegTargetLangModelLangB, "unused=0;", 1, 0, 7))},
+                     "de", "en", /*extra_first=*/true));
+  EXPECT_TRUE(Logged("no language model is registered"));
+  EXPECT_TRUE(Logged("LM check failed."));
+}
+
+TEST_F(BuildTest, ReorderModelWithoutItsComponentFails) {
+  EXPECT_FALSE(Build({Must(writer::ModelBlobBody(kSegReorderModelLangA,
+                                                 std::string(16, 'r')))},
+                     "de", "en", /*extra_first=*/true));
+  EXPECT_TRUE(Logged("PreprocWordReorderer"));
+}
+
+TEST_F(BuildTest, NeuralGraphNeedsItsCompanions) {
+  EXPECT_FALSE(Build({Must(writer::ModelBlobBody(kSegNMTGraphLangA, "graph"))}));
+  EXPECT_TRUE(Logged("mergeddictstate->src_wpm_model_data"));
+
+  log_.Clear();
+  MergedDictState state;
+  files_.Add(DictionaryFile("de", "en", [&] {
+    std::vector<Segment> s = BasicSegments();
+    s.push_back(Must(writer::ModelBlobBody(kSegNMTGraphLangA, "graph")));
+    s.push_back(Must(writer::ModelBlobBody(kSegSrcWPMModelLangA, "\xFF\xFF")));
+    return s;
+  }()));
+  InitMergedDict("de", "en", "", "", "", "", "", dir_, &state);
+  state.files = {files_.areas().back()};
+  EXPECT_FALSE(InitAndCrosscheckLoadedDict(&state));
+  EXPECT_TRUE(Logged("Failed to create the preprocessor"));
+}
+
+// A package for "zh-Hant" is set up with its dictionary name.
+class FakeBatchDecoder : public corvin_nmt::OfflineBatchDecoderEigen {
+ public:
+  explicit FakeBatchDecoder(const corvin_nmt::OfflineBatchDecoderSpec& spec)
+      : spec(spec) {}
+  void Decode(const std::vector<std::string>&, ThreadPool*,
+              std::vector<std::unique_ptr<translating::offline::DecodeOut>>*)
+      override {}
+  corvin_nmt::OfflineBatchDecoderSpec spec;
+};
+
+TEST_F(BuildTest, BuiltInNeuralDecoderOverSegmentViews) {
+  corvin_nmt::RegisterOfflineBatchDecoderFactory(
+      [](const corvin_nmt::OfflineBatchDecoderSpec& spec)
+          -> absl::StatusOr<std::unique_ptr<corvin_nmt::OfflineBatchDecoderEigen>> {
+        return std::make_unique<FakeBatchDecoder>(spec);
+      });
+  nlp::WordPieceModelBuilder model;
+  model.Basics({"\xE2\x96\x81", "\xE2\x96\x85", "h", "a", "u", "s"});
+  nlp::NMTDecoderOptions options;
+  options.set_preproc_todo("upp:wpm");
+  ASSERT_TRUE(Build({Must(writer::ModelBlobBody(kSegSrcWPMModelLangA,
+                                                model.Serialized())),
+                     Must(writer::ModelBlobBody(kSegSrcWPMVocabLangA, "sv")),
+                     Must(writer::ModelBlobBody(kSegTrgWPMVocabLangA, "tv")),
+                     Must(writer::ModelBlobBody(kSegNMTDecOptionsLangA,
+                                                options.SerializeAsString())),
+                     Must(writer::ModelBlobBody(kSegNMTGraphLangA, "graph"))}));
+  ASSERT_NE(state_.nmt_decoder, nullptr);
+  EXPECT_EQ(state_.offline_translator, nullptr);
+  EXPECT_EQ(state_.nmt_decoder_options.preproc_todo(), "upp:wpm");
+  const auto& spec =
+      static_cast<const FakeBatchDecoder&>(*state_.nmt_decoder).spec;
+  EXPECT_EQ(absl::string_view(static_cast<const char*>(spec.graph_data),
+                              spec.graph_size),
+            "graph");
+  EXPECT_EQ(absl::string_view(static_cast<const char*>(spec.trg_vocab_data),
+                              spec.trg_vocab_size),
+            "tv");
+
+  // Without the decoder's library the build fails naming it.
+  log_.Clear();
+  corvin_nmt::RegisterOfflineBatchDecoderFactory(nullptr);
+  MergedDictState state;
+  InitMergedDict("de", "en", "", "", "", "", "", dir_, &state);
+  state.files = {files_.areas().back()};
+  EXPECT_FALSE(InitAndCrosscheckLoadedDict(&state));
+  EXPECT_TRUE(Logged("no recurrent neural decoder is registered"));
+}
+
+TEST_F(BuildTest, ChineseCreatesTheConverter) {
+  const std::string chinese = pagelight::GetDLCNameForPageLightLang("zh-Hant");
+  files_.Add(DictionaryFile("en", "zh", BasicSegments()));
+  for (const auto& [src, trg] : {std::pair<std::string, std::string>{chinese, "en"},
+                                 {"en", chinese}}) {
+    MergedDictState state;
+    PackageFileInfo none;
+    InitMergedDict(src, trg, PackageFileInfo{dir_, {}}, none, none, none, none,
+                   "", "", "", "", &state);
+    state.files = {files_.areas().back()};
+    ASSERT_TRUE(InitAndCrosscheckLoadedDict(&state));
+    EXPECT_TRUE(state.c2c_converter.has_value());
+  }
+}
+
+TEST_F(BuildTest, BrokenFilesFailTheFileCheck) {
+  const std::string file = DictionaryFile("de", "en", BasicSegments());
+  writer::DictionaryFiles files;
+  files.Add(file.substr(0, 20));
+  files.Add(file);
+  for (std::vector<MemoryArea> list :
+       {std::vector<MemoryArea>{MemoryArea{nullptr, 0}}, files.areas()}) {
+    MergedDictState state;
+    InitMergedDict("de", "en", "", "", "", "", "", dir_, &state);
+    state.files = list;
+    EXPECT_FALSE(InitAndCrosscheckLoadedDict(&state));
+    EXPECT_TRUE(Logged("File check failed."));
+  }
+}
+
+TEST_F(BuildTest, UnsafeOrUnknownCodesFail) {
+  EXPECT_FALSE(Build({}, "../x", "en"));
+  EXPECT_TRUE(Logged("FAIL LoadedDict wrong srccode."));
+  log_.Clear();
+  EXPECT_FALSE(Build({}, "de", "a/b"));
+  EXPECT_TRUE(Logged("FAIL LoadedDict wrong targcode."));
+}
+
+TEST_F(BuildTest, TransliterationModelsFromTheProvider) {
+  translit::api::TranslitModelProvider provider;
+  provider.is_language_supported = [](const std::string& language) {
+    return language == "de";
+  };
+  provider.is_model_files_needed = [](const std::string&) { return false; };
+  provider.create_from_directory =
+      [](const std::string&, const std::string&, const std::string&)
+      -> absl::StatusOr<std::unique_ptr<translit::api::TranslitModel>> {
+    return std::make_unique<FakeTranslit>();
+  };
+  translit::api::RegisterTranslitModelProvider(provider);
+  ASSERT_TRUE(Build({}));
+  EXPECT_NE(state_.src_translit_model, nullptr);
+  EXPECT_EQ(state_.trg_translit_model, nullptr);
+}
+
+class CompanionTest : public BuildTest {
+ protected:
+  void WriteFile(const std::string& name, const std::string& bytes) {
+    ASSERT_TRUE(writer::WriteFileBytes(dir_ + "/" + name, bytes).ok());
+  }
+};
+
+TEST_F(CompanionTest, UnparsableModelSpecFails) {
+  const std::string nmt = dir_ + "/translate_deen";
+  ASSERT_EQ(mkdir(nmt.c_str(), 0755), 0);
+  WriteFile("translate_deen/translation_model.pb", "\xFF\xFF\xFF");
+  WriteFile("translate_deen/processor_spec.pb", "");
+  EXPECT_FALSE(Build({}));
+  EXPECT_TRUE(Logged("Failed to initialize V2 translator: "));
+  EXPECT_TRUE(Logged("Failed to parse pb: " + nmt + "/translation_model.pb"));
+}
+
+TEST_F(CompanionTest, RuleFiles) {
+  WriteFile("stt_rapid_response_de_en.pb.bin", "");
+  ASSERT_TRUE(Build({}));
+  EXPECT_EQ(state_.stt_rapid_response, nullptr);
+
+  WriteFile("stt_rapid_response_de_en.pb.bin", "\xFF\xFF\xFF garbage");
+  EXPECT_FALSE(Build({}));
+  EXPECT_TRUE(Logged("stt_rapid_response_de_en.pb.bin"));
+
+  log_.Clear();
+  stt_path_ = dir_;  // a directory cannot be read as a rule file
+  EXPECT_FALSE(Build({}));
+}
+
+TEST_F(CompanionTest, BilingualDictionaryPackage) {
+  PackageFileInfo none;
+  PackageFileInfo dictionary{dir_, {}};
+  files_.Add(DictionaryFile("de", "en", BasicSegments()));
+  InitMergedDict("de", "en", PackageFileInfo{dir_, {}}, none, none, none,
+                 dictionary, "", "", "", "", &state_);
+  state_.files = {files_.areas().back()};
+  EXPECT_FALSE(InitAndCrosscheckLoadedDict(&state_));
+
+  auto contents = translating::offline::dictionary::BuildDictionaryContents(
+      "de", "en", "2023-05-17", {{"haus", "house", nlp_lex::NOUN}});
+  ASSERT_TRUE(contents.ok()) << contents.status();
+  WriteFile("dictionary.bin",
+            translating::offline::dictionary::SerializeDictionary(*contents));
+  MergedDictState state;
+  InitMergedDict("de", "en", PackageFileInfo{dir_, {}}, none, none, none,
+                 dictionary, "", "", "", "", &state);
+  ASSERT_TRUE(InitAndCrosscheckLoadedDict(&state));
+  EXPECT_NE(state.dictionary, nullptr);
+  EXPECT_TRUE(IsValidDictionary(state));
+  EXPECT_EQ(GetBuildDate(state), 20230517u);
+}
+
+}  // namespace
+}  // namespace translating::native_app::mergeddict
