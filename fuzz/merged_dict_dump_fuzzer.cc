@@ -25,7 +25,7 @@ namespace md = ::translating::native_app::mergeddict;
 // time.
 constexpr uint64_t kMaxNumbers = 1 << 14;
 
-using ::fuzz::Reseal;
+using ::lw_fuzz::Reseal;
 
 FILE* Sink() {
   static FILE* const sink = std::fopen("/dev/null", "w");

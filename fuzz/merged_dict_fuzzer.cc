@@ -21,8 +21,8 @@ namespace {
 
 namespace md = ::translating::native_app::mergeddict;
 
-using ::fuzz::Load32;
-using ::fuzz::Reseal;
+using ::lw_fuzz::Load32;
+using ::lw_fuzz::Reseal;
 
 void Check(const std::string& input) {
   // 8-aligned, as the engine's file buffers are.

@@ -11,7 +11,7 @@
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/mergeddictsanity.h"
 
-namespace fuzz {
+namespace lw_fuzz {
 
 inline uint32_t Load32(const std::string& s, size_t at) {
   uint32_t v;
@@ -49,6 +49,6 @@ inline void Reseal(std::string* file) {
   Store32(file, 12, md::CreateChecksum(file->data(), length));
 }
 
-}  // namespace fuzz
+}  // namespace lw_fuzz
 
 #endif  // FUZZ_MERGED_DICT_RESEAL_H_

@@ -18,7 +18,7 @@ namespace {
 
 namespace md = ::translating::native_app::mergeddict;
 
-using ::fuzz::Reseal;
+using ::lw_fuzz::Reseal;
 
 void CheckInside(const void* p, uint64_t size, const uint8_t* begin,
                  uint64_t length, const md::MergedDictState& state) {
