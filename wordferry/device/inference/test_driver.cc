@@ -104,7 +104,9 @@ TestDriver::TestDriver(TestDriverOptions options)
   for (int i = 0; i < std::max(1, options.dispatch_queue_count); ++i) {
     dispatch_queues_.push_back(std::make_unique<Queue>(
         this, absl::StrCat(options.name, ":", i),
-        DeviceQueueCaps::kTransfer | DeviceQueueCaps::kDispatch));
+        options.dispatch_only_queues
+            ? DeviceQueueCaps::kDispatch
+            : DeviceQueueCaps::kTransfer | DeviceQueueCaps::kDispatch));
   }
 }
 

@@ -45,6 +45,8 @@ struct TestDriverOptions {
   // Device-local memory that cannot use buffers of other allocators, in
   // place of host-local memory that counts as device-visible.
   bool device_local = false;
+  // Dispatch queues without the transfer capability.
+  bool dispatch_only_queues = false;
 };
 
 class TestDriver : public DeviceDriver {
