@@ -47,6 +47,8 @@ struct TestDriverOptions {
   bool device_local = false;
   // Dispatch queues without the transfer capability.
   bool dispatch_only_queues = false;
+  // With `device_local`: whether host-visible device-local memory exists.
+  bool host_visible_device_memory = true;
 };
 
 class TestDriver : public DeviceDriver {

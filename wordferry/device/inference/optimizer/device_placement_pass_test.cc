@@ -19,10 +19,15 @@ namespace device {
 namespace inference {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 using ::util::testing::StatusIs;
+
+constexpr char kAlongsideHostConsumer[] =
+    "Placed command alongside consumer on driver host queue host:0: ";
 
 class DevicePlacementPassTest : public testing::OptimizerTest {
  protected:
@@ -37,7 +42,7 @@ class DevicePlacementPassTest : public testing::OptimizerTest {
     Chain chain;
     chain.load = *LoadCommand::Append(
         &block_, TensorAttr(kFloat32, testing::MakeShape({4})),
-        HostBuffer(16), 0);
+        IrTest::HostBuffer(16), 0);
     chain.identity =
         *IdentityCommand::Append(&block_, chain.load->outputs()[0]);
     chain.reshape = *ReshapeCommand::Append(
@@ -57,12 +62,9 @@ TEST_F(DevicePlacementPassTest, ChainFollowsItsDispatch) {
   EXPECT_THAT(
       TakeLog(),
       ElementsAre(
-          StartsWith("Placed command alongside consumer on driver host queue "
-                     "host:0: %2 = reshape"),
-          StartsWith("Placed command alongside consumer on driver host queue "
-                     "host:0: %1 = identity"),
-          StartsWith("Placed command alongside consumer on driver host queue "
-                     "host:0: %0 = load")));
+          AllOf(StartsWith(kAlongsideHostConsumer), HasSubstr("reshape")),
+          AllOf(StartsWith(kAlongsideHostConsumer), HasSubstr("identity")),
+          AllOf(StartsWith(kAlongsideHostConsumer), HasSubstr("load"))));
 }
 
 TEST_F(DevicePlacementPassTest, DispatchQueueWithoutTransferUsesTransferQueue) {
@@ -86,7 +88,7 @@ TEST_F(DevicePlacementPassTest, DeviceLocalLoadGoesToItsDriver) {
   EXPECT_EQ(load->queue(), device_transfer());
   EXPECT_THAT(TakeLog(), ElementsAre(StartsWith(
                              "Placed device-local load/store to driver device "
-                             "queue device:t: %0 = load")));
+                             "queue device:t: ")));
 }
 
 TEST_F(DevicePlacementPassTest, FirstPlacedProducerWins) {

@@ -92,6 +92,29 @@ class OptimizerTest : public IrTest {
     return *command;
   }
 
+  // Host memory that the host driver's queues can use, and that the
+  // device-local driver cannot.
+  std::shared_ptr<Buffer> HostBuffer(size_t length) {
+    auto buffer = host_.allocator()->Allocate(
+        MemoryType::kDeviceVisible,
+        BufferUsage::kTransfer | BufferUsage::kMapping |
+            BufferUsage::kDispatch,
+        length);
+    EXPECT_TRUE(buffer.ok()) << buffer.status();
+    return *buffer;
+  }
+
+  template <typename T>
+  Value* ValueWithData(const TensorAttr& attr, const std::vector<T>& data) {
+    auto made = allocator_.Allocate(attr);
+    EXPECT_TRUE(made.ok()) << made.status();
+    Value* value = *made;
+    std::shared_ptr<Buffer> buffer = HostBuffer(sizeof(T) * data.size());
+    EXPECT_TRUE(buffer->WriteData(0, data.data(), sizeof(T) * data.size()).ok());
+    EXPECT_TRUE(value->MakeBuffer(buffer).ok());
+    return value;
+  }
+
   Value* NewValue(std::vector<int> dims, DataType type = kFloat32) {
     auto value = allocator_.Allocate(TensorAttr(type, MakeShape(dims)));
     EXPECT_TRUE(value.ok()) << value.status();
