@@ -127,6 +127,9 @@ class ManagedQueue::Rep {
         id(id) {}
 
   ManagedQueue embedded;
+  // Set when the handle is gone; closures then still submit through
+  // `embedded`.
+  std::atomic<bool> orphaned{false};
   std::string name;
   ManagedQueueOptions options;
   ThreadManager::Rep* manager;
@@ -222,6 +225,8 @@ void AddToChosenPool(ThreadManager::Rep* rep, ManagedQueue::Rep* q_rep,
   }
 }
 
+void TMCountAllWorkFromQueue(ManagedQueue::Rep* q_rep);
+
 bool TMQueueAdd(ThreadManager::Rep* rep, absl::AnyInvocable<void() &&> cb,
                 ManagedQueue::Rep* q_rep, int limit, int flags) {
   CHECK(cb != nullptr);
@@ -232,6 +237,9 @@ bool TMQueueAdd(ThreadManager::Rep* rep, absl::AnyInvocable<void() &&> cb,
     if ((flags & kDecAddAfter) == 0 &&
         q_rep->options.max_concurrent == INT_MAX) {
       AddToChosenPool(rep, q_rep, std::move(fn), 0);
+      // Once the handle is gone, only counted items keep the queue alive:
+      // count what the handle's own count may have missed.
+      if (q_rep->orphaned.load()) TMCountAllWorkFromQueue(q_rep);
       return true;
     }
     q_rep->mu.Lock();
@@ -507,8 +515,8 @@ void TMRunCreationPolicy(ThreadManager::Rep* rep, TMPool* pool, int64_t now,
   action->delay_ms = 20;
   rep->policy->Eval(state, action);
   CHECK(action->delay_ms >= 0);
-  CHECK(action->desired_threads < 0 || action->create == false)
-      << "action->desired_threads >= 0 && action->create == false";
+  TM_CHECK(action->desired_threads < 0 || action->create == false,
+           "action->desired_threads >= 0 && action->create == false");
   if (action->delay_ms > 1000) action->delay_ms = 1000;
   if (action->delay_ms == 0 && action->desired_threads < 0) {
     action->delay_ms = 1;
@@ -657,6 +665,7 @@ bool OverseerPass(WatchDog* dog, absl::Duration* wait) {
 }
 
 void TMOverseer() {
+  VLOG(3) << "TMOverseer entry.";
   WatchDog dog("ThreadManager overseer", absl::Seconds(300));
   dog.SetCallback(NewPermanentCallback(&internal::TMOverseerTimeout));
   util::Clock* clock = util::Clock::RealClock();
@@ -904,6 +913,7 @@ ManagedQueue::~ManagedQueue() {
     absl::MutexLock lock(qu_mu);
     qu_set->erase(this);
   }
+  rep_->orphaned.store(true);
   TMCountAllWorkFromQueue(rep_);
   bool delete_rep;
   {
@@ -936,6 +946,8 @@ bool ManagedQueue::ScheduleIfReadyToRun(absl::AnyInvocable<void() &&> fn) {
 }
 
 void ManagedQueue::AddAfter(absl::Duration delay, Closure* closure) {
+  // Refused here rather than later on the timer thread.
+  TM_CHECK(closure != nullptr, "cb != nullptr");
   ThreadManager::Rep* manager = rep_->manager;
   Rep* q_rep = rep_;
   Closure* delayed = util::functional::ToCallback(

@@ -175,6 +175,33 @@ TEST(ThreadManagerTest, HandleDestroyedWhileRunningFreesQueueAfterLast) {
   EXPECT_TRUE(finished.load());
 }
 
+// A closure that submits to its own queue after the handle is gone keeps
+// the queue alive for the new work.
+TEST(ThreadManagerTest, OrphanedUnlimitedQueueTakesWorkFromItsClosures) {
+  auto manager = std::make_unique<ThreadManager>("resubmit", ManagerOptions());
+  ManagedQueue* q = manager->NewQueue("resubmit", ManagedQueueOptions());
+  absl::Notification started, release;
+  std::atomic<int> followers{0};
+  q->Schedule([&] {
+    started.Notify();
+    release.WaitForNotification();
+    for (int i = 0; i < 3; ++i) {
+      Executor::CurrentExecutor()->Schedule([&] {
+        absl::SleepFor(absl::Milliseconds(20));
+        EXPECT_EQ(
+            static_cast<ManagedQueue*>(Executor::CurrentExecutor())->name(),
+            "resubmit");
+        followers.fetch_add(1);
+      });
+    }
+  });
+  started.WaitForNotification();
+  delete q;
+  release.Notify();
+  manager.reset();
+  EXPECT_EQ(followers.load(), 3);
+}
+
 TEST(ThreadManagerTest, QueueStatsListsEveryLiveQueue) {
   ThreadManager manager("stats", ManagerOptions());
   std::unique_ptr<ManagedQueue> a(manager.NewQueue("stats_a", Limits(1, 5)));
@@ -262,10 +289,49 @@ TEST(ThreadManagerTest, DefaultManagerAndQueue) {
 }
 
 TEST(ThreadManagerDeathTest, EmptyClosureIsRefused) {
+  // A forked child could inherit a lock held by the overseer.
+  testing::GTEST_FLAG(death_test_style) = "threadsafe";
   ThreadManager manager("empty", ManagerOptions());
   std::unique_ptr<ManagedQueue> q(manager.NewQueue("empty", Limits(1, 1)));
   EXPECT_DEATH(q->Schedule(nullptr), "cb != nullptr");
   EXPECT_DEATH(q->Add(nullptr), "cb != nullptr");
+  EXPECT_DEATH(q->ScheduleAt(absl::Now(), nullptr), "cb != nullptr");
+}
+
+// A policy that answers with a fixed action.
+class FixedPolicy : public ThreadManagerPolicy {
+ public:
+  explicit FixedPolicy(ThreadManagerAction action) : action_(action) {}
+  void Eval(const ThreadManagerState&, ThreadManagerAction* action) override {
+    *action = action_;
+  }
+
+ private:
+  ThreadManagerAction action_;
+};
+
+// Runs overseer passes until the policy of a one-pool manager with queued
+// work is consulted.
+void ConsultPolicy(ThreadManagerAction action) {
+  ManagerOptions options;
+  options.num_pools = 1;
+  options.policy = new FixedPolicy(action);
+  options.policy->set_invoke_policy_when_no_idle_thread(false);
+  auto* manager = new ThreadManager("bad_policy", options);
+  ManagedQueue* q = manager->NewQueue("bad_policy", ManagedQueueOptions());
+  q->Schedule([] {});
+  for (;;) {
+    internal::RunOverseerPassForTesting();
+    absl::SleepFor(absl::Milliseconds(1));
+  }
+}
+
+TEST(ThreadManagerDeathTest, PolicyActionsAreChecked) {
+  // A forked child could inherit a lock held by the overseer.
+  testing::GTEST_FLAG(death_test_style) = "threadsafe";
+  EXPECT_DEATH(ConsultPolicy({false, -1, -1}), "action->delay_ms >= 0");
+  EXPECT_DEATH(ConsultPolicy({true, 3, 10}),
+               "action->desired_threads >= 0 && action->create == false");
 }
 
 // Idle workers of a manager on a simulated clock, with the overseer's
@@ -333,6 +399,8 @@ TEST(ThreadManagerOverseerTest, TimeoutMessageHintsAtMlockStyle) {
 }
 
 TEST(ThreadManagerOverseerDeathTest, TimeoutCallbackLogsAndDies) {
+  // A forked child could inherit a lock held by the overseer.
+  testing::GTEST_FLAG(death_test_style) = "threadsafe";
   EXPECT_DEATH(
       {
         WatchDog dog("ThreadManager overseer", absl::Seconds(121));
