@@ -15,6 +15,7 @@ packages=(
   unicode-data unicode-cldr-core iso-codes publicsuffix tzdata
   opencc libopencc1.1
   unzip zip xxd coreutils openssl
+  dict-freedict-eng-deu dict-freedict-deu-eng
 )
 
 sudo_cmd=()

@@ -15,6 +15,7 @@
 
 #include "absl/status/statusor.h"
 #include "nlp/pagelight/decoder/decoder_options.h"
+#include "nlp/pagelight/decoder/offline_decoder_base.h"
 
 // One candidate translation of a source phrase.
 struct DecoderTargetAndCost {
@@ -41,9 +42,9 @@ struct TranslationEntry {
   std::string target;
 };
 
-class PagelightDecoder {
+class PagelightDecoder : public OfflineDecoderBase {
  public:
-  virtual ~PagelightDecoder() = default;
+  ~PagelightDecoder() override = default;
 
   // Decodes the (position, token) pairs with the phrase table.
   virtual std::vector<TranslationEntry> Decode2(

@@ -6,6 +6,15 @@
 #include "absl/log/check.h"
 #include "absl/log/log.h"
 #include "absl/strings/str_format.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
+#include "absl/synchronization/blocking_counter.h"
+#include "nlp/pagelight/decoder/offline_decoder_base.h"
+#include "nlp/sweet/translit/api/translit_model.h"
+#include "thread/threadpool.h"
+#include "translating/offline/dictionary/dictionary.h"
+#include "translating/offline/rapid_response/stt_rapid_response.h"
+#include "util/utf8/internal/normalizeutf8.h"
 #include "translating/native_app/dictionary/bitstring.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
@@ -506,6 +515,306 @@ void TextTranslatePiece(const MergedDictState& state,
   std::vector<uint32_t> vec;
   DoTranslateSrcnumVec(state, src, &vec);
   AppendTargetVecToPhrases(state, src, vec, table);
+}
+
+namespace {
+
+// The cost the phrase table gives a whole-input entry.
+constexpr float kWholeInputCost = -999999.0f;
+
+std::vector<std::string> SplitAtBlanksAndTabs(absl::string_view text) {
+  return absl::StrSplit(text, absl::ByAnyChar(" \t"), absl::SkipEmpty());
+}
+
+// PENDING-LANGUAGE-HELPERS: whether the source language is written without
+// spaces and has no segmenter of its own in the decoder's options.
+bool UsesCharPerWord(const MergedDictState& state) {
+  (void)state;
+  return false;
+}
+
+}  // namespace
+
+bool GetSTT(const MergedDictState& state, absl::string_view text,
+            std::string* translation) {
+  const std::vector<std::string> pieces = SplitAtBlanksAndTabs(text);
+  std::vector<std::string> spellings;
+  std::vector<uint32_t> numbers;
+  ConvertSourceToInternal(state, pieces, &spellings, &numbers);
+  PhraseTable table;
+  TextTranslatePiece(state, numbers, &table);
+  const auto entry = table.find(absl::StrJoin(spellings, " "));
+  if (entry == table.end()) return false;
+  for (const DecoderTargetAndCost& candidate : entry->second) {
+    if (candidate.cost == kWholeInputCost) {
+      *translation = candidate.target;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TranslateOneSentenceSTT(const MergedDictState& state,
+                             absl::string_view sentence,
+                             std::string* translation_before_postprocess,
+                             std::string* translation_after_postprocess) {
+  CHECK(translation_before_postprocess != nullptr);
+  CHECK(translation_after_postprocess != nullptr);
+  const std::string normalized = NormalizeUTF8::NormalizeForMatch(sentence);
+  std::string before;
+  if (state.stt_rapid_response != nullptr &&
+      state.stt_rapid_response->ApplyRules(normalized, &before)) {
+    VLOG(1) << "STT rapid response before postprocess: " << sentence << " -> "
+            << before;
+  } else if (state.dictionary != nullptr) {
+    auto by_part_of_speech = state.dictionary->Lookup(normalized);
+    if (!by_part_of_speech.ok()) {
+      LOG(ERROR) << "Dictionary lookup of \"" << sentence
+                 << "\" failed: " << by_part_of_speech.status();
+      return false;
+    }
+    const auto phrases = by_part_of_speech->find(kSTTPartofSpeech);
+    if (phrases == by_part_of_speech->end() || phrases->second.empty()) {
+      return false;
+    }
+    before = phrases->second.front();
+    VLOG(1) << "STT (from Dictionary) before postprocess: " << sentence
+            << " -> " << before;
+  } else {
+    if (!GetSTT(state, normalized, &before)) return false;
+    VLOG(1) << "STT before postprocess: " << sentence << " -> " << before;
+  }
+  *translation_after_postprocess =
+      OfflineDecoderBase::Postprocess(state.trg_language, sentence, before);
+  *translation_before_postprocess = std::move(before);
+  return true;
+}
+
+std::string GetTransliteration(const MergedDictState& state,
+                               const std::string& text) {
+  // ASCII punctuation except the apostrophe and the grave accent, which
+  // occur inside words.
+  static constexpr char kSeparators[] =
+      " !\"#$%&()*+,-./@:;<=>?[\\]^_{|}~";
+  std::string result;
+  if (state.translit_segments.empty()) return result;
+  for (absl::string_view piece :
+       absl::StrSplit(text, absl::ByAnyChar(kSeparators), absl::SkipEmpty())) {
+    const uint32_t number = LookupTranslit(state, LookupTargUTF8(state, piece));
+    if (number == 0) continue;
+    if (!result.empty()) result.push_back(' ');
+    result += TranslitToUTF8(state, number);
+  }
+  return result;
+}
+
+void TransliterateWithTranslitModel(translit::api::TranslitModel* model,
+                                    absl::Span<const std::string> words,
+                                    std::string* output) {
+  for (const std::string& word : words) {
+    if (!output->empty()) output->push_back(' ');
+    output->append(model->GetTransliteration(word));
+  }
+}
+
+DecoderWorkerOption::DecoderWorkerOption(ThreadPool* pool,
+                                         bool create_decoders,
+                                         int num_pbmt_decoders)
+    : pool_(pool),
+      create_decoders_(create_decoders),
+      num_pbmt_decoders_(num_pbmt_decoders) {
+  CHECK_GE(num_pbmt_decoders_, 1);
+}
+
+int DecoderWorkerOption::GetNumPBMTDecoders(int num_sentences) const {
+  if (pool_ == nullptr) return 1;
+  int wanted = num_pbmt_decoders_;
+  // The state keeps four ready decoders.
+  if (!create_decoders_) wanted = std::min(wanted, 4);
+  const int final_num_decoders = std::min(wanted, num_sentences);
+  CHECK_GE(final_num_decoders, 1);
+  return final_num_decoders;
+}
+
+void DoTranslate(const MergedDictState& state, PagelightDecoder* decoder,
+                 const std::vector<std::string>& tokens,
+                 const std::vector<uint32_t>& numbers,
+                 std::vector<TranslationEntry>* translation, bool flag) {
+  CHECK(translation != nullptr);
+  translation->clear();
+  std::vector<std::pair<int, std::string>> input;
+  input.reserve(tokens.size());
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    input.emplace_back(static_cast<int>(i), tokens[i]);
+  }
+  PhraseTable table;
+  TextTranslatePiece(state, numbers, &table);
+  if (VLOG_IS_ON(2)) {
+    VLOG(2) << "before: input sentence";
+    for (size_t i = 0; i < input.size(); ++i) {
+      VLOG(2) << absl::StrFormat("[%u] input <%d, %s>\n", i, input[i].first,
+                                 input[i].second);
+    }
+    VLOG(2) << "  Decode2()";
+  }
+  *translation = decoder->Decode2(input, table, flag);
+  if (VLOG_IS_ON(2)) {
+    for (size_t i = 0; i < translation->size(); ++i) {
+      const TranslationEntry& entry = (*translation)[i];
+      VLOG(2) << absl::StrFormat("[%u] result src[%d,%d] => %s", i,
+                                 entry.first, entry.last, entry.target);
+    }
+  }
+}
+
+std::vector<TranslationEntry> DoTranslateStringVecAndGetTranslationEntries(
+    const MergedDictState& state, PagelightDecoder* decoder,
+    const std::vector<std::string>& tokens) {
+  std::vector<std::string> spellings;
+  std::vector<uint32_t> numbers;
+  ConvertSourceToInternal(state, tokens, &spellings, &numbers);
+  std::vector<TranslationEntry> entries;
+  DoTranslate(state, decoder, spellings, numbers, &entries, false);
+  return entries;
+}
+
+std::string DoTranslateStringVec(const MergedDictState& state,
+                                 PagelightDecoder* decoder,
+                                 const std::vector<std::string>& tokens) {
+  const std::vector<TranslationEntry> entries =
+      DoTranslateStringVecAndGetTranslationEntries(state, decoder, tokens);
+  std::string joined;
+  for (const TranslationEntry& entry : entries) {
+    if (&entry != &entries.front()) joined.push_back(' ');
+    joined += entry.target;
+  }
+  return joined;
+}
+
+void TranslateOneSentencePB(const MergedDictState& state,
+                            PagelightDecoder* decoder,
+                            absl::string_view sentence, std::string* output) {
+  CHECK(output != nullptr);
+  std::string text(sentence);
+  if (UsesCharPerWord(state)) text = MakePhraseCharPerWord(text);
+  const std::string preprocessed = OfflineDecoderBase::Preprocess(
+      state.preprocessor.get(), decoder->GetOptions().source_language,
+      decoder->GetModeOptions().preproc_todo, text);
+  VLOG(1) << "PBMT preproc: " << preprocessed;
+  *output =
+      DoTranslateStringVec(state, decoder, SplitAtBlanksAndTabs(preprocessed));
+}
+
+void TranslateSentencesPB(const MergedDictState& state,
+                          PagelightDecoder* decoder,
+                          const std::vector<absl::string_view>& sentences,
+                          const std::vector<int>& indices,
+                          std::vector<std::string>* outputs) {
+  // The dispatch sends only packages whose state holds phrase decoders.
+  CHECK(decoder != nullptr);
+  CHECK(outputs != nullptr);
+  for (const int index : indices) {
+    const size_t i = static_cast<size_t>(index);
+    CHECK_LT(i, sentences.size());
+    CHECK_LT(i, outputs->size());
+    VLOG(1) << "Sentence #" << index << ": " << sentences[i];
+    TranslateOneSentencePB(state, decoder, sentences[i], &(*outputs)[i]);
+    VLOG(1) << "PBMT trans: " << (*outputs)[i];
+  }
+}
+
+void TranslateSentencesPBOneDecoder(
+    const MergedDictState& state, bool create_decoders,
+    const std::vector<absl::string_view>& sentences,
+    const std::vector<int>& indices, std::vector<std::string>* outputs) {
+  if (!create_decoders) {
+    TranslateSentencesPB(state, state.decoders[0].get(), sentences, indices,
+                         outputs);
+    return;
+  }
+  auto decoder = CreatePagelightDecoder(state.decoder_options);
+  if (!decoder.ok()) {
+    LOG(ERROR) << "No phrase-based decoder for " << indices.size()
+               << " sentences: " << decoder.status();
+    return;
+  }
+  TranslateSentencesPB(state, decoder->get(), sentences, indices, outputs);
+}
+
+void TranslateSentencesPBMultDecoders(
+    const MergedDictState& state, const DecoderWorkerOption& option,
+    const std::vector<absl::string_view>& sentences,
+    const std::vector<int>& indices, std::vector<std::string>* outputs) {
+  const int num_pbmt_decoders =
+      option.GetNumPBMTDecoders(static_cast<int>(indices.size()));
+  CHECK_GT(num_pbmt_decoders, 1);
+  std::vector<std::unique_ptr<PagelightDecoder>> created;
+  std::vector<PagelightDecoder*> decoders(num_pbmt_decoders, nullptr);
+  for (int i = 0; i < num_pbmt_decoders; ++i) {
+    if (option.create_decoders_) {
+      auto decoder = CreatePagelightDecoder(state.decoder_options);
+      if (!decoder.ok()) {
+        LOG(ERROR) << "No phrase-based decoder for " << indices.size()
+                   << " sentences: " << decoder.status();
+        return;
+      }
+      created.push_back(*std::move(decoder));
+      decoders[i] = created.back().get();
+    } else {
+      decoders[i] = state.decoders[i].get();
+    }
+  }
+  absl::BlockingCounter counter(num_pbmt_decoders);
+  const size_t batch_size = indices.size() / num_pbmt_decoders;
+  CHECK_GE(batch_size, 1u);
+  const size_t remainder = indices.size() - batch_size * num_pbmt_decoders;
+  size_t begin_idx = 0;
+  for (int i = 0; i < num_pbmt_decoders; ++i) {
+    const size_t end_idx =
+        begin_idx + batch_size + (static_cast<size_t>(i) < remainder ? 1 : 0);
+    if (i + 1 < num_pbmt_decoders) {
+      CHECK_LT(end_idx, indices.size());
+    } else {
+      CHECK_EQ(end_idx, indices.size());
+    }
+    PagelightDecoder* decoder = decoders[i];
+    option.pool_->Schedule([&state, &sentences, &indices, outputs, &counter,
+                            decoder, begin_idx, end_idx] {
+      const std::vector<int> slice(indices.begin() + begin_idx,
+                                   indices.begin() + end_idx);
+      TranslateSentencesPB(state, decoder, sentences, slice, outputs);
+      counter.DecrementCount();
+    });
+    begin_idx = end_idx;
+  }
+  counter.Wait();
+}
+
+void TranslateSentencesPB(
+    const MergedDictState& state, const DecoderWorkerOption& option,
+    const std::vector<absl::string_view>& sentences,
+    const std::vector<int>& indices,
+    std::vector<std::string>* translations_before_postprocess,
+    std::vector<std::string>* translations_after_postprocess) {
+  CHECK(translations_before_postprocess != nullptr);
+  CHECK(translations_after_postprocess != nullptr);
+  if (indices.empty()) return;
+  const int num_decoders =
+      option.GetNumPBMTDecoders(static_cast<int>(indices.size()));
+  if (num_decoders == 1) {
+    TranslateSentencesPBOneDecoder(state, option.create_decoders_, sentences,
+                                   indices, translations_before_postprocess);
+  } else {
+    TranslateSentencesPBMultDecoders(state, option, sentences, indices,
+                                     translations_before_postprocess);
+  }
+  for (const int index : indices) {
+    const size_t i = static_cast<size_t>(index);
+    CHECK_LT(i, translations_before_postprocess->size());
+    CHECK_LT(i, translations_after_postprocess->size());
+    (*translations_after_postprocess)[i] = OfflineDecoderBase::Postprocess(
+        state.trg_language, sentences[i], (*translations_before_postprocess)[i]);
+  }
 }
 
 }  // namespace translating::native_app::mergeddict

@@ -1,7 +1,8 @@
 // Reading a sentence out of a merged dictionary: the forgiving word lookup
 // (case and accent variants share hash classes, a cost picks the closest),
-// source sentences to word numbers, and the assembly of phrase candidates
-// from the translation, phrase and n-gram records.
+// source sentences to word numbers, the assembly of phrase candidates from
+// the translation, phrase and n-gram records, and the paths built on them:
+// single terms, phrase-based sentences and transliterations.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTTRANS_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTTRANS_H_
 
@@ -11,10 +12,16 @@
 #include <vector>
 
 #include "absl/strings/string_view.h"
+#include "absl/types/span.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "translating/native_app/dictionary/mergeddictbits.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
+
+class ThreadPool;
+namespace translit::api {
+class TranslitModel;
+}  // namespace translit::api
 
 namespace translating::native_app::mergeddict {
 
@@ -78,6 +85,90 @@ void AppendTargetVecToPhrases(const MergedDictState& state,
                               PhraseTable* table);
 void TextTranslatePiece(const MergedDictState& state,
                         const std::vector<uint32_t>& src, PhraseTable* table);
+
+
+// Single terms. The bilingual dictionary keeps them under this part of
+// speech.
+inline constexpr char kSTTPartofSpeech[] = "human_quality";
+
+// The whole-input entry of the merged dictionary for the text's words (split
+// at blanks and tabs): the first option of the whole input costing exactly
+// the no-cost mark.
+bool GetSTT(const MergedDictState& state, absl::string_view text,
+            std::string* translation);
+// Answers a short sentence from the override rules, else the bilingual
+// dictionary, else (without a bilingual dictionary) the merged dictionary's
+// whole-input entries; the answer is post-processed for the target language.
+// Both outputs must be given; a miss leaves them unchanged.
+bool TranslateOneSentenceSTT(const MergedDictState& state,
+                             absl::string_view sentence,
+                             std::string* translation_before_postprocess,
+                             std::string* translation_after_postprocess);
+
+// Transliterations. Words of the text (cut at blanks and ASCII punctuation
+// other than the apostrophe and grave accent) that have a transliteration
+// in the target side's tables, joined by blanks.
+std::string GetTransliteration(const MergedDictState& state,
+                               const std::string& text);
+// Appends each word's model transliteration, blank-separated.
+void TransliterateWithTranslitModel(translit::api::TranslitModel* model,
+                                    absl::Span<const std::string> words,
+                                    std::string* output);
+
+// Phrase-based sentences.
+class DecoderWorkerOption {
+ public:
+  // num_pbmt_decoders below 1 is a programming error.
+  DecoderWorkerOption(ThreadPool* pool, bool create_decoders,
+                      int num_pbmt_decoders);
+
+  // Without a pool 1; otherwise the wanted number (at most the state's four
+  // decoders unless fresh ones are built) and no more than the sentences.
+  int GetNumPBMTDecoders(int num_sentences) const;
+
+  ThreadPool* pool_;
+  bool create_decoders_;
+  int num_pbmt_decoders_;
+};
+
+void DoTranslate(const MergedDictState& state, PagelightDecoder* decoder,
+                 const std::vector<std::string>& tokens,
+                 const std::vector<uint32_t>& numbers,
+                 std::vector<TranslationEntry>* translation, bool flag);
+std::vector<TranslationEntry> DoTranslateStringVecAndGetTranslationEntries(
+    const MergedDictState& state, PagelightDecoder* decoder,
+    const std::vector<std::string>& tokens);
+// The entries' targets joined by single blanks.
+std::string DoTranslateStringVec(const MergedDictState& state,
+                                 PagelightDecoder* decoder,
+                                 const std::vector<std::string>& tokens);
+void TranslateOneSentencePB(const MergedDictState& state,
+                            PagelightDecoder* decoder,
+                            absl::string_view sentence, std::string* output);
+// The indexed sentences one after another with one decoder.
+void TranslateSentencesPB(const MergedDictState& state,
+                          PagelightDecoder* decoder,
+                          const std::vector<absl::string_view>& sentences,
+                          const std::vector<int>& indices,
+                          std::vector<std::string>* outputs);
+// With the state's first decoder, or a fresh one for this call.
+void TranslateSentencesPBOneDecoder(
+    const MergedDictState& state, bool create_decoders,
+    const std::vector<absl::string_view>& sentences,
+    const std::vector<int>& indices, std::vector<std::string>* outputs);
+// Contiguous slices of the indices, one per decoder, on the option's pool.
+void TranslateSentencesPBMultDecoders(
+    const MergedDictState& state, const DecoderWorkerOption& option,
+    const std::vector<absl::string_view>& sentences,
+    const std::vector<int>& indices, std::vector<std::string>* outputs);
+// The path's entry: decodes the indexed sentences, then post-processes them.
+// The outputs are indexed like the sentences and sized by the caller.
+void TranslateSentencesPB(
+    const MergedDictState& state, const DecoderWorkerOption& option,
+    const std::vector<absl::string_view>& sentences,
+    const std::vector<int>& indices,
+    std::vector<std::string>* translations_before_postprocess,
+    std::vector<std::string>* translations_after_postprocess);
 
 }  // namespace translating::native_app::mergeddict
 

@@ -1,0 +1,61 @@
+// The common base of the offline decoders, and the text operations the
+// package engine runs around every decode: preprocessing with a todo text,
+// joining word pieces back into words (optionally carrying the attention
+// matrix over to whole words) and legacy postprocessing. The operations are
+// static: they keep no state and need no decoder object.
+#ifndef NLP_PAGELIGHT_DECODER_OFFLINE_DECODER_BASE_H_
+#define NLP_PAGELIGHT_DECODER_OFFLINE_DECODER_BASE_H_
+
+#include <string>
+#include <vector>
+
+#include "absl/status/status.h"
+#include "absl/strings/string_view.h"
+#include "i18n/languages/languages.pb.h"
+#include "nlp/pagelight/nmt_decoder/decode_out.h"
+
+namespace nlp {
+class ExtendedPreprocessor;
+}  // namespace nlp
+
+class OfflineDecoderBase {
+ public:
+  virtual ~OfflineDecoderBase() = default;
+
+  // Makes sure the legacy post-processor selector exists.
+  virtual void InitDecoder();
+
+  // The surface text of the segments the todo makes of the text, tokens
+  // separated by blanks. The preprocessor must not be null. A pipeline
+  // built from package data can refuse the call (a component whose
+  // configuration failed): that is logged and the text comes back as given.
+  static std::string Preprocess(const nlp::ExtendedPreprocessor* preprocessor,
+                                i18n::languages::Language language,
+                                absl::string_view todo, absl::string_view text);
+
+  // Word pieces separated by blanks, or as a list, joined back into words
+  // separated by single blanks.
+  static std::string UndoWPMSegment(absl::string_view pieces_text);
+  static std::string UndoWPMSegment(const std::vector<std::string>& pieces);
+
+  // Joins the source and target pieces into words and maps the attention
+  // matrix onto them: entry (i, j) is the attention of source word i's
+  // pieces summed and averaged over target word j's pieces. The matrix
+  // comes from a decoder, so a malformed one (fewer rows than source pieces,
+  // a row shorter than the target pieces) is reported as INTERNAL, with
+  // the outputs then unspecified.
+  static absl::Status UndoWPMSegmentWithAlign(
+      const std::vector<std::string>& source_before,
+      const translating::offline::DecodeOut& target_before,
+      std::vector<std::string>* source_after,
+      translating::offline::DecodeOut* target_after);
+
+  // The translation post-processed for the language, reading the source
+  // sentence (the Latin family restores its capitalisation); the unknown
+  // language gives the translation back unchanged.
+  static std::string Postprocess(i18n::languages::Language language,
+                                 absl::string_view source_sentence,
+                                 absl::string_view translation);
+};
+
+#endif  // NLP_PAGELIGHT_DECODER_OFFLINE_DECODER_BASE_H_

@@ -1,0 +1,59 @@
+// The demo language-pair package: a German-English merged dictionary made
+// from a word list (tools/gen_demo_dictionary.py writes it from Debian's
+// FreeDict dictionaries). German is side A. Every headword gets a phrase
+// record whose first option is its single-term answer (the whole-input cost
+// code) and whose further options are its other senses; every option ends
+// with a 0 and a part-of-speech tag word ("_pos_noun_"). Headwords of
+// several words are reached through n-gram nodes of their first words.
+#ifndef TOOLS_DEMO_PACKAGE_DEMO_PACKAGE_H_
+#define TOOLS_DEMO_PACKAGE_DEMO_PACKAGE_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "absl/status/status.h"
+#include "absl/status/statusor.h"
+#include "absl/strings/string_view.h"
+
+namespace translating::native_app::mergeddict::demo {
+
+struct Sense {
+  std::string part_of_speech;  // "noun", "verb", "adjective", ...
+  std::string translation;     // UTF-8, words separated by single blanks
+};
+
+struct Headword {
+  std::string key;  // UTF-8, words separated by single blanks
+  Sense answer;
+  std::vector<Sense> further;
+};
+
+// Headwords by source language ("en" or "de"), in list order.
+using WordList = std::map<std::string, std::vector<Headword>>;
+
+// Lines "language<TAB>=|+<TAB>key<TAB>part of speech<TAB>translation": "="
+// starts a headword with its answer, "+" adds a sense to the headword just
+// started with the same key. Empty lines are skipped; anything else
+// malformed is INVALID_ARGUMENT naming the line.
+absl::StatusOr<WordList> ParseWordList(absl::string_view text);
+
+// The package's four files. Headwords or senses whose text the encodings
+// cannot hold, of more than three words or with more than twelve translation
+// words, are left out; so are further senses past the fourth.
+struct PackageFiles {
+  std::string both;
+  std::string from_en;
+  std::string from_de;
+  std::string update;
+};
+absl::StatusOr<PackageFiles> BuildPackage(const WordList& words);
+
+// "merged_dict_de_en_25_both.bin" and the others, written into the
+// directory (which must exist).
+absl::Status WritePackage(const PackageFiles& files,
+                          const std::string& directory);
+
+}  // namespace translating::native_app::mergeddict::demo
+
+#endif  // TOOLS_DEMO_PACKAGE_DEMO_PACKAGE_H_

@@ -1,0 +1,473 @@
+// The single-term, transliteration and phrase-based paths over a small
+// writer-made dictionary, with phrase decoders and transliteration models
+// of the test's own.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "absl/synchronization/mutex.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "nlp/preproc/internal/extended_preprocessor.h"
+#include "nlp/sweet/translit/api/translit_model.h"
+#include "thread/threadpool.h"
+#include "tools/bilingual_dictionary/dictionary_writer.h"
+#include "translating/native_app/dictionary/mergeddict_testing.h"
+#include "translating/native_app/dictionary/mergeddicttrans.h"
+#include "translating/native_app/dictionary/writer/mergeddictbodies.h"
+#include "translating/offline/dictionary/dictionary.h"
+#include "translating/offline/dictionary/part_of_speech.pb.h"
+#include "translating/offline/rapid_response/stt_rapid_response.h"
+#include "translating/offline/rapid_response/stt_rapid_response.pb.h"
+#include "wordferry/device/mt/embedded/string_file_handle.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+using writer::NgramRecord;
+using writer::PhraseOption;
+using writer::PhraseRecord;
+using writer::TargetReference;
+namespace L = i18n::languages;
+
+// German (side A) to English (side B): "guten morgen" has a whole-input
+// answer through an n-gram node, "tag" one of its own, "hund" and "morgen"
+// ordinary word translations.
+class PathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const EncodingSegment latin = writer::LatinOneByteEncoding();
+    dict_.Add(*writer::EncodingBody(latin));
+    auto src = writer::WordBody(kSegSharedWordsLangA, 2, latin,
+                                {"guten", "morgen", "hund", "tag"});
+    ASSERT_TRUE(src.ok());
+    auto trg = writer::WordBody(kSegSharedWordsLangB, 2, latin,
+                                {"good", "morning", "dog", "day", "don't"});
+    ASSERT_TRUE(trg.ok());
+    src_ = src->numbers;
+    trg_ = trg->numbers;
+    const uint32_t phrase = trg->nextnum;
+    const float slopes[4] = {1, 1, 1, 1};
+    const float bases[4] = {0, 0, 0, 0};
+    auto phrases = writer::PhrasesBody(
+        kSegPhrasesLangB, phrase,
+        {{false, {{0, {Trg("good"), Trg("morning")}}}, 0}}, {},
+        writer::FloatCostMap(slopes, bases));
+    ASSERT_TRUE(phrases.ok());
+    std::vector<uint32_t> node;
+    auto ngrams = writer::NgramsBody(
+        kSegNgramsLangB, phrase + 1,
+        {{0, {{Src("morgen"), TargetReference(phrase, kNoCost)}}}}, 16, 23, 9,
+        &node);
+    ASSERT_TRUE(ngrams.ok());
+    std::vector<uint32_t> refs(src->nextnum, 0);
+    refs[Src("guten")] = node[0];
+    refs[Src("morgen")] = TargetReference(Trg("morning"), 8);
+    refs[Src("hund")] = TargetReference(Trg("dog"), 8);
+    refs[Src("tag")] = TargetReference(Trg("day"), kNoCost);
+    auto translates = writer::TranslatesBody(kSegTranslatesLangA, 0, refs, 23, 9);
+    ASSERT_TRUE(translates.ok());
+    // Transliterations: numbered first to fill the word-number table.
+    const std::vector<std::string> texts = {"DOG-T", "DAY-T", "DONT-T"};
+    auto numbered = writer::TranslitBody(kSegTransliterationLangB, 2, texts, {});
+    ASSERT_TRUE(numbered.ok());
+    std::vector<uint32_t> table(trg->nextnum, 0);
+    table[Trg("dog")] = numbered->numbers.at("DOG-T");
+    table[Trg("day")] = numbered->numbers.at("DAY-T");
+    table[Trg("don't")] = numbered->numbers.at("DONT-T");
+    auto translit =
+        writer::TranslitBody(kSegTransliterationLangB, 2, texts, table);
+    ASSERT_TRUE(translit.ok());
+    dict_.Add(src->segment);
+    dict_.Add(*translates);
+    dict_.Add(trg->segment);
+    dict_.Add(*phrases);
+    dict_.Add(*ngrams);
+    dict_.Add(translit->segment);
+    dict_.Build(&state_);
+    state_.src_lang = "de";
+    state_.trg_lang = "en";
+    state_.src_language = L::GERMAN;
+    state_.trg_language = L::ENGLISH;
+  }
+
+  uint32_t Src(const std::string& word) { return src_.at(word); }
+  uint32_t Trg(const std::string& word) { return trg_.at(word); }
+
+  TestDictionary dict_;
+  MergedDictState state_;
+  std::map<std::string, uint32_t> src_, trg_;
+};
+
+// Single terms.
+
+std::unique_ptr<offline::STTRapidResponse> Rules(
+    const std::vector<std::pair<std::string, std::string>>& rules) {
+  offline::STTRapidResponseRules message;
+  for (const auto& [source, target] : rules) {
+    auto* rule = message.add_rules();
+    rule->set_source(source);
+    rule->set_target(target);
+  }
+  auto created = offline::STTRapidResponse::Create(message.SerializeAsString());
+  EXPECT_TRUE(created.ok());
+  return *std::move(created);
+}
+
+std::unique_ptr<offline::dictionary::Dictionary> BilingualDictionary(
+    const std::vector<offline::dictionary::DictionaryEntry>& entries) {
+  auto contents = offline::dictionary::BuildDictionaryContents(
+      "de", "en", "2026-12-01", entries);
+  EXPECT_TRUE(contents.ok());
+  auto dictionary = offline::dictionary::Dictionary::Create(
+      "de", "en",
+      wordferry::device::mt::embedded::StringFileHandle::Create(
+          offline::dictionary::SerializeDictionary(*contents)));
+  EXPECT_TRUE(dictionary.ok()) << dictionary.status();
+  return *std::move(dictionary);
+}
+
+struct Term {
+  bool found;
+  std::string before;
+  std::string after;
+};
+
+Term TranslateTerm(const MergedDictState& state, const std::string& text) {
+  Term term{false, "unchanged", "unchanged"};
+  term.found = TranslateOneSentenceSTT(state, text, &term.before, &term.after);
+  return term;
+}
+
+TEST_F(PathsTest, WholeInputEntriesOfTheMergedDictionary) {
+  std::string out;
+  EXPECT_TRUE(GetSTT(state_, "guten morgen", &out));
+  EXPECT_EQ(out, "good morning");
+  EXPECT_TRUE(GetSTT(state_, "guten\t morgen", &out));
+  EXPECT_TRUE(GetSTT(state_, "tag", &out));
+  EXPECT_EQ(out, "day");
+  out = "kept";
+  EXPECT_FALSE(GetSTT(state_, "guten morgen hund", &out));
+  EXPECT_FALSE(GetSTT(state_, "hund guten morgen", &out));
+  EXPECT_FALSE(GetSTT(state_, "hund", &out));  // an ordinary cost
+  EXPECT_FALSE(GetSTT(state_, " \t  \t", &out));
+  EXPECT_FALSE(GetSTT(state_, "", &out));
+  EXPECT_EQ(out, "kept");
+
+  const Term term = TranslateTerm(state_, "Guten Morgen");
+  EXPECT_TRUE(term.found);
+  EXPECT_EQ(term.before, "good morning");
+  EXPECT_EQ(term.after, "Good morning");
+  const Term miss = TranslateTerm(state_, "guten morgen hund");
+  EXPECT_FALSE(miss.found);
+  EXPECT_EQ(miss.before, "unchanged");
+  EXPECT_EQ(miss.after, "unchanged");
+  EXPECT_FALSE(TranslateTerm(state_, " \t ").found);
+}
+
+TEST_F(PathsTest, OverrideRulesComeFirst) {
+  state_.stt_rapid_response = Rules({{"tag", "rule day"}});
+  state_.dictionary =
+      BilingualDictionary({{"tag", "dictionary day", nlp_lex::HUMAN_QUALITY}});
+  const Term term = TranslateTerm(state_, "Tag");  // matched normalised
+  EXPECT_TRUE(term.found);
+  EXPECT_EQ(term.before, "rule day");
+  EXPECT_EQ(term.after, "Rule day");
+  // Without a matching rule the bilingual dictionary answers.
+  EXPECT_EQ(TranslateTerm(state_, "tag ").found, false);
+  state_.stt_rapid_response = Rules({{"hund", "hound"}});
+  EXPECT_EQ(TranslateTerm(state_, "tag").before, "dictionary day");
+}
+
+TEST_F(PathsTest, ABilingualDictionaryReplacesTheMergedOne) {
+  state_.dictionary = BilingualDictionary(
+      {{"tag", "Tag", nlp_lex::NOUN}, {"hund", "hound", nlp_lex::HUMAN_QUALITY},
+       {"hund", "dog", nlp_lex::HUMAN_QUALITY}});
+  // The merged dictionary's whole-input entry for "tag" is not consulted.
+  EXPECT_FALSE(TranslateTerm(state_, "tag").found);
+  EXPECT_FALSE(TranslateTerm(state_, "guten morgen").found);
+  const Term term = TranslateTerm(state_, "hund");
+  EXPECT_TRUE(term.found);
+  EXPECT_EQ(term.before, "hound");
+}
+
+TEST_F(PathsTest, UnknownLanguageIsNotPostprocessed) {
+  state_.trg_language = L::UNKNOWN_LANGUAGE;
+  const Term term = TranslateTerm(state_, "Tag");
+  EXPECT_EQ(term.before, "day");
+  EXPECT_EQ(term.after, "day");
+}
+
+TEST_F(PathsTest, MissingOutputsAreProgrammingErrors) {
+  std::string out;
+  EXPECT_DEATH(TranslateOneSentenceSTT(state_, "tag", &out, nullptr),
+               "translation_after_postprocess");
+  EXPECT_DEATH(TranslateOneSentenceSTT(state_, "tag", nullptr, &out),
+               "translation_before_postprocess");
+}
+
+// Transliterations.
+
+TEST_F(PathsTest, TransliterationsFromTheDictionary) {
+  EXPECT_EQ(GetTransliteration(state_, "dog-day"), "DOG-T DAY-T");
+  EXPECT_EQ(GetTransliteration(state_, "(Dog), day!"), "DOG-T DAY-T");
+  EXPECT_EQ(GetTransliteration(state_, "don't"), "DONT-T");
+  EXPECT_EQ(GetTransliteration(state_, "good morning"), "");
+  EXPECT_EQ(GetTransliteration(state_, "good dog"), "DOG-T");
+  EXPECT_EQ(GetTransliteration(state_, ""), "");
+  state_.translit_segments.clear();
+  EXPECT_EQ(GetTransliteration(state_, "dog"), "");
+}
+
+class MarkingModel : public translit::api::TranslitModel {
+ public:
+  std::string GetTransliteration(const std::string& text) override {
+    return "<" + text + ">";
+  }
+};
+
+TEST(TransliterateWithTranslitModelTest, JoinsTheModelsOutputs) {
+  MarkingModel model;
+  std::string out;
+  TransliterateWithTranslitModel(&model, {"a", "b", "c"}, &out);
+  EXPECT_EQ(out, "<a> <b> <c>");
+  TransliterateWithTranslitModel(&model, {}, &out);
+  EXPECT_EQ(out, "<a> <b> <c>");
+  TransliterateWithTranslitModel(&model, {"d"}, &out);
+  EXPECT_EQ(out, "<a> <b> <c> <d>");
+}
+
+// Phrase-based sentences.
+
+struct DecodeCall {
+  int decoder;
+  std::string tokens;  // joined by blanks
+  std::set<std::string> phrases;
+};
+
+class CallLog {
+ public:
+  void Add(DecodeCall call) {
+    absl::MutexLock lock(&mutex_);
+    calls_.push_back(std::move(call));
+  }
+  std::vector<DecodeCall> calls() const {
+    absl::MutexLock lock(&mutex_);
+    return calls_;
+  }
+  // Tokens of the calls, grouped by decoder id.
+  std::map<int, std::vector<std::string>> ByDecoder() const {
+    std::map<int, std::vector<std::string>> by_decoder;
+    for (const DecodeCall& call : calls()) {
+      by_decoder[call.decoder].push_back(call.tokens);
+    }
+    for (auto& [id, tokens] : by_decoder) std::sort(tokens.begin(), tokens.end());
+    return by_decoder;
+  }
+
+ private:
+  mutable absl::Mutex mutex_;
+  std::vector<DecodeCall> calls_;
+};
+
+// Records its input; answers each token with "t(" token ")".
+class ScriptedDecoder : public PagelightDecoder {
+ public:
+  ScriptedDecoder(int id, const DecoderOptions& options, CallLog* log)
+      : id_(id), options_(options), log_(log) {
+    mode_.preproc_todo = "upp";
+  }
+
+  std::vector<TranslationEntry> Decode2(
+      const std::vector<std::pair<int, std::string>>& tokens,
+      const PhraseTable& phrases, bool flag) override {
+    DecodeCall call{id_, "", {}};
+    std::vector<TranslationEntry> entries;
+    for (const auto& [position, token] : tokens) {
+      if (!call.tokens.empty()) call.tokens.push_back(' ');
+      call.tokens += token;
+      entries.push_back({static_cast<uint16_t>(position),
+                         static_cast<uint16_t>(position), "t(" + token + ")"});
+    }
+    for (const auto& [source, targets] : phrases) call.phrases.insert(source);
+    log_->Add(std::move(call));
+    return entries;
+  }
+  const DecoderModeOptions& GetModeOptions() const override { return mode_; }
+  const DecoderOptions& GetOptions() const override { return options_; }
+
+ private:
+  int id_;
+  DecoderOptions options_;
+  DecoderModeOptions mode_;
+  CallLog* log_;
+};
+
+class PhrasePathTest : public PathsTest {
+ protected:
+  void SetUp() override {
+    PathsTest::SetUp();
+    state_.decoder_options.source_language = L::GERMAN;
+    state_.decoder_options.target_language = L::ENGLISH;
+    state_.preprocessor = std::make_unique<nlp::ExtendedPreprocessor>(
+        "PreprocUpp2/upp", "", "", "", false);
+    for (int i = 0; i < 4; ++i) {
+      state_.decoders[i] =
+          std::make_unique<ScriptedDecoder>(i, state_.decoder_options, &log_);
+    }
+    RegisterPagelightDecoderFactory(
+        [this](const DecoderOptions& options)
+            -> absl::StatusOr<std::unique_ptr<PagelightDecoder>> {
+          absl::MutexLock lock(&created_mutex_);
+          return std::make_unique<ScriptedDecoder>(100 + created_++, options,
+                                                   &log_);
+        });
+  }
+  void TearDown() override {
+    RegisterPagelightDecoderFactory(nullptr);
+  }
+
+  // Sentences "s0" to "s<n-1>", all selected; "S0" when capitalised, to
+  // see the post-processing.
+  void Translate(const DecoderWorkerOption& option, int n,
+                 bool capitalised = false) {
+    for (int i = 0; i < n; ++i) {
+      texts_.push_back((capitalised ? "S" : "s") + std::to_string(i));
+    }
+    for (int i = 0; i < n; ++i) {
+      sentences_.push_back(texts_[i]);
+      indices_.push_back(i);
+    }
+    before_.assign(n, "");
+    after_.assign(n, "");
+    TranslateSentencesPB(state_, option, sentences_, indices_, &before_,
+                         &after_);
+  }
+
+  CallLog log_;
+  absl::Mutex created_mutex_;
+  int created_ = 0;
+  std::vector<std::string> texts_;
+  std::vector<absl::string_view> sentences_;
+  std::vector<int> indices_;
+  std::vector<std::string> before_, after_;
+};
+
+TEST_F(PhrasePathTest, FourKeptDecodersTakeContiguousSlices) {
+  ThreadPool pool(4);
+  pool.StartWorkers();
+  Translate(DecoderWorkerOption(&pool, false, 8), 10, /*capitalised=*/true);
+  EXPECT_THAT(log_.ByDecoder(),
+              ElementsAre(::testing::Pair(0, ElementsAre("S0", "S1", "S2")),
+                          ::testing::Pair(1, ElementsAre("S3", "S4", "S5")),
+                          ::testing::Pair(2, ElementsAre("S6", "S7")),
+                          ::testing::Pair(3, ElementsAre("S8", "S9"))));
+  EXPECT_EQ(created_, 0);
+  EXPECT_EQ(before_[9], "t(S9)");
+  EXPECT_EQ(after_[9], "T(S9)");
+}
+
+TEST_F(PhrasePathTest, FreshDecodersOnePerSentence) {
+  ThreadPool pool(3);
+  pool.StartWorkers();
+  Translate(DecoderWorkerOption(&pool, true, 8), 5);
+  EXPECT_EQ(created_, 5);
+  const auto by_decoder = log_.ByDecoder();
+  ASSERT_EQ(by_decoder.size(), 5u);
+  for (const auto& [id, tokens] : by_decoder) {
+    EXPECT_GE(id, 100);
+    EXPECT_EQ(tokens.size(), 1u);
+  }
+  EXPECT_THAT(before_, ElementsAre("t(s0)", "t(s1)", "t(s2)", "t(s3)", "t(s4)"));
+}
+
+TEST_F(PhrasePathTest, WithoutAPoolOneDecoderTakesAll) {
+  Translate(DecoderWorkerOption(nullptr, false, 8), 7);
+  const auto by_decoder = log_.ByDecoder();
+  ASSERT_EQ(by_decoder.size(), 1u);
+  EXPECT_EQ(by_decoder.begin()->first, 0);
+  EXPECT_EQ(by_decoder.begin()->second.size(), 7u);
+}
+
+TEST_F(PhrasePathTest, OneFreshDecoderWithoutAPool) {
+  Translate(DecoderWorkerOption(nullptr, true, 3), 2, /*capitalised=*/true);
+  EXPECT_EQ(created_, 1);
+  EXPECT_THAT(after_, ElementsAre("T(S0)", "T(S1)"));
+}
+
+TEST_F(PhrasePathTest, NoDecoderLibraryLeavesTheSentencesUntranslated) {
+  RegisterPagelightDecoderFactory(nullptr);
+  Translate(DecoderWorkerOption(nullptr, true, 1), 2);
+  EXPECT_THAT(log_.calls(), IsEmpty());
+  EXPECT_THAT(before_, ElementsAre("", ""));
+}
+
+TEST_F(PhrasePathTest, OnlyTheIndexedSentences) {
+  texts_ = {"hund", "skip", "guten morgen"};
+  sentences_ = {texts_[0], texts_[1], texts_[2]};
+  before_.assign(3, "x");
+  after_.assign(3, "x");
+  TranslateSentencesPB(state_, DecoderWorkerOption(nullptr, false, 1),
+                       sentences_, {2, 0}, &before_, &after_);
+  EXPECT_THAT(before_, ElementsAre("t(hund)", "x", "t(guten) t(morgen)"));
+  const std::vector<DecodeCall> calls = log_.calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].tokens, "guten morgen");
+  EXPECT_THAT(calls[0].phrases, UnorderedElementsAre("guten morgen", "morgen"));
+  EXPECT_THAT(calls[1].phrases, ElementsAre("hund"));
+  TranslateSentencesPB(state_, DecoderWorkerOption(nullptr, false, 1),
+                       sentences_, {}, &before_, &after_);
+  EXPECT_EQ(log_.calls().size(), 2u);
+}
+
+TEST_F(PhrasePathTest, EmptyTokenListGivesAnEmptyText) {
+  EXPECT_EQ(DoTranslateStringVec(state_, state_.decoders[0].get(), {}), "");
+  std::string out = "x";
+  TranslateOneSentencePB(state_, state_.decoders[0].get(), "", &out);
+  EXPECT_EQ(out, "");
+}
+
+TEST(DecoderWorkerOptionTest, NumberOfDecoders) {
+  ThreadPool pool(1);
+  EXPECT_EQ(DecoderWorkerOption(nullptr, false, 8).GetNumPBMTDecoders(10), 1);
+  EXPECT_EQ(DecoderWorkerOption(&pool, false, 8).GetNumPBMTDecoders(10), 4);
+  EXPECT_EQ(DecoderWorkerOption(&pool, true, 8).GetNumPBMTDecoders(10), 8);
+  EXPECT_EQ(DecoderWorkerOption(&pool, true, 8).GetNumPBMTDecoders(5), 5);
+  EXPECT_EQ(DecoderWorkerOption(&pool, false, 2).GetNumPBMTDecoders(10), 2);
+  EXPECT_DEATH(DecoderWorkerOption(nullptr, false, 0), "num_pbmt_decoders_ >= 1");
+  EXPECT_DEATH(DecoderWorkerOption(&pool, false, 2).GetNumPBMTDecoders(0),
+               "final_num_decoders >= 1");
+}
+
+TEST_F(PhrasePathTest, ProgrammingErrorsStop) {
+  std::vector<std::string> out(1);
+  EXPECT_DEATH(TranslateSentencesPB(state_, DecoderWorkerOption(nullptr, false, 1),
+                                    sentences_, {0}, nullptr, &out),
+               "translations_before_postprocess");
+  EXPECT_DEATH(TranslateSentencesPB(state_, DecoderWorkerOption(nullptr, false, 1),
+                                    sentences_, {0}, &out, nullptr),
+               "translations_after_postprocess");
+  EXPECT_DEATH(TranslateOneSentencePB(state_, state_.decoders[0].get(), "a",
+                                      nullptr),
+               "output");
+  std::vector<TranslationEntry>* no_entries = nullptr;
+  EXPECT_DEATH(DoTranslate(state_, state_.decoders[0].get(), {}, {}, no_entries,
+                           false),
+               "translation != nullptr");
+  // An index past the outputs.
+  texts_ = {"a", "b"};
+  sentences_ = {texts_[0], texts_[1]};
+  EXPECT_DEATH(TranslateSentencesPB(state_, DecoderWorkerOption(nullptr, false, 1),
+                                    sentences_, {1}, &out, &out),
+               "Check failed");
+}
+
+}  // namespace
+}  // namespace translating::native_app::mergeddict
