@@ -1,11 +1,15 @@
 #include "tools/demo_package/demo_package.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "absl/log/capture_sink.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "translating/native_app/dictionary/mergeddictbits.h"
@@ -220,6 +224,93 @@ TEST(DemoPackageTest, TheBuiltDemoPackageAnswersSingleTerms) {
   EXPECT_EQ(de_en.Term("Buch"), "book");
   EXPECT_EQ(de_en.TermAfter("Buch"), "Book");
   EXPECT_EQ(de_en.TermAfter("guten Morgen"), "Good morning!");
+}
+
+// The demo package through the self-contained loader.
+
+std::string TempDirectory(const std::string& name) {
+  const std::string path =
+      ::testing::TempDir() + "/" + name + "_" + std::to_string(getpid());
+  mkdir(path.c_str(), 0755);
+  return path;
+}
+
+void CopyDemoFile(const std::string& suffix, const std::string& directory,
+                  bool flip_a_byte = false) {
+  std::string bytes = ReadDemoFile(suffix);
+  ASSERT_FALSE(bytes.empty());
+  if (flip_a_byte) bytes[bytes.size() / 2] ^= 0x10;
+  ASSERT_TRUE(writer::WriteFileBytes(
+                  directory + "/merged_dict_de_en_25_" + suffix, bytes)
+                  .ok());
+}
+
+class LoadedDemoTest : public ::testing::Test {
+ protected:
+  // The single-term answer before and after post-processing, "-" for none.
+  static std::pair<std::string, std::string> Term(const MergedDictState& state,
+                                                  const std::string& text) {
+    std::string before = "-", after = "-";
+    TranslateOneSentenceSTT(state, text, &before, &after);
+    return {before, after};
+  }
+};
+
+TEST_F(LoadedDemoTest, TranslatesSingleTermsBothWays) {
+  const std::string prefix = std::string(LW_DEMO_PACKAGE_DIR) + "/merged_dict";
+  MergedDictState en_de;
+  ASSERT_TRUE(LoadDictionary(prefix, "en", "de", "25", &en_de));
+  EXPECT_EQ(Term(en_de, "house").second, "Haus");
+  EXPECT_EQ(Term(en_de, "dog").second, "Hund");
+  EXPECT_EQ(Term(en_de, "book").second, "Buch");
+  EXPECT_EQ(Term(en_de, "good morning").second, "Guten Morgen!");
+  EXPECT_EQ(Term(en_de, "xyzzy").first, "-");
+  UnloadDictionary(&en_de);
+
+  MergedDictState de_en;
+  ASSERT_TRUE(LoadDictionary(prefix, "de", "en", "25", &de_en));
+  EXPECT_EQ(Term(de_en, "Hund"), std::make_pair(std::string("dog"),
+                                                std::string("Dog")));
+  EXPECT_EQ(Term(de_en, "Buch"), std::make_pair(std::string("book"),
+                                                std::string("Book")));
+  EXPECT_EQ(Term(de_en, "guten Morgen").second, "Good morning!");
+  EXPECT_EQ(Term(de_en, "xyzzy").first, "-");
+  UnloadDictionary(&de_en);
+}
+
+TEST_F(LoadedDemoTest, AFlippedByteFailsTheChecks) {
+  const std::string directory = TempDirectory("demo_flipped");
+  CopyDemoFile("both.bin", directory);
+  CopyDemoFile("from_en.bin", directory, /*flip_a_byte=*/true);
+  CopyDemoFile("update.bin", directory);
+  MergedDictState state;
+  absl::CaptureLogSink capture;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(LoadDictionary(directory + "/merged_dict", "en", "de", "25",
+                              &state));
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              HasSubstr("BAD: LoadDictionary corrupted files."));
+  EXPECT_THAT(capture.Messages(), ::testing::Contains("File check failed."));
+  EXPECT_FALSE(IsValidDictionary(state));
+}
+
+TEST_F(LoadedDemoTest, AMissingDirectionFailsOnlyThatDirection) {
+  const std::string directory = TempDirectory("demo_no_from_de");
+  CopyDemoFile("both.bin", directory);
+  CopyDemoFile("from_en.bin", directory);
+  CopyDemoFile("update.bin", directory);
+  const std::string prefix = directory + "/merged_dict";
+  MergedDictState en_de;
+  ASSERT_TRUE(LoadDictionary(prefix, "en", "de", "25", &en_de));
+  EXPECT_EQ(Term(en_de, "dog").second, "Hund");
+  UnloadDictionary(&en_de);
+  MergedDictState de_en;
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(LoadDictionary(prefix, "de", "en", "25", &de_en));
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              HasSubstr("LoadDictionary ReadDictFile from* not OK."));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "thread/threadpool.h"
 #include "tools/bilingual_dictionary/dictionary_writer.h"
 #include "translating/native_app/dictionary/mergeddict_testing.h"
+#include "translating/native_app/dictionary/mergeddictencoding.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/writer/mergeddictbodies.h"
 #include "translating/offline/dictionary/dictionary.h"
@@ -226,6 +227,24 @@ TEST_F(PathsTest, TransliterationsFromTheDictionary) {
   EXPECT_EQ(GetTransliteration(state_, "dog"), "");
 }
 
+TEST_F(PathsTest, TransliterateWithPhrasesSeparatesTexts) {
+  std::string out;
+  TransliterateWithPhrases(state_, "en", {"good", "dog-day", "morning", "day"},
+                           &out);
+  // The first text adds nothing to an empty output, the third one a blank.
+  EXPECT_EQ(out, "DOG-T DAY-T  DAY-T");
+  state_.translit_segments.clear();
+  out.clear();
+  TransliterateWithPhrases(state_, "en", {"dog", "day"}, &out);
+  EXPECT_EQ(out, "");
+  // A language written without spaces always takes part, blanks only here.
+  TransliterateWithPhrases(state_, "th", {"dog", "day", "x"}, &out);
+  EXPECT_EQ(out, "");
+  out = "a";
+  TransliterateWithPhrases(state_, "ja-JP", {"dog", "day"}, &out);
+  EXPECT_EQ(out, "a  ");
+}
+
 class MarkingModel : public translit::api::TranslitModel {
  public:
   std::string GetTransliteration(const std::string& text) override {
@@ -432,6 +451,37 @@ TEST_F(PhrasePathTest, EmptyTokenListGivesAnEmptyText) {
   std::string out = "x";
   TranslateOneSentencePB(state_, state_.decoders[0].get(), "", &out);
   EXPECT_EQ(out, "");
+}
+
+TEST_F(PhrasePathTest, UnspacedSourcesAreCutIntoCharacters) {
+  const std::string lao = "\u0EAA\u0EB0\u0E9A\u0EB2\u0E8D";
+  const std::string japanese = "\u65E5\u672C\u8A9E";
+  const std::string khmer = "\u1781\u17D2\u1798\u17C2\u179A";
+  auto decoded = [&](const std::string& code, uint16_t version,
+                     const std::string& sentence) {
+    state_.src_lang = code;
+    state_.decoder_options_version = version;
+    const size_t calls = log_.calls().size();
+    std::string out;
+    TranslateOneSentencePB(state_, state_.decoders[0].get(), sentence, &out);
+    return log_.calls().at(calls).tokens;
+  };
+  const std::string lao_cut = MakePhraseCharPerWord(lao);
+  const std::string japanese_cut = MakePhraseCharPerWord(japanese);
+  ASSERT_NE(lao_cut, lao);
+  ASSERT_NE(japanese_cut, japanese);
+  // "en" is never cut: it shows what the decoder gets from a text as given.
+  ASSERT_NE(decoded("en", 0x0100, lao_cut), decoded("en", 0x0100, lao));
+  ASSERT_NE(decoded("en", 0x0100, japanese_cut),
+            decoded("en", 0x0100, japanese));
+  EXPECT_EQ(decoded("lo", 0x0101, lao), decoded("en", 0x0100, lao_cut));
+  EXPECT_EQ(decoded("ja", 0x0101, japanese), decoded("en", 0x0100, japanese));
+  EXPECT_EQ(decoded("ja", 0x0100, japanese),
+            decoded("en", 0x0100, japanese_cut));
+  EXPECT_EQ(decoded("ja", 0x0102, japanese),
+            decoded("en", 0x0100, japanese_cut));
+  EXPECT_EQ(decoded("km", 0x0101, khmer), decoded("en", 0x0100, khmer));
+  EXPECT_EQ(decoded("km", 0x0100, khmer), decoded("en", 0x0100, khmer));
 }
 
 TEST(DecoderWorkerOptionTest, NumberOfDecoders) {

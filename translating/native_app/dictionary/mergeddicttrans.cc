@@ -10,6 +10,7 @@
 #include "absl/strings/str_split.h"
 #include "absl/synchronization/blocking_counter.h"
 #include "nlp/pagelight/decoder/offline_decoder_base.h"
+#include "nlp/pagelight/util/language_utils.h"
 #include "nlp/sweet/translit/api/translit_model.h"
 #include "thread/threadpool.h"
 #include "translating/offline/dictionary/dictionary.h"
@@ -526,11 +527,13 @@ std::vector<std::string> SplitAtBlanksAndTabs(absl::string_view text) {
   return absl::StrSplit(text, absl::ByAnyChar(" \t"), absl::SkipEmpty());
 }
 
-// PENDING-LANGUAGE-HELPERS: whether the source language is written without
-// spaces and has no segmenter of its own in the decoder's options.
+// Whether the phrase path cuts the source into characters: decoder options
+// of version 1.1 leave languages with a segmenter of their own to it.
 bool UsesCharPerWord(const MergedDictState& state) {
-  (void)state;
-  return false;
+  if (state.decoder_options_version == 0x0101) {
+    return pagelight::IsUnsegmentedNoSegmenterLanguageCode(state.src_lang);
+  }
+  return pagelight::IsUnsegmentedLanguageCode(state.src_lang);
 }
 
 }  // namespace
@@ -606,6 +609,20 @@ std::string GetTransliteration(const MergedDictState& state,
     result += TranslitToUTF8(state, number);
   }
   return result;
+}
+
+void TransliterateWithPhrases(const MergedDictState& state,
+                              absl::string_view language_code,
+                              const std::vector<std::string>& texts,
+                              std::string* output) {
+  if (!pagelight::IsUnsegmentedLanguageCode(language_code) &&
+      state.translit_segments.empty()) {
+    return;
+  }
+  for (const std::string& text : texts) {
+    if (!output->empty()) output->push_back(' ');
+    output->append(GetTransliteration(state, text));
+  }
 }
 
 void TransliterateWithTranslitModel(translit::api::TranslitModel* model,

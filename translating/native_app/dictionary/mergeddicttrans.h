@@ -110,6 +110,13 @@ bool TranslateOneSentenceSTT(const MergedDictState& state,
 // in the target side's tables, joined by blanks.
 std::string GetTransliteration(const MergedDictState& state,
                                const std::string& text);
+// Appends each text's transliteration, blank-separated (a blank also for a
+// text without one once the output holds text); nothing unless the language
+// is written without spaces or the state has transliteration tables.
+void TransliterateWithPhrases(const MergedDictState& state,
+                              absl::string_view language_code,
+                              const std::vector<std::string>& texts,
+                              std::string* output);
 // Appends each word's model transliteration, blank-separated.
 void TransliterateWithTranslitModel(translit::api::TranslitModel* model,
                                     absl::Span<const std::string> words,
