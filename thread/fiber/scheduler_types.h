@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "base/scheduling/schedulable.h"
 
@@ -25,6 +26,18 @@ class CombinerLock {
   // Runs fn(arg) in mutual exclusion with every other section on this lock,
   // possibly on another thread, and returns its result.
   long ExecuteLocked(long (*fn)(void*), void* arg);
+
+  // Runs f() under the lock, possibly on another thread.
+  template <typename F>
+  void Run(F&& f) {
+    using Fn = typename std::remove_reference<F>::type;
+    ExecuteLocked(
+        [](void* p) -> long {
+          (*static_cast<Fn*>(p))();
+          return 0;
+        },
+        &f);
+  }
 
   template <typename Arg, typename Class>
   long InternalApply(Class* fn, Arg* arg) {
