@@ -228,7 +228,10 @@ TEST_F(TranslateModelManagerTest, TwoDownloadsShareOneTranslatorAndLoaderThenDel
   EXPECT_EQ(first->completed_unit_count(), 1);
   EXPECT_EQ(second->completed_unit_count(), 1);
   EXPECT_EQ(server_->RequestCount(kArchivePath), 1);
-  EXPECT_TRUE(weak.expired());  // the completions dropped it
+  // The completions dropped it (its queue may still finish the step that
+  // posted them).
+  WaitFor([&] { return weak.expired(); });
+  EXPECT_TRUE(weak.expired());
 
   auto modelManager = VNRModelManager::modelManagerForContext(context_);
   EXPECT_THAT(Languages(downloadedTranslateModels(*modelManager)), ElementsAre("de", "en"));
