@@ -1,6 +1,7 @@
 #include "wordferry/device/inference/test_driver.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "absl/strings/str_cat.h"
 #include "util/task/status_builder.h"
@@ -65,6 +66,36 @@ TestKernel CopyKernel() {
                                                   length));
     }
     return absl::OkStatus();
+  };
+}
+
+TestKernel StridedStepKernel() {
+  return [](absl::Span<const BufferBinding> inputs,
+            absl::Span<const BufferBinding> outputs) -> absl::Status {
+    if (inputs.size() != 3 || outputs.size() != 2) {
+      return absl::InvalidArgumentError("Step kernel takes (w, x, h) -> (y, h)");
+    }
+    const uint64_t width = inputs[2].buffer->byte_length() / sizeof(float);
+    const uint64_t steps =
+        width == 0 ? 0 : inputs[1].buffer->byte_length() / (width * 4);
+    if (width == 0 || inputs[0].buffer->byte_length() != width * 4 ||
+        outputs[0].buffer->byte_length() != steps * width * 4 ||
+        outputs[1].buffer->byte_length() != width * 4) {
+      return absl::InvalidArgumentError("Step kernel buffer sizes disagree");
+    }
+    std::vector<float> w(width), x(steps * width), h(width);
+    RETURN_IF_ERROR(inputs[0].buffer->ReadData(0, w.data(), width * 4));
+    RETURN_IF_ERROR(inputs[1].buffer->ReadData(0, x.data(), x.size() * 4));
+    RETURN_IF_ERROR(inputs[2].buffer->ReadData(0, h.data(), width * 4));
+    std::vector<float> y(steps * width);
+    for (uint64_t s = 0; s < steps; ++s) {
+      for (uint64_t i = 0; i < width; ++i) {
+        h[i] = h[i] * w[i] + x[s * width + i];
+        y[s * width + i] = h[i];
+      }
+    }
+    RETURN_IF_ERROR(outputs[0].buffer->WriteData(0, y.data(), y.size() * 4));
+    return outputs[1].buffer->WriteData(0, h.data(), width * 4);
   };
 }
 

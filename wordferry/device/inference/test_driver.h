@@ -38,6 +38,12 @@ using TestKernel = std::function<absl::Status(
 // Copies input i to output i, as many bytes as the smaller one holds.
 TestKernel CopyKernel();
 
+// A recurrent step over float32 inputs (w, x, h) and outputs (y, h_out):
+// per step s, h = h * w + x[s] and y[s] = h. The number of steps k is the
+// byte length of x over that of h, so a stride-k variant runs k steps in
+// one call over concatenated rows of x and y, carrying h inside.
+TestKernel StridedStepKernel();
+
 struct TestDriverOptions {
   std::string name = "test";
   // 1 or 2.
