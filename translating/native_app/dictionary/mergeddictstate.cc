@@ -144,7 +144,22 @@ bool CodesArePathSafe(const std::string& src_lang,
          pagelight::IsPathSafeLanguageCode(trg_lang);
 }
 
-void DeleteTranslator(Translator* translator) { delete translator; }
+class TranslatorForwarder : public OfflineTranslator {
+ public:
+  explicit TranslatorForwarder(std::unique_ptr<Translator> translator)
+      : translator_(std::move(translator)) {}
+
+  absl::StatusOr<
+      std::vector<translating::offline::translator::base::TranslationResult>>
+  Translate(absl::string_view source_language,
+            absl::string_view target_language,
+            absl::Span<const absl::string_view> texts) override {
+    return translator_->Translate(source_language, target_language, texts);
+  }
+
+ private:
+  std::unique_ptr<Translator> translator_;
+};
 
 std::string RuleFileName(absl::string_view prefix, const MergedDictState& s) {
   return absl::StrCat(prefix, s.src_lang, "_", s.trg_lang,
@@ -1140,10 +1155,13 @@ absl::Status InitializeOfflineTranslator(MergedDictState* state) {
                                     std::move(files), BytesView(rules), threads);
   }
   RETURN_IF_ERROR(translator.status());
-  state->offline_translator =
-      OwnedTranslator(std::move(translator).value().release(),
-                      &DeleteTranslator);
+  state->offline_translator = ForwardToTranslator(std::move(translator).value());
   return absl::OkStatus();
+}
+
+std::unique_ptr<OfflineTranslator> ForwardToTranslator(
+    std::unique_ptr<Translator> translator) {
+  return std::make_unique<TranslatorForwarder>(std::move(translator));
 }
 
 absl::Status InitializeTranslitModels(MergedDictState* state) {

@@ -16,6 +16,7 @@
 #include "absl/status/status.h"
 #include "absl/status/statusor.h"
 #include "absl/strings/string_view.h"
+#include "absl/types/span.h"
 #include "i18n/cjk/c2c/c2c_converter.h"
 #include "i18n/languages/internal/languages.h"
 #include "nlp/pagelight/decoder/decoder_options.h"
@@ -45,6 +46,9 @@ class Dictionary;
 
 namespace translating::offline::translator {
 class Translator;
+namespace base {
+struct TranslationResult;
+}  // namespace base
 }  // namespace translating::offline::translator
 
 namespace translating::native_app::mergeddict {
@@ -56,15 +60,22 @@ struct PackageFileInfo {
   std::map<std::string, std::string> file_uri_map;
 };
 
-// The neural translator is created by its own library, which knows its type;
-// it hands the state the deleter that goes with it.
-using TranslatorDeleter = void (*)(translating::offline::translator::Translator*);
-using OwnedTranslator =
-    std::unique_ptr<translating::offline::translator::Translator,
-                    TranslatorDeleter>;
+// The one call the neural path makes of the package's translator. The state
+// building wraps the real translator in it (ForwardToTranslator); tests
+// script results through it.
+class OfflineTranslator {
+ public:
+  virtual ~OfflineTranslator() = default;
+  // One result per text in input order, or the failure.
+  virtual absl::StatusOr<
+      std::vector<translating::offline::translator::base::TranslationResult>>
+  Translate(absl::string_view source_language,
+            absl::string_view target_language,
+            absl::Span<const absl::string_view> texts) = 0;
+};
 
-inline void NoTranslatorToDelete(translating::offline::translator::Translator*) {
-}
+std::unique_ptr<OfflineTranslator> ForwardToTranslator(
+    std::unique_ptr<translating::offline::translator::Translator> translator);
 
 struct MergedDictState {
   MergedDictState();
@@ -129,7 +140,7 @@ struct MergedDictState {
   uint64_t nmt_graph_size = 0;
   nlp::NMTDecoderOptions nmt_decoder_options;
   std::unique_ptr<corvin_nmt::OfflineBatchDecoderEigen> nmt_decoder;
-  OwnedTranslator offline_translator{nullptr, &NoTranslatorToDelete};
+  std::unique_ptr<OfflineTranslator> offline_translator;
   std::unique_ptr<translating::offline::dictionary::Dictionary> dictionary;
   std::unique_ptr<translating::offline::FallbackToPB> fallback_to_pb;
   std::unique_ptr<translating::offline::NMTRapidResponse> nmt_rapid_response;

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "absl/status/status.h"
 #include "absl/strings/string_view.h"
 #include "absl/types/span.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
@@ -22,6 +24,10 @@ class ThreadPool;
 namespace translit::api {
 class TranslitModel;
 }  // namespace translit::api
+
+namespace translating::offline::service {
+class ExecutionInfo;
+}  // namespace translating::offline::service
 
 namespace translating::native_app::mergeddict {
 
@@ -176,6 +182,95 @@ void TranslateSentencesPB(
     const std::vector<int>& indices,
     std::vector<std::string>* translations_before_postprocess,
     std::vector<std::string>* translations_after_postprocess);
+
+// Neural sentences. Both paths fill the outputs (indexed like the sentences,
+// sized by the caller) at the given indices only, with one model call for
+// all of them. The recurrent decoder's path falls back to the preprocessed
+// source for an empty or malformed decoder output.
+void TranslateSentencesWNMTV1(
+    const MergedDictState& state, ThreadPool* pool,
+    const std::vector<absl::string_view>& sentences,
+    const std::vector<int>& indices,
+    std::vector<std::string>* translations_before_postprocess,
+    std::vector<std::string>* translations_after_postprocess);
+// A translator failure, or a result count other than the sentence count,
+// leaves the selected sentences empty and is returned.
+absl::Status TranslateSentencesWNMTV2(
+    const MergedDictState& state,
+    const std::vector<absl::string_view>& sentences,
+    const std::vector<int>& indices,
+    std::vector<std::string>* translations_before_postprocess,
+    std::vector<std::string>* translations_after_postprocess);
+
+// The reserved sentence answered with the package's build stamp.
+inline constexpr char kTimestampQuery[] = "wvkelonafujhic";
+
+// Sends every sentence to the single-term, phrase-based or a neural path and
+// records the path in its execution info. Sentences that no path of the
+// state can take stay empty without a source and give FAILED_PRECONDITION;
+// a failed neural call is returned after the other paths ran.
+absl::Status TranslateSentences(
+    const MergedDictState& state, const DecoderWorkerOption& option,
+    const std::vector<absl::string_view>& sentences,
+    std::vector<std::string>* translations_before_postprocess,
+    std::vector<std::string>* translations_after_postprocess,
+    std::vector<translating::offline::service::ExecutionInfo>*
+        execution_infos);
+
+// Part of speech to target phrase, in lookup order within a part of speech.
+using Lexicon = std::multimap<std::string, std::string>;
+
+// Translates one text: script conversion for Chinese, sentence splitting,
+// dispatch, joining, transliterations and, for one-word input, the lexicon.
+// Nothing happens without a translation pointer. OK also for an empty text;
+// INVALID_ARGUMENT for text that is not structurally valid UTF-8 (empty
+// translation); INTERNAL for a state that is no valid dictionary (the text
+// is echoed); otherwise the dispatch's status, with the translations of the
+// other sentences kept.
+absl::Status DoTranslate(const MergedDictState& state, bool create_decoders,
+                         absl::string_view source_code,
+                         absl::string_view target_code,
+                         const std::string& text, bool split,
+                         std::string* source_transliteration,
+                         std::string* translation,
+                         std::string* target_transliteration,
+                         translating::offline::service::ExecutionInfo* info,
+                         Lexicon* lexicon);
+// Translates a list of texts into *outputs, one per text. A text that is
+// not structurally valid UTF-8 gets an empty output and the call returns
+// INVALID_ARGUMENT naming the first such index; the others are translated.
+absl::Status DoTranslate(const MergedDictState& state,
+                         const DecoderWorkerOption& option,
+                         absl::string_view source_code,
+                         absl::string_view target_code, bool split,
+                         const std::vector<absl::string_view>& texts,
+                         std::vector<std::string>* outputs);
+
+// "_pos_noun_" gives "noun", "_pos_unknown_pos_" the empty string; other
+// words lose their trailing underscores.
+std::string StripPos(const std::string& word);
+// The default translation value of an n-gram record, 0 without a record.
+uint32_t GetNgramDefault(const GenericSegment* segment, uint32_t target);
+
+// Numeric translations of one source, for diagnostic dumps.
+struct NumericTrans {
+  struct Candidate {
+    std::vector<uint32_t> raw_trg;
+    float offline_cost = 0;
+  };
+  std::string src_lang;
+  std::string trg_lang;
+  std::vector<uint32_t> raw_src;
+  std::vector<Candidate> candidates;
+
+  // One line per candidate, the source part only on the first.
+  void PrintNumeric(FILE* file) const;
+  // All candidates on one line, separated by " || ".
+  void PrintNumericOneLine(FILE* file) const;
+};
+// The label is not printed.
+void DumpNumericTransVec(FILE* file, absl::string_view label,
+                         const std::vector<NumericTrans>& list);
 
 }  // namespace translating::native_app::mergeddict
 
