@@ -25,7 +25,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::translating::native_app::mergeddict::testing::MakeTestDirectory;
 
-struct Run {
+struct ProgramRun {
   int exit_code;
   std::string out;
   std::string err;
@@ -53,7 +53,7 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override { dir_ = MakeTestDirectory("program"); }
 
   // Runs the program with the arguments and standard input.
-  Run RunProgram(const std::vector<std::string>& args,
+  ProgramRun RunProgram(const std::vector<std::string>& args,
                  const std::string& input = "") {
     std::ofstream(dir_ + "/in", std::ios::binary | std::ios::trunc) << input;
     std::string command = Quote(LW_TRANSLATE_PROGRAM);
@@ -135,7 +135,7 @@ class ProgramTest : public ::testing::Test {
 };
 
 TEST_F(ProgramTest, TranslatesOnTheDemoPackage) {
-  Run run = RunProgram({"--from", "en", "--to", "de", "house"});
+  ProgramRun run = RunProgram({"--from", "en", "--to", "de", "house"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "Haus\n");
   EXPECT_EQ(run.err, "");
@@ -145,7 +145,7 @@ TEST_F(ProgramTest, TranslatesOnTheDemoPackage) {
 }
 
 TEST_F(ProgramTest, OneOutputLinePerInputLine) {
-  Run run = RunProgram({"--from", "en", "--to", "de"}, "house\ndog\n\ngood morning\n");
+  ProgramRun run = RunProgram({"--from", "en", "--to", "de"}, "house\ndog\n\ngood morning\n");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   const std::vector<std::string> lines = absl::StrSplit(run.out, '\n');
   ASSERT_EQ(lines.size(), 5u) << run.out;
@@ -155,16 +155,16 @@ TEST_F(ProgramTest, OneOutputLinePerInputLine) {
 }
 
 TEST_F(ProgramTest, LexiconAndPath) {
-  Run lexicon = RunProgram({"--from", "en", "--to", "de", "--lexicon", "house"});
+  ProgramRun lexicon = RunProgram({"--from", "en", "--to", "de", "--lexicon", "house"});
   EXPECT_EQ(lexicon.exit_code, 0) << lexicon.err;
   EXPECT_THAT(lexicon.out, HasSubstr("Haus\n"));
   EXPECT_THAT(lexicon.out, HasSubstr("  noun: Haus"));
-  Run path = RunProgram({"--from", "en", "--to", "de", "--show-path", "house"});
+  ProgramRun path = RunProgram({"--from", "en", "--to", "de", "--show-path", "house"});
   EXPECT_EQ(path.out, "Haus\tdictionary\n");
 }
 
 TEST_F(ProgramTest, UntranslatableLineIsReportedAndTheOthersGoOn) {
-  Run run = RunProgram({"--from", "en", "--to", "de"},
+  ProgramRun run = RunProgram({"--from", "en", "--to", "de"},
                        "house\nthe house is very small today\ndog\n");
   EXPECT_EQ(run.exit_code, 1);
   const std::vector<std::string> lines = absl::StrSplit(run.out, '\n');
@@ -180,7 +180,7 @@ TEST_F(ProgramTest, UntranslatableLineIsReportedAndTheOthersGoOn) {
 TEST_F(ProgramTest, ProgressGoesToStandardError) {
   std::string input;
   for (int i = 0; i < 500; ++i) input += "house\n";
-  Run run = RunProgram({"--from", "en", "--to", "de", "--progress"}, input);
+  ProgramRun run = RunProgram({"--from", "en", "--to", "de", "--progress"}, input);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_THAT(run.err, HasSubstr("translated 500 of 500 lines"));
   std::string expected;
@@ -189,17 +189,17 @@ TEST_F(ProgramTest, ProgressGoesToStandardError) {
 }
 
 TEST_F(ProgramTest, ClearErrors) {
-  Run missing = RunProgram({"--from", "en", "--to", "fr", "house"});
+  ProgramRun missing = RunProgram({"--from", "en", "--to", "fr", "house"});
   EXPECT_NE(missing.exit_code, 0);
   EXPECT_THAT(missing.err, HasSubstr("dict.en_fr_25"));
   EXPECT_THAT(missing.err, HasSubstr("installed: de_en"));
   EXPECT_EQ(missing.out, "");
 
-  Run unknown = RunProgram({"--from", "xx", "--to", "de", "house"});
+  ProgramRun unknown = RunProgram({"--from", "xx", "--to", "de", "house"});
   EXPECT_NE(unknown.exit_code, 0);
   EXPECT_THAT(unknown.err, HasSubstr("unknown language 'xx'"));
 
-  Run usage = RunProgram({"--from", "en"});
+  ProgramRun usage = RunProgram({"--from", "en"});
   EXPECT_EQ(usage.exit_code, 2);
   EXPECT_THAT(usage.err, HasSubstr("--from and --to are required"));
 }
@@ -210,7 +210,7 @@ TEST_F(ProgramTest, DamagedAndIncompletePackagesNameTheFile) {
   std::string bytes = ReadAll(file);
   bytes[bytes.size() / 2] ^= 0x20;
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-  Run damaged =
+  ProgramRun damaged =
       RunProgram({"--packages", root, "--from", "en", "--to", "de", "house"});
   EXPECT_NE(damaged.exit_code, 0);
   EXPECT_THAT(damaged.err, HasSubstr("damaged"));
@@ -221,7 +221,7 @@ TEST_F(ProgramTest, DamagedAndIncompletePackagesNameTheFile) {
 
   const std::string update = root + "/dict.de_en_25/merged_dict_de_en_25_update.bin";
   unlink(update.c_str());
-  Run incomplete =
+  ProgramRun incomplete =
       RunProgram({"--packages", root, "--from", "de", "--to", "en", "Hund"});
   EXPECT_NE(incomplete.exit_code, 0);
   EXPECT_THAT(incomplete.err, HasSubstr(update + " is missing"));
@@ -230,7 +230,7 @@ TEST_F(ProgramTest, DamagedAndIncompletePackagesNameTheFile) {
 TEST_F(ProgramTest, SentencesGoToTheNeuralModel) {
   const std::string root = CopyOfDemoPackage();
   AddNeuralModel(root + "/dict.de_en_25");
-  Run run = RunProgram(
+  ProgramRun run = RunProgram(
       {"--packages", root, "--from", "en", "--to", "de", "--show-path"},
       "house\na b c a\n");
   EXPECT_EQ(run.exit_code, 0) << run.err;

@@ -13,6 +13,7 @@
 #include "gtest/gtest.h"
 #include "translating/native_app/dictionary/package_testing.h"
 #include "translating/native_app/dictionary/dictionaryutil.h"
+#include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/offline/translator/base/translate_instance.h"
 
 namespace translating::native_app::mergeddict {
@@ -148,7 +149,8 @@ TEST_F(MergedDictionaryLoadTest, DigestsAreChecked) {
   const std::string bytes = ReadAll(package_ + "/" + base);
   DictSpec spec = SpecOf("de", "en", package_);
   (*spec.mutable_file_checksum_map())[base] =
-      DictionaryUtil::GetSHA256Checksum(bytes.data(),
+      DictionaryUtil::GetSHA256Checksum(
+          reinterpret_cast<const uint8_t*>(bytes.data()),
                                         static_cast<int32_t>(bytes.size()));
   EXPECT_EQ(MergedDictionary(spec).LoadExistingFiles(), 0);
 

@@ -16,7 +16,9 @@ namespace translating::native_app::mergeddict::testing {
 // A fresh directory under the test's temporary directory.
 inline std::string MakeTestDirectory(const std::string& name) {
   static int counter = 0;
-  const std::string path = ::testing::TempDir() + "/" + name + "." +
+  std::string temp = ::testing::TempDir();
+  while (temp.size() > 1 && temp.back() == '/') temp.pop_back();
+  const std::string path = temp + "/" + name + "." +
                            std::to_string(getpid()) + "." +
                            std::to_string(counter++);
   EXPECT_EQ(mkdir(path.c_str(), 0755), 0) << path;
