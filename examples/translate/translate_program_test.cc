@@ -1,5 +1,6 @@
 // Runs lingoweave-translate as a user would, on the demo package and on
 // packages written by the test.
+#include <minizip/zip.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -239,6 +240,44 @@ TEST_F(ProgramTest, SentencesGoToTheNeuralModel) {
   EXPECT_EQ(lines[0], "Haus\tdictionary");
   EXPECT_THAT(lines[1], HasSubstr("\tneural"));
   EXPECT_NE(lines[1], "\tneural");
+}
+
+TEST_F(ProgramTest, InstallsAZippedPackage) {
+  using ::translating::native_app::mergeddict::testing::GermanEnglishWords;
+  using ::translating::native_app::mergeddict::testing::WriteTestPackage;
+  const std::string source = MakeTestDirectory("source");
+  const std::string package =
+      WriteTestPackage(source, GermanEnglishWords(), "de", "en");
+  const std::string zip_path = dir_ + "/package.zip";
+  zipFile zip = zipOpen(zip_path.c_str(), APPEND_STATUS_CREATE);
+  ASSERT_NE(zip, nullptr);
+  for (const char* name : {"both", "from_de", "from_en", "update"}) {
+    const std::string file = absl::StrCat("merged_dict_de_en_25_", name, ".bin");
+    const std::string bytes = ReadAll(package + "/" + file);
+    zip_fileinfo info = {};
+    ASSERT_EQ(zipOpenNewFileInZip(zip, ("dict.de_en_25/" + file).c_str(), &info,
+                                  nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                  Z_DEFAULT_COMPRESSION),
+              ZIP_OK);
+    ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), bytes.size()), ZIP_OK);
+    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+  }
+  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+
+  const std::string root = dir_ + "/installed";
+  ProgramRun no_root = RunProgram({"--packages", root, "--install", zip_path});
+  EXPECT_EQ(no_root.exit_code, 1);
+  EXPECT_THAT(no_root.err, HasSubstr("the package root " + root + " does not exist"));
+  mkdir(root.c_str(), 0755);
+  ProgramRun no_zip = RunProgram({"--packages", root, "--install", dir_ + "/none.zip"});
+  EXPECT_EQ(no_zip.exit_code, 1);
+  EXPECT_THAT(no_zip.err, HasSubstr("no such file"));
+
+  ProgramRun installed = RunProgram({"--packages", root, "--install", zip_path,
+                                     "--from", "de", "--to", "en", "hund"});
+  EXPECT_EQ(installed.exit_code, 0) << installed.err;
+  EXPECT_THAT(installed.err, HasSubstr("installed " + root + "/dict.de_en_25"));
+  EXPECT_EQ(installed.out, "dog\n");
 }
 
 }  // namespace

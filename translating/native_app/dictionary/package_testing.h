@@ -5,7 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "service_messages/dict_spec.pb.h"
@@ -13,8 +16,19 @@
 
 namespace translating::native_app::mergeddict::testing {
 
-// A fresh directory under the test's temporary directory.
+// A fresh directory under the test's temporary directory, removed with
+// what it holds when the test program ends.
 inline std::string MakeTestDirectory(const std::string& name) {
+  static std::vector<std::string>* const made = [] {
+    auto* list = new std::vector<std::string>;
+    std::atexit([] {
+      std::error_code ignored;
+      for (const std::string& path : *made) {
+        std::filesystem::remove_all(path, ignored);
+      }
+    });
+    return list;
+  }();
   static int counter = 0;
   std::string temp = ::testing::TempDir();
   while (temp.size() > 1 && temp.back() == '/') temp.pop_back();
@@ -22,6 +36,7 @@ inline std::string MakeTestDirectory(const std::string& name) {
                            std::to_string(getpid()) + "." +
                            std::to_string(counter++);
   EXPECT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+  made->push_back(path);
   return path;
 }
 
