@@ -19,6 +19,8 @@
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/writer/mergeddictbodies.h"
 #include "translating/native_app/dictionary/writer/mergeddictwriter.h"
+#include "platform/tflite/writer/model_writer.h"
+#include "wordferry/device/inference/pipeline_writer.h"
 
 namespace {
 
@@ -248,6 +250,68 @@ void RapidResponse() {
   Write("rule_set_fuzzer", "stt-rules", stt.SerializeAsString());
 }
 
+// y = x + c with c aliased from the executable's buffer; a RandomUniform
+// variant beside it.
+void TfliteExecutables() {
+  namespace wt = ::wordferry::device::inference::testing;
+  tflite::ModelWriter add;
+  const int x = add.AddTensor(tflite::TensorType_FLOAT32, {1, 4}, "x");
+  const int c = add.AddTensor(tflite::TensorType_FLOAT32, {1, 4}, "c",
+                              tflite::ModelWriter::Bytes(std::vector<float>(4)));
+  const int y = add.AddTensor(tflite::TensorType_FLOAT32, {1, 4}, "y");
+  add.AddBuiltinOperator(tflite::BuiltinOperator_ADD, {x, c}, {y});
+  add.SetInputs({x});
+  add.SetOutputs({y});
+  const std::string add_model = add.Finish();
+  tflite::ModelWriter random;
+  const int shape = random.AddTensor(
+      tflite::TensorType_INT32, {2}, "shape",
+      tflite::ModelWriter::Bytes(std::vector<int32_t>{2, 3}));
+  const int r = random.AddTensor(tflite::TensorType_FLOAT32, {}, "r");
+  random.AddCustomOperator("RandomUniform", {shape}, {r});
+  random.SetOutputs({r});
+  const std::string random_model = random.Finish();
+
+  auto edge = [](const char* name, std::vector<int32_t> dims) {
+    wt::EdgeSpec e;
+    e.name = name;
+    e.attr = wt::TensorAttrSpec{8, dims, absl::nullopt};
+    e.graph_node_name = name;
+    e.graph_io_index = 0;
+    return e;
+  };
+  wt::VariantSpec add_variant;
+  add_variant.inputs = {edge("x", {1, 4})};
+  add_variant.outputs = {edge("y", {1, 4})};
+  add_variant.blob = wt::BlobSpec{
+      "tflite_flatbuffer", std::vector<uint8_t>(add_model.begin(), add_model.end())};
+  add_variant.buffer_refs = {wt::BufferRefSpec{0, c}};
+  wt::VariantSpec random_variant;
+  random_variant.outputs = {edge("r", {2, 3})};
+  random_variant.blob =
+      wt::BlobSpec{"tflite_flatbuffer",
+                   std::vector<uint8_t>(random_model.begin(), random_model.end())};
+  wt::ExecutableSpec executable;
+  executable.name = "adder";
+  executable.target = wt::TargetSpec{"tflite", "", 0};
+  executable.variants = {add_variant};
+  const std::string constants = tflite::ModelWriter::Bytes(
+      std::vector<float>{1, 2, 3, 4});
+  executable.buffer_data = {
+      std::vector<uint8_t>(constants.begin(), constants.end())};
+  wt::PipelineSpec pipeline;
+  pipeline.name = "p";
+  pipeline.executables = {executable};
+  Write("tflite_executable_fuzzer", "add-aliased",
+        wt::WritePipelineToString(pipeline));
+  executable.name = "random";
+  executable.variants = {random_variant};
+  executable.buffer_data.clear();
+  pipeline.executables = {executable};
+  Write("tflite_executable_fuzzer", "random-uniform",
+        wt::WritePipelineToString(pipeline));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -263,5 +327,6 @@ int main(int argc, char** argv) {
   BilingualDictionary();
   WordPieceModel();
   RapidResponse();
+  TfliteExecutables();
   return 0;
 }

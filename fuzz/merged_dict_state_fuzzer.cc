@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "absl/log/check.h"
+#include "fuzz/merged_dict_reseal.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/mergeddictsanity.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
@@ -17,38 +18,7 @@ namespace {
 
 namespace md = ::translating::native_app::mergeddict;
 
-uint32_t Load32(const std::string& s, size_t at) {
-  uint32_t v;
-  std::memcpy(&v, s.data() + at, 4);
-  return v;
-}
-void Store32(std::string* s, size_t at, uint32_t v) {
-  std::memcpy(&(*s)[at], &v, 4);
-}
-
-// Mutants rarely keep their checksums: store them again.
-void Reseal(std::string* file) {
-  if (file->size() < md::kFileHeaderSize) return;
-  const uint32_t length = Load32(*file, 8);
-  if (length > file->size() || length % 4 != 0 ||
-      length < md::kFileHeaderSize) {
-    return;
-  }
-  size_t offset = md::kFileHeaderSize;
-  for (int n = 0; n < md::kMaxSegments && offset + 16 <= length; ++n) {
-    const uint32_t segment_length = Load32(*file, offset + 8);
-    if (segment_length < 16 || segment_length % 4 != 0 ||
-        segment_length > length - offset) {
-      break;
-    }
-    Store32(file, offset + 12, 0);
-    Store32(file, offset + 12,
-            md::CreateChecksum(file->data() + offset, segment_length));
-    offset += segment_length;
-  }
-  Store32(file, 12, 0);
-  Store32(file, 12, md::CreateChecksum(file->data(), length));
-}
+using ::lw_fuzz::Reseal;
 
 void CheckInside(const void* p, uint64_t size, const uint8_t* begin,
                  uint64_t length, const md::MergedDictState& state) {

@@ -2,8 +2,6 @@
 // FSUnzip: it reports every archive as success or failure, names only
 // entries below the destination, leaves the names untouched on failure and
 // writes nothing outside the destination.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,25 +12,14 @@
 
 #include "absl/log/check.h"
 #include "absl/strings/str_split.h"
+#include "fuzz/scratch_dir.h"
 #include "nlp/pagelight/util/platform_utils.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& Root() {
-  static const fs::path* const root = [] {
-    std::string pattern =
-        (fs::temp_directory_path() / "pagelight_unzip_fuzzer_XXXXXX").string();
-    CHECK(mkdtemp(pattern.data()) != nullptr);
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(Root(), ignored);
-    });
-    return new fs::path(pattern);
-  }();
-  return *root;
-}
+const fs::path& Root() { return lw_fuzz::ScratchDir("pagelight_unzip_fuzzer"); }
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 // Archives from untrusted bytes: FileUtils::Unzip reports a status for
 // every archive and writes nothing outside its destination.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,26 +9,14 @@
 
 #include "absl/log/check.h"
 #include "absl/status/statusor.h"
+#include "fuzz/scratch_dir.h"
 #include "translating/offline/stashbox/file_utils.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A directory of our own per process, emptied after each case.
-const fs::path& Root() {
-  static const fs::path* const root = [] {
-    std::string pattern =
-        (fs::temp_directory_path() / "unzip_fuzzer_XXXXXX").string();
-    CHECK(mkdtemp(pattern.data()) != nullptr);
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(Root(), ignored);
-    });
-    return new fs::path(pattern);
-  }();
-  return *root;
-}
+const fs::path& Root() { return lw_fuzz::ScratchDir("unzip_fuzzer"); }
 
 }  // namespace
 

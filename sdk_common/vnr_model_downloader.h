@@ -16,6 +16,7 @@
 #include "absl/base/thread_annotations.h"
 #include "absl/synchronization/mutex.h"
 #include "absl/types/optional.h"
+#include "platform/components/component_container.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/errors/error.h"
 
@@ -46,6 +47,10 @@ inline constexpr char VNRModelDownloadDidFailNotification[] =
 inline constexpr char VNRModelDownloadUserInfoKeyRemoteModel[] =
     "VNRModelDownloadUserInfoKeyRemoteModel";
 inline constexpr char VNRModelDownloadUserInfoKeyError[] = "VNRModelDownloadUserInfoKeyError";
+
+// The component protocol of a model-info source.
+inline constexpr platform::ComponentProtocol VNRModelInfoRetrieverInteropProtocol{
+    "VNRModelInfoRetrieverInterop"};
 
 // Where a model's current version lives.
 class VNRModelInfoRetrieverInterop {

@@ -323,3 +323,9 @@ void SpinLock::SlowLock() {
 
 ABSL_NAMESPACE_END
 }  // namespace absl
+
+// Abseil's deadlock graph is guarded by a spin lock taken inside Abseil's own
+// code, where the sanitizer cannot see it; its updates are not races.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libabsl_graphcycles_internal\n";
+}

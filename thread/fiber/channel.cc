@@ -4,6 +4,8 @@
 
 #include "absl/log/check.h"
 #include "absl/log/log.h"
+#include "base/context.h"
+#include "thread/fiber/cancellation.h"
 
 namespace thread {
 namespace internal {
@@ -228,6 +230,12 @@ bool ChannelWaiterState::Wr::Handle(CaseState* state, bool may_register)
 void ChannelWaiterState::Wr::Unregister(CaseState* state) {
   absl::MutexLock l(&ch_->mu);
   if (state->prev != nullptr) Unlink(&ch_->waiting_writers_, state);
+}
+
+bool WriteUnlessCancelledOrExpired(const Case& write_case, util::Clock* clock) {
+  if (Cancelled()) return false;
+  return SelectUntil(clock, base::CurrentContext().deadline(),
+                     CaseArray{OnCancel(), write_case}) == 1;
 }
 
 }  // namespace internal

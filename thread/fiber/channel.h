@@ -108,6 +108,11 @@ class ChannelWaiterState {
   Wr wr_{this};
 };
 
+// A select over the current fiber's cancellation and `write_case` until the
+// current context's deadline on `clock`; false at once when the fiber is
+// already cancelled. True exactly when the write was chosen.
+bool WriteUnlessCancelledOrExpired(const Case& write_case, util::Clock* clock);
+
 template <typename T>
 class ChannelState : public ChannelWaiterState {
  public:
@@ -161,6 +166,14 @@ class Writer {
   void Write(const T& value) const { Select(CaseArray{OnWrite(&value)}); }
   void Write(T&& value) const {
     Select(CaseArray{ch_->MoveWriteCase(&value)});
+  }
+  // False without writing when the current fiber is cancelled; otherwise
+  // true once the value is handed over or buffered, false when the fiber is
+  // cancelled or the current context's deadline passes first. A null clock
+  // is real time.
+  bool WriteUnlessCancelledOrExpired(const T& value,
+                                     util::Clock* clock) const {
+    return internal::WriteUnlessCancelledOrExpired(OnWrite(&value), clock);
   }
   void Close() const { ch_->Close(); }
 

@@ -132,8 +132,9 @@ int SelectUntil(util::Clock* clock, absl::Time deadline,
 }
 
 PermanentEvent::~PermanentEvent() {
-  // Waits for any operation still inside.
+  // Waits for any operation still inside; a spin lock is not destroyed held.
   lock_.Lock();
+  lock_.Unlock();
 }
 
 bool PermanentEvent::Handle(internal::CaseState* state, bool may_register) {

@@ -215,6 +215,9 @@ TEST_F(FiberThreadPoolTest, NoncooperativeThreadsServeWorkAndGoIdle) {
 }
 
 TEST_F(FiberThreadPoolTest, EmptyWorkIsFatal) {
+  // Threads left by earlier tests of the process make a forked child reuse
+  // their stacks.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
         auto* pool = new CommonFiberThreadPool("pool-empty");

@@ -1,5 +1,7 @@
 #include "translating/native_app/dictionary/mergeddictencoding.h"
 
+#include "nlp/pagelight/util/language_utils.h"
+
 namespace translating::native_app::mergeddict {
 namespace {
 
@@ -14,20 +16,6 @@ int SequenceLength(uint8_t b) {
   return 4;
 }
 
-int DecodeSequence(const uint8_t* p, int length) {
-  switch (length) {
-    case 1:
-      return p[0];
-    case 2:
-      return ((p[0] & 0x1F) << 6) | (p[1] & 0x3F);
-    case 3:
-      return ((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-    default:
-      return ((p[0] & 0x07) << 18) | ((p[1] & 0x3F) << 12) |
-             ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-  }
-}
-
 // Decodes the character at *pos and moves past it; -1 for a character cut
 // by the end, which then ends the text.
 int NextBoundedChar(absl::string_view text, size_t* pos) {
@@ -38,7 +26,7 @@ int NextBoundedChar(absl::string_view text, size_t* pos) {
     return -1;
   }
   *pos += length;
-  return DecodeSequence(p, length);
+  return pagelight::JXGetUTF8Char(reinterpret_cast<const char*>(p));
 }
 
 }  // namespace
@@ -78,17 +66,9 @@ int ToInternal(const EncodingSegment& enc, const char* utf8) {
   return ToInternal(enc, GetUTF8Char(utf8));
 }
 
-int GetUTF8Char(const char* utf8) {
-  const auto* p = reinterpret_cast<const uint8_t*>(utf8);
-  return DecodeSequence(p, SequenceLength(*p));
-}
+int GetUTF8Char(const char* utf8) { return pagelight::JXGetUTF8Char(utf8); }
 
-int NextUTF8Char(const char** utf8) {
-  const auto* p = reinterpret_cast<const uint8_t*>(*utf8);
-  const int length = SequenceLength(*p);
-  *utf8 += length;
-  return DecodeSequence(p, length);
-}
+int NextUTF8Char(const char** utf8) { return pagelight::JXNextUTF8Char(utf8); }
 
 int ToUpper(const EncodingSegment& enc, int code) {
   return code >= 0 && code <= 255 ? enc.up[code] : code;

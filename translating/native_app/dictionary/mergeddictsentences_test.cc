@@ -14,8 +14,10 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/pagelight/nmt_decoder/offline_batch_decoder.h"
+#include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
 #include "nlp/preproc/internal/extended_preprocessor.h"
 #include "nlp/sweet/translit/api/translit_model.h"
+#include "platform/tflite/writer/copy_networks.h"
 #include "service_messages/translate.pb.h"
 #include "tools/bilingual_dictionary/dictionary_writer.h"
 #include "translating/native_app/dictionary/mergeddict_testing.h"
@@ -25,6 +27,7 @@
 #include "translating/offline/dictionary/part_of_speech.pb.h"
 #include "translating/offline/rapid_response/fallback_to_pb.h"
 #include "translating/offline/rapid_response/fallback_to_pb.pb.h"
+#include "translating/offline/translator/api/translator.h"
 #include "translating/offline/translator/base/translate_instance.h"
 #include "util/task/status_matchers.h"
 #include "wordferry/device/mt/embedded/string_file_handle.h"
@@ -438,6 +441,77 @@ TEST_F(SentencesTest, TranslatorGetsNormalisedLanguageCodes) {
       TranslateSentencesWNMTV2(state_, {"x"}, {0}, &before, &after).ok());
   EXPECT_EQ(translator->calls[0].source, "iw");
   EXPECT_EQ(translator->calls[0].target, "zh-Hant");
+}
+
+// A real translator over the hybrid copy model ("a" -> "b", "b" -> "c",
+// "c" -> "x"), reached through the state's forwarding wrapper.
+std::unique_ptr<offline::translator::Translator> CopyTranslator() {
+  using offline::translator::Translator;
+  using wordferry::device::mt::embedded::StringFileHandle;
+  nlp::WordPieceModelBuilder wpm;
+  wpm.Basics({kBow, "\xE2\x96\x85", "a", "b", "c"});
+  for (const char* letter : {"a", "b", "c"}) wpm.Merge(kBow, letter);
+  const std::string vocab = absl::StrCat("<s>\n<unk>\n</s>\n", kBow, "a\n",
+                                         kBow, "b\n", kBow, "c\nx\ny\n");
+  namespace cn = ::tflite::copy_networks;
+  Translator::FileMap files = {
+      {"enc.tflite", StringFileHandle::Create(cn::EncoderModel())},
+      {"init.tflite", StringFileHandle::Create(cn::DecoderInitModel())},
+      {"step.tflite", StringFileHandle::Create(cn::DecoderStepModel())},
+      {"wpm.pb", StringFileHandle::Create(wpm.Serialized())},
+      {"vocab.txt", StringFileHandle::Create(vocab)}};
+  Translator::TranslationModelSpec spec;
+  spec.add_source_languages("en");
+  spec.add_target_languages("de");
+  auto* params = spec.mutable_hybrid_model_params();
+  (*params->mutable_tflite_model_paths())["encoder_0"] = "enc.tflite";
+  (*params->mutable_tflite_model_paths())["decoder_init_0"] = "init.tflite";
+  (*params->mutable_tflite_model_paths())["decoder_step_0"] = "step.tflite";
+  auto* decoder = params->mutable_decoder_params();
+  decoder->set_max_length_multiplier(2);
+  auto* search = decoder->mutable_beam_search_params();
+  search->set_num_hyps_per_beam(2);
+  search->set_start_id(1);
+  search->set_eos_id(2);
+  search->set_masked_end_id(-1);
+  search->set_eos_score_margin(1.0f);
+  auto* inference = params->mutable_inference_params();
+  inference->set_batch_major(true);
+  inference->set_max_sequence_length(50);
+  inference->set_max_batch_size(8);
+  for (auto* wpm_params : {params->mutable_source_wpm_params(),
+                           params->mutable_target_wpm_params()}) {
+    wpm_params->set_model_file("wpm.pb");
+    wpm_params->set_vocab_file("vocab.txt");
+  }
+  Translator::PrePostProcessorSpec ppp;
+  ppp.add_source_languages("en");
+  ppp.add_target_languages("de");
+  auto translator =
+      Translator::Create(std::move(spec), std::move(ppp), files, "", 1);
+  EXPECT_TRUE(translator.ok()) << translator.status();
+  return translator.ok() ? *std::move(translator) : nullptr;
+}
+
+TEST_F(SentencesTest, ThroughARealTranslator) {
+  auto translator = CopyTranslator();
+  ASSERT_NE(translator, nullptr);
+  state_.offline_translator = ForwardToTranslator(std::move(translator));
+  state_.src_lang = "en";
+  state_.trg_lang = "de";
+  Dispatched out = Dispatch({"a b", "tag", "c"});
+  EXPECT_TRUE(out.status.ok()) << out.status;
+  EXPECT_THAT(Sources(out.infos), ElementsAre(6, 1, 6));
+  EXPECT_THAT(out.before, ElementsAre("b c", "day", "x"));
+  EXPECT_FALSE(out.after[0].empty());
+
+  // The translator's own refusal reaches the caller.
+  state_.trg_lang = "fr";
+  out = Dispatch({"a b", "c"});
+  EXPECT_THAT(out.status, StatusIs(absl::StatusCode::kInvalidArgument,
+                                   "Unsupported target language: fr"));
+  EXPECT_THAT(out.before, ElementsAre("", ""));
+  EXPECT_THAT(out.after, ElementsAre("", ""));
 }
 
 // The recurrent decoder's path.

@@ -309,6 +309,7 @@ class Buffer : public Resource, public std::enable_shared_from_this<Buffer> {
   // The copy operations of allocators narrow the access after writing.
   friend class Allocator;
   friend class SubspanBuffer;
+  friend class TransientSubspanBuffer;
   friend class DeferredBuffer;
 
   Buffer* allocated_buffer_;

@@ -16,6 +16,21 @@ namespace {
 
 class DeviceLocalAllocator : public HostLocalAllocator {
  public:
+  explicit DeviceLocalAllocator(bool host_visible_device_memory)
+      : host_visible_device_memory_(host_visible_device_memory) {}
+
+  // Without host-visible device memory, only memory that is device-visible
+  // but not wholly device-local can be host-visible.
+  bool CanAllocate(MemoryType memory_type, BufferUsage buffer_usage,
+                   size_t allocation_size) const override {
+    if (!host_visible_device_memory_ &&
+        AnyBitSet(memory_type, MemoryType::kHostVisible) &&
+        AllBitsSet(memory_type, MemoryType::kDeviceLocal)) {
+      return false;
+    }
+    return HostLocalAllocator::CanAllocate(memory_type, buffer_usage,
+                                           allocation_size);
+  }
   bool CanUseBufferLike(Allocator* source_allocator, MemoryType memory_type,
                         BufferUsage buffer_usage,
                         BufferUsage intended_usage) const override {
@@ -33,6 +48,9 @@ class DeviceLocalAllocator : public HostLocalAllocator {
     return AllocateHostBuffer(memory_type | MemoryType::kDeviceLocal,
                               buffer_usage, allocation_size);
   }
+
+ private:
+  const bool host_visible_device_memory_;
 };
 
 }  // namespace
@@ -95,7 +113,8 @@ class TestDriver::Queue : public HostLocalDeviceQueue {
 TestDriver::TestDriver(TestDriverOptions options)
     : DeviceDriver(options.name) {
   if (options.device_local) {
-    allocator_ = std::make_unique<DeviceLocalAllocator>();
+    allocator_ = std::make_unique<DeviceLocalAllocator>(
+        options.host_visible_device_memory);
   } else {
     allocator_ = std::make_unique<HostLocalAllocator>();
   }
@@ -104,7 +123,9 @@ TestDriver::TestDriver(TestDriverOptions options)
   for (int i = 0; i < std::max(1, options.dispatch_queue_count); ++i) {
     dispatch_queues_.push_back(std::make_unique<Queue>(
         this, absl::StrCat(options.name, ":", i),
-        DeviceQueueCaps::kTransfer | DeviceQueueCaps::kDispatch));
+        options.dispatch_only_queues
+            ? DeviceQueueCaps::kDispatch
+            : DeviceQueueCaps::kTransfer | DeviceQueueCaps::kDispatch));
   }
 }
 

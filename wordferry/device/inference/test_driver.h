@@ -45,6 +45,10 @@ struct TestDriverOptions {
   // Device-local memory that cannot use buffers of other allocators, in
   // place of host-local memory that counts as device-visible.
   bool device_local = false;
+  // Dispatch queues without the transfer capability.
+  bool dispatch_only_queues = false;
+  // With `device_local`: whether host-visible device-local memory exists.
+  bool host_visible_device_memory = true;
 };
 
 class TestDriver : public DeviceDriver {
