@@ -1,8 +1,6 @@
 // Zipped packages from untrusted bytes through ExtractDictionaryZipFile: the
 // result is 0 or 2, a found package's directory is the one its accepted
 // entry names, below the destination, and nothing is written outside it.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,25 +10,14 @@
 
 #include "absl/log/check.h"
 #include "absl/strings/match.h"
+#include "fuzz/scratch_dir.h"
 #include "translating/native_app/dictionary/mergeddict.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& Root() {
-  static const fs::path* const root = [] {
-    std::string pattern =
-        (fs::temp_directory_path() / "dictionary_zip_fuzzer_XXXXXX").string();
-    CHECK(mkdtemp(pattern.data()) != nullptr);
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(Root(), ignored);
-    });
-    return new fs::path(pattern);
-  }();
-  return *root;
-}
+const fs::path& Root() { return lw_fuzz::ScratchDir("dictionary_zip_fuzzer"); }
 
 }  // namespace
 
