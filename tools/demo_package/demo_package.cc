@@ -99,6 +99,7 @@ bool ToInternalSense(const EncodingSegment& enc, const Sense& sense,
 }
 
 absl::StatusOr<std::string> BuildDirection(
+    const std::string& lang_a, const std::string& lang_b,
     const std::vector<Headword>& headwords, uint16_t source_side,
     const EncodingSegment& source_encoding,
     const EncodingSegment& target_encoding) {
@@ -230,7 +231,7 @@ absl::StatusOr<std::string> BuildDirection(
                                            0, references, 23, 9);
   if (!translates.ok()) return translates.status();
 
-  writer::FileWriter file("de", "en");
+  writer::FileWriter file(lang_a, lang_b);
   for (const writer::Segment* segment :
        {&source->segment, &*translates, &target->segment, &*phrase_segment,
         &*ngram_segment}) {
@@ -276,6 +277,12 @@ absl::StatusOr<WordList> ParseWordList(absl::string_view text) {
 }
 
 absl::StatusOr<PackageFiles> BuildPackage(const WordList& words) {
+  return BuildPackage(words, "de", "en");
+}
+
+absl::StatusOr<PackageFiles> BuildPackage(const WordList& words,
+                                          const std::string& lang_a,
+                                          const std::string& lang_b) {
   EncodingSegment german = writer::LatinOneByteEncoding();
   german.builddate = kBuildDate;
   EncodingSegment english = german;
@@ -287,7 +294,7 @@ absl::StatusOr<PackageFiles> BuildPackage(const WordList& words) {
   };
 
   PackageFiles files;
-  writer::FileWriter both("de", "en");
+  writer::FileWriter both(lang_a, lang_b);
   for (const EncodingSegment* encoding : {&german, &english}) {
     auto segment = writer::EncodingBody(*encoding);
     if (!segment.ok()) return segment.status();
@@ -297,15 +304,17 @@ absl::StatusOr<PackageFiles> BuildPackage(const WordList& words) {
   if (!both_bytes.ok()) return both_bytes.status();
   files.both = *std::move(both_bytes);
 
-  auto from_en = BuildDirection(headwords_of("en"), /*source_side=*/1,
+  auto from_en = BuildDirection(lang_a, lang_b, headwords_of(lang_b),
+                                /*source_side=*/1,
                                 english, german);
   if (!from_en.ok()) return from_en.status();
   files.from_en = *std::move(from_en);
-  auto from_de = BuildDirection(headwords_of("de"), /*source_side=*/0,
+  auto from_de = BuildDirection(lang_a, lang_b, headwords_of(lang_a),
+                                /*source_side=*/0,
                                 german, english);
   if (!from_de.ok()) return from_de.status();
   files.from_de = *std::move(from_de);
-  auto update = writer::FileWriter("de", "en").Finish();
+  auto update = writer::FileWriter(lang_a, lang_b).Finish();
   if (!update.ok()) return update.status();
   files.update = *std::move(update);
   return files;
@@ -313,11 +322,21 @@ absl::StatusOr<PackageFiles> BuildPackage(const WordList& words) {
 
 absl::Status WritePackage(const PackageFiles& files,
                           const std::string& directory) {
-  const std::string prefix = directory + "/merged_dict_de_en_25_";
+  return WritePackage(files, directory, "de", "en");
+}
+
+absl::Status WritePackage(const PackageFiles& files,
+                          const std::string& directory,
+                          const std::string& lang_a,
+                          const std::string& lang_b) {
+  const std::string prefix =
+      absl::StrCat(directory, "/merged_dict_", lang_a, "_", lang_b, "_25_");
+  const std::string from_a = absl::StrCat("from_", lang_a, ".bin");
+  const std::string from_b = absl::StrCat("from_", lang_b, ".bin");
   for (const auto& [suffix, bytes] :
        {std::pair<const char*, const std::string*>{"both.bin", &files.both},
-        {"from_en.bin", &files.from_en},
-        {"from_de.bin", &files.from_de},
+        {from_b.c_str(), &files.from_en},
+        {from_a.c_str(), &files.from_de},
         {"update.bin", &files.update}}) {
     if (absl::Status status = writer::WriteFileBytes(prefix + suffix, *bytes);
         !status.ok()) {

@@ -48,11 +48,21 @@ struct PackageFiles {
   std::string update;
 };
 absl::StatusOr<PackageFiles> BuildPackage(const WordList& words);
+// The same for another pair: `lang_a` (< `lang_b`) takes the place of "de"
+// and `lang_b` that of "en", also as word-list languages. `from_de` then
+// holds the file from lang_a, `from_en` the one from lang_b.
+absl::StatusOr<PackageFiles> BuildPackage(const WordList& words,
+                                          const std::string& lang_a,
+                                          const std::string& lang_b);
 
 // "merged_dict_de_en_25_both.bin" and the others, written into the
 // directory (which must exist).
 absl::Status WritePackage(const PackageFiles& files,
                           const std::string& directory);
+// "merged_dict_<lang_a>_<lang_b>_25_both.bin" and the others.
+absl::Status WritePackage(const PackageFiles& files,
+                          const std::string& directory,
+                          const std::string& lang_a, const std::string& lang_b);
 
 }  // namespace translating::native_app::mergeddict::demo
 

@@ -1,0 +1,63 @@
+#include "examples/translate/translate_options.h"
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+
+namespace lingoweave::examples {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+TEST(TranslateOptionsTest, ValuesSwitchesAndText) {
+  auto options = ParseTranslateOptions(
+      {"--from", "en", "--to=de", "--lexicon", "--show-path", "--packages",
+       "/p", "good", "morning"});
+  ASSERT_TRUE(options.ok()) << options.status();
+  EXPECT_EQ(options->from, "en");
+  EXPECT_EQ(options->to, "de");
+  EXPECT_EQ(options->packages, "/p");
+  EXPECT_TRUE(options->lexicon);
+  EXPECT_TRUE(options->show_path);
+  EXPECT_FALSE(options->verbose);
+  EXPECT_THAT(options->text, ElementsAre("good", "morning"));
+
+  auto dashed = ParseTranslateOptions({"--from", "en", "--to", "de", "--",
+                                       "--not-an-option", "-"});
+  ASSERT_TRUE(dashed.ok());
+  EXPECT_THAT(dashed->text, ElementsAre("--not-an-option", "-"));
+
+  auto again = ParseTranslateOptions(TranslateOptionsToArgs(*options));
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(TranslateOptionsToArgs(*again), TranslateOptionsToArgs(*options));
+}
+
+TEST(TranslateOptionsTest, InstallOrHelpAlone) {
+  auto install = ParseTranslateOptions({"--install", "p.zip"});
+  ASSERT_TRUE(install.ok());
+  EXPECT_EQ(install->install, "p.zip");
+  EXPECT_TRUE(ParseTranslateOptions({"--help"}).ok());
+}
+
+TEST(TranslateOptionsTest, Errors) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--from", "en"}, "--from and --to are required"},
+      {{"--from", "en", "--to"}, "option '--to' needs a value"},
+      {{"--from=", "--to", "de"}, "option '--from' needs a value"},
+      {{"--from", "en", "--to", "de", "--colour"}, "unknown option '--colour'"},
+      {{"--from", "en", "--from", "de", "--to", "de"}, "given twice"},
+      {{"--from", "en", "--to", "de", "--lexicon=yes"}, "takes no value"},
+      {{"--install", "p.zip", "hello"}, "--from and --to are required"},
+  };
+  for (const Case& c : cases) {
+    auto options = ParseTranslateOptions(c.args);
+    ASSERT_FALSE(options.ok()) << c.message;
+    EXPECT_THAT(std::string(options.status().message()), HasSubstr(c.message));
+  }
+}
+
+}  // namespace
+}  // namespace lingoweave::examples

@@ -1,0 +1,284 @@
+// Runs lingoweave-translate as a user would, on the demo package and on
+// packages written by the test.
+#include <minizip/zip.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_split.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
+#include "platform/tflite/writer/copy_networks.h"
+#include "translating/native_app/dictionary/package_testing.h"
+#include "translating/offline/translator/api/translator.h"
+
+namespace lingoweave::examples {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::translating::native_app::mergeddict::testing::MakeTestDirectory;
+
+struct ProgramRun {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = MakeTestDirectory("program"); }
+
+  // Runs the program with the arguments and standard input.
+  ProgramRun RunProgram(const std::vector<std::string>& args,
+                 const std::string& input = "") {
+    std::ofstream(dir_ + "/in", std::ios::binary | std::ios::trunc) << input;
+    std::string command = Quote(LW_TRANSLATE_PROGRAM);
+    for (const std::string& arg : args) absl::StrAppend(&command, " ", Quote(arg));
+    absl::StrAppend(&command, " <", Quote(dir_ + "/in"), " >",
+                    Quote(dir_ + "/out"), " 2>", Quote(dir_ + "/err"));
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(dir_ + "/out"),
+            ReadAll(dir_ + "/err")};
+  }
+
+  // A package root holding a copy of the demo package.
+  std::string CopyOfDemoPackage() {
+    const std::string root = dir_ + "/root";
+    const std::string copy = root + "/dict.de_en_25";
+    mkdir(root.c_str(), 0755);
+    mkdir(copy.c_str(), 0755);
+    for (const char* name : {"both", "from_de", "from_en", "update"}) {
+      const std::string file = absl::StrCat("/merged_dict_de_en_25_", name, ".bin");
+      std::ofstream(copy + file, std::ios::binary)
+          << ReadAll(LW_DEMO_PACKAGE_DIR + file);
+    }
+    return root;
+  }
+
+  // Adds "translate_ende/" with the hybrid copy model: it turns the word
+  // pieces "a", "b", "c" into "b", "c", "x".
+  void AddNeuralModel(const std::string& package) {
+    using ::translating::offline::translator::Translator;
+    const std::string model = package + "/translate_ende";
+    mkdir(model.c_str(), 0755);
+    constexpr char kBow[] = "\xE2\x96\x81";
+    nlp::WordPieceModelBuilder word_pieces;
+    word_pieces.Basics({kBow, "\xE2\x96\x85", "a", "b", "c"});
+    for (const char* piece : {"a", "b", "c"}) word_pieces.Merge(kBow, piece);
+    namespace cn = ::tflite::copy_networks;
+    Translator::TranslationModelSpec spec;
+    spec.add_source_languages("en");
+    spec.add_target_languages("de");
+    auto* params = spec.mutable_hybrid_model_params();
+    (*params->mutable_tflite_model_paths())["encoder_0"] = "enc.tflite";
+    (*params->mutable_tflite_model_paths())["decoder_init_0"] = "init.tflite";
+    (*params->mutable_tflite_model_paths())["decoder_step_0"] = "step.tflite";
+    auto* decoder = params->mutable_decoder_params();
+    decoder->set_max_length_multiplier(2);
+    auto* search = decoder->mutable_beam_search_params();
+    search->set_num_hyps_per_beam(2);
+    search->set_start_id(1);
+    search->set_eos_id(2);
+    search->set_masked_end_id(-1);
+    search->set_eos_score_margin(1.0f);
+    auto* inference = params->mutable_inference_params();
+    inference->set_batch_major(true);
+    inference->set_max_sequence_length(50);
+    inference->set_max_batch_size(8);
+    for (auto* wpm : {params->mutable_source_wpm_params(),
+                      params->mutable_target_wpm_params()}) {
+      wpm->set_model_file("wpm.pb");
+      wpm->set_vocab_file("vocab.txt");
+    }
+    Translator::PrePostProcessorSpec processor;
+    processor.add_source_languages("en");
+    processor.add_target_languages("de");
+    for (const auto& [name, bytes] :
+         std::vector<std::pair<std::string, std::string>>{
+             {"translation_model.pb", spec.SerializeAsString()},
+             {"processor_spec.pb", processor.SerializeAsString()},
+             {"enc.tflite", cn::EncoderModel()},
+             {"init.tflite", cn::DecoderInitModel()},
+             {"step.tflite", cn::DecoderStepModel()},
+             {"wpm.pb", word_pieces.Serialized()},
+             {"vocab.txt", absl::StrCat("<s>\n<unk>\n</s>\n", kBow, "a\n", kBow,
+                                        "b\n", kBow, "c\nx\ny\n")}}) {
+      std::ofstream(model + "/" + name, std::ios::binary) << bytes;
+    }
+  }
+
+  std::string dir_;
+};
+
+TEST_F(ProgramTest, TranslatesOnTheDemoPackage) {
+  ProgramRun run = RunProgram({"--from", "en", "--to", "de", "house"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "Haus\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(RunProgram({"--from", "en", "--to", "de", "good morning"}).out,
+            "Guten Morgen!\n");
+  EXPECT_EQ(RunProgram({"--from", "de", "--to", "en", "Hund"}).out, "Dog\n");
+}
+
+TEST_F(ProgramTest, OneOutputLinePerInputLine) {
+  ProgramRun run = RunProgram({"--from", "en", "--to", "de"}, "house\ndog\n\ngood morning\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> lines = absl::StrSplit(run.out, '\n');
+  ASSERT_EQ(lines.size(), 5u) << run.out;
+  EXPECT_EQ(lines[0], "Haus");
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[3], "Guten Morgen!");
+}
+
+TEST_F(ProgramTest, LexiconAndPath) {
+  ProgramRun lexicon = RunProgram({"--from", "en", "--to", "de", "--lexicon", "house"});
+  EXPECT_EQ(lexicon.exit_code, 0) << lexicon.err;
+  EXPECT_THAT(lexicon.out, HasSubstr("Haus\n"));
+  EXPECT_THAT(lexicon.out, HasSubstr("  noun: Haus"));
+  ProgramRun path = RunProgram({"--from", "en", "--to", "de", "--show-path", "house"});
+  EXPECT_EQ(path.out, "Haus\tdictionary\n");
+}
+
+TEST_F(ProgramTest, UntranslatableLineIsReportedAndTheOthersGoOn) {
+  ProgramRun run = RunProgram({"--from", "en", "--to", "de"},
+                       "house\nthe house is very small today\ndog\n");
+  EXPECT_EQ(run.exit_code, 1);
+  const std::vector<std::string> lines = absl::StrSplit(run.out, '\n');
+  ASSERT_EQ(lines.size(), 4u) << run.out;
+  EXPECT_EQ(lines[0], "Haus");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_NE(lines[2], "");
+  EXPECT_THAT(run.err, HasSubstr("line 2: "));
+  EXPECT_THAT(run.err, Not(HasSubstr("line 1:")));
+  EXPECT_THAT(run.err, Not(HasSubstr("line 3:")));
+}
+
+TEST_F(ProgramTest, ProgressGoesToStandardError) {
+  std::string input;
+  for (int i = 0; i < 500; ++i) input += "house\n";
+  ProgramRun run = RunProgram({"--from", "en", "--to", "de", "--progress"}, input);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("translated 500 of 500 lines"));
+  std::string expected;
+  for (int i = 0; i < 500; ++i) expected += "Haus\n";
+  EXPECT_EQ(run.out, expected);
+}
+
+TEST_F(ProgramTest, ClearErrors) {
+  ProgramRun missing = RunProgram({"--from", "en", "--to", "fr", "house"});
+  EXPECT_NE(missing.exit_code, 0);
+  EXPECT_THAT(missing.err, HasSubstr("dict.en_fr_25"));
+  EXPECT_THAT(missing.err, HasSubstr("installed: de_en"));
+  EXPECT_EQ(missing.out, "");
+
+  ProgramRun unknown = RunProgram({"--from", "xx", "--to", "de", "house"});
+  EXPECT_NE(unknown.exit_code, 0);
+  EXPECT_THAT(unknown.err, HasSubstr("unknown language 'xx'"));
+
+  ProgramRun usage = RunProgram({"--from", "en"});
+  EXPECT_EQ(usage.exit_code, 2);
+  EXPECT_THAT(usage.err, HasSubstr("--from and --to are required"));
+}
+
+TEST_F(ProgramTest, DamagedAndIncompletePackagesNameTheFile) {
+  const std::string root = CopyOfDemoPackage();
+  const std::string file = root + "/dict.de_en_25/merged_dict_de_en_25_from_en.bin";
+  std::string bytes = ReadAll(file);
+  bytes[bytes.size() / 2] ^= 0x20;
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  ProgramRun damaged =
+      RunProgram({"--packages", root, "--from", "en", "--to", "de", "house"});
+  EXPECT_NE(damaged.exit_code, 0);
+  EXPECT_THAT(damaged.err, HasSubstr("damaged"));
+  EXPECT_THAT(damaged.err, HasSubstr(file));
+  EXPECT_EQ(damaged.out, "");
+  EXPECT_EQ(std::count(damaged.err.begin(), damaged.err.end(), '\n'), 1)
+      << damaged.err;
+
+  const std::string update = root + "/dict.de_en_25/merged_dict_de_en_25_update.bin";
+  unlink(update.c_str());
+  ProgramRun incomplete =
+      RunProgram({"--packages", root, "--from", "de", "--to", "en", "Hund"});
+  EXPECT_NE(incomplete.exit_code, 0);
+  EXPECT_THAT(incomplete.err, HasSubstr(update + " is missing"));
+}
+
+TEST_F(ProgramTest, SentencesGoToTheNeuralModel) {
+  const std::string root = CopyOfDemoPackage();
+  AddNeuralModel(root + "/dict.de_en_25");
+  ProgramRun run = RunProgram(
+      {"--packages", root, "--from", "en", "--to", "de", "--show-path"},
+      "house\na b c a\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> lines = absl::StrSplit(run.out, '\n');
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  EXPECT_EQ(lines[0], "Haus\tdictionary");
+  EXPECT_THAT(lines[1], HasSubstr("\tneural"));
+  EXPECT_NE(lines[1], "\tneural");
+}
+
+TEST_F(ProgramTest, InstallsAZippedPackage) {
+  using ::translating::native_app::mergeddict::testing::GermanEnglishWords;
+  using ::translating::native_app::mergeddict::testing::WriteTestPackage;
+  const std::string source = MakeTestDirectory("source");
+  const std::string package =
+      WriteTestPackage(source, GermanEnglishWords(), "de", "en");
+  const std::string zip_path = dir_ + "/package.zip";
+  zipFile zip = zipOpen(zip_path.c_str(), APPEND_STATUS_CREATE);
+  ASSERT_NE(zip, nullptr);
+  for (const char* name : {"both", "from_de", "from_en", "update"}) {
+    const std::string file = absl::StrCat("merged_dict_de_en_25_", name, ".bin");
+    const std::string bytes = ReadAll(package + "/" + file);
+    zip_fileinfo info = {};
+    ASSERT_EQ(zipOpenNewFileInZip(zip, ("dict.de_en_25/" + file).c_str(), &info,
+                                  nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                  Z_DEFAULT_COMPRESSION),
+              ZIP_OK);
+    ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), bytes.size()), ZIP_OK);
+    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+  }
+  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+
+  const std::string root = dir_ + "/installed";
+  ProgramRun no_root = RunProgram({"--packages", root, "--install", zip_path});
+  EXPECT_EQ(no_root.exit_code, 1);
+  EXPECT_THAT(no_root.err, HasSubstr("the package root " + root + " does not exist"));
+  mkdir(root.c_str(), 0755);
+  ProgramRun no_zip = RunProgram({"--packages", root, "--install", dir_ + "/none.zip"});
+  EXPECT_EQ(no_zip.exit_code, 1);
+  EXPECT_THAT(no_zip.err, HasSubstr("no such file"));
+
+  ProgramRun installed = RunProgram({"--packages", root, "--install", zip_path,
+                                     "--from", "de", "--to", "en", "hund"});
+  EXPECT_EQ(installed.exit_code, 0) << installed.err;
+  EXPECT_THAT(installed.err, HasSubstr("installed " + root + "/dict.de_en_25"));
+  EXPECT_EQ(installed.out, "dog\n");
+}
+
+}  // namespace
+}  // namespace lingoweave::examples

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the command-line translator and the demo package (German-English
+# dictionary words and phrases) and translates a few examples with it. With
+# arguments, runs the translator with them instead:
+#   scripts/demo.sh --from en --to de "good night"
+# BUILD_DIR chooses the build tree (default: build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build}
+
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build_dir" --target lingoweave-translate demo_package >&2
+
+program="$build_dir/examples/translate/lingoweave-translate"
+if [ $# -gt 0 ]; then
+  exec "$program" "$@"
+fi
+example() {
+  local from=$1 to=$2 text=$3
+  echo "\$ lingoweave-translate --from $from --to $to \"$text\""
+  "$program" --from "$from" --to "$to" "$text"
+}
+example en de "house"
+example en de "good morning"
+example de en "Hund"

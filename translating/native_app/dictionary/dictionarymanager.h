@@ -1,0 +1,82 @@
+// The package engine's entry object: one per translator. It holds the
+// loaded package (two when a pair without English is bridged through
+// English) and serialises loading and translating with one recursive mutex.
+//
+//   DictionaryManager manager;
+//   if (manager.LoadDictionary(spec) != 0) ...;   // 1 missing, 2 damaged
+//   TranslateResponse response = manager.DoTranslate(request);
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_DICTIONARYMANAGER_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_DICTIONARYMANAGER_H_
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "absl/strings/string_view.h"
+#include "service_messages/dict_spec.pb.h"
+#include "service_messages/translate.pb.h"
+
+class ThreadPool;
+
+namespace translating::native_app::mergeddict {
+
+class MergedDictionary;
+
+class DictionaryManager {
+ public:
+  DictionaryManager();
+  DictionaryManager(const DictionaryManager&) = delete;
+  DictionaryManager& operator=(const DictionaryManager&) = delete;
+  ~DictionaryManager();
+
+  // 0, or the failing package's load result (1 missing, 2 damaged). An
+  // equivalent spec keeps the loaded package without reading a file; any
+  // failure leaves the manager not loaded.
+  int LoadDictionary(const translating::offline::service::DictSpec& spec);
+  // Source→English into slot 0, English→target into slot 1; the second is
+  // not tried when the first fails.
+  int LoadDictionaryBridged(
+      const translating::offline::service::DictSpec& to_english,
+      const translating::offline::service::DictSpec& from_english);
+  // The caller holds the lock.
+  int LoadDictionaryUnsafe(const translating::offline::service::DictSpec& spec,
+                           int slot);
+  int UnloadDictionary();
+  int UnloadDictionaryUnsafe(int slot);
+
+  bool FullyLoaded() const { return loaded_.load(); }
+  bool FullyLoaded(const std::string& source, const std::string& target) const;
+
+  // Not loaded: only `result` = RESULT_ERROR_NOT_READY. Bridged: a first leg
+  // that does not succeed ends the call with its response.
+  translating::offline::service::TranslateResponse DoTranslate(
+      const translating::offline::service::TranslateRequest& request);
+  // "" when not loaded.
+  std::string DoTranslate(const std::string& text);
+  // False when not loaded or on any error; an empty list is true.
+  bool DoTranslate(const std::vector<absl::string_view>& texts,
+                   ThreadPool* pool, int num_decoders,
+                   std::vector<std::string>* outputs);
+  // For callers that serialise themselves: takes no lock and builds its own
+  // phrase decoders.
+  translating::offline::service::TranslateResponse DoTranslateNoLock(
+      const translating::offline::service::TranslateRequest& request);
+
+ private:
+  translating::offline::service::TranslateResponse TranslateBoth(
+      const translating::offline::service::TranslateRequest& request,
+      bool create_decoders, bool keep_user_transliteration);
+
+  mutable std::recursive_mutex mutex_;
+  std::array<std::shared_ptr<MergedDictionary>, 2> slots_;
+  // Atomic so that the unlocked FullyLoaded reads them safely.
+  std::atomic<bool> bridged_{false};
+  std::atomic<bool> loaded_{false};
+};
+
+}  // namespace translating::native_app::mergeddict
+
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_DICTIONARYMANAGER_H_
