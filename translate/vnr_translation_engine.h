@@ -40,4 +40,8 @@ VNRTranslationEngineFactory VNRSetTranslationEngineFactoryForTesting(
 // engine that refuses every load.
 std::unique_ptr<VNRTranslationEngine> VNRCreateTranslationEngine();
 
+// The production engine over the package engine's DictionaryManager; the
+// library registers it as the factory when it loads.
+std::unique_ptr<VNRTranslationEngine> VNRCreateDictionaryTranslationEngine();
+
 #endif  // TRANSLATE_VNR_TRANSLATION_ENGINE_H_

@@ -29,6 +29,7 @@
 #include "translate/vnr_translate_model_loader.h"
 #include "translate/vnr_translate_rapid_response.h"
 #include "translate/vnr_translation_engine.h"
+#include "translating/native_app/dictionary/package_testing.h"
 #include "util/utf8/internal/normalizeutf8.h"
 
 namespace {
@@ -599,12 +600,33 @@ TEST_F(TranslatorTest, MatchingNormaliserWorksAfterTheDataDirectoryIsSet) {
 }
 
 TEST(TranslationEngineTest, NothingRegisteredRefusesEveryLoad) {
+  VNRRegisterTranslationEngineFactory(nullptr);
   auto engine = VNRCreateTranslationEngine();
+  VNRRegisterTranslationEngineFactory(VNRCreateDictionaryTranslationEngine);
   service::DictSpec spec;
   EXPECT_EQ(engine->LoadDictionary(spec), VNRTranslationEngineUnavailableResult);
   EXPECT_EQ(engine->LoadDictionaryBridged(spec, spec), VNRTranslationEngineUnavailableResult);
   EXPECT_EQ(engine->DoTranslate(service::TranslateRequest()).result(),
             service::RESULT_ERROR_NOT_READY);
+}
+
+// The engine the library registers is the package engine: a small
+// German-English package translates a dictionary word through it.
+TEST(TranslationEngineTest, RegisteredEngineTranslatesThroughTheDictionaryManager) {
+  namespace packages = ::translating::native_app::mergeddict::testing;
+  const std::string root = packages::MakeTestDirectory("translation_engine");
+  const std::string directory =
+      packages::WriteTestPackage(root, packages::GermanEnglishWords(), "de", "en");
+  auto engine = VNRCreateTranslationEngine();
+  ASSERT_EQ(engine->LoadDictionary(packages::SpecOf("de", "en", directory)), 0);
+  service::TranslateRequest request;
+  request.set_text("hund");
+  const service::TranslateResponse response = engine->DoTranslate(request);
+  EXPECT_EQ(response.result(), service::RESULT_SUCCESS);
+  EXPECT_EQ(response.translation(), "dog");
+
+  auto unloaded = VNRCreateTranslationEngine();
+  EXPECT_EQ(unloaded->DoTranslate(request).result(), service::RESULT_ERROR_NOT_READY);
 }
 
 }  // namespace
