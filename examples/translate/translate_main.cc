@@ -34,6 +34,7 @@
 #include "service_messages/translate.pb.h"
 #include "translating/native_app/dictionary/dictionarymanager.h"
 #include "translating/native_app/dictionary/mergeddict.h"
+#include "translating/native_app/dictionary/mergeddictdump.h"
 #include "translating/native_app/dictionary/packagefile.h"
 
 namespace lingoweave::examples {
@@ -45,6 +46,7 @@ using ::translating::native_app::mergeddict::ExtractDictionaryZipFile;
 using ::translating::native_app::mergeddict::ExtractedDictionaryInfo;
 using ::translating::native_app::mergeddict::MergedDictionary;
 using ::translating::native_app::mergeddict::PackageFileType;
+using ::translating::native_app::mergeddict::PrintDictionarySummary;
 using ::translating::offline::service::DictSpec;
 using ::translating::offline::service::TranslateRequest;
 using ::translating::offline::service::TranslateResponse;
@@ -379,6 +381,21 @@ int Run(const TranslateOptions& options) {
     }
     Error(absl::StrCat("the packages cannot be loaded (result ", loaded, ")"));
     return 1;
+  }
+
+  if (options.info) {
+    for (const DictSpec& spec : specs) {
+      MergedDictionary dictionary(spec);
+      {
+        StdoutDiverted diverted(options.verbose);
+        if (dictionary.LoadExistingFiles() != 0) continue;
+      }
+      const auto& state = dictionary.state();
+      std::fflush(stdout);
+      PrintDictionarySummary(stdout, state, state.files, state.segments);
+      std::fflush(stdout);
+    }
+    if (options.text.empty()) return 0;
   }
 
   std::vector<std::string> lines;

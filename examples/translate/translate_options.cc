@@ -17,6 +17,7 @@ const char kTranslateUsage[] =
     "                  (default: the demo package the build makes)\n"
     "  --install ZIP   unpack a zipped package into the package root first\n"
     "  --lexicon       list the senses of a one-word text by part of speech\n"
+    "  --info          print a summary of each loaded package direction\n"
     "  --show-path     say which path translated each line\n"
     "  --progress      show progress on standard error\n"
     "  --verbose       write the engine's log lines to standard error\n";
@@ -31,6 +32,7 @@ absl::StatusOr<TranslateOptions> ParseTranslateOptions(
       {"--install", &options.install}};
   const std::map<std::string, bool*> switches = {
       {"--lexicon", &options.lexicon},   {"--show-path", &options.show_path},
+      {"--info", &options.info},
       {"--verbose", &options.verbose},   {"--progress", &options.progress},
       {"--help", &options.help},         {"-h", &options.help}};
   std::set<std::string> seen;
@@ -97,6 +99,7 @@ std::vector<std::string> TranslateOptionsToArgs(
   }
   for (const auto& [name, on] :
        {std::pair<const char*, bool>{"--lexicon", options.lexicon},
+        {"--info", options.info},
         {"--show-path", options.show_path},
         {"--verbose", options.verbose},
         {"--progress", options.progress},

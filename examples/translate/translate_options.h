@@ -16,11 +16,13 @@ struct TranslateOptions {
   std::string packages;  // empty: the demo package root
   std::string install;   // a zipped package to unpack first
   bool lexicon = false;
+  bool info = false;
   bool show_path = false;
   bool verbose = false;
   bool progress = false;
   bool help = false;
-  // Joined with blanks into one text; none: standard input, line by line.
+  // Joined with blanks into one text; none: standard input, line by line
+  // (with --info alone: nothing to translate).
   std::vector<std::string> text;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
 #include "gmock/gmock.h"
@@ -162,6 +163,21 @@ TEST_F(ProgramTest, LexiconAndPath) {
   EXPECT_THAT(lexicon.out, HasSubstr("  noun: Haus"));
   ProgramRun path = RunProgram({"--from", "en", "--to", "de", "--show-path", "house"});
   EXPECT_EQ(path.out, "Haus\tdictionary\n");
+}
+
+TEST_F(ProgramTest, InfoSummarisesTheLoadedDirection) {
+  ProgramRun info = RunProgram({"--from", "en", "--to", "de", "--info"});
+  EXPECT_EQ(info.exit_code, 0) << info.err;
+  EXPECT_THAT(info.out, HasSubstr("PrintDictionarySummary\n"));
+  EXPECT_THAT(info.out,
+              HasSubstr("This dictionary translates between languages de and "
+                        "en,  en => de  only\n"));
+
+  ProgramRun with_text =
+      RunProgram({"--from", "en", "--to", "de", "--info", "house"});
+  EXPECT_EQ(with_text.exit_code, 0) << with_text.err;
+  EXPECT_THAT(with_text.out, HasSubstr("  only\n"));
+  EXPECT_TRUE(absl::EndsWith(with_text.out, "\nHaus\n")) << with_text.out;
 }
 
 TEST_F(ProgramTest, UntranslatableLineIsReportedAndTheOthersGoOn) {

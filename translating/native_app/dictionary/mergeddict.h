@@ -59,6 +59,8 @@ class MergedDictionary {
     return *package_files_[type];
   }
   const translating::offline::service::DictSpec& spec() const { return spec_; }
+  // The loaded state, for diagnostics such as the dictionary summary.
+  const MergedDictState& state() const { return state_; }
 
   // `result` says what happened: RESULT_SUCCESS, RESULT_ERROR_NOT_READY when
   // not loaded, RESULT_ERROR_INVALID_ARGUMENT for text that is not UTF-8,
