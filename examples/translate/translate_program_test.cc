@@ -19,6 +19,7 @@
 #include "platform/tflite/writer/copy_networks.h"
 #include "translating/native_app/dictionary/package_testing.h"
 #include "translating/offline/translator/api/translator.h"
+#include "translating/offline/translator/api/translator_testing.h"
 
 namespace lingoweave::examples {
 namespace {
@@ -92,30 +93,8 @@ class ProgramTest : public ::testing::Test {
     word_pieces.Basics({kBow, "\xE2\x96\x85", "a", "b", "c"});
     for (const char* piece : {"a", "b", "c"}) word_pieces.Merge(kBow, piece);
     namespace cn = ::tflite::copy_networks;
-    Translator::TranslationModelSpec spec;
-    spec.add_source_languages("en");
-    spec.add_target_languages("de");
-    auto* params = spec.mutable_hybrid_model_params();
-    (*params->mutable_tflite_model_paths())["encoder_0"] = "enc.tflite";
-    (*params->mutable_tflite_model_paths())["decoder_init_0"] = "init.tflite";
-    (*params->mutable_tflite_model_paths())["decoder_step_0"] = "step.tflite";
-    auto* decoder = params->mutable_decoder_params();
-    decoder->set_max_length_multiplier(2);
-    auto* search = decoder->mutable_beam_search_params();
-    search->set_num_hyps_per_beam(2);
-    search->set_start_id(1);
-    search->set_eos_id(2);
-    search->set_masked_end_id(-1);
-    search->set_eos_score_margin(1.0f);
-    auto* inference = params->mutable_inference_params();
-    inference->set_batch_major(true);
-    inference->set_max_sequence_length(50);
-    inference->set_max_batch_size(8);
-    for (auto* wpm : {params->mutable_source_wpm_params(),
-                      params->mutable_target_wpm_params()}) {
-      wpm->set_model_file("wpm.pb");
-      wpm->set_vocab_file("vocab.txt");
-    }
+    Translator::TranslationModelSpec spec =
+        ::translating::offline::translator::testing::HybridCopyModelSpec();
     Translator::PrePostProcessorSpec processor;
     processor.add_source_languages("en");
     processor.add_target_languages("de");

@@ -28,6 +28,7 @@
 #include "translating/offline/rapid_response/fallback_to_pb.h"
 #include "translating/offline/rapid_response/fallback_to_pb.pb.h"
 #include "translating/offline/translator/api/translator.h"
+#include "translating/offline/translator/api/translator_testing.h"
 #include "translating/offline/translator/base/translate_instance.h"
 #include "util/task/status_matchers.h"
 #include "wordferry/device/mt/embedded/string_file_handle.h"
@@ -460,30 +461,8 @@ std::unique_ptr<offline::translator::Translator> CopyTranslator() {
       {"step.tflite", StringFileHandle::Create(cn::DecoderStepModel())},
       {"wpm.pb", StringFileHandle::Create(wpm.Serialized())},
       {"vocab.txt", StringFileHandle::Create(vocab)}};
-  Translator::TranslationModelSpec spec;
-  spec.add_source_languages("en");
-  spec.add_target_languages("de");
-  auto* params = spec.mutable_hybrid_model_params();
-  (*params->mutable_tflite_model_paths())["encoder_0"] = "enc.tflite";
-  (*params->mutable_tflite_model_paths())["decoder_init_0"] = "init.tflite";
-  (*params->mutable_tflite_model_paths())["decoder_step_0"] = "step.tflite";
-  auto* decoder = params->mutable_decoder_params();
-  decoder->set_max_length_multiplier(2);
-  auto* search = decoder->mutable_beam_search_params();
-  search->set_num_hyps_per_beam(2);
-  search->set_start_id(1);
-  search->set_eos_id(2);
-  search->set_masked_end_id(-1);
-  search->set_eos_score_margin(1.0f);
-  auto* inference = params->mutable_inference_params();
-  inference->set_batch_major(true);
-  inference->set_max_sequence_length(50);
-  inference->set_max_batch_size(8);
-  for (auto* wpm_params : {params->mutable_source_wpm_params(),
-                           params->mutable_target_wpm_params()}) {
-    wpm_params->set_model_file("wpm.pb");
-    wpm_params->set_vocab_file("vocab.txt");
-  }
+  Translator::TranslationModelSpec spec =
+      ::translating::offline::translator::testing::HybridCopyModelSpec();
   Translator::PrePostProcessorSpec ppp;
   ppp.add_source_languages("en");
   ppp.add_target_languages("de");

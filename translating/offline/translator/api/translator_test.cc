@@ -16,6 +16,7 @@
 #include "strings/escaping.h"
 #include "thread/threadpool.h"
 #include "translating/offline/translator/api/embedded_model_factory.h"
+#include "translating/offline/translator/api/translator_testing.h"
 #include "translating/offline/translator/base/mt_model.h"
 #include "util/task/status_matchers.h"
 #include "wordferry/device/mt/embedded/string_file_handle.h"
@@ -77,30 +78,7 @@ void SetWpm(wordferry::device::ops::WpmProcessorParams* params) {
 }
 
 // A dynamically sized hybrid model over the copy networks.
-TranslationModelSpec HybridSpec() {
-  TranslationModelSpec spec;
-  spec.add_source_languages("en");
-  spec.add_target_languages("de");
-  auto* params = spec.mutable_hybrid_model_params();
-  (*params->mutable_tflite_model_paths())["encoder_0"] = "enc.tflite";
-  (*params->mutable_tflite_model_paths())["decoder_init_0"] = "init.tflite";
-  (*params->mutable_tflite_model_paths())["decoder_step_0"] = "step.tflite";
-  auto* decoder = params->mutable_decoder_params();
-  decoder->set_max_length_multiplier(2);
-  auto* search = decoder->mutable_beam_search_params();
-  search->set_num_hyps_per_beam(2);
-  search->set_start_id(1);
-  search->set_eos_id(2);
-  search->set_masked_end_id(-1);
-  search->set_eos_score_margin(1.0f);
-  auto* inference = params->mutable_inference_params();
-  inference->set_batch_major(true);
-  inference->set_max_sequence_length(50);
-  inference->set_max_batch_size(8);
-  SetWpm(params->mutable_source_wpm_params());
-  SetWpm(params->mutable_target_wpm_params());
-  return spec;
-}
+TranslationModelSpec HybridSpec() { return testing::HybridCopyModelSpec(); }
 
 // An embedded model spec, served by whatever the test registers.
 TranslationModelSpec EmbeddedSpec() {
