@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tools/bilingual_dictionary/dictionary_writer.h"
 #include "translating/native_app/dictionary/mergeddictsanity.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/writer/mergeddictbodies.h"
 #include "translating/native_app/dictionary/writer/mergeddictwriter.h"
+#include "translating/offline/dictionary/dictionary.h"
+#include "wordferry/device/mt/embedded/string_file_handle.h"
 
 namespace translating::native_app::mergeddict {
 
@@ -86,6 +89,21 @@ inline std::string DictionaryFile(absl::string_view lang_a,
   auto bytes = file.Finish();
   EXPECT_TRUE(bytes.ok()) << bytes.status();
   return bytes.ok() ? *bytes : std::string();
+}
+
+// A de–en bilingual dictionary holding the entries, written with that
+// dictionary's own writer.
+inline std::unique_ptr<offline::dictionary::Dictionary> BilingualDictionary(
+    const std::vector<offline::dictionary::DictionaryEntry>& entries) {
+  auto contents = offline::dictionary::BuildDictionaryContents(
+      "de", "en", "2026-12-01", entries);
+  EXPECT_TRUE(contents.ok());
+  auto dictionary = offline::dictionary::Dictionary::Create(
+      "de", "en",
+      wordferry::device::mt::embedded::StringFileHandle::Create(
+          offline::dictionary::SerializeDictionary(*contents)));
+  EXPECT_TRUE(dictionary.ok()) << dictionary.status();
+  return *std::move(dictionary);
 }
 
 }  // namespace translating::native_app::mergeddict

@@ -122,19 +122,6 @@ std::unique_ptr<offline::STTRapidResponse> Rules(
   return *std::move(created);
 }
 
-std::unique_ptr<offline::dictionary::Dictionary> BilingualDictionary(
-    const std::vector<offline::dictionary::DictionaryEntry>& entries) {
-  auto contents = offline::dictionary::BuildDictionaryContents(
-      "de", "en", "2026-12-01", entries);
-  EXPECT_TRUE(contents.ok());
-  auto dictionary = offline::dictionary::Dictionary::Create(
-      "de", "en",
-      wordferry::device::mt::embedded::StringFileHandle::Create(
-          offline::dictionary::SerializeDictionary(*contents)));
-  EXPECT_TRUE(dictionary.ok()) << dictionary.status();
-  return *std::move(dictionary);
-}
-
 struct Term {
   bool found;
   std::string before;

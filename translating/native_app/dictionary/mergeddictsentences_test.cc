@@ -143,19 +143,6 @@ class RecordingTranslitModel : public translit::api::TranslitModel {
   std::vector<std::string> words;
 };
 
-std::unique_ptr<offline::dictionary::Dictionary> BilingualDictionary(
-    const std::vector<offline::dictionary::DictionaryEntry>& entries) {
-  auto contents = offline::dictionary::BuildDictionaryContents(
-      "de", "en", "2026-12-01", entries);
-  EXPECT_TRUE(contents.ok());
-  auto dictionary = offline::dictionary::Dictionary::Create(
-      "de", "en",
-      wordferry::device::mt::embedded::StringFileHandle::Create(
-          offline::dictionary::SerializeDictionary(*contents)));
-  EXPECT_TRUE(dictionary.ok()) << dictionary.status();
-  return *std::move(dictionary);
-}
-
 std::unique_ptr<offline::FallbackToPB> FallbackFor(const std::string& pattern) {
   offline::FallbackToPBRules rules;
   auto* rule = rules.add_rules()->mutable_sub_str_match();
