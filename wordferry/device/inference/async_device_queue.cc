@@ -308,12 +308,8 @@ absl::Status AsyncDeviceQueue::ReadBuffer(Buffer* source,
                                           uint64_t length) {
   RETURN_IF_ERROR(ValidateReadBuffer(source, source_offset, target,
                                      target_offset, length));
-  auto* cmd = AppendCmd<ReadBufferCmd>(kReadBuffer);
-  cmd->source = source;
-  cmd->source_offset = source_offset;
-  cmd->target = target;
-  cmd->target_offset = target_offset;
-  cmd->length = length;
+  *AppendCmd<ReadBufferCmd>(kReadBuffer) = {source, source_offset, target, target_offset,
+                               length};
   return absl::OkStatus();
 }
 
@@ -324,12 +320,8 @@ absl::Status AsyncDeviceQueue::WriteBuffer(const void* source,
                                            uint64_t length) {
   RETURN_IF_ERROR(ValidateWriteBuffer(source, source_offset, target,
                                       target_offset, length));
-  auto* cmd = AppendCmd<WriteBufferCmd>(kWriteBuffer);
-  cmd->source = source;
-  cmd->source_offset = source_offset;
-  cmd->target = target;
-  cmd->target_offset = target_offset;
-  cmd->length = length;
+  *AppendCmd<WriteBufferCmd>(kWriteBuffer) = {source, source_offset, target, target_offset,
+                               length};
   return absl::OkStatus();
 }
 
@@ -340,12 +332,8 @@ absl::Status AsyncDeviceQueue::CopyBuffer(Buffer* source,
                                           uint64_t length) {
   RETURN_IF_ERROR(ValidateCopyBuffer(source, source_offset, target,
                                      target_offset, length));
-  auto* cmd = AppendCmd<CopyBufferCmd>(kCopyBuffer);
-  cmd->source = source;
-  cmd->source_offset = source_offset;
-  cmd->target = target;
-  cmd->target_offset = target_offset;
-  cmd->length = length;
+  *AppendCmd<CopyBufferCmd>(kCopyBuffer) = {source, source_offset, target, target_offset,
+                               length};
   return absl::OkStatus();
 }
 
