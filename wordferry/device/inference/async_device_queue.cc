@@ -308,8 +308,8 @@ absl::Status AsyncDeviceQueue::ReadBuffer(Buffer* source,
                                           uint64_t length) {
   RETURN_IF_ERROR(ValidateReadBuffer(source, source_offset, target,
                                      target_offset, length));
-  *AppendCmd<ReadBufferCmd>(kReadBuffer) = {source, source_offset, target, target_offset,
-                               length};
+  *AppendCmd<ReadBufferCmd>(kReadBuffer) = {source, source_offset, target,
+                                  target_offset, length};
   return absl::OkStatus();
 }
 
@@ -320,8 +320,8 @@ absl::Status AsyncDeviceQueue::WriteBuffer(const void* source,
                                            uint64_t length) {
   RETURN_IF_ERROR(ValidateWriteBuffer(source, source_offset, target,
                                       target_offset, length));
-  *AppendCmd<WriteBufferCmd>(kWriteBuffer) = {source, source_offset, target, target_offset,
-                               length};
+  *AppendCmd<WriteBufferCmd>(kWriteBuffer) = {source, source_offset, target,
+                                  target_offset, length};
   return absl::OkStatus();
 }
 
@@ -332,8 +332,8 @@ absl::Status AsyncDeviceQueue::CopyBuffer(Buffer* source,
                                           uint64_t length) {
   RETURN_IF_ERROR(ValidateCopyBuffer(source, source_offset, target,
                                      target_offset, length));
-  *AppendCmd<CopyBufferCmd>(kCopyBuffer) = {source, source_offset, target, target_offset,
-                               length};
+  *AppendCmd<CopyBufferCmd>(kCopyBuffer) = {source, source_offset, target,
+                                  target_offset, length};
   return absl::OkStatus();
 }
 
