@@ -443,6 +443,20 @@ TEST_F(InferenceSessionEncoderTest, SessionFromOneExecutable) {
                        "No target specified"));
 }
 
+TEST_F(InferenceSessionEncoderTest, EdgeTooLargeForMemoryIsRefused) {
+  testing::VariantSpec variant;
+  variant.inputs = {
+      testing::FloatEdge("x", {1 << 20, 1 << 20, 1 << 20, 1 << 20})};
+  testing::PipelineSpec spec;
+  spec.name = "huge";
+  spec.executables = {
+      testing::OneVariantExecutable("copy", "session_test", variant)};
+  EXPECT_THAT(InferenceSessionEncoder::CreateDefaultSession(
+                  manager_, testing::PipelineFile(spec)),
+              StatusIs(absl::StatusCode::kInvalidArgument,
+                       HasSubstr("is too large")));
+}
+
 // Two drivers whose allocators cannot share buffers.
 class HostOnlySessionTest : public testing::SessionTest {};
 

@@ -51,9 +51,20 @@ absl::Status InferenceSessionState::Initialize(
 
 absl::StatusOr<std::unique_ptr<Tensor>> InferenceSessionState::AllocateTensor(
     const TensorAttr& attr) const {
-  const uint64_t byte_size =
-      static_cast<uint64_t>(attr.shape.element_count()) *
-      DataTypeSize(attr.data_type);
+  // Edge shapes come from pipeline files: a size that does not fit in 64
+  // bits would wrap into a buffer smaller than the tensor.
+  uint64_t byte_size = DataTypeSize(attr.data_type);
+  for (int dim : attr.shape) {
+    if (dim == -1) {
+      byte_size = 0;
+      break;
+    }
+    if (__builtin_mul_overflow(byte_size, static_cast<uint64_t>(dim),
+                               &byte_size)) {
+      return util::InvalidArgumentErrorBuilder()
+             << "Tensor " << attr.DebugStringShort() << " is too large";
+    }
+  }
   MemoryType memory_type = kDeviceVisibleMemory;
   if (!allocator_->CanAllocate(memory_type, BufferUsage::kAll, byte_size)) {
     memory_type = MemoryType::kHostLocal;
