@@ -78,12 +78,20 @@ absl::Status Fence::Fail(absl::Status status) {
 
 absl::StatusOr<std::pair<WaitableObject::FdType, int>>
 Fence::AcquireFdForWait(absl::Time deadline) {
-  absl::MutexLock lock(&mutex_);
-  // The scheduler's callback flushes the submission that notifies us.
-  for (const Callback& callback : pre_wait_callbacks_) {
-    absl::Status status = callback(status_);
+  // The scheduler's callback flushes the submission that notifies this
+  // fence, so the callbacks run without the lock: notifying takes it.
+  absl::InlinedVector<Callback, 2> callbacks;
+  absl::Status current;
+  {
+    absl::MutexLock lock(&mutex_);
+    callbacks = pre_wait_callbacks_;
+    current = status_;
+  }
+  for (const Callback& callback : callbacks) {
+    absl::Status status = callback(current);
     if (!status.ok()) return status;
   }
+  absl::MutexLock lock(&mutex_);
   if (!mutex_.AwaitWithDeadline(absl::Condition(this, &Fence::IsBound),
                                 deadline)) {
     return util::DeadlineExceededErrorBuilder()
@@ -93,27 +101,33 @@ Fence::AcquireFdForWait(absl::Time deadline) {
 }
 
 absl::StatusOr<bool> Fence::TryResolveWakeOnFd(int fd) {
-  absl::MutexLock lock(&mutex_);
-  fd_type_ = FdType::kNone;
-  fd_ = kResolvedFd;
-  has_notified_ = true;
-  absl::Status callback_status = OnPostNotify();
-  if (!callback_status.ok()) return callback_status;
-  if (!status_.ok()) return status_;
+  absl::InlinedVector<Callback, 2> callbacks;
+  absl::Status status;
+  {
+    absl::MutexLock lock(&mutex_);
+    fd_type_ = FdType::kNone;
+    fd_ = kResolvedFd;
+    has_notified_ = true;
+    callbacks = TakePostNotifyCallbacks();
+    status = status_;
+  }
+  // Without the lock: the scheduler's callback takes its own mutex, which
+  // it holds while it adds callbacks to a fence.
+  for (const Callback& callback : callbacks) {
+    absl::Status callback_status = callback(status);
+    if (!callback_status.ok()) return callback_status;
+  }
+  if (!status.ok()) return status;
   return true;
 }
 
-absl::Status Fence::OnPostNotify() {
+absl::InlinedVector<Fence::Callback, 2> Fence::TakePostNotifyCallbacks() {
   resource_sets_.clear();
   pre_wait_callbacks_.clear();
   absl::InlinedVector<Callback, 2> callbacks =
       std::move(post_notify_callbacks_);
   post_notify_callbacks_.clear();
-  for (const Callback& callback : callbacks) {
-    absl::Status status = callback(status_);
-    if (!status.ok()) return status;
-  }
-  return absl::OkStatus();
+  return callbacks;
 }
 
 }  // namespace inference

@@ -36,12 +36,13 @@ class Fence : public WaitableObject {
 
   // Kept until the first waiter resolves the fence.
   absl::Status AttachResourceSet(std::unique_ptr<ResourceSet> set);
-  // Runs, with the fence's lock held, before each wait acquires the fence;
-  // an error ends that wait. Dropped once the fence has been resolved.
+  // Runs before each wait acquires the fence, without the fence's lock (it
+  // may notify this fence); an error ends that wait. Dropped once the fence
+  // has been resolved.
   absl::Status AddPreWaitCallback(Callback callback);
   // Runs once with the fence's status when the first waiter resolves it
-  // (with the lock held); added after that, runs at once without the lock
-  // and its result is returned.
+  // (without the lock); added after that, runs at once and its result is
+  // returned.
   absl::Status AddPostNotifyCallback(Callback callback);
 
   WaitHandle OnNotify();
@@ -62,7 +63,10 @@ class Fence : public WaitableObject {
   bool IsBound() const ABSL_EXCLUSIVE_LOCKS_REQUIRED(mutex_) {
     return fd_ != kUnboundFd;
   }
-  absl::Status OnPostNotify() ABSL_EXCLUSIVE_LOCKS_REQUIRED(mutex_);
+  // Releases the resource sets and the pre-wait callbacks; the post-notify
+  // callbacks are run by the caller without the lock.
+  absl::InlinedVector<Callback, 2> TakePostNotifyCallbacks()
+      ABSL_EXCLUSIVE_LOCKS_REQUIRED(mutex_);
 
   const std::string debug_name_;
   mutable absl::Mutex mutex_;

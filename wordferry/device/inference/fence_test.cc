@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "absl/synchronization/mutex.h"
 #include "absl/time/clock.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -102,6 +103,28 @@ TEST(FenceTest, PreWaitCallbacksRunBeforeEveryWait) {
   EXPECT_OK(WaitFor(handle, absl::InfiniteFuture()));
   EXPECT_EQ(calls, 5);
   EXPECT_FALSE(late_ran);
+}
+
+TEST(FenceTest, CallbacksMayNotifyTheFenceAndTakeTheirOwnLocks) {
+  // As the scheduler does: the pre-wait callback notifies this very fence,
+  // and the post-notify callback takes a mutex that is held while callbacks
+  // are added.
+  ref_ptr<Fence> fence = make_ref<Fence>("self");
+  absl::Mutex owner_mutex;
+  int observed = 0;
+  {
+    absl::MutexLock lock(&owner_mutex);
+    ASSERT_OK(fence->AddPreWaitCallback(
+        [&fence](const absl::Status&) { return fence->Notify(); }));
+    ASSERT_OK(fence->AddPostNotifyCallback([&](const absl::Status& status) {
+      absl::MutexLock lock(&owner_mutex);
+      ++observed;
+      return status;
+    }));
+  }
+  WaitHandle handle = fence->OnNotify();
+  EXPECT_OK(WaitFor(handle, absl::InfiniteFuture()));
+  EXPECT_EQ(observed, 1);
 }
 
 TEST(FenceTest, PostNotifyCallbacks) {
