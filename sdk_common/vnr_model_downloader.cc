@@ -236,6 +236,17 @@ void VNRModelDownloader::logStatus(int32_t status, int32_t errorCode,
 std::shared_ptr<platform::Progress> VNRModelDownloader::downloadRemoteModelWithConditions(
     const VNRModelDownloadConditions& conditions) {
   logStatus(isExplicitDownload() ? kExplicitlyRequested : kImplicitlyRequested, kNoError);
+  // A fresh progress goes in before the work is queued: a download failing at
+  // once completes the progress it finds, which must be the one returned.
+  std::shared_ptr<platform::Progress> progress;
+  {
+    absl::MutexLock lock(&mutex_);
+    if (vnr_isCompleted(*progress_)) {
+      progress_ = platform::Progress::WithTotalUnitCount(1);
+      progress_->set_cancellable(false);
+    }
+    progress = progress_;
+  }
   std::shared_ptr<VNRModelDownloadConditions> copied = conditions.copy();
   std::weak_ptr<VNRModelDownloader> weak = weak_from_this();
   addBlockToDownloaderSerialQueue([weak, copied] {
@@ -261,12 +272,7 @@ std::shared_ptr<platform::Progress> VNRModelDownloader::downloadRemoteModelWithC
           self->didRetrieveModelInfo(info, error, copied);
         });
   });
-  absl::MutexLock lock(&mutex_);
-  if (vnr_isCompleted(*progress_)) {
-    progress_ = platform::Progress::WithTotalUnitCount(1);
-    progress_->set_cancellable(false);
-  }
-  return progress_;
+  return progress;
 }
 
 // On the dispatch queue.

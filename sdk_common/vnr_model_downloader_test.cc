@@ -379,6 +379,9 @@ TEST_F(ModelDownloaderTest, ModelInfoErrorsAreLoggedByKind) {
     retriever_->Answer(nullptr, error);
     auto notification = Download();
     EXPECT_EQ(ErrorOf(notification), error);
+    // Each request after a finished one gets a fresh progress, which the
+    // failure completes.
+    EXPECT_TRUE(progress_->is_finished()) << error->code();
     EXPECT_TRUE(logger_->Contains(entry)) << error->code();
   }
 }

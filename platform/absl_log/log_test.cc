@@ -7,8 +7,13 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
+namespace absl_log_test {
+void VlogFromProbe(const char* text);
+}  // namespace absl_log_test
+
 namespace {
 
+using ::absl_log_test::VlogFromProbe;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -99,9 +104,9 @@ TEST(LogTest, VerbosityPerFile) {
 TEST(LogTest, GlobalVerbosity) {
   absl::CaptureLogSink capture;
   const int previous = absl::SetGlobalVLogLevel(1);
-  VLOG(1) << "global";
+  VlogFromProbe("global");
   absl::SetGlobalVLogLevel(previous);
-  VLOG(1) << "hidden";
+  VlogFromProbe("hidden");
   EXPECT_THAT(capture.Messages(), ElementsAre("global"));
 }
 

@@ -1,0 +1,140 @@
+// lingoweave-localize: localises a small headless demo screen from English
+// into German with the demo package, installed where a download would put
+// it under a temporary data root, and prints each control's text before
+// and after.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "absl/base/log_severity.h"
+#include "absl/flags/flag.h"
+#include "absl/log/globals.h"
+#include "absl/time/time.h"
+#include "interface/lingoweave.h"
+#include "platform/dispatch/dispatch.h"
+#include "platform/file_manager/file_manager.h"
+#include "platform/ui/view.h"
+#include "platform/ui/view_controller.h"
+#include "sdk_common/vnr_context.h"
+#include "translate/vnr_translate_model_loader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ui::OptionalText;
+using platform::ui::UIBarButtonItem;
+using platform::ui::UIButton;
+using platform::ui::UILabel;
+using platform::ui::UISearchBar;
+using platform::ui::UISegmentedControl;
+using platform::ui::UITextField;
+using platform::ui::UIToolbar;
+using platform::ui::UIView;
+using platform::ui::UIViewController;
+
+struct DemoScreen {
+  std::shared_ptr<UIViewController> controller = std::make_shared<UIViewController>();
+  std::shared_ptr<UILabel> label = std::make_shared<UILabel>(std::string("house"));
+  std::shared_ptr<UIButton> button = UIButton::make(std::string("dog"));
+  std::shared_ptr<UITextField> fixedField =
+      std::make_shared<UITextField>(std::string("good morning"));
+  std::shared_ptr<UITextField> editableField = std::make_shared<UITextField>(std::string("cat"));
+  std::shared_ptr<UIToolbar> toolbar = std::make_shared<UIToolbar>();
+  std::shared_ptr<UISegmentedControl> segments = std::make_shared<UISegmentedControl>(
+      std::vector<OptionalText>{std::string("yes"), std::string("no")});
+  std::shared_ptr<UISearchBar> searchBar = std::make_shared<UISearchBar>();
+  std::shared_ptr<UIView> container = std::make_shared<UIView>();
+  std::shared_ptr<UILabel> nestedLabel = std::make_shared<UILabel>(std::string("tree"));
+
+  DemoScreen() {
+    fixedField->setUserInteractionEnabled(false);
+    toolbar->setItems(UIToolbar::Items{std::make_shared<UIBarButtonItem>(std::string("book")),
+                                       std::make_shared<UIBarButtonItem>(std::string("water"))});
+    searchBar->setPlaceholder(std::string("search"));
+    container->addSubview(nestedLabel);
+    const auto& view = controller->view();
+    for (const std::shared_ptr<UIView>& subview : std::vector<std::shared_ptr<UIView>>{
+             label, button, fixedField, editableField, toolbar, segments, searchBar, container}) {
+      view->addSubview(subview);
+    }
+  }
+
+  void Print(const std::string& heading) const {
+    auto line = [](const std::string& name, const OptionalText& text) {
+      std::cout << "  " << name << ": " << text.value_or("(none)") << "\n";
+    };
+    std::cout << heading << "\n";
+    line("label", label->text());
+    line("button", button->titleLabel()->text());
+    line("text field, not editable", fixedField->text());
+    line("text field, editable", editableField->text());
+    for (size_t i = 0; i < toolbar->items()->size(); ++i) {
+      line("toolbar item " + std::to_string(i + 1), toolbar->items()->at(i)->title());
+    }
+    for (int i = 0; i < segments->numberOfSegments(); ++i) {
+      line("segment " + std::to_string(i + 1), segments->titleForSegment(i));
+    }
+    line("search bar placeholder", searchBar->placeholder());
+    line("label inside a container", nestedLabel->text());
+  }
+};
+
+}  // namespace
+
+int main() {
+  char pattern[] = "/tmp/lingoweave-localize-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    std::cerr << "cannot make a temporary directory\n";
+    return 1;
+  }
+  const std::string root = pattern;
+  absl::SetFlag(&FLAGS_data_root, root);
+  // The demo package has no neural model and the build no word segmenters:
+  // the engine's log lines about them would bury the screen's texts.
+  absl::SetMinLogLevel(absl::LogSeverityAtLeast::kFatal);
+
+  // Where a download of German installs its package.
+  const std::string package = VNRTranslateModelLoader::modelDictionaryURLForLanguage(
+      VNRTranslateLanguageGerman, VNRContext::defaultContext());
+  std::error_code error;
+  fs::create_directories(package, error);
+  fs::copy(LW_DEMO_PACKAGE_DIR, package, fs::copy_options::recursive, error);
+  if (error) {
+    std::cerr << "cannot install the demo package " << LW_DEMO_PACKAGE_DIR << ": "
+              << error.message() << "\n";
+    fs::remove_all(root, error);
+    return 1;
+  }
+
+  platform::dispatch::DrainMainQueue();  // this thread is the main thread
+  DemoScreen screen;
+  screen.Print("Before (English):");
+  std::cout.flush();
+  const auto localiser = Lingoweave::shared();
+  localiser->setViewControllerToLocalize(screen.controller)
+      ->localizeInterface(VNRTranslateLanguageEnglish, VNRTranslateLanguageGerman,
+                          LocalizationOptions::all);
+  // The translator answers in order: once this one is back, so is every
+  // translation of the walk.
+  bool finished = false;
+  localiser->translate(VNRTranslateLanguageEnglish, VNRTranslateLanguageGerman, "house",
+                       [&finished](absl::optional<std::string>, platform::ErrorPtr) {
+                         finished = true;
+                       });
+  platform::dispatch::RunMainQueueUntil([&finished] { return finished; }, absl::Seconds(120));
+  platform::dispatch::DrainMainQueue();
+  screen.Print("After (German):");
+
+  localiser->setViewControllerToLocalize(nullptr);
+  fs::remove_all(root, error);
+  if (!finished) {
+    std::cerr << "the translations did not finish\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,359 @@
+#include "interface/lingoweave.h"
+
+#include <algorithm>
+#include <iostream>
+#include <utility>
+
+#include "absl/base/call_once.h"
+#include "interface/language_manager.h"
+#include "platform/notifications/notification_center.h"
+#include "platform/ui/view_controller.h"
+#include "sdk_common/vnr_common.h"
+#include "sdk_common/vnr_model_downloader.h"
+#include "translate/vnr_translator.h"
+#include "translate/vnr_translator_options.h"
+
+namespace {
+
+using platform::ui::KeyValueChange;
+using platform::ui::UIAlertAction;
+using platform::ui::UIAlertActionStyle;
+using platform::ui::UIAlertController;
+using platform::ui::UIAlertControllerStyle;
+using platform::ui::UIButton;
+using platform::ui::UIControlState;
+using platform::ui::UILabel;
+using platform::ui::UISearchBar;
+using platform::ui::UISegmentedControl;
+using platform::ui::UITextField;
+using platform::ui::UIToolbar;
+using platform::ui::UIView;
+using platform::ui::UIViewController;
+
+constexpr char kTextKeyPath[] = "text";
+
+absl::Mutex shared_mutex(absl::kConstInit);
+std::shared_ptr<Lingoweave>* shared_localiser = nullptr;
+
+// The controller that presents alerts: the first connected scene, as a
+// window scene, its window-scene delegate's window, that window's root.
+std::shared_ptr<UIViewController> AlertPresenter() {
+  const auto& scenes = platform::ui::UIApplication::shared().connectedScenes();
+  if (scenes.empty()) return nullptr;
+  auto windowScene = std::dynamic_pointer_cast<platform::ui::UIWindowScene>(scenes.front());
+  if (windowScene == nullptr) return nullptr;
+  auto delegate =
+      std::dynamic_pointer_cast<platform::ui::UIWindowSceneDelegate>(windowScene->delegate());
+  if (delegate == nullptr || delegate->window() == nullptr) return nullptr;
+  return delegate->window()->rootViewController();
+}
+
+template <typename Control>
+std::vector<std::shared_ptr<Control>> DirectSubviewsOfKind(const UIViewController& controller) {
+  std::vector<std::shared_ptr<Control>> controls;
+  const auto& view = const_cast<UIViewController&>(controller).view();
+  for (const auto& subview : view->subviews()) {
+    if (auto control = std::dynamic_pointer_cast<Control>(subview)) controls.push_back(control);
+  }
+  return controls;
+}
+
+void WriteBackLabel(UILabel& label, const std::string& text) {
+  label.setText(text);
+  label.sizeToFit();
+}
+
+void WriteBackButton(UIButton& button, const std::string& text) {
+  button.setTitle(text, UIControlState::normal);
+  if (button.titleLabel() != nullptr) button.titleLabel()->setText(text);
+  button.sizeToFit();
+}
+
+void WriteBackTextField(UITextField& field, const std::string& text) {
+  field.setText(text);
+  field.sizeToFit();
+}
+
+}  // namespace
+
+std::shared_ptr<Lingoweave> Lingoweave::shared() {
+  absl::MutexLock lock(&shared_mutex);
+  if (shared_localiser == nullptr) shared_localiser = new std::shared_ptr<Lingoweave>();
+  if (*shared_localiser == nullptr) *shared_localiser = std::make_shared<Lingoweave>();
+  return *shared_localiser;
+}
+
+void Lingoweave::setShared(std::shared_ptr<Lingoweave> localiser) {
+  absl::MutexLock lock(&shared_mutex);
+  if (shared_localiser == nullptr) shared_localiser = new std::shared_ptr<Lingoweave>();
+  *shared_localiser = std::move(localiser);
+}
+
+Lingoweave::Lingoweave()
+    : current_source_language_(VNRTranslateLanguageEnglish),
+      current_target_language_(VNRTranslateLanguageUkrainian) {}
+
+Lingoweave::~Lingoweave() = default;
+
+std::shared_ptr<DetailedTranslator> Lingoweave::translatorFor(const VNRTranslateLanguage& from,
+                                                              const VNRTranslateLanguage& to) {
+  for (const auto& record : translators_) {
+    if (record->sourceLanguage() == from && record->targetLanguage() == to) return record;
+  }
+  auto translator =
+      VNRTranslator::translatorWithOptions(std::make_shared<VNRTranslatorOptions>(from, to));
+  auto record = std::make_shared<DetailedTranslator>(std::move(translator), from, to);
+  translators_.push_back(record);
+  return record;
+}
+
+void Lingoweave::translate(const VNRTranslateLanguage& from, const VNRTranslateLanguage& to,
+                           const std::string& text, TranslateCompletion completion) {
+  translatorFor(from, to)->translator()->translateText(
+      text, [completion](absl::optional<std::string> translated, platform::ErrorPtr error) {
+        if (!completion) return;
+        if (error != nullptr || !translated.has_value()) {
+          completion(absl::nullopt, std::move(error));
+        } else {
+          completion(std::move(translated), nullptr);
+        }
+      });
+}
+
+std::shared_ptr<Lingoweave> Lingoweave::setViewControllerToLocalize(
+    std::shared_ptr<UIViewController> controller) {
+  current_view_controller_to_localize_ = std::move(controller);
+  return shared_from_this();
+}
+
+void Lingoweave::localizeInterface(const VNRTranslateLanguage& from,
+                                   const VNRTranslateLanguage& to, LocalizationOptions options) {
+  const auto controller = current_view_controller_to_localize_;
+  if (controller == nullptr) return;
+  localizeInterfaceIfModelsDownloaded(from, to, options, controller);
+}
+
+void Lingoweave::localizeInterfaceIfModelsDownloaded(
+    const VNRTranslateLanguage& from, const VNRTranslateLanguage& to, LocalizationOptions options,
+    const std::shared_ptr<UIViewController>& controller) {
+  LanguageManager& languages = LanguageManager::shared();
+  const bool sourcePresent = languages.isDownloaded(from);
+  const bool targetPresent = languages.isDownloaded(to);
+  if (sourcePresent && targetPresent) {
+    Walk(from, to, options, controller);
+    return;
+  }
+  DownloadError error;
+  if (!sourcePresent) error.absentLanguages.push_back(from);
+  if (!targetPresent) error.absentLanguages.push_back(to);
+  PresentDownloadAlert(error, from, to, options);
+}
+
+void Lingoweave::PresentDownloadAlert(const DownloadError& error, const VNRTranslateLanguage& from,
+                                      const VNRTranslateLanguage& to,
+                                      LocalizationOptions options) {
+  auto alert = std::make_shared<UIAlertController>(std::string(LingoweaveDownloadAlertTitle),
+                                                   std::string(LingoweaveDownloadAlertMessage),
+                                                   UIAlertControllerStyle::alert);
+  alert->addAction(
+      std::make_shared<UIAlertAction>(std::string("Cancel"), UIAlertActionStyle::cancel, nullptr));
+  std::weak_ptr<Lingoweave> weak = weak_from_this();
+  alert->addAction(std::make_shared<UIAlertAction>(
+      std::string("Download"), UIAlertActionStyle::defaultStyle,
+      [weak, error, from, to, options](const UIAlertAction&) {
+        if (auto self = weak.lock()) self->DownloadAndRetry(error, from, to, options);
+      }));
+  auto presenter = AlertPresenter();
+  if (presenter == nullptr) return;
+  presenter->present(alert, true, nullptr);
+}
+
+void Lingoweave::DownloadAndRetry(const DownloadError& error, const VNRTranslateLanguage& from,
+                                  const VNRTranslateLanguage& to, LocalizationOptions options) {
+  const auto self = shared_from_this();
+  for (const VNRTranslateLanguage& language : error.absentLanguages) {
+    {
+      absl::MutexLock lock(&pending_mutex_);
+      // As the notifications name it.
+      pending_downloads_.push_back(VNRTranslateNormalizeLanguageTag(language));
+    }
+    dispatch_group_.Enter();
+    LanguageManager::shared().download(language, self);
+  }
+  std::weak_ptr<Lingoweave> weak = self;
+  dispatch_group_.Notify(platform::dispatch::MainQueue(), [weak, from, to, options] {
+    auto localiser = weak.lock();
+    if (localiser == nullptr) return;
+    const auto controller = localiser->current_view_controller_to_localize_;
+    if (controller == nullptr) return;
+    localiser->localizeInterfaceIfModelsDownloaded(from, to, options, controller);
+  });
+}
+
+void Lingoweave::handleDownloadLanguageSuccess(const platform::Notification& notification) {
+  EndPendingDownload(notification);
+}
+
+void Lingoweave::handleDownloadLanguageFailed(const platform::Notification& notification) {
+  std::cout << LingoweaveDownloadFailedLine << std::endl;
+  EndPendingDownload(notification);
+}
+
+void Lingoweave::EndPendingDownload(const platform::Notification& notification) {
+  absl::optional<VNRTranslateLanguage> language;
+  if (!DownloadNotificationTranslateLanguage(notification, &language)) return;
+  {
+    absl::MutexLock lock(&pending_mutex_);
+    auto it = std::find(pending_downloads_.begin(), pending_downloads_.end(), language);
+    if (it == pending_downloads_.end()) return;
+    pending_downloads_.erase(it);
+  }
+  dispatch_group_.Leave();
+}
+
+void Lingoweave::TranslateThenWriteBack(const VNRTranslateLanguage& from,
+                                        const VNRTranslateLanguage& to, const std::string& text,
+                                        WriteBack writeBack) {
+  Lingoweave::shared()->translatorFor(from, to)->translator()->translateText(
+      text, [writeBack](absl::optional<std::string> translated, platform::ErrorPtr error) {
+        if (error != nullptr || !translated.has_value()) return;
+        const std::string translation = std::move(*translated);
+        VNRSafeDispatchOnMain([writeBack, translation] { writeBack(translation); });
+      });
+}
+
+void Lingoweave::RememberWrittenText(const std::shared_ptr<UIView>& control,
+                                     const std::string& text) {
+  // Forget controls that are gone: their addresses may be reused.
+  for (auto it = written_texts_.begin(); it != written_texts_.end();) {
+    it = it->second.control.expired() ? written_texts_.erase(it) : std::next(it);
+  }
+  written_texts_[control.get()] = WrittenText{control, text};
+}
+
+bool Lingoweave::IsOwnWriteBack(const UIView* control, const std::string& text) const {
+  auto it = written_texts_.find(control);
+  return it != written_texts_.end() && !it->second.control.expired() && it->second.text == text;
+}
+
+// Translates the text of an observed label, button or text field and writes
+// it back as its kind asks.
+void Lingoweave::TranslateObserved(const VNRTranslateLanguage& from,
+                                   const VNRTranslateLanguage& to,
+                                   const std::shared_ptr<UIView>& control,
+                                   const std::string& text) {
+  std::weak_ptr<Lingoweave> weakSelf = weak_from_this();
+  std::weak_ptr<UIView> weakControl = control;
+  TranslateThenWriteBack(from, to, text, [weakSelf, weakControl](const std::string& translation) {
+    auto control = weakControl.lock();
+    if (control == nullptr) return;
+    if (auto self = weakSelf.lock()) self->RememberWrittenText(control, translation);
+    if (auto label = std::dynamic_pointer_cast<UILabel>(control)) {
+      WriteBackLabel(*label, translation);
+    } else if (auto button = std::dynamic_pointer_cast<UIButton>(control)) {
+      WriteBackButton(*button, translation);
+    } else if (auto field = std::dynamic_pointer_cast<UITextField>(control)) {
+      WriteBackTextField(*field, translation);
+    }
+  });
+}
+
+void Lingoweave::StartObserving(const std::shared_ptr<UIView>& control) {
+  control->addObserver(weak_from_this(), kTextKeyPath,
+                       platform::ui::kKeyValueObservingOptionNew |
+                           platform::ui::kKeyValueObservingOptionOld,
+                       nullptr);
+}
+
+void Lingoweave::Walk(const VNRTranslateLanguage& from, const VNRTranslateLanguage& to,
+                      LocalizationOptions options,
+                      const std::shared_ptr<UIViewController>& controller) {
+  current_source_language_ = from;
+  current_target_language_ = to;
+  // An observed control: drop this object's earlier observation, translate,
+  // then observe again.
+  auto localiseObserved = [&](const std::shared_ptr<UIView>& control, const std::string& text) {
+    if (control->isObservedBy(this, kTextKeyPath)) control->removeObserver(this, kTextKeyPath);
+    TranslateObserved(from, to, control, text);
+    StartObserving(control);
+  };
+
+  if (options.contains(LocalizationOptions::labels)) {
+    for (const auto& label : DirectSubviewsOfKind<UILabel>(*controller)) {
+      if (!label->text().has_value()) continue;
+      localiseObserved(label, *label->text());
+    }
+  }
+  if (options.contains(LocalizationOptions::buttons)) {
+    for (const auto& button : DirectSubviewsOfKind<UIButton>(*controller)) {
+      if (button->titleLabel() == nullptr || !button->titleLabel()->text().has_value()) continue;
+      localiseObserved(button, *button->titleLabel()->text());
+    }
+  }
+  if (options.contains(LocalizationOptions::textfields)) {
+    for (const auto& field : DirectSubviewsOfKind<UITextField>(*controller)) {
+      if (field->isUserInteractionEnabled() || !field->text().has_value()) continue;
+      localiseObserved(field, *field->text());
+    }
+  }
+  if (options.contains(LocalizationOptions::toolbars)) {
+    for (const auto& toolbar : DirectSubviewsOfKind<UIToolbar>(*controller)) {
+      if (!toolbar->items().has_value()) continue;
+      for (const auto& item : *toolbar->items()) {
+        if (item == nullptr || !item->title().has_value()) continue;
+        std::weak_ptr<platform::ui::UIBarButtonItem> weakItem = item;
+        TranslateThenWriteBack(from, to, *item->title(), [weakItem](const std::string& text) {
+          if (auto item = weakItem.lock()) item->setTitle(text);
+        });
+      }
+    }
+  }
+  if (options.contains(LocalizationOptions::segmentedControls)) {
+    for (const auto& control : DirectSubviewsOfKind<UISegmentedControl>(*controller)) {
+      std::weak_ptr<UISegmentedControl> weakControl = control;
+      for (int segment = 0; segment < control->numberOfSegments(); ++segment) {
+        const auto title = control->titleForSegment(segment);
+        if (!title.has_value()) continue;
+        TranslateThenWriteBack(from, to, *title, [weakControl, segment](const std::string& text) {
+          auto control = weakControl.lock();
+          if (control == nullptr) return;
+          control->setTitle(text, segment);
+          control->sizeToFit();
+        });
+      }
+    }
+  }
+  if (options.contains(LocalizationOptions::searchBars)) {
+    for (const auto& bar : DirectSubviewsOfKind<UISearchBar>(*controller)) {
+      if (!bar->placeholder().has_value()) continue;
+      std::weak_ptr<UISearchBar> weakBar = bar;
+      TranslateThenWriteBack(from, to, *bar->placeholder(), [weakBar](const std::string& text) {
+        if (auto bar = weakBar.lock()) bar->setPlaceholder(text);
+      });
+    }
+  }
+}
+
+void Lingoweave::observeValue(const absl::optional<std::string>& keyPath,
+                              const std::shared_ptr<UIView>& object, const KeyValueChange& change,
+                              void* /*context*/) {
+  if (!keyPath.has_value() || *keyPath != kTextKeyPath || object == nullptr) return;
+  // The change this object's own write-back caused: translating it again
+  // would never end.
+  if (change.newValue.has_value() && change.newValue->has_value() &&
+      IsOwnWriteBack(object.get(), **change.newValue)) {
+    return;
+  }
+  const auto localiser = Lingoweave::shared();
+  const VNRTranslateLanguage from = localiser->currentSourceLanguage();
+  const VNRTranslateLanguage to = localiser->currentTargetLanguage();
+  if (auto label = std::dynamic_pointer_cast<UILabel>(object)) {
+    if (label->text().has_value()) TranslateObserved(from, to, label, *label->text());
+  } else if (auto button = std::dynamic_pointer_cast<UIButton>(object)) {
+    if (button->titleLabel() != nullptr && button->titleLabel()->text().has_value()) {
+      TranslateObserved(from, to, button, *button->titleLabel()->text());
+    }
+  } else if (auto field = std::dynamic_pointer_cast<UITextField>(object)) {
+    if (field->text().has_value()) TranslateObserved(from, to, field, *field->text());
+  }
+}

@@ -1,0 +1,157 @@
+// The object an application talks to: translates one string for a pair of
+// languages, and localises the texts of a view controller's direct
+// subviews in place. Before a localisation it checks that both languages'
+// models are on the device and otherwise asks, in an alert, to download the
+// missing ones, localising again once the downloads have ended. Labels,
+// buttons and text fields it translated are observed, and a text the
+// application changes later is translated again. Main thread only, except
+// the download handlers.
+#ifndef INTERFACE_LINGOWEAVE_H_
+#define INTERFACE_LINGOWEAVE_H_
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "absl/base/thread_annotations.h"
+#include "absl/synchronization/mutex.h"
+#include "absl/types/optional.h"
+#include "interface/localization_options.h"
+#include "interface/localization_types.h"
+#include "platform/dispatch/dispatch.h"
+#include "platform/errors/error.h"
+#include "platform/ui/view.h"
+#include "translate/vnr_translate_language.h"
+
+namespace platform {
+struct Notification;
+namespace ui {
+class UIViewController;
+}  // namespace ui
+}  // namespace platform
+
+inline constexpr char LingoweaveDownloadAlertTitle[] = "Download needed";
+inline constexpr char LingoweaveDownloadAlertMessage[] =
+    "The missing language models need to be downloaded";
+inline constexpr char LingoweaveDownloadFailedLine[] = "Couldn't download language";
+
+// Made with std::make_shared (it observes controls and is reached weakly by
+// its asynchronous blocks).
+class Lingoweave : public platform::ui::KeyValueObserver,
+                   public std::enable_shared_from_this<Lingoweave> {
+ public:
+  using TranslateCompletion =
+      std::function<void(absl::optional<std::string> translatedText, platform::ErrorPtr error)>;
+
+  // Made on first use.
+  static std::shared_ptr<Lingoweave> shared();
+  static void setShared(std::shared_ptr<Lingoweave> localiser);
+
+  // Empty cache, pair "en" → "uk", no controller.
+  Lingoweave();
+  ~Lingoweave() override;
+  Lingoweave(const Lingoweave&) = delete;
+  Lingoweave& operator=(const Lingoweave&) = delete;
+
+  // One record per ordered pair, in order of creation; never shrinks.
+  const std::vector<std::shared_ptr<DetailedTranslator>>& translators() const {
+    return translators_;
+  }
+  const VNRTranslateLanguage& currentSourceLanguage() const { return current_source_language_; }
+  void setCurrentSourceLanguage(VNRTranslateLanguage language) {
+    current_source_language_ = std::move(language);
+  }
+  const VNRTranslateLanguage& currentTargetLanguage() const { return current_target_language_; }
+  void setCurrentTargetLanguage(VNRTranslateLanguage language) {
+    current_target_language_ = std::move(language);
+  }
+  const std::shared_ptr<platform::ui::UIViewController>& currentViewControllerToLocalize() const {
+    return current_view_controller_to_localize_;
+  }
+  void setCurrentViewControllerToLocalize(
+      std::shared_ptr<platform::ui::UIViewController> controller) {
+    current_view_controller_to_localize_ = std::move(controller);
+  }
+  // Counts the downloads that the download alert started.
+  platform::dispatch::Group& dispatchGroup() { return dispatch_group_; }
+
+  // Translates with this object's translator for the pair. The completion
+  // runs once, on the main queue, with (text, none) or (none, the error,
+  // which may be absent).
+  void translate(const VNRTranslateLanguage& from, const VNRTranslateLanguage& to,
+                 const std::string& text, TranslateCompletion completion);
+  // Stores the controller and returns this object, for chaining.
+  std::shared_ptr<Lingoweave> setViewControllerToLocalize(
+      std::shared_ptr<platform::ui::UIViewController> controller);
+  // Does nothing without a controller; else the model check.
+  void localizeInterface(const VNRTranslateLanguage& from, const VNRTranslateLanguage& to,
+                         LocalizationOptions options);
+  // The model check (also run by the language picker): the walk when both
+  // models are on the device, else the download alert.
+  void localizeInterfaceIfModelsDownloaded(
+      const VNRTranslateLanguage& from, const VNRTranslateLanguage& to,
+      LocalizationOptions options,
+      const std::shared_ptr<platform::ui::UIViewController>& controller);
+
+  // A download of the notification's translate model has ended: ends one
+  // download that this object's alert started for that language, if any.
+  void handleDownloadLanguageSuccess(const platform::Notification& notification);
+  // Prints "Couldn't download language", then as the success handler.
+  void handleDownloadLanguageFailed(const platform::Notification& notification);
+
+  // Translates a label, button or text field again when its "text"
+  // changes, unless the new text is the one this object wrote last.
+  void observeValue(const absl::optional<std::string>& keyPath,
+                    const std::shared_ptr<platform::ui::UIView>& object,
+                    const platform::ui::KeyValueChange& change, void* context) override;
+
+  // The cached translator record for the pair, made on a miss.
+  std::shared_ptr<DetailedTranslator> translatorFor(const VNRTranslateLanguage& from,
+                                                    const VNRTranslateLanguage& to);
+
+ private:
+  using WriteBack = std::function<void(const std::string& translation)>;
+
+  void PresentDownloadAlert(const DownloadError& error, const VNRTranslateLanguage& from,
+                            const VNRTranslateLanguage& to, LocalizationOptions options);
+  void DownloadAndRetry(const DownloadError& error, const VNRTranslateLanguage& from,
+                        const VNRTranslateLanguage& to, LocalizationOptions options);
+  void EndPendingDownload(const platform::Notification& notification);
+  void Walk(const VNRTranslateLanguage& from, const VNRTranslateLanguage& to,
+            LocalizationOptions options,
+            const std::shared_ptr<platform::ui::UIViewController>& controller);
+  // Translates with the shared object's translator; `writeBack` runs on the
+  // main queue when a text came back.
+  static void TranslateThenWriteBack(const VNRTranslateLanguage& from,
+                                     const VNRTranslateLanguage& to, const std::string& text,
+                                     WriteBack writeBack);
+  void TranslateObserved(const VNRTranslateLanguage& from, const VNRTranslateLanguage& to,
+                         const std::shared_ptr<platform::ui::UIView>& control,
+                         const std::string& text);
+  void StartObserving(const std::shared_ptr<platform::ui::UIView>& control);
+  void RememberWrittenText(const std::shared_ptr<platform::ui::UIView>& control,
+                           const std::string& text);
+  bool IsOwnWriteBack(const platform::ui::UIView* control, const std::string& text) const;
+
+  std::vector<std::shared_ptr<DetailedTranslator>> translators_;
+  VNRTranslateLanguage current_source_language_;
+  VNRTranslateLanguage current_target_language_;
+  std::shared_ptr<platform::ui::UIViewController> current_view_controller_to_localize_;
+  platform::dispatch::Group dispatch_group_;
+
+  // The languages of the downloads the alert started and that have not
+  // ended; one group count each.
+  mutable absl::Mutex pending_mutex_;
+  std::vector<absl::optional<VNRTranslateLanguage>> pending_downloads_ ABSL_GUARDED_BY(pending_mutex_);
+
+  struct WrittenText {
+    std::weak_ptr<platform::ui::UIView> control;
+    std::string text;
+  };
+  // Per observed control, the text this object wrote into it last.
+  std::map<const platform::ui::UIView*, WrittenText> written_texts_;
+};
+
+#endif  // INTERFACE_LINGOWEAVE_H_

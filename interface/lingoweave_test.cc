@@ -1,0 +1,372 @@
+#include "interface/lingoweave.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "interface/language_manager.h"
+#include "interface/localization_test_fixture.h"
+#include "platform/notifications/notification_center.h"
+#include "platform/progress/progress.h"
+#include "platform/ui/view.h"
+#include "platform/ui/view_controller.h"
+#include "sdk_common/vnr_model_downloader.h"
+#include "translate/vnr_translator_options.h"
+
+namespace {
+
+using interface_testing::LocalizationTest;
+using platform::ui::OptionalText;
+using platform::ui::UIAlertActionStyle;
+using platform::ui::UIAlertController;
+using platform::ui::UIBarButtonItem;
+using platform::ui::UIButton;
+using platform::ui::UIControlState;
+using platform::ui::UILabel;
+using platform::ui::UISearchBar;
+using platform::ui::UISegmentedControl;
+using platform::ui::UITextField;
+using platform::ui::UIToolbar;
+using platform::ui::UIView;
+using platform::ui::UIViewController;
+
+constexpr char kArchivePath[] = "/edgedl/translate/offline/v5/high/r3/de_en.zip";
+
+// The demo tree: one control of each kind, an editable and a fixed text
+// field, and a label inside a container.
+struct DemoTree {
+  DemoTree() {
+    controller = std::make_shared<UIViewController>();
+    const auto& view = controller->view();
+    label = std::make_shared<UILabel>(std::string("house"));
+    emptyLabel = std::make_shared<UILabel>();
+    button = UIButton::make(std::string("go"));
+    editable = std::make_shared<UITextField>(std::string("typed"));
+    fixed = std::make_shared<UITextField>(std::string("fixed"));
+    fixed->setUserInteractionEnabled(false);
+    toolbar = std::make_shared<UIToolbar>();
+    toolbar->setItems(UIToolbar::Items{std::make_shared<UIBarButtonItem>(std::string("Done")),
+                                       std::make_shared<UIBarButtonItem>()});
+    segments = std::make_shared<UISegmentedControl>(
+        std::vector<OptionalText>{std::string("One"), std::string("Two")});
+    searchBar = std::make_shared<UISearchBar>();
+    searchBar->setPlaceholder(std::string("Search"));
+    container = std::make_shared<UIView>();
+    nested = std::make_shared<UILabel>(std::string("inner"));
+    container->addSubview(nested);
+    for (const std::shared_ptr<UIView>& subview :
+         std::vector<std::shared_ptr<UIView>>{label, emptyLabel, button, editable, fixed, toolbar,
+                                              segments, searchBar, container}) {
+      view->addSubview(subview);
+    }
+  }
+
+  std::shared_ptr<UIViewController> controller;
+  std::shared_ptr<UILabel> label, emptyLabel, nested;
+  std::shared_ptr<UIButton> button;
+  std::shared_ptr<UITextField> editable, fixed;
+  std::shared_ptr<UIToolbar> toolbar;
+  std::shared_ptr<UISegmentedControl> segments;
+  std::shared_ptr<UISearchBar> searchBar;
+  std::shared_ptr<UIView> container;
+};
+
+class LingoweaveTest : public LocalizationTest {
+ protected:
+  std::shared_ptr<UIAlertController> PresentedAlert() const {
+    return std::dynamic_pointer_cast<UIAlertController>(root_controller_->presentedViewController());
+  }
+};
+
+TEST_F(LingoweaveTest, WalkTranslatesDirectSubviewsAndObservesLabelsButtonsAndFixedFields) {
+  MakePresent("de");
+  DemoTree tree;
+  auto chained = localiser_->setViewControllerToLocalize(tree.controller);
+  EXPECT_EQ(chained, localiser_);
+  chained->localizeInterface("en", "de", LocalizationOptions::all);
+  // Label, button, fixed field, one toolbar item, two segments, placeholder.
+  WaitFor([&] { return Translations() == 7 && tree.searchBar->placeholder() == "de:Search"; });
+  Settle();
+  EXPECT_EQ(Translations(), 7);  // the write-backs start nothing more
+
+  EXPECT_EQ(tree.label->text(), OptionalText("de:house"));
+  EXPECT_EQ(tree.button->title(UIControlState::normal), OptionalText("de:go"));
+  EXPECT_EQ(tree.button->titleLabel()->text(), OptionalText("de:go"));
+  EXPECT_EQ(tree.fixed->text(), OptionalText("de:fixed"));
+  EXPECT_EQ(tree.editable->text(), OptionalText("typed"));
+  EXPECT_EQ(tree.toolbar->items()->at(0)->title(), OptionalText("de:Done"));
+  EXPECT_EQ(tree.toolbar->items()->at(1)->title(), absl::nullopt);
+  EXPECT_EQ(tree.segments->titleForSegment(0), OptionalText("de:One"));
+  EXPECT_EQ(tree.segments->titleForSegment(1), OptionalText("de:Two"));
+  EXPECT_EQ(tree.nested->text(), OptionalText("inner"));
+  EXPECT_EQ(tree.emptyLabel->text(), absl::nullopt);
+
+  EXPECT_EQ(tree.label->sizeToFitCount(), 1);
+  EXPECT_EQ(tree.button->sizeToFitCount(), 1);
+  EXPECT_EQ(tree.fixed->sizeToFitCount(), 1);
+  EXPECT_EQ(tree.segments->sizeToFitCount(), 2);
+  EXPECT_EQ(tree.toolbar->sizeToFitCount(), 0);
+  EXPECT_EQ(tree.searchBar->sizeToFitCount(), 0);
+  EXPECT_EQ(tree.editable->sizeToFitCount(), 0);
+
+  EXPECT_TRUE(tree.label->isObservedBy(localiser_.get(), "text"));
+  EXPECT_TRUE(tree.button->isObservedBy(localiser_.get(), "text"));
+  EXPECT_TRUE(tree.fixed->isObservedBy(localiser_.get(), "text"));
+  EXPECT_FALSE(tree.editable->isObservedBy(localiser_.get(), "text"));
+  EXPECT_FALSE(tree.emptyLabel->isObservedBy(localiser_.get(), "text"));
+  EXPECT_FALSE(tree.nested->isObservedBy(localiser_.get(), "text"));
+  EXPECT_EQ(localiser_->currentSourceLanguage(), "en");
+  EXPECT_EQ(localiser_->currentTargetLanguage(), "de");
+  EXPECT_EQ(root_controller_->presentedViewController(), nullptr);
+
+  // A second walk replaces the observation rather than adding one.
+  localiser_->localizeInterface("en", "de", LocalizationOptions::labels);
+  WaitFor([&] { return Translations() == 8; });
+  EXPECT_TRUE(tree.label->removeObserver(localiser_.get(), "text"));
+  EXPECT_FALSE(tree.label->isObservedBy(localiser_.get(), "text"));
+}
+
+TEST_F(LingoweaveTest, OptionsOutsideTheMembersAndNoControllerTranslateNothing) {
+  MakePresent("de");
+  DemoTree tree;
+  localiser_->localizeInterface("en", "de", LocalizationOptions::all);  // no controller
+  EXPECT_EQ(localiser_->currentTargetLanguage(), "uk");
+  localiser_->setViewControllerToLocalize(tree.controller);
+  localiser_->localizeInterface("en", "de", LocalizationOptions(int64_t{64}));
+  Settle();
+  EXPECT_EQ(Translations(), 0);
+  EXPECT_EQ(tree.label->text(), OptionalText("house"));
+  EXPECT_EQ(localiser_->currentTargetLanguage(), "de");
+
+  // One kind only.
+  localiser_->localizeInterface("en", "de", LocalizationOptions::textfields);
+  WaitFor([&] { return Translations() == 1; });
+  Settle();
+  EXPECT_EQ(tree.fixed->text(), OptionalText("de:fixed"));
+  EXPECT_EQ(tree.label->text(), OptionalText("house"));
+}
+
+TEST_F(LingoweaveTest, MissingModelsShowTheAlertAndCancelChangesNothing) {
+  DemoTree tree;
+  localiser_->setViewControllerToLocalize(tree.controller)
+      ->localizeInterface("fr", "de", LocalizationOptions::all);
+  auto alert = PresentedAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->title(), OptionalText(LingoweaveDownloadAlertTitle));
+  EXPECT_EQ(alert->message(), OptionalText(LingoweaveDownloadAlertMessage));
+  ASSERT_EQ(alert->actions().size(), 2u);
+  EXPECT_EQ(alert->actions()[0]->title(), OptionalText("Cancel"));
+  EXPECT_EQ(alert->actions()[0]->style(), UIAlertActionStyle::cancel);
+  EXPECT_EQ(alert->actions()[1]->title(), OptionalText("Download"));
+  EXPECT_EQ(alert->actions()[1]->style(), UIAlertActionStyle::defaultStyle);
+
+  ::testing::internal::CaptureStdout();
+  ASSERT_TRUE(alert->triggerAction("Cancel"));
+  Settle();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(root_controller_->presentedViewController(), nullptr);
+  EXPECT_EQ(localiser_->currentSourceLanguage(), "en");
+  EXPECT_EQ(localiser_->currentTargetLanguage(), "uk");
+  EXPECT_EQ(Translations(), 0);
+  EXPECT_EQ(tree.label->text(), OptionalText("house"));
+}
+
+TEST_F(LingoweaveTest, DownloadListIsSourceThenTargetAndFailuresShowTheAlertAgain) {
+  DemoTree tree;
+  localiser_->setViewControllerToLocalize(tree.controller)
+      ->localizeInterface("fr", "de", LocalizationOptions::all);
+  auto alert = PresentedAlert();
+  ASSERT_NE(alert, nullptr);
+  ::testing::internal::CaptureStdout();
+  ASSERT_TRUE(alert->triggerAction("Download"));
+  // Neither archive is served: both downloads fail, then the retry asks
+  // again.
+  WaitFor([&] { return PresentedAlert() != nullptr; });
+  const std::string output = ::testing::internal::GetCapturedStdout();
+  ASSERT_NE(PresentedAlert(), nullptr);
+  EXPECT_NE(PresentedAlert(), alert);
+  EXPECT_EQ(output,
+            "Downloading French\nDownloading German\n"
+            "Couldn't download language\nCouldn't download language\n");
+  EXPECT_TRUE(localiser_->dispatchGroup().Wait(absl::ZeroDuration()));
+  EXPECT_EQ(Translations(), 0);
+}
+
+TEST_F(LingoweaveTest, DownloadRunsTheWalkOnceItSucceeded) {
+  ServeGermanPackage();
+  DemoTree tree;
+  localiser_->setViewControllerToLocalize(tree.controller)
+      ->localizeInterface("en", "de", LocalizationOptions::labels);
+  auto alert = PresentedAlert();
+  ASSERT_NE(alert, nullptr);
+  ::testing::internal::CaptureStdout();
+  ASSERT_TRUE(alert->triggerAction("Download"));
+  WaitFor([&] { return tree.label->text() == OptionalText("de:house"); });
+  Settle();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Downloading German\n");
+  EXPECT_EQ(tree.label->text(), OptionalText("de:house"));
+  EXPECT_EQ(server_->RequestCount(kArchivePath), 1);
+  EXPECT_TRUE(IsPresent("de"));
+  EXPECT_EQ(Translations(), 1);
+  EXPECT_EQ(root_controller_->presentedViewController(), nullptr);
+  EXPECT_EQ(localiser_->currentTargetLanguage(), "de");
+}
+
+TEST_F(LingoweaveTest, OnlyTheAlertsOwnDownloadsEndItsPendingCount) {
+  // Downloads started outside the alert report to the language manager's
+  // localiser: make it the one under test.
+  auto localiser = LanguageManager::shared().lingoweave();
+  Lingoweave::setShared(localiser);
+  ServeGermanPackage();
+  server_->Hold(kArchivePath);
+  DemoTree tree;
+  localiser->setViewControllerToLocalize(tree.controller)
+      ->localizeInterface("en", "de", LocalizationOptions::labels);
+  auto alert = PresentedAlert();
+  ASSERT_NE(alert, nullptr);
+  ::testing::internal::CaptureStdout();
+  ASSERT_TRUE(alert->triggerAction("Download"));
+  ASSERT_TRUE(server_->WaitForRequests(kArchivePath, 1));
+
+  // The downloader's notifications for the archive model, another
+  // language's model and a download of French started elsewhere (it fails:
+  // no profile entry) end nothing.
+  auto& center = platform::NotificationCenter::DefaultCenter();
+  center.Post(VNRModelDownloadDidSucceedNotification, nullptr,
+              {{VNRModelDownloadUserInfoKeyRemoteModel,
+                VNRTranslateModelLoader::zipFileModelForLanguage("de")}});
+  center.Post(VNRModelDownloadDidFailNotification, nullptr,
+              {{VNRModelDownloadUserInfoKeyRemoteModel,
+                std::shared_ptr<VNRRemoteModel>(
+                    VNRTranslateRemoteModel::translateRemoteModelWithLanguage("it"))}});
+  auto progress = LanguageManager::shared().download("fr");
+  ASSERT_NE(progress, nullptr);
+  WaitFor([&] { return progress->is_finished(); });
+  Settle();
+  EXPECT_FALSE(localiser->dispatchGroup().Wait(absl::ZeroDuration()));
+  EXPECT_EQ(tree.label->text(), OptionalText("house"));
+
+  server_->Release(kArchivePath);
+  WaitFor([&] { return tree.label->text() == OptionalText("de:house"); });
+  Settle();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Downloading German\nDownloading French\nCouldn't download language\n");
+  EXPECT_EQ(tree.label->text(), OptionalText("de:house"));
+  EXPECT_TRUE(localiser->dispatchGroup().Wait(absl::ZeroDuration()));
+  localiser->setViewControllerToLocalize(nullptr);
+}
+
+TEST_F(LingoweaveTest, AMissingPresenterLinkShowsNothing) {
+  using platform::ui::UIScene;
+  using platform::ui::UISceneDelegate;
+  using platform::ui::UIWindow;
+  using platform::ui::UIWindowScene;
+  using platform::ui::UIWindowSceneDelegate;
+  auto windowWithRoot = std::make_shared<UIWindow>();
+  windowWithRoot->setRootViewController(root_controller_);
+  auto delegateWith = [](std::shared_ptr<UIWindow> window) {
+    auto delegate = std::make_shared<UIWindowSceneDelegate>();
+    delegate->setWindow(std::move(window));
+    return delegate;
+  };
+  auto sceneWith = [](std::shared_ptr<UIScene> scene, std::shared_ptr<UISceneDelegate> delegate) {
+    scene->setDelegate(std::move(delegate));
+    return scene;
+  };
+  const std::vector<std::vector<std::shared_ptr<UIScene>>> chains = {
+      {},
+      {sceneWith(std::make_shared<UIScene>(), delegateWith(windowWithRoot))},
+      {sceneWith(std::make_shared<UIWindowScene>(), nullptr)},
+      {sceneWith(std::make_shared<UIWindowScene>(), std::make_shared<UISceneDelegate>())},
+      {sceneWith(std::make_shared<UIWindowScene>(), delegateWith(nullptr))},
+      {sceneWith(std::make_shared<UIWindowScene>(),
+                 delegateWith(std::make_shared<UIWindow>()))},  // no root controller
+  };
+  DemoTree tree;
+  localiser_->setViewControllerToLocalize(tree.controller);
+  for (size_t i = 0; i < chains.size(); ++i) {
+    SCOPED_TRACE(i);
+    platform::ui::UIApplication::shared().setConnectedScenes(chains[i]);
+    ::testing::internal::CaptureStdout();
+    localiser_->localizeInterface("en", "de", LocalizationOptions::all);
+    Settle();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(root_controller_->presentedViewController(), nullptr);
+  }
+  EXPECT_EQ(Translations(), 0);
+}
+
+TEST_F(LingoweaveTest, ChangedTextsAreTranslatedOnceFromTheCurrentPair) {
+  MakePresent("de");
+  DemoTree tree;
+  localiser_->setViewControllerToLocalize(tree.controller)
+      ->localizeInterface("en", "de", LocalizationOptions::all);
+  WaitFor([&] { return Translations() == 7; });
+  Settle();
+
+  tree.label->setText(std::string("garden"));
+  WaitFor([&] { return tree.label->text() == OptionalText("de:garden"); });
+  Settle();
+  EXPECT_EQ(Translations(), 8);
+  EXPECT_EQ(tree.label->sizeToFitCount(), 2);
+
+  tree.button->setTitle(std::string("stop"), UIControlState::normal);
+  WaitFor([&] { return tree.button->title(UIControlState::normal) == OptionalText("de:stop"); });
+  tree.fixed->setText(std::string("note"));
+  WaitFor([&] { return tree.fixed->text() == OptionalText("de:note"); });
+  Settle();
+  EXPECT_EQ(tree.button->titleLabel()->text(), OptionalText("de:stop"));
+  EXPECT_EQ(tree.button->sizeToFitCount(), 2);
+  EXPECT_EQ(Translations(), 10);
+
+  // Setting the text the localiser wrote is its own write-back as far as
+  // the observer can tell; any other text is translated.
+  tree.label->setText(std::string("de:garden"));
+  Settle();
+  EXPECT_EQ(Translations(), 10);
+  // The pair comes from the shared localiser at the time of the change.
+  localiser_->setCurrentTargetLanguage("fr");
+  tree.label->setText(std::string("tree"));
+  WaitFor([&] { return tree.label->text() == OptionalText("fr:tree"); });
+  EXPECT_EQ(Translations(), 11);
+}
+
+TEST_F(LingoweaveTest, TranslateCachesOneTranslatorPerOrderedPair) {
+  struct Answer {
+    bool done = false;
+    absl::optional<std::string> text;
+    platform::ErrorPtr error;
+  };
+  auto translate = [&](const std::string& from, const std::string& to, const std::string& text) {
+    auto answer = std::make_shared<Answer>();
+    localiser_->translate(from, to, text,
+                          [answer](absl::optional<std::string> out, platform::ErrorPtr error) {
+                            EXPECT_FALSE(answer->done);
+                            answer->done = true;
+                            answer->text = std::move(out);
+                            answer->error = std::move(error);
+                          });
+    WaitFor([answer] { return answer->done; });
+    return *answer;
+  };
+  Answer first = translate("en", "fr", "house");
+  EXPECT_EQ(first.text, OptionalText("fr:house"));
+  EXPECT_EQ(first.error, nullptr);
+  translate("en", "fr", "dog");
+  EXPECT_EQ(localiser_->translators().size(), 1u);
+  EXPECT_EQ(EnginesMade(), 1);
+  Answer reversed = translate("fr", "en", "chien");
+  EXPECT_EQ(reversed.text, OptionalText("en:chien"));
+  ASSERT_EQ(localiser_->translators().size(), 2u);
+  EXPECT_EQ(localiser_->translators()[1]->sourceLanguage(), "fr");
+  EXPECT_EQ(localiser_->translators()[1]->targetLanguage(), "en");
+  EXPECT_EQ(EnginesMade(), 2);
+
+  Answer failed = translate("en", "fr", "!broken");
+  EXPECT_EQ(failed.text, absl::nullopt);
+  EXPECT_NE(failed.error, nullptr);
+}
+
+}  // namespace
