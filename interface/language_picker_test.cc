@@ -18,8 +18,6 @@ using platform::ui::OptionalText;
 using platform::ui::UILabel;
 using platform::ui::UIViewController;
 
-constexpr char kArchivePath[] = "/edgedl/translate/offline/v5/high/r3/de_en.zip";
-
 class LanguagePickerTest : public LocalizationTest {
  protected:
   // Presents a picker from the root controller and returns its list.

@@ -32,8 +32,6 @@ using platform::ui::UIToolbar;
 using platform::ui::UIView;
 using platform::ui::UIViewController;
 
-constexpr char kArchivePath[] = "/edgedl/translate/offline/v5/high/r3/de_en.zip";
-
 // The demo tree: one control of each kind, an editable and a fixed text
 // field, and a label inside a container.
 struct DemoTree {

@@ -1,26 +1,16 @@
 #include "translate/vnr_translate_model_loader.h"
 
-#include <minizip/zip.h>
-#include <openssl/sha.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
-#include "Shared/Metrics/Tallyhub/Classes/recording_tallyhub_client.h"
 #include "absl/flags/flag.h"
 #include "absl/log/capture_sink.h"
-#include "absl/strings/escaping.h"
-#include "absl/strings/str_cat.h"
 #include "absl/synchronization/mutex.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "platform/bundle_info/bundle_info.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/dispatch/operation_queue.h"
 #include "platform/file_manager/file_manager.h"
-#include "platform/http_fetcher/loopback_server.h"
 #include "platform/notifications/notification_center.h"
 #include "platform/system_log/system_log.h"
 #include "platform/user_defaults/user_defaults.h"
@@ -30,20 +20,17 @@
 #include "sdk_common/vnr_context.h"
 #include "sdk_common/vnr_errors.h"
 #include "sdk_common/vnr_remote_model.h"
-#include "translate/vnr_translate_model_info_retriever.h"
+#include "translate/translate_test_environment.h"
 #include "translate/vnr_translator_options.h"
 
 namespace {
 
 namespace ml_sdk = ::logs::proto::emberly::ml_sdk;
 namespace fs = std::filesystem;
-using platform::testing::LoopbackServer;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-const std::shared_ptr<RecordingTallyhubClient> client =
-    RecordingTallyhubClient::RegisterForProcess();
+using Entry = translate_testing::ZipEntry;
 
 // Contexts made while this is set are named after it.
 std::string next_context_name;  // NOLINT
@@ -68,34 +55,6 @@ std::vector<platform::Component> PersistenceKeyRegistrant() {
 platform::ComponentRegistration persistence_registration("LoaderTestPersistenceKey",
                                                          &PersistenceKeyRegistrant);
 
-std::string Sha256Hex(const std::string& bytes) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
-  return absl::BytesToHexString(
-      absl::string_view(reinterpret_cast<const char*>(digest), sizeof(digest)));
-}
-
-// Runs the main queue until `condition` holds (it may turn true off the main
-// queue, so the queue is polled).
-void WaitFor(const std::function<bool()>& condition) {
-  const absl::Time deadline = absl::Now() + absl::Seconds(20);
-  while (!platform::dispatch::RunMainQueueUntil(condition, absl::Milliseconds(5)) &&
-         absl::Now() < deadline) {
-  }
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-struct Entry {
-  std::string name;
-  std::string content;
-};
-
 // Every path below `dir`, relative to it.
 std::vector<std::string> Tree(const std::string& dir) {
   std::vector<std::string> paths;
@@ -107,47 +66,16 @@ std::vector<std::string> Tree(const std::string& dir) {
   return paths;
 }
 
-class TranslateModelLoaderTest : public ::testing::Test {
+class TranslateModelLoaderTest : public translate_testing::TranslateTestEnvironment {
  protected:
+  TranslateModelLoaderTest() : TranslateTestEnvironment("loader") {}
+
   void SetUp() override {
-    char pattern[] = "/tmp/lw_loader_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    absl::SetFlag(&FLAGS_data_root, root_ + "/data");
-    absl::SetFlag(&FLAGS_main_bundle_identifier, "org.example.app");
-    saved_resources_ = absl::GetFlag(FLAGS_framework_resource_dir);
-    absl::SetFlag(&FLAGS_framework_resource_dir, root_ + "/res");
-    platform::UserDefaults::SetStandardPathForTesting(root_ + "/defaults.json");
-    platform::FileManager::SetFreeSpaceForTesting(uint64_t{1} << 40);
-    server_ = LoopbackServer::Start();
-    absl::SetFlag(&FLAGS_translate_model_edge_server_url, server_->BaseURL());
-    saved_throttling_disabled_ = VNRNLAnalyticsLogger::isThrottlingDisabled();
-    VNRNLAnalyticsLogger::setThrottlingDisabled(true);
-    RegisterTallyhubClient(client);
-    VNRTallyhubTransport::clearAllInstances();
-    VNRNLAnalyticsLogger::clearLoggerInstances();
-    VNRTranslateModelLoader::clearTranslateModelLoaderInstances();
-    VNRModelDownloader::clearModelDownloaderInstances();
-    VNRTranslateModelLoader::exponentialBackoff().reset();
+    ASSERT_NO_FATAL_FAILURE(TranslateTestEnvironment::SetUp());
     context_ = VNRContext::defaultContext();
     analytics_ = VNRNLAnalyticsLogger::statsLoggerForContext(
         context_, "2.2.0", VNRTallyhubTransport::tallyhubTransportForContext(context_), 2);
-    client->TakeRecords();
-  }
-
-  void TearDown() override {
-    VNRTranslateModelLoader::modelLoaderDispatchQueue()->Sync([] {});
-    platform::dispatch::DrainMainQueue();
-    VNRTranslateModelLoader::clearTranslateModelLoaderInstances();
-    VNRModelDownloader::clearModelDownloaderInstances();
-    VNRTranslateModelLoader::exponentialBackoff().reset();
-    server_.reset();
-    VNRNLAnalyticsLogger::setThrottlingDisabled(saved_throttling_disabled_);
-    absl::SetFlag(&FLAGS_translate_model_edge_server_url, "");
-    absl::SetFlag(&FLAGS_framework_resource_dir, saved_resources_);
-    platform::FileManager::SetFreeSpaceForTesting(absl::nullopt);
-    platform::FileManager::RemoveItem(root_, nullptr);
-    absl::SetFlag(&FLAGS_data_root, "");
+    client_->TakeRecords();
   }
 
   std::shared_ptr<VNRTranslateModelLoader> Loader(
@@ -160,37 +88,6 @@ class TranslateModelLoaderTest : public ::testing::Test {
   std::string PackageDir() const {
     return root_ + "/data/Application Support/com.quillon.vantor.nl.translate/"
                    "de_en___VANTOR_DEFAULT/dict.de_en_25";
-  }
-
-  std::string Zip(const std::vector<Entry>& entries) {
-    const std::string path = root_ + "/build.zip";
-    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    EXPECT_NE(zip, nullptr);
-    for (const Entry& entry : entries) {
-      zip_fileinfo info = {};
-      EXPECT_EQ(zipOpenNewFileInZip(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0,
-                                    nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION),
-                ZIP_OK);
-      zipWriteInFileInZip(zip, entry.content.data(), entry.content.size());
-      EXPECT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    EXPECT_EQ(zipClose(zip, nullptr), ZIP_OK);
-    std::string bytes = ReadFile(path);
-    fs::remove(path);
-    return bytes;
-  }
-
-  // Publishes `archive` as revision `revision` of de_en.
-  void Serve(const std::string& archive, int revision = 3) {
-    const std::string bundle = root_ + "/res/" + VNRTranslateModelProfileBundleName;
-    fs::create_directories(bundle);
-    std::ofstream(bundle + "/" + VNRTranslateModelProfileFileName)
-        << "{\"PKG_HIGH\": {\"de_en\": {\"RV\": " << revision << ", \"HASH\": \""
-        << Sha256Hex(archive) << "\", \"SZ\": " << archive.size() << "}}}";
-    server_->Script(ArchivePath(revision), {{200, archive, {}}});
-  }
-  static std::string ArchivePath(int revision) {
-    return absl::StrCat("/edgedl/translate/offline/v5/high/r", revision, "/de_en.zip");
   }
 
   // Starts a load and waits for its completion notification; returns the
@@ -226,7 +123,7 @@ class TranslateModelLoaderTest : public ::testing::Test {
   // (status, http code or -1) of the download events written so far.
   static std::vector<std::pair<int, int>> DownloadEvents() {
     std::vector<std::pair<int, int>> events;
-    for (const auto& record : client->TakeRecords()) {
+    for (const auto& record : client_->TakeRecords()) {
       ml_sdk::EmberlyMlSdkLogEvent event;
       EXPECT_TRUE(event.ParseFromString(record.extensionBytes));
       if (event.event_name() != ml_sdk::ON_DEVICE_TRANSLATOR_DOWNLOAD) continue;
@@ -242,10 +139,6 @@ class TranslateModelLoaderTest : public ::testing::Test {
     return loader->downloader()->downloadedModelHash().value_or("<none>");
   }
 
-  std::string root_;
-  std::string saved_resources_;
-  bool saved_throttling_disabled_ = false;
-  std::unique_ptr<LoopbackServer> server_;
   std::shared_ptr<VNRContext> context_;
   std::shared_ptr<VNRNLAnalyticsLogger> analytics_;
 };

@@ -1,145 +1,50 @@
 #include "translate/vnr_translate_model_manager.h"
 
-#include <minizip/zip.h>
-#include <openssl/sha.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "Shared/Metrics/Tallyhub/Classes/recording_tallyhub_client.h"
-#include "absl/flags/flag.h"
-#include "absl/strings/escaping.h"
-#include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "platform/bundle_info/bundle_info.h"
 #include "platform/dispatch/dispatch.h"
-#include "platform/file_manager/file_manager.h"
-#include "platform/http_fetcher/loopback_server.h"
 #include "platform/notifications/notification_center.h"
-#include "platform/user_defaults/user_defaults.h"
-#include "sdk_common/remote_config/vnr_exponential_backoff.h"
 #include "sdk_common/telemetry/emberly_ml_sdk.pb.h"
-#include "sdk_common/telemetry/vnr_logging_transport.h"
 #include "sdk_common/vnr_context.h"
 #include "sdk_common/vnr_model_downloader.h"
 #include "sdk_common/vnr_model_manager.h"
-#include "translate/vnr_translate_model_info_retriever.h"
+#include "translate/translate_test_environment.h"
 #include "translate/vnr_translate_model_loader.h"
-#include "translate/vnr_translate_rapid_response.h"
 #include "translate/vnr_translator.h"
 #include "translate/vnr_translator_options.h"
 
 namespace {
 
 namespace ml_sdk = ::logs::proto::emberly::ml_sdk;
-namespace fs = std::filesystem;
-using platform::testing::LoopbackServer;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
 
-const std::shared_ptr<RecordingTallyhubClient> client =
-    RecordingTallyhubClient::RegisterForProcess();
-
-void WaitFor(const std::function<bool()>& condition) {
-  const absl::Time deadline = absl::Now() + absl::Seconds(20);
-  while (!platform::dispatch::RunMainQueueUntil(condition, absl::Milliseconds(5)) &&
-         absl::Now() < deadline) {
-  }
-}
-
-std::string Sha256Hex(const std::string& bytes) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
-  return absl::BytesToHexString(
-      absl::string_view(reinterpret_cast<const char*>(digest), sizeof(digest)));
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-class TranslateModelManagerTest : public ::testing::Test {
+class TranslateModelManagerTest : public translate_testing::TranslateTestEnvironment {
  protected:
+  TranslateModelManagerTest() : TranslateTestEnvironment("model_manager") {}
+
   void SetUp() override {
-    platform::dispatch::DrainMainQueue();  // this thread is the main thread
-    char pattern[] = "/tmp/lw_model_manager_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    absl::SetFlag(&FLAGS_data_root, root_ + "/data");
-    absl::SetFlag(&FLAGS_main_bundle_identifier, "org.example.app");
-    saved_resources_ = absl::GetFlag(FLAGS_framework_resource_dir);
-    absl::SetFlag(&FLAGS_framework_resource_dir, root_ + "/res");
-    platform::UserDefaults::SetStandardPathForTesting(root_ + "/defaults.json");
-    platform::FileManager::SetFreeSpaceForTesting(uint64_t{1} << 40);
-    server_ = LoopbackServer::Start();
-    absl::SetFlag(&FLAGS_translate_model_edge_server_url, server_->BaseURL());
-    saved_throttling_disabled_ = VNRNLAnalyticsLogger::isThrottlingDisabled();
-    VNRNLAnalyticsLogger::setThrottlingDisabled(true);
-    RegisterTallyhubClient(client);
-    VNRTallyhubTransport::clearAllInstances();
-    VNRNLAnalyticsLogger::clearLoggerInstances();
-    VNRTranslateModelLoader::clearTranslateModelLoaderInstances();
-    VNRModelDownloader::clearModelDownloaderInstances();
+    ASSERT_NO_FATAL_FAILURE(TranslateTestEnvironment::SetUp());
     VNRModelManager::clearModelManagerInstances();
-    VNRTranslateModelLoader::exponentialBackoff().reset();
     context_ = VNRContext::defaultContext();
     manager_ = std::static_pointer_cast<VNRTranslateModelManager>(
         context_->container()->Instance<VNRTranslateModelManagerInterop>(
             VNRTranslateModelManagerInteropProtocol));
-    client->TakeRecords();
+    client_->TakeRecords();
   }
 
   void TearDown() override {
-    VNRTranslateModelLoader::modelLoaderDispatchQueue()->Sync([] {});
-    platform::dispatch::DrainMainQueue();
+    DrainQueues();
     manager_.reset();
     context_->Delete();
-    VNRTranslateModelLoader::clearTranslateModelLoaderInstances();
-    VNRModelDownloader::clearModelDownloaderInstances();
     VNRModelManager::clearModelManagerInstances();
-    VNRTranslateModelLoader::exponentialBackoff().reset();
-    server_.reset();
-    VNRNLAnalyticsLogger::setThrottlingDisabled(saved_throttling_disabled_);
-    absl::SetFlag(&FLAGS_translate_model_edge_server_url, "");
-    absl::SetFlag(&FLAGS_framework_resource_dir, saved_resources_);
-    platform::FileManager::SetFreeSpaceForTesting(absl::nullopt);
-    platform::FileManager::RemoveItem(root_, nullptr);
-    absl::SetFlag(&FLAGS_data_root, "");
+    RestoreEnvironment();
   }
-
-  // Publishes a de_en archive holding the package directory.
-  void ServeGermanPackage() {
-    const std::string path = root_ + "/build.zip";
-    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    zip_fileinfo info = {};
-    ASSERT_EQ(zipOpenNewFileInZip(zip, "dict.de_en_25/merged.bin", &info, nullptr, 0, nullptr, 0,
-                                  nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION),
-              ZIP_OK);
-    zipWriteInFileInZip(zip, "v1", 2);
-    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-    const std::string archive = ReadFile(path);
-    fs::remove(path);
-    const std::string bundle = root_ + "/res/" + VNRTranslateModelProfileBundleName;
-    fs::create_directories(bundle);
-    std::ofstream(bundle + "/" + VNRTranslateModelProfileFileName)
-        << "{\"PKG_HIGH\": {\"de_en\": {\"RV\": 3, \"HASH\": \"" << Sha256Hex(archive)
-        << "\", \"SZ\": " << archive.size() << "}}}";
-    server_->Script(kArchivePath, {{200, archive, {}}});
-  }
-  static constexpr char kArchivePath[] = "/edgedl/translate/offline/v5/high/r3/de_en.zip";
 
   static std::vector<int> EventNames() {
     std::vector<int> names;
-    for (const auto& record : client->TakeRecords()) {
+    for (const auto& record : client_->TakeRecords()) {
       ml_sdk::EmberlyMlSdkLogEvent event;
       EXPECT_TRUE(event.ParseFromString(record.extensionBytes));
       names.push_back(event.event_name());
@@ -154,10 +59,6 @@ class TranslateModelManagerTest : public ::testing::Test {
     return languages;
   }
 
-  std::string root_;
-  std::string saved_resources_;
-  bool saved_throttling_disabled_ = false;
-  std::unique_ptr<LoopbackServer> server_;
   std::shared_ptr<VNRContext> context_;
   std::shared_ptr<VNRTranslateModelManager> manager_;
 };
@@ -236,7 +137,7 @@ TEST_F(TranslateModelManagerTest, TwoDownloadsShareOneTranslatorAndLoaderThenDel
   auto modelManager = VNRModelManager::modelManagerForContext(context_);
   EXPECT_THAT(Languages(downloadedTranslateModels(*modelManager)), ElementsAre("de", "en"));
 
-  client->TakeRecords();
+  client_->TakeRecords();
   bool deleted = false;
   manager_->deleteDownloadedModel(german, [&](platform::ErrorPtr error) {
     EXPECT_EQ(error, nullptr);

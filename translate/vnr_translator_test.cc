@@ -1,24 +1,15 @@
 #include "translate/vnr_translator.h"
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 
-#include "Shared/Metrics/Tallyhub/Classes/recording_tallyhub_client.h"
-#include "absl/flags/flag.h"
 #include "absl/log/capture_sink.h"
 #include "absl/strings/escaping.h"
 #include "absl/synchronization/mutex.h"
 #include "absl/synchronization/notification.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "platform/bundle_info/bundle_info.h"
 #include "platform/dispatch/dispatch.h"
-#include "platform/file_manager/file_manager.h"
 #include "platform/notifications/notification_center.h"
-#include "platform/user_defaults/user_defaults.h"
-#include "sdk_common/remote_config/vnr_exponential_backoff.h"
 #include "sdk_common/telemetry/emberly_ml_sdk.pb.h"
 #include "sdk_common/telemetry/vnr_logging_transport.h"
 #include "sdk_common/vnr_context.h"
@@ -26,6 +17,7 @@
 #include "sdk_common/vnr_exception.h"
 #include "sdk_common/vnr_model_downloader.h"
 #include "sdk_common/vnr_remote_model.h"
+#include "translate/translate_test_environment.h"
 #include "translate/vnr_translate_model_loader.h"
 #include "translate/vnr_translate_rapid_response.h"
 #include "translate/vnr_translation_engine.h"
@@ -39,9 +31,6 @@ namespace service = ::translating::offline::service;
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-const std::shared_ptr<RecordingTallyhubClient> client =
-    RecordingTallyhubClient::RegisterForProcess();
 
 constexpr char kNotFound[] =
     "Translation model files not found. Make sure to call downloadModelIfNeeded and if that "
@@ -102,13 +91,6 @@ class RecordingEngine : public VNRTranslationEngine {
   EngineScript* script_;
 };
 
-void WaitFor(const std::function<bool()>& condition) {
-  const absl::Time deadline = absl::Now() + absl::Seconds(20);
-  while (!platform::dispatch::RunMainQueueUntil(condition, absl::Milliseconds(5)) &&
-         absl::Now() < deadline) {
-  }
-}
-
 struct Answer {
   bool done = false;
   absl::optional<std::string> text;
@@ -119,28 +101,15 @@ std::string Description(const platform::ErrorPtr& error) {
   return error == nullptr ? "<none>" : error->localized_description();
 }
 
-class TranslatorTest : public ::testing::Test {
+class TranslatorTest : public translate_testing::TranslateTestEnvironment {
  protected:
+  TranslatorTest() : TranslateTestEnvironment("translator") {}
+
   void SetUp() override {
-    platform::dispatch::DrainMainQueue();  // this thread is the main thread
-    char pattern[] = "/tmp/lw_translator_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    absl::SetFlag(&FLAGS_data_root, root_ + "/data");
-    saved_resources_ = absl::GetFlag(FLAGS_framework_resource_dir);
-    absl::SetFlag(&FLAGS_framework_resource_dir, root_ + "/res");
-    platform::UserDefaults::SetStandardPathForTesting(root_ + "/defaults.json");
+    ASSERT_NO_FATAL_FAILURE(TranslateTestEnvironment::SetUp());
     config_ = std::make_shared<MemoryRemoteConfig>();
     VNRTranslateRapidResponse::setRemoteConfig(config_);
     VNRTranslateRapidResponse::setRapidResponseFetchingEnabled(false);
-    saved_throttling_disabled_ = VNRNLAnalyticsLogger::isThrottlingDisabled();
-    VNRNLAnalyticsLogger::setThrottlingDisabled(true);
-    RegisterTallyhubClient(client);
-    VNRTallyhubTransport::clearAllInstances();
-    VNRNLAnalyticsLogger::clearLoggerInstances();
-    VNRTranslateModelLoader::clearTranslateModelLoaderInstances();
-    VNRModelDownloader::clearModelDownloaderInstances();
-    VNRTranslateModelLoader::exponentialBackoff().reset();
     VNRSetTranslationEngineFactoryForTesting([this] {
       absl::MutexLock lock(&script_.mutex);
       ++script_.engines_made;
@@ -149,22 +118,16 @@ class TranslatorTest : public ::testing::Test {
     context_ = VNRContext::defaultContext();
     analytics_ = VNRNLAnalyticsLogger::statsLoggerForContext(
         context_, "2.2.0", VNRTallyhubTransport::tallyhubTransportForContext(context_), 2);
-    client->TakeRecords();
+    client_->TakeRecords();
   }
 
   void TearDown() override {
     UnblockLoaders();
-    VNRTranslateModelLoader::modelLoaderDispatchQueue()->Sync([] {});
-    platform::dispatch::DrainMainQueue();
+    DrainQueues();
     VNRSetTranslationEngineFactoryForTesting(nullptr);
-    VNRTranslateModelLoader::clearTranslateModelLoaderInstances();
-    VNRModelDownloader::clearModelDownloaderInstances();
+    RestoreEnvironment();
     VNRTranslateRapidResponse::setRemoteConfig(nullptr);
     VNRTranslateRapidResponse::setRapidResponseFetchingEnabled(true);
-    VNRNLAnalyticsLogger::setThrottlingDisabled(saved_throttling_disabled_);
-    absl::SetFlag(&FLAGS_framework_resource_dir, saved_resources_);
-    platform::FileManager::RemoveItem(root_, nullptr);
-    absl::SetFlag(&FLAGS_data_root, "");
   }
 
   std::shared_ptr<VNRTranslator> Make(const std::string& source, const std::string& target) {
@@ -214,7 +177,7 @@ class TranslatorTest : public ::testing::Test {
   // written so far.
   static std::vector<std::pair<int, int>> Events() {
     std::vector<std::pair<int, int>> events;
-    for (const auto& record : client->TakeRecords()) {
+    for (const auto& record : client_->TakeRecords()) {
       ml_sdk::EmberlyMlSdkLogEvent event;
       EXPECT_TRUE(event.ParseFromString(record.extensionBytes));
       const auto& translation = event.on_device_translation_log_event();
@@ -236,9 +199,6 @@ class TranslatorTest : public ::testing::Test {
            "___VANTOR_DEFAULT/dict." + name + "_25";
   }
 
-  std::string root_;
-  std::string saved_resources_;
-  bool saved_throttling_disabled_ = false;
   std::shared_ptr<MemoryRemoteConfig> config_;
   std::shared_ptr<VNRContext> context_;
   std::shared_ptr<VNRNLAnalyticsLogger> analytics_;
