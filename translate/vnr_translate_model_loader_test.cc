@@ -55,17 +55,6 @@ std::vector<platform::Component> PersistenceKeyRegistrant() {
 platform::ComponentRegistration persistence_registration("LoaderTestPersistenceKey",
                                                          &PersistenceKeyRegistrant);
 
-// Every path below `dir`, relative to it.
-std::vector<std::string> Tree(const std::string& dir) {
-  std::vector<std::string> paths;
-  if (!fs::exists(dir)) return paths;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    paths.push_back(fs::relative(entry.path(), dir).generic_string());
-  }
-  std::sort(paths.begin(), paths.end());
-  return paths;
-}
-
 class TranslateModelLoaderTest : public translate_testing::TranslateTestEnvironment {
  protected:
   TranslateModelLoaderTest() : TranslateTestEnvironment("loader") {}
