@@ -1,6 +1,8 @@
 #include "wordferry/device/inference/device_executable.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "absl/log/check.h"
@@ -9,6 +11,7 @@
 #include "strings/ostringstream.h"
 #include "util/task/status_builder.h"
 #include "util/task/status_macros.h"
+#include "wordferry/device/inference/data_type.h"
 #include "wordferry/device/inference/device_driver.h"
 #include "wordferry/device/inference/pipeline_def_generated.h"
 
@@ -50,6 +53,23 @@ absl::Status ValidateEdges(
     if (!attr.ok()) {
       return util::InvalidArgumentErrorBuilder() << where
              << "attributes: " << attr.status().message();
+    }
+    // Buffers for the edge hold element count times element size bytes;
+    // a product past int64 would wrap into a buffer smaller than the tensor.
+    uint64_t byte_size = DataTypeSize(attr->data_type);
+    for (int dim : attr->shape) {
+      if (dim == -1) {
+        byte_size = 0;
+        break;
+      }
+      if (__builtin_mul_overflow(byte_size, static_cast<uint64_t>(dim),
+                                 &byte_size) ||
+          byte_size > static_cast<uint64_t>(
+                          std::numeric_limits<int64_t>::max())) {
+        return util::InvalidArgumentErrorBuilder()
+               << where << "tensor " << attr->DebugStringShort()
+               << " is too large";
+      }
     }
     const int32_t axis = edge->dispatch_stride_axis();
     const int rank = attr->shape.rank();

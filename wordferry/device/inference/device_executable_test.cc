@@ -230,6 +230,9 @@ TEST_F(DeviceExecutableTest, ValidationRefusesWhatCannotBeBuilt) {
   axis_past_rank.inputs[0] = Edge("x", {2, 3}, 2);
   VariantSpec axis_negative = PlainVariant(1);
   axis_negative.outputs[0] = Edge("y", {2}, -2);
+  // 2^80 floats: the byte size wraps in 64 bits.
+  VariantSpec too_large = PlainVariant(1);
+  too_large.outputs[0] = Edge("y", {1 << 20, 1 << 20, 1 << 20, 1 << 20});
   VariantSpec bad_type = PlainVariant(1);
   bad_type.inputs[0].attr->data_type = 2;
   ExecutableSpec no_target = Executable("n", {PlainVariant(1)});
@@ -246,6 +249,9 @@ TEST_F(DeviceExecutableTest, ValidationRefusesWhatCannotBeBuilt) {
       {"negative axis", Executable("an", {axis_negative}),
        "dispatch_stride_axis -2"},
       {"data type", Executable("dt", {bad_type}), "attributes"},
+      {"too large", Executable("tl", {PlainVariant(1), too_large}),
+       "variant 1 output 0 ('y'): tensor float32 [1048576,1048576,1048576,"
+       "1048576] is too large"},
       {"no target", no_target, "target"},
   };
   for (const Case& c : cases) {
