@@ -65,6 +65,7 @@ absl::StatusOr<std::unique_ptr<Decoder>> Decoder::Create(
   ModelFileMap own_files = FilesOfPipelines(spec, "decoder_", files);
   std::unique_ptr<Decoder> decoder(new Decoder(
       std::move(scheduler), std::move(spec), "", std::move(own_files)));
+  decoder->from_files_ = true;
   RETURN_IF_ERROR(decoder->Load());
   return decoder;
 }
@@ -115,7 +116,7 @@ absl::Status Decoder::Load() {
   for (const inference::PipelineRef& ref : spec_.pipeline_refs()) {
     refs.push_back(&ref);
   }
-  if (!model_files_.empty()) {
+  if (from_files_) {
     LOG(INFO) << "Creating decoder";
     return inference::CreatePipelineSessionEncoders(
         scheduler_->device_manager(), FileBytes(model_files_), refs, &requests);

@@ -310,12 +310,28 @@ TEST(ModelTest, DirectoryFormRefusesNamesOutsideTheDirectory) {
 
 TEST(ModelTest, MissingFileOfARefIsNotFound) {
   CopyModelOptions options;
-  ModelFileMap files = Files(options);
-  files.erase("decoder_init_0.wfp");
-  EXPECT_THAT(
-      Model::Create(NewScheduler(), CopyModelSpec(options), files).status(),
-      StatusIs(absl::StatusCode::kNotFound,
-               "Unable to find a pipeline ref for 'decoder_init_0'"));
+  const ModelFileMap all = Files(options);
+  ModelFileMap one_missing = all;
+  one_missing.erase("decoder_init_0.wfp");
+  // A half that finds none of its files is not sent to the disk either.
+  ModelFileMap no_decoder;
+  for (const auto& [name, handle] : all) {
+    if (name.rfind("decoder_", 0) != 0) no_decoder[name] = handle;
+  }
+  const struct {
+    ModelFileMap files;
+    const char* missing;
+  } cases[] = {{one_missing, "decoder_init_0"},
+               {no_decoder, "decoder_init_0"},
+               {{}, "encoder_embed_ids_0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    EXPECT_THAT(
+        Model::Create(NewScheduler(), CopyModelSpec(options), c.files).status(),
+        StatusIs(absl::StatusCode::kNotFound,
+                 std::string("Unable to find a pipeline ref for '") +
+                     c.missing + "'"));
+  }
 }
 
 TEST(DecoderTest, ProjectedEncodingsTensor) {
