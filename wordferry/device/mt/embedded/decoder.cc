@@ -65,6 +65,7 @@ absl::StatusOr<std::unique_ptr<Decoder>> Decoder::Create(
   ModelFileMap own_files = FilesOfPipelines(spec, "decoder_", files);
   std::unique_ptr<Decoder> decoder(new Decoder(
       std::move(scheduler), std::move(spec), "", std::move(own_files)));
+  decoder->from_files_ = true;
   RETURN_IF_ERROR(decoder->Load());
   return decoder;
 }
@@ -115,7 +116,7 @@ absl::Status Decoder::Load() {
   for (const inference::PipelineRef& ref : spec_.pipeline_refs()) {
     refs.push_back(&ref);
   }
-  if (!model_files_.empty()) {
+  if (from_files_) {
     LOG(INFO) << "Creating decoder";
     return inference::CreatePipelineSessionEncoders(
         scheduler_->device_manager(), FileBytes(model_files_), refs, &requests);
@@ -176,25 +177,27 @@ absl::Status Decoder::Run(const Batch& batch, const Tensor& encodings,
     return command_encoder->Store(reordered, *target);
   };
 
-  ASSIGN_OR_RETURN(const Tensor* step_embeddings,
-                   step_embed_session_->LookupFetch("embs"));
-  ASSIGN_OR_RETURN(const Tensor* log_probs_fetch,
-                   step_session_->LookupFetch("log_probs"));
-  ASSIGN_OR_RETURN(const Tensor* atten_probs_fetch,
-                   step_session_->LookupFetch("atten_probs"));
   const std::vector<bool> end_allowed(rows, false);
   std::vector<float> log_probs;
   std::vector<float> atten_probs;
+  // Tensors are looked up within the loop, so that a run without steps
+  // needs none of them.
   for (int step = 0; step < max_steps; ++step) {
     RETURN_IF_ERROR(step_embed_session_->EncodeWriteFeedTensor(
         encoder.get(), "step_ids", MakeShape({rows, 1}),
         absl::MakeConstSpan(step_ids)));
     RETURN_IF_ERROR(step_embed_session_->EncodeRun(encoder.get()));
+    ASSIGN_OR_RETURN(const Tensor* step_embeddings,
+                     step_embed_session_->LookupFetch("embs"));
     RETURN_IF_ERROR(step_session_->EncodeWriteFeedTensor(
         encoder.get(), "embs", *step_embeddings));
     RETURN_IF_ERROR(step_session_->EncodeStep(encoder.get(), reorder_state));
     RETURN_IF_ERROR(scheduler_->Execute(std::move(encoder)));
     encoder = std::make_unique<CommandEncoder>();
+    ASSIGN_OR_RETURN(const Tensor* log_probs_fetch,
+                     step_session_->LookupFetch("log_probs"));
+    ASSIGN_OR_RETURN(const Tensor* atten_probs_fetch,
+                     step_session_->LookupFetch("atten_probs"));
     RETURN_IF_ERROR(log_probs_fetch->ReadDequantized(&log_probs, 0));
     RETURN_IF_ERROR(atten_probs_fetch->ReadDequantized(&atten_probs, 0));
     ASSIGN_OR_RETURN(

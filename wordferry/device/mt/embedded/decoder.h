@@ -73,6 +73,9 @@ class Decoder {
   TranslationModelSpec spec_;
   std::string model_dir_;
   ModelFileMap model_files_;
+  // Made from a file map: a file missing from it is NOT_FOUND, never looked
+  // for on disk.
+  bool from_files_ = false;
   absl::Mutex mutex_;
   std::unique_ptr<inference::InferenceSessionEncoder> init_session_
       ABSL_GUARDED_BY(mutex_);

@@ -67,6 +67,7 @@ absl::StatusOr<std::unique_ptr<Encoder>> Encoder::Create(
   ModelFileMap own_files = FilesOfPipelines(spec, "encoder_", files);
   std::unique_ptr<Encoder> encoder(new Encoder(
       std::move(scheduler), std::move(spec), "", std::move(own_files)));
+  encoder->from_files_ = true;
   RETURN_IF_ERROR(encoder->Load());
   return encoder;
 }
@@ -151,7 +152,7 @@ absl::Status Encoder::Load() {
   for (const inference::PipelineRef& ref : spec_.pipeline_refs()) {
     refs.push_back(&ref);
   }
-  if (!model_files_.empty()) {
+  if (from_files_) {
     RETURN_IF_ERROR(inference::CreatePipelineSessionEncoders(
         scheduler_->device_manager(), FileBytes(model_files_), refs,
         &requests));

@@ -91,7 +91,11 @@ struct Layer {
   bool padding_fwd = false;
   bool padding_bak = false;
   bool input_residual = false;
+  int residual_width = kD;
   bool output_residual = false;
+  // Also log the first value of the upper half of the forward input row
+  // (the layer below's backward output).
+  bool log_upper = false;
 };
 
 // Outputs take the first D values of each input row; the log names the
@@ -109,9 +113,10 @@ pipeline::TestKernel LayerKernel(const Layer& layer) {
       bak = Floats(inputs[input++]);
       absl::StrAppend(&entry, " bak=", bak[0]);
     }
+    if (layer.log_upper) absl::StrAppend(&entry, " up=", fwd[kD]);
     if (layer.input_residual) {
       absl::StrAppend(&entry, " res=", Floats(inputs[input++])[0]);
-      ++input;
+      absl::StrAppend(&entry, "/", Floats(inputs[input++])[0]);
     }
     if (layer.padding_fwd) {
       absl::StrAppend(&entry, " pad=", Floats(inputs[input++])[1]);
@@ -140,6 +145,7 @@ pipeline::TestKernel LayerKernel(const Layer& layer) {
       out = first_values(fwd);
       RETURN_IF_ERROR(outputs[output++].buffer->WriteData(0, out.data(),
                                                           out.size() * 4));
+      out = first_values(bak);
       RETURN_IF_ERROR(outputs[output++].buffer->WriteData(0, out.data(),
                                                           out.size() * 4));
     }
@@ -183,8 +189,10 @@ std::string LayerFile(const Layer& layer) {
     outputs.push_back(Edge("output_bak", f32, {1, kB, kD}));
   }
   if (layer.input_residual) {
-    inputs.push_back(Edge("input_residual_fwd", f32, {1, kB, kD}));
-    inputs.push_back(Edge("input_residual_bak", f32, {1, kB, kD}));
+    inputs.push_back(
+        Edge("input_residual_fwd", f32, {1, kB, layer.residual_width}));
+    inputs.push_back(
+        Edge("input_residual_bak", f32, {1, kB, layer.residual_width}));
   }
   if (layer.padding_fwd) inputs.push_back(Edge("padding_fwd", f32, {kB}));
   if (layer.padding_bak) inputs.push_back(Edge("padding_bak", f32, {kB}));
@@ -237,21 +245,24 @@ class EncoderTest : public ::testing::Test {
 };
 
 TEST_F(EncoderTest, RunsTheLongestLengthAndZeroesTheRest) {
+  Layer top{"encoder_swizzled_birnn_10", 2 * kD};
+  top.log_upper = true;
   auto encoder = Create({{"encoder_swizzled_birnn_1", kD},
-                         {"encoder_swizzled_birnn_10", 2 * kD},
+                         top,
                          {"encoder_swizzled_birnn_2", 2 * kD}},
                         /*num_layers=*/1);
   ASSERT_OK(encoder.status());
   EncodedBatch encoded;
   ASSERT_OK((*encoder)->Run(ThreeLongBatch(), &encoded));
-  // Backward step 0 reads row max_length - 1 = 2; layer 2 is not run.
+  // Backward step 0 reads row max_length - 1 = 2; layer 2 is not run. The
+  // backward output of a step lands in the row it read.
   EXPECT_THAT(Log(), ElementsAre("embed", "embed", "embed",
                                  "encoder_swizzled_birnn_1 fwd=3 bak=5",
                                  "encoder_swizzled_birnn_1 fwd=4 bak=4",
                                  "encoder_swizzled_birnn_1 fwd=5 bak=3",
-                                 "encoder_swizzled_birnn_10 fwd=3 bak=5",
-                                 "encoder_swizzled_birnn_10 fwd=4 bak=4",
-                                 "encoder_swizzled_birnn_10 fwd=5 bak=3"));
+                                 "encoder_swizzled_birnn_10 fwd=3 bak=5 up=3",
+                                 "encoder_swizzled_birnn_10 fwd=4 bak=4 up=4",
+                                 "encoder_swizzled_birnn_10 fwd=5 bak=3 up=5"));
   ASSERT_NE(encoded.encodings, nullptr);
   std::vector<float> values;
   ASSERT_OK(encoded.encodings->ReadDequantized(&values, 0));
@@ -305,9 +316,35 @@ TEST_F(EncoderTest, ResidualsComeFromTheLayerBelow) {
                                  "encoder_swizzled_birnn_0 fwd=3 bak=5",
                                  "encoder_swizzled_birnn_0 fwd=4 bak=4",
                                  "encoder_swizzled_birnn_0 fwd=5 bak=3",
-                                 "encoder_swizzled_birnn_1 fwd=3 bak=5 res=3",
-                                 "encoder_swizzled_birnn_1 fwd=4 bak=4 res=4",
-                                 "encoder_swizzled_birnn_1 fwd=5 bak=3 res=5"));
+                                 "encoder_swizzled_birnn_1 fwd=3 bak=5 res=3/5",
+                                 "encoder_swizzled_birnn_1 fwd=4 bak=4 res=4/4",
+                                 "encoder_swizzled_birnn_1 fwd=5 bak=3 res=5/3"));
+}
+
+TEST_F(EncoderTest, ALayerWithoutResidualsHandsOnItsOwnInput) {
+  Layer residual_in2{"encoder_swizzled_birnn_2", 2 * kD};
+  residual_in2.input_residual = true;
+  residual_in2.residual_width = 2 * kD;
+  auto encoder = Create({{"encoder_swizzled_birnn_0", kD},
+                         {"encoder_swizzled_birnn_1", 2 * kD},
+                         residual_in2,
+                         {"encoder_swizzled_birnn_3", 2 * kD}},
+                        /*num_layers=*/3);
+  ASSERT_OK(encoder.status());
+  EncodedBatch encoded;
+  ASSERT_OK((*encoder)->Run(ThreeLongBatch(), &encoded));
+  // Layer 1 passes rows j and r of its input (layer 0's output) on.
+  std::vector<std::string> expected = {"embed", "embed", "embed"};
+  for (int layer = 0; layer < 4; ++layer) {
+    for (int j = 0; j < 3; ++j) {
+      expected.push_back(absl::StrCat("encoder_swizzled_birnn_", layer,
+                                      " fwd=", 3 + j, " bak=", 5 - j));
+      if (layer == 2) {
+        absl::StrAppend(&expected.back(), " res=", 3 + j, "/", 5 - j);
+      }
+    }
+  }
+  EXPECT_THAT(Log(), ::testing::ElementsAreArray(expected));
 }
 
 TEST_F(EncoderTest, LayerShapesThatWouldBreakARunAreRefused) {

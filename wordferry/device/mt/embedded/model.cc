@@ -40,12 +40,13 @@ absl::StatusOr<std::unique_ptr<Model>> Model::Create(
     const ModelFileMap& files) {
   std::unique_ptr<Model> model(
       new Model(std::move(scheduler), std::move(spec), "", files));
+  model->from_files_ = true;
   RETURN_IF_ERROR(model->Load());
   return model;
 }
 
 absl::Status Model::Load() {
-  if (!model_files_.empty()) {
+  if (from_files_) {
     ASSIGN_OR_RETURN(encoder_, Encoder::Create(scheduler_, spec_, model_files_));
     ASSIGN_OR_RETURN(decoder_, Decoder::Create(scheduler_, spec_, model_files_));
   } else {

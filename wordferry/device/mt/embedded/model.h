@@ -54,6 +54,8 @@ class Model {
   TranslationModelSpec spec_;
   std::string model_dir_;
   ModelFileMap model_files_;
+  // Made from a file map, even an empty one.
+  bool from_files_ = false;
   std::unique_ptr<Encoder> encoder_;
   std::unique_ptr<Decoder> decoder_;
 };

@@ -270,6 +270,36 @@ TEST(ModelTest, NoStepsOrNoEndGiveEmptyHypothesisLists) {
   }
 }
 
+TEST(ModelTest, StepTensorsAreNeededOnlyWhenAStepRuns) {
+  // A step-embedding pipeline with neither "step_ids" nor "embs".
+  for (const int multiplier : {0, 2}) {
+    SCOPED_TRACE(multiplier);
+    CopyModelOptions options;
+    options.max_length_multiplier = multiplier;
+    TranslationModelSpec spec = CopyModelSpec(options);
+    for (inference::PipelineRef& ref : *spec.mutable_pipeline_refs()) {
+      if (ref.name() == "decoder_step_embed_ids_0") {
+        ref.set_file("encoder_embed_ids_0.wfp");
+      }
+    }
+    auto model = CreateModel(spec, options);
+    ASSERT_OK(model.status());
+    Results out;
+    const absl::Status status =
+        (*model)->Run(MakeBatch(options, {{3, 2}}), &out);
+    if (multiplier == 0) {
+      ASSERT_OK(status);
+      ASSERT_EQ(out.size(), 1u);
+      EXPECT_THAT(out[0], IsEmpty());
+    } else {
+      EXPECT_THAT(status,
+                  StatusIs(absl::StatusCode::kNotFound,
+                           HasSubstr("Feed tensor 'step_ids' not found")));
+      EXPECT_THAT(out, IsEmpty());
+    }
+  }
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -310,12 +340,28 @@ TEST(ModelTest, DirectoryFormRefusesNamesOutsideTheDirectory) {
 
 TEST(ModelTest, MissingFileOfARefIsNotFound) {
   CopyModelOptions options;
-  ModelFileMap files = Files(options);
-  files.erase("decoder_init_0.wfp");
-  EXPECT_THAT(
-      Model::Create(NewScheduler(), CopyModelSpec(options), files).status(),
-      StatusIs(absl::StatusCode::kNotFound,
-               "Unable to find a pipeline ref for 'decoder_init_0'"));
+  const ModelFileMap all = Files(options);
+  ModelFileMap one_missing = all;
+  one_missing.erase("decoder_init_0.wfp");
+  // A half that finds none of its files is not sent to the disk either.
+  ModelFileMap no_decoder;
+  for (const auto& [name, handle] : all) {
+    if (name.rfind("decoder_", 0) != 0) no_decoder[name] = handle;
+  }
+  const struct {
+    ModelFileMap files;
+    const char* missing;
+  } cases[] = {{one_missing, "decoder_init_0"},
+               {no_decoder, "decoder_init_0"},
+               {{}, "encoder_embed_ids_0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    EXPECT_THAT(
+        Model::Create(NewScheduler(), CopyModelSpec(options), c.files).status(),
+        StatusIs(absl::StatusCode::kNotFound,
+                 std::string("Unable to find a pipeline ref for '") +
+                     c.missing + "'"));
+  }
 }
 
 TEST(DecoderTest, ProjectedEncodingsTensor) {
