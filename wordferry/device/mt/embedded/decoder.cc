@@ -149,7 +149,7 @@ absl::Status Decoder::Run(const Batch& batch, const Tensor& encodings,
   const int max_steps = static_cast<int>(step_bound);
 
   BeamSearch search;
-  RETURN_IF_ERROR(search.Initialize(batch.sequence_length_ub(), max_steps,
+  RETURN_IF_ERROR(search.Initialize(params.max_sequence_length(), max_steps,
                                     beam_params));
   std::vector<int> step_ids(rows, beam_params.start_id());
   std::vector<int> parent_ids(rows);
