@@ -1,10 +1,12 @@
 #include "interface/language_picker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "interface/language_manager.h"
 #include "interface/lingoweave.h"
+#include "platform/dispatch/dispatch.h"
 #include "platform/progress/progress.h"
 #include "sdk_common/vnr_common.h"
 #include "sdk_common/vnr_model_manager.h"
@@ -41,13 +43,33 @@ void DownloadProgressObservable::setProgress(std::shared_ptr<platform::Progress>
   if (progress_ == nullptr) return;
   std::weak_ptr<DownloadProgressObservable> weak = weak_from_this();
   observed_progress_ = progress_;
+  // The end is handled once, whether the observer or the check below sees
+  // it first.
+  auto endSeen = std::make_shared<std::atomic<bool>>(false);
   // Reported on the thread that finished the progress; the published
   // changes are made on the main queue.
-  observation_token_ = progress_->AddFinishedObserver([weak](bool finished) {
+  observation_token_ = progress_->AddFinishedObserver([weak, endSeen](bool finished) {
+    if (finished) {
+      if (endSeen->exchange(true)) return;
+    } else {
+      endSeen->store(false);
+    }
     VNRSafeDispatchOnMain([weak, finished] {
       if (auto self = weak.lock()) self->CompletionHandler(finished);
     });
   });
+  // A download that needs nothing (English) has ended before its progress
+  // arrives here; no later change would ever leave the spinner.
+  if (progress_->is_finished() && !endSeen->exchange(true)) {
+    std::weak_ptr<platform::Progress> ended = progress_;
+    platform::dispatch::MainQueue()->Async([weak, ended] {
+      auto self = weak.lock();
+      auto progress = ended.lock();
+      if (self != nullptr && progress != nullptr && self->progress_ == progress) {
+        self->CompletionHandler(true);
+      }
+    });
+  }
 }
 
 void DownloadProgressObservable::CompletionHandler(bool finished) {

@@ -149,6 +149,23 @@ TEST_F(LanguagePickerTest, CancelledDownloadIsDeletedWhenItFinishes) {
   EXPECT_EQ(Button(*row), "arrow.down.circle");
 }
 
+TEST_F(LanguagePickerTest, ADownloadEndedBeforeItsProgressArrivesLeavesTheSpinner) {
+  auto list = PresentPicker();
+  ASSERT_NE(list, nullptr);
+  auto row = Row(*list, "en");
+  row->tapButton();  // "trash": English stays on the device
+  EXPECT_EQ(Button(*row), "arrow.down.circle");
+  ::testing::internal::CaptureStdout();
+  row->tapButton();  // English needs no download: its progress has ended
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Downloading English\n");
+  ASSERT_NE(row->downloadProgress()->progress(), nullptr);
+  EXPECT_TRUE(row->downloadProgress()->progress()->is_finished());
+  EXPECT_EQ(Button(*row), "spinner");
+  WaitFor([&] { return row->downloadStatus() != DownloadStatus::inProgress; });
+  EXPECT_EQ(Button(*row), "trash");
+  EXPECT_TRUE(row->downloadProgress()->isDownloadCompleted());
+}
+
 TEST_F(LanguagePickerTest, FailedDownloadShowsTheArrowAgain) {
   ServeGermanPackage(404);
   auto list = PresentPicker();

@@ -172,12 +172,14 @@ void Lingoweave::DownloadAndRetry(const DownloadError& error, const VNRTranslate
                                   const VNRTranslateLanguage& to, LocalizationOptions options) {
   const auto self = shared_from_this();
   for (const VNRTranslateLanguage& language : error.absentLanguages) {
+    // Entered before it is recorded: a notification on another thread may
+    // end a recorded download at once.
+    dispatch_group_.Enter();
     {
       absl::MutexLock lock(&pending_mutex_);
       // As the notifications name it.
       pending_downloads_.push_back(VNRTranslateNormalizeLanguageTag(language));
     }
-    dispatch_group_.Enter();
     LanguageManager::shared().download(language, self);
   }
   std::weak_ptr<Lingoweave> weak = self;
