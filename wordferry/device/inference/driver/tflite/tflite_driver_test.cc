@@ -322,6 +322,21 @@ TEST_F(TfliteDriverTest, LoadErrors) {
   VariantSpec state_ref = chain;
   state_ref.buffer_refs = {BufferRefSpec{0, state}};
 
+  // The graph input x is also the first operator's output: a run would write
+  // into the caller's input buffer.
+  tfl::ModelWriter overwrite_writer;
+  const int ox = overwrite_writer.AddTensor(tfl::TensorType_FLOAT32, {1, 4}, "x");
+  const int oc = overwrite_writer.AddTensor(
+      tfl::TensorType_FLOAT32, {1, 4}, "c",
+      tfl::ModelWriter::Bytes(std::vector<float>(4, 0.0f)));
+  const int oy = overwrite_writer.AddTensor(tfl::TensorType_FLOAT32, {1, 4}, "y");
+  overwrite_writer.AddBuiltinOperator(tfl::BuiltinOperator_ADD, {oc, oc}, {ox});
+  overwrite_writer.AddBuiltinOperator(tfl::BuiltinOperator_ADD, {ox, oc}, {oy});
+  overwrite_writer.SetInputs({ox});
+  overwrite_writer.SetOutputs({oy});
+  VariantSpec written_input = AddVariant();
+  written_input.blob->data = Bytes(overwrite_writer.Finish());
+
   struct Case {
     const char* what;
     ExecutableSpec executable;
@@ -371,6 +386,10 @@ TEST_F(TfliteDriverTest, LoadErrors) {
       {"state ref", AddExecutable({state_ref}),
        absl::StatusCode::kInvalidArgument,
        "names tensor 3, which the interpreter writes"},
+      {"written input", AddExecutable({written_input}),
+       absl::StatusCode::kInvalidArgument,
+       "Variant 0 of executable 'adder' input edge 0 names tensor 0, which "
+       "the interpreter writes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

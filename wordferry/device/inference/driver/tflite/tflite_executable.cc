@@ -278,6 +278,18 @@ absl::Status TfliteExecutable::CheckAgainstModel(
       }
     }
   }
+  // A run points each input tensor at the caller's buffer, mapped for
+  // reading only: an operator writing it would overwrite the caller's data.
+  for (uint32_t e = 0; e < ListSize(variant->inputs()); ++e) {
+    const int32_t t =
+        subgraph->inputs()->Get(variant->inputs()->Get(e)->graph_io_index());
+    if (t >= 0 && static_cast<uint32_t>(t) < tensor_count && written[t]) {
+      return util::InvalidArgumentErrorBuilder()
+             << "Variant " << index << " of executable '" << name()
+             << "' input edge " << e << " names tensor " << t
+             << ", which the interpreter writes";
+    }
+  }
   for (uint32_t r = 0; r < ListSize(variant->buffer_refs()); ++r) {
     const int32_t t = variant->buffer_refs()->Get(r)->tensor_index();
     if (t < 0 || static_cast<uint32_t>(t) >= tensor_count) {
