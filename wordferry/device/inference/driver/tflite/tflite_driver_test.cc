@@ -298,6 +298,45 @@ TEST_F(TfliteDriverTest, LoadErrors) {
   VariantSpec broken = AddVariant();
   broken.blob->data = Bytes("not a model at all");
 
+  // t = x + c, y = t + s with s a state tensor: neither t nor s may take the
+  // executable's constant data, which every variant shares.
+  tfl::ModelWriter chain_writer;
+  const int x = chain_writer.AddTensor(tfl::TensorType_FLOAT32, {1, 4}, "x");
+  const int c = chain_writer.AddTensor(
+      tfl::TensorType_FLOAT32, {1, 4}, "c",
+      tfl::ModelWriter::Bytes(std::vector<float>(4, 0.0f)));
+  const int t = chain_writer.AddTensor(tfl::TensorType_FLOAT32, {1, 4}, "t");
+  const int state = chain_writer.AddTensor(tfl::TensorType_FLOAT32, {1, 4},
+                                           "s", "", nullptr, true);
+  const int y = chain_writer.AddTensor(tfl::TensorType_FLOAT32, {1, 4}, "y");
+  chain_writer.AddBuiltinOperator(tfl::BuiltinOperator_ADD, {x, c}, {t});
+  chain_writer.AddBuiltinOperator(tfl::BuiltinOperator_ADD, {t, state}, {y});
+  chain_writer.SetInputs({x});
+  chain_writer.SetOutputs({y});
+  VariantSpec chain = AddVariant();
+  chain.blob->data = Bytes(chain_writer.Finish());
+  VariantSpec intermediate_ref = chain;
+  intermediate_ref.buffer_refs = {BufferRefSpec{0, c}, BufferRefSpec{0, t}};
+  VariantSpec output_ref = chain;
+  output_ref.buffer_refs = {BufferRefSpec{0, y}};
+  VariantSpec state_ref = chain;
+  state_ref.buffer_refs = {BufferRefSpec{0, state}};
+
+  // The graph input x is also the first operator's output: a run would write
+  // into the caller's input buffer.
+  tfl::ModelWriter overwrite_writer;
+  const int ox = overwrite_writer.AddTensor(tfl::TensorType_FLOAT32, {1, 4}, "x");
+  const int oc = overwrite_writer.AddTensor(
+      tfl::TensorType_FLOAT32, {1, 4}, "c",
+      tfl::ModelWriter::Bytes(std::vector<float>(4, 0.0f)));
+  const int oy = overwrite_writer.AddTensor(tfl::TensorType_FLOAT32, {1, 4}, "y");
+  overwrite_writer.AddBuiltinOperator(tfl::BuiltinOperator_ADD, {oc, oc}, {ox});
+  overwrite_writer.AddBuiltinOperator(tfl::BuiltinOperator_ADD, {ox, oc}, {oy});
+  overwrite_writer.SetInputs({ox});
+  overwrite_writer.SetOutputs({oy});
+  VariantSpec written_input = AddVariant();
+  written_input.blob->data = Bytes(overwrite_writer.Finish());
+
   struct Case {
     const char* what;
     ExecutableSpec executable;
@@ -337,6 +376,20 @@ TEST_F(TfliteDriverTest, LoadErrors) {
        absl::StatusCode::kInvalidArgument, "names buffer 1 of 1"},
       {"tensor index", AddExecutable({bad_tensor}),
        absl::StatusCode::kInvalidArgument, "names tensor 3"},
+      {"intermediate ref", AddExecutable({chain, intermediate_ref}),
+       absl::StatusCode::kInvalidArgument,
+       "Buffer ref 1 of variant 1 of executable 'adder' names tensor 2, "
+       "which the interpreter writes"},
+      {"output ref", AddExecutable({output_ref}),
+       absl::StatusCode::kInvalidArgument,
+       "names tensor 4, which the interpreter writes"},
+      {"state ref", AddExecutable({state_ref}),
+       absl::StatusCode::kInvalidArgument,
+       "names tensor 3, which the interpreter writes"},
+      {"written input", AddExecutable({written_input}),
+       absl::StatusCode::kInvalidArgument,
+       "Variant 0 of executable 'adder' input edge 0 names tensor 0, which "
+       "the interpreter writes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -240,6 +240,25 @@ absl::Status TfliteExecutable::CheckAgainstModel(
       subgraph == nullptr ? 0 : ListSize(subgraph->outputs());
   const uint32_t tensor_count =
       subgraph == nullptr ? 0 : ListSize(subgraph->tensors());
+  // Tensors whose contents the interpreter itself produces: operator
+  // outputs and intermediates, and variables that stateful operators update.
+  // None of them may be backed by memory the interpreter does not own.
+  std::vector<bool> written(tensor_count, false);
+  const auto mark = [&written](const flatbuffers::Vector<int32_t>* list) {
+    for (uint32_t i = 0; i < ListSize(list); ++i) {
+      const int32_t t = list->Get(i);
+      if (t >= 0 && static_cast<uint32_t>(t) < written.size()) written[t] = true;
+    }
+  };
+  if (subgraph != nullptr && subgraph->operators() != nullptr) {
+    for (const ::tflite::Operator* op : *subgraph->operators()) {
+      mark(op->outputs());
+      mark(op->intermediates());
+    }
+  }
+  for (uint32_t t = 0; t < tensor_count; ++t) {
+    if (subgraph->tensors()->Get(t)->is_variable()) written[t] = true;
+  }
   struct EdgeList {
     const char* role;
     const flatbuffers::Vector<flatbuffers::Offset<ExecutableEdgeDef>>* edges;
@@ -259,6 +278,18 @@ absl::Status TfliteExecutable::CheckAgainstModel(
       }
     }
   }
+  // A run points each input tensor at the caller's buffer, mapped for
+  // reading only: an operator writing it would overwrite the caller's data.
+  for (uint32_t e = 0; e < ListSize(variant->inputs()); ++e) {
+    const int32_t t =
+        subgraph->inputs()->Get(variant->inputs()->Get(e)->graph_io_index());
+    if (t >= 0 && static_cast<uint32_t>(t) < tensor_count && written[t]) {
+      return util::InvalidArgumentErrorBuilder()
+             << "Variant " << index << " of executable '" << name()
+             << "' input edge " << e << " names tensor " << t
+             << ", which the interpreter writes";
+    }
+  }
   for (uint32_t r = 0; r < ListSize(variant->buffer_refs()); ++r) {
     const int32_t t = variant->buffer_refs()->Get(r)->tensor_index();
     if (t < 0 || static_cast<uint32_t>(t) >= tensor_count) {
@@ -266,6 +297,13 @@ absl::Status TfliteExecutable::CheckAgainstModel(
              << "Buffer ref " << r << " of variant " << index
              << " of executable '" << name() << "' names tensor " << t
              << " but the model has " << tensor_count << " tensors";
+    }
+    // The shared constant data is aliased read-only into every variant.
+    if (written[t]) {
+      return util::InvalidArgumentErrorBuilder()
+             << "Buffer ref " << r << " of variant " << index
+             << " of executable '" << name() << "' names tensor " << t
+             << ", which the interpreter writes";
     }
   }
   return absl::OkStatus();
