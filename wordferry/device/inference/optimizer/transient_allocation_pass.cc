@@ -53,6 +53,13 @@ Buffer* TransferBuffer(Command* command) {
   return nullptr;
 }
 
+// A buffer this pass reserved, which no caller or constant can see.
+bool IsPassTransient(const Buffer* buffer) {
+  return buffer != nullptr &&
+         AnyBitSet(buffer->memory_type(), MemoryType::kTransient) &&
+         !AnyBitSet(buffer->usage(), BufferUsage::kConstant);
+}
+
 bool Overlaps(Buffer* a, Buffer* b) {
   return a != nullptr && b != nullptr &&
          Buffer::TestOverlap(a, 0, kWholeBuffer, b, 0, kWholeBuffer) !=
@@ -220,7 +227,10 @@ absl::Status Allocation::AliasInputs(Command* command, Allocator* allocator) {
     Value* input = command->inputs()[0];
     Value* output = command->outputs()[0];
     Buffer* buffer = input->buffer().get();
+    // Updating in place writes into the input's memory, so only memory of
+    // our own may take it; a caller's tensor or a constant keeps its bytes.
     if (input->IsLastUse(command) && output->buffer() == nullptr &&
+        IsPassTransient(buffer) &&
         IsSafeToBind(block_, command, output, buffer, /*writes=*/true)) {
       VLOG(2) << "Aliasing scatter command " << command->DebugStringShort()
               << " output to input buffer " << buffer->DebugString();
@@ -378,10 +388,7 @@ void Allocation::DiscardLastUses(Command* command) {
     Value* value = command->inputs()[i];
     if (value == nullptr) continue;
     Buffer* buffer = value->buffer().get();
-    if (buffer == nullptr ||
-        !AnyBitSet(buffer->memory_type(), MemoryType::kTransient) ||
-        AnyBitSet(buffer->usage(), BufferUsage::kConstant) ||
-        !value->IsLastUse(command)) {
+    if (!IsPassTransient(buffer) || !value->IsLastUse(command)) {
       continue;
     }
     bool skip = false;

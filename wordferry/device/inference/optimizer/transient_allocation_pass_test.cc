@@ -10,9 +10,12 @@
 #include "util/task/status_matchers.h"
 #include "wordferry/device/inference/deferred_buffer.h"
 #include "wordferry/device/inference/ir/concat_command.h"
+#include "wordferry/device/inference/ir/constant_command.h"
 #include "wordferry/device/inference/ir/identity_command.h"
 #include "wordferry/device/inference/ir/load_command.h"
+#include "wordferry/device/inference/ir/scatter_update_command.h"
 #include "wordferry/device/inference/ir/store_command.h"
+#include "wordferry/device/inference/optimizer/constant_allocation_pass.h"
 #include "wordferry/device/inference/optimizer/device_placement_pass.h"
 #include "wordferry/device/inference/optimizer/optimizer_test_util.h"
 
@@ -26,6 +29,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::SizeIs;
 using ::testing::StartsWith;
 using ::util::testing::StatusIs;
@@ -55,6 +59,20 @@ class TransientAllocationPassTest : public testing::OptimizerTest {
   Command* Store(Value* value, std::shared_ptr<Buffer> target) {
     return *StoreCommand::Append(&block_, value, target, 0,
                                  target->byte_length());
+  }
+
+  // scatter_update(data, [2], [50]) -> stored into `target`.
+  Command* ScatterRowTwo(Value* data, std::shared_ptr<Buffer> target) {
+    const std::vector<int32_t> rows = {2};
+    Value* indices =
+        (*ConstantCommand::Append(&block_,
+                                  TensorAttr(kInt32, testing::MakeShape({1})),
+                                  ArrayValue(absl::MakeConstSpan(rows))))
+            ->outputs()[0];
+    Command* scatter =
+        *ScatterUpdateCommand::Append(&block_, data, indices, HostValue(1, 50));
+    Store(scatter->outputs()[0], std::move(target));
+    return scatter;
   }
 
   absl::Status Allocate(uint32_t options) {
@@ -277,6 +295,47 @@ TEST_F(TransientAllocationPassTest, InputWithoutBufferFails) {
                        "a buffer; input without buffer: " +
                            loose->DebugStringShort()));
   EXPECT_THAT(block_.deferred_buffers(), IsEmpty());
+}
+
+// The scatter's data lives in memory the caller owns, either bound to the
+// value or read in place by a load: updating in place would write into it.
+TEST_F(TransientAllocationPassTest, ScatterLeavesACallersBufferUnchanged) {
+  Value* bound = HostValue(4, 1);
+  std::shared_ptr<Buffer> fed = HostBuffer(16);
+  const std::vector<float> fed_data = {1, 2, 3, 4};
+  ASSERT_OK(fed->WriteData(0, fed_data.data(), 16));
+  Value* loaded = (*LoadCommand::Append(
+                       &block_, TensorAttr(kFloat32, testing::MakeShape({4})),
+                       fed, 0))
+                      ->outputs()[0];
+  std::shared_ptr<Buffer> from_bound = HostBuffer(16);
+  std::shared_ptr<Buffer> from_loaded = HostBuffer(16);
+  ScatterRowTwo(bound, from_bound);
+  ScatterRowTwo(loaded, from_loaded);
+  PlaceAll(host_dispatch());
+  ASSERT_OK(BlockPass::Apply<ConstantAllocationPass>(&block_));
+  ASSERT_OK(Allocate(kAlias | kArena));
+  ASSERT_EQ(loaded->buffer(), fed);
+  EXPECT_THAT(TakeLog(),
+              Not(Contains(StartsWith("Aliasing scatter command "))));
+  ASSERT_OK(Evaluate());
+  EXPECT_THAT(ReadAll<float>(bound->buffer().get()), ElementsAre(1, 2, 3, 4));
+  EXPECT_THAT(ReadAll<float>(fed.get()), ElementsAre(1, 2, 3, 4));
+  EXPECT_THAT(ReadAll<float>(from_bound.get()), ElementsAre(1, 2, 50, 4));
+  EXPECT_THAT(ReadAll<float>(from_loaded.get()), ElementsAre(1, 2, 50, 4));
+}
+
+TEST_F(TransientAllocationPassTest, ScatterUpdatesItsOwnTransientInPlace) {
+  Value* data = Joined(5);
+  std::shared_ptr<Buffer> target = HostBuffer(16);
+  Command* scatter = ScatterRowTwo(data, target);
+  PlaceAll(host_dispatch());
+  ASSERT_OK(BlockPass::Apply<ConstantAllocationPass>(&block_));
+  ASSERT_OK(Allocate(kAlias | kArena));
+  EXPECT_EQ(scatter->outputs()[0]->buffer(), data->buffer());
+  EXPECT_THAT(TakeLog(), Contains(StartsWith("Aliasing scatter command ")));
+  ASSERT_OK(Evaluate());
+  EXPECT_THAT(ReadAll<float>(target.get()), ElementsAre(5, 6, 50, 8));
 }
 
 // load B -> a; store x -> B; identity(a) -> c; store c -> D must leave B's
