@@ -276,8 +276,10 @@ TEST_F(TfliteDriverTest, LoadErrors) {
   };
   tfl::ModelWriter custom_writer;
   const int cx = custom_writer.AddTensor(tfl::TensorType_FLOAT32, {1, 4}, "x");
+  // Tensor 1 takes the variant's constant buffer ref.
+  const int cc = custom_writer.AddTensor(tfl::TensorType_FLOAT32, {1, 4}, "c");
   const int cy = custom_writer.AddTensor(tfl::TensorType_FLOAT32, {1, 4}, "y");
-  custom_writer.AddCustomOperator("NoSuchOp", {cx}, {cy});
+  custom_writer.AddCustomOperator("NoSuchOp", {cx, cc}, {cy});
   custom_writer.SetInputs({cx});
   custom_writer.SetOutputs({cy});
   const std::vector<uint8_t> custom_model = Bytes(custom_writer.Finish());
