@@ -11,7 +11,6 @@
 #include "wordferry/device/inference/command_encoder.h"
 #include "wordferry/device/inference/device_executable.h"
 #include "wordferry/device/inference/inference_session_encoder.h"
-#include "wordferry/device/inference/inference_session_encoder_util.h"
 #include "wordferry/device/inference/scheduler.h"
 #include "wordferry/device/inference/tensor.h"
 #include "wordferry/device/ops/beam_search/beam_search.h"
@@ -108,21 +107,13 @@ absl::Status Decoder::CheckParams() const {
 absl::Status Decoder::Load() {
   absl::MutexLock lock(&mutex_);
   RETURN_IF_ERROR(CheckParams());
-  std::vector<std::pair<std::string, std::unique_ptr<InferenceSessionEncoder>*>>
-      requests = {{"decoder_init_0", &init_session_},
-                  {"decoder_step_embed_ids_0", &step_embed_session_},
-                  {"decoder_step_0", &step_session_}};
-  std::vector<const inference::PipelineRef*> refs;
-  for (const inference::PipelineRef& ref : spec_.pipeline_refs()) {
-    refs.push_back(&ref);
-  }
-  if (from_files_) {
-    LOG(INFO) << "Creating decoder";
-    return inference::CreatePipelineSessionEncoders(
-        scheduler_->device_manager(), FileBytes(model_files_), refs, &requests);
-  }
-  return inference::CreatePipelineSessionEncoders(
-      scheduler_->device_manager(), model_dir_, refs, &requests);
+  inference::PipelineSessionRequests requests = {
+      {"decoder_init_0", &init_session_},
+      {"decoder_step_embed_ids_0", &step_embed_session_},
+      {"decoder_step_0", &step_session_}};
+  if (from_files_) LOG(INFO) << "Creating decoder";
+  return CreateModelSessions(scheduler_->device_manager(), spec_, from_files_,
+                             model_dir_, model_files_, &requests);
 }
 
 absl::Status Decoder::Run(const Batch& batch, const Tensor& encodings,

@@ -11,7 +11,6 @@
 #include "util/task/status_macros.h"
 #include "wordferry/device/inference/command_encoder.h"
 #include "wordferry/device/inference/inference_session_encoder.h"
-#include "wordferry/device/inference/inference_session_encoder_util.h"
 #include "wordferry/device/inference/scheduler.h"
 #include "wordferry/device/inference/tensor.h"
 #include "wordferry/device/mt/embedded/model_files.h"
@@ -133,8 +132,7 @@ absl::Status Encoder::CheckLayers() const {
 absl::Status Encoder::Load() {
   absl::MutexLock lock(&mutex_);
   RETURN_IF_ERROR(CheckParams());
-  std::vector<std::pair<std::string, std::unique_ptr<InferenceSessionEncoder>*>>
-      requests;
+  inference::PipelineSessionRequests requests;
   requests.emplace_back(kEmbedPipeline, &embed_session_);
   std::set<std::string> layer_names;
   for (const inference::PipelineRef& ref : spec_.pipeline_refs()) {
@@ -148,18 +146,9 @@ absl::Status Encoder::Load() {
   for (const std::string& name : layer_names) {
     requests.emplace_back(name, &layer_sessions_[slot++]);
   }
-  std::vector<const inference::PipelineRef*> refs;
-  for (const inference::PipelineRef& ref : spec_.pipeline_refs()) {
-    refs.push_back(&ref);
-  }
-  if (from_files_) {
-    RETURN_IF_ERROR(inference::CreatePipelineSessionEncoders(
-        scheduler_->device_manager(), FileBytes(model_files_), refs,
-        &requests));
-  } else {
-    RETURN_IF_ERROR(inference::CreatePipelineSessionEncoders(
-        scheduler_->device_manager(), model_dir_, refs, &requests));
-  }
+  RETURN_IF_ERROR(CreateModelSessions(scheduler_->device_manager(), spec_,
+                                      from_files_, model_dir_, model_files_,
+                                      &requests));
   return CheckLayers();
 }
 

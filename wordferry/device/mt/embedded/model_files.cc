@@ -1,5 +1,7 @@
 #include "wordferry/device/mt/embedded/model_files.h"
 
+#include <vector>
+
 #include "absl/strings/match.h"
 
 namespace wordferry {
@@ -27,6 +29,23 @@ absl::flat_hash_map<std::string, absl::Span<const unsigned char>> FileBytes(
         static_cast<const unsigned char*>(handle->data()), handle->length());
   }
   return bytes;
+}
+
+absl::Status CreateModelSessions(
+    const std::shared_ptr<inference::DeviceManager>& manager,
+    const TranslationModelSpec& spec, bool from_files,
+    absl::string_view model_dir, const ModelFileMap& files,
+    inference::PipelineSessionRequests* requests) {
+  std::vector<const inference::PipelineRef*> refs;
+  for (const inference::PipelineRef& ref : spec.pipeline_refs()) {
+    refs.push_back(&ref);
+  }
+  if (from_files) {
+    return inference::CreatePipelineSessionEncoders(manager, FileBytes(files),
+                                                    refs, requests);
+  }
+  return inference::CreatePipelineSessionEncoders(manager, model_dir, refs,
+                                                  requests);
 }
 
 }  // namespace embedded

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "absl/container/flat_hash_map.h"
+#include "absl/status/status.h"
 #include "absl/strings/string_view.h"
 #include "absl/types/span.h"
+#include "wordferry/device/inference/inference_session_encoder_util.h"
 #include "wordferry/device/mt/embedded/file_handle.h"
 #include "wordferry/device/mt/embedded/translation_model.pb.h"
 
@@ -29,6 +31,15 @@ ModelFileMap FilesOfPipelines(const TranslationModelSpec& spec,
 // File name -> the handle's bytes; valid while the handles are held.
 absl::flat_hash_map<std::string, absl::Span<const unsigned char>> FileBytes(
     const ModelFileMap& files);
+
+// Creates the requested sessions from the pipeline refs of `spec`: only
+// from `files` when the model was made from a file map, else from the files
+// in `model_dir`.
+absl::Status CreateModelSessions(
+    const std::shared_ptr<inference::DeviceManager>& manager,
+    const TranslationModelSpec& spec, bool from_files,
+    absl::string_view model_dir, const ModelFileMap& files,
+    inference::PipelineSessionRequests* requests);
 
 }  // namespace embedded
 }  // namespace mt
