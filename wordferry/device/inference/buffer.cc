@@ -472,10 +472,15 @@ std::shared_ptr<Buffer> Buffer::WrapMutable(MemoryType memory_type,
 
 SubspanBuffer::SubspanBuffer(std::shared_ptr<Buffer> parent,
                              uint64_t byte_offset, uint64_t byte_length)
+    : SubspanBuffer(parent, parent->usage(), parent->allowed_access(),
+                    byte_offset, byte_length) {}
+
+SubspanBuffer::SubspanBuffer(std::shared_ptr<Buffer> parent, BufferUsage usage,
+                             MemoryAccess access, uint64_t byte_offset,
+                             uint64_t byte_length)
     : Buffer(parent->allocated_buffer()->allocator(), parent->memory_type(),
-             parent->allowed_access(), parent->usage(),
-             parent->allocated_buffer()->allocation_size(), byte_offset,
-             byte_length) {
+             access, usage, parent->allocated_buffer()->allocation_size(),
+             byte_offset, byte_length) {
   allocated_buffer_ = parent.get();
   parent_buffer_ = std::move(parent);
 }

@@ -309,7 +309,6 @@ class Buffer : public Resource, public std::enable_shared_from_this<Buffer> {
   // The copy operations of allocators narrow the access after writing.
   friend class Allocator;
   friend class SubspanBuffer;
-  friend class TransientSubspanBuffer;
   friend class DeferredBuffer;
 
   Buffer* allocated_buffer_;
@@ -340,6 +339,11 @@ class SubspanBuffer : public Buffer {
                 uint64_t byte_length);
 
  protected:
+  // A window with its own usage and access instead of the parent's.
+  SubspanBuffer(std::shared_ptr<Buffer> parent, BufferUsage usage,
+                MemoryAccess access, uint64_t byte_offset,
+                uint64_t byte_length);
+
   absl::Status FillImpl(uint64_t byte_offset, uint64_t byte_length,
                         ScalarValue value) override;
   absl::Status ReadDataImpl(uint64_t source_offset, void* data,

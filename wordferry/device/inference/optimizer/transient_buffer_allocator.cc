@@ -164,69 +164,6 @@ ArenaBufferAllocator::Finalize() {
   return std::exchange(buffers_, {});
 }
 
-TransientSubspanBuffer::TransientSubspanBuffer(std::shared_ptr<Buffer> parent,
-                                               BufferUsage usage,
-                                               MemoryAccess access,
-                                               uint64_t byte_offset,
-                                               uint64_t byte_length)
-    : Buffer(parent->allocated_buffer()->allocator(), parent->memory_type(),
-             access, usage, parent->allocated_buffer()->allocation_size(),
-             byte_offset, byte_length) {
-  allocated_buffer_ = parent.get();
-  parent_buffer_ = std::move(parent);
-}
-
-absl::Status TransientSubspanBuffer::FillImpl(uint64_t byte_offset,
-                                              uint64_t byte_length,
-                                              ScalarValue value) {
-  return parent_buffer_->FillImpl(byte_offset, byte_length, value);
-}
-
-absl::Status TransientSubspanBuffer::ReadDataImpl(uint64_t source_offset,
-                                                  void* data,
-                                                  uint64_t data_length) {
-  return parent_buffer_->ReadDataImpl(source_offset, data, data_length);
-}
-
-absl::Status TransientSubspanBuffer::WriteDataImpl(uint64_t target_offset,
-                                                   const void* data,
-                                                   uint64_t data_length) {
-  return parent_buffer_->WriteDataImpl(target_offset, data, data_length);
-}
-
-absl::Status TransientSubspanBuffer::CopyDataImpl(uint64_t target_offset,
-                                                  Buffer* source_buffer,
-                                                  uint64_t source_offset,
-                                                  uint64_t data_length) {
-  return parent_buffer_->CopyDataImpl(target_offset, source_buffer,
-                                      source_offset, data_length);
-}
-
-absl::Status TransientSubspanBuffer::MapMemoryImpl(MappingMode mode,
-                                                   MemoryAccess access,
-                                                   uint64_t byte_offset,
-                                                   uint64_t byte_length,
-                                                   void** out_data) {
-  return parent_buffer_->MapMemoryImpl(mode, access, byte_offset, byte_length,
-                                       out_data);
-}
-
-absl::Status TransientSubspanBuffer::UnmapMemoryImpl(uint64_t byte_offset,
-                                                     uint64_t byte_length,
-                                                     void* data) {
-  return parent_buffer_->UnmapMemoryImpl(byte_offset, byte_length, data);
-}
-
-absl::Status TransientSubspanBuffer::InvalidateMappedMemoryImpl(
-    uint64_t byte_offset, uint64_t byte_length) {
-  return parent_buffer_->InvalidateMappedMemoryImpl(byte_offset, byte_length);
-}
-
-absl::Status TransientSubspanBuffer::FlushMappedMemoryImpl(
-    uint64_t byte_offset, uint64_t byte_length) {
-  return parent_buffer_->FlushMappedMemoryImpl(byte_offset, byte_length);
-}
-
 }  // namespace inference
 }  // namespace device
 }  // namespace wordferry

@@ -101,31 +101,13 @@ class ArenaBufferAllocator : public TransientBufferAllocator {
 
 // A byte range of an arena whose size is not known yet, so no range check
 // is made; every operation goes to the parent.
-class TransientSubspanBuffer : public Buffer {
+class TransientSubspanBuffer : public SubspanBuffer {
  public:
   TransientSubspanBuffer(std::shared_ptr<Buffer> parent, BufferUsage usage,
                          MemoryAccess access, uint64_t byte_offset,
-                         uint64_t byte_length);
-
- protected:
-  absl::Status FillImpl(uint64_t byte_offset, uint64_t byte_length,
-                        ScalarValue value) override;
-  absl::Status ReadDataImpl(uint64_t source_offset, void* data,
-                            uint64_t data_length) override;
-  absl::Status WriteDataImpl(uint64_t target_offset, const void* data,
-                             uint64_t data_length) override;
-  absl::Status CopyDataImpl(uint64_t target_offset, Buffer* source_buffer,
-                            uint64_t source_offset,
-                            uint64_t data_length) override;
-  absl::Status MapMemoryImpl(MappingMode mode, MemoryAccess access,
-                             uint64_t byte_offset, uint64_t byte_length,
-                             void** out_data) override;
-  absl::Status UnmapMemoryImpl(uint64_t byte_offset, uint64_t byte_length,
-                               void* data) override;
-  absl::Status InvalidateMappedMemoryImpl(uint64_t byte_offset,
-                                          uint64_t byte_length) override;
-  absl::Status FlushMappedMemoryImpl(uint64_t byte_offset,
-                                     uint64_t byte_length) override;
+                         uint64_t byte_length)
+      : SubspanBuffer(std::move(parent), usage, access, byte_offset,
+                      byte_length) {}
 };
 
 }  // namespace inference
