@@ -30,13 +30,6 @@ class CommandFusionTest : public testing::OptimizerTest {
     absl::SetVLogLevel("command_fusion_pass", 0);
   }
 
-  std::vector<std::string> Kinds() {
-    std::vector<std::string> kinds;
-    for (Command* command : block_.commands()) {
-      kinds.emplace_back(Command::TypeToString(command->type()));
-    }
-    return kinds;
-  }
   StoreCommand* Read(Value* value) {
     auto store = StoreCommand::Append(&block_, value, HostBuffer(256), 0, 4);
     EXPECT_TRUE(store.ok()) << store.status();

@@ -57,14 +57,6 @@ class ConstantPassesTest : public testing::OptimizerTest {
     EvaluationContext context{&resources};
     ASSERT_OK(block_.Evaluate(&context));
   }
-
-  std::vector<std::string> Kinds() {
-    std::vector<std::string> kinds;
-    for (Command* command : block_.commands()) {
-      kinds.push_back(std::string(Command::TypeToString(command->type())));
-    }
-    return kinds;
-  }
 };
 
 TEST_F(ConstantPassesTest, GatherOfConstantBecomesLoadsAndConcat) {

@@ -65,13 +65,6 @@ class DispatchCoalescingTest : public testing::OptimizerTest {
     EXPECT_TRUE(store.ok()) << store.status();
     return *store;
   }
-  std::vector<std::string> Kinds() {
-    std::vector<std::string> kinds;
-    for (Command* command : block_.commands()) {
-      kinds.emplace_back(Command::TypeToString(command->type()));
-    }
-    return kinds;
-  }
   absl::Status Run() {
     TakeLog();
     return BlockPass::Apply<DispatchCoalescingPass>(&block_);

@@ -34,13 +34,6 @@ class IdentitySimplificationTest : public testing::OptimizerTest {
     absl::SetVLogLevel("identity_simplification_pass", 0);
   }
 
-  std::vector<std::string> Kinds() {
-    std::vector<std::string> kinds;
-    for (Command* command : block_.commands()) {
-      kinds.emplace_back(Command::TypeToString(command->type()));
-    }
-    return kinds;
-  }
   // A store reading `value`, so that it has a reader.
   StoreCommand* Read(Value* value) {
     auto store = StoreCommand::Append(&block_, value, HostBuffer(64), 0,

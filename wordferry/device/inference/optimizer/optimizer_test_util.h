@@ -122,6 +122,14 @@ class OptimizerTest : public IrTest {
   }
 
   // Messages logged since the last call, in order.
+  // The kinds of the block's commands, in order.
+  std::vector<std::string> Kinds() const {
+    std::vector<std::string> kinds;
+    for (Command* command : block_.commands()) {
+      kinds.emplace_back(Command::TypeToString(command->type()));
+    }
+    return kinds;
+  }
   std::vector<std::string> TakeLog() {
     std::vector<std::string> messages = capture_.Messages();
     capture_.Clear();

@@ -30,14 +30,6 @@ class RedundantAccessTest : public testing::OptimizerTest {
     absl::SetVLogLevel("redundant_access_elimination_pass", 0);
   }
 
-  std::vector<std::string> Kinds() {
-    std::vector<std::string> kinds;
-    for (Command* command : block_.commands()) {
-      kinds.emplace_back(Command::TypeToString(command->type()));
-    }
-    return kinds;
-  }
-
   Value* Load(std::vector<int> dims, uint64_t offset = 0,
               DataType type = kFloat32) {
     auto load = LoadCommand::Append(
