@@ -15,6 +15,14 @@ set(LW_COMMON_OPTIONS
     # Source paths in log lines and source locations are relative to the
     # project root, whatever directory the build runs in.
     "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
+# A compiler launcher may hand the compiler paths relative to the build
+# directory (ccache with base_dir does): map that spelling of the source root
+# as well.
+file(RELATIVE_PATH LW_SOURCE_FROM_BUILD "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
+string(REGEX REPLACE "/$" "" LW_SOURCE_FROM_BUILD "${LW_SOURCE_FROM_BUILD}")
+if(LW_SOURCE_FROM_BUILD)
+  list(APPEND LW_COMMON_OPTIONS "-ffile-prefix-map=${LW_SOURCE_FROM_BUILD}/=")
+endif()
 
 if(LW_DEBUG_CHECKS)
   list(APPEND LW_COMMON_OPTIONS -UNDEBUG)
