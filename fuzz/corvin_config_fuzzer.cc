@@ -1,8 +1,10 @@
-// Phrase-decoder configuration labels and feature vectors as saved messages
-// hold them. Any text parses as a label or gives INVALID_ARGUMENT, and a
-// parsed label parses again to the same configuration; any bytes that parse
-// as a HybridVectorPB give a vector that serialises back to a message of
-// the same vector.
+// Phrase-decoder configuration labels, feature vectors and specifications
+// as saved messages hold them. Any text parses as a label or gives
+// INVALID_ARGUMENT, and a parsed label parses again to the same
+// configuration; any bytes that parse as a HybridVectorPB give a vector that
+// serialises back to a message of the same vector; decoder specifications
+// and charts that parse serialise to bytes that parse to the same bytes,
+// unknown fields and extensions included.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +14,8 @@
 #include "absl/status/statusor.h"
 #include "nlp/corvin/base/hybrid_vector.h"
 #include "nlp/corvin/base/vectors.pb.h"
+#include "nlp/corvin/mt/chart.pb.h"
+#include "nlp/corvin/mt/decoder_spec.pb.h"
 #include "nlp/corvin/nlp/config.h"
 
 namespace {
@@ -74,10 +78,22 @@ void CheckVector(const uint8_t* data, size_t size) {
   CHECK(back.sorted());
 }
 
+template <typename Message>
+void CheckMessage(const uint8_t* data, size_t size) {
+  Message message;
+  if (!message.ParseFromArray(data, static_cast<int>(size))) return;
+  const std::string bytes = message.SerializeAsString();
+  Message again;
+  CHECK(again.ParseFromString(bytes));
+  CHECK_EQ(again.SerializeAsString(), bytes);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckLabel(std::string(reinterpret_cast<const char*>(data), size));
   CheckVector(data, size);
+  CheckMessage<corvin_mt::DecoderSpec>(data, size);
+  CheckMessage<corvin_mt::ChartPB>(data, size);
   return 0;
 }
