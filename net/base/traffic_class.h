@@ -1,4 +1,5 @@
-// Traffic classes: the enumeration with its name functions.
+// Traffic classes: the enumeration with its name functions, and the
+// optional class that file operations carry.
 #ifndef NET_BASE_TRAFFIC_CLASS_H_
 #define NET_BASE_TRAFFIC_CLASS_H_
 
@@ -21,6 +22,13 @@ inline bool TrafficClass_Parse(const char* name, TrafficClass* value) {
 }
 
 }  // namespace qos
+
+// A traffic class or none; copied as one value.
+struct OptionalTrafficClass {
+  bool has_value = false;
+  qos::TrafficClass value = qos::BE1;
+};
+
 }  // namespace net_base
 
 #endif  // NET_BASE_TRAFFIC_CLASS_H_
