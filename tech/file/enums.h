@@ -11,7 +11,9 @@
 #include "tech/file/blob_stat.pb.h"      // IWYU pragma: export
 #include "tech/file/encryption.pb.h"     // IWYU pragma: export
 #include "tech/file/fs_statistics.pb.h"  // IWYU pragma: export
+#include "tech/file/options.pb.h"        // IWYU pragma: export
 #include "tech/file/stat.pb.h"           // IWYU pragma: export
+#include "tech/file/stat_options.pb.h"   // IWYU pragma: export
 
 // Declares Enum_Parse(absl::string_view, Enum*) and
 // Enum_Parse(const char*, Enum*) in the enumeration's namespace; the C string
@@ -35,6 +37,11 @@ LW_ENUM_PARSE_FROM_VIEW(WrappedKeyType)
 LW_ENUM_PARSE_FROM_VIEW(MetadataBucket_Priority)
 LW_ENUM_PARSE_FROM_VIEW(DiskTimeBucket_Priority)
 LW_ENUM_PARSE_FROM_VIEW(BlobV2ObjectStat_ObjectState)
+LW_ENUM_PARSE_FROM_VIEW(AccessPattern)
+LW_ENUM_PARSE_FROM_VIEW(CachePolicy)
+LW_ENUM_PARSE_FROM_VIEW(EncryptionAccess)
+LW_ENUM_PARSE_FROM_VIEW(CloseOptions_Mutability)
+LW_ENUM_PARSE_FROM_VIEW(FlushOptions_FlushType)
 
 }  // namespace file
 }  // namespace tech
