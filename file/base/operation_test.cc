@@ -278,36 +278,42 @@ TEST(PresetsTest, BuiltPresets) {
   EXPECT_TRUE(mode.open_file().stat().has_mode());
 }
 
-// Run in a fresh process so that these are the presets' first calls.
+// Eight threads make their first calls of the shared presets at once, each
+// starting with another preset; true when all saw the same objects.
+bool AllThreadsSeeOnePresetEach() {
+  using Preset = const Options& (*)();
+  constexpr Preset kPresets[] = {&Defaults,    &Overwrite,   &PartialRead,
+                                 &PartialWrite, &FromMachine, &ImmutableAfterClose};
+  constexpr int kCount = 6;
+  constexpr int kThreads = 8;
+  std::atomic<int> ready{0};
+  const Options* seen[kThreads][kCount] = {};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      ready.fetch_add(1);
+      while (ready.load() < kThreads) {
+      }
+      for (int i = 0; i < kCount; ++i) {
+        const int p = (t + i) % kCount;
+        seen[t][p] = &kPresets[p]();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    for (int p = 0; p < kCount; ++p) {
+      if (seen[t][p] != &kPresets[p]()) return false;
+    }
+  }
+  return true;
+}
+
+// In a fresh process, so that these are the presets' first calls.
 TEST(PresetsTest, ConcurrentFirstCallsCreateEachOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        constexpr int kThreads = 8;
-        std::atomic<int> ready{0};
-        const Options* seen[kThreads][3] = {};
-        std::vector<std::thread> threads;
-        for (int i = 0; i < kThreads; ++i) {
-          threads.emplace_back([&, i] {
-            ready.fetch_add(1);
-            while (ready.load() < kThreads) {
-            }
-            seen[i][0] = &Defaults();
-            seen[i][1] = (i % 2) ? &Overwrite() : &ImmutableAfterClose();
-            seen[i][2] = (i % 2) ? &ImmutableAfterClose() : &Overwrite();
-          });
-        }
-        for (std::thread& thread : threads) thread.join();
-        bool same = true;
-        for (int i = 0; i < kThreads; ++i) {
-          same = same && seen[i][0] == &Defaults();
-          const int overwrite = (i % 2) ? 1 : 2;
-          same = same && seen[i][overwrite] == &Overwrite() &&
-                 seen[i][3 - overwrite] == &ImmutableAfterClose();
-        }
-        std::exit(same ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(AllThreadsSeeOnePresetEach() ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
