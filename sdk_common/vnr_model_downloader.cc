@@ -573,7 +573,7 @@ void VNRModelDownloader::notifyModelDownloadCompletedWithModelPath(
 }
 
 void VNRModelDownloader::markDownloadCompleteWithError(const platform::ErrorPtr& error) {
-  vnr_complete(*progress());
+  vnr_completeWithError(*progress(), error);
   postDownloadNotificationForRemoteModelWithError(error);
 }
 
