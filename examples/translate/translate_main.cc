@@ -106,7 +106,7 @@ class Progress {
   explicit Progress(bool shown)
       : shown_(shown), terminal_(shown && isatty(STDERR_FILENO)) {}
   void Update(size_t done) {
-    if (!shown_) return;
+    if (!shown_ || done == 0) return;
     const auto now = std::chrono::steady_clock::now();
     if (written_ && now - last_ < std::chrono::milliseconds(500)) return;
     Show(done);

@@ -213,11 +213,15 @@ TEST_F(ProgramTest, ProgressOnlyWhenAskedOrOnATerminal) {
   ProgramRun shown =
       RunProgram({"--from", "en", "--to", "de", "--progress"}, input);
   EXPECT_EQ(shown.out, expected);
-  EXPECT_THAT(shown.err, HasSubstr("translated 500 lines\n"));
-  EXPECT_THAT(shown.err,
-              HasSubstr("\nlingoweave-translate: line 251: no translation; "
-                        "copied through\n"));
-  EXPECT_EQ(shown.err.find('\r'), std::string::npos);
+  EXPECT_TRUE(absl::EndsWith(shown.err, "translated 500 lines\n")) << shown.err;
+  // Whole lines, the report among them unprefixed.
+  for (absl::string_view line : absl::StrSplit(shown.err, '\n', absl::SkipEmpty())) {
+    EXPECT_TRUE(absl::StartsWith(line, "translated ") ||
+                line == "lingoweave-translate: line 251: no translation; "
+                        "copied through")
+        << line;
+  }
+  EXPECT_THAT(shown.err, HasSubstr("line 251"));
   EXPECT_EQ(RunProgram({"--from", "en", "--to", "de", "--no-progress"}, input).err,
             quiet.err);
 }

@@ -378,21 +378,27 @@ std::vector<std::string> WrongAnswers(const MergedDictState& state,
 
 TEST_F(LoadedDemoTest, CommonWordsGetTheirCommonSense) {
   const std::string prefix = std::string(LW_DEMO_PACKAGE_DIR) + "/merged_dict";
-  MergedDictState en_de;
-  ASSERT_TRUE(LoadDictionary(prefix, "en", "de", "25", &en_de));
-  EXPECT_THAT(WrongAnswers(en_de, kNamedEnglish), ::testing::IsEmpty());
-  // 5 of the 8 wrong ones have no acceptable answer in the data.
-  EXPECT_LE(WrongAnswers(en_de, kCommonEnglish).size(), 8u)
-      << absl::StrJoin(WrongAnswers(en_de, kCommonEnglish), "; ");
-  UnloadDictionary(&en_de);
-
-  MergedDictState de_en;
-  ASSERT_TRUE(LoadDictionary(prefix, "de", "en", "25", &de_en));
-  EXPECT_THAT(WrongAnswers(de_en, kNamedGerman), ::testing::IsEmpty());
-  // 8 of the 9 wrong ones have no acceptable answer in the data.
-  EXPECT_LE(WrongAnswers(de_en, kCommonGerman).size(), 9u)
-      << absl::StrJoin(WrongAnswers(de_en, kCommonGerman), "; ");
-  UnloadDictionary(&de_en);
+  struct Pair {
+    const char* from;
+    const char* to;
+    absl::Span<const CommonWord> named;
+    absl::Span<const CommonWord> common;
+    // The wrong ones allowed: 5 of the 8 English and 8 of the 9 German ones
+    // have no acceptable answer in the data.
+    size_t wrong;
+  };
+  for (const Pair& pair :
+       {Pair{"en", "de", kNamedEnglish, kCommonEnglish, 8},
+        Pair{"de", "en", kNamedGerman, kCommonGerman, 9}}) {
+    MergedDictState state;
+    ASSERT_TRUE(LoadDictionary(prefix, pair.from, pair.to, "25",
+                               &state));
+    EXPECT_THAT(WrongAnswers(state, pair.named), ::testing::IsEmpty());
+    const std::vector<std::string> wrong =
+        WrongAnswers(state, pair.common);
+    EXPECT_LE(wrong.size(), pair.wrong) << absl::StrJoin(wrong, "; ");
+    UnloadDictionary(&state);
+  }
 }
 
 TEST_F(LoadedDemoTest, AFlippedByteFailsTheChecks) {
