@@ -2,9 +2,10 @@
 # top-level CMakeLists.txt after the project's options.
 
 # Debug information of RelWithDebInfo builds. Line tables are enough for
-# stack traces, sanitizer reports and debugger backtraces; full debug
-# information makes object files ten times larger and compiling and linking
-# a third slower. Sanitizer builds keep full debug information.
+# stack traces and debugger backtraces; full debug information makes test
+# objects almost four times larger, their compiles a third slower and links
+# slower still. Sanitizer builds keep full debug information for their
+# reports.
 if(LW_SANITIZE)
   set(lw_default_debug_info full)
 else()
