@@ -63,6 +63,7 @@ function(lw_test)
   target_link_libraries(${LW_NAME} PRIVATE ${LW_DEPS} GTest::gmock GTest::gtest_main)
   if(TARGET lw_test_pch)
     target_precompile_headers(${LW_NAME} REUSE_FROM lw_test_pch)
+    target_compile_options(${LW_NAME} PRIVATE ${LW_TEST_PCH_OPTIONS})
   endif()
   if(LW_SANITIZE MATCHES "thread")
     # Abseil's synchronisation made visible to the sanitizer.
@@ -79,9 +80,14 @@ endfunction()
 #   the status matchers and the standard and Abseil headers that most tests
 #   include. It is built once, by a stand-alone executable compiled with the
 #   test binaries' flags (GCC uses a precompiled header only under the same
-#   flags, -fPIE included); a test whose flags differ still compiles, from
-#   the headers themselves. Building it once per test binary would cost more
-#   than it saves.
+#   flags and macros, -fPIE included); a test whose flags differ still
+#   compiles, from the headers themselves (-Winvalid-pch says so). Building
+#   it once per test binary would cost more than it saves.
+#
+#   Some dependencies' compile flags (RE2's, MiniZip's, ...) add -pthread,
+#   which defines _REENTRANT: every test and the header itself compile with
+#   it, so that one header serves them all.
+set(LW_TEST_PCH_OPTIONS -pthread)
 function(lw_test_pch)
   if(NOT LW_BUILD_TESTS OR NOT LW_TEST_PCH)
     return()
@@ -89,7 +95,8 @@ function(lw_test_pch)
   set(source ${PROJECT_BINARY_DIR}/lw_test_pch.cc)
   file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
   add_executable(lw_test_pch ${source})
-  target_compile_options(lw_test_pch PRIVATE ${LW_COMMON_OPTIONS})
+  target_compile_options(lw_test_pch PRIVATE ${LW_COMMON_OPTIONS}
+                         ${LW_TEST_PCH_OPTIONS})
   target_link_libraries(lw_test_pch PRIVATE GTest::gmock)
   target_precompile_headers(lw_test_pch PRIVATE
       <algorithm> <cstdint> <cstring> <functional> <map> <memory> <string>
