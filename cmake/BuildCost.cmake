@@ -32,20 +32,18 @@ foreach(lang C CXX)
   set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${flags}")
 endforeach()
 
-# The linker: mold or lld when installed (they link the test binaries
-# several times faster than the GNU linker), else the compiler's default.
+# The linker: lld when installed, else the compiler's default (the GNU
+# linker). With line tables only, links are a small part of the build; lld
+# was the fastest of the GNU linker, lld and mold on the largest binaries.
 set(LW_LINKER "" CACHE STRING
-    "Linker passed as -fuse-ld= (mold, lld, bfd, ...); empty: mold or lld when installed")
+    "Linker passed as -fuse-ld= (lld, mold, bfd, ...); empty: lld when installed")
 set(lw_linker "${LW_LINKER}")
 if(NOT lw_linker)
   include(CheckLinkerFlag)
-  foreach(candidate mold lld)
-    check_linker_flag(CXX "-fuse-ld=${candidate}" LW_LINKER_${candidate}_WORKS)
-    if(LW_LINKER_${candidate}_WORKS)
-      set(lw_linker ${candidate})
-      break()
-    endif()
-  endforeach()
+  check_linker_flag(CXX "-fuse-ld=lld" LW_LINKER_LLD_WORKS)
+  if(LW_LINKER_LLD_WORKS)
+    set(lw_linker lld)
+  endif()
 endif()
 if(lw_linker)
   add_link_options("-fuse-ld=${lw_linker}")

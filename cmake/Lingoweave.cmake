@@ -7,8 +7,8 @@
 #
 #   lw_test(NAME name SRCS ... [DEPS ...])
 #     One test binary per directory, linked with gtest_main; its tests are
-#     listed by ctest at test time. Every test binary compiles with the one
-#     precompiled header of lw_test_pch (option LW_TEST_PCH).
+#     listed by ctest at test time. With -DLW_TEST_PCH=ON every test binary
+#     compiles with the one precompiled header of lw_test_pch.
 
 set(LW_COMMON_OPTIONS
     -Wall -Wextra -Wno-unused-parameter -Wno-sign-compare
