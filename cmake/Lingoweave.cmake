@@ -16,6 +16,13 @@ set(LW_COMMON_OPTIONS
     # Source paths in log lines and source locations are relative to the
     # project root, whatever directory the build runs in.
     "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
+# ccache with a base_dir hands the compiler paths relative to the build
+# directory instead: map those too.
+file(RELATIVE_PATH lw_source_from_build ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+string(REGEX REPLACE "/$" "" lw_source_from_build "${lw_source_from_build}")
+if(lw_source_from_build)
+  list(APPEND LW_COMMON_OPTIONS "-ffile-prefix-map=${lw_source_from_build}/=")
+endif()
 
 if(LW_DEBUG_CHECKS)
   list(APPEND LW_COMMON_OPTIONS -UNDEBUG)
