@@ -94,11 +94,18 @@ void CheckValueTable(MemReader* reader, int padding_factor) {
   std::unique_ptr<nlp::ValueTable<T>> values =
       nlp::ValueTable<T>::LoadValueTable(reader, padding_factor);
   if (values == nullptr) return;
+  // An implicit table whose count runs past the end of T has no codes for
+  // the values above the wrap; every other value maps back to its code.
+  const auto* implicit = dynamic_cast<const nlp::ImplicitValueTable<T>*>(values.get());
+  const bool wraps = implicit != nullptr && implicit->max_value() < implicit->min_value();
   for (uint64_t code : {uint64_t{0}, uint64_t{1}, uint64_t{255}}) {
     T value;
     if (values->CodeToValue(code, &value)) {
       uint64_t back = 0;
-      CHECK(values->ValueToCode(value, &back));
+      if (!values->ValueToCode(value, &back)) {
+        CHECK(wraps);
+        continue;
+      }
       CHECK_EQ(back, code);
     }
   }

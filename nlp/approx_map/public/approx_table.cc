@@ -85,6 +85,23 @@ bool ApproxTable::LoadHashFuncs(InputReader* reader, int padding_factor) {
   return true;
 }
 
+bool ApproxTable::LoadHeaderArrayAndHashFuncs(InputReader* reader,
+                                              int padding_factor) {
+  if (!LoadHeader(reader, padding_factor)) {
+    LOG(WARNING) << "Failed to load header.";
+    return false;
+  }
+  if (!LoadApproxArray(reader, padding_factor)) {
+    LOG(WARNING) << "Failed to load ApproxArray.";
+    return false;
+  }
+  if (!LoadHashFuncs(reader, padding_factor)) {
+    LOG(WARNING) << "Failed to load hash functions.";
+    return false;
+  }
+  return true;
+}
+
 bool ApproxTable::HashRangesFit(absl::string_view table_name, size_t num_used,
                                 uint64_t window) const {
   if (hash_funcs_.size() < num_used) {

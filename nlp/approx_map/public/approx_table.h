@@ -61,6 +61,10 @@ class ApproxTable {
   const std::vector<UniversalHash>& hash_funcs() const { return hash_funcs_; }
 
  protected:
+  // The first steps of the Bloomier and unary Bloom filter loads, each
+  // failure reported.
+  bool LoadHeaderArrayAndHashFuncs(approx_map::InputReader* reader,
+                                   int padding_factor);
   // Refuses hash records that could point outside the array: the table
   // needs num_used records, and each of them 0 < p <= addresses_ - window.
   bool HashRangesFit(absl::string_view table_name, size_t num_used,

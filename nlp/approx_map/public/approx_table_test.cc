@@ -1,6 +1,7 @@
 #include "nlp/approx_map/public/approx_table.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,9 +42,12 @@ std::string WriteTable(const ApproxTableImage& table, int padding_factor) {
   return image;
 }
 
+// Loads in place from a copy that lives as long as the test binary, as a
+// package's memory outlives the tables read from it.
 std::unique_ptr<ApproxTable> LoadTable(const std::string& image,
                                        int padding_factor) {
-  const AlignedImage aligned(image);
+  static auto* images = new std::deque<AlignedImage>();
+  const AlignedImage& aligned = images->emplace_back(image);
   MemReader reader(aligned.data(), aligned.size());
   std::unique_ptr<ApproxTable> table =
       ApproxTable::LoadApproxTable(&reader, padding_factor);

@@ -60,18 +60,7 @@ bool BloomierFilter::IncreaseFalsePositiveRate(int n) {
 
 bool BloomierFilter::Load(InputReader* reader, int padding_factor) {
   ready_ = false;
-  if (!LoadHeader(reader, padding_factor)) {
-    LOG(WARNING) << "Failed to load header.";
-    return false;
-  }
-  if (!LoadApproxArray(reader, padding_factor)) {
-    LOG(WARNING) << "Failed to load ApproxArray.";
-    return false;
-  }
-  if (!LoadHashFuncs(reader, padding_factor)) {
-    LOG(WARNING) << "Failed to load hash functions.";
-    return false;
-  }
+  if (!LoadHeaderArrayAndHashFuncs(reader, padding_factor)) return false;
   if (!fingerprint_hash_.Load(reader, padding_factor)) {
     LOG(WARNING) << "Failed to load fingerprint parameters.";
     return false;

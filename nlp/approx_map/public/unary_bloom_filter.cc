@@ -59,18 +59,7 @@ bool UnaryBloomFilter::BoundedQuery(const uint64_t& key, const uint64_t& bound,
 bool UnaryBloomFilter::Load(approx_map::InputReader* reader,
                             int padding_factor) {
   bit_array_ = nullptr;
-  if (!LoadHeader(reader, padding_factor)) {
-    LOG(WARNING) << "Failed to load header.";
-    return false;
-  }
-  if (!LoadApproxArray(reader, padding_factor)) {
-    LOG(WARNING) << "Failed to load ApproxArray.";
-    return false;
-  }
-  if (!LoadHashFuncs(reader, padding_factor)) {
-    LOG(WARNING) << "Failed to load hash functions.";
-    return false;
-  }
+  if (!LoadHeaderArrayAndHashFuncs(reader, padding_factor)) return false;
   if (!HashRangesFit("UnaryBloomFilter", hash_funcs_.size(), 0)) return false;
   bit_array_ = approx_array_.get();
   if (bit_array_ == nullptr) {

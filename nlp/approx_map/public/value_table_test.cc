@@ -99,6 +99,23 @@ TEST(ValueTableTest, ImplicitTablesCoverARangeFromTheMinimum) {
   EXPECT_FALSE(table->ValueToCode(-3, &code));
 }
 
+TEST(ValueTableTest, ImplicitRangesPastTheEndOfTheTypeWrap) {
+  // Four values from 2^64 - 2: codes still give values, but the maximum
+  // wrapped below the minimum, so no value has a code.
+  std::string bytes;
+  AppendLittleEndian(int32_t{2}, &bytes);
+  AppendLittleEndian(int64_t{4}, &bytes);
+  AppendLittleEndian(~uint64_t{1}, &bytes);
+  std::unique_ptr<ValueTable<uint64_t>> table = Load<uint64_t>(bytes, 4);
+  ASSERT_NE(table, nullptr);
+  uint64_t value = 0;
+  ASSERT_TRUE(table->CodeToValue(3, &value));
+  EXPECT_EQ(value, 1u);
+  uint64_t code = 0;
+  EXPECT_FALSE(table->ValueToCode(~uint64_t{1}, &code));
+  EXPECT_FALSE(table->ValueToCode(1, &code));
+}
+
 TEST(ValueTableTest, ValuesCompareByTheInstancesSignedness) {
   const std::string bytes = ExplicitBytes(2, {1, 0xFFFFFFFFFFFFFFFF});
   std::unique_ptr<ValueTable<uint64_t>> unsigned_table = Load<uint64_t>(bytes, 4);
