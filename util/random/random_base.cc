@@ -10,24 +10,12 @@
 #include "absl/base/internal/endian.h"
 #include "absl/log/check.h"
 #include "absl/time/clock.h"
+#include "util/hash/mix.h"
 
 namespace {
 
 // Makes concurrent weak seeds of one process differ.
 std::atomic<uint32_t> weak_seed_counter{0};
-
-// The 96-bit mix step of Bob Jenkins' lookup2 hash.
-void Mix(uint32_t& a, uint32_t& b, uint32_t& c) {
-  a -= b; a -= c; a ^= (c >> 13);
-  b -= c; b -= a; b ^= (a << 8);
-  c -= a; c -= b; c ^= (b >> 13);
-  a -= b; a -= c; a ^= (c >> 12);
-  b -= c; b -= a; b ^= (a << 16);
-  c -= a; c -= b; c ^= (b >> 5);
-  a -= b; a -= c; a ^= (c >> 3);
-  b -= c; b -= a; b ^= (a << 10);
-  c -= a; c -= b; c ^= (b >> 15);
-}
 
 }  // namespace
 
@@ -133,17 +121,18 @@ uint32_t RandomBase::WeakSeed32() {
   const int remaining = kBufferSize - n;
   CHECK(remaining > static_cast<int>(3 * sizeof(uint32_t)));
   std::memset(buffer + n, 0, 3 * sizeof(uint32_t));
+  // Bob Jenkins' lookup2 hash over the filled bytes.
   uint32_t a = absl::little_endian::Load32(buffer);
   uint32_t b = absl::little_endian::Load32(buffer + 4);
   uint32_t c = 0;
   for (int offset = 8; offset < n; offset += 12) {
-    Mix(a, b, c);
+    util_hash_internal::Mix(a, b, c);
     a += absl::little_endian::Load32(buffer + offset);
     b += absl::little_endian::Load32(buffer + offset + 4);
     c += absl::little_endian::Load32(buffer + offset + 8);
   }
   c += static_cast<uint32_t>(n);
-  Mix(a, b, c);
+  util_hash_internal::Mix(a, b, c);
   return c;
 }
 

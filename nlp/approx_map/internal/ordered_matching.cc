@@ -10,8 +10,7 @@
 namespace nlp {
 namespace {
 
-// Positions of the three-way hash reach this far past its range.
-constexpr uint32_t kThreeWayWindow = 65535;
+constexpr uint32_t kThreeWayWindow = UniversalHash::kThreeWayWindow;
 // Degrees are bytes; 255 marks a taken node.
 constexpr uint8_t kMaxDegree = 254;
 constexpr uint8_t kTakenNode = 255;

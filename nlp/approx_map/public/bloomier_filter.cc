@@ -7,14 +7,6 @@ namespace nlp {
 
 using approx_map::InputReader;
 
-namespace {
-
-// Positions of the one-hash kinds lie in a window of this many cells past
-// the hash's range.
-constexpr uint64_t kOneHashWindow = 65535;
-
-}  // namespace
-
 std::unique_ptr<BloomierFilter> BloomierFilter::GetBloomierFilter(
     int subtype) {
   switch (subtype) {
@@ -72,7 +64,7 @@ bool BloomierFilter::Load(InputReader* reader, int padding_factor) {
     return false;
   }
   if (!HashRangesFit(name_, one_hash_ ? 1 : 3,
-                     one_hash_ ? kOneHashWindow : 0)) {
+                     one_hash_ ? UniversalHash::kThreeWayWindow : 0)) {
     return false;
   }
   ready_ = true;

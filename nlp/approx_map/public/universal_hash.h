@@ -26,6 +26,9 @@ class UniversalHash {
     return p_ == 0 ? t : t % p_;
   }
 
+  // How far past g the three-way positions reach.
+  static constexpr uint32_t kThreeWayWindow = 65535;
+
   // The three positions of the single three-way hash: with
   // t = a·key + b (mod 2^64), g = (t >> 32) mod p, then g plus each of the
   // two low 16-bit halves of t, modulo 2^32. All lie in the window of

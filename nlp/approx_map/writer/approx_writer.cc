@@ -20,8 +20,6 @@ namespace {
 constexpr int kBloomierType = 0;
 constexpr int kUnaryBloomFilterType = 2;
 constexpr int kTestTableType = 4;
-// The one-hash subtypes read positions up to this far past their range.
-constexpr uint64_t kOneHashWindow = 65535;
 // More hash functions than this make a unary filter too slow to query.
 constexpr int64_t kMaxUnaryHashFunctions = 1 << 20;
 
@@ -102,7 +100,7 @@ absl::StatusOr<ApproxTableImage> BuildBloomierFilter(
   if (keys.empty()) {
     // Nothing to place: the smallest array the queries accept, hashes of
     // range 1.
-    cells.assign(one_hash ? kOneHashWindow + 1 : 1, 0);
+    cells.assign(one_hash ? UniversalHash::kThreeWayWindow + 1 : 1, 0);
     for (UniversalHash& hash : table.hashes) hash = UniversalHash(0, 0, 1);
   } else {
     OrderedMatching matching;
