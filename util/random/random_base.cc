@@ -105,10 +105,15 @@ int RandomBase::WeakSeed(uint8_t* buffer, int length) {
     filled += n;
   }
   if (length > filled) {
-    char* name = reinterpret_cast<char*>(buffer + filled);
+    // The name counts when it fits the rest with its terminating zero.
+    char name[256];
     const size_t room = static_cast<size_t>(length - filled);
-    if (gethostname(name, room) == 0) {
-      filled += static_cast<int>(strnlen(name, room));
+    if (gethostname(name, sizeof(name)) == 0) {
+      const size_t size = strnlen(name, sizeof(name));
+      if (size < room && size < sizeof(name)) {
+        std::memcpy(buffer + filled, name, size);
+        filled += static_cast<int>(size);
+      }
     }
   }
   return filled;
@@ -137,8 +142,8 @@ uint32_t RandomBase::WeakSeed32() {
 }
 
 std::string RandomBase::WeakSeed(int length) {
-  std::string bytes(length > 0 ? length : 0, '\0');
-  const int n = WeakSeed(reinterpret_cast<uint8_t*>(&bytes[0]), length);
-  bytes.resize(n);
+  if (length <= 0) return std::string();
+  std::string bytes(length, '\0');
+  bytes.resize(WeakSeed(reinterpret_cast<uint8_t*>(bytes.data()), length));
   return bytes;
 }
