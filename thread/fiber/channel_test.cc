@@ -1,5 +1,6 @@
 #include "thread/fiber/channel.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -152,8 +153,15 @@ TEST(ChannelDeathTest, Misuse) {
   EXPECT_DEATH(
       {
         Channel<int> ch(0);
-        std::thread t([&] { ch.writer().Write(1); });
-        absl::SleepFor(absl::Milliseconds(50));
+        std::atomic<bool> writing{false};
+        std::thread t([&] {
+          writing = true;
+          ch.writer().Write(1);
+        });
+        // The writer blocks right after it sets the flag; a loaded machine
+        // may start the thread late, so wait for the flag before the grace.
+        while (!writing) absl::SleepFor(absl::Milliseconds(1));
+        absl::SleepFor(absl::Milliseconds(200));
         ch.Close();
         t.join();
       },
