@@ -68,6 +68,23 @@ class LengthFeature : public SentenceFeature {
 int LengthFeature::preprocessed = 0;
 KELPM_REGISTER_CLASS(SentenceFeature, "test-length", LengthFeature);
 
+// Functions over a whole sentence, without focus, in a registry of the
+// test: "test-last" evaluates its nested functions at the last token.
+using WholeSentenceFeature = FeatureFunction<Sentence>;
+template <>
+const char* const RegisterableClass<WholeSentenceFeature>::kRegistryName =
+    "sentence feature function";
+
+class LastTokenLocator
+    : public FeatureAddFocusLocator<LastTokenLocator, Sentence, int> {
+ public:
+  static void RegisterClass();
+  int GetFocus(const WorkspaceSet& workspaces, const Sentence& sentence) const {
+    return sentence.token_size() - 1;
+  }
+};
+KELPM_REGISTER_CLASS(WholeSentenceFeature, "test-last", LastTokenLocator);
+
 // Refused by the registry: its name is taken.
 class UnregisteredFeature : public SentenceFeature {};
 
@@ -274,6 +291,31 @@ TEST(FeatureExtractorTest, ExtractsThroughLocatorsWithSharedWorkspaces) {
   ASSERT_EQ(features.size(), 4);
   EXPECT_EQ(features.value(2), 103);
   EXPECT_EQ(functions[1]->Compute(workspaces, sentence, 0), 98);
+}
+
+TEST(FeatureExtractorTest, AddFocusLocatorGivesNestedFunctionsAFocus) {
+  FeatureExtractor<Sentence> extractor;
+  TaskContext context;
+  CaptureStderr();
+  ASSERT_TRUE(extractor.Parse("test-last { test-length test-focus }"));
+  ASSERT_TRUE(extractor.functions()[0]->Setup(&context));
+  ASSERT_TRUE(extractor.Init(&context));
+  EXPECT_EQ(GetCapturedStderr(), "");
+  EXPECT_EQ(extractor.feature_types(), 2);
+  EXPECT_EQ(extractor.feature_type(0)->name(), "test-last.test-length");
+
+  WorkspaceRegistry registry;
+  extractor.functions()[0]->RequestWorkspaces(&registry);
+  const Sentence sentence = ThreeTokens();
+  WorkspaceSet workspaces;
+  workspaces.Reset(registry);
+  extractor.functions()[0]->Preprocess(&workspaces, &sentence);
+  FeatureVector features;
+  extractor.ExtractFeatures(workspaces, sentence, &features);
+  ASSERT_EQ(features.size(), 2);
+  EXPECT_EQ(features.value(0), 3);
+  EXPECT_EQ(features.value(1), 102);
+  EXPECT_EQ(extractor.functions()[0]->Compute(workspaces, sentence), 3);
 }
 
 TEST(FeatureExtractorTest, UnknownFeatureFailsParse) {
