@@ -318,6 +318,29 @@ TEST(FeatureExtractorTest, AddFocusLocatorGivesNestedFunctionsAFocus) {
   EXPECT_EQ(extractor.functions()[0]->Compute(workspaces, sentence), 3);
 }
 
+TEST(FeatureExtractorTest, OffsetsFromModelDataMayLeaveTheIntRange) {
+  SentenceExtractor extractor;
+  std::string log;
+  ASSERT_TRUE(Initialize(&extractor,
+                         "offset(2147483647).test-length "
+                         "offset(-2147483648).test-length",
+                         &log))
+      << log;
+  WorkspaceRegistry registry;
+  for (SentenceFeature* function : extractor.functions()) {
+    function->RequestWorkspaces(&registry);
+  }
+  const Sentence sentence = ThreeTokens();
+  WorkspaceSet workspaces;
+  workspaces.Reset(registry);
+  extractor.functions()[0]->Preprocess(&workspaces, &sentence);
+  for (const int focus : {-1, 1, 2}) {
+    FeatureVector features;
+    extractor.ExtractFeatures(workspaces, sentence, focus, &features);
+    EXPECT_EQ(features.size(), 0) << focus;
+  }
+}
+
 TEST(FeatureExtractorTest, UnknownFeatureFailsParse) {
   SentenceExtractor extractor;
   std::string log;
