@@ -3,7 +3,14 @@
 namespace nlp_kelp {
 namespace mobile {
 
-FeatureFunctionDescriptor* FeatureFunctionDescriptor::add_feature() {
+FeatureDescriptorList::FeatureDescriptorList() = default;
+FeatureDescriptorList::~FeatureDescriptorList() = default;
+FeatureDescriptorList::FeatureDescriptorList(FeatureDescriptorList&&) noexcept =
+    default;
+FeatureDescriptorList& FeatureDescriptorList::operator=(
+    FeatureDescriptorList&&) noexcept = default;
+
+FeatureFunctionDescriptor* FeatureDescriptorList::add_feature() {
   return features_.emplace_back(std::make_unique<FeatureFunctionDescriptor>())
       .get();
 }
@@ -12,11 +19,6 @@ std::string FeatureFunctionDescriptor::DebugString() const {
   std::string text;
   ToFEL(*this, &text);
   return text;
-}
-
-FeatureFunctionDescriptor* FeatureExtractorDescriptor::add_feature() {
-  return features_.emplace_back(std::make_unique<FeatureFunctionDescriptor>())
-      .get();
 }
 
 std::string FeatureExtractorDescriptor::DebugString() const {

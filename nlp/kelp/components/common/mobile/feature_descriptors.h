@@ -24,7 +24,27 @@ class Parameter {
   std::string value_;
 };
 
-class FeatureFunctionDescriptor {
+class FeatureFunctionDescriptor;
+
+// Feature descriptors in order, each owned.
+class FeatureDescriptorList {
+ public:
+  FeatureDescriptorList();
+  ~FeatureDescriptorList();
+  FeatureDescriptorList(FeatureDescriptorList&&) noexcept;
+  FeatureDescriptorList& operator=(FeatureDescriptorList&&) noexcept;
+
+  int feature_size() const { return features_.size(); }
+  const FeatureFunctionDescriptor& feature(int i) const { return *features_[i]; }
+  FeatureFunctionDescriptor* mutable_feature(int i) { return features_[i].get(); }
+  FeatureFunctionDescriptor* add_feature();
+
+ private:
+  std::vector<std::unique_ptr<FeatureFunctionDescriptor>> features_;
+};
+
+// One parsed feature with its nested features.
+class FeatureFunctionDescriptor : public FeatureDescriptorList {
  public:
   // The registry name of the feature function.
   const std::string& type() const { return type_; }
@@ -42,11 +62,6 @@ class FeatureFunctionDescriptor {
   // Valid until the next add_parameter().
   Parameter* add_parameter() { return &parameters_.emplace_back(); }
 
-  int feature_size() const { return features_.size(); }
-  const FeatureFunctionDescriptor& feature(int i) const { return *features_[i]; }
-  FeatureFunctionDescriptor* mutable_feature(int i) { return features_[i].get(); }
-  FeatureFunctionDescriptor* add_feature();
-
   std::string DebugString() const;
 
  private:
@@ -54,21 +69,12 @@ class FeatureFunctionDescriptor {
   std::string name_;
   int argument_ = 0;
   std::vector<Parameter> parameters_;
-  std::vector<std::unique_ptr<FeatureFunctionDescriptor>> features_;
 };
 
 // The top-level features of one expression text.
-class FeatureExtractorDescriptor {
+class FeatureExtractorDescriptor : public FeatureDescriptorList {
  public:
-  int feature_size() const { return features_.size(); }
-  const FeatureFunctionDescriptor& feature(int i) const { return *features_[i]; }
-  FeatureFunctionDescriptor* mutable_feature(int i) { return features_[i].get(); }
-  FeatureFunctionDescriptor* add_feature();
-
   std::string DebugString() const;
-
- private:
-  std::vector<std::unique_ptr<FeatureFunctionDescriptor>> features_;
 };
 
 // Appends the feature's type and parameter list, as in

@@ -27,22 +27,28 @@ std::string TaskContext::Get(const std::string& name,
   return default_value == nullptr ? std::string() : default_value;
 }
 
-int TaskContext::Get(const std::string& name, int default_value) const {
-  const std::string* text = Find(name);
-  int value = 0;
-  if (text == nullptr || text->empty() || !LiteAtoi(text->c_str(), &value)) {
+namespace {
+
+// The parsed value of `text`; the default when it is absent, empty or does
+// not parse.
+template <typename T>
+T ParsedOrDefault(const std::string* text, T default_value,
+                  bool (*parse)(const char*, T*)) {
+  T value{};
+  if (text == nullptr || text->empty() || !parse(text->c_str(), &value)) {
     return default_value;
   }
   return value;
 }
 
+}  // namespace
+
+int TaskContext::Get(const std::string& name, int default_value) const {
+  return ParsedOrDefault(Find(name), default_value, &LiteAtoi);
+}
+
 float TaskContext::Get(const std::string& name, float default_value) const {
-  const std::string* text = Find(name);
-  float value = 0;
-  if (text == nullptr || text->empty() || !LiteAtof(text->c_str(), &value)) {
-    return default_value;
-  }
-  return value;
+  return ParsedOrDefault(Find(name), default_value, &LiteAtof);
 }
 
 bool TaskContext::Get(const std::string& name, bool default_value) const {
