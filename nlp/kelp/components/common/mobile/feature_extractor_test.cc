@@ -254,6 +254,17 @@ TEST(FeatureExtractorTest, ExtractsThroughLocatorsWithSharedWorkspaces) {
 
   const std::vector<SentenceFeature*>& functions = extractor.functions();
   EXPECT_EQ(functions[1]->GetFeatureType(), extractor.feature_type(1));
+  // Nested functions know their extractor and descriptor, and get their
+  // parent's sub-prefix.
+  const auto* offset = dynamic_cast<const Offset*>(functions[2]);
+  ASSERT_NE(offset, nullptr);
+  ASSERT_EQ(offset->nested().size(), 2u);
+  const SentenceFeature* nested = offset->nested()[1];
+  EXPECT_EQ(nested->extractor(), &extractor);
+  EXPECT_EQ(nested->descriptor(), &extractor.descriptor().feature(2).feature(1));
+  EXPECT_EQ(nested->prefix(), "offset(1)");
+  EXPECT_EQ(nested->name(), "offset(1).test-focus(size=\"7\")");
+  EXPECT_EQ(functions[0]->prefix(), "");
   EXPECT_EQ(functions[2]->GetFeatureType(), nullptr);
 
   WorkspaceRegistry registry;

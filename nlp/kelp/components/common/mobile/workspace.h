@@ -23,11 +23,15 @@ class Workspace {
 int GetFreshTypeId();
 
 // The process-wide id of workspace class W, drawn from GetFreshTypeId once
-// at program start by the file that defines W.
+// during static initialisation (the compiler guards the draw, so every
+// translation unit that uses W sees one id). Read it only after start-up.
 template <class W>
 struct TypeId {
   static const int type_id;
 };
+
+template <class W>
+const int TypeId<W>::type_id = GetFreshTypeId();
 
 class VectorIntWorkspace : public Workspace {
  public:
@@ -47,6 +51,7 @@ class VectorIntWorkspace : public Workspace {
   std::vector<int> elements_;
 };
 
+// Drawn in workspace.cc: later code names this id, so it has one home.
 template <>
 const int TypeId<VectorIntWorkspace>::type_id;
 

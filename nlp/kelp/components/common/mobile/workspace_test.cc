@@ -1,5 +1,6 @@
 #include "nlp/kelp/components/common/mobile/workspace.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,13 +8,22 @@
 
 namespace nlp_kelp::mobile {
 
-// A second workspace class of the test, with an id of its own.
+// A second workspace class of the test; its id comes from the generic
+// definition.
 class StringWorkspace : public Workspace {
  public:
   static std::string TypeName() { return "String"; }
 };
-template <>
-const int TypeId<StringWorkspace>::type_id = GetFreshTypeId();
+
+// Counts its live instances, so that the tests see what a set deletes.
+class CountedWorkspace : public Workspace {
+ public:
+  static int live;
+  CountedWorkspace() { ++live; }
+  ~CountedWorkspace() override { --live; }
+  static std::string TypeName() { return "Counted"; }
+};
+int CountedWorkspace::live = 0;
 
 namespace {
 
@@ -70,6 +80,25 @@ TEST(WorkspaceSetTest, HoldsRequestedWorkspacesUntilReset) {
   workspaces.Reset(registry);
   EXPECT_FALSE(workspaces.Has<VectorIntWorkspace>(b));
   EXPECT_FALSE(workspaces.Has<StringWorkspace>(5));
+}
+
+TEST(WorkspaceSetTest, ResetAndDestructionDeleteTheWorkspaces) {
+  WorkspaceRegistry registry;
+  registry.Request<CountedWorkspace>("a");
+  registry.Request<CountedWorkspace>("b");
+  {
+    WorkspaceSet workspaces;
+    workspaces.Reset(registry);
+    workspaces.Set(0, new CountedWorkspace);
+    workspaces.Set(1, new CountedWorkspace);
+    EXPECT_EQ(CountedWorkspace::live, 2);
+    workspaces.Set(1, new CountedWorkspace);
+    EXPECT_EQ(CountedWorkspace::live, 2);
+    workspaces.Reset(registry);
+    EXPECT_EQ(CountedWorkspace::live, 0);
+    workspaces.Set(1, new CountedWorkspace);
+  }
+  EXPECT_EQ(CountedWorkspace::live, 0);
 }
 
 }  // namespace
