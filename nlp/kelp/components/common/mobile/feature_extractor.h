@@ -33,12 +33,15 @@ class TaskContext;
 class FeatureVector {
  public:
   struct Element {
+    Element(FeatureType* type, FeatureValue value)
+        : type(type), value(value) {}
     FeatureType* type;
     FeatureValue value;
   };
 
+  // Built in place: a temporary pair copied in stalls on this hot path.
   void add(FeatureType* type, FeatureValue value) {
-    elements_.push_back({type, value});
+    elements_.emplace_back(type, value);
   }
   int size() const { return elements_.size(); }
   FeatureType* type(int i) const { return elements_[i].type; }
