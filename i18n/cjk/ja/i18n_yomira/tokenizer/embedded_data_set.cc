@@ -35,6 +35,20 @@ bool ReadBytes(absl::string_view* input, size_t n, absl::string_view* output) {
   return true;
 }
 
+// One big-endian integer of type T, named `type_name` in the log.
+template <typename T>
+bool ReadInteger(absl::string_view* input, const char* type_name,
+                 T (*deserialize)(const char*), T* output) {
+  if (input->size() < sizeof(T)) {
+    LOG(ERROR) << sizeof(T) << " bytes are expected for " << type_name
+               << ". Actual = " << input->size() << " bytes";
+    return false;
+  }
+  *output = deserialize(input->data());
+  input->remove_prefix(sizeof(T));
+  return true;
+}
+
 // A char array whose bytes start at a multiple of 4.
 bool ReadAlignedCharArray(absl::string_view* input, ArraySlice<char>* output) {
   if (!ReadCharArray(input, output)) {
@@ -176,25 +190,11 @@ uint32_t DeserializeUint32(const char* bytes) {
 }
 
 bool ReadUint16(absl::string_view* input, uint16_t* output) {
-  if (input->size() < 2) {
-    LOG(ERROR) << "2 bytes are expected for uint16. Actual = "
-               << input->size() << " bytes";
-    return false;
-  }
-  *output = DeserializeUint16(input->data());
-  input->remove_prefix(2);
-  return true;
+  return ReadInteger(input, "uint16", DeserializeUint16, output);
 }
 
 bool ReadUint32(absl::string_view* input, uint32_t* output) {
-  if (input->size() < 4) {
-    LOG(ERROR) << "4 bytes are expected for uint32. Actual = "
-               << input->size() << " bytes";
-    return false;
-  }
-  *output = DeserializeUint32(input->data());
-  input->remove_prefix(4);
-  return true;
+  return ReadInteger(input, "uint32", DeserializeUint32, output);
 }
 
 bool ReadStringPiece(absl::string_view* input, absl::string_view* output) {
