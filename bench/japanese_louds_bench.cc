@@ -1,6 +1,7 @@
 // Exact lookups of 100,000 keys in a LOUDS trie image (the Japanese
-// engine's dictionary trie, without select samples or node caches, as the
-// engine opens it) and, over the same keys, in a marisa trie.
+// engine's dictionary trie, without select samples or node caches as the
+// engine opens it, and with them) and, over the same keys, in a marisa
+// trie.
 #include <algorithm>
 #include <random>
 #include <set>
@@ -49,8 +50,13 @@ std::vector<std::string> Queries() {
 void BM_LoudsTrieExactSearch(benchmark::State& state) {
   const std::string image =
       ::i18n_yomira::writer::BuildLoudsTrie(Keys()).value().image;
+  // Argument 0: as the engine opens it; 1: with select samples and node
+  // caches, to show what they buy.
+  const size_t samples = state.range(0) == 0 ? 0 : 1024;
+  const size_t cache = state.range(0) == 0 ? 0 : 4096;
   LoudsTrie trie;
-  if (!trie.Open(image.data(), image.size(), 0, 0, 0, 0, 0)) {
+  if (!trie.Open(image.data(), image.size(), samples, samples, cache, cache,
+                 samples)) {
     state.SkipWithError("the trie does not open");
     return;
   }
@@ -63,7 +69,7 @@ void BM_LoudsTrieExactSearch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * queries.size());
   state.counters["image_bytes"] = image.size();
 }
-BENCHMARK(BM_LoudsTrieExactSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoudsTrieExactSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_MarisaLookup(benchmark::State& state) {
   marisa::Keyset keyset;

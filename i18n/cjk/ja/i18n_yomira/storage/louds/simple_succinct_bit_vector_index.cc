@@ -37,6 +37,12 @@ void BuildSamples(const std::vector<int32_t>& index, size_t count,
   samples->push_back(end);
 }
 
+// Position of the r-th (from 1) set bit of `word`, which has at least r.
+int32_t SelectInWord(uint32_t word, int32_t r) {
+  for (; r > 1; --r) word &= word - 1;  // drop the lowest set bit
+  return absl::countr_zero(word);
+}
+
 int32_t StepFor(int32_t total, size_t samples) {
   const int32_t step =
       samples == 0 ? total : static_cast<int32_t>(total / samples);
@@ -157,11 +163,7 @@ int32_t SimpleSuccinctBitVectorIndex::Select(int32_t n) const {
       remaining -= count;
       continue;
     }
-    for (int32_t bit = 0;; ++bit) {
-      if ((word >> bit) & 1) {
-        if (--remaining == 0) return w * kBitsPerWord + bit;
-      }
-    }
+    return w * kBitsPerWord + SelectInWord(word, remaining);
   }
   return -1;
 }
