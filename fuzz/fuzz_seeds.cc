@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "absl/status/statusor.h"
+#include "i18n/cjk/ja/i18n_yomira/writer/data_set_writer.h"
+#include "i18n/cjk/ja/i18n_yomira/writer/louds_writer.h"
 #include "nlp/approx_map/public/approx_params.pb.h"
 #include "nlp/approx_map/public/value_table.h"
 #include "nlp/approx_map/writer/approx_writer.h"
@@ -316,6 +318,41 @@ void TfliteExecutables() {
         wt::WritePipelineToString(pipeline));
 }
 
+// Japanese dictionary images, each after the byte that picks its reader:
+// a container of a key trie, a record array and a table; a trie; an
+// array; a data set holding that container.
+void JapaneseStorage() {
+  namespace yw = ::i18n_yomira::writer;
+  const std::string trie =
+      Get(yw::BuildLoudsTrie({"", "a", "ab", "abc", "b", "\xE6\x9D\xB1",
+                              "\xE6\x9D\xB1\xE4\xBA\xAC"}))
+          .image;
+  const std::string array =
+      Get(yw::BuildBitVectorBasedArray({"abcd", "ef", "", "ghijkl"}, 0, 2));
+  const std::string container = yw::WriteDictionaryFile(
+      {{"key", trie},
+       {"tokens", array},
+       {"freq_pos", std::string("\x34\0\x12\0", 4)}});
+  Write("japanese_storage_fuzzer", "container", '\0' + container);
+  Write("japanese_storage_fuzzer", "trie", '\1' + trie);
+  Write("japanese_storage_fuzzer", "array", '\2' + array);
+  yw::EmbeddedDataSetContents contents;
+  contents.dictionary = container;
+  contents.connection = std::string(12, '\x01');
+  contents.pos_strings = {"BOS/EOS", "noun"};
+  contents.rule_ids = {0, 1, 2};
+  contents.pos_ranges = {{{1, 3}, {5, 5}}, {}};
+  contents.counter_suffix_pronunciation_types = {{"\xE6\x9C\xAC", "hon"}};
+  contents.kanji_number_readings = {"ichi", "ni"};
+  contents.kanji_number_large_units = {{"\xE4\xB8\x87", 5}};
+  contents.kanji_number_small_units = {{"\xE5\x8D\x83", 9}};
+  contents.kanji_number_euphonic_rules = {{0x00010002, 0x00030004}};
+  contents.kanji_number_digits = {{"\xE4\xB8\x80", 1}};
+  contents.kanji_number_counter_suffixes = {{"\xE5\x80\x8B", 27}};
+  Write("japanese_storage_fuzzer", "data-set",
+        '\3' + Get(yw::WriteEmbeddedDataSet(contents)));
+}
+
 // Containers of each table kind (control byte first: padding factor in bits
 // 0-1, a bare table set with bit 2, structured parameters with bit 3).
 void ApproxMaps() {
@@ -394,6 +431,7 @@ int main(int argc, char** argv) {
   WordPieceModel();
   RapidResponse();
   TfliteExecutables();
+  JapaneseStorage();
   ApproxMaps();
   return 0;
 }

@@ -1,0 +1,67 @@
+#include "i18n/cjk/ja/i18n_yomira/storage/louds/louds.h"
+
+#include <algorithm>
+
+namespace i18n_yomira {
+namespace storage {
+namespace louds {
+
+bool Louds::Init(const char* image, int32_t length, size_t select0_samples,
+                 size_t select1_samples, size_t first_child_cache_size,
+                 size_t parent_cache_size) {
+  Reset();
+  if (!index_.Init(image, length, select0_samples, select1_samples)) {
+    return false;
+  }
+  first_child_cache_size_ =
+      std::min(first_child_cache_size, static_cast<size_t>(index_.zeros()));
+  parent_cache_size_ =
+      std::min(parent_cache_size, static_cast<size_t>(index_.ones()));
+  if (first_child_cache_size_ + parent_cache_size_ == 0) return true;
+  cache_ = std::make_unique<uint32_t[]>(first_child_cache_size_ +
+                                        parent_cache_size_);
+  uint32_t* first_child = cache_.get();
+  for (size_t k = 1; k < first_child_cache_size_; ++k) {
+    first_child[k] = index_.Select0(static_cast<int32_t>(k)) + 1;
+  }
+  uint32_t* parent = first_child + first_child_cache_size_;
+  for (size_t k = 1; k < parent_cache_size_; ++k) {
+    parent[k] = index_.Select1(static_cast<int32_t>(k));
+  }
+  return true;
+}
+
+void Louds::Reset() {
+  index_.Reset();
+  first_child_cache_size_ = 0;
+  parent_cache_size_ = 0;
+  cache_.reset();
+}
+
+void Louds::MoveToFirstChild(Node* node) const {
+  const int32_t id = node->node_id;
+  if (id >= 0 && static_cast<size_t>(id) < first_child_cache_size_) {
+    node->edge_index = static_cast<int32_t>(cache_[id]);
+  } else {
+    const int32_t closing = index_.Select0(id);
+    // Without an id-th 0 bit the position is the end of the string.
+    node->edge_index = closing < 0 ? index_.bit_count() : closing + 1;
+  }
+  node->node_id = node->edge_index - id + 1;
+}
+
+void Louds::MoveToParent(Node* node) const {
+  node->node_id = node->edge_index - node->node_id + 1;
+  node->edge_index = EdgeIndexOf(node->node_id);
+}
+
+int32_t Louds::EdgeIndexOf(int32_t node_id) const {
+  if (node_id >= 0 && static_cast<size_t>(node_id) < parent_cache_size_) {
+    return static_cast<int32_t>(cache_[first_child_cache_size_ + node_id]);
+  }
+  return index_.Select1(node_id);
+}
+
+}  // namespace louds
+}  // namespace storage
+}  // namespace i18n_yomira
