@@ -58,7 +58,7 @@ class IOBuffer {
   // The storage, for code that appends to it directly (and then calls
   // SnarfLineFeed while a line feed is pending).
   DataBuffer* buffer() { return &buffer_; }
-  const DataBuffer& buffer() const { return buffer_; }
+  const DataBuffer* buffer() const { return &buffer_; }
   // The first unread byte. Callers that advance it release the bytes before
   // it with buffer()->RemoveBefore(read_position()).
   const TrackingDataPosition& read_position() const { return read_position_; }
