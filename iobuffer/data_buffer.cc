@@ -516,14 +516,23 @@ void DataBuffer::InternalPrependFallback(const char* p, int64_t n) {
   InternalPrependBlock(block);
 }
 
-void DataBuffer::RemoveBefore(const DataPositionBase& pos) {
+DataBufferBlock* DataBuffer::InternalPlaceOf(const DataPositionBase& pos,
+                                             char** ptr) const {
   CHECK(pos.buffer() == this);
+  CHECK_LE(pos.offset(), length_);
+  if (pos.block_ != nullptr) {
+    *ptr = const_cast<char*>(pos.ptr_);
+    return pos.block_;
+  }
+  *ptr = first_ != nullptr ? first_->begin : nullptr;
+  return first_;
+}
+
+void DataBuffer::RemoveBefore(const DataPositionBase& pos) {
   const int64_t n = pos.offset_;
-  CHECK_LE(n, length_);
-  if (first_ != nullptr) {
-    const DataBufferBlock* target = pos.block_ != nullptr ? pos.block_ : first_;
-    char* new_begin =
-        const_cast<char*>(pos.block_ != nullptr ? pos.ptr_ : first_->begin);
+  char* new_begin;
+  const DataBufferBlock* target = InternalPlaceOf(pos, &new_begin);
+  if (target != nullptr) {
     while (first_ != target) {
       CHECK(first_->next != nullptr) << "position outside its buffer";
       InternalDeleteBlock(first_, nullptr);
@@ -536,13 +545,10 @@ void DataBuffer::RemoveBefore(const DataPositionBase& pos) {
 }
 
 void DataBuffer::RemoveAfter(const DataPositionBase& pos) {
-  CHECK(pos.buffer() == this);
   const int64_t new_length = pos.offset_;
-  CHECK_LE(new_length, length_);
-  if (first_ != nullptr) {
-    DataBufferBlock* target = pos.block_ != nullptr ? pos.block_ : first_;
-    char* new_end =
-        const_cast<char*>(pos.block_ != nullptr ? pos.ptr_ : first_->begin);
+  char* new_end;
+  DataBufferBlock* target = InternalPlaceOf(pos, &new_end);
+  if (target != nullptr) {
     while (target->next != nullptr) InternalDeleteBlock(target->next, target);
     target->end = new_end;
     if (target->length() == 0 && target == first_) {

@@ -226,6 +226,10 @@ class DataBuffer : public VANTRx_strings::ByteSink {
   void InternalAppendBlock(DataBufferBlock* block);
   void InternalPrependBlock(DataBufferBlock* block);
   void InternalDeleteBlock(DataBufferBlock* block, DataBufferBlock* previous);
+  // The block and byte of `pos`, a position in this buffer (at the first
+  // byte when it has no block); no block when the buffer has none.
+  DataBufferBlock* InternalPlaceOf(const DataPositionBase& pos,
+                                   char** ptr) const;
   // Copies bytes to the end without touching length or positions.
   void InternalAppendBytes(const char* p, size_t n);
   void InternalAppendFallback(const char* p, size_t n);

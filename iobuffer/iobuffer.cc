@@ -25,6 +25,13 @@ constexpr int kMaxWriteVectors = 16;
 // A scratch string of this capacity or more is released when emptied.
 constexpr size_t kScratchReleaseCapacity = 512;
 
+// Descriptor transfers refuse negative lengths.
+bool ValidLength(int64_t n) {
+  if (n >= 0) return true;
+  LOG(ERROR) << "Invalid length: " << n;
+  return false;
+}
+
 }  // namespace
 
 IOBuffer::IOBuffer(int max_block_size, int prepend_headroom, int block_size)
@@ -178,10 +185,7 @@ bool IOBuffer::TruncateToLength(int64_t n) {
 // Descriptors.
 
 int64_t IOBuffer::ReadFD(int fd, int64_t n) {
-  if (n < 0) {
-    LOG(ERROR) << "Invalid length: " << n;
-    return -1;
-  }
+  if (!ValidLength(n)) return -1;
   int64_t total = 0;
   int width = 1;
   while (n > 0) {
@@ -222,10 +226,7 @@ int64_t IOBuffer::ReadFD(int fd, int64_t n) {
 }
 
 int64_t IOBuffer::WriteFD(int fd, int64_t n) {
-  if (n < 0) {
-    LOG(ERROR) << "Invalid length: " << n;
-    return -1;
-  }
+  if (!ValidLength(n)) return -1;
   int64_t total = 0;
   int saved_errno = errno;
   while (n >= 1) {
