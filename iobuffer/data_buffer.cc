@@ -153,13 +153,22 @@ DataBufferBlock* DataBuffer::NewBlock() {
   return block;
 }
 
+DataBufferBlock* DataBuffer::Alloc(char* start, char* limit, char* begin,
+                                   char* end) {
+  DataBufferBlock* block = NewBlock();
+  block->start = start;
+  block->limit = limit;
+  block->begin = begin;
+  block->end = end;
+  return block;
+}
+
 DataBufferBlock* DataBuffer::AllocNew(int64_t size, int64_t headroom) {
   const VANTRx_sized_ptr_t memory =
       VANTRx_tcmalloc_size_returning_operator_new(size);
-  DataBufferBlock* block = NewBlock();
-  block->start = static_cast<char*>(memory.p);
-  block->limit = block->start + memory.n;
-  block->begin = block->end = block->start + headroom;
+  char* const start = static_cast<char*>(memory.p);
+  DataBufferBlock* block = Alloc(start, start + memory.n, start + headroom,
+                                 start + headroom);
   block->release_arg = block;
   return block;
 }
@@ -176,9 +185,8 @@ DataBufferBlock* DataBuffer::AllocMemory(int64_t size) {
 }
 
 DataBufferBlock* DataBuffer::AllocRawBlock(const char* p, int64_t n) {
-  DataBufferBlock* block = NewBlock();
-  block->start = block->begin = const_cast<char*>(p);
-  block->end = block->limit = block->begin + n;
+  char* const begin = const_cast<char*>(p);
+  DataBufferBlock* block = Alloc(begin, begin + n, begin, begin + n);
   block->release = &DataBufferBlock::ReleaseRaw;
   return block;
 }
@@ -468,8 +476,9 @@ int64_t DataBuffer::InternalCopyRegion(DataPositionBase* pos, int64_t n,
 void DataBuffer::CopyFrom(DataPositionBase* pos, int64_t n) {
   CHECK(pos->buffer() != this);
   if (n <= 0) return;
-  const int64_t copied =
-      InternalCopyRegion(pos, n, /*share=*/n >= kCopyFromShareMinimum);
+  const int64_t copied = n < kCopyFromShareMinimum
+                             ? InternalCopySmallRegion(pos, n)
+                             : InternalCopyRegion(pos, n, /*share=*/true);
   if (copied < n) LOG(ERROR) << "DataBuffer::CopyFrom() overran input";
   pos->offset_ += copied;
   length_ += copied;
@@ -480,7 +489,7 @@ void DataBuffer::CopyBuffer(const DataBuffer* src) {
   // Bounded by src's length before the first byte lands, so that a buffer
   // may copy itself.
   DataPosition pos(src);
-  const int64_t copied = InternalCopyRegion(&pos, src->length_, false);
+  const int64_t copied = InternalCopySmallRegion(&pos, src->length_);
   length_ += copied;
   FixEmptyPositions();
 }

@@ -216,7 +216,10 @@ class DataBuffer : public VANTRx_strings::ByteSink {
   // an owner the caller deletes the record.
   static void FreeBlock(DataBufferBlock* block, DataBuffer* owner);
 
+  // A record from the cache (else a new one), with release and next none.
   DataBufferBlock* NewBlock();
+  // A record over the memory [start, limit) holding [begin, end).
+  DataBufferBlock* Alloc(char* start, char* limit, char* begin, char* end);
   DataBufferBlock* AllocNew(int64_t size, int64_t headroom);
   DataBufferBlock* AllocNormal(bool first);
   DataBufferBlock* AllocMemory(int64_t size);
@@ -237,6 +240,9 @@ class DataBuffer : public VANTRx_strings::ByteSink {
   // Appends the next n bytes at pos (copies, or shares runs when `share`)
   // and advances pos's block and pointer; returns the bytes appended.
   int64_t InternalCopyRegion(DataPositionBase* pos, int64_t n, bool share);
+  int64_t InternalCopySmallRegion(DataPositionBase* pos, int64_t n) {
+    return InternalCopyRegion(pos, n, /*share=*/false);
+  }
   // The last block's free room, adding an ordinary block (no headroom) when
   // it has none or takes no bytes; the block size doubles first when a
   // full writable block is followed. Length does not change.
