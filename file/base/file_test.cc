@@ -6,9 +6,14 @@
 #include <string>
 #include <thread>
 
+#include "absl/flags/reflection.h"
 #include "absl/log/capture_sink.h"
 #include "absl/status/status.h"
 #include "absl/strings/cord.h"
+#include "base/callback.h"
+#include "base/commandlineflags.h"
+#include "base/quillon_initializer.h"
+#include "file/base/asyncio.h"
 #include "file/base/filefactory.h"
 #include "file/base/options.pb.h"
 #include "file/base/test_file_systems.h"
@@ -16,6 +21,8 @@
 #include "gtest/gtest.h"
 #include "strings/memblock.h"
 #include "util/task/status_matchers.h"
+
+DECLARE_MODULE_INITIALIZER(file);
 
 namespace {
 
@@ -220,6 +227,49 @@ TEST(FileDefaultsDeathTest, UnsupportedOperationsAreFatal) {
   EXPECT_DEATH(f.SyncAsync(nullptr), "SyncAsync not supported on /mmemfile/x");
   EXPECT_DEATH(f.Resize(1, nullptr), "Resize not supported on /mmemfile/x");
   EXPECT_DEATH(f.ClearError(), "Not implemented for /mmemfile/x");
+}
+
+TEST(FileLibrarySettingsTest, FlagsAndModuleInitializer) {
+  EXPECT_STREQ(quillon_initializer_module_file.type(), "module");
+  EXPECT_STREQ(quillon_initializer_module_file.name(), "file");
+  CommandLineFlagInfo info;
+  ASSERT_TRUE(GetCommandLineFlagInfo("datadir", &info));
+  EXPECT_EQ(info.default_value, ".");
+  ASSERT_TRUE(GetCommandLineFlagInfo("file_open_rejects_ambiguous_paths", &info));
+  EXPECT_EQ(info.default_value, "true");
+  // Retired: accepted, with no value to read.
+  for (const char* name :
+       {"file_attribute_cache_ttl", "file_attribute_gc_threshold"}) {
+    const absl::CommandLineFlag* flag = absl::FindCommandLineFlag(name);
+    ASSERT_NE(flag, nullptr) << name;
+    EXPECT_TRUE(flag->IsRetired()) << name;
+  }
+  std::string value;
+  EXPECT_FALSE(GetCommandLineOption("file_attribute_cache_ttl", &value));
+}
+
+// Reports its own deletion.
+class DeletionFlag : public Callback1<bool> {
+ public:
+  explicit DeletionFlag(bool* deleted) : deleted_(deleted) {}
+  ~DeletionFlag() override { *deleted_ = true; }
+  void Run(bool) override {}
+
+ private:
+  bool* deleted_;
+};
+
+class NoopAsyncIO : public AsyncIO {
+ public:
+  void Finish(int error, int64_t bytes) override {}
+};
+
+TEST(AsyncIOTest, PlainCompletionDeletesTheAbandonCallbackAtOnce) {
+  bool deleted = false;
+  NoopAsyncIO done;
+  done.SetAbandonCallback(new DeletionFlag(&deleted));
+  EXPECT_TRUE(deleted);
+  done.SetAbandonCallback(nullptr);
 }
 
 TEST(ThreadUserNameTest, IsPerThread) {

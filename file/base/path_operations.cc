@@ -274,7 +274,12 @@ void File::DeleteRecursivelyWithOp(const char* path, int* dirs_not_deleted,
                                    file::Operation* op) {
   const std::string canonical = CanonicalizeFileName(path);
   FileFactory* factory = FactoryOrReport(canonical, op);
-  if (factory == nullptr) return;
+  if (factory == nullptr) {
+    // Nothing was deleted: counted as a missing path is.
+    if (dirs_not_deleted != nullptr) *dirs_not_deleted = 0;
+    if (files_not_deleted != nullptr) *files_not_deleted = 1;
+    return;
+  }
   factory->DeleteRecursivelyWithOp(canonical, dirs_not_deleted,
                                    files_not_deleted, op);
 }
@@ -541,117 +546,137 @@ FileFactory* SingleFactory(const std::vector<std::string>& names,
   return single;
 }
 
-void LogSerialFallback(absl::string_view operation) {
+// One-factory forwarding: the whole canonical list goes to the factory that
+// serves every name (`whole`); otherwise a warning naming `operation` and
+// `serial` over the canonical names.
+bool ForwardToOneFactory(
+    const std::vector<std::string>& names, absl::string_view operation,
+    absl::FunctionRef<bool(FileFactory*, const std::vector<std::string>&)>
+        whole,
+    absl::FunctionRef<bool(const std::vector<std::string>&)> serial) {
+  if (names.empty()) return true;
+  std::vector<std::string> canonical;
+  if (FileFactory* factory = SingleFactory(names, &canonical)) {
+    return whole(factory, canonical);
+  }
   LOG(WARNING) << operation
                << "falls back to slow serial operations for files from "
                   "different factories.";
+  return serial(canonical);
 }
+
+using Names = std::vector<std::string>;
 
 }  // namespace
 
-bool File::BulkDeleteDir(const std::vector<std::string>& names,
-                         std::vector<bool>* results) {
-  if (names.empty()) return true;
-  std::vector<std::string> canonical;
-  if (FileFactory* factory = SingleFactory(names, &canonical)) {
-    return factory->BulkDeleteDir(canonical, results);
-  }
-  LogSerialFallback("File::BulkDeleteDir ");
-  return RunForEachName(canonical, results, [](const std::string& name) {
-    return file::Delete(name, file::Defaults()).ok();
-  });
-}
-
-bool File::BulkDeleteDirWithOp(const std::vector<std::string>& names,
-                               std::vector<bool>* results,
-                               file::Operation* op) {
-  if (names.empty()) return true;
-  std::vector<std::string> canonical;
-  if (FileFactory* factory = SingleFactory(names, &canonical)) {
-    return factory->BulkDeleteDirWithOp(canonical, results, op);
-  }
-  LogSerialFallback("File::BulkDeleteDir ");
-  return RunForEachName(
-      canonical, results, op,
-      [](const std::string& name, size_t, file::Operation* local) {
-        return DeleteDirWithOp(name.c_str(), local);
+bool File::BulkDeleteDir(const Names& names, std::vector<bool>* results) {
+  return ForwardToOneFactory(
+      names, "File::BulkDeleteDir ",
+      [&](FileFactory* factory, const Names& canonical) {
+        return factory->BulkDeleteDir(canonical, results);
+      },
+      [&](const Names& canonical) {
+        return RunForEachName(canonical, results, [](const std::string& name) {
+          return file::Delete(name, file::Defaults()).ok();
+        });
       });
 }
 
-bool File::BulkSetAttributes(const std::vector<std::string>& names,
-                             Attr_t attributes, std::vector<bool>* results) {
+bool File::BulkDeleteDirWithOp(const Names& names, std::vector<bool>* results,
+                               file::Operation* op) {
+  return ForwardToOneFactory(
+      names, "File::BulkDeleteDir ",
+      [&](FileFactory* factory, const Names& canonical) {
+        return factory->BulkDeleteDirWithOp(canonical, results, op);
+      },
+      [&](const Names& canonical) {
+        return RunForEachName(
+            canonical, results, op,
+            [](const std::string& name, size_t, file::Operation* local) {
+              return DeleteDirWithOp(name.c_str(), local);
+            });
+      });
+}
+
+bool File::BulkSetAttributes(const Names& names, Attr_t attributes,
+                             std::vector<bool>* results) {
   file::Operation local;
   return BulkSetAttributesWithOp(names, attributes, results, &local);
 }
 
-bool File::BulkSetAttributesWithOp(const std::vector<std::string>& names,
-                                   Attr_t attributes,
+bool File::BulkSetAttributesWithOp(const Names& names, Attr_t attributes,
                                    std::vector<bool>* results,
                                    file::Operation* op) {
-  if (names.empty()) return true;
-  std::vector<std::string> canonical;
-  if (FileFactory* factory = SingleFactory(names, &canonical)) {
-    return factory->BulkSetAttributesWithOp(canonical, attributes, results, op);
-  }
-  LogSerialFallback("File::BulkSetAttributesWithOp ");
-  return RunForEachName(
-      canonical, results, op,
-      [attributes](const std::string& name, size_t, file::Operation* local) {
-        return SetAttributesWithOp(name.c_str(), attributes, local);
+  return ForwardToOneFactory(
+      names, "File::BulkSetAttributesWithOp ",
+      [&](FileFactory* factory, const Names& canonical) {
+        return factory->BulkSetAttributesWithOp(canonical, attributes, results,
+                                                op);
+      },
+      [&](const Names& canonical) {
+        return RunForEachName(
+            canonical, results, op,
+            [&](const std::string& name, size_t, file::Operation* local) {
+              return SetAttributesWithOp(name.c_str(), attributes, local);
+            });
       });
 }
 
-bool File::BulkSetMode(const std::vector<std::string>& names,
-                       unsigned short mode, std::vector<bool>* results) {
-  if (names.empty()) return true;
-  std::vector<std::string> canonical;
-  if (FileFactory* factory = SingleFactory(names, &canonical)) {
-    return factory->BulkSetMode(canonical, mode, results);
-  }
-  LogSerialFallback("File::BulkSetMode ");
-  return RunForEachName(canonical, results, [mode](const std::string& name) {
-    return SetMode(name.c_str(), mode);
-  });
+bool File::BulkSetMode(const Names& names, unsigned short mode,
+                       std::vector<bool>* results) {
+  return ForwardToOneFactory(
+      names, "File::BulkSetMode ",
+      [&](FileFactory* factory, const Names& canonical) {
+        return factory->BulkSetMode(canonical, mode, results);
+      },
+      [&](const Names& canonical) {
+        return RunForEachName(canonical, results, [&](const std::string& name) {
+          return SetMode(name.c_str(), mode);
+        });
+      });
 }
 
-bool File::BulkSetOwner(const std::vector<std::string>& names,
-                        const char* owner, std::vector<bool>* results) {
-  if (names.empty()) return true;
-  std::vector<std::string> canonical;
-  if (FileFactory* factory = SingleFactory(names, &canonical)) {
-    return factory->BulkSetOwner(canonical, owner, results);
-  }
-  LogSerialFallback("File::BulkSetOwner ");
-  return RunForEachName(canonical, results, [owner](const std::string& name) {
-    return SetOwner(name.c_str(), owner);
-  });
+bool File::BulkSetOwner(const Names& names, const char* owner,
+                        std::vector<bool>* results) {
+  return ForwardToOneFactory(
+      names, "File::BulkSetOwner ",
+      [&](FileFactory* factory, const Names& canonical) {
+        return factory->BulkSetOwner(canonical, owner, results);
+      },
+      [&](const Names& canonical) {
+        return RunForEachName(canonical, results, [&](const std::string& name) {
+          return SetOwner(name.c_str(), owner);
+        });
+      });
 }
 
-bool File::BulkSetGroup(const std::vector<std::string>& names,
-                        const char* group, std::vector<bool>* results) {
-  if (names.empty()) return true;
-  std::vector<std::string> canonical;
-  if (FileFactory* factory = SingleFactory(names, &canonical)) {
-    return factory->BulkSetGroup(canonical, group, results);
-  }
-  LogSerialFallback("File::BulkSetGroup ");
-  return RunForEachName(canonical, results, [group](const std::string& name) {
-    return SetGroup(name.c_str(), group);
-  });
+bool File::BulkSetGroup(const Names& names, const char* group,
+                        std::vector<bool>* results) {
+  return ForwardToOneFactory(
+      names, "File::BulkSetGroup ",
+      [&](FileFactory* factory, const Names& canonical) {
+        return factory->BulkSetGroup(canonical, group, results);
+      },
+      [&](const Names& canonical) {
+        return RunForEachName(canonical, results, [&](const std::string& name) {
+          return SetGroup(name.c_str(), group);
+        });
+      });
 }
 
-bool File::BulkSetStatWithOp(const std::vector<std::string>& names,
+bool File::BulkSetStatWithOp(const Names& names,
                              const file::SetStatOptions& options,
                              std::vector<bool>* results, file::Operation* op) {
-  if (names.empty()) return true;
-  std::vector<std::string> canonical;
-  if (FileFactory* factory = SingleFactory(names, &canonical)) {
-    return factory->BulkSetStatWithOp(canonical, options, results, op);
-  }
-  LogSerialFallback("File::BulkSetStat ");
-  return RunForEachName(
-      canonical, results, op,
-      [&options](const std::string& name, size_t, file::Operation* local) {
-        return SetStatWithOp(name.c_str(), options, local);
+  return ForwardToOneFactory(
+      names, "File::BulkSetStat ",
+      [&](FileFactory* factory, const Names& canonical) {
+        return factory->BulkSetStatWithOp(canonical, options, results, op);
+      },
+      [&](const Names& canonical) {
+        return RunForEachName(
+            canonical, results, op,
+            [&](const std::string& name, size_t, file::Operation* local) {
+              return SetStatWithOp(name.c_str(), options, local);
+            });
       });
 }

@@ -43,7 +43,7 @@ absl::Status StringTestFile::Read(absl::Cord* out, int64_t length,
   int64_t n = 0;
   const absl::Status status = ValidatePReadBounds(
       position_, length, static_cast<int64_t>(data_->size()), &n, options);
-  out->Append(absl::string_view(*data_).substr(position_, n));
+  if (n > 0) out->Append(absl::string_view(*data_).substr(position_, n));
   position_ += n;
   return status;
 }

@@ -137,10 +137,17 @@ TEST_F(WalkTest, LegacyDeletionRemovesFilesThenDirectoriesDeepestFirst) {
                           "/mmemfile/t/a/b", "/mmemfile/t/c", "/mmemfile/t/a",
                           "/mmemfile/t"));
 
-  // A missing path: nothing to delete, one file "not deleted".
+  // A missing path, or one no file system serves: nothing to delete, one
+  // file "not deleted".
   File::DeleteRecursively("/mmemfile/t", &dirs_left, &files_left);
   EXPECT_EQ(dirs_left, 0);
   EXPECT_EQ(files_left, 1);
+  dirs_left = files_left = -1;
+  File::DeleteRecursivelyWithOp("/nowhere/t", &dirs_left, &files_left, &op);
+  EXPECT_EQ(dirs_left, 0);
+  EXPECT_EQ(files_left, 1);
+  EXPECT_THAT(op.status(),
+              StatusIs(absl::StatusCode::kFailedPrecondition, testing::_));
 }
 
 TEST_F(WalkTest, LegacyDeletionReportsWhatStayed) {
