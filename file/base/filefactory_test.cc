@@ -253,6 +253,33 @@ TEST_F(FileFactoryTest, OpenUsesTheCallersNameAndRefusesEscapes) {
                        kNoDefaultFactory));
 }
 
+TEST_F(FileFactoryTest, OpenRefusesEveryEscapeIntoAnotherFileSystem) {
+  MutableMem().AddFile("/mmemfile/b", "x");
+  for (const char* path :
+       {"/mmemfile/a/../../rec/x", "/mmemfile/../../rec/x",
+        "/rec/../mmemfile/b", "/rec/x/../../../mmemfile/b"}) {
+    File* f = nullptr;
+    EXPECT_THAT(file::Open(path, "r", &f, file::Defaults()),
+                StatusIs(absl::StatusCode::kInvalidArgument,
+                         HasSubstr("is indefinite")))
+        << path;
+    EXPECT_EQ(f, nullptr) << path;
+  }
+  EXPECT_THAT(Recorder().calls(), ElementsAre());
+
+  // Relative names never reach a registered file system.
+  File* f = nullptr;
+  EXPECT_THAT(file::Open("../rec/x", "r", &f, file::Defaults()),
+              StatusIs(absl::StatusCode::kFailedPrecondition,
+                       kNoDefaultFactory));
+  // Leaving and re-entering the same file system is no escape.
+  ASSERT_OK(file::Open("/mmemfile/a/../../mmemfile/b", "r", &f,
+                       file::Defaults()));
+  EXPECT_EQ(f->filename(), "/mmemfile/a/../../mmemfile/b");
+  ASSERT_OK(f->Close(file::Defaults()));
+  EXPECT_THAT(Recorder().calls(), ElementsAre());
+}
+
 TEST_F(FileFactoryTest, OpenChecksTheFactorysContract) {
   File* f = nullptr;
   Recorder().SetOpenReply(RecordingFileFactory::OpenReply::kNeverHandle);

@@ -176,6 +176,18 @@ void MutableMemFileSystem::AddDirectory(absl::string_view path) {
   nodes_[key] = node;
 }
 
+void MutableMemFileSystem::AddSymlink(absl::string_view path,
+                                      absl::string_view target) {
+  absl::MutexLock lock(&mutex_);
+  const std::string key = Key(path);
+  AddParentsLocked(key);
+  Node node;
+  node.stat = NewStat(false);
+  node.stat.mode = 0xA1FF;  // lrwxrwxrwx
+  node.link_target = Key(target);
+  nodes_[key] = node;
+}
+
 void MutableMemFileSystem::InjectFailure(absl::string_view method,
                                          absl::string_view path,
                                          absl::Status status) {
@@ -211,6 +223,24 @@ absl::Status MutableMemFileSystem::Injected(absl::string_view method,
   return it != failures_.end() ? it->second : absl::OkStatus();
 }
 
+std::string MutableMemFileSystem::ResolveLocked(const std::string& path) const {
+  std::string resolved = path;
+  // Bounded, so that link cycles end.
+  for (int hops = 0; hops < 8; ++hops) {
+    bool followed = false;
+    for (const auto& [name, node] : nodes_) {
+      if (!node.link_target.empty() &&
+          absl::StartsWith(resolved, absl::StrCat(name, "/"))) {
+        resolved = node.link_target + resolved.substr(name.size());
+        followed = true;
+        break;
+      }
+    }
+    if (!followed) break;
+  }
+  return resolved;
+}
+
 bool MutableMemFileSystem::IsDirectoryLocked(const std::string& path) const {
   if (path == kRoot) return true;
   auto it = nodes_.find(path);
@@ -226,11 +256,15 @@ bool MutableMemFileSystem::HasChildrenLocked(const std::string& path) const {
 absl::Status MutableMemFileSystem::OpenLocked(absl::string_view filename,
                                               absl::string_view mode,
                                               File** f) {
-  const std::string key = Key(filename);
+  const std::string key = ResolveLocked(Key(filename));
   if (absl::Status failure = Injected("Open", filename); !failure.ok()) {
     return failure;
   }
   auto it = nodes_.find(key);
+  if (it != nodes_.end() && !it->second.link_target.empty()) {
+    return absl::UnimplementedError(
+        absl::StrCat(key, ": links are not opened"));
+  }
   if (it != nodes_.end() && it->second.directory) {
     return absl::FailedPreconditionError(absl::StrCat(key, " is a directory"));
   }
@@ -312,7 +346,7 @@ absl::Status MutableMemFileSystem::CreateDir(absl::string_view path,
   if (absl::Status failure = Injected("CreateDir", path); !failure.ok()) {
     return failure;
   }
-  const std::string key = Key(path);
+  const std::string key = ResolveLocked(Key(path));
   if (key == kRoot || nodes_.count(key) > 0) {
     return absl::AlreadyExistsError(key);
   }
@@ -338,6 +372,18 @@ bool MutableMemFileSystem::Match(const char* pattern,
     if (fnmatch(pattern, path.c_str(), FNM_PATHNAME) == 0) {
       results->push_back(path);
     }
+    // The same entry seen through a link to one of its ancestors.
+    for (const auto& [name, link] : nodes_) {
+      if (link.link_target.empty() ||
+          !absl::StartsWith(path, absl::StrCat(link.link_target, "/"))) {
+        continue;
+      }
+      const std::string alias =
+          name + path.substr(link.link_target.size());
+      if (fnmatch(pattern, alias.c_str(), FNM_PATHNAME) == 0) {
+        results->push_back(alias);
+      }
+    }
   }
   FilterMatches(pattern, results, type, first);
   return true;
@@ -350,7 +396,7 @@ absl::Status MutableMemFileSystem::Stat(absl::string_view path,
   if (absl::Status failure = Injected("Stat", path); !failure.ok()) {
     return failure;
   }
-  const std::string key = Key(path);
+  const std::string key = ResolveLocked(Key(path));
   FileStat record;
   if (key == kRoot) {
     record = NewStat(true);
@@ -386,7 +432,7 @@ absl::Status MutableMemFileSystem::Delete(absl::string_view path,
   if (absl::Status failure = Injected("Delete", path); !failure.ok()) {
     return failure;
   }
-  const std::string key = Key(path);
+  const std::string key = ResolveLocked(Key(path));
   if (key == kRoot) {
     return absl::PermissionDeniedError("the root cannot be deleted");
   }

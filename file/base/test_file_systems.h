@@ -66,6 +66,9 @@ class StringTestFile : public File {
 };
 
 // Paths are cleaned; "/mmemfile" is the root directory and always exists.
+// Symbolic links are followed inside paths and by Match (a link to a
+// directory shows its target's entries under its own name), never at the
+// end of a path: Stat reports the link itself and Delete removes it.
 class MutableMemFileSystem : public FileFactory {
  public:
   static constexpr char kRoot[] = "/mmemfile";
@@ -79,6 +82,7 @@ class MutableMemFileSystem : public FileFactory {
   void Reset();
   void AddFile(absl::string_view path, absl::string_view contents);
   void AddDirectory(absl::string_view path);
+  void AddSymlink(absl::string_view path, absl::string_view target);
   // Calls of `method` ("Open", "Stat", "Delete", "Match", "SetStat",
   // "Rename", "CreateDir") on exactly `path` (or pattern) fail with
   // `status`.
@@ -118,9 +122,13 @@ class MutableMemFileSystem : public FileFactory {
     bool directory = false;
     std::shared_ptr<std::string> data;
     FileStat stat;
+    std::string link_target;  // a symbolic link when not empty
   };
 
   absl::Status Injected(absl::string_view method, absl::string_view path) const
+      ABSL_EXCLUSIVE_LOCKS_REQUIRED(mutex_);
+  // `path` with the links among its parent components followed.
+  std::string ResolveLocked(const std::string& path) const
       ABSL_EXCLUSIVE_LOCKS_REQUIRED(mutex_);
   bool IsDirectoryLocked(const std::string& path) const
       ABSL_EXCLUSIVE_LOCKS_REQUIRED(mutex_);

@@ -1,18 +1,29 @@
 #include "file/base/walk.h"
 
+#include <glob.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "absl/log/capture_sink.h"
 #include "absl/status/status.h"
+#include "absl/strings/match.h"
 #include "file/base/file.h"
 #include "file/base/file_properties.pb.h"
+#include "file/base/filestat.h"
 #include "file/base/filefactory.h"
 #include "file/base/options.pb.h"
 #include "file/base/test_file_systems.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "proto2/bridge/message_set.pb.h"
+#include "tech/file/stat.pb.h"
 #include "util/task/status.h"
 #include "util/task/status_conversions.h"
 #include "util/task/status_matchers.h"
@@ -255,6 +266,179 @@ TEST_F(WalkTest, SlowDeletionCountsFailures) {
   EXPECT_EQ(dirs_left, 3);  // b, a and t are not empty
   EXPECT_TRUE(MutableMem().Exists("/mmemfile/t/a/b/f3"));
   EXPECT_FALSE(MutableMem().Exists("/mmemfile/t/c"));
+}
+
+// /mmemfile/t/{f1, link -> /mmemfile/keep, a/{f2, up -> /mmemfile/t}} beside
+// /mmemfile/keep/{k1, deep/k2}. A walk that descended into a link would
+// delete the kept tree (or loop through "up").
+class WalkWithLinksTest : public WalkTest {
+ protected:
+  void SetUp() override {
+    WalkTest::SetUp();
+    MutableMem().AddFile("/mmemfile/t/f1", "1");
+    MutableMem().AddFile("/mmemfile/t/a/f2", "2");
+    MutableMem().AddSymlink("/mmemfile/t/link", "/mmemfile/keep");
+    MutableMem().AddSymlink("/mmemfile/t/a/up", "/mmemfile/t");
+    MutableMem().AddFile("/mmemfile/keep/k1", "k");
+    MutableMem().AddFile("/mmemfile/keep/deep/k2", "k");
+    // The file system does show the kept tree through the link.
+    std::vector<std::string> through_link;
+    ASSERT_TRUE(File::Match("/mmemfile/t/link/*", &through_link));
+    ASSERT_THAT(through_link, ElementsAre("/mmemfile/t/link/deep",
+                                          "/mmemfile/t/link/k1"));
+  }
+
+  void ExpectKeptTreeIntact() {
+    EXPECT_TRUE(MutableMem().Exists("/mmemfile/keep/k1"));
+    EXPECT_TRUE(MutableMem().Exists("/mmemfile/keep/deep/k2"));
+    for (const std::string& path : MutableMem().deleted()) {
+      EXPECT_FALSE(absl::StartsWith(path, "/mmemfile/keep")) << path;
+    }
+  }
+};
+
+TEST_F(WalkWithLinksTest, ListingTakesLinksAsFiles) {
+  std::vector<std::string> files, directories;
+  int errors = 0;
+  File::DFListFileAndDir("/mmemfile/t", 0, &files, &directories, &errors);
+  EXPECT_THAT(files, ElementsAre("/mmemfile/t/a/f2", "/mmemfile/t/a/up",
+                                 "/mmemfile/t/f1", "/mmemfile/t/link"));
+  EXPECT_THAT(directories, ElementsAre("/mmemfile/t/a", "/mmemfile/t"));
+  EXPECT_EQ(errors, 0);
+}
+
+TEST_F(WalkWithLinksTest, LegacyDeletionRemovesLinksNotTheirTargets) {
+  int dirs_left = -1, files_left = -1;
+  File::DeleteRecursively("/mmemfile/t", &dirs_left, &files_left);
+  EXPECT_EQ(dirs_left, 0);
+  EXPECT_EQ(files_left, 0);
+  EXPECT_FALSE(MutableMem().Exists("/mmemfile/t"));
+  ExpectKeptTreeIntact();
+}
+
+TEST_F(WalkWithLinksTest, CurrentDeletionRemovesLinksNotTheirTargets) {
+  int dirs_left = -1, files_left = -1;
+  EXPECT_OK(file::RecursivelyDeleteWithFactory(&MutableMem(), "/mmemfile/t",
+                                               &dirs_left, &files_left,
+                                               file::Defaults()));
+  EXPECT_EQ(dirs_left, 0);
+  EXPECT_EQ(files_left, 0);
+  EXPECT_FALSE(MutableMem().Exists("/mmemfile/t"));
+  ExpectKeptTreeIntact();
+}
+
+TEST_F(WalkWithLinksTest, DeletingALinkItselfKeepsItsTarget) {
+  int dirs_left = -1, files_left = -1;
+  File::DeleteRecursively("/mmemfile/t/link", &dirs_left, &files_left);
+  EXPECT_EQ(files_left, 0);
+  EXPECT_OK(file::RecursivelyDeleteSlow(&MutableMem(), "/mmemfile/t/a/up",
+                                        &dirs_left, &files_left,
+                                        file::Defaults()));
+  EXPECT_FALSE(MutableMem().Exists("/mmemfile/t/link"));
+  EXPECT_FALSE(MutableMem().Exists("/mmemfile/t/a/up"));
+  EXPECT_TRUE(MutableMem().Exists("/mmemfile/t/f1"));
+  ExpectKeptTreeIntact();
+}
+
+// The default file system is the real disk, where links are followed by
+// the status query and by globbing. Registering it cannot be undone, so the
+// scenario runs in a child process.
+class DiskFileSystem : public FileFactory {
+ public:
+  using FileFactory::Match;
+  using FileFactory::Stat;
+
+  absl::Status Open(absl::string_view, absl::string_view, File** f,
+                    const file::Options&) override {
+    *f = nullptr;
+    return absl::UnimplementedError("Open");
+  }
+  File* Create(const char*, const char*) override { return nullptr; }
+  absl::Status Rename(absl::string_view, absl::string_view,
+                      const file::Options&) override {
+    return absl::UnimplementedError("Rename");
+  }
+  bool Match(const char* pattern, std::vector<std::string>* results,
+             file::MatchType type) override {
+    glob_t found;
+    const int rc = glob(pattern, (type & 1) ? GLOB_PERIOD : 0, nullptr, &found);
+    if (rc == 0) {
+      for (size_t i = 0; i < found.gl_pathc; ++i) {
+        results->push_back(found.gl_pathv[i]);
+      }
+    }
+    globfree(&found);
+    if (rc != 0 && rc != GLOB_NOMATCH) return false;
+    FilterMatches(pattern, results, type, 0);
+    return true;
+  }
+  absl::Status Stat(absl::string_view path, tech::file::StatProto* stat,
+                    const file::Options&) override {
+    struct stat st;
+    if (::stat(std::string(path).c_str(), &st) != 0) {
+      return absl::NotFoundError(path);
+    }
+    FileStat record;
+    record.mode = static_cast<uint16_t>(st.st_mode);
+    record.length = st.st_size;
+    if (stat != nullptr) file::ConvertFileStatToStatProto(record, stat);
+    return absl::OkStatus();
+  }
+  absl::Status FSStat(absl::string_view, tech::file::FSStat*,
+                      const file::Options&) override {
+    return absl::UnimplementedError("FSStat");
+  }
+  absl::Status Delete(absl::string_view path, const file::Options&) override {
+    if (::remove(std::string(path).c_str()) == 0) return absl::OkStatus();
+    return errno == ENOENT ? absl::NotFoundError(path)
+                           : absl::FailedPreconditionError(path);
+  }
+};
+
+// Exits 0 when the listing ends despite a link cycle and the deletion
+// removes the links instead of what they point to.
+void RunDiskLinkScenario() {
+  namespace fs = std::filesystem;
+  const char* tmp = std::getenv("TEST_TMPDIR");
+  std::string root = fs::path(tmp != nullptr ? tmp : "/tmp") /
+                     "walk_test_links.XXXXXX";
+  if (mkdtemp(root.data()) == nullptr) std::exit(10);
+  const fs::path t = fs::path(root) / "t";
+  const fs::path keep = fs::path(root) / "keep";
+  fs::create_directories(t);
+  fs::create_directories(keep);
+  std::ofstream(t / "f") << "f";
+  std::ofstream(keep / "k") << "k";
+  fs::create_directory_symlink(keep, t / "link");
+  fs::create_directory_symlink(t, t / "loop");
+  FileFactory::RegisterFactory(new DiskFileSystem, FileFactory::local_file);
+
+  std::vector<std::string> files, directories;
+  int errors = 0;
+  File::DFListFileAndDir(t.string(), 0, &files, &directories, &errors);
+  const std::vector<std::string> want_files = {(t / "f").string(),
+                                               (t / "link" / "k").string()};
+  const std::vector<std::string> want_directories = {
+      (t / "link").string(), (t / "loop").string(), t.string()};
+  const bool listed = errors == 0 && files == want_files &&
+                      directories == want_directories;
+
+  int dirs_left = -1, files_left = -1;
+  const absl::Status deleted = file::RecursivelyDeleteSlow(
+      FileFactory::GetDefaultFactory(), t.string(), &dirs_left, &files_left,
+      file::Defaults());
+  const bool kept = fs::exists(keep / "k");
+  const bool gone = !fs::exists(fs::symlink_status(t));
+  fs::remove_all(root);
+  if (!listed) std::exit(11);
+  if (!deleted.ok() || dirs_left != 0 || files_left != 0) std::exit(12);
+  if (!kept) std::exit(13);
+  if (!gone) std::exit(14);
+  std::exit(0);
+}
+
+TEST(WalkDiskTest, DefaultFileSystemLinksAreNotFollowedWhenDeleting) {
+  EXPECT_EXIT(RunDiskLinkScenario(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
