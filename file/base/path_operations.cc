@@ -622,46 +622,49 @@ bool File::BulkSetAttributesWithOp(const Names& names, Attr_t attributes,
       });
 }
 
-bool File::BulkSetMode(const Names& names, unsigned short mode,
-                       std::vector<bool>* results) {
+namespace {
+
+// The list operations without an operation: the factory's list form, or
+// the static single-path form per name.
+template <typename Value>
+bool ForwardValueToOneFactory(
+    const Names& names, absl::string_view operation, Value value,
+    std::vector<bool>* results,
+    bool (FileFactory::*bulk)(const Names&, Value, std::vector<bool>*),
+    bool (*single)(const char*, Value)) {
   return ForwardToOneFactory(
-      names, "File::BulkSetMode ",
+      names, operation,
       [&](FileFactory* factory, const Names& canonical) {
-        return factory->BulkSetMode(canonical, mode, results);
+        return (factory->*bulk)(canonical, value, results);
       },
       [&](const Names& canonical) {
         return RunForEachName(canonical, results, [&](const std::string& name) {
-          return SetMode(name.c_str(), mode);
+          return single(name.c_str(), value);
         });
       });
+}
+
+}  // namespace
+
+bool File::BulkSetMode(const Names& names, unsigned short mode,
+                       std::vector<bool>* results) {
+  return ForwardValueToOneFactory<unsigned short>(
+      names, "File::BulkSetMode ", mode, results, &FileFactory::BulkSetMode,
+      &File::SetMode);
 }
 
 bool File::BulkSetOwner(const Names& names, const char* owner,
                         std::vector<bool>* results) {
-  return ForwardToOneFactory(
-      names, "File::BulkSetOwner ",
-      [&](FileFactory* factory, const Names& canonical) {
-        return factory->BulkSetOwner(canonical, owner, results);
-      },
-      [&](const Names& canonical) {
-        return RunForEachName(canonical, results, [&](const std::string& name) {
-          return SetOwner(name.c_str(), owner);
-        });
-      });
+  return ForwardValueToOneFactory<const char*>(
+      names, "File::BulkSetOwner ", owner, results, &FileFactory::BulkSetOwner,
+      &File::SetOwner);
 }
 
 bool File::BulkSetGroup(const Names& names, const char* group,
                         std::vector<bool>* results) {
-  return ForwardToOneFactory(
-      names, "File::BulkSetGroup ",
-      [&](FileFactory* factory, const Names& canonical) {
-        return factory->BulkSetGroup(canonical, group, results);
-      },
-      [&](const Names& canonical) {
-        return RunForEachName(canonical, results, [&](const std::string& name) {
-          return SetGroup(name.c_str(), group);
-        });
-      });
+  return ForwardValueToOneFactory<const char*>(
+      names, "File::BulkSetGroup ", group, results, &FileFactory::BulkSetGroup,
+      &File::SetGroup);
 }
 
 bool File::BulkSetStatWithOp(const Names& names,
