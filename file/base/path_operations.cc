@@ -402,17 +402,28 @@ bool File::MatchWithOp(const char* pattern, std::vector<std::string>* results,
   return ExtendedMatchWithOp(pattern, results, 0, op);
 }
 
+namespace {
+
+// The factory of a pattern; an unserved pattern is logged and reported.
+FileFactory* MatchFactoryOrReport(const char* pattern, std::string* canonical,
+                                  file::Operation* op) {
+  FileFactory* factory =
+      file::internal::ExtendedMatchPrepare(pattern, canonical);
+  if (factory == nullptr) {
+    file::LogUnsupportedFile(*canonical);
+    file::SetOpStatus(file::internal::UnknownFileFactoryError(*canonical), op);
+  }
+  return factory;
+}
+
+}  // namespace
+
 bool File::ExtendedMatchWithOp(const char* pattern,
                                std::vector<std::string>* results,
                                file::MatchType type, file::Operation* op) {
   std::string canonical;
-  FileFactory* factory =
-      file::internal::ExtendedMatchPrepare(pattern, &canonical);
-  if (factory == nullptr) {
-    file::LogUnsupportedFile(canonical);
-    file::SetOpStatus(file::internal::UnknownFileFactoryError(canonical), op);
-    return false;
-  }
+  FileFactory* factory = MatchFactoryOrReport(pattern, &canonical, op);
+  if (factory == nullptr) return false;
   return factory->MatchWithOp(canonical.c_str(), results, type, op);
 }
 
@@ -421,13 +432,8 @@ bool File::MatchStatWithOp(const char* pattern,
                            std::vector<FileStat>* stats, file::MatchType type,
                            tech::file::StatMask mask, file::Operation* op) {
   std::string canonical;
-  FileFactory* factory =
-      file::internal::ExtendedMatchPrepare(pattern, &canonical);
-  if (factory == nullptr) {
-    file::LogUnsupportedFile(canonical);
-    file::SetOpStatus(file::internal::UnknownFileFactoryError(canonical), op);
-    return false;
-  }
+  FileFactory* factory = MatchFactoryOrReport(pattern, &canonical, op);
+  if (factory == nullptr) return false;
   return factory->MatchStatWithOp(canonical, names, stats, type, mask, op);
 }
 
