@@ -1,10 +1,23 @@
 #include "file/base/compatibility.h"
 
 #include <cstdint>
+#include <limits>
 
+#include "absl/flags/flag.h"
+#include "absl/numeric/int128.h"
+#include "absl/status/status.h"
+#include "credential_schemas/slimseal.pb.h"
+#include "file/base/file.h"
+#include "file/base/filefactory.h"
 #include "file/base/filestat.h"
+#include "file/base/operation.h"
 #include "file/base/set_stat_options.pb.h"
+#include "tech/file/fs_statistics.pb.h"
 #include "tech/file/stat.pb.h"
+
+ABSL_FLAG(bool, file_open_rejects_ambiguous_paths, true,
+          "Refuse to open a path whose /../ leads out of the file system "
+          "that serves the cleaned path.");
 
 namespace file {
 
@@ -84,4 +97,76 @@ void SetStatOptionsToStatProtoAndStatMask(const SetStatOptions& options,
   *mask = static_cast<tech::file::StatMask>(bits);
 }
 
+Options OptionsFromOperation(const Operation* op) {
+  Options options;
+  if (op == nullptr) return options;
+  if (op->slimseal() != nullptr) *options.mutable_slimseal() = *op->slimseal();
+  if (op->destination_slimseal() != nullptr) {
+    *options.mutable_rename_options()->mutable_destination_slimseal() =
+        *op->destination_slimseal();
+    *options.mutable_snapshot()->mutable_destination_slimseal() =
+        *op->destination_slimseal();
+  }
+  if (op->has_priority()) options.set_priority(op->priority());
+  if (op->traffic_class().has_value) {
+    options.set_traffic_class(op->traffic_class().value);
+    options.mutable_resources()->mutable_network()->set_traffic_class(
+        op->traffic_class().value);
+  }
+  if (op->has_data_crc()) options.mutable_write()->set_data_crc(op->data_crc());
+  if (op->stat_flag()) {
+    options.mutable_open_file()->set_flag_10(true);
+    options.mutable_stat()->set_flag_3(true);
+  }
+  return options;
+}
+
+namespace compatibility {
+
+bool TruncateWithOp(File* file, int64_t length, Operation* op) {
+  const absl::Status status = file->Truncate(length, OptionsFromOperation(op));
+  if (!status.ok()) SetOpStatus(status, op);
+  return status.ok();
+}
+
+bool SetStatWithOp(FileFactory* factory, absl::string_view path,
+                   const SetStatOptions& options, Operation* op) {
+  tech::file::StatProto stat;
+  tech::file::StatMask mask = tech::file::STAT_NONE;
+  SetStatOptionsToStatProtoAndStatMask(options, &stat, &mask);
+  const absl::Status status =
+      factory->SetStat(path, mask, stat, OptionsFromOperation(op));
+  if (!status.ok()) SetOpStatus(status, op);
+  return status.ok();
+}
+
+absl::Status Stat(File* file, FileStat* stat, const Options& options) {
+  tech::file::StatProto proto;
+  const absl::Status status = file->Stat(&proto, options);
+  ConvertStatProtoToFileStat(proto, stat);
+  return status;
+}
+
+namespace {
+
+int64_t KibibytesRoundedUp(const tech::file::Unsigned128& bytes) {
+  const absl::uint128 value = absl::MakeUint128(bytes.high(), bytes.low());
+  const absl::uint128 kib = value / 1024 + (value % 1024 != 0 ? 1 : 0);
+  const absl::uint128 max = std::numeric_limits<int64_t>::max();
+  return static_cast<int64_t>(kib > max ? max : kib);
+}
+
+}  // namespace
+
+bool Statfs(FileFactory* factory, absl::string_view path, int64_t* total,
+            int64_t* used, int64_t* available) {
+  tech::file::FSStat fs;
+  if (!factory->FSStat(path, &fs, Defaults()).ok()) return false;
+  if (total != nullptr) *total = KibibytesRoundedUp(fs.total_bytes());
+  if (used != nullptr) *used = KibibytesRoundedUp(fs.used_bytes());
+  if (available != nullptr) *available = KibibytesRoundedUp(fs.available_bytes());
+  return true;
+}
+
+}  // namespace compatibility
 }  // namespace file

@@ -2,9 +2,21 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <string>
 
+#include "absl/log/capture_sink.h"
+#include "absl/status/status.h"
+#include "credential_schemas/slimseal.pb.h"
+#include "file/base/file.h"
+#include "file/base/filestat.h"
+#include "file/base/operation.h"
+#include "file/base/test_file_systems.h"
+#include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "tech/file/fs_statistics.pb.h"
 #include "tech/file/stat.pb.h"
+#include "util/task/status_matchers.h"
 
 namespace file {
 namespace {
@@ -116,6 +128,127 @@ TEST(SetStatOptionsConversionTest, NullOutputsDoNothing) {
   EXPECT_EQ(mask, tech::file::STAT_ALL);
   StatProto stat;
   SetStatOptionsToStatProtoAndStatMask(options, &stat, nullptr);
+}
+
+TEST(OptionsFromOperationTest, CarriesTheOperationsFields) {
+  EXPECT_EQ(OptionsFromOperation(nullptr).ByteSizeLong(), 0u);
+  Operation plain;
+  EXPECT_EQ(OptionsFromOperation(&plain).ByteSizeLong(), 0u);
+
+  Options given;
+  given.mutable_slimseal()->set_text_2("ticket");
+  given.mutable_rename_options()->mutable_destination_slimseal()->set_text_2(
+      "destination");
+  given.set_priority(50);
+  given.set_traffic_class(net_base::qos::AF3);
+  given.mutable_write()->set_data_crc(1234);
+  given.mutable_stat()->set_flag_3(true);
+  Operation op;
+  OperationFromContextAndOptions(&op, given);
+  const Options options = OptionsFromOperation(&op);
+  EXPECT_EQ(options.slimseal().text_2(), "ticket");
+  EXPECT_EQ(options.rename_options().destination_slimseal().text_2(),
+            "destination");
+  EXPECT_EQ(options.snapshot().destination_slimseal().text_2(), "destination");
+  EXPECT_EQ(options.priority(), 50);
+  EXPECT_EQ(options.traffic_class(), net_base::qos::AF3);
+  EXPECT_EQ(options.resources().network().traffic_class(), net_base::qos::AF3);
+  EXPECT_EQ(options.write().data_crc(), 1234u);
+  EXPECT_TRUE(options.open_file().flag_10());
+  EXPECT_TRUE(options.stat().flag_3());
+  // Nothing else.
+  Options expected = options;
+  expected.clear_slimseal();
+  expected.clear_rename_options();
+  expected.clear_snapshot();
+  expected.clear_priority();
+  expected.clear_traffic_class();
+  expected.clear_resources();
+  expected.clear_write();
+  expected.clear_open_file();
+  expected.clear_stat();
+  EXPECT_EQ(expected.ByteSizeLong(), 0u);
+}
+
+class CompatibilityWrapperTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_testing::MutableMem().Reset();
+    file_testing::Recorder().Reset();
+  }
+};
+
+TEST_F(CompatibilityWrapperTest, TruncateReportsTheCurrentTruncate) {
+  file_testing::MutableMem().AddFile("/mmemfile/f", "abcdef");
+  File* f = nullptr;
+  ASSERT_OK(Open("/mmemfile/f", "a", &f, Defaults()));
+  Operation op;
+  EXPECT_TRUE(compatibility::TruncateWithOp(f, 2, &op));
+  EXPECT_EQ(file_testing::MutableMem().Contents("/mmemfile/f"), "ab");
+  EXPECT_FALSE(compatibility::TruncateWithOp(f, -1, &op));
+  EXPECT_THAT(op.status(), util::testing::StatusIs(
+                               absl::StatusCode::kInvalidArgument,
+                               "negative length"));
+  absl::CaptureLogSink capture;
+  EXPECT_FALSE(compatibility::TruncateWithOp(f, -1, nullptr));
+  EXPECT_THAT(capture.Messages(),
+              testing::ElementsAre(testing::HasSubstr("negative length")));
+  ASSERT_OK(f->Close(Defaults()));
+}
+
+TEST_F(CompatibilityWrapperTest, StatOfAnOpenFile) {
+  file_testing::MutableMem().AddFile("/mmemfile/f", "abc");
+  File* f = nullptr;
+  ASSERT_OK(Open("/mmemfile/f", "r", &f, Defaults()));
+  FileStat stat;
+  ASSERT_OK(compatibility::Stat(f, &stat, Defaults()));
+  EXPECT_EQ(stat.length, 3);
+  EXPECT_EQ(stat.mode, 0x81A4);
+  ASSERT_OK(f->Close(Defaults()));
+}
+
+TEST_F(CompatibilityWrapperTest, SetStatWithOpConvertsTheOptions) {
+  SetStatOptions options;
+  options.set_owner("alice");
+  options.set_mode(0600);
+  Operation op;
+  EXPECT_TRUE(compatibility::SetStatWithOp(&file_testing::Recorder(), "/rec/a",
+                                           options, &op));
+  ASSERT_EQ(file_testing::Recorder().calls().size(), 1u);
+  EXPECT_EQ(file_testing::Recorder().calls()[0].options.stat().stat_mask(),
+            64 | 256);
+  file_testing::Recorder().SetStatus("SetStat",
+                                     absl::PermissionDeniedError("no"));
+  EXPECT_FALSE(compatibility::SetStatWithOp(&file_testing::Recorder(),
+                                            "/rec/a", options, &op));
+  EXPECT_THAT(op.status(), util::testing::StatusIs(
+                               absl::StatusCode::kPermissionDenied, "no"));
+}
+
+// Reports fixed space figures.
+class SpaceFactory : public file_testing::RecordingFileFactory {
+ public:
+  absl::Status FSStat(absl::string_view path, tech::file::FSStat* stat,
+                      const Options& options) override {
+    stat->mutable_total_bytes()->set_low(1025);
+    stat->mutable_used_bytes()->set_high(uint64_t{1} << 20);
+    stat->mutable_available_bytes()->set_high(1);
+    return absl::OkStatus();
+  }
+};
+
+TEST_F(CompatibilityWrapperTest, StatfsCountsKibibytesRoundedUp) {
+  SpaceFactory factory;
+  int64_t total = 0, used = 0, available = 0;
+  EXPECT_TRUE(compatibility::Statfs(&factory, "/x", &total, &used, &available));
+  EXPECT_EQ(total, 2);
+  EXPECT_EQ(used, std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(available, int64_t{1} << 54);
+  file_testing::Recorder().SetStatus("FSStat", absl::UnavailableError("x"));
+  total = -7;
+  EXPECT_FALSE(compatibility::Statfs(&file_testing::Recorder(), "/rec/x",
+                                     &total, &used, &available));
+  EXPECT_EQ(total, -7);
 }
 
 }  // namespace

@@ -149,6 +149,14 @@ std::unique_ptr<Operation> NewOperationFromContextAndOptions(
   return op;
 }
 
+void SetOpStatus(const absl::Status& status, Operation* op) {
+  if (op != nullptr) {
+    op->set_status(status);
+  } else if (!status.ok()) {
+    LOG(ERROR) << util::StatusToString(status);
+  }
+}
+
 void PopulateCidFromCurrentTraceContext(stats_census::CID* cid) {}
 
 namespace {

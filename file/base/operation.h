@@ -120,6 +120,10 @@ void OperationFromContextAndOptions(Operation* op, const Options& options);
 std::unique_ptr<Operation> NewOperationFromContextAndOptions(
     const Options& options);
 
+// Stores `status` (an OK one too) in `op`; without an operation a failure is
+// logged as an error.
+void SetOpStatus(const absl::Status& status, Operation* op);
+
 // Takes the census identifier from the current trace context. There is none
 // in this system: the identifier is left as it is.
 void PopulateCidFromCurrentTraceContext(stats_census::CID* cid);
