@@ -45,10 +45,11 @@ class LoadFault {
 
 }  // namespace
 
-#define LM_LOAD_CHECK(condition) \
-  if (condition) {               \
-  } else /* NOLINT */            \
-    return LoadFault(#condition)
+#define LM_LOAD_CHECK_AS(condition, text) \
+  if (condition) {                        \
+  } else /* NOLINT */                     \
+    return LoadFault(text)
+#define LM_LOAD_CHECK(condition) LM_LOAD_CHECK_AS(condition, #condition)
 
 OfflineLMApproxMap::OfflineLMApproxMap()
     : metadata_(std::make_unique<ProdLMMetaData>()) {}
@@ -74,43 +75,56 @@ bool OfflineLMApproxMap::Load(nlp::approx_map::InputReader* reader,
                               int padding_factor) {
   CHECK(reader != nullptr);
   using nlp::approx_map::ReadLittleEndian;
+  // The texts name the stored fields as the format describes them.
   uint64_t code = 0;
-  LM_LOAD_CHECK(ReadLittleEndian(reader, &code));
+  LM_LOAD_CHECK_AS(ReadLittleEndian(reader, &code),
+                   "reader->Read(&code, sizeof(code))");
   LM_LOAD_CHECK(code == kApproxMapLMFileCode)
       << "LM file does not contain correct implementation.";
   uint64_t subtype_code = 0;
-  LM_LOAD_CHECK(ReadLittleEndian(reader, &subtype_code));
+  LM_LOAD_CHECK_AS(ReadLittleEndian(reader, &subtype_code),
+                   "reader->Read(&subtype_code, sizeof(subtype_code))");
   LM_LOAD_CHECK(subtype_code == kDefaultSubTypeCode)
       << "subtype code error: " << subtype_code;
   uint64_t metadata_size = 0;
-  LM_LOAD_CHECK(ReadLittleEndian(reader, &metadata_size));
+  LM_LOAD_CHECK_AS(ReadLittleEndian(reader, &metadata_size),
+                   "reader->Read(&metadata_size, sizeof(metadata_size))");
   // Nothing is allocated for a size the block cannot hold.
-  LM_LOAD_CHECK(nlp::approx_map::CountFits(*reader, metadata_size, 1));
   std::string metadata_string;
-  LM_LOAD_CHECK(reader->ReadToString(&metadata_string, metadata_size));
+  LM_LOAD_CHECK_AS(nlp::approx_map::CountFits(*reader, metadata_size, 1) &&
+                       reader->ReadToString(&metadata_string, metadata_size),
+                   "reader->ReadToString(&metadata_string, metadata_size)");
   LM_LOAD_CHECK(metadata_string.size() == metadata_size);
-  LM_LOAD_CHECK(metadata_->ParseFromString(metadata_string));
+  ProdLMMetaData& metadata = *metadata_;
+  LM_LOAD_CHECK_AS(metadata.ParseFromString(metadata_string),
+                   "metadata_.ParseFromString(metadata_string)");
   max_order_ = 0;
-  LM_LOAD_CHECK(ReadLittleEndian(reader, &max_order_));
+  LM_LOAD_CHECK_AS(ReadLittleEndian(reader, &max_order_),
+                   "reader->Read(&max_order_, sizeof(max_order_))");
   const uint64_t modulo_bytes =
       (metadata_size + 28) % static_cast<uint64_t>(padding_factor);
   if (modulo_bytes != 0) {
     LM_LOAD_CHECK(reader->Advance(padding_factor - modulo_bytes));
   }
-  LM_LOAD_CHECK(max_order_ == metadata_->maxorder());
-  LM_LOAD_CHECK(metadata_->tagged_model_id_size() == 0)
+  LM_LOAD_CHECK_AS(max_order_ == metadata.maxorder(),
+                   "max_order_ == metadata_.maxorder()");
+  LM_LOAD_CHECK_AS(metadata.tagged_model_id_size() == 0,
+                   "metadata_.tagged_model_id_size() == 0")
       << "Offline lm should not be tagged model.";
   map_ = NGramMap::GetStructuredMap(reader, padding_factor,
                                     nlp::StructuredParams::Affix, true);
   LM_LOAD_CHECK(map_);
-  LM_LOAD_CHECK(metadata_->valuetype() == ProdLMMetaData::Quantized);
-  LM_LOAD_CHECK(metadata_->nbits_size() == max_order_);
-  LM_LOAD_CHECK(metadata_->maxvalue_size() == max_order_);
+  LM_LOAD_CHECK_AS(metadata.valuetype() == ProdLMMetaData::Quantized,
+                   "metadata_.valuetype() == ProdLMMetaData::Quantized");
+  LM_LOAD_CHECK_AS(metadata.nbits_size() == max_order_,
+                   "metadata_.nbits_size() == max_order_");
+  LM_LOAD_CHECK_AS(metadata.maxvalue_size() == max_order_,
+                   "metadata_.maxvalue_size() == max_order_");
   quantizers_.clear();
   for (int k = 0; k < max_order_; ++k) {
     // The quantiser's own checks are fatal; the block's ranges are not.
-    const float maxvalue = metadata_->maxvalue(k);
-    const int nbits = metadata_->nbits(k);
+    const float maxvalue = metadata.maxvalue(k);
+    const int nbits = metadata.nbits(k);
     LM_LOAD_CHECK(std::isfinite(maxvalue) && maxvalue >= 0.0f)
         << "maxvalue " << k << ": " << maxvalue;
     LM_LOAD_CHECK(nbits > 0 && nbits <= 32) << "nbits " << k << ": " << nbits;
@@ -120,6 +134,11 @@ bool OfflineLMApproxMap::Load(nlp::approx_map::InputReader* reader,
   return true;
 }
 
+bool OfflineLMApproxMap::Loaded() const {
+  return map_ != nullptr &&
+         quantizers_.size() == static_cast<size_t>(max_order_);
+}
+
 bool OfflineLMApproxMap::CodeFits(int order, uint64_t code) const {
   const int nbits = quantizers_[order - 1]->nbits();
   return code <= (uint64_t{1} << nbits) - 1;
@@ -127,7 +146,7 @@ bool OfflineLMApproxMap::CodeFits(int order, uint64_t code) const {
 
 bool OfflineLMApproxMap::Lookup(const uint32_t* ids, int n,
                                 uint64_t* code) const {
-  if (n < 1 || n > max_order_ || map_ == nullptr) return false;
+  if (n < 1 || n > max_order_ || !Loaded()) return false;
   uint64_t found_code = 0;
   if (!map_->GetExtension(ids, n, 0, &found_code) ||
       !CodeFits(n, found_code)) {
@@ -139,7 +158,7 @@ bool OfflineLMApproxMap::Lookup(const uint32_t* ids, int n,
 
 bool OfflineLMApproxMap::LookupWithBackoff(const uint32_t* ids, int n,
                                            int* nfound, uint64_t* code) const {
-  if (n < 1 || n > max_order_ || map_ == nullptr) return false;
+  if (n < 1 || n > max_order_ || !Loaded()) return false;
   uint64_t found_code = 0;
   int found = 0;
   if (!map_->GetLongestExtension(ids, n, 0, &found_code, &found)) {

@@ -84,6 +84,8 @@ class OfflineLMApproxMap {
  private:
   using NGramMap = nlp::StructuredMap<uint32_t, uint64_t, nlp::OfflineNGramHash>;
 
+  // Whether the whole block loaded (a failed load may leave a map).
+  bool Loaded() const;
   // Whether code fits the quantiser of that order.
   bool CodeFits(int order, uint64_t code) const;
 

@@ -29,7 +29,8 @@ ProdLMMetaData LanguageModelMetadata(const LanguageModelOptions& options) {
 
 void AppendLanguageModelHeader(const ProdLMMetaData& metadata,
                                int32_t max_order, ApproxImageWriter* writer) {
-  const std::string bytes = metadata.SerializeAsString();
+  // Partial, so that tests can write metadata missing a required field.
+  const std::string bytes = metadata.SerializePartialAsString();
   writer->AppendUint64(OfflineLMApproxMap::kApproxMapLMFileCode);
   writer->AppendUint64(OfflineLMApproxMap::kDefaultSubTypeCode);
   writer->AppendUint64(bytes.size());
