@@ -12,6 +12,7 @@
 #include "nlp/approx_map/public/approx_params.pb.h"
 #include "nlp/approx_map/public/value_table.h"
 #include "nlp/approx_map/writer/approx_writer.h"
+#include "nlp/prodlm/writer/language_model_writer.h"
 #include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
 #include "platform/tflite/writer/copy_networks.h"
 #include "service_messages/dict_spec.pb.h"
@@ -133,6 +134,15 @@ void MergedDictionary() {
   Write("merged_dict_fuzzer", "encoding-words-model", Get(full.Finish()));
 }
 
+// A small language model written for segment version 1.0 (padding 1).
+std::string LanguageModelOfVersion10() {
+  nlp::LanguageModelOptions options;
+  options.padding_factor = 1;
+  MTRandom rnd(3);
+  return Get(nlp::WriteLanguageModel(
+      {{{5}, 1.0f}, {{6}, 2.0f}, {{5, 6}, 3.0f}}, options, &rnd));
+}
+
 // A dictionary that builds into a state: a language model first (8-aligned
 // after the header), encoding, words, a Translates segment with its update,
 // decoder options and a compound splitter model.
@@ -146,7 +156,8 @@ void MergedDictState() {
   const mdw::Segment new_trans = Get(mdw::TranslatesBody(
       md::kSegTranslatesLangA, 1, {mdw::TargetReference(1, 16)}, 23, 9));
   const mdw::Segment segments[] = {
-      Get(mdw::LanguageModelBody(md::kSegTargetLangModelLangB, "lm", 1, 0)),
+      Get(mdw::LanguageModelBody(md::kSegTargetLangModelLangB,
+                                 LanguageModelOfVersion10(), 1, 0)),
       Get(mdw::EncodingBody(latin)),
       words_a->segment,
       words_b->segment,
@@ -415,6 +426,65 @@ void ApproxMaps() {
   }
 }
 
+// Language-model blocks and the maps they are made of, as packages carry
+// them.
+void ApproxLanguageModels() {
+  MTRandom rnd(7);
+  std::vector<nlp::NGramScore> ngrams = {
+      {{101}, 0.5f}, {{102}, 0.7f}, {{103}, 1.0f},
+      {{102, 103}, 2.0f}, {{101, 102}, 4.0f}, {{101, 102, 103}, 3.0f}};
+  for (uint32_t w = 200; w < 260; ++w) {
+    ngrams.push_back({{w}, 0.1f * (w % 50)});
+    ngrams.push_back({{w - 1, w}, 0.2f * (w % 30)});
+  }
+  struct LanguageModelSeed {
+    const char* name;
+    int padding_factor;
+    int table_type;
+    bool shared;
+  };
+  for (const LanguageModelSeed& seed :
+       {LanguageModelSeed{"lm-bloomier-pad8", 8, 0, false},
+        LanguageModelSeed{"lm-bloomier-shared-pad1", 1, 0, true},
+        LanguageModelSeed{"lm-test-table-pad8", 8, 4, false}}) {
+    nlp::LanguageModelOptions options;
+    options.padding_factor = seed.padding_factor;
+    options.map.table.type = seed.table_type;
+    options.shared_value_table = seed.shared;
+    Write("approx_lm_fuzzer", seed.name,
+          Get(nlp::WriteLanguageModel(ngrams, options, &rnd)));
+  }
+
+  std::vector<nlp::TextValue> texts;
+  for (int i = 0; i < 24; ++i) texts.emplace_back("w" + std::to_string(i), i);
+  for (int padding_factor : {1, 8}) {
+    nlp::ApproxMapOptions options;
+    options.num_tables = 2;
+    Write("approx_lm_fuzzer",
+          "string-map-pad" + std::to_string(padding_factor),
+          Get(nlp::WriteStringApproxMap(texts, options, padding_factor, &rnd)));
+  }
+
+  std::vector<nlp::SequenceValue> sequences = {
+      {{101}, 9}, {{101, 102}, 5}, {{101, 102, 103}, 1}, {{104}, 9}};
+  for (int constraint : {0, 2}) {
+    nlp::StructuredMapOptions options;
+    options.constraint = constraint;
+    options.direction = nlp::StructuredParams::Forward;
+    options.shared_value_table = constraint == 2;
+    options.map.table.type = constraint == 2 ? 2 : 0;
+    const nlp::StructuredMapImage map =
+        Get(nlp::BuildStructuredMap(sequences, options, &rnd));
+    std::string image;
+    nlp::ApproxImageWriter writer(&image, 8);
+    nlp::AppendStructuredMap(&writer, map);
+    Write("approx_lm_fuzzer",
+          constraint == 0 ? "structured-forward-pad8"
+                          : "structured-bounded-unary-pad8",
+          image);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -433,5 +503,6 @@ int main(int argc, char** argv) {
   TfliteExecutables();
   JapaneseStorage();
   ApproxMaps();
+  ApproxLanguageModels();
   return 0;
 }

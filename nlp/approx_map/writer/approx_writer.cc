@@ -4,6 +4,8 @@
 #include <bitset>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
 
 #include "absl/log/check.h"
 #include "absl/status/status.h"
@@ -12,6 +14,8 @@
 #include "nlp/approx_map/internal/ordered_matching.h"
 #include "nlp/approx_map/public/approx_container.h"
 #include "nlp/approx_map/public/input_reader.h"
+#include "nlp/approx_map/public/iter_hash_func.h"
+#include "util/hash/hash.h"
 #include "util/random/random_base.h"
 
 namespace nlp {
@@ -382,6 +386,172 @@ void ApproxImageWriter::AppendTableSet(absl::Span<const ApproxTableImage> tables
     AppendUint32Block(index);
     AppendTable(tables[index]);
   }
+}
+
+bool AppendStringApproxMap(ApproxImageWriter* writer,
+                           const ApproxParams& params,
+                           ValueTable<int64_t>* values,
+                           absl::Span<const ApproxTableImage> tables,
+                           uint64_t seed) {
+  writer->AppendFileCode();
+  writer->AppendParams(params);
+  if (!writer->AppendValueTable(values)) return false;
+  writer->AppendTableSet(tables);
+  writer->AppendUint64Block(seed);
+  return true;
+}
+
+namespace {
+
+ApproxParams ParamsOfTables(const ApproxTableOptions& options) {
+  ApproxParams params;
+  params.set_implementation(options.type);
+  if (options.type == kBloomierType) {
+    params.set_false_positive_rate(options.fingerprint_bits);
+  }
+  return params;
+}
+
+}  // namespace
+
+absl::StatusOr<std::string> WriteStringApproxMap(
+    absl::Span<const TextValue> entries, const ApproxMapOptions& options,
+    int padding_factor, RandomBase* rnd) {
+  if (entries.empty()) return absl::InvalidArgumentError("no entries");
+  std::map<int64_t, int64_t> values;
+  for (const TextValue& entry : entries) values[entry.second] = 0;
+  ExplicitValueTable<int64_t> value_table;
+  value_table.EncodeValues(values);
+  std::vector<KeyCode> keys;
+  std::set<std::string> texts;
+  for (const TextValue& entry : entries) {
+    if (!texts.insert(entry.first).second) {
+      return absl::InvalidArgumentError(
+          absl::StrCat("repeated text \"", entry.first, "\""));
+    }
+    uint64_t code = 0;
+    value_table.ValueToCode(entry.second, &code);
+    keys.emplace_back(VANTRx_Hash64StringWithSeed(
+                          entry.first.data(), entry.first.size(), options.seed),
+                      code);
+  }
+  absl::StatusOr<std::vector<ApproxTableImage>> tables = BuildApproxTableSet(
+      options.table, keys, values.size() - 1, options.num_tables, rnd);
+  if (!tables.ok()) return tables.status();
+  std::string image;
+  ApproxImageWriter writer(&image, padding_factor);
+  AppendStringApproxMap(&writer, ParamsOfTables(options.table), &value_table,
+                        *tables, options.seed);
+  return image;
+}
+
+void AppendStructuredMap(ApproxImageWriter* writer,
+                         const StructuredMapImage& image) {
+  writer->AppendFileCode();
+  writer->AppendParams(image.params);
+  writer->AppendInt32(static_cast<int32_t>(image.sets.size()));
+  writer->AppendInt32(image.num_value_tables);
+  writer->AppendFiller(8);
+  for (const StructuredSetImage& set : image.sets) {
+    writer->AppendInt32Block(set.set_index);
+    if (!set.value_table.empty()) {
+      writer->AppendBytes(set.value_table);
+      writer->AppendFiller(set.value_table.size());
+    }
+    writer->AppendTableSet(set.tables);
+  }
+  writer->AppendUint64Block(image.seed);
+}
+
+namespace {
+
+template <typename Iter>
+uint64_t SequenceHash(const std::vector<uint32_t>& keys, uint64_t seed) {
+  return IterHashFunc<uint32_t, OfflineNGramHash, Iter>(seed).Hash(
+      keys.data(), static_cast<int>(keys.size()));
+}
+
+std::string SavedValueTable(const std::map<uint64_t, int64_t>& values,
+                            ExplicitValueTable<uint64_t>* table) {
+  table->EncodeValues(values);
+  std::string bytes;
+  table->Save(&bytes);
+  return bytes;
+}
+
+}  // namespace
+
+absl::StatusOr<StructuredMapImage> BuildStructuredMap(
+    absl::Span<const SequenceValue> entries,
+    const StructuredMapOptions& options, RandomBase* rnd) {
+  const int max_key_len = options.max_key_len;
+  if (max_key_len < 1 || max_key_len > ApproxContainer::kMaxKeyLen) {
+    return absl::InvalidArgumentError(
+        absl::StrCat("max_key_len ", max_key_len, " is outside 1 to 32"));
+  }
+  if (options.direction != StructuredParams::Forward &&
+      options.direction != StructuredParams::Reverse) {
+    return absl::InvalidArgumentError("unknown direction");
+  }
+  // Entries by length; the values each length (or all) takes.
+  std::vector<std::vector<const SequenceValue*>> by_length(max_key_len);
+  std::map<uint64_t, int64_t> all_values;
+  std::vector<std::map<uint64_t, int64_t>> values(max_key_len);
+  std::set<std::vector<uint32_t>> keys;
+  for (const SequenceValue& entry : entries) {
+    const size_t len = entry.first.size();
+    if (len < 1 || len > static_cast<size_t>(max_key_len)) {
+      return absl::InvalidArgumentError(
+          absl::StrCat("a key of ", len, " elements"));
+    }
+    if (!keys.insert(entry.first).second) {
+      return absl::InvalidArgumentError("repeated key");
+    }
+    by_length[len - 1].push_back(&entry);
+    values[len - 1][entry.second] = 0;
+    all_values[entry.second] = 0;
+  }
+  StructuredMapImage image;
+  image.params.set_max_key_len(max_key_len);
+  image.params.set_direction(options.direction);
+  image.params.set_constraint(options.constraint);
+  *image.params.add_approx_params() = ParamsOfTables(options.map.table);
+  image.seed = options.map.seed;
+  ExplicitValueTable<uint64_t> shared;
+  const std::string shared_bytes =
+      all_values.empty() ? "" : SavedValueTable(all_values, &shared);
+  for (int len = 1; len <= max_key_len; ++len) {
+    if (by_length[len - 1].empty()) continue;
+    ExplicitValueTable<uint64_t> own;
+    StructuredSetImage set;
+    set.set_index = len - 1;
+    ExplicitValueTable<uint64_t>* table = &shared;
+    if (options.shared_value_table) {
+      if (image.sets.empty()) set.value_table = shared_bytes;
+    } else {
+      set.value_table = SavedValueTable(values[len - 1], &own);
+      table = &own;
+    }
+    std::vector<KeyCode> codes;
+    for (const SequenceValue* entry : by_length[len - 1]) {
+      uint64_t code = 0;
+      table->ValueToCode(entry->second, &code);
+      const uint64_t hash =
+          options.direction == StructuredParams::Forward
+              ? SequenceHash<ForwardIter<uint32_t>>(entry->first, image.seed)
+              : SequenceHash<ReverseIter<uint32_t>>(entry->first, image.seed);
+      codes.emplace_back(hash, code);
+    }
+    absl::StatusOr<std::vector<ApproxTableImage>> tables =
+        BuildApproxTableSet(options.map.table, codes, table->num_values() - 1,
+                            options.map.num_tables, rnd);
+    if (!tables.ok()) return tables.status();
+    set.tables = *std::move(tables);
+    image.sets.push_back(std::move(set));
+  }
+  image.num_value_tables =
+      options.shared_value_table ? 1 : static_cast<int32_t>(image.sets.size());
+  return image;
 }
 
 AlignedImage::AlignedImage(absl::string_view bytes, size_t offset)

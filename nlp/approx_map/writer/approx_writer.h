@@ -21,6 +21,7 @@
 #include "absl/strings/string_view.h"
 #include "absl/types/span.h"
 #include "nlp/approx_map/public/approx_array.h"
+#include "nlp/approx_map/public/approx_params.pb.h"
 #include "nlp/approx_map/public/universal_hash.h"
 #include "nlp/approx_map/public/value_table.h"
 
@@ -163,6 +164,69 @@ class ApproxImageWriter {
   std::string* const out_;
   const int padding_factor_;
 };
+
+// How the map writers build their tables.
+struct ApproxMapOptions {
+  // The kind of every table.
+  ApproxTableOptions table;
+  // Tables per set (a power of two); the low bits of a key pick its table.
+  uint32_t num_tables = 1;
+  // Seed of the key hash.
+  uint64_t seed = 0;
+};
+
+// Appends a whole string-keyed map: container prefix, value table, table
+// set, seed. The tables were built over VANTRx_Hash64StringWithSeed keys.
+bool AppendStringApproxMap(ApproxImageWriter* writer,
+                           const ApproxParams& params,
+                           ValueTable<int64_t>* values,
+                           absl::Span<const ApproxTableImage> tables,
+                           uint64_t seed);
+
+// A string-keyed map holding every (text, value) pair, values through an
+// explicit value table. Texts must be distinct.
+using TextValue = std::pair<std::string, int64_t>;
+absl::StatusOr<std::string> WriteStringApproxMap(
+    absl::Span<const TextValue> entries, const ApproxMapOptions& options,
+    int padding_factor, RandomBase* rnd);
+
+// One table set of a structured map as stored.
+struct StructuredSetImage {
+  int32_t set_index = 0;  // keys of length set_index + 1
+  // A value table's stored form written before the set; empty for none.
+  std::string value_table;
+  std::vector<ApproxTableImage> tables;
+};
+
+// A structured map as stored, written as it is (tests change it to make
+// malformed images).
+struct StructuredMapImage {
+  StructuredParams params;
+  int32_t num_value_tables = 1;
+  std::vector<StructuredSetImage> sets;
+  uint64_t seed = 0;
+};
+
+// Appends the container prefix, the counts, every set and the seed.
+void AppendStructuredMap(ApproxImageWriter* writer,
+                         const StructuredMapImage& image);
+
+struct StructuredMapOptions {
+  ApproxMapOptions map;
+  int32_t max_key_len = 3;
+  int32_t direction = StructuredParams::Forward;
+  int32_t constraint = StructuredParams::Affix;
+  // One value table for all lengths, else one per set.
+  bool shared_value_table = false;
+};
+
+// A structured map holding every (sequence of 1 to max_key_len ids, value)
+// pair; keys are hashed in the walk order of the direction. The writer
+// does not check the constraint's promise: the caller's entries keep it.
+using SequenceValue = std::pair<std::vector<uint32_t>, uint64_t>;
+absl::StatusOr<StructuredMapImage> BuildStructuredMap(
+    absl::Span<const SequenceValue> entries,
+    const StructuredMapOptions& options, RandomBase* rnd);
 
 // A copy of an image whose first byte sits `offset` bytes past an 8-aligned
 // address.

@@ -24,6 +24,7 @@
 #include "nlp/preproc/internal/extended_preprocessor.h"
 #include "nlp/preproc/internal/preproc_component.h"
 #include "nlp/prodlm/internal/offline_lm_approx_map.h"
+#include "nlp/prodlm/writer/language_model_writer.h"
 #include "nlp/pagelight/util/language_utils.h"
 #include "nlp/sweet/translit/api/translit_model.h"
 #include "tools/bilingual_dictionary/dictionary_writer.h"
@@ -34,6 +35,7 @@
 #include "translating/offline/dictionary/dictionary.h"
 #include "translating/offline/dictionary/part_of_speech.pb.h"
 #include "translating/offline/rapid_response/stt_rapid_response.h"
+#include "util/random/mt_random.h"
 
 namespace nlp {
 
@@ -97,14 +99,6 @@ class FakeDecoder : public PagelightDecoder {
   DecoderOptions options_;
 };
 
-// Model text "unused=<n>": the model leaves n bytes of its data unread.
-class FakeLM : public OfflineLMApproxMap {
- public:
-  std::string GetVocabFingerprintingName() const override {
-    return "Thumbprint";
-  }
-};
-
 class FakeTranslit : public translit::api::TranslitModel {
  public:
   std::string GetTransliteration(const std::string& text) override {
@@ -118,25 +112,13 @@ void RegisterDoubles() {
                                       -> absl::StatusOr<std::unique_ptr<PagelightDecoder>> {
     return std::make_unique<FakeDecoder>(options);
   });
-  RegisterOfflineLMApproxMapOpener(
-      [](void* data, uint64_t size, int, uint64_t* used)
-          -> absl::StatusOr<std::unique_ptr<OfflineLMApproxMap>> {
-        const absl::string_view text(static_cast<const char*>(data), size);
-        uint64_t unused = 0;
-        const size_t end = text.find(';');
-        if (!absl::StartsWith(text, "unused=") ||
-            !absl::SimpleAtoi(text.substr(7, end - 7), &unused)) {
-          return absl::InvalidArgumentError("bad model");
-        }
-        *used = size - unused;
-        return std::make_unique<FakeLM>();
-      });
 }
 
 void ResetDoubles() {
   RegisterDecoderOptionsParser(nullptr);
   RegisterPagelightDecoderFactory(nullptr);
-  RegisterOfflineLMApproxMapOpener(nullptr);
+  // The language model is always linked: put the real one back.
+  RegisterOfflineLMApproxMapOpener(OpenApproxMapLanguageModel);
   corvin_nmt::RegisterOfflineBatchDecoderFactory(nullptr);
   translit::api::RegisterTranslitModelProvider({});
 }
@@ -347,24 +329,45 @@ TEST_F(BuildTest, DecoderOptionsForAnotherPairFail) {
   EXPECT_TRUE(Logged("Decoder options check failed."));
 }
 
+// A small writer-made language model written with the padding factor of
+// its segment version (1 for 1.0, 8 for 1.1).
+std::string WrittenLanguageModel(int padding_factor,
+                                 const std::string& fingerprinting_function =
+                                     "Thumbprint") {
+  nlp::LanguageModelOptions options;
+  options.padding_factor = padding_factor;
+  options.fingerprinting_function = fingerprinting_function;
+  MTRandom rnd(1);
+  absl::StatusOr<std::string> model = nlp::WriteLanguageModel(
+      {{{5}, 1.0f}, {{6}, 2.0f}, {{5, 6}, 3.0f}}, options, &rnd);
+  EXPECT_TRUE(model.ok()) << model.status();
+  return model.ok() ? *model : "";
+}
+
 TEST_F(BuildTest, LanguageModelChecks) {
   struct Case {
+    const char* name;
     uint8_t minor;
     std::string model;
     uint32_t padding;
     bool built;
     std::string log;
   };
-  // The segment holds the model text and the padding; the fake model
-  // leaves the bytes its text names unread.
+  // The segment holds the model and `padding` unread bytes after it.
   const Case cases[] = {
-      {2, "unused=0;", 7, false, "Invalid trg lm version number."},
-      {0, "unused=16;", 6, false, "FAIL lm size not OK."},
-      {1, "unused=15;", 6, true, ""},
-      {0, "broken", 2, false, "FAIL lm data not OK."},
+      {"unknown version", 2, WrittenLanguageModel(8), 0, false,
+       "Invalid trg lm version number."},
+      {"16 bytes left", 1, WrittenLanguageModel(8), 16, false,
+       "FAIL lm size not OK."},
+      {"8 bytes left", 1, WrittenLanguageModel(8), 8, true, ""},
+      {"version 1.1", 1, WrittenLanguageModel(8), 0, true, ""},
+      {"version 1.0", 0, WrittenLanguageModel(1), 0, true, ""},
+      {"another fingerprint", 1, WrittenLanguageModel(8, "Fingerprint2011"),
+       0, false, "FAIL lm fingerprinting function not OK."},
+      {"broken", 0, "broken", 2, false, "FAIL lm data not OK."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.model);
+    SCOPED_TRACE(c.name);
     log_.Clear();
     MergedDictState state;
     std::vector<Segment> s = {Must(writer::LanguageModelBody(
@@ -379,7 +382,14 @@ TEST_F(BuildTest, LanguageModelChecks) {
       EXPECT_TRUE(Logged(c.log));
       EXPECT_TRUE(Logged("LM check failed."));
     } else {
-      EXPECT_NE(state.lm, nullptr);
+      ASSERT_NE(state.lm, nullptr);
+      EXPECT_EQ(state.lm->GetVocabFingerprintingName(), "Thumbprint");
+      const uint32_t ids[] = {5, 6};
+      int nfound = 0;
+      float score = 0;
+      EXPECT_TRUE(state.lm->LookupWithBackoff(ids, 2, &nfound, &score));
+      EXPECT_EQ(nfound, 2);
+      EXPECT_NEAR(score, 3.0f, 0.05f);
     }
   }
 }
@@ -405,9 +415,10 @@ TEST_F(BuildTest, MissingLibrariesFailTheBuildNamingThem) {
 }
 
 TEST_F(BuildTest, LanguageModelWithoutItsLibraryFails) {
-  ResetDoubles();
+  RegisterOfflineLMApproxMapOpener(nullptr);  // TearDown puts it back
   EXPECT_FALSE(Build({Must(writer::LanguageModelBody(
-                         kSegTargetLangModelLangB, "unused=0;", 1, 0, 7))},
+                         kSegTargetLangModelLangB, WrittenLanguageModel(1), 1,
+                         0, 0))},
                      "de", "en", /*extra_first=*/true));
   EXPECT_TRUE(Logged("no language model is registered"));
   EXPECT_TRUE(Logged("LM check failed."));
