@@ -1,10 +1,13 @@
-// Saved word lattices. Bytes that parse as a GraphPB are read into an empty
-// lattice, which either gives INVALID_ARGUMENT and stays empty, or holds the
-// nodes and edges the message names (edge ends by node id, payloads as
-// saved) and saves to a message that reads back to the same bytes. A read
-// lattice without cycles also sorts, lists its best paths as saved and after
-// rescoring, and normalises and prunes to a lattice that still saves and
-// reads back.
+// Saved word lattices and hyperedge payloads. Bytes that parse as a GraphPB
+// are read into an empty lattice, which either gives INVALID_ARGUMENT and
+// stays empty, or holds the nodes and edges the message names (edge ends by
+// node id, payloads as saved) and saves to a message that reads back to the
+// same bytes. A read lattice without cycles also sorts, lists its best paths
+// as saved and after rescoring, and normalises and prunes to a lattice that
+// still saves and reads back; without self-loops it converts into a
+// hypergraph that rescores, normalises and, with a single root, lists and
+// prunes its derivations. Every edge element's hyperedge payload reads into
+// a hyperedge whose saved form reads back to the same.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +27,8 @@ namespace {
 using corvin_nlp::FeatureVector;
 using corvin_nlp::NLP_Edge;
 using corvin_nlp::NLP_Graph;
+using corvin_nlp::NLP_Hyperedge;
+using corvin_nlp::NLP_Hypergraph;
 using Node = NLP_Graph::Node;
 using Edge = NLP_Graph::Edge;
 
@@ -124,6 +129,48 @@ void CheckNBest(const NLP_Graph& lattice, bool unique) {
   NLP_Graph::Join(path, " ");
 }
 
+// Reading a hyperedge payload and writing it again is stable.
+void CheckHyperedgePayloads(const corvin_base::GraphPB& pb) {
+  NLP_Hypergraph graph;
+  for (const corvin_base::EdgePB& edge_pb : pb.edge()) {
+    NLP_Hyperedge edge;
+    graph.DeserializeEdge(edge_pb, &edge);
+    CHECK_EQ(edge.rule.Arity(), edge.rule.yield().Arity());
+    corvin_base::EdgePB written;
+    graph.SerializeEdge(edge, &written);
+    NLP_Hyperedge back;
+    graph.DeserializeEdge(written, &back);
+    corvin_base::EdgePB again;
+    graph.SerializeEdge(back, &again);
+    CHECK_EQ(again.SerializeAsString(), written.SerializeAsString());
+  }
+}
+
+void CheckHypergraph(const NLP_Graph& lattice, const FeatureVector& weights) {
+  for (const Edge* edge : lattice.Edges()) {
+    if (edge->IsSelfLoop()) return;  // hypergraphs refuse self-loops
+  }
+  NLP_Hypergraph graph;
+  graph.Convert(lattice);
+  graph.Rescore(weights);
+  graph.Posterior(true, 0.5);
+  int roots = 0;
+  for (const NLP_Hypergraph::Node* node : graph.Nodes()) {
+    roots += node->OutEdges().empty();
+  }
+  if (roots != 1) return;  // several roots are the caller's error
+  std::vector<corvin_nlp::NBestHyp> nbest;
+  graph.NBest(3, true, &nbest);
+  CHECK_LE(nbest.size(), 3u);
+  std::vector<std::vector<NLP_Hypergraph::Antecedent>> unfolded;
+  graph.Unfold(2, false, &unfolded);
+  CHECK_LE(unfolded.size(), 2u);
+  graph.Rescore(weights);
+  graph.Prune(1.5);
+  std::vector<NLP_Hypergraph::Antecedent> derivation;
+  graph.Traceback(&derivation);
+}
+
 void CheckSearches(NLP_Graph* lattice) {
   std::vector<const Node*> order;
   lattice->TopoSort(&order);
@@ -144,6 +191,7 @@ void CheckSearches(NLP_Graph* lattice) {
   weights.PushBackSparse({70001, -0.5});
   lattice->Rescore(weights);
   CheckNBest(*lattice, true);
+  CheckHypergraph(*lattice, weights);
   lattice->Posterior(false, 1.0);
   lattice->Prune(1.5);
   CheckRoundTrip(*lattice);
@@ -154,6 +202,7 @@ void CheckSearches(NLP_Graph* lattice) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   corvin_base::GraphPB pb;
   if (!pb.ParseFromArray(data, static_cast<int>(size))) return 0;
+  CheckHyperedgePayloads(pb);
   NLP_Graph lattice;
   lattice.NewNode(corvin_nlp::NLP_Node());
   const absl::Status status = lattice.Deserialize(pb);

@@ -2,8 +2,10 @@
 //
 // `Graph<N, E>` is a directed multigraph whose edges run from one tail node
 // to one head node; the decoder's chart and the word lattices derive from
-// it. Nodes and edges own a polymorphic payload (a copy of the one given at
-// creation) and are referred to by handle (`Node*`, `Edge*`) until deleted.
+// it. `Hypergraph<N, E>` has hyperedges from an ordered tail of any number
+// of nodes to one head. Nodes and edges own a polymorphic payload (a copy
+// of the one given at creation) and are referred to by handle (`Node*`,
+// `Edge*`) until deleted.
 //
 // Every node and edge gets a sequence number at creation. That number is
 // its identity: walks over the nodes or edges, ties in the topological
@@ -85,6 +87,36 @@ class RecordList {
       index_;
 };
 
+// A node: its payload, the edges it is the head of (`InEdges`) and those
+// that leave it (`OutEdges`), each list in creation order, with their
+// lengths. Only the graph `Owner` changes it.
+template <typename N, typename EdgeT, typename Owner>
+class NodeRecord {
+ public:
+  NodeRecord(const NodeRecord&) = delete;
+  NodeRecord& operator=(const NodeRecord&) = delete;
+
+  const N& GetItem() const { return *item_; }
+  N* MutableItem() { return item_.get(); }
+  const std::vector<EdgeT*>& InEdges() const { return in_edges_; }
+  const std::vector<EdgeT*>& OutEdges() const { return out_edges_; }
+  int Indegree() const { return indegree_; }
+  int Outdegree() const { return outdegree_; }
+  uint64_t Sequence() const { return sequence_; }
+
+ private:
+  friend Owner;
+  NodeRecord(uint64_t sequence, std::unique_ptr<N> item)
+      : item_(std::move(item)), sequence_(sequence) {}
+
+  std::unique_ptr<N> item_;
+  std::vector<EdgeT*> in_edges_;
+  std::vector<EdgeT*> out_edges_;
+  int32_t indegree_ = 0;
+  int32_t outdegree_ = 0;
+  uint64_t sequence_;
+};
+
 // Removes the first occurrence of `value`.
 template <typename T>
 void EraseFirst(std::vector<T>* list, const T& value) {
@@ -143,32 +175,7 @@ class Graph {
  public:
   class Edge;
 
-  class Node {
-   public:
-    Node(const Node&) = delete;
-    Node& operator=(const Node&) = delete;
-
-    const N& GetItem() const { return *item_; }
-    N* MutableItem() { return item_.get(); }
-    // In the order the edges were created; a self-loop is in both lists.
-    const std::vector<Edge*>& InEdges() const { return in_edges_; }
-    const std::vector<Edge*>& OutEdges() const { return out_edges_; }
-    int Indegree() const { return indegree_; }
-    int Outdegree() const { return outdegree_; }
-    uint64_t Sequence() const { return sequence_; }
-
-   private:
-    friend class Graph;
-    Node(uint64_t sequence, std::unique_ptr<N> item)
-        : item_(std::move(item)), sequence_(sequence) {}
-
-    std::unique_ptr<N> item_;
-    std::vector<Edge*> in_edges_;
-    std::vector<Edge*> out_edges_;
-    int32_t indegree_ = 0;
-    int32_t outdegree_ = 0;
-    uint64_t sequence_;
-  };
+  using Node = graph_internal::NodeRecord<N, Edge, Graph>;
 
   class Edge {
    public:
@@ -274,11 +281,11 @@ class Graph {
   // order. `C` holds `Node*`: a sequence, or a set such as `NodeSet`.
   template <typename C>
   void GetSourceNodes(C* out) const {
-    CollectNodes(out, &Node::in_edges_);
+    CollectNodes(out, &Node::InEdges);
   }
   template <typename C>
   void GetSinkNodes(C* out) const {
-    CollectNodes(out, &Node::out_edges_);
+    CollectNodes(out, &Node::OutEdges);
   }
 
   // Numbers the nodes and edges 0, 1, ... in creation order.
@@ -355,10 +362,11 @@ class Graph {
 
  private:
   template <typename C>
-  void CollectNodes(C* out, std::vector<Edge*> Node::*edges) const {
+  void CollectNodes(C* out,
+                    const std::vector<Edge*>& (Node::*edges)() const) const {
     out->clear();
     for (Node* node : nodes_) {
-      const std::vector<Edge*>& list = node->*edges;
+      const std::vector<Edge*>& list = (node->*edges)();
       if (std::all_of(list.begin(), list.end(),
                       [](const Edge* edge) { return edge->IsSelfLoop(); })) {
         out->insert(out->end(), node);
@@ -366,6 +374,161 @@ class Graph {
     }
   }
 
+  NodeList nodes_;
+  EdgeList edges_;
+  uint64_t next_sequence_ = 0;
+};
+
+template <typename N, typename E>
+class Hypergraph {
+ public:
+  class Edge;
+
+  // `OutEdges` holds one entry per tail position naming the node.
+  using Node = graph_internal::NodeRecord<N, Edge, Hypergraph>;
+
+  class Edge {
+   public:
+    Edge(const Edge&) = delete;
+    Edge& operator=(const Edge&) = delete;
+
+    const E& GetItem() const { return *item_; }
+    E* MutableItem() { return item_.get(); }
+    // In order; may be empty and may name a node more than once.
+    const std::vector<Node*>& Tail() const { return tail_; }
+    Node* Head() const { return head_; }
+    uint64_t Sequence() const { return sequence_; }
+
+   private:
+    friend class Hypergraph;
+    Edge(uint64_t sequence, const std::vector<Node*>& tail, Node* head)
+        : tail_(tail), head_(head), sequence_(sequence) {
+      for (const Node* node : tail_) CHECK(node != nullptr);
+      CHECK(head_ != nullptr);
+    }
+
+    std::unique_ptr<E> item_;
+    std::vector<Node*> tail_;
+    Node* head_;
+    uint64_t sequence_;
+  };
+
+  using NodeList = graph_internal::RecordList<Node>;
+  using EdgeList = graph_internal::RecordList<Edge>;
+
+  Hypergraph() = default;
+  Hypergraph(const Hypergraph&) = delete;
+  Hypergraph& operator=(const Hypergraph&) = delete;
+  virtual ~Hypergraph() { Clear(); }
+
+  // Both in creation order.
+  const NodeList& Nodes() const { return nodes_; }
+  const EdgeList& Edges() const { return edges_; }
+
+  template <typename N2 = N>
+  Node* NewNode(const N2& item) {
+    Node* node = new Node(next_sequence_++, std::make_unique<N2>(item));
+    CHECK(nodes_.insert(node).second);
+    return node;
+  }
+
+  // The tail and the head must be nodes of this graph.
+  template <typename E2 = E>
+  Edge* NewEdge(const std::vector<Node*>& tail, Node* head, const E2& item) {
+    Edge* edge = new Edge(next_sequence_++, tail, head);
+    for (Node* node : edge->tail_) {
+      node->out_edges_.push_back(edge);
+      ++node->outdegree_;
+    }
+    head->in_edges_.push_back(edge);
+    ++head->indegree_;
+    edge->item_ = std::make_unique<E2>(item);
+    CHECK(edges_.insert(edge).second);
+    return edge;
+  }
+
+  // False, with nothing changed, for an edge not in the graph.
+  bool DeleteEdge(Edge* edge) {
+    if (edges_.erase(edge) == 0) return false;
+    for (Node* node : edge->tail_) {
+      std::vector<Edge*>& out = node->out_edges_;
+      out.erase(std::remove(out.begin(), out.end(), edge), out.end());
+      --node->outdegree_;
+    }
+    graph_internal::EraseFirst(&edge->head_->in_edges_, edge);
+    --edge->head_->indegree_;
+    delete edge;
+    return true;
+  }
+
+  // Deletes the node and the hyperedges into it, and takes it out of the
+  // tails of the others; a hyperedge whose tail becomes empty goes too.
+  // False, with nothing changed, for a node not in the graph.
+  bool DeleteNode(Node* node) {
+    if (nodes_.erase(node) == 0) return false;
+    while (!node->in_edges_.empty()) DeleteEdge(node->in_edges_.front());
+    while (!node->out_edges_.empty()) {
+      Edge* edge = node->out_edges_.back();
+      const auto pos = std::find(edge->tail_.begin(), edge->tail_.end(), node);
+      CHECK(pos != edge->tail_.end());
+      edge->tail_.erase(pos);
+      if (edge->tail_.empty()) DeleteEdge(edge);
+      node->out_edges_.pop_back();
+    }
+    delete node;
+    return true;
+  }
+
+  // The single node in no tail, or null in an empty graph; several such
+  // nodes are fatal.
+  void GetRootNode(const Node** root) const {
+    *root = nullptr;
+    for (const Node* node : nodes_) {
+      if (!node->out_edges_.empty()) continue;
+      CHECK(!*root) << " hypergraph has multiple root nodes";
+      *root = node;
+    }
+  }
+
+  // All nodes, each after every node in the tails of its incoming
+  // hyperedges. Cycles and tails naming their own head are fatal.
+  void TopoSort(std::vector<const Node*>* order) const {
+    graph_internal::KahnOrder<Node>(
+        nodes_,
+        [](const Node* node) {
+          int count = 0;
+          for (const Edge* edge : node->in_edges_) {
+            for (const Node* n : edge->tail_) {
+              CHECK(n != node) << " node has self-loop";
+            }
+            count += static_cast<int>(edge->tail_.size());
+          }
+          return count;
+        },
+        [](const Node* node, auto lower) {
+          for (const Edge* edge : node->out_edges_) {
+            const Node* next = edge->head_;
+            CHECK(next != node) << " hypergraph contains self loop";
+            lower(next);
+          }
+        },
+        order);
+  }
+
+  void Clear() {
+    for (Node* node : nodes_) delete node;
+    nodes_.clear();
+    for (Edge* edge : edges_) delete edge;
+    edges_.clear();
+  }
+
+  // Payload hooks for a saved form; the base writes and reads nothing.
+  virtual void SerializeNode(const N& node, NodePB* pb) const {}
+  virtual void SerializeEdge(const E& edge, EdgePB* pb) const {}
+  virtual void DeserializeNode(const NodePB& pb, N* node) {}
+  virtual void DeserializeEdge(const EdgePB& pb, E* edge) {}
+
+ private:
   NodeList nodes_;
   EdgeList edges_;
   uint64_t next_sequence_ = 0;

@@ -270,5 +270,125 @@ TEST(GraphTest, DeserializeRejectsMessagesThatAreNoGraph) {
   }
 }
 
+// Hypergraphs.
+
+using TestHypergraph = Hypergraph<Payload, Payload>;
+using HyperNode = TestHypergraph::Node;
+using Hyperedge = TestHypergraph::Edge;
+
+std::vector<std::string> Sorted(const TestHypergraph& graph) {
+  std::vector<const HyperNode*> order = {nullptr};
+  graph.TopoSort(&order);
+  return Names(order);
+}
+
+TEST(HypergraphTest, EmptyHypergraph) {
+  TestHypergraph graph;
+  EXPECT_THAT(Sorted(graph), IsEmpty());
+  const HyperNode* root = graph.NewNode(Payload());
+  graph.Clear();
+  graph.GetRootNode(&root);
+  EXPECT_EQ(root, nullptr);
+}
+
+TEST(HypergraphTest, LeavesSortBeforeTheRoot) {
+  // The root has two alternatives over three leaves; the leaves' own
+  // hyperedges have empty tails and are in no outgoing list.
+  TestHypergraph graph;
+  HyperNode* root = graph.NewNode(Payload("root"));
+  HyperNode* c = graph.NewNode(Payload("c"));
+  HyperNode* a = graph.NewNode(Payload("a"));
+  HyperNode* b = graph.NewNode(Payload("b"));
+  graph.NewEdge({a, b}, root, Payload("ab"));
+  graph.NewEdge({b, c}, root, Payload("bc"));
+  for (HyperNode* leaf : {a, b, c}) graph.NewEdge({}, leaf, Payload());
+  EXPECT_EQ(root->Indegree(), 2);
+  EXPECT_EQ(b->Outdegree(), 2);
+  EXPECT_EQ(a->OutEdges().size(), 1u);
+  EXPECT_THAT(Sorted(graph), ElementsAre("c", "a", "b", "root"));
+  const HyperNode* found = nullptr;
+  graph.GetRootNode(&found);
+  EXPECT_EQ(found, root);
+}
+
+TEST(HypergraphTest, RepeatedTailNodeCountsPerPosition) {
+  TestHypergraph graph;
+  HyperNode* leaf = graph.NewNode(Payload("leaf"));
+  HyperNode* root = graph.NewNode(Payload("root"));
+  Hyperedge* twice = graph.NewEdge({leaf, leaf}, root, Payload("twice"));
+  EXPECT_THAT(leaf->OutEdges(), ElementsAre(twice, twice));
+  EXPECT_EQ(leaf->Outdegree(), 2);
+  EXPECT_THAT(twice->Tail(), ElementsAre(leaf, leaf));
+  // The root waits for both positions; the leaf releases both.
+  EXPECT_THAT(Sorted(graph), ElementsAre("leaf", "root"));
+
+  EXPECT_TRUE(graph.DeleteEdge(twice));
+  EXPECT_THAT(leaf->OutEdges(), IsEmpty());
+  EXPECT_EQ(leaf->Outdegree(), 0);
+  EXPECT_EQ(root->Indegree(), 0);
+  EXPECT_FALSE(graph.DeleteEdge(twice));
+}
+
+TEST(HypergraphTest, DeletingATailNodeShortensTails) {
+  TestHypergraph graph;
+  HyperNode* a = graph.NewNode(Payload("a"));
+  HyperNode* b = graph.NewNode(Payload("b"));
+  HyperNode* c = graph.NewNode(Payload("c"));
+  HyperNode* root = graph.NewNode(Payload("root"));
+  Hyperedge* pair = graph.NewEdge({a, b}, root, Payload("pair"));
+  graph.NewEdge({c}, root, Payload("single"));
+  graph.NewEdge({}, a, Payload("into a"));
+
+  // The hyperedge into a goes first, then a leaves the pair's tail.
+  EXPECT_TRUE(graph.DeleteNode(a));
+  EXPECT_THAT(pair->Tail(), ElementsAre(b));
+  EXPECT_EQ(b->Outdegree(), 1);
+  EXPECT_THAT(Names(graph.Edges()), ElementsAre("pair", "single"));
+  EXPECT_FALSE(graph.DeleteNode(a));
+
+  // c was the single hyperedge's only tail node: the hyperedge goes.
+  EXPECT_TRUE(graph.DeleteNode(c));
+  EXPECT_THAT(Names(graph.Edges()), ElementsAre("pair"));
+  EXPECT_THAT(root->InEdges(), ElementsAre(pair));
+  EXPECT_EQ(root->Indegree(), 1);
+
+  EXPECT_TRUE(graph.DeleteNode(root));
+  EXPECT_THAT(graph.Edges(), IsEmpty());
+  EXPECT_THAT(b->OutEdges(), IsEmpty());
+  EXPECT_THAT(Names(graph.Nodes()), ElementsAre("b"));
+}
+
+TEST(HypergraphTest, DeletingARepeatedTailNode) {
+  TestHypergraph graph;
+  HyperNode* leaf = graph.NewNode(Payload("leaf"));
+  HyperNode* other = graph.NewNode(Payload("other"));
+  HyperNode* root = graph.NewNode(Payload("root"));
+  Hyperedge* edge = graph.NewEdge({leaf, other, leaf}, root, Payload());
+  EXPECT_TRUE(graph.DeleteNode(leaf));
+  EXPECT_THAT(edge->Tail(), ElementsAre(other));
+  EXPECT_TRUE(graph.DeleteNode(other));
+  EXPECT_THAT(graph.Edges(), IsEmpty());
+  EXPECT_EQ(root->Indegree(), 0);
+}
+
+TEST(HypergraphDeathTest, BreachesStop) {
+  TestHypergraph graph;
+  HyperNode* a = graph.NewNode(Payload("a"));
+  HyperNode* b = graph.NewNode(Payload("b"));
+  const HyperNode* root;
+  EXPECT_DEATH(graph.GetRootNode(&root),
+               "!\\*root  hypergraph has multiple root nodes");
+  EXPECT_DEATH(graph.NewEdge({a, nullptr}, b, Payload()), "node != nullptr");
+  EXPECT_DEATH(graph.NewEdge({a}, nullptr, Payload()), "head_");
+
+  Hyperedge* loop = graph.NewEdge({a, b}, b, Payload());
+  std::vector<const HyperNode*> order;
+  EXPECT_DEATH(graph.TopoSort(&order), "n != node  node has self-loop");
+  graph.DeleteEdge(loop);
+  graph.NewEdge({a}, b, Payload());
+  graph.NewEdge({b}, a, Payload());
+  EXPECT_DEATH(graph.TopoSort(&order), " this graph is cyclic");
+}
+
 }  // namespace
 }  // namespace corvin_base

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <limits>
 
 #include "absl/container/flat_hash_map.h"
@@ -12,6 +13,7 @@
 #include "absl/log/log.h"
 #include "nlp/corvin/base/thumbprint.h"
 #include "nlp/corvin/nlp/nlp_graph.pb.h"
+#include "util/ztl/map_util.h"
 
 namespace corvin_nlp {
 namespace {
@@ -24,8 +26,7 @@ using Edge = NLP_Graph::Edge;
 
 // Appends `word` to an output text, after a blank when both are non-empty.
 void AppendWord(std::string* text, absl::string_view word) {
-  if (!text->empty() && !word.empty()) text->push_back(' ');
-  text->append(word.data(), word.size());
+  AppendPiece(" ", word, word, text);
 }
 
 // Whether a path can enter `node`.
@@ -52,6 +53,24 @@ const Edge* BestByTotal(const std::vector<Edge*>& edges, double* best) {
 bool GreaterTotal(double a, double b) {
   const double ninf = -std::numeric_limits<double>::infinity();
   return (std::isnan(a) ? ninf : a) > (std::isnan(b) ? ninf : b);
+}
+
+// Logs the density (elements per element of the one-best path) and says
+// whether it exceeds `density`; a NaN on either side does.
+bool ExceedsDensity(size_t total, size_t best_length, double density) {
+  const double current =
+      static_cast<double>(total) / static_cast<double>(best_length);
+  VLOG(0) << "graph_density: " << current;
+  return !(current <= density);
+}
+
+// The number of elements pruning keeps: `density` (at least 1; NaN counts
+// as 1) per element of the one-best path, at most all. The product may be
+// huge, so only the bounded value is converted.
+size_t NumberToKeep(double density, size_t best_length, size_t total) {
+  const double factor = std::isnan(density) ? 1.0 : std::max(density, 1.0);
+  return static_cast<size_t>(std::min(
+      factor * static_cast<double>(best_length), static_cast<double>(total)));
 }
 
 void CollectFeatureIds(const FeatureVector& features,
@@ -275,22 +294,14 @@ void NLP_Graph::Prune(double density) {
     return GreaterTotal(a->GetItem().total_score, b->GetItem().total_score);
   });
   CHECK(path.size() <= edges.size());
-  const double current =
-      static_cast<double>(edges.size()) / static_cast<double>(path.size());
-  VLOG(0) << "graph_density: " << current;
-  if (current <= density) return;
+  if (!ExceedsDensity(edges.size(), path.size(), density)) return;
 
   std::deque<Node*> sources;
   std::deque<Node*> sinks;
   GetSourceNodes(&sources);
   GetSinkNodes(&sinks);
 
-  // The product may be huge or, for a NaN density, undefined: convert only
-  // the bounded value.
-  const double factor = std::isnan(density) ? 1.0 : std::max(density, 1.0);
-  const size_t keep = static_cast<size_t>(
-      std::min(factor * static_cast<double>(path.size()),
-               static_cast<double>(edges.size())));
+  const size_t keep = NumberToKeep(density, path.size(), edges.size());
   const absl::flat_hash_set<const Edge*> on_best(path.begin(), path.end());
   for (size_t i = keep; i < edges.size(); ++i) {
     if (!on_best.contains(edges[i])) CHECK(DeleteEdge(edges[i]));
@@ -353,6 +364,475 @@ void NLP_Graph::DeserializeEdge(const corvin_base::EdgePB& pb, NLP_Edge* edge) {
   edge->text = payload.text();
   edge->score = payload.score();
   edge->total_score = payload.total_score();
+}
+
+// Hypergraphs.
+
+namespace {
+
+using HyperNode = NLP_Hypergraph::Node;
+using Hyperedge = NLP_Hypergraph::Edge;
+
+// The log-sum (or with `viterbi` the max) of two log values.
+double LogCombine(bool viterbi, double a, double b) {
+  if (viterbi) return std::max(a, b);
+  const double ninf = -std::numeric_limits<double>::infinity();
+  if (a == ninf) return b;
+  if (b == ninf) return a;
+  const double greater = std::max(a, b);
+  return greater + std::log1p(std::exp(std::min(a, b) - greater));
+}
+
+// The Jenkins lookup2 mix of `value` into `h`.
+uint32_t MixInto(uint32_t value, uint32_t h) {
+  uint32_t a = value;
+  uint32_t b = 0x9e3779b9u;
+  uint32_t c = h;
+  a = (a - b - c) ^ (c >> 13);
+  b = (b - c - a) ^ (a << 8);
+  c = (c - a - b) ^ (b >> 13);
+  a = (a - b - c) ^ (c >> 12);
+  b = (b - c - a) ^ (a << 16);
+  c = (c - a - b) ^ (b >> 5);
+  a = (a - b - c) ^ (c >> 3);
+  b = (b - c - a) ^ (a << 10);
+  c = (c - a - b) ^ (b >> 15);
+  return c;
+}
+
+}  // namespace
+
+void NLP_Hypergraph::Convert(const NLP_Graph& lattice) {
+  Clear();
+  std::vector<const NLP_Graph::Node*> nodes;
+  lattice.TopoSort(&nodes);
+  if (nodes.empty()) return;
+  CHECK_EQ(0, nodes.front()->Indegree());
+
+  // Start nodes have no counterpart.
+  absl::flat_hash_map<const NLP_Graph::Node*, Node*> node_map;
+  for (const NLP_Graph::Node* lattice_node : nodes) {
+    if (lattice_node->Indegree() == 0) continue;
+    Node* node = NewNode(NLP_Node());
+    ztl::InsertOrDie(&node_map, lattice_node, node);
+    for (const NLP_Graph::Edge* lattice_edge : lattice_node->InEdges()) {
+      const NLP_Graph::Node* t = lattice_edge->Tail();
+      std::vector<Node*> tail;
+      Rule::Yield yield;
+      if (t->Indegree() != 0) {
+        tail.push_back(ztl::FindOrDie(node_map, t));
+        yield.emplace_back(Rule::kNonterminalSymbol, RulePB::NONTERMINAL);
+      }
+      yield.emplace_back(lattice_edge->GetItem().text, RulePB::TERMINAL);
+      NLP_Hyperedge* item = NewEdge(tail, node, NLP_Hyperedge())->MutableItem();
+      item->ff_values = lattice_edge->GetItem().ff_values;
+      item->score = lattice_edge->GetItem().score;
+      item->total_score = lattice_edge->GetItem().total_score;
+      item->rule = Rule(yield);
+    }
+  }
+}
+
+void NLP_Hypergraph::Rescore(const FeatureVector& weights) {
+  std::vector<const Node*> order;
+  TopoSort(&order);
+  absl::flat_hash_map<const Node*, double> node2score;
+  node2score.reserve(order.size());
+  for (const Node* head : order) {
+    double total_score = kLowest;
+    for (Edge* edge : head->InEdges()) {
+      NLP_Hyperedge* item = edge->MutableItem();
+      item->score = weights.DotProduct(item->ff_values);
+      item->total_score = item->score;
+      for (const Node* tail : edge->Tail()) {
+        item->total_score += ztl::FindOrDie(node2score, tail);
+      }
+      if (item->total_score > total_score) total_score = item->total_score;
+    }
+    CHECK(node2score.emplace(head, total_score).second);
+  }
+}
+
+void NLP_Hypergraph::Traceback(std::vector<Antecedent>* derivation) const {
+  derivation->clear();
+  if (Nodes().empty()) return;
+  // A cycle stops here rather than expanding for ever.
+  std::vector<const Node*> order;
+  TopoSort(&order);
+  const Node* root;
+  GetRootNode(&root);
+
+  Rule::Yield yield = {Rule::Token(Rule::kNonterminalSymbol, RulePB::NONTERMINAL)};
+  std::deque<std::pair<const Node*, Rule::Yield::iterator>> queue = {
+      {root, yield.begin()}};
+  while (!queue.empty()) {
+    const auto [node, position] = queue.front();
+    queue.pop_front();
+    const Edge* argmin = nullptr;
+    double best = kLowest;
+    for (const Edge* edge : node->InEdges()) {
+      if (edge->GetItem().total_score > best) {
+        best = edge->GetItem().total_score;
+        argmin = edge;
+      }
+    }
+    if (argmin == nullptr) continue;
+    CHECK_EQ(argmin->Tail().size(), argmin->GetItem().rule.Arity());
+
+    const auto next = yield.erase(position);
+    auto tail_it = argmin->Tail().begin();
+    for (const Rule::Token& token : argmin->GetItem().rule.yield()) {
+      const auto inserted = yield.insert(next, token);
+      if (token.type == RulePB::NONTERMINAL) {
+        queue.emplace_back(*tail_it++, inserted);
+      }
+    }
+    CHECK(tail_it == argmin->Tail().end());
+    derivation->push_back(Antecedent{argmin, yield, best});
+  }
+}
+
+void NLP_Hypergraph::NBest(int n, bool unique,
+                           std::vector<NBestHyp>* nbest) const {
+  nbest->clear();
+  Search(n, unique, [nbest](const Derivation& derivation) {
+    nbest->push_back(NBestHyp{derivation.ff_values, derivation.yield.AsString(" "),
+                              derivation.score});
+  });
+}
+
+void NLP_Hypergraph::Unfold(
+    int n, bool unique,
+    std::vector<std::vector<Antecedent>>* derivations) const {
+  derivations->clear();
+  Search(n, unique, [derivations](const Derivation& derivation) {
+    std::vector<Antecedent>& steps = derivations->emplace_back();
+    steps.reserve(derivation.steps.size());
+    for (const Derivation* step : derivation.steps) {
+      steps.push_back(Antecedent{step->edge, step->yield, step->score});
+    }
+  });
+}
+
+void NLP_Hypergraph::Search(
+    int n, bool unique,
+    const std::function<void(const Derivation&)>& take) const {
+  if (n <= 0 || Nodes().empty() || Edges().empty()) return;
+  std::vector<Antecedent> best;
+  Traceback(&best);
+  KBestSearcher searcher(*this, best, unique);
+  const Node* root;
+  GetRootNode(&root);
+  for (int k = 1; k <= n; ++k) {
+    const Derivation* derivation = searcher.LazyKthBest(root, k, n);
+    if (derivation == nullptr) break;
+    take(*derivation);
+  }
+}
+
+std::pair<std::string, FeatureVector> NLP_Hypergraph::Join(
+    const std::vector<Antecedent>& derivation, absl::string_view separator) {
+  std::pair<std::string, FeatureVector> joined;
+  for (const Antecedent& step : derivation) {
+    joined.second.AssignOpT(step.edge->GetItem().ff_values,
+                            FeatureVector::Plus);
+  }
+  if (!derivation.empty()) {
+    joined.first = derivation.back().yield.AsString(separator);
+  }
+  return joined;
+}
+
+double NLP_Hypergraph::Posterior(bool viterbi, double scale) {
+  CHECK_LE(0.0, scale);
+  std::vector<const Node*> order;
+  TopoSort(&order);
+  if (order.empty()) return 0.0;
+  const double ninf = -std::numeric_limits<double>::infinity();
+
+  // Scaled score plus the alphas of the tail nodes, but for position `skip`.
+  constexpr size_t kNoSkip = ~size_t{0};
+  absl::flat_hash_map<const Node*, double> alpha;
+  const auto inside = [&](const Edge* edge, size_t skip) {
+    double value = scale * edge->GetItem().score;
+    const std::vector<Node*>& tail = edge->Tail();
+    for (size_t i = 0; i < tail.size(); ++i) {
+      if (i != skip) value += alpha.at(tail[i]);
+    }
+    return value;
+  };
+  for (const Node* node : order) {
+    double value = node->InEdges().empty() ? 0.0 : ninf;
+    for (const Edge* edge : node->InEdges()) {
+      value = LogCombine(viterbi, value, inside(edge, kNoSkip));
+    }
+    alpha[node] = value;
+  }
+
+  // Nodes that receive nothing have beta 0.
+  absl::flat_hash_map<const Node*, double> beta = {{order.back(), 0.0}};
+  const auto beta_of = [&beta](const Node* node) {
+    const auto it = beta.find(node);
+    return it == beta.end() ? 0.0 : it->second;
+  };
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const double outside = beta_of(*it);
+    for (const Edge* edge : (*it)->InEdges()) {
+      for (size_t i = 0; i < edge->Tail().size(); ++i) {
+        double& target = beta.try_emplace(edge->Tail()[i], ninf).first->second;
+        target = LogCombine(viterbi, target, outside + inside(edge, i));
+      }
+    }
+  }
+
+  const double z = alpha.at(order.back());
+  for (Edge* edge : Edges()) {
+    edge->MutableItem()->total_score =
+        beta_of(edge->Head()) - z + inside(edge, kNoSkip);
+  }
+  return z;
+}
+
+void NLP_Hypergraph::Prune(double density) {
+  std::vector<Antecedent> derivation;
+  Traceback(&derivation);
+  // A derivation that reaches a node twice has more steps than hyperedges;
+  // like one that uses them all, it leaves nothing to prune.
+  if (derivation.empty() || derivation.size() >= Edges().size()) return;
+  if (!ExceedsDensity(Edges().size(), derivation.size(), density)) return;
+
+  // The root found before anything goes: deleting a hyperedge may leave
+  // other nodes in no tail.
+  const Node* root;
+  GetRootNode(&root);
+  const size_t keep = NumberToKeep(density, derivation.size(), Edges().size());
+  Posterior(true, 1.0);
+  std::vector<Edge*> edges(Edges().begin(), Edges().end());
+  if (keep < edges.size()) {
+    std::nth_element(edges.begin(), edges.begin() + keep, edges.end(),
+                     [](const Edge* a, const Edge* b) {
+                       return GreaterTotal(a->GetItem().total_score,
+                                           b->GetItem().total_score);
+                     });
+  }
+  absl::flat_hash_set<const Edge*> on_best;
+  for (const Antecedent& step : derivation) on_best.insert(step.edge);
+  for (size_t i = keep; i < edges.size(); ++i) {
+    if (!on_best.contains(edges[i])) CHECK(DeleteEdge(edges[i]));
+  }
+
+  for (bool deleted = true; deleted;) {
+    deleted = false;
+    absl::flat_hash_set<const Edge*> reachable;
+    absl::flat_hash_set<const Node*> expanded;
+    std::vector<const Node*> stack = {root};
+    while (!stack.empty()) {
+      const Node* node = stack.back();
+      stack.pop_back();
+      if (!expanded.insert(node).second) continue;
+      for (const Edge* edge : node->InEdges()) {
+        reachable.insert(edge);
+        stack.insert(stack.end(), edge->Tail().begin(), edge->Tail().end());
+      }
+    }
+    for (auto e = Edges().begin(); e != Edges().end();) {
+      if (reachable.contains(*e)) {
+        ++e;
+      } else {
+        CHECK(DeleteEdge(*e++));
+        deleted = true;
+      }
+    }
+    for (auto e = Edges().begin(); e != Edges().end();) {
+      const std::vector<Node*>& tail = (*e)->Tail();
+      if (std::none_of(tail.begin(), tail.end(), [](const Node* node) {
+            return node->InEdges().empty();
+          })) {
+        ++e;
+      } else {
+        CHECK(DeleteEdge(*e++));
+        deleted = true;
+      }
+    }
+  }
+  for (auto n = Nodes().begin(); n != Nodes().end();) {
+    if (!(*n)->InEdges().empty() || !(*n)->OutEdges().empty()) {
+      ++n;
+    } else {
+      CHECK(DeleteNode(*n++));
+    }
+  }
+}
+
+std::set<unsigned long long> NLP_Hypergraph::CollectFeatures() const {
+  std::set<unsigned long long> ids;
+  for (const Edge* edge : Edges()) {
+    CollectFeatureIds(edge->GetItem().ff_values, &ids);
+  }
+  return ids;
+}
+
+void NLP_Hypergraph::SerializeEdge(const NLP_Hyperedge& edge,
+                                   corvin_base::EdgePB* pb) const {
+  NLP_HyperedgePB* payload = pb->MutableExtension(nlp_hyperedge);
+  edge.ff_values.Serialize(payload->mutable_ff_values());
+  edge.rule.Serialize(payload->mutable_rule());
+  payload->set_score(edge.score);
+  payload->set_total_score(edge.total_score);
+}
+
+void NLP_Hypergraph::DeserializeEdge(const corvin_base::EdgePB& pb,
+                                     NLP_Hyperedge* edge) {
+  const NLP_HyperedgePB& payload = pb.GetExtension(nlp_hyperedge);
+  edge->ff_values.Deserialize(payload.ff_values());
+  edge->rule.Deserialize(payload.rule());
+  edge->score = payload.score();
+  edge->total_score = payload.total_score();
+}
+
+// Lazy k-best search.
+
+Derivation::Derivation(const Edge* edge, bool on_best)
+    : edge(edge),
+      ranks(edge != nullptr ? edge->Tail().size() : 0, 1),
+      score(edge != nullptr ? edge->GetItem().total_score : 0.0),
+      on_best(on_best),
+      ff_values(edge != nullptr ? edge->GetItem().ff_values : FeatureVector()) {}
+
+Derivation::Derivation(const Edge* edge, std::vector<int32_t> ranks,
+                       double score, bool on_best)
+    : edge(edge),
+      ranks(std::move(ranks)),
+      score(score),
+      on_best(on_best),
+      ff_values(edge != nullptr ? edge->GetItem().ff_values : FeatureVector()) {}
+
+uint32_t Derivation::sig() const {
+  uint32_t h = 314159265u;
+  h = MixInto(!ranks.empty() ? static_cast<uint32_t>(ranks[0]) : 65535u, h);
+  h = MixInto(ranks.size() > 1 ? static_cast<uint32_t>(ranks[1]) : 65535u, h);
+  const uint64_t address = reinterpret_cast<uintptr_t>(edge);
+  h = MixInto(static_cast<uint32_t>(address), h);
+  return MixInto(static_cast<uint32_t>(address >> 32), h);
+}
+
+KBestSearcher::KBestSearcher(const NLP_Hypergraph& graph,
+                             const std::vector<NLP_Hypergraph::Antecedent>& best,
+                             bool unique)
+    : unique_(unique) {
+  for (const NLP_Hypergraph::Antecedent& step : best) {
+    best_edges_.insert(step.edge);
+  }
+}
+
+KBestSearcher::~KBestSearcher() {
+  for (auto& [node, state] : states_) {
+    for (Derivation* derivation : state.candidates) delete derivation;
+    for (Derivation* derivation : state.kbest) delete derivation;
+  }
+}
+
+const Derivation* KBestSearcher::LazyKthBest(const Node* node, int k,
+                                             int limit) {
+  if (k < 1) return nullptr;
+  SearchState& state = states_[node];
+  if (!state.initialized) {
+    state.initialized = true;
+    GetCandidates(node, limit);
+  }
+  while (state.kbest.size() < static_cast<size_t>(k)) {
+    if (!state.kbest.empty()) LazyNext(node, state.kbest.back(), limit);
+    Derivation* taken = nullptr;
+    while (taken == nullptr && !state.candidates.empty()) {
+      std::pop_heap(state.candidates.begin(), state.candidates.end(),
+                    HeapCandCmp());
+      Derivation* candidate = state.candidates.back();
+      state.candidates.pop_back();
+      if (!unique_ ||
+          state.seen_yields.insert(candidate->yield.AsString(" ")).second) {
+        taken = candidate;
+      } else {
+        LazyNext(node, candidate, limit);
+        delete candidate;
+      }
+    }
+    if (taken == nullptr) break;
+    state.kbest.push_back(taken);
+  }
+  return state.kbest.size() >= static_cast<size_t>(k) ? state.kbest[k - 1]
+                                                       : nullptr;
+}
+
+namespace {
+
+// Adds a chosen tail derivation to `derivation` as antecedent `slot`.
+void AddAntecedent(const Derivation& tail, Derivation* derivation,
+                   std::vector<Rule::Yield>* ants, size_t slot) {
+  derivation->score += tail.score;
+  derivation->ff_values.AssignOpT(tail.ff_values, FeatureVector::Plus);
+  (*ants)[slot] = tail.yield;
+  derivation->steps.insert(derivation->steps.end(), tail.steps.begin(),
+                           tail.steps.end());
+}
+
+// Completes a derivation whose antecedents are in place.
+void Finish(const std::vector<Rule::Yield>& ants, Derivation* derivation) {
+  derivation->yield = derivation->edge->GetItem().rule.Apply(ants);
+  derivation->steps.push_back(derivation);
+  VLOG(3) << derivation->ff_values.ToString() << " => " << derivation->score;
+}
+
+}  // namespace
+
+void KBestSearcher::GetCandidates(const Node* node, int limit) {
+  SearchState& state = states_[node];
+  if (node->InEdges().empty()) {
+    state.candidates.push_back(new Derivation(nullptr, false));
+    return;
+  }
+  for (const Edge* edge : node->InEdges()) {
+    auto* derivation = new Derivation(edge, best_edges_.contains(edge));
+    derivation->score = edge->GetItem().score;
+    const std::vector<Node*>& tail = edge->Tail();
+    std::vector<Rule::Yield> ants(tail.size());
+    for (size_t i = 0; i < tail.size(); ++i) {
+      AddAntecedent(*LazyKthBest(tail[i], 1, limit), derivation, &ants, i);
+    }
+    Finish(ants, derivation);
+    state.candidates.push_back(derivation);
+    state.seen_candidates.emplace(edge, derivation->ranks);
+  }
+  std::make_heap(state.candidates.begin(), state.candidates.end(),
+                 HeapCandCmp());
+}
+
+void KBestSearcher::LazyNext(const Node* node, const Derivation* derivation,
+                             int limit) {
+  const Edge* edge = derivation->edge;
+  if (edge == nullptr || edge->Tail().empty()) return;
+  SearchState& state = states_[node];
+  const std::vector<Node*>& tail = edge->Tail();
+  for (size_t i = 0; i < tail.size(); ++i) {
+    std::vector<int32_t> ranks = derivation->ranks;
+    ++ranks[i];
+    const Derivation* lower = LazyKthBest(tail[i], ranks[i], limit);
+    if (lower == nullptr) continue;
+    // The whole rank vector: a signature of two ranks would merge
+    // different combinations over three or more tail nodes.
+    if (!state.seen_candidates.emplace(edge, ranks).second) continue;
+    auto* next = new Derivation(edge, ranks, edge->GetItem().score,
+                                derivation->on_best);
+    std::vector<Rule::Yield> ants(tail.size());
+    for (size_t j = 0; j < tail.size(); ++j) {
+      const Derivation* chosen =
+          j == i ? lower : LazyKthBest(tail[j], derivation->ranks[j], limit);
+      AddAntecedent(*chosen, next, &ants, j);
+    }
+    Finish(ants, next);
+    state.candidates.push_back(next);
+    std::push_heap(state.candidates.begin(), state.candidates.end(),
+                   HeapCandCmp());
+  }
 }
 
 }  // namespace corvin_nlp
