@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,9 @@ class RecordList {
       index_;
 };
 
+template <typename N, typename E, typename EdgeT>
+class GraphCore;
+
 // A node: its payload, the edges it is the head of (`InEdges`) and those
 // that leave it (`OutEdges`), each list in creation order, with their
 // lengths. Only the graph `Owner` changes it.
@@ -106,6 +110,8 @@ class NodeRecord {
 
  private:
   friend Owner;
+  template <typename, typename, typename>
+  friend class GraphCore;
   NodeRecord(uint64_t sequence, std::unique_ptr<N> item)
       : item_(std::move(item)), sequence_(sequence) {}
 
@@ -116,6 +122,115 @@ class NodeRecord {
   int32_t outdegree_ = 0;
   uint64_t sequence_;
 };
+
+// The tail of an edge: one node, or an ordered list of nodes.
+struct SingleTail {
+  template <typename NodeT>
+  using Of = NodeT*;
+};
+struct OrderedTail {
+  template <typename NodeT>
+  using Of = std::vector<NodeT*>;
+};
+
+// An edge: its payload, its tail (`TailKind`) and its head. Only the graph
+// `Owner` makes and changes it.
+template <typename N, typename E, typename TailKind, typename Owner>
+class EdgeRecord {
+ public:
+  using Node = NodeRecord<N, EdgeRecord, Owner>;
+  using TailType = typename TailKind::template Of<Node>;
+
+  EdgeRecord(const EdgeRecord&) = delete;
+  EdgeRecord& operator=(const EdgeRecord&) = delete;
+
+  const E& GetItem() const { return *item_; }
+  E* MutableItem() { return item_.get(); }
+  // The tail node, or the tail in order (may be empty and may name a node
+  // more than once).
+  std::conditional_t<std::is_pointer<TailType>::value, TailType,
+                     const TailType&>
+  Tail() const {
+    return tail_;
+  }
+  Node* Head() const { return head_; }
+  // For single-tail edges.
+  bool IsSelfLoop() const { return tail_ == head_; }
+  uint64_t Sequence() const { return sequence_; }
+
+ private:
+  friend Owner;
+  EdgeRecord(uint64_t sequence, const TailType& tail, Node* head)
+      : tail_(tail), head_(head), sequence_(sequence) {
+    CheckTail(tail_);
+    CHECK(head_ != nullptr);
+  }
+
+  static void CheckTail(const Node* tail_) { CHECK(tail_ != nullptr); }
+  static void CheckTail(const std::vector<Node*>& tail) {
+    for (const Node* node : tail) CHECK(node != nullptr);
+  }
+
+  std::unique_ptr<E> item_;
+  TailType tail_;
+  Node* head_;
+  uint64_t sequence_;
+};
+
+// What both containers share: nodes and edges in creation order, making
+// nodes, clearing, and the payload hooks of a saved form.
+template <typename N, typename E, typename EdgeT>
+class GraphCore {
+ public:
+  using Edge = EdgeT;
+  using Node = typename EdgeT::Node;
+  using NodeList = RecordList<Node>;
+  using EdgeList = RecordList<Edge>;
+
+  GraphCore() = default;
+  GraphCore(const GraphCore&) = delete;
+  GraphCore& operator=(const GraphCore&) = delete;
+  virtual ~GraphCore() { Clear(); }
+
+  // Both in creation order.
+  const NodeList& Nodes() const { return nodes_; }
+  const EdgeList& Edges() const { return edges_; }
+
+  template <typename N2 = N>
+  Node* NewNode(const N2& item) {
+    Node* node = new Node(NextSequence(), std::make_unique<N2>(item));
+    CHECK(nodes_.insert(node).second);
+    return node;
+  }
+
+  // Deletes every node and edge with their payloads.
+  void Clear() {
+    for (Node* node : nodes_) delete node;
+    nodes_.clear();
+    for (Edge* edge : edges_) delete edge;
+    edges_.clear();
+  }
+
+  // Payload hooks of the saved form; the base writes and reads nothing.
+  virtual void SerializeNode(const N& node, NodePB* pb) const {}
+  virtual void SerializeEdge(const E& edge, EdgePB* pb) const {}
+  virtual void DeserializeNode(const NodePB& pb, N* node) {}
+  virtual void DeserializeEdge(const EdgePB& pb, E* edge) {}
+
+ protected:
+  uint64_t NextSequence() { return next_sequence_++; }
+
+  NodeList nodes_;
+  EdgeList edges_;
+
+ private:
+  uint64_t next_sequence_ = 0;
+};
+
+// The core of the container `Owner<N, E>` whose edges have `TailKind`.
+template <typename N, typename E, typename TailKind,
+          template <typename, typename> class Owner>
+using CoreOf = GraphCore<N, E, EdgeRecord<N, E, TailKind, Owner<N, E>>>;
 
 // Removes the first occurrence of `value`.
 template <typename T>
@@ -128,9 +243,10 @@ void EraseFirst(std::vector<T>* list, const T& value) {
 // for; `release(node, lower)` calls `lower(next)` once for every input that
 // `node` provides to another node `next`. Of the nodes ready at a step the
 // one of lowest identity goes first.
-template <typename NodeT, typename Nodes, typename Pending, typename Release>
+template <typename NodeT, typename Nodes, typename Pending, typename Release,
+          typename Order>
 void KahnOrder(const Nodes& nodes, Pending pending, Release release,
-               std::vector<const NodeT*>* order) {
+               Order* order) {
   using Bucket = std::set<const NodeT*, ByCreation>;
   absl::flat_hash_map<const NodeT*, int> node2indegree;
   std::map<int, Bucket> indegree2node;
@@ -141,7 +257,6 @@ void KahnOrder(const Nodes& nodes, Pending pending, Release release,
     indegree2node[count].insert(node);
   }
   order->clear();
-  order->reserve(nodes.size());
   while (!indegree2node.empty()) {
     const auto i2n = indegree2node.find(0);
     CHECK(i2n != indegree2node.end()) << " this graph is cyclic";
@@ -171,63 +286,23 @@ absl::Status ValidateGraphPB(const GraphPB& pb);
 }  // namespace graph_internal
 
 template <typename N, typename E>
-class Graph {
+class Graph
+    : public graph_internal::CoreOf<N, E, graph_internal::SingleTail, Graph> {
+  using Core =
+      graph_internal::CoreOf<N, E, graph_internal::SingleTail, corvin_base::Graph>;
+
  public:
-  class Edge;
-
-  using Node = graph_internal::NodeRecord<N, Edge, Graph>;
-
-  class Edge {
-   public:
-    Edge(const Edge&) = delete;
-    Edge& operator=(const Edge&) = delete;
-
-    const E& GetItem() const { return *item_; }
-    E* MutableItem() { return item_.get(); }
-    Node* Tail() const { return tail_; }
-    Node* Head() const { return head_; }
-    bool IsSelfLoop() const { return tail_ == head_; }
-    uint64_t Sequence() const { return sequence_; }
-
-   private:
-    friend class Graph;
-    Edge(uint64_t sequence, Node* tail, Node* head)
-        : tail_(tail), head_(head), sequence_(sequence) {
-      CHECK(tail_ != nullptr);
-      CHECK(head_ != nullptr);
-    }
-
-    std::unique_ptr<E> item_;
-    Node* tail_;
-    Node* head_;
-    uint64_t sequence_;
-  };
-
-  using NodeList = graph_internal::RecordList<Node>;
-  using EdgeList = graph_internal::RecordList<Edge>;
+  using typename Core::Edge;
+  using typename Core::Node;
   // A node set in identity order, as `GetSourceNodes` may fill.
   using NodeSet = std::set<Node*, ByCreation>;
 
-  Graph() = default;
-  Graph(const Graph&) = delete;
-  Graph& operator=(const Graph&) = delete;
-  virtual ~Graph() { Clear(); }
-
-  // Both in creation order.
-  const NodeList& Nodes() const { return nodes_; }
-  const EdgeList& Edges() const { return edges_; }
-
-  template <typename N2 = N>
-  Node* NewNode(const N2& item) {
-    Node* node = new Node(next_sequence_++, std::make_unique<N2>(item));
-    CHECK(nodes_.insert(node).second);
-    return node;
-  }
+  virtual ~Graph() = default;
 
   // Both ends must be nodes of this graph.
   template <typename E2 = E>
   Edge* NewEdge(Node* tail, Node* head, const E2& item) {
-    Edge* edge = new Edge(next_sequence_++, tail, head);
+    Edge* edge = new Edge(this->NextSequence(), tail, head);
     tail->out_edges_.push_back(edge);
     head->in_edges_.push_back(edge);
     ++tail->outdegree_;
@@ -262,6 +337,7 @@ class Graph {
   // neither hold nor release a node. A cycle through two or more nodes is
   // fatal.
   void TopoSort(std::vector<const Node*>* order) const {
+    order->reserve(nodes_.size());
     graph_internal::KahnOrder<Node>(
         nodes_,
         [](const Node* node) {
@@ -305,7 +381,7 @@ class Graph {
     for (const Node* node : nodes_) {
       NodePB* node_pb = pb->add_node();
       node_pb->set_id(node_ids.at(node));
-      SerializeNode(*node->item_, node_pb);
+      this->SerializeNode(*node->item_, node_pb);
       for (const Edge* edge : node->in_edges_) {
         node_pb->add_in_edge(edge_ids.at(edge));
       }
@@ -319,7 +395,7 @@ class Graph {
       edge_pb->set_id(edge_ids.at(edge));
       edge_pb->add_tail(node_ids.at(edge->tail_));
       edge_pb->set_head(node_ids.at(edge->head_));
-      SerializeEdge(*edge->item_, edge_pb);
+      this->SerializeEdge(*edge->item_, edge_pb);
     }
   }
 
@@ -330,37 +406,27 @@ class Graph {
   // graph empty.
   template <typename N2 = N, typename E2 = E>
   absl::Status Deserialize(const GraphPB& pb) {
-    Clear();
+    this->Clear();
     absl::Status valid = graph_internal::ValidateGraphPB(pb);
     if (!valid.ok()) return valid;
     std::vector<Node*> node_slots(pb.node_size());
     for (const NodePB& node_pb : pb.node()) {
-      Node* node = NewNode(N2());
-      DeserializeNode(node_pb, node->item_.get());
+      Node* node = this->NewNode(N2());
+      this->DeserializeNode(node_pb, node->item_.get());
       node_slots[node_pb.id()] = node;
     }
     for (const EdgePB& edge_pb : pb.edge()) {
       Edge* edge =
           NewEdge(node_slots[edge_pb.tail(0)], node_slots[edge_pb.head()], E2());
-      DeserializeEdge(edge_pb, edge->item_.get());
+      this->DeserializeEdge(edge_pb, edge->item_.get());
     }
     return absl::OkStatus();
   }
 
-  void Clear() {
-    for (Node* node : nodes_) delete node;
-    nodes_.clear();
-    for (Edge* edge : edges_) delete edge;
-    edges_.clear();
-  }
-
-  // Payload hooks of the saved form; the base writes and reads nothing.
-  virtual void SerializeNode(const N& node, NodePB* pb) const {}
-  virtual void SerializeEdge(const E& edge, EdgePB* pb) const {}
-  virtual void DeserializeNode(const NodePB& pb, N* node) {}
-  virtual void DeserializeEdge(const EdgePB& pb, E* edge) {}
-
  private:
+  using Core::edges_;
+  using Core::nodes_;
+
   template <typename C>
   void CollectNodes(C* out,
                     const std::vector<Edge*>& (Node::*edges)() const) const {
@@ -373,69 +439,25 @@ class Graph {
       }
     }
   }
-
-  NodeList nodes_;
-  EdgeList edges_;
-  uint64_t next_sequence_ = 0;
 };
 
 template <typename N, typename E>
-class Hypergraph {
+class Hypergraph
+    : public graph_internal::CoreOf<N, E, graph_internal::OrderedTail, Hypergraph> {
+  using Core =
+      graph_internal::CoreOf<N, E, graph_internal::OrderedTail, corvin_base::Hypergraph>;
+
  public:
-  class Edge;
-
+  using typename Core::Edge;
   // `OutEdges` holds one entry per tail position naming the node.
-  using Node = graph_internal::NodeRecord<N, Edge, Hypergraph>;
+  using typename Core::Node;
 
-  class Edge {
-   public:
-    Edge(const Edge&) = delete;
-    Edge& operator=(const Edge&) = delete;
-
-    const E& GetItem() const { return *item_; }
-    E* MutableItem() { return item_.get(); }
-    // In order; may be empty and may name a node more than once.
-    const std::vector<Node*>& Tail() const { return tail_; }
-    Node* Head() const { return head_; }
-    uint64_t Sequence() const { return sequence_; }
-
-   private:
-    friend class Hypergraph;
-    Edge(uint64_t sequence, const std::vector<Node*>& tail, Node* head)
-        : tail_(tail), head_(head), sequence_(sequence) {
-      for (const Node* node : tail_) CHECK(node != nullptr);
-      CHECK(head_ != nullptr);
-    }
-
-    std::unique_ptr<E> item_;
-    std::vector<Node*> tail_;
-    Node* head_;
-    uint64_t sequence_;
-  };
-
-  using NodeList = graph_internal::RecordList<Node>;
-  using EdgeList = graph_internal::RecordList<Edge>;
-
-  Hypergraph() = default;
-  Hypergraph(const Hypergraph&) = delete;
-  Hypergraph& operator=(const Hypergraph&) = delete;
-  virtual ~Hypergraph() { Clear(); }
-
-  // Both in creation order.
-  const NodeList& Nodes() const { return nodes_; }
-  const EdgeList& Edges() const { return edges_; }
-
-  template <typename N2 = N>
-  Node* NewNode(const N2& item) {
-    Node* node = new Node(next_sequence_++, std::make_unique<N2>(item));
-    CHECK(nodes_.insert(node).second);
-    return node;
-  }
+  virtual ~Hypergraph() = default;
 
   // The tail and the head must be nodes of this graph.
   template <typename E2 = E>
   Edge* NewEdge(const std::vector<Node*>& tail, Node* head, const E2& item) {
-    Edge* edge = new Edge(next_sequence_++, tail, head);
+    Edge* edge = new Edge(this->NextSequence(), tail, head);
     for (Node* node : edge->tail_) {
       node->out_edges_.push_back(edge);
       ++node->outdegree_;
@@ -491,8 +513,10 @@ class Hypergraph {
   }
 
   // All nodes, each after every node in the tails of its incoming
-  // hyperedges. Cycles and tails naming their own head are fatal.
-  void TopoSort(std::vector<const Node*>* order) const {
+  // hyperedges. Cycles and tails naming their own head are fatal. `order`
+  // is a sequence such as a vector or a deque.
+  template <template <typename, typename> class Sequence, typename Alloc>
+  void TopoSort(Sequence<const Node*, Alloc>* order) const {
     graph_internal::KahnOrder<Node>(
         nodes_,
         [](const Node* node) {
@@ -515,23 +539,9 @@ class Hypergraph {
         order);
   }
 
-  void Clear() {
-    for (Node* node : nodes_) delete node;
-    nodes_.clear();
-    for (Edge* edge : edges_) delete edge;
-    edges_.clear();
-  }
-
-  // Payload hooks for a saved form; the base writes and reads nothing.
-  virtual void SerializeNode(const N& node, NodePB* pb) const {}
-  virtual void SerializeEdge(const E& edge, EdgePB* pb) const {}
-  virtual void DeserializeNode(const NodePB& pb, N* node) {}
-  virtual void DeserializeEdge(const EdgePB& pb, E* edge) {}
-
  private:
-  NodeList nodes_;
-  EdgeList edges_;
-  uint64_t next_sequence_ = 0;
+  using Core::edges_;
+  using Core::nodes_;
 };
 
 }  // namespace corvin_base

@@ -306,6 +306,9 @@ TEST(HypergraphTest, LeavesSortBeforeTheRoot) {
   EXPECT_EQ(b->Outdegree(), 2);
   EXPECT_EQ(a->OutEdges().size(), 1u);
   EXPECT_THAT(Sorted(graph), ElementsAre("c", "a", "b", "root"));
+  std::deque<const HyperNode*> queue = {root};
+  graph.TopoSort(&queue);
+  EXPECT_THAT(Names(queue), ElementsAre("c", "a", "b", "root"));
   const HyperNode* found = nullptr;
   graph.GetRootNode(&found);
   EXPECT_EQ(found, root);

@@ -395,7 +395,7 @@ struct Diamond {
 };
 
 TEST(NlpHypergraphTest, PosteriorsMatchEnumeratedDerivations) {
-  for (const double scale : {1.0, 0.5}) {
+  for (const double scale : {1.0, 0.5, 2.0}) {
     Diamond d;
     // Every derivation of the root as its hyperedges and score.
     std::vector<std::pair<std::vector<const Edge*>, double>> derivations;

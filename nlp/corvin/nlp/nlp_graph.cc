@@ -95,6 +95,50 @@ std::string PathText(const NLP_Graph::Item* path) {
   return text;
 }
 
+// Deletes the edges of `graph`, in creation order, for which `drop` holds;
+// says whether any went.
+template <typename Graph, typename Drop>
+bool DeleteEdgesIf(Graph* graph, Drop drop) {
+  const auto DeleteEdge = [graph](auto* edge) {
+    return graph->DeleteEdge(edge);
+  };
+  bool deleted = false;
+  for (auto e = graph->Edges().begin(); e != graph->Edges().end();) {
+    if (drop(*e)) {
+      CHECK(DeleteEdge(*e++));
+      deleted = true;
+    } else {
+      ++e;
+    }
+  }
+  return deleted;
+}
+
+// Deletes the nodes of `graph` that no edge touches.
+template <typename Graph>
+void DeleteIsolatedNodes(Graph* graph) {
+  const auto DeleteNode = [graph](auto* node) {
+    return graph->DeleteNode(node);
+  };
+  for (auto n = graph->Nodes().begin(); n != graph->Nodes().end();) {
+    if (!(*n)->InEdges().empty() || !(*n)->OutEdges().empty()) {
+      ++n;
+    } else {
+      CHECK(DeleteNode(*n++));
+    }
+  }
+}
+
+// Dense positions and sparse ids of every edge's features.
+template <typename Graph>
+std::set<unsigned long long> FeatureIds(const Graph& graph) {
+  std::set<unsigned long long> ids;
+  for (const auto* edge : graph.Edges()) {
+    CollectFeatureIds(edge->GetItem().ff_values, &ids);
+  }
+  return ids;
+}
+
 }  // namespace
 
 void NLP_Graph::Rescore(const FeatureVector& weights) {
@@ -325,28 +369,14 @@ void NLP_Graph::Prune(double density) {
   };
   const absl::flat_hash_set<const Edge*> from_source = walk(sources, true);
   const absl::flat_hash_set<const Edge*> to_sink = walk(sinks, false);
-  for (auto e = Edges().begin(); e != Edges().end();) {
-    if (from_source.contains(*e) && to_sink.contains(*e)) {
-      ++e;
-    } else {
-      CHECK(DeleteEdge(*e++));
-    }
-  }
-  for (auto n = Nodes().begin(); n != Nodes().end();) {
-    if ((*n)->Indegree() != 0 || (*n)->Outdegree() != 0) {
-      ++n;
-    } else {
-      CHECK(DeleteNode(*n++));
-    }
-  }
+  DeleteEdgesIf(this, [&](const Edge* edge) {
+    return !from_source.contains(edge) || !to_sink.contains(edge);
+  });
+  DeleteIsolatedNodes(this);
 }
 
 std::set<unsigned long long> NLP_Graph::CollectFeatures() const {
-  std::set<unsigned long long> ids;
-  for (const Edge* edge : Edges()) {
-    CollectFeatureIds(edge->GetItem().ff_values, &ids);
-  }
-  return ids;
+  return FeatureIds(*this);
 }
 
 void NLP_Graph::SerializeEdge(const NLP_Edge& edge,
@@ -635,41 +665,19 @@ void NLP_Hypergraph::Prune(double density) {
         stack.insert(stack.end(), edge->Tail().begin(), edge->Tail().end());
       }
     }
-    for (auto e = Edges().begin(); e != Edges().end();) {
-      if (reachable.contains(*e)) {
-        ++e;
-      } else {
-        CHECK(DeleteEdge(*e++));
-        deleted = true;
-      }
-    }
-    for (auto e = Edges().begin(); e != Edges().end();) {
-      const std::vector<Node*>& tail = (*e)->Tail();
-      if (std::none_of(tail.begin(), tail.end(), [](const Node* node) {
-            return node->InEdges().empty();
-          })) {
-        ++e;
-      } else {
-        CHECK(DeleteEdge(*e++));
-        deleted = true;
-      }
-    }
+    deleted |= DeleteEdgesIf(
+        this, [&](const Edge* edge) { return !reachable.contains(edge); });
+    deleted |= DeleteEdgesIf(this, [](const Edge* edge) {
+      return std::any_of(
+          edge->Tail().begin(), edge->Tail().end(),
+          [](const Node* node) { return node->InEdges().empty(); });
+    });
   }
-  for (auto n = Nodes().begin(); n != Nodes().end();) {
-    if (!(*n)->InEdges().empty() || !(*n)->OutEdges().empty()) {
-      ++n;
-    } else {
-      CHECK(DeleteNode(*n++));
-    }
-  }
+  DeleteIsolatedNodes(this);
 }
 
 std::set<unsigned long long> NLP_Hypergraph::CollectFeatures() const {
-  std::set<unsigned long long> ids;
-  for (const Edge* edge : Edges()) {
-    CollectFeatureIds(edge->GetItem().ff_values, &ids);
-  }
-  return ids;
+  return FeatureIds(*this);
 }
 
 void NLP_Hypergraph::SerializeEdge(const NLP_Hyperedge& edge,
