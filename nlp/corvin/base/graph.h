@@ -190,7 +190,6 @@ class GraphCore {
   GraphCore() = default;
   GraphCore(const GraphCore&) = delete;
   GraphCore& operator=(const GraphCore&) = delete;
-  virtual ~GraphCore() { Clear(); }
 
   // Both in creation order.
   const NodeList& Nodes() const { return nodes_; }
@@ -216,6 +215,8 @@ class GraphCore {
   virtual void SerializeEdge(const E& edge, EdgePB* pb) const {}
   virtual void DeserializeNode(const NodePB& pb, N* node) {}
   virtual void DeserializeEdge(const EdgePB& pb, E* edge) {}
+  // After the hooks, so that they keep the first virtual slots.
+  virtual ~GraphCore() { Clear(); }
 
  protected:
   uint64_t NextSequence() { return next_sequence_++; }
