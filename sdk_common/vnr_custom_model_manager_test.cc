@@ -84,6 +84,29 @@ std::vector<platform::Component> RetrieverRegistrant() {
 platform::ComponentRegistration retriever_registration("CustomModelTestRetriever",
                                                        &RetrieverRegistrant);
 
+// Contexts made while this is set are named after it.
+std::string next_context_name;  // NOLINT
+
+std::vector<platform::Component> PersistenceKeyRegistrant() {
+  struct Key : VNRPersistenceKeyInterop {
+    explicit Key(std::string key) : key_(std::move(key)) {}
+    std::string persistenceKey() const override { return key_; }
+    std::string key_;
+  };
+  platform::Component component;
+  component.protocol = &VNRPersistenceKeyInteropProtocol;
+  component.creation_block = [](platform::ComponentContainer*,
+                                bool* cacheable) -> std::shared_ptr<void> {
+    if (next_context_name.empty()) return nullptr;
+    *cacheable = true;
+    return std::static_pointer_cast<void>(std::static_pointer_cast<VNRPersistenceKeyInterop>(
+        std::make_shared<Key>(next_context_name)));
+  };
+  return {component};
+}
+platform::ComponentRegistration persistence_registration("CustomModelTestPersistenceKey",
+                                                         &PersistenceKeyRegistrant);
+
 std::string Sha256Hex(const std::string& bytes) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
@@ -477,6 +500,37 @@ TEST_F(CustomModelManagerTest, NamesThatAreNotDirectoryNamesAreRefused) {
     ASSERT_NE(result.error, nullptr);
     EXPECT_EQ(result.error->localized_description(), message);
   }
+  EXPECT_EQ(Tree(support), before);
+}
+
+TEST_F(CustomModelManagerTest, ContextNamesThatAreNotDirectoryNamesAreRefused) {
+  ASSERT_TRUE(VNRCustomModelManager::createRemoteModelsRootDirectoryWithError(nullptr));
+  const std::string support = root_ + "/data";
+  const auto before = Tree(support);
+  for (const std::string& name : std::vector<std::string>{"../escape", "a/b", ".."}) {
+    SCOPED_TRACE(name);
+    next_context_name = name;
+    auto context = VNRContext::init();
+    const std::string named = context->name();  // made now, then cached
+    next_context_name.clear();
+    ASSERT_EQ(named, name);
+    manager_ = VNRCustomModelManager::initWithContext(context);
+    auto model = Model("model");
+    const std::string message = "Invalid custom model context name: " + name + ".";
+    EXPECT_FALSE(manager_->isModelDownloaded(model));
+    EXPECT_EQ(manager_->downloadModel(model, nullptr), nullptr);
+    platform::ErrorPtr deleteError;
+    manager_->deleteDownloadedModel(model, [&](platform::ErrorPtr error) { deleteError = error; });
+    Settle();
+    ASSERT_NE(deleteError, nullptr);
+    EXPECT_EQ(deleteError->code(), 3);
+    EXPECT_EQ(deleteError->localized_description(), message);
+    auto invalidateError = manager_->invalidateDownloadedRemoteModel(model);
+    ASSERT_NE(invalidateError, nullptr);
+    EXPECT_EQ(invalidateError->localized_description(), message);
+    EXPECT_EQ(Load(nullptr, model).error->localized_description(), message);
+  }
+  EXPECT_EQ(VNRCustomModelManager::remoteModelsDirectoryURLForContextWithName("../x"), "");
   EXPECT_EQ(Tree(support), before);
 }
 

@@ -705,6 +705,11 @@ bool LoadDictionaryInternal(const std::string& prefix,
                << absl::CHexEscape(trg_lang) << "\"";
     return false;
   }
+  if (!file::IsSafePathComponent(version)) {
+    LOG(ERROR) << "LoadDictionary: refused version \""
+               << absl::CHexEscape(version) << "\"";
+    return false;
+  }
   InitMergedDict(src_lang, trg_lang, "", "", "", "", "", "", state);
   const std::string lang1 = src_lang < trg_lang ? src_lang : trg_lang;
   const std::string lang2 = src_lang < trg_lang ? trg_lang : src_lang;
