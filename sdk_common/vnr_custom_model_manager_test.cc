@@ -27,6 +27,7 @@
 #include "sdk_common/telemetry/emberly_ml_sdk.pb.h"
 #include "sdk_common/telemetry/vnr_analytics_logger.h"
 #include "sdk_common/vnr_context.h"
+#include "sdk_common/vnr_context_testing.h"
 #include "sdk_common/vnr_errors.h"
 #include "sdk_common/vnr_exception.h"
 #include "sdk_common/vnr_model_manager.h"
@@ -83,29 +84,6 @@ std::vector<platform::Component> RetrieverRegistrant() {
 }
 platform::ComponentRegistration retriever_registration("CustomModelTestRetriever",
                                                        &RetrieverRegistrant);
-
-// Contexts made while this is set are named after it.
-std::string next_context_name;  // NOLINT
-
-std::vector<platform::Component> PersistenceKeyRegistrant() {
-  struct Key : VNRPersistenceKeyInterop {
-    explicit Key(std::string key) : key_(std::move(key)) {}
-    std::string persistenceKey() const override { return key_; }
-    std::string key_;
-  };
-  platform::Component component;
-  component.protocol = &VNRPersistenceKeyInteropProtocol;
-  component.creation_block = [](platform::ComponentContainer*,
-                                bool* cacheable) -> std::shared_ptr<void> {
-    if (next_context_name.empty()) return nullptr;
-    *cacheable = true;
-    return std::static_pointer_cast<void>(std::static_pointer_cast<VNRPersistenceKeyInterop>(
-        std::make_shared<Key>(next_context_name)));
-  };
-  return {component};
-}
-platform::ComponentRegistration persistence_registration("CustomModelTestPersistenceKey",
-                                                         &PersistenceKeyRegistrant);
 
 std::string Sha256Hex(const std::string& bytes) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
@@ -195,6 +173,25 @@ class CustomModelManagerTest : public ::testing::Test {
 
   static std::shared_ptr<VNRCustomRemoteModel> Model(const std::string& name) {
     return VNRCustomRemoteModel::initWithRemoteModelSource(VNRRemoteModelSource(name));
+  }
+
+  // Every operation on the model fails with `message`, an invalid argument.
+  void ExpectRefusedEverywhere(const std::shared_ptr<VNRRemoteModel>& model,
+                               const std::string& message) {
+    EXPECT_FALSE(manager_->isModelDownloaded(model));
+    EXPECT_EQ(manager_->downloadModel(model, nullptr), nullptr);
+    platform::ErrorPtr deleteError;
+    manager_->deleteDownloadedModel(model, [&](platform::ErrorPtr error) { deleteError = error; });
+    Settle();
+    ASSERT_NE(deleteError, nullptr);
+    EXPECT_EQ(deleteError->code(), 3);
+    EXPECT_EQ(deleteError->localized_description(), message);
+    auto invalidateError = manager_->invalidateDownloadedRemoteModel(model);
+    ASSERT_NE(invalidateError, nullptr);
+    EXPECT_EQ(invalidateError->localized_description(), message);
+    LoadResult result = Load(nullptr, model);
+    ASSERT_NE(result.error, nullptr);
+    EXPECT_EQ(result.error->localized_description(), message);
   }
 
   std::string ModelDir(const std::string& name) {
@@ -483,52 +480,15 @@ TEST_F(CustomModelManagerTest, NamesThatAreNotDirectoryNamesAreRefused) {
   for (const std::string& name :
        std::vector<std::string>{"../x", "", ".", "..", "a/b", std::string("a\0b", 3)}) {
     SCOPED_TRACE(name);
-    auto model = Model(name);
-    const std::string message = "Invalid custom model name: " + name + ".";
-    EXPECT_FALSE(manager_->isModelDownloaded(model));
-    EXPECT_EQ(manager_->downloadModel(model, nullptr), nullptr);
-    platform::ErrorPtr deleteError;
-    manager_->deleteDownloadedModel(model, [&](platform::ErrorPtr error) { deleteError = error; });
-    Settle();
-    ASSERT_NE(deleteError, nullptr);
-    EXPECT_EQ(deleteError->code(), 3);
-    EXPECT_EQ(deleteError->localized_description(), message);
-    auto invalidateError = manager_->invalidateDownloadedRemoteModel(model);
-    ASSERT_NE(invalidateError, nullptr);
-    EXPECT_EQ(invalidateError->localized_description(), message);
-    LoadResult result = Load(nullptr, model);
-    ASSERT_NE(result.error, nullptr);
-    EXPECT_EQ(result.error->localized_description(), message);
+    ExpectRefusedEverywhere(Model(name), "Invalid custom model name: " + name + ".");
   }
-  EXPECT_EQ(Tree(support), before);
-}
-
-TEST_F(CustomModelManagerTest, ContextNamesThatAreNotDirectoryNamesAreRefused) {
-  ASSERT_TRUE(VNRCustomModelManager::createRemoteModelsRootDirectoryWithError(nullptr));
-  const std::string support = root_ + "/data";
-  const auto before = Tree(support);
   for (const std::string& name : std::vector<std::string>{"../escape", "a/b", ".."}) {
     SCOPED_TRACE(name);
-    next_context_name = name;
-    auto context = VNRContext::init();
-    const std::string named = context->name();  // made now, then cached
-    next_context_name.clear();
-    ASSERT_EQ(named, name);
+    auto context = vnr_testing::ContextNamed(name);
+    ASSERT_EQ(context->name(), name);
     manager_ = VNRCustomModelManager::initWithContext(context);
-    auto model = Model("model");
-    const std::string message = "Invalid custom model context name: " + name + ".";
-    EXPECT_FALSE(manager_->isModelDownloaded(model));
-    EXPECT_EQ(manager_->downloadModel(model, nullptr), nullptr);
-    platform::ErrorPtr deleteError;
-    manager_->deleteDownloadedModel(model, [&](platform::ErrorPtr error) { deleteError = error; });
-    Settle();
-    ASSERT_NE(deleteError, nullptr);
-    EXPECT_EQ(deleteError->code(), 3);
-    EXPECT_EQ(deleteError->localized_description(), message);
-    auto invalidateError = manager_->invalidateDownloadedRemoteModel(model);
-    ASSERT_NE(invalidateError, nullptr);
-    EXPECT_EQ(invalidateError->localized_description(), message);
-    EXPECT_EQ(Load(nullptr, model).error->localized_description(), message);
+    ExpectRefusedEverywhere(Model("model"),
+                            "Invalid custom model context name: " + name + ".");
   }
   EXPECT_EQ(VNRCustomModelManager::remoteModelsDirectoryURLForContextWithName("../x"), "");
   EXPECT_EQ(Tree(support), before);
