@@ -177,7 +177,7 @@ void MergedDictNgramCycle() {
   }
   std::string text;
   while (text.size() + 2 <= 255) text += text.empty() ? "w" : " w";
-  Write("merged_dict_text_fuzzer", "ngram-cycle",
+  Write("merged_dict_text_fuzzer", "repro-ngram-cycle",
         std::string(1, static_cast<char>(text.size())) + text +
             Get(file.Finish()));
 }

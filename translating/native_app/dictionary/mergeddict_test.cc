@@ -357,5 +357,24 @@ TEST(ExtractDictionaryZipFileTest, FindsThePackageDirectory) {
             2);
 }
 
+TEST(ExtractDictionaryZipFileTest, DamagedEntryFailsAndLeavesTheInstalledFile) {
+  // One byte apart: the second archive's deflate stream for the package file
+  // ends early, which once installed a shorter file as success.
+  const std::string destination = MakeTestDirectory("unzipped_damaged");
+  const std::string testdata = LW_STASHBOX_TESTDATA;
+  ExtractedDictionaryInfo info;
+  ASSERT_EQ(ExtractDictionaryZipFile(destination,
+                                     testdata + "/zip_good_both.zip", &info),
+            0);
+  const std::string file = info.path + "/merged_dict_de_en_25_both.bin";
+  const std::string good = ReadAll(file);
+  ASSERT_EQ(good.size(), 4800u);
+  info = ExtractedDictionaryInfo();
+  EXPECT_EQ(ExtractDictionaryZipFile(
+                destination, testdata + "/zip_short_stream_both.zip", &info),
+            2);
+  EXPECT_EQ(ReadAll(file), good);
+}
+
 }  // namespace
 }  // namespace translating::native_app::mergeddict
