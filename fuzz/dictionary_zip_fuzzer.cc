@@ -1,6 +1,7 @@
 // Zipped packages from untrusted bytes through ExtractDictionaryZipFile: the
 // result is 0 or 2, a found package's directory is the one its accepted
-// entry names, below the destination, and nothing is written outside it.
+// entry names, below the destination, with path-safe names and a whole
+// package file, and nothing is written outside it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +11,10 @@
 
 #include "absl/log/check.h"
 #include "absl/strings/match.h"
+#include "file/path/path.h"
 #include "fuzz/scratch_dir.h"
+#include "fuzz/zip_entries.h"
+#include "nlp/pagelight/util/language_utils.h"
 #include "translating/native_app/dictionary/mergeddict.h"
 
 namespace fs = std::filesystem;
@@ -35,13 +39,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       destination.string(), zip.string(), &info);
   CHECK(result == 0 || result == 2) << result;
   if (result == 0) {
+    // The names become paths of later loads.
+    CHECK(pagelight::IsPathSafeLanguageCode(info.lang1)) << info.lang1;
+    CHECK(pagelight::IsPathSafeLanguageCode(info.lang2)) << info.lang2;
+    CHECK(file::IsSafePathComponent(info.variant)) << info.variant;
     const std::string directory = "dict." + info.lang1 + "_" + info.lang2 +
                                   "_" + info.variant;
     CHECK_EQ(info.path, destination.string() + "/" + directory);
-    CHECK(fs::is_regular_file(destination / directory /
-                              ("merged_dict_" + info.lang1 + "_" + info.lang2 +
-                               "_" + info.variant + "_both.bin")))
-        << info.path;
+    const std::string both = directory + "/merged_dict_" + info.lang1 + "_" +
+                             info.lang2 + "_" + info.variant + "_both.bin";
+    CHECK(fs::is_regular_file(destination / both)) << info.path;
+    // The package file is whole.
+    const auto declared = lw_fuzz::DeclaredEntries(zip.string());
+    const auto entry = declared.find(both);
+    CHECK(entry != declared.end()) << both;
+    if (lw_fuzz::OnlyNameOfItsFile(declared, both)) {
+      lw_fuzz::CheckExtractedAsDeclared(destination / both, entry->second);
+    }
   } else {
     CHECK_EQ(info.path, "untouched");
   }

@@ -132,6 +132,57 @@ void MergedDictionary() {
   }
   if (!full.Add(model_a).ok()) std::exit(1);
   Write("merged_dict_fuzzer", "encoding-words-model", Get(full.Finish()));
+
+  // The Translates data block 3 bytes past a word boundary: the checks
+  // passed it and every lookup read misaligned words.
+  mdw::SegmentWriter misaligned = mdw::SegmentWriter::WithRecords(
+      {md::kSegTranslatesLangA, 1, 0, 2, 15},
+      md::PackBitWidths(0, 16, 16, 0, 0, 0));
+  misaligned.DependOnSource(shared_a);
+  misaligned.DependOnTarget(shared_b);
+  misaligned.Append(std::string(3, '\0'));
+  misaligned.SetDataOffset(misaligned.size());
+  for (uint32_t word : refs.words()) misaligned.AppendU32(word);
+  const mdw::Segment misaligned_a = Get(misaligned.Finish());
+  mdw::FileWriter unaligned("de", "en");
+  for (const mdw::Segment* s : {&shared_a, &shared_b, &misaligned_a}) {
+    if (!unaligned.Add(*s).ok()) std::exit(1);
+  }
+  Write("merged_dict_fuzzer", "repro-misaligned-translates-data",
+        Get(unaligned.Finish()));
+}
+
+// The text "w w w ..." and a dictionary whose n-gram record for "w"
+// continues on "w" to itself: phrase assembly once walked to the end of the
+// text from every word.
+void MergedDictNgramCycle() {
+  const md::EncodingSegment latin = mdw::LatinOneByteEncoding();
+  auto words_a = mdw::WordBody(md::kSegSharedWordsLangA, 2, latin, {"w"});
+  auto words_b = mdw::WordBody(md::kSegSharedWordsLangB, 2, latin, {"x"});
+  if (!words_a.ok() || !words_b.ok()) std::exit(1);
+  const uint32_t w = words_a->numbers.at("w");
+  const uint32_t x = mdw::TargetReference(words_b->numbers.at("x"), 8);
+  const uint32_t record = words_b->nextnum;
+  std::vector<uint32_t> refs(words_a->nextnum, 0);
+  refs[w] = record;
+  const mdw::Segment segments[] = {
+      Get(mdw::EncodingBody(latin)),
+      words_a->segment,
+      Get(mdw::TranslatesBody(md::kSegTranslatesLangA, 0, refs, 23, 9)),
+      words_b->segment,
+      Get(mdw::NgramsBody(md::kSegNgramsLangB, record,
+                          {{x, {{w, mdw::TargetReference(record, 8)}}}}, 16,
+                          23, 9, nullptr)),
+  };
+  mdw::FileWriter file("de", "en");
+  for (const mdw::Segment& s : segments) {
+    if (!file.Add(s).ok()) std::exit(1);
+  }
+  std::string text;
+  while (text.size() + 2 <= 255) text += text.empty() ? "w" : " w";
+  Write("merged_dict_text_fuzzer", "repro-ngram-cycle",
+        std::string(1, static_cast<char>(text.size())) + text +
+            Get(file.Finish()));
 }
 
 // A small language model written for segment version 1.0 (padding 1).
@@ -495,6 +546,7 @@ int main(int argc, char** argv) {
   dir = argv[1];
   TfLite();
   MergedDictionary();
+  MergedDictNgramCycle();
   MergedDictState();
   ServiceMessages();
   BilingualDictionary();

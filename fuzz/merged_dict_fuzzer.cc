@@ -3,7 +3,8 @@
 // first). A file that passes has a segment chain inside it that ends with
 // End at its length; every segment gets the same verdict in place and
 // alone in a buffer of exactly its length (so a check that reads past the
-// segment is a sanitizer report); the dependency checks run on what passes.
+// segment is a sanitizer report), and word-read tables of what passes are
+// 4-aligned; the dependency checks run on what passes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +24,19 @@ namespace md = ::translating::native_app::mergeddict;
 
 using ::lw_fuzz::Load32;
 using ::lw_fuzz::Reseal;
+
+// The readers take side tables and bit-packed data blocks as 32-bit words:
+// a segment that passes has them 4-aligned.
+void CheckWordAligned(const md::SegmentArea& area) {
+  const uint32_t kind = md::LoadU16(area.data, 0);
+  const bool side_table = (kind >= 4 && kind <= 9) ||
+                          (kind >= 12 && kind <= 15) || kind == 24 ||
+                          kind == 25;
+  const bool data_block = (kind >= 12 && kind <= 17) || kind == 28 ||
+                          kind == 29;
+  if (side_table) CHECK_EQ(md::LoadU32(area.data, 32) % 4, 0u) << kind;
+  if (data_block) CHECK_EQ(md::LoadU32(area.data, 36) % 4, 0u) << kind;
+}
 
 void Check(const std::string& input) {
   // 8-aligned, as the engine's file buffers are.
@@ -61,6 +75,7 @@ void Check(const std::string& input) {
         &std::free);
     std::memcpy(alone.get(), area.data, area.length);
     CHECK_EQ(md::SanityCheckSegment(alone.get(), area.length), in_place);
+    if (in_place) CheckWordAligned(area);
     all_ok = all_ok && in_place;
   }
   CHECK_EQ(md::SanityCheckSegments(segments), all_ok);

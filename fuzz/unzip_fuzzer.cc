@@ -1,5 +1,6 @@
 // Archives from untrusted bytes: FileUtils::Unzip reports a status for
-// every archive and writes nothing outside its destination.
+// every archive, writes nothing outside its destination, and what it
+// reports extracted is whole.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "absl/log/check.h"
 #include "absl/status/statusor.h"
 #include "fuzz/scratch_dir.h"
+#include "fuzz/zip_entries.h"
 #include "translating/offline/stashbox/file_utils.h"
 
 namespace fs = std::filesystem;
@@ -32,15 +34,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       translating::offline::stashbox::FileUtils::GetInstance().Unzip(
           zip.string(), destination.string());
   if (names.ok()) {
+    const auto declared = lw_fuzz::DeclaredEntries(zip.string());
     for (const std::string& name : *names) {
       CHECK(name.find("..") == std::string::npos) << name;
       CHECK(name.empty() || name[0] != '/') << name;
+      // An extracted file is whole: the size and CRC its entry declares.
+      const auto entry = declared.find(name);
+      if (entry != declared.end() && fs::is_regular_file(destination / name) &&
+          lw_fuzz::OnlyNameOfItsFile(declared, name)) {
+        lw_fuzz::CheckExtractedAsDeclared(destination / name, entry->second);
+      }
     }
   }
-  // Everything written lies below the destination.
+  // Everything written lies below the destination, and no entry is left
+  // half written under a temporary name.
   for (const auto& entry : fs::recursive_directory_iterator(Root())) {
     const fs::path relative = fs::relative(entry.path(), Root());
     const std::string text = relative.generic_string();
+    CHECK(entry.path().filename().string().rfind(".unzip-", 0) != 0) << text;
     CHECK(text == "in.zip" || text == "sub" || text == "sub/dest" ||
           text.rfind("sub/dest/", 0) == 0)
         << "written outside the destination: " << text;

@@ -53,6 +53,11 @@ platform::ErrorPtr InvalidNameError(const std::string& name) {
       absl::StrFormat("Invalid custom model name: %s.", name));
 }
 
+platform::ErrorPtr InvalidContextNameError(const std::string& name) {
+  return vnr_invalidArgumentMLErrorWithDescription(
+      absl::StrFormat("Invalid custom model context name: %s.", name));
+}
+
 bool IsDirectory(const std::string& path) {
   bool isDirectory = false;
   return platform::FileManager::FileExists(path, &isDirectory) && isDirectory;
@@ -118,15 +123,27 @@ void VNRCustomModelManager::ResetCleanUpFlagForTesting() {
 }
 
 bool VNRCustomModelManager::isValidModelName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+  return file::IsSafePathComponent(name);
+}
+
+platform::ErrorPtr VNRCustomModelManager::PathNamesError(
+    const std::shared_ptr<VNRRemoteModel>& remoteModel) const {
+  if (remoteModel == nullptr || !isValidModelName(remoteModel->name())) {
+    return InvalidNameError(remoteModel != nullptr ? remoteModel->name() : "");
+  }
+  // The application names its context; the name becomes a directory.
+  auto context = context_.lock();
+  if (context != nullptr && !file::IsSafePathComponent(context->name())) {
+    return InvalidContextNameError(context->name());
+  }
+  return nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // Model-manager operations
 
 bool VNRCustomModelManager::isModelDownloaded(const std::shared_ptr<VNRRemoteModel>& remoteModel) {
-  if (remoteModel == nullptr || !isValidModelName(remoteModel->name())) return false;
+  if (PathNamesError(remoteModel) != nullptr) return false;
   const bool downloaded = downloaderForRemoteModel(remoteModel)->isRemoteModelDownloaded();
   logIsModelDownloadedEvent(downloaded);
   return downloaded;
@@ -135,7 +152,7 @@ bool VNRCustomModelManager::isModelDownloaded(const std::shared_ptr<VNRRemoteMod
 std::shared_ptr<platform::Progress> VNRCustomModelManager::downloadModel(
     const std::shared_ptr<VNRRemoteModel>& remoteModel,
     const std::shared_ptr<VNRModelDownloadConditions>& conditions) {
-  if (remoteModel == nullptr || !isValidModelName(remoteModel->name())) return nullptr;
+  if (PathNamesError(remoteModel) != nullptr) return nullptr;
   auto downloader = downloaderForRemoteModel(remoteModel);
   return downloader->downloadRemoteModelWithConditions(
       conditions != nullptr ? *conditions : VNRModelDownloadConditions());
@@ -144,8 +161,7 @@ std::shared_ptr<platform::Progress> VNRCustomModelManager::downloadModel(
 void VNRCustomModelManager::deleteDownloadedModel(
     const std::shared_ptr<VNRRemoteModel>& remoteModel,
     std::function<void(platform::ErrorPtr error)> completion) {
-  if (remoteModel == nullptr || !isValidModelName(remoteModel->name())) {
-    platform::ErrorPtr error = InvalidNameError(remoteModel != nullptr ? remoteModel->name() : "");
+  if (platform::ErrorPtr error = PathNamesError(remoteModel); error != nullptr) {
     VNRSafeDispatchOnMain([completion, error] {
       if (completion) completion(error);
     });
@@ -207,8 +223,8 @@ void VNRCustomModelManager::LoadOnFileQueue(const std::shared_ptr<VNRLocalModel>
                                             const LoadBlock& block) {
   if (!block) return;
   if (remoteModel != nullptr) {
-    if (!isValidModelName(remoteModel->name())) {
-      block(absl::nullopt, nullptr, InvalidNameError(remoteModel->name()));
+    if (platform::ErrorPtr error = PathNamesError(remoteModel); error != nullptr) {
+      block(absl::nullopt, nullptr, error);
       return;
     }
     platform::ErrorPtr error;
@@ -261,9 +277,7 @@ void VNRCustomModelManager::LoadOnFileQueue(const std::shared_ptr<VNRLocalModel>
 
 platform::ErrorPtr VNRCustomModelManager::invalidateDownloadedRemoteModel(
     const std::shared_ptr<VNRRemoteModel>& remoteModel) {
-  if (remoteModel == nullptr || !isValidModelName(remoteModel->name())) {
-    return InvalidNameError(remoteModel != nullptr ? remoteModel->name() : "");
-  }
+  if (platform::ErrorPtr error = PathNamesError(remoteModel); error != nullptr) return error;
   auto downloader = downloaderForRemoteModel(remoteModel);
   std::weak_ptr<VNRCustomModelManager> weak = weak_from_this();
   addBlockToFileIOQueue([weak, remoteModel, downloader] {
@@ -339,8 +353,8 @@ void VNRCustomModelManager::InstallOnFileQueue(
     const std::shared_ptr<VNRRemoteModelInfo>& modelInfo,
     const std::function<void(platform::ErrorPtr)>& completion) {
   const auto& remoteModel = downloader->remoteModel();
-  if (remoteModel == nullptr || !isValidModelName(remoteModel->name())) {
-    completion(InvalidNameError(remoteModel != nullptr ? remoteModel->name() : ""));
+  if (platform::ErrorPtr error = PathNamesError(remoteModel); error != nullptr) {
+    completion(error);
     return;
   }
   absl::optional<uint64_t> version = modelVersionFromMovingCustomRemoteModelAtURL(modelPath,
@@ -567,6 +581,7 @@ std::string VNRCustomModelManager::customRootDirectoryURL() {
 
 std::string VNRCustomModelManager::remoteModelsDirectoryURLForContextWithName(
     const std::string& name) {
+  if (!file::IsSafePathComponent(name)) return "";
   return file::JoinPath(customRootDirectoryURL(), name);
 }
 

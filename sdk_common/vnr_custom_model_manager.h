@@ -73,8 +73,9 @@ class VNRCustomModelManager : public VNRCustomModelManagerInterop,
 
   // Model-manager operations. Those that reach a downloader throw
   // VNRException "VantorLinkEmberlyMissing" when no model-info source is
-  // registered. A model whose name cannot be a directory name is refused:
-  // not downloaded, no progress, an invalid-argument error.
+  // registered. A model or context whose name cannot be a directory name is
+  // refused: not downloaded, no progress, an invalid-argument error naming
+  // the model name or the context name.
   bool isModelDownloaded(const std::shared_ptr<VNRRemoteModel>& remoteModel) override;
   std::shared_ptr<platform::Progress> downloadModel(
       const std::shared_ptr<VNRRemoteModel>& remoteModel,
@@ -125,6 +126,7 @@ class VNRCustomModelManager : public VNRCustomModelManagerInterop,
   static std::shared_ptr<platform::dispatch::OperationQueue> fileIOQueue();
   // "com.quillon.vantor.custommodel" under Application Support.
   static std::string customRootDirectoryURL();
+  // Empty for a name that is not a safe path component.
   static std::string remoteModelsDirectoryURLForContextWithName(const std::string& name);
   // Creates the root and marks it excluded from backup.
   static bool createRemoteModelsRootDirectoryWithError(platform::ErrorPtr* error);
@@ -137,10 +139,13 @@ class VNRCustomModelManager : public VNRCustomModelManagerInterop,
   static void ResetCleanUpFlagForTesting();
 
   // Whether `name` can name a model directory: not empty, ".", "..", and
-  // without "/" or NUL.
+  // without "/" or NUL (file::IsSafePathComponent).
   static bool isValidModelName(const std::string& name);
 
  private:
+  // The refusal of a model name or of the context's name that cannot be one
+  // directory; null when both can.
+  platform::ErrorPtr PathNamesError(const std::shared_ptr<VNRRemoteModel>& remoteModel) const;
   VNRCustomModelManager(const std::shared_ptr<VNRContext>& context,
                         std::shared_ptr<VNRAnalyticsLogger> logger);
 

@@ -28,6 +28,7 @@
 #include "sdk_common/telemetry/emberly_ml_sdk.pb.h"
 #include "sdk_common/telemetry/vnr_analytics_logger.h"
 #include "sdk_common/vnr_context.h"
+#include "sdk_common/vnr_context_testing.h"
 #include "sdk_common/vnr_errors.h"
 #include "sdk_common/vnr_exception.h"
 #include "sdk_common/vnr_model_manager.h"
@@ -173,6 +174,25 @@ class CustomModelManagerTest : public ::testing::Test {
 
   static std::shared_ptr<VNRCustomRemoteModel> Model(const std::string& name) {
     return VNRCustomRemoteModel::initWithRemoteModelSource(VNRRemoteModelSource(name));
+  }
+
+  // Every operation on the model fails with `message`, an invalid argument.
+  void ExpectRefusedEverywhere(const std::shared_ptr<VNRRemoteModel>& model,
+                               const std::string& message) {
+    EXPECT_FALSE(manager_->isModelDownloaded(model));
+    EXPECT_EQ(manager_->downloadModel(model, nullptr), nullptr);
+    platform::ErrorPtr deleteError;
+    manager_->deleteDownloadedModel(model, [&](platform::ErrorPtr error) { deleteError = error; });
+    Settle();
+    ASSERT_NE(deleteError, nullptr);
+    EXPECT_EQ(deleteError->code(), 3);
+    EXPECT_EQ(deleteError->localized_description(), message);
+    auto invalidateError = manager_->invalidateDownloadedRemoteModel(model);
+    ASSERT_NE(invalidateError, nullptr);
+    EXPECT_EQ(invalidateError->localized_description(), message);
+    LoadResult result = Load(nullptr, model);
+    ASSERT_NE(result.error, nullptr);
+    EXPECT_EQ(result.error->localized_description(), message);
   }
 
   std::string ModelDir(const std::string& name) {
@@ -479,23 +499,17 @@ TEST_F(CustomModelManagerTest, NamesThatAreNotDirectoryNamesAreRefused) {
   for (const std::string& name :
        std::vector<std::string>{"../x", "", ".", "..", "a/b", std::string("a\0b", 3)}) {
     SCOPED_TRACE(name);
-    auto model = Model(name);
-    const std::string message = "Invalid custom model name: " + name + ".";
-    EXPECT_FALSE(manager_->isModelDownloaded(model));
-    EXPECT_EQ(manager_->downloadModel(model, nullptr), nullptr);
-    platform::ErrorPtr deleteError;
-    manager_->deleteDownloadedModel(model, [&](platform::ErrorPtr error) { deleteError = error; });
-    Settle();
-    ASSERT_NE(deleteError, nullptr);
-    EXPECT_EQ(deleteError->code(), 3);
-    EXPECT_EQ(deleteError->localized_description(), message);
-    auto invalidateError = manager_->invalidateDownloadedRemoteModel(model);
-    ASSERT_NE(invalidateError, nullptr);
-    EXPECT_EQ(invalidateError->localized_description(), message);
-    LoadResult result = Load(nullptr, model);
-    ASSERT_NE(result.error, nullptr);
-    EXPECT_EQ(result.error->localized_description(), message);
+    ExpectRefusedEverywhere(Model(name), "Invalid custom model name: " + name + ".");
   }
+  for (const std::string& name : std::vector<std::string>{"../escape", "a/b", ".."}) {
+    SCOPED_TRACE(name);
+    auto context = vnr_testing::ContextNamed(name);
+    ASSERT_EQ(context->name(), name);
+    manager_ = VNRCustomModelManager::initWithContext(context);
+    ExpectRefusedEverywhere(Model("model"),
+                            "Invalid custom model context name: " + name + ".");
+  }
+  EXPECT_EQ(VNRCustomModelManager::remoteModelsDirectoryURLForContextWithName("../x"), "");
   EXPECT_EQ(Tree(support), before);
 }
 

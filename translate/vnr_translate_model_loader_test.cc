@@ -16,8 +16,8 @@
 #include "platform/user_defaults/user_defaults.h"
 #include "sdk_common/remote_config/vnr_exponential_backoff.h"
 #include "sdk_common/telemetry/emberly_ml_sdk.pb.h"
-#include "sdk_common/vnr_component_interop.h"
 #include "sdk_common/vnr_context.h"
+#include "sdk_common/vnr_context_testing.h"
 #include "sdk_common/vnr_errors.h"
 #include "sdk_common/vnr_remote_model.h"
 #include "translate/translate_test_environment.h"
@@ -31,29 +31,6 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using Entry = translate_testing::ZipEntry;
-
-// Contexts made while this is set are named after it.
-std::string next_context_name;  // NOLINT
-
-std::vector<platform::Component> PersistenceKeyRegistrant() {
-  struct Key : VNRPersistenceKeyInterop {
-    explicit Key(std::string key) : key_(std::move(key)) {}
-    std::string persistenceKey() const override { return key_; }
-    std::string key_;
-  };
-  platform::Component component;
-  component.protocol = &VNRPersistenceKeyInteropProtocol;
-  component.creation_block = [](platform::ComponentContainer*,
-                                bool* cacheable) -> std::shared_ptr<void> {
-    if (next_context_name.empty()) return nullptr;
-    *cacheable = true;
-    return std::static_pointer_cast<void>(std::static_pointer_cast<VNRPersistenceKeyInterop>(
-        std::make_shared<Key>(next_context_name)));
-  };
-  return {component};
-}
-platform::ComponentRegistration persistence_registration("LoaderTestPersistenceKey",
-                                                         &PersistenceKeyRegistrant);
 
 class TranslateModelLoaderTest : public translate_testing::TranslateTestEnvironment {
  protected:
@@ -169,10 +146,8 @@ TEST_F(TranslateModelLoaderTest, LayoutAndSharing) {
   EXPECT_EQ(german->modelDictionaryURL(), PackageDir());
   EXPECT_EQ(german->downloader()->delegate(), german);
 
-  next_context_name = "other";
-  auto other_context = VNRContext::init();
+  auto other_context = vnr_testing::ContextNamed("other");
   ASSERT_EQ(other_context->name(), "other");
-  next_context_name.clear();
   auto other = Loader("de", other_context);
   EXPECT_NE(other, german);
   EXPECT_THAT(other->modelDictionaryURL(), HasSubstr("/de_en_other/dict.de_en_25"));

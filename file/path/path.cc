@@ -65,6 +65,12 @@ std::pair<absl::string_view, absl::string_view> SplitPath(
   return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
+bool IsSafePathComponent(absl::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(absl::string_view("/\0", 2)) ==
+             absl::string_view::npos;
+}
+
 std::string AddSlash(absl::string_view path) {
   std::string result(path);
   if (!result.empty() && result.back() != '/') result.push_back('/');

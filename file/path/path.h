@@ -65,6 +65,10 @@ inline bool IsAbsolutePath(absl::string_view path) {
   return !path.empty() && path[0] == '/';
 }
 
+// Whether a name from outside can be joined under a directory as exactly one
+// component of it: not empty, not "." or "..", without "/" or NUL.
+bool IsSafePathComponent(absl::string_view name);
+
 // The path with a trailing "/" unless it is empty or already has one.
 std::string AddSlash(absl::string_view path);
 

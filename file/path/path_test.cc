@@ -103,6 +103,20 @@ TEST(PathTest, SmallHelpers) {
   EXPECT_EQ(CollapseSlashes("a/./b"), "a/./b");
 }
 
+TEST(PathTest, SafePathComponents) {
+  for (absl::string_view name : {"25", "__VANTOR_DEFAULT", "com.app.ctx",
+                                 "...", "a..b", "-", " "}) {
+    EXPECT_TRUE(IsSafePathComponent(name)) << name;
+  }
+  for (absl::string_view name :
+       {absl::string_view(""), absl::string_view("."), absl::string_view(".."),
+        absl::string_view("../x"), absl::string_view("a/b"),
+        absl::string_view("/"), absl::string_view("x/"),
+        absl::string_view("a\0b", 3)}) {
+    EXPECT_FALSE(IsSafePathComponent(name)) << name;
+  }
+}
+
 TEST(CleanPathTest, Table) {
   struct Case {
     const char* path;

@@ -37,8 +37,11 @@ absl::StatusOr<std::unique_ptr<Vocab>> Vocab::Create(const char* data,
     if (end == absl::string_view::npos) end = text.size();
     absl::string_view line = text.substr(start, end - start);
     start = end + 1;
-    if (line.empty()) continue;
     VANTRx_strings::RemoveWhitespaceContext(&line);
+    // A blank line (" ", or "\r" of a CRLF file) holds no entry, like an
+    // empty one; an entry without text could not be told from an id past
+    // the end.
+    if (line.empty()) continue;
 
     absl::string_view word = line;
     absl::string_view score;

@@ -1,5 +1,6 @@
-// The word-piece vocabulary: one entry per non-empty line, its id the number
-// of entries before it, with an optional tab-separated score. It must hold
+// The word-piece vocabulary: one entry per line that is not blank (lines are
+// trimmed of ASCII white space), its id the number of entries before it,
+// with an optional tab-separated score. It must hold
 // "<s>", "</s>" and "<unk>" once each.
 //
 //   ASSIGN_OR_RETURN(std::unique_ptr<corvin_nmt::Vocab> vocab,

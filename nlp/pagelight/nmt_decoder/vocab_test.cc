@@ -24,7 +24,9 @@ TEST(VocabTest, LinesGiveIdsWhateverTheLineEnds) {
   for (const std::string text :
        {"<s>\n</s>\n<unk>\nhello\t-1.5\n",
         "<s>\r\n</s>\r\n<unk>\r\nhello\t-1.5\r\n",
-        "\n<s>\n\n</s>\n<unk>\n\nhello\t-1.5"}) {
+        "\n<s>\n\n</s>\n<unk>\n\nhello\t-1.5",
+        // Blank lines hold no entry, like empty ones.
+        " \n<s>\n\r\n</s>\n \t \n<unk>\n\t\nhello\t-1.5\n  "}) {
     absl::StatusOr<std::unique_ptr<Vocab>> vocab = FromText(text);
     ASSERT_TRUE(vocab.ok()) << vocab.status();
     const Vocab& v = **vocab;
@@ -66,10 +68,13 @@ TEST(VocabTest, UnknownWordsTakeTheirUnknownForm) {
       "<s>\n</s>\n<unk>\na_<unk>_c\nab\nab\n\t\n<_<unk>_>\n";
   absl::StatusOr<std::unique_ptr<Vocab>> vocab = FromText(text);
   ASSERT_TRUE(vocab.ok()) << vocab.status();
-  // Ids: a_<unk>_c 3, ab 4 and 5, the empty word 6, <_<unk>_> 7.
+  // Ids: a_<unk>_c 3, ab 4 and 5, <_<unk>_> 6; the blank line holds none,
+  // so no entry has an empty text.
   EXPECT_THAT((*vocab)->WordsToIds({"abc", "xyz", "ab", "<unk>", "", "a"}),
-              ElementsAre(3, 2, 4, 7, 6, 2));
+              ElementsAre(3, 2, 4, 6, 2, 2));
   EXPECT_EQ((*vocab)->IdToWord(5), "ab");
+  EXPECT_EQ((*vocab)->IdToWord(6), "<_<unk>_>");
+  EXPECT_EQ((*vocab)->IdToWord(7), "");
 
   absl::StatusOr<std::unique_ptr<Vocab>> plain =
       FromText("<s>\n</s>\n<unk>\nab\n");

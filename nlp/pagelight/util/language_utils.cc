@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "absl/strings/ascii.h"
+#include "file/path/path.h"
 
 namespace pagelight {
 namespace {
@@ -132,7 +133,8 @@ bool IsCJK(absl::string_view code) {
 }
 
 bool IsPathSafeLanguageCode(absl::string_view code) {
-  if (code.empty()) return false;
+  if (!file::IsSafePathComponent(code)) return false;
+  // Package names join codes with "_", so codes keep to a narrower set.
   for (char c : code) {
     if (!absl::ascii_isalnum(static_cast<unsigned char>(c)) && c != '-') {
       return false;

@@ -37,8 +37,9 @@ bool IsChineseTraditional(absl::string_view code);
 // "ja", "ko" (whole code) or Chinese.
 bool IsCJK(absl::string_view code);
 
-// Whether a code may become part of a file or directory name: non-empty,
-// only ASCII letters, digits and "-". Package names are formed from codes
+// Whether a code may become part of a file or directory name: a safe path
+// component (file::IsSafePathComponent) of only ASCII letters, digits and
+// "-". Package names are formed from codes
 // that come with package descriptions, so "../x" or "a/b" must never reach
 // a path.
 bool IsPathSafeLanguageCode(absl::string_view code);

@@ -71,7 +71,7 @@ bool PostProcessorSelector::PostProcess(Language language,
                                         PreProcText* pptext) const {
   CHECK(pptext != nullptr);
   const int tokens_before = pptext->NTokens();
-  const std::string raw_before = pptext->GetRawString();
+  const std::string raw_before = VLOG_IS_ON(1) ? pptext->GetRawString() : "";
   const PostprocComponent* postproc =
       PostprocComponentFactory::GetSingletonFactory()->GetComponent(language);
   CHECK(postproc != nullptr);
@@ -79,16 +79,15 @@ bool PostProcessorSelector::PostProcess(Language language,
       PostprocOptions(language, source_sentence, keep_initial_case, case_hint),
       pptext);
   const int tokens_after = pptext->NTokens();
-  if (tokens_after == tokens_before) return result;
-  LOG(ERROR) << "Postprocessing changed the number of tokens, "
-             << "which is an error.";
-  LOG(ERROR) << "Language: " << LanguageName(language);
-  LOG(ERROR) << "Raw sentence: [" << raw_before << "]";
-  LOG(ERROR) << "Number of tokens in raw sentence: " << tokens_before;
-  LOG(ERROR) << "Postprocessed sentence: [" << pptext->GetRawString() << "]";
-  LOG(ERROR) << "Number of tokens in postprocessed sentence: " << tokens_after;
-  LOG(FATAL) << "Exiting.";
-  return false;
+  // Components may rebuild the text from its token texts, which can merge
+  // or drop tokens; the postprocessed tokens are the result all the same.
+  if (tokens_after != tokens_before) {
+    VLOG(1) << "Postprocessing changed the number of tokens from "
+            << tokens_before << " to " << tokens_after << " ("
+            << LanguageName(language) << "): [" << raw_before << "] -> ["
+            << pptext->GetRawString() << "]";
+  }
+  return result;
 }
 
 bool PostProcessorSelector::PostProcessString(Language language,

@@ -17,9 +17,8 @@ class PostProcessorSelector {
   // UNKNOWN_LANGUAGE; never freed.
   static PostProcessorSelector* GetSingletonPostProcessorSelector();
 
-  // Post-processes `pptext` in place with the language's component. A
-  // component that changes the number of tokens is a programming error and
-  // stops the process.
+  // Post-processes `pptext` in place with the language's component and
+  // returns its result. The component may change the number of tokens.
   bool PostProcess(i18n::languages::Language language,
                    absl::string_view source_sentence, bool keep_initial_case,
                    bool case_hint, PreProcText* pptext) const;

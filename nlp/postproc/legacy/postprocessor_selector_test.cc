@@ -13,8 +13,8 @@
 
 namespace nlp {
 
-// Adds a token: what no postprocessor may do. Its language stays
-// UNKNOWN_LANGUAGE, the one language the selector leaves free.
+// Adds a token. Its language stays UNKNOWN_LANGUAGE, the one language the
+// selector leaves free.
 class TokenAddingPostprocessor : public PostprocComponent {
  public:
   bool Postprocess(const PostprocOptions& options,
@@ -137,20 +137,29 @@ TEST(PostProcessorSelectorDeathTest, FatalMisuse) {
                "Unknown option \"lang\"");
 }
 
-TEST(PostProcessorSelectorDeathTest, ChangedTokenCountStops) {
-  EXPECT_DEATH(
-      {
-        const PostProcessorSelector* selector =
-            PostProcessorSelector::GetSingletonPostProcessorSelector();
-        Factory()->CreateComponent("TokenAddingPostprocessor/add");
-        PreProcText text("a b");
-        selector->PostProcess(UNKNOWN_LANGUAGE, "", false, false, &text);
-      },
-      "Postprocessing changed the number of tokens, which is an error.(.|\n)*"
-      "Language: (.|\n)*Raw sentence: \\[a b\\](.|\n)*"
-      "Number of tokens in raw sentence: 2(.|\n)*"
-      "Postprocessed sentence: \\[a b extra\\](.|\n)*"
-      "Number of tokens in postprocessed sentence: 3(.|\n)*Exiting\\.");
+TEST(PostProcessorSelectorTest, SuffixRemovalThatSplitsATokenKeepsTheResult) {
+  // A token that holds a blank (a name kept whole by the preprocessing):
+  // the Latin postprocessor rebuilds the text from the token texts, which
+  // splits it.
+  const PostProcessorSelector* selector =
+      PostProcessorSelector::GetSingletonPostProcessorSelector();
+  const std::vector<std::string> tokens = {"new york", "is", "big", "."};
+  PreProcText text(&tokens);
+  ASSERT_EQ(text.NTokens(), 4);
+  EXPECT_TRUE(selector->PostProcess(ENGLISH, "New York is big.", false, false,
+                                    &text));
+  EXPECT_EQ(text.NTokens(), 5);
+  EXPECT_EQ(text.GetRawString(), "New york is big.");
+}
+
+TEST(PostProcessorSelectorTest, ChangedTokenCountIsTheResult) {
+  const PostProcessorSelector* selector =
+      PostProcessorSelector::GetSingletonPostProcessorSelector();
+  Factory()->CreateComponent("TokenAddingPostprocessor/add");
+  PreProcText text("a b");
+  EXPECT_TRUE(selector->PostProcess(UNKNOWN_LANGUAGE, "", false, false, &text));
+  EXPECT_EQ(text.NTokens(), 3);
+  EXPECT_EQ(text.GetRawString(), "a b extra");
 }
 
 }  // namespace

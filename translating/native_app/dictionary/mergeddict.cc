@@ -7,6 +7,8 @@
 #include "absl/log/check.h"
 #include "absl/log/log.h"
 #include "absl/strings/escaping.h"
+#include "absl/strings/str_cat.h"
+#include "file/path/path.h"
 #include "nlp/pagelight/util/language_utils.h"
 #include "re2/re2.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
@@ -70,9 +72,8 @@ MergedDictionary::MergedDictionary(const DictSpec& spec) : spec_(spec) {
   }
   const bool optional =
       spec.has_packages() && spec.packages().has_dictionary_package();
-  // Codes that could change a path name no file at all.
-  const bool names_safe = pagelight::IsPathSafeLanguageCode(src_dict_name_) &&
-                          pagelight::IsPathSafeLanguageCode(trg_dict_name_);
+  // Codes or a variant that could change a path name no file at all.
+  const bool names_safe = PathNamesRefusal().empty();
   for (int type = kPackageFileBoth; type <= kPackageFileUpdate; ++type) {
     std::string path;
     std::string checksum;
@@ -103,13 +104,25 @@ MergedDictionary::MergedDictionary(const DictSpec& spec) : spec_(spec) {
 
 MergedDictionary::~MergedDictionary() = default;
 
-int MergedDictionary::LoadExistingFiles() {
+std::string MergedDictionary::PathNamesRefusal() const {
   if (!pagelight::IsPathSafeLanguageCode(src_dict_name_) ||
       !pagelight::IsPathSafeLanguageCode(trg_dict_name_)) {
-    LOG(ERROR) << "Refused language codes \""
-               << absl::CEscape(spec_.source_language()) << "\" -> \""
-               << absl::CEscape(spec_.target_language())
-               << "\": they cannot name package files.";
+    return absl::StrCat("Refused language codes \"",
+                        absl::CEscape(spec_.source_language()), "\" -> \"",
+                        absl::CEscape(spec_.target_language()),
+                        "\": they cannot name package files.");
+  }
+  if (!file::IsSafePathComponent(spec_.variant())) {
+    return absl::StrCat("Refused package variant \"",
+                        absl::CEscape(spec_.variant()),
+                        "\": it cannot name package files.");
+  }
+  return "";
+}
+
+int MergedDictionary::LoadExistingFiles() {
+  if (const std::string refusal = PathNamesRefusal(); !refusal.empty()) {
+    LOG(ERROR) << refusal;
     return 1;
   }
   if (!spec_.dictionary_path().empty()) {
@@ -321,6 +334,14 @@ int ExtractDictionaryZipFile(const std::string& destination,
     std::string g1, g2, g3, g4, g5, g6;
     if (!RE2::FullMatch(entry, *kPackageEntry, &g1, &g2, &g3, &g4, &g5, &g6) ||
         g1 != g4 || g2 != g5 || g3 != g6) {
+      continue;
+    }
+    // The names come from the archive and become paths of later loads.
+    if (!pagelight::IsPathSafeLanguageCode(g1) ||
+        !pagelight::IsPathSafeLanguageCode(g2) ||
+        !file::IsSafePathComponent(g3)) {
+      LOG(WARNING) << "Package entry with unusable names skipped: "
+                   << absl::CEscape(entry);
       continue;
     }
     if (info != nullptr) {

@@ -38,8 +38,8 @@ class MergedDictionary {
   ~MergedDictionary();
 
   // 0 loaded, 1 a required file missing or unreadable (or language codes
-  // that cannot name a file), 2 a file empty, failing its digest, or the
-  // state failing its checks. Reasons go to the log.
+  // or a variant that cannot name a file), 2 a file empty, failing its
+  // digest, or the state failing its checks. Reasons go to the log.
   int LoadExistingFiles();
   int Load() { return LoadExistingFiles(); }
   // Hands the bytes of the indexed files to the state and builds it; 0 or 2.
@@ -85,6 +85,10 @@ class MergedDictionary {
  private:
   friend class MergedDictionaryTestPeer;
 
+  // Why the spec's codes or variant cannot name package files; empty when
+  // they can.
+  std::string PathNamesRefusal() const;
+
   std::vector<std::unique_ptr<PackageFile>> package_files_;
   // Points into the package files' bytes: declared after them so that it is
   // destroyed first.
@@ -102,9 +106,10 @@ translating::offline::service::Result ResultFromTranslationStatus(
     const absl::Status& status);
 
 // Unpacks a zipped package below `destination` and finds its directory by
-// an entry "dict.<l1>_<l2>_<v>/merged_dict_<l1>_<l2>_<v>_both.bin". 0 found
-// (`info` filled when given), 1 no archive, 2 unpacking failed or no such
-// entry, 10 no destination.
+// an entry "dict.<l1>_<l2>_<v>/merged_dict_<l1>_<l2>_<v>_both.bin" whose
+// codes are path-safe language codes and whose variant is a safe path
+// component. 0 found (`info` filled when given), 1 no archive, 2 unpacking
+// failed or no such entry, 10 no destination.
 int ExtractDictionaryZipFile(const std::string& destination,
                              const std::string& zip_path,
                              ExtractedDictionaryInfo* info);

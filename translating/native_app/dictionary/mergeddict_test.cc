@@ -182,6 +182,19 @@ TEST_F(MergedDictionaryLoadTest, UnsafeCodesFailBeforeAnyFile) {
   }
 }
 
+TEST_F(MergedDictionaryLoadTest, UnsafeVariantFailsBeforeAnyFile) {
+  for (const char* variant : {"25/../../x", "a/b", "..", ""}) {
+    absl::CaptureLogSink log;
+    DictSpec spec = SpecOf("de", "en", package_);
+    spec.set_variant(variant);
+    MergedDictionary dictionary(spec);
+    EXPECT_EQ(dictionary.GetPackageFile(kPackageFileBoth).path(), "")
+        << variant;
+    EXPECT_EQ(dictionary.LoadExistingFiles(), 1) << variant;
+    EXPECT_THAT(log.Messages(), Contains(HasSubstr("Refused package variant")));
+  }
+}
+
 // Answers every call with the given failure.
 class FailingTranslator : public OfflineTranslator {
  public:
@@ -323,11 +336,44 @@ TEST(ExtractDictionaryZipFileTest, FindsThePackageDirectory) {
   const std::string undotted = WriteZip(
       dir + "/undotted.zip", {{"dictXen_es_25/merged_dict_en_es_25_both.bin", ""}});
   EXPECT_EQ(ExtractDictionaryZipFile(destination, undotted, &info), 2);
+  // Codes and variants from the archive name later paths: only safe ones
+  // make a package.
+  for (const std::string& directory :
+       {std::string("dict.e/n_es_25"), std::string("dict.en_e.s_25"),
+        std::string("dict._es_25"), std::string("dict.en_es_")}) {
+    SCOPED_TRACE(directory);
+    const std::string base = directory.substr(5);
+    const std::string unsafe = WriteZip(
+        dir + "/unsafe.zip",
+        {{directory + "/merged_dict_" + base + "_both.bin", "b"}});
+    info = ExtractedDictionaryInfo();
+    EXPECT_EQ(ExtractDictionaryZipFile(destination, unsafe, &info), 2);
+    EXPECT_EQ(info.path, "");
+  }
   EXPECT_EQ(ExtractDictionaryZipFile(destination + "/none", good, &info), 10);
   EXPECT_EQ(ExtractDictionaryZipFile(destination, dir + "/none.zip", &info), 1);
   std::ofstream(dir + "/broken.zip") << "not a zip";
   EXPECT_EQ(ExtractDictionaryZipFile(destination, dir + "/broken.zip", &info),
             2);
+}
+
+TEST(ExtractDictionaryZipFileTest, DamagedEntryFailsAndLeavesTheInstalledFile) {
+  // One byte apart: the second archive's deflate stream for the package file
+  // ends early, which once installed a shorter file as success.
+  const std::string destination = MakeTestDirectory("unzipped_damaged");
+  const std::string testdata = LW_STASHBOX_TESTDATA;
+  ExtractedDictionaryInfo info;
+  ASSERT_EQ(ExtractDictionaryZipFile(destination,
+                                     testdata + "/zip_good_both.zip", &info),
+            0);
+  const std::string file = info.path + "/merged_dict_de_en_25_both.bin";
+  const std::string good = ReadAll(file);
+  ASSERT_EQ(good.size(), 4800u);
+  info = ExtractedDictionaryInfo();
+  EXPECT_EQ(ExtractDictionaryZipFile(
+                destination, testdata + "/zip_short_stream_both.zip", &info),
+            2);
+  EXPECT_EQ(ReadAll(file), good);
 }
 
 }  // namespace

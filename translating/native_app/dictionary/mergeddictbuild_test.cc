@@ -321,6 +321,45 @@ TEST_F(BuildTest, DecoderOptionsOfAnUnknownVersionAreKept) {
             "upp");
 }
 
+TEST_F(BuildTest, DecoderOptionsReachTheParserWithinTheirCount) {
+  // Parses anything, recording what it was given.
+  std::vector<std::string> seen;
+  RegisterDecoderOptionsParser([&seen](absl::string_view data,
+                                       DecoderOptions* out) {
+    seen.emplace_back(data);
+    out->source_language = i18n::languages::GERMAN;
+    out->target_language = i18n::languages::ENGLISH;
+    out->mode_options[pagelight::TEXT].preproc_todo = "upp";
+    return absl::OkStatus();
+  });
+  // The writer pads "9:de|en|upp" with a zero byte to a multiple of 4.
+  ASSERT_TRUE(Build({Must(writer::DecoderOptionsBody(
+      kSegDecoderOptionsLangA, OptionsText("de", "en", "upp"), 1, 1))}));
+  EXPECT_THAT(seen, ::testing::ElementsAre("9:de|en|upp"));
+
+  for (const std::string body :
+       {"99:de|en|upp", ":de|en|upp", "x9:de|en|upp", "-9:de|en|upp",
+        "de|en|upp", "99999999999999999999:de|en|upp"}) {
+    SCOPED_TRACE(body);
+    seen.clear();
+    log_.Clear();
+    auto options = writer::SegmentWriter::Long(
+        {kSegDecoderOptionsLangA, 1, 1, 0, 0});
+    options.Append(body);
+    MergedDictState state;
+    files_.Add(DictionaryFile("de", "en", [&] {
+      std::vector<Segment> s = BasicSegments();
+      s.push_back(Must(options.Finish()));
+      return s;
+    }()));
+    InitMergedDict("de", "en", "", "", "", "", "", dir_, &state);
+    state.files = {files_.areas().back()};
+    EXPECT_FALSE(InitAndCrosscheckLoadedDict(&state));
+    EXPECT_TRUE(Logged("FAIL decoder options data not OK."));
+    EXPECT_TRUE(seen.empty());
+  }
+}
+
 TEST_F(BuildTest, DecoderOptionsForAnotherPairFail) {
   const std::string options = OptionsText("fr", "en", "upp");
   EXPECT_FALSE(Build({Must(writer::DecoderOptionsBody(kSegDecoderOptionsLangA,

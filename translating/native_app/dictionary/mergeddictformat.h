@@ -81,6 +81,16 @@ enum DictSegmentType : uint16_t {
   kSegNMTGraphLangB = 47,
 };
 
+// Kinds whose records are plain bytes found through a side table that ends
+// with an uncounted entry marking where the last run ends: the word kinds
+// 4-9 and the transliteration kinds 24 and 25.
+inline bool HasWordRecords(uint32_t segment_type) {
+  return (segment_type >= kSegSharedWordsLangA &&
+          segment_type <= kSegTargetOnlyWordsLangB) ||
+         segment_type == kSegTransliterationLangA ||
+         segment_type == kSegTransliterationLangB;
+}
+
 extern const char* const kDictSegmentTypeName[kNumSegmentTypes];
 // The kind's name, "UNKNOWN" above 47.
 const char* DictSegmentTypeName(uint32_t segment_type);

@@ -158,6 +158,11 @@ TEST_F(LoaderTest, UnsafeCodeFormsNoPath) {
   EXPECT_FALSE(LoadDictionary(prefix_, "../x", "en", "25", &state_));
   EXPECT_FALSE(LoadDictionaryAll(prefix_, "en", std::string("e\0n", 3), "25",
                                  &state_));
+  // The version is part of every file name, so it is one path component.
+  for (const std::string version : {"25/../../x", "..", ""}) {
+    EXPECT_FALSE(LoadDictionaryAll(prefix_, "ja", "en", version, &state_))
+        << version;
+  }
   EXPECT_THAT(::testing::internal::GetCapturedStderr(),
               Not(HasSubstr("did not open")));
 }

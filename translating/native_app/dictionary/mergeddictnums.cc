@@ -1,5 +1,6 @@
 #include "translating/native_app/dictionary/mergeddictnums.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "translating/native_app/dictionary/mergeddictencoding.h"
@@ -13,17 +14,27 @@ const SideTable* SideTableOf(const GenericSegment* segment) {
 }
 
 // Byte offset of a word record from the segment start, or 0 when there is
-// none or it would end outside the segment.
+// none or it would end outside its run or the segment.
 uint64_t WordRecordOffset(const GenericSegment* segment, uint32_t number,
                           uint32_t* record_bytes) {
   const SideTable* table = SideTableOf(segment);
   const int k = BinarySearchSideTableNum(table, number);
   if (k < 0) return 0;
-  const SideTableEntry& e = table->entries()[k];
+  const SideTableEntry* entries = table->entries();
+  const SideTableEntry& e = entries[k];
   const uint64_t width = e.wid / 8;
   const uint64_t offset = uint64_t{segment->data_offset} + e.off / 8 +
                           uint64_t{number - e.num} * width;
-  if (offset + width > segment->length) return 0;
+  // The next entry (the uncounted last one after the last run of word
+  // records) marks where the run ends.
+  uint64_t end = segment->length;
+  const uint64_t table_entries =
+      uint64_t{table->count} + (HasWordRecords(segment->segment_type) ? 1 : 0);
+  if (static_cast<uint64_t>(k) + 1 < table_entries) {
+    end = std::min<uint64_t>(
+        end, uint64_t{segment->data_offset} + entries[k + 1].off / 8);
+  }
+  if (offset + width > end) return 0;
   *record_bytes = static_cast<uint32_t>(width);
   return offset;
 }

@@ -79,6 +79,22 @@ TEST(WordNumbersTest, RecordOffsetAndRecordsPastTheSegment) {
   EXPECT_EQ(WordNumToPointer(list, 1500), nullptr);
 }
 
+TEST(WordNumbersTest, RecordsEndWithTheirRun) {
+  // Run 0 numbers 20-34 but holds ten 1-byte records; run 1 (35-44) ends
+  // where the uncounted last entry says, before the segment does.
+  std::string records;
+  for (int i = 0; i < 10; ++i) records += static_cast<char>('a' + i);
+  for (int i = 0; i < 10; ++i) records += std::string(2, static_cast<char>('k' + i));
+  RawSegment segment(10, 60, {{20, 0, 8, 0}, {35, 80, 16, 0}},
+                     {45, 240, 16, 0}, records + std::string(40, 'z'));
+  const SegmentList list = {segment.get()};
+  EXPECT_EQ(WordNumToInternal(list, 29), "j");
+  EXPECT_EQ(WordNumToInternal(list, 30), "");  // would read run 1's bytes
+  EXPECT_EQ(WordNumToPointer(list, 34), nullptr);
+  EXPECT_EQ(WordNumToInternal(list, 44), "tt");
+  EXPECT_EQ(WordNumToInternal(list, 45), "");  // past the last run's end
+}
+
 TEST(WordNumbersTest, StateConversions) {
   const EncodingSegment latin = writer::LatinOneByteEncoding();
   TestDictionary dict;

@@ -23,6 +23,7 @@ constexpr size_t kFirstNumAt = 24;
 constexpr size_t kNextNumAt = 28;
 constexpr size_t kSideTableOffsetAt = 32;
 constexpr size_t kDataOffsetAt = 36;
+constexpr size_t kTranslitTableAt = 40;
 constexpr size_t kBlobSizeAt = 32;
 constexpr size_t kBlobAt = 40;
 constexpr size_t kCostMapAt = 48;
@@ -42,6 +43,9 @@ bool HasSideTable(uint32_t type) {
          type == 25;
 }
 bool HasBitPackedData(uint32_t type) { return type >= 12 && type <= 17; }
+bool IsUpdateKind(uint32_t type) {
+  return type == kSegUpdateLangA || type == kSegUpdateLangB;
+}
 bool IsModelKind(uint32_t type) {
   return type == 34 || type == 35 || (type >= 38 && type <= 47);
 }
@@ -57,8 +61,17 @@ bool SegmentBodyFits(const uint8_t* segment, uint32_t length) {
         static_cast<int32_t>(LoadU32(segment, kFromUniCountAt));
     return fromunicount >= 0 && fromunicount <= 256;
   }
-  if (HasSideTable(type) || HasBitPackedData(type)) {
+  if (HasSideTable(type) || HasBitPackedData(type) || IsUpdateKind(type)) {
     if (length < kRecordSegmentHeaderSize) return false;
+    // The readers take side tables and data blocks as 32-bit words; word
+    // records are bytes.
+    if (HasSideTable(type) && LoadU32(segment, kSideTableOffsetAt) % 4 != 0) {
+      return false;
+    }
+    if ((HasBitPackedData(type) || IsUpdateKind(type)) &&
+        LoadU32(segment, kDataOffsetAt) % 4 != 0) {
+      return false;
+    }
   }
   if (type == kSegPhrasesLangA || type == kSegPhrasesLangB) {
     if (length < kCostMapAt + sizeof(CostMap)) return false;
@@ -66,10 +79,10 @@ bool SegmentBodyFits(const uint8_t* segment, uint32_t length) {
   if (HasSideTable(type)) {
     const uint64_t table = LoadU32(segment, kSideTableOffsetAt);
     if (table + sizeof(SideTable) > length) return false;
-    // Word tables carry one uncounted entry that marks where the last run
-    // ends.
+    // Word record tables carry one uncounted entry that marks where the last
+    // run ends.
     const uint64_t entries =
-        uint64_t{LoadU32(segment, table)} + (IsWordKind(type) ? 1 : 0);
+        uint64_t{LoadU32(segment, table)} + (HasWordRecords(type) ? 1 : 0);
     const uint64_t first_entry = table + sizeof(SideTable);
     if (first_entry + entries * sizeof(SideTableEntry) > length) return false;
     for (uint64_t k = 1; k < entries; ++k) {
@@ -78,12 +91,18 @@ bool SegmentBodyFits(const uint8_t* segment, uint32_t length) {
       if (LoadU32(segment, at) < LoadU32(segment, before)) return false;
       if (LoadU32(segment, at + 4) < LoadU32(segment, before + 4)) return false;
     }
-    if (IsWordKind(type)) {
+    if (HasWordRecords(type)) {
       const uint64_t data = LoadU32(segment, kDataOffsetAt);
       const size_t end_entry = first_entry + (entries - 1) * sizeof(SideTableEntry);
       const uint64_t end_off = LoadU32(segment, end_entry + 4);
       if (data > length || data + end_off / 8 > length) return false;
     }
+  }
+  if (type == kSegTransliterationLangA || type == kSegTransliterationLangB) {
+    if (LoadU32(segment, kTranslitTableAt) > length) return false;
+  }
+  if (IsUpdateKind(type) && LoadU32(segment, kDataOffsetAt) > length) {
+    return false;
   }
   if (HasBitPackedData(type)) {
     const uint64_t data = LoadU32(segment, kDataOffsetAt);
@@ -221,7 +240,8 @@ bool SanityCheckLong(const SegmentHeaderFull* header) {
     std::printf("BAD: SanityCheckCommon not OK.\n");
     return false;
   }
-  return true;
+  // The cross-checks read the dependency and number words up to 32.
+  return SegmentLength(header) >= kLongSegmentHeaderSize;
 }
 
 bool SanityCheckSegment(const void* segment, uint32_t length) {

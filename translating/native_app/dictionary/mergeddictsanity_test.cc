@@ -13,6 +13,7 @@
 #include "gtest/gtest.h"
 #include "translating/native_app/dictionary/bitstring.h"
 #include "translating/native_app/dictionary/mergeddictbits.h"
+#include "translating/native_app/dictionary/writer/mergeddictbodies.h"
 #include "translating/native_app/dictionary/writer/mergeddictwriter.h"
 
 namespace translating::native_app::mergeddict {
@@ -544,6 +545,99 @@ TEST(SegmentBodyTest, OffsetsPastTheEndFail) {
     EXPECT_THAT(ErrorsFromSanity(capture), ElementsAre("Segment not OK: 1"))
         << damage.what;
   }
+  testing::internal::GetCapturedStdout();
+}
+
+// A phrase segment whose side table and data block may start off a 4-byte
+// boundary, everything else in place.
+Segment PhrasesSegmentAt(bool misaligned_table, bool misaligned_data) {
+  SegmentWriter writer = SegmentWriter::WithRecords(
+      {kSegPhrasesLangB, 1, 0, 2, 5}, PackBitWidths(0, 12, 0, 8, 4, 0));
+  writer.Append(std::string(32, '\0'));  // cost map
+  if (misaligned_table) writer.Append(std::string(1, '\0'));
+  writer.SetSideTableOffset(writer.AppendU32(1));
+  for (uint32_t word : {0u, 2u, 0u, 12u, 1u << 8}) writer.AppendU32(word);
+  if (misaligned_data) writer.Append(std::string(3, '\0'));
+  BitString bits;
+  for (uint32_t n = 2; n < 5; ++n) bits.append(n, 12);
+  writer.SetDataOffset(writer.size());
+  for (uint32_t word : bits.words()) writer.AppendU32(word);
+  return Finished(std::move(writer));
+}
+
+// A Translates segment whose data block starts 3 bytes after the header.
+Segment TranslatesSegmentAt51() {
+  SegmentWriter writer = SegmentWriter::WithRecords(
+      {kSegTranslatesLangA, 1, 0, 2, 5}, PackBitWidths(0, 16, 16, 0, 0, 0));
+  writer.Append(std::string(3, '\0'));
+  writer.SetDataOffset(writer.size());
+  BitString bits;
+  for (uint32_t n = 2; n < 5; ++n) bits.append(n + 100, 32);
+  for (uint32_t word : bits.words()) writer.AppendU32(word);
+  return Finished(std::move(writer));
+}
+
+TEST(SegmentBodyTest, WordTablesAndDataBlocksStartOnFourBytes) {
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(SegmentPasses(PhrasesSegmentAt(false, false)));
+  EXPECT_FALSE(SegmentPasses(PhrasesSegmentAt(true, false)));
+  EXPECT_FALSE(SegmentPasses(PhrasesSegmentAt(false, true)));
+  EXPECT_EQ(LoadU32(TranslatesSegmentAt51().bytes().data(), 36), 51u);
+  EXPECT_FALSE(SegmentPasses(TranslatesSegmentAt51()));
+  // An update's data words are exclusive-ored into a Translates block.
+  Segment update = TranslatesSegmentOf(kSegTranslatesLangA, 2, 5);
+  (*update.mutable_bytes())[0] = kSegUpdateLangA;
+  update.Reseal();
+  EXPECT_TRUE(SegmentPasses(update));
+  for (uint32_t data : {50u, update.length() + 4}) {
+    Segment moved = update;
+    std::memcpy(&(*moved.mutable_bytes())[36], &data, 4);
+    moved.Reseal();
+    EXPECT_FALSE(SegmentPasses(moved)) << data;
+  }
+  testing::internal::GetCapturedStdout();
+}
+
+TEST(SegmentBodyTest, TransliterationRecordsAndTableInsideTheSegment) {
+  testing::internal::CaptureStdout();
+  auto translit = writer::TranslitBody(kSegTransliterationLangB, 2,
+                                       {"kat", "hund"}, {0, 0, 2, 3});
+  ASSERT_TRUE(translit.ok());
+  const Segment& good = translit->segment;
+  EXPECT_TRUE(SegmentPasses(good));
+  const uint32_t table = LoadU32(good.bytes().data(), 32);
+  const uint32_t runs = LoadU32(good.bytes().data(), table);
+  struct Damage {
+    const char* what;
+    size_t offset;
+    uint32_t value;
+  };
+  for (const Damage& damage : std::initializer_list<Damage>{
+           {"run end past the data", table + 8 + 16 * runs + 4,
+            8 * good.length()},
+           {"data offset past the end", 36, good.length() + 4},
+           {"number table past the end", 40, good.length() + 4},
+       }) {
+    Segment damaged = good;
+    std::memcpy(&(*damaged.mutable_bytes())[damage.offset], &damage.value, 4);
+    damaged.Reseal();
+    EXPECT_FALSE(SegmentPasses(damaged)) << damage.what;
+  }
+  testing::internal::GetCapturedStdout();
+}
+
+TEST(SegmentHeaderTest, LongFormsHoldTheirNumberWords) {
+  testing::internal::CaptureStdout();
+  // A compound splitter model's text runs over the long header's words, so
+  // it needs them: the cross-checks read 16 to 31.
+  SegmentWriter bare = SegmentWriter::Short(kSegCompoundSplitterModelA);
+  EXPECT_FALSE(SegmentPasses(Finished(std::move(bare))));
+  SegmentWriter language_model = SegmentWriter::Short(kSegTargetLangModelLangB);
+  language_model.AppendU32(0);
+  EXPECT_FALSE(SegmentPasses(Finished(std::move(language_model))));
+  SegmentWriter splitter = SegmentWriter::Short(kSegCompoundSplitterModelA);
+  splitter.Append(std::string(16, '\0'));
+  EXPECT_TRUE(SegmentPasses(Finished(std::move(splitter))));
   testing::internal::GetCapturedStdout();
 }
 

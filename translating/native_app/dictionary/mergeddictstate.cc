@@ -199,6 +199,20 @@ uint16_t SegmentVersion(const GenericSegment* segment) {
                                segment->version_minor);
 }
 
+// "<byte count>:" and that many bytes at the start of a decoder options
+// body; empty when the count is missing or runs past the body.
+absl::string_view DecoderOptionsText(absl::string_view body) {
+  const size_t colon = body.find(':');
+  if (colon == 0 || colon == absl::string_view::npos) return {};
+  const absl::string_view digits = body.substr(0, colon);
+  uint64_t count = 0;
+  if (!std::all_of(digits.begin(), digits.end(), absl::ascii_isdigit) ||
+      !absl::SimpleAtoi(digits, &count) || count > body.size() - colon - 1) {
+    return {};
+  }
+  return body.substr(0, colon + 1 + count);
+}
+
 // Model segments: blob_size at 32, blob from 40; the checks keep the blob
 // inside its segment.
 void TakeBlob(const uint8_t* segment, const uint8_t** data, uint64_t* size) {
@@ -258,7 +272,11 @@ void ApplyUpdate(const uint8_t* update, uint32_t update_length,
     return;
   }
   const uint64_t words = (translates_length - translates_data) / 4;
-  if (uint64_t{update_data} + words * 4 > update_length) return;
+  // The patch and the bit count read below stay inside the update.
+  if (uint64_t{update_data} + std::max<uint64_t>(words, 1) * 4 >
+      update_length) {
+    return;
+  }
   auto patched = std::make_unique<uint8_t[]>(update_length);
   std::memcpy(patched.get(), update, update_length);
   for (uint64_t j = 0; j < words; ++j) {
@@ -269,8 +287,7 @@ void ApplyUpdate(const uint8_t* update, uint32_t update_length,
   // The readers trust the data block's bit count; a patch that makes it
   // claim bits beyond the copy is refused like a short one.
   const uint64_t bits = LoadU32(patched.get(), update_data);
-  if (uint64_t{update_data} + 4 > update_length ||
-      bits > (uint64_t{update_length} - update_data - 4) * 8) {
+  if (bits > (uint64_t{update_length} - update_data - 4) * 8) {
     LOG(WARNING) << "Update segment ignored: patched data runs past it";
     return;
   }
@@ -705,6 +722,11 @@ bool LoadDictionaryInternal(const std::string& prefix,
                << absl::CHexEscape(trg_lang) << "\"";
     return false;
   }
+  if (!file::IsSafePathComponent(version)) {
+    LOG(ERROR) << "LoadDictionary: refused version \""
+               << absl::CHexEscape(version) << "\"";
+    return false;
+  }
   InitMergedDict(src_lang, trg_lang, "", "", "", "", "", "", state);
   const std::string lang1 = src_lang < trg_lang ? src_lang : trg_lang;
   const std::string lang2 = src_lang < trg_lang ? trg_lang : src_lang;
@@ -990,12 +1012,17 @@ bool DecoderOptionsSanityCheck(const MergedDictState* state,
                                i18n::languages::Language source,
                                i18n::languages::Language target,
                                DecoderOptions* out) {
+  const absl::string_view text = DecoderOptionsText(absl::string_view(
+      reinterpret_cast<const char*>(state->decoder_options_data),
+      state->decoder_options_size));
+  if (text.empty()) {
+    LOG(ERROR) << "Decoder options: no byte count, or more bytes than the "
+                  "segment holds.";
+    LOG(ERROR) << "FAIL decoder options data not OK.";
+    return false;
+  }
   DecoderOptions options;
-  const absl::Status parsed = ParseDecoderOptions(
-      absl::string_view(
-          reinterpret_cast<const char*>(state->decoder_options_data),
-          state->decoder_options_size),
-      &options);
+  const absl::Status parsed = ParseDecoderOptions(text, &options);
   if (!parsed.ok()) {
     LOG(ERROR) << "Decoder options: " << parsed;
     LOG(ERROR) << "FAIL decoder options data not OK.";

@@ -207,7 +207,8 @@ void InitMergedDict(const std::string& src_lang, const std::string& trg_lang,
                     MergedDictState* state);
 
 // The self-contained loader: reads the dictionary files by name and owns
-// their buffers (released by UnloadDictionary).
+// their buffers (released by UnloadDictionary). Codes that are not
+// path-safe and a version that is not a safe path component are refused.
 // Reads a whole file of 1 to 1,000,000,000 bytes; false leaves null and 0.
 bool ReadDictFile(const std::string& path, std::unique_ptr<uint8_t[]>* buffer,
                   uint32_t* length);

@@ -1,8 +1,10 @@
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "absl/container/inlined_vector.h"
 #include "absl/log/check.h"
 #include "absl/log/log.h"
 #include "absl/strings/str_format.h"
@@ -412,40 +414,60 @@ uint32_t BinarySearchNgram(const uint32_t* data, uint32_t pos, uint32_t count,
 bool AppendNextTrans(const MergedDictState& state,
                      const std::vector<uint32_t>& src, int depth, int start,
                      int length, uint32_t ref, std::vector<uint32_t>* out) {
-  const uint32_t t = ref & kTargetMask;
-  if (t <= 1) {
-    if (depth == 0) return AppendTerminalTarg(state, src, start, length, ref, out);
-    return false;
+  // Each step follows the next source word to a longer n-gram; only the
+  // first step's outcome is the result. A well-formed package never meets an
+  // n-gram record twice on one walk, so a record met again is a cycle of a
+  // damaged package, and the walk (at most one step per record) stops there.
+  const int first_depth = depth;
+  auto result = [&](bool value) { return depth == first_depth ? value : true; };
+  absl::InlinedVector<uint32_t, 8> visited;
+  while (true) {
+    const uint32_t t = ref & kTargetMask;
+    if (t <= 1) {
+      if (depth == 0) {
+        return result(AppendTerminalTarg(state, src, start, length, ref, out));
+      }
+      return result(false);
+    }
+    const GenericSegment* segment =
+        FindContainingSegment(state.trg_segments, t);
+    if (segment == nullptr) {
+      std::printf("AppendNextTrans FindContainingSegment(t%d) failed\n", t);
+      return result(false);
+    }
+    if (segment->segment_type != kSegNgramsLangA &&
+        segment->segment_type != kSegNgramsLangB) {
+      return result(AppendTerminalTarg(state, src, start, length, ref, out));
+    }
+    GenericSegmentAnchor anchor;
+    GenericSegToAnchor(segment, &anchor);
+    const SideTableEntry* e = SeekToNum(anchor, t);
+    if (e == nullptr) return result(false);
+    const Widths w = WidthsOf(anchor.bit_widths);
+    uint32_t pos = e->off + (t - e->num) * e->wid;
+    const uint32_t pairs = GetFieldIncr(anchor.data, &pos, w.w0);
+    const uint32_t fallback = GetFieldIncr(anchor.data, &pos, w.w1 + w.w2);
+    if (fallback >= 2 &&
+        !AppendTerminalTarg(state, src, start, length, fallback, out)) {
+      return result(false);
+    }
+    const size_t next = static_cast<size_t>(start) + length;
+    if (next >= src.size()) return result(true);
+    const uint32_t found = BinarySearchNgram(anchor.data, pos, pairs, w.w0,
+                                             w.w1 + w.w2, src[next]);
+    if (found == 0) return result(true);
+    visited.push_back(t);
+    if (std::find(visited.begin(), visited.end(), found & kTargetMask) !=
+        visited.end()) {
+      LOG_EVERY_N(WARNING, 1000)
+          << "Skipped n-gram record " << (found & kTargetMask)
+          << " met twice on one walk: the package is damaged";
+      return result(true);
+    }
+    ++depth;
+    ++length;
+    ref = found;
   }
-  const GenericSegment* segment = FindContainingSegment(state.trg_segments, t);
-  if (segment == nullptr) {
-    std::printf("AppendNextTrans FindContainingSegment(t%d) failed\n", t);
-    return false;
-  }
-  if (segment->segment_type != kSegNgramsLangA &&
-      segment->segment_type != kSegNgramsLangB) {
-    return AppendTerminalTarg(state, src, start, length, ref, out);
-  }
-  GenericSegmentAnchor anchor;
-  GenericSegToAnchor(segment, &anchor);
-  const SideTableEntry* e = SeekToNum(anchor, t);
-  if (e == nullptr) return false;
-  const Widths w = WidthsOf(anchor.bit_widths);
-  uint32_t pos = e->off + (t - e->num) * e->wid;
-  const uint32_t pairs = GetFieldIncr(anchor.data, &pos, w.w0);
-  const uint32_t fallback = GetFieldIncr(anchor.data, &pos, w.w1 + w.w2);
-  if (fallback >= 2 &&
-      !AppendTerminalTarg(state, src, start, length, fallback, out)) {
-    return false;
-  }
-  const size_t next = static_cast<size_t>(start) + length;
-  if (next >= src.size()) return true;
-  const uint32_t found = BinarySearchNgram(anchor.data, pos, pairs, w.w0,
-                                           w.w1 + w.w2, src[next]);
-  if (found != 0) {
-    AppendNextTrans(state, src, depth + 1, start, length + 1, found, out);
-  }
-  return true;
 }
 
 int AppendAllTrans(const MergedDictState& state,

@@ -289,6 +289,56 @@ TEST(TransBadInputTest, TwoByteEncodingMatchesExactly) {
   EXPECT_EQ(LookupEncodedNearby(state, other, segment, enc, &caps), 0u);
 }
 
+TEST(TransBadInputTest, NgramCyclesEndTheWalk) {
+  // "w" reaches n-gram record R0, which continues on "w" to itself; "v"
+  // reaches R1, which continues on "v" to R2 and R2 back to R1.
+  const EncodingSegment latin = writer::LatinOneByteEncoding();
+  auto src = writer::WordBody(kSegSharedWordsLangA, 2, latin, {"w", "v"});
+  auto trg = writer::WordBody(kSegSharedWordsLangB, 2, latin, {"x"});
+  ASSERT_TRUE(src.ok() && trg.ok());
+  const uint32_t w = src->numbers.at("w");
+  const uint32_t v = src->numbers.at("v");
+  const uint32_t x = TargetReference(trg->numbers.at("x"), 8);
+  const uint32_t r0 = trg->nextnum;
+  const uint32_t r1 = r0 + 2;
+  const uint32_t r2 = r1 + 2;
+  std::vector<uint32_t> numbers;
+  auto ngrams = writer::NgramsBody(
+      kSegNgramsLangB, r0,
+      {{x, {{w, TargetReference(r0, 8)}}},
+       {x, {{v, TargetReference(r2, 8)}}},
+       {x, {{v, TargetReference(r1, 8)}}}},
+      16, 23, 9, &numbers);
+  ASSERT_TRUE(ngrams.ok());
+  ASSERT_THAT(numbers, ElementsAre(r0, r1, r2));
+  std::vector<uint32_t> refs(src->nextnum, 0);
+  refs[w] = r0;
+  refs[v] = r1;
+  auto trans = writer::TranslatesBody(kSegTranslatesLangA, 0, refs, 23, 9);
+  ASSERT_TRUE(trans.ok());
+  TestDictionary dict;
+  dict.Add(*writer::EncodingBody(latin));
+  dict.Add(src->segment);
+  dict.Add(*trans);
+  dict.Add(trg->segment);
+  dict.Add(*ngrams);
+  MergedDictState state;
+  dict.Build(&state);
+
+  // Each start gives its one-word option (and, for "v", the two-word one
+  // through R2) instead of one option per longer span.
+  const size_t n = 50;
+  std::vector<uint32_t> vec;
+  DoTranslateSrcnumVec(state, std::vector<uint32_t>(n, w), &vec);
+  EXPECT_EQ(vec.size(), 4 * n);
+  vec.clear();
+  DoTranslateSrcnumVec(state, std::vector<uint32_t>(n, v), &vec);
+  EXPECT_EQ(vec.size(), 4 * (2 * n - 1));
+  PhraseTable table;
+  TextTranslatePiece(state, std::vector<uint32_t>(n, w), &table);
+  EXPECT_THAT(table, ElementsAre(::testing::Key("w")));
+}
+
 TEST(TransBadInputTest, EmptyStateFindsNothing) {
   MergedDictState state;
   EXPECT_EQ(LookupSrc(state, "a"), 0u);

@@ -2,7 +2,11 @@
 
 #include <minizip/unzip.h>
 #include <string.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <atomic>
+#include <cstdint>
 #include <utility>
 
 #include "absl/log/check.h"
@@ -69,16 +73,61 @@ struct ZipCloser {
   void operator()(void* archive) const { unzClose(archive); }
 };
 
-// Writes the archive's current entry, `name`, below `destination`.
+// A name in the entry's directory for writing it before it is whole.
+std::string TemporaryEntryName() {
+  static std::atomic<uint64_t> counter{0};
+  return absl::StrFormat(".unzip-%d-%d.partial", getpid(), counter++);
+}
+
+// Copies the archive's open current entry to `out`; fails unless it yields
+// exactly the declared size and CRC (minizip checks neither when a deflate
+// stream ends early).
+absl::Status CopyCurrentEntry(unzFile archive, const unz_file_info64& info,
+                              const std::string& name, absl::string_view zip,
+                              OutputStream* out) {
+  char buffer[kZipBufferSize];
+  uint64_t size = 0;
+  uLong crc = crc32(0, Z_NULL, 0);
+  while (true) {
+    const int count = unzReadCurrentFile(archive, buffer, sizeof(buffer));
+    if (count < 0) {
+      return util::InternalErrorBuilder() << absl::StrFormat(
+                 "Could not extract entry %s in zip file %s.", name, zip);
+    }
+    if (count == 0) break;
+    size += count;
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer), count);
+    absl::Status appended = out->Append(absl::string_view(buffer, count));
+    if (!appended.ok()) {
+      return util::Annotate(
+          appended, absl::StrFormat("Could not extract entry  %s in zip file %s.",
+                                    name, zip));
+    }
+  }
+  if (size != info.uncompressed_size || crc != info.crc) {
+    return util::InternalErrorBuilder() << absl::StrFormat(
+               "Entry %s in zip file %s is damaged: %d of %d bytes, CRC %08x "
+               "for %08x.",
+               name, zip, size, info.uncompressed_size, crc, info.crc);
+  }
+  return absl::OkStatus();
+}
+
+// Writes the archive's current entry, `name`, below `destination`: into a
+// temporary file that replaces the entry's file only once it is whole.
 absl::Status ExtractCurrentEntry(const FileStorage& storage, unzFile archive,
+                                 const unz_file_info64& info,
                                  const std::string& name, absl::string_view zip,
                                  const Uri& destination) {
   if (unzOpenCurrentFile(archive) != UNZ_OK) {
     return util::InternalErrorBuilder() << absl::StrFormat(
                "Could not open entry %s in zip file %s.", name, zip);
   }
-  const std::vector<std::string> pieces = absl::StrSplit(name, '/');
+  std::vector<std::string> pieces = absl::StrSplit(name, '/');
   ASSIGN_OR_RETURN(const Uri target,
+                   UriBuilder(destination).AddPathSegments(pieces).Build());
+  pieces.back() = TemporaryEntryName();
+  ASSIGN_OR_RETURN(const Uri temporary,
                    UriBuilder(destination).AddPathSegments(pieces).Build());
   ASSIGN_OR_RETURN(const Uri parent,
                    UriBuilder(target).RemoveLastPathSegment().Build());
@@ -86,29 +135,17 @@ absl::Status ExtractCurrentEntry(const FileStorage& storage, unzFile archive,
     RETURN_IF_ERROR(storage.RecursivelyCreateDirectory(parent));
   }
   ASSIGN_OR_RETURN(std::unique_ptr<OutputStream> out,
-                   storage.OpenForWrite(target));
-  char buffer[kZipBufferSize];
-  while (true) {
-    const int count = unzReadCurrentFile(archive, buffer, sizeof(buffer));
-    if (count > 0) {
-      absl::Status appended = out->Append(absl::string_view(buffer, count));
-      if (!appended.ok()) {
-        out->Close().IgnoreError();
-        return util::Annotate(
-            appended,
-            absl::StrFormat("Could not extract entry  %s in zip file %s.", name,
-                            zip));
-      }
-      continue;
-    }
-    RETURN_IF_ERROR(out->Close());
-    // The entry's checksum is verified when it is closed.
-    if (count == 0 && unzCloseCurrentFile(archive) == UNZ_OK) {
-      return absl::OkStatus();
-    }
-    return util::InternalErrorBuilder() << absl::StrFormat(
-               "Could not extract entry %s in zip file %s.", name, zip);
+                   storage.OpenForWrite(temporary));
+  absl::Status status = CopyCurrentEntry(archive, info, name, zip, out.get());
+  const absl::Status closed = out->Close();
+  if (status.ok()) status = closed;
+  if (status.ok() && unzCloseCurrentFile(archive) != UNZ_OK) {
+    status = util::InternalErrorBuilder() << absl::StrFormat(
+                 "Could not extract entry %s in zip file %s.", name, zip);
   }
+  if (status.ok()) status = storage.RenameFile(temporary, target);
+  if (!status.ok()) storage.DeleteFile(temporary).IgnoreError();
+  return status;
 }
 
 }  // namespace
@@ -165,10 +202,10 @@ absl::StatusOr<std::vector<std::string>> FileUtils::Unzip(
   std::vector<std::string> names;
   while (true) {
     char name_buffer[kZipNameSize];
-    unz_file_info info;
-    if (unzGetCurrentFileInfo(archive.get(), &info, name_buffer,
-                              sizeof(name_buffer), nullptr, 0, nullptr,
-                              0) != UNZ_OK) {
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(archive.get(), &info, name_buffer,
+                                sizeof(name_buffer), nullptr, 0, nullptr,
+                                0) != UNZ_OK) {
       return util::InternalErrorBuilder() << absl::StrFormat(
                  "Could not read a file entry from the zip file %s.", zip);
     }
@@ -177,8 +214,8 @@ absl::StatusOr<std::vector<std::string>> FileUtils::Unzip(
     RETURN_IF_ERROR(CheckEntryName(name, zip));
     // Directory entries create nothing: directories come with their files.
     if (!name.empty() && name.back() != '/') {
-      RETURN_IF_ERROR(ExtractCurrentEntry(*file_storage_, archive.get(), name,
-                                          zip, destination_uri));
+      RETURN_IF_ERROR(ExtractCurrentEntry(*file_storage_, archive.get(), info,
+                                          name, zip, destination_uri));
     }
     names.push_back(std::move(name));
     const int next = unzGoToNextFile(archive.get());

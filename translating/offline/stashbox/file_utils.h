@@ -50,7 +50,10 @@ class FileUtils {
   // `destination`, creating directories as files need them, and returns the
   // entry names as stored, in archive order. Entry names with ".." anywhere
   // or a leading "/" are refused, so nothing is written outside the
-  // destination. Stops at the first failure; what was extracted stays.
+  // destination. An entry must yield exactly its declared size and CRC; it
+  // is written under a temporary name and renamed over its file only when
+  // whole, so a failed entry leaves an existing file untouched. Stops at the
+  // first failure; entries extracted before it stay.
   absl::StatusOr<std::vector<std::string>> Unzip(
       absl::string_view zip, absl::string_view destination) const;
 

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <minizip/zip.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -30,6 +32,10 @@ struct Entry {
   std::string name;
   std::string content;
 };
+
+std::string TestData(absl::string_view name) {
+  return absl::StrCat(LW_STASHBOX_TESTDATA, "/", name);
+}
 
 std::vector<uint8_t> Bytes(absl::string_view text) {
   return std::vector<uint8_t>(text.begin(), text.end());
@@ -285,7 +291,8 @@ TEST_F(FileUtilsTest, UnzipCorruptedEntries) {
   Corrupt(zip, 30 + 1 + 2);
   EXPECT_THAT(utils_.Unzip(zip, PathOf("out")),
               StatusIs(absl::StatusCode::kInternal,
-                       "Could not extract entry f in zip file " + zip + "."));
+                       ::testing::StartsWith("Entry f in zip file " + zip +
+                                             " is damaged: 5 of 5 bytes, CRC ")));
 
   // Deflated data that does not inflate.
   zip = WriteZip("deflate.zip", {{"g", std::string(1000, 'a')}});
@@ -303,26 +310,73 @@ TEST_F(FileUtilsTest, UnzipCorruptedEntries) {
   EXPECT_FALSE(std::filesystem::exists(PathOf("out/h")));
 }
 
-TEST_F(FileUtilsTest, UnzipWriteErrors) {
-  // "full" leads to a device that refuses every write.
+TEST_F(FileUtilsTest, UnzipEntryShortOfItsSizeLeavesTheOldFile) {
+  // The second archive differs by one byte: the entry's deflate stream ends
+  // one byte early, which minizip reports as an ordinary end.
+  const std::string entry = "dict.de_en_25/merged_dict_de_en_25_both.bin";
+  ASSERT_THAT(utils_.Unzip(TestData("zip_good_both.zip"), PathOf("out")),
+              IsOkAndHolds(ElementsAre(entry)));
+  const std::string good = ReadFile("out/" + entry);
+  ASSERT_EQ(good.size(), 4800u);
+  const std::string short_zip = TestData("zip_short_stream_both.zip");
+  EXPECT_THAT(utils_.Unzip(short_zip, PathOf("out")),
+              StatusIs(absl::StatusCode::kInternal,
+                       ::testing::StartsWith("Entry " + entry + " in zip file " +
+                                             short_zip +
+                                             " is damaged: 4799 of 4800 bytes")));
+  EXPECT_EQ(ReadFile("out/" + entry), good);
+  EXPECT_THAT(Tree(), ElementsAre("out", "out/dict.de_en_25", "out/" + entry));
+}
+
+TEST_F(FileUtilsTest, UnzipReplacesRatherThanWritesThrough) {
+  // An entry over a link to /dev/full becomes a file of its own.
   std::filesystem::create_directories(PathOf("out"));
   std::filesystem::create_symlink("/dev/full", PathOf("out/full"));
-  const std::string target = "file:" + PathOf("out/full");
+  const std::string zip = WriteZip("small.zip", {{"full", "x"}});
+  EXPECT_THAT(utils_.Unzip(zip, PathOf("out")), IsOkAndHolds(ElementsAre("full")));
+  EXPECT_FALSE(std::filesystem::is_symlink(PathOf("out/full")));
+  EXPECT_EQ(ReadFile("out/full"), "x");
+}
 
-  // Too much for the stream's buffer: the append fails.
-  std::string zip = WriteZip("big.zip", {{"full", std::string(20000, 'x')}});
-  EXPECT_THAT(
-      utils_.Unzip(zip, PathOf("out")),
-      StatusIs(absl::StatusCode::kResourceExhausted,
-               target +
-                   ": No space left on device; Could not extract entry  "
-                   "full in zip file " +
-                   zip + "."));
+// Files may not grow beyond `bytes` while it lives (SIGXFSZ ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_handler_ = signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_;
+  sighandler_t old_handler_;
+};
+
+TEST_F(FileUtilsTest, UnzipWriteErrorsLeaveTheOldFile) {
+  std::filesystem::create_directories(PathOf("out"));
+  WriteFile("out/f", "old");
+  // Too much for the stream's buffer: an append fails.
+  const std::string big = WriteZip("big.zip", {{"f", std::string(20000, 'x')}});
   // Small enough to be buffered: closing the stream fails.
-  zip = WriteZip("small.zip", {{"full", "x"}});
-  EXPECT_THAT(utils_.Unzip(zip, PathOf("out")),
-              StatusIs(absl::StatusCode::kResourceExhausted,
-                       target + ": No space left on device"));
+  const std::string small = WriteZip("small.zip", {{"f", std::string(500, 'x')}});
+  absl::Status big_status, small_status;
+  {
+    FileSizeLimit limit(100);
+    big_status = utils_.Unzip(big, PathOf("out")).status();
+    small_status = utils_.Unzip(small, PathOf("out")).status();
+  }
+  EXPECT_THAT(std::string(big_status.message()),
+              ::testing::HasSubstr("Could not extract entry  f in zip file " +
+                                   big + "."));
+  EXPECT_FALSE(small_status.ok());
+  EXPECT_EQ(ReadFile("out/f"), "old");
+  EXPECT_THAT(Tree(), ElementsAre("big.zip", "out", "out/f", "small.zip"));
 }
 
 }  // namespace
