@@ -8,6 +8,7 @@
 #include "platform/tflite/op_data_parser.h"
 #include "platform/tflite/schema_utils.h"
 #include "platform/tflite/tensor_bytes.h"
+#include "platform/tflite/tensor_writers.h"
 
 namespace tflite {
 namespace {
@@ -109,6 +110,13 @@ TfLiteStatus InterpreterBuilder::operator()(
         return kTfLiteError;
       }
     }
+  }
+
+  std::vector<int> writers;
+  std::string error;
+  if (!internal::FindTensorWriters(*model, base, size, 0, &writers, &error)) {
+    reporter->Report("InterpreterBuilder: %s", error.c_str());
+    return kTfLiteError;
   }
 
   auto result = std::make_unique<Interpreter>(reporter);

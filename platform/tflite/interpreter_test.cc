@@ -429,13 +429,15 @@ TEST(BuiltinOptionsTest, OnlyTheExpectedMemberIsRead) {
   resolver.AddBuiltin(BuiltinOperator_ADD, tflite::testing::NoopKernel());
   ModelWriter writer;
   const int a = writer.AddTensor(TensorType_FLOAT32, {1}, "a");
+  const int b = writer.AddTensor(TensorType_FLOAT32, {1}, "b");
+  const int c = writer.AddTensor(TensorType_FLOAT32, {1}, "c");
   auto& fbb = writer.builder();
   auto add_options =
       CreateAddOptions(fbb, ActivationFunctionType_RELU6, false).Union();
-  writer.AddBuiltinOperator(BuiltinOperator_ADD, {a, a}, {a},
+  writer.AddBuiltinOperator(BuiltinOperator_ADD, {a, a}, {b},
                             BuiltinOptions_AddOptions, add_options);
   auto mul_options = CreateMulOptions(fbb, ActivationFunctionType_RELU).Union();
-  writer.AddBuiltinOperator(BuiltinOperator_ADD, {a, a}, {a},
+  writer.AddBuiltinOperator(BuiltinOperator_ADD, {a, a}, {c},
                             BuiltinOptions_MulOptions, mul_options);
   Loaded loaded(writer.Finish(), resolver);
   ASSERT_EQ(loaded.build_status, kTfLiteOk);
@@ -454,10 +456,11 @@ TEST(BuiltinOptionsTest, ValuesOutsideTheEnumFailTheBuild) {
   resolver.AddBuiltin(BuiltinOperator_ADD, tflite::testing::NoopKernel());
   ModelWriter writer;
   const int a = writer.AddTensor(TensorType_FLOAT32, {1}, "a");
+  const int b = writer.AddTensor(TensorType_FLOAT32, {1}, "b");
   auto options =
       CreateAddOptions(writer.builder(), static_cast<ActivationFunctionType>(9))
           .Union();
-  writer.AddBuiltinOperator(BuiltinOperator_ADD, {a, a}, {a},
+  writer.AddBuiltinOperator(BuiltinOperator_ADD, {a, a}, {b},
                             BuiltinOptions_AddOptions, options);
   Loaded loaded(writer.Finish(), resolver);
   EXPECT_EQ(loaded.build_status, kTfLiteError);

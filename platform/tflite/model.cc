@@ -10,6 +10,7 @@
 
 #include "platform/tflite/schema_utils.h"
 #include "platform/tflite/tensor_bytes.h"
+#include "platform/tflite/tensor_writers.h"
 
 namespace tflite {
 namespace internal {
@@ -150,6 +151,11 @@ class ModelChecker {
         return Fail("Model check failed: custom options of operator %u of "
                     "subgraph %u lie outside the model bytes", o, s);
       }
+    }
+    std::vector<int> writers;
+    std::string error;
+    if (!FindTensorWriters(*model_, data_, size_, s, &writers, &error)) {
+      return Fail("Model check failed: in subgraph %u, %s", s, error.c_str());
     }
     return true;
   }

@@ -320,6 +320,96 @@ TEST(ModelCheckTest, DamagedModelsAreRefusedNamingTheCheck) {
   }
 }
 
+// Each tensor has one writer: an operator, or the caller through a graph
+// input; no operator writes a constant, a graph input or its own input.
+TEST(ModelCheckTest, TensorsWithoutASingleWriterAreRefused) {
+  struct Case {
+    const char* name;
+    void (*build)(ModelWriter* writer);
+    const char* report;
+  };
+  const Case cases[] = {
+      {"operator writes a constant",
+       [](ModelWriter* w) {
+         const int x = w->AddTensor(TensorType_FLOAT32, {1, 4, 8}, "x");
+         const int n = w->AddTensor(TensorType_INT32, {1}, "n");
+         const int axis = w->AddTensor(TensorType_INT32, {1}, "axis",
+                                       ModelWriter::Bytes<int32_t>({2}));
+         const int y = w->AddTensor(TensorType_FLOAT32, {1, 4, 1}, "y");
+         w->AddBuiltinOperator(BuiltinOperator_SUM, {x, axis}, {y});
+         w->AddBuiltinOperator(BuiltinOperator_SHAPE, {n}, {axis});
+         w->SetInputs({x, n});
+         w->SetOutputs({y});
+       },
+       "Model check failed: in subgraph 0, operator 1 writes constant tensor "
+       "2 ('axis')"},
+      {"two operators write one tensor",
+       [](ModelWriter* w) {
+         const int x = w->AddTensor(TensorType_FLOAT32, {2}, "x");
+         const int s = w->AddTensor(TensorType_INT32, {1}, "s");
+         const int y = w->AddTensor(TensorType_FLOAT32, {2}, "y");
+         w->AddBuiltinOperator(BuiltinOperator_NEG, {x}, {y});
+         w->AddBuiltinOperator(BuiltinOperator_BROADCAST_TO, {x, s}, {y});
+         w->SetInputs({x, s});
+         w->SetOutputs({y});
+       },
+       "tensor 2 ('y') is written by operator 0 and operator 1"},
+      {"operator writes a graph input",
+       [](ModelWriter* w) {
+         const int x = w->AddTensor(TensorType_FLOAT32, {4}, "x");
+         const int a = w->AddTensor(TensorType_FLOAT32, {4}, "a");
+         const int y = w->AddTensor(TensorType_FLOAT32, {4}, "y");
+         w->AddBuiltinOperator(BuiltinOperator_SQRT, {x}, {y});
+         w->AddBuiltinOperator(BuiltinOperator_SUB, {a, y}, {x});
+         w->SetInputs({x, a});
+         w->SetOutputs({y});
+       },
+       "operator 1 writes graph input tensor 0 ('x')"},
+      {"operator reads its own output",
+       [](ModelWriter* w) {
+         const int a = w->AddTensor(TensorType_INT32, {1}, "a");
+         const int y = w->AddTensor(TensorType_INT32, {2}, "y");
+         w->AddBuiltinOperator(BuiltinOperator_CONCATENATION, {a, y}, {y});
+         w->SetInputs({a});
+         w->SetOutputs({y});
+       },
+       "operator 0 reads tensor 1 ('y'), which it writes"},
+      {"operator writes one tensor twice",
+       [](ModelWriter* w) {
+         const int x = w->AddTensor(TensorType_FLOAT32, {2, 1}, "x");
+         const int y = w->AddTensor(TensorType_FLOAT32, {1}, "y");
+         w->AddBuiltinOperator(BuiltinOperator_UNPACK, {x}, {y, y});
+         w->SetInputs({x});
+         w->SetOutputs({y});
+       },
+       "operator 0 writes tensor 1 ('y') twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModelWriter writer;
+    c.build(&writer);
+    const std::string bytes = writer.Finish();
+    CapturingReporter reporter;
+    EXPECT_EQ(Build(bytes, &reporter), nullptr);
+    EXPECT_THAT(reporter.reports, ElementsAre(HasSubstr(c.report)));
+  }
+
+  // Reading a tensor twice, passing a graph input through as an output and
+  // writing what a later operator reads are all fine.
+  ModelWriter writer;
+  const int x = writer.AddTensor(TensorType_FLOAT32, {2}, "x");
+  const int y = writer.AddTensor(TensorType_FLOAT32, {2}, "y");
+  const int z = writer.AddTensor(TensorType_FLOAT32, {2}, "z");
+  writer.AddBuiltinOperator(BuiltinOperator_ADD, {x, x}, {y});
+  writer.AddBuiltinOperator(BuiltinOperator_ADD, {y, x}, {z});
+  writer.SetInputs({x});
+  writer.SetOutputs({z, x});
+  const std::string bytes = writer.Finish();
+  CapturingReporter reporter;
+  EXPECT_NE(Build(bytes, &reporter), nullptr);
+  EXPECT_THAT(reporter.reports, IsEmpty());
+}
+
 TEST(ModelCheckTest, ExtraVerifierCanRefuse) {
   class Refuse : public TfLiteVerifier {
    public:
@@ -384,8 +474,9 @@ TEST(ModelCheckTest, OperatorCodesAtOrAbove127UseTheIntField) {
   ModelWriter writer;
   const int a = writer.AddTensor(TensorType_FLOAT32, {2, 2}, "a");
   const int b = writer.AddTensor(TensorType_FLOAT32, {2, 2}, "b");
+  const int c = writer.AddTensor(TensorType_FLOAT32, {2, 2}, "c");
   writer.AddBuiltinOperator(BuiltinOperator_BATCH_MATMUL, {a, a}, {b});
-  writer.AddBuiltinOperator(BuiltinOperator_BROADCAST_TO, {b, a}, {a});
+  writer.AddBuiltinOperator(BuiltinOperator_BROADCAST_TO, {b, a}, {c});
   const std::string bytes = writer.Finish();
   CapturingReporter reporter;
   auto model = Build(bytes, &reporter);
