@@ -317,6 +317,12 @@ std::unique_ptr<FlatBufferModel> FlatBufferModel::Build(
     ErrorReporter* error_reporter) {
   if (error_reporter == nullptr) error_reporter = DefaultErrorReporter();
   if (!allocation->valid()) return nullptr;
+  // The reader loads scalars of up to 8 bytes in place.
+  if (reinterpret_cast<uintptr_t>(allocation->base()) % 8 != 0) {
+    allocation = std::make_unique<CopiedAllocation>(
+        allocation->base(), allocation->bytes(), error_reporter);
+    if (!allocation->valid()) return nullptr;
+  }
   const auto* data = static_cast<const uint8_t*>(allocation->base());
   const size_t size = allocation->bytes();
   if (!internal::CheckModelBytes(data, size, error_reporter)) return nullptr;

@@ -410,6 +410,32 @@ TEST(ModelCheckTest, TensorsWithoutASingleWriterAreRefused) {
   EXPECT_THAT(reporter.reports, IsEmpty());
 }
 
+// Flatbuffers reads scalars of up to 8 bytes in place: bytes at an odd
+// address are read from an aligned copy.
+TEST(ModelCheckTest, MisalignedBytesAreReadFromAnAlignedCopy) {
+  const std::string model_bytes = SmallModel().writer.Finish();
+  // A heap block starts aligned for any type.
+  std::vector<char> storage(model_bytes.size() + 1);
+  char* misaligned = storage.data() + 1;
+  std::memcpy(misaligned, model_bytes.data(), model_bytes.size());
+  CapturingReporter reporter;
+  auto model = FlatBufferModel::BuildFromBuffer(misaligned, model_bytes.size(),
+                                                &reporter);
+  ASSERT_NE(model, nullptr) << reporter.reports[0];
+  const void* base = model->allocation()->base();
+  EXPECT_NE(base, misaligned);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(base) % 8, 0u);
+  EXPECT_EQ(std::memcmp(base, model_bytes.data(), model_bytes.size()), 0);
+  MutableOpResolver resolver;
+  resolver.AddBuiltin(BuiltinOperator_ADD, tflite::testing::FloatAddKernel());
+  resolver.AddCustom("Probe", tflite::testing::NoopKernel(), 1);
+  std::unique_ptr<Interpreter> interpreter;
+  ASSERT_EQ(InterpreterBuilder(*model, resolver)(&interpreter), kTfLiteOk);
+  // The constant is read from the copy.
+  EXPECT_EQ(interpreter->tensor(1)->data.f[2], 3.5f);
+  EXPECT_THAT(reporter.reports, IsEmpty());
+}
+
 TEST(ModelCheckTest, ExtraVerifierCanRefuse) {
   class Refuse : public TfLiteVerifier {
    public:
