@@ -34,6 +34,11 @@ void QuillonOnceInternalInit(std::atomic<uint32_t>* once, void (*fn)(),
     }
     old = once->exchange(kQuillonOnceDone, std::memory_order_release);
     if (old == kOnceWaiter) absl::base_internal::SpinLockWake(once, true);
+  } else {
+    // A waiter saw the word done inside Abseil's SpinLockWait, which the
+    // thread sanitizer does not see in this uninstrumented Abseil: this load
+    // pairs with the release above where it can.
+    once->load(std::memory_order_acquire);
   }
 }
 

@@ -7,7 +7,8 @@
 #
 #   lw_test(NAME name SRCS ... [DEPS ...])
 #     One test binary per directory, linked with gtest_main; its tests are
-#     listed by ctest at test time.
+#     listed by ctest at test time. With -DLW_TEST_PCH=ON every test binary
+#     compiles with the one precompiled header of lw_test_pch.
 
 set(LW_COMMON_OPTIONS
     -Wall -Wextra -Wno-unused-parameter -Wno-sign-compare
@@ -15,6 +16,14 @@ set(LW_COMMON_OPTIONS
     # Source paths in log lines and source locations are relative to the
     # project root, whatever directory the build runs in.
     "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
+# A compiler launcher may hand the compiler paths relative to the build
+# directory (ccache with base_dir does): map that spelling of the source root
+# as well.
+file(RELATIVE_PATH LW_SOURCE_FROM_BUILD "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
+string(REGEX REPLACE "/$" "" LW_SOURCE_FROM_BUILD "${LW_SOURCE_FROM_BUILD}")
+if(LW_SOURCE_FROM_BUILD)
+  list(APPEND LW_COMMON_OPTIONS "-ffile-prefix-map=${LW_SOURCE_FROM_BUILD}/=")
+endif()
 
 if(LW_DEBUG_CHECKS)
   list(APPEND LW_COMMON_OPTIONS -UNDEBUG)
@@ -60,6 +69,10 @@ function(lw_test)
   add_executable(${LW_NAME} ${LW_SRCS})
   target_compile_options(${LW_NAME} PRIVATE ${LW_COMMON_OPTIONS})
   target_link_libraries(${LW_NAME} PRIVATE ${LW_DEPS} GTest::gmock GTest::gtest_main)
+  if(TARGET lw_test_pch)
+    target_precompile_headers(${LW_NAME} REUSE_FROM lw_test_pch)
+    target_compile_options(${LW_NAME} PRIVATE ${LW_TEST_PCH_OPTIONS})
+  endif()
   if(LW_SANITIZE MATCHES "thread")
     # Abseil's synchronisation made visible to the sanitizer.
     target_link_libraries(${LW_NAME} PRIVATE platform_absl_tsan)
@@ -68,6 +81,38 @@ function(lw_test)
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
       PROPERTIES ENVIRONMENT "LW_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# lw_test_pch()
+#   The precompiled header shared by every test binary: GoogleTest, gMock,
+#   the status matchers and the standard and Abseil headers that most tests
+#   include. It is built once, by a stand-alone executable compiled with the
+#   test binaries' flags (GCC uses a precompiled header only under the same
+#   flags and macros, -fPIE included); a test whose flags differ still
+#   compiles, from the headers themselves (-Winvalid-pch says so). Building
+#   it once per test binary would cost more than it saves.
+#
+#   Some dependencies' compile flags (RE2's, MiniZip's, ...) add -pthread,
+#   which defines _REENTRANT: every test and the header itself compile with
+#   it, so that one header serves them all.
+set(LW_TEST_PCH_OPTIONS -pthread)
+function(lw_test_pch)
+  if(NOT LW_BUILD_TESTS OR NOT LW_TEST_PCH)
+    return()
+  endif()
+  set(source ${PROJECT_BINARY_DIR}/lw_test_pch.cc)
+  file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+  add_executable(lw_test_pch ${source})
+  target_compile_options(lw_test_pch PRIVATE ${LW_COMMON_OPTIONS}
+                         ${LW_TEST_PCH_OPTIONS})
+  target_link_libraries(lw_test_pch PRIVATE GTest::gmock)
+  target_precompile_headers(lw_test_pch PRIVATE
+      <algorithm> <cstdint> <cstring> <functional> <map> <memory> <string>
+      <utility> <vector>
+      <absl/status/status.h> <absl/status/statusor.h>
+      <absl/strings/str_cat.h> <absl/strings/string_view.h>
+      <gmock/gmock.h> <gtest/gtest.h>
+      ${PROJECT_SOURCE_DIR}/util/task/status_matchers.h)
 endfunction()
 
 # lw_proto_cc(VAR a.proto ...)

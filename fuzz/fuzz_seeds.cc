@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "absl/status/statusor.h"
+#include "nlp/approx_map/public/approx_params.pb.h"
+#include "nlp/approx_map/public/value_table.h"
+#include "nlp/approx_map/writer/approx_writer.h"
 #include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
 #include "platform/tflite/writer/copy_networks.h"
 #include "service_messages/dict_spec.pb.h"
@@ -20,6 +23,7 @@
 #include "translating/native_app/dictionary/writer/mergeddictbodies.h"
 #include "translating/native_app/dictionary/writer/mergeddictwriter.h"
 #include "platform/tflite/writer/model_writer.h"
+#include "util/random/mt_random.h"
 #include "wordferry/device/inference/pipeline_writer.h"
 
 namespace {
@@ -312,6 +316,68 @@ void TfliteExecutables() {
         wt::WritePipelineToString(pipeline));
 }
 
+// Containers of each table kind (control byte first: padding factor in bits
+// 0-1, a bare table set with bit 2, structured parameters with bit 3).
+void ApproxMaps() {
+  MTRandom rnd(99);
+  std::vector<nlp::KeyCode> entries;
+  for (int i = 0; i < 16; ++i) entries.emplace_back(rnd.Rand64(), i % 2);
+  struct Seed {
+    const char* name;
+    int type;
+    int subtype;
+    int padding_index;  // factors 1, 4, 8
+    bool structured;
+    bool bare;
+    uint32_t num_tables;
+  };
+  const Seed seeds[] = {
+      {"bloomier-pad1", 0, 1, 0, false, false, 2},
+      {"fast-bloomier-pad4", 0, 2, 1, false, false, 2},
+      {"one-hash-pad8", 0, 3, 2, false, false, 1},
+      {"high-bits-pad1", 0, 4, 0, false, false, 1},
+      {"unary-pad4", 2, 0, 1, false, false, 2},
+      {"test-table-pad8", 4, 0, 2, false, false, 2},
+      {"structured-test-table-pad1", 4, 0, 0, true, false, 1},
+      {"bare-bloomier-pad4", 0, 1, 1, false, true, 2},
+      {"bare-fast-bloomier-pad1", 0, 2, 0, false, true, 1},
+      {"bare-unary-pad8", 2, 0, 2, false, true, 1},
+      {"bare-test-table-pad1", 4, 0, 0, false, true, 1},
+  };
+  constexpr int kPaddingFactors[] = {1, 4, 8};
+  for (const Seed& seed : seeds) {
+    nlp::ApproxTableOptions options;
+    options.type = seed.type;
+    options.subtype = seed.subtype;
+    options.fingerprint_bits = 1;
+    const std::vector<nlp::ApproxTableImage> tables = Get(
+        nlp::BuildApproxTableSet(options, entries, 1, seed.num_tables, &rnd));
+    // Alignment bytes count from the image's start, after the control byte.
+    std::string image;
+    nlp::ApproxImageWriter writer(&image, kPaddingFactors[seed.padding_index]);
+    if (!seed.bare) {
+      writer.AppendFileCode();
+      nlp::ApproxParams params;
+      params.set_implementation(seed.type);
+      if (seed.structured) {
+        nlp::StructuredParams structured;
+        structured.set_max_key_len(1);
+        *structured.add_approx_params() = params;
+        writer.AppendParams(structured);
+      } else {
+        writer.AppendParams(params);
+      }
+      nlp::ExplicitValueTable<int64_t> values;
+      values.EncodeValues({{10, 0}, {20, 0}});
+      writer.AppendValueTable(&values);
+    }
+    writer.AppendTableSet(tables);
+    const char control = static_cast<char>(
+        seed.padding_index | (seed.bare ? 4 : 0) | (seed.structured ? 8 : 0));
+    Write("approx_map_fuzzer", seed.name, control + image);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -328,5 +394,6 @@ int main(int argc, char** argv) {
   WordPieceModel();
   RapidResponse();
   TfliteExecutables();
+  ApproxMaps();
   return 0;
 }

@@ -1,6 +1,7 @@
-// Globs from untrusted text: translations are anchored, a glob that is a
-// plain printable literal becomes an expression that matches exactly that
-// literal, and brace expansion leaves no group behind.
+// Globs from untrusted text: every glob becomes an anchored expression that
+// RE2 accepts or is refused with INVALID_ARGUMENT, a glob that is a plain
+// printable literal becomes an expression that matches exactly that literal,
+// and brace expansion leaves no group behind.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "absl/log/check.h"
+#include "absl/status/statusor.h"
 #include "fuzz/fuzz_input.h"
 #include "re2/re2.h"
 #include "util/regexp/re2/glob.h"
@@ -19,16 +21,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   (flags & 4) != 0};
   const std::string glob(in.TakeRest());
 
-  const std::string regexp = util::GlobToRegexp(glob, options);
-  CHECK(regexp.size() >= 2 && regexp.front() == '^' && regexp.back() == '$');
-
+  // Every glob converts to an expression RE2 accepts, or is refused.
+  const absl::StatusOr<std::string> regexp = util::GlobToRegexp(glob, options);
   std::string literal;
-  if (util::GlobUnescape(glob, &literal) &&
+  const bool printable_literal =
+      util::GlobUnescape(glob, &literal) &&
       std::all_of(literal.begin(), literal.end(),
-                  [](char c) { return c >= 0x20 && c < 0x7F; })) {
-    RE2 re(regexp);
-    CHECK(re.ok()) << regexp << ": " << re.error();
-    CHECK(RE2::FullMatch(literal, re)) << regexp;
+                  [](char c) { return c >= 0x20 && c < 0x7F; });
+  if (regexp.ok()) {
+    CHECK(regexp->size() >= 2 && regexp->front() == '^' &&
+          regexp->back() == '$');
+    RE2::Options quiet;
+    quiet.set_log_errors(false);
+    RE2 re(*regexp, quiet);
+    CHECK(re.ok()) << *regexp << ": " << re.error();
+    if (printable_literal) CHECK(RE2::FullMatch(literal, re)) << *regexp;
+  } else {
+    CHECK(regexp.status().code() == absl::StatusCode::kInvalidArgument)
+        << regexp.status();
+    CHECK(!printable_literal) << regexp.status();
   }
   CHECK_EQ(util::CleanUpGlob(util::CleanUpGlob(glob)), util::CleanUpGlob(glob));
 

@@ -28,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       auto again = VNRConfigContent::initWithJSONData(written, nullptr, nullptr);
       CHECK(again != nullptr);
       CHECK(again->content() == content->content());
+      CHECK(again->fetchTimestamp() == content->fetchTimestamp() ||
+            absl::AbsDuration(again->fetchTimestamp() - content->fetchTimestamp()) <
+                absl::Microseconds(1));
       CHECK_EQ(again->JSONData(), written);
       break;
     }

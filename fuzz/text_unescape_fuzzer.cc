@@ -25,6 +25,7 @@
 #include "absl/strings/str_split.h"
 #include "fuzz/fuzz_input.h"
 #include "strings/escaping.h"
+#include "strings/join.h"
 #include "strings/split.h"
 
 namespace s = VANTRx_strings;
@@ -117,8 +118,17 @@ void CheckCsv(const std::string& text, char delimiter) {
   }
   std::vector<std::string> strings;
   s::SplitCSVLineWithDelimiterForStrings(text, delimiter, &strings);
-  CHECK_EQ(strings.size(), cols.size());
-  for (size_t i = 0; i < cols.size(); ++i) CHECK_EQ(strings[i], cols[i]);
+  if (text.find('\0') == std::string::npos) {
+    CHECK_EQ(strings.size(), cols.size());
+    for (size_t i = 0; i < cols.size(); ++i) CHECK_EQ(strings[i], cols[i]);
+  }
+  if (delimiter == ',') {
+    // Columns, NUL bytes and all, survive joining and splitting again.
+    std::vector<std::string> again;
+    s::SplitCSVLineWithDelimiterForStrings(s::JoinCSVLine(strings), ',', &again);
+    if (strings.size() == 1 && strings[0].empty()) strings.clear();
+    CHECK(again == strings);
+  }
   if (original.empty()) {
     CHECK(cols.empty());
     return;

@@ -9,7 +9,10 @@ cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
 
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # The settings of scripts/test.sh, so that a later test run reuses this
+  # build.
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DLW_DEBUG_CHECKS=ON >/dev/null
 fi
 cmake --build "$build_dir" --target lingoweave-translate demo_package >&2
 

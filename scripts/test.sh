@@ -19,4 +19,7 @@ step() {
 step configure cmake -S . -B "$build_dir" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_DEBUG_CHECKS=ON "$@"
 step build cmake --build "$build_dir" -j "$jobs"
+# What the build cost (README, "Build cost"): scripts/build_cost.py
+# "$build_dir" lists the dearest steps.
+python3 scripts/build_cost.py "$build_dir" --summary
 step test ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"

@@ -13,7 +13,10 @@ inline constexpr char VNRDefaultContextName[] = "__VANTOR_DEFAULT";
 class VNRContext : public platform::ComponentHost,
                    public std::enable_shared_from_this<VNRContext> {
  public:
-  // The process-wide context, made on first call.
+  // The process-wide context, made on first call. An eager component that
+  // calls it while the context is being made gets that context (its
+  // container not yet through its eager components) instead of waiting for
+  // itself.
   static std::shared_ptr<VNRContext> defaultContext();
   // A new context whose container has created its eager components.
   static std::shared_ptr<VNRContext> init();
@@ -28,6 +31,7 @@ class VNRContext : public platform::ComponentHost,
 
  private:
   VNRContext() = default;
+  static std::shared_ptr<VNRContext> MakeWithoutEagerComponents();
   std::unique_ptr<platform::ComponentContainer> container_;
 };
 

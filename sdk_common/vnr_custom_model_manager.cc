@@ -355,7 +355,7 @@ void VNRCustomModelManager::InstallOnFileQueue(
     auto it = modelInfo->inferenceInfo()->find(kLabelsKey);
     hasLabels = it != modelInfo->inferenceInfo()->end() && !it->second.empty();
   }
-  remoteModel->loggingProtoOptions()->mutable_model_info()->set_is_manifest_model(hasLabels);
+  remoteModel->setIsManifestModel(hasLabels);
   if (hasLabels) {
     if (!saveLabelsInModelInfo(modelInfo, *version, downloader)) {
       removeDirectoryForRemoteModel(remoteModel, *version);

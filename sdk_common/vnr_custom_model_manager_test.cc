@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "Shared/Metrics/Tallyhub/Classes/recording_tallyhub_client.h"
 #include "absl/flags/flag.h"
@@ -335,6 +336,24 @@ TEST_F(CustomModelManagerTest, InstallsVersionsWithLabelsAndSwapsAtTheNextStart)
   Settle();
   EXPECT_THAT(Tree(dir), ElementsAre("modelV0", "modelV0/model.tflite"));
   EXPECT_EQ(ReadFile(dir + "/modelV0/model.tflite"), "second model");
+}
+
+TEST_F(CustomModelManagerTest, ManifestFlagChangesWhileOtherThreadsReadTheMessage) {
+  auto model = Model("raced");
+  std::atomic<bool> stop{false};
+  std::thread reader([&model, &stop] {
+    while (!stop.load()) {
+      // As the download logger does: the whole message is copied.
+      ml_sdk::ModelOptions copy = *model->loggingProtoOptions();
+      EXPECT_EQ(copy.model_info().name(), "raced");
+    }
+  });
+  EXPECT_EQ(Install(model, "first model", {"a"}), nullptr);
+  EXPECT_TRUE(model->loggingProtoOptions()->model_info().is_manifest_model());
+  EXPECT_EQ(Install(model, "second model"), nullptr);
+  stop.store(true);
+  reader.join();
+  EXPECT_FALSE(model->loggingProtoOptions()->model_info().is_manifest_model());
 }
 
 TEST_F(CustomModelManagerTest, LoadingOrder) {

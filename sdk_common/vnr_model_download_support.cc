@@ -114,8 +114,8 @@ void VNRModelDownloadLogger::logDownloadEventWithStatus(int32_t status, int32_t 
   auto event = std::make_shared<VNRLogEvent>();
   ml_sdk::ModelDownloadLogEvent* download = event->mutable_model_download_log_event();
   // The message is copied: a message object has one owner.
-  if (remote_model_ != nullptr && remote_model_->loggingProtoOptions() != nullptr) {
-    *download->mutable_options() = *remote_model_->loggingProtoOptions();
+  if (remote_model_ != nullptr) {
+    if (auto options = remote_model_->loggingProtoOptions()) *download->mutable_options() = *options;
   }
   if (ml_sdk::ModelDownloadLogEvent::DownloadStatus_IsValid(status)) {
     download->set_download_status(

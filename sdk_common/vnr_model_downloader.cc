@@ -301,14 +301,12 @@ void VNRModelDownloader::didRetrieveModelInfo(
     notifyModelDownloadCompletedWithModelPath(absl::nullopt, nullptr, failure);
     return;
   }
-  if (remote_model_->loggingProtoOptions() != nullptr) {
-    bool isManifest = false;
-    if (modelInfo->inferenceInfo().has_value()) {
-      auto labels = modelInfo->inferenceInfo()->find("labels");
-      if (labels != modelInfo->inferenceInfo()->end()) isManifest = !labels->second.empty();
-    }
-    remote_model_->loggingProtoOptions()->mutable_model_info()->set_is_manifest_model(isManifest);
+  bool isManifest = false;
+  if (modelInfo->inferenceInfo().has_value()) {
+    auto labels = modelInfo->inferenceInfo()->find("labels");
+    if (labels != modelInfo->inferenceInfo()->end()) isManifest = !labels->second.empty();
   }
+  remote_model_->setIsManifestModel(isManifest);
   logStatus(kModelInfoRetrievalSucceeded, kNoError);
   downloadModelIfNeededWithConditions(conditions, modelInfo);
 }
@@ -575,7 +573,7 @@ void VNRModelDownloader::notifyModelDownloadCompletedWithModelPath(
 }
 
 void VNRModelDownloader::markDownloadCompleteWithError(const platform::ErrorPtr& error) {
-  vnr_complete(*progress());
+  vnr_completeWithError(*progress(), error);
   postDownloadNotificationForRemoteModelWithError(error);
 }
 

@@ -256,6 +256,7 @@ TEST_F(ModelDownloaderTest, VerifiedDownloadIsHandedOverAndRecorded) {
       notification.user_info.at(VNRModelDownloadUserInfoKeyRemoteModel));
   EXPECT_EQ(model, model_);
   EXPECT_TRUE(progress_->is_finished());
+  EXPECT_EQ(progress_->error(), nullptr);
   ASSERT_EQ(delegate_->calls().size(), 1u);
   EXPECT_EQ(delegate_->calls()[0].path, downloader_->downloadedModelTempFileURL());
   EXPECT_EQ(delegate_->calls()[0].content, archive);
@@ -382,6 +383,7 @@ TEST_F(ModelDownloaderTest, ModelInfoErrorsAreLoggedByKind) {
     // Each request after a finished one gets a fresh progress, which the
     // failure completes.
     EXPECT_TRUE(progress_->is_finished()) << error->code();
+    EXPECT_EQ(progress_->error(), ErrorOf(notification)) << error->code();
     EXPECT_TRUE(logger_->Contains(entry)) << error->code();
   }
 }

@@ -46,11 +46,28 @@ VNRRemoteModel::VNRRemoteModel(std::string name,
                                const platform::ComponentProtocol* protocol)
     : name_(std::move(name)),
       identifier_(name_),
-      protocol_(protocol),
-      logging_proto_options_(std::make_shared<ml_sdk::ModelOptions>()) {
-  ml_sdk::ModelInfo* info = logging_proto_options_->mutable_model_info();
+      protocol_(protocol) {
+  auto options = std::make_shared<ml_sdk::ModelOptions>();
+  ml_sdk::ModelInfo* info = options->mutable_model_info();
   info->set_name(name_);
   info->set_source(ml_sdk::ModelInfo::CLOUD);
+  logging_proto_options_ = std::move(options);
+}
+
+std::shared_ptr<const ml_sdk::ModelOptions> VNRRemoteModel::loggingProtoOptions() const {
+  absl::MutexLock lock(&logging_mutex_);
+  return logging_proto_options_;
+}
+
+void VNRRemoteModel::setIsManifestModel(bool isManifestModel) {
+  absl::MutexLock lock(&logging_mutex_);
+  if (logging_proto_options_->model_info().is_manifest_model() == isManifestModel &&
+      logging_proto_options_->model_info().has_is_manifest_model()) {
+    return;
+  }
+  auto changed = std::make_shared<ml_sdk::ModelOptions>(*logging_proto_options_);
+  changed->mutable_model_info()->set_is_manifest_model(isManifestModel);
+  logging_proto_options_ = std::move(changed);
 }
 
 VNRRemoteModel::~VNRRemoteModel() = default;

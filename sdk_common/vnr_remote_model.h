@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "absl/base/thread_annotations.h"
+#include "absl/synchronization/mutex.h"
 #include "absl/types/optional.h"
 #include "platform/components/component_container.h"
 
@@ -34,11 +36,12 @@ class VNRRemoteModel {
   void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
   const platform::ComponentProtocol* protocol() const { return protocol_; }
   // Model info named after the model, source Cloud; the downloader may mark
-  // it as a manifest model later.
-  const std::shared_ptr<logs::proto::emberly::ml_sdk::ModelOptions>&
-  loggingProtoOptions() const {
-    return logging_proto_options_;
-  }
+  // it as a manifest model later. The message returned is a snapshot that
+  // never changes: a change replaces it, so readers on other threads never
+  // see one half made.
+  std::shared_ptr<const logs::proto::emberly::ml_sdk::ModelOptions>
+  loggingProtoOptions() const;
+  void setIsManifestModel(bool isManifestModel);
 
   virtual std::string description() const;
   // False for a missing model or one that is not of this object's class (or
@@ -55,7 +58,9 @@ class VNRRemoteModel {
   std::string name_;
   std::string identifier_;
   const platform::ComponentProtocol* protocol_;
-  std::shared_ptr<logs::proto::emberly::ml_sdk::ModelOptions> logging_proto_options_;
+  mutable absl::Mutex logging_mutex_;
+  std::shared_ptr<const logs::proto::emberly::ml_sdk::ModelOptions> logging_proto_options_
+      ABSL_GUARDED_BY(logging_mutex_);
 };
 
 class VNRRemoteModelInfo {

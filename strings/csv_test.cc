@@ -39,6 +39,17 @@ TEST(CSVTest, JoinQuotesOnlyWhatNeedsIt) {
   EXPECT_EQ(JoinCSVLine({"", ""}), ",");
 }
 
+TEST(CSVTest, ColumnsWithNulBytesAreWrittenWholeAndSplitBackEqual) {
+  using namespace std::string_literals;
+  const std::vector<std::string> cols = {"a\0b"s, "\0"s, "x", "\0, \"\0"s,
+                                         " \0 "s};
+  const std::string line = JoinCSVLine(cols);
+  EXPECT_EQ(line, "\"a\0b\",\"\0\",x,\"\0, \"\"\0\",\" \0 \""s);
+  std::vector<std::string> back;
+  SplitCSVLineWithDelimiterForStrings(line, ',', &back);
+  EXPECT_EQ(back, cols);
+}
+
 TEST(CSVDeathTest, JoinChecksItsOutput) {
   EXPECT_DEATH(JoinCSVLine({"a"}, nullptr), "output");
   std::string full = "x";
@@ -66,7 +77,15 @@ TEST(CSVTest, SplitCases) {
   EXPECT_THAT(Split("\"a\";b", ';'), ElementsAre("\"a\"", "b"));
   // A whitespace delimiter is not trimmed away.
   EXPECT_THAT(Split(" a\t\tb ", '\t'), ElementsAre("a", "", "b"));
-  EXPECT_THAT(Split(std::string("a,b\0,c", 6)), ElementsAre("a", "b"));
+  // The in-place form stops at the first NUL; the string form splits the
+  // whole line.
+  std::string with_nul("a,b\0,c", 6);
+  std::vector<char*> cols;
+  SplitCSVLine(&with_nul[0], &cols);
+  EXPECT_THAT(std::vector<std::string>(cols.begin(), cols.end()), ElementsAre("a", "b"));
+  std::vector<std::string> strings;
+  SplitCSVLineWithDelimiterForStrings(std::string("a,b\0,c", 6), ',', &strings);
+  EXPECT_THAT(strings, ElementsAre("a", std::string("b\0", 2), "c"));
 }
 
 }  // namespace

@@ -1,20 +1,21 @@
 #include "strings/join.h"
 
-#include <memory>
-
 #include "absl/log/check.h"
 #include "absl/strings/ascii.h"
-#include "strings/escaping.h"
 
 namespace VANTRx_strings {
 namespace {
 
 constexpr char kCheckSource[] = "strings/join";
 
+// Quoted values are those the splitter would change: with the delimiter, a
+// quote or blanks at either end, and those with NUL bytes, which a reader of
+// C strings would cut.
 bool NeedsQuotes(const std::string& col, char delimiter) {
   if (col.empty()) return false;
   if (col.find(delimiter) != std::string::npos ||
-      col.find('"') != std::string::npos) {
+      col.find('"') != std::string::npos ||
+      col.find('\0') != std::string::npos) {
     return true;
   }
   return absl::ascii_isspace(static_cast<unsigned char>(col.front())) ||
@@ -35,13 +36,12 @@ void JoinCSVLineWithDelimiter(const std::vector<std::string>& cols,
       line.append(col);
       continue;
     }
-    const long buffer_size = 2 * static_cast<long>(col.size()) + 3;
-    std::unique_ptr<char[]> buffer(new char[buffer_size]);
-    const long escaped = EscapeStrForCSV(col.c_str(), buffer.get(), buffer_size);
-    CHECK_GE(escaped, 0).AtLocation(kCheckSource, __LINE__);
-    CHECK_LT(escaped, buffer_size).AtLocation(kCheckSource, __LINE__);
+    // The whole value, NUL bytes included, with each quote doubled.
     line.push_back('"');
-    line.append(buffer.get(), escaped);
+    for (char c : col) {
+      if (c == '"') line.push_back('"');
+      line.push_back(c);
+    }
     line.push_back('"');
   }
   *output = std::move(line);

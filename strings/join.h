@@ -18,9 +18,9 @@ void JoinStrings(const Container& strings, absl::string_view separator,
 }
 
 // One line of comma-separated (or `delimiter`-separated) values. A column
-// is quoted, with '"' doubled, when it is non-empty and holds the delimiter
-// or '"', or begins or ends with ASCII whitespace; quoted text stops at a
-// column's first NUL. `output` must be non-null and empty.
+// is quoted, with '"' doubled, when it is non-empty and holds the delimiter,
+// '"' or a NUL byte, or begins or ends with ASCII whitespace; columns are
+// written whole. `output` must be non-null and empty.
 void JoinCSVLineWithDelimiter(const std::vector<std::string>& cols,
                               char delimiter, std::string* output);
 void JoinCSVLine(const std::vector<std::string>& cols, std::string* output);

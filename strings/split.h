@@ -160,7 +160,7 @@ void SplitStringToLines(const char* text, int width, int max_lines,
 void SplitCSVLineWithDelimiter(char* line, char delimiter,
                                std::vector<char*>* cols);
 void SplitCSVLine(char* line, std::vector<char*>* cols);
-// The same over a copy of `line` (up to its first NUL).
+// The same over a copy of the whole `line`: values keep their NUL bytes.
 void SplitCSVLineWithDelimiterForStrings(const std::string& line,
                                          char delimiter,
                                          std::vector<std::string>* cols);

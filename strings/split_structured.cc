@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "absl/log/check.h"
@@ -228,9 +229,12 @@ void SplitStringToLines(const char* text, int width, int max_lines,
   }
 }
 
-void SplitCSVLineWithDelimiter(char* line, char delimiter,
-                               std::vector<char*>* cols) {
-  char* const end = line + std::strlen(line);
+namespace {
+
+// Splits [line, end) in place (`*end` must be writable) into the columns'
+// values [first, second), each followed by a written NUL.
+void SplitCSVColumns(char* line, char* const end, char delimiter,
+                     std::vector<std::pair<char*, char*>>* cols) {
   if (line == end) return;
   auto is_blank = [delimiter](char c) {
     return c != delimiter && IsAsciiSpace(c);
@@ -239,6 +243,7 @@ void SplitCSVLineWithDelimiter(char* line, char delimiter,
   while (true) {
     while (p < end && is_blank(*p)) ++p;
     char* value = p;
+    char* value_end;
     char* column_end;
     if (delimiter == ',' && p < end && *p == '"') {
       // Quoted: unescape in place; an unterminated quote takes the rest.
@@ -258,22 +263,31 @@ void SplitCSVLineWithDelimiter(char* line, char delimiter,
         *write++ = *read++;
       }
       column_end = std::find(read, end, ',');
-      *write = '\0';
+      value_end = write;
     } else {
       column_end = std::find(p, end, delimiter);
-      char* value_end = column_end;
+      value_end = column_end;
       while (value_end > value && is_blank(value_end[-1])) --value_end;
-      *value_end = '\0';
     }
-    cols->push_back(value);
+    *value_end = '\0';
+    cols->emplace_back(value, value_end);
     if (column_end == end) return;
     *column_end = '\0';
     if (column_end + 1 == end) {
-      cols->push_back(end);
+      cols->emplace_back(end, end);
       return;
     }
     p = column_end + 1;
   }
+}
+
+}  // namespace
+
+void SplitCSVLineWithDelimiter(char* line, char delimiter,
+                               std::vector<char*>* cols) {
+  std::vector<std::pair<char*, char*>> values;
+  SplitCSVColumns(line, line + std::strlen(line), delimiter, &values);
+  for (const auto& value : values) cols->push_back(value.first);
 }
 
 void SplitCSVLine(char* line, std::vector<char*>* cols) {
@@ -283,10 +297,10 @@ void SplitCSVLine(char* line, std::vector<char*>* cols) {
 void SplitCSVLineWithDelimiterForStrings(const std::string& line,
                                          char delimiter,
                                          std::vector<std::string>* cols) {
-  std::string copy(line.c_str());
-  std::vector<char*> pieces;
-  SplitCSVLineWithDelimiter(&copy[0], delimiter, &pieces);
-  for (const char* piece : pieces) cols->push_back(piece);
+  std::string copy = line;
+  std::vector<std::pair<char*, char*>> values;
+  SplitCSVColumns(&copy[0], &copy[0] + copy.size(), delimiter, &values);
+  for (const auto& value : values) cols->emplace_back(value.first, value.second);
 }
 
 }  // namespace VANTRx_strings

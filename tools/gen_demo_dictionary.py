@@ -5,14 +5,31 @@ Reads Debian's FreeDict English-German and German-English dictionaries in
 the dictd format: an .index of lines "key<TAB>base-64 offset<TAB>base-64
 length" and a gzip-readable .dict.dz whose entries hold the headword line,
 a line of comma-separated translations (grammar labels in angle brackets,
-field labels in square brackets) and indented usage examples in quotes,
+field labels in square brackets, abbreviations with their pronunciation
+after a translation) and indented usage examples ('"source"  - target'),
 notes and cross-references.
 
-Per index key of at most MAX_WORDS words, the sense (index entry) with the
-most usage examples (ties: the first in the file) gives the single-term
-answer, its first translation; up to MAX_FURTHER other senses follow with
-their first translations. Each carries a part of speech from its labels.
-Keys and translations with characters outside Latin-1 are left out.
+Each index key of at most MAX_WORDS words gets a single-term answer chosen
+as a bilingual reader would, from the data alone. The candidates are the
+translations of the key's senses (index entries; entries reached only
+through an abbreviation of another headword count only when the key has no
+entry of its own), followed by those of its forms with an object ("take
+sth." for "take", its "etw. nehmen" read as "nehmen"). Candidates rank by
+  1. how many usage examples of the two dictionaries hold the key on one
+     side and the candidate on the other (the sense a reader meets);
+  2. agreement with the other dictionary: the share of the candidate's own
+     entries that list the key among their translations, times how often
+     the candidate occurs in that dictionary's headwords and usage examples
+     (a common word that often means the key: "Guten Morgen!" rather than
+     "Guten Tag!" for "good morning");
+  3. how often the candidate occurs there, then in its exact spelling
+     ("gut" before "Gut");
+  4. sense order, then order within the sense.
+The answer's sense is represented by the answer; every other sense follows
+with its first translation, so that the lexicon lists every sense. Each
+carries a part of speech from its labels. Labels, abbreviations with their
+pronunciations and bracket pairs left empty are stripped. Keys and
+translations with characters outside Latin-1 are left out.
 
 Output lines, keys in byte order, the answer first:
   source-language<TAB>=|+<TAB>key<TAB>part of speech<TAB>translation
@@ -20,7 +37,9 @@ Output lines, keys in byte order, the answer first:
 Usage: gen_demo_dictionary.py DICTD_DIR OUTPUT
 """
 
+import collections
 import gzip
+import math
 import os
 import re
 import sys
@@ -28,10 +47,29 @@ import sys
 MAX_WORDS = 3
 MAX_KEY_CHARS = 40
 MAX_TRANSLATION_WORDS = 12
-MAX_FURTHER = 4
+# Occurrences are counted for candidates of at most this many words.
+MAX_COUNTED_WORDS = 3
 DIRECTIONS = (('en', 'freedict-eng-deu'), ('de', 'freedict-deu-eng'))
 BASE64 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/'
 GENDERS = {'masc', 'fem', 'neut'}
+# The dictionaries' notation for an object ("take sth.", "etw. nehmen"), as
+# the index writes it.
+PLACEHOLDERS = {'sth', 'sb', 'sbs', 'etw', 'jdn', 'jdm', 'jds'}
+
+MAYBE_PLACEHOLDER = re.compile(
+    r'\b(?:%s)\b' % '|'.join(sorted(PLACEHOLDERS)))
+NOT_LATIN1 = re.compile(r'[^\x20-\x7e\xa0-\xff]')
+WORD = re.compile(r'[^\W\d_]+|\d+')
+BRACKET_OR_COMMA = re.compile(r'[(<\[{)>\]},]')
+NOT_KEY = re.compile(r'[^\w ]')
+PRONUNCIATION = re.compile(r'\s*/[^/]*/')
+EXAMPLE = re.compile(r'\s+"(.*)"\s+- (.*)$')
+HEADWORD_END = re.compile(r' /| \(| <')
+LABEL_GROUP = re.compile(r'<([^<>]*)>')
+FIELD_LABEL = re.compile(r'\[[^\]]*\]')
+GRAMMAR_LABEL = re.compile(r'<[^>]*>')
+EMPTY_BRACKETS = re.compile(r'\(\s*\)|\{\s*\}')
+AFTER_LAST_LABEL = re.compile(r'[>\]]([^<>\[\]]*)$')
 
 
 def decode_number(text):
@@ -42,36 +80,59 @@ def decode_number(text):
 
 
 def latin1(text):
-    return all(32 <= ord(c) < 127 or 160 <= ord(c) < 256 for c in text)
+    return not NOT_LATIN1.search(text)
+
+
+def index_key(text):
+    """The form of a text as the dictd index keys it."""
+    return ' '.join(NOT_KEY.sub('', text.lower()).split())
+
+
+def bare(key):
+    """An index key without its placeholders."""
+    if not MAYBE_PLACEHOLDER.search(key):
+        return key
+    return ' '.join(w for w in key.split(' ') if w not in PLACEHOLDERS)
+
+
+def without_placeholders(text):
+    if not MAYBE_PLACEHOLDER.search(index_key(text)):
+        return text
+    kept = [w for w in text.split(' ') if index_key(w) not in PLACEHOLDERS]
+    return ' '.join(kept) if kept else text
+
+
+def words_of(text):
+    return tuple(WORD.findall(text.lower()))
 
 
 def split_top_level(text):
     """Splits at commas outside brackets of any kind."""
-    parts, depth, current = [], 0, []
-    for c in text:
-        if c in '(<[{':
+    parts, depth, start = [], 0, 0
+    for match in BRACKET_OR_COMMA.finditer(text):
+        c = match.group()
+        if c == ',':
+            if depth == 0:
+                parts.append(text[start:match.start()])
+                start = match.end()
+        elif c in '(<[{':
             depth += 1
-        elif c in ')>]}':
-            depth = max(0, depth - 1)
-        if c == ',' and depth == 0:
-            parts.append(''.join(current))
-            current = []
         else:
-            current.append(c)
-    parts.append(''.join(current))
+            depth = max(0, depth - 1)
+    parts.append(text[start:])
     return parts
 
 
 def labels_of(text):
     labels = []
-    for group in re.findall(r'<([^<>]*)>', text):
+    for group in LABEL_GROUP.findall(text):
         labels.extend(label.strip() for label in group.split(','))
     return labels
 
 
 def part_of_speech(labels):
     for label in labels:
-        if label in GENDERS:
+        if label in GENDERS or label == 'n':
             return 'noun'
         if label == 'adj':
             return 'adjective'
@@ -82,25 +143,79 @@ def part_of_speech(labels):
     return 'unknown'
 
 
-def parse_sense(entry):
-    """(first translation, part of speech, number of examples) or None."""
-    lines = entry.split('\n')
+def strip_labels(text):
+    """Drops labels and the bracket pairs they leave empty."""
+    text = GRAMMAR_LABEL.sub('', FIELD_LABEL.sub('', text))
+    previous = None
+    while previous != text:
+        previous = text
+        text = EMPTY_BRACKETS.sub('', text)
+    return ' '.join(text.split())
+
+
+def strip_abbreviation(piece, known):
+    """The piece without the abbreviation written after it.
+
+    The dictionaries write an abbreviation right after the translation's
+    labels ("road <n>Rd") or, without labels, glued to its last word
+    ("thanks a lotTXL"); its pronunciation is the next piece. A glued one
+    ends where the longest prefix that `known` (the other dictionary's
+    index keys) holds ends, else at the last change from a lower-case to an
+    upper-case letter. None when no end is found.
+    """
+    after_label = AFTER_LAST_LABEL.search(piece)
+    if after_label and after_label.group(1).strip():
+        return piece[:after_label.start(1)]
+    text = piece.rstrip()
+    for cut in range(len(text) - 1, 0, -1):
+        if text[:cut].strip() and index_key(text[:cut]) in known:
+            return text[:cut]
+    for cut in range(len(text) - 1, 0, -1):
+        if text[cut - 1].islower() and text[cut].isupper():
+            return text[:cut]
+    return None
+
+
+class Entry:
+    """One sense: a headword with its translations and usage examples."""
+
+    def __init__(self, headword, translations, examples):
+        self.headword = headword          # as written, without pronunciation
+        self.key = index_key(headword)
+        self.translations = translations  # [(text, part of speech)]
+        self.examples = examples          # [(source, target)]
+
+
+def parse_entry(text, known):
+    """An Entry, or None for an entry without a translation line.
+
+    `known` holds the index keys of the other dictionary.
+    """
+    lines = text.split('\n')
     if len(lines) < 2:
         return None
-    headword_labels = labels_of(lines[0])
-    translations = re.sub(r'\[[^\]]*\]', '', lines[1])
-    first = None
-    for piece in split_top_level(translations):
-        text = ' '.join(re.sub(r'<[^>]*>', '', piece).split())
-        if text:
-            first = (text, labels_of(piece))
-            break
-    if first is None:
-        return None
-    examples = sum(1 for line in lines[2:]
-                   if line[:1].isspace() and line.lstrip().startswith('"'))
-    pos = part_of_speech(first[1] + headword_labels)
-    return first[0], pos, examples
+    headword = HEADWORD_END.split(lines[0], maxsplit=1)[0].strip()
+    headword_labels = labels_of(PRONUNCIATION.sub('', lines[0]))
+    pieces = split_top_level(lines[1])
+    translations = []
+    for i, piece in enumerate(pieces):
+        if PRONUNCIATION.match(piece):
+            continue  # an abbreviation's pronunciation, maybe a second one
+        if i + 1 < len(pieces) and PRONUNCIATION.match(pieces[i + 1]):
+            piece = strip_abbreviation(piece, known)
+            if piece is None:
+                continue
+        translation = strip_labels(piece)
+        if translation:
+            translations.append(
+                (translation,
+                 part_of_speech(labels_of(piece) + headword_labels)))
+    examples = []
+    for line in lines[2:]:
+        match = EXAMPLE.match(line)
+        if match:
+            examples.append((match.group(1), match.group(2)))
+    return Entry(headword, translations, examples)
 
 
 def usable_translation(text):
@@ -108,46 +223,240 @@ def usable_translation(text):
     return latin1(text) and 0 < len(words) <= MAX_TRANSLATION_WORDS
 
 
-def generate(dictd_dir, language, name, out):
-    with open(os.path.join(dictd_dir, name + '.index'), encoding='utf-8') as f:
-        index = {}
-        for line in f:
-            fields = line.rstrip('\n').split('\t')
-            if len(fields) != 3:
+def usable_key(key):
+    return (key and not key.startswith('00') and
+            len(key.split(' ')) <= MAX_WORDS and len(key) <= MAX_KEY_CHARS and
+            latin1(key) and key == ' '.join(key.split()))
+
+
+class Dictionary:
+    """One dictd dictionary: its keys and their entries in file order."""
+
+    def __init__(self, dictd_dir, name):
+        self.keys = {}
+        with open(os.path.join(dictd_dir, name + '.index'),
+                  encoding='utf-8') as f:
+            for line in f:
+                fields = line.rstrip('\n').split('\t')
+                if len(fields) != 3:
+                    continue
+                key, offset, length = fields
+                self.keys.setdefault(key, []).append(
+                    (decode_number(offset), decode_number(length)))
+        with gzip.open(os.path.join(dictd_dir, name + '.dict.dz')) as f:
+            self.data = f.read()
+        self.entries = {}
+        # "take" -> ["take sth", "take sth sb"]
+        self.variants = collections.defaultdict(list)
+        for key in sorted(self.keys):
+            if bare(key) != key:
+                self.variants[bare(key)].append(key)
+        self.translations_of = {}  # key -> the translation keys of each sense
+
+    def parse(self, known):
+        """Reads every entry; `known` holds the other dictionary's keys."""
+        for locations in self.keys.values():
+            for location in locations:
+                if location not in self.entries:
+                    offset, length = location
+                    self.entries[location] = parse_entry(
+                        self.data[offset:offset + length].decode(
+                            'utf-8', 'replace'), known)
+        self.data = None
+
+    def entries_of(self, key):
+        """The key's entries in file order; those of its own headword only,
+        when it has any."""
+        entries = [self.entries[location]
+                   for location in sorted(self.keys.get(key, ()))]
+        entries = [entry for entry in entries if entry is not None]
+        own = [entry for entry in entries if entry.key == key]
+        return own or entries
+
+    def senses(self, key):
+        """The key's entries, then those of its forms with placeholders
+        ("take sth.", "tell sb. sth.")."""
+        senses = self.entries_of(key)
+        for variant in self.variants.get(key, ()):
+            senses += [e for e in self.entries_of(variant) if e.key == variant]
+        return senses
+
+    def lookup_key(self, candidate):
+        """The key of a candidate translation here: its own, or for one that
+        is no headword, the key without its first word ("die Menschheit")."""
+        lookup = bare(index_key(candidate))
+        if lookup not in self.keys and ' ' in lookup:
+            lookup = lookup.split(' ', 1)[1]
+        return lookup
+
+    def agreement(self, candidate, key):
+        """The share of the candidate's entries that list `key` (a bare key)
+        among their translations: 1 for a candidate that means only the
+        key, 0 for one that does not mean it."""
+        lookup = self.lookup_key(candidate)
+        translations = self.translations_of.get(lookup)
+        if translations is None:
+            translations = [{bare(index_key(text)) for text, _ in e.translations}
+                            for e in self.senses(lookup)]
+            self.translations_of[lookup] = translations
+        if not translations:
+            return 0
+        return sum(key in keys for keys in translations) / len(translations)
+
+    def word_counts(self, phrases):
+        """Occurrences of words, of the given phrases (word tuples) and of
+        exactly spelt words ("exact", word) in the headwords and usage
+        examples."""
+        lengths = sorted({len(phrase) for phrase in phrases if len(phrase) > 1})
+        counts = collections.Counter()
+        for entry in self.entries.values():
+            if entry is None:
                 continue
-            key, offset, length = fields
-            if (not key or key.startswith('00') or
-                    len(key.split(' ')) > MAX_WORDS or
-                    len(key) > MAX_KEY_CHARS or not latin1(key) or
-                    key != ' '.join(key.split())):
-                continue
-            index.setdefault(key, []).append(
-                (decode_number(offset), decode_number(length)))
-    with gzip.open(os.path.join(dictd_dir, name + '.dict.dz')) as f:
-        data = f.read()
-    for key in sorted(index, key=lambda k: k.encode('latin-1')):
-        senses = []
-        for offset, length in sorted(index[key]):
-            sense = parse_sense(
-                data[offset:offset + length].decode('utf-8', 'replace'))
-            if sense is not None and usable_translation(sense[0]):
-                senses.append(sense)
-        if not senses:
-            continue
-        best = max(range(len(senses)), key=lambda i: (senses[i][2], -i))
-        out.append('\t'.join((language, '=', key, senses[best][1],
-                              senses[best][0])))
-        further = [s for i, s in enumerate(senses) if i != best]
-        for text, pos, _ in further[:MAX_FURTHER]:
-            out.append('\t'.join((language, '+', key, pos, text)))
+            for text in [entry.headword] + [s for s, _ in entry.examples]:
+                counts.update(('exact', w) for w in WORD.findall(text))
+                words = words_of(text)
+                counts.update(words)
+                for n in lengths:
+                    for i in range(len(words) - n + 1):
+                        gram = words[i:i + n]
+                        if gram in phrases:
+                            counts[gram] += 1
+        return counts
+
+
+def frequency(counts, text):
+    words = words_of(text)
+    if not words or len(words) > MAX_COUNTED_WORDS:
+        return 0
+    return counts[words[0] if len(words) == 1 else words]
+
+
+NONE = frozenset()
+
+
+class Examples:
+    """The usage examples of both dictionaries as pairs of word sequences,
+    English first, each pair once, with an index from words to pairs."""
+
+    def __init__(self, english, german):
+        pairs = set()
+        for dictionary, from_english in ((english, True), (german, False)):
+            for entry in dictionary.entries.values():
+                for source, target in entry.examples if entry else ():
+                    pairs.add((source, target) if from_english
+                              else (target, source))
+        self.texts = ([], [])  # per side: " w1 w2 ... " of each pair
+        self.pairs_of = (collections.defaultdict(set),
+                         collections.defaultdict(set))
+        for number, pair in enumerate(sorted(pairs)):
+            for side in (0, 1):
+                words = words_of(pair[side])
+                self.texts[side].append(' %s ' % ' '.join(words))
+                for word in words:
+                    self.pairs_of[side][word].add(number)
+        self.cache = ({}, {})
+
+    def holding(self, side, text):
+        """The pairs whose side 0 (English) or 1 (German) holds the text's
+        words in a row."""
+        words = words_of(text)
+        found = self.cache[side].get(words)
+        if found is None:
+            found = NONE
+            if words:
+                found = set.intersection(
+                    *(self.pairs_of[side].get(word, set()) for word in words))
+                if len(words) > 1:
+                    row = ' %s ' % ' '.join(words)
+                    found = {n for n in found if row in self.texts[side][n]}
+            self.cache[side][words] = found or NONE
+        return found
+
+
+class Direction:
+    """The keys of one dictionary with their candidate translations."""
+
+    def __init__(self, language, source):
+        self.language = language
+        self.side = 0 if language == 'en' else 1
+        self.keyed = []  # [(key, senses)], senses [[(text, part of speech)]]
+        for key in sorted(filter(usable_key, source.keys),
+                          key=lambda k: k.encode('latin-1')):
+            strip = bare(key) == key
+            senses = []
+            for entry in source.senses(key):
+                usable = [(without_placeholders(text) if strip else text, pos)
+                          for text, pos in entry.translations]
+                usable = [t for t in usable if usable_translation(t[0])]
+                if usable:
+                    senses.append(usable)
+            if senses:
+                self.keyed.append((key, senses))
+        self.answers = {}  # key -> (sense, position) of the answer
+
+    def phrases(self):
+        """The candidates of several words whose occurrences are counted."""
+        phrases = set()
+        for _, senses in self.keyed:
+            for sense in senses:
+                for text, _ in sense:
+                    words = words_of(text)
+                    if 1 < len(words) <= MAX_COUNTED_WORDS:
+                        phrases.add(words)
+        return phrases
+
+    def choose(self, examples, target, counts):
+        """Chooses every key's answer; `target` is the other dictionary,
+        `counts` its word counts."""
+        for key, senses in self.keyed:
+            with_key = examples.holding(self.side, key)
+            wanted = bare(key)
+            criteria = (
+                lambda text: len(with_key & examples.holding(1 - self.side,
+                                                             text)),
+                lambda text: (target.agreement(text, wanted) *
+                              (1 + frequency(counts, text))),
+                lambda text: frequency(counts, text),
+                lambda text: counts.get(('exact', text), 0))
+            # Candidates in sense order, which decides what ties at the end.
+            candidates = [(s, t) for s, sense in enumerate(senses)
+                          for t in range(len(sense))]
+            for criterion in criteria[0 if with_key else 1:]:
+                if len(candidates) == 1:
+                    break
+                scores = [criterion(senses[s][t][0]) for s, t in candidates]
+                top = max(scores)
+                candidates = [c for c, score in zip(candidates, scores)
+                              if score == top]
+            self.answers[key] = candidates[0]
+
+    def write(self, out):
+        for key, senses in self.keyed:
+            best_sense, best_position = self.answers[key]
+            text, pos = senses[best_sense][best_position]
+            out.append('\t'.join((self.language, '=', key, pos, text)))
+            for s, sense in enumerate(senses):
+                if s != best_sense and sense[0][0] != text:
+                    out.append('\t'.join((self.language, '+', key,
+                                          sense[0][1], sense[0][0])))
 
 
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
+    english, german = (Dictionary(sys.argv[1], name) for _, name in DIRECTIONS)
+    english.parse(german.keys)
+    german.parse(english.keys)
+    examples = Examples(english, german)
+    from_english = Direction('en', english)
+    from_german = Direction('de', german)
+    from_english.choose(examples, german,
+                        german.word_counts(from_english.phrases()))
+    from_german.choose(examples, english,
+                       english.word_counts(from_german.phrases()))
     lines = []
-    for language, name in DIRECTIONS:
-        generate(sys.argv[1], language, name, lines)
+    from_english.write(lines)
+    from_german.write(lines)
     with open(sys.argv[2], 'w', encoding='utf-8') as f:
         f.write('\n'.join(lines) + '\n')
 

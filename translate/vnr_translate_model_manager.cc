@@ -11,6 +11,7 @@
 #include "sdk_common/vnr_context.h"
 #include "sdk_common/vnr_model_downloader.h"
 #include "sdk_common/vnr_model_manager.h"
+#include "sdk_common/vnr_progress.h"
 #include "translate/vnr_translate_language.h"
 #include "translate/vnr_translate_model_loader.h"
 #include "translate/vnr_translator.h"
@@ -90,7 +91,9 @@ std::shared_ptr<platform::Progress> VNRTranslateModelManager::downloadModel(
   (*translator)->downloadModelIfNeededWithConditions(
       conditions, [weak, remoteModel, progress, translator](platform::ErrorPtr error) {
         if (auto self = weak.lock()) self->postDownloadCompletionNotification(remoteModel, error);
-        progress->set_completed_unit_count(1);
+        // A failed download completes its progress with the error, not as
+        // a success.
+        vnr_completeWithError(*progress, error);
         translator->reset();
       });
   return progress;

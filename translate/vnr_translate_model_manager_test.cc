@@ -128,6 +128,7 @@ TEST_F(TranslateModelManagerTest, TwoDownloadsShareOneTranslatorAndLoaderThenDel
   EXPECT_EQ(finished, 2);
   EXPECT_EQ(first->completed_unit_count(), 1);
   EXPECT_EQ(second->completed_unit_count(), 1);
+  EXPECT_EQ(first->error(), nullptr);
   EXPECT_EQ(server_->RequestCount(kArchivePath), 1);
   // The completions dropped it (its queue may still finish the step that
   // posted them).
@@ -162,6 +163,32 @@ TEST_F(TranslateModelManagerTest, UnsupportedLanguageFailsWithTheTranslatorsErro
       notifications[0].user_info.at(VNRModelDownloadUserInfoKeyError));
   EXPECT_EQ(error->localized_description(), "Asked to download an unsupported language.");
   EXPECT_EQ(progress->completed_unit_count(), 1);
+  EXPECT_EQ(progress->error(), error);
+}
+
+TEST_F(TranslateModelManagerTest, FailedDownloadCompletesTheProgressWithItsError) {
+  ServeGermanPackage(/*status=*/404);
+  auto german = VNRTranslateRemoteModel::translateRemoteModelWithLanguage("de");
+  std::vector<platform::Notification> notifications;
+  auto& center = platform::NotificationCenter::DefaultCenter();
+  const int64_t failed = center.AddObserver(
+      VNRModelDownloadDidFailNotification, manager_.get(),
+      [&](const platform::Notification& notification) { notifications.push_back(notification); });
+  auto progress = manager_->downloadModel(german, std::make_shared<VNRModelDownloadConditions>());
+  platform::ErrorPtr seen_by_observer;
+  progress->AddFinishedObserver([&](bool done) {
+    if (done) seen_by_observer = progress->error();
+  });
+  WaitFor([&] { return !notifications.empty(); });
+  platform::dispatch::DrainMainQueue();
+  center.RemoveObserver(failed);
+  ASSERT_EQ(notifications.size(), 1u);
+  auto error = absl::any_cast<platform::ErrorPtr>(
+      notifications[0].user_info.at(VNRModelDownloadUserInfoKeyError));
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(progress->is_finished());
+  EXPECT_EQ(progress->error(), error);
+  EXPECT_EQ(seen_by_observer, error);
 }
 
 TEST(MutableRemoteModelTest, InitialConditions) {

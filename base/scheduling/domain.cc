@@ -1,5 +1,7 @@
 #include "base/scheduling/domain.h"
 
+#include <sched.h>
+
 #include <list>
 #include <unordered_map>
 
@@ -39,6 +41,18 @@ struct IdentityTable {
 };
 // Lets posts skip the table while no thread was ever bound.
 std::atomic<int> table_entries{0};
+
+// Posts this thread is running to its own state's schedulable: a change of
+// its own binding made from inside one of them cannot wait for it.
+thread_local int posts_to_own_state = 0;
+
+// Waits until no other thread's post still runs on what `state` was bound to.
+void AwaitOtherPosts(const ThreadSchedulingState* state) {
+  while (state->posts_in_flight.load(std::memory_order_acquire) >
+         posts_to_own_state) {
+    sched_yield();
+  }
+}
 
 IdentityTable& Identities() {
   static IdentityTable* const table = new IdentityTable;
@@ -129,8 +143,12 @@ void Domain::set_root_scheduler(Scheduler* scheduler) {
 void Domain::SetCurrentThreadSchedulable(Schedulable* s) {
   ThreadSchedulingState* state = ThreadSchedulingState::ForCurrentThread();
   if (s != nullptr && state->identity == nullptr) EnterIdentityTable(state);
-  absl::base_internal::SpinLockHolder lock(&state->lock);
-  state->current = s;
+  {
+    absl::base_internal::SpinLockHolder lock(&state->lock);
+    state->current = s;
+  }
+  // The caller may free the schedulable it was bound to once this returns.
+  AwaitOtherPosts(state);
 }
 
 Schedulable* Domain::CurrentThreadSchedulable() {
@@ -151,8 +169,10 @@ ThreadSchedulingState::~ThreadSchedulingState() {
       table_entries.fetch_sub(1, std::memory_order_relaxed);
     }
   }
-  // A post that found this state before it left the table holds its lock.
-  absl::base_internal::SpinLockHolder holder(&lock);
+  // A post that found this state before it left the table holds its lock,
+  // then runs with its count raised.
+  { absl::base_internal::SpinLockHolder holder(&lock); }
+  AwaitOtherPosts(this);
 }
 
 bool ThreadSchedulingState::WithBoundSchedulable(
@@ -167,11 +187,22 @@ bool ThreadSchedulingState::WithBoundSchedulable(
     return false;
   }
   ThreadSchedulingState* state = it->second;
-  // Coupled locks: the state cannot go away once its lock is held.
-  absl::base_internal::SpinLockHolder holder(&state->lock);
-  table.lock.Unlock();
-  if (state->current == nullptr) return false;
-  fn(state->current);
+  Schedulable* current;
+  {
+    // Coupled locks: the state cannot go away once its lock is held.
+    absl::base_internal::SpinLockHolder holder(&state->lock);
+    table.lock.Unlock();
+    current = state->current;
+    if (current == nullptr) return false;
+    state->posts_in_flight.fetch_add(1, std::memory_order_relaxed);
+  }
+  // Not under the lock: `fn` reaches the domain, which may post to this same
+  // thread again or wait for a lock whose holder is posting to it.
+  const bool own = state == ForCurrentThreadIfAny();
+  if (own) ++posts_to_own_state;
+  fn(current);
+  if (own) --posts_to_own_state;
+  state->posts_in_flight.fetch_sub(1, std::memory_order_release);
   return true;
 }
 

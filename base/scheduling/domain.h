@@ -128,9 +128,11 @@ struct ThreadSchedulingState {
   static ThreadSchedulingState* ForCurrentThread();
   // The calling thread's state, or null when it has none. Never allocates.
   static ThreadSchedulingState* ForCurrentThreadIfAny();
-  // Runs `fn(current)` under the lock of the state of the thread whose
-  // identity is `identity`, when that thread has one and it is bound to a
-  // schedulable; returns whether it ran.
+  // Runs `fn(current)` for the schedulable that the thread whose identity is
+  // `identity` is bound to, when it has a state and is bound; returns whether
+  // it ran. `fn` runs outside the state's lock (it may post to the same
+  // thread again or take locks whose holders post to it); until it returns,
+  // the thread's next change of binding and its state's destruction wait.
   static bool WithBoundSchedulable(
       absl::base_internal::ThreadIdentity* identity,
       void (*fn)(Schedulable* current));
@@ -143,6 +145,9 @@ struct ThreadSchedulingState {
 
   absl::base_internal::SpinLock lock;
   Schedulable* current ABSL_GUARDED_BY(lock) = nullptr;
+  // Calls of WithBoundSchedulable still running on the bound schedulable;
+  // raised under `lock`.
+  std::atomic<int> posts_in_flight{0};
   // Set once the thread was first bound; the key of the identity table.
   absl::base_internal::ThreadIdentity* identity = nullptr;
   // The rest is touched only by the owning thread.

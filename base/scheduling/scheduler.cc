@@ -61,7 +61,9 @@ void Scheduler::Orphan() {
   Unref();
 }
 
-void Scheduler::Release() { DeleteScheduler(this); }
+// Deleting whatever the count would leave the scheduler's items and children
+// pointing at freed memory.
+void Scheduler::Release() { Unref(); }
 
 void Scheduler::ScheduleAdditionalSlot(Slot slot) {
   CHECK(slot.managed_scheduler() == this) << "slot does not manage *this";

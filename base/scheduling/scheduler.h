@@ -59,7 +59,8 @@ class Scheduler {
   // The owner gives the scheduler up: marks it orphaned, tells it, and drops
   // the owner's reference.
   void Orphan();
-  // Deletes the scheduler whatever its count, once scheduling is allowed.
+  // The owner gives the scheduler up without telling it: drops the owner's
+  // reference, so that the scheduler goes with its last item and child.
   void Release();
   // Posts one more managing slot of this scheduler, once scheduling is
   // allowed. Dies with "slot does not manage *this" for a foreign slot.

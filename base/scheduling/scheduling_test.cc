@@ -1,3 +1,4 @@
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,13 +174,57 @@ TEST(SchedulerTest, ManagingSlots) {
   EXPECT_TRUE(root_deleted);
 }
 
-TEST(SchedulerTest, ReleaseDeletesWhateverTheCount) {
+TEST(SchedulerTest, ReleaseDropsOnlyTheOwnersReference) {
+  TestDomain domain("d", 2);
+  bool root_deleted = false;
+  bool child_deleted = false;
+  TestScheduler* root = new TestScheduler(&domain, &root_deleted);
+  TestScheduler* child = new TestScheduler(root, 1, &child_deleted);
+  Schedulable* item =
+      domain.CreateExecutableSchedulable(child, nullptr, nullptr);
+  root->Release();  // the child still holds the root
+  EXPECT_FALSE(root_deleted);
+  EXPECT_EQ(root->ref_count(), 1);
+  child->Release();  // the item still holds the child
+  EXPECT_FALSE(child_deleted);
+  EXPECT_EQ(child->orphan_notices, 0);
+  EXPECT_FALSE(child->orphaned());
+  DeleteSchedulable(item);
+  EXPECT_TRUE(child_deleted);
+  EXPECT_TRUE(root_deleted);
+}
+
+TEST(SchedulerTest, ReleaseRacingTheLastItemsDeletesOnce) {
   TestDomain domain("d", 1);
-  bool deleted = false;
-  TestScheduler* root = new TestScheduler(&domain, &deleted);
-  root->Ref();
-  root->Release();
-  EXPECT_TRUE(deleted);
+  bool root_deleted = false;
+  TestScheduler* root = new TestScheduler(&domain, &root_deleted);
+  std::atomic<int> deletions{0};
+  class CountingScheduler : public TestScheduler {
+   public:
+    CountingScheduler(Scheduler* parent, std::atomic<int>* deletions)
+        : TestScheduler(parent, 1, nullptr), deletions_(deletions) {}
+    ~CountingScheduler() override { deletions_->fetch_add(1); }
+
+   private:
+    std::atomic<int>* deletions_;
+  };
+  for (int round = 0; round < 50; ++round) {
+    Scheduler* child = new CountingScheduler(root, &deletions);
+    std::vector<Schedulable*> items;
+    for (int i = 0; i < 4; ++i) {
+      items.push_back(
+          domain.CreateExecutableSchedulable(child, nullptr, nullptr));
+    }
+    std::vector<std::thread> threads;
+    for (Schedulable* item : items) {
+      threads.emplace_back([item] { DeleteSchedulable(item); });
+    }
+    child->Release();
+    for (std::thread& thread : threads) thread.join();
+    ASSERT_EQ(deletions.load(), round + 1);
+  }
+  root->Orphan();
+  EXPECT_TRUE(root_deleted);
 }
 
 TEST(SchedulableTest, LayoutAndFreeStandingDeletion) {

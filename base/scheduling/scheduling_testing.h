@@ -66,6 +66,7 @@ class RecordingDomain : public Domain {
   }
   void ResumeAdditionalSchedulable(Schedulable* s) override {
     log_->Add("Resume " + log_->NameOf(s));
+    if (on_resume) on_resume(s);
   }
   bool BlockCurrent(Schedulable* current, KernelTimeout) override {
     log_->Add("Block " + log_->NameOf(current));
@@ -98,6 +99,9 @@ class RecordingDomain : public Domain {
   bool block_result = true;
   bool use_base_handlers = false;
   bool accept_donation = true;
+  // Runs after a resumption is logged, as a domain that wakes the hosting
+  // thread would.
+  std::function<void(Schedulable*)> on_resume;
 
  private:
   CallLog* const log_;

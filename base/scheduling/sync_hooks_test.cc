@@ -109,6 +109,47 @@ TEST_F(BoundThreadTest, PostToABoundIdentityGoesThroughTheDomain) {
   EXPECT_THAT(log_.Take(), ElementsAre("root: Wake a"));
 }
 
+TEST_F(BoundThreadTest, ADomainWakingTheBoundThreadWhilePostedToIsNotBlocked) {
+  a_->runnable_count.store(-1);  // blocked in a wait
+  root_->wake_returns = root_slot_;
+  absl::base_internal::ThreadIdentity* self =
+      GetOrCreateCurrentThreadIdentity();
+  // The domain wakes the hosting thread of the chosen item through its
+  // semaphore, which posts to this bound thread once more.
+  int resumed = 0;
+  domain_.on_resume = [self, &resumed](Schedulable*) {
+    ++resumed;
+    VANTRx_AbslInternalPerThreadSemPost(self);
+  };
+  std::thread([self] { VANTRx_AbslInternalPerThreadSemPost(self); }).join();
+  domain_.on_resume = nullptr;
+  EXPECT_EQ(resumed, 1);
+  EXPECT_EQ(a_->runnable_count.load(), 1);
+  EXPECT_THAT(log_.Take(),
+              ElementsAre("root: Wake a", "root: ScheduleManaged root_slot null 0",
+                          "Resume a"));
+}
+
+TEST_F(BoundThreadTest, RebindingWaitsForPostsStillRunningOnTheOldItem) {
+  absl::base_internal::ThreadIdentity* self =
+      GetOrCreateCurrentThreadIdentity();
+  std::atomic<bool> stop{false};
+  std::thread poster([self, &stop] {
+    while (!stop.load()) VANTRx_AbslInternalPerThreadSemPost(self);
+  });
+  for (int i = 0; i < 300; ++i) {
+    Schedulable* item =
+        domain_.CreateExecutableSchedulable(root_, nullptr, nullptr);
+    Domain::SetCurrentThreadSchedulable(item);
+    Domain::SetCurrentThreadSchedulable(a_);
+    // No post reaches the item once it is freed.
+    DeleteSchedulable(item);
+  }
+  stop.store(true);
+  poster.join();
+  log_.Take();
+}
+
 TEST_F(BoundThreadTest, YieldGoesThroughTheDomainUnlessDisabled) {
   VANTRx_AbslInternalMutexYield();
   EXPECT_THAT(log_.Take(),

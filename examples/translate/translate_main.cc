@@ -1,136 +1,167 @@
 // lingoweave-translate: translates text offline through the package engine,
-// on the demo package the build makes or on any package root.
+// on the demo package the build makes or on any package root. With no text
+// it is a filter: each line of standard input is answered as soon as it has
+// arrived.
 //
 //   lingoweave-translate --from en --to de "house"
 //   printf 'Hund\nKatze\n' | lingoweave-translate --from de --to en
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "absl/base/log_severity.h"
 #include "absl/log/globals.h"
-#include "absl/log/log_entry.h"
-#include "absl/log/log_sink.h"
-#include "absl/log/log_sink_registry.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
-#include "absl/strings/numbers.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/strip.h"
-#include "absl/synchronization/mutex.h"
+#include "examples/translate/package_check.h"
+#include "examples/translate/package_install.h"
+#include "examples/translate/package_language.h"
 #include "examples/translate/translate_options.h"
 #include "i18n/languages/internal/languages.h"
-#include "nlp/pagelight/util/language_utils.h"
 #include "service_messages/dict_spec.pb.h"
 #include "service_messages/translate.pb.h"
 #include "translating/native_app/dictionary/dictionarymanager.h"
 #include "translating/native_app/dictionary/mergeddict.h"
 #include "translating/native_app/dictionary/mergeddictdump.h"
+#include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/packagefile.h"
+#include "translating/util/sentence_splitter.h"
 
 namespace lingoweave::examples {
 namespace {
 
 namespace fs = std::filesystem;
 using ::translating::native_app::mergeddict::DictionaryManager;
-using ::translating::native_app::mergeddict::ExtractDictionaryZipFile;
-using ::translating::native_app::mergeddict::ExtractedDictionaryInfo;
 using ::translating::native_app::mergeddict::MergedDictionary;
 using ::translating::native_app::mergeddict::PackageFileType;
-using ::translating::native_app::mergeddict::PrintDictionarySummary;
 using ::translating::offline::service::DictSpec;
 using ::translating::offline::service::TranslateRequest;
 using ::translating::offline::service::TranslateResponse;
 
 constexpr char kProgram[] = "lingoweave-translate";
-constexpr char kVariant[] = "25";
+// Input is read, and output written, in blocks of this size.
+constexpr size_t kBlockSize = 1 << 16;
 
-void Error(const std::string& message) {
-  std::cerr << kProgram << ": " << message << std::endl;
+std::string ErrnoText(int error) {
+  std::string text = std::strerror(error);
+  if (!text.empty()) text[0] = absl::ascii_tolower(text[0]);
+  return text;
 }
 
-// Keeps the engine's warning and error lines, to explain a failed load.
-class EngineLines : public absl::LogSink {
+// Buffered output on a file descriptor that remembers its first failure.
+class Output {
  public:
-  EngineLines() { absl::AddLogSink(this); }
-  ~EngineLines() override { absl::RemoveLogSink(this); }
-  void Send(const absl::LogEntry& entry) override {
-    if (entry.log_severity() < absl::LogSeverity::kWarning) return;
-    absl::MutexLock lock(&mutex_);
-    lines_.emplace_back(entry.text_message());
+  explicit Output(int fd) : fd_(fd) {}
+  void Write(absl::string_view text) {
+    buffer_.append(text.data(), text.size());
+    if (buffer_.size() >= kBlockSize) Flush();
   }
-  std::vector<std::string> Take() {
-    absl::MutexLock lock(&mutex_);
-    return std::move(lines_);
+  // False once a write failed.
+  bool Flush() {
+    size_t done = 0;
+    while (error_ == 0 && done < buffer_.size()) {
+      const ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
+      if (n >= 0) {
+        done += n;
+      } else if (errno != EINTR) {
+        error_ = errno;
+      }
+    }
+    buffer_.clear();
+    return error_ == 0;
+  }
+  // Flushes and closes; false if anything failed.
+  bool Close() {
+    Flush();
+    if (fd_ >= 0 && close(fd_) != 0 && error_ == 0) error_ = errno;
+    fd_ = -1;
+    return error_ == 0;
+  }
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  int error_ = 0;
+  std::string buffer_;
+};
+
+// "translated N lines" on standard error: in place on a terminal, one line
+// per update elsewhere, at most twice a second.
+class Progress {
+ public:
+  explicit Progress(bool shown)
+      : shown_(shown), terminal_(shown && isatty(STDERR_FILENO)) {}
+  void Update(size_t done) {
+    if (!shown_ || done == 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (written_ && now - last_ < std::chrono::milliseconds(500)) return;
+    Show(done);
+    last_ = now;
+  }
+  void Finish(size_t done) {
+    if (shown_ && done != shown_count_) Show(done);
+    Clear();
+  }
+  // Takes the in-place line off the terminal before another line is written.
+  void Clear() {
+    if (terminal_ && on_screen_) std::cerr << "\r\033[K" << std::flush;
+    on_screen_ = false;
   }
 
  private:
-  absl::Mutex mutex_;
-  std::vector<std::string> lines_;
-};
-
-// The engine's structural checks print to standard output, which carries
-// only translations: while loading it goes to standard error (--verbose) or
-// nowhere.
-class StdoutDiverted {
- public:
-  explicit StdoutDiverted(bool to_stderr) {
-    std::cout.flush();
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    const int target =
-        to_stderr ? dup(STDERR_FILENO) : open("/dev/null", O_WRONLY);
-    if (saved_ >= 0 && target >= 0) dup2(target, STDOUT_FILENO);
-    if (target >= 0) close(target);
-  }
-  ~StdoutDiverted() {
-    std::fflush(stdout);
-    if (saved_ >= 0) {
-      dup2(saved_, STDOUT_FILENO);
-      close(saved_);
+  void Show(size_t done) {
+    written_ = true;
+    shown_count_ = done;
+    const std::string text = absl::StrCat("translated ", done, " lines");
+    if (terminal_) {
+      std::cerr << "\r" << text << "\033[K" << std::flush;
+      on_screen_ = true;
+    } else {
+      std::cerr << text << "\n" << std::flush;
     }
   }
 
- private:
-  int saved_ = -1;
+  const bool shown_;
+  const bool terminal_;
+  bool written_ = false;
+  bool on_screen_ = false;
+  size_t shown_count_ = 0;
+  std::chrono::steady_clock::time_point last_;
 };
 
-std::string DictionaryName(const std::string& code) {
-  return pagelight::GetDLCNameForPageLightLang(code);
+Progress* g_progress = nullptr;
+
+void Error(absl::string_view message) {
+  if (g_progress != nullptr) g_progress->Clear();
+  std::cerr << kProgram << ": " << message << std::endl;
 }
 
-std::string PackageDirectoryName(const std::string& a, const std::string& b) {
-  using translating::native_app::mergeddict::GetLang1;
-  using translating::native_app::mergeddict::GetLang2;
-  const std::string x = DictionaryName(a);
-  const std::string y = DictionaryName(b);
-  return absl::StrCat("dict.", GetLang1(x, y), "_", GetLang2(x, y), "_",
-                      kVariant);
-}
-
-std::string LanguageDisplayName(const std::string& code) {
-  i18n::languages::Language language;
-  if (!LanguageFromCode(DictionaryName(code), &language)) return code;
-  std::string name = absl::AsciiStrToLower(LanguageName(language));
-  if (!name.empty()) name[0] = absl::ascii_toupper(name[0]);
-  return name;
-}
-
-bool IsKnownLanguage(const std::string& code) {
-  if (!pagelight::IsPathSafeLanguageCode(code)) return false;
-  i18n::languages::Language language;
-  if (LanguageFromCode(code, &language)) return true;
-  const auto& service = pagelight::GetServiceToPageLightLangs();
-  return service.find(code) != service.end();
+// The engine prints its checks to standard output, which carries only
+// translations: from here on file descriptor 1 goes to standard error
+// (--verbose) or nowhere, and translations to the returned descriptor.
+int TakeStandardOutput(bool verbose) {
+  std::cout.flush();
+  std::fflush(stdout);
+  const int out = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  const int sink =
+      verbose ? dup(STDERR_FILENO) : open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (out >= 0 && sink >= 0) dup2(sink, STDOUT_FILENO);
+  if (sink >= 0) close(sink);
+  return out;
 }
 
 std::vector<std::string> InstalledPackages(const std::string& root) {
@@ -140,7 +171,7 @@ std::vector<std::string> InstalledPackages(const std::string& root) {
     const std::string file_name = entry.path().filename().string();
     absl::string_view name = file_name;
     if (entry.is_directory(error) && absl::ConsumePrefix(&name, "dict.") &&
-        absl::ConsumeSuffix(&name, std::string("_") + kVariant)) {
+        absl::ConsumeSuffix(&name, absl::StrCat("_", kPackageVariant))) {
       names.insert(std::string(name));
     }
   }
@@ -152,86 +183,12 @@ DictSpec SpecFor(const std::string& from, const std::string& to,
   DictSpec spec;
   spec.set_source_language(from);
   spec.set_target_language(to);
-  spec.set_variant(kVariant);
+  spec.set_variant(kPackageVariant);
   spec.set_dictionary_path(root + "/" + PackageDirectoryName(from, to));
   return spec;
 }
 
-// Loads one leg again on its own to say why it fails, from the engine's
-// log lines; empty when it loads.
-std::string ExplainLoadFailure(const DictSpec& spec, bool verbose) {
-  MergedDictionary dictionary(spec);
-  EngineLines lines;
-  int result;
-  {
-    StdoutDiverted diverted(verbose);
-    result = dictionary.LoadExistingFiles();
-  }
-  if (result == 0) return "";
-  const std::string& directory = spec.dictionary_path();
-  const std::vector<std::string> logged = lines.Take();
-  auto after = [&](absl::string_view prefix) -> std::string {
-    for (absl::string_view line : logged) {
-      if (absl::ConsumePrefix(&line, prefix)) return std::string(line);
-    }
-    return "";
-  };
-  if (std::string path = after("Failed to load a new file: "); !path.empty()) {
-    return absl::StrCat("package ", directory, " is incomplete: ", path,
-                        " is missing");
-  }
-  if (std::string path = after("Load: Checksum did not match: ");
-      !path.empty()) {
-    return absl::StrCat("package ", directory, " is damaged: ", path,
-                        " does not match its SHA-256 digest");
-  }
-  if (std::string path = after("Load: File too large: "); !path.empty()) {
-    return absl::StrCat("package ", directory, " is damaged: ", path,
-                        " is too large");
-  }
-  if (std::string path = after("Failed to load: "); !path.empty()) {
-    return absl::StrCat("package ", directory, result == 1 ? " is unreadable: "
-                                                           : " is damaged: ",
-                        path, result == 1 ? " cannot be read" : " is empty");
-  }
-  // The state's checks number the files it was given: the loaded ones, in
-  // package order.
-  std::vector<std::string> given;
-  for (PackageFileType type :
-       {translating::native_app::mergeddict::kPackageFileBoth,
-        translating::native_app::mergeddict::kPackageFileFrom,
-        translating::native_app::mergeddict::kPackageFileUpdate}) {
-    const auto& file = dictionary.GetPackageFile(type);
-    if (!file.IsEmpty()) given.push_back(file.path());
-  }
-  // Only the lines before the first "File check failed." number the given
-  // files; later ones number the subset that is compared.
-  std::set<std::string> bad;
-  for (absl::string_view line : logged) {
-    if (line == "File check failed.") break;
-    int index;
-    if (absl::ConsumePrefix(&line, "File not OK: ") &&
-        absl::SimpleAtoi(line.substr(0, line.find(' ')), &index) &&
-        index >= 0 && index < static_cast<int>(given.size())) {
-      bad.insert(given[index]);
-    }
-  }
-  if (!bad.empty()) {
-    return absl::StrCat("package ", directory, " is damaged: ",
-                        absl::StrJoin(bad, ", "), " fails its checks");
-  }
-  for (const std::string& line : logged) {
-    if (!absl::StartsWith(line, "Error when initializing") &&
-        !absl::StartsWith(line, "Dictionary build date")) {
-      return absl::StrCat("package ", directory, " fails its checks: ", line);
-    }
-  }
-  return absl::StrCat("package ", directory, " cannot be loaded (result ",
-                      result, ")");
-}
-
 std::string PathName(const TranslateResponse& response) {
-  using translating::offline::service::Source;
   switch (response.execution_info().source()) {
     case translating::offline::service::SOURCE_STT:
       return "dictionary";
@@ -241,207 +198,415 @@ std::string PathName(const TranslateResponse& response) {
     case translating::offline::service::SOURCE_OSSEL:
     case translating::offline::service::SOURCE_BRINDOW:
       return "neural";
-    case translating::offline::service::SOURCE_MULTIPLE_SENTENCES:
-      return "several sentences";
     default:
       return "none";
   }
 }
 
-std::string FailureReason(translating::offline::service::Result result) {
-  switch (result) {
-    case translating::offline::service::RESULT_ERROR_INVALID_ARGUMENT:
-      return "the text is not valid UTF-8";
-    case translating::offline::service::
-        RESULT_ERROR_UNSUPPORTED_DECODER_PROCESS_MODE:
-      return "the package cannot translate it (no dictionary entry, and the "
-             "package has no neural model for sentences)";
-    case translating::offline::service::RESULT_ERROR_NOT_READY:
-      return "no package is loaded";
-    case translating::offline::service::RESULT_ERROR_CORRUPTED:
-      return "the translation failed inside the engine";
-    default:
-      return absl::StrCat("the engine answered with result ",
-                          static_cast<int>(result));
-  }
+std::string LanguageName(const std::string& code) {
+  auto language = ToPackageLanguage(code);
+  return language.ok() ? language->name : code;
 }
 
-// "translated k of n lines" on one line of standard error, at most twice a
-// second.
-class Progress {
- public:
-  Progress(bool shown, size_t total) : shown_(shown), total_(total) {}
-  void Update(size_t done) {
-    if (!shown_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (written_ && done != total_ && now - last_ < std::chrono::milliseconds(500)) {
-      return;
+// What --info says about one installed package.
+std::string DescribePackage(const std::string& root, const std::string& pair,
+                            bool verbose) {
+  const size_t underscore = pair.find('_');
+  const std::string a = pair.substr(0, underscore);
+  const std::string b = pair.substr(underscore + 1);
+  const std::string directory = absl::StrCat("dict.", pair, "_", kPackageVariant);
+  std::string text = absl::StrCat(directory, ": ", LanguageName(a), "-",
+                                  LanguageName(b), ", variant ",
+                                  kPackageVariant, "\n");
+  for (const auto& [from, to] : {std::pair(a, b), std::pair(b, a)}) {
+    const DictSpec spec = SpecFor(from, to, root);
+    absl::StrAppend(&text, "  ", LanguageName(from), " to ", LanguageName(to),
+                    ": ");
+    if (absl::Status loaded = CheckPackageDirection(spec); !loaded.ok()) {
+      absl::StrAppend(&text, "cannot be used: ", loaded.message(), "\n");
+      continue;
     }
-    last_ = now;
-    written_ = true;
-    std::string text =
-        absl::StrCat("translated ", done, " of ", total_, " lines");
-    width_ = std::max(width_, text.size());
-    std::cerr << "\r" << text << std::flush;
+    MergedDictionary dictionary(spec);
+    dictionary.LoadExistingFiles();
+    const auto& state = dictionary.state();
+    bool phrases = false;
+    for (const auto* segment : state.trg_segments) {
+      const uint16_t kind = segment->segment_type;
+      phrases |= kind == translating::native_app::mergeddict::kSegNgramsLangA ||
+                 kind == translating::native_app::mergeddict::kSegNgramsLangB;
+    }
+    const bool sentences = state.nmt_decoder != nullptr ||
+                           state.offline_translator != nullptr ||
+                           state.is_pbmt_supported;
+    const uint32_t date = dictionary.GetBuildDateCarefully();
+    const std::string built = absl::StrCat(date);
+    absl::StrAppend(
+        &text, phrases ? "dictionary words and phrases" : "dictionary words",
+        sentences ? ", sentences" : "; no whole sentences (no neural or "
+                                    "phrase-based model)",
+        "; built ",
+        built.size() == 8 ? absl::StrCat(built.substr(0, 4), "-",
+                                         built.substr(4, 2), "-",
+                                         built.substr(6, 2))
+                          : built,
+        "\n");
+    for (PackageFileType type :
+         {translating::native_app::mergeddict::kPackageFileBoth,
+          translating::native_app::mergeddict::kPackageFileFrom,
+          translating::native_app::mergeddict::kPackageFileUpdate}) {
+      const auto& file = dictionary.GetPackageFile(type);
+      if (file.path().empty()) continue;
+      std::error_code error;
+      const auto size = fs::file_size(file.path(), error);
+      absl::StrAppend(&text, "    ", fs::path(file.path()).filename().string(),
+                      "  ", error ? "missing" : absl::StrCat(size, " bytes"),
+                      "\n");
+    }
+    if (verbose) {
+      char* summary = nullptr;
+      size_t size = 0;
+      if (FILE* memory = open_memstream(&summary, &size)) {
+        PrintDictionarySummary(memory, state, state.files, state.segments);
+        std::fclose(memory);
+        absl::StrAppend(&text, absl::string_view(summary, size));
+      }
+      std::free(summary);
+    }
   }
-  void Clear() {
-    if (shown_ && written_) {
-      std::cerr << "\r" << std::string(width_, ' ') << "\r" << std::flush;
+  return text;
+}
+
+// Translates lines sentence by sentence, copying through what nothing can
+// translate.
+class LineTranslator {
+ public:
+  struct Result {
+    std::string text;
+    std::vector<std::string> copied;  // sentences copied through
+    bool all_copied = false;
+    bool invalid = false;  // not UTF-8
+    std::string path;
+    std::vector<std::string> lexicon;
+  };
+
+  LineTranslator(DictionaryManager* manager, const std::string& from,
+                 bool lexicon)
+      : manager_(manager), lexicon_(lexicon) {
+    if (!LanguageFromCode(from, &language_)) {
+      language_ = i18n::languages::ENGLISH;
     }
+  }
+
+  Result Translate(absl::string_view line) {
+    Result result;
+    ranges_.clear();
+    SentenceSplitter::BreakTextWithType(line, language_, &ranges_);
+    size_t at = 0, sentences = 0, translated = 0;
+    for (const auto& [length, type] : ranges_) {
+      const absl::string_view piece = line.substr(at, length);
+      at += length;
+      if (type != SentenceSplitter::kSentence) {
+        result.text.append(piece.data(), piece.size());
+        continue;
+      }
+      ++sentences;
+      request_.set_text(std::string(piece));
+      request_.set_include_transliteration(false);
+      request_.set_include_lexicon_items(lexicon_);
+      request_.set_split_into_sentences(false);
+      const TranslateResponse response = manager_->DoTranslate(request_);
+      const std::string& out = response.translation();
+      if (response.result() == translating::offline::service::RESULT_SUCCESS &&
+          !absl::StripAsciiWhitespace(out).empty()) {
+        ++translated;
+        result.text += out;
+        result.path = PathName(response);
+        for (const auto& item : response.lexicon_items().items()) {
+          result.lexicon.push_back(absl::StrCat(
+              "  ", item.part_of_speech(), ": ",
+              absl::StrJoin(item.translations(), "; ")));
+        }
+      } else {
+        result.invalid |= response.result() ==
+                          translating::offline::service::RESULT_ERROR_INVALID_ARGUMENT;
+        result.text.append(piece.data(), piece.size());
+        result.copied.emplace_back(piece);
+      }
+    }
+    result.all_copied = sentences > 0 && translated == 0;
+    if (sentences > 1) result.path = "several sentences";
+    if (translated == 0) result.path = "none";
+    return result;
   }
 
  private:
-  const bool shown_;
-  const size_t total_;
-  bool written_ = false;
-  size_t width_ = 0;
-  std::chrono::steady_clock::time_point last_;
+  DictionaryManager* const manager_;
+  const bool lexicon_;
+  i18n::languages::Language language_;
+  std::vector<std::pair<int, SentenceSplitter::RangeType>> ranges_;
+  TranslateRequest request_;
 };
+
+// Everything after the options are checked and the packages loaded: the
+// lines of the text or of standard input, answered as they come.
+class Filter {
+ public:
+  Filter(const TranslateOptions& options, LineTranslator* translator,
+         Output* out, Progress* progress)
+      : options_(options),
+        translator_(translator),
+        out_(out),
+        progress_(progress) {}
+
+  // The line's translation, lexicon and report.
+  void Line(absl::string_view line, const std::string& where) {
+    if (absl::EndsWith(line, "\r")) line.remove_suffix(1);
+    ++lines_;
+    if (translator_ == nullptr) {  // the same language on both sides
+      out_->Write(line);
+      out_->Write("\n");
+      return;
+    }
+    LineTranslator::Result result = translator_->Translate(line);
+    out_->Write(result.text);
+    if (options_.show_path) out_->Write(absl::StrCat("\t", result.path));
+    out_->Write("\n");
+    for (const std::string& item : result.lexicon) {
+      out_->Write(item);
+      out_->Write("\n");
+    }
+    if (result.copied.empty()) return;
+    ++copied_;
+    if (options_.quiet) return;
+    if (result.invalid) {
+      Report(absl::StrCat(where, ": not valid UTF-8; copied through"));
+    } else if (result.all_copied) {
+      Report(absl::StrCat(where, ": no translation; copied through"));
+    } else {
+      for (const std::string& sentence : result.copied) {
+        Report(absl::StrCat(where, ": no translation for \"", sentence,
+                            "\"; copied through"));
+      }
+    }
+  }
+
+  // Reads standard input to its end; false (after saying why) when it or
+  // the output fails.
+  bool Stream() {
+    std::string pending;
+    std::vector<char> block(kBlockSize);
+    while (true) {
+      // Everything answered so far goes out before the program may wait.
+      if (!FlushAll()) return false;
+      progress_->Update(lines_);
+      const ssize_t n = read(STDIN_FILENO, block.data(), block.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        Error(absl::StrCat("cannot read input: ", ErrnoText(errno)));
+        return false;
+      }
+      if (n == 0) break;
+      pending.append(block.data(), n);
+      size_t start = 0;
+      for (size_t end; (end = pending.find('\n', start)) != std::string::npos;
+           start = end + 1) {
+        Line(absl::string_view(pending).substr(start, end - start),
+             absl::StrCat("line ", lines_ + 1));
+      }
+      pending.erase(0, start);
+    }
+    if (!pending.empty()) Line(pending, absl::StrCat("line ", lines_ + 1));
+    const bool flushed = FlushAll();
+    progress_->Finish(lines_);
+    return flushed;
+  }
+
+  // Writes what is buffered; false (after saying so) when the output failed.
+  bool FlushAll() {
+    const bool written = out_->Flush();
+    if (!reports_.empty()) {
+      progress_->Clear();
+      std::cerr << reports_ << std::flush;
+      reports_.clear();
+    }
+    if (!written) {
+      Error(absl::StrCat("cannot write output: ", ErrnoText(out_->error())));
+    }
+    return written;
+  }
+
+  size_t copied() const { return copied_; }
+
+ private:
+  void Report(absl::string_view message) {
+    absl::StrAppend(&reports_, kProgram, ": ", message, "\n");
+  }
+
+  const TranslateOptions& options_;
+  LineTranslator* const translator_;
+  Output* const out_;
+  Progress* const progress_;
+  size_t lines_ = 0;
+  size_t copied_ = 0;
+  std::string reports_;
+};
+
+// The package root to use, or an error message.
+absl::StatusOr<std::string> PackageRoot(const TranslateOptions& options) {
+  std::error_code error;
+  std::string root =
+      options.packages.empty() ? LW_DEMO_PACKAGE_ROOT : options.packages;
+  root = fs::absolute(root, error).lexically_normal().string();
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  if (!fs::exists(root, error)) {
+    return absl::NotFoundError(
+        absl::StrCat("the package root ", root, " does not exist"));
+  }
+  if (!fs::is_directory(root, error)) {
+    return absl::NotFoundError(
+        absl::StrCat("the package root ", root, " is not a directory"));
+  }
+  return root;
+}
 
 int Run(const TranslateOptions& options) {
   if (!options.verbose) {
     absl::SetStderrThreshold(absl::LogSeverityAtLeast::kInfinity);
   }
-  std::error_code error;
-  std::string root = options.packages.empty() ? LW_DEMO_PACKAGE_ROOT
-                                              : options.packages;
-  root = fs::absolute(root, error).lexically_normal().string();
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  Output out(TakeStandardOutput(options.verbose));
+  auto finish = [&](int code) {
+    if (!out.Close()) {
+      Error(absl::StrCat("cannot write output: ", ErrnoText(out.error())));
+      return static_cast<int>(kExitFailed);
+    }
+    return code;
+  };
+  absl::StatusOr<std::string> root = PackageRoot(options);
+  if (!root.ok()) {
+    Error(root.status().message());
+    return finish(kExitFailed);
+  }
 
   if (!options.install.empty()) {
+    std::error_code error;
     const std::string zip =
         fs::absolute(options.install, error).lexically_normal().string();
-    ExtractedDictionaryInfo info;
-    const int result = ExtractDictionaryZipFile(root, zip, &info);
-    switch (result) {
-      case 0:
-        std::cerr << kProgram << ": installed " << info.path << std::endl;
-        break;
-      case 1:
-        Error(absl::StrCat("cannot install ", zip, ": no such file"));
-        return 1;
-      case 10:
-        Error(absl::StrCat("cannot install ", zip, ": the package root ",
-                           root, " does not exist"));
-        return 1;
-      default:
-        Error(absl::StrCat("cannot install ", zip,
-                           ": it could not be unpacked or holds no "
-                           "dict.<l1>_<l2>_<variant>/merged_dict_<l1>_<l2>_"
-                           "<variant>_both.bin"));
-        return 1;
+    auto installed = InstallPackage(zip, *root);
+    if (!installed.ok()) {
+      Error(absl::StrCat("cannot install ", zip, ": ",
+                         installed.status().message()));
+      return finish(kExitFailed);
     }
-    if (options.from.empty()) return 0;
+    std::cerr << kProgram << ": installed " << *installed << std::endl;
+    if (options.from.empty() && !options.info) return finish(kExitTranslated);
   }
 
-  for (const std::string* code : {&options.from, &options.to}) {
-    if (!IsKnownLanguage(*code)) {
-      Error(absl::StrCat("unknown language '", *code, "'"));
-      return 1;
+  if (options.from.empty()) {  // --info alone: every installed package
+    const std::vector<std::string> installed = InstalledPackages(*root);
+    if (installed.empty()) {
+      out.Write(absl::StrCat("no packages in ", *root, "\n"));
     }
+    for (const std::string& pair : installed) {
+      out.Write(DescribePackage(*root, pair, options.verbose));
+    }
+    return finish(kExitTranslated);
   }
+
+  PackageLanguage languages[2];
+  for (int i = 0; i < 2; ++i) {
+    auto language = ToPackageLanguage(i == 0 ? options.from : options.to);
+    if (!language.ok()) {
+      Error(language.status().message());
+      return finish(kExitUsage);
+    }
+    languages[i] = *std::move(language);
+  }
+  const std::string& from = languages[0].code;
+  const std::string& to = languages[1].code;
+
   std::vector<std::pair<std::string, std::string>> legs;
-  if (options.from == "en" || options.to == "en") {
-    legs.emplace_back(options.from, options.to);
+  if (from == to) {
+    // Nothing to translate: lines are copied through.
+  } else if (from == "en" || to == "en") {
+    legs.emplace_back(from, to);
   } else {
-    legs.emplace_back(options.from, "en");
-    legs.emplace_back("en", options.to);
+    legs.emplace_back(from, "en");
+    legs.emplace_back("en", to);
   }
   std::vector<DictSpec> specs;
-  for (const auto& [from, to] : legs) {
-    DictSpec spec = SpecFor(from, to, root);
-    bool is_directory = fs::is_directory(spec.dictionary_path(), error);
-    if (!is_directory) {
-      const std::vector<std::string> installed = InstalledPackages(root);
+  for (const auto& [a, b] : legs) {
+    DictSpec spec = SpecFor(a, b, *root);
+    std::error_code error;
+    if (!fs::is_directory(spec.dictionary_path(), error)) {
+      const std::vector<std::string> installed = InstalledPackages(*root);
       Error(absl::StrCat(
-          "no package for ", LanguageDisplayName(from), "-",
-          LanguageDisplayName(to), " (", PackageDirectoryName(from, to),
-          ") in ", root, "; installed: ",
-          installed.empty() ? "none" : absl::StrJoin(installed, ", ")));
-      return 1;
+          "no package for ", LanguageName(a), "-", LanguageName(b), " (",
+          PackageDirectoryName(a, b), ") in ", *root, "; installed: ",
+          installed.empty() ? "none" : absl::StrJoin(installed, ", "),
+          legs.size() > 1 ? " (a pair without English is translated through "
+                            "English with two packages)"
+                          : ""));
+      return finish(kExitFailed);
     }
     specs.push_back(std::move(spec));
   }
 
   DictionaryManager manager;
-  int loaded;
-  {
-    StdoutDiverted diverted(options.verbose);
-    loaded = specs.size() == 1
-                 ? manager.LoadDictionary(specs[0])
-                 : manager.LoadDictionaryBridged(specs[0], specs[1]);
-  }
-  if (loaded != 0) {
-    for (const DictSpec& spec : specs) {
-      if (std::string why = ExplainLoadFailure(spec, options.verbose);
-          !why.empty()) {
-        Error(why);
-        return 1;
+  if (!specs.empty()) {
+    const int loaded = specs.size() == 1
+                           ? manager.LoadDictionary(specs[0])
+                           : manager.LoadDictionaryBridged(specs[0], specs[1]);
+    if (loaded != 0) {
+      for (const DictSpec& spec : specs) {
+        if (absl::Status why = CheckPackageDirection(spec); !why.ok()) {
+          Error(why.message());
+          return finish(kExitFailed);
+        }
       }
+      Error(absl::StrCat("the packages cannot be loaded (result ", loaded,
+                         ")"));
+      return finish(kExitFailed);
     }
-    Error(absl::StrCat("the packages cannot be loaded (result ", loaded, ")"));
-    return 1;
   }
 
   if (options.info) {
-    for (const DictSpec& spec : specs) {
-      MergedDictionary dictionary(spec);
-      {
-        StdoutDiverted diverted(options.verbose);
-        if (dictionary.LoadExistingFiles() != 0) continue;
-      }
-      const auto& state = dictionary.state();
-      std::fflush(stdout);
-      PrintDictionarySummary(stdout, state, state.files, state.segments);
-      std::fflush(stdout);
+    std::set<std::string> described;
+    for (const auto& [a, b] : legs) {
+      const std::string directory = PackageDirectoryName(a, b);
+      if (!described.insert(directory).second) continue;
+      absl::string_view pair = directory;
+      absl::ConsumePrefix(&pair, "dict.");
+      absl::ConsumeSuffix(&pair, absl::StrCat("_", kPackageVariant));
+      out.Write(DescribePackage(*root, std::string(pair), options.verbose));
     }
-    if (options.text.empty()) return 0;
+    if (options.text.empty()) return finish(kExitTranslated);
   }
 
-  std::vector<std::string> lines;
+  std::unique_ptr<LineTranslator> translator;
+  if (!specs.empty()) {
+    translator =
+        std::make_unique<LineTranslator>(&manager, from, options.lexicon);
+  }
   const bool from_stdin = options.text.empty();
+  Progress progress(options.progress == ProgressMode::kOn ||
+                    (options.progress == ProgressMode::kAuto && from_stdin &&
+                     isatty(STDERR_FILENO) && !isatty(STDIN_FILENO) &&
+                     !isatty(STDOUT_FILENO)));
+  g_progress = &progress;
+  Filter filter(options, translator.get(), &out, &progress);
+  bool ok;
   if (from_stdin) {
-    for (std::string line; std::getline(std::cin, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(std::move(line));
-    }
+    ok = filter.Stream();
   } else {
-    lines.push_back(absl::StrJoin(options.text, " "));
+    filter.Line(absl::StrJoin(options.text, " "), "text");
+    ok = filter.FlushAll();
   }
-
-  Progress progress(options.progress || lines.size() > 100, lines.size());
-  int failed = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    TranslateRequest request;
-    request.set_text(lines[i]);
-    request.set_include_transliteration(false);
-    request.set_include_lexicon_items(options.lexicon);
-    request.set_split_into_sentences(true);
-    TranslateResponse response;
-    {
-      StdoutDiverted diverted(options.verbose);
-      response = manager.DoTranslate(request);
-    }
-    if (response.result() != translating::offline::service::RESULT_SUCCESS) {
-      ++failed;
-      progress.Clear();
-      Error(absl::StrCat(from_stdin ? absl::StrCat("line ", i + 1) : "text",
-                         ": ", FailureReason(response.result())));
-    }
-    std::string out = response.translation();
-    if (options.show_path) absl::StrAppend(&out, "\t", PathName(response));
-    std::cout << out << "\n";
-    if (options.lexicon) {
-      for (const auto& item : response.lexicon_items().items()) {
-        std::cout << "  " << item.part_of_speech() << ": "
-                  << absl::StrJoin(item.translations(), "; ") << "\n";
-      }
-    }
-    progress.Update(i + 1);
+  g_progress = nullptr;
+  if (!ok) {
+    out.Close();
+    return kExitFailed;
   }
-  std::cout.flush();
-  progress.Clear();
-  return failed == 0 ? 0 : 1;
+  return finish(filter.copied() == 0 ? kExitTranslated : kExitCopied);
 }
 
 }  // namespace
@@ -454,11 +619,16 @@ int main(int argc, char** argv) {
   if (!options.ok()) {
     std::cerr << kProgram << ": " << options.status().message()
               << " (--help shows the options)" << std::endl;
-    return 2;
+    return kExitUsage;
   }
   if (options->help) {
-    std::cout << kTranslateUsage;
-    return 0;
+    std::cout << kTranslateUsage << std::flush;
+    if (!std::cout || std::fclose(stdout) != 0) {
+      std::cerr << kProgram << ": cannot write output: " << ErrnoText(errno)
+                << std::endl;
+      return kExitFailed;
+    }
+    return kExitTranslated;
   }
   return Run(*options);
 }

@@ -11,16 +11,28 @@ namespace lingoweave::examples {
 
 const char kTranslateUsage[] =
     "usage: lingoweave-translate --from CODE --to CODE [options] [TEXT...]\n"
-    "Translates TEXT, or each line of standard input, offline with the\n"
-    "language-pair packages of a package root.\n"
+    "Translates TEXT, or each line of standard input as it arrives, offline\n"
+    "with the language-pair packages of a package root. CODE is a language\n"
+    "code such as en, de, fr or zh-TW, in any letter case. A line that\n"
+    "cannot be translated is copied through unchanged and reported on\n"
+    "standard error.\n"
     "  --packages DIR  package root holding dict.<l1>_<l2>_25/ directories\n"
     "                  (default: the demo package the build makes)\n"
-    "  --install ZIP   unpack a zipped package into the package root first\n"
+    "  --install ZIP   install a zipped package directory into the package\n"
+    "                  root first; a package it replaces is kept unless the\n"
+    "                  new one unpacks and loads whole\n"
+    "  --info          describe the installed packages (with --from and --to:\n"
+    "                  the packages of that pair)\n"
     "  --lexicon       list the senses of a one-word text by part of speech\n"
-    "  --info          print a summary of each loaded package direction\n"
     "  --show-path     say which path translated each line\n"
     "  --progress      show progress on standard error\n"
-    "  --verbose       write the engine's log lines to standard error\n";
+    "  --no-progress   never show progress (default: shown only when standard\n"
+    "                  error is a terminal and input and output are not)\n"
+    "  --quiet         do not report lines copied through\n"
+    "  --verbose       write the engine's log lines to standard error\n"
+    "Exit codes: 0 every line translated; 1 some lines copied through;\n"
+    "2 usage error; 3 nothing could start (no package for the pair, damaged\n"
+    "package, failed install, unreadable input) or the output failed.\n";
 
 absl::StatusOr<TranslateOptions> ParseTranslateOptions(
     const std::vector<std::string>& args) {
@@ -33,8 +45,10 @@ absl::StatusOr<TranslateOptions> ParseTranslateOptions(
   const std::map<std::string, bool*> switches = {
       {"--lexicon", &options.lexicon},   {"--show-path", &options.show_path},
       {"--info", &options.info},
-      {"--verbose", &options.verbose},   {"--progress", &options.progress},
+      {"--verbose", &options.verbose},   {"--quiet", &options.quiet},
       {"--help", &options.help},         {"-h", &options.help}};
+  const std::map<std::string, ProgressMode> progress_modes = {
+      {"--progress", ProgressMode::kOn}, {"--no-progress", ProgressMode::kOff}};
   std::set<std::string> seen;
   bool options_done = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -66,21 +80,30 @@ absl::StatusOr<TranslateOptions> ParseTranslateOptions(
         return absl::InvalidArgumentError(
             absl::StrCat("option '", name, "' needs a value"));
       }
-    } else if (auto it = switches.find(name); it != switches.end()) {
+    } else if (switches.count(name) || progress_modes.count(name)) {
       if (equals != std::string::npos) {
         return absl::InvalidArgumentError(
             absl::StrCat("option '", name, "' takes no value"));
       }
-      *it->second = true;
+      if (auto mode = progress_modes.find(name); mode != progress_modes.end()) {
+        if (options.progress != ProgressMode::kAuto) {
+          return absl::InvalidArgumentError(
+              "--progress and --no-progress exclude each other");
+        }
+        options.progress = mode->second;
+      } else {
+        *switches.at(name) = true;
+      }
     } else {
       return absl::InvalidArgumentError(
           absl::StrCat("unknown option '", name, "'"));
     }
   }
   if (options.help) return options;
-  const bool install_only = !options.install.empty() && options.from.empty() &&
-                            options.to.empty() && options.text.empty();
-  if (install_only) return options;
+  const bool nothing_to_translate = (!options.install.empty() || options.info) &&
+                                    options.from.empty() && options.to.empty() &&
+                                    options.text.empty();
+  if (nothing_to_translate) return options;
   if (options.from.empty() || options.to.empty()) {
     return absl::InvalidArgumentError("--from and --to are required");
   }
@@ -102,7 +125,9 @@ std::vector<std::string> TranslateOptionsToArgs(
         {"--info", options.info},
         {"--show-path", options.show_path},
         {"--verbose", options.verbose},
-        {"--progress", options.progress},
+        {"--quiet", options.quiet},
+        {"--progress", options.progress == ProgressMode::kOn},
+        {"--no-progress", options.progress == ProgressMode::kOff},
         {"--help", options.help}}) {
     if (on) args.push_back(name);
   }

@@ -10,6 +10,16 @@
 
 namespace lingoweave::examples {
 
+// Exit codes, as --help and the README give them.
+enum ExitCode {
+  kExitTranslated = 0,  // every line translated
+  kExitCopied = 1,      // some lines (or sentences) copied through
+  kExitUsage = 2,       // the command line is wrong
+  kExitFailed = 3,      // nothing could start, or the output failed
+};
+
+enum class ProgressMode { kAuto, kOn, kOff };
+
 struct TranslateOptions {
   std::string from;
   std::string to;
@@ -19,7 +29,8 @@ struct TranslateOptions {
   bool info = false;
   bool show_path = false;
   bool verbose = false;
-  bool progress = false;
+  bool quiet = false;  // no report of lines copied through
+  ProgressMode progress = ProgressMode::kAuto;
   bool help = false;
   // Joined with blanks into one text; none: standard input, line by line
   // (with --info alone: nothing to translate).
@@ -29,8 +40,9 @@ struct TranslateOptions {
 // Options take their value as the next argument or after "=" ("--from en",
 // "--from=en"); "--" ends the options. INVALID_ARGUMENT, with a message
 // naming the argument, for an unknown option, a missing or unexpected value,
-// or a repeated option. --from and --to are required unless only --install
-// or --help is given.
+// or a repeated option. --from and --to are required unless --help is given,
+// or --install or --info without text; --progress and --no-progress exclude
+// each other.
 absl::StatusOr<TranslateOptions> ParseTranslateOptions(
     const std::vector<std::string>& args);
 

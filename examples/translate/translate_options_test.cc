@@ -32,11 +32,31 @@ TEST(TranslateOptionsTest, ValuesSwitchesAndText) {
   EXPECT_EQ(TranslateOptionsToArgs(*again), TranslateOptionsToArgs(*options));
 }
 
-TEST(TranslateOptionsTest, InstallOrHelpAlone) {
+TEST(TranslateOptionsTest, InstallInfoOrHelpAlone) {
   auto install = ParseTranslateOptions({"--install", "p.zip"});
   ASSERT_TRUE(install.ok());
   EXPECT_EQ(install->install, "p.zip");
   EXPECT_TRUE(ParseTranslateOptions({"--help"}).ok());
+  EXPECT_TRUE(ParseTranslateOptions({"--info"}).ok());
+}
+
+TEST(TranslateOptionsTest, ProgressAndQuiet) {
+  auto defaults = ParseTranslateOptions({"--from", "en", "--to", "de"});
+  ASSERT_TRUE(defaults.ok());
+  EXPECT_EQ(defaults->progress, ProgressMode::kAuto);
+  EXPECT_FALSE(defaults->quiet);
+  for (const auto& [flag, mode] :
+       {std::pair<const char*, ProgressMode>{"--progress", ProgressMode::kOn},
+        {"--no-progress", ProgressMode::kOff}}) {
+    auto options =
+        ParseTranslateOptions({"--from", "en", "--to", "de", flag, "--quiet"});
+    ASSERT_TRUE(options.ok());
+    EXPECT_EQ(options->progress, mode);
+    EXPECT_TRUE(options->quiet);
+    auto again = ParseTranslateOptions(TranslateOptionsToArgs(*options));
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->progress, mode);
+  }
 }
 
 TEST(TranslateOptionsTest, Errors) {
@@ -51,6 +71,9 @@ TEST(TranslateOptionsTest, Errors) {
       {{"--from", "en", "--from", "de", "--to", "de"}, "given twice"},
       {{"--from", "en", "--to", "de", "--lexicon=yes"}, "takes no value"},
       {{"--install", "p.zip", "hello"}, "--from and --to are required"},
+      {{"--info", "hello"}, "--from and --to are required"},
+      {{"--from", "en", "--to", "de", "--progress", "--no-progress"},
+       "--progress and --no-progress exclude each other"},
   };
   for (const Case& c : cases) {
     auto options = ParseTranslateOptions(c.args);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -144,60 +145,199 @@ TEST_F(ProgramTest, LexiconAndPath) {
   EXPECT_EQ(path.out, "Haus\tdictionary\n");
 }
 
-TEST_F(ProgramTest, InfoSummarisesTheLoadedDirection) {
-  ProgramRun info = RunProgram({"--from", "en", "--to", "de", "--info"});
+TEST_F(ProgramTest, InfoDescribesThePackages) {
+  ProgramRun info = RunProgram({"--info"});
   EXPECT_EQ(info.exit_code, 0) << info.err;
-  EXPECT_THAT(info.out, HasSubstr("PrintDictionarySummary\n"));
+  EXPECT_THAT(info.out, HasSubstr("dict.de_en_25: German-English, variant 25\n"));
   EXPECT_THAT(info.out,
-              HasSubstr("This dictionary translates between languages de and "
-                        "en,  en => de  only\n"));
+              HasSubstr("  German to English: dictionary words and phrases; no "
+                        "whole sentences (no neural or phrase-based model); "
+                        "built 2022-04-21\n"));
+  EXPECT_THAT(info.out, HasSubstr("  English to German: "));
+  EXPECT_THAT(info.out, HasSubstr("    merged_dict_de_en_25_from_en.bin  "));
+  EXPECT_THAT(info.out, Not(HasSubstr("PrintDictionarySummary")));
+  EXPECT_THAT(RunProgram({"--info", "--verbose"}).out,
+              HasSubstr("PrintDictionarySummary"));
 
   ProgramRun with_text =
       RunProgram({"--from", "en", "--to", "de", "--info", "house"});
   EXPECT_EQ(with_text.exit_code, 0) << with_text.err;
-  EXPECT_THAT(with_text.out, HasSubstr("  only\n"));
+  EXPECT_TRUE(absl::StartsWith(with_text.out, "dict.de_en_25: ")) << with_text.out;
   EXPECT_TRUE(absl::EndsWith(with_text.out, "\nHaus\n")) << with_text.out;
 }
 
-TEST_F(ProgramTest, UntranslatableLineIsReportedAndTheOthersGoOn) {
+TEST_F(ProgramTest, UntranslatableLinesAreCopiedThrough) {
   ProgramRun run = RunProgram({"--from", "en", "--to", "de"},
-                       "house\nthe house is very small today\ndog\n");
+                              "house\nthe house is very small today\n42\ndog\n");
   EXPECT_EQ(run.exit_code, 1);
-  const std::vector<std::string> lines = absl::StrSplit(run.out, '\n');
-  ASSERT_EQ(lines.size(), 4u) << run.out;
-  EXPECT_EQ(lines[0], "Haus");
-  EXPECT_EQ(lines[1], "");
-  EXPECT_NE(lines[2], "");
-  EXPECT_THAT(run.err, HasSubstr("line 2: "));
-  EXPECT_THAT(run.err, Not(HasSubstr("line 1:")));
-  EXPECT_THAT(run.err, Not(HasSubstr("line 3:")));
+  EXPECT_EQ(run.out, "Haus\nthe house is very small today\n42\nHund\n");
+  EXPECT_EQ(run.err,
+            "lingoweave-translate: line 2: no translation; copied through\n"
+            "lingoweave-translate: line 3: no translation; copied through\n");
+  ProgramRun quiet = RunProgram({"--from", "en", "--to", "de", "--quiet"},
+                                "house\n42\n");
+  EXPECT_EQ(quiet.exit_code, 1);
+  EXPECT_EQ(quiet.out, "Haus\n42\n");
+  EXPECT_EQ(quiet.err, "");
 }
 
-TEST_F(ProgramTest, ProgressGoesToStandardError) {
-  std::string input;
-  for (int i = 0; i < 500; ++i) input += "house\n";
-  ProgramRun run = RunProgram({"--from", "en", "--to", "de", "--progress"}, input);
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_THAT(run.err, HasSubstr("translated 500 of 500 lines"));
-  std::string expected;
-  for (int i = 0; i < 500; ++i) expected += "Haus\n";
-  EXPECT_EQ(run.out, expected);
+TEST_F(ProgramTest, EverySentenceIsTranslatedOrCopied) {
+  ProgramRun partly = RunProgram({"--from", "de", "--to", "en"},
+                                 "Hund. Guten Morgen\nHund. Hund.\n  \n");
+  EXPECT_EQ(partly.exit_code, 1);
+  EXPECT_EQ(partly.out, "Hund. Good morning!\nHund. Hund.\n  \n");
+  EXPECT_EQ(partly.err,
+            "lingoweave-translate: line 1: no translation for \"Hund.\"; "
+            "copied through\n"
+            "lingoweave-translate: line 2: no translation; copied through\n");
+  ProgramRun text = RunProgram({"--from", "de", "--to", "en", "Hund. Hund."});
+  EXPECT_EQ(text.exit_code, 1);
+  EXPECT_EQ(text.out, "Hund. Hund.\n");
+  EXPECT_EQ(text.err,
+            "lingoweave-translate: text: no translation; copied through\n");
 }
 
-TEST_F(ProgramTest, ClearErrors) {
+TEST_F(ProgramTest, ProgressOnlyWhenAskedOrOnATerminal) {
+  std::string input, expected;
+  for (int i = 0; i < 500; ++i) {
+    input += i == 250 ? "42\n" : "house\n";
+    expected += i == 250 ? "42\n" : "Haus\n";
+  }
+  // Standard error is a file here: no progress unless asked for, and the
+  // error lines are never prefixed.
+  ProgramRun quiet = RunProgram({"--from", "en", "--to", "de"}, input);
+  EXPECT_EQ(quiet.exit_code, 1);
+  EXPECT_EQ(quiet.out, expected);
+  EXPECT_EQ(quiet.err,
+            "lingoweave-translate: line 251: no translation; copied through\n");
+  ProgramRun shown =
+      RunProgram({"--from", "en", "--to", "de", "--progress"}, input);
+  EXPECT_EQ(shown.out, expected);
+  EXPECT_TRUE(absl::EndsWith(shown.err, "translated 500 lines\n")) << shown.err;
+  // Whole lines, the report among them unprefixed.
+  for (absl::string_view line : absl::StrSplit(shown.err, '\n', absl::SkipEmpty())) {
+    EXPECT_TRUE(absl::StartsWith(line, "translated ") ||
+                line == "lingoweave-translate: line 251: no translation; "
+                        "copied through")
+        << line;
+  }
+  EXPECT_THAT(shown.err, HasSubstr("line 251"));
+  EXPECT_EQ(RunProgram({"--from", "en", "--to", "de", "--no-progress"}, input).err,
+            quiet.err);
+}
+
+TEST_F(ProgramTest, ExitCodesAndErrors) {
   ProgramRun missing = RunProgram({"--from", "en", "--to", "fr", "house"});
-  EXPECT_NE(missing.exit_code, 0);
-  EXPECT_THAT(missing.err, HasSubstr("dict.en_fr_25"));
+  EXPECT_EQ(missing.exit_code, 3);
+  EXPECT_THAT(missing.err, HasSubstr("no package for English-French "
+                                     "(dict.en_fr_25)"));
   EXPECT_THAT(missing.err, HasSubstr("installed: de_en"));
   EXPECT_EQ(missing.out, "");
 
   ProgramRun unknown = RunProgram({"--from", "xx", "--to", "de", "house"});
-  EXPECT_NE(unknown.exit_code, 0);
+  EXPECT_EQ(unknown.exit_code, 2);
   EXPECT_THAT(unknown.err, HasSubstr("unknown language 'xx'"));
 
   ProgramRun usage = RunProgram({"--from", "en"});
   EXPECT_EQ(usage.exit_code, 2);
   EXPECT_THAT(usage.err, HasSubstr("--from and --to are required"));
+
+  const std::string none = dir_ + "/none";
+  ProgramRun no_root =
+      RunProgram({"--packages", none, "--from", "en", "--to", "de", "house"});
+  EXPECT_EQ(no_root.exit_code, 3);
+  EXPECT_THAT(no_root.err,
+              HasSubstr("the package root " + none + " does not exist"));
+  std::ofstream(dir_ + "/file") << "x";
+  ProgramRun file_root = RunProgram(
+      {"--packages", dir_ + "/file", "--from", "en", "--to", "de", "house"});
+  EXPECT_EQ(file_root.exit_code, 3);
+  EXPECT_THAT(file_root.err, HasSubstr(" is not a directory"));
+
+  // Standard input that cannot be read.
+  const std::string command = absl::StrCat(
+      Quote(LW_TRANSLATE_PROGRAM), " --from en --to de < ", Quote(dir_),
+      " > /dev/null 2>", Quote(dir_ + "/err"));
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_THAT(ReadAll(dir_ + "/err"), HasSubstr("cannot read input: "));
+}
+
+TEST_F(ProgramTest, LanguageCodesAreCanonical) {
+  EXPECT_EQ(RunProgram({"--from", "EN", "--to", "De", "house"}).out, "Haus\n");
+  EXPECT_EQ(RunProgram({"--from", "de-AT", "--to", "en-GB", "Hund"}).out,
+            "Dog\n");
+  ProgramRun chinese = RunProgram({"--from", "zh-TW", "--to", "en", "x"});
+  EXPECT_EQ(chinese.exit_code, 3);
+  EXPECT_THAT(chinese.err,
+              HasSubstr("no package for Chinese (Traditional)-English "
+                        "(dict.en_zh_25)"));
+  // The same language on both sides copies through, whichever it is.
+  for (const char* code : {"en", "de", "fr"}) {
+    ProgramRun same = RunProgram({"--from", code, "--to", code}, "house\n");
+    EXPECT_EQ(same.exit_code, 0) << code << same.err;
+    EXPECT_EQ(same.out, "house\n");
+  }
+}
+
+TEST_F(ProgramTest, OutputWriteErrorsFail) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--from", "en", "--to", "de", "house"},
+        std::vector<std::string>{"--from", "en", "--to", "de"},
+        std::vector<std::string>{"--info"},
+        std::vector<std::string>{"--help"}}) {
+    std::string command = Quote(LW_TRANSLATE_PROGRAM);
+    for (const std::string& arg : args) absl::StrAppend(&command, " ", Quote(arg));
+    absl::StrAppend(&command, " <<< house >/dev/full 2>", Quote(dir_ + "/err"));
+    const int status = std::system(("bash -c " + Quote(command)).c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 3) << command;
+    EXPECT_THAT(ReadAll(dir_ + "/err"),
+                HasSubstr("cannot write output: no space left on device"));
+  }
+}
+
+TEST_F(ProgramTest, AnswersEachLineBeforeTheNextArrives) {
+  int to_program[2], from_program[2];
+  ASSERT_EQ(pipe(to_program), 0);
+  ASSERT_EQ(pipe(from_program), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(to_program[0], STDIN_FILENO);
+    dup2(from_program[1], STDOUT_FILENO);
+    for (int fd : {to_program[0], to_program[1], from_program[0],
+                   from_program[1]}) {
+      close(fd);
+    }
+    execl(LW_TRANSLATE_PROGRAM, LW_TRANSLATE_PROGRAM, "--from", "en", "--to",
+          "de", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(to_program[0]);
+  close(from_program[1]);
+  // Reads until `want` has arrived; the pipe to the program stays open, so
+  // the answer cannot wait for the end of the input.
+  std::string received;
+  auto receive = [&](const std::string& want) {
+    char buffer[256];
+    while (received.find(want) == std::string::npos) {
+      const ssize_t n = read(from_program[0], buffer, sizeof(buffer));
+      if (n <= 0) return false;
+      received.append(buffer, n);
+    }
+    return true;
+  };
+  ASSERT_EQ(write(to_program[1], "house\n", 6), 6);
+  EXPECT_TRUE(receive("Haus\n"));
+  ASSERT_EQ(write(to_program[1], "dog\n", 4), 4);
+  EXPECT_TRUE(receive("Haus\nHund\n"));
+  close(to_program[1]);
+  EXPECT_FALSE(receive("never"));
+  close(from_program[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(received, "Haus\nHund\n");
 }
 
 TEST_F(ProgramTest, DamagedAndIncompletePackagesNameTheFile) {
@@ -212,6 +352,7 @@ TEST_F(ProgramTest, DamagedAndIncompletePackagesNameTheFile) {
   EXPECT_THAT(damaged.err, HasSubstr("damaged"));
   EXPECT_THAT(damaged.err, HasSubstr(file));
   EXPECT_EQ(damaged.out, "");
+  EXPECT_EQ(damaged.exit_code, 3);
   EXPECT_EQ(std::count(damaged.err.begin(), damaged.err.end(), '\n'), 1)
       << damaged.err;
 
@@ -261,11 +402,11 @@ TEST_F(ProgramTest, InstallsAZippedPackage) {
 
   const std::string root = dir_ + "/installed";
   ProgramRun no_root = RunProgram({"--packages", root, "--install", zip_path});
-  EXPECT_EQ(no_root.exit_code, 1);
+  EXPECT_EQ(no_root.exit_code, 3);
   EXPECT_THAT(no_root.err, HasSubstr("the package root " + root + " does not exist"));
   mkdir(root.c_str(), 0755);
   ProgramRun no_zip = RunProgram({"--packages", root, "--install", dir_ + "/none.zip"});
-  EXPECT_EQ(no_zip.exit_code, 1);
+  EXPECT_EQ(no_zip.exit_code, 3);
   EXPECT_THAT(no_zip.err, HasSubstr("no such file"));
 
   ProgramRun installed = RunProgram({"--packages", root, "--install", zip_path,

@@ -30,6 +30,16 @@ bool Progress::is_finished() const {
   return FinishedLocked();
 }
 
+std::shared_ptr<const Error> Progress::error() const {
+  absl::MutexLock lock(&mutex_);
+  return error_;
+}
+
+void Progress::set_error(std::shared_ptr<const Error> error) {
+  absl::MutexLock lock(&mutex_);
+  error_ = std::move(error);
+}
+
 void Progress::set_total_unit_count(int64_t total) {
   bool was;
   {

@@ -1,5 +1,6 @@
-// A progress object: unit counts, cancel and pause flags, and observers told
-// when "finished" (completed >= total, with total above 0) changes.
+// A progress object: unit counts, cancel and pause flags, the error of work
+// that failed, and observers told when "finished" (completed >= total, with
+// total above 0) changes.
 #ifndef PLATFORM_PROGRESS_PROGRESS_H_
 #define PLATFORM_PROGRESS_PROGRESS_H_
 
@@ -12,6 +13,8 @@
 #include "absl/synchronization/mutex.h"
 
 namespace platform {
+
+class Error;
 
 class Progress {
  public:
@@ -27,6 +30,11 @@ class Progress {
   void set_completed_unit_count(int64_t completed);
 
   bool is_finished() const;
+
+  // Why the work failed; null unless it did. Set before the progress is
+  // completed, so that finished observers read it.
+  std::shared_ptr<const Error> error() const;
+  void set_error(std::shared_ptr<const Error> error);
 
   bool cancellable() const;
   void set_cancellable(bool value);
@@ -55,6 +63,7 @@ class Progress {
   bool pausable_ ABSL_GUARDED_BY(mutex_) = false;
   bool cancelled_ ABSL_GUARDED_BY(mutex_) = false;
   bool paused_ ABSL_GUARDED_BY(mutex_) = false;
+  std::shared_ptr<const Error> error_ ABSL_GUARDED_BY(mutex_);
   int64_t next_token_ ABSL_GUARDED_BY(mutex_) = 1;
   std::map<int64_t, FinishedObserver> observers_ ABSL_GUARDED_BY(mutex_);
 };

@@ -34,8 +34,23 @@ std::string VNRRemoteConfigDirectoryURL() {
   return VNRFileManager::applicationSupportDirectoryURL() + "/com.quillon.vantor.remoteconfig";
 }
 
+// Written and read in whole microseconds, never through a double: a double
+// near 8e10 seconds keeps about five fraction digits, and each save and load
+// moved the time.
 std::string VNRReferenceDateString(absl::Time time) {
-  return absl::StrFormat("%f", absl::ToDoubleSeconds(time - kReferenceDate));
+  const absl::Duration since = time - kReferenceDate;
+  if (since == absl::InfiniteDuration()) return "inf";
+  if (since == -absl::InfiniteDuration()) return "-inf";
+  const bool negative = since < absl::ZeroDuration();
+  // Rounded to the nearest microsecond, halves away from zero as "%f" does.
+  const absl::Duration magnitude =
+      (negative ? -since : since) + absl::Nanoseconds(500);
+  absl::Duration below_second;
+  int64_t seconds = absl::IDivDuration(magnitude, absl::Seconds(1), &below_second);
+  int64_t microseconds = absl::IDivDuration(below_second, absl::Microseconds(1),
+                                            &below_second);
+  if (seconds == 0 && microseconds == 0) return "0.000000";
+  return absl::StrFormat("%s%d.%06d", negative ? "-" : "", seconds, microseconds);
 }
 
 absl::optional<absl::Time> VNRTimeFromReferenceDateString(const std::string& text) {
@@ -43,6 +58,13 @@ absl::optional<absl::Time> VNRTimeFromReferenceDateString(const std::string& tex
   if (!absl::SimpleAtod(text, &seconds) || !std::isfinite(seconds)) return absl::nullopt;
   // Beyond this no date is meaningful, and the conversion would overflow.
   if (std::fabs(seconds) > 1e15) return absl::nullopt;
+  // A plain decimal number (what is written) is read exactly; other forms
+  // of a number ("1e3") through the double.
+  absl::Duration exact;
+  if (text.find_first_not_of("+-.0123456789") == std::string::npos &&
+      absl::ParseDuration(text + "s", &exact)) {
+    return kReferenceDate + exact;
+  }
   return kReferenceDate + absl::Seconds(seconds);
 }
 

@@ -696,4 +696,28 @@ TEST(ConfigContentTest, CacheFormRejectsBadFiles) {
   EXPECT_EQ(content->fetchTimestamp(), absl::FromUnixSeconds(978307210) + absl::Milliseconds(500));
 }
 
+TEST(ConfigContentTest, FetchTimestampSurvivesSavingAndLoadingExactly) {
+  for (const char* stored : {"78700250000", "78700250000.123456", "-12.5", "0.000001"}) {
+    SCOPED_TRACE(stored);
+    auto content = VNRConfigContent::initWithJSONData(
+        absl::StrCat("{\"content\": {}, \"fetch_timestamp\": \"", stored, "\"}"), nullptr,
+        nullptr);
+    ASSERT_NE(content, nullptr);
+    const absl::Time loaded = content->fetchTimestamp();
+    std::string saved = content->JSONData();
+    for (int round = 0; round < 3; ++round) {
+      auto again = VNRConfigContent::initWithJSONData(saved, nullptr, nullptr);
+      ASSERT_NE(again, nullptr);
+      EXPECT_EQ(again->fetchTimestamp(), loaded);
+      EXPECT_EQ(again->JSONData(), saved);
+      saved = again->JSONData();
+    }
+  }
+  EXPECT_EQ(VNRReferenceDateString(absl::FromUnixSeconds(978307200) + absl::Seconds(78700250000)),
+            "78700250000.000000");
+  EXPECT_EQ(VNRReferenceDateString(absl::FromUnixSeconds(978307200) - absl::Nanoseconds(1500)),
+            "-0.000002");
+  EXPECT_EQ(VNRTimeFromReferenceDateString("1e3"), absl::FromUnixSeconds(978308200));
+}
+
 }  // namespace

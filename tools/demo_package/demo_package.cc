@@ -22,7 +22,6 @@ using writer::TargetReference;
 
 constexpr size_t kMaxKeyWords = 3;
 constexpr size_t kMaxTranslationWords = 12;
-constexpr size_t kMaxFurtherSenses = 4;
 // Target references keep 23 bits for the number.
 constexpr uint32_t kNumberLimit = 1u << 23;
 constexpr uint32_t kBuildDate = 20220421;  // the FreeDict release
@@ -119,7 +118,6 @@ absl::StatusOr<std::string> BuildDirection(
     }
     internal.senses.push_back(std::move(answer));
     for (const Sense& sense : headword.further) {
-      if (internal.senses.size() > kMaxFurtherSenses) break;
       InternalSense further;
       if (ToInternalSense(target_encoding, sense, &further)) {
         internal.senses.push_back(std::move(further));

@@ -40,7 +40,7 @@ absl::StatusOr<WordList> ParseWordList(absl::string_view text);
 
 // The package's four files. Headwords or senses whose text the encodings
 // cannot hold, of more than three words or with more than twelve translation
-// words, are left out; so are further senses past the fourth.
+// words, are left out; every other sense is kept.
 struct PackageFiles {
   std::string both;
   std::string from_en;

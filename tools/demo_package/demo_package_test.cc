@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,10 @@
 #include <vector>
 
 #include "absl/log/capture_sink.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
+#include "absl/types/span.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "translating/native_app/dictionary/mergeddictbits.h"
@@ -276,6 +281,124 @@ TEST_F(LoadedDemoTest, TranslatesSingleTermsBothWays) {
   EXPECT_EQ(Term(de_en, "guten Morgen").second, "Good morning!");
   EXPECT_EQ(Term(de_en, "xyzzy").first, "-");
   UnloadDictionary(&de_en);
+}
+
+// Single-term answers of common words, as a bilingual reader judges them:
+// per direction the 70 most frequent words of the dictionaries' usage
+// examples that are keys (two letters or more, no object placeholder such as
+// "sb"), each with its acceptable answers ("" where no sense of the word in
+// the data has one), and the words once answered with a rare sense.
+struct CommonWord {
+  const char* key;
+  const char* answers;  // "|"-separated
+};
+const CommonWord kCommonEnglish[] = {
+    {"the", "das|der|die"}, {"of", "von"}, {"to", "nach|zu"}, {"in", "in"},
+    {"he", "er"}, {"she", "sie"}, {"be", "sein"}, {"for", "für"},
+    {"on", "an|auf"}, {"is", ""}, {"and", "und"}, {"with", "mit"}, {"it", "es"},
+    {"has", ""}, {"an", "ein|eine"}, {"have", "haben"}, {"had", "gehabt"},
+    {"at", "an|bei|in|um"}, {"that", "das|dass|daß|der|die|jenes"},
+    {"by", "bei|durch|von"}, {"was", ""}, {"you", "Sie|du|ihr"},
+    {"from", "ab|aus|von"}, {"up", "auf|aufwärts|hinauf|hoch|nach oben|oben"},
+    {"as", "als|wie"}, {"this", "dies|diese|dieser|dieses"},
+    {"one", "Eins|ein|eine|eins"}, {"are", ""},
+    {"out", "aus|außen|draußen|heraus|hinaus"}, {"your", "Ihr|dein|euer"},
+    {"his", "sein|seine"}, {"all", "alle|alles|ganz"}, {"not", "nicht"},
+    {"we", "wir"}, {"my", "mein"}, {"into", "in"}, {"her", "ihr|ihre"},
+    {"time", "Mal|Zeit"}, {"take", "nehmen"},
+    {"off", "ab|aus|ausgeschaltet|entfernt|weg"}, {"do", "machen|tun"},
+    {"no", "Nein|kein|keine|nein"}, {"non", "nicht"},
+    {"make", "herstellen|machen"}, {"there", "da|dort"},
+    {"about", "etwa|ungefähr|über"}, {"been", "gewesen"},
+    {"get", "bekommen|erhalten|holen|kriegen"}, {"me", "mich|mir"},
+    {"can", "Dose|Kanne|können"}, {"go", "fahren|gehen"}, {"high", "hoch"},
+    {"they", "sie"}, {"over", "vorbei|über"}, {"air", "Luft"}, {"what", "was"},
+    {"two", "zwei"}, {"give", "geben"}, {"water", "Wasser"},
+    {"will", "Wille|werden|wollen"},
+    {"put", "legen|setzen|stecken|stellen|tun"},
+    {"power", "Energie|Kraft|Leistung|Macht|Strom"}, {"when", "als|wann|wenn"},
+    {"were", ""},
+    {"down", "abwärts|herunter|hinunter|nach unten|nieder|runter|unten"},
+    {"machines", "Maschinen"}, {"under", "unter"}, {"but", "aber|sondern"},
+    {"only", "nur"}, {"new", "neu"},
+};
+const CommonWord kCommonGerman[] = {
+    {"die", "the"}, {"der", "the"}, {"in", "in"}, {"ein", "a|an|one"},
+    {"mit", "with"}, {"eine", "a|an|one"}, {"sie", "she|they|you"},
+    {"er", "he"}, {"das", "that|the"}, {"von", "from|of"}, {"auf", "on|up"},
+    {"den", ""}, {"und", "and"}, {"ich", "I"}, {"zu", "closed|to|too"},
+    {"für", "for"}, {"sein", "be|his"}, {"des", ""},
+    {"sich", "each other|herself|himself|itself|oneself|themselves"},
+    {"nicht", "not"}, {"es", "it"}, {"einer", "one"}, {"an", "at|by|on|to"},
+    {"aus", "from|off|out|out of"}, {"dem", ""}, {"haben", "have"},
+    {"bei", "at|by|near|with"}, {"werden", "be|become|will"},
+    {"nach", "according to|after|to|towards"}, {"war", ""},
+    {"als", "as|than|when"}, {"eines", ""}, {"dass", "that"},
+    {"über", "about|above|across|over|via"}, {"zum", ""}, {"zur", ""},
+    {"wie", "as|how|like"}, {"wir", "we"}, {"durch", "by|through"},
+    {"machen", "do|make"}, {"um", "about|around|at|round"},
+    {"vor", "ago|before|in front of"}, {"du", "you"},
+    {"unter", "among|below|under"}, {"am", ""}, {"seine", "his|its"},
+    {"mir", "me"}, {"gegen", "against"}, {"noch", "still|yet"},
+    {"so", "like this|so|thus"}, {"habe", "possessions"}, {"nur", "just|only"},
+    {"ohne", "without"}, {"lassen", "leave|let"}, {"wenn", "if|when"},
+    {"sache", "matter|thing"}, {"oder", "or"}, {"alle", "all|everyone"},
+    {"bis", "by|till|to|until"}, {"gehen", "go|walk"}, {"diese", "these|this"},
+    {"zeit", "time"}, {"gut", "good|well"}, {"stehen", "stand"}, {"mich", "me"},
+    {"ihr", "her|their|you|your"}, {"was", "what"}, {"aber", "but"},
+    {"schon", "already|yet"}, {"man", "one|you"},
+};
+const CommonWord kNamedEnglish[] = {
+    {"man", "Mann"}, {"new", "neu"}, {"see", "sehen"}, {"say", "sagen"},
+    {"and", "und"}, {"give", "geben"}, {"take", "nehmen"}, {"under", "unter"},
+    {"with", "mit"}, {"monday", "Montag"},
+};
+const CommonWord kNamedGerman[] = {
+    {"gut", "good|well"}, {"groß", "big|great|large|tall"}, {"sehen", "see"},
+    {"stuhl", "chair"}, {"mädchen", "girl"}, {"straße", "road|street"},
+    {"vielen dank", "thanks a lot"},
+};
+
+
+// The wrong answers among `words`, "key -> answer".
+std::vector<std::string> WrongAnswers(const MergedDictState& state,
+                                      absl::Span<const CommonWord> words) {
+  std::vector<std::string> wrong;
+  for (const CommonWord& word : words) {
+    std::string answer = "-", unused;
+    TranslateOneSentenceSTT(state, word.key, &answer, &unused);
+    const std::vector<std::string> answers =
+        absl::StrSplit(word.answers, '|', absl::SkipEmpty());
+    if (std::find(answers.begin(), answers.end(), answer) == answers.end()) {
+      wrong.push_back(absl::StrCat(word.key, " -> ", answer));
+    }
+  }
+  return wrong;
+}
+
+TEST_F(LoadedDemoTest, CommonWordsGetTheirCommonSense) {
+  const std::string prefix = std::string(LW_DEMO_PACKAGE_DIR) + "/merged_dict";
+  struct Pair {
+    const char* from;
+    const char* to;
+    absl::Span<const CommonWord> named;
+    absl::Span<const CommonWord> common;
+    // The wrong ones allowed: 5 of the 8 English and 8 of the 9 German ones
+    // have no acceptable answer in the data.
+    size_t wrong;
+  };
+  for (const Pair& pair :
+       {Pair{"en", "de", kNamedEnglish, kCommonEnglish, 8},
+        Pair{"de", "en", kNamedGerman, kCommonGerman, 9}}) {
+    MergedDictState state;
+    ASSERT_TRUE(LoadDictionary(prefix, pair.from, pair.to, "25",
+                               &state));
+    EXPECT_THAT(WrongAnswers(state, pair.named), ::testing::IsEmpty());
+    const std::vector<std::string> wrong =
+        WrongAnswers(state, pair.common);
+    EXPECT_LE(wrong.size(), pair.wrong) << absl::StrJoin(wrong, "; ");
+    UnloadDictionary(&state);
+  }
 }
 
 TEST_F(LoadedDemoTest, AFlippedByteFailsTheChecks) {

@@ -11,6 +11,8 @@
 #include "absl/status/status.h"
 #include "absl/strings/string_view.h"
 #include "absl/types/source_location.h"
+#include "google/protobuf/extension_set.h"
+#include "google/protobuf/wire_format_lite.h"
 #include "proto2/bridge/message_set.pb.h"
 #include "quillon/rpc/status.pb.h"
 #include "util/task/error_space.h"
@@ -27,6 +29,20 @@ absl::Status MakeStatus(
 
 // The message-set payload, parsed as far as it goes; empty when absent.
 proto2::bridge::MessageSet MakePayloadsSet(const absl::Status& status);
+
+// The identifier of message type M as a member of a message set (a message's
+// `message_set_extension`).
+template <typename M>
+using MessageSetExtension = google::protobuf::internal::ExtensionIdentifier<
+    proto2::bridge::MessageSet, google::protobuf::internal::MessageTypeTraits<M>,
+    google::protobuf::internal::WireFormatLite::TYPE_MESSAGE, false>;
+
+// Whether the status's message-set payload holds `extension`.
+template <typename M>
+bool HasPayloadWithType(const absl::Status& status,
+                        const MessageSetExtension<M>& extension) {
+  return MakePayloadsSet(status).HasExtension(extension);
+}
 
 // Code, space, message and ordinary payloads; not the message-set payload.
 void InternalSaveStatusToProto(const absl::Status& status, StatusProto* proto);

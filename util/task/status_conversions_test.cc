@@ -303,5 +303,16 @@ TEST(MessageSetPayloadTest, MakeStatusAndMakePayloadsSet) {
               ElementsAre(42));
 }
 
+TEST(MessageSetPayloadTest, HasPayloadWithTypeLooksForOneMember) {
+  const proto2::bridge::MessageSet set = SetWithStackTraces();
+  const absl::Status status = MakeStatus(RemoteSpace::Get(), 4, "m", &set);
+  EXPECT_TRUE(HasPayloadWithType<StackTraces>(
+      status, StackTraces::message_set_extension));
+  EXPECT_FALSE(HasPayloadWithType<NonMessageSetPayload>(
+      status, NonMessageSetPayload::message_set_extension));
+  EXPECT_FALSE(HasPayloadWithType<StackTraces>(
+      absl::InternalError("m"), StackTraces::message_set_extension));
+}
+
 }  // namespace
 }  // namespace util

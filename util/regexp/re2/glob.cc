@@ -1,8 +1,13 @@
 #include "util/regexp/re2/glob.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "absl/status/status.h"
 #include "absl/strings/ascii.h"
+#include "absl/strings/escaping.h"
+#include "absl/strings/str_cat.h"
+#include "re2/re2.h"
 
 namespace util {
 namespace {
@@ -51,11 +56,31 @@ const RecursiveFragments kRecursive[2][2] = {
 const char* const kQuestionStart[2][2] = {{"[^/._]", "[^/.]"},
                                           {"[^/_]", "[^/]"}};
 
+// Bytes of the UTF-8 sequence that starts with `lead`; 1 for a byte that
+// starts none (RE2 refuses the expression then).
+size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xF0 && lead <= 0xF7) return 4;
+  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+// One character of a class, as RE2 reads it literally.
+void AppendClassCharacter(absl::string_view character, std::string* out) {
+  if (character.size() == 1 &&
+      (character[0] == '\\' || character[0] == ']' || character[0] == '^')) {
+    out->push_back('\\');
+  }
+  out->append(character.data(), character.size());
+}
+
 // Writes the character class starting at glob[open] ("[") and closing at
-// glob[close] ("]").
+// glob[close] ("]"). Characters are whole UTF-8 sequences, and a backslash
+// is an ordinary member, as the closing bracket is found without escapes.
 void AppendClass(absl::string_view glob, size_t open, size_t close,
                  std::string* out) {
   out->push_back('[');
+  const size_t members_start = out->size();
   size_t k = open + 1;
   bool negated = false;
   if (k < close && (glob[k] == '^' || glob[k] == '!')) {
@@ -63,41 +88,56 @@ void AppendClass(absl::string_view glob, size_t open, size_t close,
     negated = true;
     ++k;
   }
+  auto character_at = [&glob, close](size_t at) {
+    return glob.substr(
+        at, std::min(SequenceLength(static_cast<unsigned char>(glob[at])),
+                     close - at));
+  };
   while (k < close) {
-    const char c = glob[k];
-    if (c == '[' && k + 1 < close && glob[k + 1] == ':') {
+    const absl::string_view first = character_at(k);
+    const size_t after = k + first.size();
+    if (first == "[" && after < close && glob[after] == ':') {
       // No named classes: the bracket is literal.
       out->append("\\[:");
       k += 2;
-    } else if (c == '/') {
+    } else if (first == "/") {
       ++k;
-    } else if (k + 2 < close && glob[k + 1] == '-') {
-      const char last = glob[k + 2];
-      if (!negated && c < '0' && last > '.') {
+    } else if (after + 1 < close && glob[after] == '-') {
+      const absl::string_view last = character_at(after + 1);
+      const unsigned char low = static_cast<unsigned char>(first[0]);
+      const unsigned char high = static_cast<unsigned char>(last[0]);
+      if (!negated && low < '0' && high > '.') {
         // Keep "/" out of the class: split the range around it.
-        if (c < '/') {
-          out->push_back(c);
+        if (low < '/') {
+          AppendClassCharacter(first, out);
           out->append("-.");
         }
-        if (last >= '0') {
+        if (high >= '0') {
           out->append("0-");
-          out->push_back(last);
+          AppendClassCharacter(last, out);
         }
       } else {
-        out->append(glob.data() + k, 3);
+        AppendClassCharacter(first, out);
+        out->push_back('-');
+        AppendClassCharacter(last, out);
       }
-      k += 3;
+      k = after + 1 + last.size();
     } else {
-      out->push_back(c);
-      ++k;
+      AppendClassCharacter(first, out);
+      k = after;
     }
+  }
+  if (out->size() == members_start) {
+    // Only "/", which no class matches: a class of nothing.
+    out->append("^\\x00-\\x{10FFFF}");
   }
   out->push_back(']');
 }
 
 }  // namespace
 
-std::string GlobToRegexp(absl::string_view glob, const GlobOptions& options) {
+absl::StatusOr<std::string> GlobToRegexp(absl::string_view glob,
+                                         const GlobOptions& options) {
   const int dot = options.dot_allowed ? 1 : 0;
   const int underscore = options.underscore_allowed ? 1 : 0;
   std::string out = "^";
@@ -153,11 +193,15 @@ std::string GlobToRegexp(absl::string_view glob, const GlobOptions& options) {
         i = close + 1;
       }
     } else if (c == '\\') {
+      const unsigned char escaped =
+          i + 1 < glob.size() ? static_cast<unsigned char>(glob[i + 1]) : 0;
       if (i + 1 == glob.size()) {
         out.append("\\\\");
         ++i;
-      } else if (absl::ascii_isalnum(static_cast<unsigned char>(glob[i + 1]))) {
-        ++i;  // the letter or digit is handled on its own
+      } else if (absl::ascii_isalnum(escaped) || escaped >= 0x80) {
+        // The letter, digit or non-ASCII character is handled on its own
+        // (RE2 reads none of them escaped as themselves).
+        ++i;
         continue;
       } else {
         out.append(glob.data() + i, 2);
@@ -171,6 +215,14 @@ std::string GlobToRegexp(absl::string_view glob, const GlobOptions& options) {
     at_start = next_at_start;
   }
   out.push_back('$');
+  RE2::Options re2_options;
+  re2_options.set_log_errors(false);
+  const RE2 compiled(out, re2_options);
+  if (!compiled.ok()) {
+    return absl::InvalidArgumentError(absl::StrCat(
+        "The glob \"", absl::CHexEscape(glob),
+        "\" has no regular expression: ", compiled.error()));
+  }
   return out;
 }
 

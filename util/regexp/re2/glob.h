@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/status/statusor.h"
 #include "absl/strings/string_view.h"
 
 namespace util {
@@ -17,7 +18,11 @@ struct GlobOptions {
   bool recursive = false;           // "**" matches across "/"
 };
 
-std::string GlobToRegexp(absl::string_view glob, const GlobOptions& options);
+// The anchored expression that matches what the glob matches, or
+// INVALID_ARGUMENT for a glob that has none RE2 accepts (text that is not
+// UTF-8, a reversed range such as "[z-a]").
+absl::StatusOr<std::string> GlobToRegexp(absl::string_view glob,
+                                         const GlobOptions& options);
 std::string GlobEscape(absl::string_view text);
 // True when the glob is a plain literal (no unescaped metacharacter).
 bool GlobUnescape(absl::string_view glob, std::string* out);

@@ -6,9 +6,13 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "re2/re2.h"
+#include "util/task/status_matchers.h"
 
 namespace util {
 namespace {
+
+using ::util::testing::IsOkAndHolds;
+using ::util::testing::StatusIs;
 
 constexpr GlobOptions kNone{false, false, false};
 constexpr GlobOptions kAll{true, true, true};
@@ -38,10 +42,27 @@ TEST(GlobToRegexpTest, Translations) {
       {"a\\", kNone, R"(^a\\$)"},
       {"\\a\\*", kNone, R"(^a\*$)"},
       {"(a|b)+$", kNone, R"(^\(a\|b\)\+\$$)"},
+      // Members RE2 would read as syntax are escaped; a class of only "/"
+      // matches nothing.
+      {R"([\d])", kNone, R"(^[\\d]$)"},
+      {"[/^]", kNone, R"(^[\^]$)"},
+      {"[]x]", kNone, R"(^[\]x]$)"},
+      {"[/]", kNone, R"(^[^\x00-\x{10FFFF}]$)"},
+      {"\\\xC3\xA9", kNone, "^\xC3\xA9$"},
+      {"[\xC3\xA9-\xC3\xBC]", kNone, "^[\xC3\xA9-\xC3\xBC]$"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.glob);
-    EXPECT_EQ(GlobToRegexp(c.glob, c.options), c.regexp);
+    EXPECT_THAT(GlobToRegexp(c.glob, c.options), IsOkAndHolds(c.regexp));
+  }
+}
+
+TEST(GlobToRegexpTest, GlobsWithoutAnExpressionAreRefused) {
+  for (const char* glob : {"[z-a]", "a\xFF", "[\xFF]", "\\\xE9", "[.-!]"}) {
+    SCOPED_TRACE(glob);
+    EXPECT_THAT(GlobToRegexp(glob, kNone),
+                StatusIs(absl::StatusCode::kInvalidArgument,
+                         ::testing::HasSubstr("has no regular expression")));
   }
 }
 
@@ -61,9 +82,16 @@ TEST(GlobToRegexpTest, ExpressionsMatchTheExpectedPaths) {
       {"[ -9]", kNone, {" ", "5", "."}, {"/"}},
       {"[!a]", kNone, {"b"}, {"a", "/"}},
       {"?x", kNone, {"ax"}, {".x", "_x", "/x"}},
+      {R"([\d])", kNone, {"\\", "d"}, {"5"}},
+      {"[/^]", kNone, {"^"}, {"/", "a"}},
+      {"[/]", kNone, {}, {"/", "a", ""}},
+      {"[+-9]", kNone, {"+", ".", "9"}, {"/"}},
+      {"\\\xC3\xA9?", kNone, {"\xC3\xA9x", "\xC3\xA9\xC3\xBC"}, {"\\\xC3\xA9x"}},
+      {"[\xC3\xA9-\xC3\xBC]", kNone, {"\xC3\xB1"}, {"a", "\xC3\xA0"}},
   };
   for (const Case& c : cases) {
-    const std::string regexp = GlobToRegexp(c.glob, c.options);
+    ASSERT_OK_AND_ASSIGN(const std::string regexp,
+                         GlobToRegexp(c.glob, c.options));
     SCOPED_TRACE(regexp);
     RE2 re(regexp);
     ASSERT_TRUE(re.ok()) << re.error();

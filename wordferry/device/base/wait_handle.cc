@@ -271,7 +271,8 @@ ManualResetEvent::ManualResetEvent(ManualResetEvent&& other) noexcept
       read_fd_(other.read_fd_),
       write_fd_(other.write_fd_),
       debug_name_(other.debug_name_),
-      init_status_(std::move(other.init_status_)) {
+      init_status_(std::move(other.init_status_)),
+      set_(other.set_.load()) {
   other.ClearFields();
 }
 
@@ -284,6 +285,7 @@ ManualResetEvent& ManualResetEvent::operator=(
     write_fd_ = other.write_fd_;
     debug_name_ = other.debug_name_;
     init_status_ = std::move(other.init_status_);
+    set_.store(other.set_.load());
     other.ClearFields();
     other.Initialize();
   }
@@ -298,6 +300,7 @@ void ManualResetEvent::ClearFields() {
   write_fd_ = -1;
   debug_name_ = nullptr;
   init_status_ = absl::OkStatus();
+  set_.store(false);
 }
 
 void ManualResetEvent::Initialize() {
@@ -323,9 +326,15 @@ void ManualResetEvent::Initialize() {
 
 absl::Status ManualResetEvent::Set() {
   RETURN_IF_ERROR(init_status_);
+  // A second byte would change nothing for waiters, and enough of them fill
+  // the pipe and block the setter.
+  if (set_.exchange(true, std::memory_order_acq_rel)) return absl::OkStatus();
   const char byte = 0x0A;
   const int fd = write_fd_;
-  return Syscall([fd, &byte] { return write(fd, &byte, 1); }).status();
+  absl::Status written =
+      Syscall([fd, &byte] { return write(fd, &byte, 1); }).status();
+  if (!written.ok()) set_.store(false, std::memory_order_release);
+  return written;
 }
 
 absl::Status ManualResetEvent::Reset() {
@@ -334,13 +343,16 @@ absl::Status ManualResetEvent::Reset() {
   while (true) {
     const ssize_t result = read(read_fd_, &byte, 1);
     // 0 is the end of a pipe whose write end is gone: nothing more to drain.
-    if (result == 0) return absl::OkStatus();
+    if (result == 0 || (result < 0 && errno == EAGAIN)) break;
     if (result > 0) continue;
-    if (errno == EAGAIN) return absl::OkStatus();
     if (errno != EINTR) {
       return util::ErrnoToCanonicalStatus(errno, "ClearFd failed");
     }
   }
+  // Cleared after the drain: a Set that finds the flag still up happened
+  // before this Reset, and one that finds it down writes a byte that stays.
+  set_.store(false, std::memory_order_release);
+  return absl::OkStatus();
 }
 
 WaitHandle ManualResetEvent::OnSet() {
@@ -369,6 +381,8 @@ void ManualResetEvent::Dispose() {
     }
     write_fd_ = -1;
   }
+  // Later calls reach the closed descriptors and report it.
+  set_.store(false);
 }
 
 std::string ManualResetEvent::DebugString() const {

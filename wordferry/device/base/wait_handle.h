@@ -229,7 +229,8 @@ class ManualResetEvent : public WaitableObject {
   ManualResetEvent& operator=(ManualResetEvent&& other) noexcept;
   ~ManualResetEvent() override;
 
-  // Each call writes one more byte.
+  // Writes a byte unless the event is already set, so that any number of
+  // calls leaves at most one byte in the pipe.
   absl::Status Set();
   // Drains the pipe.
   absl::Status Reset();
@@ -257,6 +258,8 @@ class ManualResetEvent : public WaitableObject {
   const char* debug_name_ = nullptr;
   // Why the pipe could not be made; OK otherwise.
   absl::Status init_status_;
+  // Whether a Set since the last Reset wrote its byte (or is writing it).
+  std::atomic<bool> set_{false};
 };
 
 }  // namespace device

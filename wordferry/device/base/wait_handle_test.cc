@@ -1,6 +1,7 @@
 #include "wordferry/device/base/wait_handle.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -189,6 +190,46 @@ TEST(ManualResetEventTest, SetAndReset) {
               StatusIs(absl::StatusCode::kDeadlineExceeded, ""));
   EXPECT_THAT(WaitHandle::TryWaitAny(absl::MakeConstSpan({&handle})),
               IsOkAndHolds(-1));
+}
+
+// Bytes waiting in the event's pipe.
+int PipeBytes(const ManualResetEvent& event) {
+  int bytes = -1;
+  EXPECT_EQ(ioctl(event.read_fd(), FIONREAD, &bytes), 0);
+  return bytes;
+}
+
+TEST(ManualResetEventTest, SetOnASetEventWritesNothing) {
+  ManualResetEvent event;
+  for (int i = 0; i < 3; ++i) ASSERT_OK(event.Set());
+  ASSERT_EQ(PipeBytes(event), 1);
+  // More than a pipe holds (64 KiB): every call returns.
+  for (int i = 0; i < 70000; ++i) ASSERT_OK(event.Set());
+  EXPECT_EQ(PipeBytes(event), 1);
+  ASSERT_OK(event.Reset());
+  EXPECT_EQ(PipeBytes(event), 0);
+  ASSERT_OK(event.Set());
+  EXPECT_EQ(PipeBytes(event), 1);
+}
+
+TEST(ManualResetEventTest, ConcurrentSetsAndResetsEndInTheLastCallsState) {
+  ref_ptr<ManualResetEvent> event = make_ref<ManualResetEvent>();
+  WaitHandle handle = event->OnSet();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&event, t] {
+      for (int i = 0; i < 2000; ++i) {
+        EXPECT_OK(t % 2 == 0 ? event->Set() : event->Reset());
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_LE(PipeBytes(*event), 2);
+  ASSERT_OK(event->Set());
+  EXPECT_THAT(handle.TryWait(), IsOkAndHolds(true));
+  ASSERT_OK(event->Reset());
+  EXPECT_THAT(handle.TryWait(), IsOkAndHolds(false));
+  EXPECT_EQ(PipeBytes(*event), 0);
 }
 
 TEST(ManualResetEventTest, DebugStringsAndDispose) {

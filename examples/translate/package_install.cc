@@ -1,0 +1,316 @@
+#include "examples/translate/package_install.h"
+
+#include <minizip/unzip.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "absl/base/log_severity.h"
+#include "absl/log/log_entry.h"
+#include "absl/log/log_sink.h"
+#include "absl/log/log_sink_registry.h"
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_replace.h"
+#include "absl/strings/str_split.h"
+#include "examples/translate/package_check.h"
+#include "re2/re2.h"
+#include "service_messages/dict_spec.pb.h"
+#include "translating/native_app/dictionary/mergeddict.h"
+
+namespace lingoweave::examples {
+namespace {
+
+namespace fs = std::filesystem;
+using ::translating::native_app::mergeddict::ExtractDictionaryZipFile;
+using ::translating::native_app::mergeddict::ExtractedDictionaryInfo;
+
+constexpr char kNoPackage[] =
+    "the archive holds no package directory dict.<l1>_<l2>_<variant>/ with "
+    "merged_dict_<l1>_<l2>_<variant>_both.bin";
+
+absl::Status Refused(absl::string_view why) {
+  return absl::FailedPreconditionError(why);
+}
+
+// "cannot write to PATH (permission denied)" from an errno value.
+absl::Status CannotWrite(const std::string& path, int error) {
+  std::string reason = std::strerror(error);
+  if (!reason.empty()) reason[0] = absl::ascii_tolower(reason[0]);
+  return Refused(absl::StrCat("cannot write to ", path, " (", reason, ")"));
+}
+
+struct ArchiveEntry {
+  std::string name;
+  uint64_t size;
+  bool directory;
+};
+
+struct ArchivedPackage {
+  std::string directory;  // "dict.de_en_25"
+  std::string lang1, lang2, variant;
+  std::vector<ArchiveEntry> entries;
+  uint64_t total_size = 0;
+};
+
+struct ZipCloser {
+  void operator()(void* zip) const { unzClose(zip); }
+};
+
+// Whether unpacking the name could leave the directory it is unpacked in,
+// or name something other than a plain relative path.
+bool UnsafeName(absl::string_view name) {
+  if (name.empty() || name.front() == '/' || absl::StrContains(name, '\\') ||
+      name.find('\0') != absl::string_view::npos) {
+    return true;
+  }
+  absl::string_view path = name;
+  if (absl::EndsWith(path, "/")) path.remove_suffix(1);
+  for (absl::string_view part : absl::StrSplit(path, '/')) {
+    if (part.empty() || part == "." || part == "..") return true;
+  }
+  return false;
+}
+
+// Reads the archive's directory and every entry's bytes (which checks each
+// entry's CRC-32), and finds the one package directory it must hold.
+absl::StatusOr<ArchivedPackage> ReadArchive(const std::string& zip) {
+  std::unique_ptr<void, ZipCloser> archive(unzOpen64(zip.c_str()));
+  if (archive == nullptr) {
+    // minizip does not open an archive of no entries: only its end record.
+    char end[4] = {};
+    FILE* file = std::fopen(zip.c_str(), "rb");
+    const bool empty = file != nullptr && std::fread(end, 1, 4, file) == 4 &&
+                       std::memcmp(end, "PK\x05\x06", 4) == 0;
+    if (file != nullptr) std::fclose(file);
+    return Refused(empty ? kNoPackage : "not a zip archive");
+  }
+  ArchivedPackage package;
+  static const LazyRE2 kPackageDirectory = {R"(dict\.([^_/]+)_([^_/]+)_([^_/]+))"};
+  std::vector<char> buffer(1 << 16);
+  for (int next = unzGoToFirstFile(archive.get()); next != UNZ_END_OF_LIST_OF_FILE;
+       next = unzGoToNextFile(archive.get())) {
+    if (next != UNZ_OK) return Refused("the archive's directory is damaged");
+    unz_file_info64 info;
+    char name_buffer[1024];
+    if (unzGetCurrentFileInfo64(archive.get(), &info, name_buffer,
+                                sizeof(name_buffer), nullptr, 0, nullptr,
+                                0) != UNZ_OK ||
+        info.size_filename >= sizeof(name_buffer)) {
+      return Refused("the archive's directory is damaged");
+    }
+    const std::string name(name_buffer, info.size_filename);
+    if (UnsafeName(name)) {
+      return Refused(absl::StrCat("unsafe entry name '", name, "'"));
+    }
+    // Unix archivers keep the file type in the high half of the external
+    // attributes.
+    const mode_t mode = static_cast<mode_t>(info.external_fa >> 16);
+    if ((info.version >> 8) == 3 && S_ISLNK(mode)) {
+      return Refused(absl::StrCat("unsafe entry name '", name,
+                                  "' (a symbolic link)"));
+    }
+    if (info.flag & 1) {
+      return Refused(absl::StrCat("entry '", name, "' is encrypted"));
+    }
+    const std::string top = name.substr(0, name.find('/'));
+    if (package.directory.empty()) {
+      if (!RE2::FullMatch(top, *kPackageDirectory, &package.lang1,
+                          &package.lang2, &package.variant) ||
+          top == name) {
+        return Refused(absl::StrCat(
+            "entry '", name,
+            "' is not inside a package directory dict.<l1>_<l2>_<variant>/"));
+      }
+      package.directory = top;
+    } else if (top != package.directory || top == name) {
+      return Refused(absl::StrCat("entry '", name,
+                                  "' is outside the package directory ",
+                                  package.directory, "/"));
+    }
+    const bool directory = absl::EndsWith(name, "/");
+    if (!directory) {
+      if (unzOpenCurrentFile(archive.get()) != UNZ_OK) {
+        return Refused(absl::StrCat("entry '", name, "' cannot be read"));
+      }
+      int count;
+      while ((count = unzReadCurrentFile(archive.get(), buffer.data(),
+                                         buffer.size())) > 0) {
+      }
+      if (unzCloseCurrentFile(archive.get()) != UNZ_OK || count < 0) {
+        return Refused(absl::StrCat("entry '", name,
+                                    "' is damaged (its data or CRC-32 is "
+                                    "wrong)"));
+      }
+    }
+    package.entries.push_back({name, info.uncompressed_size, directory});
+    package.total_size += info.uncompressed_size;
+  }
+  const std::string both = absl::StrCat(package.directory, "/merged_dict_",
+                                        package.lang1, "_", package.lang2, "_",
+                                        package.variant, "_both.bin");
+  bool has_both = false;
+  for (const ArchiveEntry& entry : package.entries) {
+    has_both |= entry.name == both;
+  }
+  if (!has_both) return Refused(kNoPackage);
+  if (!(package.lang1 < package.lang2)) {
+    return Refused(absl::StrCat("the package directory ", package.directory,
+                                " must name its languages in byte order"));
+  }
+  return package;
+}
+
+// Keeps the engine's error lines while it lives.
+class EngineErrors : public absl::LogSink {
+ public:
+  EngineErrors() { absl::AddLogSink(this); }
+  ~EngineErrors() override { absl::RemoveLogSink(this); }
+  void Send(const absl::LogEntry& entry) override {
+    if (entry.log_severity() >= absl::LogSeverity::kError && text_.empty()) {
+      text_ = std::string(entry.text_message());
+    }
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Checks what was unpacked into `staged` (the package directory in the
+// staging directory) against the archive, then loads both directions.
+absl::Status CheckStaged(const ArchivedPackage& package,
+                         const std::string& staging) {
+  for (const ArchiveEntry& entry : package.entries) {
+    if (entry.directory) continue;
+    const std::string path = absl::StrCat(staging, "/", entry.name);
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<uint64_t>(st.st_size) != entry.size) {
+      return Refused(absl::StrCat("entry '", entry.name,
+                                  "' was not unpacked whole"));
+    }
+  }
+  const std::string prefix =
+      absl::StrCat("merged_dict_", package.lang1, "_", package.lang2, "_",
+                   package.variant, "_");
+  for (const std::string& suffix :
+       {std::string("both.bin"), absl::StrCat("from_", package.lang1, ".bin"),
+        absl::StrCat("from_", package.lang2, ".bin"),
+        std::string("update.bin")}) {
+    const std::string name =
+        absl::StrCat(package.directory, "/", prefix, suffix);
+    bool present = false;
+    for (const ArchiveEntry& entry : package.entries) present |= entry.name == name;
+    if (!present) {
+      return Refused(absl::StrCat("package file ", name, " is missing"));
+    }
+  }
+  for (const auto& [from, to] : {std::pair(package.lang1, package.lang2),
+                                 std::pair(package.lang2, package.lang1)}) {
+    translating::offline::service::DictSpec spec;
+    spec.set_source_language(from);
+    spec.set_target_language(to);
+    spec.set_variant(package.variant);
+    spec.set_dictionary_path(absl::StrCat(staging, "/", package.directory));
+    if (absl::Status loaded = CheckPackageDirection(spec); !loaded.ok()) {
+      // Name the files as the archive does, not by their staging path.
+      return Refused(absl::StrReplaceAll(loaded.message(),
+                                         {{staging + "/", ""}}));
+    }
+  }
+  return absl::OkStatus();
+}
+
+// Renames `staged` into place at `target`, the package there (if any) aside
+// first; the old one is removed only once the new one is in place.
+absl::Status SwapIn(const std::string& staged, const std::string& target,
+                    const std::string& aside, const InstallHooks& hooks) {
+  struct stat st;
+  const bool replacing = lstat(target.c_str(), &st) == 0;
+  if (replacing && !S_ISDIR(st.st_mode)) {
+    return Refused(absl::StrCat(target, " exists and is not a directory"));
+  }
+  if (replacing && rename(target.c_str(), aside.c_str()) != 0) {
+    return CannotWrite(target, errno);
+  }
+  absl::Status between = hooks.between_renames ? hooks.between_renames()
+                                               : absl::OkStatus();
+  if (between.ok() && rename(staged.c_str(), target.c_str()) != 0) {
+    between = CannotWrite(target, errno);
+  }
+  if (!between.ok()) {
+    if (replacing) rename(aside.c_str(), target.c_str());
+    return between;
+  }
+  if (replacing) {
+    std::error_code ignored;
+    fs::remove_all(aside, ignored);
+  }
+  return absl::OkStatus();
+}
+
+}  // namespace
+
+absl::StatusOr<std::string> InstallPackage(const std::string& zip,
+                                           const std::string& root,
+                                           const InstallHooks& hooks) {
+  struct stat st;
+  if (stat(root.c_str(), &st) != 0) {
+    return Refused(absl::StrCat("the package root ", root, " does not exist"));
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    return Refused(absl::StrCat("the package root ", root,
+                                " is not a directory"));
+  }
+  if (stat(zip.c_str(), &st) != 0) return Refused("no such file");
+  if (!S_ISREG(st.st_mode)) return Refused("not a zip archive");
+  auto package = ReadArchive(zip);
+  if (!package.ok()) return package.status();
+
+  struct statvfs space;
+  if (statvfs(root.c_str(), &space) == 0 &&
+      static_cast<uint64_t>(space.f_bavail) * space.f_frsize <
+          package->total_size) {
+    return CannotWrite(root, ENOSPC);
+  }
+  std::string staging = absl::StrCat(root, "/.install-XXXXXX");
+  if (mkdtemp(staging.data()) == nullptr) return CannotWrite(root, errno);
+  auto remove_staging = [&] {
+    std::error_code ignored;
+    fs::remove_all(staging, ignored);
+  };
+
+  ExtractedDictionaryInfo info;
+  EngineErrors errors;
+  const int result = ExtractDictionaryZipFile(staging, zip, &info);
+  if (result != 0) {
+    remove_staging();
+    return Refused(absl::StrCat("cannot unpack into ", root, ": ",
+                                errors.text().empty()
+                                    ? absl::StrCat("result ", result)
+                                    : errors.text()));
+  }
+  if (absl::Status checked = CheckStaged(*package, staging); !checked.ok()) {
+    remove_staging();
+    return checked;
+  }
+  const std::string target = absl::StrCat(root, "/", package->directory);
+  const std::string aside = absl::StrCat(staging, ".old");
+  absl::Status swapped = SwapIn(absl::StrCat(staging, "/", package->directory),
+                                target, aside, hooks);
+  remove_staging();
+  if (!swapped.ok()) return swapped;
+  return target;
+}
+
+}  // namespace lingoweave::examples

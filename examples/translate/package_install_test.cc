@@ -1,0 +1,279 @@
+#include "examples/translate/package_install.h"
+
+#include <minizip/zip.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "examples/translate/package_check.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "translating/native_app/dictionary/package_testing.h"
+
+namespace lingoweave::examples {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::translating::native_app::mergeddict::testing::GermanEnglishWords;
+using ::translating::native_app::mergeddict::testing::MakeTestDirectory;
+using ::translating::native_app::mergeddict::testing::SpecOf;
+using ::translating::native_app::mergeddict::testing::WriteTestPackage;
+
+constexpr char kPackage[] = "dict.de_en_25";
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct ZipEntry {
+  std::string name;
+  std::string bytes;
+  bool symlink = false;
+};
+
+void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
+  zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+  ASSERT_NE(zip, nullptr);
+  for (const ZipEntry& entry : entries) {
+    zip_fileinfo info = {};
+    const mode_t mode = entry.symlink ? (S_IFLNK | 0777) : (S_IFREG | 0644);
+    info.external_fa = static_cast<uLong>(mode) << 16;
+    ASSERT_EQ(zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0,
+                                   nullptr, 0, nullptr, Z_DEFLATED,
+                                   Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
+                                   DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
+                                   0, /*versionMadeBy=*/(3 << 8) | 20, 0),
+              ZIP_OK);
+    ASSERT_EQ(zipWriteInFileInZip(zip, entry.bytes.data(), entry.bytes.size()),
+              ZIP_OK);
+    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+  }
+  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+// Every path below the root with the bytes of its files ("/" for
+// directories), so that a test can compare a root before and after.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string relative = fs::relative(entry.path(), root).string();
+    files[relative] = entry.is_directory() ? "/" : ReadAll(entry.path());
+  }
+  return files;
+}
+
+class InstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The package the archives hold: "hund" -> "dog" and back.
+    const std::string source = MakeTestDirectory("source");
+    const std::string package =
+        WriteTestPackage(source, GermanEnglishWords(), "de", "en");
+    for (const char* name : {"both", "from_de", "from_en", "update"}) {
+      const std::string file =
+          absl::StrCat("merged_dict_de_en_25_", name, ".bin");
+      files_.push_back({absl::StrCat(kPackage, "/", file),
+                        ReadAll(package + "/" + file)});
+    }
+    // The installed package it replaces: only "hund".
+    root_ = MakeTestDirectory("root");
+    auto words = GermanEnglishWords();
+    words["de"].resize(1);
+    WriteTestPackage(root_, words, "de", "en");
+    zip_ = MakeTestDirectory("zips") + "/package.zip";
+  }
+
+  // The old package, whole and loadable.
+  void ExpectOldPackageInstalled(
+      const std::map<std::string, std::string>& before) {
+    EXPECT_EQ(Snapshot(root_), before);
+    const std::string installed = absl::StrCat(root_, "/", kPackage);
+    EXPECT_TRUE(CheckPackageDirection(SpecOf("de", "en", installed)).ok());
+    EXPECT_TRUE(CheckPackageDirection(SpecOf("en", "de", installed)).ok());
+  }
+
+  std::vector<ZipEntry> files_;
+  std::string root_;
+  std::string zip_;
+};
+
+TEST_F(InstallTest, AGoodArchiveReplacesTheOldPackage) {
+  WriteZip(zip_, files_);
+  auto installed = InstallPackage(zip_, root_);
+  ASSERT_TRUE(installed.ok()) << installed.status();
+  EXPECT_EQ(*installed, absl::StrCat(root_, "/", kPackage));
+  std::map<std::string, std::string> expected = {{kPackage, "/"}};
+  for (const ZipEntry& file : files_) expected[file.name] = file.bytes;
+  EXPECT_EQ(Snapshot(root_), expected);
+  EXPECT_TRUE(CheckPackageDirection(SpecOf("de", "en", *installed)).ok());
+  EXPECT_TRUE(CheckPackageDirection(SpecOf("en", "de", *installed)).ok());
+
+  // Into an empty root as well.
+  const std::string empty = MakeTestDirectory("empty");
+  ASSERT_TRUE(InstallPackage(zip_, empty).ok());
+  EXPECT_EQ(Snapshot(empty), expected);
+}
+
+TEST_F(InstallTest, RefusedArchivesLeaveTheRootAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<ZipEntry>*)> change;
+    std::string message;
+  };
+  auto file = [](std::vector<ZipEntry>* entries, const std::string& suffix) {
+    for (ZipEntry& entry : *entries) {
+      if (absl::EndsWith(entry.name, suffix)) return &entry;
+    }
+    return static_cast<ZipEntry*>(nullptr);
+  };
+  const std::string path = absl::StrCat(kPackage, "/merged_dict_de_en_25_");
+  std::vector<Case> cases = {
+      {"truncated file",
+       [&](auto* entries) {
+         ZipEntry* from = file(entries, "_from_en.bin");
+         from->bytes.resize(from->bytes.size() / 2);
+       },
+       path + "from_en.bin"},
+      {"missing file",
+       [&](auto* entries) { entries->pop_back(); },
+       absl::StrCat("package file ", path, "update.bin is missing")},
+      {"symlink entry",
+       [&](auto* entries) {
+         entries->push_back({absl::StrCat(kPackage, "/link"), "/etc", true});
+       },
+       absl::StrCat("unsafe entry name '", kPackage,
+                    "/link' (a symbolic link)")},
+      {"../ entry",
+       [&](auto* entries) {
+         entries->push_back({absl::StrCat(kPackage, "/../escaped"), "x"});
+       },
+       absl::StrCat("unsafe entry name '", kPackage, "/../escaped'")},
+      {"absolute entry",
+       [&](auto* entries) { entries->push_back({"/tmp/escaped", "x"}); },
+       "unsafe entry name '/tmp/escaped'"},
+      {"loose files",
+       [&](auto* entries) {
+         for (ZipEntry& entry : *entries) {
+           entry.name = entry.name.substr(entry.name.find('/') + 1);
+         }
+       },
+       "is not inside a package directory dict.<l1>_<l2>_<variant>/"},
+      {"a file beside the package",
+       [&](auto* entries) { entries->push_back({"README", "x"}); },
+       "entry 'README' is outside the package directory dict.de_en_25/"},
+      {"empty zip", [&](auto* entries) { entries->clear(); },
+       "the archive holds no package directory dict.<l1>_<l2>_<variant>/ "
+       "with merged_dict_<l1>_<l2>_<variant>_both.bin"},
+  };
+  for (const char* name : {"both", "from_de", "from_en", "update"}) {
+    const std::string suffix = absl::StrCat("_", name, ".bin");
+    cases.push_back({"flipped byte",
+                     [=](auto* entries) {
+                       ZipEntry* flipped = file(entries, suffix);
+                       flipped->bytes[flipped->bytes.size() / 2] ^= 0x10;
+                     },
+                     path + name + ".bin"});
+  }
+  const auto before = Snapshot(root_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what + c.message);
+    std::vector<ZipEntry> entries = files_;
+    c.change(&entries);
+    fs::remove(zip_);
+    WriteZip(zip_, entries);
+    auto installed = InstallPackage(zip_, root_);
+    ASSERT_FALSE(installed.ok());
+    EXPECT_THAT(std::string(installed.status().message()),
+                HasSubstr(c.message));
+    ExpectOldPackageInstalled(before);
+  }
+}
+
+TEST_F(InstallTest, FilesThatAreNoArchives) {
+  const auto before = Snapshot(root_);
+  std::ofstream(zip_, std::ios::binary) << "PK\x03\x04 this is no zip archive";
+  auto installed = InstallPackage(zip_, root_);
+  EXPECT_EQ(installed.status().message(), "not a zip archive");
+
+  // A good archive cut short loses its directory at the end.
+  WriteZip(zip_, files_);
+  const std::string bytes = ReadAll(zip_);
+  std::ofstream(zip_, std::ios::binary | std::ios::trunc)
+      << bytes.substr(0, bytes.size() - 100);
+  installed = InstallPackage(zip_, root_);
+  EXPECT_EQ(installed.status().message(), "not a zip archive");
+
+  EXPECT_EQ(InstallPackage(root_ + "/none.zip", root_).status().message(),
+            "no such file");
+  EXPECT_THAT(std::string(
+                  InstallPackage(zip_, root_ + "/none").status().message()),
+              HasSubstr("does not exist"));
+  ExpectOldPackageInstalled(before);
+}
+
+TEST_F(InstallTest, AFailureBetweenTheRenamesKeepsTheOldPackage) {
+  WriteZip(zip_, files_);
+  const auto before = Snapshot(root_);
+  InstallHooks hooks;
+  bool called = false;
+  hooks.between_renames = [&] {
+    called = true;
+    // The old package is aside, the new one not yet in place.
+    EXPECT_FALSE(fs::exists(absl::StrCat(root_, "/", kPackage)));
+    return absl::InternalError("injected");
+  };
+  auto installed = InstallPackage(zip_, root_, hooks);
+  EXPECT_TRUE(called);
+  EXPECT_EQ(installed.status().message(), "injected");
+  ExpectOldPackageInstalled(before);
+}
+
+TEST_F(InstallTest, AReadOnlyRootSaysSo) {
+  WriteZip(zip_, files_);
+  const auto before = Snapshot(root_);
+  ASSERT_EQ(chmod(root_.c_str(), 0555), 0);
+  // Root may write anywhere: the install runs in a child without its
+  // privileges, which reports the message through a pipe.
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipe_fds[0]);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    const std::string message =
+        std::string(InstallPackage(zip_, root_).status().message());
+    const bool written =
+        write(pipe_fds[1], message.data(), message.size()) ==
+        static_cast<ssize_t>(message.size());
+    _exit(written ? 0 : 3);
+  }
+  close(pipe_fds[1]);
+  std::string message;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof(buffer))) > 0;) {
+    message.append(buffer, n);
+  }
+  close(pipe_fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(message,
+            absl::StrCat("cannot write to ", root_, " (permission denied)"));
+  ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+  ExpectOldPackageInstalled(before);
+}
+
+}  // namespace
+}  // namespace lingoweave::examples

@@ -1,0 +1,42 @@
+// Messages and their wire bytes as spaced upper-case hex ("0A 02 61 62"), so
+// that tests compare byte forms as they are written down.
+#ifndef TECH_FILE_WIRE_HEX_TESTING_H_
+#define TECH_FILE_WIRE_HEX_TESTING_H_
+
+#include <string>
+
+#include "absl/strings/escaping.h"
+#include "absl/strings/str_replace.h"
+#include "absl/strings/string_view.h"
+#include "google/protobuf/message_lite.h"
+
+namespace wire_hex_testing {
+
+inline std::string Hex(absl::string_view bytes) {
+  std::string hex;
+  for (unsigned char c : bytes) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    if (!hex.empty()) hex += ' ';
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+inline std::string Bytes(absl::string_view hex) {
+  return absl::HexStringToBytes(absl::StrReplaceAll(hex, {{" ", ""}}));
+}
+
+inline std::string SerializedHex(const google::protobuf::MessageLite& message) {
+  return Hex(message.SerializeAsString());
+}
+
+// Parses the bytes into a cleared message; false when they do not parse.
+inline bool ParseHex(absl::string_view hex,
+                     google::protobuf::MessageLite* message) {
+  return message->ParseFromString(Bytes(hex));
+}
+
+}  // namespace wire_hex_testing
+
+#endif  // TECH_FILE_WIRE_HEX_TESTING_H_
