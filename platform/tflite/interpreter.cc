@@ -151,13 +151,21 @@ TfLiteStatus Interpreter::SetTensorParametersReadWrite(
   TensorState& state = tensor_states_[tensor_index];
   state.name = name != nullptr ? name : "";
   t.name = state.name.c_str();
+  size_t bytes = 0;
+  const bool sized = internal::BytesRequired(
+      type, dims.data(), static_cast<int>(dims.size()), &bytes);
+  if (!sized && internal::IsSizedType(type)) {
+    // A shape with a negative dimension or a byte size beyond 64 bits; it
+    // must not pass as a dynamic tensor of no bytes.
+    Report("Tensor %d ('%s') has a shape whose byte size cannot be computed",
+           tensor_index, state.name.c_str());
+    return kTfLiteError;
+  }
   t.type = type;
   TfLiteIntArrayFree(t.dims);
   t.dims = ToIntArray(dims);
   t.is_variable = is_variable;
-  size_t bytes = 0;
-  if (internal::BytesRequired(type, dims.data(), static_cast<int>(dims.size()),
-                              &bytes)) {
+  if (sized) {
     t.bytes = bytes;
     t.allocation_type =
         is_variable ? kTfLiteArenaRwPersistent : kTfLiteArenaRw;

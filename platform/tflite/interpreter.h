@@ -115,7 +115,8 @@ class Interpreter {
     signatures_.push_back(std::move(signature));
   }
   // Dims from `dims`, bytes from type and shape; non-constant tensors of
-  // types without a fixed size start dynamic.
+  // types without a fixed size start dynamic. Fails, naming the tensor, when
+  // a sized type's shape has no byte size (negative or beyond 64 bits).
   TfLiteStatus SetTensorParametersReadWrite(int tensor_index, TfLiteType type,
                                             const char* name,
                                             const std::vector<int>& dims,

@@ -143,8 +143,11 @@ TfLiteStatus InterpreterBuilder::operator()(
         return kTfLiteError;
       }
     } else {
-      result->SetTensorParametersReadWrite(i, type, name, dims,
-                                           tensor->is_variable());
+      if (result->SetTensorParametersReadWrite(i, type, name, dims,
+                                               tensor->is_variable()) !=
+          kTfLiteOk) {
+        return kTfLiteError;
+      }
     }
     TfLiteQuantizationFree(&t->quantization);
     t->params = TfLiteQuantizationParams{};

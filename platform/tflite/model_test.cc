@@ -266,6 +266,12 @@ const DamageCase kDamageCases[] = {
      },
      nullptr, "constant data of tensor 4 of subgraph 0 has 11 bytes, its shape "
               "and type need 12"},
+    {"byte size beyond 64 bits",
+     [](SmallModel* m) {
+       m->writer.AddTensor(TensorType_FLOAT32, {1 << 30, 1 << 30, 1 << 30},
+                           "huge");
+     },
+     nullptr, "tensor 4 of subgraph 0 has an invalid shape"},
     {"CUSTOM without a name",
      [](SmallModel* m) {
        m->writer.AddBuiltinOperator(BuiltinOperator_CUSTOM, {m->x}, {m->y});
