@@ -1,10 +1,9 @@
 // TF Lite model bytes (".tflite") through the model reader and the
-// interpreter builder. Both build paths verify, so they agree; every
-// refusal reports; an interpreter that allocates has inputs and outputs
-// inside its tensor list and tensor memory as large as the tensor's shape
-// says, which the target writes over and reads back.
-#include <sys/resource.h>
-
+// interpreter builder. Both build paths verify, one of them from bytes at an
+// odd address, so they agree; every refusal reports; an interpreter that
+// allocates within a small memory limit has inputs and outputs inside its
+// tensor list and tensor memory as large as the tensor's shape says, which
+// the target writes over and reads back, and then runs twice.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -64,34 +63,21 @@ void CheckTensors(tflite::Interpreter& interpreter) {
   }
 }
 
-// A damaged shape can ask for any amount of memory, which AllocateTensors
-// then allocates and zeroes (a run with seed 7 reached 20 GB). Outside the
-// sanitizers, bound the address space so that such a case fails its
-// allocation, which the interpreter reports as an error, instead of
-// exhausting the machine.
-void BoundAddressSpace() {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  constexpr rlim_t kLimit = rlim_t{2} << 30;
-  rlimit limit;
-  if (getrlimit(RLIMIT_AS, &limit) == 0 &&
-      (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > kLimit)) {
-    limit.rlim_cur = kLimit;
-    setrlimit(RLIMIT_AS, &limit);
-  }
-#endif
-}
+// Damaged shapes ask for any amount of memory and work: the interpreter
+// refuses what exceeds this.
+constexpr uint64_t kMemoryLimit = uint64_t{64} << 20;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool bounded = (BoundAddressSpace(), true);
-  (void)bounded;
-  // A copy: the reader keeps pointers into the bytes, and flatbuffers wants
-  // them aligned as an allocation is.
+  // Copies: the reader keeps pointers into the bytes, which must stay put
+  // while the interpreter runs; one starts at an odd address, which the
+  // reader copies once more.
   const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const std::string shifted = "." + bytes;
   CountingReporter plain_reporter, verified_reporter;
   auto plain = tflite::FlatBufferModel::BuildFromBuffer(
-      bytes.data(), bytes.size(), &plain_reporter);
+      shifted.data() + 1, size, &plain_reporter);
   auto model = tflite::FlatBufferModel::VerifyAndBuildFromBuffer(
       bytes.data(), bytes.size(), nullptr, &verified_reporter);
   CHECK_EQ(plain != nullptr, model != nullptr);
@@ -114,9 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   CHECK(interpreter != nullptr);
+  tflite::InterpreterOptions options;
+  options.SetMemoryLimit(kMemoryLimit);
+  CHECK_EQ(interpreter->ApplyOptions(&options), kTfLiteOk);
   if (interpreter->AllocateTensors() != kTfLiteOk) return 0;
   CheckTensors(*interpreter);
   // Nothing changed: a second call does nothing and succeeds.
   CHECK_EQ(interpreter->AllocateTensors(), kTfLiteOk);
+  // Twice: a run must leave the model's own data as it found it.
+  if (interpreter->Invoke() == kTfLiteOk) interpreter->Invoke();
   return 0;
 }

@@ -6,11 +6,28 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/tflite/error_reporter.h"
 
 namespace tflite {
+
+CopiedAllocation::CopiedAllocation(const void* ptr, size_t num_bytes,
+                                   ErrorReporter* error_reporter) {
+  constexpr size_t kAlignment = 16;
+  // aligned_alloc takes whole alignment units, and at least one.
+  const size_t units = num_bytes / kAlignment + 1;
+  copy_ = std::aligned_alloc(kAlignment, units * kAlignment);
+  if (copy_ == nullptr) {
+    error_reporter->Report("Could not copy %zu model bytes", num_bytes);
+    return;
+  }
+  if (num_bytes > 0) std::memcpy(copy_, ptr, num_bytes);
+  bytes_ = num_bytes;
+}
+
+CopiedAllocation::~CopiedAllocation() { std::free(copy_); }
 
 MMAPAllocation::MMAPAllocation(const char* filename,
                                ErrorReporter* error_reporter) {

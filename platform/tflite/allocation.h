@@ -31,6 +31,26 @@ class MemoryAllocation : public Allocation {
   size_t bytes_;
 };
 
+// A copy of bytes in memory aligned for every element type: model bytes at
+// an address the flatbuffer reader cannot read in place.
+class CopiedAllocation : public Allocation {
+ public:
+  // Reports and leaves the allocation invalid when memory runs out.
+  CopiedAllocation(const void* ptr, size_t num_bytes,
+                   ErrorReporter* error_reporter);
+  ~CopiedAllocation() override;
+  CopiedAllocation(const CopiedAllocation&) = delete;
+  CopiedAllocation& operator=(const CopiedAllocation&) = delete;
+
+  const void* base() const override { return copy_; }
+  size_t bytes() const override { return bytes_; }
+  bool valid() const override { return copy_ != nullptr; }
+
+ private:
+  void* copy_ = nullptr;
+  size_t bytes_ = 0;
+};
+
 // A file mapped read-only for the allocation's lifetime.
 class MMAPAllocation : public Allocation {
  public:

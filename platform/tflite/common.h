@@ -191,6 +191,10 @@ typedef struct TfLiteContext {
   void (*ReportError)(struct TfLiteContext*, const char* format, ...);
   TfLiteExternalContext* (*GetExternalContext)(struct TfLiteContext*,
                                                TfLiteExternalContextType);
+  // The interpreter's memory limit in bytes: kernels keep the multiply-adds
+  // of one run within it, so that a damaged shape cannot make one take
+  // unbounded time.
+  uint64_t memory_limit;
 } TfLiteContext;
 
 typedef struct TfLiteRegistration {

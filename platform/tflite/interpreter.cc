@@ -1,6 +1,7 @@
 #include "platform/tflite/interpreter.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -33,6 +34,15 @@ bool HasNegative(const std::vector<int>& dims) {
   return false;
 }
 
+// Storage for `bytes`, rounded up to the alignment; false when that does
+// not fit in a size_t.
+bool StorageCapacity(size_t bytes, size_t* capacity) {
+  if (bytes > SIZE_MAX - kAlignment) return false;
+  *capacity = bytes == 0 ? kAlignment
+                         : (bytes + kAlignment - 1) / kAlignment * kAlignment;
+  return true;
+}
+
 }  // namespace
 
 TfLiteStatus ExternalCpuBackendContext::RefreshContext(TfLiteContext* context) {
@@ -50,6 +60,7 @@ Interpreter::Interpreter(ErrorReporter* error_reporter)
   context_.ResizeTensor = ResizeTensorCallback;
   context_.ReportError = ReportErrorCallback;
   context_.GetExternalContext = GetExternalContextCallback;
+  context_.memory_limit = options_.GetMemoryLimit();
 }
 
 Interpreter::~Interpreter() {
@@ -140,13 +151,21 @@ TfLiteStatus Interpreter::SetTensorParametersReadWrite(
   TensorState& state = tensor_states_[tensor_index];
   state.name = name != nullptr ? name : "";
   t.name = state.name.c_str();
+  size_t bytes = 0;
+  const bool sized = internal::BytesRequired(
+      type, dims.data(), static_cast<int>(dims.size()), &bytes);
+  if (!sized && internal::IsSizedType(type)) {
+    // A shape with a negative dimension or a byte size beyond 64 bits; it
+    // must not pass as a dynamic tensor of no bytes.
+    Report("Tensor %d ('%s') has a shape whose byte size cannot be computed",
+           tensor_index, state.name.c_str());
+    return kTfLiteError;
+  }
   t.type = type;
   TfLiteIntArrayFree(t.dims);
   t.dims = ToIntArray(dims);
   t.is_variable = is_variable;
-  size_t bytes = 0;
-  if (internal::BytesRequired(type, dims.data(), static_cast<int>(dims.size()),
-                              &bytes)) {
+  if (sized) {
     t.bytes = bytes;
     t.allocation_type =
         is_variable ? kTfLiteArenaRwPersistent : kTfLiteArenaRw;
@@ -205,16 +224,21 @@ TfLiteStatus Interpreter::SetTensorParametersReadOnly(
                                  dims.data());
   const char* data = buffer;
   if (buffer != nullptr && !IsAligned(buffer, internal::ElementAlignment(type))) {
-    // Typed reads never go through a misaligned pointer: copy once.
-    std::free(state.storage);
-    state.capacity = (required + kAlignment - 1) / kAlignment * kAlignment;
-    if (state.capacity == 0) state.capacity = kAlignment;
-    state.storage = std::aligned_alloc(kAlignment, state.capacity);
-    if (state.storage == nullptr) {
-      state.capacity = 0;
+    // Typed reads never go through a misaligned pointer: copy once. The
+    // copy is as large as bytes the caller already holds, so the memory
+    // limit does not refuse it.
+    ReleaseStorage(tensor_index);
+    size_t capacity = 0;
+    void* storage = StorageCapacity(required, &capacity)
+                        ? std::aligned_alloc(kAlignment, capacity)
+                        : nullptr;
+    if (storage == nullptr) {
       Report("SetTensorParametersReadOnly: out of memory");
       return kTfLiteError;
     }
+    state.storage = storage;
+    state.capacity = capacity;
+    owned_bytes_ += capacity;
     std::memcpy(state.storage, buffer, required);
     data = static_cast<const char*>(state.storage);
   }
@@ -259,6 +283,13 @@ TfLiteStatus Interpreter::ResizeInputTensor(int tensor_index,
            tensor_index);
     return kTfLiteError;
   }
+  int64_t count;
+  if (!internal::ElementCount(dims.data(), static_cast<int>(dims.size()),
+                              &count)) {
+    Report("ResizeInputTensor: the element count of tensor %d ('%s') "
+           "overflows", tensor_index, tensor_states_[tensor_index].name.c_str());
+    return kTfLiteError;
+  }
   if (TfLiteIntArrayEqualsArray(t->dims, static_cast<int>(dims.size()),
                                 dims.data())) {
     return kTfLiteOk;
@@ -282,12 +313,24 @@ TfLiteStatus Interpreter::EnsureStorage(int tensor_index) {
   TfLiteTensor& t = tensors_[tensor_index];
   TensorState& state = tensor_states_[tensor_index];
   if (state.storage == nullptr || state.capacity < t.bytes) {
-    size_t capacity = (t.bytes + kAlignment - 1) / kAlignment * kAlignment;
-    if (capacity == 0) capacity = kAlignment;
+    // Shapes come from the model: what they ask for is checked against
+    // the limit before anything is allocated.
+    const uint64_t limit = options_.GetMemoryLimit();
+    const uint64_t others = owned_bytes_ - state.capacity;
+    size_t capacity = 0;
+    if (!StorageCapacity(t.bytes, &capacity) || others > limit ||
+        capacity > limit - others) {
+      Report("Tensor %d ('%s') needs %zu bytes, which with the %llu bytes "
+             "other tensors hold exceeds the memory limit of %llu bytes",
+             tensor_index, state.name.c_str(), t.bytes,
+             static_cast<unsigned long long>(others),
+             static_cast<unsigned long long>(limit));
+      return kTfLiteError;
+    }
     void* storage = std::aligned_alloc(kAlignment, capacity);
     if (storage == nullptr) {
-      Report("Could not allocate %zu bytes for tensor %d", t.bytes,
-             tensor_index);
+      Report("Could not allocate %zu bytes for tensor %d ('%s')", t.bytes,
+             tensor_index, state.name.c_str());
       return kTfLiteError;
     }
     std::memset(storage, 0, capacity);
@@ -296,6 +339,7 @@ TfLiteStatus Interpreter::EnsureStorage(int tensor_index) {
       std::free(state.storage);
     }
     state.storage = storage;
+    owned_bytes_ = others + capacity;
     state.capacity = capacity;
   }
   t.data.data = state.storage;
@@ -305,6 +349,7 @@ TfLiteStatus Interpreter::EnsureStorage(int tensor_index) {
 void Interpreter::ReleaseStorage(int tensor_index) {
   TensorState& state = tensor_states_[tensor_index];
   std::free(state.storage);
+  owned_bytes_ -= state.capacity;
   state.storage = nullptr;
   state.capacity = 0;
   tensors_[tensor_index].data.raw = nullptr;
@@ -320,16 +365,23 @@ TfLiteStatus Interpreter::ResizeTensorImpl(TfLiteTensor* tensor,
     return kTfLiteError;
   }
   const int index = static_cast<int>(tensor - tensors_.data());
-  size_t bytes = 0;
-  const bool sized =
-      internal::BytesRequired(tensor->type, new_size->data, new_size->size, &bytes);
   for (int i = 0; i < new_size->size; ++i) {
     if (new_size->data[i] < 0) {
       Report("ResizeTensor: negative dimension for tensor %d", index);
       return kTfLiteError;
     }
   }
-  if (!sized) bytes = tensor->bytes;  // strings: the kernel sizes the data
+  size_t bytes = 0;
+  int64_t count;
+  if (!internal::ElementCount(new_size->data, new_size->size, &count)) {
+    Report("ResizeTensor: the element count of tensor %d ('%s') overflows",
+           index, tensor_states_[index].name.c_str());
+    return kTfLiteError;
+  }
+  if (!internal::BytesRequired(tensor->type, new_size->data, new_size->size,
+                               &bytes)) {
+    bytes = tensor->bytes;  // strings: the kernel sizes the data
+  }
   switch (tensor->allocation_type) {
     case kTfLiteMmapRo:
       if (bytes != tensor->bytes) {
@@ -528,6 +580,7 @@ TfLiteStatus Interpreter::ApplyOptions(InterpreterOptions* options) {
     return kTfLiteError;
   }
   options_ = *options;
+  context_.memory_limit = options_.GetMemoryLimit();
   return kTfLiteOk;
 }
 

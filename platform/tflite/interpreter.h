@@ -46,11 +46,14 @@ class Interpreter {
       const char* buffer, size_t bytes, const Allocation* allocation = nullptr);
 
   // Changes a tensor's shape; AllocateTensors must follow before Invoke.
-  // Equal dims change nothing.
+  // Equal dims change nothing; negative dims and element counts that
+  // overflow are refused.
   TfLiteStatus ResizeInputTensor(int tensor_index, const std::vector<int>& dims);
 
   // Runs every kernel's prepare and gives tensors memory. Does nothing when
-  // nothing changed since the last successful call.
+  // nothing changed since the last successful call. Fails, naming the
+  // tensor, when the memory the interpreter owns would exceed the options'
+  // memory limit; so does a kernel's resize during Invoke.
   TfLiteStatus AllocateTensors();
 
   TfLiteStatus Invoke();
@@ -63,6 +66,7 @@ class Interpreter {
   void SetProfiler(Profiler* profiler) { profiler_ = profiler; }
   Profiler* GetProfiler() const { return profiler_; }
 
+  // Takes effect at the next allocation; memory already held stays.
   TfLiteStatus ApplyOptions(InterpreterOptions* options);
   const InterpreterOptions& options() const { return options_; }
 
@@ -111,7 +115,8 @@ class Interpreter {
     signatures_.push_back(std::move(signature));
   }
   // Dims from `dims`, bytes from type and shape; non-constant tensors of
-  // types without a fixed size start dynamic.
+  // types without a fixed size start dynamic. Fails, naming the tensor, when
+  // a sized type's shape has no byte size (negative or beyond 64 bits).
   TfLiteStatus SetTensorParametersReadWrite(int tensor_index, TfLiteType type,
                                             const char* name,
                                             const std::vector<int>& dims,
@@ -153,6 +158,8 @@ class Interpreter {
   int num_threads_ = -1;
   Profiler* profiler_ = nullptr;
   InterpreterOptions options_;
+  // Capacity of every tensor's interpreter memory together.
+  uint64_t owned_bytes_ = 0;
 };
 
 }  // namespace tflite

@@ -8,6 +8,7 @@
 #include "platform/tflite/op_data_parser.h"
 #include "platform/tflite/schema_utils.h"
 #include "platform/tflite/tensor_bytes.h"
+#include "platform/tflite/tensor_writers.h"
 
 namespace tflite {
 namespace {
@@ -111,6 +112,13 @@ TfLiteStatus InterpreterBuilder::operator()(
     }
   }
 
+  std::vector<int> writers;
+  std::string error;
+  if (!internal::FindTensorWriters(*model, base, size, 0, &writers, &error)) {
+    reporter->Report("InterpreterBuilder: %s", error.c_str());
+    return kTfLiteError;
+  }
+
   auto result = std::make_unique<Interpreter>(reporter);
   const SubGraph* subgraph = model->subgraphs()->Get(0);
   const auto* tensors = subgraph->tensors();
@@ -135,8 +143,11 @@ TfLiteStatus InterpreterBuilder::operator()(
         return kTfLiteError;
       }
     } else {
-      result->SetTensorParametersReadWrite(i, type, name, dims,
-                                           tensor->is_variable());
+      if (result->SetTensorParametersReadWrite(i, type, name, dims,
+                                               tensor->is_variable()) !=
+          kTfLiteOk) {
+        return kTfLiteError;
+      }
     }
     TfLiteQuantizationFree(&t->quantization);
     t->params = TfLiteQuantizationParams{};

@@ -18,7 +18,8 @@ class InterpreterBuilder {
 
   // Fills *interpreter, or leaves it null and returns kTfLiteError with a
   // report for each operator the resolver lacks (name and version), a
-  // signature naming another subgraph, or options that cannot be read.
+  // signature naming another subgraph, a tensor breaking the single-writer
+  // rule (tensor_writers.h) or options that cannot be read.
   TfLiteStatus operator()(std::unique_ptr<Interpreter>* interpreter);
 
  private:

@@ -2,10 +2,20 @@
 #ifndef PLATFORM_TFLITE_INTERPRETER_OPTIONS_H_
 #define PLATFORM_TFLITE_INTERPRETER_OPTIONS_H_
 
+#include <cstdint>
+
 namespace tflite {
 
 class InterpreterOptions {
  public:
+  // What a model may make the interpreter hold, whatever its shapes claim.
+  static constexpr uint64_t kDefaultMemoryLimit = uint64_t{2} << 30;
+
+  // Bytes of tensor memory the interpreter may own at once; an allocation
+  // beyond it fails naming the tensor. Kernels also keep the multiply-adds
+  // of one operator run within this many.
+  void SetMemoryLimit(uint64_t bytes) { memory_limit_ = bytes; }
+  uint64_t GetMemoryLimit() const { return memory_limit_; }
   // Free dynamic intermediate tensors after their last reader in each Invoke.
   void SetEnsureDynamicTensorsAreReleased() {
     ensure_dynamic_tensors_are_released_ = true;
@@ -30,6 +40,7 @@ class InterpreterOptions {
   bool ensure_dynamic_tensors_are_released_ = false;
   bool preserve_all_tensors_ = false;
   int dynamic_allocation_for_large_tensors_ = 0;
+  uint64_t memory_limit_ = kDefaultMemoryLimit;
 };
 
 }  // namespace tflite

@@ -185,6 +185,54 @@ TEST_F(AddModelTest, BadResizesAreRefused) {
   EXPECT_EQ(interpreter().tensor(3), nullptr);
   EXPECT_EQ(interpreter().node_and_registration(1), nullptr);
   EXPECT_EQ(reports().size(), 4u);
+  // 2^90 elements: the byte size would wrap.
+  EXPECT_EQ(interpreter().ResizeInputTensor(x_, {1 << 30, 1 << 30, 1 << 30}),
+            kTfLiteError);
+  EXPECT_THAT(reports().back(),
+              HasSubstr("element count of tensor 0 ('x') overflows"));
+  EXPECT_TRUE(TfLiteIntArrayEqualsArray(interpreter().tensor(x_)->dims, 2,
+                                        std::vector<int>{1, 3}.data()));
+}
+
+TEST_F(AddModelTest, MemoryBeyondTheLimitFailsNamingTheTensor) {
+  InterpreterOptions options;
+  EXPECT_EQ(options.GetMemoryLimit(), uint64_t{2} << 30);
+  options.SetMemoryLimit(1536 * 1024);
+  ASSERT_EQ(interpreter().ApplyOptions(&options), kTfLiteOk);
+  // x and y need 1 MiB each: y, sized by the kernel, fits; x does not.
+  ASSERT_EQ(interpreter().ResizeInputTensor(x_, {256, 1023}), kTfLiteOk);
+  EXPECT_EQ(interpreter().AllocateTensors(), kTfLiteError);
+  EXPECT_THAT(reports(),
+              Contains("Tensor 0 ('x') needs 1047552 bytes, which with the "
+                       "1047552 bytes other tensors hold exceeds the memory "
+                       "limit of 1572864 bytes"));
+  EXPECT_EQ(interpreter().Invoke(), kTfLiteError);
+  // Within the limit again, the interpreter runs.
+  ASSERT_EQ(interpreter().ResizeInputTensor(x_, {2, 3}), kTfLiteOk);
+  ASSERT_EQ(interpreter().AllocateTensors(), kTfLiteOk);
+  SetX({1, 2, 3, 4, 5, 6});
+  ASSERT_EQ(interpreter().Invoke(), kTfLiteOk);
+  EXPECT_THAT(Floats(interpreter().tensor(y_)),
+              ElementsAre(11, 22, 33, 14, 25, 36));
+}
+
+// One unused tensor whose shape asks for 4 GiB: refused by the default
+// limit before anything is allocated.
+TEST(MemoryLimitTest, DefaultLimitRefusesADamagedShape) {
+  ModelWriter writer;
+  const int x = writer.AddTensor(TensorType_FLOAT32, {1}, "x");
+  const int y = writer.AddTensor(TensorType_FLOAT32, {1}, "y");
+  writer.AddTensor(TensorType_FLOAT32, {32768, 32768}, "big");
+  writer.AddBuiltinOperator(BuiltinOperator_ADD, {x, x}, {y});
+  writer.SetInputs({x});
+  writer.SetOutputs({y});
+  MutableOpResolver resolver;
+  resolver.AddBuiltin(BuiltinOperator_ADD, tflite::testing::FloatAddKernel());
+  Loaded loaded(writer.Finish(), resolver);
+  ASSERT_EQ(loaded.build_status, kTfLiteOk);
+  EXPECT_EQ(loaded.interpreter->AllocateTensors(), kTfLiteError);
+  EXPECT_THAT(loaded.reporter.reports,
+              Contains(HasSubstr("Tensor 2 ('big') needs 4294967296 bytes")));
 }
 
 TEST_F(AddModelTest, ThreadCountsAndOptions) {
@@ -429,13 +477,15 @@ TEST(BuiltinOptionsTest, OnlyTheExpectedMemberIsRead) {
   resolver.AddBuiltin(BuiltinOperator_ADD, tflite::testing::NoopKernel());
   ModelWriter writer;
   const int a = writer.AddTensor(TensorType_FLOAT32, {1}, "a");
+  const int b = writer.AddTensor(TensorType_FLOAT32, {1}, "b");
+  const int c = writer.AddTensor(TensorType_FLOAT32, {1}, "c");
   auto& fbb = writer.builder();
   auto add_options =
       CreateAddOptions(fbb, ActivationFunctionType_RELU6, false).Union();
-  writer.AddBuiltinOperator(BuiltinOperator_ADD, {a, a}, {a},
+  writer.AddBuiltinOperator(BuiltinOperator_ADD, {a, a}, {b},
                             BuiltinOptions_AddOptions, add_options);
   auto mul_options = CreateMulOptions(fbb, ActivationFunctionType_RELU).Union();
-  writer.AddBuiltinOperator(BuiltinOperator_ADD, {a, a}, {a},
+  writer.AddBuiltinOperator(BuiltinOperator_ADD, {a, a}, {c},
                             BuiltinOptions_MulOptions, mul_options);
   Loaded loaded(writer.Finish(), resolver);
   ASSERT_EQ(loaded.build_status, kTfLiteOk);
@@ -454,10 +504,11 @@ TEST(BuiltinOptionsTest, ValuesOutsideTheEnumFailTheBuild) {
   resolver.AddBuiltin(BuiltinOperator_ADD, tflite::testing::NoopKernel());
   ModelWriter writer;
   const int a = writer.AddTensor(TensorType_FLOAT32, {1}, "a");
+  const int b = writer.AddTensor(TensorType_FLOAT32, {1}, "b");
   auto options =
       CreateAddOptions(writer.builder(), static_cast<ActivationFunctionType>(9))
           .Union();
-  writer.AddBuiltinOperator(BuiltinOperator_ADD, {a, a}, {a},
+  writer.AddBuiltinOperator(BuiltinOperator_ADD, {a, a}, {b},
                             BuiltinOptions_AddOptions, options);
   Loaded loaded(writer.Finish(), resolver);
   EXPECT_EQ(loaded.build_status, kTfLiteError);
@@ -527,6 +578,21 @@ TEST_F(DynamicTensorTest, OutputsSizedDuringInvoke) {
   Run(40);
   // Kept without the release option.
   EXPECT_NE(interpreter.tensor(iota_)->data.raw, nullptr);
+}
+
+TEST_F(DynamicTensorTest, ReleasedMemoryCountsNoLongerAgainstTheLimit) {
+  Interpreter& interpreter = *loaded_->interpreter;
+  InterpreterOptions options;
+  options.SetEnsureDynamicTensorsAreReleased();
+  // count, and 4000 bytes each for iota and out.
+  options.SetMemoryLimit(16 + 2 * 4000);
+  ASSERT_EQ(interpreter.ApplyOptions(&options), kTfLiteOk);
+  ASSERT_EQ(interpreter.AllocateTensors(), kTfLiteOk);
+  for (int i = 0; i < 3; ++i) Run(1000);
+  interpreter.tensor(count_)->data.i32[0] = 1001;
+  EXPECT_EQ(interpreter.Invoke(), kTfLiteError);
+  EXPECT_THAT(loaded_->reporter.reports,
+              Contains(HasSubstr("Tensor 2 ('iota') needs 4004 bytes")));
 }
 
 TEST_F(DynamicTensorTest, ReleasedAfterLastReaderWhenAsked) {

@@ -10,6 +10,7 @@
 
 #include "platform/tflite/schema_utils.h"
 #include "platform/tflite/tensor_bytes.h"
+#include "platform/tflite/tensor_writers.h"
 
 namespace tflite {
 namespace internal {
@@ -150,6 +151,11 @@ class ModelChecker {
         return Fail("Model check failed: custom options of operator %u of "
                     "subgraph %u lie outside the model bytes", o, s);
       }
+    }
+    std::vector<int> writers;
+    std::string error;
+    if (!FindTensorWriters(*model_, data_, size_, s, &writers, &error)) {
+      return Fail("Model check failed: in subgraph %u, %s", s, error.c_str());
     }
     return true;
   }
@@ -311,6 +317,12 @@ std::unique_ptr<FlatBufferModel> FlatBufferModel::Build(
     ErrorReporter* error_reporter) {
   if (error_reporter == nullptr) error_reporter = DefaultErrorReporter();
   if (!allocation->valid()) return nullptr;
+  // The reader loads scalars of up to 8 bytes in place.
+  if (reinterpret_cast<uintptr_t>(allocation->base()) % 8 != 0) {
+    allocation = std::make_unique<CopiedAllocation>(
+        allocation->base(), allocation->bytes(), error_reporter);
+    if (!allocation->valid()) return nullptr;
+  }
   const auto* data = static_cast<const uint8_t*>(allocation->base());
   const size_t size = allocation->bytes();
   if (!internal::CheckModelBytes(data, size, error_reporter)) return nullptr;

@@ -24,7 +24,8 @@ class FlatBufferModel {
  public:
   // Every build path verifies the flatbuffer and runs the loader checks
   // first; a failure reports once, naming the check, and returns null. The
-  // bytes are read in place and must outlive the model.
+  // bytes are read in place and must outlive the model; bytes that are not
+  // 8-byte aligned are copied once instead.
   static std::unique_ptr<FlatBufferModel> BuildFromBuffer(
       const char* caller_owned_buffer, size_t buffer_size,
       ErrorReporter* error_reporter = DefaultErrorReporter());

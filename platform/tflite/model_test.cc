@@ -266,6 +266,12 @@ const DamageCase kDamageCases[] = {
      },
      nullptr, "constant data of tensor 4 of subgraph 0 has 11 bytes, its shape "
               "and type need 12"},
+    {"byte size beyond 64 bits",
+     [](SmallModel* m) {
+       m->writer.AddTensor(TensorType_FLOAT32, {1 << 30, 1 << 30, 1 << 30},
+                           "huge");
+     },
+     nullptr, "tensor 4 of subgraph 0 has an invalid shape"},
     {"CUSTOM without a name",
      [](SmallModel* m) {
        m->writer.AddBuiltinOperator(BuiltinOperator_CUSTOM, {m->x}, {m->y});
@@ -318,6 +324,122 @@ TEST(ModelCheckTest, DamagedModelsAreRefusedNamingTheCheck) {
     ASSERT_THAT(reporter.reports, SizeIs(1));
     EXPECT_THAT(reporter.reports[0], HasSubstr(c.report));
   }
+}
+
+// Each tensor has one writer: an operator, or the caller through a graph
+// input; no operator writes a constant, a graph input or its own input.
+TEST(ModelCheckTest, TensorsWithoutASingleWriterAreRefused) {
+  struct Case {
+    const char* name;
+    void (*build)(ModelWriter* writer);
+    const char* report;
+  };
+  const Case cases[] = {
+      {"operator writes a constant",
+       [](ModelWriter* w) {
+         const int x = w->AddTensor(TensorType_FLOAT32, {1, 4, 8}, "x");
+         const int n = w->AddTensor(TensorType_INT32, {1}, "n");
+         const int axis = w->AddTensor(TensorType_INT32, {1}, "axis",
+                                       ModelWriter::Bytes<int32_t>({2}));
+         const int y = w->AddTensor(TensorType_FLOAT32, {1, 4, 1}, "y");
+         w->AddBuiltinOperator(BuiltinOperator_SUM, {x, axis}, {y});
+         w->AddBuiltinOperator(BuiltinOperator_SHAPE, {n}, {axis});
+         w->SetInputs({x, n});
+         w->SetOutputs({y});
+       },
+       "Model check failed: in subgraph 0, operator 1 writes constant tensor "
+       "2 ('axis')"},
+      {"two operators write one tensor",
+       [](ModelWriter* w) {
+         const int x = w->AddTensor(TensorType_FLOAT32, {2}, "x");
+         const int s = w->AddTensor(TensorType_INT32, {1}, "s");
+         const int y = w->AddTensor(TensorType_FLOAT32, {2}, "y");
+         w->AddBuiltinOperator(BuiltinOperator_NEG, {x}, {y});
+         w->AddBuiltinOperator(BuiltinOperator_BROADCAST_TO, {x, s}, {y});
+         w->SetInputs({x, s});
+         w->SetOutputs({y});
+       },
+       "tensor 2 ('y') is written by operator 0 and operator 1"},
+      {"operator writes a graph input",
+       [](ModelWriter* w) {
+         const int x = w->AddTensor(TensorType_FLOAT32, {4}, "x");
+         const int a = w->AddTensor(TensorType_FLOAT32, {4}, "a");
+         const int y = w->AddTensor(TensorType_FLOAT32, {4}, "y");
+         w->AddBuiltinOperator(BuiltinOperator_SQRT, {x}, {y});
+         w->AddBuiltinOperator(BuiltinOperator_SUB, {a, y}, {x});
+         w->SetInputs({x, a});
+         w->SetOutputs({y});
+       },
+       "operator 1 writes graph input tensor 0 ('x')"},
+      {"operator reads its own output",
+       [](ModelWriter* w) {
+         const int a = w->AddTensor(TensorType_INT32, {1}, "a");
+         const int y = w->AddTensor(TensorType_INT32, {2}, "y");
+         w->AddBuiltinOperator(BuiltinOperator_CONCATENATION, {a, y}, {y});
+         w->SetInputs({a});
+         w->SetOutputs({y});
+       },
+       "operator 0 reads tensor 1 ('y'), which it writes"},
+      {"operator writes one tensor twice",
+       [](ModelWriter* w) {
+         const int x = w->AddTensor(TensorType_FLOAT32, {2, 1}, "x");
+         const int y = w->AddTensor(TensorType_FLOAT32, {1}, "y");
+         w->AddBuiltinOperator(BuiltinOperator_UNPACK, {x}, {y, y});
+         w->SetInputs({x});
+         w->SetOutputs({y});
+       },
+       "operator 0 writes tensor 1 ('y') twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModelWriter writer;
+    c.build(&writer);
+    const std::string bytes = writer.Finish();
+    CapturingReporter reporter;
+    EXPECT_EQ(Build(bytes, &reporter), nullptr);
+    EXPECT_THAT(reporter.reports, ElementsAre(HasSubstr(c.report)));
+  }
+
+  // Reading a tensor twice, passing a graph input through as an output and
+  // writing what a later operator reads are all fine.
+  ModelWriter writer;
+  const int x = writer.AddTensor(TensorType_FLOAT32, {2}, "x");
+  const int y = writer.AddTensor(TensorType_FLOAT32, {2}, "y");
+  const int z = writer.AddTensor(TensorType_FLOAT32, {2}, "z");
+  writer.AddBuiltinOperator(BuiltinOperator_ADD, {x, x}, {y});
+  writer.AddBuiltinOperator(BuiltinOperator_ADD, {y, x}, {z});
+  writer.SetInputs({x});
+  writer.SetOutputs({z, x});
+  const std::string bytes = writer.Finish();
+  CapturingReporter reporter;
+  EXPECT_NE(Build(bytes, &reporter), nullptr);
+  EXPECT_THAT(reporter.reports, IsEmpty());
+}
+
+// Flatbuffers reads scalars of up to 8 bytes in place: bytes at an odd
+// address are read from an aligned copy.
+TEST(ModelCheckTest, MisalignedBytesAreReadFromAnAlignedCopy) {
+  const std::string model_bytes = SmallModel().writer.Finish();
+  // A heap block starts aligned for any type.
+  std::vector<char> storage(model_bytes.size() + 1);
+  char* misaligned = storage.data() + 1;
+  std::memcpy(misaligned, model_bytes.data(), model_bytes.size());
+  CapturingReporter reporter;
+  auto model = FlatBufferModel::BuildFromBuffer(misaligned, model_bytes.size(),
+                                                &reporter);
+  ASSERT_NE(model, nullptr) << reporter.reports[0];
+  const void* base = model->allocation()->base();
+  EXPECT_NE(base, misaligned);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(base) % 8, 0u);
+  EXPECT_EQ(std::memcmp(base, model_bytes.data(), model_bytes.size()), 0);
+  MutableOpResolver resolver;
+  resolver.AddBuiltin(BuiltinOperator_ADD, tflite::testing::FloatAddKernel());
+  resolver.AddCustom("Probe", tflite::testing::NoopKernel(), 1);
+  std::unique_ptr<Interpreter> interpreter;
+  ASSERT_EQ(InterpreterBuilder(*model, resolver)(&interpreter), kTfLiteOk);
+  // The constant is read from the copy.
+  EXPECT_EQ(interpreter->tensor(1)->data.f[2], 3.5f);
+  EXPECT_THAT(reporter.reports, IsEmpty());
 }
 
 TEST(ModelCheckTest, ExtraVerifierCanRefuse) {
@@ -384,8 +506,9 @@ TEST(ModelCheckTest, OperatorCodesAtOrAbove127UseTheIntField) {
   ModelWriter writer;
   const int a = writer.AddTensor(TensorType_FLOAT32, {2, 2}, "a");
   const int b = writer.AddTensor(TensorType_FLOAT32, {2, 2}, "b");
+  const int c = writer.AddTensor(TensorType_FLOAT32, {2, 2}, "c");
   writer.AddBuiltinOperator(BuiltinOperator_BATCH_MATMUL, {a, a}, {b});
-  writer.AddBuiltinOperator(BuiltinOperator_BROADCAST_TO, {b, a}, {a});
+  writer.AddBuiltinOperator(BuiltinOperator_BROADCAST_TO, {b, a}, {c});
   const std::string bytes = writer.Finish();
   CapturingReporter reporter;
   auto model = Build(bytes, &reporter);

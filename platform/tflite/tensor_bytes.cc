@@ -33,6 +33,10 @@ bool BytesRequired(TfLiteType type, const int* dims, int rank, size_t* bytes) {
   return true;
 }
 
+bool IsSizedType(TfLiteType type) {
+  return type == kTfLiteInt4 || TfLiteTypeGetSize(type) != 0;
+}
+
 size_t ElementAlignment(TfLiteType type) {
   switch (type) {
     case kTfLiteString:

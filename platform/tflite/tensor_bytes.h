@@ -18,6 +18,10 @@ bool ElementCount(const int* dims, int rank, int64_t* count);
 // Int4 packs two elements per byte.
 bool BytesRequired(TfLiteType type, const int* dims, int rank, size_t* bytes);
 
+// Whether the shape fixes the byte size of tensors of `type` (all types
+// but string, resource and variant).
+bool IsSizedType(TfLiteType type);
+
 // The alignment typed reads of `type` need.
 size_t ElementAlignment(TfLiteType type);
 

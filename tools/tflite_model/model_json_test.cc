@@ -34,16 +34,19 @@ constexpr char kDescription[] = R"json({
                       "quantized_dimension": 0}},
     {"name": "words", "type": "STRING", "shape": [2], "data": ["AB", ""]},
     {"name": "raw", "type": "INT16", "shape": [2], "data_hex": "0100ff7f"},
-    {"name": "m", "type": "FLOAT32", "shape": [2, 2]}
+    {"name": "m", "type": "FLOAT32", "shape": [2, 2]},
+    {"name": "p", "type": "FLOAT32", "shape": [2, 2]},
+    {"name": "b", "type": "FLOAT32", "shape": [2, 2]},
+    {"name": "r", "type": "FLOAT32", "shape": [3, 2]}
   ],
   "operators": [
     {"builtin": "ADD", "inputs": [0, 1], "outputs": [2],
      "options": {"AddOptions": {"fused_activation_function": "RELU6",
                                 "pot_scale_int16": false}}},
-    {"builtin": "BATCH_MATMUL", "inputs": [6, 6], "outputs": [6],
+    {"builtin": "BATCH_MATMUL", "inputs": [6, 6], "outputs": [7],
      "options": {"BatchMatMulOptions": {"adj_y": true}}},
-    {"builtin": "BROADCAST_TO", "version": 2, "inputs": [6, 6], "outputs": [6]},
-    {"builtin": "RESHAPE", "inputs": [0], "outputs": [2],
+    {"builtin": "BROADCAST_TO", "version": 2, "inputs": [6, 6], "outputs": [8]},
+    {"builtin": "RESHAPE", "inputs": [0], "outputs": [9],
      "options": {"ReshapeOptions": {"new_shape": [3, 2]}}},
     {"custom": "Probe", "version": 3, "custom_options_hex": "0a0b",
      "inputs": [2, -1], "outputs": [6]}
@@ -81,7 +84,7 @@ TEST(ModelJsonTest, RoundTrip) {
   resolver.AddCustom("Probe", Noop(), 3);
   std::unique_ptr<Interpreter> interpreter;
   ASSERT_EQ(InterpreterBuilder(*model, resolver)(&interpreter), kTfLiteOk);
-  ASSERT_EQ(interpreter->tensors_size(), 7u);
+  ASSERT_EQ(interpreter->tensors_size(), 10u);
   const TfLiteTensor* x = interpreter->tensor(0);
   EXPECT_STREQ(x->name, "x");
   EXPECT_EQ(x->type, kTfLiteFloat32);
@@ -131,7 +134,7 @@ TEST(ModelJsonTest, RoundTrip) {
 
   ASSERT_OK_AND_ASSIGN(std::string listing, ListModel(*model));
   EXPECT_THAT(listing, HasSubstr("  1 BATCH_MATMUL version 1 inputs [6,6] "
-                                 "outputs [6] options BatchMatMulOptions\n"));
+                                 "outputs [7] options BatchMatMulOptions\n"));
   EXPECT_THAT(listing, HasSubstr("  2 BROADCAST_TO version 2"));
   EXPECT_THAT(listing, HasSubstr("  4 custom Probe version 3 inputs [2,-1] "
                                  "outputs [6] custom options 2 bytes\n"));

@@ -1040,12 +1040,17 @@ TfLiteStatus Eval(TfLiteContext* context, TfLiteNode* node) {
   const TfLiteTensor* input = GetInput(context, node, 0);
   TfLiteTensor* output = GetOutput(context, node, 0);
   const size_t element = TfLiteTypeGetSize(input->type);
-  const std::vector<int64_t> from =
-      BroadcastIndices(GetDims(input), GetDims(output));
-  for (size_t n = 0; n < from.size(); ++n) {
-    std::memcpy(output->data.raw + n * element,
-                input->data.raw_const + from[n] * element, element);
-  }
+  // Indices are walked, not listed: a list would take eight bytes per
+  // output element beside the output.
+  const std::vector<int> out_dims = GetDims(output);
+  const std::vector<int64_t> strides =
+      BroadcastStrides(GetDims(input), out_dims);
+  ForEachBroadcast(out_dims, strides, strides,
+                   [&](int64_t n, int64_t from, int64_t) {
+                     std::memcpy(output->data.raw + n * element,
+                                 input->data.raw_const + from * element,
+                                 element);
+                   });
   return kTfLiteOk;
 }
 

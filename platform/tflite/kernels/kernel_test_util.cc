@@ -45,7 +45,8 @@ bool OpModel::Build() {
   if (InterpreterBuilder(*model_, resolver_)(&interpreter_) != kTfLiteOk) {
     return false;
   }
-  return interpreter_->AllocateTensors() == kTfLiteOk;
+  return interpreter_->ApplyOptions(&options_) == kTfLiteOk &&
+         interpreter_->AllocateTensors() == kTfLiteOk;
 }
 
 bool OpModel::Resize(int tensor, const std::vector<int>& dims) {

@@ -2,6 +2,7 @@
 #ifndef PLATFORM_TFLITE_KERNELS_KERNEL_TEST_UTIL_H_
 #define PLATFORM_TFLITE_KERNELS_KERNEL_TEST_UTIL_H_
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -51,6 +52,8 @@ class OpModel {
   void SingleOp(BuiltinOperator op,
                 BuiltinOptions options_type = BuiltinOptions_NONE,
                 flatbuffers::Offset<void> options = 0);
+  // The interpreter's memory limit, applied by Build.
+  void SetMemoryLimit(uint64_t bytes) { options_.SetMemoryLimit(bytes); }
   // Builds the interpreter and allocates; false (with reports) on failure.
   bool Build();
   bool Resize(int tensor, const std::vector<int>& dims);
@@ -95,6 +98,7 @@ class OpModel {
   ops::builtin::BuiltinOpResolver resolver_;
   std::unique_ptr<FlatBufferModel> model_;
   std::unique_ptr<Interpreter> interpreter_;
+  InterpreterOptions options_;
 };
 
 }  // namespace testing

@@ -2,7 +2,9 @@
 // own memory, hybrid forms (int8 weights dequantised once into kernel-owned
 // memory) and quantised FULLY_CONNECTED.
 #include <Eigen/Core>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/tflite/builtin_op_data.h"
@@ -32,6 +34,27 @@ struct DequantizedWeights {
     return true;
   }
 };
+
+// A damaged model can declare operands whose product takes hours: one run
+// does at most as many multiply-adds as the memory limit has bytes.
+TfLiteStatus CheckWork(TfLiteContext* context, const char* op,
+                       const std::vector<int64_t>& factors) {
+  uint64_t work = 1;
+  bool overflow = false;
+  for (int64_t factor : factors) {
+    overflow |= factor < 0 ||
+                __builtin_mul_overflow(work, static_cast<uint64_t>(factor),
+                                       &work);
+  }
+  if (overflow || work > context->memory_limit) {
+    TF_LITE_KERNEL_LOG(context,
+                       "%s: %s multiply-adds exceed the limit of %llu", op,
+                       overflow ? "the" : std::to_string(work).c_str(),
+                       static_cast<unsigned long long>(context->memory_limit));
+    return kTfLiteError;
+  }
+  return kTfLiteOk;
+}
 
 void* InitWeights(TfLiteContext*, const char*, size_t) {
   return new DequantizedWeights;
@@ -156,6 +179,8 @@ TfLiteStatus FullyConnectedPrepare(TfLiteContext* context, TfLiteNode* node) {
     }
   }
 
+  TF_LITE_ENSURE_OK(context, CheckWork(context, "FULLY_CONNECTED",
+                                       {total, units}));
   std::vector<int> shape;
   if (params->keep_num_dims) {
     shape = ShapeVector(input->dims);
@@ -336,6 +361,9 @@ TfLiteStatus BatchMatMulPrepare(TfLiteContext* context, TfLiteNode* node) {
                        ShapeString(y->dims).c_str());
     return kTfLiteError;
   }
+  std::vector<int64_t> factors(shape.batch.begin(), shape.batch.end());
+  factors.insert(factors.end(), {shape.m, shape.n, shape.k});
+  TF_LITE_ENSURE_OK(context, CheckWork(context, "BATCH_MATMUL", factors));
   std::vector<int> out_shape = shape.batch;
   out_shape.push_back(shape.m);
   out_shape.push_back(shape.n);

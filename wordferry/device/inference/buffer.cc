@@ -256,6 +256,8 @@ absl::Status Buffer::Fill(uint64_t offset, uint64_t length,
   uint64_t range_offset = 0;
   uint64_t range_length = 0;
   RETURN_IF_ERROR(CalculateRange(offset, length, &range_offset, &range_length));
+  // A scalar of a reserved type has no element size.
+  RETURN_IF_ERROR(CheckSupportedDataType(value.type));
   const size_t element_size = DataTypeSize(value.type);
   if (range_offset % element_size != 0 || range_length % element_size != 0) {
     return util::InvalidArgumentErrorBuilder()

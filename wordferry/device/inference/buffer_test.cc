@@ -81,6 +81,23 @@ TEST(BufferRangeTest, CalculateRange) {
       StatusIs(absl::StatusCode::kOutOfRange));
 }
 
+TEST(BufferTest, FillWithAReservedTypeFails) {
+  auto buffer = HostAllocation(16);
+  ASSERT_OK(buffer->Fill(0, 16, ScalarValue(kUint8, {}, 3)));
+  for (int type : {0, 2, 5, 7, 9}) {
+    SCOPED_TRACE(type);
+    ScalarValue value;
+    value.type = static_cast<DataType>(type);
+    value.value[0] = 1;
+    EXPECT_THAT(buffer->Fill(0, 16, value),
+                StatusIs(absl::StatusCode::kInvalidArgument,
+                         "Unsupported data type: " + std::to_string(type)));
+  }
+  std::vector<uint8_t> bytes(16);
+  ASSERT_OK(buffer->ReadData(0, bytes.data(), 16));
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 3), 16);
+}
+
 TEST(BufferTest, FillReadAndWrite) {
   auto buffer = HostAllocation(16);
   EXPECT_THAT(buffer->Fill(2, 4, ScalarValue(kInt32, {}, 1)),

@@ -1,6 +1,7 @@
 #include "wordferry/device/inference/data_type.h"
 
 #include "absl/log/log.h"
+#include "util/task/status_builder.h"
 
 namespace wordferry {
 namespace device {
@@ -17,6 +18,12 @@ bool IsValidDataType(int value) {
     default:
       return false;
   }
+}
+
+absl::Status CheckSupportedDataType(DataType type) {
+  if (IsValidDataType(type)) return absl::OkStatus();
+  return util::InvalidArgumentErrorBuilder()
+         << "Unsupported data type: " << static_cast<int>(type);
 }
 
 const char* DataTypeString(DataType type) {

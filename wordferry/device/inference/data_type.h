@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <ostream>
 
+#include "absl/status/status.h"
+
 namespace wordferry {
 namespace device {
 namespace inference {
@@ -27,6 +29,9 @@ const char* DataTypeString(DataType type);
 size_t DataTypeSize(DataType type);
 // True for the five element types.
 bool IsValidDataType(int value);
+// InvalidArgument "Unsupported data type: N" for anything but the five
+// element types, whose sizes are known.
+absl::Status CheckSupportedDataType(DataType type);
 
 // Streams the type's name.
 inline std::ostream& operator<<(std::ostream& os, DataType type) {

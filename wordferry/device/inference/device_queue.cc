@@ -147,6 +147,7 @@ absl::Status DeviceQueue::ValidateFillBuffer(Buffer* buffer, uint64_t offset,
   RETURN_IF_ERROR(ValidateAccess(buffer, MemoryAccess::kWrite));
   RETURN_IF_ERROR(ValidateUsage(buffer, BufferUsage::kTransfer));
   RETURN_IF_ERROR(ValidateRange(buffer, offset, length));
+  RETURN_IF_ERROR(CheckSupportedDataType(value.type));
   const uint64_t value_length = DataTypeSize(value.type);
   if (offset % value_length != 0 || length % value_length != 0) {
     return util::InvalidArgumentErrorBuilder()

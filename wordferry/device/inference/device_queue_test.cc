@@ -104,6 +104,11 @@ TEST_F(DeviceQueueTest, FillMustMatchTheValueAlignment) {
                        "length=8, value_length=4)"));
   const ScalarValue one_byte(kUint8, {}, 7.0f);
   EXPECT_OK(queue()->FillBuffer(buffer.get(), 2, 8, one_byte));
+  ScalarValue reserved;
+  reserved.type = static_cast<DataType>(5);
+  EXPECT_THAT(queue()->FillBuffer(buffer.get(), 0, 8, reserved),
+              StatusIs(absl::StatusCode::kInvalidArgument,
+                       "Unsupported data type: 5"));
 }
 
 TEST_F(DeviceQueueTest, ValidatesRanges) {

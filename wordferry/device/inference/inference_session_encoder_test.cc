@@ -27,6 +27,7 @@ namespace device {
 namespace inference {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -455,6 +456,38 @@ TEST_F(InferenceSessionEncoderTest, EdgeTooLargeForMemoryIsRefused) {
                   manager_, testing::PipelineFile(spec)),
               StatusIs(absl::StatusCode::kInvalidArgument,
                        HasSubstr("is too large")));
+}
+
+// Edge shapes come from pipeline files: the feeds and fetches a damaged
+// file asks for are refused before anything is allocated.
+TEST_F(InferenceSessionEncoderTest, EdgesBeyondTheMemoryLimitAreRefused) {
+  struct Case {
+    std::vector<int> x, y;
+    const char* message;
+  };
+  const Case cases[] = {
+      // 2.25 GiB for one tensor.
+      {{9, 1 << 26}, {1}, "Tensor float32 [9,67108864] needs 2415919104 "
+                          "bytes, which with the 0 bytes"},
+      // 2 GiB and one float more.
+      {{512, 1 << 20}, {1}, "Tensor float32 [1] needs 4 bytes, which with the "
+                            "2147483648 bytes"},
+  };
+  for (const Case& c : cases) {
+    testing::VariantSpec variant;
+    variant.inputs = {testing::FloatEdge("x", c.x)};
+    variant.outputs = {testing::FloatEdge("y", c.y)};
+    testing::PipelineSpec spec;
+    spec.name = "big";
+    spec.executables = {
+        testing::OneVariantExecutable("copy", "session_test", variant)};
+    EXPECT_THAT(
+        InferenceSessionEncoder::CreateDefaultSession(
+            manager_, testing::PipelineFile(spec)),
+        StatusIs(absl::StatusCode::kResourceExhausted,
+                 AllOf(HasSubstr(c.message),
+                       HasSubstr("exceeds the memory limit of 2147483648"))));
+  }
 }
 
 // Two drivers whose allocators cannot share buffers.

@@ -49,22 +49,43 @@ absl::Status InferenceSessionState::Initialize(
   return PopulateTensors(&feeds_, &fetches_);
 }
 
-absl::StatusOr<std::unique_ptr<Tensor>> InferenceSessionState::AllocateTensor(
-    const TensorAttr& attr) const {
-  // Edge shapes come from pipeline files: a size that does not fit in 64
-  // bits would wrap into a buffer smaller than the tensor.
+namespace {
+
+// Edge shapes come from pipeline files: a size that does not fit in 64 bits
+// would wrap into a buffer smaller than the tensor.
+absl::StatusOr<uint64_t> TensorBytes(const TensorAttr& attr) {
   uint64_t byte_size = DataTypeSize(attr.data_type);
   for (int dim : attr.shape) {
-    if (dim == -1) {
-      byte_size = 0;
-      break;
-    }
+    if (dim == -1) return 0;
     if (__builtin_mul_overflow(byte_size, static_cast<uint64_t>(dim),
                                &byte_size)) {
       return util::InvalidArgumentErrorBuilder()
              << "Tensor " << attr.DebugStringShort() << " is too large";
     }
   }
+  return byte_size;
+}
+
+absl::Status CheckMemoryLimit(const TensorAttr& attr, uint64_t held,
+                              uint64_t bytes) {
+  const uint64_t limit = InferenceSessionState::kMemoryLimit;
+  if (held > limit || bytes > limit - held) {
+    return util::ResourceExhaustedErrorBuilder()
+           << "Tensor " << attr.DebugStringShort() << " needs " << bytes
+           << " bytes, which with the " << held
+           << " bytes of the session's other tensors exceeds the memory "
+              "limit of "
+           << limit << " bytes";
+  }
+  return absl::OkStatus();
+}
+
+}  // namespace
+
+absl::StatusOr<std::unique_ptr<Tensor>> InferenceSessionState::AllocateTensor(
+    const TensorAttr& attr) const {
+  ASSIGN_OR_RETURN(const uint64_t byte_size, TensorBytes(attr));
+  RETURN_IF_ERROR(CheckMemoryLimit(attr, 0, byte_size));
   MemoryType memory_type = kDeviceVisibleMemory;
   if (!allocator_->CanAllocate(memory_type, BufferUsage::kAll, byte_size)) {
     memory_type = MemoryType::kHostLocal;
@@ -77,6 +98,16 @@ absl::StatusOr<std::unique_ptr<Tensor>> InferenceSessionState::AllocateTensor(
 
 absl::Status InferenceSessionState::PopulateTensors(TensorList* feeds,
                                                     TensorList* fetches) {
+  // All edges are sized before the first allocation.
+  uint64_t held = 0;
+  for (const auto* edges :
+       {&executable_set_->inputs(), &executable_set_->outputs()}) {
+    for (const ExecutableEdge& edge : *edges) {
+      ASSIGN_OR_RETURN(const uint64_t bytes, TensorBytes(edge.attr));
+      RETURN_IF_ERROR(CheckMemoryLimit(edge.attr, held, bytes));
+      held += bytes;
+    }
+  }
   for (const ExecutableEdge& edge : executable_set_->inputs()) {
     ASSIGN_OR_RETURN(std::unique_ptr<Tensor> tensor, AllocateTensor(edge.attr));
     tensor->set_name(edge.name());

@@ -6,6 +6,7 @@
 #define WORDFERRY_DEVICE_INFERENCE_INFERENCE_SESSION_STATE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ class InferenceSessionState {
  public:
   using TensorList = std::vector<std::unique_ptr<Tensor>>;
 
+  // Bytes a session's feeds and fetches may take together (one tensor from
+  // AllocateTensor alone as well): edge shapes come from pipeline files.
+  // The interpreter's default memory limit.
+  static constexpr uint64_t kMemoryLimit = uint64_t{2} << 30;
+
   InferenceSessionState(std::shared_ptr<DeviceManager> manager,
                         std::string name,
                         absl::Span<const DevicePlacement> placements);
@@ -39,6 +45,7 @@ class InferenceSessionState {
   virtual ~InferenceSessionState();
 
   // Chooses the allocator and creates the feeds and fetches; called once.
+  // Fails before allocating when they would exceed kMemoryLimit.
   absl::Status Initialize(std::shared_ptr<DeviceExecutableSet> executable_set);
   absl::StatusOr<std::unique_ptr<Tensor>> AllocateTensor(
       const TensorAttr& attr) const;

@@ -24,6 +24,12 @@ Tensor::Tensor(absl::string_view name, TensorAttr attributes,
                std::shared_ptr<Buffer> buffer)
     : name_(name), attributes_(attributes), buffer_(std::move(buffer)) {}
 
+absl::Status Tensor::CheckBuffer() const {
+  if (buffer_ != nullptr) return absl::OkStatus();
+  return util::FailedPreconditionErrorBuilder()
+         << "Tensor " << name_ << " has no buffer";
+}
+
 int64_t Tensor::element_count() const {
   return attributes_.shape.element_count();
 }
@@ -64,6 +70,7 @@ absl::StatusOr<std::unique_ptr<Tensor>> Tensor::Allocate(
 
 absl::StatusOr<std::unique_ptr<Tensor>> Tensor::AllocateLike(
     const Tensor& other) {
+  RETURN_IF_ERROR(other.CheckBuffer());
   const Buffer& source = *other.buffer_;
   Allocator* allocator = source.allocated_buffer()->allocator();
   ASSIGN_OR_RETURN(std::shared_ptr<Buffer> buffer,
@@ -106,6 +113,7 @@ std::string Tensor::SummarizeDequantizedValue(size_t max_elements) const {
 }
 
 absl::Status Tensor::Fill(size_t offset, size_t count, ScalarValue value) {
+  RETURN_IF_ERROR(CheckBuffer());
   const uint64_t n = static_cast<uint64_t>(element_count());
   if (offset > n) {
     return util::InvalidArgumentErrorBuilder()
@@ -125,6 +133,8 @@ absl::Status Tensor::Fill(size_t offset, size_t count, ScalarValue value) {
 
 absl::Status Tensor::Gather(absl::Span<const int> indices, int axis,
                             Tensor* output) const {
+  RETURN_IF_ERROR(CheckBuffer());
+  RETURN_IF_ERROR(output->CheckBuffer());
   if (indices.empty()) {
     return util::InvalidArgumentErrorBuilder() << "Input indices are invalid";
   }
@@ -182,12 +192,14 @@ absl::Status Tensor::Gather(absl::Span<const int> indices, int axis,
 }
 
 absl::Status Tensor::ReadString(std::string* out) const {
+  RETURN_IF_ERROR(CheckBuffer());
   out->resize(static_cast<size_t>(element_count()) * element_size());
   RETURN_IF_ERROR(buffer_->ReadData(0, &(*out)[0], out->size()));
   return absl::OkStatus();
 }
 
 absl::Status Tensor::ReadBufferUntyped(std::vector<uint8_t>* out) const {
+  RETURN_IF_ERROR(CheckBuffer());
   out->resize(static_cast<size_t>(element_count()) * element_size());
   RETURN_IF_ERROR(buffer_->ReadData(0, out->data(), out->size()));
   return absl::OkStatus();
@@ -196,6 +208,8 @@ absl::Status Tensor::ReadBufferUntyped(std::vector<uint8_t>* out) const {
 absl::Status Tensor::ReadTensorRange(size_t source_offset,
                                      size_t target_offset, size_t length,
                                      Tensor* target) const {
+  RETURN_IF_ERROR(CheckBuffer());
+  RETURN_IF_ERROR(target->CheckBuffer());
   const uint64_t n = static_cast<uint64_t>(element_count());
   if (source_offset > n || length > n - source_offset) {
     return util::InvalidArgumentErrorBuilder()
@@ -230,6 +244,7 @@ absl::Status Tensor::WriteTensorRange(const Tensor& source,
 
 absl::Status Tensor::ReadDequantized(absl::Span<float> out,
                                      size_t offset) const {
+  RETURN_IF_ERROR(CheckBuffer());
   const uint64_t n = static_cast<uint64_t>(element_count());
   if (offset > n || out.size() > n - offset) {
     return util::InvalidArgumentErrorBuilder()
@@ -255,6 +270,7 @@ absl::Status Tensor::ReadDequantized(absl::Span<float> out,
 
 absl::Status Tensor::ReadDequantized(std::vector<float>* out,
                                      size_t offset) const {
+  RETURN_IF_ERROR(CheckBuffer());
   const uint64_t n = static_cast<uint64_t>(element_count());
   // An offset past the end fails in the span form; the vector is kept.
   if (offset > n) return ReadDequantized(absl::Span<float>(), offset);
@@ -275,6 +291,7 @@ absl::Status Tensor::WriteQuantized(absl::Span<const float> values) {
 
 absl::Status Tensor::WriteQuantized(absl::Span<const float> values,
                                     size_t offset) {
+  RETURN_IF_ERROR(CheckBuffer());
   const uint64_t n = static_cast<uint64_t>(element_count());
   if (offset > n || values.size() > n - offset) {
     return util::InvalidArgumentErrorBuilder()

@@ -45,6 +45,8 @@ class Tensor {
   static absl::StatusOr<std::unique_ptr<Tensor>> AllocateCopy(
       const Tensor& other);
   // Named "wrapped"; the buffer's size is not compared with the attributes.
+  // Data operations on a tensor without a buffer fail with
+  // FailedPrecondition.
   static absl::StatusOr<std::unique_ptr<Tensor>> Wrap(
       TensorAttr attributes, std::shared_ptr<Buffer> buffer);
 
@@ -81,6 +83,7 @@ class Tensor {
   absl::Status WriteQuantized(absl::Span<const float> values, size_t offset);
 
  private:
+  absl::Status CheckBuffer() const;
   int64_t element_count() const;
   size_t element_size() const;
 

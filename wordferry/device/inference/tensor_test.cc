@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/types/span.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "util/task/status_matchers.h"
@@ -66,6 +67,40 @@ TEST(TensorTest, NamesAndTexts) {
 
   EXPECT_THAT(Tensor::Allocate(static_cast<DataType>(2), MakeShape({1})),
               StatusIs(absl::StatusCode::kInvalidArgument));
+}
+
+TEST(TensorTest, DataOperationsWithoutABufferFail) {
+  ASSERT_OK_AND_ASSIGN(std::unique_ptr<Tensor> empty,
+                       Tensor::Wrap(TensorAttr(kFloat32, MakeShape({2})),
+                                    nullptr));
+  auto other = MakeWith<float>(kFloat32, {2}, {1, 2});
+  std::string text;
+  std::vector<uint8_t> bytes;
+  std::vector<float> floats = {5};
+  float two[2];
+  const float values[] = {3, 4};
+  const absl::Status statuses[] = {
+      empty->Fill(0, 2, ScalarValue(kFloat32, {}, 1.0f)),
+      empty->Gather({0}, 0, other.get()),
+      other->Gather({0}, 0, empty.get()),
+      empty->ReadString(&text),
+      empty->ReadBufferUntyped(&bytes),
+      empty->ReadTensorRange(0, 0, 2, other.get()),
+      other->ReadTensorRange(0, 0, 2, empty.get()),
+      empty->WriteTensorRange(*other, 0, 0, 2),
+      empty->ReadDequantized(absl::MakeSpan(two), 0),
+      empty->ReadDequantized(&floats, 0),
+      empty->WriteQuantized(values),
+      Tensor::AllocateLike(*empty).status(),
+      Tensor::AllocateCopy(*empty).status(),
+  };
+  for (const absl::Status& status : statuses) {
+    EXPECT_THAT(status, StatusIs(absl::StatusCode::kFailedPrecondition,
+                                 "Tensor wrapped has no buffer"));
+  }
+  EXPECT_THAT(floats, ElementsAre(5));
+  EXPECT_THAT(Values<float>(*other), ElementsAre(1, 2));
+  EXPECT_EQ(empty->SummarizeValue(4), "(mapping failed)");
 }
 
 TEST(TensorTest, FillChecksOffsetAndCount) {

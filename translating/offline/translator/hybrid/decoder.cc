@@ -47,6 +47,7 @@ absl::StatusOr<ModelAndInterpreter> CreateModelFromFlatBuffer(
     return util::InternalErrorBuilder()
            << "Could not build the interpreter for the tflite model";
   }
+  RETURN_IF_ERROR(internal::ApplyNetworkOptions(false, interpreter.get()));
   if (context != nullptr) {
     interpreter->SetExternalContext(kTfLiteCpuBackendContext, context);
   }

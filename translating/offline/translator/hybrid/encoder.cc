@@ -5,7 +5,6 @@
 #include "platform/tflite/external_cpu_backend_context.h"
 #include "platform/tflite/interpreter.h"
 #include "platform/tflite/interpreter_builder.h"
-#include "platform/tflite/interpreter_options.h"
 #include "platform/tflite/kernels/register.h"
 #include "platform/tflite/model.h"
 #include "translating/offline/stashbox/package_path.h"
@@ -64,13 +63,8 @@ absl::StatusOr<std::unique_ptr<Encoder>> CreateFromModel(
            << "Could not build the interpreter for the tflite model";
   }
   const InferenceParams& inference_params = params.inference_params();
-  if (inference_params.release_dynamic_tensors()) {
-    tflite::InterpreterOptions options;
-    options.SetEnsureDynamicTensorsAreReleased();
-    options.SetPreserveAllTensors(false);
-    options.OptimizeMemoryForLargeTensors(0);
-    RET_CHECK(interpreter->ApplyOptions(&options) == kTfLiteOk);
-  }
+  RETURN_IF_ERROR(internal::ApplyNetworkOptions(
+      inference_params.release_dynamic_tensors(), interpreter.get()));
   if (context != nullptr) {
     interpreter->SetExternalContext(kTfLiteCpuBackendContext, context);
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/log/capture_sink.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "platform/tflite/interpreter.h"
@@ -25,6 +26,8 @@ namespace translator {
 namespace hybrid {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -338,6 +341,21 @@ TEST(HybridModelTest, CreationErrors) {
   Networks batch_major;
   batch_major.init.omit_outputs = {"atten_init:source_contexts:00"};
   EXPECT_OK(Model::Create(Files(batch_major), Params(true)).status());
+}
+
+// A network declaring a 1 GiB tensor: within one interpreter's default
+// limit, but the model's three networks share that limit.
+TEST(HybridModelTest, NetworksShareTheMemoryLimit) {
+  Networks networks;
+  networks.init.replace_inputs["feeds:src_enc_paddings:00"] = {
+      tflite::TensorType_FLOAT32, {16384, 16384}};
+  absl::CaptureLogSink capture;
+  EXPECT_THAT(Model::Create(Files(networks), Params(true)).status(),
+              StatusIs(absl::StatusCode::kInternal,
+                       HasSubstr("Could not allocate tensors")));
+  EXPECT_THAT(capture.Messages(),
+              Contains(AllOf(HasSubstr("needs 1073741824 bytes"),
+                             HasSubstr("memory limit of 715827882 bytes"))));
 }
 
 TEST(HybridModelTest, CreationErrorsOfParamsAndFiles) {

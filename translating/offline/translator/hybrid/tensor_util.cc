@@ -23,6 +23,22 @@ std::vector<int> Dims(const TfLiteTensor& tensor) {
 
 }  // namespace
 
+absl::Status ApplyNetworkOptions(bool release_dynamic_tensors,
+                                 tflite::Interpreter* interpreter) {
+  tflite::InterpreterOptions options;
+  options.SetMemoryLimit(tflite::InterpreterOptions::kDefaultMemoryLimit / 3);
+  if (release_dynamic_tensors) {
+    options.SetEnsureDynamicTensorsAreReleased();
+    options.SetPreserveAllTensors(false);
+    options.OptimizeMemoryForLargeTensors(0);
+  }
+  if (interpreter->ApplyOptions(&options) != kTfLiteOk) {
+    return util::InternalErrorBuilder()
+           << "Could not apply the interpreter options";
+  }
+  return absl::OkStatus();
+}
+
 absl::Status ContainsOrError(const std::map<std::string, uint32_t>& map,
                              absl::string_view name) {
   if (map.count(std::string(name)) > 0) return absl::OkStatus();

@@ -21,6 +21,13 @@ namespace translator {
 namespace hybrid {
 namespace internal {
 
+// Gives a network's interpreter its options: a third of the interpreter's
+// default memory limit, so that the model's three networks together stay
+// within it whatever shapes they declare, and, when asked, dynamic tensors
+// released after their last reader.
+absl::Status ApplyNetworkOptions(bool release_dynamic_tensors,
+                                 tflite::Interpreter* interpreter);
+
 // OK when `map` has `name`; else INTERNAL listing the map's entries.
 absl::Status ContainsOrError(const std::map<std::string, uint32_t>& map,
                              absl::string_view name);

@@ -21,20 +21,6 @@ uint64_t KeyBase(const TensorAttr& attr) {
 
 }  // namespace
 
-absl::Status CheckSupportedDataType(DataType type) {
-  switch (type) {
-    case kBool:
-    case kUint8:
-    case kInt16:
-    case kInt32:
-    case kFloat32:
-      return absl::OkStatus();
-    default:
-      return util::InvalidArgumentErrorBuilder()
-             << "Unsupported data type: " << static_cast<int>(type);
-  }
-}
-
 ValueAllocator::ValueAllocator(UnsafeArena* arena) : arena_(arena) {}
 
 ValueAllocator::~ValueAllocator() { Reclaim(); }

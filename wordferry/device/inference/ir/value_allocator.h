@@ -20,10 +20,6 @@ namespace wordferry {
 namespace device {
 namespace inference {
 
-// InvalidArgument "Unsupported data type: N" for anything but bool, uint8,
-// int16, int32 and float32, whose sizes are known.
-absl::Status CheckSupportedDataType(DataType type);
-
 class ValueAllocator {
  public:
   explicit ValueAllocator(UnsafeArena* arena);

@@ -84,6 +84,17 @@ absl::Status BeamSearch::CheckSettings(int max_src_len, int max_steps,
            << " x num_hyps_per_beam " << params.num_hyps_per_beam()
            << " x max_src_len " << max_src_len << " is too large";
   }
+  // The history holds every step's rows and attention; the step bound may
+  // come from a damaged model description.
+  const uint64_t step_bytes =
+      static_cast<uint64_t>(rows) *
+      (sizeof(Hyp) + sizeof(float) * static_cast<uint64_t>(max_src_len));
+  if (static_cast<uint64_t>(max_steps) > kMaxHistoryBytes / step_bytes) {
+    return util::InvalidArgumentErrorBuilder()
+           << "Beam search history of max_steps " << max_steps << " x "
+           << step_bytes << " bytes per step exceeds the limit of "
+           << kMaxHistoryBytes << " bytes";
+  }
   return absl::OkStatus();
 }
 

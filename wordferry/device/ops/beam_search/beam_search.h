@@ -130,10 +130,14 @@ class BeamSearch {
     std::vector<T> items_;
   };
 
+  // Bytes the step history (rows and attention of every step) may take.
+  static constexpr uint64_t kMaxHistoryBytes = uint64_t{2} << 30;
+
   // What the search's memory layout depends on: batch_size,
   // num_hyps_per_beam and max_src_len at least 1, max_steps not negative,
-  // the row tables addressable, and no positive lm_weight (no caller has
-  // language-model scores). INVALID_ARGUMENT naming the field otherwise.
+  // the row tables addressable, a history within kMaxHistoryBytes, and no
+  // positive lm_weight (no caller has language-model scores).
+  // INVALID_ARGUMENT naming the field otherwise.
   static absl::Status CheckSettings(int max_src_len, int max_steps,
                                     const BeamSearchParams& params);
 

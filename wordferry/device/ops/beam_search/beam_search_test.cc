@@ -188,6 +188,8 @@ TEST(BeamSearchTest, InitializeRefusesWhatTheLayoutCannotHold) {
       {"lm_weight", 2, 2, 4, 5, 0.5f},
       {"too large", 1 << 16, 1 << 16, 4, 5, 0},
       {"too large", 1 << 12, 1 << 12, 1 << 12, 5, 0},
+      // 2^31 - 1 steps of 8 rows: a damaged model's max_length.
+      {"history of max_steps", 2, 4, 16, 0x7fffffff, 0},
   };
   for (const Case& c : cases) {
     BeamSearchParams params = Params(c.batch_size, c.num_hyps, 1, 1.0f);
@@ -208,6 +210,13 @@ TEST(BeamSearchTest, InitializeRefusesWhatTheLayoutCannotHold) {
   BeamSearchParams params = Params(1, 1, 1, 1.0f);
   params.set_lm_weight(-0.5f);
   EXPECT_TRUE(BeamSearch::CheckSettings(1, 0, params).ok());
+  // One row of one source position: the history's limit, step for step.
+  const int most_steps = static_cast<int>(BeamSearch::kMaxHistoryBytes /
+                                          (sizeof(BeamSearch::Hyp) + 4));
+  EXPECT_TRUE(BeamSearch::CheckSettings(1, most_steps, params).ok());
+  EXPECT_THAT(BeamSearch::CheckSettings(1, most_steps + 1, params),
+              StatusIs(absl::StatusCode::kInvalidArgument,
+                       HasSubstr("exceeds the limit of 2147483648 bytes")));
 }
 
 TEST(BeamSearchTest, EqualScoresRankByTokenThenParentRow) {

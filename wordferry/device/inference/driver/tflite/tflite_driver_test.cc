@@ -325,7 +325,7 @@ TEST_F(TfliteDriverTest, LoadErrors) {
   state_ref.buffer_refs = {BufferRefSpec{0, state}};
 
   // The graph input x is also the first operator's output: a run would write
-  // into the caller's input buffer.
+  // into the caller's input buffer. The model check refuses it.
   tfl::ModelWriter overwrite_writer;
   const int ox = overwrite_writer.AddTensor(tfl::TensorType_FLOAT32, {1, 4}, "x");
   const int oc = overwrite_writer.AddTensor(
@@ -338,6 +338,21 @@ TEST_F(TfliteDriverTest, LoadErrors) {
   overwrite_writer.SetOutputs({oy});
   VariantSpec written_input = AddVariant();
   written_input.blob->data = Bytes(overwrite_writer.Finish());
+  // The state tensor s as the graph input: the interpreter keeps it.
+  tfl::ModelWriter state_input_writer;
+  const int sx = state_input_writer.AddTensor(tfl::TensorType_FLOAT32, {1, 4},
+                                              "s", "", nullptr, true);
+  const int sc = state_input_writer.AddTensor(
+      tfl::TensorType_FLOAT32, {1, 4}, "c",
+      tfl::ModelWriter::Bytes(std::vector<float>(4, 0.0f)));
+  const int sy = state_input_writer.AddTensor(tfl::TensorType_FLOAT32, {1, 4},
+                                              "y");
+  state_input_writer.AddBuiltinOperator(tfl::BuiltinOperator_ADD, {sx, sc},
+                                        {sy});
+  state_input_writer.SetInputs({sx});
+  state_input_writer.SetOutputs({sy});
+  VariantSpec state_input = AddVariant();
+  state_input.blob->data = Bytes(state_input_writer.Finish());
 
   struct Case {
     const char* what;
@@ -390,6 +405,9 @@ TEST_F(TfliteDriverTest, LoadErrors) {
        "names tensor 3, which the interpreter writes"},
       {"written input", AddExecutable({written_input}),
        absl::StatusCode::kInvalidArgument,
+       "Unable to load model flatbuffer for adder"},
+      {"state input", AddExecutable({state_input}),
+       absl::StatusCode::kInvalidArgument,
        "Variant 0 of executable 'adder' input edge 0 names tensor 0, which "
        "the interpreter writes"},
   };
@@ -402,6 +420,58 @@ TEST_F(TfliteDriverTest, LoadErrors) {
   EXPECT_THAT(Load(empty_buffer).status(),
               StatusIs(absl::StatusCode::kInvalidArgument,
                        HasSubstr("which has no data")));
+}
+
+// Outputs no operator writes: the model's constant c, the executable's
+// constant d and the graph input x passed through. Each is copied into the
+// caller's buffer; none is pointed at it, so the next run still reads the
+// constants.
+TEST_F(TfliteDriverTest, OutputsNoOperatorWritesAreCopied) {
+  tfl::ModelWriter writer;
+  const int x = writer.AddTensor(tfl::TensorType_FLOAT32, {1, 4}, "x");
+  const int c = writer.AddTensor(
+      tfl::TensorType_FLOAT32, {1, 4}, "c",
+      tfl::ModelWriter::Bytes(std::vector<float>{1, 2, 3, 4}));
+  const int d = writer.AddTensor(tfl::TensorType_FLOAT32, {1, 4}, "d");
+  const int y = writer.AddTensor(tfl::TensorType_FLOAT32, {1, 4}, "y");
+  const int z = writer.AddTensor(tfl::TensorType_FLOAT32, {1, 4}, "z");
+  writer.AddBuiltinOperator(tfl::BuiltinOperator_ADD, {x, c}, {y});
+  writer.AddBuiltinOperator(tfl::BuiltinOperator_ADD, {y, d}, {z});
+  writer.SetInputs({x});
+  writer.SetOutputs({z, c, d, x});
+  VariantSpec variant;
+  variant.inputs = {Edge("x", {1, 4})};
+  variant.outputs = {Edge("z", {1, 4}, 0), Edge("c", {1, 4}, 1),
+                     Edge("d", {1, 4}, 2), Edge("x_out", {1, 4}, 3)};
+  variant.blob = BlobSpec{"tflite_flatbuffer", Bytes(writer.Finish())};
+  variant.buffer_refs = {BufferRefSpec{0, d}};
+  ASSERT_OK_AND_ASSIGN(auto set, Load(AddExecutable({variant})));
+  ASSERT_OK_AND_ASSIGN(DeviceExecutable * executable, set->Find(placement_));
+
+  auto in = FloatBuffer({1, 1, 1, 1});
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    std::vector<std::shared_ptr<Buffer>> outs;
+    std::vector<BufferBinding> bindings;
+    for (int i = 0; i < 4; ++i) {
+      outs.push_back(FloatBuffer({0, 0, 0, 0}));
+      bindings.push_back(Binding(outs.back(), Dims({1, 4})));
+    }
+    ASSERT_OK(Dispatch(executable, {Binding(in, Dims({1, 4}))}, bindings));
+    EXPECT_THAT(Floats(outs[0].get()), ElementsAre(12, 23, 34, 45));
+    EXPECT_THAT(Floats(outs[1].get()), ElementsAre(1, 2, 3, 4));
+    EXPECT_THAT(Floats(outs[2].get()), ElementsAre(10, 20, 30, 40));
+    EXPECT_THAT(Floats(outs[3].get()), ElementsAre(1, 1, 1, 1));
+    // What the caller does with its buffers afterwards is its own.
+    for (int i = 1; i < 4; ++i) {
+      ASSERT_OK(outs[i]->WriteData(0, std::vector<float>(4, 99).data(), 16));
+    }
+  }
+  const auto* interpreter =
+      static_cast<TfliteExecutable*>(executable)->interpreter_for_testing(0);
+  EXPECT_EQ(interpreter->tensor(c)->allocation_type, kTfLiteMmapRo);
+  EXPECT_EQ(interpreter->tensor(c)->data.f[3], 4.0f);
+  EXPECT_EQ(interpreter->tensor(z)->allocation_type, kTfLiteMmapRo);
 }
 
 TEST_F(TfliteDriverTest, RunErrorsLeaveTheExecutableUsable) {

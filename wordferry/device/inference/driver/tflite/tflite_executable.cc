@@ -1,5 +1,6 @@
 #include "wordferry/device/inference/driver/tflite/tflite_executable.h"
 
+#include <cstring>
 #include <deque>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "platform/tflite/model.h"
 #include "platform/tflite/op_resolver.h"
 #include "platform/tflite/schema_generated.h"
+#include "platform/tflite/tensor_writers.h"
 #include "util/task/status_builder.h"
 #include "util/task/status_macros.h"
 #include "wordferry/device/base/zvt.h"
@@ -226,39 +228,30 @@ absl::Status TfliteExecutable::CheckDefinition() const {
   return absl::OkStatus();
 }
 
-absl::Status TfliteExecutable::CheckAgainstModel(
+absl::StatusOr<std::vector<int>> TfliteExecutable::CheckAgainstModel(
     int index, const ::tflite::FlatBufferModel& model) const {
   const ExecutableVariantDef* variant = def()->variants()->Get(index);
+  // A built model has a subgraph 0 that keeps the single-writer rule.
   const ::tflite::Model* root = model.GetModel();
-  const ::tflite::SubGraph* subgraph =
-      root->subgraphs() == nullptr || root->subgraphs()->size() == 0
-          ? nullptr
-          : root->subgraphs()->Get(0);
-  const uint32_t input_count =
-      subgraph == nullptr ? 0 : ListSize(subgraph->inputs());
-  const uint32_t output_count =
-      subgraph == nullptr ? 0 : ListSize(subgraph->outputs());
-  const uint32_t tensor_count =
-      subgraph == nullptr ? 0 : ListSize(subgraph->tensors());
+  const ::tflite::SubGraph* subgraph = root->subgraphs()->Get(0);
+  std::vector<int> writers;
+  std::string error;
+  if (!::tflite::internal::FindTensorWriters(
+          *root, static_cast<const uint8_t*>(model.allocation()->base()),
+          model.allocation()->bytes(), 0, &writers, &error)) {
+    return util::InvalidArgumentErrorBuilder()
+           << "Variant " << index << " of executable '" << name()
+           << "': " << error;
+  }
+  const uint32_t input_count = ListSize(subgraph->inputs());
+  const uint32_t output_count = ListSize(subgraph->outputs());
+  const uint32_t tensor_count = static_cast<uint32_t>(writers.size());
   // Tensors whose contents the interpreter itself produces: operator
   // outputs and intermediates, and variables that stateful operators update.
   // None of them may be backed by memory the interpreter does not own.
-  std::vector<bool> written(tensor_count, false);
-  const auto mark = [&written](const flatbuffers::Vector<int32_t>* list) {
-    for (uint32_t i = 0; i < ListSize(list); ++i) {
-      const int32_t t = list->Get(i);
-      if (t >= 0 && static_cast<uint32_t>(t) < written.size()) written[t] = true;
-    }
+  const auto interpreter_writes = [&](int32_t t) {
+    return writers[t] >= 0 || subgraph->tensors()->Get(t)->is_variable();
   };
-  if (subgraph != nullptr && subgraph->operators() != nullptr) {
-    for (const ::tflite::Operator* op : *subgraph->operators()) {
-      mark(op->outputs());
-      mark(op->intermediates());
-    }
-  }
-  for (uint32_t t = 0; t < tensor_count; ++t) {
-    if (subgraph->tensors()->Get(t)->is_variable()) written[t] = true;
-  }
   struct EdgeList {
     const char* role;
     const flatbuffers::Vector<flatbuffers::Offset<ExecutableEdgeDef>>* edges;
@@ -279,11 +272,12 @@ absl::Status TfliteExecutable::CheckAgainstModel(
     }
   }
   // A run points each input tensor at the caller's buffer, mapped for
-  // reading only: an operator writing it would overwrite the caller's data.
+  // reading only: the interpreter writing it would overwrite the caller's
+  // data.
   for (uint32_t e = 0; e < ListSize(variant->inputs()); ++e) {
     const int32_t t =
         subgraph->inputs()->Get(variant->inputs()->Get(e)->graph_io_index());
-    if (t >= 0 && static_cast<uint32_t>(t) < tensor_count && written[t]) {
+    if (interpreter_writes(t)) {
       return util::InvalidArgumentErrorBuilder()
              << "Variant " << index << " of executable '" << name()
              << "' input edge " << e << " names tensor " << t
@@ -299,14 +293,14 @@ absl::Status TfliteExecutable::CheckAgainstModel(
              << " but the model has " << tensor_count << " tensors";
     }
     // The shared constant data is aliased read-only into every variant.
-    if (written[t]) {
+    if (interpreter_writes(t)) {
       return util::InvalidArgumentErrorBuilder()
              << "Buffer ref " << r << " of variant " << index
              << " of executable '" << name() << "' names tensor " << t
              << ", which the interpreter writes";
     }
   }
-  return absl::OkStatus();
+  return writers;
 }
 
 absl::Status TfliteExecutable::LoadModel(
@@ -343,7 +337,8 @@ TfliteExecutable::LoadModelVariant(int index,
     return util::InvalidArgumentErrorBuilder()
            << "Unable to load model flatbuffer for " << name();
   }
-  RETURN_IF_ERROR(CheckAgainstModel(index, *loaded.model));
+  ASSIGN_OR_RETURN(const std::vector<int> writers,
+                   CheckAgainstModel(index, *loaded.model));
   if (::tflite::InterpreterBuilder(*loaded.model, op_resolver)(
           &loaded.interpreter) != kTfLiteOk ||
       loaded.interpreter == nullptr) {
@@ -374,6 +369,15 @@ TfliteExecutable::LoadModelVariant(int index,
     return util::ResourceExhaustedErrorBuilder()
            << "Interpreter failed to allocate workspace memory for " << name();
   }
+  // An output no operator writes (a constant or a graph input) keeps its
+  // data: a run copies it out instead of pointing it at the caller's
+  // buffer.
+  for (uint32_t e = 0; e < ListSize(variant->outputs()); ++e) {
+    const int t = loaded.interpreter->outputs()[variant->outputs()
+                                                     ->Get(e)
+                                                     ->graph_io_index()];
+    loaded.copied_outputs.push_back(writers[t] < 0);
+  }
   VLOG(1) << "Using " << kernel_threads << " inference kernel threads";
   loaded.interpreter->SetNumThreads(kernel_threads);
   return loaded;
@@ -396,13 +400,21 @@ absl::Status TfliteExecutable::Run(
     while (!mappings.empty()) mappings.pop_back();
   };
   mappings.reserve(request.inputs.size() + request.outputs.size());
+  std::vector<OutputCopy> copies;
   RETURN_IF_ERROR(BindInputs(variant, request, &mappings));
-  RETURN_IF_ERROR(BindOutputs(variant, request, &mappings));
+  RETURN_IF_ERROR(BindOutputs(variant, request, &mappings, &copies));
   variant.interpreter->SetProfiler(profiler);
   const TfLiteStatus invoked = variant.interpreter->Invoke();
   variant.interpreter->SetProfiler(nullptr);
   if (invoked != kTfLiteOk) {
     return util::InternalErrorBuilder() << "Inference failed";
+  }
+  for (const OutputCopy& copy : copies) {
+    // A graph input passed through may share the caller's memory.
+    if (copy.tensor->bytes > 0 && copy.tensor->data.raw_const != nullptr) {
+      std::memmove(copy.target, copy.tensor->data.raw_const,
+                   copy.tensor->bytes);
+    }
   }
   ProcessProfilerEvents(
       variant, profiler == nullptr
@@ -413,13 +425,17 @@ absl::Status TfliteExecutable::Run(
 
 namespace {
 
-// Validates edge by edge, then points each tensor at its binding's memory.
+// Validates edge by edge, then points each tensor at its binding's memory;
+// an edge marked in `copied` instead gets the tensor's data copied into its
+// memory after the run (listed in `copies`).
 absl::Status BindEdges(
     const char* role,
     const flatbuffers::Vector<flatbuffers::Offset<ExecutableEdgeDef>>* edges,
     const std::vector<int>& graph_list, ::tflite::Interpreter* interpreter,
     absl::Span<const BufferBinding> bindings, MemoryAccess access,
-    std::vector<MappedMemory<uint8_t>>* mappings) {
+    const std::vector<bool>& copied,
+    std::vector<MappedMemory<uint8_t>>* mappings,
+    std::vector<TfliteExecutable::OutputCopy>* copies) {
   for (uint32_t i = 0; i < ListSize(edges); ++i) {
     const ExecutableEdgeDef* edge = edges->Get(i);
     const std::string node_name = Text(edge->graph_node_name());
@@ -440,6 +456,11 @@ absl::Status BindEdges(
     }
     ASSIGN_OR_RETURN(MappedMemory<uint8_t> mapping,
                      buffer->MapMemory<uint8_t>(access, 0, kWholeBuffer));
+    if (i < copied.size() && copied[i]) {
+      copies->push_back({tensor, mapping.mutable_data()});
+      mappings->push_back(std::move(mapping));
+      continue;
+    }
     tensor->allocation_type = kTfLiteMmapRo;
     if (access == MemoryAccess::kRead) {
       tensor->data.raw = const_cast<char*>(
@@ -457,6 +478,7 @@ absl::Status BindEdges(
 absl::Status TfliteExecutable::BindInputs(
     const LoadedVariant& variant, const DeviceQueue::DispatchRequest& request,
     std::vector<MappedMemory<uint8_t>>* mappings) const {
+  static const std::vector<bool> kNoCopies;
   const auto* input_edges = def()->variants()->Get(request.variant)->inputs();
   if (ListSize(input_edges) != request.inputs.size()) {
     LOG(FATAL).AtLocation(kSource, 291)
@@ -466,12 +488,13 @@ absl::Status TfliteExecutable::BindInputs(
   }
   return BindEdges("input", input_edges, variant.interpreter->inputs(),
                    variant.interpreter.get(), request.inputs,
-                   MemoryAccess::kRead, mappings);
+                   MemoryAccess::kRead, kNoCopies, mappings, nullptr);
 }
 
 absl::Status TfliteExecutable::BindOutputs(
     const LoadedVariant& variant, const DeviceQueue::DispatchRequest& request,
-    std::vector<MappedMemory<uint8_t>>* mappings) const {
+    std::vector<MappedMemory<uint8_t>>* mappings,
+    std::vector<OutputCopy>* copies) const {
   const auto* output_edges = def()->variants()->Get(request.variant)->outputs();
   if (ListSize(output_edges) != request.outputs.size()) {
     LOG(FATAL).AtLocation(kSource, 327)
@@ -481,7 +504,8 @@ absl::Status TfliteExecutable::BindOutputs(
   }
   return BindEdges("output", output_edges, variant.interpreter->outputs(),
                    variant.interpreter.get(), request.outputs,
-                   MemoryAccess::kDiscardWrite, mappings);
+                   MemoryAccess::kDiscardWrite, variant.copied_outputs,
+                   mappings, copies);
 }
 
 void TfliteExecutable::ProcessProfilerEvents(

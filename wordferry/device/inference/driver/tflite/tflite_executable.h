@@ -2,7 +2,7 @@
 // an interpreter model, loaded once with its constant tensors aliased to the
 // executable's shared buffer data. A run points the interpreter's input and
 // output tensors at the request's buffers and invokes it on the calling
-// thread; no tensor data is copied.
+// thread; only outputs that no operator writes are copied.
 
 #ifndef WORDFERRY_DEVICE_INFERENCE_DRIVER_TFLITE_TFLITE_EXECUTABLE_H_
 #define WORDFERRY_DEVICE_INFERENCE_DRIVER_TFLITE_TFLITE_EXECUTABLE_H_
@@ -49,6 +49,14 @@ class TfliteExecutable : public DeviceExecutable {
     std::unique_ptr<::tflite::FlatBufferModel> model;
     // Declared after the model so that it goes first.
     std::unique_ptr<::tflite::Interpreter> interpreter;
+    // Per output edge: no operator writes its tensor, so a run copies the
+    // tensor's data out (a constant keeps its data, an input its binding).
+    std::vector<bool> copied_outputs;
+  };
+  // An output tensor whose data a run copies into the caller's memory.
+  struct OutputCopy {
+    const TfLiteTensor* tensor;
+    uint8_t* target;
   };
 
   // Every variant is loaded, or nothing is returned.
@@ -71,8 +79,10 @@ class TfliteExecutable : public DeviceExecutable {
 
   // What the loader itself never looks at: blobs, buffer refs, edge indices.
   absl::Status CheckDefinition() const;
-  absl::Status CheckAgainstModel(int index,
-                                 const ::tflite::FlatBufferModel& model) const;
+  // Edges and buffer refs against the model; returns each tensor's writer
+  // (tensor_writers.h).
+  absl::StatusOr<std::vector<int>> CheckAgainstModel(
+      int index, const ::tflite::FlatBufferModel& model) const;
   absl::Status LoadModel(const ::tflite::OpResolver& op_resolver,
                          int kernel_threads);
   absl::StatusOr<LoadedVariant> LoadModelVariant(
@@ -83,7 +93,8 @@ class TfliteExecutable : public DeviceExecutable {
       ABSL_EXCLUSIVE_LOCKS_REQUIRED(mutex_);
   absl::Status BindOutputs(const LoadedVariant& variant,
                            const DeviceQueue::DispatchRequest& request,
-                           std::vector<MappedMemory<uint8_t>>* mappings) const
+                           std::vector<MappedMemory<uint8_t>>* mappings,
+                           std::vector<OutputCopy>* copies) const
       ABSL_EXCLUSIVE_LOCKS_REQUIRED(mutex_);
   void ProcessProfilerEvents(
       const LoadedVariant& variant,
