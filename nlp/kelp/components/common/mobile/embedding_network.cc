@@ -221,6 +221,7 @@ void EmbeddingNetwork::ComputeFinalScores(
   input.insert(input.end(), extra_inputs.begin(), extra_inputs.end());
 
   std::vector<float> scratch[2];
+  std::vector<int> active;
   const std::vector<float>* x = &input;
   const size_t num_layers = layer_weights_.size();
   for (size_t l = 0; l < num_layers; ++l) {
@@ -234,24 +235,45 @@ void EmbeddingNetwork::ComputeFinalScores(
     const int x_size = x->size();
     KELPM_CHECK_EQ(weights.cols, y_size);
     KELPM_CHECK_EQ(weights.rows, x_size);
-    float* out = y->data();
+    // Inputs, weights and outputs never overlap: saying so lets the inner
+    // loops vectorise.
+    float* __restrict out = y->data();
+    const float* __restrict in = x->data();
     const int cols = weights.cols;
     if (weights.quant_type == NONE) {
       const float* w = static_cast<const float*>(weights.elements);
+      // Rectified-linear activation of the previous layer: non-positive
+      // (and NaN) inputs contribute nothing. The inputs that do are added
+      // four rows at a time, in input order, so that each output is loaded
+      // and stored once per four rows with the same rounding as one by one.
+      active.clear();
       for (int j = 0; j < x_size; ++j) {
-        const float value = (*x)[j];
-        // Rectified-linear activation of the previous layer: non-positive
-        // (and NaN) inputs contribute nothing.
-        if (l > 0 && !(value > 0)) continue;
-        const float* row = w + static_cast<int64_t>(j) * cols;
+        if (l == 0 || in[j] > 0) active.push_back(j);
+      }
+      size_t a = 0;
+      for (; a + 4 <= active.size(); a += 4) {
+        const float v0 = in[active[a]], v1 = in[active[a + 1]],
+                    v2 = in[active[a + 2]], v3 = in[active[a + 3]];
+        const float* __restrict r0 = w + int64_t{active[a]} * cols;
+        const float* __restrict r1 = w + int64_t{active[a + 1]} * cols;
+        const float* __restrict r2 = w + int64_t{active[a + 2]} * cols;
+        const float* __restrict r3 = w + int64_t{active[a + 3]} * cols;
+        for (int k = 0; k < cols; ++k) {
+          out[k] = out[k] + v0 * r0[k] + v1 * r1[k] + v2 * r2[k] + v3 * r3[k];
+        }
+      }
+      for (; a < active.size(); ++a) {
+        const float value = in[active[a]];
+        const float* __restrict row = w + int64_t{active[a]} * cols;
         for (int k = 0; k < cols; ++k) out[k] += value * row[k];
       }
     } else if (weights.quant_type == FLOAT16) {
-      const uint16_t* w = static_cast<const uint16_t*>(weights.elements);
+      const uint16_t* __restrict w =
+          static_cast<const uint16_t*>(weights.elements);
       for (int j = 0; j < x_size; ++j) {
-        const float value = (*x)[j];
+        const float value = in[j];
         if (l > 0 && !(value > 0)) continue;
-        const uint16_t* row = w + static_cast<int64_t>(j) * cols;
+        const uint16_t* __restrict row = w + static_cast<int64_t>(j) * cols;
         for (int k = 0; k < cols; ++k) out[k] += value * Float16To32(row[k]);
       }
     } else {

@@ -8,6 +8,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/kelp/components/common/mobile/embedding_feature_extractor.h"
+#include "nlp/kelp/components/common/mobile/embedding_network_testing.h"
 #include "nlp/kelp/components/common/mobile/feature_extractor.h"
 #include "nlp/kelp/components/common/mobile/sentence_features.h"
 #include "nlp/kelp/components/common/mobile/task_context.h"
@@ -19,96 +20,15 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::FloatEq;
-
-// A matrix the test owns, with its bytes.
-struct TestMatrix {
-  int rows = 0;
-  int cols = 0;
-  QuantizationType type = NONE;
-  std::vector<uint8_t> bytes;
-  std::vector<uint16_t> scales;
-};
-
-TestMatrix Floats(int rows, int cols, const std::vector<float>& values) {
-  TestMatrix m{rows, cols, NONE, {}, {}};
-  m.bytes.resize(values.size() * 4);
-  std::memcpy(m.bytes.data(), values.data(), m.bytes.size());
-  return m;
-}
-
-TestMatrix Bias(const std::vector<float>& values) {
-  return Floats(values.size(), 1, values);
-}
-
-// Hand-built weights: embedding spaces with their feature counts, hidden
-// layers and an optional output layer.
-class TestParams : public EmbeddingNetworkParamsWithSpec {
- public:
-  std::vector<TestMatrix> embeddings;
-  std::vector<int> num_features;
-  std::vector<TestMatrix> hidden, hidden_bias, softmax, softmax_bias;
-  TaskSpec* spec = nullptr;
-
-  bool is_valid() const override { return true; }
-  int embeddings_size() const override { return embeddings.size(); }
-  int embeddings_num_rows(int i) const override { return embeddings[i].rows; }
-  int embeddings_num_cols(int i) const override { return embeddings[i].cols; }
-  const void* embeddings_weights(int i) const override {
-    return embeddings[i].bytes.data();
-  }
-  QuantizationType embeddings_quant_type(int i) const override {
-    return embeddings[i].type;
-  }
-  const uint16_t* embeddings_quant_scales(int i) const override {
-    return embeddings[i].scales.empty() ? nullptr : embeddings[i].scales.data();
-  }
-  int hidden_size() const override { return hidden.size(); }
-  int hidden_num_rows(int i) const override { return hidden[i].rows; }
-  int hidden_num_cols(int i) const override { return hidden[i].cols; }
-  QuantizationType hidden_weights_quant_type(int i) const override {
-    return hidden[i].type;
-  }
-  const void* hidden_weights(int i) const override {
-    return hidden[i].bytes.data();
-  }
-  int hidden_bias_size() const override { return hidden_bias.size(); }
-  int hidden_bias_num_rows(int i) const override { return hidden_bias[i].rows; }
-  int hidden_bias_num_cols(int i) const override { return hidden_bias[i].cols; }
-  const void* hidden_bias_weights(int i) const override {
-    return hidden_bias[i].bytes.data();
-  }
-  int softmax_size() const override { return softmax.size(); }
-  int softmax_num_rows(int i) const override { return softmax[i].rows; }
-  int softmax_num_cols(int i) const override { return softmax[i].cols; }
-  QuantizationType softmax_weights_quant_type(int i) const override {
-    return softmax[i].type;
-  }
-  const void* softmax_weights(int i) const override {
-    return softmax[i].bytes.data();
-  }
-  int softmax_bias_size() const override { return softmax_bias.size(); }
-  int softmax_bias_num_rows(int i) const override {
-    return softmax_bias[i].rows;
-  }
-  int softmax_bias_num_cols(int i) const override {
-    return softmax_bias[i].cols;
-  }
-  const void* softmax_bias_weights(int i) const override {
-    return softmax_bias[i].bytes.data();
-  }
-  int embedding_num_features_size() const override {
-    return num_features.size();
-  }
-  int embedding_num_features(int i) const override { return num_features[i]; }
-  bool has_is_precomputed() const override { return false; }
-  bool is_precomputed() const override { return false; }
-  TaskSpec* GetTaskSpec() override { return spec; }
-};
+using network_testing::Bias;
+using network_testing::Floats;
+using network_testing::HandBuiltMatrix;
+using network_testing::HandBuiltParams;
 
 // One space of one feature type, embeddings of `cols` columns, output layer
 // the identity, so the scores are the concatenation.
-TestParams IdentityNetwork(TestMatrix embedding) {
-  TestParams params;
+HandBuiltParams IdentityNetwork(HandBuiltMatrix embedding) {
+  HandBuiltParams params;
   const int cols = embedding.cols;
   params.embeddings.push_back(std::move(embedding));
   params.num_features = {1};
@@ -119,7 +39,7 @@ TestParams IdentityNetwork(TestMatrix embedding) {
   return params;
 }
 
-std::vector<float> Scores(const TestParams& params,
+std::vector<float> Scores(const HandBuiltParams& params,
                           const std::vector<FeatureVector>& features) {
   EmbeddingNetwork network(&params);
   std::vector<float> scores;
@@ -138,22 +58,22 @@ TEST(EmbeddingNetworkTest, DecodesQuantisedRows) {
   std::vector<FeatureVector> features(1);
   features[0].add(&type, 0);
 
-  TestMatrix uint8_matrix{1, 3, UINT8, {128, 129, 0}, {0x3F00}};
+  HandBuiltMatrix uint8_matrix{1, 3, UINT8, {128, 129, 0}, {0x3F00}};
   EXPECT_THAT(Scores(IdentityNetwork(uint8_matrix), features),
               ElementsAre(0.0f, 0.5f, -64.0f));
 
-  TestMatrix uint4_matrix{1, 2, UINT4, {0x1F}, {0x3F80}};
+  HandBuiltMatrix uint4_matrix{1, 2, UINT4, {0x1F}, {0x3F80}};
   EXPECT_THAT(Scores(IdentityNetwork(uint4_matrix), features),
               ElementsAre(-104.0f, 120.0f));
 
   // FLOAT16 embeddings add nothing.
-  TestMatrix float16_matrix{1, 2, FLOAT16, {0x80, 0x3F, 0x80, 0x3F}, {}};
+  HandBuiltMatrix float16_matrix{1, 2, FLOAT16, {0x80, 0x3F, 0x80, 0x3F}, {}};
   EXPECT_THAT(Scores(IdentityNetwork(float16_matrix), features),
               ElementsAre(0.0f, 0.0f));
 }
 
 TEST(EmbeddingNetworkTest, WeighsContinuousFeaturesAndAddsBags) {
-  const TestParams params = IdentityNetwork(
+  const HandBuiltParams params = IdentityNetwork(
       Floats(4, 2, {0, 0, 0, 0, 0, 0, 4, -8}));
   NumericFeatureType plain("plain", 4);
   NumericFeatureType continuous("a_continuous_type", 4);
@@ -172,7 +92,7 @@ TEST(EmbeddingNetworkTest, WeighsContinuousFeaturesAndAddsBags) {
 }
 
 TEST(EmbeddingNetworkTest, PlacesTypesBySpaceAndBase) {
-  TestParams params;
+  HandBuiltParams params;
   params.embeddings = {Floats(2, 1, {10, 20}), Floats(1, 2, {1, 2})};
   params.num_features = {2, 1};
   // Output: one unit summing the 4 inputs with weights 1, 2, 3, 4.
@@ -199,7 +119,7 @@ TEST(EmbeddingNetworkTest, PlacesTypesBySpaceAndBase) {
 }
 
 TEST(EmbeddingNetworkTest, HiddenLayersFeedOnlyPositiveOutputs) {
-  TestParams params;
+  HandBuiltParams params;
   params.embeddings = {Floats(1, 1, {-3})};
   params.num_features = {1};
   // Hidden outputs: -1, 0, 2 (from bias alone, input weights 0).
@@ -215,7 +135,7 @@ TEST(EmbeddingNetworkTest, HiddenLayersFeedOnlyPositiveOutputs) {
   EXPECT_THAT(Scores(params, features), ElementsAre(10.0f, -10.0f));
 
   // No hidden layer: the output scores the raw (negative) embedding.
-  TestParams direct;
+  HandBuiltParams direct;
   direct.embeddings = {Floats(1, 1, {-3})};
   direct.num_features = {1};
   direct.softmax.push_back(Floats(1, 1, {2}));
@@ -224,8 +144,8 @@ TEST(EmbeddingNetworkTest, HiddenLayersFeedOnlyPositiveOutputs) {
 }
 
 TEST(EmbeddingNetworkTest, Float16HiddenWeights) {
-  TestParams params = IdentityNetwork(Floats(1, 1, {3}));
-  params.softmax[0] = TestMatrix{1, 1, FLOAT16, {0x00, 0x40}, {}};  // 2.0
+  HandBuiltParams params = IdentityNetwork(Floats(1, 1, {3}));
+  params.softmax[0] = HandBuiltMatrix{1, 1, FLOAT16, {0x00, 0x40}, {}};  // 2.0
   NumericFeatureType type("t", 1);
   std::vector<FeatureVector> features(1);
   features[0].add(&type, 0);
@@ -242,11 +162,11 @@ TEST(EmbeddingNetworkTest, ParsesQuantizationTypes) {
 TEST(EmbeddingNetworkDeathTest, FatalReports) {
   EXPECT_EXIT(ParseQuantizationType("uint4"), ::testing::ExitedWithCode(1),
               "Unsupported quantization type: uint4");
-  TestParams no_softmax = IdentityNetwork(Floats(1, 1, {1}));
+  HandBuiltParams no_softmax = IdentityNetwork(Floats(1, 1, {1}));
   no_softmax.softmax.clear();
   EXPECT_EXIT(EmbeddingNetwork network(&no_softmax),
               ::testing::ExitedWithCode(1), "model_->HasSoftmax\\(\\)");
-  TestParams out_of_range = IdentityNetwork(Floats(1, 1, {1}));
+  HandBuiltParams out_of_range = IdentityNetwork(Floats(1, 1, {1}));
   NumericFeatureType type("t", 2);
   std::vector<FeatureVector> features(1);
   features[0].add(&type, 1);
@@ -259,7 +179,7 @@ TEST(CheckEmbeddingNetworkModelTest, RefusesInconsistentModels) {
   NumericFeatureType type("t", 2);
   const std::vector<std::vector<const FeatureType*>> types = {{&type}};
   const auto consistent = [] {
-    TestParams params;
+    HandBuiltParams params;
     params.embeddings = {Floats(2, 2, {1, 2, 3, 4})};
     params.num_features = {1};
     params.hidden.push_back(Floats(2, 3, std::vector<float>(6, 1)));
@@ -272,30 +192,30 @@ TEST(CheckEmbeddingNetworkModelTest, RefusesInconsistentModels) {
 
   struct Case {
     const char* condition;
-    void (*spoil)(TestParams*);
+    void (*spoil)(HandBuiltParams*);
   };
   const Case cases[] = {
       {"(weights.rows) == (x_size)",
-       [](TestParams* p) { p->hidden[0] = Floats(1, 3, {1, 1, 1}); }},
+       [](HandBuiltParams* p) { p->hidden[0] = Floats(1, 3, {1, 1, 1}); }},
       {"(1) == (bias.cols)",
-       [](TestParams* p) { p->hidden_bias[0] = Floats(3, 2, {0, 0, 0, 0, 0, 0}); }},
+       [](HandBuiltParams* p) { p->hidden_bias[0] = Floats(3, 2, {0, 0, 0, 0, 0, 0}); }},
       {"Unsupported weights quantization type: 1",
-       [](TestParams* p) { p->hidden[0].type = UINT8; }},
+       [](HandBuiltParams* p) { p->hidden[0].type = UINT8; }},
       {"(feature_id) < (embedding_matrix.rows)",
-       [](TestParams* p) { p->embeddings[0] = Floats(1, 2, {1, 2}); }},
-      {"No softmax layer.", [](TestParams* p) { p->softmax.clear(); }},
+       [](HandBuiltParams* p) { p->embeddings[0] = Floats(1, 2, {1, 2}); }},
+      {"No softmax layer.", [](HandBuiltParams* p) { p->softmax.clear(); }},
       {"(weights.cols) == (y_size)",
-       [](TestParams* p) { p->softmax_bias[0] = Bias({0, 0, 0}); }},
+       [](HandBuiltParams* p) { p->softmax_bias[0] = Bias({0, 0, 0}); }},
       {"Unsupported embedding quantization type: 3",
-       [](TestParams* p) { p->embeddings[0].type = FLOAT16; }},
+       [](HandBuiltParams* p) { p->embeddings[0].type = FLOAT16; }},
       {"(embedding_num_features(i)) == (feature_types(i))",
-       [](TestParams* p) { p->num_features[0] = 2; }},
+       [](HandBuiltParams* p) { p->num_features[0] = 2; }},
       {"(model_->hidden_size()) == (model_->hidden_bias_size())",
-       [](TestParams* p) { p->hidden_bias.clear(); }},
+       [](HandBuiltParams* p) { p->hidden_bias.clear(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.condition);
-    TestParams params = consistent();
+    HandBuiltParams params = consistent();
     c.spoil(&params);
     const absl::Status status = CheckEmbeddingNetworkModel(params, types);
     EXPECT_EQ(std::string(status.message()), c.condition);
@@ -303,7 +223,7 @@ TEST(CheckEmbeddingNetworkModelTest, RefusesInconsistentModels) {
 }
 
 TEST(EmbeddingNetworkParamsWithSpecTest, CopiesTaskSpecParameters) {
-  TestParams params;
+  HandBuiltParams params;
   TaskContext context;
   EXPECT_FALSE(params.UpdateTaskContextParameters(&context));
   TaskSpec spec;
