@@ -5,6 +5,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "nlp/kelp/components/common/mobile/embedding_feature_extractor.h"
 #include "nlp/kelp/components/common/mobile/task_context.h"
 #include "nlp/kelp/components/dependencies/mobile/parser_features.h"
 #include "nlp/kelp/mobile/sentence.pb.h"
@@ -156,6 +157,46 @@ TEST(ParserFeaturesTest, LocateTokensRelativeToTheState) {
   EXPECT_THAT(Extract("stack.offset(-1).token.test-index", state),
               ElementsAre(11));
   EXPECT_THAT(Extract("stack(1).token.test-index", state), ElementsAre(8));
+}
+
+// The reorderer's embedding extractor: one parser extractor per space.
+TEST(ParserFeaturesTest, EmbeddingExtractorFillsOneVectorPerSpace) {
+  TaskContext context;
+  context.SetParameter("tovan_parser_features",
+                       "input.token.test-index;stack.token.test-index "
+                       "input(1).token.test-index");
+  EmbeddingFeatureExtractor<ParserFeatureExtractor, ParserState> extractor(
+      "tovan_parser");
+  ASSERT_TRUE(extractor.Setup(&context));
+  ASSERT_TRUE(extractor.Init(&context));
+  WorkspaceRegistry registry;
+  extractor.RequestWorkspaces(&registry);
+  const auto types = extractor.FeatureTypesPerSpace();
+  ASSERT_EQ(types.size(), 2);
+  EXPECT_EQ(types[0].size(), 1);
+  EXPECT_EQ(types[1].size(), 2);
+  EXPECT_EQ(types[1][1]->base(), 1);
+
+  Sentence sentence = ThreeTokens();
+  ParserState state(&sentence, nullptr);
+  state.Push(1);
+  WorkspaceSet workspaces;
+  workspaces.Reset(registry);
+  extractor.Preprocess(&workspaces, &state);
+  std::vector<FeatureVector> features(2);
+  features[0].add(nullptr, 99);  // cleared first
+  extractor.ExtractFeatures(workspaces, state, &features);
+  ASSERT_EQ(features[0].size(), 1);
+  EXPECT_EQ(features[0].value(0), 10);
+  ASSERT_EQ(features[1].size(), 2);
+  EXPECT_EQ(features[1].value(0), 11);
+  EXPECT_EQ(features[1].value(1), 11);
+
+  // An unknown function name stops the set-up.
+  context.SetParameter("tovan_parser_features", "nonexistent");
+  EmbeddingFeatureExtractor<ParserFeatureExtractor, ParserState> refused(
+      "tovan_parser");
+  EXPECT_FALSE(refused.Setup(&context));
 }
 
 TEST(ParserFeaturesTest, OffsetKeepsPositionsInsideTheSentence) {
