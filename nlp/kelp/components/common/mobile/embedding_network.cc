@@ -1,0 +1,288 @@
+#include "nlp/kelp/components/common/mobile/embedding_network.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "absl/strings/str_cat.h"
+#include "nlp/kelp/components/common/mobile/feature_extractor.h"
+#include "nlp/kelp/components/common/mobile/lite_logging.h"
+
+namespace nlp_kelp {
+namespace mobile {
+namespace {
+
+using Matrix = EmbeddingNetworkParams::Matrix;
+
+// Bytes per row of a matrix of type `type`; -1 for an unknown type.
+int RowSizeInBytes(int cols, QuantizationType type) {
+  switch (type) {
+    case NONE:
+      return 4 * cols;
+    case UINT8:
+      return cols;
+    case UINT4:
+      return cols / 2;
+    case FLOAT16:
+      return 2 * cols;
+  }
+  return -1;
+}
+
+void CheckNoQuantization(const Matrix& matrix) {
+  KELPM_CHECK_EQ(static_cast<int>(NONE), static_cast<int>(matrix.quant_type))
+      << "Quantization not allowed here";
+}
+
+// Adds `weight` times row `row` of `matrix` (n = cols values) to `out`.
+void AddEmbedding(const Matrix& matrix, int row_size_in_bytes, int row,
+                  float weight, float* out) {
+  const int n = matrix.cols;
+  const char* row_start = static_cast<const char*>(matrix.elements) +
+                          static_cast<int64_t>(row) * row_size_in_bytes;
+  switch (matrix.quant_type) {
+    case NONE: {
+      const float* values = reinterpret_cast<const float*>(row_start);
+      for (int c = 0; c < n; ++c) out[c] += weight * values[c];
+      break;
+    }
+    case UINT8: {
+      const float scale = weight * Float16To32(matrix.quant_scales[row]);
+      const uint8_t* bytes = reinterpret_cast<const uint8_t*>(row_start);
+      for (int c = 0; c < n; ++c) {
+        out[c] += scale * (static_cast<int>(bytes[c]) - 128);
+      }
+      break;
+    }
+    case UINT4: {
+      if (n < 2) break;
+      const float scale = weight * Float16To32(matrix.quant_scales[row]);
+      const uint8_t* bytes = reinterpret_cast<const uint8_t*>(row_start);
+      for (int k = 0; k < n / 2; ++k) {
+        const int byte = bytes[k];
+        out[2 * k] += scale * (16 * (byte >> 4) - 120);
+        out[2 * k + 1] += scale * (16 * (byte & 0xF) - 120);
+      }
+      break;
+    }
+    case FLOAT16:
+      // No model stores its embeddings so; they contribute nothing.
+      break;
+  }
+}
+
+absl::Status Refuse(absl::string_view condition) {
+  return absl::InvalidArgumentError(condition);
+}
+
+// The model check's conditions for one bias.
+absl::Status CheckBias(const Matrix& bias, const char* cols_condition) {
+  if (bias.cols != 1) return Refuse(cols_condition);
+  if (bias.quant_type != NONE) return Refuse("Quantization not allowed here");
+  return absl::OkStatus();
+}
+
+}  // namespace
+
+absl::Status CheckEmbeddingNetworkModel(
+    const EmbeddingNetworkParams& params,
+    const std::vector<std::vector<const FeatureType*>>& feature_types) {
+  const int num_spaces = params.embedding_num_features_size();
+  if (num_spaces > params.embeddings_size()) {
+    return Refuse("(index) < (size): embedding matrix");
+  }
+  if (static_cast<int>(feature_types.size()) != num_spaces) {
+    return Refuse("(feature_types.size()) == (embedding_num_features_size())");
+  }
+  int64_t concat_size = 0;
+  for (int i = 0; i < num_spaces; ++i) {
+    const Matrix matrix = params.GetEmbeddingMatrix(i);
+    if (matrix.quant_type != NONE && matrix.quant_type != UINT8 &&
+        matrix.quant_type != UINT4) {
+      return Refuse(absl::StrCat("Unsupported embedding quantization type: ",
+                                 static_cast<int>(matrix.quant_type)));
+    }
+    if (matrix.rows < 0 || matrix.cols < 0) {
+      return Refuse("(embedding_matrix.rows) >= (0)");
+    }
+    if (matrix.quant_type != NONE && matrix.quant_scales == nullptr) {
+      return Refuse("(embedding_matrix.quant_scales) != (nullptr)");
+    }
+    if (params.embedding_num_features(i) !=
+        static_cast<int>(feature_types[i].size())) {
+      return Refuse("(embedding_num_features(i)) == (feature_types(i))");
+    }
+    for (const FeatureType* type : feature_types[i]) {
+      if (type->GetDomainSize() > matrix.rows) {
+        return Refuse("(feature_id) < (embedding_matrix.rows)");
+      }
+    }
+    concat_size +=
+        static_cast<int64_t>(matrix.cols) * params.embedding_num_features(i);
+  }
+  if (params.hidden_size() != params.hidden_bias_size()) {
+    return Refuse("(model_->hidden_size()) == (model_->hidden_bias_size())");
+  }
+  if (!params.HasSoftmax()) return Refuse("No softmax layer.");
+
+  int64_t x_size = concat_size;
+  for (int j = 0; j <= params.hidden_size(); ++j) {
+    const bool output_layer = j == params.hidden_size();
+    const Matrix weights = output_layer ? params.GetSoftmaxMatrix()
+                                        : params.GetHiddenLayerMatrix(j);
+    const Matrix bias =
+        output_layer ? params.GetSoftmaxBias() : params.GetHiddenLayerBias(j);
+    const absl::Status bias_status = CheckBias(
+        bias, output_layer ? "(1) == (softmax_bias.cols)" : "(1) == (bias.cols)");
+    if (!bias_status.ok()) return bias_status;
+    if (weights.quant_type != NONE && weights.quant_type != FLOAT16) {
+      return Refuse(absl::StrCat("Unsupported weights quantization type: ",
+                                 static_cast<int>(weights.quant_type)));
+    }
+    if (weights.rows != x_size) return Refuse("(weights.rows) == (x_size)");
+    if (weights.cols != bias.rows) return Refuse("(weights.cols) == (y_size)");
+    x_size = bias.rows;
+  }
+  return absl::OkStatus();
+}
+
+EmbeddingNetwork::EmbeddingNetwork(const EmbeddingNetworkParams* params)
+    : model_(params) {
+  for (int i = 0; i < model_->embedding_num_features_size(); ++i) {
+    concat_offset_.push_back(concat_size_);
+    const Matrix matrix = model_->GetEmbeddingMatrix(i);
+    const int row_size = RowSizeInBytes(matrix.cols, matrix.quant_type);
+    if (row_size < 0) {
+      KELPM_LOG(FATAL) << "Unknown quant type: "
+                       << static_cast<int>(matrix.quant_type);
+    }
+    embedding_matrices_.push_back(matrix);
+    embedding_row_size_in_bytes_.push_back(row_size);
+    concat_size_ += matrix.cols * model_->embedding_num_features(i);
+  }
+
+  KELPM_CHECK_EQ(model_->hidden_size(), model_->hidden_bias_size());
+  for (int j = 0; j < model_->hidden_size(); ++j) {
+    layer_weights_.push_back(model_->GetHiddenLayerMatrix(j));
+    const Matrix bias = model_->GetHiddenLayerBias(j);
+    KELPM_CHECK_EQ(1, bias.cols);
+    CheckNoQuantization(bias);
+    layer_bias_.push_back(bias);
+  }
+
+  KELPM_CHECK(model_->HasSoftmax());
+  layer_weights_.push_back(model_->GetSoftmaxMatrix());
+  const Matrix softmax_bias = model_->GetSoftmaxBias();
+  KELPM_CHECK_EQ(1, softmax_bias.cols);
+  CheckNoQuantization(softmax_bias);
+  layer_bias_.push_back(softmax_bias);
+}
+
+void EmbeddingNetwork::ConcatEmbeddings(
+    const std::vector<FeatureVector>& features,
+    std::vector<float>* concat) const {
+  concat->resize(concat_size_);
+  for (size_t i = 0; i < embedding_matrices_.size(); ++i) {
+    const FeatureVector& feature_vector = features[i];
+    if (feature_vector.size() == 0) continue;
+    const Matrix& embedding_matrix = embedding_matrices_[i];
+    const int embedding_dim = embedding_matrix.cols;
+    for (int k = 0; k < feature_vector.size(); ++k) {
+      const FeatureType* type = feature_vector.type(k);
+      const int64_t feature_offset =
+          concat_offset_[i] + embedding_dim * type->base();
+      KELPM_CHECK_LE(feature_offset + embedding_dim,
+                     static_cast<int64_t>(concat->size()));
+      const FeatureValue value = feature_vector.value(k);
+      float weight = 1.0f;
+      if (type->is_continuous()) {
+        const uint32_t high = static_cast<uint64_t>(value) >> 32;
+        std::memcpy(&weight, &high, sizeof(weight));
+      }
+      const int32_t feature_id = static_cast<int32_t>(value & 0xFFFFFFFF);
+      KELPM_CHECK_GE(feature_id, 0);
+      KELPM_CHECK_LT(feature_id, embedding_matrix.rows);
+      AddEmbedding(embedding_matrix, embedding_row_size_in_bytes_[i],
+                   feature_id, weight, concat->data() + feature_offset);
+    }
+  }
+}
+
+void EmbeddingNetwork::ComputeFinalScores(
+    const std::vector<FeatureVector>& features,
+    std::vector<float>* scores) const {
+  ComputeFinalScores(features, {}, scores);
+}
+
+void EmbeddingNetwork::ComputeFinalScores(
+    const std::vector<FeatureVector>& features,
+    const std::vector<float>& extra_inputs, std::vector<float>* scores) const {
+  std::vector<float> input;
+  ConcatEmbeddings(features, &input);
+  input.insert(input.end(), extra_inputs.begin(), extra_inputs.end());
+
+  std::vector<float> scratch[2];
+  std::vector<int> active;
+  const std::vector<float>* x = &input;
+  const size_t num_layers = layer_weights_.size();
+  for (size_t l = 0; l < num_layers; ++l) {
+    std::vector<float>* y = l + 1 == num_layers ? scores : &scratch[l % 2];
+    const Matrix& bias = layer_bias_[l];
+    const float* bias_values = static_cast<const float*>(bias.elements);
+    y->assign(bias_values, bias_values + bias.rows);
+
+    const Matrix& weights = layer_weights_[l];
+    const int y_size = y->size();
+    const int x_size = x->size();
+    KELPM_CHECK_EQ(weights.cols, y_size);
+    KELPM_CHECK_EQ(weights.rows, x_size);
+    // Inputs, weights and outputs never overlap: saying so lets the inner
+    // loops vectorise.
+    float* __restrict out = y->data();
+    const float* __restrict in = x->data();
+    const int cols = weights.cols;
+    if (weights.quant_type == NONE) {
+      const float* w = static_cast<const float*>(weights.elements);
+      // Rectified-linear activation of the previous layer: non-positive
+      // (and NaN) inputs contribute nothing. The inputs that do are added
+      // four rows at a time, in input order, so that each output is loaded
+      // and stored once per four rows with the same rounding as one by one.
+      active.clear();
+      for (int j = 0; j < x_size; ++j) {
+        if (l == 0 || in[j] > 0) active.push_back(j);
+      }
+      size_t a = 0;
+      for (; a + 4 <= active.size(); a += 4) {
+        const float v0 = in[active[a]], v1 = in[active[a + 1]],
+                    v2 = in[active[a + 2]], v3 = in[active[a + 3]];
+        const float* __restrict r0 = w + int64_t{active[a]} * cols;
+        const float* __restrict r1 = w + int64_t{active[a + 1]} * cols;
+        const float* __restrict r2 = w + int64_t{active[a + 2]} * cols;
+        const float* __restrict r3 = w + int64_t{active[a + 3]} * cols;
+        for (int k = 0; k < cols; ++k) {
+          out[k] = out[k] + v0 * r0[k] + v1 * r1[k] + v2 * r2[k] + v3 * r3[k];
+        }
+      }
+      for (; a < active.size(); ++a) {
+        const float value = in[active[a]];
+        const float* __restrict row = w + int64_t{active[a]} * cols;
+        for (int k = 0; k < cols; ++k) out[k] += value * row[k];
+      }
+    } else if (weights.quant_type == FLOAT16) {
+      const uint16_t* __restrict w =
+          static_cast<const uint16_t*>(weights.elements);
+      for (int j = 0; j < x_size; ++j) {
+        const float value = in[j];
+        if (l > 0 && !(value > 0)) continue;
+        const uint16_t* __restrict row = w + static_cast<int64_t>(j) * cols;
+        for (int k = 0; k < cols; ++k) out[k] += value * Float16To32(row[k]);
+      }
+    } else {
+      KELPM_LOG(FATAL) << "Unsupported weights quantization type: "
+                       << static_cast<int>(weights.quant_type);
+    }
+    x = y;
+  }
+}
+
+}  // namespace mobile
+}  // namespace nlp_kelp

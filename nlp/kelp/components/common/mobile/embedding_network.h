@@ -1,0 +1,68 @@
+// The toolkit's feed-forward network: feature embeddings summed into fixed
+// slots of one input vector, rectified-linear hidden layers and a linear
+// output layer. Quantised embedding rows are decoded as features touch
+// them; nothing is expanded at load.
+#ifndef NLP_KELP_COMPONENTS_COMMON_MOBILE_EMBEDDING_NETWORK_H_
+#define NLP_KELP_COMPONENTS_COMMON_MOBILE_EMBEDDING_NETWORK_H_
+
+#include <vector>
+
+#include "absl/status/status.h"
+#include "nlp/kelp/components/common/mobile/embedding_network_params.h"
+
+namespace nlp_kelp {
+namespace mobile {
+
+class FeatureType;
+class FeatureVector;
+
+// Whether a network over `params` can be built and run on the features of
+// extractors whose feature types, per embedding space, are
+// `feature_types`: an error naming the first failed condition otherwise.
+// Owners of models that come from outside the program run it before they
+// build their network, whose own checks end the process.
+absl::Status CheckEmbeddingNetworkModel(
+    const EmbeddingNetworkParams& params,
+    const std::vector<std::vector<const FeatureType*>>& feature_types);
+
+class EmbeddingNetwork {
+ public:
+  using Matrix = EmbeddingNetworkParams::Matrix;
+
+  // `params` must outlive the network. An inconsistent model is a FATAL
+  // report.
+  explicit EmbeddingNetwork(const EmbeddingNetworkParams* params);
+  virtual ~EmbeddingNetwork() = default;
+  EmbeddingNetwork(const EmbeddingNetwork&) = delete;
+  EmbeddingNetwork& operator=(const EmbeddingNetwork&) = delete;
+
+  // `features` holds one vector per embedding space, in order. `scores`
+  // receives the output layer's raw values.
+  void ComputeFinalScores(const std::vector<FeatureVector>& features,
+                          std::vector<float>* scores) const;
+  // The same with `extra_inputs` appended after the embeddings.
+  void ComputeFinalScores(const std::vector<FeatureVector>& features,
+                          const std::vector<float>& extra_inputs,
+                          std::vector<float>* scores) const;
+
+  // The input layer alone; `concat` is expected empty.
+  void ConcatEmbeddings(const std::vector<FeatureVector>& features,
+                        std::vector<float>* concat) const;
+
+  int concat_size() const { return concat_size_; }
+
+ private:
+  const EmbeddingNetworkParams* model_;
+  std::vector<Matrix> embedding_matrices_;
+  std::vector<int> embedding_row_size_in_bytes_;
+  std::vector<int> concat_offset_;
+  int concat_size_ = 0;
+  // Hidden layers in order, then the output layer.
+  std::vector<Matrix> layer_weights_;
+  std::vector<Matrix> layer_bias_;
+};
+
+}  // namespace mobile
+}  // namespace nlp_kelp
+
+#endif  // NLP_KELP_COMPONENTS_COMMON_MOBILE_EMBEDDING_NETWORK_H_

@@ -1,0 +1,254 @@
+#include "nlp/kelp/components/common/mobile/embedding_network.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "nlp/kelp/components/common/mobile/embedding_feature_extractor.h"
+#include "nlp/kelp/components/common/mobile/embedding_network_testing.h"
+#include "nlp/kelp/components/common/mobile/feature_extractor.h"
+#include "nlp/kelp/components/common/mobile/sentence_features.h"
+#include "nlp/kelp/components/common/mobile/task_context.h"
+#include "nlp/kelp/components/common/mobile/task_spec.pb.h"
+
+namespace nlp_kelp {
+namespace mobile {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::FloatEq;
+using network_testing::Bias;
+using network_testing::Floats;
+using network_testing::HandBuiltMatrix;
+using network_testing::HandBuiltParams;
+
+// One space of one feature type, embeddings of `cols` columns, output layer
+// the identity, so the scores are the concatenation.
+HandBuiltParams IdentityNetwork(HandBuiltMatrix embedding) {
+  HandBuiltParams params;
+  const int cols = embedding.cols;
+  params.embeddings.push_back(std::move(embedding));
+  params.num_features = {1};
+  std::vector<float> identity(cols * cols, 0.0f);
+  for (int i = 0; i < cols; ++i) identity[i * cols + i] = 1.0f;
+  params.softmax.push_back(Floats(cols, cols, identity));
+  params.softmax_bias.push_back(Bias(std::vector<float>(cols, 0.0f)));
+  return params;
+}
+
+std::vector<float> Scores(const HandBuiltParams& params,
+                          const std::vector<FeatureVector>& features) {
+  EmbeddingNetwork network(&params);
+  std::vector<float> scores;
+  network.ComputeFinalScores(features, &scores);
+  return scores;
+}
+
+FeatureValue Continuous(int id, float weight) {
+  uint32_t high;
+  std::memcpy(&high, &weight, sizeof(high));
+  return (static_cast<int64_t>(high) << 32) | static_cast<uint32_t>(id);
+}
+
+TEST(EmbeddingNetworkTest, DecodesQuantisedRows) {
+  NumericFeatureType type("t", 1);
+  std::vector<FeatureVector> features(1);
+  features[0].add(&type, 0);
+
+  HandBuiltMatrix uint8_matrix{1, 3, UINT8, {128, 129, 0}, {0x3F00}};
+  EXPECT_THAT(Scores(IdentityNetwork(uint8_matrix), features),
+              ElementsAre(0.0f, 0.5f, -64.0f));
+
+  HandBuiltMatrix uint4_matrix{1, 2, UINT4, {0x1F}, {0x3F80}};
+  EXPECT_THAT(Scores(IdentityNetwork(uint4_matrix), features),
+              ElementsAre(-104.0f, 120.0f));
+
+  // FLOAT16 embeddings add nothing.
+  HandBuiltMatrix float16_matrix{1, 2, FLOAT16, {0x80, 0x3F, 0x80, 0x3F}, {}};
+  EXPECT_THAT(Scores(IdentityNetwork(float16_matrix), features),
+              ElementsAre(0.0f, 0.0f));
+}
+
+TEST(EmbeddingNetworkTest, WeighsContinuousFeaturesAndAddsBags) {
+  const HandBuiltParams params = IdentityNetwork(
+      Floats(4, 2, {0, 0, 0, 0, 0, 0, 4, -8}));
+  NumericFeatureType plain("plain", 4);
+  NumericFeatureType continuous("a_continuous_type", 4);
+  ASSERT_TRUE(continuous.is_continuous());
+
+  std::vector<FeatureVector> features(1);
+  features[0].add(&continuous, Continuous(3, 0.25f));
+  EXPECT_THAT(Scores(params, features), ElementsAre(1.0f, -2.0f));
+
+  features[0].clear();
+  features[0].add(&plain, 3);
+  EXPECT_THAT(Scores(params, features), ElementsAre(4.0f, -8.0f));
+
+  features[0].add(&plain, 3);
+  EXPECT_THAT(Scores(params, features), ElementsAre(8.0f, -16.0f));
+}
+
+TEST(EmbeddingNetworkTest, PlacesTypesBySpaceAndBase) {
+  HandBuiltParams params;
+  params.embeddings = {Floats(2, 1, {10, 20}), Floats(1, 2, {1, 2})};
+  params.num_features = {2, 1};
+  // Output: one unit summing the 4 inputs with weights 1, 2, 3, 4.
+  params.softmax.push_back(Floats(4, 1, {1, 2, 3, 4}));
+  params.softmax_bias.push_back(Bias({0.5f}));
+  NumericFeatureType a("a", 2), b("b", 2), c("c", 1);
+  b.set_base(1);
+  std::vector<FeatureVector> features(2);
+  features[0].add(&b, 1);  // slot 1: 20
+  features[1].add(&c, 0);  // slots 2, 3: 1, 2
+  EmbeddingNetwork network(&params);
+  EXPECT_EQ(network.concat_size(), 4);
+  std::vector<float> concat;
+  network.ConcatEmbeddings(features, &concat);
+  EXPECT_THAT(concat, ElementsAre(0.0f, 20.0f, 1.0f, 2.0f));
+  std::vector<float> scores;
+  network.ComputeFinalScores(features, &scores);
+  EXPECT_THAT(scores, ElementsAre(FloatEq(0.5f + 40 + 3 + 8)));
+  // Extra inputs follow the embeddings.
+  params.softmax[0] = Floats(5, 1, {1, 2, 3, 4, 100});
+  EmbeddingNetwork with_extra(&params);
+  with_extra.ComputeFinalScores(features, {2.0f}, &scores);
+  EXPECT_THAT(scores, ElementsAre(FloatEq(0.5f + 40 + 3 + 8 + 200)));
+}
+
+TEST(EmbeddingNetworkTest, HiddenLayersFeedOnlyPositiveOutputs) {
+  HandBuiltParams params;
+  params.embeddings = {Floats(1, 1, {-3})};
+  params.num_features = {1};
+  // Hidden outputs: -1, 0, 2 (from bias alone, input weights 0).
+  params.hidden.push_back(Floats(1, 3, {0, 0, 0}));
+  params.hidden_bias.push_back(Bias({-1, 0, 2}));
+  params.hidden.push_back(Floats(3, 1, {100, 1000, 5}));
+  params.hidden_bias.push_back(Bias({0}));
+  params.softmax.push_back(Floats(1, 2, {1, -1}));
+  params.softmax_bias.push_back(Bias({0, 0}));
+  NumericFeatureType type("t", 1);
+  std::vector<FeatureVector> features(1);
+  features[0].add(&type, 0);
+  EXPECT_THAT(Scores(params, features), ElementsAre(10.0f, -10.0f));
+
+  // No hidden layer: the output scores the raw (negative) embedding.
+  HandBuiltParams direct;
+  direct.embeddings = {Floats(1, 1, {-3})};
+  direct.num_features = {1};
+  direct.softmax.push_back(Floats(1, 1, {2}));
+  direct.softmax_bias.push_back(Bias({1}));
+  EXPECT_THAT(Scores(direct, features), ElementsAre(-5.0f));
+}
+
+TEST(EmbeddingNetworkTest, Float16HiddenWeights) {
+  HandBuiltParams params = IdentityNetwork(Floats(1, 1, {3}));
+  params.softmax[0] = HandBuiltMatrix{1, 1, FLOAT16, {0x00, 0x40}, {}};  // 2.0
+  NumericFeatureType type("t", 1);
+  std::vector<FeatureVector> features(1);
+  features[0].add(&type, 0);
+  EXPECT_THAT(Scores(params, features), ElementsAre(6.0f));
+}
+
+TEST(EmbeddingNetworkTest, ParsesQuantizationTypes) {
+  EXPECT_EQ(ParseQuantizationType("NONE"), NONE);
+  EXPECT_EQ(ParseQuantizationType("UINT8"), UINT8);
+  EXPECT_EQ(ParseQuantizationType("UINT4"), 2);
+  EXPECT_EQ(ParseQuantizationType("FLOAT16"), FLOAT16);
+}
+
+TEST(EmbeddingNetworkDeathTest, FatalReports) {
+  EXPECT_EXIT(ParseQuantizationType("uint4"), ::testing::ExitedWithCode(1),
+              "Unsupported quantization type: uint4");
+  HandBuiltParams no_softmax = IdentityNetwork(Floats(1, 1, {1}));
+  no_softmax.softmax.clear();
+  EXPECT_EXIT(EmbeddingNetwork network(&no_softmax),
+              ::testing::ExitedWithCode(1), "model_->HasSoftmax\\(\\)");
+  HandBuiltParams out_of_range = IdentityNetwork(Floats(1, 1, {1}));
+  NumericFeatureType type("t", 2);
+  std::vector<FeatureVector> features(1);
+  features[0].add(&type, 1);
+  EXPECT_EXIT(Scores(out_of_range, features), ::testing::ExitedWithCode(1),
+              "\\(feature_id\\) < \\(embedding_matrix.rows\\)");
+}
+
+// The model check refuses what the forward pass would stop on.
+TEST(CheckEmbeddingNetworkModelTest, RefusesInconsistentModels) {
+  NumericFeatureType type("t", 2);
+  const std::vector<std::vector<const FeatureType*>> types = {{&type}};
+  const auto consistent = [] {
+    HandBuiltParams params;
+    params.embeddings = {Floats(2, 2, {1, 2, 3, 4})};
+    params.num_features = {1};
+    params.hidden.push_back(Floats(2, 3, std::vector<float>(6, 1)));
+    params.hidden_bias.push_back(Bias({0, 0, 0}));
+    params.softmax.push_back(Floats(3, 2, std::vector<float>(6, 1)));
+    params.softmax_bias.push_back(Bias({0, 0}));
+    return params;
+  };
+  EXPECT_TRUE(CheckEmbeddingNetworkModel(consistent(), types).ok());
+
+  struct Case {
+    const char* condition;
+    void (*spoil)(HandBuiltParams*);
+  };
+  const Case cases[] = {
+      {"(weights.rows) == (x_size)",
+       [](HandBuiltParams* p) { p->hidden[0] = Floats(1, 3, {1, 1, 1}); }},
+      {"(1) == (bias.cols)",
+       [](HandBuiltParams* p) { p->hidden_bias[0] = Floats(3, 2, {0, 0, 0, 0, 0, 0}); }},
+      {"Unsupported weights quantization type: 1",
+       [](HandBuiltParams* p) { p->hidden[0].type = UINT8; }},
+      {"(feature_id) < (embedding_matrix.rows)",
+       [](HandBuiltParams* p) { p->embeddings[0] = Floats(1, 2, {1, 2}); }},
+      {"No softmax layer.", [](HandBuiltParams* p) { p->softmax.clear(); }},
+      {"(weights.cols) == (y_size)",
+       [](HandBuiltParams* p) { p->softmax_bias[0] = Bias({0, 0, 0}); }},
+      {"Unsupported embedding quantization type: 3",
+       [](HandBuiltParams* p) { p->embeddings[0].type = FLOAT16; }},
+      {"(embedding_num_features(i)) == (feature_types(i))",
+       [](HandBuiltParams* p) { p->num_features[0] = 2; }},
+      {"(model_->hidden_size()) == (model_->hidden_bias_size())",
+       [](HandBuiltParams* p) { p->hidden_bias.clear(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.condition);
+    HandBuiltParams params = consistent();
+    c.spoil(&params);
+    const absl::Status status = CheckEmbeddingNetworkModel(params, types);
+    EXPECT_EQ(std::string(status.message()), c.condition);
+  }
+}
+
+TEST(EmbeddingNetworkParamsWithSpecTest, CopiesTaskSpecParameters) {
+  HandBuiltParams params;
+  TaskContext context;
+  EXPECT_FALSE(params.UpdateTaskContextParameters(&context));
+  TaskSpec spec;
+  auto* parameter = spec.add_parameter();
+  parameter->set_name("a");
+  parameter->set_value("1");
+  params.spec = &spec;
+  EXPECT_TRUE(params.UpdateTaskContextParameters(&context));
+  EXPECT_EQ(context.Get("a", ""), "1");
+}
+
+TEST(EmbeddingFeatureExtractorTest, ReadsPrefixedParameters) {
+  TaskContext context;
+  context.SetParameter("bin_segmenter_features", "a;b");
+  context.SetParameter("bin_segmenter_embedding_names", "x;y");
+  context.SetParameter("bin_segmenter_embedding_dims", "16;x");
+  EmbeddingFeatureExtractor<SentenceExtractor, Sentence, int> extractor(
+      "bin_segmenter");
+  EXPECT_EQ(extractor.GetParamName("features"), "bin_segmenter_features");
+  EXPECT_FALSE(extractor.GenericEmbeddingFeatureExtractor::Setup(&context));
+  EXPECT_THAT(extractor.embedding_fml(), ElementsAre("a", "b"));
+  EXPECT_THAT(extractor.embedding_names(), ElementsAre("x", "y"));
+  EXPECT_THAT(extractor.embedding_dims(), ElementsAre(16));
+}
+
+}  // namespace
+}  // namespace mobile
+}  // namespace nlp_kelp
