@@ -96,13 +96,15 @@ void CheckTokens(const SystemDictionaryCodecInterface& codec,
   codec.DecodeKey(bytes, &decoded);
   codec.DecodeValue(bytes, &decoded);
 
-  // The longest UTF-8 prefix of the bytes round-trips as key and value.
+  // The longest UTF-8 prefix of the bytes round-trips as key and value
+  // (up to a code point beyond U+10FFFF, which the compact code cannot
+  // hold).
   size_t text_length = 0;
   while (text_length < bytes.size()) {
     size_t length = 0;
-    ::i18n_yomira::Util::UTF8ToUCS4(bytes.data() + text_length,
-                                    bytes.data() + bytes.size(), &length);
-    if (length == 0) break;
+    const auto c = ::i18n_yomira::Util::UTF8ToUCS4(
+        bytes.data() + text_length, bytes.data() + bytes.size(), &length);
+    if (length == 0 || c > 0x10FFFF) break;
     text_length += length;
   }
   const absl::string_view text = bytes.substr(0, text_length);
