@@ -32,18 +32,17 @@ bool Dictionary::Init(const dictionary::SystemDictionaryCodecInterface* codec,
     return false;
   }
   int32_t section_size = 0;
-  const char* section =
-      dictionary_file_->GetSection(codec_->GetSectionNameForKey(),
-                                   &section_size);
-  if (section == nullptr ||
-      !key_trie_.Open(section, section_size, 0, 0, 0, 0, 0)) {
+  const char* section = nullptr;
+  auto open_trie = [&](const std::string& name, LoudsTrie* trie) {
+    section = dictionary_file_->GetSection(name, &section_size);
+    return section != nullptr &&
+           trie->Open(section, section_size, 0, 0, 0, 0, 0);
+  };
+  if (!open_trie(codec_->GetSectionNameForKey(), &key_trie_)) {
     LOG(ERROR) << "Failed to open key trie image.";
     return false;
   }
-  section = dictionary_file_->GetSection(codec_->GetSectionNameForValue(),
-                                         &section_size);
-  if (section == nullptr ||
-      !value_trie_.Open(section, section_size, 0, 0, 0, 0, 0)) {
+  if (!open_trie(codec_->GetSectionNameForValue(), &value_trie_)) {
     LOG(ERROR) << "Failed to open value trie image.";
     return false;
   }

@@ -165,109 +165,68 @@ void DecodeTokensWith(const SystemDictionaryCodecInterface& codec,
   }
 }
 
-// SystemDictionaryCodec
+namespace {
 
-void SystemDictionaryCodec::EncodeValue(absl::string_view src,
-                                        std::string* dst) const {
-  EncodeCompactText(CompactTextLayout::kSystem, src, dst);
+CompactTextLayout LayoutOf(bool internal_layout) {
+  return internal_layout ? CompactTextLayout::kInternal
+                         : CompactTextLayout::kSystem;
 }
-void SystemDictionaryCodec::DecodeValue(absl::string_view src,
-                                        std::string* dst) const {
-  DecodeCompactText(CompactTextLayout::kSystem, src, dst);
-}
-void SystemDictionaryCodec::EncodeKey(absl::string_view src,
-                                      std::string* dst) const {
-  ExchangeCodePoints(kSystemKeySwaps, src, dst);
-}
-void SystemDictionaryCodec::DecodeKey(absl::string_view src,
-                                      std::string* dst) const {
-  ExchangeCodePoints(kSystemKeySwaps, src, dst);
-}
-size_t SystemDictionaryCodec::GetEncodedKeyLength(absl::string_view src) const {
-  return ExchangedLength(kSystemKeySwaps, src);
-}
-size_t SystemDictionaryCodec::GetDecodedKeyLength(absl::string_view src) const {
-  return ExchangedLength(kSystemKeySwaps, src);
-}
-absl::Status SystemDictionaryCodec::EncodeTokens(
-    const std::vector<TokenInfo>& tokens, std::string* output) const {
-  return EncodeTokensWith(*this, tokens, output);
-}
-absl::Status SystemDictionaryCodec::EncodeToken(
-    const std::vector<TokenInfo>& tokens, int index,
-    std::string* output) const {
-  return EncodeSystemToken(FieldOrder::kPosCostValue, tokens, index, output);
-}
-void SystemDictionaryCodec::DecodeTokens(const uint8_t* ptr,
-                                         const uint8_t* end,
-                                         std::vector<TokenInfo>* tokens) const {
-  DecodeTokensWith(*this, ptr, end, tokens);
-}
-bool SystemDictionaryCodec::DecodeToken(const uint8_t* ptr, const uint8_t* end,
-                                        TokenInfo* token_info,
-                                        int* read_bytes) const {
-  return DecodeSystemToken(FieldOrder::kPosCostValue, ptr, end, token_info,
-                           read_bytes);
-}
-bool SystemDictionaryCodec::ReadTokenForReverseLookup(const uint8_t* ptr,
-                                                      const uint8_t* end,
-                                                      int* value_id,
-                                                      int* read_bytes) const {
-  return SkipSystemToken(FieldOrder::kPosCostValue, ptr, end, value_id,
-                         read_bytes);
+FieldOrder OrderOf(bool internal_layout) {
+  return internal_layout ? FieldOrder::kCostPosValue
+                         : FieldOrder::kPosCostValue;
 }
 
-// InternalSystemDictionaryCodec
+}  // namespace
 
-void InternalSystemDictionaryCodec::EncodeValue(absl::string_view src,
-                                                std::string* dst) const {
-  EncodeCompactText(CompactTextLayout::kInternal, src, dst);
+void SystemDictionaryCodecBase::EncodeValue(absl::string_view src,
+                                            std::string* dst) const {
+  EncodeCompactText(LayoutOf(internal_layout_), src, dst);
 }
-void InternalSystemDictionaryCodec::DecodeValue(absl::string_view src,
-                                                std::string* dst) const {
-  DecodeCompactText(CompactTextLayout::kInternal, src, dst);
+void SystemDictionaryCodecBase::DecodeValue(absl::string_view src,
+                                            std::string* dst) const {
+  DecodeCompactText(LayoutOf(internal_layout_), src, dst);
 }
-void InternalSystemDictionaryCodec::EncodeKey(absl::string_view src,
-                                              std::string* dst) const {
+void SystemDictionaryCodecBase::EncodeKey(absl::string_view src,
+                                          std::string* dst) const {
   ExchangeCodePoints(kSystemKeySwaps, src, dst);
 }
-void InternalSystemDictionaryCodec::DecodeKey(absl::string_view src,
-                                              std::string* dst) const {
+void SystemDictionaryCodecBase::DecodeKey(absl::string_view src,
+                                          std::string* dst) const {
   ExchangeCodePoints(kSystemKeySwaps, src, dst);
 }
-size_t InternalSystemDictionaryCodec::GetEncodedKeyLength(
+size_t SystemDictionaryCodecBase::GetEncodedKeyLength(
     absl::string_view src) const {
   return ExchangedLength(kSystemKeySwaps, src);
 }
-size_t InternalSystemDictionaryCodec::GetDecodedKeyLength(
+size_t SystemDictionaryCodecBase::GetDecodedKeyLength(
     absl::string_view src) const {
   return ExchangedLength(kSystemKeySwaps, src);
 }
-absl::Status InternalSystemDictionaryCodec::EncodeTokens(
+absl::Status SystemDictionaryCodecBase::EncodeTokens(
     const std::vector<TokenInfo>& tokens, std::string* output) const {
   return EncodeTokensWith(*this, tokens, output);
 }
-absl::Status InternalSystemDictionaryCodec::EncodeToken(
+absl::Status SystemDictionaryCodecBase::EncodeToken(
     const std::vector<TokenInfo>& tokens, int index,
     std::string* output) const {
-  return EncodeSystemToken(FieldOrder::kCostPosValue, tokens, index, output);
+  return EncodeSystemToken(OrderOf(internal_layout_), tokens, index, output);
 }
-void InternalSystemDictionaryCodec::DecodeTokens(
+void SystemDictionaryCodecBase::DecodeTokens(
     const uint8_t* ptr, const uint8_t* end,
     std::vector<TokenInfo>* tokens) const {
   DecodeTokensWith(*this, ptr, end, tokens);
 }
-bool InternalSystemDictionaryCodec::DecodeToken(const uint8_t* ptr,
-                                                const uint8_t* end,
-                                                TokenInfo* token_info,
-                                                int* read_bytes) const {
-  return DecodeSystemToken(FieldOrder::kCostPosValue, ptr, end, token_info,
+bool SystemDictionaryCodecBase::DecodeToken(const uint8_t* ptr,
+                                            const uint8_t* end,
+                                            TokenInfo* token_info,
+                                            int* read_bytes) const {
+  return DecodeSystemToken(OrderOf(internal_layout_), ptr, end, token_info,
                            read_bytes);
 }
-bool InternalSystemDictionaryCodec::ReadTokenForReverseLookup(
+bool SystemDictionaryCodecBase::ReadTokenForReverseLookup(
     const uint8_t* ptr, const uint8_t* end, int* value_id,
     int* read_bytes) const {
-  return SkipSystemToken(FieldOrder::kCostPosValue, ptr, end, value_id,
+  return SkipSystemToken(OrderOf(internal_layout_), ptr, end, value_id,
                          read_bytes);
 }
 

@@ -17,13 +17,10 @@
 namespace i18n_yomira {
 namespace dictionary {
 
-class SystemDictionaryCodec : public SystemDictionaryCodecInterface {
+// What the two system codecs share: everything but the section names,
+// with the value layout and the token field order as parameters.
+class SystemDictionaryCodecBase : public SystemDictionaryCodecInterface {
  public:
-  std::string GetSectionNameForKey() const override { return "k"; }
-  std::string GetSectionNameForValue() const override { return "v"; }
-  std::string GetSectionNameForTokens() const override { return "t"; }
-  std::string GetSectionNameForPos() const override { return "p"; }
-
   void EncodeValue(absl::string_view src, std::string* dst) const override;
   void DecodeValue(absl::string_view src, std::string* dst) const override;
   void EncodeKey(absl::string_view src, std::string* dst) const override;
@@ -44,34 +41,33 @@ class SystemDictionaryCodec : public SystemDictionaryCodecInterface {
                                  int* value_id,
                                  int* read_bytes) const override;
   uint8_t GetTokensTerminationFlag() const override { return 0xFF; }
+
+ protected:
+  // `internal_layout`: the internal value layout and the field order
+  // cost, POS, value id.
+  explicit SystemDictionaryCodecBase(bool internal_layout)
+      : internal_layout_(internal_layout) {}
+
+ private:
+  const bool internal_layout_;
 };
 
-class InternalSystemDictionaryCodec : public SystemDictionaryCodecInterface {
+class SystemDictionaryCodec : public SystemDictionaryCodecBase {
  public:
+  SystemDictionaryCodec() : SystemDictionaryCodecBase(false) {}
+  std::string GetSectionNameForKey() const override { return "k"; }
+  std::string GetSectionNameForValue() const override { return "v"; }
+  std::string GetSectionNameForTokens() const override { return "t"; }
+  std::string GetSectionNameForPos() const override { return "p"; }
+};
+
+class InternalSystemDictionaryCodec : public SystemDictionaryCodecBase {
+ public:
+  InternalSystemDictionaryCodec() : SystemDictionaryCodecBase(true) {}
   std::string GetSectionNameForKey() const override { return "key"; }
   std::string GetSectionNameForValue() const override { return "value"; }
   std::string GetSectionNameForTokens() const override { return "tokens"; }
   std::string GetSectionNameForPos() const override { return "freq_pos"; }
-
-  void EncodeValue(absl::string_view src, std::string* dst) const override;
-  void DecodeValue(absl::string_view src, std::string* dst) const override;
-  void EncodeKey(absl::string_view src, std::string* dst) const override;
-  void DecodeKey(absl::string_view src, std::string* dst) const override;
-  size_t GetEncodedKeyLength(absl::string_view src) const override;
-  size_t GetDecodedKeyLength(absl::string_view src) const override;
-
-  absl::Status EncodeTokens(const std::vector<TokenInfo>& tokens,
-                            std::string* output) const override;
-  absl::Status EncodeToken(const std::vector<TokenInfo>& tokens, int index,
-                           std::string* output) const;
-  void DecodeTokens(const uint8_t* ptr, const uint8_t* end,
-                    std::vector<TokenInfo>* tokens) const override;
-  bool DecodeToken(const uint8_t* ptr, const uint8_t* end,
-                   TokenInfo* token_info, int* read_bytes) const override;
-  bool ReadTokenForReverseLookup(const uint8_t* ptr, const uint8_t* end,
-                                 int* value_id,
-                                 int* read_bytes) const override;
-  uint8_t GetTokensTerminationFlag() const override { return 0xFF; }
 };
 
 // Appends decoded tokens (each with a new Token the caller owns) until
