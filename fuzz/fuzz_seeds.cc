@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "absl/status/statusor.h"
+#include "i18n/cjk/ja/i18n_yomira/dictionary/system/codec.h"
+#include "i18n/cjk/ja/i18n_yomira/tokenizer/reverse_dictionary_codec.h"
+#include "i18n/cjk/ja/i18n_yomira/writer/connection_writer.h"
 #include "i18n/cjk/ja/i18n_yomira/writer/data_set_writer.h"
 #include "i18n/cjk/ja/i18n_yomira/writer/louds_writer.h"
+#include "i18n/cjk/ja/i18n_yomira/writer/reverse_dictionary_writer.h"
 #include "nlp/approx_map/public/approx_params.pb.h"
 #include "nlp/approx_map/public/value_table.h"
 #include "nlp/approx_map/writer/approx_writer.h"
@@ -415,6 +419,58 @@ void JapaneseStorage() {
         '\3' + Get(yw::WriteEmbeddedDataSet(contents)));
 }
 
+// Japanese dictionary readers, after the byte that picks them: connection
+// images of an odd and an even matrix, token streams of a system codec and
+// of the reverse one, and a reverse dictionary with a text to look up.
+void JapaneseDictionary() {
+  namespace yw = ::i18n_yomira::writer;
+  namespace yd = ::i18n_yomira::dictionary;
+  const int none = yw::kNoConnectionValue;
+  Write("japanese_dictionary_fuzzer", "connector-odd",
+        '\0' + Get(yw::WriteConnectionImage(
+                    {{0, 5, none}, {255, none, 3}, {none, 1, 2}},
+                    {100, 200, 300}, 2)));
+  Write("japanese_dictionary_fuzzer", "connector-even",
+        '\0' + Get(yw::WriteConnectionImage({{0, 700}, {65535, none}},
+                                            {10, 20}, 1)));
+  yd::Token tokens[3];
+  std::vector<yd::TokenInfo> infos;
+  for (int i = 0; i < 3; ++i) {
+    tokens[i].cost = 300 * i + 7;
+    tokens[i].lid = static_cast<uint16_t>(i * 1000);
+    tokens[i].rid = static_cast<uint16_t>(i == 1 ? 1000 : 4095 - i);
+    infos.emplace_back(&tokens[i]);
+    infos.back().id_in_value_trie = i == 2 ? 0x2A1234 : i;
+  }
+  infos[1].cost_type = yd::TokenInfo::COST_SMALL_ENCODING_ALLOWED;
+  infos[1].value_type = yd::TokenInfo::VALUE_IS_KEY;
+  infos[2].pos_type = yd::TokenInfo::POS_FREQUENT;
+  infos[2].id_in_frequent_pos_map = 3;
+  std::string stream;
+  if (!yd::SystemDictionaryCodec().EncodeTokens(infos, &stream).ok()) {
+    std::abort();
+  }
+  Write("japanese_dictionary_fuzzer", "tokens-system", '\1' + stream);
+  infos[1].value_type = yd::TokenInfo::VALUE_IN_TRIE;
+  infos[1].accent_encoding_type = yd::TokenInfo::ACCENT_IN_VALUE;
+  infos[1].accent_type = 2;
+  if (!::i18n_yomira::tokenizer::ReverseDictionaryCodec()
+           .EncodeTokens(infos, &stream)
+           .ok()) {
+    std::abort();
+  }
+  Write("japanese_dictionary_fuzzer", "tokens-reverse", '\1' + stream);
+  const std::string text = "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD";  // 東京都
+  const std::string dictionary = Get(yw::WriteReverseDictionary(
+      {{"\xE6\x9D\xB1", "\xE3\x81\xA8\xE3\x81\x86", 4000, 5, 5},
+       {"\xE6\x9D\xB1", "\xE3\x81\xB2", 3000, 0x12, 0x34, 1},
+       {"\xE6\x9D\xB1\xE4\xBA\xAC", "\xE3\x81\x8D", 100, 7, 8}},
+      {0x00120034}));
+  Write("japanese_dictionary_fuzzer", "dictionary",
+        std::string(1, '\2') + static_cast<char>(text.size()) + text +
+            dictionary);
+}
+
 // Containers of each table kind (control byte first: padding factor in bits
 // 0-1, a bare table set with bit 2, structured parameters with bit 3).
 void ApproxMaps() {
@@ -554,6 +610,7 @@ int main(int argc, char** argv) {
   RapidResponse();
   TfliteExecutables();
   JapaneseStorage();
+  JapaneseDictionary();
   ApproxMaps();
   ApproxLanguageModels();
   return 0;

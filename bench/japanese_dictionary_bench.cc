@@ -1,0 +1,170 @@
+// The Japanese tokenizer's per-lookup costs beside plain references: the
+// connection matrix (cached and uncached) against a dense int matrix, and
+// the dictionary's prefix lookup against an absl::flat_hash_map probed with
+// every prefix.
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "absl/container/flat_hash_map.h"
+#include "benchmark/benchmark.h"
+#include "i18n/cjk/ja/i18n_yomira/converter/connector.h"
+#include "i18n/cjk/ja/i18n_yomira/tokenizer/dictionary.h"
+#include "i18n/cjk/ja/i18n_yomira/tokenizer/reverse_dictionary_codec.h"
+#include "i18n/cjk/ja/i18n_yomira/writer/connection_writer.h"
+#include "i18n/cjk/ja/i18n_yomira/writer/reverse_dictionary_writer.h"
+
+namespace {
+
+constexpr int kIds = 400;
+
+struct Matrix {
+  Matrix() {
+    std::mt19937 random(3);
+    values.assign(kIds, std::vector<int>(kIds, -1));
+    for (auto& row : values) {
+      for (int& value : row) {
+        if (random() % 3 == 0) value = random() % 250;
+      }
+    }
+    image = *i18n_yomira::writer::WriteConnectionImage(
+        values, std::vector<uint16_t>(kIds, 7000), 10);
+    connector = std::move(
+        *i18n_yomira::Connector::Create(image.data(), image.size(), 1024));
+    for (int i = 0; i < 4096; ++i) {
+      // Tokenizer-like locality: a few dozen ids carry most transitions.
+      pairs.emplace_back(random() % 40, random() % kIds);
+    }
+  }
+  std::vector<std::vector<int>> values;
+  std::string image;
+  std::unique_ptr<i18n_yomira::Connector> connector;
+  std::vector<std::pair<uint16_t, uint16_t>> pairs;
+};
+
+const Matrix& GetMatrix() {
+  static const Matrix* const matrix = new Matrix();
+  return *matrix;
+}
+
+void BM_ConnectorTransitionCost(benchmark::State& state) {
+  const Matrix& m = GetMatrix();
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (const auto& pair : m.pairs) {
+      sum += m.connector->GetTransitionCost(pair.first, pair.second);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * m.pairs.size());
+}
+BENCHMARK(BM_ConnectorTransitionCost);
+
+void BM_ConnectorLookupCost(benchmark::State& state) {
+  const Matrix& m = GetMatrix();
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (const auto& pair : m.pairs) {
+      sum += m.connector->LookupCost(pair.first, pair.second);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * m.pairs.size());
+}
+BENCHMARK(BM_ConnectorLookupCost);
+
+void BM_DenseMatrixReference(benchmark::State& state) {
+  const Matrix& m = GetMatrix();
+  std::vector<int> dense(kIds * kIds);
+  for (int r = 0; r < kIds; ++r) {
+    for (int l = 0; l < kIds; ++l) {
+      const int v = m.values[r][l];
+      dense[r * kIds + l] = v < 0 ? 7000 : 10 * v;
+    }
+  }
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (const auto& pair : m.pairs) sum += dense[pair.first * kIds + pair.second];
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * m.pairs.size());
+}
+BENCHMARK(BM_DenseMatrixReference);
+
+struct Words {
+  Words() {
+    std::mt19937 random(5);
+    // Keys of 1 to 4 kanji from a small range, so prefixes share paths.
+    std::vector<i18n_yomira::writer::ReverseDictionaryEntry> entries;
+    for (int i = 0; i < 20000; ++i) {
+      std::string key;
+      const int length = 1 + random() % 4;
+      for (int k = 0; k < length; ++k) {
+        const char32_t c = 0x4E00 + random() % 200;
+        key += static_cast<char>(0xE0 | (c >> 12));
+        key += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        key += static_cast<char>(0x80 | (c & 0x3F));
+      }
+      entries.push_back({key, "よみ" + std::to_string(i % 50), 100, 1, 2});
+      map[key].push_back(entries.back().value);
+      if (i % 20 == 0) texts.push_back(key + key);
+    }
+    image = *i18n_yomira::writer::WriteReverseDictionary(entries, {0x10002});
+    dictionary.Init(&codec, image.data(), image.size());
+  }
+  i18n_yomira::tokenizer::ReverseDictionaryCodec codec;
+  std::string image;
+  i18n_yomira::tokenizer::Dictionary dictionary;
+  absl::flat_hash_map<std::string, std::vector<std::string>> map;
+  std::vector<std::string> texts;
+};
+
+const Words& GetWords() {
+  static const Words* const words = new Words();
+  return *words;
+}
+
+class CountingCallback : public i18n_yomira::tokenizer::Dictionary::Callback {
+ public:
+  ResultType OnKey(absl::string_view) override { return TRAVERSE_CONTINUE; }
+  ResultType OnToken(absl::string_view,
+                     const i18n_yomira::dictionary::Token& token) override {
+    count += token.value.size();
+    return TRAVERSE_CONTINUE;
+  }
+  int64_t count = 0;
+};
+
+void BM_DictionaryLookupPrefix(benchmark::State& state) {
+  const Words& w = GetWords();
+  for (auto _ : state) {
+    CountingCallback callback;
+    for (const std::string& text : w.texts) {
+      w.dictionary.LookupPrefix(text, &callback);
+    }
+    benchmark::DoNotOptimize(callback.count);
+  }
+  state.SetItemsProcessed(state.iterations() * w.texts.size());
+}
+BENCHMARK(BM_DictionaryLookupPrefix);
+
+void BM_HashMapPrefixReference(benchmark::State& state) {
+  const Words& w = GetWords();
+  for (auto _ : state) {
+    int64_t count = 0;
+    for (const std::string& text : w.texts) {
+      for (size_t n = 3; n <= text.size(); n += 3) {
+        const auto it = w.map.find(absl::string_view(text).substr(0, n));
+        if (it == w.map.end()) continue;
+        for (const std::string& value : it->second) count += value.size();
+      }
+    }
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetItemsProcessed(state.iterations() * w.texts.size());
+}
+BENCHMARK(BM_HashMapPrefixReference);
+
+}  // namespace
