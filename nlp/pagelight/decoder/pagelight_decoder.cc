@@ -10,6 +10,8 @@
 #include "absl/status/status.h"
 #include "absl/strings/numbers.h"
 #include "absl/synchronization/mutex.h"
+#include "nlp/corvin/base/registerer.h"
+#include "nlp/corvin/mt/feature_function.h"
 #include "nlp/pagelight/decoder/decoder_options.pb.h"
 
 namespace {
@@ -24,6 +26,22 @@ const bool options_parser_registered = [] {
   RegisterDecoderOptionsParser(ParseDecoderOptionsSegment);
   return true;
 }();
+
+using FeatureFunctionRegistration =
+    corvin::base::RegistererWrapper<corvin_mt::FeatureFunctionRegisterer>;
+template <typename T>
+using FeatureFunctionClass =
+    corvin::base::ClassRegisterer<corvin_mt::FeatureFunction, T,
+                                  corvin_mt::FFSpec_FF>;
+
+const FeatureFunctionRegistration offline_cdefault_registration(
+    "OfflineCDefault", "OFFLINE_CDEFAULT",
+    "nlp/pagelight/decoder/pagelight_decoder", 0,
+    &FeatureFunctionClass<corvin_mt::OfflineCDefault>::Create);
+const FeatureFunctionRegistration offline_phrase_registration(
+    "OfflinePhrase", "OFFLINE_PHRASE",
+    "nlp/pagelight/decoder/pagelight_decoder", 0,
+    &FeatureFunctionClass<corvin_mt::OfflinePhrase>::Create);
 
 void AddModeOptions(const pagelight::DecoderModeOptions& message,
                     DecoderModeOptions* out) {
