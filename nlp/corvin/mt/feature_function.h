@@ -1,5 +1,5 @@
 // The feature functions that score the phrase-based beam search, created by
-// alias from their `FFSpec.FF` specification through a process-wide
+// alias from their `FFSpec.FF` message through a process-wide
 // registry, and the stateless phrase features whose values the target
 // phrases carry.
 #ifndef NLP_CORVIN_MT_FEATURE_FUNCTION_H_
