@@ -16,6 +16,12 @@
 #include "nlp/approx_map/public/approx_params.pb.h"
 #include "nlp/approx_map/public/value_table.h"
 #include "nlp/approx_map/writer/approx_writer.h"
+#include "nlp/corvin/base/graph.pb.h"
+#include "nlp/corvin/mt/chart.h"
+#include "nlp/corvin/mt/chart.pb.h"
+#include "nlp/corvin/mt/mt_graph.h"
+#include "nlp/corvin/mt/phrase_tablet.h"
+#include "nlp/pagelight/decoder/decoder_options.pb.h"
 #include "nlp/prodlm/writer/language_model_writer.h"
 #include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
 #include "platform/tflite/writer/copy_networks.h"
@@ -594,6 +600,95 @@ void ApproxLanguageModels() {
 
 }  // namespace
 
+// Options segments, a phrase tablet, a chart with reordering constraints
+// and a translation graph of the phrase decoder.
+void PhraseDecoder() {
+  const std::string target = "decoder_options_fuzzer";
+  pagelight::DecoderOptions options;
+  options.set_src_lang(9);
+  options.set_trg_lang(0);
+  pagelight::DecoderModeOptions* text = options.add_mode_options();
+  text->set_mode(pagelight::TEXT);
+  text->add_lm_weight(0.5f);
+  text->add_lm_weight(0.25f);
+  text->set_monotone_weight(0.1f);
+  text->set_jump_width(3);
+  text->set_preproc_todo("upp:lc");
+  pagelight::DecoderModeOptions* camera = options.add_mode_options();
+  camera->set_mode(pagelight::CAMERA);
+  camera->set_option_flag(true);
+  const std::string bytes = options.SerializeAsString();
+  Write(target, "options-two-modes",
+        std::to_string(bytes.size()) + ":" + bytes + "tail:bytes");
+  Write(target, "options-length-too-long",
+        std::to_string(bytes.size() + 1) + ":" + bytes);
+  Write(target, "options-empty", "0:");
+
+  corvin_mt::FF ff;
+  ff.set_name("OFFLINE_PHRASE");
+  ff.add_weights(1);
+  nlp::Segment segment;
+  for (const char* word : {"a", "|", "b c"}) {
+    nlp::Token* token = segment.add_tokens();
+    token->set_raw(word);
+    token->set_surface(word);
+    nlp::TokenAnnotation* group = token->add_annotations();
+    group->set_type(nlp::TokenAnnotation::RIFT_GROUPS);
+    group->add_labels()->set_int_value(word[0] == 'b' ? 1 : 0);
+  }
+  corvin_mt::PhraseTablet tablet(
+      corvin_nlp::Config(i18n::languages::GERMAN, i18n::languages::ENGLISH),
+      "a | b c", segment, {ff});
+  corvin_mt::TrgPhrase x;
+  x.words = {"x"};
+  x.src_words = {"a"};
+  x.s2t_alignment = x.t2s_alignment = 1;
+  x.ffs = corvin_base::HybridVectorT<unsigned long long, double>(1);
+  x.ffs.mutable_dense()[0] = 0.5;
+  tablet[corvin_mt::SrcPhrase{{"a"}}][x] = 0.5f;
+  corvin_mt::TrgPhrase y = x;
+  y.words = {"y", "z"};
+  y.src_words = {"b", "c"};
+  tablet[corvin_mt::SrcPhrase{{"b", "c"}}][y] = 1.5f;
+  y.filter_reason = corvin_mt::TrgPhrasePB::DOMINATED;
+  tablet[corvin_mt::SrcPhrase{{"b", "c"}}][y] = 2.5f;
+  corvin_mt::PhraseTabletPB tablet_pb;
+  tablet.Serialize(&tablet_pb);
+  Write(target, "tablet", tablet_pb.SerializeAsString());
+
+  corvin_mt::ChartSpec spec;
+  corvin_mt::ChartSpec::Config* config = spec.add_configs();
+  config->set_label(tablet.config().label());
+  config->add_entries("|");
+  corvin_mt::Chart chart(spec);
+  chart.Reset(tablet);
+  corvin_mt::ChartPB chart_pb;
+  chart.Serialize(&chart_pb);
+  Write(target, "chart", chart_pb.SerializeAsString());
+
+  corvin_mt::MT_Graph graph;
+  corvin_mt::MT_Node covered;
+  auto* source = graph.NewNode(corvin_mt::MT_Node());
+  covered.coverage = {true, false, false};
+  auto* middle = graph.NewNode(covered);
+  auto* sink = graph.NewNode(corvin_mt::MT_Node());
+  corvin_mt::MT_Edge edge;
+  edge.src_phrase.words = {"a"};
+  edge.trg_phrase = x;
+  edge.span_end = 1;
+  edge.text = "x";
+  edge.ff_values.PushBackSparse({7, 0.5});
+  graph.NewEdge(source, middle, edge);
+  edge.trg_phrase = y;
+  edge.span_begin = 1;
+  edge.span_end = 3;
+  graph.NewEdge(middle, sink, edge);
+  graph.ff_map()[7] = "OFFLINE_PHRASE";
+  corvin_base::GraphPB graph_pb;
+  graph.Serialize(&graph_pb);
+  Write(target, "graph", graph_pb.SerializeAsString());
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -613,5 +708,6 @@ int main(int argc, char** argv) {
   JapaneseDictionary();
   ApproxMaps();
   ApproxLanguageModels();
+  PhraseDecoder();
   return 0;
 }

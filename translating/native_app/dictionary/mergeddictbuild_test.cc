@@ -18,6 +18,7 @@
 #include "absl/strings/str_split.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "nlp/pagelight/decoder/decoder_options.pb.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "nlp/pagelight/nmt_decoder/offline_batch_decoder.h"
 #include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
@@ -115,7 +116,8 @@ void RegisterDoubles() {
 }
 
 void ResetDoubles() {
-  RegisterDecoderOptionsParser(nullptr);
+  // The options parser is always linked: put the real one back.
+  RegisterDecoderOptionsParser(ParseDecoderOptionsSegment);
   RegisterPagelightDecoderFactory(nullptr);
   // The language model is always linked: put the real one back.
   RegisterOfflineLMApproxMapOpener(OpenApproxMapLanguageModel);
@@ -127,6 +129,22 @@ std::string OptionsText(absl::string_view source, absl::string_view target,
                         absl::string_view todo) {
   const std::string payload = absl::StrCat(source, "|", target, "|", todo);
   return payload;
+}
+
+// A serialised pagelight.DecoderOptions of the pair with one TEXT mode.
+std::string RealOptions(absl::string_view source, absl::string_view target,
+                        absl::string_view todo) {
+  i18n::languages::Language source_language;
+  i18n::languages::Language target_language;
+  EXPECT_TRUE(LanguageFromCode(std::string(source), &source_language));
+  EXPECT_TRUE(LanguageFromCode(std::string(target), &target_language));
+  pagelight::DecoderOptions message;
+  message.set_src_lang(source_language);
+  message.set_trg_lang(target_language);
+  pagelight::DecoderModeOptions* text = message.add_mode_options();
+  text->set_mode(pagelight::TEXT);
+  text->set_preproc_todo(std::string(todo));
+  return message.SerializeAsString();
 }
 
 Segment Must(absl::StatusOr<Segment> segment) {
@@ -302,8 +320,10 @@ TEST_F(BuildTest, BadCompoundSplitterSizesGiveNoDecompounder) {
   }
 }
 
+// The options path runs through the real parser over real segments.
 TEST_F(BuildTest, DecoderOptionsVersionOneZeroRenamesUpp) {
-  const std::string options = OptionsText("de", "en", "upp:lc:upp:uppx");
+  RegisterDecoderOptionsParser(ParseDecoderOptionsSegment);
+  const std::string options = RealOptions("de", "en", "upp:lc:upp:uppx");
   ASSERT_TRUE(Build({Must(writer::DecoderOptionsBody(kSegDecoderOptionsLangA,
                                                      options, 1, 0))}));
   EXPECT_TRUE(state_.is_pbmt_supported);
@@ -313,7 +333,8 @@ TEST_F(BuildTest, DecoderOptionsVersionOneZeroRenamesUpp) {
 }
 
 TEST_F(BuildTest, DecoderOptionsOfAnUnknownVersionAreKept) {
-  const std::string options = OptionsText("de", "en", "upp");
+  RegisterDecoderOptionsParser(ParseDecoderOptionsSegment);
+  const std::string options = RealOptions("de", "en", "upp");
   ASSERT_TRUE(Build({Must(writer::DecoderOptionsBody(kSegDecoderOptionsLangA,
                                                      options, 1, 2))}));
   EXPECT_TRUE(Logged("Invalid decoder options version."));
@@ -361,7 +382,8 @@ TEST_F(BuildTest, DecoderOptionsReachTheParserWithinTheirCount) {
 }
 
 TEST_F(BuildTest, DecoderOptionsForAnotherPairFail) {
-  const std::string options = OptionsText("fr", "en", "upp");
+  RegisterDecoderOptionsParser(ParseDecoderOptionsSegment);
+  const std::string options = RealOptions("fr", "en", "upp");
   EXPECT_FALSE(Build({Must(writer::DecoderOptionsBody(kSegDecoderOptionsLangA,
                                                       options, 1, 1))}));
   EXPECT_TRUE(Logged("FAIL decoder options src lang not OK."));
@@ -435,6 +457,7 @@ TEST_F(BuildTest, LanguageModelChecks) {
 
 TEST_F(BuildTest, MissingLibrariesFailTheBuildNamingThem) {
   ResetDoubles();
+  RegisterDecoderOptionsParser(nullptr);  // TearDown puts the real one back
   EXPECT_FALSE(Build({Must(writer::DecoderOptionsBody(
       kSegDecoderOptionsLangA, OptionsText("de", "en", "upp"), 1, 1))}));
   EXPECT_TRUE(Logged("no phrase-based decoder options parser is registered"));
