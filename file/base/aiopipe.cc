@@ -159,9 +159,7 @@ bool AIOPipe::Insert(Op* op, const ControlArgs& control) {
         break;
       case PUSH_BACK:
         if (control.mode != FORCE) {
-          while (!(unsealed_ && queue_->size() + 1 <= static_cast<size_t>(max_ops_) &&
-                   (pending_bytes_ <= 0 ||
-                    pending_bytes_ + memory <= memory_budget_))) {
+          while (!FitsLocked(memory)) {
             if (control.mode == NON_BLOCKING) {
               if (control.callback != nullptr) {
                 waiters_.insert(control.callback);
@@ -187,6 +185,12 @@ bool AIOPipe::Insert(Op* op, const ControlArgs& control) {
   }
   if (issue) ExecuteNoLock();
   return true;
+}
+
+bool AIOPipe::FitsLocked(int32_t memory) const {
+  // An operation larger than the budget enters a pipe with nothing charged.
+  return unsealed_ && queue_->size() + 1 <= static_cast<size_t>(max_ops_) &&
+         (pending_bytes_ <= 0 || pending_bytes_ + memory <= memory_budget_);
 }
 
 bool AIOPipe::TryIssueLocked() {

@@ -29,7 +29,13 @@ class IOBuffer;
 
 class AIOPipe : public AsyncIO {
  public:
-  enum OpType : uint8_t { NOP = 0, PWRITE = 1, APPEND = 2, FLUSH = 3, CLOSE = 4 };
+  enum OpType : uint8_t {
+    NOP = 0,
+    PWRITE = 1,
+    APPEND = 2,
+    FLUSH = 3,
+    CLOSE = 4,
+  };
   enum Action : uint8_t { PUSH_BACK = 0, PUSH_FRONT = 1 };
   enum Mode : uint8_t {
     BLOCKING = 0,      // wait until the operation fits
@@ -113,6 +119,8 @@ class AIOPipe : public AsyncIO {
 
  private:
   bool Insert(Op* op, const ControlArgs& control);
+  // Whether an ordinary operation charging `memory` may join the queue.
+  bool FitsLocked(int32_t memory) const ABSL_EXCLUSIVE_LOCKS_REQUIRED(mutex_);
   bool TryIssueLocked() ABSL_EXCLUSIVE_LOCKS_REQUIRED(mutex_);
   void ExecuteNoLock();
   void ExecuteActiveNoLock();

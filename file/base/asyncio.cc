@@ -56,8 +56,10 @@ bool AsyncIOWatcher::WaitWithTimeout(absl::Duration timeout) {
   const int64_t now = CycleClock::Now();
   const double cycles =
       absl::ToDoubleSeconds(timeout) * CycleTimerRoot::cycles_per_second_;
+  if (!(cycles > 0)) return IsFinished();
   // A deadline beyond the counter's range is no deadline at all.
-  if (cycles >= static_cast<double>(std::numeric_limits<int64_t>::max() - now)) {
+  if (cycles >=
+      static_cast<double>(std::numeric_limits<int64_t>::max() - now)) {
     Wait();
     return true;
   }
@@ -66,8 +68,9 @@ bool AsyncIOWatcher::WaitWithTimeout(absl::Duration timeout) {
   while (!finished_) {
     const int64_t current = CycleClock::Now();
     if (current >= deadline) break;
-    const int64_t remaining_usec = static_cast<int64_t>(
-        CycleTimerRoot::usec_per_cycle_ * static_cast<double>(deadline - current));
+    const int64_t remaining_usec =
+        static_cast<int64_t>(CycleTimerRoot::usec_per_cycle_ *
+                             static_cast<double>(deadline - current));
     if (remaining_usec < 1000) break;
     cond_.WaitWithTimeout(&mutex_, absl::Milliseconds(remaining_usec / 1000));
   }

@@ -50,6 +50,7 @@ TEST(AsyncIOWatcherTest, FreshWatcherAndPolling) {
   EXPECT_FALSE(watcher.WaitWithTimeout(0));
   EXPECT_FALSE(watcher.WaitWithTimeout(absl::ZeroDuration()));
   EXPECT_FALSE(watcher.WaitWithTimeout(absl::Milliseconds(-5)));
+  EXPECT_FALSE(watcher.WaitWithTimeout(-absl::InfiniteDuration()));
   EXPECT_FALSE(watcher.WaitWithTimeout(absl::Microseconds(900)));
   // A short real wait times out.
   EXPECT_FALSE(watcher.WaitWithTimeout(absl::Milliseconds(3)));

@@ -212,7 +212,8 @@ void AsyncWriteTestFile::set_completion(Completion completion) {
   completion_ = completion;
 }
 
-std::vector<AsyncWriteTestFile::WriteRecord> AsyncWriteTestFile::writes() const {
+std::vector<AsyncWriteTestFile::WriteRecord> AsyncWriteTestFile::writes()
+    const {
   absl::MutexLock lock(&mutex_);
   return writes_;
 }
