@@ -54,6 +54,7 @@ class IOBuffer {
   int64_t UnreadBytes() const {
     return buffer_.length() - read_position_.offset();
   }
+  bool IsEmpty() const { return UnreadBytes() == 0; }
   int max_block_size() const { return buffer_.max_block_size(); }
   // The storage, for code that appends to it directly (and then calls
   // SnarfLineFeed while a line feed is pending).

@@ -15,8 +15,10 @@
 #include "absl/strings/str_cat.h"
 #include "absl/strings/string_view.h"
 #include "absl/synchronization/mutex.h"
+#include "file/base/asyncio.h"
 #include "file/base/filestat.h"
 #include "file/path/path.h"
+#include "iobuffer/iobuffer.h"
 #include "tech/file/fs_statistics.pb.h"
 #include "tech/file/stat.pb.h"
 
@@ -119,6 +121,209 @@ absl::Status StringTestFile::Truncate(int64_t length,
   if (length < 0) return absl::InvalidArgumentError("negative length");
   data_->resize(length);
   return absl::OkStatus();
+}
+
+// ---------------------------------------------------------------------------
+// StringReadOnlyFile.
+
+StringReadOnlyFile::StringReadOnlyFile(absl::string_view name,
+                                       std::string contents)
+    : ReadOnlyFile(name), contents_(std::move(contents)) {}
+
+absl::Status StringReadOnlyFile::Close(const file::Options& options) {
+  delete this;
+  return absl::OkStatus();
+}
+
+absl::Status StringReadOnlyFile::Read(absl::Cord* out, int64_t length,
+                                      const file::Options& options) {
+  const absl::Status status = PRead(position_, out, length, options);
+  position_ = std::min<int64_t>(position_ + length,
+                                static_cast<int64_t>(contents_.size()));
+  return status;
+}
+
+absl::Status StringReadOnlyFile::Seek(int64_t position,
+                                      const file::Options& options) {
+  if (position < 0) return absl::InvalidArgumentError("negative position");
+  position_ = position;
+  return absl::OkStatus();
+}
+
+absl::Status StringReadOnlyFile::Tell(int64_t* position,
+                                      const file::Options& options) {
+  *position = position_;
+  return absl::OkStatus();
+}
+
+bool StringReadOnlyFile::eof() {
+  return position_ >= static_cast<int64_t>(contents_.size());
+}
+
+absl::Status StringReadOnlyFile::PRead(int64_t offset, absl::Cord* out,
+                                       int64_t length,
+                                       const file::Options& options) {
+  int64_t n = 0;
+  const absl::Status status = ValidatePReadBounds(
+      offset, length, static_cast<int64_t>(contents_.size()), &n, options);
+  if (n > 0) out->Append(absl::string_view(contents_).substr(offset, n));
+  return status;
+}
+
+// ---------------------------------------------------------------------------
+// AsyncWriteTestFile.
+
+AsyncWriteTestFile::AsyncWriteTestFile(absl::string_view name,
+                                       Completion completion,
+                                       int64_t tell_position)
+    : File(name),
+      completion_(completion),
+      tell_position_(tell_position),
+      worker_([this] { RunWorker(); }) {}
+
+AsyncWriteTestFile::~AsyncWriteTestFile() {
+  {
+    absl::MutexLock lock(&mutex_);
+    stopping_ = true;
+  }
+  worker_.join();
+}
+
+void AsyncWriteTestFile::RunWorker() {
+  for (;;) {
+    Completing next;
+    {
+      absl::MutexLock lock(&mutex_);
+      mutex_.Await(absl::Condition(
+          +[](AsyncWriteTestFile* f) ABSL_EXCLUSIVE_LOCKS_REQUIRED(f->mutex_) {
+            return f->stopping_ || !f->to_worker_.empty();
+          },
+          this));
+      if (stopping_) return;
+      next = to_worker_.front();
+      to_worker_.pop_front();
+    }
+    next.done->Finish(0, next.bytes);
+  }
+}
+
+void AsyncWriteTestFile::set_completion(Completion completion) {
+  absl::MutexLock lock(&mutex_);
+  completion_ = completion;
+}
+
+std::vector<AsyncWriteTestFile::WriteRecord> AsyncWriteTestFile::writes()
+    const {
+  absl::MutexLock lock(&mutex_);
+  return writes_;
+}
+
+std::string AsyncWriteTestFile::contents() const {
+  absl::MutexLock lock(&mutex_);
+  return contents_;
+}
+
+int AsyncWriteTestFile::max_call_depth() const {
+  absl::MutexLock lock(&mutex_);
+  return max_depth_;
+}
+
+int AsyncWriteTestFile::pending() const {
+  absl::MutexLock lock(&mutex_);
+  return static_cast<int>(deferred_.size());
+}
+
+bool AsyncWriteTestFile::CompleteNext(int error) {
+  Completing next;
+  {
+    absl::MutexLock lock(&mutex_);
+    if (deferred_.empty()) return false;
+    next = deferred_.front();
+    deferred_.pop_front();
+  }
+  next.done->Finish(error, next.bytes);
+  return true;
+}
+
+bool AsyncWriteTestFile::PWriteAsync(int64_t offset, IOBuffer* data,
+                                     int64_t* bytes_written, AsyncIO* done) {
+  const std::string bytes = data->ToString();
+  const int64_t n = static_cast<int64_t>(bytes.size());
+  Completion completion;
+  {
+    absl::MutexLock lock(&mutex_);
+    completion = completion_;
+    if (completion == Completion::kRefuse) return false;
+    writes_.push_back({offset, bytes, std::this_thread::get_id()});
+    if (contents_.size() < static_cast<size_t>(offset + n)) {
+      contents_.resize(offset + n);
+    }
+    contents_.replace(offset, n, bytes);
+    if (bytes_written != nullptr) *bytes_written = n;
+    switch (completion) {
+      case Completion::kOtherThread:
+        to_worker_.push_back({done, n});
+        return true;
+      case Completion::kDeferred:
+        deferred_.push_back({done, n});
+        return true;
+      default:
+        break;
+    }
+    max_depth_ = std::max(max_depth_, ++depth_);
+  }
+  done->Finish(0, n);
+  absl::MutexLock lock(&mutex_);
+  --depth_;
+  return true;
+}
+
+absl::Status AsyncWriteTestFile::Close(const file::Options& options) {
+  delete this;
+  return absl::OkStatus();
+}
+
+absl::Status AsyncWriteTestFile::Read(absl::Cord* out, int64_t length,
+                                      const file::Options& options) {
+  return absl::UnimplementedError("AsyncWriteTestFile::Read");
+}
+
+absl::Status AsyncWriteTestFile::Write(const absl::Cord& data,
+                                       int64_t* bytes_written,
+                                       const file::Options& options) {
+  return absl::UnimplementedError("AsyncWriteTestFile::Write");
+}
+
+absl::Status AsyncWriteTestFile::Flush(const file::Options& options) {
+  return absl::OkStatus();
+}
+
+absl::Status AsyncWriteTestFile::Seek(int64_t position,
+                                      const file::Options& options) {
+  return absl::UnimplementedError("AsyncWriteTestFile::Seek");
+}
+
+absl::Status AsyncWriteTestFile::Tell(int64_t* position,
+                                      const file::Options& options) {
+  *position = tell_position_;
+  return absl::OkStatus();
+}
+
+absl::Status AsyncWriteTestFile::PRead(int64_t offset, absl::Cord* out,
+                                       int64_t length,
+                                       const file::Options& options) {
+  return absl::UnimplementedError("AsyncWriteTestFile::PRead");
+}
+
+absl::Status AsyncWriteTestFile::PWrite(int64_t offset, const absl::Cord& data,
+                                        int64_t* bytes_written,
+                                        const file::Options& options) {
+  return absl::UnimplementedError("AsyncWriteTestFile::PWrite");
+}
+
+absl::Status AsyncWriteTestFile::Truncate(int64_t length,
+                                          const file::Options& options) {
+  return absl::UnimplementedError("AsyncWriteTestFile::Truncate");
 }
 
 // ---------------------------------------------------------------------------

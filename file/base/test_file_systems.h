@@ -9,9 +9,11 @@
 #define FILE_BASE_TEST_FILE_SYSTEMS_H_
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "absl/strings/string_view.h"
 #include "absl/synchronization/mutex.h"
 #include "file/base/file.h"
+#include "file/base/readonlyfile.h"
 #include "file/base/filefactory.h"
 #include "file/base/filestat.h"
 #include "file/base/options.pb.h"
@@ -218,6 +221,107 @@ class RecordingFileFactory : public FileFactory {
   std::vector<std::string> match_names_ ABSL_GUARDED_BY(mutex_);
   FileStat stat_reply_ ABSL_GUARDED_BY(mutex_);
   File* stray_ ABSL_GUARDED_BY(mutex_) = nullptr;
+};
+
+// A read-only file over a string: sequential and positioned Cord reads,
+// Seek and Tell; every write is ReadOnlyFile's refusal.
+class StringReadOnlyFile : public ReadOnlyFile {
+ public:
+  StringReadOnlyFile(absl::string_view name, std::string contents);
+
+  using File::PRead;
+  using File::Read;
+
+  absl::Status Close(const file::Options& options) override;
+  absl::Status Read(absl::Cord* out, int64_t length,
+                    const file::Options& options) override;
+  absl::Status Seek(int64_t position, const file::Options& options) override;
+  absl::Status Tell(int64_t* position, const file::Options& options) override;
+  bool eof() override;
+  absl::Status PRead(int64_t offset, absl::Cord* out, int64_t length,
+                     const file::Options& options) override;
+  bool Open() override { return true; }
+
+ private:
+  const std::string contents_;
+  int64_t position_ = 0;
+};
+
+// A file with asynchronous writes only, into a string it keeps. How a
+// write completes is chosen per file; every write is recorded.
+class AsyncWriteTestFile : public File {
+ public:
+  enum class Completion {
+    kInline,       // Finish runs inside PWriteAsync
+    kOtherThread,  // a worker thread of the file runs Finish, in order
+    kDeferred,     // the test runs it with CompleteNext
+    kRefuse,       // PWriteAsync starts nothing and returns false
+  };
+  struct WriteRecord {
+    int64_t offset;
+    std::string data;
+    std::thread::id thread;
+  };
+
+  // Tell reports `tell_position` (where a pipe starts appending).
+  AsyncWriteTestFile(absl::string_view name, Completion completion,
+                     int64_t tell_position = 0);
+  // Joins the worker; completions still queued are dropped.
+  ~AsyncWriteTestFile() override;
+
+  void set_completion(Completion completion);
+  std::vector<WriteRecord> writes() const;
+  std::string contents() const;
+  // The deepest nesting of PWriteAsync calls seen.
+  int max_call_depth() const;
+  // Deferred completions not yet run.
+  int pending() const;
+  // Runs the oldest deferred completion with (error, length written);
+  // false when there is none.
+  bool CompleteNext(int error = 0);
+
+  bool SupportsAsyncWrite() const override { return true; }
+  // Writes the unread bytes of data at offset (growing the file) without
+  // consuming them; `bytes_written` gets their count.
+  bool PWriteAsync(int64_t offset, IOBuffer* data, int64_t* bytes_written,
+                   AsyncIO* done) override;
+
+  // Closing deletes the file; the rest is unimplemented.
+  absl::Status Close(const file::Options& options) override;
+  absl::Status Read(absl::Cord* out, int64_t length,
+                    const file::Options& options) override;
+  absl::Status Write(const absl::Cord& data, int64_t* bytes_written,
+                     const file::Options& options) override;
+  absl::Status Flush(const file::Options& options) override;
+  absl::Status Seek(int64_t position, const file::Options& options) override;
+  absl::Status Tell(int64_t* position, const file::Options& options) override;
+  bool eof() override { return true; }
+  absl::Status PRead(int64_t offset, absl::Cord* out, int64_t length,
+                     const file::Options& options) override;
+  absl::Status PWrite(int64_t offset, const absl::Cord& data,
+                      int64_t* bytes_written,
+                      const file::Options& options) override;
+  absl::Status Truncate(int64_t length, const file::Options& options) override;
+  bool Open() override { return true; }
+
+ private:
+  struct Completing {
+    AsyncIO* done;
+    int64_t bytes;
+  };
+  void RunWorker();
+
+  mutable absl::Mutex mutex_;
+  Completion completion_ ABSL_GUARDED_BY(mutex_);
+  const int64_t tell_position_;
+  std::string contents_ ABSL_GUARDED_BY(mutex_);
+  std::vector<WriteRecord> writes_ ABSL_GUARDED_BY(mutex_);
+  std::deque<Completing> deferred_ ABSL_GUARDED_BY(mutex_);
+  std::deque<Completing> to_worker_ ABSL_GUARDED_BY(mutex_);
+  bool stopping_ ABSL_GUARDED_BY(mutex_) = false;
+  int depth_ ABSL_GUARDED_BY(mutex_) = 0;
+  int max_depth_ ABSL_GUARDED_BY(mutex_) = 0;
+  std::thread worker_;
 };
 
 // The instances the test environment registered.
