@@ -84,30 +84,6 @@ void CheckRoundTrip(const NLP_Graph& lattice) {
   CHECK_EQ(again.SerializeAsString(), written.SerializeAsString());
 }
 
-// Kahn's algorithm of our own; self-loops do not count.
-bool Acyclic(const NLP_Graph& lattice) {
-  absl::flat_hash_map<const Node*, int> pending;
-  std::vector<const Node*> ready;
-  for (const Node* node : lattice.Nodes()) {
-    int count = 0;
-    for (const Edge* edge : node->InEdges()) count += !edge->IsSelfLoop();
-    pending[node] = count;
-    if (count == 0) ready.push_back(node);
-  }
-  size_t done = 0;
-  while (!ready.empty()) {
-    const Node* node = ready.back();
-    ready.pop_back();
-    ++done;
-    for (const Edge* edge : node->OutEdges()) {
-      if (!edge->IsSelfLoop() && --pending[edge->Head()] == 0) {
-        ready.push_back(edge->Head());
-      }
-    }
-  }
-  return done == lattice.Nodes().size();
-}
-
 void CheckNBest(const NLP_Graph& lattice, bool unique) {
   std::vector<corvin_nlp::NBestHyp> nbest;
   lattice.NBest(3, unique, &nbest);
@@ -214,6 +190,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CheckMatches(lattice, pb);
   CheckRoundTrip(lattice);
-  if (Acyclic(lattice)) CheckSearches(&lattice);
+  if (corvin_base::IsAcyclic(lattice)) CheckSearches(&lattice);
   return 0;
 }

@@ -545,6 +545,33 @@ class Hypergraph
   using Core::nodes_;
 };
 
+// Whether every node can be ordered after the tails of its incoming edges,
+// self-loops aside: true exactly when TopoSort will not stop on a cycle.
+template <typename GraphT>
+bool IsAcyclic(const GraphT& graph) {
+  using Node = typename GraphT::Node;
+  absl::flat_hash_map<const Node*, int> pending;
+  std::vector<const Node*> ready;
+  for (const Node* node : graph.Nodes()) {
+    int count = 0;
+    for (const auto* edge : node->InEdges()) count += !edge->IsSelfLoop();
+    pending[node] = count;
+    if (count == 0) ready.push_back(node);
+  }
+  size_t done = 0;
+  while (!ready.empty()) {
+    const Node* node = ready.back();
+    ready.pop_back();
+    ++done;
+    for (const auto* edge : node->OutEdges()) {
+      if (!edge->IsSelfLoop() && --pending[edge->Head()] == 0) {
+        ready.push_back(edge->Head());
+      }
+    }
+  }
+  return done == graph.Nodes().size();
+}
+
 }  // namespace corvin_base
 
 #endif  // NLP_CORVIN_BASE_GRAPH_H_

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "absl/container/flat_hash_map.h"
 #include "absl/log/check.h"
 #include "absl/log/log.h"
 #include "absl/strings/str_cat.h"
@@ -32,33 +31,6 @@ absl::StatusOr<RiftTokens> RiftTokensOf(const ChartSpec& spec) {
                       entry.extra_entries().end());
   }
   return tokens;
-}
-
-// Whether every node can be ordered after the tails of its incoming edges
-// (self-loops aside), so that TopoSort will not stop on a cycle.
-template <typename GraphT>
-bool IsAcyclic(const GraphT& graph) {
-  using Node = typename GraphT::Node;
-  absl::flat_hash_map<const Node*, int> pending;
-  std::vector<const Node*> ready;
-  for (const Node* node : graph.Nodes()) {
-    int count = 0;
-    for (const auto* edge : node->InEdges()) count += !edge->IsSelfLoop();
-    pending[node] = count;
-    if (count == 0) ready.push_back(node);
-  }
-  size_t done = 0;
-  while (!ready.empty()) {
-    const Node* node = ready.back();
-    ready.pop_back();
-    ++done;
-    for (const auto* edge : node->OutEdges()) {
-      if (!edge->IsSelfLoop() && --pending[edge->Head()] == 0) {
-        ready.push_back(edge->Head());
-      }
-    }
-  }
-  return done == graph.Nodes().size();
 }
 
 void SetSentinel(const char* word, SrcPhrase* src, TrgPhrase* trg) {
@@ -288,7 +260,7 @@ absl::Status Chart::Deserialize(const ChartPB& pb) {
     absl::Status read = Graph::Deserialize(pb.chart());
     if (!read.ok()) return read;
     if (!read_status_.ok()) return read_status_;
-    if (!IsAcyclic(*this)) {
+    if (!corvin_base::IsAcyclic(*this)) {
       return absl::InvalidArgumentError("the chart's graph has a cycle");
     }
     const std::vector<std::string> surface =
