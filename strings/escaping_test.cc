@@ -298,7 +298,9 @@ TEST_F(CommandLineToolTest, Base32DecoderRefusesWhatCoreutilsRefuses) {
         continue;
       }
       EXPECT_EQ(ours, tool_ok);
-      if (ours && tool_ok) EXPECT_EQ(decoded, tool_bytes.str());
+      if (ours && tool_ok) {
+        EXPECT_EQ(decoded, tool_bytes.str());
+      }
     }
   }
 }

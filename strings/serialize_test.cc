@@ -72,7 +72,9 @@ TEST(SerializeTest, RandomPairsSortAndRoundTrip) {
     EXPECT_EQ(KeyToDouble(DoubleToKey(x)), x);
     const float fx = static_cast<float>(x * 1e-300),
                 fy = static_cast<float>(y * 1e-300);
-    if (fx < fy) EXPECT_LT(FloatToKey(fx), FloatToKey(fy));
+    if (fx < fy) {
+      EXPECT_LT(FloatToKey(fx), FloatToKey(fy));
+    }
     EXPECT_EQ(KeyToFloat(FloatToKey(fx)), fx);
   }
   EXPECT_LT(DoubleToKey(-std::numeric_limits<double>::infinity()),
