@@ -27,7 +27,7 @@ std::vector<std::string>& Trace() {
   static auto* trace = new std::vector<std::string>;
   return *trace;
 }
-void Record(const std::string& event) {
+void RecordRun(const std::string& event) {
   absl::MutexLock lock(&trace_mu);
   Trace().push_back(event);
 }
@@ -42,8 +42,8 @@ void NoOp() {}
 
 // "consumer" sorts before "provider" and is registered first, yet runs after
 // it.
-REGISTER_INITIALIZER(ordering, consumer, Record("consumer"));
-REGISTER_INITIALIZER(ordering, provider, Record("provider"));
+REGISTER_INITIALIZER(ordering, consumer, RecordRun("consumer"));
+REGISTER_INITIALIZER(ordering, provider, RecordRun("provider"));
 REGISTER_INITIALIZER_SEQUENCE(ordering, provider, consumer);
 
 TEST(QuillonInitializerTest, DependencyRunsFirstAndEachRunsOnce) {
@@ -56,12 +56,12 @@ TEST(QuillonInitializerTest, DependencyRunsFirstAndEachRunsOnce) {
 }
 
 // top after middle after leaf; top's function requires "extra" itself.
-REGISTER_INITIALIZER(required, leaf, Record("leaf"));
-REGISTER_INITIALIZER(required, middle, Record("middle"));
-REGISTER_INITIALIZER(required, extra, Record("extra"));
+REGISTER_INITIALIZER(required, leaf, RecordRun("leaf"));
+REGISTER_INITIALIZER(required, middle, RecordRun("middle"));
+REGISTER_INITIALIZER(required, extra, RecordRun("extra"));
 REGISTER_INITIALIZER(required, top, {
   REQUIRE_INITIALIZED(required, extra);
-  Record("top");
+  RecordRun("top");
 });
 REGISTER_INITIALIZER_SEQUENCE(required, leaf, middle);
 REGISTER_INITIALIZER_SEQUENCE(required, middle, top);
@@ -75,7 +75,7 @@ TEST(QuillonInitializerTest, RequireRunsDependenciesAndNestsOnOneThread) {
   EXPECT_THAT(TakeTrace(), IsEmpty());
 }
 
-REGISTER_INITIALIZER(late, early, Record("early"));
+REGISTER_INITIALIZER(late, early, RecordRun("early"));
 
 TEST(QuillonInitializerTest, LateRegistrationIsLoggedAndRunsLater) {
   TakeTrace();
@@ -83,7 +83,7 @@ TEST(QuillonInitializerTest, LateRegistrationIsLoggedAndRunsLater) {
   absl::CaptureLogSink capture;
   // Never destroyed, like the static objects.
   new QuillonInitializer(base::internal::LiteralTag(), "late", "tardy",
-                         [] { Record("tardy"); });
+                         [] { RecordRun("tardy"); });
   EXPECT_THAT(capture.Messages(),
               ElementsAre("Registering initializer 'tardy' too late: some "
                           "initializers of type 'late' have executed"));
@@ -146,9 +146,9 @@ absl::Notification release_blocker;
 REGISTER_INITIALIZER(contended, blocker, {
   blocker_started.Notify();
   release_blocker.WaitForNotification();
-  Record("blocker");
+  RecordRun("blocker");
 });
-REGISTER_INITIALIZER(contended, other, Record("other"));
+REGISTER_INITIALIZER(contended, other, RecordRun("other"));
 
 TEST(QuillonInitializerTest, AnotherThreadWaitsForTheRunningType) {
   TakeTrace();

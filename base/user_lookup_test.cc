@@ -18,14 +18,14 @@ namespace {
 constexpr uid_t kNoSuchUid = 3999999999u;
 
 // Fake user databases: each instance of the template has its own cache.
-int calls = 0;
+int lookup_calls = 0;
 size_t last_buffer_size = 0;
 
 // Finds every uid, needing `kNeeded` bytes for the entry's strings.
 constexpr size_t kNeeded = 5000;
 int BigEntry(uid_t uid, passwd* entry, char* buffer, size_t size,
              passwd** result) {
-  ++calls;
+  ++lookup_calls;
   last_buffer_size = size;
   *result = nullptr;
   if (size < kNeeded) return ERANGE;
@@ -38,14 +38,14 @@ int BigEntry(uid_t uid, passwd* entry, char* buffer, size_t size,
 }
 
 int AlwaysERANGE(uid_t, passwd*, char*, size_t size, passwd** result) {
-  ++calls;
+  ++lookup_calls;
   last_buffer_size = size;
   *result = nullptr;
   return ERANGE;
 }
 
 int NeverFound(uid_t, passwd*, char*, size_t, passwd** result) {
-  ++calls;
+  ++lookup_calls;
   *result = nullptr;
   return 0;
 }
@@ -83,34 +83,34 @@ TEST(UserLookupTest, SystemDatabase) {
 
 TEST(UserLookupTest, NegativeAnswersAreCached) {
   using Info = base::NSSInfo<uid_t, uid_t, passwd, &NeverFound>;
-  calls = 0;
+  lookup_calls = 0;
   EXPECT_FALSE(Info().Lookup(5));
   EXPECT_FALSE(Info().Lookup(5));
-  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(lookup_calls, 1);
   EXPECT_FALSE(Info().Lookup(6));
-  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(lookup_calls, 2);
 }
 
 TEST(UserLookupTest, BufferGrowsUntilTheEntryFits) {
   using Info = base::NSSInfo<uid_t, uid_t, passwd, &BigEntry>;
-  calls = 0;
+  lookup_calls = 0;
   Info info;
   ASSERT_TRUE(info.Lookup(42));
-  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(lookup_calls, 2);
   EXPECT_EQ(last_buffer_size, 8192u);
   EXPECT_EQ(strlen(info.result()->pw_name), kNeeded - 1);
 }
 
 TEST(UserLookupTest, EndlessERANGEStopsAtTheCap) {
   using Info = base::NSSInfo<uid_t, uid_t, passwd, &AlwaysERANGE>;
-  calls = 0;
+  lookup_calls = 0;
   EXPECT_FALSE(Info().Lookup(1));
   // 1 KiB, 8 KiB, 64 KiB, 512 KiB, then doubling to 64 MiB.
-  EXPECT_EQ(calls, 11);
+  EXPECT_EQ(lookup_calls, 11);
   EXPECT_EQ(last_buffer_size, size_t{64} << 20);
   // Cached as not found.
   EXPECT_FALSE(Info().Lookup(1));
-  EXPECT_EQ(calls, 11);
+  EXPECT_EQ(lookup_calls, 11);
 }
 
 TEST(UserLookupTest, EntryOutlivesItsCacheRecord) {
@@ -135,13 +135,13 @@ TEST(UserLookupTest, TimeoutZeroReusesOnlyAtTheSameInstant) {
   absl::FlagSaver saver;
   absl::SetFlag(&FLAGS_nsscache_timeout, 0);
   using Info = base::NSSInfo<uid_t, uid_t, passwd, &NeverFound>;
-  calls = 0;
+  lookup_calls = 0;
   Info().Lookup(100);
   const absl::Time after = absl::Now();
   while (absl::Now() <= after) {
   }
   Info().Lookup(100);
-  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(lookup_calls, 2);
 }
 
 std::vector<uid_t> looked_up;

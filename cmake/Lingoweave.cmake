@@ -73,6 +73,12 @@ function(lw_test)
     target_precompile_headers(${LW_NAME} REUSE_FROM lw_test_pch)
     target_compile_options(${LW_NAME} PRIVATE ${LW_TEST_PCH_OPTIONS})
   endif()
+  if(LW_UNITY_TESTS)
+    # Each group shares one translation unit: a name in an anonymous
+    # namespace must be unique among the sources of its test binary.
+    set_target_properties(${LW_NAME} PROPERTIES
+        UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   if(LW_SANITIZE MATCHES "thread")
     # Abseil's synchronisation made visible to the sanitizer.
     target_link_libraries(${LW_NAME} PRIVATE platform_absl_tsan)

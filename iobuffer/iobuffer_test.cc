@@ -19,7 +19,7 @@ namespace {
 
 using ::testing::Contains;
 
-std::string Bytes(int n) {
+std::string Letters(int n) {
   std::string s(n, ' ');
   for (int i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i % 26);
   return s;
@@ -71,7 +71,7 @@ TEST(IOBufferTest, ReadFDReadsUntilTheCountOrTheEnd) {
   // the call reads again.
   for (int delivered : {3000, 2000}) {
     Pipe pipe;
-    const std::string data = Bytes(delivered);
+    const std::string data = Letters(delivered);
     std::thread writer([&] {
       for (int i = 0; i < delivered; i += 1000) {
         ASSERT_EQ(write(pipe.write_end(), data.data() + i, 1000), 1000);
@@ -88,7 +88,7 @@ TEST(IOBufferTest, ReadFDReadsUntilTheCountOrTheEnd) {
 
 TEST(IOBufferTest, ReadFDWithWideVectorsAndAtTheEnd) {
   Pipe pipe;
-  const std::string data = Bytes(20000);
+  const std::string data = Letters(20000);
   ASSERT_EQ(write(pipe.write_end(), data.data(), data.size()), data.size());
   pipe.CloseWriteEnd();
   IOBuffer buffer(1024, 16, 0);

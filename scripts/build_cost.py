@@ -108,7 +108,9 @@ def kind_of(output, rule, source_dir, build_dir):
         if output.startswith("fuzz/"):
             return "fuzz"
         source, generated = compiled_source(output, source_dir, build_dir)
-        if generated:
+        # A unity build's grouped sources are written into the build tree
+        # but hold the target's own sources.
+        if generated and "/Unity/unity_" not in output:
             return "generated"
         name = os.path.basename(source or output)
         if (target.endswith(("_test", "_testing", "_test_pch"))

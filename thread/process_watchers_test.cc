@@ -20,14 +20,14 @@ ABSL_FLAG(int32_t, watchers_test_flag, 5, "for SetFlagIfDefault");
 namespace thread {
 namespace {
 
-Options Joinable() {
+Options JoinableWatcherOptions() {
   Options options;
   options.set_joinable(true);
   return options;
 }
 
 void RunThread(absl::string_view name) {
-  ClosureThread t(Joinable(), name, [] {});
+  ClosureThread t(JoinableWatcherOptions(), name, [] {});
   t.Start();
   t.Join();
 }

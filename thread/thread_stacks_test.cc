@@ -29,7 +29,7 @@ class StringWriter : public ThreadStackWriter {
   std::string text_;
 };
 
-thread::Options Joinable() {
+thread::Options JoinableStackOptions() {
   thread::Options options;
   options.set_joinable(true);
   return options;
@@ -50,7 +50,7 @@ std::vector<std::vector<std::string>> Entries(const std::string& dump) {
 class Sleeper {
  public:
   Sleeper()
-      : thread_(Joinable(), "sleeper", [this] {
+      : thread_(JoinableStackOptions(), "sleeper", [this] {
           registered_.Notify();
           release_.WaitForNotification();
         }) {
@@ -70,7 +70,7 @@ class Sleeper {
 TEST(ThreadStacksTest, DumpShowsOwnFramesAndCouldNotFetchForOthers) {
   Sleeper sleeper;
   std::string dump, own_name;
-  ClosureThread dumper(Joinable(), "dumper", [&] {
+  ClosureThread dumper(JoinableStackOptions(), "dumper", [&] {
     own_name = LiveThread_Name(Thread_GetMyLiveThread());
     base::SetCurrentThreadStatus("dumping");
     thread::InternalSetCurrentFiberName("fiber-7");
@@ -130,7 +130,7 @@ TEST(ThreadStacksTest, UnregisteredCallerFetchesNothing) {
 
 TEST(ThreadStacksTest, EntryWithoutStatusOrFiberNameHasNoSuchLines) {
   std::string dump;
-  ClosureThread t(Joinable(), "quiet", [&] {
+  ClosureThread t(JoinableStackOptions(), "quiet", [&] {
     base::SetCurrentThreadStatus(nullptr);
     StringWriter writer;
     Thread_ExtractStacks(&writer);

@@ -13,14 +13,14 @@ namespace {
 namespace ml_sdk = ::logs::proto::emberly::ml_sdk;
 using ::testing::HasSubstr;
 
-const std::shared_ptr<RecordingTallyhubClient> client =
+const std::shared_ptr<RecordingTallyhubClient> logger_client =
     RecordingTallyhubClient::RegisterForProcess();
 
 class TranslatorLoggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterTallyhubClient(client);
-    client->TakeRecords();
+    RegisterTallyhubClient(logger_client);
+    logger_client->TakeRecords();
     VNRTallyhubTransport::clearAllInstances();
     VNRNLAnalyticsLogger::clearLoggerInstances();
   }
@@ -34,7 +34,7 @@ class TranslatorLoggerTest : public ::testing::Test {
 
   static std::vector<ml_sdk::EmberlyMlSdkLogEvent> Written() {
     std::vector<ml_sdk::EmberlyMlSdkLogEvent> events;
-    for (const auto& record : client->TakeRecords()) {
+    for (const auto& record : logger_client->TakeRecords()) {
       EXPECT_EQ(record.logSource, 715);
       EXPECT_TRUE(record.isAnonymous);
       events.emplace_back();
@@ -134,8 +134,8 @@ TEST_F(TranslatorLoggerTest, WithoutAUsageLogClientEventsAreDroppedWithOneWarnin
                                                                     std::string("en")),
                                                0, VNRSystemUptimeSeconds(), false,
                                                std::string("abc"), std::string("xyz"), 0);
-  RegisterTallyhubClient(client);
-  EXPECT_TRUE(client->TakeRecords().empty());
+  RegisterTallyhubClient(logger_client);
+  EXPECT_TRUE(logger_client->TakeRecords().empty());
   int warnings = 0;
   for (const auto& line : capture.Lines()) {
     if (line.message.find("No usage-log client is registered") != std::string::npos) {

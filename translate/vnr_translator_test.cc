@@ -37,7 +37,7 @@ constexpr char kNotFound[] =
     "fails, delete the models and retry.";
 constexpr char kInternal[] = "Translator internal model error.";
 
-class MemoryRemoteConfig : public VNRRapidResponseRemoteConfig {
+class TranslatorRemoteConfig : public VNRRapidResponseRemoteConfig {
  public:
   void setDefaults(const std::map<std::string, std::string>&) override {}
   void fetchAndActivate() override {}
@@ -107,7 +107,7 @@ class TranslatorTest : public translate_testing::TranslateTestEnvironment {
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(TranslateTestEnvironment::SetUp());
-    config_ = std::make_shared<MemoryRemoteConfig>();
+    config_ = std::make_shared<TranslatorRemoteConfig>();
     VNRTranslateRapidResponse::setRemoteConfig(config_);
     VNRTranslateRapidResponse::setRapidResponseFetchingEnabled(false);
     VNRSetTranslationEngineFactoryForTesting([this] {
@@ -199,7 +199,7 @@ class TranslatorTest : public translate_testing::TranslateTestEnvironment {
            "___VANTOR_DEFAULT/dict." + name + "_25";
   }
 
-  std::shared_ptr<MemoryRemoteConfig> config_;
+  std::shared_ptr<TranslatorRemoteConfig> config_;
   std::shared_ptr<VNRContext> context_;
   std::shared_ptr<VNRNLAnalyticsLogger> analytics_;
   std::shared_ptr<absl::Notification> loaders_blocked_;

@@ -35,7 +35,7 @@ struct ProgramRun {
   std::string err;
 };
 
-std::string ReadAll(const std::string& path) {
+std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -65,8 +65,8 @@ class ProgramTest : public ::testing::Test {
     absl::StrAppend(&command, " <", Quote(dir_ + "/in"), " >",
                     Quote(dir_ + "/out"), " 2>", Quote(dir_ + "/err"));
     const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(dir_ + "/out"),
-            ReadAll(dir_ + "/err")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(dir_ + "/out"),
+            ReadWholeFile(dir_ + "/err")};
   }
 
   // A package root holding a copy of the demo package.
@@ -78,7 +78,7 @@ class ProgramTest : public ::testing::Test {
     for (const char* name : {"both", "from_de", "from_en", "update"}) {
       const std::string file = absl::StrCat("/merged_dict_de_en_25_", name, ".bin");
       std::ofstream(copy + file, std::ios::binary)
-          << ReadAll(LW_DEMO_PACKAGE_DIR + file);
+          << ReadWholeFile(LW_DEMO_PACKAGE_DIR + file);
     }
     return root;
   }
@@ -260,7 +260,7 @@ TEST_F(ProgramTest, ExitCodesAndErrors) {
       " > /dev/null 2>", Quote(dir_ + "/err"));
   const int status = std::system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 3);
-  EXPECT_THAT(ReadAll(dir_ + "/err"), HasSubstr("cannot read input: "));
+  EXPECT_THAT(ReadWholeFile(dir_ + "/err"), HasSubstr("cannot read input: "));
 }
 
 TEST_F(ProgramTest, LanguageCodesAreCanonical) {
@@ -291,7 +291,7 @@ TEST_F(ProgramTest, OutputWriteErrorsFail) {
     absl::StrAppend(&command, " <<< house >/dev/full 2>", Quote(dir_ + "/err"));
     const int status = std::system(("bash -c " + Quote(command)).c_str());
     EXPECT_EQ(WEXITSTATUS(status), 3) << command;
-    EXPECT_THAT(ReadAll(dir_ + "/err"),
+    EXPECT_THAT(ReadWholeFile(dir_ + "/err"),
                 HasSubstr("cannot write output: no space left on device"));
   }
 }
@@ -343,7 +343,7 @@ TEST_F(ProgramTest, AnswersEachLineBeforeTheNextArrives) {
 TEST_F(ProgramTest, DamagedAndIncompletePackagesNameTheFile) {
   const std::string root = CopyOfDemoPackage();
   const std::string file = root + "/dict.de_en_25/merged_dict_de_en_25_from_en.bin";
-  std::string bytes = ReadAll(file);
+  std::string bytes = ReadWholeFile(file);
   bytes[bytes.size() / 2] ^= 0x20;
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
   ProgramRun damaged =
@@ -389,7 +389,7 @@ TEST_F(ProgramTest, InstallsAZippedPackage) {
   ASSERT_NE(zip, nullptr);
   for (const char* name : {"both", "from_de", "from_en", "update"}) {
     const std::string file = absl::StrCat("merged_dict_de_en_25_", name, ".bin");
-    const std::string bytes = ReadAll(package + "/" + file);
+    const std::string bytes = ReadWholeFile(package + "/" + file);
     zip_fileinfo info = {};
     ASSERT_EQ(zipOpenNewFileInZip(zip, ("dict.de_en_25/" + file).c_str(), &info,
                                   nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,

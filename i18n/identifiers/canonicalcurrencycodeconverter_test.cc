@@ -13,7 +13,7 @@ namespace {
 
 using ::testing::IsEmpty;
 
-const CanonicalCurrencyCodeConverter& Converter() {
+const CanonicalCurrencyCodeConverter& CurrencyConverter() {
   return *CanonicalCurrencyCodeConverter::GetSingleton();
 }
 
@@ -28,10 +28,10 @@ TEST(CurrencyCodeIteratorTest, WalksTheTableThenRepeatsUnknown) {
   EXPECT_EQ(texts[268], "ZWR");
   for (int i = 2; i < 269; ++i) EXPECT_LT(texts[i - 1], texts[i]) << i;
   for (const std::string& text : texts) {
-    EXPECT_EQ(Converter().ToOther(CurrencyCode(text)), text);
-    EXPECT_TRUE(Converter().ContainsQuillonCode(CurrencyCode(text)));
+    EXPECT_EQ(CurrencyConverter().ToOther(CurrencyCode(text)), text);
+    EXPECT_TRUE(CurrencyConverter().ContainsQuillonCode(CurrencyCode(text)));
   }
-  EXPECT_EQ(Converter().FromOther("gip"), CurrencyCode("GIP"));
+  EXPECT_EQ(CurrencyConverter().FromOther("gip"), CurrencyCode("GIP"));
 }
 
 TEST(CanonicalCurrencyCodeConverterTest, FromOther) {
@@ -45,7 +45,7 @@ TEST(CanonicalCurrencyCodeConverterTest, FromOther) {
       {"XTS", "XXX"}, {"EURO", "XXX"},    {"e\xC3\xBA", "XXX"},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(Converter().FromOther(c.text).text(), c.currency) << c.text;
+    EXPECT_EQ(CurrencyConverter().FromOther(c.text).text(), c.currency) << c.text;
   }
   EXPECT_THAT(capture.Lines(), IsEmpty());
 }
@@ -60,18 +60,18 @@ TEST(CanonicalCurrencyCodeConverterTest, Status) {
       {"", ILL_FORMED},    {" usd", ILL_FORMED},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(Converter().GetStatusFromOther(c.text), c.status) << c.text;
+    EXPECT_EQ(CurrencyConverter().GetStatusFromOther(c.text), c.status) << c.text;
   }
-  EXPECT_EQ(Converter().GetStatus(CurrencyCode("XXX")), VALID);
-  EXPECT_EQ(Converter().GetStatus(CurrencyCode("QQQ")), VALID);
-  EXPECT_EQ(Converter().GetUnknown(), CurrencyCode("XXX"));
+  EXPECT_EQ(CurrencyConverter().GetStatus(CurrencyCode("XXX")), VALID);
+  EXPECT_EQ(CurrencyConverter().GetStatus(CurrencyCode("QQQ")), VALID);
+  EXPECT_EQ(CurrencyConverter().GetUnknown(), CurrencyCode("XXX"));
 }
 
 TEST(CanonicalCurrencyCodeConverterTest, ToOther) {
-  EXPECT_EQ(Converter().ToOther(CurrencyCode("EUR")), "EUR");
-  EXPECT_EQ(Converter().ToOther(CurrencyCode("XAU")), "XXX");
-  EXPECT_EQ(Converter().ToOtherAsStringView(CurrencyCode("QQQ")), "XXX");
-  EXPECT_FALSE(Converter().ContainsQuillonCode(CurrencyCode("XAU")));
+  EXPECT_EQ(CurrencyConverter().ToOther(CurrencyCode("EUR")), "EUR");
+  EXPECT_EQ(CurrencyConverter().ToOther(CurrencyCode("XAU")), "XXX");
+  EXPECT_EQ(CurrencyConverter().ToOtherAsStringView(CurrencyCode("QQQ")), "XXX");
+  EXPECT_FALSE(CurrencyConverter().ContainsQuillonCode(CurrencyCode("XAU")));
 }
 
 }  // namespace

@@ -15,12 +15,12 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const CanonicalRegionConverter& Converter() {
+const CanonicalRegionConverter& RegionConverter() {
   return *CanonicalRegionConverter::GetSingleton();
 }
 
 RegionCode Region(const std::string& text) {
-  return Converter().FromOther(text);
+  return RegionConverter().FromOther(text);
 }
 
 std::vector<std::string> Texts(const std::vector<RegionCode>& codes) {
@@ -47,10 +47,10 @@ TEST(RegionCodeIteratorTest, WalksTheKnownCodesInListOrder) {
   }
   for (int i = 0; i < 307; ++i) {
     EXPECT_EQ(texts[i].size(), i < 276 ? 2u : 3u) << texts[i];
-    EXPECT_EQ(Converter().ToOther(Region(texts[i])), texts[i]);
+    EXPECT_EQ(RegionConverter().ToOther(Region(texts[i])), texts[i]);
   }
   EXPECT_EQ(Region("YT"), Region("yt"));
-  EXPECT_EQ(Converter().ToOther(Region("YT")), "YT");
+  EXPECT_EQ(RegionConverter().ToOther(Region("YT")), "YT");
 }
 
 TEST(CanonicalRegionConverterTest, ConversionAndStatus) {
@@ -73,23 +73,23 @@ TEST(CanonicalRegionConverterTest, ConversionAndStatus) {
   };
   for (const auto& c : kCases) {
     const std::string text = c.text;
-    RegionCode code = Converter().FromOther(text);
-    EXPECT_EQ(Converter().ToOther(code), c.region) << text;
+    RegionCode code = RegionConverter().FromOther(text);
+    EXPECT_EQ(RegionConverter().ToOther(code), c.region) << text;
     EXPECT_EQ(AbslUnparseFlag(code), c.region) << text;
-    EXPECT_EQ(Converter().FromOther(absl::string_view(text)), code) << text;
-    EXPECT_EQ(Converter().GetStatusFromOther(text), c.status) << text;
-    EXPECT_EQ(Converter().GetStatusFromOther(absl::string_view(text)),
+    EXPECT_EQ(RegionConverter().FromOther(absl::string_view(text)), code) << text;
+    EXPECT_EQ(RegionConverter().GetStatusFromOther(text), c.status) << text;
+    EXPECT_EQ(RegionConverter().GetStatusFromOther(absl::string_view(text)),
               c.status)
         << text;
   }
-  EXPECT_EQ(Converter().ToOther(Region("GB")), "GB");
-  EXPECT_EQ(Converter().GetUnknown(), RegionCode());
+  EXPECT_EQ(RegionConverter().ToOther(Region("GB")), "GB");
+  EXPECT_EQ(RegionConverter().GetUnknown(), RegionCode());
   EXPECT_EQ(AbslUnparseFlag(RegionCode()), "ZZ");
 
   int deprecated = 0;
   RegionCode::Iterator it;
   for (int i = 0; i < 307; ++i) {
-    deprecated += Converter().GetStatus(it.Next()) == DEPRECATED;
+    deprecated += RegionConverter().GetStatus(it.Next()) == DEPRECATED;
   }
   EXPECT_EQ(deprecated, 12);
 }
@@ -118,8 +118,8 @@ TEST(CanonicalRegionConverterTest, Dates) {
   };
   for (const auto& c : kCases) {
     RegionCode code = Region(c.region);
-    EXPECT_EQ(Converter().GetCanonicalDate(code), c.start) << c.region;
-    EXPECT_EQ(Converter().GetNoncanonicalDate(code), c.end) << c.region;
+    EXPECT_EQ(RegionConverter().GetCanonicalDate(code), c.start) << c.region;
+    EXPECT_EQ(RegionConverter().GetNoncanonicalDate(code), c.end) << c.region;
   }
 }
 

@@ -3,33 +3,30 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "i18n/identifiers/languagecode_testing.h"
 #include "i18n/identifiers/languagecodeconverter.h"
 
 namespace i18n_identifiers {
 namespace {
 
-LanguageCode Code(const char* text) {
-  return LanguageCodeConverter::GetSingleton()->FromOther(text);
-}
-
-const IcuLocaleConverter& Converter() {
+const IcuLocaleConverter& LocaleConverter() {
   return *IcuLocaleConverter::GetSingleton();
 }
 
 TEST(IcuLocaleConverterTest, ToOtherIsCachedPerCode) {
-  const icu::Locale& first = Converter().ToOther(Code("zh-Hant-TW"));
+  const icu::Locale& first = LocaleConverter().ToOther(Code("zh-Hant-TW"));
   EXPECT_STREQ(first.getName(), "zh_Hant_TW");
-  EXPECT_EQ(&Converter().ToOther(Code("zh-hant_tw")), &first);
+  EXPECT_EQ(&LocaleConverter().ToOther(Code("zh-hant_tw")), &first);
 
   const std::unique_ptr<const icu::Locale> fresh =
-      Converter().CreateOther(Code("zh-Hant-TW"));
+      LocaleConverter().CreateOther(Code("zh-Hant-TW"));
   EXPECT_NE(fresh.get(), &first);
   EXPECT_EQ(*fresh, first);
 }
 
 TEST(IcuLocaleConverterTest, ExtensionsReachIcu) {
   const icu::Locale& locale =
-      Converter().ToOther(Code("de@collation=phonebook"));
+      LocaleConverter().ToOther(Code("de@collation=phonebook"));
   EXPECT_STREQ(locale.getName(), "de@collation=phonebook");
 }
 
@@ -37,8 +34,8 @@ TEST(IcuLocaleConverterTest, RoundTrips) {
   for (const char* text :
        {"zh-Hant-TW", "sr-Latn", "en-US", "und", "de-u-co-phonebk"}) {
     const LanguageCode code = Code(text);
-    EXPECT_EQ(Converter().FromOther(Converter().ToOther(code)), code) << text;
-    EXPECT_EQ(Converter().GetStatus(code), VALID) << text;
+    EXPECT_EQ(LocaleConverter().FromOther(LocaleConverter().ToOther(code)), code) << text;
+    EXPECT_EQ(LocaleConverter().GetStatus(code), VALID) << text;
   }
 }
 
@@ -46,29 +43,29 @@ TEST(IcuLocaleConverterTest, UnreadableInputs) {
   // A code whose text ICU rejects (the parser never makes one, so build it
   // directly).
   const LanguageCode rejected("en-us.");
-  EXPECT_EQ(Converter().ToOther(rejected), icu::Locale("und"));
-  EXPECT_EQ(Converter().GetStatus(rejected), ILL_FORMED);
-  EXPECT_EQ(Converter().GetStatus(Code("x-bork")), PRIVATE_USE);
+  EXPECT_EQ(LocaleConverter().ToOther(rejected), icu::Locale("und"));
+  EXPECT_EQ(LocaleConverter().GetStatus(rejected), ILL_FORMED);
+  EXPECT_EQ(LocaleConverter().GetStatus(Code("x-bork")), PRIVATE_USE);
 
-  EXPECT_EQ(Converter().FromOther(icu::Locale::getRoot()),
+  EXPECT_EQ(LocaleConverter().FromOther(icu::Locale::getRoot()),
             LanguageCode::UNDEFINED());
   icu::Locale bogus;
   bogus.setToBogus();
-  EXPECT_EQ(Converter().FromOther(bogus), LanguageCode::UNDEFINED());
-  EXPECT_EQ(Converter().GetStatusFromOther(bogus), ILL_FORMED);
-  EXPECT_EQ(Converter().GetStatusFromOther(icu::Locale("iw")), VALID);
-  EXPECT_EQ(Converter().GetStatusFromOther(icu::Locale("xyz")), UNKNOWN);
-  EXPECT_EQ(Converter().GetUnknown(), LanguageCode::UNDEFINED());
+  EXPECT_EQ(LocaleConverter().FromOther(bogus), LanguageCode::UNDEFINED());
+  EXPECT_EQ(LocaleConverter().GetStatusFromOther(bogus), ILL_FORMED);
+  EXPECT_EQ(LocaleConverter().GetStatusFromOther(icu::Locale("iw")), VALID);
+  EXPECT_EQ(LocaleConverter().GetStatusFromOther(icu::Locale("xyz")), UNKNOWN);
+  EXPECT_EQ(LocaleConverter().GetUnknown(), LanguageCode::UNDEFINED());
 }
 
 TEST(IcuLocaleConverterTest, FromOtherParsesIcuText) {
-  EXPECT_EQ(Converter().FromOther(icu::Locale("he", "IL")).ToString(),
+  EXPECT_EQ(LocaleConverter().FromOther(icu::Locale("he", "IL")).ToString(),
             "iw-IL");
-  EXPECT_EQ(Converter().FromOther(icu::Locale("en_US@calendar=buddhist"))
+  EXPECT_EQ(LocaleConverter().FromOther(icu::Locale("en_US@calendar=buddhist"))
                 .ToString(),
             "en-US-u-ca-buddhist");
   // Asked again, from the cache.
-  EXPECT_EQ(Converter().FromOther(icu::Locale("he", "IL")).ToString(),
+  EXPECT_EQ(LocaleConverter().FromOther(icu::Locale("he", "IL")).ToString(),
             "iw-IL");
 }
 

@@ -5,6 +5,7 @@
 #include "absl/strings/str_cat.h"
 #include "absl/synchronization/mutex.h"
 #include "gtest/gtest.h"
+#include "i18n/identifiers/languagecode_testing.h"
 #include "i18n/identifiers/canonicalregionconverter.h"
 #include "i18n/identifiers/languagecodeconverter.h"
 
@@ -26,23 +27,14 @@ namespace {
 
 using namespace i18n::languages;  // NOLINT
 
-LanguageCode Code(const char* text) {
-  return LanguageCodeConverter::GetSingleton()->FromOther(text);
-}
-
-LanguageCode Distinct(const char* text) {
-  return LanguageCodeConverter::GetSingleton()->FromOtherGeneral(
-      text, DISTINGUISH_SYNONYMS);
-}
-
-const LanguageEnumLanguageCodeConverter& Converter() {
+const LanguageEnumLanguageCodeConverter& EnumConverter() {
   return *LanguageEnumLanguageCodeConverter::GetSingleton();
 }
 
 TEST(LanguageEnumLanguageCodeConverterTest, EveryValueHasOneCode) {
   for (int i = 0; i < NUM_LANGUAGES; ++i) {
     const Language language = static_cast<Language>(i);
-    const LanguageCode& code = Converter().FromOther(language);
+    const LanguageCode& code = EnumConverter().FromOther(language);
     EXPECT_EQ(code == LanguageCode::UNDEFINED(), language == UNKNOWN_LANGUAGE)
         << i;
   }
@@ -71,7 +63,7 @@ TEST(LanguageEnumLanguageCodeConverterTest, ToOther) {
       {Code("zh-TW"), UNKNOWN_LANGUAGE},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(Converter().ToOther(c.code), c.language) << c.code;
+    EXPECT_EQ(EnumConverter().ToOther(c.code), c.language) << c.code;
   }
 }
 
@@ -88,22 +80,22 @@ TEST(LanguageEnumLanguageCodeConverterTest, FromOther) {
       {NUM_LANGUAGES, "und"}, {static_cast<Language>(-1), "und"},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(Converter().FromOther(c.language).ToString(), c.code)
+    EXPECT_EQ(EnumConverter().FromOther(c.language).ToString(), c.code)
         << c.language;
   }
 }
 
 TEST(LanguageEnumLanguageCodeConverterTest, Statuses) {
-  EXPECT_EQ(Converter().GetStatusFromOther(NUM_LANGUAGES), ILL_FORMED);
-  EXPECT_EQ(Converter().GetStatusFromOther(ENGLISH), VALID);
-  EXPECT_EQ(Converter().GetStatusFromOther(MOLDAVIAN), VALID);
-  EXPECT_EQ(Converter().GetStatus(Code("en")), VALID);
-  EXPECT_EQ(Converter().GetStatus(Distinct("he")), DEPRECATED);
-  EXPECT_EQ(Converter().GetStatus(Code("en-GB")), UNKNOWN);
+  EXPECT_EQ(EnumConverter().GetStatusFromOther(NUM_LANGUAGES), ILL_FORMED);
+  EXPECT_EQ(EnumConverter().GetStatusFromOther(ENGLISH), VALID);
+  EXPECT_EQ(EnumConverter().GetStatusFromOther(MOLDAVIAN), VALID);
+  EXPECT_EQ(EnumConverter().GetStatus(Code("en")), VALID);
+  EXPECT_EQ(EnumConverter().GetStatus(Distinct("he")), DEPRECATED);
+  EXPECT_EQ(EnumConverter().GetStatus(Code("en-GB")), UNKNOWN);
   // "und" is in the tables' sense unknown, but its status is the parser's.
-  EXPECT_EQ(Converter().GetStatus(Code("und")),
+  EXPECT_EQ(EnumConverter().GetStatus(Code("und")),
             LanguageCodeConverter::GetSingleton()->GetStatus(Code("und")));
-  EXPECT_EQ(Converter().GetUnknown(), LanguageCode::UNDEFINED());
+  EXPECT_EQ(EnumConverter().GetUnknown(), LanguageCode::UNDEFINED());
 }
 
 TEST(LanguageEnumLanguageCodeConverterTest, ToOtherBestMatch) {
@@ -119,12 +111,12 @@ TEST(LanguageEnumLanguageCodeConverterTest, ToOtherBestMatch) {
       {Code("x-bork"), UNKNOWN_LANGUAGE}, {Code("und"), UNKNOWN_LANGUAGE},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(Converter().ToOtherBestMatch(c.code), c.language) << c.code;
+    EXPECT_EQ(EnumConverter().ToOtherBestMatch(c.code), c.language) << c.code;
   }
   // Remembered best matches are not exact answers.
-  EXPECT_EQ(Converter().ToOther(Code("en-GB")), UNKNOWN_LANGUAGE);
+  EXPECT_EQ(EnumConverter().ToOther(Code("en-GB")), UNKNOWN_LANGUAGE);
   // A Romanian code in another script is left to the matcher.
-  EXPECT_NE(Converter().ToOtherBestMatch(Code("ro-Cyrl")), MOLDAVIAN);
+  EXPECT_NE(EnumConverter().ToOtherBestMatch(Code("ro-Cyrl")), MOLDAVIAN);
 }
 
 TEST(LanguageEnumLanguageCodeConverterTest, RememberedMatchesAreBounded) {
@@ -139,15 +131,15 @@ TEST(LanguageEnumLanguageCodeConverterTest, RememberedMatchesAreBounded) {
       const LanguageCode code = Code(
           absl::StrCat(language, "-", region_converter->ToOther(region))
               .c_str());
-      Converter().ToOtherBestMatch(code);
+      EnumConverter().ToOtherBestMatch(code);
       ++asked;
     }
   }
   ASSERT_GT(asked, 2 * 192);
   EXPECT_EQ(LanguageEnumLanguageCodeConverterPeer::MapSize(), limit);
   // New codes are still answered once the map is full.
-  EXPECT_EQ(Converter().ToOtherBestMatch(Code("es-AR")), SPANISH);
-  EXPECT_EQ(Converter().ToOtherBestMatch(Code("it-CH")), ITALIAN);
+  EXPECT_EQ(EnumConverter().ToOtherBestMatch(Code("es-AR")), SPANISH);
+  EXPECT_EQ(EnumConverter().ToOtherBestMatch(Code("it-CH")), ITALIAN);
   EXPECT_EQ(LanguageEnumLanguageCodeConverterPeer::MapSize(), limit);
 }
 
@@ -165,7 +157,7 @@ TEST(LanguageEnumLanguageCodeConverterTest, TavexFunctions) {
   }
   // Other Portuguese regions are the matcher's.
   EXPECT_EQ(TavexEnumFromLanguageCode(Code("pt-AO")),
-            Converter().ToOtherBestMatch(Code("pt-AO")));
+            EnumConverter().ToOtherBestMatch(Code("pt-AO")));
   EXPECT_EQ(TavexLanguageCodeFromEnum(PORTUGUESE).ToString(), "pt");
   EXPECT_EQ(TavexLanguageCodeFromEnum(CHINESE).ToString(), "zh-CN");
   EXPECT_EQ(TavexLanguageCodeFromEnum(CHINESE_T).ToString(), "zh-TW");

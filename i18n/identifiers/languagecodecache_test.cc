@@ -17,18 +17,18 @@ using CacheKey = LanguageCodeConverter::CacheKey;
 using CacheValue = LanguageCodeConverter::CacheValue;
 using Cache = LanguageCodeConverter::Cache;
 
-const LanguageCodeConverter& Converter() {
+const LanguageCodeConverter& CachedConverter() {
   return *LanguageCodeConverter::GetSingleton();
 }
 
 void Insert(Cache* cache, CacheKey::Type type, absl::string_view text) {
-  cache->Insert(CacheKey(type, text), CacheValue(Converter().FromOther(text)));
+  cache->Insert(CacheKey(type, text), CacheValue(CachedConverter().FromOther(text)));
 }
 
 bool Contains(Cache* cache, CacheKey::Type type, absl::string_view text) {
   CacheValue value;
   if (!cache->Lookup(CacheKey(type, text), &value)) return false;
-  EXPECT_EQ(value.get()->ToString(), Converter().FromOther(text).ToString());
+  EXPECT_EQ(value.get()->ToString(), CachedConverter().FromOther(text).ToString());
   return true;
 }
 
@@ -48,7 +48,7 @@ TEST(LanguageCodeCacheTest, KeysCompareTypeAndText) {
 }
 
 TEST(LanguageCodeCacheTest, ValuesAreCopiedDeeply) {
-  const CacheValue stored(Converter().FromOther("de-u-co-phonebk"));
+  const CacheValue stored(CachedConverter().FromOther("de-u-co-phonebk"));
   CacheValue copy;
   copy = stored;
   ASSERT_NE(copy.get(), nullptr);
@@ -59,11 +59,11 @@ TEST(LanguageCodeCacheTest, ValuesAreCopiedDeeply) {
 }
 
 TEST(LanguageCodeCacheDeathTest, CopyNeedsAnEmptyTargetAndAFullSource) {
-  const CacheValue full(Converter().FromOther("en"));
+  const CacheValue full(CachedConverter().FromOther("en"));
   const CacheValue empty;
   EXPECT_DEATH(
       {
-        CacheValue target(Converter().FromOther("fr"));
+        CacheValue target(CachedConverter().FromOther("fr"));
         target = full;
       },
       "!ptr_");
@@ -93,10 +93,10 @@ TEST(LanguageCodeCacheTest, TheTenthKeyEvictsTheFirst) {
 TEST(LanguageCodeCacheTest, TypesMakeSeparateEntries) {
   Cache cache(9);
   cache.Insert(CacheKey(CacheKey::kStrictFolding, "he"),
-               CacheValue(Converter().FromOther("he")));
+               CacheValue(CachedConverter().FromOther("he")));
   cache.Insert(
       CacheKey(CacheKey::kDistinguishing, "he"),
-      CacheValue(Converter().FromOtherGeneral("he", DISTINGUISH_SYNONYMS)));
+      CacheValue(CachedConverter().FromOtherGeneral("he", DISTINGUISH_SYNONYMS)));
   CacheValue folded;
   CacheValue kept;
   ASSERT_TRUE(cache.Lookup(CacheKey(CacheKey::kStrictFolding, "he"), &folded));
@@ -141,9 +141,9 @@ TEST(LanguageCodeCacheTest, ThreadsGetTheSingleThreadedResults) {
   std::vector<std::string> expected;
   for (const std::string& tag : tags) {
     expected.push_back(absl::StrCat(
-        Converter().FromOther(tag).ToString(), "|",
-        Converter().TryFromOther(tag).ToString(), "|",
-        Converter().FromOtherGeneral(tag, DISTINGUISH_SYNONYMS).ToString()));
+        CachedConverter().FromOther(tag).ToString(), "|",
+        CachedConverter().TryFromOther(tag).ToString(), "|",
+        CachedConverter().FromOtherGeneral(tag, DISTINGUISH_SYNONYMS).ToString()));
   }
   constexpr int kThreads = 8;
   std::vector<int> mismatches(kThreads, 0);
@@ -155,9 +155,9 @@ TEST(LanguageCodeCacheTest, ThreadsGetTheSingleThreadedResults) {
           // Each thread walks the list from its own starting point.
           const size_t i = (n + t * tags.size() / kThreads) % tags.size();
           const std::string got =
-              absl::StrCat(Converter().FromOther(tags[i]).ToString(), "|",
-                           Converter().TryFromOther(tags[i]).ToString(), "|",
-                           Converter()
+              absl::StrCat(CachedConverter().FromOther(tags[i]).ToString(), "|",
+                           CachedConverter().TryFromOther(tags[i]).ToString(), "|",
+                           CachedConverter()
                                .FromOtherGeneral(tags[i], DISTINGUISH_SYNONYMS)
                                .ToString());
           if (got != expected[i]) ++mismatches[t];

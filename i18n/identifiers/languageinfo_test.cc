@@ -6,21 +6,13 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "i18n/identifiers/languagecode_testing.h"
 #include "i18n/identifiers/likelysubtags.h"
 
 namespace i18n_identifiers {
 namespace {
 
 using ::testing::Optional;
-
-LanguageCode Code(const char* text) {
-  return LanguageCodeConverter::GetSingleton()->FromOther(text);
-}
-
-LanguageCode Distinct(const char* text) {
-  return LanguageCodeConverter::GetSingleton()->FromOtherGeneral(
-      text, DISTINGUISH_SYNONYMS);
-}
 
 const LanguageInfo& Info() { return *LanguageInfo::GetSingleton(); }
 

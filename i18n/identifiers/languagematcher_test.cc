@@ -7,6 +7,7 @@
 #include "absl/log/globals.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "i18n/identifiers/languagecode_testing.h"
 #include "i18n/identifiers/languagecodeconverter.h"
 
 namespace i18n_identifiers {
@@ -14,10 +15,6 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::Optional;
-
-LanguageCode Code(const char* text) {
-  return LanguageCodeConverter::GetSingleton()->FromOther(text);
-}
 
 LanguagePriorityList List(const char* text) {
   LanguagePriorityList list;

@@ -8,14 +8,11 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "i18n/identifiers/languagecode_testing.h"
 #include "i18n/identifiers/languagecodeconverter.h"
 
 namespace i18n_identifiers {
 namespace {
-
-LanguageCode Code(const char* text) {
-  return LanguageCodeConverter::GetSingleton()->FromOther(text);
-}
 
 std::vector<std::pair<std::string, double>> Pairs(
     const LanguagePriorityList& list) {

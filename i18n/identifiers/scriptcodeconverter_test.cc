@@ -10,7 +10,7 @@
 namespace i18n_identifiers {
 namespace {
 
-const ScriptCodeConverter& Converter() {
+const ScriptCodeConverter& ScriptConverter() {
   return *ScriptCodeConverter::GetSingleton();
 }
 
@@ -24,7 +24,7 @@ TEST(ScriptCodeConverterTest, FromOther) {
       {"Latin", 0}, {"Lat", 0},   {"L\xC3\xA1tn", 0},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(Converter().FromOther(std::string(c.text)), c.code) << c.text;
+    EXPECT_EQ(ScriptConverter().FromOther(std::string(c.text)), c.code) << c.text;
   }
   EXPECT_EQ(Hans, 73);
   EXPECT_EQ(Hant, 74);
@@ -33,21 +33,21 @@ TEST(ScriptCodeConverterTest, FromOther) {
 }
 
 TEST(ScriptCodeConverterTest, ToOther) {
-  EXPECT_EQ(Converter().ToOther(Qaai), "Qaai");
-  EXPECT_EQ(Converter().ToOther(Zyyy), "Zyyy");
-  EXPECT_EQ(Converter().ToOther(Vith), "Vith");
-  EXPECT_EQ(Converter().ToOther(Zzzz), "Zzzz");
+  EXPECT_EQ(ScriptConverter().ToOther(Qaai), "Qaai");
+  EXPECT_EQ(ScriptConverter().ToOther(Zyyy), "Zyyy");
+  EXPECT_EQ(ScriptConverter().ToOther(Vith), "Vith");
+  EXPECT_EQ(ScriptConverter().ToOther(Zzzz), "Zzzz");
   // 198 and 199 are scripts that ICU 72 added after the table.
   for (int code : {198, 199, 255}) {
-    EXPECT_EQ(Converter().ToOther(static_cast<ScriptCode>(code)), "Zzzz");
-    EXPECT_EQ(Converter().ToOtherAsStringView(static_cast<ScriptCode>(code)),
+    EXPECT_EQ(ScriptConverter().ToOther(static_cast<ScriptCode>(code)), "Zzzz");
+    EXPECT_EQ(ScriptConverter().ToOtherAsStringView(static_cast<ScriptCode>(code)),
               "Zzzz");
-    EXPECT_EQ(Converter().GetStatus(static_cast<ScriptCode>(code)),
+    EXPECT_EQ(ScriptConverter().GetStatus(static_cast<ScriptCode>(code)),
               ILL_FORMED);
   }
-  EXPECT_EQ(Converter().GetStatus(Vith), VALID);
-  EXPECT_EQ(Converter().GetStatus(Zzzz), VALID);
-  EXPECT_EQ(Converter().GetUnknown(), Zzzz);
+  EXPECT_EQ(ScriptConverter().GetStatus(Vith), VALID);
+  EXPECT_EQ(ScriptConverter().GetStatus(Zzzz), VALID);
+  EXPECT_EQ(ScriptConverter().GetUnknown(), Zzzz);
 }
 
 TEST(ScriptCodeConverterTest, GetStatusFromOther) {
@@ -61,10 +61,10 @@ TEST(ScriptCodeConverterTest, GetStatusFromOther) {
       {"ZZZZ", VALID},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(Converter().GetStatusFromOther(absl::string_view(c.text)),
+    EXPECT_EQ(ScriptConverter().GetStatusFromOther(absl::string_view(c.text)),
               c.status)
         << c.text;
-    EXPECT_EQ(Converter().GetStatusFromOther(std::string(c.text)), c.status)
+    EXPECT_EQ(ScriptConverter().GetStatusFromOther(std::string(c.text)), c.status)
         << c.text;
   }
 }
@@ -76,9 +76,9 @@ TEST(ScriptCodeConverterTest, TableMatchesIcuNumbering) {
     int icu = code == 0 ? USCRIPT_UNKNOWN : code == 103 ? USCRIPT_COMMON : code;
     std::string expected = uscript_getShortName(static_cast<UScriptCode>(icu));
     if (code == Qaai) expected = "Qaai";
-    EXPECT_EQ(Converter().ToOther(static_cast<ScriptCode>(code)), expected)
+    EXPECT_EQ(ScriptConverter().ToOther(static_cast<ScriptCode>(code)), expected)
         << code;
-    EXPECT_EQ(Converter().FromOther(expected), code) << expected;
+    EXPECT_EQ(ScriptConverter().FromOther(expected), code) << expected;
   }
 }
 

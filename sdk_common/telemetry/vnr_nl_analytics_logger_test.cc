@@ -15,7 +15,7 @@ namespace {
 
 namespace ml_sdk = ::logs::proto::emberly::ml_sdk;
 
-const std::shared_ptr<RecordingTallyhubClient> client =
+const std::shared_ptr<RecordingTallyhubClient> nl_client =
     RecordingTallyhubClient::RegisterForProcess();
 
 class FakeClock : public VNRNLSystemClock {
@@ -33,7 +33,7 @@ class RecordingTransport : public VNRLoggingTransport {
   std::vector<VNRLogEvent> events;
 };
 
-ml_sdk::EmberlyMlSdkLogEvent Parse(const std::string& bytes) {
+ml_sdk::EmberlyMlSdkLogEvent ParseNlEvent(const std::string& bytes) {
   ml_sdk::EmberlyMlSdkLogEvent event;
   EXPECT_TRUE(event.ParseFromString(bytes));
   return event;
@@ -42,7 +42,7 @@ ml_sdk::EmberlyMlSdkLogEvent Parse(const std::string& bytes) {
 class TelemetryTransportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    client->TakeRecords();
+    nl_client->TakeRecords();
     platform::event_transport::TakeSentEvents();
     VNRTallyhubTransport::clearAllInstances();
     VNRNLAnalyticsLogger::clearLoggerInstances();
@@ -56,21 +56,21 @@ TEST_F(TelemetryTransportTest, UsageLogTransportWritesAnonymousEventsOfSource715
   EXPECT_EQ(transport, VNRTallyhubTransport::tallyhubTransportForContext(VNRContext::init()));
   // The class's first use set up the client (the analytics logger has its
   // own once-only set-up); later calls do nothing.
-  const int set_ups = client->cachesDirectoryCalls();
+  const int set_ups = nl_client->cachesDirectoryCalls();
   EXPECT_GE(set_ups, 1);
-  EXPECT_EQ(client->autoUploadStarts(), set_ups);
+  EXPECT_EQ(nl_client->autoUploadStarts(), set_ups);
   VNRTallyhubTransport::setUpThirdPartyLogging();
-  EXPECT_EQ(client->cachesDirectoryCalls(), set_ups);
-  EXPECT_EQ(client->autoUploadStarts(), set_ups);
+  EXPECT_EQ(nl_client->cachesDirectoryCalls(), set_ups);
+  EXPECT_EQ(nl_client->autoUploadStarts(), set_ups);
 
   auto event = std::make_shared<VNRLogEvent>();
   event->set_event_name(ml_sdk::ON_DEVICE_TRANSLATOR_CREATE);
   transport->transportLogEvent(event);
-  auto records = client->TakeRecords();
+  auto records = nl_client->TakeRecords();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].logSource, 715);
   EXPECT_TRUE(records[0].isAnonymous);
-  auto written = Parse(records[0].extensionBytes);
+  auto written = ParseNlEvent(records[0].extensionBytes);
   EXPECT_EQ(written.event_name(), ml_sdk::ON_DEVICE_TRANSLATOR_CREATE);
   EXPECT_FALSE(written.system_info().has_is_tallyhub_client());
   EXPECT_TRUE(platform::event_transport::TakeSentEvents().empty());
@@ -84,14 +84,14 @@ TEST_F(TelemetryTransportTest, SplitTransportSendsMarkedCopiesAndKeepsTheEvent) 
   split.transportLogEvent(event);
   EXPECT_EQ(ml_sdk::transportBytes(*event), before);
 
-  auto records = client->TakeRecords();
+  auto records = nl_client->TakeRecords();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_TRUE(Parse(records[0].extensionBytes).system_info().is_tallyhub_client());
+  EXPECT_TRUE(ParseNlEvent(records[0].extensionBytes).system_info().is_tallyhub_client());
   auto sent = platform::event_transport::TakeSentEvents();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].mappingID, "715");
   EXPECT_EQ(sent[0].target, 1000);
-  auto copy = Parse(sent[0].bytes);
+  auto copy = ParseNlEvent(sent[0].bytes);
   EXPECT_TRUE(copy.system_info().has_is_tallyhub_client());
   EXPECT_FALSE(copy.system_info().is_tallyhub_client());
   EXPECT_EQ(copy.event_name(), ml_sdk::REMOTE_MODEL_IS_DOWNLOADED);

@@ -30,7 +30,7 @@ const HmacAlgorithm kAlgorithms[] = {
      128, 64},
 };
 
-std::string Hex(const std::string& bytes) { return absl::BytesToHexString(bytes); }
+std::string HexDigest(const std::string& bytes) { return absl::BytesToHexString(bytes); }
 
 // libcrypto's one-shot HMAC, the reference.
 std::string ReferenceHmac(const char* digest, const std::string& key,
@@ -86,7 +86,7 @@ TEST(HmacTest, PublishedTestValues) {
   };
   for (const Case& c : cases) {
     auto mac = kAlgorithms[c.algorithm].make();
-    EXPECT_EQ(Hex(Code(*mac, c.key, c.data)), c.hex)
+    EXPECT_EQ(HexDigest(Code(*mac, c.key, c.data)), c.hex)
         << mac->GetName() << " key size " << c.key.size();
   }
 }
@@ -98,8 +98,8 @@ TEST(HmacTest, KeysAroundTheBlockSizeMatchLibcrypto) {
       std::string key(key_size, '\0');
       for (int i = 0; i < key_size; ++i) key[i] = static_cast<char>(i * 7 + 1);
       auto mac = algorithm.make();
-      EXPECT_EQ(Hex(Code(*mac, key, "message")),
-                Hex(ReferenceHmac(algorithm.openssl_digest, key, "message")))
+      EXPECT_EQ(HexDigest(Code(*mac, key, "message")),
+                HexDigest(ReferenceHmac(algorithm.openssl_digest, key, "message")))
           << algorithm.name << " key size " << key_size;
     }
   }

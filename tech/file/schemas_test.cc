@@ -13,7 +13,7 @@ namespace {
 using wire_hex_testing::ParseHex;
 using wire_hex_testing::SerializedHex;
 
-constexpr char kMinusOne[] = "FF FF FF FF FF FF FF FF FF 01";
+constexpr char kMinusOneVarint[] = "FF FF FF FF FF FF FF FF FF 01";
 
 struct ByteForm {
   const char* what;
@@ -44,7 +44,7 @@ TEST(SchemasTest, ByteForms) {
          m.set_ttl_secs(-1);
          return SerializedHex(m);
        },
-       std::string("90 01 ") + kMinusOne},
+       std::string("90 01 ") + kMinusOneVarint},
       {"StatProto crc32c 1",
        [] {
          StatProto m;
@@ -76,7 +76,7 @@ TEST(SchemasTest, ByteForms) {
          m.set_value_1(-1);
          return SerializedHex(m);
        },
-       std::string("08 ") + kMinusOne},
+       std::string("08 ") + kMinusOneVarint},
       {"EncryptionProperties text_16",
        [] {
          EncryptionProperties m;

@@ -20,7 +20,7 @@
 namespace thread {
 namespace {
 
-void InFreshThread(const std::function<void()>& fn) {
+void RunInFreshThread(const std::function<void()>& fn) {
   std::thread t(fn);
   t.join();
 }
@@ -77,7 +77,7 @@ TEST(BundleTest, IsDescendantAddFollowsTheFiberTree) {
   std::atomic<bool> in_member{false};
   bundle.Add([&] { in_member = bundle.IsDescendantAdd(); });
   bool elsewhere = true;
-  InFreshThread([&] { elsewhere = bundle.IsDescendantAdd(); });
+  RunInFreshThread([&] { elsewhere = bundle.IsDescendantAdd(); });
   bundle.JoinAll();
   EXPECT_TRUE(in_member.load());
   EXPECT_FALSE(elsewhere);
@@ -125,7 +125,7 @@ TEST(ChildFiberScopedTest, StarterStartsTheChildOnce) {
 
 TEST(ChildFiberScopedTest, ParentWaitsForTheChild) {
   std::atomic<bool> child_done{false};
-  InFreshThread([&] {
+  RunInFreshThread([&] {
     DistinctFiberScope scope;
     FiberOptions options;
     options.SetInternedName("scoped");
@@ -264,7 +264,7 @@ TEST_F(BundleDeathTest, MisuseDies) {
       "state_ == RUNNING");
   EXPECT_DEATH({ Bundle bundle; }, "attempting to destroy an unjoined Fiber");
   EXPECT_DEATH(
-      InFreshThread([] { ChildFiberScoped([] {}); }),
+      RunInFreshThread([] { ChildFiberScoped([] {}); }),
       "Check current_fiber != nullptr failed: The current context must be "
       "Fiber::IsFiber\\(\\)");
   EXPECT_DEATH(

@@ -6,14 +6,11 @@
 #include "absl/strings/cord.h"
 #include "absl/strings/cord_test_helpers.h"
 #include "gtest/gtest.h"
+#include "util/hash/hash_testing.h"
 
 namespace {
 
-std::string Pattern(size_t n) {
-  std::string text(n, '\0');
-  for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + i % 23);
-  return text;
-}
+using ::hash_testing::Pattern;
 
 uint64_t Fp(const std::string& s) { return Fingerprint2011(s.data(), s.size()); }
 

@@ -6,16 +6,13 @@
 #include "gtest/gtest.h"
 #include "util/hash/hash_containers.h"
 #include "util/hash/mix.h"
+#include "util/hash/hash_testing.h"
 
 namespace {
 
-// Bytes 'a', 'b', ... repeating every 23, so that blocks differ.
-std::string Pattern(size_t n) {
-  std::string text(n, '\0');
-  for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + i % 23);
-  return text;
-}
+using ::hash_testing::Pattern;
 
+// Bytes 'a', 'b', ... repeating every 23, so that blocks differ.
 std::string AllBytes() {
   std::string bytes(256, '\0');
   for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);

@@ -6,14 +6,11 @@
 
 #include "gtest/gtest.h"
 #include "util/hash/hash.h"
+#include "util/hash/hash_testing.h"
 
 namespace {
 
-std::string Pattern(size_t n) {
-  std::string text(n, '\0');
-  for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + i % 23);
-  return text;
-}
+using ::hash_testing::Pattern;
 
 TEST(HasherTest, PiecesGiveTheOneShotValue) {
   VANTRx_Hasher32 h32;

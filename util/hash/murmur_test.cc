@@ -5,15 +5,12 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "util/hash/hash_testing.h"
 
 namespace VANTRx_util_hash {
 namespace {
 
-std::string Pattern(size_t n) {
-  std::string text(n, '\0');
-  for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + i % 23);
-  return text;
-}
+using ::hash_testing::Pattern;
 
 TEST(MurmurTest, KnownValues) {
   EXPECT_EQ(MurmurHash64WithSeed("abc", 3, 0), 0x9CC9C33498A95EFBu);

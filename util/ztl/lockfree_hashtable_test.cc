@@ -125,18 +125,18 @@ TEST(LockFreeHashTableTest, ErasedKeyIsGoneButItsElementStaysReadable) {
 
 // Counts live mapped values, so that destruction can be checked to free each
 // value exactly once.
-struct Counted {
-  explicit Counted(int v) : value(v) { live.fetch_add(1); }
-  ~Counted() { live.fetch_sub(1); }
-  Counted(const Counted&) = delete;
+struct CountedValue {
+  explicit CountedValue(int v) : value(v) { live.fetch_add(1); }
+  ~CountedValue() { live.fetch_sub(1); }
+  CountedValue(const CountedValue&) = delete;
   int value;
   static std::atomic<int> live;
 };
-std::atomic<int> Counted::live{0};
+std::atomic<int> CountedValue::live{0};
 
 TEST(LockFreeHashTableTest, DestructionFreesEveryValueOnce) {
   {
-    ztl::LockFreeHashMap<std::string, Counted, VANTRx_util_hash::StringHash,
+    ztl::LockFreeHashMap<std::string, CountedValue, VANTRx_util_hash::StringHash,
                          VANTRx_util_hash::StringEq>
         map(1);
     for (int i = 0; i < 200; ++i) {
@@ -146,9 +146,9 @@ TEST(LockFreeHashTableTest, DestructionFreesEveryValueOnce) {
       }
     }
     EXPECT_GE(map.bucket_count(), 128u);
-    EXPECT_EQ(Counted::live.load(), 200);
+    EXPECT_EQ(CountedValue::live.load(), 200);
   }
-  EXPECT_EQ(Counted::live.load(), 0);
+  EXPECT_EQ(CountedValue::live.load(), 0);
 }
 
 TEST(LockFreeHashTableDeathTest, ErasingThroughAPositionFromBeforeAGrowthDies) {

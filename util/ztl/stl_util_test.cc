@@ -9,27 +9,27 @@
 namespace {
 
 // Counts live instances so that deletions can be observed.
-struct Counted {
+struct LiveCounted {
   static int live;
-  Counted() { ++live; }
-  ~Counted() { --live; }
+  LiveCounted() { ++live; }
+  ~LiveCounted() { --live; }
 };
-int Counted::live = 0;
+int LiveCounted::live = 0;
 
 TEST(StlUtilTest, DeleteContainerPointersSkipsNull) {
-  std::vector<Counted*> v = {new Counted, nullptr, new Counted};
-  EXPECT_EQ(Counted::live, 2);
+  std::vector<LiveCounted*> v = {new LiveCounted, nullptr, new LiveCounted};
+  EXPECT_EQ(LiveCounted::live, 2);
   ztl::STLDeleteContainerPointers(v.begin(), v.end());
-  EXPECT_EQ(Counted::live, 0);
+  EXPECT_EQ(LiveCounted::live, 0);
   EXPECT_EQ(v.size(), 3u);  // the caller clears
 }
 
 TEST(StlUtilTest, DeleteValuesEmptiesTheMap) {
-  std::map<std::string, Counted*> m = {{"a", new Counted}, {"b", new Counted}};
+  std::map<std::string, LiveCounted*> m = {{"a", new LiveCounted}, {"b", new LiveCounted}};
   ztl::STLDeleteValues(&m);
-  EXPECT_EQ(Counted::live, 0);
+  EXPECT_EQ(LiveCounted::live, 0);
   EXPECT_TRUE(m.empty());
-  ztl::STLDeleteValues(static_cast<std::map<std::string, Counted*>*>(nullptr));
+  ztl::STLDeleteValues(static_cast<std::map<std::string, LiveCounted*>*>(nullptr));
 }
 
 }  // namespace

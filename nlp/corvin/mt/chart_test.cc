@@ -38,7 +38,7 @@ nlp::Segment Tokens(const std::vector<std::string>& words,
   return segment;
 }
 
-TrgPhrase Target(const std::string& word,
+TrgPhrase ChartTarget(const std::string& word,
                  int filter = TrgPhrasePB::NOT_FILTERED) {
   TrgPhrase phrase;
   phrase.words = {word};
@@ -74,12 +74,12 @@ TEST(ChartTest, NoTokens) {
 
 TEST(ChartTest, EdgesAndReach) {
   PhraseTablet tablet = Tablet(Tokens({"a", "b", "c"}));
-  tablet[SrcPhrase{{"a"}}][Target("x")] = 1;
-  tablet[SrcPhrase{{"a"}}][Target("y")] = 2;
-  tablet[SrcPhrase{{"a", "b", "c"}}][Target("z")] = 3;
+  tablet[SrcPhrase{{"a"}}][ChartTarget("x")] = 1;
+  tablet[SrcPhrase{{"a"}}][ChartTarget("y")] = 2;
+  tablet[SrcPhrase{{"a", "b", "c"}}][ChartTarget("z")] = 3;
   // Only filtered options: no edge, no reach.
-  tablet[SrcPhrase{{"b", "c"}}][Target("w", TrgPhrasePB::DOMINATED)] = 4;
-  tablet[SrcPhrase{{"c"}}][Target("v", TrgPhrasePB::REACTIVATED)] = 5;
+  tablet[SrcPhrase{{"b", "c"}}][ChartTarget("w", TrgPhrasePB::DOMINATED)] = 4;
+  tablet[SrcPhrase{{"c"}}][ChartTarget("v", TrgPhrasePB::REACTIVATED)] = 5;
   Chart chart{ChartSpec()};
   chart.Reset(std::move(tablet));
   EXPECT_EQ(chart.max_phrase_length(), 3);
@@ -189,10 +189,10 @@ TEST(RiftDeathTest, InterruptedZonesStop) {
 
 std::unique_ptr<Chart> BuiltChart() {
   PhraseTablet tablet = Tablet(Tokens({"a", "|", "c"}, {0, 0, 1}));
-  tablet[SrcPhrase{{"a"}}][Target("x")] = 1;
-  tablet[SrcPhrase{{"a", "|"}}][Target("y")] = 2;
-  tablet[SrcPhrase{{"c"}}][Target("z")] = 3;
-  tablet[SrcPhrase{{"c"}}][Target("f", TrgPhrasePB::SUBSUMED)] = 3;
+  tablet[SrcPhrase{{"a"}}][ChartTarget("x")] = 1;
+  tablet[SrcPhrase{{"a", "|"}}][ChartTarget("y")] = 2;
+  tablet[SrcPhrase{{"c"}}][ChartTarget("z")] = 3;
+  tablet[SrcPhrase{{"c"}}][ChartTarget("f", TrgPhrasePB::SUBSUMED)] = 3;
   auto chart = std::make_unique<Chart>(RiftSpec({"|"}));
   chart->Reset(std::move(tablet));
   return chart;

@@ -26,8 +26,8 @@ using ::testing::IsEmpty;
 using ::testing::Pair;
 using ::testing::UnorderedElementsAreArray;
 
-using Node = NLP_Hypergraph::Node;
-using Edge = NLP_Hypergraph::Edge;
+using HgNode = NLP_Hypergraph::Node;
+using HgEdge = NLP_Hypergraph::Edge;
 using Antecedent = NLP_Hypergraph::Antecedent;
 
 FeatureVector Feature(double value) {
@@ -36,7 +36,7 @@ FeatureVector Feature(double value) {
   return v;
 }
 
-const FeatureVector& UnitWeights() {
+const FeatureVector& HgUnitWeights() {
   static const FeatureVector* weights = new FeatureVector(Feature(1.0));
   return *weights;
 }
@@ -88,10 +88,10 @@ TEST(NlpHypergraphTest, ConvertsALatticeLeftBranching) {
   graph.NewNode(NLP_Node());  // replaced
   graph.Convert(lattice);
   ASSERT_EQ(graph.Nodes().size(), 2u);
-  const std::vector<const Edge*> edges(graph.Edges().begin(),
+  const std::vector<const HgEdge*> edges(graph.Edges().begin(),
                                        graph.Edges().end());
   ASSERT_EQ(edges.size(), 2u);
-  const Node* first = *graph.Nodes().begin();
+  const HgNode* first = *graph.Nodes().begin();
   EXPECT_THAT(edges[0]->Tail(), IsEmpty());
   EXPECT_EQ(edges[0]->Head(), first);
   EXPECT_EQ(edges[0]->GetItem().rule.yield().AsString(" "), "a");
@@ -104,7 +104,7 @@ TEST(NlpHypergraphTest, ConvertsALatticeLeftBranching) {
   EXPECT_THAT(edges[1]->GetItem().ff_values.sparse(),
               ElementsAre(Pair(70000u, 2.0)));
 
-  graph.Rescore(UnitWeights());
+  graph.Rescore(HgUnitWeights());
   EXPECT_EQ(edges[1]->GetItem().total_score, 3.0);
   std::vector<Antecedent> derivation;
   graph.Traceback(&derivation);
@@ -143,10 +143,10 @@ TEST(NlpHypergraphTest, EmptyHypergraph) {
 
 TEST(NlpHypergraphTest, TracebackTakesTheFirstOfEqualTotals) {
   NLP_Hypergraph graph;
-  Node* root = graph.NewNode(NLP_Node());
+  HgNode* root = graph.NewNode(NLP_Node());
   graph.NewEdge({}, root, Payload({"first"}, 1.0));
   graph.NewEdge({}, root, Payload({"second"}, 1.0));
-  graph.Rescore(UnitWeights());
+  graph.Rescore(HgUnitWeights());
   std::vector<Antecedent> derivation;
   graph.Traceback(&derivation);
   ASSERT_EQ(derivation.size(), 1u);
@@ -161,11 +161,11 @@ TEST(NlpHypergraphDeathTest, BreachesStop) {
   NLP_Hypergraph graph;
   EXPECT_DEATH(graph.Convert(lattice), "0 == nodes.front\\(\\)->Indegree\\(\\)");
 
-  Node* leaf = graph.NewNode(NLP_Node());
-  Node* root = graph.NewNode(NLP_Node());
+  HgNode* leaf = graph.NewNode(NLP_Node());
+  HgNode* root = graph.NewNode(NLP_Node());
   graph.NewEdge({}, leaf, Payload({"w"}, 0.0));
-  Edge* edge = graph.NewEdge({leaf}, root, Payload({"no slot"}, 0.0));
-  graph.Rescore(UnitWeights());
+  HgEdge* edge = graph.NewEdge({leaf}, root, Payload({"no slot"}, 0.0));
+  graph.Rescore(HgUnitWeights());
   std::vector<Antecedent> derivation;
   EXPECT_DEATH(graph.Traceback(&derivation),
                "argmin->Tail\\(\\).size\\(\\) == "
@@ -189,11 +189,11 @@ struct Alternatives {
     for (const auto& [text, score] : alts) {
       edges.push_back(graph.NewEdge({}, root, Payload({text}, score)));
     }
-    graph.Rescore(UnitWeights());
+    graph.Rescore(HgUnitWeights());
   }
   NLP_Hypergraph graph;
-  Node* root = graph.NewNode(NLP_Node());
-  std::vector<Edge*> edges;
+  HgNode* root = graph.NewNode(NLP_Node());
+  std::vector<HgEdge*> edges;
 };
 
 TEST(KBestSearcherTest, TakesAlternativesBestFirst) {
@@ -225,7 +225,7 @@ TEST(KBestSearcherTest, TakesAlternativesBestFirst) {
 
 TEST(KBestSearcherTest, EqualScoresGoToTheOneBestHyperedge) {
   Alternatives alts({{"first", 0}, {"second", 0}, {"third", 0}});
-  for (Edge* best_edge : alts.edges) {
+  for (HgEdge* best_edge : alts.edges) {
     std::vector<Antecedent> best = {Antecedent{best_edge, {}, 0.0}};
     KBestSearcher searcher(alts.graph, best, false);
     EXPECT_EQ(searcher.LazyKthBest(alts.root, 1, 1)->edge, best_edge);
@@ -234,10 +234,10 @@ TEST(KBestSearcherTest, EqualScoresGoToTheOneBestHyperedge) {
 
 TEST(KBestSearcherTest, NodeWithoutHyperedgesHasOneEmptyDerivation) {
   NLP_Hypergraph graph;
-  Node* leaf = graph.NewNode(NLP_Node());
-  Node* root = graph.NewNode(NLP_Node());
+  HgNode* leaf = graph.NewNode(NLP_Node());
+  HgNode* root = graph.NewNode(NLP_Node());
   graph.NewEdge({leaf}, root, Payload({"<X>", "r"}, 2.0));
-  graph.Rescore(UnitWeights());
+  graph.Rescore(HgUnitWeights());
   KBestSearcher searcher(graph, {}, false);
   const Derivation* empty = searcher.LazyKthBest(leaf, 1, 1);
   ASSERT_NE(empty, nullptr);
@@ -255,10 +255,10 @@ TEST(KBestSearcherTest, NodeWithoutHyperedgesHasOneEmptyDerivation) {
 // Leaves with two alternatives each, under one hyperedge over all of them.
 struct Product {
   explicit Product(const std::vector<double>& second_scores) {
-    std::vector<Node*> tail;
+    std::vector<HgNode*> tail;
     std::vector<std::string> words;
     for (size_t i = 0; i < second_scores.size(); ++i) {
-      Node* leaf = graph.NewNode(NLP_Node());
+      HgNode* leaf = graph.NewNode(NLP_Node());
       const std::string name(1, static_cast<char>('a' + i));
       graph.NewEdge({}, leaf, Payload({name + "1"}, 0.0));
       graph.NewEdge({}, leaf, Payload({name + "2"}, second_scores[i]));
@@ -267,11 +267,11 @@ struct Product {
     }
     root = graph.NewNode(NLP_Node());
     top = graph.NewEdge(tail, root, Payload(words, 0.0));
-    graph.Rescore(UnitWeights());
+    graph.Rescore(HgUnitWeights());
   }
   NLP_Hypergraph graph;
-  Node* root;
-  Edge* top;
+  HgNode* root;
+  HgEdge* top;
 };
 
 TEST(KBestSearcherTest, CombinationsOfTwoTailNodesComeOnceEachInOrder) {
@@ -312,9 +312,9 @@ TEST(KBestSearcherTest, UniqueSkipsTakenTexts) {
               ElementsAre(Pair("x", 0), Pair("x", -1), Pair("y", -2)));
 
   // Below another node, repeated texts are skipped there too.
-  Node* top = alts.graph.NewNode(NLP_Node());
+  HgNode* top = alts.graph.NewNode(NLP_Node());
   alts.graph.NewEdge({alts.root}, top, Payload({"<X>", "end"}, 0.0));
-  alts.graph.Rescore(UnitWeights());
+  alts.graph.Rescore(HgUnitWeights());
   EXPECT_THAT(TextsAndScores(alts.graph, 5, true),
               ElementsAre(Pair("x end", 0), Pair("y end", -2)));
   EXPECT_EQ(TextsAndScores(alts.graph, 5, false).size(), 3u);
@@ -333,13 +333,13 @@ TEST(NlpHypergraphTest, UnfoldListsStepsBottomUp) {
   }
   NLP_Hypergraph graph;
   graph.Convert(lattice);
-  graph.Rescore(UnitWeights());
+  graph.Rescore(HgUnitWeights());
   std::vector<std::vector<Antecedent>> unfolded;
   graph.Unfold(4, false, &unfolded);
   ASSERT_EQ(unfolded.size(), 1u);
   const std::vector<Antecedent>& steps = unfolded[0];
   ASSERT_EQ(steps.size(), 3u);
-  const std::vector<const Edge*> edges(graph.Edges().begin(),
+  const std::vector<const HgEdge*> edges(graph.Edges().begin(),
                                        graph.Edges().end());
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(steps[i].edge, edges[i]);
@@ -385,22 +385,22 @@ struct Diamond {
     a2 = graph.NewEdge({}, a, Payload({"a2"}, -0.5));
     b1 = graph.NewEdge({}, b, Payload({"b1"}, 0.25));
     b2 = graph.NewEdge({}, b, Payload({"b2"}, -2.0));
-    graph.Rescore(UnitWeights());
+    graph.Rescore(HgUnitWeights());
   }
   NLP_Hypergraph graph;
-  Node* a = graph.NewNode(NLP_Node());
-  Node* b = graph.NewNode(NLP_Node());
-  Node* root = graph.NewNode(NLP_Node());
-  Edge *e1, *e2, *a1, *a2, *b1, *b2;
+  HgNode* a = graph.NewNode(NLP_Node());
+  HgNode* b = graph.NewNode(NLP_Node());
+  HgNode* root = graph.NewNode(NLP_Node());
+  HgEdge *e1, *e2, *a1, *a2, *b1, *b2;
 };
 
 TEST(NlpHypergraphTest, PosteriorsMatchEnumeratedDerivations) {
   for (const double scale : {1.0, 0.5, 2.0}) {
     Diamond d;
     // Every derivation of the root as its hyperedges and score.
-    std::vector<std::pair<std::vector<const Edge*>, double>> derivations;
-    for (const Edge* a : {d.a1, d.a2}) {
-      for (const Edge* b : {d.b1, d.b2}) {
+    std::vector<std::pair<std::vector<const HgEdge*>, double>> derivations;
+    for (const HgEdge* a : {d.a1, d.a2}) {
+      for (const HgEdge* b : {d.b1, d.b2}) {
         derivations.push_back(
             {{d.e1, a, b},
              d.e1->GetItem().score + a->GetItem().score + b->GetItem().score});
@@ -409,10 +409,10 @@ TEST(NlpHypergraphTest, PosteriorsMatchEnumeratedDerivations) {
           {{d.e2, a}, d.e2->GetItem().score + a->GetItem().score});
     }
     double z = 0.0;
-    std::map<const Edge*, double> mass;
+    std::map<const HgEdge*, double> mass;
     for (const auto& [edges, score] : derivations) {
       z += std::exp(scale * score);
-      for (const Edge* edge : edges) mass[edge] += std::exp(scale * score);
+      for (const HgEdge* edge : edges) mass[edge] += std::exp(scale * score);
     }
     EXPECT_THAT(d.graph.Posterior(false, scale), DoubleNear(std::log(z), 1e-12));
     for (const auto& [edge, m] : mass) {
@@ -421,13 +421,13 @@ TEST(NlpHypergraphTest, PosteriorsMatchEnumeratedDerivations) {
 
     // Max mode: the best derivation is e1 a1 b1, scored 1.75.
     EXPECT_EQ(d.graph.Posterior(true, scale), scale * 1.75);
-    for (const Edge* edge : {d.e1, d.a1, d.b1}) {
+    for (const HgEdge* edge : {d.e1, d.a1, d.b1}) {
       EXPECT_EQ(edge->GetItem().total_score, 0.0);
     }
     EXPECT_DOUBLE_EQ(d.e2->GetItem().total_score, scale * (0.0 - 1.75));
     EXPECT_DOUBLE_EQ(d.b2->GetItem().total_score, scale * (-0.5 - 1.75));
     d.graph.Posterior(true, 0.0);
-    for (const Edge* edge : d.graph.Edges()) {
+    for (const HgEdge* edge : d.graph.Edges()) {
       EXPECT_EQ(edge->GetItem().total_score, 0.0);
     }
   }
@@ -467,15 +467,15 @@ TEST(NlpHypergraphTest, PruneLeavesAFullyUsedGraphAlone) {
   // more steps than there are hyperedges.
   for (const bool twice : {false, true}) {
     NLP_Hypergraph graph;
-    Node* leaf = graph.NewNode(NLP_Node());
-    Node* root = graph.NewNode(NLP_Node());
+    HgNode* leaf = graph.NewNode(NLP_Node());
+    HgNode* root = graph.NewNode(NLP_Node());
     graph.NewEdge({}, leaf, Payload({"l"}, -1.0));
     if (twice) {
       graph.NewEdge({leaf, leaf}, root, Payload({"<X>", "<X>"}, -1.0));
     } else {
       graph.NewEdge({leaf}, root, Payload({"<X>", "r"}, -1.0));
     }
-    graph.Rescore(UnitWeights());
+    graph.Rescore(HgUnitWeights());
     absl::CaptureLogSink capture;
     graph.Prune(0.5);
     EXPECT_THAT(capture.Messages(), IsEmpty());
@@ -491,14 +491,14 @@ TEST(NlpHypergraphTest, PruneRemovesWhatNoLongerReachesTheRoot) {
   // R <- r1(A) best | r2(C); A <- a; C <- c. Dropping r2 leaves C in no
   // tail: the walk still starts from R.
   NLP_Hypergraph graph;
-  Node* a = graph.NewNode(NLP_Node());
-  Node* c = graph.NewNode(NLP_Node());
-  Node* root = graph.NewNode(NLP_Node());
-  Edge* r1 = graph.NewEdge({a}, root, Payload({"<X>"}, 0.0));
+  HgNode* a = graph.NewNode(NLP_Node());
+  HgNode* c = graph.NewNode(NLP_Node());
+  HgNode* root = graph.NewNode(NLP_Node());
+  HgEdge* r1 = graph.NewEdge({a}, root, Payload({"<X>"}, 0.0));
   graph.NewEdge({c}, root, Payload({"<X>"}, -1.0));
-  Edge* into_a = graph.NewEdge({}, a, Payload({"a"}, 0.0));
+  HgEdge* into_a = graph.NewEdge({}, a, Payload({"a"}, 0.0));
   graph.NewEdge({}, c, Payload({"c"}, 0.0));
-  graph.Rescore(UnitWeights());
+  graph.Rescore(HgUnitWeights());
   graph.Prune(1.0);
   EXPECT_THAT(graph.Edges(), ElementsAre(r1, into_a));
   EXPECT_THAT(graph.Nodes(), ElementsAre(a, root));
@@ -509,18 +509,18 @@ TEST(NlpHypergraphTest, PruneRepeatsUntilStable) {
   // X has no hyperedges. Only r3 is cut by its max-marginal; e3 goes as X
   // has nothing, e4 (created earlier) in the next pass, r2 after it.
   NLP_Hypergraph graph;
-  Node* a = graph.NewNode(NLP_Node());
-  Node* x = graph.NewNode(NLP_Node());
-  Node* z = graph.NewNode(NLP_Node());
-  Node* y = graph.NewNode(NLP_Node());
-  Node* root = graph.NewNode(NLP_Node());
-  Edge* r1 = graph.NewEdge({a}, root, Payload({"<X>"}, 0.0));
-  Edge* into_a = graph.NewEdge({}, a, Payload({"a"}, 0.0));
+  HgNode* a = graph.NewNode(NLP_Node());
+  HgNode* x = graph.NewNode(NLP_Node());
+  HgNode* z = graph.NewNode(NLP_Node());
+  HgNode* y = graph.NewNode(NLP_Node());
+  HgNode* root = graph.NewNode(NLP_Node());
+  HgEdge* r1 = graph.NewEdge({a}, root, Payload({"<X>"}, 0.0));
+  HgEdge* into_a = graph.NewEdge({}, a, Payload({"a"}, 0.0));
   graph.NewEdge({z}, y, Payload({"<X>"}, -1.0));
   graph.NewEdge({x}, z, Payload({"<X>"}, -1.0));
   graph.NewEdge({y}, root, Payload({"<X>"}, -1.0));
   graph.NewEdge({}, root, Payload({"far"}, -100.0));
-  graph.Rescore(UnitWeights());
+  graph.Rescore(HgUnitWeights());
   graph.Prune(2.5);
   EXPECT_THAT(graph.Edges(), ElementsAre(r1, into_a));
   EXPECT_THAT(graph.Nodes(), ElementsAre(a, root));

@@ -26,7 +26,7 @@ using ::testing::SizeIs;
 using ::util::testing::IsOk;
 using ::util::testing::StatusIs;
 
-constexpr char kBow[] = "\xE2\x96\x81";  // ▁
+constexpr char kSpBow[] = "\xE2\x96\x81";  // ▁
 
 // The sanitizer runtimes cannot load SentencePiece's module.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -43,7 +43,7 @@ std::string ReadTinyModel() {
 }
 
 // As the translator writes the splitter's tokenizer.
-std::string Spec(const std::string& mode, const std::string& model) {
+std::string SpSpec(const std::string& mode, const std::string& model) {
   std::string base32;
   VANTRx_strings::Base32Escape(model, &base32);
   return absl::StrCat("PreprocSentencePieceModel/spm:mode=", mode,
@@ -51,7 +51,7 @@ std::string Spec(const std::string& mode, const std::string& model) {
                       base32);
 }
 
-std::vector<Segment> RunPipeline(const std::string& spec, const std::string& text) {
+std::vector<Segment> RunSpPipeline(const std::string& spec, const std::string& text) {
   absl::StatusOr<std::unique_ptr<ExtendedPreprocessor>> epp =
       ExtendedPreprocessor::Create(spec, "", "", "", false);
   EXPECT_THAT(epp, IsOk());
@@ -69,7 +69,7 @@ TEST(PreprocSentencePieceModelTest, AnnotateRecordsPiecesPerToken) {
   SKIP_WITHOUT_SENTENCEPIECE();
   const std::string model = ReadTinyModel();
   ASSERT_FALSE(model.empty());
-  const std::vector<Segment> segments = RunPipeline(Spec("annotate", model), kText);
+  const std::vector<Segment> segments = RunSpPipeline(SpSpec("annotate", model), kText);
   ASSERT_THAT(segments, SizeIs(1));
   const std::vector<std::string> words = absl::StrSplit(kText, ' ');
   ASSERT_EQ(segments[0].tokens_size(), static_cast<int>(words.size()));
@@ -80,13 +80,13 @@ TEST(PreprocSentencePieceModelTest, AnnotateRecordsPiecesPerToken) {
     const std::vector<std::string> pieces = absl::StrSplit(token.surface(), ' ');
     total_pieces += pieces.size();
     // The word-start mark comes first, and the pieces spell the word.
-    EXPECT_TRUE(absl::StartsWith(pieces[0], kBow)) << token.surface();
-    EXPECT_EQ(absl::StrJoin(pieces, ""), kBow + words[i]);
+    EXPECT_TRUE(absl::StartsWith(pieces[0], kSpBow)) << token.surface();
+    EXPECT_EQ(absl::StrJoin(pieces, ""), kSpBow + words[i]);
   }
   // The vocabulary is too small to hold every word whole.
   EXPECT_GT(total_pieces, static_cast<int>(words.size()));
 
-  const std::vector<Segment> tokenized = RunPipeline(Spec("TOKENIZE", model), kText);
+  const std::vector<Segment> tokenized = RunSpPipeline(SpSpec("TOKENIZE", model), kText);
   ASSERT_THAT(tokenized, SizeIs(1));
   EXPECT_EQ(tokenized[0].tokens_size(), total_pieces);
   std::string joined;
@@ -94,7 +94,7 @@ TEST(PreprocSentencePieceModelTest, AnnotateRecordsPiecesPerToken) {
     EXPECT_EQ(token.raw(), token.surface());
     joined += token.raw();
   }
-  EXPECT_EQ(joined, absl::StrCat(kBow, absl::StrJoin(words, kBow)));
+  EXPECT_EQ(joined, absl::StrCat(kSpBow, absl::StrJoin(words, kSpBow)));
 }
 
 TEST(PreprocSentencePieceModelTest, BadSpecificationsAreConfigurationErrors) {
@@ -104,12 +104,12 @@ TEST(PreprocSentencePieceModelTest, BadSpecificationsAreConfigurationErrors) {
     std::string spec;
     std::string message;
   } kCases[] = {
-      {Spec("split", model), "Unsupported mode: split"},
-      {absl::StrCat(Spec("annotate", model), ":strict=0"),
+      {SpSpec("split", model), "Unsupported mode: split"},
+      {absl::StrCat(SpSpec("annotate", model), ":strict=0"),
        "Unknown option: strict=0"},
       {"PreprocSentencePieceModel/spm:serialized_model=1",
        "Base32Unescape(value, &serialized_model)"},
-      {Spec("annotate", "these bytes are no model"),
+      {SpSpec("annotate", "these bytes are no model"),
        "Could not load the SentencePiece model: "},
   };
   for (const auto& c : kCases) {

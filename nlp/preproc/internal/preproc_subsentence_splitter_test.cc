@@ -303,10 +303,10 @@ constexpr bool kHaveSentencePiece = false;
 constexpr bool kHaveSentencePiece = true;
 #endif
 
-constexpr char kBow[] = "\xE2\x96\x81";  // ▁
-constexpr char kUnk[] = "\xE2\x96\x85";  // ▅
+constexpr char kSplitterBow[] = "\xE2\x96\x81";  // ▁
+constexpr char kSplitterUnk[] = "\xE2\x96\x85";  // ▅
 
-std::string Base32(const std::string& bytes) {
+std::string SplitterBase32(const std::string& bytes) {
   std::string encoded;
   VANTRx_strings::Base32Escape(bytes, &encoded);
   return encoded;
@@ -319,7 +319,7 @@ struct Tokenizer {
   std::string model;
 
   std::string Spec(const std::string& name) const {
-    const std::string base32 = Base32(model);
+    const std::string base32 = SplitterBase32(model);
     return absl::StrCat(type, "/", name, ":mode=annotate:", model_key,
                         "=#BINDATA#", base32.size(), ":", base32);
   }
@@ -384,9 +384,9 @@ void ExpectSplitWithinBudget(const Tokenizer& tokenizer,
 TEST(SplitterMainRoadTest, WordPieceTokenizerAsTheTranslatorWritesIt) {
   // "ab" is one piece, "abcd" two, "dab" four.
   WordPieceModelBuilder model;
-  model.Basics({kBow, kUnk, "a", "b", "c", "d"});
-  model.Merge(kBow, "a");
-  model.Merge(absl::StrCat(kBow, "a"), "b");
+  model.Basics({kSplitterBow, kSplitterUnk, "a", "b", "c", "d"});
+  model.Merge(kSplitterBow, "a");
+  model.Merge(absl::StrCat(kSplitterBow, "a"), "b");
   model.Merge("c", "d");
   std::vector<std::string> words;
   for (int i = 0; i < 20; ++i) {

@@ -19,14 +19,14 @@ using ::testing::HasSubstr;
 using ::util::testing::IsOk;
 using ::util::testing::StatusIs;
 using U = PreprocUtilities;
-using Row = std::tuple<std::string, int, int>;
+using UppRow = std::tuple<std::string, int, int>;
 using UppComponent = PreprocUniversalPreprocessing;
 
 constexpr char kOffline[] =
     "PreprocUniversalPreprocessing/upp:use_offline_settings=true";
 
-std::vector<Row> Rows(const Segment& segment) {
-  std::vector<Row> rows;
+std::vector<UppRow> UppRows(const Segment& segment) {
+  std::vector<UppRow> rows;
   for (const Token& token : segment.tokens()) {
     const auto [begin, end] = U::GetByteOffsets(token);
     rows.emplace_back(token.surface(), begin, end);
@@ -42,7 +42,7 @@ class PreprocUniversalPreprocessingTest : public ::testing::Test {
     epp_ = std::move(*epp);
   }
 
-  std::vector<Row> Tokens(const std::string& text,
+  std::vector<UppRow> Tokens(const std::string& text,
                           const ExtendedPreprocOptions& options) {
     std::vector<Segment> segments;
     EXPECT_THAT(epp_->PreprocessUsingText(options, "upp", text, &segments),
@@ -50,9 +50,9 @@ class PreprocUniversalPreprocessingTest : public ::testing::Test {
     EXPECT_EQ(segments.size(), 1u);
     if (segments.size() != 1) return {};
     EXPECT_TRUE(U::IsUserInputConsistent(segments[0]));
-    return Rows(segments[0]);
+    return UppRows(segments[0]);
   }
-  std::vector<Row> Tokens(const std::string& text) {
+  std::vector<UppRow> Tokens(const std::string& text) {
     return Tokens(text, ExtendedPreprocOptions());
   }
 
@@ -61,20 +61,20 @@ class PreprocUniversalPreprocessingTest : public ::testing::Test {
 
 TEST_F(PreprocUniversalPreprocessingTest, SplitsHyphenatedWords) {
   EXPECT_THAT(Tokens("well-known"),
-              ElementsAre(Row("well", 0, 4), Row("-", 4, 5), Row("known", 5, 10)));
-  EXPECT_THAT(Tokens("-"), ElementsAre(Row("--", 0, 1)));
-  EXPECT_THAT(Tokens("1-2"), ElementsAre(Row("1-2", 0, 3)));
+              ElementsAre(UppRow("well", 0, 4), UppRow("-", 4, 5), UppRow("known", 5, 10)));
+  EXPECT_THAT(Tokens("-"), ElementsAre(UppRow("--", 0, 1)));
+  EXPECT_THAT(Tokens("1-2"), ElementsAre(UppRow("1-2", 0, 3)));
   EXPECT_THAT(Tokens("see www.a-b.com"),
-              ElementsAre(Row("see", 0, 3), Row("www.a-b.com", 4, 15)));
+              ElementsAre(UppRow("see", 0, 3), UppRow("www.a-b.com", 4, 15)));
 }
 
 TEST_F(PreprocUniversalPreprocessingTest, SplitsAtInvisibleSeparators) {
   // Two three-letter Ethiopic words joined by one wordspace (three bytes).
   EXPECT_THAT(Tokens("\u1230\u120B\u121D\u1361\u12D3\u1208\u121D"),
-              ElementsAre(Row("\u1230\u120B\u121D", 0, 9),
-                          Row("\u12D3\u1208\u121D", 12, 21)));
-  EXPECT_THAT(Tokens("a \u1361 b"), ElementsAre(Row("a", 0, 1), Row("b", 6, 7)));
-  EXPECT_THAT(Tokens("ab\u200Bcd"), ElementsAre(Row("ab", 0, 2), Row("cd", 5, 7)));
+              ElementsAre(UppRow("\u1230\u120B\u121D", 0, 9),
+                          UppRow("\u12D3\u1208\u121D", 12, 21)));
+  EXPECT_THAT(Tokens("a \u1361 b"), ElementsAre(UppRow("a", 0, 1), UppRow("b", 6, 7)));
+  EXPECT_THAT(Tokens("ab\u200Bcd"), ElementsAre(UppRow("ab", 0, 2), UppRow("cd", 5, 7)));
 }
 
 TEST_F(PreprocUniversalPreprocessingTest, SplitMultiWordsKeepsOffsetsOfIllFormedBytes) {
@@ -94,10 +94,10 @@ TEST_F(PreprocUniversalPreprocessingTest, SplitMultiWordsKeepsOffsetsOfIllFormed
 TEST_F(PreprocUniversalPreprocessingTest, NormalizesWordsWhenAsked) {
   ExtendedPreprocOptions options;
   options.normalize_after_upp2 = true;
-  EXPECT_THAT(Tokens("\u3002", options), ElementsAre(Row(".", 0, 3)));
-  EXPECT_THAT(Tokens("\u2026", options), ElementsAre(Row("...", 0, 3)));
+  EXPECT_THAT(Tokens("\u3002", options), ElementsAre(UppRow(".", 0, 3)));
+  EXPECT_THAT(Tokens("\u2026", options), ElementsAre(UppRow("...", 0, 3)));
   options.normalize_after_upp2 = false;
-  EXPECT_THAT(Tokens("\u3002", options), ElementsAre(Row("\u3002", 0, 3)));
+  EXPECT_THAT(Tokens("\u3002", options), ElementsAre(UppRow("\u3002", 0, 3)));
 
   const UppComponent component;
   std::string word = "\u0BCA\u0F0D\u1361\u1361";
@@ -121,8 +121,8 @@ TEST_F(PreprocUniversalPreprocessingTest, CustomTranslationsAddressTheUserInput)
               IsOk());
   ASSERT_EQ(segments.size(), 1u);
   const Segment& segment = segments[0];
-  EXPECT_THAT(Rows(segment), ElementsAre(Row("house", 25, 30), Row("is", 45, 47),
-                                         Row("red", 48, 51)));
+  EXPECT_THAT(UppRows(segment), ElementsAre(UppRow("house", 25, 30), UppRow("is", 45, 47),
+                                         UppRow("red", 48, 51)));
   const std::string recorded = U::GetRawText(segment);
   EXPECT_EQ(recorded, text);
   for (const Token& token : segment.tokens()) {
@@ -222,9 +222,9 @@ TEST(PreprocUniversalPreprocessingOptionsTest, SkipPostNormalization) {
                                           "well-known \u3002", &segments),
               IsOk());
   // Hyphens are still split; words are not normalised.
-  EXPECT_THAT(Rows(segments[0]),
-              ElementsAre(Row("well", 0, 4), Row("-", 4, 5), Row("known", 5, 10),
-                          Row("\u3002", 11, 14)));
+  EXPECT_THAT(UppRows(segments[0]),
+              ElementsAre(UppRow("well", 0, 4), UppRow("-", 4, 5), UppRow("known", 5, 10),
+                          UppRow("\u3002", 11, 14)));
 }
 
 TEST(PreprocUniversalPreprocessingOptionsTest, ConfigurationErrorsAreStatuses) {

@@ -36,7 +36,7 @@ std::vector<TokenRow> Rows(const Segment& segment) {
   return rows;
 }
 
-Segment MakeSegment(const std::string& text,
+Segment MakeEditedSegment(const std::string& text,
                     const std::function<void(TokenizableSegment*)>& edit) {
   TokenizableSegment view(new Segment(U::ConvertTextToSegment(text, false, true)));
   if (edit) edit(&view);
@@ -54,7 +54,7 @@ std::vector<Segment> RunUpp2(const std::string& spec, std::vector<Segment> segme
 }
 
 TEST(GetSpansTest, TextRunsAndSpecialTokens) {
-  const Segment segment = MakeSegment("a b c  ", [](TokenizableSegment* s) {
+  const Segment segment = MakeEditedSegment("a b c  ", [](TokenizableSegment* s) {
     s->InsertMetaToken(2, "<m>");
     s->InsertContextToken(4, "ctx");
   });
@@ -70,17 +70,17 @@ TEST(GetSpansTest, TextRunsAndSpecialTokens) {
                                  std::make_tuple(SPAN_CONTEXT, 5, 5, 4, 5)));
   EXPECT_TRUE(GetSpans(Segment()).empty());
 
-  const Segment plain = MakeSegment(" x y", nullptr);
+  const Segment plain = MakeEditedSegment(" x y", nullptr);
   ASSERT_EQ(GetSpans(plain).size(), 1u);
   EXPECT_EQ(GetSpans(plain).front().end_byte, 4);
 }
 
 TEST(PreprocUpp2Test, KeepsMetaTokensAndRetokenisesContextTokens) {
   std::vector<Segment> segments;
-  segments.push_back(MakeSegment("a b c", [](TokenizableSegment* s) {
+  segments.push_back(MakeEditedSegment("a b c", [](TokenizableSegment* s) {
     s->InsertMetaToken(2, "<m>");
   }));
-  segments.push_back(MakeSegment("z", [](TokenizableSegment* s) {
+  segments.push_back(MakeEditedSegment("z", [](TokenizableSegment* s) {
     s->InsertContextToken(1, "x y");
   }));
   segments = RunUpp2("PreprocUpp2/p", std::move(segments));
@@ -98,7 +98,7 @@ TEST(PreprocUpp2Test, KeepsMetaTokensAndRetokenisesContextTokens) {
 TEST(PreprocUpp2Test, EthiopicWordspaceSeparatesWords) {
   // Two three-letter words around U+1361; every letter is three bytes.
   std::vector<Segment> segments = {
-      MakeSegment("\u1230\u120B\u121D\u1361\u12D3\u1208\u121D", nullptr)};
+      MakeEditedSegment("\u1230\u120B\u121D\u1361\u12D3\u1208\u121D", nullptr)};
   segments = RunUpp2("PreprocUpp2/p:split_hyphenated_words=false", std::move(segments));
   ASSERT_EQ(segments.size(), 1u);
   EXPECT_THAT(Rows(segments[0]),

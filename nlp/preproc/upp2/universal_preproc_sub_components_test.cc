@@ -79,15 +79,15 @@ std::vector<Piece> Pieces(const std::vector<Token>& tokens) {
   return pieces;
 }
 
-struct Case {
+struct SubComponentCase {
   const char* spec;
   std::string text;
   std::vector<Piece> expected;  // empty: the token stays
   i18n::languages::Language language = i18n::languages::ENGLISH;
 };
 
-void CheckCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void CheckCases(const std::vector<SubComponentCase>& cases) {
+  for (const SubComponentCase& c : cases) {
     EXPECT_THAT(Pieces(RunOn(c.spec, c.text, c.language)),
                 ElementsAreArray(c.expected))
         << c.spec << " on '" << c.text << "'";

@@ -55,7 +55,7 @@ const char kVocab[] =
     "<s>\n</s>\n<unk>\n\xE2\x96\x81\n\xE2\x96\x81hel\nlo\n\xE2\x96\x81" "c\n"
     "a\nb\n\xE2\x96\x81Hel\n\xE2\x96\x81wor\nld\n\xE2\x96\x81\xC3\xA9" "cole\n";
 
-WpmProcessorParams Params() {
+WpmProcessorParams WpmParams() {
   WpmProcessorParams params;
   params.set_model_file("m.pb");
   params.set_vocab_file("v.txt");
@@ -70,7 +70,7 @@ WpmProcessor::FileMap Files(const std::string& model = ModelBytes(),
 
 class WpmProcessorTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_THAT(processor_.Load(Params(), Files()), IsOk()); }
+  void SetUp() override { ASSERT_THAT(processor_.Load(WpmParams(), Files()), IsOk()); }
 
   std::vector<int32_t> Encode(const std::vector<std::string>& tokens,
                               std::vector<int32_t>* offsets = nullptr) {
@@ -107,7 +107,7 @@ TEST_F(WpmProcessorTest, TrimsSentenceMarksAndWhitespace) {
 TEST_F(WpmProcessorTest, LowercaseStepAppliesBeforeEncoding) {
   // Without the step, the upper-case letters are unknown and join into one.
   EXPECT_THAT(Encode({"\xC3\x89" "COLE"}), ElementsAre(3, 2, 1));
-  WpmProcessorParams params = Params();
+  WpmProcessorParams params = WpmParams();
   params.add_normalization_steps(WpmProcessorParams::NONE);
   params.add_normalization_steps(WpmProcessorParams::LOWERCASE);
   ASSERT_THAT(processor_.Load(params, Files()), IsOk());
@@ -145,16 +145,16 @@ TEST(WpmProcessorLoadTest, MapFormFailures) {
   WpmProcessor processor;
   WpmProcessor::FileMap files = Files();
   files.erase("v.txt");
-  EXPECT_THAT(processor.Load(Params(), files),
+  EXPECT_THAT(processor.Load(WpmParams(), files),
               StatusIs(absl::StatusCode::kNotFound,
                        "Failed to find file handle for the file: v.txt"));
-  EXPECT_THAT(processor.Load(Params(), WpmProcessor::FileMap()),
+  EXPECT_THAT(processor.Load(WpmParams(), WpmProcessor::FileMap()),
               StatusIs(absl::StatusCode::kNotFound,
                        "Failed to find file handle for the file: m.pb"));
-  EXPECT_THAT(processor.Load(Params(), Files("not a model")),
+  EXPECT_THAT(processor.Load(WpmParams(), Files("not a model")),
               StatusIs(absl::StatusCode::kInvalidArgument,
                        "Failed to initialize WPM from memory region."));
-  EXPECT_THAT(processor.Load(Params(), Files(ModelBytes(), "<s>\n<unk>\n")),
+  EXPECT_THAT(processor.Load(WpmParams(), Files(ModelBytes(), "<s>\n<unk>\n")),
               StatusIs(absl::StatusCode::kInvalidArgument, "-1 != eos_id_"));
 }
 
@@ -174,12 +174,12 @@ TEST_F(WpmProcessorDirectoryTest, LoadsFilesBelowTheModelDirectory) {
   WriteFile("m.pb", ModelBytes());
   WriteFile("v.txt", kVocab);
   WpmProcessor processor;
-  ASSERT_THAT(processor.Load(Params(), dir_), IsOk());
+  ASSERT_THAT(processor.Load(WpmParams(), dir_), IsOk());
   std::vector<int32_t> ids;
   ASSERT_THAT(processor.ConvertTokensToSequence({"hello"}, &ids), IsOk());
   EXPECT_THAT(ids, ElementsAre(4, 5, 1));
 
-  WpmProcessorParams params = Params();
+  WpmProcessorParams params = WpmParams();
   params.set_vocab_file("missing.txt");
   EXPECT_THAT(processor.Load(params, dir_), testing::Not(IsOk()));
   WriteFile("bad.pb", "not a model");
@@ -192,7 +192,7 @@ TEST_F(WpmProcessorDirectoryTest, LoadsFilesBelowTheModelDirectory) {
 TEST_F(WpmProcessorDirectoryTest, RefusesNamesOutsideTheModelDirectory) {
   WpmProcessor processor;
   for (const char* name : {"/etc/m.pb", "../m.pb"}) {
-    WpmProcessorParams params = Params();
+    WpmProcessorParams params = WpmParams();
     params.set_model_file(name);
     EXPECT_THAT(processor.Load(params, dir_),
                 StatusIs(absl::StatusCode::kInvalidArgument, HasSubstr(name)));

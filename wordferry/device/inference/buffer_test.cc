@@ -12,6 +12,7 @@
 #include "util/task/status_matchers.h"
 #include "wordferry/device/inference/allocator.h"
 #include "wordferry/device/inference/host_buffer.h"
+#include "wordferry/device/inference/inference_testing.h"
 
 namespace wordferry {
 namespace device {
@@ -20,14 +21,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::util::testing::StatusIs;
-
-std::shared_ptr<Buffer> HostAllocation(size_t size,
-                                       BufferUsage usage = BufferUsage::kAll) {
-  auto buffer =
-      Allocator::host_local()->Allocate(MemoryType::kHostLocal, usage, size);
-  EXPECT_OK(buffer);
-  return *std::move(buffer);
-}
 
 // The counter in a debug name such as "host_buffer_12".
 uint64_t NameNumber(const std::string& name) {

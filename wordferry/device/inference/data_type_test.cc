@@ -11,6 +11,7 @@
 #include "wordferry/device/inference/quantization_params.h"
 #include "wordferry/device/inference/scalar_value.h"
 #include "wordferry/device/inference/shape.h"
+#include "wordferry/device/inference/inference_testing.h"
 
 namespace wordferry {
 namespace device {
@@ -20,10 +21,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::util::testing::IsOkAndHolds;
 using ::util::testing::StatusIs;
-
-Shape MakeShape(std::vector<int> dims) {
-  return Shape(dims.data(), static_cast<int>(dims.size()));
-}
 
 TEST(DataTypeTest, NamesAndSizes) {
   for (int value : {0, 2, 5, 7, 9, 200}) {

@@ -10,6 +10,7 @@
 #include "gtest/gtest.h"
 #include "util/task/status_matchers.h"
 #include "wordferry/device/inference/allocator.h"
+#include "wordferry/device/inference/inference_testing.h"
 
 namespace wordferry {
 namespace device {
@@ -18,14 +19,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::util::testing::StatusIs;
-
-std::shared_ptr<Buffer> HostAllocation(size_t size,
-                                       BufferUsage usage = BufferUsage::kAll) {
-  auto buffer =
-      Allocator::host_local()->Allocate(MemoryType::kHostLocal, usage, size);
-  EXPECT_OK(buffer);
-  return *std::move(buffer);
-}
 
 std::shared_ptr<DeferredBuffer> MakeDeferred(uint64_t min_size) {
   return std::make_shared<DeferredBuffer>(
@@ -101,7 +94,7 @@ TEST(DeferredBufferTest, RefusedAllocationsKeepTheEarlierBinding) {
   ASSERT_OK(window);
   EXPECT_THAT(buffer->BindAllocation(*window, 0, kWholeBuffer),
               StatusIs(absl::StatusCode::kInvalidArgument,
-                       testing::HasSubstr("is a window of another buffer")));
+                       ::testing::HasSubstr("is a window of another buffer")));
   EXPECT_THAT(buffer->BindAllocation(nullptr, 0, kWholeBuffer),
               StatusIs(absl::StatusCode::kInvalidArgument));
   EXPECT_EQ(buffer->parent_buffer(), allocation);
@@ -118,7 +111,7 @@ TEST(DeferredBufferTest, DataOperationsGoToTheBoundRange) {
   auto buffer = MakeDeferred(16);
   uint8_t bytes[4] = {};
   const std::string unbound_text = buffer->DebugString();
-  EXPECT_THAT(unbound_text, testing::EndsWith("[0].h.tmd(0-15)"));
+  EXPECT_THAT(unbound_text, ::testing::EndsWith("[0].h.tmd(0-15)"));
   EXPECT_THAT(buffer->ReadData(0, bytes, 4),
               StatusIs(absl::StatusCode::kFailedPrecondition,
                        "Attempting to use a transient buffer prior to "

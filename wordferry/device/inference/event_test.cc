@@ -8,6 +8,7 @@
 #include "gtest/gtest.h"
 #include "strings/ostringstream.h"
 #include "util/task/status_matchers.h"
+#include "wordferry/device/inference/inference_testing.h"
 
 namespace wordferry {
 namespace device {
@@ -16,10 +17,6 @@ namespace {
 
 using ::util::testing::IsOkAndHolds;
 using ::util::testing::StatusIs;
-
-absl::Status WaitFor(WaitHandle& handle, absl::Time deadline) {
-  return WaitHandle::WaitAll(absl::MakeConstSpan({&handle}), deadline);
-}
 
 TEST(EventTest, SignalResolvesOnceThenWaitsSucceedAtOnce) {
   ref_ptr<Event> event = make_ref<Event>("ready");

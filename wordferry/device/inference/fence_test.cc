@@ -10,6 +10,7 @@
 #include "gtest/gtest.h"
 #include "util/task/status_matchers.h"
 #include "wordferry/device/inference/event.h"
+#include "wordferry/device/inference/inference_testing.h"
 
 namespace wordferry {
 namespace device {
@@ -19,10 +20,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::util::testing::IsOkAndHolds;
 using ::util::testing::StatusIs;
-
-absl::Status WaitFor(WaitHandle& handle, absl::Time deadline) {
-  return WaitHandle::WaitAll(absl::MakeConstSpan({&handle}), deadline);
-}
 
 // A waitable object that notes its destruction.
 class Marker : public WaitableObject {

@@ -11,6 +11,7 @@
 #include "wordferry/device/inference/pipeline_def_generated.h"
 #include "wordferry/device/inference/pipeline_writer.h"
 #include "wordferry/device/inference/target.h"
+#include "wordferry/device/inference/inference_testing.h"
 
 namespace wordferry {
 namespace device {
@@ -21,10 +22,6 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::util::testing::IsOkAndHolds;
 using ::util::testing::StatusIs;
-
-Shape MakeShape(std::vector<int> dims) {
-  return Shape(dims.data(), static_cast<int>(dims.size()));
-}
 
 TEST(TensorAttrTest, CalculateOffset) {
   const TensorAttr attr(kInt16, MakeShape({2, 3, 4}));

@@ -10,6 +10,7 @@
 #include "gtest/gtest.h"
 #include "util/task/status_matchers.h"
 #include "wordferry/device/inference/buffer.h"
+#include "wordferry/device/inference/inference_testing.h"
 
 namespace wordferry {
 namespace device {
@@ -19,10 +20,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::util::testing::StatusIs;
-
-Shape MakeShape(std::vector<int> dims) {
-  return Shape(dims.data(), static_cast<int>(dims.size()));
-}
 
 std::unique_ptr<Tensor> Make(DataType type, std::vector<int> dims,
                              QuantizationParams qparams = {}) {

@@ -12,6 +12,7 @@
 #include "wordferry/device/inference/allocator.h"
 #include "wordferry/device/inference/buffer.h"
 #include "wordferry/device/inference/quantization_util.h"
+#include "wordferry/device/inference/inference_testing.h"
 
 namespace wordferry {
 namespace device {
@@ -21,10 +22,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::util::testing::StatusIs;
-
-Shape MakeShape(std::vector<int> dims) {
-  return Shape(dims.data(), static_cast<int>(dims.size()));
-}
 
 template <typename T>
 void AppendAs(double value, std::vector<uint8_t>* bytes) {
