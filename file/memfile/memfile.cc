@@ -116,13 +116,62 @@ absl::Status NegativeSeek() {
 }
 
 // ---------------------------------------------------------------------------
+// The read-only kinds: one position under a mutex, bounds-checked seeks,
+// the default status for their size; closing deletes them.
+
+class ReadOnlyMemoryFile : public ReadOnlyFile {
+ public:
+  using File::Stat;
+
+  absl::Status Close(const file::Options& options) override {
+    delete this;
+    return absl::OkStatus();
+  }
+  absl::Status Seek(int64_t position, const file::Options& options) override {
+    if (position < 0) return NegativeSeek();
+    if (position > Size()) return SeekPastEof();
+    absl::MutexLock lock(&mu_);
+    MoveToLocked(position);
+    return absl::OkStatus();
+  }
+  absl::Status Tell(int64_t* position, const file::Options& options) override {
+    absl::MutexLock lock(&mu_);
+    *position = PositionLocked();
+    return absl::OkStatus();
+  }
+  bool eof() override {
+    absl::MutexLock lock(&mu_);
+    return PositionLocked() >= Size();
+  }
+  absl::Status Stat(tech::file::StatProto* stat,
+                    const file::Options& options) override {
+    *stat = DefaultStatProto(Size());
+    return absl::OkStatus();
+  }
+  absl::Status Stat(FileStat* stat, const file::Options& options) override {
+    return file::compatibility::Stat(this, stat, options);
+  }
+  bool IsLocalFile() override { return true; }
+  bool Open() override { return false; }
+
+ protected:
+  explicit ReadOnlyMemoryFile(absl::string_view name) : ReadOnlyFile(name) {}
+
+  virtual int64_t PositionLocked() ABSL_EXCLUSIVE_LOCKS_REQUIRED(mu_) = 0;
+  virtual void MoveToLocked(int64_t position)
+      ABSL_EXCLUSIVE_LOCKS_REQUIRED(mu_) = 0;
+
+  absl::Mutex mu_;
+};
+
+// ---------------------------------------------------------------------------
 // MemFile: a read-only file over bytes it does not own.
 
-class MemFile : public ReadOnlyFile {
+class MemFile : public ReadOnlyMemoryFile {
  public:
   MemFile(absl::string_view name, const char* data, int64_t length,
           VANTRx_strings::MemBlock* owned_block, AllowMMap allow_mmap)
-      : ReadOnlyFile(name),
+      : ReadOnlyMemoryFile(name),
         data_(data),
         length_(length),
         owned_block_(owned_block),
@@ -131,12 +180,7 @@ class MemFile : public ReadOnlyFile {
 
   using File::PRead;
   using File::Read;
-  using File::Stat;
 
-  absl::Status Close(const file::Options& options) override {
-    delete this;
-    return absl::OkStatus();
-  }
   absl::Status Read(absl::Cord* out, int64_t length,
                     const file::Options& options) override {
     absl::MutexLock lock(&mu_);
@@ -145,22 +189,6 @@ class MemFile : public ReadOnlyFile {
     position_ += out->size() - before;
     return status;
   }
-  absl::Status Seek(int64_t position, const file::Options& options) override {
-    if (position < 0) return NegativeSeek();
-    if (position > length_) return SeekPastEof();
-    absl::MutexLock lock(&mu_);
-    position_ = position;
-    return absl::OkStatus();
-  }
-  absl::Status Tell(int64_t* position, const file::Options& options) override {
-    absl::MutexLock lock(&mu_);
-    *position = position_;
-    return absl::OkStatus();
-  }
-  bool eof() override {
-    absl::MutexLock lock(&mu_);
-    return position_ >= length_;
-  }
   absl::Status PRead(int64_t offset, absl::Cord* out, int64_t length,
                      const file::Options& options) override {
     int64_t take = 0;
@@ -168,11 +196,6 @@ class MemFile : public ReadOnlyFile {
         ValidatePReadBounds(offset, length, length_, &take, options);
     if (take > 0) out->Append(absl::string_view(data_ + offset, take));
     return status;
-  }
-  absl::Status Stat(tech::file::StatProto* stat,
-                    const file::Options& options) override {
-    *stat = DefaultStatProto(length_);
-    return absl::OkStatus();
   }
   int64_t Size() override { return length_; }
   int64_t Read(void* buffer, uint64_t length) override {
@@ -192,9 +215,6 @@ class MemFile : public ReadOnlyFile {
     if (n > 0) std::memcpy(buffer, data_ + offset, n);
     return n;
   }
-  absl::Status Stat(FileStat* stat, const file::Options& options) override {
-    return file::compatibility::Stat(this, stat, options);
-  }
   VANTRx_strings::MemBlock* GetMemBlock(int64_t position, int64_t size,
                                         int64_t mlock_bytes) override {
     VANTRx_strings::MemBlock* block = TryMMap(position, size);
@@ -207,11 +227,11 @@ class MemFile : public ReadOnlyFile {
   VANTRx_strings::MemBlock* TryMMap(int64_t position, int64_t size) override {
     return MMapBytes(data_, length_, allow_mmap_, position, size);
   }
-  bool IsLocalFile() override { return true; }
-  bool Open() override { return false; }
 
  private:
-  absl::Mutex mu_;
+  int64_t PositionLocked() override { return position_; }
+  void MoveToLocked(int64_t position) override { position_ = position; }
+
   const char* const data_;
   const int64_t length_;
   int64_t position_ ABSL_GUARDED_BY(mu_) = 0;
@@ -222,22 +242,17 @@ class MemFile : public ReadOnlyFile {
 // ---------------------------------------------------------------------------
 // CordMemFile: a read-only file over its own copy of a Cord.
 
-class CordMemFile : public ReadOnlyFile {
+class CordMemFile : public ReadOnlyMemoryFile {
  public:
   CordMemFile(absl::string_view name, const absl::Cord& cord)
-      : ReadOnlyFile(name),
+      : ReadOnlyMemoryFile(name),
         cord_(cord),
         reader_(cord_.char_begin()),
         length_(static_cast<int64_t>(cord_.size())) {}
 
   using File::PRead;
   using File::Read;
-  using File::Stat;
 
-  absl::Status Close(const file::Options& options) override {
-    delete this;
-    return absl::OkStatus();
-  }
   absl::Status Read(absl::Cord* out, int64_t length,
                     const file::Options& options) override {
     absl::MutexLock lock(&mu_);
@@ -250,24 +265,6 @@ class CordMemFile : public ReadOnlyFile {
     }
     return status;
   }
-  absl::Status Seek(int64_t position, const file::Options& options) override {
-    if (position < 0) return NegativeSeek();
-    if (position > length_) return SeekPastEof();
-    absl::MutexLock lock(&mu_);
-    reader_ = cord_.char_begin();
-    absl::Cord::Advance(&reader_, position);
-    position_ = position;
-    return absl::OkStatus();
-  }
-  absl::Status Tell(int64_t* position, const file::Options& options) override {
-    absl::MutexLock lock(&mu_);
-    *position = position_;
-    return absl::OkStatus();
-  }
-  bool eof() override {
-    absl::MutexLock lock(&mu_);
-    return position_ >= length_;
-  }
   absl::Status PRead(int64_t offset, absl::Cord* out, int64_t length,
                      const file::Options& options) override {
     int64_t take = 0;
@@ -275,11 +272,6 @@ class CordMemFile : public ReadOnlyFile {
         ValidatePReadBounds(offset, length, length_, &take, options);
     if (take > 0) out->Append(cord_.Subcord(offset, take));
     return status;
-  }
-  absl::Status Stat(tech::file::StatProto* stat,
-                    const file::Options& options) override {
-    *stat = DefaultStatProto(length_);
-    return absl::OkStatus();
   }
   int64_t Size() override { return length_; }
   int64_t Read(void* buffer, uint64_t length) override {
@@ -304,14 +296,15 @@ class CordMemFile : public ReadOnlyFile {
     return CopyFromCord(cord_, offset, std::min(length_ - offset, length),
                         static_cast<char*>(buffer));
   }
-  absl::Status Stat(FileStat* stat, const file::Options& options) override {
-    return file::compatibility::Stat(this, stat, options);
-  }
-  bool IsLocalFile() override { return true; }
-  bool Open() override { return false; }
 
  private:
-  absl::Mutex mu_;
+  int64_t PositionLocked() override { return position_; }
+  void MoveToLocked(int64_t position) override {
+    reader_ = cord_.char_begin();
+    absl::Cord::Advance(&reader_, position);
+    position_ = position;
+  }
+
   const absl::Cord cord_;
   absl::Cord::CharIterator reader_ ABSL_GUARDED_BY(mu_);
   int64_t position_ ABSL_GUARDED_BY(mu_) = 0;
@@ -324,19 +317,14 @@ class CordMemFile : public ReadOnlyFile {
 
 constexpr int64_t kMaxDataBufPosition = std::numeric_limits<int>::max();
 
-class DataBufFile : public ReadOnlyFile {
+class DataBufFile : public ReadOnlyMemoryFile {
  public:
   DataBufFile(absl::string_view name, const DataBuffer* buffer)
-      : ReadOnlyFile(name), buffer_(buffer), pos_(buffer) {}
+      : ReadOnlyMemoryFile(name), buffer_(buffer), pos_(buffer) {}
 
   using File::PRead;
   using File::Read;
-  using File::Stat;
 
-  absl::Status Close(const file::Options& options) override {
-    delete this;
-    return absl::OkStatus();
-  }
   absl::Status Read(absl::Cord* out, int64_t length,
                     const file::Options& options) override {
     absl::MutexLock lock(&mu_);
@@ -347,23 +335,8 @@ class DataBufFile : public ReadOnlyFile {
     return status;
   }
   absl::Status Seek(int64_t position, const file::Options& options) override {
-    if (position < 0) return NegativeSeek();
-    if (position > Size() || position > kMaxDataBufPosition) {
-      return SeekPastEof();
-    }
-    absl::MutexLock lock(&mu_);
-    pos_ = DataPosition(buffer_);
-    pos_.Skip(position);
-    return absl::OkStatus();
-  }
-  absl::Status Tell(int64_t* position, const file::Options& options) override {
-    absl::MutexLock lock(&mu_);
-    *position = pos_.offset();
-    return absl::OkStatus();
-  }
-  bool eof() override {
-    absl::MutexLock lock(&mu_);
-    return pos_.offset() >= Size();
+    if (position > kMaxDataBufPosition) return SeekPastEof();
+    return ReadOnlyMemoryFile::Seek(position, options);
   }
   absl::Status PRead(int64_t offset, absl::Cord* out, int64_t length,
                      const file::Options& options) override {
@@ -376,11 +349,6 @@ class DataBufFile : public ReadOnlyFile {
       AppendFrom(&at, take, out);
     }
     return status;
-  }
-  absl::Status Stat(tech::file::StatProto* stat,
-                    const file::Options& options) override {
-    *stat = DefaultStatProto(Size());
-    return absl::OkStatus();
   }
   int64_t Size() override { return buffer_->length(); }
   int64_t Read(void* buffer, uint64_t length) override {
@@ -403,11 +371,6 @@ class DataBufFile : public ReadOnlyFile {
     CHECK(at.ReadToBuffer(static_cast<char*>(buffer), n));
     return n;
   }
-  absl::Status Stat(FileStat* stat, const file::Options& options) override {
-    return file::compatibility::Stat(this, stat, options);
-  }
-  bool IsLocalFile() override { return true; }
-  bool Open() override { return false; }
 
  private:
   static void AppendFrom(DataPosition* at, int64_t n, absl::Cord* out) {
@@ -416,8 +379,12 @@ class DataBufFile : public ReadOnlyFile {
     CHECK(at->ReadToString(&bytes, n));
     out->Append(std::move(bytes));
   }
+  int64_t PositionLocked() override { return pos_.offset(); }
+  void MoveToLocked(int64_t position) override {
+    pos_ = DataPosition(buffer_);
+    pos_.Skip(position);
+  }
 
-  absl::Mutex mu_;
   const DataBuffer* const buffer_;
   DataPosition pos_ ABSL_GUARDED_BY(mu_);
 };
@@ -877,14 +844,14 @@ void MemFileFactory::Unref(FileContents* contents) {
   UnrefLocked(contents);
 }
 
-void MemFileFactory::RegisterFile(FileContents* contents) {
-  CHECK(contents != nullptr);
-  CHECK(absl::StartsWith(contents->filename, "/memfile"))
-      << contents->filename;
+void MemFileFactory::RegisterFile(FileContents* file_contents) {
+  CHECK(file_contents != nullptr);
+  const std::string& filename = file_contents->filename;
+  CHECK(absl::StartsWith(filename, "/memfile")) << filename;
   absl::MutexLock lock(&mu_);
-  FileContents*& slot = files_[contents->filename];
+  FileContents*& slot = files_[filename];
   if (slot != nullptr) UnrefLocked(slot);
-  slot = contents;
+  slot = file_contents;
 }
 
 bool MemFileFactory::UnregisterFile(const std::string& path) {

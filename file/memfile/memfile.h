@@ -161,7 +161,7 @@ class MemFileFactory : public ReadOnlyFileFactory {
 
   // Takes the record (reference count 1) into the table under its path,
   // replacing and releasing an earlier one.
-  void RegisterFile(FileContents* contents);
+  void RegisterFile(FileContents* file_contents);
   bool UnregisterFile(const std::string& path);
   std::vector<std::string> ListFiles();
 
