@@ -53,7 +53,7 @@ Map TableEntries(const char* name) {
   using c2c_021606_production::C2CDictionaryEntry;
   const C2CDictionaryEntry* e = c2c_021606_production::c2c_dictionary_create();
   while (std::strcmp(e->name, name) != 0) ++e;
-  const auto* data = static_cast<const uint8_t*>(e->data);
+  const auto* data = reinterpret_cast<const uint8_t*>(e->data);
   const uint32_t bits = Read32(data + 4), kb = Read32(data + 12) / 8,
                  v = Read32(data + 16) / 8, a_size = Read32(data + 20);
   auto index = [&](uint32_t i) {

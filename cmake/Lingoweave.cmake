@@ -168,3 +168,50 @@ function(lw_flatbuffers_cc var)
   endforeach()
   set(${var} ${generated} PARENT_SCOPE)
 endfunction()
+
+# lw_embedded_table(NAME target TABLE table [NAMESPACE ns] [SIZE_TYPE type]
+#                   ENTRIES name file [name file]...)
+#   Declares the library `target` holding the embedded data table `table`
+#   (file/util/filetoc.h), generated at build time by tools/embed_bytes.py
+#   from the files (relative to the current source directory) under the
+#   entry names. Its accessors table_create() and table_size() have C
+#   linkage, or with NAMESPACE are C++ functions of that namespace whose
+#   size has SIZE_TYPE (int by default).
+function(lw_embedded_table)
+  cmake_parse_arguments(LW "" "NAME;TABLE;NAMESPACE;SIZE_TYPE" "ENTRIES" ${ARGN})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${LW_TABLE}.cc)
+  set(options)
+  if(LW_NAMESPACE)
+    list(APPEND options --namespace ${LW_NAMESPACE})
+  endif()
+  if(LW_SIZE_TYPE)
+    list(APPEND options --size-type ${LW_SIZE_TYPE})
+  endif()
+  list(LENGTH LW_ENTRIES count)
+  math(EXPR odd "${count} % 2")
+  if(odd)
+    message(FATAL_ERROR "lw_embedded_table(${LW_TABLE}): ENTRIES come in pairs")
+  endif()
+  set(pairs)
+  set(files)
+  set(is_file FALSE)
+  foreach(item IN LISTS LW_ENTRIES)
+    if(is_file)
+      get_filename_component(item ${item} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      list(APPEND files ${item})
+      set(is_file FALSE)
+    else()
+      set(is_file TRUE)
+    endif()
+    list(APPEND pairs ${item})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/embed_bytes.py
+            --toc ${LW_TABLE} ${out} ${options} -- ${pairs}
+    DEPENDS ${PROJECT_SOURCE_DIR}/tools/embed_bytes.py
+            ${PROJECT_SOURCE_DIR}/tools/md5_bytes.py ${files}
+    COMMENT "Embedding the data table ${LW_TABLE}"
+    VERBATIM)
+  lw_library(NAME ${LW_NAME} SRCS ${out} DEPS file_util_filetoc)
+endfunction()

@@ -9,11 +9,16 @@ import hashlib
 import sys
 
 
+def digest_initializer(data):
+    """The MD5 digest of `data` as 16 comma-separated C byte values."""
+    return ",".join("0x%02x" % b for b in hashlib.md5(data).digest())
+
+
 def main():
     with open(sys.argv[1], "rb") as f:
-        digest = hashlib.md5(f.read()).digest()
+        data = f.read()
     with open(sys.argv[2], "w", encoding="ascii") as f:
-        f.write(",".join("0x%02x" % b for b in digest) + ",\n")
+        f.write(digest_initializer(data) + ",\n")
 
 
 if __name__ == "__main__":

@@ -13,28 +13,6 @@ const ZoneInfoEntry* (*zoneinfo_embedded_create)() = nullptr;
 size_t (*zoneinfo_embedded_size)() = nullptr;
 const char* (*zoneinfo_embedded_version)() = nullptr;
 
-namespace {
-
-// Generated at build time from the system's tzdata file.
-constexpr unsigned char kLosAngelesData[] = {
-#include "base/time/america_los_angeles.inc"
-};
-
-constexpr ZoneInfoEntry kCriticalZones[] = {
-    {"America/Los_Angeles", kLosAngelesData, sizeof(kLosAngelesData),
-     {
-#include "base/time/america_los_angeles_md5.inc"
-     }},
-};
-
-}  // namespace
-
-const ZoneInfoEntry* zoneinfo_critical_create() { return kCriticalZones; }
-
-size_t zoneinfo_critical_size() {
-  return sizeof(kCriticalZones) / sizeof(kCriticalZones[0]);
-}
-
 }  // namespace third_party_tz
 
 namespace base_time {

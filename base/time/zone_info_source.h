@@ -12,23 +12,21 @@
 #include <string>
 
 #include "absl/time/internal/cctz/include/cctz/zone_info_source.h"
+#include "file/util/filetoc.h"
 
 namespace third_party_tz {
 
-// One zone of a table sorted by name in strcmp order.
-struct ZoneInfoEntry {
-  const char* name;
-  const unsigned char* data;  // TZif bytes
-  size_t size;
-  unsigned char md5[16];  // carried, not verified
-};
+// One zone (TZif bytes) of a table sorted by name in strcmp order; the
+// digest is carried, not verified.
+using ZoneInfoEntry = FileToc;
 
 // The embedded table: unset unless another component sets all three.
 extern const ZoneInfoEntry* (*zoneinfo_embedded_create)();
 extern size_t (*zoneinfo_embedded_size)();
 extern const char* (*zoneinfo_embedded_version)();
 
-// The critical table: one zone, "America/Los_Angeles".
+// The critical table: one zone, "America/Los_Angeles", compiled in at build
+// time.
 const ZoneInfoEntry* zoneinfo_critical_create();
 size_t zoneinfo_critical_size();
 

@@ -94,7 +94,7 @@ TEST(ZoneInfoSourceTest, CriticalData) {
   security::MD5 md5;
   md5.Update(data);
   EXPECT_EQ(md5.Digest(),
-            std::string(reinterpret_cast<const char*>(entry.md5), 16));
+            std::string(reinterpret_cast<const char*>(entry.digest), 16));
 }
 
 TEST(ZoneInfoSourceTest, CriticalZoneLoads) {
@@ -134,8 +134,8 @@ TEST(MemZoneInfoSourceTest, ReadAndSkipStopAtTheEnd) {
 }
 
 const third_party_tz::ZoneInfoEntry kEmbedded[] = {
-    {"Europe/Paris", reinterpret_cast<const unsigned char*>("P"), 1, {}},
-    {"Europe/Rome", reinterpret_cast<const unsigned char*>("R"), 1, {}},
+    {"Europe/Paris", "P", 1, {}},
+    {"Europe/Rome", "R", 1, {}},
 };
 
 TEST(ZoneInfoSourceTest, EmbeddedTable) {

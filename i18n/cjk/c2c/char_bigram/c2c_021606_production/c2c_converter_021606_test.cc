@@ -65,12 +65,12 @@ TEST(C2CDictionaryTest, ContentsListTheFourTablesWithTheirDigests) {
     security::MD5 md5;
     md5.Update(e->data, static_cast<int>(e->size));
     EXPECT_EQ(md5.Digest(),
-              std::string(reinterpret_cast<const char*>(e->md5), 16))
+              std::string(reinterpret_cast<const char*>(e->digest), 16))
         << e->name;
   }
   EXPECT_THAT(names, testing::ElementsAre(
-                         "Q_C2C.dic.sc2tc_unigram", "Q_C2C.dic.sc2tc_bigram",
-                         "Q_C2C.dic.tc2sc_unigram", "Q_C2C.dic.tc2sc_bigram"));
+                         "Q_C2C.dic.sc2tc_bigram", "Q_C2C.dic.sc2tc_unigram",
+                         "Q_C2C.dic.tc2sc_bigram", "Q_C2C.dic.tc2sc_unigram"));
 }
 
 }  // namespace

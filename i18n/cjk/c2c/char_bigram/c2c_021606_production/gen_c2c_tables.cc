@@ -5,8 +5,8 @@
 //   gen_c2c_tables STCharacters.txt STPhrases.txt TSCharacters.txt
 //       TSPhrases.txt OUTPUT_DIR
 //
-// Writes OUTPUT_DIR/{sc2tc,tc2sc}_{unigram,bigram}.bin and the contents
-// rows OUTPUT_DIR/c2c_contents.inc.
+// Writes OUTPUT_DIR/{sc2tc,tc2sc}_{unigram,bigram}.bin, which the build
+// embeds as the table c2c_dictionary.
 //
 // Character tables: the first candidate of every entry whose key and first
 // candidate are single three-byte characters and differ. Pair tables: the
@@ -27,7 +27,6 @@
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
 #include "i18n/cjk/c2c/char_bigram/c2c_021606_production/sorted_array_bt_writer.h"
-#include "security/util/md5.h"
 
 namespace {
 
@@ -139,17 +138,13 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     const char* file;
-    const char* array;
     const Table* table;
   } kTables[] = {
-      {"Q_C2C.dic.sc2tc_unigram", "sc2tc_unigram", "kSc2tcUnigram",
-       &sc2tc_unigram},
-      {"Q_C2C.dic.sc2tc_bigram", "sc2tc_bigram", "kSc2tcBigram", &sc2tc_bigram},
-      {"Q_C2C.dic.tc2sc_unigram", "tc2sc_unigram", "kTc2scUnigram",
-       &tc2sc_unigram},
-      {"Q_C2C.dic.tc2sc_bigram", "tc2sc_bigram", "kTc2scBigram", &tc2sc_bigram},
+      {"Q_C2C.dic.sc2tc_unigram", "sc2tc_unigram", &sc2tc_unigram},
+      {"Q_C2C.dic.sc2tc_bigram", "sc2tc_bigram", &sc2tc_bigram},
+      {"Q_C2C.dic.tc2sc_unigram", "tc2sc_unigram", &tc2sc_unigram},
+      {"Q_C2C.dic.tc2sc_bigram", "tc2sc_bigram", &tc2sc_bigram},
   };
-  std::string contents;
   for (const auto& t : kTables) {
     absl::StatusOr<std::string> bytes = c2c_021606_production::WriteSortedArrayBT(
         std::vector<std::pair<std::string, std::string>>(t.table->begin(),
@@ -161,16 +156,6 @@ int main(int argc, char** argv) {
     if (!WriteFile(absl::StrCat(output_dir, "/", t.file, ".bin"), *bytes)) {
       return 1;
     }
-    security::MD5 md5;
-    md5.Update(*bytes);
-    const std::string digest = md5.Digest();
-    absl::StrAppend(&contents, "    {\"", t.name, "\", ", t.array, ", ",
-                    bytes->size(), ", {");
-    for (size_t i = 0; i < digest.size(); ++i) {
-      absl::StrAppend(&contents, i == 0 ? "" : ", ",
-                      static_cast<int>(static_cast<unsigned char>(digest[i])));
-    }
-    absl::StrAppend(&contents, "}},  // ", t.table->size(), " entries\n");
   }
-  return WriteFile(output_dir + "/c2c_contents.inc", contents) ? 0 : 1;
+  return 0;
 }
