@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "absl/log/capture_sink.h"
@@ -20,7 +19,8 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using segmenter_testing::RegisterTestModel;
 using segmenter_testing::TestModel;
-using Word = std::tuple<std::string, int, int>;  // word, start, end
+using segmenter_testing::Segment;
+using segmenter_testing::Word;
 
 TestModel Answering(int label, const std::string& language = "zh") {
   TestModel model;
@@ -40,18 +40,6 @@ const BinarySegmenter& AlwaysNewWord() {
   static const BinarySegmenter* const segmenter = new BinarySegmenter(
       RegisterTestModel("binary-segmenter-test-1", Answering(1)));
   return *segmenter;
-}
-
-std::vector<Word> Segment(const BinarySegmenter& segmenter,
-                          const std::string& text) {
-  std::vector<Token*> tokens;
-  segmenter.Tokenize(text, &tokens);
-  std::vector<Word> words;
-  for (Token* token : tokens) {
-    words.emplace_back(token->word(), token->start(), token->end());
-    delete token;
-  }
-  return words;
 }
 
 TEST(BinarySegmenterTest, NetworkDecidesBetweenCharacters) {
@@ -77,6 +65,15 @@ TEST(BinarySegmenterTest, BreakCharactersSeparateAndVanish) {
   // no empty words.
   EXPECT_THAT(Segment(AlwaysContinue(), "  中国\t\n 人\xE3\x80\x80"),
               ElementsAre(Word{"中国", 2, 7}, Word{"人", 11, 13}));
+}
+
+TEST(BinarySegmenterTest, WordsNextToStrayContinuationBytesAreDropped) {
+  // Characters by the lead-byte rule: "\xFF\x80\xE4\xB8", "\xAD", "a",
+  // "\x80", "b". Only words that begin and end on character boundaries
+  // stay.
+  const std::string text = "\xFF\x80中a\x80" "b";
+  EXPECT_THAT(Segment(AlwaysNewWord(), text), ElementsAre(Word{"b", 7, 7}));
+  EXPECT_THAT(Segment(AlwaysContinue(), text), ElementsAre(Word{text, 0, 7}));
 }
 
 TEST(BinarySegmenterTest, EmptyAndInvalidTextGiveNoTokens) {

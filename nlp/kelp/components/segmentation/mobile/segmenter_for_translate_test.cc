@@ -13,6 +13,7 @@
 #include "nlp/kelp/components/common/mobile/task_context.h"
 #include "nlp/kelp/components/common/mobile/task_spec.pb.h"
 #include "nlp/kelp/components/segmentation/mobile/model_provider.h"
+#include "nlp/kelp/components/segmentation/mobile/segmenter_testing.h"
 #include "nlp/kelp/components/segmentation/mobile/word_segmenter.h"
 #include "nlp/kelp/mobile/sentence.pb.h"
 #include "util/registration/registerer.h"
@@ -24,7 +25,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::Pair;
-using Word = std::tuple<std::string, int, int>;  // word, start, end
+using segmenter_testing::Word;
 
 const segmenter::ModelProvider& StoredModel() {
   return *segmenter::GetModelProvider(
@@ -34,14 +35,7 @@ const segmenter::ModelProvider& StoredModel() {
 std::vector<Word> Segment(const std::string& text) {
   static const SegmenterForTranslate* const segmenter =
       new SegmenterForTranslate;
-  std::vector<Token*> tokens;
-  segmenter->Tokenize(text, &tokens);
-  std::vector<Word> words;
-  for (Token* token : tokens) {
-    words.emplace_back(token->word(), token->start(), token->end());
-    delete token;
-  }
-  return words;
+  return segmenter_testing::Segment(*segmenter, text);
 }
 
 TEST(SegmenterForTranslateTest, RegistersOneProvider) {

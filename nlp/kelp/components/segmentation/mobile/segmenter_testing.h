@@ -7,12 +7,16 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "absl/strings/string_view.h"
 #include "nlp/kelp/components/common/mobile/embedding_network_testing.h"
 #include "nlp/kelp/components/common/mobile/task_context.h"
+#include "nlp/kelp/components/segmentation/mobile/binary_segmenter.h"
 #include "nlp/kelp/components/segmentation/mobile/model_provider.h"
+#include "nlp/kelp/mobile/sentence.pb.h"
 
 namespace nlp_kelp {
 namespace mobile {
@@ -88,6 +92,22 @@ class TestModelProvider : public segmenter::ModelProvider {
   TaskContext context_;
   network_testing::HandBuiltParams params_;
 };
+
+// A word as the segmenter gives it: word, start, end (inclusive).
+using Word = std::tuple<std::string, int, int>;
+
+// The words of `text`; the tokens are deleted.
+inline std::vector<Word> Segment(const SegmenterInterface& segmenter,
+                                 absl::string_view text) {
+  std::vector<Token*> tokens;
+  segmenter.Tokenize(text, &tokens);
+  std::vector<Word> words;
+  for (Token* token : tokens) {
+    words.emplace_back(token->word(), token->start(), token->end());
+    delete token;
+  }
+  return words;
+}
 
 // Registers a provider for `model` under `name` (once per name in the
 // process) and returns the name.
