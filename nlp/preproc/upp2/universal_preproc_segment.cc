@@ -117,7 +117,9 @@ void UniversalPreprocSegment::ProcessWithKELPSegmenter(
   if (!segmenter->has_segmenter()) return;
   std::vector<std::string> segments;
   segmenter->Segment(text, &segments);
-  CHECK(!segments.empty());
+  // Text the segmenter rejects (a zero byte, a final character cut short)
+  // gives no words; the token then stays as it is.
+  if (segments.empty()) return;
   TextToTokens(absl::StrJoin(segments, " "), new_tokens);
 }
 

@@ -1,5 +1,5 @@
-// The segment sub-component over a small fake word segmenter, registered
-// here as the segmenter for translation.
+// The segment sub-component over the built-in word segmenter, and the slim
+// segmenter's own handling of a segmenter's output (over a fake).
 #include "nlp/preproc/upp2/universal_preproc_segment.h"
 
 #include <algorithm>
@@ -52,15 +52,6 @@ class FakeWordSegmenter : public nlp_kelp::mobile::WordSegmenterInterface {
   bool valid_;
 };
 
-nlp_kelp::mobile::WordSegmenterInterface* NewFakeWordSegmenter() {
-  return new FakeWordSegmenter(true);
-}
-
-const auto kRegistration = util_registration::internal::RegisterStatically<
-    nlp_kelp::mobile::WordSegmenterRegisterer>(
-    nlp_kelp::mobile::kSegmenterForTranslateName, __FILE__,
-    NewPermanentCallback(&NewFakeWordSegmenter));
-
 UniversalPreprocComponentFactory& Factory() {
   static auto* const factory = new UniversalPreprocComponentFactory;
   return *factory;
@@ -112,19 +103,19 @@ TEST(UniversalPreprocSegmentTest, CharacterSegmenter) {
 }
 
 TEST(UniversalPreprocSegmentTest, WordSegmenter) {
-  EXPECT_THAT(Cut(kWords, "中文字典词"),
-              ElementsAre(Piece{"中文", true}, Piece{"字典", true},
-                          Piece{"词", true}));
-  EXPECT_THAT(Cut(kWords, "カタカナ"),
-              ElementsAre(Piece{"カタ", true}, Piece{"カナ", true}));
-  EXPECT_THAT(Cut(kWords, "「中文」"),
-              ElementsAre(Piece{"「中", true}, Piece{"文」", true}));
-  EXPECT_THAT(Cut(kWords, "한국어"),
-              ElementsAre(Piece{"한국", true}, Piece{"어", true}));
-  EXPECT_THAT(Cut(kWords, "ภาษา"),
-              ElementsAre(Piece{"ภา", true}, Piece{"ษา", true}));
-  // Words that drop a byte give nothing.
-  EXPECT_THAT(Cut(kWords, "丢中文"), IsEmpty());
+  EXPECT_THAT(Cut(kWords, "我们学习"),
+              ElementsAre(Piece{"我们", true}, Piece{"学习", true}));
+  EXPECT_THAT(Cut(kWords, "カタカナ"), ElementsAre(Piece{"カタカナ", true}));
+  EXPECT_THAT(Cut(kWords, "「中国」"),
+              ElementsAre(Piece{"「", true}, Piece{"中国", true},
+                          Piece{"」", true}));
+  EXPECT_THAT(Cut(kWords, "한국어"), ElementsAre(Piece{"한국어", true}));
+  EXPECT_THAT(Cut(kWords, "ภาษา"), ElementsAre(Piece{"ภาษา", true}));
+  // Words that lose bytes give nothing: the segmenter drops U+E5E5, one
+  // of its break characters, which the tokeniser keeps inside a token.
+  EXPECT_THAT(Cut(kWords, "中\uE5E5国"), IsEmpty());
+  // So does text the segmenter rejects (a final character cut short).
+  EXPECT_THAT(Cut(kWords, "中国\xE4\xBA"), IsEmpty());
   // Only Thai, Hangul and Han runs are cut into words.
   for (const std::string& text :
        {std::string("hello"), std::string("1234"), std::string("?!"),
@@ -136,10 +127,40 @@ TEST(UniversalPreprocSegmentTest, WordSegmenter) {
 TEST(UniversalPreprocSegmentTest, ThroughTheTokeniser) {
   std::vector<Token> tokens;
   UniversalPreprocessor2::GetSingleton()->Tokenize(
-      i18n::languages::CHINESE, "kelp_segment", "我们 学习中文。", &tokens);
+      i18n::languages::CHINESE, "kelp_segment", "我们 学习中国。", &tokens);
   std::vector<std::string> texts;
   for (const Token& t : tokens) texts.push_back(t.text);
-  EXPECT_THAT(texts, ElementsAre("我们", "学习", "中文", "。"));
+  EXPECT_THAT(texts, ElementsAre("我们", "学习", "中国", "。"));
+
+  // With the default todo and the process-wide preprocessor.
+  tokens.clear();
+  UniversalPreprocessor2::GetSingleton()->Tokenize(i18n::languages::CHINESE,
+                                                   "我们，中国", &tokens);
+  std::vector<std::pair<std::string, std::pair<int, int>>> spans;
+  for (const Token& t : tokens) {
+    spans.push_back({t.text, {t.GetBegin(), t.GetEnd()}});
+  }
+  EXPECT_THAT(spans, ElementsAre(std::make_pair("我们", std::make_pair(0, 6)),
+                                 std::make_pair("，", std::make_pair(6, 9)),
+                                 std::make_pair("中国", std::make_pair(9, 15))));
+}
+
+TEST(KELPSlimSegmenterTest, FindsTheRegisteredSegmenter) {
+  absl::CaptureLogSink capture;
+  const KELPSlimSegmenter segmenter;
+  EXPECT_TRUE(segmenter.has_segmenter());
+  EXPECT_THAT(capture.Messages(), IsEmpty());
+  EXPECT_TRUE(Singleton<KELPSlimSegmenter>::get()->has_segmenter());
+}
+
+TEST(KELPSlimSegmenterTest, ReplacesWithTheSegmentersWords) {
+  const KELPSlimSegmenter segmenter(std::make_unique<FakeWordSegmenter>(true));
+  std::vector<std::string> words = {"old"};
+  segmenter.Segment("中文字典词", &words);
+  EXPECT_THAT(words, ElementsAre("中文", "字典", "词"));
+  // What the segmenter gives passes unchanged, a lost byte included.
+  segmenter.Segment("丢中文", &words);
+  EXPECT_THAT(words, ElementsAre("丢中", "\xE6\x96"));
 }
 
 TEST(UniversalPreprocSegmentTest, Options) {

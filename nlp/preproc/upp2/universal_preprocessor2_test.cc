@@ -496,7 +496,7 @@ TEST(KELPSlimSegmenterTest, RegistryHoldsOneSharedInstance) {
 TEST(KELPSlimSegmenterTest, WithoutWordSegmenterTokensStayWhole) {
   {
     absl::CaptureLogSink capture;
-    const KELPSlimSegmenter segmenter;
+    const KELPSlimSegmenter segmenter(nullptr);
     EXPECT_FALSE(segmenter.has_segmenter());
     std::vector<std::string> words = {"old"};
     segmenter.Segment("中文", &words);
@@ -507,15 +507,18 @@ TEST(KELPSlimSegmenterTest, WithoutWordSegmenterTokensStayWhole) {
                 ::testing::HasSubstr("No word segmenter registered "
                                      "(SegmenterForTranslate)"));
   }
-  // Word mode leaves Han, Hangul and Thai runs whole; the character
-  // segmenter needs no word segmenter.
-  EXPECT_THAT(Tokenized(UNKNOWN_LANGUAGE, "kelp_segment:segment",
-                        "中文字 한국어 ภาษาไทย"),
-              ElementsAre(Span{"中文字", {0, 9}}, Span{"한국어", {10, 19}},
-                          Span{"ภาษาไทย", {20, 41}}));
+  // The character segmenter needs no word segmenter.
   EXPECT_THAT(Tokenized(UNKNOWN_LANGUAGE, "char_segment", "中文1234"),
               ElementsAre(Span{"中", {0, 3}}, Span{"文", {3, 6}},
                           Span{"1234", {6, 10}}));
+}
+
+TEST(KELPSlimSegmenterTest, WordModeUsesTheBuiltInSegmenter) {
+  EXPECT_THAT(Tokenized(UNKNOWN_LANGUAGE, "kelp_segment:segment",
+                        "我们学习 한국어 ภาษาไทย"),
+              ElementsAre(Span{"我们", {0, 6}}, Span{"学习", {6, 12}},
+                          Span{"한국어", {13, 22}},
+                          Span{"ภาษาไทย", {23, 44}}));
 }
 
 // ---- The driver ----
@@ -547,7 +550,8 @@ TEST(UniversalPreprocessor2Test, TokensAreExactInputBytes) {
   const std::vector<Span> expected = {
       {"\u201C", {0, 3}},       {"Ｈｅｌｌｏ", {3, 18}},
       {"\u201D", {18, 21}},     {"said", {22, 26}},
-      {"ｶﾞｷﾞｸﾞ", {27, 45}},  // katakana: the word segmenter's
+      {"ｶﾞ", {27, 33}},  // katakana: the word segmenter's
+      {"ｷﾞ", {33, 39}},         {"ｸﾞ", {39, 45}},
       {":", {45, 46}},           {"\u2018", {47, 50}},
       {"ｗｏｒｌｄ", {50, 65}},  {"\u2019", {65, 68}},
       {",", {68, 69}},           {"ＡＢＣ-123", {71, 84}},
@@ -592,15 +596,20 @@ TEST(UniversalPreprocessor2Test, IllFormedBytesDoNotStop) {
   Upp().Tokenize(UNKNOWN_LANGUAGE, UniversalPreprocessor2::GetDefaultTodo(),
                  broken, &tokens);
   ExpectExactCover(broken, tokens);
+  // A character cut short after Han text.
+  EXPECT_THAT(Tokenized(i18n::languages::CHINESE, kOfflineTodo,
+                        "中国\xE4\xBA 我们"),
+              ElementsAre(Span{"中国", {0, 6}}, Span{"\xE4\xBA", {6, 8}},
+                          Span{"我们", {9, 15}}));
 }
 
 TEST(UniversalPreprocessor2Test, Todos) {
   // The default todo resolves, "segment" included.
   std::vector<Token> tokens;
   UniversalPreprocessor2::GetSingleton()->Tokenize(
-      "Hello, world! 你好。 Don't", &tokens);
+      "Hello, world! 我们学习。 Don't", &tokens);
   EXPECT_EQ(UniversalPreprocessor2::GetText(tokens),
-            "Hello , world ! 你好 。 Do n't");
+            "Hello , world ! 我们 学习 。 Do n't");
   EXPECT_THAT(Tokenized(i18n::languages::ENGLISH, "", "Hello, world! <br>x"),
               ElementsAre(Span{"Hello,", {0, 6}}, Span{"world!", {7, 13}},
                           Span{"<br>", {14, 18}}, Span{"x", {18, 19}}));

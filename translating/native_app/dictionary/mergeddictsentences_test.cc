@@ -549,11 +549,11 @@ TEST_F(SentencesTest, ChineseScripts) {
   RecordingTranslitModel* translit = model.get();
   state_.trg_translit_model = std::move(model);
   translator->scripted = std::vector<TranslationResult>(1);
-  (*translator->scripted)[0].full_translation = "东国";
+  (*translator->scripted)[0].full_translation = "中国";
   out = Translate("hund", true, "de", "zh-Hant");
-  EXPECT_EQ(out.translation, "東國");
-  EXPECT_THAT(translit->words, ElementsAre("东国"));
-  EXPECT_EQ(out.target_translit, "tr(东国)");
+  EXPECT_EQ(out.translation, "中國");
+  EXPECT_THAT(translit->words, ElementsAre("中国"));
+  EXPECT_EQ(out.target_translit, "tr(中国)");
 }
 
 TEST_F(SentencesTest, SourceTransliterationFromTheModel) {

@@ -24,10 +24,22 @@ class TaskContext;
 // Character vocabulary: the UTF-8 bytes of one character to its id
 // (0 .. size - 1). The keys point into the provider's data.
 class CJKTCharacterMap : public absl::flat_hash_map<absl::string_view, int32_t> {
+ public:
+  // The built-in model's 6000 characters.
+  CJKTCharacterMap();
+  // From `merged_tokens`: zero-terminated entries, the list ending with an
+  // empty one; entry k gets id k. The keys point into the list, which must
+  // outlive the map. A repeated entry is fatal ("duplicate key: ").
+  explicit CJKTCharacterMap(const char* merged_tokens);
 };
 // The same for pairs of consecutive characters.
 class CJKTCharBigramMap
-    : public absl::flat_hash_map<absl::string_view, int32_t> {};
+    : public absl::flat_hash_map<absl::string_view, int32_t> {
+ public:
+  // The built-in model's 15000 bigrams.
+  CJKTCharBigramMap();
+  explicit CJKTCharBigramMap(const char* merged_tokens);
+};
 
 namespace segmenter {
 

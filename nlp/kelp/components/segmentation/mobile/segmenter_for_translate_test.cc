@@ -1,0 +1,179 @@
+#include "nlp/kelp/components/segmentation/mobile/segmenter_for_translate.h"
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "nlp/kelp/components/common/mobile/embedding_feature_extractor.h"
+#include "nlp/kelp/components/common/mobile/embedding_network.h"
+#include "nlp/kelp/components/common/mobile/sentence_features.h"
+#include "nlp/kelp/components/common/mobile/task_context.h"
+#include "nlp/kelp/components/common/mobile/task_spec.pb.h"
+#include "nlp/kelp/components/segmentation/mobile/model_provider.h"
+#include "nlp/kelp/components/segmentation/mobile/segmenter_testing.h"
+#include "nlp/kelp/components/segmentation/mobile/word_segmenter.h"
+#include "nlp/kelp/mobile/sentence.pb.h"
+#include "util/registration/registerer.h"
+
+namespace nlp_kelp {
+namespace mobile {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::Pair;
+using segmenter_testing::Word;
+
+const segmenter::ModelProvider& StoredModel() {
+  return *segmenter::GetModelProvider(
+      segmenter::RegisterModelProviderFromStaticData());
+}
+
+std::vector<Word> Segment(const std::string& text) {
+  static const SegmenterForTranslate* const segmenter =
+      new SegmenterForTranslate;
+  return segmenter_testing::Segment(*segmenter, text);
+}
+
+TEST(SegmenterForTranslateTest, RegistersOneProvider) {
+  const std::string name = segmenter::RegisterModelProviderFromStaticData();
+  EXPECT_EQ(name, "model-provider-from-static-data");
+  const segmenter::ModelProvider* provider = segmenter::GetModelProvider(name);
+  ASSERT_NE(provider, nullptr);
+  EXPECT_EQ(segmenter::RegisterModelProviderFromStaticData(), name);
+  EXPECT_EQ(segmenter::GetModelProvider(name), provider);
+  EXPECT_TRUE(SegmenterForTranslate().is_valid());
+}
+
+TEST(SegmenterForTranslateTest, StoredConfiguration) {
+  const TaskContext& context = *StoredModel().GetTaskContext();
+  EXPECT_EQ(context.Get("language", ""), "zh");
+  EXPECT_EQ(context.Get("bin_segmenter_embedding_names", ""), "bigrams;chars");
+  // Only the segmenter's own copy names the provider.
+  EXPECT_EQ(context.Get(segmenter::ModelProvider::GetTaskContextParameterName(),
+                        "absent"),
+            "absent");
+
+  SegmenterParams params;
+  const TaskSpec* spec = params.GetTaskSpec();
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(params.GetTaskSpec(), spec);
+  std::vector<std::pair<std::string, std::string>> parameters;
+  for (const auto& parameter : spec->parameter()) {
+    parameters.emplace_back(parameter.name(), parameter.value());
+  }
+  EXPECT_THAT(
+      parameters,
+      ElementsAre(
+          Pair("bin_segmenter_embedding_dims", "16;32"),
+          Pair("bin_segmenter_embedding_names", "bigrams;chars"),
+          Pair("bin_segmenter_features",
+               "offset(-2).char-bigram offset(-1).char-bigram char-bigram "
+               "offset(1).char-bigram; offset(-3).char offset(-2).char "
+               "offset(-1).char offset.char offset(1).char offset(2).char "
+               "offset(3).char"),
+          Pair("bin_segmenter_features_predicate_maps", "none;none"),
+          Pair("language", "zh"), Pair("tessaly_feature_syntax_version", "2"),
+          Pair("space_as_unk", "false"), Pair("use_embedding_network", "true"),
+          Pair("document_analyzer", "kelp")));
+}
+
+TEST(SegmenterForTranslateTest, StoredVocabularies) {
+  const CJKTCharacterMap& chars = *StoredModel().GetCharMap();
+  const CJKTCharBigramMap& bigrams = *StoredModel().GetCharBigramMap();
+  EXPECT_EQ(chars.size(), 6000u);
+  EXPECT_EQ(bigrams.size(), 15000u);
+  const std::vector<std::string> first_chars = {
+      "，", "的", "。", "า", "一", "น", "国", "ร", "是", "、"};
+  const std::vector<std::string> first_bigrams = {
+      "中国", "าร", "อง", "ี่", "กา", "ที", "我们", "่า", "这个", "่อ"};
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(chars.at(first_chars[i]), i);
+    EXPECT_EQ(bigrams.at(first_bigrams[i]), i);
+  }
+  // Ids are the list positions.
+  std::vector<int> ids;
+  for (const auto& entry : chars) ids.push_back(entry.second);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids.front(), 0);
+  EXPECT_EQ(ids.back(), 5999);
+}
+
+TEST(SegmenterForTranslateTest, StoredWeights) {
+  const EmbeddingNetworkParams& params = *StoredModel().GetNnParams();
+  ASSERT_TRUE(params.is_valid());
+  ASSERT_EQ(params.embeddings_size(), 2);
+  std::vector<std::tuple<int, int, QuantizationType>> embeddings;
+  for (int i = 0; i < 2; ++i) {
+    embeddings.emplace_back(params.embeddings_num_rows(i),
+                            params.embeddings_num_cols(i),
+                            params.embeddings_quant_type(i));
+  }
+  EXPECT_THAT(embeddings, ElementsAre(std::make_tuple(15002, 16, UINT8),
+                                      std::make_tuple(6003, 32, UINT8)));
+  ASSERT_EQ(params.hidden_size(), 2);
+  EXPECT_EQ(params.hidden_num_rows(0), 288);
+  EXPECT_EQ(params.hidden_num_cols(0), 256);
+  EXPECT_EQ(params.hidden_num_rows(1), 256);
+  EXPECT_EQ(params.hidden_num_cols(1), 256);
+  EXPECT_EQ(params.hidden_bias_num_rows(1), 256);
+  EXPECT_EQ(params.softmax_num_rows(0), 256);
+  EXPECT_EQ(params.softmax_num_cols(0), 2);
+  EXPECT_EQ(params.softmax_bias_num_rows(0), 2);
+  EXPECT_EQ(params.embedding_num_features(0), 4);
+  EXPECT_EQ(params.embedding_num_features(1), 7);
+  EXPECT_FALSE(params.is_precomputed());
+
+  // The features the stored expression makes fit the weights.
+  TaskContext context = *StoredModel().GetTaskContext();
+  context.SetParameter(segmenter::ModelProvider::GetTaskContextParameterName(),
+                       segmenter::RegisterModelProviderFromStaticData());
+  EmbeddingFeatureExtractor<SentenceExtractor, Sentence, int> extractor(
+      "bin_segmenter");
+  ASSERT_TRUE(extractor.Setup(&context));
+  ASSERT_TRUE(extractor.Init(&context));
+  EXPECT_TRUE(
+      CheckEmbeddingNetworkModel(params, extractor.FeatureTypesPerSpace())
+          .ok());
+}
+
+TEST(SegmenterForTranslateTest, Segments) {
+  EXPECT_THAT(Segment("我们，中国"),
+              ElementsAre(Word{"我们", 0, 5}, Word{"，", 6, 8},
+                          Word{"中国", 9, 14}));
+  EXPECT_THAT(Segment("한국어 공부"),
+              ElementsAre(Word{"한국어", 0, 8}, Word{"공부", 10, 15}));
+  // Letters and digits run on, in ASCII and in full width.
+  EXPECT_THAT(Segment("abc123，ＡＢ１"),
+              ElementsAre(Word{"abc123", 0, 5}, Word{"，", 6, 8},
+                          Word{"ＡＢ１", 9, 17}));
+  EXPECT_THAT(Segment(""), ElementsAre());
+}
+
+TEST(SegmenterForTranslateTest, RegisteredForThePreprocessor) {
+  auto* registry = util_registration::internal::GetRegistry<
+      WordSegmenterRegisterer::Creator>();
+  EXPECT_THAT(registry->GetNames(), ElementsAre("SegmenterForTranslate"));
+  const std::unique_ptr<WordSegmenterInterface> segmenter =
+      NewSegmenterForTranslate();
+  ASSERT_NE(segmenter, nullptr);
+  EXPECT_TRUE(segmenter->is_valid());
+  std::vector<std::string> words = {"kept"};
+  segmenter->Tokenize("我们，中国", &words);
+  EXPECT_THAT(words, ElementsAre("kept", "我们", "，", "中国"));
+}
+
+TEST(SegmenterForTranslateDeathTest, RepeatedVocabularyEntryStops) {
+  static const char kList[] = "a\0b\0a\0";
+  EXPECT_DEATH(CJKTCharacterMap{kList}, "duplicate key: a");
+  EXPECT_DEATH(CJKTCharBigramMap{kList}, "duplicate key: a");
+  const CJKTCharacterMap small(kList + 2);  // "b", "a"
+  EXPECT_THAT(small, testing::UnorderedElementsAre(Pair("b", 0), Pair("a", 1)));
+}
+
+}  // namespace
+}  // namespace mobile
+}  // namespace nlp_kelp
