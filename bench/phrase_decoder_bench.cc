@@ -11,26 +11,12 @@
 #include <vector>
 
 #include "benchmark/benchmark.h"
-#include "nlp/corvin/base/registerer.h"
 #include "nlp/corvin/mt/decoder.h"
-#include "nlp/corvin/mt/feature_function.h"
 #include "nlp/corvin/mt/search_testing.h"
 
 namespace {
 
 using corvin_mt::testing::Option;
-
-// The phrase features register with the decoder front, which this
-// benchmark does not link.
-using Registration = corvin::base::RegistererWrapper<
-    corvin_mt::FeatureFunctionRegisterer>;
-template <typename T>
-using Class = corvin::base::ClassRegisterer<corvin_mt::FeatureFunction, T,
-                                            corvin_mt::FFSpec_FF>;
-const Registration cdefault("OfflineCDefault", "OFFLINE_CDEFAULT", "bench", 0,
-                            &Class<corvin_mt::OfflineCDefault>::Create);
-const Registration phrase("OfflinePhrase", "OFFLINE_PHRASE", "bench", 0,
-                          &Class<corvin_mt::OfflinePhrase>::Create);
 
 std::vector<Option> Options(int tokens) {
   std::vector<Option> options;

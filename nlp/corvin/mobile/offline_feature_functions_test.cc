@@ -12,6 +12,7 @@
 #include "nlp/common/internal/fingerprint_vocab_info.pb.h"
 #include "nlp/common/internal/quantizer.h"
 #include "nlp/common/internal/wordid_simple_fingerprint_map.h"
+#include "nlp/corvin/mt/decoder.h"
 #include "nlp/corvin/mt/search_testing.h"
 #include "nlp/prodlm/internal/offline_lm_approx_map.h"
 #include "nlp/prodlm/writer/language_model_writer.h"
@@ -22,7 +23,10 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::FloatEq;
+using ::testing::Pair;
+using testing::Feature;
 using testing::MakeChart;
+using testing::MakeSpec;
 using testing::PhraseFeatures;
 
 uint32_t Id(const std::string& word) {
@@ -238,6 +242,33 @@ TEST(OfflineDistortionPenaltyTest, CostsAndStates) {
   const uint64_t far = place(s1, 30, 42, 2 * (42 - 2));
   EXPECT_EQ(far, packed(0xFFFFFFFFull << 28 & 0xFFFFFFFFull, 2, 42));
   EXPECT_EQ(place(packed(0, 2, 2), 2, 40, 0), packed(0, 40, 40));
+}
+
+TEST(OfflineFeaturesTest, DecodingPrefersWhatTheModelKnows) {
+  const Model model;
+  // y has two options of one cost; only "b" follows "a" in the model.
+  const std::vector<FF> ffs = {Feature("OFFLINE_CDEFAULT", {-100}),
+                               Feature("OFFLINE_PHRASE", {-1}),
+                               Feature("OFFLINE_LM", {-1, -0.4, -5}),
+                               Feature("OFFLINE_DISTORTION", {-1})};
+  const auto chart = MakeChart(
+      {"x", "y"}, {{{"x"}, {"a"}, 1}, {{"y"}, {"b"}, 1}, {{"y"}, {"c"}, 1}},
+      ffs);
+  DecoderSpec spec = MakeSpec(ffs);
+  for (FFSpec_FF& ff : *spec.mutable_ff_spec()->mutable_ffs()) {
+    if (ff.name() == "OFFLINE_LM") AddEntry(&ff, model.lm.get(), 3);
+  }
+  Decoder decoder(spec);
+  decoder.Reset(*chart, nullptr);
+  decoder.Decode();
+  EXPECT_THAT(decoder.Traceback(),
+              ElementsAre(Pair("<S>", 1), Pair("a", 1), Pair("b", 1),
+                          Pair("</S>", 1)));
+  // [0, a], [0, a, b], then [b, 1] after one backed-off word; phrase costs
+  // 2; monotone, so no distortion.
+  EXPECT_FLOAT_EQ(decoder.final_group()->front().score,
+                  -(Quantized(1.5f) + Quantized(3.0f) + Quantized(2.5f)) -
+                      0.4f - 2);
 }
 
 TEST(OfflineFeatureRegistrationTest, CreatedByAlias) {

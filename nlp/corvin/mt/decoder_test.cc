@@ -111,16 +111,10 @@ class TestFeature : public FeatureFunction {
   uint64_t initial_ = 0;
 };
 
-// The test binary registers the phrase features itself; the decoder front
-// that registers them in the product lies above this library.
 using Registration =
     corvin::base::RegistererWrapper<FeatureFunctionRegisterer>;
 template <typename T>
 using Class = corvin::base::ClassRegisterer<FeatureFunction, T, FFSpec_FF>;
-const Registration cdefault("OfflineCDefault", "OFFLINE_CDEFAULT", "test", 0,
-                            &Class<OfflineCDefault>::Create);
-const Registration phrase("OfflinePhrase", "OFFLINE_PHRASE", "test", 0,
-                          &Class<OfflinePhrase>::Create);
 const Registration feature("TestFeature", "TEST_FEATURE", "test", 0,
                            &Class<TestFeature>::Create);
 const Registration feature_b("TestFeatureB", "TEST_FEATURE_B", "test", 0,
