@@ -177,6 +177,37 @@ TEST(RiftTest, SizesStridesAndRemaining) {
   EXPECT_EQ(rift.last(), 2);
 }
 
+TEST(RiftTest, ValidJumps) {
+  struct Case {
+    std::vector<int> groups;
+    int from;
+    int to;
+    bool valid;
+  };
+  // Groups 0, 1, 1, 0: zones 1, 2, 2, 2 (end 3), walls 0, 2, 1, 0.
+  // Groups 0, 0, 1, 1: zones 1, 1, 2, 2 (end 3), walls 1, 0, 1, 0.
+  const Case cases[] = {
+      {{0, 1, 1, 0}, 2, 2, true},   // no move
+      {{0, 1, 1, 0}, 0, 1, false},  // from the sentinel's zone 0 into zone 2
+      {{0, 1, 1, 0}, 1, 2, true},   // zone 1 into zone 2
+      {{0, 1, 1, 0}, 1, 3, true},   // token 1's wall of 2
+      {{0, 1, 1, 0}, 3, 1, true},   // backwards inside zone 2
+      {{0, 1, 1, 0}, 2, 0, false},  // back into zone 1 from zone 2
+      {{0, 1, 1, 0}, 4, 3, true},
+      {{0, 0, 1, 1}, 1, 2, true},
+      {{0, 0, 1, 1}, 1, 3, false},  // past token 1's wall of 0
+      {{0, 0, 1, 1}, 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    Chart chart{ChartSpec()};
+    chart.Reset(Tablet(Tokens({"a", "b", "c", "d"}, c.groups)));
+    Rift rift;
+    rift.Reset(chart.rift(), chart.wall());
+    EXPECT_EQ(rift.IsValidJump(c.from, c.to), c.valid)
+        << c.groups[2] << ": " << c.from << " -> " << c.to;
+  }
+}
+
 TEST(RiftDeathTest, InterruptedZonesStop) {
   Rift rift;
   const std::vector<int32_t> rift_values = {0, 1, 2, 1, 3};

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nlp/corvin/base/registerer.h"
@@ -27,6 +28,9 @@ struct ChartEdge;
 // most this.
 inline constexpr int kMaxFeatureValues = 4;
 using FFScores = std::array<float, kMaxFeatureValues>;
+// What the edge argument of a category-1 function points to: the previous
+// and the new edge.
+using EdgePair = std::pair<const ChartEdge*, const ChartEdge*>;
 
 class FeatureFunction {
  public:

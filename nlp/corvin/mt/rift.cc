@@ -54,4 +54,11 @@ void Rift::Set(const std::vector<bool>* coverage, int32_t first_open,
   }
 }
 
+bool Rift::IsValidJump(int from, int to) const {
+  if (to == from) return true;
+  const int32_t zone = rift_[from - 1];
+  if (rift_[to] < zone || rift_[to] > zone + 1) return false;
+  return to - from <= wall_[from] + 1;
+}
+
 }  // namespace corvin_mt

@@ -19,6 +19,11 @@ class Rift {
   // Counts the covered positions per zone.
   void Set(const std::vector<bool>* coverage, int32_t first_open,
            int32_t last);
+  // Whether the next phrase may start at `to` after the previous one ended
+  // at `from` (exclusive): a move to the same position always may; others
+  // stay in the zone of the previous phrase's last token or enter the next
+  // zone, and a forward move passes at most the wall of `from` plus one.
+  bool IsValidJump(int from, int to) const;
 
   // Position -1 is the begin sentinel.
   int32_t Zone(int position) const { return rift_[position]; }

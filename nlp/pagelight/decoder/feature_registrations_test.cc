@@ -13,7 +13,8 @@ using ::testing::IsSupersetOf;
 
 TEST(FeatureRegistrationsTest, PhraseFeaturesAreRegisteredByAlias) {
   EXPECT_THAT(FeatureFunctionRegisterer::Aliases(),
-              IsSupersetOf({"OFFLINE_CDEFAULT", "OFFLINE_PHRASE"}));
+              IsSupersetOf({"OFFLINE_CDEFAULT", "OFFLINE_DISTORTION",
+                            "OFFLINE_LM", "OFFLINE_PHRASE"}));
   corvin_mt::FFSpec_FF spec;
   spec.set_name("OFFLINE_PHRASE");
   for (const std::string alias : {"OFFLINE_CDEFAULT", "OFFLINE_PHRASE"}) {
