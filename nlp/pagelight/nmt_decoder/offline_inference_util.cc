@@ -181,7 +181,10 @@ void Softmax(const FloatMatrix& logits, FloatMatrix* probs) {
   probs->resize(logits.rows(), logits.cols());
   for (int64_t r = 0; r < logits.rows(); ++r) {
     const auto row = logits.row(r).array();
-    probs->row(r) = (row - row.maxCoeff()).exp();
+    // std::exp, not Eigen's vectorised one: that one clamps its input near
+    // -88, so a masked logit would keep a weight of about 1e-39.
+    probs->row(r) =
+        (row - row.maxCoeff()).unaryExpr([](float x) { return std::exp(x); });
     probs->row(r) *= 1.0f / probs->row(r).sum();
   }
 }

@@ -52,14 +52,18 @@ std::string RecurrentModelWriter::Serialize() const {
   std::string out;
   for (int i = 0; i < kNumBlocks; ++i) {
     const Block& block = blocks_[i];
-    uint8_t zero_point;
-    float scale;
-    nlp::nmt::GetEightBitQuantParams(block.min, block.max, Nonzero(i),
-                                     &zero_point, &scale);
     std::vector<uint8_t> codes(block.values.size());
-    nlp::nmt::QuantizeFloatsToUint8(block.values.data(), codes.size(),
-                                    zero_point, scale, Nonzero(i),
-                                    codes.data());
+    // A range the decoder refuses is still written, with codes 0.
+    if (nlp::nmt::CheckEightBitQuantRange(block.min, block.max, Nonzero(i))
+            .ok()) {
+      uint8_t zero_point;
+      float scale;
+      nlp::nmt::GetEightBitQuantParams(block.min, block.max, Nonzero(i),
+                                       &zero_point, &scale);
+      nlp::nmt::QuantizeFloatsToUint8(block.values.data(), codes.size(),
+                                      zero_point, scale, Nonzero(i),
+                                      codes.data());
+    }
     const int32_t size = static_cast<int32_t>(codes.size());
     const int32_t unused = 0;
     AppendRaw(&block.min, 4, &out);
