@@ -86,6 +86,25 @@ TEST(GreedyTest, TheEndTokenEndsASentenceAndEmitsNothing) {
                                                IsEmpty()));
 }
 
+TEST(GreedyTest, ASentenceEndsWhenTheModelSaysSo) {
+  const Writer model = Writer::CopyLastWord(6, 2, 1);
+  const std::string graph = model.Serialize();
+  OfflineGreedyDecoderSpec spec(model.Options());
+  spec.graph_data = graph.data();
+  spec.graph_size = graph.size();
+  spec.src_vocab_data = kVocab.data();
+  spec.src_vocab_size = kVocab.size();
+  auto decoder = OfflineGreedyDecoderEigen::Create(spec);
+  ASSERT_TRUE(decoder.ok()) << decoder.status();
+  std::vector<std::unique_ptr<DecodeOut>> outs;
+  (*decoder)->Search(std::vector<std::string>{"a b c", "x"}, &outs);
+  EXPECT_THAT(outs[0]->tokens, ElementsAre("c"));
+  EXPECT_THAT(outs[0]->align_prob, Each(ElementsAre(FloatEq(0.25f))));
+  EXPECT_THAT(outs[1]->tokens, ElementsAre("x"));
+  EXPECT_THAT(outs[1]->align_prob, ElementsAre(ElementsAre(FloatEq(0.5f)),
+                                               ElementsAre(FloatEq(0.5f))));
+}
+
 TEST(GreedyTest, OrdinaryIdsGiveTheirWords) {
   std::string graph;
   auto decoder = ZeroModelFavouring(4, &graph);

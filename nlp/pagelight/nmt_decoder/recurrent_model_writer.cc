@@ -43,6 +43,23 @@ RecurrentModelWriter::RecurrentModelWriter(int num_nodes, int src_vocab_size,
   for (int i = 0; i < kNumBlocks; ++i) blocks_[i].values.assign(counts[i], 0);
 }
 
+RecurrentModelWriter RecurrentModelWriter::CopyLastWord(int vocab_size,
+                                                       int unk_id,
+                                                       int eos_id) {
+  RecurrentModelWriter model(1, vocab_size, vocab_size);
+  // Reading "<unk>" moves the first decoder layer's candidate gate, the
+  // second layer passes that on, and the output weights turn it into a vote
+  // for the end; before that the bias votes for "<unk>". With zero encoder
+  // weights every position gets the same attention, so the copy is of
+  // reversed position 0.
+  model.values(kDecEmb)[unk_id] = 1.0f;
+  model.values(kDecLstm0Upper)[0] = 1.0f;
+  model.values(kDecLstm1)[0] = 1.0f;
+  model.values(kSoftmaxW)[eos_id] = 1.0f;
+  model.values(kSoftmaxB)[unk_id] = 0.01f;
+  return model;
+}
+
 void RecurrentModelWriter::SetRange(int block, float min, float max) {
   blocks_[block].min = min;
   blocks_[block].max = max;

@@ -39,6 +39,10 @@ class RecurrentModelWriter {
 
   // Every value 0, every range [-1, 1].
   RecurrentModelWriter(int num_nodes, int src_vocab_size, int trg_vocab_size);
+  // One node that answers every sentence with `unk_id`, then `eos_id`: the
+  // output is the sentence's last word, copied.
+  static RecurrentModelWriter CopyLastWord(int vocab_size, int unk_id,
+                                           int eos_id);
 
   // Row-major values of a block, sized for the model.
   std::vector<float>& values(int block) { return blocks_[block].values; }
