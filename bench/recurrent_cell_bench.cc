@@ -49,24 +49,30 @@ const Cells& SharedCells() {
   return *cells;
 }
 
-FloatMatrix Random(int rows, int cols) {
-  return FloatMatrix::Random(rows, cols) * 0.9f;
-}
+// A step's inputs: two inputs, the previous output and cell.
+struct StepInputs {
+  explicit StepInputs(int batch)
+      : in_1(Random(batch)), in_2(Random(batch)), m(Random(batch)),
+        c(Random(batch)) {}
+  static FloatMatrix Random(int batch) {
+    return FloatMatrix::Random(batch, kN) * 0.9f;
+  }
+  FloatMatrix in_1, in_2, m, c;
+};
 
 void BM_QuantLSTM(benchmark::State& state) {
   const int batch = static_cast<int>(state.range(0));
   const Cells& cells = SharedCells();
-  const FloatMatrix in_1 = Random(batch, kN), in_2 = Random(batch, kN);
-  const FloatMatrix m = Random(batch, kN), c = Random(batch, kN);
+  const StepInputs in(batch);
   FloatMatrix m_out, c_out;
   std::vector<uint8_t> bytes(batch * kK);
   std::vector<int32_t> ints(batch * 4 * kN);
   std::vector<float> floats(batch * 4 * kN);
   gemmlowp::GemmContext context;
   for (auto _ : state) {
-    cells.quant_cell->Run(&in_1, &in_2, m, c, nullptr, nullptr, -1, 1, &m_out,
-                          &c_out, bytes.data(), ints.data(), floats.data(),
-                          &context);
+    cells.quant_cell->Run(&in.in_1, &in.in_2, in.m, in.c, nullptr, nullptr,
+                          -1, 1, &m_out, &c_out, bytes.data(), ints.data(),
+                          floats.data(), &context);
     benchmark::DoNotOptimize(m_out.data());
   }
   state.SetItemsProcessed(state.iterations() * batch);
@@ -76,13 +82,12 @@ BENCHMARK(BM_QuantLSTM)->Arg(1)->Arg(8);
 void BM_FloatLSTM(benchmark::State& state) {
   const int batch = static_cast<int>(state.range(0));
   const Cells& cells = SharedCells();
-  const FloatMatrix in_1 = Random(batch, kN), in_2 = Random(batch, kN);
-  const FloatMatrix m = Random(batch, kN), c = Random(batch, kN);
+  const StepInputs in(batch);
   FloatMatrix m_out, c_out;
   std::vector<float> floats(batch * 4 * kN);
   for (auto _ : state) {
-    cells.float_cell->Run(&in_1, &in_2, m, c, nullptr, nullptr, -1, 1, &m_out,
-                          &c_out, floats.data());
+    cells.float_cell->Run(&in.in_1, &in.in_2, in.m, in.c, nullptr, nullptr,
+                          -1, 1, &m_out, &c_out, floats.data());
     benchmark::DoNotOptimize(m_out.data());
   }
   state.SetItemsProcessed(state.iterations() * batch);
