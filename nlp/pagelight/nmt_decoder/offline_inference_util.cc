@@ -53,6 +53,30 @@ void GemmWithOptionalBias(int m, int n, int k, const uint8_t* a,
                           std::make_tuple(bias_stage));
 }
 
+// The shape checks both cells start with; returns the inputs' width. The
+// parameter carries the member's name so that the check texts name it.
+int64_t CheckStateAndInputs(int64_t state_dim_, const FloatMatrix* input_1,
+                            const FloatMatrix* input_2,
+                            const FloatMatrix& prev_m_state,
+                            const FloatMatrix& prev_c_state) {
+  const int64_t batch_size = prev_m_state.rows();
+  CHECK_EQ(state_dim_, prev_m_state.cols());
+  CHECK_EQ(batch_size, prev_c_state.rows());
+  CHECK_EQ(state_dim_, prev_c_state.cols());
+  int64_t input_dim = 0;
+  if (input_1 != nullptr) {
+    CHECK_EQ(batch_size, input_1->rows());
+    CHECK_EQ(state_dim_, input_1->cols());
+    input_dim += state_dim_;
+  }
+  if (input_2 != nullptr) {
+    CHECK_EQ(batch_size, input_2->rows());
+    CHECK_EQ(state_dim_, input_2->cols());
+    input_dim += state_dim_;
+  }
+  return input_dim;
+}
+
 // Writes the rows of the given inputs and the previous output side by side
 // into `concat` (B x K, row-major); returns K.
 int Concatenate(const FloatMatrix* input_1, const FloatMatrix* input_2,
@@ -220,20 +244,8 @@ void QuantLSTM::Run(const FloatMatrix* input_1, const FloatMatrix* input_2,
                     int32_t* int_scratch, float* float_scratch,
                     gemmlowp::GemmContext* context) const {
   const int64_t batch_size = prev_m_state.rows();
-  CHECK_EQ(state_dim_, prev_m_state.cols());
-  CHECK_EQ(batch_size, prev_c_state.rows());
-  CHECK_EQ(state_dim_, prev_c_state.cols());
-  int64_t input_dim = 0;
-  if (input_1 != nullptr) {
-    CHECK_EQ(batch_size, input_1->rows());
-    CHECK_EQ(state_dim_, input_1->cols());
-    input_dim += state_dim_;
-  }
-  if (input_2 != nullptr) {
-    CHECK_EQ(batch_size, input_2->rows());
-    CHECK_EQ(state_dim_, input_2->cols());
-    input_dim += state_dim_;
-  }
+  const int64_t input_dim = CheckStateAndInputs(state_dim_, input_1, input_2,
+                                                prev_m_state, prev_c_state);
   if (additive_input != nullptr) {
     CHECK_EQ(batch_size, additive_input->rows());
     CHECK_EQ(quant_w_trans_.rows(), additive_input->cols());
@@ -277,20 +289,8 @@ void LSTM::Run(const FloatMatrix* input_1, const FloatMatrix* input_2,
                float clamp_min, float clamp_max, FloatMatrix* m_output,
                FloatMatrix* c_output, float* float_scratch) const {
   const int64_t batch_size = prev_m_state.rows();
-  CHECK_EQ(state_dim_, prev_m_state.cols());
-  CHECK_EQ(batch_size, prev_c_state.rows());
-  CHECK_EQ(state_dim_, prev_c_state.cols());
-  int64_t input_dim = 0;
-  if (input_1 != nullptr) {
-    CHECK_EQ(batch_size, input_1->rows());
-    CHECK_EQ(state_dim_, input_1->cols());
-    input_dim += state_dim_;
-  }
-  if (input_2 != nullptr) {
-    CHECK_EQ(batch_size, input_2->rows());
-    CHECK_EQ(state_dim_, input_2->cols());
-    input_dim += state_dim_;
-  }
+  const int64_t input_dim = CheckStateAndInputs(state_dim_, input_1, input_2,
+                                                prev_m_state, prev_c_state);
   if (additive_input != nullptr) {
     CHECK_EQ(batch_size, additive_input->rows());
     CHECK_EQ(w_.cols(), additive_input->cols());
