@@ -23,6 +23,8 @@
 #include "nlp/corvin/mt/phrase_tablet.h"
 #include "nlp/pagelight/decoder/decoder_options.pb.h"
 #include "nlp/prodlm/writer/language_model_writer.h"
+#include "nlp/pagelight/nmt_decoder/nmt_decoder_options.pb.h"
+#include "nlp/pagelight/nmt_decoder/recurrent_model_writer.h"
 #include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
 #include "platform/tflite/writer/copy_networks.h"
 #include "service_messages/dict_spec.pb.h"
@@ -689,6 +691,41 @@ void PhraseDecoder() {
   Write(target, "graph", graph_pb.SerializeAsString());
 }
 
+// Options, model and source vocabulary behind two-byte lengths, then the
+// target vocabulary.
+std::string RecurrentDecoderCase(const nlp::NMTDecoderOptions& options,
+                                 const std::string& graph,
+                                 const std::string& src_vocab,
+                                 const std::string& trg_vocab) {
+  const std::string serialized = options.SerializeAsString();
+  std::string out;
+  for (const std::string* part : {&serialized, &graph, &src_vocab}) {
+    out.push_back(static_cast<char>(part->size() & 0xFF));
+    out.push_back(static_cast<char>(part->size() >> 8));
+    out += *part;
+  }
+  return out + trg_vocab;
+}
+
+void RecurrentDecoder() {
+  const std::string target = "recurrent_decoder_fuzzer";
+  using corvin_nmt::RecurrentModelWriter;
+  const std::string vocab =
+      RecurrentModelWriter::VocabText({"<s>", "</s>", "<unk>", "a", "b"});
+  const RecurrentModelWriter copy = RecurrentModelWriter::CopyLastWord(5, 2, 1);
+  Write(target, "copy-last-word",
+        RecurrentDecoderCase(copy.Options(), copy.Serialize(), vocab, ""));
+  RecurrentModelWriter zero(2, 5, 5);
+  zero.values(RecurrentModelWriter::kSoftmaxB)[3] = 0.5f;
+  for (int i = 0; i < 5 * 2; ++i) {
+    zero.values(RecurrentModelWriter::kEncEmb)[i] = 0.1f * i - 0.5f;
+    zero.values(RecurrentModelWriter::kDecEmb)[i] = 0.5f - 0.1f * i;
+  }
+  zero.values(RecurrentModelWriter::kAttenV)[1] = 0.7f;
+  Write(target, "two-nodes",
+        RecurrentDecoderCase(zero.Options(), zero.Serialize(), vocab, vocab));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -709,5 +746,6 @@ int main(int argc, char** argv) {
   ApproxMaps();
   ApproxLanguageModels();
   PhraseDecoder();
+  RecurrentDecoder();
   return 0;
 }

@@ -10,6 +10,7 @@ packages=(
   libsentencepiece-dev sentencepiece
   libfst-dev libmarisa-dev libflatbuffers-dev flatbuffers-compiler
   libfarmhash-dev zlib1g-dev libminizip-dev libssl-dev libeigen3-dev
+  libgemmlowp-dev
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data unicode-cldr-core iso-codes publicsuffix tzdata

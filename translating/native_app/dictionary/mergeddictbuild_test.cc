@@ -21,6 +21,7 @@
 #include "nlp/pagelight/decoder/decoder_options.pb.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "nlp/pagelight/nmt_decoder/offline_batch_decoder.h"
+#include "nlp/pagelight/nmt_decoder/recurrent_model_writer.h"
 #include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
 #include "nlp/preproc/internal/extended_preprocessor.h"
 #include "nlp/preproc/internal/preproc_component.h"
@@ -28,6 +29,7 @@
 #include "nlp/prodlm/writer/language_model_writer.h"
 #include "nlp/pagelight/util/language_utils.h"
 #include "nlp/sweet/translit/api/translit_model.h"
+#include "service_messages/translate.pb.h"
 #include "tools/bilingual_dictionary/dictionary_writer.h"
 #include "translating/native_app/dictionary/mergeddict_testing.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
@@ -121,7 +123,9 @@ void ResetDoubles() {
   RegisterPagelightDecoderFactory(nullptr);
   // The language model is always linked: put the real one back.
   RegisterOfflineLMApproxMapOpener(OpenApproxMapLanguageModel);
-  corvin_nmt::RegisterOfflineBatchDecoderFactory(nullptr);
+  // The recurrent decoder is always linked: put the real one back.
+  corvin_nmt::RegisterOfflineBatchDecoderFactory(
+      corvin_nmt::OfflineBatchDecoderEigen::Create);
   translit::api::RegisterTranslitModelProvider({});
 }
 
@@ -512,53 +516,48 @@ TEST_F(BuildTest, NeuralGraphNeedsItsCompanions) {
 }
 
 // A package for "zh-Hant" is set up with its dictionary name.
-class FakeBatchDecoder : public corvin_nmt::OfflineBatchDecoderEigen {
- public:
-  explicit FakeBatchDecoder(const corvin_nmt::OfflineBatchDecoderSpec& spec)
-      : spec(spec) {}
-  void Decode(const std::vector<std::string>&, ThreadPool*,
-              std::vector<std::unique_ptr<translating::offline::DecodeOut>>*)
-      override {}
-  corvin_nmt::OfflineBatchDecoderSpec spec;
-};
-
+// The real recurrent decoder over a writer-made model that copies the
+// sentence's last word.
 TEST_F(BuildTest, BuiltInNeuralDecoderOverSegmentViews) {
-  corvin_nmt::RegisterOfflineBatchDecoderFactory(
-      [](const corvin_nmt::OfflineBatchDecoderSpec& spec)
-          -> absl::StatusOr<std::unique_ptr<corvin_nmt::OfflineBatchDecoderEigen>> {
-        return std::make_unique<FakeBatchDecoder>(spec);
-      });
-  nlp::WordPieceModelBuilder model;
-  model.Basics({"\xE2\x96\x81", "\xE2\x96\x85", "h", "a", "u", "s"});
-  nlp::NMTDecoderOptions options;
-  options.set_preproc_todo("upp:wpm");
-  ASSERT_TRUE(Build({Must(writer::ModelBlobBody(kSegSrcWPMModelLangA,
-                                                model.Serialized())),
-                     Must(writer::ModelBlobBody(kSegSrcWPMVocabLangA, "sv")),
-                     Must(writer::ModelBlobBody(kSegTrgWPMVocabLangA, "tv")),
-                     Must(writer::ModelBlobBody(kSegNMTDecOptionsLangA,
-                                                options.SerializeAsString())),
-                     Must(writer::ModelBlobBody(kSegNMTGraphLangA, "graph"))}));
+  const std::string vocab = corvin_nmt::RecurrentModelWriter::VocabText(
+      {"<s>", "</s>", "<unk>", "hund"});
+  const corvin_nmt::RecurrentModelWriter model =
+      corvin_nmt::RecurrentModelWriter::CopyLastWord(4, 2, 1);
+  nlp::NMTDecoderOptions options = model.Options();
+  options.set_source_language(i18n::languages::GERMAN);
+  options.set_preproc_todo("upp");
+  const std::string graph = model.Serialize();
+  // The word-piece model must be there; the to-do list leaves it unused.
+  nlp::WordPieceModelBuilder pieces;
+  pieces.Basics({"\xE2\x96\x81", "\xE2\x96\x85", "h", "a", "u", "s"});
+  const auto package = [&](const std::string& graph_bytes) {
+    return std::vector<Segment>{
+        Must(writer::ModelBlobBody(kSegSrcWPMModelLangA, pieces.Serialized())),
+        Must(writer::ModelBlobBody(kSegSrcWPMVocabLangA, vocab)),
+        Must(writer::ModelBlobBody(kSegTrgWPMVocabLangA, vocab)),
+        Must(writer::ModelBlobBody(kSegNMTDecOptionsLangA,
+                                   options.SerializeAsString())),
+        Must(writer::ModelBlobBody(kSegNMTGraphLangA, graph_bytes))};
+  };
+  ASSERT_TRUE(Build(package(graph)));
   ASSERT_NE(state_.nmt_decoder, nullptr);
   EXPECT_EQ(state_.offline_translator, nullptr);
-  EXPECT_EQ(state_.nmt_decoder_options.preproc_todo(), "upp:wpm");
-  const auto& spec =
-      static_cast<const FakeBatchDecoder&>(*state_.nmt_decoder).spec;
-  EXPECT_EQ(absl::string_view(static_cast<const char*>(spec.graph_data),
-                              spec.graph_size),
-            "graph");
-  EXPECT_EQ(absl::string_view(static_cast<const char*>(spec.trg_vocab_data),
-                              spec.trg_vocab_size),
-            "tv");
+  std::string translation, source_translit, target_translit;
+  offline::service::ExecutionInfo info;
+  Lexicon lexicon;
+  EXPECT_TRUE(DoTranslate(state_, false, "de", "en", "katze", true,
+                          &source_translit, &translation, &target_translit,
+                          &info, &lexicon)
+                  .ok());
+  EXPECT_EQ(translation, "katze");
+  EXPECT_EQ(info.source(), offline::service::SOURCE_OSSEL);
 
-  // Without the decoder's library the build fails naming it.
+  // A truncated model fails the build with the decoder's reason.
   log_.Clear();
-  corvin_nmt::RegisterOfflineBatchDecoderFactory(nullptr);
-  MergedDictState state;
-  InitMergedDict("de", "en", "", "", "", "", "", dir_, &state);
-  state.files = {files_.areas().back()};
-  EXPECT_FALSE(InitAndCrosscheckLoadedDict(&state));
-  EXPECT_TRUE(Logged("no recurrent neural decoder is registered"));
+  EXPECT_FALSE(Build(package(graph.substr(0, graph.size() - 16))));
+  EXPECT_TRUE(Logged("FAIL to create the NMT decoder: INVALID_ARGUMENT: "
+                     "ReadGraphDataBlock(current_address, remain_size, "
+                     "&softmax_b_min"));
 }
 
 TEST_F(BuildTest, ChineseCreatesTheConverter) {

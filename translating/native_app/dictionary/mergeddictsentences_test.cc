@@ -14,6 +14,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/pagelight/nmt_decoder/offline_batch_decoder.h"
+#include "nlp/pagelight/nmt_decoder/recurrent_model_writer.h"
 #include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
 #include "nlp/preproc/internal/extended_preprocessor.h"
 #include "nlp/sweet/translit/api/translit_model.h"
@@ -85,8 +86,8 @@ class ScriptedTranslator : public OfflineTranslator {
   std::optional<std::vector<TranslationResult>> scripted;
 };
 
-// Answers every input with the scripted output, or "▁out" attending to
-// each source piece.
+// Answers every input with the scripted output (or "▁out" attending to
+// each source piece): for outputs the real decoder does not give.
 class ScriptedRecurrentDecoder : public corvin_nmt::OfflineBatchDecoderEigen {
  public:
   void Decode(const std::vector<std::string>& sources, ThreadPool* pool,
@@ -482,20 +483,37 @@ TEST_F(SentencesTest, ThroughARealTranslator) {
 
 // The recurrent decoder's path.
 
-TEST_F(SentencesTest, RecurrentDecoderWordsAndFallBack) {
-  ScriptedRecurrentDecoder* decoder = AddRecurrentDecoder();
-  Dispatched out = Dispatch({"hund", "tag"});
-  EXPECT_THAT(Sources(out.infos), ElementsAre(4, 1));
-  ASSERT_EQ(decoder->inputs.size(), 1u);
-  EXPECT_THAT(decoder->inputs[0], ElementsAre("hund"));
-  EXPECT_THAT(out.before, ElementsAre("out", "day"));
-  EXPECT_THAT(out.after, ElementsAre("out", "day"));
+TEST_F(SentencesTest, RecurrentDecoderWords) {
+  // The real decoder over a model that copies each sentence's last word.
+  const std::string vocab = corvin_nmt::RecurrentModelWriter::VocabText(
+      {"<s>", "</s>", "<unk>", "hund"});
+  const corvin_nmt::RecurrentModelWriter model =
+      corvin_nmt::RecurrentModelWriter::CopyLastWord(4, 2, 1);
+  const std::string graph = model.Serialize();
+  corvin_nmt::OfflineBatchDecoderSpec spec(model.Options());
+  spec.graph_data = graph.data();
+  spec.graph_size = graph.size();
+  spec.src_vocab_data = vocab.data();
+  spec.src_vocab_size = vocab.size();
+  auto decoder = corvin_nmt::OfflineBatchDecoderEigen::Create(spec);
+  ASSERT_TRUE(decoder.ok()) << decoder.status();
+  AddRecurrentDecoder();
+  state_.nmt_decoder = *std::move(decoder);
 
+  Dispatched out = Dispatch({"hund", "tag", "ein kater"});
+  EXPECT_THAT(Sources(out.infos), ElementsAre(4, 1, 4));
+  EXPECT_THAT(out.before, ElementsAre("hund", "day", "kater"));
+  EXPECT_THAT(out.after, ElementsAre("hund", "day", "kater"));
+}
+
+TEST_F(SentencesTest, RecurrentDecoderFallsBackToTheSource) {
+  ScriptedRecurrentDecoder* decoder = AddRecurrentDecoder();
   // An empty output falls back to the source with its pieces joined.
   decoder->scripted = offline::DecodeOut();
   decoder->scripted->align_prob.assign(4, {});
   const std::string pieces = absl::StrCat(kBow, "hal lo ", kBow, "welt");
-  out = Dispatch({pieces});
+  Dispatched out = Dispatch({pieces});
+  ASSERT_EQ(decoder->inputs.size(), 1u);
   EXPECT_THAT(out.before, ElementsAre("hallo welt"));
   EXPECT_THAT(Sources(out.infos), ElementsAre(4));
 
