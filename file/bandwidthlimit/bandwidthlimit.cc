@@ -14,5 +14,5 @@ double BandwidthLimit::Throttle(int64_t delta) {
 void BandwidthLimit::AddEvent(EventContext context, EventType type,
                               int64_t bytes) {
   if (!record_events_) return;
-  // The event queue that keeps recorded events is not part of this build.
+  // Recorded events have no queue to go to yet.
 }

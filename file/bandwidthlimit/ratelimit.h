@@ -22,7 +22,7 @@ class RateLimit : public BandwidthLimit {
   // `bandwidth` in bytes per second; 0 or less: no limit of its own.
   RateLimit(int64_t bandwidth, Policy policy, bool record_events);
 
-  // Returns at once without a rate: the rates come with the pacing itself.
+  // Paces nothing yet: returns at once, as a limit without a rate does.
   double Throttle(int64_t delta) override;
 
   int64_t configured_bandwidth() const { return bandwidth_; }
