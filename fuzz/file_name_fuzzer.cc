@@ -5,11 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "absl/log/check.h"
 #include "absl/status/status.h"
-#include "absl/strings/str_split.h"
 #include "absl/strings/string_view.h"
 #include "base/init_quillon.h"
 #include "file/base/deprecated.h"
@@ -19,35 +17,10 @@
 #include "file/base/fileutils.h"
 #include "file/base/options.pb.h"
 #include "file/path/path.h"
+#include "fuzz/empty_file_factory.h"
 #include "fuzz/fuzz_input.h"
-#include "tech/file/fs_statistics.pb.h"
 
 namespace {
-
-// Serves the prefix "/data/": finds nothing.
-class EmptyFactory : public FileFactory {
- public:
-  absl::Status Open(absl::string_view, absl::string_view, File** f,
-                    const file::Options&) override {
-    *f = nullptr;
-    return absl::NotFoundError("empty");
-  }
-  File* Create(const char*, const char*) override { return nullptr; }
-  absl::Status Rename(absl::string_view, absl::string_view,
-                      const file::Options&) override {
-    return absl::NotFoundError("empty");
-  }
-  bool Match(const char*, std::vector<std::string>*, file::MatchType) override {
-    return true;
-  }
-  absl::Status FSStat(absl::string_view, tech::file::FSStat*,
-                      const file::Options&) override {
-    return absl::NotFoundError("empty");
-  }
-  absl::Status Delete(absl::string_view, const file::Options&) override {
-    return absl::NotFoundError("empty");
-  }
-};
 
 void InitOnce() {
   static const bool done = [] {
@@ -56,7 +29,8 @@ void InitOnce() {
     char** argv = args;
     int argc = 1;
     InitQuillon(program, &argc, &argv, true);
-    FileFactory::RegisterFactoryPrefix(new EmptyFactory, "/data/");
+    FileFactory::RegisterFactoryPrefix(new lw_fuzz::EmptyFileFactory,
+                                       "/data/");
     return true;
   }();
   (void)done;

@@ -10,22 +10,35 @@
 #include "file/base/filesystem.h"
 #include "file/base/operation.h"
 
-FileCloser::FileCloser(File* file) : file_(file), options_(file::Defaults()) {}
+namespace file {
+namespace internal {
 
-FileCloser::FileCloser(File* file, const file::Options& options)
-    : file_(file), options_(options) {}
-
-FileCloser::FileCloser(FileCloser&& other) noexcept
+FileHolder::FileHolder(FileHolder&& other) noexcept
     : file_(other.file_), options_(std::move(other.options_)) {
   other.file_ = nullptr;
 }
 
+void FileHolder::TakeFrom(FileHolder* other) {
+  file_ = other->file_;
+  other->file_ = nullptr;
+  options_.Swap(&other->options_);
+}
+
+File* FileHolder::release() {
+  File* const file = file_;
+  file_ = nullptr;
+  return file;
+}
+
+}  // namespace internal
+}  // namespace file
+
+FileCloser::FileCloser(File* file) : FileHolder(file, file::Defaults()) {}
+
 FileCloser& FileCloser::operator=(FileCloser&& other) noexcept {
   if (this == &other) return *this;
   Close(options_).IgnoreError();
-  file_ = other.file_;
-  other.file_ = nullptr;
-  options_.Swap(&other.options_);
+  TakeFrom(&other);
   return *this;
 }
 
@@ -35,9 +48,7 @@ FileCloser::~FileCloser() {
 
 absl::Status FileCloser::Close(const file::Options& options) {
   if (file_ == nullptr) return absl::OkStatus();
-  File* const file = file_;
-  file_ = nullptr;
-  return file->Close(options);
+  return release()->Close(options);
 }
 
 bool FileCloser::Close() { return Close(options_).ok(); }
@@ -54,30 +65,14 @@ absl::Status FileCloser::reset(File* file, const file::Options& options) {
   return status;
 }
 
-File* FileCloser::release() {
-  File* const file = file_;
-  file_ = nullptr;
-  return file;
-}
-
 namespace file {
 
-FileRemover::FileRemover(File* file) : file_(file), options_(Defaults()) {}
-
-FileRemover::FileRemover(File* file, const Options& options)
-    : file_(file), options_(options) {}
-
-FileRemover::FileRemover(FileRemover&& other) noexcept
-    : file_(other.file_), options_(std::move(other.options_)) {
-  other.file_ = nullptr;
-}
+FileRemover::FileRemover(File* file) : FileHolder(file, Defaults()) {}
 
 FileRemover& FileRemover::operator=(FileRemover&& other) noexcept {
   if (this == &other) return *this;
   Remove(options_).IgnoreError();
-  file_ = other.file_;
-  other.file_ = nullptr;
-  options_.Swap(&other.options_);
+  TakeFrom(&other);
   return *this;
 }
 
@@ -91,9 +86,7 @@ absl::Status FileRemover::reset(File* file, const Options& options) {
     return absl::OkStatus();
   }
   const std::string name = file_->filename();
-  File* const held = file_;
-  file_ = nullptr;
-  const absl::Status closed = held->Close(options);
+  const absl::Status closed = release()->Close(options);
   const absl::Status deleted = Delete(name, options);
   file_ = file;
   return closed.ok() ? deleted : closed;
@@ -104,12 +97,6 @@ absl::Status FileRemover::Remove(const Options& options) {
 }
 
 bool FileRemover::reset(File* file) { return reset(file, options_).ok(); }
-
-File* FileRemover::release() {
-  File* const file = file_;
-  file_ = nullptr;
-  return file;
-}
 
 absl::StatusOr<FileCloser> MakeFileCloser(absl::string_view filename,
                                           absl::string_view mode,

@@ -18,16 +18,64 @@
 
 class File;
 
-class FileCloser {
+namespace file {
+namespace internal {
+
+// What FileCloser and FileRemover share: the held handle, the options they
+// close it with, and access without transfer.
+class FileHolder {
+ public:
+  FileHolder(const FileHolder&) = delete;
+  FileHolder& operator=(const FileHolder&) = delete;
+
+  File* get() const { return file_; }
+  File& operator*() const { return *file_; }
+  File* operator->() const { return file_; }
+  // Hands the handle over without closing it.
+  File* release();
+
+  explicit operator bool() const { return file_ != nullptr; }
+  bool operator!() const { return file_ == nullptr; }
+  friend bool operator==(const FileHolder& holder, std::nullptr_t) {
+    return holder.file_ == nullptr;
+  }
+  friend bool operator==(std::nullptr_t, const FileHolder& holder) {
+    return holder.file_ == nullptr;
+  }
+  friend bool operator!=(const FileHolder& holder, std::nullptr_t) {
+    return holder.file_ != nullptr;
+  }
+  friend bool operator!=(std::nullptr_t, const FileHolder& holder) {
+    return holder.file_ != nullptr;
+  }
+
+ protected:
+  FileHolder() = default;
+  FileHolder(File* file, const Options& options)
+      : file_(file), options_(options) {}
+  FileHolder(FileHolder&& other) noexcept;
+  ~FileHolder() = default;
+
+  // Takes the other's handle and options, leaving it without a handle; the
+  // caller has let go of its own handle first.
+  void TakeFrom(FileHolder* other);
+
+  File* file_ = nullptr;
+  Options options_;
+};
+
+}  // namespace internal
+}  // namespace file
+
+class FileCloser : public file::internal::FileHolder {
  public:
   FileCloser() = default;
   // Closes with a copy of file::Defaults().
   explicit FileCloser(File* file);
-  FileCloser(File* file, const file::Options& options);
-  FileCloser(FileCloser&& other) noexcept;
+  FileCloser(File* file, const file::Options& options)
+      : FileHolder(file, options) {}
+  FileCloser(FileCloser&& other) noexcept = default;
   FileCloser& operator=(FileCloser&& other) noexcept;
-  FileCloser(const FileCloser&) = delete;
-  FileCloser& operator=(const FileCloser&) = delete;
   ~FileCloser();
 
   // Closes the handle (OK when none is held); holds nothing afterwards.
@@ -39,75 +87,25 @@ class FileCloser {
   bool reset(File* file);
   // Close(options) and then hold `file`; the stored options stay.
   absl::Status reset(File* file, const file::Options& options);
-
-  File* get() const { return file_; }
-  File& operator*() const { return *file_; }
-  File* operator->() const { return file_; }
-  // Hands the handle over without closing it.
-  File* release();
-
-  explicit operator bool() const { return file_ != nullptr; }
-  bool operator!() const { return file_ == nullptr; }
-  friend bool operator==(const FileCloser& closer, std::nullptr_t) {
-    return closer.file_ == nullptr;
-  }
-  friend bool operator==(std::nullptr_t, const FileCloser& closer) {
-    return closer.file_ == nullptr;
-  }
-  friend bool operator!=(const FileCloser& closer, std::nullptr_t) {
-    return closer.file_ != nullptr;
-  }
-  friend bool operator!=(std::nullptr_t, const FileCloser& closer) {
-    return closer.file_ != nullptr;
-  }
-
- private:
-  File* file_ = nullptr;
-  file::Options options_;
 };
 
 namespace file {
 
 // Like FileCloser, but closing also deletes the file, even when the close
 // failed; the close failure wins over the delete's.
-class FileRemover {
+class FileRemover : public internal::FileHolder {
  public:
   FileRemover() = default;
   explicit FileRemover(File* file);
-  FileRemover(File* file, const Options& options);
-  FileRemover(FileRemover&& other) noexcept;
+  FileRemover(File* file, const Options& options)
+      : FileHolder(file, options) {}
+  FileRemover(FileRemover&& other) noexcept = default;
   FileRemover& operator=(FileRemover&& other) noexcept;
-  FileRemover(const FileRemover&) = delete;
-  FileRemover& operator=(const FileRemover&) = delete;
   ~FileRemover();
 
   absl::Status Remove(const Options& options);
   bool reset(File* file);
   absl::Status reset(File* file, const Options& options);
-
-  File* get() const { return file_; }
-  File& operator*() const { return *file_; }
-  File* operator->() const { return file_; }
-  File* release();
-
-  explicit operator bool() const { return file_ != nullptr; }
-  bool operator!() const { return file_ == nullptr; }
-  friend bool operator==(const FileRemover& remover, std::nullptr_t) {
-    return remover.file_ == nullptr;
-  }
-  friend bool operator==(std::nullptr_t, const FileRemover& remover) {
-    return remover.file_ == nullptr;
-  }
-  friend bool operator!=(const FileRemover& remover, std::nullptr_t) {
-    return remover.file_ != nullptr;
-  }
-  friend bool operator!=(std::nullptr_t, const FileRemover& remover) {
-    return remover.file_ != nullptr;
-  }
-
- private:
-  File* file_ = nullptr;
-  Options options_;
 };
 
 // Opens `filename` with `options` into a closer that closes with a copy of
