@@ -360,6 +360,16 @@ TEST_F(CopyTest, CopiesToANewFile) {
   EXPECT_EQ(DestinationMode(), "w");
 }
 
+TEST_F(CopyTest, CopiesOnTheWritableTestFileSystem) {
+  MutableMem().AddFile("/mmemfile/from", "abcdef");
+  ASSERT_OK(Copy("/mmemfile/from", "/mmemfile/to", nullptr, Defaults()));
+  EXPECT_EQ(MutableMem().Contents("/mmemfile/to"), "abcdef");
+  MutableMem().AddFile("/mmemfile/to", "xyz");
+  ASSERT_OK(Copy("/mmemfile/from", "/mmemfile/to", nullptr,
+                 CopyOptions(false, true)));
+  EXPECT_EQ(MutableMem().Contents("/mmemfile/to"), "xyzdef");
+}
+
 TEST_F(CopyTest, AnExistingDestinationNeedsOverwriteOrAppend) {
   Scripted().AddFile("/scripted/to", "old");
   EXPECT_THAT(Copy("/scripted/from", "/scripted/to", nullptr, Defaults()),

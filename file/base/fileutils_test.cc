@@ -9,6 +9,7 @@
 #include "file/base/helpers_test_message.pb.h"
 #include "file/base/operation.h"
 #include "file/base/scripted_file_system_testing.h"
+#include "file/base/test_file_systems.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "iobuffer/iobuffer.h"
@@ -23,7 +24,10 @@ using ::testing::ElementsAre;
 
 class FileUtilsTest : public ::testing::Test {
  protected:
-  void SetUp() override { Scripted().Reset(); }
+  void SetUp() override {
+    Scripted().Reset();
+    file_testing::MutableMem().Reset();
+  }
 };
 
 TEST_F(FileUtilsTest, ReadFileToIOBufferOfKnownAndUnknownSize) {
@@ -67,6 +71,13 @@ TEST_F(FileUtilsTest, WrittenIOBuffersReadBackTheSame) {
   ASSERT_TRUE(AppendIOBufferToFile(&buffer, "/scripted/f"));
   IOBuffer read(1024, 16, 0);
   ASSERT_TRUE(ReadFileToIOBuffer("/scripted/f", &read));
+  EXPECT_EQ(read.ToString(), first + "tail");
+
+  buffer.AppendRawBlock(first.data(), first.size());
+  ASSERT_TRUE(WriteIOBufferToFile(&buffer, "/mmemfile/f"));
+  buffer.AppendRawBlock("tail", 4);
+  ASSERT_TRUE(AppendIOBufferToFile(&buffer, "/mmemfile/f"));
+  ASSERT_TRUE(ReadFileToIOBuffer("/mmemfile/f", &read));
   EXPECT_EQ(read.ToString(), first + "tail");
 
   Scripted().AddFile("/scripted/closing", "");

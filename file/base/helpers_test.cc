@@ -76,6 +76,19 @@ TEST_F(HelpersTest, GetContentsReadsWholeFiles) {
   EXPECT_EQ(output, "earlier");
 }
 
+TEST_F(HelpersTest, WholeFilesRoundTripOnTheWritableTestFileSystem) {
+  ASSERT_OK(SetContents("/mmemfile/w", "first", Defaults()));
+  EXPECT_THAT(GetContents("/mmemfile/w", Defaults()), IsOkAndHolds("first"));
+  ASSERT_OK(AppendStringToFile("/mmemfile/created", "new", Defaults()));
+  EXPECT_EQ(MutableMem().Contents("/mmemfile/created"), "new");
+  HelperTestMessage message;
+  message.set_id(11);
+  ASSERT_OK(SetBinaryProto("/mmemfile/m", message, Defaults()));
+  HelperTestMessage read;
+  ASSERT_OK(GetBinaryProto("/mmemfile/m", &read, Defaults()));
+  EXPECT_EQ(read.id(), 11);
+}
+
 TEST_F(HelpersTest, GetContentsOfAFileShorterThanItsReportedSize) {
   Scripted().AddFile("/scripted/f", "abc");
   Scripted().MutableScript("/scripted/f")->reported_size = 10;
