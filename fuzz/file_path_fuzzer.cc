@@ -13,35 +13,10 @@
 #include "file/base/file.h"
 #include "file/base/filefactory.h"
 #include "file/base/options.pb.h"
+#include "fuzz/empty_file_factory.h"
 #include "fuzz/fuzz_input.h"
-#include "tech/file/fs_statistics.pb.h"
 
 namespace {
-
-// Serves the prefix "/data/" and the component "inline": finds nothing.
-class EmptyFactory : public FileFactory {
- public:
-  absl::Status Open(absl::string_view, absl::string_view, File** f,
-                    const file::Options&) override {
-    *f = nullptr;
-    return absl::NotFoundError("empty");
-  }
-  File* Create(const char*, const char*) override { return nullptr; }
-  absl::Status Rename(absl::string_view, absl::string_view,
-                      const file::Options&) override {
-    return absl::NotFoundError("empty");
-  }
-  bool Match(const char*, std::vector<std::string>*, file::MatchType) override {
-    return true;
-  }
-  absl::Status FSStat(absl::string_view, tech::file::FSStat*,
-                      const file::Options&) override {
-    return absl::NotFoundError("empty");
-  }
-  absl::Status Delete(absl::string_view, const file::Options&) override {
-    return absl::NotFoundError("empty");
-  }
-};
 
 void InitOnce() {
   static const bool done = [] {
@@ -50,8 +25,10 @@ void InitOnce() {
     char** argv = args;
     int argc = 1;
     InitQuillon(program, &argc, &argv, true);
-    FileFactory::RegisterFactory(new EmptyFactory, FileFactory::inline_file);
-    FileFactory::RegisterFactoryPrefix(new EmptyFactory, "/data/");
+    FileFactory::RegisterFactory(new lw_fuzz::EmptyFileFactory,
+                                 FileFactory::inline_file);
+    FileFactory::RegisterFactoryPrefix(new lw_fuzz::EmptyFileFactory,
+                                       "/data/");
     return true;
   }();
   (void)done;

@@ -157,6 +157,9 @@ class File {
   // and folds runs of '/' and "/./"; ".." is left alone.
   static std::string CanonicalizeFileName(absl::string_view name);
 
+  // file::Open with file::Defaults(); null after a warning on failure.
+  static File* Open(absl::string_view path, const char* mode);
+
   static bool StatWithOp(const char* path, FileStat* stat,
                          file::Operation* op);
   static bool StatAsync(const char* path, FileStat* stat, AsyncIO* done);

@@ -2,7 +2,25 @@
 
 #include <cstring>
 
+#include "absl/log/log.h"
+#include "absl/status/status.h"
+#include "absl/strings/string_view.h"
 #include "credential_schemas/slimseal.pb.h"
+#include "file/base/file.h"
+#include "file/base/filefactory.h"
+#include "file/base/operation.h"
+#include "util/task/status.h"
+
+File* File::Open(absl::string_view path, const char* mode) {
+  File* file = nullptr;
+  const absl::Status status = file::Open(path, mode, &file, file::Defaults());
+  if (!status.ok()) {
+    LOG(WARNING) << "file::Open() on " << path << " with mode " << mode
+                 << " failed with status: " << util::StatusToString(status);
+    return nullptr;
+  }
+  return file;
+}
 
 namespace slimseal {
 

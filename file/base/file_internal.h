@@ -1,5 +1,6 @@
 // The census identifier that operation contexts carry, and the equality of
-// credential tickets.
+// credential tickets. The legacy File::Open (declared in file/base/file.h)
+// is defined here as well.
 #ifndef FILE_BASE_FILE_INTERNAL_H_
 #define FILE_BASE_FILE_INTERNAL_H_
 
