@@ -34,7 +34,9 @@ class IPAddressRawAccess {
   static const uint8_t* Bytes(const IPAddress& a) {
     return a.addr_.addr6.s6_addr;
   }
-  static bool IsCompactScoped(const IPAddress& a) { return a.IsCompactScoped(); }
+  static bool IsCompactScoped(const IPAddress& a) {
+    return a.IsCompactScoped();
+  }
 };
 
 namespace {
@@ -333,8 +335,8 @@ std::ostream& operator<<(std::ostream& os, const IPAddress& address) {
     case AF_INET6:
       return os << address.ToString();
     default:
-      return os << "<corrupt IPAddress with family="
-                << address.address_family() << ">";
+      return os << "<corrupt IPAddress with family=" << address.address_family()
+                << ">";
   }
 }
 
@@ -460,15 +462,13 @@ absl::Status GetAddrInfoError(int code) {
     case EAI_FAMILY:
       return absl::InvalidArgumentError(absl::StrCat("EAI_FAMILY: ", reason));
     case EAI_MEMORY:
-      return absl::ResourceExhaustedError(
-          absl::StrCat("EAI_MEMORY: ", reason));
+      return absl::ResourceExhaustedError(absl::StrCat("EAI_MEMORY: ", reason));
     case EAI_NONAME:
       return absl::NotFoundError(absl::StrCat("EAI_NONAME: ", reason));
     case EAI_SERVICE:
       return absl::InvalidArgumentError(absl::StrCat("EAI_SERVICE: ", reason));
     case EAI_SOCKTYPE:
-      return absl::InvalidArgumentError(
-          absl::StrCat("EAI_SOCKTYPE: ", reason));
+      return absl::InvalidArgumentError(absl::StrCat("EAI_SOCKTYPE: ", reason));
     case EAI_SYSTEM:
       return util::ErrnoToCanonicalStatus(errno, "getaddrinfo EAI_SYSTEM");
     default:
@@ -650,8 +650,7 @@ bool IsAnyIPAddress(const IPAddress& address) {
       return false;
     default:
       LOG(ERROR) << "Calling IsAnyIPAddress() on an IPAddress "
-                 << "with unknown address family "
-                 << address.address_family();
+                 << "with unknown address family " << address.address_family();
       return false;
   }
 }
@@ -691,8 +690,7 @@ bool IsLoopback(const IPAddress& address, LoopbackMode mode) {
       return false;
     default:
       LOG(ERROR) << "Calling IsLoopbackIPAddress() on an IPAddress "
-                 << "with unknown address family "
-                 << address.address_family();
+                 << "with unknown address family " << address.address_family();
       return false;
   }
 }
@@ -762,8 +760,8 @@ bool GetIsatapIPv4Address(const IPAddress& address, IPAddress* ipv4) {
   return SetIPv4(b + 12, ipv4);
 }
 
-bool GetTeredoInfo(const IPAddress& address, IPAddress* server,
-                   uint16_t* flags, uint16_t* port, IPAddress* client) {
+bool GetTeredoInfo(const IPAddress& address, IPAddress* server, uint16_t* flags,
+                   uint16_t* port, IPAddress* client) {
   if (address.address_family() != AF_INET6) return false;
   const in6_addr addr = address.ipv6_address();
   const uint8_t* b = addr.s6_addr;
@@ -885,8 +883,7 @@ absl::uint128 LeadingOnes(int length) {
 bool MaskLengthToIPAddress(int family, int length, IPAddress* mask) {
   if (family == AF_INET) {
     if (length < 0 || length > 32) return false;
-    const uint32_t value =
-        length == 0 ? 0 : ~uint32_t{0} << (32 - length);
+    const uint32_t value = length == 0 ? 0 : ~uint32_t{0} << (32 - length);
     if (mask != nullptr) *mask = HostUInt32ToIPAddress(value);
     return true;
   }
@@ -1065,7 +1062,8 @@ sockaddr_storage SocketAddress::generic_address() const {
   sockaddr_storage storage;
   socklen_t size;
   if (!SocketAddressToFamily(AF_UNSPEC, *this, &storage, &size)) {
-    if (host_.address_family() != AF_UNSPEC) UnknownFamily(host_.address_family());
+    if (host_.address_family() != AF_UNSPEC)
+      UnknownFamily(host_.address_family());
     LOG(ERROR) << "Check failed: SocketAddressToFamily(AF_UNSPEC, *this, "
                   "&ret, &size) Called generic_address() on "
                << *this;
@@ -1085,8 +1083,7 @@ bool operator<(const SocketAddress& a, const SocketAddress& b) {
 size_t SocketAddressHash::operator()(const SocketAddress& address) const {
   const size_t hash = IPAddressHash()(address.host());
   if (address.host().address_family() == AF_UNSPEC) return hash;
-  return absl::Hash<std::pair<size_t, uint16_t>>()(
-      {hash, address.port()});
+  return absl::Hash<std::pair<size_t, uint16_t>>()({hash, address.port()});
 }
 
 std::ostream& operator<<(std::ostream& os, const SocketAddress& address) {
@@ -1161,7 +1158,8 @@ bool PackedStringToSocketAddress(absl::string_view bytes, SocketAddress* out) {
   if (!PackedStringToIPAddress(bytes.substr(0, bytes.size() - 2), &host)) {
     return false;
   }
-  const uint16_t port = absl::big_endian::Load16(bytes.data() + bytes.size() - 2);
+  const uint16_t port =
+      absl::big_endian::Load16(bytes.data() + bytes.size() - 2);
   if (out != nullptr) *out = SocketAddress(host, port);
   return true;
 }
@@ -1315,8 +1313,7 @@ IPAddress IPRange::broadcast_address() const {
   switch (host_.address_family()) {
     case AF_INET: {
       if (length_ == 0) return HostUInt32ToIPAddress(0xffffffff);
-      const uint32_t host_bits =
-          length_ >= 32 ? 0 : ~uint32_t{0} >> length_;
+      const uint32_t host_bits = length_ >= 32 ? 0 : ~uint32_t{0} >> length_;
       return HostUInt32ToIPAddress(IPv4ToHostUInt32(host_) | host_bits);
     }
     case AF_INET6: {
@@ -1383,9 +1380,9 @@ bool ParseRange(absl::string_view text, bool truncate, IPRange* out) {
         !absl::ascii_isdigit(rest.back())) {
       return false;
     }
-    const bool is_number =
-        std::all_of(rest.begin(), rest.end(),
-                    [](char c) { return absl::ascii_isdigit(c); });
+    const bool is_number = std::all_of(rest.begin(), rest.end(), [](char c) {
+      return absl::ascii_isdigit(c);
+    });
     if (is_number) {
       // Checked for overflow: a wrapped length would name another block.
       if (!absl::SimpleAtoi(rest, &length) || length > bits) return false;
@@ -1624,8 +1621,7 @@ bool SubtractIPRange(const IPRange& outer, const IPRange& inner,
         const absl::uint128 sibling =
             IPv6ToUInt128(enclosing) ^ (absl::uint128(1) << (128 - length));
         out->push_back(IPRangeRawAccess::Make(
-            IPAddress(UInt128ToIn6(sibling), inner.host().scope_id()),
-            length));
+            IPAddress(UInt128ToIn6(sibling), inner.host().scope_id()), length));
         break;
       }
       default:

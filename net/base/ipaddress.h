@@ -171,8 +171,8 @@ bool GetMappedIPv4Address(const IPAddress& address, IPAddress* ipv4);
 bool Get6to4IPv4Address(const IPAddress& address, IPAddress* ipv4);
 bool GetIsatapIPv4Address(const IPAddress& address, IPAddress* ipv4);
 // The parts of a Teredo address (2001:0::/32); each output may be null.
-bool GetTeredoInfo(const IPAddress& address, IPAddress* server,
-                   uint16_t* flags, uint16_t* port, IPAddress* client);
+bool GetTeredoInfo(const IPAddress& address, IPAddress* server, uint16_t* flags,
+                   uint16_t* port, IPAddress* client);
 // The first of compat, mapped, 6to4 and the Teredo client.
 bool GetEmbeddedIPv4ClientAddress(const IPAddress& address, IPAddress* ipv4);
 // An IPv4-mapped IPv6 address as IPv4; anything else unchanged.

@@ -98,23 +98,26 @@ TEST(IPAddressTest, TextHoldingANulIsRefused) {
   const std::string text("1.2.3.4\0x", 9);
   EXPECT_FALSE(StringToIPAddress(absl::string_view(text), nullptr));
   const std::string scoped("fe80::1%\0lo", 11);
-  EXPECT_THAT(StringToIPAddressWithOptionalScope(scoped),
-              StatusIs(absl::StatusCode::kInvalidArgument,
-                       "bad IP string literal"));
+  EXPECT_THAT(
+      StringToIPAddressWithOptionalScope(scoped),
+      StatusIs(absl::StatusCode::kInvalidArgument, "bad IP string literal"));
   EXPECT_FALSE(StringToSocketAddress(std::string("1.2.3.4\0:80", 11), nullptr));
   EXPECT_FALSE(StringToIPRange(std::string("10.0.0.0\0/8", 11), nullptr));
+  EXPECT_FALSE(StringToIPRange(std::string("10.0.0.0/255.0.0.0\0"
+                                           "9",
+                                           20),
+                               nullptr));
   EXPECT_FALSE(
-      StringToIPRange(std::string("10.0.0.0/255.0.0.0\0" "9", 20), nullptr));
-  EXPECT_FALSE(PTRStringToIPAddress(
-      std::string("4.3.2.1\0.in-addr.arpa", 21), nullptr));
-  EXPECT_THAT(
-      MakeIPAddressWithScopeId(In6("fe80::"), std::string("lo\0x", 4)),
-      StatusIs(absl::StatusCode::kInvalidArgument, HasSubstr("bad interface: ")));
+      PTRStringToIPAddress(std::string("4.3.2.1\0.in-addr.arpa", 21), nullptr));
+  EXPECT_THAT(MakeIPAddressWithScopeId(In6("fe80::"), std::string("lo\0x", 4)),
+              StatusIs(absl::StatusCode::kInvalidArgument,
+                       HasSubstr("bad interface: ")));
 }
 
 TEST(IPAddressTest, PackedAndNumericForms) {
   IPAddress address;
-  EXPECT_TRUE(PackedStringToIPAddress(std::string("\x01\x02\x03\x04"), &address));
+  EXPECT_TRUE(
+      PackedStringToIPAddress(std::string("\x01\x02\x03\x04"), &address));
   EXPECT_EQ(address, Ip("1.2.3.4"));
   EXPECT_EQ(address.ToPackedString(), "\x01\x02\x03\x04");
   EXPECT_EQ(address, HostUInt32ToIPAddress(0x01020304));
@@ -127,10 +130,10 @@ TEST(IPAddressTest, PackedAndNumericForms) {
   EXPECT_TRUE(
       ColonlessHexToIPv6Address("20010DB8000000000000000000000001", &address));
   EXPECT_EQ(address, v6);
-  for (const char* bad : {"20010db800000000000000000000001",
-                          "20010db80000000000000000000000001",
-                          "+0010db8000000000000000000000001",
-                          "20010db800000000000000000000000g"}) {
+  for (const char* bad :
+       {"20010db800000000000000000000001", "20010db80000000000000000000000001",
+        "+0010db8000000000000000000000001",
+        "20010db800000000000000000000000g"}) {
     EXPECT_FALSE(ColonlessHexToIPv6Address(bad, nullptr)) << bad;
   }
 }
@@ -169,7 +172,8 @@ TEST(IPAddressTest, UriTextBracketsIPv6Only) {
 TEST(IPAddressTest, ScopeIdsFromZoneTexts) {
   const unsigned lo = LoopbackIndex();
   if (lo == 0) GTEST_SKIP() << "no interface \"lo\" on this machine";
-  absl::StatusOr<IPAddress> named = StringToIPAddressWithOptionalScope("fe80::1%lo");
+  absl::StatusOr<IPAddress> named =
+      StringToIPAddressWithOptionalScope("fe80::1%lo");
   ASSERT_TRUE(named.ok()) << named.status();
   EXPECT_EQ(named->scope_id(), lo);
   EXPECT_EQ(named->ToString(), "fe80::1");
@@ -181,7 +185,8 @@ TEST(IPAddressTest, ScopeIdsFromZoneTexts) {
   ASSERT_TRUE(numeric.ok()) << numeric.status();
   EXPECT_EQ(*numeric, *named);
 
-  absl::StatusOr<IPAddress> by_name = MakeIPAddressWithScopeId(In6("fe80::1"), "lo");
+  absl::StatusOr<IPAddress> by_name =
+      MakeIPAddressWithScopeId(In6("fe80::1"), "lo");
   ASSERT_TRUE(by_name.ok());
   EXPECT_EQ(*by_name, *named);
 }
@@ -192,9 +197,9 @@ TEST(IPAddressTest, ScopeIdErrors) {
   EXPECT_THAT(StringToIPAddressWithOptionalScope("2001:db8::1%1"),
               StatusIs(absl::StatusCode::kInvalidArgument,
                        "address does not use scope_ids"));
-  EXPECT_THAT(StringToIPAddressWithOptionalScope("not an address"),
-              StatusIs(absl::StatusCode::kInvalidArgument,
-                       "bad IP string literal"));
+  EXPECT_THAT(
+      StringToIPAddressWithOptionalScope("not an address"),
+      StatusIs(absl::StatusCode::kInvalidArgument, "bad IP string literal"));
   EXPECT_FALSE(StringToIPAddressWithOptionalScope("fe80::1%nosuchif0").ok());
   EXPECT_TRUE(StringToIPAddressWithOptionalScope("1.2.3.4").ok());
 
@@ -218,9 +223,9 @@ TEST(IPAddressTest, ScopeIdErrors) {
   EXPECT_THAT(MakeIPAddressWithScopeId(In6("fe80::1"), sixteen),
               StatusIs(absl::StatusCode::kInvalidArgument,
                        "bad interface: " + sixteen));
-  EXPECT_THAT(MakeIPAddressWithScopeId(In6("fe80::1"), "nosuchif0"),
-              StatusIs(absl::StatusCode::kInvalidArgument,
-                       "bad interface: nosuchif0"));
+  EXPECT_THAT(
+      MakeIPAddressWithScopeId(In6("fe80::1"), "nosuchif0"),
+      StatusIs(absl::StatusCode::kInvalidArgument, "bad interface: nosuchif0"));
 }
 
 TEST(IPAddressTest, ScopeIdTakesPartInEqualityAndOrder) {
@@ -240,8 +245,8 @@ TEST(IPAddressTest, ScopeIdTakesPartInEqualityAndOrder) {
 
 TEST(IPAddressTest, OrderAndHash) {
   const std::vector<IPAddress> ordered = {
-      IPAddress(), Ip("0.0.0.0"), Ip("1.2.3.4"), Ip("255.0.0.0"), Ip("::"),
-      Ip("::1"), Ip("8000::")};
+      IPAddress(), Ip("0.0.0.0"), Ip("1.2.3.4"), Ip("255.0.0.0"),
+      Ip("::"),    Ip("::1"),     Ip("8000::")};
   for (size_t i = 0; i < ordered.size(); ++i) {
     for (size_t j = 0; j < ordered.size(); ++j) {
       EXPECT_EQ(ordered[i] < ordered[j], i < j) << i << " " << j;
@@ -249,7 +254,7 @@ TEST(IPAddressTest, OrderAndHash) {
     }
   }
   absl::flat_hash_set<IPAddress, IPAddressHash> set(ordered.begin(),
-                                                     ordered.end());
+                                                    ordered.end());
   set.insert(IPAddress(In6("fe80::1"), 1));
   set.insert(IPAddress(In6("fe80::1"), 2));
   EXPECT_EQ(set.size(), ordered.size() + 2);
@@ -300,7 +305,8 @@ TEST(IPAddressTest, WrongFamilyAndEmptyAccessorsLogAndReturnNeutralValues) {
   EXPECT_EQ(empty.ToPackedString(), "");
   EXPECT_FALSE(IsAnyIPAddress(empty));
   EXPECT_FALSE(IsLoopbackIPAddress(empty));
-  EXPECT_THAT(Logged(capture), HasSubstr("Calling ToCharBuf() on an empty IPAddress"));
+  EXPECT_THAT(Logged(capture),
+              HasSubstr("Calling ToCharBuf() on an empty IPAddress"));
   EXPECT_THAT(Logged(capture),
               HasSubstr("Calling ToPackedString() on an empty IPAddress"));
 }
@@ -464,9 +470,9 @@ TEST(SocketAddressTest, TextForms) {
   EXPECT_EQ(address.ToString(), "[::1]:80");
 
   const SocketAddress untouched(Ip("9.9.9.9"), 9);
-  for (const char* bad : {"1.2.3.4:65536", "1.2.3.4:", "[1.2.3.4]:80", "::1",
-                          "[::1]", "1.2.3.4", "host:80", "[::1]:", "1.2.3.4:-1",
-                          "1.2.3.4:+80"}) {
+  for (const char* bad :
+       {"1.2.3.4:65536", "1.2.3.4:", "[1.2.3.4]:80", "::1", "[::1]", "1.2.3.4",
+        "host:80", "[::1]:", "1.2.3.4:-1", "1.2.3.4:+80"}) {
     address = untouched;
     EXPECT_FALSE(StringToSocketAddress(bad, &address)) << bad;
     EXPECT_EQ(address, untouched);
@@ -495,7 +501,8 @@ TEST(SocketAddressTest, OptionalScope) {
   ASSERT_TRUE(address.ok()) << address.status();
   EXPECT_EQ(address->host().scope_id(), lo);
   EXPECT_EQ(address->ToString(), "[fe80::1]:53");
-  EXPECT_EQ(address->ToStringWithScopeId(), absl::StrCat("[fe80::1%", lo, "]:53"));
+  EXPECT_EQ(address->ToStringWithScopeId(),
+            absl::StrCat("[fe80::1%", lo, "]:53"));
 
   SocketAddress flag;
   std::string error;
@@ -531,8 +538,9 @@ TEST(SocketAddressTest, SocketStructures) {
   ASSERT_TRUE(StringToSocketAddress("[::]:53", &address));
   ASSERT_TRUE(SocketAddressToFamily(AF_INET, address, &storage, &size));
   EXPECT_EQ(size, sizeof(sockaddr_in));
-  EXPECT_EQ(SocketAddress(reinterpret_cast<const sockaddr&>(storage)).ToString(),
-            "0.0.0.0:53");
+  EXPECT_EQ(
+      SocketAddress(reinterpret_cast<const sockaddr&>(storage)).ToString(),
+      "0.0.0.0:53");
 
   ASSERT_TRUE(StringToSocketAddress("[::1]:53", &address));
   EXPECT_FALSE(SocketAddressToFamily(AF_INET, address, &storage, &size));
@@ -542,11 +550,13 @@ TEST(SocketAddressTest, SocketStructures) {
   ASSERT_TRUE(StringToSocketAddress("0.0.0.0:80", &address));
   ASSERT_TRUE(SocketAddressToFamilyForBind(AF_INET6, address, &storage, &size));
   EXPECT_EQ(size, sizeof(sockaddr_in6));
-  EXPECT_EQ(SocketAddress(reinterpret_cast<const sockaddr&>(storage)).ToString(),
-            "[::]:80");
+  EXPECT_EQ(
+      SocketAddress(reinterpret_cast<const sockaddr&>(storage)).ToString(),
+      "[::]:80");
   ASSERT_TRUE(SocketAddressToFamily(AF_INET6, address, &storage, &size));
-  EXPECT_EQ(SocketAddress(reinterpret_cast<const sockaddr&>(storage)).ToString(),
-            "[::ffff:0.0.0.0]:80");
+  EXPECT_EQ(
+      SocketAddress(reinterpret_cast<const sockaddr&>(storage)).ToString(),
+      "[::ffff:0.0.0.0]:80");
 
   const SocketAddress scoped(IPAddress(In6("fe80::1"), 5), 8080);
   storage = scoped.generic_address();
@@ -568,7 +578,7 @@ TEST(SocketAddressTest, EmptySocketAddressLogsAndGivesNeutralValues) {
   const SocketAddress empty;
   EXPECT_EQ(empty.generic_address().ss_family, 255);
   EXPECT_THAT(Logged(capture), HasSubstr("Called generic_address() on "
-                                        "<uninitialized SocketAddress>"));
+                                         "<uninitialized SocketAddress>"));
   EXPECT_EQ(empty.ToString(), "");
   EXPECT_EQ(empty.port(), 0);
   EXPECT_THAT(Logged(capture),
@@ -632,8 +642,8 @@ TEST(IPRangeTest, PackedForm) {
   EXPECT_EQ(Range("::/0").ToPackedString(), std::string(1, '\0'));
   EXPECT_EQ(Range("0.0.0.0/0").ToPackedString(), "\xc8");
   EXPECT_EQ(Range("10.0.0.0/8").ToPackedString(), "\xd0\x0a");
-  for (const char* text : {"192.168.0.0/16", "::/0", "10.0.0.0/8",
-                           "1.2.3.4/32", "2001:db8::/33", "2001:db8::1/128"}) {
+  for (const char* text : {"192.168.0.0/16", "::/0", "10.0.0.0/8", "1.2.3.4/32",
+                           "2001:db8::/33", "2001:db8::1/128"}) {
     IPRange back;
     ASSERT_TRUE(PackedStringToIPRange(Range(text).ToPackedString(), &back))
         << text;
@@ -719,9 +729,9 @@ TEST(IPRangeTest, Indexing) {
 }
 
 TEST(IPRangeTest, RandomAddressesFallInTheRange) {
-  for (const char* text : {"10.0.0.0/8", "0.0.0.0/0", "1.2.3.4/32", "::/0",
-                           "2001::/20", "2001:db8::/64", "2001:db8::/100",
-                           "::1/128"}) {
+  for (const char* text :
+       {"10.0.0.0/8", "0.0.0.0/0", "1.2.3.4/32", "::/0", "2001::/20",
+        "2001:db8::/64", "2001:db8::/100", "::1/128"}) {
     const IPRange range = Range(text);
     for (int i = 0; i < 50; ++i) {
       const IPAddress chosen = ChooseRandomIPAddress(range);
@@ -733,7 +743,8 @@ TEST(IPRangeTest, RandomAddressesFallInTheRange) {
 
 TEST(IPRangeTest, IntervalToSubnets) {
   std::vector<IPRange> blocks;
-  ASSERT_TRUE(IPAddressIntervalToSubnets(Ip("10.0.0.1"), Ip("10.0.0.6"), &blocks));
+  ASSERT_TRUE(
+      IPAddressIntervalToSubnets(Ip("10.0.0.1"), Ip("10.0.0.6"), &blocks));
   EXPECT_THAT(blocks, ElementsAre(Range("10.0.0.1/32"), Range("10.0.0.2/31"),
                                   Range("10.0.0.4/31"), Range("10.0.0.6/32")));
   ASSERT_TRUE(IPAddressIntervalToSubnets(Ip("0.0.0.0"), Ip("255.255.255.255"),
@@ -745,7 +756,8 @@ TEST(IPRangeTest, IntervalToSubnets) {
   ASSERT_TRUE(IPAddressIntervalToSubnets(Ip("255.255.255.255"),
                                          Ip("255.255.255.255"), &blocks));
   EXPECT_THAT(blocks, ElementsAre(Range("255.255.255.255/32")));
-  EXPECT_FALSE(IPAddressIntervalToSubnets(Ip("10.0.0.6"), Ip("10.0.0.1"), &blocks));
+  EXPECT_FALSE(
+      IPAddressIntervalToSubnets(Ip("10.0.0.6"), Ip("10.0.0.1"), &blocks));
   EXPECT_TRUE(blocks.empty());
   EXPECT_FALSE(IPAddressIntervalToSubnets(Ip("10.0.0.1"), Ip("::1"), &blocks));
   EXPECT_FALSE(IPAddressIntervalToSubnets(IPAddress(), IPAddress(), &blocks));
@@ -753,7 +765,8 @@ TEST(IPRangeTest, IntervalToSubnets) {
 
 TEST(IPRangeTest, Subtraction) {
   std::vector<IPRange> blocks;
-  ASSERT_TRUE(SubtractIPRange(Range("10.0.0.0/8"), Range("10.1.0.0/16"), &blocks));
+  ASSERT_TRUE(
+      SubtractIPRange(Range("10.0.0.0/8"), Range("10.1.0.0/16"), &blocks));
   EXPECT_THAT(blocks,
               ElementsAre(Range("10.0.0.0/16"), Range("10.2.0.0/15"),
                           Range("10.4.0.0/14"), Range("10.8.0.0/13"),
@@ -761,9 +774,12 @@ TEST(IPRangeTest, Subtraction) {
                           Range("10.64.0.0/10"), Range("10.128.0.0/9")));
   ASSERT_TRUE(SubtractIPRange(Range("::/0"), Range("8000::/1"), &blocks));
   EXPECT_THAT(blocks, ElementsAre(Range("::/1")));
-  EXPECT_FALSE(SubtractIPRange(Range("10.0.0.0/8"), Range("10.0.0.0/8"), &blocks));
-  EXPECT_FALSE(SubtractIPRange(Range("10.0.0.0/8"), Range("11.0.0.0/16"), &blocks));
-  EXPECT_FALSE(SubtractIPRange(Range("10.0.0.0/16"), Range("10.0.0.0/8"), &blocks));
+  EXPECT_FALSE(
+      SubtractIPRange(Range("10.0.0.0/8"), Range("10.0.0.0/8"), &blocks));
+  EXPECT_FALSE(
+      SubtractIPRange(Range("10.0.0.0/8"), Range("11.0.0.0/16"), &blocks));
+  EXPECT_FALSE(
+      SubtractIPRange(Range("10.0.0.0/16"), Range("10.0.0.0/8"), &blocks));
   EXPECT_FALSE(SubtractIPRange(Range("::/0"), Range("10.0.0.0/8"), &blocks));
   EXPECT_TRUE(blocks.empty());
 }
@@ -775,8 +791,8 @@ TEST(IPRangeTest, SixToFourAndOrder) {
   EXPECT_FALSE(Get6to4IPv6Range(Range("::/0"), &v6));
 
   const std::vector<IPRange> ordered = {IPRange(), Range("10.0.0.0/8"),
-                                        Range("10.0.0.0/16"), Range("11.0.0.0/8"),
-                                        Range("::/0")};
+                                        Range("10.0.0.0/16"),
+                                        Range("11.0.0.0/8"), Range("::/0")};
   for (size_t i = 0; i < ordered.size(); ++i) {
     for (size_t j = 0; j < ordered.size(); ++j) {
       EXPECT_EQ(ordered[i] < ordered[j], i < j) << i << " " << j;

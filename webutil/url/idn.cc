@@ -12,8 +12,8 @@
 #include "base/once.h"
 #include "i18n/icu/errorcode.h"
 #include "unicode/bytestream.h"
-#include "unicode/stringpiece.h"
 #include "unicode/idna.h"
+#include "unicode/stringpiece.h"
 
 namespace webutil_url {
 namespace {
@@ -44,7 +44,8 @@ enum class Direction { kToASCII, kToUTF8 };
 
 // The ICU conversion; false (logged at verbosity 1) on any ICU error.
 bool Convert(Direction direction, absl::string_view host, std::string* out) {
-  const char* const name = direction == Direction::kToASCII ? "ToASCII" : "ToUTF8";
+  const char* const name =
+      direction == Direction::kToASCII ? "ToASCII" : "ToUTF8";
   const icu::IDNA* converter = Idna();
   if (converter == nullptr) {
     LOG_EVERY_N_SEC(ERROR, 60) << "IDNA instance not created";
@@ -72,8 +73,8 @@ bool Convert(Direction direction, absl::string_view host, std::string* out) {
          !absl::StrContains(result, "..");
   }
   if (!ok) {
-    VLOG(1) << name << " error: " << error.errorName() << ", error bits: "
-            << absl::StrFormat("0x%X", info.getErrors())
+    VLOG(1) << name << " error: " << error.errorName()
+            << ", error bits: " << absl::StrFormat("0x%X", info.getErrors())
             << ", input: " << host;
     error.reset();  // an answer, not a fault
     return false;
@@ -82,7 +83,9 @@ bool Convert(Direction direction, absl::string_view host, std::string* out) {
   return true;
 }
 
-bool IsAsciiLetter(char c) { return absl::ascii_isalpha(static_cast<unsigned char>(c)); }
+bool IsAsciiLetter(char c) {
+  return absl::ascii_isalpha(static_cast<unsigned char>(c));
+}
 
 }  // namespace
 

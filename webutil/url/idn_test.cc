@@ -48,6 +48,16 @@ TEST(IdnTest, ToUTF8) {
   EXPECT_EQ(out, "kept");
 }
 
+TEST(IdnTest, HostTooLongForICUIsRefusedUnread) {
+  // ICU counts in 32 bits; the conversion must answer before reading.
+  const char byte = 'a';
+  const absl::string_view huge(&byte, size_t{1} << 31);
+  std::string out = "kept";
+  EXPECT_FALSE(ToASCII(huge, &out));
+  EXPECT_FALSE(ToUTF8(huge, &out));
+  EXPECT_EQ(out, "kept");
+}
+
 TEST(IdnTest, PunycodeLabelsAndHosts) {
   EXPECT_TRUE(PunycodeLabel("xn--a"));
   EXPECT_TRUE(PunycodeLabel("XN--bcher-kva"));

@@ -26,7 +26,9 @@ TEST(TldTest, GeneratedListIsSortedLowerCaseAscii) {
       EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')
           << tld;
     }
-    if (i > 0) EXPECT_LT(absl::string_view(kKnownTLDs[i - 1]), tld);
+    if (i > 0) {
+      EXPECT_LT(absl::string_view(kKnownTLDs[i - 1]), tld);
+    }
     EXPECT_TRUE(IsTLD(tld)) << tld;
   }
 }
