@@ -49,6 +49,20 @@ void BM_StringToIPAddress(benchmark::State& state) {
 }
 BENCHMARK(BM_StringToIPAddress);
 
+// The C-string form: without the view's NUL check and copy.
+void BM_StringToIPAddressCString(benchmark::State& state) {
+  const std::vector<std::string> texts = AddressTexts();
+  net_base::IPAddress address;
+  for (auto _ : state) {
+    for (const std::string& text : texts) {
+      benchmark::DoNotOptimize(
+          net_base::StringToIPAddress(text.c_str(), &address));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * texts.size());
+}
+BENCHMARK(BM_StringToIPAddressCString);
+
 // The reference: inet_pton on NUL-terminated texts, IPv4 then IPv6.
 void BM_InetPton(benchmark::State& state) {
   const std::vector<std::string> texts = AddressTexts();

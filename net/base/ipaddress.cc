@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <ostream>
 #include <utility>
 
@@ -90,24 +91,46 @@ bool CanCompactScopeId(const uint8_t* b) {
   abort();
 }
 
-// inet_pton over a view: refused when it holds a NUL (inet_pton would stop
-// there) or cannot be an address.
-bool InetPton(int family, absl::string_view text, void* out) {
-  if (text.find('\0') != absl::string_view::npos) return false;
-  if (text.size() <= kMaxAddressText) {
-    char buffer[kMaxAddressText + 1];
-    std::memcpy(buffer, text.data(), text.size());
-    buffer[text.size()] = '\0';
-    return inet_pton(family, buffer, out) == 1;
-  }
-  return inet_pton(family, std::string(text).c_str(), out) == 1;
-}
-
-int FamilyBits(int family) { return family == AF_INET ? 32 : 128; }
-
 bool HasNul(absl::string_view text) {
   return text.find('\0') != absl::string_view::npos;
 }
+
+// A NUL-terminated copy of a view for the C functions, on the stack for
+// texts of address size; null when the view holds a NUL, where the C
+// functions would stop and take what precedes it.
+class CText {
+ public:
+  explicit CText(absl::string_view text) {
+    if (HasNul(text)) return;
+    if (text.size() <= kMaxAddressText) {
+      std::memcpy(buffer_, text.data(), text.size());
+      buffer_[text.size()] = '\0';
+      c_str_ = buffer_;
+    } else {
+      heap_.reset(new char[text.size() + 1]);
+      std::memcpy(heap_.get(), text.data(), text.size());
+      heap_[text.size()] = '\0';
+      c_str_ = heap_.get();
+    }
+  }
+  CText(const CText&) = delete;
+  CText& operator=(const CText&) = delete;
+
+  const char* c_str() const { return c_str_; }
+
+ private:
+  char buffer_[kMaxAddressText + 1];
+  std::unique_ptr<char[]> heap_;
+  const char* c_str_ = nullptr;
+};
+
+bool InetPton(int family, absl::string_view text, void* out) {
+  const CText c_text(text);
+  return c_text.c_str() != nullptr &&
+         inet_pton(family, c_text.c_str(), out) == 1;
+}
+
+int FamilyBits(int family) { return family == AF_INET ? 32 : 128; }
 
 }  // namespace
 
@@ -435,17 +458,8 @@ bool StringToIPAddress(const char* text, IPAddress* out) {
 }
 
 bool StringToIPAddress(absl::string_view text, IPAddress* out) {
-  in_addr addr4;
-  if (InetPton(AF_INET, text, &addr4)) {
-    if (out != nullptr) *out = IPAddress(addr4);
-    return true;
-  }
-  in6_addr addr6;
-  if (InetPton(AF_INET6, text, &addr6)) {
-    if (out != nullptr) *out = IPAddress(addr6);
-    return true;
-  }
-  return false;
+  const CText c_text(text);
+  return StringToIPAddress(c_text.c_str(), out);
 }
 
 namespace {
@@ -970,6 +984,29 @@ IPAddress ChooseRandomIPAddress(const std::vector<IPAddress>* ipvec) {
 
 // ----------------------------------------------------------- SocketAddress
 
+namespace {
+
+// The order of socket addresses and ranges: empty ones first, then by
+// address and, for equal addresses, by `second`.
+template <typename T>
+bool LessByAddressThen(const IPAddress& a, T a_second, const IPAddress& b,
+                       T b_second) {
+  if (b.address_family() == AF_UNSPEC) return false;
+  if (a.address_family() == AF_UNSPEC) return true;
+  if (a != b) return a < b;
+  return a_second < b_second;
+}
+
+// The address hash, mixed with `second` unless the address is empty.
+template <typename T>
+size_t HashWithAddress(const IPAddress& address, T second) {
+  const size_t hash = IPAddressHash()(address);
+  if (address.address_family() == AF_UNSPEC) return hash;
+  return absl::Hash<std::pair<size_t, T>>()({hash, second});
+}
+
+}  // namespace
+
 SocketAddress::SocketAddress(const sockaddr& address) : port_(0) {
   switch (address.sa_family) {
     case AF_INET: {
@@ -1072,18 +1109,11 @@ sockaddr_storage SocketAddress::generic_address() const {
 }
 
 bool operator<(const SocketAddress& a, const SocketAddress& b) {
-  const bool a_empty = a.host_.address_family() == AF_UNSPEC;
-  const bool b_empty = b.host_.address_family() == AF_UNSPEC;
-  if (b_empty) return false;
-  if (a_empty) return true;
-  if (a.host_ != b.host_) return a.host_ < b.host_;
-  return a.port_ < b.port_;
+  return LessByAddressThen(a.host_, a.port_, b.host_, b.port_);
 }
 
 size_t SocketAddressHash::operator()(const SocketAddress& address) const {
-  const size_t hash = IPAddressHash()(address.host());
-  if (address.host().address_family() == AF_UNSPEC) return hash;
-  return absl::Hash<std::pair<size_t, uint16_t>>()({hash, address.port()});
+  return HashWithAddress(address.host(), address.port());
 }
 
 std::ostream& operator<<(std::ostream& os, const SocketAddress& address) {
@@ -1345,18 +1375,11 @@ std::string IPRange::ToPackedString() const {
 }
 
 bool operator<(const IPRange& a, const IPRange& b) {
-  const bool a_empty = a.host_.address_family() == AF_UNSPEC;
-  const bool b_empty = b.host_.address_family() == AF_UNSPEC;
-  if (b_empty) return false;
-  if (a_empty) return true;
-  if (a.host_ == b.host_) return a.length_ < b.length_;
-  return a.host_ < b.host_;
+  return LessByAddressThen(a.host_, a.length_, b.host_, b.length_);
 }
 
 size_t IPRangeHash::operator()(const IPRange& range) const {
-  const size_t hash = IPAddressHash()(range.host());
-  if (range.host().address_family() == AF_UNSPEC) return hash;
-  return absl::Hash<std::pair<size_t, int>>()({hash, range.length()});
+  return HashWithAddress(range.host(), range.length());
 }
 
 std::ostream& operator<<(std::ostream& os, const IPRange& range) {
