@@ -1101,8 +1101,8 @@ sockaddr_storage SocketAddress::generic_address() const {
   if (!SocketAddressToFamily(AF_UNSPEC, *this, &storage, &size)) {
     if (host_.address_family() != AF_UNSPEC)
       UnknownFamily(host_.address_family());
-    LOG(ERROR) << "Check failed: SocketAddressToFamily(AF_UNSPEC, *this, "
-                  "&ret, &size) Called generic_address() on "
+    LOG(ERROR) << "SocketAddressToFamily(AF_UNSPEC, *this, &ret, &size) "
+                  "Called generic_address() on "
                << *this;
   }
   return storage;
