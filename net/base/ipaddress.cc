@@ -35,9 +35,6 @@ class IPAddressRawAccess {
   static const uint8_t* Bytes(const IPAddress& a) {
     return a.addr_.addr6.s6_addr;
   }
-  static bool IsCompactScoped(const IPAddress& a) {
-    return a.IsCompactScoped();
-  }
 };
 
 namespace {
