@@ -39,6 +39,39 @@ TEST(TrafficClassTest, ParseIsExactAndLeavesTheOutputOnFailure) {
   EXPECT_EQ(value, AF3);
 }
 
+TEST(TrafficClassValueTest, WritesTheFieldOnlyWhenSet) {
+  TrafficClassValue value;
+  EXPECT_EQ(value.SerializeAsString(), "");
+  EXPECT_EQ(value.ByteSizeLong(), 0u);
+  value.set_traffic_class(BE1);
+  EXPECT_EQ(value.SerializeAsString(), std::string("\x08\x00", 2));
+  value.set_traffic_class(LLQ2);
+  EXPECT_EQ(value.SerializeAsString(), "\x08\x0a");
+  value.Clear();
+  EXPECT_FALSE(value.has_traffic_class());
+  EXPECT_EQ(value.GetTypeName(), "net_base.qos.TrafficClassValue");
+}
+
+TEST(TrafficClassValueTest, UnknownClassSurvivesARoundTripUnseen) {
+  TrafficClassValue value;
+  ASSERT_TRUE(value.ParseFromString("\x08\x0b"));
+  EXPECT_FALSE(value.has_traffic_class());
+  EXPECT_EQ(value.traffic_class(), BE1);
+  EXPECT_EQ(value.SerializeAsString(), "\x08\x0b");
+
+  TrafficClassValue merged;
+  merged.set_traffic_class(AF2);
+  merged.MergeFrom(value);
+  EXPECT_EQ(merged.traffic_class(), AF2);
+  EXPECT_EQ(merged.SerializeAsString(), "\x08\x02\x08\x0b");
+
+  // Other fields are kept too; a truncated varint is refused.
+  ASSERT_TRUE(value.ParseFromString(std::string("\x08\x03\x10\x01", 4)));
+  EXPECT_EQ(value.traffic_class(), AF3);
+  EXPECT_EQ(value.SerializeAsString(), std::string("\x08\x03\x10\x01", 4));
+  EXPECT_FALSE(value.ParseFromString("\x08"));
+}
+
 }  // namespace
 }  // namespace qos
 }  // namespace net_base
