@@ -21,6 +21,9 @@
 #include "nlp/corvin/mt/chart.pb.h"
 #include "nlp/corvin/mt/mt_graph.h"
 #include "nlp/corvin/mt/phrase_tablet.h"
+#include "nlp/kelp/components/common/mobile/embedding_network.pb.h"
+#include "nlp/kelp/components/common/mobile/task_spec.pb.h"
+#include "nlp/kelp/components/common/mobile/writer/memory_image_writer.h"
 #include "nlp/pagelight/decoder/decoder_options.pb.h"
 #include "nlp/prodlm/writer/language_model_writer.h"
 #include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
@@ -689,6 +692,72 @@ void PhraseDecoder() {
   Write(target, "graph", graph_pb.SerializeAsString());
 }
 
+// Toolkit model bytes: the first byte picks the reader (0 memory image,
+// 1 term-frequency map, 2 network weights).
+void MemoryImages() {
+  namespace kelp = ::nlp_kelp::mobile;
+  const std::string target = "memory_image_fuzzer";
+  kelp::TaskSpec spec;
+  kelp::TaskInput* network = spec.add_input();
+  network->set_name("network");
+  network->add_part()->set_file_name("net.pb");
+  kelp::TaskInput* tags = spec.add_input();
+  tags->set_name("tag-map");
+  tags->add_part()->set_file_name("tags.txt");
+  kelp::TaskSpec::Parameter* parameter = spec.add_parameter();
+  parameter->set_name("language");
+  parameter->set_value("de");
+
+  kelp::EmbeddingNetworkProto weights;
+  kelp::MatrixParams* embedding = weights.add_embeddings();
+  embedding->set_rows(3);
+  embedding->set_cols(4);
+  embedding->set_quant_type(2);  // UINT4: two columns per byte.
+  embedding->set_quant_weights("\x3c\x88\x12\x34\xff\x01");
+  embedding->set_col_scales(std::string("\x80\x3f\x00\x3f\x80\x3e", 6));
+  kelp::MatrixParams* plain = weights.add_embeddings();
+  plain->set_rows(2);
+  plain->set_cols(1);
+  plain->add_value(0.5f);
+  plain->add_value(-1.0f);
+  weights.add_embedding_num_features(2);
+  weights.add_embedding_num_features(1);
+  kelp::MatrixParams* hidden = weights.add_hidden();
+  hidden->set_rows(9);
+  hidden->set_cols(2);
+  for (int i = 0; i < 18; ++i) hidden->add_value(0.25f * (i % 5) - 0.5f);
+  kelp::MatrixParams* hidden_bias = weights.add_hidden_bias();
+  hidden_bias->set_rows(2);
+  hidden_bias->set_cols(1);
+  hidden_bias->add_value(0.125f);
+  hidden_bias->add_value(-0.125f);
+  kelp::MatrixParams* softmax = weights.mutable_softmax();
+  softmax->set_rows(2);
+  softmax->set_cols(3);
+  for (int i = 0; i < 6; ++i) softmax->add_value(i - 2.5f);
+  kelp::MatrixParams* softmax_bias = weights.mutable_softmax_bias();
+  softmax_bias->set_rows(3);
+  softmax_bias->set_cols(1);
+  for (int i = 0; i < 3; ++i) softmax_bias->add_value(i);
+  *weights.MutableExtension(kelp::task_spec_in_embedding_network_proto) =
+      spec;
+  const std::string weight_bytes = weights.SerializeAsString();
+
+  const std::string tag_map = "3\nNN 10\nVB 5\nNew York 5\n";
+  Write(target, "model", std::string(1, '\0') +
+                             kelp::writer::WriteInMemoryModel(
+                                 spec, {{"net.pb", weight_bytes},
+                                        {"tags.txt", tag_map}}));
+  kelp::MemoryImageHeader header;
+  header.set_alignment(16);
+  Write(target, "image",
+        std::string(1, '\0') +
+            kelp::writer::WriteMemoryImage(header, "trimmed",
+                                           {"12345", "", "678"}));
+  Write(target, "map", "\x01" + tag_map);
+  Write(target, "weights", "\x02" + weight_bytes);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -709,5 +778,6 @@ int main(int argc, char** argv) {
   ApproxMaps();
   ApproxLanguageModels();
   PhraseDecoder();
+  MemoryImages();
   return 0;
 }
