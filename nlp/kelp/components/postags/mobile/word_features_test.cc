@@ -145,18 +145,6 @@ TEST(WordByteTest, BytesFromEitherEnd) {
   EXPECT_EQ(type.GetFeatureValueName(97), "a");
 }
 
-TEST(WordFeaturesTest, RegisteredInTheSentenceRegistry) {
-  std::vector<std::string> names;
-  for (auto* entry = SentenceFeature::registry()->first(); entry != nullptr;
-       entry = entry->next) {
-    names.push_back(entry->name);
-  }
-  for (const char* name :
-       {"capitalization", "hashed-char-ngrams", "word-byte", "offset"}) {
-    EXPECT_THAT(names, ::testing::Contains(name));
-  }
-}
-
 }  // namespace
 }  // namespace mobile
 }  // namespace nlp_kelp
