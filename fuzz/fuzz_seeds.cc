@@ -24,6 +24,8 @@
 #include "nlp/kelp/components/common/mobile/embedding_network.pb.h"
 #include "nlp/kelp/components/common/mobile/task_spec.pb.h"
 #include "nlp/kelp/components/common/mobile/writer/memory_image_writer.h"
+#include "nlp/kelp/components/postags/mobile/pos_tagger_testing.h"
+#include "nlp/kelp/decompounder/compound_vocabularies.pb.h"
 #include "nlp/pagelight/decoder/decoder_options.pb.h"
 #include "nlp/prodlm/writer/language_model_writer.h"
 #include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
@@ -758,6 +760,53 @@ void MemoryImages() {
   Write(target, "weights", "\x02" + weight_bytes);
 }
 
+// Tagger models behind a sentence (flag 0), and compound-splitter messages
+// (flag 1).
+void PosTagger() {
+  namespace testing = ::nlp_kelp::mobile::pos_tagger_testing;
+  const std::string target = "pos_tagger_fuzzer";
+  const std::string words = "ant bat cat dog";
+  const std::string prefix = std::string(1, '\0') +
+                             std::string(1, static_cast<char>(words.size())) +
+                             words;
+  const std::string tags = "3\nDT 3\nNN 2\nVB 1\n";
+  Write(target, "tagger",
+        prefix + testing::WriteTaggerModel(
+                     tags, testing::FirstLetterNetwork(3).SerializeAsString(),
+                     3));
+  Write(target, "tagger-extra-output",
+        prefix + testing::WriteTaggerModel(
+                     tags, testing::FirstLetterNetwork(4).SerializeAsString(),
+                     4));
+  Write(target, "tagger-features",
+        prefix + testing::WriteTaggerModel(
+                     tags, testing::FirstLetterNetwork(3).SerializeAsString(),
+                     3,
+                     "capitalization(utf8=true) "
+                     "hashed-char-ngrams(size=2,id_dim=4,use_outside=true)"));
+
+  nlp::CompoundVocabularies vocabularies;
+  nlp::CompoundVocabulary* vocabulary = vocabularies.add_vocabulary();
+  vocabulary->set_language(7);
+  vocabulary->set_minimal_word_length(3);
+  vocabulary->set_maximal_word_length(12);
+  vocabulary->add_hashed_words((uint64_t{40} << 40) | 0x12345678ab);
+  vocabulary->add_exception_fingerprints(0xdeadbeef);
+  vocabulary->mutable_weights()->set_substitution_cost(0.5f);
+  vocabulary->mutable_morphemes()->add_joint_morphemes("s");
+  vocabulary->mutable_morphemes()->add_separable_prefixes("ab/ab");
+  Write(target, "vocabularies", "\x01" + vocabularies.SerializeAsString());
+  nlp::CompoundParameterSpec spec;
+  spec.set_name("de");
+  auto* dictionaries = spec.add_dictionaries();
+  dictionaries->set_opaque_string_21("words");
+  dictionaries->set_opaque_string_22("counts");
+  Write(target, "parameter-spec", "\x01" + spec.SerializeAsString());
+  nlp::CompoundFinalizeParameterSpec finalize;
+  finalize.add_filters()->set_opaque_string_2("short");
+  Write(target, "finalize-spec", "\x01" + finalize.SerializeAsString());
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -779,5 +828,6 @@ int main(int argc, char** argv) {
   ApproxLanguageModels();
   PhraseDecoder();
   MemoryImages();
+  PosTagger();
   return 0;
 }
