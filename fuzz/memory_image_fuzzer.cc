@@ -10,7 +10,6 @@
 // features without a fatal check.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +19,7 @@
 #include "absl/log/globals.h"
 #include "absl/strings/numbers.h"
 #include "absl/strings/string_view.h"
+#include "fuzz/fuzz_input.h"
 #include "nlp/kelp/components/common/mobile/data_store.h"
 #include "nlp/kelp/components/common/mobile/embedding_network.h"
 #include "nlp/kelp/components/common/mobile/embedding_network.pb.h"
@@ -150,10 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)quiet;
   if (size == 0) return 0;
   const uint8_t reader = data[0] % 3;
-  const size_t n = size - 1;
-  std::unique_ptr<char[]> block(new char[n == 0 ? 1 : n]);
-  if (n > 0) std::memcpy(block.get(), data + 1, n);
-  const absl::string_view bytes(n == 0 ? nullptr : block.get(), n);
+  const lw_fuzz::ExactCopy block(
+      absl::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  const absl::string_view bytes = block.view();
   switch (reader) {
     case 0:
       nlp_kelp::mobile::FuzzMemoryImage(bytes);

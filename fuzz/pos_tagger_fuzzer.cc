@@ -7,17 +7,18 @@
 // writes nothing) or Analyze returns, writing only tags of its tag map; a
 // decompounding message that parses serialises to bytes that parse to an
 // equal message.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "absl/log/check.h"
 #include "absl/log/globals.h"
 #include "absl/strings/str_split.h"
 #include "absl/strings/string_view.h"
+#include "fuzz/fuzz_input.h"
 #include "nlp/kelp/components/common/mobile/in_memory_model.h"
 #include "nlp/kelp/components/common/mobile/term_frequency_map.h"
 #include "nlp/kelp/components/postags/mobile/pos_tagger.h"
@@ -97,10 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     words = absl::string_view(reinterpret_cast<const char*>(data) + at, n);
     at += n;
   }
-  const size_t n = size - at;
-  std::unique_ptr<char[]> block(new char[n == 0 ? 1 : n]);
-  if (n > 0) std::memcpy(block.get(), data + at, n);
-  const absl::string_view rest(n == 0 ? nullptr : block.get(), n);
+  const lw_fuzz::ExactCopy block(
+      absl::string_view(reinterpret_cast<const char*>(data) + at, size - at));
+  const absl::string_view rest = block.view();
   if (compound) {
     FuzzCompoundMessages(rest);
   } else {
