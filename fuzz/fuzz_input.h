@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "absl/strings/string_view.h"
@@ -53,6 +55,25 @@ class FuzzInput {
   const char* data_;
   size_t size_;
   size_t pos_ = 0;
+};
+
+// A heap copy of exactly the bytes given, so that a sanitizer build reports
+// any read past them; an empty copy has no data at all.
+class ExactCopy {
+ public:
+  explicit ExactCopy(absl::string_view bytes)
+      : data_(bytes.empty() ? nullptr : new char[bytes.size()]),
+        size_(bytes.size()) {
+    if (size_ > 0) std::memcpy(data_.get(), bytes.data(), size_);
+  }
+
+  absl::string_view view() const {
+    return absl::string_view(data_.get(), size_);
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  size_t size_;
 };
 
 }  // namespace lw_fuzz

@@ -21,6 +21,11 @@
 #include "nlp/corvin/mt/chart.pb.h"
 #include "nlp/corvin/mt/mt_graph.h"
 #include "nlp/corvin/mt/phrase_tablet.h"
+#include "nlp/kelp/components/common/mobile/embedding_network.pb.h"
+#include "nlp/kelp/components/common/mobile/task_spec.pb.h"
+#include "nlp/kelp/components/common/mobile/writer/memory_image_writer.h"
+#include "nlp/kelp/components/postags/mobile/pos_tagger_testing.h"
+#include "nlp/kelp/decompounder/compound_vocabularies.pb.h"
 #include "nlp/pagelight/decoder/decoder_options.pb.h"
 #include "nlp/prodlm/writer/language_model_writer.h"
 #include "nlp/pagelight/nmt_decoder/nmt_decoder_options.pb.h"
@@ -726,6 +731,119 @@ void RecurrentDecoder() {
         RecurrentDecoderCase(zero.Options(), zero.Serialize(), vocab, vocab));
 }
 
+// Toolkit model bytes: the first byte picks the reader (0 memory image,
+// 1 term-frequency map, 2 network weights).
+void MemoryImages() {
+  namespace kelp = ::nlp_kelp::mobile;
+  const std::string target = "memory_image_fuzzer";
+  kelp::TaskSpec spec;
+  kelp::TaskInput* network = spec.add_input();
+  network->set_name("network");
+  network->add_part()->set_file_name("net.pb");
+  kelp::TaskInput* tags = spec.add_input();
+  tags->set_name("tag-map");
+  tags->add_part()->set_file_name("tags.txt");
+  kelp::TaskSpec::Parameter* parameter = spec.add_parameter();
+  parameter->set_name("language");
+  parameter->set_value("de");
+
+  kelp::EmbeddingNetworkProto weights;
+  kelp::MatrixParams* embedding = weights.add_embeddings();
+  embedding->set_rows(3);
+  embedding->set_cols(4);
+  embedding->set_quant_type(2);  // UINT4: two columns per byte.
+  embedding->set_quant_weights("\x3c\x88\x12\x34\xff\x01");
+  embedding->set_col_scales(std::string("\x80\x3f\x00\x3f\x80\x3e", 6));
+  kelp::MatrixParams* plain = weights.add_embeddings();
+  plain->set_rows(2);
+  plain->set_cols(1);
+  plain->add_value(0.5f);
+  plain->add_value(-1.0f);
+  weights.add_embedding_num_features(2);
+  weights.add_embedding_num_features(1);
+  kelp::MatrixParams* hidden = weights.add_hidden();
+  hidden->set_rows(9);
+  hidden->set_cols(2);
+  for (int i = 0; i < 18; ++i) hidden->add_value(0.25f * (i % 5) - 0.5f);
+  kelp::MatrixParams* hidden_bias = weights.add_hidden_bias();
+  hidden_bias->set_rows(2);
+  hidden_bias->set_cols(1);
+  hidden_bias->add_value(0.125f);
+  hidden_bias->add_value(-0.125f);
+  kelp::MatrixParams* softmax = weights.mutable_softmax();
+  softmax->set_rows(2);
+  softmax->set_cols(3);
+  for (int i = 0; i < 6; ++i) softmax->add_value(i - 2.5f);
+  kelp::MatrixParams* softmax_bias = weights.mutable_softmax_bias();
+  softmax_bias->set_rows(3);
+  softmax_bias->set_cols(1);
+  for (int i = 0; i < 3; ++i) softmax_bias->add_value(i);
+  *weights.MutableExtension(kelp::task_spec_in_embedding_network_proto) =
+      spec;
+  const std::string weight_bytes = weights.SerializeAsString();
+
+  const std::string tag_map = "3\nNN 10\nVB 5\nNew York 5\n";
+  Write(target, "model", std::string(1, '\0') +
+                             kelp::writer::WriteInMemoryModel(
+                                 spec, {{"net.pb", weight_bytes},
+                                        {"tags.txt", tag_map}}));
+  kelp::MemoryImageHeader header;
+  header.set_alignment(16);
+  Write(target, "image",
+        std::string(1, '\0') +
+            kelp::writer::WriteMemoryImage(header, "trimmed",
+                                           {"12345", "", "678"}));
+  Write(target, "map", "\x01" + tag_map);
+  Write(target, "weights", "\x02" + weight_bytes);
+}
+
+// Tagger models behind a sentence (flag 0), and compound-splitter messages
+// (flag 1).
+void PosTagger() {
+  namespace testing = ::nlp_kelp::mobile::pos_tagger_testing;
+  const std::string target = "pos_tagger_fuzzer";
+  const std::string words = "ant bat cat dog";
+  const std::string prefix = std::string(1, '\0') +
+                             std::string(1, static_cast<char>(words.size())) +
+                             words;
+  const std::string tags = "3\nDT 3\nNN 2\nVB 1\n";
+  Write(target, "tagger",
+        prefix + testing::WriteTaggerModel(
+                     tags, testing::FirstLetterNetwork(3).SerializeAsString(),
+                     3));
+  Write(target, "tagger-extra-output",
+        prefix + testing::WriteTaggerModel(
+                     tags, testing::FirstLetterNetwork(4).SerializeAsString(),
+                     4));
+  Write(target, "tagger-features",
+        prefix + testing::WriteTaggerModel(
+                     tags, testing::FirstLetterNetwork(3).SerializeAsString(),
+                     3,
+                     "capitalization(utf8=true) "
+                     "hashed-char-ngrams(size=2,id_dim=4,use_outside=true)"));
+
+  nlp::CompoundVocabularies vocabularies;
+  nlp::CompoundVocabulary* vocabulary = vocabularies.add_vocabulary();
+  vocabulary->set_language(7);
+  vocabulary->set_minimal_word_length(3);
+  vocabulary->set_maximal_word_length(12);
+  vocabulary->add_hashed_words((uint64_t{40} << 40) | 0x12345678ab);
+  vocabulary->add_exception_fingerprints(0xdeadbeef);
+  vocabulary->mutable_weights()->set_substitution_cost(0.5f);
+  vocabulary->mutable_morphemes()->add_joint_morphemes("s");
+  vocabulary->mutable_morphemes()->add_separable_prefixes("ab/ab");
+  Write(target, "vocabularies", "\x01" + vocabularies.SerializeAsString());
+  nlp::CompoundParameterSpec spec;
+  spec.set_name("de");
+  auto* dictionaries = spec.add_dictionaries();
+  dictionaries->set_opaque_string_21("words");
+  dictionaries->set_opaque_string_22("counts");
+  Write(target, "parameter-spec", "\x01" + spec.SerializeAsString());
+  nlp::CompoundFinalizeParameterSpec finalize;
+  finalize.add_filters()->set_opaque_string_2("short");
+  Write(target, "finalize-spec", "\x01" + finalize.SerializeAsString());
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -747,5 +865,7 @@ int main(int argc, char** argv) {
   ApproxLanguageModels();
   PhraseDecoder();
   RecurrentDecoder();
+  MemoryImages();
+  PosTagger();
   return 0;
 }

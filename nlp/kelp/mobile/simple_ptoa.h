@@ -5,10 +5,18 @@
 
 #include <string>
 
+#include "absl/strings/string_view.h"
+
 namespace nlp_kelp::mobile {
 
 // Lower-case hex digits, no prefix, no leading zeros ("0" for null).
 std::string SimplePtoa(const void* p);
+
+// Reads an address written by SimplePtoa: hex digits of either case, an
+// optional "0x" and ASCII blanks around. False for a null `out`, and after
+// an error for anything else (a sign, an overflow of 64 bits, another
+// character), `*out` then unchanged.
+bool SimpleAtop(absl::string_view text, void** out);
 
 }  // namespace nlp_kelp::mobile
 

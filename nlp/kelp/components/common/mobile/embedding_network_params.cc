@@ -17,8 +17,10 @@ QuantizationType ParseQuantizationType(const std::string& text) {
 
 void EmbeddingNetworkParams::CheckIndex(int index, int size,
                                         const std::string& description) {
-  KELPM_CHECK_GE(index, 0) << description << ": " << index;
-  KELPM_CHECK_LT(index, size) << description << ": " << index;
+  KELPM_CHECK_GE(index, 0) << "Out-of-range index for " << description
+                           << ": " << index;
+  KELPM_CHECK_LT(index, size) << "Out-of-range index for " << description
+                              << ": " << index;
 }
 
 EmbeddingNetworkParams::Matrix EmbeddingNetworkParams::GetEmbeddingMatrix(

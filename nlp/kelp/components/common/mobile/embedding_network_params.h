@@ -103,8 +103,8 @@ class EmbeddingNetworkParams {
   Matrix GetSoftmaxBias() const;
 
  protected:
-  // A FATAL check failure naming `description` and the index when index is
-  // outside 0 .. size - 1.
+  // A FATAL check failure "Out-of-range index for <description>: <index>"
+  // when index is outside 0 .. size - 1.
   static void CheckIndex(int index, int size, const std::string& description);
 };
 
