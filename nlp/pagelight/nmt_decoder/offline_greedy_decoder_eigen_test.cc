@@ -20,7 +20,7 @@ using translating::offline::DecodeOut;
 using Writer = RecurrentModelWriter;
 
 // Ids: <s> 0, </s> 1, <unk> 2, a 3, b 4, c 5.
-const std::string kVocab =
+const std::string kGreedyVocab =
     Writer::VocabText({"<s>", "</s>", "<unk>", "a", "b", "c"});
 
 // All weights zero, so every source position gets the same attention and
@@ -33,8 +33,8 @@ std::unique_ptr<OfflineGreedyDecoderEigen> ZeroModelFavouring(
   OfflineGreedyDecoderSpec spec(model.Options());
   spec.graph_data = graph->data();
   spec.graph_size = graph->size();
-  spec.src_vocab_data = kVocab.data();
-  spec.src_vocab_size = kVocab.size();
+  spec.src_vocab_data = kGreedyVocab.data();
+  spec.src_vocab_size = kGreedyVocab.size();
   auto decoder = OfflineGreedyDecoderEigen::Create(spec);
   EXPECT_TRUE(decoder.ok()) << decoder.status();
   return decoder.ok() ? *std::move(decoder) : nullptr;
@@ -92,8 +92,8 @@ TEST(GreedyTest, ASentenceEndsWhenTheModelSaysSo) {
   OfflineGreedyDecoderSpec spec(model.Options());
   spec.graph_data = graph.data();
   spec.graph_size = graph.size();
-  spec.src_vocab_data = kVocab.data();
-  spec.src_vocab_size = kVocab.size();
+  spec.src_vocab_data = kGreedyVocab.data();
+  spec.src_vocab_size = kGreedyVocab.size();
   auto decoder = OfflineGreedyDecoderEigen::Create(spec);
   ASSERT_TRUE(decoder.ok()) << decoder.status();
   std::vector<std::unique_ptr<DecodeOut>> outs;

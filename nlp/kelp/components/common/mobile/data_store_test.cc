@@ -24,7 +24,7 @@ MemoryImageHeader Header(int alignment) {
   return header;
 }
 
-uint64_t Offset(const DataBlobView& view, const std::string& image) {
+uint64_t OffsetInImage(const DataBlobView& view, const std::string& image) {
   return static_cast<const char*>(view.data()) - image.data();
 }
 
@@ -108,10 +108,10 @@ TEST(MemoryImageReaderTest, AlignsBlobsFromTheImageStart) {
         WriteMemoryImage(Header(alignment), "abcdef", {"12345"});
     GeneralMemoryImageReader reader(image.data(), image.size());
     ASSERT_TRUE(reader.is_valid());
-    EXPECT_EQ(Offset(reader.trimmed_proto_view(), image) + 6, 45u);
+    EXPECT_EQ(OffsetInImage(reader.trimmed_proto_view(), image) + 6, 45u);
     ASSERT_EQ(reader.num_data_blobs(), 1);
     const DataBlobView blob = reader.data_blob_view(0);
-    EXPECT_EQ(Offset(blob, image), alignment == 8 ? 48u : 45u);
+    EXPECT_EQ(OffsetInImage(blob, image), alignment == 8 ? 48u : 45u);
     EXPECT_EQ(absl::string_view(static_cast<const char*>(blob.data()),
                                 blob.size()),
               "12345");
@@ -125,7 +125,7 @@ TEST(MemoryImageReaderTest, RefusesBlobsOutsideTheBlock) {
   {
     GeneralMemoryImageReader reader(image.data(), image.size());
     ASSERT_TRUE(reader.is_valid());
-    EXPECT_EQ(Offset(reader.data_blob_view(1), image), 56u);
+    EXPECT_EQ(OffsetInImage(reader.data_blob_view(1), image), 56u);
   }
   absl::CaptureLogSink capture;
   GeneralMemoryImageReader reader(image.data(), 58);
@@ -174,7 +174,7 @@ TEST(DataStoreTest, ServesBlobEntriesInPlace) {
   memory_image::DataStore store(image);
   ASSERT_TRUE(store.is_valid());
   const DataBlobView net = store.GetData("net");
-  EXPECT_EQ(Offset(net, image) + net.size(), image.size());
+  EXPECT_EQ(OffsetInImage(net, image) + net.size(), image.size());
   EXPECT_EQ(net.size(), 7u);
 
   absl::CaptureLogSink capture;

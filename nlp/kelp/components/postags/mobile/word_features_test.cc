@@ -20,7 +20,7 @@ using ::testing::IsEmpty;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
-Sentence Words(const std::vector<std::string>& words) {
+Sentence FeatureWords(const std::vector<std::string>& words) {
   Sentence sentence;
   for (const std::string& word : words) sentence.add_token()->set_word(word);
   return sentence;
@@ -66,25 +66,25 @@ TEST(CapitalizationTest, Categories) {
       {{"Hello"}, -1, 5}, {{"Hello"}, 1, 5},        {{"\xc3\x89" "a"}, 0, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_THAT(Values("capitalization", Words(c.words), c.position),
+    EXPECT_THAT(Values("capitalization", FeatureWords(c.words), c.position),
                 ElementsAre(c.category))
         << c.words.back() << " at " << c.position;
   }
-  Sentence broken = Words({"a", "Hello"});
+  Sentence broken = FeatureWords({"a", "Hello"});
   broken.mutable_token(1)->set_break_level(Token::SENTENCE_BREAK);
   EXPECT_THAT(Values("capitalization", broken, 1), ElementsAre(3));
   // Unicode case, also for a character cut off at the word's end.
   EXPECT_THAT(Values("capitalization(utf8=true)",
-                     Words({"a", "\xc3\x89" "a"}), 1),
+                     FeatureWords({"a", "\xc3\x89" "a"}), 1),
               ElementsAre(2));
-  EXPECT_THAT(Values("capitalization(utf8=true)", Words({"\xc3\x89"}), 0),
+  EXPECT_THAT(Values("capitalization(utf8=true)", FeatureWords({"\xc3\x89"}), 0),
               ElementsAre(1));
-  EXPECT_THAT(Values("capitalization(utf8=true)", Words({"a\xc3"}), 0),
+  EXPECT_THAT(Values("capitalization(utf8=true)", FeatureWords({"a\xc3"}), 0),
               ElementsAre(0));
 }
 
 TEST(HashedCharNgramsTest, HashesCharacterNgrams) {
-  const Sentence sentence = Words({"ab", "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97"});
+  const Sentence sentence = FeatureWords({"ab", "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97"});
   EXPECT_THAT(Values("hashed-char-ngrams", sentence, 0), IsEmpty());
   EXPECT_THAT(Values("hashed-char-ngrams(include_terminators=true)", sentence,
                      0),
@@ -133,7 +133,7 @@ TEST(CharNgramExtractorTest, StaysInsideTheWord) {
 }
 
 TEST(WordByteTest, BytesFromEitherEnd) {
-  const Sentence sentence = Words({"abc"});
+  const Sentence sentence = FeatureWords({"abc"});
   EXPECT_THAT(Values("word-byte(-1)", sentence, 0), ElementsAre(99));
   EXPECT_THAT(Values("word-byte", sentence, 0), ElementsAre(97));
   EXPECT_THAT(Values("word-byte(3)", sentence, 0), ElementsAre(256));
