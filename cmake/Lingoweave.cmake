@@ -61,6 +61,19 @@ function(lw_library)
   endif()
 endfunction()
 
+# lw_link_sanitizer_helpers(target)
+#   Links the layers that make Debian's Abseil (built without sanitizers)
+#   visible to the sanitizer of this build: its synchronisation under the
+#   thread sanitizer, its leak-check annotations under the address sanitizer.
+function(lw_link_sanitizer_helpers target)
+  if(LW_SANITIZE MATCHES "thread")
+    target_link_libraries(${target} PRIVATE platform_absl_tsan)
+  endif()
+  if(LW_SANITIZE MATCHES "address")
+    target_link_libraries(${target} PRIVATE platform_absl_lsan)
+  endif()
+endfunction()
+
 function(lw_test)
   if(NOT LW_BUILD_TESTS)
     return()
@@ -73,10 +86,7 @@ function(lw_test)
     target_precompile_headers(${LW_NAME} REUSE_FROM lw_test_pch)
     target_compile_options(${LW_NAME} PRIVATE ${LW_TEST_PCH_OPTIONS})
   endif()
-  if(LW_SANITIZE MATCHES "thread")
-    # Abseil's synchronisation made visible to the sanitizer.
-    target_link_libraries(${LW_NAME} PRIVATE platform_absl_tsan)
-  endif()
+  lw_link_sanitizer_helpers(${LW_NAME})
   gtest_discover_tests(${LW_NAME}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
