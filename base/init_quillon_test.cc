@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,8 +53,10 @@ bool Logged(const absl::CaptureLogSink& capture, const std::string& text) {
   return false;
 }
 
-char** MakeArgv(std::vector<std::string>* storage) {
-  auto* argv = new char*[storage->size() + 1];
+// An argv over `storage`; InitQuillon may move the caller's pointer into it,
+// so the array is owned apart.
+std::unique_ptr<char*[]> MakeArgv(std::vector<std::string>* storage) {
+  auto argv = std::make_unique<char*[]>(storage->size() + 1);
   for (size_t i = 0; i < storage->size(); ++i) argv[i] = &(*storage)[i][0];
   argv[storage->size()] = nullptr;
   return argv;
@@ -63,7 +66,8 @@ void InitialisesOnceChild() {
     absl::CaptureLogSink capture;
     std::vector<std::string> args = {"prog", "--silent_init=false", "x"};
     int argc = 3;
-    char** argv = MakeArgv(&args);
+    const std::unique_ptr<char*[]> owned_argv = MakeArgv(&args);
+    char** argv = owned_argv.get();
     Require(!base::InitQuillonState::IsDone(), "not done before");
     InitQuillon("prog", &argc, &argv, true);
     Require(argc == 2, "argc");
@@ -87,7 +91,8 @@ void ConcurrentAndLateCallsChild() {
     auto call = [] {
       std::vector<std::string> args = {"prog"};
       int argc = 1;
-      char** argv = MakeArgv(&args);
+      const std::unique_ptr<char*[]> owned_argv = MakeArgv(&args);
+      char** argv = owned_argv.get();
       InitQuillon("prog", &argc, &argv, true);
       Require(base::InitQuillonState::IsDone(), "done after return");
     };
@@ -108,7 +113,8 @@ void FlagsAndEnvironmentChild() {
     absl::CaptureLogSink capture;
     std::vector<std::string> args = {"prog"};
     int argc = 1;
-    char** argv = MakeArgv(&args);
+    const std::unique_ptr<char*[]> owned_argv = MakeArgv(&args);
+    char** argv = owned_argv.get();
     InitQuillon("prog", &argc, &argv, true);
     Require(Logged(capture, "invalid mlock_style value: must be '', "
                             "'none', 'startup', 'all', 'executable', "
@@ -172,7 +178,8 @@ void LevelZeroAndAfterInitChild() {
     check_inside_module = false;
     std::vector<std::string> args = {"prog"};
     int argc = 1;
-    char** argv = MakeArgv(&args);
+    const std::unique_ptr<char*[]> owned_argv = MakeArgv(&args);
+    char** argv = owned_argv.get();
     InitQuillon("prog", &argc, &argv, true);
     FLAGS_temp_bad_calls_before_init_quillon_returns_action = 3;
     capture.Clear();

@@ -61,6 +61,19 @@ function(lw_library)
   endif()
 endfunction()
 
+# lw_link_sanitizer_helpers(target)
+#   Links the layers that make Debian's Abseil (built without sanitizers)
+#   visible to the sanitizer of this build: its synchronisation under the
+#   thread sanitizer, its leak-check annotations under the address sanitizer.
+function(lw_link_sanitizer_helpers target)
+  if(LW_SANITIZE MATCHES "thread")
+    target_link_libraries(${target} PRIVATE platform_absl_tsan)
+  endif()
+  if(LW_SANITIZE MATCHES "address")
+    target_link_libraries(${target} PRIVATE platform_absl_lsan)
+  endif()
+endfunction()
+
 function(lw_test)
   if(NOT LW_BUILD_TESTS)
     return()
@@ -79,10 +92,7 @@ function(lw_test)
     set_target_properties(${LW_NAME} PROPERTIES
         UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
   endif()
-  if(LW_SANITIZE MATCHES "thread")
-    # Abseil's synchronisation made visible to the sanitizer.
-    target_link_libraries(${LW_NAME} PRIVATE platform_absl_tsan)
-  endif()
+  lw_link_sanitizer_helpers(${LW_NAME})
   gtest_discover_tests(${LW_NAME}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}

@@ -25,8 +25,6 @@ int64_t next_id ABSL_GUARDED_BY(global_lock) = 0;
 // exit.
 PER_THREAD_VARIABLE(ThreadInfo, per_thread);
 
-thread_local absl::Span<Instance*> Var::per_thread_instances_;
-
 namespace {
 
 void LinkAtEnd(InstanceLink* head, InstanceLink* node) {

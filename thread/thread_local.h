@@ -92,7 +92,11 @@ class Var {
   int64_t id() const { return id_; }
 
   // A view of the calling thread's table; empty until its first slow path.
-  static thread_local absl::Span<Instance*> per_thread_instances_;
+  // Defined here, so that readers see its constant initialisation and use
+  // the slot directly, not through a TLS wrapper call: GCC 12 under
+  // -fsanitize=null miscompiles the null check of the wrapper's result in
+  // large callers (it tests stale flags) and reports a null that is not there.
+  static inline thread_local absl::Span<Instance*> per_thread_instances_;
 
  private:
   int64_t id_;

@@ -28,7 +28,7 @@ const Shim& LoadShim() {
     auto* loaded = new Shim();
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // The sanitizer runtimes refuse RTLD_DEEPBIND.
-    loaded->error = "SentencePiece is not available in sanitizer builds";
+    loaded->error = kSentencePieceUnavailable;
 #else
     void* module = dlopen(LW_SENTENCEPIECE_SHIM_PATH,
                           RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);

@@ -42,6 +42,17 @@ struct DecodedPiece {
   bool is_unknown = false;
 };
 
+// Whether this build can load SentencePiece at all: the address and thread
+// sanitizer runtimes refuse the way its module is loaded, so there every
+// call fails with UNAVAILABLE and kSentencePieceUnavailable.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSentencePieceAvailable = false;
+#else
+constexpr bool kSentencePieceAvailable = true;
+#endif
+constexpr char kSentencePieceUnavailable[] =
+    "SentencePiece is not available in sanitizer builds";
+
 struct ShimApi;
 
 class SentencePieceModel {

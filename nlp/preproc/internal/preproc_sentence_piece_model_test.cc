@@ -15,6 +15,7 @@
 #include "gtest/gtest.h"
 #include "nlp/preproc/internal/extended_preprocessor.h"
 #include "nlp/preproc/internal/preproc_utilities.h"
+#include "platform/sentencepiece/sentencepiece_testing.h"
 #include "strings/escaping.h"
 #include "util/task/status_matchers.h"
 
@@ -27,14 +28,6 @@ using ::util::testing::IsOk;
 using ::util::testing::StatusIs;
 
 constexpr char kSpBow[] = "\xE2\x96\x81";  // ▁
-
-// The sanitizer runtimes cannot load SentencePiece's module.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SKIP_WITHOUT_SENTENCEPIECE() \
-  GTEST_SKIP() << "SentencePiece is not available in sanitizer builds"
-#else
-#define SKIP_WITHOUT_SENTENCEPIECE() static_cast<void>(0)
-#endif
 
 // Trained at build time by spm_train (translating/offline/prepostprocessor).
 std::string ReadTinyModel() {

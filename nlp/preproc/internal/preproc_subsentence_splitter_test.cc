@@ -18,6 +18,7 @@
 #include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
 #include "nlp/preproc/internal/extended_preprocessor.h"
 #include "nlp/preproc/internal/preproc_utilities.h"
+#include "platform/sentencepiece/sentencepiece_testing.h"
 #include "strings/escaping.h"
 #include "util/task/status_matchers.h"
 
@@ -296,13 +297,6 @@ TEST_F(SplitterTest, BadCallOptionsFailTheCall) {
               IsOk());
 }
 
-// The sanitizer runtimes cannot load SentencePiece's module.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kHaveSentencePiece = false;
-#else
-constexpr bool kHaveSentencePiece = true;
-#endif
-
 constexpr char kSplitterBow[] = "\xE2\x96\x81";  // ▁
 constexpr char kSplitterUnk[] = "\xE2\x96\x85";  // ▅
 
@@ -398,9 +392,7 @@ TEST(SplitterMainRoadTest, WordPieceTokenizerAsTheTranslatorWritesIt) {
 }
 
 TEST(SplitterMainRoadTest, SentencePieceTokenizerAsTheTranslatorWritesIt) {
-  if (!kHaveSentencePiece) {
-    GTEST_SKIP() << "SentencePiece is not available in sanitizer builds";
-  }
+  SKIP_WITHOUT_SENTENCEPIECE();
   std::ifstream in(LW_TEST_SPM_MODEL, std::ios::binary);
   const std::string model(std::istreambuf_iterator<char>(in), {});
   ASSERT_FALSE(model.empty());

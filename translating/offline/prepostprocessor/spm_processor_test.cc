@@ -12,6 +12,7 @@
 #include "file/path/path.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "platform/sentencepiece/sentencepiece_testing.h"
 #include "util/task/status_matchers.h"
 #include "wordferry/device/mt/embedded/string_file_handle.h"
 
@@ -32,14 +33,6 @@ using ::wordferry::device::mt::embedded::StringFileHandle;
 constexpr char kModelDir[] = LW_TEST_SPM_MODEL_DIR;
 constexpr char kModelFile[] = "tiny_spm.model";
 constexpr int kVocabSize = LW_TEST_SPM_VOCAB_SIZE;
-
-// The sanitizer runtimes cannot load SentencePiece's module.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SKIP_WITHOUT_SENTENCEPIECE() \
-  GTEST_SKIP() << "SentencePiece is not available in sanitizer builds"
-#else
-#define SKIP_WITHOUT_SENTENCEPIECE() static_cast<void>(0)
-#endif
 
 std::string ReadModel() {
   std::ifstream in(file::JoinPath(kModelDir, kModelFile), std::ios::binary);
@@ -109,11 +102,11 @@ TEST_F(SpmProcessorTest, ReloadsFromTheSameHandle) {
 TEST(SpmProcessorCreateTest, BadModelsAndFilesFail) {
   absl::StatusOr<std::unique_ptr<SpmProcessor>> not_a_model =
       SpmProcessor::Create(Params(), StringFileHandle::Create("not a model"));
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  // SentencePiece's own error, code and message.
-  EXPECT_THAT(not_a_model, StatusIs(absl::StatusCode::kInternal,
-                                    HasSubstr("ParseFromArray")));
-#endif
+  if (platform::sentencepiece::kSentencePieceAvailable) {
+    // SentencePiece's own error, code and message.
+    EXPECT_THAT(not_a_model, StatusIs(absl::StatusCode::kInternal,
+                                      HasSubstr("ParseFromArray")));
+  }
   EXPECT_THAT(not_a_model, Not(IsOk()));
   EXPECT_THAT(SpmProcessor::Create(Params(), std::shared_ptr<const SpmProcessor::FileHandle>()),
               StatusIs(absl::StatusCode::kInvalidArgument));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "absl/debugging/internal/examine_stack.h"
+#include "absl/debugging/leak_check.h"
 #include "absl/log/check.h"
 #include "absl/log/log.h"
 #include "absl/strings/str_format.h"
@@ -123,7 +124,8 @@ namespace image_info_internal {
 
 void PublishBuildIds(const std::vector<ImageInfo>& images) {
   // Published once per call and never freed: signal handlers may read it.
-  auto** records = new const BuildIdRecord*[images.size() + 1];
+  auto** records =
+      absl::IgnoreLeak(new const BuildIdRecord*[images.size() + 1]);
   for (size_t i = 0; i < images.size(); ++i) {
     records[i] = new BuildIdRecord{
         CopyText(images[i].path), CopyText(images[i].build_id),

@@ -8,7 +8,9 @@
 #include "absl/container/flat_hash_map.h"
 #include "unicode/uscript.h"
 
-enum UnicodeScript {
+// A fixed underlying type, so that values outside the enumerators (which
+// callers may pass and the checks refuse) are defined.
+enum UnicodeScript : int {
   UScript_Common = 0,
   UScript_Latin,
   UScript_Greek,

@@ -12,6 +12,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
+#include "platform/sentencepiece/sentencepiece_testing.h"
 #include "platform/tflite/writer/copy_networks.h"
 #include "strings/escaping.h"
 #include "thread/threadpool.h"
@@ -582,6 +583,7 @@ TEST(TranslatorTranslateTest, ResultWithoutInstances) {
 }
 
 TEST(TranslatorTranslateTest, SentencePiecePath) {
+  SKIP_WITHOUT_SENTENCEPIECE();
   std::string spm_model;
   {
     std::ifstream in(LW_TEST_SPM_MODEL, std::ios::binary);
