@@ -804,9 +804,8 @@ absl::Status FileFactory::BulkRename(
     std::vector<absl::Status>* statuses, const file::Options& options) {
   CHECK(statuses != nullptr);
   if (sources.size() != destinations.size()) {
-    const absl::Status mismatch = absl::InvalidArgumentError(absl::StrCat(
-        "Rename: Number of sources and destinations not equal (srcs: ",
-        sources.size(), "; dests: ", destinations.size(), ")"));
+    const absl::Status mismatch =
+        file::bulk::RenameCountMismatch(sources.size(), destinations.size());
     statuses->assign(sources.size(), mismatch);
     return mismatch;
   }
