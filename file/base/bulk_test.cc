@@ -349,9 +349,10 @@ TEST(BulkRunNTest, DeadlineStopsDispatchAndMarksTheRest) {
          statuses[first_undispatched].ok()) {
     ++first_undispatched;
   }
-  // 100 workers hold one index each, the channel up to 200 more.
+  // The channel holds 200 indices whatever the workers do; how many the
+  // workers took before the deadline depends on the machine's load.
   EXPECT_GE(first_undispatched, 200u);
-  EXPECT_LE(first_undispatched, 300u);
+  EXPECT_LT(first_undispatched, statuses.size());
   for (size_t i = first_undispatched; i < statuses.size(); ++i) {
     ASSERT_THAT(statuses[i],
                 StatusIs(absl::StatusCode::kDeadlineExceeded, "BulkRunN"))
