@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "absl/flags/flag.h"
 #include "absl/log/check.h"
 #include "absl/status/status.h"
 #include "absl/strings/string_view.h"
@@ -62,21 +63,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CHECK_LE(name.strip_basename().size(), path.size() + 1);
   if (!name.basename.empty()) CHECK(!name.is_root_directory());
 
-  std::string host = "untouched";
-  std::string remote_path = "untouched";
-  const absl::string_view rest =
-      ParseFerrowRemoteName(path, default_port, &host, &remote_path);
-  if (rest.data() != nullptr && !rest.empty()) {
-    // A view into the name, at its end.
-    CHECK(rest.data() >= path.data() &&
-          rest.data() + rest.size() == path.data() + path.size());
-    CHECK_EQ(rest[0], '/');
+  // Both settings of the deprecated-port replacement.
+  for (const bool replace : {true, false}) {
+    absl::SetFlag(&FLAGS_replace_deprecated_remote_port, replace);
+    std::string host = "untouched";
+    std::string remote_path = "untouched";
+    const absl::string_view rest =
+        ParseFerrowRemoteName(path, default_port, &host, &remote_path);
+    if (rest.data() != nullptr && !rest.empty()) {
+      // A view into the name, at its end.
+      CHECK(rest.data() >= path.data() &&
+            rest.data() + rest.size() == path.data() + path.size());
+      CHECK_EQ(rest[0], '/');
+    }
+    std::string host_again;
+    CHECK_EQ(ParseFerrowRemoteName(path, default_port, &host_again, nullptr),
+             rest);
+    if (host != "untouched") CHECK_EQ(host, host_again);
+    if (host == "untouched") CHECK_EQ(remote_path, "untouched");
   }
-  std::string host_again;
-  CHECK_EQ(ParseFerrowRemoteName(path, default_port, &host_again, nullptr),
-           rest);
-  if (host != "untouched") CHECK_EQ(host, host_again);
-  if (host == "untouched") CHECK_EQ(remote_path, "untouched");
+  absl::SetFlag(&FLAGS_replace_deprecated_remote_port, true);
 
   const std::string canonical = File::CanonicalizeFileName(path);
   CHECK_LE(canonical.size(), path.size());

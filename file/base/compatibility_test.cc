@@ -7,6 +7,12 @@
 
 #include "absl/log/capture_sink.h"
 #include "absl/status/status.h"
+#include "absl/time/clock.h"
+#include "absl/time/time.h"
+#include "base/context.h"
+#include "base/request_priority.h"
+#include "file/base/file_properties.pb.h"
+#include "file/base/fileopenoptions.h"
 #include "credential_schemas/slimseal.pb.h"
 #include "file/base/file.h"
 #include "file/base/filestat.h"
@@ -249,6 +255,222 @@ TEST_F(CompatibilityWrapperTest, StatfsCountsKibibytesRoundedUp) {
   EXPECT_FALSE(compatibility::Statfs(&file_testing::Recorder(), "/rec/x",
                                      &total, &used, &available));
   EXPECT_EQ(total, -7);
+}
+
+// Records the masks of SetStat calls through the recording factory.
+std::vector<int64_t> RecordedSetStatMasks() {
+  std::vector<int64_t> masks;
+  for (const auto& call : file_testing::Recorder().calls()) {
+    if (call.method == "SetStat") masks.push_back(call.options.stat().stat_mask());
+  }
+  return masks;
+}
+
+TEST_F(CompatibilityWrapperTest, AttributeRule) {
+  FileFactory* factory = &file_testing::Recorder();
+  EXPECT_TRUE(compatibility::SetAttributes(factory, "/p", 0x7FFFFFFF));
+  EXPECT_TRUE(file_testing::Recorder().calls().empty());
+  EXPECT_TRUE(compatibility::SetAttributes(factory, "/p", 0x2A));
+  EXPECT_THAT(RecordedSetStatMasks(), testing::ElementsAre(0x38));
+  Operation op;
+  EXPECT_FALSE(compatibility::SetAttributesWithOp(factory, "/p", 0x1, &op));
+  EXPECT_THAT(op.status(),
+              util::testing::StatusIs(
+                  absl::StatusCode::kInvalidArgument,
+                  "Cannot set \"/p\" with unsupported attributes: 1"));
+  EXPECT_EQ(file_testing::Recorder().calls().size(), 1u);
+}
+
+TEST_F(CompatibilityWrapperTest, NegativeAnswersAreNotFailures) {
+  file_testing::MutableMem().AddFile("/mmemfile/f", "x");
+  Operation op;
+  EXPECT_FALSE(compatibility::ExistsWithOp("/mmemfile/missing", &op));
+  EXPECT_TRUE(compatibility::ExistsWithOp("/mmemfile/f", &op));
+  EXPECT_FALSE(compatibility::ExistsWithOp(&file_testing::MutableMem(),
+                                           "/mmemfile/missing", &op));
+  EXPECT_FALSE(compatibility::IsDirectoryWithOp("/mmemfile/f", &op));
+  EXPECT_OK(op.status());
+  file_testing::Recorder().SetStatus("Stat", absl::PermissionDeniedError("no"));
+  EXPECT_FALSE(compatibility::ExistsWithOp(&file_testing::Recorder(),
+                                           "/rec/x", &op));
+  EXPECT_THAT(op.status(), util::testing::StatusIs(
+                               absl::StatusCode::kPermissionDenied, "no"));
+  EXPECT_EQ(file_testing::Recorder().calls()[0].options.stat().stat_mask(), 0);
+}
+
+// Lists two entries through the status-message Match; the stat of the
+// second one fails when asked to.
+class ListingFactory : public file_testing::RecordingFileFactory {
+ public:
+  using RecordingFileFactory::Match;
+  absl::Status Match(absl::string_view pattern,
+                     const StatProtoMatchCallback& callback,
+                     const Options& options) override {
+    last_mask = options.stat().stat_mask();
+    bool stop = false;
+    StatProto a;
+    a.set_length(1);
+    callback("/l/a", a, &stop);
+    if (stop) return absl::OkStatus();
+    if (fail_second) {
+      callback("/l/b", absl::UnavailableError("disk"), &stop);
+    } else {
+      StatProto b;
+      b.set_length(2);
+      callback("/l/b", b, &stop);
+    }
+    return absl::OkStatus();
+  }
+  bool fail_second = false;
+  int64_t last_mask = 0;
+};
+
+TEST_F(CompatibilityWrapperTest, MatchStatWithOpUndoesAPartialMatch) {
+  ListingFactory factory;
+  std::vector<std::string> names = {"kept"};
+  std::vector<FileStat> stats(1);
+  Operation op;
+  EXPECT_TRUE(compatibility::MatchStatWithOp(&factory, "/l/*", &names, &stats,
+                                             0, 0x40, &op));
+  EXPECT_EQ(factory.last_mask, 0x40);
+  EXPECT_THAT(names, testing::ElementsAre("kept", "/l/a", "/l/b"));
+  ASSERT_EQ(stats.size(), 3u);
+  EXPECT_EQ(stats[2].length, 2);
+
+  factory.fail_second = true;
+  names = {"kept"};
+  stats.resize(1);
+  EXPECT_FALSE(compatibility::MatchStatWithOp(&factory, "/l/*", &names,
+                                              &stats, 0, -1, &op));
+  EXPECT_THAT(names, testing::ElementsAre("kept"));
+  EXPECT_EQ(stats.size(), 1u);
+  EXPECT_THAT(op.status(), util::testing::StatusIs(
+                               absl::StatusCode::kUnavailable,
+                               testing::HasSubstr("Individual Stat() failed.")));
+  // The plain form skips the failed entry and asks for no fields.
+  names.clear();
+  EXPECT_TRUE(compatibility::Match(&factory, "/l/*", &names, 0));
+  EXPECT_THAT(names, testing::ElementsAre("/l/a"));
+  EXPECT_EQ(factory.last_mask, 0);
+}
+
+// Hands back its whole contents, whatever the size asked for.
+class OverlongReadFile : public file_testing::StringReadOnlyFile {
+ public:
+  OverlongReadFile() : StringReadOnlyFile("/overlong", "0123456789") {}
+  absl::Status Read(absl::Cord* out, int64_t, const Options&) override {
+    *out = absl::Cord("0123456789");
+    return absl::OkStatus();
+  }
+};
+
+TEST_F(CompatibilityWrapperTest, ReadAndWriteWrappers) {
+  file_testing::MutableMem().AddFile("/mmemfile/f", "abc");
+  File* f = nullptr;
+  ASSERT_OK(Open("/mmemfile/f", "r", &f, Defaults()));
+  Operation op;
+  char buffer[8] = {};
+  EXPECT_EQ(compatibility::ReadWithOp(f, buffer, sizeof(buffer), &op), 3);
+  EXPECT_EQ(std::string(buffer, 3), "abc");
+  EXPECT_EQ(compatibility::ReadWithOp(f, buffer, sizeof(buffer), &op), 0);
+  EXPECT_OK(op.status());
+  EXPECT_EQ(compatibility::PReadWithOp(f, 1, buffer, 1, &op), 1);
+  EXPECT_EQ(buffer[0], 'b');
+  EXPECT_TRUE(compatibility::CloseWithOp(f, nullptr));
+  ASSERT_OK(Open("/mmemfile/f", "a", &f, Defaults()));
+  EXPECT_EQ(compatibility::WriteWithOp(f, "de", 2, &op), 2);
+  EXPECT_EQ(compatibility::PWriteWithOp(f, 0, "x", -1, &op), -1);
+  EXPECT_THAT(op.status(),
+              util::testing::StatusIs(absl::StatusCode::kInvalidArgument,
+                                      "size must be non-negative"));
+  EXPECT_EQ(compatibility::ReadWithOp(f, buffer, uint64_t{1} << 63, &op), -1);
+  EXPECT_THAT(op.status(),
+              util::testing::StatusIs(absl::StatusCode::kInvalidArgument,
+                                      "size must fit into signed int64_t"));
+  EXPECT_TRUE(compatibility::SyncWithOp(f, nullptr));
+  EXPECT_TRUE(compatibility::CloseWithOp(f, nullptr));
+  EXPECT_EQ(file_testing::MutableMem().Contents("/mmemfile/f"), "abcde");
+
+  OverlongReadFile overlong;
+  char small[5] = {'.', '.', '.', '.', '#'};
+  EXPECT_EQ(compatibility::ReadWithOp(&overlong, small, 4, nullptr), 4);
+  EXPECT_EQ(std::string(small, 5), "0123#");
+}
+
+TEST_F(CompatibilityWrapperTest, OpenWithOptionsReportsThroughTheOperation) {
+  file_testing::MutableMem().AddFile("/mmemfile/f", "abc");
+  Operation op;
+  FileOpenOptions o;
+  o.set_operation(&op);
+  File* f = compatibility::OpenWithOptions("/mmemfile/f", "r", o);
+  ASSERT_NE(f, nullptr);
+  EXPECT_OK(op.status());
+  EXPECT_TRUE(compatibility::CloseWithOp(f, &op));
+  EXPECT_EQ(compatibility::OpenWithOptions("/mmemfile/none", "r", o), nullptr);
+  EXPECT_THAT(op.status(),
+              util::testing::StatusIs(absl::StatusCode::kNotFound));
+}
+
+TEST(OptionsFromFileOpenOptionsTest, CarriesTheOpenWishes) {
+  FileOpenOptions o;
+  EXPECT_EQ(OptionsFromFileOpenOptions(o).open_file().stat().ByteSizeLong(),
+            0u);
+  o.exclusive = true;
+  o.flag_4 = true;
+  o.set_permissions(0640);
+  o.set_group("staff");
+  o.set_attributes(0x8);
+  o.version = FileStatIdentifier(int64_t{12345678901});
+  o.already_encrypted = true;
+  EncryptionOptions encryption;
+  encryption.set_value_9(7);
+  encryption.set_flag_10(false);
+  o.set_encryption_options(&encryption);
+  const Options options = OptionsFromFileOpenOptions(o);
+  EXPECT_TRUE(options.open_file().exclusive());
+  EXPECT_TRUE(options.open_file().flag_4());
+  EXPECT_FALSE(options.open_file().flag_3());
+  EXPECT_TRUE(options.open_file().has_flag_9());
+  EXPECT_FALSE(options.open_file().flag_9());
+  const StatProto& stat = options.open_file().stat();
+  EXPECT_EQ(stat.mode(), 0640u);
+  EXPECT_EQ(stat.group(), "staff");
+  EXPECT_TRUE(stat.immutable());
+  EXPECT_EQ(stat.version(), "12345678901");
+  EXPECT_TRUE(stat.already_encrypted());
+  EXPECT_EQ(stat.encryption_properties().value_14(), 7);
+}
+
+TEST(ContextFromOperationTest, EarlierDeadlineIsCurrentInsideTheScope) {
+  const absl::Time outer = absl::Now() + absl::Seconds(10);
+  base::WithDeadline with_outer(outer);
+  Operation op;
+  op.set_deadline(outer - absl::Seconds(9));
+  {
+    WithOperation scope(&op);
+    EXPECT_EQ(base::CurrentContext().deadline(), op.deadline());
+  }
+  EXPECT_EQ(base::CurrentContext().deadline(), outer);
+  op.set_deadline(absl::InfiniteFuture());
+  EXPECT_EQ(ContextFromOperation(&op).deadline(), outer);
+  EXPECT_EQ(ContextFromOperation(nullptr).deadline(), outer);
+}
+
+TEST(RequestPriorityTest, DiskTimePriorities) {
+  const std::pair<int, int> kCases[] = {{0, 1}, {2, 2}, {4, 3}, {6, 3}};
+  for (const auto& [request_class, expected] : kCases) {
+    base::RequestPriority priority;
+    priority.set_request_class(
+        static_cast<base::RequestPriority::RequestClass>(request_class));
+    EXPECT_EQ(RequestPriorityToDiskTimePriority(priority), expected)
+        << request_class;
+  }
+  absl::CaptureLogSink capture;
+  base::RequestPriority odd;
+  odd.set_request_class(static_cast<base::RequestPriority::RequestClass>(1));
+  EXPECT_EQ(RequestPriorityToDiskTimePriority(odd), 0);
+  EXPECT_THAT(capture.Messages(),
+              testing::ElementsAre(testing::HasSubstr("Unknown RequestPriority")));
 }
 
 }  // namespace

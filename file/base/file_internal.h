@@ -5,6 +5,9 @@
 #define FILE_BASE_FILE_INTERNAL_H_
 
 #include <cstdint>
+#include <string>
+
+#include "absl/strings/string_view.h"
 
 namespace slimseal {
 
@@ -31,6 +34,15 @@ class CID {
   // bytes go into a buffer of our own, a new one unless the one we own
   // holds enough.
   void CopyFrom(const CID& other);
+
+  // Owns a new buffer holding a, "+", b, "+" and c. The 16-bit lengths
+  // saturate: beyond 0x7FFF bytes only what fits is kept.
+  void Build(absl::string_view a, absl::string_view b, absl::string_view c);
+  // Recomputes the offsets from the buffer: one past the first and second
+  // '+', the whole length where there is none.
+  void FindOffsets();
+  bool Empty() const;
+  std::string DebugString() const;
 
   char* data = nullptr;
   // Non-negative: `data` is ours and holds this many bytes. Negative:

@@ -1,6 +1,7 @@
 #include "file/base/file_internal.h"
 
 #include <cstring>
+#include <string>
 
 #include "credential_schemas/slimseal.pb.h"
 #include "gtest/gtest.h"
@@ -91,6 +92,38 @@ TEST(SlimSealTest, IsEqual) {
   EXPECT_FALSE(slimseal::IsEqual(a, b));
   a.set_text_2("t");
   EXPECT_TRUE(slimseal::IsEqual(a, b));
+}
+
+TEST(CidTest, BuildJoinsThreeParts) {
+  CID cid;
+  cid.Build("a", "", "");
+  EXPECT_EQ(std::string(cid.data, cid.total_length), "a++");
+  EXPECT_EQ(cid.isolation_offset, 2);
+  EXPECT_EQ(cid.service_offset, 3);
+  EXPECT_EQ(cid.total_length, 3);
+  EXPECT_FALSE(cid.Empty());
+  cid.Build("", "", "");
+  EXPECT_TRUE(cid.Empty());
+  EXPECT_TRUE(CID().Empty());
+  cid.Build("ab", "cd", "e");
+  cid.isolation_offset = cid.service_offset = 0;
+  cid.FindOffsets();
+  EXPECT_EQ(cid.isolation_offset, 3);
+  EXPECT_EQ(cid.service_offset, 6);
+  EXPECT_EQ(cid.DebugString(),
+            "CID: \n isolation_offset = 3\n service_offset = 6"
+            "\n total_length = 7\n we_own_data = 7\n data = ab+cd+e");
+}
+
+TEST(CidTest, BuildClampsOverlongParts) {
+  CID cid;
+  cid.Build(std::string(0x7FFF, 'a'), "b", std::string(100, 'c'));
+  EXPECT_EQ(cid.total_length, 0x7FFF);
+  EXPECT_EQ(cid.isolation_offset, 32766);
+  EXPECT_EQ(cid.service_offset, 0x7FFF);
+  EXPECT_EQ(cid.we_own_data, 0x7FFF);
+  EXPECT_EQ(std::string(cid.data, cid.total_length),
+            std::string(0x7FFF, 'a'));
 }
 
 }  // namespace

@@ -804,9 +804,8 @@ absl::Status FileFactory::BulkRename(
     std::vector<absl::Status>* statuses, const file::Options& options) {
   CHECK(statuses != nullptr);
   if (sources.size() != destinations.size()) {
-    const absl::Status mismatch = absl::InvalidArgumentError(absl::StrCat(
-        "Rename: Number of sources and destinations not equal (srcs: ",
-        sources.size(), "; dests: ", destinations.size(), ")"));
+    const absl::Status mismatch =
+        file::bulk::RenameCountMismatch(sources.size(), destinations.size());
     statuses->assign(sources.size(), mismatch);
     return mismatch;
   }
@@ -837,88 +836,39 @@ bool FileFactory::Statfs(const char* path, int64_t* total, int64_t* used,
   return file::compatibility::Statfs(this, path, total, used, available);
 }
 
-namespace {
-
-// SetStat of the fields in `mask`; a failure goes to `op` (logged when
-// there is none).
-bool SetStatFields(FileFactory* factory, const char* path,
-                   tech::file::StatMask mask, const tech::file::StatProto& stat,
-                   file::Operation* op) {
-  const absl::Status status =
-      factory->SetStat(path, mask, stat, file::Defaults());
-  if (!status.ok()) file::SetOpStatus(status, op);
-  return status.ok();
-}
-
-}  // namespace
-
 bool FileFactory::SetOwner(const char* path, const char* owner) {
-  if (owner == nullptr) return false;
-  tech::file::StatProto stat;
-  stat.set_owner(owner);
-  return SetStatFields(this, path, tech::file::STAT_OWNER, stat, nullptr);
+  return file::compatibility::SetOwner(this, path, owner);
 }
 
 bool FileFactory::SetAttributes(const char* path, Attr_t attributes) {
-  return SetAttributesWithOp(path, attributes, nullptr);
+  return file::compatibility::SetAttributes(this, path, attributes);
 }
 
 bool FileFactory::SetAttributesWithOp(const char* path, Attr_t attributes,
                                       file::Operation* op) {
-  if (attributes == 0x7FFFFFFF) {
-    LOG(INFO) << "Ignored attempts to set \"" << path
-              << "\" to default  attributes";
-    return true;
-  }
-  if (file::NormalizeAttributes(attributes) != attributes) {
-    file::SetOpStatus(
-        absl::InvalidArgumentError(absl::StrCat(
-            "Cannot set \"", path,
-            "\" with unsupported attributes: ", attributes)),
-        op);
-    return false;
-  }
-  tech::file::StatProto stat;
-  file::SetStatProtoAttributes(attributes, &stat);
-  return SetStatFields(
-      this, path,
-      static_cast<tech::file::StatMask>(tech::file::STAT_IMMUTABLE |
-                                        tech::file::STAT_PROTECTED |
-                                        tech::file::STAT_STICKY),
-      stat, op);
+  return file::compatibility::SetAttributesWithOp(this, path, attributes, op);
 }
 
 bool FileFactory::SetMode(const char* path, unsigned short mode) {
-  return SetModeWithOp(path, mode, nullptr);
+  return file::compatibility::SetMode(this, path, mode);
 }
 
 bool FileFactory::SetModeWithOp(const char* path, unsigned short mode,
                                 file::Operation* op) {
-  tech::file::StatProto stat;
-  stat.set_mode(mode);
-  return SetStatFields(this, path, tech::file::STAT_MODE, stat, op);
+  return file::compatibility::SetModeWithOp(this, path, mode, op);
 }
 
 bool FileFactory::SetMtime(const char* path, time_t mtime) {
-  tech::file::StatProto stat;
-  stat.set_mtime_nsecs(file::SaturatingSecondsToNanoseconds(mtime));
-  return SetStatFields(this, path, tech::file::STAT_MTIME_NSECS, stat,
-                       nullptr);
+  return file::compatibility::SetMtime(this, path, mtime);
 }
 
 bool FileFactory::SetGroup(const char* path, const char* group) {
-  return SetGroupWithOp(path, group, nullptr);
+  return file::compatibility::SetGroup(this, path, group);
 }
 
 bool FileFactory::SetGroupWithOp(const char* path, const char* group,
                                  file::Operation* op) {
-  if (group == nullptr || group[0] == '\0') {
-    LOG(INFO) << "Ignored attempts to set \"" << path << "\" to default group";
-    return true;
-  }
-  tech::file::StatProto stat;
-  stat.set_group(group);
-  return SetStatFields(this, path, tech::file::STAT_GROUP, stat, op);
+  return file::compatibility::SetGroupWithOp(this, path, group, op);
 }
 
 bool FileFactory::SetStatWithOp(const std::string& path,

@@ -244,8 +244,9 @@ TEST_F(PathOperationsTest, DeleteMatchingFilesKeepsDirectories) {
   MutableMem().AddFile("/mmemfile/d/b", "");
   MutableMem().AddDirectory("/mmemfile/d/sub");
   EXPECT_TRUE(File::DeleteMatchingFiles("/mmemfile/d/*"));
+  // One bulk delete: its paths run concurrently.
   EXPECT_THAT(MutableMem().deleted(),
-              ElementsAre("/mmemfile/d/a", "/mmemfile/d/b"));
+              testing::UnorderedElementsAre("/mmemfile/d/a", "/mmemfile/d/b"));
   EXPECT_TRUE(MutableMem().Exists("/mmemfile/d/sub"));
   EXPECT_TRUE(File::DeleteMatchingFiles("/mmemfile/none/*"));
 

@@ -239,12 +239,21 @@ TEST_F(WalkTest, CurrentDeletionFallsBackToTheSlowPath) {
   EXPECT_EQ(files_left, 0);
   EXPECT_FALSE(MutableMem().Exists("/mmemfile/t"));
   // The recursive Delete was refused first; then files level by level, then
-  // directories deepest first.
-  EXPECT_THAT(MutableMem().deleted(),
-              ElementsAre("/mmemfile/t/f1", "/mmemfile/t/a/f2",
-                          "/mmemfile/t/c/.dot", "/mmemfile/t/a/b/f3",
-                          "/mmemfile/t/a/b", "/mmemfile/t/a", "/mmemfile/t/c",
-                          "/mmemfile/t"));
+  // directories deepest first. One level is one bulk delete, whose paths run
+  // concurrently.
+  const std::vector<std::string> deleted = MutableMem().deleted();
+  ASSERT_EQ(deleted.size(), 8u);
+  EXPECT_EQ(deleted[0], "/mmemfile/t/f1");
+  EXPECT_THAT(std::vector<std::string>(deleted.begin() + 1,
+                                       deleted.begin() + 3),
+              testing::UnorderedElementsAre("/mmemfile/t/a/f2",
+                                            "/mmemfile/t/c/.dot"));
+  EXPECT_EQ(deleted[3], "/mmemfile/t/a/b/f3");
+  EXPECT_EQ(deleted[4], "/mmemfile/t/a/b");
+  EXPECT_THAT(std::vector<std::string>(deleted.begin() + 5,
+                                       deleted.begin() + 7),
+              testing::UnorderedElementsAre("/mmemfile/t/a", "/mmemfile/t/c"));
+  EXPECT_EQ(deleted[7], "/mmemfile/t");
 
   EXPECT_THAT(file::RecursivelyDeleteWithFactory(&MutableMem(), "/mmemfile/t",
                                                  &dirs_left, &files_left,
