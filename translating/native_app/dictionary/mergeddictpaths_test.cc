@@ -299,8 +299,8 @@ class ScriptedDecoder : public PagelightDecoder {
     for (const auto& [position, token] : tokens) {
       if (!call.tokens.empty()) call.tokens.push_back(' ');
       call.tokens += token;
-      entries.push_back({static_cast<uint16_t>(position),
-                         static_cast<uint16_t>(position), "t(" + token + ")"});
+      entries.push_back({static_cast<int16_t>(position),
+                         static_cast<int16_t>(1), "t(" + token + ")"});
     }
     for (const auto& [source, targets] : phrases) call.phrases.insert(source);
     log_->Add(std::move(call));
@@ -337,7 +337,7 @@ class PhrasePathTest : public PathsTest {
         });
   }
   void TearDown() override {
-    RegisterPagelightDecoderFactory(nullptr);
+    RegisterPagelightDecoderFactory(&PagelightDecoder::Create);
   }
 
   // Sentences "s0" to "s<n-1>", all selected; "S0" when capitalised, to
