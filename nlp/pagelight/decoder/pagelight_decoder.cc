@@ -269,10 +269,10 @@ absl::Status PagelightDecoder::CheckOptions(const DecoderOptions& options) {
   }
   WordIdSimpleFingerprintMap word_ids;
   if (!word_ids.Initialize(metadata.fingerprint_vocabinfo())) {
-    return absl::InvalidArgumentError(absl::StrCat(
-        "WordIdSimpleFingerprintMap::Initialize refuses fingerprint_vocabinfo "
-        "\"",
-        metadata.fingerprint_vocabinfo(), "\""));
+    // Initialize has logged why.
+    return absl::InvalidArgumentError(
+        "WordIdSimpleFingerprintMap::Initialize refuses the model's "
+        "fingerprint_vocabinfo");
   }
   return absl::OkStatus();
 }

@@ -60,9 +60,11 @@ std::vector<std::tuple<int, int, std::string>> Pieces(
 // A trigram-order model knowing only the sentence end, over an aligned copy
 // of its block.
 struct FrontModel {
-  explicit FrontModel(const std::string& fingerprinting_function = "Thumbprint") {
+  explicit FrontModel(const std::string& fingerprinting_function = "Thumbprint",
+                      int fingerprint_bits = 0) {
     nlp::LanguageModelOptions options;
     options.fingerprinting_function = fingerprinting_function;
+    options.fingerprint_bits = fingerprint_bits;
     options.map.seed = 3;
     MTRandom rnd(17);
     absl::StatusOr<std::string> bytes =
@@ -195,6 +197,7 @@ TEST(PagelightDecoderTest, CreateRefusesWhatWouldStop) {
   FrontModel model;
   FrontModel lower_case_model("thumbprint");
   FrontModel unnamed_model("");
+  FrontModel wide_model("Thumbprint", 40);
   struct Case {
     std::string name;
     std::function<void(DecoderOptions*)> change;
@@ -251,6 +254,9 @@ TEST(PagelightDecoderTest, CreateRefusesWhatWouldStop) {
        "metadata.has_fingerprint_vocabinfo()"},
       {"refused word-id configuration",
        [&](DecoderOptions* o) { o->lm = lower_case_model.lm.get(); },
+       "WordIdSimpleFingerprintMap::Initialize refuses"},
+      {"40 fingerprint bits",
+       [&](DecoderOptions* o) { o->lm = wide_model.lm.get(); },
        "WordIdSimpleFingerprintMap::Initialize refuses"},
   };
   for (const Case& c : cases) {
