@@ -433,6 +433,37 @@ TEST_F(PhrasePathTest, OnlyTheIndexedSentences) {
   EXPECT_EQ(log_.calls().size(), 2u);
 }
 
+TEST_F(PhrasePathTest, RealDecodersTranslateFromTheCandidates) {
+  DecoderModeOptions& text =
+      state_.decoder_options.mode_options[pagelight::TEXT];
+  text.pt_weight = -1;
+  text.beamsize_cardinality = 100;
+  text.beamsize_coverage = 100;
+  text.preproc_todo = "upp";
+  RegisterPagelightDecoderFactory(&PagelightDecoder::Create);
+  for (auto& decoder : state_.decoders) {
+    auto created = CreatePagelightDecoder(state_.decoder_options);
+    ASSERT_TRUE(created.ok()) << created.status();
+    decoder = std::move(created).value();
+  }
+  // "guten morgen" is one phrase; "katze" is not in the dictionary and is
+  // copied through.
+  texts_ = {"guten morgen", "hund katze"};
+  sentences_ = {texts_[0], texts_[1]};
+  before_.assign(2, "");
+  after_.assign(2, "");
+  TranslateSentencesPB(state_, DecoderWorkerOption(nullptr, false, 1),
+                       sentences_, {0, 1}, &before_, &after_);
+  EXPECT_THAT(before_, ElementsAre("good morning", "dog katze"));
+  const std::vector<TranslationEntry> entries =
+      DoTranslateStringVecAndGetTranslationEntries(
+          state_, state_.decoders[0].get(), {"hund", "katze"});
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].src_start, 1);
+  EXPECT_EQ(entries[1].src_length, 1);
+  EXPECT_TRUE(log_.calls().empty());
+}
+
 TEST_F(PhrasePathTest, EmptyTokenListGivesAnEmptyText) {
   EXPECT_EQ(DoTranslateStringVec(state_, state_.decoders[0].get(), {}), "");
   std::string out = "x";
