@@ -13,11 +13,9 @@
 #include "absl/status/status.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "nlp/approx_map/writer/approx_writer.h"
 #include "nlp/corvin/mt/ff_spec.pb.h"
 #include "nlp/prodlm/internal/offline_lm_approx_map.h"
-#include "nlp/prodlm/writer/language_model_writer.h"
-#include "util/random/mt_random.h"
+#include "nlp/prodlm/writer/language_model_testing.h"
 
 namespace {
 
@@ -57,29 +55,23 @@ std::vector<std::tuple<int, int, std::string>> Pieces(
   return pieces;
 }
 
-// A trigram-order model knowing only the sentence end, over an aligned copy
-// of its block.
+// A trigram-order model knowing only the sentence end.
 struct FrontModel {
   explicit FrontModel(const std::string& fingerprinting_function = "Thumbprint",
-                      int fingerprint_bits = 0) {
-    nlp::LanguageModelOptions options;
-    options.fingerprinting_function = fingerprinting_function;
-    options.fingerprint_bits = fingerprint_bits;
-    options.map.seed = 3;
-    MTRandom rnd(17);
-    absl::StatusOr<std::string> bytes =
-        nlp::WriteLanguageModel({{{1}, 0.5f}}, options, &rnd);
-    CHECK(bytes.ok()) << bytes.status();
-    block = std::make_unique<nlp::AlignedImage>(*bytes);
-    bool success = false;
-    uint64_t used = 0;
-    lm = std::make_unique<OfflineLMApproxMap>(
-        const_cast<char*>(block->data()), block->size(), 8, &success, &used);
-    CHECK(success);
-  }
+                      int fingerprint_bits = 0)
+      : opened({{{1}, 0.5f}},
+               [&] {
+                 nlp::LanguageModelOptions options;
+                 options.fingerprinting_function = fingerprinting_function;
+                 options.fingerprint_bits = fingerprint_bits;
+                 options.map.seed = 3;
+                 return options;
+               }(),
+               17),
+        lm(opened.lm.get()) {}
 
-  std::unique_ptr<nlp::AlignedImage> block;
-  std::unique_ptr<OfflineLMApproxMap> lm;
+  nlp::OpenedLanguageModel opened;
+  OfflineLMApproxMap* lm;
 };
 
 TEST(PagelightDecoderTest, WordByWordKeepsTheGivenPositions) {
@@ -106,7 +98,7 @@ TEST(PagelightDecoderTest, FeatureLayout) {
     EXPECT_THAT(decoder.weights(), ElementsAre(-100, -2));
   }
   FrontModel model;
-  options.lm = model.lm.get();
+  options.lm = model.lm;
   options.mode_options[pagelight::TEXT].monotone_weight = -0.5f;
   PagelightDecoder decoder(options);
   std::vector<std::string> names;
@@ -233,30 +225,30 @@ TEST(PagelightDecoderTest, CreateRefusesWhatWouldStop) {
        "pt_weight nan is not finite"},
       {"two lm weights",
        [&](DecoderOptions* o) {
-         o->lm = model.lm.get();
+         o->lm = model.lm;
          o->mode_options[pagelight::TEXT].lm_weight = {-1, -1};
        },
        "ff_pb.weights_size() == ff.value_size"},
       {"ngram order 4",
        [&](DecoderOptions* o) {
-         o->lm = model.lm.get();
+         o->lm = model.lm;
          o->mode_options[pagelight::TEXT].ngram_order = 4;
        },
        "ngram_order 4 is outside 1 to the model's maxorder 3"},
       {"ngram order 0",
        [&](DecoderOptions* o) {
-         o->lm = model.lm.get();
+         o->lm = model.lm;
          o->mode_options[pagelight::TEXT].ngram_order = 0;
        },
        "ngram_order 0 is outside"},
       {"no word-id configuration",
-       [&](DecoderOptions* o) { o->lm = unnamed_model.lm.get(); },
+       [&](DecoderOptions* o) { o->lm = unnamed_model.lm; },
        "metadata.has_fingerprint_vocabinfo()"},
       {"refused word-id configuration",
-       [&](DecoderOptions* o) { o->lm = lower_case_model.lm.get(); },
+       [&](DecoderOptions* o) { o->lm = lower_case_model.lm; },
        "WordIdSimpleFingerprintMap::Initialize refuses"},
       {"40 fingerprint bits",
-       [&](DecoderOptions* o) { o->lm = wide_model.lm.get(); },
+       [&](DecoderOptions* o) { o->lm = wide_model.lm; },
        "WordIdSimpleFingerprintMap::Initialize refuses"},
   };
   for (const Case& c : cases) {
@@ -269,7 +261,7 @@ TEST(PagelightDecoderTest, CreateRefusesWhatWouldStop) {
     EXPECT_THAT(created.status().message(), HasSubstr(c.message));
   }
   DecoderOptions options = FrontOptions();
-  options.lm = model.lm.get();
+  options.lm = model.lm;
   options.mode_options[pagelight::TEXT].lm_weight = {-1, -0.4f, -5};
   EXPECT_TRUE(CreatePagelightDecoder(options).ok());
 }
