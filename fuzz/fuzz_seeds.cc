@@ -13,6 +13,7 @@
 #include "i18n/cjk/ja/i18n_yomira/writer/data_set_writer.h"
 #include "i18n/cjk/ja/i18n_yomira/writer/louds_writer.h"
 #include "i18n/cjk/ja/i18n_yomira/writer/reverse_dictionary_writer.h"
+#include "i18n/languages/languages.pb.h"
 #include "nlp/approx_map/public/approx_params.pb.h"
 #include "nlp/approx_map/public/value_table.h"
 #include "nlp/approx_map/writer/approx_writer.h"
@@ -240,6 +241,34 @@ void MergedDictState() {
     if (!file.Add(s).ok()) std::exit(1);
   }
   Write("merged_dict_state_fuzzer", "models-update-options", Get(file.Finish()));
+
+  // Options and a model the phrase-based decoders are built from.
+  pagelight::DecoderOptions options;
+  options.set_src_lang(i18n::languages::GERMAN);
+  options.set_trg_lang(i18n::languages::ENGLISH);
+  pagelight::DecoderModeOptions* text = options.add_mode_options();
+  text->set_mode(pagelight::TEXT);
+  text->set_pt_weight(-1);
+  for (float weight : {-1.0f, -0.4f, -5.0f}) text->add_lm_weight(weight);
+  text->set_ngram_order(3);
+  text->set_beamsize_cardinality(100);
+  text->set_beamsize_coverage(100);
+  text->set_preproc_todo("upp");
+  nlp::LanguageModelOptions lm_options;
+  MTRandom rnd(5);
+  const std::string model = Get(nlp::WriteLanguageModel(
+      {{{5}, 1.0f}, {{6}, 2.0f}, {{5, 6}, 3.0f}}, lm_options, &rnd));
+  mdw::FileWriter decoder_file("de", "en");
+  for (const mdw::Segment& s :
+       {Get(mdw::LanguageModelBody(md::kSegTargetLangModelLangB, model, 1, 1)),
+        Get(mdw::EncodingBody(latin)), words_a->segment, words_b->segment,
+        old_trans,
+        Get(mdw::DecoderOptionsBody(md::kSegDecoderOptionsLangA,
+                                    options.SerializeAsString(), 1, 1))}) {
+    if (!decoder_file.Add(s).ok()) std::exit(1);
+  }
+  Write("merged_dict_state_fuzzer", "phrase-decoder-options-model",
+        Get(decoder_file.Finish()));
 }
 
 void TfLite() {

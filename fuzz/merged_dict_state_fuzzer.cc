@@ -1,6 +1,7 @@
-// A merged dictionary file built into a translation state (nothing
-// registered for the decoders and models): segments sorted, update patches,
-// compound splitter texts, model views. A state that builds keeps every view
+// A merged dictionary file built into a translation state with the linked
+// decoders and models (the phrase-based decoders check the package's options
+// and model): segments sorted, update patches, compound splitter texts,
+// model views. A state that builds keeps every view
 // inside its file or the patched copy.
 #include <cstddef>
 #include <cstdint>

@@ -8,15 +8,13 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "nlp/approx_map/writer/approx_writer.h"
 #include "nlp/common/internal/fingerprint_vocab_info.pb.h"
 #include "nlp/common/internal/quantizer.h"
 #include "nlp/common/internal/wordid_simple_fingerprint_map.h"
 #include "nlp/corvin/mt/decoder.h"
 #include "nlp/corvin/mt/search_testing.h"
 #include "nlp/prodlm/internal/offline_lm_approx_map.h"
-#include "nlp/prodlm/writer/language_model_writer.h"
-#include "util/random/mt_random.h"
+#include "nlp/prodlm/writer/language_model_testing.h"
 
 namespace corvin_mt {
 namespace {
@@ -41,7 +39,7 @@ float Quantized(float score) {
 }
 
 // A trigram model over the words a and b, the sentence start 0 and the
-// sentence end 1, over an aligned copy of its block.
+// sentence end 1.
 struct Model {
   explicit Model(const std::string& fingerprinting_function = "Thumbprint") {
     const uint32_t a = Id("a");
@@ -53,20 +51,12 @@ struct Model {
     nlp::LanguageModelOptions options;
     options.fingerprinting_function = fingerprinting_function;
     options.map.seed = 3;
-    MTRandom rnd(17);
-    absl::StatusOr<std::string> bytes =
-        nlp::WriteLanguageModel(ngrams, options, &rnd);
-    CHECK(bytes.ok()) << bytes.status();
-    block = std::make_unique<nlp::AlignedImage>(*bytes);
-    bool success = false;
-    uint64_t used = 0;
-    lm = std::make_unique<OfflineLMApproxMap>(
-        const_cast<char*>(block->data()), block->size(), 8, &success, &used);
-    CHECK(success);
+    opened = std::make_unique<nlp::OpenedLanguageModel>(ngrams, options, 17);
+    lm = opened->lm.get();
   }
 
-  std::unique_ptr<nlp::AlignedImage> block;
-  std::unique_ptr<OfflineLMApproxMap> lm;
+  std::unique_ptr<nlp::OpenedLanguageModel> opened;
+  const OfflineLMApproxMap* lm = nullptr;
 };
 
 FFSpec_FF::Config* AddEntry(FFSpec_FF* ff, const OfflineLMApproxMap* lm,
@@ -108,7 +98,7 @@ std::unique_ptr<Chart> Sentence() {
 
 TEST(OfflineLMTest, ScoresWindowsAndKeepsHistories) {
   const Model model;
-  OfflineLM lm(LmSpec(model.lm.get(), 3));
+  OfflineLM lm(LmSpec(model.lm, 3));
   EXPECT_EQ(lm.GetFFName(), "OFFLINE_LM");
   EXPECT_EQ(lm.GetValueSize(), 3);
   EXPECT_EQ(lm.GetNumStates(), 1);
@@ -151,7 +141,7 @@ TEST(OfflineLMTest, ScoresWindowsAndKeepsHistories) {
 
 TEST(OfflineLMTest, UnigramOrderKeepsNoHistory) {
   const Model model;
-  OfflineLM lm(LmSpec(model.lm.get(), 1));
+  OfflineLM lm(LmSpec(model.lm, 1));
   const auto chart = Sentence();
   lm.Preset(chart.get());
   uint64_t state = 42;
@@ -166,16 +156,16 @@ TEST(OfflineLMTest, UnigramOrderKeepsNoHistory) {
 
 TEST(OfflineLMTest, FirstEntryPerLanguageWins) {
   const Model model;
-  FFSpec_FF ff = LmSpec(model.lm.get(), 2);
+  FFSpec_FF ff = LmSpec(model.lm, 2);
   // A second entry for the same pair would stop the process if read.
-  FFSpec_FF::Config* second = AddEntry(&ff, model.lm.get());
+  FFSpec_FF::Config* second = AddEntry(&ff, model.lm);
   second->MutableExtension(ff_offline_lm_spec)->set_lm_file("lm.bin");
   OfflineLM lm(ff);
   ASSERT_EQ(lm.setups().size(), 1u);
   EXPECT_EQ(lm.setups().begin()->second.ngram_order, 2);
-  EXPECT_EQ(lm.setups().begin()->second.lm, model.lm.get());
+  EXPECT_EQ(lm.setups().begin()->second.lm, model.lm);
   // Without an order the model's own.
-  OfflineLM own(LmSpec(model.lm.get()));
+  OfflineLM own(LmSpec(model.lm));
   EXPECT_EQ(own.setups().begin()->second.ngram_order, 3);
 }
 
@@ -195,13 +185,13 @@ TEST(OfflineLMDeathTest, BadConfigurations) {
       ->set_lm_pointer("1234");
   EXPECT_DEATH(OfflineLM{short_pointer}, "sizeof\\(void\\*\\) == pointer_bytes");
   EXPECT_DEATH(OfflineLM{LmSpec(nullptr)}, "setup->lm != nullptr");
-  EXPECT_DEATH(OfflineLM{LmSpec(model.lm.get(), 4)},
+  EXPECT_DEATH(OfflineLM{LmSpec(model.lm, 4)},
                "spec.ngram_order\\(\\) <= max_order");
   const Model plain("");
-  EXPECT_DEATH(OfflineLM{LmSpec(plain.lm.get())},
+  EXPECT_DEATH(OfflineLM{LmSpec(plain.lm)},
                "metadata.has_fingerprint_vocabinfo\\(\\)");
   // A chart of another target language.
-  OfflineLM lm(LmSpec(model.lm.get()));
+  OfflineLM lm(LmSpec(model.lm));
   auto chart = std::make_unique<Chart>(ChartSpec());
   chart->Reset(PhraseTablet(
       corvin_nlp::Config(i18n::languages::ENGLISH, i18n::languages::FRENCH),
@@ -256,7 +246,7 @@ TEST(OfflineFeaturesTest, DecodingPrefersWhatTheModelKnows) {
       ffs);
   DecoderSpec spec = MakeSpec(ffs);
   for (FFSpec_FF& ff : *spec.mutable_ff_spec()->mutable_ffs()) {
-    if (ff.name() == "OFFLINE_LM") AddEntry(&ff, model.lm.get(), 3);
+    if (ff.name() == "OFFLINE_LM") AddEntry(&ff, model.lm, 3);
   }
   Decoder decoder(spec);
   decoder.Reset(*chart, nullptr);
@@ -278,7 +268,7 @@ TEST(OfflineFeatureRegistrationTest, CreatedByAlias) {
   EXPECT_EQ(distortion->GetFFName(), "OFFLINE_DISTORTION");
   const Model model;
   std::unique_ptr<FeatureFunction> lm(FeatureFunctionRegisterer::CreateByAlias(
-      "OFFLINE_LM", LmSpec(model.lm.get())));
+      "OFFLINE_LM", LmSpec(model.lm)));
   EXPECT_EQ(lm->GetFFName(), "OFFLINE_LM");
 }
 

@@ -1,6 +1,6 @@
-// The phrase-based decoder as the package engine sees it. The decoder itself
-// lives in its own library, which registers its factory at start-up; until
-// then creating one reports an error.
+// The phrase-based decoder as the package engine sees it, and the seam the
+// engine creates it through. This library registers `PagelightDecoder::Create`
+// there at start-up; tests may swap in doubles.
 #ifndef NLP_PAGELIGHT_DECODER_PAGELIGHT_DECODER_H_
 #define NLP_PAGELIGHT_DECODER_PAGELIGHT_DECODER_H_
 
@@ -13,9 +13,16 @@
 #include <utility>
 #include <vector>
 
+#include "absl/status/status.h"
 #include "absl/status/statusor.h"
+#include "nlp/corvin/base/hybrid_vector.h"
 #include "nlp/pagelight/decoder/decoder_options.h"
 #include "nlp/pagelight/decoder/offline_decoder_base.h"
+
+namespace corvin_mt {
+class Decoder;
+class FF;
+}  // namespace corvin_mt
 
 // One candidate translation of a source phrase.
 struct DecoderTargetAndCost {
@@ -35,23 +42,83 @@ struct CompareTandC {
 using PhraseTable =
     std::map<std::string, std::set<DecoderTargetAndCost, CompareTandC>>;
 
-// One piece of a decoded sentence: the source span it covers and its text.
+// One piece of a decoded sentence: the source tokens it covers (the first
+// one's index and their number) and its text.
 struct TranslationEntry {
-  uint16_t first = 0;
-  uint16_t last = 0;
+  int16_t src_start = 0;
+  int16_t src_length = 0;
   std::string target;
 };
 
+// Candidates of a source phrase as plain target texts, for `Decode`.
+using PhraseStringTable = std::map<std::string, std::set<std::string>>;
+
+// The phrase-based decoder: a front over the beam search that turns the
+// text mode's options into feature functions and weights, and each sentence
+// with its dictionary candidates into the pieces of the single best path.
+// One instance serves one thread at a time; the language model is borrowed.
 class PagelightDecoder : public OfflineDecoderBase {
  public:
-  ~PagelightDecoder() override = default;
+  // The options must pass `CheckOptions`; anything they refuse stops the
+  // process here or at the first decode.
+  explicit PagelightDecoder(const DecoderOptions& options);
+  ~PagelightDecoder() override;
 
-  // Decodes the (position, token) pairs with the phrase table.
+  PagelightDecoder(const PagelightDecoder&) = delete;
+  PagelightDecoder& operator=(const PagelightDecoder&) = delete;
+
+  // A decoder for package data: INVALID_ARGUMENT, naming the failed check,
+  // for options the construction or a decode would stop on.
+  static absl::StatusOr<std::unique_ptr<PagelightDecoder>> Create(
+      const DecoderOptions& options);
+  static absl::Status CheckOptions(const DecoderOptions& options);
+
+  // Rebuilds the specification, weights and search from the mode options.
+  void InitDecoder() override;
+
+  // Decodes the (position, token) pairs with the phrase table; with an
+  // empty table or `word_by_word` every token is its own piece at its given
+  // position. A search without a complete path, or a sentence too long for
+  // 16-bit positions, also gives the word-by-word result.
   virtual std::vector<TranslationEntry> Decode2(
       const std::vector<std::pair<int, std::string>>& tokens,
-      const PhraseTable& phrases, bool flag) = 0;
-  virtual const DecoderModeOptions& GetModeOptions() const = 0;
-  virtual const DecoderOptions& GetOptions() const = 0;
+      const PhraseTable& phrases, bool word_by_word);
+  // Candidates without costs: one-word sources cost 65536, longer ones
+  // 32768.
+  std::vector<TranslationEntry> Decode(
+      const std::vector<std::pair<int, std::string>>& tokens,
+      const PhraseStringTable& phrases);
+  virtual const DecoderModeOptions& GetModeOptions() const;
+  virtual const DecoderOptions& GetOptions() const;
+
+  // One message per feature function, in feature order, and the weight of
+  // every feature value.
+  const std::vector<corvin_mt::FF>& feature_messages() const {
+    return feature_messages_;
+  }
+  const std::vector<double>& weights() const { return weights_.dense(); }
+
+  // The pieces of a traceback (target text, source-token count) between
+  // its start and end items, each starting where the previous one ended;
+  // empty for fewer than three items.
+  static std::vector<TranslationEntry> EntriesFromTraceback(
+      const std::vector<std::pair<std::string, int16_t>>& traceback);
+
+ protected:
+  // For test doubles that override every operation: no mode, no search.
+  PagelightDecoder();
+
+ private:
+  std::vector<TranslationEntry> WordByWord(
+      const std::vector<std::pair<int, std::string>>& tokens) const;
+
+  std::unique_ptr<corvin_mt::Decoder> decoder_;
+  std::vector<corvin_mt::FF> feature_messages_;
+  int32_t num_features_ = 0;
+  corvin_base::HybridVectorT<unsigned long long, double> weights_;
+  DecoderOptions options_;
+  pagelight::ProcessMode mode_ = pagelight::TEXT;
+  const DecoderModeOptions* mode_options_ = nullptr;
 };
 
 using PagelightDecoderFactory =

@@ -22,6 +22,9 @@ ProdLMMetaData LanguageModelMetadata(const LanguageModelOptions& options) {
   if (!options.fingerprinting_function.empty()) {
     FingerprintVocabInfoProtocol info;
     info.set_fingerprinting_function(options.fingerprinting_function);
+    if (options.fingerprint_bits != 0) {
+      info.set_fingerprint_bits(options.fingerprint_bits);
+    }
     metadata.set_fingerprint_vocabinfo(info.SerializeAsString());
   }
   return metadata;

@@ -29,6 +29,9 @@ struct LanguageModelOptions {
   // The stored name of the word-fingerprint function; empty stores no
   // fingerprint_vocabinfo at all.
   std::string fingerprinting_function = "Thumbprint";
+  // Id bits stored in the fingerprint spec; 0 stores none (the reader's
+  // default of 31).
+  int32_t fingerprint_bits = 0;
   // Tables of the n-gram map (its constraint is always Affix).
   ApproxMapOptions map;
   bool shared_value_table = false;

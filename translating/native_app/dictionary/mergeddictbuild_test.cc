@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/pagelight/decoder/decoder_options.pb.h"
+#include "nlp/corvin/mt/ff_spec.pb.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "nlp/pagelight/nmt_decoder/offline_batch_decoder.h"
 #include "nlp/pagelight/nmt_decoder/recurrent_model_writer.h"
@@ -81,26 +83,14 @@ absl::Status ParseTestOptions(absl::string_view data, DecoderOptions* out) {
       !LanguageFromCode(fields[1], &out->target_language)) {
     return absl::InvalidArgumentError("bad options");
   }
-  out->mode_options[pagelight::TEXT].preproc_todo = fields[2];
+  DecoderModeOptions& text = out->mode_options[pagelight::TEXT];
+  text.preproc_todo = fields[2];
+  // What the real decoder needs to be built.
+  text.pt_weight = -1;
+  text.beamsize_cardinality = 100;
+  text.beamsize_coverage = 100;
   return absl::OkStatus();
 }
-
-class FakeDecoder : public PagelightDecoder {
- public:
-  explicit FakeDecoder(const DecoderOptions& options) : options_(options) {}
-  std::vector<TranslationEntry> Decode2(
-      const std::vector<std::pair<int, std::string>>&, const PhraseTable&,
-      bool) override {
-    return {};
-  }
-  const DecoderModeOptions& GetModeOptions() const override {
-    return options_.mode_options.at(pagelight::TEXT);
-  }
-  const DecoderOptions& GetOptions() const override { return options_; }
-
- private:
-  DecoderOptions options_;
-};
 
 class FakeTranslit : public translit::api::TranslitModel {
  public:
@@ -111,16 +101,13 @@ class FakeTranslit : public translit::api::TranslitModel {
 
 void RegisterDoubles() {
   RegisterDecoderOptionsParser(ParseTestOptions);
-  RegisterPagelightDecoderFactory([](const DecoderOptions& options)
-                                      -> absl::StatusOr<std::unique_ptr<PagelightDecoder>> {
-    return std::make_unique<FakeDecoder>(options);
-  });
 }
 
 void ResetDoubles() {
   // The options parser is always linked: put the real one back.
   RegisterDecoderOptionsParser(ParseDecoderOptionsSegment);
-  RegisterPagelightDecoderFactory(nullptr);
+  // The decoder is always linked: put the real one back.
+  RegisterPagelightDecoderFactory(&PagelightDecoder::Create);
   // The language model is always linked: put the real one back.
   RegisterOfflineLMApproxMapOpener(OpenApproxMapLanguageModel);
   // The recurrent decoder is always linked: put the real one back.
@@ -135,9 +122,11 @@ std::string OptionsText(absl::string_view source, absl::string_view target,
   return payload;
 }
 
-// A serialised pagelight.DecoderOptions of the pair with one TEXT mode.
-std::string RealOptions(absl::string_view source, absl::string_view target,
-                        absl::string_view todo) {
+// A serialised pagelight.DecoderOptions of the pair with one TEXT mode;
+// `change` may spoil it.
+std::string RealOptions(
+    absl::string_view source, absl::string_view target, absl::string_view todo,
+    const std::function<void(pagelight::DecoderModeOptions*)>& change = {}) {
   i18n::languages::Language source_language;
   i18n::languages::Language target_language;
   EXPECT_TRUE(LanguageFromCode(std::string(source), &source_language));
@@ -148,6 +137,10 @@ std::string RealOptions(absl::string_view source, absl::string_view target,
   pagelight::DecoderModeOptions* text = message.add_mode_options();
   text->set_mode(pagelight::TEXT);
   text->set_preproc_todo(std::string(todo));
+  text->set_pt_weight(-1);
+  text->set_beamsize_cardinality(100);
+  text->set_beamsize_coverage(100);
+  if (change) change(text);
   return message.SerializeAsString();
 }
 
@@ -347,15 +340,12 @@ TEST_F(BuildTest, DecoderOptionsOfAnUnknownVersionAreKept) {
 }
 
 TEST_F(BuildTest, DecoderOptionsReachTheParserWithinTheirCount) {
-  // Parses anything, recording what it was given.
+  // Records what it was given.
   std::vector<std::string> seen;
   RegisterDecoderOptionsParser([&seen](absl::string_view data,
                                        DecoderOptions* out) {
     seen.emplace_back(data);
-    out->source_language = i18n::languages::GERMAN;
-    out->target_language = i18n::languages::ENGLISH;
-    out->mode_options[pagelight::TEXT].preproc_todo = "upp";
-    return absl::OkStatus();
+    return ParseTestOptions(data, out);
   });
   // The writer pads "9:de|en|upp" with a zero byte to a multiple of 4.
   ASSERT_TRUE(Build({Must(writer::DecoderOptionsBody(
@@ -476,8 +466,72 @@ TEST_F(BuildTest, MissingLibrariesFailTheBuildNamingThem) {
   }()));
   InitMergedDict("de", "en", "", "", "", "", "", dir_, &state);
   state.files = {files_.areas().back()};
+  RegisterPagelightDecoderFactory(nullptr);  // TearDown puts the real one back
   EXPECT_FALSE(InitAndCrosscheckLoadedDict(&state));
   EXPECT_TRUE(Logged("no phrase-based decoder is registered"));
+}
+
+TEST_F(BuildTest, RealDecodersOverOptionsAndModel) {
+  RegisterDecoderOptionsParser(ParseDecoderOptionsSegment);
+  const std::string options =
+      RealOptions("de", "en", "upp", [](pagelight::DecoderModeOptions* text) {
+        for (float weight : {-1.0f, -0.4f, -5.0f}) text->add_lm_weight(weight);
+        text->set_ngram_order(3);
+      });
+  ASSERT_TRUE(Build({Must(writer::LanguageModelBody(kSegTargetLangModelLangB,
+                                                    WrittenLanguageModel(8),
+                                                    1, 1, 0)),
+                     Must(writer::DecoderOptionsBody(kSegDecoderOptionsLangA,
+                                                     options, 1, 1))},
+                    "de", "en", /*extra_first=*/true));
+  ASSERT_NE(state_.decoder_options.lm, nullptr);
+  for (const auto& decoder : state_.decoders) {
+    ASSERT_NE(decoder, nullptr);
+    ASSERT_EQ(decoder->feature_messages().size(), 3u);
+    EXPECT_EQ(decoder->feature_messages()[2].name(), "OFFLINE_LM");
+  }
+}
+
+TEST_F(BuildTest, BadDecoderDataFailsTheBuild) {
+  RegisterDecoderOptionsParser(ParseDecoderOptionsSegment);
+  struct Case {
+    const char* name;
+    std::function<void(pagelight::DecoderModeOptions*)> change;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"beam size 0",
+       [](pagelight::DecoderModeOptions* text) {
+         text->set_beamsize_cardinality(0);
+       },
+       "0 < config.beamsize_cardinality()"},
+      {"two lm weights",
+       [](pagelight::DecoderModeOptions* text) {
+         text->add_lm_weight(-1);
+         text->add_lm_weight(-1);
+         text->set_ngram_order(3);
+       },
+       "ff_pb.weights_size() == ff.value_size"},
+      {"ngram order 0",
+       [](pagelight::DecoderModeOptions* text) {
+         for (float weight : {-1.0f, -0.4f, -5.0f}) text->add_lm_weight(weight);
+         text->set_ngram_order(0);
+       },
+       "ngram_order 0 is outside 1 to the model's maxorder 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.Clear();
+    EXPECT_FALSE(Build(
+        {Must(writer::LanguageModelBody(kSegTargetLangModelLangB,
+                                        WrittenLanguageModel(8), 1, 1, 0)),
+         Must(writer::DecoderOptionsBody(
+             kSegDecoderOptionsLangA, RealOptions("de", "en", "upp", c.change),
+             1, 1))},
+        "de", "en", /*extra_first=*/true));
+    EXPECT_TRUE(Logged("FAIL to create a phrase-based decoder"));
+    EXPECT_TRUE(Logged(c.log));
+  }
 }
 
 TEST_F(BuildTest, LanguageModelWithoutItsLibraryFails) {

@@ -299,8 +299,8 @@ class ScriptedDecoder : public PagelightDecoder {
     for (const auto& [position, token] : tokens) {
       if (!call.tokens.empty()) call.tokens.push_back(' ');
       call.tokens += token;
-      entries.push_back({static_cast<uint16_t>(position),
-                         static_cast<uint16_t>(position), "t(" + token + ")"});
+      entries.push_back({static_cast<int16_t>(position),
+                         static_cast<int16_t>(1), "t(" + token + ")"});
     }
     for (const auto& [source, targets] : phrases) call.phrases.insert(source);
     log_->Add(std::move(call));
@@ -337,7 +337,7 @@ class PhrasePathTest : public PathsTest {
         });
   }
   void TearDown() override {
-    RegisterPagelightDecoderFactory(nullptr);
+    RegisterPagelightDecoderFactory(&PagelightDecoder::Create);
   }
 
   // Sentences "s0" to "s<n-1>", all selected; "S0" when capitalised, to
@@ -431,6 +431,37 @@ TEST_F(PhrasePathTest, OnlyTheIndexedSentences) {
   TranslateSentencesPB(state_, DecoderWorkerOption(nullptr, false, 1),
                        sentences_, {}, &before_, &after_);
   EXPECT_EQ(log_.calls().size(), 2u);
+}
+
+TEST_F(PhrasePathTest, RealDecodersTranslateFromTheCandidates) {
+  DecoderModeOptions& text =
+      state_.decoder_options.mode_options[pagelight::TEXT];
+  text.pt_weight = -1;
+  text.beamsize_cardinality = 100;
+  text.beamsize_coverage = 100;
+  text.preproc_todo = "upp";
+  RegisterPagelightDecoderFactory(&PagelightDecoder::Create);
+  for (auto& decoder : state_.decoders) {
+    auto created = CreatePagelightDecoder(state_.decoder_options);
+    ASSERT_TRUE(created.ok()) << created.status();
+    decoder = std::move(created).value();
+  }
+  // "guten morgen" is one phrase; "katze" is not in the dictionary and is
+  // copied through.
+  texts_ = {"guten morgen", "hund katze"};
+  sentences_ = {texts_[0], texts_[1]};
+  before_.assign(2, "");
+  after_.assign(2, "");
+  TranslateSentencesPB(state_, DecoderWorkerOption(nullptr, false, 1),
+                       sentences_, {0, 1}, &before_, &after_);
+  EXPECT_THAT(before_, ElementsAre("good morning", "dog katze"));
+  const std::vector<TranslationEntry> entries =
+      DoTranslateStringVecAndGetTranslationEntries(
+          state_, state_.decoders[0].get(), {"hund", "katze"});
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].src_start, 1);
+  EXPECT_EQ(entries[1].src_length, 1);
+  EXPECT_TRUE(log_.calls().empty());
 }
 
 TEST_F(PhrasePathTest, EmptyTokenListGivesAnEmptyText) {

@@ -121,8 +121,8 @@ class TokenDecoder : public PagelightDecoder {
       const PhraseTable& phrases, bool flag) override {
     std::vector<TranslationEntry> entries;
     for (const auto& [position, token] : tokens) {
-      entries.push_back({static_cast<uint16_t>(position),
-                         static_cast<uint16_t>(position), "pb(" + token + ")"});
+      entries.push_back({static_cast<int16_t>(position),
+                         static_cast<int16_t>(1), "pb(" + token + ")"});
     }
     return entries;
   }

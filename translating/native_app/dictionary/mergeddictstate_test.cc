@@ -111,8 +111,9 @@ TEST(SeamTest, NothingRegisteredGivesErrors) {
   bool ok = true;
   DecoderOptions options("3:abc", &ok);
   EXPECT_FALSE(ok);
+  // The real decoder is registered; it refuses options without a text mode.
   EXPECT_EQ(CreatePagelightDecoder(DecoderOptions()).status().code(),
-            absl::StatusCode::kFailedPrecondition);
+            absl::StatusCode::kInvalidArgument);
   uint64_t used = 0;
   EXPECT_FALSE(OpenOfflineLMApproxMap(nullptr, 0, 1, &used).ok());
   nlp::NMTDecoderOptions nmt_options;

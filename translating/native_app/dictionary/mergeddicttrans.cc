@@ -701,7 +701,7 @@ void DoTranslate(const MergedDictState& state, PagelightDecoder* decoder,
     for (size_t i = 0; i < translation->size(); ++i) {
       const TranslationEntry& entry = (*translation)[i];
       VLOG(2) << absl::StrFormat("[%u] result src[%d,%d] => %s", i,
-                                 entry.first, entry.last, entry.target);
+                                 entry.src_start, entry.src_length, entry.target);
     }
   }
 }
