@@ -28,6 +28,16 @@ const SortState* SortStateOf(const ParserState& state) {
   return static_cast<const SortState*>(state.transition_state());
 }
 
+// The sort state's `link` entry of a token focus; -2 for any other focus.
+int FollowLink(const ParserState& state, int focus,
+               int (SortState::*link)(int) const) {
+  const SortState* sort_state = SortStateOf(state);
+  if (!IsToken(state, focus) || sort_state == nullptr) {
+    return SortState::kNullToken;
+  }
+  return (sort_state->*link)(focus);
+}
+
 }  // namespace
 
 // Registered in this order at start-up.
@@ -51,31 +61,19 @@ KELPM_REGISTER_CLASS(ParserIndexFeatureFunction, "approx-map-cluster",
 int SpanRightmostFeatureLocator::GetFocus(const WorkspaceSet& workspaces,
                                           const ParserState& state,
                                           int focus) const {
-  const SortState* sort_state = SortStateOf(state);
-  if (!IsToken(state, focus) || sort_state == nullptr) {
-    return SortState::kNullToken;
-  }
-  return sort_state->rightmost(focus);
+  return FollowLink(state, focus, &SortState::rightmost);
 }
 
 int PrecedesFeatureLocator::GetFocus(const WorkspaceSet& workspaces,
                                      const ParserState& state,
                                      int focus) const {
-  const SortState* sort_state = SortStateOf(state);
-  if (!IsToken(state, focus) || sort_state == nullptr) {
-    return SortState::kNullToken;
-  }
-  return sort_state->left_neighbour(focus);
+  return FollowLink(state, focus, &SortState::left_neighbour);
 }
 
 int FollowsFeatureLocator::GetFocus(const WorkspaceSet& workspaces,
                                     const ParserState& state,
                                     int focus) const {
-  const SortState* sort_state = SortStateOf(state);
-  if (!IsToken(state, focus) || sort_state == nullptr) {
-    return SortState::kNullToken;
-  }
-  return sort_state->right_neighbour(focus);
+  return FollowLink(state, focus, &SortState::right_neighbour);
 }
 
 bool HasSwappedWhileSortingFeatureFunction::Init(TaskContext* context) {
