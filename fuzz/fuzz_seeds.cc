@@ -26,6 +26,7 @@
 #include "nlp/kelp/components/common/mobile/task_spec.pb.h"
 #include "nlp/kelp/components/common/mobile/writer/memory_image_writer.h"
 #include "nlp/kelp/components/postags/mobile/pos_tagger_testing.h"
+#include "nlp/kelp/components/reordering/sort/mobile/reorder_model_testing.h"
 #include "nlp/kelp/decompounder/compound_vocabularies.pb.h"
 #include "nlp/pagelight/decoder/decoder_options.pb.h"
 #include "nlp/prodlm/writer/language_model_writer.h"
@@ -873,6 +874,41 @@ void PosTagger() {
   Write(target, "finalize-spec", "\x01" + finalize.SerializeAsString());
 }
 
+// Reorder models behind a sentence: the swap-preferring network over
+// unquantised, UINT8 and UINT4 embeddings, one with a tag and a cluster
+// feature, and one without its tag map.
+void WordReorderer() {
+  namespace testing = ::nlp_kelp::mobile::reorder_model_testing;
+  const std::string target = "word_reorderer_fuzzer";
+  const std::string words = "a b c d";
+  const std::string prefix =
+      std::string(1, static_cast<char>(words.size())) + words;
+  Write(target, "swap-none",
+        prefix + testing::WriteBiasOnlyReorderModel(
+                     testing::SwapPreferringBias(), {nlp_kelp::NONE}));
+  Write(target, "swap-uint8-uint4",
+        prefix + testing::WriteBiasOnlyReorderModel(
+                     testing::SwapPreferringBias(),
+                     {nlp_kelp::UINT8, nlp_kelp::UINT4}));
+  testing::ReorderModelFiles files;
+  files.parameters = testing::ParserParameters(
+      "stack.no-lexifuse-tag;stack(1).follows.approx-map-cluster;"
+      "sort-input.has-swapped-while-sorting",
+      3);
+  files.parameters.emplace_back("approx_map_padding_factor", "8");
+  files.network = testing::BiasOnlyNetwork({0.5f, 1.0f, 0.0f}, 3, 8)
+                      .SerializeAsString();
+  files.tag_map = testing::TermFrequencyMapOf({"DT", "NN", "VB"});
+  nlp::ApproxMapOptions options;
+  options.table.type = 4;
+  MTRandom rnd(11);
+  files.clusters =
+      *nlp::WriteStringApproxMap({{"a", 1}, {"c", 2}}, options, 8, &rnd);
+  Write(target, "tags-clusters", prefix + testing::WriteReorderModel(files));
+  files.tag_map.clear();
+  Write(target, "no-tag-map", prefix + testing::WriteReorderModel(files));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -896,5 +932,6 @@ int main(int argc, char** argv) {
   RecurrentDecoder();
   MemoryImages();
   PosTagger();
+  WordReorderer();
   return 0;
 }

@@ -1,0 +1,74 @@
+#include "nlp/preproc/word_reordering/mobile_sort_reordering.h"
+
+#include <utility>
+
+#include "absl/log/log.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "nlp/components/component_utilities.h"
+#include "nlp/kelp/components/reordering/sort/mobile/sort_reordering.h"
+#include "nlp/preproc/internal/preproc_utilities.h"
+
+namespace nlp {
+
+REGISTER_NLP_COMPONENT(WordReordering, MobileSortReordering);
+
+MobileSortReordering::MobileSortReordering() = default;
+MobileSortReordering::~MobileSortReordering() = default;
+
+void MobileSortReordering::Initialize(const std::string& options) {
+  ComponentUtilities::OptionList option_list;
+  const absl::Status parsed =
+      ComponentUtilities::ParseOptionsString(options, &option_list);
+  if (!parsed.ok()) {
+    SetConfigurationError(parsed.message());
+    return;
+  }
+  std::string model_file;
+  std::string address;
+  std::string size;
+  for (const auto& [key, value] : option_list) {
+    if (key == "model_file") {
+      model_file = value;
+    } else if (key == "model_data_address") {
+      address = value;
+    } else if (key == "model_data_size") {
+      size = value;
+    } else {
+      SetConfigurationError(absl::StrCat("Unknown option '", key, "'"));
+      return;
+    }
+  }
+  if (!model_file.empty()) {
+    SetConfigurationError("model_file option not supported on mobile");
+    return;
+  }
+  nlp_kelp::mobile::SortReorderingOptions reorderer_options;
+  if (!address.empty()) reorderer_options.emplace_back("model_data_address", address);
+  if (!size.empty()) reorderer_options.emplace_back("model_data_size", size);
+  reorderer_ =
+      std::make_unique<nlp_kelp::mobile::SortReordering>(reorderer_options);
+  if (!reorderer_->options_status().ok()) {
+    SetConfigurationError(reorderer_->options_status().message());
+  } else if (!reorderer_->is_valid()) {
+    LOG(ERROR) << "invalid SortReordering object: maybe corrupted model bytes";
+  }
+}
+
+std::string MobileSortReordering::Reorder(
+    int32_t nbest, const AnnotatableSegment& segment,
+    std::vector<std::vector<int32_t>>* orders,
+    std::vector<double>* scores) const {
+  const std::vector<absl::string_view> tokens =
+      PreprocUtilities::GetTokenVector(segment);
+  if (reorderer_ == nullptr) {
+    // Not initialised: the source order.
+    orders->assign(1, std::vector<int32_t>(tokens.size()));
+    for (size_t i = 0; i < tokens.size(); ++i) (*orders)[0][i] = i;
+    scores->assign(1, 0.0);
+    return absl::StrJoin(tokens, " ");
+  }
+  return reorderer_->Reorder(nbest, tokens, orders, scores);
+}
+
+}  // namespace nlp
