@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "absl/base/attributes.h"
+#include "absl/base/optimization.h"
 #include "absl/log/log.h"
 #include "absl/strings/str_cat.h"
 #include "absl/synchronization/mutex.h"
@@ -62,17 +64,33 @@ void ToolboxLogger::LogInternal(const char* function, absl::string_view format,
   }
 }
 
-void ToolboxLogger::LogError(const char* function, absl::string_view message) {
+ABSL_ATTRIBUTE_NOINLINE void ToolboxLogger::Debug(
+    const char* function, absl::string_view format,
+    absl::Span<const LogArgument> arguments) {
+  LogInternal(function, format, arguments, kToolboxLogLevelDebug);
+  ABSL_BLOCK_TAIL_CALL_OPTIMIZATION();
+}
+
+ABSL_ATTRIBUTE_NOINLINE void ToolboxLogger::Info(
+    const char* function, absl::string_view format,
+    absl::Span<const LogArgument> arguments) {
+  LogInternal(function, format, arguments, kToolboxLogLevelInfo);
+  ABSL_BLOCK_TAIL_CALL_OPTIMIZATION();
+}
+
+ABSL_ATTRIBUTE_NOINLINE void ToolboxLogger::LogError(const char* function, absl::string_view message) {
   const LogArgument argument(message);
   LogInternal(function, "%s", absl::MakeConstSpan(&argument, 1),
               kToolboxLogLevelError);
+  ABSL_BLOCK_TAIL_CALL_OPTIMIZATION();
 }
 
-void ToolboxLogger::LogAssertion(const char* function,
+ABSL_ATTRIBUTE_NOINLINE void ToolboxLogger::LogAssertion(const char* function,
                                  absl::string_view message) {
   const LogArgument argument(message);
   LogInternal(function, "%s", absl::MakeConstSpan(&argument, 1),
               kToolboxLogLevelFatal);
+  ABSL_BLOCK_TAIL_CALL_OPTIMIZATION();
 }
 
 }  // namespace platform

@@ -72,14 +72,12 @@ class ToolboxLogger {
   virtual void LogInternal(const char* function, absl::string_view format,
                            absl::Span<const LogArgument> arguments, int level);
 
+  // The logging operations: each is one frame between its caller and the
+  // central entry (a rerouting logger's call stacks rely on that).
   void Debug(const char* function, absl::string_view format,
-             absl::Span<const LogArgument> arguments = {}) {
-    LogInternal(function, format, arguments, kToolboxLogLevelDebug);
-  }
+             absl::Span<const LogArgument> arguments = {});
   void Info(const char* function, absl::string_view format,
-            absl::Span<const LogArgument> arguments = {}) {
-    LogInternal(function, format, arguments, kToolboxLogLevelInfo);
-  }
+            absl::Span<const LogArgument> arguments = {});
   // Level 3, the message as it stands.
   void LogError(const char* function, absl::string_view message);
   // Level 4: logged as an error; never stops the process.
