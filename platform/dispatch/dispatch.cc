@@ -181,6 +181,10 @@ void Queue::Sync(Block block) {
 
 bool Queue::IsCurrent() const { return current_queue == this; }
 
+std::string CurrentQueueLabel() {
+  return current_queue == nullptr ? std::string() : current_queue->label();
+}
+
 std::shared_ptr<Queue> MainQueue() { return Main().shared_from_this(); }
 
 bool IsMainThread() { return Main().IsOwner(); }

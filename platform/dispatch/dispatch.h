@@ -59,6 +59,10 @@ int DrainMainQueue();
 
 std::shared_ptr<Queue> CreateSerialQueue(std::string label);
 
+// The label of the queue running the calling thread's current block; empty
+// off a queue and for a queue without a label.
+std::string CurrentQueueLabel();
+
 enum class QualityOfService {
   kUserInteractive,
   kUserInitiated,

@@ -1,6 +1,7 @@
 #include "platform/dispatch/dispatch.h"
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "absl/synchronization/mutex.h"
@@ -27,6 +28,20 @@ TEST(DispatchTest, SerialQueueRunsBlocksInOrderOneAtATime) {
   for (int i = 0; i < 200; ++i) EXPECT_EQ(seen[i], i);
   EXPECT_TRUE(all_current);
   EXPECT_FALSE(queue->IsCurrent());
+}
+
+TEST(DispatchTest, CurrentQueueLabelNamesTheRunningQueue) {
+  EXPECT_EQ(CurrentQueueLabel(), "");
+  std::string labels[3];
+  CreateSerialQueue("test.labelled")->Sync(
+      [&labels] { labels[0] = CurrentQueueLabel(); });
+  CreateSerialQueue("")->Sync([&labels] { labels[1] = CurrentQueueLabel(); });
+  GlobalQueue(QualityOfService::kUtility)->Sync([&labels] {
+    labels[2] = CurrentQueueLabel();
+  });
+  EXPECT_EQ(labels[0], "test.labelled");
+  EXPECT_EQ(labels[1], "");
+  EXPECT_EQ(labels[2], "global.utility");
 }
 
 TEST(DispatchTest, MainQueueRunsOnlyWhenPumpedOnTheMainThread) {

@@ -19,6 +19,9 @@
 ABSL_FLAG(std::string, data_root, "",
           "Directory holding the application's data (Application Support, "
           "caches, temporary files); empty: the user's XDG data directory.");
+ABSL_FLAG(std::vector<std::string>, app_group_identifiers, {},
+          "App-group identifiers whose shared containers this application "
+          "may use (under AppGroups/ of the data root).");
 
 namespace platform {
 namespace {
@@ -91,6 +94,27 @@ std::string FileManager::ApplicationSupportDirectory() {
 
 std::string FileManager::CachesDirectory() {
   return absl::StrCat(DataRoot(), "/Caches");
+}
+
+bool FileManager::IsSinglePathComponent(absl::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find('/') == absl::string_view::npos &&
+         name.find('\0') == absl::string_view::npos;
+}
+
+absl::optional<std::string> FileManager::ContainerForSecurityApplicationGroup(
+    const std::string& identifier) {
+  if (!IsSinglePathComponent(identifier)) return absl::nullopt;
+  const std::vector<std::string> granted =
+      absl::GetFlag(FLAGS_app_group_identifiers);
+  if (std::find(granted.begin(), granted.end(), identifier) == granted.end()) {
+    return absl::nullopt;
+  }
+  std::string dir = absl::StrCat(DataRoot(), "/AppGroups/", identifier);
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return absl::nullopt;
+  return dir;
 }
 
 std::string FileManager::TemporaryDirectory() {

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "absl/flags/declare.h"
+#include "absl/strings/string_view.h"
 #include "absl/types/optional.h"
 #include "platform/errors/error.h"
 
 ABSL_DECLARE_FLAG(std::string, data_root);
+ABSL_DECLARE_FLAG(std::vector<std::string>, app_group_identifiers);
 
 namespace platform {
 
@@ -38,10 +40,19 @@ class FileManager {
   static std::string DataRoot();
   static std::string ApplicationSupportDirectory();
   static std::string CachesDirectory();
+  // The shared container of an app group: "AppGroups/<identifier>" under
+  // the data root, created on demand. Only the groups listed in
+  // --app_group_identifiers are reachable; others, and identifiers that are
+  // not a single path component, have none.
+  static absl::optional<std::string> ContainerForSecurityApplicationGroup(
+      const std::string& identifier);
   // Created on demand with mode 0700 (the mode is enforced on every call).
   // Empty when it cannot be created.
   static std::string TemporaryDirectory();
 
+  // Whether `name` names one entry of a directory: not empty, ".", ".." and
+  // without "/" or NUL.
+  static bool IsSinglePathComponent(absl::string_view name);
   static bool FileExists(const std::string& path, bool* is_directory = nullptr);
   // Whether the path can be reached; the reason goes to `error`.
   static bool IsReachable(const std::string& path, ErrorPtr* error);

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "absl/flags/flag.h"
 #include "absl/strings/str_cat.h"
@@ -53,6 +54,26 @@ TEST_F(FileManagerTest, DefaultRootFollowsXdg) {
   setenv("HOME", "/home/u", 1);
   EXPECT_EQ(FileManager::DataRoot(), "/home/u/.local/share/lingoweave");
   setenv("HOME", saved_home.c_str(), 1);
+}
+
+TEST_F(FileManagerTest, GroupContainersOnlyForGrantedGroups) {
+  EXPECT_EQ(FileManager::ContainerForSecurityApplicationGroup("group.a"),
+            absl::nullopt);
+  absl::SetFlag(&FLAGS_app_group_identifiers,
+                std::vector<std::string>{"group.a", "..", "x/y"});
+  const auto container =
+      FileManager::ContainerForSecurityApplicationGroup("group.a");
+  absl::SetFlag(&FLAGS_app_group_identifiers, std::vector<std::string>{});
+  ASSERT_TRUE(container.has_value());
+  EXPECT_EQ(*container, root_ + "/AppGroups/group.a");
+  bool is_directory = false;
+  EXPECT_TRUE(FileManager::FileExists(*container, &is_directory));
+  EXPECT_TRUE(is_directory);
+  for (const char* bad : {"..", "x/y", "group.b", ""}) {
+    EXPECT_EQ(FileManager::ContainerForSecurityApplicationGroup(bad),
+              absl::nullopt)
+        << bad;
+  }
 }
 
 TEST_F(FileManagerTest, RemoveMissingGivesNoSuchFile) {

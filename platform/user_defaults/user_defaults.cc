@@ -88,6 +88,18 @@ UserDefaults& UserDefaults::Standard() {
   return *standard;
 }
 
+std::unique_ptr<UserDefaults> UserDefaults::ForSuiteName(
+    absl::string_view suite) {
+  if (!FileManager::IsSinglePathComponent(suite)) return nullptr;
+  const std::string standard_path = Standard().path();
+  const size_t slash = standard_path.rfind('/');
+  const std::string directory =
+      slash == std::string::npos ? "." : standard_path.substr(0, slash);
+  std::string path = absl::StrCat(directory, "/", suite, ".json");
+  if (path == standard_path) return nullptr;
+  return std::make_unique<UserDefaults>(std::move(path));
+}
+
 void UserDefaults::SetStandardPathForTesting(const std::string& path) {
   UserDefaults& store = Standard();
   {

@@ -29,6 +29,10 @@ class UserDefaults {
   // The process's store: "Preferences/user_defaults.json" under the data
   // root, opened on first use.
   static UserDefaults& Standard();
+  // The store of a named suite, shared by the apps of one group: the file
+  // "<suite>.json" beside the standard store. Null when the name is not a
+  // single path component or names the standard store's file.
+  static std::unique_ptr<UserDefaults> ForSuiteName(absl::string_view suite);
   // Points the standard store at another file and reloads it; for tests.
   static void SetStandardPathForTesting(const std::string& path);
 

@@ -80,5 +80,23 @@ TEST(UserDefaultsTest, StandardStoreCanBePointedAtATestFile) {
   EXPECT_EQ(UserDefaults(path).StringForKey("k"), "v");
 }
 
+TEST(UserDefaultsTest, SuitesLieBesideTheStandardStore) {
+  std::string path = TestPath("suites");
+  UserDefaults::SetStandardPathForTesting(path);
+  auto suite = UserDefaults::ForSuiteName("group.com.quillon.common");
+  ASSERT_NE(suite, nullptr);
+  const std::string dir = path.substr(0, path.rfind('/'));
+  EXPECT_EQ(suite->path(), dir + "/group.com.quillon.common.json");
+  suite->SetInteger("n", 4);
+  ASSERT_TRUE(suite->Synchronize());
+  EXPECT_EQ(UserDefaults::ForSuiteName("group.com.quillon.common")
+                ->IntegerForKey("n"),
+            4);
+  EXPECT_FALSE(UserDefaults::Standard().HasKey("n"));
+  for (const char* bad : {"", ".", "..", "a/b", "defaults"}) {
+    EXPECT_EQ(UserDefaults::ForSuiteName(bad), nullptr) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace platform
