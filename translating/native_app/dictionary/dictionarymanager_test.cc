@@ -178,6 +178,7 @@ class MarkingTranslit : public translit::api::TranslitModel {
 class TransliterationTest : public DictionaryManagerTest {
  protected:
   void SetUp() override {
+    real_provider_ = translit::api::GetTranslitModelProvider();
     translit::api::TranslitModelProvider provider;
     provider.is_language_supported = [](const std::string&) { return true; };
     provider.is_model_files_needed = [](const std::string&) { return false; };
@@ -190,7 +191,13 @@ class TransliterationTest : public DictionaryManagerTest {
     translit::api::RegisterTranslitModelProvider(provider);
     DictionaryManagerTest::SetUp();
   }
-  void TearDown() override { translit::api::RegisterTranslitModelProvider({}); }
+  void TearDown() override {
+    translit::api::RegisterTranslitModelProvider(real_provider_);
+    DictionaryManagerTest::TearDown();
+  }
+
+ private:
+  translit::api::TranslitModelProvider real_provider_;
 };
 
 TEST_F(TransliterationTest, BridgedSourceTransliterationIsOfTheUsersText) {
