@@ -216,6 +216,22 @@ TEST_F(TransliterationTest, BridgedSourceTransliterationIsOfTheUsersText) {
   EXPECT_THAT(unlocked.source_transliteration(), ::testing::HasSubstr("dog"));
 }
 
+// The real front: no provider of a test stands in (those that do put the
+// real one back).
+TEST_F(DictionaryManagerTest, RussianSourceIsTransliteratedByTheRealFront) {
+  ASSERT_TRUE(translit::api::TranslitModel::IsLanguageSupported("ru"));
+  ASSERT_FALSE(translit::api::TranslitModel::IsModelFilesNeeded("ru"));
+  demo::WordList words;
+  words["en"] = {{"world", {"noun", "мир"}, {}}};
+  words["ru"] = {{"мир", {"noun", "world"}, {}}};
+  const std::string en_ru = WriteTestPackage(root_, words, "en", "ru");
+  ASSERT_EQ(manager_.LoadDictionary(SpecOf("ru", "en", en_ru)), 0);
+  TranslateRequest request = RequestOf("Привет мир");
+  request.set_include_transliteration(true);
+  const TranslateResponse response = manager_.DoTranslate(request);
+  EXPECT_EQ(response.source_transliteration(), "Privet mir");
+}
+
 TEST_F(DictionaryManagerTest, TranslationsRunBesideEquivalentReloads) {
   const auto spec = SpecOf("de", "en", de_en_);
   ASSERT_EQ(manager_.LoadDictionary(spec), 0);
