@@ -12,7 +12,7 @@
 namespace translit {
 namespace api {
 
-bool kInitQuillonDone = false;
+std::atomic<bool> kInitQuillonDone{false};
 
 }  // namespace api
 }  // namespace translit

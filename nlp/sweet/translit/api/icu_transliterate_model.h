@@ -4,6 +4,7 @@
 #ifndef NLP_SWEET_TRANSLIT_API_ICU_TRANSLITERATE_MODEL_H_
 #define NLP_SWEET_TRANSLIT_API_ICU_TRANSLITERATE_MODEL_H_
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -18,8 +19,8 @@ namespace translit {
 namespace api {
 
 // Set by the module initializer "CheckQuillonInitdone" when the process
-// initialisation runs.
-extern bool kInitQuillonDone;
+// initialisation runs; atomic because a host may run that on another thread.
+extern std::atomic<bool> kInitQuillonDone;
 
 class ICUTransliterateModel : public TranslitModelInterface {
  public:
