@@ -178,6 +178,7 @@ class MarkingTranslit : public translit::api::TranslitModel {
 class TransliterationTest : public DictionaryManagerTest {
  protected:
   void SetUp() override {
+    real_provider_ = translit::api::GetTranslitModelProvider();
     translit::api::TranslitModelProvider provider;
     provider.is_language_supported = [](const std::string&) { return true; };
     provider.is_model_files_needed = [](const std::string&) { return false; };
@@ -190,7 +191,13 @@ class TransliterationTest : public DictionaryManagerTest {
     translit::api::RegisterTranslitModelProvider(provider);
     DictionaryManagerTest::SetUp();
   }
-  void TearDown() override { translit::api::RegisterTranslitModelProvider({}); }
+  void TearDown() override {
+    translit::api::RegisterTranslitModelProvider(real_provider_);
+    DictionaryManagerTest::TearDown();
+  }
+
+ private:
+  translit::api::TranslitModelProvider real_provider_;
 };
 
 TEST_F(TransliterationTest, BridgedSourceTransliterationIsOfTheUsersText) {
@@ -207,6 +214,22 @@ TEST_F(TransliterationTest, BridgedSourceTransliterationIsOfTheUsersText) {
   const TranslateResponse unlocked = manager_.DoTranslateNoLock(request);
   EXPECT_EQ(unlocked.translation(), "chien");
   EXPECT_THAT(unlocked.source_transliteration(), ::testing::HasSubstr("dog"));
+}
+
+// The real front: no provider of a test stands in (those that do put the
+// real one back).
+TEST_F(DictionaryManagerTest, RussianSourceIsTransliteratedByTheRealFront) {
+  ASSERT_TRUE(translit::api::TranslitModel::IsLanguageSupported("ru"));
+  ASSERT_FALSE(translit::api::TranslitModel::IsModelFilesNeeded("ru"));
+  demo::WordList words;
+  words["en"] = {{"world", {"noun", "мир"}, {}}};
+  words["ru"] = {{"мир", {"noun", "world"}, {}}};
+  const std::string en_ru = WriteTestPackage(root_, words, "en", "ru");
+  ASSERT_EQ(manager_.LoadDictionary(SpecOf("ru", "en", en_ru)), 0);
+  TranslateRequest request = RequestOf("Привет мир");
+  request.set_include_transliteration(true);
+  const TranslateResponse response = manager_.DoTranslate(request);
+  EXPECT_EQ(response.source_transliteration(), "Privet mir");
 }
 
 TEST_F(DictionaryManagerTest, TranslationsRunBesideEquivalentReloads) {

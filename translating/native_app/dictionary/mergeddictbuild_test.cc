@@ -103,6 +103,14 @@ void RegisterDoubles() {
   RegisterDecoderOptionsParser(ParseTestOptions);
 }
 
+// The front registered before any test stood a provider in; captured by the
+// first SetUp.
+const translit::api::TranslitModelProvider& RealTranslitProvider() {
+  static const auto* const real = new translit::api::TranslitModelProvider(
+      translit::api::GetTranslitModelProvider());
+  return *real;
+}
+
 void ResetDoubles() {
   // The options parser is always linked: put the real one back.
   RegisterDecoderOptionsParser(ParseDecoderOptionsSegment);
@@ -113,7 +121,7 @@ void ResetDoubles() {
   // The recurrent decoder is always linked: put the real one back.
   corvin_nmt::RegisterOfflineBatchDecoderFactory(
       corvin_nmt::OfflineBatchDecoderEigen::Create);
-  translit::api::RegisterTranslitModelProvider({});
+  translit::api::RegisterTranslitModelProvider(RealTranslitProvider());
 }
 
 std::string OptionsText(absl::string_view source, absl::string_view target,
@@ -152,6 +160,7 @@ Segment Must(absl::StatusOr<Segment> segment) {
 class BuildTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    RealTranslitProvider();
     RegisterDoubles();
     dir_ = ::testing::TempDir() + "build_XXXXXX";
     ASSERT_NE(mkdtemp(&dir_[0]), nullptr);

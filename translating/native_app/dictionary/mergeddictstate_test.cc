@@ -122,7 +122,8 @@ TEST(SeamTest, NothingRegisteredGivesErrors) {
                    .ok());
   EXPECT_EQ(translit::api::TranslitModel::Create("ja", "", ""), nullptr);
   EXPECT_FALSE(translit::api::CreateTranslitModel("ja", "", "").ok());
-  EXPECT_FALSE(translit::api::TranslitModel::IsLanguageSupported("ja"));
+  // The front is always linked: Japanese is in its table, its engine is not.
+  EXPECT_TRUE(translit::api::TranslitModel::IsLanguageSupported("ja"));
 }
 
 }  // namespace

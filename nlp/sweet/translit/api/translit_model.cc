@@ -19,6 +19,12 @@ TranslitModelProvider GetProvider() {
   return registered != nullptr ? *registered : TranslitModelProvider();
 }
 
+}  // namespace
+
+TranslitModelProvider GetTranslitModelProvider() { return GetProvider(); }
+
+namespace {
+
 absl::Status NotRegistered() {
   return absl::FailedPreconditionError(
       "no transliteration model provider is registered");

@@ -36,6 +36,9 @@ class TranslitModel {
   static std::unique_ptr<TranslitModel> Create(const std::string& language,
                                                FileMap files,
                                                const std::string& rules);
+  // ICU languages only: the directory form with no directory and no rules.
+  // Defined by the front's library (nlp_sweet_translit_api_front).
+  static std::unique_ptr<TranslitModel> Create(const std::string& language);
   static bool IsLanguageSupported(const std::string& language);
   static bool IsModelFilesNeeded(const std::string& language);
 };
@@ -54,6 +57,9 @@ struct TranslitModelProvider {
   std::function<bool(const std::string& language)> is_model_files_needed;
 };
 void RegisterTranslitModelProvider(TranslitModelProvider provider);
+// What is registered now (empty functions when nothing is), so that a test
+// standing in a provider of its own can put it back.
+TranslitModelProvider GetTranslitModelProvider();
 
 // The creation with its reason: FailedPrecondition when no provider is
 // registered.
