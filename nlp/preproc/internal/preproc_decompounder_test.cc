@@ -79,6 +79,9 @@ class PreprocDecompounderTest : public ::testing::Test {
 };
 
 TEST_F(PreprocDecompounderTest, RegisteredUnderItsName) {
+  std::vector<std::string> types;
+  NLPComponentRegistrarImpl::ListComponents("nlp::PreprocComponent", &types);
+  EXPECT_THAT(types, Contains("nlp::PreprocComponent::PreprocDecompounder"));
   std::unique_ptr<RegistrableNLPComponent> component(
       NLPComponentRegistrar<PreprocComponent>::TryCreateByName(
           "PreprocDecompounder"));
