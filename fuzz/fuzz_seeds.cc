@@ -28,6 +28,7 @@
 #include "nlp/kelp/components/postags/mobile/pos_tagger_testing.h"
 #include "nlp/kelp/components/reordering/sort/mobile/reorder_model_testing.h"
 #include "nlp/kelp/decompounder/compound_vocabularies.pb.h"
+#include "nlp/morphology/compound_splitting/internal/compound_splitting_testing.h"
 #include "nlp/pagelight/decoder/decoder_options.pb.h"
 #include "nlp/prodlm/writer/language_model_writer.h"
 #include "nlp/pagelight/nmt_decoder/nmt_decoder_options.pb.h"
@@ -909,6 +910,41 @@ void WordReorderer() {
   Write(target, "no-tag-map", prefix + testing::WriteReorderModel(files));
 }
 
+// Compound-splitter models, each behind its two length bytes and followed
+// by a text to split.
+void CompoundSplitterModels() {
+  const std::string target = "compound_splitter_fuzzer";
+  const auto seed = [&](const std::string& name,
+                        const nlp::CompoundVocabularies& model,
+                        const std::string& text) {
+    const std::string bytes = model.SerializeAsString();
+    Write(target, name,
+          std::string{static_cast<char>(bytes.size() & 0xff),
+                      static_cast<char>(bytes.size() >> 8)} +
+              bytes + text);
+  };
+  seed("haus-tuer", HausTuerModel(),
+       "Die Haust\u00fcr  HAUST\u00dcR\t\thaust\u00fcrhaus");
+  nlp::CompoundVocabularies morphology = HausTuerModel();
+  nlp::CompoundVocabulary* german = morphology.mutable_vocabulary(0);
+  nlp::CompoundMorphemes* morphemes = german->mutable_morphemes();
+  morphemes->add_joint_morphemes("s");
+  morphemes->add_end_morphemes("e");
+  morphemes->add_substitution_morphemes("en/e");
+  morphemes->add_substitution_morphemes("/s");
+  morphemes->add_stemmer_suffixes("en");
+  morphemes->add_generation_suffixes("e");
+  morphemes->add_separable_prefixes("ge/");
+  morphemes->add_separable_suffixes("lein");
+  german->mutable_weights()->set_substitution_cost(0.5f);
+  AddCompoundException("Haustuer", german);
+  seed("morphology", morphology,
+       "gehausst\u00fcre Haustuer urhaust\u00fcrlein haussst\u00fcr");
+  nlp::CompoundVocabularies twice = HausTuerModel();
+  AddCompoundVocabulary(i18n::languages::GERMAN, {{"baum", 3}}, &twice);
+  seed("two-german-vocabularies", twice, "Haust\u00fcr");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -933,5 +969,6 @@ int main(int argc, char** argv) {
   MemoryImages();
   PosTagger();
   WordReorderer();
+  CompoundSplitterModels();
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "absl/strings/str_split.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "nlp/morphology/compound_splitting/internal/compound_splitting_testing.h"
 #include "nlp/pagelight/decoder/decoder_options.pb.h"
 #include "nlp/corvin/mt/ff_spec.pb.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
@@ -27,6 +28,7 @@
 #include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
 #include "nlp/preproc/internal/extended_preprocessor.h"
 #include "nlp/preproc/internal/preproc_component.h"
+#include "nlp/preproc/internal/preproc_utilities.h"
 #include "nlp/prodlm/internal/offline_lm_approx_map.h"
 #include "nlp/prodlm/writer/language_model_writer.h"
 #include "nlp/pagelight/util/language_utils.h"
@@ -41,25 +43,7 @@
 #include "translating/offline/dictionary/part_of_speech.pb.h"
 #include "translating/offline/rapid_response/stt_rapid_response.h"
 #include "util/random/mt_random.h"
-
-namespace nlp {
-
-// Stand-ins for the decompounding and reordering components, which record
-// the options they were configured with.
-std::vector<std::string>& DecompounderOptions() {
-  static auto* options = new std::vector<std::string>;
-  return *options;
-}
-
-class PreprocDecompounder : public PreprocComponent {
- public:
-  void Initialize(const std::string& options) override {
-    DecompounderOptions().push_back(options);
-  }
-};
-REGISTER_NLP_COMPONENT(PreprocComponent, PreprocDecompounder);
-
-}  // namespace nlp
+#include "util/task/status_matchers.h"
 
 namespace translating::native_app::mergeddict {
 namespace {
@@ -284,16 +268,32 @@ TEST_F(BuildTest, UpdateIgnoredBesideTwoTranslatesOrWhenShorter) {
 
 TEST_F(BuildTest, CompoundSplitterModelGoesIntoTheSpecification) {
   absl::SetVLogLevel("mergeddictstate", 1);
-  nlp::DecompounderOptions().clear();
-  const std::string model = "0123456789ab";
+  // Led by an unknown field, which keeps the segment's number range (bytes
+  // 24 to 31) ascending and which the parser skips.
+  const std::string model = std::string("\x7a\x14") + std::string(20, '\x7f') +
+                            HausTuerModel().SerializeAsString();
   ASSERT_TRUE(Build({Must(writer::CompoundSplitterBody(
       kSegCompoundSplitterModelA, writer::CompoundSplitterText(model)))}));
   absl::SetVLogLevel("mergeddictstate", 0);
-  EXPECT_EQ(state_.compound_splitter_size, 12u);
-  EXPECT_TRUE(Logged("PreprocDecompounder/decomp_src:model_spec=#BINDATA#12:" +
-                     model + ","));
-  ASSERT_EQ(nlp::DecompounderOptions().size(), 1u);
-  EXPECT_THAT(nlp::DecompounderOptions()[0], HasSubstr(model));
+  EXPECT_EQ(state_.compound_splitter_size, model.size());
+  EXPECT_TRUE(Logged(absl::StrCat(
+      "PreprocDecompounder/decomp_src:model_spec=#BINDATA#", model.size(),
+      ":", model, ",")));
+  ASSERT_NE(state_.preprocessor, nullptr);
+  // The real component splits with it.
+  nlp::ExtendedPreprocOptions options(i18n::languages::GERMAN);
+  std::vector<nlp::Segment> segments;
+  ASSERT_OK(state_.preprocessor->PreprocessUsingText(
+      options, "decomp_src", "Haust\u00fcr", &segments));
+  ASSERT_EQ(segments.size(), 1u);
+  EXPECT_EQ(nlp::PreprocUtilities::GetSurfaceText(segments), "Haus T\u00fcr");
+}
+
+TEST_F(BuildTest, CompoundSplitterModelThatDoesNotParseFailsTheBuild) {
+  ASSERT_FALSE(Build({Must(writer::CompoundSplitterBody(
+      kSegCompoundSplitterModelA,
+      writer::CompoundSplitterText(std::string(24, '\x7f'))))}));
+  EXPECT_TRUE(Logged("Could not parse compound vocabulary protobuf"));
 }
 
 TEST_F(BuildTest, BadCompoundSplitterSizesGiveNoDecompounder) {
@@ -308,8 +308,8 @@ TEST_F(BuildTest, BadCompoundSplitterSizesGiveNoDecompounder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
-    nlp::DecompounderOptions().clear();
     log_.Clear();
+    absl::SetVLogLevel("mergeddictstate", 1);
     MergedDictState state;
     files_.Add(DictionaryFile("de", "en", [&] {
       std::vector<Segment> s = BasicSegments();
@@ -321,7 +321,8 @@ TEST_F(BuildTest, BadCompoundSplitterSizesGiveNoDecompounder) {
     state.files = {files_.areas().back()};
     EXPECT_TRUE(InitAndCrosscheckLoadedDict(&state));
     EXPECT_EQ(state.compound_splitter_size, 0u);
-    EXPECT_TRUE(nlp::DecompounderOptions().empty());
+    absl::SetVLogLevel("mergeddictstate", 0);
+    EXPECT_FALSE(Logged("PreprocDecompounder/"));
     EXPECT_TRUE(Logged(c.log));
   }
 }
