@@ -585,9 +585,12 @@ Quote QuoteFor(absl::string_view value) {
   }
   if (!special) return Quote::kNone;
   if (double_quote && single_quote) {
-    // Unquoted, such a value would read back as several attributes or end
-    // the tag; &quot; decodes back to the same value.
-    return breaks_unquoted ? Quote::kDoubleEscaped : Quote::kNone;
+    // Unquoted, such a value would read back as several attributes, end the
+    // tag, or (starting with a quote) open a quoted value that never ends;
+    // &quot; decodes back to the same value.
+    const bool opens_quote = value[0] == '"' || value[0] == '\'';
+    return breaks_unquoted || opens_quote ? Quote::kDoubleEscaped
+                                          : Quote::kNone;
   }
   return double_quote ? Quote::kSingle : Quote::kDouble;
 }

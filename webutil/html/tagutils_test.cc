@@ -149,6 +149,7 @@ TEST(HtmlTagTest, SettingClearingAndWritingBack) {
   EXPECT_TRUE(tag.SetAttrValue("both", 4, "a\"b' c>d", 8, HtmlTag::kOverwrite));
   EXPECT_TRUE(tag.SetAttrValue("mix", 3, "a\"b'c", 5, HtmlTag::kOverwrite));
   EXPECT_TRUE(tag.SetAttrValue("e", 1, "", 0, HtmlTag::kOverwrite));
+  EXPECT_TRUE(tag.SetAttrValue("lead", 4, "'a\"", 3, HtmlTag::kOverwrite));
   EXPECT_TRUE(tag.SetAttrValue("bare", 4, nullptr, 0, HtmlTag::kOverwrite));
   EXPECT_EQ(tag.ClearAttrsWithPrefix("data-", 5), 2);
   EXPECT_TRUE(tag.ClearAttrWithLen("ALT", 3));
@@ -158,17 +159,18 @@ TEST(HtmlTagTest, SettingClearingAndWritingBack) {
   tag.AppendTagToString(&out);
   // Removal moves the last attribute into the freed slot.
   EXPECT_EQ(out,
-            "<img src=b mix=a\"b'c bare e=\"\" q='a\"b' "
-            "both=\"a&quot;b' c>d\">");
+            "<img src=b e=\"\" bare lead=\"'a&quot;\" q='a\"b' "
+            "both=\"a&quot;b' c>d\" mix=a\"b'c>");
 
   // What is written reads back to the same values.
   HtmlTag again;
   ASSERT_NE(again.ReadTag(out, true), nullptr);
   EXPECT_STREQ(again.GetAttr("both"), "a\"b' c>d");
   EXPECT_STREQ(again.GetAttr("q"), "a\"b");
+  EXPECT_STREQ(again.GetAttr("lead"), "'a\"");
   EXPECT_STREQ(again.GetAttr("bare"), "");
   again.FinishLazyRead();
-  EXPECT_EQ(again.attributes().size(), 6u);
+  EXPECT_EQ(again.attributes().size(), 7u);
 
   HtmlTag closing;
   ASSERT_NE(closing.ReadTag("<br />", true), nullptr);
