@@ -94,14 +94,31 @@ int EscapeIntoBuffer(const char* src, int len, char* dst, int dst_len,
                                        static_cast<size_t>(dst_len), form));
 }
 
-// Appends the escaped src to dst with one allocation at most: sized for the
-// worst case, then shrunk.
+// Appends the escaped src to dst with one allocation at most: a first pass
+// counts the exact size (cheaper than clearing a worst-case buffer of six
+// or seven bytes a character), the second writes into it.
 void EscapeAppend(absl::string_view src, std::string* dst, EscapeForm form) {
+  const uint8_t* replacement =
+      kEscapeTables[static_cast<int>(form)].replacement;
+  size_t size = 0;
+  for (char c : src) {
+    const uint8_t index = replacement[static_cast<uint8_t>(c)];
+    size += index == 0 ? 1 : kReplacements[index].size;
+  }
+  // Replacements are copied as whole 8-byte words: 7 bytes of slack.
   const size_t start = dst->size();
-  dst->resize(start + (LongestReplacement(form) * src.size() + 1));
-  const size_t written = EscapeHelper(src.data(), src.size(), &(*dst)[start],
-                                      dst->size() - start, form);
-  dst->resize(start + written);
+  dst->resize(start + size + 7);
+  char* out = &(*dst)[start];
+  for (char c : src) {
+    const uint8_t index = replacement[static_cast<uint8_t>(c)];
+    if (index == 0) {
+      *out++ = c;
+    } else {
+      std::memcpy(out, kReplacements[index].bytes, 8);
+      out += kReplacements[index].size;
+    }
+  }
+  dst->resize(start + size);
 }
 
 void EscapeAssign(absl::string_view src, std::string* dst, EscapeForm form) {
