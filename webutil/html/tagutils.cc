@@ -266,7 +266,7 @@ const char* HtmlTag::ReadAttributes(const char* text, int len,
   if (after == nullptr) return nullptr;
   if (!StartsTagEnd(p, end)) {
     cursor_ = p;
-    cursor_end_ = end;
+    cursor_end_ = after;
   }
   if (tag_text_ == nullptr) {
     tag_text_ = p;
