@@ -41,16 +41,6 @@ int MapFullMicrosoft1252OrSpace(int v) {
   return v;
 }
 
-int FixUnicodeValue(int v) {
-  if (v < 256) return MapFullMicrosoft1252OrSpace(v);
-  if (v < 0xD800) return v;
-  if (v >= 0xE000 && v <= 0x10FFFF && !(v >= 0xFDD0 && v <= 0xFDEF) &&
-      (v & 0xFFFE) != 0xFFFE) {
-    return v;
-  }
-  return kReplacement;
-}
-
 int DigitValue(char c, int base) {
   if (c >= '0' && c <= '9') return c - '0';
   if (base == 16) {
@@ -76,7 +66,8 @@ int ReadNumeric(const char* p, int n, int* consumed) {
     value = std::min(value * base + d, kLimit);
   }
   *consumed = i + (i < n && p[i] == ';' ? 1 : 0);
-  return value > 0x10FFFF ? kReplacement : FixUnicodeValue(value);
+  return value > 0x10FFFF ? kReplacement
+                         : FixUnicodeValue(static_cast<char32_t>(value));
 }
 
 int ReadNamed(const char* p, int n, int* consumed) {
@@ -97,6 +88,16 @@ int ReadNamed(const char* p, int n, int* consumed) {
 }
 
 }  // namespace
+
+char32_t FixUnicodeValue(char32_t v) {
+  if (v < 256) return MapFullMicrosoft1252OrSpace(v);
+  if (v < 0xD800) return v;
+  if (v >= 0xE000 && v <= 0x10FFFF && !(v >= 0xFDD0 && v <= 0xFDEF) &&
+      (v & 0xFFFE) != 0xFFFE) {
+    return v;
+  }
+  return kReplacement;
+}
 
 int HtmlUtils::ReadEntity(const char* p, int n, int* consumed) {
   if (n <= 0 || p[0] != '&') {

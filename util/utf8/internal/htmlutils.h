@@ -4,6 +4,12 @@
 
 namespace utf8 {
 
+// The code point a numeric character reference stands for: values below
+// 256 read as Windows-1252 (C0 controls other than TAB, LF, FF and CR, DEL
+// and the five undefined bytes become blanks); surrogates, noncharacters
+// and values beyond U+10FFFF become U+FFFD; the rest stay.
+char32_t FixUnicodeValue(char32_t v);
+
 class HtmlUtils {
  public:
   // Reads the character reference that starts p[0, n) ("&name;", "&#ddd;"
