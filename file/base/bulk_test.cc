@@ -334,9 +334,12 @@ TEST(BulkRunNTest, MoreThan100IndicesShare100Workers) {
 
 TEST(BulkRunNTest, DeadlineStopsDispatchAndMarksTheRest) {
   std::vector<absl::Status> statuses(1000);
-  const absl::Time release = absl::Now() + absl::Milliseconds(150);
+  // The deadline has passed before dispatch starts, and no worker finishes
+  // for half a second: dispatch fills the channel and the workers, then
+  // blocks on an expired deadline, however slowly this machine runs.
+  const absl::Time release = absl::Now() + absl::Milliseconds(500);
   {
-    base::WithDeadline deadline(absl::Now() + absl::Milliseconds(40));
+    base::WithDeadline deadline(absl::Now() - absl::Milliseconds(1));
     EXPECT_THAT(BulkRunN(&statuses,
                          [&](int) {
                            absl::SleepFor(release - absl::Now());
@@ -349,9 +352,7 @@ TEST(BulkRunNTest, DeadlineStopsDispatchAndMarksTheRest) {
          statuses[first_undispatched].ok()) {
     ++first_undispatched;
   }
-  // How many indices went out before the deadline depends on the machine's
-  // load (on a loaded one, thread start-up alone can outlast it); what
-  // matters is that dispatch stopped and marked everything after it.
+  // Only what the channel and the workers hold can have gone out.
   EXPECT_LT(first_undispatched, statuses.size());
   for (size_t i = first_undispatched; i < statuses.size(); ++i) {
     ASSERT_THAT(statuses[i],
