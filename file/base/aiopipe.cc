@@ -77,6 +77,11 @@ AIOPipe::AIOPipe(File* file, int max_ops, int64_t memory_budget)
 
 AIOPipe::~AIOPipe() {
   if (IsOpen()) Close(true, nullptr);
+  // A completion running on another thread may have just told the close's
+  // waiter; the pipe must outlive the rest of that call.
+  absl::MutexLock lock(&mutex_);
+  mutex_.Await(absl::Condition(
+      +[](int* running) { return *running == 0; }, &running_finishes_));
 }
 
 bool AIOPipe::PWriteAsync(int64_t position, IOBuffer* data,
@@ -278,10 +283,12 @@ void AIOPipe::Finish(int error, int64_t bytes) {
     finishing_memory_ = finished.GetMemoryUse();
     active_.Clear();
     finishing_ = true;
+    // A finished close ends the pipe: its caller may destroy the pipe as
+    // soon as it is told, so this call no longer counts as running.
+    if (finished.type != CLOSE) ++running_finishes_;
   }
   if (finished.done != nullptr) finished.done->Finish(error, bytes);
-  // A finished close ends the pipe: nothing is issued or released again.
-  if (finished.type == CLOSE) return;
+  if (finished.type == CLOSE) return;  // nothing is issued or released again
   bool issue;
   std::vector<AsyncIO*> waiters;
   {
@@ -300,10 +307,12 @@ void AIOPipe::Finish(int error, int64_t bytes) {
     std::vector<FollowUp>* stack = FinishStack().pointer();
     for (AsyncIO* waiter : waiters) stack->push_back({nullptr, waiter});
     if (issue) stack->push_back({this, nullptr});
-    return;
+  } else {
+    if (issue) ExecuteNoLock();
+    TellWaiters(waiters);
   }
-  if (issue) ExecuteNoLock();
-  TellWaiters(waiters);
+  absl::MutexLock lock(&mutex_);
+  --running_finishes_;
 }
 
 void AIOPipe::SignalAndGetCallbacksLocked(std::vector<AsyncIO*>* out) {

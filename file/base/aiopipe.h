@@ -78,7 +78,8 @@ class AIOPipe : public AsyncIO {
 
   // `file` must support asynchronous writes; appends start at its Tell.
   AIOPipe(File* file, int max_ops, int64_t memory_budget);
-  // Closes an open pipe and waits for the close.
+  // Closes an open pipe, waits for the close and for completions still
+  // running on other threads.
   ~AIOPipe() override;
 
   // False only when NON_BLOCKING refused the operation.
@@ -142,6 +143,9 @@ class AIOPipe : public AsyncIO {
   bool unsealed_ ABSL_GUARDED_BY(mutex_) = true;
   bool issuing_ ABSL_GUARDED_BY(mutex_) = true;
   bool finishing_ ABSL_GUARDED_BY(mutex_) = false;
+  // Calls of Finish under way on any thread (a close's own call excepted);
+  // the destructor waits for 0.
+  int running_finishes_ ABSL_GUARDED_BY(mutex_) = 0;
   // The memory of the operation whose caller is being told, which Finish
   // releases afterwards.
   int32_t finishing_memory_ ABSL_GUARDED_BY(mutex_) = 0;

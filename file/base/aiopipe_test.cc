@@ -13,6 +13,7 @@
 #include "absl/strings/str_cat.h"
 #include "absl/strings/string_view.h"
 #include "absl/synchronization/mutex.h"
+#include "absl/synchronization/notification.h"
 #include "absl/time/clock.h"
 #include "absl/time/time.h"
 #include "file/base/test_file_systems.h"
@@ -184,6 +185,42 @@ TEST(AIOPipeTest, CompletionsOnAnotherThreadKeepOrder) {
   }  // the destructor closes and waits
   for (int i = 0; i < kWrites; ++i) EXPECT_EQ(order[i], i);
   EXPECT_EQ(file.contents(), expected);
+}
+
+// Tells its first completion, then holds the completing thread until
+// released.
+class HeldDone : public AsyncIO {
+ public:
+  void Finish(int, int64_t) override {
+    told_.Notify();
+    release_.WaitForNotification();
+  }
+  absl::Notification told_;
+  absl::Notification release_;
+};
+
+// The destructor may run while the completion that told the last caller is
+// still issuing the close on its own thread: it must wait for that call.
+TEST(AIOPipeTest, DestructorWaitsForACompletionOnAnotherThread) {
+  AsyncWriteTestFile file("/t/destroy", Completion::kDeferred);
+  auto* pipe = new AIOPipe(&file, 3, 100);
+  HeldDone held;
+  auto data = Buffer("abc");
+  ASSERT_TRUE(pipe->AppendAsync(data.get(), nullptr, &held, Control()));
+  std::thread completer([&file] { file.CompleteNext(); });
+  held.told_.WaitForNotification();
+  std::atomic<bool> destroyed{false};
+  std::thread destroyer([pipe, &destroyed] {
+    delete pipe;  // queues the close behind the completion under way
+    destroyed = true;
+  });
+  absl::SleepFor(absl::Milliseconds(50));  // lets the destructor start
+  EXPECT_FALSE(destroyed);
+  held.release_.Notify();
+  completer.join();
+  destroyer.join();
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(file.contents(), "abc");
 }
 
 TEST(AIOPipeTest, RefusedWriteCompletesWithMinusOneAndTheNextIsIssued) {
