@@ -334,15 +334,15 @@ TEST(BulkRunNTest, MoreThan100IndicesShare100Workers) {
 
 TEST(BulkRunNTest, DeadlineStopsDispatchAndMarksTheRest) {
   std::vector<absl::Status> statuses(1000);
-  // The deadline has passed before dispatch starts, and no worker finishes
-  // for half a second: dispatch fills the channel and the workers, then
-  // blocks on an expired deadline, however slowly this machine runs.
-  const absl::Time release = absl::Now() + absl::Milliseconds(500);
+  // The deadline has passed before dispatch starts, and every call holds
+  // its worker for half a second from its own start (however late its
+  // thread started): dispatch fills the channel and the workers, then
+  // blocks on an expired deadline long before 700 calls could finish.
   {
     base::WithDeadline deadline(absl::Now() - absl::Milliseconds(1));
     EXPECT_THAT(BulkRunN(&statuses,
-                         [&](int) {
-                           absl::SleepFor(release - absl::Now());
+                         [](int) {
+                           absl::SleepFor(absl::Milliseconds(500));
                            return absl::OkStatus();
                          }),
                 StatusIs(absl::StatusCode::kDeadlineExceeded, "BulkRunN"));
