@@ -122,6 +122,12 @@ TEST(PreprocWordReordererTest, RegisteredUnderTheirNames) {
   EXPECT_NE(dynamic_cast<MobileSortReordering*>(model.get()), nullptr);
 }
 
+TEST(PreprocWordReordererDeathTest, NamesNeedASpecification) {
+  const MobileSortReordering unspecified;
+  EXPECT_DEATH(unspecified.GetName(), "spec_ != nullptr");
+  EXPECT_DEATH(unspecified.GetShortName(), "spec_ != nullptr");
+}
+
 TEST(PreprocWordReordererTest, WritesThePositionsOfTheOrder) {
   const auto component = NewReorderer(
       "spec=\"FixedOrderReordering/fixed201:order=2-0-1\":nbest=3:"
