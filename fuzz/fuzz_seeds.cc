@@ -945,6 +945,28 @@ void CompoundSplitterModels() {
   seed("two-german-vocabularies", twice, "Haust\u00fcr");
 }
 
+// The word-reordering component's option strings behind a sentence, over
+// the swap-preferring model: one it accepts (three best orders asked) and
+// one it refuses (nbest 0). "@A" and "@S" stand for the image's address
+// and size.
+void WordReordererOptions() {
+  namespace testing = ::nlp_kelp::mobile::reorder_model_testing;
+  const std::string target = "word_reorderer_fuzzer";
+  const std::string model =
+      testing::WriteBiasOnlyReorderModel(testing::SwapPreferringBias());
+  const auto seed = [&](const std::string& name, const std::string& options) {
+    const std::string sentence = "a b c d\n" + options;
+    Write(target, name,
+          std::string(1, static_cast<char>(sentence.size())) + sentence +
+              model);
+  };
+  const std::string spec =
+      "spec=\"MobileSortReordering/reorder_mobile_sort_enxx:"
+      "model_data_address=@A:model_data_size=@S\":use_singleton_factory=false";
+  seed("options-nbest", spec + ":nbest=3");
+  seed("options-nbest-0", spec + ":nbest=0");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -970,5 +992,7 @@ int main(int argc, char** argv) {
   PosTagger();
   WordReorderer();
   CompoundSplitterModels();
+
+  WordReordererOptions();
   return 0;
 }

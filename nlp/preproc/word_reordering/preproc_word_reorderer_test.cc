@@ -9,6 +9,7 @@
 #include "absl/strings/str_split.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "nlp/common/internal/nlp_component_registrar.h"
 #include "nlp/components/component_utilities.h"
 #include "nlp/kelp/components/reordering/sort/mobile/reorder_model_testing.h"
 #include "nlp/kelp/mobile/simple_ptoa.h"
@@ -60,6 +61,7 @@ REGISTER_NLP_COMPONENT(WordReordering, FixedOrderReordering);
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -102,6 +104,28 @@ std::unique_ptr<PreprocWordReorderer> NewReorderer(const std::string& options) {
   auto component = std::make_unique<PreprocWordReorderer>();
   component->Initialize(options);
   return component;
+}
+
+TEST(PreprocWordReordererTest, RegisteredUnderTheirNames) {
+  std::vector<std::string> types;
+  NLPComponentRegistrarImpl::ListComponents("nlp::PreprocComponent", &types);
+  EXPECT_THAT(types, Contains("nlp::PreprocComponent::PreprocWordReorderer"));
+  NLPComponentRegistrarImpl::ListComponents("WordReordering", &types);
+  EXPECT_THAT(types, Contains("WordReordering::MobileSortReordering"));
+  std::unique_ptr<RegistrableNLPComponent> component(
+      NLPComponentRegistrar<PreprocComponent>::TryCreateByName(
+          "PreprocWordReorderer"));
+  EXPECT_NE(dynamic_cast<PreprocWordReorderer*>(component.get()), nullptr);
+  std::unique_ptr<RegistrableNLPComponent> model(
+      NLPComponentRegistrar<WordReordering>::TryCreateByName(
+          "MobileSortReordering"));
+  EXPECT_NE(dynamic_cast<MobileSortReordering*>(model.get()), nullptr);
+}
+
+TEST(PreprocWordReordererDeathTest, NamesNeedASpecification) {
+  const MobileSortReordering unspecified;
+  EXPECT_DEATH(unspecified.GetName(), "spec_ != nullptr");
+  EXPECT_DEATH(unspecified.GetShortName(), "spec_ != nullptr");
 }
 
 TEST(PreprocWordReordererTest, WritesThePositionsOfTheOrder) {

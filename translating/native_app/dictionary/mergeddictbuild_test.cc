@@ -22,6 +22,7 @@
 #include "nlp/morphology/compound_splitting/internal/compound_splitting_testing.h"
 #include "nlp/pagelight/decoder/decoder_options.pb.h"
 #include "nlp/corvin/mt/ff_spec.pb.h"
+#include "nlp/kelp/components/reordering/sort/mobile/reorder_model_testing.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "nlp/pagelight/nmt_decoder/offline_batch_decoder.h"
 #include "nlp/pagelight/nmt_decoder/recurrent_model_writer.h"
@@ -36,6 +37,7 @@
 #include "service_messages/translate.pb.h"
 #include "tools/bilingual_dictionary/dictionary_writer.h"
 #include "translating/native_app/dictionary/mergeddict_testing.h"
+#include "translating/native_app/dictionary/mergeddictencoding.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/writer/mergeddictbodies.h"
@@ -141,6 +143,40 @@ Segment Must(absl::StatusOr<Segment> segment) {
   return segment.ok() ? *segment : Segment();
 }
 
+// A Latin-1 package whose side A word i (UTF-8) translates into side B
+// word i (ordinary cost, no cost map), led by `first` and followed by
+// `last`.
+std::vector<Segment> WordForWordPackage(const std::vector<std::string>& side_a,
+                                        const std::vector<std::string>& side_b,
+                                        const std::vector<Segment>& first,
+                                        const std::vector<Segment>& last) {
+  std::vector<Segment> segments = first;
+  EXPECT_EQ(side_a.size(), side_b.size());
+  if (side_a.size() != side_b.size()) return segments;
+  const EncodingSegment latin = writer::LatinOneByteEncoding();
+  std::vector<std::string> records_a, records_b;
+  for (size_t i = 0; i < side_a.size(); ++i) {
+    records_a.push_back(UTF8ToInternal(latin, side_a[i]));
+    records_b.push_back(UTF8ToInternal(latin, side_b[i]));
+  }
+  auto a = writer::WordBody(kSegSharedWordsLangA, 2, latin, records_a);
+  auto b = writer::WordBody(kSegSharedWordsLangB, 2, latin, records_b);
+  EXPECT_TRUE(a.ok() && b.ok());
+  if (!a.ok() || !b.ok()) return segments;
+  std::vector<uint32_t> references(a->nextnum, 0);
+  for (size_t i = 0; i < side_a.size(); ++i) {
+    references[a->numbers.at(records_a[i])] =
+        writer::TargetReference(b->numbers.at(records_b[i]), 8);
+  }
+  segments.push_back(Must(writer::EncodingBody(latin)));
+  segments.push_back(a->segment);
+  segments.push_back(Must(
+      writer::TranslatesBody(kSegTranslatesLangA, 0, references, 23, 9)));
+  segments.push_back(b->segment);
+  segments.insert(segments.end(), last.begin(), last.end());
+  return segments;
+}
+
 class BuildTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -159,11 +195,28 @@ class BuildTest : public ::testing::Test {
     std::vector<Segment> segments = BasicSegments();
     segments.insert(extra_first ? segments.begin() : segments.end(),
                     extra.begin(), extra.end());
-    files_.Add(DictionaryFile("de", "en", segments));
+    return BuildFile(segments, "de", "en", src, trg);
+  }
+
+  // Sets the state up for the pair and builds it over one file of exactly
+  // `segments`, written for the sides `lang_a` and `lang_b`.
+  bool BuildFile(const std::vector<Segment>& segments,
+                 absl::string_view lang_a, absl::string_view lang_b,
+                 const std::string& src, const std::string& trg) {
+    files_.Add(DictionaryFile(lang_a, lang_b, segments));
     InitMergedDict(src, trg, stt_path_, "", stt_path_, "", "", dir_, &state_);
     state_.fallback_to_pb_path = "";
     state_.files = {files_.areas().back()};
     return InitAndCrosscheckLoadedDict(&state_);
+  }
+
+  // The phrase path's translation of `text`, before post-processing.
+  std::string TranslatedByPhrases(absl::string_view text) {
+    const std::vector<absl::string_view> sentences = {text};
+    std::vector<std::string> before(1), after(1);
+    TranslateSentencesPB(state_, DecoderWorkerOption(nullptr, false, 1),
+                         sentences, {0}, &before, &after);
+    return before[0];
   }
 
   bool Logged(absl::string_view text) const {
@@ -266,12 +319,17 @@ TEST_F(BuildTest, UpdateIgnoredBesideTwoTranslatesOrWhenShorter) {
   EXPECT_EQ(third.patched_translates, nullptr);
 }
 
+// The haus/tür compound model as a segment can carry it: led by an unknown
+// field, which keeps the segment's number range (bytes 24 to 31) ascending
+// and which the parser skips.
+std::string SegmentableHausTuerModel() {
+  return std::string("\x7a\x14") + std::string(20, '\x7f') +
+         HausTuerModel().SerializeAsString();
+}
+
 TEST_F(BuildTest, CompoundSplitterModelGoesIntoTheSpecification) {
   absl::SetVLogLevel("mergeddictstate", 1);
-  // Led by an unknown field, which keeps the segment's number range (bytes
-  // 24 to 31) ascending and which the parser skips.
-  const std::string model = std::string("\x7a\x14") + std::string(20, '\x7f') +
-                            HausTuerModel().SerializeAsString();
+  const std::string model = SegmentableHausTuerModel();
   ASSERT_TRUE(Build({Must(writer::CompoundSplitterBody(
       kSegCompoundSplitterModelA, writer::CompoundSplitterText(model)))}));
   absl::SetVLogLevel("mergeddictstate", 0);
@@ -294,6 +352,24 @@ TEST_F(BuildTest, CompoundSplitterModelThatDoesNotParseFailsTheBuild) {
       kSegCompoundSplitterModelA,
       writer::CompoundSplitterText(std::string(24, '\x7f'))))}));
   EXPECT_TRUE(Logged("Could not parse compound vocabulary protobuf"));
+}
+
+TEST_F(BuildTest, CompoundsTranslatePartByPartThroughThePhrasePath) {
+  const std::string model = SegmentableHausTuerModel();
+  const auto package = [&](absl::string_view todo) {
+    return WordForWordPackage(
+        {"haus", "t\u00fcr"}, {"house", "door"}, {},
+        {Must(writer::CompoundSplitterBody(kSegCompoundSplitterModelA,
+                                           writer::CompoundSplitterText(model))),
+         Must(writer::DecoderOptionsBody(kSegDecoderOptionsLangA,
+                                         RealOptions("de", "en", todo), 1, 1))});
+  };
+  RegisterDecoderOptionsParser(ParseDecoderOptionsSegment);
+  ASSERT_TRUE(BuildFile(package("upp:decomp_src"), "de", "en", "de", "en"));
+  EXPECT_EQ(TranslatedByPhrases("Haust\u00fcr"), "house door");
+  // Without the decompounder in the to-do list the compound is unknown.
+  ASSERT_TRUE(BuildFile(package("upp"), "de", "en", "de", "en"));
+  EXPECT_EQ(TranslatedByPhrases("Haust\u00fcr"), "Haust\u00fcr");
 }
 
 TEST_F(BuildTest, BadCompoundSplitterSizesGiveNoDecompounder) {
@@ -554,11 +630,40 @@ TEST_F(BuildTest, LanguageModelWithoutItsLibraryFails) {
   EXPECT_TRUE(Logged("LM check failed."));
 }
 
-TEST_F(BuildTest, ReorderModelWithoutItsComponentFails) {
-  EXPECT_FALSE(Build({Must(writer::ModelBlobBody(kSegReorderModelLangA,
-                                                 std::string(16, 'r')))},
-                     "de", "en", /*extra_first=*/true));
-  EXPECT_TRUE(Logged("PreprocWordReorderer"));
+// A reorder model must start 8-aligned: its segment comes first.
+std::vector<Segment> ReorderPackage(absl::string_view model,
+                                    absl::string_view todo) {
+  return WordForWordPackage(
+      {"a", "b", "c"}, {"x", "y", "z"},
+      {Must(writer::ModelBlobBody(kSegReorderModelLangA, model))},
+      {Must(writer::DecoderOptionsBody(kSegDecoderOptionsLangA,
+                                       RealOptions("en", "fr", todo), 1, 1))});
+}
+
+TEST_F(BuildTest, ReorderedSourceTranslatesThroughThePhrasePath) {
+  namespace reorder = nlp_kelp::mobile::reorder_model_testing;
+  const std::string model =
+      reorder::WriteBiasOnlyReorderModel(reorder::SwapPreferringBias());
+  RegisterDecoderOptionsParser(ParseDecoderOptionsSegment);
+  ASSERT_TRUE(BuildFile(ReorderPackage(model, "upp:reorder_mobile_sort_enfr"),
+                        "en", "fr", "en", "fr"));
+  EXPECT_EQ(TranslatedByPhrases("a b c"), "z y x");
+  // The reorderer runs only when the to-do list names it.
+  ASSERT_TRUE(
+      BuildFile(ReorderPackage(model, "upp"), "en", "fr", "en", "fr"));
+  EXPECT_EQ(TranslatedByPhrases("a b c"), "x y z");
+}
+
+TEST_F(BuildTest, ReorderModelThatDoesNotLoadKeepsTheSourceOrder) {
+  // A model-content error: the package loads, the reorderer is invalid
+  // (one error line) and gives the source order.
+  RegisterDecoderOptionsParser(ParseDecoderOptionsSegment);
+  ASSERT_TRUE(BuildFile(ReorderPackage(std::string(16, 'r'),
+                                       "upp:reorder_mobile_sort_enfr"),
+                        "en", "fr", "en", "fr"));
+  EXPECT_TRUE(
+      Logged("invalid SortReordering object: maybe corrupted model bytes"));
+  EXPECT_EQ(TranslatedByPhrases("a b c"), "x y z");
 }
 
 TEST_F(BuildTest, NeuralGraphNeedsItsCompanions) {

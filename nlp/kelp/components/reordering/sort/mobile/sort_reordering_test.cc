@@ -65,6 +65,12 @@ TEST(SortReorderingTest, SwapPreferringNetworkReverses) {
     const Reordered three = ReorderWords(reorderer, {"a", "b", "c"});
     EXPECT_EQ(three.text, "c b a");
     EXPECT_THAT(three.orders, ElementsAre(ElementsAre(2, 1, 0)));
+    // More orders asked for: still the one.
+    std::vector<std::vector<int>> orders;
+    std::vector<double> scores;
+    EXPECT_EQ(reorderer.Reorder(3, {"a", "b", "c"}, &orders, &scores), "c b a");
+    EXPECT_THAT(orders, ElementsAre(ElementsAre(2, 1, 0)));
+    EXPECT_THAT(scores, ElementsAre(0.0));
   }
 }
 
