@@ -131,23 +131,34 @@ function(lw_test_pch)
       ${PROJECT_SOURCE_DIR}/util/task/status_matchers.h)
 endfunction()
 
-# lw_proto_cc(VAR a.proto ...)
+# lw_proto_cc(VAR a.proto ... [IMPORTS generated.proto ...])
 #   Generates the C++ sources of .proto files of the current directory. Files
 #   import each other by project-relative path ("i18n/languages/languages.proto")
 #   and the generated headers are included the same way (".pb.h"). VAR receives
 #   the generated sources, to be listed in the directory's lw_library SRCS.
+#   A schema written at build time lies at its project-relative path in the
+#   build tree (it may be listed too); IMPORTS names such schemas that the
+#   listed files import, so that they are written first.
 function(lw_proto_cc var)
+  cmake_parse_arguments(LW "" "" "IMPORTS" ${ARGN})
   set(generated)
-  foreach(proto ${ARGN})
+  foreach(proto ${LW_UNPARSED_ARGUMENTS})
     get_filename_component(abs ${proto} ABSOLUTE)
-    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
+    string(FIND "${abs}" "${PROJECT_BINARY_DIR}/" in_build_tree)
+    if(in_build_tree EQUAL 0)
+      file(RELATIVE_PATH rel ${PROJECT_BINARY_DIR} ${abs})
+    else()
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
+    endif()
     string(REGEX REPLACE "\\.proto$" "" stem ${rel})
     set(outs ${PROJECT_BINARY_DIR}/${stem}.pb.cc ${PROJECT_BINARY_DIR}/${stem}.pb.h)
+    # The build tree first: when it lies inside the source tree, its files
+    # must keep their project-relative names.
     add_custom_command(
       OUTPUT ${outs}
       COMMAND protobuf::protoc --cpp_out=${PROJECT_BINARY_DIR}
-              -I ${PROJECT_SOURCE_DIR} ${abs}
-      DEPENDS ${abs} protobuf::protoc
+              -I ${PROJECT_BINARY_DIR} -I ${PROJECT_SOURCE_DIR} ${abs}
+      DEPENDS ${abs} ${LW_IMPORTS} protobuf::protoc
       COMMENT "Generating C++ from ${rel}"
       VERBATIM)
     list(APPEND generated ${outs})

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "google/protobuf/message_lite.h"
+#include "proto2/util/message_equality.h"
 
 namespace logs {
 namespace proto {
@@ -15,13 +15,11 @@ namespace ml_sdk {
 
 class EmberlyMlSdkLogEvent;
 
-// The deterministic wire encoding of `message`.
-std::string DeterministicBytes(const google::protobuf::MessageLite& message);
-// True when both are messages of one type with the same content.
-bool MessagesEqual(const google::protobuf::MessageLite& a,
-                   const google::protobuf::MessageLite& b);
-// Equal messages hash alike.
-size_t MessageHash(const google::protobuf::MessageLite& message);
+// Content equality and hashing, shared with every other message schema.
+using ::proto2::util::DeterministicBytes;
+using ::proto2::util::MessageHash;
+using ::proto2::util::MessagesEqual;
+
 // The bytes a transport carries for an event.
 std::string transportBytes(const EmberlyMlSdkLogEvent& event);
 

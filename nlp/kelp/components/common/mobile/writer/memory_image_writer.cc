@@ -3,13 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "google/protobuf/io/coded_stream.h"
-#include "google/protobuf/io/zero_copy_stream_impl_lite.h"
-#include "google/protobuf/message_lite.h"
 #include "nlp/kelp/components/common/mobile/data_store.pb.h"
 #include "nlp/kelp/components/common/mobile/in_memory_model_data.h"
 #include "nlp/kelp/components/common/mobile/memory_image_reader.h"
 #include "nlp/kelp/components/common/mobile/task_spec.pb.h"
+#include "proto2/util/message_equality.h"
 
 namespace nlp_kelp {
 namespace mobile {
@@ -26,14 +24,7 @@ void AppendString(absl::string_view bytes, std::string* image) {
 
 std::string SerializeDeterministically(
     const google::protobuf::MessageLite& message) {
-  std::string bytes;
-  {
-    google::protobuf::io::StringOutputStream stream(&bytes);
-    google::protobuf::io::CodedOutputStream coded(&stream);
-    coded.SetSerializationDeterministic(true);
-    message.SerializeToCodedStream(&coded);
-  }
-  return bytes;
+  return proto2::util::DeterministicBytes(message);
 }
 
 std::string WriteMemoryImage(MemoryImageHeader header,
