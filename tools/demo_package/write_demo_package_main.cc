@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <string>
 
 #include "absl/log/globals.h"
 #include "tools/demo_package/demo_package.h"
@@ -22,9 +22,14 @@ bool ReadFile(const char* path, std::string* text) {
     std::cerr << "cannot read " << path << "\n";
     return false;
   }
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  *text = bytes.str();
+  in.seekg(0, std::ios::end);
+  text->resize(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(text->data(), static_cast<std::streamsize>(text->size()));
+  if (!in) {
+    std::cerr << "cannot read " << path << "\n";
+    return false;
+  }
   return true;
 }
 
