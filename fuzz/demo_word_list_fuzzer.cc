@@ -26,6 +26,10 @@ std::string Print(const md::demo::WordList& list) {
         text += language + "\t+\t" + headword.key + "\t" +
                 sense.part_of_speech + "\t" + sense.translation + "\n";
       }
+      for (const md::demo::Sense& sense : headword.candidates) {
+        text += language + "\t~\t" + headword.key + "\t" +
+                sense.part_of_speech + "\t" + sense.translation + "\n";
+      }
     }
   }
   return text;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the command-line translator and the demo package (German-English
-# dictionary words and phrases) and translates a few examples with it. With
+# dictionary words and phrases, and sentences phrase by phrase) and
+# translates a few examples with it. With
 # arguments, runs the translator with them instead:
 #   scripts/demo.sh --from en --to de "good night"
 # BUILD_DIR chooses the build tree (default: build).
@@ -28,3 +29,5 @@ example() {
 example en de "house"
 example en de "good morning"
 example de en "Hund"
+example en de "the dog"
+example en de "a small house"

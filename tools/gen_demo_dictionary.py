@@ -32,23 +32,43 @@ pronunciations and bracket pairs left empty are stripped. Keys and
 translations with characters outside Latin-1 are left out.
 
 Output lines, keys in byte order, the answer first:
-  source-language<TAB>=|+<TAB>key<TAB>part of speech<TAB>translation
+  source-language<TAB>=|+|~<TAB>key<TAB>part of speech<TAB>translation
+"=" is the answer, "+" another sense (for the lexicon), "~" a candidate of
+the phrase-based path: the first translation of each sense, the answer's
+sense first, with its (...) groups removed and every word stripped of
+leading and trailing punctuation; at most MAX_CANDIDATES, none repeated.
+
+Beside OUTPUT, for the phrase-based data:
+  demo_corpus_de.txt, demo_corpus_en.txt: the language-model corpus of each
+    target language, one line of blank-separated tokens per text: every
+    top-level alternative of the translation lines and the usage examples'
+    target sides of the dictionary into the language, the headwords and
+    the usage examples' source sides of the one out of it; <...>, [...] and
+    (...) groups removed, tokens stripped of punctuation, the first token
+    lower-cased where the corpus writes it so more often elsewhere.
+  demo_sentences.txt: "language<TAB>sentence" test sentences, the first
+    three to six words of usage examples of each dictionary.
 
 Usage: gen_demo_dictionary.py DICTD_DIR OUTPUT
 """
 
 import collections
 import gzip
-import math
 import os
 import re
 import sys
+import unicodedata
 
 MAX_WORDS = 3
 MAX_KEY_CHARS = 40
 MAX_TRANSLATION_WORDS = 12
 # Occurrences are counted for candidates of at most this many words.
 MAX_COUNTED_WORDS = 3
+MAX_CANDIDATES = 4
+# Test sentences per language, of MIN_ to MAX_SENTENCE_WORDS words.
+SENTENCES_PER_LANGUAGE = 50
+MIN_SENTENCE_WORDS = 3
+MAX_SENTENCE_WORDS = 6
 DIRECTIONS = (('en', 'freedict-eng-deu'), ('de', 'freedict-deu-eng'))
 BASE64 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/'
 GENDERS = {'masc', 'fem', 'neut'}
@@ -70,6 +90,27 @@ FIELD_LABEL = re.compile(r'\[[^\]]*\]')
 GRAMMAR_LABEL = re.compile(r'<[^>]*>')
 EMPTY_BRACKETS = re.compile(r'\(\s*\)|\{\s*\}')
 AFTER_LAST_LABEL = re.compile(r'[>\]]([^<>\[\]]*)$')
+INNERMOST_GROUP = re.compile(r'<[^<>]*>|\[[^\[\]]*\]|\([^()]*\)')
+# Every character of the Unicode punctuation categories (P*).
+PUNCTUATION = ''.join(
+    chr(c) for c in range(sys.maxunicode + 1)
+    if unicodedata.category(chr(c)).startswith('P'))
+
+
+def without_groups(text):
+    """The text without its <...>, [...] and (...) groups, nested ones
+    included."""
+    previous = None
+    while previous != text:
+        previous = text
+        text = INNERMOST_GROUP.sub(' ', text)
+    return text
+
+
+def tokens_of(text):
+    """The words of a text without groups, stripped of punctuation."""
+    stripped = (word.strip(PUNCTUATION) for word in without_groups(text).split())
+    return [word for word in stripped if word]
 
 
 def decode_number(text):
@@ -179,8 +220,9 @@ def strip_abbreviation(piece, known):
 class Entry:
     """One sense: a headword with its translations and usage examples."""
 
-    def __init__(self, headword, translations, examples):
+    def __init__(self, headword, translations, examples, line=''):
         self.headword = headword          # as written, without pronunciation
+        self.line = line                  # the translation line as written
         self.key = index_key(headword)
         self.translations = translations  # [(text, part of speech)]
         self.examples = examples          # [(source, target)]
@@ -215,7 +257,7 @@ def parse_entry(text, known):
         match = EXAMPLE.match(line)
         if match:
             examples.append((match.group(1), match.group(2)))
-    return Entry(headword, translations, examples)
+    return Entry(headword, translations, examples, lines[1])
 
 
 def usable_translation(text):
@@ -439,6 +481,59 @@ class Direction:
                 if s != best_sense and sense[0][0] != text:
                     out.append('\t'.join((self.language, '+', key,
                                           sense[0][1], sense[0][0])))
+            candidates = []
+            for sense in [senses[best_sense]] + senses[:best_sense] + \
+                    senses[best_sense + 1:]:
+                candidate = ' '.join(tokens_of(sense[0][0]))
+                if candidate and candidate not in candidates:
+                    candidates.append(candidate)
+                    out.append('\t'.join((self.language, '~', key,
+                                          sense[0][1], candidate)))
+                    if len(candidates) == MAX_CANDIDATES:
+                        break
+
+
+def corpus_lines(into, out_of):
+    """The token lists of the language-model corpus of the language that
+    `into` translates into and `out_of` translates from."""
+    lines = []
+    for entry in into.entries.values():
+        if entry is None:
+            continue
+        for alternative in split_top_level(entry.line):
+            lines.append(tokens_of(alternative))
+        for _, target in entry.examples:
+            lines.append(tokens_of(target))
+    for entry in out_of.entries.values():
+        if entry is None:
+            continue
+        lines.append(tokens_of(entry.headword))
+        for source, _ in entry.examples:
+            lines.append(tokens_of(source))
+    lines = [line for line in lines if line]
+    # Sentence-initial capitals: a first token goes to lower case when the
+    # corpus writes it so more often than as written inside lines.
+    inside = collections.Counter()
+    for line in lines:
+        inside.update(line[1:])
+    for line in lines:
+        lower = line[0].lower()
+        if lower != line[0] and inside[lower] > inside[line[0]]:
+            line[0] = lower
+    return lines
+
+
+def test_sentences(dictionary, language):
+    """The first three to six words of usage examples, spread evenly over
+    the examples in sorted order."""
+    texts = sorted({' '.join(tokens_of(source)[:MAX_SENTENCE_WORDS])
+                    for entry in dictionary.entries.values() if entry
+                    for source, _ in entry.examples})
+    texts = [t for t in texts
+             if len(t.split(' ')) >= MIN_SENTENCE_WORDS and latin1(t)]
+    step = max(1, len(texts) // SENTENCES_PER_LANGUAGE)
+    return [language + '\t' + t
+            for t in texts[::step][:SENTENCES_PER_LANGUAGE]]
 
 
 def main():
@@ -459,6 +554,17 @@ def main():
     from_german.write(lines)
     with open(sys.argv[2], 'w', encoding='utf-8') as f:
         f.write('\n'.join(lines) + '\n')
+    directory = os.path.dirname(os.path.abspath(sys.argv[2]))
+    for language, into, out_of in (('de', english, german),
+                                   ('en', german, english)):
+        with open(os.path.join(directory, 'demo_corpus_%s.txt' % language),
+                  'w', encoding='utf-8') as f:
+            f.writelines(' '.join(line) + '\n'
+                         for line in corpus_lines(into, out_of))
+    with open(os.path.join(directory, 'demo_sentences.txt'), 'w',
+              encoding='utf-8') as f:
+        f.writelines(line + '\n' for line in
+                     test_sentences(english, 'en') + test_sentences(german, 'de'))
 
 
 if __name__ == '__main__':

@@ -18,6 +18,9 @@
 #include "gtest/gtest.h"
 #include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
 #include "platform/tflite/writer/copy_networks.h"
+#include "service_messages/translate.pb.h"
+#include "translating/native_app/dictionary/mergeddictstate.h"
+#include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/package_testing.h"
 #include "translating/offline/translator/api/translator.h"
 #include "translating/offline/translator/api/translator_testing.h"
@@ -67,6 +70,18 @@ class ProgramTest : public ::testing::Test {
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(dir_ + "/out"),
             ReadWholeFile(dir_ + "/err")};
+  }
+
+  // A package root holding a dictionary-only German-English package, which
+  // translates no whole sentence.
+  std::string DictionaryOnlyPackages() {
+    const std::string root = dir_ + "/dictionary_only";
+    mkdir(root.c_str(), 0755);
+    ::translating::native_app::mergeddict::testing::WriteTestPackage(
+        root,
+        ::translating::native_app::mergeddict::testing::GermanEnglishWords(),
+        "de", "en");
+    return root;
   }
 
   // A package root holding a copy of the demo package.
@@ -145,14 +160,36 @@ TEST_F(ProgramTest, LexiconAndPath) {
   EXPECT_EQ(path.out, "Haus\tdictionary\n");
 }
 
+TEST_F(ProgramTest, SentencesTakeThePhraseBasedPath) {
+  namespace md = ::translating::native_app::mergeddict;
+  md::MergedDictState state;
+  ASSERT_TRUE(md::LoadDictionary(std::string(LW_DEMO_PACKAGE_DIR) + "/merged_dict",
+                                 "en", "de", "25", &state));
+  std::string expected;
+  translating::offline::service::ExecutionInfo info;
+  ASSERT_TRUE(md::DoTranslate(state, false, "en", "de", "the dog", true,
+                              nullptr, &expected, nullptr, &info, nullptr)
+                  .ok());
+  md::UnloadDictionary(&state);
+  EXPECT_EQ(info.source(), translating::offline::service::SOURCE_PBMT_PRIMARY);
+  ASSERT_FALSE(expected.empty());
+
+  ProgramRun run = RunProgram({"--from", "en", "--to", "de", "the dog"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, expected + "\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(RunProgram({"--from", "en", "--to", "de", "--show-path", "the dog"})
+                .out,
+            expected + "\tphrase-based\n");
+}
+
 TEST_F(ProgramTest, InfoDescribesThePackages) {
   ProgramRun info = RunProgram({"--info"});
   EXPECT_EQ(info.exit_code, 0) << info.err;
   EXPECT_THAT(info.out, HasSubstr("dict.de_en_25: German-English, variant 25\n"));
   EXPECT_THAT(info.out,
-              HasSubstr("  German to English: dictionary words and phrases; no "
-                        "whole sentences (no neural or phrase-based model); "
-                        "built 2022-04-21\n"));
+              HasSubstr("  German to English: dictionary words and phrases, "
+                        "sentences; built 2022-04-21\n"));
   EXPECT_THAT(info.out, HasSubstr("  English to German: "));
   EXPECT_THAT(info.out, HasSubstr("    merged_dict_de_en_25_from_en.bin  "));
   EXPECT_THAT(info.out, Not(HasSubstr("PrintDictionarySummary")));
@@ -166,31 +203,35 @@ TEST_F(ProgramTest, InfoDescribesThePackages) {
   EXPECT_TRUE(absl::EndsWith(with_text.out, "\nHaus\n")) << with_text.out;
 }
 
-TEST_F(ProgramTest, UntranslatableLinesAreCopiedThrough) {
-  ProgramRun run = RunProgram({"--from", "en", "--to", "de"},
+TEST_F(ProgramTest, UntranslatableLineIsReportedAndTheOthersGoOn) {
+  const std::string root = DictionaryOnlyPackages();
+  ProgramRun run = RunProgram({"--packages", root, "--from", "en", "--to", "de"},
                               "house\nthe house is very small today\n42\ndog\n");
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "Haus\nthe house is very small today\n42\nHund\n");
   EXPECT_EQ(run.err,
             "lingoweave-translate: line 2: no translation; copied through\n"
             "lingoweave-translate: line 3: no translation; copied through\n");
-  ProgramRun quiet = RunProgram({"--from", "en", "--to", "de", "--quiet"},
-                                "house\n42\n");
+  ProgramRun quiet = RunProgram(
+      {"--packages", root, "--from", "en", "--to", "de", "--quiet"},
+      "house\n42\n");
   EXPECT_EQ(quiet.exit_code, 1);
   EXPECT_EQ(quiet.out, "Haus\n42\n");
   EXPECT_EQ(quiet.err, "");
 }
 
 TEST_F(ProgramTest, EverySentenceIsTranslatedOrCopied) {
-  ProgramRun partly = RunProgram({"--from", "de", "--to", "en"},
-                                 "Hund. Guten Morgen\nHund. Hund.\n  \n");
+  const std::string root = DictionaryOnlyPackages();
+  ProgramRun partly = RunProgram({"--packages", root, "--from", "de", "--to", "en"},
+                                 "Hund. Haus\nHund. Hund.\n  \n");
   EXPECT_EQ(partly.exit_code, 1);
-  EXPECT_EQ(partly.out, "Hund. Good morning!\nHund. Hund.\n  \n");
+  EXPECT_EQ(partly.out, "Hund. House\nHund. Hund.\n  \n");
   EXPECT_EQ(partly.err,
             "lingoweave-translate: line 1: no translation for \"Hund.\"; "
             "copied through\n"
             "lingoweave-translate: line 2: no translation; copied through\n");
-  ProgramRun text = RunProgram({"--from", "de", "--to", "en", "Hund. Hund."});
+  ProgramRun text = RunProgram(
+      {"--packages", root, "--from", "de", "--to", "en", "Hund. Hund."});
   EXPECT_EQ(text.exit_code, 1);
   EXPECT_EQ(text.out, "Hund. Hund.\n");
   EXPECT_EQ(text.err,

@@ -1,16 +1,26 @@
 #include "tools/demo_package/demo_package.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <set>
+#include <thread>
 #include <utility>
 
+#include "absl/container/flat_hash_map.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
+#include "i18n/languages/internal/languages.h"
+#include "nlp/common/internal/wordid_simple_fingerprint_map.h"
+#include "nlp/pagelight/decoder/decoder_options.pb.h"
+#include "nlp/prodlm/writer/language_model_writer.h"
 #include "translating/native_app/dictionary/mergeddictbits.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/writer/mergeddictbodies.h"
 #include "translating/native_app/dictionary/writer/mergeddictwriter.h"
+#include "util/random/mt_random.h"
 
 namespace translating::native_app::mergeddict::demo {
 namespace {
@@ -25,6 +35,11 @@ constexpr size_t kMaxTranslationWords = 12;
 // Target references keep 23 bits for the number.
 constexpr uint32_t kNumberLimit = 1u << 23;
 constexpr uint32_t kBuildDate = 20220421;  // the FreeDict release
+// Candidates cost code / 8 on the phrase-based path: 1, 1.125, ...
+constexpr uint32_t kFirstCandidateCode = 8;
+constexpr uint32_t kWholeInputDeltaByte = 255;
+constexpr int kModelOrder = 3;
+constexpr uint32_t kModelSeed = 20220421;
 
 // The internal form of one UTF-8 word, or false when a character is
 // malformed, a control character or outside the encoding.
@@ -84,7 +99,8 @@ struct InternalSense {
 
 struct InternalHeadword {
   std::vector<std::string> key;
-  std::vector<InternalSense> senses;  // the answer first
+  std::vector<InternalSense> candidates;
+  InternalSense answer;
 };
 
 bool ToInternalSense(const EncodingSegment& enc, const Sense& sense,
@@ -97,11 +113,17 @@ bool ToInternalSense(const EncodingSegment& enc, const Sense& sense,
                         &out->tag);
 }
 
+// What a direction carries for the phrase-based path.
+struct PhraseData {
+  std::string options;  // serialised decoder options
+  std::string model;    // language-model block
+};
+
 absl::StatusOr<std::string> BuildDirection(
     const std::string& lang_a, const std::string& lang_b,
     const std::vector<Headword>& headwords, uint16_t source_side,
     const EncodingSegment& source_encoding,
-    const EncodingSegment& target_encoding) {
+    const EncodingSegment& target_encoding, const PhraseData* phrase_data) {
   const uint16_t target_side = source_side ^ 1;
   std::vector<InternalHeadword> kept;
   std::set<std::vector<std::string>> seen_keys;
@@ -109,22 +131,31 @@ absl::StatusOr<std::string> BuildDirection(
   std::set<std::string> target_words;
   for (const Headword& headword : headwords) {
     InternalHeadword internal;
-    InternalSense answer;
     if (!ToInternalWords(source_encoding, headword.key, &internal.key) ||
         internal.key.size() > kMaxKeyWords ||
-        !ToInternalSense(target_encoding, headword.answer, &answer) ||
+        !ToInternalSense(target_encoding, headword.answer, &internal.answer) ||
         !seen_keys.insert(internal.key).second) {
       continue;
     }
-    internal.senses.push_back(std::move(answer));
-    for (const Sense& sense : headword.further) {
-      InternalSense further;
-      if (ToInternalSense(target_encoding, sense, &further)) {
-        internal.senses.push_back(std::move(further));
+    std::vector<const Sense*> candidates;
+    if (headword.candidates.empty()) {
+      candidates.push_back(&headword.answer);
+      for (const Sense& sense : headword.further) candidates.push_back(&sense);
+    } else {
+      for (const Sense& sense : headword.candidates) candidates.push_back(&sense);
+    }
+    std::set<std::vector<std::string>> seen_candidates;
+    for (const Sense* sense : candidates) {
+      InternalSense candidate;
+      if (ToInternalSense(target_encoding, *sense, &candidate) &&
+          seen_candidates.insert(candidate.words).second) {
+        internal.candidates.push_back(std::move(candidate));
       }
     }
     source_words.insert(internal.key.begin(), internal.key.end());
-    for (const InternalSense& sense : internal.senses) {
+    target_words.insert(internal.answer.words.begin(),
+                        internal.answer.words.end());
+    for (const InternalSense& sense : internal.candidates) {
       target_words.insert(sense.words.begin(), sense.words.end());
       target_words.insert(sense.tag);
     }
@@ -144,12 +175,13 @@ absl::StatusOr<std::string> BuildDirection(
   const uint32_t phrase_first = target->nextnum;
   std::vector<PhraseRecord> phrases;
   std::map<std::vector<uint32_t>, uint32_t> phrase_of_key;
+  // The cost code the target reference of each phrase carries.
+  std::vector<uint32_t> first_codes;
   for (const InternalHeadword& headword : kept) {
     PhraseRecord record;
-    for (const InternalSense& sense : headword.senses) {
+    for (const InternalSense& sense : headword.candidates) {
       PhraseOption option;
-      // Delta byte 0 adds 1: further senses cost 4089, 4090, ... so that
-      // only the answer carries the whole-input code.
+      // Delta byte 0 adds 1 to the code: the next candidate costs 1/8 more.
       option.delta_byte = 0;
       for (const std::string& word : sense.words) {
         option.targets.push_back(target->numbers.at(word));
@@ -158,6 +190,16 @@ absl::StatusOr<std::string> BuildDirection(
       option.targets.push_back(target->numbers.at(sense.tag));
       record.options.push_back(std::move(option));
     }
+    // The answer serves whole inputs only: its code is the whole-input one,
+    // and without a tag the lexicon leaves it out.
+    PhraseOption answer;
+    answer.delta_byte = kWholeInputDeltaByte;
+    for (const std::string& word : headword.answer.words) {
+      answer.targets.push_back(target->numbers.at(word));
+    }
+    record.options.push_back(std::move(answer));
+    first_codes.push_back(headword.candidates.empty() ? kNoCost
+                                                      : kFirstCandidateCode);
     std::vector<uint32_t> key;
     for (const std::string& word : headword.key) {
       key.push_back(source->numbers.at(word));
@@ -191,7 +233,8 @@ absl::StatusOr<std::string> BuildDirection(
       return node->second;
     }
     if (auto phrase = phrase_of_key.find(words); phrase != phrase_of_key.end()) {
-      return TargetReference(phrase->second, kNoCost);
+      return TargetReference(phrase->second,
+                             first_codes[phrase->second - phrase_first]);
     }
     return 0;
   };
@@ -199,7 +242,8 @@ absl::StatusOr<std::string> BuildDirection(
   for (const auto& [prefix, next_words] : continuations) {
     NgramRecord record;
     if (auto phrase = phrase_of_key.find(prefix); phrase != phrase_of_key.end()) {
-      record.default_reference = TargetReference(phrase->second, kNoCost);
+      record.default_reference = TargetReference(
+          phrase->second, first_codes[phrase->second - phrase_first]);
     }
     for (uint32_t word : next_words) {
       std::vector<uint32_t> longer = prefix;
@@ -213,7 +257,9 @@ absl::StatusOr<std::string> BuildDirection(
     references[number] = reference_of({number});
   }
 
-  const float slopes[4] = {1, 1, 1, 1};
+  // The float layout (the fourth slope's upper half is 0): cost = code / 8
+  // in every piece.
+  const float slopes[4] = {0.125f, 0.125f, 0.125f, 0.0f};
   const float bases[4] = {0, 0, 0, 0};
   writer::PhraseWidths widths;
   widths.w1 = 23;
@@ -229,16 +275,181 @@ absl::StatusOr<std::string> BuildDirection(
                                            0, references, 23, 9);
   if (!translates.ok()) return translates.status();
 
+  std::vector<writer::Segment> phrase_segments;
+  if (phrase_data != nullptr) {
+    // The model must start 8-aligned: right after the file header.
+    auto model = writer::LanguageModelBody(
+        kSegTargetLangModelLangA + target_side, phrase_data->model, 1, 1);
+    if (!model.ok()) return model.status();
+    auto options = writer::DecoderOptionsBody(
+        kSegDecoderOptionsLangA + source_side, phrase_data->options, 1, 1);
+    if (!options.ok()) return options.status();
+    phrase_segments = {*std::move(model), *std::move(options)};
+  }
   writer::FileWriter file(lang_a, lang_b);
-  for (const writer::Segment* segment :
-       {&source->segment, &*translates, &target->segment, &*phrase_segment,
-        &*ngram_segment}) {
+  std::vector<const writer::Segment*> segments = {
+      &source->segment, &*translates, &target->segment, &*phrase_segment,
+      &*ngram_segment};
+  if (!phrase_segments.empty()) {
+    segments.insert(segments.begin(), &phrase_segments[0]);
+    segments.push_back(&phrase_segments[1]);
+  }
+  for (const writer::Segment* segment : segments) {
     if (absl::Status status = file.Add(*segment); !status.ok()) return status;
   }
   return file.Finish();
 }
 
+// The text mode's options of a direction.
+absl::StatusOr<std::string> DecoderOptionsOf(const std::string& source,
+                                             const std::string& target) {
+  i18n::languages::Language source_language;
+  i18n::languages::Language target_language;
+  if (!LanguageFromCode(source, &source_language) ||
+      !LanguageFromCode(target, &target_language)) {
+    return absl::InvalidArgumentError(
+        absl::StrCat("no language numbers for ", source, " and ", target));
+  }
+  pagelight::DecoderOptions message;
+  message.set_src_lang(source_language);
+  message.set_trg_lang(target_language);
+  pagelight::DecoderModeOptions* text = message.add_mode_options();
+  text->set_mode(pagelight::TEXT);
+  text->set_pt_weight(-1);
+  for (float weight : {-1.0f, -0.4f, -5.0f}) text->add_lm_weight(weight);
+  text->set_monotone_weight(0);
+  text->set_ngram_order(kModelOrder);
+  text->set_jump_width(0);
+  text->set_beamsize_cardinality(100);
+  text->set_beamsize_coverage(100);
+  text->set_preproc_todo("upp");
+  return message.SerializeAsString();
+}
+
+// The phrase-based data of the direction into `target`; null without a
+// corpus of that language.
+absl::StatusOr<std::unique_ptr<PhraseData>> PhraseDataInto(
+    const Corpora& corpora, const std::string& source,
+    const std::string& target) {
+  const auto corpus = corpora.find(target);
+  if (corpus == corpora.end()) return nullptr;
+  auto data = std::make_unique<PhraseData>();
+  auto options = DecoderOptionsOf(source, target);
+  if (!options.ok()) return options.status();
+  data->options = *std::move(options);
+  auto model = BuildLanguageModel(corpus->second);
+  if (!model.ok()) return model.status();
+  data->model = *std::move(model);
+  return data;
+}
+
+// An n-gram of up to three word ids (fewer leave the high slots 0; ids hold
+// 31 bits, so 0 slots after a real id cannot be confused with "<s>").
+struct NgramKey {
+  uint64_t first_two = 0;
+  uint32_t third = 0;
+  uint8_t length = 0;
+  bool operator==(const NgramKey& o) const {
+    return first_two == o.first_two && third == o.third && length == o.length;
+  }
+  template <typename H>
+  friend H AbslHashValue(H h, const NgramKey& key) {
+    return H::combine(std::move(h), key.first_two, key.third, key.length);
+  }
+  NgramKey History() const {  // the n-gram without its last word
+    NgramKey history;
+    history.length = static_cast<uint8_t>(length - 1);
+    if (length == 3) {
+      history.first_two = first_two;
+    } else if (length == 2) {
+      history.first_two = first_two >> 32;
+    }
+    return history;
+  }
+  std::vector<uint32_t> Ids() const {
+    const uint32_t all[3] = {static_cast<uint32_t>(first_two >> 32),
+                             static_cast<uint32_t>(first_two), third};
+    if (length == 1) return {all[0]};
+    if (length == 2) return {all[0], all[1]};
+    return {all[0], all[1], all[2]};
+  }
+};
+
+NgramKey MakeNgram(const uint32_t* ids, int length) {
+  NgramKey key;
+  key.length = static_cast<uint8_t>(length);
+  key.first_two = uint64_t{ids[0]} << 32;
+  if (length >= 2) key.first_two |= ids[1];
+  if (length == 3) key.third = ids[2];
+  return key;
+}
+
 }  // namespace
+
+absl::StatusOr<std::string> BuildLanguageModel(absl::string_view corpus) {
+  nlp::LanguageModelOptions options;
+  options.nbits.assign(kModelOrder, 8);
+  options.fingerprinting_function = "Thumbprint";
+  options.implicit_value_table = true;
+  options.map.table.type = 0;  // Bloomier filter
+  options.map.table.subtype = 2;  // fast, three hash functions
+  options.map.table.fingerprint_bits = 16;  // 8-bit codes: 24-bit cells
+  options.map.seed = kModelSeed;
+  WordIdSimpleFingerprintMap word_ids;
+  if (!word_ids.Initialize(nlp::LanguageModelMetadata(options)
+                               .fingerprint_vocabinfo())) {
+    return absl::InternalError("the word-id configuration does not initialise");
+  }
+  constexpr uint32_t kSentenceStart = 0;
+  constexpr uint32_t kSentenceEnd = 1;
+  absl::flat_hash_map<NgramKey, uint32_t> counts;
+  std::vector<uint32_t> ids;
+  absl::flat_hash_map<std::string, uint32_t> id_of;
+  for (absl::string_view line : absl::StrSplit(corpus, '\n')) {
+    ids.assign(1, kSentenceStart);
+    for (absl::string_view token : absl::StrSplit(line, ' ', absl::SkipEmpty())) {
+      auto [it, inserted] = id_of.try_emplace(token, 0);
+      if (inserted) it->second = word_ids.WordToId(std::string(token));
+      ids.push_back(it->second);
+    }
+    if (ids.size() == 1) continue;
+    ids.push_back(kSentenceEnd);
+    for (size_t end = 1; end <= ids.size(); ++end) {
+      for (int length = 1; length <= kModelOrder && static_cast<size_t>(length) <= end;
+           ++length) {
+        if (length == 1 && end == 1) continue;  // the unigram "<s>"
+        ++counts[MakeNgram(&ids[end - length], length)];
+      }
+    }
+  }
+  // What each history is followed by, and all counted unigrams.
+  absl::flat_hash_map<NgramKey, uint64_t> followed;
+  for (const auto& [ngram, count] : counts) {
+    followed[ngram.History()] += count;
+  }
+  std::vector<nlp::NGramScore> scores;
+  scores.reserve(counts.size());
+  options.maxvalue.assign(kModelOrder, 0.0f);
+  for (const auto& [ngram, count] : counts) {
+    const double share =
+        static_cast<double>(count) / static_cast<double>(followed[ngram.History()]);
+    const float score = static_cast<float>(-std::log10(share));
+    float& maxvalue = options.maxvalue[ngram.length - 1];
+    maxvalue = std::max(maxvalue, score);
+    scores.emplace_back(ngram.Ids(), score);
+  }
+  counts.clear();
+  followed.clear();
+  for (float& maxvalue : options.maxvalue) {
+    // An order whose n-grams all have probability 1 still needs a range.
+    maxvalue = std::max(maxvalue, 1e-3f);
+  }
+  // Hash-map order differs between builds: sort for the same bytes.
+  std::sort(scores.begin(), scores.end());
+  MTRandom rnd(kModelSeed);
+  return nlp::WriteLanguageModel(scores, options, &rnd);
+}
+
 
 absl::StatusOr<WordList> ParseWordList(absl::string_view text) {
   WordList list;
@@ -262,25 +473,40 @@ absl::StatusOr<WordList> ParseWordList(absl::string_view text) {
     std::vector<Headword>& headwords = list[std::string(fields[0])];
     if (fields[1] == "=") {
       headwords.push_back(Headword{std::string(fields[2]), sense, {}});
-    } else if (fields[1] == "+") {
+    } else if (fields[1] == "+" || fields[1] == "~") {
       if (headwords.empty() || headwords.back().key != fields[2]) {
-        return error("a further sense without its headword");
+        return error(fields[1] == "+" ? "a further sense without its headword"
+                                      : "a candidate without its headword");
       }
-      headwords.back().further.push_back(sense);
+      (fields[1] == "+" ? headwords.back().further
+                        : headwords.back().candidates)
+          .push_back(sense);
     } else {
-      return error("the kind is neither = nor +");
+      return error("the kind is neither =, + nor ~");
     }
   }
   return list;
 }
 
 absl::StatusOr<PackageFiles> BuildPackage(const WordList& words) {
-  return BuildPackage(words, "de", "en");
+  return BuildPackage(words, "de", "en", Corpora());
 }
 
 absl::StatusOr<PackageFiles> BuildPackage(const WordList& words,
                                           const std::string& lang_a,
                                           const std::string& lang_b) {
+  return BuildPackage(words, lang_a, lang_b, Corpora());
+}
+
+absl::StatusOr<PackageFiles> BuildPackage(const WordList& words,
+                                          const Corpora& corpora) {
+  return BuildPackage(words, "de", "en", corpora);
+}
+
+absl::StatusOr<PackageFiles> BuildPackage(const WordList& words,
+                                          const std::string& lang_a,
+                                          const std::string& lang_b,
+                                          const Corpora& corpora) {
   EncodingSegment german = writer::LatinOneByteEncoding();
   german.builddate = kBuildDate;
   EncodingSegment english = german;
@@ -302,14 +528,26 @@ absl::StatusOr<PackageFiles> BuildPackage(const WordList& words,
   if (!both_bytes.ok()) return both_bytes.status();
   files.both = *std::move(both_bytes);
 
-  auto from_en = BuildDirection(lang_a, lang_b, headwords_of(lang_b),
-                                /*source_side=*/1,
-                                english, german);
+  // The two directions share nothing: build them side by side.
+  const auto direction = [&](const std::string& source,
+                             const std::string& target, uint16_t source_side,
+                             const EncodingSegment& source_encoding,
+                             const EncodingSegment& target_encoding)
+      -> absl::StatusOr<std::string> {
+    auto phrase_data = PhraseDataInto(corpora, source, target);
+    if (!phrase_data.ok()) return phrase_data.status();
+    return BuildDirection(lang_a, lang_b, headwords_of(source), source_side,
+                          source_encoding, target_encoding,
+                          phrase_data->get());
+  };
+  absl::StatusOr<std::string> from_de;
+  std::thread from_a([&] {
+    from_de = direction(lang_a, lang_b, /*source_side=*/0, german, english);
+  });
+  auto from_en = direction(lang_b, lang_a, /*source_side=*/1, english, german);
+  from_a.join();
   if (!from_en.ok()) return from_en.status();
   files.from_en = *std::move(from_en);
-  auto from_de = BuildDirection(lang_a, lang_b, headwords_of(lang_a),
-                                /*source_side=*/0,
-                                german, english);
   if (!from_de.ok()) return from_de.status();
   files.from_de = *std::move(from_de);
   auto update = writer::FileWriter(lang_a, lang_b).Finish();

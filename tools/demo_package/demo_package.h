@@ -1,10 +1,14 @@
 // The demo language-pair package: a German-English merged dictionary made
 // from a word list (tools/gen_demo_dictionary.py writes it from Debian's
 // FreeDict dictionaries). German is side A. Every headword gets a phrase
-// record whose first option is its single-term answer (the whole-input cost
-// code) and whose further options are its other senses; every option ends
-// with a 0 and a part-of-speech tag word ("_pos_noun_"). Headwords of
-// several words are reached through n-gram nodes of their first words.
+// record of its sentence candidates, costing 1, 1.125, 1.25 ... on the
+// phrase-based path, each ending with a 0 and a part-of-speech tag word
+// ("_pos_noun_") that the lexicon reads, and then its single-term answer
+// under the whole-input cost code. Headwords of several words are reached
+// through n-gram nodes of their first words. Built with the language-model
+// corpora, each direction also carries decoder options and a trigram model
+// of its target language, so that whole sentences translate phrase by
+// phrase.
 #ifndef TOOLS_DEMO_PACKAGE_DEMO_PACKAGE_H_
 #define TOOLS_DEMO_PACKAGE_DEMO_PACKAGE_H_
 
@@ -27,15 +31,18 @@ struct Headword {
   std::string key;  // UTF-8, words separated by single blanks
   Sense answer;
   std::vector<Sense> further;
+  // Sentence candidates; when there are none, the answer and the further
+  // senses serve.
+  std::vector<Sense> candidates;
 };
 
 // Headwords by source language ("en" or "de"), in list order.
 using WordList = std::map<std::string, std::vector<Headword>>;
 
-// Lines "language<TAB>=|+<TAB>key<TAB>part of speech<TAB>translation": "="
-// starts a headword with its answer, "+" adds a sense to the headword just
-// started with the same key. Empty lines are skipped; anything else
-// malformed is INVALID_ARGUMENT naming the line.
+// Lines "language<TAB>=|+|~<TAB>key<TAB>part of speech<TAB>translation": "="
+// starts a headword with its answer, "+" adds a sense and "~" a sentence
+// candidate to the headword just started with the same key. Empty lines are
+// skipped; anything else malformed is INVALID_ARGUMENT naming the line.
 absl::StatusOr<WordList> ParseWordList(absl::string_view text);
 
 // The package's four files. Headwords or senses whose text the encodings
@@ -54,6 +61,25 @@ absl::StatusOr<PackageFiles> BuildPackage(const WordList& words);
 absl::StatusOr<PackageFiles> BuildPackage(const WordList& words,
                                           const std::string& lang_a,
                                           const std::string& lang_b);
+
+// Language-model corpus text per target language ("de", "en"): lines of
+// blank-separated tokens.
+using Corpora = std::map<std::string, std::string>;
+// The package with phrase-based data: each direction whose target language
+// has a corpus gets a language model of it and the text mode's decoder
+// options.
+absl::StatusOr<PackageFiles> BuildPackage(const WordList& words,
+                                          const Corpora& corpora);
+absl::StatusOr<PackageFiles> BuildPackage(const WordList& words,
+                                          const std::string& lang_a,
+                                          const std::string& lang_b,
+                                          const Corpora& corpora);
+
+// A trigram model of a corpus: every 1-, 2- and 3-gram of "<s> tokens </s>"
+// over word ids (the unigram "<s>" left out) scores -log10 of its relative
+// frequency given its history; quantised to 8 bits, Thumbprint ids, a
+// fixed seed.
+absl::StatusOr<std::string> BuildLanguageModel(absl::string_view corpus);
 
 // "merged_dict_de_en_25_both.bin" and the others, written into the
 // directory (which must exist).

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <tuple>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +19,12 @@
 #include "absl/types/span.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "nlp/approx_map/writer/approx_writer.h"
+#include "nlp/corvin/mt/ff_spec.pb.h"
+#include "nlp/common/internal/wordid_simple_fingerprint_map.h"
+#include "nlp/pagelight/decoder/pagelight_decoder.h"
+#include "nlp/prodlm/internal/offline_lm_approx_map.h"
+#include "nlp/prodlm/internal/prodlm_metadata.pb.h"
 #include "translating/native_app/dictionary/mergeddictbits.h"
 #include "translating/native_app/dictionary/mergeddictsanity.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
@@ -28,6 +36,8 @@ namespace {
 
 using ::testing::HasSubstr;
 namespace L = i18n::languages;
+
+std::string TempDirectory(const std::string& name);
 
 // One direction of a package wired as the state builder sorts segments:
 // direction 1 translates from side B (English).
@@ -116,6 +126,9 @@ constexpr char kSmallList[] =
     "en\t=\tcaf\xC3\xA9\tnoun\tCaf\xC3\xA9\n"
     "en\t=\teuro\tnoun\t\xE2\x82\xAC\n"
     "de\t=\thund\tnoun\tdog\n"
+    "de\t+\thund\tnoun\tdog (animal)\n"
+    "de\t~\thund\tnoun\thound\n"
+    "de\t~\thund\tnoun\tdog\n"
     "de\t=\tguten morgen\tunknown\tGood morning!\n";
 
 TEST(DemoWordListTest, ParsesHeadwordsWithTheirSenses) {
@@ -128,6 +141,10 @@ TEST(DemoWordListTest, ParsesHeadwordsWithTheirSenses) {
   ASSERT_EQ(house.further.size(), 2u);
   EXPECT_EQ(house.further[1].part_of_speech, "verb");
   EXPECT_EQ(list->at("de").size(), 2u);
+  const Headword& hund = list->at("de")[0];
+  ASSERT_EQ(hund.candidates.size(), 2u);
+  EXPECT_EQ(hund.candidates[0].translation, "hound");
+  EXPECT_EQ(hund.further.size(), 1u);
 }
 
 TEST(DemoWordListTest, MalformedLinesNameTheirLine) {
@@ -139,6 +156,7 @@ TEST(DemoWordListTest, MalformedLinesNameTheirLine) {
       {"en\t=\tx\tnoun\ty\n\nfr\t=\tx\tnoun\ty\n", "line 3: the language"},
       {"en\t+\tx\tnoun\ty\n", "line 1: a further sense without"},
       {"en\t=\tx\tnoun\ty\nen\t+\tz\tnoun\ty\n", "line 2: a further sense"},
+      {"en\t~\tx\tnoun\ty\n", "line 1: a candidate without"},
       {"en\t*\tx\tnoun\ty\n", "the kind"},
       {"en\t=\t\tnoun\ty\n", "empty key"},
   };
@@ -169,8 +187,10 @@ TEST(DemoPackageTest, SingleTermsFromABuiltPackage) {
   // A translation outside the encoding leaves its headword out.
   EXPECT_EQ(en_de.Term("euro"), "-");
 
-  // The further senses cost 4089 and 4090; the tags after the 0 are no
-  // part of the text.
+  // Without candidate lines the answer and the further senses are the
+  // candidates, costing 1, 1.125, 1.25 (codes 8, 9, 10 of the float cost
+  // map); the answer follows under the whole-input code. The tags after
+  // the 0 are no part of the text.
   const PhraseTable house = en_de.Phrases("house");
   ASSERT_EQ(house.count("house"), 1u);
   std::vector<std::pair<std::string, float>> candidates;
@@ -178,10 +198,10 @@ TEST(DemoPackageTest, SingleTermsFromABuiltPackage) {
     candidates.emplace_back(c.target, c.cost);
   }
   EXPECT_THAT(candidates,
-              ::testing::ElementsAre(
-                  ::testing::Pair("Geschlecht", ::testing::Gt(0.0f)),
-                  ::testing::Pair("Haus", -999999.0f),
-                  ::testing::Pair("unterbringen", ::testing::Gt(0.0f))));
+              ::testing::ElementsAre(::testing::Pair("Geschlecht", 1.125f),
+                                     ::testing::Pair("Haus", -999999.0f),
+                                     ::testing::Pair("Haus", 1.0f),
+                                     ::testing::Pair("unterbringen", 1.25f)));
 
   Direction de_en(files->both, files->from_de, 0);
   ASSERT_TRUE(de_en.Check());
@@ -189,6 +209,105 @@ TEST(DemoPackageTest, SingleTermsFromABuiltPackage) {
   EXPECT_EQ(de_en.TermAfter("Hund"), "Dog");
   EXPECT_EQ(de_en.Term("guten Morgen"), "Good morning!");
   EXPECT_EQ(de_en.Term("house"), "-");
+  // Candidate lines replace the senses; the answer stays the whole-input
+  // one.
+  candidates.clear();
+  const PhraseTable hund = de_en.Phrases("hund");
+  ASSERT_EQ(hund.count("hund"), 1u);
+  for (const DecoderTargetAndCost& c : hund.at("hund")) {
+    candidates.emplace_back(c.target, c.cost);
+  }
+  EXPECT_THAT(candidates,
+              ::testing::ElementsAre(::testing::Pair("dog", -999999.0f),
+                                     ::testing::Pair("dog", 1.125f),
+                                     ::testing::Pair("hound", 1.0f)));
+}
+
+TEST(DemoPackageTest, TheModelScoresRelativeFrequencies) {
+  auto model = BuildLanguageModel("the dog\nthe cat\n\n");
+  ASSERT_TRUE(model.ok()) << model.status();
+  EXPECT_EQ(*BuildLanguageModel("the dog\nthe cat\n\n"), *model);
+  nlp::AlignedImage block(*model);
+  uint64_t used = 0;
+  auto lm = OpenApproxMapLanguageModel(const_cast<char*>(block.data()),
+                                       block.size(), 8, &used);
+  ASSERT_TRUE(lm.ok()) << lm.status();
+  EXPECT_EQ((*lm)->metadata().maxorder(), 3);
+  WordIdSimpleFingerprintMap ids((*lm)->metadata().fingerprint_vocabinfo());
+  const uint32_t the = ids.WordToId("the"), dog = ids.WordToId("dog");
+  const struct {
+    std::vector<uint32_t> ngram;
+    int found;
+    double score;
+  } cases[] = {
+      // Unigrams over the, the, dog, cat, </s>, </s>.
+      {{the}, 1, -std::log10(2.0 / 6)},
+      {{1}, 1, -std::log10(2.0 / 6)},
+      {{0, the}, 2, 0.0},
+      {{the, dog}, 2, -std::log10(1.0 / 2)},
+      {{0, the, dog}, 3, -std::log10(1.0 / 2)},
+      {{the, dog, 1}, 3, 0.0},
+      // Backs off to the longest stored ending.
+      {{dog, the, dog}, 2, -std::log10(1.0 / 2)},
+  };
+  for (const auto& c : cases) {
+    int found = 0;
+    float score = -1;
+    EXPECT_TRUE((*lm)->LookupWithBackoff(c.ngram.data(),
+                                         static_cast<int>(c.ngram.size()),
+                                         &found, &score));
+    EXPECT_EQ(found, c.found);
+    EXPECT_NEAR(score, c.score, 0.005);
+  }
+  int found = 0;
+  float score = 0;
+  const uint32_t xyzzy = ids.WordToId("xyzzy");
+  EXPECT_FALSE((*lm)->LookupWithBackoff(&xyzzy, 1, &found, &score));
+}
+
+TEST(DemoPackageTest, CorporaAddDecoderOptionsAndModels) {
+  auto list = ParseWordList(kSmallList);
+  ASSERT_TRUE(list.ok());
+  auto files = BuildPackage(*list, Corpora{{"de", "der Hund\nein Haus\n"},
+                                           {"en", "the dog\n"}});
+  ASSERT_TRUE(files.ok()) << files.status();
+  // The model comes first, 8-aligned after the header; the options last.
+  for (const auto& [file, model_kind, options_kind] :
+       {std::tuple<const std::string*, uint16_t, uint16_t>{
+            &files->from_en, kSegTargetLangModelLangA,
+            kSegDecoderOptionsLangB},
+        {&files->from_de, kSegTargetLangModelLangB, kSegDecoderOptionsLangA}}) {
+    EXPECT_EQ(LoadU16(file->data(), kFileHeaderSize), model_kind);
+    uint16_t last_kind = 0;
+    for (uint32_t at = kFileHeaderSize;
+         at + kShortSegmentHeaderSize <= file->size();) {
+      const uint16_t kind = LoadU16(file->data(), at);
+      if (kind == kSegEnd) break;
+      last_kind = kind;
+      at += LoadU32(file->data(), at + 8);
+    }
+    EXPECT_EQ(last_kind, options_kind);
+  }
+  const std::string directory = TempDirectory("demo_phrase_data");
+  ASSERT_TRUE(WritePackage(*files, directory).ok());
+  for (const char* source : {"en", "de"}) {
+    SCOPED_TRACE(source);
+    MergedDictState state;
+    ASSERT_TRUE(LoadDictionary(directory + "/merged_dict", source,
+                               std::string(source) == "en" ? "de" : "en", "25",
+                               &state));
+    ASSERT_NE(state.decoder_options.lm, nullptr);
+    const DecoderModeOptions& text =
+        state.decoder_options.mode_options.at(pagelight::TEXT);
+    EXPECT_EQ(text.lm_weight, std::vector<float>({-1.0f, -0.4f, -5.0f}));
+    EXPECT_EQ(text.ngram_order, 3);
+    EXPECT_EQ(text.preproc_todo, "upp");
+    for (const auto& decoder : state.decoders) {
+      ASSERT_NE(decoder, nullptr);
+      EXPECT_EQ(decoder->feature_messages().size(), 3u);
+    }
+    UnloadDictionary(&state);
+  }
 }
 
 TEST(DemoPackageTest, AnEmptyListStillMakesValidFiles) {

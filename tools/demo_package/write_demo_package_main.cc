@@ -1,6 +1,7 @@
-// Writes the demo package directory from the word list.
+// Writes the demo package directory from the word list, and with the
+// language-model corpora the phrase-based data too.
 //
-//   write_demo_package WORDS.tsv OUT_DIR
+//   write_demo_package WORDS.tsv OUT_DIR [CORPUS_DE.txt CORPUS_EN.txt]
 //
 // OUT_DIR (created when missing) receives the four merged dictionary files.
 #include <sys/stat.h>
@@ -8,29 +9,55 @@
 #include <cerrno>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <string>
 
+#include "absl/log/globals.h"
 #include "tools/demo_package/demo_package.h"
 
+namespace {
+
+bool ReadFile(const char* path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "cannot read " << path << "\n";
+    return false;
+  }
+  in.seekg(0, std::ios::end);
+  text->resize(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(text->data(), static_cast<std::streamsize>(text->size()));
+  if (!in) {
+    std::cerr << "cannot read " << path << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: " << argv[0] << " WORDS.tsv OUT_DIR\n";
+  if (argc != 3 && argc != 5) {
+    std::cerr << "usage: " << argv[0]
+              << " WORDS.tsv OUT_DIR [CORPUS_DE.txt CORPUS_EN.txt]\n";
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::cerr << "cannot read " << argv[1] << "\n";
-    return 1;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
+  // The model's table builders report every matching.
+  absl::SetMinLogLevel(absl::LogSeverityAtLeast::kWarning);
   namespace demo = translating::native_app::mergeddict::demo;
-  absl::StatusOr<demo::WordList> words = demo::ParseWordList(text.str());
+  std::string text;
+  if (!ReadFile(argv[1], &text)) return 1;
+  absl::StatusOr<demo::WordList> words = demo::ParseWordList(text);
   if (!words.ok()) {
     std::cerr << argv[1] << ": " << words.status() << "\n";
     return 1;
   }
-  absl::StatusOr<demo::PackageFiles> files = demo::BuildPackage(*words);
+  text.clear();
+  demo::Corpora corpora;
+  if (argc == 5 &&
+      (!ReadFile(argv[3], &corpora["de"]) || !ReadFile(argv[4], &corpora["en"]))) {
+    return 1;
+  }
+  absl::StatusOr<demo::PackageFiles> files = demo::BuildPackage(*words, corpora);
   if (!files.ok()) {
     std::cerr << files.status() << "\n";
     return 1;

@@ -135,6 +135,32 @@ TEST(StructuredMapTest, ReverseAffixMapFindsTheLongestStoredSuffix) {
   EXPECT_EQ(value, 7u);
 }
 
+TEST(StructuredMapTest, AnImplicitValueTableServesEveryLength) {
+  StructuredMapOptions options =
+      Options(StructuredParams::Affix, StructuredParams::Reverse, 0);
+  options.implicit_values = 256;
+  const std::vector<SequenceValue> entries = {
+      {{kA, kB, kC}, 255}, {{kB, kC}, 0}, {{kC}, 17}};
+  const StructuredMapImage image = Build(entries, options);
+  EXPECT_EQ(image.num_value_tables, 1);
+  ASSERT_EQ(image.sets.size(), 3u);
+  EXPECT_FALSE(image.sets[0].value_table.empty());
+  EXPECT_TRUE(image.sets[1].value_table.empty());
+  // Every code of the table is possible: 8-bit codes.
+  EXPECT_EQ(image.sets[2].tables[0].max_code, 255u);
+  std::unique_ptr<Map> map = Load(Write(image));
+  ASSERT_NE(map, nullptr);
+  for (const SequenceValue& entry : entries) {
+    uint64_t value = 1;
+    EXPECT_TRUE(map->GetValue(entry.first.data(),
+                              static_cast<int>(entry.first.size()), &value));
+    EXPECT_EQ(value, entry.second);
+  }
+  options.implicit_values = 255;
+  MTRandom rnd(5);
+  EXPECT_FALSE(BuildStructuredMap(entries, options, &rnd).ok());
+}
+
 TEST(StructuredMapTest, KeysOutsideTheLengthsAnswerFalseWithoutOutput) {
   std::unique_ptr<Map> map = Load(Write(Build(
       SuffixClosed(),

@@ -518,15 +518,30 @@ absl::StatusOr<StructuredMapImage> BuildStructuredMap(
   *image.params.add_approx_params() = ParamsOfTables(options.map.table);
   image.seed = options.map.seed;
   ExplicitValueTable<uint64_t> shared;
-  const std::string shared_bytes =
+  std::string shared_bytes =
       all_values.empty() ? "" : SavedValueTable(all_values, &shared);
+  ImplicitValueTable<uint64_t> implicit;
+  const bool use_implicit = options.implicit_values > 0;
+  if (use_implicit) {
+    if (!all_values.empty() &&
+        all_values.rbegin()->first >= options.implicit_values) {
+      return absl::InvalidArgumentError(
+          "a value outside the implicit value table");
+    }
+    implicit.EncodeValues({{0, 0}, {options.implicit_values - 1, 0}});
+    shared_bytes.clear();
+    implicit.Save(&shared_bytes);
+  }
   for (int len = 1; len <= max_key_len; ++len) {
     if (by_length[len - 1].empty()) continue;
     ExplicitValueTable<uint64_t> own;
     StructuredSetImage set;
     set.set_index = len - 1;
-    ExplicitValueTable<uint64_t>* table = &shared;
-    if (options.shared_value_table) {
+    ValueTable<uint64_t>* table = &shared;
+    if (use_implicit) {
+      table = &implicit;
+      if (image.sets.empty()) set.value_table = shared_bytes;
+    } else if (options.shared_value_table) {
       if (image.sets.empty()) set.value_table = shared_bytes;
     } else {
       set.value_table = SavedValueTable(values[len - 1], &own);
@@ -549,8 +564,9 @@ absl::StatusOr<StructuredMapImage> BuildStructuredMap(
     set.tables = *std::move(tables);
     image.sets.push_back(std::move(set));
   }
-  image.num_value_tables =
-      options.shared_value_table ? 1 : static_cast<int32_t>(image.sets.size());
+  image.num_value_tables = options.shared_value_table || use_implicit
+                               ? 1
+                               : static_cast<int32_t>(image.sets.size());
   return image;
 }
 

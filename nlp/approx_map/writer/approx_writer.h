@@ -218,6 +218,9 @@ struct StructuredMapOptions {
   int32_t constraint = StructuredParams::Affix;
   // One value table for all lengths, else one per set.
   bool shared_value_table = false;
+  // When positive: one shared implicit value table of the values 0 to
+  // implicit_values - 1, each its own code (every value must be below it).
+  uint64_t implicit_values = 0;
 };
 
 // A structured map holding every (sequence of 1 to max_key_len ids, value)

@@ -1,5 +1,6 @@
 #include "nlp/prodlm/writer/language_model_writer.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -88,6 +89,11 @@ absl::StatusOr<std::string> WriteLanguageModel(
   map_options.direction = options.direction;
   map_options.constraint = StructuredParams::Affix;
   map_options.shared_value_table = options.shared_value_table;
+  if (options.implicit_value_table) {
+    const int widest = *std::max_element(options.nbits.begin(),
+                                         options.nbits.end());
+    map_options.implicit_values = uint64_t{1} << widest;
+  }
   absl::StatusOr<StructuredMapImage> map =
       BuildStructuredMap(entries, map_options, rnd);
   if (!map.ok()) return map.status();

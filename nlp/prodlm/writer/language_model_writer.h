@@ -35,6 +35,9 @@ struct LanguageModelOptions {
   // Tables of the n-gram map (its constraint is always Affix).
   ApproxMapOptions map;
   bool shared_value_table = false;
+  // One shared implicit value table of every code of the widest order
+  // (0 to 2^nbits - 1), in place of explicit tables.
+  bool implicit_value_table = false;
 };
 
 // The metadata the options describe: maxorder, Quantized, nbits, maxvalue,

@@ -4,10 +4,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "nlp/pagelight/decoder/pagelight_decoder.h"
+#include "nlp/pagelight/decoder/pagelight_decoder_testing.h"
 #include "service_messages/translate.pb.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/mergeddictsanity.h"
@@ -52,6 +59,163 @@ TEST_F(DemoTextTest, OneWordTranslatesWithItsLexicon) {
                           nullptr, &translation, nullptr, &info, &lexicon)
                   .code() != absl::StatusCode::kInternal);
   EXPECT_THAT(lexicon, IsEmpty());
+}
+
+// Sentences through the phrase-based path, checked against the
+// exhaustive reference on the inputs the engine gave the decoder.
+class DemoPhrasePathTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterPagelightDecoderFactory(
+        &pagelight_testing::RecordingDecoder::Factory);
+    const std::string prefix = std::string(LW_DEMO_PACKAGE_DIR) + "/merged_dict";
+    en_de_ = new MergedDictState;
+    de_en_ = new MergedDictState;
+    loaded_ = LoadDictionary(prefix, "en", "de", "25", en_de_) &&
+              LoadDictionary(prefix, "de", "en", "25", de_en_);
+  }
+  static void TearDownTestSuite() {
+    UnloadDictionary(en_de_);
+    UnloadDictionary(de_en_);
+    delete en_de_;
+    delete de_en_;
+    RegisterPagelightDecoderFactory(&PagelightDecoder::Create);
+  }
+  void SetUp() override {
+    ASSERT_TRUE(loaded_);
+    pagelight_testing::RecordingDecoder::TakeCalls();
+  }
+
+  static const MergedDictState& StateFrom(const std::string& source) {
+    return source == "en" ? *en_de_ : *de_en_;
+  }
+
+  // Checks every decode made since the last check; returns their number.
+  static size_t CheckDecodes(const MergedDictState& state) {
+    const std::vector<pagelight_testing::DecodeCall> calls =
+        pagelight_testing::RecordingDecoder::TakeCalls();
+    const DecoderModeOptions& mode =
+        state.decoder_options.mode_options.at(pagelight::TEXT);
+    pagelight_testing::ReferenceScorer reference(mode,
+                                                 state.decoder_options.lm);
+    for (const pagelight_testing::DecodeCall& call : calls) {
+      std::vector<std::string> words;
+      for (const auto& token : call.tokens) words.push_back(token.second);
+      SCOPED_TRACE(absl::StrJoin(words, " "));
+      const auto [best, runner_up] =
+          reference.BestAndRunnerUp(call.tokens, call.phrases);
+      const double decoded =
+          reference.Score(call.tokens, call.phrases, call.result);
+      std::vector<std::string> pieces;
+      for (const TranslationEntry& entry : call.result) {
+        pieces.push_back(entry.target);
+      }
+      const std::string text = absl::StrJoin(pieces, " ");
+      EXPECT_NEAR(decoded, best.score, 1e-4)
+          << "decoded \"" << text << "\", reference \"" << best.text << "\"";
+      if (best.score - runner_up.score > 0.01) {
+        EXPECT_EQ(text, best.text);
+      }
+      ExpectWordsFromTheCoveredKeys(call);
+    }
+    return calls.size();
+  }
+
+  // The entries cover the tokens in order without gaps, and every output
+  // word is a word of a candidate of the key an entry covers, or the token
+  // it copies through.
+  static void ExpectWordsFromTheCoveredKeys(
+      const pagelight_testing::DecodeCall& call) {
+    size_t next = 0;
+    for (const TranslationEntry& entry : call.result) {
+      ASSERT_EQ(static_cast<size_t>(entry.src_start), next);
+      ASSERT_GE(entry.src_length, 1);
+      const size_t end = next + static_cast<size_t>(entry.src_length);
+      ASSERT_LE(end, call.tokens.size());
+      std::vector<std::string> key;
+      for (size_t i = next; i < end; ++i) key.push_back(call.tokens[i].second);
+      std::set<std::string> allowed;
+      const auto candidates = call.phrases.find(absl::StrJoin(key, " "));
+      if (candidates != call.phrases.end()) {
+        for (const DecoderTargetAndCost& candidate : candidates->second) {
+          for (absl::string_view word :
+               absl::StrSplit(candidate.target, ' ', absl::SkipEmpty())) {
+            allowed.emplace(word);
+          }
+        }
+      } else if (key.size() == 1) {
+        allowed.insert(key[0]);
+      }
+      for (absl::string_view word :
+           absl::StrSplit(entry.target, ' ', absl::SkipEmpty())) {
+        EXPECT_EQ(allowed.count(std::string(word)), 1u)
+            << word << " in " << entry.target;
+      }
+      next = end;
+    }
+    EXPECT_EQ(next, call.tokens.size());
+  }
+
+  static MergedDictState* en_de_;
+  static MergedDictState* de_en_;
+  static bool loaded_;
+};
+
+MergedDictState* DemoPhrasePathTest::en_de_ = nullptr;
+MergedDictState* DemoPhrasePathTest::de_en_ = nullptr;
+bool DemoPhrasePathTest::loaded_ = false;
+
+TEST_F(DemoPhrasePathTest, SentencesTakeTheBestPathOfTheirCandidates) {
+  const std::pair<const char*, const char*> sentences[] = {
+      {"en", "the dog"},   {"en", "the cat"},   {"en", "my book"},
+      {"en", "a small house"}, {"en", "my xyzzy"}, {"de", "der hund"},
+      {"de", "die katze"}, {"de", "das wasser"},
+  };
+  for (const auto& [source, text] : sentences) {
+    SCOPED_TRACE(text);
+    const std::string target = std::string(source) == "en" ? "de" : "en";
+    const MergedDictState& state = StateFrom(source);
+    std::string translation;
+    offline::service::ExecutionInfo info;
+    const absl::Status status =
+        DoTranslate(state, false, source, target, text, true, nullptr,
+                    &translation, nullptr, &info, nullptr);
+    EXPECT_TRUE(status.ok()) << status;
+    EXPECT_EQ(info.source(), offline::service::SOURCE_PBMT_PRIMARY);
+    EXPECT_EQ(CheckDecodes(state), 1u);
+    if (std::string(text) == "my xyzzy") {
+      EXPECT_THAT(translation, ::testing::EndsWith(" xyzzy"));
+    }
+  }
+}
+
+TEST_F(DemoPhrasePathTest, UsageExamplesTakeTheBestPathOfTheirCandidates) {
+  std::ifstream in(LW_DEMO_SENTENCES);
+  ASSERT_TRUE(in) << LW_DEMO_SENTENCES;
+  int sentences = 0;
+  size_t decodes = 0;
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> fields = absl::StrSplit(line, '\t');
+    ASSERT_EQ(fields.size(), 2u) << line;
+    const MergedDictState& state = StateFrom(fields[0]);
+    std::string output;
+    TranslateOneSentencePB(state, state.decoders[0].get(), fields[1], &output);
+    decodes += CheckDecodes(state);
+    ++sentences;
+  }
+  EXPECT_EQ(sentences, 100);
+  EXPECT_EQ(decodes, 100u);
+}
+
+TEST_F(DemoPhrasePathTest, SingleTermsAndTheLexiconStayAsTheyWere) {
+  std::string translation;
+  offline::service::ExecutionInfo info;
+  Lexicon lexicon;
+  ASSERT_TRUE(DoTranslate(*en_de_, false, "en", "de", "good morning", true,
+                          nullptr, &translation, nullptr, &info, &lexicon)
+                  .ok());
+  EXPECT_EQ(translation, "Guten Morgen!");
+  EXPECT_EQ(info.source(), offline::service::SOURCE_STT);
 }
 
 std::string ReadAll(const std::string& path) {
