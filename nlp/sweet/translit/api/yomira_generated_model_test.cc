@@ -1,0 +1,71 @@
+// The engine over the model generated at build time from mecab-ipadic.
+#include <memory>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "nlp/sweet/translit/api/translit_model.h"
+#include "nlp/sweet/translit/api/yomira_transliterate_model.h"
+#include "translating/offline/stashbox/file_handle.h"
+
+namespace translit {
+namespace api {
+namespace {
+
+class YomiraGeneratedModelTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    TranslitModelConfig config;
+    config.model_spec = LW_TRANSLIT_JA_MODEL_DIR;
+    auto engine = CreateYomiraTransliterateModel("ja", config, "");
+    ASSERT_TRUE(engine.ok()) << engine.status();
+    engine_ = engine->release();
+  }
+  static void TearDownTestSuite() {
+    delete engine_;
+    engine_ = nullptr;
+  }
+
+  static TranslitModelInterface* engine_;
+};
+
+TranslitModelInterface* YomiraGeneratedModelTest::engine_ = nullptr;
+
+TEST_F(YomiraGeneratedModelTest, RealWords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"日本語", "nihongo"},
+      {"東京", "toukyou"},
+      {"学校", "gakkou"},
+      {"今日", "kyou"},
+  };
+  for (const auto& [text, latin] : cases) {
+    EXPECT_EQ(engine_->ApplyModel(text), latin) << text;
+  }
+  const std::string too_long(2049, 'a');
+  EXPECT_EQ(engine_->ApplyModel(too_long), too_long);
+}
+
+TEST_F(YomiraGeneratedModelTest, HandlesGiveTheSameResults) {
+  auto handle = translating::offline::stashbox::FileHandle::Create(
+      std::string(LW_TRANSLIT_JA_MODEL_DIR) + "/model.data");
+  ASSERT_TRUE(handle.ok()) << handle.status();
+  TranslitModelConfig config;
+  config.model_files = {{"model.data", *handle}};
+  auto from_handle = CreateYomiraTransliterateModel("ja", config, "");
+  ASSERT_TRUE(from_handle.ok()) << from_handle.status();
+  for (const std::string text :
+       {"日本語 東京", "学校の今日", "カタカナ 123 ABC", "三百八十円"}) {
+    EXPECT_EQ((*from_handle)->GetTransliteration(text, false),
+              engine_->GetTransliteration(text, false));
+  }
+}
+
+TEST_F(YomiraGeneratedModelTest, ThroughTheFront) {
+  std::unique_ptr<TranslitModel> front =
+      TranslitModel::Create("ja", LW_TRANSLIT_JA_MODEL_DIR, "");
+  ASSERT_NE(front, nullptr);
+  EXPECT_EQ(front->GetTransliteration("日本語 東京"), "nihongo toukyou");
+}
+
+}  // namespace
+}  // namespace api
+}  // namespace translit
