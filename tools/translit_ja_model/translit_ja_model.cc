@@ -8,7 +8,6 @@
 #include <fstream>
 #include <limits>
 #include <map>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -105,11 +104,14 @@ void AddKanjiNumberTables(i18n_yomira::writer::EmbeddedDataSetContents* t) {
 }
 
 absl::StatusOr<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return absl::NotFoundError(absl::StrCat("cannot read ", path));
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
+  std::string contents(static_cast<size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  if (!in.read(contents.data(), static_cast<std::streamsize>(contents.size()))) {
+    return absl::DataLossError(absl::StrCat("cannot read ", path));
+  }
+  return contents;
 }
 
 }  // namespace
