@@ -1,15 +1,32 @@
 // The engine over the model generated at build time from mecab-ipadic.
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "gtest/gtest.h"
 #include "nlp/sweet/translit/api/translit_model.h"
 #include "nlp/sweet/translit/api/yomira_transliterate_model.h"
 #include "translating/offline/stashbox/file_handle.h"
+#include "wordferry/device/mt/embedded/file_handle.h"
 
 namespace translit {
 namespace api {
 namespace {
+
+// Bytes the test owns, as a model handle.
+class BlockHandle : public wordferry::device::mt::embedded::FileHandle {
+ public:
+  BlockHandle(const char* data, size_t size) : data_(data), size_(size) {}
+  const void* data() const override { return data_; }
+  uint64_t length() const override { return size_; }
+
+ private:
+  const char* data_;
+  size_t size_;
+};
 
 class YomiraGeneratedModelTest : public ::testing::Test {
  protected:
@@ -56,6 +73,35 @@ TEST_F(YomiraGeneratedModelTest, HandlesGiveTheSameResults) {
        {"日本語 東京", "学校の今日", "カタカナ 123 ABC", "三百八十円"}) {
     EXPECT_EQ((*from_handle)->GetTransliteration(text, false),
               engine_->GetTransliteration(text, false));
+  }
+}
+
+// Truncated and bit-flipped copies, each in a heap block of exactly its
+// size (an address-sanitizer build sees reads past it): the engine is
+// refused or romanises.
+TEST_F(YomiraGeneratedModelTest, DamagedModelsAreRefusedOrRead) {
+  std::ifstream in(std::string(LW_TRANSLIT_JA_MODEL_DIR) + "/model.data",
+                   std::ios::binary);
+  const std::string model((std::istreambuf_iterator<char>(in)),
+                          std::istreambuf_iterator<char>());
+  ASSERT_GT(model.size(), 1000u);
+  std::mt19937 random(5);
+  for (int i = 0; i < 40; ++i) {
+    std::string damaged = model;
+    if (i % 2 == 0) {
+      damaged.resize(random() % model.size());
+    } else {
+      damaged[random() % model.size()] ^= static_cast<char>(1 + random() % 255);
+    }
+    std::unique_ptr<char[]> block(new char[damaged.size()]);
+    std::memcpy(block.get(), damaged.data(), damaged.size());
+    auto handle = std::make_shared<BlockHandle>(block.get(), damaged.size());
+    TranslitModelConfig config;
+    config.model_files = {{"model.data", handle}};
+    auto engine = CreateYomiraTransliterateModel("ja", config, "");
+    if (engine.ok()) {
+      (*engine)->GetTransliteration("日本語 東京 学校 今日 三百八十円", false);
+    }
   }
 }
 
