@@ -48,11 +48,9 @@ void CheckEngine(lw_fuzz::FuzzInput* input) {
     text += static_cast<char>(input->Byte());
   }
   translit::api::TranslitModelConfig config;
-  config.model_files.emplace(
-      translit::api::kYomiraModelFileName,
-      std::make_shared<BytesHandle>(input->TakeRest()));
-  auto engine =
-      translit::api::CreateYomiraTransliterateModel("ja", config, "");
+  config.model_files.emplace(translit::api::kYomiraModelFileName,
+                             std::make_shared<BytesHandle>(input->TakeRest()));
+  auto engine = translit::api::CreateYomiraTransliterateModel("ja", config, "");
   if (!engine.ok()) {
     CHECK(absl::StartsWith(engine.status().message(),
                            "Serialized binary image is broken: size = "))

@@ -36,16 +36,43 @@ constexpr size_t kFrequentPosCount = 256;
 
 // Kanji-number tokens: readings by id.
 enum KanjiNumberToken : uint16_t {
-  kRei, kIchi, kNi, kSan, kYon, kGo, kRoku, kNana, kHachi, kKyuu,
-  kJuu, kHyaku, kSen, kMan, kOku, kChou, kKei,
-  kByaku, kPyaku, kRop, kHap, kZen, kIt,
-  kKo, kHon, kHiki, kNin, kMai, kKai, kEn, kNen,
+  kRei,
+  kIchi,
+  kNi,
+  kSan,
+  kYon,
+  kGo,
+  kRoku,
+  kNana,
+  kHachi,
+  kKyuu,
+  kJuu,
+  kHyaku,
+  kSen,
+  kMan,
+  kOku,
+  kChou,
+  kKei,
+  kByaku,
+  kPyaku,
+  kRop,
+  kHap,
+  kZen,
+  kIt,
+  kKo,
+  kHon,
+  kHiki,
+  kNin,
+  kMai,
+  kKai,
+  kEn,
+  kNen,
 };
 const char* const kKanjiNumberReadings[] = {
-    "れい", "いち", "に", "さん", "よん", "ご", "ろく", "なな", "はち", "きゅう",
-    "じゅう", "ひゃく", "せん", "まん", "おく", "ちょう", "けい",
-    "びゃく", "ぴゃく", "ろっ", "はっ", "ぜん", "いっ",
-    "こ", "ほん", "ひき", "にん", "まい", "かい", "えん", "ねん",
+    "れい", "いち",   "に",     "さん",   "よん", "ご",   "ろく", "なな",
+    "はち", "きゅう", "じゅう", "ひゃく", "せん", "まん", "おく", "ちょう",
+    "けい", "びゃく", "ぴゃく", "ろっ",   "はっ", "ぜん", "いっ", "こ",
+    "ほん", "ひき",   "にん",   "まい",   "かい", "えん", "ねん",
 };
 
 constexpr uint32_t Pair(uint16_t left, uint16_t right) {
@@ -78,11 +105,18 @@ std::vector<Range> ToRanges(const std::vector<uint16_t>& ids) {
 void AddKanjiNumberTables(i18n_yomira::writer::EmbeddedDataSetContents* t) {
   t->kanji_number_readings.assign(std::begin(kKanjiNumberReadings),
                                   std::end(kKanjiNumberReadings));
-  t->kanji_number_digits = SortedByKey<
-      std::vector<std::pair<std::string, uint16_t>>>(
-      {{"〇", kRei}, {"一", kIchi}, {"二", kNi}, {"三", kSan}, {"四", kYon},
-       {"五", kGo}, {"六", kRoku}, {"七", kNana}, {"八", kHachi},
-       {"九", kKyuu}});
+  t->kanji_number_digits =
+      SortedByKey<std::vector<std::pair<std::string, uint16_t>>>(
+          {{"〇", kRei},
+           {"一", kIchi},
+           {"二", kNi},
+           {"三", kSan},
+           {"四", kYon},
+           {"五", kGo},
+           {"六", kRoku},
+           {"七", kNana},
+           {"八", kHachi},
+           {"九", kKyuu}});
   // Units from the largest down.
   t->kanji_number_small_units = {{"千", kSen}, {"百", kHyaku}, {"十", kJuu}};
   t->kanji_number_large_units = {
@@ -97,10 +131,16 @@ void AddKanjiNumberTables(i18n_yomira::writer::EmbeddedDataSetContents* t) {
           {Pair(kIchi, kChou), Pair(kIt, kChou)},      // いっちょう
           {Pair(kHachi, kChou), Pair(kHap, kChou)},    // はっちょう
       });
-  t->kanji_number_counter_suffixes = SortedByKey<
-      std::vector<std::pair<std::string, uint16_t>>>(
-      {{"個", kKo}, {"本", kHon}, {"匹", kHiki}, {"人", kNin}, {"枚", kMai},
-       {"回", kKai}, {"円", kEn}, {"年", kNen}});
+  t->kanji_number_counter_suffixes =
+      SortedByKey<std::vector<std::pair<std::string, uint16_t>>>(
+          {{"個", kKo},
+           {"本", kHon},
+           {"匹", kHiki},
+           {"人", kNin},
+           {"枚", kMai},
+           {"回", kKai},
+           {"円", kEn},
+           {"年", kNen}});
 }
 
 absl::StatusOr<std::string> ReadFile(const std::string& path) {
@@ -108,7 +148,8 @@ absl::StatusOr<std::string> ReadFile(const std::string& path) {
   if (!in) return absl::NotFoundError(absl::StrCat("cannot read ", path));
   std::string contents(static_cast<size_t>(in.tellg()), '\0');
   in.seekg(0);
-  if (!in.read(contents.data(), static_cast<std::streamsize>(contents.size()))) {
+  if (!in.read(contents.data(),
+               static_cast<std::streamsize>(contents.size()))) {
     return absl::DataLossError(absl::StrCat("cannot read ", path));
   }
   return contents;
@@ -129,8 +170,8 @@ absl::StatusOr<std::string> EucJpToUtf8(absl::string_view text) {
   const size_t result = iconv(converter, &in, &in_left, &out, &out_left);
   iconv_close(converter);
   if (result == static_cast<size_t>(-1) || in_left != 0) {
-    return absl::InvalidArgumentError(absl::StrCat(
-        "text is not EUC-JP at byte ", text.size() - in_left));
+    return absl::InvalidArgumentError(
+        absl::StrCat("text is not EUC-JP at byte ", text.size() - in_left));
   }
   output.resize(output.size() - out_left);
   return output;
@@ -242,9 +283,8 @@ absl::StatusOr<TokenizerModelContents> BuildModel(
       entry.cost = cost;
       min_cost = std::min(min_cost, cost);
       max_cost = std::max(max_cost, cost);
-      if (lid == number &&
-          std::find(std::begin(kUnits), std::end(kUnits), entry.key) !=
-              std::end(kUnits)) {
+      if (lid == number && std::find(std::begin(kUnits), std::end(kUnits),
+                                     entry.key) != std::end(kUnits)) {
         unit_ids.emplace(entry.key, lid);
       }
       model.entries.push_back(std::move(entry));
@@ -306,9 +346,9 @@ absl::StatusOr<TokenizerModelContents> BuildModel(
     max_connection = std::max(max_connection, cost);
   }
   if (max_connection - min_connection > 0xFFFF) {
-    return absl::OutOfRangeError(absl::StrCat(
-        "connection costs span ", min_connection, " ... ", max_connection,
-        ": shifted, they exceed two bytes"));
+    return absl::OutOfRangeError(
+        absl::StrCat("connection costs span ", min_connection, " ... ",
+                     max_connection, ": shifted, they exceed two bytes"));
   }
   model.resolution = 1;
   model.default_costs.resize(size);

@@ -58,7 +58,8 @@ absl::Status YomiraTransliterateModel::InitFromFileHandle(
 
 absl::Status YomiraTransliterateModel::InitConverters(const char* data,
                                                       size_t size) {
-  auto converter = i18n_yomira::JapaneseReverseConverterImpl::Create(data, size);
+  auto converter =
+      i18n_yomira::JapaneseReverseConverterImpl::Create(data, size);
   if (!converter.ok()) return converter.status();
   reverse_converter_ = *std::move(converter);
   hiragana_converter_ = std::make_unique<HiraganaToRomajiTranslitModel>();
@@ -94,7 +95,8 @@ namespace {
 const auto kYomiraRegistration =
     ::util_registration::internal::RegisterStatically<
         TranslitModelInterfaceRegisterer>(
-        kYomiraEngineName, "nlp/sweet/translit/api/yomira_transliterate_model.h",
+        kYomiraEngineName,
+        "nlp/sweet/translit/api/yomira_transliterate_model.h",
         NewPermanentCallback(&CreateYomiraTransliterateModel));
 
 }  // namespace

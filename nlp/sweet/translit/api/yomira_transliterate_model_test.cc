@@ -32,10 +32,20 @@ std::string Romaji(absl::string_view reading) {
 
 TEST(HiraganaToRomajiTest, TableRows) {
   const std::pair<const char*, const char*> cases[] = {
-      {"きゃ", "kya"},  {"ちゃ", "tya"}, {"ふ", "hu"},     {"を", "wo"},
-      {"ほん", "hon"},  {"っち", "tti"}, {"まっ", "maxtu"}, {"きっき", "kikki"},
-      {"んい", "n'i"},  {"んか", "nka"}, {"ー", "-"},      {"〜", "~"},
-      {"う゛ぁ", "va"}, {"にほんご", "nihongo"},
+      {"きゃ", "kya"},
+      {"ちゃ", "tya"},
+      {"ふ", "hu"},
+      {"を", "wo"},
+      {"ほん", "hon"},
+      {"っち", "tti"},
+      {"まっ", "maxtu"},
+      {"きっき", "kikki"},
+      {"んい", "n'i"},
+      {"んか", "nka"},
+      {"ー", "-"},
+      {"〜", "~"},
+      {"う゛ぁ", "va"},
+      {"にほんご", "nihongo"},
       // Characters without an entry are copied.
       {"日はa1_2", "日haa1_2"},
   };
@@ -61,12 +71,11 @@ TEST(HiraganaToRomajiTest, LongestMatch) {
 class YomiraTransliterateModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    absl::StatusOr<std::string> blob =
-        i18n_yomira::writer::WriteTokenizerModel(
-            i18n_yomira::tokenizer::SmallTokenizerModel(
-                {{"東京", "とうきょう", 100, kTestNounId, kTestNounId},
-                 {"学校", "がっこう", 100, kTestNounId, kTestNounId},
-                 {"日本語", "にほんご", 100, kTestNounId, kTestNounId}}));
+    absl::StatusOr<std::string> blob = i18n_yomira::writer::WriteTokenizerModel(
+        i18n_yomira::tokenizer::SmallTokenizerModel(
+            {{"東京", "とうきょう", 100, kTestNounId, kTestNounId},
+             {"学校", "がっこう", 100, kTestNounId, kTestNounId},
+             {"日本語", "にほんご", 100, kTestNounId, kTestNounId}}));
     ASSERT_TRUE(blob.ok()) << blob.status();
     blob_ = *blob;
     directory_ = ::testing::TempDir() + "/yomira_model";
@@ -138,8 +147,7 @@ TEST_F(YomiraTransliterateModelTest, FrontForJapaneseUsesThisEngine) {
   EXPECT_EQ(front->GetTransliteration("東京 学校"), "toukyou gakkou");
 
   absl::CaptureLogSink capture;
-  EXPECT_EQ(TranslitModel::Create("ja", TranslitModel::FileMap(), ""),
-            nullptr);
+  EXPECT_EQ(TranslitModel::Create("ja", TranslitModel::FileMap(), ""), nullptr);
   EXPECT_EQ(TranslitModel::Create("ja", "/nonexistent", ""), nullptr);
   EXPECT_THAT(capture.Messages(), Contains("Map key not found: model.data"));
   EXPECT_THAT(capture.Messages(),

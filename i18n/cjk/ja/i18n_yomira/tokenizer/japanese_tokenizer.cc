@@ -55,7 +55,8 @@ absl::string_view LookupWindow(absl::string_view text) {
   if (text.size() <= kMaxWordBytes) return text;
   size_t end = 0;
   while (true) {
-    const size_t next = end + std::max<size_t>(Util::OneCharLen(text.data() + end), 1);
+    const size_t next =
+        end + std::max<size_t>(Util::OneCharLen(text.data() + end), 1);
     if (next > kMaxWordBytes) break;
     end = next;
   }
@@ -65,7 +66,7 @@ absl::string_view LookupWindow(absl::string_view text) {
 // Words that begin with a kanji number but are not numbers.
 constexpr const char* kKanjiNumberExceptions[] = {
     "三重", "千葉", "三輪", "千歳", "八千代", "八戸", "一つ", "二つ",
-    "三つ", "四つ", "五つ", "六つ", "七つ", "八つ", "九つ"};
+    "三つ", "四つ", "五つ", "六つ", "七つ",   "八つ", "九つ"};
 
 // The byte length of the character at `pos`, never past `limit`.
 size_t CharLength(absl::string_view text, size_t pos, size_t limit) {
@@ -178,9 +179,9 @@ bool JapaneseTokenizer::Impl::InitFromBuffer(const char* bytes, size_t size,
   EmbeddedDataSet data_set;
   // The tables are read in place as 32-bit words.
   const bool aligned = reinterpret_cast<uintptr_t>(bytes) % 4 == 0;
-  if (!aligned || !DeserializeEmbeddedDataSet(absl::string_view(bytes, size),
-                                              allocated_data_set_.get(),
-                                              &data_set)) {
+  if (!aligned ||
+      !DeserializeEmbeddedDataSet(absl::string_view(bytes, size),
+                                  allocated_data_set_.get(), &data_set)) {
     LOG(ERROR) << "Model data is broken or has an unexpected format. "
                   "Possibly, the provided data is old and incompatible with "
                   "the current tokenizer version.";
@@ -198,9 +199,9 @@ bool JapaneseTokenizer::Impl::InitFromEmbeddedDataSet(
   }
   if (data_set.dictionary_data.size() >
           static_cast<size_t>(std::numeric_limits<int32_t>::max()) ||
-      !dictionary_.Init(codec_.get(), data_set.dictionary_data.data(),
-                        static_cast<int32_t>(
-                            data_set.dictionary_data.size()))) {
+      !dictionary_.Init(
+          codec_.get(), data_set.dictionary_data.data(),
+          static_cast<int32_t>(data_set.dictionary_data.size()))) {
     LOG(ERROR) << "Failed to initialize dictionary.";
     return false;
   }
@@ -281,13 +282,11 @@ void JapaneseTokenizer::Impl::MakeLattice(
       MakeSubLattice(text, start, begin, slice(first, i), lattice);
       // An empty span has no reading to give.
       if (end > begin) {
-        MakeSubLatticeForReading(text, begin, end, constraint.reading,
-                                 lattice);
+        MakeSubLatticeForReading(text, begin, end, constraint.reading, lattice);
       }
       start = end;
       first = i + 1;
-    } else if (constraint.type ==
-               SegmentationConstraint::CONSTRAINT_BOUNDARY) {
+    } else if (constraint.type == SegmentationConstraint::CONSTRAINT_BOUNDARY) {
       MakeSubLattice(text, start, begin, slice(first, i), lattice);
       start = begin;
       first = i + 1;
@@ -306,15 +305,15 @@ void JapaneseTokenizer::Impl::MakeSubLattice(absl::string_view text,
 }
 
 void JapaneseTokenizer::Impl::MakeSubLatticeForReading(
-    absl::string_view text, size_t begin, size_t end,
-    absl::string_view reading, Lattice* lattice) const {
+    absl::string_view text, size_t begin, size_t end, absl::string_view reading,
+    Lattice* lattice) const {
   InsertNodesForReading(text, begin, end, reading, lattice);
   FindBestPathForReading(begin, end, reading, lattice);
 }
 
 LatticeNode* JapaneseTokenizer::Impl::NewUnknownWordNode(
-    absl::string_view text, size_t pos, size_t end,
-    ConstraintSlice constraints, Lattice* lattice) const {
+    absl::string_view text, size_t pos, size_t end, ConstraintSlice constraints,
+    Lattice* lattice) const {
   size_t length = CharLength(text, pos, end);
   while (pos + length < end && IsConstraintBegin(constraints, pos + length)) {
     length += CharLength(text, pos + length, end);
@@ -335,9 +334,10 @@ LatticeNode* JapaneseTokenizer::Impl::NewUnknownWordNode(
   return node;
 }
 
-void JapaneseTokenizer::Impl::InsertDictionaryNodes(
-    absl::string_view text, size_t begin, size_t end,
-    ConstraintSlice constraints, Lattice* lattice) const {
+void JapaneseTokenizer::Impl::InsertDictionaryNodes(absl::string_view text,
+                                                    size_t begin, size_t end,
+                                                    ConstraintSlice constraints,
+                                                    Lattice* lattice) const {
   end = std::min(end, text.size());
   for (size_t pos = begin; pos < end; ++pos) {
     if (lattice->end_nodes(pos) == nullptr) continue;
@@ -396,12 +396,9 @@ void JapaneseTokenizer::Impl::InsertGenerativeKanjiNumberNodes(
       pos += char_length;
       continue;
     }
-    const bool is_exception =
-        std::any_of(std::begin(kKanjiNumberExceptions),
-                    std::end(kKanjiNumberExceptions),
-                    [rest](const char* word) {
-                      return absl::StartsWith(rest, word);
-                    });
+    const bool is_exception = std::any_of(
+        std::begin(kKanjiNumberExceptions), std::end(kKanjiNumberExceptions),
+        [rest](const char* word) { return absl::StartsWith(rest, word); });
     if (is_exception) {
       pos += std::max(parts[0].first.size(), char_length);
       continue;
@@ -468,9 +465,9 @@ void JapaneseTokenizer::Impl::InsertNodesForReading(absl::string_view text,
   }
 }
 
-void JapaneseTokenizer::Impl::FindBestPathForReading(
-    size_t begin, size_t end, absl::string_view reading,
-    Lattice* lattice) const {
+void JapaneseTokenizer::Impl::FindBestPathForReading(size_t begin, size_t end,
+                                                     absl::string_view reading,
+                                                     Lattice* lattice) const {
   using State = std::pair<const LatticeNode*, size_t>;
   struct Record {
     int64_t cost;
@@ -571,9 +568,9 @@ void JapaneseTokenizer::Impl::Viterbi(Lattice* lattice) const {
       for (const LatticeNode* left = lattice->end_nodes(pos); left != nullptr;
            left = left->enext) {
         if (left->forced_next != nullptr) continue;
-        best = std::min<int64_t>(
-            best, static_cast<int64_t>(left->cost) +
-                      GetTransitionCost(left->rid, node->lid));
+        best = std::min<int64_t>(best,
+                                 static_cast<int64_t>(left->cost) +
+                                     GetTransitionCost(left->rid, node->lid));
       }
       node->cost = static_cast<int32_t>(
           node->wcost +
@@ -717,10 +714,10 @@ bool BestPathIterator::Impl::Init(
 void BestPathIterator::Impl::Push(const AstarNode* back,
                                   const LatticeNode* node, int64_t g,
                                   int64_t f) {
-  store_.push_back(std::make_unique<AstarNode>(AstarNode{
-      back, node, node->begin_pos,
-      static_cast<int32_t>(std::min<int64_t>(g, kMaxPathCost)),
-      static_cast<int32_t>(std::min<int64_t>(f, kMaxPathCost))}));
+  store_.push_back(std::make_unique<AstarNode>(
+      AstarNode{back, node, node->begin_pos,
+                static_cast<int32_t>(std::min<int64_t>(g, kMaxPathCost)),
+                static_cast<int32_t>(std::min<int64_t>(f, kMaxPathCost))}));
   agenda_.push(store_.back().get());
 }
 
@@ -735,8 +732,8 @@ void BestPathIterator::Impl::Next() {
     }
     if (node->forced_prev != nullptr) {
       // No transition cost inside a forced chain.
-      Push(top, node->forced_prev,
-           int64_t{top->g} + node->forced_prev->wcost, top->f);
+      Push(top, node->forced_prev, int64_t{top->g} + node->forced_prev->wcost,
+           top->f);
       continue;
     }
     for (const LatticeNode* left = lattice_.end_nodes(top->begin_pos);

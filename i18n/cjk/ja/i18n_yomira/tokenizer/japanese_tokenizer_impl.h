@@ -65,12 +65,10 @@ class JapaneseTokenizer::Impl {
                              ConstraintSlice constraints,
                              Lattice* lattice) const;
   void InsertGenerativeKanjiNumberNodes(absl::string_view text, size_t begin,
-                                        size_t end,
-                                        ConstraintSlice constraints,
+                                        size_t end, ConstraintSlice constraints,
                                         Lattice* lattice) const;
   void InsertNodesForReading(absl::string_view text, size_t begin, size_t end,
-                             absl::string_view reading,
-                             Lattice* lattice) const;
+                             absl::string_view reading, Lattice* lattice) const;
   void FindBestPathForReading(size_t begin, size_t end,
                               absl::string_view reading,
                               Lattice* lattice) const;
@@ -101,8 +99,7 @@ class JapaneseTokenizer::Impl {
   bool InRangeList(size_t list, uint16_t id) const;
   // A node of the unknown word at `pos`, swallowing no-boundary positions.
   i18n_yomira::Node* NewUnknownWordNode(absl::string_view text, size_t pos,
-                                        size_t end,
-                                        ConstraintSlice constraints,
+                                        size_t end, ConstraintSlice constraints,
                                         Lattice* lattice) const;
 
   std::unique_ptr<Connector> connector_;

@@ -218,9 +218,9 @@ TEST_F(JapaneseTokenizerTest, InputLength) {
   EXPECT_FALSE(tokenizer_->Parse(longest + "a", {}, &nodes));
   EXPECT_EQ(tokenizer_->ParseNBest(longest + "a", {}), nullptr);
   EXPECT_FALSE(tokenizer_->Parse("", {}, &nodes));
-  EXPECT_THAT(capture.Messages(), ElementsAre("Input is too long",
-                                              "Input is too long",
-                                              "Input is empty"));
+  EXPECT_THAT(
+      capture.Messages(),
+      ElementsAre("Input is too long", "Input is too long", "Input is empty"));
 
   // Whatever the flag says, 16-bit positions bound the text.
   const int32_t saved =
@@ -314,16 +314,17 @@ TEST(JapaneseTokenizerCreateTest, BrokenDataGivesStatuses) {
   absl::CaptureLogSink capture;
   auto tokenizer = JapaneseTokenizer::Create(
       bytes.data(), bytes.size(), std::make_unique<ReverseDictionaryCodec>());
-  EXPECT_EQ(tokenizer.status().message(),
-            absl::StrCat("Serialized binary image is broken: size = ",
-                         bytes.size()));
+  EXPECT_EQ(
+      tokenizer.status().message(),
+      absl::StrCat("Serialized binary image is broken: size = ", bytes.size()));
   EXPECT_THAT(capture.Messages(),
               Contains("Failed to initialize tokenizer from binary image."));
-  EXPECT_EQ(JapaneseTokenizer::Create("/nonexistent/model.data",
-                                      std::make_unique<ReverseDictionaryCodec>())
-                .status()
-                .message(),
-            "Dataset file is broken: filename = /nonexistent/model.data");
+  EXPECT_EQ(
+      JapaneseTokenizer::Create("/nonexistent/model.data",
+                                std::make_unique<ReverseDictionaryCodec>())
+          .status()
+          .message(),
+      "Dataset file is broken: filename = /nonexistent/model.data");
 
   // Too few rules for the ids the tokenizer reads.
   writer::TokenizerModelContents model = SmallTokenizerModel({});
@@ -333,19 +334,18 @@ TEST(JapaneseTokenizerCreateTest, BrokenDataGivesStatuses) {
 }
 
 TEST(JapaneseTokenizerCreateTest, DamagedModelsFailOrParse) {
-  absl::StatusOr<std::string> blob = writer::WriteTokenizerModel(
-      SmallTokenizerModel({{"東京", "とうきょう", 100, kTestNounId,
-                            kTestNounId},
-                           {"東", "ひがし", 300, 99, 99}}));
+  absl::StatusOr<std::string> blob =
+      writer::WriteTokenizerModel(SmallTokenizerModel(
+          {{"東京", "とうきょう", 100, kTestNounId, kTestNounId},
+           {"東", "ひがし", 300, 99, 99}}));
   ASSERT_TRUE(blob.ok());
-  writer::ForEachDamagedImage(
-      *blob, 200, 7, [](const char* data, size_t size) {
-        auto tokenizer = JapaneseTokenizer::Create(
-            data, size, std::make_unique<ReverseDictionaryCodec>());
-        if (!tokenizer.ok()) return;
-        std::vector<Node> nodes;
-        (*tokenizer)->Parse("東京の三千本", {}, &nodes);
-      });
+  writer::ForEachDamagedImage(*blob, 200, 7, [](const char* data, size_t size) {
+    auto tokenizer = JapaneseTokenizer::Create(
+        data, size, std::make_unique<ReverseDictionaryCodec>());
+    if (!tokenizer.ok()) return;
+    std::vector<Node> nodes;
+    (*tokenizer)->Parse("東京の三千本", {}, &nodes);
+  });
 }
 
 }  // namespace

@@ -66,9 +66,8 @@ inline writer::TokenizerModelContents SmallTokenizerModel(
   tables.pos_ranges[0] = {{kTestParticleId, kTestParticleId}};
   tables.pos_ranges[27] = {{kTestCounterSuffixId, kTestCounterSuffixId}};
   // Readings by token id.
-  tables.kanji_number_readings = {"いち", "さん", "に",   "はち",
-                                  "じゅう", "ひゃく", "せん", "まん",
-                                  "びゃく", "ほん"};
+  tables.kanji_number_readings = {"いち",   "さん", "に",   "はち",   "じゅう",
+                                  "ひゃく", "せん", "まん", "びゃく", "ほん"};
   tables.kanji_number_digits = {{"一", 0}, {"三", 1}, {"二", 2}, {"八", 3}};
   std::sort(tables.kanji_number_digits.begin(),
             tables.kanji_number_digits.end());
