@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -162,19 +163,21 @@ absl::StatusOr<std::string> EucJpToUtf8(absl::string_view text) {
   if (converter == reinterpret_cast<iconv_t>(-1)) {
     return absl::InternalError("no EUC-JP converter");
   }
-  std::string output(text.size() * 2 + 16, '\0');
+  // Two bytes of EUC-JP become at most three of UTF-8; the buffer is left
+  // uninitialised.
+  const size_t capacity = text.size() * 2 + 16;
+  std::unique_ptr<char[]> buffer(new char[capacity]);
   char* in = const_cast<char*>(text.data());
   size_t in_left = text.size();
-  char* out = output.data();
-  size_t out_left = output.size();
+  char* out = buffer.get();
+  size_t out_left = capacity;
   const size_t result = iconv(converter, &in, &in_left, &out, &out_left);
   iconv_close(converter);
   if (result == static_cast<size_t>(-1) || in_left != 0) {
-    return absl::InvalidArgumentError(
-        absl::StrCat("text is not EUC-JP at byte ", text.size() - in_left));
+    return absl::InvalidArgumentError(absl::StrCat(
+        "text is not EUC-JP at byte ", text.size() - in_left));
   }
-  output.resize(output.size() - out_left);
-  return output;
+  return std::string(buffer.get(), capacity - out_left);
 }
 
 absl::StatusOr<IpadicSources> ReadIpadicSources(const std::string& directory) {
@@ -257,6 +260,11 @@ absl::StatusOr<TokenizerModelContents> BuildModel(
   absl::flat_hash_map<std::string, int> unit_ids;
   int min_cost = std::numeric_limits<int>::max();
   int max_cost = std::numeric_limits<int>::min();
+  size_t line_count = 0;
+  for (const std::string& csv : sources.csv_files) {
+    line_count += std::count(csv.begin(), csv.end(), '\n') + 1;
+  }
+  model.entries.reserve(line_count);
   for (const std::string& csv : sources.csv_files) {
     for (absl::string_view line :
          absl::StrSplit(csv, '\n', absl::SkipEmpty())) {
