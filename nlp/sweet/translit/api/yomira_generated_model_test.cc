@@ -1,10 +1,13 @@
 // The engine over the model generated at build time from mecab-ipadic.
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "nlp/sweet/translit/api/translit_model.h"
@@ -74,6 +77,27 @@ TEST_F(YomiraGeneratedModelTest, HandlesGiveTheSameResults) {
     EXPECT_EQ((*from_handle)->GetTransliteration(text, false),
               engine_->GetTransliteration(text, false));
   }
+}
+
+TEST_F(YomiraGeneratedModelTest, ThreadsShareOneEngine) {
+  const std::vector<std::string> texts = {"日本語", "東京", "学校", "今日",
+                                          "三百八十円", "カタカナ"};
+  std::vector<std::string> expected;
+  for (const std::string& text : texts) {
+    expected.push_back(engine_->ApplyModel(text));
+  }
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        const size_t k = (t + i) % texts.size();
+        if (engine_->ApplyModel(texts[k]) != expected[k]) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 // Truncated and bit-flipped copies, each in a heap block of exactly its
