@@ -13,6 +13,8 @@
 #include "i18n/cjk/ja/i18n_yomira/writer/data_set_writer.h"
 #include "i18n/cjk/ja/i18n_yomira/writer/louds_writer.h"
 #include "i18n/cjk/ja/i18n_yomira/writer/reverse_dictionary_writer.h"
+#include "i18n/cjk/ja/i18n_yomira/writer/tokenizer_model_writer.h"
+#include "i18n/cjk/ja/i18n_yomira/tokenizer/japanese_tokenizer_testing.h"
 #include "i18n/languages/languages.pb.h"
 #include "nlp/approx_map/public/approx_params.pb.h"
 #include "nlp/approx_map/public/value_table.h"
@@ -967,6 +969,28 @@ void WordReordererOptions() {
   seed("options-nbest-0", spec + ":nbest=0");
 }
 
+// Japanese transliteration models after an even byte and the text length,
+// and texts with constraints for the tokenizer after an odd byte.
+void JapaneseModels() {
+  namespace yt = ::i18n_yomira::tokenizer;
+  const std::string model = Get(::i18n_yomira::writer::WriteTokenizerModel(
+      yt::SmallTokenizerModel(
+          {{"\xE6\x9D\xB1\xE4\xBA\xAC",  // 東京 とうきょう
+            "\xE3\x81\xA8\xE3\x81\x86\xE3\x81\x8D\xE3\x82\x87\xE3\x81\x86",
+            100, yt::kTestNounId, yt::kTestNounId},
+           {"\xE6\x9D\xB1", "\xE3\x81\xB2", 300, 99, 99, 1}})));
+  const std::string text =
+      "\xE6\x9D\xB1\xE4\xBA\xAC 12 \xE4\xB8\x89\xE5\x8D\x83 ab";
+  Write("japanese_model_fuzzer", "engine",
+        std::string(1, '\0') + static_cast<char>(text.size()) + '\0' + text +
+            model);
+  Write("japanese_model_fuzzer", "engine-empty-text",
+        std::string(3, '\0') + model);
+  // A no-boundary constraint at 4 and a reading constraint over 東.
+  Write("japanese_model_fuzzer", "tokenizer",
+        std::string("\x01\x02\x01\x04\x83\x00", 6) + text);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -994,5 +1018,6 @@ int main(int argc, char** argv) {
   CompoundSplitterModels();
 
   WordReordererOptions();
+  JapaneseModels();
   return 0;
 }
