@@ -249,6 +249,17 @@ VANTRx_SRLImplementation::Ptr VANTRx_SRLRegistry::implementationForSingleBoundSe
 
 SRLServiceInstance VANTRx_SRLRegistry::internalService(
     const _SRLAPIRegistrationData* api, SRLScopeTagSet scopeTags) {
+  return SingleBoundService(api, scopeTags, /*required=*/true);
+}
+
+SRLServiceInstance VANTRx_SRLRegistry::internalOptionalService(
+    const _SRLAPIRegistrationData* api, SRLScopeTagSet scopeTags) {
+  return SingleBoundService(api, scopeTags, /*required=*/false);
+}
+
+SRLServiceInstance VANTRx_SRLRegistry::SingleBoundService(
+    const _SRLAPIRegistrationData* api, const SRLScopeTagSet& scopeTags,
+    bool required) {
   if (api == nullptr) {
     SRL_REPORT(kNilApiMessage);
     return nullptr;
@@ -256,43 +267,27 @@ SRLServiceInstance VANTRx_SRLRegistry::internalService(
   std::unique_lock<VANTRx_SRLUnfairLock> lock(ivars_->lock);
   VANTRx_SRLImplementation::Ptr impl = implementationForSingleBoundService(api);
   if (impl == nullptr || !impl->factoryBlock()) {
-    const bool registered = registrationState() == kRegistered;
+    const uint8_t state = registrationState();
     lock.unlock();
-    if (registered) {
+    // Optional look-ups are silent, except while the module is being
+    // registered.
+    if (required && state == kRegistered) {
       SRL_REPORT("No binding was found for required, single-bound service: %s",
                  Identifier(api));
-    } else {
+    } else if (required || state == kRegistering) {
       SRL_REPORT(kBeforeRegistrationMessage, Identifier(api));
     }
     return nullptr;
   }
   lock.unlock();
   SRLServiceInstance instance = impl->factoryBlock()(scopeTags);
-  if (instance == nullptr) {
+  if (instance == nullptr && required) {
     SRL_REPORT(
         "Implementation of %@, bound to required service %s, returned "
         "nil.\nImplementation metadata: %@",
         impl->instanceType(), Identifier(api), impl);
   }
   return instance;
-}
-
-SRLServiceInstance VANTRx_SRLRegistry::internalOptionalService(
-    const _SRLAPIRegistrationData* api, SRLScopeTagSet scopeTags) {
-  if (api == nullptr) {
-    SRL_REPORT(kNilApiMessage);
-    return nullptr;
-  }
-  std::unique_lock<VANTRx_SRLUnfairLock> lock(ivars_->lock);
-  VANTRx_SRLImplementation::Ptr impl = implementationForSingleBoundService(api);
-  if (impl == nullptr || !impl->factoryBlock()) {
-    const bool registering = registrationState() == kRegistering;
-    lock.unlock();
-    if (registering) SRL_REPORT(kBeforeRegistrationMessage, Identifier(api));
-    return nullptr;
-  }
-  lock.unlock();
-  return impl->factoryBlock()(scopeTags);
 }
 
 absl::optional<VANTRx_SRLRegistry::Instances>

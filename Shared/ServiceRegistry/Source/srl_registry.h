@@ -133,6 +133,9 @@ class VANTRx_SRLRegistry : public platform::Describable {
  private:
   VANTRx_SRLRegistry();
   uint8_t registrationState() const;
+  // The required or optional look-up.
+  SRLServiceInstance SingleBoundService(const _SRLAPIRegistrationData* api,
+                                        const SRLScopeTagSet& scopeTags, bool required);
 
   const std::unique_ptr<VANTRx_SRLRegistryIvars> ivars_;
   const std::unique_ptr<VANTRx_SRLMemoizingScope> config_scope_;

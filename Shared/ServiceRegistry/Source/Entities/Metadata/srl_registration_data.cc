@@ -31,36 +31,40 @@ SRLInstanceType::Ptr VANTRx_SRLAPIRegistrationDataInstanceType(
   }
 }
 
-SRLInstanceType::Ptr VANTRx_SRLImplementationRegistrationDataInstanceType(
-    const _SRLImplementationRegistrationData* impl) {
-  if (impl == nullptr) return nullptr;
-  switch (impl->instanceTypeKind) {
+namespace {
+
+// The type an implementation record gives by name or by function; an
+// unknown kind stops the process when `unknown_message` is given, else
+// gives nothing.
+SRLInstanceType::Ptr ImplementationRecordType(
+    const _SRLImplementationRegistrationData* impl, uint8_t kind,
+    const SRLImplementationInstanceType& type, const char* unknown_message) {
+  switch (kind) {
     case kSRLTypeKindNames:
-      return VANTRx_SRLClassType::initWithClass(
-          ClassFromStaticString(impl->instanceType.className));
+      return VANTRx_SRLClassType::initWithClass(ClassFromStaticString(type.className));
     case kSRLTypeKindFunction:
-      return impl->instanceType.function == nullptr
-                 ? nullptr
-                 : impl->instanceType.function(impl);
+      return type.function == nullptr ? nullptr : type.function(impl);
+    case kSRLTypeKindUnknown:
+      if (unknown_message != nullptr) SRL_REPORT_AND_ABORT(unknown_message);
+      return nullptr;
     default:
       return nullptr;
   }
 }
 
+}  // namespace
+
+SRLInstanceType::Ptr VANTRx_SRLImplementationRegistrationDataInstanceType(
+    const _SRLImplementationRegistrationData* impl) {
+  if (impl == nullptr) return nullptr;
+  return ImplementationRecordType(impl, impl->instanceTypeKind, impl->instanceType,
+                                  nullptr);
+}
+
 SRLInstanceType::Ptr VANTRx_SRLImplementationRegistrationDataConfigInstanceType(
     const _SRLImplementationRegistrationData* impl) {
   if (impl == nullptr || !impl->hasConfiguration) return nullptr;
-  switch (impl->configurationTypeKind) {
-    case kSRLTypeKindNames:
-      return VANTRx_SRLClassType::initWithClass(
-          ClassFromStaticString(impl->configurationType.className));
-    case kSRLTypeKindFunction:
-      return impl->configurationType.function == nullptr
-                 ? nullptr
-                 : impl->configurationType.function(impl);
-    case kSRLTypeKindUnknown:
-      SRL_REPORT_AND_ABORT("Configurations cannot be of an unknown type");
-    default:
-      return nullptr;
-  }
+  return ImplementationRecordType(impl, impl->configurationTypeKind,
+                                  impl->configurationType,
+                                  "Configurations cannot be of an unknown type");
 }
