@@ -373,29 +373,29 @@ const _SRLAPIRegistrationData* VANTRx_SRLRegistry::apiIdentifierForProtocol(
 SRLServiceInstance VANTRx_SRLRegistry::td_internalService(
     absl::string_view identifier,
     const VANTRx_SRLScopeTagSetCodableWrapper* scopeTags) {
+  return TdSingleBoundService(identifier, scopeTags, /*required=*/true);
+}
+
+SRLServiceInstance VANTRx_SRLRegistry::td_internalOptionalService(
+    absl::string_view identifier,
+    const VANTRx_SRLScopeTagSetCodableWrapper* scopeTags) {
+  return TdSingleBoundService(identifier, scopeTags, /*required=*/false);
+}
+
+SRLServiceInstance VANTRx_SRLRegistry::TdSingleBoundService(
+    absl::string_view identifier,
+    const VANTRx_SRLScopeTagSetCodableWrapper* scopeTags, bool required) {
   if (scopeTags == nullptr) {
     SRL_REPORT(kMissingTagSetMessage, identifier);
     return nullptr;
   }
   const _SRLAPIRegistrationData* api = apiIdentifierFromString(identifier);
   if (api == nullptr) {
-    SRL_REPORT(kUnknownApiMessage, identifier);
+    if (required) SRL_REPORT(kUnknownApiMessage, identifier);
     return nullptr;
   }
-  return internalService(api, VANTRx_SRLScopeTagSetCreateWithTags(scopeTags->tags()));
-}
-
-SRLServiceInstance VANTRx_SRLRegistry::td_internalOptionalService(
-    absl::string_view identifier,
-    const VANTRx_SRLScopeTagSetCodableWrapper* scopeTags) {
-  if (scopeTags == nullptr) {
-    SRL_REPORT(kMissingTagSetMessage, identifier);
-    return nullptr;
-  }
-  const _SRLAPIRegistrationData* api = apiIdentifierFromString(identifier);
-  if (api == nullptr) return nullptr;
-  return internalOptionalService(
-      api, VANTRx_SRLScopeTagSetCreateWithTags(scopeTags->tags()));
+  return SingleBoundService(api, VANTRx_SRLScopeTagSetCreateWithTags(scopeTags->tags()),
+                            required);
 }
 
 absl::optional<VANTRx_SRLRegistry::Instances>

@@ -136,6 +136,9 @@ class VANTRx_SRLRegistry : public platform::Describable {
   // The required or optional look-up.
   SRLServiceInstance SingleBoundService(const _SRLAPIRegistrationData* api,
                                         const SRLScopeTagSet& scopeTags, bool required);
+  SRLServiceInstance TdSingleBoundService(
+      absl::string_view identifier,
+      const VANTRx_SRLScopeTagSetCodableWrapper* scopeTags, bool required);
 
   const std::unique_ptr<VANTRx_SRLRegistryIvars> ivars_;
   const std::unique_ptr<VANTRx_SRLMemoizingScope> config_scope_;
