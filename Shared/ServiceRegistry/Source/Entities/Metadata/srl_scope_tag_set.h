@@ -26,8 +26,9 @@ class SRLScopeTag : public platform::CodableObject,
  public:
   virtual bool isEqual(const SRLScopeTag& other) const = 0;
   virtual uint64_t hash() const = 0;
-  // Immutable: the copy is the object itself.
-  std::shared_ptr<const SRLScopeTag> copy() const { return shared_from_this(); }
+  // Immutable: the copy is the object itself (null for an object that no
+  // shared pointer owns).
+  std::shared_ptr<const SRLScopeTag> copy() const { return weak_from_this().lock(); }
 };
 
 // The tag of the account scope; the account identifiers derive from it.
@@ -129,7 +130,7 @@ class VANTRx_SRLScopeTagSetCodableWrapper
   // Equals VANTRx_SRLScopeTagSetHash of the same tags.
   uint64_t hash() const;
   bool isEqual(const VANTRx_SRLScopeTagSetCodableWrapper* other) const;
-  Ptr copy() const { return shared_from_this(); }
+  Ptr copy() const { return weak_from_this().lock(); }
   const platform::ClassDescriptor& objectClass() const override {
     return kClass;
   }

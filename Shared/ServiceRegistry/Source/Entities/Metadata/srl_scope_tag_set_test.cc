@@ -67,6 +67,9 @@ TEST(ScopeTagSetTest, EqualityHashAndContainment) {
   EXPECT_FALSE(VANTRx_SRLScopeTagSetContainsTag(ab, *Tag("C")));
   // The same name in another tag class is another tag.
   EXPECT_FALSE(VANTRx_SRLScopeTagSetContainsTag(ab, SRLTestAccountID("A")));
+  // Immutable tags copy as themselves.
+  EXPECT_EQ(a->copy(), a);
+  EXPECT_EQ(SRLTestAccountID("A").copy(), nullptr);
   EXPECT_THAT(reports.Take(), IsEmpty());
 }
 
