@@ -13,13 +13,9 @@
 #include <vector>
 
 #include "absl/base/thread_annotations.h"
+#include "platform/components/component_protocol.h"
 
 namespace platform {
-
-// A protocol: a static descriptor, compared by identity.
-struct ComponentProtocol {
-  const char* name;
-};
 
 enum class InstantiationTiming { kLazy, kEager };
 
