@@ -11,6 +11,17 @@
 
 int32_t lw_openfst_vlog_level = 0;
 
+namespace {
+
+// Models come from outside: a failed OpenFst operation marks its result with
+// the error property instead of ending the process.
+const bool kFstErrorsNotFatal = [] {
+  FLAGS_fst_error_fatal = false;
+  return true;
+}();
+
+}  // namespace
+
 namespace keyboard {
 namespace transliteration {
 namespace {
