@@ -3,6 +3,7 @@
 //   fuzz_seeds DIR   (DIR is fuzz/corpus; each target's directory exists)
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "i18n/cjk/ja/i18n_yomira/writer/louds_writer.h"
 #include "i18n/cjk/ja/i18n_yomira/writer/reverse_dictionary_writer.h"
 #include "i18n/languages/languages.pb.h"
+#include "inputmethod/keyboard/lm/translit/openfst.h"
+#include "inputmethod/keyboard/lm/translit/translit_util.h"
 #include "nlp/approx_map/public/approx_params.pb.h"
 #include "nlp/approx_map/public/value_table.h"
 #include "nlp/approx_map/writer/approx_writer.h"
@@ -945,6 +948,24 @@ void CompoundSplitterModels() {
   seed("two-german-vocabularies", twice, "Haust\u00fcr");
 }
 
+// A finite-state transliteration model of a few arcs behind its two length
+// bytes, followed by pieces to romanise.
+void FstTranslitModel() {
+  fst::StdVectorFst model;
+  model.SetStart(model.AddState());
+  model.SetFinal(model.Start(), fst::StdArc::Weight::One());
+  keyboard::transliteration::AddPaths("\u0915", "k", 1.0, &model, 0);
+  keyboard::transliteration::AddPaths("\u093F", "i", 1.0, &model, 0);
+  keyboard::transliteration::AddPaths("\u0915\u093F", "ki", 1.5, &model, 0);
+  std::ostringstream bytes;
+  model.Write(bytes, fst::FstWriteOptions("seed"));
+  const std::string written = bytes.str();
+  Write("fst_translit_model_fuzzer", "ki",
+        std::string{static_cast<char>(written.size() & 0xff),
+                    static_cast<char>(written.size() >> 8)} +
+            written + "\u0915\u093F\n\u0915\tx\u093F\n\u093F\u0915");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -970,5 +991,7 @@ int main(int argc, char** argv) {
   PosTagger();
   WordReorderer();
   CompoundSplitterModels();
+
+  FstTranslitModel();
   return 0;
 }
