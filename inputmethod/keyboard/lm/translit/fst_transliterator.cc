@@ -195,6 +195,11 @@ std::unique_ptr<FstTransliterator> FstTransliterator::Create(
   std::unique_ptr<StdVectorFst> align_fst = ReadStdVectorFst(bytes.str(), path);
   if (align_fst == nullptr) return nullptr;
   if (invert) fst::Invert(align_fst.get());
+  if (HasNegativeOutputEpsilonCycle(*align_fst)) {
+    LOG(ERROR) << "Cannot use " << path
+               << ": a cycle that reads nothing has a negative weight";
+    return nullptr;
+  }
   return Create(std::move(align_fst), eow_symbol, oov_symbol, allow_word_split,
                 pass_through_unknown);
 }

@@ -4,7 +4,7 @@
 // project's macros, includes OpenFst, drops OpenFst's macros and puts the
 // project's back. OpenFst keeps writing its own messages to its own log;
 // its verbose lines read a variable of ours that stays 0, never the
-// project's --v flag.
+// project's --v flag, and its flag registerer is renamed out of the way.
 #ifndef INPUTMETHOD_KEYBOARD_LM_TRANSLIT_OPENFST_H_
 #define INPUTMETHOD_KEYBOARD_LM_TRANSLIT_OPENFST_H_
 
@@ -51,12 +51,17 @@ extern int32_t lw_openfst_vlog_level;
 #undef DCHECK_GE
 
 #define FLAGS_v lw_openfst_vlog_level
+// The project's flags have a FlagRegisterer of their own; OpenFst's serves
+// only its DEFINE_* macros, which nothing here uses.
+#define FlagRegisterer LwOpenFstFlagRegisterer
 
 #include <fst/arc-map.h>
+#include <fst/arcfilter.h>
 #include <fst/arcsort.h>
 #include <fst/compose.h>
 #include <fst/concat.h>
 #include <fst/connect.h>
+#include <fst/dfs-visit.h>
 #include <fst/determinize.h>
 #include <fst/invert.h>
 #include <fst/minimize.h>
@@ -71,6 +76,7 @@ extern int32_t lw_openfst_vlog_level;
 #include <fst/vector-fst.h>
 
 #undef FLAGS_v
+#undef FlagRegisterer
 
 #undef LOG
 #undef VLOG

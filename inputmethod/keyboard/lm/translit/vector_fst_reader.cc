@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "absl/strings/str_cat.h"
 
@@ -158,6 +159,29 @@ absl::Status Check(absl::string_view bytes, size_t* properties_at) {
 }
 
 }  // namespace
+
+bool HasNegativeOutputEpsilonCycle(const fst::StdVectorFst& fst) {
+  // An arc lies on a cycle of output-epsilon arcs when both its ends are in
+  // one strongly connected component of those arcs.
+  std::vector<fst::StdArc::StateId> scc;
+  uint64_t properties = 0;
+  fst::SccVisitor<fst::StdArc> visitor(&scc, nullptr, nullptr, &properties);
+  fst::DfsVisit(fst, &visitor, fst::OutputEpsilonArcFilter<fst::StdArc>(),
+                /*access_only=*/false);
+  for (fst::StateIterator<fst::StdVectorFst> states(fst); !states.Done();
+       states.Next()) {
+    const auto state = states.Value();
+    for (fst::ArcIterator<fst::StdVectorFst> arcs(fst, state); !arcs.Done();
+         arcs.Next()) {
+      const fst::StdArc& arc = arcs.Value();
+      if (arc.olabel == 0 && arc.weight.Value() < 0 &&
+          scc[state] == scc[arc.nextstate]) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 absl::Status CheckStdVectorFstBytes(absl::string_view bytes) {
   return Check(bytes, nullptr);

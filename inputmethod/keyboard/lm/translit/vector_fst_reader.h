@@ -26,6 +26,11 @@ absl::Status CheckStdVectorFstBytes(absl::string_view bytes);
 std::unique_ptr<fst::StdVectorFst> ReadStdVectorFst(absl::string_view bytes,
                                                     const std::string& source);
 
+// True when some cycle of arcs writing nothing on the output side holds a
+// negative weight. Composed with a text, such a transducer gives lattices
+// whose shortest distances do not converge (the search never ends).
+bool HasNegativeOutputEpsilonCycle(const fst::StdVectorFst& fst);
+
 }  // namespace nlp_fst_grammar
 
 #endif  // INPUTMETHOD_KEYBOARD_LM_TRANSLIT_VECTOR_FST_READER_H_

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "gtest/gtest.h"
 
@@ -94,6 +96,35 @@ TEST(VectorFstReaderTest, StoredPropertiesAreNotTrusted) {
       ReadStdVectorFst(Patched(out.str(), kNumStatesAt - 16, claims), "test");
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->Properties(fst::kAcyclic | fst::kAcceptor, true), 0u);
+}
+
+TEST(VectorFstReaderTest, NegativeCyclesThatReadNothing) {
+  // Two states; `arcs` are (from, input, output, weight, to).
+  struct Case {
+    std::vector<std::tuple<int, int, int, float, int>> arcs;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {{{0, 'a', 0, -1, 0}}, true},
+      {{{0, 'a', 0, -1, 1}, {1, 0, 0, 0.5, 0}}, true},
+      {{{0, 'a', 0, -1, 1}, {1, 'b', 'b', 5, 0}}, false},
+      {{{0, 'a', 'x', -1, 0}}, false},
+      {{{0, 'a', 0, -1, 1}}, false},
+      {{{0, 'a', 0, 0, 0}, {1, 0, 0, -2, 1}}, true},
+      {{{0, 'a', 0, 0, 0}}, false},
+  };
+  for (const Case& c : cases) {
+    StdVectorFst machine;
+    machine.AddState();
+    machine.AddState();
+    machine.SetStart(0);
+    machine.SetFinal(1, 0);
+    for (const auto& [from, input, output, weight, to] : c.arcs) {
+      machine.AddArc(from, StdArc(input, output, weight, to));
+    }
+    EXPECT_EQ(HasNegativeOutputEpsilonCycle(machine), c.expected)
+        << c.arcs.size() << " " << std::get<3>(c.arcs[0]);
+  }
 }
 
 }  // namespace

@@ -81,6 +81,12 @@ absl::Status FSTTransliterateModel::InitFromFileHandle(
     return absl::InvalidArgumentError(
         "Failed to convert file handle to nlp_fst::StdVectorFst");
   }
+  // As the directory form refuses it: its searches would never end.
+  if (nlp_fst_grammar::HasNegativeOutputEpsilonCycle(*model)) {
+    LOG(ERROR) << "FST model: a cycle that reads nothing has a negative "
+                  "weight";
+    return NotInitialized();
+  }
   try {
     fst_transliterator_ = FstTransliterator::Create(
         std::move(model), nlp_fst_grammar::kDefaultEndOfWordSymbol,

@@ -121,6 +121,35 @@ std::string PatchedHindiModel(size_t at, int64_t value) {
   return bytes;
 }
 
+// A model whose start loops on "a" at a negative cost without reading a
+// letter (its searches would never end), in OpenFst's binary form.
+std::string NegativeCycleModelBytes() {
+  std::string bytes;
+  const auto put = [&bytes](const auto& value) {
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof(value));
+  };
+  const auto put_string = [&](const std::string& text) {
+    put(static_cast<int32_t>(text.size()));
+    bytes += text;
+  };
+  put(int32_t{2125659606});  // magic
+  put_string("vector");
+  put_string("standard");
+  put(int32_t{2});           // version
+  put(int32_t{0});           // flags: no symbol tables
+  put(uint64_t{3});          // properties: expanded, mutable
+  put(int64_t{0});           // start
+  put(int64_t{1});           // states
+  put(int64_t{1});           // arcs
+  put(0.0f);                 // final weight of state 0
+  put(int64_t{1});           // its arcs
+  put(int32_t{'a'});
+  put(int32_t{0});
+  put(-1.0f);
+  put(int32_t{0});
+  return bytes;
+}
+
 TEST(FstTranslitModelTest, BadModelsFailTheCreation) {
   struct Case {
     TranslitModelConfig::FileMap files;
@@ -145,6 +174,8 @@ TEST(FstTranslitModelTest, BadModelsFailTheCreation) {
       {FstModelFiles(PatchedHindiModel(70, int64_t{1} << 31)), "",
        kNotConverted},
       {{}, ::testing::TempDir(), "Failed to initialize FST transliterator"},
+      {FstModelFiles(NegativeCycleModelBytes()), "",
+       "Failed to initialize FST transliterator"},
   };
   for (const Case& c : cases) {
     TranslitModelConfig config;
