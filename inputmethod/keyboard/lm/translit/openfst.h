@@ -13,9 +13,8 @@
 #include "absl/log/check.h"
 #include "absl/log/log.h"
 
-// Verbosity of OpenFst's inline verbose lines (defined in openfst.cc).
+// Verbosity of OpenFst's inline verbose lines (defined in translit_util.cc).
 extern int32_t lw_openfst_vlog_level;
-
 
 #pragma push_macro("LOG")
 #pragma push_macro("VLOG")
@@ -33,22 +32,7 @@ extern int32_t lw_openfst_vlog_level;
 #pragma push_macro("DCHECK_LE")
 #pragma push_macro("DCHECK_GT")
 #pragma push_macro("DCHECK_GE")
-#undef LOG
-#undef VLOG
-#undef CHECK
-#undef CHECK_EQ
-#undef CHECK_NE
-#undef CHECK_LT
-#undef CHECK_LE
-#undef CHECK_GT
-#undef CHECK_GE
-#undef DCHECK
-#undef DCHECK_EQ
-#undef DCHECK_NE
-#undef DCHECK_LT
-#undef DCHECK_LE
-#undef DCHECK_GT
-#undef DCHECK_GE
+#include "inputmethod/keyboard/lm/translit/openfst_undef_logging.inc"
 
 #define FLAGS_v lw_openfst_vlog_level
 // The project's flags have a FlagRegisterer of their own; OpenFst's serves
@@ -78,22 +62,7 @@ extern int32_t lw_openfst_vlog_level;
 #undef FLAGS_v
 #undef FlagRegisterer
 
-#undef LOG
-#undef VLOG
-#undef CHECK
-#undef CHECK_EQ
-#undef CHECK_NE
-#undef CHECK_LT
-#undef CHECK_LE
-#undef CHECK_GT
-#undef CHECK_GE
-#undef DCHECK
-#undef DCHECK_EQ
-#undef DCHECK_NE
-#undef DCHECK_LT
-#undef DCHECK_LE
-#undef DCHECK_GT
-#undef DCHECK_GE
+#include "inputmethod/keyboard/lm/translit/openfst_undef_logging.inc"
 #undef DECLARE_bool
 #undef DECLARE_string
 #undef DECLARE_int32
