@@ -3,6 +3,7 @@
 //   fuzz_seeds DIR   (DIR is fuzz/corpus; each target's directory exists)
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "i18n/cjk/ja/i18n_yomira/writer/tokenizer_model_writer.h"
 #include "i18n/cjk/ja/i18n_yomira/tokenizer/japanese_tokenizer_testing.h"
 #include "i18n/languages/languages.pb.h"
+#include "inputmethod/keyboard/lm/translit/openfst.h"
+#include "inputmethod/keyboard/lm/translit/translit_util.h"
 #include "nlp/approx_map/public/approx_params.pb.h"
 #include "nlp/approx_map/public/value_table.h"
 #include "nlp/approx_map/writer/approx_writer.h"
@@ -991,6 +994,24 @@ void JapaneseModels() {
         std::string("\x01\x02\x01\x04\x83\x00", 6) + text);
 }
 
+// A finite-state transliteration model of a few arcs behind its two length
+// bytes, followed by pieces to romanise.
+void FstTranslitModel() {
+  fst::StdVectorFst model;
+  model.SetStart(model.AddState());
+  model.SetFinal(model.Start(), fst::StdArc::Weight::One());
+  keyboard::transliteration::AddPaths("\u0915", "k", 1.0, &model, 0);
+  keyboard::transliteration::AddPaths("\u093F", "i", 1.0, &model, 0);
+  keyboard::transliteration::AddPaths("\u0915\u093F", "ki", 1.5, &model, 0);
+  std::ostringstream bytes;
+  model.Write(bytes, fst::FstWriteOptions("seed"));
+  const std::string written = bytes.str();
+  Write("fst_translit_model_fuzzer", "ki",
+        std::string{static_cast<char>(written.size() & 0xff),
+                    static_cast<char>(written.size() >> 8)} +
+            written + "\u0915\u093F\n\u0915\tx\u093F\n\u093F\u0915");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -1019,5 +1040,6 @@ int main(int argc, char** argv) {
 
   WordReordererOptions();
   JapaneseModels();
+  FstTranslitModel();
   return 0;
 }
