@@ -1,6 +1,7 @@
 // Writes the committed seed inputs of the fuzz targets whose inputs are
 // binary files, with the project's own writers:
 //   fuzz_seeds DIR   (DIR is fuzz/corpus; each target's directory exists)
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -51,6 +52,7 @@
 #include "translating/native_app/dictionary/writer/mergeddictbodies.h"
 #include "translating/native_app/dictionary/writer/mergeddictwriter.h"
 #include "platform/tflite/writer/model_writer.h"
+#include "util/compression/brioko/internal/brioko.h"
 #include "util/random/mt_random.h"
 #include "wordferry/device/inference/pipeline_writer.h"
 
@@ -1012,6 +1014,38 @@ void FstTranslitModel() {
             written + "\u0915\u093F\n\u0915\tx\u093F\n\u093F\u0915");
 }
 
+// Block-compressed data (the first byte chooses the stream's piece sizes):
+// raw and coded literals, copies across blocks, and the empty form.
+void BriokoCompressed() {
+  const std::string target = "brioko_fuzzer";
+  util::compression::brioko::Brioko brioko;
+  const auto seed = [&](const std::string& name, const std::string& data) {
+    std::string compressed;
+    brioko.Compress(data, &compressed);
+    Write(target, name, "\x07" + compressed);
+  };
+  seed("empty", "");
+  seed("short-literals", "inline data");
+  std::string text;
+  for (int i = 0; text.size() < 3000; ++i) {
+    text += "the inline file system keeps compressed data in names ";
+    text += static_cast<char>('a' + i % 26);
+  }
+  seed("text", text);
+  std::string skewed(3000, ' ');
+  uint32_t state = 1;
+  for (char& c : skewed) {
+    state = state * 1103515245u + 12345u;
+    c = "eeeettaaoinshrdlucmfwyp"[(state >> 16) % 23];
+  }
+  seed("skewed-literals", skewed);
+  std::string two_blocks(70000, 'z');
+  for (size_t i = 0; i < two_blocks.size(); i += 97) {
+    two_blocks[i] = static_cast<char>(i * 7);
+  }
+  seed("two-blocks", two_blocks);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -1041,5 +1075,6 @@ int main(int argc, char** argv) {
   WordReordererOptions();
   JapaneseModels();
   FstTranslitModel();
+  BriokoCompressed();
   return 0;
 }

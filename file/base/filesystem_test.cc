@@ -451,6 +451,7 @@ class RecordingLimit : public BandwidthLimit {
   void AddEvent(EventContext context, EventType type, int64_t bytes) override {
     events.push_back(absl::StrCat(context, ":", type, ":", bytes));
   }
+  int64_t bandwidth() const override { return 1; }
   std::vector<int64_t> throttled;
   std::vector<std::string> events;
 };

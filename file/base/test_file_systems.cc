@@ -36,8 +36,9 @@ StringTestFile::StringTestFile(absl::string_view name,
       position_(position) {}
 
 absl::Status StringTestFile::Close(const file::Options& options) {
+  absl::Status status = std::move(close_status_);
   delete this;
-  return absl::OkStatus();
+  return status;
 }
 
 absl::Status StringTestFile::Read(absl::Cord* out, int64_t length,
@@ -475,7 +476,9 @@ absl::Status MutableMemFileSystem::OpenLocked(absl::string_view filename,
   }
   if (mode == "r") {
     if (it == nodes_.end()) return absl::NotFoundError(key);
-    *f = new StringTestFile(filename, it->second.data, false);
+    auto* file = new StringTestFile(filename, it->second.data, false);
+    file->set_close_status(Injected("Close", filename));
+    *f = file;
     return absl::OkStatus();
   }
   if (mode != "w" && mode != "a") {
@@ -495,7 +498,9 @@ absl::Status MutableMemFileSystem::OpenLocked(absl::string_view filename,
   }
   const int64_t position =
       mode == "a" ? static_cast<int64_t>(it->second.data->size()) : 0;
-  *f = new StringTestFile(filename, it->second.data, true, position);
+  auto* file = new StringTestFile(filename, it->second.data, true, position);
+  file->set_close_status(Injected("Close", filename));
+  *f = file;
   return absl::OkStatus();
 }
 

@@ -62,10 +62,16 @@ class StringTestFile : public File {
   absl::Status Truncate(int64_t length, const file::Options& options) override;
   bool Open() override { return true; }
 
+  // What Close returns (after deleting the handle, as always).
+  void set_close_status(absl::Status status) {
+    close_status_ = std::move(status);
+  }
+
  private:
   std::shared_ptr<std::string> data_;
   const bool writable_;
   int64_t position_;
+  absl::Status close_status_;
 };
 
 // Paths are cleaned; "/mmemfile" is the root directory and always exists.
@@ -88,7 +94,8 @@ class MutableMemFileSystem : public FileFactory {
   void AddSymlink(absl::string_view path, absl::string_view target);
   // Calls of `method` ("Open", "Stat", "Delete", "Match", "SetStat",
   // "Rename", "CreateDir") on exactly `path` (or pattern) fail with
-  // `status`.
+  // `status`; with "Close", closing the handles opened afterwards on
+  // `path` does.
   void InjectFailure(absl::string_view method, absl::string_view path,
                      absl::Status status);
 

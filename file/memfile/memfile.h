@@ -19,6 +19,7 @@
 #include "absl/strings/string_view.h"
 #include "absl/synchronization/mutex.h"
 #include "file/base/filefactory.h"
+#include "file/base/ownership.h"
 #include "tech/file/stat.pb.h"
 
 class DataBuffer;
@@ -27,9 +28,6 @@ class File;
 namespace VANTRx_strings {
 class MemBlock;
 }  // namespace VANTRx_strings
-
-// Whether an object closes or deletes what it was given.
-enum Ownership { DO_NOT_TAKE_OWNERSHIP = 0, TAKE_OWNERSHIP = 1 };
 
 // Whether TryMMap and GetMemBlock may hand out a block that points straight
 // into the bytes.
