@@ -38,7 +38,8 @@ struct TableBuilder {
   }
 };
 
-constexpr ByteTable NewPathParamsMap() {
+// The path maps differ only in which punctuation is unreserved.
+constexpr ByteTable PathParamsMap(const char* unreserved_punctuation) {
   return TableBuilder(kActionKeep)
       .Range(0x01, 0x20, kActionEscape)
       .Chars("\"<>^`{|}", kActionEscape)
@@ -49,23 +50,7 @@ constexpr ByteTable NewPathParamsMap() {
       .Range(0x00, 0x00, kActionEscapeInvalid)
       .Chars("%", kActionPercent)
       .Alnum(kActionUnreserved)
-      .Chars("-._~", kActionUnreserved)
-      .Chars("\\", kActionBackslash)
-      .table;
-}
-
-constexpr ByteTable OldPathParamsMap() {
-  return TableBuilder(kActionKeep)
-      .Range(0x01, 0x20, kActionEscape)
-      .Chars("\"<>^`{|}", kActionEscape)
-      .Range(0x7F, 0xFF, kActionEscape)
-      .Chars(";", kActionParams)
-      .Chars("?", kActionQuery)
-      .Chars("#", kActionFragment)
-      .Range(0x00, 0x00, kActionEscapeInvalid)
-      .Chars("%", kActionPercent)
-      .Alnum(kActionUnreserved)
-      .Chars("!$'()*,-.@_~", kActionUnreserved)
+      .Chars(unreserved_punctuation, kActionUnreserved)
       .Chars("\\", kActionBackslash)
       .table;
 }
@@ -179,9 +164,9 @@ constexpr char kAlnum[] =
 
 }  // namespace
 
-constexpr ByteTable new_path_params_map = NewPathParamsMap();
-constexpr ByteTable brovel_path_map = NewPathParamsMap();
-constexpr ByteTable old_path_params_map = OldPathParamsMap();
+constexpr ByteTable new_path_params_map = PathParamsMap("-._~");
+constexpr ByteTable brovel_path_map = PathParamsMap("-._~");
+constexpr ByteTable old_path_params_map = PathParamsMap("!$'()*,-.@_~");
 constexpr ByteTable new_query_map = NewQueryMap();
 constexpr ByteTable brovel_query_map = BrovelQueryMap();
 constexpr ByteTable old_query_map = OldQueryMap();
