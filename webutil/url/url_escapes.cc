@@ -1,0 +1,82 @@
+#include <cstring>
+#include <memory>
+
+#include "strings/charmap.h"
+#include "webutil/url/buffer.h"
+#include "webutil/url/url.h"
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+constexpr char kUpperHex[] = "0123456789ABCDEF";
+
+}  // namespace
+
+size_t URL::MungeEscapes(absl::string_view text, char* out,
+                         const ztl::Charmap& escape,
+                         const ztl::Charmap& unescape) {
+  char* const start = out;
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    int hi, lo;
+    if (c == '%' && n - i >= 3 && (hi = HexValue(text[i + 1])) >= 0 &&
+        (lo = HexValue(text[i + 2])) >= 0) {
+      const unsigned char v = static_cast<unsigned char>(hi * 16 + lo);
+      if (unescape.contains(v)) {
+        *out++ = static_cast<char>(v);
+      } else {
+        *out++ = '%';
+        *out++ = kUpperHex[hi];
+        *out++ = kUpperHex[lo];
+      }
+      i += 2;
+    } else if (escape.contains(c)) {
+      *out++ = '%';
+      *out++ = kUpperHex[c >> 4];
+      *out++ = kUpperHex[c & 15];
+    } else {
+      *out++ = static_cast<char>(c);
+    }
+  }
+  return out - start;
+}
+
+bool URL::MungeEscapesIntoBuffer(absl::string_view text,
+                                 webutil_url::Buffer* buffer,
+                                 const ztl::Charmap& escape,
+                                 const ztl::Charmap& unescape) {
+  if (buffer->capacity == 0) return text.empty();
+  const bool grows = !escape.IsZero();
+  const size_t needed = (grows ? kEscapeFactor * text.size() : text.size()) + 1;
+  // Writing into the text itself is safe only when the output cannot
+  // overtake the bytes still to be read: no escaping, text not before data.
+  const char* data = buffer->data;
+  const bool overlaps = text.data() < data + buffer->capacity &&
+                        data < text.data() + text.size();
+  if (buffer->capacity >= needed && (!overlaps || (!grows && text.data() >= data))) {
+    const size_t n = MungeEscapes(text, buffer->data, escape, unescape);
+    buffer->data[n] = '\0';
+    buffer->size = n;
+    return true;
+  }
+  char stack_scratch[256];
+  std::unique_ptr<char[]> heap_scratch;
+  char* scratch = stack_scratch;
+  if (needed > sizeof(stack_scratch)) {
+    heap_scratch.reset(new char[needed]);
+    scratch = heap_scratch.get();
+  }
+  const size_t n = MungeEscapes(text, scratch, escape, unescape);
+  const size_t kept = n < buffer->capacity - 1 ? n : buffer->capacity - 1;
+  std::memcpy(buffer->data, scratch, kept);
+  buffer->data[kept] = '\0';
+  buffer->size = kept;
+  return kept == n;
+}
