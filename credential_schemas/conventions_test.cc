@@ -83,6 +83,17 @@ TEST(CredentialConventionsTest, MalformedInputFailsAndKeepsWhatCameBefore) {
   }
 }
 
+TEST(CredentialConventionsTest, NestingBeyondTheRecursionLimitFails) {
+  // Unknown groups (field 5) nested deeper than the runtime allows.
+  const auto nested = [](int depth) {
+    return std::string(depth, '\x2B') + std::string(depth, '\x2C');
+  };
+  CircleProto circle;
+  EXPECT_TRUE(circle.ParseFromString(nested(50)));
+  EXPECT_EQ(circle.SerializeAsString(), nested(50));
+  EXPECT_FALSE(circle.ParseFromString(nested(200)));
+}
+
 // Collects the runtime's log lines while it lives.
 class RuntimeLogCapture {
  public:
