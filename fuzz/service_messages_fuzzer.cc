@@ -7,9 +7,7 @@
 #include <string>
 
 #include "absl/log/check.h"
-#include "google/protobuf/io/coded_stream.h"
-#include "google/protobuf/io/zero_copy_stream_impl_lite.h"
-#include "google/protobuf/message_lite.h"
+#include "fuzz/message_round_trip.h"
 #include "service_messages/dict_spec.pb.h"
 #include "service_messages/dict_spec_util.h"
 #include "service_messages/translate.pb.h"
@@ -18,38 +16,17 @@ namespace {
 
 namespace service = ::translating::offline::service;
 
-std::string Serialize(const google::protobuf::MessageLite& message) {
-  std::string out;
-  {
-    google::protobuf::io::StringOutputStream stream(&out);
-    google::protobuf::io::CodedOutputStream coded(&stream);
-    coded.SetSerializationDeterministic(true);
-    CHECK(message.SerializeToCodedStream(&coded));
-  }
-  CHECK_EQ(out.size(), message.ByteSizeLong());
-  return out;
-}
-
-// Returns the parsed message's serialisation, or false when it does not
-// parse.
-template <typename Message>
-bool RoundTrip(const std::string& bytes, Message* message) {
-  if (!message->ParseFromString(bytes)) return false;
-  const std::string first = Serialize(*message);
-  Message again;
-  CHECK(again.ParseFromString(first));
-  CHECK(Serialize(again) == first);
-  return true;
-}
+using ::lw_fuzz::ParseAndCheckRoundTrip;
+using ::lw_fuzz::SerializeDeterministically;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   service::DictSpec spec;
-  if (RoundTrip(bytes, &spec)) {
+  if (ParseAndCheckRoundTrip(bytes, &spec)) {
     service::DictSpec copy;
-    CHECK(copy.ParseFromString(Serialize(spec)));
+    CHECK(copy.ParseFromString(SerializeDeterministically(spec)));
     CHECK(service::DictSpecEquivalent(spec, spec));
     CHECK(service::DictSpecEquivalent(spec, copy));
     CHECK(service::DictSpecEquivalent(copy, spec));
@@ -64,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(!service::DictSpecEquivalent(spec, copy));
   }
   service::TranslateRequest request;
-  RoundTrip(bytes, &request);
+  ParseAndCheckRoundTrip(bytes, &request);
   service::TranslateResponse response;
-  RoundTrip(bytes, &response);
+  ParseAndCheckRoundTrip(bytes, &response);
   return 0;
 }

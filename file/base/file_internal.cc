@@ -12,6 +12,7 @@
 #include "file/base/file.h"
 #include "file/base/filefactory.h"
 #include "file/base/operation.h"
+#include "security/util/constant_time.h"
 #include "util/task/status.h"
 
 File* File::Open(absl::string_view path, const char* mode) {
@@ -27,13 +28,22 @@ File* File::Open(absl::string_view path, const char* mode) {
 
 namespace slimseal {
 
+// Tickets are secrets: once the counts agree, every pair is compared in
+// constant time and the answer waits for all of them, so the time taken
+// does not tell where two tickets differ.
 bool IsEqual(const SlimSeal& a, const SlimSeal& b) {
-  if (a.text_2() != b.text_2()) return false;
+  const std::string& a_text = a.text_2();
+  const std::string& b_text = b.text_2();
+  bool equal = security::ConstantTime::AreEqualArrays(
+      a_text.data(), a_text.size(), b_text.data(), b_text.size());
   if (a.bytes_1_size() != b.bytes_1_size()) return false;
   for (int i = 0; i < a.bytes_1_size(); ++i) {
-    if (a.bytes_1(i) != b.bytes_1(i)) return false;
+    const std::string& a_bytes = a.bytes_1(i);
+    const std::string& b_bytes = b.bytes_1(i);
+    equal &= security::ConstantTime::AreEqualArrays(
+        a_bytes.data(), a_bytes.size(), b_bytes.data(), b_bytes.size());
   }
-  return true;
+  return equal;
 }
 
 }  // namespace slimseal

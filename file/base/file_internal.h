@@ -14,7 +14,8 @@ namespace slimseal {
 class SlimSeal;
 
 // Equal texts (an absent one reads as empty) and equal byte lists, element
-// by element in order; unrecognised fields play no part.
+// by element in order; unrecognised fields play no part. The bytes are
+// compared in constant time.
 bool IsEqual(const SlimSeal& a, const SlimSeal& b);
 
 }  // namespace slimseal

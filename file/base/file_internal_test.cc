@@ -1,6 +1,7 @@
 #include "file/base/file_internal.h"
 
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "credential_schemas/slimseal.pb.h"
@@ -92,6 +93,78 @@ TEST(SlimSealTest, IsEqual) {
   EXPECT_FALSE(slimseal::IsEqual(a, b));
   a.set_text_2("t");
   EXPECT_TRUE(slimseal::IsEqual(a, b));
+}
+
+TEST(SlimSealTest, IsEqualIgnoresUnknownFieldsAndSeesOneByte) {
+  slimseal::SlimSeal a;
+  a.add_bytes_1(std::string("k\0y", 3));
+  a.set_text_2("t");
+  slimseal::SlimSeal b = a;
+  // Field 3 is not declared: it stays an unknown field.
+  ASSERT_TRUE(b.MergeFromString(std::string("\x18\x05", 2)));
+  EXPECT_TRUE(slimseal::IsEqual(a, b));
+  b.set_bytes_1(0, std::string("k\0z", 3));
+  EXPECT_FALSE(slimseal::IsEqual(a, b));
+  b.set_bytes_1(0, std::string("k\0", 2));
+  EXPECT_FALSE(slimseal::IsEqual(a, b));
+  b.set_bytes_1(0, a.bytes_1(0));
+  b.set_text_2("u");
+  EXPECT_FALSE(slimseal::IsEqual(a, b));
+}
+
+bool PlainTicketEquality(const slimseal::SlimSeal& a,
+                         const slimseal::SlimSeal& b) {
+  if (a.text_2() != b.text_2()) return false;
+  if (a.bytes_1_size() != b.bytes_1_size()) return false;
+  for (int i = 0; i < a.bytes_1_size(); ++i) {
+    if (a.bytes_1(i) != b.bytes_1(i)) return false;
+  }
+  return true;
+}
+
+TEST(SlimSealTest, IsEqualAgreesWithAPlainComparison) {
+  std::mt19937 random(145);
+  auto random_bytes = [&random](int max_length) {
+    std::string bytes(random() % (max_length + 1), '\0');
+    for (char& c : bytes) c = static_cast<char>(random() % 3);
+    return bytes;
+  };
+  int equal_pairs = 0;
+  for (int round = 0; round < 4000; ++round) {
+    slimseal::SlimSeal a;
+    const int count = static_cast<int>(random() % 4);
+    for (int i = 0; i < count; ++i) a.add_bytes_1(random_bytes(3));
+    if (random() % 2) a.set_text_2(random_bytes(2));
+    slimseal::SlimSeal b = a;
+    switch (random() % 4) {
+      case 0:  // one byte changed, lengths kept
+        if (count > 0) {
+          std::string* element = b.mutable_bytes_1(random() % count);
+          if (!element->empty()) (*element)[random() % element->size()] ^= 1;
+        } else if (b.has_text_2() && !b.text_2().empty()) {
+          (*b.mutable_text_2())[0] ^= 1;
+        }
+        break;
+      case 1:  // an independent ticket with the same count
+        b.clear_bytes_1();
+        for (int i = 0; i < count; ++i) b.add_bytes_1(random_bytes(3));
+        if (random() % 2) b.set_text_2(random_bytes(2));
+        break;
+      case 2:  // one element more
+        b.add_bytes_1(random_bytes(1));
+        break;
+      default:  // presence of an empty text only
+        if (!a.has_text_2()) b.set_text_2("");
+        break;
+    }
+    const bool expected = PlainTicketEquality(a, b);
+    equal_pairs += expected;
+    ASSERT_EQ(slimseal::IsEqual(a, b), expected) << "round " << round;
+    ASSERT_EQ(slimseal::IsEqual(b, a), expected) << "round " << round;
+  }
+  // Both answers occur often.
+  EXPECT_GT(equal_pairs, 500);
+  EXPECT_LT(equal_pairs, 3500);
 }
 
 TEST(CidTest, BuildJoinsThreeParts) {

@@ -1,0 +1,53 @@
+#include "credential_schemas/credential_testing.h"
+
+#include <string>
+
+#include "absl/log/check.h"
+#include "absl/strings/ascii.h"
+#include "absl/strings/escaping.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
+#include "google/protobuf/message_lite.h"
+
+namespace credential_testing {
+
+std::string HexToBytes(absl::string_view hex) {
+  std::string digits;
+  for (char c : hex) {
+    if (c == ' ') continue;
+    CHECK(absl::ascii_isxdigit(static_cast<unsigned char>(c)))
+        << "not a hex digit in a test table";
+    digits.push_back(c);
+  }
+  CHECK_EQ(digits.size() % 2, 0u) << "odd number of hex digits";
+  return absl::HexStringToBytes(digits);
+}
+
+std::string BytesToHex(absl::string_view bytes) {
+  const std::string hex = absl::AsciiStrToUpper(absl::BytesToHexString(bytes));
+  std::string out;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    if (i > 0) out.push_back(' ');
+    out.append(hex, i, 2);
+  }
+  return out;
+}
+
+std::string SerializeHex(const google::protobuf::MessageLite& message) {
+  std::string bytes;
+  CHECK(message.SerializePartialToString(&bytes));
+  return BytesToHex(bytes);
+}
+
+bool ParsePartialHex(absl::string_view hex,
+                     google::protobuf::MessageLite* message) {
+  return message->ParsePartialFromString(HexToBytes(hex));
+}
+
+std::string RoundTripHex(absl::string_view hex,
+                         google::protobuf::MessageLite* message) {
+  if (!ParsePartialHex(hex, message)) return "parse failed";
+  return SerializeHex(*message);
+}
+
+}  // namespace credential_testing

@@ -1,0 +1,39 @@
+// Byte forms for the credential message tests: hex text to bytes and back,
+// serialising and parsing through hex.
+#ifndef CREDENTIAL_SCHEMAS_CREDENTIAL_TESTING_H_
+#define CREDENTIAL_SCHEMAS_CREDENTIAL_TESTING_H_
+
+#include <string>
+
+#include "absl/strings/string_view.h"
+
+namespace google {
+namespace protobuf {
+class MessageLite;
+}  // namespace protobuf
+}  // namespace google
+
+namespace credential_testing {
+
+// "0A 00" or "0a00" to the two bytes; spaces are ignored. Bad hex stops the
+// test binary (it is a typo in a test table).
+std::string HexToBytes(absl::string_view hex);
+
+// Upper-case pairs separated by single spaces: "0A 00"; "" for no bytes.
+std::string BytesToHex(absl::string_view bytes);
+
+// The message's serialisation (required fields not checked), as hex.
+std::string SerializeHex(const google::protobuf::MessageLite& message);
+
+// Partial parse of the hex bytes into a cleared message.
+bool ParsePartialHex(absl::string_view hex,
+                     google::protobuf::MessageLite* message);
+
+// Parses the hex bytes partially and gives the serialisation back as hex,
+// or "parse failed".
+std::string RoundTripHex(absl::string_view hex,
+                         google::protobuf::MessageLite* message);
+
+}  // namespace credential_testing
+
+#endif  // CREDENTIAL_SCHEMAS_CREDENTIAL_TESTING_H_
