@@ -9,6 +9,7 @@
 #include "absl/strings/str_format.h"
 #include "base/stack_dump.h"
 #include "stats/io/internal/expvar_state.h"
+#include "webutil/html/escape.h"
 
 ABSL_FLAG(bool, expvar_retain_newlines_in_varz_output, false,
           "Keep line feeds inside quoted exported-variable values.");
@@ -156,4 +157,16 @@ void WriteExportedValue<long long>(IOBuffer* out,  // NOLINT
 template <>
 void WriteExportedValue<unsigned int>(IOBuffer* out, unsigned int value) {
   AppendDecimal(out, value);
+}
+
+void EmitNameWithTooltip(IOBuffer* out, const std::string& name,
+                         const std::string& docstring) {
+  const std::string escaped_name = webutil::html::EscapeString(name);
+  std::string tooltip = webutil::html::EscapeString(docstring);
+  const size_t separator = tooltip.find(": ");
+  if (separator != std::string::npos) {
+    tooltip.replace(separator, 2, ":<br>");
+  }
+  absl::Format(out, "<span><b>%s</b><div>%s</div></span> ", escaped_name,
+               tooltip);
 }

@@ -28,6 +28,13 @@ GlobalState* GetGlobalState();
 }  // namespace internal
 }  // namespace expvar
 
+// A docstring of an exported variable: the marker byte, the source
+// location and the text ("\001path/file.cc:12: text").
+#define EV_DOC(text) \
+  "\001" __FILE__ ":" EXPVAR_INTERNAL_STRINGIZE(__LINE__) ": " text
+#define EXPVAR_INTERNAL_STRINGIZE(x) EXPVAR_INTERNAL_STRINGIZE2(x)
+#define EXPVAR_INTERNAL_STRINGIZE2(x) #x
+
 // Keeps line feeds in quoted texts (they are dropped by default).
 ABSL_DECLARE_FLAG(bool, expvar_retain_newlines_in_varz_output);
 
@@ -108,6 +115,12 @@ template <>
 void WriteExportedValue<long long>(IOBuffer* out, long long value);  // NOLINT
 template <>
 void WriteExportedValue<unsigned int>(IOBuffer* out, unsigned int value);
+
+// Appends the name with its docstring as a tooltip, both HTML-escaped and
+// the docstring's first ": " turned into a line break (location above the
+// text): "<span><b>name</b><div>doc</div></span> ".
+void EmitNameWithTooltip(IOBuffer* out, const std::string& name,
+                         const std::string& docstring);
 
 // A listing's output form: a sweep of the registry hands it each list (or
 // exporter variable) in turn.
