@@ -32,6 +32,22 @@ bool KeyMatchesPattern(const std::string& key,
   return true;
 }
 
+// The key name of a map with several key columns: the labels joined by
+// "."; a label holding "." or white space, or no label, is fatal.
+std::string KeyNameFromLabels(const std::vector<std::string>& key_labels,
+                              absl::string_view map_class,
+                              absl::string_view name) {
+  std::string key_name;
+  if (ExportedMap::JoinAndEscape(key_labels, "_", &key_name)) {
+    LOG(FATAL) << "Found illegal characters ('.' or whitespace) in key vector "
+                  "for "
+               << map_class << " '" << name << "'.";
+  }
+  CHECK(!key_name.empty()) << "Empty key vector provided to " << map_class
+                           << " '" << name << "'.";
+  return key_name;
+}
+
 }  // namespace
 
 // ExportedMap.
@@ -65,14 +81,8 @@ ExportedMap::ExportedMap(absl::string_view name,
                          const std::vector<std::string>& key_labels,
                          absl::Mutex* mutex, const char* docstring)
     : ExportedVariableList(name, mutex, docstring),
+      key_name_(KeyNameFromLabels(key_labels, "ExportedMap", name)),
       expected_size_(static_cast<int>(key_labels.size())) {
-  if (JoinAndEscape(key_labels, "_", &key_name_)) {
-    LOG(FATAL) << "Found illegal characters ('.' or whitespace) in key vector "
-                  "for ExportedMap '"
-               << name << "'.";
-  }
-  CHECK(!key_name_.empty())
-      << "Empty key vector provided to ExportedMap '" << name << "'.";
   Initialize();
 }
 
@@ -364,14 +374,8 @@ ExportedVariableMap::ExportedVariableMap(
     : ExportedVariableList(name, new absl::Mutex, docstring),
       lock_(mutex()),
       map_(new std::map<std::string, ValueNode>),
+      key_name_(KeyNameFromLabels(key_labels, "ExportedVariableMap", name)),
       expected_size_(static_cast<int>(key_labels.size())) {
-  if (ExportedMap::JoinAndEscape(key_labels, "_", &key_name_)) {
-    LOG(FATAL) << "Found illegal characters ('.' or whitespace) in key vector "
-                  "for ExportedVariableMap '"
-               << name << "'.";
-  }
-  CHECK(!key_name_.empty())
-      << "Empty key vector provided to ExportedVariableMap '" << name << "'.";
   Initialize();
 }
 
