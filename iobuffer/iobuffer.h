@@ -77,6 +77,15 @@ class IOBuffer {
   // More than 64 bytes are referenced: the caller keeps them alive and
   // unchanged while any buffer refers to them.
   void AppendRawBlock(const char* p, int64_t n);
+  // Copies the bytes.
+  void Append(absl::string_view text) {
+    buffer_.Append(text.data(), text.size());
+    SnarfLineFeed();
+  }
+  // Lets absl::Format write into the buffer: absl::Format(&buffer, ...).
+  friend void AbslFormatFlush(IOBuffer* buffer, absl::string_view text) {
+    buffer->Append(text);
+  }
   // `release(arg)` runs when the last reference to the bytes goes.
   void AppendExternalMemory(absl::string_view data, void* arg,
                             void (*release)(void*));

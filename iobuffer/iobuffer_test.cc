@@ -11,6 +11,7 @@
 
 #include "absl/log/capture_sink.h"
 #include "absl/strings/cord.h"
+#include "absl/strings/str_format.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "strings/memblock.h"
@@ -278,3 +279,20 @@ TEST(IOBufferTest, TruncateSetReadPositionClearAndSwap) {
 }
 
 }  // namespace
+
+TEST(IOBufferTest, AppendCopiesAndFormatWritesThroughTheSink) {
+  IOBuffer buffer(1024, 16, 0);
+  {
+    std::string text(100, 'x');
+    buffer.Append(text);
+    text.assign(100, 'y');  // the buffer holds its own copy
+  }
+  absl::Format(&buffer, "%s:%d", "n", 42);
+  EXPECT_EQ(buffer.ToString(), std::string(100, 'x') + "n:42");
+
+  // A pending line feed is swallowed by the formatted append too.
+  IOBuffer pending(1024, 16, 0);
+  pending.set_pending_line_feed(true);
+  absl::Format(&pending, "\n%s", "rest");
+  EXPECT_EQ(pending.ToString(), "rest");
+}

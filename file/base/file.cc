@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -21,10 +22,12 @@
 #include "base/per_thread.h"
 #include "base/quillon_initializer.h"
 #include "file/base/compatibility.h"
+#include "file/base/deprecated.h"
 #include "file/base/filesystem.h"
 #include "file/base/helpers.h"
 #include "file/base/options.pb.h"
 #include "file/base/path_operations.h"
+#include "stats/io/export.h"
 #include "strings/memblock.h"
 #include "tech/file/options.pb.h"
 #include "tech/file/stat.pb.h"
@@ -37,8 +40,14 @@ ABSL_RETIRED_FLAG(int32_t, file_attribute_gc_threshold, 0,
                   "Retired; no effect.");
 
 // The library's module initialiser, which the file systems' initialisers
-// run after. Exporting "datadir" comes with the exported variables.
-REGISTER_MODULE_INITIALIZER(file, {});
+// run after. It exports the data directory as "datadir" (never destroyed).
+REGISTER_MODULE_INITIALIZER(file, {
+  new ExportedVariable<std::string>(
+      "datadir", nullptr,
+      std::function<std::string()>(
+          [] { return absl::GetFlag(FLAGS_datadir); }),
+      nullptr);
+});
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "absl/flags/flag.h"
 #include "absl/flags/reflection.h"
 #include "absl/log/capture_sink.h"
 #include "absl/status/status.h"
@@ -14,11 +16,14 @@
 #include "base/commandlineflags.h"
 #include "base/quillon_initializer.h"
 #include "file/base/asyncio.h"
+#include "file/base/deprecated.h"
 #include "file/base/filefactory.h"
 #include "file/base/options.pb.h"
 #include "file/base/test_file_systems.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "stats/io/internal/expvar.h"
+#include "stats/io/internal/expvar_state.h"
 #include "strings/memblock.h"
 #include "util/task/status_matchers.h"
 
@@ -227,6 +232,38 @@ TEST(FileDefaultsDeathTest, UnsupportedOperationsAreFatal) {
   EXPECT_DEATH(f.SyncAsync(nullptr), "SyncAsync not supported on /mmemfile/x");
   EXPECT_DEATH(f.Resize(1, nullptr), "Resize not supported on /mmemfile/x");
   EXPECT_DEATH(f.ClearError(), "Not implemented for /mmemfile/x");
+}
+
+// Prints the value of every list it is given.
+class DatadirValuePrinter : public ExpVarFormatter {
+ public:
+  DatadirValuePrinter() : ExpVarFormatter(ExportedVariableList::kEmitValue) {}
+  bool Add(ExportedVariableList* list) override {
+    IOBuffer out(1024, 16, 0);
+    list->PrintMe(&out);
+    values.push_back(out.ToString());
+    return true;
+  }
+  bool Add(const expvar::VariableProto*) override { return false; }
+  void AddNotFound(const std::string&) override {}
+  std::vector<std::string> values;
+};
+
+TEST(FileLibrarySettingsTest, ModuleInitializerExportsDatadir) {
+  const std::string saved = absl::GetFlag(FLAGS_datadir);
+  std::vector<std::string> not_found;
+  DatadirValuePrinter dot;
+  absl::SetFlag(&FLAGS_datadir, ".");
+  EXPECT_EQ(expvar::internal::GetGlobalState()->SweepExportedVariableListNames(
+                &dot, {"datadir"}, false, &not_found),
+            1);
+  DatadirValuePrinter blank;
+  absl::SetFlag(&FLAGS_datadir, "/data dir");
+  expvar::internal::GetGlobalState()->SweepExportedVariableListNames(
+      &blank, {"datadir"}, false, &not_found);
+  absl::SetFlag(&FLAGS_datadir, saved);
+  EXPECT_THAT(dot.values, ::testing::ElementsAre("."));
+  EXPECT_THAT(blank.values, ::testing::ElementsAre("\"/data dir\""));
 }
 
 TEST(FileLibrarySettingsTest, FlagsAndModuleInitializer) {

@@ -1,0 +1,49 @@
+// Small lists and a recording formatter for the exported-variable tests.
+#ifndef STATS_IO_INTERNAL_EXPVAR_TESTING_H_
+#define STATS_IO_INTERNAL_EXPVAR_TESTING_H_
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "stats/io/internal/expvar.h"
+
+namespace expvar_testing {
+
+// Prints a fixed text; registers only when asked.
+class FixedTextList : public ExportedVariableList {
+ public:
+  explicit FixedTextList(absl::string_view name, std::string text = "",
+                         const char* docstring = nullptr)
+      : ExportedVariableList(name, nullptr, docstring),
+        text_(std::move(text)) {}
+  void PrintMe(IOBuffer* out) override { out->Append(text_); }
+
+ private:
+  std::string text_;
+};
+
+// Records the names of the lists it is given, optionally running a hook
+// inside each call.
+class RecordingFormatter : public ExpVarFormatter {
+ public:
+  RecordingFormatter() : ExpVarFormatter(ExportedVariableList::kEmitValue) {}
+  bool Add(ExportedVariableList* list) override {
+    added.push_back(list->name());
+    if (on_add) on_add(list);
+    return true;
+  }
+  bool Add(const expvar::VariableProto*) override { return false; }
+  void AddNotFound(const std::string& name) override {
+    not_found.push_back(name);
+  }
+
+  std::vector<std::string> added;
+  std::vector<std::string> not_found;
+  std::function<void(ExportedVariableList*)> on_add;
+};
+
+}  // namespace expvar_testing
+
+#endif  // STATS_IO_INTERNAL_EXPVAR_TESTING_H_
