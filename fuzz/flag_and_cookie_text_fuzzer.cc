@@ -1,12 +1,15 @@
-// "Set-Cookie" values and pseudonymous ids from servers: every cookie found
-// is a piece of its header text, and the id check agrees with a plain
-// character-by-character reading of the cookie-value rule.
+// Texts from servers and bundles: every cookie found in "Set-Cookie" values
+// is a piece of its header text, the pseudonymous-id check agrees with a
+// plain character-by-character reading of the cookie-value rule, and an app
+// version of widths M, m, p (at most 18 digits) is never above
+// 10^(M+m+p) - 1.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Shared/Metrics/Flagwell/Classes/fqw_flagwell_util.h"
 #include "Shared/Metrics/Tallyhub/Classes/kzp_pseudonymous_id_store.h"
 #include "absl/log/check.h"
 #include "platform/http_fetcher/http_response.h"
@@ -51,6 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK_NE(text.find(cookie.value), std::string::npos);
     CHECK_EQ(cookie.name.find(';'), std::string::npos);
     CHECK_EQ(cookie.value.find(';'), std::string::npos);
+  }
+  // Widths from the first byte; the version is the rest.
+  if (!text.empty()) {
+    unsigned char w = static_cast<unsigned char>(text[0]);
+    int64_t major = 1 + w % 6, minor = 1 + (w / 6) % 6, patch = 1 + (w / 36) % 7;
+    int64_t digits = major + minor + patch;
+    int64_t value = VANTRx_FQWFlagwellUtil::appVersionAsInteger(
+        absl::string_view(text).substr(1), major, minor, patch);
+    if (digits <= 18) {
+      CHECK_LE(value, VANTRx_FQWFlagwellUtil::intPow(10, digits) - 1);
+    } else {
+      CHECK_EQ(value, 0);
+    }
   }
   return 0;
 }
