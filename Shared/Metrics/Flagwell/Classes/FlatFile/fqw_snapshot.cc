@@ -19,28 +19,27 @@ using experiments::tidemark::Param;
 
 namespace {
 
-enum class ReadOutcome { kParsed, kMissing, kFailed };
-
-// Reads and parses one snapshot file: kFailed with the file error for an
-// existing file that cannot be read, or with the parse error.
-ReadOutcome ReadSnapshotFile(const std::string& path,
+// Reads and parses one snapshot file; false when there is no file. An
+// existing file gives the snapshot, or none with the file error when it
+// cannot be read or the parse error.
+bool ReadSnapshotFile(const std::string& path,
                              std::unique_ptr<ConfigurationSnapshot>* snapshot,
                              platform::ErrorPtr* error) {
   std::string bytes;
   platform::ErrorPtr read_error;
   if (!platform::FileManager::ReadFile(path, &bytes, &read_error)) {
-    if (!platform::FileManager::FileExists(path)) return ReadOutcome::kMissing;
+    if (!platform::FileManager::FileExists(path)) return false;
     if (error != nullptr) *error = read_error;
     VANTRx_FQWFlagwellError::fileError(error);
-    return ReadOutcome::kFailed;
+    return true;
   }
   auto parsed = std::make_unique<ConfigurationSnapshot>();
   if (!parsed->ParseFromString(bytes)) {
     if (error != nullptr) *error = FQWParseError("configuration snapshot");
-    return ReadOutcome::kFailed;
+    return true;
   }
   *snapshot = std::move(parsed);
-  return ReadOutcome::kParsed;
+  return true;
 }
 
 // Stores the param's flag under `name`, or removes the name when the param
@@ -71,13 +70,8 @@ VANTRx_FQWSnapshot::uncommittedSnapshotForPackage(
       VANTRx_FQWURL::uncommittedURLForPackage(package, obfuscatedVessaID, error);
   if (!path) return nullptr;
   std::unique_ptr<ConfigurationSnapshot> snapshot;
-  switch (ReadSnapshotFile(*path, &snapshot, error)) {
-    case ReadOutcome::kParsed:
-      return snapshot;
-    case ReadOutcome::kFailed:
-      return nullptr;
-    case ReadOutcome::kMissing:
-      break;
+  if (ReadSnapshotFile(*path, &snapshot, error)) {
+    return snapshot;
   }
   snapshot = std::make_unique<ConfigurationSnapshot>();
   snapshot->set_obfuscated_vessa_id(std::string(obfuscatedVessaID));
@@ -93,24 +87,14 @@ VANTRx_FQWSnapshot::committedSnapshotForPackage(
   absl::optional<std::string> local =
       VANTRx_FQWURL::localSubDirectory(kFQWCommittedDirectory, name, error);
   if (!local) return nullptr;
-  switch (ReadSnapshotFile(*local, &snapshot, error)) {
-    case ReadOutcome::kParsed:
-      return snapshot;
-    case ReadOutcome::kFailed:
-      return nullptr;
-    case ReadOutcome::kMissing:
-      break;
+  if (ReadSnapshotFile(*local, &snapshot, error)) {
+    return snapshot;
   }
   absl::optional<std::string> shared = VANTRx_FQWURL::sharedSubDirectoryWithName(
       kFQWCommittedDirectory, name, error);
   if (!shared) return nullptr;
-  switch (ReadSnapshotFile(*shared, &snapshot, error)) {
-    case ReadOutcome::kParsed:
-      return snapshot;
-    case ReadOutcome::kFailed:
-      return nullptr;
-    case ReadOutcome::kMissing:
-      break;
+  if (ReadSnapshotFile(*shared, &snapshot, error)) {
+    return snapshot;
   }
   VANTRx_FQWFlagwellError::error(error, kFQWErrorNoCommit);
   return nullptr;
