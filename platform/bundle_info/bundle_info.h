@@ -2,12 +2,14 @@
 #ifndef PLATFORM_BUNDLE_INFO_BUNDLE_INFO_H_
 #define PLATFORM_BUNDLE_INFO_BUNDLE_INFO_H_
 
+#include <map>
 #include <string>
 
 #include "absl/flags/declare.h"
 
 ABSL_DECLARE_FLAG(std::string, main_bundle_identifier);
 ABSL_DECLARE_FLAG(std::string, main_bundle_version);
+ABSL_DECLARE_FLAG(std::string, main_bundle_path);
 ABSL_DECLARE_FLAG(std::string, framework_resource_dir);
 
 namespace platform {
@@ -17,6 +19,14 @@ class BundleInfo {
   // The application's identifier and version; empty when unset.
   static std::string MainBundleIdentifier();
   static std::string MainBundleVersion();
+  // The main bundle's directory: --main_bundle_path, else the directory of
+  // the running program.
+  static std::string MainBundlePath();
+  // The main bundle's information entries (key to text). A program on Linux
+  // has none unless a test sets them.
+  static std::map<std::string, std::string> MainBundleInfoEntries();
+  static void SetMainBundleInfoEntriesForTesting(
+      std::map<std::string, std::string> entries);
 
   // The framework's identifier, build version and short version, fixed by
   // the build.

@@ -20,4 +20,18 @@ TEST(BundleInfoTest, SettingsAndBuildValues) {
 }
 
 }  // namespace
+TEST(BundleInfoTest, MainBundlePathAndInfoEntries) {
+  std::string program_directory = BundleInfo::MainBundlePath();
+  EXPECT_FALSE(program_directory.empty());
+  absl::SetFlag(&FLAGS_main_bundle_path, "/apps/Host.app");
+  EXPECT_EQ(BundleInfo::MainBundlePath(), "/apps/Host.app");
+  absl::SetFlag(&FLAGS_main_bundle_path, "");
+  EXPECT_EQ(BundleInfo::MainBundlePath(), program_directory);
+
+  EXPECT_TRUE(BundleInfo::MainBundleInfoEntries().empty());
+  BundleInfo::SetMainBundleInfoEntriesForTesting({{"NSExtension", "x"}});
+  EXPECT_EQ(BundleInfo::MainBundleInfoEntries().count("NSExtension"), 1u);
+  BundleInfo::SetMainBundleInfoEntriesForTesting({});
+}
+
 }  // namespace platform

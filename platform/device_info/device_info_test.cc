@@ -1,4 +1,5 @@
 #include "platform/device_info/device_info.h"
+#include "platform/device_info/random_uuid.h"
 
 #include <cstdlib>
 
@@ -86,6 +87,19 @@ TEST(DeviceInfoTest, TimeZoneAndSystemVersion) {
   EXPECT_EQ(DeviceInfo::SystemVersion(), "17.2");
   DeviceInfo::SetTimeZoneNameForTesting(absl::nullopt);
   DeviceInfo::SetSystemVersionForTesting(absl::nullopt);
+}
+
+TEST(RandomUUIDTest, VersionFourTextAndFresh) {
+  std::string a = NewRandomUUID();
+  ASSERT_EQ(a.size(), 36u);
+  for (size_t i : {8u, 13u, 18u, 23u}) EXPECT_EQ(a[i], '-') << a;
+  EXPECT_EQ(a[14], '4') << a;
+  EXPECT_NE(std::string("89AB").find(a[19]), std::string::npos) << a;
+  for (char c : a) {
+    EXPECT_TRUE(c == '-' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))
+        << a;
+  }
+  EXPECT_NE(a, NewRandomUUID());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/file_manager/file_manager.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -238,6 +239,70 @@ bool FileManager::FileSize(const std::string& path, int64_t* size,
     return false;
   }
   *size = st.st_size;
+  return true;
+}
+
+bool FileManager::ReadFile(const std::string& path, std::string* contents,
+                           ErrorPtr* error) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Fail(error, errno, Access::kRead, "Cannot read", path);
+    return false;
+  }
+  std::string bytes;
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      close(fd);
+      Fail(error, err, Access::kRead, "Cannot read", path);
+      return false;
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  *contents = std::move(bytes);
+  Clear(error);
+  return true;
+}
+
+bool FileManager::WriteFileAtomically(const std::string& path,
+                                      absl::string_view contents,
+                                      ErrorPtr* error) {
+  size_t slash = path.rfind('/');
+  std::string directory =
+      slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  std::string tmp_path = absl::StrCat(directory, ".tmp-XXXXXX");
+  int fd = mkstemp(tmp_path.data());
+  if (fd < 0) {
+    Fail(error, errno, Access::kWrite, "Cannot write", path);
+    return false;
+  }
+  int err = 0;
+  const char* data = contents.data();
+  size_t left = contents.size();
+  while (left > 0 && err == 0) {
+    ssize_t n = write(fd, data, left);
+    if (n < 0) {
+      if (errno != EINTR) err = errno;
+      continue;
+    }
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+  // mkstemp makes the file private; give it the usual mode.
+  if (err == 0 && fchmod(fd, 0644) != 0) err = errno;
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && rename(tmp_path.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    unlink(tmp_path.c_str());
+    Fail(error, err, Access::kWrite, "Cannot write", path);
+    return false;
+  }
+  Clear(error);
   return true;
 }
 

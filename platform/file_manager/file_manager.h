@@ -69,6 +69,14 @@ class FileManager {
   static bool MoveItem(const std::string& from, const std::string& to,
                        ErrorPtr* error);
   static bool FileSize(const std::string& path, int64_t* size, ErrorPtr* error);
+  // The whole file.
+  static bool ReadFile(const std::string& path, std::string* contents,
+                       ErrorPtr* error);
+  // Writes a uniquely named temporary file in the target's directory and
+  // renames it over `path`, so that readers see the old or the new bytes,
+  // never a part.
+  static bool WriteFileAtomically(const std::string& path,
+                                  absl::string_view contents, ErrorPtr* error);
   // Free bytes of the file system holding `path`; the error's description is
   // the system's error text.
   static bool FreeSpace(const std::string& path, uint64_t* bytes,

@@ -141,5 +141,26 @@ TEST_F(FileManagerTest, BackupMarkIsACacheDirectoryTag) {
   EXPECT_EQ(error->code(), kFileNoSuchFileError);
 }
 
+TEST_F(FileManagerTest, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
+  std::string path = root_ + "/value.txt";
+  ASSERT_TRUE(FileManager::WriteFileAtomically(path, "first", nullptr));
+  ASSERT_TRUE(FileManager::WriteFileAtomically(path, std::string("a\0b", 3),
+                                               nullptr));
+  std::string read;
+  ASSERT_TRUE(FileManager::ReadFile(path, &read, nullptr));
+  EXPECT_EQ(read, std::string("a\0b", 3));
+  std::vector<std::string> names;
+  ASSERT_TRUE(FileManager::ContentsOfDirectory(root_, &names, nullptr));
+  EXPECT_EQ(names, std::vector<std::string>{"value.txt"});
+
+  ErrorPtr error;
+  EXPECT_FALSE(FileManager::WriteFileAtomically(root_ + "/missing/x", "y",
+                                                &error));
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->code(), kFileNoSuchFileError);
+  EXPECT_FALSE(FileManager::ReadFile(root_ + "/missing", &read, &error));
+  EXPECT_EQ(error->code(), kFileNoSuchFileError);
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,9 +1,6 @@
 #include "sdk_common/telemetry/vnr_analytics_logger.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
 #include "Shared/Metrics/Tallyhub/Classes/tallyhub_logger.h"
@@ -15,6 +12,7 @@
 #include "absl/synchronization/mutex.h"
 #include "platform/bundle_info/bundle_info.h"
 #include "platform/device_info/device_info.h"
+#include "platform/device_info/random_uuid.h"
 #include "platform/user_defaults/user_defaults.h"
 #include "sdk_common/telemetry/emberly_ml_sdk.pb.h"
 #include "sdk_common/telemetry/telemetry_messages.h"
@@ -48,28 +46,8 @@ void InitialiseClass() {
 
 // A version-4 UUID in its 36-character text form, from the kernel's
 // strong random source.
-std::string NewRandomUUID() {
-  unsigned char bytes[16];
-  size_t filled = 0;
-  while (filled < sizeof(bytes)) {
-    ssize_t got = getrandom(bytes + filled, sizeof(bytes) - filled, 0);
-    if (got > 0) {
-      filled += static_cast<size_t>(got);
-    } else if (got < 0 && errno != EINTR) {
-      LOG(FATAL) << "No random source for the SDK instance id: errno " << errno;
-    }
-  }
-  bytes[6] = (bytes[6] & 0x0F) | 0x40;
-  bytes[8] = (bytes[8] & 0x3F) | 0x80;
-  std::string hex = absl::BytesToHexString(
-      absl::string_view(reinterpret_cast<const char*>(bytes), sizeof(bytes)));
-  for (char& c : hex) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  return absl::StrCat(hex.substr(0, 8), "-", hex.substr(8, 4), "-", hex.substr(12, 4), "-",
-                      hex.substr(16, 4), "-", hex.substr(20));
-}
-
 // Drawn when the program is loaded.
-const std::string* const backup_instance_id = new std::string(NewRandomUUID());
+const std::string* const backup_instance_id = new std::string(platform::NewRandomUUID());
 
 std::shared_ptr<platform::UserDefaults> StandardUserDefaults() {
   // The standard store lives for the whole process.
