@@ -200,15 +200,16 @@ void GlobalState::AddAll(const std::vector<ListState*>& acquired,
   }
 }
 
-int GlobalState::SweepExportedVariableListNames(
-    ExpVarFormatter* formatter, const std::vector<std::string>& names,
-    bool all_with_same_name, std::vector<std::string>* not_found) {
-  absl::MutexLock lock(&mu_);
+template <typename Index>
+int GlobalState::SweepNamesIn(const Index& index, ExpVarFormatter* formatter,
+                              const std::vector<std::string>& names,
+                              bool all_with_same_name,
+                              std::vector<std::string>* not_found) {
   int found = 0;
   std::vector<ListState*> acquired;
   for (const std::string& name : names) {
-    auto entry = by_name_.find(name);
-    if (entry == by_name_.end() || entry->second.empty()) {
+    auto entry = index.find(name);
+    if (entry == index.end() || entry->second.empty()) {
       not_found->push_back(name);
       continue;
     }
@@ -223,26 +224,20 @@ int GlobalState::SweepExportedVariableListNames(
   return found;
 }
 
+int GlobalState::SweepExportedVariableListNames(
+    ExpVarFormatter* formatter, const std::vector<std::string>& names,
+    bool all_with_same_name, std::vector<std::string>* not_found) {
+  absl::MutexLock lock(&mu_);
+  return SweepNamesIn(by_name_, formatter, names, all_with_same_name,
+                      not_found);
+}
+
 int GlobalState::SweepExportedVariableListRawNames(
     ExpVarFormatter* formatter, const std::vector<std::string>& names,
     std::vector<std::string>* not_found) {
   absl::MutexLock lock(&mu_);
-  int found = 0;
-  std::vector<ListState*> acquired;
-  for (const std::string& name : names) {
-    auto entry = by_raw_name_.find(name);
-    if (entry == by_raw_name_.end() || entry->second.empty()) {
-      not_found->push_back(name);
-      continue;
-    }
-    ++found;
-    acquired.clear();
-    for (ListState* state : entry->second) {
-      if (Acquire(state)) acquired.push_back(state);
-    }
-    AddAll(acquired, formatter);
-  }
-  return found;
+  return SweepNamesIn(by_raw_name_, formatter, names,
+                      /*all_with_same_name=*/true, not_found);
 }
 
 int GlobalState::SweepExportedVariableListRE(ExpVarFormatter* formatter,

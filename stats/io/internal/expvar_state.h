@@ -120,6 +120,13 @@ class GlobalState {
   // mode, and releases it.
   template <typename State, typename Fn>
   void CallOut(State* state, Fn fn) ABSL_EXCLUSIVE_LOCKS_REQUIRED(mu_);
+  // Sweeps the lists registered under each of `names` in `index` (only the
+  // first of a name unless `all_with_same_name`); returns the names found.
+  template <typename Index>
+  int SweepNamesIn(const Index& index, ExpVarFormatter* formatter,
+                   const std::vector<std::string>& names,
+                   bool all_with_same_name, std::vector<std::string>* not_found)
+      ABSL_EXCLUSIVE_LOCKS_REQUIRED(mu_);
   // Calls the formatter for each acquired state in order.
   void AddAll(const std::vector<ListState*>& acquired,
               ExpVarFormatter* formatter) ABSL_EXCLUSIVE_LOCKS_REQUIRED(mu_);
