@@ -1,6 +1,7 @@
 #include "nlp/sweet/translit/api/yomira_transliterate_model.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -78,7 +79,10 @@ class YomiraTransliterateModelTest : public ::testing::Test {
              {"日本語", "にほんご", 100, kTestNounId, kTestNounId}}));
     ASSERT_TRUE(blob.ok()) << blob.status();
     blob_ = *blob;
-    directory_ = ::testing::TempDir() + "/yomira_model";
+    // One directory per process: ctest runs the tests of this fixture side
+    // by side, and a shared file would be rewritten under a reader.
+    directory_ =
+        ::testing::TempDir() + "/yomira_model_" + std::to_string(getpid());
     mkdir(directory_.c_str(), 0755);
     std::ofstream(directory_ + "/model.data", std::ios::binary) << blob_;
   }
@@ -156,7 +160,8 @@ TEST_F(YomiraTransliterateModelTest, FrontForJapaneseUsesThisEngine) {
 }
 
 TEST_F(YomiraTransliterateModelTest, DamagedModelsFailOrRomanise) {
-  const std::string damaged_directory = ::testing::TempDir() + "/yomira_bad";
+  const std::string damaged_directory =
+      ::testing::TempDir() + "/yomira_bad_" + std::to_string(getpid());
   mkdir(damaged_directory.c_str(), 0755);
   i18n_yomira::writer::ForEachDamagedImage(
       blob_, 100, 11, [&](const char* data, size_t size) {
