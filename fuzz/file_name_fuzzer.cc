@@ -10,7 +10,6 @@
 #include "absl/log/check.h"
 #include "absl/status/status.h"
 #include "absl/strings/string_view.h"
-#include "base/init_quillon.h"
 #include "file/base/deprecated.h"
 #include "file/base/file.h"
 #include "file/base/filefactory.h"
@@ -20,16 +19,13 @@
 #include "file/path/path.h"
 #include "fuzz/empty_file_factory.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/init_quillon_once.h"
 
 namespace {
 
 void InitOnce() {
   static const bool done = [] {
-    static char program[] = "file_name_fuzzer";
-    char* args[] = {program, nullptr};
-    char** argv = args;
-    int argc = 1;
-    InitQuillon(program, &argc, &argv, true);
+    lw_fuzz::InitQuillonOnce("file_name_fuzzer");
     FileFactory::RegisterFactoryPrefix(new lw_fuzz::EmptyFileFactory,
                                        "/data/");
     return true;

@@ -9,22 +9,18 @@
 #include "absl/status/status.h"
 #include "absl/strings/match.h"
 #include "absl/strings/string_view.h"
-#include "base/init_quillon.h"
 #include "file/base/file.h"
 #include "file/base/filefactory.h"
 #include "file/base/options.pb.h"
 #include "fuzz/empty_file_factory.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/init_quillon_once.h"
 
 namespace {
 
 void InitOnce() {
   static const bool done = [] {
-    static char program[] = "file_path_fuzzer";
-    char* args[] = {program, nullptr};
-    char** argv = args;
-    int argc = 1;
-    InitQuillon(program, &argc, &argv, true);
+    lw_fuzz::InitQuillonOnce("file_path_fuzzer");
     FileFactory::RegisterFactory(new lw_fuzz::EmptyFileFactory,
                                  FileFactory::inline_file);
     FileFactory::RegisterFactoryPrefix(new lw_fuzz::EmptyFileFactory,

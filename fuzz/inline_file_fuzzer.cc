@@ -9,26 +9,16 @@
 #include "absl/status/status.h"
 #include "absl/status/statusor.h"
 #include "absl/strings/string_view.h"
-#include "base/init_quillon.h"
 #include "file/base/file.h"
 #include "file/base/filefactory.h"
 #include "file/base/helpers.h"
 #include "file/memfile/inline_file.h"
 #include "tech/file/stat.pb.h"
+#include "fuzz/init_quillon_once.h"
 
 namespace {
 
-void InitOnce() {
-  static const bool done = [] {
-    static char program[] = "inline_file_fuzzer";
-    char* args[] = {program, nullptr};
-    char** argv = args;
-    int argc = 1;
-    InitQuillon(program, &argc, &argv, true);
-    return true;
-  }();
-  (void)done;
-}
+void InitOnce() { lw_fuzz::InitQuillonOnce("inline_file_fuzzer"); }
 
 FileFactory* Inline() {
   static FileFactory* const factory = [] {

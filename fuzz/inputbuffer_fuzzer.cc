@@ -10,23 +10,13 @@
 #include "absl/strings/match.h"
 #include "absl/strings/str_split.h"
 #include "absl/strings/string_view.h"
-#include "base/init_quillon.h"
 #include "file/base/inputbuffer.h"
 #include "file/memfile/memfile.h"
+#include "fuzz/init_quillon_once.h"
 
 namespace {
 
-void InitOnce() {
-  static const bool done = [] {
-    static char program[] = "inputbuffer_fuzzer";
-    char* args[] = {program, nullptr};
-    char** argv = args;
-    int argc = 1;
-    InitQuillon(program, &argc, &argv, true);
-    return true;
-  }();
-  (void)done;
-}
+void InitOnce() { lw_fuzz::InitQuillonOnce("inputbuffer_fuzzer"); }
 
 File* Over(absl::string_view bytes) {
   return StringFile("/fuzz/input", bytes, kDisallowMMap);
