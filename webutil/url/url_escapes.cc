@@ -4,19 +4,10 @@
 #include "strings/charmap.h"
 #include "webutil/url/buffer.h"
 #include "webutil/url/url.h"
+#include "webutil/url/url_internal.h"
 
-namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-constexpr char kUpperHex[] = "0123456789ABCDEF";
-
-}  // namespace
+using webutil_url::internal::HexValue;
+using webutil_url::internal::kUpperHex;
 
 size_t URL::MungeEscapes(absl::string_view text, char* out,
                          const ztl::Charmap& escape,
