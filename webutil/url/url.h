@@ -120,6 +120,8 @@ class URL {
 
   URL(const URL& other);
   URL& operator=(const URL& other);
+  // A moved-from URL has no arena: it may only be destroyed, assigned or
+  // re-initialised (InitURL, Parse, Clear).
   URL(URL&& other) noexcept;
   URL& operator=(URL&& other) noexcept;
   ~URL();

@@ -143,9 +143,7 @@ void URL::set_protocol(absl::string_view text) {
 void URL::set_host(absl::string_view text) {
   if (text.empty()) {
     arena_->Clear(&host_);
-  } else if (text.size() > 2 &&
-             text.find(':') != absl::string_view::npos &&
-             SetIPv6Host(text)) {
+  } else if (text.find(':') != absl::string_view::npos && SetIPv6Host(text)) {
     // An IPv6 address, stored in its canonical text.
   } else {
     CanonicalizeHostInternal(text);

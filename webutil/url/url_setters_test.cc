@@ -61,6 +61,8 @@ TEST(UrlSetterTest, HostsLoginsAndAuthorities) {
   url.set_host("::FFFF:1.2.3.4");
   EXPECT_EQ(url.host_piece(), "::ffff:1.2.3.4");
   EXPECT_EQ(url.AssembleString(), "http://[::ffff:1.2.3.4]/");
+  url.set_host("::");
+  EXPECT_EQ(url.host_piece(), "::");
   url.SetHostPort("[::1]:99");
   EXPECT_EQ(url.host_piece(), "::1");
   EXPECT_EQ(url.port(), 99);

@@ -154,6 +154,27 @@ TEST(UrlParseTest, KeepInvalidHost) {
   EXPECT_EQ(bad_byte.host_piece(), "h!x");
 }
 
+TEST(UrlParseTest, OptionsPickTheTables) {
+  UrlOptions old_maps = UrlOptions::FromFlags();
+  old_maps.use_new_host_char_map = false;
+  old_maps.new_path_query_escape = false;
+  old_maps.fragment_char_map_version = 0;
+  URL url("http://a b/%21%2B?%21[#<x>", old_maps);
+  EXPECT_TRUE(url.is_valid());
+  EXPECT_EQ(url.host_piece(), "a%20b");
+  EXPECT_EQ(url.path_piece(), "/!%2B");
+  EXPECT_EQ(url.query_piece(), "?!%5B");
+  EXPECT_EQ(url.fragment_piece(), "#<x>");
+  UrlOptions brovel = UrlOptions::FromFlags();
+  brovel.brovel_compat_path_query_escape = true;
+  EXPECT_EQ(URL("http://h/?%41'", brovel).query_piece(), "?%41%27");
+  EXPECT_EQ(URL("http://h/?%41'").query_piece(), "?A'");
+  UrlOptions bad_version = UrlOptions::FromFlags();
+  bad_version.fragment_char_map_version = 7;  // logged, version 0 used
+  EXPECT_EQ(URL("http://h/#<x>", bad_version).fragment_piece(), "#<x>");
+  EXPECT_EQ(URL("http://h/#<x>").fragment_piece(), "#%3Cx%3E");
+}
+
 TEST(UrlParseTest, CustomProtocolParsesLikeHttp) {
   // Its own name: the protocol test of this binary registers "web+x".
   static const char kName[] = "web+u";
