@@ -614,13 +614,8 @@ bool URL::SetIPv6Host(absl::string_view text) {
 
 void URL::CanonicalizeHostInternal(absl::string_view text) {
   // Percent-decoded copy; small ones on the stack.
-  char stack_scratch[256];
-  std::unique_ptr<char[]> heap_scratch;
-  char* decoded = stack_scratch;
-  if (text.size() > sizeof(stack_scratch)) {
-    heap_scratch.reset(new char[text.size()]);
-    decoded = heap_scratch.get();
-  }
+  webutil_url::internal::ScratchBuffer scratch(text.size());
+  char* const decoded = scratch.data();
   size_t n = 0;
   bool ascii = true;
   for (size_t i = 0; i < text.size(); ++i) {

@@ -57,16 +57,10 @@ bool URL::MungeEscapesIntoBuffer(absl::string_view text,
     buffer->size = n;
     return true;
   }
-  char stack_scratch[256];
-  std::unique_ptr<char[]> heap_scratch;
-  char* scratch = stack_scratch;
-  if (needed > sizeof(stack_scratch)) {
-    heap_scratch.reset(new char[needed]);
-    scratch = heap_scratch.get();
-  }
-  const size_t n = MungeEscapes(text, scratch, escape, unescape);
+  webutil_url::internal::ScratchBuffer scratch(needed);
+  const size_t n = MungeEscapes(text, scratch.data(), escape, unescape);
   const size_t kept = n < buffer->capacity - 1 ? n : buffer->capacity - 1;
-  std::memcpy(buffer->data, scratch, kept);
+  std::memcpy(buffer->data, scratch.data(), kept);
   buffer->data[kept] = '\0';
   buffer->size = kept;
   return kept == n;

@@ -2,7 +2,9 @@
 #ifndef WEBUTIL_URL_URL_INTERNAL_H_
 #define WEBUTIL_URL_URL_INTERNAL_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace webutil_url {
 namespace internal {
@@ -15,6 +17,27 @@ inline int HexValue(char c) {
 }
 
 inline constexpr char kUpperHex[] = "0123456789ABCDEF";
+
+// Scratch bytes: on the stack up to 256, else on the heap.
+class ScratchBuffer {
+ public:
+  explicit ScratchBuffer(size_t size)
+      : data_(size <= sizeof(stack_) ? stack_ : Heap(size)) {}
+  ScratchBuffer(const ScratchBuffer&) = delete;
+  ScratchBuffer& operator=(const ScratchBuffer&) = delete;
+
+  char* data() { return data_; }
+
+ private:
+  char* Heap(size_t size) {
+    heap_.reset(new char[size]);
+    return heap_.get();
+  }
+
+  char stack_[256];
+  std::unique_ptr<char[]> heap_;
+  char* data_;
+};
 
 // The '%' at `p` under an action table: a valid escape is decoded (code 7),
 // kept upper-cased, or kept and the URL made invalid (code 4, through

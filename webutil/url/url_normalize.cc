@@ -107,10 +107,10 @@ bool FixedMunge(const char* text, int len, char* out, int out_size,
     out[URL::MungeEscapes(in, out, escape, unescape)] = '\0';
     return true;
   }
-  std::unique_ptr<char[]> scratch(new char[needed + 1]);
-  const size_t n = URL::MungeEscapes(in, scratch.get(), escape, unescape);
+  webutil_url::internal::ScratchBuffer scratch(needed + 1);
+  const size_t n = URL::MungeEscapes(in, scratch.data(), escape, unescape);
   const size_t kept = n < static_cast<size_t>(out_size) ? n : out_size - 1;
-  std::memcpy(out, scratch.get(), kept);
+  std::memcpy(out, scratch.data(), kept);
   out[kept] = '\0';
   return kept == n;
 }
@@ -223,13 +223,8 @@ void URL::CanonicalizePath() {
     return;
   }
   const size_t joined_size = path_.size + params_.size;
-  char stack_scratch[256];
-  std::unique_ptr<char[]> heap_scratch;
-  char* joined = stack_scratch;
-  if (joined_size + 1 > sizeof(stack_scratch)) {
-    heap_scratch.reset(new char[joined_size + 1]);
-    joined = heap_scratch.get();
-  }
+  webutil_url::internal::ScratchBuffer scratch(joined_size + 1);
+  char* const joined = scratch.data();
   std::memcpy(joined, path_.data, path_.size);
   std::memcpy(joined + path_.size, params_.data, params_.size);
   joined[joined_size] = '\0';

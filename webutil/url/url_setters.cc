@@ -562,15 +562,9 @@ const std::vector<const char*>& URL::PathComponents() {
 
 uint64_t URL::Fingerprint() const {
   const size_t size = ComputeAssembleSize();
-  char stack_scratch[256];
-  std::unique_ptr<char[]> heap_scratch;
-  char* scratch = stack_scratch;
-  if (size > sizeof(stack_scratch)) {
-    heap_scratch.reset(new char[size]);
-    scratch = heap_scratch.get();
-  }
-  return FingerprintInterleavedImplementation(scratch,
-                                              AssembleInternal(scratch));
+  webutil_url::internal::ScratchBuffer scratch(size);
+  return FingerprintInterleavedImplementation(
+      scratch.data(), AssembleInternal(scratch.data()));
 }
 
 uint64_t URL::Fingerprint(absl::string_view text) {
