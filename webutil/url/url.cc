@@ -212,7 +212,7 @@ void URL::MoveFrom(URL* other) {
   std::unique_ptr<QueryComponents> decoded, raw;
   std::pair<char*, size_t> decoded_scratch, raw_scratch;
   {
-    absl::MutexLock lock(&other->mutex_);
+    std::lock_guard<std::mutex> lock(other->mutex_);
     domain = std::move(other->domain_buffer_);
     cached_domain = other->cached_domain_;
     other->cached_domain_ = nullptr;
@@ -224,7 +224,7 @@ void URL::MoveFrom(URL* other) {
     other->raw_query_scratch_ = {};
   }
   {
-    absl::MutexLock lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     // A cached domain held in the domain buffer moves with it.
     const bool in_buffer =
         cached_domain != nullptr && !domain.empty() &&
@@ -314,14 +314,14 @@ void URL::ChooseMaps(const UrlOptions& options) {
 }
 
 void URL::ClearCachedDomain() {
-  absl::MutexLock lock(&mutex_);
+  std::lock_guard<std::mutex> lock(mutex_);
   cached_domain_ = nullptr;
   domain_buffer_.clear();
   cached_country_code_ = nullptr;
 }
 
 void URL::ResetQueryComponents() {
-  absl::MutexLock lock(&mutex_);
+  std::lock_guard<std::mutex> lock(mutex_);
   decoded_query_components_.reset();
   raw_query_components_.reset();
   decoded_query_scratch_ = {};

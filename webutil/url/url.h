@@ -14,13 +14,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "absl/base/thread_annotations.h"
 #include "absl/strings/string_view.h"
-#include "absl/synchronization/mutex.h"
 #include "webutil/url/buffer.h"
 
 namespace ztl {
@@ -441,8 +441,9 @@ class URL {
   webutil_url::Buffer authority_;
   webutil_url::Buffer scheme_specific_;
   const webutil_url::ProtocolFlags* protocol_info_;
-  // Guards the caches only.
-  mutable absl::Mutex mutex_;
+  // Guards the caches only. A plain mutex: a URL is made and dropped far
+  // more often than its caches are used.
+  mutable std::mutex mutex_;
   const char* cached_domain_ ABSL_GUARDED_BY(mutex_) = nullptr;
   std::string domain_buffer_ ABSL_GUARDED_BY(mutex_);
   const char* cached_country_code_ = nullptr;
