@@ -118,12 +118,14 @@ void URL::InitURL(absl::string_view protocol, absl::string_view host,
                   absl::string_view fragment) {
   // The arguments may be this URL's own text: keep it alive until done.
   std::unique_ptr<webutil_url::Arena> old = std::move(arena_);
+  ResetQueryComponents();
   Init(UrlOptions::FromFlags());
   SetComponents(protocol, host, port, path, params, query, fragment);
 }
 void URL::InitURL(absl::string_view protocol, absl::string_view host_port,
                   absl::string_view path) {
   std::unique_ptr<webutil_url::Arena> old = std::move(arena_);
+  ResetQueryComponents();
   Init(UrlOptions::FromFlags());
   set_protocol(protocol);
   if (host_port.find(':') == absl::string_view::npos) {

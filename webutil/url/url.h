@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "absl/base/thread_annotations.h"
 #include "absl/strings/string_view.h"
 #include "webutil/url/buffer.h"
 
@@ -441,11 +440,12 @@ class URL {
   webutil_url::Buffer authority_;
   webutil_url::Buffer scheme_specific_;
   const webutil_url::ProtocolFlags* protocol_info_;
-  // Guards the caches only. A plain mutex: a URL is made and dropped far
-  // more often than its caches are used.
+  // Guards the caches only: the cached domain and its buffer, the query
+  // scratch spans and the query components. A plain mutex: a URL is made and dropped far more often than
+  // its caches are used.
   mutable std::mutex mutex_;
-  const char* cached_domain_ ABSL_GUARDED_BY(mutex_) = nullptr;
-  std::string domain_buffer_ ABSL_GUARDED_BY(mutex_);
+  const char* cached_domain_ = nullptr;
+  std::string domain_buffer_;
   const char* cached_country_code_ = nullptr;
   uint16_t port_ = 0;
   uint16_t default_port_ = 0;
@@ -457,12 +457,10 @@ class URL {
   bool scheme_relative_ = false;
   webutil_url::Buffer path_components_buf_;
   std::unique_ptr<std::vector<const char*>> path_components_;
-  std::pair<char*, size_t> decoded_query_scratch_ ABSL_GUARDED_BY(mutex_){};
-  std::pair<char*, size_t> raw_query_scratch_ ABSL_GUARDED_BY(mutex_){};
-  std::unique_ptr<QueryComponents> decoded_query_components_
-      ABSL_GUARDED_BY(mutex_);
-  std::unique_ptr<QueryComponents> raw_query_components_
-      ABSL_GUARDED_BY(mutex_);
+  std::pair<char*, size_t> decoded_query_scratch_{};
+  std::pair<char*, size_t> raw_query_scratch_{};
+  std::unique_ptr<QueryComponents> decoded_query_components_;
+  std::unique_ptr<QueryComponents> raw_query_components_;
   const uint8_t* host_map_;
   const uint8_t* path_map_;
   const uint8_t* query_map_;

@@ -56,14 +56,7 @@ size_t CanonicalizePathInternal(char* s) {
   return out - s;
 }
 
-// The form-style escape set.
-constexpr ztl::Charmap Quillon1Escape() {
-  ztl::Charmap set("\"#$%&'+;<=>?@[\\]^`{|}");
-  for (int c = 0; c <= 0x20; ++c) set.Add(static_cast<unsigned char>(c));
-  for (int c = 0x7F; c <= 0xFF; ++c) set.Add(static_cast<unsigned char>(c));
-  return set;
-}
-constexpr ztl::Charmap kQuillon1Escape = Quillon1Escape();
+using webutil_url::kQuillon1Escape;
 
 bool NeedsFormEscape(absl::string_view text) {
   for (const char c : text) {

@@ -195,6 +195,9 @@ constexpr ztl::Charmap kUnreservedRFC2396Escape =
     CharmapOf("\"#$%&+,/:;<=>?@[\\]^`{|}", 0x00, 0x20, 0x7F, 0xFF);
 constexpr ztl::Charmap kUnreservedRFC3986Escape = AllBut(CharmapOf(
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~"));
+// Form-style escaping (a space is written as '+').
+constexpr ztl::Charmap kQuillon1Escape =
+    CharmapOf("\"#$%&'+;<=>?@[\\]^`{|}", 0x00, 0x20, 0x7F, 0xFF);
 constexpr ztl::Charmap k7BitASCIICharmap = CharmapOf("", 0x00, 0x7F);
 constexpr ztl::Charmap kNon7BitASCIICharmap = CharmapOf("", 0x80, 0xFF);
 constexpr ztl::Charmap k7BitPrintableASCIICharmap = CharmapOf("", 0x20, 0x7E);

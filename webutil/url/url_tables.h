@@ -55,6 +55,7 @@ extern const ztl::Charmap kHostCanonicalUnescape;
 extern const ztl::Charmap kIPv6AddressCharacters;
 extern const ztl::Charmap kUnreservedRFC2396Escape;
 extern const ztl::Charmap kUnreservedRFC3986Escape;
+extern const ztl::Charmap kQuillon1Escape;
 extern const ztl::Charmap k7BitASCIICharmap;
 extern const ztl::Charmap kNon7BitASCIICharmap;
 extern const ztl::Charmap k7BitPrintableASCIICharmap;

@@ -212,6 +212,21 @@ TEST(UrlParseTest, CopyAndMove) {
   EXPECT_EQ(assigned.AssembleString(), "http://u@h:81/p;q?r#s");
 }
 
+TEST(UrlParseTest, InitUrlReinitialisesInPlace) {
+  URL url("http://h/p");
+  url.InitURL("ftp", url.host_piece(), 0, url.path_piece(), "", "q", "");
+  EXPECT_EQ(url.AssembleString(), "ftp://h/p?q");
+  url.InitURL("https", url.host_piece(), url.path_piece());
+  EXPECT_EQ(url.AssembleString(), "https://h/p");
+  url.InitURL(URL("http://a/b/c"), "d");
+  EXPECT_EQ(url.AssembleString(), "http://a/b/d");
+  url.InitURL("x.example/y", "HTTP");
+  EXPECT_EQ(url.AssembleString(), "http://x.example/y");
+  url.Clear();
+  EXPECT_TRUE(url.is_valid());
+  EXPECT_EQ(url.AssembleString(), "");
+}
+
 TEST(UrlParseTest, ParseOfItsOwnText) {
   URL url("http://h/a/b");
   url.Parse(url.AssembleStringPiece());
