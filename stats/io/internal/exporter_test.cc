@@ -1,8 +1,12 @@
 #include "stats/io/internal/exporter.h"
 
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "absl/log/capture_sink.h"
+#include "absl/synchronization/notification.h"
+#include "absl/time/time.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "stats/io/internal/expvar.pb.h"
@@ -164,6 +168,32 @@ TEST(ExporterRegistrationDeathTest, NullAndOneShotCallbacksAreFatal) {
         RegisterExporter(once);
       },
       "not a repeatable callback");
+}
+
+// Test mode holds the registry's lock around every call-out: a registration
+// from another thread cannot finish while a listing prints.
+TEST(ExporterRegistrationDeathTest, TestModeHoldsTheLockDuringListings) {
+  EXPECT_EXIT(
+      {
+        SetExportedVariableFormatTestMode();
+        bool registered_meanwhile = true;
+        expvar_testing::RegisteredTextList probe("test_mode_probe", "1");
+        probe.on_print = [&registered_meanwhile] {
+          absl::Notification done;
+          std::thread other([&done] {
+            expvar_testing::RegisteredTextList late("test_mode_late");
+            done.Notify();
+          });
+          registered_meanwhile =
+              done.WaitForNotificationWithTimeout(absl::Milliseconds(200));
+          other.detach();
+        };
+        IOBuffer out(1024, 16, 0);
+        ExportedVariableList::PrintSelected({"test_mode_probe"}, &out,
+                                            ExportedVariableList::kEmitValue);
+        std::_Exit(registered_meanwhile ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -104,15 +104,14 @@ TEST(ExportedValueTextTest, ConvertsTheFirstValueField) {
 
 TEST(ExportedListingTextTest, ChoicesAndNotFoundLines) {
   RegisteredTextList requests("requests", "7");
-  RegisteredTextList documented("documented", "8", EV_DOC("Total requests"));
-  const std::string doc = documented.docstring();
+  RegisteredTextList documented("documented", "8", "\001Total requests");
   EXPECT_EQ(ListedSelected({"requests"}, kValue), "requests 7\n");
   EXPECT_EQ(ListedSelected({"requests"}, kBoth), "requests 7 (null)\n");
   EXPECT_EQ(ListedSelected({"requests"}, kDoc), "");
   EXPECT_EQ(ListedSelected({"documented"}, kBoth),
-            "documented 8 \"" + doc + "\"\n");
+            "documented 8 \"Total requests\"\n");
   EXPECT_EQ(ListedSelected({"documented"}, kDoc),
-            "documented \"" + doc + "\"\n");
+            "documented \"Total requests\"\n");
 
   bool found = true;
   EXPECT_EQ(ListedSelected({"foo/bar", "requests"}, kValue, &found),
