@@ -2,6 +2,8 @@
 #ifndef STATS_IO_INTERNAL_EXPVAR_TESTING_H_
 #define STATS_IO_INTERNAL_EXPVAR_TESTING_H_
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -12,6 +14,14 @@
 #include "stats/io/internal/expvar.h"
 
 namespace expvar_testing {
+
+// Ends a death-test child that checked something process-wide (exporters
+// and set-up variables stay registered for good): success when `failures`
+// is empty, which is printed otherwise.
+[[noreturn]] inline void ExitWithFailures(const std::string& failures) {
+  std::fputs(failures.c_str(), stderr);
+  std::_Exit(failures.empty() ? 0 : 1);
+}
 
 // Prints a fixed text; registers only when asked.
 class FixedTextList : public ExportedVariableList {

@@ -3,8 +3,6 @@
 #include <sys/resource.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "absl/strings/str_cat.h"
@@ -14,15 +12,13 @@
 #include "stats/io/internal/expvar.h"
 #include "stats/io/internal/expvar.pb.h"
 #include "stats/io/internal/expvar_state.h"
+#include "stats/io/internal/expvar_testing.h"
 
 namespace {
 
-// The exporter stays registered for good: each test registers it in a child
-// process, whose checks end it with the count of failures.
-[[noreturn]] void ExitWithFailures(const std::string& failures) {
-  std::fputs(failures.c_str(), stderr);
-  std::_Exit(failures.empty() ? 0 : 1);
-}
+// The exporter stays registered for good: each test registers it in a
+// child process.
+using expvar_testing::ExitWithFailures;
 
 expvar::ListProto SweptResourceLimits() {
   expvar::ListProto list;
