@@ -60,11 +60,6 @@ void Export(absl::string_view name, Source source, const char* docstring,
   new ExportedVariable<T>(name, mutex, source, docstring);
 }
 
-void ExportIfNotEmpty(absl::string_view name, const std::string* text,
-                      const char* docstring) {
-  if (!text->empty()) Export<std::string>(name, text, docstring);
-}
-
 void ExportStaticVariables() {
   const expvar_global_internal::NameValuePairs items =
       expvar_global_internal::ParseStaticExportedVariables(
@@ -189,27 +184,37 @@ void RegisterGlobalVariables() ABSL_EXCLUSIVE_LOCKS_REQUIRED(setup_mutex) {
   if (!task.state_counts.empty()) {
     expvar_global_internal::NewTaskStateCountMap(task.state_counts).release();
   }
-  ExportIfNotEmpty("drovel_last_task_restart_state", &task.last_restart_state,
-                   EV_DOC("(drovel tasks only) name of the last free failure "
-                          "state of this task"));
-  ExportIfNotEmpty("drovel_last_task_restart_time", &task.last_restart_time,
-                   EV_DOC("(drovel tasks only) (time_t) the time of the last "
-                          "free failure of this task"));
-  ExportIfNotEmpty("drovel_last_task_restart_text", &task.last_restart_text,
-                   EV_DOC("(drovel tasks only) the reason for the last free "
-                          "failure of this task"));
-  ExportIfNotEmpty("drovel_last_task_failure_state", &task.last_failure_state,
-                   EV_DOC("(drovel tasks only) name of the last non-free "
-                          "failure state of this task"));
-  ExportIfNotEmpty("drovel_last_task_failure_time", &task.last_failure_time,
-                   EV_DOC("(drovel tasks only) (time_t) the time of the last "
-                          "non-free failure of this task"));
-  ExportIfNotEmpty("drovel_last_task_failure_text", &task.last_failure_text,
-                   EV_DOC("(drovel tasks only) the reason for the last "
-                          "non-free failure of this task"));
-  ExportIfNotEmpty("drovel_milliqcus_per_cpu", &task.milliqcus_per_cpu,
-                   EV_DOC("(drovel tasks only) the number of QCUs per CPU on "
-                          "the system"));
+  struct TaskText {
+    const char* name;
+    const std::string TaskTexts::*text;
+    const char* docstring;
+  };
+  static const TaskText kTaskTexts[] = {
+      {"drovel_last_task_restart_state", &TaskTexts::last_restart_state,
+       EV_DOC("(drovel tasks only) name of the last free failure state of "
+              "this task")},
+      {"drovel_last_task_restart_time", &TaskTexts::last_restart_time,
+       EV_DOC("(drovel tasks only) (time_t) the time of the last free failure "
+              "of this task")},
+      {"drovel_last_task_restart_text", &TaskTexts::last_restart_text,
+       EV_DOC("(drovel tasks only) the reason for the last free failure of "
+              "this task")},
+      {"drovel_last_task_failure_state", &TaskTexts::last_failure_state,
+       EV_DOC("(drovel tasks only) name of the last non-free failure state of "
+              "this task")},
+      {"drovel_last_task_failure_time", &TaskTexts::last_failure_time,
+       EV_DOC("(drovel tasks only) (time_t) the time of the last non-free "
+              "failure of this task")},
+      {"drovel_last_task_failure_text", &TaskTexts::last_failure_text,
+       EV_DOC("(drovel tasks only) the reason for the last non-free failure "
+              "of this task")},
+      {"drovel_milliqcus_per_cpu", &TaskTexts::milliqcus_per_cpu,
+       EV_DOC("(drovel tasks only) the number of QCUs per CPU on the system")},
+  };
+  for (const TaskText& row : kTaskTexts) {
+    const std::string& text = task.*row.text;
+    if (!text.empty()) Export<std::string>(row.name, &text, row.docstring);
+  }
 
   ExportStaticVariables();
   SetupOtherGlobalExportedVariables();
