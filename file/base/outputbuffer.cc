@@ -49,6 +49,12 @@ int32_t ChooseBufferSize(int32_t memory_budget) {
   return memory_budget;
 }
 
+// The bool forms of the status operations log the failure.
+bool LoggedOk(const absl::Status& status) {
+  if (!status.ok()) LOG(ERROR) << status;
+  return status.ok();
+}
+
 absl::Status NoFileError() {
   return absl::FailedPreconditionError("OutputBuffer has no file");
 }
@@ -372,12 +378,7 @@ absl::Status OutputBuffer::Flush(const file::Options& options) {
 }
 
 bool OutputBuffer::Flush() {
-  const absl::Status status = Flush(file::FromMachine());
-  if (!status.ok()) {
-    LOG(ERROR) << status;
-    return false;
-  }
-  return true;
+  return LoggedOk(Flush(file::FromMachine()));
 }
 
 bool OutputBuffer::Seek(int64_t position) {
@@ -494,12 +495,7 @@ absl::Status OutputBuffer::CloseFile(const file::Options& options) {
 }
 
 bool OutputBuffer::CloseFile() {
-  const absl::Status status = CloseFile(file::FromMachine());
-  if (!status.ok()) {
-    LOG(ERROR) << status;
-    return false;
-  }
-  return true;
+  return LoggedOk(CloseFile(file::FromMachine()));
 }
 
 absl::Status OutputBuffer::ReleaseFile(const file::Options& options) {
@@ -509,12 +505,7 @@ absl::Status OutputBuffer::ReleaseFile(const file::Options& options) {
 }
 
 bool OutputBuffer::ReleaseFile() {
-  const absl::Status status = ReleaseFile(file::FromMachine());
-  if (!status.ok()) {
-    LOG(ERROR) << status;
-    return false;
-  }
-  return true;
+  return LoggedOk(ReleaseFile(file::FromMachine()));
 }
 
 absl::Status OutputBuffer::GetCurrentStatus() {

@@ -380,8 +380,11 @@ TEST(OutputBufferTest, OpenWithOptionsPassesPermissionsAndGroup) {
   std::unique_ptr<OutputBuffer> plain(
       OutputBuffer::OpenWithOptions("/rec/plain", "w", OutputBufferOptions()));
   ASSERT_NE(plain, nullptr);
+  const std::vector<file_testing::RecordingFileFactory::Call> plain_calls =
+      recorder.calls();
+  ASSERT_FALSE(plain_calls.empty());
   const tech::file::StatProto& no_stat =
-      recorder.calls()[0].options.open_file().stat();
+      plain_calls[0].options.open_file().stat();
   EXPECT_FALSE(no_stat.has_mode());
   EXPECT_FALSE(no_stat.has_group());
 
