@@ -1,0 +1,485 @@
+#include "file/base/checkpointing.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "absl/flags/declare.h"
+#include "absl/flags/flag.h"
+#include "absl/log/capture_sink.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_format.h"
+#include "absl/strings/string_view.h"
+#include "base/callback.h"
+#include "file/base/file.h"
+#include "file/base/filesystem.h"
+#include "file/base/operation.h"
+#include "file/base/test_file_systems.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "util/hash/hash.h"
+
+ABSL_DECLARE_FLAG(int64_t, checkpointing_hack_initial_suffix_bytes);
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+constexpr char kDir[] = "/mmemfile/ckpt";
+constexpr char kPath[] = "/mmemfile/ckpt/progress";
+
+// A record as the writer lays it out, with the body's fingerprint (or the
+// one given).
+std::string RecordText(absl::string_view body) {
+  return absl::StrFormat(
+      "*** CHECKPOINT %d %016x ***\n%s", body.size(),
+      FingerprintInterleavedImplementation(body.data(), body.size()), body);
+}
+std::string RecordTextWithFingerprint(absl::string_view body,
+                                      uint64_t fingerprint) {
+  return absl::StrFormat("*** CHECKPOINT %d %016x ***\n%s", body.size(),
+                         fingerprint, body);
+}
+
+bool LoggedWith(const absl::CaptureLogSink& sink, absl::string_view text) {
+  for (const std::string& message : sink.Messages()) {
+    if (absl::StrContains(message, text)) return true;
+  }
+  return false;
+}
+
+std::string ValueOf(const CheckpointRecord& record, absl::string_view key) {
+  std::string value;
+  record.GetEntry(key, &value);
+  return value;
+}
+
+class CheckpointReadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_testing::MutableMem().Reset();
+    file_testing::MutableMem().AddDirectory(kDir);
+  }
+  void TearDown() override {
+    for (CheckpointRecord* record : all_) delete record;
+  }
+
+  static void WriteFile(absl::string_view contents) {
+    file_testing::MutableMem().AddFile(kPath, contents);
+  }
+
+  std::vector<CheckpointRecord*> all_;
+};
+
+TEST_F(CheckpointReadTest, NewestValidRecordWins) {
+  WriteFile(RecordText("n 1\n") + RecordText("n 2\n"));
+  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetInt("n"), 2);
+
+  ASSERT_NE(CheckpointRecord::ReadAll(kPath, &all_), nullptr);
+  ASSERT_EQ(all_.size(), 2);
+  EXPECT_EQ(all_[0]->GetInt("n"), 1);
+}
+
+TEST_F(CheckpointReadTest, CutLastRecordGivesTheOneBefore) {
+  const std::string last = RecordText("n 2\nmore 3\n");
+  WriteFile(RecordText("n 1\n") + last.substr(0, last.size() - 3));
+  absl::CaptureLogSink sink;
+  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetInt("n"), 1);
+  EXPECT_TRUE(LoggedWith(sink, "Truncated checkpoint: *** CHECKPOINT 11 "));
+}
+
+TEST_F(CheckpointReadTest, FingerprintZeroIsNotCheckedAndAWrongOneSkipped) {
+  WriteFile(RecordTextWithFingerprint("n 1\n", 0));
+  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetInt("n"), 1);
+
+  WriteFile(RecordText("n 1\n") + RecordTextWithFingerprint("n 2\n", 12345));
+  absl::CaptureLogSink sink;
+  record.reset(CheckpointRecord::Read(kPath));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetInt("n"), 1);
+  EXPECT_TRUE(LoggedWith(
+      sink,
+      "Checkpoint data corrupted: *** CHECKPOINT 4 0000000000003039 ***"));
+}
+
+TEST_F(CheckpointReadTest, BadHeadersAreSkipped) {
+  for (const char* header :
+       {"*** CHECKPOINT 0 0000000000000000 ***",
+        "*** CHECKPOINT -4 0000000000000000 ***",
+        "*** CHECKPOINT 4 10000000000000000 ***",  // above 64 bits
+        "*** CHECKPOINT 99999999999 0000000000000000 ***",
+        "*** CHECKPOINT x 0000000000000000 ***"}) {
+    WriteFile(RecordText("n 1\n") + header + "\nn 2\n");
+    absl::CaptureLogSink sink;
+    std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+    ASSERT_NE(record, nullptr) << header;
+    EXPECT_EQ(record->GetInt("n"), 1);
+    EXPECT_TRUE(
+        LoggedWith(sink, absl::StrCat("Malformed checkpoint header ", header)))
+        << header;
+  }
+  // Text after the closing stars is ignored; garbage lines are skipped.
+  WriteFile("garbage\n\n" + RecordText("n 1\n") + "more garbage\n" +
+            absl::StrFormat("*** CHECKPOINT 4 %016x *** trailing\nn 2\n",
+                            FingerprintInterleavedImplementation("n 2\n", 4)));
+  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetInt("n"), 2);
+}
+
+TEST_F(CheckpointReadTest, HugeAnnouncedSizeIsTruncatedWithoutAllocating) {
+  // Under the address sanitizer a 2 GB allocation would fail the test.
+  WriteFile(RecordText("n 1\n") +
+            "*** CHECKPOINT 2000000000 0000000000000000 ***\nn 2\n");
+  absl::CaptureLogSink sink;
+  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetInt("n"), 1);
+  EXPECT_TRUE(
+      LoggedWith(sink, "Truncated checkpoint: *** CHECKPOINT 2000000000"));
+}
+
+TEST_F(CheckpointReadTest, ParseRecord) {
+  struct Case {
+    std::string body;
+    bool ok;
+    CheckpointRecord::Entries entries;
+  };
+  const Case cases[] = {
+      {"", true, {}},
+      {"a 1\nb 2\n", true, {{"a", "1"}, {"b", "2"}}},
+      {"empty \n", true, {{"empty", ""}}},
+      {"no-line-feed 7", true, {{"no-line-feed", "7"}}},
+      {"key-only", true, {{"key-only", ""}}},
+      {"a-b-n 3\n%+,-./:=[]_~ !\"#$%&'()*+,-./0~\n",
+       true,
+       {{"a-b-n", "3"}, {"%+,-./:=[]_~", "!\"#$%&'()*+,-./0~"}}},
+      {"no_blank\n", false, {}},
+      {" leading-blank\n", false, {}},
+      {"a two blanks\n", false, {}},
+      {"a\ttab\n", false, {}},
+      {"k*y 1\n", false, {}},
+      {"a \x7f\n", false, {}},
+      {"a \x80\n", false, {}},
+      {"a 1\n\n", false, {}},
+  };
+  for (const Case& c : cases) {
+    CheckpointRecord::Entries entries = {{"old", "entry"}};
+    EXPECT_EQ(
+        CheckpointRecord::parse_record(&entries, c.body.data(), c.body.size()),
+        c.ok)
+        << c.body;
+    if (c.ok) {
+      EXPECT_EQ(entries, c.entries) << c.body;
+    }
+  }
+
+  WriteFile(RecordText("n 1\n") + RecordText("n 2\nbad\n"));
+  absl::CaptureLogSink sink;
+  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetInt("n"), 1);
+  EXPECT_TRUE(LoggedWith(sink, "Could not parse checkpoint data: "));
+}
+
+TEST_F(CheckpointReadTest, ReadNKeepsTheNewestInFileOrder) {
+  std::string text;
+  for (int i = 1; i <= 10; ++i) text += RecordText(absl::StrCat("n ", i, "\n"));
+  WriteFile(text);
+  CheckpointRecord* last = CheckpointRecord::ReadN(kPath, &all_, 3, nullptr);
+  ASSERT_EQ(all_.size(), 3);
+  EXPECT_EQ(all_[0]->GetInt("n"), 8);
+  EXPECT_EQ(all_[1]->GetInt("n"), 9);
+  EXPECT_EQ(all_[2]->GetInt("n"), 10);
+  EXPECT_EQ(last, all_[2]);
+
+  // A small window is widened until enough records are found.
+  absl::SetFlag(&FLAGS_checkpointing_hack_initial_suffix_bytes, 10);
+  last = CheckpointRecord::ReadN(kPath, &all_, 4, nullptr);
+  ASSERT_EQ(all_.size(), 4);
+  EXPECT_EQ(all_[0]->GetInt("n"), 7);
+  std::unique_ptr<CheckpointRecord> newest(CheckpointRecord::Read(kPath));
+  EXPECT_EQ(newest->GetInt("n"), 10);
+  absl::SetFlag(&FLAGS_checkpointing_hack_initial_suffix_bytes, 2048576);
+}
+
+bool IsOdd(const CheckpointRecord& record) { return record.GetInt("n") % 2; }
+
+TEST_F(CheckpointReadTest, FilterDecidesWhichRecordsCount) {
+  std::string text;
+  for (int i = 1; i <= 6; ++i) text += RecordText(absl::StrCat("n ", i, "\n"));
+  WriteFile(text);
+  std::unique_ptr<CheckpointRecord::Filter> odd(NewPermanentCallback(&IsOdd));
+  CheckpointRecord* last = CheckpointRecord::ReadN(kPath, &all_, 2, odd.get());
+  ASSERT_EQ(all_.size(), 2);
+  EXPECT_EQ(all_[0]->GetInt("n"), 3);
+  EXPECT_EQ(last->GetInt("n"), 5);
+  std::unique_ptr<CheckpointRecord> record(
+      CheckpointRecord::ReadN(kPath, nullptr, 1, odd.get()));
+  EXPECT_EQ(record->GetInt("n"), 5);
+}
+
+TEST_F(CheckpointReadTest, LargeRecordAtTheEndIsFoundByTheDoubledWindow) {
+  std::string body;
+  for (int i = 0; body.size() < 3000000; ++i) {
+    absl::StrAppend(&body, "key", i, " ", std::string(100, 'v'), "\n");
+  }
+  body += "n 2\n";
+  WriteFile(RecordText("n 1\n") + RecordText(body));
+  absl::CaptureLogSink sink;
+  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetInt("n"), 2);
+  int scans = 0;
+  for (const std::string& message : sink.Messages()) {
+    scans += absl::StartsWith(message, "Trying to read checkpoint");
+  }
+  EXPECT_EQ(scans, 2);  // 2048576 bytes, then 4097152: the whole file
+}
+
+TEST_F(CheckpointReadTest, StartPositionSkipsTheRestOfItsLine) {
+  const std::string first = RecordText("n 1\n");
+  WriteFile(first + RecordText("n 2\n"));
+  CheckpointRecord::Read(kPath, first.size(), &all_, nullptr);
+  // The position is the start of the second header, which is discarded.
+  EXPECT_THAT(all_, IsEmpty());
+  CheckpointRecord::Read(kPath, first.size() - 1, &all_, nullptr);
+  ASSERT_EQ(all_.size(), 1);
+  EXPECT_EQ(all_[0]->GetInt("n"), 2);
+}
+
+TEST_F(CheckpointReadTest, MissingFile) {
+  absl::CaptureLogSink sink;
+  EXPECT_EQ(CheckpointRecord::Read("/mmemfile/ckpt/none"), nullptr);
+  EXPECT_EQ(CheckpointRecord::ReadAll("/mmemfile/ckpt/none", &all_), nullptr);
+  EXPECT_TRUE(LoggedWith(sink, "Could not open checkpoint file "));
+}
+
+TEST_F(CheckpointReadTest, TypedAccessAndBlocks) {
+  WriteFile(
+      RecordText("internal.timestamp_secs 1700000000\ni -7\nbig 9000000000\n"
+                 "u 18446744073709551615\nd 0.33333333333333331\nb aGVsbG8=\n"
+                 "notb a\na-name x\na-b-name y\n"));
+  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetRecordTime(), 1700000000);
+  EXPECT_EQ(record->GetInt("i"), -7);
+  EXPECT_EQ(record->GetInt64("big"), 9000000000);
+  EXPECT_EQ(record->GetUint64("u"), 18446744073709551615u);
+  EXPECT_EQ(record->GetDouble("d"), 1.0 / 3);
+  std::string bytes;
+  EXPECT_TRUE(record->GetBinaryEntry("b", &bytes));
+  EXPECT_EQ(bytes, "hello");
+  EXPECT_FALSE(record->GetBinaryEntry("notb", &bytes));
+  char buffer[3];
+  EXPECT_EQ(record->GetEntry("i", buffer, sizeof(buffer)), 2);
+  EXPECT_STREQ(buffer, "-7");
+  std::string key, value;
+  record->GetEntryPair(1, &key, &value);
+  EXPECT_EQ(key, "i");
+  EXPECT_EQ(record->GetEntryValue(2), "9000000000");
+
+  absl::CaptureLogSink sink;
+  EXPECT_FALSE(record->Contains("absent"));
+  EXPECT_THAT(sink.Messages(), IsEmpty());
+  record->EnterNestedBlock("a");
+  EXPECT_EQ(ValueOf(*record, "name"), "x");
+  EXPECT_FALSE(record->Contains("i"));
+  EXPECT_EQ(record->GetRecordTime(), 0);
+  record->EnterNestedBlock("b");
+  EXPECT_EQ(ValueOf(*record, "name"), "y");
+  record->ExitNestedBlock("b");
+  record->ExitNestedBlock("a");
+  EXPECT_EQ(ValueOf(*record, "a-name"), "x");
+
+  int64_t n = 5;
+  EXPECT_FALSE(record->GetInt64IfExists("absent", &n));
+  EXPECT_FALSE(record->GetInt64IfExists("notb", &n));
+  EXPECT_EQ(n, 5);
+  EXPECT_TRUE(LoggedWith(sink, "Failed to find key absent. no value assigned"));
+  EXPECT_TRUE(record->GetInt64IfExists("big", &n));
+  EXPECT_EQ(n, 9000000000);
+}
+
+TEST_F(CheckpointReadTest, LastOfDuplicateKeysWins) {
+  WriteFile(RecordText("k 1\nk 2\n"));
+  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+  EXPECT_EQ(record->GetInt("k"), 2);
+  std::string key, value;
+  record->GetEntryPair(0, &key, &value);
+  EXPECT_EQ(value, "1");
+}
+
+using CheckpointReadDeathTest = CheckpointReadTest;
+
+TEST_F(CheckpointReadDeathTest, MisuseIsFatal) {
+  WriteFile(RecordText("i x\nlong 12345\n"));
+  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+  ASSERT_NE(record, nullptr);
+  EXPECT_DEATH(ValueOf(*record, "absent"), "Could not find key: absent");
+  EXPECT_DEATH(record->GetInt("i"), "Value is not an int");
+  EXPECT_DEATH(record->GetInt64("i"), "Value is not an int64_t");
+  EXPECT_DEATH(record->GetUint64("i"), "Value is not a uint64_t");
+  EXPECT_DEATH(record->GetDouble("i"), "Value is not a double");
+  char buffer[5];
+  EXPECT_DEATH(record->GetEntry("long", buffer, sizeof(buffer)),
+               "Value is too large.  size\\(\\)=5 n=5");
+  EXPECT_DEATH(record->GetEntryValue(2), "idx < length_");
+  EXPECT_DEATH(record->ExitNestedBlock("a"),
+               "id.size\\(\\) <= scope->size\\(\\)");
+  EXPECT_DEATH(record->EnterNestedBlock("a b"),
+               "Scope name contains invalid char");
+  EXPECT_DEATH(record->GetBulkDataFileName(buffer, sizeof(buffer)),
+               "No bulk data in record");
+}
+
+// Side files.
+
+std::string BulkRecordBody(absl::string_view side_file, int64_t size) {
+  return absl::StrCat("internal.bulk_data_filex 0+3\n",
+                      "internal.bulk_data_filey 3+4\n",
+                      "internal.bulk_data_file.size ", size, "\n",
+                      "internal.bulk_data_file ", side_file, "\n");
+}
+
+TEST_F(CheckpointReadTest, SideFileMustHaveTheRecordedSize) {
+  const std::string side = "/mmemfile/ckpt/progress_bulk";
+  file_testing::MutableMem().AddFile(side, "abcdefg");
+  WriteFile(RecordText("n 1\n") + RecordText(BulkRecordBody(side, 7)));
+  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+  ASSERT_NE(record, nullptr);
+  std::string name;
+  record->GetBulkDataFileName(&name);
+  EXPECT_EQ(name, side);
+  std::string value;
+  record->GetBulkDataEntry("x", &value);
+  EXPECT_EQ(value, "abc");
+  record->GetBulkDataEntry("y", &value);
+  EXPECT_EQ(value, "defg");
+
+  for (const char* contents : {"abcdef", "abcdefgh"}) {
+    file_testing::MutableMem().AddFile(side, contents);
+    absl::CaptureLogSink sink;
+    record.reset(CheckpointRecord::Read(kPath));
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->Contains("internal.bulk_data_file"));
+    EXPECT_TRUE(LoggedWith(
+        sink, absl::StrCat("Bulk data file has ", std::strlen(contents),
+                           " bytes. Expected 7 bytes.")));
+  }
+}
+
+TEST_F(CheckpointReadTest, SideFileRecordedInTheCurrentDirectory) {
+  file_testing::MutableMem().AddFile("/mmemfile/ckpt/side", "abcdefg");
+  WriteFile(RecordText(BulkRecordBody("./side", 7)));
+  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+  ASSERT_NE(record, nullptr);
+  std::string value;
+  record->GetBulkDataEntry("y", &value);
+  EXPECT_EQ(value, "defg");
+
+  // Only "./": another relative directory is not looked up.
+  WriteFile(RecordText(BulkRecordBody("sub/side", 7)));
+  EXPECT_EQ(CheckpointRecord::Read(kPath), nullptr);
+}
+
+TEST_F(CheckpointReadTest, SideFileWithoutUsableSizeIsRefused) {
+  const std::string side = "/mmemfile/ckpt/side";
+  file_testing::MutableMem().AddFile(side, "abcdefg");
+  const struct {
+    std::string size_entry;
+    const char* message;
+  } cases[] = {
+      {"", "No size found for bulk data file /mmemfile/ckpt/side"},
+      {"internal.bulk_data_file.size -1\n",
+       "No size found for bulk data file /mmemfile/ckpt/side"},
+      {"internal.bulk_data_file.size 7x\n",
+       "Bulk data Size Value internal.bulk_data_file.size is not an int64_t: "
+       "7x"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(RecordText("n 1\n") +
+              RecordText(absl::StrCat(c.size_entry, "internal.bulk_data_file ",
+                                      side, "\nn 2\n")));
+    absl::CaptureLogSink sink;
+    std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetInt("n"), 1) << c.size_entry;
+    EXPECT_TRUE(LoggedWith(sink, c.message)) << c.size_entry;
+  }
+  // A missing side file.
+  WriteFile(RecordText("n 1\n") +
+            RecordText(BulkRecordBody("/mmemfile/ckpt/gone", 7)));
+  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+  EXPECT_EQ(record->GetInt("n"), 1);
+}
+
+TEST_F(CheckpointReadTest, BadBulkItemsGiveNull) {
+  const std::string side = "/mmemfile/ckpt/side";
+  file_testing::MutableMem().AddFile(side, "abcdefg");
+  WriteFile(RecordText(absl::StrCat(
+      "internal.bulk_data_fileneg -1+2\ninternal.bulk_data_filetext 1+x\n",
+      "internal.bulk_data_file.size 7\ninternal.bulk_data_file ", side, "\n")));
+  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+  ASSERT_NE(record, nullptr);
+  absl::CaptureLogSink sink;
+  EXPECT_EQ(record->GetBulkDataFile("neg"), nullptr);
+  EXPECT_EQ(record->GetBulkDataFile("text"), nullptr);
+  EXPECT_TRUE(LoggedWith(sink, "Bad entry 1+x for key text"));
+
+  // The side file vanished after reading.
+  std::unique_ptr<CheckpointRecord> again(CheckpointRecord::Read(kPath));
+  ASSERT_EQ(file::Delete(side, file::Defaults()), absl::OkStatus());
+  EXPECT_EQ(again->GetBulkDataFile("neg"), nullptr);
+  EXPECT_TRUE(LoggedWith(sink, "Could not open bulk data file "));
+}
+
+// Recovery.
+
+TEST_F(CheckpointReadTest, GetTruncatedFileCutsBackToTheRecordedLength) {
+  const std::string output = "/mmemfile/ckpt/output";
+  WriteFile(RecordText(absl::StrCat(output, " 50\n")));
+  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+  ASSERT_NE(record, nullptr);
+
+  file_testing::MutableMem().AddFile(output, std::string(150, 'x'));
+  File* file = record->GetTruncatedFile(output);
+  ASSERT_NE(file, nullptr);
+  int64_t position = -1;
+  EXPECT_TRUE(file->Tell(&position, file::Defaults()).ok());
+  EXPECT_EQ(position, 50);
+  EXPECT_TRUE(file->Close(file::Defaults()).ok());
+  EXPECT_EQ(file_testing::MutableMem().Contents(output), std::string(50, 'x'));
+
+  // Exactly the recorded length: only positioned.
+  file = record->GetTruncatedFile(output);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->Tell(&position, file::Defaults()).ok());
+  EXPECT_EQ(position, 50);
+  EXPECT_TRUE(file->Close(file::Defaults()).ok());
+
+  // Shorter: never extended.
+  file_testing::MutableMem().AddFile(output, std::string(49, 'x'));
+  absl::CaptureLogSink sink;
+  EXPECT_EQ(record->GetTruncatedFile(output), nullptr);
+  EXPECT_TRUE(LoggedWith(sink, absl::StrCat("Failed to truncate '", output,
+                                            "' to 50 (based on checkpoint): "
+                                            "file-size is only 49")));
+  EXPECT_EQ(record->GetTruncatedFile("/mmemfile/ckpt/unrecorded"), nullptr);
+  file_testing::MutableMem().Reset();
+  EXPECT_EQ(record->GetTruncatedFile(output), nullptr);
+}
+
+}  // namespace
