@@ -20,6 +20,7 @@
 #include "file/base/filesystem.h"
 #include "file/base/operation.h"
 #include "file/base/options.pb.h"
+#include "file/base/outputbuffer.h"
 #include "file/base/text_helpers.h"
 #include "google/protobuf/io/tokenizer.h"
 #include "google/protobuf/message.h"
@@ -347,6 +348,73 @@ absl::Status PReadToBuffer(File* file, int64_t offset, char* buffer, int64_t n,
   return ReadIntoBuffer(
       [&](absl::Cord* cord) { return file->PRead(offset, cord, n, options); },
       buffer, bytes_read, options);
+}
+
+absl::Status ExtendToSize(absl::string_view path, absl::string_view pattern,
+                          int64_t size, const Options& options) {
+  File* file = nullptr;
+  absl::Status status = Open(path, "a", &file, options);
+  if (!status.ok()) return status;
+  FileCloser closer(file, options);
+  return ExtendToSize(file, pattern, size, options);
+}
+
+absl::Status ExtendToSize(File* file, absl::string_view pattern, int64_t size,
+                          const Options& options) {
+  if (file == nullptr) return absl::InvalidArgumentError("file is null");
+  const int64_t current = file->Size();
+  if (current < 0) {
+    return absl::UnknownError(absl::StrCat("Getting the size of ",
+                                           file->filename(), " failed (",
+                                           file->GetCurrentErrorMessage(), ")"));
+  }
+  if (current >= size) return absl::OkStatus();
+  absl::Status status = file->Seek(current, Defaults());
+  if (!status.ok()) return status;
+
+  // The file stays open when the writer goes.
+  std::unique_ptr<OutputBuffer> out(
+      OutputBuffer::OpenWithFile(file, OutputBufferOptions()));
+  out->RelinquishFileOwnership();
+  out->set_die_on_error(false);
+
+  // Whole repetitions of the pattern, about 1 KiB, written as often as they
+  // fit and then cut for the rest.
+  const int64_t remaining = size - current;
+  const size_t block = static_cast<size_t>(std::min<int64_t>(remaining, 1024));
+  const absl::string_view unit =
+      pattern.empty() ? absl::string_view("\0", 1) : pattern;
+  std::string fill;
+  while (fill.size() < block) fill.append(unit.data(), unit.size());
+
+  auto write_all = [&](absl::string_view piece) {
+    for (size_t done = 0; done < piece.size();) {
+      const size_t written =
+          out->Write(piece.data() + done, piece.size() - done);
+      if (written == 0) {
+        return absl::UnknownError(absl::StrCat(
+            "Write of ", piece.size(), " bytes in file ", file->filename(),
+            " failed (", file->GetCurrentErrorMessage(), ")"));
+      }
+      done += written;
+    }
+    return absl::OkStatus();
+  };
+  int64_t left = remaining;
+  for (; left >= static_cast<int64_t>(fill.size()); left -= fill.size()) {
+    status = write_all(fill);
+    if (!status.ok()) return status;
+  }
+  if (left > 0) {
+    status = write_all(absl::string_view(fill).substr(0, left));
+    if (!status.ok()) return status;
+  }
+  if (!out->Flush()) {
+    return absl::UnknownError(absl::StrCat("Flushing ", file->filename(),
+                                           " failed (",
+                                           file->GetCurrentErrorMessage(), ")"));
+  }
+  return absl::OkStatus();
 }
 
 absl::Status SetContents(absl::string_view path, absl::string_view data,

@@ -74,6 +74,15 @@ absl::Status GetContents(absl::string_view path, absl::Cord* output,
 absl::Status WriteString(File* file, absl::string_view data,
                          const Options& options);
 
+// Grows the file to `size` bytes by appending `pattern` repeated from its
+// first byte (one NUL byte when empty); a file already that long is left
+// alone. The open file's form writes at its end and leaves it there; its
+// options are not consulted. The path's form opens with mode "a".
+absl::Status ExtendToSize(absl::string_view path, absl::string_view pattern,
+                          int64_t size, const Options& options);
+absl::Status ExtendToSize(File* file, absl::string_view pattern, int64_t size,
+                          const Options& options);
+
 // Reads n bytes into `buffer`; *bytes_read (may be null unless the options
 // allow partial reads) gets the count, -1 on failure. An OUT_OF_RANGE read
 // copies its bytes and is still returned.

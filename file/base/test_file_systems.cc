@@ -179,7 +179,7 @@ AsyncWriteTestFile::AsyncWriteTestFile(absl::string_view name,
                                        int64_t tell_position)
     : File(name),
       completion_(completion),
-      tell_position_(tell_position),
+      position_(tell_position),
       worker_([this] { RunWorker(); }) {}
 
 AsyncWriteTestFile::~AsyncWriteTestFile() {
@@ -292,7 +292,14 @@ absl::Status AsyncWriteTestFile::Read(absl::Cord* out, int64_t length,
 absl::Status AsyncWriteTestFile::Write(const absl::Cord& data,
                                        int64_t* bytes_written,
                                        const file::Options& options) {
-  return absl::UnimplementedError("AsyncWriteTestFile::Write");
+  absl::MutexLock lock(&mutex_);
+  const std::string bytes(data);
+  const size_t end = static_cast<size_t>(position_) + bytes.size();
+  if (contents_.size() < end) contents_.resize(end);
+  contents_.replace(position_, bytes.size(), bytes);
+  position_ = static_cast<int64_t>(end);
+  if (bytes_written != nullptr) *bytes_written = bytes.size();
+  return absl::OkStatus();
 }
 
 absl::Status AsyncWriteTestFile::Flush(const file::Options& options) {
@@ -301,12 +308,23 @@ absl::Status AsyncWriteTestFile::Flush(const file::Options& options) {
 
 absl::Status AsyncWriteTestFile::Seek(int64_t position,
                                       const file::Options& options) {
-  return absl::UnimplementedError("AsyncWriteTestFile::Seek");
+  if (position < 0) return absl::InvalidArgumentError("negative position");
+  absl::MutexLock lock(&mutex_);
+  position_ = position;
+  return absl::OkStatus();
 }
 
 absl::Status AsyncWriteTestFile::Tell(int64_t* position,
                                       const file::Options& options) {
-  *position = tell_position_;
+  absl::MutexLock lock(&mutex_);
+  *position = position_;
+  return absl::OkStatus();
+}
+
+absl::Status AsyncWriteTestFile::Stat(FileStat* stat,
+                                      const file::Options& options) {
+  absl::MutexLock lock(&mutex_);
+  stat->length = static_cast<int64_t>(contents_.size());
   return absl::OkStatus();
 }
 

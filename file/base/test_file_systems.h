@@ -270,7 +270,10 @@ class AsyncWriteTestFile : public File {
     std::thread::id thread;
   };
 
-  // Tell reports `tell_position` (where a pipe starts appending).
+  using File::Stat;
+
+  // Tell reports `tell_position` (where a pipe starts appending) until the
+  // file is sought or written.
   AsyncWriteTestFile(absl::string_view name, Completion completion,
                      int64_t tell_position = 0);
   // Joins the worker; completions still queued are dropped.
@@ -293,7 +296,9 @@ class AsyncWriteTestFile : public File {
   bool PWriteAsync(int64_t offset, IOBuffer* data, int64_t* bytes_written,
                    AsyncIO* done) override;
 
-  // Closing deletes the file; the rest is unimplemented.
+  // Closing deletes the file. Sequential writes at the position (which
+  // starts at `tell_position`), Seek, Tell and a Stat of the length work as
+  // in any file; the rest is unimplemented.
   absl::Status Close(const file::Options& options) override;
   absl::Status Read(absl::Cord* out, int64_t length,
                     const file::Options& options) override;
@@ -309,6 +314,7 @@ class AsyncWriteTestFile : public File {
                       int64_t* bytes_written,
                       const file::Options& options) override;
   absl::Status Truncate(int64_t length, const file::Options& options) override;
+  absl::Status Stat(FileStat* stat, const file::Options& options) override;
   bool Open() override { return true; }
 
  private:
@@ -320,7 +326,7 @@ class AsyncWriteTestFile : public File {
 
   mutable absl::Mutex mutex_;
   Completion completion_ ABSL_GUARDED_BY(mutex_);
-  const int64_t tell_position_;
+  int64_t position_ ABSL_GUARDED_BY(mutex_);
   std::string contents_ ABSL_GUARDED_BY(mutex_);
   std::vector<WriteRecord> writes_ ABSL_GUARDED_BY(mutex_);
   std::deque<Completing> deferred_ ABSL_GUARDED_BY(mutex_);
