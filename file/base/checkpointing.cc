@@ -1,9 +1,12 @@
 #include "file/base/checkpointing.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
+#include "absl/base/internal/cycleclock.h"
 #include "absl/flags/flag.h"
 #include "absl/log/check.h"
 #include "absl/log/log.h"
@@ -13,6 +16,9 @@
 #include "absl/strings/match.h"
 #include "absl/strings/numbers.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_format.h"
+#include "absl/time/clock.h"
+#include "absl/time/time.h"
 #include "base/callback.h"
 #include "file/base/file.h"
 #include "file/base/filefactory.h"
@@ -20,9 +26,12 @@
 #include "file/base/helpers.h"
 #include "file/base/inputbuffer.h"
 #include "file/base/operation.h"
+#include "file/base/outputbuffer.h"
 #include "file/base/subrangefile.h"
 #include "file/path/path.h"
 #include "re2/re2.h"
+#include "strings/cord_reader.h"
+#include "strings/numbers.h"
 #include "util/hash/hash.h"
 #include "util/task/status.h"
 
@@ -89,6 +98,225 @@ void ExitScope(absl::string_view name, std::string* scope) {
       << " Name: " << name << " Scope: " << *scope;
   scope->resize(scope->size() - id.size());
 }
+
+// ---------------------------------------------------------------------------
+// CheckpointWriter
+
+CheckpointWriter::CheckpointWriter(absl::string_view filename)
+    : filename_(filename) {
+  char hostname[200];
+  if (gethostname(hostname, sizeof(hostname)) != 0) hostname[0] = '\0';
+  hostname[sizeof(hostname) - 1] = '\0';
+  hostname_ = hostname;
+  // Creates the file, so that a path that cannot be written is found now.
+  OutputBufferOptions options;
+  options.set_memory_budget(0x10000);
+  std::unique_ptr<OutputBuffer> logfile(
+      OutputBuffer::OpenWithOptions(filename_, "a", options));
+  CHECK(logfile != nullptr);
+  CHECK(logfile->CloseFile());
+}
+
+CheckpointWriter::~CheckpointWriter() {
+  if (bulkdata_file_ != nullptr) CloseBulkDataFile();
+}
+
+void CheckpointWriter::StartRecord() {
+  CHECK(record_ == nullptr) << " Did not end previous record";
+  record_ = std::make_unique<Record>();
+  keys_ = std::make_unique<absl::flat_hash_set<std::string>>();
+  const absl::Time now = absl::Now();
+  const absl::TimeZone zone = absl::LocalTimeZone();
+  bulkdata_filename_ = absl::StrCat(
+      filename_, "_bulk_", absl::FormatTime("%Y%m%d_%H%M%S_%s", now, zone), "_",
+      absl::Hex(absl::base_internal::CycleClock::Now()));
+  AddEntry("internal.hostname", hostname_);
+  AddEntry("internal.timestamp",
+           absl::FormatTime("%Y/%m/%d_%H:%M:%S%z", now, zone));
+  AddInt("internal.timestamp_secs",
+         static_cast<int32_t>(absl::ToUnixSeconds(now)));
+}
+
+void CheckpointWriter::AddEntry(absl::string_view key,
+                                absl::string_view value) {
+  AddEntry(key, absl::Cord(value));
+}
+
+void CheckpointWriter::AddEntry(absl::string_view key,
+                                const absl::Cord& value) {
+  CHECK(record_ != nullptr) << " Called AddEntry without calling StartRecord";
+  for (size_t i = 0; i < key.size(); ++i) {
+    CHECK(legal_key_char(key[i])) << " Key contains invalid char" << key[i]
+                                  << " in key " << key << ",  value " << value;
+  }
+  for (absl::string_view piece : value.Chunks()) {
+    for (size_t i = 0; i < piece.size(); ++i) {
+      CHECK(legal_value_char(piece[i]))
+          << " Value contains invalid char in key " << key << ", value "
+          << value;
+    }
+  }
+  std::string scoped_key = absl::StrCat(scope_prefix_, key);
+  CHECK(keys_->insert(scoped_key).second)
+      << ": Key " << scoped_key << " is duplicated";
+  record_->emplace_back(std::move(scoped_key), value);
+}
+
+void CheckpointWriter::AddInt(absl::string_view key, int value) {
+  AddEntry(key, absl::StrCat(value));
+}
+
+void CheckpointWriter::AddInt64(absl::string_view key, int64_t value) {
+  AddEntry(key, absl::StrCat(value));
+}
+
+void CheckpointWriter::AddUint64(absl::string_view key, uint64_t value) {
+  AddEntry(key, absl::StrCat(value));
+}
+
+void CheckpointWriter::AddDouble(absl::string_view key, double value) {
+  AddEntry(key, VANTRx_strings::RoundTripDtoa(value));
+}
+
+void CheckpointWriter::AddFilepos(absl::string_view key, int64_t position) {
+  if (key == kDevNull) return;
+  AddInt64(key, position);
+}
+
+void CheckpointWriter::AddBinaryEntry(absl::string_view key,
+                                      absl::string_view value) {
+  AddEntry(key, absl::Base64Escape(value));
+}
+
+void CheckpointWriter::AddBinaryEntry(absl::string_view key,
+                                      const absl::Cord& value) {
+  // Pieces of a multiple of 3 bytes encode to texts that concatenate to
+  // the encoding of the whole.
+  constexpr size_t kPiece = 3072;
+  char piece[kPiece];
+  VANTRx_CordReader reader(value);
+  absl::Cord encoded;
+  while (reader.Available() > 0) {
+    const size_t n = std::min(kPiece, reader.Available());
+    reader.ReadN(n, piece);
+    encoded.Append(absl::Base64Escape(absl::string_view(piece, n)));
+  }
+  AddEntry(key, encoded);
+}
+
+void CheckpointWriter::StartNestedBlock(absl::string_view name) {
+  EnterScope(name, &scope_prefix_);
+}
+
+void CheckpointWriter::EndNestedBlock(absl::string_view name) {
+  ExitScope(name, &scope_prefix_);
+}
+
+File* CheckpointWriter::StartAddingBulkDataEntry(absl::string_view key) {
+  CHECK(bulkdata_key_.empty()) << " Is adding bulk data for key "
+                               << bulkdata_key_ << "; New key: " << key;
+  bulkdata_key_ = std::string(key);
+  if (bulkdata_file_ == nullptr) {
+    bulkdata_file_ = file::OpenOrDie(bulkdata_filename_, "a", file::Defaults());
+  }
+  int64_t position = 0;
+  if (bulkdata_file_->Tell(&position, file::Defaults()).ok()) {
+    bulkdata_start_ = position;
+  }
+  return bulkdata_file_;
+}
+
+bool CheckpointWriter::FinishAddingBulkDataEntry(absl::string_view key) {
+  CHECK(bulkdata_key_ == key);
+  bulkdata_key_.clear();
+  int64_t position = 0;
+  if (!bulkdata_file_->Tell(&position, file::Defaults()).ok()) return false;
+  AddEntry(
+      absl::StrCat(kBulkDataKey, key),
+      absl::StrFormat("%d+%d", bulkdata_start_, position - bulkdata_start_));
+  return true;
+}
+
+void CheckpointWriter::CloseBulkDataFile() {
+  CHECK_OK(bulkdata_file_->Flush(::file::FromMachine()));
+  CHECK_OK(bulkdata_file_->Close(file::Defaults()));
+  bulkdata_file_ = nullptr;
+}
+
+bool CheckpointWriter::TryEndRecord() {
+  CHECK(record_ != nullptr) << " Called EndRecord without calling StartRecord";
+  CHECK(bulkdata_key_.empty())
+      << " Need to call FinishAddingBulkDataEntry for " << bulkdata_key_;
+  CHECK(scope_prefix_.empty())
+      << " Need to call EndNestedBlock for " << scope_prefix_;
+  if (bulkdata_file_ != nullptr) {
+    CloseBulkDataFile();
+    int64_t size = -1;
+    if (!file::GetSize(bulkdata_filename_, &size, file::Defaults()).ok()) {
+      size = -1;
+      LOG(ERROR) << "No size found for bulk data file " << bulkdata_filename_;
+    }
+    AddEntry(absl::StrCat(kBulkDataKey, kBulkDataSizeSuffix),
+             absl::StrCat(size));
+    AddEntry(kBulkDataKey, bulkdata_filename_);
+  }
+
+  absl::Cord body;
+  for (const auto& entry : *record_) {
+    body.Append(entry.first);
+    body.Append(" ");
+    body.Append(entry.second);
+    body.Append("\n");
+  }
+  const absl::string_view flat = body.Flatten();
+  const std::string header = absl::StrFormat(
+      "*** CHECKPOINT %zu %016llx ***\n", flat.size(),
+      static_cast<unsigned long long>(
+          FingerprintInterleavedImplementation(flat.data(), flat.size())));
+
+  bool ok = true;
+  File* file = nullptr;
+  const absl::Status opened =
+      file::Open(filename_, "a", &file, file::Defaults());
+  if (!opened.ok()) {
+    LOG(WARNING) << "could not Open() file " << filename_ << ": "
+                 << util::StatusToString(opened);
+    ok = false;
+  } else {
+    std::unique_ptr<OutputBuffer> out(
+        OutputBuffer::OpenWithFile(file, OutputBufferOptions()));
+    out->RelinquishFileOwnership();
+    ok = out->Write(header.data(), header.size()) == header.size();
+    for (absl::string_view chunk : body.Chunks()) {
+      if (!ok) break;
+      ok = out->Write(chunk.data(), chunk.size()) == chunk.size();
+    }
+    // Bytes the buffer still holds count only once they reached the file.
+    ok = out->Flush() && ok;
+    out.reset();
+    if (!ok) {
+      LOG(WARNING) << " Checkpoint couldn't be written to " << filename_;
+    } else if (!file->Flush(file::FromMachine()).ok()) {
+      LOG(WARNING) << " Checkpoint write couldn't be Sync()ed " << filename_;
+      ok = false;
+    }
+    if (!file->Close(file::Defaults()).ok()) {
+      LOG(WARNING) << " Checkpoint file couldn't be Close()ed " << filename_;
+      ok = false;
+    }
+  }
+  if (VLOG_IS_ON(1)) {
+    VLOG(1) << header;
+    for (const auto& entry : *record_) {
+      VLOG(1) << entry.first << " " << entry.second;
+    }
+  }
+  record_.reset();
+  keys_.reset();
+  return ok;
+}
+
+void CheckpointWriter::EndRecord() { CHECK(TryEndRecord()); }
 
 // ---------------------------------------------------------------------------
 // CheckpointRecord
@@ -507,9 +735,8 @@ void CheckpointRecord::GetBulkDataEntry(absl::string_view key,
                                         std::string* value) {
   File* f = GetBulkDataFile(key);
   CHECK(f);
-  CHECK(file::ReadFileToString(f, value, file::Defaults()).ok())
-      << "file::ReadFileToString(f, value, file::Defaults()) is OK";
-  CHECK(f->Close(file::Defaults()).ok()) << "f->Close(file::Defaults()) is OK";
+  CHECK_OK(file::ReadFileToString(f, value, file::Defaults()));
+  CHECK_OK(f->Close(file::Defaults()));
 }
 
 File* CheckpointRecord::GetTruncatedFile(absl::string_view filename) {

@@ -1,5 +1,7 @@
 #include "file/base/checkpointing.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,8 @@
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_format.h"
 #include "absl/strings/string_view.h"
+#include "absl/time/clock.h"
+#include "absl/time/time.h"
 #include "base/callback.h"
 #include "file/base/file.h"
 #include "file/base/filesystem.h"
@@ -21,6 +25,7 @@
 #include "file/base/test_file_systems.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "re2/re2.h"
 #include "util/hash/hash.h"
 
 ABSL_DECLARE_FLAG(int64_t, checkpointing_hack_initial_suffix_bytes);
@@ -480,6 +485,286 @@ TEST_F(CheckpointReadTest, GetTruncatedFileCutsBackToTheRecordedLength) {
   EXPECT_EQ(record->GetTruncatedFile("/mmemfile/ckpt/unrecorded"), nullptr);
   file_testing::MutableMem().Reset();
   EXPECT_EQ(record->GetTruncatedFile(output), nullptr);
+}
+
+// Writing.
+
+// The body of the only record of kPath, checked against its header.
+std::string OnlyRecordBody() {
+  const std::string text = file_testing::MutableMem().Contents(kPath);
+  const size_t header_end = text.find('\n') + 1;
+  const std::string body = text.substr(header_end);
+  EXPECT_EQ(text.substr(0, header_end),
+            absl::StrFormat("*** CHECKPOINT %d %016x ***\n", body.size(),
+                            FingerprintInterleavedImplementation(body.data(),
+                                                                 body.size())));
+  return body;
+}
+
+// The body without the three reserved entries.
+std::string CallerEntries(const std::string& body) {
+  size_t at = 0;
+  for (int i = 0; i < 3; ++i) at = body.find('\n', at) + 1;
+  return body.substr(at);
+}
+
+class CheckpointWriteTest : public CheckpointReadTest {};
+
+TEST_F(CheckpointWriteTest, ConstructionCreatesTheFileEmpty) {
+  CheckpointWriter writer(kPath);
+  EXPECT_TRUE(file_testing::MutableMem().Exists(kPath));
+  EXPECT_EQ(file_testing::MutableMem().Contents(kPath), "");
+  EXPECT_EQ(CheckpointRecord::Read(kPath), nullptr);
+}
+
+TEST_F(CheckpointWriteTest, RecordWithoutEntriesHoldsTheReservedOnes) {
+  CheckpointWriter writer(kPath);
+  const int64_t before = absl::ToUnixSeconds(absl::Now());
+  writer.StartRecord();
+  writer.EndRecord();
+  const std::string body = OnlyRecordBody();
+  EXPECT_EQ(CallerEntries(body), "");
+  CheckpointRecord::Entries entries;
+  ASSERT_TRUE(
+      CheckpointRecord::parse_record(&entries, body.data(), body.size()));
+  ASSERT_EQ(entries.size(), 3);
+  EXPECT_EQ(entries[0].first, "internal.hostname");
+  char hostname[200] = "";
+  gethostname(hostname, sizeof(hostname));
+  EXPECT_EQ(entries[0].second, hostname);
+  EXPECT_EQ(entries[1].first, "internal.timestamp");
+  EXPECT_TRUE(RE2::FullMatch(entries[1].second,
+                             R"(\d{4}/\d\d/\d\d_\d\d:\d\d:\d\d[+-]\d{4})"))
+      << entries[1].second;
+  EXPECT_EQ(entries[2].first, "internal.timestamp_secs");
+
+  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+  ASSERT_NE(record, nullptr);
+  EXPECT_GE(record->GetRecordTime(), before);
+  EXPECT_LE(record->GetRecordTime(), before + 60);
+}
+
+TEST_F(CheckpointWriteTest, EntriesAsWritten) {
+  CheckpointWriter writer(kPath);
+  writer.StartRecord();
+  writer.AddEntry("empty", "");
+  writer.StartNestedBlock("a");
+  writer.StartNestedBlock("b");
+  writer.AddInt("n", 3);
+  writer.EndNestedBlock("b");
+  writer.EndNestedBlock("a");
+  writer.AddFilepos("/dev/null", 10);
+  writer.AddFilepos("/mmemfile/out", 10);
+  writer.AddInt64("i64", -9000000000);
+  writer.AddUint64("u64", 18446744073709551615u);
+  writer.AddDouble("tenth", 0.1);
+  writer.AddDouble("third", 1.0 / 3);
+  writer.AddBinaryEntry("bin", absl::string_view("\0\xff", 2));
+  writer.AddEntry("cord", absl::Cord("!~"));
+  writer.EndRecord();
+  EXPECT_EQ(CallerEntries(OnlyRecordBody()),
+            "empty \n"
+            "a-b-n 3\n"
+            "/mmemfile/out 10\n"
+            "i64 -9000000000\n"
+            "u64 18446744073709551615\n"
+            "tenth 0.1\n"
+            "third 0.33333333333333331\n"
+            "bin AP8=\n"
+            "cord !~\n");
+
+  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetDouble("third"), 1.0 / 3);
+  EXPECT_EQ(record->GetInt64("i64"), -9000000000);
+  std::string bytes;
+  ASSERT_TRUE(record->GetBinaryEntry("bin", &bytes));
+  EXPECT_EQ(bytes, absl::string_view("\0\xff", 2));
+}
+
+TEST_F(CheckpointWriteTest, BinaryCordIsEncodedInPieces) {
+  std::string bytes(10000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  // A cord of several chunks whose boundaries are not multiples of 3.
+  absl::Cord cord;
+  for (size_t at = 0; at < bytes.size(); at += 1000) {
+    cord.Append(absl::Cord(bytes.substr(at, 1000)));
+  }
+  CheckpointWriter writer(kPath);
+  writer.StartRecord();
+  writer.AddBinaryEntry("cord", cord);
+  writer.AddBinaryEntry("flat", bytes);
+  writer.EndRecord();
+  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(ValueOf(*record, "cord"), ValueOf(*record, "flat"));
+  std::string decoded;
+  ASSERT_TRUE(record->GetBinaryEntry("cord", &decoded));
+  EXPECT_EQ(decoded, bytes);
+}
+
+TEST_F(CheckpointWriteTest, BulkItemsGoToOneSideFilePerRecord) {
+  CheckpointWriter writer(kPath);
+  std::string side_files[2];
+  for (int r = 0; r < 2; ++r) {
+    writer.StartRecord();
+    File* side = writer.StartAddingBulkDataEntry("first");
+    int64_t written = 0;
+    ASSERT_TRUE(side->Write(absl::Cord(std::string(10, 'a' + r)), &written,
+                            file::Defaults())
+                    .ok());
+    ASSERT_TRUE(writer.FinishAddingBulkDataEntry("first"));
+    writer.AddInt("between", r);
+    side = writer.StartAddingBulkDataEntry("second");
+    ASSERT_TRUE(side->Write(absl::Cord(std::string(20, 'x')), &written,
+                            file::Defaults())
+                    .ok());
+    ASSERT_TRUE(writer.FinishAddingBulkDataEntry("second"));
+    writer.EndRecord();
+
+    std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+    ASSERT_NE(record, nullptr);
+    record->GetBulkDataFileName(&side_files[r]);
+    EXPECT_TRUE(RE2::FullMatch(
+        side_files[r], absl::StrCat(RE2::QuoteMeta(kPath),
+                                    R"(_bulk_\d{8}_\d{6}_\d+_[0-9a-f]+)")))
+        << side_files[r];
+    std::string value;
+    record->GetBulkDataEntry("first", &value);
+    EXPECT_EQ(value, std::string(10, 'a' + r));
+    record->GetBulkDataEntry("second", &value);
+    EXPECT_EQ(value, std::string(20, 'x'));
+  }
+  EXPECT_NE(side_files[0], side_files[1]);
+  const std::string text = file_testing::MutableMem().Contents(kPath);
+  const std::string last_body = text.substr(text.rfind("***\n") + 4);
+  EXPECT_EQ(CallerEntries(last_body),
+            absl::StrCat("internal.bulk_data_filefirst 0+10\n"
+                         "between 1\n"
+                         "internal.bulk_data_filesecond 10+20\n"
+                         "internal.bulk_data_file.size 30\n"
+                         "internal.bulk_data_file ",
+                         side_files[1], "\n"));
+}
+
+TEST_F(CheckpointWriteTest, FailingOpenOrCloseLosesOnlyThatRecord) {
+  CheckpointWriter writer(kPath);
+  file_testing::MutableMem().InjectFailure(
+      "Open", kPath, absl::PermissionDeniedError("read-only"));
+  writer.StartRecord();
+  writer.AddInt("n", 1);
+  {
+    absl::CaptureLogSink sink;
+    EXPECT_FALSE(writer.TryEndRecord());
+    EXPECT_TRUE(
+        LoggedWith(sink, absl::StrCat("could not Open() file ", kPath, ": ")));
+  }
+  file_testing::MutableMem().InjectFailure("Open", kPath, absl::OkStatus());
+  writer.StartRecord();
+  writer.AddInt("n", 2);
+  writer.EndRecord();
+
+  file_testing::MutableMem().InjectFailure("Close", kPath,
+                                           absl::DataLossError("lost"));
+  writer.StartRecord();
+  writer.AddInt("n", 3);
+  {
+    absl::CaptureLogSink sink;
+    EXPECT_FALSE(writer.TryEndRecord());
+    EXPECT_TRUE(LoggedWith(
+        sink, absl::StrCat(" Checkpoint file couldn't be Close()ed ", kPath)));
+  }
+  file_testing::MutableMem().InjectFailure("Close", kPath, absl::OkStatus());
+  ASSERT_NE(CheckpointRecord::ReadAll(kPath, &all_), nullptr);
+  ASSERT_EQ(all_.size(), 2);
+  EXPECT_EQ(all_[0]->GetInt("n"), 2);
+  EXPECT_EQ(all_[1]->GetInt("n"), 3);  // written, but not known to be
+}
+
+TEST_F(CheckpointWriteTest, WrittenRecordsReadBackInOrder) {
+  CheckpointWriter writer(kPath);
+  for (int i = 1; i <= 10; ++i) {
+    writer.StartRecord();
+    writer.AddInt("n", i);  // the same key in every record
+    writer.EndRecord();
+  }
+  CheckpointRecord* last = CheckpointRecord::ReadN(kPath, &all_, 3, nullptr);
+  ASSERT_EQ(all_.size(), 3);
+  EXPECT_EQ(all_[0]->GetInt("n"), 8);
+  EXPECT_EQ(last->GetInt("n"), 10);
+}
+
+using CheckpointWriteDeathTest = CheckpointWriteTest;
+
+TEST_F(CheckpointWriteDeathTest, MisuseIsFatal) {
+  CheckpointWriter writer(kPath);
+  EXPECT_DEATH(writer.AddInt("n", 1),
+               "record_ != nullptr.* Called AddEntry without calling "
+               "StartRecord");
+  EXPECT_DEATH(writer.EndRecord(), "Called EndRecord without calling");
+  writer.StartRecord();
+  EXPECT_DEATH(writer.StartRecord(), "Did not end previous record");
+  EXPECT_DEATH(writer.AddEntry("k", "a b"),
+               "legal_value_char\\(piece\\[i\\]\\).* Value contains invalid "
+               "char in key k, value a b");
+  EXPECT_DEATH(writer.AddEntry("k", "\x7f"), "Value contains invalid char");
+  EXPECT_DEATH(writer.AddEntry("k", "\xc3\xa9"), "Value contains invalid char");
+  EXPECT_DEATH(writer.AddEntry("k*", "v"),
+               "legal_key_char\\(key\\[i\\]\\).* Key contains invalid char\\* "
+               "in key k\\*,  value v");
+  EXPECT_DEATH(writer.AddEntry("k y", "v"), "Key contains invalid char");
+  EXPECT_DEATH(writer.StartNestedBlock("a*"),
+               "Scope name contains invalid char");
+  EXPECT_DEATH(
+      {
+        writer.AddInt("n", 1);
+        writer.AddInt("n", 2);
+      },
+      "keys_->insert\\(scoped_key\\).second.*: Key n is duplicated");
+  EXPECT_DEATH(
+      {
+        writer.StartNestedBlock("a");
+        writer.StartNestedBlock("b");
+        writer.EndNestedBlock("a");
+      },
+      "Name: a Scope: a-b-");
+  EXPECT_DEATH(
+      {
+        writer.StartNestedBlock("a");
+        writer.EndRecord();
+      },
+      "scope_prefix_.empty\\(\\).* Need to call EndNestedBlock for a-");
+  EXPECT_DEATH(
+      {
+        writer.StartAddingBulkDataEntry("x");
+        writer.StartAddingBulkDataEntry("y");
+      },
+      "Is adding bulk data for key x; New key: y");
+  EXPECT_DEATH(
+      {
+        writer.StartAddingBulkDataEntry("x");
+        writer.EndRecord();
+      },
+      "Need to call FinishAddingBulkDataEntry for x");
+  EXPECT_DEATH(
+      {
+        writer.StartAddingBulkDataEntry("x");
+        writer.FinishAddingBulkDataEntry("y");
+      },
+      "bulkdata_key_ == key");
+  // An item under ".size" collides with the record's own size entry.
+  EXPECT_DEATH(
+      {
+        writer.StartAddingBulkDataEntry(".size");
+        writer.FinishAddingBulkDataEntry(".size");
+        writer.EndRecord();
+      },
+      "Key internal.bulk_data_file.size is duplicated");
+}
+
+TEST(CheckpointWriterDeathTest, UnopenablePathIsFatal) {
+  EXPECT_DEATH(CheckpointWriter("/mmemfile/no/such/dir/file"),
+               "logfile != nullptr");
 }
 
 }  // namespace
