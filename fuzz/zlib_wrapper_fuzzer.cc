@@ -26,8 +26,7 @@ const Bytef* Bytes(absl::string_view s) {
 
 // Piece sizes in turn: three chosen by the first byte, one of them empty.
 size_t PieceSize(uint8_t choice, size_t turn) {
-  const size_t sizes[4] = {1u + choice % 7u, 0, 1u + (choice >> 3) * 13u,
-                           4096};
+  const size_t sizes[4] = {1u + choice % 7u, 0, 1u + (choice >> 3) * 13u, 4096};
   return sizes[turn % 4];
 }
 
