@@ -79,6 +79,18 @@ class CheckpointReadTest : public ::testing::Test {
     file_testing::MutableMem().AddFile(kPath, contents);
   }
 
+  // Writes a good record "n 1" and then `defective`: the good one is read
+  // back, after `message`.
+  static void ExpectDefectSkipped(const std::string& defective,
+                                  absl::string_view message) {
+    WriteFile(RecordText("n 1\n") + defective);
+    absl::CaptureLogSink sink;
+    std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+    ASSERT_NE(record, nullptr) << message;
+    EXPECT_EQ(record->GetInt("n"), 1) << message;
+    EXPECT_TRUE(LoggedWith(sink, message)) << message;
+  }
+
   std::vector<CheckpointRecord*> all_;
 };
 
@@ -95,12 +107,8 @@ TEST_F(CheckpointReadTest, NewestValidRecordWins) {
 
 TEST_F(CheckpointReadTest, CutLastRecordGivesTheOneBefore) {
   const std::string last = RecordText("n 2\nmore 3\n");
-  WriteFile(RecordText("n 1\n") + last.substr(0, last.size() - 3));
-  absl::CaptureLogSink sink;
-  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
-  ASSERT_NE(record, nullptr);
-  EXPECT_EQ(record->GetInt("n"), 1);
-  EXPECT_TRUE(LoggedWith(sink, "Truncated checkpoint: *** CHECKPOINT 11 "));
+  ExpectDefectSkipped(last.substr(0, last.size() - 3),
+                      "Truncated checkpoint: *** CHECKPOINT 11 ");
 }
 
 TEST_F(CheckpointReadTest, FingerprintZeroIsNotCheckedAndAWrongOneSkipped) {
@@ -109,14 +117,9 @@ TEST_F(CheckpointReadTest, FingerprintZeroIsNotCheckedAndAWrongOneSkipped) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->GetInt("n"), 1);
 
-  WriteFile(RecordText("n 1\n") + RecordTextWithFingerprint("n 2\n", 12345));
-  absl::CaptureLogSink sink;
-  record.reset(CheckpointRecord::Read(kPath));
-  ASSERT_NE(record, nullptr);
-  EXPECT_EQ(record->GetInt("n"), 1);
-  EXPECT_TRUE(LoggedWith(
-      sink,
-      "Checkpoint data corrupted: *** CHECKPOINT 4 0000000000003039 ***"));
+  ExpectDefectSkipped(
+      RecordTextWithFingerprint("n 2\n", 12345),
+      "Checkpoint data corrupted: *** CHECKPOINT 4 0000000000003039 ***");
 }
 
 TEST_F(CheckpointReadTest, BadHeadersAreSkipped) {
@@ -126,14 +129,8 @@ TEST_F(CheckpointReadTest, BadHeadersAreSkipped) {
         "*** CHECKPOINT 4 10000000000000000 ***",  // above 64 bits
         "*** CHECKPOINT 99999999999 0000000000000000 ***",
         "*** CHECKPOINT x 0000000000000000 ***"}) {
-    WriteFile(RecordText("n 1\n") + header + "\nn 2\n");
-    absl::CaptureLogSink sink;
-    std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
-    ASSERT_NE(record, nullptr) << header;
-    EXPECT_EQ(record->GetInt("n"), 1);
-    EXPECT_TRUE(
-        LoggedWith(sink, absl::StrCat("Malformed checkpoint header ", header)))
-        << header;
+    ExpectDefectSkipped(absl::StrCat(header, "\nn 2\n"),
+                        absl::StrCat("Malformed checkpoint header ", header));
   }
   // Text after the closing stars is ignored; garbage lines are skipped.
   WriteFile("garbage\n\n" + RecordText("n 1\n") + "more garbage\n" +
@@ -146,14 +143,8 @@ TEST_F(CheckpointReadTest, BadHeadersAreSkipped) {
 
 TEST_F(CheckpointReadTest, HugeAnnouncedSizeIsTruncatedWithoutAllocating) {
   // Under the address sanitizer a 2 GB allocation would fail the test.
-  WriteFile(RecordText("n 1\n") +
-            "*** CHECKPOINT 2000000000 0000000000000000 ***\nn 2\n");
-  absl::CaptureLogSink sink;
-  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
-  ASSERT_NE(record, nullptr);
-  EXPECT_EQ(record->GetInt("n"), 1);
-  EXPECT_TRUE(
-      LoggedWith(sink, "Truncated checkpoint: *** CHECKPOINT 2000000000"));
+  ExpectDefectSkipped("*** CHECKPOINT 2000000000 0000000000000000 ***\nn 2\n",
+                      "Truncated checkpoint: *** CHECKPOINT 2000000000");
 }
 
 TEST_F(CheckpointReadTest, ParseRecord) {
@@ -191,12 +182,8 @@ TEST_F(CheckpointReadTest, ParseRecord) {
     }
   }
 
-  WriteFile(RecordText("n 1\n") + RecordText("n 2\nbad\n"));
-  absl::CaptureLogSink sink;
-  std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
-  ASSERT_NE(record, nullptr);
-  EXPECT_EQ(record->GetInt("n"), 1);
-  EXPECT_TRUE(LoggedWith(sink, "Could not parse checkpoint data: "));
+  ExpectDefectSkipped(RecordText("n 2\nbad\n"),
+                      "Could not parse checkpoint data: ");
 }
 
 TEST_F(CheckpointReadTest, ReadNKeepsTheNewestInFileOrder) {
@@ -415,14 +402,10 @@ TEST_F(CheckpointReadTest, SideFileWithoutUsableSizeIsRefused) {
        "7x"},
   };
   for (const auto& c : cases) {
-    WriteFile(RecordText("n 1\n") +
-              RecordText(absl::StrCat(c.size_entry, "internal.bulk_data_file ",
-                                      side, "\nn 2\n")));
-    absl::CaptureLogSink sink;
-    std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->GetInt("n"), 1) << c.size_entry;
-    EXPECT_TRUE(LoggedWith(sink, c.message)) << c.size_entry;
+    ExpectDefectSkipped(
+        RecordText(absl::StrCat(c.size_entry, "internal.bulk_data_file ", side,
+                                "\nn 2\n")),
+        c.message);
   }
   // A missing side file.
   WriteFile(RecordText("n 1\n") +
