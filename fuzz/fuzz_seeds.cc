@@ -9,6 +9,15 @@
 #include <vector>
 
 #include "absl/status/statusor.h"
+#include "absl/strings/cord.h"
+#include "absl/strings/str_format.h"
+#include "file/base/checkpointing.h"
+#include "file/base/file.h"
+#include "file/base/filefactory.h"
+#include "file/base/operation.h"
+#include "file/base/test_file_systems.h"
+#include "fuzz/init_quillon_once.h"
+#include "util/hash/hash.h"
 #include "i18n/cjk/ja/i18n_yomira/dictionary/system/codec.h"
 #include "i18n/cjk/ja/i18n_yomira/tokenizer/reverse_dictionary_codec.h"
 #include "i18n/cjk/ja/i18n_yomira/writer/connection_writer.h"
@@ -1046,6 +1055,72 @@ void BriokoCompressed() {
   seed("two-blocks", two_blocks);
 }
 
+// Checkpoint files made by the writer on the writable test file system; the
+// input starts with the fuzzer's choice byte and the side file's length.
+void CheckpointFiles() {
+  const std::string target = "checkpoint_fuzzer";
+  lw_fuzz::InitQuillonOnce("fuzz_seeds");
+  auto* fs = new file_testing::MutableMemFileSystem;
+  FileFactory::RegisterFactory(fs, FileFactory::mutable_mem_file);
+  const std::string path = "/mmemfile/seed/ckpt";
+  fs->AddDirectory("/mmemfile/seed");
+  {
+    CheckpointWriter writer(path);
+    writer.StartRecord();
+    writer.AddInt("n", 1);
+    writer.AddFilepos("/mmemfile/seed/out", 1234);
+    writer.EndRecord();
+    writer.StartRecord();
+    writer.StartNestedBlock("a");
+    writer.AddDouble("third", 1.0 / 3);
+    writer.AddBinaryEntry("bin", std::string("\0\1\2 binary", 10));
+    writer.EndNestedBlock("a");
+    writer.AddEntry("empty", "");
+    writer.EndRecord();
+  }
+  const std::string two = fs->Contents(path);
+  Write(target, "two-records", std::string("\x05\x00", 2) + two);
+  Write(target, "cut-record",
+        std::string("\x05\x00", 2) + two.substr(0, two.size() - 5));
+  Write(target, "huge-size",
+        std::string("\x05\x00", 2) + two +
+            "*** CHECKPOINT 2000000000 0000000000000000 ***\nn 2\n");
+
+  fs->Reset();
+  fs->AddDirectory("/mmemfile/seed");
+  std::string side_path;
+  {
+    CheckpointWriter writer(path);
+    writer.StartRecord();
+    for (const auto& item : {std::make_pair("x", std::string(10, 'x')),
+                             std::make_pair("y", std::string(20, 'y'))}) {
+      File* side = writer.StartAddingBulkDataEntry(item.first);
+      int64_t written = 0;
+      if (!side->Write(absl::Cord(item.second), &written, file::Defaults())
+               .ok()) {
+        std::fprintf(stderr, "cannot write a bulk item\n");
+        std::exit(1);
+      }
+      writer.FinishAddingBulkDataEntry(item.first);
+    }
+    writer.EndRecord();
+    std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(path));
+    record->GetBulkDataFileName(&side_path);
+  }
+  // The fuzzer keeps the side file beside the checkpoint as "side": name
+  // it so, and fingerprint the body again.
+  const std::string text = fs->Contents(path);
+  std::string body = text.substr(text.find('\n') + 1);
+  body.replace(body.find(side_path), side_path.size(), "./side");
+  const std::string side = fs->Contents(side_path);
+  Write(target, "bulk-data",
+        std::string("\x06", 1) + static_cast<char>(side.size()) + side +
+            absl::StrFormat("*** CHECKPOINT %d %016x ***\n", body.size(),
+                            FingerprintInterleavedImplementation(
+                                body.data(), body.size())) +
+            body);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -1076,5 +1151,7 @@ int main(int argc, char** argv) {
   JapaneseModels();
   FstTranslitModel();
   BriokoCompressed();
+
+  CheckpointFiles();
   return 0;
 }

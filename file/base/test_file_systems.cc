@@ -499,6 +499,14 @@ absl::Status MutableMemFileSystem::OpenLocked(absl::string_view filename,
     *f = file;
     return absl::OkStatus();
   }
+  if (mode == "r+") {
+    // Reading and writing an existing file, from its start.
+    if (it == nodes_.end()) return absl::NotFoundError(key);
+    auto* file = new StringTestFile(filename, it->second.data, true);
+    file->set_close_status(Injected("Close", filename));
+    *f = file;
+    return absl::OkStatus();
+  }
   if (mode != "w" && mode != "a") {
     return absl::InvalidArgumentError(absl::StrCat("Unsupported mode ", mode));
   }
