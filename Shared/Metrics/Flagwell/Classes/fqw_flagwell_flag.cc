@@ -33,6 +33,16 @@ std::shared_ptr<VANTRx_FQWFlagwellMessageFlag> VANTRx_FQWFlagwellMessageFlag::in
       std::move(name), std::move(defaultMessage), protoClass, std::move(flags));
 }
 
+absl::optional<std::string> VANTRx_FQWFlagwellMessageFlag::data() const {
+  absl::MutexLock lock(&mutex_);
+  return data_;
+}
+
+VANTRx_FQWFlagwellMessageFlag::MessagePtr VANTRx_FQWFlagwellMessageFlag::cachedMessage() const {
+  absl::MutexLock lock(&mutex_);
+  return message_;
+}
+
 VANTRx_FQWFlagwellMessageFlag::MessagePtr
 VANTRx_FQWFlagwellMessageFlag::testOverrideMessage() const {
   absl::MutexLock lock(&mutex_);

@@ -125,6 +125,10 @@ class VANTRx_FQWFlagwellMessageFlag : public VANTRx_FQWFlagwellFlag {
 
   const google::protobuf::MessageLite* protoClass() const { return proto_class_; }
   const MessagePtr& defaultMessage() const { return default_message_; }
+  // The bytes last parsed and their message; none before the first parse
+  // and after a failed one.
+  absl::optional<std::string> data() const;
+  MessagePtr cachedMessage() const;
   MessagePtr testOverrideMessage() const;
   // Null removes it.
   void setTestOverrideMessage(MessagePtr message);

@@ -25,7 +25,7 @@ namespace {
 
 using Flags = VANTRx_FQWFlagwellFlags;
 
-constexpr char kPackage[] = "com.example.flags";
+constexpr char kFlagsTestPackage[] = "com.example.flags";
 
 // Records every change a flag set announces.
 class RecordingFlagsListener : public FQWFlagwellFlagsListener {
@@ -70,7 +70,7 @@ TEST(FlagwellFlagsTest, FirstReadOfTheSignedOutUserWaitsForTheService) {
   service->SetCommitted({FQWTestConfiguration({{"limit", int64_t{42}}}, "token", "", 3),
                          nullptr});
   service->Hold();
-  Flags::Ptr flags = Flags::initWithPackageName(kPackage);
+  Flags::Ptr flags = Flags::initWithPackageName(kFlagsTestPackage);
 
   std::atomic<int64_t> read{0};
   std::thread reader([&] { read = ReadLimit(flags); });
@@ -93,7 +93,7 @@ TEST(FlagwellFlagsTest, FailedLoadsUnblockReadersWithDefaults) {
     auto service = std::make_shared<FQWTestFlagwell>();
     service->SetCommitted({nullptr, FQWTestError(code)});
     service->SetCommit({nullptr, FQWTestError(code)});
-    Flags::Ptr flags = Flags::initWithPackageName(kPackage, "", service, false);
+    Flags::Ptr flags = Flags::initWithPackageName(kFlagsTestPackage, "", service, false);
     EXPECT_EQ(ReadLimit(flags), 7);
     EXPECT_EQ(flags->stringForFlagName("name", "fallback"), "fallback");
     EXPECT_EQ(flags->serverToken(), absl::nullopt);
@@ -106,7 +106,7 @@ TEST(FlagwellFlagsTest, RecommitsTellListenersOnlyOfVisibleChanges) {
   auto service = std::make_shared<FQWTestFlagwell>();
   service->SetCommitted({FQWTestConfiguration({{"limit", int64_t{42}}}, "token", "", 1),
                          nullptr});
-  Flags::Ptr flags = Flags::initWithPackageName(kPackage, "", service, false);
+  Flags::Ptr flags = Flags::initWithPackageName(kFlagsTestPackage, "", service, false);
   auto listener = std::make_shared<RecordingFlagsListener>();
   flags->addListener(listener);
   ASSERT_EQ(ReadLimit(flags), 42);
@@ -163,7 +163,7 @@ TEST(FlagwellFlagsTest, SingleCommitPackageOfAnotherUserIsCommittedForTheStartin
   service->SetCommitted({FQWTestConfiguration({{"limit", int64_t{1}}}, "", "other", 1),
                          nullptr});
   service->SetCommit({FQWTestConfiguration({{"limit", int64_t{2}}}, "", "me", 2), nullptr});
-  Flags::Ptr flags = Flags::initWithPackageName(kPackage, "me", service, false);
+  Flags::Ptr flags = Flags::initWithPackageName(kFlagsTestPackage, "me", service, false);
   EXPECT_EQ(ReadLimit(flags), 2);
   EXPECT_EQ(flags->userID(), "me");
   std::vector<FQWTestFlagwell::Request> requests = service->requests();
@@ -184,7 +184,7 @@ TEST(FlagwellFlagsTest, SingleCommitPackageOfAnotherUserIsCommittedForTheStartin
 TEST(FlagwellFlagsTest, SetUserIDCommitsOnlyForAnotherUser) {
   auto service = std::make_shared<FQWTestFlagwell>();
   service->SetCommitted({FQWTestConfiguration({}, "", "a", 1), nullptr});
-  Flags::Ptr flags = Flags::initWithPackageName(kPackage, "a", service, false);
+  Flags::Ptr flags = Flags::initWithPackageName(kFlagsTestPackage, "a", service, false);
   flags->waitForConfigsToLoad();
   flags->setUserID("a");
   EXPECT_EQ(service->requests().size(), 1u);
@@ -203,7 +203,7 @@ TEST(FlagwellFlagsTest, TypedFlagsReadTheirDefaultsValuesAndOverrides) {
       {FQWTestConfiguration({{"limit", int64_t{42}}, {"name", std::string("n")}}, "", "", 1),
        nullptr});
   service->Hold();
-  Flags::Ptr flags = Flags::initWithPackageName(kPackage, "", service, false);
+  Flags::Ptr flags = Flags::initWithPackageName(kFlagsTestPackage, "", service, false);
   auto string_flag = VANTRx_FQWFlagwellStringFlag::initWithName("name", "d", flags);
   // An override answers without waiting for the (held) load.
   string_flag->setTestOverride("override");
@@ -233,7 +233,7 @@ TEST(FlagwellFlagsTest, MessageFlagParsesOncePerBytes) {
   };
   service->SetCommitted({FQWTestConfiguration({{"rules", FQWFlagBytes{bytes_of(1)}}}, "", "", 1),
                          nullptr});
-  Flags::Ptr flags = Flags::initWithPackageName(kPackage, "", service, false);
+  Flags::Ptr flags = Flags::initWithPackageName(kFlagsTestPackage, "", service, false);
   auto fallback = std::make_shared<tallyhub::wire::LogSamplingRules>();
   auto flag = VANTRx_FQWFlagwellMessageFlag::initWithName(
       "rules", fallback, &tallyhub::wire::LogSamplingRules::default_instance(), flags);
@@ -258,6 +258,8 @@ TEST(FlagwellFlagsTest, MessageFlagParsesOncePerBytes) {
   ScopedKZPLogRecorder recorder;
   EXPECT_EQ(flag->message(), fallback);
   EXPECT_EQ(flag->message(), fallback);
+  EXPECT_EQ(flag->data(), absl::nullopt) << "a failed parse empties the cache";
+  EXPECT_EQ(flag->cachedMessage(), nullptr);
   int logged = 0;
   for (const std::string& text : recorder.texts()) {
     if (text.rfind("Could not parse data message from Flagwell: ", 0) == 0) ++logged;
@@ -273,7 +275,7 @@ TEST(FlagwellFlagsTest, BackgroundRefreshDuringACommitOnlyOpensAndClosesATask) {
   auto service = std::make_shared<FQWTestFlagwell>();
   service->SetCommitted({FQWTestConfiguration({}, "", "", 1), nullptr});
   service->SetCommit({FQWTestConfiguration({{"limit", int64_t{1}}}, "", "", 2), nullptr});
-  Flags::Ptr flags = Flags::initWithPackageName(kPackage, "", service, true);
+  Flags::Ptr flags = Flags::initWithPackageName(kFlagsTestPackage, "", service, true);
   flags->waitForConfigsToLoad();
   platform::ui::UIApplication& application = platform::ui::UIApplication::shared();
 
@@ -317,7 +319,7 @@ TEST(FlagwellFrontTest, WithoutAStoreEveryRequestEndsNotRegistered) {
   std::thread::id caller = std::this_thread::get_id();
   std::thread::id callee;
   flagwell->committedConfiguration(
-      kPackage, [&](VANTRx_FQWFlagwell::ConfigurationPtr configuration, platform::ErrorPtr error) {
+      kFlagsTestPackage, [&](VANTRx_FQWFlagwell::ConfigurationPtr configuration, platform::ErrorPtr error) {
         configuration_absent = configuration == nullptr;
         answer = error;
         callee = std::this_thread::get_id();
@@ -333,7 +335,7 @@ TEST(FlagwellFrontTest, WithoutAStoreEveryRequestEndsNotRegistered) {
   platform::ErrorPtr error;
   auto internal = std::dynamic_pointer_cast<FQWFlagwellInternal>(flagwell);
   ASSERT_NE(internal, nullptr);
-  EXPECT_FALSE(internal->packageRegistered(kPackage, &error));
+  EXPECT_FALSE(internal->packageRegistered(kFlagsTestPackage, &error));
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->code(), -2);
 

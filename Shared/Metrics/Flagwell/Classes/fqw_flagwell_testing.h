@@ -1,7 +1,6 @@
 // A flag service for tests: committed and commit requests answer what the
-// test set for the package, on a global queue, either at once or when the
-// test releases them. Unused operations complete with the not-registered
-// error.
+// test set, on a global queue, either at once or when the test releases
+// them. Other operations complete with the not-registered error.
 #ifndef SHARED_METRICS_FLAGWELL_CLASSES_FQW_FLAGWELL_TESTING_H_
 #define SHARED_METRICS_FLAGWELL_CLASSES_FQW_FLAGWELL_TESTING_H_
 
@@ -15,6 +14,7 @@
 #include "Shared/Metrics/Flagwell/Classes/flagwell.h"
 #include "Shared/Metrics/Flagwell/Classes/fqw_flagwell_configuration.h"
 #include "Shared/Metrics/Flagwell/Classes/fqw_flagwell_error.h"
+#include "Shared/Metrics/Flagwell/Classes/fqw_not_registered_flagwell.h"
 #include "absl/synchronization/mutex.h"
 #include "platform/dispatch/dispatch.h"
 
@@ -42,7 +42,7 @@ inline platform::ErrorPtr FQWTestError(int64_t code) {
   return error;
 }
 
-class FQWTestFlagwell : public FlagwellStore {
+class FQWTestFlagwell : public FQWNotRegisteredFlagwell {
  public:
   struct Answer {
     ConfigurationPtr configuration;
@@ -101,69 +101,6 @@ class FQWTestFlagwell : public FlagwellStore {
     Respond("commit", package, user, std::move(committer));
   }
 
-  void syncExperimentsWithServer(std::shared_ptr<FQWFlagwellAccountService>,
-                                 SyncCallback callback) override {
-    Later([callback] { callback(false, FQWTestError(kFQWErrorNotRegistered)); });
-  }
-  void syncExperimentsWithServer(std::shared_ptr<FQWFlagwellAccountService>,
-                                 const VANTRx_FQWFlagwellSyncAfterConfiguration&,
-                                 SyncCallback callback) override {
-    Later([callback] { callback(false, FQWTestError(kFQWErrorNotRegistered)); });
-  }
-  void registerPackage(const std::string&, int64_t, std::vector<int64_t>,
-                       absl::optional<std::string>, ErrorCallback callback) override {
-    Fail(std::move(callback));
-  }
-  void registerPackage(const std::string&, std::vector<int64_t>, absl::optional<std::string>,
-                       ErrorCallback callback) override {
-    Fail(std::move(callback));
-  }
-  void registerPackage(const std::string&, int64_t, std::vector<int64_t>,
-                       absl::optional<std::string>, absl::optional<std::string>,
-                       ErrorCallback callback) override {
-    Fail(std::move(callback));
-  }
-  void experimentTokens(int64_t, std::shared_ptr<const KZPAccountID>,
-                        TokensCallback callback) override {
-    Later([callback] { callback(nullptr, FQWTestError(kFQWErrorNotRegistered)); });
-  }
-  void experimentTokens(int64_t, const std::string&, TokensCallback callback) override {
-    Later([callback] { callback(nullptr, FQWTestError(kFQWErrorNotRegistered)); });
-  }
-  void experimentTokensForCurrentBundleWithCallback(TokensCallback callback) override {
-    Later([callback] { callback(nullptr, FQWTestError(kFQWErrorNotRegistered)); });
-  }
-  void setExternalExperimentIDs(std::vector<int64_t>, const std::string&, int64_t,
-                                ErrorCallback callback) override {
-    Fail(std::move(callback));
-  }
-  void addCommitObserver(std::shared_ptr<FQWFlagwellCommitObserver>) override {}
-  void removeCommitObserver(const std::shared_ptr<FQWFlagwellCommitObserver>&) override {}
-  bool debugForceSyncs() const override { return false; }
-  void setDebugForceSyncs(bool) override {}
-  absl::optional<std::string> overrideServerURL() const override { return absl::nullopt; }
-  void setOverrideServerURL(absl::optional<std::string>) override {}
-  void setRuntimeASPForPackage(const std::string&, absl::optional<std::string>,
-                               ErrorCallback callback) override {
-    Fail(std::move(callback));
-  }
-  void clearRuntimeASPForPackage(const std::string&, ErrorCallback callback) override {
-    Fail(std::move(callback));
-  }
-  bool packageRegistered(const std::string&, platform::ErrorPtr* error) override {
-    return VANTRx_FQWFlagwellError::error(error, kFQWErrorNotRegistered);
-  }
-  void unregisterPackage(const std::string&, ErrorCallback callback) override {
-    Fail(std::move(callback));
-  }
-  void peekConfiguration(const std::string&, const std::string&,
-                         ConfigurationCallback callback) override {
-    Later([callback] { callback(nullptr, FQWTestError(kFQWErrorNotRegistered)); });
-  }
-  std::shared_ptr<platform::HTTPFetcherService> sessionFetcherService() const override {
-    return nullptr;
-  }
-
  private:
   void Respond(const char* kind, const std::string& package, const std::string& user,
                ConfigurationCallback callback) {
@@ -187,9 +124,6 @@ class FQWTestFlagwell : public FlagwellStore {
   }
   static void Later(platform::dispatch::Block block) {
     platform::dispatch::GlobalQueue()->Async(std::move(block));
-  }
-  static void Fail(ErrorCallback callback) {
-    Later([callback] { callback(FQWTestError(kFQWErrorNotRegistered)); });
   }
 
   absl::Mutex mutex_;
