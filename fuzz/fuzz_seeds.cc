@@ -65,6 +65,8 @@
 #include "util/random/mt_random.h"
 #include "wordferry/device/inference/pipeline_writer.h"
 
+#include "Shared/Metrics/Tallyhub/Classes/uploader_state.pb.h"
+
 namespace {
 
 namespace md = ::translating::native_app::mergeddict;
@@ -1121,6 +1123,25 @@ void CheckpointFiles() {
             body);
 }
 
+// Uploader state files: overrides that repeat a log source, and a state
+// without overrides.
+void UsageLogStates() {
+  const std::string target = "usage_log_directory_fuzzer";
+  tallyhub::ios::UploaderState state;
+  state.set_last_upload_time_milliseconds(1700000000123);
+  state.set_next_upload_time_milliseconds(1700000900123);
+  for (int entry : {715, 69, 715}) {
+    auto* configuration = state.mutable_qos_tier()->add_qos_tier_configuration();
+    configuration->set_log_source(static_cast<tallyhub::logsource::LogSource>(entry));
+    configuration->set_qos_tier(entry == 69 ? tallyhub::wire::QosTierConfiguration::NEVER
+                                            : tallyhub::wire::QosTierConfiguration::UNMETERED_ONLY);
+  }
+  Write(target, "state-overrides", state.SerializeAsString());
+  state.clear_qos_tier();
+  state.set_upload_in_progress(true);
+  Write(target, "state-without-overrides", state.SerializeAsString());
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -1153,5 +1174,6 @@ int main(int argc, char** argv) {
   BriokoCompressed();
 
   CheckpointFiles();
+  UsageLogStates();
   return 0;
 }

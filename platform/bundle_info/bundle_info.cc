@@ -12,6 +12,10 @@ ABSL_FLAG(std::string, main_bundle_identifier, "",
           "Identifier of the host application (empty: none).");
 ABSL_FLAG(std::string, main_bundle_version, "",
           "Build version of the host application (empty: none).");
+ABSL_FLAG(std::string, main_bundle_short_version, "",
+          "Short version string of the host application (empty: none).");
+ABSL_FLAG(std::vector<std::string>, main_bundle_localizations, {},
+          "The host application's localisations, most preferred first.");
 ABSL_FLAG(std::string, main_bundle_path, "",
           "Directory of the host application's bundle (empty: the directory "
           "of the running program).");
@@ -26,6 +30,14 @@ std::string BundleInfo::MainBundleIdentifier() {
 
 std::string BundleInfo::MainBundleVersion() {
   return absl::GetFlag(FLAGS_main_bundle_version);
+}
+
+std::string BundleInfo::MainBundleShortVersion() {
+  return absl::GetFlag(FLAGS_main_bundle_short_version);
+}
+
+std::vector<std::string> BundleInfo::MainBundlePreferredLocalizations() {
+  return absl::GetFlag(FLAGS_main_bundle_localizations);
 }
 
 std::string BundleInfo::MainBundlePath() {

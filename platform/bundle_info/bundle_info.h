@@ -4,11 +4,14 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "absl/flags/declare.h"
 
 ABSL_DECLARE_FLAG(std::string, main_bundle_identifier);
 ABSL_DECLARE_FLAG(std::string, main_bundle_version);
+ABSL_DECLARE_FLAG(std::string, main_bundle_short_version);
+ABSL_DECLARE_FLAG(std::vector<std::string>, main_bundle_localizations);
 ABSL_DECLARE_FLAG(std::string, main_bundle_path);
 ABSL_DECLARE_FLAG(std::string, framework_resource_dir);
 
@@ -19,6 +22,12 @@ class BundleInfo {
   // The application's identifier and version; empty when unset.
   static std::string MainBundleIdentifier();
   static std::string MainBundleVersion();
+  // The application's short version string ("CFBundleShortVersionString");
+  // empty when unset.
+  static std::string MainBundleShortVersion();
+  // The application's localisations in the order the user prefers them;
+  // none unless set.
+  static std::vector<std::string> MainBundlePreferredLocalizations();
   // The main bundle's directory: --main_bundle_path, else the directory of
   // the running program.
   static std::string MainBundlePath();

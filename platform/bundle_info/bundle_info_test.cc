@@ -1,5 +1,8 @@
 #include "platform/bundle_info/bundle_info.h"
 
+#include <string>
+#include <vector>
+
 #include "absl/flags/flag.h"
 #include "gtest/gtest.h"
 
@@ -17,6 +20,14 @@ TEST(BundleInfoTest, SettingsAndBuildValues) {
   EXPECT_EQ(BundleInfo::FrameworkResourceDirectory(), "/res");
   EXPECT_FALSE(BundleInfo::FrameworkBundleVersion().empty());
   EXPECT_FALSE(BundleInfo::FrameworkBundleIdentifier().empty());
+
+  EXPECT_EQ(BundleInfo::MainBundleShortVersion(), "");
+  EXPECT_TRUE(BundleInfo::MainBundlePreferredLocalizations().empty());
+  absl::SetFlag(&FLAGS_main_bundle_short_version, "1.2");
+  absl::SetFlag(&FLAGS_main_bundle_localizations, std::vector<std::string>{"de", "en"});
+  EXPECT_EQ(BundleInfo::MainBundleShortVersion(), "1.2");
+  EXPECT_EQ(BundleInfo::MainBundlePreferredLocalizations(),
+            (std::vector<std::string>{"de", "en"}));
 }
 
 }  // namespace

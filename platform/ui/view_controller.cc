@@ -70,5 +70,55 @@ UIApplication& UIApplication::shared() {
   return *application;
 }
 
+UIApplicationState UIApplication::applicationState() const {
+  absl::MutexLock lock(&mutex_);
+  return state_;
+}
+
+void UIApplication::setApplicationState(UIApplicationState state) {
+  absl::MutexLock lock(&mutex_);
+  state_ = state;
+}
+
+UIBackgroundTaskIdentifier UIApplication::beginBackgroundTask(
+    std::string name, std::function<void()> expirationHandler) {
+  absl::MutexLock lock(&mutex_);
+  UIBackgroundTaskIdentifier identifier = ++last_task_;
+  tasks_[identifier] = BackgroundTask{
+      std::move(name),
+      std::make_shared<std::function<void()>>(std::move(expirationHandler))};
+  return identifier;
+}
+
+void UIApplication::endBackgroundTask(UIBackgroundTaskIdentifier identifier) {
+  absl::MutexLock lock(&mutex_);
+  tasks_.erase(identifier);
+}
+
+bool UIApplication::expireBackgroundTaskForTesting(UIBackgroundTaskIdentifier identifier) {
+  std::shared_ptr<std::function<void()>> handler;
+  {
+    absl::MutexLock lock(&mutex_);
+    auto it = tasks_.find(identifier);
+    if (it == tasks_.end()) return false;
+    handler = it->second.expiration_handler;
+  }
+  // The handler usually ends the task, which takes the lock.
+  if (handler != nullptr && *handler) (*handler)();
+  return true;
+}
+
+std::vector<std::string> UIApplication::openBackgroundTaskNames() const {
+  absl::MutexLock lock(&mutex_);
+  std::vector<std::string> names;
+  for (const auto& entry : tasks_) names.push_back(entry.second.name);
+  return names;
+}
+
+int64_t UIApplication::backgroundTasksBegunCount() const {
+  absl::MutexLock lock(&mutex_);
+  return last_task_;
+}
+
 }  // namespace ui
 }  // namespace platform

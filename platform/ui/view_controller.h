@@ -1,16 +1,21 @@
 // Headless view controllers: a controller with a lazily loaded view that
 // presents and dismisses others; alerts whose action handlers tests can
-// trigger; the application's connected scenes, their delegates and windows;
-// and a controller that hosts a content object.
+// trigger; the application with its state, background tasks and
+// notification names, its connected scenes, their delegates and windows; and
+// a controller that hosts a content object.
 #ifndef PLATFORM_UI_VIEW_CONTROLLER_H_
 #define PLATFORM_UI_VIEW_CONTROLLER_H_
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "absl/base/thread_annotations.h"
+#include "absl/synchronization/mutex.h"
 #include "absl/types/optional.h"
 #include "platform/ui/view.h"
 
@@ -145,6 +150,22 @@ class UIScene {
 
 class UIWindowScene : public UIScene {};
 
+enum class UIApplicationState { active, inactive, background };
+
+using UIBackgroundTaskIdentifier = int64_t;
+inline constexpr UIBackgroundTaskIdentifier UIBackgroundTaskInvalid = 0;
+
+// Application notifications, posted on the default notification centre by
+// a host or a test (never by the project itself).
+inline constexpr char UIApplicationDidEnterBackgroundNotification[] =
+    "UIApplicationDidEnterBackgroundNotification";
+inline constexpr char UIApplicationWillEnterForegroundNotification[] =
+    "UIApplicationWillEnterForegroundNotification";
+inline constexpr char UIApplicationDidReceiveMemoryWarningNotification[] =
+    "UIApplicationDidReceiveMemoryWarningNotification";
+inline constexpr char UIApplicationWillTerminateNotification[] =
+    "UIApplicationWillTerminateNotification";
+
 class UIApplication {
  public:
   static UIApplication& shared();
@@ -155,8 +176,37 @@ class UIApplication {
     scenes_ = std::move(scenes);
   }
 
+  // Active until a host or a test says otherwise.
+  UIApplicationState applicationState() const;
+  void setApplicationState(UIApplicationState state);
+
+  // A new task identifier (never UIBackgroundTaskInvalid). A headless
+  // process is never suspended, so a task only expires through
+  // expireBackgroundTaskForTesting().
+  UIBackgroundTaskIdentifier beginBackgroundTask(std::string name,
+                                                 std::function<void()> expirationHandler);
+  // Ending an unknown or invalid identifier does nothing.
+  void endBackgroundTask(UIBackgroundTaskIdentifier identifier);
+
+  // Runs the task's expiration handler (outside the lock); false when the
+  // task is not open.
+  bool expireBackgroundTaskForTesting(UIBackgroundTaskIdentifier identifier);
+  // Names of the open tasks, in the order they were begun.
+  std::vector<std::string> openBackgroundTaskNames() const;
+  // Every task begun in the process so far.
+  int64_t backgroundTasksBegunCount() const;
+
  private:
+  struct BackgroundTask {
+    std::string name;
+    std::shared_ptr<std::function<void()>> expiration_handler;
+  };
+
   std::vector<std::shared_ptr<UIScene>> scenes_;
+  mutable absl::Mutex mutex_;
+  UIApplicationState state_ ABSL_GUARDED_BY(mutex_) = UIApplicationState::active;
+  UIBackgroundTaskIdentifier last_task_ ABSL_GUARDED_BY(mutex_) = UIBackgroundTaskInvalid;
+  std::map<UIBackgroundTaskIdentifier, BackgroundTask> tasks_ ABSL_GUARDED_BY(mutex_);
 };
 
 // A controller whose view shows `rootView`, a content object of the

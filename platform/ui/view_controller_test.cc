@@ -89,6 +89,42 @@ TEST(ViewControllerTest, SceneChainLinks) {
   application.setConnectedScenes({});
 }
 
+TEST(UIApplicationTest, StateIsActiveUntilSet) {
+  UIApplication& application = UIApplication::shared();
+  EXPECT_EQ(application.applicationState(), UIApplicationState::active);
+  application.setApplicationState(UIApplicationState::background);
+  EXPECT_EQ(application.applicationState(), UIApplicationState::background);
+  application.setApplicationState(UIApplicationState::active);
+}
+
+TEST(UIApplicationTest, BackgroundTasksEndByIdentifierAndExpireThroughTheHook) {
+  UIApplication& application = UIApplication::shared();
+  int64_t begun = application.backgroundTasksBegunCount();
+  int expirations = 0;
+  UIBackgroundTaskIdentifier first = application.beginBackgroundTask("first", nullptr);
+  UIBackgroundTaskIdentifier second =
+      application.beginBackgroundTask("second", [&] {
+        ++expirations;
+        application.endBackgroundTask(second);
+      });
+  EXPECT_NE(first, UIBackgroundTaskInvalid);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(application.backgroundTasksBegunCount(), begun + 2);
+  EXPECT_EQ(application.openBackgroundTaskNames(),
+            (std::vector<std::string>{"first", "second"}));
+
+  // The handler may end its own task.
+  EXPECT_TRUE(application.expireBackgroundTaskForTesting(second));
+  EXPECT_EQ(expirations, 1);
+  EXPECT_FALSE(application.expireBackgroundTaskForTesting(second));
+  EXPECT_TRUE(application.expireBackgroundTaskForTesting(first));  // no handler
+
+  application.endBackgroundTask(UIBackgroundTaskInvalid);
+  application.endBackgroundTask(first);
+  application.endBackgroundTask(first);
+  EXPECT_TRUE(application.openBackgroundTaskNames().empty());
+}
+
 }  // namespace
 }  // namespace ui
 }  // namespace platform

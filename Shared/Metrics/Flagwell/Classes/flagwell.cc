@@ -1,5 +1,9 @@
 #include "Shared/Metrics/Flagwell/Classes/flagwell.h"
 
+#include <utility>
+
+#include "Shared/Metrics/Flagwell/Classes/FlatFile/fqw_flat_file_flagwell.h"
+#include "Shared/Metrics/Flagwell/Classes/fqw_not_registered_flagwell.h"
 #include "absl/base/const_init.h"
 #include "absl/synchronization/mutex.h"
 
@@ -10,9 +14,20 @@ std::shared_ptr<FlagwellStore>* registered_store ABSL_GUARDED_BY(store_mutex) = 
 
 }  // namespace
 
-void VANTRx_FQWFlagwell::useLocalCachesDirectory() {
+std::shared_ptr<VANTRx_FQWFlagwell> VANTRx_FQWFlagwell::sharedInstance() {
   std::shared_ptr<FlagwellStore> store = RegisteredFlagwellStore();
-  if (store != nullptr) store->UseLocalCachesDirectory();
+  if (store != nullptr) return store;
+  static const std::shared_ptr<FlagwellStore>* const not_registered =
+      new std::shared_ptr<FlagwellStore>(std::make_shared<FQWNotRegisteredFlagwell>());
+  return *not_registered;
+}
+
+void VANTRx_FQWFlagwell::useLocalCachesDirectory() {
+  VANTRx_FQWFlatFileFlagwell::useLocalCachesDirectory();
+}
+
+void VANTRx_FQWFlagwell::setDefaultDirectory(absl::optional<std::string> directory) {
+  VANTRx_FQWFlatFileFlagwell::setDefaultDirectory(std::move(directory));
 }
 
 void RegisterFlagwellStore(std::shared_ptr<FlagwellStore> store) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "absl/time/time.h"
 #include "absl/types/optional.h"
@@ -33,6 +34,13 @@ class FQWFlagwellAccount {
   virtual void requestAuthTokenWithQueue(
       const std::shared_ptr<platform::dispatch::Queue>& queue,
       AuthTokenCompletion completion) const = 0;
+};
+
+// The accounts a flag sync runs for.
+class FQWFlagwellAccountService {
+ public:
+  virtual ~FQWFlagwellAccountService() = default;
+  virtual std::vector<std::shared_ptr<FQWFlagwellAccount>> FQWAccounts() const = 0;
 };
 
 #endif  // SHARED_METRICS_FLAGWELL_CLASSES_FQW_FLAGWELL_ACCOUNT_H_

@@ -9,49 +9,13 @@
 #include "Shared/Metrics/Flagwell/Classes/fqw_flagwell_flags_snapshot.h"
 #include "Shared/Metrics/Tallyhub/Classes/list_params.pb.h"
 #include "absl/strings/escaping.h"
-#include "absl/synchronization/mutex.h"
 #include "gtest/gtest.h"
-#include "platform_utilities/kzp_log_multiplexer.h"
+#include "platform_utilities/kzp_log_recorder_testing.h"
 
 namespace {
 
 using experiments::tidemark::ExperimentIds;
 using Tokens = VANTRx_FQWFlagwellExperimentTokens;
-
-// Records the formatted text of every platform log message.
-class FlagLogRecorder : public KZPSyncLogger {
- public:
-  void logWithMessage(const VANTRx_KZPLogMessage::Ptr& message) override {
-    absl::MutexLock lock(&mutex_);
-    texts_.push_back(message->formattedString().value_or(""));
-  }
-  std::shared_ptr<KZPLogFilter> filter() const override { return nullptr; }
-  std::vector<std::string> texts() {
-    absl::MutexLock lock(&mutex_);
-    return texts_;
-  }
-
- private:
-  absl::Mutex mutex_;
-  std::vector<std::string> texts_;
-};
-
-// Adds a recorder to the shared multiplexer while alive.
-class ScopedFlagLogRecorder {
- public:
-  ScopedFlagLogRecorder() : recorder_(std::make_shared<FlagLogRecorder>()) {
-    VANTRx_KZPLogMultiplexer::sharedInstance()->addSyncLogger(recorder_);
-  }
-  ~ScopedFlagLogRecorder() {
-    VANTRx_KZPLogMultiplexer::sharedInstance()->removeSyncLogger(recorder_);
-  }
-  std::vector<std::string> texts() {
-    return static_cast<FlagLogRecorder&>(*recorder_).texts();
-  }
-
- private:
-  std::shared_ptr<KZPSyncLogger> recorder_;
-};
 
 FQWFlagTablePtr SampleFlagTable() {
   experiments::proto::StringListParam strings;
@@ -81,7 +45,7 @@ FQWFlagTablePtr SampleFlagTable() {
 TEST(FlagsSnapshotTest, TypedReads) {
   auto snapshot = VANTRx_FQWFlagwellFlagsSnapshot::initWithPackageName(
       "p", "token", "user", nullptr, 3, SampleFlagTable());
-  ScopedFlagLogRecorder recorder;
+  ScopedKZPLogRecorder recorder;
 
   EXPECT_EQ(snapshot->numberForFlagName("bool", FQWFlagNumber(int64_t{0})),
             FQWFlagNumber(true));
