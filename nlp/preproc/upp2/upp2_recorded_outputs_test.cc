@@ -105,6 +105,21 @@ std::vector<RecordedInput> CurrentInputs() {
                     MixedTextUnit()});
   inputs.push_back({"mixed unit x3", i18n::languages::UNKNOWN_LANGUAGE,
                     MixedTextUnit() + MixedTextUnit() + MixedTextUnit()});
+  // The character normaliser's benchmark text and the characters the
+  // working copy treats with their neighbours.
+  for (const char* text : {
+           "ｶﾞｷﾞ かﾞぱ テレビ を 見る。 مَرْحَبًا بِكُمْ ١٢٣ ＡＢＣ　ｆｕｌｌ－ｗｉｄｔｈ！ "
+           "plain ASCII text, with “quotes” — and ﬁ ligatures. ",
+           "ﾊﾟﾝ ｳﾞｧ ｶﾞ ﾞｶ ｶﾟ ｱﾞ ﾟﾟ ﾊ\xEF\xBE ｶﾞ\xEF",
+           "Բարեւ` ձեզ `բ` a` ``Հ`` ",
+           "፡፡ ፡ ፡፡፡ ሰላም፡፡ዓለም፡",
+           "\xC0\x80 \xED\xA0\x80 \xF4\x90\x80\x80 \xEF\xBF\xBD\xE2\x82 "
+           "\t\r\n\x0B\x0C\x1C\x85 \xC2\xA0\xE2\x80\x8B\xE3\x80\x80\xEF\xBB\xBF x",
+           "<a href=\"x\">link</a> <BR/> <b>bold</b> 1. 2020年5月 ๑๒๓. ไทย. 々あ",
+       }) {
+    inputs.push_back({absl::StrCat("edge ", inputs.size()),
+                      i18n::languages::UNKNOWN_LANGUAGE, text});
+  }
   for (const SampleSentences& group : ShortSentences()) {
     for (size_t i = 0; i < group.sentences.size(); ++i) {
       const std::string name = absl::StrCat(group.name, " ", i);
