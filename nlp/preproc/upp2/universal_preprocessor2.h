@@ -179,6 +179,14 @@ class UniversalPreprocessor2 {
   // Resolved todos, one entry per todo text.
   struct OperationsCache;
 
+  // NormalizeCharacters with a map of one entry per byte of `normalized`
+  // and one for its end.
+  void MakeWorkingCopy(absl::string_view text, std::string* normalized,
+                       std::vector<int>* map) const;
+  // What a code point becomes in the working copy, without regard to its
+  // neighbours.
+  int NormalizedCharacter(int c) const;
+
   // Cuts one input token; appends the pieces to `tokens`.
   void TokenizeOne(
       i18n::languages::Language language,
@@ -197,6 +205,8 @@ class UniversalPreprocessor2 {
   std::unique_ptr<re2::RE2> tag_pattern_;
   std::set<std::string> tag_names_;
   absl::flat_hash_map<int32_t, int32_t> normalization_map_;
+  // NormalizedCharacter of every BMP code point.
+  std::vector<uint16_t> bmp_normalization_;
   std::unique_ptr<UniversalPreprocComponentFactory> factory_;
   std::unique_ptr<OperationsCache> operations_cache_;
 };
