@@ -47,11 +47,6 @@ using ::i18n::languages::Language;
   "\\p{Thai}\\p{Tibetan}\\p{Oriya}\\p{Myanmar}\\p{Lao}\\p{Ethiopic}"         \
   "\\p{Cherokee}\\p{Canadian_Aboriginal}"
 
-constexpr char kWordPattern[] = R"((\w+))";
-constexpr char kNumberPattern[] = R"(([\+\-]?\.?)(\d+)([,\.]\d+)*(\+?))";
-constexpr char kCardinalPattern[] = R"(\d+\.)";
-constexpr char kFractionPattern[] = R"([\+\-]?\d+(/\d+)+)";
-constexpr char kTimePattern[] = R"(\d{1,2}:\d{2}(:\d{2})?)";
 constexpr char kPhonePattern[] =
     R"((\+\d{1,2})?\(\d{3}\)(\d{3}|[A-Z]{3})\-(\d{4}|[A-Z]{4}))";
 constexpr char kAbbreviationPattern[] =
@@ -123,6 +118,78 @@ bool IsAsciiDigitCodePoint(int c) { return c >= '0' && c <= '9'; }
 
 // Year, day and month: "2020年" stays one token.
 bool IsDateSuffix(int c) { return c == 0x5E74 || c == 0x65E5 || c == 0x6708; }
+
+// Hand-written full matches of the fixed-token patterns, which every token
+// is tried against; the patterns' \w and \d are ASCII.
+bool IsWordByte(char c) { return absl::ascii_isalnum(c) || c == '_'; }
+
+size_t SkipDigits(absl::string_view text, size_t i) {
+  while (i < text.size() && absl::ascii_isdigit(text[i])) ++i;
+  return i;
+}
+
+size_t SkipSign(absl::string_view text) {
+  return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+}
+
+// (\w+)
+bool IsWord(absl::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsWordByte);
+}
+
+// ([\+\-]?\.?)(\d+)([,\.]\d+)*(\+?)
+bool IsNumber(absl::string_view text) {
+  size_t i = SkipSign(text);
+  if (i < text.size() && text[i] == '.') ++i;
+  size_t end = SkipDigits(text, i);
+  if (end == i) return false;
+  i = end;
+  while (i + 1 < text.size() && (text[i] == ',' || text[i] == '.') &&
+         absl::ascii_isdigit(text[i + 1])) {
+    i = SkipDigits(text, i + 1);
+  }
+  if (i < text.size() && text[i] == '+') ++i;
+  return i == text.size();
+}
+
+// [\+\-]?\d+(/\d+)+
+bool IsFraction(absl::string_view text) {
+  size_t i = SkipSign(text);
+  size_t end = SkipDigits(text, i);
+  if (end == i) return false;
+  i = end;
+  int parts = 0;
+  while (i < text.size() && text[i] == '/') {
+    end = SkipDigits(text, i + 1);
+    if (end == i + 1) return false;
+    i = end;
+    ++parts;
+  }
+  return parts > 0 && i == text.size();
+}
+
+bool TwoDigitsAt(absl::string_view text, size_t i) {
+  return i + 2 <= text.size() && absl::ascii_isdigit(text[i]) &&
+         absl::ascii_isdigit(text[i + 1]);
+}
+
+// \d{1,2}:\d{2}(:\d{2})?
+bool IsTime(absl::string_view text) {
+  const size_t hours = SkipDigits(text, 0);
+  if (hours < 1 || hours > 2 || hours == text.size() || text[hours] != ':' ||
+      !TwoDigitsAt(text, hours + 1)) {
+    return false;
+  }
+  const size_t i = hours + 3;
+  return i == text.size() || (i + 3 == text.size() && text[i] == ':' &&
+                              TwoDigitsAt(text, i + 1));
+}
+
+// \d+\.
+bool IsCardinal(absl::string_view text) {
+  return text.size() >= 2 && text.back() == '.' &&
+         SkipDigits(text, 0) == text.size() - 1;
+}
 
 bool IsSingleCodePoint(const std::string& text) {
   if (text.empty()) return false;
@@ -268,11 +335,6 @@ UniversalPreprocessor2::UniversalPreprocessor2(const UPP2Options& options)
   }
   factory_ = std::make_unique<UniversalPreprocComponentFactory>();
   for (const std::string& spec : *specs) factory_->CreateComponent(spec);
-  word_pattern_ = Compile(kWordPattern);
-  number_pattern_ = Compile(kNumberPattern);
-  cardinal_pattern_ = Compile(kCardinalPattern);
-  fraction_pattern_ = Compile(kFractionPattern);
-  time_pattern_ = Compile(kTimePattern);
   phone_pattern_ = Compile(kPhonePattern);
   abbreviation_pattern_ = Compile(kAbbreviationPattern);
   hashtag_pattern_ = Compile(kHashtagPattern);
@@ -659,19 +721,17 @@ void UniversalPreprocessor2::GetFixedTokenAnnotation(
     token.is_fixed = true;
   };
   if (IsSingleCodePoint(text)) return fix("Fix single char token ");
-  if (re2::RE2::FullMatch(text, *word_pattern_)) {
-    return fix("Fix alpha token ");
-  }
-  const bool has_digit = std::any_of(text.begin(), text.end(), absl::ascii_isdigit);
-  if (has_digit && (re2::RE2::FullMatch(text, *number_pattern_) ||
-                    re2::RE2::FullMatch(text, *fraction_pattern_) ||
-                    re2::RE2::FullMatch(text, *time_pattern_) ||
-                    re2::RE2::FullMatch(text, *phone_pattern_))) {
+  if (IsWord(text)) return fix("Fix alpha token ");
+  const bool has_digit =
+      std::any_of(text.begin(), text.end(), absl::ascii_isdigit);
+  // A telephone number holds an area code in brackets.
+  if (has_digit && (IsNumber(text) || IsFraction(text) || IsTime(text) ||
+                    (text.find('(') != std::string::npos &&
+                     re2::RE2::FullMatch(text, *phone_pattern_)))) {
     return fix("Fix number token ");
   }
   // "1." ends a sentence when nothing follows it.
-  if (has_digit && std::next(position) != tokens.end() &&
-      re2::RE2::FullMatch(text, *cardinal_pattern_)) {
+  if (has_digit && std::next(position) != tokens.end() && IsCardinal(text)) {
     return fix("Fix cardinal token ");
   }
   if (token_matcher_.HasToken(text)) {

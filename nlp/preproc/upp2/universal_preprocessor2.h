@@ -194,11 +194,6 @@ class UniversalPreprocessor2 {
       const Token& input, std::vector<Token>* tokens) const;
 
   UniversalTokenMatcher token_matcher_;
-  std::unique_ptr<re2::RE2> word_pattern_;
-  std::unique_ptr<re2::RE2> number_pattern_;
-  std::unique_ptr<re2::RE2> cardinal_pattern_;
-  std::unique_ptr<re2::RE2> fraction_pattern_;
-  std::unique_ptr<re2::RE2> time_pattern_;
   std::unique_ptr<re2::RE2> phone_pattern_;
   std::unique_ptr<re2::RE2> abbreviation_pattern_;
   std::unique_ptr<re2::RE2> hashtag_pattern_;
