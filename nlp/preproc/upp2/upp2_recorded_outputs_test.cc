@@ -120,6 +120,28 @@ std::vector<RecordedInput> CurrentInputs() {
     inputs.push_back({absl::StrCat("edge ", inputs.size()),
                       i18n::languages::UNKNOWN_LANGUAGE, text});
   }
+  // Random strings over the characters the rules treat specially, with
+  // ill-formed bytes; a fixed generator, so the same strings every run.
+  const std::vector<std::string> pieces = {
+      "a", "Z", "7", " ", ".", ",", "-", "'", "`", "\"", "(", ")", "<", ">",
+      "/", ":", "@", "#", "$", "%", "!", "?", "&", "+", "_", "\t", "\n",
+      "\x80", "\xC3", "\xE3\x81", "\xED\xA0\x80", "\xEF\xBF\xBD",
+      "\xEF\xBF\xBE", "か", "カ", "ｶ", "ﾊ", "ﾞ", "ﾟ", "\xE3\x82\x99",
+      "\xE3\x82\x9A", "゛", "゜", "፡", "Ա", "ա", "世", "年", "ก", "ไ", "๑",
+      "\xE0\xB8\xB1", "٣", "Ａ", "１", "！", "　", "\xC2\xA0",
+      "\xE2\x80\x8B", "“", "”", "«", "…", "€", "ﬁ", "é", "e\xCC\x81",
+      "ß", "Д", "α", "&amp;", "<a>", "</a>", "<br/>", "http://", "www.",
+      ".com", "n't", "'s", ":-)", "...", "--", "1.5", "12:30", "3/4"};
+  uint32_t state = 149;
+  for (int k = 0; k < 40; ++k) {
+    std::string text;
+    for (int n = 0; n < 60; ++n) {
+      state = state * 1103515245u + 12345u;
+      text += pieces[(state >> 16) % pieces.size()];
+    }
+    inputs.push_back({absl::StrCat("random ", k),
+                      i18n::languages::UNKNOWN_LANGUAGE, text});
+  }
   for (const SampleSentences& group : ShortSentences()) {
     for (size_t i = 0; i < group.sentences.size(); ++i) {
       const std::string name = absl::StrCat(group.name, " ", i);
