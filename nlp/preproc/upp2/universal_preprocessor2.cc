@@ -198,6 +198,55 @@ bool IsSingleCodePoint(const std::string& text) {
          static_cast<int>(text.size());
 }
 
+Language DetectLanguage(absl::string_view text) {
+  const char* const data = text.data();
+  const int size = static_cast<int>(text.size());
+  for (int i = 0; i < size;) {
+    // ASCII is Latin or Common.
+    if (static_cast<unsigned char>(data[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    int c;
+    i += DecodeOne(data + i, size - i, &c);
+    switch (GetUnicodeScript(c)) {
+      case UScript_Bopomofo:
+        return i18n::languages::CHINESE;
+      case UScript_Hiragana:
+      case UScript_Katakana:
+        return i18n::languages::JAPANESE;
+      default:
+        break;
+    }
+  }
+  return i18n::languages::UNKNOWN_LANGUAGE;
+}
+
+// UnNormalizeCharacters over any text.
+void MapTokensBack(absl::string_view orig_text,
+                   const std::vector<int>& norm_to_orig_position_map,
+                   int offset, std::list<Token>* tokens) {
+  CHECK(tokens);
+  const auto entry = [&norm_to_orig_position_map](int position) {
+    return position >= 0 && position < static_cast<int>(
+                                           norm_to_orig_position_map.size())
+               ? norm_to_orig_position_map[position]
+               : -1;
+  };
+  for (Token& token : *tokens) {
+    const int b = entry(token.begin);
+    const int e = entry(token.end);
+    if (e < b || b == -1 || e == -1 || e > static_cast<int>(orig_text.size())) {
+      LOG(FATAL) << "Bad token:" << " begin=" << b << " end=" << e
+                 << " orig_text.length()=" << orig_text.size()
+                 << " orig_text: " << orig_text;
+    }
+    token.text.assign(orig_text.data() + b, e - b);
+    token.begin = b + offset;
+    token.end = e + offset;
+  }
+}
+
 }  // namespace
 
 const char UniversalPreprocessor2::kSymbolsTrailingURL[] =
@@ -314,7 +363,8 @@ const char kUniversalPreprocSegmenters[] =
 
 struct UniversalPreprocessor2::OperationsCache {
   absl::Mutex mutex;
-  absl::flat_hash_map<std::string,
+  // Nodes stay where they are, so that callers keep references.
+  absl::node_hash_map<std::string,
                       std::vector<const UniversalPreprocComponent*>>
       operations ABSL_GUARDED_BY(mutex);
 };
@@ -511,50 +561,12 @@ void UniversalPreprocessor2::UnNormalizeCharacters(
     const std::string& orig_text,
     const std::vector<int>& norm_to_orig_position_map, int offset,
     std::list<Token>* tokens) const {
-  CHECK(tokens);
-  const auto entry = [&norm_to_orig_position_map](int position) {
-    return position >= 0 && position < static_cast<int>(
-                                           norm_to_orig_position_map.size())
-               ? norm_to_orig_position_map[position]
-               : -1;
-  };
-  for (Token& token : *tokens) {
-    const int b = entry(token.begin);
-    const int e = entry(token.end);
-    if (e < b || b == -1 || e == -1 || e > static_cast<int>(orig_text.size())) {
-      LOG(FATAL) << "Bad token:" << " begin=" << b << " end=" << e
-                 << " orig_text.length()=" << orig_text.size()
-                 << " orig_text: " << orig_text;
-    }
-    token.text = orig_text.substr(b, e - b);
-    token.begin = b + offset;
-    token.end = e + offset;
-  }
+  MapTokensBack(orig_text, norm_to_orig_position_map, offset, tokens);
 }
 
 Language UniversalPreprocessor2::DetectTextLanguage(
     const std::string& text) const {
-  const char* const data = text.data();
-  const int size = static_cast<int>(text.size());
-  for (int i = 0; i < size;) {
-    // ASCII is Latin or Common.
-    if (static_cast<unsigned char>(data[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    int c;
-    i += DecodeOne(data + i, size - i, &c);
-    switch (GetUnicodeScript(c)) {
-      case UScript_Bopomofo:
-        return i18n::languages::CHINESE;
-      case UScript_Hiragana:
-      case UScript_Katakana:
-        return i18n::languages::JAPANESE;
-      default:
-        break;
-    }
-  }
-  return i18n::languages::UNKNOWN_LANGUAGE;
+  return DetectLanguage(text);
 }
 
 // ---- Splitting ----
@@ -821,6 +833,11 @@ absl::Status UniversalPreprocessor2::CheckTodo(absl::string_view todo) const {
 
 std::vector<const UniversalPreprocComponent*>
 UniversalPreprocessor2::GetOperations(absl::string_view todo) const {
+  return CachedOperations(todo);
+}
+
+const std::vector<const UniversalPreprocComponent*>&
+UniversalPreprocessor2::CachedOperations(absl::string_view todo) const {
   absl::MutexLock lock(&operations_cache_->mutex);
   auto& cached = operations_cache_->operations;
   if (const auto it = cached.find(todo); it != cached.end()) {
@@ -831,8 +848,7 @@ UniversalPreprocessor2::GetOperations(absl::string_view todo) const {
        absl::StrSplit(todo, ':', absl::SkipEmpty())) {
     operations.push_back(factory_->GetComponentOrDie(item));
   }
-  cached.emplace(todo, operations);
-  return operations;
+  return cached.emplace(todo, std::move(operations)).first->second;
 }
 
 void UniversalPreprocessor2::Tokenize(absl::string_view text,
@@ -850,9 +866,16 @@ void UniversalPreprocessor2::Tokenize(Language language,
                                       absl::string_view todo,
                                       absl::string_view text,
                                       std::vector<Token>* tokens) const {
-  const std::list<Token> input = {
-      Token(text, false, 0, static_cast<int32_t>(text.size()))};
-  Tokenize(language, todo, input, tokens);
+  CHECK(tokens != nullptr);
+  tokens->clear();
+  // An unknown todo item stops the process also for an empty text.
+  const std::vector<const UniversalPreprocComponent*>& operations =
+      CachedOperations(todo);
+  if (text.empty()) return;
+  if (language == i18n::languages::UNKNOWN_LANGUAGE) {
+    language = DetectLanguage(text);
+  }
+  TokenizeOne(language, operations, text, false, 0, tokens);
 }
 
 void UniversalPreprocessor2::Tokenize(Language language,
@@ -867,24 +890,26 @@ void UniversalPreprocessor2::Tokenize(Language language,
     for (const Token& token : input) all_text += token.text;
     language = DetectTextLanguage(all_text);
   }
-  const std::vector<const UniversalPreprocComponent*> operations =
-      GetOperations(todo);
+  const std::vector<const UniversalPreprocComponent*>& operations =
+      CachedOperations(todo);
   for (const Token& token : input) {
     if (token.text.empty()) continue;
-    TokenizeOne(language, operations, token, tokens);
+    TokenizeOne(language, operations, token.text, token.is_fixed, token.begin,
+                tokens);
   }
 }
 
 void UniversalPreprocessor2::TokenizeOne(
     Language language,
     const std::vector<const UniversalPreprocComponent*>& operations,
-    const Token& input, std::vector<Token>* tokens) const {
+    absl::string_view text, bool is_fixed, int begin,
+    std::vector<Token>* tokens) const {
   std::string normalized;
   std::vector<int> norm_to_orig_position_map;
-  MakeWorkingCopy(input.text, &normalized, &norm_to_orig_position_map);
+  MakeWorkingCopy(text, &normalized, &norm_to_orig_position_map);
   std::list<Token> list(1);
   list.front().end = static_cast<int32_t>(normalized.size());
-  list.front().is_fixed = input.is_fixed;
+  list.front().is_fixed = is_fixed;
   list.front().text = std::move(normalized);
   GetTagSeparatedTokens(&list);
   GetWhitespaceSeparatedTokens(&list);
@@ -927,8 +952,7 @@ void UniversalPreprocessor2::TokenizeOne(
     if (!replaced) ++position;
   }
 
-  UnNormalizeCharacters(input.text, norm_to_orig_position_map, input.begin,
-                        &list);
+  MapTokensBack(text, norm_to_orig_position_map, begin, &list);
   for (Token& token : list) tokens->push_back(std::move(token));
 }
 

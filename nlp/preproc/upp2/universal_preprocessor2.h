@@ -187,11 +187,17 @@ class UniversalPreprocessor2 {
   // neighbours.
   int NormalizedCharacter(int c) const;
 
-  // Cuts one input token; appends the pieces to `tokens`.
+  // GetOperations without a copy: the cached list itself.
+  const std::vector<const UniversalPreprocComponent*>& CachedOperations(
+      absl::string_view todo) const;
+
+  // Cuts the text of one input token, which starts at `begin`; appends the
+  // pieces to `tokens`.
   void TokenizeOne(
       i18n::languages::Language language,
       const std::vector<const UniversalPreprocComponent*>& operations,
-      const Token& input, std::vector<Token>* tokens) const;
+      absl::string_view text, bool is_fixed, int begin,
+      std::vector<Token>* tokens) const;
 
   UniversalTokenMatcher token_matcher_;
   std::unique_ptr<re2::RE2> phone_pattern_;
