@@ -1,6 +1,8 @@
 // The fixed character normaliser over a long mixed text (Japanese kana with
 // separate voicing marks, Arabic with vowel marks, full-width forms), and
 // ICU's NFKC normaliser over the same text as the reference.
+#include <malloc.h>
+
 #include <string>
 
 #include "absl/strings/string_view.h"
@@ -12,6 +14,14 @@
 namespace {
 
 constexpr size_t kTextBytes = 1 << 20;
+
+// Both sides allocate megabyte strings in every iteration. glibc moves its
+// mmap and trim thresholds with the largest block freed so far, so that a
+// figure would depend on what ran before it (page faults on every
+// iteration, or none); fixed thresholds keep every block on the heap.
+const bool kFixedMallocThresholds =
+    mallopt(M_MMAP_THRESHOLD, 64 << 20) == 1 &&
+    mallopt(M_TRIM_THRESHOLD, 256 << 20) == 1;
 
 const std::string& MixedText() {
   static const std::string* text = [] {

@@ -1,58 +1,104 @@
 // The universal preprocessor's tokeniser with its default todo over a long
-// mixed-script text, beside cutting the same text at spaces.
+// mixed-script text and over short interface sentences (one call per
+// sentence, so that per-call costs show), beside cutting the same texts at
+// spaces.
 #include <string>
 #include <vector>
 
+#include "absl/strings/str_replace.h"
 #include "benchmark/benchmark.h"
 #include "nlp/preproc/upp2/token.h"
 #include "nlp/preproc/upp2/universal_preprocessor2.h"
+#include "nlp/preproc/upp2/upp2_sample_texts_testing.h"
 
 namespace {
 
+using nlp::universal_preprocessor::MixedText;
+using nlp::universal_preprocessor::SampleSentences;
+using nlp::universal_preprocessor::ShortSentences;
 using nlp::universal_preprocessor::TextToTokens;
 using nlp::universal_preprocessor::Token;
 using nlp::universal_preprocessor::UniversalPreprocessor2;
-
-const std::string& Text() {
-  static const std::string* const text = [] {
-    const std::string unit =
-        "\xE2\x80\x9CThe price (in USD) is $12.50, isn't it?\xE2\x80\x9D "
-        "she asked on 2023-05-01 at 10:30. Mail bob@example.com or see "
-        "https://example.com/a?b=c. \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5"
-        "\xD1\x82, \xE4\xB8\x96\xE7\x95\x8C\xE4\xBD\xA0\xE5\xA5\xBD! "
-        "\xEF\xBD\xB6\xEF\xBE\x80\xEF\xBD\xB6\xEF\xBE\x85 \xEF\xBC\xA1\xEF"
-        "\xBC\xA2\xEF\xBC\xA3 \xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8"
-        "\xAA\xE0\xB8\x94\xE0\xB8\xB5 :-) well-known U.S. 3/4 ";
-    auto* text = new std::string;
-    while (text->size() < 16 * 1024) *text += unit;
-    return text;
-  }();
-  return *text;
-}
 
 void BM_TokenizeDefaultTodo(benchmark::State& state) {
   const UniversalPreprocessor2* upp = UniversalPreprocessor2::GetSingleton();
   std::vector<Token> tokens;
   for (auto _ : state) {
-    upp->Tokenize(Text(), &tokens);
+    upp->Tokenize(MixedText(), &tokens);
     benchmark::DoNotOptimize(tokens.data());
   }
-  state.SetBytesProcessed(state.iterations() * Text().size());
+  state.SetBytesProcessed(state.iterations() * MixedText().size());
   state.counters["tokens"] = tokens.size();
 }
 BENCHMARK(BM_TokenizeDefaultTodo);
+
+// The same without the word segmenter's model, which cuts the Han, kana and
+// Thai runs: the tokeniser's own rules.
+void BM_TokenizeWithoutWordSegmenter(benchmark::State& state) {
+  const UniversalPreprocessor2* upp = UniversalPreprocessor2::GetSingleton();
+  const std::string todo = absl::StrReplaceAll(
+      UniversalPreprocessor2::GetDefaultTodo(), {{"segment:", ""}});
+  std::vector<Token> tokens;
+  for (auto _ : state) {
+    upp->Tokenize(i18n::languages::UNKNOWN_LANGUAGE, todo, MixedText(),
+                  &tokens);
+    benchmark::DoNotOptimize(tokens.data());
+  }
+  state.SetBytesProcessed(state.iterations() * MixedText().size());
+  state.counters["tokens"] = tokens.size();
+}
+BENCHMARK(BM_TokenizeWithoutWordSegmenter);
 
 // Reference: cutting at spaces only.
 void BM_TextToTokens(benchmark::State& state) {
   std::vector<Token> tokens;
   for (auto _ : state) {
     tokens.clear();
-    TextToTokens(Text(), &tokens);
+    TextToTokens(MixedText(), &tokens);
     benchmark::DoNotOptimize(tokens.data());
   }
-  state.SetBytesProcessed(state.iterations() * Text().size());
+  state.SetBytesProcessed(state.iterations() * MixedText().size());
   state.counters["tokens"] = tokens.size();
 }
 BENCHMARK(BM_TextToTokens);
+
+// The argument picks the language of ShortSentences(); items are sentences.
+void SetSentenceCounters(benchmark::State& state,
+                         const SampleSentences& group) {
+  size_t bytes = 0;
+  for (const std::string& sentence : group.sentences) bytes += sentence.size();
+  state.SetLabel(group.name);
+  state.SetItemsProcessed(state.iterations() * group.sentences.size());
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void BM_TokenizeSentences(benchmark::State& state) {
+  const UniversalPreprocessor2* upp = UniversalPreprocessor2::GetSingleton();
+  const SampleSentences& group = ShortSentences()[state.range(0)];
+  std::vector<Token> tokens;
+  for (auto _ : state) {
+    for (const std::string& sentence : group.sentences) {
+      upp->Tokenize(group.language, sentence, &tokens);
+      benchmark::DoNotOptimize(tokens.data());
+    }
+  }
+  SetSentenceCounters(state, group);
+}
+BENCHMARK(BM_TokenizeSentences)->DenseRange(0, 4);
+
+// Reference: the same sentences cut at spaces.
+void BM_TextToTokensSentences(benchmark::State& state) {
+  const SampleSentences& group = ShortSentences()[state.range(0)];
+  std::vector<Token> tokens;
+  for (auto _ : state) {
+    for (const std::string& sentence : group.sentences) {
+      tokens.clear();
+      TextToTokens(sentence, &tokens);
+      benchmark::DoNotOptimize(tokens.data());
+    }
+  }
+  SetSentenceCounters(state, group);
+}
+BENCHMARK(BM_TextToTokensSentences)->DenseRange(0, 4);
 
 }  // namespace

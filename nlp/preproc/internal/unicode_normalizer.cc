@@ -1,11 +1,17 @@
 #include "nlp/preproc/internal/unicode_normalizer.h"
 
+#include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
+
+#include "absl/container/flat_hash_map.h"
 
 #include "absl/log/check.h"
 #include "absl/log/log.h"
 #include "i18n/icu/errorcode.h"
 #include "i18n/utf8/encodingutils.h"
+#include "util/utf8/internal/rune.h"
 #include "unicode/normalizer2.h"
 #include "unicode/unistr.h"
 
@@ -294,11 +300,6 @@ std::string Utf8(int code_point) {
                      EncodingUtils::EncodeAsUTF8Char(code_point, buffer));
 }
 
-void AppendUtf8(int code_point, std::string* out) {
-  char buffer[4];
-  out->append(buffer, EncodingUtils::EncodeAsUTF8Char(code_point, buffer));
-}
-
 void AddPair(int first, int second, const std::string& value,
              absl::node_hash_map<std::string, std::string>* map) {
   const std::string key = Utf8(first) + Utf8(second);
@@ -391,48 +392,143 @@ absl::node_hash_map<int, std::string> UnicodeNormalizer::GetMap() {
   return map;
 }
 
+namespace {
+
+// One character of `text` at `i` as EncodingUtils::DecodeUTF8 reads it: a
+// byte that starts no valid character is U+FFFD on its own.
+int DecodeAt(absl::string_view text, size_t i, int* code_point) {
+  const unsigned char byte = text[i];
+  if (byte < 0x80) {
+    *code_point = byte;
+    return 1;
+  }
+  const int length =
+      EncodingUtils::DecodeUTF8Char(text.data() + i, text.size() - i, code_point);
+  if (*code_point == Runeerror && length != 3) return 1;
+  return length;
+}
+
+uint64_t PairKey(int first, int second) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(first)) << 32) |
+         static_cast<uint32_t>(second);
+}
+
+// A string written byte by byte without a capacity check per std::string
+// call.
+class OutputBuffer {
+ public:
+  explicit OutputBuffer(size_t expected) { bytes_.resize(expected + 16); }
+
+  void Append(const char* data, size_t n) {
+    if (size_ + n > bytes_.size()) bytes_.resize(2 * (size_ + n));
+    std::memcpy(&bytes_[size_], data, n);
+    size_ += n;
+  }
+  void Append(const std::string& text) { Append(text.data(), text.size()); }
+  void AppendCodePoint(int code_point) {
+    char buffer[4];
+    if (code_point >= 0 && code_point < 0x80) {
+      buffer[0] = static_cast<char>(code_point);
+      Append(buffer, 1);
+    } else {
+      Append(buffer, EncodingUtils::EncodeAsUTF8Char(code_point, buffer));
+    }
+  }
+  std::string Take() {
+    bytes_.resize(size_);
+    return std::move(bytes_);
+  }
+
+ private:
+  std::string bytes_;
+  size_t size_ = 0;
+};
+
+// The two maps keyed by code points. A pair's value is stored already
+// passed through the character map, as the second step would pass it.
+// Flags mark the BMP code points that have an entry, so that most
+// characters need no hash lookup.
+class LookupTables {
+ public:
+  static constexpr uint8_t kPairFirst = 1;
+  static constexpr uint8_t kMapped = 2;
+
+  LookupTables() : flags_(kBmpSize) {
+    for (auto& [key, value] : UnicodeNormalizer::GetMap()) {
+      if (key >= 0 && key < kBmpSize) flags_[key] |= kMapped;
+      characters_.emplace(key, std::move(value));
+    }
+    for (const auto& [key, value] : UnicodeNormalizer::GetTwoCharMap()) {
+      std::vector<int> pair;
+      EncodingUtils::DecodeUTF8(key, &pair);
+      std::vector<int> value_code_points;
+      EncodingUtils::DecodeUTF8(value, &value_code_points);
+      OutputBuffer mapped(value.size());
+      for (const int c : value_code_points) AppendMapped(c, &mapped);
+      pairs_.emplace(PairKey(pair[0], pair[1]), mapped.Take());
+      if (pair[0] >= 0 && pair[0] < kBmpSize) flags_[pair[0]] |= kPairFirst;
+    }
+  }
+
+  uint8_t Flags(int code_point) const {
+    return code_point >= 0 && code_point < kBmpSize ? flags_[code_point]
+                                                    : kPairFirst | kMapped;
+  }
+  // The pair's value, or null.
+  const std::string* FindPair(int first, int second) const {
+    const auto it = pairs_.find(PairKey(first, second));
+    return it == pairs_.end() ? nullptr : &it->second;
+  }
+  // The character's value through the character map.
+  void AppendMapped(int code_point, OutputBuffer* out) const {
+    if (Flags(code_point) & kMapped) {
+      const auto it = characters_.find(code_point);
+      if (it != characters_.end()) return out->Append(it->second);
+    }
+    out->AppendCodePoint(code_point);
+  }
+
+ private:
+  static constexpr int kBmpSize = 0x10000;
+  absl::flat_hash_map<uint64_t, std::string> pairs_;
+  absl::flat_hash_map<int, std::string> characters_;
+  std::vector<uint8_t> flags_;
+};
+
+}  // namespace
+
 std::string UnicodeNormalizer::NormalizeString(absl::string_view text) {
-  // Built once, first the pairs; thread-safe static initialisation.
-  static const absl::node_hash_map<std::string, std::string> two_char_map =
-      GetTwoCharMap();
-  static const absl::node_hash_map<int, std::string> char_map = GetMap();
+  // Built once; thread-safe static initialisation.
+  static const LookupTables* const tables = new LookupTables;
 
-  VLOG(1) << "s: " << text;
-  std::vector<int> code_points;
-  EncodingUtils::DecodeUTF8(text, &code_points);
-
-  std::string paired;
-  paired.reserve(text.size());
-  std::string key;
-  const size_t n = code_points.size();
-  for (size_t i = 0; i < n;) {
-    key.clear();
-    AppendUtf8(code_points[i], &key);
-    const size_t current_length = key.size();
-    if (i + 1 < n) AppendUtf8(code_points[i + 1], &key);
-    const auto pair = two_char_map.find(key);
-    if (pair != two_char_map.end()) {
-      paired += pair->second;
-      i += 2;
-    } else {
-      paired.append(key, 0, current_length);
-      i += 1;
+  // One pass: a pair (greedy from the left) or a single character, each
+  // through the character map. A decoded character re-encodes to the
+  // bytes it came from, or to U+FFFD, which the map leaves alone; so this
+  // equals mapping the paired text's characters afterwards.
+  OutputBuffer out(text.size());
+  const size_t size = text.size();
+  for (size_t i = 0; i < size;) {
+    int code_point;
+    const int length = DecodeAt(text, i, &code_point);
+    const uint8_t flags = tables->Flags(code_point);
+    if ((flags & LookupTables::kPairFirst) && i + length < size) {
+      int second;
+      const int second_length = DecodeAt(text, i + length, &second);
+      if (const std::string* pair = tables->FindPair(code_point, second)) {
+        out.Append(*pair);
+        i += length + second_length;
+        continue;
+      }
     }
-  }
-  VLOG(1) << "r: " << paired;
-
-  EncodingUtils::DecodeUTF8(paired, &code_points);
-  std::string result;
-  result.reserve(paired.size());
-  for (int c : code_points) {
-    const auto entry = char_map.find(c);
-    if (entry != char_map.end()) {
-      result += entry->second;
+    if (flags & LookupTables::kMapped) {
+      tables->AppendMapped(code_point, &out);
     } else {
-      AppendUtf8(c, &result);
+      out.AppendCodePoint(code_point);
     }
+    i += length;
   }
-  VLOG(1) << "r: " << result;
+  std::string result = out.Take();
+  VLOG(1) << "normalised: " << result;
   return result;
 }
 

@@ -104,6 +104,25 @@ class UniversalPreprocComponentFactory
 // Shared by the sub-components.
 namespace upp_internal {
 
+// A set of bytes, for the test whether a token holds any of the bytes that
+// a sub-component acts on: one table look-up per byte of the token.
+class ByteSet {
+ public:
+  ByteSet() = default;
+  explicit ByteSet(absl::string_view bytes) {
+    for (const char c : bytes) members_[static_cast<unsigned char>(c)] = true;
+  }
+  bool ContainsAnyOf(absl::string_view text) const {
+    for (const char c : text) {
+      if (members_[static_cast<unsigned char>(c)]) return true;
+    }
+    return false;
+  }
+
+ private:
+  bool members_[256] = {};
+};
+
 // Appends the pieces of `text` cut at spaces to `new_tokens`, then empties
 // it again when that gave one unfixed token: a sub-component never returns
 // a single piece that is not fixed.

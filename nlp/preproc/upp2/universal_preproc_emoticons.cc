@@ -21,6 +21,7 @@ void UniversalPreprocEmoticons::Initialize(const std::string& options) {
       if (trigger_.find(c) == std::string::npos) trigger_.push_back(c);
     }
   }
+  trigger_bytes_ = upp_internal::ByteSet(trigger_);
 }
 
 void UniversalPreprocEmoticons::Tokenize(
@@ -28,7 +29,7 @@ void UniversalPreprocEmoticons::Tokenize(
     const std::list<Token>::const_iterator& position,
     std::vector<Token>* new_tokens) const {
   const std::string& text = position->text;
-  if (text.find_first_of(trigger_) == std::string::npos) return;
+  if (!trigger_bytes_.ContainsAnyOf(text)) return;
   for (const std::string& emoticon : kEmoticonStrings) {
     if (!absl::EndsWith(text, emoticon)) continue;
     TextToTokens(absl::StrCat(text.substr(0, text.size() - emoticon.size()),

@@ -30,6 +30,7 @@ class UniversalPreprocEmoticons : public UniversalPreprocComponent {
  private:
   // Every distinct byte of the emoticons.
   std::string trigger_;
+  upp_internal::ByteSet trigger_bytes_;
 };
 
 }  // namespace universal_preprocessor

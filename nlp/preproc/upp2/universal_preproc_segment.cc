@@ -1,10 +1,12 @@
 #include "nlp/preproc/upp2/universal_preproc_segment.h"
 
+#include "absl/container/flat_hash_set.h"
 #include "absl/log/check.h"
 #include "absl/log/log.h"
 #include "absl/strings/numbers.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
+#include "absl/synchronization/mutex.h"
 #include "i18n/utf8/encodingutils.h"
 #include "i18n/utf8/strutil.h"
 #include "nlp/components/component_utilities.h"
@@ -47,6 +49,15 @@ bool CutIntoWords(UnicodeScript script) {
          script == UScript_Han;
 }
 
+// Each unknown option is reported once per process: the built-in
+// specifications name the other platforms' segmenters in every instance.
+bool FirstTimeUnknown(const std::string& key) {
+  static absl::Mutex mutex(absl::kConstInit);
+  static auto* const reported = new absl::flat_hash_set<std::string>;
+  absl::MutexLock lock(&mutex);
+  return reported->insert(key).second;
+}
+
 bool IsAsciiDigit(absl::string_view piece) {
   return piece.size() == 1 && piece[0] >= '0' && piece[0] <= '9';
 }
@@ -72,7 +83,9 @@ void UniversalPreprocSegment::Initialize(const std::string& options) {
                    << "'" << option.second << "'";
       }
     } else {
-      LOG(WARNING) << "unknown argument: '" + option.first + "'";
+      if (FirstTimeUnknown(option.first)) {
+        LOG(WARNING) << "unknown argument: '" + option.first + "'";
+      }
     }
   }
   CHECK(Singleton<KELPSlimSegmenter>::get() != nullptr);

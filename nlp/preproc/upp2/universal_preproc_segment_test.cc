@@ -163,12 +163,14 @@ TEST(KELPSlimSegmenterTest, ReplacesWithTheSegmentersWords) {
   EXPECT_THAT(words, ElementsAre("丢中", "\xE6\x96"));
 }
 
-TEST(UniversalPreprocSegmentTest, Options) {
+TEST(UniversalPreprocSegmentTest, UnknownOptionsAreReportedOncePerProcess) {
   absl::CaptureLogSink capture;
   Factory().CreateComponent(
-      "UniversalPreprocSegment/warned:chinese_segmenter=KELP_SLIM");
+      "UniversalPreprocSegment/warned:segment_test_option=KELP_SLIM");
+  Factory().CreateComponent(
+      "UniversalPreprocSegment/warned_again:segment_test_option=KELP_SLIM");
   EXPECT_THAT(capture.Messages(),
-              ElementsAre("unknown argument: 'chinese_segmenter'"));
+              ElementsAre("unknown argument: 'segment_test_option'"));
 }
 
 TEST(UniversalPreprocSegmentDeathTest, BadOptionsAndInvalidModelsStop) {

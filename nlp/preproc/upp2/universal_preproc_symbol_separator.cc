@@ -114,6 +114,7 @@ void UniversalPreprocSymbolSeparator::Initialize(const std::string& options) {
     LOG(FATAL) << "unknown character set:" << set;
   }
   trigger_ = GetStringOfFirstBytesOfUTF8(characters);
+  trigger_bytes_ = upp_internal::ByteSet(trigger_);
   CHECK(res_.size() == replacements_.size());
 }
 
@@ -122,7 +123,7 @@ void UniversalPreprocSymbolSeparator::Tokenize(
     const std::list<Token>::const_iterator& position,
     std::vector<Token>* new_tokens) const {
   const std::string& text = position->text;
-  if (text.find_first_of(trigger_) == std::string::npos) return;
+  if (!trigger_bytes_.ContainsAnyOf(text)) return;
   for (size_t i = 0; i < res_.size(); ++i) {
     std::string cut = text;
     if (re2::RE2::GlobalReplace(&cut, *res_[i], replacements_[i]) > 0) {

@@ -47,6 +47,7 @@ class UniversalPreprocSymbolSeparator : public UniversalPreprocComponent {
   std::vector<std::unique_ptr<re2::RE2>> res_;
   std::vector<std::string> replacements_;
   std::string trigger_;
+  upp_internal::ByteSet trigger_bytes_;
 };
 
 }  // namespace universal_preprocessor

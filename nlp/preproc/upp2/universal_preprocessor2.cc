@@ -47,11 +47,6 @@ using ::i18n::languages::Language;
   "\\p{Thai}\\p{Tibetan}\\p{Oriya}\\p{Myanmar}\\p{Lao}\\p{Ethiopic}"         \
   "\\p{Cherokee}\\p{Canadian_Aboriginal}"
 
-constexpr char kWordPattern[] = R"((\w+))";
-constexpr char kNumberPattern[] = R"(([\+\-]?\.?)(\d+)([,\.]\d+)*(\+?))";
-constexpr char kCardinalPattern[] = R"(\d+\.)";
-constexpr char kFractionPattern[] = R"([\+\-]?\d+(/\d+)+)";
-constexpr char kTimePattern[] = R"(\d{1,2}:\d{2}(:\d{2})?)";
 constexpr char kPhonePattern[] =
     R"((\+\d{1,2})?\(\d{3}\)(\d{3}|[A-Z]{3})\-(\d{4}|[A-Z]{4}))";
 constexpr char kAbbreviationPattern[] =
@@ -68,15 +63,14 @@ std::unique_ptr<re2::RE2> Compile(const char* pattern) {
   return re;
 }
 
-// One character of a text and the bytes it was decoded from. An ill-formed
-// byte decodes on its own as U+FFFD, so that positions stay exact.
-struct Char {
-  int code_point;
-  int offset;
-  int length;
-};
-
-int DecodeOne(const char* s, int len, int* code_point) {
+// Decodes the character at the start of `s` (len > 0) into *code_point and
+// returns its length. An ill-formed byte decodes on its own as U+FFFD, so
+// that positions stay exact.
+inline int DecodeOne(const char* s, int len, int* code_point) {
+  if (static_cast<unsigned char>(*s) < 0x80) {
+    *code_point = static_cast<unsigned char>(*s);
+    return 1;
+  }
   Rune r;
   const int n = charntorune(&r, s, len);
   if (r == Runeerror && n != 3) {
@@ -87,20 +81,11 @@ int DecodeOne(const char* s, int len, int* code_point) {
   return n;
 }
 
-std::vector<Char> Decode(absl::string_view text) {
-  std::vector<Char> chars;
-  chars.reserve(text.size());
-  for (int i = 0; i < static_cast<int>(text.size());) {
-    Char c;
-    c.offset = i;
-    c.length = DecodeOne(text.data() + i, text.size() - i, &c.code_point);
-    chars.push_back(c);
-    i += c.length;
-  }
-  return chars;
-}
-
 void AppendUTF8(int code_point, std::string* out) {
+  if (code_point < 0x80) {
+    out->push_back(static_cast<char>(code_point));
+    return;
+  }
   char buf[UTFmax];
   out->append(buf, EncodingUtils::EncodeAsUTF8Char(code_point, buf));
 }
@@ -134,11 +119,132 @@ bool IsAsciiDigitCodePoint(int c) { return c >= '0' && c <= '9'; }
 // Year, day and month: "2020年" stays one token.
 bool IsDateSuffix(int c) { return c == 0x5E74 || c == 0x65E5 || c == 0x6708; }
 
+// Hand-written full matches of the fixed-token patterns, which every token
+// is tried against; the patterns' \w and \d are ASCII.
+bool IsWordByte(char c) { return absl::ascii_isalnum(c) || c == '_'; }
+
+size_t SkipDigits(absl::string_view text, size_t i) {
+  while (i < text.size() && absl::ascii_isdigit(text[i])) ++i;
+  return i;
+}
+
+size_t SkipSign(absl::string_view text) {
+  return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+}
+
+// (\w+)
+bool IsWord(absl::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsWordByte);
+}
+
+// ([\+\-]?\.?)(\d+)([,\.]\d+)*(\+?)
+bool IsNumber(absl::string_view text) {
+  size_t i = SkipSign(text);
+  if (i < text.size() && text[i] == '.') ++i;
+  size_t end = SkipDigits(text, i);
+  if (end == i) return false;
+  i = end;
+  while (i + 1 < text.size() && (text[i] == ',' || text[i] == '.') &&
+         absl::ascii_isdigit(text[i + 1])) {
+    i = SkipDigits(text, i + 1);
+  }
+  if (i < text.size() && text[i] == '+') ++i;
+  return i == text.size();
+}
+
+// [\+\-]?\d+(/\d+)+
+bool IsFraction(absl::string_view text) {
+  size_t i = SkipSign(text);
+  size_t end = SkipDigits(text, i);
+  if (end == i) return false;
+  i = end;
+  int parts = 0;
+  while (i < text.size() && text[i] == '/') {
+    end = SkipDigits(text, i + 1);
+    if (end == i + 1) return false;
+    i = end;
+    ++parts;
+  }
+  return parts > 0 && i == text.size();
+}
+
+bool TwoDigitsAt(absl::string_view text, size_t i) {
+  return i + 2 <= text.size() && absl::ascii_isdigit(text[i]) &&
+         absl::ascii_isdigit(text[i + 1]);
+}
+
+// \d{1,2}:\d{2}(:\d{2})?
+bool IsTime(absl::string_view text) {
+  const size_t hours = SkipDigits(text, 0);
+  if (hours < 1 || hours > 2 || hours == text.size() || text[hours] != ':' ||
+      !TwoDigitsAt(text, hours + 1)) {
+    return false;
+  }
+  const size_t i = hours + 3;
+  return i == text.size() || (i + 3 == text.size() && text[i] == ':' &&
+                              TwoDigitsAt(text, i + 1));
+}
+
+// \d+\.
+bool IsCardinal(absl::string_view text) {
+  return text.size() >= 2 && text.back() == '.' &&
+         SkipDigits(text, 0) == text.size() - 1;
+}
+
 bool IsSingleCodePoint(const std::string& text) {
   if (text.empty()) return false;
   int code_point;
   return DecodeOne(text.data(), text.size(), &code_point) ==
          static_cast<int>(text.size());
+}
+
+Language DetectLanguage(absl::string_view text) {
+  const char* const data = text.data();
+  const int size = static_cast<int>(text.size());
+  for (int i = 0; i < size;) {
+    // ASCII is Latin or Common.
+    if (static_cast<unsigned char>(data[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    int c;
+    i += DecodeOne(data + i, size - i, &c);
+    switch (GetUnicodeScript(c)) {
+      case UScript_Bopomofo:
+        return i18n::languages::CHINESE;
+      case UScript_Hiragana:
+      case UScript_Katakana:
+        return i18n::languages::JAPANESE;
+      default:
+        break;
+    }
+  }
+  return i18n::languages::UNKNOWN_LANGUAGE;
+}
+
+// UnNormalizeCharacters over any text.
+void MapTokensBack(absl::string_view orig_text,
+                   const std::vector<int>& norm_to_orig_position_map,
+                   int offset, std::list<Token>* tokens) {
+  CHECK(tokens);
+  const auto entry = [&norm_to_orig_position_map](int position) {
+    return position >= 0 && position < static_cast<int>(
+                                           norm_to_orig_position_map.size())
+               ? norm_to_orig_position_map[position]
+               : -1;
+  };
+  for (Token& token : *tokens) {
+    const int b = entry(token.begin);
+    const int e = entry(token.end);
+    if (e < b || b == -1 || e == -1 || e > static_cast<int>(orig_text.size())) {
+      LOG(FATAL) << "Bad token:" << " begin=" << b << " end=" << e
+                 << " orig_text.length()=" << orig_text.size()
+                 << " orig_text: " << orig_text;
+    }
+    token.text.assign(orig_text.data() + b, e - b);
+    token.begin = b + offset;
+    token.end = e + offset;
+  }
 }
 
 }  // namespace
@@ -175,7 +281,9 @@ int ScriptClass(int script) {
   }
 }
 
-UnicodeScript GetUnicodeScript(int code_point) {
+namespace {
+
+UnicodeScript ComputeUnicodeScript(int code_point) {
   // The models were trained with the scripts these code points had before
   // Unicode 8.0.
   static const auto* const kScriptOverrides =
@@ -194,6 +302,26 @@ UnicodeScript GetUnicodeScript(int code_point) {
     return static_cast<UnicodeScript>(LangId::kUnicodeToScripts[block]);
   }
   return UnicodeProps::GetScriptNum(code_point);
+}
+
+}  // namespace
+
+UnicodeScript GetUnicodeScript(int code_point) {
+  // Asked for every character of every text: the answers for the BMP are
+  // worked out once.
+  static_assert(UScript_NUM_SCRIPTS <= 256, "scripts fit in a byte");
+  constexpr int kBmpSize = 0x10000;
+  static const uint8_t* const kBmpScripts = [] {
+    auto* scripts = new uint8_t[kBmpSize];
+    for (int c = 0; c < kBmpSize; ++c) {
+      scripts[c] = static_cast<uint8_t>(ComputeUnicodeScript(c));
+    }
+    return scripts;
+  }();
+  if (code_point >= 0 && code_point < kBmpSize) {
+    return static_cast<UnicodeScript>(kBmpScripts[code_point]);
+  }
+  return ComputeUnicodeScript(code_point);
 }
 
 UniversalPreprocessor2::UniversalPreprocessor2()
@@ -235,7 +363,8 @@ const char kUniversalPreprocSegmenters[] =
 
 struct UniversalPreprocessor2::OperationsCache {
   absl::Mutex mutex;
-  absl::flat_hash_map<std::string,
+  // Nodes stay where they are, so that callers keep references.
+  absl::node_hash_map<std::string,
                       std::vector<const UniversalPreprocComponent*>>
       operations ABSL_GUARDED_BY(mutex);
 };
@@ -256,11 +385,6 @@ UniversalPreprocessor2::UniversalPreprocessor2(const UPP2Options& options)
   }
   factory_ = std::make_unique<UniversalPreprocComponentFactory>();
   for (const std::string& spec : *specs) factory_->CreateComponent(spec);
-  word_pattern_ = Compile(kWordPattern);
-  number_pattern_ = Compile(kNumberPattern);
-  cardinal_pattern_ = Compile(kCardinalPattern);
-  fraction_pattern_ = Compile(kFractionPattern);
-  time_pattern_ = Compile(kTimePattern);
   phone_pattern_ = Compile(kPhonePattern);
   abbreviation_pattern_ = Compile(kAbbreviationPattern);
   hashtag_pattern_ = Compile(kHashtagPattern);
@@ -342,6 +466,17 @@ void UniversalPreprocessor2::FillNormalizationMap() {
   add(0x00A3, {{0xFFE1, 0xFFE1}});
   add(0x00A5, {{0xFFE5, 0xFFE5}});
   add(0x20A9, {{0xFFE6, 0xFFE6}});
+
+  bmp_normalization_.resize(0x10000);
+  for (int c = 0; c < 0x10000; ++c) {
+    bmp_normalization_[c] = static_cast<uint16_t>(NormalizedCharacter(c));
+  }
+}
+
+int UniversalPreprocessor2::NormalizedCharacter(int c) const {
+  if (BecomesSpace(c) || !UniLib::IsInterchangeValid(c)) return ' ';
+  const auto it = normalization_map_.find(c);
+  return it == normalization_map_.end() ? c : it->second;
 }
 
 void UniversalPreprocessor2::NormalizeCharacters(
@@ -349,99 +484,89 @@ void UniversalPreprocessor2::NormalizeCharacters(
     std::vector<int>* norm_to_orig_position_map) const {
   CHECK(norm_to_orig_position_map);
   CHECK(normalized);
+  MakeWorkingCopy(text, normalized, norm_to_orig_position_map);
   // At most four output bytes per input byte, and the end entry.
-  std::vector<int>& map = *norm_to_orig_position_map;
-  map.assign(4 * text.size() + 1, -1);
+  norm_to_orig_position_map->resize(4 * text.size() + 1, -1);
+}
+
+void UniversalPreprocessor2::MakeWorkingCopy(absl::string_view text,
+                                             std::string* normalized,
+                                             std::vector<int>* map) const {
   normalized->clear();
-  const std::vector<Char> chars = Decode(text);
-  int norm = 0;
+  normalized->reserve(text.size());
+  map->clear();
+  map->reserve(text.size() + 1);
+  const char* const data = text.data();
+  const int size = static_cast<int>(text.size());
+  int previous = -1;  // the code point decoded last
   int orig = 0;
-  for (size_t i = 0; i < chars.size(); ++i) {
-    map[norm] = orig;
-    const int c = chars[i].code_point;
-    const Char* next = i + 1 < chars.size() ? &chars[i + 1] : nullptr;
-    int consumed = chars[i].length;
+  while (orig < size) {
+    map->push_back(orig);
+    int c;
+    int consumed = DecodeOne(data + orig, size - orig, &c);
     int output;
-    if (IsHalfWidthKatakana(c)) {
-      std::string half_width_text = text.substr(chars[i].offset, chars[i].length);
-      const bool has_mark = next && IsHalfWidthSoundMark(next->code_point);
-      if (has_mark) half_width_text.append(text, next->offset, next->length);
-      CHECK(half_width_text.size() == 3 || half_width_text.size() == 6);
+    if (c < 0x80 && c != '`') {
+      output = bmp_normalization_[c];
+    } else if (IsHalfWidthKatakana(c)) {
+      int mark = -1;
+      int mark_length = 0;
+      if (orig + consumed < size) {
+        mark_length = DecodeOne(data + orig + consumed, size - orig - consumed,
+                                &mark);
+      }
+      const bool has_mark = IsHalfWidthSoundMark(mark);
+      const std::string half_width(data + orig,
+                                   consumed + (has_mark ? mark_length : 0));
+      CHECK(half_width.size() == 3 || half_width.size() == 6);
       std::string full_width;
-      UTF8HalfWidthKatakanaToFullWidth(half_width_text, &full_width);
+      UTF8HalfWidthKatakanaToFullWidth(half_width, &full_width);
       DecodeOne(full_width.data(), full_width.size(), &output);
       // The mark combined with the letter: both input characters map to the
       // one output character.
-      if (has_mark && full_width.size() == 3) {
-        consumed += next->length;
-        ++i;
-      }
+      if (has_mark && full_width.size() == 3) consumed += mark_length;
     } else if (c == 0x1361) {
       // Two Ethiopic wordspaces end a sentence.
-      if (next && next->code_point == 0x1361) {
+      int next = -1;
+      int next_length = 0;
+      if (orig + consumed < size) {
+        next_length = DecodeOne(data + orig + consumed, size - orig - consumed,
+                                &next);
+      }
+      if (next == 0x1361) {
         output = '.';
-        consumed += next->length;
-        ++i;
+        consumed += next_length;
       } else {
         output = c;
       }
-    } else if (c == '`' && i > 0 && IsArmenian(chars[i - 1].code_point)) {
+    } else if (c == '`' && IsArmenian(previous)) {
       // The Armenian comma is often typed as a grave accent.
       output = normalization_map_.at(0x055D);
-    } else if (BecomesSpace(c) || !UniLib::IsInterchangeValid(c)) {
-      output = ' ';
+    } else if (c < static_cast<int>(bmp_normalization_.size())) {
+      output = bmp_normalization_[c];
     } else {
-      const auto it = normalization_map_.find(c);
-      output = it == normalization_map_.end() ? c : it->second;
+      output = NormalizedCharacter(c);
     }
+    // Only an Armenian letter before it matters, so a sound mark taken
+    // with its letter need not be remembered.
+    previous = c;
     orig += consumed;
     const size_t before = normalized->size();
     AppendUTF8(output, normalized);
-    norm += normalized->size() - before;
+    map->resize(map->size() + normalized->size() - before - 1, -1);
   }
-  map[norm] = orig;
-  VLOG(1) << "Normalized text: " << *normalized;
+  map->push_back(orig);
 }
 
 void UniversalPreprocessor2::UnNormalizeCharacters(
     const std::string& orig_text,
     const std::vector<int>& norm_to_orig_position_map, int offset,
     std::list<Token>* tokens) const {
-  CHECK(tokens);
-  const auto entry = [&norm_to_orig_position_map](int position) {
-    return position >= 0 && position < static_cast<int>(
-                                           norm_to_orig_position_map.size())
-               ? norm_to_orig_position_map[position]
-               : -1;
-  };
-  for (Token& token : *tokens) {
-    const int b = entry(token.begin);
-    const int e = entry(token.end);
-    if (e < b || b == -1 || e == -1 || e > static_cast<int>(orig_text.size())) {
-      LOG(FATAL) << "Bad token:" << " begin=" << b << " end=" << e
-                 << " orig_text.length()=" << orig_text.size()
-                 << " orig_text: " << orig_text;
-    }
-    token.text = orig_text.substr(b, e - b);
-    token.begin = b + offset;
-    token.end = e + offset;
-  }
+  MapTokensBack(orig_text, norm_to_orig_position_map, offset, tokens);
 }
 
 Language UniversalPreprocessor2::DetectTextLanguage(
     const std::string& text) const {
-  for (const Char& c : Decode(text)) {
-    switch (GetUnicodeScript(c.code_point)) {
-      case UScript_Bopomofo:
-        return i18n::languages::CHINESE;
-      case UScript_Hiragana:
-      case UScript_Katakana:
-        return i18n::languages::JAPANESE;
-      default:
-        break;
-    }
-  }
-  return i18n::languages::UNKNOWN_LANGUAGE;
+  return DetectLanguage(text);
 }
 
 // ---- Splitting ----
@@ -536,6 +661,9 @@ void UniversalPreprocessor2::GetWhitespaceSeparatedTokens(
 void UniversalPreprocessor2::GetScriptSeparatedTokens(
     std::list<Token>* tokens) const {
   int running = UScript_Common;
+  std::vector<int> cuts;  // byte offsets where a space goes in
+  std::string output;
+  std::vector<Token> pieces;
   auto it = tokens->begin();
   while (it != tokens->end()) {
     if (it->is_fixed) {
@@ -543,13 +671,13 @@ void UniversalPreprocessor2::GetScriptSeparatedTokens(
       continue;
     }
     const std::string& text = it->text;
-    VLOG(1) << "Text: " << text;
-    std::string output;
-    bool changed = false;
+    const char* const data = text.data();
+    const int size = static_cast<int>(text.size());
+    cuts.clear();
     int previous = 0;
-    bool first = true;
-    for (const Char& ch : Decode(text)) {
-      const int c = ch.code_point;
+    for (int i = 0; i < size;) {
+      int c;
+      const int length = DecodeOne(data + i, size - i, &c);
       int script = GetUnicodeScript(c);
       if (script == UScript_Common) {
         if (IsInheritingMark(c)) {
@@ -561,39 +689,32 @@ void UniversalPreprocessor2::GetScriptSeparatedTokens(
       int effective;
       if (IsAsciiDigitCodePoint(previous) && IsDateSuffix(c)) {
         effective = script;
+      } else if (AreCompatibleClasses(ScriptClass(script),
+                                      ScriptClass(running))) {
+        effective = running != UScript_Common ? running : script;
       } else {
-        const bool compatible =
-            AreCompatibleClasses(ScriptClass(script), ScriptClass(running));
-        VLOG(1) << "IsSameScript: " << c << "\t"
-                << UnicodeScriptName(static_cast<UnicodeScript>(running))
-                << "\t"
-                << UnicodeScriptName(static_cast<UnicodeScript>(script))
-                << "\t" << compatible;
-        if (compatible) {
-          effective = running != UScript_Common ? running : script;
-        } else {
-          if (!output.empty()) {
-            output.push_back(' ');
-            changed = true;
-          }
-          effective = script;
-        }
+        if (i > 0) cuts.push_back(i);
+        effective = script;
       }
-      VLOG(1) << "   "
-              << UnicodeScriptName(static_cast<UnicodeScript>(script));
-      running = first ? script : effective;
-      first = false;
-      // The input bytes, not a re-encoding, so that lengths stay exact.
-      output.append(text, ch.offset, ch.length);
+      running = i == 0 ? script : effective;
       previous = c;
+      i += length;
     }
-    if (!changed) {
+    if (cuts.empty()) {
       ++it;
       continue;
     }
-    VLOG(1) << "Has different script";
-    VLOG(1) << "New text: " << output;
-    std::vector<Token> pieces;
+    // The input bytes, not a re-encoding, so that lengths stay exact.
+    output.clear();
+    int copied = 0;
+    for (const int cut : cuts) {
+      output.append(text, copied, cut - copied);
+      output.push_back(' ');
+      copied = cut;
+    }
+    output.append(text, copied, std::string::npos);
+    VLOG(1) << "Script separated: " << output;
+    pieces.clear();
     TextToTokens(output, &pieces);
     it = SplitToken(pieces, tokens, it, true);
   }
@@ -612,19 +733,17 @@ void UniversalPreprocessor2::GetFixedTokenAnnotation(
     token.is_fixed = true;
   };
   if (IsSingleCodePoint(text)) return fix("Fix single char token ");
-  if (re2::RE2::FullMatch(text, *word_pattern_)) {
-    return fix("Fix alpha token ");
-  }
-  const bool has_digit = std::any_of(text.begin(), text.end(), absl::ascii_isdigit);
-  if (has_digit && (re2::RE2::FullMatch(text, *number_pattern_) ||
-                    re2::RE2::FullMatch(text, *fraction_pattern_) ||
-                    re2::RE2::FullMatch(text, *time_pattern_) ||
-                    re2::RE2::FullMatch(text, *phone_pattern_))) {
+  if (IsWord(text)) return fix("Fix alpha token ");
+  const bool has_digit =
+      std::any_of(text.begin(), text.end(), absl::ascii_isdigit);
+  // A telephone number holds an area code in brackets.
+  if (has_digit && (IsNumber(text) || IsFraction(text) || IsTime(text) ||
+                    (text.find('(') != std::string::npos &&
+                     re2::RE2::FullMatch(text, *phone_pattern_)))) {
     return fix("Fix number token ");
   }
   // "1." ends a sentence when nothing follows it.
-  if (has_digit && std::next(position) != tokens.end() &&
-      re2::RE2::FullMatch(text, *cardinal_pattern_)) {
+  if (has_digit && std::next(position) != tokens.end() && IsCardinal(text)) {
     return fix("Fix cardinal token ");
   }
   if (token_matcher_.HasToken(text)) {
@@ -714,6 +833,11 @@ absl::Status UniversalPreprocessor2::CheckTodo(absl::string_view todo) const {
 
 std::vector<const UniversalPreprocComponent*>
 UniversalPreprocessor2::GetOperations(absl::string_view todo) const {
+  return CachedOperations(todo);
+}
+
+const std::vector<const UniversalPreprocComponent*>&
+UniversalPreprocessor2::CachedOperations(absl::string_view todo) const {
   absl::MutexLock lock(&operations_cache_->mutex);
   auto& cached = operations_cache_->operations;
   if (const auto it = cached.find(todo); it != cached.end()) {
@@ -724,8 +848,7 @@ UniversalPreprocessor2::GetOperations(absl::string_view todo) const {
        absl::StrSplit(todo, ':', absl::SkipEmpty())) {
     operations.push_back(factory_->GetComponentOrDie(item));
   }
-  cached.emplace(todo, operations);
-  return operations;
+  return cached.emplace(todo, std::move(operations)).first->second;
 }
 
 void UniversalPreprocessor2::Tokenize(absl::string_view text,
@@ -743,9 +866,16 @@ void UniversalPreprocessor2::Tokenize(Language language,
                                       absl::string_view todo,
                                       absl::string_view text,
                                       std::vector<Token>* tokens) const {
-  const std::list<Token> input = {
-      Token(text, false, 0, static_cast<int32_t>(text.size()))};
-  Tokenize(language, todo, input, tokens);
+  CHECK(tokens != nullptr);
+  tokens->clear();
+  // An unknown todo item stops the process also for an empty text.
+  const std::vector<const UniversalPreprocComponent*>& operations =
+      CachedOperations(todo);
+  if (text.empty()) return;
+  if (language == i18n::languages::UNKNOWN_LANGUAGE) {
+    language = DetectLanguage(text);
+  }
+  TokenizeOne(language, operations, text, false, 0, tokens);
 }
 
 void UniversalPreprocessor2::Tokenize(Language language,
@@ -760,25 +890,27 @@ void UniversalPreprocessor2::Tokenize(Language language,
     for (const Token& token : input) all_text += token.text;
     language = DetectTextLanguage(all_text);
   }
-  const std::vector<const UniversalPreprocComponent*> operations =
-      GetOperations(todo);
+  const std::vector<const UniversalPreprocComponent*>& operations =
+      CachedOperations(todo);
   for (const Token& token : input) {
     if (token.text.empty()) continue;
-    TokenizeOne(language, operations, token, tokens);
+    TokenizeOne(language, operations, token.text, token.is_fixed, token.begin,
+                tokens);
   }
 }
 
 void UniversalPreprocessor2::TokenizeOne(
     Language language,
     const std::vector<const UniversalPreprocComponent*>& operations,
-    const Token& input, std::vector<Token>* tokens) const {
+    absl::string_view text, bool is_fixed, int begin,
+    std::vector<Token>* tokens) const {
   std::string normalized;
   std::vector<int> norm_to_orig_position_map;
-  NormalizeCharacters(language, input.text, &normalized,
-                      &norm_to_orig_position_map);
-  std::list<Token> list = {
-      Token(normalized, input.is_fixed, 0,
-            static_cast<int32_t>(normalized.size()))};
+  MakeWorkingCopy(text, &normalized, &norm_to_orig_position_map);
+  std::list<Token> list(1);
+  list.front().end = static_cast<int32_t>(normalized.size());
+  list.front().is_fixed = is_fixed;
+  list.front().text = std::move(normalized);
   GetTagSeparatedTokens(&list);
   GetWhitespaceSeparatedTokens(&list);
   GetScriptSeparatedTokens(&list);
@@ -820,8 +952,7 @@ void UniversalPreprocessor2::TokenizeOne(
     if (!replaced) ++position;
   }
 
-  UnNormalizeCharacters(input.text, norm_to_orig_position_map, input.begin,
-                        &list);
+  MapTokensBack(text, norm_to_orig_position_map, begin, &list);
   for (Token& token : list) tokens->push_back(std::move(token));
 }
 

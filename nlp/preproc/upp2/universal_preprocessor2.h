@@ -179,24 +179,35 @@ class UniversalPreprocessor2 {
   // Resolved todos, one entry per todo text.
   struct OperationsCache;
 
-  // Cuts one input token; appends the pieces to `tokens`.
+  // NormalizeCharacters with a map of one entry per byte of `normalized`
+  // and one for its end.
+  void MakeWorkingCopy(absl::string_view text, std::string* normalized,
+                       std::vector<int>* map) const;
+  // What a code point becomes in the working copy, without regard to its
+  // neighbours.
+  int NormalizedCharacter(int c) const;
+
+  // GetOperations without a copy: the cached list itself.
+  const std::vector<const UniversalPreprocComponent*>& CachedOperations(
+      absl::string_view todo) const;
+
+  // Cuts the text of one input token, which starts at `begin`; appends the
+  // pieces to `tokens`.
   void TokenizeOne(
       i18n::languages::Language language,
       const std::vector<const UniversalPreprocComponent*>& operations,
-      const Token& input, std::vector<Token>* tokens) const;
+      absl::string_view text, bool is_fixed, int begin,
+      std::vector<Token>* tokens) const;
 
   UniversalTokenMatcher token_matcher_;
-  std::unique_ptr<re2::RE2> word_pattern_;
-  std::unique_ptr<re2::RE2> number_pattern_;
-  std::unique_ptr<re2::RE2> cardinal_pattern_;
-  std::unique_ptr<re2::RE2> fraction_pattern_;
-  std::unique_ptr<re2::RE2> time_pattern_;
   std::unique_ptr<re2::RE2> phone_pattern_;
   std::unique_ptr<re2::RE2> abbreviation_pattern_;
   std::unique_ptr<re2::RE2> hashtag_pattern_;
   std::unique_ptr<re2::RE2> tag_pattern_;
   std::set<std::string> tag_names_;
   absl::flat_hash_map<int32_t, int32_t> normalization_map_;
+  // NormalizedCharacter of every BMP code point.
+  std::vector<uint16_t> bmp_normalization_;
   std::unique_ptr<UniversalPreprocComponentFactory> factory_;
   std::unique_ptr<OperationsCache> operations_cache_;
 };

@@ -1,6 +1,8 @@
 #include "nlp/preproc/upp2/universal_token_matcher.h"
 
+#include <array>
 #include <set>
+#include <string>
 
 #include "absl/log/check.h"
 #include "absl/log/log.h"
@@ -23,8 +25,26 @@ uint64_t Fingerprint(absl::string_view text) {
   return FingerprintInterleavedImplementation(text.data(), text.size());
 }
 
+// ASCII text normalises for matching one character at a time (the tests
+// check it for every pair): most tokens then need no normaliser call.
 uint64_t MatchKey(absl::string_view token) {
-  return Fingerprint(NormalizeUTF8::NormalizeForMatch(token));
+  static const auto* const kAsciiForms = [] {
+    auto* forms = new std::array<std::string, 0x80>;
+    for (int c = 0; c < 0x80; ++c) {
+      (*forms)[c] = NormalizeUTF8::NormalizeForMatch(
+          absl::string_view(std::string(1, static_cast<char>(c))));
+    }
+    return forms;
+  }();
+  std::string normal;
+  normal.reserve(token.size());
+  for (const char c : token) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      return Fingerprint(NormalizeUTF8::NormalizeForMatch(token));
+    }
+    normal += (*kAsciiForms)[c];
+  }
+  return Fingerprint(normal);
 }
 
 }  // namespace

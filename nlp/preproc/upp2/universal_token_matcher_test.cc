@@ -1,7 +1,10 @@
 #include "nlp/preproc/upp2/universal_token_matcher.h"
 
+#include <string>
+
 #include "gtest/gtest.h"
 #include "nlp/preproc/upp2/universal_token_list.h"
+#include "util/utf8/internal/normalizeutf8.h"
 
 namespace nlp {
 namespace universal_preprocessor {
@@ -9,6 +12,21 @@ namespace {
 
 using ::i18n::languages::ENGLISH;
 using ::i18n::languages::GERMAN;
+
+// The matcher normalises ASCII tokens one character at a time: that holds
+// when no two ASCII characters normalise together into something else.
+TEST(UniversalTokenMatcherTest, AsciiNormalisesCharacterByCharacter) {
+  for (int a = 0; a < 0x80; ++a) {
+    const std::string first(1, static_cast<char>(a));
+    for (int b = 0; b < 0x80; ++b) {
+      const std::string second(1, static_cast<char>(b));
+      ASSERT_EQ(NormalizeUTF8::NormalizeForMatch(first + second),
+                NormalizeUTF8::NormalizeForMatch(first) +
+                    NormalizeUTF8::NormalizeForMatch(second))
+          << a << " " << b;
+    }
+  }
+}
 
 TEST(UniversalTokenMatcherTest, StoredListCaseRules) {
   const UniversalTokenMatcher matcher(kUniversalTokenList);
