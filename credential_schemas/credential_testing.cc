@@ -50,4 +50,23 @@ std::string RoundTripHex(absl::string_view hex,
   return SerializeHex(*message);
 }
 
+std::string* RuntimeLogCapture::lines_ = nullptr;
+
+RuntimeLogCapture::RuntimeLogCapture() {
+  CHECK(lines_ == nullptr) << "one capture at a time";
+  lines_ = new std::string;
+  previous_ = google::protobuf::SetLogHandler(&Collect);
+}
+
+RuntimeLogCapture::~RuntimeLogCapture() {
+  google::protobuf::SetLogHandler(previous_);
+  delete lines_;
+  lines_ = nullptr;
+}
+
+void RuntimeLogCapture::Collect(google::protobuf::LogLevel, const char*, int,
+                                const std::string& message) {
+  lines_->append(message).push_back('\n');
+}
+
 }  // namespace credential_testing
