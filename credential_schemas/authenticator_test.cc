@@ -9,7 +9,7 @@ namespace security {
 namespace credentials {
 namespace {
 
-using ::credential_testing::HexToBytes;
+using ::credential_testing::InitialisationAfterParse;
 using ::credential_testing::ParsePartialHex;
 using ::credential_testing::RoundTripHex;
 using ::credential_testing::SerializeHex;
@@ -89,9 +89,9 @@ TEST(AuthenticatorProtoTest, InitialisedUnlessTheHeldKindIsNot) {
       {"Orvel role", "6A 00", true},
   };
   for (const Case& c : cases) {
-    AuthenticatorProto authenticator;
-    ASSERT_TRUE(ParsePartialHex(c.in, &authenticator)) << c.what;
-    EXPECT_EQ(authenticator.IsInitialized(), c.initialized) << c.what;
+    EXPECT_EQ(InitialisationAfterParse(AuthenticatorProto::default_instance(), c.in),
+              c.initialized ? "initialised" : "uninitialised")
+        << c.what;
   }
 }
 

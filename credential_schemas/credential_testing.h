@@ -35,6 +35,15 @@ bool ParsePartialHex(absl::string_view hex,
 std::string RoundTripHex(absl::string_view hex,
                          google::protobuf::MessageLite* message);
 
+// RoundTripHex into a new message of the type of `prototype`.
+std::string RoundTripHexAs(const google::protobuf::MessageLite& prototype,
+                           absl::string_view hex);
+
+// How a new message of the type of `prototype` comes out of a partial parse
+// of the hex bytes: "initialised", "uninitialised" or "parse failed".
+std::string InitialisationAfterParse(
+    const google::protobuf::MessageLite& prototype, absl::string_view hex);
+
 // Collects the protocol-buffer runtime's log lines while it lives, so that
 // tests can check what the runtime says about a credential (one at a time).
 class RuntimeLogCapture {

@@ -1,4 +1,3 @@
-#include <memory>
 #include <string>
 
 #include "credential_schemas/credential_testing.h"
@@ -10,7 +9,6 @@ namespace security {
 namespace credentials {
 namespace {
 
-using ::credential_testing::HexToBytes;
 using ::credential_testing::ParsePartialHex;
 using ::credential_testing::RoundTripHex;
 using ::credential_testing::SerializeHex;

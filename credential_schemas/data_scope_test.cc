@@ -1,4 +1,3 @@
-#include <memory>
 #include <string>
 
 #include "credential_schemas/credential_testing.h"
@@ -10,9 +9,9 @@ namespace security {
 namespace data_access {
 namespace {
 
-using ::credential_testing::HexToBytes;
 using ::credential_testing::ParsePartialHex;
 using ::credential_testing::RoundTripHex;
+using ::credential_testing::RoundTripHexAs;
 using ::credential_testing::SerializeHex;
 using ::security::credentials::DataAccessTokenScope;
 
@@ -77,8 +76,7 @@ TEST(DataScopeMessagesTest, ByteForms) {
       {&DocumentIdProto::default_instance(), "10 03 0A 01 64", "0A 01 64 10 03"},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<google::protobuf::MessageLite> message(c.type->New());
-    EXPECT_EQ(RoundTripHex(c.in, message.get()), c.out)
+    EXPECT_EQ(RoundTripHexAs(*c.type, c.in), c.out)
         << c.type->GetTypeName() << " " << c.in;
   }
   UserDataScopeProto user;

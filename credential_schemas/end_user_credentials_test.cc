@@ -1,4 +1,3 @@
-#include <memory>
 #include <string>
 
 #include "credential_schemas/credential_testing.h"
@@ -11,6 +10,7 @@ namespace {
 
 using ::credential_testing::ParsePartialHex;
 using ::credential_testing::RoundTripHex;
+using ::credential_testing::RoundTripHexAs;
 using ::credential_testing::SerializeHex;
 
 // Both messages, for the byte forms they share.
@@ -34,8 +34,7 @@ TEST(EndUserCredentialsTest, ByteFormsOfBothMessages) {
   };
   for (const google::protobuf::MessageLite* type : kEndUserMessages) {
     for (const auto& c : cases) {
-      std::unique_ptr<google::protobuf::MessageLite> message(type->New());
-      EXPECT_EQ(RoundTripHex(c.in, message.get()), c.out)
+      EXPECT_EQ(RoundTripHexAs(*type, c.in), c.out)
           << type->GetTypeName() << ": " << c.what;
     }
   }

@@ -8,6 +8,7 @@ namespace security {
 namespace credentials {
 namespace {
 
+using ::credential_testing::InitialisationAfterParse;
 using ::credential_testing::ParsePartialHex;
 using ::credential_testing::RoundTripHex;
 
@@ -57,9 +58,9 @@ TEST(LoggableAuthenticatorProtoTest, InitialisedUnlessTheHeldTwinIsNot) {
       {"big seal", "82 01 00", true},
   };
   for (const auto& c : cases) {
-    LoggableAuthenticatorProto authenticator;
-    ASSERT_TRUE(ParsePartialHex(c.in, &authenticator)) << c.what;
-    EXPECT_EQ(authenticator.IsInitialized(), c.initialized) << c.what;
+    EXPECT_EQ(InitialisationAfterParse(LoggableAuthenticatorProto::default_instance(), c.in),
+              c.initialized ? "initialised" : "uninitialised")
+        << c.what;
   }
 }
 

@@ -1,6 +1,5 @@
 // The subsystem's start-up registrations: six message-set items and the
 // standard-scope extension.
-#include <memory>
 #include <string>
 
 #include "credential_schemas/credential_testing.h"
@@ -20,7 +19,6 @@ namespace credentials {
 namespace {
 
 using ::credential_testing::HexToBytes;
-using ::credential_testing::SerializeHex;
 
 TEST(CredentialRegistrationsTest, EveryNumberIsKnownForItsContainer) {
   google::protobuf::internal::GeneratedExtensionFinder message_set(

@@ -11,7 +11,6 @@ namespace credentials {
 namespace {
 
 using ::credential_testing::HexToBytes;
-using ::credential_testing::ParsePartialHex;
 using ::credential_testing::RoundTripHex;
 using ::credential_testing::SerializeHex;
 

@@ -7,7 +7,7 @@
 namespace rpc {
 namespace {
 
-using ::credential_testing::ParsePartialHex;
+using ::credential_testing::InitialisationAfterParse;
 using ::credential_testing::RoundTripHex;
 using ::credential_testing::SerializeHex;
 
@@ -59,9 +59,9 @@ TEST(RpcAuthorityProtoTest, OnlyIncompleteEndUserCredentialsAreUninitialised) {
       {"legacy ferrow4", "2A 00", true},
   };
   for (const auto& c : cases) {
-    RpcAuthorityProto authority;
-    ASSERT_TRUE(ParsePartialHex(c.in, &authority)) << c.what;
-    EXPECT_EQ(authority.IsInitialized(), c.initialized) << c.what;
+    EXPECT_EQ(InitialisationAfterParse(RpcAuthorityProto::default_instance(), c.in),
+              c.initialized ? "initialised" : "uninitialised")
+        << c.what;
   }
 }
 

@@ -1,4 +1,3 @@
-#include <memory>
 #include <string>
 
 #include "credential_schemas/credential_testing.h"
@@ -9,9 +8,10 @@ namespace security {
 namespace credentials {
 namespace {
 
-using ::credential_testing::HexToBytes;
+using ::credential_testing::InitialisationAfterParse;
 using ::credential_testing::ParsePartialHex;
 using ::credential_testing::RoundTripHex;
+using ::credential_testing::RoundTripHexAs;
 using ::credential_testing::SerializeHex;
 
 const char kTenByteMinusOne[] = "FF FF FF FF FF FF FF FF FF 01";
@@ -41,12 +41,8 @@ TEST(SessionCookiesTest, RequiredFieldsAndInitialisation) {
       {&LoggableVessaOsidCookieProto::default_instance(), "", true},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<google::protobuf::MessageLite> message(c.type->New());
-    ASSERT_TRUE(ParsePartialHex(c.in, message.get()))
-        << c.type->GetTypeName() << " " << c.in;
-    EXPECT_EQ(message->IsInitialized(), c.initialized)
-        << c.type->GetTypeName() << " " << c.in;
-    EXPECT_EQ(message->ParseFromString(HexToBytes(c.in)), c.initialized)
+    EXPECT_EQ(InitialisationAfterParse(*c.type, c.in),
+              c.initialized ? "initialised" : "uninitialised")
         << c.type->GetTypeName() << " " << c.in;
   }
 }
@@ -80,8 +76,7 @@ TEST(SessionCookiesTest, ByteForms) {
        "1A 00 10 02 0A 01 61", "0A 01 61 10 02 1A 00"},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<google::protobuf::MessageLite> message(c.type->New());
-    EXPECT_EQ(RoundTripHex(c.in, message.get()), c.out)
+    EXPECT_EQ(RoundTripHexAs(*c.type, c.in), c.out)
         << c.type->GetTypeName() << " " << c.in;
   }
 

@@ -10,8 +10,8 @@ namespace credentials {
 namespace {
 
 using ::credential_testing::HexToBytes;
-using ::credential_testing::ParsePartialHex;
-using ::credential_testing::RoundTripHex;
+using ::credential_testing::InitialisationAfterParse;
+using ::credential_testing::RoundTripHexAs;
 using ::credential_testing::RuntimeLogCapture;
 using ::credential_testing::SerializeHex;
 
@@ -43,10 +43,8 @@ TEST(TokenAuthenticatorsTest, RequiredFieldsAndInitialisation) {
       {&OrvelRoleProto::default_instance(), "", true},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<google::protobuf::MessageLite> message(c.type->New());
-    ASSERT_TRUE(ParsePartialHex(c.in, message.get()))
-        << c.type->GetTypeName() << " " << c.in;
-    EXPECT_EQ(message->IsInitialized(), c.initialized)
+    EXPECT_EQ(InitialisationAfterParse(*c.type, c.in),
+              c.initialized ? "initialised" : "uninitialised")
         << c.type->GetTypeName() << " " << c.in;
   }
 }
@@ -102,8 +100,7 @@ TEST(TokenAuthenticatorsTest, ByteForms) {
        "08 07 12 00"},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<google::protobuf::MessageLite> message(c.type->New());
-    EXPECT_EQ(RoundTripHex(c.in, message.get()), c.out)
+    EXPECT_EQ(RoundTripHexAs(*c.type, c.in), c.out)
         << c.type->GetTypeName() << " " << c.in;
   }
 }
