@@ -5,7 +5,6 @@
 
 #include "credential_schemas/credential_testing.h"
 #include "credential_schemas/principal_kinds.pb.h"
-#include "google/protobuf/stubs/logging.h"
 #include "gtest/gtest.h"
 
 namespace security {
@@ -14,6 +13,7 @@ namespace {
 
 using ::credential_testing::HexToBytes;
 using ::credential_testing::RoundTripHex;
+using ::credential_testing::RuntimeLogCapture;
 using ::credential_testing::SerializeHex;
 
 TEST(CredentialConventionsTest, NothingSetIsNoBytesAndNoBytesIsNothingSet) {
@@ -93,32 +93,6 @@ TEST(CredentialConventionsTest, NestingBeyondTheRecursionLimitFails) {
   EXPECT_EQ(circle.SerializeAsString(), nested(50));
   EXPECT_FALSE(circle.ParseFromString(nested(200)));
 }
-
-// Collects the runtime's log lines while it lives.
-class RuntimeLogCapture {
- public:
-  RuntimeLogCapture() {
-    lines_ = new std::string;
-    previous_ = google::protobuf::SetLogHandler(&Collect);
-  }
-  ~RuntimeLogCapture() {
-    google::protobuf::SetLogHandler(previous_);
-    delete lines_;
-    lines_ = nullptr;
-  }
-  const std::string& lines() const { return *lines_; }
-
- private:
-  static void Collect(google::protobuf::LogLevel, const char*, int,
-                      const std::string& message) {
-    lines_->append(message).push_back('\n');
-  }
-
-  static std::string* lines_;
-  google::protobuf::LogHandler* previous_;
-};
-
-std::string* RuntimeLogCapture::lines_ = nullptr;
 
 TEST(CredentialConventionsTest, MissingRequiredFieldNamesTheTypeOnly) {
   SigningKeyPossessorProto possessor;

@@ -1,5 +1,6 @@
 #include "credential_schemas/credential_testing.h"
 
+#include <memory>
 #include <string>
 
 #include "absl/log/check.h"
@@ -48,6 +49,38 @@ std::string RoundTripHex(absl::string_view hex,
                          google::protobuf::MessageLite* message) {
   if (!ParsePartialHex(hex, message)) return "parse failed";
   return SerializeHex(*message);
+}
+
+std::string RoundTripHexAs(const google::protobuf::MessageLite& prototype,
+                           absl::string_view hex) {
+  std::unique_ptr<google::protobuf::MessageLite> message(prototype.New());
+  return RoundTripHex(hex, message.get());
+}
+
+std::string InitialisationAfterParse(
+    const google::protobuf::MessageLite& prototype, absl::string_view hex) {
+  std::unique_ptr<google::protobuf::MessageLite> message(prototype.New());
+  if (!ParsePartialHex(hex, message.get())) return "parse failed";
+  return message->IsInitialized() ? "initialised" : "uninitialised";
+}
+
+std::string* RuntimeLogCapture::lines_ = nullptr;
+
+RuntimeLogCapture::RuntimeLogCapture() {
+  CHECK(lines_ == nullptr) << "one capture at a time";
+  lines_ = new std::string;
+  previous_ = google::protobuf::SetLogHandler(&Collect);
+}
+
+RuntimeLogCapture::~RuntimeLogCapture() {
+  google::protobuf::SetLogHandler(previous_);
+  delete lines_;
+  lines_ = nullptr;
+}
+
+void RuntimeLogCapture::Collect(google::protobuf::LogLevel, const char*, int,
+                                const std::string& message) {
+  lines_->append(message).push_back('\n');
 }
 
 }  // namespace credential_testing

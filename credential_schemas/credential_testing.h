@@ -1,11 +1,12 @@
 // Byte forms for the credential message tests: hex text to bytes and back,
-// serialising and parsing through hex.
+// serialising and parsing through hex; the runtime's log lines captured.
 #ifndef CREDENTIAL_SCHEMAS_CREDENTIAL_TESTING_H_
 #define CREDENTIAL_SCHEMAS_CREDENTIAL_TESTING_H_
 
 #include <string>
 
 #include "absl/strings/string_view.h"
+#include "google/protobuf/stubs/logging.h"
 
 namespace google {
 namespace protobuf {
@@ -33,6 +34,34 @@ bool ParsePartialHex(absl::string_view hex,
 // or "parse failed".
 std::string RoundTripHex(absl::string_view hex,
                          google::protobuf::MessageLite* message);
+
+// RoundTripHex into a new message of the type of `prototype`.
+std::string RoundTripHexAs(const google::protobuf::MessageLite& prototype,
+                           absl::string_view hex);
+
+// How a new message of the type of `prototype` comes out of a partial parse
+// of the hex bytes: "initialised", "uninitialised" or "parse failed".
+std::string InitialisationAfterParse(
+    const google::protobuf::MessageLite& prototype, absl::string_view hex);
+
+// Collects the protocol-buffer runtime's log lines while it lives, so that
+// tests can check what the runtime says about a credential (one at a time).
+class RuntimeLogCapture {
+ public:
+  RuntimeLogCapture();
+  ~RuntimeLogCapture();
+  RuntimeLogCapture(const RuntimeLogCapture&) = delete;
+  RuntimeLogCapture& operator=(const RuntimeLogCapture&) = delete;
+
+  const std::string& lines() const { return *lines_; }
+
+ private:
+  static void Collect(google::protobuf::LogLevel level, const char* file,
+                      int line, const std::string& message);
+
+  static std::string* lines_;
+  google::protobuf::LogHandler* previous_;
+};
 
 }  // namespace credential_testing
 

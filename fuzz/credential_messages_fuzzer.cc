@@ -9,11 +9,24 @@
 #include <string>
 #include <utility>
 
+#include "credential_schemas/authenticator.pb.h"
+#include "credential_schemas/bigseal.pb.h"
+#include "credential_schemas/data_access_reason.pb.h"
+#include "credential_schemas/data_access_reason_format.pb.h"
 #include "credential_schemas/data_access_token.pb.h"
+#include "credential_schemas/data_access_token_logging.pb.h"
+#include "credential_schemas/data_access_token_scope.pb.h"
+#include "credential_schemas/end_user_credentials.pb.h"
 #include "credential_schemas/iam_request_attributes.pb.h"
+#include "credential_schemas/loggable_authenticator.pb.h"
+#include "credential_schemas/mint_logging.pb.h"
 #include "credential_schemas/principal.pb.h"
 #include "credential_schemas/principal_kinds.pb.h"
+#include "credential_schemas/rpc_authority.pb.h"
+#include "credential_schemas/session_cookies.pb.h"
 #include "credential_schemas/slimseal.pb.h"
+#include "credential_schemas/standard_dat_scope.pb.h"
+#include "credential_schemas/token_authenticators.pb.h"
 #include "absl/log/check.h"
 #include "fuzz/message_round_trip.h"
 #include "google/protobuf/stubs/logging.h"
@@ -66,6 +79,48 @@ const google::protobuf::MessageLite* const kCredentialMessages[] = {
     &slimseal::SlimSealArgs::default_instance(),
     &slimseal::MintResponse::default_instance(),
     &credentials::DataAccessTokenProto::default_instance(),
+    // Session cookies.
+    &credentials::VessaAuxCookiesProto::default_instance(),
+    &credentials::VessaServiceCookieProto::default_instance(),
+    &credentials::LoggableVessaServiceCookieProto::default_instance(),
+    &credentials::VessaSidCookieProto::default_instance(),
+    &credentials::LoggableVessaSidCookieProto::default_instance(),
+    &credentials::VessaOsidCookieProto::default_instance(),
+    &credentials::LoggableVessaOsidCookieProto::default_instance(),
+    // Tickets, tokens and secrets.
+    &credentials::WendralAuthTokenProto::default_instance(),
+    &credentials::LoggableWendralAuthTokenProto::default_instance(),
+    &credentials::InternalSsoTicketProto::default_instance(),
+    &credentials::LoggableInternalSsoTicketProto::default_instance(),
+    &credentials::LdapGroupMembershipProto::default_instance(),
+    &credentials::OrvelRoleProto::default_instance(),
+    &credentials::SimpleSecretProto::default_instance(),
+    &credentials::LoggableSimpleSecretProto::default_instance(),
+    &credentials::CapTokenProto::default_instance(),
+    &credentials::GatepassRequestProto::default_instance(),
+    &credentials::LoggableGatepassRequestProto::default_instance(),
+    &credentials::LoggableVessaExternalAuthenticatorProto::default_instance(),
+    &credentials::LoggableServiceControlTokenProto::default_instance(),
+    // Data-access reasons and their format rules.
+    &credentials::DataAccessReason::default_instance(),
+    &credentials::DataAccessReasonsFile::default_instance(),
+    &credentials::DataAccessReasonFormatValidator::default_instance(),
+    &credentials::Justifications::default_instance(),
+    // Data scopes below the token scope.
+    &security::data_access::StandardDatScopeProto::default_instance(),
+    &security::data_access::UserDataScopeProto::default_instance(),
+    &security::data_access::DataScopeProto::default_instance(),
+    &security::data_access::DocumentIdProto::default_instance(),
+    // Token and mint logging.
+    &credentials::DataAccessTokenLoggingParams::default_instance(),
+    &credentials::RequesterCredential::default_instance(),
+    &credentials::LoggableCredentialOrigin::default_instance(),
+    &bigseal::BigSealUniverse::default_instance(),
+    &credentials::LoggableBigSealProto::default_instance(),
+    &credentials::LoggableVessaMintProto::default_instance(),
+    // End-user credentials without authenticators.
+    &credentials::InternalAccessParams::default_instance(),
+    &credentials::LoggableInternalAccessParams::default_instance(),
 };
 
 // The runtime keeps a group nested inside a message-set item, unchecked, in
@@ -75,6 +130,14 @@ const google::protobuf::MessageLite* const kCredentialMessages[] = {
 const google::protobuf::MessageLite* const kMessageSetCarriers[] = {
     &proto2::bridge::MessageSet::default_instance(),
     &slimseal::SlimSealDescription::default_instance(),
+    &credentials::TestingAuthenticatorProto::default_instance(),
+    &credentials::AuthenticatorProto::default_instance(),
+    &credentials::DataAccessTokenScope::default_instance(),
+    &credentials::LoggableDataAccessTokenProto::default_instance(),
+    &credentials::LoggableAuthenticatorProto::default_instance(),
+    &credentials::EndUserCredentialsProto::default_instance(),
+    &credentials::LoggableEndUserCredentialsProto::default_instance(),
+    &rpc::RpcAuthorityProto::default_instance(),
 };
 
 // Round trips until the serialisation stops changing or stops parsing;

@@ -46,11 +46,40 @@ TEST(OptionsTest, UnknownFieldsComeBackAfterTheDefinedOnes) {
   options.set_priority(1);
   EXPECT_EQ(SerializedHex(options), "D8 01 01 28 01");
 
-  // The authority has no fields of its own yet: all of it is kept.
+  // A field of the authority's own arriving with another wire type is kept.
   ASSERT_TRUE(ParseHex("92 02 04 0A 02 08 01", &options));
   EXPECT_TRUE(options.has_rpc_authority());
+  EXPECT_TRUE(options.rpc_authority().has_self());
   EXPECT_TRUE(options.IsInitialized());
   EXPECT_EQ(SerializedHex(options), "92 02 04 0A 02 08 01");
+}
+
+TEST(OptionsTest, OnlyIncompleteEndUserCredentialsLeaveOptionsUninitialised) {
+  // rpc_authority { end_user_creds { credential { wendral_auth_token {} } } }
+  const std::string incomplete = "92 02 06 1A 04 0A 02 2A 00";
+  Options options;
+  EXPECT_FALSE(ParseHex(incomplete, &options));
+  ASSERT_TRUE(options.ParsePartialFromString(wire_hex_testing::Bytes(incomplete)));
+  EXPECT_FALSE(options.IsInitialized());
+  EXPECT_EQ(wire_hex_testing::Hex(options.SerializePartialAsString()),
+            incomplete);
+
+  const char* const complete[] = {
+      "92 02 02 0A 00",           // self
+      "92 02 02 12 00",           // from_context
+      "92 02 04 1A 02 18 03",     // end-user credentials, nothing required
+      "92 02 04 22 02 0A 00",     // legacy
+      "92 02 02 2A 00",           // legacy_ferrow4
+  };
+  for (const char* hex : complete) {
+    EXPECT_TRUE(ParseHex(hex, &options)) << hex;
+    EXPECT_TRUE(options.IsInitialized()) << hex;
+  }
+  options.mutable_rpc_authority()->mutable_end_user_creds()->add_credential()
+      ->mutable_vessa_sid_cookie();
+  EXPECT_FALSE(options.IsInitialized());
+  options.mutable_rpc_authority()->mutable_legacy();
+  EXPECT_TRUE(options.IsInitialized());
 }
 
 TEST(OptionsTest, MergeMergesSubOptions) {
