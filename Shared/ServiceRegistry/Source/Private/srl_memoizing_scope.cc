@@ -1,6 +1,7 @@
 #include "Shared/ServiceRegistry/Source/Private/srl_memoizing_scope.h"
 
 #include "Shared/ServiceRegistry/Source/Private/srl_report.h"
+#include "absl/log/check.h"
 
 VANTRx_SRLMemoizingScope::VANTRx_SRLMemoizingScope() {
   instances_.max_load_factor(1.0);
@@ -31,7 +32,12 @@ VANTRx_SRLMemoizingScope::Instance VANTRx_SRLMemoizingScope::instanceForIdentifi
 
   const auto creation_lock = std::make_shared<std::mutex>();
   creation_locks_.emplace(identifier, creation_lock);
-  std::unique_lock<std::mutex> creating_now(*creation_lock);
+  // No other thread can reach the new lock before the scope lock is
+  // released, so taking it cannot wait. A try-lock says so: the only
+  // blocking order stays creation lock, then scope lock (the deadlock
+  // detector of the thread sanitizer reported the blocking form).
+  std::unique_lock<std::mutex> creating_now(*creation_lock, std::try_to_lock);
+  CHECK(creating_now.owns_lock());
   scope_lock.unlock();
   Instance instance = factoryBlock ? factoryBlock() : nullptr;
   scope_lock.lock();
