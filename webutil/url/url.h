@@ -27,6 +27,10 @@ class Charmap;
 }  // namespace ztl
 
 namespace webutil_url {
+struct DomainOptions;
+}  // namespace webutil_url
+
+namespace webutil_url {
 
 // How a URL of one scheme is split. `name` is NUL-terminated, null only for
 // the record of unregistered schemes.
@@ -281,6 +285,70 @@ class URL {
   static uint64_t Fingerprint(absl::string_view text);
   static uint64_t NormalizedUrlFingerprint(absl::string_view text);
   uint64_t HostFingerprint() const;
+  // Of domain_piece().
+  uint64_t DomainFingerprint() const;
+
+  // ---- Classification and host questions.
+
+  // No opaque protocol; empty or "/" path, no params, no query.
+  bool IsHomePage() const;
+  // Ends with '/' after exactly two '/' ("http://h/").
+  static bool IsHomePage(absl::string_view text);
+  // A host, no params or query, and a path such as "/" or "/index.php".
+  bool IsLikelyHomePage() const;
+  static bool IsLikelyHomePage(absl::string_view text);
+  // Crawler traps: path segments or query keys that repeat (off with the
+  // flag disable_infinitespace_check).
+  bool IsLikelyInfiniteSpace() const;
+  bool IsLikelyInfiniteParameterSpace() const;
+
+  // The scheme before the first ':' when it is a letter followed by
+  // letters, digits, '+', '-' or '.'; else empty.
+  static absl::string_view ProtocolStrict(absl::string_view text);
+  // "scheme://" at the start (text starting with '/' has none).
+  static bool HasProtocol(absl::string_view text);
+  // Neither empty nor starting (blanks and case ignored) with a known safe
+  // prefix such as "http://", "/" or "mailto:".
+  static bool HasInsecureProtocol(absl::string_view text);
+  // "http://h/p" -> "//h/p" when HasProtocol.
+  static void StripProtocol(std::string* text);
+  // The text before the first `c` (all of it when there is none).
+  static std::string StripFromCharToEnd(absl::string_view text, char c);
+  static std::string StripQuery(absl::string_view text);
+  static std::string StripFragment(absl::string_view text);
+  // The host of URL text without a parse: a pointer into `text` and its
+  // length, 0 when there is none (no "scheme://", a scheme without a
+  // netloc, a leading '.' or "..").
+  static const char* FastHostName(absl::string_view text, int* host_length);
+  // The domain of FastHostName up to its first '.'; null and 0 without one.
+  static const char* FastOrgName(absl::string_view text, int* org_length);
+  static const char* FastDomainName(const char* host, int length,
+                                    int* domain_length);
+  // "scheme://host/" of the text; empty without "://" and a '/' after it.
+  static absl::string_view HostLevelSite(absl::string_view text);
+  // Label order of the host reversed ("a.b.c" -> "c.b.a").
+  void ReverseHost();
+  static void ReverseHost(std::string* text);
+  static void ReverseHost(absl::string_view text, std::string* out);
+  // The text after the path's last '.', empty when a '/' follows it.
+  const char* extension() const;
+
+  std::string DomainWithOptions(webutil_url::DomainOptions options) const;
+  // NUL-terminated, cached until the host changes.
+  const char* domain() const;
+  absl::string_view domain_piece() const;
+  // Two characters (the host's last label or "us"), cached until the host
+  // changes. Fills its cache without the mutex: concurrent first calls on
+  // one URL must be avoided.
+  const char* country_code() const;
+  bool HostnameIsPunycode() const;
+  bool HostnameIsUnicode() const;
+  // Converts the host between its ASCII ("xn--") and Unicode forms; false
+  // when it does not convert.
+  bool HostnameToPunycode();
+  bool HostnameToUnicode();
+  // The host becomes `text` + "." + the current domain.
+  void set_host_keep_domain(absl::string_view text);
 
   static constexpr size_t kMaxLenWithoutFrag = 2083;
   static constexpr size_t kMaxLenWithFrag = 4096;
@@ -398,6 +466,8 @@ class URL {
   void SetProtocolRecord(const webutil_url::ProtocolFlags* record);
   void MarkParsedIfStored(bool stored);
   void ClearCachedDomain();
+  // Stores an ASCII or Unicode form of the host, escaped and lower-cased.
+  void StoreConvertedHost(absl::string_view host);
 
   // Parse steps; each returns where the parse continues.
   const char* ExtractNetLoc(const char* begin, const char* end);
@@ -444,9 +514,9 @@ class URL {
   // scratch spans and the query components. A plain mutex: a URL is made and dropped far more often than
   // its caches are used.
   mutable std::mutex mutex_;
-  const char* cached_domain_ = nullptr;
-  std::string domain_buffer_;
-  const char* cached_country_code_ = nullptr;
+  mutable const char* cached_domain_ = nullptr;
+  mutable std::string domain_buffer_;
+  mutable const char* cached_country_code_ = nullptr;
   uint16_t port_ = 0;
   uint16_t default_port_ = 0;
   bool valid_ = true;
