@@ -356,6 +356,88 @@ class URL {
   // Drops the query-component caches.
   void ResetQueryComponents();
 
+  // ---- Query components: (key, value) pairs of NUL-terminated text; a
+  // value is empty or, in the raw list of a URL that keeps empty
+  // components, null for a key without '='. Pointers stay valid until the
+  // URL changes.
+  using QueryComponentList = std::vector<std::pair<const char*, const char*>>;
+
+  // Keys and values with '+' as a space and escapes decoded ("%00" stays);
+  // empty components dropped.
+  const QueryComponentList& QueryComponents() const;
+  // Split only; empty components kept when keep_empty_query_components.
+  const QueryComponentList& RawQueryComponents() const;
+  // The value of the first, n-th (0-based) or last component with `key`,
+  // or null.
+  const char* GetQueryComponent(absl::string_view key) const;
+  const char* GetNthQueryComponent(absl::string_view key, int n) const;
+  const char* GetNthRawQueryComponent(absl::string_view key, int n) const;
+  const char* GetLastQueryComponent(absl::string_view key) const;
+  const char* GetQueryComponentDefault(absl::string_view key,
+                                       const char* default_value) const;
+  int GetOccurrencesOfQueryComponent(absl::string_view key) const;
+  int GetOccurrencesOfRawQueryComponent(absl::string_view key) const;
+  // Typed reads of the first value: `default_value` when it is missing,
+  // empty or (numbers) not wholly a number.
+  int32_t GetIntQueryComponentDefault(absl::string_view key,
+                                      int32_t default_value) const;
+  int32_t GetIntRawQueryComponentDefault(absl::string_view key,
+                                         int32_t default_value) const;
+  int64_t GetInt64QueryComponentDefault(absl::string_view key,
+                                        int64_t default_value) const;
+  // Base 0: "0x10" is 16, "010" is 8.
+  uint64_t GetUint64QueryComponentDefault(absl::string_view key,
+                                          uint64_t default_value) const;
+  float GetFloatQueryComponentDefault(absl::string_view key,
+                                      float default_value) const;
+  double GetDoubleQueryComponentDefault(absl::string_view key,
+                                        double default_value) const;
+  // "on", or a leading yes/no word ("true", "0", "N", ...).
+  bool GetBoolQueryComponentDefault(absl::string_view key,
+                                    bool default_value) const;
+
+  // Edits work on the raw list and rebuild the query ('?' first, '&'
+  // between; "key=value", or "key" for a null value when empty components
+  // are kept). The text is stored through the query's escape table.
+  void AddQueryComponent(absl::string_view key, absl::string_view value);
+  // The value form-escaped (a space as '+').
+  void AddQueryComponentEscaped(absl::string_view key,
+                                absl::string_view value);
+  void AddIntQueryComponent(absl::string_view key, int32_t value);
+  // Replaces the n-th value of `key`; appends when there is none.
+  void SetNthQueryComponent(absl::string_view key, int n,
+                            absl::string_view value);
+  void SetQueryComponent(absl::string_view key, absl::string_view value);
+  void SetNthQueryComponentEscaped(absl::string_view key, int n,
+                                   absl::string_view value);
+  void SetQueryComponentEscaped(absl::string_view key,
+                                absl::string_view value);
+  void SetIntQueryComponent(absl::string_view key, int32_t value);
+  void SetInt64QueryComponent(absl::string_view key, int64_t value);
+  void SetUint64QueryComponent(absl::string_view key, uint64_t value);
+  // True when one was removed; the query is rebuilt either way.
+  bool DeleteNthQueryComponent(absl::string_view key, int n);
+  bool DeleteQueryComponent(absl::string_view key);
+  // How many were removed.
+  int DeleteAllQueryComponents(absl::string_view key);
+  // The query becomes `components` (null values allowed). They may be this
+  // URL's own.
+  void ReassembleFromRawQueryComponents(const QueryComponentList& components);
+  // Replaces every "meta" component of the decoded list by the components
+  // of its value, decoded once more, until no non-empty "meta" is left.
+  void QueryComponentsHandleMeta();
+
+  // Splits text[0, length) (its terminating NUL included) at `separator`
+  // and `kv_separator` (none when NUL) into `out` (length bytes; may be
+  // `text`), appending to `list`, which it returns. Empty components are
+  // dropped.
+  static QueryComponentList* QueryComponents(char* out, int length,
+                                             const char* text,
+                                             QueryComponentList* list,
+                                             char separator, char kv_separator,
+                                             bool plus_is_space,
+                                             bool unescape);
+
   // ---- Static escape family. Fixed-output forms take (text, length, out,
   // out_size), write a NUL-terminated result and answer whether it fitted
   // (cut to out_size - 1 bytes otherwise); a negative length or size
@@ -450,7 +532,33 @@ class URL {
                                      const ztl::Charmap& unescape);
 
  private:
-  using QueryComponents = std::vector<std::pair<const char*, const char*>>;
+  // How the splitter treats empty components.
+  enum KeepEmpty {
+    kKeepEmptyComponents = 0,  // kept; a key without '=' has a null value
+    kDropEmptyComponents = 1,  // dropped; a key without '=' has ""
+  };
+  // A split copy of the query; heap memory, kept across edits.
+  struct QueryScratch {
+    std::unique_ptr<char[]> data;
+    size_t capacity = 0;
+  };
+  using QueryViews =
+      std::vector<std::pair<absl::string_view, absl::string_view>>;
+
+  static void QueryComponentsOpt(char* out, int length, const char* text,
+                                 QueryComponentList* list,
+                                 const uint8_t* selector, KeepEmpty mode);
+  // Under mutex_.
+  void ResetQueryComponentsLocked();
+  const QueryComponentList& DecodedComponentsLocked() const;
+  const QueryComponentList& RawComponentsLocked() const;
+  // The query text after its '?', copied NUL-terminated into `scratch`.
+  char* CopyQueryToScratch(QueryScratch* scratch) const;
+  // Runs `edit` on views of the raw list, then rebuilds the query.
+  template <typename Edit>
+  void EditQuery(Edit edit);
+  static const char* NthValue(const QueryComponentList& list,
+                              absl::string_view key, int n);
 
   static absl::string_view Piece(const webutil_url::Buffer& buffer) {
     return absl::string_view(buffer.data, buffer.size);
@@ -527,10 +635,10 @@ class URL {
   bool scheme_relative_ = false;
   webutil_url::Buffer path_components_buf_;
   std::unique_ptr<std::vector<const char*>> path_components_;
-  std::pair<char*, size_t> decoded_query_scratch_{};
-  std::pair<char*, size_t> raw_query_scratch_{};
-  std::unique_ptr<QueryComponents> decoded_query_components_;
-  std::unique_ptr<QueryComponents> raw_query_components_;
+  mutable QueryScratch decoded_query_scratch_;
+  mutable QueryScratch raw_query_scratch_;
+  mutable std::unique_ptr<QueryComponentList> decoded_query_components_;
+  mutable std::unique_ptr<QueryComponentList> raw_query_components_;
   const uint8_t* host_map_;
   const uint8_t* path_map_;
   const uint8_t* query_map_;
