@@ -5,8 +5,8 @@
 
 #include "absl/log/check.h"
 #include "base/once.h"
-#include "net/base/ipaddress.h"
 #include "strings/intern_table.h"
+#include "webutil/url/hostname.h"
 #include "webutil/url/idn.h"
 #include "webutil/url/known_tlds.h"
 
@@ -24,21 +24,6 @@ void InitKnownTLDs() {
   }
 }
 
-// The host without a port: up to the first ":" outside square brackets.
-absl::string_view WithoutPort(absl::string_view host) {
-  int depth = 0;
-  for (size_t i = 0; i < host.size(); ++i) {
-    if (host[i] == '[') {
-      ++depth;
-    } else if (host[i] == ']') {
-      if (depth > 0) --depth;
-    } else if (host[i] == ':' && depth == 0) {
-      return host.substr(0, i);
-    }
-  }
-  return host;
-}
-
 }  // namespace
 
 bool IsTLD(absl::string_view label) {
@@ -49,12 +34,8 @@ bool IsTLD(absl::string_view label) {
 }
 
 std::string ExtractTLD(absl::string_view host) {
-  net_base::IPAddress address;
   // A bare IPv6 address is not cut at its colons.
-  if (!net_base::StringToIPAddress(host, &address) ||
-      address.address_family() != AF_INET6) {
-    host = WithoutPort(host);
-  }
+  host = host.substr(0, HostName::PortSeparatorOrHostEnd(host));
   std::string ascii;
   if (!ToASCII(host, &ascii)) return std::string();
   absl::string_view name = ascii;

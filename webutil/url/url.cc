@@ -211,8 +211,8 @@ void URL::MoveFrom(URL* other) {
   scheme_relative_ = other->scheme_relative_;
   std::string domain;
   const char* cached_domain;
-  std::unique_ptr<QueryComponents> decoded, raw;
-  std::pair<char*, size_t> decoded_scratch, raw_scratch;
+  std::unique_ptr<QueryComponentList> decoded, raw;
+  QueryScratch decoded_scratch, raw_scratch;
   {
     std::lock_guard<std::mutex> lock(other->mutex_);
     domain = std::move(other->domain_buffer_);
@@ -220,10 +220,10 @@ void URL::MoveFrom(URL* other) {
     other->cached_domain_ = nullptr;
     decoded = std::move(other->decoded_query_components_);
     raw = std::move(other->raw_query_components_);
-    decoded_scratch = other->decoded_query_scratch_;
-    raw_scratch = other->raw_query_scratch_;
-    other->decoded_query_scratch_ = {};
-    other->raw_query_scratch_ = {};
+    decoded_scratch = std::move(other->decoded_query_scratch_);
+    raw_scratch = std::move(other->raw_query_scratch_);
+    other->decoded_query_scratch_.capacity = 0;
+    other->raw_query_scratch_.capacity = 0;
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -237,8 +237,8 @@ void URL::MoveFrom(URL* other) {
     cached_domain_ = in_buffer ? domain_buffer_.data() + offset : cached_domain;
     decoded_query_components_ = std::move(decoded);
     raw_query_components_ = std::move(raw);
-    decoded_query_scratch_ = decoded_scratch;
-    raw_query_scratch_ = raw_scratch;
+    decoded_query_scratch_ = std::move(decoded_scratch);
+    raw_query_scratch_ = std::move(raw_scratch);
   }
   host_map_ = other->host_map_;
   path_map_ = other->path_map_;
@@ -324,10 +324,13 @@ void URL::ClearCachedDomain() {
 
 void URL::ResetQueryComponents() {
   std::lock_guard<std::mutex> lock(mutex_);
+  ResetQueryComponentsLocked();
+}
+
+// The scratch copies stay for reuse: they are the URL's own heap memory.
+void URL::ResetQueryComponentsLocked() {
   decoded_query_components_.reset();
   raw_query_components_.reset();
-  decoded_query_scratch_ = {};
-  raw_query_scratch_ = {};
 }
 
 // ---- Buffers.

@@ -27,6 +27,10 @@ class Charmap;
 }  // namespace ztl
 
 namespace webutil_url {
+struct DomainOptions;
+}  // namespace webutil_url
+
+namespace webutil_url {
 
 // How a URL of one scheme is split. `name` is NUL-terminated, null only for
 // the record of unregistered schemes.
@@ -281,12 +285,158 @@ class URL {
   static uint64_t Fingerprint(absl::string_view text);
   static uint64_t NormalizedUrlFingerprint(absl::string_view text);
   uint64_t HostFingerprint() const;
+  // Of domain_piece().
+  uint64_t DomainFingerprint() const;
+
+  // ---- Classification and host questions.
+
+  // No opaque protocol; empty or "/" path, no params, no query.
+  bool IsHomePage() const;
+  // Ends with '/' after exactly two '/' ("http://h/").
+  static bool IsHomePage(absl::string_view text);
+  // A host, no params or query, and a path such as "/" or "/index.php".
+  bool IsLikelyHomePage() const;
+  static bool IsLikelyHomePage(absl::string_view text);
+  // Crawler traps: path segments or query keys that repeat (off with the
+  // flag disable_infinitespace_check).
+  bool IsLikelyInfiniteSpace() const;
+  bool IsLikelyInfiniteParameterSpace() const;
+
+  // The scheme before the first ':' when it is a letter followed by
+  // letters, digits, '+', '-' or '.'; else empty.
+  static absl::string_view ProtocolStrict(absl::string_view text);
+  // "scheme://" at the start (text starting with '/' has none).
+  static bool HasProtocol(absl::string_view text);
+  // Neither empty nor starting (blanks and case ignored) with a known safe
+  // prefix such as "http://", "/" or "mailto:".
+  static bool HasInsecureProtocol(absl::string_view text);
+  // "http://h/p" -> "//h/p" when HasProtocol.
+  static void StripProtocol(std::string* text);
+  // The text before the first `c` (all of it when there is none).
+  static std::string StripFromCharToEnd(absl::string_view text, char c);
+  static std::string StripQuery(absl::string_view text);
+  static std::string StripFragment(absl::string_view text);
+  // The host of URL text without a parse: a pointer into `text` and its
+  // length, 0 when there is none (no "scheme://", a scheme without a
+  // netloc, a leading '.' or "..").
+  static const char* FastHostName(absl::string_view text, int* host_length);
+  // The domain of FastHostName up to its first '.'; null and 0 without one.
+  static const char* FastOrgName(absl::string_view text, int* org_length);
+  static const char* FastDomainName(const char* host, int length,
+                                    int* domain_length);
+  // "scheme://host/" of the text; empty without "://" and a '/' after it.
+  static absl::string_view HostLevelSite(absl::string_view text);
+  // Label order of the host reversed ("a.b.c" -> "c.b.a").
+  void ReverseHost();
+  static void ReverseHost(std::string* text);
+  static void ReverseHost(absl::string_view text, std::string* out);
+  // The text after the path's last '.', empty when a '/' follows it.
+  const char* extension() const;
+
+  std::string DomainWithOptions(webutil_url::DomainOptions options) const;
+  // NUL-terminated, cached until the host changes.
+  const char* domain() const;
+  absl::string_view domain_piece() const;
+  // Two characters (the host's last label or "us"), cached until the host
+  // changes. Fills its cache without the mutex: concurrent first calls on
+  // one URL must be avoided.
+  const char* country_code() const;
+  bool HostnameIsPunycode() const;
+  bool HostnameIsUnicode() const;
+  // Converts the host between its ASCII ("xn--") and Unicode forms; false
+  // when it does not convert.
+  bool HostnameToPunycode();
+  bool HostnameToUnicode();
+  // The host becomes `text` + "." + the current domain.
+  void set_host_keep_domain(absl::string_view text);
 
   static constexpr size_t kMaxLenWithoutFrag = 2083;
   static constexpr size_t kMaxLenWithFrag = 4096;
 
   // Drops the query-component caches.
   void ResetQueryComponents();
+
+  // ---- Query components: (key, value) pairs of NUL-terminated text; a
+  // value is empty or, in the raw list of a URL that keeps empty
+  // components, null for a key without '='. Pointers stay valid until the
+  // URL changes.
+  using QueryComponentList = std::vector<std::pair<const char*, const char*>>;
+
+  // Keys and values with '+' as a space and escapes decoded ("%00" stays);
+  // empty components dropped.
+  const QueryComponentList& QueryComponents() const;
+  // Split only; empty components kept when keep_empty_query_components.
+  const QueryComponentList& RawQueryComponents() const;
+  // The value of the first, n-th (0-based) or last component with `key`,
+  // or null.
+  const char* GetQueryComponent(absl::string_view key) const;
+  const char* GetNthQueryComponent(absl::string_view key, int n) const;
+  const char* GetNthRawQueryComponent(absl::string_view key, int n) const;
+  const char* GetLastQueryComponent(absl::string_view key) const;
+  const char* GetQueryComponentDefault(absl::string_view key,
+                                       const char* default_value) const;
+  int GetOccurrencesOfQueryComponent(absl::string_view key) const;
+  int GetOccurrencesOfRawQueryComponent(absl::string_view key) const;
+  // Typed reads of the first value: `default_value` when it is missing,
+  // empty or (numbers) not wholly a number.
+  int32_t GetIntQueryComponentDefault(absl::string_view key,
+                                      int32_t default_value) const;
+  int32_t GetIntRawQueryComponentDefault(absl::string_view key,
+                                         int32_t default_value) const;
+  int64_t GetInt64QueryComponentDefault(absl::string_view key,
+                                        int64_t default_value) const;
+  // Base 0: "0x10" is 16, "010" is 8.
+  uint64_t GetUint64QueryComponentDefault(absl::string_view key,
+                                          uint64_t default_value) const;
+  float GetFloatQueryComponentDefault(absl::string_view key,
+                                      float default_value) const;
+  double GetDoubleQueryComponentDefault(absl::string_view key,
+                                        double default_value) const;
+  // "on", or a leading yes/no word ("true", "0", "N", ...).
+  bool GetBoolQueryComponentDefault(absl::string_view key,
+                                    bool default_value) const;
+
+  // Edits work on the raw list and rebuild the query ('?' first, '&'
+  // between; "key=value", or "key" for a null value when empty components
+  // are kept). The text is stored through the query's escape table.
+  void AddQueryComponent(absl::string_view key, absl::string_view value);
+  // The value form-escaped (a space as '+').
+  void AddQueryComponentEscaped(absl::string_view key,
+                                absl::string_view value);
+  void AddIntQueryComponent(absl::string_view key, int32_t value);
+  // Replaces the n-th value of `key`; appends when there is none.
+  void SetNthQueryComponent(absl::string_view key, int n,
+                            absl::string_view value);
+  void SetQueryComponent(absl::string_view key, absl::string_view value);
+  void SetNthQueryComponentEscaped(absl::string_view key, int n,
+                                   absl::string_view value);
+  void SetQueryComponentEscaped(absl::string_view key,
+                                absl::string_view value);
+  void SetIntQueryComponent(absl::string_view key, int32_t value);
+  void SetInt64QueryComponent(absl::string_view key, int64_t value);
+  void SetUint64QueryComponent(absl::string_view key, uint64_t value);
+  // True when one was removed; the query is rebuilt either way.
+  bool DeleteNthQueryComponent(absl::string_view key, int n);
+  bool DeleteQueryComponent(absl::string_view key);
+  // How many were removed.
+  int DeleteAllQueryComponents(absl::string_view key);
+  // The query becomes `components` (null values allowed). They may be this
+  // URL's own.
+  void ReassembleFromRawQueryComponents(const QueryComponentList& components);
+  // Replaces every "meta" component of the decoded list by the components
+  // of its value, decoded once more, until no non-empty "meta" is left.
+  void QueryComponentsHandleMeta();
+
+  // Splits text[0, length) (its terminating NUL included) at `separator`
+  // and `kv_separator` (none when NUL) into `out` (length bytes; may be
+  // `text`), appending to `list`, which it returns. Empty components are
+  // dropped.
+  static QueryComponentList* QueryComponents(char* out, int length,
+                                             const char* text,
+                                             QueryComponentList* list,
+                                             char separator, char kv_separator,
+                                             bool plus_is_space,
+                                             bool unescape);
 
   // ---- Static escape family. Fixed-output forms take (text, length, out,
   // out_size), write a NUL-terminated result and answer whether it fitted
@@ -382,7 +532,33 @@ class URL {
                                      const ztl::Charmap& unescape);
 
  private:
-  using QueryComponents = std::vector<std::pair<const char*, const char*>>;
+  // How the splitter treats empty components.
+  enum KeepEmpty {
+    kKeepEmptyComponents = 0,  // kept; a key without '=' has a null value
+    kDropEmptyComponents = 1,  // dropped; a key without '=' has ""
+  };
+  // A split copy of the query; heap memory, kept across edits.
+  struct QueryScratch {
+    std::unique_ptr<char[]> data;
+    size_t capacity = 0;
+  };
+  using QueryViews =
+      std::vector<std::pair<absl::string_view, absl::string_view>>;
+
+  static void QueryComponentsOpt(char* out, int length, const char* text,
+                                 QueryComponentList* list,
+                                 const uint8_t* selector, KeepEmpty mode);
+  // Under mutex_.
+  void ResetQueryComponentsLocked();
+  const QueryComponentList& DecodedComponentsLocked() const;
+  const QueryComponentList& RawComponentsLocked() const;
+  // The query text after its '?', copied NUL-terminated into `scratch`.
+  char* CopyQueryToScratch(QueryScratch* scratch) const;
+  // Runs `edit` on views of the raw list, then rebuilds the query.
+  template <typename Edit>
+  void EditQuery(Edit edit);
+  static const char* NthValue(const QueryComponentList& list,
+                              absl::string_view key, int n);
 
   static absl::string_view Piece(const webutil_url::Buffer& buffer) {
     return absl::string_view(buffer.data, buffer.size);
@@ -398,6 +574,8 @@ class URL {
   void SetProtocolRecord(const webutil_url::ProtocolFlags* record);
   void MarkParsedIfStored(bool stored);
   void ClearCachedDomain();
+  // Stores an ASCII or Unicode form of the host, escaped and lower-cased.
+  void StoreConvertedHost(absl::string_view host);
 
   // Parse steps; each returns where the parse continues.
   const char* ExtractNetLoc(const char* begin, const char* end);
@@ -444,9 +622,9 @@ class URL {
   // scratch spans and the query components. A plain mutex: a URL is made and dropped far more often than
   // its caches are used.
   mutable std::mutex mutex_;
-  const char* cached_domain_ = nullptr;
-  std::string domain_buffer_;
-  const char* cached_country_code_ = nullptr;
+  mutable const char* cached_domain_ = nullptr;
+  mutable std::string domain_buffer_;
+  mutable const char* cached_country_code_ = nullptr;
   uint16_t port_ = 0;
   uint16_t default_port_ = 0;
   bool valid_ = true;
@@ -457,10 +635,10 @@ class URL {
   bool scheme_relative_ = false;
   webutil_url::Buffer path_components_buf_;
   std::unique_ptr<std::vector<const char*>> path_components_;
-  std::pair<char*, size_t> decoded_query_scratch_{};
-  std::pair<char*, size_t> raw_query_scratch_{};
-  std::unique_ptr<QueryComponents> decoded_query_components_;
-  std::unique_ptr<QueryComponents> raw_query_components_;
+  mutable QueryScratch decoded_query_scratch_;
+  mutable QueryScratch raw_query_scratch_;
+  mutable std::unique_ptr<QueryComponentList> decoded_query_components_;
+  mutable std::unique_ptr<QueryComponentList> raw_query_components_;
   const uint8_t* host_map_;
   const uint8_t* path_map_;
   const uint8_t* query_map_;

@@ -13,5 +13,7 @@ ABSL_DECLARE_FLAG(int32_t, url_fragment_char_map_version);
 ABSL_DECLARE_FLAG(bool, url_new_is_parsed);
 // The default of URL::NormalizePath().
 ABSL_DECLARE_FLAG(bool, normalize_urls);
+// Turns URL::IsLikelyInfiniteSpace() off.
+ABSL_DECLARE_FLAG(bool, disable_infinitespace_check);
 
 #endif  // WEBUTIL_URL_URL_FLAGS_H_
