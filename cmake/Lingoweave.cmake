@@ -152,13 +152,19 @@ function(lw_proto_cc var)
     endif()
     string(REGEX REPLACE "\\.proto$" "" stem ${rel})
     set(outs ${PROJECT_BINARY_DIR}/${stem}.pb.cc ${PROJECT_BINARY_DIR}/${stem}.pb.h)
+    # The generated code depends on what the imported schemas declare (a
+    # field's message type with required fields makes IsInitialized check
+    # it), so protoc's list of imports drives regeneration.
+    set(depfile ${PROJECT_BINARY_DIR}/${stem}.pb.d)
     # The build tree first: when it lies inside the source tree, its files
     # must keep their project-relative names.
     add_custom_command(
       OUTPUT ${outs}
       COMMAND protobuf::protoc --cpp_out=${PROJECT_BINARY_DIR}
+              --dependency_out=${depfile}
               -I ${PROJECT_BINARY_DIR} -I ${PROJECT_SOURCE_DIR} ${abs}
       DEPENDS ${abs} ${LW_IMPORTS} protobuf::protoc
+      DEPFILE ${depfile}
       COMMENT "Generating C++ from ${rel}"
       VERBATIM)
     list(APPEND generated ${outs})
