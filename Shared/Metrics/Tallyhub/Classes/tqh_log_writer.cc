@@ -342,6 +342,10 @@ std::unique_ptr<VANTRx_TQHLogOutputStream> VANTRx_TQHLogWriter::createOutputStre
   const bool quiet = IsQuietLogSource(logSource);
   const std::string context_directory = VANTRx_TQHTallyhubFileUtility::computeUrlForLogContextDir(
       logDirectory, context, *bundle_identifier);
+  // The utility reports its own failures; quiet sources try first without it.
+  if (quiet && !platform::FileManager::CreateDirectory(logDirectory, true, nullptr)) {
+    return nullptr;
+  }
   if (!VANTRx_TQHTallyhubFileUtility::ensureLogDirectory(logDirectory)) {
     if (!quiet) ToolboxError(__func__, "Failed to create Tallyhub log directory.");
     return nullptr;

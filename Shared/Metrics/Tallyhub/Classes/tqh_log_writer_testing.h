@@ -61,7 +61,8 @@ inline std::vector<std::string> UsageLogFilesUnder(const std::string& root,
 }
 
 inline bool IsUsageLogFileName(const std::string& name) {
-  return name != "context" && name != "state" && name != "uploader.lock";
+  return name != "context" && name != "state" && name != "uploader.lock" &&
+         name != platform::kCacheDirectoryTagName;
 }
 inline bool IsAnyFileName(const std::string&) { return true; }
 
