@@ -135,11 +135,6 @@ tallyhub::counters::Bucket* VANTRx_TQHTallyhubCounters::BucketLocked(
 
 namespace {
 
-size_t HandleHash(const std::shared_ptr<VANTRx_TQHTallyhubCounters>& counters,
-                  const std::string& name) {
-  return std::hash<const void*>()(counters.get()) * 31 + std::hash<std::string>()(name);
-}
-
 std::string HandleDescription(const char* className, const void* object,
                               const std::string& name) {
   return absl::StrFormat("<%s: %p, %s>", className, object, name);
@@ -147,26 +142,22 @@ std::string HandleDescription(const char* className, const void* object,
 
 }  // namespace
 
+size_t TQHTallyhubNamedCounterHandle::hash() const {
+  return std::hash<const void*>()(counters_.get()) * 31 + std::hash<std::string>()(name_);
+}
+
+std::string TQHTallyhubNamedCounterHandle::Describe(const char* className) const {
+  return HandleDescription(className, this, name_);
+}
+
 void VANTRx_TQHTallyhubCounterInstance::incrementWithDimension(
     const google::protobuf::MessageLite* dimension, int64_t amount) {
   counters_->incrementCounterWithName(name_, dimension, 0, amount);
 }
 
-size_t VANTRx_TQHTallyhubCounterInstance::hash() const { return HandleHash(counters_, name_); }
-
-std::string VANTRx_TQHTallyhubCounterInstance::description() const {
-  return HandleDescription("VANTRx_TQHTallyhubCounterInstance", this, name_);
-}
-
 void VANTRx_TQHTallyhubIntegerHistogram::incrementBucket(
     int64_t bucket, const google::protobuf::MessageLite* dimension) {
   counters_->incrementCounterWithName(name_, dimension, bucket, 1);
-}
-
-size_t VANTRx_TQHTallyhubIntegerHistogram::hash() const { return HandleHash(counters_, name_); }
-
-std::string VANTRx_TQHTallyhubIntegerHistogram::description() const {
-  return HandleDescription("VANTRx_TQHTallyhubIntegerHistogram", this, name_);
 }
 
 VANTRx_TQHTallyhubTimerHistogram::VANTRx_TQHTallyhubTimerHistogram(

@@ -79,12 +79,36 @@ class VANTRx_TQHTallyhubCounters {
   const std::shared_ptr<TQHClockProtocol> clock_;
 };
 
+// What the counter and histogram handles share: a name on a counters
+// object; equal handles of one class have the same counters object and an
+// equal name.
+class TQHTallyhubNamedCounterHandle {
+ public:
+  const std::string& name() const { return name_; }
+  const std::shared_ptr<VANTRx_TQHTallyhubCounters>& counters() const { return counters_; }
+  // The counters object's hash × 31 + the name's hash.
+  size_t hash() const;
+
+ protected:
+  TQHTallyhubNamedCounterHandle(absl::string_view name,
+                                std::shared_ptr<VANTRx_TQHTallyhubCounters> counters)
+      : name_(name), counters_(std::move(counters)) {}
+  bool SameCounter(const TQHTallyhubNamedCounterHandle& other) const {
+    return counters_ == other.counters_ && name_ == other.name_;
+  }
+  // "<class: address, name>".
+  std::string Describe(const char* className) const;
+
+  std::string name_;
+  std::shared_ptr<VANTRx_TQHTallyhubCounters> counters_;
+};
+
 // A handle on one named counter: bucket 0.
-class VANTRx_TQHTallyhubCounterInstance {
+class VANTRx_TQHTallyhubCounterInstance : public TQHTallyhubNamedCounterHandle {
  public:
   VANTRx_TQHTallyhubCounterInstance(absl::string_view name,
                                     std::shared_ptr<VANTRx_TQHTallyhubCounters> counters)
-      : name_(name), counters_(std::move(counters)) {}
+      : TQHTallyhubNamedCounterHandle(name, std::move(counters)) {}
 
   void increment() { incrementWithDimension(nullptr, 1); }
   void incrementWithDimension(const google::protobuf::MessageLite* dimension) {
@@ -92,41 +116,26 @@ class VANTRx_TQHTallyhubCounterInstance {
   }
   void incrementWithDimension(const google::protobuf::MessageLite* dimension, int64_t amount);
 
-  const std::string& name() const { return name_; }
-  const std::shared_ptr<VANTRx_TQHTallyhubCounters>& counters() const { return counters_; }
-  // Same counters object and an equal name.
   bool operator==(const VANTRx_TQHTallyhubCounterInstance& other) const {
-    return counters_ == other.counters_ && name_ == other.name_;
+    return SameCounter(other);
   }
-  size_t hash() const;
-  std::string description() const;
-
- private:
-  std::string name_;
-  std::shared_ptr<VANTRx_TQHTallyhubCounters> counters_;
+  std::string description() const { return Describe("VANTRx_TQHTallyhubCounterInstance"); }
 };
 
 // A handle on one named counter whose buckets are caller-given numbers.
-class VANTRx_TQHTallyhubIntegerHistogram {
+class VANTRx_TQHTallyhubIntegerHistogram : public TQHTallyhubNamedCounterHandle {
  public:
   VANTRx_TQHTallyhubIntegerHistogram(absl::string_view name,
                                      std::shared_ptr<VANTRx_TQHTallyhubCounters> counters)
-      : name_(name), counters_(std::move(counters)) {}
+      : TQHTallyhubNamedCounterHandle(name, std::move(counters)) {}
 
   void incrementBucket(int64_t bucket) { incrementBucket(bucket, nullptr); }
   void incrementBucket(int64_t bucket, const google::protobuf::MessageLite* dimension);
 
-  const std::string& name() const { return name_; }
-  const std::shared_ptr<VANTRx_TQHTallyhubCounters>& counters() const { return counters_; }
   bool operator==(const VANTRx_TQHTallyhubIntegerHistogram& other) const {
-    return counters_ == other.counters_ && name_ == other.name_;
+    return SameCounter(other);
   }
-  size_t hash() const;
-  std::string description() const;
-
- private:
-  std::string name_;
-  std::shared_ptr<VANTRx_TQHTallyhubCounters> counters_;
+  std::string description() const { return Describe("VANTRx_TQHTallyhubIntegerHistogram"); }
 };
 
 // Counts elapsed whole milliseconds of the raw monotonic clock as buckets.
