@@ -10,6 +10,8 @@
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "absl/synchronization/mutex.h"
+#include "platform/device_info/random_uuid.h"
+#include "platform/file_manager/file_manager.h"
 #include "unicode/timezone.h"
 #include "unicode/unistr.h"
 
@@ -22,6 +24,7 @@ absl::optional<std::string>* machine_override = nullptr;
 absl::optional<absl::optional<std::string>>* region_override = nullptr;
 absl::optional<std::string>* time_zone_override = nullptr;
 absl::optional<std::string>* system_version_override = nullptr;
+absl::optional<absl::optional<std::string>>* vendor_identifier_override = nullptr;
 
 template <typename T>
 void SetOverride(T** slot, T value) {
@@ -157,6 +160,52 @@ std::string DeviceInfo::SystemVersion() {
 
 void DeviceInfo::SetSystemVersionForTesting(absl::optional<std::string> version) {
   SetOverride(&system_version_override, std::move(version));
+}
+
+namespace {
+
+constexpr char kVendorIdentifierFileName[] = "IdentifierForVendor";
+
+// What NewRandomUUID() makes: 8-4-4-4-12 upper-case hexadecimal digits.
+bool IsUpperCaseUUID(absl::string_view text) {
+  if (text.size() != 36) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+absl::optional<std::string> DeviceInfo::IdentifierForVendor() {
+  {
+    absl::MutexLock lock(&overrides_mutex);
+    if (vendor_identifier_override != nullptr && vendor_identifier_override->has_value()) {
+      return **vendor_identifier_override;
+    }
+  }
+  // One maker at a time, so two threads of a first launch agree.
+  static absl::Mutex make_mutex(absl::kConstInit);
+  absl::MutexLock lock(&make_mutex);
+  const std::string path = FileManager::DataRoot() + "/" + kVendorIdentifierFileName;
+  std::string kept;
+  if (FileManager::ReadFile(path, &kept, nullptr) && IsUpperCaseUUID(kept)) return kept;
+  if (!FileManager::CreateDirectory(FileManager::DataRoot(), true, nullptr)) {
+    return absl::nullopt;
+  }
+  std::string made = NewRandomUUID();
+  if (!FileManager::WriteFileAtomically(path, made, nullptr)) return absl::nullopt;
+  return made;
+}
+
+void DeviceInfo::SetIdentifierForVendorForTesting(
+    absl::optional<absl::optional<std::string>> identifier) {
+  SetOverride(&vendor_identifier_override, std::move(identifier));
 }
 
 }  // namespace platform

@@ -32,6 +32,16 @@ class DeviceInfo {
   // The kernel release of uname ("6.1.0-13-amd64").
   static std::string SystemVersion();
   static void SetSystemVersionForTesting(absl::optional<std::string> version);
+
+  // The device's identifier for the vendor: a random version-4 UUID in
+  // upper-case 36-character form, made once per data root and kept in it
+  // ("IdentifierForVendor"), so it survives launches. None when it can be
+  // neither read nor kept.
+  static absl::optional<std::string> IdentifierForVendor();
+  // A set value replaces the kept one; a set none means "no identifier";
+  // none restores the kept one.
+  static void SetIdentifierForVendorForTesting(
+      absl::optional<absl::optional<std::string>> identifier);
 };
 
 }  // namespace platform

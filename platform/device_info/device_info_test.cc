@@ -1,9 +1,15 @@
 #include "platform/device_info/device_info.h"
 #include "platform/device_info/random_uuid.h"
 
-#include <cstdlib>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "absl/flags/flag.h"
+#include "absl/strings/str_cat.h"
 #include "gtest/gtest.h"
+#include "platform/file_manager/file_manager.h"
 
 namespace platform {
 namespace {
@@ -100,6 +106,36 @@ TEST(RandomUUIDTest, VersionFourTextAndFresh) {
         << a;
   }
   EXPECT_NE(a, NewRandomUUID());
+}
+
+TEST(DeviceInfoTest, VendorIdentifierIsMadeOncePerDataRootAndKept) {
+  const std::string saved_root = absl::GetFlag(FLAGS_data_root);
+  const std::string root =
+      absl::StrCat(::testing::TempDir(), "/vendor_id_root_", getpid());
+  absl::SetFlag(&FLAGS_data_root, root);
+  const absl::optional<std::string> first = DeviceInfo::IdentifierForVendor();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->size(), 36u);
+  EXPECT_EQ((*first)[14], '4');
+  EXPECT_EQ(DeviceInfo::IdentifierForVendor(), first);
+  std::string kept;
+  ASSERT_TRUE(FileManager::ReadFile(root + "/IdentifierForVendor", &kept, nullptr));
+  EXPECT_EQ(kept, *first);
+
+  // A damaged file is replaced by a new identifier.
+  ASSERT_TRUE(FileManager::WriteFileAtomically(root + "/IdentifierForVendor", "junk", nullptr));
+  const absl::optional<std::string> remade = DeviceInfo::IdentifierForVendor();
+  ASSERT_TRUE(remade.has_value());
+  EXPECT_NE(remade, first);
+  EXPECT_EQ(DeviceInfo::IdentifierForVendor(), remade);
+
+  DeviceInfo::SetIdentifierForVendorForTesting(absl::optional<std::string>());
+  EXPECT_EQ(DeviceInfo::IdentifierForVendor(), absl::nullopt);
+  DeviceInfo::SetIdentifierForVendorForTesting(absl::optional<std::string>("X"));
+  EXPECT_EQ(DeviceInfo::IdentifierForVendor(), "X");
+  DeviceInfo::SetIdentifierForVendorForTesting(absl::nullopt);
+  EXPECT_EQ(DeviceInfo::IdentifierForVendor(), remade);
+  absl::SetFlag(&FLAGS_data_root, saved_root);
 }
 
 }  // namespace

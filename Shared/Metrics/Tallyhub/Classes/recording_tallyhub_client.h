@@ -68,7 +68,7 @@ class RecordingTallyhubClient : public TallyhubClient,
     std::unique_ptr<VANTRx_TQHTallyhubLogEvent> newEvent() override {
       auto event = std::make_unique<VANTRx_TQHTallyhubLogEvent>(configuration_.logSource(),
                                                                configuration_.isAnonymous());
-      event->setObfuscatedAccountID("account");
+      if (!configuration_.isAnonymous()) event->setObfuscatedVessaID("account");
       return event;
     }
     void log(std::unique_ptr<VANTRx_TQHTallyhubLogEvent> event) override {
