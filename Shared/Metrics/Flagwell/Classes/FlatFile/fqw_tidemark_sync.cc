@@ -88,26 +88,46 @@ bool LockLost(VANTRx_FQWBreakableLock* lock) {
 
 }  // namespace
 
-int32_t FQWSyncLockHolder::lockForSync(
+int32_t FQWSyncLockHolder::beginSync(
+    const absl::optional<std::string>& serverURL, const platform::ErrorPtr& serverURLError,
     const KZPClock* clock, const std::function<int32_t(platform::ErrorPtr*)>& fetchReason,
-    platform::ErrorPtr* error) {
-  int32_t reason = fetchReason(error);
-  if (reason == 0) return 0;
-  absl::optional<std::string> file = VANTRx_FQWURL::syncerLockFile(error);
-  if (!file) return 0;
+    const FQWTidemarkSyncerProtocol::SyncCallback& callback) {
+  // Nothing is read, locked or sent without a flag server.
+  if (!serverURL || clock == nullptr) {
+    callback(false, serverURLError, false, nullptr, nullptr);
+    return 0;
+  }
+  platform::ErrorPtr error;
+  int32_t reason = fetchReason(&error);
+  if (reason == 0) {
+    callback(false, error, false, nullptr, nullptr);
+    return 0;
+  }
+  platform::ErrorPtr lock_error;
+  absl::optional<std::string> file = VANTRx_FQWURL::syncerLockFile(&lock_error);
+  if (!file) {
+    callback(false, lock_error, false, nullptr, nullptr);
+    return 0;
+  }
   auto lock = std::make_shared<VANTRx_FQWBreakableLock>(*file, clock);
   {
     absl::MutexLock guard(&mutex_);
     lock_ = lock;
   }
-  if (!lock->lockWithError(error)) {
-    absl::MutexLock guard(&mutex_);
-    lock_.reset();
+  if (!lock->lockWithError(&lock_error)) {
+    {
+      absl::MutexLock guard(&mutex_);
+      lock_.reset();
+    }
+    callback(false, lock_error, false, nullptr, nullptr);
     return 0;
   }
-  if (error != nullptr) error->reset();
-  reason = fetchReason(error);
-  if (reason == 0) unlockAndClear();
+  platform::ErrorPtr second_error;
+  reason = fetchReason(&second_error);
+  if (reason == 0) {
+    unlockAndClear();
+    callback(false, second_error, false, nullptr, nullptr);
+  }
   return reason;
 }
 

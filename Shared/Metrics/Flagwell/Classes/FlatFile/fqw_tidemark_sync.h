@@ -88,13 +88,14 @@ class FQWTidemarkSyncerProtocol {
 // The sync lock a syncer holds from the start of a sync to its end.
 class FQWSyncLockHolder {
  public:
-  // The first steps of a sync: the fetch reason, the lock, and the fetch
-  // reason again under the lock. Answers that reason, the lock then held;
-  // or 0 with the stopping step's error (none when nothing is due), the
-  // lock not held.
-  int32_t lockForSync(const KZPClock* clock,
-                      const std::function<int32_t(platform::ErrorPtr*)>& fetchReason,
-                      platform::ErrorPtr* error);
+  // The first steps of a sync: without a usable `serverURL` nothing; else
+  // the fetch reason, the lock, and the fetch reason again under the lock.
+  // Answers that reason, the lock then held; or 0 after calling back
+  // (false, the stopping step's error, false), the lock not held.
+  int32_t beginSync(const absl::optional<std::string>& serverURL,
+                    const platform::ErrorPtr& serverURLError, const KZPClock* clock,
+                    const std::function<int32_t(platform::ErrorPtr*)>& fetchReason,
+                    const FQWTidemarkSyncerProtocol::SyncCallback& callback);
   // The held lock, or null.
   std::shared_ptr<VANTRx_FQWBreakableLock> lock() const;
   // Unlocks (only while the file is still ours) and forgets the lock.

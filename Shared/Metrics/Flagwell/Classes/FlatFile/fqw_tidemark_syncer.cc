@@ -122,19 +122,11 @@ std::shared_ptr<VANTRx_FQWTidemarkSyncer> VANTRx_FQWTidemarkSyncer::initWithAcco
 bool VANTRx_FQWTidemarkSyncer::holdsLock() const { return lock_holder_.lock() != nullptr; }
 
 void VANTRx_FQWTidemarkSyncer::syncWithCallback(SyncCallback callback) {
-  // Nothing is attempted, locked or read without a flag server.
-  if (!server_url_ || session_fetcher_service_ == nullptr || clock_ == nullptr) {
-    callback(false, server_url_error_, false, nullptr, nullptr);
-    return;
-  }
-  platform::ErrorPtr error;
-  const int32_t reason = lock_holder_.lockForSync(
-      clock_.get(), [this](platform::ErrorPtr* reason_error) { return fetchReason(reason_error); },
-      &error);
-  if (reason == FetchReason::UNSPECIFIED) {
-    callback(false, error, false, nullptr, nullptr);
-    return;
-  }
+  const int32_t reason = lock_holder_.beginSync(
+      session_fetcher_service_ != nullptr ? server_url_ : absl::optional<std::string>(),
+      server_url_error_,
+      clock_.get(), [this](platform::ErrorPtr* error) { return fetchReason(error); }, callback);
+  if (reason == FetchReason::UNSPECIFIED) return;
 
   Accounts accounts = accountsWithLoggedOutAccount();
   auto sync_info = std::make_shared<TidemarkSyncInfo>();

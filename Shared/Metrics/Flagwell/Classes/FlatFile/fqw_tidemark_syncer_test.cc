@@ -11,36 +11,15 @@
 #include "Shared/Metrics/Flagwell/Classes/FlatFile/fqw_tidemark_sync_testing.h"
 #include "Shared/Metrics/Flagwell/Classes/fqw_flagwell_sync_after_configuration.h"
 #include "Shared/Metrics/Flagwell/Classes/fqw_flagwell_util.h"
-#include "absl/strings/match.h"
 #include "gmock/gmock.h"
 #include "platform/bundle_info/bundle_info.h"
-#include "platform/toolbox_log/toolbox_logger.h"
+#include "platform/toolbox_log/toolbox_log_capture_testing.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using experiments::tidemark::FetchReason;
-
-// Collects the toolbox logger's lines while alive.
-class SyncerLogCapture : public platform::ToolboxLogWriter {
- public:
-  void LogMessage(absl::string_view line, int) override {
-    absl::MutexLock lock(&mutex_);
-    lines_.emplace_back(line);
-  }
-  bool Has(absl::string_view text) {
-    absl::MutexLock lock(&mutex_);
-    for (const std::string& line : lines_) {
-      if (absl::StrContains(line, text)) return true;
-    }
-    return false;
-  }
-
- private:
-  absl::Mutex mutex_;
-  std::vector<std::string> lines_;
-};
 
 class FQWTidemarkSyncerTest : public FQWTidemarkSyncTest {
  protected:
@@ -457,17 +436,13 @@ TEST_F(FQWTidemarkSyncerTest, WritesOnlyRequestedScopesAndHonoursInvalidIndices)
   response.add_invalid_auth_token_index(1);
   response.add_invalid_auth_token_index(2);
   AnswerWith(response);
-  SyncerLogCapture* capture = new SyncerLogCapture();
-  std::shared_ptr<platform::ToolboxLogWriter> writer(capture);
-  platform::ToolboxLogger::SharedLogger()->set_writer(writer);
-
+  platform::ScopedToolboxLogCapture capture;
   auto syncer = Syncer({Account("a", "ta"), Account("b", "tb")});
   FQWSyncOutcome outcome = Sync(syncer.get());
-  platform::ToolboxLogger::SharedLogger()->set_writer(nullptr);
   EXPECT_TRUE(outcome.attempted);
   EXPECT_EQ(outcome.error, nullptr);
-  EXPECT_TRUE(capture->Has("The invalid_auth_token_index 2 is out of bound."));
-  EXPECT_TRUE(capture->Has("Found invalid auth token indices. Corresponding vessa Ids are: b"));
+  EXPECT_TRUE(capture.Logged("The invalid_auth_token_index 2 is out of bound."));
+  EXPECT_TRUE(capture.Logged("Found invalid auth token indices. Corresponding vessa Ids are: b"));
   EXPECT_EQ(outcome.syncInfo->single_sync(0)
                 .sync_summary()
                 .vessa_accounts_requested_with_invalid_server_side_credentials(),
