@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Shared/Metrics/Flagwell/Classes/tidemark.pb.h"
 #include "absl/status/statusor.h"
 #include "absl/strings/cord.h"
 #include "absl/strings/str_format.h"
@@ -1142,6 +1143,44 @@ void UsageLogStates() {
   Write(target, "state-without-overrides", state.SerializeAsString());
 }
 
+// Flag-server answers: for the signed-out user and account 0, with patches,
+// deletions, cross tokens and invalid account indices.
+void FlagSyncResponses() {
+  const std::string target = "flag_sync_response_fuzzer";
+  using experiments::tidemark::ParamPartition;
+  experiments::tidemark::ExperimentsAndConfigsResponse response;
+  response.set_server_configuration_version(12);
+  response.set_pseudonymous_cookie("cookie");
+  for (int index : {-1, 0}) {
+    auto* answer = response.add_application_response();
+    answer->mutable_scope()->set_config_package("p1");
+    answer->mutable_scope()->set_version_code(1);
+    answer->mutable_scope()->mutable_device_account()->set_auth_token_index(index);
+    auto* partition = answer->add_param_partition();
+    partition->mutable_param_partition_tag()->set_id(1);
+    partition->set_update_type(ParamPartition::PATCH);
+    auto* param = partition->add_param();
+    param->set_name("stored");
+    param->set_deleted(true);
+    param = partition->add_param();
+    param->set_name("new");
+    param->set_string_value("v");
+    param->set_value_type(experiments::tidemark::Param::STRING_VALUE);
+    answer->set_tokens_tag("tags");
+    auto* cross = answer->add_cross_app_descriptor();
+    cross->mutable_from_scope()->set_config_package("p2");
+    cross->set_experiment_token("token");
+  }
+  Write(target, "patch-both-accounts", response.SerializeAsString());
+  auto* removal = response.mutable_application_response(1)->add_param_partition();
+  removal->mutable_param_partition_tag()->set_id(1);
+  removal->set_update_type(ParamPartition::DELETE);
+  response.add_invalid_auth_token_index(0);
+  response.add_invalid_auth_token_index(5);
+  Write(target, "delete-and-invalid-index", response.SerializeAsString());
+  Write(target, "empty", "");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -1175,5 +1214,6 @@ int main(int argc, char** argv) {
 
   CheckpointFiles();
   UsageLogStates();
+  FlagSyncResponses();
   return 0;
 }
