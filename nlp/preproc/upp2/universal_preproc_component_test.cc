@@ -3,10 +3,12 @@
 #include <cstring>
 #include <list>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "absl/flags/flag.h"
+#include "absl/strings/escaping.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/common/internal/nlp_component_registrar.h"
@@ -15,6 +17,7 @@
 #include "nlp/preproc/upp2/universal_preproc_numbers.h"
 #include "nlp/preproc/upp2/universal_preproc_punct_sequence.h"
 #include "nlp/preproc/upp2/universal_preproc_symbol_separator.h"
+#include "re2/re2.h"
 
 namespace nlp {
 namespace universal_preprocessor {
@@ -198,6 +201,44 @@ TEST(UniversalPreprocComponentTest, Tables) {
                 UniversalPreprocSymbolSeparator::kConstrained),
             ",\xC2");
   EXPECT_EQ(std::strlen(UniversalPreprocNumbers::kNonWesternCharacters), 249);
+}
+
+// The hand-matched runs against the regular expression they stand for, on
+// random strings over the set's characters, characters sharing their lead
+// bytes, stray UTF-8 bytes and letters.
+TEST(UniversalPreprocComponentTest, SymbolRunsAsTheirRegularExpression) {
+  std::mt19937 random(149);
+  for (const char* set : {UniversalPreprocSymbolSeparator::kBrackets,
+                          UniversalPreprocSymbolSeparator::kSeparators,
+                          UniversalPreprocSymbolSeparator::kMiscSymbols}) {
+    const SymbolRunSeparator separator(set);
+    const re2::RE2 pattern(UniversalPreprocSymbolSeparator::BuildRegexp(set));
+    ASSERT_TRUE(pattern.ok());
+    std::vector<std::string> alphabet = {
+        "a", "1", " ", "\xE2", "\x80", "\x88", "\xC2", "\xE2\x80\x9C",
+        "\xE2\x84", "\xE2\x99\xAE", "\xE2\x82\xAC", "\xC2\xA2", "(", "!",
+        "\xD7\x90"};
+    for (absl::string_view rest = set; !rest.empty();) {
+      size_t length = 1;
+      while (length < rest.size() && (rest[length] & 0xC0) == 0x80) ++length;
+      alphabet.emplace_back(rest.substr(0, length));
+      rest.remove_prefix(length);
+    }
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(0, 12);
+    for (int trial = 0; trial < 20000; ++trial) {
+      std::string text;
+      for (int n = length(random); n > 0; --n) text += alphabet[pick(random)];
+      std::string expected = text;
+      const int replaced = re2::RE2::GlobalReplace(&expected, pattern, " \\1 ");
+      std::string cut;
+      const bool matched = separator.Separate(text, &cut);
+      ASSERT_EQ(matched, replaced > 0) << absl::CEscape(text);
+      if (matched) {
+        ASSERT_EQ(cut, expected) << absl::CEscape(text);
+      }
+    }
+  }
 }
 
 TEST(UniversalPreprocComponentDeathTest, ConfigurationErrorsAreFatal) {
