@@ -9,6 +9,7 @@
 
 #include "absl/flags/flag.h"
 #include "absl/strings/escaping.h"
+#include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/common/internal/nlp_component_registrar.h"
@@ -237,6 +238,32 @@ TEST(UniversalPreprocComponentTest, SymbolRunsAsTheirRegularExpression) {
       if (matched) {
         ASSERT_EQ(cut, expected) << absl::CEscape(text);
       }
+    }
+  }
+}
+
+TEST(UniversalPreprocComponentTest, PunctSequenceAsItsRegularExpression) {
+  UniversalPreprocPunctSequence sequence;
+  sequence.Initialize("");
+  const re2::RE2 pattern(
+      absl::StrCat("([", UniversalPreprocPunctSequence::kPuncts, "]{3,})"));
+  ASSERT_TRUE(pattern.ok());
+  const std::vector<std::string> alphabet = {
+      ".", ",", "!", "\\", "\"", "-", "_", "@", "a", "1", " ", "|", "~", "`",
+      "\xC2\xA1", "\xE2\x80\xA6", "\x80"};
+  std::mt19937 random(1493);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(0, 14);
+  for (int trial = 0; trial < 50000; ++trial) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text += alphabet[pick(random)];
+    re2::StringPiece match;
+    const bool expected = re2::RE2::PartialMatch(text, pattern, &match);
+    const absl::string_view run = sequence.FirstSequence(text);
+    ASSERT_EQ(run.data() != nullptr, expected) << absl::CEscape(text);
+    if (expected) {
+      ASSERT_EQ(run.data(), match.data()) << absl::CEscape(text);
+      ASSERT_EQ(run.size(), match.size()) << absl::CEscape(text);
     }
   }
 }
