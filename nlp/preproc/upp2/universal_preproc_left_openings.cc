@@ -37,7 +37,9 @@ void UniversalPreprocLeftOpenings::Tokenize(
     return;
   }
   std::string cut = absl::StrCat(" ", text, " ");
-  if (re2::RE2::Replace(&cut, *year_pattern_, "\\1 \\2")) {
+  // The year pattern holds an apostrophe literally.
+  if (text.find('\'') != std::string::npos &&
+      re2::RE2::Replace(&cut, *year_pattern_, "\\1 \\2")) {
     TextToTokens(cut, new_tokens);
     new_tokens->front().is_fixed = true;
     return;
