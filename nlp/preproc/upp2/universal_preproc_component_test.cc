@@ -17,6 +17,7 @@
 #include "nlp/preproc/upp2/universal_preproc_emoticons.h"
 #include "nlp/preproc/upp2/universal_preproc_numbers.h"
 #include "nlp/preproc/upp2/universal_preproc_punct_sequence.h"
+#include "nlp/preproc/upp2/universal_preproc_right_closings.h"
 #include "nlp/preproc/upp2/universal_preproc_symbol_separator.h"
 #include "re2/re2.h"
 
@@ -266,6 +267,34 @@ TEST(UniversalPreprocComponentTest, PunctSequenceAsItsRegularExpression) {
       ASSERT_EQ(run.size(), match.size()) << absl::CEscape(text);
     }
   }
+}
+
+TEST(UniversalPreprocComponentTest, LastClosingAsItsRegularExpression) {
+  const re2::RE2 pattern(absl::StrCat(
+      "(.)([",
+      re2::RE2::QuoteMeta(UniversalPreprocRightClosings::kClosingSymbols),
+      "] )"));
+  ASSERT_TRUE(pattern.ok());
+  const std::vector<std::string> alphabet = {
+      ")", "]", "}", "\"", "'", "(", "a", " ", "\n", "\xC3\xA9", "\x80", "."};
+  std::mt19937 random(14930);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(0, 8);
+  int by_hand = 0;
+  for (int trial = 0; trial < 50000; ++trial) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text += alphabet[pick(random)];
+    std::string cut;
+    if (!UniversalPreprocRightClosings::CutBeforeLastClosing(text, &cut)) {
+      continue;
+    }
+    ++by_hand;
+    std::string expected = absl::StrCat(text, " ");
+    ASSERT_TRUE(re2::RE2::Replace(&expected, pattern, "\\1 \\2"))
+        << absl::CEscape(text);
+    ASSERT_EQ(cut, expected) << absl::CEscape(text);
+  }
+  EXPECT_GT(by_hand, 1000);
 }
 
 TEST(UniversalPreprocComponentDeathTest, ConfigurationErrorsAreFatal) {
