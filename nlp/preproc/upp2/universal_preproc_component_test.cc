@@ -15,6 +15,7 @@
 #include "nlp/common/internal/nlp_component_registrar.h"
 #include "nlp/preproc/upp2/universal_preproc_contractions.h"
 #include "nlp/preproc/upp2/universal_preproc_emoticons.h"
+#include "nlp/preproc/upp2/universal_preproc_left_openings.h"
 #include "nlp/preproc/upp2/universal_preproc_numbers.h"
 #include "nlp/preproc/upp2/universal_preproc_punct_sequence.h"
 #include "nlp/preproc/upp2/universal_preproc_right_closings.h"
@@ -290,6 +291,34 @@ TEST(UniversalPreprocComponentTest, LastClosingAsItsRegularExpression) {
     }
     ++by_hand;
     std::string expected = absl::StrCat(text, " ");
+    ASSERT_TRUE(re2::RE2::Replace(&expected, pattern, "\\1 \\2"))
+        << absl::CEscape(text);
+    ASSERT_EQ(cut, expected) << absl::CEscape(text);
+  }
+  EXPECT_GT(by_hand, 1000);
+}
+
+TEST(UniversalPreprocComponentTest, FirstOpeningAsItsRegularExpression) {
+  const re2::RE2 pattern(absl::StrCat(
+      "( [", re2::RE2::QuoteMeta(UniversalPreprocLeftOpenings::kOpeningSymbols),
+      "])(.)"));
+  ASSERT_TRUE(pattern.ok());
+  const std::vector<std::string> alphabet = {
+      "(", "[", "{", "\"", "'", "`", "\xC2\xA1", "\xC2\xBF", "\xC2\xAB",
+      "\xC2", ")", "a", " ", "\n", "\xC3\xA9", "\x80"};
+  std::mt19937 random(14931);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(0, 8);
+  int by_hand = 0;
+  for (int trial = 0; trial < 50000; ++trial) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text += alphabet[pick(random)];
+    std::string cut;
+    if (!UniversalPreprocLeftOpenings::CutAfterFirstOpening(text, &cut)) {
+      continue;
+    }
+    ++by_hand;
+    std::string expected = absl::StrCat(" ", text, " ");
     ASSERT_TRUE(re2::RE2::Replace(&expected, pattern, "\\1 \\2"))
         << absl::CEscape(text);
     ASSERT_EQ(cut, expected) << absl::CEscape(text);
