@@ -270,14 +270,14 @@ TEST(UniversalPreprocComponentTest, PunctSequenceAsItsRegularExpression) {
   }
 }
 
-TEST(UniversalPreprocComponentTest, LastClosingAsItsRegularExpression) {
-  const re2::RE2 pattern(absl::StrCat(
-      "(.)([",
-      re2::RE2::QuoteMeta(UniversalPreprocRightClosings::kClosingSymbols),
-      "] )"));
+// Runs `hand_cut` on random strings over `alphabet`; wherever it applies,
+// its result is the rewrite "\\1 \\2" of `pattern` on the text padded with
+// `before` and a space.
+void ExpectHandCutAsPattern(
+    const re2::RE2& pattern, const std::vector<std::string>& alphabet,
+    const char* before,
+    bool (*hand_cut)(absl::string_view text, std::string* cut)) {
   ASSERT_TRUE(pattern.ok());
-  const std::vector<std::string> alphabet = {
-      ")", "]", "}", "\"", "'", "(", "a", " ", "\n", "\xC3\xA9", "\x80", "."};
   std::mt19937 random(14930);
   std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
   std::uniform_int_distribution<int> length(0, 8);
@@ -286,11 +286,9 @@ TEST(UniversalPreprocComponentTest, LastClosingAsItsRegularExpression) {
     std::string text;
     for (int n = length(random); n > 0; --n) text += alphabet[pick(random)];
     std::string cut;
-    if (!UniversalPreprocRightClosings::CutBeforeLastClosing(text, &cut)) {
-      continue;
-    }
+    if (!hand_cut(text, &cut)) continue;
     ++by_hand;
-    std::string expected = absl::StrCat(text, " ");
+    std::string expected = absl::StrCat(before, text, " ");
     ASSERT_TRUE(re2::RE2::Replace(&expected, pattern, "\\1 \\2"))
         << absl::CEscape(text);
     ASSERT_EQ(cut, expected) << absl::CEscape(text);
@@ -298,32 +296,22 @@ TEST(UniversalPreprocComponentTest, LastClosingAsItsRegularExpression) {
   EXPECT_GT(by_hand, 1000);
 }
 
-TEST(UniversalPreprocComponentTest, FirstOpeningAsItsRegularExpression) {
-  const re2::RE2 pattern(absl::StrCat(
-      "( [", re2::RE2::QuoteMeta(UniversalPreprocLeftOpenings::kOpeningSymbols),
-      "])(.)"));
-  ASSERT_TRUE(pattern.ok());
-  const std::vector<std::string> alphabet = {
-      "(", "[", "{", "\"", "'", "`", "\xC2\xA1", "\xC2\xBF", "\xC2\xAB",
-      "\xC2", ")", "a", " ", "\n", "\xC3\xA9", "\x80"};
-  std::mt19937 random(14931);
-  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
-  std::uniform_int_distribution<int> length(0, 8);
-  int by_hand = 0;
-  for (int trial = 0; trial < 50000; ++trial) {
-    std::string text;
-    for (int n = length(random); n > 0; --n) text += alphabet[pick(random)];
-    std::string cut;
-    if (!UniversalPreprocLeftOpenings::CutAfterFirstOpening(text, &cut)) {
-      continue;
-    }
-    ++by_hand;
-    std::string expected = absl::StrCat(" ", text, " ");
-    ASSERT_TRUE(re2::RE2::Replace(&expected, pattern, "\\1 \\2"))
-        << absl::CEscape(text);
-    ASSERT_EQ(cut, expected) << absl::CEscape(text);
-  }
-  EXPECT_GT(by_hand, 1000);
+TEST(UniversalPreprocComponentTest, HandCutClosingsAndOpeningsAsPatterns) {
+  ExpectHandCutAsPattern(
+      re2::RE2(absl::StrCat(
+          "(.)([",
+          re2::RE2::QuoteMeta(UniversalPreprocRightClosings::kClosingSymbols),
+          "] )")),
+      {")", "]", "}", "\"", "'", "(", "a", " ", "\n", "\xC3\xA9", "\x80", "."},
+      "", &UniversalPreprocRightClosings::CutBeforeLastClosing);
+  ExpectHandCutAsPattern(
+      re2::RE2(absl::StrCat(
+          "( [",
+          re2::RE2::QuoteMeta(UniversalPreprocLeftOpenings::kOpeningSymbols),
+          "])(.)")),
+      {"(", "[", "{", "\"", "'", "`", "\xC2\xA1", "\xC2\xBF", "\xC2\xAB",
+       "\xC2", ")", "a", " ", "\n", "\xC3\xA9", "\x80"},
+      " ", &UniversalPreprocLeftOpenings::CutAfterFirstOpening);
 }
 
 TEST(UniversalPreprocComponentDeathTest, ConfigurationErrorsAreFatal) {
