@@ -499,6 +499,13 @@ int32_t Validate(absl::string_view text, int mode) {
 }  // namespace
 
 bool UPP2Utilities::IsValidAddress(absl::string_view text) {
+  // Every rule below holds a literal "@" (the address proper) or a ":" and
+  // a ";" (the group): a text without them cannot match whole.
+  if (text.find('@') == absl::string_view::npos &&
+      (text.find(':') == absl::string_view::npos ||
+       text.find(';') == absl::string_view::npos)) {
+    return false;
+  }
   // Group first: its phrase would otherwise be taken for a local part.
   for (const int mode : {3, 1, 2, 4}) {
     const int32_t length = Validate(text, mode);

@@ -112,6 +112,9 @@ class ByteSet {
   explicit ByteSet(absl::string_view bytes) {
     for (const char c : bytes) members_[static_cast<unsigned char>(c)] = true;
   }
+  bool Contains(char c) const {
+    return members_[static_cast<unsigned char>(c)];
+  }
   bool ContainsAnyOf(absl::string_view text) const {
     for (const char c : text) {
       if (members_[static_cast<unsigned char>(c)]) return true;

@@ -3,18 +3,24 @@
 #include <cstring>
 #include <list>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "absl/flags/flag.h"
+#include "absl/strings/escaping.h"
+#include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/common/internal/nlp_component_registrar.h"
 #include "nlp/preproc/upp2/universal_preproc_contractions.h"
 #include "nlp/preproc/upp2/universal_preproc_emoticons.h"
+#include "nlp/preproc/upp2/universal_preproc_left_openings.h"
 #include "nlp/preproc/upp2/universal_preproc_numbers.h"
 #include "nlp/preproc/upp2/universal_preproc_punct_sequence.h"
+#include "nlp/preproc/upp2/universal_preproc_right_closings.h"
 #include "nlp/preproc/upp2/universal_preproc_symbol_separator.h"
+#include "re2/re2.h"
 
 namespace nlp {
 namespace universal_preprocessor {
@@ -198,6 +204,114 @@ TEST(UniversalPreprocComponentTest, Tables) {
                 UniversalPreprocSymbolSeparator::kConstrained),
             ",\xC2");
   EXPECT_EQ(std::strlen(UniversalPreprocNumbers::kNonWesternCharacters), 249);
+}
+
+// The hand-matched runs against the regular expression they stand for, on
+// random strings over the set's characters, characters sharing their lead
+// bytes, stray UTF-8 bytes and letters.
+TEST(UniversalPreprocComponentTest, SymbolRunsAsTheirRegularExpression) {
+  std::mt19937 random(149);
+  for (const char* set : {UniversalPreprocSymbolSeparator::kBrackets,
+                          UniversalPreprocSymbolSeparator::kSeparators,
+                          UniversalPreprocSymbolSeparator::kMiscSymbols}) {
+    const SymbolRunSeparator separator(set);
+    const re2::RE2 pattern(UniversalPreprocSymbolSeparator::BuildRegexp(set));
+    ASSERT_TRUE(pattern.ok());
+    std::vector<std::string> alphabet = {
+        "a", "1", " ", "\xE2", "\x80", "\x88", "\xC2", "\xE2\x80\x9C",
+        "\xE2\x84", "\xE2\x99\xAE", "\xE2\x82\xAC", "\xC2\xA2", "(", "!",
+        "\xD7\x90"};
+    for (absl::string_view rest = set; !rest.empty();) {
+      size_t length = 1;
+      while (length < rest.size() && (rest[length] & 0xC0) == 0x80) ++length;
+      alphabet.emplace_back(rest.substr(0, length));
+      rest.remove_prefix(length);
+    }
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(0, 12);
+    for (int trial = 0; trial < 20000; ++trial) {
+      std::string text;
+      for (int n = length(random); n > 0; --n) text += alphabet[pick(random)];
+      std::string expected = text;
+      const int replaced = re2::RE2::GlobalReplace(&expected, pattern, " \\1 ");
+      std::string cut;
+      const bool matched = separator.Separate(text, &cut);
+      ASSERT_EQ(matched, replaced > 0) << absl::CEscape(text);
+      if (matched) {
+        ASSERT_EQ(cut, expected) << absl::CEscape(text);
+      }
+    }
+  }
+}
+
+TEST(UniversalPreprocComponentTest, PunctSequenceAsItsRegularExpression) {
+  UniversalPreprocPunctSequence sequence;
+  sequence.Initialize("");
+  const re2::RE2 pattern(
+      absl::StrCat("([", UniversalPreprocPunctSequence::kPuncts, "]{3,})"));
+  ASSERT_TRUE(pattern.ok());
+  const std::vector<std::string> alphabet = {
+      ".", ",", "!", "\\", "\"", "-", "_", "@", "a", "1", " ", "|", "~", "`",
+      "\xC2\xA1", "\xE2\x80\xA6", "\x80"};
+  std::mt19937 random(1493);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(0, 14);
+  for (int trial = 0; trial < 50000; ++trial) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text += alphabet[pick(random)];
+    re2::StringPiece match;
+    const bool expected = re2::RE2::PartialMatch(text, pattern, &match);
+    const absl::string_view run = sequence.FirstSequence(text);
+    ASSERT_EQ(run.data() != nullptr, expected) << absl::CEscape(text);
+    if (expected) {
+      ASSERT_EQ(run.data(), match.data()) << absl::CEscape(text);
+      ASSERT_EQ(run.size(), match.size()) << absl::CEscape(text);
+    }
+  }
+}
+
+// Runs `hand_cut` on random strings over `alphabet`; wherever it applies,
+// its result is the rewrite "\\1 \\2" of `pattern` on the text padded with
+// `before` and a space.
+void ExpectHandCutAsPattern(
+    const re2::RE2& pattern, const std::vector<std::string>& alphabet,
+    const char* before,
+    bool (*hand_cut)(absl::string_view text, std::string* cut)) {
+  ASSERT_TRUE(pattern.ok());
+  std::mt19937 random(14930);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(0, 8);
+  int by_hand = 0;
+  for (int trial = 0; trial < 50000; ++trial) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text += alphabet[pick(random)];
+    std::string cut;
+    if (!hand_cut(text, &cut)) continue;
+    ++by_hand;
+    std::string expected = absl::StrCat(before, text, " ");
+    ASSERT_TRUE(re2::RE2::Replace(&expected, pattern, "\\1 \\2"))
+        << absl::CEscape(text);
+    ASSERT_EQ(cut, expected) << absl::CEscape(text);
+  }
+  EXPECT_GT(by_hand, 1000);
+}
+
+TEST(UniversalPreprocComponentTest, HandCutClosingsAndOpeningsAsPatterns) {
+  ExpectHandCutAsPattern(
+      re2::RE2(absl::StrCat(
+          "(.)([",
+          re2::RE2::QuoteMeta(UniversalPreprocRightClosings::kClosingSymbols),
+          "] )")),
+      {")", "]", "}", "\"", "'", "(", "a", " ", "\n", "\xC3\xA9", "\x80", "."},
+      "", &UniversalPreprocRightClosings::CutBeforeLastClosing);
+  ExpectHandCutAsPattern(
+      re2::RE2(absl::StrCat(
+          "( [",
+          re2::RE2::QuoteMeta(UniversalPreprocLeftOpenings::kOpeningSymbols),
+          "])(.)")),
+      {"(", "[", "{", "\"", "'", "`", "\xC2\xA1", "\xC2\xBF", "\xC2\xAB",
+       "\xC2", ")", "a", " ", "\n", "\xC3\xA9", "\x80"},
+      " ", &UniversalPreprocLeftOpenings::CutAfterFirstOpening);
 }
 
 TEST(UniversalPreprocComponentDeathTest, ConfigurationErrorsAreFatal) {

@@ -1,5 +1,6 @@
 #include "nlp/preproc/upp2/universal_preproc_contractions.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "absl/log/check.h"
@@ -132,6 +133,9 @@ void UniversalPreprocContractions::Initialize(const std::string& options) {
 
 void UniversalPreprocContractions::LoadContractionList(absl::string_view list) {
   contraction_map_.clear();
+  shortest_key_ = 0;
+  longest_key_ = 0;
+  std::string last_bytes;
   for (const absl::string_view line : absl::StrSplit(list, '\n')) {
     if (line.empty() || line[0] == '#') continue;
     const std::vector<std::string> fields = absl::StrSplit(line, '\t');
@@ -149,7 +153,17 @@ void UniversalPreprocContractions::LoadContractionList(absl::string_view list) {
               .emplace(fields[1], ContractionEntry{language, fields[2]})
               .second)
         << "Duplicate contraction: '" << fields[1] << "'";
+    const std::string& key = fields[1];
+    if (contraction_map_.size() == 1 || key.size() < shortest_key_) {
+      shortest_key_ = key.size();
+    }
+    longest_key_ = std::max(longest_key_, key.size());
+    if (!key.empty()) {
+      last_bytes.push_back(absl::ascii_tolower(key.back()));
+      last_bytes.push_back(absl::ascii_toupper(key.back()));
+    }
   }
+  key_last_bytes_ = upp_internal::ByteSet(last_bytes);
 }
 
 void UniversalPreprocContractions::Tokenize(
@@ -157,7 +171,12 @@ void UniversalPreprocContractions::Tokenize(
     const std::list<Token>::const_iterator& position,
     std::vector<Token>* new_tokens) const {
   const std::string& text = position->text;
-  if (const auto it = contraction_map_.find(text);
+  if (const auto it = text.size() >= shortest_key_ &&
+                          text.size() <= longest_key_ &&
+                          (text.empty() ||
+                           key_last_bytes_.Contains(text.back()))
+                      ? contraction_map_.find(text)
+                      : contraction_map_.end();
       it != contraction_map_.end()) {
     // The token's own letters, cut where the list's form has its space.
     const size_t split = it->second.separated.find(' ');

@@ -57,6 +57,11 @@ class UniversalPreprocContractions : public UniversalPreprocComponent {
   std::unique_ptr<re2::RE2> article_pattern_;
   std::unique_ptr<re2::RE2> possessive_pattern_;
   ContractionMap contraction_map_;
+  // Keys compare equal only at equal length and with the same last byte up
+  // to ASCII case: what every key has, for a test before the look-up.
+  size_t shortest_key_ = 0;
+  size_t longest_key_ = 0;
+  upp_internal::ByteSet key_last_bytes_;
 };
 
 }  // namespace universal_preprocessor

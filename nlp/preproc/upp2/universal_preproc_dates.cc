@@ -1,5 +1,6 @@
 #include "nlp/preproc/upp2/universal_preproc_dates.h"
 
+#include "absl/strings/match.h"
 #include "re2/re2.h"
 
 namespace nlp {
@@ -32,6 +33,12 @@ void UniversalPreprocDates::Tokenize(
     std::vector<Token>* new_tokens) const {
   const std::string& text = position->text;
   if (!upp_internal::HasAsciiDigit(text)) return;
+  // Every pattern holds 年, 月 or 日 literally.
+  if (!absl::StrContains(text, "年") && !absl::StrContains(text, "月") &&
+      !absl::StrContains(text, "日")) {
+    LogNoMatch(text);
+    return;
+  }
   for (size_t i = 0; i < patterns_.size(); ++i) {
     std::string cut = text;
     if (re2::RE2::Replace(&cut, *patterns_[i], rewrites_[i])) {

@@ -1,6 +1,7 @@
 #include "nlp/preproc/upp2/universal_preproc_left_openings.h"
 
 #include "absl/log/log.h"
+#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "re2/re2.h"
 
@@ -14,6 +15,30 @@ void UniversalPreprocLeftOpenings::Initialize(const std::string& options) {
   opening_pattern_ = std::make_unique<re2::RE2>(
       absl::StrCat("( [", re2::RE2::QuoteMeta(kOpeningSymbols), "])(.)"));
   year_pattern_ = std::make_unique<re2::RE2>(" ('\\d{2})([^\\w'])");
+}
+
+bool UniversalPreprocLeftOpenings::CutAfterFirstOpening(
+    absl::string_view text, std::string* cut) {
+  size_t opening = 0;
+  if (!text.empty() &&
+      absl::string_view("([{\"'`").find(text[0]) != absl::string_view::npos) {
+    opening = 1;
+  } else if (absl::StartsWith(text, "\xC2\xA1") ||
+             absl::StartsWith(text, "\xC2\xBF")) {
+    opening = 2;
+  } else {
+    return false;
+  }
+  // The match at the leading space is the leftmost; its "." takes the one
+  // ASCII byte after the symbol, or the trailing space.
+  if (opening < text.size() &&
+      (static_cast<unsigned char>(text[opening]) >= 0x80 ||
+       text[opening] == '\n')) {
+    return false;
+  }
+  *cut = absl::StrCat(" ", text.substr(0, opening), " ", text.substr(opening),
+                      " ");
+  return true;
 }
 
 void UniversalPreprocLeftOpenings::Tokenize(
@@ -37,12 +62,15 @@ void UniversalPreprocLeftOpenings::Tokenize(
     return;
   }
   std::string cut = absl::StrCat(" ", text, " ");
-  if (re2::RE2::Replace(&cut, *year_pattern_, "\\1 \\2")) {
+  // The year pattern holds an apostrophe literally.
+  if (text.find('\'') != std::string::npos &&
+      re2::RE2::Replace(&cut, *year_pattern_, "\\1 \\2")) {
     TextToTokens(cut, new_tokens);
     new_tokens->front().is_fixed = true;
     return;
   }
-  if (re2::RE2::Replace(&cut, *opening_pattern_, "\\1 \\2")) {
+  if (CutAfterFirstOpening(text, &cut) ||
+      re2::RE2::Replace(&cut, *opening_pattern_, "\\1 \\2")) {
     // An opening character alone comes back as itself: nothing to cut.
     upp_internal::PiecesOrNothing(cut, new_tokens);
     return;

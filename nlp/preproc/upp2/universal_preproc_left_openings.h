@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/strings/string_view.h"
 #include "nlp/preproc/upp2/universal_preproc_component.h"
 
 namespace nlp {
@@ -28,6 +29,12 @@ class UniversalPreprocLeftOpenings : public UniversalPreprocComponent {
                 const std::list<Token>& tokens,
                 const std::list<Token>::const_iterator& position,
                 std::vector<Token>* new_tokens) const override;
+
+  // The opening pattern's rewrite of " <text> ", by hand where that is
+  // plain: `text` starts with an opening symbol followed by an ASCII
+  // character other than a newline, or by nothing. False (and `cut`
+  // untouched) elsewhere.
+  static bool CutAfterFirstOpening(absl::string_view text, std::string* cut);
 
  private:
   std::unique_ptr<re2::RE2> opening_pattern_;

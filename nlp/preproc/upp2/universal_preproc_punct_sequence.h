@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/strings/string_view.h"
 #include "nlp/preproc/upp2/universal_preproc_component.h"
 
 namespace nlp {
@@ -29,8 +30,12 @@ class UniversalPreprocPunctSequence : public UniversalPreprocComponent {
                 const std::list<Token>::const_iterator& position,
                 std::vector<Token>* new_tokens) const override;
 
+  // The first run of three or more of the characters in `text`, greedy (the
+  // match of "([<kPuncts>]{3,})"); a null view when there is none.
+  absl::string_view FirstSequence(absl::string_view text) const;
+
  private:
-  std::unique_ptr<re2::RE2> sequence_pattern_;
+  upp_internal::ByteSet punct_bytes_;
 };
 
 }  // namespace universal_preprocessor

@@ -15,6 +15,23 @@ void UniversalPreprocRightClosings::Initialize(const std::string& options) {
       absl::StrCat("(.)([", re2::RE2::QuoteMeta(kClosingSymbols), "] )"));
 }
 
+bool UniversalPreprocRightClosings::CutBeforeLastClosing(
+    absl::string_view text, std::string* cut) {
+  // Without spaces the only closing symbol followed by one is the last; the
+  // "." before it then matches the one ASCII byte.
+  if (text.size() < 2 ||
+      absl::string_view(kClosingSymbols).find(text.back()) ==
+          absl::string_view::npos ||
+      static_cast<unsigned char>(text[text.size() - 2]) >= 0x80 ||
+      text[text.size() - 2] == '\n' ||
+      text.find(' ') != absl::string_view::npos) {
+    return false;
+  }
+  *cut = absl::StrCat(text.substr(0, text.size() - 1), " ",
+                      text.substr(text.size() - 1), " ");
+  return true;
+}
+
 void UniversalPreprocRightClosings::Tokenize(
     i18n::languages::Language language, const std::list<Token>& tokens,
     const std::list<Token>::const_iterator& position,
@@ -35,7 +52,12 @@ void UniversalPreprocRightClosings::Tokenize(
             << (*new_tokens)[1];
     return;
   }
-  std::string cut = absl::StrCat(text, " ");
+  std::string cut;
+  if (CutBeforeLastClosing(text, &cut)) {
+    upp_internal::PiecesOrNothing(cut, new_tokens);
+    return;
+  }
+  cut = absl::StrCat(text, " ");
   if (re2::RE2::Replace(&cut, *closing_pattern_, "\\1 \\2")) {
     upp_internal::PiecesOrNothing(cut, new_tokens);
     return;

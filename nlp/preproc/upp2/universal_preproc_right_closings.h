@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/strings/string_view.h"
 #include "nlp/preproc/upp2/universal_preproc_component.h"
 
 namespace nlp {
@@ -28,6 +29,12 @@ class UniversalPreprocRightClosings : public UniversalPreprocComponent {
                 const std::list<Token>& tokens,
                 const std::list<Token>::const_iterator& position,
                 std::vector<Token>* new_tokens) const override;
+
+  // The pattern's rewrite of `text` plus a space, by hand where that is
+  // plain: a text without spaces whose last byte, a closing symbol, follows
+  // an ASCII character other than a newline. False (and `cut` untouched)
+  // elsewhere.
+  static bool CutBeforeLastClosing(absl::string_view text, std::string* cut);
 
  private:
   std::unique_ptr<re2::RE2> closing_pattern_;

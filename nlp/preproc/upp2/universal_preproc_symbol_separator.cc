@@ -4,6 +4,7 @@
 
 #include "absl/log/check.h"
 #include "absl/log/log.h"
+#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "nlp/components/component_utilities.h"
@@ -42,6 +43,50 @@ const char UniversalPreprocSymbolSeparator::kMiscSymbols[] =
 // The comma and the middle dot.
 const char UniversalPreprocSymbolSeparator::kConstrained[] = ",\xC2\xB7";
 
+SymbolRunSeparator::SymbolRunSeparator(absl::string_view characters) {
+  for (const absl::string_view character : Characters(characters)) {
+    std::vector<std::string>& same_lead =
+        characters_by_lead_byte_[static_cast<unsigned char>(character[0])];
+    if (std::find(same_lead.begin(), same_lead.end(), character) ==
+        same_lead.end()) {
+      same_lead.emplace_back(character);
+    }
+  }
+}
+
+bool SymbolRunSeparator::Separate(absl::string_view text,
+                                  std::string* cut) const {
+  cut->clear();
+  bool matched = false;
+  size_t i = 0;
+  while (i < text.size()) {
+    const absl::string_view rest = text.substr(i);
+    // Distinct characters of a set are never prefixes of one another, so at
+    // most one starts here: the pattern's alternatives never compete.
+    const std::string* found = nullptr;
+    for (const std::string& character :
+         characters_by_lead_byte_[static_cast<unsigned char>(text[i])]) {
+      if (absl::StartsWith(rest, character)) {
+        found = &character;
+        break;
+      }
+    }
+    if (found == nullptr) {
+      cut->push_back(text[i]);
+      ++i;
+      continue;
+    }
+    size_t end = i + found->size();
+    while (absl::StartsWith(text.substr(end), *found)) end += found->size();
+    cut->push_back(' ');
+    cut->append(text.data() + i, end - i);
+    cut->push_back(' ');
+    i = end;
+    matched = true;
+  }
+  return matched;
+}
+
 UniversalPreprocSymbolSeparator::UniversalPreprocSymbolSeparator() = default;
 UniversalPreprocSymbolSeparator::~UniversalPreprocSymbolSeparator() = default;
 
@@ -72,6 +117,7 @@ std::string UniversalPreprocSymbolSeparator::BuildRegexp(
 void UniversalPreprocSymbolSeparator::Initialize(const std::string& options) {
   res_.clear();
   replacements_.clear();
+  run_separator_.reset();
   ComponentUtilities::OptionList option_list;
   const absl::Status parsed =
       ComponentUtilities::ParseOptionsString(options, &option_list);
@@ -94,13 +140,13 @@ void UniversalPreprocSymbolSeparator::Initialize(const std::string& options) {
     add("([\"]+)([^\\p{Hebrew}]|$)", " \\1 \\2");
     characters = kDoubleQuotes;
   } else if (set == "brackets") {
-    add(BuildRegexp(kBrackets), " \\1 ");
+    run_separator_ = std::make_unique<SymbolRunSeparator>(kBrackets);
     characters = kBrackets;
   } else if (set == "separators") {
-    add(BuildRegexp(kSeparators), " \\1 ");
+    run_separator_ = std::make_unique<SymbolRunSeparator>(kSeparators);
     characters = kSeparators;
   } else if (set == "misc") {
-    add(BuildRegexp(kMiscSymbols), " \\1 ");
+    run_separator_ = std::make_unique<SymbolRunSeparator>(kMiscSymbols);
     characters = kMiscSymbols;
   } else if (set == "constrained") {
     // A comma between digits (1,000) and a middle dot between two "l"
@@ -124,6 +170,13 @@ void UniversalPreprocSymbolSeparator::Tokenize(
     std::vector<Token>* new_tokens) const {
   const std::string& text = position->text;
   if (!trigger_bytes_.ContainsAnyOf(text)) return;
+  if (run_separator_ != nullptr) {
+    std::string cut;
+    if (run_separator_->Separate(text, &cut)) {
+      upp_internal::PiecesOrNothing(cut, new_tokens);
+      return;
+    }
+  }
   for (size_t i = 0; i < res_.size(); ++i) {
     std::string cut = text;
     if (re2::RE2::GlobalReplace(&cut, *res_[i], replacements_[i]) > 0) {

@@ -17,6 +17,20 @@
 namespace nlp {
 namespace universal_preprocessor {
 
+// Puts a space before and after every run of one character of a set: the
+// rewrite " \\1 " of the pattern of BuildRegexp, matched byte by byte.
+class SymbolRunSeparator {
+ public:
+  explicit SymbolRunSeparator(absl::string_view characters);
+
+  // Writes the rewritten `text` to `cut`; false when nothing matched.
+  bool Separate(absl::string_view text, std::string* cut) const;
+
+ private:
+  // The characters of the set by lead byte.
+  std::vector<std::string> characters_by_lead_byte_[256];
+};
+
 class UniversalPreprocSymbolSeparator : public UniversalPreprocComponent {
  public:
   static const char kDoubleQuotes[];
@@ -46,6 +60,8 @@ class UniversalPreprocSymbolSeparator : public UniversalPreprocComponent {
   // Tried in order; pattern i goes with rewrite i.
   std::vector<std::unique_ptr<re2::RE2>> res_;
   std::vector<std::string> replacements_;
+  // Set for the sets cut at every run, in place of res_.
+  std::unique_ptr<SymbolRunSeparator> run_separator_;
   std::string trigger_;
   upp_internal::ByteSet trigger_bytes_;
 };

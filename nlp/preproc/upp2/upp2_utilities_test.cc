@@ -231,6 +231,10 @@ TEST(IsValidAddressTest, Cases) {
       {"a@b\r\n", false},
       {"\x01@b", false},
       {"", false},
+      // Neither "@" nor both ":" and ";".
+      {"a.b.c", false},
+      {"g:", false},
+      {"g;", false},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(UPP2Utilities::IsValidAddress(c.text), c.expected)

@@ -121,30 +121,9 @@ bool IsValidWebHost(absl::string_view host) {
   return cell != ' ' && cell != '\0';
 }
 
-bool IsValidAbsoluteUrlStr(absl::string_view text) {
-  if (text.empty()) return false;
-  // Paths are judged on the raw first bytes.
-  if (text[0] == '/') return true;
-  if (absl::StartsWith(text, "../") || absl::StartsWith(text, "./")) {
-    return true;
-  }
-
-  size_t skipped = 0;
-  while (skipped < text.size() && IsAsciiSpace(text[skipped])) ++skipped;
-  text.remove_prefix(skipped);
-  const UrlProtocol* protocol = nullptr;
-  const char* after_prefix = nullptr;
-  for (const UrlProtocol& row : kValidUrlProtocols) {
-    after_prefix = strncaseprefix(text.data(), static_cast<int>(text.size()),
-                                  row.prefix, row.length);
-    if (after_prefix != nullptr) {
-      protocol = &row;
-      break;
-    }
-  }
-  if (protocol == nullptr) return false;
-
-  absl::string_view rest = text.substr(after_prefix - text.data());
+// What follows the protocol's prefix.
+bool IsValidUrlAfterProtocol(absl::string_view rest,
+                             const UrlProtocol& protocol) {
   if (absl::StartsWith(rest, "//")) rest.remove_prefix(2);
   while (!rest.empty() && IsAsciiSpace(rest.back())) rest.remove_suffix(1);
   if (rest.size() < 4) return false;
@@ -167,16 +146,42 @@ bool IsValidAbsoluteUrlStr(absl::string_view text) {
 
   const absl::string_view host =
       host_and_port.substr(0, host_and_port.find(':'));
-  if (protocol->is_app) return !host.empty();
+  if (protocol.is_app) return !host.empty();
   return IsValidWebHost(host);
+}
+
+bool IsValidAbsoluteUrlStr(absl::string_view text) {
+  if (text.empty()) return false;
+  // Paths are judged on the raw first bytes.
+  if (text[0] == '/') return true;
+  if (absl::StartsWith(text, "../") || absl::StartsWith(text, "./")) {
+    return true;
+  }
+
+  size_t skipped = 0;
+  while (skipped < text.size() && IsAsciiSpace(text[skipped])) ++skipped;
+  text.remove_prefix(skipped);
+  const UrlProtocol* protocol = nullptr;
+  const char* after_prefix = nullptr;
+  for (const UrlProtocol& row : kValidUrlProtocols) {
+    after_prefix = strncaseprefix(text.data(), static_cast<int>(text.size()),
+                                  row.prefix, row.length);
+    if (after_prefix != nullptr) {
+      protocol = &row;
+      break;
+    }
+  }
+  if (protocol == nullptr) return false;
+  return IsValidUrlAfterProtocol(text.substr(after_prefix - text.data()),
+                                 *protocol);
 }
 
 }  // namespace
 
 bool UPP2Utilities::IsValidUrl(absl::string_view text) {
-  static const std::string kPrefix("http://");
-  if (IsValidAbsoluteUrlStr(text)) return true;
-  return IsValidAbsoluteUrlStr(kPrefix + std::string(text));
+  // The second test stands for the first on "http://" + text.
+  return IsValidAbsoluteUrlStr(text) ||
+         IsValidUrlAfterProtocol(text, kValidUrlProtocols[0]);
 }
 
 }  // namespace universal_preprocessor
