@@ -53,6 +53,7 @@ Usage: gen_demo_dictionary.py DICTD_DIR OUTPUT
 """
 
 import collections
+import gc
 import gzip
 import os
 import re
@@ -561,6 +562,9 @@ def test_sentences(dictionary, language):
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
+    # Millions of long-lived objects and no reference cycles: the cyclic
+    # collector would only walk them again and again.
+    gc.disable()
     english, german = (Dictionary(sys.argv[1], name) for _, name in DIRECTIONS)
     english.parse(german.keys)
     german.parse(english.keys)
