@@ -53,6 +53,7 @@ Usage: gen_demo_dictionary.py DICTD_DIR OUTPUT
 """
 
 import collections
+import gc
 import gzip
 import os
 import re
@@ -100,6 +101,8 @@ PUNCTUATION = ''.join(
 def without_groups(text):
     """The text without its <...>, [...] and (...) groups, nested ones
     included."""
+    if '(' not in text and '[' not in text and '<' not in text:
+        return text
     previous = None
     while previous != text:
         previous = text
@@ -109,14 +112,25 @@ def without_groups(text):
 
 def tokens_of(text):
     """The words of a text without groups, stripped of punctuation."""
-    stripped = (word.strip(PUNCTUATION) for word in without_groups(text).split())
-    return [word for word in stripped if word]
+    tokens = []
+    for word in without_groups(text).split():
+        # Letters and digits are never punctuation: most words need no
+        # strip, which is slow with so many characters to strip.
+        if not (word[0].isalnum() and word[-1].isalnum()):
+            word = word.strip(PUNCTUATION)
+            if not word:
+                continue
+        tokens.append(word)
+    return tokens
+
+
+BASE64_DIGIT = {c: value for value, c in enumerate(BASE64)}
 
 
 def decode_number(text):
     value = 0
     for c in text:
-        value = value * 64 + BASE64.index(c)
+        value = value * 64 + BASE64_DIGIT[c]
     return value
 
 
@@ -149,6 +163,8 @@ def words_of(text):
 
 def split_top_level(text):
     """Splits at commas outside brackets of any kind."""
+    if ',' not in text:
+        return [text]
     parts, depth, start = [], 0, 0
     for match in BRACKET_OR_COMMA.finditer(text):
         c = match.group()
@@ -165,6 +181,8 @@ def split_top_level(text):
 
 
 def labels_of(text):
+    if '<' not in text:
+        return []
     labels = []
     for group in LABEL_GROUP.findall(text):
         labels.extend(label.strip() for label in group.split(','))
@@ -186,7 +204,12 @@ def part_of_speech(labels):
 
 def strip_labels(text):
     """Drops labels and the bracket pairs they leave empty."""
-    text = GRAMMAR_LABEL.sub('', FIELD_LABEL.sub('', text))
+    if '[' in text:
+        text = FIELD_LABEL.sub('', text)
+    if '<' in text:
+        text = GRAMMAR_LABEL.sub('', text)
+    if '(' not in text and '{' not in text:
+        return ' '.join(text.split())
     previous = None
     while previous != text:
         previous = text
@@ -539,6 +562,9 @@ def test_sentences(dictionary, language):
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
+    # Millions of long-lived objects and no reference cycles: the cyclic
+    # collector would only walk them again and again.
+    gc.disable()
     english, german = (Dictionary(sys.argv[1], name) for _, name in DIRECTIONS)
     english.parse(german.keys)
     german.parse(english.keys)

@@ -127,8 +127,9 @@ absl::StatusOr<std::string> BuildDirection(
   const uint16_t target_side = source_side ^ 1;
   std::vector<InternalHeadword> kept;
   std::set<std::vector<std::string>> seen_keys;
-  std::set<std::string> source_words;
-  std::set<std::string> target_words;
+  // Sorted and deduplicated once at the end: cheaper than sets of strings.
+  std::vector<std::string> source_words;
+  std::vector<std::string> target_words;
   for (const Headword& headword : headwords) {
     InternalHeadword internal;
     if (!ToInternalWords(source_encoding, headword.key, &internal.key) ||
@@ -152,23 +153,27 @@ absl::StatusOr<std::string> BuildDirection(
         internal.candidates.push_back(std::move(candidate));
       }
     }
-    source_words.insert(internal.key.begin(), internal.key.end());
-    target_words.insert(internal.answer.words.begin(),
+    source_words.insert(source_words.end(), internal.key.begin(),
+                        internal.key.end());
+    target_words.insert(target_words.end(), internal.answer.words.begin(),
                         internal.answer.words.end());
     for (const InternalSense& sense : internal.candidates) {
-      target_words.insert(sense.words.begin(), sense.words.end());
-      target_words.insert(sense.tag);
+      target_words.insert(target_words.end(), sense.words.begin(),
+                          sense.words.end());
+      target_words.push_back(sense.tag);
     }
     kept.push_back(std::move(internal));
   }
 
+  for (std::vector<std::string>* words : {&source_words, &target_words}) {
+    std::sort(words->begin(), words->end());
+    words->erase(std::unique(words->begin(), words->end()), words->end());
+  }
   auto source = writer::WordBody(kSegSourceOnlyWordsLangA + source_side, 2,
-                                 source_encoding,
-                                 {source_words.begin(), source_words.end()});
+                                 source_encoding, std::move(source_words));
   if (!source.ok()) return source.status();
   auto target = writer::WordBody(kSegTargetOnlyWordsLangA + target_side, 2,
-                                 target_encoding,
-                                 {target_words.begin(), target_words.end()});
+                                 target_encoding, std::move(target_words));
   if (!target.ok()) return target.status();
 
   // Phrases follow the target words, n-gram nodes the phrases.
@@ -366,6 +371,18 @@ struct NgramKey {
     }
     return history;
   }
+  // Lexicographic order of Ids(), without building them.
+  bool operator<(const NgramKey& o) const {
+    const uint32_t mine[3] = {static_cast<uint32_t>(first_two >> 32),
+                              static_cast<uint32_t>(first_two), third};
+    const uint32_t theirs[3] = {static_cast<uint32_t>(o.first_two >> 32),
+                                static_cast<uint32_t>(o.first_two), o.third};
+    const int common = std::min(length, o.length);
+    for (int i = 0; i < common; ++i) {
+      if (mine[i] != theirs[i]) return mine[i] < theirs[i];
+    }
+    return length < o.length;
+  }
   std::vector<uint32_t> Ids() const {
     const uint32_t all[3] = {static_cast<uint32_t>(first_two >> 32),
                              static_cast<uint32_t>(first_two), third};
@@ -427,10 +444,17 @@ absl::StatusOr<std::string> BuildLanguageModel(absl::string_view corpus) {
   for (const auto& [ngram, count] : counts) {
     followed[ngram.History()] += count;
   }
+  // Hash-map order differs between builds: sort for the same bytes (the
+  // keys, before they become vectors).
+  std::vector<std::pair<NgramKey, uint32_t>> sorted(counts.begin(),
+                                                    counts.end());
+  counts.clear();
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<nlp::NGramScore> scores;
-  scores.reserve(counts.size());
+  scores.reserve(sorted.size());
   options.maxvalue.assign(kModelOrder, 0.0f);
-  for (const auto& [ngram, count] : counts) {
+  for (const auto& [ngram, count] : sorted) {
     const double share =
         static_cast<double>(count) / static_cast<double>(followed[ngram.History()]);
     const float score = static_cast<float>(-std::log10(share));
@@ -438,14 +462,12 @@ absl::StatusOr<std::string> BuildLanguageModel(absl::string_view corpus) {
     maxvalue = std::max(maxvalue, score);
     scores.emplace_back(ngram.Ids(), score);
   }
-  counts.clear();
+  sorted.clear();
   followed.clear();
   for (float& maxvalue : options.maxvalue) {
     // An order whose n-grams all have probability 1 still needs a range.
     maxvalue = std::max(maxvalue, 1e-3f);
   }
-  // Hash-map order differs between builds: sort for the same bytes.
-  std::sort(scores.begin(), scores.end());
   MTRandom rnd(kModelSeed);
   return nlp::WriteLanguageModel(scores, options, &rnd);
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 
+#include "absl/container/flat_hash_set.h"
 #include "absl/status/status.h"
 #include "absl/strings/str_cat.h"
 #include "nlp/common/internal/fingerprint_vocab_info.pb.h"
@@ -61,7 +61,9 @@ absl::StatusOr<std::string> WriteLanguageModel(
         std::make_unique<EqualSizeBinQuantizer>(maxvalue, options.nbits[k]));
   }
   const bool reverse = options.direction == StructuredParams::Reverse;
-  std::set<std::vector<uint32_t>> stored;
+  // Views of the callers' ids: millions of n-grams, no copies.
+  absl::flat_hash_set<absl::Span<const uint32_t>> stored;
+  stored.reserve(ngrams.size());
   for (const NGramScore& ngram : ngrams) stored.insert(ngram.first);
   std::vector<SequenceValue> entries;
   for (const NGramScore& ngram : ngrams) {
@@ -73,10 +75,9 @@ absl::StatusOr<std::string> WriteLanguageModel(
     // The walk stops at the first absent length, so each shorter affix
     // must be stored.
     if (ids.size() > 1) {
-      const std::vector<uint32_t> affix =
-          reverse ? std::vector<uint32_t>(ids.begin() + 1, ids.end())
-                  : std::vector<uint32_t>(ids.begin(), ids.end() - 1);
-      if (stored.count(affix) == 0) {
+      const absl::Span<const uint32_t> affix(ids.data() + (reverse ? 1 : 0),
+                                             ids.size() - 1);
+      if (!stored.contains(affix)) {
         return absl::InvalidArgumentError(
             "an n-gram whose shorter affix is not stored");
       }

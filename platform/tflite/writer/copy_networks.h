@@ -10,14 +10,17 @@
 #ifndef PLATFORM_TFLITE_WRITER_COPY_NETWORKS_H_
 #define PLATFORM_TFLITE_WRITER_COPY_NETWORKS_H_
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "platform/tflite/schema_generated.h"
-
 namespace tflite {
+
+// From platform/tflite/schema_generated.h, which is heavy to compile.
+enum TensorType : int8_t;
+
 namespace copy_networks {
 
 constexpr int kVocabularySize = 8;
@@ -48,7 +51,7 @@ struct Variant {
   // Signature inputs that name a new input tensor of this type and shape,
   // which no operator reads.
   struct Replacement {
-    TensorType type = TensorType_FLOAT32;
+    TensorType type = static_cast<TensorType>(0);  // TensorType_FLOAT32
     std::vector<int> shape;
   };
   std::map<std::string, Replacement> replace_inputs;

@@ -12,6 +12,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "platform/tflite/interpreter.h"
+#include "platform/tflite/schema_generated.h"
 #include "platform/tflite/writer/copy_networks.h"
 #include "translating/offline/translator/hybrid/decoder.h"
 #include "translating/offline/translator/hybrid/encoder.h"
