@@ -50,7 +50,7 @@ bool CutIntoWords(UnicodeScript script) {
 }
 
 // Each unknown option is reported once per process: the built-in
-// specifications name the other platforms' segmenters in every instance.
+// option strings name the other platforms' segmenters in every instance.
 bool FirstTimeUnknown(const std::string& key) {
   static absl::Mutex mutex(absl::kConstInit);
   static auto* const reported = new absl::flat_hash_set<std::string>;
