@@ -11,37 +11,16 @@
 #include "Shared/Metrics/Tallyhub/Classes/log_context.pb.h"
 #include "Shared/Metrics/Tallyhub/Classes/tqh_log_file.h"
 #include "Shared/Metrics/Tallyhub/Classes/uploader_state.pb.h"
-#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
-#include "absl/synchronization/mutex.h"
 #include "absl/time/clock.h"
 #include "gtest/gtest.h"
 #include "platform/file_manager/file_manager.h"
+#include "platform/toolbox_log/toolbox_log_capture_testing.h"
 #include "platform/toolbox_log/toolbox_logger.h"
 
 namespace {
 
 using FileUtility = VANTRx_TQHTallyhubFileUtility;
-
-// Collects the toolbox logger's lines while alive.
-class FileUtilityLogCapture : public platform::ToolboxLogWriter {
- public:
-  void LogMessage(absl::string_view line, int /*level*/) override {
-    absl::MutexLock lock(&mutex_);
-    lines_.emplace_back(line);
-  }
-  bool Logged(absl::string_view text) {
-    absl::MutexLock lock(&mutex_);
-    for (const std::string& line : lines_) {
-      if (absl::StrContains(line, text)) return true;
-    }
-    return false;
-  }
-
- private:
-  absl::Mutex mutex_;
-  std::vector<std::string> lines_;
-};
 
 class TallyhubFileUtilityTest : public ::testing::Test {
  protected:
@@ -50,12 +29,11 @@ class TallyhubFileUtilityTest : public ::testing::Test {
                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     platform::FileManager::RemoveItem(root_, nullptr);
     ASSERT_TRUE(platform::FileManager::CreateDirectory(root_, true, nullptr));
-    capture_ = std::make_shared<FileUtilityLogCapture>();
-    auto logger = std::make_shared<platform::ToolboxLogger>();
-    logger->set_writer(capture_);
-    platform::ToolboxLogger::SetSharedLogger(logger);
+    platform::ToolboxLogger::SetSharedLogger(std::make_shared<platform::ToolboxLogger>());
+    capture_ = std::make_unique<platform::ScopedToolboxLogCapture>();
   }
   void TearDown() override {
+    capture_.reset();
     platform::ToolboxLogger::SetSharedLogger(nullptr);
     platform::FileManager::RemoveItem(root_, nullptr);
   }
@@ -67,7 +45,7 @@ class TallyhubFileUtilityTest : public ::testing::Test {
   }
 
   std::string root_;
-  std::shared_ptr<FileUtilityLogCapture> capture_;
+  std::unique_ptr<platform::ScopedToolboxLogCapture> capture_;
 };
 
 TEST_F(TallyhubFileUtilityTest, DefaultLogDirectory) {
