@@ -81,6 +81,11 @@ function(lw_test)
   cmake_parse_arguments(LW "" "NAME" "SRCS;DEPS" ${ARGN})
   add_executable(${LW_NAME} ${LW_SRCS})
   target_compile_options(${LW_NAME} PRIVATE ${LW_COMMON_OPTIONS})
+  if(LW_TEST_OPTIMIZATION AND NOT LW_SANITIZE)
+    # After the build type's flags, so that it takes their place.
+    target_compile_options(${LW_NAME} PRIVATE
+        "$<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${LW_TEST_OPTIMIZATION}>")
+  endif()
   target_link_libraries(${LW_NAME} PRIVATE ${LW_DEPS} GTest::gmock GTest::gtest_main)
   if(TARGET lw_test_pch)
     target_precompile_headers(${LW_NAME} REUSE_FROM lw_test_pch)
@@ -121,6 +126,10 @@ function(lw_test_pch)
   add_executable(lw_test_pch ${source})
   target_compile_options(lw_test_pch PRIVATE ${LW_COMMON_OPTIONS}
                          ${LW_TEST_PCH_OPTIONS})
+  if(LW_TEST_OPTIMIZATION AND NOT LW_SANITIZE)
+    target_compile_options(lw_test_pch PRIVATE
+        "$<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${LW_TEST_OPTIMIZATION}>")
+  endif()
   target_link_libraries(lw_test_pch PRIVATE GTest::gmock)
   target_precompile_headers(lw_test_pch PRIVATE
       <algorithm> <cstdint> <cstring> <functional> <map> <memory> <string>

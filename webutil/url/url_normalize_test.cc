@@ -117,7 +117,7 @@ TEST(UrlEscapeTest, FormStyle) {
   URL::UnescapeURL("%41%zz", 6, &unescaped);
   EXPECT_EQ(unescaped, "A%zz");
 
-  char out[6];
+  char out[7];
   int written = -1;
   EXPECT_TRUE(webutil_url::EscapeString("a b&", out, 7, &written));
   EXPECT_STREQ(out, "a+b%26");
