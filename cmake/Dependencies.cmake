@@ -2,6 +2,12 @@
 find_package(Threads REQUIRED)
 find_package(absl REQUIRED CONFIG)
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n data)
+# Debian's interpreter (python3 of scripts/install-deps.sh) before whatever
+# comes first on PATH: a version manager's shim there costs about a second
+# per start, and the build runs its generators a few hundred times.
+if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+  set(Python3_EXECUTABLE /usr/bin/python3)
+endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 if(LW_BUILD_TESTS)
   find_package(GTest REQUIRED CONFIG)

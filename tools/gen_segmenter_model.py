@@ -172,6 +172,7 @@ def count_data():
     """Scaled counts of characters and of word-internal character pairs."""
     char_counts = {}
     pair_counts = {}
+    usable_cache = {}  # a few tens of thousands of distinct characters
     for source in SOURCES:
         words = list(source())
         total = sum(count for _, count in words)
@@ -180,12 +181,17 @@ def count_data():
         scale = 1e9 / total
         for word, count in words:
             weight = count * scale
+            marks = []
             for ch in word:
-                if usable(ch):
+                ok = usable_cache.get(ch)
+                if ok is None:
+                    ok = usable_cache[ch] = usable(ch)
+                marks.append(ok)
+                if ok:
                     char_counts[ch] = char_counts.get(ch, 0.0) + weight
-            for a, b in zip(word, word[1:]):
-                if usable(a) and usable(b):
-                    pair = a + b
+            for i in range(len(word) - 1):
+                if marks[i] and marks[i + 1]:
+                    pair = word[i:i + 2]
                     pair_counts[pair] = pair_counts.get(pair, 0.0) + weight
     return char_counts, pair_counts
 
@@ -199,7 +205,8 @@ def group_of(ch):
 
 
 def by_count(counts):
-    return lambda key: (-counts.get(key, 0.0), [ord(c) for c in key])
+    # Strings compare by code point, as the ties are broken.
+    return lambda key: (-counts.get(key, 0.0), key)
 
 
 def character_list(char_counts):
@@ -225,7 +232,8 @@ def character_list(char_counts):
 
 def bigram_list(pair_counts):
     chosen = list(FIRST_BIGRAMS)
-    rest = sorted((p for p in pair_counts if p not in set(chosen)),
+    first = set(chosen)
+    rest = sorted((p for p in pair_counts if p not in first),
                   key=by_count(pair_counts))
     if len(rest) < NUM_BIGRAMS - len(chosen):
         fail('only %d character pairs in the data' % len(rest))
