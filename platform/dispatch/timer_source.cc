@@ -80,6 +80,8 @@ util::Clock* DispatchClock() { return TimerScheduler::Shared().clock(); }
 
 void SetDispatchClockForTesting(util::Clock* clock) { TimerScheduler::Shared().SetClock(clock); }
 
+absl::Time DispatchNow() { return DispatchClock()->TimeNow(); }
+
 void Queue::AsyncAfter(absl::Duration delay, Block block) {
   if (!block) return;
   if (delay <= absl::ZeroDuration()) {

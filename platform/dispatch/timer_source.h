@@ -24,6 +24,8 @@ namespace dispatch {
 // before destroying a test clock.
 util::Clock* DispatchClock();
 void SetDispatchClockForTesting(util::Clock* clock);
+// The dispatch clock's time.
+absl::Time DispatchNow();
 
 // A repeating timer whose handler is submitted to its queue at each fire.
 // It starts suspended: nothing fires before Resume(). The handler is

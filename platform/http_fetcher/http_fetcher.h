@@ -43,6 +43,8 @@ enum URLTransportErrorCode {
   kURLErrorNetworkConnectionLost = -1005,
   kURLErrorHTTPTooManyRedirects = -1007,
   kURLErrorNotConnectedToInternet = -1009,
+  // The system did not allow data use on this network (never on Linux).
+  kURLErrorDataNotAllowed = -1020,
   kURLErrorSecureConnectionFailed = -1200,
   kURLErrorServerCertificateUntrusted = -1202,
   kURLErrorCannotWriteToFile = -3003,
