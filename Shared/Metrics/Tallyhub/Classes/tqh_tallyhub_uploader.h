@@ -229,10 +229,11 @@ class TQHTallyhubFileUploader : public VANTRx_TQHTallyhubUploader,
   void StartCycle(CompletionHandler wrapper, bool isOnForeground);
   void ScheduleUploadNext();
   void DeleteFile(const VANTRx_TQHLogFile& file, const char* failureFormat);
-  // Calls `visit` with every context directory and its parsed context;
-  // false when a cancellation stopped the walk.
-  bool ForEachContextDirectory(
-      const std::function<void(const std::string& directory, ContextPtr context)>& visit);
+  // Calls `visit` with every eligible file of every readable context
+  // directory (deleting expired ones); false when a cancellation stopped
+  // the walk.
+  bool ForEachEligibleLogFile(
+      const std::function<void(std::shared_ptr<VANTRx_TQHLogFile> file)>& visit);
   void SendRequest(std::shared_ptr<platform::HTTPFetcher> fetcher, ContextPtr context,
                    LogFiles includedFiles, const LogFiles& reportedFiles, int64_t now,
                    bool isBatched);

@@ -95,8 +95,8 @@ std::shared_ptr<VANTRx_TQHLogFile> TQHTallyhubFileUploader::logFileIfEligibleFor
   return file;
 }
 
-bool TQHTallyhubFileUploader::ForEachContextDirectory(
-    const std::function<void(const std::string& directory, ContextPtr context)>& visit) {
+bool TQHTallyhubFileUploader::ForEachEligibleLogFile(
+    const std::function<void(std::shared_ptr<VANTRx_TQHLogFile> file)>& visit) {
   for (const std::string& directory :
        VANTRx_TQHTallyhubFileUtility::findLogContextDirsUnderRootDir(log_directory_)) {
     if (cancelRequested()) return false;
@@ -112,7 +112,13 @@ bool TQHTallyhubFileUploader::ForEachContextDirectory(
                {platform::LogArgument(ParseError("The context file is not a log context."))});
       continue;
     }
-    visit(directory, std::move(context));
+    absl::optional<std::vector<std::string>> entries =
+        VANTRx_TQHTallyhubFileUtility::directoryContents(directory);
+    if (!entries.has_value()) continue;
+    for (const std::string& entry : *entries) {
+      std::shared_ptr<VANTRx_TQHLogFile> file = logFileIfEligibleForUpload(entry, context);
+      if (file != nullptr) visit(std::move(file));
+    }
   }
   return true;
 }
@@ -120,17 +126,9 @@ bool TQHTallyhubFileUploader::ForEachContextDirectory(
 TQHTallyhubFileUploader::LogFiles TQHTallyhubFileUploader::logFiles() {
   LogFiles files;
   bool hasOtherThanMetaLog = false;
-  const bool completed = ForEachContextDirectory([&](const std::string& directory,
-                                                     ContextPtr context) {
-    absl::optional<std::vector<std::string>> entries =
-        VANTRx_TQHTallyhubFileUtility::directoryContents(directory);
-    if (!entries.has_value()) return;
-    for (const std::string& entry : *entries) {
-      std::shared_ptr<VANTRx_TQHLogFile> file = logFileIfEligibleForUpload(entry, context);
-      if (file == nullptr) continue;
-      hasOtherThanMetaLog |= context->log_source() != kMetaLogSource;
-      files.push_back(std::move(file));
-    }
+  const bool completed = ForEachEligibleLogFile([&](std::shared_ptr<VANTRx_TQHLogFile> file) {
+    hasOtherThanMetaLog |= file->context()->log_source() != kMetaLogSource;
+    files.push_back(std::move(file));
   });
   // The meta log alone never wakes the network.
   if (!completed || !hasOtherThanMetaLog) return LogFiles();
@@ -448,18 +446,10 @@ void TQHTallyhubFileUploader::cleanupOldLogFiles() {
   if (cancelRequested()) return;
   LogFiles files;
   int64_t total = 0;
-  const bool completed =
-      ForEachContextDirectory([&](const std::string& directory, ContextPtr context) {
-        absl::optional<std::vector<std::string>> entries =
-            VANTRx_TQHTallyhubFileUtility::directoryContents(directory);
-        if (!entries.has_value()) return;
-        for (const std::string& entry : *entries) {
-          std::shared_ptr<VANTRx_TQHLogFile> file = logFileIfEligibleForUpload(entry, context);
-          if (file == nullptr) continue;
-          total = TQHSaturatingAdd(total, file->fileSize());
-          files.push_back(std::move(file));
-        }
-      });
+  const bool completed = ForEachEligibleLogFile([&](std::shared_ptr<VANTRx_TQHLogFile> file) {
+    total = TQHSaturatingAdd(total, file->fileSize());
+    files.push_back(std::move(file));
+  });
   if (!completed) return;
   const int64_t maxSize = flags_->maxStorageSizeBytes();
   if (total <= maxSize) return;
