@@ -67,6 +67,7 @@
 #include "wordferry/device/inference/pipeline_writer.h"
 
 #include "Shared/Metrics/Tallyhub/Classes/uploader_state.pb.h"
+#include "Shared/Metrics/Tallyhub/Classes/usage_log_wire.pb.h"
 
 namespace {
 
@@ -1181,6 +1182,30 @@ void FlagSyncResponses() {
   Write(target, "empty", "");
 }
 
+// Usage-log server answers: a status byte (index into the target's table:
+// 0 is 200, 1 is 207, 5 is 500), an error byte, then the response.
+void UsageLogResponses() {
+  const std::string target = "usage_log_response_fuzzer";
+  Write(target, "ok-empty", std::string("\x00\x00", 2));
+  tallyhub::wire::LogResponse response;
+  response.set_next_request_wait_millis(900000);
+  response.mutable_qos_tier()->set_qos_tier_fingerprint(42);
+  auto* configuration = response.mutable_qos_tier()->add_qos_tier_configuration();
+  configuration->set_log_source(static_cast<tallyhub::logsource::LogSource>(715));
+  configuration->set_qos_tier(tallyhub::wire::QosTierConfiguration::UNMETERED_OR_DAILY);
+  Write(target, "ok-wait-override", std::string("\x00\x00", 2) + response.SerializeAsString());
+  tallyhub::wire::LogResponse details;
+  for (int index : {0, 5, -1, 2}) {
+    auto* entry = details.add_log_response_details();
+    entry->set_log_request_index(index);
+    entry->set_response_action(index == 0 ? tallyhub::wire::LogResponseDetails::RETRY_REQUEST_LATER
+                                          : tallyhub::wire::LogResponseDetails::DELETE_REQUEST);
+  }
+  Write(target, "partial-details", std::string("\x01\x00", 2) + details.SerializeAsString());
+  Write(target, "server-error", std::string("\x05\x01", 2));
+  Write(target, "offline", std::string("\x08\x02", 2));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -1215,5 +1240,7 @@ int main(int argc, char** argv) {
   CheckpointFiles();
   UsageLogStates();
   FlagSyncResponses();
+
+  UsageLogResponses();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/utsname.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -79,6 +80,18 @@ void DeviceInfo::SetPreferredLanguagesForTesting(
     languages_override = new absl::optional<std::vector<std::string>>();
   }
   *languages_override = std::move(languages);
+}
+
+namespace {
+std::atomic<int> battery_state{static_cast<int>(UIDeviceBatteryState::kUnknown)};
+}  // namespace
+
+UIDeviceBatteryState DeviceInfo::BatteryState() {
+  return static_cast<UIDeviceBatteryState>(battery_state.load());
+}
+
+void DeviceInfo::SetBatteryStateForTesting(UIDeviceBatteryState state) {
+  battery_state.store(static_cast<int>(state));
 }
 
 std::string DeviceInfo::MachineName() {

@@ -9,6 +9,9 @@
 
 namespace platform {
 
+// The platform's battery states, with its numbering.
+enum class UIDeviceBatteryState { kUnknown = 0, kUnplugged = 1, kCharging = 2, kFull = 3 };
+
 class DeviceInfo {
  public:
   // From LANGUAGE (a colon-separated list), else the first set of LC_ALL,
@@ -42,6 +45,11 @@ class DeviceInfo {
   // none restores the kept one.
   static void SetIdentifierForVendorForTesting(
       absl::optional<absl::optional<std::string>> identifier);
+
+  // A headless process has no battery to watch: unknown unless a test set
+  // a state.
+  static UIDeviceBatteryState BatteryState();
+  static void SetBatteryStateForTesting(UIDeviceBatteryState state);
 };
 
 }  // namespace platform

@@ -154,19 +154,6 @@ MainQueueImpl& Main() {
 
 }  // namespace
 
-void Queue::AsyncAfter(absl::Duration delay, Block block) {
-  if (!block) return;
-  if (delay <= absl::ZeroDuration()) {
-    Async(std::move(block));
-    return;
-  }
-  std::shared_ptr<Queue> self = shared_from_this();
-  Workers().ScheduleAt(absl::Now() + delay,
-                       [self, block = std::move(block)]() mutable {
-                         self->Async(std::move(block));
-                       });
-}
-
 void Queue::Sync(Block block) {
   if (!block) return;
   CHECK(!IsCurrent()) << "Sync on the current queue \"" << label_

@@ -28,7 +28,8 @@ class Queue : public std::enable_shared_from_this<Queue> {
 
   // Submits `block`; an empty block is ignored.
   virtual void Async(Block block) = 0;
-  // Submits `block` once `delay` has passed (a negative delay counts as 0).
+  // Submits `block` once `delay` has passed on the dispatch clock
+  // (timer_source.h; a negative delay counts as 0).
   virtual void AsyncAfter(absl::Duration delay, Block block);
   // Runs `block` on this queue and waits for it. Fatal when called from this
   // queue itself (it would never return).

@@ -150,7 +150,23 @@ struct TransferState {
   // -1 until the first body bytes show the status.
   int status_class_ok = -1;
   int64_t reported = 0;
+  // Header fields of the latest response (a new status line starts over).
+  std::vector<std::pair<std::string, std::string>> header_fields;
 };
+
+size_t ReceiveHeader(char* data, size_t size, size_t count, void* user) {
+  auto* state = static_cast<TransferState*>(user);
+  const absl::string_view line = absl::StripTrailingAsciiWhitespace(
+      absl::string_view(data, size * count));
+  if (absl::StartsWith(line, "HTTP/")) {
+    state->header_fields.clear();
+  } else if (const size_t colon = line.find(':'); colon != absl::string_view::npos) {
+    state->header_fields.emplace_back(
+        std::string(absl::StripAsciiWhitespace(line.substr(0, colon))),
+        std::string(absl::StripAsciiWhitespace(line.substr(colon + 1))));
+  }
+  return size * count;
+}
 
 bool StatusIsSuccess(CURL* curl) {
   long status = 0;
@@ -253,6 +269,7 @@ void HTTPFetcher::set_max_retry_interval(absl::Duration interval) {
   max_retry_interval_ = interval;
 }
 void HTTPFetcher::set_use_background_session(bool use) { use_background_session_ = use; }
+void HTTPFetcher::set_comment(std::string comment) { comment_ = std::move(comment); }
 
 bool HTTPFetcher::IsFetching() const {
   absl::MutexLock lock(&mutex_);
@@ -285,6 +302,16 @@ void HTTPFetcher::BeginFetch(Completion completion) {
   if (callback_queue_ == nullptr) callback_queue_ = dispatch::MainQueue();
   InitCurlOnce();
   std::thread([self = shared_from_this()] { self->Run(); }).detach();
+}
+
+void HTTPFetcher::BeginFetchWithResponse(ResponseCompletion completion) {
+  response_completion_ = std::move(completion);
+  BeginFetch(nullptr);
+}
+
+std::shared_ptr<const HTTPResponse> HTTPFetcher::response() const {
+  absl::MutexLock lock(&mutex_);
+  return response_;
 }
 
 void HTTPFetcher::StopFetching() {
@@ -382,6 +409,8 @@ ErrorPtr HTTPFetcher::Attempt(const std::string& part_file, std::string* body) {
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max<long>(1, timeout_ms / 1000));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &ReceiveHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -417,6 +446,11 @@ ErrorPtr HTTPFetcher::Attempt(const std::string& part_file, std::string* body) {
     {
       absl::MutexLock lock(&mutex_);
       status_code_ = status;
+      auto response = std::make_shared<HTTPResponse>();
+      response->url = url;
+      response->status_code = status;
+      response->header_fields = std::move(state.header_fields);
+      response_ = std::move(response);
     }
     if (status >= 300 && status < 400 && !redirect.empty()) {
       if (redirects + 1 > kMaxRedirects) {
@@ -452,7 +486,12 @@ void HTTPFetcher::Deliver(std::string data, ErrorPtr error) {
         }
         Completion completion = std::move(self->completion_);
         self->completion_ = nullptr;
+        ResponseCompletion response_completion = std::move(self->response_completion_);
+        self->response_completion_ = nullptr;
         if (completion) completion(std::move(data), std::move(error));
+        if (response_completion) {
+          response_completion(std::move(data), self->response(), std::move(error));
+        }
       });
 }
 

@@ -18,6 +18,7 @@
 #include "absl/time/time.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/errors/error.h"
+#include "platform/http_fetcher/http_response.h"
 
 namespace platform {
 namespace dispatch {
@@ -42,6 +43,8 @@ enum URLTransportErrorCode {
   kURLErrorNetworkConnectionLost = -1005,
   kURLErrorHTTPTooManyRedirects = -1007,
   kURLErrorNotConnectedToInternet = -1009,
+  // The system did not allow data use on this network (never on Linux).
+  kURLErrorDataNotAllowed = -1020,
   kURLErrorSecureConnectionFailed = -1200,
   kURLErrorServerCertificateUntrusted = -1202,
   kURLErrorCannotWriteToFile = -3003,
@@ -73,6 +76,9 @@ class HTTPFetcher : public std::enable_shared_from_this<HTTPFetcher> {
   // The response body (empty when written to a destination file) or an
   // error.
   using Completion = std::function<void(std::string data, ErrorPtr error)>;
+  // The same with the final response (null when none arrived).
+  using ResponseCompletion = std::function<void(
+      std::string data, std::shared_ptr<const HTTPResponse> response, ErrorPtr error)>;
   using ProgressBlock = std::function<void(int64_t bytes_written, int64_t total_bytes_written,
                                            int64_t total_bytes_expected)>;
 
@@ -99,16 +105,22 @@ class HTTPFetcher : public std::enable_shared_from_this<HTTPFetcher> {
   // Accepted, without effect on Linux.
   void set_use_background_session(bool use);
   bool use_background_session() const { return use_background_session_; }
+  // A note for the platform's fetch logs; recorded, without effect on Linux.
+  void set_comment(std::string comment);
+  const std::string& comment() const { return comment_; }
 
   // Starts the fetch; the completion is called once on the callback queue,
   // unless the fetch is stopped first. A second call is ignored.
   void BeginFetch(Completion completion);
+  void BeginFetchWithResponse(ResponseCompletion completion);
   // Stops the fetch; its completion is never called. A partly written
   // destination file is removed.
   void StopFetching();
   bool IsFetching() const;
   // The final response's status, 0 before one arrived.
   int64_t status_code() const;
+  // The final response with its header fields; null before one arrived.
+  std::shared_ptr<const HTTPResponse> response() const;
   // Attempts made so far (1 for a fetch without retries).
   int attempts() const;
 
@@ -133,13 +145,16 @@ class HTTPFetcher : public std::enable_shared_from_this<HTTPFetcher> {
   bool retry_enabled_ = false;
   absl::Duration max_retry_interval_ = absl::Seconds(60);
   bool use_background_session_ = false;
+  std::string comment_;
   Completion completion_;
+  ResponseCompletion response_completion_;
 
   mutable absl::Mutex mutex_;
   bool started_ ABSL_GUARDED_BY(mutex_) = false;
   bool fetching_ ABSL_GUARDED_BY(mutex_) = false;
   bool stopped_ ABSL_GUARDED_BY(mutex_) = false;
   int64_t status_code_ ABSL_GUARDED_BY(mutex_) = 0;
+  std::shared_ptr<const HTTPResponse> response_ ABSL_GUARDED_BY(mutex_);
   int attempts_ ABSL_GUARDED_BY(mutex_) = 0;
 };
 

@@ -255,6 +255,49 @@ TEST_F(HTTPFetcherTest, StoppedFetchNeverCompletes) {
   EXPECT_FALSE(called);
 }
 
+TEST_F(HTTPFetcherTest, ResponseCompletionHandsOverStatusAndHeaderFields) {
+  server_->Script("/h", {{207, "partial", {{"Set-Cookie", "NID=abc; Path=/"}}}});
+  std::shared_ptr<HTTPFetcher> fetcher = NewFetcher(server_->BaseURL() + "/h");
+  fetcher->set_comment("note");
+  EXPECT_EQ(fetcher->comment(), "note");
+  EXPECT_EQ(fetcher->response(), nullptr);
+  absl::Notification done;
+  std::shared_ptr<const HTTPResponse> response;
+  std::string body;
+  fetcher->BeginFetchWithResponse(
+      [&](std::string data, std::shared_ptr<const HTTPResponse> received, ErrorPtr error) {
+        EXPECT_EQ(error, nullptr);
+        body = std::move(data);
+        response = std::move(received);
+        done.Notify();
+      });
+  ASSERT_TRUE(done.WaitForNotificationWithTimeout(absl::Seconds(20)));
+  EXPECT_EQ(body, "partial");
+  ASSERT_NE(response, nullptr);
+  EXPECT_EQ(response->status_code, 207);
+  std::vector<HTTPCookie> cookies = CookiesFromHeaderFields(response->header_fields);
+  ASSERT_EQ(cookies.size(), 1u);
+  EXPECT_EQ(cookies[0].value, "abc");
+}
+
+TEST_F(HTTPFetcherTest, ResponseCompletionOfAFailedConnectionHasNoResponse) {
+  std::shared_ptr<HTTPFetcher> fetcher =
+      NewFetcher(absl::StrCat("http://127.0.0.1:", testing::RefusingPort(), "/x"));
+  absl::Notification done;
+  bool had_response = true;
+  ErrorPtr failure;
+  fetcher->BeginFetchWithResponse(
+      [&](std::string, std::shared_ptr<const HTTPResponse> received, ErrorPtr error) {
+        had_response = received != nullptr;
+        failure = std::move(error);
+        done.Notify();
+      });
+  ASSERT_TRUE(done.WaitForNotificationWithTimeout(absl::Seconds(20)));
+  EXPECT_FALSE(had_response);
+  ASSERT_NE(failure, nullptr);
+  EXPECT_EQ(failure->domain(), kURLTransportErrorDomain);
+}
+
 TEST(RedactedURLTest, DropsQueryFragmentAndCredentials) {
   EXPECT_EQ(RedactedURL("https://user:pw@host.example/p/a.zip?k=v#f"),
             "https://host.example/p/a.zip");

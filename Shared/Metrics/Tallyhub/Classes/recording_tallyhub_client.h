@@ -40,7 +40,7 @@ class RecordingTallyhubClient : public TallyhubClient,
     ++caches_directory_calls_;
   }
   std::shared_ptr<VANTRx_TQHTallyhubUploader> NewUploader(
-      const std::shared_ptr<void>&) override {
+      const std::shared_ptr<TQHTallyhubAuthorizer>&) override {
     return std::make_shared<Uploader>(shared_from_this());
   }
 

@@ -202,7 +202,7 @@ void VANTRx_TQHTallyhubLogger::useLocalCachesDirectory() {
 }
 
 std::shared_ptr<VANTRx_TQHTallyhubUploader> VANTRx_TQHTallyhubUploader::initWithAuthorizer(
-    const std::shared_ptr<void>& authorizer) {
+    const std::shared_ptr<TQHTallyhubAuthorizer>& authorizer) {
   std::shared_ptr<TallyhubClient> client = RegisteredTallyhubClient();
   if (client == nullptr) return nullptr;
   return client->NewUploader(authorizer);

@@ -24,6 +24,7 @@ class NetworkConnectionInfo;
 }  // namespace wire
 }  // namespace tallyhub
 class TQHClockProtocol;
+class TQHTallyhubAuthorizer;
 class VANTRx_FQWFlagwellExperimentTokens;
 class VANTRx_TQHTallyhubLogEvent;
 
@@ -236,7 +237,7 @@ class VANTRx_TQHTallyhubUploader {
   // An uploader of the registered client over its default log directory;
   // none without a client or a default directory. `authorizer` may be null.
   static std::shared_ptr<VANTRx_TQHTallyhubUploader> initWithAuthorizer(
-      const std::shared_ptr<void>& authorizer);
+      const std::shared_ptr<TQHTallyhubAuthorizer>& authorizer);
   // Starts background, foreground and periodic uploads; returns at once.
   virtual void startAutoUpload() = 0;
 };
@@ -249,7 +250,7 @@ class TallyhubClient {
       const VANTRx_TQHTallyhubLoggerConfiguration& configuration) = 0;
   virtual void UseLocalCachesDirectory() = 0;
   virtual std::shared_ptr<VANTRx_TQHTallyhubUploader> NewUploader(
-      const std::shared_ptr<void>& authorizer) = 0;
+      const std::shared_ptr<TQHTallyhubAuthorizer>& authorizer) = 0;
 };
 
 // Registers the process's usage-log client (null removes it). Loggers made

@@ -10,6 +10,7 @@
 #include "Shared/Metrics/Tallyhub/Classes/tqh_tallyhub_counters.h"
 #include "Shared/Metrics/Tallyhub/Classes/tqh_tallyhub_file_utility.h"
 #include "Shared/Metrics/Tallyhub/Classes/tqh_tallyhub_flags.h"
+#include "Shared/Metrics/Tallyhub/Classes/tqh_tallyhub_uploader.h"
 #include "platform/errors/error.h"
 #include "platform/file_manager/file_manager.h"
 #include "platform/toolbox_log/toolbox_logger.h"
@@ -154,8 +155,8 @@ void TQHTallyhubWriterClient::UseLocalCachesDirectory() {
 }
 
 std::shared_ptr<VANTRx_TQHTallyhubUploader> TQHTallyhubWriterClient::NewUploader(
-    const std::shared_ptr<void>& /*authorizer*/) {
-  return nullptr;
+    const std::shared_ptr<TQHTallyhubAuthorizer>& authorizer) {
+  return TQHTallyhubFileUploader::initWithAuthorizer(authorizer);
 }
 
 namespace {

@@ -92,7 +92,7 @@ class TQHTallyhubWriterLogger : public VANTRx_TQHTallyhubLogger {
 };
 
 // The client the process registers: loggers of the class above, the
-// caches directory, no uploader yet.
+// caches directory and the log-file uploader.
 class TQHTallyhubWriterClient : public TallyhubClient {
  public:
   std::shared_ptr<VANTRx_TQHTallyhubLogger> NewLogger(
@@ -101,7 +101,7 @@ class TQHTallyhubWriterClient : public TallyhubClient {
   // "TQHTallyhubLogger".
   void UseLocalCachesDirectory() override;
   std::shared_ptr<VANTRx_TQHTallyhubUploader> NewUploader(
-      const std::shared_ptr<void>& authorizer) override;
+      const std::shared_ptr<TQHTallyhubAuthorizer>& authorizer) override;
 };
 
 #endif  // SHARED_METRICS_TALLYHUB_CLASSES_TQH_TALLYHUB_WRITER_LOGGER_H_
