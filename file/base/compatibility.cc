@@ -29,6 +29,7 @@
 #include "file/base/filefactory.h"
 #include "file/base/filestat.h"
 #include "file/base/operation.h"
+#include "file/base/options.pb.h"
 #include "file/base/set_stat_options.pb.h"
 #include "tech/file/fs_statistics.pb.h"
 #include "tech/file/stat.pb.h"

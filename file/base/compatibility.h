@@ -15,8 +15,6 @@
 #include "absl/flags/declare.h"
 #include "absl/status/status.h"
 #include "absl/strings/string_view.h"
-#include "file/base/options.pb.h"
-#include "file/base/set_stat_options.pb.h"
 #include "base/context.h"
 #include "file/base/filestat.h"
 #include "tech/file/stat.pb.h"
@@ -47,6 +45,8 @@ namespace file {
 
 class EncryptionOptions;
 class Operation;
+class Options;
+class SetStatOptions;
 typedef int MatchType;
 
 // What a legacy recursive directory creation asks for.

@@ -17,6 +17,8 @@
 #include "file/base/file.h"
 #include "file/base/filestat.h"
 #include "file/base/operation.h"
+#include "file/base/options.pb.h"
+#include "file/base/set_stat_options.pb.h"
 #include "file/base/test_file_systems.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"

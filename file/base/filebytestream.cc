@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "absl/status/status.h"
 #include "absl/strings/cord.h"
 #include "absl/strings/string_view.h"
 #include "file/base/file.h"
+#include "file/base/options.pb.h"
 #include "file/base/operation.h"
 #include "util/task/status.h"
 
@@ -29,16 +31,19 @@ FileByteSource::FileByteSource(File* file, int chunk_size,
                                absl::Status* status, const Options& options)
     : file_(file),
       status_(status),
-      read_options_(WithCallerTicket(PartialRead(), options)),
+      read_options_(std::make_unique<const Options>(
+          WithCallerTicket(PartialRead(), options))),
       reader_(chunk_),
       remaining_(std::max<int64_t>(file->Size(), 0)),
       chunk_size_(chunk_size) {
   ReadChunk();
 }
 
+FileByteSource::~FileByteSource() = default;
+
 void FileByteSource::ReadChunk() {
   chunk_.Clear();
-  absl::Status status = file_->Read(&chunk_, chunk_size_, read_options_);
+  absl::Status status = file_->Read(&chunk_, chunk_size_, *read_options_);
   if (absl::IsOutOfRange(status)) status = absl::OkStatus();
   if (status_ != nullptr) *status_ = status;
   reader_.Reset(chunk_);
@@ -69,7 +74,10 @@ FileByteSink::FileByteSink(File* file, absl::Status* status,
                            const Options& options)
     : file_(file),
       status_(status),
-      write_options_(WithCallerTicket(Defaults(), options)) {}
+      write_options_(std::make_unique<const Options>(
+          WithCallerTicket(Defaults(), options))) {}
+
+FileByteSink::~FileByteSink() = default;
 
 void FileByteSink::Fail(const absl::Status& failure, absl::string_view what) {
   if (status_ != nullptr && status_->ok()) {
@@ -79,12 +87,12 @@ void FileByteSink::Fail(const absl::Status& failure, absl::string_view what) {
 
 void FileByteSink::Append(const char* bytes, size_t n) {
   const absl::Status status = file_->Write(
-      absl::Cord(absl::string_view(bytes, n)), nullptr, write_options_);
+      absl::Cord(absl::string_view(bytes, n)), nullptr, *write_options_);
   if (!status.ok()) Fail(status, "writing to file");
 }
 
 void FileByteSink::Flush() {
-  const absl::Status status = file_->Flush(write_options_);
+  const absl::Status status = file_->Flush(*write_options_);
   if (!status.ok()) Fail(status, "flushing file");
 }
 

@@ -7,17 +7,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "absl/status/status.h"
 #include "absl/strings/cord.h"
 #include "absl/strings/string_view.h"
-#include "file/base/options.pb.h"
 #include "strings/bytestream.h"
 #include "strings/cord_reader.h"
 
 class File;
 
 namespace file {
+
+class Options;
 
 // Reads the file in chunks of `chunk_size` bytes, the first at construction;
 // the end of the file shows as an empty Peek().
@@ -29,6 +31,7 @@ class FileByteSource : public VANTRx_strings::ByteSource {
                  const Options& options);
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;
+  ~FileByteSource() override;
 
   size_t Available() const override;
   absl::string_view Peek() override;
@@ -39,7 +42,8 @@ class FileByteSource : public VANTRx_strings::ByteSource {
 
   File* const file_;
   absl::Status* const status_;
-  Options read_options_;
+  // Held by pointer: the header needs no generated message code.
+  const std::unique_ptr<const Options> read_options_;
   absl::Cord chunk_;
   VANTRx_CordReader reader_;
   int64_t remaining_;  // estimate of the bytes not yet read from the file
@@ -51,6 +55,7 @@ class FileByteSource : public VANTRx_strings::ByteSource {
 class FileByteSink : public VANTRx_strings::ByteSink {
  public:
   FileByteSink(File* file, absl::Status* status, const Options& options);
+  ~FileByteSink() override;
 
   void Append(const char* bytes, size_t n) override;
   void Flush() override;
@@ -60,7 +65,7 @@ class FileByteSink : public VANTRx_strings::ByteSink {
 
   File* const file_;
   absl::Status* const status_;
-  Options write_options_;
+  const std::unique_ptr<const Options> write_options_;
 };
 
 // Chunks of 512 KiB, no status output, file::Defaults().

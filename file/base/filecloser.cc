@@ -1,5 +1,6 @@
 #include "file/base/filecloser.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -9,19 +10,29 @@
 #include "file/base/filefactory.h"
 #include "file/base/filesystem.h"
 #include "file/base/operation.h"
+#include "file/base/options.pb.h"
 
 namespace file {
 namespace internal {
 
+FileHolder::FileHolder() : options_(std::make_unique<Options>()) {}
+
+FileHolder::FileHolder(File* file, const Options& options)
+    : file_(file), options_(std::make_unique<Options>(options)) {}
+
+// The moved-from holder keeps options of its own: it may hold a file again.
 FileHolder::FileHolder(FileHolder&& other) noexcept
-    : file_(other.file_), options_(std::move(other.options_)) {
+    : file_(other.file_),
+      options_(std::make_unique<Options>(std::move(*other.options_))) {
   other.file_ = nullptr;
 }
+
+FileHolder::~FileHolder() = default;
 
 void FileHolder::TakeFrom(FileHolder* other) {
   file_ = other->file_;
   other->file_ = nullptr;
-  options_.Swap(&other->options_);
+  options_.swap(other->options_);
 }
 
 File* FileHolder::release() {
@@ -37,13 +48,13 @@ FileCloser::FileCloser(File* file) : FileHolder(file, file::Defaults()) {}
 
 FileCloser& FileCloser::operator=(FileCloser&& other) noexcept {
   if (this == &other) return *this;
-  Close(options_).IgnoreError();
+  Close(*options_).IgnoreError();
   TakeFrom(&other);
   return *this;
 }
 
 FileCloser::~FileCloser() {
-  if (file_ != nullptr) Close(options_).IgnoreError();
+  if (file_ != nullptr) Close(*options_).IgnoreError();
 }
 
 absl::Status FileCloser::Close(const file::Options& options) {
@@ -51,7 +62,7 @@ absl::Status FileCloser::Close(const file::Options& options) {
   return release()->Close(options);
 }
 
-bool FileCloser::Close() { return Close(options_).ok(); }
+bool FileCloser::Close() { return Close(*options_).ok(); }
 
 bool FileCloser::reset(File* file) {
   const bool closed = Close();
@@ -71,13 +82,13 @@ FileRemover::FileRemover(File* file) : FileHolder(file, Defaults()) {}
 
 FileRemover& FileRemover::operator=(FileRemover&& other) noexcept {
   if (this == &other) return *this;
-  Remove(options_).IgnoreError();
+  Remove(*options_).IgnoreError();
   TakeFrom(&other);
   return *this;
 }
 
 FileRemover::~FileRemover() {
-  if (file_ != nullptr) Remove(options_).IgnoreError();
+  if (file_ != nullptr) Remove(*options_).IgnoreError();
 }
 
 absl::Status FileRemover::reset(File* file, const Options& options) {
@@ -96,7 +107,7 @@ absl::Status FileRemover::Remove(const Options& options) {
   return reset(nullptr, options);
 }
 
-bool FileRemover::reset(File* file) { return reset(file, options_).ok(); }
+bool FileRemover::reset(File* file) { return reset(file, *options_).ok(); }
 
 absl::StatusOr<FileCloser> MakeFileCloser(absl::string_view filename,
                                           absl::string_view mode,

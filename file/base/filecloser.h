@@ -10,15 +10,18 @@
 #define FILE_BASE_FILECLOSER_H_
 
 #include <cstddef>
+#include <memory>
 
 #include "absl/status/status.h"
 #include "absl/status/statusor.h"
 #include "absl/strings/string_view.h"
-#include "file/base/options.pb.h"
 
 class File;
 
 namespace file {
+
+class Options;
+
 namespace internal {
 
 // What FileCloser and FileRemover share: the held handle, the options they
@@ -50,18 +53,18 @@ class FileHolder {
   }
 
  protected:
-  FileHolder() = default;
-  FileHolder(File* file, const Options& options)
-      : file_(file), options_(options) {}
+  FileHolder();
+  FileHolder(File* file, const Options& options);
   FileHolder(FileHolder&& other) noexcept;
-  ~FileHolder() = default;
+  ~FileHolder();
 
   // Takes the other's handle and options, leaving it without a handle; the
   // caller has let go of its own handle first.
   void TakeFrom(FileHolder* other);
 
   File* file_ = nullptr;
-  Options options_;
+  // Never null. Held by pointer: the header needs no generated message code.
+  std::unique_ptr<Options> options_;
 };
 
 }  // namespace internal
