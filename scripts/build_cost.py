@@ -215,6 +215,9 @@ def print_headers(build_dir, source_dir, count):
     includers = {}
     for obj, headers in deps.items():
         for header in headers[1:]:  # the first is the compiled source
+            # ccache's base_dir makes the compiler report paths relative to
+            # the build tree.
+            header = os.path.normpath(os.path.join(build_dir, header))
             if (header.startswith((source_dir + os.sep, build_dir + os.sep))
                     and not header.endswith((".cc", ".c", ".inc"))):
                 includers.setdefault(header, []).append(obj)
