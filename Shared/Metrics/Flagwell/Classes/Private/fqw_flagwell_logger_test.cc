@@ -36,7 +36,10 @@ class FlagwellLoggerTest : public ::testing::Test {
     return event;
   }
 
-  ScopedUsageLogDirectory directory_{"flagwell_logger"};
+  // Per test: the shared writer keeps files of earlier tests open.
+  ScopedUsageLogDirectory directory_{
+      std::string("flagwell_logger_") +
+      ::testing::UnitTest::GetInstance()->current_test_info()->name()};
   std::shared_ptr<FakeTQHClock> clock_ = std::make_shared<FakeTQHClock>();
 };
 
