@@ -105,6 +105,25 @@ bool IsCrossFileForPackages(const std::string& name, const Packages& packages) {
   return false;
 }
 
+// A missing snapshot (with its read error) or one that passes its
+// flags-hash check goes to `finish` on `queue`; false for a corrupt one.
+bool DeliverSoundSnapshot(
+    const std::shared_ptr<ConfigurationSnapshot>& snapshot, const platform::ErrorPtr& error,
+    platform::dispatch::Queue* queue,
+    const std::function<void(VANTRx_FQWFlagwell::ConfigurationPtr, platform::ErrorPtr)>& finish) {
+  if (snapshot != nullptr && !VANTRx_FQWSnapshot::isValidFlagsHashInSnapshot(*snapshot)) {
+    return false;
+  }
+  queue->Async([finish, snapshot, error] {
+    if (snapshot != nullptr) {
+      finish(VANTRx_FQWSnapshot::snapshotToConfiguration(*snapshot), nullptr);
+    } else {
+      finish(nullptr, error);
+    }
+  });
+  return true;
+}
+
 void AppendClearBlobs(const LogSourceMapping::Entry& entry, std::string* blob) {
   for (const auto& ids : entry.external_experiment_ids()) {
     if (ids.second.has_clear_blob()) blob->append(ids.second.clear_blob());
@@ -219,16 +238,7 @@ void VANTRx_FQWFlatFileFlagwell::peekConfiguration(const std::string& package,
     platform::ErrorPtr error;
     std::shared_ptr<Snapshot> snapshot =
         VANTRx_FQWSnapshot::uncommittedSnapshotForPackage(package, user, &error);
-    if (snapshot == nullptr || VANTRx_FQWSnapshot::isValidFlagsHashInSnapshot(*snapshot)) {
-      self->completion_queue_->Async([finish, snapshot, error] {
-        if (snapshot != nullptr) {
-          finish(VANTRx_FQWSnapshot::snapshotToConfiguration(*snapshot), nullptr);
-        } else {
-          finish(nullptr, error);
-        }
-      });
-      return;
-    }
+    if (DeliverSoundSnapshot(snapshot, error, self->completion_queue_.get(), finish)) return;
     self->completion_queue_->Async([finish, package] {
       platform::ErrorPtr ignored;
       VANTRx_FQWTidemarkSyncer::updateMetadataForCorruptionWithPackageName(package, &ignored);
@@ -257,16 +267,7 @@ void VANTRx_FQWFlatFileFlagwell::committedConfigurationForPackage(
     platform::ErrorPtr error;
     std::shared_ptr<Snapshot> snapshot = VANTRx_FQWSnapshot::committedSnapshotForPackage(
         package, obfuscatedVessaID.value_or(""), &error);
-    if (snapshot == nullptr || VANTRx_FQWSnapshot::isValidFlagsHashInSnapshot(*snapshot)) {
-      self->completion_queue_->Async([finish, snapshot, error] {
-        if (snapshot != nullptr) {
-          finish(VANTRx_FQWSnapshot::snapshotToConfiguration(*snapshot), nullptr);
-        } else {
-          finish(nullptr, error);
-        }
-      });
-      return;
-    }
+    if (DeliverSoundSnapshot(snapshot, error, self->completion_queue_.get(), finish)) return;
     // A corrupt committed copy: commit again and deliver that with the
     // corruption error.
     self->commitConfiguration(

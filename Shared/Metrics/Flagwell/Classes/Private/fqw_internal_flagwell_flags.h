@@ -42,7 +42,7 @@ inline int64_t FQWInternalFlagwellNumberFlag(FQWBaseFlagwellFlagsProtocol* flags
 // its own queue; every read waits for that load. The snapshot is final once
 // loaded.
 class VANTRx_FQWInternalFlagwellFlags final
-    : public FQWInternalFlagwellFlagsProtocol,
+    : public FQWSnapshotFlagReads<FQWInternalFlagwellFlagsProtocol>,
       public std::enable_shared_from_this<VANTRx_FQWInternalFlagwellFlags> {
  public:
   using Ptr = std::shared_ptr<VANTRx_FQWInternalFlagwellFlags>;
@@ -71,25 +71,7 @@ class VANTRx_FQWInternalFlagwellFlags final
                                const platform::ErrorPtr& error);
   void prepareForCommit() { waitForConfigsToLoad(); }
 
-  absl::optional<FQWFlagValue> valueForFlagName(
-      absl::string_view name, absl::optional<FQWFlagValue> defaultValue) override;
-  absl::optional<std::string> stringForFlagName(
-      absl::string_view name, absl::optional<std::string> defaultValue) override;
-  absl::optional<FQWFlagNumber> numberForFlagName(
-      absl::string_view name, absl::optional<FQWFlagNumber> defaultValue) override;
-  absl::optional<std::string> dataForFlagName(
-      absl::string_view name, absl::optional<std::string> defaultValue) override;
-  absl::optional<std::vector<std::string>> stringArrayForFlagName(
-      absl::string_view name,
-      absl::optional<std::vector<std::string>> defaultValue) override;
-  absl::optional<std::vector<int64_t>> numberArrayForFlagName(
-      absl::string_view name,
-      absl::optional<std::vector<int64_t>> defaultValue) override;
-  VANTRx_FQWFlagwellFlagsSnapshot::Ptr snapshot() override;
   const std::string& packageName() const override { return package_name_; }
-  absl::optional<std::string> serverToken() override;
-  VANTRx_FQWFlagwellExperimentTokens::Ptr tokens() override;
-  int64_t configurationVersion() override;
 
   const std::shared_ptr<platform::dispatch::Queue>& workQueue() const { return work_queue_; }
 
@@ -97,8 +79,7 @@ class VANTRx_FQWInternalFlagwellFlags final
   VANTRx_FQWInternalFlagwellFlags();
   VANTRx_FQWFlagwellFlagsSnapshot::Ptr EmptySnapshot() const;
   VANTRx_FQWFlagwellFlagsSnapshot::Ptr CurrentSnapshot() const;
-  // Waits for the load, then the current snapshot.
-  VANTRx_FQWFlagwellFlagsSnapshot::Ptr LoadedSnapshot();
+  VANTRx_FQWFlagwellFlagsSnapshot::Ptr LoadedSnapshot() override;
 
   const std::shared_ptr<platform::dispatch::Queue> work_queue_;
   const std::string package_name_;
