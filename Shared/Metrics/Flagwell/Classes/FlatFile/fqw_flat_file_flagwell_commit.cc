@@ -1,5 +1,7 @@
 // The flat-file store: commit, peek, committed reads, experiment tokens,
 // external experiment ids, commit observers, clean-up and the token cache.
+#include "Shared/Metrics/Flagwell/Classes/FlatFile/fqw_flat_file_flagwell.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <set>
 #include <utility>
 
-#include "Shared/Metrics/Flagwell/Classes/FlatFile/fqw_flat_file_flagwell.h"
 #include "Shared/Metrics/Flagwell/Classes/FlatFile/fqw_snapshot.h"
 #include "Shared/Metrics/Flagwell/Classes/FlatFile/fqw_tidemark_syncer.h"
 #include "Shared/Metrics/Flagwell/Classes/FlatFile/fqw_url.h"

@@ -1,10 +1,11 @@
 // The flat-file store: construction, the operation pattern and log events,
 // registration, runtime application properties and sync scheduling.
+#include "Shared/Metrics/Flagwell/Classes/FlatFile/fqw_flat_file_flagwell.h"
+
 #include <atomic>
 #include <limits>
 #include <utility>
 
-#include "Shared/Metrics/Flagwell/Classes/FlatFile/fqw_flat_file_flagwell.h"
 #include "Shared/Metrics/Flagwell/Classes/FlatFile/fqw_internal_tidemark_syncer.h"
 #include "Shared/Metrics/Flagwell/Classes/FlatFile/fqw_tidemark_syncer.h"
 #include "Shared/Metrics/Flagwell/Classes/FlatFile/fqw_url.h"

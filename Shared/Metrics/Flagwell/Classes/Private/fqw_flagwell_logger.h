@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "absl/base/thread_annotations.h"
 #include "absl/strings/string_view.h"
@@ -106,14 +107,25 @@ class VANTRx_FQWFlagwellLogger final
   // "api_counters_max_count", default 200.
   int64_t maxCounterCount() override;
 
+  // Set these before the logger is shared between threads.
   const std::shared_ptr<TQHClockProtocol>& clock() const { return clock_; }
+  void setClock(std::shared_ptr<TQHClockProtocol> clock) { clock_ = std::move(clock); }
   const std::shared_ptr<VANTRx_KZPPseudonymousIDStore>& pseudonymousIDStore() const {
     return pseudonymous_id_store_;
   }
+  void setPseudonymousIDStore(std::shared_ptr<VANTRx_KZPPseudonymousIDStore> store) {
+    pseudonymous_id_store_ = std::move(store);
+  }
   const std::shared_ptr<FQWInternalFlagwellFlagsProtocol>& flags() const { return flags_; }
+  void setFlags(std::shared_ptr<FQWInternalFlagwellFlagsProtocol> flags) {
+    flags_ = std::move(flags);
+  }
   absl::optional<std::string> tallyhubLogDirectory();
   void setTallyhubLogDirectory(absl::optional<std::string> directory);
   const std::shared_ptr<FQWFlagwellAutoCounters>& autoCounters() const { return auto_counters_; }
+  void setAutoCounters(std::shared_ptr<FQWFlagwellAutoCounters> counters) {
+    auto_counters_ = std::move(counters);
+  }
 
  private:
   VANTRx_FQWFlagwellLogger() = default;
