@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Shared/Metrics/Flagwell/Classes/flag_store_records.pb.h"
 #include "Shared/Metrics/Flagwell/Classes/tidemark.pb.h"
 #include "absl/status/statusor.h"
 #include "absl/strings/cord.h"
@@ -1206,6 +1207,41 @@ void UsageLogResponses() {
   Write(target, "offline", std::string("\x08\x02", 2));
 }
 
+// Flat-file store files: a mapping of log source 5 with external ids, a
+// cross-token file, a committed snapshot and a registration, each section
+// behind its 2-byte length.
+void FlatFileStoreFiles() {
+  const std::string target = "flat_file_store_fuzzer";
+  auto section = [](const std::string& bytes) {
+    return std::string{static_cast<char>(bytes.size() >> 8), static_cast<char>(bytes.size() & 0xff)} +
+           bytes;
+  };
+  experiments::flagwell::ios::LogSourceMapping mapping;
+  auto& entry = (*mapping.mutable_entry())[5];
+  entry.add_config_package("p1");
+  (*entry.mutable_external_experiment_ids())["ns"].set_clear_blob("ids");
+  experiments::flagwell::ios::CrossExperimentTokens cross;
+  for (int provenance : {0, 1, 2, 3, 4}) {
+    auto* token = cross.add_token();
+    token->set_experiment_token("token" + std::to_string(provenance));
+    token->set_provenance(
+        static_cast<experiments::tidemark::CrossAppDescriptor::DiversionProvenance>(provenance));
+  }
+  experiments::flagwell::ios::ConfigurationSnapshot snapshot;
+  snapshot.set_snapshot_token("s");
+  snapshot.mutable_tidemark_response()->set_experiment_token("own");
+  experiments::flagwell::ios::RegistrationData registration;
+  registration.set_config_package("p1");
+  registration.set_version_code(1);
+  Write(target, "all-files",
+        section(mapping.SerializeAsString()) + section(cross.SerializeAsString()) +
+            section(snapshot.SerializeAsString()) + registration.SerializeAsString());
+  Write(target, "bad-cross-file",
+        section(mapping.SerializeAsString()) + section("\xff\xff\xff") + section("") +
+            registration.SerializeAsString());
+  Write(target, "empty", "");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -1242,5 +1278,6 @@ int main(int argc, char** argv) {
   FlagSyncResponses();
 
   UsageLogResponses();
+  FlatFileStoreFiles();
   return 0;
 }

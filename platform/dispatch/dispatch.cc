@@ -81,9 +81,10 @@ class ConcurrentQueue : public Queue {
 
   void Async(Block block) override {
     if (!block) return;
-    const Queue* self = this;  // global queues live for the process
+    // Created concurrent queues may go away while their blocks wait.
+    std::shared_ptr<const Queue> self = shared_from_this();
     Workers().Schedule([self, block = std::move(block)] {
-      CurrentQueueScope scope(self);
+      CurrentQueueScope scope(self.get());
       block();
     });
   }
@@ -202,6 +203,10 @@ int DrainMainQueue() {
 
 std::shared_ptr<Queue> CreateSerialQueue(std::string label) {
   return std::make_shared<SerialQueue>(std::move(label));
+}
+
+std::shared_ptr<Queue> CreateConcurrentQueue(std::string label) {
+  return std::make_shared<ConcurrentQueue>(std::move(label));
 }
 
 std::shared_ptr<Queue> GlobalQueue(QualityOfService quality) {

@@ -59,6 +59,8 @@ bool RunMainQueueUntil(const std::function<bool()>& condition,
 int DrainMainQueue();
 
 std::shared_ptr<Queue> CreateSerialQueue(std::string label);
+// A labelled concurrent queue on the global queues' worker threads.
+std::shared_ptr<Queue> CreateConcurrentQueue(std::string label);
 
 // The label of the queue running the calling thread's current block; empty
 // off a queue and for a queue without a label.

@@ -11,6 +11,14 @@ namespace {
 
 absl::Mutex store_mutex(absl::kConstInit);
 std::shared_ptr<FlagwellStore>* registered_store ABSL_GUARDED_BY(store_mutex) = nullptr;
+std::shared_ptr<FlagwellStore> (*store_maker)() ABSL_GUARDED_BY(store_mutex) = nullptr;
+
+// The maker's store, made once; the maker may take locks of its own.
+std::shared_ptr<FlagwellStore> MadeStore(std::shared_ptr<FlagwellStore> (*maker)()) {
+  static const std::shared_ptr<FlagwellStore>* const made =
+      new std::shared_ptr<FlagwellStore>(maker());
+  return *made;
+}
 
 }  // namespace
 
@@ -36,7 +44,17 @@ void RegisterFlagwellStore(std::shared_ptr<FlagwellStore> store) {
   *registered_store = std::move(store);
 }
 
-std::shared_ptr<FlagwellStore> RegisteredFlagwellStore() {
+void RegisterFlagwellStoreMaker(std::shared_ptr<FlagwellStore> (*maker)()) {
   absl::MutexLock lock(&store_mutex);
-  return registered_store == nullptr ? nullptr : *registered_store;
+  store_maker = maker;
+}
+
+std::shared_ptr<FlagwellStore> RegisteredFlagwellStore() {
+  std::shared_ptr<FlagwellStore> (*maker)() = nullptr;
+  {
+    absl::MutexLock lock(&store_mutex);
+    if (registered_store != nullptr && *registered_store != nullptr) return *registered_store;
+    maker = store_maker;
+  }
+  return maker == nullptr ? nullptr : MadeStore(maker);
 }

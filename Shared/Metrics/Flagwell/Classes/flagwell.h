@@ -140,7 +140,10 @@ using FlagwellStore = FQWFlagwellInternal;
 
 // Registers the process's flag store (null removes it).
 void RegisterFlagwellStore(std::shared_ptr<FlagwellStore> store);
-// The registered store, else null.
+// Registers, at load, how the process's store is made on first use when
+// none is registered with RegisterFlagwellStore() (which always wins).
+void RegisterFlagwellStoreMaker(std::shared_ptr<FlagwellStore> (*maker)());
+// The registered store, else the made one, else null.
 std::shared_ptr<FlagwellStore> RegisteredFlagwellStore();
 
 #endif  // SHARED_METRICS_FLAGWELL_CLASSES_FLAGWELL_H_

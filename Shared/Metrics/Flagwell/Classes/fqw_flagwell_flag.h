@@ -41,8 +41,8 @@ class VANTRx_FQWFlagwellFlag {
 // is the test override when one is set (without waiting for the load),
 // else the flag set's value with the flag's default.
 template <typename T,
-          absl::optional<T> (VANTRx_FQWFlagwellFlags::*Read)(absl::string_view,
-                                                             absl::optional<T>)>
+          absl::optional<T> (FQWBaseFlagwellFlagsProtocol::*Read)(absl::string_view,
+                                                                  absl::optional<T>)>
 class FQWFlagwellValueFlag : public VANTRx_FQWFlagwellFlag {
  public:
   FQWFlagwellValueFlag(std::string name, absl::optional<T> defaultValue,
@@ -74,7 +74,7 @@ class FQWFlagwellValueFlag : public VANTRx_FQWFlagwellFlag {
 };
 
 class VANTRx_FQWFlagwellStringFlag
-    : public FQWFlagwellValueFlag<std::string, &VANTRx_FQWFlagwellFlags::stringForFlagName> {
+    : public FQWFlagwellValueFlag<std::string, &FQWBaseFlagwellFlagsProtocol::stringForFlagName> {
  public:
   using FQWFlagwellValueFlag::FQWFlagwellValueFlag;
   static std::shared_ptr<VANTRx_FQWFlagwellStringFlag> initWithName(
@@ -86,7 +86,7 @@ class VANTRx_FQWFlagwellStringFlag
 };
 
 class VANTRx_FQWFlagwellNumberFlag
-    : public FQWFlagwellValueFlag<FQWFlagNumber, &VANTRx_FQWFlagwellFlags::numberForFlagName> {
+    : public FQWFlagwellValueFlag<FQWFlagNumber, &FQWBaseFlagwellFlagsProtocol::numberForFlagName> {
  public:
   using FQWFlagwellValueFlag::FQWFlagwellValueFlag;
   static std::shared_ptr<VANTRx_FQWFlagwellNumberFlag> initWithName(
@@ -99,7 +99,7 @@ class VANTRx_FQWFlagwellNumberFlag
 
 // Bytes.
 class VANTRx_FQWFlagwellDataFlag
-    : public FQWFlagwellValueFlag<std::string, &VANTRx_FQWFlagwellFlags::dataForFlagName> {
+    : public FQWFlagwellValueFlag<std::string, &FQWBaseFlagwellFlagsProtocol::dataForFlagName> {
  public:
   using FQWFlagwellValueFlag::FQWFlagwellValueFlag;
   static std::shared_ptr<VANTRx_FQWFlagwellDataFlag> initWithName(

@@ -142,54 +142,6 @@ void VANTRx_FQWFlagwellFlags::configsFinishedLoading() {
   configs_loaded_ = true;
 }
 
-absl::optional<FQWFlagValue> VANTRx_FQWFlagwellFlags::valueForFlagName(
-    absl::string_view name, absl::optional<FQWFlagValue> defaultValue) {
-  return LoadedSnapshot()->valueForFlagName(name, std::move(defaultValue));
-}
-
-absl::optional<std::string> VANTRx_FQWFlagwellFlags::stringForFlagName(
-    absl::string_view name, absl::optional<std::string> defaultValue) {
-  return LoadedSnapshot()->stringForFlagName(name, std::move(defaultValue));
-}
-
-absl::optional<FQWFlagNumber> VANTRx_FQWFlagwellFlags::numberForFlagName(
-    absl::string_view name, absl::optional<FQWFlagNumber> defaultValue) {
-  return LoadedSnapshot()->numberForFlagName(name, std::move(defaultValue));
-}
-
-absl::optional<std::string> VANTRx_FQWFlagwellFlags::dataForFlagName(
-    absl::string_view name, absl::optional<std::string> defaultValue) {
-  return LoadedSnapshot()->dataForFlagName(name, std::move(defaultValue));
-}
-
-absl::optional<std::vector<std::string>> VANTRx_FQWFlagwellFlags::stringArrayForFlagName(
-    absl::string_view name, absl::optional<std::vector<std::string>> defaultValue) {
-  return LoadedSnapshot()->stringArrayForFlagName(name, std::move(defaultValue));
-}
-
-absl::optional<std::vector<int64_t>> VANTRx_FQWFlagwellFlags::numberArrayForFlagName(
-    absl::string_view name, absl::optional<std::vector<int64_t>> defaultValue) {
-  return LoadedSnapshot()->numberArrayForFlagName(name, std::move(defaultValue));
-}
-
-VANTRx_FQWFlagwellFlagsSnapshot::Ptr VANTRx_FQWFlagwellFlags::snapshot() {
-  return LoadedSnapshot();
-}
-
-absl::optional<std::string> VANTRx_FQWFlagwellFlags::serverToken() {
-  VANTRx_FQWFlagwellFlagsSnapshot::Ptr snapshot = LoadedSnapshot();
-  if (snapshot->serverToken().empty()) return absl::nullopt;
-  return snapshot->serverToken();
-}
-
-VANTRx_FQWFlagwellExperimentTokens::Ptr VANTRx_FQWFlagwellFlags::tokens() {
-  return LoadedSnapshot()->tokens();
-}
-
-int64_t VANTRx_FQWFlagwellFlags::configurationVersion() {
-  return LoadedSnapshot()->configurationVersion();
-}
-
 std::string VANTRx_FQWFlagwellFlags::userID() { return LoadedSnapshot()->userID(); }
 
 void VANTRx_FQWFlagwellFlags::setUserID(const std::string& userID) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Shared/Metrics/Flagwell/Classes/fqw_flagwell_flags_snapshot.h"
@@ -63,6 +64,52 @@ class FQWFlagwellFlagsProtocol : public FQWBaseFlagwellFlagsProtocol {
   virtual void update() = 0;
 };
 
+// The reads of a flag set, answered from the snapshot that LoadedSnapshot()
+// gives once the first load has finished.
+template <typename Protocol>
+class FQWSnapshotFlagReads : public Protocol {
+ public:
+  absl::optional<FQWFlagValue> valueForFlagName(
+      absl::string_view name, absl::optional<FQWFlagValue> defaultValue) override {
+    return LoadedSnapshot()->valueForFlagName(name, std::move(defaultValue));
+  }
+  absl::optional<std::string> stringForFlagName(
+      absl::string_view name, absl::optional<std::string> defaultValue) override {
+    return LoadedSnapshot()->stringForFlagName(name, std::move(defaultValue));
+  }
+  absl::optional<FQWFlagNumber> numberForFlagName(
+      absl::string_view name, absl::optional<FQWFlagNumber> defaultValue) override {
+    return LoadedSnapshot()->numberForFlagName(name, std::move(defaultValue));
+  }
+  absl::optional<std::string> dataForFlagName(
+      absl::string_view name, absl::optional<std::string> defaultValue) override {
+    return LoadedSnapshot()->dataForFlagName(name, std::move(defaultValue));
+  }
+  absl::optional<std::vector<std::string>> stringArrayForFlagName(
+      absl::string_view name,
+      absl::optional<std::vector<std::string>> defaultValue) override {
+    return LoadedSnapshot()->stringArrayForFlagName(name, std::move(defaultValue));
+  }
+  absl::optional<std::vector<int64_t>> numberArrayForFlagName(
+      absl::string_view name,
+      absl::optional<std::vector<int64_t>> defaultValue) override {
+    return LoadedSnapshot()->numberArrayForFlagName(name, std::move(defaultValue));
+  }
+  VANTRx_FQWFlagwellFlagsSnapshot::Ptr snapshot() override { return LoadedSnapshot(); }
+  // None when the package has no server token.
+  absl::optional<std::string> serverToken() override {
+    VANTRx_FQWFlagwellFlagsSnapshot::Ptr current = LoadedSnapshot();
+    if (current->serverToken().empty()) return absl::nullopt;
+    return current->serverToken();
+  }
+  VANTRx_FQWFlagwellExperimentTokens::Ptr tokens() override { return LoadedSnapshot()->tokens(); }
+  int64_t configurationVersion() override { return LoadedSnapshot()->configurationVersion(); }
+
+ protected:
+  // Waits for the first load, then the current snapshot.
+  virtual VANTRx_FQWFlagwellFlagsSnapshot::Ptr LoadedSnapshot() = 0;
+};
+
 // Told when a re-commit changed what a client can see.
 class FQWFlagwellFlagsListener {
  public:
@@ -74,7 +121,7 @@ class FQWFlagwellFlagsListener {
 };
 
 class VANTRx_FQWFlagwellFlags final
-    : public FQWFlagwellFlagsProtocol,
+    : public FQWSnapshotFlagReads<FQWFlagwellFlagsProtocol>,
       public std::enable_shared_from_this<VANTRx_FQWFlagwellFlags> {
  public:
   using Ptr = std::shared_ptr<VANTRx_FQWFlagwellFlags>;
@@ -103,25 +150,7 @@ class VANTRx_FQWFlagwellFlags final
   // Marks the load finished and wakes every waiter.
   void configsFinishedLoading();
 
-  // These wait for the first load.
-  absl::optional<FQWFlagValue> valueForFlagName(
-      absl::string_view name, absl::optional<FQWFlagValue> defaultValue) override;
-  absl::optional<std::string> stringForFlagName(
-      absl::string_view name, absl::optional<std::string> defaultValue) override;
-  absl::optional<FQWFlagNumber> numberForFlagName(
-      absl::string_view name, absl::optional<FQWFlagNumber> defaultValue) override;
-  absl::optional<std::string> dataForFlagName(
-      absl::string_view name, absl::optional<std::string> defaultValue) override;
-  absl::optional<std::vector<std::string>> stringArrayForFlagName(
-      absl::string_view name,
-      absl::optional<std::vector<std::string>> defaultValue) override;
-  absl::optional<std::vector<int64_t>> numberArrayForFlagName(
-      absl::string_view name,
-      absl::optional<std::vector<int64_t>> defaultValue) override;
-  VANTRx_FQWFlagwellFlagsSnapshot::Ptr snapshot() override;
-  absl::optional<std::string> serverToken() override;
-  VANTRx_FQWFlagwellExperimentTokens::Ptr tokens() override;
-  int64_t configurationVersion() override;
+  // Reads wait for the first load.
   std::string userID();
 
   const std::string& packageName() const override { return package_name_; }
@@ -153,7 +182,7 @@ class VANTRx_FQWFlagwellFlags final
 
   VANTRx_FQWFlagwellFlagsSnapshot::Ptr CurrentSnapshot() const;
   void SetSnapshot(VANTRx_FQWFlagwellFlagsSnapshot::Ptr snapshot);
-  VANTRx_FQWFlagwellFlagsSnapshot::Ptr LoadedSnapshot();
+  VANTRx_FQWFlagwellFlagsSnapshot::Ptr LoadedSnapshot() override;
   VANTRx_FQWFlagwellFlagsSnapshot::Ptr EmptySnapshot(const std::string& userID) const;
 
   const std::string package_name_;

@@ -67,19 +67,6 @@ platform::ErrorPtr FlagError(int64_t code) {
   return error;
 }
 
-// A flag as an integer; booleans count as 0 or 1, doubles are cut.
-int64_t NumberFlag(FQWInternalFlagwellFlagsProtocol* flags, const char* name,
-                   int64_t defaultValue) {
-  if (flags == nullptr) return defaultValue;
-  absl::optional<FQWFlagNumber> value = flags->numberForFlagName(name, FQWFlagNumber(defaultValue));
-  if (!value) return defaultValue;
-  if (const int64_t* number = absl::get_if<int64_t>(&*value)) return *number;
-  if (const bool* flag = absl::get_if<bool>(&*value)) return *flag ? 1 : 0;
-  double real = absl::get<double>(*value);
-  if (!(real > -9.2e18 && real < 9.2e18)) return defaultValue;
-  return static_cast<int64_t>(real);
-}
-
 }  // namespace
 
 // What the request part of one batch hands to its response part.
@@ -488,13 +475,13 @@ bool VANTRx_FQWTidemarkSyncer::isThrottledHelperForPackage(const std::string& pa
                                                            int64_t registeredTimestampSeconds,
                                                            const SyncMetadata* metadata) {
   const int64_t last_sync = metadata != nullptr ? metadata->logged_out_sync_time_seconds() : 0;
-  const int64_t timeout = NumberFlag(flags_.get(), VANTRx_kFQWFlagUnusedPackageTimeout,
+  const int64_t timeout = FQWInternalFlagwellNumberFlag(flags_.get(), VANTRx_kFQWFlagUnusedPackageTimeout,
                                      VANTRx_kFQWDefaultUnusedPackageTimeout);
   const int64_t last_use = std::max(registeredTimestampSeconds,
                                     maxCommittedTimestampSecondsForPackage(package, metadata));
   // Differences in 128 bits: stored times come from files.
   if (static_cast<__int128>(last_sync) - last_use < timeout) return false;
-  const int64_t frequency = NumberFlag(flags_.get(), VANTRx_kFQWFlagUnusedPackageSyncFrequency,
+  const int64_t frequency = FQWInternalFlagwellNumberFlag(flags_.get(), VANTRx_kFQWFlagUnusedPackageSyncFrequency,
                                        VANTRx_kFQWDefaultUnusedPackageSyncFrequency);
   return static_cast<__int128>(FQWTidemarkSync::nowSeconds(*clock_)) -
              maxUncommittedTimestampSecondsForPackage(package, metadata) <
@@ -554,7 +541,7 @@ std::vector<ApplicationRequest> VANTRx_FQWTidemarkSyncer::applicationRequestsFor
 
 std::vector<ApplicationRequest> VANTRx_FQWTidemarkSyncer::applicationRequestsForPackages(
     const FQWPackageDataMap& packages, int32_t fetchReason) {
-  const bool propagate = NumberFlag(flags_.get(), VANTRx_kFQWFlagPropagateIfEnabled,
+  const bool propagate = FQWInternalFlagwellNumberFlag(flags_.get(), VANTRx_kFQWFlagPropagateIfEnabled,
                                     VANTRx_kFQWDefaultPropagateIfEnabled) != 0;
   std::vector<ApplicationRequest> requests;
   for (const auto& entry : packages) {
