@@ -471,6 +471,8 @@ void UniversalPreprocessor2::FillNormalizationMap() {
   for (int c = 0; c < 0x10000; ++c) {
     bmp_normalization_[c] = static_cast<uint16_t>(NormalizedCharacter(c));
   }
+  // MakeWorkingCopy copies ASCII byte by byte.
+  for (int c = 0; c < 0x80; ++c) CHECK_LT(bmp_normalization_[c], 0x80);
 }
 
 int UniversalPreprocessor2::NormalizedCharacter(int c) const {
@@ -501,6 +503,16 @@ void UniversalPreprocessor2::MakeWorkingCopy(absl::string_view text,
   int previous = -1;  // the code point decoded last
   int orig = 0;
   while (orig < size) {
+    // ASCII other than the grave accent maps to one ASCII byte.
+    const int run_start = orig;
+    while (orig < size && static_cast<unsigned char>(data[orig]) < 0x80 &&
+           data[orig] != '`') {
+      map->push_back(orig);
+      normalized->push_back(static_cast<char>(bmp_normalization_[data[orig]]));
+      ++orig;
+    }
+    if (orig > run_start) previous = data[orig - 1];
+    if (orig == size) break;
     map->push_back(orig);
     int c;
     int consumed = DecodeOne(data + orig, size - orig, &c);
@@ -658,6 +670,46 @@ void UniversalPreprocessor2::GetWhitespaceSeparatedTokens(
   }
 }
 
+namespace {
+
+// The byte offsets of `text` (a token without spaces) where neighbouring
+// characters belong to scripts written apart. `running`, the script of the
+// text before, carries over from one token to the next.
+void FindScriptCuts(absl::string_view text, int* running,
+                    std::vector<int>* cuts) {
+  const char* const data = text.data();
+  const int size = static_cast<int>(text.size());
+  cuts->clear();
+  int previous = 0;
+  for (int i = 0; i < size;) {
+    int c;
+    const int length = DecodeOne(data + i, size - i, &c);
+    int script = GetUnicodeScript(c);
+    if (script == UScript_Common) {
+      if (IsInheritingMark(c)) {
+        script = *running;
+      } else if (c == '.' && *running == UScript_Thai) {
+        script = UScript_Thai;
+      }
+    }
+    int effective;
+    if (IsAsciiDigitCodePoint(previous) && IsDateSuffix(c)) {
+      effective = script;
+    } else if (AreCompatibleClasses(ScriptClass(script),
+                                    ScriptClass(*running))) {
+      effective = *running != UScript_Common ? *running : script;
+    } else {
+      if (i > 0) cuts->push_back(i);
+      effective = script;
+    }
+    *running = i == 0 ? script : effective;
+    previous = c;
+    i += length;
+  }
+}
+
+}  // namespace
+
 void UniversalPreprocessor2::GetScriptSeparatedTokens(
     std::list<Token>* tokens) const {
   int running = UScript_Common;
@@ -671,35 +723,7 @@ void UniversalPreprocessor2::GetScriptSeparatedTokens(
       continue;
     }
     const std::string& text = it->text;
-    const char* const data = text.data();
-    const int size = static_cast<int>(text.size());
-    cuts.clear();
-    int previous = 0;
-    for (int i = 0; i < size;) {
-      int c;
-      const int length = DecodeOne(data + i, size - i, &c);
-      int script = GetUnicodeScript(c);
-      if (script == UScript_Common) {
-        if (IsInheritingMark(c)) {
-          script = running;
-        } else if (c == '.' && running == UScript_Thai) {
-          script = UScript_Thai;
-        }
-      }
-      int effective;
-      if (IsAsciiDigitCodePoint(previous) && IsDateSuffix(c)) {
-        effective = script;
-      } else if (AreCompatibleClasses(ScriptClass(script),
-                                      ScriptClass(running))) {
-        effective = running != UScript_Common ? running : script;
-      } else {
-        if (i > 0) cuts.push_back(i);
-        effective = script;
-      }
-      running = i == 0 ? script : effective;
-      previous = c;
-      i += length;
-    }
+    FindScriptCuts(text, &running, &cuts);
     if (cuts.empty()) {
       ++it;
       continue;
@@ -717,6 +741,43 @@ void UniversalPreprocessor2::GetScriptSeparatedTokens(
     pieces.clear();
     TextToTokens(output, &pieces);
     it = SplitToken(pieces, tokens, it, true);
+  }
+}
+
+void UniversalPreprocessor2::GetSpaceAndScriptSeparatedTokens(
+    std::list<Token>* tokens) const {
+  // GetWhitespaceSeparatedTokens and then GetScriptSeparatedTokens in one
+  // pass: the working copy holds no other ASCII space than " ", so the
+  // pieces are placed directly.
+  int running = UScript_Common;
+  std::vector<int> cuts;
+  auto it = tokens->begin();
+  while (it != tokens->end()) {
+    if (it->is_fixed) {
+      ++it;
+      continue;
+    }
+    const absl::string_view text = it->text;
+    const int begin = it->begin;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t space = text.find(' ', start);
+      if (space == absl::string_view::npos) space = text.size();
+      if (space > start) {
+        const absl::string_view word = text.substr(start, space - start);
+        FindScriptCuts(word, &running, &cuts);
+        cuts.push_back(static_cast<int>(word.size()));
+        int from = 0;
+        for (const int cut : cuts) {
+          const int b = begin + static_cast<int>(start) + from;
+          tokens->emplace(it, word.substr(from, cut - from), false, b,
+                          b + cut - from);
+          from = cut;
+        }
+      }
+      start = space + 1;
+    }
+    it = tokens->erase(it);
   }
 }
 
@@ -912,8 +973,7 @@ void UniversalPreprocessor2::TokenizeOne(
   list.front().is_fixed = is_fixed;
   list.front().text = std::move(normalized);
   GetTagSeparatedTokens(&list);
-  GetWhitespaceSeparatedTokens(&list);
-  GetScriptSeparatedTokens(&list);
+  GetSpaceAndScriptSeparatedTokens(&list);
   VLOG(1) << "Script separated tokens: " << list;
 
   std::vector<Token> new_tokens;
