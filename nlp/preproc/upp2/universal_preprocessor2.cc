@@ -744,13 +744,42 @@ void UniversalPreprocessor2::GetScriptSeparatedTokens(
   }
 }
 
+namespace {
+
+// ScriptClass and IsNoSpaceClass of every script, looked up per character.
+struct ScriptClassTable {
+  ScriptClassTable() {
+    for (int script = 0; script < 256; ++script) {
+      script_class[script] = static_cast<uint8_t>(ScriptClass(script));
+      no_space[script] = IsNoSpaceClass(script_class[script]);
+    }
+  }
+  // AreCompatibleClasses of the classes of two scripts.
+  bool Compatible(int x, int y) const {
+    const int a = script_class[x];
+    const int b = script_class[y];
+    if (a == b) return true;
+    if (a == 0) return !no_space[y];
+    if (b == 0) return !no_space[x];
+    return false;
+  }
+  // Scripts fit in a byte (GetUnicodeScript).
+  uint8_t script_class[256];
+  bool no_space[256];
+};
+
+static_assert(UScript_Common == 0, "Common is class 0");
+
+}  // namespace
+
 void UniversalPreprocessor2::GetSpaceAndScriptSeparatedTokens(
     std::list<Token>* tokens) const {
   // GetWhitespaceSeparatedTokens and then GetScriptSeparatedTokens in one
-  // pass: the working copy holds no other ASCII space than " ", so the
-  // pieces are placed directly.
+  // pass over the characters: the working copy holds no other ASCII space
+  // than " ", so the pieces are placed directly.
+  static const ScriptClassTable* const kClasses = new ScriptClassTable;
+  const ScriptClassTable& classes = *kClasses;
   int running = UScript_Common;
-  std::vector<int> cuts;
   auto it = tokens->begin();
   while (it != tokens->end()) {
     if (it->is_fixed) {
@@ -758,25 +787,49 @@ void UniversalPreprocessor2::GetSpaceAndScriptSeparatedTokens(
       continue;
     }
     const absl::string_view text = it->text;
+    const char* const data = text.data();
+    const int size = static_cast<int>(text.size());
     const int begin = it->begin;
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t space = text.find(' ', start);
-      if (space == absl::string_view::npos) space = text.size();
-      if (space > start) {
-        const absl::string_view word = text.substr(start, space - start);
-        FindScriptCuts(word, &running, &cuts);
-        cuts.push_back(static_cast<int>(word.size()));
-        int from = 0;
-        for (const int cut : cuts) {
-          const int b = begin + static_cast<int>(start) + from;
-          tokens->emplace(it, word.substr(from, cut - from), false, b,
-                          b + cut - from);
-          from = cut;
+    const auto emit = [&](int from, int to) {
+      tokens->emplace(it, text.substr(from, to - from), false, begin + from,
+                      begin + to);
+    };
+    int piece_start = -1;  // of the piece being scanned; -1 between words
+    int previous = 0;      // the character before, within the word
+    for (int i = 0; i < size;) {
+      if (data[i] == ' ') {
+        if (piece_start >= 0) emit(piece_start, i);
+        piece_start = -1;
+        ++i;
+        continue;
+      }
+      int c;
+      const int length = DecodeOne(data + i, size - i, &c);
+      int script = GetUnicodeScript(c);
+      if (script == UScript_Common) {
+        if (IsInheritingMark(c)) {
+          script = running;
+        } else if (c == '.' && running == UScript_Thai) {
+          script = UScript_Thai;
         }
       }
-      start = space + 1;
+      if (piece_start < 0) {
+        // The first character of a word.
+        piece_start = i;
+        running = script;
+      } else if (IsAsciiDigitCodePoint(previous) && IsDateSuffix(c)) {
+        running = script;
+      } else if (classes.Compatible(script, running)) {
+        if (running == UScript_Common) running = script;
+      } else {
+        emit(piece_start, i);
+        piece_start = i;
+        running = script;
+      }
+      previous = c;
+      i += length;
     }
+    if (piece_start >= 0) emit(piece_start, size);
     it = tokens->erase(it);
   }
 }

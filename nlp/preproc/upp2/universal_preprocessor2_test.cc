@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <list>
+#include <random>
 #include <memory>
 #include <set>
 #include <string>
@@ -28,6 +29,10 @@ class UniversalPreprocessor2Peer {
  public:
   static size_t NormalizationMapSize(const UniversalPreprocessor2& upp) {
     return upp.normalization_map_.size();
+  }
+  static void GetSpaceAndScriptSeparatedTokens(const UniversalPreprocessor2& upp,
+                                               std::list<Token>* tokens) {
+    upp.GetSpaceAndScriptSeparatedTokens(tokens);
   }
   // Enters a test sub-component that carries its own specification.
   static void AddComponent(UniversalPreprocessor2& upp,
@@ -261,6 +266,46 @@ TEST(SplitStagesTest, FixedTokensAreLeftAlone) {
   ASSERT_EQ(tokens.size(), 3u);
   EXPECT_EQ(tokens.front().text, "a b<br>中");
   EXPECT_EQ(tokens.back().text, "y");
+}
+
+// The one-pass cut of the tokeniser gives what the two public stages give,
+// over random texts of mixed scripts, marks, digits and date suffixes.
+TEST(SplitStagesTest, OnePassAsTheTwoStages) {
+  const std::vector<std::string> alphabet = {
+      "a", "Z", "1", "9", ".", ",", " ", " ", "\xE5\xB9\xB4" /* 年 */,
+      "\xE4\xB8\xAD" /* 中 */, "\xE3\x80\x85" /* 々 */,
+      "\xE3\x81\x82" /* あ */, "\xE0\xB8\x81" /* Thai */,
+      "\xD0\x96" /* Cyrillic */, "\xD8\xA8" /* Arabic */,
+      "\xEA\xB0\x80" /* Hangul */, "\xF0\x9F\x98\x80" /* emoji */,
+      "\xE2\x80\x94" /* dash */};
+  std::mt19937 random(149);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(0, 12);
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::list<Token> input;
+    int begin = 0;
+    for (int n = 1 + trial % 3; n > 0; --n) {
+      std::string text;
+      for (int k = length(random); k > 0; --k) text += alphabet[pick(random)];
+      const int end = begin + static_cast<int>(text.size());
+      input.emplace_back(text, n == 2 && trial % 5 == 0, begin, end);
+      begin = end + 1;
+    }
+    std::list<Token> two_stages = input;
+    Upp().GetWhitespaceSeparatedTokens(&two_stages);
+    Upp().GetScriptSeparatedTokens(&two_stages);
+    std::list<Token> one_pass = input;
+    UniversalPreprocessor2Peer::GetSpaceAndScriptSeparatedTokens(Upp(),
+                                                                 &one_pass);
+    ASSERT_EQ(one_pass.size(), two_stages.size()) << input;
+    for (auto a = one_pass.begin(), b = two_stages.begin();
+         a != one_pass.end(); ++a, ++b) {
+      ASSERT_EQ(a->text, b->text) << input;
+      ASSERT_EQ(a->is_fixed, b->is_fixed) << input;
+      ASSERT_EQ(a->begin, b->begin) << input;
+      ASSERT_EQ(a->end, b->end) << input;
+    }
+  }
 }
 
 TEST(SplitStagesTest, RunningScriptCarriesAcrossTokens) {
