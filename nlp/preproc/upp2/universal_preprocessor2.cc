@@ -917,8 +917,8 @@ bool UniversalPreprocessor2::IsTwitterLink(const std::string& text) const {
 
 bool UniversalPreprocessor2::EndsWithTrailingSymbol(
     const std::string& text) const {
-  return !text.empty() && absl::string_view(kSymbolsTrailingURL)
-                                  .find(text.back()) != absl::string_view::npos;
+  static const upp_internal::ByteSet kTrailing(kSymbolsTrailingURL);
+  return !text.empty() && kTrailing.Contains(text.back());
 }
 
 
