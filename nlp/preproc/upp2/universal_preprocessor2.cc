@@ -191,6 +191,40 @@ bool IsCardinal(absl::string_view text) {
          SkipDigits(text, 0) == text.size() - 1;
 }
 
+// The abbreviation pattern on ASCII text, where its script classes hold
+// only the ASCII letters: -?([0-9A-Za-z]{1,4}\.-?)+[A-Za-z]{1,2}\.
+// Runs of letters and digits are cut apart by the periods, so the match is
+// read off the runs.
+bool IsAsciiAbbreviation(absl::string_view text) {
+  const size_t n = text.size();
+  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  int runs = 0;
+  size_t last_start = 0;
+  size_t last_length = 0;
+  while (i < n) {
+    const size_t start = i;
+    while (i < n && absl::ascii_isalnum(static_cast<unsigned char>(text[i]))) {
+      ++i;
+    }
+    const size_t length = i - start;
+    if (length == 0 || i == n || text[i] != '.') return false;
+    ++i;  // the period
+    // Every run but the last is an inner one.
+    if (runs > 0 && last_length > 4) return false;
+    ++runs;
+    last_start = start;
+    last_length = length;
+    if (i < n && text[i] == '-') {
+      ++i;
+      if (i == n) return false;  // the text ends with the final period
+    }
+  }
+  if (runs < 2 || last_length > 2) return false;
+  return std::all_of(text.begin() + last_start,
+                     text.begin() + last_start + last_length,
+                     [](char c) { return absl::ascii_isalpha(c); });
+}
+
 bool IsSingleCodePoint(const std::string& text) {
   if (text.empty()) return false;
   int code_point;
@@ -891,8 +925,13 @@ bool UniversalPreprocessor2::IsTag(const std::string& text) const {
 
 bool UniversalPreprocessor2::IsGenericAbbreviation(
     const std::string& text) const {
-  return !text.empty() && text.back() == '.' &&
-         re2::RE2::FullMatch(text, *abbreviation_pattern_);
+  if (text.empty() || text.back() != '.') return false;
+  if (std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+      })) {
+    return IsAsciiAbbreviation(text);
+  }
+  return re2::RE2::FullMatch(text, *abbreviation_pattern_);
 }
 
 bool UniversalPreprocessor2::IsUrlOrEmail(const std::string& text) const {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <list>
-#include <random>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -18,6 +18,7 @@
 #include "absl/strings/str_split.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "re2/re2.h"
 #include "nlp/preproc/upp2/kelp_slim_segmenter.h"
 #include "nlp/preproc/upp2/universal_preproc_component.h"
 #include "util/registration/registerer.h"
@@ -390,6 +391,29 @@ TEST(FixedTokenTest, AlreadyFixedStaysFixed) {
   std::list<Token> tokens = {Token("a b c", true)};
   Upp().GetFixedTokenAnnotation(tokens, tokens.begin());
   EXPECT_TRUE(tokens.front().is_fixed);
+}
+
+// ASCII tokens are read as abbreviations by hand: the answers agree with
+// the pattern over random ASCII texts.
+TEST(FixedTokenTest, AsciiAbbreviationsAsThePattern) {
+  const re2::RE2 pattern(
+      "-?([[:alnum:]\\p{Latin}\\p{Cyrillic}\\p{Greek}]{1,4}\\.-?)+"
+      "[[:alpha:]\\p{Latin}\\p{Cyrillic}\\p{Greek}]{1,2}\\.");
+  ASSERT_TRUE(pattern.ok());
+  const std::string alphabet = "aZq09..--_ ";
+  std::mt19937 random(1492);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(1, 14);
+  int matched = 0;
+  for (int trial = 0; trial < 200000; ++trial) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text += alphabet[pick(random)];
+    if (trial % 2 == 0) text += '.';
+    const bool expected = re2::RE2::FullMatch(text, pattern);
+    ASSERT_EQ(Upp().IsGenericAbbreviation(text), expected) << text;
+    matched += expected;
+  }
+  EXPECT_GT(matched, 300);
 }
 
 TEST(FixedTokenTest, Predicates) {
