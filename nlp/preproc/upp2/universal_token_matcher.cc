@@ -27,16 +27,25 @@ uint64_t Fingerprint(absl::string_view text) {
 }
 
 // The matching forms of the ASCII characters.
-const std::array<std::string, 0x80>& AsciiMatchForms() {
-  static const auto* const forms = [] {
-    auto* forms = new std::array<std::string, 0x80>;
+struct AsciiForms {
+  std::array<std::string, 0x80> forms;
+  // Whether every form is one byte: an ASCII token's form is then as long
+  // as the token, and its ends are the forms of the token's ends.
+  bool all_single_bytes = true;
+};
+
+const AsciiForms& AsciiMatchForms() {
+  static const auto* const ascii = [] {
+    auto* ascii = new AsciiForms;
     for (int c = 0; c < 0x80; ++c) {
-      (*forms)[c] = NormalizeUTF8::NormalizeForMatch(
+      std::string& form = ascii->forms[c];
+      form = NormalizeUTF8::NormalizeForMatch(
           absl::string_view(std::string(1, static_cast<char>(c))));
+      ascii->all_single_bytes &= form.size() == 1;
     }
-    return forms;
+    return ascii;
   }();
-  return *forms;
+  return *ascii;
 }
 
 bool IsAscii(absl::string_view text) {
@@ -49,7 +58,7 @@ bool IsAscii(absl::string_view text) {
 // check it for every pair): most tokens then need no normaliser call.
 std::string MatchForm(absl::string_view token) {
   if (!IsAscii(token)) return NormalizeUTF8::NormalizeForMatch(token);
-  const std::array<std::string, 0x80>& forms = AsciiMatchForms();
+  const std::array<std::string, 0x80>& forms = AsciiMatchForms().forms;
   std::string normal;
   normal.reserve(token.size());
   for (const char c : token) normal += forms[c];
@@ -111,8 +120,17 @@ bool UniversalTokenMatcher::HasLanguageToken(Language language,
 }
 
 bool UniversalTokenMatcher::CanBeListedAscii(absl::string_view token) const {
+  const AsciiForms& ascii = AsciiMatchForms();
+  if (ascii.all_single_bytes) {
+    if (token.size() > max_form_length_) return false;
+    if (token.empty()) return true;
+    return form_first_bytes_.test(static_cast<unsigned char>(
+               ascii.forms[token.front()][0])) &&
+           form_last_bytes_.test(
+               static_cast<unsigned char>(ascii.forms[token.back()][0]));
+  }
   // Built in place: a form longer than every listed one is not looked up.
-  const std::array<std::string, 0x80>& forms = AsciiMatchForms();
+  const std::array<std::string, 0x80>& forms = ascii.forms;
   char form[kMaxShapedFormLength];
   size_t length = 0;
   for (const char c : token) {
