@@ -20,8 +20,11 @@ void UniversalPreprocUnits::Tokenize(
     const std::list<Token>::const_iterator& position,
     std::vector<Token>* new_tokens) const {
   const std::string& text = position->text;
-  // The pattern is anchored at a digit.
-  if (text.empty() || !absl::ascii_isdigit(static_cast<unsigned char>(text[0]))) {
+  // The pattern is anchored at a digit and holds an "a" or "p" of either
+  // case.
+  if (text.empty() ||
+      !absl::ascii_isdigit(static_cast<unsigned char>(text[0])) ||
+      text.find_first_of("aApP") == std::string::npos) {
     return;
   }
   std::string cut = text;
