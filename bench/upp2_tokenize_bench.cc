@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "absl/strings/str_replace.h"
+#include "absl/strings/str_split.h"
+#include "absl/strings/string_view.h"
 #include "benchmark/benchmark.h"
 #include "nlp/preproc/upp2/token.h"
 #include "nlp/preproc/upp2/universal_preprocessor2.h"
@@ -61,6 +63,23 @@ void BM_TextToTokens(benchmark::State& state) {
   state.counters["tokens"] = tokens.size();
 }
 BENCHMARK(BM_TextToTokens);
+
+// Reference: the same cut with absl::StrSplit, as TextToTokens was first
+// written, so that figures stay comparable across changes to it.
+void BM_StrSplitAtSpaces(benchmark::State& state) {
+  std::vector<Token> tokens;
+  for (auto _ : state) {
+    tokens.clear();
+    for (absl::string_view piece :
+         absl::StrSplit(MixedText(), ' ', absl::SkipEmpty())) {
+      tokens.emplace_back(piece);
+    }
+    benchmark::DoNotOptimize(tokens.data());
+  }
+  state.SetBytesProcessed(state.iterations() * MixedText().size());
+  state.counters["tokens"] = tokens.size();
+}
+BENCHMARK(BM_StrSplitAtSpaces);
 
 // The argument picks the language of ShortSentences(); items are sentences.
 void SetSentenceCounters(benchmark::State& state,

@@ -501,13 +501,20 @@ int32_t Validate(absl::string_view text, int mode) {
 bool UPP2Utilities::IsValidAddress(absl::string_view text) {
   // Every rule below holds a literal "@" (the address proper) or a ":" and
   // a ";" (the group): a text without them cannot match whole.
-  if (text.find('@') == absl::string_view::npos &&
-      (text.find(':') == absl::string_view::npos ||
-       text.find(';') == absl::string_view::npos)) {
+  const bool has_group_marks = text.find(':') != absl::string_view::npos &&
+                               text.find(';') != absl::string_view::npos;
+  if (!has_group_marks && text.find('@') == absl::string_view::npos) {
     return false;
   }
+  // The group needs its ":" and ";", the angle addresses (modes 2 and 4) a
+  // "<": without them those rules match nothing and are not tried.
+  const bool has_angle = text.find('<') != absl::string_view::npos;
   // Group first: its phrase would otherwise be taken for a local part.
   for (const int mode : {3, 1, 2, 4}) {
+    if ((mode == 3 && !has_group_marks) ||
+        ((mode == 2 || mode == 4) && !has_angle)) {
+      continue;
+    }
     const int32_t length = Validate(text, mode);
     if (length != -1) return length == static_cast<int64_t>(text.size());
   }

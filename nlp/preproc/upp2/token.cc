@@ -1,6 +1,5 @@
 #include "nlp/preproc/upp2/token.h"
 
-#include "absl/strings/str_split.h"
 
 namespace nlp {
 namespace universal_preprocessor {
@@ -23,8 +22,12 @@ std::ostream& WriteTokens(std::ostream& os, const Range& tokens) {
 }  // namespace
 
 void TextToTokens(absl::string_view text, std::vector<Token>* tokens) {
-  for (absl::string_view piece : absl::StrSplit(text, ' ', absl::SkipEmpty())) {
-    tokens->emplace_back(piece);
+  // Pieces are short: a byte loop beats searching for each space.
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != ' ') continue;
+    if (i > start) tokens->emplace_back(text.substr(start, i - start));
+    start = i + 1;
   }
 }
 

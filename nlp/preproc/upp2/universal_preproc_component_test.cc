@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "absl/flags/flag.h"
+#include "absl/strings/ascii.h"
 #include "absl/strings/escaping.h"
 #include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
@@ -294,6 +295,38 @@ void ExpectHandCutAsPattern(
     ASSERT_EQ(cut, expected) << absl::CEscape(text);
   }
   EXPECT_GT(by_hand, 1000);
+}
+
+// Where CannotCut says so, the number pattern matches nothing or gives back
+// the text itself.
+TEST(UniversalPreprocComponentTest, NumbersCannotCutAsPattern) {
+  const re2::RE2 pattern(absl::StrCat(
+      "([", UniversalPreprocNumbers::kNonWesternCharacters, "\\s])",
+      "([\\+\\-]?\\.?\\d+([,\\.]\\d+)*\\+?)", "([",
+      UniversalPreprocNumbers::kNonWesternCharacters, "\\s])"));
+  ASSERT_TRUE(pattern.ok());
+  const std::vector<std::string> alphabet = {
+      "1", "2", "+", "-", ".", ",", "a", "/", "\v", "\t", " ",
+      "\xE0\xB8\x81" /* Thai */, "\xC3\xA9", "\x80"};
+  std::mt19937 random(1493);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(1, 8);
+  int skipped = 0;
+  int cut = 0;
+  for (int trial = 0; trial < 100000; ++trial) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text += alphabet[pick(random)];
+    std::string rewritten = absl::StrCat(" ", text, " ");
+    const bool matched = re2::RE2::Replace(&rewritten, pattern, "\\1 \\2 \\4");
+    const bool changes =
+        matched && absl::StripAsciiWhitespace(rewritten) != text;
+    cut += changes;
+    if (!UniversalPreprocNumbers::CannotCut(text)) continue;
+    ++skipped;
+    ASSERT_FALSE(changes) << absl::CEscape(text);
+  }
+  EXPECT_GT(skipped, 10000);
+  EXPECT_GT(cut, 1000);
 }
 
 TEST(UniversalPreprocComponentTest, HandCutClosingsAndOpeningsAsPatterns) {

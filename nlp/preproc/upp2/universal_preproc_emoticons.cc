@@ -15,13 +15,11 @@ UniversalPreprocEmoticons::UniversalPreprocEmoticons() = default;
 UniversalPreprocEmoticons::~UniversalPreprocEmoticons() = default;
 
 void UniversalPreprocEmoticons::Initialize(const std::string& options) {
-  trigger_.clear();
+  std::string last_bytes;
   for (const std::string& emoticon : kEmoticonStrings) {
-    for (const char c : emoticon) {
-      if (trigger_.find(c) == std::string::npos) trigger_.push_back(c);
-    }
+    last_bytes.push_back(emoticon.back());
   }
-  trigger_bytes_ = upp_internal::ByteSet(trigger_);
+  last_bytes_ = upp_internal::ByteSet(last_bytes);
 }
 
 void UniversalPreprocEmoticons::Tokenize(
@@ -29,7 +27,7 @@ void UniversalPreprocEmoticons::Tokenize(
     const std::list<Token>::const_iterator& position,
     std::vector<Token>* new_tokens) const {
   const std::string& text = position->text;
-  if (!trigger_bytes_.ContainsAnyOf(text)) return;
+  if (text.empty() || !last_bytes_.Contains(text.back())) return;
   for (const std::string& emoticon : kEmoticonStrings) {
     if (!absl::EndsWith(text, emoticon)) continue;
     TextToTokens(absl::StrCat(text.substr(0, text.size() - emoticon.size()),

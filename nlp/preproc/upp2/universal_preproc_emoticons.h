@@ -28,9 +28,8 @@ class UniversalPreprocEmoticons : public UniversalPreprocComponent {
   static const std::vector<std::string> kEmoticonStrings;
 
  private:
-  // Every distinct byte of the emoticons.
-  std::string trigger_;
-  upp_internal::ByteSet trigger_bytes_;
+  // The last bytes of the emoticons: a text ending otherwise ends with none.
+  upp_internal::ByteSet last_bytes_;
 };
 
 }  // namespace universal_preprocessor

@@ -14,8 +14,9 @@ namespace {
 constexpr size_t kNeedsPatterns = std::string::npos - 1;
 
 bool IsFinalPunct(char c) {
-  return absl::string_view(UniversalPreprocFinalPunct::kPuncts).find(c) !=
-         absl::string_view::npos;
+  static const upp_internal::ByteSet kFinalPuncts(
+      UniversalPreprocFinalPunct::kPuncts);
+  return kFinalPuncts.Contains(c);
 }
 
 // The length of the well-formed UTF-8 character that ends at `end`, or 0.
@@ -74,10 +75,7 @@ void UniversalPreprocFinalPunct::Tokenize(
     const std::list<Token>::const_iterator& position,
     std::vector<Token>* new_tokens) const {
   const std::string& text = position->text;
-  if (text.empty() ||
-      absl::string_view(kPuncts).find(text.back()) == absl::string_view::npos) {
-    return;
-  }
+  if (text.empty() || !IsFinalPunct(text.back())) return;
   std::string cut;
   bool matched;
   const size_t split = FinalPunctSplit(text);

@@ -48,10 +48,8 @@ void UniversalPreprocLeftOpenings::Tokenize(
   const std::string& text = position->text;
   // A byte test: the lead byte of "¡" and "¿" lets other characters through
   // to the patterns.
-  if (text.empty() || absl::string_view(kOpeningSymbols).find(text[0]) ==
-                          absl::string_view::npos) {
-    return;
-  }
+  static const upp_internal::ByteSet kOpeningBytes(kOpeningSymbols);
+  if (text.empty() || !kOpeningBytes.Contains(text[0])) return;
   const size_t run = text.find_first_not_of(text[0]);
   if (run != std::string::npos && run >= kMinSequenceLength) {
     TextToTokens(absl::StrCat(text.substr(0, run), " ", text.substr(run)),

@@ -12,6 +12,17 @@ const char UniversalPreprocNumbers::kNonWesternCharacters[] =
     "\\p{Devanagari}\\p{Sinhala}\\p{Khmer}\\p{Thai}\\p{Tibetan}\\p{Oriya}"
     "\\p{Myanmar}\\p{Lao}\\p{Ethiopic}\\p{Cherokee}\\p{Canadian_Aboriginal}";
 
+bool UniversalPreprocNumbers::CannotCut(absl::string_view text) {
+  for (const char c : text) {
+    // \s of the pattern: tab, line feed, form feed, carriage return, space.
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\t' || c == '\n' ||
+        c == '\f' || c == '\r' || c == ' ') {
+      return false;
+    }
+  }
+  return true;
+}
+
 UniversalPreprocNumbers::UniversalPreprocNumbers() = default;
 UniversalPreprocNumbers::~UniversalPreprocNumbers() = default;
 
@@ -29,7 +40,7 @@ void UniversalPreprocNumbers::Tokenize(
     const std::list<Token>::const_iterator& position,
     std::vector<Token>* new_tokens) const {
   const std::string& text = position->text;
-  if (!upp_internal::HasAsciiDigit(text)) return;
+  if (!upp_internal::HasAsciiDigit(text) || CannotCut(text)) return;
   std::string cut = absl::StrCat(" ", text, " ");
   if (re2::RE2::Replace(&cut, *pattern_, "\\1 \\2 \\4")) {
     // A bare number comes back as itself: nothing to cut.

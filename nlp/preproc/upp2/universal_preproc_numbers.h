@@ -25,6 +25,11 @@ class UniversalPreprocNumbers : public UniversalPreprocComponent {
                 const std::list<Token>::const_iterator& position,
                 std::vector<Token>* new_tokens) const override;
 
+  // Whether the pattern can leave nothing to cut in `text`: ASCII text
+  // without the pattern's white space has no script letter or space inside,
+  // so it matches only a whole number, which comes back as itself.
+  static bool CannotCut(absl::string_view text);
+
   // A character-class body of the 22 scripts.
   static const char kNonWesternCharacters[];
 

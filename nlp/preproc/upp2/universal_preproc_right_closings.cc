@@ -7,6 +7,16 @@
 namespace nlp {
 namespace universal_preprocessor {
 
+namespace {
+
+bool IsClosingSymbol(char c) {
+  static const upp_internal::ByteSet kClosings(
+      UniversalPreprocRightClosings::kClosingSymbols);
+  return kClosings.Contains(c);
+}
+
+}  // namespace
+
 UniversalPreprocRightClosings::UniversalPreprocRightClosings() = default;
 UniversalPreprocRightClosings::~UniversalPreprocRightClosings() = default;
 
@@ -19,9 +29,7 @@ bool UniversalPreprocRightClosings::CutBeforeLastClosing(
     absl::string_view text, std::string* cut) {
   // Without spaces the only closing symbol followed by one is the last; the
   // "." before it then matches the one ASCII byte.
-  if (text.size() < 2 ||
-      absl::string_view(kClosingSymbols).find(text.back()) ==
-          absl::string_view::npos ||
+  if (text.size() < 2 || !IsClosingSymbol(text.back()) ||
       static_cast<unsigned char>(text[text.size() - 2]) >= 0x80 ||
       text[text.size() - 2] == '\n' ||
       text.find(' ') != absl::string_view::npos) {
@@ -37,10 +45,7 @@ void UniversalPreprocRightClosings::Tokenize(
     const std::list<Token>::const_iterator& position,
     std::vector<Token>* new_tokens) const {
   const std::string& text = position->text;
-  if (text.empty() || absl::string_view(kClosingSymbols).find(text.back()) ==
-                          absl::string_view::npos) {
-    return;
-  }
+  if (text.empty() || !IsClosingSymbol(text.back())) return;
   const size_t last_other = text.find_last_not_of(text.back());
   if (last_other != std::string::npos &&
       text.size() - last_other + 1 >= kMinSequenceLength) {

@@ -1,5 +1,6 @@
 #include "nlp/preproc/upp2/universal_preproc_units.h"
 
+#include "absl/strings/ascii.h"
 #include "re2/re2.h"
 
 namespace nlp {
@@ -19,7 +20,13 @@ void UniversalPreprocUnits::Tokenize(
     const std::list<Token>::const_iterator& position,
     std::vector<Token>* new_tokens) const {
   const std::string& text = position->text;
-  if (!upp_internal::HasAsciiDigit(text)) return;
+  // The pattern is anchored at a digit and holds an "a" or "p" of either
+  // case.
+  if (text.empty() ||
+      !absl::ascii_isdigit(static_cast<unsigned char>(text[0])) ||
+      text.find_first_of("aApP") == std::string::npos) {
+    return;
+  }
   std::string cut = text;
   if (re2::RE2::Replace(&cut, *pattern_, "\\1 \\3")) {
     TextToTokens(cut, new_tokens);

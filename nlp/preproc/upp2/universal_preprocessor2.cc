@@ -191,6 +191,40 @@ bool IsCardinal(absl::string_view text) {
          SkipDigits(text, 0) == text.size() - 1;
 }
 
+// The abbreviation pattern on ASCII text, where its script classes hold
+// only the ASCII letters: -?([0-9A-Za-z]{1,4}\.-?)+[A-Za-z]{1,2}\.
+// Runs of letters and digits are cut apart by the periods, so the match is
+// read off the runs.
+bool IsAsciiAbbreviation(absl::string_view text) {
+  const size_t n = text.size();
+  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  int runs = 0;
+  size_t last_start = 0;
+  size_t last_length = 0;
+  while (i < n) {
+    const size_t start = i;
+    while (i < n && absl::ascii_isalnum(static_cast<unsigned char>(text[i]))) {
+      ++i;
+    }
+    const size_t length = i - start;
+    if (length == 0 || i == n || text[i] != '.') return false;
+    ++i;  // the period
+    // Every run but the last is an inner one.
+    if (runs > 0 && last_length > 4) return false;
+    ++runs;
+    last_start = start;
+    last_length = length;
+    if (i < n && text[i] == '-') {
+      ++i;
+      if (i == n) return false;  // the text ends with the final period
+    }
+  }
+  if (runs < 2 || last_length > 2) return false;
+  return std::all_of(text.begin() + last_start,
+                     text.begin() + last_start + last_length,
+                     [](char c) { return absl::ascii_isalpha(c); });
+}
+
 bool IsSingleCodePoint(const std::string& text) {
   if (text.empty()) return false;
   int code_point;
@@ -471,6 +505,8 @@ void UniversalPreprocessor2::FillNormalizationMap() {
   for (int c = 0; c < 0x10000; ++c) {
     bmp_normalization_[c] = static_cast<uint16_t>(NormalizedCharacter(c));
   }
+  // MakeWorkingCopy copies ASCII byte by byte.
+  for (int c = 0; c < 0x80; ++c) CHECK_LT(bmp_normalization_[c], 0x80);
 }
 
 int UniversalPreprocessor2::NormalizedCharacter(int c) const {
@@ -501,6 +537,16 @@ void UniversalPreprocessor2::MakeWorkingCopy(absl::string_view text,
   int previous = -1;  // the code point decoded last
   int orig = 0;
   while (orig < size) {
+    // ASCII other than the grave accent maps to one ASCII byte.
+    const int run_start = orig;
+    while (orig < size && static_cast<unsigned char>(data[orig]) < 0x80 &&
+           data[orig] != '`') {
+      map->push_back(orig);
+      normalized->push_back(static_cast<char>(bmp_normalization_[data[orig]]));
+      ++orig;
+    }
+    if (orig > run_start) previous = data[orig - 1];
+    if (orig == size) break;
     map->push_back(orig);
     int c;
     int consumed = DecodeOne(data + orig, size - orig, &c);
@@ -658,6 +704,46 @@ void UniversalPreprocessor2::GetWhitespaceSeparatedTokens(
   }
 }
 
+namespace {
+
+// The byte offsets of `text` (a token without spaces) where neighbouring
+// characters belong to scripts written apart. `running`, the script of the
+// text before, carries over from one token to the next.
+void FindScriptCuts(absl::string_view text, int* running,
+                    std::vector<int>* cuts) {
+  const char* const data = text.data();
+  const int size = static_cast<int>(text.size());
+  cuts->clear();
+  int previous = 0;
+  for (int i = 0; i < size;) {
+    int c;
+    const int length = DecodeOne(data + i, size - i, &c);
+    int script = GetUnicodeScript(c);
+    if (script == UScript_Common) {
+      if (IsInheritingMark(c)) {
+        script = *running;
+      } else if (c == '.' && *running == UScript_Thai) {
+        script = UScript_Thai;
+      }
+    }
+    int effective;
+    if (IsAsciiDigitCodePoint(previous) && IsDateSuffix(c)) {
+      effective = script;
+    } else if (AreCompatibleClasses(ScriptClass(script),
+                                    ScriptClass(*running))) {
+      effective = *running != UScript_Common ? *running : script;
+    } else {
+      if (i > 0) cuts->push_back(i);
+      effective = script;
+    }
+    *running = i == 0 ? script : effective;
+    previous = c;
+    i += length;
+  }
+}
+
+}  // namespace
+
 void UniversalPreprocessor2::GetScriptSeparatedTokens(
     std::list<Token>* tokens) const {
   int running = UScript_Common;
@@ -671,35 +757,7 @@ void UniversalPreprocessor2::GetScriptSeparatedTokens(
       continue;
     }
     const std::string& text = it->text;
-    const char* const data = text.data();
-    const int size = static_cast<int>(text.size());
-    cuts.clear();
-    int previous = 0;
-    for (int i = 0; i < size;) {
-      int c;
-      const int length = DecodeOne(data + i, size - i, &c);
-      int script = GetUnicodeScript(c);
-      if (script == UScript_Common) {
-        if (IsInheritingMark(c)) {
-          script = running;
-        } else if (c == '.' && running == UScript_Thai) {
-          script = UScript_Thai;
-        }
-      }
-      int effective;
-      if (IsAsciiDigitCodePoint(previous) && IsDateSuffix(c)) {
-        effective = script;
-      } else if (AreCompatibleClasses(ScriptClass(script),
-                                      ScriptClass(running))) {
-        effective = running != UScript_Common ? running : script;
-      } else {
-        if (i > 0) cuts.push_back(i);
-        effective = script;
-      }
-      running = i == 0 ? script : effective;
-      previous = c;
-      i += length;
-    }
+    FindScriptCuts(text, &running, &cuts);
     if (cuts.empty()) {
       ++it;
       continue;
@@ -717,6 +775,96 @@ void UniversalPreprocessor2::GetScriptSeparatedTokens(
     pieces.clear();
     TextToTokens(output, &pieces);
     it = SplitToken(pieces, tokens, it, true);
+  }
+}
+
+namespace {
+
+// ScriptClass and IsNoSpaceClass of every script, looked up per character.
+struct ScriptClassTable {
+  ScriptClassTable() {
+    for (int script = 0; script < 256; ++script) {
+      script_class[script] = static_cast<uint8_t>(ScriptClass(script));
+      no_space[script] = IsNoSpaceClass(script_class[script]);
+    }
+  }
+  // AreCompatibleClasses of the classes of two scripts.
+  bool Compatible(int x, int y) const {
+    const int a = script_class[x];
+    const int b = script_class[y];
+    if (a == b) return true;
+    if (a == 0) return !no_space[y];
+    if (b == 0) return !no_space[x];
+    return false;
+  }
+  // Scripts fit in a byte (GetUnicodeScript).
+  uint8_t script_class[256];
+  bool no_space[256];
+};
+
+static_assert(UScript_Common == 0, "Common is class 0");
+
+}  // namespace
+
+void UniversalPreprocessor2::GetSpaceAndScriptSeparatedTokens(
+    std::list<Token>* tokens) const {
+  // GetWhitespaceSeparatedTokens and then GetScriptSeparatedTokens in one
+  // pass over the characters: the working copy holds no other ASCII space
+  // than " ", so the pieces are placed directly.
+  static const ScriptClassTable* const kClasses = new ScriptClassTable;
+  const ScriptClassTable& classes = *kClasses;
+  int running = UScript_Common;
+  auto it = tokens->begin();
+  while (it != tokens->end()) {
+    if (it->is_fixed) {
+      ++it;
+      continue;
+    }
+    const absl::string_view text = it->text;
+    const char* const data = text.data();
+    const int size = static_cast<int>(text.size());
+    const int begin = it->begin;
+    const auto emit = [&](int from, int to) {
+      tokens->emplace(it, text.substr(from, to - from), false, begin + from,
+                      begin + to);
+    };
+    int piece_start = -1;  // of the piece being scanned; -1 between words
+    int previous = 0;      // the character before, within the word
+    for (int i = 0; i < size;) {
+      if (data[i] == ' ') {
+        if (piece_start >= 0) emit(piece_start, i);
+        piece_start = -1;
+        ++i;
+        continue;
+      }
+      int c;
+      const int length = DecodeOne(data + i, size - i, &c);
+      int script = GetUnicodeScript(c);
+      if (script == UScript_Common) {
+        if (IsInheritingMark(c)) {
+          script = running;
+        } else if (c == '.' && running == UScript_Thai) {
+          script = UScript_Thai;
+        }
+      }
+      if (piece_start < 0) {
+        // The first character of a word.
+        piece_start = i;
+        running = script;
+      } else if (IsAsciiDigitCodePoint(previous) && IsDateSuffix(c)) {
+        running = script;
+      } else if (classes.Compatible(script, running)) {
+        if (running == UScript_Common) running = script;
+      } else {
+        emit(piece_start, i);
+        piece_start = i;
+        running = script;
+      }
+      previous = c;
+      i += length;
+    }
+    if (piece_start >= 0) emit(piece_start, size);
+    it = tokens->erase(it);
   }
 }
 
@@ -777,8 +925,13 @@ bool UniversalPreprocessor2::IsTag(const std::string& text) const {
 
 bool UniversalPreprocessor2::IsGenericAbbreviation(
     const std::string& text) const {
-  return !text.empty() && text.back() == '.' &&
-         re2::RE2::FullMatch(text, *abbreviation_pattern_);
+  if (text.empty() || text.back() != '.') return false;
+  if (std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+      })) {
+    return IsAsciiAbbreviation(text);
+  }
+  return re2::RE2::FullMatch(text, *abbreviation_pattern_);
 }
 
 bool UniversalPreprocessor2::IsUrlOrEmail(const std::string& text) const {
@@ -803,8 +956,8 @@ bool UniversalPreprocessor2::IsTwitterLink(const std::string& text) const {
 
 bool UniversalPreprocessor2::EndsWithTrailingSymbol(
     const std::string& text) const {
-  return !text.empty() && absl::string_view(kSymbolsTrailingURL)
-                                  .find(text.back()) != absl::string_view::npos;
+  static const upp_internal::ByteSet kTrailing(kSymbolsTrailingURL);
+  return !text.empty() && kTrailing.Contains(text.back());
 }
 
 
@@ -912,8 +1065,7 @@ void UniversalPreprocessor2::TokenizeOne(
   list.front().is_fixed = is_fixed;
   list.front().text = std::move(normalized);
   GetTagSeparatedTokens(&list);
-  GetWhitespaceSeparatedTokens(&list);
-  GetScriptSeparatedTokens(&list);
+  GetSpaceAndScriptSeparatedTokens(&list);
   VLOG(1) << "Script separated tokens: " << list;
 
   std::vector<Token> new_tokens;

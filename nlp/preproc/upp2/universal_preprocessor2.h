@@ -179,6 +179,10 @@ class UniversalPreprocessor2 {
   // Resolved todos, one entry per todo text.
   struct OperationsCache;
 
+  // GetWhitespaceSeparatedTokens followed by GetScriptSeparatedTokens, on
+  // a working copy.
+  void GetSpaceAndScriptSeparatedTokens(std::list<Token>* tokens) const;
+
   // NormalizeCharacters with a map of one entry per byte of `normalized`
   // and one for its end.
   void MakeWorkingCopy(absl::string_view text, std::string* normalized,

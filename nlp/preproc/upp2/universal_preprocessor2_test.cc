@@ -3,6 +3,7 @@
 #include <cstring>
 #include <list>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "absl/strings/str_split.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "re2/re2.h"
 #include "nlp/preproc/upp2/kelp_slim_segmenter.h"
 #include "nlp/preproc/upp2/universal_preproc_component.h"
 #include "util/registration/registerer.h"
@@ -28,6 +30,10 @@ class UniversalPreprocessor2Peer {
  public:
   static size_t NormalizationMapSize(const UniversalPreprocessor2& upp) {
     return upp.normalization_map_.size();
+  }
+  static void GetSpaceAndScriptSeparatedTokens(const UniversalPreprocessor2& upp,
+                                               std::list<Token>* tokens) {
+    upp.GetSpaceAndScriptSeparatedTokens(tokens);
   }
   // Enters a test sub-component that carries its own specification.
   static void AddComponent(UniversalPreprocessor2& upp,
@@ -263,6 +269,46 @@ TEST(SplitStagesTest, FixedTokensAreLeftAlone) {
   EXPECT_EQ(tokens.back().text, "y");
 }
 
+// The one-pass cut of the tokeniser gives what the two public stages give,
+// over random texts of mixed scripts, marks, digits and date suffixes.
+TEST(SplitStagesTest, OnePassAsTheTwoStages) {
+  const std::vector<std::string> alphabet = {
+      "a", "Z", "1", "9", ".", ",", " ", " ", "\xE5\xB9\xB4" /* 年 */,
+      "\xE4\xB8\xAD" /* 中 */, "\xE3\x80\x85" /* 々 */,
+      "\xE3\x81\x82" /* あ */, "\xE0\xB8\x81" /* Thai */,
+      "\xD0\x96" /* Cyrillic */, "\xD8\xA8" /* Arabic */,
+      "\xEA\xB0\x80" /* Hangul */, "\xF0\x9F\x98\x80" /* emoji */,
+      "\xE2\x80\x94" /* dash */};
+  std::mt19937 random(149);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(0, 12);
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::list<Token> input;
+    int begin = 0;
+    for (int n = 1 + trial % 3; n > 0; --n) {
+      std::string text;
+      for (int k = length(random); k > 0; --k) text += alphabet[pick(random)];
+      const int end = begin + static_cast<int>(text.size());
+      input.emplace_back(text, n == 2 && trial % 5 == 0, begin, end);
+      begin = end + 1;
+    }
+    std::list<Token> two_stages = input;
+    Upp().GetWhitespaceSeparatedTokens(&two_stages);
+    Upp().GetScriptSeparatedTokens(&two_stages);
+    std::list<Token> one_pass = input;
+    UniversalPreprocessor2Peer::GetSpaceAndScriptSeparatedTokens(Upp(),
+                                                                 &one_pass);
+    ASSERT_EQ(one_pass.size(), two_stages.size()) << input;
+    for (auto a = one_pass.begin(), b = two_stages.begin();
+         a != one_pass.end(); ++a, ++b) {
+      ASSERT_EQ(a->text, b->text) << input;
+      ASSERT_EQ(a->is_fixed, b->is_fixed) << input;
+      ASSERT_EQ(a->begin, b->begin) << input;
+      ASSERT_EQ(a->end, b->end) << input;
+    }
+  }
+}
+
 TEST(SplitStagesTest, RunningScriptCarriesAcrossTokens) {
   // The iteration mark opening the second token inherits Han from the first.
   std::list<Token> tokens = {Token("時", false, 0, 3),
@@ -345,6 +391,29 @@ TEST(FixedTokenTest, AlreadyFixedStaysFixed) {
   std::list<Token> tokens = {Token("a b c", true)};
   Upp().GetFixedTokenAnnotation(tokens, tokens.begin());
   EXPECT_TRUE(tokens.front().is_fixed);
+}
+
+// ASCII tokens are read as abbreviations by hand: the answers agree with
+// the pattern over random ASCII texts.
+TEST(FixedTokenTest, AsciiAbbreviationsAsThePattern) {
+  const re2::RE2 pattern(
+      "-?([[:alnum:]\\p{Latin}\\p{Cyrillic}\\p{Greek}]{1,4}\\.-?)+"
+      "[[:alpha:]\\p{Latin}\\p{Cyrillic}\\p{Greek}]{1,2}\\.");
+  ASSERT_TRUE(pattern.ok());
+  const std::string alphabet = "aZq09..--_ ";
+  std::mt19937 random(1492);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(1, 14);
+  int matched = 0;
+  for (int trial = 0; trial < 200000; ++trial) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text += alphabet[pick(random)];
+    if (trial % 2 == 0) text += '.';
+    const bool expected = re2::RE2::FullMatch(text, pattern);
+    ASSERT_EQ(Upp().IsGenericAbbreviation(text), expected) << text;
+    matched += expected;
+  }
+  EXPECT_GT(matched, 300);
 }
 
 TEST(FixedTokenTest, Predicates) {

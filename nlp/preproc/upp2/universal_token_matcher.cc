@@ -1,5 +1,6 @@
 #include "nlp/preproc/upp2/universal_token_matcher.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <string>
@@ -25,26 +26,47 @@ uint64_t Fingerprint(absl::string_view text) {
   return FingerprintInterleavedImplementation(text.data(), text.size());
 }
 
+// The matching forms of the ASCII characters.
+struct AsciiForms {
+  std::array<std::string, 0x80> forms;
+  // Whether every form is one byte: an ASCII token's form is then as long
+  // as the token, and its ends are the forms of the token's ends.
+  bool all_single_bytes = true;
+};
+
+const AsciiForms& AsciiMatchForms() {
+  static const auto* const ascii = [] {
+    auto* ascii = new AsciiForms;
+    for (int c = 0; c < 0x80; ++c) {
+      std::string& form = ascii->forms[c];
+      form = NormalizeUTF8::NormalizeForMatch(
+          absl::string_view(std::string(1, static_cast<char>(c))));
+      ascii->all_single_bytes &= form.size() == 1;
+    }
+    return ascii;
+  }();
+  return *ascii;
+}
+
+bool IsAscii(absl::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+  });
+}
+
 // ASCII text normalises for matching one character at a time (the tests
 // check it for every pair): most tokens then need no normaliser call.
-uint64_t MatchKey(absl::string_view token) {
-  static const auto* const kAsciiForms = [] {
-    auto* forms = new std::array<std::string, 0x80>;
-    for (int c = 0; c < 0x80; ++c) {
-      (*forms)[c] = NormalizeUTF8::NormalizeForMatch(
-          absl::string_view(std::string(1, static_cast<char>(c))));
-    }
-    return forms;
-  }();
+std::string MatchForm(absl::string_view token) {
+  if (!IsAscii(token)) return NormalizeUTF8::NormalizeForMatch(token);
+  const std::array<std::string, 0x80>& forms = AsciiMatchForms().forms;
   std::string normal;
   normal.reserve(token.size());
-  for (const char c : token) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      return Fingerprint(NormalizeUTF8::NormalizeForMatch(token));
-    }
-    normal += (*kAsciiForms)[c];
-  }
-  return Fingerprint(normal);
+  for (const char c : token) normal += forms[c];
+  return normal;
+}
+
+uint64_t MatchKey(absl::string_view token) {
+  return Fingerprint(MatchForm(token));
 }
 
 }  // namespace
@@ -55,6 +77,9 @@ UniversalTokenMatcher::UniversalTokenMatcher(absl::string_view list) {
 
 void UniversalTokenMatcher::LoadFromString(absl::string_view list) {
   entries_.clear();
+  max_form_length_ = 0;
+  form_first_bytes_.reset();
+  form_last_bytes_.reset();
   for (absl::string_view line : absl::StrSplit(list, '\n', absl::SkipEmpty())) {
     if (line[0] == '#') continue;
     std::vector<absl::string_view> v =
@@ -75,7 +100,13 @@ void UniversalTokenMatcher::LoadFromString(absl::string_view list) {
             << "Could not parse '" << value << "'";
       }
     }
-    entries_[MatchKey(entry.token)].push_back(std::move(entry));
+    const std::string form = MatchForm(entry.token);
+    max_form_length_ = std::max(max_form_length_, form.size());
+    if (!form.empty()) {
+      form_first_bytes_.set(static_cast<unsigned char>(form.front()));
+      form_last_bytes_.set(static_cast<unsigned char>(form.back()));
+    }
+    entries_[Fingerprint(form)].push_back(std::move(entry));
   }
 }
 
@@ -88,8 +119,37 @@ bool UniversalTokenMatcher::HasLanguageToken(Language language,
   return FindToken(language, token);
 }
 
+bool UniversalTokenMatcher::CanBeListedAscii(absl::string_view token) const {
+  const AsciiForms& ascii = AsciiMatchForms();
+  if (ascii.all_single_bytes) {
+    if (token.size() > max_form_length_) return false;
+    if (token.empty()) return true;
+    return form_first_bytes_.test(static_cast<unsigned char>(
+               ascii.forms[token.front()][0])) &&
+           form_last_bytes_.test(
+               static_cast<unsigned char>(ascii.forms[token.back()][0]));
+  }
+  // Built in place: a form longer than every listed one is not looked up.
+  const std::array<std::string, 0x80>& forms = ascii.forms;
+  char form[kMaxShapedFormLength];
+  size_t length = 0;
+  for (const char c : token) {
+    const std::string& piece = forms[c];
+    if (length + piece.size() > max_form_length_) return false;
+    piece.copy(form + length, piece.size());
+    length += piece.size();
+  }
+  if (length == 0) return true;
+  return form_first_bytes_.test(static_cast<unsigned char>(form[0])) &&
+         form_last_bytes_.test(static_cast<unsigned char>(form[length - 1]));
+}
+
 bool UniversalTokenMatcher::FindToken(Language language,
                                       absl::string_view token) const {
+  if (max_form_length_ <= kMaxShapedFormLength && IsAscii(token) &&
+      !CanBeListedAscii(token)) {
+    return false;
+  }
   const auto it = entries_.find(MatchKey(token));
   if (it == entries_.end()) return false;
   for (const Entry& entry : it->second) {

@@ -5,6 +5,8 @@
 #ifndef NLP_PREPROC_UPP2_UNIVERSAL_TOKEN_MATCHER_H_
 #define NLP_PREPROC_UPP2_UNIVERSAL_TOKEN_MATCHER_H_
 
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,7 +51,18 @@ class UniversalTokenMatcher {
   uint64_t GetFingerprint(i18n::languages::Language language) const;
 
  private:
+  // Listed forms up to this length let ASCII tokens be turned away by
+  // shape before they are looked up.
+  static constexpr size_t kMaxShapedFormLength = 64;
+
+  // False when the matching form of `token` (ASCII) is longer than every
+  // listed one, or starts or ends with a byte none of them does.
+  bool CanBeListedAscii(absl::string_view token) const;
+
   absl::flat_hash_map<uint64_t, std::vector<Entry>> entries_;
+  size_t max_form_length_ = 0;
+  std::bitset<256> form_first_bytes_;
+  std::bitset<256> form_last_bytes_;
 };
 
 }  // namespace universal_preprocessor

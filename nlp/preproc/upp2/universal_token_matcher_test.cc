@@ -1,6 +1,14 @@
 #include "nlp/preproc/upp2/universal_token_matcher.h"
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/escaping.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_split.h"
 
 #include "gtest/gtest.h"
 #include "nlp/preproc/upp2/universal_token_list.h"
@@ -46,6 +54,70 @@ TEST(UniversalTokenMatcherTest, StoredListCaseRules) {
   for (const Case& c : cases) {
     EXPECT_EQ(matcher.HasToken(c.token), c.found) << c.token;
   }
+}
+
+// ASCII tokens are turned away by the length and the end bytes of their
+// matching form: the answers agree with comparing forms against every entry.
+TEST(UniversalTokenMatcherTest, ShapeFilterAgreesWithComparingForms) {
+  struct Listed {
+    std::string form;
+    std::string token;
+    bool is_case_sensitive;
+  };
+  std::vector<Listed> listed;
+  std::string alphabet;
+  for (absl::string_view line :
+       absl::StrSplit(kUniversalTokenList, '\n', absl::SkipEmpty())) {
+    if (line[0] == '#') continue;
+    const std::vector<absl::string_view> columns =
+        absl::StrSplit(line, absl::ByAnyChar(" \t"), absl::SkipEmpty());
+    ASSERT_GE(columns.size(), 2u) << line;
+    const std::string token(columns[1]);
+    listed.push_back({NormalizeUTF8::NormalizeForMatch(token), token,
+                      absl::StrContains(line, "is_case_sensitive=true")});
+    for (const char c : token) {
+      if (static_cast<unsigned char>(c) < 0x80 &&
+          alphabet.find(c) == std::string::npos) {
+        alphabet += c;
+        alphabet += absl::ascii_toupper(c);
+        alphabet += absl::ascii_tolower(c);
+      }
+    }
+  }
+  alphabet += "0 \t\x01";
+  const UniversalTokenMatcher matcher(kUniversalTokenList);
+  const auto expected = [&listed](const std::string& token) {
+    const std::string form = NormalizeUTF8::NormalizeForMatch(token);
+    return std::any_of(listed.begin(), listed.end(), [&](const Listed& l) {
+      return l.form == form && (!l.is_case_sensitive || l.token == token);
+    });
+  };
+  // Every listed token, its case variants and one-byte edits, and random
+  // strings over the listed bytes.
+  std::vector<std::string> probes;
+  for (const Listed& l : listed) {
+    probes.push_back(l.token);
+    probes.push_back(absl::AsciiStrToUpper(l.token));
+    probes.push_back(absl::AsciiStrToLower(l.token));
+    for (const char c : alphabet) {
+      probes.push_back(l.token + c);
+      probes.push_back(c + l.token);
+      probes.push_back(l.token.substr(0, l.token.size() - 1) + c);
+    }
+  }
+  std::mt19937 random(149);
+  for (int i = 0; i < 200000; ++i) {
+    std::string probe(1 + random() % 9, ' ');
+    for (char& c : probe) c = alphabet[random() % alphabet.size()];
+    probes.push_back(probe);
+  }
+  int found = 0;
+  for (const std::string& probe : probes) {
+    const bool want = expected(probe);
+    ASSERT_EQ(matcher.HasToken(probe), want) << absl::CEscape(probe);
+    found += want;
+  }
+  EXPECT_GT(found, 100);
 }
 
 TEST(UniversalTokenMatcherTest, LanguageLookups) {

@@ -52,7 +52,23 @@ class HostName {
     // the empty string.
     static const absl::flat_hash_set<absl::string_view> s =
         absl::StrSplit(icann_suffix_data, '\n');
-    return s.contains(absl::AsciiStrToLower(label));
+    // Labels longer than every entry need no lower-cased copy.
+    static const size_t longest = [] {
+      size_t longest = 0;
+      for (const absl::string_view entry : s) {
+        longest = std::max(longest, entry.size());
+      }
+      return longest;
+    }();
+    if (label.size() > longest) return false;
+    char lower[64];
+    if (label.size() > sizeof(lower)) {
+      return s.contains(absl::AsciiStrToLower(label));
+    }
+    for (size_t i = 0; i < label.size(); ++i) {
+      lower[i] = absl::ascii_tolower(static_cast<unsigned char>(label[i]));
+    }
+    return s.contains(absl::string_view(lower, label.size()));
   }
 };
 

@@ -28,6 +28,56 @@ int RowSizeInBytes(int cols, QuantizationType type) {
   return -1;
 }
 
+// out[k] += v0 * r0[k] + ... + v3 * r3[k], added left to right, and the
+// same with one row. Each output is its own chain of multiplies and adds,
+// so wider vectors give the same bits; no fused multiply-add is allowed,
+// which would round differently.
+#define KELPM_DEFINE_ADD_ROWS(suffix, attributes)                             \
+  attributes void AddFourRows##suffix(                                        \
+      int cols, float v0, float v1, float v2, float v3,                       \
+      const float* __restrict r0, const float* __restrict r1,                 \
+      const float* __restrict r2, const float* __restrict r3,                 \
+      float* __restrict out) {                                                \
+    for (int k = 0; k < cols; ++k) {                                          \
+      out[k] = out[k] + v0 * r0[k] + v1 * r1[k] + v2 * r2[k] + v3 * r3[k];    \
+    }                                                                         \
+  }                                                                           \
+  attributes void AddOneRow##suffix(int cols, float value,                    \
+                                    const float* __restrict row,              \
+                                    float* __restrict out) {                  \
+    for (int k = 0; k < cols; ++k) out[k] += value * row[k];                  \
+  }
+
+KELPM_DEFINE_ADD_ROWS(Baseline, )
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__FMA__)
+#define KELPM_HAVE_AVX_ROWS 1
+KELPM_DEFINE_ADD_ROWS(Avx, __attribute__((target("avx"))))
+#endif
+#undef KELPM_DEFINE_ADD_ROWS
+
+using AddFourRowsFn = void (*)(int, float, float, float, float, const float*,
+                               const float*, const float*, const float*,
+                               float*);
+using AddOneRowFn = void (*)(int, float, const float*, float*);
+
+struct RowAdders {
+  AddFourRowsFn four;
+  AddOneRowFn one;
+};
+
+// Eight floats at a time where the processor has AVX.
+const RowAdders& GetRowAdders() {
+  static const RowAdders adders = [] {
+#ifdef KELPM_HAVE_AVX_ROWS
+    if (__builtin_cpu_supports("avx")) {
+      return RowAdders{&AddFourRowsAvx, &AddOneRowAvx};
+    }
+#endif
+    return RowAdders{&AddFourRowsBaseline, &AddOneRowBaseline};
+  }();
+  return adders;
+}
+
 void CheckNoQuantization(const Matrix& matrix) {
   KELPM_CHECK_EQ(static_cast<int>(NONE), static_cast<int>(matrix.quant_type))
       << "Quantization not allowed here";
@@ -250,22 +300,17 @@ void EmbeddingNetwork::ComputeFinalScores(
       for (int j = 0; j < x_size; ++j) {
         if (l == 0 || in[j] > 0) active.push_back(j);
       }
+      const RowAdders& add = GetRowAdders();
       size_t a = 0;
       for (; a + 4 <= active.size(); a += 4) {
-        const float v0 = in[active[a]], v1 = in[active[a + 1]],
-                    v2 = in[active[a + 2]], v3 = in[active[a + 3]];
-        const float* __restrict r0 = w + int64_t{active[a]} * cols;
-        const float* __restrict r1 = w + int64_t{active[a + 1]} * cols;
-        const float* __restrict r2 = w + int64_t{active[a + 2]} * cols;
-        const float* __restrict r3 = w + int64_t{active[a + 3]} * cols;
-        for (int k = 0; k < cols; ++k) {
-          out[k] = out[k] + v0 * r0[k] + v1 * r1[k] + v2 * r2[k] + v3 * r3[k];
-        }
+        add.four(cols, in[active[a]], in[active[a + 1]], in[active[a + 2]],
+                 in[active[a + 3]], w + int64_t{active[a]} * cols,
+                 w + int64_t{active[a + 1]} * cols,
+                 w + int64_t{active[a + 2]} * cols,
+                 w + int64_t{active[a + 3]} * cols, out);
       }
       for (; a < active.size(); ++a) {
-        const float value = in[active[a]];
-        const float* __restrict row = w + int64_t{active[a]} * cols;
-        for (int k = 0; k < cols; ++k) out[k] += value * row[k];
+        add.one(cols, in[active[a]], w + int64_t{active[a]} * cols, out);
       }
     } else if (weights.quant_type == FLOAT16) {
       const uint16_t* __restrict w =
