@@ -3,12 +3,22 @@
 #   lw_library(NAME name SRCS ... [HDRS ...] [DEPS ...] [ALWAYSLINK])
 #     One library per source directory. ALWAYSLINK keeps every object file of
 #     the library in each binary that uses it, so that registrations made by
-#     static initialisers are never dropped by the linker.
+#     static initialisers are never dropped by the linker. With
+#     LW_UNITY_LIBRARIES the sources compile in groups of
+#     LW_UNITY_LIBRARY_BATCH_SIZE per translation unit.
 #
 #   lw_test(NAME name SRCS ... [DEPS ...])
 #     One test binary per directory, linked with gtest_main; its tests are
 #     listed by ctest at test time. With -DLW_TEST_PCH=ON every test binary
 #     compiles with the one precompiled header of lw_test_pch.
+
+# Library sources spend most of their compile time on the same standard,
+# Abseil and protobuf headers: compiled in groups per translation unit they
+# cost about a third as much (README, "Build cost").
+option(LW_UNITY_LIBRARIES
+       "Compile the sources of each library in groups (unity build)" ON)
+set(LW_UNITY_LIBRARY_BATCH_SIZE 16 CACHE STRING
+    "Most library sources compiled in one translation unit by LW_UNITY_LIBRARIES")
 
 set(LW_COMMON_OPTIONS
     -Wall -Wextra -Wno-unused-parameter -Wno-sign-compare
@@ -50,6 +60,14 @@ function(lw_library)
     target_include_directories(${impl} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     target_compile_options(${impl} PRIVATE ${LW_COMMON_OPTIONS})
     target_link_libraries(${impl} PUBLIC ${LW_DEPS})
+    if(LW_UNITY_LIBRARIES)
+      # Each group shares one translation unit: a file-local name (anonymous
+      # namespace, static, macro) must be unique among the library's
+      # sources, or the source is kept out with SKIP_UNITY_BUILD_INCLUSION.
+      set_target_properties(${impl} PROPERTIES
+          UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+          UNITY_BUILD_BATCH_SIZE ${LW_UNITY_LIBRARY_BATCH_SIZE})
+    endif()
     if(LW_ALWAYSLINK)
       add_library(${LW_NAME} INTERFACE)
       target_link_libraries(${LW_NAME} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${impl}>")

@@ -71,7 +71,9 @@ void ResourceLimitExporter(expvar::ListProto* list) {
 }  // namespace
 
 void ResourceLimitExportVariables() {
-  expvar::RegisterExporter(NewPermanentCallback(&ResourceLimitExporter));
+  // Qualified: argument-dependent lookup would also find protobuf's
+  // NewPermanentCallback, through the base class of ListProto.
+  expvar::RegisterExporter(::NewPermanentCallback(&ResourceLimitExporter));
 }
 
 void SetupOtherGlobalExportedVariables() {}
