@@ -98,8 +98,8 @@ function(lw_test)
     set_target_properties(${LW_NAME} PROPERTIES
         UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 16)
   endif()
-  # No section merging or string tail merging in test links: a fifth less
-  # link time for binaries a few per cent larger, never shipped.
+  # No string merging in test links: a fifth less link time for binaries a
+  # tenth larger (their line tables keep duplicate strings); never shipped.
   target_link_options(${LW_NAME} PRIVATE -Wl,-O0)
   lw_link_sanitizer_helpers(${LW_NAME})
   gtest_discover_tests(${LW_NAME}
