@@ -111,10 +111,14 @@ function(lw_test)
   endif()
   if(LW_UNITY_TESTS)
     # Each group shares one translation unit: a name in an anonymous
-    # namespace must be unique among the sources of its test binary.
+    # namespace must be unique among the sources of its test binary. Groups
+    # of sixteen: at -Og reading the shared headers is the larger share.
     set_target_properties(${LW_NAME} PROPERTIES
-        UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+        UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 16)
   endif()
+  # No string merging in test links: a fifth less link time for binaries a
+  # tenth larger (their line tables keep duplicate strings); never shipped.
+  target_link_options(${LW_NAME} PRIVATE -Wl,-O0)
   lw_link_sanitizer_helpers(${LW_NAME})
   gtest_discover_tests(${LW_NAME}
       DISCOVERY_MODE PRE_TEST

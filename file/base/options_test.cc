@@ -12,7 +12,7 @@ namespace {
 using wire_hex_testing::ParseHex;
 using wire_hex_testing::SerializedHex;
 
-const std::string kMinusOne = "FF FF FF FF FF FF FF FF FF 01";
+const std::string kMinusOneHex = "FF FF FF FF FF FF FF FF FF 01";
 
 TEST(OptionsTest, ByteForms) {
   Options options;
@@ -20,7 +20,7 @@ TEST(OptionsTest, ByteForms) {
   EXPECT_TRUE(options.IsInitialized());
 
   options.set_priority(-1);
-  EXPECT_EQ(SerializedHex(options), "D8 01 " + kMinusOne);
+  EXPECT_EQ(SerializedHex(options), "D8 01 " + kMinusOneHex);
 
   options.Clear();
   options.mutable_security();
@@ -104,7 +104,7 @@ TEST(SetStatOptionsTest, DefaultsAndByteForms) {
   EXPECT_EQ(SerializedHex(options), "");
 
   options.set_ttl_secs(-1);
-  EXPECT_EQ(SerializedHex(options), "38 " + kMinusOne);
+  EXPECT_EQ(SerializedHex(options), "38 " + kMinusOneHex);
   options.set_gc_delay_secs(3);
   options.Clear();
   EXPECT_EQ(options.gc_delay_secs(), -1);

@@ -15,7 +15,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;
 
-LanguageCode Code(absl::string_view text) {
+LanguageCode KnownCode(absl::string_view text) {
   LanguageCode code = LanguageCodeConverter::GetSingleton()->FromOther(text);
   EXPECT_NE(code, LanguageCode::UNDEFINED()) << text;
   return code;
@@ -51,7 +51,7 @@ TEST(LanguageCodeTest, ParentChains) {
       {"de-CH-1901-u-co-phonebk", {"de-CH-u-co-phonebk", "de-u-co-phonebk"}},
   };
   for (const auto& c : kCases) {
-    LanguageCode code = Code(c.tag);
+    LanguageCode code = KnownCode(c.tag);
     for (const std::string& expected : c.parents) {
       code = code.parent();
       EXPECT_EQ(code.ToString(), expected) << c.tag;
@@ -61,7 +61,8 @@ TEST(LanguageCodeTest, ParentChains) {
 }
 
 TEST(LanguageCodeTest, ParentKeepsExtensionsReadable) {
-  const LanguageCode parent = Code("de-CH-1901-u-co-phonebk-x-priv").parent();
+  const LanguageCode parent =
+      KnownCode("de-CH-1901-u-co-phonebk-x-priv").parent();
   EXPECT_EQ(parent.ToString(), "de-CH-u-co-phonebk-x-priv");
   EXPECT_THAT(parent.options(), ElementsAre(Pair("co", "phonebk")));
   EXPECT_EQ(parent.private_use(), "priv");
@@ -70,7 +71,8 @@ TEST(LanguageCodeTest, ParentKeepsExtensionsReadable) {
   EXPECT_EQ(parent.parent().ToString(), "de-u-co-phonebk-x-priv");
   EXPECT_EQ(parent.written_language().ToString(), "de");
 
-  const LanguageCode with_transform = Code("ja-JP-t-it-m0-ungegn").parent();
+  const LanguageCode with_transform =
+      KnownCode("ja-JP-t-it-m0-ungegn").parent();
   EXPECT_EQ(with_transform.ToString(), "ja-t-it-m0-ungegn");
   EXPECT_EQ(with_transform.transform_language()->ToString(), "it");
   EXPECT_THAT(with_transform.transform_options(),
@@ -92,29 +94,31 @@ TEST(LanguageCodeTest, LanguageSubtagAndWrittenLanguage) {
       {"sr-Latn-RS-1994-u-nu-latn", "sr", "sr-Latn"},
   };
   for (const auto& c : kCases) {
-    const LanguageCode code = Code(c.tag);
+    const LanguageCode code = KnownCode(c.tag);
     EXPECT_EQ(code.language_subtag().ToString(), c.language) << c.tag;
     EXPECT_EQ(code.written_language().ToString(), c.written) << c.tag;
   }
 }
 
 TEST(LanguageCodeTest, VariantsAndExtensions) {
-  EXPECT_THAT(Code("sl-rozaj-biske").variants(), ElementsAre("ROZAJ", "BISKE"));
-  EXPECT_THAT(Code("en-US").variants(), IsEmpty());
+  EXPECT_THAT(KnownCode("sl-rozaj-biske").variants(),
+              ElementsAre("ROZAJ", "BISKE"));
+  EXPECT_THAT(KnownCode("en-US").variants(), IsEmpty());
 
-  EXPECT_THAT(Code("en-u-ca-gregory-nu-latn").options(),
+  EXPECT_THAT(KnownCode("en-u-ca-gregory-nu-latn").options(),
               ElementsAre(Pair("ca", "gregory"), Pair("nu", "latn")));
-  EXPECT_THAT(Code("en-u-ca").options(), ElementsAre(Pair("ca", "")));
-  EXPECT_THAT(Code("en").options(), IsEmpty());
+  EXPECT_THAT(KnownCode("en-u-ca").options(), ElementsAre(Pair("ca", "")));
+  EXPECT_THAT(KnownCode("en").options(), IsEmpty());
 
-  EXPECT_EQ(Code("en-x-foo-bar").private_use(), "foo-bar");
-  EXPECT_EQ(Code("en").private_use(), "");
+  EXPECT_EQ(KnownCode("en-x-foo-bar").private_use(), "foo-bar");
+  EXPECT_EQ(KnownCode("en").private_use(), "");
 
-  EXPECT_EQ(Code("ja-t-it").transform_language(), Code("it"));
-  EXPECT_EQ(Code("ja").transform_language(), absl::nullopt);
-  EXPECT_THAT(Code("ja-t-it").transform_options(), IsEmpty());
+  EXPECT_EQ(KnownCode("ja-t-it").transform_language(), KnownCode("it"));
+  EXPECT_EQ(KnownCode("ja").transform_language(), absl::nullopt);
+  EXPECT_THAT(KnownCode("ja-t-it").transform_options(), IsEmpty());
 
-  const LanguageCode all = Code("sl-rozaj-t-de-ch-k0-qwertz-u-nu-latn-x-a");
+  const LanguageCode all =
+      KnownCode("sl-rozaj-t-de-ch-k0-qwertz-u-nu-latn-x-a");
   EXPECT_EQ(all.ToString(), "sl-ROZAJ-t-de-CH-k0-qwertz-u-nu-latn-x-a");
   EXPECT_THAT(all.variants(), ElementsAre("ROZAJ"));
   EXPECT_EQ(all.transform_language()->ToString(), "de-CH");
@@ -124,16 +128,16 @@ TEST(LanguageCodeTest, VariantsAndExtensions) {
 }
 
 TEST(LanguageCodeTest, EqualityCopyAndMove) {
-  const LanguageCode a = Code("en-us");
-  const LanguageCode b = Code("EN_US");
+  const LanguageCode a = KnownCode("en-us");
+  const LanguageCode b = KnownCode("EN_US");
   EXPECT_EQ(a, b);
   EXPECT_EQ(a.ToString(), "en-US");
-  EXPECT_NE(a, Code("en"));
+  EXPECT_NE(a, KnownCode("en"));
 
-  LanguageCode original = Code("sl-rozaj-u-nu-latn");
+  LanguageCode original = KnownCode("sl-rozaj-u-nu-latn");
   LanguageCode copy = original;
   EXPECT_EQ(copy, original);
-  original = Code("fr");
+  original = KnownCode("fr");
   EXPECT_EQ(copy.ToString(), "sl-ROZAJ-u-nu-latn");
   EXPECT_THAT(copy.variants(), ElementsAre("ROZAJ"));
   EXPECT_THAT(copy.options(), ElementsAre(Pair("nu", "latn")));
@@ -147,33 +151,35 @@ TEST(LanguageCodeTest, EqualityCopyAndMove) {
 
 TEST(LanguageCodeTest, Printing) {
   std::ostringstream out;
-  const LanguageCode code = Code("fr-ca");
+  const LanguageCode code = KnownCode("fr-ca");
   const LanguageCode* null_code = nullptr;
   out << code << " " << &code << " " << null_code;
   EXPECT_EQ(out.str(), "fr-CA fr-CA nullptr");
 }
 
 TEST(LanguageCodeTest, UnparseFlag) {
-  EXPECT_EQ(AbslUnparseFlag(Code("en-us")), "en-US");
-  EXPECT_EQ(AbslUnparseFlag(LanguageCodeList{Code("en"), Code("fr-CA")}),
-            "en,fr-CA");
+  EXPECT_EQ(AbslUnparseFlag(KnownCode("en-us")), "en-US");
+  EXPECT_EQ(
+      AbslUnparseFlag(LanguageCodeList{KnownCode("en"), KnownCode("fr-CA")}),
+      "en,fr-CA");
   EXPECT_EQ(AbslUnparseFlag(LanguageCodeList{}), "");
 }
 
 TEST(LanguageCodeTest, EstimateMemoryOwned) {
-  const size_t plain = EstimateMemoryOwned(Code("en"));
+  const size_t plain = EstimateMemoryOwned(KnownCode("en"));
   EXPECT_EQ(plain, sizeof(LanguageCode));
   // A text too long for the string's own buffer adds its heap block.
-  const LanguageCode long_text = Code("sr-Latn-RS-1994");
+  const LanguageCode long_text = KnownCode("sr-Latn-RS-1994");
   EXPECT_GT(EstimateMemoryOwned(long_text),
             sizeof(LanguageCode) + long_text.ToString().size());
-  const size_t with_option = EstimateMemoryOwned(Code("en-u-nu-latn"));
+  const size_t with_option = EstimateMemoryOwned(KnownCode("en-u-nu-latn"));
   const size_t with_two_options =
-      EstimateMemoryOwned(Code("en-u-ca-gregory-nu-latn"));
+      EstimateMemoryOwned(KnownCode("en-u-ca-gregory-nu-latn"));
   EXPECT_GT(with_option, plain);
   EXPECT_GT(with_two_options, with_option);
   // A transform language is counted with its own record.
-  EXPECT_GT(EstimateMemoryOwned(Code("ja-t-it")), 2 * sizeof(LanguageCode));
+  EXPECT_GT(EstimateMemoryOwned(KnownCode("ja-t-it")),
+            2 * sizeof(LanguageCode));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ std::vector<std::pair<int, int>> Ranges(const TokenizableSegment& view) {
 }
 
 // A segment of universal tokens with the given ranges and no user input.
-Segment* MakeSegment(const std::vector<UToken>& tokens) {
+Segment* MakeUTokenSegment(const std::vector<UToken>& tokens) {
   TokenizableSegment view(new Segment);
   view.SetText(tokens, "", false);
   return view.Release();
@@ -95,7 +95,7 @@ TEST(TokenizableSegmentTest, SetTextWithoutUserInput) {
 }
 
 TEST(TokenizableSegmentTest, UniversalTokens) {
-  TokenizableSegment view(MakeSegment({UToken("ab", false, 3, 7)}));
+  TokenizableSegment view(MakeUTokenSegment({UToken("ab", false, 3, 7)}));
   EXPECT_EQ(view.AppendTokens(
                 {UToken("xyz", false, 0, 3), UToken("uv", false, 4, 6)}),
             1);
@@ -125,8 +125,8 @@ TEST(TokenizableSegmentTest, UniversalTokens) {
 
 TEST(TokenizableSegmentTest, SplitToken) {
   TokenizableSegment view(
-      MakeSegment({UToken("A", false, 0, 1), UToken("B", false, 2, 3),
-                   UToken("C", false, 4, 5)}));
+      MakeUTokenSegment({UToken("A", false, 0, 1), UToken("B", false, 2, 3),
+                         UToken("C", false, 4, 5)}));
   view.AddTokenAnnotation(1, TokenAnnotation::RIFT_GROUPS)
       ->add_labels()
       ->set_int_value(8);
@@ -157,7 +157,7 @@ TEST(TokenizableSegmentTest, SplitToken) {
 
 TEST(TokenizableSegmentTest, SplitTokens) {
   TokenizableSegment view(
-      MakeSegment({UToken("ab", false, 0, 2), UToken("c", false, 3, 4)}));
+      MakeUTokenSegment({UToken("ab", false, 0, 2), UToken("c", false, 3, 4)}));
   view.AppendContextToken("ctx");
   view.SplitTokens({{"a", "b"}, {"c"}, {"c1", "c2"}});
   EXPECT_THAT(Surfaces(view), ElementsAre("a", "b", "c", "c1", "c2"));
@@ -179,8 +179,8 @@ TEST(TokenizableSegmentTest, SplitTokens) {
 
 TEST(TokenizableSegmentTest, MergeTokens) {
   TokenizableSegment view(
-      MakeSegment({UToken("a", false, 0, 1), UToken("b", false, 1, 2),
-                   UToken("c", false, 3, 4)}));
+      MakeUTokenSegment({UToken("a", false, 0, 1), UToken("b", false, 1, 2),
+                         UToken("c", false, 3, 4)}));
   view.MergeTokens(0, 2, "ab");
   EXPECT_THAT(Surfaces(view), ElementsAre("ab", "c"));
   EXPECT_THAT(Ranges(view), ElementsAre(Pair(0, 2), Pair(3, 4)));
@@ -197,8 +197,8 @@ TEST(TokenizableSegmentTest, MergeTokens) {
 }
 
 TEST(TokenizableSegmentTest, InsertedTokens) {
-  TokenizableSegment view(
-      MakeSegment({UToken("abc", false, 0, 3), UToken("de", false, 4, 6)}));
+  TokenizableSegment view(MakeUTokenSegment(
+      {UToken("abc", false, 0, 3), UToken("de", false, 4, 6)}));
   view.InsertMetaToken(0, "m");
   EXPECT_EQ(view.raw(0), "");
   EXPECT_EQ(view.surface(0), "m");

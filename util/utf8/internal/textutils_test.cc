@@ -14,33 +14,33 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using NormalizedText = UnicodeTextUtils::NormalizedText;
 
-UnicodeText Text(absl::string_view utf8) {
+UnicodeText UtilsText(absl::string_view utf8) {
   UnicodeText text;
   text.CopyUTF8(utf8.data(), utf8.size());
   return text;
 }
 
-std::string Bytes(const UnicodeText& text) {
+std::string UtilsBytes(const UnicodeText& text) {
   return std::string(text.utf8_data(), text.utf8_length());
 }
 
-std::string Bytes(UnicodeText::const_iterator first,
-                  UnicodeText::const_iterator last) {
+std::string UtilsBytes(UnicodeText::const_iterator first,
+                       UnicodeText::const_iterator last) {
   return UnicodeText::UTF8Substring(first, last);
 }
 
 TEST(RemoveExtraWhitespaceTest, CollapsesRunsAndRecordsTheEdits) {
   OffsetMap map;
-  EXPECT_EQ(Bytes(UnicodeTextUtils::RemoveExtraWhitespace(Text("  a \t b  "),
-                                                          &map)),
+  EXPECT_EQ(UtilsBytes(UnicodeTextUtils::RemoveExtraWhitespace(
+                UtilsText("  a \t b  "), &map)),
             "a b");
   // Leading run deleted, "a" kept, " \t " replaced by one blank, "b" kept,
   // trailing run deleted.
   EXPECT_EQ(map.DebugString(), "{Offsetmap icu::Edits: -2 =1 3->1 =1 -2}");
 
   // A single inner blank is kept as it is.
-  EXPECT_EQ(Bytes(UnicodeTextUtils::RemoveExtraWhitespace(Text("  a b  "),
-                                                          &map)),
+  EXPECT_EQ(UtilsBytes(UnicodeTextUtils::RemoveExtraWhitespace(
+                UtilsText("  a b  "), &map)),
             "a b");
   EXPECT_EQ(map.DebugString(), "{Offsetmap icu::Edits: -2 =3 -2}");
 }
@@ -48,53 +48,66 @@ TEST(RemoveExtraWhitespaceTest, CollapsesRunsAndRecordsTheEdits) {
 TEST(RemoveExtraWhitespaceTest, OtherShapes) {
   OffsetMap map;
   // U+3000 is white space; a map is reset before recording.
-  EXPECT_EQ(Bytes(UnicodeTextUtils::RemoveExtraWhitespace(
-                Text("x\xE3\x80\x80\xE3\x80\x80y\n"), &map)),
+  EXPECT_EQ(UtilsBytes(UnicodeTextUtils::RemoveExtraWhitespace(
+                UtilsText("x\xE3\x80\x80\xE3\x80\x80y\n"), &map)),
             "x y");
   EXPECT_EQ(map.DebugString(), "{Offsetmap icu::Edits: =1 6->1 =1 -1}");
   EXPECT_EQ(map.MapBack(2), 7);  // "y"
 
-  EXPECT_EQ(Bytes(UnicodeTextUtils::RemoveExtraWhitespace(Text(" \t "), &map)),
+  EXPECT_EQ(UtilsBytes(UnicodeTextUtils::RemoveExtraWhitespace(
+                UtilsText(" \t "), &map)),
             "");
   EXPECT_EQ(map.DebugString(), "{Offsetmap icu::Edits: -3}");
-  EXPECT_EQ(Bytes(UnicodeTextUtils::RemoveExtraWhitespace(Text(""), &map)), "");
+  EXPECT_EQ(
+      UtilsBytes(UnicodeTextUtils::RemoveExtraWhitespace(UtilsText(""), &map)),
+      "");
   EXPECT_EQ(map.DebugString(), "{Offsetmap icu::Edits:}");
-  EXPECT_EQ(Bytes(UnicodeTextUtils::RemoveExtraWhitespace(Text("ab"))), "ab");
+  EXPECT_EQ(
+      UtilsBytes(UnicodeTextUtils::RemoveExtraWhitespace(UtilsText("ab"))),
+      "ab");
 }
 
 TEST(TrimWhitespaceTest, TrimsBothEnds) {
-  EXPECT_EQ(Bytes(TrimWhitespace(Text(" \xE3\x80\x80" "a b\t\n"))), "a b");
-  EXPECT_EQ(Bytes(TrimWhitespace(Text("ab"))), "ab");
-  EXPECT_EQ(Bytes(TrimWhitespace(Text(" \t "))), "");
-  EXPECT_EQ(Bytes(TrimWhitespace(Text(""))), "");
+  EXPECT_EQ(UtilsBytes(TrimWhitespace(UtilsText(" \xE3\x80\x80"
+                                                "a b\t\n"))),
+            "a b");
+  EXPECT_EQ(UtilsBytes(TrimWhitespace(UtilsText("ab"))), "ab");
+  EXPECT_EQ(UtilsBytes(TrimWhitespace(UtilsText(" \t "))), "");
+  EXPECT_EQ(UtilsBytes(TrimWhitespace(UtilsText(""))), "");
 }
 
 TEST(FindSubstringsTest, AppendsEveryMaximalRun) {
-  const UnicodeText text = Text("ab 12 cd");
+  const UnicodeText text = UtilsText("ab 12 cd");
   std::vector<UnicodeTextUtils::Range> ranges;
   UnicodeTextUtils::FindSubstrings(text, UnicodeProps::Lower(), &ranges);
   ASSERT_EQ(ranges.size(), 2u);
-  EXPECT_EQ(Bytes(ranges[0].first, ranges[0].second), "ab");
-  EXPECT_EQ(Bytes(ranges[1].first, ranges[1].second), "cd");
+  EXPECT_EQ(UtilsBytes(ranges[0].first, ranges[0].second), "ab");
+  EXPECT_EQ(UtilsBytes(ranges[1].first, ranges[1].second), "cd");
 
   // Appended, not cleared; a run may end the text.
   UnicodeTextUtils::FindSubstrings(text, UnicodeProps::Whitespace(), &ranges);
   ASSERT_EQ(ranges.size(), 4u);
-  EXPECT_EQ(Bytes(ranges[2].first, ranges[2].second), " ");
+  EXPECT_EQ(UtilsBytes(ranges[2].first, ranges[2].second), " ");
   EXPECT_EQ(ranges[3].first.utf8_data() - text.utf8_data(), 5);
 }
 
 TEST(CaseConversionTest, ConvertsWholeTexts) {
-  EXPECT_EQ(Bytes(UnicodeTextUtils::ToLower(Text("\xC3\x80" "BC\xE1\xBA\x9E"))),
-            "\xC3\xA0" "bc\xC3\x9F");  // ÀBCẞ -> àbcß
-  EXPECT_EQ(Bytes(UnicodeTextUtils::ToUpper(Text("stra\xC3\x9F" "e"))),
-            "STRA\xC3\x9F" "E");
-  EXPECT_EQ(Bytes(UnicodeTextUtils::ToFolded(Text("Stra\xC3\x9F" "e"))),
+  EXPECT_EQ(UtilsBytes(UnicodeTextUtils::ToLower(UtilsText("\xC3\x80"
+                                                           "BC\xE1\xBA\x9E"))),
+            "\xC3\xA0"
+            "bc\xC3\x9F");  // ÀBCẞ -> àbcß
+  EXPECT_EQ(UtilsBytes(UnicodeTextUtils::ToUpper(UtilsText("stra\xC3\x9F"
+                                                           "e"))),
+            "STRA\xC3\x9F"
+            "E");
+  EXPECT_EQ(UtilsBytes(UnicodeTextUtils::ToFolded(UtilsText("Stra\xC3\x9F"
+                                                            "e"))),
             "strasse");
   // Plain lower case leaves full-width letters full width.
-  EXPECT_EQ(Bytes(UnicodeToLower(Text("\xEF\xBC\xA1"))), "\xEF\xBD\x81");
-  EXPECT_EQ(Bytes(UnicodeToUpper(Text("a"))), "A");
-  EXPECT_EQ(Bytes(UnicodeToFolded(Text(""))), "");
+  EXPECT_EQ(UtilsBytes(UnicodeToLower(UtilsText("\xEF\xBC\xA1"))),
+            "\xEF\xBD\x81");
+  EXPECT_EQ(UtilsBytes(UnicodeToUpper(UtilsText("a"))), "A");
+  EXPECT_EQ(UtilsBytes(UnicodeToFolded(UtilsText(""))), "");
 }
 
 TEST(CaseConversionTest, TextsThatGrowTakeSeveralPasses) {
@@ -104,23 +117,26 @@ TEST(CaseConversionTest, TextsThatGrowTakeSeveralPasses) {
     upper_grows += "\xC9\x90";    // U+0250 -> U+2C6F, 2 -> 3 bytes
     folding_grows += "\xCE\x90";  // U+0390 -> three code points, 2 -> 6
   }
-  const std::string lower = Bytes(UnicodeToLower(Text(lower_grows)));
+  const std::string lower = UtilsBytes(UnicodeToLower(UtilsText(lower_grows)));
   EXPECT_EQ(lower.size(), 900u);
   EXPECT_EQ(lower, UniLib::ToLower(lower_grows));
-  const std::string upper = Bytes(UnicodeToUpper(Text(upper_grows)));
+  const std::string upper = UtilsBytes(UnicodeToUpper(UtilsText(upper_grows)));
   EXPECT_EQ(upper.size(), 900u);
   EXPECT_EQ(upper, UniLib::ToUpper(upper_grows));
-  const std::string folded = Bytes(UnicodeToFolded(Text(folding_grows)));
+  const std::string folded =
+      UtilsBytes(UnicodeToFolded(UtilsText(folding_grows)));
   EXPECT_EQ(folded.size(), 1800u);
   EXPECT_EQ(folded, UniLib::ToFolded(folding_grows));
 }
 
 TEST(NormalizedTextTest, MapsPositionsBothWays) {
   // Full-width A and B fold to "ab"; the ligature fi expands to two letters.
-  const UnicodeText text = Text("\xEF\xBC\xA1\xEF\xBC\xA2" "c\xEF\xAC\x81x");
+  const UnicodeText text = UtilsText(
+      "\xEF\xBC\xA1\xEF\xBC\xA2"
+      "c\xEF\xAC\x81x");
   NormalizedText normalized(text, NormalizedText::kMatch, /*plain_text=*/true,
                             /*copy=*/false);
-  EXPECT_EQ(Bytes(normalized.dst()), "abcfix");
+  EXPECT_EQ(UtilsBytes(normalized.dst()), "abcfix");
   EXPECT_EQ(normalized.src().utf8_data(), text.utf8_data());  // borrowed
 
   const UnicodeText& src = normalized.src();
@@ -144,46 +160,49 @@ TEST(NormalizedTextTest, MapsPositionsBothWays) {
 }
 
 TEST(NormalizedTextTest, Types) {
-  const UnicodeText text = Text("A\xE2\x80\xAE" "b");  // U+202E
+  const UnicodeText text = UtilsText(
+      "A\xE2\x80\xAE"
+      "b");  // U+202E
   NormalizedText none(text, NormalizedText::kNone, true, /*copy=*/true);
-  EXPECT_EQ(Bytes(none.dst()), Bytes(text));
+  EXPECT_EQ(UtilsBytes(none.dst()), UtilsBytes(text));
   EXPECT_NE(none.src().utf8_data(), text.utf8_data());  // copied
   EXPECT_EQ(none.MapSourceIteratorToDestination(none.src().end()),
             none.dst().end());
 
   NormalizedText display(text, NormalizedText::kDisplay, true, true);
-  EXPECT_EQ(Bytes(display.dst()), "Ab");
+  EXPECT_EQ(UtilsBytes(display.dst()), "Ab");
   EXPECT_EQ(display.map().DebugString(), "{Offsetmap icu::Edits: =1 -3 =1}");
 
-  NormalizedText gnfc(Text("e\xCC\x81"), NormalizedText::kGNFC, true, true);
-  EXPECT_EQ(Bytes(gnfc.dst()), "\xC3\xA9");
+  NormalizedText gnfc(UtilsText("e\xCC\x81"), NormalizedText::kGNFC, true,
+                      true);
+  EXPECT_EQ(UtilsBytes(gnfc.dst()), "\xC3\xA9");
 
   // The HTML matching form writes the significant characters as references.
-  NormalizedText html(Text("A&lt;"), NormalizedText::kMatch, false, true);
-  EXPECT_EQ(Bytes(html.dst()), "a&lt;");
-  NormalizedText plain(Text("A&lt;"), NormalizedText::kMatch, true, true);
-  EXPECT_EQ(Bytes(plain.dst()), "a&lt;");
+  NormalizedText html(UtilsText("A&lt;"), NormalizedText::kMatch, false, true);
+  EXPECT_EQ(UtilsBytes(html.dst()), "a&lt;");
+  NormalizedText plain(UtilsText("A&lt;"), NormalizedText::kMatch, true, true);
+  EXPECT_EQ(UtilsBytes(plain.dst()), "a&lt;");
 
-  NormalizedText empty(Text(""), NormalizedText::kMatch, true, true);
+  NormalizedText empty(UtilsText(""), NormalizedText::kMatch, true, true);
   EXPECT_EQ(empty.MapSourceIteratorToDestination(empty.src().begin()),
             empty.dst().begin());
 }
 
 TEST(NormalizedTextTest, DebugString) {
-  NormalizedText plain(Text("A"), NormalizedText::kMatch, true, true);
+  NormalizedText plain(UtilsText("A"), NormalizedText::kMatch, true, true);
   const std::string debug = plain.DebugString();
   EXPECT_THAT(debug, StartsWith("{NormalizedText src={UnicodeText "));
   EXPECT_THAT(debug, HasSubstr(" dst={UnicodeText "));
   EXPECT_THAT(debug,
               HasSubstr(" type=Match plainText map={Offsetmap icu::Edits: "
                         "1->1}}"));
-  NormalizedText html(Text("A"), NormalizedText::kDisplay, false, true);
+  NormalizedText html(UtilsText("A"), NormalizedText::kDisplay, false, true);
   EXPECT_THAT(html.DebugString(),
               HasSubstr(" type=DisplayHTML map={Offsetmap icu::Edits: =1}}"));
 }
 
 TEST(NormalizedTextDeathTest, Misuse) {
-  const UnicodeText text = Text("A");
+  const UnicodeText text = UtilsText("A");
   EXPECT_DEATH(NormalizedText(text, static_cast<NormalizedText::Type>(7), true,
                               true),
                "Unknown Normalization type: 7");

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Utf8(UChar32 c) {
+std::string PropsUtf8(UChar32 c) {
   char buf[4];
   int32_t n = 0;
   U8_APPEND_UNSAFE(buf, n, c);
@@ -19,14 +19,14 @@ std::string Utf8(UChar32 c) {
 }
 
 // The class tables hold the characters of Unicode 14.0.
-bool IsUnicode14(UChar32 c) {
+bool PropsIsUnicode14(UChar32 c) {
   UVersionInfo age;
   u_charAge(c, age);
   return age[0] < 14 || (age[0] == 14 && age[1] == 0);
 }
 
 bool InCategories(UChar32 c, uint32_t mask) {
-  return IsUnicode14(c) && (U_GET_GC_MASK(c) & mask) != 0;
+  return PropsIsUnicode14(c) && (U_GET_GC_MASK(c) & mask) != 0;
 }
 
 using Ranges = std::vector<std::pair<UChar32, UChar32>>;
@@ -81,7 +81,7 @@ TEST(UnicodePropsTest, ClassesAgreeWithIcuForEveryCodePoint) {
        [](UChar32 c) { return u_isUWhiteSpace(c) != 0; }},
       {"horizontal whitespace", UnicodeProps::IsHorizWhitespace,
        UnicodeProps::IsUTF8HorizWhitespace, &UnicodeProps::HorizWhitespace(),
-       [](UChar32 c) { return IsUnicode14(c) && u_isblank(c); }},
+       [](UChar32 c) { return PropsIsUnicode14(c) && u_isblank(c); }},
       {"upper", UnicodeProps::IsUpper, UnicodeProps::IsUTF8Upper,
        &UnicodeProps::Upper(),
        [](UChar32 c) { return InCategories(c, U_GC_LU_MASK); }},
@@ -131,7 +131,7 @@ TEST(UnicodePropsTest, ClassesAgreeWithIcuForEveryCodePoint) {
     for (UChar32 c = 0; c <= 0x10FFFF && mismatches < 10; ++c) {
       if (c >= 0xD800 && c <= 0xDFFF) continue;
       const bool expected = k.expected(c);
-      const std::string text = Utf8(c);
+      const std::string text = PropsUtf8(c);
       const int len = text.size();
       bool ok = k.property->HoldsFor(c) == expected &&
                 k.property->Span(text.data(), len) == (expected ? len : 0) &&
