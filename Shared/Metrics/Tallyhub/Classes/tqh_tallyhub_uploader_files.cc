@@ -39,11 +39,11 @@ constexpr int32_t kUnmeteredOrDailyTier = 1;
 constexpr int32_t kFastIfRadioAwakeTier = 2;
 constexpr char kMessageParseErrorDomain[] = "TQHMessageParseErrorDomain";
 
-platform::ToolboxLogger& Log() { return *platform::ToolboxLogger::SharedLogger(); }
+platform::ToolboxLogger& UploaderFilesLog() { return *platform::ToolboxLogger::SharedLogger(); }
 
 void LogError(const char* function, absl::string_view format,
               std::initializer_list<platform::LogArgument> arguments) {
-  Log().LogInternal(function, format, arguments, platform::kToolboxLogLevelError);
+  UploaderFilesLog().LogInternal(function, format, arguments, platform::kToolboxLogLevelError);
 }
 
 platform::ErrorPtr ParseError(const std::string& description) {
