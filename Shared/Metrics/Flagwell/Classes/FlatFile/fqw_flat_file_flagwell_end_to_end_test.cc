@@ -1,5 +1,6 @@
 // The store as the process's flag service, with the usage-log library on
 // top of it.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,8 +10,15 @@
 #include "Shared/Metrics/Flagwell/Classes/flagwell.h"
 #include "Shared/Metrics/Flagwell/Classes/fqw_flagwell_sync_after_configuration.h"
 #include "Shared/Metrics/Tallyhub/Classes/tallyhub_logger.h"
+#include "Shared/Metrics/Tallyhub/Classes/tqh_log_writer.h"
+#include "Shared/Metrics/Tallyhub/Classes/tqh_tallyhub_file_utility.h"
 #include "Shared/Metrics/Tallyhub/Classes/tqh_tallyhub_flags.h"
+#include "Shared/Metrics/Tallyhub/Classes/tqh_tallyhub_uploader.h"
+#include "absl/flags/flag.h"
+#include "absl/time/clock.h"
 #include "gtest/gtest.h"
+#include "platform/http_fetcher/loopback_server.h"
+#include "platform/ui/view_controller.h"
 
 namespace {
 
@@ -38,8 +46,9 @@ TEST_F(FlatFileServiceTest, ProcessesWithoutAServiceOfTheirOwnGetTheFlatFileStor
             std::static_pointer_cast<VANTRx_FQWFlagwell>(store_));
 }
 
-// The registration and sync the usage-log uploader makes on its flag
-// refresh (package of the usage-log flags, version 2, log source 103).
+// The usage-log uploader, made by the usage-log client, registers its
+// package (version 2, log source 103) and syncs on its first cycle; the
+// usage-log flags then read what the flag server sent.
 TEST_F(FlatFileServiceTest, UsageLogFlagsFollowWhatTheFlagServerSends) {
   const std::string package = VANTRx_TQHTallyhubFlagwellConfiguration::flagwellPackageName();
   std::shared_ptr<VANTRx_TQHTallyhubFlags> flags = VANTRx_TQHTallyhubFlags::init();
@@ -52,20 +61,37 @@ TEST_F(FlatFileServiceTest, UsageLogFlagsFollowWhatTheFlagServerSends) {
   response.mutable_application_response(0)->mutable_scope()->set_baseline_cl(
       VANTRx_FQWFlagwellBuildData::baselineChangelistAsInt());
   AnswerWith(response);
-  ASSERT_EQ(AwaitError([&](VANTRx_FQWFlagwell::ErrorCallback callback) {
-              VANTRx_FQWFlagwell::sharedInstance()->registerPackage(package, 2, {103},
-                                                                    absl::nullopt, callback);
-            }),
-            nullptr);
-  absl::Notification synced;
-  VANTRx_FQWFlagwell::sharedInstance()->syncExperimentsWithServer(
-      nullptr, [&](bool attempted, platform::ErrorPtr error) {
-        EXPECT_TRUE(attempted);
-        EXPECT_EQ(error, nullptr);
-        synced.Notify();
-      });
-  Await(synced);
+
+  std::unique_ptr<platform::testing::LoopbackServer> usageLogServer =
+      platform::testing::LoopbackServer::Start();
+  const std::string savedServerURL = absl::GetFlag(FLAGS_usage_log_server_url);
+  absl::SetFlag(&FLAGS_usage_log_server_url, usageLogServer->BaseURL());
+  VANTRx_TQHTallyhubFileUtility::setDefaultDirectory(log_directory_.path() + "/uploader");
+  std::shared_ptr<TQHTallyhubFileUploader> uploader =
+      std::dynamic_pointer_cast<TQHTallyhubFileUploader>(
+          VANTRx_TQHTallyhubUploader::initWithAuthorizer(nullptr));
+  ASSERT_NE(uploader, nullptr);
+  absl::Notification cycled;
+  uploader->uploadWithCompletionHandler([&](bool, platform::ErrorPtr) { cycled.Notify(); });
+  Await(cycled);
+  // The flag update outlives the cycle: its background task ends with the
+  // sync.
+  const auto updating = [] {
+    std::vector<std::string> open = platform::ui::UIApplication::shared().openBackgroundTaskNames();
+    return std::find(open.begin(), open.end(), "TQHTallyhubUploader-FlagwellUpdate") != open.end();
+  };
+  for (int attempt = 0; attempt < 500 && updating(); ++attempt) absl::SleepFor(absl::Milliseconds(10));
+  EXPECT_FALSE(updating());
+  uploader->queue()->Sync([] {});
+  uploader.reset();
+  VANTRx_TQHTallyhubFileUtility::setDefaultDirectory(absl::nullopt);
+  absl::SetFlag(&FLAGS_usage_log_server_url, savedServerURL);
+
+  const Registration registration = ReadRegistration(package);
+  EXPECT_EQ(registration.version_code(), 2);
+  EXPECT_EQ(MappedPackages(ReadMapping(), 103), std::vector<std::string>{package});
   EXPECT_EQ(Requests(), 2);  // the internal sync, then the public one
+  EXPECT_EQ(usageLogServer->RequestCount("/log"), 0);  // nothing to upload
 
   flags->update();
   EXPECT_EQ(flags->autoUploadPeriodSeconds(), 600);

@@ -154,8 +154,12 @@ TEST_F(FlatFileSyncTest, RequestsRunInternalThenPublicOneAfterAnother) {
   store_->queueSyncTasks(task("internal 1", true), task("public 1", false));
   store_->queueSyncTasks(task("internal 2", true), task("public 2", false));
   EXPECT_EQ(CounterTotal("FlatFile-Sync"), 2);
-  for (int i = 0; i < 50 && order->size() < 10; ++i) store_->workQueue()->Sync([] {});
-  EXPECT_THAT(*order, ElementsAre("start internal 1", "end internal 1", "start public 1",
+  // The order is written on the work queue: read it there.
+  std::vector<std::string> seen;
+  for (int i = 0; i < 50 && seen.size() < 10; ++i) {
+    store_->workQueue()->Sync([&] { seen = *order; });
+  }
+  EXPECT_THAT(seen, ElementsAre("start internal 1", "end internal 1", "start public 1",
                                   "end public 1", "callback public 1", "start internal 2",
                                   "end internal 2", "start public 2", "end public 2",
                                   "callback public 2"));

@@ -137,7 +137,7 @@ class FQWFlatFileStoreTest : public FQWTidemarkSyncTest {
   // How often the store's logger counted `name` so far.
   int64_t CounterTotal(const std::string& name) {
     store_->workQueue()->Sync([] {});
-    const std::shared_ptr<FQWFlagwellAutoCounters>& counters = store_->logger()->autoCounters();
+    const std::shared_ptr<VANTRx_TQHTallyhubAutoCounters>& counters = store_->logger()->autoCounters();
     counters->queue()->Sync([] {});
     const uint64_t hash = VANTRx_TQHTallyhubCountersRMXMetricHashForString(name);
     int64_t total = 0;

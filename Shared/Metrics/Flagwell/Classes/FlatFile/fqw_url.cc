@@ -94,14 +94,18 @@ absl::optional<std::string> VANTRx_FQWURL::sharedDirectoryWithError(
     return absl::nullopt;
   }
   std::string root = absl::StrCat(*base, "/", kStoreDirectory, "/", kSharedRoot);
+  bool is_directory = false;
+  const bool existed = platform::FileManager::FileExists(root, &is_directory) && is_directory;
   platform::ErrorPtr file_error;
-  if (!VANTRx_FQWFlagwellUtil::fqw_createDirectoryIfMissing(root, &file_error)) {
+  if (!existed && !VANTRx_FQWFlagwellUtil::fqw_createDirectoryIfMissing(root, &file_error)) {
     if (error != nullptr) *error = file_error;
     VANTRx_FQWFlagwellError::fileError(error);
     return absl::nullopt;
   }
   absl::MutexLock lock(&backup_mutex);
-  if (!shared_root_excluded) {
+  // Once per process, and again whenever the root had to be made anew
+  // (removed while the process runs, or a new default directory).
+  if (!shared_root_excluded || !existed) {
     platform::ErrorPtr backup_error;
     if (platform::FileManager::SetExcludedFromBackup(root, true, &backup_error)) {
       shared_root_excluded = true;

@@ -30,6 +30,13 @@ TEST_F(FQWURLTest, StoreFilePaths) {
   ASSERT_TRUE(platform::FileManager::IsExcludedFromBackup(shared_, &excluded,
                                                           nullptr));
   EXPECT_TRUE(excluded);
+
+  // A root made anew after the first exclusion is excluded too.
+  ASSERT_TRUE(platform::FileManager::RemoveItem(shared_, nullptr));
+  ASSERT_EQ(VANTRx_FQWURL::sharedDirectoryWithError(nullptr), shared_);
+  excluded = false;
+  ASSERT_TRUE(platform::FileManager::IsExcludedFromBackup(shared_, &excluded, nullptr));
+  EXPECT_TRUE(excluded);
 }
 
 TEST_F(FQWURLTest, NoDirectoryAndBadNames) {

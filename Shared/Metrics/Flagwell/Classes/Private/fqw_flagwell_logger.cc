@@ -8,9 +8,6 @@
 #include "Shared/Metrics/Tallyhub/Classes/tqh_log_writer.h"
 #include "Shared/Metrics/Tallyhub/Classes/tqh_tallyhub_counters.h"
 #include "Shared/Metrics/Tallyhub/Classes/tqh_tallyhub_file_utility.h"
-#include "platform/dispatch/dispatch.h"
-#include "platform/notifications/notification_center.h"
-#include "platform/ui/view_controller.h"
 
 namespace {
 
@@ -21,62 +18,6 @@ constexpr int64_t kDefaultMaxCounters = 200;
 
 }  // namespace
 
-std::shared_ptr<FQWFlagwellAutoCounters> FQWFlagwellAutoCounters::initWithDelegate(
-    std::weak_ptr<FQWFlagwellAutoCountersDelegate> delegate,
-    std::shared_ptr<TQHClockProtocol> clock, bool regularFlush) {
-  std::shared_ptr<FQWFlagwellAutoCounters> counters(new FQWFlagwellAutoCounters());
-  counters->delegate_ = std::move(delegate);
-  counters->counters_ = std::make_shared<VANTRx_TQHTallyhubCounters>(std::move(clock));
-  counters->queue_ = platform::dispatch::CreateSerialQueue("TQHTallyhubAutoCounters");
-  std::weak_ptr<FQWFlagwellAutoCounters> weak = counters;
-  auto flush = [weak](const platform::Notification&) {
-    if (std::shared_ptr<FQWFlagwellAutoCounters> alive = weak.lock()) {
-      alive->flushCountersToLogger();
-    }
-  };
-  platform::NotificationCenter& center = platform::NotificationCenter::DefaultCenter();
-  counters->terminate_observer_ =
-      center.AddObserver(platform::ui::UIApplicationWillTerminateNotification, nullptr, flush);
-  if (regularFlush) {
-    counters->background_observer_ =
-        center.AddObserver(platform::ui::UIApplicationDidEnterBackgroundNotification, nullptr, flush);
-  }
-  return counters;
-}
-
-FQWFlagwellAutoCounters::~FQWFlagwellAutoCounters() {
-  platform::NotificationCenter& center = platform::NotificationCenter::DefaultCenter();
-  center.RemoveObserver(terminate_observer_);
-  if (background_observer_ != 0) center.RemoveObserver(background_observer_);
-}
-
-void FQWFlagwellAutoCounters::increaseCounterWithName(
-    absl::string_view name, std::shared_ptr<const google::protobuf::MessageLite> dimension,
-    int64_t bucket, int64_t amount) {
-  std::weak_ptr<FQWFlagwellAutoCounters> weak = shared_from_this();
-  queue_->Async([weak, name = std::string(name), dimension = std::move(dimension), bucket,
-                 amount] {
-    std::shared_ptr<FQWFlagwellAutoCounters> self = weak.lock();
-    if (self == nullptr) return;
-    std::shared_ptr<FQWFlagwellAutoCountersDelegate> delegate = self->delegate_.lock();
-    if (delegate == nullptr || !delegate->shouldLogCounters()) return;
-    self->counters_->incrementCounterWithName(name, dimension.get(), bucket, amount);
-    ++self->total_count_;
-    if (self->total_count_ >= delegate->maxCounterCount()) self->flushCountersToLoggerInternal();
-  });
-}
-
-void FQWFlagwellAutoCounters::flushCountersToLogger() {
-  queue_->Sync([this] { flushCountersToLoggerInternal(); });
-}
-
-void FQWFlagwellAutoCounters::flushCountersToLoggerInternal() {
-  if (total_count_ == 0) return;
-  total_count_ = 0;
-  std::shared_ptr<FQWFlagwellAutoCountersDelegate> delegate = delegate_.lock();
-  if (delegate != nullptr) delegate->logCounters(*counters_);
-}
-
 std::shared_ptr<VANTRx_FQWFlagwellLogger> VANTRx_FQWFlagwellLogger::initWithClock(
     std::shared_ptr<TQHClockProtocol> clock, absl::optional<std::string> tallyhubLogDirectory,
     std::shared_ptr<VANTRx_KZPPseudonymousIDStore> pseudonymousIDStore,
@@ -86,14 +27,14 @@ std::shared_ptr<VANTRx_FQWFlagwellLogger> VANTRx_FQWFlagwellLogger::initWithCloc
   logger->tallyhub_log_directory_ = std::move(tallyhubLogDirectory);
   logger->pseudonymous_id_store_ = std::move(pseudonymousIDStore);
   logger->flags_ = std::move(flags);
-  logger->auto_counters_ = FQWFlagwellAutoCounters::initWithDelegate(
-      std::weak_ptr<FQWFlagwellAutoCountersDelegate>(logger), std::move(clock), true);
+  logger->auto_counters_ = VANTRx_TQHTallyhubAutoCounters::initWithDelegate(
+      std::weak_ptr<TQHTallyhubAutoCountersDelegate>(logger), std::move(clock), true);
   return logger;
 }
 
 void VANTRx_FQWFlagwellLogger::increaseCounterWithName(absl::string_view name, int64_t bucket,
                                                        int64_t amount) {
-  auto_counters_->increaseCounterWithName(name, nullptr, bucket, amount);
+  auto_counters_->increaseCounterWithName(std::string(name), nullptr, bucket, amount);
 }
 
 void VANTRx_FQWFlagwellLogger::flushCountersToLogger() { auto_counters_->flushCountersToLogger(); }

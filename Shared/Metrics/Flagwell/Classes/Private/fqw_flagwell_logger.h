@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "Shared/Metrics/Tallyhub/Classes/tqh_tallyhub_meta_logger.h"
 #include "absl/base/thread_annotations.h"
 #include "absl/strings/string_view.h"
 #include "absl/synchronization/mutex.h"
@@ -23,65 +24,12 @@ namespace protobuf {
 class MessageLite;
 }  // namespace protobuf
 }  // namespace google
-namespace platform {
-namespace dispatch {
-class Queue;
-}  // namespace dispatch
-}  // namespace platform
 
 inline constexpr int64_t kFQWFlagwellOperationLogSource = 69;
 inline constexpr int64_t kFQWFlagwellCountersLogSource = 70;
 
-// Decides whether counting happens, when counters are flushed, and logs them.
-class FQWFlagwellAutoCountersDelegate {
- public:
-  virtual ~FQWFlagwellAutoCountersDelegate() = default;
-  virtual void logCounters(VANTRx_TQHTallyhubCounters& counters) = 0;
-  virtual bool shouldLogCounters() = 0;
-  virtual int64_t maxCounterCount() = 0;
-};
-
-// Counts on its own serial queue "TQHTallyhubAutoCounters" and hands the
-// counters to its delegate after maxCounterCount increments, on demand and,
-// with regular flushing, when the application enters the background; also
-// when it terminates.
-class FQWFlagwellAutoCounters
-    : public std::enable_shared_from_this<FQWFlagwellAutoCounters> {
- public:
-  static std::shared_ptr<FQWFlagwellAutoCounters> initWithDelegate(
-      std::weak_ptr<FQWFlagwellAutoCountersDelegate> delegate,
-      std::shared_ptr<TQHClockProtocol> clock, bool regularFlush);
-  ~FQWFlagwellAutoCounters();
-  FQWFlagwellAutoCounters(const FQWFlagwellAutoCounters&) = delete;
-  FQWFlagwellAutoCounters& operator=(const FQWFlagwellAutoCounters&) = delete;
-
-  // Returns at once; counting runs on the queue. `dimension` may be null.
-  void increaseCounterWithName(absl::string_view name,
-                               std::shared_ptr<const google::protobuf::MessageLite> dimension,
-                               int64_t bucket, int64_t amount);
-  // Runs the flush on the queue and waits for it; never call it there.
-  void flushCountersToLogger();
-  // On the queue only.
-  void flushCountersToLoggerInternal();
-
-  const std::shared_ptr<VANTRx_TQHTallyhubCounters>& counters() const { return counters_; }
-  const std::shared_ptr<platform::dispatch::Queue>& queue() const { return queue_; }
-  // On the queue only.
-  int64_t totalCount() const { return total_count_; }
-
- private:
-  FQWFlagwellAutoCounters() = default;
-
-  std::weak_ptr<FQWFlagwellAutoCountersDelegate> delegate_;
-  std::shared_ptr<VANTRx_TQHTallyhubCounters> counters_;
-  std::shared_ptr<platform::dispatch::Queue> queue_;
-  int64_t total_count_ = 0;
-  int64_t terminate_observer_ = 0;
-  int64_t background_observer_ = 0;
-};
-
 class VANTRx_FQWFlagwellLogger final
-    : public FQWFlagwellAutoCountersDelegate,
+    : public TQHTallyhubAutoCountersDelegate,
       public std::enable_shared_from_this<VANTRx_FQWFlagwellLogger> {
  public:
   // No log directory: the usage-log default directory, taken on first use.
@@ -122,8 +70,8 @@ class VANTRx_FQWFlagwellLogger final
   }
   absl::optional<std::string> tallyhubLogDirectory();
   void setTallyhubLogDirectory(absl::optional<std::string> directory);
-  const std::shared_ptr<FQWFlagwellAutoCounters>& autoCounters() const { return auto_counters_; }
-  void setAutoCounters(std::shared_ptr<FQWFlagwellAutoCounters> counters) {
+  const std::shared_ptr<VANTRx_TQHTallyhubAutoCounters>& autoCounters() const { return auto_counters_; }
+  void setAutoCounters(std::shared_ptr<VANTRx_TQHTallyhubAutoCounters> counters) {
     auto_counters_ = std::move(counters);
   }
 
@@ -134,7 +82,7 @@ class VANTRx_FQWFlagwellLogger final
   std::shared_ptr<TQHClockProtocol> clock_;
   std::shared_ptr<VANTRx_KZPPseudonymousIDStore> pseudonymous_id_store_;
   std::shared_ptr<FQWInternalFlagwellFlagsProtocol> flags_;
-  std::shared_ptr<FQWFlagwellAutoCounters> auto_counters_;
+  std::shared_ptr<VANTRx_TQHTallyhubAutoCounters> auto_counters_;
   absl::Mutex directory_mutex_;
   absl::optional<std::string> tallyhub_log_directory_ ABSL_GUARDED_BY(directory_mutex_);
 };
