@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr char kTemporaryExtension[] = ".tmp";
 
 // 8-4-4-4-12 hexadecimal digits.
 bool IsUUID(absl::string_view text) {
@@ -40,7 +39,7 @@ std::string TQHLogFileName(int64_t creationTimeMilliseconds, absl::string_view u
 }
 
 absl::optional<int64_t> TQHLogFileCreationTimeFromName(absl::string_view name) {
-  absl::ConsumeSuffix(&name, kTemporaryExtension);
+  absl::ConsumeSuffix(&name, kTQHTemporaryLogFileExtension);
   size_t dash = name.find('-');
   if (dash == 0 || dash == absl::string_view::npos || !IsUUID(name.substr(dash + 1))) {
     return absl::nullopt;

@@ -50,6 +50,9 @@ class VANTRx_TQHLogFile {
   int64_t file_size_;
 };
 
+// The ending of a log file still being written.
+inline constexpr char kTQHTemporaryLogFileExtension[] = ".tmp";
+
 inline constexpr char kTQHTallyhubErrorDomain[] = "com.quillon.tallyhub";
 enum TQHTallyhubErrorCode : int64_t {
   kTQHErrorUploaderLockHeld = -2,

@@ -80,7 +80,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 std::unique_ptr<VANTRx_TQHLogOutputStream> VANTRx_TQHLogOutputStream::initWithURL(
     std::string destination, std::shared_ptr<TQHClockProtocol> clock) {
-  const std::string temporary = destination + ".tmp";
+  const std::string temporary = destination + kTQHTemporaryLogFileExtension;
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return nullptr;
   return std::unique_ptr<VANTRx_TQHLogOutputStream>(
@@ -92,7 +92,7 @@ VANTRx_TQHLogOutputStream::VANTRx_TQHLogOutputStream(std::string destination,
                                                      int fd)
     : creation_time_milliseconds_(clock->currentTimeMilliseconds()),
       destination_(std::move(destination)),
-      temporary_file_(destination_ + ".tmp"),
+      temporary_file_(destination_ + kTQHTemporaryLogFileExtension),
       fd_(fd),
       clock_(std::move(clock)),
       write_(&WriteAll) {}

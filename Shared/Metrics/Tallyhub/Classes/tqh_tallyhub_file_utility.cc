@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Shared/Metrics/Tallyhub/Classes/log_context.pb.h"
+#include "Shared/Metrics/Tallyhub/Classes/tqh_log_file.h"
 #include "Shared/Metrics/Tallyhub/Classes/uploader_state.pb.h"
 #include "absl/base/const_init.h"
 #include "absl/strings/ascii.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr char kStateFileName[] = "state";
 constexpr char kUploaderLockFileName[] = "uploader.lock";
-constexpr char kTemporaryExtension[] = ".tmp";
 
 absl::Mutex default_directory_mutex(absl::kConstInit);
 absl::optional<std::string>* default_directory ABSL_GUARDED_BY(default_directory_mutex) =
@@ -168,7 +168,7 @@ VANTRx_TQHTallyhubFileUtility::fastFindPerLogSourceStorageSizeUnderRootDir(
     if (!files.has_value()) continue;
     for (const std::string& file : *files) {
       absl::string_view name = LastPathComponent(file);
-      if (name == contextFileName() || absl::EndsWith(name, kTemporaryExtension)) continue;
+      if (name == contextFileName() || absl::EndsWith(name, kTQHTemporaryLogFileExtension)) continue;
       struct stat status;
       if (stat(file.c_str(), &status) != 0) continue;
       sizes[*log_source] += status.st_size;

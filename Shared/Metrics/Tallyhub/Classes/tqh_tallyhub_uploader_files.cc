@@ -88,7 +88,7 @@ std::shared_ptr<VANTRx_TQHLogFile> TQHTallyhubFileUploader::logFileIfEligibleFor
     DeleteFile(*file, "Could not delete a file we just read! File: %@");
     return nullptr;
   }
-  if (absl::EndsWith(url, ".tmp") &&
+  if (absl::EndsWith(url, kTQHTemporaryLogFileExtension) &&
       now <= TQHSaturatingAdd(file->creationTimeMilliseconds(), kOpenFileAgeMilliseconds)) {
     return nullptr;
   }
