@@ -1,5 +1,6 @@
 #include "platform/dispatch/dispatch.h"
 
+#include <algorithm>
 #include <deque>
 #include <thread>
 
@@ -13,6 +14,8 @@ namespace {
 
 // Enough workers that blocks waiting on each other do not starve the pool.
 constexpr int kWorkerThreads = 16;
+// How often RunMainQueueUntil re-tests its condition while the queue is idle.
+constexpr absl::Duration kConditionPollInterval = absl::Milliseconds(2);
 
 ThreadPool& Workers() {
   static ThreadPool* pool = [] {
@@ -182,10 +185,16 @@ bool RunMainQueueUntil(const std::function<bool()>& condition,
   MainQueueImpl& main = Main();
   main.Claim();
   CurrentQueueScope scope(&main);
-  absl::Time deadline = absl::Now() + timeout;
+  const absl::Time deadline = absl::Now() + timeout;
   while (true) {
     if (condition()) return true;
-    if (!main.RunOne(deadline)) return condition();
+    // Another thread may make the condition true without queueing a block:
+    // wait in short slices so that it is seen at once, not at the deadline.
+    const absl::Time now = absl::Now();
+    const absl::Time slice_end =
+        now >= deadline ? absl::InfinitePast()
+                        : std::min(deadline, now + kConditionPollInterval);
+    if (!main.RunOne(slice_end) && now >= deadline) return condition();
   }
 }
 

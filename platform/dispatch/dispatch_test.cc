@@ -71,6 +71,16 @@ TEST(DispatchTest, PumpGivesUpAfterTheTimeLimit) {
   EXPECT_FALSE(RunMainQueueUntil([] { return false; }, absl::Milliseconds(20)));
 }
 
+TEST(DispatchTest, PumpSeesAConditionAnotherThreadMakesTrue) {
+  // Nothing is queued on the main queue: the pump must notice the change by
+  // itself, long before its time limit.
+  std::atomic<bool> done{false};
+  GlobalQueue()->Async([&done] { done = true; });
+  const absl::Time start = absl::Now();
+  EXPECT_TRUE(RunMainQueueUntil([&done] { return done.load(); }, absl::Seconds(30)));
+  EXPECT_LT(absl::Now() - start, absl::Seconds(15));
+}
+
 TEST(DispatchTest, DelayedWorkWaitsForItsDelay) {
   auto queue = CreateSerialQueue("test.delay");
   absl::Notification done;
