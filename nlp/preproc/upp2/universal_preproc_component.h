@@ -54,11 +54,20 @@ class UniversalPreprocComponent : public RegistrableNLPComponent {
 
   // Looks at the token at `position` and, to split it, fills the empty
   // `new_tokens` with pieces whose texts concatenate to the token's text.
-  // A single piece must be fixed. The base version stops the process.
-  virtual void Tokenize(i18n::languages::Language language,
-                        const std::list<Token>& tokens,
-                        const std::list<Token>::const_iterator& position,
-                        std::vector<Token>* new_tokens) const;
+  // A single piece must be fixed. Sub-components see only the token itself:
+  // this is TokenizeText of its text.
+  void Tokenize(i18n::languages::Language language,
+                const std::list<Token>& tokens,
+                const std::list<Token>::const_iterator& position,
+                std::vector<Token>* new_tokens) const {
+    TokenizeText(language, position->text, new_tokens);
+  }
+  // The same for a token's text alone, which is what the tokeniser calls:
+  // its tokens are views of its working copy. The base version stops the
+  // process.
+  virtual void TokenizeText(i18n::languages::Language language,
+                            absl::string_view text,
+                            std::vector<Token>* new_tokens) const;
 
   // The type name and the short name of the specification; only components
   // made by CreateComponent have one, for others these stop the process.

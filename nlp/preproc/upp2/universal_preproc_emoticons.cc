@@ -22,11 +22,9 @@ void UniversalPreprocEmoticons::Initialize(const std::string& options) {
   last_bytes_ = upp_internal::ByteSet(last_bytes);
 }
 
-void UniversalPreprocEmoticons::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
+void UniversalPreprocEmoticons::TokenizeText(
+    i18n::languages::Language language, absl::string_view text,
     std::vector<Token>* new_tokens) const {
-  const std::string& text = position->text;
   if (text.empty() || !last_bytes_.Contains(text.back())) return;
   for (const std::string& emoticon : kEmoticonStrings) {
     if (!absl::EndsWith(text, emoticon)) continue;

@@ -70,11 +70,9 @@ void UniversalPreprocFinalPunct::Initialize(const std::string& options) {
       absl::StrCat("([^", quoted, "]\\.)([\\!\\?\\,])$"));
 }
 
-void UniversalPreprocFinalPunct::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
+void UniversalPreprocFinalPunct::TokenizeText(
+    i18n::languages::Language language, absl::string_view text,
     std::vector<Token>* new_tokens) const {
-  const std::string& text = position->text;
   if (text.empty() || !IsFinalPunct(text.back())) return;
   std::string cut;
   bool matched;
@@ -83,7 +81,7 @@ void UniversalPreprocFinalPunct::Tokenize(
     matched = split != std::string::npos;
     if (matched) cut = absl::StrCat(text.substr(0, split), " ", text.substr(split));
   } else {
-    cut = text;
+    cut = std::string(text);
     matched = re2::RE2::Replace(&cut, *abbreviation_pattern_, "\\1 \\2") ||
               re2::RE2::Replace(&cut, *final_pattern_, "\\1 \\2");
   }

@@ -41,11 +41,9 @@ bool UniversalPreprocLeftOpenings::CutAfterFirstOpening(
   return true;
 }
 
-void UniversalPreprocLeftOpenings::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
+void UniversalPreprocLeftOpenings::TokenizeText(
+    i18n::languages::Language language, absl::string_view text,
     std::vector<Token>* new_tokens) const {
-  const std::string& text = position->text;
   // A byte test: the lead byte of "¡" and "¿" lets other characters through
   // to the patterns.
   static const upp_internal::ByteSet kOpeningBytes(kOpeningSymbols);

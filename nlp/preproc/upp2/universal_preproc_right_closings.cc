@@ -40,11 +40,9 @@ bool UniversalPreprocRightClosings::CutBeforeLastClosing(
   return true;
 }
 
-void UniversalPreprocRightClosings::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
+void UniversalPreprocRightClosings::TokenizeText(
+    i18n::languages::Language language, absl::string_view text,
     std::vector<Token>* new_tokens) const {
-  const std::string& text = position->text;
   if (text.empty() || !IsClosingSymbol(text.back())) return;
   const size_t last_other = text.find_last_not_of(text.back());
   if (last_other != std::string::npos &&

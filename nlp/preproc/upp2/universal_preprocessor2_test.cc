@@ -712,11 +712,9 @@ class TestComponent : public UniversalPreprocComponent {
 class RecordingComponent : public TestComponent {
  public:
   RecordingComponent() : TestComponent("TestRecording/record") {}
-  void Tokenize(i18n::languages::Language language,
-                const std::list<Token>& tokens,
-                const std::list<Token>::const_iterator& position,
-                std::vector<Token>* new_tokens) const override {
-    Calls()->push_back(absl::StrCat("record:", position->text, ":", language));
+  void TokenizeText(i18n::languages::Language language, absl::string_view text,
+                    std::vector<Token>* new_tokens) const override {
+    Calls()->push_back(absl::StrCat("record:", text, ":", language));
   }
 };
 
@@ -724,12 +722,10 @@ class RecordingComponent : public TestComponent {
 class CuttingComponent : public TestComponent {
  public:
   CuttingComponent() : TestComponent("TestCutting/cut") {}
-  void Tokenize(i18n::languages::Language language,
-                const std::list<Token>& tokens,
-                const std::list<Token>::const_iterator& position,
-                std::vector<Token>* new_tokens) const override {
-    const std::string& text = position->text;
-    Calls()->push_back("cut:" + text);
+  void TokenizeText(i18n::languages::Language language,
+                    absl::string_view text,
+                    std::vector<Token>* new_tokens) const override {
+    Calls()->push_back(absl::StrCat("cut:", text));
     if (text.size() < 4) return;
     new_tokens->emplace_back(text.substr(0, 2));
     new_tokens->emplace_back(text.substr(2));
@@ -740,11 +736,10 @@ class CuttingComponent : public TestComponent {
 class SinglePieceComponent : public TestComponent {
  public:
   SinglePieceComponent() : TestComponent("TestSinglePiece/single") {}
-  void Tokenize(i18n::languages::Language language,
-                const std::list<Token>& tokens,
-                const std::list<Token>::const_iterator& position,
-                std::vector<Token>* new_tokens) const override {
-    new_tokens->emplace_back(position->text);
+  void TokenizeText(i18n::languages::Language language,
+                    absl::string_view text,
+                    std::vector<Token>* new_tokens) const override {
+    new_tokens->emplace_back(text);
   }
 };
 
@@ -752,10 +747,9 @@ class SinglePieceComponent : public TestComponent {
 class LosingComponent : public TestComponent {
  public:
   LosingComponent() : TestComponent("TestLosing/lose") {}
-  void Tokenize(i18n::languages::Language language,
-                const std::list<Token>& tokens,
-                const std::list<Token>::const_iterator& position,
-                std::vector<Token>* new_tokens) const override {
+  void TokenizeText(i18n::languages::Language language,
+                    absl::string_view text,
+                    std::vector<Token>* new_tokens) const override {
     new_tokens->emplace_back("~");
     new_tokens->emplace_back("^");
   }
