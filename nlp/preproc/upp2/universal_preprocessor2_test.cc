@@ -694,6 +694,81 @@ TEST(UniversalPreprocessor2Test, GetTextAndGetTokenizedText) {
             "ab cd .");
 }
 
+// The tokeniser as its public list stages compose it: a reference for the
+// span-based driver.
+std::vector<Token> TokenizeWithListStages(const UniversalPreprocessor2& upp,
+                                          i18n::languages::Language language,
+                                          absl::string_view todo,
+                                          const std::string& text) {
+  std::string normalized;
+  std::vector<int> map;
+  upp.NormalizeCharacters(language, text, &normalized, &map);
+  std::list<Token> list = {
+      Token(normalized, false, 0, static_cast<int>(normalized.size()))};
+  upp.GetTagSeparatedTokens(&list);
+  upp.GetWhitespaceSeparatedTokens(&list);
+  upp.GetScriptSeparatedTokens(&list);
+  std::vector<Token> new_tokens;
+  for (auto position = list.begin(); position != list.end();) {
+    upp.GetFixedTokenAnnotation(list, position);
+    if (position->is_fixed) {
+      ++position;
+      continue;
+    }
+    bool replaced = false;
+    for (const UniversalPreprocComponent* operation :
+         upp.GetOperations(todo)) {
+      new_tokens.clear();
+      operation->Tokenize(language, list, position, &new_tokens);
+      if (new_tokens.empty()) continue;
+      position = upp.SplitToken(new_tokens, &list, position, false);
+      if (new_tokens.size() == 1) ++position;
+      replaced = true;
+      break;
+    }
+    if (!replaced) ++position;
+  }
+  upp.UnNormalizeCharacters(text, map, 0, &list);
+  return std::vector<Token>(list.begin(), list.end());
+}
+
+TEST(UniversalPreprocessor2Test, DriverEqualsTheListStagesOnRandomTexts) {
+  const std::vector<std::string> alphabet = {
+      "a", "Z", "x", "1", "7", ".", ",", "-", "'", "\"", "(", ")", "[", "]",
+      "<a>", "<br/>", "<b>", "@", "#", ":", ";", "/", "?", "!", "&", "{1}",
+      "$", "%", "+", "http://", "www.", ".com", "U.S.", "Dr.", "e.g.",
+      "can't", ":-)", "...", "--", " ", " ", " ", "\t", "`",
+      "\xC2\xA1" /* ¡ */, "\xC2\xBF" /* ¿ */, "\xE2\x80\x9C" /* “ */,
+      "\xE2\x80\x9D" /* ” */, "\xE2\x80\x94" /* — */, "\xE5\xB9\xB4" /* 年 */,
+      "\xE4\xB8\x96" /* 世 */, "\xE3\x80\x85" /* 々 */,
+      "\xEF\xBD\xB6" /* ｶ */, "\xEF\xBE\x9E" /* ﾞ */, "\xEF\xBC\x81" /* ！ */,
+      "\xD0\x9F" /* П */, "\xE0\xB8\xAA" /* ส */, "\xD5\xA1" /* ա */,
+      "\xF0\x9F\x98\x80" /* emoji */, "\xFF", "\xE4\xB8"};
+  const std::string no_segmenter = absl::StrReplaceAll(
+      UniversalPreprocessor2::GetDefaultTodo(), {{"segment:", ""}});
+  std::mt19937 random(1492);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(1, 24);
+  for (int trial = 0; trial < 4000; ++trial) {
+    std::string text;
+    for (int k = length(random); k > 0; --k) text += alphabet[pick(random)];
+    for (const std::string& todo :
+         {no_segmenter, UniversalPreprocessor2::GetDefaultTodo()}) {
+      std::vector<Token> tokens;
+      Upp().Tokenize(i18n::languages::ENGLISH, todo, text, &tokens);
+      const std::vector<Token> expected = TokenizeWithListStages(
+          Upp(), i18n::languages::ENGLISH, todo, text);
+      ASSERT_EQ(tokens.size(), expected.size()) << text;
+      for (size_t i = 0; i < tokens.size(); ++i) {
+        ASSERT_EQ(tokens[i].text, expected[i].text) << text;
+        ASSERT_EQ(tokens[i].is_fixed, expected[i].is_fixed) << text;
+        ASSERT_EQ(tokens[i].begin, expected[i].begin) << text;
+        ASSERT_EQ(tokens[i].end, expected[i].end) << text;
+      }
+    }
+  }
+}
+
 // ---- The sub-component contract, with test sub-components ----
 
 std::vector<std::string>* Calls() {
