@@ -10,6 +10,7 @@ UniversalPreprocAmpersand::~UniversalPreprocAmpersand() = default;
 
 void UniversalPreprocAmpersand::Initialize(const std::string& options) {
   pattern_ = std::make_unique<re2::RE2>("([A-Z]){1,2}\\&([A-Z]){1,2}");
+  SetNeededBytes(upp_internal::ByteMask("&"));
 }
 
 void UniversalPreprocAmpersand::TokenizeText(

@@ -18,6 +18,7 @@
 #ifndef NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_COMPONENT_H_
 #define NLP_PREPROC_UPP2_UNIVERSAL_PREPROC_COMPONENT_H_
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -40,6 +41,62 @@ ABSL_DECLARE_FLAG(std::string, universal_preproc_todo);
 
 namespace nlp {
 namespace universal_preprocessor {
+namespace upp_internal {
+
+// A set of bytes, for the test whether a token holds any of the bytes that
+// a sub-component acts on: one table look-up per byte of the token.
+class ByteSet {
+ public:
+  ByteSet() = default;
+  explicit ByteSet(absl::string_view bytes) {
+    for (const char c : bytes) members_[static_cast<unsigned char>(c)] = true;
+  }
+  bool Contains(char c) const {
+    return members_[static_cast<unsigned char>(c)];
+  }
+  bool ContainsAnyOf(absl::string_view text) const {
+    for (const char c : text) {
+      if (members_[static_cast<unsigned char>(c)]) return true;
+    }
+    return false;
+  }
+
+ private:
+  bool members_[256] = {};
+};
+
+// A set of bytes as 256 bits: the bytes a token holds, gathered once, meet
+// the bytes each sub-component needs in a few word operations.
+class ByteMask {
+ public:
+  ByteMask() = default;
+  explicit ByteMask(absl::string_view bytes) { AddAll(bytes); }
+  // The bytes for which `predicate(char)` holds.
+  template <typename Predicate>
+  static ByteMask Where(Predicate predicate) {
+    ByteMask mask;
+    for (int c = 0; c < 256; ++c) {
+      if (predicate(static_cast<char>(c))) mask.Add(static_cast<char>(c));
+    }
+    return mask;
+  }
+  void Add(char c) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    bits_[byte >> 6] |= uint64_t{1} << (byte & 63);
+  }
+  void AddAll(absl::string_view bytes) {
+    for (const char c : bytes) Add(c);
+  }
+  bool Intersects(const ByteMask& other) const {
+    return ((bits_[0] & other.bits_[0]) | (bits_[1] & other.bits_[1]) |
+            (bits_[2] & other.bits_[2]) | (bits_[3] & other.bits_[3])) != 0;
+  }
+
+ private:
+  uint64_t bits_[4] = {};
+};
+
+}  // namespace upp_internal
 
 class UniversalPreprocComponent : public RegistrableNLPComponent {
  public:
@@ -69,6 +126,12 @@ class UniversalPreprocComponent : public RegistrableNLPComponent {
                             absl::string_view text,
                             std::vector<Token>* new_tokens) const;
 
+  // False when TokenizeText surely leaves alone a text made of the bytes of
+  // `present`: the sub-component needs one of its needed bytes.
+  bool MayCut(const upp_internal::ByteMask& present) const {
+    return !has_needed_bytes_ || needed_bytes_.Intersects(present);
+  }
+
   // The type name and the short name of the specification; only components
   // made by CreateComponent have one, for others these stop the process.
   std::string GetName() const;
@@ -81,12 +144,22 @@ class UniversalPreprocComponent : public RegistrableNLPComponent {
   // patterns found nothing.
   void LogNoMatch(absl::string_view text) const;
 
+  // Declares that TokenizeText leaves alone every text that holds none of
+  // `bytes`, so that the tokeniser need not offer it such texts.
+  void SetNeededBytes(const upp_internal::ByteMask& bytes) {
+    needed_bytes_ = bytes;
+    has_needed_bytes_ = true;
+  }
+
   // Attached by the caching factory before Initialize.
   std::unique_ptr<ComponentWorkerSpec> spec_;
 
  private:
   template <typename>
   friend class nlp::ComponentFactory;
+
+  upp_internal::ByteMask needed_bytes_;
+  bool has_needed_bytes_ = false;
 };
 
 class UniversalPreprocComponentFactory;
@@ -112,28 +185,6 @@ class UniversalPreprocComponentFactory
 
 // Shared by the sub-components.
 namespace upp_internal {
-
-// A set of bytes, for the test whether a token holds any of the bytes that
-// a sub-component acts on: one table look-up per byte of the token.
-class ByteSet {
- public:
-  ByteSet() = default;
-  explicit ByteSet(absl::string_view bytes) {
-    for (const char c : bytes) members_[static_cast<unsigned char>(c)] = true;
-  }
-  bool Contains(char c) const {
-    return members_[static_cast<unsigned char>(c)];
-  }
-  bool ContainsAnyOf(absl::string_view text) const {
-    for (const char c : text) {
-      if (members_[static_cast<unsigned char>(c)]) return true;
-    }
-    return false;
-  }
-
- private:
-  bool members_[256] = {};
-};
 
 // Appends the pieces of `text` cut at spaces to `new_tokens`, then empties
 // it again when that gave one unfixed token: a sub-component never returns

@@ -129,6 +129,14 @@ void UniversalPreprocContractions::Initialize(const std::string& options) {
   possessive_pattern_ = std::make_unique<re2::RE2>("([^- ]+)('[sS]\\s)");
   contraction_map_.clear();
   if (!skip_contraction_list) LoadContractionList(kContractionList);
+  SetNeededContractionBytes();
+}
+
+void UniversalPreprocContractions::SetNeededContractionBytes() {
+  // A listed form ends with one of the keys' last bytes; the patterns need
+  // an apostrophe.
+  SetNeededBytes(upp_internal::ByteMask::Where(
+      [this](char c) { return c == '\'' || key_last_bytes_.Contains(c); }));
 }
 
 void UniversalPreprocContractions::LoadContractionList(absl::string_view list) {
@@ -164,6 +172,7 @@ void UniversalPreprocContractions::LoadContractionList(absl::string_view list) {
     }
   }
   key_last_bytes_ = upp_internal::ByteSet(last_bytes);
+  SetNeededContractionBytes();
 }
 
 void UniversalPreprocContractions::TokenizeText(

@@ -50,6 +50,8 @@ class UniversalPreprocContractions : public UniversalPreprocComponent {
   // Replaces the map with the entries of `list`; a line that breaks the
   // format, and a key seen before (ignoring case), are fatal.
   void LoadContractionList(absl::string_view list);
+  // The bytes TokenizeText needs, after the list changed.
+  void SetNeededContractionBytes();
 
   const ContractionMap& contraction_map() const { return contraction_map_; }
 

@@ -25,6 +25,7 @@ void UniversalPreprocDates::Initialize(const std::string& options) {
     patterns_.push_back(std::make_unique<re2::RE2>(date.pattern));
     rewrites_.push_back(date.rewrite);
   }
+  SetNeededBytes(upp_internal::ByteMask("0123456789"));
 }
 
 void UniversalPreprocDates::TokenizeText(i18n::languages::Language language,

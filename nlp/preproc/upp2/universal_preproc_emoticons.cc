@@ -20,6 +20,7 @@ void UniversalPreprocEmoticons::Initialize(const std::string& options) {
     last_bytes.push_back(emoticon.back());
   }
   last_bytes_ = upp_internal::ByteSet(last_bytes);
+  SetNeededBytes(upp_internal::ByteMask(last_bytes));
 }
 
 void UniversalPreprocEmoticons::TokenizeText(

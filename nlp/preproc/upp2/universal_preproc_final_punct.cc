@@ -68,6 +68,7 @@ void UniversalPreprocFinalPunct::Initialize(const std::string& options) {
   // A period closing a word stays with it; only the mark after it is cut.
   abbreviation_pattern_ = std::make_unique<re2::RE2>(
       absl::StrCat("([^", quoted, "]\\.)([\\!\\?\\,])$"));
+  SetNeededBytes(upp_internal::ByteMask::Where(IsFinalPunct));
 }
 
 void UniversalPreprocFinalPunct::TokenizeText(

@@ -6,7 +6,9 @@ namespace universal_preprocessor {
 UniversalPreprocIdentity::UniversalPreprocIdentity() = default;
 UniversalPreprocIdentity::~UniversalPreprocIdentity() = default;
 
-void UniversalPreprocIdentity::Initialize(const std::string& options) {}
+void UniversalPreprocIdentity::Initialize(const std::string& options) {
+  SetNeededBytes(upp_internal::ByteMask());  // cuts nothing
+}
 
 void UniversalPreprocIdentity::TokenizeText(
     i18n::languages::Language language, absl::string_view text,

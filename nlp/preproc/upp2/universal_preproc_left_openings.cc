@@ -15,6 +15,7 @@ void UniversalPreprocLeftOpenings::Initialize(const std::string& options) {
   opening_pattern_ = std::make_unique<re2::RE2>(
       absl::StrCat("( [", re2::RE2::QuoteMeta(kOpeningSymbols), "])(.)"));
   year_pattern_ = std::make_unique<re2::RE2>(" ('\\d{2})([^\\w'])");
+  SetNeededBytes(upp_internal::ByteMask(kOpeningSymbols));
 }
 
 bool UniversalPreprocLeftOpenings::CutAfterFirstOpening(

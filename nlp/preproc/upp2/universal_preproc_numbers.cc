@@ -33,6 +33,7 @@ void UniversalPreprocNumbers::Initialize(const std::string& options) {
       absl::StrCat("([", kNonWesternCharacters, "\\s])",
                    "([\\+\\-]?\\.?\\d+([,\\.]\\d+)*\\+?)", "([",
                    kNonWesternCharacters, "\\s])"));
+  SetNeededBytes(upp_internal::ByteMask("0123456789"));
 }
 
 void UniversalPreprocNumbers::TokenizeText(

@@ -11,6 +11,7 @@ UniversalPreprocPlaceholder::~UniversalPreprocPlaceholder() = default;
 void UniversalPreprocPlaceholder::Initialize(const std::string& options) {
   split_pattern_ = std::make_unique<re2::RE2>("(.*)(\\{/?\\d+/?\\})(.*)");
   whole_pattern_ = std::make_unique<re2::RE2>("^(\\{/?\\d+/?\\})$");
+  SetNeededBytes(upp_internal::ByteMask("{"));
 }
 
 void UniversalPreprocPlaceholder::TokenizeText(

@@ -19,6 +19,7 @@ void UniversalPreprocPunctSequence::Initialize(const std::string& options) {
   std::string bytes;
   for (size_t i = 1; i < sizeof(kPuncts); i += 2) bytes.push_back(kPuncts[i]);
   punct_bytes_ = upp_internal::ByteSet(bytes);
+  SetNeededBytes(upp_internal::ByteMask(bytes));
 }
 
 absl::string_view UniversalPreprocPunctSequence::FirstSequence(

@@ -23,6 +23,7 @@ UniversalPreprocRightClosings::~UniversalPreprocRightClosings() = default;
 void UniversalPreprocRightClosings::Initialize(const std::string& options) {
   closing_pattern_ = std::make_unique<re2::RE2>(
       absl::StrCat("(.)([", re2::RE2::QuoteMeta(kClosingSymbols), "] )"));
+  SetNeededBytes(upp_internal::ByteMask::Where(IsClosingSymbol));
 }
 
 bool UniversalPreprocRightClosings::CutBeforeLastClosing(

@@ -161,6 +161,7 @@ void UniversalPreprocSymbolSeparator::Initialize(const std::string& options) {
   }
   trigger_ = GetStringOfFirstBytesOfUTF8(characters);
   trigger_bytes_ = upp_internal::ByteSet(trigger_);
+  SetNeededBytes(upp_internal::ByteMask(trigger_));
   CHECK(res_.size() == replacements_.size());
 }
 

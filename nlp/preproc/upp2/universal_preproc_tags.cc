@@ -12,6 +12,7 @@ void UniversalPreprocTags::Initialize(const std::string& options) {
   split_pattern_ =
       std::make_unique<re2::RE2>("(.*)(\\</?[A-Za-z0-9_\\-]+\\>)(.*)");
   whole_pattern_ = std::make_unique<re2::RE2>("^(\\</?[A-Za-z0-9_\\-]+\\>)$");
+  SetNeededBytes(upp_internal::ByteMask("<"));
 }
 
 void UniversalPreprocTags::TokenizeText(i18n::languages::Language language,

@@ -13,6 +13,7 @@ void UniversalPreprocUnits::Initialize(const std::string& options) {
   // Anchored at the start only: what follows the marker stays with it.
   pattern_ = std::make_unique<re2::RE2>(
       "^(\\d{1,2}(:\\d{2}){0,2})(a\\.?m\\.?|A\\.?M\\.?|p\\.?m\\.?|P\\.?M\\.?)");
+  SetNeededBytes(upp_internal::ByteMask("0123456789"));
 }
 
 void UniversalPreprocUnits::TokenizeText(i18n::languages::Language language,

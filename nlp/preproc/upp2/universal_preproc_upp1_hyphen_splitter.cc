@@ -12,7 +12,9 @@ UniversalPreprocUPP1HyphenSplitter::~UniversalPreprocUPP1HyphenSplitter() =
     default;
 
 void UniversalPreprocUPP1HyphenSplitter::Initialize(
-    const std::string& options) {}
+    const std::string& options) {
+  SetNeededBytes(upp_internal::ByteMask("-"));
+}
 
 void UniversalPreprocUPP1HyphenSplitter::TokenizeText(
     i18n::languages::Language language, absl::string_view text,

@@ -1169,8 +1169,12 @@ void UniversalPreprocessor2::TokenizeOne(
       emit(current);
       continue;
     }
+    // Most sub-components act on a few bytes only: those that need none of
+    // the token's are not asked.
+    const upp_internal::ByteMask present(current_text);
     bool replaced = false;
     for (const UniversalPreprocComponent* operation : operations) {
+      if (!operation->MayCut(present)) continue;
       new_tokens.clear();
       operation->TokenizeText(language, current_text, &new_tokens);
       if (new_tokens.empty()) continue;

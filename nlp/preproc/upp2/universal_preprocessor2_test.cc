@@ -733,6 +733,7 @@ std::vector<Token> TokenizeWithListStages(const UniversalPreprocessor2& upp,
 }
 
 TEST(UniversalPreprocessor2Test, DriverEqualsTheListStagesOnRandomTexts) {
+  // The driver offers a token only to the sub-components that may cut it.
   const std::vector<std::string> alphabet = {
       "a", "Z", "x", "1", "7", ".", ",", "-", "'", "\"", "(", ")", "[", "]",
       "<a>", "<br/>", "<b>", "@", "#", ":", ";", "/", "?", "!", "&", "{1}",
@@ -744,6 +745,11 @@ TEST(UniversalPreprocessor2Test, DriverEqualsTheListStagesOnRandomTexts) {
       "\xEF\xBD\xB6" /* ｶ */, "\xEF\xBE\x9E" /* ﾞ */, "\xEF\xBC\x81" /* ！ */,
       "\xD0\x9F" /* П */, "\xE0\xB8\xAA" /* ส */, "\xD5\xA1" /* ա */,
       "\xF0\x9F\x98\x80" /* emoji */, "\xFF", "\xE4\xB8"};
+  const std::string every_component =
+      "contractions:contractions_light:ampersand:symboldquot:symbolbrack:"
+      "symbolsep:symbolmisc:symbolcons:emoticons:finalpunct:identity:"
+      "punctseq:placeholder:left:right:num:dates:units:tags:"
+      "upp1_hyphen_splitter";
   const std::string no_segmenter = absl::StrReplaceAll(
       UniversalPreprocessor2::GetDefaultTodo(), {{"segment:", ""}});
   std::mt19937 random(1492);
@@ -752,8 +758,19 @@ TEST(UniversalPreprocessor2Test, DriverEqualsTheListStagesOnRandomTexts) {
   for (int trial = 0; trial < 4000; ++trial) {
     std::string text;
     for (int k = length(random); k > 0; --k) text += alphabet[pick(random)];
+    // A sub-component that may not cut the text leaves it alone.
+    const upp_internal::ByteMask present(text);
+    for (const UniversalPreprocComponent* component :
+         Upp().GetOperations(every_component)) {
+      if (component->MayCut(present)) continue;
+      std::vector<Token> pieces;
+      component->TokenizeText(i18n::languages::ENGLISH, text, &pieces);
+      ASSERT_THAT(pieces, ::testing::IsEmpty())
+          << component->GetShortName() << ": " << text;
+    }
     for (const std::string& todo :
-         {no_segmenter, UniversalPreprocessor2::GetDefaultTodo()}) {
+         {no_segmenter, every_component,
+          UniversalPreprocessor2::GetDefaultTodo()}) {
       std::vector<Token> tokens;
       Upp().Tokenize(i18n::languages::ENGLISH, todo, text, &tokens);
       const std::vector<Token> expected = TokenizeWithListStages(
