@@ -85,7 +85,18 @@ class ByteMask {
     bits_[byte >> 6] |= uint64_t{1} << (byte & 63);
   }
   void AddAll(absl::string_view bytes) {
-    for (const char c : bytes) Add(c);
+    // In registers: one update of memory per byte would wait on the last.
+    uint64_t bits[4] = {bits_[0], bits_[1], bits_[2], bits_[3]};
+    for (const char c : bytes) {
+      const unsigned char byte = static_cast<unsigned char>(c);
+      const uint64_t bit = uint64_t{1} << (byte & 63);
+      const int word = byte >> 6;
+      bits[0] |= word == 0 ? bit : 0;
+      bits[1] |= word == 1 ? bit : 0;
+      bits[2] |= word == 2 ? bit : 0;
+      bits[3] |= word == 3 ? bit : 0;
+    }
+    for (int i = 0; i < 4; ++i) bits_[i] = bits[i];
   }
   bool Intersects(const ByteMask& other) const {
     return ((bits_[0] & other.bits_[0]) | (bits_[1] & other.bits_[1]) |

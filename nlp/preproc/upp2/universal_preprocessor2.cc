@@ -299,6 +299,10 @@ void MapTokensBack(absl::string_view orig_text,
 // text is the working copy's bytes there, or, when a sub-component returned
 // other bytes for it, those at `rewritten` in a buffer of such texts.
 struct WorkingToken {
+  WorkingToken(int32_t begin, int32_t end, bool is_fixed,
+               int32_t rewritten = -1)
+      : begin(begin), end(end), is_fixed(is_fixed), rewritten(rewritten) {}
+
   int32_t begin;
   int32_t end;
   bool is_fixed;
@@ -1103,7 +1107,7 @@ void UniversalPreprocessor2::TokenizeOne(
   const int size = static_cast<int>(normalized.size());
   std::vector<WorkingToken> pending;
   if (is_fixed) {
-    pending.push_back({0, size, true, -1});
+    pending.emplace_back(0, size, true);
   } else {
     // Tags are rare: the list stages cut them.
     std::list<Token> tagged;
@@ -1117,8 +1121,7 @@ void UniversalPreprocessor2::TokenizeOne(
           absl::string_view(normalized).substr(span_begin,
                                                span_end - span_begin),
           &running, [&](int from, int to) {
-            pending.push_back(
-                {span_begin + from, span_begin + to, false, -1});
+            pending.emplace_back(span_begin + from, span_begin + to, false);
           });
     };
     if (tagged.empty()) {
@@ -1126,7 +1129,7 @@ void UniversalPreprocessor2::TokenizeOne(
     } else {
       for (const Token& token : tagged) {
         if (token.is_fixed) {
-          pending.push_back({token.begin, token.end, true, -1});
+          pending.emplace_back(token.begin, token.end, true);
         } else {
           cut(token.begin, token.end);
         }
@@ -1158,7 +1161,9 @@ void UniversalPreprocessor2::TokenizeOne(
   };
   std::vector<Token> new_tokens;
   while (!pending.empty()) {
-    WorkingToken current = pending.back();
+    // Field by field: a piece pushed just before is read back at once.
+    const WorkingToken& top = pending.back();
+    WorkingToken current(top.begin, top.end, top.is_fixed, top.rewritten);
     pending.pop_back();
     const absl::string_view current_text = text_of(current);
     if (!current.is_fixed) {
@@ -1196,14 +1201,15 @@ void UniversalPreprocessor2::TokenizeOne(
             absl::StripAsciiWhitespace(piece.text);
         CHECK(!piece_text.empty());
         const int length = static_cast<int>(piece_text.size());
-        WorkingToken split{cursor, cursor + length, piece.is_fixed, -1};
+        int32_t rewritten_at = -1;
         if (cursor + length > size ||
             piece_text !=
                 absl::string_view(normalized).substr(cursor, length)) {
-          split.rewritten = static_cast<int32_t>(rewritten.size());
+          rewritten_at = static_cast<int32_t>(rewritten.size());
           rewritten.append(piece_text.data(), piece_text.size());
         }
-        pending.push_back(split);
+        pending.emplace_back(cursor, cursor + length, piece.is_fixed,
+                             rewritten_at);
         cursor += length;
       }
       if (cursor != current.end) {
