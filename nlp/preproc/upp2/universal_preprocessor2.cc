@@ -91,7 +91,9 @@ void AppendUTF8(int code_point, std::string* out) {
     return;
   }
   char buf[UTFmax];
-  out->append(buf, EncodingUtils::EncodeAsUTF8Char(code_point, buf));
+  // A few bytes: pushed one by one rather than copied by a call.
+  const int length = EncodingUtils::EncodeAsUTF8Char(code_point, buf);
+  for (int k = 0; k < length; ++k) out->push_back(buf[k]);
 }
 
 bool IsHalfWidthKatakana(int c) { return c >= 0xFF65 && c <= 0xFF9F; }
@@ -569,11 +571,22 @@ void UniversalPreprocessor2::MakeWorkingCopy(absl::string_view text,
     const int run_start = orig;
     while (orig < size && static_cast<unsigned char>(data[orig]) < 0x80 &&
            data[orig] != '`') {
-      map->push_back(orig);
-      normalized->push_back(static_cast<char>(bmp_normalization_[data[orig]]));
       ++orig;
     }
-    if (orig > run_start) previous = data[orig - 1];
+    if (orig > run_start) {
+      // Written in place: the run is most of a text.
+      const int run = orig - run_start;
+      const size_t out = normalized->size();
+      normalized->resize(out + run);
+      map->resize(out + run);
+      char* const bytes = &(*normalized)[out];
+      int* const positions = map->data() + out;
+      for (int k = 0; k < run; ++k) {
+        bytes[k] = static_cast<char>(bmp_normalization_[data[run_start + k]]);
+        positions[k] = run_start + k;
+      }
+      previous = data[orig - 1];
+    }
     if (orig == size) break;
     map->push_back(orig);
     int c;
@@ -626,7 +639,9 @@ void UniversalPreprocessor2::MakeWorkingCopy(absl::string_view text,
     orig += consumed;
     const size_t before = normalized->size();
     AppendUTF8(output, normalized);
-    map->resize(map->size() + normalized->size() - before - 1, -1);
+    for (size_t k = before + 1; k < normalized->size(); ++k) {
+      map->push_back(-1);
+    }
   }
   map->push_back(orig);
 }
@@ -1106,6 +1121,7 @@ void UniversalPreprocessor2::TokenizeOne(
   MakeWorkingCopy(text, &normalized, &norm_to_orig_position_map);
   const int size = static_cast<int>(normalized.size());
   std::vector<WorkingToken> pending;
+  pending.reserve(size / 4 + 8);
   if (is_fixed) {
     pending.emplace_back(0, size, true);
   } else {
