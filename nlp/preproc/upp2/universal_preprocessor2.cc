@@ -830,6 +830,9 @@ struct ScriptClassTable {
       script_class[script] = static_cast<uint8_t>(ScriptClass(script));
       no_space[script] = IsNoSpaceClass(script_class[script]);
     }
+    for (int c = 0; c < 0x80; ++c) {
+      ascii_script[c] = static_cast<uint8_t>(GetUnicodeScript(c));
+    }
   }
   // AreCompatibleClasses of the classes of two scripts.
   bool Compatible(int x, int y) const {
@@ -843,6 +846,8 @@ struct ScriptClassTable {
   // Scripts fit in a byte (GetUnicodeScript).
   uint8_t script_class[256];
   bool no_space[256];
+  // GetUnicodeScript of ASCII, without a call per character.
+  uint8_t ascii_script[0x80];
 };
 
 static_assert(UScript_Common == 0, "Common is class 0");
@@ -869,7 +874,7 @@ void CutAtSpacesAndScripts(absl::string_view text, int* running, Emit emit) {
     }
     int c;
     const int length = DecodeOne(data + i, size - i, &c);
-    int script = GetUnicodeScript(c);
+    int script = c < 0x80 ? classes.ascii_script[c] : GetUnicodeScript(c);
     if (script == UScript_Common) {
       if (IsInheritingMark(c)) {
         script = *running;
