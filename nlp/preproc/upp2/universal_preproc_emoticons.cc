@@ -1,7 +1,6 @@
 #include "nlp/preproc/upp2/universal_preproc_emoticons.h"
 
 #include "absl/strings/match.h"
-#include "absl/strings/str_cat.h"
 
 namespace nlp {
 namespace universal_preprocessor {
@@ -29,9 +28,9 @@ void UniversalPreprocEmoticons::TokenizeText(
   if (text.empty() || !last_bytes_.Contains(text.back())) return;
   for (const std::string& emoticon : kEmoticonStrings) {
     if (!absl::EndsWith(text, emoticon)) continue;
-    TextToTokens(absl::StrCat(text.substr(0, text.size() - emoticon.size()),
-                              " ", emoticon),
-                 new_tokens);
+    // The pieces of the two sides, as of the sides joined by a space.
+    TextToTokens(text.substr(0, text.size() - emoticon.size()), new_tokens);
+    TextToTokens(emoticon, new_tokens);
     new_tokens->back().is_fixed = true;
     return;
   }
