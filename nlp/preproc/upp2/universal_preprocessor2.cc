@@ -1,11 +1,14 @@
 #include "nlp/preproc/upp2/universal_preprocessor2.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <set>
 #include <typeinfo>
 #include <utility>
 
+#include "absl/base/attributes.h"
+#include "absl/base/optimization.h"
 #include "absl/container/flat_hash_map.h"
 #include "absl/flags/flag.h"
 #include "absl/log/check.h"
@@ -262,9 +265,17 @@ Language DetectLanguage(absl::string_view text) {
   return i18n::languages::UNKNOWN_LANGUAGE;
 }
 
+[[noreturn]] ABSL_ATTRIBUTE_NOINLINE void StopOnBadSpan(
+    absl::string_view orig_text, int b, int e) {
+  LOG(FATAL) << "Bad token:" << " begin=" << b << " end=" << e
+             << " orig_text.length()=" << orig_text.size()
+             << " orig_text: " << orig_text;
+  std::abort();  // not reached
+}
+
 // The span of the input that the working-copy span [begin, end) covers;
 // a span the map does not place stops the process.
-std::pair<int, int> MapSpanBack(
+inline std::pair<int, int> MapSpanBack(
     absl::string_view orig_text,
     const std::vector<int>& norm_to_orig_position_map, int begin, int end) {
   const auto entry = [&norm_to_orig_position_map](int position) {
@@ -275,10 +286,9 @@ std::pair<int, int> MapSpanBack(
   };
   const int b = entry(begin);
   const int e = entry(end);
-  if (e < b || b == -1 || e == -1 || e > static_cast<int>(orig_text.size())) {
-    LOG(FATAL) << "Bad token:" << " begin=" << b << " end=" << e
-               << " orig_text.length()=" << orig_text.size()
-               << " orig_text: " << orig_text;
+  if (ABSL_PREDICT_FALSE(e < b || b == -1 || e == -1 ||
+                         e > static_cast<int>(orig_text.size()))) {
+    StopOnBadSpan(orig_text, b, e);
   }
   return {b, e};
 }
@@ -945,7 +955,7 @@ bool UniversalPreprocessor2::MustStayWhole(absl::string_view text,
       std::any_of(text.begin(), text.end(), absl::ascii_isdigit);
   // A telephone number holds an area code in brackets.
   if (has_digit && (IsNumber(text) || IsFraction(text) || IsTime(text) ||
-                    (text.find('(') != absl::string_view::npos &&
+                    (std::find(text.begin(), text.end(), '(') != text.end() &&
                      re2::RE2::FullMatch(AsPiece(text), *phone_pattern_)))) {
     return fix("Fix number token ");
   }
@@ -995,7 +1005,9 @@ bool UniversalPreprocessor2::IsGenericAbbreviation(
 }
 
 bool UniversalPreprocessor2::IsUrlOrEmail(absl::string_view text) const {
-  if (text.find('.') == std::string::npos || EndsWithTrailingSymbol(text)) {
+  // A loop: most tokens are too short for a call to pay.
+  if (std::find(text.begin(), text.end(), '.') == text.end() ||
+      EndsWithTrailingSymbol(text)) {
     return false;
   }
   if (UPP2Utilities::IsValidUrl(text)) {
