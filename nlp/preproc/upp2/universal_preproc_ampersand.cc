@@ -10,15 +10,15 @@ UniversalPreprocAmpersand::~UniversalPreprocAmpersand() = default;
 
 void UniversalPreprocAmpersand::Initialize(const std::string& options) {
   pattern_ = std::make_unique<re2::RE2>("([A-Z]){1,2}\\&([A-Z]){1,2}");
+  SetNeededBytes(upp_internal::ByteMask("&"));
 }
 
-void UniversalPreprocAmpersand::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
+void UniversalPreprocAmpersand::TokenizeText(
+    i18n::languages::Language language, absl::string_view text,
     std::vector<Token>* new_tokens) const {
-  const std::string& text = position->text;
   if (text.find('&') == std::string::npos) return;
-  if (re2::RE2::FullMatch(text, *pattern_)) {
+  if (re2::RE2::FullMatch(re2::StringPiece(text.data(), text.size()),
+                          *pattern_)) {
     // Fixed, so that the symbol separators leave it whole.
     new_tokens->emplace_back(text, true);
     return;

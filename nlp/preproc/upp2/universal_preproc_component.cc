@@ -24,9 +24,8 @@ UniversalPreprocComponent::~UniversalPreprocComponent() = default;
 
 void UniversalPreprocComponent::Initialize(const std::string& options) {}
 
-void UniversalPreprocComponent::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
+void UniversalPreprocComponent::TokenizeText(
+    i18n::languages::Language language, absl::string_view text,
     std::vector<Token>* new_tokens) const {
   LOG(FATAL) << "You must provide an implementation for component "
              << GetName();

@@ -103,7 +103,7 @@ const char UniversalPreprocContractions::kContractionList[] =
     "ENGLISH\tthat'd\tthat 'd\n";
 
 bool UniversalPreprocContractions::ContractionComparator::operator()(
-    const std::string& a, const std::string& b) const {
+    absl::string_view a, absl::string_view b) const {
   return VANTRx_strings::AsciiCaseInsensitiveCompare(a, b) < 0;
 }
 
@@ -129,6 +129,14 @@ void UniversalPreprocContractions::Initialize(const std::string& options) {
   possessive_pattern_ = std::make_unique<re2::RE2>("([^- ]+)('[sS]\\s)");
   contraction_map_.clear();
   if (!skip_contraction_list) LoadContractionList(kContractionList);
+  SetNeededContractionBytes();
+}
+
+void UniversalPreprocContractions::SetNeededContractionBytes() {
+  // A listed form ends with one of the keys' last bytes; the patterns need
+  // an apostrophe.
+  SetNeededBytes(upp_internal::ByteMask::Where(
+      [this](char c) { return c == '\'' || key_last_bytes_.Contains(c); }));
 }
 
 void UniversalPreprocContractions::LoadContractionList(absl::string_view list) {
@@ -164,24 +172,23 @@ void UniversalPreprocContractions::LoadContractionList(absl::string_view list) {
     }
   }
   key_last_bytes_ = upp_internal::ByteSet(last_bytes);
+  SetNeededContractionBytes();
 }
 
-void UniversalPreprocContractions::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
+void UniversalPreprocContractions::TokenizeText(
+    i18n::languages::Language language, absl::string_view text,
     std::vector<Token>* new_tokens) const {
-  const std::string& text = position->text;
-  if (const auto it = text.size() >= shortest_key_ &&
-                          text.size() <= longest_key_ &&
-                          (text.empty() ||
-                           key_last_bytes_.Contains(text.back()))
-                      ? contraction_map_.find(text)
-                      : contraction_map_.end();
+  if (const auto it =
+          text.size() >= shortest_key_ && text.size() <= longest_key_ &&
+                  (text.empty() || key_last_bytes_.Contains(text.back()))
+              ? contraction_map_.find(text)
+              : contraction_map_.end();
       it != contraction_map_.end()) {
     // The token's own letters, cut where the list's form has its space.
     const size_t split = it->second.separated.find(' ');
-    TextToTokens(absl::StrCat(text.substr(0, split), " ", text.substr(split)),
-                 new_tokens);
+    // The pieces of the two sides, as of the sides joined by a space.
+    TextToTokens(text.substr(0, split), new_tokens);
+    TextToTokens(text.substr(split), new_tokens);
     for (Token& token : *new_tokens) token.is_fixed = true;
     return;
   }

@@ -27,7 +27,8 @@ class UniversalPreprocContractions : public UniversalPreprocComponent {
   };
   // Ignores the case of ASCII letters.
   struct ContractionComparator {
-    bool operator()(const std::string& a, const std::string& b) const;
+    using is_transparent = void;
+    bool operator()(absl::string_view a, absl::string_view b) const;
   };
   using ContractionMap =
       std::map<std::string, ContractionEntry, ContractionComparator>;
@@ -42,14 +43,15 @@ class UniversalPreprocContractions : public UniversalPreprocComponent {
   // The only option is skip_contraction_list (bool, default false); any
   // other key, an unparsable value and a malformed list are fatal.
   void Initialize(const std::string& options) override;
-  void Tokenize(i18n::languages::Language language,
-                const std::list<Token>& tokens,
-                const std::list<Token>::const_iterator& position,
-                std::vector<Token>* new_tokens) const override;
+  void TokenizeText(i18n::languages::Language language,
+                    absl::string_view text,
+                    std::vector<Token>* new_tokens) const override;
 
   // Replaces the map with the entries of `list`; a line that breaks the
   // format, and a key seen before (ignoring case), are fatal.
   void LoadContractionList(absl::string_view list);
+  // The bytes TokenizeText needs, after the list changed.
+  void SetNeededContractionBytes();
 
   const ContractionMap& contraction_map() const { return contraction_map_; }
 

@@ -25,13 +25,12 @@ void UniversalPreprocDates::Initialize(const std::string& options) {
     patterns_.push_back(std::make_unique<re2::RE2>(date.pattern));
     rewrites_.push_back(date.rewrite);
   }
+  SetNeededBytes(upp_internal::ByteMask("0123456789"));
 }
 
-void UniversalPreprocDates::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
-    std::vector<Token>* new_tokens) const {
-  const std::string& text = position->text;
+void UniversalPreprocDates::TokenizeText(i18n::languages::Language language,
+                                         absl::string_view text,
+                                         std::vector<Token>* new_tokens) const {
   if (!upp_internal::HasAsciiDigit(text)) return;
   // Every pattern holds 年, 月 or 日 literally.
   if (!absl::StrContains(text, "年") && !absl::StrContains(text, "月") &&
@@ -40,7 +39,7 @@ void UniversalPreprocDates::Tokenize(
     return;
   }
   for (size_t i = 0; i < patterns_.size(); ++i) {
-    std::string cut = text;
+    std::string cut(text);
     if (re2::RE2::Replace(&cut, *patterns_[i], rewrites_[i])) {
       upp_internal::PiecesOrNothing(cut, new_tokens);
       return;

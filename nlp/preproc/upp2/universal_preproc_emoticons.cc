@@ -1,7 +1,6 @@
 #include "nlp/preproc/upp2/universal_preproc_emoticons.h"
 
 #include "absl/strings/match.h"
-#include "absl/strings/str_cat.h"
 
 namespace nlp {
 namespace universal_preprocessor {
@@ -20,19 +19,18 @@ void UniversalPreprocEmoticons::Initialize(const std::string& options) {
     last_bytes.push_back(emoticon.back());
   }
   last_bytes_ = upp_internal::ByteSet(last_bytes);
+  SetNeededBytes(upp_internal::ByteMask(last_bytes));
 }
 
-void UniversalPreprocEmoticons::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
+void UniversalPreprocEmoticons::TokenizeText(
+    i18n::languages::Language language, absl::string_view text,
     std::vector<Token>* new_tokens) const {
-  const std::string& text = position->text;
   if (text.empty() || !last_bytes_.Contains(text.back())) return;
   for (const std::string& emoticon : kEmoticonStrings) {
     if (!absl::EndsWith(text, emoticon)) continue;
-    TextToTokens(absl::StrCat(text.substr(0, text.size() - emoticon.size()),
-                              " ", emoticon),
-                 new_tokens);
+    // The pieces of the two sides, as of the sides joined by a space.
+    TextToTokens(text.substr(0, text.size() - emoticon.size()), new_tokens);
+    TextToTokens(emoticon, new_tokens);
     new_tokens->back().is_fixed = true;
     return;
   }

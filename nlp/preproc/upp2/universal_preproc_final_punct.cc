@@ -68,27 +68,29 @@ void UniversalPreprocFinalPunct::Initialize(const std::string& options) {
   // A period closing a word stays with it; only the mark after it is cut.
   abbreviation_pattern_ = std::make_unique<re2::RE2>(
       absl::StrCat("([^", quoted, "]\\.)([\\!\\?\\,])$"));
+  SetNeededBytes(upp_internal::ByteMask::Where(IsFinalPunct));
 }
 
-void UniversalPreprocFinalPunct::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
+void UniversalPreprocFinalPunct::TokenizeText(
+    i18n::languages::Language language, absl::string_view text,
     std::vector<Token>* new_tokens) const {
-  const std::string& text = position->text;
   if (text.empty() || !IsFinalPunct(text.back())) return;
-  std::string cut;
   bool matched;
   const size_t split = FinalPunctSplit(text);
   if (split != kNeedsPatterns) {
     matched = split != std::string::npos;
-    if (matched) cut = absl::StrCat(text.substr(0, split), " ", text.substr(split));
+    // The pieces of the two sides, as of the sides joined by a space.
+    if (matched) {
+      TextToTokens(text.substr(0, split), new_tokens);
+      TextToTokens(text.substr(split), new_tokens);
+    }
   } else {
-    cut = text;
+    std::string cut(text);
     matched = re2::RE2::Replace(&cut, *abbreviation_pattern_, "\\1 \\2") ||
               re2::RE2::Replace(&cut, *final_pattern_, "\\1 \\2");
+    if (matched) TextToTokens(cut, new_tokens);
   }
   if (matched) {
-    TextToTokens(cut, new_tokens);
     CHECK_EQ(new_tokens->size(), 2);
     new_tokens->back().is_fixed = true;
     return;

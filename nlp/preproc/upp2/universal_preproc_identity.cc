@@ -6,11 +6,12 @@ namespace universal_preprocessor {
 UniversalPreprocIdentity::UniversalPreprocIdentity() = default;
 UniversalPreprocIdentity::~UniversalPreprocIdentity() = default;
 
-void UniversalPreprocIdentity::Initialize(const std::string& options) {}
+void UniversalPreprocIdentity::Initialize(const std::string& options) {
+  SetNeededBytes(upp_internal::ByteMask());  // cuts nothing
+}
 
-void UniversalPreprocIdentity::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
+void UniversalPreprocIdentity::TokenizeText(
+    i18n::languages::Language language, absl::string_view text,
     std::vector<Token>* new_tokens) const {}
 
 REGISTER_NLP_COMPONENT(UniversalPreprocComponent, UniversalPreprocIdentity);

@@ -18,10 +18,9 @@ class UniversalPreprocIdentity : public UniversalPreprocComponent {
   ~UniversalPreprocIdentity() override;
 
   void Initialize(const std::string& options) override;
-  void Tokenize(i18n::languages::Language language,
-                const std::list<Token>& tokens,
-                const std::list<Token>::const_iterator& position,
-                std::vector<Token>* new_tokens) const override;
+  void TokenizeText(i18n::languages::Language language,
+                    absl::string_view text,
+                    std::vector<Token>* new_tokens) const override;
 };
 
 }  // namespace universal_preprocessor

@@ -15,6 +15,7 @@ void UniversalPreprocLeftOpenings::Initialize(const std::string& options) {
   opening_pattern_ = std::make_unique<re2::RE2>(
       absl::StrCat("( [", re2::RE2::QuoteMeta(kOpeningSymbols), "])(.)"));
   year_pattern_ = std::make_unique<re2::RE2>(" ('\\d{2})([^\\w'])");
+  SetNeededBytes(upp_internal::ByteMask(kOpeningSymbols));
 }
 
 bool UniversalPreprocLeftOpenings::CutAfterFirstOpening(
@@ -41,19 +42,18 @@ bool UniversalPreprocLeftOpenings::CutAfterFirstOpening(
   return true;
 }
 
-void UniversalPreprocLeftOpenings::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
+void UniversalPreprocLeftOpenings::TokenizeText(
+    i18n::languages::Language language, absl::string_view text,
     std::vector<Token>* new_tokens) const {
-  const std::string& text = position->text;
   // A byte test: the lead byte of "¡" and "¿" lets other characters through
   // to the patterns.
   static const upp_internal::ByteSet kOpeningBytes(kOpeningSymbols);
   if (text.empty() || !kOpeningBytes.Contains(text[0])) return;
   const size_t run = text.find_first_not_of(text[0]);
   if (run != std::string::npos && run >= kMinSequenceLength) {
-    TextToTokens(absl::StrCat(text.substr(0, run), " ", text.substr(run)),
-                 new_tokens);
+    // The pieces of the two sides, as of the sides joined by a space.
+    TextToTokens(text.substr(0, run), new_tokens);
+    TextToTokens(text.substr(run), new_tokens);
     new_tokens->front().is_fixed = true;  // the run
     VLOG(1) << "Split sequence into " << (*new_tokens)[0] << " "
             << (*new_tokens)[1];

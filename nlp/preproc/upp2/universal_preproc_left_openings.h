@@ -25,10 +25,9 @@ class UniversalPreprocLeftOpenings : public UniversalPreprocComponent {
   ~UniversalPreprocLeftOpenings() override;
 
   void Initialize(const std::string& options) override;
-  void Tokenize(i18n::languages::Language language,
-                const std::list<Token>& tokens,
-                const std::list<Token>::const_iterator& position,
-                std::vector<Token>* new_tokens) const override;
+  void TokenizeText(i18n::languages::Language language,
+                    absl::string_view text,
+                    std::vector<Token>* new_tokens) const override;
 
   // The opening pattern's rewrite of " <text> ", by hand where that is
   // plain: `text` starts with an opening symbol followed by an ASCII

@@ -33,13 +33,12 @@ void UniversalPreprocNumbers::Initialize(const std::string& options) {
       absl::StrCat("([", kNonWesternCharacters, "\\s])",
                    "([\\+\\-]?\\.?\\d+([,\\.]\\d+)*\\+?)", "([",
                    kNonWesternCharacters, "\\s])"));
+  SetNeededBytes(upp_internal::ByteMask("0123456789"));
 }
 
-void UniversalPreprocNumbers::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
+void UniversalPreprocNumbers::TokenizeText(
+    i18n::languages::Language language, absl::string_view text,
     std::vector<Token>* new_tokens) const {
-  const std::string& text = position->text;
   if (!upp_internal::HasAsciiDigit(text) || CannotCut(text)) return;
   std::string cut = absl::StrCat(" ", text, " ");
   if (re2::RE2::Replace(&cut, *pattern_, "\\1 \\2 \\4")) {

@@ -11,13 +11,13 @@ UniversalPreprocPlaceholder::~UniversalPreprocPlaceholder() = default;
 void UniversalPreprocPlaceholder::Initialize(const std::string& options) {
   split_pattern_ = std::make_unique<re2::RE2>("(.*)(\\{/?\\d+/?\\})(.*)");
   whole_pattern_ = std::make_unique<re2::RE2>("^(\\{/?\\d+/?\\})$");
+  SetNeededBytes(upp_internal::ByteMask("{"));
 }
 
-void UniversalPreprocPlaceholder::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
+void UniversalPreprocPlaceholder::TokenizeText(
+    i18n::languages::Language language, absl::string_view text,
     std::vector<Token>* new_tokens) const {
-  upp_internal::CutOutDelimited(position->text, '{', '}', *split_pattern_,
+  upp_internal::CutOutDelimited(text, '{', '}', *split_pattern_,
                                 *whole_pattern_, new_tokens);
 }
 

@@ -19,10 +19,9 @@ class UniversalPreprocPlaceholder : public UniversalPreprocComponent {
   ~UniversalPreprocPlaceholder() override;
 
   void Initialize(const std::string& options) override;
-  void Tokenize(i18n::languages::Language language,
-                const std::list<Token>& tokens,
-                const std::list<Token>::const_iterator& position,
-                std::vector<Token>* new_tokens) const override;
+  void TokenizeText(i18n::languages::Language language,
+                    absl::string_view text,
+                    std::vector<Token>* new_tokens) const override;
 
  private:
   std::unique_ptr<re2::RE2> split_pattern_;

@@ -19,6 +19,7 @@ void UniversalPreprocPunctSequence::Initialize(const std::string& options) {
   std::string bytes;
   for (size_t i = 1; i < sizeof(kPuncts); i += 2) bytes.push_back(kPuncts[i]);
   punct_bytes_ = upp_internal::ByteSet(bytes);
+  SetNeededBytes(upp_internal::ByteMask(bytes));
 }
 
 absl::string_view UniversalPreprocPunctSequence::FirstSequence(
@@ -39,11 +40,9 @@ absl::string_view UniversalPreprocPunctSequence::FirstSequence(
   return absl::string_view();
 }
 
-void UniversalPreprocPunctSequence::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
+void UniversalPreprocPunctSequence::TokenizeText(
+    i18n::languages::Language language, absl::string_view text,
     std::vector<Token>* new_tokens) const {
-  const std::string& text = position->text;
   if (absl::StrContains(text, "://")) {
     VLOG(1) << ShortNameForLog() << " skip entry: " << text;
     return;

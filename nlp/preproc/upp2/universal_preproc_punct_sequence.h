@@ -25,10 +25,9 @@ class UniversalPreprocPunctSequence : public UniversalPreprocComponent {
   ~UniversalPreprocPunctSequence() override;
 
   void Initialize(const std::string& options) override;
-  void Tokenize(i18n::languages::Language language,
-                const std::list<Token>& tokens,
-                const std::list<Token>::const_iterator& position,
-                std::vector<Token>* new_tokens) const override;
+  void TokenizeText(i18n::languages::Language language,
+                    absl::string_view text,
+                    std::vector<Token>* new_tokens) const override;
 
   // The first run of three or more of the characters in `text`, greedy (the
   // match of "([<kPuncts>]{3,})"); a null view when there is none.

@@ -23,6 +23,7 @@ UniversalPreprocRightClosings::~UniversalPreprocRightClosings() = default;
 void UniversalPreprocRightClosings::Initialize(const std::string& options) {
   closing_pattern_ = std::make_unique<re2::RE2>(
       absl::StrCat("(.)([", re2::RE2::QuoteMeta(kClosingSymbols), "] )"));
+  SetNeededBytes(upp_internal::ByteMask::Where(IsClosingSymbol));
 }
 
 bool UniversalPreprocRightClosings::CutBeforeLastClosing(
@@ -40,18 +41,16 @@ bool UniversalPreprocRightClosings::CutBeforeLastClosing(
   return true;
 }
 
-void UniversalPreprocRightClosings::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
+void UniversalPreprocRightClosings::TokenizeText(
+    i18n::languages::Language language, absl::string_view text,
     std::vector<Token>* new_tokens) const {
-  const std::string& text = position->text;
   if (text.empty() || !IsClosingSymbol(text.back())) return;
   const size_t last_other = text.find_last_not_of(text.back());
   if (last_other != std::string::npos &&
       text.size() - last_other + 1 >= kMinSequenceLength) {
-    TextToTokens(absl::StrCat(text.substr(0, last_other + 1), " ",
-                              text.substr(last_other + 1)),
-                 new_tokens);
+    // The pieces of the two sides, as of the sides joined by a space.
+    TextToTokens(text.substr(0, last_other + 1), new_tokens);
+    TextToTokens(text.substr(last_other + 1), new_tokens);
     new_tokens->back().is_fixed = true;
     VLOG(1) << "Split sequence into " << (*new_tokens)[0] << " "
             << (*new_tokens)[1];

@@ -25,10 +25,9 @@ class UniversalPreprocRightClosings : public UniversalPreprocComponent {
   ~UniversalPreprocRightClosings() override;
 
   void Initialize(const std::string& options) override;
-  void Tokenize(i18n::languages::Language language,
-                const std::list<Token>& tokens,
-                const std::list<Token>::const_iterator& position,
-                std::vector<Token>* new_tokens) const override;
+  void TokenizeText(i18n::languages::Language language,
+                    absl::string_view text,
+                    std::vector<Token>* new_tokens) const override;
 
   // The pattern's rewrite of `text` plus a space, by hand where that is
   // plain: a text without spaces whose last byte, a closing symbol, follows

@@ -20,7 +20,7 @@ namespace {
 // The script of the first character that is not Common, with kana and
 // bopomofo counted as Han and Greek and Cyrillic as Latin; Common when
 // there is none.
-UnicodeScript TokenScript(const std::string& text) {
+UnicodeScript TokenScript(absl::string_view text) {
   const char* p = text.data();
   int left = static_cast<int>(text.size());
   while (left > 0) {
@@ -91,11 +91,9 @@ void UniversalPreprocSegment::Initialize(const std::string& options) {
   CHECK(Singleton<KELPSlimSegmenter>::get() != nullptr);
 }
 
-void UniversalPreprocSegment::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
+void UniversalPreprocSegment::TokenizeText(
+    i18n::languages::Language language, absl::string_view text,
     std::vector<Token>* new_tokens) const {
-  const std::string& text = position->text;
   const UnicodeScript script = TokenScript(text);
   if (script == UScript_Common) return;
   if (use_char_segmenter_) {
@@ -125,11 +123,11 @@ void UniversalPreprocSegment::Tokenize(
 }
 
 void UniversalPreprocSegment::ProcessWithKELPSegmenter(
-    const std::string& text, std::vector<Token>* new_tokens) const {
+    absl::string_view text, std::vector<Token>* new_tokens) const {
   const KELPSlimSegmenter* segmenter = Singleton<KELPSlimSegmenter>::get();
   if (!segmenter->has_segmenter()) return;
   std::vector<std::string> segments;
-  segmenter->Segment(text, &segments);
+  segmenter->Segment(std::string(text), &segments);
   // Text the segmenter rejects (a zero byte, a final character cut short)
   // gives no words; the token then stays as it is.
   if (segments.empty()) return;

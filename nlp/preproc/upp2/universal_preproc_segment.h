@@ -23,14 +23,13 @@ class UniversalPreprocSegment : public UniversalPreprocComponent {
 
   // Key use_char_segmenter (boolean); other keys only draw a warning.
   void Initialize(const std::string& options) override;
-  void Tokenize(i18n::languages::Language language,
-                const std::list<Token>& tokens,
-                const std::list<Token>::const_iterator& position,
-                std::vector<Token>* new_tokens) const override;
+  void TokenizeText(i18n::languages::Language language,
+                    absl::string_view text,
+                    std::vector<Token>* new_tokens) const override;
 
   // Appends the words of `text` as tokens; nothing when no word segmenter
   // is registered.
-  void ProcessWithKELPSegmenter(const std::string& text,
+  void ProcessWithKELPSegmenter(absl::string_view text,
                                 std::vector<Token>* new_tokens) const;
 
  private:

@@ -161,14 +161,13 @@ void UniversalPreprocSymbolSeparator::Initialize(const std::string& options) {
   }
   trigger_ = GetStringOfFirstBytesOfUTF8(characters);
   trigger_bytes_ = upp_internal::ByteSet(trigger_);
+  SetNeededBytes(upp_internal::ByteMask(trigger_));
   CHECK(res_.size() == replacements_.size());
 }
 
-void UniversalPreprocSymbolSeparator::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
+void UniversalPreprocSymbolSeparator::TokenizeText(
+    i18n::languages::Language language, absl::string_view text,
     std::vector<Token>* new_tokens) const {
-  const std::string& text = position->text;
   if (!trigger_bytes_.ContainsAnyOf(text)) return;
   if (run_separator_ != nullptr) {
     std::string cut;
@@ -178,7 +177,7 @@ void UniversalPreprocSymbolSeparator::Tokenize(
     }
   }
   for (size_t i = 0; i < res_.size(); ++i) {
-    std::string cut = text;
+    std::string cut(text);
     if (re2::RE2::GlobalReplace(&cut, *res_[i], replacements_[i]) > 0) {
       // A text that is one run comes back whole: nothing to cut.
       upp_internal::PiecesOrNothing(cut, new_tokens);

@@ -45,10 +45,9 @@ class UniversalPreprocSymbolSeparator : public UniversalPreprocComponent {
 
   // "set=<name>"; another key, and an unknown or missing set, are fatal.
   void Initialize(const std::string& options) override;
-  void Tokenize(i18n::languages::Language language,
-                const std::list<Token>& tokens,
-                const std::list<Token>::const_iterator& position,
-                std::vector<Token>* new_tokens) const override;
+  void TokenizeText(i18n::languages::Language language,
+                    absl::string_view text,
+                    std::vector<Token>* new_tokens) const override;
 
   // The distinct lead bytes of the UTF-8 characters of `characters`.
   static std::string GetStringOfFirstBytesOfUTF8(absl::string_view characters);

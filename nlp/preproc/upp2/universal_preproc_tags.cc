@@ -12,13 +12,13 @@ void UniversalPreprocTags::Initialize(const std::string& options) {
   split_pattern_ =
       std::make_unique<re2::RE2>("(.*)(\\</?[A-Za-z0-9_\\-]+\\>)(.*)");
   whole_pattern_ = std::make_unique<re2::RE2>("^(\\</?[A-Za-z0-9_\\-]+\\>)$");
+  SetNeededBytes(upp_internal::ByteMask("<"));
 }
 
-void UniversalPreprocTags::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
-    std::vector<Token>* new_tokens) const {
-  upp_internal::CutOutDelimited(position->text, '<', '>', *split_pattern_,
+void UniversalPreprocTags::TokenizeText(i18n::languages::Language language,
+                                        absl::string_view text,
+                                        std::vector<Token>* new_tokens) const {
+  upp_internal::CutOutDelimited(text, '<', '>', *split_pattern_,
                                 *whole_pattern_, new_tokens);
 }
 

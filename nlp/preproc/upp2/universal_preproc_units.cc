@@ -13,13 +13,12 @@ void UniversalPreprocUnits::Initialize(const std::string& options) {
   // Anchored at the start only: what follows the marker stays with it.
   pattern_ = std::make_unique<re2::RE2>(
       "^(\\d{1,2}(:\\d{2}){0,2})(a\\.?m\\.?|A\\.?M\\.?|p\\.?m\\.?|P\\.?M\\.?)");
+  SetNeededBytes(upp_internal::ByteMask("0123456789"));
 }
 
-void UniversalPreprocUnits::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
-    std::vector<Token>* new_tokens) const {
-  const std::string& text = position->text;
+void UniversalPreprocUnits::TokenizeText(i18n::languages::Language language,
+                                         absl::string_view text,
+                                         std::vector<Token>* new_tokens) const {
   // The pattern is anchored at a digit and holds an "a" or "p" of either
   // case.
   if (text.empty() ||
@@ -27,7 +26,7 @@ void UniversalPreprocUnits::Tokenize(
       text.find_first_of("aApP") == std::string::npos) {
     return;
   }
-  std::string cut = text;
+  std::string cut(text);
   if (re2::RE2::Replace(&cut, *pattern_, "\\1 \\3")) {
     TextToTokens(cut, new_tokens);
     for (Token& token : *new_tokens) token.is_fixed = true;

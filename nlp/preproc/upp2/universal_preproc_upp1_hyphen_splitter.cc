@@ -12,13 +12,13 @@ UniversalPreprocUPP1HyphenSplitter::~UniversalPreprocUPP1HyphenSplitter() =
     default;
 
 void UniversalPreprocUPP1HyphenSplitter::Initialize(
-    const std::string& options) {}
+    const std::string& options) {
+  SetNeededBytes(upp_internal::ByteMask("-"));
+}
 
-void UniversalPreprocUPP1HyphenSplitter::Tokenize(
-    i18n::languages::Language language, const std::list<Token>& tokens,
-    const std::list<Token>::const_iterator& position,
+void UniversalPreprocUPP1HyphenSplitter::TokenizeText(
+    i18n::languages::Language language, absl::string_view text,
     std::vector<Token>* new_tokens) const {
-  const std::string& text = position->text;
   if (text.find('-') == std::string::npos ||
       text.find_first_not_of('-') == std::string::npos) {
     return;

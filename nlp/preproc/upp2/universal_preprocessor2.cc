@@ -1,11 +1,14 @@
 #include "nlp/preproc/upp2/universal_preprocessor2.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <set>
 #include <typeinfo>
 #include <utility>
 
+#include "absl/base/attributes.h"
+#include "absl/base/optimization.h"
 #include "absl/container/flat_hash_map.h"
 #include "absl/flags/flag.h"
 #include "absl/log/check.h"
@@ -57,6 +60,10 @@ constexpr char kTagPattern[] = R"(</[A-Za-z]+>|<[A-Za-z]+(\b[^>]*)?/?>)";
 
 #undef LW_ABBREVIATION_SCRIPTS
 
+re2::StringPiece AsPiece(absl::string_view text) {
+  return re2::StringPiece(text.data(), text.size());
+}
+
 std::unique_ptr<re2::RE2> Compile(const char* pattern) {
   auto re = std::make_unique<re2::RE2>(pattern);
   CHECK(re->ok()) << "Bad pattern '" << pattern << "': " << re->error();
@@ -87,7 +94,9 @@ void AppendUTF8(int code_point, std::string* out) {
     return;
   }
   char buf[UTFmax];
-  out->append(buf, EncodingUtils::EncodeAsUTF8Char(code_point, buf));
+  // A few bytes: pushed one by one rather than copied by a call.
+  const int length = EncodingUtils::EncodeAsUTF8Char(code_point, buf);
+  for (int k = 0; k < length; ++k) out->push_back(buf[k]);
 }
 
 bool IsHalfWidthKatakana(int c) { return c >= 0xFF65 && c <= 0xFF9F; }
@@ -225,7 +234,7 @@ bool IsAsciiAbbreviation(absl::string_view text) {
                      [](char c) { return absl::ascii_isalpha(c); });
 }
 
-bool IsSingleCodePoint(const std::string& text) {
+bool IsSingleCodePoint(absl::string_view text) {
   if (text.empty()) return false;
   int code_point;
   return DecodeOne(text.data(), text.size(), &code_point) ==
@@ -256,30 +265,61 @@ Language DetectLanguage(absl::string_view text) {
   return i18n::languages::UNKNOWN_LANGUAGE;
 }
 
-// UnNormalizeCharacters over any text.
-void MapTokensBack(absl::string_view orig_text,
-                   const std::vector<int>& norm_to_orig_position_map,
-                   int offset, std::list<Token>* tokens) {
-  CHECK(tokens);
+[[noreturn]] ABSL_ATTRIBUTE_NOINLINE void StopOnBadSpan(
+    absl::string_view orig_text, int b, int e) {
+  LOG(FATAL) << "Bad token:" << " begin=" << b << " end=" << e
+             << " orig_text.length()=" << orig_text.size()
+             << " orig_text: " << orig_text;
+  std::abort();  // not reached
+}
+
+// The span of the input that the working-copy span [begin, end) covers;
+// a span the map does not place stops the process.
+inline std::pair<int, int> MapSpanBack(
+    absl::string_view orig_text,
+    const std::vector<int>& norm_to_orig_position_map, int begin, int end) {
   const auto entry = [&norm_to_orig_position_map](int position) {
     return position >= 0 && position < static_cast<int>(
                                            norm_to_orig_position_map.size())
                ? norm_to_orig_position_map[position]
                : -1;
   };
+  const int b = entry(begin);
+  const int e = entry(end);
+  if (ABSL_PREDICT_FALSE(e < b || b == -1 || e == -1 ||
+                         e > static_cast<int>(orig_text.size()))) {
+    StopOnBadSpan(orig_text, b, e);
+  }
+  return {b, e};
+}
+
+// UnNormalizeCharacters over any text.
+void MapTokensBack(absl::string_view orig_text,
+                   const std::vector<int>& norm_to_orig_position_map,
+                   int offset, std::list<Token>* tokens) {
+  CHECK(tokens);
   for (Token& token : *tokens) {
-    const int b = entry(token.begin);
-    const int e = entry(token.end);
-    if (e < b || b == -1 || e == -1 || e > static_cast<int>(orig_text.size())) {
-      LOG(FATAL) << "Bad token:" << " begin=" << b << " end=" << e
-                 << " orig_text.length()=" << orig_text.size()
-                 << " orig_text: " << orig_text;
-    }
+    const auto [b, e] = MapSpanBack(orig_text, norm_to_orig_position_map,
+                                    token.begin, token.end);
     token.text.assign(orig_text.data() + b, e - b);
     token.begin = b + offset;
     token.end = e + offset;
   }
 }
+
+// A token of TokenizeOne: the span [begin, end) of the working copy. Its
+// text is the working copy's bytes there, or, when a sub-component returned
+// other bytes for it, those at `rewritten` in a buffer of such texts.
+struct WorkingToken {
+  WorkingToken(int32_t begin, int32_t end, bool is_fixed,
+               int32_t rewritten = -1)
+      : begin(begin), end(end), is_fixed(is_fixed), rewritten(rewritten) {}
+
+  int32_t begin;
+  int32_t end;
+  bool is_fixed;
+  int32_t rewritten;  // -1: the working copy's bytes
+};
 
 }  // namespace
 
@@ -541,11 +581,22 @@ void UniversalPreprocessor2::MakeWorkingCopy(absl::string_view text,
     const int run_start = orig;
     while (orig < size && static_cast<unsigned char>(data[orig]) < 0x80 &&
            data[orig] != '`') {
-      map->push_back(orig);
-      normalized->push_back(static_cast<char>(bmp_normalization_[data[orig]]));
       ++orig;
     }
-    if (orig > run_start) previous = data[orig - 1];
+    if (orig > run_start) {
+      // Written in place: the run is most of a text.
+      const int run = orig - run_start;
+      const size_t out = normalized->size();
+      normalized->resize(out + run);
+      map->resize(out + run);
+      char* const bytes = &(*normalized)[out];
+      int* const positions = map->data() + out;
+      for (int k = 0; k < run; ++k) {
+        bytes[k] = static_cast<char>(bmp_normalization_[data[run_start + k]]);
+        positions[k] = run_start + k;
+      }
+      previous = data[orig - 1];
+    }
     if (orig == size) break;
     map->push_back(orig);
     int c;
@@ -598,7 +649,9 @@ void UniversalPreprocessor2::MakeWorkingCopy(absl::string_view text,
     orig += consumed;
     const size_t before = normalized->size();
     AppendUTF8(output, normalized);
-    map->resize(map->size() + normalized->size() - before - 1, -1);
+    for (size_t k = before + 1; k < normalized->size(); ++k) {
+      map->push_back(-1);
+    }
   }
   map->push_back(orig);
 }
@@ -787,6 +840,9 @@ struct ScriptClassTable {
       script_class[script] = static_cast<uint8_t>(ScriptClass(script));
       no_space[script] = IsNoSpaceClass(script_class[script]);
     }
+    for (int c = 0; c < 0x80; ++c) {
+      ascii_script[c] = static_cast<uint8_t>(GetUnicodeScript(c));
+    }
   }
   // AreCompatibleClasses of the classes of two scripts.
   bool Compatible(int x, int y) const {
@@ -800,19 +856,65 @@ struct ScriptClassTable {
   // Scripts fit in a byte (GetUnicodeScript).
   uint8_t script_class[256];
   bool no_space[256];
+  // GetUnicodeScript of ASCII, without a call per character.
+  uint8_t ascii_script[0x80];
 };
 
 static_assert(UScript_Common == 0, "Common is class 0");
+
+// GetWhitespaceSeparatedTokens and then GetScriptSeparatedTokens of one
+// unfixed token in one pass over its characters: calls emit(from, to) for
+// every piece [from, to) of `text`. The working copy holds no other ASCII
+// space than " ". `running`, the script of the text before, carries over
+// from one token to the next.
+template <typename Emit>
+void CutAtSpacesAndScripts(absl::string_view text, int* running, Emit emit) {
+  static const ScriptClassTable* const kClasses = new ScriptClassTable;
+  const ScriptClassTable& classes = *kClasses;
+  const char* const data = text.data();
+  const int size = static_cast<int>(text.size());
+  int piece_start = -1;  // of the piece being scanned; -1 between words
+  int previous = 0;      // the character before, within the word
+  for (int i = 0; i < size;) {
+    if (data[i] == ' ') {
+      if (piece_start >= 0) emit(piece_start, i);
+      piece_start = -1;
+      ++i;
+      continue;
+    }
+    int c;
+    const int length = DecodeOne(data + i, size - i, &c);
+    int script = c < 0x80 ? classes.ascii_script[c] : GetUnicodeScript(c);
+    if (script == UScript_Common) {
+      if (IsInheritingMark(c)) {
+        script = *running;
+      } else if (c == '.' && *running == UScript_Thai) {
+        script = UScript_Thai;
+      }
+    }
+    if (piece_start < 0) {
+      // The first character of a word.
+      piece_start = i;
+      *running = script;
+    } else if (IsAsciiDigitCodePoint(previous) && IsDateSuffix(c)) {
+      *running = script;
+    } else if (classes.Compatible(script, *running)) {
+      if (*running == UScript_Common) *running = script;
+    } else {
+      emit(piece_start, i);
+      piece_start = i;
+      *running = script;
+    }
+    previous = c;
+    i += length;
+  }
+  if (piece_start >= 0) emit(piece_start, size);
+}
 
 }  // namespace
 
 void UniversalPreprocessor2::GetSpaceAndScriptSeparatedTokens(
     std::list<Token>* tokens) const {
-  // GetWhitespaceSeparatedTokens and then GetScriptSeparatedTokens in one
-  // pass over the characters: the working copy holds no other ASCII space
-  // than " ", so the pieces are placed directly.
-  static const ScriptClassTable* const kClasses = new ScriptClassTable;
-  const ScriptClassTable& classes = *kClasses;
   int running = UScript_Common;
   auto it = tokens->begin();
   while (it != tokens->end()) {
@@ -821,49 +923,11 @@ void UniversalPreprocessor2::GetSpaceAndScriptSeparatedTokens(
       continue;
     }
     const absl::string_view text = it->text;
-    const char* const data = text.data();
-    const int size = static_cast<int>(text.size());
     const int begin = it->begin;
-    const auto emit = [&](int from, int to) {
+    CutAtSpacesAndScripts(text, &running, [&](int from, int to) {
       tokens->emplace(it, text.substr(from, to - from), false, begin + from,
                       begin + to);
-    };
-    int piece_start = -1;  // of the piece being scanned; -1 between words
-    int previous = 0;      // the character before, within the word
-    for (int i = 0; i < size;) {
-      if (data[i] == ' ') {
-        if (piece_start >= 0) emit(piece_start, i);
-        piece_start = -1;
-        ++i;
-        continue;
-      }
-      int c;
-      const int length = DecodeOne(data + i, size - i, &c);
-      int script = GetUnicodeScript(c);
-      if (script == UScript_Common) {
-        if (IsInheritingMark(c)) {
-          script = running;
-        } else if (c == '.' && running == UScript_Thai) {
-          script = UScript_Thai;
-        }
-      }
-      if (piece_start < 0) {
-        // The first character of a word.
-        piece_start = i;
-        running = script;
-      } else if (IsAsciiDigitCodePoint(previous) && IsDateSuffix(c)) {
-        running = script;
-      } else if (classes.Compatible(script, running)) {
-        if (running == UScript_Common) running = script;
-      } else {
-        emit(piece_start, i);
-        piece_start = i;
-        running = script;
-      }
-      previous = c;
-      i += length;
-    }
-    if (piece_start >= 0) emit(piece_start, size);
+    });
     it = tokens->erase(it);
   }
 }
@@ -875,10 +939,15 @@ void UniversalPreprocessor2::GetFixedTokenAnnotation(
     std::list<Token>::iterator position) const {
   Token& token = *position;
   if (token.is_fixed) return;
-  const std::string& text = token.text;
-  const auto fix = [&token](const char* reason) {
-    VLOG(1) << reason << token.text;
-    token.is_fixed = true;
+  token.is_fixed =
+      MustStayWhole(token.text, std::next(position) != tokens.end());
+}
+
+bool UniversalPreprocessor2::MustStayWhole(absl::string_view text,
+                                           bool has_next) const {
+  const auto fix = [text](const char* reason) {
+    VLOG(1) << reason << text;
+    return true;
   };
   if (IsSingleCodePoint(text)) return fix("Fix single char token ");
   if (IsWord(text)) return fix("Fix alpha token ");
@@ -886,12 +955,12 @@ void UniversalPreprocessor2::GetFixedTokenAnnotation(
       std::any_of(text.begin(), text.end(), absl::ascii_isdigit);
   // A telephone number holds an area code in brackets.
   if (has_digit && (IsNumber(text) || IsFraction(text) || IsTime(text) ||
-                    (text.find('(') != std::string::npos &&
-                     re2::RE2::FullMatch(text, *phone_pattern_)))) {
+                    (std::find(text.begin(), text.end(), '(') != text.end() &&
+                     re2::RE2::FullMatch(AsPiece(text), *phone_pattern_)))) {
     return fix("Fix number token ");
   }
   // "1." ends a sentence when nothing follows it.
-  if (has_digit && std::next(position) != tokens.end() && IsCardinal(text)) {
+  if (has_digit && has_next && IsCardinal(text)) {
     return fix("Fix cardinal token ");
   }
   if (token_matcher_.HasToken(text)) {
@@ -901,41 +970,44 @@ void UniversalPreprocessor2::GetFixedTokenAnnotation(
   if (IsUrlOrEmail(text)) return fix("Fix url/email token ");
   if (IsTwitterLink(text)) {
     VLOG(1) << "Fix twitter hashtag or link";
-    token.is_fixed = true;
+    return true;
   }
+  return false;
 }
 
-bool UniversalPreprocessor2::IsTag(const std::string& text) const {
+bool UniversalPreprocessor2::IsTag(absl::string_view text) const {
   if (text.empty()) return false;
   const size_t name_start = absl::StartsWith(text, "</") ? 2 : 1;
   std::string name;
   if (name_start < text.size()) {
     size_t name_end = text.find_first_of(" />", name_start);
     if (name_end == std::string::npos) name_end = text.size();
-    name = text.substr(name_start, name_end - name_start);
+    name = std::string(text.substr(name_start, name_end - name_start));
   }
   VLOG(1) << "potential tagname: " << name;
   if (tag_names_.count(UniLib::ToLower(name.data(), name.size())) == 0) {
     return false;
   }
-  if (!re2::RE2::FullMatch(text, *tag_pattern_)) return false;
+  if (!re2::RE2::FullMatch(AsPiece(text), *tag_pattern_)) return false;
   VLOG(1) << "Found tag: '" << text << "'";
   return true;
 }
 
 bool UniversalPreprocessor2::IsGenericAbbreviation(
-    const std::string& text) const {
+    absl::string_view text) const {
   if (text.empty() || text.back() != '.') return false;
   if (std::all_of(text.begin(), text.end(), [](char c) {
         return static_cast<unsigned char>(c) < 0x80;
       })) {
     return IsAsciiAbbreviation(text);
   }
-  return re2::RE2::FullMatch(text, *abbreviation_pattern_);
+  return re2::RE2::FullMatch(AsPiece(text), *abbreviation_pattern_);
 }
 
-bool UniversalPreprocessor2::IsUrlOrEmail(const std::string& text) const {
-  if (text.find('.') == std::string::npos || EndsWithTrailingSymbol(text)) {
+bool UniversalPreprocessor2::IsUrlOrEmail(absl::string_view text) const {
+  // A loop: most tokens are too short for a call to pay.
+  if (std::find(text.begin(), text.end(), '.') == text.end() ||
+      EndsWithTrailingSymbol(text)) {
     return false;
   }
   if (UPP2Utilities::IsValidUrl(text)) {
@@ -949,13 +1021,13 @@ bool UniversalPreprocessor2::IsUrlOrEmail(const std::string& text) const {
   return false;
 }
 
-bool UniversalPreprocessor2::IsTwitterLink(const std::string& text) const {
+bool UniversalPreprocessor2::IsTwitterLink(absl::string_view text) const {
   return !text.empty() && (text[0] == '@' || text[0] == '#') &&
-         re2::RE2::FullMatch(text, *hashtag_pattern_);
+         re2::RE2::FullMatch(AsPiece(text), *hashtag_pattern_);
 }
 
 bool UniversalPreprocessor2::EndsWithTrailingSymbol(
-    const std::string& text) const {
+    absl::string_view text) const {
   static const upp_internal::ByteSet kTrailing(kSymbolsTrailingURL);
   return !text.empty() && kTrailing.Contains(text.back());
 }
@@ -1057,55 +1129,138 @@ void UniversalPreprocessor2::TokenizeOne(
     const std::vector<const UniversalPreprocComponent*>& operations,
     absl::string_view text, bool is_fixed, int begin,
     std::vector<Token>* tokens) const {
+  // Tokens are spans of the working copy, kept as a stack: the token on
+  // top is the next one, so that the pieces of a split one are offered
+  // first, in order. Only tokens whose text a sub-component rewrote own
+  // bytes.
   std::string normalized;
   std::vector<int> norm_to_orig_position_map;
   MakeWorkingCopy(text, &normalized, &norm_to_orig_position_map);
-  std::list<Token> list(1);
-  list.front().end = static_cast<int32_t>(normalized.size());
-  list.front().is_fixed = is_fixed;
-  list.front().text = std::move(normalized);
-  GetTagSeparatedTokens(&list);
-  GetSpaceAndScriptSeparatedTokens(&list);
-  VLOG(1) << "Script separated tokens: " << list;
+  const int size = static_cast<int>(normalized.size());
+  std::vector<WorkingToken> pending;
+  pending.reserve(size / 4 + 8);
+  if (is_fixed) {
+    pending.emplace_back(0, size, true);
+  } else {
+    // Tags are rare: the list stages cut them.
+    std::list<Token> tagged;
+    if (normalized.find('<') != std::string::npos) {
+      tagged.emplace_back(normalized, false, 0, size);
+      GetTagSeparatedTokens(&tagged);
+    }
+    int running = UScript_Common;
+    const auto cut = [&](int span_begin, int span_end) {
+      CutAtSpacesAndScripts(
+          absl::string_view(normalized).substr(span_begin,
+                                               span_end - span_begin),
+          &running, [&](int from, int to) {
+            pending.emplace_back(span_begin + from, span_begin + to, false);
+          });
+    };
+    if (tagged.empty()) {
+      cut(0, size);
+    } else {
+      for (const Token& token : tagged) {
+        if (token.is_fixed) {
+          pending.emplace_back(token.begin, token.end, true);
+        } else {
+          cut(token.begin, token.end);
+        }
+      }
+    }
+    std::reverse(pending.begin(), pending.end());
+  }
+  std::string rewritten;
+  const auto text_of = [&](const WorkingToken& token) {
+    const absl::string_view bytes =
+        token.rewritten < 0 ? absl::string_view(normalized)
+                            : absl::string_view(rewritten);
+    return bytes.substr(token.rewritten < 0 ? token.begin : token.rewritten,
+                        token.end - token.begin);
+  };
+  if (VLOG_IS_ON(1)) {
+    std::vector<Token> spans;
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+      spans.emplace_back(text_of(*it), it->is_fixed, it->begin, it->end);
+    }
+    VLOG(1) << "Script separated tokens: " << spans;
+  }
 
+  const auto emit = [&](const WorkingToken& token) {
+    const auto [b, e] = MapSpanBack(text, norm_to_orig_position_map,
+                                    token.begin, token.end);
+    tokens->emplace_back(text.substr(b, e - b), token.is_fixed, b + begin,
+                         e + begin);
+  };
   std::vector<Token> new_tokens;
-  auto position = list.begin();
-  while (position != list.end()) {
-    GetFixedTokenAnnotation(list, position);
-    if (position->is_fixed) {
-      VLOG(1) << "Skip token: " << position->text;
-      ++position;
+  while (!pending.empty()) {
+    // Field by field: a piece pushed just before is read back at once.
+    const WorkingToken& top = pending.back();
+    WorkingToken current(top.begin, top.end, top.is_fixed, top.rewritten);
+    pending.pop_back();
+    const absl::string_view current_text = text_of(current);
+    if (!current.is_fixed) {
+      current.is_fixed = MustStayWhole(current_text, !pending.empty());
+    }
+    if (current.is_fixed) {
+      VLOG(1) << "Skip token: " << current_text;
+      emit(current);
       continue;
     }
+    // Most sub-components act on a few bytes only: those that need none of
+    // the token's are not asked.
+    const upp_internal::ByteMask present(current_text);
     bool replaced = false;
     for (const UniversalPreprocComponent* operation : operations) {
+      if (!operation->MayCut(present)) continue;
       new_tokens.clear();
-      const std::list<Token>::const_iterator current = position;
-      operation->Tokenize(language, list, current, &new_tokens);
+      operation->TokenizeText(language, current_text, &new_tokens);
       if (new_tokens.empty()) continue;
       VLOG(1) << operation->GetShortName() << "\t"
-              << "Tokenized text(" << position->text.size() << ") "
-              << absl::string_view(position->text).substr(0, 100) << " into "
-              << new_tokens;
+              << "Tokenized text(" << current_text.size() << ") "
+              << current_text.substr(0, 100) << " into " << new_tokens;
       if (new_tokens.size() == 1) {
         CHECK(new_tokens[0].is_fixed)
-            << operation->GetShortName() << " tokenized " << position->text
+            << operation->GetShortName() << " tokenized " << current_text
             << " into a single token with is_fixed == false. "
             << "It must return empty new_tokens instead, "
             << "which is equivalent and faster.";
       }
-      position = SplitToken(new_tokens, &list, position, false);
+      // SplitToken on spans: the pieces, trimmed, laid end to end.
+      const size_t first_piece = pending.size();
+      int cursor = current.begin;
+      for (const Token& piece : new_tokens) {
+        const absl::string_view piece_text =
+            absl::StripAsciiWhitespace(piece.text);
+        CHECK(!piece_text.empty());
+        const int length = static_cast<int>(piece_text.size());
+        int32_t rewritten_at = -1;
+        if (cursor + length > size ||
+            piece_text !=
+                absl::string_view(normalized).substr(cursor, length)) {
+          rewritten_at = static_cast<int32_t>(rewritten.size());
+          rewritten.append(piece_text.data(), piece_text.size());
+        }
+        pending.emplace_back(cursor, cursor + length, piece.is_fixed,
+                             rewritten_at);
+        cursor += length;
+      }
+      if (cursor != current.end) {
+        LOG(FATAL) << "invalid token splice:\n'" << new_tokens << "'\n"
+                   << "original text: '" << text_of(current) << "'";
+      }
+      std::reverse(pending.begin() + first_piece, pending.end());
       // Two or more pieces: the first is annotated and offered to every
       // operation again. One piece is fixed: move past it.
-      if (new_tokens.size() == 1) ++position;
+      if (new_tokens.size() == 1) {
+        emit(pending.back());
+        pending.pop_back();
+      }
       replaced = true;
       break;
     }
-    if (!replaced) ++position;
+    if (!replaced) emit(current);
   }
-
-  MapTokensBack(text, norm_to_orig_position_map, begin, &list);
-  for (Token& token : list) tokens->push_back(std::move(token));
 }
 
 // ---- Whole-text normalisation ----

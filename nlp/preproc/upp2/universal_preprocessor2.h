@@ -163,12 +163,15 @@ class UniversalPreprocessor2 {
   // e-mail address, a hashtag or user name.
   void GetFixedTokenAnnotation(const std::list<Token>& tokens,
                                std::list<Token>::iterator position) const;
+  // The test of GetFixedTokenAnnotation on a token's text; `has_next` says
+  // whether a token follows it.
+  bool MustStayWhole(absl::string_view text, bool has_next) const;
 
-  bool IsTag(const std::string& text) const;
-  bool IsGenericAbbreviation(const std::string& text) const;
-  bool IsUrlOrEmail(const std::string& text) const;
-  bool IsTwitterLink(const std::string& text) const;
-  bool EndsWithTrailingSymbol(const std::string& text) const;
+  bool IsTag(absl::string_view text) const;
+  bool IsGenericAbbreviation(absl::string_view text) const;
+  bool IsUrlOrEmail(absl::string_view text) const;
+  bool IsTwitterLink(absl::string_view text) const;
+  bool EndsWithTrailingSymbol(absl::string_view text) const;
 
   // Characters that end a web address only as the text around it.
   static const char kSymbolsTrailingURL[];

@@ -694,6 +694,98 @@ TEST(UniversalPreprocessor2Test, GetTextAndGetTokenizedText) {
             "ab cd .");
 }
 
+// The tokeniser as its public list stages compose it: a reference for the
+// span-based driver.
+std::vector<Token> TokenizeWithListStages(const UniversalPreprocessor2& upp,
+                                          i18n::languages::Language language,
+                                          absl::string_view todo,
+                                          const std::string& text) {
+  std::string normalized;
+  std::vector<int> map;
+  upp.NormalizeCharacters(language, text, &normalized, &map);
+  std::list<Token> list = {
+      Token(normalized, false, 0, static_cast<int>(normalized.size()))};
+  upp.GetTagSeparatedTokens(&list);
+  upp.GetWhitespaceSeparatedTokens(&list);
+  upp.GetScriptSeparatedTokens(&list);
+  std::vector<Token> new_tokens;
+  for (auto position = list.begin(); position != list.end();) {
+    upp.GetFixedTokenAnnotation(list, position);
+    if (position->is_fixed) {
+      ++position;
+      continue;
+    }
+    bool replaced = false;
+    for (const UniversalPreprocComponent* operation :
+         upp.GetOperations(todo)) {
+      new_tokens.clear();
+      operation->Tokenize(language, list, position, &new_tokens);
+      if (new_tokens.empty()) continue;
+      position = upp.SplitToken(new_tokens, &list, position, false);
+      if (new_tokens.size() == 1) ++position;
+      replaced = true;
+      break;
+    }
+    if (!replaced) ++position;
+  }
+  upp.UnNormalizeCharacters(text, map, 0, &list);
+  return std::vector<Token>(list.begin(), list.end());
+}
+
+TEST(UniversalPreprocessor2Test, DriverEqualsTheListStagesOnRandomTexts) {
+  // The driver offers a token only to the sub-components that may cut it.
+  const std::vector<std::string> alphabet = {
+      "a", "Z", "x", "1", "7", ".", ",", "-", "'", "\"", "(", ")", "[", "]",
+      "<a>", "<br/>", "<b>", "@", "#", ":", ";", "/", "?", "!", "&", "{1}",
+      "$", "%", "+", "http://", "www.", ".com", "U.S.", "Dr.", "e.g.",
+      "can't", ":-)", "...", "--", " ", " ", " ", "\t", "`",
+      "\xC2\xA1" /* ¡ */, "\xC2\xBF" /* ¿ */, "\xE2\x80\x9C" /* “ */,
+      "\xE2\x80\x9D" /* ” */, "\xE2\x80\x94" /* — */, "\xE5\xB9\xB4" /* 年 */,
+      "\xE4\xB8\x96" /* 世 */, "\xE3\x80\x85" /* 々 */,
+      "\xEF\xBD\xB6" /* ｶ */, "\xEF\xBE\x9E" /* ﾞ */, "\xEF\xBC\x81" /* ！ */,
+      "\xD0\x9F" /* П */, "\xE0\xB8\xAA" /* ส */, "\xD5\xA1" /* ա */,
+      "\xF0\x9F\x98\x80" /* emoji */, "\xFF", "\xE4\xB8"};
+  const std::string every_component =
+      "contractions:contractions_light:ampersand:symboldquot:symbolbrack:"
+      "symbolsep:symbolmisc:symbolcons:emoticons:finalpunct:identity:"
+      "punctseq:placeholder:left:right:num:dates:units:tags:"
+      "upp1_hyphen_splitter";
+  const std::string no_segmenter = absl::StrReplaceAll(
+      UniversalPreprocessor2::GetDefaultTodo(), {{"segment:", ""}});
+  std::mt19937 random(1492);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(1, 24);
+  for (int trial = 0; trial < 4000; ++trial) {
+    std::string text;
+    for (int k = length(random); k > 0; --k) text += alphabet[pick(random)];
+    // A sub-component that may not cut the text leaves it alone.
+    const upp_internal::ByteMask present(text);
+    for (const UniversalPreprocComponent* component :
+         Upp().GetOperations(every_component)) {
+      if (component->MayCut(present)) continue;
+      std::vector<Token> pieces;
+      component->TokenizeText(i18n::languages::ENGLISH, text, &pieces);
+      ASSERT_THAT(pieces, ::testing::IsEmpty())
+          << component->GetShortName() << ": " << text;
+    }
+    for (const std::string& todo :
+         {no_segmenter, every_component,
+          UniversalPreprocessor2::GetDefaultTodo()}) {
+      std::vector<Token> tokens;
+      Upp().Tokenize(i18n::languages::ENGLISH, todo, text, &tokens);
+      const std::vector<Token> expected = TokenizeWithListStages(
+          Upp(), i18n::languages::ENGLISH, todo, text);
+      ASSERT_EQ(tokens.size(), expected.size()) << text;
+      for (size_t i = 0; i < tokens.size(); ++i) {
+        ASSERT_EQ(tokens[i].text, expected[i].text) << text;
+        ASSERT_EQ(tokens[i].is_fixed, expected[i].is_fixed) << text;
+        ASSERT_EQ(tokens[i].begin, expected[i].begin) << text;
+        ASSERT_EQ(tokens[i].end, expected[i].end) << text;
+      }
+    }
+  }
+}
+
 // ---- The sub-component contract, with test sub-components ----
 
 std::vector<std::string>* Calls() {
@@ -712,11 +804,9 @@ class TestComponent : public UniversalPreprocComponent {
 class RecordingComponent : public TestComponent {
  public:
   RecordingComponent() : TestComponent("TestRecording/record") {}
-  void Tokenize(i18n::languages::Language language,
-                const std::list<Token>& tokens,
-                const std::list<Token>::const_iterator& position,
-                std::vector<Token>* new_tokens) const override {
-    Calls()->push_back(absl::StrCat("record:", position->text, ":", language));
+  void TokenizeText(i18n::languages::Language language, absl::string_view text,
+                    std::vector<Token>* new_tokens) const override {
+    Calls()->push_back(absl::StrCat("record:", text, ":", language));
   }
 };
 
@@ -724,12 +814,10 @@ class RecordingComponent : public TestComponent {
 class CuttingComponent : public TestComponent {
  public:
   CuttingComponent() : TestComponent("TestCutting/cut") {}
-  void Tokenize(i18n::languages::Language language,
-                const std::list<Token>& tokens,
-                const std::list<Token>::const_iterator& position,
-                std::vector<Token>* new_tokens) const override {
-    const std::string& text = position->text;
-    Calls()->push_back("cut:" + text);
+  void TokenizeText(i18n::languages::Language language,
+                    absl::string_view text,
+                    std::vector<Token>* new_tokens) const override {
+    Calls()->push_back(absl::StrCat("cut:", text));
     if (text.size() < 4) return;
     new_tokens->emplace_back(text.substr(0, 2));
     new_tokens->emplace_back(text.substr(2));
@@ -740,11 +828,10 @@ class CuttingComponent : public TestComponent {
 class SinglePieceComponent : public TestComponent {
  public:
   SinglePieceComponent() : TestComponent("TestSinglePiece/single") {}
-  void Tokenize(i18n::languages::Language language,
-                const std::list<Token>& tokens,
-                const std::list<Token>::const_iterator& position,
-                std::vector<Token>* new_tokens) const override {
-    new_tokens->emplace_back(position->text);
+  void TokenizeText(i18n::languages::Language language,
+                    absl::string_view text,
+                    std::vector<Token>* new_tokens) const override {
+    new_tokens->emplace_back(text);
   }
 };
 
@@ -752,10 +839,9 @@ class SinglePieceComponent : public TestComponent {
 class LosingComponent : public TestComponent {
  public:
   LosingComponent() : TestComponent("TestLosing/lose") {}
-  void Tokenize(i18n::languages::Language language,
-                const std::list<Token>& tokens,
-                const std::list<Token>::const_iterator& position,
-                std::vector<Token>* new_tokens) const override {
+  void TokenizeText(i18n::languages::Language language,
+                    absl::string_view text,
+                    std::vector<Token>* new_tokens) const override {
     new_tokens->emplace_back("~");
     new_tokens->emplace_back("^");
   }

@@ -12,8 +12,10 @@
 #include "absl/strings/str_split.h"
 #include "nlp/components/component_utilities.h"
 #include "nlp/corvin/nlp/languages.h"
+#include "i18n/utf8/encodingutils.h"
 #include "util/hash/hash.h"
 #include "util/utf8/internal/normalizeutf8.h"
+#include "util/utf8/internal/rune.h"
 
 namespace nlp {
 namespace universal_preprocessor {
@@ -144,10 +146,43 @@ bool UniversalTokenMatcher::CanBeListedAscii(absl::string_view token) const {
          form_last_bytes_.test(static_cast<unsigned char>(form[length - 1]));
 }
 
+bool UniversalTokenMatcher::CanBeListedByEnds(absl::string_view token) const {
+  if (token.empty()) return true;
+  // An inert first or last character stays where it is in the matching
+  // form, bytes and all.
+  int first;
+  const int first_length =
+      EncodingUtils::DecodeUTF8Char(token.data(), token.size(), &first);
+  if (first_length > 0 && first != Runeerror &&
+      NormalizeUTF8::IsInertForMatch(first) &&
+      !form_first_bytes_.test(static_cast<unsigned char>(token.front()))) {
+    return false;
+  }
+  size_t last_start = token.size() - 1;
+  while (last_start > 0 && token.size() - last_start < 4 &&
+         (static_cast<unsigned char>(token[last_start]) & 0xC0) == 0x80) {
+    --last_start;
+  }
+  int last;
+  const absl::string_view tail = token.substr(last_start);
+  const int last_length =
+      EncodingUtils::DecodeUTF8Char(tail.data(), tail.size(), &last);
+  if (last_length == static_cast<int>(tail.size()) && last != Runeerror &&
+      NormalizeUTF8::IsInertForMatch(last) &&
+      !form_last_bytes_.test(static_cast<unsigned char>(token.back()))) {
+    return false;
+  }
+  return true;
+}
+
 bool UniversalTokenMatcher::FindToken(Language language,
                                       absl::string_view token) const {
-  if (max_form_length_ <= kMaxShapedFormLength && IsAscii(token) &&
-      !CanBeListedAscii(token)) {
+  if (IsAscii(token)) {
+    if (max_form_length_ <= kMaxShapedFormLength &&
+        !CanBeListedAscii(token)) {
+      return false;
+    }
+  } else if (!CanBeListedByEnds(token)) {
     return false;
   }
   const auto it = entries_.find(MatchKey(token));

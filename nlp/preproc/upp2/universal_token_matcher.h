@@ -58,6 +58,10 @@ class UniversalTokenMatcher {
   // False when the matching form of `token` (ASCII) is longer than every
   // listed one, or starts or ends with a byte none of them does.
   bool CanBeListedAscii(absl::string_view token) const;
+  // False when `token` (not ASCII) starts or ends with a character that
+  // stays as it is in the matching form and no listed form starts or ends
+  // with its byte there.
+  bool CanBeListedByEnds(absl::string_view token) const;
 
   absl::flat_hash_map<uint64_t, std::vector<Entry>> entries_;
   size_t max_form_length_ = 0;

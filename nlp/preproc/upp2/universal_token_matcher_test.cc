@@ -111,6 +111,35 @@ TEST(UniversalTokenMatcherTest, ShapeFilterAgreesWithComparingForms) {
     for (char& c : probe) c = alphabet[random() % alphabet.size()];
     probes.push_back(probe);
   }
+  // Non-ASCII characters that stay, fold, decompose, compose with what
+  // precedes them or vanish, around and inside listed tokens.
+  const std::vector<std::string> others = {
+      "\xC3\xA4" /* ä */, "a\xCC\x88" /* a + diaeresis */,
+      "\xCC\x88" /* diaeresis */, "\xD0\x93" /* Г */, "\xD0\xB3" /* г */,
+      "\xEF\xBD\x85" /* ｅ */, "\xEF\xBC\x8E" /* ． */,
+      "\xE2\x80\xA6" /* … */, "\xEF\xAC\x81" /* ﬁ */,
+      "\xE2\x80\x8B" /* zero-width space */, "\xC2\xAD" /* soft hyphen */,
+      "\xEF\xB8\x8F" /* variation selector */, "\xE4\xB8\x96" /* 世 */,
+      "\xE0\xB8\xAA" /* ส */, "\xE1\x84\x80" /* jamo ᄀ */,
+      "\xE1\x85\xA1" /* jamo ᅡ */, "\xE2\x84\xAA" /* Kelvin sign */,
+      "\xCE\x90" /* ΐ */, "\xFF", "\xE4\xB8"};
+  for (const Listed& l : listed) {
+    for (const std::string& other : others) {
+      probes.push_back(l.token + other);
+      probes.push_back(other + l.token);
+    }
+  }
+  for (int i = 0; i < 50000; ++i) {
+    std::string probe;
+    for (int n = 1 + random() % 5; n > 0; --n) {
+      if (random() % 2 == 0) {
+        probe += others[random() % others.size()];
+      } else {
+        probe += alphabet[random() % alphabet.size()];
+      }
+    }
+    probes.push_back(probe);
+  }
   int found = 0;
   for (const std::string& probe : probes) {
     const bool want = expected(probe);

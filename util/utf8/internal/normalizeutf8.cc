@@ -340,6 +340,10 @@ bool NormalizeUTF8::IsNormalizedForMatch(absl::string_view text) {
       icu::StringPiece(text.data(), text.size()), error);
 }
 
+bool NormalizeUTF8::IsInertForMatch(int code_point) {
+  return MatchNormalizer().isInert(code_point);
+}
+
 void NormalizeUTF8::NormalizeDecimalDigits(absl::string_view text,
                                            std::string* out, OffsetMap* map) {
   std::string copy;

@@ -41,6 +41,10 @@ class NormalizeUTF8 {
   static void NormalizeForMatchHtml(absl::string_view text, std::string* out,
                                     OffsetMap* map);
   static bool IsNormalizedForMatch(absl::string_view text);
+  // Whether NormalizeForMatch leaves `code_point` as it is and never joins
+  // it with its neighbours: the matching form of a text that starts or ends
+  // with it then starts or ends with it too.
+  static bool IsInertForMatch(int code_point);
 
   static void NormalizeDecimalDigits(absl::string_view text, std::string* out,
                                      OffsetMap* map);

@@ -86,6 +86,38 @@ TEST(NormalizeForMatchTest, MapsAsTheMatchingDataSays) {
   EXPECT_FALSE(NormalizeUTF8::IsNormalizedForMatch(U({'e', 0x0301})));
 }
 
+TEST(NormalizeForMatchTest, InertCharactersStayAndKeepApart) {
+  EXPECT_TRUE(NormalizeUTF8::IsInertForMatch(0x0E2A));   // Thai letter
+  EXPECT_TRUE(NormalizeUTF8::IsInertForMatch(0x4E16));   // Han
+  EXPECT_FALSE(NormalizeUTF8::IsInertForMatch(0x0413));  // folds
+  EXPECT_FALSE(NormalizeUTF8::IsInertForMatch(0xFF0E));  // full width
+  EXPECT_FALSE(NormalizeUTF8::IsInertForMatch(0x0301));  // composes
+  EXPECT_FALSE(NormalizeUTF8::IsInertForMatch(0x1161));  // jamo vowel
+  EXPECT_FALSE(NormalizeUTF8::IsInertForMatch(0x1100));  // jamo lead
+  // An inert character is kept whole next to anything.
+  const std::vector<std::string> neighbours = {
+      "a", "E", "<", U({0x0301}), U({0x0338}), U({0x1100}), U({0x1161}),
+      U({0xAC00}), U({0x0928}), U({0x093C}), U({0xFF21}), U({0x00C5})};
+  int inert = 0;
+  for (int c = 0x80; c < 0x30000; c += c < 0x3400 ? 1 : 97) {
+    if (c >= 0xD800 && c < 0xE000) continue;
+    if (!NormalizeUTF8::IsInertForMatch(c)) continue;
+    ++inert;
+    const std::string character = U({c});
+    ASSERT_EQ(NormalizeUTF8::NormalizeForMatch(character), character) << c;
+    for (const std::string& other : neighbours) {
+      const std::string form = NormalizeUTF8::NormalizeForMatch(other);
+      ASSERT_EQ(NormalizeUTF8::NormalizeForMatch(other + character),
+                form + character)
+          << c;
+      ASSERT_EQ(NormalizeUTF8::NormalizeForMatch(character + other),
+                character + form)
+          << c;
+    }
+  }
+  EXPECT_GT(inert, 1000);
+}
+
 TEST(NormalizeForMatchTest, RecordsEditsAndMayWriteOverItsInput) {
   OffsetMap map;
   map.Insert(5);  // replaced, not appended to
