@@ -197,11 +197,12 @@ class UniversalPreprocComponentFactory
 // Shared by the sub-components.
 namespace upp_internal {
 
+// Whether `text` holds an ASCII digit.
+bool HasAsciiDigit(absl::string_view text);
+
 // Appends the pieces of `text` cut at spaces to `new_tokens`, then empties
 // it again when that gave one unfixed token: a sub-component never returns
 // a single piece that is not fixed.
-bool HasAsciiDigit(absl::string_view text);
-
 void PiecesOrNothing(absl::string_view text, std::vector<Token>* new_tokens);
 
 // Placeholders and tags: when `text` holds `open` and, after it, `close`,
