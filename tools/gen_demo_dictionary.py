@@ -127,6 +127,7 @@ def without_groups(text):
 
 def tokens_of(text):
     """The words of a text without groups, stripped of punctuation."""
+    # Only letters, digits and blanks: nothing to remove.
     if text.replace(' ', '').isalnum():
         return text.split()
     tokens = []
