@@ -34,7 +34,9 @@ endforeach()
 
 # The linker: lld when installed, else the compiler's default (the GNU
 # linker). With line tables only, links are a small part of the build; lld
-# was the fastest of the GNU linker, lld and mold on the largest binaries.
+# was the fastest of the GNU linker, lld and mold on the largest binaries,
+# and relinking the whole tree took lld a quarter to a third less time than
+# mold (Debian 12's mold 1.10).
 set(LW_LINKER "" CACHE STRING
     "Linker passed as -fuse-ld= (lld, mold, bfd, ...); empty: lld when installed")
 set(lw_linker "${LW_LINKER}")

@@ -54,6 +54,7 @@ Usage: gen_demo_dictionary.py DICTD_DIR OUTPUT
 
 import collections
 import gc
+import itertools
 import gzip
 import os
 import re
@@ -92,10 +93,24 @@ GRAMMAR_LABEL = re.compile(r'<[^>]*>')
 EMPTY_BRACKETS = re.compile(r'\(\s*\)|\{\s*\}')
 AFTER_LAST_LABEL = re.compile(r'[>\]]([^<>\[\]]*)$')
 INNERMOST_GROUP = re.compile(r'<[^<>]*>|\[[^\[\]]*\]|\([^()]*\)')
-# Every character of the Unicode punctuation categories (P*).
-PUNCTUATION = ''.join(
-    chr(c) for c in range(sys.maxunicode + 1)
-    if unicodedata.category(chr(c)).startswith('P'))
+# Characters of the Unicode punctuation categories (P*) met so far.
+PUNCTUATION = {}
+
+
+def is_punctuation(c):
+    found = PUNCTUATION.get(c)
+    if found is None:
+        found = PUNCTUATION[c] = unicodedata.category(c).startswith('P')
+    return found
+
+
+def strip_punctuation(word):
+    start, end = 0, len(word)
+    while start < end and is_punctuation(word[start]):
+        start += 1
+    while end > start and is_punctuation(word[end - 1]):
+        end -= 1
+    return word[start:end]
 
 
 def without_groups(text):
@@ -112,12 +127,14 @@ def without_groups(text):
 
 def tokens_of(text):
     """The words of a text without groups, stripped of punctuation."""
+    # Only letters, digits and blanks: nothing to remove.
+    if text.replace(' ', '').isalnum():
+        return text.split()
     tokens = []
     for word in without_groups(text).split():
-        # Letters and digits are never punctuation: most words need no
-        # strip, which is slow with so many characters to strip.
+        # Letters and digits are never punctuation: most words need no strip.
         if not (word[0].isalnum() and word[-1].isalnum()):
-            word = word.strip(PUNCTUATION)
+            word = strip_punctuation(word)
             if not word:
                 continue
         tokens.append(word)
@@ -243,6 +260,8 @@ def strip_abbreviation(piece, known):
 class Entry:
     """One sense: a headword with its translations and usage examples."""
 
+    __slots__ = ('headword', 'line', 'key', 'translations', 'examples')
+
     def __init__(self, headword, translations, examples, line=''):
         self.headword = headword          # as written, without pronunciation
         self.line = line                  # the translation line as written
@@ -317,6 +336,7 @@ class Dictionary:
             if bare(key) != key:
                 self.variants[bare(key)].append(key)
         self.translations_of = {}  # key -> the translation keys of each sense
+        self.lookups = {}  # candidate -> lookup_key(candidate)
 
     def parse(self, known):
         """Reads every entry; `known` holds the other dictionary's keys."""
@@ -349,9 +369,12 @@ class Dictionary:
     def lookup_key(self, candidate):
         """The key of a candidate translation here: its own, or for one that
         is no headword, the key without its first word ("die Menschheit")."""
-        lookup = bare(index_key(candidate))
-        if lookup not in self.keys and ' ' in lookup:
-            lookup = lookup.split(' ', 1)[1]
+        lookup = self.lookups.get(candidate)
+        if lookup is None:
+            lookup = bare(index_key(candidate))
+            if lookup not in self.keys and ' ' in lookup:
+                lookup = lookup.split(' ', 1)[1]
+            self.lookups[candidate] = lookup
         return lookup
 
     def agreement(self, candidate, key):
@@ -373,19 +396,23 @@ class Dictionary:
         exactly spelt words ("exact", word) in the headwords and usage
         examples."""
         lengths = sorted({len(phrase) for phrase in phrases if len(phrase) > 1})
-        counts = collections.Counter()
+        # Counted at the end in one go: a Counter update per text is slow.
+        exact, words, grams = [], [], []
         for entry in self.entries.values():
             if entry is None:
                 continue
             for text in [entry.headword] + [s for s, _ in entry.examples]:
-                counts.update(('exact', w) for w in WORD.findall(text))
-                words = words_of(text)
-                counts.update(words)
+                exact += WORD.findall(text)
+                text_words = words_of(text)
+                words += text_words
                 for n in lengths:
-                    for i in range(len(words) - n + 1):
-                        gram = words[i:i + n]
+                    for i in range(len(text_words) - n + 1):
+                        gram = text_words[i:i + n]
                         if gram in phrases:
-                            counts[gram] += 1
+                            grams.append(gram)
+        counts = collections.Counter(words)
+        counts.update(grams)
+        counts.update(zip(itertools.repeat('exact'), exact))
         return counts
 
 
@@ -536,9 +563,8 @@ def corpus_lines(into, out_of):
     lines = [line for line in lines if line]
     # Sentence-initial capitals: a first token goes to lower case when the
     # corpus writes it so more often than as written inside lines.
-    inside = collections.Counter()
-    for line in lines:
-        inside.update(line[1:])
+    inside = collections.Counter(itertools.chain.from_iterable(
+        itertools.islice(line, 1, None) for line in lines))
     for line in lines:
         lower = line[0].lower()
         if lower != line[0] and inside[lower] > inside[line[0]]:
