@@ -71,8 +71,12 @@ class CheckpointReadTest : public ::testing::Test {
     file_testing::MutableMem().Reset();
     file_testing::MutableMem().AddDirectory(kDir);
   }
-  void TearDown() override {
+  void TearDown() override { DeleteAll(); }
+
+  // The readers empty `all` without deleting what it held.
+  void DeleteAll() {
     for (CheckpointRecord* record : all_) delete record;
+    all_.clear();
   }
 
   static void WriteFile(absl::string_view contents) {
@@ -199,6 +203,7 @@ TEST_F(CheckpointReadTest, ReadNKeepsTheNewestInFileOrder) {
 
   // A small window is widened until enough records are found.
   absl::SetFlag(&FLAGS_checkpointing_hack_initial_suffix_bytes, 10);
+  DeleteAll();
   last = CheckpointRecord::ReadN(kPath, &all_, 4, nullptr);
   ASSERT_EQ(all_.size(), 4);
   EXPECT_EQ(all_[0]->GetInt("n"), 7);

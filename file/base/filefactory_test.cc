@@ -1,5 +1,6 @@
 #include "file/base/filefactory.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -45,6 +46,16 @@ class FileFactoryTest : public ::testing::Test {
   void SetUp() override {
     MutableMem().Reset();
     Recorder().Reset();
+  }
+
+  // Other tests of this binary register the scripted file system once per
+  // process: listings leave it out, so that a whole-binary run agrees with a
+  // run of one test.
+  static std::vector<std::string> WithoutScripted(
+      std::vector<std::string> names) {
+    names.erase(std::remove(names.begin(), names.end(), "/scripted/"),
+                names.end());
+    return names;
   }
 };
 
@@ -152,7 +163,7 @@ TEST_F(FileFactoryTest, PrefixesAreCompletedMatchedAndUnregistered) {
   EXPECT_THAT(FileFactory::FindFactory("/database/x", &factory, &length,
                                        file::Defaults()),
               StatusIs(absl::StatusCode::kNotFound, testing::_));
-  EXPECT_THAT(FileFactory::AllRegisteredPrefixes(),
+  EXPECT_THAT(WithoutScripted(FileFactory::AllRegisteredPrefixes()),
               ElementsAre("/mmemfile/", "/data/", "/rec/"));
 
   // Taken prefixes and prefixes under a component are refused.
@@ -184,11 +195,13 @@ TEST_F(FileFactoryTest, UsageReports) {
   ASSERT_TRUE(FileFactory::RegisterFactoryPrefix(unused, "/unused/"));
   ASSERT_NE(FindFactoryOrNull("/rec/x"), nullptr);
   ASSERT_NE(FindFactoryOrNull("/mmemfile/x"), nullptr);
-  EXPECT_THAT(FileFactory::UnusedPrefixFactories(), ElementsAre("/unused/"));
+  EXPECT_THAT(WithoutScripted(FileFactory::UnusedPrefixFactories()),
+              ElementsAre("/unused/"));
   EXPECT_THAT(FileFactory::UnusedFactories(), ElementsAre());
   std::vector<std::string> names;
   std::vector<bool> used;
   for (const FileFactory::FactoryUsed& entry : FileFactory::FactoryUsage()) {
+    if (entry.name == "/scripted/") continue;
     names.push_back(entry.name);
     used.push_back(entry.used);
   }

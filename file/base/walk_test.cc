@@ -447,6 +447,9 @@ void RunDiskLinkScenario() {
 }
 
 TEST(WalkDiskTest, DefaultFileSystemLinksAreNotFollowedWhenDeleting) {
+  // The deletion runs on fibers: a plain forked child has no workers when an
+  // earlier test of the process started them, and waits for ever.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(RunDiskLinkScenario(), ::testing::ExitedWithCode(0), "");
 }
 
