@@ -120,8 +120,11 @@ function(lw_test)
   # tenth larger (their line tables keep duplicate strings); never shipped.
   target_link_options(${LW_NAME} PRIVATE -Wl,-O0)
   lw_link_sanitizer_helpers(${LW_NAME})
+  # Listing a test binary's tests can take longer than the default 5 s in a
+  # sanitizer tree on a busy machine, and one timeout stops every ctest run.
   gtest_discover_tests(${LW_NAME}
       DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
       PROPERTIES ENVIRONMENT "LW_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
