@@ -140,7 +140,11 @@ endfunction()
 #
 #   Some dependencies' compile flags (RE2's, MiniZip's, ...) add -pthread,
 #   which defines _REENTRANT: every test and the header itself compile with
-#   it, so that one header serves them all.
+#   it, so that one header serves them all. Other definitions that
+#   dependencies add (CPPHTTPLIB_*, test data paths) are not used by these
+#   headers and leave the header valid. A wider header (Abseil containers and
+#   synchronisation, <thread>, protobuf's message headers, the logging layer)
+#   measured dearer: most test units do not need all of it.
 set(LW_TEST_PCH_OPTIONS -pthread)
 function(lw_test_pch)
   if(NOT LW_BUILD_TESTS OR NOT LW_TEST_PCH)
