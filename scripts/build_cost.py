@@ -25,10 +25,10 @@ import subprocess
 import sys
 
 # Job seconds per 1,000 lines of C++ of a cold build (ccache disabled,
-# `taskset -c 0,1 scripts/test.sh`, two jobs, on the shared 8-core
-# development machine under load): 8,417 s for 224,514 lines. Raise it only
-# with a change whose cost is understood and accepted.
-BASELINE_SECONDS_PER_KLOC = 37.5
+# `scripts/test.sh` with eight jobs on the quiet 8-core development
+# machine): 4,097 s for 384,469 lines. Raise it only with a change whose
+# cost is understood and accepted.
+BASELINE_SECONDS_PER_KLOC = 10.66
 
 KINDS = ("test", "fuzz", "library", "generated", "link", "generate")
 
