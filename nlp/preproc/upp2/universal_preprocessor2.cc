@@ -884,7 +884,8 @@ void CutAtSpacesAndScripts(absl::string_view text, int* running, Emit emit) {
     }
     int c;
     const int length = DecodeOne(data + i, size - i, &c);
-    int script = c < 0x80 ? classes.ascii_script[c] : GetUnicodeScript(c);
+    int script = c < 0x80 ? classes.ascii_script[c]
+                          : static_cast<int>(GetUnicodeScript(c));
     if (script == UScript_Common) {
       if (IsInheritingMark(c)) {
         script = *running;
