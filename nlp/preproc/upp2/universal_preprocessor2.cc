@@ -74,9 +74,24 @@ std::unique_ptr<re2::RE2> Compile(const char* pattern) {
 // returns its length. An ill-formed byte decodes on its own as U+FFFD, so
 // that positions stay exact.
 inline int DecodeOne(const char* s, int len, int* code_point) {
-  if (static_cast<unsigned char>(*s) < 0x80) {
-    *code_point = static_cast<unsigned char>(*s);
+  const auto* const u = reinterpret_cast<const unsigned char*>(s);
+  if (u[0] < 0x80) {
+    *code_point = u[0];
     return 1;
+  }
+  // Well-formed two- and three-byte characters, most of the rest of a text,
+  // decoded here as charntorune would.
+  if (u[0] >= 0xC2 && u[0] < 0xE0 && len >= 2 && (u[1] & 0xC0) == 0x80) {
+    *code_point = ((u[0] & 0x1F) << 6) | (u[1] & 0x3F);
+    return 2;
+  }
+  if (u[0] >= 0xE0 && u[0] < 0xF0 && len >= 3 && (u[1] & 0xC0) == 0x80 &&
+      (u[2] & 0xC0) == 0x80) {
+    const int c = ((u[0] & 0x0F) << 12) | ((u[1] & 0x3F) << 6) | (u[2] & 0x3F);
+    if (c >= 0x800) {
+      *code_point = c;
+      return 3;
+    }
   }
   Rune r;
   const int n = charntorune(&r, s, len);
@@ -88,15 +103,14 @@ inline int DecodeOne(const char* s, int len, int* code_point) {
   return n;
 }
 
-void AppendUTF8(int code_point, std::string* out) {
-  if (code_point < 0x80) {
-    out->push_back(static_cast<char>(code_point));
-    return;
-  }
-  char buf[UTFmax];
-  // A few bytes: pushed one by one rather than copied by a call.
-  const int length = EncodingUtils::EncodeAsUTF8Char(code_point, buf);
-  for (int k = 0; k < length; ++k) out->push_back(buf[k]);
+// Whether the `length` bytes that decoded to `code_point` are what
+// EncodingUtils::EncodeAsUTF8Char writes for it: not for an ill-formed byte
+// or a surrogate, which it writes as U+FFFD.
+bool IsOwnEncoding(int code_point, int length) {
+  if (code_point >= 0xD800 && code_point <= 0xDFFF) return false;
+  return length == (code_point < 0x800     ? 2
+                    : code_point < 0x10000 ? 3
+                                           : 4);
 }
 
 bool IsHalfWidthKatakana(int c) { return c >= 0xFF65 && c <= 0xFF9F; }
@@ -568,42 +582,40 @@ void UniversalPreprocessor2::NormalizeCharacters(
 void UniversalPreprocessor2::MakeWorkingCopy(absl::string_view text,
                                              std::string* normalized,
                                              std::vector<int>* map) const {
-  normalized->clear();
-  normalized->reserve(text.size());
-  map->clear();
-  map->reserve(text.size() + 1);
   const char* const data = text.data();
   const int size = static_cast<int>(text.size());
+  // Both are written through pointers, sized up front so that the rest of
+  // the text always fits byte for byte: ASCII runs, most of a text, then
+  // need no test. Only a character written longer than it was (an
+  // ill-formed byte, the Armenian comma) may make them grow.
+  normalized->clear();
+  map->clear();
+  normalized->resize(text.size());
+  map->resize(text.size() + 1);
+  char* bytes = normalized->data();
+  int* positions = map->data();
+  const uint16_t* const table = bmp_normalization_.data();
+  size_t out = 0;
   int previous = -1;  // the code point decoded last
   int orig = 0;
   while (orig < size) {
     // ASCII other than the grave accent maps to one ASCII byte.
     const int run_start = orig;
-    while (orig < size && static_cast<unsigned char>(data[orig]) < 0x80 &&
-           data[orig] != '`') {
+    while (orig < size) {
+      const unsigned char byte = data[orig];
+      if (byte >= 0x80 || byte == '`') break;
+      bytes[out] = static_cast<char>(table[byte]);
+      positions[out] = orig;
+      ++out;
       ++orig;
     }
-    if (orig > run_start) {
-      // Written in place: the run is most of a text.
-      const int run = orig - run_start;
-      const size_t out = normalized->size();
-      normalized->resize(out + run);
-      map->resize(out + run);
-      char* const bytes = &(*normalized)[out];
-      int* const positions = map->data() + out;
-      for (int k = 0; k < run; ++k) {
-        bytes[k] = static_cast<char>(bmp_normalization_[data[run_start + k]]);
-        positions[k] = run_start + k;
-      }
-      previous = data[orig - 1];
-    }
+    if (orig > run_start) previous = data[orig - 1];
     if (orig == size) break;
-    map->push_back(orig);
     int c;
     int consumed = DecodeOne(data + orig, size - orig, &c);
     int output;
     if (c < 0x80 && c != '`') {
-      output = bmp_normalization_[c];
+      output = table[c];
     } else if (IsHalfWidthKatakana(c)) {
       int mark = -1;
       int mark_length = 0;
@@ -639,21 +651,41 @@ void UniversalPreprocessor2::MakeWorkingCopy(absl::string_view text,
       // The Armenian comma is often typed as a grave accent.
       output = normalization_map_.at(0x055D);
     } else if (c < static_cast<int>(bmp_normalization_.size())) {
-      output = bmp_normalization_[c];
+      output = table[c];
     } else {
       output = NormalizedCharacter(c);
     }
     // Only an Armenian letter before it matters, so a sound mark taken
     // with its letter need not be remembered.
     previous = c;
+    const int start = orig;
     orig += consumed;
-    const size_t before = normalized->size();
-    AppendUTF8(output, normalized);
-    for (size_t k = before + 1; k < normalized->size(); ++k) {
-      map->push_back(-1);
+    // Room for this character, UTFmax bytes at most, and the rest.
+    const size_t needed = out + UTFmax + (size - orig);
+    if (needed > normalized->size()) {
+      normalized->resize(needed + text.size() / 4);
+      map->resize(normalized->size() + 1);
+      bytes = normalized->data();
+      positions = map->data();
     }
+    positions[out] = start;
+    int length;
+    if (output < 0x80) {
+      bytes[out] = static_cast<char>(output);
+      length = 1;
+    } else if (output == c && IsOwnEncoding(c, consumed)) {
+      // Unchanged and well-formed: the input bytes are its encoding.
+      std::memcpy(bytes + out, data + start, consumed);
+      length = consumed;
+    } else {
+      length = EncodingUtils::EncodeAsUTF8Char(output, bytes + out);
+    }
+    for (int k = 1; k < length; ++k) positions[out + k] = -1;
+    out += length;
   }
-  map->push_back(orig);
+  positions[out] = orig;
+  normalized->resize(out);
+  map->resize(out + 1);
 }
 
 void UniversalPreprocessor2::UnNormalizeCharacters(
