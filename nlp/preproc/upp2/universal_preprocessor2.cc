@@ -70,6 +70,20 @@ std::unique_ptr<re2::RE2> Compile(const char* pattern) {
   return re;
 }
 
+// DecodeOne of what its inline part leaves: four-byte and ill-formed
+// sequences.
+ABSL_ATTRIBUTE_NOINLINE int DecodeOther(const char* s, int len,
+                                        int* code_point) {
+  Rune r;
+  const int n = charntorune(&r, s, len);
+  if (r == Runeerror && n != 3) {
+    *code_point = Runeerror;
+    return 1;
+  }
+  *code_point = r;
+  return n;
+}
+
 // Decodes the character at the start of `s` (len > 0) into *code_point and
 // returns its length. An ill-formed byte decodes on its own as U+FFFD, so
 // that positions stay exact.
@@ -93,14 +107,7 @@ inline int DecodeOne(const char* s, int len, int* code_point) {
       return 3;
     }
   }
-  Rune r;
-  const int n = charntorune(&r, s, len);
-  if (r == Runeerror && n != 3) {
-    *code_point = Runeerror;
-    return 1;
-  }
-  *code_point = r;
-  return n;
+  return DecodeOther(s, len, code_point);
 }
 
 // Whether the `length` bytes that decoded to `code_point` are what
@@ -668,19 +675,22 @@ void UniversalPreprocessor2::MakeWorkingCopy(absl::string_view text,
       bytes = normalized->data();
       positions = map->data();
     }
+    // Stored one by one: a call to copy or fill a few bytes costs more.
     positions[out] = start;
+    positions[out + 1] = -1;  // past the end of a shorter character, the
+    positions[out + 2] = -1;  // entries are written again
+    positions[out + 3] = -1;
     int length;
     if (output < 0x80) {
       bytes[out] = static_cast<char>(output);
       length = 1;
     } else if (output == c && IsOwnEncoding(c, consumed)) {
       // Unchanged and well-formed: the input bytes are its encoding.
-      std::memcpy(bytes + out, data + start, consumed);
+      for (int k = 0; k < consumed; ++k) bytes[out + k] = data[start + k];
       length = consumed;
     } else {
       length = EncodingUtils::EncodeAsUTF8Char(output, bytes + out);
     }
-    for (int k = 1; k < length; ++k) positions[out + k] = -1;
     out += length;
   }
   positions[out] = orig;
@@ -874,6 +884,9 @@ struct ScriptClassTable {
     }
     for (int c = 0; c < 0x80; ++c) {
       ascii_script[c] = static_cast<uint8_t>(GetUnicodeScript(c));
+      // CutAtSpacesAndScripts counts on it.
+      CHECK(ascii_script[c] == UScript_Latin ||
+            ascii_script[c] == UScript_Common);
     }
   }
   // AreCompatibleClasses of the classes of two scripts.
@@ -914,10 +927,38 @@ void CutAtSpacesAndScripts(absl::string_view text, int* running, Emit emit) {
       ++i;
       continue;
     }
+    if (piece_start >= 0 &&
+        (*running == UScript_Latin || *running == UScript_Common)) {
+      // Within a Latin or Common word an ASCII character (Latin or Common
+      // itself) cuts nothing and is no date suffix: a letter only makes the
+      // word Latin. Most of a text goes this way.
+      int word_script = *running;
+      const int run_start = i;
+      while (i < size) {
+        const unsigned char byte = data[i];
+        if (byte >= 0x80 || byte == ' ') break;
+        if (word_script == UScript_Common) {
+          word_script = classes.ascii_script[byte];
+        }
+        ++i;
+      }
+      *running = word_script;
+      if (i > run_start) {
+        previous = static_cast<unsigned char>(data[i - 1]);
+        continue;
+      }
+    }
     int c;
-    const int length = DecodeOne(data + i, size - i, &c);
-    int script = c < 0x80 ? classes.ascii_script[c]
-                          : static_cast<int>(GetUnicodeScript(c));
+    int length;
+    int script;
+    if (static_cast<unsigned char>(data[i]) < 0x80) {
+      c = data[i];
+      length = 1;
+      script = classes.ascii_script[c];
+    } else {
+      length = DecodeOne(data + i, size - i, &c);
+      script = GetUnicodeScript(c);
+    }
     if (script == UScript_Common) {
       if (IsInheritingMark(c)) {
         script = *running;
