@@ -456,12 +456,39 @@ const char kUniversalPreprocSegmenters[] =
     "thai_segmenter=KELP_SLIM,"
     "UniversalPreprocSegment/char_segment:use_char_segmenter=true,";
 
+struct UniversalPreprocessor2::Operations {
+  // Sub-components past this many are asked with MayCut.
+  static constexpr size_t kIndexed = 64;
+
+  explicit Operations(std::vector<const UniversalPreprocComponent*> todo)
+      : list(std::move(todo)) {
+    for (int byte = 0; byte < 256; ++byte) {
+      upp_internal::ByteMask alone;
+      alone.Add(static_cast<char>(byte));
+      for (size_t k = 0; k < list.size() && k < kIndexed; ++k) {
+        if (list[k]->MayCut(alone)) askers[byte] |= uint64_t{1} << k;
+      }
+    }
+  }
+
+  // Bits of the sub-components of `text` (not empty) that may cut it: those
+  // MayCut admits for one of its bytes.
+  uint64_t Askers(absl::string_view text) const {
+    uint64_t bits = 0;
+    for (const char c : text) bits |= askers[static_cast<unsigned char>(c)];
+    return bits;
+  }
+
+  std::vector<const UniversalPreprocComponent*> list;
+  // Bit k of askers[b]: list[k] may cut a text that holds the byte b.
+  uint64_t askers[256] = {};
+};
+
 struct UniversalPreprocessor2::OperationsCache {
   absl::Mutex mutex;
   // Nodes stay where they are, so that callers keep references.
-  absl::node_hash_map<std::string,
-                      std::vector<const UniversalPreprocComponent*>>
-      operations ABSL_GUARDED_BY(mutex);
+  absl::node_hash_map<std::string, Operations> operations
+      ABSL_GUARDED_BY(mutex);
 };
 
 UniversalPreprocessor2::UniversalPreprocessor2(const UPP2Options& options)
@@ -1132,10 +1159,10 @@ absl::Status UniversalPreprocessor2::CheckTodo(absl::string_view todo) const {
 
 std::vector<const UniversalPreprocComponent*>
 UniversalPreprocessor2::GetOperations(absl::string_view todo) const {
-  return CachedOperations(todo);
+  return CachedOperations(todo).list;
 }
 
-const std::vector<const UniversalPreprocComponent*>&
+const UniversalPreprocessor2::Operations&
 UniversalPreprocessor2::CachedOperations(absl::string_view todo) const {
   absl::MutexLock lock(&operations_cache_->mutex);
   auto& cached = operations_cache_->operations;
@@ -1147,7 +1174,8 @@ UniversalPreprocessor2::CachedOperations(absl::string_view todo) const {
        absl::StrSplit(todo, ':', absl::SkipEmpty())) {
     operations.push_back(factory_->GetComponentOrDie(item));
   }
-  return cached.emplace(todo, std::move(operations)).first->second;
+  return cached.emplace(todo, Operations(std::move(operations)))
+      .first->second;
 }
 
 void UniversalPreprocessor2::Tokenize(absl::string_view text,
@@ -1168,8 +1196,7 @@ void UniversalPreprocessor2::Tokenize(Language language,
   CHECK(tokens != nullptr);
   tokens->clear();
   // An unknown todo item stops the process also for an empty text.
-  const std::vector<const UniversalPreprocComponent*>& operations =
-      CachedOperations(todo);
+  const Operations& operations = CachedOperations(todo);
   if (text.empty()) return;
   if (language == i18n::languages::UNKNOWN_LANGUAGE) {
     language = DetectLanguage(text);
@@ -1189,8 +1216,7 @@ void UniversalPreprocessor2::Tokenize(Language language,
     for (const Token& token : input) all_text += token.text;
     language = DetectTextLanguage(all_text);
   }
-  const std::vector<const UniversalPreprocComponent*>& operations =
-      CachedOperations(todo);
+  const Operations& operations = CachedOperations(todo);
   for (const Token& token : input) {
     if (token.text.empty()) continue;
     TokenizeOne(language, operations, token.text, token.is_fixed, token.begin,
@@ -1198,11 +1224,11 @@ void UniversalPreprocessor2::Tokenize(Language language,
   }
 }
 
-void UniversalPreprocessor2::TokenizeOne(
-    Language language,
-    const std::vector<const UniversalPreprocComponent*>& operations,
-    absl::string_view text, bool is_fixed, int begin,
-    std::vector<Token>* tokens) const {
+void UniversalPreprocessor2::TokenizeOne(Language language,
+                                         const Operations& operations,
+                                         absl::string_view text, bool is_fixed,
+                                         int begin,
+                                         std::vector<Token>* tokens) const {
   // Tokens are spans of the working copy, kept as a stack: the token on
   // top is the next one, so that the pieces of a split one are offered
   // first, in order. Only tokens whose text a sub-component rewrote own
@@ -1283,10 +1309,15 @@ void UniversalPreprocessor2::TokenizeOne(
     }
     // Most sub-components act on a few bytes only: those that need none of
     // the token's are not asked.
-    const upp_internal::ByteMask present(current_text);
+    const uint64_t askers = operations.Askers(current_text);
     bool replaced = false;
-    for (const UniversalPreprocComponent* operation : operations) {
-      if (!operation->MayCut(present)) continue;
+    for (size_t k = 0; k < operations.list.size(); ++k) {
+      const UniversalPreprocComponent* operation = operations.list[k];
+      if (k < Operations::kIndexed) {
+        if (((askers >> k) & 1) == 0) continue;
+      } else if (!operation->MayCut(upp_internal::ByteMask(current_text))) {
+        continue;
+      }
       new_tokens.clear();
       operation->TokenizeText(language, current_text, &new_tokens);
       if (new_tokens.empty()) continue;
