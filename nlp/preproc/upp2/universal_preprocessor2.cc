@@ -1,6 +1,7 @@
 #include "nlp/preproc/upp2/universal_preprocessor2.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <iterator>
 #include <set>
@@ -151,8 +152,6 @@ bool IsDateSuffix(int c) { return c == 0x5E74 || c == 0x65E5 || c == 0x6708; }
 
 // Hand-written full matches of the fixed-token patterns, which every token
 // is tried against; the patterns' \w and \d are ASCII.
-bool IsWordByte(char c) { return absl::ascii_isalnum(c) || c == '_'; }
-
 size_t SkipDigits(absl::string_view text, size_t i) {
   while (i < text.size() && absl::ascii_isdigit(text[i])) ++i;
   return i;
@@ -162,10 +161,38 @@ size_t SkipSign(absl::string_view text) {
   return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
 }
 
-// (\w+)
-bool IsWord(absl::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), IsWordByte);
-}
+// What the fixed-token test asks of a token's bytes, read in one pass.
+enum ByteClass : uint8_t {
+  kWordByte = 1,  // \w
+  kDigitByte = 2,
+  kPeriodByte = 4,
+  kOpeningParenthesisByte = 8,
+};
+
+constexpr std::array<uint8_t, 256> kByteClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  for (int c = 0; c < 0x80; ++c) {
+    const bool digit = c >= '0' && c <= '9';
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    classes[c] = (digit || letter || c == '_' ? kWordByte : 0) |
+                 (digit ? kDigitByte : 0) | (c == '.' ? kPeriodByte : 0) |
+                 (c == '(' ? kOpeningParenthesisByte : 0);
+  }
+  return classes;
+}();
+
+// The classes some byte of a text has, and those all its bytes have.
+struct ByteClasses {
+  explicit ByteClasses(absl::string_view text) {
+    for (const char c : text) {
+      const uint8_t classes = kByteClasses[static_cast<unsigned char>(c)];
+      any |= classes;
+      all &= classes;
+    }
+  }
+  uint8_t any = 0;
+  uint8_t all = 0xFF;
+};
 
 // ([\+\-]?\.?)(\d+)([,\.]\d+)*(\+?)
 bool IsNumber(absl::string_view text) {
@@ -1051,13 +1078,17 @@ bool UniversalPreprocessor2::MustStayWhole(absl::string_view text,
     return true;
   };
   if (IsSingleCodePoint(text)) return fix("Fix single char token ");
-  if (IsWord(text)) return fix("Fix alpha token ");
-  const bool has_digit =
-      std::any_of(text.begin(), text.end(), absl::ascii_isdigit);
+  const ByteClasses bytes(text);
+  // (\w+)
+  if (!text.empty() && (bytes.all & kWordByte) != 0) {
+    return fix("Fix alpha token ");
+  }
+  const bool has_digit = (bytes.any & kDigitByte) != 0;
   // A telephone number holds an area code in brackets.
-  if (has_digit && (IsNumber(text) || IsFraction(text) || IsTime(text) ||
-                    (std::find(text.begin(), text.end(), '(') != text.end() &&
-                     re2::RE2::FullMatch(AsPiece(text), *phone_pattern_)))) {
+  if (has_digit &&
+      (IsNumber(text) || IsFraction(text) || IsTime(text) ||
+       ((bytes.any & kOpeningParenthesisByte) != 0 &&
+        re2::RE2::FullMatch(AsPiece(text), *phone_pattern_)))) {
     return fix("Fix number token ");
   }
   // "1." ends a sentence when nothing follows it.
@@ -1068,7 +1099,10 @@ bool UniversalPreprocessor2::MustStayWhole(absl::string_view text,
     return fix("Fix TokenMatch-listed token ");
   }
   if (IsGenericAbbreviation(text)) return fix("Fix abbreviation token ");
-  if (IsUrlOrEmail(text)) return fix("Fix url/email token ");
+  // Neither is without a period.
+  if ((bytes.any & kPeriodByte) != 0 && IsUrlOrEmail(text)) {
+    return fix("Fix url/email token ");
+  }
   if (IsTwitterLink(text)) {
     VLOG(1) << "Fix twitter hashtag or link";
     return true;
