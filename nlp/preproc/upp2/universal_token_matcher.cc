@@ -124,6 +124,16 @@ void UniversalTokenMatcher::LoadFromString(absl::string_view list) {
     }
     entries_[Fingerprint(form)].push_back(std::move(entry));
   }
+  const AsciiForms& ascii = AsciiMatchForms();
+  ascii_forms_are_bytes_ = ascii.all_single_bytes;
+  ascii_may_start_.reset();
+  ascii_may_end_.reset();
+  if (!ascii_forms_are_bytes_) return;
+  for (int c = 0; c < 0x80; ++c) {
+    const unsigned char form = ascii.forms[c][0];
+    ascii_may_start_[c] = form_first_bytes_.test(form);
+    ascii_may_end_[c] = form_last_bytes_.test(form);
+  }
 }
 
 bool UniversalTokenMatcher::HasToken(absl::string_view token) const {
@@ -136,17 +146,14 @@ bool UniversalTokenMatcher::HasLanguageToken(Language language,
 }
 
 bool UniversalTokenMatcher::CanBeListedAscii(absl::string_view token) const {
-  const AsciiForms& ascii = AsciiMatchForms();
-  if (ascii.all_single_bytes) {
+  if (ascii_forms_are_bytes_) {
     if (token.size() > max_form_length_) return false;
     if (token.empty()) return true;
-    return form_first_bytes_.test(static_cast<unsigned char>(
-               ascii.forms[token.front()][0])) &&
-           form_last_bytes_.test(
-               static_cast<unsigned char>(ascii.forms[token.back()][0]));
+    return ascii_may_start_[static_cast<unsigned char>(token.front())] &&
+           ascii_may_end_[static_cast<unsigned char>(token.back())];
   }
   // Built in place: a form longer than every listed one is not looked up.
-  const std::array<std::string, 0x80>& forms = ascii.forms;
+  const std::array<std::string, 0x80>& forms = AsciiMatchForms().forms;
   char form[kMaxShapedFormLength];
   size_t length = 0;
   for (const char c : token) {
