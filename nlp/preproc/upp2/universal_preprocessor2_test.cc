@@ -150,6 +150,27 @@ TEST(NormalizeCharactersTest, PositionMap) {
   EXPECT_EQ(map[4], 7);
 }
 
+TEST(NormalizeCharactersTest, CopyLongerThanItsText) {
+  // An ill-formed byte becomes the three of U+FFFD: the copy outgrows its
+  // text many times over.
+  std::string text;
+  std::string expected;
+  for (int k = 0; k < 60; ++k) {
+    text += "\xFF";
+    expected += "\xEF\xBF\xBD";
+  }
+  text += "x";
+  expected += "x";
+  std::string normalized;
+  std::vector<int> map;
+  Upp().NormalizeCharacters(UNKNOWN_LANGUAGE, text, &normalized, &map);
+  EXPECT_EQ(normalized, expected);
+  std::vector<int> expected_map(4 * text.size() + 1, -1);
+  for (int k = 0; k <= 60; ++k) expected_map[3 * k] = k;  // and the "x"
+  expected_map[expected.size()] = text.size();
+  EXPECT_EQ(map, expected_map);
+}
+
 TEST(UnNormalizeCharactersTest, TokensComeBackAsInputBytes) {
   EXPECT_THAT(MapBack("１２３", {{0, 3}}),
               ElementsAre(Pair("１２３", Pair(0, 9))));
