@@ -498,7 +498,7 @@ struct UniversalPreprocessor2::Operations {
     }
   }
 
-  // Bits of the sub-components of `text` (not empty) that may cut it: those
+  // The sub-components that may cut `text` (not empty), as bits: those
   // MayCut admits for one of its bytes.
   uint64_t Askers(absl::string_view text) const {
     uint64_t bits = 0;
@@ -645,10 +645,11 @@ void UniversalPreprocessor2::MakeWorkingCopy(absl::string_view text,
                                              std::vector<int>* map) const {
   const char* const data = text.data();
   const int size = static_cast<int>(text.size());
-  // Both are written through pointers, sized up front so that the rest of
-  // the text always fits byte for byte: ASCII runs, most of a text, then
-  // need no test. Only a character written longer than it was (an
-  // ill-formed byte, the Armenian comma) may make them grow.
+  // Both are written through pointers and kept large enough for the
+  // character being written (UTFmax bytes) and the rest of the text byte
+  // for byte, so that ASCII runs, most of a text, need no test. They grow
+  // when that room runs short: an ill-formed byte is written as the three
+  // bytes of U+FFFD.
   normalized->clear();
   map->clear();
   normalized->resize(text.size());
