@@ -14,6 +14,7 @@
 #include "absl/flags/flag.h"
 #include "absl/log/check.h"
 #include "absl/log/log.h"
+#include "absl/numeric/bits.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
@@ -504,6 +505,20 @@ struct UniversalPreprocessor2::Operations {
     uint64_t bits = 0;
     for (const char c : text) bits |= askers[static_cast<unsigned char>(c)];
     return bits;
+  }
+
+  // The first index from `k` on of a sub-component that may cut `text`,
+  // whose Askers are `askers`; list.size() when there is none.
+  size_t NextAsker(absl::string_view text, uint64_t askers, size_t k) const {
+    if (k < kIndexed) {
+      const uint64_t later = askers & (~uint64_t{0} << k);
+      if (later != 0) return absl::countr_zero(later);
+      k = kIndexed;
+    }
+    for (; k < list.size(); ++k) {
+      if (list[k]->MayCut(upp_internal::ByteMask(text))) return k;
+    }
+    return list.size();
   }
 
   std::vector<const UniversalPreprocComponent*> list;
@@ -1346,13 +1361,10 @@ void UniversalPreprocessor2::TokenizeOne(Language language,
     // the token's are not asked.
     const uint64_t askers = operations.Askers(current_text);
     bool replaced = false;
-    for (size_t k = 0; k < operations.list.size(); ++k) {
+    for (size_t k = operations.NextAsker(current_text, askers, 0);
+         k < operations.list.size();
+         k = operations.NextAsker(current_text, askers, k + 1)) {
       const UniversalPreprocComponent* operation = operations.list[k];
-      if (k < Operations::kIndexed) {
-        if (((askers >> k) & 1) == 0) continue;
-      } else if (!operation->MayCut(upp_internal::ByteMask(current_text))) {
-        continue;
-      }
       new_tokens.clear();
       operation->TokenizeText(language, current_text, &new_tokens);
       if (new_tokens.empty()) continue;

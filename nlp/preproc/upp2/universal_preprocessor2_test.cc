@@ -893,6 +893,21 @@ TEST(UniversalPreprocessor2ContractTest, FirstNewTokenIsOfferedAgainFirst) {
                           Span{"~^", {4, 6}}));
 }
 
+TEST(UniversalPreprocessor2ContractTest, SubComponentsPastTheSixtyFourth) {
+  // The first 64 of a todo are looked up by the bytes they need, the rest
+  // asked one by one: both in todo order.
+  std::string todo;
+  for (int k = 0; k < 64; ++k) todo += "identity:";
+  todo += "cut:record";
+  Calls()->clear();
+  std::vector<Token> tokens;
+  TestUpp().Tokenize(i18n::languages::ENGLISH, todo, "~^~^", &tokens);
+  EXPECT_THAT(*Calls(), ElementsAre("cut:~^~^", "cut:~^", "record:~^:0",
+                                    "cut:~^", "record:~^:0"));
+  EXPECT_THAT(Spans(tokens),
+              ElementsAre(Span{"~^", {0, 2}}, Span{"~^", {2, 4}}));
+}
+
 TEST(UniversalPreprocessor2ContractTest, DetectedLanguageReachesComponents) {
   Calls()->clear();
   std::vector<Token> tokens;
