@@ -184,16 +184,21 @@ constexpr std::array<uint8_t, 256> kByteClasses = [] {
 
 // The classes some byte of a text has, and those all its bytes have.
 struct ByteClasses {
+  ByteClasses() = default;
+  ByteClasses(uint8_t any, uint8_t all) : any(any), all(all) {}
   explicit ByteClasses(absl::string_view text) {
-    for (const char c : text) {
-      const uint8_t classes = kByteClasses[static_cast<unsigned char>(c)];
-      any |= classes;
-      all &= classes;
-    }
+    for (const char c : text) Add(c);
   }
+  void Add(char c) {
+    const uint8_t classes = kByteClasses[static_cast<unsigned char>(c)];
+    any |= classes;
+    all &= classes;
+  }
+
   uint8_t any = 0;
   uint8_t all = 0xFF;
 };
+
 
 // ([\+\-]?\.?)(\d+)([,\.]\d+)*(\+?)
 bool IsNumber(absl::string_view text) {
@@ -358,16 +363,27 @@ void MapTokensBack(absl::string_view orig_text,
 
 // A token of TokenizeOne: the span [begin, end) of the working copy. Its
 // text is the working copy's bytes there, or, when a sub-component returned
-// other bytes for it, those at `rewritten` in a buffer of such texts.
+// other bytes for it, those at `rewritten` in a buffer of such texts. The
+// classes of its bytes come with the tokens of the first cut.
 struct WorkingToken {
   WorkingToken(int32_t begin, int32_t end, bool is_fixed,
                int32_t rewritten = -1)
       : begin(begin), end(end), is_fixed(is_fixed), rewritten(rewritten) {}
+  WorkingToken(int32_t begin, int32_t end, const ByteClasses& bytes)
+      : begin(begin),
+        end(end),
+        is_fixed(false),
+        has_classes(true),
+        any_classes(bytes.any),
+        all_classes(bytes.all) {}
 
   int32_t begin;
   int32_t end;
   bool is_fixed;
-  int32_t rewritten;  // -1: the working copy's bytes
+  bool has_classes = false;
+  uint8_t any_classes = 0;
+  uint8_t all_classes = 0;
+  int32_t rewritten = -1;  // -1: the working copy's bytes
 };
 
 }  // namespace
@@ -978,8 +994,9 @@ struct ScriptClassTable {
 static_assert(UScript_Common == 0, "Common is class 0");
 
 // GetWhitespaceSeparatedTokens and then GetScriptSeparatedTokens of one
-// unfixed token in one pass over its characters: calls emit(from, to) for
-// every piece [from, to) of `text`. The working copy holds no other ASCII
+// unfixed token in one pass over its characters: calls emit(from, to,
+// classes) for every piece [from, to) of `text`, with the ByteClasses of
+// its bytes. The working copy holds no other ASCII
 // space than " ". `running`, the script of the text before, carries over
 // from one token to the next.
 template <typename Emit>
@@ -990,9 +1007,10 @@ void CutAtSpacesAndScripts(absl::string_view text, int* running, Emit emit) {
   const int size = static_cast<int>(text.size());
   int piece_start = -1;  // of the piece being scanned; -1 between words
   int previous = 0;      // the character before, within the word
+  ByteClasses bytes;     // of the piece being scanned
   for (int i = 0; i < size;) {
     if (data[i] == ' ') {
-      if (piece_start >= 0) emit(piece_start, i);
+      if (piece_start >= 0) emit(piece_start, i, bytes);
       piece_start = -1;
       ++i;
       continue;
@@ -1010,6 +1028,7 @@ void CutAtSpacesAndScripts(absl::string_view text, int* running, Emit emit) {
         if (word_script == UScript_Common) {
           word_script = classes.ascii_script[byte];
         }
+        bytes.Add(byte);
         ++i;
       }
       *running = word_script;
@@ -1039,20 +1058,23 @@ void CutAtSpacesAndScripts(absl::string_view text, int* running, Emit emit) {
     if (piece_start < 0) {
       // The first character of a word.
       piece_start = i;
+      bytes = ByteClasses();
       *running = script;
     } else if (IsAsciiDigitCodePoint(previous) && IsDateSuffix(c)) {
       *running = script;
     } else if (classes.Compatible(script, *running)) {
       if (*running == UScript_Common) *running = script;
     } else {
-      emit(piece_start, i);
+      emit(piece_start, i, bytes);
       piece_start = i;
+      bytes = ByteClasses();
       *running = script;
     }
+    for (int k = 0; k < length; ++k) bytes.Add(data[i + k]);
     previous = c;
     i += length;
   }
-  if (piece_start >= 0) emit(piece_start, size);
+  if (piece_start >= 0) emit(piece_start, size, bytes);
 }
 
 }  // namespace
@@ -1068,7 +1090,8 @@ void UniversalPreprocessor2::GetSpaceAndScriptSeparatedTokens(
     }
     const absl::string_view text = it->text;
     const int begin = it->begin;
-    CutAtSpacesAndScripts(text, &running, [&](int from, int to) {
+    CutAtSpacesAndScripts(text, &running,
+                          [&](int from, int to, const ByteClasses&) {
       tokens->emplace(it, text.substr(from, to - from), false, begin + from,
                       begin + to);
     });
@@ -1089,21 +1112,27 @@ void UniversalPreprocessor2::GetFixedTokenAnnotation(
 
 bool UniversalPreprocessor2::MustStayWhole(absl::string_view text,
                                            bool has_next) const {
+  const ByteClasses bytes(text);
+  return MustStayWhole(text, has_next, bytes.any, bytes.all);
+}
+
+bool UniversalPreprocessor2::MustStayWhole(absl::string_view text,
+                                           bool has_next, uint8_t any_classes,
+                                           uint8_t all_classes) const {
   const auto fix = [text](const char* reason) {
     VLOG(1) << reason << text;
     return true;
   };
   if (IsSingleCodePoint(text)) return fix("Fix single char token ");
-  const ByteClasses bytes(text);
   // (\w+)
-  if (!text.empty() && (bytes.all & kWordByte) != 0) {
+  if (!text.empty() && (all_classes & kWordByte) != 0) {
     return fix("Fix alpha token ");
   }
-  const bool has_digit = (bytes.any & kDigitByte) != 0;
+  const bool has_digit = (any_classes & kDigitByte) != 0;
   // A telephone number holds an area code in brackets.
   if (has_digit &&
       (IsNumber(text) || IsFraction(text) || IsTime(text) ||
-       ((bytes.any & kOpeningParenthesisByte) != 0 &&
+       ((any_classes & kOpeningParenthesisByte) != 0 &&
         re2::RE2::FullMatch(AsPiece(text), *phone_pattern_)))) {
     return fix("Fix number token ");
   }
@@ -1116,7 +1145,7 @@ bool UniversalPreprocessor2::MustStayWhole(absl::string_view text,
   }
   if (IsGenericAbbreviation(text)) return fix("Fix abbreviation token ");
   // Neither is without a period.
-  if ((bytes.any & kPeriodByte) != 0 && IsUrlOrEmail(text)) {
+  if ((any_classes & kPeriodByte) != 0 && IsUrlOrEmail(text)) {
     return fix("Fix url/email token ");
   }
   if (IsTwitterLink(text)) {
@@ -1303,8 +1332,8 @@ void UniversalPreprocessor2::TokenizeOne(Language language,
       CutAtSpacesAndScripts(
           absl::string_view(normalized).substr(span_begin,
                                                span_end - span_begin),
-          &running, [&](int from, int to) {
-            pending.emplace_back(span_begin + from, span_begin + to, false);
+          &running, [&](int from, int to, const ByteClasses& bytes) {
+            pending.emplace_back(span_begin + from, span_begin + to, bytes);
           });
     };
     if (tagged.empty()) {
@@ -1347,10 +1376,18 @@ void UniversalPreprocessor2::TokenizeOne(Language language,
     // Field by field: a piece pushed just before is read back at once.
     const WorkingToken& top = pending.back();
     WorkingToken current(top.begin, top.end, top.is_fixed, top.rewritten);
+    current.has_classes = top.has_classes;
+    current.any_classes = top.any_classes;
+    current.all_classes = top.all_classes;
     pending.pop_back();
     const absl::string_view current_text = text_of(current);
     if (!current.is_fixed) {
-      current.is_fixed = MustStayWhole(current_text, !pending.empty());
+      const ByteClasses bytes =
+          current.has_classes
+              ? ByteClasses(current.any_classes, current.all_classes)
+              : ByteClasses(current_text);
+      current.is_fixed =
+          MustStayWhole(current_text, !pending.empty(), bytes.any, bytes.all);
     }
     if (current.is_fixed) {
       VLOG(1) << "Skip token: " << current_text;

@@ -184,6 +184,11 @@ class UniversalPreprocessor2 {
   // A resolved todo: its sub-components and which of them may cut a text.
   struct Operations;
 
+  // MustStayWhole of a text whose bytes were read already: the classes
+  // (of the fixed-token test) that some of them have and that all have.
+  bool MustStayWhole(absl::string_view text, bool has_next,
+                     uint8_t any_classes, uint8_t all_classes) const;
+
   // GetWhitespaceSeparatedTokens followed by GetScriptSeparatedTokens, on
   // a working copy.
   void GetSpaceAndScriptSeparatedTokens(std::list<Token>* tokens) const;
