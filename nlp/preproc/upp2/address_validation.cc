@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "absl/log/check.h"
+#include "absl/strings/ascii.h"
 #include "absl/strings/string_view.h"
 #include "nlp/preproc/upp2/upp2_utilities.h"
 
@@ -496,6 +497,29 @@ int32_t Validate(absl::string_view text, int mode) {
   return rule->Parse(scan).length();
 }
 
+// RFC 5322 atext, with every byte from 0x7F on.
+bool IsAText(char c) {
+  const unsigned char b = static_cast<unsigned char>(c);
+  return b >= 0x7F || absl::ascii_isalnum(b) ||
+         (b != 0 && std::strchr("!#$%&'*+-/=?^_`{|}~", b) != nullptr);
+}
+
+// dot-atom-text: runs of atext joined by single dots.
+bool IsDotAtomText(absl::string_view text) {
+  bool after_dot = true;  // the start counts as one: no leading dot
+  for (const char c : text) {
+    if (c == '.') {
+      if (after_dot) return false;
+      after_dot = true;
+    } else if (IsAText(c)) {
+      after_dot = false;
+    } else {
+      return false;
+    }
+  }
+  return !after_dot;  // not empty, no final dot
+}
+
 }  // namespace
 
 bool UPP2Utilities::IsValidAddress(absl::string_view text) {
@@ -505,6 +529,14 @@ bool UPP2Utilities::IsValidAddress(absl::string_view text) {
                                text.find(';') != absl::string_view::npos;
   if (!has_group_marks && text.find('@') == absl::string_view::npos) {
     return false;
+  }
+  // The plain local@domain of two dot-atoms is an addr-spec as it stands:
+  // without a ":" the group is not tried before it, and neither side holds
+  // a byte at which the addr-spec rule could stop early.
+  const size_t at = text.find('@');
+  if (at != absl::string_view::npos && IsDotAtomText(text.substr(0, at)) &&
+      IsDotAtomText(text.substr(at + 1))) {
+    return true;
   }
   // The group needs its ":" and ";", the angle addresses (modes 2 and 4) a
   // "<": without them those rules match nothing and are not tried.

@@ -59,16 +59,24 @@ void UniversalPreprocLeftOpenings::TokenizeText(
             << (*new_tokens)[1];
     return;
   }
-  std::string cut = absl::StrCat(" ", text, " ");
+  std::string cut;
   // The year pattern holds an apostrophe literally.
-  if (text.find('\'') != std::string::npos &&
-      re2::RE2::Replace(&cut, *year_pattern_, "\\1 \\2")) {
-    TextToTokens(cut, new_tokens);
-    new_tokens->front().is_fixed = true;
-    return;
+  if (text.find('\'') != std::string::npos) {
+    cut = absl::StrCat(" ", text, " ");
+    if (re2::RE2::Replace(&cut, *year_pattern_, "\\1 \\2")) {
+      TextToTokens(cut, new_tokens);
+      new_tokens->front().is_fixed = true;
+      return;
+    }
   }
-  if (CutAfterFirstOpening(text, &cut) ||
-      re2::RE2::Replace(&cut, *opening_pattern_, "\\1 \\2")) {
+  // The padded text is built for the pattern only: the hand-written cut,
+  // which most tokens take, writes its own.
+  bool matched = CutAfterFirstOpening(text, &cut);
+  if (!matched) {
+    cut = absl::StrCat(" ", text, " ");
+    matched = re2::RE2::Replace(&cut, *opening_pattern_, "\\1 \\2");
+  }
+  if (matched) {
     // An opening character alone comes back as itself: nothing to cut.
     upp_internal::PiecesOrNothing(cut, new_tokens);
     return;

@@ -1,6 +1,7 @@
 #include "nlp/preproc/upp2/universal_preprocessor2.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <iterator>
 #include <set>
@@ -13,6 +14,7 @@
 #include "absl/flags/flag.h"
 #include "absl/log/check.h"
 #include "absl/log/log.h"
+#include "absl/numeric/bits.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
@@ -70,14 +72,10 @@ std::unique_ptr<re2::RE2> Compile(const char* pattern) {
   return re;
 }
 
-// Decodes the character at the start of `s` (len > 0) into *code_point and
-// returns its length. An ill-formed byte decodes on its own as U+FFFD, so
-// that positions stay exact.
-inline int DecodeOne(const char* s, int len, int* code_point) {
-  if (static_cast<unsigned char>(*s) < 0x80) {
-    *code_point = static_cast<unsigned char>(*s);
-    return 1;
-  }
+// DecodeOne of what its inline part leaves: four-byte and ill-formed
+// sequences.
+ABSL_ATTRIBUTE_NOINLINE int DecodeOther(const char* s, int len,
+                                        int* code_point) {
   Rune r;
   const int n = charntorune(&r, s, len);
   if (r == Runeerror && n != 3) {
@@ -88,15 +86,40 @@ inline int DecodeOne(const char* s, int len, int* code_point) {
   return n;
 }
 
-void AppendUTF8(int code_point, std::string* out) {
-  if (code_point < 0x80) {
-    out->push_back(static_cast<char>(code_point));
-    return;
+// Decodes the character at the start of `s` (len > 0) into *code_point and
+// returns its length. An ill-formed byte decodes on its own as U+FFFD, so
+// that positions stay exact.
+inline int DecodeOne(const char* s, int len, int* code_point) {
+  const auto* const u = reinterpret_cast<const unsigned char*>(s);
+  if (u[0] < 0x80) {
+    *code_point = u[0];
+    return 1;
   }
-  char buf[UTFmax];
-  // A few bytes: pushed one by one rather than copied by a call.
-  const int length = EncodingUtils::EncodeAsUTF8Char(code_point, buf);
-  for (int k = 0; k < length; ++k) out->push_back(buf[k]);
+  // Well-formed two- and three-byte characters, most of the rest of a text,
+  // decoded here as charntorune would.
+  if (u[0] >= 0xC2 && u[0] < 0xE0 && len >= 2 && (u[1] & 0xC0) == 0x80) {
+    *code_point = ((u[0] & 0x1F) << 6) | (u[1] & 0x3F);
+    return 2;
+  }
+  if (u[0] >= 0xE0 && u[0] < 0xF0 && len >= 3 && (u[1] & 0xC0) == 0x80 &&
+      (u[2] & 0xC0) == 0x80) {
+    const int c = ((u[0] & 0x0F) << 12) | ((u[1] & 0x3F) << 6) | (u[2] & 0x3F);
+    if (c >= 0x800) {
+      *code_point = c;
+      return 3;
+    }
+  }
+  return DecodeOther(s, len, code_point);
+}
+
+// Whether the `length` bytes that decoded to `code_point` are what
+// EncodingUtils::EncodeAsUTF8Char writes for it: not for an ill-formed byte
+// or a surrogate, which it writes as U+FFFD.
+bool IsOwnEncoding(int code_point, int length) {
+  if (code_point >= 0xD800 && code_point <= 0xDFFF) return false;
+  return length == (code_point < 0x800     ? 2
+                    : code_point < 0x10000 ? 3
+                                           : 4);
 }
 
 bool IsHalfWidthKatakana(int c) { return c >= 0xFF65 && c <= 0xFF9F; }
@@ -130,8 +153,6 @@ bool IsDateSuffix(int c) { return c == 0x5E74 || c == 0x65E5 || c == 0x6708; }
 
 // Hand-written full matches of the fixed-token patterns, which every token
 // is tried against; the patterns' \w and \d are ASCII.
-bool IsWordByte(char c) { return absl::ascii_isalnum(c) || c == '_'; }
-
 size_t SkipDigits(absl::string_view text, size_t i) {
   while (i < text.size() && absl::ascii_isdigit(text[i])) ++i;
   return i;
@@ -141,10 +162,43 @@ size_t SkipSign(absl::string_view text) {
   return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
 }
 
-// (\w+)
-bool IsWord(absl::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), IsWordByte);
-}
+// What the fixed-token test asks of a token's bytes, read in one pass.
+enum ByteClass : uint8_t {
+  kWordByte = 1,  // \w
+  kDigitByte = 2,
+  kPeriodByte = 4,
+  kOpeningParenthesisByte = 8,
+};
+
+constexpr std::array<uint8_t, 256> kByteClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  for (int c = 0; c < 0x80; ++c) {
+    const bool digit = c >= '0' && c <= '9';
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    classes[c] = (digit || letter || c == '_' ? kWordByte : 0) |
+                 (digit ? kDigitByte : 0) | (c == '.' ? kPeriodByte : 0) |
+                 (c == '(' ? kOpeningParenthesisByte : 0);
+  }
+  return classes;
+}();
+
+// The classes some byte of a text has, and those all its bytes have.
+struct ByteClasses {
+  ByteClasses() = default;
+  ByteClasses(uint8_t any, uint8_t all) : any(any), all(all) {}
+  explicit ByteClasses(absl::string_view text) {
+    for (const char c : text) Add(c);
+  }
+  void Add(char c) {
+    const uint8_t classes = kByteClasses[static_cast<unsigned char>(c)];
+    any |= classes;
+    all &= classes;
+  }
+
+  uint8_t any = 0;
+  uint8_t all = 0xFF;
+};
+
 
 // ([\+\-]?\.?)(\d+)([,\.]\d+)*(\+?)
 bool IsNumber(absl::string_view text) {
@@ -309,16 +363,27 @@ void MapTokensBack(absl::string_view orig_text,
 
 // A token of TokenizeOne: the span [begin, end) of the working copy. Its
 // text is the working copy's bytes there, or, when a sub-component returned
-// other bytes for it, those at `rewritten` in a buffer of such texts.
+// other bytes for it, those at `rewritten` in a buffer of such texts. The
+// classes of its bytes come with the tokens of the first cut.
 struct WorkingToken {
   WorkingToken(int32_t begin, int32_t end, bool is_fixed,
                int32_t rewritten = -1)
       : begin(begin), end(end), is_fixed(is_fixed), rewritten(rewritten) {}
+  WorkingToken(int32_t begin, int32_t end, const ByteClasses& bytes)
+      : begin(begin),
+        end(end),
+        is_fixed(false),
+        has_classes(true),
+        any_classes(bytes.any),
+        all_classes(bytes.all) {}
 
   int32_t begin;
   int32_t end;
   bool is_fixed;
-  int32_t rewritten;  // -1: the working copy's bytes
+  bool has_classes = false;
+  uint8_t any_classes = 0;
+  uint8_t all_classes = 0;
+  int32_t rewritten = -1;  // -1: the working copy's bytes
 };
 
 }  // namespace
@@ -435,12 +500,53 @@ const char kUniversalPreprocSegmenters[] =
     "thai_segmenter=KELP_SLIM,"
     "UniversalPreprocSegment/char_segment:use_char_segmenter=true,";
 
+struct UniversalPreprocessor2::Operations {
+  // Sub-components past this many are asked with MayCut.
+  static constexpr size_t kIndexed = 64;
+
+  explicit Operations(std::vector<const UniversalPreprocComponent*> todo)
+      : list(std::move(todo)) {
+    for (int byte = 0; byte < 256; ++byte) {
+      upp_internal::ByteMask alone;
+      alone.Add(static_cast<char>(byte));
+      for (size_t k = 0; k < list.size() && k < kIndexed; ++k) {
+        if (list[k]->MayCut(alone)) askers[byte] |= uint64_t{1} << k;
+      }
+    }
+  }
+
+  // The sub-components that may cut `text` (not empty), as bits: those
+  // MayCut admits for one of its bytes.
+  uint64_t Askers(absl::string_view text) const {
+    uint64_t bits = 0;
+    for (const char c : text) bits |= askers[static_cast<unsigned char>(c)];
+    return bits;
+  }
+
+  // The first index from `k` on of a sub-component that may cut `text`,
+  // whose Askers are `askers`; list.size() when there is none.
+  size_t NextAsker(absl::string_view text, uint64_t askers, size_t k) const {
+    if (k < kIndexed) {
+      const uint64_t later = askers & (~uint64_t{0} << k);
+      if (later != 0) return absl::countr_zero(later);
+      k = kIndexed;
+    }
+    for (; k < list.size(); ++k) {
+      if (list[k]->MayCut(upp_internal::ByteMask(text))) return k;
+    }
+    return list.size();
+  }
+
+  std::vector<const UniversalPreprocComponent*> list;
+  // Bit k of askers[b]: list[k] may cut a text that holds the byte b.
+  uint64_t askers[256] = {};
+};
+
 struct UniversalPreprocessor2::OperationsCache {
   absl::Mutex mutex;
   // Nodes stay where they are, so that callers keep references.
-  absl::node_hash_map<std::string,
-                      std::vector<const UniversalPreprocComponent*>>
-      operations ABSL_GUARDED_BY(mutex);
+  absl::node_hash_map<std::string, Operations> operations
+      ABSL_GUARDED_BY(mutex);
 };
 
 UniversalPreprocessor2::UniversalPreprocessor2(const UPP2Options& options)
@@ -568,42 +674,41 @@ void UniversalPreprocessor2::NormalizeCharacters(
 void UniversalPreprocessor2::MakeWorkingCopy(absl::string_view text,
                                              std::string* normalized,
                                              std::vector<int>* map) const {
-  normalized->clear();
-  normalized->reserve(text.size());
-  map->clear();
-  map->reserve(text.size() + 1);
   const char* const data = text.data();
   const int size = static_cast<int>(text.size());
+  // Both are written through pointers and kept large enough for the
+  // character being written (UTFmax bytes) and the rest of the text byte
+  // for byte, so that ASCII runs, most of a text, need no test. They grow
+  // when that room runs short: an ill-formed byte is written as the three
+  // bytes of U+FFFD.
+  normalized->clear();
+  map->clear();
+  normalized->resize(text.size());
+  map->resize(text.size() + 1);
+  char* bytes = normalized->data();
+  int* positions = map->data();
+  const uint16_t* const table = bmp_normalization_.data();
+  size_t out = 0;
   int previous = -1;  // the code point decoded last
   int orig = 0;
   while (orig < size) {
     // ASCII other than the grave accent maps to one ASCII byte.
     const int run_start = orig;
-    while (orig < size && static_cast<unsigned char>(data[orig]) < 0x80 &&
-           data[orig] != '`') {
+    while (orig < size) {
+      const unsigned char byte = data[orig];
+      if (byte >= 0x80 || byte == '`') break;
+      bytes[out] = static_cast<char>(table[byte]);
+      positions[out] = orig;
+      ++out;
       ++orig;
     }
-    if (orig > run_start) {
-      // Written in place: the run is most of a text.
-      const int run = orig - run_start;
-      const size_t out = normalized->size();
-      normalized->resize(out + run);
-      map->resize(out + run);
-      char* const bytes = &(*normalized)[out];
-      int* const positions = map->data() + out;
-      for (int k = 0; k < run; ++k) {
-        bytes[k] = static_cast<char>(bmp_normalization_[data[run_start + k]]);
-        positions[k] = run_start + k;
-      }
-      previous = data[orig - 1];
-    }
+    if (orig > run_start) previous = data[orig - 1];
     if (orig == size) break;
-    map->push_back(orig);
     int c;
     int consumed = DecodeOne(data + orig, size - orig, &c);
     int output;
     if (c < 0x80 && c != '`') {
-      output = bmp_normalization_[c];
+      output = table[c];
     } else if (IsHalfWidthKatakana(c)) {
       int mark = -1;
       int mark_length = 0;
@@ -639,21 +744,44 @@ void UniversalPreprocessor2::MakeWorkingCopy(absl::string_view text,
       // The Armenian comma is often typed as a grave accent.
       output = normalization_map_.at(0x055D);
     } else if (c < static_cast<int>(bmp_normalization_.size())) {
-      output = bmp_normalization_[c];
+      output = table[c];
     } else {
       output = NormalizedCharacter(c);
     }
     // Only an Armenian letter before it matters, so a sound mark taken
     // with its letter need not be remembered.
     previous = c;
+    const int start = orig;
     orig += consumed;
-    const size_t before = normalized->size();
-    AppendUTF8(output, normalized);
-    for (size_t k = before + 1; k < normalized->size(); ++k) {
-      map->push_back(-1);
+    // Room for this character, UTFmax bytes at most, and the rest.
+    const size_t needed = out + UTFmax + (size - orig);
+    if (needed > normalized->size()) {
+      normalized->resize(needed + text.size() / 4);
+      map->resize(normalized->size() + 1);
+      bytes = normalized->data();
+      positions = map->data();
     }
+    // Stored one by one: a call to copy or fill a few bytes costs more.
+    positions[out] = start;
+    positions[out + 1] = -1;  // past the end of a shorter character, the
+    positions[out + 2] = -1;  // entries are written again
+    positions[out + 3] = -1;
+    int length;
+    if (output < 0x80) {
+      bytes[out] = static_cast<char>(output);
+      length = 1;
+    } else if (output == c && IsOwnEncoding(c, consumed)) {
+      // Unchanged and well-formed: the input bytes are its encoding.
+      for (int k = 0; k < consumed; ++k) bytes[out + k] = data[start + k];
+      length = consumed;
+    } else {
+      length = EncodingUtils::EncodeAsUTF8Char(output, bytes + out);
+    }
+    out += length;
   }
-  map->push_back(orig);
+  positions[out] = orig;
+  normalized->resize(out);
+  map->resize(out + 1);
 }
 
 void UniversalPreprocessor2::UnNormalizeCharacters(
@@ -842,6 +970,9 @@ struct ScriptClassTable {
     }
     for (int c = 0; c < 0x80; ++c) {
       ascii_script[c] = static_cast<uint8_t>(GetUnicodeScript(c));
+      // CutAtSpacesAndScripts counts on it.
+      CHECK(ascii_script[c] == UScript_Latin ||
+            ascii_script[c] == UScript_Common);
     }
   }
   // AreCompatibleClasses of the classes of two scripts.
@@ -863,8 +994,9 @@ struct ScriptClassTable {
 static_assert(UScript_Common == 0, "Common is class 0");
 
 // GetWhitespaceSeparatedTokens and then GetScriptSeparatedTokens of one
-// unfixed token in one pass over its characters: calls emit(from, to) for
-// every piece [from, to) of `text`. The working copy holds no other ASCII
+// unfixed token in one pass over its characters: calls emit(from, to,
+// classes) for every piece [from, to) of `text`, with the ByteClasses of
+// its bytes. The working copy holds no other ASCII
 // space than " ". `running`, the script of the text before, carries over
 // from one token to the next.
 template <typename Emit>
@@ -875,17 +1007,47 @@ void CutAtSpacesAndScripts(absl::string_view text, int* running, Emit emit) {
   const int size = static_cast<int>(text.size());
   int piece_start = -1;  // of the piece being scanned; -1 between words
   int previous = 0;      // the character before, within the word
+  ByteClasses bytes;     // of the piece being scanned
   for (int i = 0; i < size;) {
     if (data[i] == ' ') {
-      if (piece_start >= 0) emit(piece_start, i);
+      if (piece_start >= 0) emit(piece_start, i, bytes);
       piece_start = -1;
       ++i;
       continue;
     }
+    if (piece_start >= 0 &&
+        (*running == UScript_Latin || *running == UScript_Common)) {
+      // Within a Latin or Common word an ASCII character (Latin or Common
+      // itself) cuts nothing and is no date suffix: a letter only makes the
+      // word Latin. Most of a text goes this way.
+      int word_script = *running;
+      const int run_start = i;
+      while (i < size) {
+        const unsigned char byte = data[i];
+        if (byte >= 0x80 || byte == ' ') break;
+        if (word_script == UScript_Common) {
+          word_script = classes.ascii_script[byte];
+        }
+        bytes.Add(byte);
+        ++i;
+      }
+      *running = word_script;
+      if (i > run_start) {
+        previous = static_cast<unsigned char>(data[i - 1]);
+        continue;
+      }
+    }
     int c;
-    const int length = DecodeOne(data + i, size - i, &c);
-    int script = c < 0x80 ? classes.ascii_script[c]
-                          : static_cast<int>(GetUnicodeScript(c));
+    int length;
+    int script;
+    if (static_cast<unsigned char>(data[i]) < 0x80) {
+      c = data[i];
+      length = 1;
+      script = classes.ascii_script[c];
+    } else {
+      length = DecodeOne(data + i, size - i, &c);
+      script = GetUnicodeScript(c);
+    }
     if (script == UScript_Common) {
       if (IsInheritingMark(c)) {
         script = *running;
@@ -896,20 +1058,23 @@ void CutAtSpacesAndScripts(absl::string_view text, int* running, Emit emit) {
     if (piece_start < 0) {
       // The first character of a word.
       piece_start = i;
+      bytes = ByteClasses();
       *running = script;
     } else if (IsAsciiDigitCodePoint(previous) && IsDateSuffix(c)) {
       *running = script;
     } else if (classes.Compatible(script, *running)) {
       if (*running == UScript_Common) *running = script;
     } else {
-      emit(piece_start, i);
+      emit(piece_start, i, bytes);
       piece_start = i;
+      bytes = ByteClasses();
       *running = script;
     }
+    for (int k = 0; k < length; ++k) bytes.Add(data[i + k]);
     previous = c;
     i += length;
   }
-  if (piece_start >= 0) emit(piece_start, size);
+  if (piece_start >= 0) emit(piece_start, size, bytes);
 }
 
 }  // namespace
@@ -925,7 +1090,8 @@ void UniversalPreprocessor2::GetSpaceAndScriptSeparatedTokens(
     }
     const absl::string_view text = it->text;
     const int begin = it->begin;
-    CutAtSpacesAndScripts(text, &running, [&](int from, int to) {
+    CutAtSpacesAndScripts(text, &running,
+                          [&](int from, int to, const ByteClasses&) {
       tokens->emplace(it, text.substr(from, to - from), false, begin + from,
                       begin + to);
     });
@@ -946,18 +1112,28 @@ void UniversalPreprocessor2::GetFixedTokenAnnotation(
 
 bool UniversalPreprocessor2::MustStayWhole(absl::string_view text,
                                            bool has_next) const {
+  const ByteClasses bytes(text);
+  return MustStayWhole(text, has_next, bytes.any, bytes.all);
+}
+
+bool UniversalPreprocessor2::MustStayWhole(absl::string_view text,
+                                           bool has_next, uint8_t any_classes,
+                                           uint8_t all_classes) const {
   const auto fix = [text](const char* reason) {
     VLOG(1) << reason << text;
     return true;
   };
   if (IsSingleCodePoint(text)) return fix("Fix single char token ");
-  if (IsWord(text)) return fix("Fix alpha token ");
-  const bool has_digit =
-      std::any_of(text.begin(), text.end(), absl::ascii_isdigit);
+  // (\w+)
+  if (!text.empty() && (all_classes & kWordByte) != 0) {
+    return fix("Fix alpha token ");
+  }
+  const bool has_digit = (any_classes & kDigitByte) != 0;
   // A telephone number holds an area code in brackets.
-  if (has_digit && (IsNumber(text) || IsFraction(text) || IsTime(text) ||
-                    (std::find(text.begin(), text.end(), '(') != text.end() &&
-                     re2::RE2::FullMatch(AsPiece(text), *phone_pattern_)))) {
+  if (has_digit &&
+      (IsNumber(text) || IsFraction(text) || IsTime(text) ||
+       ((any_classes & kOpeningParenthesisByte) != 0 &&
+        re2::RE2::FullMatch(AsPiece(text), *phone_pattern_)))) {
     return fix("Fix number token ");
   }
   // "1." ends a sentence when nothing follows it.
@@ -968,7 +1144,10 @@ bool UniversalPreprocessor2::MustStayWhole(absl::string_view text,
     return fix("Fix TokenMatch-listed token ");
   }
   if (IsGenericAbbreviation(text)) return fix("Fix abbreviation token ");
-  if (IsUrlOrEmail(text)) return fix("Fix url/email token ");
+  // Neither is without a period.
+  if ((any_classes & kPeriodByte) != 0 && IsUrlOrEmail(text)) {
+    return fix("Fix url/email token ");
+  }
   if (IsTwitterLink(text)) {
     VLOG(1) << "Fix twitter hashtag or link";
     return true;
@@ -1059,10 +1238,10 @@ absl::Status UniversalPreprocessor2::CheckTodo(absl::string_view todo) const {
 
 std::vector<const UniversalPreprocComponent*>
 UniversalPreprocessor2::GetOperations(absl::string_view todo) const {
-  return CachedOperations(todo);
+  return CachedOperations(todo).list;
 }
 
-const std::vector<const UniversalPreprocComponent*>&
+const UniversalPreprocessor2::Operations&
 UniversalPreprocessor2::CachedOperations(absl::string_view todo) const {
   absl::MutexLock lock(&operations_cache_->mutex);
   auto& cached = operations_cache_->operations;
@@ -1074,7 +1253,8 @@ UniversalPreprocessor2::CachedOperations(absl::string_view todo) const {
        absl::StrSplit(todo, ':', absl::SkipEmpty())) {
     operations.push_back(factory_->GetComponentOrDie(item));
   }
-  return cached.emplace(todo, std::move(operations)).first->second;
+  return cached.emplace(todo, Operations(std::move(operations)))
+      .first->second;
 }
 
 void UniversalPreprocessor2::Tokenize(absl::string_view text,
@@ -1095,8 +1275,7 @@ void UniversalPreprocessor2::Tokenize(Language language,
   CHECK(tokens != nullptr);
   tokens->clear();
   // An unknown todo item stops the process also for an empty text.
-  const std::vector<const UniversalPreprocComponent*>& operations =
-      CachedOperations(todo);
+  const Operations& operations = CachedOperations(todo);
   if (text.empty()) return;
   if (language == i18n::languages::UNKNOWN_LANGUAGE) {
     language = DetectLanguage(text);
@@ -1116,8 +1295,7 @@ void UniversalPreprocessor2::Tokenize(Language language,
     for (const Token& token : input) all_text += token.text;
     language = DetectTextLanguage(all_text);
   }
-  const std::vector<const UniversalPreprocComponent*>& operations =
-      CachedOperations(todo);
+  const Operations& operations = CachedOperations(todo);
   for (const Token& token : input) {
     if (token.text.empty()) continue;
     TokenizeOne(language, operations, token.text, token.is_fixed, token.begin,
@@ -1125,11 +1303,11 @@ void UniversalPreprocessor2::Tokenize(Language language,
   }
 }
 
-void UniversalPreprocessor2::TokenizeOne(
-    Language language,
-    const std::vector<const UniversalPreprocComponent*>& operations,
-    absl::string_view text, bool is_fixed, int begin,
-    std::vector<Token>* tokens) const {
+void UniversalPreprocessor2::TokenizeOne(Language language,
+                                         const Operations& operations,
+                                         absl::string_view text, bool is_fixed,
+                                         int begin,
+                                         std::vector<Token>* tokens) const {
   // Tokens are spans of the working copy, kept as a stack: the token on
   // top is the next one, so that the pieces of a split one are offered
   // first, in order. Only tokens whose text a sub-component rewrote own
@@ -1154,8 +1332,8 @@ void UniversalPreprocessor2::TokenizeOne(
       CutAtSpacesAndScripts(
           absl::string_view(normalized).substr(span_begin,
                                                span_end - span_begin),
-          &running, [&](int from, int to) {
-            pending.emplace_back(span_begin + from, span_begin + to, false);
+          &running, [&](int from, int to, const ByteClasses& bytes) {
+            pending.emplace_back(span_begin + from, span_begin + to, bytes);
           });
     };
     if (tagged.empty()) {
@@ -1198,10 +1376,18 @@ void UniversalPreprocessor2::TokenizeOne(
     // Field by field: a piece pushed just before is read back at once.
     const WorkingToken& top = pending.back();
     WorkingToken current(top.begin, top.end, top.is_fixed, top.rewritten);
+    current.has_classes = top.has_classes;
+    current.any_classes = top.any_classes;
+    current.all_classes = top.all_classes;
     pending.pop_back();
     const absl::string_view current_text = text_of(current);
     if (!current.is_fixed) {
-      current.is_fixed = MustStayWhole(current_text, !pending.empty());
+      const ByteClasses bytes =
+          current.has_classes
+              ? ByteClasses(current.any_classes, current.all_classes)
+              : ByteClasses(current_text);
+      current.is_fixed =
+          MustStayWhole(current_text, !pending.empty(), bytes.any, bytes.all);
     }
     if (current.is_fixed) {
       VLOG(1) << "Skip token: " << current_text;
@@ -1210,10 +1396,12 @@ void UniversalPreprocessor2::TokenizeOne(
     }
     // Most sub-components act on a few bytes only: those that need none of
     // the token's are not asked.
-    const upp_internal::ByteMask present(current_text);
+    const uint64_t askers = operations.Askers(current_text);
     bool replaced = false;
-    for (const UniversalPreprocComponent* operation : operations) {
-      if (!operation->MayCut(present)) continue;
+    for (size_t k = operations.NextAsker(current_text, askers, 0);
+         k < operations.list.size();
+         k = operations.NextAsker(current_text, askers, k + 1)) {
+      const UniversalPreprocComponent* operation = operations.list[k];
       new_tokens.clear();
       operation->TokenizeText(language, current_text, &new_tokens);
       if (new_tokens.empty()) continue;

@@ -181,6 +181,13 @@ class UniversalPreprocessor2 {
 
   // Resolved todos, one entry per todo text.
   struct OperationsCache;
+  // A resolved todo: its sub-components and which of them may cut a text.
+  struct Operations;
+
+  // MustStayWhole of a text whose bytes were read already: the classes
+  // (of the fixed-token test) that some of them have and that all have.
+  bool MustStayWhole(absl::string_view text, bool has_next,
+                     uint8_t any_classes, uint8_t all_classes) const;
 
   // GetWhitespaceSeparatedTokens followed by GetScriptSeparatedTokens, on
   // a working copy.
@@ -194,17 +201,15 @@ class UniversalPreprocessor2 {
   // neighbours.
   int NormalizedCharacter(int c) const;
 
-  // GetOperations without a copy: the cached list itself.
-  const std::vector<const UniversalPreprocComponent*>& CachedOperations(
-      absl::string_view todo) const;
+  // GetOperations without a copy: the cached entry itself.
+  const Operations& CachedOperations(absl::string_view todo) const;
 
   // Cuts the text of one input token, which starts at `begin`; appends the
   // pieces to `tokens`.
-  void TokenizeOne(
-      i18n::languages::Language language,
-      const std::vector<const UniversalPreprocComponent*>& operations,
-      absl::string_view text, bool is_fixed, int begin,
-      std::vector<Token>* tokens) const;
+  void TokenizeOne(i18n::languages::Language language,
+                   const Operations& operations, absl::string_view text,
+                   bool is_fixed, int begin,
+                   std::vector<Token>* tokens) const;
 
   UniversalTokenMatcher token_matcher_;
   std::unique_ptr<re2::RE2> phone_pattern_;

@@ -150,6 +150,27 @@ TEST(NormalizeCharactersTest, PositionMap) {
   EXPECT_EQ(map[4], 7);
 }
 
+TEST(NormalizeCharactersTest, CopyLongerThanItsText) {
+  // An ill-formed byte becomes the three of U+FFFD: the copy outgrows its
+  // text many times over.
+  std::string text;
+  std::string expected;
+  for (int k = 0; k < 60; ++k) {
+    text += "\xFF";
+    expected += "\xEF\xBF\xBD";
+  }
+  text += "x";
+  expected += "x";
+  std::string normalized;
+  std::vector<int> map;
+  Upp().NormalizeCharacters(UNKNOWN_LANGUAGE, text, &normalized, &map);
+  EXPECT_EQ(normalized, expected);
+  std::vector<int> expected_map(4 * text.size() + 1, -1);
+  for (int k = 0; k <= 60; ++k) expected_map[3 * k] = k;  // and the "x"
+  expected_map[expected.size()] = text.size();
+  EXPECT_EQ(map, expected_map);
+}
+
 TEST(UnNormalizeCharactersTest, TokensComeBackAsInputBytes) {
   EXPECT_THAT(MapBack("１２３", {{0, 3}}),
               ElementsAre(Pair("１２３", Pair(0, 9))));
@@ -870,6 +891,21 @@ TEST(UniversalPreprocessor2ContractTest, FirstNewTokenIsOfferedAgainFirst) {
   EXPECT_THAT(Spans(tokens),
               ElementsAre(Span{"~^", {0, 2}}, Span{"~^", {2, 4}},
                           Span{"~^", {4, 6}}));
+}
+
+TEST(UniversalPreprocessor2ContractTest, SubComponentsPastTheSixtyFourth) {
+  // The first 64 of a todo are looked up by the bytes they need, the rest
+  // asked one by one: both in todo order.
+  std::string todo;
+  for (int k = 0; k < 64; ++k) todo += "identity:";
+  todo += "cut:record";
+  Calls()->clear();
+  std::vector<Token> tokens;
+  TestUpp().Tokenize(i18n::languages::ENGLISH, todo, "~^~^", &tokens);
+  EXPECT_THAT(*Calls(), ElementsAre("cut:~^~^", "cut:~^", "record:~^:0",
+                                    "cut:~^", "record:~^:0"));
+  EXPECT_THAT(Spans(tokens),
+              ElementsAre(Span{"~^", {0, 2}}, Span{"~^", {2, 4}}));
 }
 
 TEST(UniversalPreprocessor2ContractTest, DetectedLanguageReachesComponents) {

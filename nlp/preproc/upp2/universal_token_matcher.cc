@@ -71,6 +71,20 @@ uint64_t MatchKey(absl::string_view token) {
   return Fingerprint(MatchForm(token));
 }
 
+// MatchKey of an ASCII token. The form of most tokens looked up, built
+// without a string.
+uint64_t AsciiMatchKey(absl::string_view token) {
+  const AsciiForms& ascii = AsciiMatchForms();
+  char form[64];
+  if (!ascii.all_single_bytes || token.size() > sizeof(form)) {
+    return MatchKey(token);
+  }
+  for (size_t i = 0; i < token.size(); ++i) {
+    form[i] = ascii.forms[token[i]][0];
+  }
+  return Fingerprint(absl::string_view(form, token.size()));
+}
+
 }  // namespace
 
 UniversalTokenMatcher::UniversalTokenMatcher(absl::string_view list) {
@@ -110,6 +124,16 @@ void UniversalTokenMatcher::LoadFromString(absl::string_view list) {
     }
     entries_[Fingerprint(form)].push_back(std::move(entry));
   }
+  const AsciiForms& ascii = AsciiMatchForms();
+  ascii_forms_are_bytes_ = ascii.all_single_bytes;
+  ascii_may_start_.reset();
+  ascii_may_end_.reset();
+  if (!ascii_forms_are_bytes_) return;
+  for (int c = 0; c < 0x80; ++c) {
+    const unsigned char form = ascii.forms[c][0];
+    ascii_may_start_[c] = form_first_bytes_.test(form);
+    ascii_may_end_[c] = form_last_bytes_.test(form);
+  }
 }
 
 bool UniversalTokenMatcher::HasToken(absl::string_view token) const {
@@ -122,17 +146,14 @@ bool UniversalTokenMatcher::HasLanguageToken(Language language,
 }
 
 bool UniversalTokenMatcher::CanBeListedAscii(absl::string_view token) const {
-  const AsciiForms& ascii = AsciiMatchForms();
-  if (ascii.all_single_bytes) {
+  if (ascii_forms_are_bytes_) {
     if (token.size() > max_form_length_) return false;
     if (token.empty()) return true;
-    return form_first_bytes_.test(static_cast<unsigned char>(
-               ascii.forms[token.front()][0])) &&
-           form_last_bytes_.test(
-               static_cast<unsigned char>(ascii.forms[token.back()][0]));
+    return ascii_may_start_[static_cast<unsigned char>(token.front())] &&
+           ascii_may_end_[static_cast<unsigned char>(token.back())];
   }
   // Built in place: a form longer than every listed one is not looked up.
-  const std::array<std::string, 0x80>& forms = ascii.forms;
+  const std::array<std::string, 0x80>& forms = AsciiMatchForms().forms;
   char form[kMaxShapedFormLength];
   size_t length = 0;
   for (const char c : token) {
@@ -149,14 +170,19 @@ bool UniversalTokenMatcher::CanBeListedAscii(absl::string_view token) const {
 bool UniversalTokenMatcher::CanBeListedByEnds(absl::string_view token) const {
   if (token.empty()) return true;
   // An inert first or last character stays where it is in the matching
-  // form, bytes and all.
-  int first;
-  const int first_length =
-      EncodingUtils::DecodeUTF8Char(token.data(), token.size(), &first);
-  if (first_length > 0 && first != Runeerror &&
-      NormalizeUTF8::IsInertForMatch(first) &&
-      !form_first_bytes_.test(static_cast<unsigned char>(token.front()))) {
-    return false;
+  // form, bytes and all. Its byte is tested first: decoding and asking the
+  // normaliser cost more.
+  if (!form_first_bytes_.test(static_cast<unsigned char>(token.front()))) {
+    int first;
+    const int first_length =
+        EncodingUtils::DecodeUTF8Char(token.data(), token.size(), &first);
+    if (first_length > 0 && first != Runeerror &&
+        NormalizeUTF8::IsInertForMatch(first)) {
+      return false;
+    }
+  }
+  if (form_last_bytes_.test(static_cast<unsigned char>(token.back()))) {
+    return true;
   }
   size_t last_start = token.size() - 1;
   while (last_start > 0 && token.size() - last_start < 4 &&
@@ -167,25 +193,24 @@ bool UniversalTokenMatcher::CanBeListedByEnds(absl::string_view token) const {
   const absl::string_view tail = token.substr(last_start);
   const int last_length =
       EncodingUtils::DecodeUTF8Char(tail.data(), tail.size(), &last);
-  if (last_length == static_cast<int>(tail.size()) && last != Runeerror &&
-      NormalizeUTF8::IsInertForMatch(last) &&
-      !form_last_bytes_.test(static_cast<unsigned char>(token.back()))) {
-    return false;
-  }
-  return true;
+  return !(last_length == static_cast<int>(tail.size()) &&
+           last != Runeerror && NormalizeUTF8::IsInertForMatch(last));
 }
 
 bool UniversalTokenMatcher::FindToken(Language language,
                                       absl::string_view token) const {
+  uint64_t key;
   if (IsAscii(token)) {
     if (max_form_length_ <= kMaxShapedFormLength &&
         !CanBeListedAscii(token)) {
       return false;
     }
-  } else if (!CanBeListedByEnds(token)) {
-    return false;
+    key = AsciiMatchKey(token);
+  } else {
+    if (!CanBeListedByEnds(token)) return false;
+    key = MatchKey(token);
   }
-  const auto it = entries_.find(MatchKey(token));
+  const auto it = entries_.find(key);
   if (it == entries_.end()) return false;
   for (const Entry& entry : it->second) {
     if (language != UNKNOWN_LANGUAGE && language != entry.language) continue;

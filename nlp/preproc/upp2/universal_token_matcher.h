@@ -67,6 +67,11 @@ class UniversalTokenMatcher {
   size_t max_form_length_ = 0;
   std::bitset<256> form_first_bytes_;
   std::bitset<256> form_last_bytes_;
+  // When every ASCII character's matching form is one byte: whether that
+  // byte is in form_first_bytes_ (form_last_bytes_), by character.
+  bool ascii_forms_are_bytes_ = false;
+  std::bitset<0x80> ascii_may_start_;
+  std::bitset<0x80> ascii_may_end_;
 };
 
 }  // namespace universal_preprocessor

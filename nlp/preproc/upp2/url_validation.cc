@@ -35,8 +35,11 @@ constexpr UrlProtocol kValidUrlProtocols[] = {
     {"ios-app://", 10, true},
 };
 
-constexpr char kHostNameBytes[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._";
+// Letters, digits, "-", "." and "_".
+bool IsHostNameByte(char c) {
+  return absl::ascii_isalnum(static_cast<unsigned char>(c)) || c == '-' ||
+         c == '.' || c == '_';
+}
 
 bool IsAsciiSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
@@ -117,15 +120,14 @@ bool IsValidWebHost(absl::string_view host) {
       last_dot, host.data() + host.size() - last_dot);
   const absl::string_view label = dot_and_label.substr(1);
 
+  // The byte tests first: most tokens that get here are not hosts, and they
+  // cost less than the suffix look-up.
+  if (!std::all_of(host.begin(), host.end(), IsHostNameByte)) return false;
+  if (absl::StrContains(host, "..")) return false;
   // Two-letter labels are left to the country-code grid below.
   if (!IsAsciiLetterPair(label) &&
       !IsRawIP(host.data(), host_length, last_dot) &&
       !HostName::IsTLD(label) && !IsSpecialTopLevelDomain(dot_and_label)) {
-    return false;
-  }
-  if (absl::StrContains(host, "..")) return false;
-  if (VANTRx_strings::memspn(host.data(), host.size(), kHostNameBytes) !=
-      host.size()) {
     return false;
   }
   if (label.size() != 2) return true;
@@ -177,6 +179,8 @@ bool IsValidAbsoluteUrlStr(absl::string_view text) {
   size_t skipped = 0;
   while (skipped < text.size() && IsAsciiSpace(text[skipped])) ++skipped;
   text.remove_prefix(skipped);
+  // Every prefix holds "://".
+  if (text.find(':') == absl::string_view::npos) return false;
   const UrlProtocol* protocol = nullptr;
   const char* after_prefix = nullptr;
   for (const UrlProtocol& row : kValidUrlProtocols) {
