@@ -176,8 +176,9 @@ TEST(ContextTest, CopiesTakeAndReleaseEveryReference) {
     EXPECT_EQ(b.security(), held.security->security());
     EXPECT_EQ(b.deadline(), a.deadline());
 
-    a = a;  // self-assignment changes nothing
-    a = std::move(a);
+    Context& same = a;
+    a = same;  // self-assignment changes nothing
+    a = std::move(same);
     EXPECT_EQ(held.tracer->ref_count(), 2);
     EXPECT_EQ(held.security->ref_count(), 3);
     EXPECT_EQ(held.census.data()->refcount.load(), 3);

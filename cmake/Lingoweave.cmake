@@ -26,6 +26,11 @@ set(LW_COMMON_OPTIONS
     # Source paths in log lines and source locations are relative to the
     # project root, whatever directory the build runs in.
     "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Some classes keep a field of the format or interface they mirror that
+  # no code reads yet.
+  list(APPEND LW_COMMON_OPTIONS -Wno-unused-private-field)
+endif()
 # A compiler launcher may hand the compiler paths relative to the build
 # directory (ccache with base_dir does): map that spelling of the source root
 # as well.
@@ -135,8 +140,10 @@ endfunction()
 #   include. It is built once, by a stand-alone executable compiled with the
 #   test binaries' flags (GCC uses a precompiled header only under the same
 #   flags and macros, -fPIE included); a test whose flags differ still
-#   compiles, from the headers themselves (-Winvalid-pch says so). Building
-#   it once per test binary would cost more than it saves.
+#   compiles, from the headers themselves (-Winvalid-pch says so). Clang
+#   refuses such a header instead: a test binary with other compile options
+#   sets DISABLE_PRECOMPILE_HEADERS. Building it once per test binary would
+#   cost more than it saves.
 #
 #   Some dependencies' compile flags (RE2's, MiniZip's, ...) add -pthread,
 #   which defines _REENTRANT: every test and the header itself compile with

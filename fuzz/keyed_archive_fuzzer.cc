@@ -16,7 +16,6 @@ using platform::KeyedUnarchiver;
 using platform::TypedObject;
 
 extern const ClassDescriptor kFuzzNode;
-extern const ClassDescriptor kFuzzRefused;
 
 // A node with a name, a weight and child nodes (of its own class only).
 class FuzzNode : public TypedObject {
@@ -38,15 +37,7 @@ std::shared_ptr<TypedObject> DecodeFuzzNode(KeyedUnarchiver& coder) {
   return std::make_shared<FuzzNode>();
 }
 
-// Never accepted: must never be made.
-std::shared_ptr<TypedObject> DecodeRefused(KeyedUnarchiver&) {
-  CHECK(false) << "a class that was not accepted was decoded";
-  return nullptr;
-}
-
 const ClassDescriptor kFuzzNode{"FuzzNode", nullptr, nullptr, &DecodeFuzzNode};
-const ClassDescriptor kFuzzRefused{"FuzzRefused", nullptr, nullptr,
-                                   &DecodeRefused};
 
 }  // namespace
 

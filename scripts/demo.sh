@@ -8,6 +8,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
+# Clang when installed (scripts/install-deps.sh installs it): it builds this
+# project for less processor time than GCC (README, "Build cost"). CC and
+# CXX choose another compiler; a configured tree keeps its own.
+if [ -z "${CC:-}${CXX:-}" ] && command -v clang++ >/dev/null; then
+  export CC=clang CXX=clang++
+fi
 
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   # The settings of scripts/test.sh, so that a later test run reuses this

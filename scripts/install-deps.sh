@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ ninja-build ccache pkg-config python3 lld
+  cmake g++ clang libclang-rt-14-dev ninja-build ccache pkg-config python3 lld
   libabsl-dev libprotobuf-dev protobuf-compiler
   libicu-dev icu-devtools libre2-dev
   libsentencepiece-dev sentencepiece

@@ -7,6 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
 jobs=$(nproc)
+# Clang when installed (scripts/install-deps.sh installs it): it builds this
+# project for less processor time than GCC (README, "Build cost"). CC and
+# CXX choose another compiler; a configured tree keeps its own.
+if [ -z "${CC:-}${CXX:-}" ] && command -v clang++ >/dev/null; then
+  export CC=clang CXX=clang++
+fi
 
 step() {
   local name=$1

@@ -58,11 +58,6 @@ platform::ErrorPtr InvalidContextNameError(const std::string& name) {
       absl::StrFormat("Invalid custom model context name: %s.", name));
 }
 
-bool IsDirectory(const std::string& path) {
-  bool isDirectory = false;
-  return platform::FileManager::FileExists(path, &isDirectory) && isDirectory;
-}
-
 std::vector<platform::Component> CustomModelManagerComponents() {
   platform::Component component;
   component.protocol = &VNRCustomModelManagerInteropProtocol;

@@ -19,7 +19,8 @@ TEST(LazyStringTest, CopiesAreDeepAndKeepUnsetState) {
   x.set("changed");
   EXPECT_EQ(copy.get(), "x");
 
-  copy = copy;  // self-assignment keeps the value
+  const LazyString& same = copy;
+  copy = same;  // self-assignment keeps the value
   EXPECT_EQ(copy.get(), "x");
   copy = unset;
   EXPECT_FALSE(copy.is_set());

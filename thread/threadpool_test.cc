@@ -172,9 +172,10 @@ TEST(ThreadPoolTest, BoundedQueue) {
 }
 
 TEST(ThreadPoolTest, ScheduleIfReadyToRunNeedsAnIdleWorker) {
+  // The gate outlives the pool, whose workers may still be leaving it.
+  Gate gate(2);
   ThreadPool pool(2);
   pool.StartWorkers();
-  Gate gate(2);
   ASSERT_TRUE(EventuallyReady(&pool, &gate));
   ASSERT_TRUE(EventuallyReady(&pool, &gate));
   std::atomic<int> destroyed{0};
@@ -270,12 +271,12 @@ TEST(ThreadPoolTest, WatchdogFiresForALongItem) {
   } fired;
   std::string busy_name;
   {
+    Gate gate(1);  // outlives the pool
     ThreadPool pool("wd", 1);
     pool.SetWatchdogTimeout(5);
     pool.SetWatchdogCallback(NewPermanentCallback(&fired, &Fired::Run));
     EXPECT_EQ(pool.watchdog_timeout(), 5);
     pool.StartWorkers();
-    Gate gate(1);
     pool.Schedule([&] {
       busy_name = LiveThread_Name(Thread_GetMyLiveThread());
       gate.Enter();

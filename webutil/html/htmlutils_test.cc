@@ -256,8 +256,8 @@ TEST(HtmlUtilsUrlTest, HostNames) {
   EXPECT_TRUE(HtmlUtils::IsLegalHostname("b\xC3\xBC", 3, true));
   EXPECT_TRUE(HtmlUtils::IsValidTLD("COM", false));
   EXPECT_FALSE(HtmlUtils::IsValidTLD("", false));
-  EXPECT_TRUE(HtmlUtils::IsValidInternationalizedCCTLD(
-      ".XN--MGBAI9AZGQP6J", ".XN--MGBAI9AZGQP6J" + 18));
+  const char* const idn_tld = ".XN--MGBAI9AZGQP6J";
+  EXPECT_TRUE(HtmlUtils::IsValidInternationalizedCCTLD(idn_tld, idn_tld + 18));
 }
 
 TEST(HtmlUtilsUrlTest, CountryCodeTable) {

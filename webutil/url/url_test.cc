@@ -203,7 +203,8 @@ TEST(UrlParseTest, CopyAndMove) {
   EXPECT_EQ(moved.AssembleString(), "http://u@h:81/p;q?r#s");
   URL assigned;
   assigned = moved;
-  assigned = assigned;
+  const URL& same = assigned;
+  assigned = same;
   EXPECT_EQ(assigned.HostPort(), "h:81");
   URL opaque("mailto:a@b");
   assigned = opaque;

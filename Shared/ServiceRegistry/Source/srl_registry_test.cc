@@ -76,7 +76,7 @@ SRLServiceInstance RtMakeTokenCache(SRLScopeTagSet) {
 constexpr _SRLAPIRegistrationData RtApi(const char* identifier, uint16_t length,
                                         SRLScopeType scope, bool multi = false) {
   return {identifier, {"RtService", nullptr}, length, scope, kSRLTypeKindNames,
-          multi ? 1 : 0};
+          static_cast<uint8_t>(multi ? 1 : 0)};
 }
 constexpr _SRLImplementationRegistrationData RtImpl(const char* class_name,
                                                     SRLFactoryFunction factory,

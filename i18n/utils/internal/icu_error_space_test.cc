@@ -120,7 +120,7 @@ TEST(IcuErrorSpaceTest, MoveIcuErrorIntoStatusResetsTheHolder) {
 }
 
 TEST(IcuErrorSpaceDeathTest, MoveIcuErrorIntoStatusRejectsNull) {
-  EXPECT_DEATH(MoveIcuErrorIntoStatus(nullptr, "m"),
+  EXPECT_DEATH((void)MoveIcuErrorIntoStatus(nullptr, "m"),
                "Check failed: code != nullptr");
 }
 

@@ -376,8 +376,10 @@ TEST(AppFactsTest, NamesBundleAndLog) {
 
   platform::SystemLogCapture log;
   iOSThreadSafeLogUTF8("x=%d %s", 5, "\xc3\xa9");
+  // An empty format, from a variable: compilers warn of an empty literal
+  // one, and of a variable one that has no arguments.
   const char* empty = "";
-  iOSThreadSafeLogUTF8(empty);
+  iOSThreadSafeLogUTF8(empty, 0);
   iOSThreadSafeLogUTF8(nullptr);
   iOSPrintDeviceInfo();
   NSQuietLog("dropped %d", 1);

@@ -82,7 +82,7 @@ TEST(BasePostProcessorTest, IsDigits) {
 }
 
 TEST(BasePostProcessorDeathTest, UnknownLanguage) {
-  EXPECT_DEATH(BasePostProcessor(i18n::languages::UNKNOWN_LANGUAGE),
+  EXPECT_DEATH(BasePostProcessor{i18n::languages::UNKNOWN_LANGUAGE},
                "lang != i18n::languages::UNKNOWN_LANGUAGE");
 }
 

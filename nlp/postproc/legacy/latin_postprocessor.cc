@@ -241,7 +241,7 @@ bool TitleCase::ProcessTextUnit(TextUnit* unit) const {
     ::Token* token = unit->GetToken(t);
     TokenClass token_class = DetermineTokenClass(token->raw);
     if (first && token_class == kMinorWord) token_class = kCapitalize;
-    CHECK(token_class < 4) << "Invalid value " << token_class
+    CHECK(static_cast<int>(token_class) < 4) << "Invalid value " << token_class
                            << " returned by DetermineTokenClass";
     switch (token_class) {
       case kNoLetters:

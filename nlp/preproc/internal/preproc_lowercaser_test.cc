@@ -53,7 +53,7 @@ TEST_F(PreprocLowercaserTest, InferenceLowercasesByLanguage) {
               ElementsAre("stra\u00DFe"));
   // Ill-formed bytes do not stop anything.
   const PreprocLowercaser::LowerCaseConverter english(L::ENGLISH);
-  EXPECT_EQ(english.ToLower("A\xFF\xC3B"), "a\xFF\xC3b");
+  EXPECT_EQ(english.ToLower("A\xFF\xC3" "B"), "a\xFF\xC3" "b");
   EXPECT_EQ(english.ToLower(""), "");
 }
 

@@ -45,8 +45,8 @@ constexpr const char* kTextCorpora[] = {
 // of them names.
 constexpr const char* kRecordedTodos[] = {
     "", "left:right:num",
-    "tags:ampersand:placeholder:upp1_hyphen_splitter:contractions_light:"
-    "kelp_segment:char_segment"};
+    ("tags:ampersand:placeholder:upp1_hyphen_splitter:contractions_light:"
+     "kelp_segment:char_segment")};
 
 std::string SourcePath(const std::string& relative) {
   const char* root = std::getenv("LW_SOURCE_DIR");

@@ -38,11 +38,6 @@ std::string ListedAll(Choice choice) {
   ExportedVariableList::PrintAll(&out, choice);
   return out.ToString();
 }
-std::string ListedAllInHtml(Choice choice) {
-  IOBuffer out(1024, 16, 0);
-  ExportedVariableList::PrintAllInHTML(&out, choice);
-  return out.ToString();
-}
 std::string ListedSelected(const std::vector<std::string>& names, Choice choice,
                            bool* found = nullptr) {
   IOBuffer out(1024, 16, 0);

@@ -369,13 +369,13 @@ TEST_F(SentencesTest, DispatchOutputsAreRequired) {
   std::vector<ExecutionInfo> infos;
   const DecoderWorkerOption option(nullptr, false, 1);
   EXPECT_DEATH(
-      TranslateSentences(state_, option, {}, nullptr, &strings, &infos),
+      (void)TranslateSentences(state_, option, {}, nullptr, &strings, &infos),
       "translations_before_postprocess");
   EXPECT_DEATH(
-      TranslateSentences(state_, option, {}, &strings, nullptr, &infos),
+      (void)TranslateSentences(state_, option, {}, &strings, nullptr, &infos),
       "translations_after_postprocess");
   EXPECT_DEATH(
-      TranslateSentences(state_, option, {}, &strings, &strings, nullptr),
+      (void)TranslateSentences(state_, option, {}, &strings, &strings, nullptr),
       "execution_infos");
 }
 

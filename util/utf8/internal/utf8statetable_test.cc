@@ -553,7 +553,7 @@ TEST(StateTableTest, ReplacementRecordsLengthChanges) {
 TEST(StateTableTest, ContinueFlagDoAgainAndTwoByteReplacement) {
   // 'a' becomes "xy" and continues in state 2, where 'b' becomes 'B'.
   static uint8_t rows[4 * 256] = {};
-  rows['a'] = kExitRemap;
+  rows[int{'a'}] = kExitRemap;
   rows[256 + 'a'] = 0;  // record 0
   rows[512 + 'b'] = kExitSwap1;
   rows[768 + 'b'] = 'B';
@@ -569,7 +569,7 @@ TEST(StateTableTest, ContinueFlagDoAgainAndTwoByteReplacement) {
   // After 'a' the machine stands in a second boundary row, where other
   // bytes stop with 253 and the replacement resumes from the start row.
   static uint8_t again[2 * 256] = {};
-  again['a'] = 1;
+  again[int{'a'}] = 1;
   for (int b = 0; b < 256; ++b) again[256 + b] = kExitDoAgain;
   again[256 + 'a'] = 1;
   const UTF8StateMachineObj do_again = {0, 512, 512, 0, 8, 1, 0, 0,
@@ -580,7 +580,7 @@ TEST(StateTableTest, ContinueFlagDoAgainAndTwoByteReplacement) {
   EXPECT_EQ(r.consumed, 5);
 
   static uint16_t wide[2 * 256] = {};
-  wide['a'] = 0x8000 + (kExitSwap1 - 240);
+  wide[int{'a'}] = 0x8000 + (kExitSwap1 - 240);
   wide[256 + 'a'] = 'A';
   const UTF8StateMachineObj_2 two = {0, 256, 512, 0, 8, 2, 0, 0,
                                      wide, nullptr, nullptr, nullptr};

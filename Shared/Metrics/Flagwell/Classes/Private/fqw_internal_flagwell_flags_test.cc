@@ -78,6 +78,8 @@ TEST_F(InternalFlagwellFlagsTest, EmptySnapshotNeverLoads) {
   EXPECT_EQ(Number(*flags, "log_events", 0), 0);
   EXPECT_EQ(flags->packageName(), VANTRx_FQWFlagwellUtil::fqw_flagwellPackageName());
   release.Notify();
+  // The blocking block must have left `release` before it is destroyed.
+  flags->workQueue()->Sync([] {});
 }
 
 TEST_F(InternalFlagwellFlagsTest, ReadsRacingTheLoadSeeTheSameFinalSnapshot) {
