@@ -110,7 +110,10 @@ def kind_of(output, rule, source_dir, build_dir):
         source, generated = compiled_source(output, source_dir, build_dir)
         # A unity build's grouped sources are written into the build tree
         # but hold the target's own sources.
-        if generated and "/Unity/unity_" not in output:
+        # The test header's stand-alone source is written into the build
+        # tree too; it belongs to the tests.
+        if (generated and "/Unity/unity_" not in output
+                and not target.endswith("_test_pch")):
             return "generated"
         name = os.path.basename(source or output)
         if (target.endswith(("_test", "_testing", "_test_pch"))
