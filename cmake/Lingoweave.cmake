@@ -157,23 +157,35 @@ function(lw_test_pch)
   if(NOT LW_BUILD_TESTS OR NOT LW_TEST_PCH)
     return()
   endif()
-  set(source ${PROJECT_BINARY_DIR}/lw_test_pch.cc)
-  file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
-  add_executable(lw_test_pch ${source})
-  target_compile_options(lw_test_pch PRIVATE ${LW_COMMON_OPTIONS}
-                         ${LW_TEST_PCH_OPTIONS})
+  set(optimization "")
   if(LW_TEST_OPTIMIZATION AND NOT LW_SANITIZE)
-    target_compile_options(lw_test_pch PRIVATE
+    set(optimization
         "$<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${LW_TEST_OPTIMIZATION}>")
   endif()
-  target_link_libraries(lw_test_pch PRIVATE GTest::gmock)
-  target_precompile_headers(lw_test_pch PRIVATE
+  lw_shared_pch(NAME lw_test_pch OPTIONS ${optimization} DEPS GTest::gmock
+    HEADERS
       <algorithm> <cstdint> <cstring> <functional> <map> <memory> <string>
       <utility> <vector>
       <absl/status/status.h> <absl/status/statusor.h>
       <absl/strings/str_cat.h> <absl/strings/string_view.h>
       <gmock/gmock.h> <gtest/gtest.h>
       ${PROJECT_SOURCE_DIR}/util/task/status_matchers.h)
+endfunction()
+
+# lw_shared_pch(NAME target [OPTIONS ...] [DEPS ...] HEADERS ...)
+#   A precompiled header of HEADERS, built by a stand-alone executable
+#   compiled with the project's options, LW_TEST_PCH_OPTIONS and OPTIONS;
+#   binaries compiled with the same flags reuse it
+#   (target_precompile_headers(... REUSE_FROM target)).
+function(lw_shared_pch)
+  cmake_parse_arguments(LW "" "NAME" "OPTIONS;DEPS;HEADERS" ${ARGN})
+  set(source ${PROJECT_BINARY_DIR}/${LW_NAME}.cc)
+  file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+  add_executable(${LW_NAME} ${source})
+  target_compile_options(${LW_NAME} PRIVATE ${LW_COMMON_OPTIONS}
+                         ${LW_TEST_PCH_OPTIONS} ${LW_OPTIONS})
+  target_link_libraries(${LW_NAME} PRIVATE ${LW_DEPS})
+  target_precompile_headers(${LW_NAME} PRIVATE ${LW_HEADERS})
 endfunction()
 
 # lw_proto_cc(VAR a.proto ... [IMPORTS generated.proto ...])

@@ -105,13 +105,14 @@ def kind_of(output, rule, source_dir, build_dir):
     if match:
         target = match.group(1)
     if "_COMPILER__" in rule:
-        if output.startswith("fuzz/"):
+        if output.startswith("fuzz/") or target.endswith("_fuzz_pch"):
             return "fuzz"
         source, generated = compiled_source(output, source_dir, build_dir)
         # A unity build's grouped sources are written into the build tree
         # but hold the target's own sources.
         # The test header's stand-alone source is written into the build
-        # tree too; it belongs to the tests.
+        # tree too; it belongs to the tests (the fuzz header's, above, to
+        # the fuzz targets).
         if (generated and "/Unity/unity_" not in output
                 and not target.endswith("_test_pch")):
             return "generated"
