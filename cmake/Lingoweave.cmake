@@ -9,8 +9,9 @@
 #
 #   lw_test(NAME name SRCS ... [DEPS ...])
 #     One test binary per directory, linked with gtest_main; its tests are
-#     listed by ctest at test time. With -DLW_TEST_PCH=ON every test binary
-#     compiles with the one precompiled header of lw_test_pch.
+#     listed by ctest at test time. With LW_TEST_PCH every test binary
+#     compiles with the one precompiled header of lw_test_pch (fuzz targets
+#     with lw_fuzz_pch).
 
 # Library sources spend most of their compile time on the same standard,
 # Abseil and protobuf headers: compiled in groups per translation unit they

@@ -25,10 +25,10 @@ import subprocess
 import sys
 
 # Job seconds per 1,000 lines of C++ of a cold build (ccache disabled,
-# `scripts/test.sh` with eight jobs on the quiet 8-core development
-# machine): 4,097 s for 384,469 lines. Raise it only with a change whose
+# `scripts/test.sh` with Clang and eight jobs on the 8-core development
+# machine): 2,957 s for 385,214 lines. Raise it only with a change whose
 # cost is understood and accepted.
-BASELINE_SECONDS_PER_KLOC = 10.66
+BASELINE_SECONDS_PER_KLOC = 7.68
 
 KINDS = ("test", "fuzz", "library", "generated", "link", "generate")
 
