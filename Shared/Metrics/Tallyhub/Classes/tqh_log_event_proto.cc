@@ -26,8 +26,10 @@ std::unique_ptr<tallyhub::wire::LogEvent> toLogEventProto(const VANTRx_TQHTallyh
   } else if (event.extensionData().has_value()) {
     proto->set_source_extension(*event.extensionData());
   }
-  if (event.testCodes().has_value()) {
-    for (int32_t code : *event.testCodes()) proto->add_test_code(code);
+  // A copy that outlives the loop: testCodes() returns its list by value.
+  const absl::optional<std::vector<int32_t>> test_codes = event.testCodes();
+  if (test_codes.has_value()) {
+    for (int32_t code : *test_codes) proto->add_test_code(code);
   }
   if (event.testID().has_value()) proto->set_test_id(*event.testID());
   if (event.isAnonymousLog()) return proto;

@@ -167,8 +167,12 @@ TEST_F(WriterLoggerTest, WireForm) {
   event.setExtension(extension);
   event.setExtensionData(std::string("raw"));
   event.addExperimentID(7);
+  event.addTestCodes({5, 6, 7, 8});
   auto proto = toLogEventProto(event);
   EXPECT_EQ(proto->source_extension(), extension.SerializeAsString());
+  EXPECT_EQ(std::vector<int32_t>(proto->test_code().begin(),
+                                 proto->test_code().end()),
+            (std::vector<int32_t>{5, 6, 7, 8}));
   EXPECT_EQ(proto->event_time_ms(), 11);
   EXPECT_EQ(proto->event_uptime_ms(), 22);
   EXPECT_EQ(proto->timezone_offset_seconds(), 33);
