@@ -67,6 +67,12 @@ void PiecesOrNothing(absl::string_view text, std::vector<Token>* new_tokens) {
   }
 }
 
+void PiecesOfBothSides(absl::string_view text, size_t split,
+                       std::vector<Token>* new_tokens) {
+  TextToTokens(text.substr(0, split), new_tokens);
+  TextToTokens(text.substr(split), new_tokens);
+}
+
 void CutOutDelimited(absl::string_view text, char open, char close,
                      const re2::RE2& split, const re2::RE2& whole,
                      std::vector<Token>* new_tokens) {

@@ -205,6 +205,11 @@ bool HasAsciiDigit(absl::string_view text);
 // a single piece that is not fixed.
 void PiecesOrNothing(absl::string_view text, std::vector<Token>* new_tokens);
 
+// Appends the pieces of `text` cut in two at `split`: those of its two
+// sides, as of the sides joined by a space.
+void PiecesOfBothSides(absl::string_view text, size_t split,
+                       std::vector<Token>* new_tokens);
+
 // Placeholders and tags: when `text` holds `open` and, after it, `close`,
 // the first match of `split` (three groups: before, unit, after) is cut out
 // and every piece that fully matches `whole` is fixed.

@@ -186,9 +186,7 @@ void UniversalPreprocContractions::TokenizeText(
       it != contraction_map_.end()) {
     // The token's own letters, cut where the list's form has its space.
     const size_t split = it->second.separated.find(' ');
-    // The pieces of the two sides, as of the sides joined by a space.
-    TextToTokens(text.substr(0, split), new_tokens);
-    TextToTokens(text.substr(split), new_tokens);
+    upp_internal::PiecesOfBothSides(text, split, new_tokens);
     for (Token& token : *new_tokens) token.is_fixed = true;
     return;
   }

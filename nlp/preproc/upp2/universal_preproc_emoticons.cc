@@ -28,9 +28,8 @@ void UniversalPreprocEmoticons::TokenizeText(
   if (text.empty() || !last_bytes_.Contains(text.back())) return;
   for (const std::string& emoticon : kEmoticonStrings) {
     if (!absl::EndsWith(text, emoticon)) continue;
-    // The pieces of the two sides, as of the sides joined by a space.
-    TextToTokens(text.substr(0, text.size() - emoticon.size()), new_tokens);
-    TextToTokens(emoticon, new_tokens);
+    upp_internal::PiecesOfBothSides(text, text.size() - emoticon.size(),
+                                    new_tokens);
     new_tokens->back().is_fixed = true;
     return;
   }

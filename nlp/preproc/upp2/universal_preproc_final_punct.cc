@@ -79,11 +79,7 @@ void UniversalPreprocFinalPunct::TokenizeText(
   const size_t split = FinalPunctSplit(text);
   if (split != kNeedsPatterns) {
     matched = split != std::string::npos;
-    // The pieces of the two sides, as of the sides joined by a space.
-    if (matched) {
-      TextToTokens(text.substr(0, split), new_tokens);
-      TextToTokens(text.substr(split), new_tokens);
-    }
+    if (matched) upp_internal::PiecesOfBothSides(text, split, new_tokens);
   } else {
     std::string cut(text);
     matched = re2::RE2::Replace(&cut, *abbreviation_pattern_, "\\1 \\2") ||

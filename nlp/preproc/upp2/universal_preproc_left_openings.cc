@@ -51,9 +51,7 @@ void UniversalPreprocLeftOpenings::TokenizeText(
   if (text.empty() || !kOpeningBytes.Contains(text[0])) return;
   const size_t run = text.find_first_not_of(text[0]);
   if (run != std::string::npos && run >= kMinSequenceLength) {
-    // The pieces of the two sides, as of the sides joined by a space.
-    TextToTokens(text.substr(0, run), new_tokens);
-    TextToTokens(text.substr(run), new_tokens);
+    upp_internal::PiecesOfBothSides(text, run, new_tokens);
     new_tokens->front().is_fixed = true;  // the run
     VLOG(1) << "Split sequence into " << (*new_tokens)[0] << " "
             << (*new_tokens)[1];

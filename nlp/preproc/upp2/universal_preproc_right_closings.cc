@@ -48,9 +48,7 @@ void UniversalPreprocRightClosings::TokenizeText(
   const size_t last_other = text.find_last_not_of(text.back());
   if (last_other != std::string::npos &&
       text.size() - last_other + 1 >= kMinSequenceLength) {
-    // The pieces of the two sides, as of the sides joined by a space.
-    TextToTokens(text.substr(0, last_other + 1), new_tokens);
-    TextToTokens(text.substr(last_other + 1), new_tokens);
+    upp_internal::PiecesOfBothSides(text, last_other + 1, new_tokens);
     new_tokens->back().is_fixed = true;
     VLOG(1) << "Split sequence into " << (*new_tokens)[0] << " "
             << (*new_tokens)[1];
