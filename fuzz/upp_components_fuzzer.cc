@@ -6,7 +6,9 @@
 //
 // Input: a mode byte, then either a specification list (odd modes) or the
 // text. Bit 1 of the mode sets keep_custom_translation_tags; bit 2 picks
-// the component with skip_post_normalization.
+// the component with skip_post_normalization; bit 3 tokenises the result
+// again with the universal tokeniser's default todo (URLs, addresses,
+// contractions, emoticons, numbers, word segmenters) instead of a short one.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,7 +31,8 @@ const nlp::ExtendedPreprocessor& Preprocessor() {
       "PreprocUniversalPreprocessing/upp:use_offline_settings=true,"
       "PreprocUniversalPreprocessing/raw:use_offline_settings=true:"
       "skip_post_normalization=true,"
-      "PreprocUpp2/upp2:upp_todo=\"left:right:num\",PreprocTestTagger/tag",
+      "PreprocUpp2/upp2:upp_todo=\"left:right:num\",PreprocUpp2/upp2all,"
+      "PreprocTestTagger/tag",
       "", "", "", false);
   return *preprocessor;
 }
@@ -69,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CHECK_OK(Preprocessor().PreprocessUsingText(options, todo, rest, &segments));
   CheckOffsets(segments);
   // Again over the result, with special tokens kept in place.
-  CHECK_OK(Preprocessor().PreprocessUsingSegments(options, "upp2", &segments));
+  CHECK_OK(Preprocessor().PreprocessUsingSegments(
+      options, (mode & 8) ? "upp2all" : "upp2", &segments));
   CheckOffsets(segments);
   return 0;
 }
