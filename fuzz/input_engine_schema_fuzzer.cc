@@ -1,0 +1,96 @@
+// Input-engine messages as model and setting files carry them. The first
+// byte picks the message type (modulo the number of types, in the order of
+// the table below); the rest is parsed as that type. Properties: what
+// parses (partially) serialises deterministically to ByteSizeLong() bytes
+// that parse to the same serialisation, unknown fields included; a copy
+// serialises the same; a full parse succeeds exactly when the partial one
+// does and the message is initialised.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "absl/log/check.h"
+#include "fuzz/fuzz_input.h"
+#include "fuzz/message_round_trip.h"
+#include "google/protobuf/message_lite.h"
+#include "google/protobuf/stubs/logging.h"
+#include "i18n/input/tf/runtime/proto/sequence_model.pb.h"
+#include "keyboard/decoder/decoder_params.pb.h"
+#include "keyboard/decoder/key_personalization.pb.h"
+#include "keyboard/decoder/keyboard_layout.pb.h"
+#include "keyboard/decoder/touch.pb.h"
+
+namespace {
+
+namespace decoder = ::keyboard::decoder;
+namespace sequence = ::i18n_input::tf::runtime::proto;
+
+using ::google::protobuf::MessageLite;
+using ::lw_fuzz::ParseAndCheckRoundTrip;
+using ::lw_fuzz::SerializeDeterministically;
+
+// New types go at the end, so that the seeds keep their types.
+const std::vector<const MessageLite*>& InputEngineMessageTypes() {
+  static const auto* const kTypes = new std::vector<const MessageLite*>{
+      &decoder::Key::default_instance(),
+      &decoder::DynamicKey::default_instance(),
+      &decoder::DynamicRule::default_instance(),
+      &decoder::KeyboardLayout::default_instance(),
+      &decoder::KeyboardLayoutRequest::default_instance(),
+      &decoder::GestureAdaptiveScaleParams::default_instance(),
+      &decoder::GestureSpatialScorerLinearModelData::default_instance(),
+      &decoder::GestureSpatialScorerLinearModelData::Weight::
+          default_instance(),
+      &decoder::GestureSpatialParams::default_instance(),
+      &decoder::TapSpatialParams::default_instance(),
+      &decoder::DecoderParams::default_instance(),
+      &decoder::TapSpatialRescoreParams::default_instance(),
+      &decoder::GestureSpatialRescoreParams::default_instance(),
+      &decoder::GaussianModelParam::default_instance(),
+      &decoder::KeyPersonalizationParams::default_instance(),
+      &decoder::KeyPersonalizationParams::PerKeyParams::default_instance(),
+      &decoder::KeyPersonalizationParams::PerClusterParams::
+          default_instance(),
+      &decoder::RawMotionEvent::default_instance(),
+      &decoder::TouchPoint::default_instance(),
+      &decoder::TouchData::default_instance(),
+      &decoder::TouchDataList::default_instance(),
+      &decoder::KeyCorrectionData::default_instance(),
+      &decoder::KeyCorrectionScore::default_instance(),
+      &sequence::SequenceModelOptions::default_instance(),
+      &sequence::Label::default_instance(),
+      &sequence::SequencePath::default_instance(),
+      &sequence::SequencePathList::default_instance(),
+      &sequence::SequenceModelResult::default_instance(),
+  };
+  return *kTypes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The runtime logs every full parse that misses a required field.
+  static const bool kQuiet = (google::protobuf::SetLogHandler(nullptr), true);
+  (void)kQuiet;
+  lw_fuzz::FuzzInput input(data, size);
+  const std::vector<const MessageLite*>& types = InputEngineMessageTypes();
+  const MessageLite& prototype = *types[input.Byte() % types.size()];
+  const std::string bytes(input.TakeRest());
+
+  std::unique_ptr<MessageLite> partial(prototype.New());
+  const bool parsed =
+      ParseAndCheckRoundTrip(bytes, partial.get(), /*partial=*/true);
+  std::unique_ptr<MessageLite> full(prototype.New());
+  CHECK_EQ(full->ParseFromString(bytes), parsed && partial->IsInitialized())
+      << prototype.GetTypeName();
+  if (!parsed) return 0;
+
+  std::unique_ptr<MessageLite> copy(prototype.New());
+  copy->CheckTypeAndMergeFrom(*partial);
+  CHECK(SerializeDeterministically(*copy) ==
+        SerializeDeterministically(*partial))
+      << prototype.GetTypeName();
+  return 0;
+}
