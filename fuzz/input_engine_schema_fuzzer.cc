@@ -16,6 +16,13 @@
 #include "fuzz/message_round_trip.h"
 #include "google/protobuf/message_lite.h"
 #include "google/protobuf/stubs/logging.h"
+#include "i18n/input/engine/hmm/proto/correction_setting.pb.h"
+#include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
+#include "i18n/input/engine/hmm/proto/decoder_setting.pb.h"
+#include "i18n/input/engine/hmm/proto/dictionary_property.pb.h"
+#include "i18n/input/engine/hmm/proto/language.pb.h"
+#include "i18n/input/engine/hmm/proto/script_model_params.pb.h"
+#include "i18n/input/engine/hmm/proto/sub_state_decoder_setting.pb.h"
 #include "i18n/input/tf/runtime/proto/sequence_model.pb.h"
 #include "keyboard/decoder/decoder_params.pb.h"
 #include "keyboard/decoder/key_personalization.pb.h"
@@ -25,6 +32,7 @@
 namespace {
 
 namespace decoder = ::keyboard::decoder;
+namespace hmm = ::i18n_input::engine::hmm::proto;
 namespace sequence = ::i18n_input::tf::runtime::proto;
 
 using ::google::protobuf::MessageLite;
@@ -64,6 +72,24 @@ const std::vector<const MessageLite*>& InputEngineMessageTypes() {
       &sequence::SequencePath::default_instance(),
       &sequence::SequencePathList::default_instance(),
       &sequence::SequenceModelResult::default_instance(),
+      &hmm::DataScheme::default_instance(),
+      &hmm::DataInfo::default_instance(),
+      &hmm::LoadOption::default_instance(),
+      &hmm::LanguageModelData::default_instance(),
+      &hmm::NGram::default_instance(),
+      &hmm::DecoderSetting::default_instance(),
+      &hmm::SuggestionSetting::default_instance(),
+      &hmm::CandidateLimitByDataSource::default_instance(),
+      &hmm::SubStateDecoderSetting::default_instance(),
+      &hmm::CandidateSeparatorRule::default_instance(),
+      &hmm::CorrectorSetting::default_instance(),
+      &hmm::CorrectionModelSetting::default_instance(),
+      &hmm::TokenDecoderSetting::default_instance(),
+      &hmm::ScriptModelParams::default_instance(),
+      &hmm::ScriptDistribution::default_instance(),
+      &hmm::ModeTransitionParams::default_instance(),
+      &::i18n_input::engine::hmm::internal::proto::DictionaryPropertyProto::
+          default_instance(),
   };
   return *kTypes;
 }

@@ -7,17 +7,19 @@
 // typed from the definition checks numbers, wire types and defaults at once.
 //
 // Tables of message types with their full names, each checked to refuse
-// records cut short.
+// malformed records; tables of an enumeration's names and values.
 #ifndef TECH_FILE_SCHEMA_TESTING_H_
 #define TECH_FILE_SCHEMA_TESTING_H_
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "absl/strings/ascii.h"
 #include "absl/strings/str_cat.h"
 #include "google/protobuf/io/coded_stream.h"
 #include "google/protobuf/io/zero_copy_stream_impl_lite.h"
@@ -162,17 +164,50 @@ struct NamedType {
   const char* type_name;
 };
 
-// Each type has its name, and refuses every record of CutShortRecords.
-inline void ExpectNamesAndRefusalOfCutShortRecords(
+// Each type has its name, and refuses every record of MalformedRecords.
+inline void ExpectNamesAndRefusalOfMalformedRecords(
     const std::vector<NamedType>& types) {
   for (const NamedType& type : types) {
     EXPECT_EQ(type.prototype.GetTypeName(), type.type_name);
     std::unique_ptr<google::protobuf::MessageLite> message(
         type.prototype.New());
-    for (const std::string& bytes : CutShortRecords()) {
+    for (const std::string& bytes : MalformedRecords()) {
       EXPECT_FALSE(message->ParsePartialFromString(bytes))
           << type.type_name << ": " << Hex(bytes);
     }
+  }
+}
+
+// One name of an enumeration; an alias follows its value's first name.
+struct EnumName {
+  int value;
+  const char* name;
+};
+
+// Checks an enumeration's generated functions against its table: every name
+// parses to its value (and not in lower case), a value's name is its first
+// in the table, and from `lowest` to `highest` exactly the listed values are
+// valid (the others have the empty name).
+template <typename E>
+void ExpectEnumTable(const std::vector<EnumName>& names,
+                     bool (*is_valid)(int), const std::string& (*name_of)(E),
+                     bool (*parse)(const std::string&, E*), int lowest,
+                     int highest) {
+  std::map<int, std::string> canonical;
+  for (const EnumName& entry : names) {
+    canonical.emplace(entry.value, entry.name);
+    E parsed;
+    EXPECT_TRUE(parse(entry.name, &parsed)) << entry.name;
+    EXPECT_EQ(static_cast<int>(parsed), entry.value) << entry.name;
+    EXPECT_FALSE(parse(absl::AsciiStrToLower(entry.name), &parsed))
+        << entry.name;
+  }
+  for (int value = lowest; value <= highest; ++value) {
+    const auto it = canonical.find(value);
+    EXPECT_EQ(is_valid(value), it != canonical.end()) << value;
+    EXPECT_EQ(name_of(static_cast<E>(value)),
+              it == canonical.end() ? "" : it->second)
+        << value;
   }
 }
 

@@ -41,11 +41,12 @@ inline bool ParseHex(absl::string_view hex,
 // The varint of -1 as an int32 or int64 field writes it: ten bytes.
 inline constexpr char kMinusOneVarintHex[] = "FF FF FF FF FF FF FF FF FF 01";
 
-// Records cut off inside their payload, which no message parses whatever
-// its fields: a length-delimited record running past the end, a varint
-// missing its last byte and a fixed32 record of three bytes.
-inline std::vector<std::string> CutShortRecords() {
-  return {Bytes("0A 05 61 62"), Bytes("08 96"), Bytes("0D 00 00 80")};
+// Records that no message parses whatever its fields: a length-delimited
+// record running past the end, a varint missing its last byte, a varint of
+// eleven bytes and a fixed32 record of three bytes.
+inline std::vector<std::string> MalformedRecords() {
+  return {Bytes("0A 05 61 62"), Bytes("08 96"),
+          Bytes("08 FF FF FF FF FF FF FF FF FF FF 01"), Bytes("0D 00 00 80")};
 }
 
 }  // namespace wire_hex_testing

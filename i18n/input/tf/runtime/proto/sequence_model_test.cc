@@ -74,8 +74,8 @@ TEST(SequenceModelTest, ByteForms) {
   EXPECT_EQ(SerializedHex(label), std::string("10 ") + kMinusOneVarintHex);
 }
 
-TEST(SequenceModelTest, TypeNamesAndCutShortRecords) {
-  wire_hex_testing::ExpectNamesAndRefusalOfCutShortRecords({
+TEST(SequenceModelTest, TypeNamesAndMalformedRecords) {
+  wire_hex_testing::ExpectNamesAndRefusalOfMalformedRecords({
       {SequenceModelOptions::default_instance(),
        "i18n_input.tf.runtime.proto.SequenceModelOptions"},
       {Label::default_instance(), "i18n_input.tf.runtime.proto.Label"},
