@@ -16,13 +16,23 @@
 #include "fuzz/message_round_trip.h"
 #include "google/protobuf/message_lite.h"
 #include "google/protobuf/stubs/logging.h"
+#include "i18n/input/engine/gesture/proto/config.pb.h"
+#include "i18n/input/engine/gesture/proto/dictionary_based_lexicon_config.pb.h"
 #include "i18n/input/engine/hmm/proto/correction_setting.pb.h"
 #include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
+#include "i18n/input/engine/hmm/proto/data_setting.pb.h"
 #include "i18n/input/engine/hmm/proto/decoder_setting.pb.h"
 #include "i18n/input/engine/hmm/proto/dictionary_property.pb.h"
+#include "i18n/input/engine/hmm/proto/generation_model_setting.pb.h"
+#include "i18n/input/engine/hmm/proto/keyboard_setting.pb.h"
 #include "i18n/input/engine/hmm/proto/language.pb.h"
+#include "i18n/input/engine/hmm/proto/mutable_dictionary_accessor_setting.pb.h"
+#include "i18n/input/engine/hmm/proto/runtime_status.pb.h"
 #include "i18n/input/engine/hmm/proto/script_model_params.pb.h"
+#include "i18n/input/engine/hmm/proto/setting_scheme.pb.h"
+#include "i18n/input/engine/hmm/proto/setting_type.pb.h"
 #include "i18n/input/engine/hmm/proto/sub_state_decoder_setting.pb.h"
+#include "i18n/input/engine/lib/viterbi/proto/viterbi_runtime_status.pb.h"
 #include "i18n/input/tf/runtime/proto/sequence_model.pb.h"
 #include "keyboard/decoder/decoder_params.pb.h"
 #include "keyboard/decoder/key_personalization.pb.h"
@@ -89,6 +99,27 @@ const std::vector<const MessageLite*>& InputEngineMessageTypes() {
       &hmm::ScriptDistribution::default_instance(),
       &hmm::ModeTransitionParams::default_instance(),
       &::i18n_input::engine::hmm::internal::proto::DictionaryPropertyProto::
+          default_instance(),
+      &hmm::SettingScheme::default_instance(),
+      &hmm::DataIdList::default_instance(),
+      &hmm::TokenDictionaryDataSetting::default_instance(),
+      &hmm::DictionaryDataSetting::default_instance(),
+      &hmm::VersionSetting::default_instance(),
+      &hmm::PredictionNgramModelDataSetting::default_instance(),
+      &hmm::PredictionLstmModelDataSetting::default_instance(),
+      &hmm::RerankLstmModelDataSetting::default_instance(),
+      &hmm::ContextModelSetting::default_instance(),
+      &hmm::GenerationModelSetting::default_instance(),
+      &hmm::MutableDictionaryAccessorSetting::default_instance(),
+      &hmm::KeyboardLayoutSetting::default_instance(),
+      &hmm::TouchSpatialDecoderSetting::default_instance(),
+      &hmm::GestureLstmModelSetting::default_instance(),
+      &hmm::StringInputLstmModelSetting::default_instance(),
+      &hmm::Seq2SeqInputDecoderSetting::default_instance(),
+      &::i18n_input::engine::gesture::proto::Config::default_instance(),
+      &hmm::DictionaryBasedLexiconConfig::default_instance(),
+      &hmm::RuntimeStatus::default_instance(),
+      &::i18n_input::engine::lib::viterbi::proto::ViterbiRuntimeStatus::
           default_instance(),
   };
   return *kTypes;

@@ -9,8 +9,8 @@ namespace keyboard {
 namespace decoder {
 namespace {
 
-TEST(KeyboardDecoderMessagesTest, TypeNamesAndMalformedRecords) {
-  wire_hex_testing::ExpectNamesAndRefusalOfMalformedRecords({
+TEST(KeyboardDecoderMessagesTest, TypeNamesAndRecordHandling) {
+  wire_hex_testing::ExpectTypeNamesAndRecordHandling({
       {Key::default_instance(), "keyboard.decoder.Key"},
       {DynamicKey::default_instance(), "keyboard.decoder.DynamicKey"},
       {DynamicRule::default_instance(), "keyboard.decoder.DynamicRule"},

@@ -7,7 +7,8 @@
 // typed from the definition checks numbers, wire types and defaults at once.
 //
 // Tables of message types with their full names, each checked to refuse
-// malformed records; tables of an enumeration's names and values.
+// malformed records and keep unknown ones; tables of an enumeration's names
+// and values.
 #ifndef TECH_FILE_SCHEMA_TESTING_H_
 #define TECH_FILE_SCHEMA_TESTING_H_
 
@@ -164,9 +165,11 @@ struct NamedType {
   const char* type_name;
 };
 
-// Each type has its name, and refuses every record of MalformedRecords.
-inline void ExpectNamesAndRefusalOfMalformedRecords(
+// Each type has its name, refuses every record of MalformedRecords and
+// keeps a record of an undefined number (1000), written back unchanged.
+inline void ExpectTypeNamesAndRecordHandling(
     const std::vector<NamedType>& types) {
+  const std::string undefined = Bytes("C2 3E 02 61 62");
   for (const NamedType& type : types) {
     EXPECT_EQ(type.prototype.GetTypeName(), type.type_name);
     std::unique_ptr<google::protobuf::MessageLite> message(
@@ -175,6 +178,9 @@ inline void ExpectNamesAndRefusalOfMalformedRecords(
       EXPECT_FALSE(message->ParsePartialFromString(bytes))
           << type.type_name << ": " << Hex(bytes);
     }
+    EXPECT_TRUE(message->ParsePartialFromString(undefined)) << type.type_name;
+    EXPECT_EQ(message->SerializePartialAsString(), undefined)
+        << type.type_name;
   }
 }
 

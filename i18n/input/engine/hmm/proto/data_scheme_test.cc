@@ -165,8 +165,8 @@ TEST(DataSchemeTest, BadInput) {
   EXPECT_EQ(SerializedHex(scheme), "08 01 25 02 00 00 00");
 }
 
-TEST(DataSchemeTest, TypeNamesAndMalformedRecords) {
-  wire_hex_testing::ExpectNamesAndRefusalOfMalformedRecords({
+TEST(DataSchemeTest, TypeNamesAndRecordHandling) {
+  wire_hex_testing::ExpectTypeNamesAndRecordHandling({
       {LoadOption::default_instance(),
        "i18n_input.engine.hmm.proto.LoadOption"},
       {DataInfo::default_instance(), "i18n_input.engine.hmm.proto.DataInfo"},

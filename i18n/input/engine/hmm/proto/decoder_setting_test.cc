@@ -551,8 +551,8 @@ TEST(DecoderSettingTest, BadInput) {
   EXPECT_EQ(SerializedHex(setting), "C0 01 01 6D 01 00 00 00");
 }
 
-TEST(DecoderSettingTest, TypeNamesAndMalformedRecords) {
-  wire_hex_testing::ExpectNamesAndRefusalOfMalformedRecords({
+TEST(DecoderSettingTest, TypeNamesAndRecordHandling) {
+  wire_hex_testing::ExpectTypeNamesAndRecordHandling({
       {DecoderSetting::default_instance(),
        "i18n_input.engine.hmm.proto.DecoderSetting"},
       {SuggestionSetting::default_instance(),

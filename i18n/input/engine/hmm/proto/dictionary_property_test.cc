@@ -34,8 +34,8 @@ TEST(DictionaryPropertyTest, ReversedByDefault) {
   EXPECT_EQ(SerializedHex(property), "08 00 12 01 61");
 }
 
-TEST(DictionaryPropertyTest, TypeNameAndMalformedRecords) {
-  wire_hex_testing::ExpectNamesAndRefusalOfMalformedRecords({
+TEST(DictionaryPropertyTest, TypeNameAndRecordHandling) {
+  wire_hex_testing::ExpectTypeNamesAndRecordHandling({
       {DictionaryPropertyProto::default_instance(),
        "i18n_input.engine.hmm.internal.proto.DictionaryPropertyProto"},
   });

@@ -116,8 +116,8 @@ TEST(NGramTest, ModelDataOrderAndMerge) {
             "0A 03 12 01 74 0A 03 12 01 73 0A 03 12 01 73 10 02");
 }
 
-TEST(NGramTest, TypeNamesAndMalformedRecords) {
-  wire_hex_testing::ExpectNamesAndRefusalOfMalformedRecords({
+TEST(NGramTest, TypeNamesAndRecordHandling) {
+  wire_hex_testing::ExpectTypeNamesAndRecordHandling({
       {NGram::default_instance(), "i18n_input.engine.hmm.proto.NGram"},
       {LanguageModelData::default_instance(),
        "i18n_input.engine.hmm.proto.LanguageModelData"},

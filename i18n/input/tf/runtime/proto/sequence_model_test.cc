@@ -74,8 +74,8 @@ TEST(SequenceModelTest, ByteForms) {
   EXPECT_EQ(SerializedHex(label), std::string("10 ") + kMinusOneVarintHex);
 }
 
-TEST(SequenceModelTest, TypeNamesAndMalformedRecords) {
-  wire_hex_testing::ExpectNamesAndRefusalOfMalformedRecords({
+TEST(SequenceModelTest, TypeNamesAndRecordHandling) {
+  wire_hex_testing::ExpectTypeNamesAndRecordHandling({
       {SequenceModelOptions::default_instance(),
        "i18n_input.tf.runtime.proto.SequenceModelOptions"},
       {Label::default_instance(), "i18n_input.tf.runtime.proto.Label"},
