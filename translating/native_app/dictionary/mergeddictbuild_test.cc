@@ -684,31 +684,35 @@ TEST_F(BuildTest, NeuralGraphNeedsItsCompanions) {
   EXPECT_TRUE(Logged("Failed to create the preprocessor"));
 }
 
-// A package for "zh-Hant" is set up with its dictionary name.
-// The real recurrent decoder over a writer-made model that copies the
-// sentence's last word.
-TEST_F(BuildTest, BuiltInNeuralDecoderOverSegmentViews) {
+// A graph for the real recurrent decoder that copies the sentence's last
+// word.
+std::string CopyLastWordGraph() {
+  return corvin_nmt::RecurrentModelWriter::CopyLastWord(4, 2, 1).Serialize();
+}
+
+// The segments of a built-in neural model over `graph`.
+std::vector<Segment> NeuralModelSegments(const std::string& graph) {
   const std::string vocab = corvin_nmt::RecurrentModelWriter::VocabText(
       {"<s>", "</s>", "<unk>", "hund"});
-  const corvin_nmt::RecurrentModelWriter model =
-      corvin_nmt::RecurrentModelWriter::CopyLastWord(4, 2, 1);
-  nlp::NMTDecoderOptions options = model.Options();
+  nlp::NMTDecoderOptions options =
+      corvin_nmt::RecurrentModelWriter::CopyLastWord(4, 2, 1).Options();
   options.set_source_language(i18n::languages::GERMAN);
   options.set_preproc_todo("upp");
-  const std::string graph = model.Serialize();
   // The word-piece model must be there; the to-do list leaves it unused.
   nlp::WordPieceModelBuilder pieces;
   pieces.Basics({"\xE2\x96\x81", "\xE2\x96\x85", "h", "a", "u", "s"});
-  const auto package = [&](const std::string& graph_bytes) {
-    return std::vector<Segment>{
-        Must(writer::ModelBlobBody(kSegSrcWPMModelLangA, pieces.Serialized())),
-        Must(writer::ModelBlobBody(kSegSrcWPMVocabLangA, vocab)),
-        Must(writer::ModelBlobBody(kSegTrgWPMVocabLangA, vocab)),
-        Must(writer::ModelBlobBody(kSegNMTDecOptionsLangA,
-                                   options.SerializeAsString())),
-        Must(writer::ModelBlobBody(kSegNMTGraphLangA, graph_bytes))};
-  };
-  ASSERT_TRUE(Build(package(graph)));
+  return {
+      Must(writer::ModelBlobBody(kSegSrcWPMModelLangA, pieces.Serialized())),
+      Must(writer::ModelBlobBody(kSegSrcWPMVocabLangA, vocab)),
+      Must(writer::ModelBlobBody(kSegTrgWPMVocabLangA, vocab)),
+      Must(writer::ModelBlobBody(kSegNMTDecOptionsLangA,
+                                 options.SerializeAsString())),
+      Must(writer::ModelBlobBody(kSegNMTGraphLangA, graph))};
+}
+
+TEST_F(BuildTest, BuiltInNeuralDecoderOverSegmentViews) {
+  const std::string graph = CopyLastWordGraph();
+  ASSERT_TRUE(Build(NeuralModelSegments(graph)));
   ASSERT_NE(state_.nmt_decoder, nullptr);
   EXPECT_EQ(state_.offline_translator, nullptr);
   std::string translation, source_translit, target_translit;
@@ -723,10 +727,62 @@ TEST_F(BuildTest, BuiltInNeuralDecoderOverSegmentViews) {
 
   // A truncated model fails the build with the decoder's reason.
   log_.Clear();
-  EXPECT_FALSE(Build(package(graph.substr(0, graph.size() - 16))));
+  EXPECT_FALSE(
+      Build(NeuralModelSegments(graph.substr(0, graph.size() - 16))));
   EXPECT_TRUE(Logged("FAIL to create the NMT decoder: INVALID_ARGUMENT: "
                      "ReadGraphDataBlock(current_address, remain_size, "
                      "&softmax_b_min"));
+}
+
+// A failed rebuild must not leave the state reading the previous package,
+// whose bytes its owner may already have dropped.
+TEST_F(BuildTest, AFailedRebuildKeepsNothingOfTheOldPackage) {
+  const std::string graph = CopyLastWordGraph();
+  const std::string broken = DictionaryFile("de", "en", BasicSegments());
+  struct Case {
+    const char* what;
+    std::function<bool()> rebuild;
+  };
+  const Case cases[] = {
+      {"truncated neural model",
+       [&] {
+         return Build(NeuralModelSegments(graph.substr(0, graph.size() - 16)));
+       }},
+      {"file failing its checks",
+       [&] {
+         files_.Add(broken.substr(0, broken.size() - 8));
+         InitMergedDict("de", "en", "", "", "", "", "", dir_, &state_);
+         state_.files = {files_.areas().back()};
+         return InitAndCrosscheckLoadedDict(&state_);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Build(NeuralModelSegments(graph)));
+    ASSERT_NE(state_.nmt_decoder, nullptr);
+    const MemoryArea old = files_.areas().back();
+    const auto reads_old = [&](const void* view) {
+      const auto* byte = static_cast<const uint8_t*>(view);
+      return byte >= old.data && byte < old.data + old.length;
+    };
+    ASSERT_FALSE(c.rebuild());
+    EXPECT_EQ(state_.nmt_decoder, nullptr);
+    std::vector<const void*> views = {
+        state_.src_encoding,      state_.trg_encoding,
+        state_.cost_map,          state_.lm_data,
+        state_.src_wpm_model_data, state_.src_wpm_vocab_data,
+        state_.trg_wpm_vocab_data, state_.nmt_decoder_options_data,
+        state_.nmt_graph_data,    state_.reorder_model_data,
+        state_.compound_splitter_data, state_.decoder_options_data};
+    for (const auto* list :
+         {&state_.src_word_segments, &state_.trg_segments,
+          &state_.translates_segments}) {
+      views.insert(views.end(), list->begin(), list->end());
+    }
+    for (const SegmentArea& area : state_.segments) views.push_back(area.data);
+    for (const MemoryArea& file : state_.files) views.push_back(file.data);
+    for (const void* view : views) EXPECT_FALSE(reads_old(view));
+  }
 }
 
 TEST_F(BuildTest, ChineseCreatesTheConverter) {

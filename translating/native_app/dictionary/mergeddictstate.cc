@@ -297,6 +297,11 @@ void ApplyUpdate(const uint8_t* update, uint32_t update_length,
 }
 
 void ResetSegmentViews(MergedDictState* state) {
+  // The objects built over the views and the language model go first.
+  for (auto& decoder : state->decoders) decoder.reset();
+  state->preprocessor.reset();
+  state->decoder_options.lm = nullptr;
+  state->lm.reset();
   state->src_encoding = nullptr;
   state->trg_encoding = nullptr;
   state->src_word_segments.clear();
@@ -327,11 +332,7 @@ void ResetSegmentViews(MergedDictState* state) {
   state->nmt_decoder_options_size = 0;
   state->nmt_graph_data = nullptr;
   state->nmt_graph_size = 0;
-  state->decoder_options.lm = nullptr;
   state->is_pbmt_supported = false;
-  state->lm.reset();
-  state->preprocessor.reset();
-  for (auto& decoder : state->decoders) decoder.reset();
 }
 
 void SortSegments(MergedDictState* state) {
@@ -603,18 +604,30 @@ absl::Status OpenPackageFiles(
 
 }  // namespace
 
+// Everything an earlier build made goes: the neural decoder and the
+// preprocessor read the old files in place, and the other models and rule
+// sets belong to the old package, which a failed build must not leave
+// half in use.
 void ReInitMergedDict(MergedDictState* state) {
+  ResetSegmentViews(state);
+  state->nmt_decoder.reset();
+  state->offline_translator.reset();
+  state->dictionary.reset();
+  state->fallback_to_pb.reset();
+  state->nmt_rapid_response.reset();
+  state->stt_rapid_response.reset();
+  state->src_translit_model.reset();
+  state->trg_translit_model.reset();
+  state->c2c_converter.reset();
+  state->decoder_options = DecoderOptions();
+  state->nmt_decoder_options.Clear();
   state->files.clear();
   state->segments.clear();
   state->src_lang.clear();
   state->trg_lang.clear();
+  state->src_language = i18n::languages::ENGLISH;
+  state->trg_language = i18n::languages::ENGLISH;
   state->direction = 0;
-  state->translates_segments.clear();
-  state->patched_translates.reset();
-  state->decoder_options.lm = nullptr;
-  state->lm.reset();
-  for (auto& decoder : state->decoders) decoder.reset();
-  state->is_pbmt_supported = false;
 }
 
 void InitMergedDict(const std::string& src_lang, const std::string& trg_lang,
@@ -802,9 +815,10 @@ bool LoadDictionaryAll(const std::string& prefix, const std::string& src_lang,
 }
 
 void UnloadDictionary(MergedDictState* state) {
-  for (const MemoryArea& file : state->files) delete[] file.data;
-  state->files.clear();
+  // What reads the buffers goes before them.
+  const std::vector<MemoryArea> files = std::move(state->files);
   ReInitMergedDict(state);
+  for (const MemoryArea& file : files) delete[] file.data;
 }
 
 bool IsValidDictionary(const MergedDictState& state) {

@@ -183,8 +183,10 @@ inline constexpr char kRapidResponseFileSuffix[] = ".pb.bin";
 // The fixed start of every preprocessing specification.
 extern const char kPreprocComponentSpecs[];
 
-// Setting up a state. Both forms reset it first; codes that could change a
-// path (see pagelight::IsPathSafeLanguageCode) get no package locations.
+// Setting up a state. Both forms reset it first: the reset drops the files,
+// every view and everything an earlier build made, so that a failed rebuild
+// leaves nothing of the old package. Codes that could change a path (see
+// pagelight::IsPathSafeLanguageCode) get no package locations.
 void ReInitMergedDict(MergedDictState* state);
 void InitMergedDict(const std::string& src_lang, const std::string& trg_lang,
                     absl::string_view fallback_to_pb_path,
