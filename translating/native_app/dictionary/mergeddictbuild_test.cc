@@ -322,9 +322,13 @@ TEST_F(BuildTest, UpdateIgnoredBesideTwoTranslatesOrWhenShorter) {
 // The haus/tür compound model as a segment can carry it: led by an unknown
 // field, which keeps the segment's number range (bytes 24 to 31) ascending
 // and which the parser skips.
-std::string SegmentableHausTuerModel() {
+std::string SegmentableCompoundModel(const nlp::CompoundVocabularies& model) {
   return std::string("\x7a\x14") + std::string(20, '\x7f') +
-         HausTuerModel().SerializeAsString();
+         model.SerializePartialAsString();
+}
+
+std::string SegmentableHausTuerModel() {
+  return SegmentableCompoundModel(HausTuerModel());
 }
 
 TEST_F(BuildTest, CompoundSplitterModelGoesIntoTheSpecification) {
@@ -348,10 +352,18 @@ TEST_F(BuildTest, CompoundSplitterModelGoesIntoTheSpecification) {
 }
 
 TEST_F(BuildTest, CompoundSplitterModelThatDoesNotParseFailsTheBuild) {
-  ASSERT_FALSE(Build({Must(writer::CompoundSplitterBody(
-      kSegCompoundSplitterModelA,
-      writer::CompoundSplitterText(std::string(24, '\x7f'))))}));
-  EXPECT_TRUE(Logged("Could not parse compound vocabulary protobuf"));
+  // A vocabulary without its word lengths, which the splitter needs.
+  nlp::CompoundVocabularies incomplete = HausTuerModel();
+  incomplete.mutable_vocabulary(0)->clear_maximal_word_length();
+  const std::string models[] = {std::string(24, '\x7f'),
+                                SegmentableCompoundModel(incomplete)};
+  for (const std::string& model : models) {
+    log_.Clear();
+    EXPECT_FALSE(Build({Must(writer::CompoundSplitterBody(
+        kSegCompoundSplitterModelA, writer::CompoundSplitterText(model)))}));
+    EXPECT_TRUE(Logged("Failed to parse compound vocabularies protocol buffer"));
+    EXPECT_TRUE(Logged("FAIL compound splitter model check not OK."));
+  }
 }
 
 TEST_F(BuildTest, CompoundsTranslatePartByPartThroughThePhrasePath) {

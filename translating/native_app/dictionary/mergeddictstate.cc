@@ -859,6 +859,13 @@ bool InitAndCrosscheckLoadedDict(MergedDictState* state) {
     LOG(ERROR) << "FAIL Reorder model check not OK.";
     return false;
   }
+  // A vocabulary missing its required fields is refused here, by the
+  // package's own check, not first by the preprocessing pipeline.
+  if (state->compound_splitter_size != 0 &&
+      !CompoundSplitterModelSanityCheck(state)) {
+    LOG(ERROR) << "FAIL compound splitter model check not OK.";
+    return false;
+  }
 
   // Codes become file names below; only plain codes are accepted.
   const bool src_ok = pagelight::IsPathSafeLanguageCode(state->src_lang) &&
