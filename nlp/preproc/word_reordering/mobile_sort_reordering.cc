@@ -1,5 +1,7 @@
 #include "nlp/preproc/word_reordering/mobile_sort_reordering.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "absl/log/log.h"
@@ -8,6 +10,7 @@
 #include "nlp/components/component_utilities.h"
 #include "nlp/kelp/components/reordering/sort/mobile/sort_reordering.h"
 #include "nlp/preproc/internal/preproc_utilities.h"
+#include "security/util/sha256.h"
 
 namespace nlp {
 
@@ -16,13 +19,17 @@ REGISTER_NLP_COMPONENT(WordReordering, MobileSortReordering);
 MobileSortReordering::MobileSortReordering() = default;
 MobileSortReordering::~MobileSortReordering() = default;
 
-void MobileSortReordering::Initialize(const std::string& options) {
+namespace {
+
+// The sort reorderer's options from the component's; the error is the
+// component's configuration error.
+absl::StatusOr<nlp_kelp::mobile::SortReorderingOptions> SortReordererOptions(
+    const std::string& options) {
   ComponentUtilities::OptionList option_list;
-  const absl::Status parsed =
-      ComponentUtilities::ParseOptionsString(options, &option_list);
-  if (!parsed.ok()) {
-    SetConfigurationError(parsed.message());
-    return;
+  if (const absl::Status parsed =
+          ComponentUtilities::ParseOptionsString(options, &option_list);
+      !parsed.ok()) {
+    return absl::InvalidArgumentError(parsed.message());
   }
   std::string model_file;
   std::string address;
@@ -35,24 +42,58 @@ void MobileSortReordering::Initialize(const std::string& options) {
     } else if (key == "model_data_size") {
       size = value;
     } else {
-      SetConfigurationError(absl::StrCat("Unknown option '", key, "'"));
-      return;
+      return absl::InvalidArgumentError(
+          absl::StrCat("Unknown option '", key, "'"));
     }
   }
   if (!model_file.empty()) {
-    SetConfigurationError("model_file option not supported on mobile");
-    return;
+    return absl::InvalidArgumentError(
+        "model_file option not supported on mobile");
   }
   nlp_kelp::mobile::SortReorderingOptions reorderer_options;
   if (!address.empty()) reorderer_options.emplace_back("model_data_address", address);
   if (!size.empty()) reorderer_options.emplace_back("model_data_size", size);
+  return reorderer_options;
+}
+
+}  // namespace
+
+void MobileSortReordering::Initialize(const std::string& options) {
+  absl::StatusOr<nlp_kelp::mobile::SortReorderingOptions> reorderer_options =
+      SortReordererOptions(options);
+  if (!reorderer_options.ok()) {
+    SetConfigurationError(reorderer_options.status().message());
+    return;
+  }
   reorderer_ =
-      std::make_unique<nlp_kelp::mobile::SortReordering>(reorderer_options);
+      std::make_unique<nlp_kelp::mobile::SortReordering>(*reorderer_options);
   if (!reorderer_->options_status().ok()) {
     SetConfigurationError(reorderer_->options_status().message());
   } else if (!reorderer_->is_valid()) {
     LOG(ERROR) << "invalid SortReordering object: maybe corrupted model bytes";
   }
+}
+
+std::string MobileSortReordering::InPlaceModelIdentity(
+    const std::string& options) const {
+  const absl::StatusOr<nlp_kelp::mobile::SortReorderingOptions>
+      reorderer_options = SortReordererOptions(options);
+  const void* address = nullptr;
+  uint64_t size = 0;
+  if (!reorderer_options.ok() ||
+      !nlp_kelp::mobile::ParseSortReorderingOptions(*reorderer_options,
+                                                    &address, &size)
+           .ok()) {
+    return "";
+  }
+  security::SHA256 digest;
+  const auto* bytes = static_cast<const char*>(address);
+  for (uint64_t done = 0; done < size;) {
+    const uint64_t chunk = std::min<uint64_t>(size - done, 1 << 30);
+    digest.Update(bytes + done, static_cast<int>(chunk));
+    done += chunk;
+  }
+  return digest.Digest();
 }
 
 std::string MobileSortReordering::Reorder(

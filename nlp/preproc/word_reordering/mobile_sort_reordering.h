@@ -25,6 +25,9 @@ class MobileSortReordering : public WordReordering {
   // "model_data_size". A model that does not load is kept: it gives every
   // segment its own order.
   void Initialize(const std::string& options) override;
+  // The SHA-256 digest of the model bytes the options point to; empty when
+  // the options do not name a model in memory.
+  std::string InPlaceModelIdentity(const std::string& options) const override;
   bool NeedsParse() const override { return false; }
   bool SupportsNbest() const override { return false; }
   std::string Reorder(int32_t nbest, const AnnotatableSegment& segment,

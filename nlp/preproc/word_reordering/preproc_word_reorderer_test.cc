@@ -106,6 +106,19 @@ std::unique_ptr<PreprocWordReorderer> NewReorderer(const std::string& options) {
   return component;
 }
 
+// Empties the process-wide factory when it goes, so that what a test cached
+// there neither outlives the test nor meets the next one.
+class ClearsTheSingletonFactory {
+ public:
+  ClearsTheSingletonFactory() = default;
+  ClearsTheSingletonFactory(const ClearsTheSingletonFactory&) = delete;
+  ClearsTheSingletonFactory& operator=(const ClearsTheSingletonFactory&) =
+      delete;
+  ~ClearsTheSingletonFactory() {
+    WordReorderingFactory::GetSingletonFactory()->Clear();
+  }
+};
+
 TEST(PreprocWordReordererTest, RegisteredUnderTheirNames) {
   std::vector<std::string> types;
   NLPComponentRegistrarImpl::ListComponents("nlp::PreprocComponent", &types);
@@ -149,6 +162,7 @@ TEST(PreprocWordReordererTest, WritesThePositionsOfTheOrder) {
 }
 
 TEST(PreprocWordReordererTest, FactoriesShareOrOwnTheModel) {
+  const ClearsTheSingletonFactory clear_at_end;
   const std::string options = "spec=\"FixedOrderReordering/shared:order=0\"";
   const int before = FixedOrderReordering::instances();
   const auto first = NewReorderer(options);
@@ -242,6 +256,45 @@ TEST(MobileSortReorderingTest, ReordersWithTheModel) {
   ASSERT_TRUE(identity.ok());
   EXPECT_EQ((*identity)->ReorderTokens({"a", "b"}, &order), "a b");
   EXPECT_THAT(order, ElementsAre(0, 1));
+}
+
+// The process-wide factory keeps a model for as long as the process runs,
+// but the memory it was read from goes with its package: a later package
+// loaded at the same address, with the same size, is another model.
+TEST(PreprocWordReordererTest, TheSharedModelIsTheOneAtTheAddressNow) {
+  const ClearsTheSingletonFactory clear_at_end;
+  namespace testing = ::nlp_kelp::mobile::reorder_model_testing;
+  const std::string swapping =
+      testing::WriteBiasOnlyReorderModel(testing::SwapPreferringBias());
+  const std::string keeping =
+      testing::WriteBiasOnlyReorderModel({1.0f, 0.0f, 0.5f});
+  ASSERT_EQ(swapping.size(), keeping.size());
+  // The memory packages are loaded into, one after the other.
+  std::string memory = swapping;
+  const std::string options = absl::StrCat(
+      "spec=\"MobileSortReordering/reorder_mobile_sort_enxx:"
+      "model_data_address=",
+      nlp_kelp::mobile::SimplePtoa(memory.data()),
+      ":model_data_size=", memory.size(), "\"");
+  {
+    const auto first = NewReorderer(options);
+    ASSERT_TRUE(first->GetConfigurationStatus().ok())
+        << first->GetConfigurationStatus();
+    EXPECT_THAT(AnnotateWords(*first, {"a", "b", "c"}),
+                ElementsAre(ElementsAre(2), ElementsAre(1), ElementsAre(0)));
+  }
+  memory.replace(0, memory.size(), keeping);
+  const auto second = NewReorderer(options);
+  ASSERT_TRUE(second->GetConfigurationStatus().ok())
+      << second->GetConfigurationStatus();
+  EXPECT_THAT(AnnotateWords(*second, {"a", "b", "c"}),
+              ElementsAre(ElementsAre(0), ElementsAre(1), ElementsAre(2)));
+  // The same bytes at the same address still share one model.
+  WordReorderingFactory* singleton = WordReorderingFactory::GetSingletonFactory();
+  WordReordering* shared = singleton->GetComponent("reorder_mobile_sort_enxx");
+  ASSERT_NE(shared, nullptr);
+  const auto third = NewReorderer(options);
+  EXPECT_EQ(singleton->GetComponent("reorder_mobile_sort_enxx"), shared);
 }
 
 }  // namespace

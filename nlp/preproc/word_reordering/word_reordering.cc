@@ -77,8 +77,6 @@ WordReorderingFactory* WordReorderingFactory::GetSingletonFactory() {
 absl::StatusOr<WordReordering*> WordReorderingFactory::CreateComponent(
     const std::string& spec) {
   absl::MutexLock creation_lock(GetMutexForSpec(spec));
-  if (WordReordering* cached = GetComponent(spec)) return cached;
-  LOG(INFO) << "Create component with spec: " << spec;
   auto parsed = std::make_unique<ComponentWorkerSpec>(spec);
   if (!parsed->status().ok()) return parsed->status();
   std::unique_ptr<WordReordering> component(
@@ -88,10 +86,26 @@ absl::StatusOr<WordReordering*> WordReorderingFactory::CreateComponent(
         absl::StrCat("Failed to create WordReordering with spec '", spec, "'"));
   }
   const std::string options = parsed->GetOptions();
+  // An address in the specification may hold another model by now.
+  const std::string identity = component->InPlaceModelIdentity(options);
+  WordReordering* const cached = GetComponent(spec);
+  if (cached != nullptr && cached->in_place_model_identity_ == identity) {
+    return cached;
+  }
+  LOG(INFO) << "Create component with spec: " << spec;
   component->spec_ = std::move(parsed);
+  component->in_place_model_identity_ = identity;
   component->Initialize(options);
   if (!component->configuration_status().ok()) {
     return component->configuration_status();
+  }
+  if (cached != nullptr) {
+    absl::WriterMutexLock lock(&mutex_);
+    if (auto it = components_.find(spec); it != components_.end()) {
+      shortnames_.erase(it->second->GetShortName());
+      replaced_.push_back(std::move(it->second));
+      components_.erase(it);
+    }
   }
   WordReordering* const created = component.get();
   const absl::Status registered = RegisterComponent(spec, std::move(component));
@@ -149,6 +163,7 @@ absl::Mutex* WordReorderingFactory::GetMutexForSpec(const std::string& spec) {
 void WordReorderingFactory::Clear() {
   absl::WriterMutexLock lock(&mutex_);
   components_.clear();
+  replaced_.clear();
   shortnames_.clear();
   spec_mutexes_.clear();
 }

@@ -45,6 +45,13 @@ class WordReordering : public RegistrableNLPComponent {
   std::string ReorderTokens(const std::vector<std::string>& tokens,
                             std::vector<int32_t>* order) const;
 
+  // What names the model beyond the text of its options: a digest of model
+  // bytes read in place, which another model can occupy later at the same
+  // address. Empty (the base) when the options name the model alone.
+  virtual std::string InPlaceModelIdentity(const std::string& options) const {
+    return "";
+  }
+
   // The type and short name of the specification the factory gave.
   std::string GetName() const;
   std::string GetShortName() const;
@@ -61,6 +68,7 @@ class WordReordering : public RegistrableNLPComponent {
   friend class WordReorderingFactory;
 
   std::unique_ptr<ComponentWorkerSpec> spec_;
+  std::string in_place_model_identity_;
   absl::Status configuration_status_;
 };
 
@@ -73,9 +81,12 @@ class WordReorderingFactory : public NLPComponentFactory<WordReordering> {
   static WordReorderingFactory* GetSingletonFactory();
 
   // The cached component of `spec`, or a new one, initialised and cached.
-  // INVALID_ARGUMENT for a specification that does not parse, a type not
-  // registered in "WordReordering", a configuration error of the model
-  // (nothing cached then) and a short name another specification holds.
+  // A component whose model is read in place is cached only while the bytes
+  // there are those it was made from: otherwise a new one takes its place
+  // (the old one stays valid until Clear). INVALID_ARGUMENT for a
+  // specification that does not parse, a type not registered in
+  // "WordReordering", a configuration error of the model (nothing cached
+  // then) and a short name another specification holds.
   absl::StatusOr<WordReordering*> CreateComponent(const std::string& spec);
   // The cached component of a specification or short name; null when none.
   WordReordering* GetComponent(const std::string& key) const;
@@ -96,6 +107,10 @@ class WordReorderingFactory : public NLPComponentFactory<WordReordering> {
   absl::flat_hash_map<std::string, std::string> shortnames_
       ABSL_GUARDED_BY(mutex_);
   absl::flat_hash_map<std::string, std::unique_ptr<absl::Mutex>> spec_mutexes_
+      ABSL_GUARDED_BY(mutex_);
+  // Components replaced because their model's bytes changed; handed-out
+  // pointers to them stay valid.
+  std::vector<std::unique_ptr<WordReordering>> replaced_
       ABSL_GUARDED_BY(mutex_);
 };
 
