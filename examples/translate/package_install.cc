@@ -1,6 +1,8 @@
 #include "examples/translate/package_install.h"
 
+#include <fcntl.h>
 #include <minizip/unzip.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -43,10 +45,15 @@ absl::Status Refused(absl::string_view why) {
 }
 
 // "cannot write to PATH (permission denied)" from an errno value.
-absl::Status CannotWrite(const std::string& path, int error) {
+absl::Status CannotDo(absl::string_view what, const std::string& path,
+                      int error) {
   std::string reason = std::strerror(error);
   if (!reason.empty()) reason[0] = absl::ascii_tolower(reason[0]);
-  return Refused(absl::StrCat("cannot write to ", path, " (", reason, ")"));
+  return Refused(absl::StrCat(what, " ", path, " (", reason, ")"));
+}
+
+absl::Status CannotWrite(const std::string& path, int error) {
+  return CannotDo("cannot write to", path, error);
 }
 
 struct ArchiveEntry {
@@ -231,14 +238,33 @@ absl::Status CheckStaged(const ArchivedPackage& package,
   return absl::OkStatus();
 }
 
-// Renames `staged` into place at `target`, the package there (if any) aside
-// first; the old one is removed only once the new one is in place.
+// 0 or the errno value of exchanging the two directories in one step.
+int Exchange(const std::string& from, const std::string& to,
+             const InstallHooks& hooks) {
+  if (hooks.exchange) return hooks.exchange(from, to);
+  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                   RENAME_EXCHANGE) == 0
+             ? 0
+             : errno;
+}
+
+// Puts `staged` in place at `target`. A package there is exchanged with it
+// in one step, so that the root always holds one of them, and goes with
+// the staging directory; where the file system cannot exchange, it is
+// renamed to `aside` first and removed once the new one is in place.
 absl::Status SwapIn(const std::string& staged, const std::string& target,
                     const std::string& aside, const InstallHooks& hooks) {
   struct stat st;
   const bool replacing = lstat(target.c_str(), &st) == 0;
   if (replacing && !S_ISDIR(st.st_mode)) {
     return Refused(absl::StrCat(target, " exists and is not a directory"));
+  }
+  if (replacing) {
+    const int exchanged = Exchange(staged, target, hooks);
+    if (exchanged == 0) return absl::OkStatus();
+    if (exchanged != EINVAL && exchanged != ENOSYS) {
+      return CannotWrite(target, exchanged);
+    }
   }
   if (replacing && rename(target.c_str(), aside.c_str()) != 0) {
     return CannotWrite(target, errno);
@@ -259,7 +285,67 @@ absl::Status SwapIn(const std::string& staged, const std::string& target,
   return absl::OkStatus();
 }
 
+// The aside name of an install's staging directory: its name and ".old".
+constexpr char kAsideSuffix[] = ".old";
+
+// The package directory name that the files of the directory belong to
+// ("dict.de_en_25" for merged_dict_de_en_25_both.bin), or empty when it
+// holds no such file or more than one.
+std::string PackageNameOfFiles(const std::string& directory) {
+  static const LazyRE2 kBothFile = {
+      R"(merged_dict_([^_/]+)_([^_/]+)_([^_/]+)_both\.bin)"};
+  std::string name;
+  std::error_code error;
+  for (fs::directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
+    std::string lang1, lang2, variant;
+    if (!RE2::FullMatch(it->path().filename().string(), *kBothFile, &lang1,
+                        &lang2, &variant)) {
+      continue;
+    }
+    if (!name.empty()) return "";
+    name = absl::StrCat("dict.", lang1, "_", lang2, "_", variant);
+  }
+  return error ? "" : name;
+}
+
 }  // namespace
+
+absl::Status RestoreSetAsidePackages(const std::string& root) {
+  static const LazyRE2 kAside = {R"(\.install-[A-Za-z0-9]{6}\.old)"};
+  std::vector<std::string> asides;
+  std::error_code error;
+  for (fs::directory_iterator it(root, error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code ignored;
+    if (RE2::FullMatch(it->path().filename().string(), *kAside) &&
+        fs::is_directory(it->symlink_status(ignored))) {
+      asides.push_back(it->path().string());
+    }
+  }
+  if (error) return CannotDo("cannot read", root, error.value());
+  for (const std::string& aside : asides) {
+    const std::string package = PackageNameOfFiles(aside);
+    if (package.empty()) continue;  // not a package: not ours to touch
+    const std::string target = absl::StrCat(root, "/", package);
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0) {
+      if (errno != ENOENT || rename(aside.c_str(), target.c_str()) != 0) {
+        return CannotWrite(target, errno);
+      }
+    } else if (S_ISDIR(st.st_mode)) {
+      fs::remove_all(aside, error);
+      if (error) return CannotWrite(aside, error.value());
+    } else {
+      continue;
+    }
+    // The staging directory of the same install holds nothing to keep.
+    std::error_code ignored;
+    fs::remove_all(aside.substr(0, aside.size() - strlen(kAsideSuffix)),
+                   ignored);
+  }
+  return absl::OkStatus();
+}
 
 absl::StatusOr<std::string> InstallPackage(const std::string& zip,
                                            const std::string& root,
@@ -305,7 +391,7 @@ absl::StatusOr<std::string> InstallPackage(const std::string& zip,
     return checked;
   }
   const std::string target = absl::StrCat(root, "/", package->directory);
-  const std::string aside = absl::StrCat(staging, ".old");
+  const std::string aside = absl::StrCat(staging, kAsideSuffix);
   absl::Status swapped = SwapIn(absl::StrCat(staging, "/", package->directory),
                                 target, aside, hooks);
   remove_staging();

@@ -1,10 +1,13 @@
 #include "examples/translate/package_install.h"
 
+#include <fcntl.h>
 #include <minizip/zip.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -222,10 +225,119 @@ TEST_F(InstallTest, FilesThatAreNoArchives) {
   ExpectOldPackageInstalled(before);
 }
 
+// What the install leaves in a root that held the old package.
+std::map<std::string, std::string> NewPackageSnapshot(
+    const std::vector<ZipEntry>& files) {
+  std::map<std::string, std::string> expected = {{kPackage, "/"}};
+  for (const ZipEntry& file : files) expected[file.name] = file.bytes;
+  return expected;
+}
+
+TEST_F(InstallTest, TheOldPackageIsExchangedForTheNewOneInOneStep) {
+  WriteZip(zip_, files_);
+  InstallHooks hooks;
+  std::string exchanged_with;
+  hooks.exchange = [&](const std::string& from, const std::string& to) {
+    exchanged_with = to;
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                     RENAME_EXCHANGE) == 0
+               ? 0
+               : errno;
+  };
+  bool renamed_aside = false;
+  hooks.between_renames = [&] {
+    renamed_aside = true;
+    return absl::OkStatus();
+  };
+  ASSERT_TRUE(InstallPackage(zip_, root_, hooks).ok());
+  EXPECT_EQ(exchanged_with, absl::StrCat(root_, "/", kPackage));
+  EXPECT_FALSE(renamed_aside);
+  EXPECT_EQ(Snapshot(root_), NewPackageSnapshot(files_));
+}
+
+TEST_F(InstallTest, WithoutAnExchangeTwoRenamesReplaceThePackage) {
+  WriteZip(zip_, files_);
+  for (const int unsupported : {EINVAL, ENOSYS}) {
+    SCOPED_TRACE(unsupported);
+    fs::remove_all(absl::StrCat(root_, "/", kPackage));
+    auto words = GermanEnglishWords();
+    words["de"].resize(1);
+    WriteTestPackage(root_, words, "de", "en");
+    InstallHooks hooks;
+    hooks.exchange = [&](const std::string&, const std::string&) {
+      return unsupported;
+    };
+    bool renamed_aside = false;
+    hooks.between_renames = [&] {
+      renamed_aside = true;
+      return absl::OkStatus();
+    };
+    ASSERT_TRUE(InstallPackage(zip_, root_, hooks).ok());
+    EXPECT_TRUE(renamed_aside);
+    EXPECT_EQ(Snapshot(root_), NewPackageSnapshot(files_));
+  }
+  // Another failure of the exchange is the install's.
+  const auto before = Snapshot(root_);
+  InstallHooks hooks;
+  hooks.exchange = [](const std::string&, const std::string&) { return EIO; };
+  EXPECT_EQ(InstallPackage(zip_, root_, hooks).status().message(),
+            absl::StrCat("cannot write to ", root_, "/", kPackage,
+                         " (input/output error)"));
+  EXPECT_EQ(Snapshot(root_), before);
+}
+
+// A crash between the two renames leaves the old package under its aside
+// name only; start-up puts it back.
+TEST_F(InstallTest, StartUpRestoresAPackageACrashLeftAside) {
+  WriteZip(zip_, files_);
+  const auto before = Snapshot(root_);
+  const std::string crashed = MakeTestDirectory("crashed");
+  InstallHooks hooks;
+  hooks.exchange = [](const std::string&, const std::string&) {
+    return EINVAL;
+  };
+  hooks.between_renames = [&] {
+    // What the root holds if the program stops here.
+    fs::copy(root_, crashed, fs::copy_options::recursive);
+    return absl::InternalError("crashed");
+  };
+  ASSERT_FALSE(InstallPackage(zip_, root_, hooks).ok());
+  ASSERT_FALSE(fs::exists(absl::StrCat(crashed, "/", kPackage)));
+  ASSERT_NE(Snapshot(crashed), before);
+
+  ASSERT_TRUE(RestoreSetAsidePackages(crashed).ok());
+  EXPECT_EQ(Snapshot(crashed), before);
+  EXPECT_TRUE(CheckPackageDirection(
+                  SpecOf("de", "en", absl::StrCat(crashed, "/", kPackage)))
+                  .ok());
+  // Nothing left to do the second time.
+  ASSERT_TRUE(RestoreSetAsidePackages(crashed).ok());
+  EXPECT_EQ(Snapshot(crashed), before);
+}
+
+TEST_F(InstallTest, StartUpRemovesACompletedInstallsAsideOnly) {
+  const std::string package = absl::StrCat(root_, "/", kPackage);
+  // Hidden directories that are no aside of a package stay.
+  fs::create_directory(root_ + "/.install-d4E5f6.old");
+  std::ofstream(root_ + "/.install-d4E5f6.old/notes") << "x";
+  fs::create_directory(root_ + "/.install-g7H8i9");
+  fs::copy(package, root_ + "/.other.old");
+  const auto expected = Snapshot(root_);
+  // An install that ended but did not remove the old package and its
+  // staging directory: they go.
+  fs::copy(package, root_ + "/.install-a1B2c3.old");
+  fs::create_directory(root_ + "/.install-a1B2c3");
+  ASSERT_TRUE(RestoreSetAsidePackages(root_).ok());
+  EXPECT_EQ(Snapshot(root_), expected);
+}
+
 TEST_F(InstallTest, AFailureBetweenTheRenamesKeepsTheOldPackage) {
   WriteZip(zip_, files_);
   const auto before = Snapshot(root_);
   InstallHooks hooks;
+  hooks.exchange = [](const std::string&, const std::string&) {
+    return EINVAL;
+  };
   bool called = false;
   hooks.between_renames = [&] {
     called = true;

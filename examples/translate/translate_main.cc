@@ -486,6 +486,11 @@ int Run(const TranslateOptions& options) {
     Error(root.status().message());
     return finish(kExitFailed);
   }
+  if (absl::Status restored = RestoreSetAsidePackages(*root); !restored.ok()) {
+    Error(absl::StrCat("cannot restore a package an interrupted install set "
+                       "aside: ",
+                       restored.message()));
+  }
 
   if (!options.install.empty()) {
     std::error_code error;

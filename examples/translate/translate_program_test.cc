@@ -457,5 +457,18 @@ TEST_F(ProgramTest, InstallsAZippedPackage) {
   EXPECT_EQ(installed.out, "dog\n");
 }
 
+TEST_F(ProgramTest, StartUpPutsBackAPackageAnInstallLeftAside) {
+  const std::string root = DictionaryOnlyPackages();
+  ASSERT_EQ(rename((root + "/dict.de_en_25").c_str(),
+                   (root + "/.install-Ab12Cd.old").c_str()),
+            0);
+  ProgramRun run =
+      RunProgram({"--packages", root, "--from", "de", "--to", "en", "hund"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "dog\n");
+  EXPECT_TRUE(std::filesystem::is_directory(root + "/dict.de_en_25"));
+  EXPECT_FALSE(std::filesystem::exists(root + "/.install-Ab12Cd.old"));
+}
+
 }  // namespace
 }  // namespace lingoweave::examples
