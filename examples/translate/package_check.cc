@@ -1,5 +1,7 @@
 #include "examples/translate/package_check.h"
 
+#include <cstdint>
+#include <fstream>
 #include <set>
 #include <utility>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "nlp/pagelight/util/language_utils.h"
 #include "service_messages/dict_spec.pb.h"
 #include "translating/native_app/dictionary/mergeddict.h"
+#include "translating/native_app/dictionary/mergeddictformat.h"
+#include "translating/native_app/dictionary/mergeddictsanity.h"
 #include "translating/native_app/dictionary/packagefile.h"
 
 namespace lingoweave::examples {
@@ -57,12 +61,41 @@ std::string PackageDirectoryName(const std::string& a, const std::string& b,
                       variant);
 }
 
+absl::Status CheckPackageFilesPair(
+    const translating::offline::service::DictSpec& spec) {
+  using translating::native_app::mergeddict::GetLang1;
+  using translating::native_app::mergeddict::GetLang2;
+  const MergedDictionary dictionary(spec);
+  const std::string& path =
+      dictionary
+          .GetPackageFile(translating::native_app::mergeddict::kPackageFileBoth)
+          .path();
+  uint8_t header[translating::native_app::mergeddict::kFileHeaderSize];
+  std::ifstream file(path, std::ios::binary);
+  if (path.empty() ||
+      !file.read(reinterpret_cast<char*>(header), sizeof(header))) {
+    return absl::OkStatus();
+  }
+  const std::string held = translating::native_app::mergeddict::
+      FileLanguagePair(header, sizeof(header));
+  const std::string a =
+      pagelight::GetDLCNameForPageLightLang(spec.source_language());
+  const std::string b =
+      pagelight::GetDLCNameForPageLightLang(spec.target_language());
+  if (held.empty() || held == absl::StrCat(GetLang1(a, b), "_", GetLang2(a, b))) {
+    return absl::OkStatus();
+  }
+  return absl::FailedPreconditionError(absl::StrCat(
+      "package directory ", spec.dictionary_path(), " holds files of ", held));
+}
+
 absl::Status CheckPackageDirection(
     const translating::offline::service::DictSpec& spec) {
   MergedDictionary dictionary(spec);
   EngineLines lines;
   const int result = dictionary.LoadExistingFiles();
   if (result == 0) return absl::OkStatus();
+  if (absl::Status pair = CheckPackageFilesPair(spec); !pair.ok()) return pair;
   const std::string& directory = spec.dictionary_path();
   const std::vector<std::string> logged = lines.Take();
   auto failed = [&](auto&&... pieces) {

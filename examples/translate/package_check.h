@@ -23,6 +23,12 @@ inline constexpr char kPackageVariant[] = "25";
 absl::Status CheckPackageDirection(
     const translating::offline::service::DictSpec& spec);
 
+// OK unless the files of the spec's package hold another pair than its
+// directory names: FAILED_PRECONDITION "package directory D holds files of
+// de_en". A file it cannot read tells nothing: the load reports it.
+absl::Status CheckPackageFilesPair(
+    const translating::offline::service::DictSpec& spec);
+
 // "dict.de_en_25" for the pair (either order) and variant.
 std::string PackageDirectoryName(const std::string& a, const std::string& b,
                                  const std::string& variant = kPackageVariant);

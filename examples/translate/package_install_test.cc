@@ -17,6 +17,7 @@
 
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_replace.h"
 #include "examples/translate/package_check.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -175,6 +176,14 @@ TEST_F(InstallTest, RefusedArchivesLeaveTheRootAsItWas) {
       {"a file beside the package",
        [&](auto* entries) { entries->push_back({"README", "x"}); },
        "entry 'README' is outside the package directory dict.de_en_25/"},
+      {"files of another pair",
+       [&](auto* entries) {
+         for (ZipEntry& entry : *entries) {
+           entry.name = absl::StrReplaceAll(
+               entry.name, {{"de_en", "en_fr"}, {"from_de", "from_fr"}});
+         }
+       },
+       "package directory dict.en_fr_25 holds files of de_en"},
       {"empty zip", [&](auto* entries) { entries->clear(); },
        "the archive holds no package directory dict.<l1>_<l2>_<variant>/ "
        "with merged_dict_<l1>_<l2>_<variant>_both.bin"},

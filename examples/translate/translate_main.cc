@@ -215,6 +215,10 @@ std::string DescribePackage(const std::string& root, const std::string& pair,
   const std::string a = pair.substr(0, underscore);
   const std::string b = pair.substr(underscore + 1);
   const std::string directory = absl::StrCat("dict.", pair, "_", kPackageVariant);
+  if (absl::Status held = CheckPackageFilesPair(SpecFor(a, b, root));
+      !held.ok()) {
+    return absl::StrCat(directory, ": damaged: ", held.message(), "\n");
+  }
   std::string text = absl::StrCat(directory, ": ", LanguageName(a), "-",
                                   LanguageName(b), ", variant ",
                                   kPackageVariant, "\n");

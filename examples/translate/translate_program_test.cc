@@ -405,6 +405,51 @@ TEST_F(ProgramTest, DamagedAndIncompletePackagesNameTheFile) {
   EXPECT_THAT(incomplete.err, HasSubstr(update + " is missing"));
 }
 
+TEST_F(ProgramTest, StartUpPutsBackAPackageAnInstallLeftAside) {
+  const std::string root = DictionaryOnlyPackages();
+  ASSERT_EQ(rename((root + "/dict.de_en_25").c_str(),
+                   (root + "/.install-Ab12Cd.old").c_str()),
+            0);
+  ProgramRun run =
+      RunProgram({"--packages", root, "--from", "de", "--to", "en", "hund"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "dog\n");
+  EXPECT_TRUE(std::filesystem::is_directory(root + "/dict.de_en_25"));
+  EXPECT_FALSE(std::filesystem::exists(root + "/.install-Ab12Cd.old"));
+}
+
+// German-English files under a directory that names English-French.
+TEST_F(ProgramTest, APackageOfAnotherPairIsDamaged) {
+  using ::translating::native_app::mergeddict::testing::GermanEnglishWords;
+  using ::translating::native_app::mergeddict::testing::WriteTestPackage;
+  const std::string root = dir_ + "/mismatch";
+  mkdir(root.c_str(), 0755);
+  const std::string package =
+      WriteTestPackage(root, GermanEnglishWords(), "de", "en");
+  const std::string claimed = root + "/dict.en_fr_25";
+  ASSERT_EQ(rename(package.c_str(), claimed.c_str()), 0);
+  for (const auto& [from, to] : {std::pair("both", "both"),
+                                 std::pair("from_de", "from_fr"),
+                                 std::pair("from_en", "from_en"),
+                                 std::pair("update", "update")}) {
+    ASSERT_EQ(rename(absl::StrCat(claimed, "/merged_dict_de_en_25_", from,
+                                  ".bin")
+                         .c_str(),
+                     absl::StrCat(claimed, "/merged_dict_en_fr_25_", to, ".bin")
+                         .c_str()),
+              0);
+  }
+  const std::string why =
+      "package directory " + claimed + " holds files of de_en";
+  ProgramRun info = RunProgram({"--packages", root, "--info"});
+  EXPECT_EQ(info.out, "dict.en_fr_25: damaged: " + why + "\n");
+  ProgramRun translate =
+      RunProgram({"--packages", root, "--from", "en", "--to", "fr", "dog"});
+  EXPECT_EQ(translate.exit_code, 3);
+  EXPECT_EQ(translate.out, "");
+  EXPECT_EQ(translate.err, "lingoweave-translate: " + why + "\n");
+}
+
 TEST_F(ProgramTest, SentencesGoToTheNeuralModel) {
   const std::string root = CopyOfDemoPackage();
   AddNeuralModel(root + "/dict.de_en_25");
@@ -455,19 +500,6 @@ TEST_F(ProgramTest, InstallsAZippedPackage) {
   EXPECT_EQ(installed.exit_code, 0) << installed.err;
   EXPECT_THAT(installed.err, HasSubstr("installed " + root + "/dict.de_en_25"));
   EXPECT_EQ(installed.out, "dog\n");
-}
-
-TEST_F(ProgramTest, StartUpPutsBackAPackageAnInstallLeftAside) {
-  const std::string root = DictionaryOnlyPackages();
-  ASSERT_EQ(rename((root + "/dict.de_en_25").c_str(),
-                   (root + "/.install-Ab12Cd.old").c_str()),
-            0);
-  ProgramRun run =
-      RunProgram({"--packages", root, "--from", "de", "--to", "en", "hund"});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "dog\n");
-  EXPECT_TRUE(std::filesystem::is_directory(root + "/dict.de_en_25"));
-  EXPECT_FALSE(std::filesystem::exists(root + "/.install-Ab12Cd.old"));
 }
 
 }  // namespace

@@ -835,6 +835,14 @@ TEST_F(BuildTest, UnsafeOrUnknownCodesFail) {
   EXPECT_TRUE(Logged("FAIL LoadedDict wrong targcode."));
 }
 
+TEST_F(BuildTest, FilesOfAnotherPairFail) {
+  // German-English files set up as English-French, and as German-French.
+  EXPECT_FALSE(Build({}, "en", "fr"));
+  EXPECT_TRUE(Logged("FAIL LoadedDict files hold de_en, not en_fr."));
+  EXPECT_FALSE(Build({}, "fr", "de"));
+  EXPECT_TRUE(Logged("FAIL LoadedDict files hold de_en, not de_fr."));
+}
+
 TEST_F(BuildTest, TransliterationModelsFromTheProvider) {
   translit::api::TranslitModelProvider provider;
   provider.is_language_supported = [](const std::string& language) {

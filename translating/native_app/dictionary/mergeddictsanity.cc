@@ -154,6 +154,18 @@ bool SanityCrossCheckTwoFiles(const void* first, const void* other) {
   return std::memcmp(a + 16, b + 16, 32) == 0 && a[6] == b[6];
 }
 
+std::string FileLanguagePair(const uint8_t* file, size_t size) {
+  if (file == nullptr || size < kFileHeaderSize ||
+      LoadU32(file, 0) != kFileMagic || LoadU16(file, 4) != kFileMagic2) {
+    return "";
+  }
+  const auto code = [&](size_t at) {
+    const char* text = reinterpret_cast<const char*>(file + at);
+    return std::string(text, strnlen(text, 16));
+  };
+  return code(16) + "_" + code(32);
+}
+
 bool SanityCheckFiles(const std::vector<MemoryArea>& files) {
   bool ok = true;
   for (size_t i = 0; i < files.size(); ++i) {

@@ -5,8 +5,10 @@
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTSANITY_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTSANITY_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "translating/native_app/dictionary/mergeddictformat.h"
@@ -23,6 +25,9 @@ uint32_t CreateChecksum(const void* words, uint32_t byte_count);
 bool SanityCheckFile(const void* file, uint32_t size);
 // Same languages and major file version.
 bool SanityCrossCheckTwoFiles(const void* first, const void* other);
+// The pair a file's header holds, "<langA>_<langB>" ("de_en"); empty when
+// the bytes hold no whole file header.
+std::string FileLanguagePair(const uint8_t* file, size_t size);
 bool SanityCheckFiles(const std::vector<MemoryArea>& files);
 bool SanityCrossCheckFiles(const std::vector<MemoryArea>& files);
 

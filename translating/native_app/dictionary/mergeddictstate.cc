@@ -877,6 +877,20 @@ bool InitAndCrosscheckLoadedDict(MergedDictState* state) {
   if (!src_ok) LOG(ERROR) << "FAIL LoadedDict wrong srccode.";
   if (!trg_ok) LOG(ERROR) << "FAIL LoadedDict wrong targcode.";
   if (!src_ok || !trg_ok) return false;
+  // The direction and every lookup assume that the files hold this pair;
+  // the checks above made all files agree with the first.
+  if (!state->files.empty()) {
+    const std::string wanted = absl::StrCat(
+        std::min(state->src_lang, state->trg_lang), "_",
+        std::max(state->src_lang, state->trg_lang));
+    const std::string held =
+        FileLanguagePair(state->files[0].data, state->files[0].length);
+    if (held != wanted) {
+      LOG(ERROR) << "FAIL LoadedDict files hold " << held << ", not "
+                 << wanted << ".";
+      return false;
+    }
+  }
 
   if (state->decoder_options_data != nullptr) {
     if (!DecoderOptionsSanityCheck(state, state->src_language,
