@@ -146,7 +146,9 @@ class TokenizableSegment {
   using TokenType = TokenAnnotation_AnnotationTypes;
   using SegmentType = SegmentAnnotation_AnnotationTypes;
 
-  // Takes ownership of `segment` (which may be null: an empty view).
+  // Takes ownership of `segment` (which may be null: an empty view) and
+  // deletes it unless it is released first: give it a heap segment, never
+  // one on the stack or inside another object.
   explicit TokenizableSegment(Segment* segment);
   ~TokenizableSegment();
   TokenizableSegment(const TokenizableSegment&) = delete;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "absl/strings/str_cat.h"
@@ -82,19 +83,19 @@ std::vector<std::vector<int>> ReorderingLabels(const Segment& segment) {
   return labels;
 }
 
-// The tokenizable view owns the segment until it is released.
-void SetSegmentWords(const std::vector<absl::string_view>& words,
-                     Segment* segment) {
-  TokenizableSegment tokenizable(segment);
+// One token per word, made through the tokenizable view (which owns and
+// deletes its segment, so it gets one on the heap).
+Segment SegmentOfWords(const std::vector<absl::string_view>& words) {
+  TokenizableSegment tokenizable(new Segment);
   tokenizable.SetText(words, "");
-  tokenizable.Release();
+  const std::unique_ptr<Segment> owned(tokenizable.Release());
+  return std::move(*owned);
 }
 
 std::vector<std::vector<int>> AnnotateWords(
     const PreprocWordReorderer& component,
     const std::vector<absl::string_view>& words) {
-  Segment segment;
-  SetSegmentWords(words, &segment);
+  Segment segment = SegmentOfWords(words);
   AnnotatableSegment annotatable(&segment);
   component.Annotate(ExtendedPreprocOptions(), {&annotatable});
   return ReorderingLabels(segment);

@@ -1,5 +1,6 @@
 #include "nlp/preproc/word_reordering/word_reordering.h"
 
+#include <memory>
 #include <utility>
 
 #include "absl/log/check.h"
@@ -30,15 +31,13 @@ std::string WordReordering::Reorder(int32_t nbest,
 
 std::string WordReordering::ReorderTokens(const std::vector<std::string>& tokens,
                                           std::vector<int32_t>* order) const {
-  Segment segment;
-  {
-    // The tokenizable view owns its segment until released.
-    TokenizableSegment tokenizable(&segment);
-    tokenizable.SetText(
-        std::vector<absl::string_view>(tokens.begin(), tokens.end()), "");
-    tokenizable.Release();
-  }
-  const AnnotatableSegment annotatable(&segment);
+  // The tokenizable view owns (and deletes) its segment: it gets a heap
+  // segment, which it hands back.
+  TokenizableSegment tokenizable(new Segment);
+  tokenizable.SetText(
+      std::vector<absl::string_view>(tokens.begin(), tokens.end()), "");
+  const std::unique_ptr<Segment> segment(tokenizable.Release());
+  const AnnotatableSegment annotatable(segment.get());
   std::vector<std::vector<int32_t>> orders;
   std::vector<double> scores;
   const std::string text = Reorder(1, annotatable, &orders, &scores);
