@@ -947,28 +947,37 @@ size_t RandomIndex(size_t size) {
 
 IPAddress ChooseRandomAddress(const hostent* host) {
   size_t count = 0;
-  while (host->h_addr_list[count] != nullptr) ++count;
+  if (host != nullptr && host->h_addr_list != nullptr) {
+    while (host->h_addr_list[count] != nullptr) ++count;
+  }
   if (count == 0) {
     LOG(ERROR) << "Cannot choose from an empty list";
     return IPAddress();
   }
-  const char* entry = host->h_addr_list[count == 1 ? 0 : RandomIndex(count)];
-  switch (host->h_addrtype) {
-    case AF_INET6: {
-      in6_addr addr;
-      std::memcpy(addr.s6_addr, entry, 16);
-      return IPAddress(addr);
-    }
-    case AF_INET:
-      return IPv4FromBytes(reinterpret_cast<const uint8_t*>(entry));
-    default:
-      LOG(ERROR) << "Unknown address family " << host->h_addrtype;
-      return IPAddress();
+  // Each entry holds h_length bytes: read no more than that.
+  const int length = host->h_addrtype == AF_INET6  ? 16
+                     : host->h_addrtype == AF_INET ? 4
+                                                   : 0;
+  if (length == 0) {
+    LOG(ERROR) << "Unknown address family " << host->h_addrtype;
+    return IPAddress();
   }
+  if (host->h_length != length) {
+    LOG(ERROR) << "Address length " << host->h_length << " for family "
+               << host->h_addrtype;
+    return IPAddress();
+  }
+  const char* entry = host->h_addr_list[count == 1 ? 0 : RandomIndex(count)];
+  if (length == 16) {
+    in6_addr addr;
+    std::memcpy(addr.s6_addr, entry, 16);
+    return IPAddress(addr);
+  }
+  return IPv4FromBytes(reinterpret_cast<const uint8_t*>(entry));
 }
 
 IPAddress ChooseRandomIPAddress(const std::vector<IPAddress>* ipvec) {
-  if (ipvec->empty()) {
+  if (ipvec == nullptr || ipvec->empty()) {
     LOG(ERROR) << "Cannot choose from an empty list";
     return IPAddress();
   }
@@ -1004,7 +1013,20 @@ size_t HashWithAddress(const IPAddress& address, T second) {
 
 }  // namespace
 
-SocketAddress::SocketAddress(const sockaddr& address) : port_(0) {
+SocketAddress::SocketAddress(const sockaddr& address, socklen_t length)
+    : port_(0) {
+  if (length < sizeof(address.sa_family)) {
+    LOG(ERROR) << "Socket address of " << length << " bytes";
+    return;
+  }
+  const size_t needed = address.sa_family == AF_INET    ? sizeof(sockaddr_in)
+                        : address.sa_family == AF_INET6 ? sizeof(sockaddr_in6)
+                                                        : 0;
+  if (length < needed) {
+    LOG(ERROR) << "Socket address of family " << address.sa_family << " in "
+               << length << " bytes, not " << needed;
+    return;
+  }
   switch (address.sa_family) {
     case AF_INET: {
       sockaddr_in sin;

@@ -188,7 +188,9 @@ bool MaskLengthToIPAddress(int family, int length, IPAddress* mask);
 // `address` + n, written even when it wraps; false when it wraps.
 bool IPAddressPlusN(const IPAddress& address, absl::int128 n, IPAddress* out);
 
-// A uniformly chosen entry; an empty address for an empty list.
+// A uniformly chosen entry; an empty address (and an error) for a null or
+// empty list, and for a host entry whose family or address length is not
+// IPv4's or IPv6's.
 IPAddress ChooseRandomAddress(const hostent* host);
 IPAddress ChooseRandomIPAddress(const std::vector<IPAddress>* addresses);
 
@@ -197,10 +199,11 @@ class SocketAddress {
   SocketAddress() : port_(0) {}
   SocketAddress(const IPAddress& host, uint16_t port)
       : host_(host), port_(port) {}
-  // AF_INET or AF_INET6 (with its scope id); AF_UNSPEC and unknown families
-  // give an empty socket address. The structure must be as large as its
-  // family's.
-  explicit SocketAddress(const sockaddr& address);
+  // The `length` bytes at `address`, as the socket calls give them: AF_INET
+  // or AF_INET6 (with its scope id). AF_UNSPEC, unknown families and a
+  // length shorter than the family's structure give an empty socket
+  // address (the last two with an error).
+  SocketAddress(const sockaddr& address, socklen_t length);
 
   const IPAddress& host() const { return host_; }
   uint16_t port() const;

@@ -4,6 +4,9 @@
 #include <net/if.h>
 #include <netdb.h>
 
+#include <cstddef>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -458,6 +461,41 @@ TEST(IPAddressTest, RandomChoice) {
   EXPECT_EQ(ChooseRandomAddress(&host), IPAddress());
 }
 
+// Null lists and host entries whose length does not match their family give
+// an empty address with an error, without reading the entries.
+TEST(IPAddressTest, RandomChoiceFromBadArguments) {
+  absl::CaptureLogSink capture;
+  EXPECT_EQ(ChooseRandomIPAddress(nullptr), IPAddress());
+  EXPECT_EQ(ChooseRandomAddress(nullptr), IPAddress());
+  hostent host{};
+  EXPECT_EQ(ChooseRandomAddress(&host), IPAddress());  // no list
+  EXPECT_THAT(Logged(capture), HasSubstr("Cannot choose from an empty list"));
+
+  // Four bytes at the end of a heap block, announced as IPv6.
+  auto four = std::make_unique<char[]>(4);
+  std::memcpy(four.get(), "\x09\x08\x07\x06", 4);
+  char* list[] = {four.get(), nullptr};
+  host.h_addr_list = list;
+  struct Case {
+    int family;
+    int length;
+    const char* logged;
+  };
+  for (const Case& c : {Case{AF_INET6, 4, "Address length 4"},
+                        Case{AF_INET, 16, "Address length 16"},
+                        Case{AF_UNIX, 4, "Unknown address family"}}) {
+    SCOPED_TRACE(c.logged);
+    host.h_addrtype = c.family;
+    host.h_length = c.length;
+    absl::CaptureLogSink bad;
+    EXPECT_EQ(ChooseRandomAddress(&host), IPAddress());
+    EXPECT_THAT(Logged(bad), HasSubstr(c.logged));
+  }
+  host.h_addrtype = AF_INET;
+  host.h_length = 4;
+  EXPECT_EQ(ChooseRandomAddress(&host), Ip("9.8.7.6"));
+}
+
 // ----------------------------------------------------------- SocketAddress
 
 TEST(SocketAddressTest, TextForms) {
@@ -539,7 +577,7 @@ TEST(SocketAddressTest, SocketStructures) {
   ASSERT_TRUE(SocketAddressToFamily(AF_INET, address, &storage, &size));
   EXPECT_EQ(size, sizeof(sockaddr_in));
   EXPECT_EQ(
-      SocketAddress(reinterpret_cast<const sockaddr&>(storage)).ToString(),
+      SocketAddress(reinterpret_cast<const sockaddr&>(storage), size).ToString(),
       "0.0.0.0:53");
 
   ASSERT_TRUE(StringToSocketAddress("[::1]:53", &address));
@@ -551,11 +589,11 @@ TEST(SocketAddressTest, SocketStructures) {
   ASSERT_TRUE(SocketAddressToFamilyForBind(AF_INET6, address, &storage, &size));
   EXPECT_EQ(size, sizeof(sockaddr_in6));
   EXPECT_EQ(
-      SocketAddress(reinterpret_cast<const sockaddr&>(storage)).ToString(),
+      SocketAddress(reinterpret_cast<const sockaddr&>(storage), size).ToString(),
       "[::]:80");
   ASSERT_TRUE(SocketAddressToFamily(AF_INET6, address, &storage, &size));
   EXPECT_EQ(
-      SocketAddress(reinterpret_cast<const sockaddr&>(storage)).ToString(),
+      SocketAddress(reinterpret_cast<const sockaddr&>(storage), size).ToString(),
       "[::ffff:0.0.0.0]:80");
 
   const SocketAddress scoped(IPAddress(In6("fe80::1"), 5), 8080);
@@ -566,11 +604,46 @@ TEST(SocketAddressTest, SocketStructures) {
   EXPECT_EQ(sin6.sin6_scope_id, 5u);
   EXPECT_EQ(ntohs(sin6.sin6_port), 8080);
   EXPECT_EQ(IPAddress(sin6.sin6_addr), Ip("fe80::1"));
-  EXPECT_EQ(SocketAddress(reinterpret_cast<const sockaddr&>(storage)), scoped);
+  EXPECT_EQ(SocketAddress(reinterpret_cast<const sockaddr&>(storage),
+                          sizeof(sockaddr_in6)),
+            scoped);
 
   sockaddr unspecified{};
   unspecified.sa_family = AF_UNSPEC;
-  EXPECT_EQ(SocketAddress(unspecified), SocketAddress());
+  EXPECT_EQ(SocketAddress(unspecified, sizeof(unspecified)), SocketAddress());
+}
+
+// A structure shorter than its family's is refused, not read past its end
+// (the bytes sit at the end of a heap block, so a sanitizer sees an
+// over-read).
+TEST(SocketAddressTest, ShortStructureIsEmpty) {
+  const SocketAddress scoped(IPAddress(In6("fe80::1"), 5), 8080);
+  const sockaddr_storage storage = scoped.generic_address();
+  struct Case {
+    int family;
+    size_t length;
+  };
+  for (const Case& c : {Case{AF_INET6, sizeof(sockaddr)},
+                        Case{AF_INET6, sizeof(sockaddr_in6) - 1},
+                        Case{AF_INET, sizeof(sockaddr_in) - 1},
+                        Case{AF_INET, 1}, Case{AF_INET6, 0}}) {
+    SCOPED_TRACE(c.length);
+    auto bytes = std::make_unique<char[]>(c.length);
+    std::memcpy(bytes.get(), &storage, c.length);
+    if (c.length >= sizeof(sa_family_t)) {
+      const sa_family_t family = static_cast<sa_family_t>(c.family);
+      std::memcpy(bytes.get() + offsetof(sockaddr, sa_family), &family,
+                  sizeof(family));
+    }
+    absl::CaptureLogSink capture;
+    EXPECT_EQ(SocketAddress(*reinterpret_cast<const sockaddr*>(bytes.get()),
+                            static_cast<socklen_t>(c.length)),
+              SocketAddress());
+    EXPECT_THAT(Logged(capture), HasSubstr("Socket address of "));
+  }
+  EXPECT_EQ(SocketAddress(reinterpret_cast<const sockaddr&>(storage),
+                          sizeof(sockaddr_in6)),
+            scoped);
 }
 
 TEST(SocketAddressTest, EmptySocketAddressLogsAndGivesNeutralValues) {
