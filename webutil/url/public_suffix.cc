@@ -1,12 +1,25 @@
 #include "webutil/url/public_suffix.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "file/util/filetoc.h"
 
 namespace webutil_url {
 
 PublicSuffixRules::PublicSuffixRules(absl::string_view trie)
     : size_in_bytes_(trie.size()) {
-  trie_.set_array(trie.data(), trie.size() / Darts::DoubleArray::unit_size());
+  const size_t units = trie.size() / Darts::DoubleArray::unit_size();
+  const void* data = trie.data();
+  // The units are read in place only where they are aligned for it.
+  if (reinterpret_cast<uintptr_t>(data) % alignof(uint32_t) != 0) {
+    unit_copy_.resize(units);
+    if (units > 0) {
+      std::memcpy(unit_copy_.data(), data, units * sizeof(uint32_t));
+    }
+    data = unit_copy_.data();
+  }
+  trie_.set_array(data, units);
 }
 
 const PublicSuffixRules& PublicSuffixRules::GetLatest() {

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "absl/strings/string_view.h"
 #include "i18n/input/engine/hmm/internal/storage/darts.h"
@@ -40,7 +41,8 @@ struct PublicSuffixOptions {
 
 class PublicSuffixRules {
  public:
-  // Reads the trie units in `trie` in place; they must outlive this object.
+  // Reads the trie units in `trie` in place when they are 4-byte aligned
+  // (they must then outlive this object), else from a copy.
   explicit PublicSuffixRules(absl::string_view trie);
   PublicSuffixRules(const PublicSuffixRules&) = delete;
   PublicSuffixRules& operator=(const PublicSuffixRules&) = delete;
@@ -64,6 +66,8 @@ class PublicSuffixRules {
   size_t PublicSuffixStart(absl::string_view host,
                            PublicSuffixOptions options) const;
 
+  // The units when the given bytes are not aligned for reading in place.
+  std::vector<uint32_t> unit_copy_;
   Darts::DoubleArray trie_;
   size_t size_in_bytes_;
 };

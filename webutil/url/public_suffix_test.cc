@@ -1,8 +1,10 @@
 #include "webutil/url/public_suffix.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "absl/strings/str_format.h"
 #include "file/util/filetoc.h"
@@ -74,6 +76,23 @@ TEST_F(PublicSuffixWalkTest, Rules) {
   ExpectAnswers(absl::string_view("a.b\0.t", 6), on, "t",
                 absl::string_view("b\0.t", 4));
   ExpectAnswers("a.\xc3\xa9", no_unknown, "", "");
+}
+
+// Units that do not start on a 4-byte boundary are not read in place (a
+// misaligned load), and give the same answers.
+TEST_F(PublicSuffixWalkTest, MisalignedUnits) {
+  const absl::string_view units = builder_.trie_data();
+  // One byte past the start of 4-byte units.
+  std::vector<uint32_t> storage(units.size() / sizeof(uint32_t) + 1);
+  char* const odd = reinterpret_cast<char*>(storage.data()) + 1;
+  std::memcpy(odd, units.data(), units.size());
+  const PublicSuffixRules misaligned(absl::string_view(odd, units.size()));
+  EXPECT_EQ(misaligned.size_in_bytes(), units.size());
+  for (absl::string_view host : {"a.b.t", "q.x.w.t", "a.p.t", "a.zz"}) {
+    EXPECT_EQ(misaligned.GetPublicSuffix(host, {}),
+              rules_->GetPublicSuffix(host, {}))
+        << host;
+  }
 }
 
 TEST_F(PublicSuffixWalkTest, EmptyHostHasNoData) {
