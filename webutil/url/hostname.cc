@@ -91,12 +91,30 @@ const Known2LDs& Get2LDs() {
   return *tables;
 }
 
+// Hosts are compared in lower case, the form of the rules and of the known
+// second-level domains: `host` itself when it has no upper-case letter,
+// else its lower-cased copy in `storage`. Positions are the same in both.
+absl::string_view LowerCaseHost(absl::string_view host, std::string* storage) {
+  if (std::none_of(host.begin(), host.end(), [](char c) {
+        return absl::ascii_isupper(static_cast<unsigned char>(c));
+      })) {
+    return host;
+  }
+  *storage = absl::AsciiStrToLower(host);
+  return *storage;
+}
+
 bool InKnown2LDs(absl::string_view name) {
-  return Get2LDs().known.FindStringPiece(name).data() != nullptr;
+  std::string lowered;
+  return Get2LDs().known.FindStringPiece(LowerCaseHost(name, &lowered)).data() !=
+         nullptr;
 }
 
 bool InCommon2LDs(absl::string_view label) {
-  return Get2LDs().common.FindStringPiece(label).data() != nullptr;
+  std::string lowered;
+  return Get2LDs()
+             .common.FindStringPiece(LowerCaseHost(label, &lowered))
+             .data() != nullptr;
 }
 
 // The rule set of one table version (6 to 21), opened on first use.
@@ -249,9 +267,12 @@ absl::string_view HostName::GetPublicSuffixInternal(absl::string_view host,
   suffix_options.include_private_domains = options.include_private_domains;
   suffix_options.unknown_tld_is_public_suffix =
       options.unknown_tld_is_public_suffix;
+  std::string lowered;
+  const absl::string_view name = LowerCaseHost(host, &lowered);
   const absl::string_view suffix =
-      RulesOfVersion(version).GetPublicSuffix(host, suffix_options);
-  return suffix.data() == nullptr ? none : suffix;
+      RulesOfVersion(version).GetPublicSuffix(name, suffix_options);
+  if (suffix.data() == nullptr) return none;
+  return host.substr(static_cast<size_t>(suffix.data() - name.data()));
 }
 
 bool HostName::IsPublicSuffixInternal(absl::string_view host,
@@ -266,6 +287,8 @@ int HostName::TLDStart(absl::string_view host) {
 
 int HostName::TLDStartWithOptions(absl::string_view host,
                                   DomainOptions options) {
+  std::string lowered;
+  host = LowerCaseHost(host, &lowered);
   const int n = static_cast<int>(host.size());
   if (n < 1 || OnlyDotsAndDigits(host)) return n;
   int a = LastDot(host);
@@ -518,7 +541,8 @@ bool HostName::IsValid(absl::string_view host) {
 }
 
 bool HostName::IsProbably2LD(absl::string_view text) {
-  text = DropTrailingDot(text);
+  std::string lowered;
+  text = DropTrailingDot(LowerCaseHost(text, &lowered));
   const size_t dot = text.rfind('.');
   if (dot == kNpos) return false;
   const DomainOptions options = DomainOptions::Default();

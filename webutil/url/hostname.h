@@ -6,7 +6,7 @@
 //   HostName::FastCountryCode("h.example.de")   -> "de"
 //
 // Positions are indexes into the given text; the text's length means
-// "none". Nothing fails loudly: malformed input gives "none" positions,
+// "none". Host names are compared in lower case. Nothing fails loudly: malformed input gives "none" positions,
 // empty views or false. The top-level rules come from the versioned
 // public-suffix tables (version 5: a heuristic over the known second-level
 // domains only).

@@ -61,6 +61,34 @@ TEST(HostNameTest, TLDStartWithRuleTables) {
   EXPECT_EQ(HostName::TLDStartWithOptions("a.b.notatld", strict), 11);
 }
 
+// Host names are compared in lower case: a host in capitals has the same
+// top-level part and domain as in small letters, under the rule tables and
+// under the heuristic.
+TEST(HostNameTest, UpperCaseHostsAnswerAsLowerCase) {
+  struct Case {
+    const char* host;
+    int version;
+    const char* tld;
+  };
+  for (const Case& c : {Case{"WWW.EXAMPLE.CO.UK", 21, ".CO.UK"},
+                        Case{"Www.Example.Co.Uk", 6, ".Co.Uk"},
+                        Case{"WWW.EXAMPLE.CO.UK", 5, ".CO.UK"},
+                        Case{"A.DMV.STATE.CA.US", 5, ".STATE.CA.US"},
+                        Case{"X.AB.IT", 5, ".AB.IT"},
+                        Case{"WWW.EXAMPLE.COM", 21, ".COM"}}) {
+    SCOPED_TRACE(c.host);
+    EXPECT_EQ(TLDOf(c.host, c.version), c.tld);
+  }
+  EXPECT_EQ(HostName::DomainName("WWW.EXAMPLE.CO.UK"), "EXAMPLE.CO.UK");
+  EXPECT_EQ(HostName::OrganizationName("WWW.EXAMPLE.CO.UK"), "EXAMPLE");
+  EXPECT_EQ(HostName::GetPublicSuffixInternal("WWW.EXAMPLE.CO.UK",
+                                              DomainOptions::Default()),
+            "CO.UK");
+  EXPECT_TRUE(HostName::IsKnown2LD("CO.UK"));
+  EXPECT_TRUE(HostName::IsProbably2LD("Co.Uk"));
+  EXPECT_TRUE(HostName::IsCommon2LDComponent("AC"));
+}
+
 TEST(HostNameTest, DomainNames) {
   EXPECT_EQ(HostName::DomainName("www.example.co.uk"), "example.co.uk");
   EXPECT_EQ(HostName::DomainName("  www.example.com:8080 "), "example.com");
