@@ -1,9 +1,12 @@
 #include "nlp/corvin/mt/chart.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "absl/log/check.h"
 #include "absl/log/log.h"
+#include "absl/status/statusor.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "nlp/corvin/mt/chart.pb.h"
@@ -204,11 +207,17 @@ void Chart::DeserializeEdge(const corvin_base::EdgePB& pb, ChartEdge* edge) {
     }
     return;
   }
+  absl::StatusOr<float> cost =
+      SavedCostToFloat(payload.score(), absl::StrCat("chart edge ", pb.id()));
+  if (!cost.ok()) {
+    if (read_status_.ok()) read_status_ = cost.status();
+    return;
+  }
   edge->src = &kv->first;
   edge->trg = &p->first;
   edge->begin = payload.span().begin();
   edge->end = payload.span().end();
-  edge->cost = static_cast<float>(payload.score());
+  edge->cost = *cost;
   DeserializePayload(payload, edge);
 }
 
@@ -238,6 +247,32 @@ void Chart::ClearAll() {
   end_edge_.end = 2147483647;
 }
 
+absl::Status Chart::CheckSpans(size_t tokens) const {
+  const int64_t n = static_cast<int64_t>(tokens);
+  for (const Edge* edge : Edges()) {
+    const ChartEdge& item = edge->GetItem();
+    const int64_t begin = item.begin;
+    const int64_t end = item.end;
+    // The searches index positions by span and walk nodes by position.
+    if (begin < 0 || begin >= end || end > n ||
+        end - begin != static_cast<int64_t>(item.src->words.size()) ||
+        edge->Tail() != backbone_[begin] || edge->Head() != backbone_[end]) {
+      return absl::InvalidArgumentError(absl::StrCat(
+          "a chart edge spans [", begin, ", ", end, ") for a phrase of ",
+          item.src->words.size(), " words over ", n,
+          " tokens, or does not join the nodes of its span"));
+    }
+  }
+  if (begin_edge_.begin != -1 || begin_edge_.end != 0 ||
+      end_edge_.begin != n || end_edge_.end != n + 1) {
+    return absl::InvalidArgumentError(absl::StrCat(
+        "the sentinel edges span [", begin_edge_.begin, ", ", begin_edge_.end,
+        ") and [", end_edge_.begin, ", ", end_edge_.end, ") over ", n,
+        " tokens"));
+  }
+  return absl::OkStatus();
+}
+
 absl::Status Chart::Deserialize(const ChartPB& pb) {
   ClearAll();
   absl::Status status = [&]() -> absl::Status {
@@ -252,9 +287,12 @@ absl::Status Chart::Deserialize(const ChartPB& pb) {
     for (auto [saved, edge] : {std::make_pair(&pb.initial(), &begin_edge_),
                                std::make_pair(&pb.final(), &end_edge_)}) {
       const ChartEdgePB& payload = saved->GetExtension(chart_edge);
+      absl::StatusOr<float> cost =
+          SavedCostToFloat(payload.score(), "chart sentinel edge");
+      if (!cost.ok()) return cost.status();
       edge->begin = payload.span().begin();
       edge->end = payload.span().end();
-      edge->cost = static_cast<float>(payload.score());
+      edge->cost = *cost;
     }
     read_status_ = absl::OkStatus();
     absl::Status read = Graph::Deserialize(pb.chart());
@@ -273,6 +311,8 @@ absl::Status Chart::Deserialize(const ChartPB& pb) {
     std::vector<const Node*> order;
     TopoSort(&order);
     for (const Node* node : order) backbone_.push_back(const_cast<Node*>(node));
+    absl::Status spans = CheckSpans(surface.size());
+    if (!spans.ok()) return spans;
     max_phrase_length_ = 0;
     for (const auto& [source, options] : pt_) {
       max_phrase_length_ =

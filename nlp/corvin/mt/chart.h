@@ -5,6 +5,7 @@
 #ifndef NLP_CORVIN_MT_CHART_H_
 #define NLP_CORVIN_MT_CHART_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -50,7 +51,9 @@ class Chart : public corvin_base::Graph<ChartNode, ChartEdge> {
   void Serialize(ChartPB* pb) const;
   // Reads a saved chart and recomputes its reach and constraints from the
   // tablet. INVALID_ARGUMENT, with the chart left empty, when an edge's
-  // phrases are not keys of the tablet or the graph is no chart.
+  // phrases are not keys of the tablet, a cost does not fit a float, or the
+  // graph is no chart (a span outside the tokens, not its phrase's length
+  // or not joining the nodes of its positions; sentinels off the ends).
   absl::Status Deserialize(const ChartPB& pb);
 
   const std::vector<Node*>& Backbone() const { return backbone_; }
@@ -83,6 +86,9 @@ class Chart : public corvin_base::Graph<ChartNode, ChartEdge> {
   // Longest unfiltered source phrase per start; with `edges` also makes the
   // graph's edges.
   void ScanPhrases(const std::vector<std::string>& surface, bool edges);
+  // After reading: every edge and sentinel spans what a built chart of
+  // `tokens` tokens would give it.
+  absl::Status CheckSpans(size_t tokens) const;
   void SetSentinelFeatures();
   void ClearAll();
 

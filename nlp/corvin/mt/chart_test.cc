@@ -1,6 +1,8 @@
 #include "nlp/corvin/mt/chart.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gmock/gmock.h"
@@ -266,6 +268,26 @@ TEST(ChartTest, BadSavedChartsLeaveItEmpty) {
   *bad[3].mutable_spec()->add_configs() = bad[3].spec().configs(0);
   bad[4].mutable_chart()->mutable_node()->RemoveLast();
   bad[4].mutable_chart()->mutable_edge()->Clear();
+  // Spans the searches would index out of range with (edge 0 is "a" over
+  // [0, 1) of three tokens), and costs beyond the float range.
+  auto edge_payload = [](ChartPB* pb) {
+    return pb->mutable_chart()->mutable_edge(0)->MutableExtension(chart_edge);
+  };
+  for (const auto& [begin, end] : std::vector<std::pair<int, int>>{
+           {0, 99}, {-1, 0}, {0, 2}, {1, 2}, {1, 1}, {3, 4}}) {
+    ChartPB& pb = bad.emplace_back(good);
+    edge_payload(&pb)->mutable_span()->set_begin(begin);
+    edge_payload(&pb)->mutable_span()->set_end(end);
+  }
+  bad.emplace_back(good).mutable_final()->MutableExtension(chart_edge)
+      ->mutable_span()->set_begin(2147483646);
+  bad.emplace_back(good).mutable_initial()->MutableExtension(chart_edge)
+      ->mutable_span()->set_end(5);
+  edge_payload(&bad.emplace_back(good))->set_score(1e300);
+  bad.emplace_back(good).mutable_final()->MutableExtension(chart_edge)
+      ->set_score(-1e39);
+  bad.emplace_back(good).mutable_pt()->mutable_item(0)
+      ->mutable_trg_phrases(0)->set_score(4e38);
   for (size_t i = 0; i < bad.size(); ++i) {
     SCOPED_TRACE(i);
     Chart chart{ChartSpec()};

@@ -1,11 +1,15 @@
 #include "nlp/corvin/mt/phrase_tablet.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include "absl/log/check.h"
 #include "absl/log/log.h"
+#include "absl/status/status.h"
+#include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "nlp/corvin/mt/chart.pb.h"
@@ -110,6 +114,15 @@ bool IsFiltered(const TrgPhrasePB::FilterReason& reason) {
          reason != TrgPhrasePB::REACTIVATED;
 }
 
+absl::StatusOr<float> SavedCostToFloat(double cost, absl::string_view what) {
+  if (std::isfinite(cost) &&
+      std::fabs(cost) > std::numeric_limits<float>::max()) {
+    return absl::InvalidArgumentError(
+        absl::StrCat(what, ": cost ", cost, " is outside the float range"));
+  }
+  return static_cast<float>(cost);
+}
+
 PhraseTablet::PhraseTablet()
     : config_(i18n::languages::UNKNOWN_LANGUAGE,
               i18n::languages::UNKNOWN_LANGUAGE) {}
@@ -140,9 +153,12 @@ absl::StatusOr<PhraseTablet> PhraseTablet::Deserialize(
     source.Deserialize(item.src_phrase());
     PhraseOptions& options = tablet[source];
     for (const TrgPhrasePB& option : item.trg_phrases()) {
+      absl::StatusOr<float> cost =
+          SavedCostToFloat(option.score(), "phrase tablet option");
+      if (!cost.ok()) return cost.status();
       TrgPhrase target;
       target.Deserialize(option);
-      options.emplace(std::move(target), static_cast<float>(option.score()));
+      options.emplace(std::move(target), *cost);
     }
   }
   return tablet;

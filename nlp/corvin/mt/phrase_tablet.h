@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "absl/status/statusor.h"
+#include "absl/strings/string_view.h"
 #include "nlp/corvin/base/hybrid_vector.h"
 #include "nlp/corvin/mt/ff_spec.pb.h"
 #include "nlp/corvin/mt/mt_graph.pb.h"
@@ -56,6 +57,11 @@ bool operator<(const TrgPhrase& a, const TrgPhrase& b);
 bool IsFiltered(const TrgPhrasePB::FilterReason& reason);
 
 using PhraseOptions = std::map<TrgPhrase, float>;
+
+// A saved cost (a double) as the float the tables hold; INVALID_ARGUMENT,
+// naming `what`, for a finite value beyond the float range, whose
+// conversion would be undefined. Infinities and NaN pass unchanged.
+absl::StatusOr<float> SavedCostToFloat(double cost, absl::string_view what);
 
 class PhraseTablet : public std::map<SrcPhrase, PhraseOptions> {
  public:

@@ -1,5 +1,6 @@
 #include "nlp/corvin/mt/phrase_tablet.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 namespace corvin_mt {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Rows = std::vector<std::vector<uint16_t>>;
@@ -121,6 +123,37 @@ TEST(PhraseTabletTest, BadConfigurationIsRefused) {
   pb.set_config_label("mttrain_srclang=NOWHERE");
   EXPECT_EQ(PhraseTablet::Deserialize(pb).status().code(),
             absl::StatusCode::kInvalidArgument);
+}
+
+// A finite cost beyond the float range has no float to become; infinite
+// and the largest float costs are kept.
+TEST(PhraseTabletTest, CostsOutsideTheFloatRangeAreRefused) {
+  const float largest = std::numeric_limits<float>::max();
+  const double infinity = std::numeric_limits<double>::infinity();
+  struct Case {
+    double saved;
+    bool accepted;
+  };
+  for (const Case& c : {Case{1e300, false}, Case{-1e39, false},
+                        Case{largest * 1.0000001, false},
+                        Case{largest, true}, Case{-largest, true},
+                        Case{infinity, true}, Case{-infinity, true}}) {
+    SCOPED_TRACE(c.saved);
+    PhraseTabletPB pb;
+    SmallTablet().Serialize(&pb);
+    pb.mutable_item(1)->mutable_trg_phrases(1)->set_score(c.saved);
+    absl::StatusOr<PhraseTablet> back = PhraseTablet::Deserialize(pb);
+    if (!c.accepted) {
+      EXPECT_EQ(back.status().code(), absl::StatusCode::kInvalidArgument);
+      continue;
+    }
+    ASSERT_TRUE(back.ok()) << back.status();
+    std::vector<float> costs;
+    for (const auto& [target, cost] : back->at(SrcPhrase{{"a", "b"}})) {
+      costs.push_back(cost);
+    }
+    EXPECT_THAT(costs, Contains(static_cast<float>(c.saved)));
+  }
 }
 
 TEST(PhraseTabletTest, ToString) {
