@@ -15,6 +15,9 @@ constexpr uint32_t kThreeWayWindow = UniversalHash::kThreeWayWindow;
 constexpr uint8_t kMaxDegree = 254;
 constexpr uint8_t kTakenNode = 255;
 constexpr int kResetTries = 10;
+// With retries 0 the size never grows, so keys that no hash parameters
+// separate (equal keys) would be tried forever: this many attempts end it.
+constexpr int kAttemptsAtFixedSize = 10;
 
 uint32_t SizeFor(float ratio, float base) {
   const uint64_t target = static_cast<uint64_t>(base * ratio);
@@ -179,6 +182,11 @@ bool OrderedMatching::SolveMatching(float ratio, float max_ratio,
   const uint32_t max_rhs = static_cast<uint32_t>(base * max_ratio);
   bool solved = AttemptMatching();
   for (int attempt = 1; !solved && rhs <= max_rhs; ++attempt) {
+    if (retries == 0 && attempt >= kAttemptsAtFixedSize) {
+      LOG(WARNING) << "No matching in " << attempt
+                   << " attempts at rhs_size " << rhs;
+      break;
+    }
     if (retries != 0 && attempt % retries == 0) {
       ratio = static_cast<float>(static_cast<double>(ratio) + 0.01);
       rhs = SizeFor(ratio, base);

@@ -33,8 +33,8 @@ class OrderedMatching {
   bool AttemptMatching();
   // Searches sizes from ratio·(keys + slack) up and hash parameters until
   // a matching is found, or the size passes max_ratio·(keys + slack).
-  // retries attempts at one size before the ratio rises by 0.01 (never with
-  // 0).
+  // retries attempts at one size before the ratio rises by 0.01; with 0 the
+  // ratio never rises and the search gives up after ten attempts.
   bool SolveMatching(float ratio, float max_ratio, int retries);
   // Hands out the placed keys in reverse placing order.
   bool GetNextNodeAndHashFunc(uint32_t* key_index, uint8_t* hash_index);

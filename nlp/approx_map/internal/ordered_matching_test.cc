@@ -157,6 +157,16 @@ TEST(OrderedMatchingTest, UnsolvableKeysStopAtMaxRatio) {
   OrderedMatching matching;
   ASSERT_TRUE(matching.Init(&keys, 3, hashes, 3, &rnd));
   EXPECT_FALSE(matching.SolveMatching(1.0f, 1.1f, 1));
+  // Without retries the size never grows: the search still ends.
+  for (int hashes_used : {3, 1}) {
+    SCOPED_TRACE(hashes_used);
+    OrderedMatching fixed_size;
+    ASSERT_TRUE(fixed_size.Init(&keys, 3, hashes, hashes_used, &rnd));
+    absl::CaptureLogSink capture;
+    EXPECT_FALSE(fixed_size.SolveMatching(1.23f, 2.0f, 0));
+    EXPECT_THAT(Warnings(capture),
+                Contains(testing::StartsWith("No matching in 10 attempts")));
+  }
   std::vector<uint64_t> none;
   OrderedMatching empty;
   ASSERT_TRUE(empty.Init(&none, 3, hashes, 3, &rnd));
