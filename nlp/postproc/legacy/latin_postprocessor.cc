@@ -1,5 +1,6 @@
 #include "nlp/postproc/legacy/latin_postprocessor.h"
 
+#include <string>
 #include <vector>
 
 #include "absl/log/check.h"
@@ -71,42 +72,44 @@ void LatinPostProcessor::SelectiveTrueCase(absl::string_view source_sentence,
                                            bool keep_initial_case,
                                            bool case_hint,
                                            PreProcText* text) const {
-  const int input_nunits = text->NUnits();
-  const int input_ntokens = text->NTokens();
   const bool capitalise =
       !keep_initial_case &&
       !PostprocUtilities::StartsWithLowerCase(source_sentence);
   VLOG(2) << "source_sentence: '" << source_sentence << "'";
   const char* locale = LanguageCode(GetLanguage());
 
-  std::vector<std::string> units;
+  // The words of each unit are cased in place, token by token: units and
+  // tokens stay as they are whatever their texts hold (a text rebuilt from
+  // the joined words would split a token holding a space or a tab and drop
+  // an empty one).
   for (int u = 0; u < text->NUnits(); ++u) {
-    const std::string unit_text = text->GetUnit(u)->GetString(" ");
-    VLOG(1) << "TrueCase input (" << u << "): " << unit_text;
-    std::vector<std::string> pieces =
-        absl::StrSplit(unit_text, ' ', absl::SkipEmpty());
-    if (capitalise) {
-      bool done = false;
+    TextUnit* unit = text->GetUnit(u);
+    VLOG(1) << "TrueCase input (" << u << "): " << unit->GetString(" ");
+    bool done = false;
+    for (int t = 0; t < unit->NTokens(); ++t) {
+      ::Token* token = unit->GetToken(t);
+      std::vector<std::string> pieces =
+          absl::StrSplit(token->text, ' ', absl::SkipEmpty());
       for (std::string& piece : pieces) {
-        if (!done && !CharClasses::IsPunctuation(piece)) {
-          velkicu::ToTitleFirst(locale, &piece);
-          done = true;
+        if (capitalise) {
+          if (!done && !CharClasses::IsPunctuation(piece)) {
+            velkicu::ToTitleFirst(locale, &piece);
+            done = true;
+          }
+          if (piece == kInternalBylineEndToken || piece == "." ||
+              piece == "!" || piece == "?") {
+            done = false;
+          }
         }
-        if (piece == kInternalBylineEndToken || piece == "." || piece == "!" ||
-            piece == "?") {
-          done = false;
-        }
+        if (piece == kInternalBylineEndToken) piece = kTrueBylineEndToken;
       }
+      // As PreProcText::Set makes a token: raw as text, default spacing.
+      *token = ::Token();
+      token->text = absl::StrJoin(pieces, " ");
+      token->raw = token->text;
     }
-    for (std::string& piece : pieces) {
-      if (piece == kInternalBylineEndToken) piece = kTrueBylineEndToken;
-    }
-    units.push_back(absl::StrJoin(pieces, " "));
-    VLOG(1) << "TrueCase output (" << u << "): " << units.back();
+    VLOG(1) << "TrueCase output (" << u << "): " << unit->GetString(" ");
   }
-  text->Set(absl::StrJoin(units, "\t"));
-  CHECK(input_nunits == text->NUnits());
-  CHECK(input_ntokens == text->NTokens());
   VLOG(3) << "LatinPostProcessor::PostProcess() After SelectiveTrueCase(): "
           << text->GetRawString();
 }

@@ -42,6 +42,35 @@ TEST(LatinPostProcessorTest, Casing) {
   EXPECT_EQ(Render(french, {"fin", "#--#", "auteur"}, "Hello"), "Fin - Auteur");
 }
 
+// Tokens whose texts hold a space or a tab, or nothing, keep the units and
+// tokens as they are: each token is cased word by word in place.
+TEST(LatinPostProcessorTest, CasingKeepsUnitsAndTokens) {
+  const LatinPostProcessor french(FRENCH);
+  PreProcText text;
+  TextUnit* first = text.AppendNewUnit();
+  for (const char* word : {"bonjour  monde", "", "a\tb", ".", "#--#", "\u00E7a"}) {
+    first->AppendToken(word, "raw", /*space_before=*/false,
+                       /*attach_to_next_token=*/true);
+  }
+  text.AppendNewUnit()->AppendToken("oui\tnon");
+  french.SelectiveTrueCase("Hello", false, false, &text);
+  ASSERT_EQ(text.NUnits(), 2);
+  std::vector<std::string> texts;
+  for (int u = 0; u < text.NUnits(); ++u) {
+    TextUnit* unit = text.GetUnit(u);
+    for (int t = 0; t < unit->NTokens(); ++t) {
+      const ::Token& token = *unit->GetToken(t);
+      texts.push_back(token.text);
+      // Every token as a text read back would make it.
+      EXPECT_EQ(token.raw, token.text);
+      EXPECT_TRUE(token.space_before);
+      EXPECT_FALSE(token.attach_to_next_token);
+    }
+  }
+  EXPECT_THAT(texts, ::testing::ElementsAre("Bonjour monde", "", "a\tb", ".",
+                                            "--", "\u00C7a", "Oui\tnon"));
+}
+
 TEST(LatinPostProcessorTest, LanguageRules) {
   EXPECT_EQ(Render(LatinPostProcessor(ROMANIAN),
                    {"\u015Ftiin\u0163\u0103", "\u015E\u0162"}, "x"),
