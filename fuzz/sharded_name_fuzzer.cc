@@ -42,8 +42,8 @@ void CheckFilename(absl::string_view text) {
   if (!file::ParseShardedFilename(text, &base, &shard, &n, &ext)) return;
   CHECK_GE(shard, 0);
   CHECK_LT(shard, n);
-  // Names have no room for larger counts (a fatal check for callers).
-  if (n >= 1000000000) return;
+  // Names have no room for larger counts: they do not parse.
+  CHECK_LT(n, 1000000000);
   const std::string again = file::GenerateShardedFilename(base, shard, n, ext);
   std::string base2, ext2;
   int shard2 = -1, n2 = -1;

@@ -102,12 +102,24 @@ void ExitScope(absl::string_view name, std::string* scope) {
 // ---------------------------------------------------------------------------
 // CheckpointWriter
 
+std::string CheckpointHostnameValue(absl::string_view hostname) {
+  std::string value;
+  for (const char c : hostname) {
+    if (legal_value_char(c) && c != '%') {
+      value.push_back(c);
+    } else {
+      absl::StrAppendFormat(&value, "%%%02X", static_cast<unsigned char>(c));
+    }
+  }
+  return value;
+}
+
 CheckpointWriter::CheckpointWriter(absl::string_view filename)
     : filename_(filename) {
   char hostname[200];
   if (gethostname(hostname, sizeof(hostname)) != 0) hostname[0] = '\0';
   hostname[sizeof(hostname) - 1] = '\0';
-  hostname_ = hostname;
+  hostname_ = CheckpointHostnameValue(hostname);
   // Creates the file, so that a path that cannot be written is found now.
   OutputBufferOptions options;
   options.set_memory_budget(0x10000);
@@ -513,14 +525,22 @@ CheckpointRecord* CheckpointRecord::Read(absl::string_view filename,
   }
   InputBuffer inbuf(file);
   if (start_pos != 0) {
-    CHECK(inbuf.Seek(start_pos))
-        << "Failed seek to " << start_pos << " in " << inbuf.filename();
+    if (!inbuf.Seek(start_pos)) {
+      LOG(WARNING) << "Failed seek to " << start_pos << " in "
+                   << inbuf.filename();
+      return nullptr;  // the buffer closes the file
+    }
     // The rest of the line the position falls into.
     char line[kLineBufferSize];
     inbuf.ReadLine(line, sizeof(line));
   }
   CheckpointRecord* result = ReadNextN(&inbuf, INT_MAX, all, filter);
-  CHECK(inbuf.CloseFile()) << " filename: " << filename;
+  // What was read is whole: a failed close of a file only read loses nothing.
+  const absl::Status closed = inbuf.CloseFileWithStatus();
+  if (!closed.ok()) {
+    LOG(WARNING) << "Checkpoint file couldn't be closed after reading "
+                 << filename << ": " << closed;
+  }
   return result;
 }
 

@@ -53,6 +53,11 @@ class Options;
 void EnterScope(absl::string_view level, std::string* scope);
 void ExitScope(absl::string_view name, std::string* scope);
 
+// A host name as the value the writer records for it: every byte outside
+// 0x21 to 0x7E, and '%', is written "%XX" (upper-case hex), since a host
+// name may hold bytes a value cannot.
+std::string CheckpointHostnameValue(absl::string_view hostname);
+
 class CheckpointWriter {
  public:
   // Creates the file if needed (fatal when it cannot be opened for

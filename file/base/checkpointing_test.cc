@@ -264,6 +264,30 @@ TEST_F(CheckpointReadTest, MissingFile) {
   EXPECT_TRUE(LoggedWith(sink, "Could not open checkpoint file "));
 }
 
+// Closing a file that was only read loses nothing: the records read stand.
+// A start position the buffer cannot seek to finds none.
+TEST_F(CheckpointReadTest, FailedCloseOrSeekDoesNotStop) {
+  WriteFile(RecordText("n 1\n") + RecordText("n 2\n"));
+  file_testing::MutableMem().InjectFailure("Close", kPath,
+                                           absl::DataLossError("lost"));
+  {
+    absl::CaptureLogSink sink;
+    std::unique_ptr<CheckpointRecord> record(CheckpointRecord::Read(kPath));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetInt("n"), 2);
+    ASSERT_NE(CheckpointRecord::ReadAll(kPath, &all_), nullptr);
+    EXPECT_EQ(all_.size(), 2);
+    EXPECT_TRUE(LoggedWith(
+        sink, absl::StrCat("Checkpoint file couldn't be closed after reading ",
+                           kPath)));
+  }
+  file_testing::MutableMem().InjectFailure("Close", kPath, absl::OkStatus());
+  absl::CaptureLogSink sink;
+  EXPECT_EQ(CheckpointRecord::Read(kPath, -5, &all_, nullptr), nullptr);
+  EXPECT_TRUE(all_.empty());
+  EXPECT_TRUE(LoggedWith(sink, "Failed seek to -5"));
+}
+
 TEST_F(CheckpointReadTest, TypedAccessAndBlocks) {
   WriteFile(
       RecordText("internal.timestamp_secs 1700000000\ni -7\nbig 9000000000\n"
@@ -519,7 +543,7 @@ TEST_F(CheckpointWriteTest, RecordWithoutEntriesHoldsTheReservedOnes) {
   EXPECT_EQ(entries[0].first, "internal.hostname");
   char hostname[200] = "";
   gethostname(hostname, sizeof(hostname));
-  EXPECT_EQ(entries[0].second, hostname);
+  EXPECT_EQ(entries[0].second, CheckpointHostnameValue(hostname));
   EXPECT_EQ(entries[1].first, "internal.timestamp");
   EXPECT_TRUE(RE2::FullMatch(entries[1].second,
                              R"(\d{4}/\d\d/\d\d_\d\d:\d\d:\d\d[+-]\d{4})"))
@@ -530,6 +554,28 @@ TEST_F(CheckpointWriteTest, RecordWithoutEntriesHoldsTheReservedOnes) {
   ASSERT_NE(record, nullptr);
   EXPECT_GE(record->GetRecordTime(), before);
   EXPECT_LE(record->GetRecordTime(), before + 60);
+}
+
+// A host name may hold bytes a value cannot: they are escaped, so that
+// every record can start.
+TEST(CheckpointHostnameTest, BytesOutsideValuesAreEscaped) {
+  struct Case {
+    absl::string_view hostname;
+    const char* value;
+  };
+  for (const Case& c :
+       {Case{"host-1.example", "host-1.example"}, Case{"", ""},
+        Case{"my host", "my%20host"}, Case{"h\xC3\xA9", "h%C3%A9"},
+        Case{"50%", "50%25"}, Case{"t\tx\x7F", "t%09x%7F"},
+        Case{absl::string_view("a\0b", 3), "a%00b"}}) {
+    const std::string value = CheckpointHostnameValue(c.hostname);
+    EXPECT_EQ(value, c.value);
+    const std::string line = "internal.hostname " + value + "\n";
+    CheckpointRecord::Entries entries;
+    EXPECT_TRUE(
+        CheckpointRecord::parse_record(&entries, line.data(), line.size()))
+        << value;
+  }
 }
 
 TEST_F(CheckpointWriteTest, EntriesAsWritten) {

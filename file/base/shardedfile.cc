@@ -255,8 +255,10 @@ bool ParseShardedFilename(absl::string_view name, std::string* base,
     return false;
   }
   int32_t parsed_shard = 0, parsed_n = 0;
+  // A count no shard name has room for is no count, as for specs.
   if (!absl::SimpleAtoi(shard_text, &parsed_shard) ||
-      !absl::SimpleAtoi(count_text, &parsed_n) || parsed_shard >= parsed_n) {
+      !absl::SimpleAtoi(count_text, &parsed_n) || parsed_shard >= parsed_n ||
+      parsed_n >= kMaxShards) {
     return false;
   }
   if (base != nullptr) *base = std::move(parsed_base);

@@ -89,8 +89,9 @@ bool GenerateShardedFilenames(absl::string_view spec,
                               std::vector<std::string>* out,
                               const Options& options);
 
-// False unless `name` is a shard name whose shard is below its count. Each
-// output is optional; ext gets the extension without its dot, or "".
+// False unless `name` is a shard name whose shard is below its count and
+// whose count is below 10^9 (the counts names have room for). Each output
+// is optional; ext gets the extension without its dot, or "".
 bool ParseShardedFilename(absl::string_view name, std::string* base,
                           int* shard, int* n, std::string* ext);
 

@@ -118,11 +118,17 @@ TEST(ShardedFileNamesTest, ParsesShardNames) {
   EXPECT_EQ(ext, "");
   for (const char* bad : {"out-00010-of-00010", "out-00000-of-00000",
                           "out-00001-of-99999999999", "out-x-of-00002",
-                          "out-00001-of-00002."}) {
+                          "out-00001-of-00002.", "out-00001-of-1000000000",
+                          "out-00001-of-2147483647"}) {
     EXPECT_FALSE(
         file::ParseShardedFilename(bad, nullptr, nullptr, nullptr, nullptr))
         << bad;
   }
+  // The largest count parses, and what parses generates back.
+  ASSERT_TRUE(file::ParseShardedFilename("out-000000001-of-999999999", &base,
+                                         &shard, &n, &ext));
+  EXPECT_EQ(file::GenerateShardedFilename(base, shard, n, ext),
+            "out-000000001-of-999999999");
 
   EXPECT_EQ(file::ShardedBasename("/a/b/out-00001-of-00003.rio"), "out");
   EXPECT_EQ(file::ShardedBasename("/a/b/plain.txt"), "plain.txt");
