@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -50,6 +51,12 @@ struct Block {
   int32_t size = 0;
   const uint8_t* data = nullptr;
 };
+
+// A cell's int32 accumulator sums at most 3n products (inputs, state and
+// embedding features), each of two 8-bit code differences, so at most 255²
+// in size: larger cells could overflow it.
+constexpr int32_t kMaxNumNodes =
+    std::numeric_limits<int32_t>::max() / (3 * 255 * 255);
 
 absl::Status Invalid(absl::string_view condition) {
   return absl::InvalidArgumentError(condition);
@@ -212,6 +219,9 @@ absl::Status OfflineGraphDecoderEigen::Load(
   trg_vocab_size_ = spec.trg_vocab_size;
   if (num_lstms_ != 2) return Invalid("spec_.num_lstms == 2");
   if (num_nodes_ <= 0) return Invalid("spec_.num_nodes > 0");
+  if (num_nodes_ > kMaxNumNodes) {
+    return Invalid(absl::StrCat("spec_.num_nodes <= ", kMaxNumNodes));
+  }
   if (src_vocab_size_ <= 0) return Invalid("spec_.src_vocab_size > 0");
   if (trg_vocab_size_ <= 0) return Invalid("spec_.trg_vocab_size > 0");
 

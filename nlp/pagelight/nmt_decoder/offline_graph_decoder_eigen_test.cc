@@ -97,6 +97,12 @@ TEST(GraphLoadTest, PackageDataErrorsAreStatuses) {
   no_width.set_log_length_factor(0);
   nlp::NMTDecoderOptions wider = options;
   wider.set_num_nodes(3);
+  // Cells this wide could overflow their int32 accumulators; one node
+  // fewer is refused only for its missing data.
+  nlp::NMTDecoderOptions too_wide = options;
+  too_wide.set_num_nodes(11009);
+  nlp::NMTDecoderOptions widest = options;
+  widest.set_num_nodes(11008);
   nlp::NMTDecoderOptions fewer_rows = options;
   fewer_rows.set_src_vocab_size(5);
 
@@ -138,6 +144,9 @@ TEST(GraphLoadTest, PackageDataErrorsAreStatuses) {
       {graph, no_width, kVocab, "spec_.log_length_factor > 0.0"},
       {graph, no_factor, kVocab, "0.0 < max_length_factor_"},
       {graph, wider, kVocab,
+       "enc_emb_size == spec_.src_vocab_size * spec_.num_nodes"},
+      {graph, too_wide, kVocab, "spec_.num_nodes <= 11008"},
+      {graph, widest, kVocab,
        "enc_emb_size == spec_.src_vocab_size * spec_.num_nodes"},
       {graph, options, Writer::VocabText({"<s>", "</s>", "a"}),
        "-1 != unk_id_"},
