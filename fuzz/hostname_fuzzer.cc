@@ -1,12 +1,14 @@
 // Host-name text and URL text from untrusted bytes: every HostName answer
-// is a position inside the text or a view into it, the quick host of a URL
-// text lies inside the text, and in-place normalisation never grows it.
+// is a position inside the text or a view into it, the top-level part is
+// where it is in the text's small letters, the quick host of a URL text
+// lies inside the text, and in-place normalisation never grows it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "absl/log/check.h"
+#include "absl/strings/ascii.h"
 #include "absl/strings/string_view.h"
 #include "fuzz/fuzz_input.h"
 #include "webutil/url/hostname.h"
@@ -34,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.unknown_tld_is_public_suffix = mode & 64;
   const int tld = HostName::TLDStartWithOptions(text, options);
   CHECK(tld >= 0 && tld <= length) << tld;
+  // Host names are compared in lower case.
+  CHECK_EQ(HostName::TLDStartWithOptions(absl::AsciiStrToLower(text), options),
+           tld);
   CheckInside(HostName::HostToDomainWithOptions(text, options), text);
   CheckInside(HostName::GetPublicSuffixInternal(text, options), text);
   CheckInside(HostName::FastDomainNameWithOptions(text, options), text);
