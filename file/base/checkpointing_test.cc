@@ -282,6 +282,7 @@ TEST_F(CheckpointReadTest, FailedCloseOrSeekDoesNotStop) {
                            kPath)));
   }
   file_testing::MutableMem().InjectFailure("Close", kPath, absl::OkStatus());
+  DeleteAll();
   absl::CaptureLogSink sink;
   EXPECT_EQ(CheckpointRecord::Read(kPath, -5, &all_, nullptr), nullptr);
   EXPECT_TRUE(all_.empty());
