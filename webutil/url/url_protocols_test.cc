@@ -1,4 +1,5 @@
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -54,18 +55,23 @@ TEST(FindProtocolInfo, ExactBytesOnly) {
 }
 
 TEST(RegisterCustomProtocol, FoundAfterBuiltinsAndNeverShadowsThem) {
-  EXPECT_EQ(URL::FindProtocolInfo("web+x"), &protocol_flags[29]);
-  URL::RegisterCustomProtocol(ProtocolFlags{0x01CE, 0, "web+x"});
+  // Records are never removed and keep the name's pointer: a name of its
+  // own, kept for the process, for each run of the test.
+  static std::deque<std::string>* const names = new std::deque<std::string>;
+  const std::string& name =
+      names->emplace_back("web+x" + std::to_string(names->size()));
+  EXPECT_EQ(URL::FindProtocolInfo(name), &protocol_flags[29]);
+  URL::RegisterCustomProtocol(ProtocolFlags{0x01CE, 0, name.c_str()});
   URL::RegisterCustomProtocol(ProtocolFlags{0x0020, 7, "ftp"});
-  URL::RegisterCustomProtocol(ProtocolFlags{0x0020, 9, "web+x"});
-  const ProtocolFlags* custom = URL::FindProtocolInfo("web+x");
+  URL::RegisterCustomProtocol(ProtocolFlags{0x0020, 9, name.c_str()});
+  const ProtocolFlags* custom = URL::FindProtocolInfo(name);
   ASSERT_NE(custom, &protocol_flags[29]);
   EXPECT_EQ(custom->flags, 0x01CE);
   EXPECT_EQ(custom->default_port, 0);
-  EXPECT_STREQ(custom->name, "web+x");
+  EXPECT_EQ(custom->name, name);
   EXPECT_EQ(URL::FindProtocolInfo("ftp"), &protocol_flags[3]);
   // The record is a copy that stays put.
-  EXPECT_EQ(URL::FindProtocolInfo(std::string("web+x")), custom);
+  EXPECT_EQ(URL::FindProtocolInfo(std::string(name)), custom);
 }
 
 }  // namespace

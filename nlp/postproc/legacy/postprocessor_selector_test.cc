@@ -54,8 +54,13 @@ TEST(PostProcessorSelectorTest, ComponentsPerLanguage) {
   PostProcessorSelector::GetSingletonPostProcessorSelector();
   std::vector<PostprocComponent*> components;
   Factory()->GetAllComponents(&components);
-  EXPECT_EQ(components.size(), 182u);
-  EXPECT_EQ(Factory()->GetComponent(UNKNOWN_LANGUAGE), nullptr);
+  // The singleton keeps the test's own component (UNKNOWN_LANGUAGE) once
+  // another test of this binary has made it.
+  PostprocComponent* unknown = Factory()->GetComponent(UNKNOWN_LANGUAGE);
+  if (unknown != nullptr) {
+    EXPECT_EQ(unknown->GetName(), "TokenAddingPostprocessor");
+  }
+  EXPECT_EQ(components.size(), unknown == nullptr ? 182u : 183u);
   EXPECT_EQ(Factory()->GetComponent(ENGLISH)->spec()->GetSpec(),
             "LatinPostprocessor/en:language=ENGLISH");
   EXPECT_EQ(Factory()->GetComponent("ko")->GetName(), "KoreanPostprocessor");
