@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -55,6 +56,10 @@ using ::translating::offline::service::TranslateResponse;
 constexpr char kProgram[] = "lingoweave-translate";
 // Input is read, and output written, in blocks of this size.
 constexpr size_t kBlockSize = 1 << 16;
+// A sentence of more words (a long line without sentence punctuation) goes
+// to the engine in pieces of about equal length, none longer, so that time
+// and memory per request stay bounded.
+constexpr size_t kMaxRequestWords = 200;
 
 std::string ErrnoText(int error) {
   std::string text = std::strerror(error);
@@ -150,9 +155,10 @@ void Error(absl::string_view message) {
   std::cerr << kProgram << ": " << message << std::endl;
 }
 
-// The engine prints its checks to standard output, which carries only
-// translations: from here on file descriptor 1 goes to standard error
-// (--verbose) or nowhere, and translations to the returned descriptor.
+// Standard output carries only translations. The engine logs its checks,
+// but a library that printed anything would corrupt them: from here on file
+// descriptor 1 goes to standard error (--verbose) or nowhere, and
+// translations to the returned descriptor.
 int TakeStandardOutput(bool verbose) {
   std::cout.flush();
   std::fflush(stdout);
@@ -162,6 +168,31 @@ int TakeStandardOutput(bool verbose) {
   if (out >= 0 && sink >= 0) dup2(sink, STDOUT_FILENO);
   if (sink >= 0) close(sink);
   return out;
+}
+
+// The sentence cut at blanks into pieces of at most kMaxRequestWords words
+// each; the blanks between pieces belong to none.
+std::vector<absl::string_view> RequestPieces(absl::string_view sentence) {
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::vector<std::pair<size_t, size_t>> words;  // [begin, end)
+  for (size_t i = 0; i < sentence.size();) {
+    while (i < sentence.size() && blank(sentence[i])) ++i;
+    const size_t begin = i;
+    while (i < sentence.size() && !blank(sentence[i])) ++i;
+    if (i > begin) words.emplace_back(begin, i);
+  }
+  if (words.size() <= kMaxRequestWords) return {sentence};
+  const size_t count = (words.size() + kMaxRequestWords - 1) / kMaxRequestWords;
+  std::vector<absl::string_view> pieces;
+  size_t first = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const size_t last = (words.size() * (k + 1)) / count;  // one past
+    const size_t begin = k == 0 ? 0 : words[first].first;
+    const size_t end = k + 1 == count ? sentence.size() : words[last - 1].second;
+    pieces.push_back(sentence.substr(begin, end - begin));
+    first = last;
+  }
+  return pieces;
 }
 
 std::vector<std::string> InstalledPackages(const std::string& root) {
@@ -242,18 +273,21 @@ std::string DescribePackage(const std::string& root, const std::string& pair,
     const bool sentences = state.nmt_decoder != nullptr ||
                            state.offline_translator != nullptr ||
                            state.is_pbmt_supported;
-    const uint32_t date = dictionary.GetBuildDateCarefully();
-    const std::string built = absl::StrCat(date);
     absl::StrAppend(
         &text, phrases ? "dictionary words and phrases" : "dictionary words",
         sentences ? ", sentences" : "; no whole sentences (no neural or "
-                                    "phrase-based model)",
-        "; built ",
-        built.size() == 8 ? absl::StrCat(built.substr(0, 4), "-",
+                                    "phrase-based model)");
+    // A package that records no build date (0) is not given one.
+    if (const uint32_t date = dictionary.GetBuildDateCarefully(); date != 0) {
+      const std::string built = absl::StrCat(date);
+      absl::StrAppend(&text, "; built ",
+                      built.size() == 8
+                          ? absl::StrCat(built.substr(0, 4), "-",
                                          built.substr(4, 2), "-",
                                          built.substr(6, 2))
-                          : built,
-        "\n");
+                          : built);
+    }
+    text += "\n";
     for (PackageFileType type :
          {translating::native_app::mergeddict::kPackageFileBoth,
           translating::native_app::mergeddict::kPackageFileFrom,
@@ -286,8 +320,9 @@ class LineTranslator {
  public:
   struct Result {
     std::string text;
-    std::vector<std::string> copied;  // sentences copied through
-    bool all_copied = false;
+    // Sentences no path could translate and words the translation copied
+    // through, in line order, each once.
+    std::vector<std::string> untranslated;
     bool invalid = false;  // not UTF-8
     std::string path;
     std::vector<std::string> lexicon;
@@ -306,6 +341,12 @@ class LineTranslator {
     ranges_.clear();
     SentenceSplitter::BreakTextWithType(line, language_, &ranges_);
     size_t at = 0, sentences = 0, translated = 0;
+    auto add_untranslated = [&result](absl::string_view item) {
+      if (std::find(result.untranslated.begin(), result.untranslated.end(),
+                    item) == result.untranslated.end()) {
+        result.untranslated.emplace_back(item);
+      }
+    };
     for (const auto& [length, type] : ranges_) {
       const absl::string_view piece = line.substr(at, length);
       at += length;
@@ -314,30 +355,43 @@ class LineTranslator {
         continue;
       }
       ++sentences;
-      request_.set_text(std::string(piece));
-      request_.set_include_transliteration(false);
-      request_.set_include_lexicon_items(lexicon_);
-      request_.set_split_into_sentences(false);
-      const TranslateResponse response = manager_->DoTranslate(request_);
-      const std::string& out = response.translation();
-      if (response.result() == translating::offline::service::RESULT_SUCCESS &&
-          !absl::StripAsciiWhitespace(out).empty()) {
-        ++translated;
-        result.text += out;
-        result.path = PathName(response);
-        for (const auto& item : response.lexicon_items().items()) {
-          result.lexicon.push_back(absl::StrCat(
-              "  ", item.part_of_speech(), ": ",
-              absl::StrJoin(item.translations(), "; ")));
+      bool sentence_translated = false;
+      const char* previous_end = piece.data();
+      for (const absl::string_view part : RequestPieces(piece)) {
+        // The blanks between two pieces.
+        result.text.append(previous_end, part.data() - previous_end);
+        previous_end = part.data() + part.size();
+        request_.set_text(std::string(part));
+        request_.set_include_transliteration(false);
+        request_.set_include_lexicon_items(lexicon_);
+        request_.set_split_into_sentences(false);
+        const TranslateResponse response = manager_->DoTranslate(request_);
+        const std::string& out = response.translation();
+        if (response.result() ==
+                translating::offline::service::RESULT_SUCCESS &&
+            !absl::StripAsciiWhitespace(out).empty()) {
+          sentence_translated = true;
+          result.text += out;
+          result.path = PathName(response);
+          for (const std::string& word :
+               response.execution_info().untranslated()) {
+            add_untranslated(word);
+          }
+          for (const auto& item : response.lexicon_items().items()) {
+            result.lexicon.push_back(absl::StrCat(
+                "  ", item.part_of_speech(), ": ",
+                absl::StrJoin(item.translations(), "; ")));
+          }
+        } else {
+          result.invalid |=
+              response.result() ==
+              translating::offline::service::RESULT_ERROR_INVALID_ARGUMENT;
+          result.text.append(part.data(), part.size());
+          add_untranslated(absl::StripAsciiWhitespace(part));
         }
-      } else {
-        result.invalid |= response.result() ==
-                          translating::offline::service::RESULT_ERROR_INVALID_ARGUMENT;
-        result.text.append(piece.data(), piece.size());
-        result.copied.emplace_back(piece);
       }
+      if (sentence_translated) ++translated;
     }
-    result.all_copied = sentences > 0 && translated == 0;
     if (sentences > 1) result.path = "several sentences";
     if (translated == 0) result.path = "none";
     return result;
@@ -379,18 +433,21 @@ class Filter {
       out_->Write(item);
       out_->Write("\n");
     }
-    if (result.copied.empty()) return;
+    if (result.untranslated.empty()) return;
     ++copied_;
     if (options_.quiet) return;
     if (result.invalid) {
       Report(absl::StrCat(where, ": not valid UTF-8; copied through"));
-    } else if (result.all_copied) {
+    } else if (result.text == line) {
       Report(absl::StrCat(where, ": no translation; copied through"));
     } else {
-      for (const std::string& sentence : result.copied) {
-        Report(absl::StrCat(where, ": no translation for \"", sentence,
-                            "\"; copied through"));
+      // The rest of the line is translated: name what is not.
+      std::string items;
+      for (const std::string& item : result.untranslated) {
+        absl::StrAppend(&items, items.empty() ? "" : ", ", "\"", item, "\"");
       }
+      Report(absl::StrCat(where, ": partly translated; no translation for ",
+                          items));
     }
   }
 

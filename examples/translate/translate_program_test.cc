@@ -187,14 +187,21 @@ TEST_F(ProgramTest, InfoDescribesThePackages) {
   ProgramRun info = RunProgram({"--info"});
   EXPECT_EQ(info.exit_code, 0) << info.err;
   EXPECT_THAT(info.out, HasSubstr("dict.de_en_25: German-English, variant 25\n"));
+  // The demo package records no build date, and none is made up.
   EXPECT_THAT(info.out,
               HasSubstr("  German to English: dictionary words and phrases, "
-                        "sentences; built 2022-04-21\n"));
+                        "sentences\n"));
   EXPECT_THAT(info.out, HasSubstr("  English to German: "));
   EXPECT_THAT(info.out, HasSubstr("    merged_dict_de_en_25_from_en.bin  "));
   EXPECT_THAT(info.out, Not(HasSubstr("PrintDictionarySummary")));
   EXPECT_THAT(RunProgram({"--info", "--verbose"}).out,
               HasSubstr("PrintDictionarySummary"));
+
+  EXPECT_THAT(
+      RunProgram({"--packages", DictionaryOnlyPackages(), "--info"}).out,
+      HasSubstr("  German to English: dictionary words and phrases; no whole "
+                "sentences (no neural or phrase-based model); built "
+                "2023-05-17\n"));
 
   ProgramRun with_text =
       RunProgram({"--from", "en", "--to", "de", "--info", "house"});
@@ -227,8 +234,8 @@ TEST_F(ProgramTest, EverySentenceIsTranslatedOrCopied) {
   EXPECT_EQ(partly.exit_code, 1);
   EXPECT_EQ(partly.out, "Hund. House\nHund. Hund.\n  \n");
   EXPECT_EQ(partly.err,
-            "lingoweave-translate: line 1: no translation for \"Hund.\"; "
-            "copied through\n"
+            "lingoweave-translate: line 1: partly translated; no translation "
+            "for \"Hund.\"\n"
             "lingoweave-translate: line 2: no translation; copied through\n");
   ProgramRun text = RunProgram(
       {"--packages", root, "--from", "de", "--to", "en", "Hund. Hund."});
@@ -241,8 +248,8 @@ TEST_F(ProgramTest, EverySentenceIsTranslatedOrCopied) {
 TEST_F(ProgramTest, ProgressOnlyWhenAskedOrOnATerminal) {
   std::string input, expected;
   for (int i = 0; i < 500; ++i) {
-    input += i == 250 ? "42\n" : "house\n";
-    expected += i == 250 ? "42\n" : "Haus\n";
+    input += i == 250 ? "xyzzy\n" : "house\n";
+    expected += i == 250 ? "xyzzy\n" : "Haus\n";
   }
   // Standard error is a file here: no progress unless asked for, and the
   // error lines are never prefixed.

@@ -34,7 +34,6 @@ constexpr size_t kMaxKeyWords = 3;
 constexpr size_t kMaxTranslationWords = 12;
 // Target references keep 23 bits for the number.
 constexpr uint32_t kNumberLimit = 1u << 23;
-constexpr uint32_t kBuildDate = 20220421;  // the FreeDict release
 // Candidates cost code / 8 on the phrase-based path: 1, 1.125, ...
 constexpr uint32_t kFirstCandidateCode = 8;
 constexpr uint32_t kWholeInputDeltaByte = 255;
@@ -528,9 +527,10 @@ absl::StatusOr<PackageFiles> BuildPackage(const WordList& words,
 absl::StatusOr<PackageFiles> BuildPackage(const WordList& words,
                                           const std::string& lang_a,
                                           const std::string& lang_b,
-                                          const Corpora& corpora) {
+                                          const Corpora& corpora,
+                                          uint32_t build_date) {
   EncodingSegment german = writer::LatinOneByteEncoding();
-  german.builddate = kBuildDate;
+  german.builddate = build_date;
   EncodingSegment english = german;
   static const std::vector<Headword> kNone;
   auto headwords_of = [&](const std::string& language)

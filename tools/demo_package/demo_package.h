@@ -12,6 +12,7 @@
 #ifndef TOOLS_DEMO_PACKAGE_DEMO_PACKAGE_H_
 #define TOOLS_DEMO_PACKAGE_DEMO_PACKAGE_H_
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,13 +68,16 @@ absl::StatusOr<PackageFiles> BuildPackage(const WordList& words,
 using Corpora = std::map<std::string, std::string>;
 // The package with phrase-based data: each direction whose target language
 // has a corpus gets a language model of it and the text mode's decoder
-// options.
+// options. `build_date` (YYYYMMDD) is recorded as the package's build date;
+// 0, the default, records none (the dictionaries' release date is not the
+// date a package was made).
 absl::StatusOr<PackageFiles> BuildPackage(const WordList& words,
                                           const Corpora& corpora);
 absl::StatusOr<PackageFiles> BuildPackage(const WordList& words,
                                           const std::string& lang_a,
                                           const std::string& lang_b,
-                                          const Corpora& corpora);
+                                          const Corpora& corpora,
+                                          uint32_t build_date = 0);
 
 // A trigram model of a corpus: every 1-, 2- and 3-gram of "<s> tokens </s>"
 // over word ids (the unigram "<s>" left out) scores -log10 of its relative

@@ -389,7 +389,8 @@ std::vector<TranslationEntry> PagelightDecoder::Decode2(
   if (phrases.empty() || word_by_word) return WordByWord(tokens);
   if (tokens.size() > kMaxSearchTokens) {
     LOG(WARNING) << "A sentence of " << tokens.size()
-                 << " tokens is translated word by word.";
+                 << " tokens is too long to decode: its tokens are copied "
+                    "through untranslated.";
     return WordByWord(tokens);
   }
   VLOG(1) << "Input: "
@@ -452,7 +453,7 @@ std::vector<TranslationEntry> PagelightDecoder::Decode2(
       decoder_->Traceback();
   if (traceback.empty()) {
     LOG(WARNING) << "No complete translation of \"" << text
-                 << "\"; translating word by word.";
+                 << "\"; its tokens are copied through untranslated.";
     return WordByWord(tokens);
   }
   std::vector<TranslationEntry> entries = EntriesFromTraceback(traceback);

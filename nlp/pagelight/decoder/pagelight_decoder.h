@@ -78,8 +78,9 @@ class PagelightDecoder : public OfflineDecoderBase {
 
   // Decodes the (position, token) pairs with the phrase table; with an
   // empty table or `word_by_word` every token is its own piece at its given
-  // position. A search without a complete path, or a sentence too long for
-  // 16-bit positions, also gives the word-by-word result.
+  // position, copied through. A search without a complete path, or a
+  // sentence too long for 16-bit positions, also gives that copy (callers
+  // cut long sentences into shorter pieces first).
   virtual std::vector<TranslationEntry> Decode2(
       const std::vector<std::pair<int, std::string>>& tokens,
       const PhraseTable& phrases, bool word_by_word);

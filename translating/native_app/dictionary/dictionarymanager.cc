@@ -1,6 +1,9 @@
 #include "translating/native_app/dictionary/dictionarymanager.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "absl/log/check.h"
 #include "service_messages/dict_spec_util.h"
@@ -92,6 +95,20 @@ TranslateResponse DictionaryManager::TranslateBoth(
   second.set_include_lexicon_items(false);
   second.set_text(to_english.translation());
   response = slots_[1]->DoTranslate(second, create_decoders);
+  // Words the first leg copied through are untranslated in the end too;
+  // the second leg lists them again when it meets them unchanged.
+  const auto& first_copied = to_english.execution_info().untranslated();
+  if (!first_copied.empty()) {
+    auto* info = response.mutable_execution_info();
+    std::vector<std::string> words(first_copied.begin(), first_copied.end());
+    for (const std::string& word : info->untranslated()) {
+      if (std::find(words.begin(), words.end(), word) == words.end()) {
+        words.push_back(word);
+      }
+    }
+    info->clear_untranslated();
+    for (std::string& word : words) info->add_untranslated(std::move(word));
+  }
   if (keep_user_transliteration && request.include_transliteration()) {
     *response.mutable_source_transliteration() =
         to_english.source_transliteration();

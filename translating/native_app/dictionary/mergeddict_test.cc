@@ -113,7 +113,7 @@ TEST_F(MergedDictionaryLoadTest, LoadsAndAnswersForBothDirections) {
   EXPECT_TRUE(dictionary.IsFullyLoaded("de", "en"));
   EXPECT_TRUE(dictionary.IsFullyLoaded("", ""));
   EXPECT_FALSE(dictionary.IsFullyLoaded("en", "fr"));
-  EXPECT_EQ(dictionary.GetBuildDateCarefully(), 20220421u);
+  EXPECT_EQ(dictionary.GetBuildDateCarefully(), testing::kTestPackageBuildDate);
   EXPECT_EQ(dictionary.DoTranslate(std::string("hund")), "dog");
 
   EXPECT_EQ(dictionary.Unload(), 0);
@@ -234,8 +234,10 @@ TEST_F(MergedDictionaryTranslateTest, ResultCodesSayWhatHappened) {
       {"dog", service::RESULT_SUCCESS, "Hund"},
       {"", service::RESULT_SUCCESS, ""},
       {"do\xC3g", service::RESULT_ERROR_INVALID_ARGUMENT, ""},
+      // No path for sentences: copied through, and the code says so.
       {"the dog barks loudly",
-       service::RESULT_ERROR_UNSUPPORTED_DECODER_PROCESS_MODE, ""},
+       service::RESULT_ERROR_UNSUPPORTED_DECODER_PROCESS_MODE,
+       "the dog barks loudly"},
   };
   for (const Case& c : cases) {
     const TranslateResponse response = Translate(c.text);
@@ -245,6 +247,8 @@ TEST_F(MergedDictionaryTranslateTest, ResultCodesSayWhatHappened) {
     EXPECT_TRUE(response.has_execution_info()) << c.text;
   }
   EXPECT_EQ(Translate("dog").execution_info().source(), service::SOURCE_STT);
+  EXPECT_THAT(Translate("the dog barks loudly").execution_info().untranslated(),
+              ElementsAre("the dog barks loudly"));
 }
 
 TEST_F(MergedDictionaryTranslateTest, FailingNeuralTranslatorIsCorrupted) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "absl/strings/match.h"
 #include "absl/synchronization/mutex.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -40,14 +41,14 @@ namespace L = i18n::languages;
 
 // German (side A) to English (side B): "guten morgen" has a whole-input
 // answer through an n-gram node, "tag" one of its own, "hund" and "morgen"
-// ordinary word translations.
+// ordinary word translations; "bellt" is a known word without one.
 class PathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const EncodingSegment latin = writer::LatinOneByteEncoding();
     dict_.Add(*writer::EncodingBody(latin));
     auto src = writer::WordBody(kSegSharedWordsLangA, 2, latin,
-                                {"guten", "morgen", "hund", "tag"});
+                                {"guten", "morgen", "hund", "tag", "bellt"});
     ASSERT_TRUE(src.ok());
     auto trg = writer::WordBody(kSegSharedWordsLangB, 2, latin,
                                 {"good", "morning", "dog", "day", "don't"});
@@ -357,6 +358,22 @@ class PhrasePathTest : public PathsTest {
                          &after_);
   }
 
+  // The state's decoders become real ones, with text options of their own.
+  void UseRealDecoders() {
+    DecoderModeOptions& text =
+        state_.decoder_options.mode_options[pagelight::TEXT];
+    text.pt_weight = -1;
+    text.beamsize_cardinality = 100;
+    text.beamsize_coverage = 100;
+    text.preproc_todo = "upp";
+    RegisterPagelightDecoderFactory(&PagelightDecoder::Create);
+    for (auto& decoder : state_.decoders) {
+      auto created = CreatePagelightDecoder(state_.decoder_options);
+      ASSERT_TRUE(created.ok()) << created.status();
+      decoder = std::move(created).value();
+    }
+  }
+
   CallLog log_;
   absl::Mutex created_mutex_;
   int created_ = 0;
@@ -434,18 +451,7 @@ TEST_F(PhrasePathTest, OnlyTheIndexedSentences) {
 }
 
 TEST_F(PhrasePathTest, RealDecodersTranslateFromTheCandidates) {
-  DecoderModeOptions& text =
-      state_.decoder_options.mode_options[pagelight::TEXT];
-  text.pt_weight = -1;
-  text.beamsize_cardinality = 100;
-  text.beamsize_coverage = 100;
-  text.preproc_todo = "upp";
-  RegisterPagelightDecoderFactory(&PagelightDecoder::Create);
-  for (auto& decoder : state_.decoders) {
-    auto created = CreatePagelightDecoder(state_.decoder_options);
-    ASSERT_TRUE(created.ok()) << created.status();
-    decoder = std::move(created).value();
-  }
+  UseRealDecoders();
   // "guten morgen" is one phrase; "katze" is not in the dictionary and is
   // copied through.
   texts_ = {"guten morgen", "hund katze"};
@@ -462,6 +468,48 @@ TEST_F(PhrasePathTest, RealDecodersTranslateFromTheCandidates) {
   EXPECT_EQ(entries[1].src_start, 1);
   EXPECT_EQ(entries[1].src_length, 1);
   EXPECT_TRUE(log_.calls().empty());
+}
+
+// Nothing of the source is lost: a known word without a translation, an
+// unknown word and a number come out as written, and the words among them
+// are named as untranslated.
+TEST_F(PhrasePathTest, CopiedTokensKeepTheirFormAndAreNamed) {
+  UseRealDecoders();
+  PagelightDecoder* decoder = state_.decoders[0].get();
+  std::vector<std::string> untranslated;
+  EXPECT_EQ(DoTranslateStringVec(state_, decoder,
+                                 {"Hund", "Bellt", "42", "Katze", "!"},
+                                 &untranslated),
+            "dog Bellt 42 Katze !");
+  EXPECT_THAT(untranslated, ElementsAre("Bellt", "Katze"));
+  untranslated.clear();
+  EXPECT_EQ(DoTranslateStringVec(state_, decoder, {"hund"},
+                                 &untranslated),
+            "dog");
+  EXPECT_THAT(untranslated, IsEmpty());
+}
+
+// Long stretches are decoded in bounded pieces, so the decoder's work per
+// token does not grow with the sentence; a piece ends after a comma near its
+// end where there is one.
+TEST_F(PhrasePathTest, LongSentencesAreDecodedInBoundedPieces) {
+  std::vector<std::string> tokens(1000, "hund");
+  tokens[kMaxDecodedTokens - 3] = ",";
+  const std::string joined = DoTranslateStringVec(
+      state_, state_.decoders[0].get(), tokens);
+  EXPECT_EQ(std::count(joined.begin(), joined.end(), ' '), 999);
+  const std::vector<DecodeCall> calls = log_.calls();
+  ASSERT_FALSE(calls.empty());
+  size_t decoded = 0;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const size_t count =
+        std::count(calls[i].tokens.begin(), calls[i].tokens.end(), ' ') + 1;
+    EXPECT_LE(count, kMaxDecodedTokens);
+    if (i + 1 < calls.size()) EXPECT_GE(count, kMaxDecodedTokens / 2);
+    decoded += count;
+  }
+  EXPECT_EQ(decoded, tokens.size());
+  EXPECT_TRUE(absl::EndsWith(calls[0].tokens, " ,")) << calls[0].tokens;
 }
 
 TEST_F(PhrasePathTest, EmptyTokenListGivesAnEmptyText) {

@@ -1,7 +1,10 @@
 #include "translating/native_app/dictionary/mergeddictsanity.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "absl/log/log.h"
 #include "translating/native_app/dictionary/mergeddictbits.h"
@@ -177,7 +180,11 @@ bool SanityCheckFiles(const std::vector<MemoryArea>& files) {
                  << " File length too short: " << file.length;
     } else {
       LOG(ERROR) << "File not OK: " << i;
-      PrintFileHeader(stdout, reinterpret_cast<const FileHeader*>(file.data));
+      // Standard output may carry a program's results: the dump goes to
+      // the log.
+      LOG(ERROR) << PrintedText([&file](FILE* out) {
+        PrintFileHeader(out, reinterpret_cast<const FileHeader*>(file.data));
+      });
     }
   }
   return ok;
@@ -237,7 +244,8 @@ bool SanityCheckCommon(const SegmentHeaderFull* header) {
 
 bool SanityCheckShort(const SegmentHeaderFull* header) {
   if (!SanityCheckCommon(header)) {
-    std::printf("BAD: SanityCheckCommon not OK.\n");
+    LOG(ERROR) << "Segment header check failed (kind, version, length, "
+                  "dependencies or checksum)";
     return false;
   }
   const uint32_t length = SegmentLength(header);
@@ -249,7 +257,8 @@ bool SanityCheckShort(const SegmentHeaderFull* header) {
 
 bool SanityCheckLong(const SegmentHeaderFull* header) {
   if (!SanityCheckCommon(header)) {
-    std::printf("BAD: SanityCheckCommon not OK.\n");
+    LOG(ERROR) << "Segment header check failed (kind, version, length, "
+                  "dependencies or checksum)";
     return false;
   }
   // The cross-checks read the dependency and number words up to 32.
@@ -283,9 +292,11 @@ bool SanityCheckSegments(const std::vector<SegmentArea>& segments) {
     if (area.length < kShortSegmentHeaderSize) {
       LOG(ERROR) << "Segment length too short: " << area.length;
     } else {
-      PrintSegmentHeader(stdout,
-                         reinterpret_cast<const SegmentHeaderFull*>(area.data),
-                         static_cast<int>(i), /*brief=*/true);
+      LOG(ERROR) << PrintedText([&area, i](FILE* out) {
+        PrintSegmentHeader(
+            out, reinterpret_cast<const SegmentHeaderFull*>(area.data),
+            static_cast<int>(i), /*brief=*/true);
+      });
     }
   }
   return ok;
@@ -371,6 +382,19 @@ bool SanityCrossCheckSegments(const std::vector<SegmentArea>& segments) {
     }
   }
   return ok;
+}
+
+std::string PrintedText(absl::FunctionRef<void(FILE*)> print) {
+  char* data = nullptr;
+  size_t size = 0;
+  FILE* memory = open_memstream(&data, &size);
+  if (memory == nullptr) return "";
+  print(memory);
+  std::fclose(memory);
+  std::string text(data, size);
+  std::free(data);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
 }
 
 void PrintFileHeader(FILE* out, const FileHeader* header) {

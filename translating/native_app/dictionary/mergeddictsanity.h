@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/functional/function_ref.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
 
 namespace translating::native_app::mergeddict {
@@ -57,6 +58,9 @@ bool SanityCrossCheckSegment(const std::vector<SegmentArea>& segments, int i,
 bool SanityCrossCheckSegments(const std::vector<SegmentArea>& segments);
 
 void PrintFileHeader(FILE* out, const FileHeader* header);
+// What `print` writes to the stream it is given, as text without a final
+// line end: for dumps that go to the log rather than to a stream.
+std::string PrintedText(absl::FunctionRef<void(FILE*)> print);
 // With brief set, only the first two lines.
 void PrintSegmentHeader(FILE* out, const SegmentHeaderFull* segment, int index,
                         bool brief);

@@ -23,6 +23,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 using writer::DictionaryFiles;
 using writer::FileWriter;
 using writer::LongHeader;
@@ -234,12 +235,16 @@ TEST_F(ThreeFileDictionary, FlippedByteFailsItsSegmentOrFile) {
   damaged[at] ^= 0x10;
   files_[0] = damaged;
   {
+    // The header dumps go to the log, never to standard output, which may
+    // carry a program's results.
     absl::CaptureLogSink capture;
     testing::internal::CaptureStdout();
     EXPECT_FALSE(SanityCheckFiles(Files().areas()));
-    EXPECT_THAT(testing::internal::GetCapturedStdout(),
-                HasSubstr("signature=a159e9e8f121 file_version=01.00"));
-    EXPECT_THAT(ErrorsFromSanity(capture), ElementsAre("File not OK: 0"));
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), IsEmpty());
+    EXPECT_THAT(ErrorsFromSanity(capture),
+                ElementsAre("File not OK: 0",
+                            StartsWith("signature=a159e9e8f121 "
+                                       "file_version=01.00")));
   }
 
   // With the file's checksum made good again, the segment still fails.
@@ -247,10 +252,12 @@ TEST_F(ThreeFileDictionary, FlippedByteFailsItsSegmentOrFile) {
   absl::CaptureLogSink capture;
   testing::internal::CaptureStdout();
   EXPECT_FALSE(RunAllChecks(Files().areas()));
-  const std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_THAT(printed, HasSubstr("BAD: SanityCheckCommon not OK.\n"));
-  EXPECT_THAT(printed, HasSubstr("[3] segment=[0006] SourceOnlyWordsLangA"));
+  EXPECT_THAT(testing::internal::GetCapturedStdout(), IsEmpty());
+  EXPECT_THAT(ErrorsFromSanity(capture),
+              Contains(StartsWith("Segment header check failed")));
   EXPECT_THAT(ErrorsFromSanity(capture), Contains("Segment not OK: 3"));
+  EXPECT_THAT(ErrorsFromSanity(capture),
+              Contains(StartsWith("[3] segment=[0006] SourceOnlyWordsLangA")));
 }
 
 TEST_F(ThreeFileDictionary, DifferentMajorVersionsFailTheCrossCheck) {
@@ -473,10 +480,12 @@ TEST(SegmentHeaderTest, ShortFormLimits) {
   ASSERT_TRUE(ExtractSegments(files.areas(), &segments));
   absl::CaptureLogSink capture;
   EXPECT_FALSE(SanityCheckSegments(segments));
-  EXPECT_THAT(ErrorsFromSanity(capture), ElementsAre("Segment not OK: 0"));
-  const std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_THAT(printed, HasSubstr("[0] segment=[0002] End                  version=01.00 "
-                                 "length=20      rawchecksum="));
+  EXPECT_THAT(ErrorsFromSanity(capture),
+              ElementsAre("Segment not OK: 0",
+                          StartsWith("[0] segment=[0002] End                  "
+                                     "version=01.00 length=20      "
+                                     "rawchecksum=")));
+  EXPECT_THAT(testing::internal::GetCapturedStdout(), IsEmpty());
 }
 
 // Damaged bodies: offsets and sizes that would send a reader outside the
@@ -542,7 +551,8 @@ TEST(SegmentBodyTest, OffsetsPastTheEndFail) {
     ASSERT_TRUE(ExtractSegments(files.areas(), &segments)) << damage.what;
     absl::CaptureLogSink capture;
     EXPECT_FALSE(SanityCheckSegments(segments)) << damage.what;
-    EXPECT_THAT(ErrorsFromSanity(capture), ElementsAre("Segment not OK: 1"))
+    EXPECT_THAT(ErrorsFromSanity(capture),
+                ElementsAre("Segment not OK: 1", StartsWith("[1] segment=")))
         << damage.what;
   }
   testing::internal::GetCapturedStdout();

@@ -11,6 +11,7 @@
 #include "absl/log/log.h"
 #include "absl/status/status.h"
 #include "absl/status/statusor.h"
+#include "absl/strings/ascii.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
@@ -198,6 +199,24 @@ void LookupLexicon(const MergedDictState& state, absl::string_view target_code,
       }
     }
     return;
+  }
+}
+
+// A sentence that no path translated (no path for it, or a failed neural
+// call) is copied into the translation as it is and listed as untranslated:
+// joined as an empty string it would vanish from the text.
+void CopyThroughFailedSentences(const std::vector<absl::string_view>& sentences,
+                                std::vector<std::string>* before,
+                                std::vector<std::string>* after,
+                                std::vector<ExecutionInfo>* infos) {
+  for (size_t i = 0; i < sentences.size() && i < after->size(); ++i) {
+    const absl::string_view sentence = absl::StripAsciiWhitespace(sentences[i]);
+    if (sentence.empty() || !absl::StripAsciiWhitespace((*after)[i]).empty()) {
+      continue;
+    }
+    (*before)[i] = std::string(sentences[i]);
+    (*after)[i] = std::string(sentences[i]);
+    (*infos)[i].add_untranslated(std::string(sentence));
   }
 }
 
@@ -424,11 +443,18 @@ absl::Status TranslateSentences(
   absl::Status status;
   if (!pb.empty()) {
     if (state.is_pbmt_supported) {
-      TranslateSentencesPB(state, option, sentences, pb, &before, &after);
+      UntranslatedWords untranslated(sentences.size());
+      TranslateSentencesPB(state, option, sentences, pb, &before, &after,
+                           &untranslated);
       SetSources(pb,
                  has_nmt ? translating::offline::service::SOURCE_PBMT_FALLBACK
                          : translating::offline::service::SOURCE_PBMT_PRIMARY,
                  &infos);
+      for (int i : pb) {
+        for (std::string& word : untranslated[i]) {
+          infos[i].add_untranslated(std::move(word));
+        }
+      }
     } else {
       // Only a state built by hand gets here: the fall-back rules come with
       // phrase-based packages, and a package needs some path.
@@ -501,12 +527,18 @@ absl::Status DoTranslate(const MergedDictState& state, bool create_decoders,
   const absl::Status status = TranslateSentences(
       state, DecoderWorkerOption(nullptr, create_decoders, 1), sentences,
       &before, &after, &infos);
+  CopyThroughFailedSentences(sentences, &before, &after, &infos);
 
   if (info != nullptr) {
     info->set_source(
         sentences.size() == 1
             ? infos[0].source()
             : translating::offline::service::SOURCE_MULTIPLE_SENTENCES);
+    for (const ExecutionInfo& sentence_info : infos) {
+      for (const std::string& word : sentence_info.untranslated()) {
+        info->add_untranslated(word);
+      }
+    }
   }
 
   if (source_transliteration != nullptr &&
@@ -601,6 +633,7 @@ absl::Status DoTranslate(const MergedDictState& state,
   std::vector<ExecutionInfo> infos;
   status.Update(
       TranslateSentences(state, option, sentences, &before, &after, &infos));
+  CopyThroughFailedSentences(sentences, &before, &after, &infos);
 
   if (pagelight::IsChineseTraditional(target_code)) {
     CHECK(state.c2c_converter.has_value()) << "merged_dict_state.c2c_converter";

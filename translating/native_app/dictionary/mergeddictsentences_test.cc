@@ -421,6 +421,26 @@ TEST_F(SentencesTest, TranslatorFailuresLeaveTheSentencesEmpty) {
   EXPECT_THAT(after, ElementsAre("", ""));
 }
 
+// A sentence the translator failed on is copied into the text and listed,
+// in the single text's translation and in each text of a batch.
+TEST_F(SentencesTest, FailedSentencesAreCopiedThroughNotDropped) {
+  ScriptedTranslator* translator = AddTranslator();
+  translator->failure = absl::DataLossError("model broke");
+  std::string translation;
+  ExecutionInfo info;
+  EXPECT_THAT(DoTranslate(state_, false, "de", "en", "Hund bellt. Pferd. Tag",
+                          true, nullptr, &translation, nullptr, &info, nullptr),
+              StatusIs(absl::StatusCode::kDataLoss));
+  EXPECT_EQ(translation, "Hund bellt. Pferd. Day");
+  EXPECT_THAT(info.untranslated(), ElementsAre("Hund bellt.", "Pferd."));
+
+  std::vector<std::string> outputs;
+  EXPECT_THAT(DoTranslate(state_, DecoderWorkerOption(nullptr, false, 1), "de",
+                          "en", true, {"Pferd.", "Tag"}, &outputs),
+              StatusIs(absl::StatusCode::kDataLoss));
+  EXPECT_THAT(outputs, ElementsAre("Pferd.", "Day"));
+}
+
 TEST_F(SentencesTest, TranslatorGetsNormalisedLanguageCodes) {
   ScriptedTranslator* translator = AddTranslator();
   state_.src_lang = "he";
@@ -619,7 +639,9 @@ TEST_F(SentencesTest, DictionaryOnlyStateReportsUntranslatedSentences) {
   EXPECT_THAT(DoTranslate(state, false, "de", "en", "katze", true, nullptr,
                           &translation, nullptr, &info, nullptr),
               StatusIs(absl::StatusCode::kFailedPrecondition));
-  EXPECT_EQ(translation, "");
+  // Copied through and named, never dropped.
+  EXPECT_EQ(translation, "katze");
+  EXPECT_THAT(info.untranslated(), ElementsAre("katze"));
   EXPECT_EQ(info.source(), offline::service::SOURCE_DEFAULT);
   EXPECT_TRUE(info.has_source());
 

@@ -7,17 +7,21 @@
 #include "absl/container/inlined_vector.h"
 #include "absl/log/check.h"
 #include "absl/log/log.h"
+#include "absl/strings/ascii.h"
 #include "absl/strings/str_format.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "absl/synchronization/blocking_counter.h"
 #include "nlp/pagelight/decoder/offline_decoder_base.h"
 #include "nlp/pagelight/util/language_utils.h"
+#include "nlp/preproc/upp2/universal_preprocessor2.h"
+#include "nlp/preproc/upp2/upp2_utilities.h"
 #include "nlp/sweet/translit/api/translit_model.h"
 #include "thread/threadpool.h"
 #include "translating/offline/dictionary/dictionary.h"
 #include "translating/offline/rapid_response/stt_rapid_response.h"
 #include "util/utf8/internal/normalizeutf8.h"
+#include "util/utf8/internal/unicodeprops.h"
 #include "translating/native_app/dictionary/bitstring.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
@@ -193,10 +197,10 @@ uint32_t LookupEncodedNearby(const MergedDictState& state,
   const SideTableEntry& e = table->entries()[n - 1];
   const SideTableEntry& next = table->entries()[n];  // the terminal entry at most
   if (e.wid != 8 * n) {
-    std::fprintf(stderr,
-                 "LookupEncodedNearby FAIL. length = %d, sidetable entry[%d] = "
-                 "%d %d %d %d\n",
-                 n, n - 1, e.num, e.off, e.wid, e.ex);
+    LOG(ERROR) << absl::StrFormat(
+        "LookupEncodedNearby FAIL. length = %d, sidetable entry[%d] = %d %d "
+        "%d %d",
+        n, n - 1, e.num, e.off, e.wid, e.ex);
     return 0;
   }
   // The run must lie inside the segment.
@@ -317,6 +321,31 @@ uint32_t LookupTargUTF8(const MergedDictState& state, absl::string_view text) {
   return LookupTarg(state, UTF8ToInternal(*state.trg_encoding, text));
 }
 
+bool IsPassThroughToken(absl::string_view token) {
+  using ::nlp::universal_preprocessor::UPP2Utilities;
+  static constexpr absl::string_view kInsideNumbers = ".,:/-+%'";
+  bool digits = false;
+  bool number = !token.empty();
+  for (const char c : token) {
+    if (absl::ascii_isdigit(c)) {
+      digits = true;
+    } else if (kInsideNumbers.find(c) == absl::string_view::npos) {
+      number = false;
+      break;
+    }
+  }
+  if (number && digits) return true;
+  // The preprocessor's own test of the addresses it keeps whole.
+  const absl::string_view trailing =
+      ::nlp::universal_preprocessor::UniversalPreprocessor2::kSymbolsTrailingURL;
+  if (token.find('.') == absl::string_view::npos ||
+      trailing.find(token.back()) != absl::string_view::npos) {
+    return false;
+  }
+  return UPP2Utilities::IsValidUrl(token) ||
+         UPP2Utilities::IsValidAddress(token);
+}
+
 void ConvertSourceToInternal(const MergedDictState& state,
                              const std::vector<std::string>& tokens,
                              std::vector<std::string>* internal_tokens,
@@ -326,8 +355,9 @@ void ConvertSourceToInternal(const MergedDictState& state,
   internal_tokens->clear();
   internal_ids->clear();
   for (const std::string& token : tokens) {
+    // A number is never a word of the dictionary ("2" is no "Folioformat").
     const uint32_t number =
-        state.src_encoding == nullptr
+        state.src_encoding == nullptr || IsPassThroughToken(token)
             ? 0
             : LookupSrc(state, UTF8ToInternal(*state.src_encoding, token));
     internal_tokens->push_back(number != 0 ? SrcNumToUTF8(state, number)
@@ -368,13 +398,16 @@ bool AppendTerminalTarg(const MergedDictState& state,
   const uint32_t cost = CostCodeOf(ref);
   const uint32_t header = (static_cast<uint32_t>(start) << 16) |
                           static_cast<uint32_t>(length);
-  if (t <= 1) {
+  // Number 0 is no translation: an empty option of cost 0 would make the
+  // word vanish from the sentence instead of being copied through.
+  if (t == 0) return true;
+  if (t == 1) {
     out->insert(out->end(), {header, cost, 1, t});
     return true;
   }
   const GenericSegment* segment = FindContainingSegment(state.trg_segments, t);
   if (segment == nullptr) {
-    std::printf("  FindContainingSegment(t%d) failed\n", t);
+    LOG(ERROR) << "FindContainingSegment(t" << t << ") failed";
     return false;
   }
   const uint16_t kind = segment->segment_type;
@@ -385,8 +418,8 @@ bool AppendTerminalTarg(const MergedDictState& state,
   if (kind == kSegPhrasesLangA || kind == kSegPhrasesLangB) {
     return AppendPhraseOptions(segment, t, header, cost, partial, out);
   }
-  std::printf("  Error: AppendTerminalTarg not phrase, not word %d.%d\n", cost,
-              t);
+  LOG(ERROR) << "AppendTerminalTarg: neither a phrase nor a word " << cost
+             << "." << t;
   return false;
 }
 
@@ -432,7 +465,8 @@ bool AppendNextTrans(const MergedDictState& state,
     const GenericSegment* segment =
         FindContainingSegment(state.trg_segments, t);
     if (segment == nullptr) {
-      std::printf("AppendNextTrans FindContainingSegment(t%d) failed\n", t);
+      LOG(ERROR) << "AppendNextTrans FindContainingSegment(t" << t
+                 << ") failed";
       return result(false);
     }
     if (segment->segment_type != kSegNgramsLangA &&
@@ -474,7 +508,7 @@ int AppendAllTrans(const MergedDictState& state,
                    const std::vector<uint32_t>& src, int start,
                    std::vector<uint32_t>* out) {
   if (start < 0 || static_cast<size_t>(start) >= src.size()) {
-    std::printf("AppendAllTrans consumed %d, BAD off end\n", 1);
+    LOG(ERROR) << "AppendAllTrans: start " << start << " is off the end";
     return 1;
   }
   AppendNextTrans(state, src, 0, start, 1, GetTransTarget(state, src[start]),
@@ -523,7 +557,8 @@ void AppendTargetVecToPhrases(const MergedDictState& state,
         target += TargNumToUTF8(state, number, 0);
       }
     }
-    if (!identity_first) {
+    // An empty target would drop the source words from the sentence.
+    if (!identity_first && !absl::StripAsciiWhitespace(target).empty()) {
       (*table)[source].insert(DecoderTargetAndCost{target, cost});
     }
     VLOG(2) << absl::StrFormat("phrases[%d,%d] %s => c%f %s", start, length,
@@ -675,19 +710,21 @@ int DecoderWorkerOption::GetNumPBMTDecoders(int num_sentences) const {
   return final_num_decoders;
 }
 
-void DoTranslate(const MergedDictState& state, PagelightDecoder* decoder,
-                 const std::vector<std::string>& tokens,
-                 const std::vector<uint32_t>& numbers,
-                 std::vector<TranslationEntry>* translation, bool flag) {
-  CHECK(translation != nullptr);
-  translation->clear();
+namespace {
+
+// Decodes the tokens (stored spellings) with the candidates of their
+// numbers, which it leaves in `table`.
+std::vector<TranslationEntry> DecodeWithTable(
+    const MergedDictState& state, PagelightDecoder* decoder,
+    const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers, bool word_by_word,
+    PhraseTable* table) {
   std::vector<std::pair<int, std::string>> input;
   input.reserve(tokens.size());
   for (size_t i = 0; i < tokens.size(); ++i) {
     input.emplace_back(static_cast<int>(i), tokens[i]);
   }
-  PhraseTable table;
-  TextTranslatePiece(state, numbers, &table);
+  TextTranslatePiece(state, numbers, table);
   if (VLOG_IS_ON(2)) {
     VLOG(2) << "before: input sentence";
     for (size_t i = 0; i < input.size(); ++i) {
@@ -696,43 +733,131 @@ void DoTranslate(const MergedDictState& state, PagelightDecoder* decoder,
     }
     VLOG(2) << "  Decode2()";
   }
-  *translation = decoder->Decode2(input, table, flag);
+  std::vector<TranslationEntry> entries =
+      decoder->Decode2(input, *table, word_by_word);
   if (VLOG_IS_ON(2)) {
-    for (size_t i = 0; i < translation->size(); ++i) {
-      const TranslationEntry& entry = (*translation)[i];
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const TranslationEntry& entry = entries[i];
       VLOG(2) << absl::StrFormat("[%u] result src[%d,%d] => %s", i,
                                  entry.src_start, entry.src_length, entry.target);
     }
   }
+  return entries;
 }
 
-std::vector<TranslationEntry> DoTranslateStringVecAndGetTranslationEntries(
+}  // namespace
+
+void DoTranslate(const MergedDictState& state, PagelightDecoder* decoder,
+                 const std::vector<std::string>& tokens,
+                 const std::vector<uint32_t>& numbers,
+                 std::vector<TranslationEntry>* translation, bool flag) {
+  CHECK(translation != nullptr);
+  translation->clear();
+  PhraseTable table;
+  *translation = DecodeWithTable(state, decoder, tokens, numbers, flag, &table);
+}
+
+namespace {
+
+// Whether the decoder copied the entry's token through: a one-token
+// piece repeating the token's spelling that no candidate of the table gives.
+bool IsCopiedThrough(const PhraseTable& table,
+                     const std::vector<std::string>& spellings,
+                     const TranslationEntry& entry) {
+  if (entry.src_length != 1 || entry.src_start < 0 ||
+      static_cast<size_t>(entry.src_start) >= spellings.size()) {
+    return false;
+  }
+  const std::string& spelling = spellings[entry.src_start];
+  if (entry.target != spelling) return false;
+  const auto candidates = table.find(spelling);
+  if (candidates == table.end()) return true;
+  for (const DecoderTargetAndCost& candidate : candidates->second) {
+    if (candidate.target == spelling) return false;
+  }
+  return true;
+}
+
+// Decodes the tokens in one call. Copied tokens are put back as written,
+// and those that are words are listed as untranslated.
+std::vector<TranslationEntry> DecodeTokens(
     const MergedDictState& state, PagelightDecoder* decoder,
-    const std::vector<std::string>& tokens) {
+    const std::vector<std::string>& tokens,
+    std::vector<std::string>* untranslated) {
   std::vector<std::string> spellings;
   std::vector<uint32_t> numbers;
   ConvertSourceToInternal(state, tokens, &spellings, &numbers);
-  std::vector<TranslationEntry> entries;
-  DoTranslate(state, decoder, spellings, numbers, &entries, false);
+  PhraseTable table;
+  std::vector<TranslationEntry> entries =
+      DecodeWithTable(state, decoder, spellings, numbers, false, &table);
+  for (TranslationEntry& entry : entries) {
+    if (!IsCopiedThrough(table, spellings, entry)) continue;
+    const size_t position = static_cast<size_t>(entry.src_start);
+    const std::string& token = tokens[position];
+    entry.target = token;
+    // A package may map a word to itself: that is its translation.
+    const bool kept_by_package =
+        numbers[position] != 0 &&
+        (GetTransTarget(state, numbers[position]) & kTargetMask) == 1;
+    const bool word =
+        UnicodeProps::SpanUTF8NotLetter(token.data(),
+                                        static_cast<int>(token.size())) !=
+        static_cast<int>(token.size());
+    if (untranslated != nullptr && word && !kept_by_package &&
+        !IsPassThroughToken(token)) {
+      untranslated->push_back(token);
+    }
+  }
   return entries;
+}
+
+bool EndsClause(absl::string_view token) {
+  return token == "," || token == ";" || token == ":" || token == "-" ||
+         token == "\u2013" || token == "\u2014";
+}
+
+// The end of the piece that starts at `begin`.
+size_t PieceEnd(const std::vector<std::string>& tokens, size_t begin) {
+  const size_t limit = begin + kMaxDecodedTokens;
+  if (limit >= tokens.size()) return tokens.size();
+  for (size_t end = limit; end > begin + kMaxDecodedTokens / 2; --end) {
+    if (EndsClause(tokens[end - 1])) return end;
+  }
+  return limit;
+}
+
+}  // namespace
+
+std::vector<TranslationEntry> DoTranslateStringVecAndGetTranslationEntries(
+    const MergedDictState& state, PagelightDecoder* decoder,
+    const std::vector<std::string>& tokens,
+    std::vector<std::string>* untranslated) {
+  return DecodeTokens(state, decoder, tokens, untranslated);
 }
 
 std::string DoTranslateStringVec(const MergedDictState& state,
                                  PagelightDecoder* decoder,
-                                 const std::vector<std::string>& tokens) {
-  const std::vector<TranslationEntry> entries =
-      DoTranslateStringVecAndGetTranslationEntries(state, decoder, tokens);
+                                 const std::vector<std::string>& tokens,
+                                 std::vector<std::string>* untranslated) {
   std::string joined;
-  for (const TranslationEntry& entry : entries) {
-    if (&entry != &entries.front()) joined.push_back(' ');
-    joined += entry.target;
+  std::vector<std::string> piece;
+  for (size_t begin = 0; begin < tokens.size();) {
+    const size_t end = PieceEnd(tokens, begin);
+    piece.assign(tokens.begin() + begin, tokens.begin() + end);
+    for (const TranslationEntry& entry :
+         DecodeTokens(state, decoder, piece, untranslated)) {
+      if (!joined.empty()) joined.push_back(' ');
+      joined += entry.target;
+    }
+    begin = end;
   }
   return joined;
 }
 
 void TranslateOneSentencePB(const MergedDictState& state,
                             PagelightDecoder* decoder,
-                            absl::string_view sentence, std::string* output) {
+                            absl::string_view sentence, std::string* output,
+                            std::vector<std::string>* untranslated) {
   CHECK(output != nullptr);
   std::string text(sentence);
   if (UsesCharPerWord(state)) text = MakePhraseCharPerWord(text);
@@ -740,15 +865,17 @@ void TranslateOneSentencePB(const MergedDictState& state,
       state.preprocessor.get(), decoder->GetOptions().source_language,
       decoder->GetModeOptions().preproc_todo, text);
   VLOG(1) << "PBMT preproc: " << preprocessed;
-  *output =
-      DoTranslateStringVec(state, decoder, SplitAtBlanksAndTabs(preprocessed));
+  *output = DoTranslateStringVec(state, decoder,
+                                 SplitAtBlanksAndTabs(preprocessed),
+                                 untranslated);
 }
 
 void TranslateSentencesPB(const MergedDictState& state,
                           PagelightDecoder* decoder,
                           const std::vector<absl::string_view>& sentences,
                           const std::vector<int>& indices,
-                          std::vector<std::string>* outputs) {
+                          std::vector<std::string>* outputs,
+                          UntranslatedWords* untranslated) {
   // The dispatch sends only packages whose state holds phrase decoders.
   CHECK(decoder != nullptr);
   CHECK(outputs != nullptr);
@@ -756,8 +883,11 @@ void TranslateSentencesPB(const MergedDictState& state,
     const size_t i = static_cast<size_t>(index);
     CHECK_LT(i, sentences.size());
     CHECK_LT(i, outputs->size());
+    if (untranslated != nullptr) CHECK_LT(i, untranslated->size());
     VLOG(1) << "Sentence #" << index << ": " << sentences[i];
-    TranslateOneSentencePB(state, decoder, sentences[i], &(*outputs)[i]);
+    TranslateOneSentencePB(state, decoder, sentences[i], &(*outputs)[i],
+                           untranslated != nullptr ? &(*untranslated)[i]
+                                                   : nullptr);
     VLOG(1) << "PBMT trans: " << (*outputs)[i];
   }
 }
@@ -765,10 +895,11 @@ void TranslateSentencesPB(const MergedDictState& state,
 void TranslateSentencesPBOneDecoder(
     const MergedDictState& state, bool create_decoders,
     const std::vector<absl::string_view>& sentences,
-    const std::vector<int>& indices, std::vector<std::string>* outputs) {
+    const std::vector<int>& indices, std::vector<std::string>* outputs,
+    UntranslatedWords* untranslated) {
   if (!create_decoders) {
     TranslateSentencesPB(state, state.decoders[0].get(), sentences, indices,
-                         outputs);
+                         outputs, untranslated);
     return;
   }
   auto decoder = CreatePagelightDecoder(state.decoder_options);
@@ -777,13 +908,15 @@ void TranslateSentencesPBOneDecoder(
                << " sentences: " << decoder.status();
     return;
   }
-  TranslateSentencesPB(state, decoder->get(), sentences, indices, outputs);
+  TranslateSentencesPB(state, decoder->get(), sentences, indices, outputs,
+                       untranslated);
 }
 
 void TranslateSentencesPBMultDecoders(
     const MergedDictState& state, const DecoderWorkerOption& option,
     const std::vector<absl::string_view>& sentences,
-    const std::vector<int>& indices, std::vector<std::string>* outputs) {
+    const std::vector<int>& indices, std::vector<std::string>* outputs,
+    UntranslatedWords* untranslated) {
   const int num_pbmt_decoders =
       option.GetNumPBMTDecoders(static_cast<int>(indices.size()));
   CHECK_GT(num_pbmt_decoders, 1);
@@ -817,11 +950,13 @@ void TranslateSentencesPBMultDecoders(
       CHECK_EQ(end_idx, indices.size());
     }
     PagelightDecoder* decoder = decoders[i];
-    option.pool_->Schedule([&state, &sentences, &indices, outputs, &counter,
-                            decoder, begin_idx, end_idx] {
+    // Each slice writes only its own sentences' outputs and word lists.
+    option.pool_->Schedule([&state, &sentences, &indices, outputs, untranslated,
+                            &counter, decoder, begin_idx, end_idx] {
       const std::vector<int> slice(indices.begin() + begin_idx,
                                    indices.begin() + end_idx);
-      TranslateSentencesPB(state, decoder, sentences, slice, outputs);
+      TranslateSentencesPB(state, decoder, sentences, slice, outputs,
+                           untranslated);
       counter.DecrementCount();
     });
     begin_idx = end_idx;
@@ -834,7 +969,8 @@ void TranslateSentencesPB(
     const std::vector<absl::string_view>& sentences,
     const std::vector<int>& indices,
     std::vector<std::string>* translations_before_postprocess,
-    std::vector<std::string>* translations_after_postprocess) {
+    std::vector<std::string>* translations_after_postprocess,
+    UntranslatedWords* untranslated) {
   CHECK(translations_before_postprocess != nullptr);
   CHECK(translations_after_postprocess != nullptr);
   if (indices.empty()) return;
@@ -842,10 +978,12 @@ void TranslateSentencesPB(
       option.GetNumPBMTDecoders(static_cast<int>(indices.size()));
   if (num_decoders == 1) {
     TranslateSentencesPBOneDecoder(state, option.create_decoders_, sentences,
-                                   indices, translations_before_postprocess);
+                                   indices, translations_before_postprocess,
+                                   untranslated);
   } else {
     TranslateSentencesPBMultDecoders(state, option, sentences, indices,
-                                     translations_before_postprocess);
+                                     translations_before_postprocess,
+                                     untranslated);
   }
   for (const int index : indices) {
     const size_t i = static_cast<size_t>(index);

@@ -56,8 +56,12 @@ bool IsPhraseSegment(const GenericSegmentAnchor* anchor);
 uint32_t LookupSrc(const MergedDictState& state, absl::string_view key);
 uint32_t LookupTarg(const MergedDictState& state, absl::string_view key);
 uint32_t LookupTargUTF8(const MergedDictState& state, absl::string_view text);
+// Tokens that read the same in every language and are never looked up:
+// numbers (digits, with . , : / - + % ' among them) and web and e-mail
+// addresses. They pass through a translation as they are.
+bool IsPassThroughToken(absl::string_view token);
 // One output element per token: the stored spelling or the token itself,
-// and the word number or 0.
+// and the word number or 0 (always 0 for a pass-through token).
 void ConvertSourceToInternal(const MergedDictState& state,
                              const std::vector<std::string>& tokens,
                              std::vector<std::string>* internal_tokens,
@@ -69,7 +73,8 @@ uint32_t LookupTranslit(const MergedDictState& state, uint32_t number);
 std::string TranslitToUTF8(const MergedDictState& state, uint32_t number);
 
 // Target vectors hold options as [(start << 16) | length, cost code, n,
-// n target numbers].
+// n target numbers]. A reference to number 0 is no translation and adds
+// no option.
 bool AppendTerminalTarg(const MergedDictState& state,
                         const std::vector<uint32_t>& src, int start,
                         int length, uint32_t ref, std::vector<uint32_t>* out);
@@ -85,6 +90,8 @@ int AppendAllTrans(const MergedDictState& state,
 void DoTranslateSrcnumVec(const MergedDictState& state,
                           const std::vector<uint32_t>& src,
                           std::vector<uint32_t>* out);
+// Options whose target text is empty are left out: a source word with no
+// other option is then copied through by the decoder.
 void AppendTargetVecToPhrases(const MergedDictState& state,
                               const std::vector<uint32_t>& src,
                               const std::vector<uint32_t>& vec,
@@ -144,44 +151,66 @@ class DecoderWorkerOption {
   int num_pbmt_decoders_;
 };
 
+// Source words that the phrase path copied through untranslated, in
+// sentence order, one list per sentence (indexed like the sentences).
+using UntranslatedWords = std::vector<std::vector<std::string>>;
+
 void DoTranslate(const MergedDictState& state, PagelightDecoder* decoder,
                  const std::vector<std::string>& tokens,
                  const std::vector<uint32_t>& numbers,
                  std::vector<TranslationEntry>* translation, bool flag);
+// One decode of the tokens. A token the decoder copied through comes out as
+// written (not in the dictionary's spelling) and, unless it is a
+// pass-through token or has no letter or digit, is added to `untranslated`
+// when given.
 std::vector<TranslationEntry> DoTranslateStringVecAndGetTranslationEntries(
     const MergedDictState& state, PagelightDecoder* decoder,
-    const std::vector<std::string>& tokens);
-// The entries' targets joined by single blanks.
+    const std::vector<std::string>& tokens,
+    std::vector<std::string>* untranslated = nullptr);
+// A stretch of more than this many tokens is decoded in pieces of at most
+// this many, so that the cost of a long sentence grows linearly with its
+// length.
+inline constexpr size_t kMaxDecodedTokens = 64;
+// The tokens decoded piece by piece (see kMaxDecodedTokens; a piece ends
+// after a comma, semicolon, colon or dash when one is in its second half),
+// the pieces' targets joined by single blanks.
 std::string DoTranslateStringVec(const MergedDictState& state,
                                  PagelightDecoder* decoder,
-                                 const std::vector<std::string>& tokens);
+                                 const std::vector<std::string>& tokens,
+                                 std::vector<std::string>* untranslated = nullptr);
 void TranslateOneSentencePB(const MergedDictState& state,
                             PagelightDecoder* decoder,
-                            absl::string_view sentence, std::string* output);
+                            absl::string_view sentence, std::string* output,
+                            std::vector<std::string>* untranslated = nullptr);
 // The indexed sentences one after another with one decoder.
 void TranslateSentencesPB(const MergedDictState& state,
                           PagelightDecoder* decoder,
                           const std::vector<absl::string_view>& sentences,
                           const std::vector<int>& indices,
-                          std::vector<std::string>* outputs);
+                          std::vector<std::string>* outputs,
+                          UntranslatedWords* untranslated = nullptr);
 // With the state's first decoder, or a fresh one for this call.
 void TranslateSentencesPBOneDecoder(
     const MergedDictState& state, bool create_decoders,
     const std::vector<absl::string_view>& sentences,
-    const std::vector<int>& indices, std::vector<std::string>* outputs);
+    const std::vector<int>& indices, std::vector<std::string>* outputs,
+    UntranslatedWords* untranslated = nullptr);
 // Contiguous slices of the indices, one per decoder, on the option's pool.
 void TranslateSentencesPBMultDecoders(
     const MergedDictState& state, const DecoderWorkerOption& option,
     const std::vector<absl::string_view>& sentences,
-    const std::vector<int>& indices, std::vector<std::string>* outputs);
+    const std::vector<int>& indices, std::vector<std::string>* outputs,
+    UntranslatedWords* untranslated = nullptr);
 // The path's entry: decodes the indexed sentences, then post-processes them.
-// The outputs are indexed like the sentences and sized by the caller.
+// The outputs (and `untranslated`, when given) are indexed like the
+// sentences and sized by the caller.
 void TranslateSentencesPB(
     const MergedDictState& state, const DecoderWorkerOption& option,
     const std::vector<absl::string_view>& sentences,
     const std::vector<int>& indices,
     std::vector<std::string>* translations_before_postprocess,
-    std::vector<std::string>* translations_after_postprocess);
+    std::vector<std::string>* translations_after_postprocess,
+    UntranslatedWords* untranslated = nullptr);
 
 // Neural sentences. Both paths fill the outputs (indexed like the sentences,
 // sized by the caller) at the given indices only, with one model call for

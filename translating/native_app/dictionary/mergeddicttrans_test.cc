@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/log/capture_sink.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "translating/native_app/dictionary/mergeddict_testing.h"
@@ -189,16 +190,33 @@ TEST_F(TransTest, PhraseRecords) {
   EXPECT_FALSE(AppendTerminalTarg(state_, {2}, 0, 1, ngram_die_, &out));
 }
 
-TEST_F(TransTest, UntranslatedWord) {
+// A word without a translation ("hello": reference 0) or whose only
+// candidate is an empty target gets no candidate at all, so that the
+// decoder copies it through; an empty candidate of cost 0 made it vanish.
+TEST_F(TransTest, UntranslatedWordGetsNoCandidate) {
   const std::vector<uint32_t> src = {Src("hello")};
   std::vector<uint32_t> vec;
   DoTranslateSrcnumVec(state_, src, &vec);
-  EXPECT_THAT(vec, ElementsAre(kHeader01, 0u, 1u, 0u));
+  EXPECT_THAT(vec, IsEmpty());
   PhraseTable table;
   TextTranslatePiece(state_, src, &table);
-  ASSERT_EQ(table.count("hello"), 1u);
-  ASSERT_EQ(table["hello"].size(), 1u);
-  EXPECT_EQ(table["hello"].begin()->target, "");
+  EXPECT_THAT(table, IsEmpty());
+  // Target number 0 spells nothing.
+  AppendTargetVecToPhrases(state_, src, {kHeader01, 8, 1, 0}, &table);
+  EXPECT_THAT(table, IsEmpty());
+}
+
+TEST(PassThroughTokenTest, NumbersAndAddressesOnly) {
+  for (const char* token :
+       {"2", "2019", "3.14", "1,000", "10:30", "2019-05-01", "-5", "50%",
+        "1/2", "https://example.com/a?b=1", "www.example.org",
+        "peter@example.org"}) {
+    EXPECT_TRUE(IsPassThroughToken(token)) << token;
+  }
+  for (const char* token : {"", "dog", "3rd", "MP3", ".", ",", "-", "e.g.",
+                            "z.B.", "Hund.", "example.com."}) {
+    EXPECT_FALSE(IsPassThroughToken(token)) << token;
+  }
 }
 
 TEST_F(TransTest, NgramContinuesBelowItsDefault) {
@@ -262,10 +280,11 @@ TEST(TransBadInputTest, SideTableWidthMismatch) {
   MergedDictState state;
   const EncodingSegment latin = writer::LatinOneByteEncoding();
   int caps = 0;
-  ::testing::internal::CaptureStderr();
+  absl::CaptureLogSink capture;
   EXPECT_EQ(LookupEncodedNearby(state, "a", words, latin, &caps), 0u);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "LookupEncodedNearby FAIL. length = 1, sidetable entry[0] = 2 0 16 0\n");
+  EXPECT_THAT(capture.Messages(),
+              ElementsAre("LookupEncodedNearby FAIL. length = 1, sidetable "
+                          "entry[0] = 2 0 16 0"));
 }
 
 TEST(TransBadInputTest, TwoByteEncodingMatchesExactly) {
@@ -348,10 +367,13 @@ TEST(TransBadInputTest, EmptyStateFindsNothing) {
   TextTranslatePiece(state, {}, &table);
   EXPECT_THAT(table, IsEmpty());
   std::vector<uint32_t> vec;
+  // Reported in the log: standard output may carry a program's results.
+  absl::CaptureLogSink capture;
   testing::internal::CaptureStdout();
   EXPECT_EQ(AppendAllTrans(state, {}, 0, &vec), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "AppendAllTrans consumed 1, BAD off end\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_THAT(capture.Messages(),
+              ElementsAre("AppendAllTrans: start 0 is off the end"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -61,6 +62,9 @@ inline demo::WordList EnglishFrenchWords() {
   return words;
 }
 
+// The build date test packages record.
+inline constexpr uint32_t kTestPackageBuildDate = 20230517;
+
 // Writes the package "dict.<a>_<b>_25" below `root` and returns its path.
 inline std::string WriteTestPackage(const std::string& root,
                                     const demo::WordList& words,
@@ -69,7 +73,8 @@ inline std::string WriteTestPackage(const std::string& root,
   const std::string directory =
       root + "/dict." + lang_a + "_" + lang_b + "_25";
   mkdir(directory.c_str(), 0755);
-  auto files = demo::BuildPackage(words, lang_a, lang_b);
+  auto files = demo::BuildPackage(words, lang_a, lang_b, demo::Corpora(),
+                                  kTestPackageBuildDate);
   EXPECT_TRUE(files.ok()) << files.status();
   if (files.ok()) {
     const absl::Status status =
