@@ -25,6 +25,9 @@ sth." for "take", its "etw. nehmen" read as "nehmen"). Candidates rank by
   3. how often the candidate occurs there, then in its exact spelling
      ("gut" before "Gut");
   4. sense order, then order within the sense.
+Pronouns ("keine" for "no") are no candidates when they never translate the
+key where it ends a usage example while another sense does at least
+MIN_ALONE times: a single term is a word on its own ("Nein").
 The answer's sense is represented by the answer; every other sense follows
 with its first translation, so that the lexicon lists every sense. Each
 carries a part of speech from its labels. Labels, abbreviations with their
@@ -67,6 +70,9 @@ MAX_TRANSLATION_WORDS = 12
 # Occurrences are counted for candidates of at most this many words.
 MAX_COUNTED_WORDS = 3
 MAX_CANDIDATES = 4
+# Usage examples ending with a key that make its pronoun senses no answer
+# for it on its own.
+MIN_ALONE = 2
 # Test sentences per language, of MIN_ to MAX_SENTENCE_WORDS words.
 SENTENCES_PER_LANGUAGE = 50
 MIN_SENTENCE_WORDS = 3
@@ -216,6 +222,8 @@ def part_of_speech(labels):
             return 'adverb'
         if label.startswith('v'):
             return 'verb'
+        if label == 'pron':
+            return 'pronoun'
     return 'unknown'
 
 
@@ -464,6 +472,15 @@ class Examples:
             self.cache[side][words] = found or NONE
         return found
 
+    def ending_with(self, side, text):
+        """The pairs whose side 0 or 1 ends with the text's words."""
+        words = words_of(text)
+        if not words:
+            return NONE
+        end = ' %s ' % ' '.join(words)
+        return {n for n in self.holding(side, text)
+                if self.texts[side][n].endswith(end)}
+
 
 class Direction:
     """The keys of one dictionary with their candidate translations."""
@@ -513,6 +530,7 @@ class Direction:
             # Candidates in sense order, which decides what ties at the end.
             candidates = [(s, t) for s, sense in enumerate(senses)
                           for t in range(len(sense))]
+            candidates = self.standing_alone(examples, key, senses, candidates)
             for criterion in criteria[0 if with_key else 1:]:
                 if len(candidates) == 1:
                     break
@@ -521,6 +539,28 @@ class Direction:
                 candidates = [c for c, score in zip(candidates, scores)
                               if score == top]
             self.answers[key] = candidates[0]
+
+    def standing_alone(self, examples, key, senses, candidates):
+        """The candidates without the pronouns that never translate the key
+        where it ends a usage example, when other senses translate it there
+        at least MIN_ALONE times: a single term is a word on its own, and a
+        pronoun such as "keine" translates "no" only before the word it
+        qualifies ("no time" - "keine Zeit"), where "Nein" translates it on
+        its own ("vote yes or no" - "mit Ja oder Nein stimmen")."""
+        at_end = examples.ending_with(self.side, key)
+        if not at_end:
+            return candidates
+        # The dictionaries label a sense's last translation only
+        # ("keine, keiner, keines <pron>").
+        pronouns = {s for s, sense in enumerate(senses)
+                    if any(pos == 'pronoun' for _, pos in sense)}
+        alone = {c: len(at_end & examples.holding(1 - self.side,
+                                                  senses[c[0]][c[1]][0]))
+                 for c in candidates}
+        if not any(count >= MIN_ALONE and c[0] not in pronouns
+                   for c, count in alone.items()):
+            return candidates
+        return [c for c in candidates if alone[c] or c[0] not in pronouns]
 
     def write(self, out):
         for key, senses in self.keyed:

@@ -4,7 +4,10 @@
 // and after.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "absl/base/log_severity.h"
 #include "absl/flags/flag.h"
 #include "absl/log/globals.h"
+#include "absl/strings/ascii.h"
 #include "absl/time/time.h"
 #include "interface/lingoweave.h"
 #include "platform/dispatch/dispatch.h"
@@ -36,6 +40,49 @@ using platform::ui::UITextField;
 using platform::ui::UIToolbar;
 using platform::ui::UIView;
 using platform::ui::UIViewController;
+
+constexpr char kProgram[] = "lingoweave-localize";
+constexpr char kUsage[] =
+    "usage: lingoweave-localize [--help]\n"
+    "Localises a small headless demo screen from English into German with\n"
+    "the demo package and prints each control's text before and after.\n"
+    "Exit codes: 0 localised; 2 usage error; 3 nothing could start (no demo\n"
+    "package, no temporary directory), the translations did not finish or\n"
+    "the output could not be written.\n";
+// Exit codes, as the translator's.
+constexpr int kExitDone = 0;
+constexpr int kExitUsage = 2;
+constexpr int kExitFailed = 3;
+
+std::string ErrnoText(int error) {
+  std::string text = std::strerror(error);
+  if (!text.empty()) text[0] = absl::ascii_tolower(text[0]);
+  return text;
+}
+
+// The error of the first failed write to standard output, 0 while none
+// failed.
+int output_error = 0;
+
+void FlushOutput() {
+  errno = 0;
+  std::cout.flush();
+  if (!std::cout && output_error == 0) output_error = errno != 0 ? errno : EIO;
+}
+
+// Flushes and closes standard output; false, after saying why, when
+// anything written to it was lost.
+bool CloseOutput() {
+  FlushOutput();
+  errno = 0;
+  if (std::fclose(stdout) != 0 && output_error == 0) {
+    output_error = errno != 0 ? errno : EIO;
+  }
+  if (output_error == 0) return true;
+  std::cerr << kProgram << ": cannot write output: " << ErrnoText(output_error)
+            << std::endl;
+  return false;
+}
 
 struct DemoScreen {
   std::shared_ptr<UIViewController> controller = std::make_shared<UIViewController>();
@@ -86,11 +133,25 @@ struct DemoScreen {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return CloseOutput() ? kExitDone : kExitFailed;
+    }
+    std::cerr << kProgram << ": "
+              << (arg.size() > 1 && arg[0] == '-' ? "unknown option '"
+                                                  : "unexpected argument '")
+              << arg << "'\n"
+              << kUsage;
+    return kExitUsage;
+  }
   char pattern[] = "/tmp/lingoweave-localize-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
-    std::cerr << "cannot make a temporary directory\n";
-    return 1;
+    std::cerr << kProgram << ": cannot make a temporary directory: "
+              << ErrnoText(errno) << "\n";
+    return kExitFailed;
   }
   const std::string root = pattern;
   absl::SetFlag(&FLAGS_data_root, root);
@@ -105,16 +166,16 @@ int main() {
   fs::create_directories(package, error);
   fs::copy(LW_DEMO_PACKAGE_DIR, package, fs::copy_options::recursive, error);
   if (error) {
-    std::cerr << "cannot install the demo package " << LW_DEMO_PACKAGE_DIR << ": "
-              << error.message() << "\n";
+    std::cerr << kProgram << ": cannot install the demo package "
+              << LW_DEMO_PACKAGE_DIR << ": " << error.message() << "\n";
     fs::remove_all(root, error);
-    return 1;
+    return kExitFailed;
   }
 
   platform::dispatch::DrainMainQueue();  // this thread is the main thread
   DemoScreen screen;
   screen.Print("Before (English):");
-  std::cout.flush();
+  FlushOutput();
   const auto localiser = Lingoweave::shared();
   localiser->setViewControllerToLocalize(screen.controller)
       ->localizeInterface(VNRTranslateLanguageEnglish, VNRTranslateLanguageGerman,
@@ -132,9 +193,10 @@ int main() {
 
   localiser->setViewControllerToLocalize(nullptr);
   fs::remove_all(root, error);
+  const bool written = CloseOutput();
   if (!finished) {
-    std::cerr << "the translations did not finish\n";
-    return 1;
+    std::cerr << kProgram << ": the translations did not finish\n";
+    return kExitFailed;
   }
-  return 0;
+  return written ? kExitDone : kExitFailed;
 }

@@ -2,23 +2,59 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
 #include "gtest/gtest.h"
 
 namespace {
 
-TEST(LocalizeProgramTest, PrintsTheDemoScreenBeforeAndAfter) {
-  FILE* pipe = popen(LW_LOCALIZE_PROGRAM " 2>/dev/null", "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
+struct LocalizeRun {
+  int exit_code;
+  std::string out;  // standard output, or standard error when asked
+};
+
+// Runs the program with the shell arguments and redirections given.
+LocalizeRun RunLocalize(const std::string& arguments) {
+  FILE* pipe = popen(absl::StrCat(LW_LOCALIZE_PROGRAM, " ", arguments).c_str(), "r");
+  if (pipe == nullptr) return {-1, ""};
+  LocalizeRun run;
   char buffer[4096];
   size_t read;
-  while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, read);
+  while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0) run.out.append(buffer, read);
   const int status = pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(LocalizeProgramTest, OptionsAndOutputErrorsAsTheTranslator) {
+  const LocalizeRun help = RunLocalize("--help 2>/dev/null");
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(absl::StartsWith(help.out, "usage: lingoweave-localize")) << help.out;
+
+  for (const char* wrong : {"--bogus", "-x", "extra"}) {
+    const LocalizeRun usage = RunLocalize(absl::StrCat(wrong, " 2>&1 >/dev/null"));
+    EXPECT_EQ(usage.exit_code, 2) << wrong;
+    EXPECT_TRUE(absl::StrContains(usage.out, "usage: lingoweave-localize")) << usage.out;
+    EXPECT_TRUE(absl::StrContains(usage.out, wrong)) << usage.out;
+  }
+
+  for (const char* arguments : {"", "--help"}) {
+    const LocalizeRun full =
+        RunLocalize(absl::StrCat(arguments, " 2>&1 >/dev/full"));
+    EXPECT_EQ(full.exit_code, 3) << arguments;
+    EXPECT_TRUE(absl::StrContains(
+        full.out, "lingoweave-localize: cannot write output: no space left on device"))
+        << full.out;
+  }
+}
+
+TEST(LocalizeProgramTest, PrintsTheDemoScreenBeforeAndAfter) {
+  const LocalizeRun run = RunLocalize("2>/dev/null");
+  const std::string& out = run.out;
+  EXPECT_EQ(run.exit_code, 0) << out;
 
   const size_t after = out.find("After (German):");
   ASSERT_NE(after, std::string::npos) << out;
@@ -38,6 +74,8 @@ TEST(LocalizeProgramTest, PrintsTheDemoScreenBeforeAndAfter) {
   EXPECT_TRUE(absl::StrContains(after_part, "  text field, editable: cat\n")) << out;
   EXPECT_TRUE(absl::StrContains(after_part, "  label inside a container: tree\n")) << out;
   EXPECT_TRUE(absl::StrContains(after_part, "  label: Haus\n")) << out;
+  // A lone "no" is the answer "Nein", not the determiner "keine".
+  EXPECT_TRUE(absl::StrContains(after_part, "  segment 2: Nein\n")) << out;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
+#include "examples/translate/program_testing.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/pagelight/nmt_decoder/word_piece_model_builder.h"
@@ -30,30 +31,11 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using program_testing::ProgramRun;
+using program_testing::Quote;
+using program_testing::ReadWholeFile;
+using program_testing::RunTranslator;
 using ::translating::native_app::mergeddict::testing::MakeTestDirectory;
-
-struct ProgramRun {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -61,15 +43,8 @@ class ProgramTest : public ::testing::Test {
 
   // Runs the program with the arguments and standard input.
   ProgramRun RunProgram(const std::vector<std::string>& args,
-                 const std::string& input = "") {
-    std::ofstream(dir_ + "/in", std::ios::binary | std::ios::trunc) << input;
-    std::string command = Quote(LW_TRANSLATE_PROGRAM);
-    for (const std::string& arg : args) absl::StrAppend(&command, " ", Quote(arg));
-    absl::StrAppend(&command, " <", Quote(dir_ + "/in"), " >",
-                    Quote(dir_ + "/out"), " 2>", Quote(dir_ + "/err"));
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(dir_ + "/out"),
-            ReadWholeFile(dir_ + "/err")};
+                        const std::string& input = "") {
+    return RunTranslator(dir_, args, input);
   }
 
   // A package root holding a dictionary-only German-English package, which

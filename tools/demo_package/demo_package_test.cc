@@ -426,7 +426,7 @@ const CommonWord kCommonEnglish[] = {
     {"we", "wir"}, {"my", "mein"}, {"into", "in"}, {"her", "ihr|ihre"},
     {"time", "Mal|Zeit"}, {"take", "nehmen"},
     {"off", "ab|aus|ausgeschaltet|entfernt|weg"}, {"do", "machen|tun"},
-    {"no", "Nein|kein|keine|nein"}, {"non", "nicht"},
+    {"no", "Nein|nein"}, {"non", "nicht"},
     {"make", "herstellen|machen"}, {"there", "da|dort"},
     {"about", "etwa|ungefähr|über"}, {"been", "gewesen"},
     {"get", "bekommen|erhalten|holen|kriegen"}, {"me", "mich|mir"},

@@ -1,0 +1,59 @@
+// Runs lingoweave-translate as a user would, for the program's tests: with
+// arguments and standard input, reading back what it wrote.
+#ifndef EXAMPLES_TRANSLATE_PROGRAM_TESTING_H_
+#define EXAMPLES_TRANSLATE_PROGRAM_TESTING_H_
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "absl/strings/str_cat.h"
+
+namespace lingoweave::examples::program_testing {
+
+struct ProgramRun {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The text as one word of the shell.
+inline std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+// Runs the program with the arguments and standard input; its files ("in",
+// "out", "err") go into `dir`.
+inline ProgramRun RunTranslator(const std::string& dir,
+                                const std::vector<std::string>& args,
+                                const std::string& input) {
+  std::ofstream(dir + "/in", std::ios::binary | std::ios::trunc) << input;
+  std::string command = Quote(LW_TRANSLATE_PROGRAM);
+  for (const std::string& arg : args) absl::StrAppend(&command, " ", Quote(arg));
+  absl::StrAppend(&command, " <", Quote(dir + "/in"), " >", Quote(dir + "/out"),
+                  " 2>", Quote(dir + "/err"));
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+          ReadWholeFile(dir + "/out"), ReadWholeFile(dir + "/err")};
+}
+
+}  // namespace lingoweave::examples::program_testing
+
+#endif  // EXAMPLES_TRANSLATE_PROGRAM_TESTING_H_

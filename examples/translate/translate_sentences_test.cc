@@ -1,0 +1,291 @@
+// Whole sentences through lingoweave-translate on the demo package: nothing
+// of the source is lost. Numbers, names the package does not know and
+// unknown words come out as written; exactly the lines holding a word that
+// was copied through untranslated are reported, and the exit code says
+// whether there was one.
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/numbers.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_split.h"
+#include "examples/translate/program_testing.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "translating/native_app/dictionary/package_testing.h"
+
+namespace lingoweave::examples {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using program_testing::ProgramRun;
+using program_testing::RunTranslator;
+using ::translating::native_app::mergeddict::testing::MakeTestDirectory;
+
+// Words of each source language that the demo package translates in any
+// sentence.
+const std::map<std::string, std::vector<std::string>> kKnownWords = {
+    {"en", {"the", "a", "my", "dog", "cat", "house", "tree", "water", "book",
+            "garden", "car", "city", "friend", "small", "big", "old", "new",
+            "good", "and", "or", "with", "in", "on", "very", "today"}},
+    {"de", {"der", "die", "das", "ein", "mein", "Hund", "Katze", "Haus",
+            "Baum", "Wasser", "Buch", "Garten", "Auto", "Stadt", "Freund",
+            "klein", "gro\xC3\x9F", "alt", "neu", "gut", "und", "oder", "mit",
+            "in", "auf", "sehr", "heute"}},
+};
+// Names the package does not know, and words of no language.
+const std::vector<std::string> kNames = {
+    "Maria",  "J\xC3\xBCrgen", "Xavier",   "Priya",  "Olufemi",
+    "Svetlana", "Ngozi",       "Kowalski", "Dmitri", "Aiyana"};
+const std::vector<std::string> kUnknownWords = {
+    "xyzzy", "blorft", "quuxle", "Frobnitz", "snarfle", "Wugga", "zorbex"};
+
+// One generated line and what must survive it.
+struct GeneratedLine {
+  std::string text;
+  std::vector<std::string> kept;          // numbers, names, unknown words
+  std::vector<std::string> untranslated;  // names and unknown words
+};
+
+// Lines of 3 to 9 tokens: known words, numbers in several notations, names
+// and unknown words in any position; some capitalised, some with a comma,
+// some ending in a full stop.
+class SentenceGenerator {
+ public:
+  SentenceGenerator(const std::string& language, uint32_t seed)
+      : known_(kKnownWords.at(language)), random_(seed) {}
+
+  GeneratedLine Next() {
+    GeneratedLine line;
+    const int tokens = 3 + Below(7);
+    std::vector<std::string> words;
+    for (int i = 0; i < tokens; ++i) {
+      const uint32_t kind = Below(20);
+      std::string word;
+      if (kind < 11) {
+        word = known_[Below(known_.size())];
+      } else if (kind < 15) {
+        word = Number();
+        line.kept.push_back(word);
+      } else if (kind < 17) {
+        word = kNames[Below(kNames.size())];
+        line.kept.push_back(word);
+        line.untranslated.push_back(word);
+      } else {
+        word = kUnknownWords[Below(kUnknownWords.size())];
+        line.kept.push_back(word);
+        line.untranslated.push_back(word);
+      }
+      words.push_back(word);
+    }
+    // A known first word in capitals, as a sentence starts.
+    if (Below(2) == 0 && absl::ascii_islower(words[0][0]) &&
+        std::find(line.kept.begin(), line.kept.end(), words[0]) ==
+            line.kept.end()) {
+      words[0][0] = absl::ascii_toupper(words[0][0]);
+    }
+    for (size_t i = 0; i < words.size(); ++i) {
+      if (i > 0) line.text += Below(8) == 0 ? ", " : " ";
+      line.text += words[i];
+    }
+    if (Below(2) == 0) line.text += ".";
+    return line;
+  }
+
+ private:
+  uint32_t Below(size_t n) { return random_() % n; }
+
+  std::string Number() {
+    switch (Below(6)) {
+      case 0:
+        return absl::StrCat(Below(10));
+      case 1:
+        return absl::StrCat(Below(100000));
+      case 2:
+        return absl::StrCat(1900 + Below(200));
+      case 3:
+        return absl::StrCat(Below(100), ".", Below(10));
+      case 4:
+        return absl::StrCat(Below(24), ":", Below(5), Below(10));
+      default:
+        return absl::StrCat(Below(10), ",", Below(10), Below(10), Below(10));
+    }
+  }
+
+  const std::vector<std::string>& known_;
+  std::mt19937 random_;
+};
+
+// Whether `word` stands in `text` as a token of its own: between blanks,
+// the text's ends or punctuation after it.
+bool HoldsToken(absl::string_view text, absl::string_view word) {
+  for (size_t at = text.find(word); at != absl::string_view::npos;
+       at = text.find(word, at + 1)) {
+    const size_t end = at + word.size();
+    const bool starts = at == 0 || text[at - 1] == ' ';
+    const bool ends = end == text.size() || text[end] == ' ' ||
+                      text[end] == '.' || text[end] == ',';
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
+// The line numbers the reports name, each with its report.
+std::map<int, std::string> ReportedLines(const std::string& err) {
+  std::map<int, std::string> reported;
+  for (absl::string_view report : absl::StrSplit(err, '\n', absl::SkipEmpty())) {
+    absl::string_view rest = report;
+    int line = 0;
+    if (absl::ConsumePrefix(&rest, "lingoweave-translate: line ") &&
+        absl::SimpleAtoi(rest.substr(0, rest.find(':')), &line)) {
+      reported[line] = std::string(report);
+    } else {
+      ADD_FAILURE() << "not a line report: " << report;
+    }
+  }
+  return reported;
+}
+
+class TranslateSentencesTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override { dir_ = MakeTestDirectory("sentences"); }
+  std::string dir_;
+};
+
+TEST_P(TranslateSentencesTest, GeneratedSentencesLoseNothing) {
+  const std::string from = GetParam();
+  const std::string to = from == "en" ? "de" : "en";
+  constexpr int kLines = 1500;
+  SentenceGenerator generator(from, from == "en" ? 20260101 : 20260102);
+  std::vector<GeneratedLine> lines;
+  std::string input;
+  int with_copies = 0;
+  for (int i = 0; i < kLines; ++i) {
+    lines.push_back(generator.Next());
+    absl::StrAppend(&input, lines.back().text, "\n");
+    with_copies += !lines.back().untranslated.empty();
+  }
+  ASSERT_GT(with_copies, 0);
+  ASSERT_LT(with_copies, kLines);
+
+  const ProgramRun run = RunTranslator(dir_, {"--from", from, "--to", to}, input);
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+  ASSERT_EQ(out.size(), lines.size() + 1) << run.out;
+  const std::map<int, std::string> reported = ReportedLines(run.err);
+  int failures = 0;
+  for (size_t i = 0; i < lines.size() && failures < 10; ++i) {
+    const GeneratedLine& line = lines[i];
+    bool ok = true;
+    for (const std::string& word : line.kept) {
+      if (!HoldsToken(out[i], word)) {
+        ADD_FAILURE() << "\"" << word << "\" lost: " << line.text << " -> "
+                      << out[i];
+        ok = false;
+      }
+    }
+    const auto report = reported.find(static_cast<int>(i) + 1);
+    if (line.untranslated.empty() != (report == reported.end())) {
+      ADD_FAILURE() << "line " << i + 1 << " " << line.text << " -> " << out[i]
+                    << (report == reported.end() ? ": not reported"
+                                                 : ": reported: " + report->second);
+      ok = false;
+    } else if (report != reported.end() &&
+               absl::EndsWith(report->second,
+                              ": no translation; copied through")) {
+      // The whole line is the untranslated item.
+      if (out[i] != line.text) {
+        ADD_FAILURE() << report->second << " but " << line.text << " -> "
+                      << out[i];
+        ok = false;
+      }
+    } else if (report != reported.end()) {
+      for (const std::string& word : line.untranslated) {
+        if (!absl::StrContains(report->second, absl::StrCat("\"", word, "\""))) {
+          ADD_FAILURE() << report->second << " does not name \"" << word << "\"";
+          ok = false;
+        }
+      }
+    }
+    failures += !ok;
+  }
+
+  // Without names and unknown words, nothing is reported and the exit code
+  // is 0.
+  std::string translatable;
+  for (const GeneratedLine& line : lines) {
+    if (line.untranslated.empty()) absl::StrAppend(&translatable, line.text, "\n");
+  }
+  const ProgramRun clean =
+      RunTranslator(dir_, {"--from", from, "--to", to}, translatable);
+  EXPECT_EQ(clean.exit_code, 0) << clean.err;
+  EXPECT_EQ(clean.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDirections, TranslateSentencesTest,
+                         ::testing::Values("en", "de"));
+
+// Sentences that once lost or changed words: each comes out with its
+// numbers, names and untranslatable words, and the exit code says whether
+// a word was copied through.
+TEST(TranslateSentencesExamplesTest, NothingLost) {
+  const std::string dir = MakeTestDirectory("examples");
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* text;
+    std::vector<std::string> kept;
+    int exit_code;
+  } cases[] = {
+      {"de", "en", "Der Hund schl\xC3\xA4" "ft.", {"schl\xC3\xA4" "ft"}, 1},
+      {"de", "en", "Ich verstehe das nicht.", {}, 0},
+      {"en", "de", "Peter and Maria are friends.", {"Maria"}, 1},
+      {"en", "de", "I have 2 dogs.", {"2"}, 0},
+      {"de", "en", "Ich habe 6 Hunde.", {"6"}, 0},
+      {"de", "en", "Hund and cat", {"and", "cat"}, 1},
+      {"en", "de", "the dog of 2019", {"2019"}, 0},
+      {"en", "de", "xyzzy", {"xyzzy"}, 1},
+      {"en", "de", "42", {"42"}, 0},
+      {"en", "de", "write to peter@example.org or see https://example.com/a",
+       {"peter@example.org", "https://example.com/a"}, 0},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = RunTranslator(dir, {"--from", c.from, "--to", c.to, c.text}, "");
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.text << " -> " << run.out << run.err;
+    EXPECT_EQ(run.err.empty(), c.exit_code == 0) << c.text << ": " << run.err;
+    for (const std::string& word : c.kept) {
+      EXPECT_TRUE(HoldsToken(absl::StripTrailingAsciiWhitespace(run.out), word))
+          << "\"" << word << "\" lost: " << c.text << " -> " << run.out;
+    }
+  }
+  // A number is never a word of the dictionary ("2" once became
+  // "Folioformat").
+  EXPECT_THAT(RunTranslator(dir, {"--from", "en", "--to", "de", "2"}, "").out,
+              Not(HasSubstr("Folioformat")));
+}
+
+// A line without sentence punctuation longer than the decoder's 16-bit
+// positions is translated, not copied through.
+TEST(TranslateSentencesExamplesTest, VeryLongLineIsTranslated) {
+  const std::string dir = MakeTestDirectory("long");
+  std::string line;
+  for (int i = 0; i < 40000; ++i) absl::StrAppend(&line, i == 0 ? "" : " ", "dog");
+  const ProgramRun run = RunTranslator(dir, {"--from", "en", "--to", "de"}, line + "\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err.substr(0, 200);
+  const std::vector<absl::string_view> words =
+      absl::StrSplit(absl::StripTrailingAsciiWhitespace(run.out), ' ');
+  EXPECT_EQ(words.size(), 40000u);
+  EXPECT_EQ(std::count(words.begin(), words.end(), "Hund"), 40000)
+      << run.out.substr(0, 200);
+}
+
+}  // namespace
+}  // namespace lingoweave::examples
