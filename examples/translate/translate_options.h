@@ -13,7 +13,7 @@ namespace lingoweave::examples {
 // Exit codes, as --help and the README give them.
 enum ExitCode {
   kExitTranslated = 0,  // every line translated
-  kExitCopied = 1,      // some lines (or sentences) copied through
+  kExitCopied = 1,      // some word, sentence or line copied through
   kExitUsage = 2,       // the command line is wrong
   kExitFailed = 3,      // nothing could start, or the output failed
 };
@@ -29,7 +29,7 @@ struct TranslateOptions {
   bool info = false;
   bool show_path = false;
   bool verbose = false;
-  bool quiet = false;  // no report of lines copied through
+  bool quiet = false;  // no report of what was copied through
   ProgressMode progress = ProgressMode::kAuto;
   bool help = false;
   // Joined with blanks into one text; none: standard input, line by line

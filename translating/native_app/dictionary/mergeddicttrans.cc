@@ -601,8 +601,12 @@ bool GetSTT(const MergedDictState& state, absl::string_view text,
   std::vector<std::string> spellings;
   std::vector<uint32_t> numbers;
   ConvertSourceToInternal(state, pieces, &spellings, &numbers);
+  // Only spans from the first word can cover the whole input: the other
+  // starts would cost a long sentence time and memory for nothing.
+  std::vector<uint32_t> vec;
+  if (!numbers.empty()) AppendAllTrans(state, numbers, 0, &vec);
   PhraseTable table;
-  TextTranslatePiece(state, numbers, &table);
+  AppendTargetVecToPhrases(state, numbers, vec, &table);
   const auto entry = table.find(absl::StrJoin(spellings, " "));
   if (entry == table.end()) return false;
   for (const DecoderTargetAndCost& candidate : entry->second) {
