@@ -39,6 +39,7 @@
 #include "translating/native_app/dictionary/mergeddict.h"
 #include "translating/native_app/dictionary/mergeddictdump.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
+#include "translating/native_app/dictionary/mergeddictsanity.h"
 #include "translating/native_app/dictionary/packagefile.h"
 #include "translating/util/sentence_splitter.h"
 
@@ -301,14 +302,12 @@ std::string DescribePackage(const std::string& root, const std::string& pair,
                       "\n");
     }
     if (verbose) {
-      char* summary = nullptr;
-      size_t size = 0;
-      if (FILE* memory = open_memstream(&summary, &size)) {
-        PrintDictionarySummary(memory, state, state.files, state.segments);
-        std::fclose(memory);
-        absl::StrAppend(&text, absl::string_view(summary, size));
-      }
-      std::free(summary);
+      absl::StrAppend(
+          &text,
+          translating::native_app::mergeddict::PrintedText([&state](FILE* out) {
+            PrintDictionarySummary(out, state, state.files, state.segments);
+          }),
+          "\n");
     }
   }
   return text;
