@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
 #include "absl/synchronization/mutex.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -487,6 +488,29 @@ TEST_F(PhrasePathTest, CopiedTokensKeepTheirFormAndAreNamed) {
                                  &untranslated),
             "dog");
   EXPECT_THAT(untranslated, IsEmpty());
+}
+
+// Decoders working side by side on a pool name each sentence's own copies.
+TEST_F(PhrasePathTest, UntranslatedWordsPerSentenceFromSeveralDecoders) {
+  UseRealDecoders();
+  for (int i = 0; i < 10; ++i) {
+    texts_.push_back(absl::StrCat("hund wort", i, " ", i));
+  }
+  for (int i = 0; i < 10; ++i) {
+    sentences_.push_back(texts_[i]);
+    indices_.push_back(i);
+  }
+  before_.assign(10, "");
+  after_.assign(10, "");
+  UntranslatedWords untranslated(10);
+  ThreadPool pool(4);
+  pool.StartWorkers();
+  TranslateSentencesPB(state_, DecoderWorkerOption(&pool, false, 4),
+                       sentences_, indices_, &before_, &after_, &untranslated);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(before_[i], absl::StrCat("dog wort", i, " ", i));
+    EXPECT_THAT(untranslated[i], ElementsAre(absl::StrCat("wort", i)));
+  }
 }
 
 // Long stretches are decoded in bounded pieces, so the decoder's work per
