@@ -252,7 +252,17 @@ HTTPFetcher::HTTPFetcher(HTTPRequest request, std::weak_ptr<HTTPFetcherService> 
       service_(std::move(service)),
       initial_retry_delay_(initial_retry_delay) {}
 
-HTTPFetcher::~HTTPFetcher() = default;
+HTTPFetcher::~HTTPFetcher() {
+  // The transfer thread holds the fetcher: it has ended, or it is this very
+  // thread letting go of it.
+  absl::MutexLock lock(&transfer_mutex_);
+  if (!transfer_.joinable()) return;
+  if (transfer_.get_id() == std::this_thread::get_id()) {
+    transfer_.detach();
+  } else {
+    transfer_.join();
+  }
+}
 
 void HTTPFetcher::set_configuration(HTTPSessionConfiguration configuration) {
   configuration_ = std::move(configuration);
@@ -291,22 +301,25 @@ bool HTTPFetcher::Stopped() const {
   return stopped_;
 }
 
-void HTTPFetcher::BeginFetch(Completion completion) {
+void HTTPFetcher::BeginFetch(Completion completion) { Start(std::move(completion), nullptr); }
+
+void HTTPFetcher::BeginFetchWithResponse(ResponseCompletion completion) {
+  Start(nullptr, std::move(completion));
+}
+
+void HTTPFetcher::Start(Completion completion, ResponseCompletion response_completion) {
   {
     absl::MutexLock lock(&mutex_);
     if (started_) return;
     started_ = true;
     fetching_ = true;
+    completion_ = std::move(completion);
+    response_completion_ = std::move(response_completion);
   }
-  completion_ = std::move(completion);
   if (callback_queue_ == nullptr) callback_queue_ = dispatch::MainQueue();
   InitCurlOnce();
-  std::thread([self = shared_from_this()] { self->Run(); }).detach();
-}
-
-void HTTPFetcher::BeginFetchWithResponse(ResponseCompletion completion) {
-  response_completion_ = std::move(completion);
-  BeginFetch(nullptr);
+  absl::MutexLock lock(&transfer_mutex_);
+  transfer_ = std::thread([self = shared_from_this()] { self->Run(); });
 }
 
 std::shared_ptr<const HTTPResponse> HTTPFetcher::response() const {
@@ -315,10 +328,26 @@ std::shared_ptr<const HTTPResponse> HTTPFetcher::response() const {
 }
 
 void HTTPFetcher::StopFetching() {
-  absl::MutexLock lock(&mutex_);
-  if (!fetching_) return;
-  stopped_ = true;
-  fetching_ = false;
+  Completion completion;
+  ResponseCompletion response_completion;
+  {
+    absl::MutexLock lock(&mutex_);
+    if (!fetching_) return;
+    stopped_ = true;
+    fetching_ = false;
+    completion.swap(completion_);
+    response_completion.swap(response_completion_);
+  }
+  // Released outside the lock: they may hold what owns this fetcher.
+}
+
+void HTTPFetcher::StopFetchingAndWait() {
+  // The ending transfer must not drop the last hold on the fetcher while
+  // this call waits for it.
+  const std::shared_ptr<HTTPFetcher> keep = shared_from_this();
+  StopFetching();
+  absl::MutexLock lock(&transfer_mutex_);
+  if (transfer_.joinable() && transfer_.get_id() != std::this_thread::get_id()) transfer_.join();
 }
 
 void HTTPFetcher::Run() {
@@ -479,15 +508,15 @@ ErrorPtr HTTPFetcher::Attempt(const std::string& part_file, std::string* body) {
 void HTTPFetcher::Deliver(std::string data, ErrorPtr error) {
   callback_queue_->Async(
       [self = shared_from_this(), data = std::move(data), error = std::move(error)]() mutable {
+        Completion completion;
+        ResponseCompletion response_completion;
         {
           absl::MutexLock lock(&self->mutex_);
           if (self->stopped_) return;
           self->fetching_ = false;
+          completion.swap(self->completion_);
+          response_completion.swap(self->response_completion_);
         }
-        Completion completion = std::move(self->completion_);
-        self->completion_ = nullptr;
-        ResponseCompletion response_completion = std::move(self->response_completion_);
-        self->response_completion_ = nullptr;
         if (completion) completion(std::move(data), std::move(error));
         if (response_completion) {
           response_completion(std::move(data), self->response(), std::move(error));

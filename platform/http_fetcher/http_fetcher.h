@@ -113,9 +113,13 @@ class HTTPFetcher : public std::enable_shared_from_this<HTTPFetcher> {
   // unless the fetch is stopped first. A second call is ignored.
   void BeginFetch(Completion completion);
   void BeginFetchWithResponse(ResponseCompletion completion);
-  // Stops the fetch; its completion is never called. A partly written
-  // destination file is removed.
+  // Stops the fetch; its completion is never called (and is released at
+  // once). A partly written destination file is removed.
   void StopFetching();
+  // The same, then waits until the transfer thread has ended (a stopped
+  // transfer notices within about a second), so that nothing of the fetch
+  // runs any more.
+  void StopFetchingAndWait();
   bool IsFetching() const;
   // The final response's status, 0 before one arrived.
   int64_t status_code() const;
@@ -128,6 +132,7 @@ class HTTPFetcher : public std::enable_shared_from_this<HTTPFetcher> {
   friend class HTTPFetcherService;
   HTTPFetcher(HTTPRequest request, std::weak_ptr<HTTPFetcherService> service,
               absl::Duration initial_retry_delay);
+  void Start(Completion completion, ResponseCompletion response_completion);
   void Run();
   // One attempt, following permitted redirects; the body goes to `body` or,
   // with a destination, to `part_file`.
@@ -146,16 +151,19 @@ class HTTPFetcher : public std::enable_shared_from_this<HTTPFetcher> {
   absl::Duration max_retry_interval_ = absl::Seconds(60);
   bool use_background_session_ = false;
   std::string comment_;
-  Completion completion_;
-  ResponseCompletion response_completion_;
 
   mutable absl::Mutex mutex_;
+  Completion completion_ ABSL_GUARDED_BY(mutex_);
+  ResponseCompletion response_completion_ ABSL_GUARDED_BY(mutex_);
   bool started_ ABSL_GUARDED_BY(mutex_) = false;
   bool fetching_ ABSL_GUARDED_BY(mutex_) = false;
   bool stopped_ ABSL_GUARDED_BY(mutex_) = false;
   int64_t status_code_ ABSL_GUARDED_BY(mutex_) = 0;
   std::shared_ptr<const HTTPResponse> response_ ABSL_GUARDED_BY(mutex_);
   int attempts_ ABSL_GUARDED_BY(mutex_) = 0;
+  // The thread of the transfer; it holds the fetcher while it runs.
+  absl::Mutex transfer_mutex_;
+  std::thread transfer_ ABSL_GUARDED_BY(transfer_mutex_);
 };
 
 class HTTPFetcherService : public std::enable_shared_from_this<HTTPFetcherService> {

@@ -255,6 +255,22 @@ TEST_F(HTTPFetcherTest, StoppedFetchNeverCompletes) {
   EXPECT_FALSE(called);
 }
 
+TEST_F(HTTPFetcherTest, StopAndWaitEndsTheTransferAndReleasesTheCompletion) {
+  server_->Hold("/held");
+  auto fetcher = NewFetcher(server_->BaseURL() + "/held");
+  auto owner = std::make_shared<int>(0);
+  std::weak_ptr<int> watched = owner;
+  fetcher->BeginFetchWithResponse(
+      [owner](std::string, std::shared_ptr<const HTTPResponse>, ErrorPtr) { ++*owner; });
+  owner.reset();
+  ASSERT_TRUE(server_->WaitForRequests("/held", 1));
+  fetcher->StopFetchingAndWait();
+  EXPECT_TRUE(watched.expired()) << "the completion is released";
+  EXPECT_EQ(fetcher.use_count(), 1) << "the transfer thread has let go";
+  fetcher->StopFetchingAndWait();  // again: nothing to wait for
+  server_->Release("/held");
+}
+
 TEST_F(HTTPFetcherTest, ResponseCompletionHandsOverStatusAndHeaderFields) {
   server_->Script("/h", {{207, "partial", {{"Set-Cookie", "NID=abc; Path=/"}}}});
   std::shared_ptr<HTTPFetcher> fetcher = NewFetcher(server_->BaseURL() + "/h");

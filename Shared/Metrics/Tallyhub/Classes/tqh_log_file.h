@@ -57,6 +57,8 @@ inline constexpr char kTQHTallyhubErrorDomain[] = "com.quillon.tallyhub";
 enum TQHTallyhubErrorCode : int64_t {
   kTQHErrorUploaderLockHeld = -2,
   kTQHErrorLogDirectoryNotCreated = -3,
+  // A cycle asked of an uploader that was invalidated.
+  kTQHErrorUploaderInvalidated = -4,
 };
 
 class TQHUploaderLock {

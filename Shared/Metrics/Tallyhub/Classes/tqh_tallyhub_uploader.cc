@@ -171,6 +171,7 @@ std::shared_ptr<TQHTallyhubFileUploader> TQHTallyhubFileUploader::initWithAuthor
       platform::dispatch::OperationQueue::Create("TQHTallyhubUploader");
   delegateQueue->set_max_concurrent_operation_count(1);
   uploader->fetcher_service_->set_session_delegate_queue(std::move(delegateQueue));
+  uploader->flagwell_updates_ = std::make_shared<platform::dispatch::Group>();
   absl::MutexLock lock(&instance_lock);
   ++live_uploaders;
   CheckInstanceCountLocked();
@@ -228,9 +229,14 @@ void TQHTallyhubFileUploader::startPeriodicUploadWithTimeInterval(int64_t second
     const absl::Duration interval = absl::Seconds(seconds);
     timer->SetTimer(platform::dispatch::DispatchNow() + interval, interval,
                     absl::Seconds(std::max<int64_t>(0, leewaySeconds)));
-    timer->SetEventHandler([self = shared_from_this()] {
-      if (platform::ui::UIApplication::shared().applicationState() ==
-          platform::ui::UIApplicationState::active) {
+    // Weak: fires already queued on the main queue must not keep an
+    // invalidated uploader alive.
+    std::weak_ptr<TQHTallyhubFileUploader> weak = shared_from_this();
+    timer->SetEventHandler([weak] {
+      std::shared_ptr<TQHTallyhubFileUploader> self = weak.lock();
+      if (self != nullptr && !self->isInvalidated() &&
+          platform::ui::UIApplication::shared().applicationState() ==
+              platform::ui::UIApplicationState::active) {
         self->uploadWithCompletionHandler(nullptr);
       }
     });
@@ -243,6 +249,10 @@ void TQHTallyhubFileUploader::startPeriodicUploadWithTimeInterval(int64_t second
     }
   }
   absl::MutexLock lock(&state_lock_);
+  if (invalidated_) {
+    if (timer != nullptr) timer->Cancel();
+    return;
+  }
   if (upload_timer_ != nullptr) upload_timer_->Cancel();
   if (timer != nullptr) timer->Resume();
   upload_timer_ = std::move(timer);
@@ -256,7 +266,7 @@ void TQHTallyhubFileUploader::stopPeriodicUpload() {
 
 void TQHTallyhubFileUploader::startAutoUploadOnBackground() {
   absl::MutexLock lock(&state_lock_);
-  if (background_observer_ != 0) return;
+  if (invalidated_ || background_observer_ != 0) return;
   background_observer_ = platform::NotificationCenter::DefaultCenter().AddObserver(
       platform::ui::UIApplicationDidEnterBackgroundNotification, nullptr,
       [self = shared_from_this()](const platform::Notification&) {
@@ -274,6 +284,7 @@ void TQHTallyhubFileUploader::stopAutoUploadOnBackground() {
 void TQHTallyhubFileUploader::startAutoUploadOnForegroundWithDelay(uint64_t seconds) {
   {
     absl::MutexLock lock(&state_lock_);
+    if (invalidated_) return;
     platform::NotificationCenter& center = platform::NotificationCenter::DefaultCenter();
     if (foreground_observer_ != 0) center.RemoveObserver(foreground_observer_);
     foreground_upload_delay_seconds_ = seconds;
@@ -293,6 +304,40 @@ void TQHTallyhubFileUploader::stopAutoUploadOnForeground() {
   }
   foreground_observer_ = 0;
   foreground_upload_delay_seconds_ = 0;
+}
+
+void TQHTallyhubFileUploader::invalidate() {
+  CHECK(!queue_->IsCurrent()) << "invalidate called on the uploader's own queue";
+  // The triggers removed below may hold the last other reference.
+  const std::shared_ptr<TQHTallyhubFileUploader> keep = shared_from_this();
+  {
+    absl::MutexLock lock(&state_lock_);
+    invalidated_ = true;
+    platform::NotificationCenter& center = platform::NotificationCenter::DefaultCenter();
+    if (background_observer_ != 0) center.RemoveObserver(background_observer_);
+    if (foreground_observer_ != 0) center.RemoveObserver(foreground_observer_);
+    background_observer_ = 0;
+    foreground_observer_ = 0;
+    foreground_upload_delay_seconds_ = 0;
+    if (upload_timer_ != nullptr) upload_timer_->Cancel();
+    upload_timer_ = nullptr;
+  }
+  // Never taken back: every step of a cycle still queued stops early.
+  ++cancellation_counter_;
+  std::shared_ptr<platform::HTTPFetcher> fetcher;
+  queue_->Sync([this, &fetcher] {
+    fetcher = current_fetcher_;
+    finishUploadAndCallHandlers();
+    stopCollectForDebugPeriodicUpload();
+  });
+  if (fetcher != nullptr) fetcher->StopFetchingAndWait();
+  flagwell_updates_->Wait();
+  // What the fetch queued before it was stopped.
+  queue_->Sync([] {});
+  // Counts of the cycle are still queued; they and the log files go out
+  // while the clock and directories they use are there.
+  meta_logger_->flushCountersToLogger();
+  (log_writer_ != nullptr ? *log_writer_ : VANTRx_TQHLogWriter::sharedInstance()).flush();
 }
 
 uint64_t TQHTallyhubFileUploader::foregroundUploadDelaySeconds() {
@@ -325,17 +370,24 @@ void TQHTallyhubFileUploader::applicationWillEnterForeground() {
     absl::MutexLock lock(&state_lock_);
     delay = foreground_upload_delay_seconds_;
   }
-  std::shared_ptr<TQHTallyhubFileUploader> self = shared_from_this();
+  if (invalidated_) return;
+  // Weak: a delayed block must not keep an invalidated uploader alive.
+  std::weak_ptr<TQHTallyhubFileUploader> weak = shared_from_this();
   platform::dispatch::MainQueue()->AsyncAfter(
-      absl::Seconds(static_cast<double>(delay)), [self] {
-        if (platform::ui::UIApplication::shared().applicationState() ==
-            platform::ui::UIApplicationState::active) {
+      absl::Seconds(static_cast<double>(delay)), [weak] {
+        std::shared_ptr<TQHTallyhubFileUploader> self = weak.lock();
+        if (self != nullptr && !self->isInvalidated() &&
+            platform::ui::UIApplication::shared().applicationState() ==
+                platform::ui::UIApplicationState::active) {
           self->uploadWithCompletionHandler(nullptr, true);
         }
       });
   queue_->AsyncAfter(
       absl::Seconds(static_cast<double>(flags_->collectForDebugCheckOnForegroundDelaySeconds())),
-      [self] { self->checkCollectForDebug(); });
+      [weak] {
+        std::shared_ptr<TQHTallyhubFileUploader> self = weak.lock();
+        if (self != nullptr && !self->isInvalidated()) self->checkCollectForDebug();
+      });
 }
 
 void TQHTallyhubFileUploader::uploadWithCompletionHandler(CompletionHandler handler) {
@@ -362,6 +414,11 @@ void TQHTallyhubFileUploader::uploadWithCompletionHandler(CompletionHandler hand
 }
 
 void TQHTallyhubFileUploader::StartCycle(CompletionHandler wrapper, bool isOnForeground) {
+  if (invalidated_) {
+    wrapper(false, platform::Error::Make(kTQHTallyhubErrorDomain, kTQHErrorUploaderInvalidated,
+                                         {}));
+    return;
+  }
   maybeUpdateWithFlagwell();
   if (is_uploading_) {
     pending_handlers_->push_back(std::move(wrapper));
@@ -493,17 +550,22 @@ void TQHTallyhubFileUploader::maybeUpdateWithFlagwell() {
   std::shared_ptr<FQWFlagwellAccountService> accountService =
       std::dynamic_pointer_cast<FQWFlagwellAccountService>(authorizer_);
   std::shared_ptr<VANTRx_FQWFlagwell> flagwell = flagwell_;
+  std::shared_ptr<platform::dispatch::Group> updates = flagwell_updates_;
+  updates->Enter();
   flagwell->registerPackage(
       package, kFlagwellPackageVersion, {kMetalogCountersLogSource}, absl::nullopt,
-      [task, package, flagwell, accountService](platform::ErrorPtr error) {
+      [task, package, flagwell, accountService, updates](platform::ErrorPtr error) {
         if (error != nullptr) {
           Log().LogInternal(__func__, "Error registering to flagwell for package %@: %@",
                             {platform::LogArgument(package), platform::LogArgument(error)},
                             platform::kToolboxLogLevelError);
           task->end();
+          updates->Leave();
           return;
         }
-        flagwell->syncExperimentsWithServer(accountService,
-                                            [task](bool, platform::ErrorPtr) { task->end(); });
+        flagwell->syncExperimentsWithServer(accountService, [task, updates](bool, platform::ErrorPtr) {
+          task->end();
+          updates->Leave();
+        });
       });
 }

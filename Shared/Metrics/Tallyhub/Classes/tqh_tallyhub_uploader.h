@@ -27,6 +27,7 @@ namespace platform {
 class HTTPFetcher;
 class HTTPFetcherService;
 namespace dispatch {
+class Group;
 class Queue;
 class TimerSource;
 }  // namespace dispatch
@@ -131,6 +132,16 @@ class TQHTallyhubFileUploader : public VANTRx_TQHTallyhubUploader,
 
   // A second live uploader then stops the process.
   static void crashIfMultipleUploadersInstantiated();
+
+  // Ends the uploader's work for good: removes its triggers, ends the cycle
+  // in flight (its fetch stopped, its handlers called), and waits until
+  // nothing it started still runs (the fetch, the flag update, counting and
+  // the log writer's work). Later cycles are refused and later triggers are
+  // not set. The triggers hold the uploader, so an owner that is done with
+  // it calls this before what it uses (directories, clock) goes away. Not
+  // on the uploader's queue.
+  void invalidate();
+  bool isInvalidated() const { return invalidated_.load(); }
 
   // Scheduling and triggers.
   void startAutoUpload() override;
@@ -242,6 +253,8 @@ class TQHTallyhubFileUploader : public VANTRx_TQHTallyhubUploader,
   bool WriteUploaderState(const tallyhub::ios::UploaderState& state);
 
   std::atomic<int32_t> cancellation_counter_{0};
+  // Set once, under state_lock_, by invalidate().
+  std::atomic<bool> invalidated_{false};
   absl::Mutex state_lock_;
   bool is_uploading_ = false;
   bool collect_for_debug_enabled_ = false;
@@ -273,6 +286,8 @@ class TQHTallyhubFileUploader : public VANTRx_TQHTallyhubUploader,
   std::shared_ptr<platform::dispatch::TimerSource> collect_for_debug_timer_;
   std::shared_ptr<VANTRx_TQHTallyhubMetaLogger> meta_logger_;
   std::shared_ptr<platform::HTTPFetcherService> fetcher_service_;
+  // Flag updates whose answer has not come yet.
+  std::shared_ptr<platform::dispatch::Group> flagwell_updates_;
 };
 
 #endif  // SHARED_METRICS_TALLYHUB_CLASSES_TQH_TALLYHUB_UPLOADER_H_

@@ -325,6 +325,7 @@ void TQHTallyhubFileUploader::SendRequest(std::shared_ptr<platform::HTTPFetcher>
        includedFiles = std::move(includedFiles), requestTime,
        isBatched](std::string data, std::shared_ptr<const platform::HTTPResponse> response,
                   platform::ErrorPtr error) mutable {
+        if (self->isInvalidated()) return;
         if (std::shared_ptr<platform::HTTPFetcher> sent = weakFetcher.lock()) {
           self->meta_logger_->logRequestContentLength(*context, sent->request());
         }
@@ -336,6 +337,7 @@ void TQHTallyhubFileUploader::SendRequest(std::shared_ptr<platform::HTTPFetcher>
         self->queue_->Async([self, data = std::move(data), context = std::move(context),
                              includedFiles = std::move(includedFiles), requestTime, isBatched,
                              error = std::move(error)]() mutable {
+          if (self->isInvalidated()) return;
           self->processResponse(std::move(data), std::move(context), std::move(includedFiles),
                                 requestTime, isBatched, std::move(error));
         });

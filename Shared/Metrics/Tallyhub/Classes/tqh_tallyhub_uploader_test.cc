@@ -234,6 +234,61 @@ TEST(TallyhubUploaderCycleTest, BackgroundExpiryMidRequestEndsTheCycle) {
   bed.server().Release("/log");
 }
 
+// Whoever owns an uploader can let it go mid-cycle: the cycle ends, and
+// nothing it started (fetch, triggers, delayed blocks) keeps the uploader
+// or its directories alive afterwards.
+TEST(TallyhubUploaderLifetimeTest, ReleasedMidCycleLeavesNothingBehind) {
+  const int64_t live = TQHTallyhubFileUploader::liveUploaderCountForTesting();
+  auto outcome = std::make_shared<Bed::Outcome>();
+  std::weak_ptr<TQHTallyhubFileUploader> weak;
+  std::string root;
+  {
+    Bed bed({{"batch_upload_v2", false}});
+    root = bed.root();
+    weak = bed.uploaderPtr();
+    const std::string file = bed.AddLogFile(*Bed::Context(kTranslateLog), absl::Hours(1), "a");
+    bed.server().Script("/log", {{200, ""}});
+    bed.server().Hold("/log");
+    bed.uploader().startAutoUpload();
+    bed.uploader().uploadWithCompletionHandler([outcome](bool ran, platform::ErrorPtr error) {
+      *outcome = {ran, std::move(error), true};
+    });
+    ASSERT_TRUE(bed.server().WaitForRequests("/log", 1));
+  }
+  EXPECT_TRUE(outcome->called) << "the cycle in flight was ended";
+  EXPECT_TRUE(weak.expired()) << "nothing holds the uploader";
+  EXPECT_EQ(TQHTallyhubFileUploader::liveUploaderCountForTesting(), live);
+  EXPECT_FALSE(Bed::Exists(root));
+  EXPECT_FALSE(Bed::Exists(root + "-meta"));
+}
+
+TEST(TallyhubUploaderLifetimeTest, AnInvalidatedUploaderRefusesCyclesAndTriggers) {
+  Bed bed;
+  bed.server().Script("/log/batch", {{200, ""}});
+  bed.AddLogFile(*Bed::Context(kTranslateLog), absl::Hours(1), "a");
+  bed.uploader().startAutoUpload();
+  bed.OnQueue([] {});
+  ASSERT_TRUE(bed.uploader().hasBackgroundObserver());
+  bed.uploader().invalidate();
+  EXPECT_FALSE(bed.uploader().hasBackgroundObserver());
+  EXPECT_FALSE(bed.uploader().hasForegroundObserver());
+  EXPECT_EQ(bed.uploader().uploadTimer(), nullptr);
+  bed.uploader().startAutoUpload();
+  bed.OnQueue([] {});
+  EXPECT_FALSE(bed.uploader().hasBackgroundObserver()) << "no trigger is set any more";
+  EXPECT_EQ(bed.uploader().uploadTimer(), nullptr);
+  Bed::Outcome outcome = bed.Upload();
+  EXPECT_TRUE(outcome.called);
+  EXPECT_FALSE(outcome.ran);
+  ASSERT_NE(outcome.error, nullptr);
+  EXPECT_EQ(outcome.error->code(), kTQHErrorUploaderInvalidated);
+  platform::NotificationCenter::DefaultCenter().Post(
+      platform::ui::UIApplicationDidEnterBackgroundNotification, nullptr);
+  bed.OnQueue([] {});
+  EXPECT_EQ(bed.server().RequestCount("/log/batch"), 0);
+  bed.uploader().invalidate();  // twice is harmless
+}
+
 TEST(TallyhubUploaderCycleTest, PropertiesAndInstances) {
   platform::ScopedToolboxLogCapture capture;
   Bed bed;

@@ -92,8 +92,9 @@ class UploaderTestBed {
         flagwell_, metaLogger);
   }
   ~UploaderTestBed() {
-    uploader_->stopAutoUpload();
-    uploader_->queue()->Sync([this] { uploader_->stopCollectForDebugPeriodicUpload(); });
+    // Nothing of the uploader may run once the clock and directories go.
+    uploader_->invalidate();
+    uploader_ = nullptr;
     platform::dispatch::SetDispatchClockForTesting(nullptr);
     platform::FileManager::RemoveItem(root_, nullptr);
     platform::FileManager::RemoveItem(root_ + "-meta", nullptr);
