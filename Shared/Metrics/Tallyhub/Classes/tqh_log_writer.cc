@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
@@ -147,10 +148,19 @@ void VANTRx_TQHLogOutputStream::writeLogEvent(const tallyhub::wire::LogEvent& ev
   bytes_written_ += serialized.size();
 }
 
+bool VANTRx_TQHLogOutputStream::fileRemoved() const {
+  if (is_closed_) return false;
+  struct stat status;
+  return ::fstat(fd_, &status) == 0 && status.st_nlink == 0;
+}
+
 void VANTRx_TQHLogOutputStream::closeAndMaybeRename() {
   if (is_closed_) return;
+  // Whoever removed the file took its records; there is nothing to rename.
+  const bool removed = fileRemoved();
   is_closed_ = true;
   ::close(fd_);
+  if (removed) return;
   if (clock_->currentTimeMilliseconds() >= creation_time_milliseconds_ + kRenameAgeLimitMilliseconds) {
     return;  // the uploader may already treat the ".tmp" file as complete
   }
@@ -189,13 +199,22 @@ VANTRx_TQHLogWriter::VANTRx_TQHLogWriter(std::shared_ptr<VANTRx_TQHUIKitAXUtils>
       queue_(platform::dispatch::CreateSerialQueue("TQHLogWriter")),
       client_info_maker_(std::make_shared<VANTRx_TQHClientInfoMaker>()),
       accessibility_(accessibility != nullptr ? std::move(accessibility)
-                                              : VANTRx_TQHUIKitAXUtils::sharedInstance()) {
+                                              : VANTRx_TQHUIKitAXUtils::sharedInstance()),
+      handle_(std::make_shared<Handle>()) {
+  {
+    absl::MutexLock lock(&handle_->mutex);
+    handle_->writer = this;
+  }
+  // A notification posted on another thread may still be delivered while
+  // the writer unsubscribes: observers go through the handle.
   for (const char* name : {platform::ui::UIApplicationDidEnterBackgroundNotification,
                            platform::ui::UIApplicationWillEnterForegroundNotification,
                            platform::ui::UIApplicationDidReceiveMemoryWarningNotification,
                            platform::ui::UIApplicationWillTerminateNotification}) {
     observer_tokens_.push_back(platform::NotificationCenter::DefaultCenter().AddObserver(
-        name, nullptr, [this](const platform::Notification&) { flushAsync(); }));
+        name, nullptr, [handle = handle_](const platform::Notification&) {
+          WithWriter(handle, [](VANTRx_TQHLogWriter& writer) { writer.flushAsync(); });
+        }));
   }
 }
 
@@ -203,7 +222,20 @@ VANTRx_TQHLogWriter::~VANTRx_TQHLogWriter() {
   for (int64_t token : observer_tokens_) {
     platform::NotificationCenter::DefaultCenter().RemoveObserver(token);
   }
+  {
+    absl::MutexLock lock(&handle_->mutex);
+    handle_->writer = nullptr;
+  }
+  // What the handle let through is queued by now; events still waiting for
+  // the main thread are written without the accessibility cache.
+  queue_->Sync([this] { RunWorkAwaitingAccessibility(false); });
   flush();
+}
+
+void VANTRx_TQHLogWriter::WithWriter(const std::shared_ptr<Handle>& handle,
+                                     const std::function<void(VANTRx_TQHLogWriter&)>& use) {
+  absl::MutexLock lock(&handle->mutex);
+  if (handle->writer != nullptr) use(*handle->writer);
 }
 
 std::shared_ptr<TQHTallyhubFlagsProtocol> VANTRx_TQHLogWriter::flags() {
@@ -237,23 +269,32 @@ void VANTRx_TQHLogWriter::writeLog(std::unique_ptr<VANTRx_TQHTallyhubLogEvent> e
     queue_->Async(std::move(work));
     return;
   }
-  // The first event that wants accessibility data waits until the main
+  // The first events that want accessibility data wait until the main
   // thread has filled the accessibility cache; other work is not held.
   queue_->Async([this, work] {
-    if (!accessibility_cache_initialized_ && !accessibility_->isCacheInitialized()) {
-      std::shared_ptr<VANTRx_TQHUIKitAXUtils> accessibility = accessibility_;
-      platform::dispatch::MainQueue()->Async([this, accessibility, work] {
-        accessibility->initializeCache();
-        queue_->Async([this, work] {
-          accessibility_cache_initialized_ = true;
-          work();
-        });
-      });
+    if (accessibility_cache_initialized_ || accessibility_->isCacheInitialized()) {
+      accessibility_cache_initialized_ = true;
+      work();
       return;
     }
-    accessibility_cache_initialized_ = true;
-    work();
+    awaiting_accessibility_.push_back(work);
+    if (awaiting_accessibility_.size() > 1) return;  // the detour is on its way
+    std::shared_ptr<VANTRx_TQHUIKitAXUtils> accessibility = accessibility_;
+    platform::dispatch::MainQueue()->Async([handle = handle_, accessibility] {
+      WithWriter(handle, [&accessibility](VANTRx_TQHLogWriter& writer) {
+        accessibility->initializeCache();
+        VANTRx_TQHLogWriter* resumed = &writer;
+        writer.queue_->Async([resumed] { resumed->RunWorkAwaitingAccessibility(true); });
+      });
+    });
   });
+}
+
+void VANTRx_TQHLogWriter::RunWorkAwaitingAccessibility(bool cacheReady) {
+  if (cacheReady) accessibility_cache_initialized_ = true;
+  std::vector<std::function<void()>> work;
+  work.swap(awaiting_accessibility_);
+  for (const std::function<void()>& item : work) item();
 }
 
 void VANTRx_TQHLogWriter::WriteLogInternal(WriteRequest& request) {
@@ -308,16 +349,21 @@ void VANTRx_TQHLogWriter::WriteLogInternal(WriteRequest& request) {
   if (appmark != 0) context.set_app_appmark_id_code(appmark);
 
   const std::string key = context.SerializeAsString();
-  StreamsByContext& streams = output_streams_[*directory];
-  auto found = streams.find(key);
-  if (found != streams.end() &&
-      found->second->creationTimeMilliseconds() + kRotationAgeMilliseconds <
-          request.clock->currentTimeMilliseconds()) {
+  StreamsByContext* streams = &output_streams_[*directory];
+  auto found = streams->find(key);
+  // A file removed from under its stream (its directory deleted, say) would
+  // swallow the event: it is replaced like an old one.
+  if (found != streams->end() &&
+      (found->second->creationTimeMilliseconds() + kRotationAgeMilliseconds <
+           request.clock->currentTimeMilliseconds() ||
+       found->second->fileRemoved())) {
     found->second->closeAndMaybeRename();
-    streams.erase(found);
-    found = streams.end();
+    streams->erase(found);
+    found = streams->end();
   }
-  if (found == streams.end()) {
+  if (found == streams->end()) {
+    CloseRemovedStreams();
+    streams = &output_streams_[*directory];
     std::unique_ptr<VANTRx_TQHLogOutputStream> stream =
         createOutputStreamForContext(context, *directory, request.clock, event->logSource());
     if (stream == nullptr) {
@@ -329,7 +375,7 @@ void VANTRx_TQHLogWriter::WriteLogInternal(WriteRequest& request) {
       }
       return;
     }
-    found = streams.emplace(key, std::move(stream)).first;
+    found = streams->emplace(key, std::move(stream)).first;
   }
   found->second->writeLogEvent(*toLogEventProto(*event), event->logSource());
 }
@@ -392,6 +438,21 @@ std::unique_ptr<VANTRx_TQHLogOutputStream> VANTRx_TQHLogWriter::createOutputStre
       context_directory + "/" +
       TQHLogFileName(clock->currentTimeMilliseconds(), platform::NewRandomUUID());
   return VANTRx_TQHLogOutputStream::initWithURL(file_url, clock);
+}
+
+void VANTRx_TQHLogWriter::CloseRemovedStreams() {
+  for (auto directory = output_streams_.begin(); directory != output_streams_.end();) {
+    StreamsByContext& streams = directory->second;
+    for (auto stream = streams.begin(); stream != streams.end();) {
+      if (stream->second->fileRemoved()) {
+        stream->second->closeAndMaybeRename();
+        stream = streams.erase(stream);
+      } else {
+        ++stream;
+      }
+    }
+    directory = streams.empty() ? output_streams_.erase(directory) : std::next(directory);
+  }
 }
 
 void VANTRx_TQHLogWriter::CloseAllStreams() {

@@ -62,8 +62,12 @@ class VANTRx_TQHLogOutputStream {
 
   void writeLogEvent(const tallyhub::wire::LogEvent& event, int64_t logSource);
   // Closes once; renames the file to its final name while it is younger
-  // than 20 minutes (older ones the uploader may already have sent).
+  // than 20 minutes (older ones the uploader may already have sent). A file
+  // removed from under the stream is only closed.
   void closeAndMaybeRename();
+  // Whether the file was removed (its directory deleted, say) while open:
+  // what is written to it is lost.
+  bool fileRemoved() const;
 
   bool isClosed() const { return is_closed_; }
   void setIsClosed(bool closed) { is_closed_ = closed; }
@@ -106,7 +110,8 @@ class VANTRx_TQHLogWriter {
   // and termination notifications (each flushes asynchronously). Null
   // accessibility: the shared accessibility utility.
   explicit VANTRx_TQHLogWriter(std::shared_ptr<VANTRx_TQHUIKitAXUtils> accessibility = nullptr);
-  // Flushes and unsubscribes.
+  // Unsubscribes, writes the events still waiting for the main thread
+  // (without the accessibility cache) and flushes.
   ~VANTRx_TQHLogWriter();
   VANTRx_TQHLogWriter(const VANTRx_TQHLogWriter&) = delete;
   VANTRx_TQHLogWriter& operator=(const VANTRx_TQHLogWriter&) = delete;
@@ -140,7 +145,22 @@ class VANTRx_TQHLogWriter {
 
  private:
   struct WriteRequest;
+  // How blocks that may outlive the writer (notification observers, the
+  // accessibility detour through the main queue) reach it; the destructor
+  // cuts it.
+  struct Handle {
+    absl::Mutex mutex;
+    VANTRx_TQHLogWriter* writer ABSL_GUARDED_BY(mutex);
+  };
+  // Calls `use` with the writer, unless it is being destroyed.
+  static void WithWriter(const std::shared_ptr<Handle>& handle,
+                         const std::function<void(VANTRx_TQHLogWriter&)>& use);
   void WriteLogInternal(WriteRequest& request);
+  // On the queue: runs the work that waited for the accessibility cache.
+  void RunWorkAwaitingAccessibility(bool cacheReady);
+  // On the queue: closes the streams whose files were removed, so that no
+  // stream of a directory that is gone stays open (done when a file opens).
+  void CloseRemovedStreams();
   std::unique_ptr<VANTRx_TQHLogOutputStream> createOutputStreamForContext(
       const tallyhub::ios::LogContext& context, const std::string& logDirectory,
       const std::shared_ptr<TQHClockProtocol>& clock, int64_t logSource);
@@ -159,6 +179,10 @@ class VANTRx_TQHLogWriter {
   std::shared_ptr<TQHTallyhubFlagsProtocol> flags_ ABSL_GUARDED_BY(flags_mutex_);
   std::shared_ptr<VANTRx_TQHUIKitAXUtils> accessibility_;
   std::vector<int64_t> observer_tokens_;
+  const std::shared_ptr<Handle> handle_;
+  // Work waiting for the main thread to fill the accessibility cache, in
+  // logging order; used on the queue only.
+  std::vector<std::function<void()>> awaiting_accessibility_;
 };
 
 #endif  // SHARED_METRICS_TALLYHUB_CLASSES_TQH_LOG_WRITER_H_

@@ -251,6 +251,41 @@ TEST_F(LogWriterTest, TheFirstAccessibilityEventWaitsForTheMainThread) {
   EXPECT_EQ(Files(&IsClosedLogName).size(), 1u);
 }
 
+TEST_F(LogWriterTest, AnEventWaitingForTheMainThreadIsWrittenWhenTheWriterGoes) {
+  auto accessibility = VANTRx_TQHUIKitAXUtils::makeWithUnfilledCacheForTesting();
+  auto writer = std::make_unique<VANTRx_TQHLogWriter>(accessibility);
+  auto event = std::make_unique<VANTRx_TQHTallyhubLogEvent>(715, true, *clock_);
+  writer->writeLog(std::move(event), nullptr, directory_.path(), clock_, {}, true, nullptr);
+  writer->openStreamCountForTesting();  // the detour waits on the main queue now
+  writer.reset();
+  EXPECT_EQ(Files(&IsClosedLogName).size(), 1u) << "the waiting event was written";
+  // The detour runs after the writer is gone and finds nothing to resume.
+  platform::dispatch::DrainMainQueue();
+  EXPECT_TRUE(accessibility->isCacheInitialized());
+}
+
+// A test that removes its log directory leaves the writer's stream there
+// behind; the next test using the same path must not lose its events.
+TEST_F(LogWriterTest, AStreamWhoseFileWasRemovedIsReplaced) {
+  const std::string other = directory_.path() + "_other";
+  Write(715, 1);
+  Write(715, 2, 0, {}, other);
+  EXPECT_EQ(writer_->openStreamCountForTesting(), 2u);
+  ASSERT_TRUE(platform::FileManager::RemoveItem(directory_.path(), nullptr));
+  ASSERT_TRUE(platform::FileManager::RemoveItem(other, nullptr));
+  ScopedKZPLogRecorder platform_log;
+  Write(715, 3);
+  EXPECT_EQ(writer_->openStreamCountForTesting(), 1u) << "the stream under the other path closed";
+  writer_->flush();
+  const std::vector<std::string> files = Files(&IsClosedLogName);
+  ASSERT_EQ(files.size(), 1u);
+  const std::vector<tallyhub::wire::LogEvent> records = ReadUsageLogRecords(files[0]);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].event_code(), 3);
+  EXPECT_TRUE(platform_log.texts().empty());
+  EXPECT_TRUE(toolbox_->lines().empty());
+}
+
 TEST_F(LogWriterTest, AFailedAppendLeavesWholeRecordsAndTheStreamOpen) {
   ASSERT_TRUE(platform::FileManager::CreateDirectory(directory_.path(), true, nullptr));
   auto stream = VANTRx_TQHLogOutputStream::initWithURL(directory_.path() + "/f", clock_);
