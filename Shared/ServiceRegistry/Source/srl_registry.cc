@@ -165,7 +165,7 @@ void VANTRx_SRLRegistry::registerBindings(const _SRLBindingRegistrationData& bin
         VANTRx_SRLImplementationRegistrationDataInstanceType(impl);
     VANTRx_SRLImplementation::FactoryBlock factory = scopedBlockForFactory(
         impl->factory, impl, api->scopeType, impl->scopeType, impl->lifetime);
-    internalRegisterServiceAPI(
+    RegisterServiceAPILocked(
         api, VANTRx_SRLImplementation::initWithInstanceType(
                  std::move(instance_type), impl->lifetime, impl->scopeType,
                  std::move(factory), std::move(configuration)));
@@ -174,6 +174,26 @@ void VANTRx_SRLRegistry::registerBindings(const _SRLBindingRegistrationData& bin
 
 void VANTRx_SRLRegistry::internalRegisterServiceAPI(
     const _SRLAPIRegistrationData* api, const VANTRx_SRLImplementation::Ptr& impl) {
+  std::lock_guard<VANTRx_SRLUnfairLock> lock(ivars_->lock);
+  RegisterServiceAPILocked(api, impl);
+}
+
+void VANTRx_SRLRegistry::internalRegisterImplementationForSingleboundAPI(
+    const VANTRx_SRLImplementation::Ptr& impl, const _SRLAPIRegistrationData* api,
+    bool allowOverridingExistingBinding) {
+  std::lock_guard<VANTRx_SRLUnfairLock> lock(ivars_->lock);
+  RegisterSingleboundLocked(impl, api, allowOverridingExistingBinding);
+}
+
+void VANTRx_SRLRegistry::internalRegisterImplementationForMultiboundAPI(
+    const VANTRx_SRLImplementation::Ptr& impl, const _SRLAPIRegistrationData* api) {
+  std::lock_guard<VANTRx_SRLUnfairLock> lock(ivars_->lock);
+  RegisterMultiboundLocked(impl, api);
+}
+
+void VANTRx_SRLRegistry::RegisterServiceAPILocked(const _SRLAPIRegistrationData* api,
+                                                  const VANTRx_SRLImplementation::Ptr& impl) {
+  ivars_->lock.AssertOwned();
   if (api == nullptr) {
     SRL_REPORT("apiData cannot be nil!");
     return;
@@ -200,15 +220,20 @@ void VANTRx_SRLRegistry::internalRegisterServiceAPI(
     return;
   }
   if (api->multiBound) {
-    internalRegisterImplementationForMultiboundAPI(impl, api);
+    RegisterMultiboundLocked(impl, api);
   } else {
-    internalRegisterImplementationForSingleboundAPI(impl, api, false);
+    RegisterSingleboundLocked(impl, api, false);
   }
 }
 
-void VANTRx_SRLRegistry::internalRegisterImplementationForSingleboundAPI(
-    const VANTRx_SRLImplementation::Ptr& impl, const _SRLAPIRegistrationData* api,
-    bool allowOverridingExistingBinding) {
+void VANTRx_SRLRegistry::RegisterSingleboundLocked(const VANTRx_SRLImplementation::Ptr& impl,
+                                                   const _SRLAPIRegistrationData* api,
+                                                   bool allowOverridingExistingBinding) {
+  ivars_->lock.AssertOwned();
+  if (api == nullptr) {
+    SRL_REPORT("apiData cannot be nil!");
+    return;
+  }
   if (api->multiBound) {
     SRL_REPORT("Incorrect binding type for %s", Identifier(api));
     return;
@@ -224,8 +249,13 @@ void VANTRx_SRLRegistry::internalRegisterImplementationForSingleboundAPI(
   bound = impl;
 }
 
-void VANTRx_SRLRegistry::internalRegisterImplementationForMultiboundAPI(
-    const VANTRx_SRLImplementation::Ptr& impl, const _SRLAPIRegistrationData* api) {
+void VANTRx_SRLRegistry::RegisterMultiboundLocked(const VANTRx_SRLImplementation::Ptr& impl,
+                                                  const _SRLAPIRegistrationData* api) {
+  ivars_->lock.AssertOwned();
+  if (api == nullptr) {
+    SRL_REPORT("apiData cannot be nil!");
+    return;
+  }
   if (!api->multiBound) {
     SRL_REPORT("Incorrect binding type for %s", Identifier(api));
     return;

@@ -72,7 +72,8 @@ class VANTRx_SRLRegistry : public platform::Describable {
       const _SRLAPIRegistrationData* api) const;
   // Caller holds the lock (asserted).
   void registerBindings(const _SRLBindingRegistrationData& binding);
-  // Caller holds the lock (they change the bindings).
+  // Bind under the lock, so that look-ups on other threads see whole
+  // bindings; not while holding it.
   void internalRegisterServiceAPI(const _SRLAPIRegistrationData* api,
                                   const VANTRx_SRLImplementation::Ptr& impl);
   void internalRegisterImplementationForSingleboundAPI(
@@ -133,6 +134,14 @@ class VANTRx_SRLRegistry : public platform::Describable {
  private:
   VANTRx_SRLRegistry();
   uint8_t registrationState() const;
+  // The binding operations above, with the lock held (asserted).
+  void RegisterServiceAPILocked(const _SRLAPIRegistrationData* api,
+                                const VANTRx_SRLImplementation::Ptr& impl);
+  void RegisterSingleboundLocked(const VANTRx_SRLImplementation::Ptr& impl,
+                                 const _SRLAPIRegistrationData* api,
+                                 bool allowOverridingExistingBinding);
+  void RegisterMultiboundLocked(const VANTRx_SRLImplementation::Ptr& impl,
+                                const _SRLAPIRegistrationData* api);
   // The required or optional look-up.
   SRLServiceInstance SingleBoundService(const _SRLAPIRegistrationData* api,
                                         const SRLScopeTagSet& scopeTags, bool required);

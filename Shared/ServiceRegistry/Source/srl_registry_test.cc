@@ -269,6 +269,34 @@ TEST_F(RegistryTest, MultiBoundLookUps) {
   EXPECT_THAT(reports_.Take(), ElementsAre("Incorrect binding type for RtMulti_API"));
 }
 
+// Bindings made while other threads look services up: each look-up sees a
+// whole binding (the thread sanitizer reports the race otherwise).
+TEST_F(RegistryTest, BindingWhileAnotherThreadLooksUp) {
+  constexpr int kRounds = 500;
+  std::thread reader([this] {
+    for (int i = 0; i < kRounds; ++i) {
+      registry_->internalHasImplementationForService(&kRtUnlistedApi);
+      registry_->internalMultiBoundService(&kRtMultiUnlistedApi, SRLScopeTagSet());
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    registry_->internalRegisterImplementationForSingleboundAPI(
+        VANTRx_SRLImplementation::initWithInstanceType(nullptr, 1, 0, nullptr, nullptr),
+        &kRtUnlistedApi, /*allowOverridingExistingBinding=*/true);
+    registry_->internalRegisterServiceAPI(
+        &kRtMultiUnlistedApi,
+        VANTRx_SRLImplementation::initWithInstanceType(nullptr, 1, 0, &RtMakeThing, nullptr));
+  }
+  reader.join();
+  EXPECT_TRUE(registry_->internalHasImplementationForService(&kRtUnlistedApi));
+  EXPECT_THAT(registry_->internalMultiBoundService(&kRtMultiUnlistedApi, SRLScopeTagSet()),
+              testing::Optional(SizeIs(1)));
+  // Without an API record nothing is bound.
+  registry_->internalRegisterImplementationForMultiboundAPI(
+      VANTRx_SRLImplementation::initWithInstanceType(nullptr, 1, 0, nullptr, nullptr), nullptr);
+  EXPECT_THAT(reports_.Take(), ElementsAre("apiData cannot be nil!"));
+}
+
 TEST_F(RegistryTest, FlagLibraryApisAreFoundInLengthOrder) {
   const auto account_a = SRLTestAccountID::Make("a@x");
   const auto account_b = SRLTestAccountID::Make("b@x");
