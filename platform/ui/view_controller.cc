@@ -70,6 +70,19 @@ UIApplication& UIApplication::shared() {
   return *application;
 }
 
+std::vector<std::shared_ptr<UIScene>> UIApplication::connectedScenes() const {
+  absl::MutexLock lock(&mutex_);
+  return scenes_;
+}
+
+void UIApplication::setConnectedScenes(std::vector<std::shared_ptr<UIScene>> scenes) {
+  {
+    absl::MutexLock lock(&mutex_);
+    scenes_.swap(scenes);
+  }
+  // The scenes let go of are released outside the lock.
+}
+
 UIApplicationState UIApplication::applicationState() const {
   absl::MutexLock lock(&mutex_);
   return state_;

@@ -170,11 +170,10 @@ class UIApplication {
  public:
   static UIApplication& shared();
 
-  // In the order they were connected.
-  const std::vector<std::shared_ptr<UIScene>>& connectedScenes() const { return scenes_; }
-  void setConnectedScenes(std::vector<std::shared_ptr<UIScene>> scenes) {
-    scenes_ = std::move(scenes);
-  }
+  // In the order they were connected; a copy, since another thread may
+  // connect scenes meanwhile.
+  std::vector<std::shared_ptr<UIScene>> connectedScenes() const;
+  void setConnectedScenes(std::vector<std::shared_ptr<UIScene>> scenes);
 
   // Active until a host or a test says otherwise.
   UIApplicationState applicationState() const;
@@ -202,8 +201,8 @@ class UIApplication {
     std::shared_ptr<std::function<void()>> expiration_handler;
   };
 
-  std::vector<std::shared_ptr<UIScene>> scenes_;
   mutable absl::Mutex mutex_;
+  std::vector<std::shared_ptr<UIScene>> scenes_ ABSL_GUARDED_BY(mutex_);
   UIApplicationState state_ ABSL_GUARDED_BY(mutex_) = UIApplicationState::active;
   UIBackgroundTaskIdentifier last_task_ ABSL_GUARDED_BY(mutex_) = UIBackgroundTaskInvalid;
   std::map<UIBackgroundTaskIdentifier, BackgroundTask> tasks_ ABSL_GUARDED_BY(mutex_);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -87,6 +88,26 @@ TEST(ViewControllerTest, SceneChainLinks) {
   ASSERT_NE(sceneDelegate, nullptr);
   EXPECT_EQ(sceneDelegate->window()->rootViewController(), root);
   application.setConnectedScenes({});
+}
+
+// Scenes are read while another thread connects them (the thread
+// sanitizer reports the race otherwise).
+TEST(UIApplicationTest, ScenesConnectedWhileAnotherThreadReadsThem) {
+  UIApplication& application = UIApplication::shared();
+  const std::vector<std::shared_ptr<UIScene>> saved = application.connectedScenes();
+  auto scene = std::make_shared<UIWindowScene>();
+  std::thread reader([&application] {
+    for (int i = 0; i < 500; ++i) {
+      const std::vector<std::shared_ptr<UIScene>> scenes = application.connectedScenes();
+      ASSERT_LE(scenes.size(), 2u);
+    }
+  });
+  for (int i = 0; i < 500; ++i) {
+    application.setConnectedScenes(std::vector<std::shared_ptr<UIScene>>(i % 3, scene));
+  }
+  reader.join();
+  application.setConnectedScenes(saved);
+  EXPECT_EQ(application.connectedScenes(), saved);
 }
 
 TEST(UIApplicationTest, StateIsActiveUntilSet) {
