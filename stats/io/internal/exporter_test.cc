@@ -171,27 +171,31 @@ TEST(ExporterRegistrationDeathTest, NullAndOneShotCallbacksAreFatal) {
 }
 
 // Test mode holds the registry's lock around every call-out: a registration
-// from another thread cannot finish while a listing prints.
+// from another thread cannot finish while a listing prints, and does once
+// it has.
 TEST(ExporterRegistrationDeathTest, TestModeHoldsTheLockDuringListings) {
   EXPECT_EXIT(
       {
         SetExportedVariableFormatTestMode();
         bool registered_meanwhile = true;
+        absl::Notification registered;
+        std::thread other;
         expvar_testing::RegisteredTextList probe("test_mode_probe", "1");
-        probe.on_print = [&registered_meanwhile] {
-          absl::Notification done;
-          std::thread other([&done] {
+        probe.on_print = [&] {
+          other = std::thread([&registered] {
             expvar_testing::RegisteredTextList late("test_mode_late");
-            done.Notify();
+            registered.Notify();
           });
+          // Cannot come true while the lock is held; the wait only bounds
+          // how long the test looks.
           registered_meanwhile =
-              done.WaitForNotificationWithTimeout(absl::Milliseconds(200));
-          other.detach();
+              registered.WaitForNotificationWithTimeout(absl::Milliseconds(200));
         };
         IOBuffer out(1024, 16, 0);
         ExportedVariableList::PrintSelected({"test_mode_probe"}, &out,
                                             ExportedVariableList::kEmitValue);
-        std::_Exit(registered_meanwhile ? 1 : 0);
+        other.join();
+        std::_Exit(registered_meanwhile || !registered.HasBeenNotified() ? 1 : 0);
       },
       testing::ExitedWithCode(0), "");
 }

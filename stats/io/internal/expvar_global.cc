@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "absl/base/attributes.h"
+#include "absl/base/call_once.h"
 #include "absl/base/const_init.h"
 #include "absl/flags/flag.h"
 #include "absl/log/log.h"
@@ -24,11 +25,13 @@ ABSL_FLAG(std::string, static_exported_variables, "",
 
 namespace {
 
-// Serialises the set-up and guards the version text. Never destroyed: the
-// "version" variable locks it at every listing for the rest of the process.
+// Guards the version text. Never destroyed: the "version" variable locks it
+// at every listing for the rest of the process. A listing in test mode
+// prints "version" holding the registry's lock, so this lock is never held
+// while registering (the other order).
 ABSL_CONST_INIT absl::Mutex setup_mutex(absl::kConstInit);
-bool already_called ABSL_GUARDED_BY(setup_mutex) = false;
 std::string* version_string ABSL_GUARDED_BY(setup_mutex) = nullptr;
+ABSL_CONST_INIT absl::once_flag registration_once;
 
 // Facts with no source in this system; their variables register only once
 // a source fills them. The values are read by variables that live as long
@@ -72,10 +75,11 @@ void ExportStaticVariables() {
   }
 }
 
-void RegisterGlobalVariables() ABSL_EXCLUSIVE_LOCKS_REQUIRED(setup_mutex) {
+// `version`: the version text, read under setup_mutex.
+void RegisterGlobalVariables(const std::string* version) {
   using Build = VANTRx_BuildData;
-  Export<std::string>("version", version_string,
-                      EV_DOC("this binary's version string"), &setup_mutex);
+  Export<std::string>("version", version, EV_DOC("this binary's version string"),
+                      &setup_mutex);
   Export<absl::string_view>(
       "build-timestamp", std::function<absl::string_view()>(&Build::Timestamp),
       EV_DOC("the time at which the binary was built, as a human-readable "
@@ -224,16 +228,19 @@ void RegisterGlobalVariables() ABSL_EXCLUSIVE_LOCKS_REQUIRED(setup_mutex) {
 }  // namespace
 
 void SetupGlobalExportedVariables(const char* version) {
-  absl::MutexLock lock(&setup_mutex);
-  if (version_string == nullptr) version_string = new std::string;
-  if (version != nullptr && version[0] != '\0' &&
-      version_string->find(version) == std::string::npos) {
-    if (!version_string->empty()) version_string->append("; ");
-    version_string->append(version);
+  const std::string* text;
+  {
+    absl::MutexLock lock(&setup_mutex);
+    if (version_string == nullptr) version_string = new std::string;
+    if (version != nullptr && version[0] != '\0' &&
+        version_string->find(version) == std::string::npos) {
+      if (!version_string->empty()) version_string->append("; ");
+      version_string->append(version);
+    }
+    text = version_string;
   }
-  if (already_called) return;
-  already_called = true;
-  RegisterGlobalVariables();
+  // Concurrent first calls wait here until every variable is registered.
+  absl::call_once(registration_once, &RegisterGlobalVariables, text);
 }
 
 namespace expvar_global_internal {

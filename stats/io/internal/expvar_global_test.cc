@@ -13,6 +13,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "stats/io/internal/exportedvariables.pb.h"
+#include "stats/io/internal/exporter.h"
 #include "stats/io/internal/expvar.h"
 #include "stats/io/internal/expvar_map.h"
 #include "stats/io/internal/expvar_testing.h"
@@ -185,6 +186,24 @@ std::string CheckSetUpWithABadFlag() {
 TEST(GlobalExportedVariablesDeathTest, BadFlagItemsStopOnlyTheirParsing) {
   EXPECT_EXIT(ExitWithFailures(CheckSetUpWithABadFlag()),
               testing::ExitedWithCode(0), "");
+}
+
+// Set-up registers while holding no lock of its own: a test-mode listing
+// prints "version" under the registry's lock, which takes set-up's lock
+// (the thread sanitizer reports the inversion otherwise).
+std::string CheckSetUpBesideTestModeListings() {
+  expvar::SetExportedVariableFormatTestMode();
+  std::string failures;
+  SetupGlobalExportedVariables("v1");
+  ExpectValue("version", "v1", &failures);
+  SetupGlobalExportedVariables("v2");
+  ExpectValue("version", "\"v1; v2\"", &failures);
+  return failures;
+}
+
+TEST(GlobalExportedVariablesDeathTest, SetUpAndTestModeListingsTakeLocksInOneOrder) {
+  EXPECT_EXIT(ExitWithFailures(CheckSetUpBesideTestModeListings()),
+              testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("lock-order-inversion")));
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ ExportedMap::ExportedMap(absl::string_view name, absl::string_view key_name,
 ExportedMap::ExportedMap(absl::string_view name, absl::string_view key_name,
                          absl::Mutex* mutex, const char* docstring)
     : ExportedVariableList(name, mutex, docstring),
+      values_lock_(mutex != nullptr ? mutex : &own_lock_),
       key_name_(key_name.empty() ? "class" : std::string(key_name)) {
   Initialize();
 }
@@ -81,6 +82,7 @@ ExportedMap::ExportedMap(absl::string_view name,
                          const std::vector<std::string>& key_labels,
                          absl::Mutex* mutex, const char* docstring)
     : ExportedVariableList(name, mutex, docstring),
+      values_lock_(mutex != nullptr ? mutex : &own_lock_),
       key_name_(KeyNameFromLabels(key_labels, "ExportedMap", name)),
       expected_size_(static_cast<int>(key_labels.size())) {
   Initialize();
@@ -89,7 +91,7 @@ ExportedMap::ExportedMap(absl::string_view name,
 ExportedMap::~ExportedMap() { Destroy(); }
 
 void ExportedMap::set(const std::string& key, double value) {
-  absl::MutexLockMaybe lock(mutex());
+  absl::MutexLock lock(values_lock_);
   values_[key] = value;
 }
 void ExportedMap::set(const std::vector<std::string>& elements, double value) {
@@ -97,7 +99,7 @@ void ExportedMap::set(const std::vector<std::string>& elements, double value) {
 }
 
 double ExportedMap::get(const std::string& key) const {
-  absl::MutexLockMaybe lock(mutex());
+  absl::MutexLock lock(values_lock_);
   auto it = values_.find(key);
   return it == values_.end() ? 0.0 : it->second;
 }
@@ -106,7 +108,7 @@ double ExportedMap::get(const std::vector<std::string>& elements) const {
 }
 
 void ExportedMap::Increment(const std::string& key, double delta) {
-  absl::MutexLockMaybe lock(mutex());
+  absl::MutexLock lock(values_lock_);
   values_[key] += delta;
 }
 void ExportedMap::Increment(const std::vector<std::string>& elements,
@@ -119,38 +121,48 @@ void ExportedMap::Increment(std::initializer_list<std::string> elements,
 }
 
 int ExportedMap::Size() const {
-  absl::MutexLockMaybe lock(mutex());
+  absl::MutexLock lock(values_lock_);
   return static_cast<int>(values_.size());
 }
 bool ExportedMap::IsEmpty() const { return Size() == 0; }
 
 double& ExportedMap::operator[](const std::string& key) {
+  absl::MutexLockMaybe lock(OwnLockOrNull());
   return values_[key];
 }
 double& ExportedMap::operator[](const std::vector<std::string>& elements) {
-  return values_[KeyOf(elements)];
+  return (*this)[KeyOf(elements)];
 }
 
-void ExportedMap::Clear() { values_.clear(); }
+void ExportedMap::Clear() {
+  absl::MutexLockMaybe lock(OwnLockOrNull());
+  values_.clear();
+}
 
 void ExportedMap::GetAsMap(std::map<std::string, double>* out) const {
+  absl::MutexLockMaybe lock(OwnLockOrNull());
   out->clear();
   out->insert(values_.begin(), values_.end());
 }
 
 bool ExportedMap::HasKey(const std::string& key) const {
+  absl::MutexLockMaybe lock(OwnLockOrNull());
   return values_.contains(key);
 }
 bool ExportedMap::HasKey(const std::vector<std::string>& elements) const {
   return HasKey(KeyOf(elements));
 }
 
-void ExportedMap::Erase(const std::string& key) { values_.erase(key); }
+void ExportedMap::Erase(const std::string& key) {
+  absl::MutexLockMaybe lock(OwnLockOrNull());
+  values_.erase(key);
+}
 void ExportedMap::Erase(const std::vector<std::string>& elements) {
   Erase(KeyOf(elements));
 }
 
 void ExportedMap::EraseMatchingKeys(const std::vector<const char*>& pattern) {
+  absl::MutexLockMaybe lock(OwnLockOrNull());
   std::vector<std::string> matching;
   for (const auto& entry : values_) {
     if (KeyMatchesPattern(entry.first, pattern)) matching.push_back(entry.first);
@@ -172,7 +184,7 @@ void ExportedMap::SetIntegerFormat() {
 void ExportedMap::PrintMe(IOBuffer* out) {
   std::vector<std::pair<std::string, double>> entries;
   {
-    absl::MutexLockMaybe lock(mutex());
+    absl::MutexLock lock(values_lock_);
     entries.assign(values_.begin(), values_.end());
   }
   bool integer_format;

@@ -26,7 +26,9 @@
 #include "stats/io/internal/expvar.h"
 
 // Keys to doubles. Operations documented "no lock" leave it to a caller
-// that shares the map to hold the lock it supplied.
+// that shares the map to hold the lock it supplied. A map given no lock
+// uses one of its own for every operation, since listings print it from
+// any thread; writing through operator[]'s reference is then not covered.
 class ExportedMap : public ExportedVariableList {
  public:
   // An empty key name becomes "class".
@@ -105,7 +107,16 @@ class ExportedMap : public ExportedVariableList {
   std::string KeyOf(const std::vector<std::string>& elements) const {
     return ConstructKey(elements, expected_size_);
   }
+  // The lock of the "no lock" operations: the map's own, or none when the
+  // caller supplied one (and holds it).
+  absl::Mutex* OwnLockOrNull() const {
+    return values_lock_ == &own_lock_ ? &own_lock_ : nullptr;
+  }
 
+  // Used when no lock is supplied.
+  mutable absl::Mutex own_lock_;
+  // The supplied lock, or own_lock_.
+  absl::Mutex* const values_lock_;
   absl::node_hash_map<std::string, double> values_;
   std::string key_name_;
   mutable absl::Mutex format_mu_;

@@ -150,6 +150,43 @@ TEST(ExportedMapTest, MapVariableName) {
   EXPECT_EQ(ExportedMap::MapVariableName("rpc", "c", "d"), "rpc{c=d}");
 }
 
+// A registered map is printed by listings on any thread: without a lock of
+// the caller's, the map's own serialises its changes with the print's copy
+// (the thread sanitizer reports the race otherwise).
+TEST(ExportedMapTest, ChangesWhileAListingPrintsWithoutASuppliedLock) {
+  ExportedMap map("map_test_printed_meanwhile", "k");
+  ExportedAvgMap averages("map_test_avg_printed_meanwhile", "k",
+                          EV_DOC("Averages."));
+  constexpr int kRounds = 300;
+  std::thread writer([&map, &averages] {
+    for (int i = 0; i < kRounds; ++i) {
+      const std::string key = std::to_string(i);
+      map.Increment(key, 1);
+      map.set(key + "x", 2);
+      map.set(key + "y", 3);
+      map.Erase(key + "x");
+      averages.Increment(key, 4);
+      if (i % 50 == 49) {
+        map.EraseMatchingKeys({"1"});
+        averages.Clear();
+      }
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    IOBuffer out(1024, 16, 0);
+    ExportedVariableList::PrintSelected(
+        {"map_test_printed_meanwhile", "map_test_avg_printed_meanwhile-total-count"}, &out,
+        ExportedVariableList::kEmitValue);
+    std::map<std::string, double> counts;
+    averages.GetTotalCountMap(&counts);
+    EXPECT_LE(map.Size(), 2 * kRounds);
+  }
+  writer.join();
+  EXPECT_EQ(map.get("299"), 1);
+  EXPECT_TRUE(map.HasKey("299y"));
+  EXPECT_FALSE(map.HasKey("299x"));
+}
+
 TEST(ExportedAvgMapTest, CountAndSumMaps) {
   ExportedAvgMap average("lat", "op", nullptr);
   average.Increment("get", 3);
