@@ -43,7 +43,7 @@ void AsyncIOWatcher::Finish(int error, int64_t bytes) {
 
 void AsyncIOWatcher::Wait() {
   absl::MutexLock lock(&mutex_);
-  while (!finished_) cond_.Wait(&mutex_);
+  while (!finish_done_) cond_.Wait(&mutex_);
 }
 
 bool AsyncIOWatcher::WaitWithTimeout(int milliseconds) {
@@ -65,7 +65,7 @@ bool AsyncIOWatcher::WaitWithTimeout(absl::Duration timeout) {
   }
   const int64_t deadline = now + static_cast<int64_t>(cycles);
   absl::MutexLock lock(&mutex_);
-  while (!finished_) {
+  while (!finish_done_) {
     const int64_t current = CycleClock::Now();
     if (current >= deadline) break;
     const int64_t remaining_usec =
@@ -74,12 +74,14 @@ bool AsyncIOWatcher::WaitWithTimeout(absl::Duration timeout) {
     if (remaining_usec < 1000) break;
     cond_.WaitWithTimeout(&mutex_, absl::Milliseconds(remaining_usec / 1000));
   }
-  return finished_;
+  return finish_done_;
 }
 
 bool AsyncIOWatcher::IsFinished() {
   absl::MutexLock lock(&mutex_);
-  return finished_;
+  // Not before HandleFinish has returned: a subclass watcher deleted on
+  // this answer would be destroyed under it.
+  return finish_done_;
 }
 
 int AsyncIOWatcher::Error() {

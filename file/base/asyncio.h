@@ -36,14 +36,16 @@ class AsyncIO {
 class AsyncIOWatcher : public AsyncIO {
  public:
   AsyncIOWatcher() = default;
-  // Waits out a Finish still in progress, so that a creator may delete the
-  // watcher once Wait returned. Does not delete a pending abandon callback.
+  // Waits out a Finish still in progress. Does not delete a pending abandon
+  // callback.
   ~AsyncIOWatcher() override;
 
-  // Any thread. Waiters are released before HandleFinish runs; the watcher
-  // may be gone when this returns.
+  // Any thread. The watcher may be gone when this returns.
   void Finish(int error, int64_t bytes) override;
 
+  // Completion is reported once Finish is done with the watcher, its
+  // HandleFinish included, so that a creator may delete a watcher of any
+  // subclass as soon as Wait returns or IsFinished is true.
   void Wait();
   // True when finished; a time-out under a millisecond only polls.
   bool WaitWithTimeout(int milliseconds);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "absl/synchronization/notification.h"
 #include "absl/time/time.h"
 #include "base/callback.h"
 #include "gtest/gtest.h"
@@ -40,6 +41,19 @@ class ProbeWatcher : public AsyncIOWatcher {
  private:
   std::atomic<int>* handled_;
   std::atomic<bool>* deleted_;
+};
+
+// Holds its HandleFinish until released.
+class BlockingWatcher : public AsyncIOWatcher {
+ public:
+  absl::Notification handling;
+  absl::Notification release;
+
+ protected:
+  void HandleFinish() override {
+    handling.Notify();
+    release.WaitForNotification();
+  }
 };
 
 TEST(AsyncIOWatcherTest, FreshWatcherAndPolling) {
@@ -166,6 +180,23 @@ TEST(AsyncIOWatcherTest, HandOverRacesWithFinish) {
     EXPECT_TRUE(deleted);
     EXPECT_LE(handled, 1);
   }
+}
+
+// Completion is reported once HandleFinish has returned, so that a creator
+// may delete a subclass watcher (whose HandleFinish uses the subclass's
+// members) as soon as Wait returns or IsFinished is true.
+TEST(AsyncIOWatcherTest, CompletionIsReportedAfterHandleFinish) {
+  auto* watcher = new BlockingWatcher;
+  std::thread finisher([watcher] { watcher->Finish(0, 1); });
+  watcher->handling.WaitForNotification();
+  EXPECT_FALSE(watcher->IsFinished());
+  EXPECT_FALSE(watcher->WaitWithTimeout(0));
+  watcher->release.Notify();
+  watcher->Wait();
+  EXPECT_TRUE(watcher->IsFinished());
+  EXPECT_EQ(watcher->Bytes(), 1);
+  delete watcher;
+  finisher.join();
 }
 
 // A creator may delete a plain watcher as soon as Wait returns, while

@@ -221,6 +221,17 @@ void InputBuffer::AIO::AddAlert(AsyncIO* alert) {
   mutex_.Unlock();
 }
 
+std::vector<AsyncIO*> InputBuffer::AIO::TakePendingAlerts() {
+  std::vector<AsyncIO*> pending;
+  absl::MutexLock lock(&mutex_);
+  if (alerts_ != nullptr) {
+    pending.swap(*alerts_);
+    delete alerts_;
+    alerts_ = nullptr;
+  }
+  return pending;
+}
+
 void InputBuffer::AIO::HandleFinish() {
   std::vector<AsyncIO*>* alerts;
   {
@@ -541,14 +552,22 @@ void InputBuffer::AbandonAIO(AIO* aio) {
   CHECK(iter != aios_->end());
   CHECK(iter->second == aio);
   aios_->erase(iter);
-  aio->Abandon();
+  GiveUp(aio);
 }
 
 void InputBuffer::AbandonAllAIOs() {
   if (aios_ == nullptr) return;
   AIOTable table;
   table.swap(*aios_);
-  for (auto& entry : table) entry.second->Abandon();
+  for (auto& entry : table) GiveUp(entry.second);
+}
+
+void InputBuffer::GiveUp(AIO* aio) {
+  // Taken first: a read completing meanwhile then has nobody to tell, and
+  // nobody is told twice.
+  const std::vector<AsyncIO*> alerts = aio->TakePendingAlerts();
+  aio->Abandon();
+  for (AsyncIO* alert : alerts) alert->Finish(ECANCELED, 0);
 }
 
 void InputBuffer::ReclaimAIOs() {

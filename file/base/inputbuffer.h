@@ -138,6 +138,9 @@ class InputBuffer {
   void InsertAIO(AIO* aio);
   void AbandonAIO(AIO* aio);
   void AbandonAllAIOs();
+  // Gives a read up; alerts still waiting for it are finished with
+  // ECANCELED, since its completion will not be reported to them.
+  static void GiveUp(AIO* aio);
   void ReclaimAIOs();
   // Creates the AIO table when the budget and `file` allow it, else drops
   // it with a warning.
@@ -174,6 +177,8 @@ class InputBuffer::AIO : public AsyncIOWatcher {
 
   // Notifies `alert` when the read completes, or at once when it has.
   void AddAlert(AsyncIO* alert);
+  // The alerts not notified yet (none once HandleFinish took them).
+  std::vector<AsyncIO*> TakePendingAlerts();
 
  protected:
   void HandleFinish() override;

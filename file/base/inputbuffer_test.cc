@@ -1,6 +1,7 @@
 #include "file/base/inputbuffer.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <deque>
 #include <random>
@@ -74,6 +75,15 @@ class AsyncReadTestFile : public file_testing::StringReadOnlyFile {
 
   int preads() const { return preads_.load(); }
   int async_reads() const { return async_reads_.load(); }
+  // Reads wait until released (or until the file is destroyed).
+  void Hold() {
+    absl::MutexLock lock(&mu_);
+    held_ = true;
+  }
+  void Release() {
+    absl::MutexLock lock(&mu_);
+    held_ = false;
+  }
 
  private:
   struct Request {
@@ -90,7 +100,7 @@ class AsyncReadTestFile : public file_testing::StringReadOnlyFile {
         absl::MutexLock lock(&mu_);
         mu_.Await(absl::Condition(
             +[](AsyncReadTestFile* f) {
-              return f->stopping_ || !f->queue_.empty();
+              return f->stopping_ || (!f->held_ && !f->queue_.empty());
             },
             this));
         if (queue_.empty()) return;  // stopping, and everything delivered
@@ -121,6 +131,7 @@ class AsyncReadTestFile : public file_testing::StringReadOnlyFile {
   absl::Mutex mu_;
   std::deque<Request> queue_ ABSL_GUARDED_BY(mu_);
   bool stopping_ ABSL_GUARDED_BY(mu_) = false;
+  bool held_ ABSL_GUARDED_BY(mu_) = false;
   std::thread worker_;
 };
 
@@ -146,12 +157,17 @@ class CountingAlert : public AsyncIO {
     absl::MutexLock lock(&mu_);
     return count_;
   }
-  // Bounded: false when the notifications did not come within a second.
+  int error() {
+    absl::MutexLock lock(&mu_);
+    return error_;
+  }
+  // Bounded, generously for a loaded machine: false when the notifications
+  // did not come.
   bool WaitFor(int n) {
     absl::MutexLock lock(&mu_);
     wanted_ = n;
     return mu_.AwaitWithTimeout(absl::Condition(this, &CountingAlert::Reached),
-                                absl::Seconds(1));
+                                absl::Seconds(30));
   }
 
  private:
@@ -459,6 +475,42 @@ TEST(InputBufferAsyncAlertTest, NonBlockingReadsNotifyOnce) {
     EXPECT_EQ(prefetched.count(), 1);
     reader.Unfetch(0, 1 << 20);
   }
+}
+
+// A read given up before it completes (unfetched, or its reader destroyed)
+// still tells the alerts waiting for it, so that none waits for ever.
+TEST(InputBufferAsyncAlertTest, AlertsOfReadsGivenUpAreNotified) {
+  auto* file = new AsyncReadTestFile(Pattern(100000));
+  file->Hold();
+  InputBufferOptions options;
+  options.memory_budget = 1 << 16;
+  options.buffer_size = 1 << 12;
+  options.lookahead = 0;
+  options.lookahead_at_start = false;
+  CountingAlert unfetched;
+  CountingAlert destroyed;
+  {
+    InputBuffer reader(file, options);
+    reader.RelinquishFileOwnership();
+    char buf[100];
+    absl::StatusOr<int64_t> r = reader.ReadExpensive(buf, 100, false, &unfetched);
+    ASSERT_OK(r.status());
+    ASSERT_EQ(*r, 0);
+    reader.Unfetch(0, 1 << 20);
+    EXPECT_EQ(unfetched.count(), 1);
+    EXPECT_EQ(unfetched.error(), ECANCELED);
+    r = reader.ReadExpensive(buf, 100, false, &destroyed);
+    ASSERT_OK(r.status());
+    ASSERT_EQ(*r, 0);
+    EXPECT_EQ(destroyed.count(), 0);
+  }
+  EXPECT_EQ(destroyed.count(), 1);
+  EXPECT_EQ(destroyed.error(), ECANCELED);
+  // The given-up reads complete and free themselves; nobody is told twice.
+  file->Release();
+  delete file;
+  EXPECT_EQ(unfetched.count(), 1);
+  EXPECT_EQ(destroyed.count(), 1);
 }
 
 TEST(InputBufferUnseekableTest, ReadsSequentiallyThroughTheWrapper) {
