@@ -74,15 +74,11 @@ TEST_F(FlatFileServiceTest, UsageLogFlagsFollowWhatTheFlagServerSends) {
   absl::Notification cycled;
   uploader->uploadWithCompletionHandler([&](bool, platform::ErrorPtr) { cycled.Notify(); });
   Await(cycled);
-  // The flag update outlives the cycle: its background task ends with the
-  // sync.
-  const auto updating = [] {
-    std::vector<std::string> open = platform::ui::UIApplication::shared().openBackgroundTaskNames();
-    return std::find(open.begin(), open.end(), "TQHTallyhubUploader-FlagwellUpdate") != open.end();
-  };
-  for (int attempt = 0; attempt < 500 && updating(); ++attempt) absl::SleepFor(absl::Milliseconds(10));
-  EXPECT_FALSE(updating());
-  uploader->queue()->Sync([] {});
+  // The flag update outlives the cycle; invalidating waits for it, and its
+  // background task ends with the sync.
+  uploader->invalidate();
+  std::vector<std::string> open = platform::ui::UIApplication::shared().openBackgroundTaskNames();
+  EXPECT_EQ(std::find(open.begin(), open.end(), "TQHTallyhubUploader-FlagwellUpdate"), open.end());
   uploader.reset();
   VANTRx_TQHTallyhubFileUtility::setDefaultDirectory(absl::nullopt);
   absl::SetFlag(&FLAGS_usage_log_server_url, savedServerURL);
