@@ -15,7 +15,6 @@
 #include "Shared/Metrics/Tallyhub/Classes/tqh_tallyhub_flags.h"
 #include "Shared/Metrics/Tallyhub/Classes/tqh_tallyhub_uploader.h"
 #include "absl/flags/flag.h"
-#include "absl/time/clock.h"
 #include "gtest/gtest.h"
 #include "platform/http_fetcher/loopback_server.h"
 #include "platform/ui/view_controller.h"
