@@ -253,15 +253,10 @@ HTTPFetcher::HTTPFetcher(HTTPRequest request, std::weak_ptr<HTTPFetcherService> 
       initial_retry_delay_(initial_retry_delay) {}
 
 HTTPFetcher::~HTTPFetcher() {
-  // The transfer thread holds the fetcher: it has ended, or it is this very
-  // thread letting go of it.
+  // The transfer thread holds the fetcher until its very end, so a thread
+  // still attached here is this one letting go of it.
   absl::MutexLock lock(&transfer_mutex_);
-  if (!transfer_.joinable()) return;
-  if (transfer_.get_id() == std::this_thread::get_id()) {
-    transfer_.detach();
-  } else {
-    transfer_.join();
-  }
+  if (transfer_.joinable()) transfer_.detach();
 }
 
 void HTTPFetcher::set_configuration(HTTPSessionConfiguration configuration) {
@@ -319,7 +314,13 @@ void HTTPFetcher::Start(Completion completion, ResponseCompletion response_compl
   if (callback_queue_ == nullptr) callback_queue_ = dispatch::MainQueue();
   InitCurlOnce();
   absl::MutexLock lock(&transfer_mutex_);
-  transfer_ = std::thread([self = shared_from_this()] { self->Run(); });
+  transfer_ = std::thread([self = shared_from_this()] {
+    self->Run();
+    // Nobody waits for it (or the waiter has taken it): it is not left to
+    // be joined by a fetcher that may live on.
+    absl::MutexLock lock(&self->transfer_mutex_);
+    if (self->transfer_.joinable()) self->transfer_.detach();
+  });
 }
 
 std::shared_ptr<const HTTPResponse> HTTPFetcher::response() const {
@@ -346,8 +347,12 @@ void HTTPFetcher::StopFetchingAndWait() {
   // this call waits for it.
   const std::shared_ptr<HTTPFetcher> keep = shared_from_this();
   StopFetching();
-  absl::MutexLock lock(&transfer_mutex_);
-  if (transfer_.joinable() && transfer_.get_id() != std::this_thread::get_id()) transfer_.join();
+  std::thread transfer;
+  {
+    absl::MutexLock lock(&transfer_mutex_);
+    transfer.swap(transfer_);
+  }
+  if (transfer.joinable()) transfer.join();
 }
 
 void HTTPFetcher::Run() {

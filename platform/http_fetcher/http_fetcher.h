@@ -161,7 +161,8 @@ class HTTPFetcher : public std::enable_shared_from_this<HTTPFetcher> {
   int64_t status_code_ ABSL_GUARDED_BY(mutex_) = 0;
   std::shared_ptr<const HTTPResponse> response_ ABSL_GUARDED_BY(mutex_);
   int attempts_ ABSL_GUARDED_BY(mutex_) = 0;
-  // The thread of the transfer; it holds the fetcher while it runs.
+  // The thread of the transfer while someone may still join it; it holds
+  // the fetcher while it runs.
   absl::Mutex transfer_mutex_;
   std::thread transfer_ ABSL_GUARDED_BY(transfer_mutex_);
 };
