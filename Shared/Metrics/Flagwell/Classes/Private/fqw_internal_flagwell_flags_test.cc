@@ -124,6 +124,9 @@ TEST_F(InternalFlagwellFlagsTest, SharedInstanceIsReplacedByReset) {
   VANTRx_FQWInternalFlagwellFlags::Ptr second = VANTRx_FQWInternalFlagwellFlags::resetSharedInstance();
   EXPECT_NE(second, first);
   EXPECT_EQ(VANTRx_FQWInternalFlagwellFlags::sharedInstance(), second);
+  // Their loads must not log into a later test.
+  first->waitForConfigsToLoad();
+  second->waitForConfigsToLoad();
 }
 
 }  // namespace
