@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@
 #include "i18n/cjk/ja/i18n_yomira/writer/reverse_dictionary_writer.h"
 #include "i18n/cjk/ja/i18n_yomira/writer/tokenizer_model_writer.h"
 #include "i18n/cjk/ja/i18n_yomira/tokenizer/japanese_tokenizer_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/da_trie.h"
+#include "i18n/input/engine/hmm/internal/storage/da_trie_testing.h"
 #include "i18n/languages/languages.pb.h"
 #include "inputmethod/keyboard/lm/translit/openfst.h"
 #include "inputmethod/keyboard/lm/translit/translit_util.h"
@@ -1242,6 +1245,42 @@ void FlatFileStoreFiles() {
   Write(target, "empty", "");
 }
 
+// Stored double-array tries: empty, a few keys over a small alphabet, and
+// a few hundred keys over letters and high bytes after removals.
+void DoubleArrayTries() {
+  namespace hmm = ::i18n_input::engine::hmm;
+  const uint8_t letters[] = {'a', 'b', 'c', 'd', 0xC3, 0xA9};
+  hmm::DATrie empty;
+  if (!empty.Initialize(letters, '?')) std::exit(1);
+  Write("datrie_fuzzer", "empty", hmm::da_trie_testing::StoredBytes(empty));
+
+  hmm::DATrie few;
+  if (!few.Initialize(letters, '?')) std::exit(1);
+  for (const char* key : {"a", "ab", "abc", "b", "ca", "d\xC3\xA9"}) {
+    few.AddKeyValue(key, static_cast<int32_t>(std::strlen(key)), nullptr,
+                    nullptr);
+  }
+  Write("datrie_fuzzer", "few_keys", hmm::da_trie_testing::StoredBytes(few));
+
+  hmm::DATrie many;
+  if (!many.Initialize(letters, '?')) std::exit(1);
+  uint32_t state = 12345;
+  for (int i = 0; i < 400; ++i) {
+    std::string key;
+    state = state * 1103515245 + 12345;
+    for (int length = 1 + (state >> 16) % 5; length > 0; --length) {
+      state = state * 1103515245 + 12345;
+      key += static_cast<char>(letters[(state >> 16) % sizeof(letters)]);
+    }
+    if (i % 5 == 4) {
+      many.RemoveKey(key);
+    } else {
+      many.AddKeyValue(key, i, nullptr, nullptr);
+    }
+  }
+  Write("datrie_fuzzer", "many_keys", hmm::da_trie_testing::StoredBytes(many));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -1279,5 +1318,6 @@ int main(int argc, char** argv) {
 
   UsageLogResponses();
   FlatFileStoreFiles();
+  DoubleArrayTries();
   return 0;
 }

@@ -1,0 +1,199 @@
+// Lattice records shared by the input engine's searches and decoders: vertex
+// spans, edge stubs, scored edges, and a lattice that keeps the best few
+// in-edges of every vertex with reachability bitmaps. Vertices are 16-bit.
+#ifndef I18N_INPUT_ENGINE_LIB_INTERNAL_LATTICE_H_
+#define I18N_INPUT_ENGINE_LIB_INTERNAL_LATTICE_H_
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "i18n/input/engine/lib/internal/top_n_vector.h"
+
+namespace i18n_input {
+namespace engine {
+
+namespace hmm {
+
+struct ScoredEdge {
+  int16_t start_vertex = 0;
+  int16_t end_vertex = 0;
+  float score = 0;
+};
+
+// Ranks higher scores first.
+struct ScoredEdgeComparator {
+  bool operator()(const ScoredEdge& a, const ScoredEdge& b) const {
+    return a.score > b.score;
+  }
+};
+
+}  // namespace hmm
+
+namespace lib {
+namespace lattice {
+
+inline constexpr int16_t kMaxVertexIndex = 32767;
+
+// The half-open span [start, end) of vertices.
+struct Range {
+  int32_t start = 0;
+  int32_t end = 0;
+};
+
+// An input edge: the vertex at which it ends and its index among the edges
+// stored for that vertex.
+struct EdgeStub {
+  int32_t vertex = 0;
+  int32_t index = 0;
+};
+
+// The overlap of a and b; written to `out` (when given) only when it is not
+// empty.
+inline bool IntersectRange(const Range& a, const Range& b, Range* out) {
+  const Range overlap = {std::max(a.start, b.start), std::min(a.end, b.end)};
+  if (overlap.start >= overlap.end) return false;
+  if (out != nullptr) *out = overlap;
+  return true;
+}
+
+// Per vertex v: which vertices reach v through a chain of edges, which have
+// a direct edge to v, and the smallest start of v's in-edges.
+class VertexConnectivityBitmaps {
+ public:
+  void AddEdge(int16_t start, int16_t end) {
+    if (start < 0 || start >= end) return;
+    if (static_cast<size_t>(end) >= min_start_.size()) {
+      min_start_.resize(end + 1, kMaxVertexIndex);
+      reachable_from_.resize(end + 1);
+      direct_from_.resize(end + 1);
+    }
+    min_start_[end] = std::min(min_start_[end], start);
+    if (HasEdge(start, end)) return;
+    std::vector<bool>& reach = reachable_from_[end];
+    const std::vector<bool>& reach_start = reachable_from_[start];
+    if (reach.size() < reach_start.size()) reach.resize(reach_start.size());
+    for (size_t u = 0; u < reach_start.size(); ++u) {
+      if (reach_start[u]) reach[u] = true;
+    }
+    SetBit(start, &reach);
+    SetBit(start, &direct_from_[end]);
+  }
+
+  // start < end and an edge start -> end was added.
+  bool HasEdge(int16_t start, int16_t end) const {
+    return start >= 0 && start < end && BitOf(direct_from_, start, end);
+  }
+  // A chain of edges leads from start to end.
+  bool IsReachable(int16_t start, int16_t end) const {
+    return start >= 0 && start < end && BitOf(reachable_from_, start, end);
+  }
+  // The smallest start of the vertex's in-edges; kMaxVertexIndex for none.
+  int16_t GetMinStartVertex(int16_t vertex) const {
+    return vertex >= 0 && static_cast<size_t>(vertex) < min_start_.size()
+               ? min_start_[vertex]
+               : kMaxVertexIndex;
+  }
+
+  // Forgets the vertex and every vertex after it.
+  void ResetFrom(int16_t vertex) {
+    if (vertex < 0 || static_cast<size_t>(vertex) >= min_start_.size()) return;
+    min_start_.resize(vertex);
+    reachable_from_.resize(vertex);
+    direct_from_.resize(vertex);
+  }
+
+ private:
+  static void SetBit(int16_t bit, std::vector<bool>* row) {
+    if (row->size() <= static_cast<size_t>(bit)) row->resize(bit + 1);
+    (*row)[bit] = true;
+  }
+  static bool BitOf(const std::vector<std::vector<bool>>& rows, int16_t bit,
+                    int16_t vertex) {
+    if (static_cast<size_t>(vertex) >= rows.size()) return false;
+    const std::vector<bool>& row = rows[vertex];
+    return static_cast<size_t>(bit) < row.size() && row[bit];
+  }
+
+  std::vector<std::vector<bool>> reachable_from_;
+  std::vector<std::vector<bool>> direct_from_;
+  std::vector<int16_t> min_start_;
+};
+
+// Edges with int16 start_vertex and end_vertex; each vertex keeps its best
+// max_in_edge_num in-edges.
+template <typename Edge, typename Comparator, bool reserve>
+class Lattice {
+ public:
+  using InEdges = TopNVector<Edge, Comparator, reserve>;
+  using VertexConnectivityBitmaps = lattice::VertexConnectivityBitmaps;
+
+  explicit Lattice(uint32_t max_in_edge_num = 0)
+      : max_in_edge_num_(max_in_edge_num) {}
+
+  // Refuses an edge whose start is negative or not below its end.
+  bool AddEdge(const Edge& edge) {
+    const int16_t start = edge.start_vertex;
+    const int16_t end = edge.end_vertex;
+    if (start < 0 || start >= end) return false;
+    if (static_cast<size_t>(end) >= in_edges_.size()) in_edges_.resize(end + 1);
+    if (in_edges_[end] == nullptr) {
+      in_edges_[end] = std::make_unique<InEdges>(max_in_edge_num_);
+    }
+    in_edges_[end]->push(edge);
+    vertex_count_ = std::max<int32_t>(vertex_count_, end + 1);
+    bitmaps_.AddEdge(start, end);
+    return true;
+  }
+
+  // Drops everything from the vertex on; the vertex count becomes `vertex`.
+  void ResetFrom(int16_t vertex) {
+    if (vertex < 0 || vertex >= vertex_count_) return;
+    if (static_cast<size_t>(vertex) < in_edges_.size()) {
+      in_edges_.resize(vertex);
+    }
+    bitmaps_.ResetFrom(vertex);
+    vertex_count_ = vertex;
+  }
+
+  // The index-th kept in-edge of the vertex, or null. Its rank may be
+  // changed through the pointer.
+  Edge* mutable_in_edge_at(int16_t vertex, uint32_t index) {
+    InEdges* list = mutable_in_edges(vertex);
+    if (list == nullptr || index >= list->size()) return nullptr;
+    return &(*list->mutable_elements())[index];
+  }
+
+  // The vertex's in-edges, or null when it has none.
+  const InEdges* in_edges(int16_t vertex) const {
+    if (vertex < 0 || static_cast<size_t>(vertex) >= in_edges_.size()) {
+      return nullptr;
+    }
+    return in_edges_[vertex].get();
+  }
+  // One more than the highest end vertex seen.
+  int32_t vertex_count() const { return vertex_count_; }
+  uint32_t max_in_edge_num() const { return max_in_edge_num_; }
+  const VertexConnectivityBitmaps& bitmaps() const { return bitmaps_; }
+
+ private:
+  InEdges* mutable_in_edges(int16_t vertex) {
+    if (vertex < 0 || static_cast<size_t>(vertex) >= in_edges_.size()) {
+      return nullptr;
+    }
+    return in_edges_[vertex].get();
+  }
+
+  std::vector<std::unique_ptr<InEdges>> in_edges_;
+  VertexConnectivityBitmaps bitmaps_;
+  uint32_t max_in_edge_num_;
+  int32_t vertex_count_ = 0;
+};
+
+}  // namespace lattice
+}  // namespace lib
+}  // namespace engine
+}  // namespace i18n_input
+
+#endif  // I18N_INPUT_ENGINE_LIB_INTERNAL_LATTICE_H_
