@@ -1,0 +1,49 @@
+#include "i18n/input/engine/hmm/internal/storage/dictionary_utils.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "i18n/input/engine/hmm/proto/dictionary_property.pb.h"
+#include "i18n/input/engine/lib/internal/memory_chunk.h"
+
+namespace i18n_input {
+namespace engine {
+namespace hmm {
+namespace dictionary_utils {
+
+// Protobuf takes sizes as int.
+constexpr uint64_t kMaxPropertyPayloadSize = std::numeric_limits<int>::max();
+
+bool ParseDictionaryPropertyFromMemoryChunk(
+    const MemoryChunk& chunk,
+    internal::proto::DictionaryPropertyProto* property) {
+  if (property == nullptr) return false;
+  const uint64_t size = chunk.GetSize();
+  if (size == 0) {
+    property->Clear();
+    return true;
+  }
+  if (size > kMaxPropertyPayloadSize) return false;
+  return property->ParseFromArray(chunk.GetConstBasePointer(),
+                                  static_cast<int>(size));
+}
+
+bool SerializeDictionaryPropertyToMemoryChunk(
+    const internal::proto::DictionaryPropertyProto& property,
+    MemoryChunk* chunk) {
+  if (chunk == nullptr) return false;
+  const size_t size = property.ByteSizeLong();
+  bool written = size <= kMaxPropertyPayloadSize && chunk->Resize(size);
+  if (written && size > 0) {
+    char* bytes = chunk->GetBasePointer();
+    written = bytes != nullptr &&
+              property.SerializeToArray(bytes, static_cast<int>(size));
+  }
+  if (!written) chunk->SetZeroMemory();
+  return written;
+}
+
+}  // namespace dictionary_utils
+}  // namespace hmm
+}  // namespace engine
+}  // namespace i18n_input

@@ -1,0 +1,38 @@
+// Helpers shared by the dictionaries: the dictionary-wide property payload,
+// which records how a dictionary's keys were built, as a memory chunk.
+#ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_DICTIONARY_UTILS_H_
+#define I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_DICTIONARY_UTILS_H_
+
+namespace i18n_input {
+namespace engine {
+
+class MemoryChunk;
+
+namespace hmm {
+namespace internal {
+namespace proto {
+class DictionaryPropertyProto;
+}  // namespace proto
+}  // namespace internal
+
+namespace dictionary_utils {
+
+// Parses the whole chunk as the message. An empty chunk gives a message with
+// no field set; callers that must tell a missing payload apart test the
+// chunk's size first.
+bool ParseDictionaryPropertyFromMemoryChunk(
+    const MemoryChunk& chunk,
+    internal::proto::DictionaryPropertyProto* property);
+
+// Makes the chunk exactly the message's wire form (empty when no field is
+// set). On failure the chunk is zero-filled and false is returned.
+bool SerializeDictionaryPropertyToMemoryChunk(
+    const internal::proto::DictionaryPropertyProto& property,
+    MemoryChunk* chunk);
+
+}  // namespace dictionary_utils
+}  // namespace hmm
+}  // namespace engine
+}  // namespace i18n_input
+
+#endif  // I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_DICTIONARY_UTILS_H_
