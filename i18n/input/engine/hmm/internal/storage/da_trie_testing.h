@@ -9,8 +9,8 @@
 #include <string>
 
 #include "i18n/input/engine/hmm/internal/storage/da_trie.h"
+#include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
-#include "i18n/input/engine/lib/internal/storage_persister.h"
 #include "util/hash/crc.h"
 
 namespace i18n_input {
@@ -18,22 +18,8 @@ namespace engine {
 namespace hmm {
 namespace da_trie_testing {
 
-// What Persist writes.
-inline std::string StoredBytes(const DATrie& trie) {
-  MemoryChunk chunk;
-  MemoryChunkStoragePersister persister(&chunk);
-  if (!trie.Persist(&persister) || chunk.GetSize() == 0) return "";
-  return std::string(chunk.GetConstBasePointer(), chunk.GetSize());
-}
-
-// A heap chunk holding exactly the bytes.
-inline MemoryChunk ChunkOfBytes(const std::string& bytes) {
-  MemoryChunk chunk;
-  if (!bytes.empty() && chunk.Resize(bytes.size())) {
-    std::memcpy(chunk.GetBasePointer(), bytes.data(), bytes.size());
-  }
-  return chunk;
-}
+using storage_testing::ChunkOfBytes;
+using storage_testing::StoredBytes;
 
 // Recomputes the checksum over everything after it (the whole body when the
 // stored cell count does not fit the bytes).

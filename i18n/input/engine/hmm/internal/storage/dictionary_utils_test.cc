@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
 #include "i18n/input/engine/hmm/proto/dictionary_property.pb.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
 #include "tech/file/wire_hex_testing.h"
@@ -14,24 +15,17 @@ namespace dictionary_utils {
 namespace {
 
 using internal::proto::DictionaryPropertyProto;
+using storage_testing::ChunkOfBytes;
 using ::wire_hex_testing::Bytes;
 using ::wire_hex_testing::Hex;
 
-MemoryChunk PropertyChunkOf(const std::string& bytes) {
-  MemoryChunk chunk;
-  EXPECT_TRUE(chunk.Resize(bytes.size()));
-  if (!bytes.empty()) bytes.copy(chunk.GetBasePointer(), bytes.size());
-  return chunk;
-}
-
 std::string PropertyChunkHex(const MemoryChunk& chunk) {
-  if (chunk.GetSize() == 0) return "";
-  return Hex(std::string(chunk.GetConstBasePointer(), chunk.GetSize()));
+  return Hex(storage_testing::BytesOfChunk(chunk));
 }
 
 TEST(DictionaryPropertyPayloadTest, SerializesTheWireForm) {
   DictionaryPropertyProto property;
-  MemoryChunk chunk = PropertyChunkOf("stale");
+  MemoryChunk chunk = ChunkOfBytes("stale");
   ASSERT_TRUE(SerializeDictionaryPropertyToMemoryChunk(property, &chunk));
   EXPECT_EQ(chunk.GetSize(), 0u);
 
@@ -57,13 +51,13 @@ TEST(DictionaryPropertyPayloadTest, Parses) {
   EXPECT_FALSE(property.has_token_string_reversed());
 
   ASSERT_TRUE(ParseDictionaryPropertyFromMemoryChunk(
-      PropertyChunkOf(Bytes("08 00")), &property));
+      ChunkOfBytes(Bytes("08 00")), &property));
   ASSERT_TRUE(property.has_token_string_reversed());
   EXPECT_FALSE(property.token_string_reversed());
 
   // Records of other numbers are kept and written back.
   ASSERT_TRUE(ParseDictionaryPropertyFromMemoryChunk(
-      PropertyChunkOf(Bytes("10 07 08 01")), &property));
+      ChunkOfBytes(Bytes("10 07 08 01")), &property));
   EXPECT_TRUE(property.token_string_reversed());
   MemoryChunk chunk;
   ASSERT_TRUE(SerializeDictionaryPropertyToMemoryChunk(property, &chunk));
@@ -74,11 +68,11 @@ TEST(DictionaryPropertyPayloadTest, RefusesMalformedPayloads) {
   DictionaryPropertyProto property;
   for (const char* hex : {"08", "0A 05 61", "FF"}) {
     EXPECT_FALSE(ParseDictionaryPropertyFromMemoryChunk(
-        PropertyChunkOf(Bytes(hex)), &property))
+        ChunkOfBytes(Bytes(hex)), &property))
         << hex;
   }
   EXPECT_FALSE(ParseDictionaryPropertyFromMemoryChunk(
-      PropertyChunkOf(Bytes("08 01")), nullptr));
+      ChunkOfBytes(Bytes("08 01")), nullptr));
   EXPECT_FALSE(SerializeDictionaryPropertyToMemoryChunk(property, nullptr));
 }
 
