@@ -4,13 +4,17 @@
 #ifndef LOUDS_TRIE_LOUDS_TRIE_TESTING_H_
 #define LOUDS_TRIE_LOUDS_TRIE_TESTING_H_
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "gtest/gtest.h"
 #include "louds_trie/base.h"
 #include "louds_trie/keyset.h"
 #include "louds_trie/trie.h"
@@ -28,6 +32,30 @@ std::string ThrownMessage(F&& f) {
   }
   return "no exception";
 }
+
+// A file under the test's temporary directory, removed afterwards.
+class ScratchFile {
+ public:
+  explicit ScratchFile(const std::string& contents) {
+    path_ = testing::TempDir() + "/louds_trie_XXXXXX";
+    const int fd = ::mkstemp(&path_[0]);
+    if (fd == -1) return;
+    for (std::size_t done = 0; done < contents.size();) {
+      const ssize_t written =
+          ::write(fd, contents.data() + done, contents.size() - done);
+      if (written <= 0) break;
+      done += static_cast<std::size_t>(written);
+    }
+    ::close(fd);
+  }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  ~ScratchFile() { std::remove(path_.c_str()); }
+  const char* path() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+};
 
 // The image `trie` writes to a stream.
 inline std::string ImageOf(const marisa_quillon::Trie& trie) {

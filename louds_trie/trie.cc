@@ -11,69 +11,71 @@
 
 namespace marisa_quillon {
 
+namespace {
+
+typedef scoped_ptr<grimoire::trie::LoudsTrie> LevelPtr;
+
+void NewLevel(LevelPtr& temp) {
+  temp.reset(new (std::nothrow) grimoire::trie::LoudsTrie);
+  MARISA_QUILLON_THROW_IF(temp.get() == NULL, MARISA_MEMORY_ERROR);
+}
+
+// Opens a new level from the source and swaps it into `trie` last, so a
+// failure leaves `trie` as it was.
+template <typename Open>
+void OpenLevel(LevelPtr& trie, const Open& open) {
+  LevelPtr temp;
+  NewLevel(temp);
+  open(*temp);
+  trie.swap(temp);
+}
+
+void ReadLevel(LevelPtr& trie, grimoire::io::Reader& reader) {
+  OpenLevel(trie, [&](grimoire::trie::LoudsTrie& level) { level.read(reader); });
+}
+
+void MapLevel(LevelPtr& trie, grimoire::io::Mapper& mapper) {
+  OpenLevel(trie, [&](grimoire::trie::LoudsTrie& level) { level.map(mapper); });
+}
+
+}  // namespace
+
 Trie::Trie() : trie_() {}
 
 Trie::~Trie() {}
 
 void Trie::build(Keyset& keyset, int config_flags) {
-  scoped_ptr<grimoire::trie::LoudsTrie> temp(
-      new (std::nothrow) grimoire::trie::LoudsTrie);
-  MARISA_QUILLON_THROW_IF(temp.get() == NULL, MARISA_MEMORY_ERROR);
-
-  temp->build(keyset, config_flags);
-  trie_.swap(temp);
+  OpenLevel(trie_, [&](grimoire::trie::LoudsTrie& level) {
+    level.build(keyset, config_flags);
+  });
 }
 
 void Trie::mmap(const char* filename) {
   MARISA_QUILLON_THROW_IF(filename == NULL, MARISA_NULL_ERROR);
-
-  scoped_ptr<grimoire::trie::LoudsTrie> temp(
-      new (std::nothrow) grimoire::trie::LoudsTrie);
-  MARISA_QUILLON_THROW_IF(temp.get() == NULL, MARISA_MEMORY_ERROR);
-
   grimoire::io::Mapper mapper;
   mapper.open(filename);
-  temp->map(mapper);
-  trie_.swap(temp);
+  MapLevel(trie_, mapper);
 }
 
 void Trie::map(const void* ptr, std::size_t size) {
   MARISA_QUILLON_THROW_IF((ptr == NULL) && (size != 0), MARISA_NULL_ERROR);
-
-  scoped_ptr<grimoire::trie::LoudsTrie> temp(
-      new (std::nothrow) grimoire::trie::LoudsTrie);
-  MARISA_QUILLON_THROW_IF(temp.get() == NULL, MARISA_MEMORY_ERROR);
-
   grimoire::io::Mapper mapper;
   mapper.open(ptr, size);
-  temp->map(mapper);
-  trie_.swap(temp);
+  MapLevel(trie_, mapper);
 }
 
 void Trie::load(const char* filename) {
   MARISA_QUILLON_THROW_IF(filename == NULL, MARISA_NULL_ERROR);
-
-  scoped_ptr<grimoire::trie::LoudsTrie> temp(
-      new (std::nothrow) grimoire::trie::LoudsTrie);
-  MARISA_QUILLON_THROW_IF(temp.get() == NULL, MARISA_MEMORY_ERROR);
-
   grimoire::io::Reader reader;
   reader.open(filename);
-  temp->read(reader);
-  trie_.swap(temp);
+  ReadLevel(trie_, reader);
 }
 
 void Trie::read(int fd) {
   MARISA_QUILLON_THROW_IF(fd == -1, MARISA_CODE_ERROR);
-
-  scoped_ptr<grimoire::trie::LoudsTrie> temp(
-      new (std::nothrow) grimoire::trie::LoudsTrie);
-  MARISA_QUILLON_THROW_IF(temp.get() == NULL, MARISA_MEMORY_ERROR);
-
   grimoire::io::Reader reader;
   reader.open(fd);
-  temp->read(reader);
-  trie_.swap(temp);
+  ReadLevel(trie_, reader);
 }
 
 void Trie::save(const char* filename) const {
@@ -123,15 +125,9 @@ const grimoire::trie::LoudsTrie& Trie::level() const {
 
 void TrieIO::fread(std::FILE* file, Trie* trie) {
   MARISA_QUILLON_THROW_IF(trie == NULL, MARISA_NULL_ERROR);
-
-  scoped_ptr<grimoire::trie::LoudsTrie> temp(
-      new (std::nothrow) grimoire::trie::LoudsTrie);
-  MARISA_QUILLON_THROW_IF(temp.get() == NULL, MARISA_MEMORY_ERROR);
-
   grimoire::io::Reader reader;
   reader.open(file);
-  temp->read(reader);
-  trie->trie_.swap(temp);
+  ReadLevel(trie->trie_, reader);
 }
 
 void TrieIO::fwrite(std::FILE* file, const Trie& trie) {
@@ -144,15 +140,9 @@ void TrieIO::fwrite(std::FILE* file, const Trie& trie) {
 
 std::istream& TrieIO::read(std::istream& stream, Trie* trie) {
   MARISA_QUILLON_THROW_IF(trie == NULL, MARISA_NULL_ERROR);
-
-  scoped_ptr<grimoire::trie::LoudsTrie> temp(
-      new (std::nothrow) grimoire::trie::LoudsTrie);
-  MARISA_QUILLON_THROW_IF(temp.get() == NULL, MARISA_MEMORY_ERROR);
-
   grimoire::io::Reader reader;
   reader.open(stream);
-  temp->read(reader);
-  trie->trie_.swap(temp);
+  ReadLevel(trie->trie_, reader);
   return stream;
 }
 

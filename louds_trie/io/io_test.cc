@@ -21,26 +21,9 @@ namespace grimoire {
 namespace io {
 namespace {
 
+using ::louds_trie_testing::ScratchFile;
 using ::louds_trie_testing::ThrownMessage;
 using ::testing::EndsWith;
-
-// A file under the test's temporary directory, removed afterwards.
-class ScratchFile {
- public:
-  explicit ScratchFile(const std::string& contents) {
-    path_ = testing::TempDir() + "/louds_io_XXXXXX";
-    const int fd = ::mkstemp(&path_[0]);
-    EXPECT_NE(fd, -1);
-    EXPECT_EQ(::write(fd, contents.data(), contents.size()),
-              static_cast<ssize_t>(contents.size()));
-    ::close(fd);
-  }
-  ~ScratchFile() { std::remove(path_.c_str()); }
-  const char* path() const { return path_.c_str(); }
-
- private:
-  std::string path_;
-};
 
 // A stream buffer that takes nothing.
 class RefusingBuffer : public std::streambuf {
@@ -161,7 +144,10 @@ TEST(LoudsIoTest, ADescriptorThatEndsEarlyIsAnInputError) {
 }
 
 TEST(LoudsIoTest, MessagesCarryTheSourcePathFromTheProjectRoot) {
-  const std::string message = ThrownMessage([] { Reader().open(-1); });
+  const std::string message = ThrownMessage([] {
+    int value;
+    Reader().read(&value);
+  });
   EXPECT_THAT(message, testing::StartsWith("louds_trie/io/reader.cc:"));
 }
 

@@ -4,45 +4,10 @@
 
 #include <algorithm>
 #include <istream>
-#include <utility>
 
 namespace marisa_quillon {
 namespace grimoire {
 namespace io {
-
-Reader::Reader()
-    : file_(NULL), fd_(-1), stream_(NULL), needs_fclose_(false) {}
-
-Reader::~Reader() {
-  if (needs_fclose_) std::fclose(file_);
-}
-
-void Reader::open(const char* filename) {
-  MARISA_QUILLON_THROW_IF(filename == NULL, MARISA_NULL_ERROR);
-  Reader temp;
-  temp.open_(filename);
-  swap(temp);
-}
-
-void Reader::open(std::FILE* file) {
-  MARISA_QUILLON_THROW_IF(file == NULL, MARISA_NULL_ERROR);
-  Reader temp;
-  temp.open_(file);
-  swap(temp);
-}
-
-void Reader::open(int fd) {
-  MARISA_QUILLON_THROW_IF(fd == -1, MARISA_CODE_ERROR);
-  Reader temp;
-  temp.open_(fd);
-  swap(temp);
-}
-
-void Reader::open(std::istream& stream) {
-  Reader temp;
-  temp.open_(stream);
-  swap(temp);
-}
 
 void Reader::seek(std::size_t size) {
   MARISA_QUILLON_THROW_IF(!is_open(), MARISA_STATE_ERROR);
@@ -58,32 +23,6 @@ void Reader::seek(std::size_t size) {
     }
   }
 }
-
-bool Reader::is_open() const {
-  return (file_ != NULL) || (fd_ != -1) || (stream_ != NULL);
-}
-
-void Reader::clear() { Reader().swap(*this); }
-
-void Reader::swap(Reader& rhs) {
-  std::swap(file_, rhs.file_);
-  std::swap(fd_, rhs.fd_);
-  std::swap(stream_, rhs.stream_);
-  std::swap(needs_fclose_, rhs.needs_fclose_);
-}
-
-void Reader::open_(const char* filename) {
-  std::FILE* file = std::fopen(filename, "rb");
-  MARISA_QUILLON_THROW_IF(file == NULL, MARISA_IO_ERROR);
-  file_ = file;
-  needs_fclose_ = true;
-}
-
-void Reader::open_(std::FILE* file) { file_ = file; }
-
-void Reader::open_(int fd) { fd_ = fd; }
-
-void Reader::open_(std::istream& stream) { stream_ = &stream; }
 
 void Reader::read_data(void* buf, std::size_t size) {
   MARISA_QUILLON_THROW_IF(!is_open(), MARISA_STATE_ERROR);

@@ -7,22 +7,17 @@
 #include <iosfwd>
 
 #include "louds_trie/base.h"
+#include "louds_trie/io/endpoint.h"
 
 namespace marisa_quillon {
 namespace grimoire {
 namespace io {
 
-class Reader {
+class Reader : public Endpoint<Reader, std::istream> {
  public:
-  Reader();
-  ~Reader();
-  Reader(const Reader&) = delete;
-  Reader& operator=(const Reader&) = delete;
+  static constexpr const char* kFileMode = "rb";
 
-  void open(const char* filename);
-  void open(std::FILE* file);
-  void open(int fd);
-  void open(std::istream& stream);
+  Reader() = default;
 
   template <typename T>
   void read(T* obj) {
@@ -42,23 +37,8 @@ class Reader {
   // Reads and drops `size` bytes.
   void seek(std::size_t size);
 
-  bool is_open() const;
-
-  void clear();
-  void swap(Reader& rhs);
-
  private:
-  void open_(const char* filename);
-  void open_(std::FILE* file);
-  void open_(int fd);
-  void open_(std::istream& stream);
-
   void read_data(void* buf, std::size_t size);
-
-  std::FILE* file_;
-  int fd_;
-  std::istream* stream_;
-  bool needs_fclose_;
 };
 
 }  // namespace io

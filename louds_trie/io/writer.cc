@@ -4,45 +4,10 @@
 
 #include <algorithm>
 #include <ostream>
-#include <utility>
 
 namespace marisa_quillon {
 namespace grimoire {
 namespace io {
-
-Writer::Writer()
-    : file_(NULL), fd_(-1), stream_(NULL), needs_fclose_(false) {}
-
-Writer::~Writer() {
-  if (needs_fclose_) std::fclose(file_);
-}
-
-void Writer::open(const char* filename) {
-  MARISA_QUILLON_THROW_IF(filename == NULL, MARISA_NULL_ERROR);
-  Writer temp;
-  temp.open_(filename);
-  swap(temp);
-}
-
-void Writer::open(std::FILE* file) {
-  MARISA_QUILLON_THROW_IF(file == NULL, MARISA_NULL_ERROR);
-  Writer temp;
-  temp.open_(file);
-  swap(temp);
-}
-
-void Writer::open(int fd) {
-  MARISA_QUILLON_THROW_IF(fd == -1, MARISA_CODE_ERROR);
-  Writer temp;
-  temp.open_(fd);
-  swap(temp);
-}
-
-void Writer::open(std::ostream& stream) {
-  Writer temp;
-  temp.open_(stream);
-  swap(temp);
-}
 
 void Writer::seek(std::size_t size) {
   MARISA_QUILLON_THROW_IF(!is_open(), MARISA_STATE_ERROR);
@@ -58,32 +23,6 @@ void Writer::seek(std::size_t size) {
     }
   }
 }
-
-bool Writer::is_open() const {
-  return (file_ != NULL) || (fd_ != -1) || (stream_ != NULL);
-}
-
-void Writer::clear() { Writer().swap(*this); }
-
-void Writer::swap(Writer& rhs) {
-  std::swap(file_, rhs.file_);
-  std::swap(fd_, rhs.fd_);
-  std::swap(stream_, rhs.stream_);
-  std::swap(needs_fclose_, rhs.needs_fclose_);
-}
-
-void Writer::open_(const char* filename) {
-  std::FILE* file = std::fopen(filename, "wb");
-  MARISA_QUILLON_THROW_IF(file == NULL, MARISA_IO_ERROR);
-  file_ = file;
-  needs_fclose_ = true;
-}
-
-void Writer::open_(std::FILE* file) { file_ = file; }
-
-void Writer::open_(int fd) { fd_ = fd; }
-
-void Writer::open_(std::ostream& stream) { stream_ = &stream; }
 
 void Writer::write_data(const void* data, std::size_t size) {
   MARISA_QUILLON_THROW_IF(!is_open(), MARISA_STATE_ERROR);

@@ -7,22 +7,17 @@
 #include <iosfwd>
 
 #include "louds_trie/base.h"
+#include "louds_trie/io/endpoint.h"
 
 namespace marisa_quillon {
 namespace grimoire {
 namespace io {
 
-class Writer {
+class Writer : public Endpoint<Writer, std::ostream> {
  public:
-  Writer();
-  ~Writer();
-  Writer(const Writer&) = delete;
-  Writer& operator=(const Writer&) = delete;
+  static constexpr const char* kFileMode = "wb";
 
-  void open(const char* filename);
-  void open(std::FILE* file);
-  void open(int fd);
-  void open(std::ostream& stream);
+  Writer() = default;
 
   template <typename T>
   void write(const T& obj) {
@@ -41,23 +36,8 @@ class Writer {
   // Writes `size` zero bytes.
   void seek(std::size_t size);
 
-  bool is_open() const;
-
-  void clear();
-  void swap(Writer& rhs);
-
  private:
-  void open_(const char* filename);
-  void open_(std::FILE* file);
-  void open_(int fd);
-  void open_(std::ostream& stream);
-
   void write_data(const void* data, std::size_t size);
-
-  std::FILE* file_;
-  int fd_;
-  std::ostream* stream_;
-  bool needs_fclose_;
 };
 
 }  // namespace io

@@ -1,8 +1,10 @@
-// The key records of a build. Key reads its bytes from the first; ReverseKey
-// reads the same kind of byte run from its last byte towards its first.
+// The key records of a build. Key reads its bytes from the first;
+// ReverseKey reads the same kind of byte run from its last byte towards its
+// first.
 #ifndef LOUDS_TRIE_TRIE_KEY_H_
 #define LOUDS_TRIE_TRIE_KEY_H_
 
+#include <cstddef>
 #include <cstring>
 
 #include "louds_trie/base.h"
@@ -11,20 +13,28 @@ namespace marisa_quillon {
 namespace grimoire {
 namespace trie {
 
-class Key {
+template <bool kReverse>
+class BasicKey {
  public:
-  Key() : ptr_(NULL), length_(0), value_(0), id_(0) {}
+  BasicKey() : ptr_(NULL), length_(0), value_(0), id_(0) {}
 
-  char operator[](std::size_t i) const { return ptr_[i]; }
+  // Position i: the i-th byte, from the end in a reverse key.
+  char operator[](std::size_t i) const {
+    return kReverse ? ptr_[-static_cast<std::ptrdiff_t>(i) - 1] : ptr_[i];
+  }
 
   // Narrows the key to `length` bytes from position `pos`.
   void substr(std::size_t pos, std::size_t length) {
-    ptr_ += pos;
+    if (kReverse) {
+      ptr_ -= pos;
+    } else {
+      ptr_ += pos;
+    }
     length_ = static_cast<UInt32>(length);
   }
 
   void set_str(const char* ptr, std::size_t length) {
-    ptr_ = ptr;
+    ptr_ = kReverse ? ptr + length : ptr;
     length_ = static_cast<UInt32>(length);
   }
   void set_weight(float weight) { std::memcpy(&value_, &weight, sizeof(value_)); }
@@ -32,17 +42,19 @@ class Key {
   void set_id(std::size_t id) { id_ = static_cast<UInt32>(id); }
 
   // The bytes in memory order.
-  const char* ptr() const { return ptr_; }
+  const char* ptr() const { return kReverse ? ptr_ - length_ : ptr_; }
   std::size_t length() const { return length_; }
   float weight() const {
     float weight;
     std::memcpy(&weight, &value_, sizeof(weight));
     return weight;
   }
+  // The node at which the key ends.
   std::size_t terminal() const { return value_; }
   std::size_t id() const { return id_; }
 
  private:
+  // The first byte, or one past the last in a reverse key.
   const char* ptr_;
   UInt32 length_;
   // The weight's bits, later the node at which the key ends.
@@ -50,44 +62,8 @@ class Key {
   UInt32 id_;
 };
 
-class ReverseKey {
- public:
-  ReverseKey() : ptr_(NULL), length_(0), value_(0), id_(0) {}
-
-  // Position i is the (i+1)-th byte from the end.
-  char operator[](std::size_t i) const { return ptr_[-static_cast<std::ptrdiff_t>(i) - 1]; }
-
-  void substr(std::size_t pos, std::size_t length) {
-    ptr_ -= pos;
-    length_ = static_cast<UInt32>(length);
-  }
-
-  void set_str(const char* ptr, std::size_t length) {
-    ptr_ = ptr + length;
-    length_ = static_cast<UInt32>(length);
-  }
-  void set_weight(float weight) { std::memcpy(&value_, &weight, sizeof(value_)); }
-  void set_terminal(std::size_t terminal) { value_ = static_cast<UInt32>(terminal); }
-  void set_id(std::size_t id) { id_ = static_cast<UInt32>(id); }
-
-  // The bytes in memory order.
-  const char* ptr() const { return ptr_ - length_; }
-  std::size_t length() const { return length_; }
-  float weight() const {
-    float weight;
-    std::memcpy(&weight, &value_, sizeof(weight));
-    return weight;
-  }
-  std::size_t terminal() const { return value_; }
-  std::size_t id() const { return id_; }
-
- private:
-  // One past the last byte.
-  const char* ptr_;
-  UInt32 length_;
-  UInt32 value_;
-  UInt32 id_;
-};
+typedef BasicKey<false> Key;
+typedef BasicKey<true> ReverseKey;
 
 }  // namespace trie
 }  // namespace grimoire

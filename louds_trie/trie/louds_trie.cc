@@ -6,6 +6,7 @@
 #include <queue>
 #include <utility>
 
+#include "louds_trie/io/load.h"
 #include "louds_trie/trie/entry.h"
 #include "louds_trie/trie/header.h"
 #include "louds_trie/trie/range.h"
@@ -55,7 +56,7 @@ void LoudsTrie::map(io::Mapper& mapper) {
   Header().map(mapper);
 
   LoudsTrie temp;
-  temp.map_(mapper, 1);
+  temp.load_(mapper, 1);
   temp.mapper_.swap(mapper);
   swap(temp);
 }
@@ -64,7 +65,7 @@ void LoudsTrie::read(io::Reader& reader) {
   Header().read(reader);
 
   LoudsTrie temp;
-  temp.read_(reader, 1);
+  temp.load_(reader, 1);
   swap(temp);
 }
 
@@ -377,62 +378,33 @@ void LoudsTrie::fill_cache() {
   }
 }
 
-void LoudsTrie::map_(io::Mapper& mapper, std::size_t trie_id) {
-  louds_.map(mapper);
-  terminal_flags_.map(mapper);
-  link_flags_.map(mapper);
-  bases_.map(mapper);
-  extras_.map(mapper);
-  tail_.map(mapper);
+template <typename Source>
+void LoudsTrie::load_(Source& source, std::size_t trie_id) {
+  io::LoadPart(source, &louds_);
+  io::LoadPart(source, &terminal_flags_);
+  io::LoadPart(source, &link_flags_);
+  io::LoadPart(source, &bases_);
+  io::LoadPart(source, &extras_);
+  io::LoadPart(source, &tail_);
   check_parts(trie_id);
   if ((link_flags_.num_1s() != 0) && tail_.empty()) {
     next_trie_.reset(new (std::nothrow) LoudsTrie);
     MARISA_QUILLON_THROW_IF(next_trie_.get() == NULL, MARISA_MEMORY_ERROR);
-    next_trie_->map_(mapper, trie_id + 1);
+    next_trie_->load_(source, trie_id + 1);
   }
-  cache_.map(mapper);
+  io::LoadPart(source, &cache_);
   MARISA_QUILLON_THROW_IF(
       (cache_.size() == 0) || ((cache_.size() & (cache_.size() - 1)) != 0),
       MARISA_FORMAT_ERROR);
   cache_mask_ = cache_.size() - 1;
   {
     UInt32 temp_num_l1_nodes;
-    mapper.map(&temp_num_l1_nodes);
+    io::LoadValue(source, &temp_num_l1_nodes);
     num_l1_nodes_ = temp_num_l1_nodes;
   }
   {
     UInt32 temp_config_flags;
-    mapper.map(&temp_config_flags);
-    config_.parse(static_cast<int>(temp_config_flags));
-  }
-}
-
-void LoudsTrie::read_(io::Reader& reader, std::size_t trie_id) {
-  louds_.read(reader);
-  terminal_flags_.read(reader);
-  link_flags_.read(reader);
-  bases_.read(reader);
-  extras_.read(reader);
-  tail_.read(reader);
-  check_parts(trie_id);
-  if ((link_flags_.num_1s() != 0) && tail_.empty()) {
-    next_trie_.reset(new (std::nothrow) LoudsTrie);
-    MARISA_QUILLON_THROW_IF(next_trie_.get() == NULL, MARISA_MEMORY_ERROR);
-    next_trie_->read_(reader, trie_id + 1);
-  }
-  cache_.read(reader);
-  MARISA_QUILLON_THROW_IF(
-      (cache_.size() == 0) || ((cache_.size() & (cache_.size() - 1)) != 0),
-      MARISA_FORMAT_ERROR);
-  cache_mask_ = cache_.size() - 1;
-  {
-    UInt32 temp_num_l1_nodes;
-    reader.read(&temp_num_l1_nodes);
-    num_l1_nodes_ = temp_num_l1_nodes;
-  }
-  {
-    UInt32 temp_config_flags;
-    reader.read(&temp_config_flags);
+    io::LoadValue(source, &temp_config_flags);
     config_.parse(static_cast<int>(temp_config_flags));
   }
 }

@@ -87,8 +87,8 @@ class LoudsTrie {
   void fill_cache();
 
   // `trie_id` counts levels from 1 (the first).
-  void map_(io::Mapper& mapper, std::size_t trie_id);
-  void read_(io::Reader& reader, std::size_t trie_id);
+  template <typename Source>
+  void load_(Source& source, std::size_t trie_id);
   void write_(io::Writer& writer) const;
   void check_parts(std::size_t trie_id) const;
 

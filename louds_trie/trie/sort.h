@@ -102,48 +102,22 @@ std::size_t sort(Iterator l, Iterator r, std::size_t depth) {
       ++pivot_r;
       ++pr;
     }
-    // [l, pl): smaller, [pl, pr): equal, [pr, r): greater. Recurse into the
-    // two smaller parts and go on with the largest.
+    // [l, pl): smaller, [pl, pr): equal, [pr, r): greater (a part of
+    // one key counts as one distinct key). The equal part goes one byte
+    // deeper, unless its keys all end here: then they are one distinct key.
+    // Recurse into the two smaller parts and go on with the largest.
     if (((pl - l) > (pr - pl)) || ((r - pr) > (pr - pl))) {
-      if ((pr - pl) == 1) {
-        ++count;
-      } else if ((pr - pl) > 1) {
-        if (pivot == -1) {
-          ++count;
-        } else {
-          count += sort(pl, pr, depth + 1);
-        }
-      }
-
+      count += (pivot == -1) ? 1 : sort(pl, pr, depth + 1);
       if ((pl - l) < (r - pr)) {
-        if ((pl - l) == 1) {
-          ++count;
-        } else if ((pl - l) > 1) {
-          count += sort(l, pl, depth);
-        }
+        count += sort(l, pl, depth);
         l = pr;
       } else {
-        if ((r - pr) == 1) {
-          ++count;
-        } else if ((r - pr) > 1) {
-          count += sort(pr, r, depth);
-        }
+        count += sort(pr, r, depth);
         r = pl;
       }
     } else {
-      if ((pl - l) == 1) {
-        ++count;
-      } else if ((pl - l) > 1) {
-        count += sort(l, pl, depth);
-      }
-
-      if ((r - pr) == 1) {
-        ++count;
-      } else if ((r - pr) > 1) {
-        count += sort(pr, r, depth);
-      }
-
-      // The equal part: keys that all end here are one distinct key.
+      count += sort(l, pl, depth);
+      count += sort(pr, r, depth);
       l = pl;
       r = pr;
       if (pivot == -1) {

@@ -1,5 +1,6 @@
 #include "louds_trie/trie/tail.h"
 
+#include "louds_trie/io/load.h"
 #include "louds_trie/trie/sort.h"
 
 namespace marisa_quillon {
@@ -38,13 +39,13 @@ void Tail::build(vector::Vector<Entry>& entries,
 
 void Tail::map(io::Mapper& mapper) {
   Tail temp;
-  temp.map_(mapper);
+  temp.load_(mapper);
   swap(temp);
 }
 
 void Tail::read(io::Reader& reader) {
   Tail temp;
-  temp.read_(reader);
+  temp.load_(reader);
   swap(temp);
 }
 
@@ -106,14 +107,10 @@ void Tail::build_(vector::Vector<Entry>& entries,
   offsets->swap(temp_offsets);
 }
 
-void Tail::map_(io::Mapper& mapper) {
-  buf_.map(mapper);
-  end_flags_.map(mapper);
-}
-
-void Tail::read_(io::Reader& reader) {
-  buf_.read(reader);
-  end_flags_.read(reader);
+template <typename Source>
+void Tail::load_(Source& source) {
+  io::LoadPart(source, &buf_);
+  io::LoadPart(source, &end_flags_);
 }
 
 }  // namespace trie

@@ -53,8 +53,8 @@ class Tail {
  private:
   void build_(vector::Vector<Entry>& entries, vector::Vector<UInt32>* offsets,
               TailMode mode);
-  void map_(io::Mapper& mapper);
-  void read_(io::Reader& reader);
+  template <typename Source>
+  void load_(Source& source);
 
   vector::Vector<char> buf_;
   vector::BitVector<64> end_flags_;

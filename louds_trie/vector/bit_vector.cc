@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "louds_trie/io/load.h"
 #include "louds_trie/vector/pop_count.h"
 
 namespace marisa_quillon {
@@ -36,14 +37,14 @@ void BitVector<kUnitBits>::build(bool enables_select0, bool enables_select1) {
 template <int kUnitBits>
 void BitVector<kUnitBits>::map(io::Mapper& mapper) {
   BitVector temp;
-  temp.map_(mapper);
+  temp.load_(mapper);
   swap(temp);
 }
 
 template <int kUnitBits>
 void BitVector<kUnitBits>::read(io::Reader& reader) {
   BitVector temp;
-  temp.read_(reader);
+  temp.load_(reader);
   swap(temp);
 }
 
@@ -320,42 +321,23 @@ void BitVector<kUnitBits>::build_index(const BitVector& bv,
 }
 
 template <int kUnitBits>
-void BitVector<kUnitBits>::map_(io::Mapper& mapper) {
-  units_.map(mapper);
+template <typename Source>
+void BitVector<kUnitBits>::load_(Source& source) {
+  io::LoadPart(source, &units_);
   {
     UInt32 temp_size;
-    mapper.map(&temp_size);
+    io::LoadValue(source, &temp_size);
     size_ = temp_size;
   }
   {
     UInt32 temp_num_1s;
-    mapper.map(&temp_num_1s);
+    io::LoadValue(source, &temp_num_1s);
     MARISA_QUILLON_THROW_IF(temp_num_1s > size_, MARISA_FORMAT_ERROR);
     num_1s_ = temp_num_1s;
   }
-  ranks_.map(mapper);
-  select0s_.map(mapper);
-  select1s_.map(mapper);
-  check_parts();
-}
-
-template <int kUnitBits>
-void BitVector<kUnitBits>::read_(io::Reader& reader) {
-  units_.read(reader);
-  {
-    UInt32 temp_size;
-    reader.read(&temp_size);
-    size_ = temp_size;
-  }
-  {
-    UInt32 temp_num_1s;
-    reader.read(&temp_num_1s);
-    MARISA_QUILLON_THROW_IF(temp_num_1s > size_, MARISA_FORMAT_ERROR);
-    num_1s_ = temp_num_1s;
-  }
-  ranks_.read(reader);
-  select0s_.read(reader);
-  select1s_.read(reader);
+  io::LoadPart(source, &ranks_);
+  io::LoadPart(source, &select0s_);
+  io::LoadPart(source, &select1s_);
   check_parts();
 }
 

@@ -69,8 +69,8 @@ class BitVector {
  private:
   void build_index(const BitVector& bv, bool enables_select0,
                    bool enables_select1);
-  void map_(io::Mapper& mapper);
-  void read_(io::Reader& reader);
+  template <typename Source>
+  void load_(Source& source);
   void check_parts() const;
 
   // The 64 bits from position 64 * word_id.

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "louds_trie/io/load.h"
+
 namespace marisa_quillon {
 namespace grimoire {
 namespace vector {
@@ -32,14 +34,14 @@ void FlatVector<kUnitBits>::build(const Vector<UInt32>& values) {
 template <int kUnitBits>
 void FlatVector<kUnitBits>::map(io::Mapper& mapper) {
   FlatVector temp;
-  temp.map_(mapper);
+  temp.load_(mapper);
   swap(temp);
 }
 
 template <int kUnitBits>
 void FlatVector<kUnitBits>::read(io::Reader& reader) {
   FlatVector temp;
-  temp.read_(reader);
+  temp.load_(reader);
   swap(temp);
 }
 
@@ -103,44 +105,23 @@ void FlatVector<kUnitBits>::build_(const Vector<UInt32>& values) {
 }
 
 template <int kUnitBits>
-void FlatVector<kUnitBits>::map_(io::Mapper& mapper) {
-  units_.map(mapper);
+template <typename Source>
+void FlatVector<kUnitBits>::load_(Source& source) {
+  io::LoadPart(source, &units_);
   {
     UInt32 temp_value_size;
-    mapper.map(&temp_value_size);
+    io::LoadValue(source, &temp_value_size);
     MARISA_QUILLON_THROW_IF(temp_value_size > 32, MARISA_FORMAT_ERROR);
     value_size_ = temp_value_size;
   }
   {
     UInt32 temp_mask;
-    mapper.map(&temp_mask);
+    io::LoadValue(source, &temp_mask);
     mask_ = temp_mask;
   }
   {
     UInt64 temp_size;
-    mapper.map(&temp_size);
-    size_ = static_cast<std::size_t>(temp_size);
-  }
-  check_parts();
-}
-
-template <int kUnitBits>
-void FlatVector<kUnitBits>::read_(io::Reader& reader) {
-  units_.read(reader);
-  {
-    UInt32 temp_value_size;
-    reader.read(&temp_value_size);
-    MARISA_QUILLON_THROW_IF(temp_value_size > 32, MARISA_FORMAT_ERROR);
-    value_size_ = temp_value_size;
-  }
-  {
-    UInt32 temp_mask;
-    reader.read(&temp_mask);
-    mask_ = temp_mask;
-  }
-  {
-    UInt64 temp_size;
-    reader.read(&temp_size);
+    io::LoadValue(source, &temp_size);
     size_ = static_cast<std::size_t>(temp_size);
   }
   check_parts();

@@ -53,8 +53,8 @@ class FlatVector {
 
  private:
   void build_(const Vector<UInt32>& values);
-  void map_(io::Mapper& mapper);
-  void read_(io::Reader& reader);
+  template <typename Source>
+  void load_(Source& source);
   void check_parts() const;
   void set(std::size_t i, UInt32 value);
 

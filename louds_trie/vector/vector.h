@@ -146,8 +146,9 @@ class Vector {
 
  private:
   // A stored count is only believed as far as the bytes that follow it:
-  // reading grows the vector by at most this many bytes at a time.
-  static constexpr std::size_t kReadStepBytes = std::size_t{1} << 24;
+  // reading grows the vector in steps that double from this many bytes, so
+  // a false count costs no more than the bytes actually there.
+  static constexpr std::size_t kFirstReadStepBytes = 4096;
 
   void map_(io::Mapper& mapper) {
     UInt64 total_size;
@@ -167,20 +168,16 @@ class Vector {
     MARISA_QUILLON_THROW_IF((total_size % sizeof(T)) != 0,
                             MARISA_FORMAT_ERROR);
     const std::size_t size = static_cast<std::size_t>(total_size / sizeof(T));
-    const std::size_t step = std::max<std::size_t>(kReadStepBytes / sizeof(T), 1);
-    if (size <= step) {
-      resize(size);
-      reader.read(objs_, size);
-    } else {
-      std::size_t done = 0;
-      while (done < size) {
-        const std::size_t count = std::min(size - done, step);
-        resize(done + count);
-        reader.read(objs_ + done, count);
-        done += count;
-      }
-      shrink();
+    std::size_t step = std::max<std::size_t>(kFirstReadStepBytes / sizeof(T), 1);
+    std::size_t done = 0;
+    while (done < size) {
+      const std::size_t count = std::min(size - done, step);
+      resize(done + count);
+      reader.read(objs_ + done, count);
+      done += count;
+      if (step <= (max_size() / 2)) step *= 2;
     }
+    if (capacity_ != size_) shrink();
     reader.seek(static_cast<std::size_t>((8 - (total_size % 8)) % 8));
   }
 

@@ -159,7 +159,9 @@ void CheckRankSelect(std::size_t size, double density, std::uint32_t seed) {
   ASSERT_EQ(bv.num_1s(), ones.size());
   for (std::size_t i = 0; i < ones.size(); ++i) ASSERT_EQ(bv.select1(i), ones[i]) << i;
   for (std::size_t i = 0; i < zeros.size(); ++i) ASSERT_EQ(bv.select0(i), zeros[i]) << i;
-  if (!ones.empty()) EXPECT_EQ(bv.select1(ones.size() - 1), ones.back());
+  if (!ones.empty()) {
+    EXPECT_EQ(bv.select1(ones.size() - 1), ones.back());
+  }
 
   // The stored image maps and answers the same.
   const std::string image = Written(bv);
