@@ -34,6 +34,8 @@
 #include "i18n/languages/languages.pb.h"
 #include "inputmethod/keyboard/lm/translit/openfst.h"
 #include "inputmethod/keyboard/lm/translit/translit_util.h"
+#include "louds_trie/keyset.h"
+#include "louds_trie/trie.h"
 #include "nlp/approx_map/public/approx_params.pb.h"
 #include "nlp/approx_map/public/value_table.h"
 #include "nlp/approx_map/writer/approx_writer.h"
@@ -1281,6 +1283,44 @@ void DoubleArrayTries() {
   Write("datrie_fuzzer", "many_keys", hmm::da_trie_testing::StoredBytes(many));
 }
 
+// LOUDS trie images of one, three and five levels, with text and binary
+// tails.
+void LoudsTrieImages() {
+  const char* const stems[] = {"inter", "national", "ization", "trans",
+                               "literation", "morph", "ology", "ab"};
+  std::vector<std::string> keys;
+  for (int i = 0; i < 48; ++i) {
+    keys.push_back(std::string(stems[i % 8]) + stems[(i * 3 + 1) % 8] +
+                   stems[(i * 5 + 2) % 8] + static_cast<char>('a' + i % 26));
+  }
+  keys.push_back("");
+  keys.push_back(std::string("zero\0byte", 9));
+  for (int levels : {1, 3, 5}) {
+    for (bool binary : {false, true}) {
+      marisa_quillon::Keyset keyset;
+      for (size_t i = 0; i < keys.size(); ++i) {
+        // The zero byte makes a text tail binary: keep it out of text seeds.
+        if (!binary && keys[i].find('\0') != std::string::npos) continue;
+        keyset.push_back(keys[i].data(), keys[i].size(),
+                         static_cast<float>(1 + i % 5));
+      }
+      marisa_quillon::Trie trie;
+      trie.build(keyset, levels | (binary ? marisa_quillon::MARISA_TAIL_BINARY : 0));
+      if (trie.num_tries() != static_cast<size_t>(levels) ||
+          (trie.tail_mode() == marisa_quillon::MARISA_TAIL_BINARY) != binary) {
+        std::fprintf(stderr, "LOUDS seed of %d levels came out different\n",
+                     levels);
+        std::exit(1);
+      }
+      std::ostringstream out;
+      marisa_quillon::write(out, trie);
+      Write("louds_trie_fuzzer",
+            absl::StrFormat("levels-%d-%s", levels, binary ? "binary" : "text"),
+            out.str());
+    }
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -1319,5 +1359,6 @@ int main(int argc, char** argv) {
   UsageLogResponses();
   FlatFileStoreFiles();
   DoubleArrayTries();
+  LoudsTrieImages();
   return 0;
 }
