@@ -58,6 +58,10 @@ inline bool IntersectRange(const Range& a, const Range& b, Range* out) {
   return true;
 }
 
+// The states of one path through a lattice, first to last.
+template <typename State>
+using Path = std::vector<const State*>;
+
 // Per vertex v: which vertices reach v through a chain of edges, which have
 // a direct edge to v, and the smallest start of v's in-edges.
 class VertexConnectivityBitmaps {
