@@ -1,0 +1,100 @@
+// Hand-made states for decoder tests: a provider that answers from tables
+// and a Viterbi delegate that scores a state as its path plus word score.
+#ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_DECODER_TESTING_H_
+#define I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_DECODER_TESTING_H_
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "i18n/input/engine/hmm/internal/decoder/decoding_state.h"
+#include "i18n/input/engine/hmm/internal/decoder/state_info_provider_interface.h"
+#include "i18n/input/engine/hmm/proto/runtime_status.pb.h"
+#include "i18n/input/engine/lib/viterbi/node.h"
+#include "i18n/input/engine/lib/viterbi/viterbi_decoder_delegate.h"
+
+namespace i18n_input {
+namespace engine {
+namespace hmm {
+namespace decoder_testing {
+
+// Words and candidate types by state; other states are type STATE without
+// a word.
+class TableStateProvider : public StateInfoProviderInterface {
+ public:
+  bool GetWord(const DecodingState& state, std::string* word) override {
+    const auto it = words.find(&state);
+    if (it == words.end()) return false;
+    *word = it->second;
+    return true;
+  }
+  bool GetWordFingerprint(const DecodingState& state,
+                          uint16_t* fingerprint) override {
+    std::string word;
+    if (!GetWord(state, &word)) return false;
+    *fingerprint = static_cast<uint16_t>(word.size());
+    return true;
+  }
+  int GetPrimaryDataSource(const DecodingState& state) override { return -1; }
+  proto::CandidateStatus_Type GetCandidateType(
+      const DecodingState& state) override {
+    const auto it = types.find(&state);
+    return it == types.end() ? proto::CandidateStatus::STATE : it->second;
+  }
+
+  std::map<const DecodingState*, std::string> words;
+  std::map<const DecodingState*, proto::CandidateStatus_Type> types;
+};
+
+inline DecodingState MakeTestState(int start, int end, float path_score,
+                                   float word_score,
+                                   StateInfoProviderInterface* provider,
+                                   int32_t lm_word_id = 10,
+                                   uint16_t flags = 0) {
+  DecodingState state;
+  state.provider = provider;
+  state.start_vertex = static_cast<int16_t>(start);
+  state.end_vertex = static_cast<int16_t>(end);
+  state.path_score = path_score;
+  state.word_score = word_score;
+  state.score = path_score + word_score;
+  state.lm_word_id = lm_word_id;
+  state.flags = flags;
+  return state;
+}
+
+// Order 1, no history: the transition score of a state is its path score
+// plus its word score. Records the states it prepares in order.
+class PathWordDelegate
+    : public lib::viterbi::ViterbiDecoderDelegate<DecodingState> {
+ public:
+  float GetHmmScore(const lib::viterbi::NGram<DecodingState>& ngram,
+                    uint64_t* history, uint64_t* context) override {
+    ++score_calls;
+    const DecodingState* state =
+        lib::viterbi::NodeState<DecodingState>(ngram.node);
+    return state->path_score + state->word_score;
+  }
+  int GetBeamWidth(int vertex) override { return 10; }
+  bool PrecheckNGram(const lib::viterbi::NGram<DecodingState>&) override {
+    return true;
+  }
+  uint64_t SentenceStartHistory() override { return 0; }
+  bool IsHistorySupported() override { return false; }
+  int GetNgramOrder() override { return 1; }
+  bool IsFinalState(const DecodingState* state) override { return false; }
+  void PrepareContext(const DecodingState* state, uint64_t* context) override {
+    prepared.push_back(state);
+  }
+
+  int score_calls = 0;
+  std::vector<const DecodingState*> prepared;
+};
+
+}  // namespace decoder_testing
+}  // namespace hmm
+}  // namespace engine
+}  // namespace i18n_input
+
+#endif  // I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_DECODER_TESTING_H_
