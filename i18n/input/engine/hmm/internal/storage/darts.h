@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "absl/log/log.h"
+
 namespace Darts {
 
 template <typename, typename, typename T, typename>
@@ -29,6 +31,24 @@ class DoubleArrayImpl {
   // Results of traverse besides a value.
   static constexpr value_type kNoPath = -2;
   static constexpr value_type kNoValue = -1;
+
+  // Where a wildcard enumeration stands.
+  enum TraverseStatus : int32_t {
+    kNotTraversed = 0,     // the prefix is still to be walked
+    kMatchedWildcard = 1,  // children of the prefix's node come one by one
+  };
+
+  // One wildcard enumeration: the children of the node a prefix reaches,
+  // with labels from first_label to last_label, in increasing label order.
+  struct StateData {
+    int32_t traverse_status = kNotTraversed;
+    int32_t wildcard = -1;
+    int32_t next_label = 0;
+    uint64_t saved_key_pos = 0;
+    uint64_t saved_node_pos = 0;
+    int32_t first_label = 0;
+    int32_t last_label = 255;
+  };
 
   DoubleArrayImpl() = default;
   DoubleArrayImpl(const DoubleArrayImpl&) = delete;
@@ -65,6 +85,73 @@ class DoubleArrayImpl {
       node_pos = child;
     }
     return Value(node_pos);
+  }
+
+  // The first call walks key[key_pos, length - 1) from node_pos, whose last
+  // byte must be the wildcard; every call then gives the next child of the
+  // node reached (see traverseNextKey). Returns kNoPath when the prefix
+  // leaves the trie or no child is left; `label` first receives the
+  // wildcard byte. Misuse (no length, no wildcard at the end, an unknown
+  // status) stops the process.
+  value_type traverseWithWildcard(StateData* state, const key_type* key,
+                                  std::size_t& node_pos, char* label,
+                                  std::size_t& key_pos,
+                                  std::size_t length) const {
+    *label = static_cast<char>(state->wildcard & 0xFF);
+    if (state->traverse_status == kNotTraversed) {
+      if (length == 0) {
+        LOG(FATAL) << "Must specify length for traverseWithWildcard.";
+      }
+      if (static_cast<unsigned char>(key[length - 1]) != state->wildcard) {
+        LOG(FATAL) << "The last character should be wildcard";
+      }
+      if (node_pos >= size_) return kNoPath;
+      for (; key_pos < length - 1; ++key_pos) {
+        const std::size_t child = Child(node_pos, key[key_pos]);
+        if (child >= size_) return kNoPath;
+        node_pos = child;
+      }
+      state->traverse_status = kMatchedWildcard;
+      state->saved_key_pos = key_pos;
+      state->saved_node_pos = node_pos;
+      state->next_label = state->first_label;
+    } else if (state->traverse_status != kMatchedWildcard) {
+      LOG(FATAL) << "The traverse status is not supported:"
+                 << state->traverse_status;
+    }
+    return traverseNextKey(state, node_pos, key_pos, label);
+  }
+
+  // The next child of the saved node with a label in next_label ..
+  // last_label: node_pos becomes it, key_pos the saved position + 1, and
+  // `label` its label; returns its value, or kNoValue when no key ends
+  // there. With no child left, node_pos and key_pos go back to the saved
+  // ones and the result is kNoPath, on every later call too. Labels are
+  // bytes: the range is cut to 0..255.
+  value_type traverseNextKey(StateData* state, std::size_t& node_pos,
+                             std::size_t& key_pos, char* label) const {
+    if (state->traverse_status != kMatchedWildcard) {
+      LOG(FATAL) << "The value of state_data.traverse_status should be "
+                    "kMatchedWildcard.";
+    }
+    const std::size_t saved_node = static_cast<std::size_t>(state->saved_node_pos);
+    const int32_t last = state->last_label < 255 ? state->last_label : 255;
+    if (state->next_label < 0) state->next_label = 0;
+    while (state->next_label <= last) {
+      const int32_t trial = state->next_label++;
+      const std::size_t child =
+          saved_node < size_ ? Child(saved_node, static_cast<key_type>(trial))
+                             : size_;
+      if (child < size_) {
+        *label = static_cast<char>(trial);
+        node_pos = child;
+        key_pos = static_cast<std::size_t>(state->saved_key_pos) + 1;
+        return Value(child);
+      }
+    }
+    node_pos = saved_node;
+    key_pos = static_cast<std::size_t>(state->saved_key_pos);
+    return kNoPath;
   }
 
   // The child of node_pos for byte c, or size() when there is none.
