@@ -31,6 +31,10 @@
 #include "i18n/cjk/ja/i18n_yomira/tokenizer/japanese_tokenizer_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/da_trie.h"
 #include "i18n/input/engine/hmm/internal/storage/da_trie_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/darts_clone_trie_testing.h"
+#include "i18n/input/engine/lib/internal/model_bytes_testing.h"
+#include "i18n/input/engine/lib/internal/phrase_table.h"
+#include "i18n/input/engine/lib/internal/range_table.h"
 #include "i18n/languages/languages.pb.h"
 #include "inputmethod/keyboard/lm/translit/openfst.h"
 #include "inputmethod/keyboard/lm/translit/translit_util.h"
@@ -1321,6 +1325,48 @@ void LoudsTrieImages() {
   }
 }
 
+// Stored input-engine tables and tries behind the reader byte, each
+// followed by query bytes.
+void InputEngineTables() {
+  namespace engine = ::i18n_input::engine;
+  namespace dct = ::i18n_input::engine::hmm::darts_clone_trie_testing;
+  const std::string target = "input_engine_tables_fuzzer";
+
+  engine::RangeTable table;
+  if (!table.Initialize()) std::exit(1);
+  engine::RangeTable::Range a, b, c;
+  if (!table.AllocateRange(3, &a) || !table.Insert(7, &b) ||
+      !table.Insert(9, 0, &b) || !table.AllocateRange(2, &c) ||
+      !table.Remove(a)) {
+    std::exit(1);
+  }
+  Write(target, "range-table",
+        '\0' + engine::engine_testing::PersistedBytes(table) +
+            std::string("\0\3\1\2\5\4\0\7", 8));
+
+  engine::FixedPhraseTable phrases(3);
+  if (!phrases.Initialize()) std::exit(1);
+  for (const char* phrase : {"abc", "def", "ghi"}) {
+    if (!phrases.AddPhrase(phrase, 3, nullptr)) std::exit(1);
+  }
+  Write(target, "phrase-table",
+        '\1' + engine::engine_testing::PersistedBytes(phrases) +
+            std::string("\0\0\0\3\0\0\0\6", 8));
+
+  const std::vector<std::string> keys = {"a", "ab", "abc", "b", "xy", "yx"};
+  const auto hash = dct::BuildMinimalPerfectHash(keys);
+  if (hash == nullptr) std::exit(1);
+  Write(target, "minimal-perfect-hash",
+        '\2' + engine::engine_testing::PersistedBytes(*hash) + "ab/abc/q/yx");
+
+  const std::string trie = dct::StoredDartsCloneTrie(
+      {{"a", "A_", 0}, {"ab", "AB", 0}, {"abc", "AC", 0}, {"b", "B_", 0},
+       {"bad", "BD", 7}, {"xy", "XY", 0}, {"yx", "YX", 0}},
+      2);
+  if (trie.empty()) std::exit(1);
+  Write(target, "darts-clone-trie", '\3' + trie + "ab/c//x/a/y");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -1360,5 +1406,6 @@ int main(int argc, char** argv) {
   FlatFileStoreFiles();
   DoubleArrayTries();
   LoudsTrieImages();
+  InputEngineTables();
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "i18n/input/engine/hmm/internal/storage/minimal_perfect_hash.h"
 
+#include <algorithm>
+
 #include "i18n/input/engine/lib/internal/buffer_utils.h"
 #include "i18n/input/engine/lib/internal/storage_utils.h"
 #include "util/hash/murmur.h"
@@ -49,12 +51,9 @@ size_t MinimalPerfectHash::Load(const MemoryChunk& chunk) {
                                                      used.get()) == 0) {
     return 0;
   }
-  // Both vectors are indexed by every vertex, and used is ranked.
+  // Both vectors are indexed by every vertex.
   const uint64_t vertices = uint64_t{2} * n;
-  if (g->size() < vertices || used->size() < vertices ||
-      used->rank1(used->size()) != used->num_1s()) {
-    return 0;
-  }
+  if (g->size() < vertices || used->size() < vertices) return 0;
   seed_ = seed;
   n_ = n;
   g_ = std::move(g);
@@ -91,7 +90,8 @@ uint32_t MinimalPerfectHash::GetMinimalPerfectHash(const char* key,
   const uint32_t p = static_cast<uint32_t>(hash) % n_;
   const uint32_t q = n_ + static_cast<uint32_t>(hash >> 32) % n_;
   const uint32_t vertex = ((*g_)[p] != (*g_)[q]) ? q : p;
-  return static_cast<uint32_t>(used_->rank1(vertex));
+  // A stored rank index is trusted no further than N.
+  return static_cast<uint32_t>(std::min(used_->rank1(vertex), used_->num_1s()));
 }
 
 }  // namespace hmm

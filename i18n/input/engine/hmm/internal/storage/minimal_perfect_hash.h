@@ -33,13 +33,14 @@ class MinimalPerfectHash {
 
   // The bytes used, or 0, leaving the hash not loaded, when the chunk is
   // short, a bit vector does not load or one does not cover the 2n
-  // vertices (used also needs its rank index).
+  // vertices.
   size_t Load(const MemoryChunk& chunk);
   bool Persist(StoragePersisterInterface* persister) const;
   size_t GetSerializedSizeInBytes() const;
   // N, the number of selected vertices.
   size_t Size() const;
-  // The key's number. A key outside the set gets some number in 0..N.
+  // The key's number. A key outside the set, or any key of a damaged hash,
+  // gets some number in 0..N.
   uint32_t GetMinimalPerfectHash(const char* key, size_t length) const;
 
  private:

@@ -83,6 +83,28 @@ TEST(MinimalPerfectHashTest, RefusesShortOrUncoveringBlocksAndThenAnswersZero) {
   }
 }
 
+TEST(MinimalPerfectHashTest, ADamagedRankIndexStillAnswersWithinN) {
+  const std::vector<std::string> keys = NumberedKeys(50);
+  const std::unique_ptr<MinimalPerfectHash> built = BuildMinimalPerfectHash(keys);
+  ASSERT_NE(built, nullptr);
+  std::string stored = PersistedBytes(*built);
+  // After the 16-byte head: g behind its 8-byte length, then used behind
+  // its own; used's image opens with its units, then size and 1-count,
+  // then the rank entries, each opening with its absolute count.
+  uint64_t g_length = 0;
+  std::memcpy(&g_length, stored.data() + 16, 8);
+  const size_t used_image = 16 + 8 + g_length + (8 - g_length % 8) % 8 + 8;
+  uint64_t units_bytes = 0;
+  std::memcpy(&units_bytes, stored.data() + used_image, 8);
+  const uint32_t huge = 0x7FFFFFFF;
+  std::memcpy(&stored[used_image + 8 + units_bytes + 8 + 8], &huge, 4);
+  MinimalPerfectHash damaged;
+  ASSERT_EQ(damaged.Load(ChunkOfBytes(stored)), stored.size());
+  for (const std::string& key : keys) {
+    EXPECT_LE(HashOf(damaged, key), 50u) << key;
+  }
+}
+
 TEST(MinimalPerfectHashTest, AnEmptyKeySetAnswersZeroWithoutDividing) {
   const std::unique_ptr<MinimalPerfectHash> built = BuildMinimalPerfectHash({});
   ASSERT_NE(built, nullptr);
