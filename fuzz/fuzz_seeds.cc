@@ -1341,7 +1341,7 @@ void InputEngineTables() {
     std::exit(1);
   }
   Write(target, "range-table",
-        '\0' + engine::engine_testing::PersistedBytes(table) +
+        '\0' + engine::engine_testing::StoredBytes(table) +
             std::string("\0\3\1\2\5\4\0\7", 8));
 
   engine::FixedPhraseTable phrases(3);
@@ -1350,14 +1350,14 @@ void InputEngineTables() {
     if (!phrases.AddPhrase(phrase, 3, nullptr)) std::exit(1);
   }
   Write(target, "phrase-table",
-        '\1' + engine::engine_testing::PersistedBytes(phrases) +
+        '\1' + engine::engine_testing::StoredBytes(phrases) +
             std::string("\0\0\0\3\0\0\0\6", 8));
 
   const std::vector<std::string> keys = {"a", "ab", "abc", "b", "xy", "yx"};
   const auto hash = dct::BuildMinimalPerfectHash(keys);
   if (hash == nullptr) std::exit(1);
   Write(target, "minimal-perfect-hash",
-        '\2' + engine::engine_testing::PersistedBytes(*hash) + "ab/abc/q/yx");
+        '\2' + engine::engine_testing::StoredBytes(*hash) + "ab/abc/q/yx");
 
   const std::string trie = dct::StoredDartsCloneTrie(
       {{"a", "A_", 0}, {"ab", "AB", 0}, {"abc", "AC", 0}, {"b", "B_", 0},

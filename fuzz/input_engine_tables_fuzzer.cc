@@ -35,7 +35,7 @@ using ::i18n_input::engine::FixedPhraseTable;
 using ::i18n_input::engine::MemoryChunk;
 using ::i18n_input::engine::RangeTable;
 using ::i18n_input::engine::engine_testing::ChunkOfBytes;
-using ::i18n_input::engine::engine_testing::PersistedBytes;
+using ::i18n_input::engine::engine_testing::StoredBytes;
 using ::i18n_input::engine::hmm::DartsCloneTrie;
 using ::i18n_input::engine::hmm::MinimalPerfectHash;
 using ::i18n_input::engine::hmm::TrieInterface;
@@ -53,10 +53,10 @@ std::vector<std::string> QueryKeys(absl::string_view queries) {
 
 void CheckRangeTable(RangeTable& table, absl::string_view queries) {
   CHECK(table.IsValid());
-  const std::string stored = PersistedBytes(table);
+  const std::string stored = StoredBytes(table);
   RangeTable reloaded;
   CHECK_EQ(reloaded.Load(ChunkOfBytes(stored)), stored.size());
-  CHECK(PersistedBytes(reloaded) == stored);
+  CHECK(StoredBytes(reloaded) == stored);
 
   lw_fuzz::FuzzInput input(reinterpret_cast<const uint8_t*>(queries.data()),
                            queries.size());
@@ -137,11 +137,11 @@ void CheckPhraseTable(const std::string& bytes) {
   FixedPhraseTable table;
   const uint64_t used = table.Load(ChunkOfBytes(bytes));
   if (used == 0) return;
-  const std::string stored = PersistedBytes(table);
+  const std::string stored = StoredBytes(table);
   CHECK_EQ(stored.size(), table.GetSerializedSizeInBytes());
   FixedPhraseTable reloaded;
   CHECK_EQ(reloaded.Load(ChunkOfBytes(stored)), stored.size());
-  CHECK(PersistedBytes(reloaded) == stored);
+  CHECK(StoredBytes(reloaded) == stored);
 
   const absl::string_view queries = After(bytes, used);
   lw_fuzz::FuzzInput input(reinterpret_cast<const uint8_t*>(queries.data()),
@@ -172,7 +172,7 @@ void CheckHash(const std::string& bytes) {
     CHECK_EQ(hash.GetMinimalPerfectHash("a", 1), 0u);
     return;
   }
-  const std::string stored = PersistedBytes(hash);
+  const std::string stored = StoredBytes(hash);
   MinimalPerfectHash reloaded;
   CHECK_EQ(reloaded.Load(ChunkOfBytes(stored)), stored.size());
   for (const std::string& key : QueryKeys(After(bytes, used))) {
@@ -213,7 +213,7 @@ void CheckDartsCloneTrie(const std::string& bytes) {
   DartsCloneTrie trie;
   const uint64_t used = trie.Load(ChunkOfBytes(bytes));
   if (used == 0) return;
-  const std::string stored = PersistedBytes(trie);
+  const std::string stored = StoredBytes(trie);
   CHECK_EQ(stored.size(), trie.GetSerializedSizeInBytes());
   DartsCloneTrie reloaded;
   CHECK_EQ(reloaded.Load(ChunkOfBytes(stored)), stored.size());

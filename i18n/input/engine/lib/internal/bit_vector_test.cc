@@ -15,15 +15,15 @@ namespace engine {
 namespace {
 
 using engine_testing::ChunkOfBytes;
-using engine_testing::PersistedBytes;
+using engine_testing::StoredBytes;
 
 TEST(EngineBitVectorTest, PersistsOnlyOnceBuiltOrLoaded) {
   BitVector never;
   EXPECT_FALSE(never.Persist(nullptr));
-  EXPECT_EQ(PersistedBytes(never), "");
+  EXPECT_EQ(StoredBytes(never), "");
   EXPECT_EQ(never.GetSerializedSizeInBytes(), 0u);
   never.push_back(true);
-  EXPECT_EQ(PersistedBytes(never), "");  // pushed, not built
+  EXPECT_EQ(StoredBytes(never), "");  // pushed, not built
 }
 
 TEST(EngineBitVectorTest, LoadsInPlaceAndAnswersAsBuilt) {
@@ -32,7 +32,7 @@ TEST(EngineBitVectorTest, LoadsInPlaceAndAnswersAsBuilt) {
   for (int i = 0; i < 3000; ++i) ASSERT_TRUE(built.push_back(random() % 3 == 0));
   ASSERT_TRUE(built.build(true, true));
 
-  const std::string stored = PersistedBytes(built);
+  const std::string stored = StoredBytes(built);
   ASSERT_EQ(stored.size(), built.GetSerializedSizeInBytes());
   ASSERT_EQ(stored.size() % 8, 0u);
   uint64_t length = 0;
@@ -59,24 +59,24 @@ TEST(EngineBitVectorTest, LoadsInPlaceAndAnswersAsBuilt) {
   EXPECT_EQ(loaded.rank1(loaded.size() + 1), 0u);
   EXPECT_EQ(loaded.select1(loaded.num_1s()), loaded.size());
   EXPECT_FALSE(loaded[loaded.size()]);
-  EXPECT_EQ(PersistedBytes(loaded), stored);
+  EXPECT_EQ(StoredBytes(loaded), stored);
 }
 
 TEST(EngineBitVectorTest, ItsImageIsMadeOnce) {
   BitVector bits;
   bits.push_back(true);
   ASSERT_TRUE(bits.build(false, false));
-  const std::string first = PersistedBytes(bits);
+  const std::string first = StoredBytes(bits);
   bits.push_back(false);
   ASSERT_TRUE(bits.build(false, false));
-  EXPECT_EQ(PersistedBytes(bits), first);
+  EXPECT_EQ(StoredBytes(bits), first);
 }
 
 TEST(EngineBitVectorTest, RefusesMissingOrDamagedImages) {
   BitVector source;
   for (int i = 0; i < 100; ++i) source.push_back(i % 2 == 0);
   ASSERT_TRUE(source.build(false, true));
-  const std::string stored = PersistedBytes(source);
+  const std::string stored = StoredBytes(source);
 
   std::string more_ones = stored;
   const uint32_t ones = 101;  // image: units (8 + 16), size, 1-count

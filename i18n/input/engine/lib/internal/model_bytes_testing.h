@@ -13,15 +13,16 @@ namespace engine {
 namespace engine_testing {
 
 // What the model's Persist writes; empty when it fails or writes nothing.
-template <typename T>
-std::string PersistedBytes(const T& model) {
+template <typename Model>
+std::string StoredBytes(const Model& model) {
   MemoryChunk chunk;
   MemoryChunkStoragePersister persister(&chunk);
   if (!model.Persist(&persister) || chunk.GetSize() == 0) return "";
   return std::string(chunk.GetConstBasePointer(), chunk.GetSize());
 }
 
-// A heap chunk holding exactly the bytes.
+// A heap chunk holding exactly the bytes, so that the address sanitizer
+// reports any read past them.
 inline MemoryChunk ChunkOfBytes(const std::string& bytes) {
   MemoryChunk chunk;
   if (!bytes.empty() && chunk.Resize(bytes.size())) {

@@ -15,7 +15,7 @@ namespace engine {
 namespace {
 
 using engine_testing::ChunkOfBytes;
-using engine_testing::PersistedBytes;
+using engine_testing::StoredBytes;
 
 std::string PhraseAt(const PhraseTableInterface& table, uint64_t offset) {
   const void* data = nullptr;
@@ -42,7 +42,7 @@ TEST(FixedPhraseTableTest, HandsOutOffsetsOfItsLengthAndStoresThemPadded) {
   EXPECT_EQ(PhraseAt(table, 4), "<none>");  // not a multiple of 3
   EXPECT_EQ(PhraseAt(table, 9), "<none>");  // past the phrases
 
-  const std::string stored = PersistedBytes(table);
+  const std::string stored = StoredBytes(table);
   ASSERT_EQ(stored.size(), 8u + 9 + 7);
   EXPECT_EQ(table.GetSerializedSizeInBytes(), stored.size());
   EXPECT_EQ(stored.substr(8, 9), "aaadddggg");
@@ -52,7 +52,7 @@ TEST(FixedPhraseTableTest, HandsOutOffsetsOfItsLengthAndStoresThemPadded) {
   ASSERT_EQ(loaded.Load(ChunkOfBytes(stored)), stored.size());
   EXPECT_EQ(loaded.Size(), 3u);
   EXPECT_EQ(PhraseAt(loaded, 6), "ggg");
-  EXPECT_EQ(PersistedBytes(loaded), stored);
+  EXPECT_EQ(StoredBytes(loaded), stored);
 
   // Loaded phrases are written in a copy of the chunk.
   const MemoryChunk chunk = ChunkOfBytes(stored);

@@ -19,7 +19,7 @@ namespace engine {
 namespace {
 
 using engine_testing::ChunkOfBytes;
-using engine_testing::PersistedBytes;
+using engine_testing::StoredBytes;
 using Range = RangeTable::Range;
 
 std::vector<std::pair<int, int>> FreeListOf(const RangeTable& table) {
@@ -92,7 +92,7 @@ TEST(RangeTableTest, RefusesWhatWouldBreakTheTable) {
   Range hole;
   ASSERT_TRUE(table.AllocateRange(1, &hole));
   ASSERT_TRUE(table.Remove(hole));  // slot hole.start is now free
-  const std::string before = PersistedBytes(table);
+  const std::string before = StoredBytes(table);
 
   // Bit 31 would turn a negative value into another number.
   EXPECT_FALSE(table.Insert(-1, &hole));
@@ -109,7 +109,7 @@ TEST(RangeTableTest, RefusesWhatWouldBreakTheTable) {
   EXPECT_FALSE(table.Insert(1, r.length + 1, &moved));
   EXPECT_FALSE(table.Remove(3, &moved));
   EXPECT_FALSE(table.AllocateRange(0, &moved));
-  EXPECT_EQ(PersistedBytes(table), before);
+  EXPECT_EQ(StoredBytes(table), before);
   EXPECT_TRUE(table.IsValid());
 }
 
@@ -124,7 +124,7 @@ TEST(RangeTableTest, StoredFormRoundTripsAndDamageIsRefused) {
   ASSERT_THAT(FreeListOf(table),
               testing::ElementsAre(std::make_pair(0, 2), std::make_pair(6, 1),
                                    std::make_pair(9, 1)));
-  const std::string stored = PersistedBytes(table);
+  const std::string stored = StoredBytes(table);
   ASSERT_EQ(stored.size(), table.GetSerializedSizeInBytes());
   ASSERT_EQ(stored.size(), 24 + 4 * table.GetConstRangeTableHeader()->slot_count);
 
@@ -138,7 +138,7 @@ TEST(RangeTableTest, StoredFormRoundTripsAndDamageIsRefused) {
 
   RangeTable loaded;
   EXPECT_EQ(loaded.Load(ChunkOfBytes(stored)), stored.size());
-  EXPECT_EQ(PersistedBytes(loaded), stored);
+  EXPECT_EQ(StoredBytes(loaded), stored);
   EXPECT_EQ(FreeListOf(loaded), FreeListOf(table));
 
   std::string wrong_checksum = stored;
@@ -171,7 +171,7 @@ TEST(RangeTableTest, StoredFormRoundTripsAndDamageIsRefused) {
   };
   for (const auto& c : kDamaged) {
     EXPECT_EQ(loaded.Load(ChunkOfBytes(c.bytes)), 0u) << c.what;
-    EXPECT_EQ(PersistedBytes(loaded), stored) << c.what;  // unchanged
+    EXPECT_EQ(StoredBytes(loaded), stored) << c.what;  // unchanged
   }
 }
 
@@ -245,11 +245,11 @@ TEST(RangeTableTest, RandomEditsMatchAPlainModel) {
     ASSERT_EQ(used, slots_in_use);
   }
 
-  const std::string stored = PersistedBytes(table);
+  const std::string stored = StoredBytes(table);
   ASSERT_EQ(stored.size(), 24 + 4 * table.GetConstRangeTableHeader()->slot_count);
   RangeTable loaded;
   ASSERT_EQ(loaded.Load(ChunkOfBytes(stored)), stored.size());
-  EXPECT_EQ(PersistedBytes(loaded), stored);
+  EXPECT_EQ(StoredBytes(loaded), stored);
   for (const auto& entry : model) {
     std::vector<int> values;
     ASSERT_TRUE(loaded.GetValuesInRange(entry.first, &values));
@@ -262,7 +262,7 @@ TEST(RangeTableTest, AStoredTableIsEditedInACopy) {
   ASSERT_TRUE(table.Initialize());
   Range r;
   ASSERT_TRUE(table.Insert(11, &r));
-  const std::string stored = PersistedBytes(table);
+  const std::string stored = StoredBytes(table);
   const MemoryChunk chunk = ChunkOfBytes(stored);
   RangeTable loaded;
   ASSERT_EQ(loaded.Load(chunk), stored.size());

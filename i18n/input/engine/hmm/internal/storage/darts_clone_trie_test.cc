@@ -22,7 +22,7 @@ using darts_clone_trie_testing::AssembledDartsCloneTrie;
 using darts_clone_trie_testing::StoredDartsCloneTrie;
 using darts_clone_trie_testing::TrieEntry;
 using engine_testing::ChunkOfBytes;
-using engine_testing::PersistedBytes;
+using engine_testing::StoredBytes;
 
 // "bad" ends at a leaf of value 7: a node, but not a key for exact lookups.
 const std::vector<TrieEntry>& SmallEntries() {
@@ -113,7 +113,7 @@ TEST_F(DartsCloneTrieTest, OffersNeitherKeysByIdNorEditsNorPrefixSearches) {
   EXPECT_EQ(empty.GetKeyIterator(TrieInterface::kExactMatch), nullptr);
   EXPECT_EQ(empty.GetSerializedSizeInBytes(), 0u);
   EXPECT_FALSE(empty.ContainsKey("a"));
-  EXPECT_EQ(PersistedBytes(empty), "");
+  EXPECT_EQ(StoredBytes(empty), "");
 }
 
 TEST_F(DartsCloneTrieTest, ExactIteratorWalksSegmentBySegment) {
@@ -188,11 +188,11 @@ TEST_F(DartsCloneTrieTest, WildcardMatchesComeLastFoundFirst) {
 
 TEST_F(DartsCloneTrieTest, StoredBlockRoundTripsAndAssembledTriesMatch) {
   EXPECT_EQ(trie_.GetSerializedSizeInBytes(), stored_.size());
-  EXPECT_EQ(PersistedBytes(trie_), stored_);
+  EXPECT_EQ(StoredBytes(trie_), stored_);
   const std::unique_ptr<DartsCloneTrie> assembled =
       AssembledDartsCloneTrie(SmallEntries(), 2);
   ASSERT_NE(assembled, nullptr);
-  EXPECT_EQ(PersistedBytes(*assembled), stored_);
+  EXPECT_EQ(StoredBytes(*assembled), stored_);
   uint32_t id = 0;
   EXPECT_TRUE(assembled->GetNodeId("xy", &id));
   EXPECT_EQ(ValueOf(*assembled, id), "XY");

@@ -63,7 +63,7 @@ bool MakeHashBlocks(const std::vector<TrieEntry>& entries,
   for (const TrieEntry& entry : entries) keys.push_back(entry.key);
   const std::unique_ptr<MinimalPerfectHash> hash = BuildMinimalPerfectHash(keys);
   if (hash == nullptr) return false;
-  blocks->hash = engine_testing::PersistedBytes(*hash);
+  blocks->hash = engine_testing::StoredBytes(*hash);
   blocks->values.assign(entries.size() * value_length, '\0');
   for (const TrieEntry& entry : entries) {
     const uint32_t id =

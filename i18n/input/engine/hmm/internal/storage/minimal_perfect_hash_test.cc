@@ -17,7 +17,7 @@ namespace {
 
 using darts_clone_trie_testing::BuildMinimalPerfectHash;
 using engine_testing::ChunkOfBytes;
-using engine_testing::PersistedBytes;
+using engine_testing::StoredBytes;
 
 std::vector<std::string> NumberedKeys(int count) {
   std::vector<std::string> keys;
@@ -37,7 +37,7 @@ TEST(MinimalPerfectHashTest, NumbersEachKeyOnceAndTheSameAfterLoading) {
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(built->Size(), static_cast<size_t>(count));
 
-    const std::string stored = PersistedBytes(*built);
+    const std::string stored = StoredBytes(*built);
     ASSERT_EQ(stored.size(), built->GetSerializedSizeInBytes());
     MinimalPerfectHash loaded;
     ASSERT_EQ(loaded.Load(ChunkOfBytes(stored)), stored.size());
@@ -64,7 +64,7 @@ TEST(MinimalPerfectHashTest, RefusesShortOrUncoveringBlocksAndThenAnswersZero) {
   const std::vector<std::string> keys = NumberedKeys(50);
   const std::unique_ptr<MinimalPerfectHash> built = BuildMinimalPerfectHash(keys);
   ASSERT_NE(built, nullptr);
-  const std::string stored = PersistedBytes(*built);
+  const std::string stored = StoredBytes(*built);
   std::string more_vertices = stored;
   const uint32_t n = 1000;  // 2000 vertices, the vectors hold 202 bits
   std::memcpy(&more_vertices[8], &n, 4);
@@ -79,7 +79,7 @@ TEST(MinimalPerfectHashTest, RefusesShortOrUncoveringBlocksAndThenAnswersZero) {
     EXPECT_EQ(hash.Size(), 0u);
     EXPECT_EQ(hash.GetSerializedSizeInBytes(), 0u);
     EXPECT_EQ(HashOf(hash, keys[3]), 0u);
-    EXPECT_EQ(PersistedBytes(hash), "");
+    EXPECT_EQ(StoredBytes(hash), "");
   }
 }
 
@@ -87,7 +87,7 @@ TEST(MinimalPerfectHashTest, ADamagedRankIndexStillAnswersWithinN) {
   const std::vector<std::string> keys = NumberedKeys(50);
   const std::unique_ptr<MinimalPerfectHash> built = BuildMinimalPerfectHash(keys);
   ASSERT_NE(built, nullptr);
-  std::string stored = PersistedBytes(*built);
+  std::string stored = StoredBytes(*built);
   // After the 16-byte head: g behind its 8-byte length, then used behind
   // its own; used's image opens with its units, then size and 1-count,
   // then the rank entries, each opening with its absolute count.
@@ -109,7 +109,7 @@ TEST(MinimalPerfectHashTest, AnEmptyKeySetAnswersZeroWithoutDividing) {
   const std::unique_ptr<MinimalPerfectHash> built = BuildMinimalPerfectHash({});
   ASSERT_NE(built, nullptr);
   MinimalPerfectHash loaded;
-  const std::string stored = PersistedBytes(*built);
+  const std::string stored = StoredBytes(*built);
   ASSERT_EQ(loaded.Load(ChunkOfBytes(stored)), stored.size());
   EXPECT_EQ(loaded.Size(), 0u);
   EXPECT_EQ(HashOf(loaded, "anything"), 0u);

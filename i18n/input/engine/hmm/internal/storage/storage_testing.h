@@ -7,6 +7,7 @@
 #include <string>
 
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
+#include "i18n/input/engine/lib/internal/model_bytes_testing.h"
 #include "i18n/input/engine/lib/internal/storage_persister.h"
 
 namespace i18n_input {
@@ -14,24 +15,8 @@ namespace engine {
 namespace hmm {
 namespace storage_testing {
 
-// What the model's Persist writes; empty when it fails.
-template <typename Model>
-std::string StoredBytes(const Model& model) {
-  MemoryChunk chunk;
-  MemoryChunkStoragePersister persister(&chunk);
-  if (!model.Persist(&persister) || chunk.GetSize() == 0) return "";
-  return std::string(chunk.GetConstBasePointer(), chunk.GetSize());
-}
-
-// A heap chunk holding exactly the bytes, so that the address sanitizer
-// reports any read past them.
-inline MemoryChunk ChunkOfBytes(const std::string& bytes) {
-  MemoryChunk chunk;
-  if (!bytes.empty() && chunk.Resize(bytes.size())) {
-    std::memcpy(chunk.GetBasePointer(), bytes.data(), bytes.size());
-  }
-  return chunk;
-}
+using engine_testing::ChunkOfBytes;
+using engine_testing::StoredBytes;
 
 inline std::string BytesOfChunk(const MemoryChunk& chunk) {
   if (chunk.GetSize() == 0) return "";
