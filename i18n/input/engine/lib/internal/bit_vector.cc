@@ -56,8 +56,7 @@ bool BitVector::Persist(StoragePersisterInterface* persister) const {
 
 uint64_t BitVector::GetSerializedSizeInBytes() const {
   if (!usable_) return 0;
-  const uint64_t length = Image().GetSize();
-  return 8 + length + (8 - length % 8) % 8;
+  return 8 + buffer_utils::PaddedSize(Image().GetSize(), 8);
 }
 
 void BitVector::WriteToMemoryChunk(MemoryChunk* chunk) const {

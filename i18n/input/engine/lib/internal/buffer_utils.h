@@ -27,6 +27,11 @@ namespace buffer_utils {
 // Longest type name a name header may carry.
 inline constexpr uint32_t kMaxTypeNameLength = 128;
 
+// The bytes an item of `n` bytes takes with its padding (alignment 1 to 8).
+inline constexpr uint64_t PaddedSize(uint64_t n, uint64_t alignment) {
+  return n + (alignment - n % alignment) % alignment;
+}
+
 bool ReadFromPtr(const void* buffer, uint64_t size, uint64_t n,
                  uint64_t* position, void* destination);
 // Then skips the padding of `n`, which need not be present.

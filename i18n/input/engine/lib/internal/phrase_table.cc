@@ -12,8 +12,6 @@ namespace {
 
 constexpr uint64_t kPhraseTableAlignment = 8;
 
-uint64_t PaddedTo8(uint64_t n) { return n + (8 - n % 8) % 8; }
-
 }  // namespace
 
 FixedPhraseTable::FixedPhraseTable() : FixedPhraseTable(0) {}
@@ -76,7 +74,9 @@ bool FixedPhraseTable::Persist(StoragePersisterInterface* persister) const {
 }
 
 uint64_t FixedPhraseTable::GetSerializedSizeInBytes() const {
-  return initialized_ ? 8 + PaddedTo8(used_) : 0;
+  return initialized_
+             ? 8 + buffer_utils::PaddedSize(used_, kPhraseTableAlignment)
+             : 0;
 }
 
 uint64_t FixedPhraseTable::Size() const { return initialized_ ? count_ : 0; }

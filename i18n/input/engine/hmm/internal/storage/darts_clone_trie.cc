@@ -12,8 +12,6 @@ namespace {
 
 constexpr uint64_t kDartsAlignment = 8;
 
-uint64_t PaddedSize(uint64_t n) { return n + (8 - n % 8) % 8; }
-
 // A walk of the segment's bytes from `node`; false when it leaves the trie.
 bool WalkDarts(const Darts::DoubleArray& darts, absl::string_view segment,
                size_t* node) {
@@ -118,9 +116,9 @@ bool DartsCloneTrie::Persist(StoragePersisterInterface* persister) const {
 
 uint64_t DartsCloneTrie::GetSerializedSizeInBytes() const {
   if (!loaded_) return 0;
-  return PaddedSize(double_array_chunk_.GetSize()) +
-         PaddedSize(hash_chunk_.GetSize()) +
-         PaddedSize(num_keys_ * value_length_) + 32;
+  return buffer_utils::PaddedSize(double_array_chunk_.GetSize(), 8) +
+         buffer_utils::PaddedSize(hash_chunk_.GetSize(), 8) +
+         buffer_utils::PaddedSize(num_keys_ * value_length_, 8) + 32;
 }
 
 uint64_t DartsCloneTrie::Size() const { return num_keys_; }

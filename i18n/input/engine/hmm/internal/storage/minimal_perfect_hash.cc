@@ -13,8 +13,6 @@ namespace {
 
 constexpr uint64_t kHashHeadSize = 16;
 
-uint64_t RoundedTo8(uint64_t n) { return n + (8 - n % 8) % 8; }
-
 }  // namespace
 
 MinimalPerfectHash::MinimalPerfectHash()
@@ -73,8 +71,9 @@ bool MinimalPerfectHash::Persist(StoragePersisterInterface* persister) const {
 
 size_t MinimalPerfectHash::GetSerializedSizeInBytes() const {
   if (!loaded_) return 0;
-  return kHashHeadSize + RoundedTo8(g_->GetSerializedSizeInBytes()) +
-         RoundedTo8(used_->GetSerializedSizeInBytes());
+  return kHashHeadSize +
+         buffer_utils::PaddedSize(g_->GetSerializedSizeInBytes(), 8) +
+         buffer_utils::PaddedSize(used_->GetSerializedSizeInBytes(), 8);
 }
 
 size_t MinimalPerfectHash::Size() const {
