@@ -47,7 +47,9 @@ TEST(EngineBitVectorTest, LoadsInPlaceAndAnswersAsBuilt) {
   ASSERT_EQ(loaded.num_1s(), built.num_1s());
   for (uint64_t i = 0; i <= built.size(); ++i) {
     ASSERT_EQ(loaded.rank1(i), built.rank1(i)) << i;
-    if (i < built.size()) ASSERT_EQ(loaded[i], built[i]) << i;
+    if (i < built.size()) {
+      ASSERT_EQ(loaded[i], built[i]) << i;
+    }
   }
   for (uint64_t i = 0; i < built.num_1s(); ++i) {
     ASSERT_EQ(loaded.select1(i), built.select1(i)) << i;
