@@ -1,0 +1,219 @@
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "absl/log/capture_sink.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "i18n/input/engine/hmm/internal/storage/data_installer_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/data_model_creator_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/data_model_utils.h"
+#include "i18n/input/engine/hmm/internal/storage/generic_data_model_creator.h"
+#include "i18n/input/engine/hmm/internal/storage/registerer_model_factory.h"
+#include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
+#include "i18n/input/engine/lib/internal/temp_dir_testing.h"
+#include "util/registration/registerer.h"
+
+namespace i18n_input {
+namespace engine {
+namespace hmm {
+namespace {
+
+using ::i18n_input::engine::hmm::storage_testing::ChunkOfBytes;
+using ::i18n_input::engine::hmm::data_model_testing::FileTestDataModel;
+using ::i18n_input::engine::hmm::data_model_testing::kTestDataModelAlias;
+using ::i18n_input::engine::hmm::data_model_testing::kTestDataModelLongAlias;
+using ::i18n_input::engine::hmm::data_model_testing::TestDataModel;
+using ::i18n_input::engine::hmm::data_model_testing::TestDataModelBytes;
+using ::i18n_input::engine::hmm::data_model_testing::WithNameHeader;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using DataModelFactory = ::i18n_input::engine::storage_utils::DataModelFactory;
+
+// Every later data model adds its class and aliases here.
+TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
+  EXPECT_THAT(util_registration::internal::GetRegistry<
+                  DataModelInterfaceRegisterer::Creator>()
+                  ->GetNames(),
+              ElementsAre("FileTestDataModel", "TestDataModel"));
+  std::vector<std::string> aliases;
+  util_registration::internal::GetAliasRegistry<
+      DataModelInterfaceAliasRegisterer::Interface>()
+      ->GetAliases(&aliases);
+  EXPECT_THAT(aliases, ElementsAre(kTestDataModelAlias, kTestDataModelLongAlias));
+  EXPECT_THAT(util_registration::internal::GetRegistry<
+                  DataModelCreatorInterfaceRegisterer::Creator>()
+                  ->GetNames(),
+              ElementsAre("GenericDataModelCreator"));
+  EXPECT_THAT(util_registration::internal::GetRegistry<
+                  DataInstallerInterfaceRegisterer::Creator>()
+                  ->GetNames(),
+              IsEmpty());
+}
+
+TEST(DataModelRegistryTest, CreatesByNameOrAliasAndOnlyThose) {
+  struct Case {
+    std::string name;
+    bool valid;
+  };
+  for (const Case& c : std::vector<Case>{{"TestDataModel", true},
+                                         {kTestDataModelAlias, true},
+                                         {kTestDataModelLongAlias, true},
+                                         {"FileTestDataModel", true},
+                                         {"testdatamodel", false},
+                                         {"rail", false},
+                                         {"", false}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DataModelFactory::IsValidTypeName(c.name), c.valid);
+    std::unique_ptr<DataModelInterface> model(
+        DataModelFactory::CreateByTypeName(c.name));
+    EXPECT_EQ(model != nullptr, c.valid);
+  }
+}
+
+// The registry keeps repeatable creators: one name makes any number of
+// models.
+TEST(DataModelRegistryTest, OneNameCreatesManyModels) {
+  const int before = TestDataModel::Constructions();
+  std::unique_ptr<DataModelInterface> first(
+      DataModelFactory::CreateByTypeName("TestDataModel"));
+  std::unique_ptr<DataModelInterface> second(
+      DataModelFactory::CreateByTypeName(kTestDataModelAlias));
+  std::unique_ptr<DataModelInterface> third(
+      DataModelFactory::CreateByTypeName("TestDataModel"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(third, nullptr);
+  EXPECT_NE(first.get(), third.get());
+  EXPECT_EQ(TestDataModel::Constructions(), before + 3);
+}
+
+TEST(DataModelRegistryTest, BaseLoadsAreUnimplemented) {
+  FileTestDataModel model;
+  const absl::StatusOr<size_t> loaded =
+      model.LoadFromMemoryChunk(MemoryChunk(), "");
+  EXPECT_TRUE(absl::IsUnimplemented(loaded.status()));
+  EXPECT_EQ(loaded.status().message(),
+            "LoadFromMemoryChunk is not implemented for this data model.");
+  const absl::Status from_file = TestDataModel().LoadFromFile("/x", "");
+  EXPECT_TRUE(absl::IsUnimplemented(from_file));
+  EXPECT_EQ(from_file.message(),
+            "LoadFromFile is not implemented for this data model.");
+}
+
+TEST(CreateModelFromMemoryChunkByNameTest, LoadsAndReportsTheBytesUsed) {
+  const std::string bytes = TestDataModelBytes("abcde") + "trailing";
+  size_t consumed = 0;
+  std::unique_ptr<DataModelInterface> model(
+      storage_utils::CreateModelFromMemoryChunkByName(
+          ChunkOfBytes(bytes), kTestDataModelAlias, "option", &consumed));
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(consumed, 9u);
+  const auto* loaded = dynamic_cast<TestDataModel*>(model.get());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->payload(), "abcde");
+  EXPECT_EQ(loaded->load_option(), "option");
+
+  model.reset(storage_utils::CreateModelFromMemoryChunkByName(
+      ChunkOfBytes(bytes), "TestDataModel", "", nullptr));
+  EXPECT_NE(model, nullptr);
+  EXPECT_EQ(storage_utils::CreateModelFromMemoryChunkByName(
+                ChunkOfBytes(bytes), "NoSuchModel", "", &consumed),
+            nullptr);
+  EXPECT_EQ(storage_utils::CreateModelFromMemoryChunkByName(
+                ChunkOfBytes(std::string("\x09\0\0\0abc", 7)), "TestDataModel", "", &consumed),
+            nullptr);
+}
+
+TEST(CreateModelWithNameHeaderTest, ReadsTheClassFromTheHeader) {
+  const std::string model_bytes = TestDataModelBytes("xyz");
+  const std::string long_header =
+      WithNameHeader(kTestDataModelLongAlias, model_bytes);
+  // 4 + 128 bytes of header, padded to 136.
+  ASSERT_EQ(long_header.size(), 136 + model_bytes.size());
+  std::string high_byte = WithNameHeader("TestDataModel", model_bytes);
+  high_byte[4 + 4] = '\x80';
+  std::string too_long =
+      WithNameHeader(std::string(kTestDataModelLongAlias) + "6", model_bytes);
+
+  struct Case {
+    std::string description;
+    std::string bytes;
+    size_t consumed;  // 0: no model
+  };
+  const std::vector<Case> cases = {
+      {"name", WithNameHeader("TestDataModel", model_bytes), 24 + 7},
+      {"alias", WithNameHeader(kTestDataModelAlias, model_bytes), 24 + 7},
+      {"128-byte alias", long_header, 136 + 7},
+      {"128-byte alias without its padding", long_header.substr(0, 135), 0},
+      {"129-byte name", too_long, 0},
+      {"byte 0x80 in the name", high_byte, 0},
+      {"unknown class", WithNameHeader("NoSuchModel", model_bytes), 0},
+      {"model does not load",
+       WithNameHeader("TestDataModel", std::string("\x05\0\0\0ab", 6)), 0},
+      {"fewer than 4 bytes", std::string("\x0d\0\0", 3), 0},
+      {"empty", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    size_t consumed = 0;
+    std::unique_ptr<DataModelInterface> model(
+        storage_utils::CreateModelWithNameHeader(ChunkOfBytes(c.bytes), "",
+                                                 &consumed));
+    EXPECT_EQ(model != nullptr, c.consumed != 0);
+    EXPECT_EQ(consumed, c.consumed);
+  }
+}
+
+class CreateModelFromFileByNameTest
+    : public engine_testing::EngineTempDirTest {};
+
+TEST_F(CreateModelFromFileByNameTest, OnlyClassesThatReadFilesMakeModels) {
+  const std::string path = WriteFile("model", "bytes");
+  std::unique_ptr<DataModelInterface> model(
+      storage_utils::CreateModelFromFileByName("FileTestDataModel", path, ""));
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(dynamic_cast<FileTestDataModel&>(*model).path(), path);
+
+  absl::CaptureLogSink sink;
+  EXPECT_EQ(storage_utils::CreateModelFromFileByName("TestDataModel", path, ""),
+            nullptr);
+  EXPECT_EQ(storage_utils::CreateModelFromFileByName("FileTestDataModel",
+                                                     PathOf("missing"), ""),
+            nullptr);
+  EXPECT_EQ(storage_utils::CreateModelFromFileByName("NoSuchModel", path, ""),
+            nullptr);
+  EXPECT_THAT(
+      sink.Messages(),
+      ElementsAre("Reading file into memory chunk directly is not supported "
+                  "on this platform",
+                  "Create model FileTestDataModel from " + PathOf("missing") +
+                      " with LoadFromFile failed:\nno file at " +
+                      PathOf("missing")));
+}
+
+TEST(GenericDataModelCreatorTest, TypeIdNameMapHasTheFixedRows) {
+  const auto& names = GenericDataModelCreator::TypeIdNameMap();
+  EXPECT_EQ(names.size(), 37u);
+  EXPECT_EQ(names.at(proto::RAIL_ZEVOZARA_DATA), "rail");
+  EXPECT_EQ(names.at(proto::DOUBLE_LEVEL_LANGUAGE_MODEL),
+            "DoubleLevelLanguageModel");
+  EXPECT_EQ(names.at(proto::CHAR_ID_TABLE_DATA), "CharIDTable");
+  for (const proto::DataType unnamed :
+       {proto::UNKNOWN_DATA_TYPE, proto::TOKEN_DICTIONARY_DATA,
+        proto::TOKEN_EXPANDER_DICTIONARY_DATA,
+        proto::DEPRECATED_BINARY_SEARCH_BIGRAM_MODEL_DATA,
+        proto::AUTOMATIC_DATA_TYPE, proto::SPECIFIED_TYPE_NAME,
+        proto::POLYPHONE_DICTIONARY_DATA}) {
+    EXPECT_FALSE(names.contains(unnamed)) << unnamed;
+  }
+}
+
+}  // namespace
+}  // namespace hmm
+}  // namespace engine
+}  // namespace i18n_input

@@ -1,0 +1,104 @@
+#include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "absl/status/status.h"
+#include "absl/strings/str_cat.h"
+#include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
+#include "i18n/input/engine/lib/internal/buffer_utils.h"
+#include "i18n/input/engine/lib/internal/model_bytes_testing.h"
+
+namespace i18n_input {
+namespace engine {
+namespace hmm {
+namespace data_model_testing {
+namespace {
+
+std::atomic<int> test_data_model_constructions{0};
+std::atomic<int> test_data_model_load_attempts{0};
+
+const auto kTestDataModelRegistration = RegisterDataModel<TestDataModel>(
+    TestDataModel::kClassName,
+    {kTestDataModelAlias, kTestDataModelLongAlias}, __FILE__);
+const auto kFileTestDataModelRegistration =
+    RegisterDataModel<FileTestDataModel>(FileTestDataModel::kClassName, {},
+                                         __FILE__);
+
+}  // namespace
+
+TestDataModel::TestDataModel() {
+  test_data_model_constructions.fetch_add(1, std::memory_order_relaxed);
+}
+
+TestDataModel::TestDataModel(absl::string_view payload)
+    : written_payload_(payload) {}
+
+absl::StatusOr<size_t> TestDataModel::LoadFromMemoryChunk(
+    const MemoryChunk& chunk, const std::string& load_option) {
+  test_data_model_load_attempts.fetch_add(1, std::memory_order_relaxed);
+  uint32_t length = 0;
+  if (chunk.GetSize() < sizeof(length)) {
+    return absl::InternalError(
+        "[TestDataModel] chunk doesn't have enough data.");
+  }
+  std::memcpy(&length, chunk.GetConstBasePointer(), sizeof(length));
+  if (chunk.GetSize() - sizeof(length) < length) {
+    return absl::InternalError("[TestDataModel] payload goes past the chunk.");
+  }
+  chunk_ = chunk.GetSubChunk(sizeof(length), length);
+  load_option_ = load_option;
+  return sizeof(length) + length;
+}
+
+absl::string_view TestDataModel::payload() const {
+  return absl::string_view(chunk_.GetConstBasePointer(), chunk_.GetSize());
+}
+
+bool TestDataModel::Persist(StoragePersisterInterface* persister) const {
+  const uint32_t length = static_cast<uint32_t>(written_payload_.size());
+  return persister->Append(&length, sizeof(length)) &&
+         persister->Append(written_payload_.data(), written_payload_.size());
+}
+
+uint64_t TestDataModel::GetSerializedSizeInBytes() const {
+  return sizeof(uint32_t) + written_payload_.size();
+}
+
+int TestDataModel::Constructions() {
+  return test_data_model_constructions.load(std::memory_order_relaxed);
+}
+
+int TestDataModel::LoadAttempts() {
+  return test_data_model_load_attempts.load(std::memory_order_relaxed);
+}
+
+absl::Status FileTestDataModel::LoadFromFile(const std::string& path,
+                                             const std::string& load_option) {
+  if (access(path.c_str(), F_OK) != 0) {
+    return absl::NotFoundError(absl::StrCat("no file at ", path));
+  }
+  path_ = path;
+  return absl::OkStatus();
+}
+
+std::string TestDataModelBytes(absl::string_view payload) {
+  return engine_testing::StoredBytes(TestDataModel(payload));
+}
+
+std::string WithNameHeader(absl::string_view name,
+                           absl::string_view model_bytes) {
+  MemoryChunk header;
+  MemoryChunkStoragePersister persister(&header);
+  buffer_utils::PersistStringAligned(name, 8, &persister);
+  return absl::StrCat(storage_testing::BytesOfChunk(header), model_bytes);
+}
+
+}  // namespace data_model_testing
+}  // namespace hmm
+}  // namespace engine
+}  // namespace i18n_input
