@@ -32,9 +32,15 @@
 #include "i18n/input/engine/hmm/internal/storage/da_trie.h"
 #include "i18n/input/engine/hmm/internal/storage/da_trie_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/darts_clone_trie_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
+#include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
+#include "i18n/input/engine/hmm/proto/setting_scheme.pb.h"
+#include "i18n/input/engine/lib/internal/memory_chunk.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
 #include "i18n/input/engine/lib/internal/phrase_table.h"
 #include "i18n/input/engine/lib/internal/range_table.h"
+#include "i18n/input/engine/lib/internal/storage_persister.h"
+#include "i18n/input/engine/lib/internal/storage_utils.h"
 #include "i18n/languages/languages.pb.h"
 #include "inputmethod/keyboard/lm/translit/openfst.h"
 #include "inputmethod/keyboard/lm/translit/translit_util.h"
@@ -1367,6 +1373,76 @@ void InputEngineTables() {
   Write(target, "darts-clone-trie", '\3' + trie + "ab/c//x/a/y");
 }
 
+// Data models behind their name headers: the test model as its writer
+// stores it, then under its 128-byte alias (the longest name a header may
+// carry) and under a 129-byte name.
+void DataModels() {
+  namespace engine = ::i18n_input::engine;
+  namespace testing = ::i18n_input::engine::hmm::data_model_testing;
+  engine::MemoryChunk chunk;
+  engine::MemoryChunkStoragePersister persister(&chunk);
+  if (!engine::storage_utils::PersistModelWithNameHeader8BytesAligned(
+          testing::TestDataModel("payload"), &persister)) {
+    std::exit(1);
+  }
+  Write("data_model_fuzzer", "test_model",
+        std::string(chunk.GetConstBasePointer(), chunk.GetSize()));
+  const std::string model = testing::TestDataModelBytes("payload");
+  Write("data_model_fuzzer", "name_128",
+        testing::WithNameHeader(testing::kTestDataModelLongAlias, model));
+  Write("data_model_fuzzer", "name_129",
+        testing::WithNameHeader(
+            std::string(testing::kTestDataModelLongAlias) + "9", model));
+}
+
+// A data scheme with an entry of each location kind, and setting schemes
+// stored under a version with and without the plain engine id.
+void EnrolmentSchemes() {
+  namespace proto = ::i18n_input::engine::hmm::proto;
+  proto::DataScheme data;
+  data.set_format_version(2);
+  data.set_base_directory("/nonexistent/models");
+  const struct {
+    const char* id;
+    proto::DataType type;
+    proto::DataLocationType location_type;
+    const char* location;
+  } entries[] = {
+      {"words", proto::WORD_ID_TABLE_DATA, proto::ABSOLUTE_PATH_LOCATION,
+       "/nonexistent/words"},
+      {"lm", proto::SPECIFIED_TYPE_NAME, proto::RELATIVE_PATH_LOCATION, "lm"},
+      {"built in", proto::AUTOMATIC_DATA_TYPE, proto::SYMBOL_NAME_LOCATION,
+       "lw_blob"},
+      {"memory", proto::TOKEN_DICTIONARY_DATA, proto::MEMORY_FILE_LOCATION,
+       "x"},
+  };
+  for (const auto& entry : entries) {
+    proto::DataInfo* info = data.add_data_info();
+    info->set_data_id(entry.id);
+    info->set_data_type(entry.type);
+    info->set_location_type(entry.location_type);
+    info->set_data_path(entry.location);
+  }
+  data.mutable_data_info(1)->set_type_name("TestDataModel");
+  data.mutable_data_info(1)->mutable_load_option()->set_token_category(2);
+  Write("scheme_enrolment_fuzzer", "data_scheme", data.SerializeAsString());
+
+  proto::SettingScheme settings;
+  settings.set_engine_id("engine");
+  settings.mutable_language_model_data_setting()->add_data_id("lm");
+  settings.mutable_zevozara_data_setting()->add_data_id("z");
+  settings.mutable_decoder_setting();
+  settings.mutable_token_dictionary_data_setting()
+      ->add_token_dictionary_data_id("words");
+  settings.mutable_version_setting()->set_accessor_version("2");
+  settings.mutable_version_setting()->set_flag_2(true);
+  Write("scheme_enrolment_fuzzer", "setting_scheme_plain_and_versioned",
+        settings.SerializeAsString());
+  settings.mutable_version_setting()->set_flag_2(false);
+  Write("scheme_enrolment_fuzzer", "setting_scheme_versioned",
+        settings.SerializeAsString());
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -1407,5 +1483,7 @@ int main(int argc, char** argv) {
   DoubleArrayTries();
   LoudsTrieImages();
   InputEngineTables();
+  DataModels();
+  EnrolmentSchemes();
   return 0;
 }

@@ -1,0 +1,95 @@
+// Data schemes and setting schemes from downloaded packages. The input is
+// enrolled as both. A data scheme that enrols completely leaves each of its
+// ids enrolled, and withdrawing it leaves none; its library file is emptied
+// first, so that no library is opened. Enrolling the same setting-scheme
+// bytes a second time gives the same result and changes nothing a client
+// subscribed to every type sees, under the plain and the versioned engine
+// id.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "absl/log/check.h"
+#include "absl/log/globals.h"
+#include "google/protobuf/stubs/logging.h"
+#include "i18n/input/engine/hmm/internal/storage/data_manager.h"
+#include "i18n/input/engine/hmm/internal/storage/setting_client.h"
+#include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
+#include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
+#include "i18n/input/engine/hmm/proto/setting_scheme.pb.h"
+#include "i18n/input/engine/hmm/proto/setting_type.pb.h"
+
+namespace {
+
+namespace hmm = ::i18n_input::engine::hmm;
+
+class IgnoringDelegate : public hmm::SettingDelegate {
+ public:
+  void OnSettingChanged(hmm::proto::SettingType type,
+                        const std::string& setting) override {}
+};
+
+void EnrolDataScheme(const std::string& bytes) {
+  hmm::proto::DataScheme scheme;
+  if (!scheme.ParseFromString(bytes)) {
+    hmm::DataManager manager;
+    CHECK(!manager.EnrollDataScheme(bytes));
+    return;
+  }
+  scheme.clear_bundle_library_path();
+  const std::string cleared = scheme.SerializeAsString();
+  hmm::DataManager manager;
+  if (manager.EnrollDataScheme(cleared)) {
+    for (const hmm::proto::DataInfo& entry : scheme.data_info()) {
+      CHECK(manager.IsDataEnrolled(entry.data_id()));
+      CHECK(manager.GetDataInfo(entry.data_id()) != nullptr);
+    }
+  }
+  manager.WithdrawDataScheme(cleared);
+  for (const hmm::proto::DataInfo& entry : scheme.data_info()) {
+    CHECK(!manager.IsDataEnrolled(entry.data_id()));
+  }
+}
+
+void EnrolSettingSchemeTwice(const std::string& bytes) {
+  std::vector<hmm::proto::SettingType> types;
+  for (int type = hmm::proto::TOKEN_DICTIONARY_DATA_SETTING;
+       type <= hmm::proto::PREDICTION_NGRAM_MODEL_DATA_SETTING; ++type) {
+    types.push_back(static_cast<hmm::proto::SettingType>(type));
+  }
+  hmm::proto::SettingScheme scheme;
+  const std::string version =
+      scheme.ParseFromString(bytes)
+          ? scheme.version_setting().accessor_version()
+          : std::string();
+  hmm::SettingManager manager;
+  IgnoringDelegate delegate;
+  hmm::SettingClient plain(&manager, "E", "u", types.data(),
+                           static_cast<int>(types.size()), &delegate);
+  hmm::SettingClient versioned(&manager, "E", "u", version, types.data(),
+                               static_cast<int>(types.size()), &delegate);
+  const bool first = manager.EnrollSettingScheme("E", "u", bytes);
+  plain.RefreshSetting();
+  versioned.RefreshSetting();
+  CHECK_EQ(manager.EnrollSettingScheme("E", "u", bytes), first);
+  CHECK(!plain.RefreshSetting()) << "the same scheme changed a setting";
+  CHECK(!versioned.RefreshSetting()) << "the same scheme changed a setting";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = [] {
+    // Refused entries and schemes log their reasons; logging would slow the
+    // run.
+    absl::SetMinLogLevel(absl::LogSeverityAtLeast::kFatal);
+    google::protobuf::SetLogHandler(nullptr);
+    return true;
+  }();
+  (void)quiet;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  EnrolDataScheme(bytes);
+  EnrolSettingSchemeTwice(bytes);
+  return 0;
+}
