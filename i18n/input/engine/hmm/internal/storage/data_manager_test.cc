@@ -185,6 +185,23 @@ TEST(DataManagerTest, ConcurrentRequestsCreateOneModel) {
   EXPECT_EQ(holders[0]->refcount(), kThreads + 1);
 }
 
+// Holders read the tag without the manager's lock.
+TEST(DataManagerTest, HolderSeesTheTagTheManagerSets) {
+  DataManager manager;
+  ASSERT_TRUE(manager.EnrollData("lm", MemoryData("old")));
+  ModelHolder model(manager.RefAndGetDataModel("lm"));
+  ASSERT_NE(model, nullptr);
+  std::thread holder([&model] {
+    while (!model->IsObsolete()) std::this_thread::yield();
+  });
+  const bool replaced = manager.EnrollData("lm", MemoryData("new"));
+  // Ends the holder's wait even when the test fails.
+  if (!replaced) model->set_tag(ModelHandle::kObsolete);
+  holder.join();
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(PayloadOf(model.get()), "old");
+}
+
 TEST(DataManagerTest, ResolvesTheClassByTypeNameOrHeader) {
   DataManager manager;
   DataInfo by_alias(proto::SPECIFIED_TYPE_NAME,
