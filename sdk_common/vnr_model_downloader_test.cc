@@ -167,7 +167,13 @@ class RecordingDelegate : public VNRModelDownloading {
 class ModelDownloaderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    saved_bundle_identifier_ = new std::string(absl::GetFlag(FLAGS_main_bundle_identifier));
     absl::SetFlag(&FLAGS_main_bundle_identifier, "org.example.app");
+  }
+  static void TearDownTestSuite() {
+    absl::SetFlag(&FLAGS_main_bundle_identifier, *saved_bundle_identifier_);
+    delete saved_bundle_identifier_;
+    saved_bundle_identifier_ = nullptr;
   }
 
   void SetUp() override {
@@ -270,6 +276,7 @@ class ModelDownloaderTest : public ::testing::Test {
   }
 
   static int counter_;
+  static std::string* saved_bundle_identifier_;
   std::string root_;
   std::unique_ptr<platform::UserDefaults> defaults_;
   std::unique_ptr<LoopbackServer> server_;
@@ -286,6 +293,7 @@ class ModelDownloaderTest : public ::testing::Test {
   std::vector<platform::Notification> notifications_;
 };
 int ModelDownloaderTest::counter_ = 0;
+std::string* ModelDownloaderTest::saved_bundle_identifier_ = nullptr;
 
 TEST_F(ModelDownloaderTest, VerifiedDownloadIsHandedOverAndRecorded) {
   const std::string archive = "archive bytes";
