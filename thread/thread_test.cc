@@ -16,6 +16,7 @@
 #include "base/context.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 #include "thread/live_thread.h"
 
 namespace {
@@ -293,13 +294,16 @@ TEST(LiveThreadTest, WalkSkipsNewThreadsAndHoldsBackExitingOnes) {
 std::atomic<int> exit_handler_runs{0};
 
 TEST(ThreadTest, ExitHandlersRunForThreadsDyingInsideRun) {
-  Thread::RegisterExitHandler([] { exit_handler_runs.fetch_add(1); });
-  testing::internal::CaptureStderr();
-  RunOnThread(Joinable(), "returns", [] {});
-  EXPECT_EQ(exit_handler_runs.load(), 0);
-  RunOnThread(Joinable(), "exits", [] { pthread_exit(nullptr); });
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(exit_handler_runs.load(), 1);
+  // Exit handlers stay registered for the life of the process.
+  lw_testing::ExpectInFreshProcess([] {
+    Thread::RegisterExitHandler([] { exit_handler_runs.fetch_add(1); });
+    testing::internal::CaptureStderr();
+    RunOnThread(Joinable(), "returns", [] {});
+    EXPECT_EQ(exit_handler_runs.load(), 0);
+    RunOnThread(Joinable(), "exits", [] { pthread_exit(nullptr); });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exit_handler_runs.load(), 1);
+  });
 }
 
 // A hook added by static initialisation runs once, at the first start.
