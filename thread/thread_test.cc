@@ -177,6 +177,9 @@ TEST(ThreadTest, InvalidPrefixIsLoggedAndKept) {
 }
 
 TEST(ThreadDeathTest, MisuseStopsTheProcess) {
+  // The children start threads: they re-run the test rather than fork a
+  // process whose other threads (the timer thread) they would lack.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
         ClosureThread t(Joinable(), "twice", [] {});
