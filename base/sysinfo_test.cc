@@ -220,13 +220,16 @@ TEST(RealAnswersTest, MemoryTimesAndClocks) {
 }
 
 TEST(RealAnswersTest, UptimeBeforeAndAfterStartUp) {
-  // Before the start time is recorded, the module's load time serves.
-  EXPECT_GE(GetUptime(), absl::ZeroDuration());
-  EXPECT_LE(GetInitQuillonTime(), absl::Now());
-  base::internal::StartUpWallTimer();
-  const absl::Duration uptime = GetUptime();
-  EXPECT_GE(uptime, absl::ZeroDuration());
-  EXPECT_LT(uptime, absl::Seconds(5));
+  // The start time is recorded once per process.
+  lw_testing::ExpectInFreshProcess([] {
+    // Before the start time is recorded, the module's load time serves.
+    EXPECT_GE(GetUptime(), absl::ZeroDuration());
+    EXPECT_LE(GetInitQuillonTime(), absl::Now());
+    base::internal::StartUpWallTimer();
+    const absl::Duration uptime = GetUptime();
+    EXPECT_GE(uptime, absl::ZeroDuration());
+    EXPECT_LT(uptime, absl::Seconds(5));
+  });
 }
 
 TEST(RealAnswersTest, MaxVMArea) {
