@@ -36,6 +36,7 @@ bool PositiveOnly(const char*, int32_t value) { return value > 0; }
 bool AnyValue(const char*, int32_t) { return true; }
 
 TEST(CommandLineV1FlagTest, SetGetAndParseErrors) {
+  absl::FlagSaver saver;
   std::string value;
   ASSERT_TRUE(GetCommandLineOption("cf_test_int", &value));
   EXPECT_EQ(value, "7");
@@ -99,6 +100,8 @@ TEST(CommandLineV1FlagTest, SettingModes) {
   EXPECT_FALSE(info.is_default);
   SetCommandLineOptionWithMode("cf_test_direct", "8", kSetIfDefault);
   EXPECT_EQ(FLAGS_cf_test_direct, 3);
+  // The saver keeps values, not defaults.
+  SetCommandLineOptionWithMode("cf_test_default", "1", kSetDefault);
 }
 
 TEST(CommandLineV1FlagTest, FlagSaverRestoresValueStateAndValidator) {

@@ -1,9 +1,11 @@
 #include "base/contentionz.h"
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,15 +70,32 @@ class ContentionzTest : public testing::Test {
   absl::FlagSaver flags_;
 };
 
+// Whether the thread `tid` of this process sleeps in the kernel.
+bool ThreadIsBlocked(pid_t tid) {
+  std::ifstream in(absl::StrCat("/proc/self/task/", tid, "/stat"));
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t name_end = stat.rfind(") ");
+  return name_end != std::string::npos && name_end + 2 < stat.size() &&
+         (stat[name_end + 2] == 'S' || stat[name_end + 2] == 'D');
+}
+
 TEST_F(ContentionzTest, ContendedMutexReleaseIsRecorded) {
+  // The total also holds what earlier tests of the process waited.
+  internal::SetMutexProfileClockForTesting(0, nullptr);
+  const absl::Duration waited_before = GetMutexWaitTime();
+  internal::SetMutexProfileClockForTesting(1e6, nullptr);
+
   absl::Mutex mutex;
   absl::Notification held;
   absl::Notification waiting;
+  const pid_t waiter = static_cast<pid_t>(syscall(SYS_gettid));
   std::thread holder([&] {
     mutex.Lock();
     held.Notify();
     waiting.WaitForNotification();
-    absl::SleepFor(absl::Milliseconds(100));  // the other thread queues up
+    // Held on for a while once the other thread is queued up.
+    while (!ThreadIsBlocked(waiter)) std::this_thread::yield();
+    absl::SleepFor(absl::Milliseconds(100));
     mutex.Unlock();
   });
   held.WaitForNotification();
@@ -92,8 +111,9 @@ TEST_F(ContentionzTest, ContendedMutexReleaseIsRecorded) {
   EXPECT_GE(positive, 1);
   // The hook reports the cycles lost, about the 100 ms the holder slept.
   internal::SetMutexProfileClockForTesting(0, nullptr);
-  EXPECT_GT(GetMutexWaitTime(), absl::Milliseconds(50));
-  EXPECT_LT(GetMutexWaitTime(), absl::Seconds(60));
+  const absl::Duration waited = GetMutexWaitTime() - waited_before;
+  EXPECT_GT(waited, absl::Milliseconds(50));
+  EXPECT_LT(waited, absl::Seconds(60));
 }
 
 TEST_F(ContentionzTest, PeriodZeroRecordsNothing) {

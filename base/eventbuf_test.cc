@@ -16,6 +16,7 @@
 #include "base/stringprintf.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 
 DECLARE_MODULE_INITIALIZER(global_eventbuf_initialized);
 
@@ -115,32 +116,35 @@ void RunUnsafeFailureCallbacks() {
 }
 
 TEST(GlobalEventBufferTest, CreatedAtStartUpAndDumpedOnFailure) {
-  EXPECT_EQ(ShowGlobalEventbuffer(), "(no event buffer)");
-  EXPECT_EQ(ShowGlobalEventbufferReverse(), "(no event buffer)");
-  EventBuffer::Event("dropped", 0L, 0, 0, 0);
+  // The buffer is made once per process and the failure callbacks run once.
+  lw_testing::ExpectInFreshProcess([] {
+    EXPECT_EQ(ShowGlobalEventbuffer(), "(no event buffer)");
+    EXPECT_EQ(ShowGlobalEventbufferReverse(), "(no event buffer)");
+    EventBuffer::Event("dropped", 0L, 0, 0, 0);
 
-  absl::CaptureLogSink capture;
-  absl::SetFlag(&FLAGS_event_buffer_size, 4);
-  REQUIRE_MODULE_INITIALIZED(global_eventbuf_initialized);
-  absl::SetFlag(&FLAGS_event_buffer_size, 0);
-  EXPECT_THAT(capture.Messages(),
-              ElementsAre("New global event buffer: 4 entries"));
+    absl::CaptureLogSink capture;
+    absl::SetFlag(&FLAGS_event_buffer_size, 4);
+    REQUIRE_MODULE_INITIALIZED(global_eventbuf_initialized);
+    absl::SetFlag(&FLAGS_event_buffer_size, 0);
+    EXPECT_THAT(capture.Messages(),
+                ElementsAre("New global event buffer: 4 entries"));
 
-  EventBuffer::Event("one %ld", 1, 0, 0, 0);
-  int object = 0;
-  EventBuffer::Event("two", &object, 0, 0, 0);
-  EXPECT_THAT(Texts(ShowGlobalEventbuffer()), ElementsAre("one 1", "two"));
-  const std::string reverse = ShowGlobalEventbufferReverse();
-  EXPECT_THAT(Texts(reverse), ElementsAre("two", "one 1"));
+    EventBuffer::Event("one %ld", 1, 0, 0, 0);
+    int object = 0;
+    EventBuffer::Event("two", &object, 0, 0, 0);
+    EXPECT_THAT(Texts(ShowGlobalEventbuffer()), ElementsAre("one 1", "two"));
+    const std::string reverse = ShowGlobalEventbufferReverse();
+    EXPECT_THAT(Texts(reverse), ElementsAre("two", "one 1"));
 
-  capture.Clear();
-  absl::SetFlag(&FLAGS_suppress_failure_output, true);
-  FailureHandlerDumpGlobalEventbuf(FailureContext{});
-  absl::SetFlag(&FLAGS_suppress_failure_output, false);
-  EXPECT_THAT(capture.Messages(), ElementsAre());
-  RunUnsafeFailureCallbacks();
-  EXPECT_THAT(capture.Messages(),
-              Contains("Global EventBuffer:\n" + reverse + "\nDone"));
+    capture.Clear();
+    absl::SetFlag(&FLAGS_suppress_failure_output, true);
+    FailureHandlerDumpGlobalEventbuf(FailureContext{});
+    absl::SetFlag(&FLAGS_suppress_failure_output, false);
+    EXPECT_THAT(capture.Messages(), ElementsAre());
+    RunUnsafeFailureCallbacks();
+    EXPECT_THAT(capture.Messages(),
+                Contains("Global EventBuffer:\n" + reverse + "\nDone"));
+  });
 }
 
 TEST(StringPrintfTest, LongResultsTakeTheSecondPass) {

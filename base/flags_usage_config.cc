@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "absl/base/call_once.h"
+#include "absl/base/const_init.h"
+#include "absl/base/thread_annotations.h"
 #include "absl/flags/commandlineflag.h"
 #include "absl/flags/internal/program_name.h"
 #include "absl/flags/internal/registry.h"
@@ -13,6 +14,7 @@
 #include "absl/flags/usage_config.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
+#include "absl/synchronization/mutex.h"
 #include "base/build_data.h"
 
 namespace {
@@ -47,11 +49,15 @@ absl::string_view DirectoryPart(absl::string_view filename) {
                                               : filename.substr(0, separator + 1);
 }
 
+// Computed on first use, and again after SetUsageBuildStampsForTesting.
+ABSL_CONST_INIT absl::Mutex package_directories_mutex(absl::kConstInit);
+std::vector<std::string>* package_directories
+    ABSL_GUARDED_BY(package_directories_mutex) = nullptr;
+
 const std::vector<std::string>& PackageDirectories() {
-  static absl::once_flag once;
-  static std::vector<std::string>* directories = nullptr;
-  absl::call_once(once, [] {
-    directories = new std::vector<std::string>;
+  absl::MutexLock lock(&package_directories_mutex);
+  if (package_directories == nullptr) {
+    auto* directories = new std::vector<std::string>;
     const std::string& target = Stamps().target_name;
     if (target.size() >= 2 && absl::StartsWith(target, "//")) {
       const size_t colon = target.find(':');
@@ -59,15 +65,16 @@ const std::vector<std::string>& PackageDirectories() {
         directories->push_back(target.substr(2, colon - 2) + "/");
       }
     }
-    fi::ForEachFlag([](absl::CommandLineFlag& flag) {
+    fi::ForEachFlag([directories](absl::CommandLineFlag& flag) {
       if (flag.IsRetired()) return;
       const std::string filename = flag.Filename();
       if (ContainsHelpshortFlags(filename)) {
         directories->emplace_back(DirectoryPart(filename));
       }
     });
-  });
-  return *directories;
+    package_directories = directories;
+  }
+  return *package_directories;
 }
 
 void ReportHelp(fi::HelpMode mode, absl::string_view match,
@@ -147,6 +154,9 @@ const UsageBuildStamps& GetUsageBuildStamps() { return Stamps(); }
 
 void SetUsageBuildStampsForTesting(const UsageBuildStamps& stamps) {
   Stamps() = stamps;
+  absl::MutexLock lock(&package_directories_mutex);
+  delete package_directories;
+  package_directories = nullptr;
 }
 
 namespace base {

@@ -41,8 +41,8 @@ struct UsageBuildStamps {
   std::string lto_type;
 };
 const UsageBuildStamps& GetUsageBuildStamps();
-// For tests; the package directories are computed from the stamps once, on
-// the first package test.
+// For tests; the package directories are computed from the stamps on the
+// first package test after it.
 void SetUsageBuildStampsForTesting(const UsageBuildStamps& stamps);
 
 namespace base {

@@ -12,7 +12,20 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-TEST(FlagsUsageConfigTest, ShortHelpFiles) {
+// Restores the program name and the usage configuration that tests change.
+class FlagsUsageConfigTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    absl::flags_internal::SetProgramInvocationName(program_);
+    absl::SetFlagsUsageConfig(usage_config_);
+  }
+
+ private:
+  const std::string program_ = absl::flags_internal::ProgramInvocationName();
+  const absl::FlagsUsageConfig usage_config_ = absl::flags_internal::GetUsageConfig();
+};
+
+TEST_F(FlagsUsageConfigTest, ShortHelpFiles) {
   absl::flags_internal::SetProgramInvocationName("/some/dir/prog");
   for (const char* yes : {"a/prog.src", "prog-main.src", "x/prog_main.src",
                           "a\\prog.cc"}) {
@@ -25,7 +38,7 @@ TEST(FlagsUsageConfigTest, ShortHelpFiles) {
   EXPECT_FALSE(ContainsHelpshortFlags("a/prog.src"));
 }
 
-TEST(FlagsUsageConfigTest, PackageFilesFromTheTargetStamp) {
+TEST_F(FlagsUsageConfigTest, PackageFilesFromTheTargetStamp) {
   const UsageBuildStamps saved = GetUsageBuildStamps();
   UsageBuildStamps stamps = saved;
   stamps.target_name = "//lang/tool:bin";
@@ -39,7 +52,7 @@ TEST(FlagsUsageConfigTest, PackageFilesFromTheTargetStamp) {
   SetUsageBuildStampsForTesting(saved);
 }
 
-TEST(FlagsUsageConfigTest, CleanFileName) {
+TEST_F(FlagsUsageConfigTest, CleanFileName) {
   const std::string root = "/" LW_TEST_SOURCE_ROOT_NAME "/";
   EXPECT_EQ(CleanFileName("/x" + root + "y/z.src"), "y/z.src");
   EXPECT_EQ(CleanFileName("/a" + root + "b" + root + "c.src"), "c.src");
@@ -48,7 +61,7 @@ TEST(FlagsUsageConfigTest, CleanFileName) {
   EXPECT_EQ(CleanFileName("base/x.cc"), "base/x.cc");
 }
 
-TEST(FlagsUsageConfigTest, VersionString) {
+TEST_F(FlagsUsageConfigTest, VersionString) {
   absl::flags_internal::SetProgramInvocationName("/bin/prog");
   const UsageBuildStamps saved = GetUsageBuildStamps();
   // The build's own stamps.
@@ -77,7 +90,7 @@ TEST(FlagsUsageConfigTest, VersionString) {
   SetUsageBuildStampsForTesting(saved);
 }
 
-TEST(FlagsUsageConfigTest, InstalledAndHelpOnDemand) {
+TEST_F(FlagsUsageConfigTest, InstalledAndHelpOnDemand) {
   InstallFlagsUsageConfig();
   EXPECT_EQ(absl::flags_internal::GetUsageConfig().normalize_filename("///a"), "a");
   absl::flags_internal::SetProgramInvocationName("/bin/prog");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "absl/flags/flag.h"
+#include "absl/flags/reflection.h"
 #include "absl/log/capture_sink.h"
 #include "absl/log/flags.h"
 #include "absl/log/globals.h"
@@ -80,6 +81,8 @@ TEST(LoggingInitializeTest, StderrThresholdFromTheCommandLine) {
 }
 
 TEST(LoggingFlagsTest, FlagsDriveTheLayer) {
+  // Restoring a flag pushes its old value into the layer again.
+  absl::FlagSaver saver;
   const absl::LogSeverityAtLeast threshold = absl::StderrThreshold();
   absl::SetFlag(&FLAGS_stderrthreshold, 3);
   EXPECT_EQ(absl::StderrThreshold(), absl::LogSeverityAtLeast::kFatal);

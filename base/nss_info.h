@@ -103,6 +103,12 @@ class NSSInfo {
     return record->found;
   }
 
+  // Forgets every cached answer of this database; for tests.
+  static void ClearCacheForTesting() {
+    absl::MutexLock lock(&cache_lock_);
+    if (cache_ != nullptr) cache_->clear();
+  }
+
   // The entry found by the last Lookup, sharing ownership of its record.
   std::shared_ptr<const Entry> result() const {
     if (result_ == nullptr) return nullptr;

@@ -19,6 +19,7 @@ void SlowPlainInit() {
 }
 
 TEST(OnceTest, RacingThreadsRunTheFunctionOnceAndAllWaitForIt) {
+  plain_calls = 0;
   std::atomic<uint32_t> once{0};
   absl::Notification release;
   release_plain = &release;

@@ -13,6 +13,7 @@
 #include "absl/log/log_sink_registry.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/scoped_environment.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ TEST(FailureCallbacksTest, ExecuteRunsOneListInOrderOnce) {
 std::vector<base::CrashData>* crash_data = new std::vector<base::CrashData>;
 
 TEST(CrashDataTest, CallbackRunsOnceWithTheValue) {
+  crash_data->clear();
   base::CrashData::SetCallback(
       [](const base::CrashData* data) { crash_data->push_back(*data); });
   siginfo_t info;
@@ -183,13 +185,14 @@ TEST(DebuggerCommandDeathTest, CommandMustFitTheBuffer) {
 
 TEST(DebuggerCommandTest, InvokeDebuggerOnlyLogs) {
   absl::CaptureLogSink capture;
-  setenv("QUILLON_DEBUG_ON_FAILURE", "gdb", 1);
+  lw_testing::ScopedEnvironment environment;
+  environment.Set("QUILLON_DEBUG_ON_FAILURE", "gdb");
   const std::string same_text = kFailureSignalHandlerName;
   InvokeDebugger(same_text.c_str());
   InvokeDebugger("InitQuillon");
   EXPECT_THAT(capture.Messages(), IsEmpty());
   InvokeDebugger(kFailureSignalHandlerName);
-  unsetenv("QUILLON_DEBUG_ON_FAILURE");
+  environment.Unset("QUILLON_DEBUG_ON_FAILURE");
   InvokeDebugger(kFailureSignalHandlerName);
   EXPECT_THAT(capture.Messages(),
               ElementsAre("InvokeDebuggerWithCommand called but not supported "

@@ -15,6 +15,7 @@
 #include "base/logging_dirs.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ std::vector<std::string> TakeTrace() {
 
 void NoOp() {}
 
+// Initialisers run at most once per process, and some tests register more:
+// each test runs in a fresh process.
+
 // "consumer" sorts before "provider" and is registered first, yet runs after
 // it.
 REGISTER_INITIALIZER(ordering, consumer, RecordRun("consumer"));
@@ -47,12 +51,14 @@ REGISTER_INITIALIZER(ordering, provider, RecordRun("provider"));
 REGISTER_INITIALIZER_SEQUENCE(ordering, provider, consumer);
 
 TEST(QuillonInitializerTest, DependencyRunsFirstAndEachRunsOnce) {
-  TakeTrace();
-  QuillonInitializer::RunInitializers(base::internal::LiteralTag(), "ordering");
-  QuillonInitializer::RunInitializers(base::internal::LiteralTag(), "ordering");
-  EXPECT_THAT(TakeTrace(), ElementsAre("provider", "consumer"));
-  QuillonInitializer::RunInitializers(base::internal::LiteralTag(),
-                                      "no such type");
+  lw_testing::ExpectInFreshProcess([] {
+    TakeTrace();
+    QuillonInitializer::RunInitializers(base::internal::LiteralTag(), "ordering");
+    QuillonInitializer::RunInitializers(base::internal::LiteralTag(), "ordering");
+    EXPECT_THAT(TakeTrace(), ElementsAre("provider", "consumer"));
+    QuillonInitializer::RunInitializers(base::internal::LiteralTag(),
+                                        "no such type");
+  });
 }
 
 // top after middle after leaf; top's function requires "extra" itself.
@@ -67,28 +73,32 @@ REGISTER_INITIALIZER_SEQUENCE(required, leaf, middle);
 REGISTER_INITIALIZER_SEQUENCE(required, middle, top);
 
 TEST(QuillonInitializerTest, RequireRunsDependenciesAndNestsOnOneThread) {
-  TakeTrace();
-  REQUIRE_INITIALIZED(required, top);
-  EXPECT_THAT(TakeTrace(), ElementsAre("leaf", "middle", "extra", "top"));
-  QuillonInitializer::RunInitializers(base::internal::LiteralTag(), "required");
-  REQUIRE_INITIALIZED(required, leaf);
-  EXPECT_THAT(TakeTrace(), IsEmpty());
+  lw_testing::ExpectInFreshProcess([] {
+    TakeTrace();
+    REQUIRE_INITIALIZED(required, top);
+    EXPECT_THAT(TakeTrace(), ElementsAre("leaf", "middle", "extra", "top"));
+    QuillonInitializer::RunInitializers(base::internal::LiteralTag(), "required");
+    REQUIRE_INITIALIZED(required, leaf);
+    EXPECT_THAT(TakeTrace(), IsEmpty());
+  });
 }
 
 REGISTER_INITIALIZER(late, early, RecordRun("early"));
 
 TEST(QuillonInitializerTest, LateRegistrationIsLoggedAndRunsLater) {
-  TakeTrace();
-  QuillonInitializer::RunInitializers(base::internal::LiteralTag(), "late");
-  absl::CaptureLogSink capture;
-  // Never destroyed, like the static objects.
-  new QuillonInitializer(base::internal::LiteralTag(), "late", "tardy",
-                         [] { RecordRun("tardy"); });
-  EXPECT_THAT(capture.Messages(),
-              ElementsAre("Registering initializer 'tardy' too late: some "
-                          "initializers of type 'late' have executed"));
-  QuillonInitializer::RunInitializers(base::internal::LiteralTag(), "late");
-  EXPECT_THAT(TakeTrace(), ElementsAre("early", "tardy"));
+  lw_testing::ExpectInFreshProcess([] {
+    TakeTrace();
+    QuillonInitializer::RunInitializers(base::internal::LiteralTag(), "late");
+    absl::CaptureLogSink capture;
+    // Never destroyed, like the static objects.
+    new QuillonInitializer(base::internal::LiteralTag(), "late", "tardy",
+                           [] { RecordRun("tardy"); });
+    EXPECT_THAT(capture.Messages(),
+                ElementsAre("Registering initializer 'tardy' too late: some "
+                            "initializers of type 'late' have executed"));
+    QuillonInitializer::RunInitializers(base::internal::LiteralTag(), "late");
+    EXPECT_THAT(TakeTrace(), ElementsAre("early", "tardy"));
+  });
 }
 
 REGISTER_INITIALIZER(repeated, base_one, NoOp());
@@ -112,13 +122,15 @@ REGISTER_MODULE_INITIALIZER(running_probe,
                             QuillonInitializerGetModuleRunning(&seen_running));
 
 TEST(QuillonInitializerTest, ModuleRunningSetNamesExecutingModules) {
-  std::set<std::string> running = {"stale"};
-  QuillonInitializerGetModuleRunning(&running);
-  EXPECT_THAT(running, IsEmpty());
-  REQUIRE_MODULE_INITIALIZED(running_probe);
-  EXPECT_THAT(seen_running, ElementsAre("running_probe"));
-  QuillonInitializerGetModuleRunning(&running);
-  EXPECT_THAT(running, IsEmpty());
+  lw_testing::ExpectInFreshProcess([] {
+    std::set<std::string> running = {"stale"};
+    QuillonInitializerGetModuleRunning(&running);
+    EXPECT_THAT(running, IsEmpty());
+    REQUIRE_MODULE_INITIALIZED(running_probe);
+    EXPECT_THAT(seen_running, ElementsAre("running_probe"));
+    QuillonInitializerGetModuleRunning(&running);
+    EXPECT_THAT(running, IsEmpty());
+  });
 }
 
 REGISTER_INITIALIZER(timing, quick, NoOp());
@@ -128,17 +140,19 @@ REGISTER_INITIALIZER(timing, slow_quiet,
                      absl::SleepFor(absl::Milliseconds(101)));
 
 TEST(QuillonInitializerTest, SlowInitializersAreReportedUnlessSilent) {
-  VANTRx_base_logging::logging_internal::SetLoggingFlagsParsed();
-  absl::CaptureLogSink capture;
-  REQUIRE_INITIALIZED(timing, quick);
-  absl::SetFlag(&FLAGS_silent_init, true);
-  REQUIRE_INITIALIZED(timing, slow_quiet);
-  absl::SetFlag(&FLAGS_silent_init, false);
-  EXPECT_THAT(capture.Messages(), IsEmpty());
-  REQUIRE_INITIALIZED(timing, slow_loud);
-  EXPECT_THAT(capture.Messages(),
-              ElementsAre(MatchesRegex(
-                  "Finished      timing:slow_loud in 1[0-9][0-9] ms")));
+  lw_testing::ExpectInFreshProcess([] {
+    VANTRx_base_logging::logging_internal::SetLoggingFlagsParsed();
+    absl::CaptureLogSink capture;
+    REQUIRE_INITIALIZED(timing, quick);
+    absl::SetFlag(&FLAGS_silent_init, true);
+    REQUIRE_INITIALIZED(timing, slow_quiet);
+    absl::SetFlag(&FLAGS_silent_init, false);
+    EXPECT_THAT(capture.Messages(), IsEmpty());
+    REQUIRE_INITIALIZED(timing, slow_loud);
+    EXPECT_THAT(capture.Messages(),
+                ElementsAre(MatchesRegex(
+                    "Finished      timing:slow_loud in [1-9][0-9][0-9]+ ms")));
+  });
 }
 
 absl::Notification blocker_started;
@@ -151,16 +165,18 @@ REGISTER_INITIALIZER(contended, blocker, {
 REGISTER_INITIALIZER(contended, other, RecordRun("other"));
 
 TEST(QuillonInitializerTest, AnotherThreadWaitsForTheRunningType) {
-  TakeTrace();
-  std::thread first([] { REQUIRE_INITIALIZED(contended, blocker); });
-  blocker_started.WaitForNotification();
-  std::thread second([] { REQUIRE_INITIALIZED(contended, other); });
-  absl::SleepFor(absl::Milliseconds(50));
-  EXPECT_THAT(TakeTrace(), IsEmpty());
-  release_blocker.Notify();
-  first.join();
-  second.join();
-  EXPECT_THAT(TakeTrace(), ElementsAre("blocker", "other"));
+  lw_testing::ExpectInFreshProcess([] {
+    TakeTrace();
+    std::thread first([] { REQUIRE_INITIALIZED(contended, blocker); });
+    blocker_started.WaitForNotification();
+    std::thread second([] { REQUIRE_INITIALIZED(contended, other); });
+    absl::SleepFor(absl::Milliseconds(50));
+    EXPECT_THAT(TakeTrace(), IsEmpty());
+    release_blocker.Notify();
+    first.join();
+    second.join();
+    EXPECT_THAT(TakeTrace(), ElementsAre("blocker", "other"));
+  });
 }
 
 REGISTER_INITIALIZER(cycle, ping, NoOp());

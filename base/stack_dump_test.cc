@@ -16,6 +16,7 @@
 #include "absl/strings/str_split.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 
 namespace base {
 namespace {
@@ -144,11 +145,14 @@ TEST(StackDumpTest, WritersReachTheirTargets) {
 }
 
 TEST(StackDumpTest, ProcessIsDyingIsSeenByEveryThread) {
-  EXPECT_FALSE(ProcessIsDying());
-  SignalThatProcessIsDying();
-  bool seen = false;
-  std::thread([&seen] { seen = ProcessIsDying(); }).join();
-  EXPECT_TRUE(seen);
+  // Once set, for the rest of the process.
+  lw_testing::ExpectInFreshProcess([] {
+    EXPECT_FALSE(ProcessIsDying());
+    SignalThatProcessIsDying();
+    bool seen = false;
+    std::thread([&seen] { seen = ProcessIsDying(); }).join();
+    EXPECT_TRUE(seen);
+  });
 }
 
 TEST(StackDumpTest, WritersKeepErrno) {

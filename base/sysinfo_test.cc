@@ -14,6 +14,7 @@
 #include "absl/time/clock.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 
 namespace {
 
@@ -130,70 +131,79 @@ TEST(NiceTest, RealMinusOneAndFailure) {
 }
 
 TEST(FixedAnswersTest, FreeMemLogsOnlyThreeTimes) {
-  testing::internal::CaptureStderr();
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(FreeMem(), -1);
-  const std::string first_three = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(CountOf(first_three, "FreeMem(): OS not supported"), 3);
-  EXPECT_THAT(first_three, HasSubstr("base/sysinfo.cc"));
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(FreeMem(), -1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // Three lines per process.
+  lw_testing::ExpectInFreshProcess([] {
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(FreeMem(), -1);
+    const std::string first_three = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountOf(first_three, "FreeMem(): OS not supported"), 3);
+    EXPECT_THAT(first_three, HasSubstr("base/sysinfo.cc"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(FreeMem(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  });
 }
 
 TEST(FixedAnswersTest, MemoryUsageForExportMeasuresOncePerPeriod) {
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(MemoryUsageForExport(), -1);
-  EXPECT_EQ(MemoryUsageForExport(), -1);
-  EXPECT_EQ(CountOf(testing::internal::GetCapturedStderr(),
-                    "MemoryUsage(): OS not supported"),
-            1);
+  // The first measurement of the process logs.
+  lw_testing::ExpectInFreshProcess([] {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MemoryUsageForExport(), -1);
+    EXPECT_EQ(MemoryUsageForExport(), -1);
+    EXPECT_EQ(CountOf(testing::internal::GetCapturedStderr(),
+                      "MemoryUsage(): OS not supported"),
+              1);
+  });
 }
 
 TEST(FixedAnswersTest, Values) {
-  testing::internal::CaptureStderr();
-  base::MemoryStats stats;
-  stats.rss = 5;
-  EXPECT_EQ(NonKernelMem64(), 0);
-  EXPECT_EQ(VirtualProcessSize(), 0);
-  EXPECT_EQ(VirtualProcessSizeForExport(), 0);
-  EXPECT_FALSE(GetMemoryStats(0, &stats));
-  EXPECT_TRUE(GetMemoryStatsForExport(&stats, 2147483647));
-  EXPECT_EQ(stats.rss, 0);
-  EXPECT_FALSE(GetMemoryStatsForExport(&stats, 0));
-  EXPECT_EQ(GetProcessThreadCount(0), -1);
-  EXPECT_EQ(SystemLoadAverage(), 0.0);
-  EXPECT_EQ(VirtualMemorySize(0), -1);
-  char command[8];
-  EXPECT_EQ(CommandLine(0, command, sizeof(command)), 0);
-  std::vector<pid_t> processes;
-  EXPECT_FALSE(ProcessList(&processes));
-  EXPECT_EQ(ProcessGroup(0), 0);
-  EXPECT_EQ(ProcessParent(0), 0);
-  EXPECT_EQ(ProcessExePath(0), "");
-  EXPECT_EQ(ThreadGroup(0), 0);
-  EXPECT_EQ(ProcessName(0), "");
-  int64_t faults[4] = {7, 7, 7, 7};
-  EXPECT_FALSE(
-      ProcessPageFaults(0, &faults[0], &faults[1], &faults[2], &faults[3]));
-  EXPECT_EQ(faults[0], 7);
-  EXPECT_EQ(NumOpenFDs(), -1);
-  EXPECT_EQ(base::CPUUsage(getpid()), absl::ZeroDuration());
-  EXPECT_EQ(base::ReapedCPUUsage(), absl::ZeroDuration());
-  EXPECT_EQ(base::ProcessStartTime(), absl::InfinitePast());
-  EXPECT_EQ(GetIdleTime(), -1.0);
-  EXPECT_TRUE(HasPosixThreads());
-  const std::string log = testing::internal::GetCapturedStderr();
-  for (const char* message :
-       {"VirtualProcessSize(): OS not supported",
-        "GetMemoryStats(): OS not supported",
-        "GetProcessThreadCount(): OS not supported",
-        "SystemLoadAverageForTimeRange(): OS not supported",
-        "ProcessList: OS not supported", "NumOpenFDs: OS not supported",
-        "ProcessPageFaults(): OS not supported"}) {
-    EXPECT_THAT(log, HasSubstr(message));
-  }
-  // The three raw reports.
-  EXPECT_GE(CountOf(log, "RAW: OS not supported"), 3);
+  // Unsupported calls log a few times per process.
+  lw_testing::ExpectInFreshProcess([] {
+    testing::internal::CaptureStderr();
+    base::MemoryStats stats;
+    stats.rss = 5;
+    EXPECT_EQ(NonKernelMem64(), 0);
+    EXPECT_EQ(VirtualProcessSize(), 0);
+    EXPECT_EQ(VirtualProcessSizeForExport(), 0);
+    EXPECT_FALSE(GetMemoryStats(0, &stats));
+    EXPECT_TRUE(GetMemoryStatsForExport(&stats, 2147483647));
+    EXPECT_EQ(stats.rss, 0);
+    EXPECT_FALSE(GetMemoryStatsForExport(&stats, 0));
+    EXPECT_EQ(GetProcessThreadCount(0), -1);
+    EXPECT_EQ(SystemLoadAverage(), 0.0);
+    EXPECT_EQ(VirtualMemorySize(0), -1);
+    char command[8];
+    EXPECT_EQ(CommandLine(0, command, sizeof(command)), 0);
+    std::vector<pid_t> processes;
+    EXPECT_FALSE(ProcessList(&processes));
+    EXPECT_EQ(ProcessGroup(0), 0);
+    EXPECT_EQ(ProcessParent(0), 0);
+    EXPECT_EQ(ProcessExePath(0), "");
+    EXPECT_EQ(ThreadGroup(0), 0);
+    EXPECT_EQ(ProcessName(0), "");
+    int64_t faults[4] = {7, 7, 7, 7};
+    EXPECT_FALSE(
+        ProcessPageFaults(0, &faults[0], &faults[1], &faults[2], &faults[3]));
+    EXPECT_EQ(faults[0], 7);
+    EXPECT_EQ(NumOpenFDs(), -1);
+    EXPECT_EQ(base::CPUUsage(getpid()), absl::ZeroDuration());
+    EXPECT_EQ(base::ReapedCPUUsage(), absl::ZeroDuration());
+    EXPECT_EQ(base::ProcessStartTime(), absl::InfinitePast());
+    EXPECT_EQ(GetIdleTime(), -1.0);
+    EXPECT_TRUE(HasPosixThreads());
+    const std::string log = testing::internal::GetCapturedStderr();
+    for (const char* message :
+         {"VirtualProcessSize(): OS not supported",
+          "GetMemoryStats(): OS not supported",
+          "GetProcessThreadCount(): OS not supported",
+          "SystemLoadAverageForTimeRange(): OS not supported",
+          "ProcessList: OS not supported", "NumOpenFDs: OS not supported",
+          "ProcessPageFaults(): OS not supported"}) {
+      EXPECT_THAT(log, HasSubstr(message));
+    }
+    // The three raw reports.
+    EXPECT_GE(CountOf(log, "RAW: OS not supported"), 3);
+  });
 }
 
 TEST(RealAnswersTest, MemoryTimesAndClocks) {
@@ -210,13 +220,16 @@ TEST(RealAnswersTest, MemoryTimesAndClocks) {
 }
 
 TEST(RealAnswersTest, UptimeBeforeAndAfterStartUp) {
-  // Before the start time is recorded, the module's load time serves.
-  EXPECT_GE(GetUptime(), absl::ZeroDuration());
-  EXPECT_LE(GetInitQuillonTime(), absl::Now());
-  base::internal::StartUpWallTimer();
-  const absl::Duration uptime = GetUptime();
-  EXPECT_GE(uptime, absl::ZeroDuration());
-  EXPECT_LT(uptime, absl::Seconds(5));
+  // The start time is recorded once per process.
+  lw_testing::ExpectInFreshProcess([] {
+    // Before the start time is recorded, the module's load time serves.
+    EXPECT_GE(GetUptime(), absl::ZeroDuration());
+    EXPECT_LE(GetInitQuillonTime(), absl::Now());
+    base::internal::StartUpWallTimer();
+    const absl::Duration uptime = GetUptime();
+    EXPECT_GE(uptime, absl::ZeroDuration());
+    EXPECT_LT(uptime, absl::Seconds(5));
+  });
 }
 
 TEST(RealAnswersTest, MaxVMArea) {

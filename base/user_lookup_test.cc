@@ -50,6 +50,14 @@ int NeverFound(uid_t, passwd*, char*, size_t, passwd** result) {
   return 0;
 }
 
+// Empties the cache of a fake database now and when the test ends.
+template <typename Info>
+class FreshCache {
+ public:
+  FreshCache() { Info::ClearCacheForTesting(); }
+  ~FreshCache() { Info::ClearCacheForTesting(); }
+};
+
 TEST(UserLookupTest, SystemDatabase) {
   EXPECT_EQ(UserName(0), "root");
   EXPECT_EQ(UserName(kNoSuchUid), "");
@@ -83,6 +91,7 @@ TEST(UserLookupTest, SystemDatabase) {
 
 TEST(UserLookupTest, NegativeAnswersAreCached) {
   using Info = base::NSSInfo<uid_t, uid_t, passwd, &NeverFound>;
+  FreshCache<Info> fresh_cache;
   lookup_calls = 0;
   EXPECT_FALSE(Info().Lookup(5));
   EXPECT_FALSE(Info().Lookup(5));
@@ -93,6 +102,7 @@ TEST(UserLookupTest, NegativeAnswersAreCached) {
 
 TEST(UserLookupTest, BufferGrowsUntilTheEntryFits) {
   using Info = base::NSSInfo<uid_t, uid_t, passwd, &BigEntry>;
+  FreshCache<Info> fresh_cache;
   lookup_calls = 0;
   Info info;
   ASSERT_TRUE(info.Lookup(42));
@@ -103,6 +113,7 @@ TEST(UserLookupTest, BufferGrowsUntilTheEntryFits) {
 
 TEST(UserLookupTest, EndlessERANGEStopsAtTheCap) {
   using Info = base::NSSInfo<uid_t, uid_t, passwd, &AlwaysERANGE>;
+  FreshCache<Info> fresh_cache;
   lookup_calls = 0;
   EXPECT_FALSE(Info().Lookup(1));
   // 1 KiB, 8 KiB, 64 KiB, 512 KiB, then doubling to 64 MiB.
@@ -117,6 +128,7 @@ TEST(UserLookupTest, EntryOutlivesItsCacheRecord) {
   absl::FlagSaver saver;
   absl::SetFlag(&FLAGS_nsscache_timeout, 0);
   using Info = base::NSSInfo<uid_t, uid_t, passwd, &BigEntry>;
+  FreshCache<Info> fresh_cache;
   Info first;
   ASSERT_TRUE(first.Lookup(43));
   std::shared_ptr<const passwd> entry = first.result();
@@ -135,6 +147,7 @@ TEST(UserLookupTest, TimeoutZeroReusesOnlyAtTheSameInstant) {
   absl::FlagSaver saver;
   absl::SetFlag(&FLAGS_nsscache_timeout, 0);
   using Info = base::NSSInfo<uid_t, uid_t, passwd, &NeverFound>;
+  FreshCache<Info> fresh_cache;
   lookup_calls = 0;
   Info().Lookup(100);
   const absl::Time after = absl::Now();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 #include "platform/toolbox_log/toolbox_logger.h"
 #include "sdk_common/vnr_exception.h"
 
@@ -37,41 +38,44 @@ void ReportFatal(const char* text) {
                         "fatal: %s", {text});
 }
 
-// Register() is once per process: the steps before it run first.
+// Register() is once per process: the steps before it must come first.
 TEST_F(ErrorHandlerTest, CountsFatalMessagesOnceRegistered) {
-  auto handler = VANTRx_QZCErrorHandler::sharedInstance();
-  ReportFatal("before");
-  EXPECT_EQ(handler->errorCount(), 0);
+  // Run where nothing registered before.
+  lw_testing::ExpectInFreshProcess([] {
+    auto handler = VANTRx_QZCErrorHandler::sharedInstance();
+    ReportFatal("before");
+    EXPECT_EQ(handler->errorCount(), 0);
 
-  VANTRx_QZCErrorHandler::Register();
-  VANTRx_QZCErrorHandler::Register();
-  std::vector<VANTRx_QZCErrorDescription> seen;
-  handler->registerErrorHandlerBlock(
-      [&seen](const VANTRx_QZCErrorDescription& description) {
-        seen.push_back(description);
-      });
-  ReportFatal("one");
-  VANTRx_KZPLogInternal(kKZPLogLevelError, "a.cc", "Reporter", 9, nullptr,
-                        "not fatal");
-  EXPECT_EQ(handler->errorCount(), 1);
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].filePath, "a.cc");
-  EXPECT_EQ(seen[0].functionName, "Reporter");
-  EXPECT_EQ(seen[0].lineNumber, 9u);
-  EXPECT_EQ(seen[0].rawFormatString, "fatal: %s");
-  EXPECT_EQ(seen[0].errorMessage, "fatal: one");
+    VANTRx_QZCErrorHandler::Register();
+    VANTRx_QZCErrorHandler::Register();
+    std::vector<VANTRx_QZCErrorDescription> seen;
+    handler->registerErrorHandlerBlock(
+        [&seen](const VANTRx_QZCErrorDescription& description) {
+          seen.push_back(description);
+        });
+    ReportFatal("one");
+    VANTRx_KZPLogInternal(kKZPLogLevelError, "a.cc", "Reporter", 9, nullptr,
+                          "not fatal");
+    EXPECT_EQ(handler->errorCount(), 1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].filePath, "a.cc");
+    EXPECT_EQ(seen[0].functionName, "Reporter");
+    EXPECT_EQ(seen[0].lineNumber, 9u);
+    EXPECT_EQ(seen[0].rawFormatString, "fatal: %s");
+    EXPECT_EQ(seen[0].errorMessage, "fatal: one");
 
-  // A second callback is refused, and the first one hears of it.
-  int second_calls = 0;
-  handler->registerErrorHandlerBlock(
-      [&second_calls](const VANTRx_QZCErrorDescription&) { ++second_calls; });
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[1].errorMessage, "An ErrorHandlerBlock was already set!.");
-  handler->registerErrorHandlerBlock(nullptr);
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[2].errorMessage, "|errorHandlerBlock| cannot be nil!.");
-  EXPECT_EQ(second_calls, 0);
-  EXPECT_EQ(handler->errorCount(), 3);
+    // A second callback is refused, and the first one hears of it.
+    int second_calls = 0;
+    handler->registerErrorHandlerBlock(
+        [&second_calls](const VANTRx_QZCErrorDescription&) { ++second_calls; });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].errorMessage, "An ErrorHandlerBlock was already set!.");
+    handler->registerErrorHandlerBlock(nullptr);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].errorMessage, "|errorHandlerBlock| cannot be nil!.");
+    EXPECT_EQ(second_calls, 0);
+    EXPECT_EQ(handler->errorCount(), 3);
+  });
 }
 
 TEST_F(ErrorHandlerTest, CheckingOperations) {

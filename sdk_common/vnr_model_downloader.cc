@@ -1,5 +1,8 @@
 #include "sdk_common/vnr_model_downloader.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <utility>
 
 #include "absl/strings/str_cat.h"
@@ -88,6 +91,17 @@ std::string EncodeFileNamePart(const std::string& name) {
 
 std::string DescriptionOf(const platform::ErrorPtr& error) {
   return error != nullptr ? error->DebugString() : "(null)";
+}
+
+// Removes a download's temporary file, if any; a failure is only logged.
+void RemoveDownloadFile(const std::string& path) {
+  if (path.empty()) return;
+  platform::ErrorPtr removeError;
+  if (!VNRFileManager::removeItemIfExistsAtURL(path, &removeError)) {
+    VNRLog(VNRLogLevelWarning, 4004,
+           absl::StrFormat("Failed to remove item at URL: %s, error: %s", path,
+                           DescriptionOf(removeError)));
+  }
 }
 
 }  // namespace
@@ -184,6 +198,9 @@ VNRModelDownloader::~VNRModelDownloader() {
   user_defaults_->RemoveObjectForKey(modelDownloadKeyStringWithName(kPendingHashName));
   user_defaults_->Synchronize();
   fetcher_service_->StopAllFetchers();
+  absl::MutexLock lock(&mutex_);
+  RemoveDownloadFile(current_download_file_);
+  RemoveDownloadFile(fetched_file_);
 }
 
 bool VNRModelDownloader::isExplicitDownload() const {
@@ -316,7 +333,6 @@ void VNRModelDownloader::downloadModelIfNeededWithConditions(
     const std::shared_ptr<VNRModelDownloadConditions>& conditions,
     const std::shared_ptr<VNRRemoteModelInfo>& modelInfo) {
   const std::string& hash = modelInfo->sha256Hash();
-  const std::string tempFile = downloadedModelTempFileURL();
   if (hash.empty()) {
     // Nothing could ever be verified against it; answer instead of waiting.
     logStatus(kFailed, kModelInfoDownloadNoHash);
@@ -326,32 +342,34 @@ void VNRModelDownloader::downloadModelIfNeededWithConditions(
     return;
   }
   absl::optional<std::string> pending = pendingModelHash();
+  // Taken over here: handed on below or removed.
+  std::string fetched;
+  {
+    absl::MutexLock lock(&mutex_);
+    fetched.swap(fetched_file_);
+  }
   // A download finished while nobody was waiting: hand it over once its
   // digest is checked.
-  if (pending.has_value() && !pending->empty() && VNRFileManager::isFileReachableAtURL(tempFile)) {
+  if (pending.has_value() && !pending->empty() && !fetched.empty() &&
+      VNRFileManager::isFileReachableAtURL(fetched)) {
     absl::optional<std::string> digest;
     platform::ErrorPtr hashError;
-    hashFileAndWait(tempFile, &digest, &hashError);
+    hashFileAndWait(fetched, &digest, &hashError);
     if (hashError == nullptr && digest.has_value() && *digest == hash) {
-      if (delegate() != nullptr) {
-        notifyModelDownloadCompletedWithModelPath(tempFile, modelInfo, nullptr);
-      } else {
-        markDownloadCompleteWithError(nullptr);
-      }
+      // Without a delegate the file stays for the next request.
+      const bool hasDelegate = delegate() != nullptr;
+      notifyModelDownloadCompletedWithModelPath(fetched, modelInfo, nullptr);
+      if (!hasDelegate) markDownloadCompleteWithError(nullptr);
       logStatus(kDownloaded, kNoError);
       return;
-    }
-    platform::ErrorPtr removeError;
-    if (!VNRFileManager::removeItemIfExistsAtURL(tempFile, &removeError)) {
-      VNRLog(VNRLogLevelWarning, 4004,
-             absl::StrFormat("Failed to remove item at URL: %s, error: %s", tempFile,
-                             DescriptionOf(removeError)));
     }
     // A running fetch of this process keeps its digest.
     auto fetcher = currentDownloadFetcher();
     if (fetcher == nullptr || !fetcher->IsFetching()) savePendingModelHash(absl::nullopt);
     pending = pendingModelHash();
   }
+  // Not handed on: a leftover is never the installed package.
+  RemoveDownloadFile(fetched);
   // Pending from an earlier process.
   if (pending.has_value() && !pending->empty() && currentDownloadFetcher() == nullptr) {
     cancelPendingDownload();
@@ -362,12 +380,8 @@ void VNRModelDownloader::downloadModelIfNeededWithConditions(
     logStatus(kDownloading, kNoError);
     return;
   }
-  // This version is installed. A leftover temporary file is not the
-  // installed package: it is removed, never handed on.
+  // This version is installed.
   if (VNRAreStringsEqualOrBothEmpty(hash, downloadedModelHash())) {
-    if (VNRFileManager::isFileReachableAtURL(tempFile)) {
-      VNRFileManager::removeItemIfExistsAtURL(tempFile, nullptr);
-    }
     notifyModelDownloadCompletedWithModelPath(absl::nullopt, modelInfo, nullptr);
     logStatus(kLive, kNoError);
     return;
@@ -410,14 +424,19 @@ void VNRModelDownloader::beginModelDownloadWithURL(
   const bool isFallback = modelInfo->fallbackDownloadURL().has_value() &&
                           *modelInfo->fallbackDownloadURL() == url;
   auto fetcher = fetcher_service_->FetcherWithRequest(std::move(request));
+  const std::string tempFile = createDownloadTempFile();
+  std::string replacedFile;
   {
     absl::MutexLock lock(&mutex_);
     current_download_fetcher_ = fetcher;
+    replacedFile.swap(current_download_file_);
+    current_download_file_ = tempFile;
   }
+  RemoveDownloadFile(replacedFile);
   fetcher->set_configuration(sessionConfigurationWithConditions(*conditions, isFallback));
   fetcher->set_use_background_session(conditions->allowsBackgroundDownloading());
   fetcher->set_callback_queue(downloader_dispatch_queue_);
-  fetcher->set_destination_file(downloadedModelTempFileURL());
+  fetcher->set_destination_file(tempFile);
   const absl::optional<double> maxRetry = maxRetryInterval();
   fetcher->set_retry_enabled(maxRetry.has_value());
   fetcher->set_max_retry_interval(maxRetry.has_value() && *maxRetry > 0
@@ -433,25 +452,30 @@ void VNRModelDownloader::beginModelDownloadWithURL(
   });
   savePendingModelHash(modelInfo->sha256Hash());
   logStatus(kScheduled, kNoError);
-  fetcher->BeginFetch([weak, url, modelInfo, conditions, isFallback](std::string,
-                                                                    platform::ErrorPtr error) {
+  fetcher->BeginFetch([weak, url, tempFile, modelInfo, conditions, isFallback](
+                          std::string, platform::ErrorPtr error) {
     auto self = weak.lock();
     if (self == nullptr) {
       VNRLog(VNRLogLevelError, 4019, kSelfIsNil);
       return;
     }
-    self->didFinishFetch(url, modelInfo, conditions, isFallback, error);
+    self->didFinishFetch(url, tempFile, modelInfo, conditions, isFallback, error);
   });
 }
 
 // On the dispatch queue.
-void VNRModelDownloader::didFinishFetch(const std::string& url,
+void VNRModelDownloader::didFinishFetch(const std::string& url, const std::string& tempFile,
                                         const std::shared_ptr<VNRRemoteModelInfo>& modelInfo,
                                         const std::shared_ptr<VNRModelDownloadConditions>& conditions,
                                         bool isFallbackDownload, const platform::ErrorPtr& error) {
-  const std::string tempFile = downloadedModelTempFileURL();
+  // From here on this step owns the file.
+  {
+    absl::MutexLock lock(&mutex_);
+    if (current_download_file_ == tempFile) current_download_file_.clear();
+  }
   if (error != nullptr) {
     cancelPendingDownload();
+    RemoveDownloadFile(tempFile);
     VNRLog(VNRLogLevelError, 4011,
            absl::StrFormat("Failed to download model with error: %s", DescriptionOf(error)));
     const bool isHttpStatus = error->domain() == platform::kHTTPStatusErrorDomain;
@@ -485,7 +509,7 @@ void VNRModelDownloader::didFinishFetch(const std::string& url,
     return;
   }
   cancelPendingDownload();
-  VNRFileManager::removeItemIfExistsAtURL(tempFile, nullptr);
+  RemoveDownloadFile(tempFile);
   logStatus(kFailed, kDownloadFailed);
   notifyModelDownloadCompletedWithModelPath(absl::nullopt, nullptr,
                                             vnr_mlErrorWithCode(8, kNoDiskSpace));
@@ -525,6 +549,7 @@ void VNRModelDownloader::validateModelAtPath(const std::string& path,
         }
         if (error != nullptr) {
           self->cancelPendingDownload();
+          RemoveDownloadFile(path);
           self->logStatus(kSucceeded, kRemoteModelInvalid);
           self->notifyModelDownloadCompletedWithModelPath(absl::nullopt, nullptr, error);
           return;
@@ -538,12 +563,7 @@ void VNRModelDownloader::validateModelAtPath(const std::string& path,
         self->logStatus(kSucceeded, kModelHashMismatch);
         // Removed before the failure is announced, so that no observer sees
         // the rejected file.
-        platform::ErrorPtr removeError;
-        if (!VNRFileManager::removeItemIfExistsAtURL(path, &removeError)) {
-          VNRLog(VNRLogLevelWarning, 4004,
-                 absl::StrFormat("Failed to remove item at URL: %s, error: %s", path,
-                                 DescriptionOf(removeError)));
-        }
+        RemoveDownloadFile(path);
         platform::ErrorPtr mismatch;
         vnr_saveDownloadErrorWithCode(1, "The SHA-256 of the downloaded model is invalid.",
                                       &mismatch);
@@ -556,10 +576,24 @@ void VNRModelDownloader::notifyModelDownloadCompletedWithModelPath(
     const absl::optional<std::string>& modelPath,
     const std::shared_ptr<VNRRemoteModelInfo>& modelInfo, const platform::ErrorPtr& error) {
   auto delegate = this->delegate();
-  if (delegate == nullptr) return;
+  if (delegate == nullptr) {
+    // Nobody installs it now; the next request hands it on.
+    if (modelPath.has_value()) {
+      std::string replaced;
+      {
+        absl::MutexLock lock(&mutex_);
+        replaced.swap(fetched_file_);
+        fetched_file_ = *modelPath;
+      }
+      if (replaced != *modelPath) RemoveDownloadFile(replaced);
+    }
+    return;
+  }
   std::weak_ptr<VNRModelDownloader> weak = weak_from_this();
   delegate->modelDownloaderDidCompleteDownloadWithModelPath(
-      shared_from_this(), modelPath, modelInfo, error, [weak](platform::ErrorPtr result) {
+      shared_from_this(), modelPath, modelInfo, error, [weak, modelPath](platform::ErrorPtr result) {
+        // The delegate is done with the file: whatever it left goes.
+        if (modelPath.has_value()) RemoveDownloadFile(*modelPath);
         auto self = weak.lock();
         if (self == nullptr) {
           vnr_saveDownloadErrorWithCode(0, kSelfIsNil, nullptr);
@@ -604,11 +638,15 @@ platform::HTTPSessionConfiguration VNRModelDownloader::sessionConfigurationWithC
 void VNRModelDownloader::cancelPendingDownload() {
   savePendingModelHash(absl::nullopt);
   std::shared_ptr<platform::HTTPFetcher> fetcher;
+  std::string file;
   {
     absl::MutexLock lock(&mutex_);
     fetcher.swap(current_download_fetcher_);
+    file.swap(current_download_file_);
   }
+  // A stopped fetch never completes, so its file is removed here.
   if (fetcher != nullptr) fetcher->StopFetching();
+  RemoveDownloadFile(file);
 }
 
 bool VNRModelDownloader::isModelInfoIncompatibleWithCurrentApp(
@@ -657,6 +695,16 @@ std::string VNRModelDownloader::downloadedModelTempFileURL() const {
   if (directory.empty()) return "";
   return absl::StrCat(directory, "/embr_model__", EncodeFileNamePart(context_->name()), "__",
                       EncodeFileNamePart(remote_model_->identifier()));
+}
+
+std::string VNRModelDownloader::createDownloadTempFile() const {
+  const std::string prefix = downloadedModelTempFileURL();
+  if (prefix.empty()) return "";
+  std::string path = prefix + ".XXXXXX";
+  const int fd = mkstemp(&path[0]);
+  if (fd < 0) return "";
+  close(fd);
+  return path;
 }
 
 bool VNRModelDownloader::isRemoteModelDownloaded() const {

@@ -1,7 +1,8 @@
 // Downloads one remote model for one context: asks a model-info source
-// where the version lives and what its SHA-256 is, fetches it to a fixed
-// temporary file (with one fall-back address), checks disk space and the
-// digest, and hands the verified file to its delegate for installation.
+// where the version lives and what its SHA-256 is, fetches it to a
+// temporary file of its own (with one fall-back address), checks disk space
+// and the digest, and hands the verified file to its delegate for
+// installation.
 // The installed and pending digests are kept in user defaults.
 #ifndef SDK_COMMON_VNR_MODEL_DOWNLOADER_H_
 #define SDK_COMMON_VNR_MODEL_DOWNLOADER_H_
@@ -167,7 +168,10 @@ class VNRModelDownloader : public std::enable_shared_from_this<VNRModelDownloade
   // "com.quillon.emberly.ml.cloud.<bundle id>.<context name>.<identifier>.<name>".
   std::string modelDownloadKeyStringWithName(const std::string& name) const;
   // "embr_model__<context name>__<identifier>" in the private temporary
-  // directory, with "/" and "%" in the names percent-encoded.
+  // directory, with "/" and "%" in the names percent-encoded. Each download
+  // writes its own file, this name plus "." and six unique characters, so
+  // that two downloads of one model (in one process or two) never share a
+  // file; the file is removed once the delegate is done with it.
   std::string downloadedModelTempFileURL() const;
 
  private:
@@ -190,7 +194,11 @@ class VNRModelDownloader : public std::enable_shared_from_this<VNRModelDownloade
   void beginModelDownloadWithURL(const std::string& url,
                                  const std::shared_ptr<VNRRemoteModelInfo>& modelInfo,
                                  const std::shared_ptr<VNRModelDownloadConditions>& conditions);
-  void didFinishFetch(const std::string& url, const std::shared_ptr<VNRRemoteModelInfo>& modelInfo,
+  // A new, exclusively created file named after downloadedModelTempFileURL;
+  // "" when none can be made.
+  std::string createDownloadTempFile() const;
+  void didFinishFetch(const std::string& url, const std::string& tempFile,
+                      const std::shared_ptr<VNRRemoteModelInfo>& modelInfo,
                       const std::shared_ptr<VNRModelDownloadConditions>& conditions,
                       bool isFallbackDownload, const platform::ErrorPtr& error);
   void validateModelAtPath(const std::string& path,
@@ -233,6 +241,10 @@ class VNRModelDownloader : public std::enable_shared_from_this<VNRModelDownloade
   absl::optional<double> max_retry_interval_ ABSL_GUARDED_BY(mutex_);
   std::weak_ptr<VNRModelDownloading> delegate_ ABSL_GUARDED_BY(mutex_);
   std::shared_ptr<platform::HTTPFetcher> current_download_fetcher_ ABSL_GUARDED_BY(mutex_);
+  // The running fetch's file until its completion takes it over.
+  std::string current_download_file_ ABSL_GUARDED_BY(mutex_);
+  // A verified download that no delegate took; the next request hands it on.
+  std::string fetched_file_ ABSL_GUARDED_BY(mutex_);
 };
 
 #endif  // SDK_COMMON_VNR_MODEL_DOWNLOADER_H_

@@ -3,6 +3,8 @@
 #include <openssl/sha.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <tuple>
@@ -12,6 +14,7 @@
 #include "absl/log/capture_sink.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/escaping.h"
+#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/synchronization/mutex.h"
 #include "gmock/gmock.h"
@@ -35,6 +38,8 @@ namespace {
 using platform::testing::LoopbackServer;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 std::string Sha256Hex(const std::string& bytes) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
@@ -63,6 +68,14 @@ class RecordingDownloadLogger : public VNRModelDownloadLogger {
     auto all = entries();
     return std::find(all.begin(), all.end(), entry) != all.end();
   }
+  // Waits until `entry` has been logged `count` times.
+  bool WaitFor(const LogEntry& entry, int count) {
+    absl::MutexLock lock(&mutex_);
+    auto logged = [&] {
+      return std::count(entries_.begin(), entries_.end(), entry) >= count;
+    };
+    return mutex_.AwaitWithTimeout(absl::Condition(&logged), absl::Seconds(20));
+  }
 
  private:
   absl::Mutex mutex_;
@@ -90,7 +103,8 @@ class FakeRetriever : public VNRModelInfoRetrieverInterop {
 };
 
 // Installs like a real delegate: reads the file, records the version and
-// reports the outcome.
+// reports the outcome, at once or, after DeferCompletions(), when the test
+// calls FinishDeferred().
 class RecordingDelegate : public VNRModelDownloading {
  public:
   struct Call {
@@ -111,27 +125,55 @@ class RecordingDelegate : public VNRModelDownloading {
       content << in.rdbuf();
       call.content = content.str();
     }
-    if (error == nullptr && modelInfo != nullptr) downloader->saveRemoteModelInfo(modelInfo);
+    auto finish = [downloader, modelInfo, error, completion] {
+      if (error == nullptr && modelInfo != nullptr) downloader->saveRemoteModelInfo(modelInfo);
+      completion(error);
+    };
     {
       absl::MutexLock lock(&mutex_);
       calls_.push_back(call);
+      if (defer_) {
+        deferred_.push_back(finish);
+        return;
+      }
     }
-    completion(error);
+    finish();
   }
   std::vector<Call> calls() {
     absl::MutexLock lock(&mutex_);
     return calls_;
   }
+  void DeferCompletions() {
+    absl::MutexLock lock(&mutex_);
+    defer_ = true;
+  }
+  void FinishDeferred() {
+    std::vector<std::function<void()>> deferred;
+    {
+      absl::MutexLock lock(&mutex_);
+      defer_ = false;
+      deferred.swap(deferred_);
+    }
+    for (auto& finish : deferred) finish();
+  }
 
  private:
   absl::Mutex mutex_;
   std::vector<Call> calls_;
+  bool defer_ ABSL_GUARDED_BY(mutex_) = false;
+  std::vector<std::function<void()>> deferred_ ABSL_GUARDED_BY(mutex_);
 };
 
 class ModelDownloaderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    saved_bundle_identifier_ = new std::string(absl::GetFlag(FLAGS_main_bundle_identifier));
     absl::SetFlag(&FLAGS_main_bundle_identifier, "org.example.app");
+  }
+  static void TearDownTestSuite() {
+    absl::SetFlag(&FLAGS_main_bundle_identifier, *saved_bundle_identifier_);
+    delete saved_bundle_identifier_;
+    saved_bundle_identifier_ = nullptr;
   }
 
   void SetUp() override {
@@ -221,11 +263,20 @@ class ModelDownloaderTest : public ::testing::Test {
                         model_->identifier(), ".", name);
   }
 
-  void WriteTempFile(const std::string& content) {
-    std::ofstream(downloader_->downloadedModelTempFileURL(), std::ios::binary) << content;
+  // The download files of the model that exist now.
+  std::vector<std::string> DownloadFiles() {
+    std::vector<std::string> files;
+    const std::string prefix = downloader_->downloadedModelTempFileURL() + ".";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             platform::FileManager::TemporaryDirectory(), ec)) {
+      if (absl::StartsWith(entry.path().string(), prefix)) files.push_back(entry.path());
+    }
+    return files;
   }
 
   static int counter_;
+  static std::string* saved_bundle_identifier_;
   std::string root_;
   std::unique_ptr<platform::UserDefaults> defaults_;
   std::unique_ptr<LoopbackServer> server_;
@@ -242,6 +293,7 @@ class ModelDownloaderTest : public ::testing::Test {
   std::vector<platform::Notification> notifications_;
 };
 int ModelDownloaderTest::counter_ = 0;
+std::string* ModelDownloaderTest::saved_bundle_identifier_ = nullptr;
 
 TEST_F(ModelDownloaderTest, VerifiedDownloadIsHandedOverAndRecorded) {
   const std::string archive = "archive bytes";
@@ -258,8 +310,12 @@ TEST_F(ModelDownloaderTest, VerifiedDownloadIsHandedOverAndRecorded) {
   EXPECT_TRUE(progress_->is_finished());
   EXPECT_EQ(progress_->error(), nullptr);
   ASSERT_EQ(delegate_->calls().size(), 1u);
-  EXPECT_EQ(delegate_->calls()[0].path, downloader_->downloadedModelTempFileURL());
+  ASSERT_TRUE(delegate_->calls()[0].path.has_value());
+  EXPECT_THAT(*delegate_->calls()[0].path,
+              StartsWith(downloader_->downloadedModelTempFileURL() + "."));
   EXPECT_EQ(delegate_->calls()[0].content, archive);
+  // The delegate is done with it.
+  EXPECT_THAT(DownloadFiles(), IsEmpty());
   EXPECT_EQ(delegate_->calls()[0].info->sha256Hash(), hash);
   EXPECT_EQ(server_->LastHeaders("/m.zip")["User-Agent"], "test-agent");
   Settle();
@@ -275,7 +331,7 @@ TEST_F(ModelDownloaderTest, VerifiedDownloadIsHandedOverAndRecorded) {
   EXPECT_EQ(server_->RequestCount("/m.zip"), 1);
   ASSERT_EQ(delegate_->calls().size(), 2u);
   EXPECT_FALSE(delegate_->calls()[1].path.has_value());
-  EXPECT_FALSE(platform::FileManager::FileExists(downloader_->downloadedModelTempFileURL()));
+  EXPECT_THAT(DownloadFiles(), IsEmpty());
   Settle();
   EXPECT_TRUE(logger_->Contains({9, 0, absl::nullopt}));
 }
@@ -314,7 +370,7 @@ TEST_F(ModelDownloaderTest, DigestMismatchRejectsTheFile) {
     EXPECT_EQ(error->domain(), VNRDownloadErrorDomain);
     EXPECT_EQ(error->code(), 1);
     EXPECT_EQ(error->localized_description(), "The SHA-256 of the downloaded model is invalid.");
-    EXPECT_FALSE(platform::FileManager::FileExists(downloader_->downloadedModelTempFileURL()));
+    EXPECT_THAT(DownloadFiles(), IsEmpty());
     EXPECT_EQ(defaults_->StringForKey(Key("downloaded_hash")), "installed");
     EXPECT_FALSE(defaults_->HasKey(Key("pending_hash")));
   }
@@ -416,25 +472,107 @@ TEST_F(ModelDownloaderTest, DiskSpaceNeedsFiveTimesTheSize) {
   }
 }
 
-TEST_F(ModelDownloaderTest, LeftoverFileIsCheckedBeforeHandover) {
+TEST_F(ModelDownloaderTest, DownloadNobodyTookIsCheckedBeforeHandover) {
   const std::string archive = "finished earlier";
   server_->Script("/m.zip", {{200, archive, {}}});
   retriever_->Answer(Info("/m.zip", Sha256Hex(archive)));
+  // Fetched and verified while no delegate was set: kept for the next
+  // request.
+  auto fetchWithoutDelegate = [&](int times) {
+    downloader_->setDelegate(nullptr);
+    downloader_->downloadRemoteModelWithConditions(VNRModelDownloadConditions());
+    ASSERT_TRUE(logger_->WaitFor({7, 0, absl::nullopt}, times));
+    downloader_->hasherCallbackSerialQueue()->Sync([] {});
+    downloader_->setDelegate(delegate_);
+    ASSERT_EQ(DownloadFiles().size(), 1u);
+  };
 
-  defaults_->SetString(Key("pending_hash"), Sha256Hex(archive));
-  WriteTempFile(archive);
-  EXPECT_EQ(Download().name, VNRModelDownloadDidSucceedNotification);
-  EXPECT_EQ(server_->RequestCount("/m.zip"), 0);
-  EXPECT_EQ(delegate_->calls().back().content, archive);
-  Settle();
-  EXPECT_TRUE(logger_->Contains({11, 0, absl::nullopt}));
-
-  downloader_->removeDownloadedModelHash();
-  defaults_->SetString(Key("pending_hash"), Sha256Hex(archive));
-  WriteTempFile("truncated");
+  ASSERT_NO_FATAL_FAILURE(fetchWithoutDelegate(1));
   EXPECT_EQ(Download().name, VNRModelDownloadDidSucceedNotification);
   EXPECT_EQ(server_->RequestCount("/m.zip"), 1);
   EXPECT_EQ(delegate_->calls().back().content, archive);
+  Settle();
+  EXPECT_TRUE(logger_->Contains({11, 0, absl::nullopt}));
+  EXPECT_THAT(DownloadFiles(), IsEmpty());
+
+  // Damaged meanwhile: removed and fetched again.
+  downloader_->removeDownloadedModelHash();
+  ASSERT_NO_FATAL_FAILURE(fetchWithoutDelegate(2));
+  std::ofstream(DownloadFiles()[0], std::ios::binary) << "truncated";
+  EXPECT_EQ(Download().name, VNRModelDownloadDidSucceedNotification);
+  EXPECT_EQ(server_->RequestCount("/m.zip"), 3);
+  EXPECT_EQ(delegate_->calls().back().content, archive);
+  EXPECT_THAT(DownloadFiles(), IsEmpty());
+}
+
+// A second request while the delegate still installs the first download's
+// file shares that download; it never hands the same file over again.
+TEST_F(ModelDownloaderTest, RequestDuringInstallationWaitsForIt) {
+  const std::string archive = "installing";
+  server_->Script("/m.zip", {{200, archive, {}}});
+  retriever_->Answer(Info("/m.zip", Sha256Hex(archive)));
+  delegate_->DeferCompletions();
+  auto first = downloader_->downloadRemoteModelWithConditions(VNRModelDownloadConditions());
+  ASSERT_TRUE(logger_->WaitFor({7, 0, absl::nullopt}, 1));
+  downloader_->hasherCallbackSerialQueue()->Sync([] {});
+  ASSERT_EQ(delegate_->calls().size(), 1u);
+
+  auto second = downloader_->downloadRemoteModelWithConditions(VNRModelDownloadConditions());
+  Settle();
+  EXPECT_EQ(delegate_->calls().size(), 1u);
+  EXPECT_TRUE(logger_->Contains({6, 0, absl::nullopt}));
+
+  delegate_->FinishDeferred();
+  Settle();
+  for (const auto& progress : {first, second}) {
+    EXPECT_TRUE(progress->is_finished());
+    EXPECT_EQ(progress->error(), nullptr);
+  }
+  EXPECT_EQ(server_->RequestCount("/m.zip"), 1);
+  EXPECT_THAT(DownloadFiles(), IsEmpty());
+}
+
+// Two downloaders of one model (two processes, or one after the table was
+// cleared) fetch at the same time: each gets a file of its own.
+TEST_F(ModelDownloaderTest, ConcurrentDownloadersOfOneModelUseTheirOwnFiles) {
+  const std::string archive = "shared model";
+  server_->Script("/m.zip", {{200, archive, {}}, {200, archive, {}}});
+  server_->Hold("/m.zip");
+  retriever_->Answer(Info("/m.zip", Sha256Hex(archive)));
+  auto otherDefaults = std::make_unique<platform::UserDefaults>(root_ + "/other.json");
+  auto otherDelegate = std::make_shared<RecordingDelegate>();
+  auto otherLogger = std::make_shared<RecordingDownloadLogger>(model_);
+  auto other = VNRModelDownloader::initWithRemoteModel(
+      model_, context_, otherLogger, retriever_,
+      std::make_shared<VNRModelHasher>(),
+      std::make_shared<VNRModelPreferencesManager>(otherDefaults.get()),
+      platform::HTTPFetcherService::Create(), otherDefaults.get());
+  other->setDelegate(otherDelegate);
+  delegate_->DeferCompletions();
+  otherDelegate->DeferCompletions();
+
+  auto mine = downloader_->downloadRemoteModelWithConditions(VNRModelDownloadConditions());
+  auto theirs = other->downloadRemoteModelWithConditions(VNRModelDownloadConditions());
+  ASSERT_TRUE(server_->WaitForRequests("/m.zip", 2));
+  server_->Release("/m.zip");
+  ASSERT_TRUE(logger_->WaitFor({7, 0, absl::nullopt}, 1));
+  ASSERT_TRUE(otherLogger->WaitFor({7, 0, absl::nullopt}, 1));
+  downloader_->hasherCallbackSerialQueue()->Sync([] {});
+  other->hasherCallbackSerialQueue()->Sync([] {});
+
+  ASSERT_EQ(delegate_->calls().size(), 1u);
+  ASSERT_EQ(otherDelegate->calls().size(), 1u);
+  EXPECT_NE(delegate_->calls()[0].path, otherDelegate->calls()[0].path);
+  EXPECT_EQ(delegate_->calls()[0].content, archive);
+  EXPECT_EQ(otherDelegate->calls()[0].content, archive);
+  delegate_->FinishDeferred();
+  otherDelegate->FinishDeferred();
+  Settle();
+  other->downloaderSerialOperationQueue()->WaitUntilAllOperationsAreFinished();
+  other->downloaderDispatchQueue()->Sync([] {});
+  EXPECT_TRUE(mine->is_finished());
+  EXPECT_TRUE(theirs->is_finished());
+  EXPECT_THAT(DownloadFiles(), IsEmpty());
 }
 
 TEST_F(ModelDownloaderTest, InfoWithoutDigestFailsAtOnce) {

@@ -43,7 +43,15 @@ std::vector<platform::Component> FakeRegistrant() {
 }
 platform::ComponentRegistration fake_registration("FakeCustomManager", &FakeRegistrant);
 
-TEST(VNRModelManagerTest, OneManagerPerContextName) {
+// A manager keeps the context it was made with: each test starts from an
+// empty table, so that its manager serves the current default context.
+class VNRModelManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { VNRModelManager::clearModelManagerInstances(); }
+  void TearDown() override { VNRModelManager::clearModelManagerInstances(); }
+};
+
+TEST_F(VNRModelManagerTest, OneManagerPerContextName) {
   auto first = VNRModelManager::modelManager();
   EXPECT_EQ(first, VNRModelManager::modelManager());
   EXPECT_EQ(first, VNRModelManager::modelManagerForContext(VNRContext::init()));
@@ -56,7 +64,8 @@ TEST(VNRModelManagerTest, OneManagerPerContextName) {
   }
 }
 
-TEST(VNRModelManagerTest, ForwardsToTheProtocolsComponent) {
+TEST_F(VNRModelManagerTest, ForwardsToTheProtocolsComponent) {
+  delete_calls = 0;
   auto manager = VNRModelManager::modelManager();
   auto present = std::make_shared<VNRRemoteModel>(
       "present", &VNRCustomModelManagerInteropProtocol);
@@ -75,7 +84,7 @@ TEST(VNRModelManagerTest, ForwardsToTheProtocolsComponent) {
   EXPECT_EQ(delete_calls.load(), 1);
 }
 
-TEST(VNRModelManagerTest, UnservedProtocolGivesFalseNothingAndAnError) {
+TEST_F(VNRModelManagerTest, UnservedProtocolGivesFalseNothingAndAnError) {
   static constexpr platform::ComponentProtocol kUnserved{"VNRUnservedInterop"};
   auto manager = VNRModelManager::modelManager();
   auto model = std::make_shared<VNRRemoteModel>("x", &kUnserved);

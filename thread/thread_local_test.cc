@@ -118,6 +118,8 @@ TEST(ThreadLocalTest, ThreadExitAfterVariableDestructionIsClean) {
 }
 
 TEST(ThreadLocalDeathTest, DestroyingWhileDyingFreesNothing) {
+  // The child starts a thread: it re-runs the test rather than fork.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         auto* var = new ThreadLocal<int>();

@@ -16,6 +16,7 @@
 #include "base/context.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 #include "thread/live_thread.h"
 
 namespace {
@@ -176,6 +177,9 @@ TEST(ThreadTest, InvalidPrefixIsLoggedAndKept) {
 }
 
 TEST(ThreadDeathTest, MisuseStopsTheProcess) {
+  // The children start threads: they re-run the test rather than fork a
+  // process whose other threads (the timer thread) they would lack.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
         ClosureThread t(Joinable(), "twice", [] {});
@@ -293,13 +297,16 @@ TEST(LiveThreadTest, WalkSkipsNewThreadsAndHoldsBackExitingOnes) {
 std::atomic<int> exit_handler_runs{0};
 
 TEST(ThreadTest, ExitHandlersRunForThreadsDyingInsideRun) {
-  Thread::RegisterExitHandler([] { exit_handler_runs.fetch_add(1); });
-  testing::internal::CaptureStderr();
-  RunOnThread(Joinable(), "returns", [] {});
-  EXPECT_EQ(exit_handler_runs.load(), 0);
-  RunOnThread(Joinable(), "exits", [] { pthread_exit(nullptr); });
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(exit_handler_runs.load(), 1);
+  // Exit handlers stay registered for the life of the process.
+  lw_testing::ExpectInFreshProcess([] {
+    Thread::RegisterExitHandler([] { exit_handler_runs.fetch_add(1); });
+    testing::internal::CaptureStderr();
+    RunOnThread(Joinable(), "returns", [] {});
+    EXPECT_EQ(exit_handler_runs.load(), 0);
+    RunOnThread(Joinable(), "exits", [] { pthread_exit(nullptr); });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exit_handler_runs.load(), 1);
+  });
 }
 
 // A hook added by static initialisation runs once, at the first start.

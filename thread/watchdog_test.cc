@@ -226,6 +226,8 @@ TEST_F(WatchDogDeathTest, InvalidSettingsAreFatal) {
 }
 
 TEST_F(WatchDogDeathTest, UnfedDogStopsTheProcess) {
+  // The child starts the dog's thread: it re-runs the test rather than fork.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
         WatchDog dog("unfed", absl::Seconds(1));

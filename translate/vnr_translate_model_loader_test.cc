@@ -5,6 +5,7 @@
 
 #include "absl/flags/flag.h"
 #include "absl/log/capture_sink.h"
+#include "absl/strings/match.h"
 #include "absl/synchronization/mutex.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -49,6 +50,18 @@ class TranslateModelLoaderTest : public translate_testing::TranslateTestEnvironm
     return VNRTranslateModelLoader::translateModelLoaderForTranslateModel(
         VNRTranslateRemoteModel::translateRemoteModelWithLanguage(language),
         context != nullptr ? context : context_, analytics_);
+  }
+
+  // Whether a download file of the loader's model is left in the temporary
+  // directory.
+  static bool DownloadFileLeft(const VNRTranslateModelLoader& loader) {
+    const std::string prefix = loader.downloader()->downloadedModelTempFileURL() + ".";
+    std::error_code ec;
+    for (const auto& entry :
+         fs::directory_iterator(platform::FileManager::TemporaryDirectory(), ec)) {
+      if (absl::StartsWith(entry.path().string(), prefix)) return true;
+    }
+    return false;
   }
 
   std::string PackageDir() const {
@@ -170,7 +183,7 @@ TEST_F(TranslateModelLoaderTest, LoadEndToEndThenCurrentThenChangedDigest) {
   EXPECT_THAT(Load(loader), ElementsAre(nullptr));
   EXPECT_EQ(ReadFile(PackageDir() + "/merged.bin"), "v1");
   EXPECT_EQ(DownloadedHash(loader), Sha256Hex(archive));
-  EXPECT_FALSE(fs::exists(loader->downloader()->downloadedModelTempFileURL()));
+  EXPECT_FALSE(DownloadFileLeft(*loader));
   EXPECT_THAT(DownloadEvents(), Contains(std::make_pair(0, -1)));
   EXPECT_EQ(server_->RequestCount(ArchivePath(3)), 1);
 
@@ -217,7 +230,7 @@ TEST_F(TranslateModelLoaderTest, BadArchivesAreRefusedAndRemoved) {
                 "Downloaded archive holds no package directory dict.de_en_25.");
     }
     EXPECT_THAT(DownloadEvents(), Contains(std::make_pair(18, -1)));
-    EXPECT_FALSE(fs::exists(loader->downloader()->downloadedModelTempFileURL()));
+    EXPECT_FALSE(DownloadFileLeft(*loader));
     const std::string temporary = platform::FileManager::TemporaryDirectory();
     EXPECT_FALSE(fs::exists(temporary + "/evil"));
     EXPECT_FALSE(fs::exists(temporary + "/de_en___VANTOR_DEFAULT"));

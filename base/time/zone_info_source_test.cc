@@ -10,6 +10,7 @@
 #include "absl/time/time.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 #include "security/util/md5.h"
 
 namespace base_time {
@@ -98,20 +99,23 @@ TEST(ZoneInfoSourceTest, CriticalData) {
 }
 
 TEST(ZoneInfoSourceTest, CriticalZoneLoads) {
-  // No file has this name, so Abseil's loader ends at the critical table.
-  testing::internal::CaptureStderr();
-  absl::TimeZone zone;
-  ASSERT_TRUE(absl::LoadTimeZone("crit:America/Los_Angeles", &zone));
-  EXPECT_EQ(CountOf(testing::internal::GetCapturedStderr(), kWarning), 1);
-  // 2020-07-01 12:00 UTC is 05:00 daylight time; 2020-01-01 12:00 is 04:00.
-  EXPECT_EQ(zone.At(absl::FromCivil(absl::CivilHour(2020, 7, 1, 12),
-                                    absl::UTCTimeZone()))
-                .cs,
-            absl::CivilSecond(2020, 7, 1, 5, 0, 0));
-  EXPECT_EQ(zone.At(absl::FromCivil(absl::CivilHour(2020, 1, 1, 12),
-                                    absl::UTCTimeZone()))
-                .cs,
-            absl::CivilSecond(2020, 1, 1, 4, 0, 0));
+  // Abseil loads each zone once per process.
+  lw_testing::ExpectInFreshProcess([] {
+    // No file has this name, so Abseil's loader ends at the critical table.
+    testing::internal::CaptureStderr();
+    absl::TimeZone zone;
+    ASSERT_TRUE(absl::LoadTimeZone("crit:America/Los_Angeles", &zone));
+    EXPECT_EQ(CountOf(testing::internal::GetCapturedStderr(), kWarning), 1);
+    // 2020-07-01 12:00 UTC is 05:00 daylight time; 2020-01-01 12:00 is 04:00.
+    EXPECT_EQ(zone.At(absl::FromCivil(absl::CivilHour(2020, 7, 1, 12),
+                                      absl::UTCTimeZone()))
+                  .cs,
+              absl::CivilSecond(2020, 7, 1, 5, 0, 0));
+    EXPECT_EQ(zone.At(absl::FromCivil(absl::CivilHour(2020, 1, 1, 12),
+                                      absl::UTCTimeZone()))
+                  .cs,
+              absl::CivilSecond(2020, 1, 1, 4, 0, 0));
+  });
 }
 
 TEST(MemZoneInfoSourceTest, ReadAndSkipStopAtTheEnd) {

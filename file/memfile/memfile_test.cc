@@ -17,6 +17,7 @@
 #include "file/base/set_stat_options.pb.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 #include "iobuffer/data_buffer.h"
 #include "strings/memblock.h"
 #include "tech/file/fs_statistics.pb.h"
@@ -536,38 +537,43 @@ TEST(ReadOnlyFileFactoryTest, RefusesChanges) {
 // ---- The registry.
 
 TEST(MemFileRegistryTest, UnregisterWhileOpenKeepsTheOpenFileReading) {
-  MemFileRegister("/memfile/r/open", kTen, kDisallowMMap);
-  File* f = OpenOrNull("/memfile/r/open");
-  ASSERT_NE(f, nullptr);
-  absl::CaptureLogSink sink;
-  EXPECT_TRUE(MemFileUnregister("/memfile/r/open"));
-  EXPECT_TRUE(AnyLineContains(
-      sink,
-      "MemFile still in use: /memfile/r/open. You should close your memfile "
-      "before unregistering it."));
-  EXPECT_EQ(ReadAll(f), kTen);
-  File* again = nullptr;
-  EXPECT_THAT(file::Open("/memfile/r/open", "r", &again, file::Defaults()),
-              StatusIs(absl::StatusCode::kNotFound,
-                       "File not found: /memfile/r/open"));
-  EXPECT_OK(f->Close(file::Defaults()));
-  EXPECT_FALSE(MemFileUnregister("/memfile/r/open"));
-  EXPECT_FALSE(MemFileUnregister("/memfile/r/never"));
+  // The warning is written three times per process.
+  lw_testing::ExpectInFreshProcess([] {
+    MemFileRegister("/memfile/r/open", kTen, kDisallowMMap);
+    File* f = OpenOrNull("/memfile/r/open");
+    ASSERT_NE(f, nullptr);
+    absl::CaptureLogSink sink;
+    EXPECT_TRUE(MemFileUnregister("/memfile/r/open"));
+    EXPECT_TRUE(AnyLineContains(
+        sink,
+        "MemFile still in use: /memfile/r/open. You should close your memfile "
+        "before unregistering it."));
+    EXPECT_EQ(ReadAll(f), kTen);
+    File* again = nullptr;
+    EXPECT_THAT(file::Open("/memfile/r/open", "r", &again, file::Defaults()),
+                StatusIs(absl::StatusCode::kNotFound,
+                         "File not found: /memfile/r/open"));
+    EXPECT_OK(f->Close(file::Defaults()));
+    EXPECT_FALSE(MemFileUnregister("/memfile/r/open"));
+    EXPECT_FALSE(MemFileUnregister("/memfile/r/never"));
+  });
 }
 
 TEST(MemFileRegistryTest, StillInUseIsLoggedAtMostThreeTimes) {
-  absl::CaptureLogSink sink;
-  for (int i = 0; i < 5; ++i) {
-    MemFileRegister("/memfile/r/busy", kTen, kDisallowMMap);
-    File* f = OpenOrNull("/memfile/r/busy");
-    EXPECT_TRUE(MemFileUnregister("/memfile/r/busy"));
-    EXPECT_OK(f->Close(file::Defaults()));
-  }
-  int logged = 0;
-  for (const std::string& m : sink.Messages()) {
-    if (absl::StrContains(m, "MemFile still in use")) ++logged;
-  }
-  EXPECT_LE(logged, 3);
+  lw_testing::ExpectInFreshProcess([] {
+    absl::CaptureLogSink sink;
+    for (int i = 0; i < 5; ++i) {
+      MemFileRegister("/memfile/r/busy", kTen, kDisallowMMap);
+      File* f = OpenOrNull("/memfile/r/busy");
+      EXPECT_TRUE(MemFileUnregister("/memfile/r/busy"));
+      EXPECT_OK(f->Close(file::Defaults()));
+    }
+    int logged = 0;
+    for (const std::string& m : sink.Messages()) {
+      if (absl::StrContains(m, "MemFile still in use")) ++logged;
+    }
+    EXPECT_EQ(logged, 3);
+  });
 }
 
 TEST(MemFileRegistryTest, ReRegisteringServesNewBytesToNewFilesOnly) {

@@ -66,6 +66,8 @@ TEST(TranslitRoadTest, RuleFilesReadLineByLine) {
       EXPECT_THAT(message, ::testing::Not(::testing::HasSubstr(
                                "MemFile still in use")));
     }
+    // Back as the initializer registered it.
+    MemFileRegister(path, bytes, kDisallowMMap);
   }
   EXPECT_THAT(ExpectedLines("x > y;\r\n\r\n# done\r\nlast line without feed"),
               ::testing::ElementsAre("x > y;\r", "\r", "# done\r",

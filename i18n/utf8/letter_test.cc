@@ -9,6 +9,7 @@
 #include "absl/log/capture_sink.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 #include "util/hash/hash.h"
 #include "util/utf8/internal/offsetmap.h"
 
@@ -231,12 +232,15 @@ TEST(CapitalizationTest, Classes) {
 }
 
 TEST(CapitalizationTest, IllFormedTextIsRepairedAndLoggedRateLimited) {
-  absl::CaptureLogSink capture;
-  EXPECT_EQ(GetCapitalizationFromUTF8String("a\xFF" "B", 3), 3);
-  EXPECT_EQ(GetCapitalizationFromUTF8String("\xFF" "A", 2), 1);
-  EXPECT_THAT(capture.Messages(),
-              ElementsAre("GetCapitalizationFromUTF8String: ill-formed UTF-8 "
-                          "encountered"));
+  // The rate limit counts for the whole process.
+  lw_testing::ExpectInFreshProcess([] {
+    absl::CaptureLogSink capture;
+    EXPECT_EQ(GetCapitalizationFromUTF8String("a\xFF" "B", 3), 3);
+    EXPECT_EQ(GetCapitalizationFromUTF8String("\xFF" "A", 2), 1);
+    EXPECT_THAT(capture.Messages(),
+                ElementsAre("GetCapitalizationFromUTF8String: ill-formed UTF-8 "
+                            "encountered"));
+  });
 }
 
 TEST(CompareIgnoreCaseTest, Order) {

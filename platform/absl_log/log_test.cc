@@ -6,6 +6,7 @@
 #include "absl/log/globals.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 
 namespace absl_log_test {
 void VlogFromProbe(const char* text);
@@ -68,13 +69,27 @@ TEST(LogTest, ToSinkOnlySkipsRegisteredSinks) {
 }
 
 TEST(LogTest, RateLimitedSites) {
-  absl::CaptureLogSink capture;
-  for (int i = 1; i <= 7; ++i) LOG_EVERY_N(INFO, 3) << "every " << i;
-  for (int i = 1; i <= 5; ++i) LOG_FIRST_N(INFO, 2) << "first " << i;
-  for (int i = 1; i <= 3; ++i) LOG_EVERY_N_SEC(INFO, 3600) << "sec " << i;
-  EXPECT_THAT(capture.Messages(),
-              ElementsAre("every 1", "every 4", "every 7", "first 1",
-                          "first 2", "sec 1"));
+  // Each site counts for the life of the process.
+  lw_testing::ExpectInFreshProcess([] {
+    absl::CaptureLogSink capture;
+    for (int i = 1; i <= 7; ++i) LOG_EVERY_N(INFO, 3) << "every " << i;
+    for (int i = 1; i <= 5; ++i) LOG_FIRST_N(INFO, 2) << "first " << i;
+    for (int i = 1; i <= 3; ++i) LOG_EVERY_N_SEC(INFO, 3600) << "sec " << i;
+    EXPECT_THAT(capture.Messages(),
+                ElementsAre("every 1", "every 4", "every 7", "first 1",
+                            "first 2", "sec 1"));
+  });
+}
+
+// A new --vmodule value replaces the per-module levels, as the flag reads.
+TEST(LogTest, VModuleReplacesEarlierModuleLevels) {
+  absl::SetVLogLevel("log_te?t", 2);
+  absl::SetVModule("other_module=1");
+  EXPECT_FALSE(VLOG_IS_ON(1));
+  absl::SetVModule("log_test=3");
+  EXPECT_TRUE(VLOG_IS_ON(3));
+  absl::SetVModule("");
+  EXPECT_FALSE(VLOG_IS_ON(1));
 }
 
 TEST(LogTest, VerbosityPerFile) {

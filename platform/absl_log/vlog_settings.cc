@@ -121,6 +121,7 @@ int SetVLogLevel(absl::string_view module_pattern, int level) {
 }
 
 void SetVModule(absl::string_view vmodule) {
+  std::vector<log_internal::ModuleLevel> modules;
   for (absl::string_view entry : absl::StrSplit(vmodule, ',', absl::SkipEmpty())) {
     const size_t equals = entry.rfind('=');
     int level;
@@ -128,8 +129,12 @@ void SetVModule(absl::string_view vmodule) {
         !absl::SimpleAtoi(entry.substr(equals + 1), &level)) {
       continue;
     }
-    SetVLogLevel(entry.substr(0, equals), level);
+    modules.push_back({std::string(entry.substr(0, equals)), level});
   }
+  log_internal::VLogSettings& settings = log_internal::Settings();
+  absl::MutexLock lock(&settings.mutex);
+  settings.modules = std::move(modules);
+  log_internal::vlog_generation.fetch_add(1);
 }
 
 }  // namespace absl

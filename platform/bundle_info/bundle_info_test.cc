@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "absl/flags/flag.h"
+#include "absl/flags/reflection.h"
 #include "gtest/gtest.h"
 
 namespace platform {
 namespace {
 
 TEST(BundleInfoTest, SettingsAndBuildValues) {
+  absl::FlagSaver saver;
   EXPECT_EQ(BundleInfo::MainBundleIdentifier(), "");
   EXPECT_EQ(BundleInfo::MainBundleVersion(), "");
   absl::SetFlag(&FLAGS_main_bundle_identifier, "com.example.app");
@@ -30,8 +32,8 @@ TEST(BundleInfoTest, SettingsAndBuildValues) {
             (std::vector<std::string>{"de", "en"}));
 }
 
-}  // namespace
 TEST(BundleInfoTest, MainBundlePathAndInfoEntries) {
+  absl::FlagSaver saver;
   std::string program_directory = BundleInfo::MainBundlePath();
   EXPECT_FALSE(program_directory.empty());
   absl::SetFlag(&FLAGS_main_bundle_path, "/apps/Host.app");
@@ -45,4 +47,5 @@ TEST(BundleInfoTest, MainBundlePathAndInfoEntries) {
   BundleInfo::SetMainBundleInfoEntriesForTesting({});
 }
 
+}  // namespace
 }  // namespace platform

@@ -358,27 +358,14 @@ bool FileManager::SetExcludedFromBackup(const std::string& directory,
   if (current == excluded) return true;
   std::string tag_path = absl::StrCat(directory, "/", kCacheDirectoryTagName);
   if (!excluded) return RemoveItem(tag_path, error);
-  std::string tmp_path = absl::StrCat(tag_path, ".tmp");
-  {
-    std::ofstream tag(tmp_path, std::ios::trunc);
-    tag << kCacheDirectoryTagSignature << "\n"
-        << "# This directory holds downloaded or cached data that can be "
-           "fetched again.\n";
-    tag.close();
-    if (!tag) {
-      int err = errno != 0 ? errno : EIO;
-      unlink(tmp_path.c_str());
-      Fail(error, err, Access::kWrite, "Cannot write", tag_path);
-      return false;
-    }
-  }
-  if (rename(tmp_path.c_str(), tag_path.c_str()) != 0) {
-    int err = errno;
-    unlink(tmp_path.c_str());
-    Fail(error, err, Access::kWrite, "Cannot write", tag_path);
-    return false;
-  }
-  return true;
+  // A uniquely named temporary renamed into place: concurrent setters in
+  // other threads or processes never share a file.
+  return WriteFileAtomically(
+      tag_path,
+      absl::StrCat(kCacheDirectoryTagSignature,
+                   "\n# This directory holds downloaded or cached data that "
+                   "can be fetched again.\n"),
+      error);
 }
 
 }  // namespace platform

@@ -3,11 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "absl/flags/flag.h"
+#include "absl/synchronization/notification.h"
 #include "absl/strings/str_cat.h"
 #include "gtest/gtest.h"
 
@@ -139,6 +144,42 @@ TEST_F(FileManagerTest, BackupMarkIsACacheDirectoryTag) {
   ErrorPtr error;
   EXPECT_FALSE(FileManager::SetExcludedFromBackup(root_ + "/none", true, &error));
   EXPECT_EQ(error->code(), kFileNoSuchFileError);
+}
+
+// Setters in other threads or processes, and whatever an interrupted one
+// left behind, never share the temporary file the mark is written through.
+TEST_F(FileManagerTest, BackupMarkSettersNeverShareATemporary) {
+  const std::string tag = root_ + "/CACHEDIR.TAG";
+  ASSERT_TRUE(FileManager::CreateDirectory(tag + ".tmp", false, nullptr));
+  ErrorPtr error;
+  EXPECT_TRUE(FileManager::SetExcludedFromBackup(root_, true, &error))
+      << error->localized_description();
+
+  constexpr int kThreads = 8;
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_TRUE(FileManager::RemoveItem(tag, nullptr));
+    absl::Notification start;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+      threads.emplace_back([&] {
+        start.WaitForNotification();
+        if (!FileManager::SetExcludedFromBackup(root_, true, nullptr)) ++failures;
+      });
+    }
+    start.Notify();
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0) << "round " << round;
+    bool excluded = false;
+    ASSERT_TRUE(FileManager::IsExcludedFromBackup(root_, &excluded, nullptr));
+    EXPECT_TRUE(excluded);
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"CACHEDIR.TAG", "CACHEDIR.TAG.tmp"}));
 }
 
 TEST_F(FileManagerTest, AtomicWriteReplacesWholeAndLeavesNoTemporary) {

@@ -12,32 +12,30 @@ namespace util {
 namespace callback {
 namespace {
 
-// Counts its runs and deletions; optionally blocks inside Run until
-// released.
+// Counts its runs and deletions; with notifications, says when Run starts
+// and blocks there until released.
 class TestClosure : public Closure {
  public:
   explicit TestClosure(std::atomic<int>* runs, std::atomic<int>* deletions,
-                       bool block = false)
-      : runs_(runs), deletions_(deletions), block_(block) {}
+                       absl::Notification* started = nullptr,
+                       absl::Notification* release = nullptr)
+      : runs_(runs), deletions_(deletions), started_(started), release_(release) {}
   ~TestClosure() override { ++*deletions_; }
   void Run() override {
     ++*runs_;
     runner = std::this_thread::get_id();
-    if (block_) {
-      started.Notify();
-      release.WaitForNotification();
-    }
+    if (started_ != nullptr) started_->Notify();
+    if (release_ != nullptr) release_->WaitForNotification();
     delete this;
   }
 
   static inline std::thread::id runner;
-  static inline absl::Notification started;
-  static inline absl::Notification release;
 
  private:
   std::atomic<int>* runs_;
   std::atomic<int>* deletions_;
-  const bool block_;
+  absl::Notification* const started_;
+  absl::Notification* const release_;
 };
 
 int64_t MillisFromNow(absl::Duration d) {
@@ -75,11 +73,13 @@ TEST(CancellableClosureTest, CancelResultsByState) {
 
 TEST(CancellableClosureTest, RunningClosureCannotBeCancelledAndCanBeAwaited) {
   std::atomic<int> runs{0}, deletions{0};
+  absl::Notification started;
+  absl::Notification release;
   auto* wrapper = CancellableClosure::New(
-      new TestClosure(&runs, &deletions, /*block=*/true));
+      new TestClosure(&runs, &deletions, &started, &release));
   wrapper->Ref();  // a second holder, dropped below
   std::thread executor([wrapper] { wrapper->Run(); });
-  TestClosure::started.WaitForNotification();
+  started.WaitForNotification();
 
   Closure* taken = reinterpret_cast<Closure*>(1);
   EXPECT_EQ(wrapper->Cancel(&taken), CancellableClosure::kWasRunning);
@@ -87,9 +87,9 @@ TEST(CancellableClosureTest, RunningClosureCannotBeCancelledAndCanBeAwaited) {
   // A deadline in the past gives up at once.
   EXPECT_FALSE(wrapper->WaitUntil(MillisFromNow(-absl::Seconds(1)), true));
 
-  std::thread releaser([] {
+  std::thread releaser([&release] {
     absl::SleepFor(absl::Milliseconds(50));
-    TestClosure::release.Notify();
+    release.Notify();
   });
   EXPECT_TRUE(wrapper->WaitUntil(MillisFromNow(absl::Seconds(30)), true));
   EXPECT_TRUE(

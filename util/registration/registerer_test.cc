@@ -85,6 +85,10 @@ TEST(RegistryTest, SameCanonicalFileRefusesAndDeletesTheSecondCreator) {
       GetRegistry<TrackedRegisterer::Creator>()->Lookup("X");
   EXPECT_EQ(entry.object, first);
   EXPECT_EQ(entry.filename, "a/b.h");
+  // The process-wide registry as it was.
+  delete static_cast<TrackedRegisterer::Creator*>(
+      GetRegistry<TrackedRegisterer::Creator>()->Erase("X"));
+  EXPECT_TRUE(first_deleted);
 }
 
 TEST(RegistryTest, InsertAnswersWhetherTheNameWasAdded) {

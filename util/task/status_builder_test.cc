@@ -7,6 +7,7 @@
 #include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 #include "util/task/status.h"
 #include "util/task/status_matchers.h"
 
@@ -104,18 +105,21 @@ absl::Status FailOnlyFirst() {
 }
 
 TEST(StatusBuilderTest, LogEveryNth) {
-  absl::CaptureLogSink capture;
-  std::vector<int> logged;
-  for (int call = 1; call <= 8; ++call) {
-    const size_t before = capture.Lines().size();
-    (void)FailEveryThird();
-    if (capture.Lines().size() > before) logged.push_back(call);
-  }
-  EXPECT_THAT(logged, ElementsAre(1, 4, 7));
+  // Each site counts for the life of the process.
+  lw_testing::ExpectInFreshProcess([] {
+    absl::CaptureLogSink capture;
+    std::vector<int> logged;
+    for (int call = 1; call <= 8; ++call) {
+      const size_t before = capture.Lines().size();
+      (void)FailEveryThird();
+      if (capture.Lines().size() > before) logged.push_back(call);
+    }
+    EXPECT_THAT(logged, ElementsAre(1, 4, 7));
 
-  capture.Clear();
-  for (int call = 0; call < 3; ++call) (void)FailOnlyFirst();
-  EXPECT_EQ(capture.Lines().size(), 1u);
+    capture.Clear();
+    for (int call = 0; call < 3; ++call) (void)FailOnlyFirst();
+    EXPECT_EQ(capture.Lines().size(), 1u);
+  });
 }
 
 absl::Status FailAtMostEveryTenSeconds() {
@@ -124,9 +128,11 @@ absl::Status FailAtMostEveryTenSeconds() {
 }
 
 TEST(StatusBuilderTest, LogAtMostEveryPeriod) {
-  absl::CaptureLogSink capture;
-  for (int call = 0; call < 5; ++call) (void)FailAtMostEveryTenSeconds();
-  EXPECT_EQ(capture.Lines().size(), 1u);
+  lw_testing::ExpectInFreshProcess([] {
+    absl::CaptureLogSink capture;
+    for (int call = 0; call < 5; ++call) (void)FailAtMostEveryTenSeconds();
+    EXPECT_EQ(capture.Lines().size(), 1u);
+  });
 }
 
 TEST(StatusBuilderTest, SeverityIsNormalised) {

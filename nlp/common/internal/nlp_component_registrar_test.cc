@@ -96,11 +96,15 @@ TEST(NLPComponentRegistrarDeathTest, UnknownTypeOrGroupIsFatal) {
 }
 
 TEST(NLPComponentRegistrarDeathTest, DuplicateRegistrationLastOneWins) {
-  NLPComponentRegistrarImpl::RegisterComponent("registrar_test::Dup", "Shape",
-                                               &NewCircle);
+  // Both registrations in the statement: with checks on, this process keeps
+  // neither, so the test can run again.
   EXPECT_DEBUG_DEATH(
-      NLPComponentRegistrarImpl::RegisterComponent("registrar_test::Dup",
-                                                   "Shape", &NewSquare),
+      {
+        NLPComponentRegistrarImpl::RegisterComponent("registrar_test::Dup",
+                                                     "Shape", &NewCircle);
+        NLPComponentRegistrarImpl::RegisterComponent("registrar_test::Dup",
+                                                     "Shape", &NewSquare);
+      },
       "Duplicate NLPComponent 'Shape' with group name 'registrar_test::Dup'\\.");
 #ifdef NDEBUG
   std::unique_ptr<RegistrableNLPComponent> shape(

@@ -14,6 +14,7 @@
 #include "absl/flags/flag.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 #include "platform/app_services/app_services.h"
 #include "platform/bundle_info/bundle_info.h"
 
@@ -340,59 +341,62 @@ TEST(TimerTest, StopwatchAndOneShotAction) {
 }
 
 TEST(AppFactsTest, NamesBundleAndLog) {
-  EXPECT_STREQ(StringForBoolean(true), "YES");
-  EXPECT_STREQ(StringForBoolean(false), "NO");
-  const std::pair<int, std::string> idioms[] = {
-      {0, "Phone"}, {1, "Pad"},         {2, "TV"}, {3, "CarPlay"},
-      {4, "(unknown)"}, {5, "Mac"}, {-1, "(unknown)"}};
-  for (const auto& [idiom, name] : idioms) {
-    EXPECT_EQ(StringForUserInterfaceIdiom(idiom), name);
-  }
+  // The bundle identifier is read once per process.
+  lw_testing::ExpectInFreshProcess([] {
+    EXPECT_STREQ(StringForBoolean(true), "YES");
+    EXPECT_STREQ(StringForBoolean(false), "NO");
+    const std::pair<int, std::string> idioms[] = {
+        {0, "Phone"}, {1, "Pad"},         {2, "TV"}, {3, "CarPlay"},
+        {4, "(unknown)"}, {5, "Mac"}, {-1, "(unknown)"}};
+    for (const auto& [idiom, name] : idioms) {
+      EXPECT_EQ(StringForUserInterfaceIdiom(idiom), name);
+    }
 
-  absl::SetFlag(&FLAGS_main_bundle_identifier, "");
-  EXPECT_EQ(GetMainBundleIdentifier(), "");
-  absl::SetFlag(&FLAGS_main_bundle_identifier, "org.example.app");
-  absl::SetFlag(&FLAGS_main_bundle_version, "7");
-  EXPECT_EQ(GetMainBundleIdentifier(), "org.example.app");
-  absl::SetFlag(&FLAGS_main_bundle_identifier, "other");
-  EXPECT_EQ(GetMainBundleIdentifier(), "org.example.app");  // cached
-  EXPECT_EQ(GetMacAppVersionString(), "7");
+    absl::SetFlag(&FLAGS_main_bundle_identifier, "");
+    EXPECT_EQ(GetMainBundleIdentifier(), "");
+    absl::SetFlag(&FLAGS_main_bundle_identifier, "org.example.app");
+    absl::SetFlag(&FLAGS_main_bundle_version, "7");
+    EXPECT_EQ(GetMainBundleIdentifier(), "org.example.app");
+    absl::SetFlag(&FLAGS_main_bundle_identifier, "other");
+    EXPECT_EQ(GetMainBundleIdentifier(), "org.example.app");  // cached
+    EXPECT_EQ(GetMacAppVersionString(), "7");
 
-  platform::AppServices::SetBundlePath(std::string(1024, 'b'));
-  EXPECT_EQ(GetAppleAppBundlePath(), "");
-  platform::AppServices::SetBundlePath("/apps/demo");
-  EXPECT_EQ(GetAppleAppBundlePath(), "/apps/demo");
-  platform::AppServices::SetBundlePath("");
-  platform::AppServices::SetCachesDirectory("/c");
-  platform::AppServices::SetDocumentsDirectory("/d");
-  EXPECT_EQ(GetAppleAppCachesPath(), "/c");
-  EXPECT_EQ(GetAppleAppDocumentsPath(), "/d");
-  platform::AppServices::SetCachesDirectory("");
-  platform::AppServices::SetDocumentsDirectory("");
-  EXPECT_GT(iOSGetFreeMemory(), 0);
-  void* block = malloc_128(100);
-  EXPECT_NE(block, nullptr);
-  free_128(block);
+    platform::AppServices::SetBundlePath(std::string(1024, 'b'));
+    EXPECT_EQ(GetAppleAppBundlePath(), "");
+    platform::AppServices::SetBundlePath("/apps/demo");
+    EXPECT_EQ(GetAppleAppBundlePath(), "/apps/demo");
+    platform::AppServices::SetBundlePath("");
+    platform::AppServices::SetCachesDirectory("/c");
+    platform::AppServices::SetDocumentsDirectory("/d");
+    EXPECT_EQ(GetAppleAppCachesPath(), "/c");
+    EXPECT_EQ(GetAppleAppDocumentsPath(), "/d");
+    platform::AppServices::SetCachesDirectory("");
+    platform::AppServices::SetDocumentsDirectory("");
+    EXPECT_GT(iOSGetFreeMemory(), 0);
+    void* block = malloc_128(100);
+    EXPECT_NE(block, nullptr);
+    free_128(block);
 
-  platform::SystemLogCapture log;
-  iOSThreadSafeLogUTF8("x=%d %s", 5, "\xc3\xa9");
-  // An empty format, from a variable: compilers warn of an empty literal
-  // one, and of a variable one that has no arguments.
-  const char* empty = "";
-  iOSThreadSafeLogUTF8(empty, 0);
-  iOSThreadSafeLogUTF8(nullptr);
-  iOSPrintDeviceInfo();
-  NSQuietLog("dropped %d", 1);
-  ::testing::internal::CaptureStdout();
-  NSQuietLog(nullptr);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "nil\n");
-  iOSLogCallstack();
-  const std::vector<std::string> messages = log.Messages();
-  ASSERT_EQ(messages.size(), 4u);
-  EXPECT_EQ(messages[0], "x=5 \xc3\xa9");
-  EXPECT_EQ(messages[1], " ");
-  EXPECT_EQ(messages[2], " ");
-  EXPECT_THAT(messages[3], StartsWith("\n"));
+    platform::SystemLogCapture log;
+    iOSThreadSafeLogUTF8("x=%d %s", 5, "\xc3\xa9");
+    // An empty format, from a variable: compilers warn of an empty literal
+    // one, and of a variable one that has no arguments.
+    const char* empty = "";
+    iOSThreadSafeLogUTF8(empty, 0);
+    iOSThreadSafeLogUTF8(nullptr);
+    iOSPrintDeviceInfo();
+    NSQuietLog("dropped %d", 1);
+    ::testing::internal::CaptureStdout();
+    NSQuietLog(nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "nil\n");
+    iOSLogCallstack();
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0], "x=5 \xc3\xa9");
+    EXPECT_EQ(messages[1], " ");
+    EXPECT_EQ(messages[2], " ");
+    EXPECT_THAT(messages[3], StartsWith("\n"));
+  });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "absl/strings/match.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 #include "i18n/utf8/encodingutils.h"
 #include "nlp/kelp/components/segmentation/mobile/word_segmenter.h"
 #include "nlp/preproc/upp2/kelp_slim_segmenter.h"
@@ -164,13 +165,15 @@ TEST(KELPSlimSegmenterTest, ReplacesWithTheSegmentersWords) {
 }
 
 TEST(UniversalPreprocSegmentTest, UnknownOptionsAreReportedOncePerProcess) {
-  absl::CaptureLogSink capture;
-  Factory().CreateComponent(
-      "UniversalPreprocSegment/warned:segment_test_option=KELP_SLIM");
-  Factory().CreateComponent(
-      "UniversalPreprocSegment/warned_again:segment_test_option=KELP_SLIM");
-  EXPECT_THAT(capture.Messages(),
-              ElementsAre("unknown argument: 'segment_test_option'"));
+  lw_testing::ExpectInFreshProcess([] {
+    absl::CaptureLogSink capture;
+    Factory().CreateComponent(
+        "UniversalPreprocSegment/warned:segment_test_option=KELP_SLIM");
+    Factory().CreateComponent(
+        "UniversalPreprocSegment/warned_again:segment_test_option=KELP_SLIM");
+    EXPECT_THAT(capture.Messages(),
+                ElementsAre("unknown argument: 'segment_test_option'"));
+  });
 }
 
 TEST(UniversalPreprocSegmentDeathTest, BadOptionsAndInvalidModelsStop) {

@@ -12,6 +12,7 @@
 #include "base/callback.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 
 namespace {
 
@@ -81,30 +82,32 @@ TEST(ExportedMapTest, IncrementsAndKeyElements) {
 }
 
 TEST(ExportedMapTest, ConstructKeyEscapesDotsAndWhitespace) {
-  EXPECT_EQ(ExportedMap::ConstructKey({"a.b", "c"}, 2), "a\\.b.c");
-  ExportedMap map("map_test_expand", {"x", "y"}, nullptr);
-  map.set(Keys{"a.b", "c"}, 1);
-  map.set("a.x", 1);
-  map.EraseMatchingKeys({"a.b", "c"});  // the escaped key expands back
-  EXPECT_FALSE(map.HasKey("a\\.b.c"));
-  EXPECT_TRUE(map.HasKey("a.x"));
+  lw_testing::ExpectInFreshProcess([] {
+    EXPECT_EQ(ExportedMap::ConstructKey({"a.b", "c"}, 2), "a\\.b.c");
+    ExportedMap map("map_test_expand", {"x", "y"}, nullptr);
+    map.set(Keys{"a.b", "c"}, 1);
+    map.set("a.x", 1);
+    map.EraseMatchingKeys({"a.b", "c"});  // the escaped key expands back
+    EXPECT_FALSE(map.HasKey("a\\.b.c"));
+    EXPECT_TRUE(map.HasKey("a.x"));
 
-  absl::CaptureLogSink capture;
-  EXPECT_EQ(ExportedMap::ConstructKey({"a b"}, 1), "a_b");
-  EXPECT_EQ(ExportedMap::ConstructKey({"c d"}, 1), "c_d");
-  // Only the first time in the process (this is the only test that warns).
-  ASSERT_EQ(capture.Lines().size(), 1u);
-  EXPECT_EQ(capture.Lines()[0].message,
-            "Whitespace found in ExportedMap key. Converting to '_'. New key "
-            "value: a_b");
+    absl::CaptureLogSink capture;
+    EXPECT_EQ(ExportedMap::ConstructKey({"a b"}, 1), "a_b");
+    EXPECT_EQ(ExportedMap::ConstructKey({"c d"}, 1), "c_d");
+    // Only the first time in the process.
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.Lines()[0].message,
+              "Whitespace found in ExportedMap key. Converting to '_'. New key "
+              "value: a_b");
 
-  std::string out = "stale";
-  EXPECT_FALSE(ExportedMap::JoinAndEscape({}, "_", &out));
-  EXPECT_EQ(out, "");
-  EXPECT_FALSE(ExportedMap::JoinAndEscape({"a", "b"}, "_", &out));
-  EXPECT_EQ(out, "a.b");
-  EXPECT_TRUE(ExportedMap::JoinAndEscape({"a.b"}, "_", &out));
-  EXPECT_EQ(out, "a_b");
+    std::string out = "stale";
+    EXPECT_FALSE(ExportedMap::JoinAndEscape({}, "_", &out));
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(ExportedMap::JoinAndEscape({"a", "b"}, "_", &out));
+    EXPECT_EQ(out, "a.b");
+    EXPECT_TRUE(ExportedMap::JoinAndEscape({"a.b"}, "_", &out));
+    EXPECT_EQ(out, "a_b");
+  });
 }
 
 TEST(ExportedMapTest, EraseMatchingKeys) {

@@ -11,6 +11,7 @@
 #include "absl/log/capture_sink.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 #include "wordferry/device/base/tracing_disabled.h"
 
 namespace zvt {
@@ -250,22 +251,25 @@ TEST_F(RuntimeTest, SaveWritesHeaderDefinitionsAndThreadChunk) {
 }
 
 TEST_F(RuntimeTest, CheckpointSkipsHeaderAndOldDefinitions) {
-  Runtime::SaveCheckpoint checkpoint;
-  Runtime::SaveOptions options;
-  options.checkpoint = &checkpoint;
-  const TraceFile first = SaveNow(options);
-  EXPECT_TRUE(first.has_magic);
-  EXPECT_FALSE(checkpoint.write_header);
-  EXPECT_GT(checkpoint.definitions_saved, 0u);
-  // The first save may have registered the define-event itself.
-  EXPECT_FALSE(SaveNow(options).has_magic);
+  // Event definitions are made once per process: the new one must be new.
+  lw_testing::ExpectInFreshProcess([this] {
+    Runtime::SaveCheckpoint checkpoint;
+    Runtime::SaveOptions options;
+    options.checkpoint = &checkpoint;
+    const TraceFile first = SaveNow(options);
+    EXPECT_TRUE(first.has_magic);
+    EXPECT_FALSE(checkpoint.write_header);
+    EXPECT_GT(checkpoint.definitions_saved, 0u);
+    // The first save may have registered the define-event itself.
+    EXPECT_FALSE(SaveNow(options).has_magic);
 
-  static const EventIf<true, int32_t> fresh("test::Fresh:value", 1, 0);
-  const TraceFile third = SaveNow(options);
-  EXPECT_FALSE(third.has_magic);
-  ASSERT_THAT(third.chunks, SizeIs(1));
-  EXPECT_THAT(DefinedNames(third.chunks[0]), ElementsAre("test#Fresh"));
-  EXPECT_THAT(third.chunks[0].Strings(), ::testing::Contains("int32 value"));
+    static const EventIf<true, int32_t> fresh("test::Fresh:value", 1, 0);
+    const TraceFile third = SaveNow(options);
+    EXPECT_FALSE(third.has_magic);
+    ASSERT_THAT(third.chunks, SizeIs(1));
+    EXPECT_THAT(DefinedNames(third.chunks[0]), ElementsAre("test#Fresh"));
+    EXPECT_THAT(third.chunks[0].Strings(), ::testing::Contains("int32 value"));
+  });
 }
 
 TEST_F(RuntimeTest, ClearingKeepsPrefixAndNewerRecordsOnly) {

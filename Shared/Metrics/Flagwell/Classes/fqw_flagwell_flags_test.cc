@@ -16,6 +16,7 @@
 #include "absl/synchronization/notification.h"
 #include "absl/time/clock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 #include "platform/file_manager/file_manager.h"
 #include "platform/notifications/notification_center.h"
 #include "platform/ui/view_controller.h"
@@ -150,6 +151,8 @@ TEST(FlagwellFlagsTest, RecommitsTellListenersOnlyOfVisibleChanges) {
   flags->update();
   service->SetCommit({changed, nullptr});
   flags->update();
+  // That change is announced after update() returns: not to the witness.
+  service->AwaitAnswersDelivered();
   auto witness = std::make_shared<RecordingFlagsListener>();
   flags->addListener(witness);
   service->SetCommit({nullptr, FQWTestError(kFQWErrorNoCommit)});
@@ -349,17 +352,20 @@ TEST(FlagwellFrontTest, WithoutAStoreEveryRequestEndsNotRegistered) {
 }
 
 TEST(FlagwellFrontTest, DirectoryOperationsSetTheDefaultDirectoryWithoutAStore) {
-  ScopedFlagwellStore none(nullptr);
-  std::string root = ::testing::TempDir() + "/flagwell_front_" + std::to_string(getpid());
-  absl::SetFlag(&FLAGS_data_root, root);
-  VANTRx_FQWFlagwell::setDefaultDirectory(std::string("/somewhere"));
-  EXPECT_EQ(VANTRx_FQWFlagwellUtil::fqw_defaultFlagwellDirectory(), "/somewhere");
-  VANTRx_FQWFlagwell::useLocalCachesDirectory();
-  EXPECT_EQ(VANTRx_FQWFlagwellUtil::fqw_defaultFlagwellDirectory(),
-            platform::FileManager::CachesDirectory() + "/FQWFlagwell");
-  VANTRx_FQWFlagwell::setDefaultDirectory(absl::nullopt);
-  absl::SetFlag(&FLAGS_data_root, "");
-  platform::FileManager::RemoveItem(root, nullptr);
+  // The caches directory is taken once per process.
+  lw_testing::ExpectInFreshProcess([] {
+    ScopedFlagwellStore none(nullptr);
+    std::string root = ::testing::TempDir() + "/flagwell_front_" + std::to_string(getpid());
+    absl::SetFlag(&FLAGS_data_root, root);
+    VANTRx_FQWFlagwell::setDefaultDirectory(std::string("/somewhere"));
+    EXPECT_EQ(VANTRx_FQWFlagwellUtil::fqw_defaultFlagwellDirectory(), "/somewhere");
+    VANTRx_FQWFlagwell::useLocalCachesDirectory();
+    EXPECT_EQ(VANTRx_FQWFlagwellUtil::fqw_defaultFlagwellDirectory(),
+              platform::FileManager::CachesDirectory() + "/FQWFlagwell");
+    VANTRx_FQWFlagwell::setDefaultDirectory(absl::nullopt);
+    absl::SetFlag(&FLAGS_data_root, "");
+    platform::FileManager::RemoveItem(root, nullptr);
+  });
 }
 
 }  // namespace

@@ -87,6 +87,13 @@ class FQWTestFlagwell : public FQWNotRegisteredFlagwell {
     absl::MutexLock lock(&mutex_);
     return pending_.size();
   }
+  // Waits until every answer handed to the queue has returned from its
+  // callback (which may go on to tell listeners).
+  void AwaitAnswersDelivered() {
+    absl::MutexLock lock(&in_flight_->mutex);
+    in_flight_->mutex.Await(absl::Condition(
+        +[](int* count) { return *count == 0; }, &in_flight_->count));
+  }
 
   void committedConfiguration(const std::string& package, const std::string& user,
                               ConfigurationCallback callback) override {
@@ -112,8 +119,14 @@ class FQWTestFlagwell : public FQWNotRegisteredFlagwell {
       answer = std::string(kind) == "commit" ? commit_ : committed_;
       held = held_;
     }
-    platform::dispatch::Block block = [callback, answer] {
+    {
+      absl::MutexLock lock(&in_flight_->mutex);
+      ++in_flight_->count;
+    }
+    platform::dispatch::Block block = [callback, answer, in_flight = in_flight_] {
       callback(answer.configuration, answer.error);
+      absl::MutexLock lock(&in_flight->mutex);
+      --in_flight->count;
     };
     if (held) {
       absl::MutexLock lock(&mutex_);
@@ -126,7 +139,14 @@ class FQWTestFlagwell : public FQWNotRegisteredFlagwell {
     platform::dispatch::GlobalQueue()->Async(std::move(block));
   }
 
+  // Shared with the queued answers, which may outlive the service.
+  struct InFlight {
+    absl::Mutex mutex;
+    int count = 0;
+  };
+
   absl::Mutex mutex_;
+  const std::shared_ptr<InFlight> in_flight_ = std::make_shared<InFlight>();
   Answer committed_{nullptr, FQWTestError(kFQWErrorNotRegistered)};
   Answer commit_{nullptr, FQWTestError(kFQWErrorNotRegistered)};
   bool held_ = false;

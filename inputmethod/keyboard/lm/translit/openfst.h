@@ -34,6 +34,8 @@ extern int32_t lw_openfst_vlog_level;
 #pragma push_macro("DCHECK_GE")
 #include "inputmethod/keyboard/lm/translit/openfst_undef_logging.inc"
 
+#pragma push_macro("FLAGS_v")
+#undef FLAGS_v
 #define FLAGS_v lw_openfst_vlog_level
 // The project's flags have a FlagRegisterer of their own; OpenFst's serves
 // only its DEFINE_* macros, which nothing here uses.
@@ -59,7 +61,7 @@ extern int32_t lw_openfst_vlog_level;
 #include <fst/symbol-table.h>
 #include <fst/vector-fst.h>
 
-#undef FLAGS_v
+#pragma pop_macro("FLAGS_v")
 #undef FlagRegisterer
 
 #include "inputmethod/keyboard/lm/translit/openfst_undef_logging.inc"

@@ -7,6 +7,7 @@
 #include "absl/strings/match.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 #include "i18n/identifiers/languagecodeconverter.h"
 #include "i18n/identifiers/languagecodes.h"
 #include "util/task/status_matchers.h"
@@ -40,14 +41,17 @@ std::vector<std::string> PrivateTagLines(const absl::CaptureLogSink& sink) {
 // The log limit counts for the whole process: this test comes first so that
 // no other test has used it up when the binary runs all tests at once.
 TEST(NormalizeLanguageCodeTest, UnhandledPrivateTagIsLoggedTenTimesAtMost) {
-  absl::CaptureLogSink sink;
-  EXPECT_EQ(NormalizeLanguageCode("en-x-i-default"), "und");
-  EXPECT_THAT(PrivateTagLines(sink),
-              ElementsAre("Private tag not handled for: en-x-i-default"));
-  for (int i = 0; i < 15; ++i) {
-    EXPECT_EQ(NormalizeLanguageCode("de-x-foo"), "und");
-  }
-  EXPECT_EQ(PrivateTagLines(sink).size(), 10u);
+  // Ten lines for the whole process.
+  lw_testing::ExpectInFreshProcess([] {
+    absl::CaptureLogSink sink;
+    EXPECT_EQ(NormalizeLanguageCode("en-x-i-default"), "und");
+    EXPECT_THAT(PrivateTagLines(sink),
+                ElementsAre("Private tag not handled for: en-x-i-default"));
+    for (int i = 0; i < 15; ++i) {
+      EXPECT_EQ(NormalizeLanguageCode("de-x-foo"), "und");
+    }
+    EXPECT_EQ(PrivateTagLines(sink).size(), 10u);
+  });
 }
 
 TEST(NormalizeLanguageCodeTest, Texts) {

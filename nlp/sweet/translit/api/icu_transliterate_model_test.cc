@@ -9,6 +9,7 @@
 #include "base/init_quillon.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 #include "nlp/sweet/translit/api/translit_model.h"
 #include "nlp/sweet/translit/api/translit_testing.h"
 #include "unicode/translit.h"
@@ -26,27 +27,30 @@ int CountMessages(const absl::CaptureLogSink& sink, const std::string& text) {
   return count;
 }
 
-// Runs first in this binary: the first construction initialises the
-// process and loads the rule sets; the second loads nothing.
+// The first construction of a process initialises it and loads the rule
+// sets; the second loads nothing.
 TEST(ICUTransliterateModelTest, FirstConstructionInitialisesOnce) {
-  absl::CaptureLogSink sink;
-  auto russian = TranslitModel::Create("ru", "", "");
-  ASSERT_NE(russian, nullptr);
-  EXPECT_TRUE(kInitQuillonDone);
-  EXPECT_TRUE(base::InitQuillonState::IsDone());
-  EXPECT_EQ(CountMessages(sink, "Mounting default icu rules"), 1);
-  EXPECT_EQ(CountMessages(sink, "ID Burmese-Latin has already been registered!"),
-            1);
-  sink.Clear();
-  auto ukrainian = TranslitModel::Create("uk", "", "");
-  ASSERT_NE(ukrainian, nullptr);
-  EXPECT_EQ(CountMessages(sink, "Mounting default icu rules"), 0);
-  EXPECT_THAT(sink.Messages(), Not(Contains(testing::HasSubstr(
-                                   "has already been registered"))));
-  EXPECT_THAT(sink.Messages(),
-              Not(Contains(testing::HasSubstr("InitQuillon() called again"))));
-  EXPECT_EQ(russian->GetTransliteration("Привет мир"), "Privet mir");
-  EXPECT_EQ(ukrainian->GetTransliteration("Київ"), "Kyyiv");
+  // Run where no construction came first.
+  lw_testing::ExpectInFreshProcess([] {
+    absl::CaptureLogSink sink;
+    auto russian = TranslitModel::Create("ru", "", "");
+    ASSERT_NE(russian, nullptr);
+    EXPECT_TRUE(kInitQuillonDone);
+    EXPECT_TRUE(base::InitQuillonState::IsDone());
+    EXPECT_EQ(CountMessages(sink, "Mounting default icu rules"), 1);
+    EXPECT_EQ(CountMessages(sink, "ID Burmese-Latin has already been registered!"),
+              1);
+    sink.Clear();
+    auto ukrainian = TranslitModel::Create("uk", "", "");
+    ASSERT_NE(ukrainian, nullptr);
+    EXPECT_EQ(CountMessages(sink, "Mounting default icu rules"), 0);
+    EXPECT_THAT(sink.Messages(), Not(Contains(testing::HasSubstr(
+                                     "has already been registered"))));
+    EXPECT_THAT(sink.Messages(),
+                Not(Contains(testing::HasSubstr("InitQuillon() called again"))));
+    EXPECT_EQ(russian->GetTransliteration("Привет мир"), "Privet mir");
+    EXPECT_EQ(ukrainian->GetTransliteration("Київ"), "Kyyiv");
+  });
 }
 
 TEST(ICUTransliterateModelTest, RomanisesTheIcuLanguages) {

@@ -12,6 +12,11 @@
 
 #include "absl/flags/declare.h"
 
+// OpenFst (libfst) exports a global `int32 FLAGS_v`: a flag object under the
+// same symbol would take its place in every program linking both, and
+// libfst would read our object as its integer. The flag object therefore
+// has a symbol of its own; code here still names it FLAGS_v.
+#define FLAGS_v FLAGS_lw_log_v
 ABSL_DECLARE_FLAG(int, v);
 ABSL_DECLARE_FLAG(std::string, vmodule);
 ABSL_DECLARE_FLAG(bool, logtostderr);

@@ -26,8 +26,9 @@ int SetGlobalVLogLevel(int level);
 // the level the pattern's files had before.
 int SetVLogLevel(absl::string_view module_pattern, int level);
 
-// Applies a whole --vmodule value: "pattern=level,pattern=level,...".
-// Malformed entries are skipped.
+// Applies a whole --vmodule value: "pattern=level,pattern=level,...". Its
+// patterns replace every per-module level set before (so "" clears them);
+// malformed entries are skipped.
 void SetVModule(absl::string_view vmodule);
 
 // Controls the stack trace written after a FATAL line.

@@ -7,6 +7,7 @@
 #include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 #include "util/task/status_matchers.h"
 
 namespace util {
@@ -73,11 +74,14 @@ int g_action_calls = 0;
 void CountFailure(absl::SourceLocation) { ++g_action_calls; }
 
 TEST(RetCheckTest, FailureActionRunsOncePerFailure) {
-  EXPECT_TRUE(internal_status_macros_ret_check::InstallCountrailFailureAction(
-      &CountFailure));
-  (void)CheckEncoding(-1);
-  (void)CheckEncoding(1);
-  EXPECT_EQ(g_action_calls, 1);
+  // The action can be installed once per process.
+  lw_testing::ExpectInFreshProcess([] {
+    EXPECT_TRUE(internal_status_macros_ret_check::InstallCountrailFailureAction(
+        &CountFailure));
+    (void)CheckEncoding(-1);
+    (void)CheckEncoding(1);
+    EXPECT_EQ(g_action_calls, 1);
+  });
 }
 
 TEST(RetCheckDeathTest, AbortFlagAndDoubleInstallationAreFatal) {

@@ -6,6 +6,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 #include "nlp/kelp/components/common/mobile/fel_parser.h"
 #include "nlp/kelp/components/common/mobile/hash.h"
 #include "nlp/kelp/components/common/mobile/sentence_features.h"
@@ -207,19 +208,22 @@ TEST(RegistryTest, SentenceRegistryHoldsOffsetAndTheTestFeatures) {
 }
 
 TEST(RegistryTest, RefusedAndUnknownNamesAreLogged) {
-  CaptureStderr();
-  RegisterClassOnce<SentenceFeature, UnregisteredFeature>("test-focus");
-  std::string log = GetCapturedStderr();
-  EXPECT_THAT(log, HasSubstr(": Duplicate component: test-focus\n"));
-  EXPECT_THAT(log, HasSubstr(": Problem registering test-focus\n"));
-  std::unique_ptr<SentenceFeature> kept(SentenceFeature::Create("test-focus"));
-  EXPECT_NE(dynamic_cast<FocusFeature*>(kept.get()), nullptr);
+  // RegisterClassOnce registers (and logs) once per process.
+  lw_testing::ExpectInFreshProcess([] {
+    CaptureStderr();
+    RegisterClassOnce<SentenceFeature, UnregisteredFeature>("test-focus");
+    std::string log = GetCapturedStderr();
+    EXPECT_THAT(log, HasSubstr(": Duplicate component: test-focus\n"));
+    EXPECT_THAT(log, HasSubstr(": Problem registering test-focus\n"));
+    std::unique_ptr<SentenceFeature> kept(SentenceFeature::Create("test-focus"));
+    EXPECT_NE(dynamic_cast<FocusFeature*>(kept.get()), nullptr);
 
-  CaptureStderr();
-  EXPECT_EQ(RegisterableClass<Widget>::Create("nope"), nullptr);
-  log = GetCapturedStderr();
-  EXPECT_THAT(log, HasSubstr(": Unknown widget component: nope\n"));
-  EXPECT_THAT(log, HasSubstr(": Unknown RegisterableClass nope\n"));
+    CaptureStderr();
+    EXPECT_EQ(RegisterableClass<Widget>::Create("nope"), nullptr);
+    log = GetCapturedStderr();
+    EXPECT_THAT(log, HasSubstr(": Unknown widget component: nope\n"));
+    EXPECT_THAT(log, HasSubstr(": Unknown RegisterableClass nope\n"));
+  });
 }
 
 // Parse, Setup of every top-level function and Init; the log goes to `log`.

@@ -83,9 +83,10 @@ TEST(BinarySegmenterTest, EmptyAndInvalidTextGiveNoTokens) {
 }
 
 // The rejection of invalid text is reported at most once a minute in the
-// process: checked in a child, so that the report stays due for the
-// utilities' own test.
+// process: checked in a newly started child, for which the report is due
+// whatever ran before.
 TEST(BinarySegmenterDeathTest, InvalidTextGivesNoTokens) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         // A final character cut short, or a zero byte, rejects the text.

@@ -6,6 +6,7 @@
 #include "absl/log/capture_sink.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/fresh_process.h"
 
 namespace nlp_kelp {
 namespace mobile {
@@ -28,15 +29,18 @@ TEST(SegmenterUtilsTest, SplitsIntoCharacters) {
 }
 
 TEST(SegmenterUtilsTest, RejectsInvalidTextOncePerMinute) {
-  absl::CaptureLogSink capture;
-  std::vector<absl::string_view> chars = {"kept?"};
-  SegmenterUtils::GetUTF8Chars("ab\xE4\xB8", &chars);
-  EXPECT_THAT(chars, IsEmpty());
-  EXPECT_THAT(capture.Messages(),
-              ElementsAre("Input text not valid utf8: ab\xE4\xB8"));
-  SegmenterUtils::GetUTF8Chars(absl::string_view("a\0b", 3), &chars);
-  EXPECT_THAT(chars, IsEmpty());
-  EXPECT_EQ(capture.Messages().size(), 1);
+  // Once a minute in the whole process.
+  lw_testing::ExpectInFreshProcess([] {
+    absl::CaptureLogSink capture;
+    std::vector<absl::string_view> chars = {"kept?"};
+    SegmenterUtils::GetUTF8Chars("ab\xE4\xB8", &chars);
+    EXPECT_THAT(chars, IsEmpty());
+    EXPECT_THAT(capture.Messages(),
+                ElementsAre("Input text not valid utf8: ab\xE4\xB8"));
+    SegmenterUtils::GetUTF8Chars(absl::string_view("a\0b", 3), &chars);
+    EXPECT_THAT(chars, IsEmpty());
+    EXPECT_EQ(capture.Messages().size(), 1);
+  });
 }
 
 TEST(SegmenterUtilsTest, BreakCharactersAndLevels) {
