@@ -38,13 +38,13 @@ template <typename EdgeArray>
 size_t LoudsTrie<EdgeArray>::Load(const MemoryChunk& chunk) {
   uint64_t position = 0;
   EdgeArray edges;
-  if (storage_utils::LoadModelFromMemoryChunkAligned(chunk, 8, &position,
+  if (engine::storage_utils::LoadModelFromMemoryChunkAligned(chunk, 8, &position,
                                                      &edges) == 0) {
     LOG(ERROR) << "Failed to read edge values.";
     return 0;
   }
   auto bits = std::make_unique<BitVector>();
-  if (storage_utils::LoadModelFromMemoryChunkAligned(chunk, 8, &position,
+  if (engine::storage_utils::LoadModelFromMemoryChunkAligned(chunk, 8, &position,
                                                      bits.get()) == 0) {
     LOG(ERROR) << "Failed to load bit vector.";
     return 0;
