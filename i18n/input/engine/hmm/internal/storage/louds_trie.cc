@@ -62,13 +62,13 @@ size_t LoudsTrie<EdgeArray>::Load(const MemoryChunk& chunk) {
 
 template <typename EdgeArray>
 int LoudsTrie<EdgeArray>::FindChildNode(int node, Label label) const {
-  if (node < 0 || node >= NodeCountOf(*bits_)) return -1;
+  const int64_t node_count = NodeCountOf(*bits_);
+  if (node < 0 || node >= node_count) return -1;
   const int64_t first = static_cast<int64_t>(bits_->select0(node)) - node;
   const int64_t last = static_cast<int64_t>(bits_->select0(node + 1)) - node - 2;
-  if (first > last || first < 0 ||
-      last >= static_cast<int64_t>(edges_.size())) {
-    return -1;
-  }
+  // Bits with more 1s than nodes, or a damaged select index, could name
+  // children past the nodes; Load keeps the labels at least as many.
+  if (first > last || first < 0 || last >= node_count) return -1;
   if (EdgeLabelAt(edges_, last) < label) return -1;
   // Lower bound among the siblings' ascending labels.
   int64_t low = first;

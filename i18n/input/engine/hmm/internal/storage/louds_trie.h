@@ -43,8 +43,8 @@ class LoudsTrie {
   size_t Load(const MemoryChunk& chunk);
 
   // The child of `node` whose edge carries `label`; -1 when there is none
-  // or `node` is no node. Never reads outside the labels, even where a
-  // damaged index would point there.
+  // or `node` is no node. Answers only nodes, and reads only their labels,
+  // even where damaged bits or a damaged index point elsewhere.
   int FindChildNode(int node, Label label) const;
 
   // The label of the edge into `node`, for 0 <= node < num_nodes().

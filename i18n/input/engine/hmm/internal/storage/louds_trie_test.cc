@@ -138,14 +138,19 @@ TEST(SimpleArrayTest, LoadsLabelsAndRefusesAShortChunk) {
   EXPECT_EQ(array[1], 0xABCD);
 }
 
-TEST(LoudsTrieShapeTest, NeverReadsLabelsPastTheNodes) {
-  // Two nodes under bits whose root claims four children.
-  const std::string stored =
-      StoredLoudsTrie(StoredSimpleArray<unsigned char>({0, 5}), LoudsBits("10 1111 0 0"));
-  LoudsTrie<SimpleArray<unsigned char>> trie;
-  ASSERT_NE(trie.Load(ChunkOfBytes(stored)), 0u);
-  for (uint32_t label = 0; label < 256; ++label) {
-    EXPECT_EQ(trie.FindChildNode(0, label), -1) << label;
+TEST(LoudsTrieShapeTest, AnswersOnlyNodes) {
+  // Two nodes under bits whose root claims four children, with as many
+  // labels as nodes and with labels for all four.
+  for (const std::vector<uint32_t>& labels :
+       {std::vector<uint32_t>{0, 5}, std::vector<uint32_t>{0, 5, 6, 7, 8}}) {
+    const std::string stored = StoredLoudsTrie(StoredSimpleArray<unsigned char>(labels),
+                                               LoudsBits("10 1111 0 0"));
+    LoudsTrie<SimpleArray<unsigned char>> trie;
+    ASSERT_NE(trie.Load(ChunkOfBytes(stored)), 0u);
+    ASSERT_EQ(trie.num_nodes(), 2);
+    for (uint32_t label = 0; label < 256; ++label) {
+      EXPECT_EQ(trie.FindChildNode(0, label), -1) << label;
+    }
   }
 }
 
