@@ -33,6 +33,9 @@
 #include "i18n/input/engine/hmm/internal/storage/da_trie_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/darts_clone_trie_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
+#include "i18n/input/engine/hmm/internal/storage/louds_trie_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/simple_array.h"
 #include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
 #include "i18n/input/engine/hmm/proto/setting_scheme.pb.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
@@ -41,6 +44,7 @@
 #include "i18n/input/engine/lib/internal/range_table.h"
 #include "i18n/input/engine/lib/internal/storage_persister.h"
 #include "i18n/input/engine/lib/internal/storage_utils.h"
+#include "i18n/input/engine/lib/public/sparse_vector.h"
 #include "i18n/languages/languages.pb.h"
 #include "inputmethod/keyboard/lm/translit/openfst.h"
 #include "inputmethod/keyboard/lm/translit/translit_util.h"
@@ -1373,6 +1377,68 @@ void InputEngineTables() {
   Write(target, "darts-clone-trie", '\3' + trie + "ab/c//x/a/y");
 }
 
+// Packed vectors, label arrays, LOUDS tries and sparse vectors behind the
+// reader byte, the tries followed by labels to walk with; and the headers
+// the readers refuse: a width of 33 bits, words past the chunk and a trie
+// with fewer labels than nodes.
+void InputEngineVectors() {
+  namespace engine = ::i18n_input::engine;
+  namespace hmm = ::i18n_input::engine::hmm;
+  namespace lt = ::i18n_input::engine::hmm::louds_trie_testing;
+  using engine::engine_testing::StoredBytes;
+  const std::string target = "input_engine_vectors_fuzzer";
+
+  Write(target, "flat-vector-32",
+        '\0' + StoredBytes(hmm::FlatVector<32>({5, 1, 7, 0, 30, 2})));
+  Write(target, "flat-vector-64",
+        '\1' + StoredBytes(hmm::FlatVector<64>({1, uint64_t{1} << 40, 3})));
+  const std::vector<uint32_t> labels = {0, 3, 9, 4, 200};
+  Write(target, "simple-array-8", '\2' + lt::StoredSimpleArray<unsigned char>(labels));
+  Write(target, "simple-array-16",
+        '\3' + lt::StoredSimpleArray<unsigned short>({0, 0xAC00, 0xD7A3}));
+
+  const lt::LoudsTrieImage bytes =
+      lt::BuildLoudsTrieImageOfKeys({"a", "ab", "abc", "b", "ba", "xyz"});
+  Write(target, "louds-trie-8",
+        '\4' + lt::StoredLoudsTrieOf<hmm::SimpleArray<unsigned char>>(bytes) +
+            "abcxbaxyz");
+  const lt::LoudsTrieImage syllables =
+      lt::BuildLoudsTrieImage({{0xAC00, 0xB098}, {0xAC00}, {0xD7A3, 0xAC01}});
+  Write(target, "louds-trie-16",
+        '\5' +
+            lt::StoredLoudsTrieOf<hmm::SimpleArray<unsigned short>>(syllables) +
+            std::string("\xAC\x00\xB0\x98\xD7\xA3\xAC\x01", 8));
+  const lt::LoudsTrieImage wide =
+      lt::BuildLoudsTrieImage({{70000, 1}, {70000, 2}, {5}});
+  Write(target, "louds-trie-32",
+        '\6' + lt::StoredLoudsTrieOf<hmm::FlatVector<32>>(wide) +
+            std::string("\0\1\x11\x70\0\0\0\2", 8));
+
+  const auto fingerprints =
+      engine::SparseVector<unsigned short>::Build({{6, 0x0102}, {0, 7}, {5, 9}});
+  const auto payloads = engine::SparseVector<engine::MemoryChunk>::Build(
+      {{1, engine::engine_testing::ChunkOfBytes("abc")},
+       {600, engine::engine_testing::ChunkOfBytes("def")}});
+  if (fingerprints == nullptr || payloads == nullptr) std::exit(1);
+  Write(target, "sparse-vector-16", '\7' + StoredBytes(*fingerprints));
+  Write(target, "sparse-vector-chunks", '\x08' + StoredBytes(*payloads));
+
+  auto header = [](uint32_t count, uint32_t width) {
+    std::string bytes(8, '\0');
+    std::memcpy(&bytes[0], &count, 4);
+    std::memcpy(&bytes[4], &width, 4);
+    return bytes;
+  };
+  Write(target, "repro-width-33", '\0' + header(1, 33) + std::string(8, '\xFF'));
+  Write(target, "repro-words-past-chunk",
+        '\0' + header(5, 32) + std::string(16, '\xFF'));
+  lt::LoudsTrieImage few_labels = lt::BuildLoudsTrieImage({{9}, {3, 4}});
+  few_labels.labels.pop_back();
+  Write(target, "repro-fewer-labels-than-nodes",
+        '\4' + lt::StoredLoudsTrieOf<hmm::SimpleArray<unsigned char>>(few_labels) +
+            std::string("\3\4", 2));
+}
+
 // Data models behind their name headers: the test model as its writer
 // stores it, then under its 128-byte alias (the longest name a header may
 // carry) and under a 129-byte name.
@@ -1483,6 +1549,7 @@ int main(int argc, char** argv) {
   DoubleArrayTries();
   LoudsTrieImages();
   InputEngineTables();
+  InputEngineVectors();
   DataModels();
   EnrolmentSchemes();
   return 0;
