@@ -74,13 +74,8 @@ void CheckFlatVector(const MemoryChunk& chunk) {
   }
 }
 
-std::vector<uint32_t> LabelsOf(const SimpleArray<unsigned char>& array) {
-  std::vector<uint32_t> labels;
-  for (size_t i = 0; i < array.size(); ++i) labels.push_back(array[i]);
-  return labels;
-}
-
-std::vector<uint32_t> LabelsOf(const SimpleArray<unsigned short>& array) {
+template <typename T>
+std::vector<uint32_t> LabelsOf(const SimpleArray<T>& array) {
   std::vector<uint32_t> labels;
   for (size_t i = 0; i < array.size(); ++i) labels.push_back(array[i]);
   return labels;
@@ -94,12 +89,9 @@ std::vector<uint32_t> LabelsOf(const FlatVector<32>& vector) {
   return labels;
 }
 
-std::string StoredEdges(const SimpleArray<unsigned char>& array) {
-  return louds_trie_testing::StoredSimpleArray<unsigned char>(LabelsOf(array));
-}
-
-std::string StoredEdges(const SimpleArray<unsigned short>& array) {
-  return louds_trie_testing::StoredSimpleArray<unsigned short>(LabelsOf(array));
+template <typename T>
+std::string StoredEdges(const SimpleArray<T>& array) {
+  return louds_trie_testing::StoredSimpleArray<T>(LabelsOf(array));
 }
 
 std::string StoredEdges(const FlatVector<32>& vector) {
