@@ -8,8 +8,8 @@
 #     LW_UNITY_LIBRARY_BATCH_SIZE per translation unit.
 #
 #   lw_test(NAME name SRCS ... [DEPS ...])
-#     One test binary per directory, linked with gtest_main; its tests are
-#     listed by ctest at test time. With LW_TEST_PCH every test binary
+#     One test binary per directory, linked with gtest_main; ctest runs it
+#     whole as one entry. With LW_TEST_PCH every test binary
 #     compiles with the one precompiled header of lw_test_pch (fuzz targets
 #     with lw_fuzz_pch).
 
@@ -126,13 +126,14 @@ function(lw_test)
   # tenth larger (their line tables keep duplicate strings); never shipped.
   target_link_options(${LW_NAME} PRIVATE -Wl,-O0)
   lw_link_sanitizer_helpers(${LW_NAME})
-  # Listing a test binary's tests can take longer than the default 5 s in a
-  # sanitizer tree on a busy machine, and one timeout stops every ctest run.
-  gtest_discover_tests(${LW_NAME}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-      PROPERTIES ENVIRONMENT "LW_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # One ctest entry per test binary, run whole: on two cores the suite ran in
+  # a third of the time of one process per test case (each pays the dynamic
+  # loader and the listing), and every binary must pass as one process in
+  # any order anyway. GoogleTest's output names each failing test.
+  add_test(NAME ${LW_NAME} COMMAND ${LW_NAME}
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+  set_tests_properties(${LW_NAME} PROPERTIES
+      ENVIRONMENT "LW_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # lw_test_pch()
