@@ -8,8 +8,8 @@
 #     LW_UNITY_LIBRARY_BATCH_SIZE per translation unit.
 #
 #   lw_test(NAME name SRCS ... [DEPS ...])
-#     One test binary per directory, linked with gtest_main; ctest runs it
-#     whole as one entry. With LW_TEST_PCH every test binary
+#     One test binary per directory, linked with testing/test_main.cc (each
+#     process its own temporary directory); ctest runs it whole as one entry. With LW_TEST_PCH every test binary
 #     compiles with the one precompiled header of lw_test_pch (fuzz targets
 #     with lw_fuzz_pch).
 
@@ -110,7 +110,7 @@ function(lw_test)
     target_compile_options(${LW_NAME} PRIVATE
         "$<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${LW_TEST_OPTIMIZATION}>")
   endif()
-  target_link_libraries(${LW_NAME} PRIVATE ${LW_DEPS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${LW_NAME} PRIVATE ${LW_DEPS} GTest::gmock testing_main)
   if(TARGET lw_test_pch)
     target_precompile_headers(${LW_NAME} REUSE_FROM lw_test_pch)
     target_compile_options(${LW_NAME} PRIVATE ${LW_TEST_PCH_OPTIONS})
