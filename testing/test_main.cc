@@ -6,6 +6,7 @@
 
 #include <ftw.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -37,6 +38,9 @@ std::string MakeProcessDirectory() {
     std::perror("test main: cannot make a temporary directory");
     exit(1);
   }
+  // As /tmp itself: tests of permission errors drop their privileges in a
+  // child and still work beneath it.
+  chmod(pattern.c_str(), 01777);
   setenv("TEST_TMPDIR", pattern.c_str(), /*overwrite=*/1);
   setenv(kOwnedDirectoryVariable, pattern.c_str(), /*overwrite=*/1);
   return pattern;
