@@ -44,10 +44,13 @@ std::vector<std::string> ExpectedLines(absl::string_view bytes) {
 TEST(TranslitRoadTest, RuleFilesReadLineByLine) {
   for (const char* name : {"Any-Test", "Latin-Test"}) {
     const std::string path = absl::StrCat(kRuleDirectory, "/", name, ".txt");
-    std::string bytes;
+    // The embedded bytes themselves: a registration borrows its contents.
+    absl::string_view bytes;
     for (const FileToc* e = embedded_memfiles_test_data_create();
          e->name != nullptr; ++e) {
-      if (absl::EndsWith(path, e->name)) bytes.assign(e->data, e->size);
+      if (absl::EndsWith(path, e->name)) {
+        bytes = absl::string_view(e->data, e->size);
+      }
     }
     ASSERT_FALSE(bytes.empty()) << path;
 
