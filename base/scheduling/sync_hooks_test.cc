@@ -2,13 +2,17 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "absl/base/internal/thread_identity.h"
 #include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
 #include "absl/synchronization/internal/create_thread_identity.h"
 #include "absl/synchronization/mutex.h"
 #include "absl/synchronization/notification.h"
@@ -209,37 +213,60 @@ TEST(SyncHooksTest, MutexAndCondVarWorkThroughTheHooks) {
 std::atomic<int> interrupts_handled{0};
 void CountInterrupt(int) { interrupts_handled.fetch_add(1); }
 
+// True while thread `tid` of this process is blocked in a sleep call: a
+// signal sent then interrupts the sleep.
+bool BlockedInSleep(pid_t tid) {
+  std::ifstream syscall(absl::StrCat("/proc/self/task/", tid, "/syscall"));
+  long number = -1;
+  syscall >> number;
+  return number == SYS_nanosleep || number == SYS_clock_nanosleep;
+}
+
 TEST(SyncHooksTest, InterruptedSleepResumesAndWarnsAtTheHundredthInterrupt) {
-  interrupts_handled.store(0);
   struct sigaction action = {};
   struct sigaction previous = {};
   action.sa_handler = &CountInterrupt;  // no SA_RESTART: nanosleep sees EINTR
   sigemptyset(&action.sa_mask);
   ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
 
+  // Each signal goes out only while the sleeper is blocked in its sleep, so
+  // every one interrupts it. A sleep that ends before the hundredth (a
+  // machine too busy to run both threads in time) is tried again; those
+  // attempts warn of nothing.
   const absl::Duration sleep = absl::Milliseconds(400);
-  std::atomic<bool> sleeping{false};
-  std::atomic<bool> done{false};
   absl::Duration slept;
-  std::thread sleeper([&] {
-    sleeping.store(true);
-    const absl::Time start = absl::Now();
-    VANTRx_AbslInternalSleepFor(sleep);
-    slept = absl::Now() - start;
-    done.store(true);
-  });
-  while (!sleeping.load()) std::this_thread::yield();
+  int interrupts = 0;
   ::testing::internal::CaptureStderr();
-  const pthread_t target = sleeper.native_handle();
-  while (!done.load() && interrupts_handled.load() < 150) {
-    pthread_kill(target, SIGUSR1);
-    absl::SleepFor(absl::Microseconds(500));
+  for (int attempt = 0; attempt < 50 && interrupts < 100; ++attempt) {
+    interrupts_handled.store(0);
+    std::atomic<pid_t> sleeper_tid{0};
+    std::atomic<bool> done{false};
+    std::thread sleeper([&] {
+      sleeper_tid.store(gettid());
+      const absl::Time start = absl::Now();
+      VANTRx_AbslInternalSleepFor(sleep);
+      slept = absl::Now() - start;
+      done.store(true);
+    });
+    while (sleeper_tid.load() == 0) std::this_thread::yield();
+    while (!done.load() && interrupts_handled.load() < 120) {
+      if (!BlockedInSleep(sleeper_tid.load())) {
+        std::this_thread::yield();
+        continue;
+      }
+      const int before = interrupts_handled.load();
+      pthread_kill(sleeper.native_handle(), SIGUSR1);
+      while (interrupts_handled.load() == before && !done.load()) {
+        std::this_thread::yield();
+      }
+    }
+    sleeper.join();
+    interrupts = interrupts_handled.load();
   }
-  sleeper.join();
   const std::string err = ::testing::internal::GetCapturedStderr();
   sigaction(SIGUSR1, &previous, nullptr);
 
-  ASSERT_GE(interrupts_handled.load(), 100) << "too few signals arrived";
+  ASSERT_GE(interrupts, 100) << "the sleep never stayed blocked long enough";
   EXPECT_GE(slept, sleep);
   const std::string warning =
       "AbslInternalSleepFor: spinning: 100 due to interrupts";
