@@ -112,10 +112,16 @@ bool DataManager::DescribeBuiltInData(const std::string& library_file,
     absl::MutexLock lock(&mutex_);
     auto& opened = libraries_[library_file];
     if (opened == nullptr) {
+      // Schemes come with downloaded data: one may name a library that the
+      // program has loaded already (its own bundle), but never make the
+      // process load, and so run, a library of its choosing.
       dlerror();
-      void* const handle = dlopen(library_file.c_str(), RTLD_LAZY);
-      if (const char* const error = dlerror(); error != nullptr) {
-        LOG(ERROR) << "Error when loading " << library_file << ": " << error;
+      void* const handle =
+          dlopen(library_file.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+      if (handle == nullptr) {
+        const char* const error = dlerror();
+        LOG(ERROR) << "Error when loading " << library_file << ": "
+                   << (error != nullptr ? error : "not loaded by the program");
       }
       if (handle != nullptr) {
         opened = std::shared_ptr<void>(handle, [](void* h) { dlclose(h); });

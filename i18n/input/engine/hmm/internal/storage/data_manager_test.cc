@@ -1,5 +1,6 @@
 #include "i18n/input/engine/hmm/internal/storage/data_manager.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "absl/log/capture_sink.h"
+#include "absl/strings/str_cat.h"
 #include "absl/synchronization/barrier.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -32,6 +34,7 @@ using ::i18n_input::engine::hmm::data_model_testing::kTestDataModelAlias;
 using ::i18n_input::engine::hmm::data_model_testing::TestDataModel;
 using ::i18n_input::engine::hmm::data_model_testing::TestDataModelBytes;
 using ::i18n_input::engine::hmm::data_model_testing::WithNameHeader;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -440,10 +443,26 @@ TEST(DataManagerSchemeTest, BuiltInDataOfALibraryStaysLoadedWithItsModel) {
   proto::DataScheme scheme;
   scheme.set_bundle_library_path(LW_TEST_BLOB_MODULE);
   AddEntry(&scheme, "module", proto::SYMBOL_NAME_LOCATION, "lw_test_blob");
+  {
+    // A library the program has not loaded is never loaded for a scheme.
+    DataManager manager;
+    absl::CaptureLogSink sink;
+    ASSERT_TRUE(manager.EnrollDataScheme(scheme.SerializeAsString()));
+    EXPECT_THAT(sink.Messages(),
+                Contains(StartsWith(absl::StrCat("Error when loading ",
+                                                 LW_TEST_BLOB_MODULE, ": "))));
+    ModelHolder fallback(manager.RefAndGetDataModel("module"));
+    EXPECT_EQ(PayloadOf(fallback.get()), "binary blob");
+  }
+  // The program loads its bundle library; the model keeps it loaded after
+  // the program and the manager have let go of it.
+  void* const program_handle = dlopen(LW_TEST_BLOB_MODULE, RTLD_NOW);
+  ASSERT_NE(program_handle, nullptr) << dlerror();
   auto manager = std::make_unique<DataManager>();
   ASSERT_TRUE(manager->EnrollDataScheme(scheme.SerializeAsString()));
   ModelHolder model(manager->RefAndGetDataModel("module"));
   manager.reset();
+  dlclose(program_handle);
   EXPECT_EQ(PayloadOf(model.get()), "module blob");
 
   // A library that does not load leaves the program's own images.
