@@ -160,6 +160,10 @@ struct DecodedLevel {
   std::vector<CacheEntry> cache;
   std::uint32_t num_l1_nodes = 0;
   std::uint32_t config_word = 0;
+  // Where the bytes of the bases and of the tail buffer lie in the image,
+  // for tests that damage them.
+  std::size_t bases_offset = 0;
+  std::size_t tail_offset = 0;
 
   std::size_t num_nodes() const { return louds.bits.size() / 2 - 1; }
   // Children of `node`, in node-id order, by a plain walk of the LOUDS bits.
@@ -212,12 +216,14 @@ class ImageDecoder {
     return Take(out, sizeof(T));
   }
   // A stored vector: its bytes, with the padding checked to be zeros.
-  bool Bytes(std::size_t element_size, std::string* out) {
+  bool Bytes(std::size_t element_size, std::string* out,
+             std::size_t* offset = nullptr) {
     std::uint64_t total = 0;
     if (!Value(&total) || total % element_size != 0 ||
         total > image_.size() - pos_) {
       return false;
     }
+    if (offset != nullptr) *offset = pos_;
     out->assign(image_, pos_, total);
     pos_ += total;
     const std::size_t padding = (8 - total % 8) % 8;
@@ -259,9 +265,11 @@ class ImageDecoder {
     std::uint32_t mask = 0;
     std::uint64_t num_extras = 0;
     if (!Bits(&level.louds) || !Bits(&level.terminal_flags) ||
-        !Bits(&level.link_flags) || !Bytes(1, &level.bases) ||
+        !Bits(&level.link_flags) ||
+        !Bytes(1, &level.bases, &level.bases_offset) ||
         !Words(&extra_units) || !Value(&level.extras_width) || !Value(&mask) ||
-        !Value(&num_extras) || !Bytes(1, &level.tail) || !Bits(&level.end_flags)) {
+        !Value(&num_extras) || !Bytes(1, &level.tail, &level.tail_offset) ||
+        !Bits(&level.end_flags)) {
       return false;
     }
     const std::uint32_t width = level.extras_width;

@@ -96,6 +96,63 @@ void Trie::write(int fd) const {
   trie_->write(writer);
 }
 
+namespace {
+
+// The level's search with the agent's state created first.
+template <typename Result>
+Result SearchWithState(const grimoire::trie::LoudsTrie& level, Agent& agent,
+                       Result (grimoire::trie::LoudsTrie::*search)(Agent&)
+                           const) {
+  if (!agent.has_state()) agent.init_state();
+  return (level.*search)(agent);
+}
+
+}  // namespace
+
+bool Trie::lookup(Agent& agent) const {
+  return SearchWithState(level(), agent, &grimoire::trie::LoudsTrie::lookup);
+}
+
+int Trie::incremental_lookup(Agent& agent) const {
+  return SearchWithState(level(), agent,
+                         &grimoire::trie::LoudsTrie::incremental_lookup);
+}
+
+int Trie::incremental_lookup_with_wildcard(Agent& agent) const {
+  return SearchWithState(
+      level(), agent,
+      &grimoire::trie::LoudsTrie::incremental_lookup_with_wildcard);
+}
+
+void Trie::reverse_lookup(Agent& agent) const {
+  SearchWithState(level(), agent, &grimoire::trie::LoudsTrie::reverse_lookup);
+}
+
+bool Trie::common_prefix_search(Agent& agent) const {
+  return SearchWithState(level(), agent,
+                         &grimoire::trie::LoudsTrie::common_prefix_search);
+}
+
+bool Trie::predictive_search(Agent& agent) const {
+  return SearchWithState(level(), agent,
+                         &grimoire::trie::LoudsTrie::predictive_search);
+}
+
+bool Trie::traverse_by_node_id(Agent& agent) const {
+  return SearchWithState(level(), agent,
+                         &grimoire::trie::LoudsTrie::traverse_by_node_id);
+}
+
+bool Trie::reverse_lookup_by_node_id(Agent& agent) const {
+  return SearchWithState(
+      level(), agent, &grimoire::trie::LoudsTrie::reverse_lookup_by_node_id);
+}
+
+bool Trie::lookup_key_id_by_node_id(Agent& agent) const {
+  return SearchWithState(
+      level(), agent, &grimoire::trie::LoudsTrie::lookup_key_id_by_node_id);
+}
+
 std::size_t Trie::num_tries() const { return level().num_tries(); }
 
 std::size_t Trie::num_keys() const { return level().num_keys(); }

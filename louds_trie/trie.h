@@ -49,6 +49,33 @@ class Trie {
   void save(const char* filename) const;
   void write(int fd) const;
 
+  // Searches keep their progress in the agent (its state is created when
+  // it has none); every operation on an empty trie throws MARISA_STATE_ERROR.
+  //
+  // True when the whole query is a key.
+  bool lookup(Agent& agent) const;
+  // Continues from the agent's position: 0 a key ends at the query, 1 the
+  // query is only a proper prefix of keys, 2 no key starts with it.
+  int incremental_lookup(Agent& agent) const;
+  // A lookup whose last query byte, when it is the state's wildcard byte,
+  // stands for each child in turn: one result per call, 2 when none is left.
+  int incremental_lookup_with_wildcard(Agent& agent) const;
+  // The key of the key id in the query id; MARISA_BOUND_ERROR unless it is
+  // below size().
+  void reverse_lookup(Agent& agent) const;
+  // The next key that is a prefix of the query, shortest first.
+  bool common_prefix_search(Agent& agent) const;
+  // The next key that starts with the query, depth first.
+  bool predictive_search(Agent& agent) const;
+  // The next child of the node in the query id, in node-id order; its node
+  // id is the state's node id.
+  bool traverse_by_node_id(Agent& agent) const;
+  // The key (or, by the reverse-lookup type, the entering label) of the
+  // node in the query id.
+  bool reverse_lookup_by_node_id(Agent& agent) const;
+  // The key id of the key ending at the node in the query id.
+  bool lookup_key_id_by_node_id(Agent& agent) const;
+
   std::size_t num_tries() const;
   std::size_t num_keys() const;
   std::size_t num_nodes() const;

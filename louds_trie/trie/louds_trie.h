@@ -20,6 +20,9 @@
 #include "louds_trie/vector/vector.h"
 
 namespace marisa_quillon {
+
+class Agent;
+
 namespace grimoire {
 namespace trie {
 
@@ -40,6 +43,23 @@ class LoudsTrie {
   void map(io::Mapper& mapper);
   void read(io::Reader& reader);
   void write(io::Writer& writer) const;
+
+  // The searches keep their progress in the agent's state, which must exist.
+  // Every index read from the level is checked against the part it indexes:
+  // a damaged image gives wrong answers or MARISA_FORMAT_ERROR (or the bound
+  // error of a bit vector), never a read outside it.
+  bool lookup(Agent& agent) const;
+  // 0: a key ends at the query; 1: the query is only a proper prefix of
+  // keys; 2: no key starts with it.
+  int incremental_lookup(Agent& agent) const;
+  // One result per call while the query's last byte is the wildcard byte.
+  int incremental_lookup_with_wildcard(Agent& agent) const;
+  void reverse_lookup(Agent& agent) const;
+  bool common_prefix_search(Agent& agent) const;
+  bool predictive_search(Agent& agent) const;
+  bool traverse_by_node_id(Agent& agent) const;
+  bool reverse_lookup_by_node_id(Agent& agent) const;
+  bool lookup_key_id_by_node_id(Agent& agent) const;
 
   std::size_t num_tries() const { return config_.num_tries(); }
   std::size_t num_keys() const { return size(); }
@@ -85,6 +105,46 @@ class LoudsTrie {
   void cache(std::size_t parent, std::size_t child, float weight, char label,
              std::size_t trie_id);
   void fill_cache();
+
+  // Search steps.
+  bool find_child(Agent& agent) const;
+  bool predictive_find_child(Agent& agent) const;
+  // The loop of incremental_lookup from the state's node and position.
+  int incremental_walk(Agent& agent) const;
+  // The key of the node (root to node) or the label entering it, appended
+  // to the key buffer.
+  void append_key_of(Agent& agent, std::size_t node_id) const;
+  void append_edge_of(Agent& agent, std::size_t node_id) const;
+
+  // A multi-byte label by its link: in the tail of the last level, else in
+  // the next level, walked from the link's node up to its first level.
+  void restore(Agent& agent, std::size_t link) const;
+  void restore_(Agent& agent, std::size_t node_id) const;
+  bool match(Agent& agent, std::size_t link) const;
+  bool match_(Agent& agent, std::size_t node_id) const;
+  bool prefix_match(Agent& agent, std::size_t link) const;
+  bool prefix_match_(Agent& agent, std::size_t node_id) const;
+
+  // Checked accessors.
+  UInt8 base_of(std::size_t node_id) const;
+  std::size_t link_of(std::size_t node_id) const;
+  std::size_t link_of(std::size_t node_id, std::size_t link_id) const;
+  std::size_t next_link_id(std::size_t link_id, std::size_t node_id) const;
+  // The first child's LOUDS position (its bit may be 0: no children).
+  std::size_t first_child_pos(std::size_t node_id) const;
+  // The parent of a node below the root; MARISA_FORMAT_ERROR unless it lies
+  // below the node, so every upward walk ends.
+  std::size_t parent_of(std::size_t node_id) const;
+  std::size_t cache_id_of(std::size_t node_id, char label) const {
+    return (node_id ^ (node_id << 5) ^ static_cast<UInt8>(label)) &
+           cache_mask_;
+  }
+  std::size_t cache_id_of(std::size_t node_id) const {
+    return node_id & cache_mask_;
+  }
+  bool is_link_cache(const Cache& cache) const {
+    return cache.extra() != kInvalidExtra;
+  }
 
   // `trie_id` counts levels from 1 (the first).
   template <typename Source>

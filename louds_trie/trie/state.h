@@ -36,7 +36,8 @@ class State {
         status_code_(MARISA_STATE_READY),
         child_cursor_(0),
         resume_child_(-1),
-        wildcard_(-1) {}
+        wildcard_(-1),
+        walk_steps_(0) {}
   State(const State&) = delete;
   State& operator=(const State&) = delete;
 
@@ -66,6 +67,12 @@ class State {
   std::int32_t resume_child() const { return resume_child_; }
   std::int32_t wildcard() const { return wildcard_; }
 
+  // Bits a predictive search has read since it started. A walk over a tree
+  // reads each LOUDS bit at most once, so a damaged image whose child lists
+  // overlap is caught by counting instead of being walked without end.
+  void set_walk_steps(std::size_t steps) { walk_steps_ = steps; }
+  std::size_t walk_steps() const { return walk_steps_; }
+
   // A new query: the next search starts afresh.
   void reset() { status_code_ = MARISA_STATE_READY; }
 
@@ -79,7 +86,16 @@ class State {
   std::int32_t child_cursor_;
   std::int32_t resume_child_;
   std::int32_t wildcard_;
+  std::size_t walk_steps_;
 };
+
+// Whether a query byte matches a label byte in exact matching: equal, or the
+// query byte is the wildcard byte (-1 and values above 255 match nothing).
+inline bool MatchesLabel(char query_byte, char label_byte,
+                         std::int32_t wildcard) {
+  return (query_byte == label_byte) ||
+         (static_cast<UInt8>(query_byte) == wildcard);
+}
 
 }  // namespace trie
 }  // namespace grimoire

@@ -1,5 +1,6 @@
 #include "louds_trie/trie/tail.h"
 
+#include "louds_trie/agent.h"
 #include "louds_trie/io/load.h"
 #include "louds_trie/trie/sort.h"
 
@@ -105,6 +106,82 @@ void Tail::build_(vector::Vector<Entry>& entries,
   buf_.shrink();
 
   offsets->swap(temp_offsets);
+}
+
+// Labels are read and matched only as far as the tail goes: an image whose
+// link points past the tail, or whose label has no end inside it, never
+// makes a read outside the stored bytes.
+void Tail::restore(Agent& agent, std::size_t offset) const {
+  State& state = agent.state();
+  if (mode() == MARISA_TAIL_TEXT) {
+    for (;;) {
+      MARISA_QUILLON_THROW_IF(!has_byte(offset), MARISA_FORMAT_ERROR);
+      if (buf_[offset] == '\0') return;
+      state.key_buf().push_back(buf_[offset++]);
+    }
+  }
+  for (;;) {
+    MARISA_QUILLON_THROW_IF(!has_byte(offset), MARISA_FORMAT_ERROR);
+    state.key_buf().push_back(buf_[offset]);
+    if (end_flags_[offset++]) return;
+  }
+}
+
+bool Tail::match(Agent& agent, std::size_t offset) const {
+  State& state = agent.state();
+  const Query& query = agent.query();
+  const std::int32_t wildcard = state.wildcard();
+  if (state.query_pos() >= query.length()) return false;
+  if (mode() == MARISA_TAIL_TEXT) {
+    do {
+      if (!has_byte(offset) ||
+          !MatchesLabel(query[state.query_pos()], buf_[offset], wildcard)) {
+        return false;
+      }
+      state.set_query_pos(state.query_pos() + 1);
+      if (!has_byte(++offset)) return false;
+      if (buf_[offset] == '\0') return true;
+    } while (state.query_pos() < query.length());
+    return false;
+  }
+  do {
+    if (!has_byte(offset) ||
+        !MatchesLabel(query[state.query_pos()], buf_[offset], wildcard)) {
+      return false;
+    }
+    state.set_query_pos(state.query_pos() + 1);
+    if (end_flags_[offset++]) return true;
+  } while (state.query_pos() < query.length());
+  return false;
+}
+
+bool Tail::prefix_match(Agent& agent, std::size_t offset) const {
+  State& state = agent.state();
+  const Query& query = agent.query();
+  if (state.query_pos() >= query.length()) return false;
+  if (mode() == MARISA_TAIL_TEXT) {
+    do {
+      if (!has_byte(offset) || (buf_[offset] != query[state.query_pos()])) {
+        return false;
+      }
+      state.key_buf().push_back(buf_[offset]);
+      state.set_query_pos(state.query_pos() + 1);
+      if (!has_byte(++offset)) return false;
+      if (buf_[offset] == '\0') return true;
+    } while (state.query_pos() < query.length());
+    restore(agent, offset);
+    return true;
+  }
+  do {
+    if (!has_byte(offset) || (buf_[offset] != query[state.query_pos()])) {
+      return false;
+    }
+    state.key_buf().push_back(buf_[offset]);
+    state.set_query_pos(state.query_pos() + 1);
+    if (end_flags_[offset++]) return true;
+  } while (state.query_pos() < query.length());
+  restore(agent, offset);
+  return true;
 }
 
 template <typename Source>

@@ -13,6 +13,9 @@
 #include "louds_trie/vector/vector.h"
 
 namespace marisa_quillon {
+
+class Agent;
+
 namespace grimoire {
 namespace trie {
 
@@ -32,6 +35,18 @@ class Tail {
   void write(io::Writer& writer) const;
 
   char operator[](std::size_t offset) const { return buf_[offset]; }
+
+  // The label at `offset`, appended to the agent's key buffer.
+  // MARISA_FORMAT_ERROR when the label does not end inside the tail.
+  void restore(Agent& agent, std::size_t offset) const;
+  // Matches the label against the query from the state's query position,
+  // which advances over every matched byte (the wildcard byte matching any).
+  // An offset outside the tail or a label that does not end inside it is a
+  // mismatch.
+  bool match(Agent& agent, std::size_t offset) const;
+  // As match without the wildcard, appending the matched bytes to the key
+  // buffer; a query that ends inside the label gets the rest appended.
+  bool prefix_match(Agent& agent, std::size_t offset) const;
 
   TailMode mode() const {
     return end_flags_.empty() ? MARISA_TAIL_TEXT : MARISA_TAIL_BINARY;
@@ -55,6 +70,12 @@ class Tail {
               TailMode mode);
   template <typename Source>
   void load_(Source& source);
+  // Whether a label byte at `offset` lies inside the tail (and, in a binary
+  // tail, has its end flag).
+  bool has_byte(std::size_t offset) const {
+    return (offset < buf_.size()) &&
+           ((mode() == MARISA_TAIL_TEXT) || (offset < end_flags_.size()));
+  }
 
   vector::Vector<char> buf_;
   vector::BitVector<64> end_flags_;
