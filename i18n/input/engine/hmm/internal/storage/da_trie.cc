@@ -17,7 +17,7 @@ namespace {
 constexpr char kDATrieMagic[8] = {'D', 'A', '-', 'T', 'R', 'I', 'E', '\0'};
 constexpr uint64_t kDATrieHeaderSize = sizeof(DATrie::TrieHeader);
 constexpr uint64_t kDATrieCellSize = sizeof(DATrie::ArrayEntry);
-constexpr uint32_t kDATrieRoot = 1;
+constexpr uint32_t kDATrieRoot = DATrie::kRootCell;
 constexpr uint32_t kDATrieFreeListHead = 0;
 // Cell indices are stored as int32.
 constexpr uint32_t kDATrieMaxCells = 0x7FFFFFFF;
@@ -293,7 +293,20 @@ TrieInterface::Iterator* DATrie::GetKeyIterator(LookupType lookup_type) const {
 
 TrieInterface::BFSIterator* DATrie::GetBFSIterator(
     const BFSIteratorOptions& options) const {
-  return nullptr;
+  if (!loaded_) return nullptr;
+  switch (options.lookup_type) {
+    case kPrefixMatch:
+      return new BFSPrefixIterator(this, options);
+    case kExactMatch:
+      if (options.wildcard >= 0 &&
+          static_cast<uint32_t>(options.wildcard) ==
+              HeaderField(kDATrieWildcardOffset)) {
+        return new BFSWildcardMatchIterator(this, options);
+      }
+      return new BFSExactMatchIterator(this, options);
+    default:
+      return nullptr;
+  }
 }
 
 bool DATrie::GetKey(uint32_t node_id, std::string* key) const {

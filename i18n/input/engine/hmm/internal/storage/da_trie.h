@@ -23,6 +23,7 @@
 #include "absl/strings/string_view.h"
 #include "absl/types/span.h"
 #include "base/callback.h"
+#include "i18n/input/engine/hmm/internal/storage/bfs_trie_iterator_base.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_interface.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
 
@@ -36,6 +37,7 @@ class DATrie : public TrieInterface {
   static constexpr uint32_t kMaxArraySize = 536870911;  // 2^29 - 1
   static constexpr uint64_t kHeaderOffset = 16;
   static constexpr uint64_t kArrayOffset = 552;
+  static constexpr uint32_t kRootCell = 1;
 
   // Stored little-endian, 536 bytes.
   struct TrieHeader {
@@ -57,6 +59,10 @@ class DATrie : public TrieInterface {
   class ExactMatchIterator;
   class PrefixMatchIterator;
   class DATrieEditor;
+  class BFSIteratorBase;
+  class BFSExactMatchIterator;
+  class BFSPrefixIterator;
+  class BFSWildcardMatchIterator;
 
   // Unloaded: every operation but Load and GetClassName answers false, 0
   // or null.
@@ -75,7 +81,9 @@ class DATrie : public TrieInterface {
   // Counted by scanning the cells.
   uint64_t Size() const override;
   Iterator* GetKeyIterator(LookupType lookup_type) const override;
-  // Null until the breadth-first search exists.
+  // kPrefixMatch: a BFSPrefixIterator; kExactMatch: a
+  // BFSWildcardMatchIterator when the options' wildcard is the stored one,
+  // else a BFSExactMatchIterator; null otherwise or unloaded.
   BFSIterator* GetBFSIterator(const BFSIteratorOptions& options) const override;
   bool GetKey(uint32_t node_id, std::string* key) const override;
   bool GetValue(uint32_t node_id, uint64_t value_index,
@@ -297,6 +305,104 @@ class DATrie::DATrieEditor : public TrieInterface::Editor {
   ~DATrieEditor() override = default;
 
   DATrie* const trie_;
+};
+
+// Breadth-first iterators over trie nodes: the common part of the exact and
+// prefix ones, whose payload is the node reached.
+class DATrie::BFSIteratorBase : public BFSTrieIteratorBase<uint32_t> {
+ public:
+  BFSIteratorBase(const DATrie* trie, const BFSIteratorOptions& options)
+      : BFSTrieIteratorBase<uint32_t>(options), trie_(trie) {}
+
+  bool Push(absl::string_view query, const uint32_t& from, int vertex,
+            int status_index, uint32_t* out) override;
+  bool PushFromRoot(absl::string_view query, uint32_t* out) override;
+  bool EntryDone() const override { return entry_ == 0; }
+  bool GetEntryNodeId(uint32_t* node_id) const override;
+  bool GetEntryValue(MemoryChunk* value) const override;
+  bool GetEntryValueIndex(uint64_t* value_index) const override;
+  bool GetEntryKey(std::string* key) const override;
+
+ protected:
+  // The exact match of a node: its leaf and value.
+  bool FindExactEntry(uint32_t node);
+
+  const DATrie* const trie_;
+  uint32_t entry_ = 0;  // the current entry's leaf, 0 for none
+  int32_t value_ = 0;
+};
+
+// At most one entry per status: the key ending at its node.
+class DATrie::BFSExactMatchIterator : public DATrie::BFSIteratorBase {
+ public:
+  using BFSIteratorBase::BFSIteratorBase;
+
+  bool PrepareEntry(const uint32_t& payload, bool prefix, int vertex,
+                    int status_index) override;
+  void NextEntry() override { entry_ = 0; }
+  bool IsEntryKeyExactMatch() const override { return entry_ != 0; }
+};
+
+// With the prefix flag, every key that starts with the status's query text,
+// in enumeration order; without it, as the exact iterator.
+class DATrie::BFSPrefixIterator : public DATrie::BFSIteratorBase {
+ public:
+  using BFSIteratorBase::BFSIteratorBase;
+
+  bool PrepareEntry(const uint32_t& payload, bool prefix, int vertex,
+                    int status_index) override;
+  void NextEntry() override;
+  bool IsEntryKeyExactMatch() const override;
+
+ private:
+  std::string query_;
+  bool exact_ = false;
+  uint32_t query_node_ = 0;
+};
+
+// The stored wildcard byte in a query stands for each existing child whose
+// label lies in the options' range; a status holds every node reached.
+class DATrie::BFSWildcardMatchIterator
+    : public BFSTrieIteratorBase<TrieSearchStatusHolder<unsigned int>> {
+ public:
+  using Payload = TrieSearchStatusHolder<unsigned int>;
+
+  BFSWildcardMatchIterator(const DATrie* trie,
+                           const BFSIteratorOptions& options);
+
+  bool Push(absl::string_view query, const Payload& from, int vertex,
+            int status_index, Payload* out) override;
+  bool PushFromRoot(absl::string_view query, Payload* out) override;
+  // Keeps a pointer to the payload, valid until the vertex's store changes.
+  bool PrepareEntry(const Payload& payload, bool prefix, int vertex,
+                    int status_index) override;
+  void NextEntry() override;
+  bool EntryDone() const override { return entry_ == 0; }
+  bool GetEntryNodeId(uint32_t* node_id) const override;
+  bool GetEntryValue(MemoryChunk* value) const override;
+  bool GetEntryValueIndex(uint64_t* value_index) const override;
+  bool GetEntryKey(std::string* key) const override;
+  bool IsEntryKeyExactMatch() const override { return entry_ != 0; }
+
+ private:
+  // Every node the query reaches from the positions of `from`, depth first
+  // with the wildcard's labels in increasing order.
+  bool PushInternal(absl::string_view query, const Payload& from,
+                    Payload* out);
+  // The first node from `position` on with a leaf.
+  void FindEntryFrom(int position);
+
+  uint32_t entry_ = 0;
+  int32_t value_ = 0;
+  int vertex_ = -1;
+  int status_index_ = -1;
+  const Payload* payload_ = nullptr;
+  int position_ = -1;
+  std::vector<int> label_cursors_;
+  std::vector<uint32_t> depth_nodes_;
+  const DATrie* const trie_;
+  const int first_label_;
+  const int last_label_;
 };
 
 }  // namespace hmm

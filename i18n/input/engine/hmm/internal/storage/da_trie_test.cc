@@ -245,7 +245,10 @@ TEST(DATrieTest, IteratorsWalkSegments) {
   EXPECT_EQ(static_cast<DATrie::IteratorBase*>(exact)->query(), "ab");
   EXPECT_TRUE(exact->Done());
   exact->Destroy();
-  EXPECT_EQ(trie.GetBFSIterator(TrieInterface::BFSIteratorOptions()), nullptr);
+  TrieInterface::BFSIterator* breadth_first =
+      trie.GetBFSIterator(TrieInterface::BFSIteratorOptions());
+  EXPECT_NE(dynamic_cast<DATrie::BFSExactMatchIterator*>(breadth_first), nullptr);
+  breadth_first->Destroy();
 }
 
 TEST(DATrieTest, LookupsAndTraversalByNode) {

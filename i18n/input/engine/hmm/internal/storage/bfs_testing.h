@@ -1,0 +1,101 @@
+// Stand-ins for the judges of a breadth-first trie search, for tests and
+// test tools: a pruner that records its calls and drops paths below a score
+// floor, and a path arbiter whose tags and answers the test sets.
+#ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_BFS_TESTING_H_
+#define I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_BFS_TESTING_H_
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "i18n/input/engine/hmm/internal/storage/bfs_pruner_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/trie_interface.h"
+
+namespace i18n_input {
+namespace engine {
+namespace hmm {
+namespace bfs_testing {
+
+// Drops a path whose summed score is below the floor.
+class RecordingPruner : public BFSPrunerInterface {
+ public:
+  struct Call {
+    int start_vertex;
+    int end_vertex;
+    float score;
+    bool operator==(const Call& other) const {
+      return start_vertex == other.start_vertex &&
+             end_vertex == other.end_vertex && score == other.score;
+    }
+  };
+
+  explicit RecordingPruner(float floor) : floor_(floor) {}
+
+  bool CanPrune(int start_vertex, int end_vertex, float score) const override {
+    calls_.push_back({start_vertex, end_vertex, score});
+    return score < floor_;
+  }
+  void ResetFrom(int vertex) override { reset_vertices_.push_back(vertex); }
+
+  const std::vector<Call>& calls() const { return calls_; }
+  const std::vector<int>& reset_vertices() const { return reset_vertices_; }
+
+ private:
+  const float floor_;
+  mutable std::vector<Call> calls_;
+  std::vector<int> reset_vertices_;
+};
+
+// Refuses the edges whose query the test names, gives a path the tag set for
+// its last edge's query (keeping the tag otherwise) and triggers prefix
+// matches except for the tags the test names. Records what it was asked.
+class ScriptedArbiter : public BFSPathArbiterInterface {
+ public:
+  struct AppendCall {
+    uint32_t tag;
+    std::string query;
+  };
+  struct PrefixCall {
+    int vertex;
+    uint32_t tag;
+  };
+
+  void RefuseQuery(const std::string& query) { refused_queries_.insert(query); }
+  void SetTag(const std::string& query, uint32_t tag) { tags_[query] = tag; }
+  void RefusePrefixMatch(uint32_t tag) { refused_prefix_tags_.insert(tag); }
+
+  bool ShouldAppendInput(uint32_t tag,
+                         const BFSIteratorInput& input) const override {
+    const std::string query(input.query);
+    append_calls_.push_back({tag, query});
+    return refused_queries_.count(query) == 0;
+  }
+  bool ShouldTriggerPrefixMatch(int vertex, uint32_t tag) const override {
+    prefix_calls_.push_back({vertex, tag});
+    return refused_prefix_tags_.count(tag) == 0;
+  }
+  uint32_t GetNewTag(uint32_t tag,
+                     const BFSIteratorInput& input) const override {
+    const auto found = tags_.find(std::string(input.query));
+    return found == tags_.end() ? tag : found->second;
+  }
+
+  const std::vector<AppendCall>& append_calls() const { return append_calls_; }
+  const std::vector<PrefixCall>& prefix_calls() const { return prefix_calls_; }
+
+ private:
+  std::set<std::string> refused_queries_;
+  std::map<std::string, uint32_t> tags_;
+  std::set<uint32_t> refused_prefix_tags_;
+  mutable std::vector<AppendCall> append_calls_;
+  mutable std::vector<PrefixCall> prefix_calls_;
+};
+
+}  // namespace bfs_testing
+}  // namespace hmm
+}  // namespace engine
+}  // namespace i18n_input
+
+#endif  // I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_BFS_TESTING_H_
