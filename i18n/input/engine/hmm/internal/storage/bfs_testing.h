@@ -1,15 +1,20 @@
 // Stand-ins for the judges of a breadth-first trie search, for tests and
 // test tools: a pruner that records its calls and drops paths below a score
-// floor, and a path arbiter whose tags and answers the test sets.
+// floor, and a path arbiter whose tags and answers the test sets; and the
+// small helpers that feed edges and read entries.
 #ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_BFS_TESTING_H_
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_BFS_TESTING_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "absl/strings/string_view.h"
 #include "i18n/input/engine/hmm/internal/storage/bfs_pruner_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_interface.h"
 
@@ -92,6 +97,54 @@ class ScriptedArbiter : public BFSPathArbiterInterface {
   mutable std::vector<AppendCall> append_calls_;
   mutable std::vector<PrefixCall> prefix_calls_;
 };
+
+// An edge that may start, extend and be extended, one input unit long.
+inline BFSIteratorInput Edge(int start, int end, absl::string_view query,
+                             float weight = 0, int32_t edge_index = 0) {
+  BFSIteratorInput input;
+  input.start_vertex = start;
+  input.end_vertex = end;
+  input.weight = weight;
+  input.query = query;
+  input.input_length = 1;
+  input.edge_index = edge_index;
+  input.can_start_word = true;
+  input.can_append = true;
+  input.can_continue = true;
+  return input;
+}
+
+// The entries at the vertex in iteration order: key (empty when it cannot
+// be read) and exact-match flag.
+inline std::vector<std::pair<std::string, bool>> EntriesAt(
+    TrieInterface::BFSIterator* iterator, int vertex) {
+  std::vector<std::pair<std::string, bool>> entries;
+  for (iterator->PrepareEntries(vertex); !iterator->Done(); iterator->Next()) {
+    std::string key;
+    if (!iterator->GetKey(&key)) key.clear();
+    entries.emplace_back(key, iterator->IsKeyExactMatch());
+  }
+  return entries;
+}
+
+inline std::vector<std::string> SortedKeysAt(
+    TrieInterface::BFSIterator* iterator, int vertex) {
+  std::vector<std::string> keys;
+  for (const auto& entry : EntriesAt(iterator, vertex)) {
+    keys.push_back(entry.first);
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+// Destroys a breadth-first iterator at the end of a scope.
+struct BFSIteratorDeleter {
+  void operator()(TrieInterface::BFSIterator* iterator) const {
+    if (iterator != nullptr) iterator->Destroy();
+  }
+};
+using BFSIteratorPtr =
+    std::unique_ptr<TrieInterface::BFSIterator, BFSIteratorDeleter>;
 
 }  // namespace bfs_testing
 }  // namespace hmm

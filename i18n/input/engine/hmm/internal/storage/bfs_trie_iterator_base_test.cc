@@ -19,8 +19,12 @@ namespace engine {
 namespace hmm {
 namespace {
 
+using bfs_testing::BFSIteratorPtr;
+using bfs_testing::Edge;
+using bfs_testing::EntriesAt;
 using bfs_testing::RecordingPruner;
 using bfs_testing::ScriptedArbiter;
+using bfs_testing::SortedKeysAt;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 using ::testing::UnorderedElementsAre;
@@ -36,43 +40,6 @@ void BFSTrieOf(const std::vector<std::string>& keys, DATrie* trie) {
     ASSERT_TRUE(trie->AddKeyValue(keys[i], static_cast<int32_t>(100 + i),
                                   nullptr, nullptr));
   }
-}
-
-// An edge that may start, extend and be extended, one input unit long.
-BFSIteratorInput BFSEdge(int start, int end, absl::string_view query,
-                         float weight = 0, int32_t edge_index = 0) {
-  BFSIteratorInput input;
-  input.start_vertex = start;
-  input.end_vertex = end;
-  input.weight = weight;
-  input.query = query;
-  input.input_length = 1;
-  input.edge_index = edge_index;
-  input.can_start_word = true;
-  input.can_append = true;
-  input.can_continue = true;
-  return input;
-}
-
-// The entries at the vertex: key and exact-match flag.
-std::vector<std::pair<std::string, bool>> EntriesAt(
-    TrieInterface::BFSIterator* iterator, int vertex) {
-  std::vector<std::pair<std::string, bool>> entries;
-  for (iterator->PrepareEntries(vertex); !iterator->Done(); iterator->Next()) {
-    std::string key;
-    EXPECT_TRUE(iterator->GetKey(&key));
-    entries.emplace_back(key, iterator->IsKeyExactMatch());
-  }
-  return entries;
-}
-
-std::vector<std::string> KeysAt(TrieInterface::BFSIterator* iterator,
-                                int vertex) {
-  std::vector<std::string> keys;
-  for (const auto& entry : EntriesAt(iterator, vertex))
-    keys.push_back(entry.first);
-  std::sort(keys.begin(), keys.end());
-  return keys;
 }
 
 // The exact iterator with the base's query texts in view.
@@ -140,15 +107,6 @@ class TextBFSIterator : public BFSTrieIteratorBase<std::string> {
   bool suffix_ok_ = false;
 };
 
-// Destroys a breadth-first iterator at the end of a scope.
-struct BFSIteratorDeleter {
-  void operator()(TrieInterface::BFSIterator* iterator) const {
-    iterator->Destroy();
-  }
-};
-using BFSIteratorPtr =
-    std::unique_ptr<TrieInterface::BFSIterator, BFSIteratorDeleter>;
-
 BFSIteratorPtr NewBFSIterator(
     const DATrie& trie, const TrieInterface::BFSIteratorOptions& options) {
   return BFSIteratorPtr(trie.GetBFSIterator(options));
@@ -161,12 +119,12 @@ TEST(BFSTrieSearchTest, EdgesStartExtendOrOnlyBeginPathsAsTheirFlagsSay) {
 
   // An empty edge at vertex 0 begins a path at the root, with epsilon only.
   BFSIteratorPtr with_epsilon = NewBFSIterator(trie, options);
-  BFSIteratorInput empty = BFSEdge(0, 1, "");
+  BFSIteratorInput empty = Edge(0, 1, "");
   EXPECT_TRUE(with_epsilon->Add(empty));
-  BFSIteratorInput extending = BFSEdge(1, 2, "ab");
+  BFSIteratorInput extending = Edge(1, 2, "ab");
   extending.can_start_word = false;
   EXPECT_TRUE(with_epsilon->Add(extending));
-  EXPECT_THAT(KeysAt(with_epsilon.get(), 2), ElementsAre("ab"));
+  EXPECT_THAT(SortedKeysAt(with_epsilon.get(), 2), ElementsAre("ab"));
   uint32_t status_id = 0;
   with_epsilon->PrepareEntries(2);
   ASSERT_TRUE(with_epsilon->GetStatusId(&status_id));
@@ -177,38 +135,38 @@ TEST(BFSTrieSearchTest, EdgesStartExtendOrOnlyBeginPathsAsTheirFlagsSay) {
 
   // Without can_append a text edge only begins a path.
   BFSIteratorPtr iterator = NewBFSIterator(trie, options);
-  EXPECT_TRUE(iterator->Add(BFSEdge(0, 1, "a")));
-  BFSIteratorInput starting_only = BFSEdge(1, 2, "b");
+  EXPECT_TRUE(iterator->Add(Edge(0, 1, "a")));
+  BFSIteratorInput starting_only = Edge(1, 2, "b");
   starting_only.can_append = false;
   EXPECT_TRUE(iterator->Add(starting_only));
-  EXPECT_THAT(KeysAt(iterator.get(), 2), ElementsAre("b"));
+  EXPECT_THAT(SortedKeysAt(iterator.get(), 2), ElementsAre("b"));
 
   // A path ending in an edge that cannot continue takes empty edges only.
   iterator = NewBFSIterator(trie, options);
-  BFSIteratorInput final_edge = BFSEdge(0, 1, "a");
+  BFSIteratorInput final_edge = Edge(0, 1, "a");
   final_edge.can_continue = false;
   EXPECT_TRUE(iterator->Add(final_edge));
-  BFSIteratorInput continuing = BFSEdge(1, 2, "b");
+  BFSIteratorInput continuing = Edge(1, 2, "b");
   continuing.can_start_word = false;
   EXPECT_FALSE(iterator->Add(continuing));
-  EXPECT_TRUE(iterator->Add(BFSEdge(1, 2, "")));
-  EXPECT_TRUE(iterator->Add(BFSEdge(2, 3, "b")));  // a new path only
-  EXPECT_THAT(KeysAt(iterator.get(), 2), ElementsAre("a"));
-  EXPECT_THAT(KeysAt(iterator.get(), 3), ElementsAre("b"));
+  EXPECT_TRUE(iterator->Add(Edge(1, 2, "")));
+  EXPECT_TRUE(iterator->Add(Edge(2, 3, "b")));  // a new path only
+  EXPECT_THAT(SortedKeysAt(iterator.get(), 2), ElementsAre("a"));
+  EXPECT_THAT(SortedKeysAt(iterator.get(), 3), ElementsAre("b"));
 
   // Edges from a separator begin new paths only.
   iterator = NewBFSIterator(trie, options);
-  EXPECT_TRUE(iterator->Add(BFSEdge(0, 1, "a")));
+  EXPECT_TRUE(iterator->Add(Edge(0, 1, "a")));
   iterator->SetSeparator(1);
-  EXPECT_TRUE(iterator->Add(BFSEdge(1, 2, "b")));
-  EXPECT_THAT(KeysAt(iterator.get(), 2), ElementsAre("b"));
+  EXPECT_TRUE(iterator->Add(Edge(1, 2, "b")));
+  EXPECT_THAT(SortedKeysAt(iterator.get(), 2), ElementsAre("b"));
 
   // Away from vertex 0 a continuing edge does not restart when so asked.
   options.no_restart_on_continuation = true;
   iterator = NewBFSIterator(trie, options);
-  EXPECT_TRUE(iterator->Add(BFSEdge(0, 1, "a")));
-  EXPECT_TRUE(iterator->Add(BFSEdge(1, 2, "b")));
-  EXPECT_THAT(KeysAt(iterator.get(), 2), ElementsAre("ab"));
+  EXPECT_TRUE(iterator->Add(Edge(0, 1, "a")));
+  EXPECT_TRUE(iterator->Add(Edge(1, 2, "b")));
+  EXPECT_THAT(SortedKeysAt(iterator.get(), 2), ElementsAre("ab"));
 }
 
 TEST(BFSTrieSearchTest, DuplicateEdgesExtendWithoutMovingInTheTrie) {
@@ -217,8 +175,8 @@ TEST(BFSTrieSearchTest, DuplicateEdgesExtendWithoutMovingInTheTrie) {
   TrieInterface::BFSIteratorOptions options;
   options.allow_duplicate = true;
   InspectedBFSIterator iterator(&trie, options);
-  EXPECT_TRUE(iterator.Add(BFSEdge(0, 1, "a", 0, 3)));
-  EXPECT_TRUE(iterator.Add(BFSEdge(1, 2, "a", 0, 4)));
+  EXPECT_TRUE(iterator.Add(Edge(0, 1, "a", 0, 3)));
+  EXPECT_TRUE(iterator.Add(Edge(1, 2, "a", 0, 4)));
   // The pushed "aa", a new "a" and the duplicate step on "a".
   std::vector<std::pair<std::string, std::string>> statuses;
   std::vector<std::vector<lib::lattice::EdgeStub>> paths;
@@ -248,9 +206,9 @@ TEST(BFSTrieSearchTest, PrefixLookupsWaitForEnoughInput) {
   options.lookup_type = TrieInterface::kPrefixMatch;
   options.min_prefix_match_input_count = 2;
   BFSIteratorPtr iterator = NewBFSIterator(trie, options);
-  EXPECT_TRUE(iterator->Add(BFSEdge(0, 1, "a")));
+  EXPECT_TRUE(iterator->Add(Edge(0, 1, "a")));
   EXPECT_THAT(EntriesAt(iterator.get(), 1), ElementsAre(Pair("a", true)));
-  EXPECT_TRUE(iterator->Add(BFSEdge(1, 2, "b")));
+  EXPECT_TRUE(iterator->Add(Edge(1, 2, "b")));
   EXPECT_THAT(EntriesAt(iterator.get(), 2),
               UnorderedElementsAre(Pair("ab", true), Pair("abc", false),
                                    Pair("abd", false), Pair("b", true)));
@@ -263,16 +221,16 @@ TEST(BFSTrieSearchTest, FullStoresKeepTheirBestAndResetsReplay) {
   BFSIteratorPtr iterator(trie.GetBFSIterator(options));
   static_cast<DATrie::BFSExactMatchIterator*>(iterator.get())
       ->set_max_num_status(1);
-  EXPECT_TRUE(iterator->Add(BFSEdge(0, 1, "a", 1)));
-  EXPECT_TRUE(iterator->Add(BFSEdge(0, 1, "b", 1)));  // offered, not kept
-  EXPECT_THAT(KeysAt(iterator.get(), 1), ElementsAre("a"));
-  EXPECT_TRUE(iterator->Add(BFSEdge(0, 1, "c", 2)));
-  EXPECT_THAT(KeysAt(iterator.get(), 1), ElementsAre("c"));
+  EXPECT_TRUE(iterator->Add(Edge(0, 1, "a", 1)));
+  EXPECT_TRUE(iterator->Add(Edge(0, 1, "b", 1)));  // offered, not kept
+  EXPECT_THAT(SortedKeysAt(iterator.get(), 1), ElementsAre("a"));
+  EXPECT_TRUE(iterator->Add(Edge(0, 1, "c", 2)));
+  EXPECT_THAT(SortedKeysAt(iterator.get(), 1), ElementsAre("c"));
 
   iterator = NewBFSIterator(trie, options);
   const std::vector<BFSIteratorInput> from_two = {
-      BFSEdge(1, 2, "b", 1), BFSEdge(2, 3, "c", 1), BFSEdge(1, 3, "bc", 3)};
-  EXPECT_TRUE(iterator->Add(BFSEdge(0, 1, "a", 1)));
+      Edge(1, 2, "b", 1), Edge(2, 3, "c", 1), Edge(1, 3, "bc", 3)};
+  EXPECT_TRUE(iterator->Add(Edge(0, 1, "a", 1)));
   for (const BFSIteratorInput& edge : from_two) iterator->Add(edge);
   const auto before = EntriesAt(iterator.get(), 3);
   float weight_before = 0;
@@ -285,7 +243,7 @@ TEST(BFSTrieSearchTest, FullStoresKeepTheirBestAndResetsReplay) {
   EXPECT_FALSE(iterator->PrepareEntries(3));
   for (const BFSIteratorInput& edge : from_two) iterator->Add(edge);
   EXPECT_EQ(EntriesAt(iterator.get(), 3), before);
-  EXPECT_THAT(KeysAt(iterator.get(), 3), ElementsAre("abc", "abc", "c"));
+  EXPECT_THAT(SortedKeysAt(iterator.get(), 3), ElementsAre("abc", "abc", "c"));
 }
 
 TEST(BFSTrieSearchTest, WildcardStandsForTheChildrenInTheLabelRange) {
@@ -296,20 +254,20 @@ TEST(BFSTrieSearchTest, WildcardStandsForTheChildrenInTheLabelRange) {
   options.first_label = 'a';
   options.last_label = 'c';
   BFSIteratorPtr iterator = NewBFSIterator(trie, options);
-  EXPECT_TRUE(iterator->Add(BFSEdge(0, 1, "x?")));
+  EXPECT_TRUE(iterator->Add(Edge(0, 1, "x?")));
   EXPECT_THAT(
       EntriesAt(iterator.get(), 1),
       ElementsAre(Pair("xa", true), Pair("xb", true), Pair("xc", true)));
-  EXPECT_FALSE(iterator->Add(BFSEdge(0, 2, "?")));  // x and y lie outside
-  EXPECT_TRUE(iterator->Add(BFSEdge(0, 2, "x")));
-  EXPECT_TRUE(iterator->Add(BFSEdge(2, 3, "?")));
-  EXPECT_THAT(KeysAt(iterator.get(), 3), ElementsAre("xa", "xb", "xc"));
-  EXPECT_FALSE(iterator->Add(BFSEdge(0, 4, "z?")));
+  EXPECT_FALSE(iterator->Add(Edge(0, 2, "?")));  // x and y lie outside
+  EXPECT_TRUE(iterator->Add(Edge(0, 2, "x")));
+  EXPECT_TRUE(iterator->Add(Edge(2, 3, "?")));
+  EXPECT_THAT(SortedKeysAt(iterator.get(), 3), ElementsAre("xa", "xb", "xc"));
+  EXPECT_FALSE(iterator->Add(Edge(0, 4, "z?")));
 
   // Another wildcard than the stored one makes a plain exact iterator.
   options.wildcard = '*';
   iterator = NewBFSIterator(trie, options);
-  EXPECT_FALSE(iterator->Add(BFSEdge(0, 1, "x?")));
+  EXPECT_FALSE(iterator->Add(Edge(0, 1, "x?")));
   options.lookup_type = TrieInterface::kWildcardMatch;
   EXPECT_EQ(trie.GetBFSIterator(options), nullptr);
   EXPECT_EQ(DATrie().GetBFSIterator(TrieInterface::BFSIteratorOptions()),
@@ -323,8 +281,7 @@ TEST(BFSTrieSearchTest, PathsReportTheirEdgesWeightsAndProperties) {
       NewBFSIterator(trie, TrieInterface::BFSIteratorOptions());
   const char* const kTexts[] = {"a", "b", "c"};
   for (int i = 0; i < 3; ++i) {
-    BFSIteratorInput edge =
-        BFSEdge(i, i + 1, kTexts[i], 0.5f / (1 << i), 5 + i);
+    BFSIteratorInput edge = Edge(i, i + 1, kTexts[i], 0.5f / (1 << i), 5 + i);
     edge.property_bits = static_cast<uint8_t>(1 << i);
     ASSERT_TRUE(iterator->Add(edge));
   }
@@ -379,11 +336,11 @@ TEST(BFSTrieSearchTest, PrunerAndArbiterCutPaths) {
   BFSIteratorPtr iterator = NewBFSIterator(trie, options);
   RecordingPruner pruner(0);
   iterator->SetPruner(&pruner);
-  EXPECT_TRUE(iterator->Add(BFSEdge(0, 1, "a", 1)));
-  EXPECT_FALSE(iterator->Add(BFSEdge(1, 2, "b", -3)));
+  EXPECT_TRUE(iterator->Add(Edge(0, 1, "a", 1)));
+  EXPECT_FALSE(iterator->Add(Edge(1, 2, "b", -3)));
   iterator->SetPruner(nullptr);
-  EXPECT_TRUE(iterator->Add(BFSEdge(2, 3, "c", 5)));
-  EXPECT_THAT(KeysAt(iterator.get(), 3), ElementsAre("c"));
+  EXPECT_TRUE(iterator->Add(Edge(2, 3, "c", 5)));
+  EXPECT_THAT(SortedKeysAt(iterator.get(), 3), ElementsAre("c"));
   using Call = RecordingPruner::Call;
   EXPECT_THAT(pruner.calls(),
               ElementsAre(Call{0, 1, 1}, Call{0, 2, -2}, Call{1, 2, -3}));
@@ -394,10 +351,10 @@ TEST(BFSTrieSearchTest, PrunerAndArbiterCutPaths) {
   options.arbiter = &arbiter;
   options.lookup_type = TrieInterface::kPrefixMatch;
   iterator = NewBFSIterator(trie, options);
-  EXPECT_TRUE(iterator->Add(BFSEdge(0, 1, "a")));
-  EXPECT_FALSE(iterator->Add(BFSEdge(1, 2, "b")));
-  EXPECT_TRUE(iterator->Add(BFSEdge(1, 2, "bc")));
-  EXPECT_THAT(KeysAt(iterator.get(), 2), ElementsAre("abc", "bc"));
+  EXPECT_TRUE(iterator->Add(Edge(0, 1, "a")));
+  EXPECT_FALSE(iterator->Add(Edge(1, 2, "b")));
+  EXPECT_TRUE(iterator->Add(Edge(1, 2, "bc")));
+  EXPECT_THAT(SortedKeysAt(iterator.get(), 2), ElementsAre("abc", "bc"));
   arbiter.RefusePrefixMatch(7);
   EXPECT_THAT(EntriesAt(iterator.get(), 1), ElementsAre(Pair("a", true)));
   ASSERT_FALSE(arbiter.prefix_calls().empty());
@@ -411,9 +368,9 @@ TEST(BFSTrieSearchTest, AddRefusesEdgesItCannotStore) {
   InspectedBFSIterator iterator(&trie, TrieInterface::BFSIteratorOptions());
   RecordingPruner pruner(-100);
   iterator.SetPruner(&pruner);
-  const BFSIteratorInput kRefused[] = {
-      BFSEdge(2, 2, "a"), BFSEdge(3, 2, "a"), BFSEdge(-1, 2, "a"),
-      BFSEdge(0, 32767, "a"), BFSEdge(0, 40000, "a")};
+  const BFSIteratorInput kRefused[] = {Edge(2, 2, "a"), Edge(3, 2, "a"),
+                                       Edge(-1, 2, "a"), Edge(0, 32767, "a"),
+                                       Edge(0, 40000, "a")};
   for (const BFSIteratorInput& edge : kRefused) {
     EXPECT_FALSE(iterator.Add(edge))
         << edge.start_vertex << "-" << edge.end_vertex;
@@ -422,27 +379,27 @@ TEST(BFSTrieSearchTest, AddRefusesEdgesItCannotStore) {
   EXPECT_FALSE(iterator.PrepareEntries(2));
 
   // An edge that builds nothing is not kept either.
-  EXPECT_FALSE(iterator.Add(BFSEdge(0, 2, "zz")));
+  EXPECT_FALSE(iterator.Add(Edge(0, 2, "zz")));
   EXPECT_EQ(iterator.StoredEdgeQuery(2, 0), "");
-  EXPECT_TRUE(iterator.Add(BFSEdge(0, 32766, "a")));
+  EXPECT_TRUE(iterator.Add(Edge(0, 32766, "a")));
   EXPECT_EQ(iterator.StoredEdgeQuery(32766, 0), "a");
-  EXPECT_THAT(KeysAt(&iterator, 32766), ElementsAre("a"));
+  EXPECT_THAT(SortedKeysAt(&iterator, 32766), ElementsAre("a"));
 
   // Query and input lengths of a path stay within 16 bits: the longer
   // extension is not built, the new path is.
   TextBFSIterator text(TrieInterface::BFSIteratorOptions{});
   const std::string longest(32767, 'a');
-  EXPECT_FALSE(text.Add(BFSEdge(0, 1, longest + "a")));
-  EXPECT_TRUE(text.Add(BFSEdge(0, 1, longest)));
-  EXPECT_TRUE(text.Add(BFSEdge(1, 2, "b")));
-  EXPECT_THAT(KeysAt(&text, 2), ElementsAre("b"));
-  BFSIteratorInput heavy = BFSEdge(2, 3, "c");
+  EXPECT_FALSE(text.Add(Edge(0, 1, longest + "a")));
+  EXPECT_TRUE(text.Add(Edge(0, 1, longest)));
+  EXPECT_TRUE(text.Add(Edge(1, 2, "b")));
+  EXPECT_THAT(SortedKeysAt(&text, 2), ElementsAre("b"));
+  BFSIteratorInput heavy = Edge(2, 3, "c");
   heavy.input_length = 32766;
   EXPECT_TRUE(text.Add(heavy));
-  EXPECT_TRUE(text.Add(BFSEdge(3, 4, "d")));
-  EXPECT_THAT(KeysAt(&text, 4), ElementsAre("cd", "d"));  // "bc" is full
-  EXPECT_TRUE(text.Add(BFSEdge(4, 5, "e")));
-  EXPECT_THAT(KeysAt(&text, 5), ElementsAre("de", "e"));
+  EXPECT_TRUE(text.Add(Edge(3, 4, "d")));
+  EXPECT_THAT(SortedKeysAt(&text, 4), ElementsAre("cd", "d"));  // "bc" is full
+  EXPECT_TRUE(text.Add(Edge(4, 5, "e")));
+  EXPECT_THAT(SortedKeysAt(&text, 5), ElementsAre("de", "e"));
 }
 
 TEST(BFSTrieSearchTest, RebuiltQueriesAreWhatWasPushed) {
@@ -457,8 +414,8 @@ TEST(BFSTrieSearchTest, RebuiltQueriesAreWhatWasPushed) {
     for (int end = 1; end < 12; ++end) {
       for (int k = 0; k < 4; ++k) {
         BFSIteratorInput edge =
-            BFSEdge(static_cast<int>(random() % end), end, kTexts[random() % 6],
-                    static_cast<float>(random() % 5));
+            Edge(static_cast<int>(random() % end), end, kTexts[random() % 6],
+                 static_cast<float>(random() % 5));
         edge.can_append = random() % 4 != 0;
         edge.can_continue = random() % 4 != 0;
         iterator.Add(edge);
