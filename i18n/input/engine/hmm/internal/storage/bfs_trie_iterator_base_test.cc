@@ -264,6 +264,16 @@ TEST(BFSTrieSearchTest, WildcardStandsForTheChildrenInTheLabelRange) {
   EXPECT_THAT(SortedKeysAt(iterator.get(), 3), ElementsAre("xa", "xb", "xc"));
   EXPECT_FALSE(iterator->Add(Edge(0, 4, "z?")));
 
+  // Reading the entries of a vertex ends when an edge ending there comes
+  // in: the statuses they are read from may move.
+  ASSERT_TRUE(iterator->PrepareEntries(1));
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(iterator->Add(Edge(0, 1, "x?")));
+  EXPECT_TRUE(iterator->Done());
+  iterator->Next();
+  std::string key;
+  EXPECT_FALSE(iterator->GetKey(&key));
+  EXPECT_EQ(EntriesAt(iterator.get(), 1).size(), 27u);
+
   // Another wildcard than the stored one makes a plain exact iterator.
   options.wildcard = '*';
   iterator = NewBFSIterator(trie, options);

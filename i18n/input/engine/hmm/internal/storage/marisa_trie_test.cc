@@ -50,9 +50,10 @@ std::string ValueText(const MemoryChunk& chunk) {
 
 const std::vector<std::string>& MarisaKeys() {
   static const std::vector<std::string>* const keys =
-      new std::vector<std::string>{"a",   "ab",   "abc", "abcdef",
-                                   "abd", "b",    "bcd", "bcde",
-                                   "ka",  "kbcd", "xyz", "xyzw"};
+      new std::vector<std::string>{
+          "a",    "ab",  "abc", "abcdef", "abcdefghijklmnopqrst",
+          "abd",  "b",   "bcd", "bcde",   "ka",
+          "kbcd", "xyz", "xyzw"};
   return *keys;
 }
 
@@ -175,11 +176,19 @@ TEST(MarisaTrieTest, KeyIteratorsWalkPushedSegments) {
   ASSERT_TRUE(exact->GetValue(&value));
   EXPECT_EQ(ValueText(value), "vabc");
 
-  // A push that leaves the trie changes nothing, and nothing stale is read.
-  EXPECT_FALSE(exact->Push(std::string(200, 'q')));
-  EXPECT_TRUE(exact->Done());
-  EXPECT_FALSE(exact->GetKey(&key));
-  EXPECT_FALSE(exact->GetNodeId(&node_id));
+  // A push that leaves the trie changes nothing, and nothing stale is read
+  // (the text the last match pointed into has moved).
+  TrieInterface::Iterator* moved =
+      trie.GetKeyIterator(TrieInterface::kExactMatch);
+  ASSERT_TRUE(moved->Push("abcdefghijklmnopqrst"));
+  EXPECT_FALSE(moved->Push(std::string(200, 'q')));
+  EXPECT_TRUE(moved->Done());
+  EXPECT_FALSE(moved->GetKey(&key));
+  EXPECT_FALSE(moved->GetNodeId(&node_id));
+  EXPECT_FALSE(moved->GetValue(&value));
+  EXPECT_EQ(moved->GetNumQuerySegments(), 1);
+  moved->Destroy();
+  EXPECT_FALSE(exact->Push("q"));
   EXPECT_EQ(exact->GetNumQuerySegments(), 2);
   ASSERT_TRUE(exact->Push("d"));  // inside the label "def"
   EXPECT_TRUE(exact->Done());
@@ -209,7 +218,8 @@ TEST(MarisaTrieTest, KeyIteratorsWalkPushedSegments) {
     EXPECT_EQ(ValueText(value), FourBytes("v" + key));
     keys.push_back(key);
   }
-  EXPECT_THAT(keys, UnorderedElementsAre("ab", "abc", "abcdef", "abd"));
+  EXPECT_THAT(keys, UnorderedElementsAre("ab", "abc", "abcdef",
+                                         "abcdefghijklmnopqrst", "abd"));
   EXPECT_FALSE(prefix->Push("x"));
   EXPECT_TRUE(prefix->Pop());
   ASSERT_TRUE(prefix->Push("bcd"));
