@@ -1,7 +1,9 @@
-// Building a 100,000-key trie and mapping its image, with the LOUDS trie
-// library and with Debian's libmarisa, which share the image format.
+// Building a 100,000-key trie, mapping its image, and exact lookups and
+// predictive searches on that one image, with the LOUDS trie library and
+// with Debian's libmarisa, which share the image format.
 #include <marisa.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "benchmark/benchmark.h"
+#include "louds_trie/agent.h"
 #include "louds_trie/keyset.h"
 #include "louds_trie/trie.h"
 
@@ -101,5 +104,83 @@ void BM_LibmarisaMap(benchmark::State& state) {
   state.SetLabel(std::to_string(Image().size()) + " bytes");
 }
 BENCHMARK(BM_LibmarisaMap);
+
+// Queries in a fixed shuffled order: every key, and for the predictive
+// searches the first three letters of every hundredth key.
+const std::vector<std::string>& LookupQueries() {
+  static const std::vector<std::string>* queries = [] {
+    auto* shuffled = new std::vector<std::string>(Keys());
+    std::shuffle(shuffled->begin(), shuffled->end(), std::mt19937(2));
+    return shuffled;
+  }();
+  return *queries;
+}
+
+const std::vector<std::string>& PrefixQueries() {
+  static const std::vector<std::string>* queries = [] {
+    auto* prefixes = new std::vector<std::string>;
+    for (size_t i = 0; i < LookupQueries().size(); i += 100) {
+      prefixes->push_back(LookupQueries()[i].substr(0, 3));
+    }
+    return prefixes;
+  }();
+  return *queries;
+}
+
+template <typename Trie, typename Agent>
+void ExactLookups(benchmark::State& state) {
+  const std::vector<std::uint64_t> image = Aligned(Image());
+  Trie trie;
+  trie.map(image.data(), Image().size());
+  Agent agent;
+  std::size_t found = 0;
+  for (auto _ : state) {
+    for (const std::string& key : LookupQueries()) {
+      agent.set_query(key.data(), key.size());
+      found += trie.lookup(agent);
+    }
+  }
+  if (found != state.iterations() * LookupQueries().size()) {
+    state.SkipWithError("a key was not found");
+  }
+  state.SetItemsProcessed(state.iterations() * LookupQueries().size());
+}
+
+template <typename Trie, typename Agent>
+void PredictiveSearches(benchmark::State& state) {
+  const std::vector<std::uint64_t> image = Aligned(Image());
+  Trie trie;
+  trie.map(image.data(), Image().size());
+  Agent agent;
+  std::size_t keys = 0;
+  for (auto _ : state) {
+    for (const std::string& prefix : PrefixQueries()) {
+      agent.set_query(prefix.data(), prefix.size());
+      while (trie.predictive_search(agent)) ++keys;
+    }
+  }
+  state.counters["keys"] = benchmark::Counter(
+      static_cast<double>(keys), benchmark::Counter::kIsRate);
+}
+
+void BM_LoudsTrieLookup(benchmark::State& state) {
+  ExactLookups<marisa_quillon::Trie, marisa_quillon::Agent>(state);
+}
+BENCHMARK(BM_LoudsTrieLookup)->Unit(benchmark::kMillisecond);
+
+void BM_LibmarisaLookup(benchmark::State& state) {
+  ExactLookups<marisa::Trie, marisa::Agent>(state);
+}
+BENCHMARK(BM_LibmarisaLookup)->Unit(benchmark::kMillisecond);
+
+void BM_LoudsTriePredictiveSearch(benchmark::State& state) {
+  PredictiveSearches<marisa_quillon::Trie, marisa_quillon::Agent>(state);
+}
+BENCHMARK(BM_LoudsTriePredictiveSearch)->Unit(benchmark::kMillisecond);
+
+void BM_LibmarisaPredictiveSearch(benchmark::State& state) {
+  PredictiveSearches<marisa::Trie, marisa::Agent>(state);
+}
+BENCHMARK(BM_LibmarisaPredictiveSearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1328,9 +1328,10 @@ void LoudsTrieImages() {
       }
       std::ostringstream out;
       marisa_quillon::write(out, trie);
+      // Mode byte 0: an image.
       Write("louds_trie_fuzzer",
             absl::StrFormat("levels-%d-%s", levels, binary ? "binary" : "text"),
-            out.str());
+            std::string(1, '\0') + out.str());
     }
   }
 }
@@ -1509,6 +1510,53 @@ void EnrolmentSchemes() {
         settings.SerializeAsString());
 }
 
+// One lattice edge as the LOUDS trie fuzz target's search mode reads it.
+std::string SearchEdge(uint8_t flags, int16_t start, int16_t end,
+                       int8_t weight, int8_t input_length,
+                       const std::string& text) {
+  std::string edge(1, static_cast<char>(flags));
+  for (int16_t vertex : {start, end}) {
+    edge.push_back(static_cast<char>(vertex & 0xFF));
+    edge.push_back(static_cast<char>((vertex >> 8) & 0xFF));
+  }
+  edge.push_back(static_cast<char>(weight));
+  edge.push_back(static_cast<char>(input_length));
+  edge.push_back(static_cast<char>(text.size()));
+  return edge + text;
+}
+
+// Breadth-first searches over the target's small double-array trie: mode
+// byte 1, an options byte, then edges.
+void BreadthFirstSearches() {
+  constexpr uint8_t kAll = 1 | 2 | 4;  // start, append, continue
+  const std::string paths =
+      SearchEdge(kAll, 0, 1, 4, 1, "a") + SearchEdge(kAll, 1, 2, 4, 1, "b") +
+      SearchEdge(kAll, 2, 3, 4, 1, "c") + SearchEdge(kAll, 1, 3, 8, 2, "bc") +
+      SearchEdge(kAll, 0, 1, 0, 0, "") + SearchEdge(kAll, 3, 4, 0, 1, "d") +
+      SearchEdge(kAll, 3, 3, 0, 1, "a") + SearchEdge(kAll, -1, 2, 0, 1, "a") +
+      SearchEdge(kAll, 0, 32767, 0, 1, "a") +
+      SearchEdge(kAll, 0, 32766, 0, 1, "ab");
+  Write("louds_trie_fuzzer", "search-exact-epsilon", "\x01\x01" + paths);
+  // Prefix lookups from two input units, duplicates, the wildcard byte.
+  const std::string wildcards =
+      SearchEdge(kAll, 0, 1, 0, 1, "c") + SearchEdge(kAll, 1, 2, 0, 1, "a") +
+      SearchEdge(kAll, 1, 2, 0, 1, "c") + SearchEdge(kAll, 2, 3, 0, 1, "?") +
+      SearchEdge(kAll, 0, 3, 0, 3, "ca?") + SearchEdge(kAll, 3, 4, 0, 1, "d") +
+      SearchEdge(kAll, 0, 2, 0, 1, "??");
+  Write("louds_trie_fuzzer", "search-prefix-wildcard",
+        "\x01" + std::string(1, static_cast<char>(2 | 4 | 16 | 64)) +
+            wildcards);
+  // A pruner, separators, resets, edges that only start or cannot continue.
+  const std::string cut =
+      SearchEdge(kAll, 0, 1, 40, 1, "a") + SearchEdge(kAll | 8, 1, 2, -100, 1, "b") +
+      SearchEdge(1, 1, 2, 0, 1, "b") + SearchEdge(1 | 2, 2, 3, 0, 1, "c") +
+      SearchEdge(kAll | 16, 1, 2, 0, 1, "bd") + SearchEdge(2, 2, 3, 0, 1, "") +
+      SearchEdge(kAll | 32 | 64, 0, 2, 0, 127, "ab") +
+      SearchEdge(kAll, 2, 3, 0, 127, "c");
+  Write("louds_trie_fuzzer", "search-pruned",
+        "\x01" + std::string(1, static_cast<char>(1 | 32 | 128)) + cut);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -1552,5 +1600,6 @@ int main(int argc, char** argv) {
   InputEngineVectors();
   DataModels();
   EnrolmentSchemes();
+  BreadthFirstSearches();
   return 0;
 }
