@@ -11,7 +11,8 @@
 # TARGET...     only these targets (default: every *_fuzzer)
 # BUILD_DIR     the libFuzzer tree (default build-libfuzzer, in the source
 #               root); configured on first use
-# Inputs that stop a target and their logs are kept in $BUILD_DIR/fuzz-smoke/.
+# Each target first runs every committed input once, then fuzzes. Inputs that
+# stop a target and their logs are kept in $BUILD_DIR/fuzz-smoke/.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -22,7 +23,7 @@ jobs=$(( $(nproc) / 2 ))
 (( jobs >= 1 )) || jobs=1
 targets=()
 
-usage() { sed -n '2,14p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,15p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
 while (( $# > 0 )); do
   case $1 in
     --seconds) seconds=${2:?--seconds needs a number}; shift 2 ;;
@@ -40,6 +41,8 @@ if [[ ! -f $build_dir/build.ninja ]]; then
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_LIBFUZZER=ON \
       -DLW_SANITIZE=address,undefined
 fi
+# Regenerate first if the sources added targets since the last build.
+ninja -C "$build_dir" build.ninja > /dev/null
 if (( ${#targets[@]} == 0 )); then
   mapfile -t targets < <(ninja -C "$build_dir" -t targets all |
       sed -n 's|^fuzz/\([A-Za-z0-9_]*_fuzzer\): CXX_EXECUTABLE_LINKER.*|\1|p' |
@@ -53,20 +56,26 @@ trap 'rm -rf "$scratch"' EXIT
 kept=$build_dir/fuzz-smoke
 mkdir -p "$kept" "$scratch/results" "$scratch/tmp"
 
-# One target: its findings go to $kept, its own temporary files to the
-# scratch directory. A single input may take at most a quarter of the run
-# (at least 25 s) before it counts as a hang.
+# One target: every committed input once, however long that takes (a timed
+# run may end before it has read its corpus), then the timed run over a
+# scratch corpus and the committed one. Findings go to $kept, the target's
+# own temporary files to the scratch directory. A single input may take a
+# quarter of the run (at least 25 s) before it counts as a hang.
 run_one() {
   local target=$1 corpus=$scratch/corpus/$1 log=$scratch/$1.log status
+  local binary=$build_dir/fuzz/$1 committed=$root/fuzz/corpus/$1
+  local timeout=$(( seconds / 4 > 25 ? seconds / 4 : 25 ))
   mkdir -p "$corpus"
+  [[ -d $committed ]] || committed=$corpus
   set +e
   ( cd "$scratch" &&
-    TMPDIR=$scratch/tmp \
-    UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
-    "$build_dir/fuzz/$target" -max_total_time="$seconds" \
-        -timeout=$(( seconds / 4 > 25 ? seconds / 4 : 25 )) \
+    export TMPDIR=$scratch/tmp \
+        UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 &&
+    "$binary" -runs=0 -timeout="$timeout" -artifact_prefix="$kept/$target-" \
+        "$committed" &&
+    "$binary" -max_total_time="$seconds" -timeout="$timeout" \
         -print_final_stats=1 -artifact_prefix="$kept/$target-" \
-        "$corpus" "$root/fuzz/corpus/$target" 2>&1 | tail -c 200000 > "$log" )
+        "$corpus" "$committed" ) 2>&1 | tail -c 200000 > "$log"
   status=${PIPESTATUS[0]}
   set -e
   local runs
