@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/base/config.h"
 #include "absl/flags/declare.h"
 #include "absl/flags/flag.h"
 #include "absl/log/check.h"
@@ -41,8 +42,11 @@ ABSL_DECLARE_FLAG(int64_t, checkpointing_hack_initial_suffix_bytes);
 // beyond the bytes the file holds.
 static size_t allocation_cap = 0;
 
-// Sanitizer builds keep their own allocator.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Sanitizer builds keep their own allocator. Abseil's macros see both GCC's
+// and Clang's ways of saying that a sanitizer is on.
+#if !defined(ABSL_HAVE_ADDRESS_SANITIZER) && \
+    !defined(ABSL_HAVE_THREAD_SANITIZER) && \
+    !defined(ABSL_HAVE_MEMORY_SANITIZER)
 // Out of line, so that the compiler does not pair calls across them.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 __attribute__((noinline)) void* operator new(size_t size) {

@@ -36,11 +36,16 @@ void CheckOptions(absl::string_view input) {
     CHECK(options.mode_options.empty());
     return;
   }
+  // A segment without a colon parses as a length of zero and no message.
   const size_t colon = input.find(':');
+  const absl::string_view message_bytes =
+      colon == absl::string_view::npos ? absl::string_view()
+                                       : input.substr(colon + 1);
   int32_t length = 0;
   CHECK(absl::SimpleAtoi(input.substr(0, colon), &length));
+  CHECK_LE(static_cast<size_t>(length), message_bytes.size());
   pagelight::DecoderOptions message;
-  CHECK(message.ParseFromArray(input.data() + colon + 1, length));
+  CHECK(message.ParseFromArray(message_bytes.data(), length));
   const std::string bytes = message.SerializeAsString();
   DecoderOptions again;
   CHECK(again.ParseFromString(absl::StrCat(bytes.size(), ":", bytes)));

@@ -62,8 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Both settings of the deprecated-port replacement.
   for (const bool replace : {true, false}) {
     absl::SetFlag(&FLAGS_replace_deprecated_remote_port, replace);
-    std::string host = "untouched";
-    std::string remote_path = "untouched";
+    // A host never holds a slash, so no name sets it to this mark.
+    constexpr absl::string_view kUntouched = "/untouched";
+    std::string host(kUntouched);
+    std::string remote_path(kUntouched);
     const absl::string_view rest =
         ParseFerrowRemoteName(path, default_port, &host, &remote_path);
     if (rest.data() != nullptr && !rest.empty()) {
@@ -75,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string host_again;
     CHECK_EQ(ParseFerrowRemoteName(path, default_port, &host_again, nullptr),
              rest);
-    if (host != "untouched") CHECK_EQ(host, host_again);
-    if (host == "untouched") CHECK_EQ(remote_path, "untouched");
+    if (host != kUntouched) CHECK_EQ(host, host_again);
+    if (host == kUntouched) CHECK_EQ(remote_path, kUntouched);
   }
   absl::SetFlag(&FLAGS_replace_deprecated_remote_port, true);
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "absl/base/config.h"
 #include "absl/log/check.h"
 #include "absl/types/span.h"
 #include "platform/tflite/kernels/register.h"
@@ -28,8 +29,10 @@ using ::wordferry::device::FlatBufferFile;
 
 std::shared_ptr<tflite::OpResolver> Resolver() {
   static auto* resolver = [] {
-#if !defined(__SANITIZE_ADDRESS__)
-    // Hostile shapes must fail to allocate, not exhaust the machine.
+#if !defined(ABSL_HAVE_ADDRESS_SANITIZER) && \
+    !defined(ABSL_HAVE_THREAD_SANITIZER) && !defined(ABSL_HAVE_MEMORY_SANITIZER)
+    // Hostile shapes must fail to allocate, not exhaust the machine. The
+    // sanitizers reserve far more address space than this for themselves.
     struct rlimit limit = {size_t{4} << 30, size_t{4} << 30};
     setrlimit(RLIMIT_AS, &limit);
 #endif

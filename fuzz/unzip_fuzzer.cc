@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "absl/log/check.h"
@@ -33,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   absl::StatusOr<std::vector<std::string>> names =
       translating::offline::stashbox::FileUtils::GetInstance().Unzip(
           zip.string(), destination.string());
+  const auto declared = lw_fuzz::DeclaredEntries(zip.string());
   if (names.ok()) {
-    const auto declared = lw_fuzz::DeclaredEntries(zip.string());
     for (const std::string& name : *names) {
       CHECK(name.find("..") == std::string::npos) << name;
       CHECK(name.empty() || name[0] != '/') << name;
@@ -46,15 +47,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  // Everything written lies below the destination, and no entry is left
-  // half written under a temporary name.
+  // Everything written lies below the destination, and every file there is
+  // an entry the archive names: none is left half written under a temporary
+  // name (an entry may be named like one).
+  std::set<fs::path> entry_files;
+  for (const auto& [name, unused] : declared) {
+    entry_files.insert(fs::path(name).lexically_normal());
+  }
   for (const auto& entry : fs::recursive_directory_iterator(Root())) {
     const fs::path relative = fs::relative(entry.path(), Root());
     const std::string text = relative.generic_string();
-    CHECK(entry.path().filename().string().rfind(".unzip-", 0) != 0) << text;
     CHECK(text == "in.zip" || text == "sub" || text == "sub/dest" ||
           text.rfind("sub/dest/", 0) == 0)
         << "written outside the destination: " << text;
+    if (text.rfind("sub/dest/", 0) == 0 && !entry.is_directory()) {
+      CHECK(entry_files.count(fs::relative(entry.path(), destination)) == 1)
+          << "left over: " << text;
+    }
   }
   fs::remove_all(Root() / "sub");
   fs::remove(zip);

@@ -2,7 +2,8 @@
 // reference resolved against a fixed base) and the assembly never crash,
 // every component stays inside its NUL-terminated buffer, the assembled
 // text fits its computed size, and the assembled text of a valid URL
-// parses again to a valid URL (unless it is a bare host without a scheme).
+// parses again to a valid URL (unless it is a bare host without a scheme,
+// or a reference that is invalid as text alone).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -69,7 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // text can read as a scheme ("-1a:80/x"): that form does not round-trip.
   const bool bare_host = url.protocol_size() == 0 &&
                          !url.is_scheme_relative() && url.host_size() != 0;
-  if (url.is_valid() && !bare_host) {
+  // Against a base, a reference with a scheme and no "//" keeps the rest as
+  // its path ("rtmp::x"); alone, that text is read for a host and may be
+  // invalid. The round trip is promised for references valid by themselves.
+  const bool valid_alone = !relative || URL(text, options).is_valid();
+  if (url.is_valid() && !bare_host && valid_alone) {
     const std::string assembled = url.AssembleString();
     URL again(assembled, options);
     CHECK(again.is_valid()) << "'" << assembled << "' from '" << text << "'";

@@ -660,6 +660,9 @@ size_t LanguageCodeConverter::ParseTransforms(
         break;  // "und" itself
     }
   }
+  // The root code is written as nothing, which would leave "-t-" without
+  // its language: as a source language it says what "und" says.
+  if (language == *root_) language = *unknown_;
   record->transform_language = std::move(language);
   *status = NO_ERROR;
   return stop;

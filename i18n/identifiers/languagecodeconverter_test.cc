@@ -113,6 +113,7 @@ TEST(LanguageCodeConverterTest, FromOther) {
       {"ja-t-m0-k0", "und"},
       {"ja-t-it-t-de", "und"},
       {"ja-t-und", "ja-t-und"},
+      {"ja-t-root", "ja-t-und"},
       // "x" extension.
       {"en-x-foo-u-bar", "en-x-foo-u-bar"},
       {"en-x-foo@bar", "und"},

@@ -612,6 +612,9 @@ void HtmlTag::AppendTagToString(std::string* out) {
     out->append(attr.name().data(), attr.name().size());
     if (!attr.has_value()) continue;
     const absl::string_view value = attr.raw_value();
+    // A name of equals signs only ("=", read from "<a = =b>") would run into
+    // its value's "=": a blank keeps them apart, as in the text read.
+    if (!attr.name().empty() && attr.name().back() == '=') out->push_back(' ');
     out->push_back('=');
     switch (QuoteFor(value)) {
       case Quote::kNone:

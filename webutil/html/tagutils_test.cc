@@ -183,6 +183,38 @@ TEST(HtmlTagTest, SettingClearingAndWritingBack) {
   EXPECT_EQ(out, "<!-- c -->");
 }
 
+// Names the reader takes from stray equals signs are written so that they
+// read back with the same value.
+TEST(HtmlTagTest, AttributesNamedWithEqualsSignsReadBack) {
+  const struct {
+    const char* text;
+    const char* written;
+  } kCases[] = {
+      {"<a = =\"b =\">", "<a = =\"b =\">"},
+      {"<a ==  =x>", "<a == =x>"},
+      {"<a =n=v =>", "<a =n=v =>"},
+  };
+  for (const auto& c : kCases) {
+    HtmlTag tag;
+    ASSERT_NE(tag.ReadTag(c.text, true), nullptr) << c.text;
+    std::string written;
+    tag.AppendTagToString(&written);
+    EXPECT_EQ(written, c.written) << c.text;
+    HtmlTag again;
+    ASSERT_NE(again.ReadTag(written, true), nullptr) << written;
+    tag.FinishLazyRead();
+    again.FinishLazyRead();
+    ASSERT_EQ(again.attributes().size(), tag.attributes().size()) << written;
+    for (size_t i = 0; i < tag.attributes().size(); ++i) {
+      const HtmlTagAttrValue& read = tag.attributes()[i];
+      const HtmlTagAttrValue& reread = again.attributes()[i];
+      EXPECT_EQ(reread.name(), read.name()) << written;
+      EXPECT_EQ(reread.has_value(), read.has_value()) << written;
+      EXPECT_EQ(reread.raw_value(), read.raw_value()) << written;
+    }
+  }
+}
+
 TEST(HtmlTagTest, CopySwapAndSetters) {
   std::string text = "<a href=x title=\"t\">";
   HtmlTag source;

@@ -114,6 +114,15 @@ std::string NormalizePublicSuffixRule(absl::string_view rule) {
   if (!ascii.empty() && ascii.back() == '.') ascii.pop_back();
   // "!" alone, or a name that converts to nothing, is no rule.
   if (ascii.empty()) return std::string();
+  // Some mappings give a blank or a slash (U+02D8 maps to a blank and a
+  // combining breve), which would end the rule early in its text line.
+  if (std::any_of(ascii.begin(), ascii.end(), [](char c) {
+        return IsTokenEnd(static_cast<unsigned char>(c));
+      })) {
+    LOG(WARNING) << "rule maps to a blank, slash or control character: "
+                 << rule;
+    return std::string();
+  }
   result += ascii;
   return result;
 }

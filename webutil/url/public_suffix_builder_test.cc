@@ -109,6 +109,10 @@ TEST(PublicSuffixBuilderTest, Normalisation) {
       {"\xE5\x85\xAC\xE5\x8F\xB8.cn", "xn--55qx5d.cn"},
       {"fa\xC3\x9F.de", "xn--fa-hia.de"},  // non-transitional: sharp s kept
       {"", ""},
+      // Mapped to a blank (and a combining breve) or to "a/c": a text line
+      // would end at either.
+      {"a\xCB\x98" "b.t", ""},
+      {"a\xE2\x84\x80" "b.t", ""},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(NormalizePublicSuffixRule(c.rule), c.stored) << c.rule;

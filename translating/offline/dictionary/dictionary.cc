@@ -13,6 +13,7 @@
 #include "marisa/exception.h"
 #include "translating/offline/dictionary/bidirection_dictionary_generated.h"
 #include "translating/offline/dictionary/part_of_speech.pb.h"
+#include "translating/offline/dictionary/trie_image_check.h"
 #include "translating/offline/stashbox/file_handle.h"
 #include "util/task/contrib/status_macros/ret_check.h"
 #include "util/task/status_builder.h"
@@ -32,9 +33,15 @@ std::string LogList(const Container& values) {
   return absl::StrJoin(values.begin(), values.begin() + shown, ", ");
 }
 
-// marisa reports errors by throwing; none may cross our interface.
+// marisa trusts the image it maps, so it is checked first; marisa reports
+// errors by throwing, and none may cross our interface.
 absl::Status MapTrie(const flatbuffers::Vector<uint8_t>& image,
                      absl::string_view field, marisa::Trie* trie) {
+  if (absl::Status status = CheckTrieImage(image.data(), image.size());
+      !status.ok()) {
+    return util::InternalErrorBuilder()
+           << "Cannot map " << field << ": " << status.message();
+  }
   try {
     trie->map(image.data(), image.size());
   } catch (const marisa::Exception& e) {

@@ -1,6 +1,9 @@
 #include "translating/offline/dictionary/dictionary.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <utility>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -192,6 +195,33 @@ TEST(DictionaryTest, DamagedFilesAreRefusedWithoutStopping) {
     if (test_case.message != nullptr) {
       EXPECT_EQ(status.message(), test_case.message) << test_case.name;
     }
+  }
+}
+
+std::string ReadCorpusFile(const std::string& name) {
+  const char* root = std::getenv("LW_SOURCE_DIR");
+  std::ifstream in(std::string(root != nullptr ? root : ".") +
+                       "/fuzz/corpus/bilingual_dictionary_fuzzer/" + name,
+                   std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// One byte of a trie image changed: marisa maps it without complaint and
+// the first lookup reads far outside the file.
+TEST(DictionaryTest, DamagedTrieImageIsRefusedAtCreate) {
+  const std::string good = ReadCorpusFile("en-de");
+  const std::string damaged = ReadCorpusFile("repro-trie-byte-6714");
+  ASSERT_EQ(good.size(), damaged.size());
+  ASSERT_NE(good, damaged);
+  auto dictionary = Open(good, "en", "de");
+  ASSERT_TRUE(dictionary.ok()) << dictionary.status();
+  EXPECT_THAT((*dictionary)->Lookup("house"),
+              util::testing::IsOkAndHolds(testing::Not(IsEmpty())));
+  for (const auto& [source, target] : {std::pair("en", "de"), {"de", "en"}}) {
+    EXPECT_THAT(Open(damaged, source, target).status(),
+                StatusIs(absl::StatusCode::kInternal,
+                         HasSubstr("Damaged trie image")))
+        << source;
   }
 }
 

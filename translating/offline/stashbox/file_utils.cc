@@ -73,10 +73,12 @@ struct ZipCloser {
   void operator()(void* archive) const { unzClose(archive); }
 };
 
-// A name in the entry's directory for writing it before it is whole.
+// A name in the entry's directory for writing it before it is whole. It
+// holds "..", which CheckEntryName refuses in entry names, so that no entry
+// of the archive is written over by a later entry's temporary file.
 std::string TemporaryEntryName() {
   static std::atomic<uint64_t> counter{0};
-  return absl::StrFormat(".unzip-%d-%d.partial", getpid(), counter++);
+  return absl::StrFormat(".unzip-%d-%d..partial", getpid(), counter++);
 }
 
 // Copies the archive's open current entry to `out`; fails unless it yields

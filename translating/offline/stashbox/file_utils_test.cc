@@ -218,6 +218,25 @@ TEST_F(FileUtilsTest, UnzipRefusesTraversal) {
   }
 }
 
+// Entries may carry the names of temporary files: an earlier entry must not
+// be taken for a later entry's temporary file and written over. Named in
+// descending order, they meet the names the next temporary files take as
+// long as fewer entries than these have been extracted in this process.
+TEST_F(FileUtilsTest, UnzipEntriesNamedLikeTemporaryFilesKeepTheirBytes) {
+  std::vector<Entry> entries;
+  for (int k = 300; k >= 0; --k) {
+    entries.push_back({absl::StrCat("d/.unzip-", getpid(), "-", k, ".partial"),
+                       absl::StrCat("entry ", k)});
+  }
+  entries.push_back({".unzip-dir/f", "in a directory named like one"});
+  const std::string zip = WriteZip("temporary_names.zip", entries);
+  ASSERT_TRUE(utils_.Unzip(zip, PathOf("out")).ok());
+  for (const Entry& entry : entries) {
+    EXPECT_EQ(ReadFile("out/" + entry.name), entry.content) << entry.name;
+  }
+  EXPECT_EQ(Tree().size(), entries.size() + 4);  // archive, out, d, dir
+}
+
 TEST_F(FileUtilsTest, UnzipBadArchives) {
   EXPECT_THAT(utils_.Unzip("package.zip", PathOf("out")),
               StatusIs(absl::StatusCode::kInternal,
