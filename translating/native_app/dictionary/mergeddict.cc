@@ -183,7 +183,7 @@ int MergedDictionary::LoadExistingFiles() {
 int MergedDictionary::InitAndCrosscheckLoadedDictForPkgFileIds(
     const std::vector<uint64_t>& package_file_ids) {
   for (uint64_t id : package_file_ids) {
-    const std::vector<uint8_t>& bytes = package_files_[id]->bytes();
+    const absl::Span<const uint8_t> bytes = package_files_[id]->bytes();
     const auto length = static_cast<uint32_t>(bytes.size());
     if (length != 0) state_.files.push_back(MemoryArea{bytes.data(), length});
   }
@@ -194,7 +194,8 @@ int MergedDictionary::InitAndCrosscheckLoadedDictForPkgFileIds(
 
 uint32_t MergedDictionary::GetBuildDateCarefully() const {
   if (state_.dictionary != nullptr) return GetBuildDate(state_);
-  const std::vector<uint8_t>& bytes = package_files_[kPackageFileBoth]->bytes();
+  const absl::Span<const uint8_t> bytes =
+      package_files_[kPackageFileBoth]->bytes();
   if (bytes.size() < kMinBuildDateFileSize) return 0;
   uint16_t magic2 = 0;
   std::memcpy(&magic2, bytes.data() + 4, sizeof(magic2));

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "absl/log/log.h"
+#include "stashbox/file/backend.h"
 #include "translating/native_app/dictionary/dictionaryutil.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/offline/stashbox/file_utils.h"
@@ -39,9 +40,12 @@ PackageFile::PackageFile(PackageFileType type, std::string path, bool optional,
       optional_(optional),
       checksum_(std::move(checksum)) {}
 
+PackageFile::~PackageFile() = default;
+
 int PackageFile::Load() {
-  // Mapped first so that the size is known before a byte is read: the
-  // digest takes a signed 32-bit length and the format ends at 1 GiB.
+  // The size is known before a byte is read: the digest takes a signed
+  // 32-bit length and the format ends at 1 GiB. Mapped, not copied, so
+  // that each page is faulted in once, by the digest or the first reader.
   auto region = FileUtils::GetInstance().ReadMemoryMap(path_);
   if (!region.ok()) return 1;
   const uint64_t length = (*region)->length();
@@ -49,10 +53,13 @@ int PackageFile::Load() {
     LOG(ERROR) << "Load: File too large: " << path_;
     return 2;
   }
-  const auto* data = static_cast<const uint8_t*>((*region)->data());
-  bytes_.assign(data, data + length);
-  region->reset();
-  if (bytes_.empty()) return 2;
+  if (length == 0) {
+    Unload();
+    return 2;
+  }
+  region_ = *std::move(region);
+  bytes_ = absl::MakeConstSpan(static_cast<const uint8_t*>(region_->data()),
+                               static_cast<size_t>(length));
   if (checksum_.empty()) {
     LOG(INFO) << "Load: No checksum: " << path_;
     return 0;
@@ -74,7 +81,8 @@ bool PackageFile::FileExists() const {
 }
 
 int PackageFile::Unload() {
-  std::vector<uint8_t>().swap(bytes_);
+  bytes_ = {};
+  region_.reset();
   return 0;
 }
 

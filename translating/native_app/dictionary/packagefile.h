@@ -1,12 +1,18 @@
 // The files of a language-pair package: their names, formed from the two
 // language codes so that both directions share one package, and the object
-// that reads one file whole and verifies it against its SHA-256 digest.
+// that maps one file and verifies it against its SHA-256 digest.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_PACKAGEFILE_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_PACKAGEFILE_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
+
+#include "absl/types/span.h"
+
+namespace stashbox {
+class ReadOnlyMemoryRegion;
+}  // namespace stashbox
 
 namespace translating::native_app::mergeddict {
 
@@ -41,26 +47,32 @@ class PackageFile {
   // `checksum` is 64 lower-case hex digits, or empty for no check.
   PackageFile(PackageFileType type, std::string path, bool optional,
               std::string checksum);
+  ~PackageFile();
   PackageFile(const PackageFile&) = delete;
   PackageFile& operator=(const PackageFile&) = delete;
 
   // 0 loaded and verified (or nothing to verify), 1 unreadable, 2 empty,
-  // larger than a merged dictionary file can be, or digest mismatch.
+  // larger than a merged dictionary file can be, or digest mismatch. The
+  // file is used where it is mapped: its bytes are read in place, never
+  // copied, and stay what they were when the file is later replaced or
+  // removed.
   int Load();
   // A non-directory entry exists at the path.
   bool FileExists() const;
   bool IsEmpty() const { return bytes_.empty(); }
   bool IsOptional() const { return optional_; }
-  // Drops the bytes; always 0.
+  // Drops the bytes and the mapping; always 0.
   int Unload();
 
   PackageFileType type() const { return type_; }
   const std::string& path() const { return path_; }
   const std::string& checksum() const { return checksum_; }
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  // Valid until Unload, the next Load or destruction.
+  absl::Span<const uint8_t> bytes() const { return bytes_; }
 
  private:
-  std::vector<uint8_t> bytes_;
+  std::unique_ptr<::stashbox::ReadOnlyMemoryRegion> region_;
+  absl::Span<const uint8_t> bytes_;
   const PackageFileType type_;
   const std::string path_;
   const bool optional_;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -77,6 +78,32 @@ TEST_F(PackageFileTest, LoadVerifiesTheDigest) {
   EXPECT_EQ(upper_case.Unload(), 0);
   EXPECT_TRUE(upper_case.IsEmpty());
   EXPECT_EQ(upper_case.path(), path);
+}
+
+// The bytes are read where the file is mapped: an install that replaces or
+// removes the file leaves a loaded dictionary's bytes as they were, and a
+// failed reload keeps them.
+TEST_F(PackageFileTest, LoadedBytesOutliveTheFile) {
+  const std::string path = Write("abc.bin", "abc");
+  PackageFile file(kPackageFileBoth, path, false, kAbcDigest);
+  ASSERT_EQ(file.Load(), 0);
+  ASSERT_EQ(rename(path.c_str(), (path + ".old").c_str()), 0);
+  Write("abc.bin", "xyz!");
+  ASSERT_EQ(unlink((path + ".old").c_str()), 0);
+  auto text = [&file] {
+    return std::string(file.bytes().begin(), file.bytes().end());
+  };
+  EXPECT_EQ(text(), "abc");
+
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  EXPECT_EQ(file.Load(), 1);
+  EXPECT_EQ(text(), "abc");
+
+  Write("abc.bin", "xyz!");
+  EXPECT_EQ(file.Load(), 2);  // the new bytes, which do not match
+  EXPECT_EQ(text(), "xyz!");
+  EXPECT_EQ(file.Unload(), 0);
+  EXPECT_TRUE(file.bytes().empty());
 }
 
 TEST_F(PackageFileTest, MissingEmptyAndDirectory) {
