@@ -31,13 +31,21 @@ int RowSizeInBytes(int cols, QuantizationType type) {
 // out[k] += v0 * r0[k] + ... + v3 * r3[k], added left to right, and the
 // same with one row. Each output is its own chain of multiplies and adds,
 // so wider vectors give the same bits; no fused multiply-add is allowed,
-// which would round differently.
+// which would round differently (AVX-512 brings FMA with it: Clang is told
+// not to contract; GCC contracts only with GNU extensions, which the build
+// turns off).
+#if defined(__clang__)
+#define KELPM_NO_CONTRACTION _Pragma("clang fp contract(off)")
+#else
+#define KELPM_NO_CONTRACTION
+#endif
 #define KELPM_DEFINE_ADD_ROWS(suffix, attributes)                             \
   attributes void AddFourRows##suffix(                                        \
       int cols, float v0, float v1, float v2, float v3,                       \
       const float* __restrict r0, const float* __restrict r1,                 \
       const float* __restrict r2, const float* __restrict r3,                 \
       float* __restrict out) {                                                \
+    KELPM_NO_CONTRACTION                                                      \
     for (int k = 0; k < cols; ++k) {                                          \
       out[k] = out[k] + v0 * r0[k] + v1 * r1[k] + v2 * r2[k] + v3 * r3[k];    \
     }                                                                         \
@@ -45,6 +53,7 @@ int RowSizeInBytes(int cols, QuantizationType type) {
   attributes void AddOneRow##suffix(int cols, float value,                    \
                                     const float* __restrict row,              \
                                     float* __restrict out) {                  \
+    KELPM_NO_CONTRACTION                                                      \
     for (int k = 0; k < cols; ++k) out[k] += value * row[k];                  \
   }
 
@@ -52,8 +61,13 @@ KELPM_DEFINE_ADD_ROWS(Baseline, )
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__FMA__)
 #define KELPM_HAVE_AVX_ROWS 1
 KELPM_DEFINE_ADD_ROWS(Avx, __attribute__((target("avx"))))
+#if defined(__clang__) || defined(__STRICT_ANSI__)
+#define KELPM_HAVE_AVX512_ROWS 1
+KELPM_DEFINE_ADD_ROWS(Avx512, __attribute__((target("avx512f"))))
+#endif
 #endif
 #undef KELPM_DEFINE_ADD_ROWS
+#undef KELPM_NO_CONTRACTION
 
 using AddFourRowsFn = void (*)(int, float, float, float, float, const float*,
                                const float*, const float*, const float*,
@@ -65,9 +79,15 @@ struct RowAdders {
   AddOneRowFn one;
 };
 
-// Eight floats at a time where the processor has AVX.
+// Sixteen floats at a time where the processor has AVX-512, eight where it
+// has AVX.
 const RowAdders& GetRowAdders() {
   static const RowAdders adders = [] {
+#ifdef KELPM_HAVE_AVX512_ROWS
+    if (__builtin_cpu_supports("avx512f")) {
+      return RowAdders{&AddFourRowsAvx512, &AddOneRowAvx512};
+    }
+#endif
 #ifdef KELPM_HAVE_AVX_ROWS
     if (__builtin_cpu_supports("avx")) {
       return RowAdders{&AddFourRowsAvx, &AddOneRowAvx};

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,60 @@ TEST(EmbeddingNetworkTest, HiddenLayersFeedOnlyPositiveOutputs) {
   direct.softmax.push_back(Floats(1, 1, {2}));
   direct.softmax_bias.push_back(Bias({1}));
   EXPECT_THAT(Scores(direct, features), ElementsAre(-5.0f));
+}
+
+// Each output is its own chain of multiplies and adds, rounded after each
+// step, whatever vector width the processor offers: the scores equal plain
+// sequential arithmetic's to the bit (a fused multiply-add would not).
+TEST(EmbeddingNetworkTest, ScoresEqualSequentialArithmeticToTheBit) {
+  std::mt19937 random(20240607);
+  std::uniform_real_distribution<float> uniform(-1, 1);
+  auto values = [&](int n) {
+    std::vector<float> v(n);
+    for (float& x : v) x = uniform(random);
+    return v;
+  };
+  // Widths that leave remainders for every vector width.
+  constexpr int kInputs = 37, kHidden = 70, kOutputs = 3;
+  const std::vector<float> embedding = values(2 * kInputs);
+  const std::vector<float> w0 = values(kInputs * kHidden), b0 = values(kHidden);
+  const std::vector<float> w1 = values(kHidden * kOutputs),
+                           b1 = values(kOutputs);
+  HandBuiltParams params;
+  params.embeddings = {Floats(2, kInputs, embedding)};
+  params.num_features = {1};
+  params.hidden.push_back(Floats(kInputs, kHidden, w0));
+  params.hidden_bias.push_back(Bias(b0));
+  params.softmax.push_back(Floats(kHidden, kOutputs, w1));
+  params.softmax_bias.push_back(Bias(b1));
+  NumericFeatureType type("t", 2);
+  std::vector<FeatureVector> features(1);
+  features[0].add(&type, 1);
+
+  // One multiply and one add per statement, so nothing is fused here.
+  std::vector<float> hidden = b0;
+  for (int j = 0; j < kInputs; ++j) {
+    for (int k = 0; k < kHidden; ++k) {
+      const float product = embedding[kInputs + j] * w0[j * kHidden + k];
+      hidden[k] = hidden[k] + product;
+    }
+  }
+  std::vector<float> expected = b1;
+  for (int j = 0; j < kHidden; ++j) {
+    if (!(hidden[j] > 0)) continue;
+    for (int k = 0; k < kOutputs; ++k) {
+      const float product = hidden[j] * w1[j * kOutputs + k];
+      expected[k] = expected[k] + product;
+    }
+  }
+  const std::vector<float> scores = Scores(params, features);
+  ASSERT_EQ(scores.size(), expected.size());
+  for (int k = 0; k < kOutputs; ++k) {
+    uint32_t got, want;
+    std::memcpy(&got, &scores[k], sizeof(got));
+    std::memcpy(&want, &expected[k], sizeof(want));
+    EXPECT_EQ(got, want) << "output " << k;
+  }
 }
 
 TEST(EmbeddingNetworkTest, Float16HiddenWeights) {

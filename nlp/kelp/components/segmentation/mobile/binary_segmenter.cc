@@ -1,9 +1,13 @@
 #include "nlp/kelp/components/segmentation/mobile/binary_segmenter.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <utility>
 
+#include "absl/container/flat_hash_map.h"
 #include "absl/log/log.h"
+#include "google/protobuf/arena.h"
 #include "i18n/utf8/char_properties.h"
 #include "nlp/kelp/components/common/mobile/task_context.h"
 #include "nlp/kelp/components/segmentation/mobile/binary_segmenter_impl.h"
@@ -66,14 +70,96 @@ void BinarySegmenterImpl::CreateOneCharacterTokens(absl::string_view text,
   SegmenterUtils::SetCharsAsTokens(text, chars, sentence);
 }
 
+// The labels of one text by the features that decide them. The network's
+// scores depend only on each feature's type and value, so equal features
+// give the label already computed, to the bit: a long text asks about the
+// same few-character windows again and again, and one network evaluation
+// costs a hundred times a look-up.
+class BinarySegmenterImpl::LabelMemo {
+ public:
+  explicit LabelMemo(int num_embeddings) : features(num_embeddings) {}
+
+  // Makes `features` the key that Find and Remember use.
+  void MakeKey() {
+    size_t size = 0;
+    for (const FeatureVector& vector : features) size += 1 + 2 * vector.size();
+    key_.resize(size);
+    uint64_t* word = key_.data();
+    for (const FeatureVector& vector : features) {
+      *word++ = vector.size();
+      for (int k = 0; k < vector.size(); ++k) {
+        *word++ = reinterpret_cast<uintptr_t>(vector.type(k));
+        *word++ = static_cast<uint64_t>(vector.value(k));
+      }
+    }
+    // Four independent chains, which the processor runs side by side.
+    uint64_t lanes[4] = {size, 1, 2, 3};
+    for (size_t i = 0; i < size; ++i) {
+      lanes[i % 4] = (lanes[i % 4] + key_[i]) * 0x9E3779B97F4A7C15u;
+    }
+    hash_ = lanes[0] ^ (lanes[1] >> 7) ^ (lanes[2] >> 19) ^ (lanes[3] >> 31) ^
+            (lanes[1] << 13) ^ (lanes[2] << 29) ^ (lanes[3] << 43);
+  }
+  // The label remembered for the key, or null.
+  const int* Find() const {
+    auto it = entries_.find(hash_);
+    if (it == entries_.end() || !SameKey(it->second)) return nullptr;
+    return &it->second.label;
+  }
+  // Bounded, so that a long text costs bounded memory; past the bound, and
+  // for a key whose hash another key holds, labels are computed without
+  // being kept.
+  void Remember(int label) {
+    if (entries_.size() >= kMaxEntries) return;
+    const Entry entry{stored_.size(), key_.size(), label};
+    if (entries_.emplace(hash_, entry).second) {
+      stored_.insert(stored_.end(), key_.begin(), key_.end());
+    }
+  }
+
+  std::vector<FeatureVector> features;
+  std::vector<float> scores;
+
+ private:
+  static constexpr size_t kMaxEntries = 1 << 15;
+
+  struct Entry {
+    size_t offset;  // in stored_
+    size_t size;
+    int label;
+  };
+
+  bool SameKey(const Entry& entry) const {
+    return entry.size == key_.size() &&
+           std::equal(key_.begin(), key_.end(),
+                      stored_.begin() + entry.offset);
+  }
+
+  std::vector<uint64_t> key_;
+  uint64_t hash_ = 0;
+  absl::flat_hash_map<uint64_t, Entry> entries_;
+  std::vector<uint64_t> stored_;  // the remembered keys, one after another
+};
+
 int BinarySegmenterImpl::PredictLabel(const Sentence& sentence, int position,
                                       const WorkspaceSet& workspaces) const {
-  std::vector<FeatureVector> features(extractor_.NumEmbeddings());
-  extractor_.ExtractFeatures(workspaces, sentence, position, &features);
-  std::vector<float> scores;
-  network_->ComputeFinalScores(features, &scores);
+  LabelMemo unused(extractor_.NumEmbeddings());
+  return PredictLabel(sentence, position, workspaces, &unused);
+}
+
+int BinarySegmenterImpl::PredictLabel(const Sentence& sentence, int position,
+                                      const WorkspaceSet& workspaces,
+                                      LabelMemo* memo) const {
+  extractor_.ExtractFeatures(workspaces, sentence, position, &memo->features);
+  memo->MakeKey();
+  if (const int* label = memo->Find()) return *label;
+  network_->ComputeFinalScores(memo->features, &memo->scores);
   // The first of equal scores wins.
-  return std::max_element(scores.begin(), scores.end()) - scores.begin();
+  const int label =
+      std::max_element(memo->scores.begin(), memo->scores.end()) -
+      memo->scores.begin();
+  memo->Remember(label);
+  return label;
 }
 
 void BinarySegmenterImpl::Tokenize(absl::string_view text,
@@ -83,7 +169,9 @@ void BinarySegmenterImpl::Tokenize(absl::string_view text,
     LOG(WARNING) << "Tokenize invoked on invalid tokenizer";
     return;
   }
-  Sentence sentence;
+  // One token per character: on an arena they cost no allocation each.
+  google::protobuf::Arena arena;
+  Sentence& sentence = *google::protobuf::Arena::CreateMessage<Sentence>(&arena);
   CreateOneCharacterTokens(text, &sentence);
   WorkspaceSet workspaces;
   workspaces.Reset(workspace_registry_);
@@ -91,6 +179,7 @@ void BinarySegmenterImpl::Tokenize(absl::string_view text,
 
   const bool english = language_ == i18n::languages::ENGLISH;
   const int n = sentence.token_size();
+  LabelMemo memo(extractor_.NumEmbeddings());
   std::vector<Token*> words;
   bool previous_break = false;
   bool previous_punctuation = false;
@@ -109,7 +198,7 @@ void BinarySegmenterImpl::Tokenize(absl::string_view text,
       const bool ask = !english || previous_punctuation || punctuation ||
                        next_apostrophe;
       continues =
-          !ask || PredictLabel(sentence, i, workspaces) != kNewWordLabel;
+          !ask || PredictLabel(sentence, i, workspaces, &memo) != kNewWordLabel;
     }
     if (continues && !words.empty()) {
       Token* word = words.back();

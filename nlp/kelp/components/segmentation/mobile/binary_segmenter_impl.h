@@ -41,6 +41,12 @@ class BinarySegmenterImpl {
                    const WorkspaceSet& workspaces) const;
 
  private:
+  class LabelMemo;
+  // PredictLabel, answered from `memo` when the same features were already
+  // scored in this text.
+  int PredictLabel(const Sentence& sentence, int position,
+                   const WorkspaceSet& workspaces, LabelMemo* memo) const;
+
   bool valid_ = false;
   EmbeddingFeatureExtractor<SentenceExtractor, Sentence, int> extractor_{
       "bin_segmenter"};
