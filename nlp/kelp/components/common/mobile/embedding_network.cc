@@ -1,5 +1,6 @@
 #include "nlp/kelp/components/common/mobile/embedding_network.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -140,6 +141,18 @@ void AddEmbedding(const Matrix& matrix, int row_size_in_bytes, int row,
   }
 }
 
+// Whether no value is infinite or NaN, by the exponent bits, in a loop that
+// vectorises.
+bool AllFinite(const float* values, int n) {
+  uint32_t non_finite = 0;
+  for (int j = 0; j < n; ++j) {
+    uint32_t bits;
+    std::memcpy(&bits, values + j, sizeof(bits));
+    non_finite |= (bits & 0x7F800000u) == 0x7F800000u;
+  }
+  return non_finite == 0;
+}
+
 absl::Status Refuse(absl::string_view condition) {
   return absl::InvalidArgumentError(condition);
 }
@@ -245,6 +258,19 @@ EmbeddingNetwork::EmbeddingNetwork(const EmbeddingNetworkParams* params)
   KELPM_CHECK_EQ(1, softmax_bias.cols);
   CheckNoQuantization(softmax_bias);
   layer_bias_.push_back(softmax_bias);
+
+  for (const Matrix& weights : layer_weights_) {
+    std::vector<int>& rows = rows_with_weights_.emplace_back();
+    if (weights.quant_type != NONE) continue;
+    const float* w = static_cast<const float*>(weights.elements);
+    for (int j = 0; j < weights.rows; ++j) {
+      const float* row = w + int64_t{j} * weights.cols;
+      if (std::any_of(row, row + weights.cols,
+                      [](float value) { return value != 0; })) {
+        rows.push_back(j);
+      }
+    }
+  }
 }
 
 void EmbeddingNetwork::ConcatEmbeddings(
@@ -286,12 +312,15 @@ void EmbeddingNetwork::ComputeFinalScores(
 void EmbeddingNetwork::ComputeFinalScores(
     const std::vector<FeatureVector>& features,
     const std::vector<float>& extra_inputs, std::vector<float>* scores) const {
-  std::vector<float> input;
+  // Kept per thread: the network is shared, and a segmenter calls it once
+  // per character.
+  thread_local std::vector<float> input;
+  thread_local std::vector<float> scratch[2];
+  thread_local std::vector<int> active;
+  input.clear();
   ConcatEmbeddings(features, &input);
   input.insert(input.end(), extra_inputs.begin(), extra_inputs.end());
 
-  std::vector<float> scratch[2];
-  std::vector<int> active;
   const std::vector<float>* x = &input;
   const size_t num_layers = layer_weights_.size();
   for (size_t l = 0; l < num_layers; ++l) {
@@ -313,12 +342,21 @@ void EmbeddingNetwork::ComputeFinalScores(
     if (weights.quant_type == NONE) {
       const float* w = static_cast<const float*>(weights.elements);
       // Rectified-linear activation of the previous layer: non-positive
-      // (and NaN) inputs contribute nothing. The inputs that do are added
-      // four rows at a time, in input order, so that each output is loaded
-      // and stored once per four rows with the same rounding as one by one.
+      // (and NaN) inputs contribute nothing. Nor does a finite input whose
+      // row is all zeros: adding its zero products leaves every output as
+      // it was (but for the sign of a zero), so the row is skipped. The
+      // inputs that contribute are added four rows at a time, in input
+      // order, so that each output is loaded and stored once per four rows
+      // with the same rounding as one by one.
       active.clear();
-      for (int j = 0; j < x_size; ++j) {
-        if (l == 0 || in[j] > 0) active.push_back(j);
+      if (AllFinite(in, x_size)) {
+        for (const int j : rows_with_weights_[l]) {
+          if (l == 0 || in[j] > 0) active.push_back(j);
+        }
+      } else {
+        for (int j = 0; j < x_size; ++j) {
+          if (l == 0 || in[j] > 0) active.push_back(j);
+        }
       }
       const RowAdders& add = GetRowAdders();
       size_t a = 0;

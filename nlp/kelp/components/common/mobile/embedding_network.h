@@ -60,6 +60,10 @@ class EmbeddingNetwork {
   // Hidden layers in order, then the output layer.
   std::vector<Matrix> layer_weights_;
   std::vector<Matrix> layer_bias_;
+  // Per layer of unquantised weights, the inputs whose rows hold a weight
+  // other than zero, in order: a finite input's all-zero row adds only
+  // zeros.
+  std::vector<std::vector<int>> rows_with_weights_;
 };
 
 }  // namespace mobile

@@ -1,7 +1,9 @@
 #include "nlp/kelp/components/common/mobile/embedding_network.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -195,6 +197,28 @@ TEST(EmbeddingNetworkTest, ScoresEqualSequentialArithmeticToTheBit) {
     std::memcpy(&got, &scores[k], sizeof(got));
     std::memcpy(&want, &expected[k], sizeof(want));
     EXPECT_EQ(got, want) << "output " << k;
+  }
+}
+
+// Rows of zero weights are skipped, but not for an infinite input, whose
+// product with zero is NaN as in plain arithmetic.
+TEST(EmbeddingNetworkTest, ZeroRowsOfNonFiniteInputsStillCount) {
+  NumericFeatureType type("t", 1);
+  std::vector<FeatureVector> features(1);
+  features[0].add(&type, 0);
+  for (const float input : {1.5f, std::numeric_limits<float>::infinity()}) {
+    HandBuiltParams params;
+    params.embeddings = {Floats(1, 2, {input, 2})};
+    params.num_features = {1};
+    params.softmax.push_back(Floats(2, 1, {0, 3}));
+    params.softmax_bias.push_back(Bias({1}));
+    const std::vector<float> scores = Scores(params, features);
+    ASSERT_EQ(scores.size(), 1u);
+    if (std::isinf(input)) {
+      EXPECT_TRUE(std::isnan(scores[0]));
+    } else {
+      EXPECT_EQ(scores[0], 7.0f);
+    }
   }
 }
 
