@@ -56,16 +56,20 @@ endif()
 
 # ccache, when installed. Compiles that use a precompiled header are cached
 # only with these sloppiness settings, which the launcher adds to the user's.
+# Each compile's result (hit or miss) goes to ccache-stats.log in the build
+# tree, where scripts/build_cost.py reads how much of the job time was cache
+# hits; a compile with ccache disabled writes nothing there.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   execute_process(COMMAND ${CCACHE_PROGRAM} --get-config sloppiness
                   OUTPUT_VARIABLE lw_sloppiness OUTPUT_STRIP_TRAILING_WHITESPACE
                   ERROR_QUIET)
-  set(lw_launcher ${CCACHE_PROGRAM})
+  set(lw_launcher env "CCACHE_STATSLOG=${CMAKE_BINARY_DIR}/ccache-stats.log")
   if(NOT lw_sloppiness MATCHES "pch_defines" OR NOT lw_sloppiness MATCHES "time_macros")
     string(REGEX REPLACE "^,|,$" "" lw_sloppiness "${lw_sloppiness},pch_defines,time_macros")
-    set(lw_launcher env "CCACHE_SLOPPINESS=${lw_sloppiness}" ${CCACHE_PROGRAM})
+    list(APPEND lw_launcher "CCACHE_SLOPPINESS=${lw_sloppiness}")
   endif()
+  list(APPEND lw_launcher ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${lw_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${lw_launcher})
 endif()

@@ -13,7 +13,8 @@ the heavy third-party families: protobuf, FlatBuffers, Eigen, ICU, GoogleTest). 
 its ratio to BASELINE_SECONDS_PER_KLOC, so that a change that makes the
 build much dearer shows in its own CI log. Job times are those of the last
 run of each step: after an incremental build they mix old and new runs, and
-with ccache they include cache hits (the summary says so).
+with ccache they include cache hits (the summary says how many compiles
+were, from the build tree's ccache-stats.log).
 """
 
 import argparse
@@ -197,6 +198,69 @@ def compile_commands(build_dir):
     return by_object
 
 
+def ccache_hits(build_dir):
+    """{source: whether its last compile was a ccache hit}, from the
+    statistics log that the build's compiler launcher writes; None when
+    the tree has none (no ccache, or configured before the log existed)."""
+    results = {}
+    try:
+        with open(os.path.join(build_dir, "ccache-stats.log"),
+                  encoding="utf-8", errors="replace") as log:
+            source = None
+            for line in log:
+                line = line.rstrip("\n")
+                if line.startswith("# "):
+                    # ccache's base_dir makes the path relative to the tree.
+                    source = os.path.normpath(
+                        os.path.join(build_dir, line[2:]))
+                    results[source] = False
+                elif source and line in ("direct_cache_hit",
+                                         "preprocessed_cache_hit"):
+                    results[source] = True
+    except OSError:
+        return None
+    return results
+
+
+def launcher_logs_ccache(build_dir):
+    """Whether the tree's compiles log ccache's results (configured since
+    the launcher has done so)."""
+    try:
+        with open(os.path.join(build_dir, "CMakeFiles", "rules.ninja"),
+                  encoding="utf-8", errors="replace") as manifest:
+            return any("CCACHE_STATSLOG=" in line for line in manifest)
+    except OSError:
+        return False
+
+
+def ccache_note(build_dir, steps):
+    """What the summary says of ccache: how many of the counted compiles
+    were cache hits, read from the build tree, not from the environment
+    of whoever runs this script."""
+    hits = ccache_hits(build_dir)
+    if hits is None:
+        if launcher_logs_ccache(build_dir):
+            return None  # no compile of this tree went through ccache
+        cache = read_cache(build_dir)
+        ccache = cache.get("CCACHE_PROGRAM", "")
+        if ccache and not ccache.endswith("NOTFOUND"):
+            return "ccache on; its hits not recorded in this tree"
+        return None
+    commands = compile_commands(build_dir)
+    compiles = hit = 0
+    for output, _, _ in steps.values():
+        entry = commands.get(os.path.normpath(os.path.join(build_dir, output)))
+        if entry is None:
+            continue
+        compiles += 1
+        source = os.path.normpath(os.path.join(entry["directory"],
+                                               entry["file"]))
+        hit += bool(hits.get(source))
+    if hit == 0:
+        return None
+    return f"ccache hits included: {hit:,} of {compiles:,} compiles"
+
+
 def pulled_in(header, entry):
     """Lines and heavy families that compiling `header` alone reads."""
     words = shlex.split(entry["command"])
@@ -283,11 +347,7 @@ def main():
     split = ", ".join(
         f"{kind} {seconds:,.0f} s ({100 * seconds / total:.0f} %)"
         for kind, seconds in by_kind.items() if total and seconds)
-    notes = []
-    ccache = cache.get("CCACHE_PROGRAM", "")
-    if (ccache and not ccache.endswith("NOTFOUND")
-            and os.environ.get("CCACHE_DISABLE", "") in ("", "0")):
-        notes.append("ccache hits included")
+    notes = [n for n in (ccache_note(build_dir, steps),) if n]
     note = f" [{'; '.join(notes)}]" if notes else ""
     print(f"== build cost: {total:,.0f} s of job time in {len(steps):,} steps: "
           f"{split}; {per_kloc:.2f} s per 1,000 lines of C++ "
