@@ -3,6 +3,7 @@
 // four sentences repeated, and sentences of words drawn from Debian's word
 // lists (python3-jieba's dictionary, libthai-data's listed with
 // libdatrie1-bin's trietool), in which few character windows recur.
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -84,9 +85,17 @@ void Segment(benchmark::State& state, const std::string& text) {
     words = tokens.size();
     benchmark::DoNotOptimize(tokens.data());
   }
-  for (auto* token : tokens) delete token;
+  // The words' checksum, to compare the segmentation of two builds.
+  uint32_t checksum = 2166136261u;
+  for (auto* token : tokens) {
+    for (const char c : token->word() + "|") {
+      checksum = (checksum ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    delete token;
+  }
   state.SetBytesProcessed(state.iterations() * text.size());
   state.counters["words"] = words;
+  state.counters["checksum"] = checksum;
 }
 
 // Reference: ICU's word boundaries (dictionaries for Chinese and Thai),
