@@ -3,10 +3,12 @@
 
 Runs each program named `--repeat` times, interleaved (one run of each in
 turn), and prints the median wall and processor time of translating one
-word, beside /bin/true (what starting any process costs here). Then, per
+word, and of --help (the libraries loaded and started, no package), beside
+/bin/true (what starting any process costs here). Then, per
 program, the dynamic loader's own count (LD_DEBUG=statistics, medians of
-as many runs): its share of the start, its relocations and the number of
-shared libraries.
+as many runs): its start-up time, its relocations and the number of shared
+libraries. The loader's own count leaves out most symbol look-ups (a
+profiler, perf or callgrind, shows them in ld-linux's do_lookup_x).
 Pin it to one core for steadier figures:
 
   taskset -c 3 bench/translate_startup.py --packages build/demo \\
@@ -86,14 +88,16 @@ def main():
     for program in args.programs:
         commands[program] = [program, '--packages', args.packages, '--from',
                              'en', '--to', 'de', args.word]
+        # Loading the libraries and starting, with no package.
+        commands[program + ' --help'] = [program, '--help']
     runs = {name: [] for name in commands}
     for _ in range(args.repeat):
         for name, command in commands.items():
             runs[name].append(run(command))
-    print('%-60s %12s %12s' % ('program', 'wall ms', 'cpu ms'))
+    print('%-66s %10s %10s' % ('program', 'wall ms', 'cpu ms'))
     for name, measured in runs.items():
-        print('%-60s %12.1f %12.1f' % (
-            name[-60:], 1000 * statistics.median(w for w, _ in measured),
+        print('%-66s %10.1f %10.1f' % (
+            name[-66:], 1000 * statistics.median(w for w, _ in measured),
             1000 * statistics.median(c for _, c in measured)))
     for program in args.programs:
         print('%s: %d shared libraries; %s' % (
