@@ -7,8 +7,9 @@ word, and of --help (the libraries loaded and started, no package), beside
 /bin/true (what starting any process costs here). Then, per
 program, the dynamic loader's own count (LD_DEBUG=statistics, medians of
 as many runs): its start-up time, its relocations and the number of shared
-libraries. The loader's own count leaves out most symbol look-ups (a
-profiler, perf or callgrind, shows them in ld-linux's do_lookup_x).
+libraries. The loader's own count is far below what a profiler
+attributes to it (perf or callgrind: ld-linux's symbol look-ups,
+do_lookup_x), so read it beside one.
 Pin it to one core for steadier figures:
 
   taskset -c 3 bench/translate_startup.py --packages build/demo \\
