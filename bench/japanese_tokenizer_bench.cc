@@ -1,6 +1,11 @@
 // The Japanese tokenizer over the model generated from mecab-ipadic,
 // parsing a long Japanese text in pieces of at most its input limit, beside
-// ICU's dictionary-based word BreakIterator segmenting the same pieces.
+// MeCab over Debian's compiled mecab-ipadic (what a user would pick for
+// morphological analysis) and ICU's dictionary-based word BreakIterator
+// segmenting the same pieces.
+#include <iconv.h>
+#include <mecab.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,5 +92,52 @@ void BM_IcuWordBreakIterator(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * TotalBytes());
 }
 BENCHMARK(BM_IcuWordBreakIterator)->Unit(benchmark::kMicrosecond);
+
+// Debian's compiled mecab-ipadic is in EUC-JP; its users hand it EUC-JP
+// text, so the sentences are converted once, outside the timing.
+std::string ToEucJp(const std::string& utf8) {
+  iconv_t cd = iconv_open("EUC-JP", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string();
+  std::string out(utf8.size() * 2 + 8, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t in_left = utf8.size();
+  char* dst = out.data();
+  size_t out_left = out.size();
+  const size_t converted = iconv(cd, &in, &in_left, &dst, &out_left);
+  iconv_close(cd);
+  if (converted == static_cast<size_t>(-1)) return std::string();
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+void BM_MecabIpadic(benchmark::State& state) {
+  std::unique_ptr<MeCab::Tagger> tagger(
+      MeCab::createTagger("-d " MECAB_IPADIC_DIR));
+  if (tagger == nullptr) {
+    state.SkipWithError("no MeCab dictionary at " MECAB_IPADIC_DIR);
+    return;
+  }
+  std::vector<std::string> sentences;
+  for (const std::string& sentence : Sentences()) {
+    sentences.push_back(ToEucJp(sentence));
+    if (sentences.back().empty()) {
+      state.SkipWithError("no EUC-JP conversion");
+      return;
+    }
+  }
+  size_t segments = 0;
+  for (auto _ : state) {
+    for (const std::string& sentence : sentences) {
+      for (const MeCab::Node* node =
+               tagger->parseToNode(sentence.data(), sentence.size());
+           node != nullptr; node = node->next) {
+        ++segments;
+      }
+    }
+  }
+  benchmark::DoNotOptimize(segments);
+  state.SetBytesProcessed(state.iterations() * TotalBytes());
+}
+BENCHMARK(BM_MecabIpadic)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

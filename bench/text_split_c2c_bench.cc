@@ -1,6 +1,8 @@
 // Chinese script conversion through the compiled-in sorted-array tables
 // against a hash map holding the same entries, and sentence splitting
-// against a plain scan for ". ", each over 1 MiB of text.
+// against ICU's sentence BreakIterator with the standard English
+// suppressions (abbreviations such as "Mr.") and a plain scan for ". ",
+// each over 1 MiB of text.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -14,6 +16,9 @@
 #include "i18n/cjk/c2c/char_bigram/c2c_021606_production/c2c_converter_021606.h"
 #include "i18n/cjk/c2c/char_bigram/c2c_021606_production/c2c_dictionary.h"
 #include "translating/util/sentence_splitter.h"
+#include "unicode/brkiter.h"
+#include "unicode/filteredbrk.h"
+#include "unicode/utext.h"
 
 namespace {
 
@@ -165,8 +170,47 @@ void BM_SentenceSplitterEnglish(benchmark::State& state) {
     benchmark::DoNotOptimize(sentences.data());
   }
   state.SetBytesProcessed(state.iterations() * text.size());
+  state.counters["sentences"] = sentences.size();
 }
 BENCHMARK(BM_SentenceSplitterEnglish);
+
+// ICU over the same UTF-8 bytes (through a UText, so without a UTF-16
+// copy), keeping each sentence as a view as the splitter does.
+void BM_IcuSentenceIteratorWithSuppressions(benchmark::State& state) {
+  const std::string& text = EnglishText();
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::FilteredBreakIteratorBuilder> builder(
+      icu::FilteredBreakIteratorBuilder::createInstance(icu::Locale::getEnglish(),
+                                                        status));
+  std::unique_ptr<icu::BreakIterator> iterator;
+  if (U_SUCCESS(status)) {
+    iterator.reset(builder->wrapIteratorWithFilter(
+        icu::BreakIterator::createSentenceInstance(icu::Locale::getEnglish(),
+                                                   status),
+        status));
+  }
+  UText* utext = utext_openUTF8(nullptr, text.data(), text.size(), &status);
+  if (U_FAILURE(status) || iterator == nullptr) {
+    utext_close(utext);
+    state.SkipWithError("no ICU sentence iterator");
+    return;
+  }
+  std::vector<absl::string_view> sentences;
+  for (auto _ : state) {
+    sentences.clear();
+    iterator->setText(utext, status);
+    int32_t start = iterator->first();
+    for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE;
+         start = end, end = iterator->next()) {
+      sentences.push_back(absl::string_view(text).substr(start, end - start));
+    }
+    benchmark::DoNotOptimize(sentences.data());
+  }
+  utext_close(utext);
+  state.SetBytesProcessed(state.iterations() * text.size());
+  state.counters["sentences"] = sentences.size();
+}
+BENCHMARK(BM_IcuSentenceIteratorWithSuppressions);
 
 void BM_PlainScanForFullStopSpace(benchmark::State& state) {
   const absl::string_view text = EnglishText();

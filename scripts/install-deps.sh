@@ -17,7 +17,7 @@ packages=(
   opencc libopencc1.1
   unzip zip xxd coreutils openssl
   dict-freedict-eng-deu dict-freedict-deu-eng
-  python3-jieba mecab-ipadic libthai-data libdatrie1-bin hunspell-ko
+  python3-jieba mecab-ipadic libmecab-dev libthai-data libdatrie1-bin hunspell-ko
 )
 
 sudo_cmd=()
