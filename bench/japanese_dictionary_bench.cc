@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/base/attributes.h"
 #include "absl/container/flat_hash_map.h"
 #include "benchmark/benchmark.h"
 #include "i18n/cjk/ja/i18n_yomira/converter/connector.h"
@@ -49,28 +50,41 @@ const Matrix& GetMatrix() {
   return *matrix;
 }
 
+// The timed bodies are functions of their own, so that callgrind can count
+// the instructions of one pass (--toggle-collect='*SumOf*').
+ABSL_ATTRIBUTE_NOINLINE int64_t SumOfTransitionCosts(const Matrix& m) {
+  int64_t sum = 0;
+  for (const auto& pair : m.pairs) {
+    sum += m.connector->GetTransitionCost(pair.first, pair.second);
+  }
+  return sum;
+}
+
+ABSL_ATTRIBUTE_NOINLINE int64_t SumOfLookupCosts(const Matrix& m) {
+  int64_t sum = 0;
+  for (const auto& pair : m.pairs) {
+    sum += m.connector->LookupCost(pair.first, pair.second);
+  }
+  return sum;
+}
+
+ABSL_ATTRIBUTE_NOINLINE int64_t SumOfDenseCosts(const Matrix& m,
+                                                const std::vector<int>& dense) {
+  int64_t sum = 0;
+  for (const auto& pair : m.pairs) sum += dense[pair.first * kIds + pair.second];
+  return sum;
+}
+
 void BM_ConnectorTransitionCost(benchmark::State& state) {
   const Matrix& m = GetMatrix();
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (const auto& pair : m.pairs) {
-      sum += m.connector->GetTransitionCost(pair.first, pair.second);
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(SumOfTransitionCosts(m));
   state.SetItemsProcessed(state.iterations() * m.pairs.size());
 }
 BENCHMARK(BM_ConnectorTransitionCost);
 
 void BM_ConnectorLookupCost(benchmark::State& state) {
   const Matrix& m = GetMatrix();
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (const auto& pair : m.pairs) {
-      sum += m.connector->LookupCost(pair.first, pair.second);
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(SumOfLookupCosts(m));
   state.SetItemsProcessed(state.iterations() * m.pairs.size());
 }
 BENCHMARK(BM_ConnectorLookupCost);
@@ -84,11 +98,7 @@ void BM_DenseMatrixReference(benchmark::State& state) {
       dense[r * kIds + l] = v < 0 ? 7000 : 10 * v;
     }
   }
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (const auto& pair : m.pairs) sum += dense[pair.first * kIds + pair.second];
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(SumOfDenseCosts(m, dense));
   state.SetItemsProcessed(state.iterations() * m.pairs.size());
 }
 BENCHMARK(BM_DenseMatrixReference);
@@ -137,32 +147,40 @@ class CountingCallback : public i18n_yomira::tokenizer::Dictionary::Callback {
   int64_t count = 0;
 };
 
+ABSL_ATTRIBUTE_NOINLINE int64_t SumOfPrefixValueSizes(const Words& w) {
+  CountingCallback callback;
+  for (const std::string& text : w.texts) {
+    w.dictionary.LookupPrefix(text, &callback);
+  }
+  return callback.count;
+}
+
+ABSL_ATTRIBUTE_NOINLINE int64_t SumOfHashMapValueSizes(const Words& w) {
+  int64_t count = 0;
+  for (const std::string& text : w.texts) {
+    for (size_t n = 3; n <= text.size(); n += 3) {
+      const auto it = w.map.find(absl::string_view(text).substr(0, n));
+      if (it == w.map.end()) continue;
+      for (const std::string& value : it->second) count += value.size();
+    }
+  }
+  return count;
+}
+
 void BM_DictionaryLookupPrefix(benchmark::State& state) {
   const Words& w = GetWords();
-  for (auto _ : state) {
-    CountingCallback callback;
-    for (const std::string& text : w.texts) {
-      w.dictionary.LookupPrefix(text, &callback);
-    }
-    benchmark::DoNotOptimize(callback.count);
+  // Both sides must see the same values.
+  if (SumOfPrefixValueSizes(w) != SumOfHashMapValueSizes(w)) {
+    state.SkipWithError("the dictionary and the hash map differ");
   }
+  for (auto _ : state) benchmark::DoNotOptimize(SumOfPrefixValueSizes(w));
   state.SetItemsProcessed(state.iterations() * w.texts.size());
 }
 BENCHMARK(BM_DictionaryLookupPrefix);
 
 void BM_HashMapPrefixReference(benchmark::State& state) {
   const Words& w = GetWords();
-  for (auto _ : state) {
-    int64_t count = 0;
-    for (const std::string& text : w.texts) {
-      for (size_t n = 3; n <= text.size(); n += 3) {
-        const auto it = w.map.find(absl::string_view(text).substr(0, n));
-        if (it == w.map.end()) continue;
-        for (const std::string& value : it->second) count += value.size();
-      }
-    }
-    benchmark::DoNotOptimize(count);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(SumOfHashMapValueSizes(w));
   state.SetItemsProcessed(state.iterations() * w.texts.size());
 }
 BENCHMARK(BM_HashMapPrefixReference);

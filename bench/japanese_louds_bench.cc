@@ -12,6 +12,7 @@
 #include "marisa/keyset.h"
 #include "marisa/trie.h"
 
+#include "absl/base/attributes.h"
 #include "benchmark/benchmark.h"
 #include "i18n/cjk/ja/i18n_yomira/storage/louds/louds_trie.h"
 #include "i18n/cjk/ja/i18n_yomira/writer/louds_writer.h"
@@ -47,6 +48,26 @@ std::vector<std::string> Queries() {
   return queries;
 }
 
+// The timed bodies are functions of their own, so that callgrind can count
+// the instructions of one pass (--toggle-collect='*SumOf*').
+ABSL_ATTRIBUTE_NOINLINE int64_t SumOfLoudsKeyIds(
+    const LoudsTrie& trie, const std::vector<std::string>& queries) {
+  int64_t sum = 0;
+  for (const std::string& query : queries) sum += trie.ExactSearch(query);
+  return sum;
+}
+
+ABSL_ATTRIBUTE_NOINLINE int64_t SumOfMarisaKeyIds(
+    const marisa::Trie& trie, const std::vector<std::string>& queries) {
+  marisa::Agent agent;
+  int64_t sum = 0;
+  for (const std::string& query : queries) {
+    agent.set_query(query.data(), query.size());
+    if (trie.lookup(agent)) sum += agent.key().id();
+  }
+  return sum;
+}
+
 void BM_LoudsTrieExactSearch(benchmark::State& state) {
   const std::string image =
       ::i18n_yomira::writer::BuildLoudsTrie(Keys()).value().image;
@@ -61,11 +82,7 @@ void BM_LoudsTrieExactSearch(benchmark::State& state) {
     return;
   }
   const std::vector<std::string> queries = Queries();
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (const std::string& query : queries) sum += trie.ExactSearch(query);
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(SumOfLoudsKeyIds(trie, queries));
   state.SetItemsProcessed(state.iterations() * queries.size());
   state.counters["image_bytes"] = image.size();
 }
@@ -77,15 +94,7 @@ void BM_MarisaLookup(benchmark::State& state) {
   marisa::Trie trie;
   trie.build(keyset);
   const std::vector<std::string> queries = Queries();
-  marisa::Agent agent;
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (const std::string& query : queries) {
-      agent.set_query(query.data(), query.size());
-      if (trie.lookup(agent)) sum += agent.key().id();
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(SumOfMarisaKeyIds(trie, queries));
   state.SetItemsProcessed(state.iterations() * queries.size());
   state.counters["image_bytes"] = trie.io_size();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/base/attributes.h"
 #include "absl/container/flat_hash_map.h"
 #include "absl/strings/string_view.h"
 #include "benchmark/benchmark.h"
@@ -87,8 +88,9 @@ int CharLength(const char* p, int remaining) {
   return n;
 }
 
-// The engine's algorithm over hash maps.
-void ConvertWithMaps(const Map& unigram, const Map& bigram,
+// The engine's algorithm over hash maps. The timed bodies are functions of
+// their own, so that callgrind can count the instructions of one pass.
+ABSL_ATTRIBUTE_NOINLINE void ConvertWithMaps(const Map& unigram, const Map& bigram,
                      const std::string& in, std::string* out) {
   out->resize(in.size());
   const int len = in.size();
@@ -174,6 +176,19 @@ void BM_SentenceSplitterEnglish(benchmark::State& state) {
 }
 BENCHMARK(BM_SentenceSplitterEnglish);
 
+ABSL_ATTRIBUTE_NOINLINE void IcuSentences(
+    absl::string_view text, UText* utext, icu::BreakIterator* iterator,
+    std::vector<absl::string_view>* sentences) {
+  sentences->clear();
+  UErrorCode status = U_ZERO_ERROR;
+  iterator->setText(utext, status);
+  int32_t start = iterator->first();
+  for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE;
+       start = end, end = iterator->next()) {
+    sentences->push_back(text.substr(start, end - start));
+  }
+}
+
 // ICU over the same UTF-8 bytes (through a UText, so without a UTF-16
 // copy), keeping each sentence as a view as the splitter does.
 void BM_IcuSentenceIteratorWithSuppressions(benchmark::State& state) {
@@ -197,13 +212,7 @@ void BM_IcuSentenceIteratorWithSuppressions(benchmark::State& state) {
   }
   std::vector<absl::string_view> sentences;
   for (auto _ : state) {
-    sentences.clear();
-    iterator->setText(utext, status);
-    int32_t start = iterator->first();
-    for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE;
-         start = end, end = iterator->next()) {
-      sentences.push_back(absl::string_view(text).substr(start, end - start));
-    }
+    IcuSentences(text, utext, iterator.get(), &sentences);
     benchmark::DoNotOptimize(sentences.data());
   }
   utext_close(utext);
