@@ -1,7 +1,5 @@
 #include "i18n/cjk/ja/i18n_yomira/converter/connector.h"
 
-#include <cstring>
-
 #include "absl/base/internal/endian.h"
 #include "absl/strings/str_cat.h"
 
@@ -41,9 +39,8 @@ bool Connector::Row::GetValue(uint16_t lid, uint16_t* value) const {
 
 Connector::Connector(int cache_size)
     : cache_size_(cache_size),
-      cache_hash_mask_(cache_size - 1),
-      cache_key_(new int[cache_size]),
-      cache_value_(new int[cache_size]) {}
+      cache_hash_mask_(static_cast<uint32_t>(cache_size - 1)),
+      cache_(new std::atomic<uint64_t>[cache_size]) {}
 
 Connector::~Connector() = default;
 
@@ -123,22 +120,10 @@ int Connector::LookupCost(uint16_t rid, uint16_t lid) const {
   return absl::little_endian::Load16(default_cost_ + 2 * rid);
 }
 
-int Connector::GetTransitionCost(uint16_t rid, uint16_t lid) const {
-  if (rid >= rows_.size() || lid >= rows_.size()) return MaxCost();
-  const int key = static_cast<int>((uint32_t{rid} << 16) | lid);
-  const int index = (3 * rid + lid) & cache_hash_mask_;
-  absl::MutexLock lock(&mutex_);
-  if (cache_key_[index] == key) return cache_value_[index];
-  const int cost = LookupCost(rid, lid);
-  cache_key_[index] = key;
-  cache_value_[index] = cost;
-  return cost;
-}
-
 void Connector::ClearCache() {
-  // Every key -1: no pair inside the matrix has it (n is below 0xFFFF).
-  absl::MutexLock lock(&mutex_);
-  std::memset(cache_key_.get(), 0xFF, sizeof(int) * cache_size_);
+  for (int i = 0; i < cache_size_; ++i) {
+    cache_[i].store(~uint64_t{0}, std::memory_order_relaxed);
+  }
 }
 
 }  // namespace i18n_yomira

@@ -1,6 +1,8 @@
 // The connection-cost matrix of the Japanese tokenizer: the cost of a word
 // with right id r placed directly before a word with left id l, read in
-// place from its image behind a small direct-mapped cache.
+// place from its image behind a small direct-mapped cache. Each cache slot
+// is one atomic word holding both the pair and its cost, so lookups from
+// several threads take no lock and never see a pair with another's cost.
 //
 // Image, little-endian: magic 0xCDAB, resolution, rsize, lsize (equal: n),
 // n default costs, 2 bytes of padding when n is odd, then n rows. A row:
@@ -12,14 +14,13 @@
 #ifndef I18N_CJK_JA_I18N_YOMIRA_CONVERTER_CONNECTOR_H_
 #define I18N_CJK_JA_I18N_YOMIRA_CONVERTER_CONNECTOR_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "absl/base/thread_annotations.h"
 #include "absl/status/statusor.h"
-#include "absl/synchronization/mutex.h"
 #include "i18n/cjk/ja/i18n_yomira/storage/louds/simple_succinct_bit_vector_index.h"
 
 namespace i18n_yomira {
@@ -62,13 +63,28 @@ class Connector {
   ~Connector();
 
   // LookupCost behind the cache; safe from several threads.
-  int GetTransitionCost(uint16_t rid, uint16_t lid) const;
+  int GetTransitionCost(uint16_t rid, uint16_t lid) const {
+    if (rid >= rows_.size() || lid >= rows_.size()) return MaxCost();
+    const uint32_t key = (uint32_t{rid} << 16) | lid;
+    std::atomic<uint64_t>& slot =
+        cache_[(3 * uint32_t{rid} + lid) & cache_hash_mask_];
+    // Relaxed suffices: the slot is the only shared state, and a slot
+    // holds one whole (pair, cost) entry.
+    const uint64_t entry = slot.load(std::memory_order_relaxed);
+    if (static_cast<uint32_t>(entry >> 32) == key) {
+      return static_cast<int>(static_cast<uint32_t>(entry));
+    }
+    const int cost = LookupCost(rid, lid);
+    slot.store(uint64_t{key} << 32 | static_cast<uint32_t>(cost),
+               std::memory_order_relaxed);
+    return cost;
+  }
   // The stored value times the resolution, or the unscaled default cost
   // of `rid` for a pair without one; for an id at or beyond the matrix
   // size, the largest cost a stored value can give.
   int LookupCost(uint16_t rid, uint16_t lid) const;
   int GetResolution() const { return resolution_; }
-  // Empties the cache; not concurrently with lookups.
+  // Empties the cache; safe beside lookups.
   void ClearCache();
   // The largest cost a stored value can give.
   int MaxCost() const;
@@ -81,10 +97,10 @@ class Connector {
   const uint8_t* default_cost_ = nullptr;  // little-endian uint16 per rid
   int resolution_ = 0;
   const int cache_size_;
-  const int cache_hash_mask_;
-  mutable absl::Mutex mutex_;
-  std::unique_ptr<int[]> cache_key_ ABSL_GUARDED_BY(mutex_);
-  std::unique_ptr<int[]> cache_value_ ABSL_GUARDED_BY(mutex_);
+  const uint32_t cache_hash_mask_;
+  // Pair (rid << 16 | lid) in the high half, cost in the low half; an
+  // empty slot has pair 0xFFFFFFFF, which no id below 0xFFFF gives.
+  const std::unique_ptr<std::atomic<uint64_t>[]> cache_;
 };
 
 }  // namespace i18n_yomira

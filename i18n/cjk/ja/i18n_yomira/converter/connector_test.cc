@@ -1,6 +1,7 @@
 #include "i18n/cjk/ja/i18n_yomira/converter/connector.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gmock/gmock.h"
@@ -101,6 +102,40 @@ TEST(ConnectorTest, WideMatrixAndCacheCollisions) {
   }
   connector->ClearCache();
   EXPECT_EQ(connector->GetTransitionCost(1, 0), 20);
+}
+
+// Threads sharing one connector, all of whose pairs collide in a cache of
+// two slots, each see exactly the uncached cost of every pair (run under
+// TSan too: the cache takes no lock).
+TEST(ConnectorTest, ConcurrentLookupsShareTheCache) {
+  const int n = 40;
+  std::vector<std::vector<int>> values(n, std::vector<int>(n, -1));
+  for (int r = 0; r < n; ++r) {
+    for (int l = 0; l < n; l += 1 + r % 3) values[r][l] = (7 * r + l) % 250;
+  }
+  const std::string image = Image(values, std::vector<uint16_t>(n, 11), 2);
+  absl::StatusOr<std::unique_ptr<Connector>> created =
+      Connector::Create(image.data(), image.size(), 2);
+  ASSERT_TRUE(created.ok()) << created.status();
+  const Connector& connector = **created;
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&connector, &mismatches, t] {
+      for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < n * n; ++i) {
+          // Each thread walks the pairs in its own order.
+          const int k = (i * (2 * t + 1) + round) % (n * n);
+          const uint16_t r = k / n, l = k % n;
+          if (connector.GetTransitionCost(r, l) != connector.LookupCost(r, l)) {
+            ++mismatches[t];
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_THAT(mismatches, ::testing::Each(0));
 }
 
 TEST(ConnectorTest, BadImagesFailConstruction) {
