@@ -18,6 +18,12 @@ void ForEachCodePoint(absl::string_view src, F f) {
   const char* p = src.data();
   const char* const end = p + src.size();
   while (p < end) {
+    const uint8_t lead = static_cast<uint8_t>(*p);
+    if (lead < 0x80) {  // most of an encoded text
+      f(static_cast<char32_t>(lead));
+      ++p;
+      continue;
+    }
     size_t length = 0;
     const char32 c = Util::UTF8ToUCS4(p, end, &length);
     if (length == 0) return;
@@ -112,8 +118,23 @@ int CompactCode(const CompactParams& params, char32_t c, uint8_t* out) {
 
 void ExchangeCodePoints(absl::Span<const CodePointSwap> swaps,
                         absl::string_view src, std::string* dst) {
-  ForEachCodePoint(src,
-                   [&](char32_t c) { AppendUtf8(Exchange(swaps, c), dst); });
+  // Through a buffer: one append per piece rather than per character.
+  char buffer[128];
+  size_t used = 0;
+  ForEachCodePoint(src, [&](char32_t c) {
+    // UCS4ToUTF8 writes at most 6 bytes and a NUL.
+    if (used + 7 > sizeof(buffer)) {
+      dst->append(buffer, used);
+      used = 0;
+    }
+    const char32_t exchanged = Exchange(swaps, c);
+    if (exchanged < 0x80) {
+      buffer[used++] = static_cast<char>(exchanged);  // U+0000 too
+    } else {
+      used += Util::UCS4ToUTF8(exchanged, buffer + used);
+    }
+  });
+  dst->append(buffer, used);
 }
 
 size_t ExchangedLength(absl::Span<const CodePointSwap> swaps,

@@ -63,8 +63,7 @@ const char* BitVectorBasedArray::Get(size_t i, size_t* length) const {
   const int32_t opening = index_.Select0(static_cast<int32_t>(i) + 1);
   if (opening < 0) return nullptr;
   const int32_t ones = index_.Rank1(opening);
-  int32_t steps = 0;
-  while (index_.Get(opening + 1 + steps)) ++steps;
+  const int32_t steps = index_.OnesFrom(opening + 1);
   // The offset is computed in 64 bits and kept to 32, as the format says;
   // the record must then lie inside the image.
   const int32_t offset = static_cast<int32_t>(

@@ -38,18 +38,6 @@ void Louds::Reset() {
   cache_.reset();
 }
 
-void Louds::MoveToFirstChild(Node* node) const {
-  const int32_t id = node->node_id;
-  if (id >= 0 && static_cast<size_t>(id) < first_child_cache_size_) {
-    node->edge_index = static_cast<int32_t>(cache_[id]);
-  } else {
-    const int32_t closing = index_.Select0(id);
-    // Without an id-th 0 bit the position is the end of the string.
-    node->edge_index = closing < 0 ? index_.bit_count() : closing + 1;
-  }
-  node->node_id = node->edge_index - id + 1;
-}
-
 void Louds::MoveToParent(Node* node) const {
   node->node_id = node->edge_index - node->node_id + 1;
   node->edge_index = EdgeIndexOf(node->node_id);

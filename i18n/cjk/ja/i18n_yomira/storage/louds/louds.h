@@ -38,7 +38,17 @@ class Louds {
   void Reset();
 
   // To the first child's position; a real child only if IsEdge.
-  void MoveToFirstChild(Node* node) const;
+  void MoveToFirstChild(Node* node) const {
+    const int32_t id = node->node_id;
+    if (id >= 0 && static_cast<size_t>(id) < first_child_cache_size_) {
+      node->edge_index = static_cast<int32_t>(cache_[id]);
+    } else {
+      const int32_t closing = index_.Select0(id);
+      // Without an id-th 0 bit the position is the end of the string.
+      node->edge_index = closing < 0 ? index_.bit_count() : closing + 1;
+    }
+    node->node_id = node->edge_index - id + 1;
+  }
   // To the parent; the root's parent, or any move from a position that is
   // not a node, gives a position with a negative edge index.
   void MoveToParent(Node* node) const;

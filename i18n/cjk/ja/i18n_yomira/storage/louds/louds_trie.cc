@@ -1,5 +1,7 @@
 #include "i18n/cjk/ja/i18n_yomira/storage/louds/louds_trie.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "absl/base/internal/endian.h"
@@ -79,14 +81,29 @@ bool LoudsTrie::Label(int32_t node_id, char* label) const {
 
 bool LoudsTrie::MoveToChildByLabel(char label, Louds::Node* node) const {
   louds_.MoveToFirstChild(node);
-  if (!louds_.IsEdge(*node)) return false;  // a leaf
-  for (;;) {
-    char c;
-    if (!Label(node->node_id, &c)) return false;
-    if (c == label) return true;
-    Louds::MoveToNextSibling(node);
-    if (!louds_.IsEdge(*node)) return false;
+  // The children are the run of 1 bits from here; their labels are
+  // consecutive bytes, searched at once.
+  const int32_t children = louds_.index().OnesFrom(node->edge_index);
+  if (children == 0 || node->node_id < 1 ||
+      node->node_id > edge_character_size_) {
+    return false;
   }
+  const int32_t labelled =
+      std::min(children, edge_character_size_ - (node->node_id - 1));
+  const char* const first = edge_character_ + (node->node_id - 1);
+  int32_t sibling = 0;
+  if (labelled < 16) {  // a call costs more than a short loop
+    while (sibling < labelled && first[sibling] != label) ++sibling;
+    if (sibling == labelled) return false;
+  } else {
+    const void* found = std::memchr(first, static_cast<unsigned char>(label),
+                                    static_cast<size_t>(labelled));
+    if (found == nullptr) return false;
+    sibling = static_cast<int32_t>(static_cast<const char*>(found) - first);
+  }
+  node->edge_index += sibling;
+  node->node_id += sibling;
+  return true;
 }
 
 bool LoudsTrie::Traverse(absl::string_view key, Louds::Node* node) const {

@@ -84,18 +84,25 @@ TEST(SimpleSuccinctBitVectorIndexTest, AgreesWithNaiveLoop) {
     int percent_ones;
     size_t select0_samples;
     size_t select1_samples;
+    // When set, every other 700 bytes have this share of ones instead:
+    // long sparse stretches between dense ones put many blocks between
+    // two consecutive 256th bits.
+    int alternate_percent_ones = -1;
   };
   const std::vector<Case> cases = {
       {4, 50, 0, 0},       {32, 50, 1, 1},      {36, 10, 3, 7},
       {256, 50, 0, 0},     {256, 50, 16, 16},   {1000, 3, 1024, 1024},
       {1000, 97, 1024, 0}, {4096, 50, 1024, 1024}, {64, 0, 4, 4},
-      {64, 100, 4, 4},
+      {64, 100, 4, 4},     {20004, 1, 0, 0, 99}, {20004, 99, 0, 0, 1},
   };
   for (const Case& c : cases) {
     std::string bits(c.length, '\0');
     std::vector<int> ones_at, zeros_at;
     for (int i = 0; i < c.length * 8; ++i) {
-      const bool one = static_cast<int>(random() % 100) < c.percent_ones;
+      const int percent = c.alternate_percent_ones >= 0 && i / 8 / 700 % 2 == 1
+                              ? c.alternate_percent_ones
+                              : c.percent_ones;
+      const bool one = static_cast<int>(random() % 100) < percent;
       if (one) bits[i / 8] |= static_cast<char>(1 << (i % 8));
       (one ? ones_at : zeros_at).push_back(i);
     }
@@ -119,6 +126,14 @@ TEST(SimpleSuccinctBitVectorIndexTest, AgreesWithNaiveLoop) {
     }
     EXPECT_EQ(index.Select1(ones_at.size() + 1), -1);
     EXPECT_EQ(index.Select0(zeros_at.size() + 1), -1);
+    // Runs of ones, from every position (and from beyond either end).
+    int run = 0;
+    for (int n = c.length * 8 - 1; n >= 0; --n) {
+      run = (bits[n / 8] >> (n % 8) & 1) ? run + 1 : 0;
+      ASSERT_EQ(index.OnesFrom(n), run) << c.length << " at " << n;
+    }
+    EXPECT_EQ(index.OnesFrom(-1), 0);
+    EXPECT_EQ(index.OnesFrom(c.length * 8), 0);
   }
 }
 
