@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace c2c_021606_production {
 namespace {
@@ -86,6 +87,61 @@ SortedArrayBT::SortedArrayBT(uint32_t num_keys, uint32_t ceil_log2_num_keys,
   }
   index_to_table_b = TableAEntry(static_cast<uint32_t>(range_index_a));
   C2C_ASSERT(index_to_table_b == num_keys_);
+  BuildIndex();
+}
+
+uint32_t SortedArrayBT::Prefix(const uint8_t* key) const {
+  uint32_t prefix = 0;
+  for (int i = ka_bytes_ - 1; i >= 0; --i) prefix = prefix << 8 | key[i];
+  return prefix;
+}
+
+uint64_t SortedArrayBT::KeyHash(const uint8_t* key) const {
+  uint64_t packed = 0;
+  for (int i = 0; i < ka_bytes_ + kb_bytes_; ++i) {
+    packed |= uint64_t{key[i]} << (8 * i);
+  }
+  return packed * 0x9E3779B97F4A7C15ULL;
+}
+
+void SortedArrayBT::BuildIndex() {
+  if (ka_bits_ > 16 || ka_bits_ % 8 != 0 || kb_bits_ % 8 != 0 ||
+      ka_bytes_ + kb_bytes_ > 8 || kb_bytes_ == 0) {
+    return;
+  }
+  const uint32_t buckets = uint32_t{1} << ka_bits_;
+  std::vector<uint32_t> starts(buckets + 1);
+  for (uint32_t i = 0; i <= buckets; ++i) starts[i] = TableAEntry(i);
+  // Only where every bucket is in strictly increasing order does a search
+  // find exactly the keys the hash finds.
+  for (uint32_t prefix = 0; prefix < buckets; ++prefix) {
+    if (starts[prefix] > starts[prefix + 1]) return;
+    for (uint32_t r = starts[prefix] + 1; r < starts[prefix + 1]; ++r) {
+      if (std::memcmp(table_b_ + (r - 1) * b_bytes_, table_b_ + r * b_bytes_,
+                      kb_bytes_) >= 0) {
+        return;
+      }
+    }
+  }
+  // At most two thirds full.
+  int slot_bits = 1;
+  while ((uint64_t{1} << slot_bits) * 2 < uint64_t{num_keys_} * 3) ++slot_bits;
+  std::vector<uint32_t> slots(size_t{1} << slot_bits, kEmptySlot);
+  const uint64_t mask = slots.size() - 1;
+  const int shift = 64 - slot_bits;
+  uint8_t key[8];
+  for (uint32_t prefix = 0; prefix < buckets; ++prefix) {
+    for (int i = 0; i < ka_bytes_; ++i) key[i] = (prefix >> (8 * i)) & 0xFF;
+    for (uint32_t r = starts[prefix]; r < starts[prefix + 1]; ++r) {
+      std::memcpy(key + ka_bytes_, table_b_ + r * b_bytes_, kb_bytes_);
+      uint64_t slot = KeyHash(key) >> shift;
+      while (slots[slot] != kEmptySlot) slot = (slot + 1) & mask;
+      slots[slot] = r;
+    }
+  }
+  bucket_starts_ = std::move(starts);
+  slots_ = std::move(slots);
+  slot_shift_ = shift;
 }
 
 uint32_t SortedArrayBT::TableAEntry(uint32_t index) const {
@@ -102,8 +158,30 @@ uint32_t SortedArrayBT::TableAEntry(uint32_t index) const {
 
 bool SortedArrayBT::GetValueByteAligned(const uint8_t* key,
                                         uint8_t* value) const {
-  uint32_t prefix = 0;
-  for (int i = ka_bytes_ - 1; i >= 0; --i) prefix = prefix << 8 | key[i];
+  if (slots_.empty()) return SearchBucket(key, value);
+  const uint32_t prefix = Prefix(key);
+  const uint32_t lo = bucket_starts_[prefix];
+  const uint32_t hi = bucket_starts_[prefix + 1];
+  if (lo == hi) return false;
+  const uint8_t* const suffix = key + ka_bytes_;
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = KeyHash(key) >> slot_shift_;; slot = (slot + 1) & mask) {
+    const uint32_t r = slots_[slot];
+    if (r == kEmptySlot) return false;
+    // The record's prefix is the bucket it lies in.
+    if (r < lo || r >= hi) continue;
+    const uint8_t* record = table_b_ + r * b_bytes_;
+    int i = 0;
+    while (i < kb_bytes_ && suffix[i] == record[i]) ++i;
+    if (i == kb_bytes_) {
+      std::memcpy(value, record + kb_bytes_, v_bytes_);
+      return true;
+    }
+  }
+}
+
+bool SortedArrayBT::SearchBucket(const uint8_t* key, uint8_t* value) const {
+  const uint32_t prefix = Prefix(key);
   uint32_t lo = TableAEntry(prefix);
   uint32_t hi = TableAEntry(prefix + 1);
   const uint8_t* const suffix = key + ka_bytes_;

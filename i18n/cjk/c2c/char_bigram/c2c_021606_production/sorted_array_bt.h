@@ -17,11 +17,19 @@
 //
 // Broken tables are programming errors: construction aborts with
 // "FATAL ERROR: assertion error in <file> line <n>: <expression>".
+//
+// Construction also indexes the records by a hash of their whole key (for
+// keys of at most 8 bytes and prefixes of at most 16 bits, the tables this
+// program embeds), so that a lookup probes one or two slots rather than
+// searching its bucket by halves. The index holds record numbers only and
+// gives the answers of the search: a table whose buckets are not sorted
+// keeps to the search.
 #ifndef I18N_CJK_C2C_CHAR_BIGRAM_C2C_021606_PRODUCTION_SORTED_ARRAY_BT_H_
 #define I18N_CJK_C2C_CHAR_BIGRAM_C2C_021606_PRODUCTION_SORTED_ARRAY_BT_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace c2c_021606_production {
 
@@ -60,7 +68,15 @@ class SortedArrayBT {
   int value_bytes() const { return v_bytes_; }
 
  private:
+  static constexpr uint32_t kEmptySlot = ~uint32_t{0};
+
   uint32_t TableAEntry(uint32_t index) const;
+  // The binary search of the bucket.
+  bool SearchBucket(const uint8_t* key, uint8_t* value) const;
+  // Fills bucket_starts_ and slots_ when the table qualifies.
+  void BuildIndex();
+  uint64_t KeyHash(const uint8_t* key) const;
+  uint32_t Prefix(const uint8_t* key) const;
 
   const uint32_t num_keys_;
   const uint32_t ceil_log2_num_keys_;
@@ -76,6 +92,12 @@ class SortedArrayBT {
   const int v_bytes_;
   const uint64_t b_bytes_;  // 64 bits, so that num_keys_ * b_bytes_ cannot wrap
   const uint32_t index_mask_;
+  // The index: table A decoded, and a power of two of slots holding record
+  // numbers (kEmptySlot where none), probed in order from a key's hash.
+  // Empty when the table does not qualify.
+  std::vector<uint32_t> bucket_starts_;
+  std::vector<uint32_t> slots_;
+  int slot_shift_ = 64;  // the hash's top bits pick the slot
 };
 
 }  // namespace c2c_021606_production

@@ -105,6 +105,36 @@ TEST(SortedArrayBTTest, TwoBytePrefixes) {
       reinterpret_cast<const uint8_t*>("cky"), value));
 }
 
+// The hash index answers as the search of the bucket does; a bucket out of
+// order, which the search misses keys in, keeps the table to the search.
+TEST(SortedArrayBTTest, BucketOutOfOrderAnswersAsTheSearch) {
+  Entries entries;
+  for (char suffix : std::string("abcde")) {
+    entries.emplace_back(std::string{'x', suffix}, std::string{suffix});
+  }
+  const std::string sorted = *WriteSortedArrayBT(entries);
+  // Records of one key byte and one value byte: swap the first and last.
+  std::string swapped = sorted;
+  const size_t b = SortedArrayBT::kHeaderBytes + HeaderField(sorted, 5);
+  std::swap(swapped[b], swapped[b + 8]);
+  std::swap(swapped[b + 1], swapped[b + 9]);
+  uint8_t value[1];
+  for (const std::string& key : {"xa", "xc", "xe"}) {
+    EXPECT_TRUE(Open(sorted)->GetValueByteAligned(
+        reinterpret_cast<const uint8_t*>(key.data()), value))
+        << key;
+  }
+  // The search halves towards "c", then "b", then the "e" now first.
+  auto table = Open(swapped);
+  EXPECT_FALSE(table->GetValueByteAligned(
+      reinterpret_cast<const uint8_t*>("xa"), value));
+  ASSERT_TRUE(table->GetValueByteAligned(
+      reinterpret_cast<const uint8_t*>("xc"), value));
+  EXPECT_EQ(value[0], 'c');
+  EXPECT_FALSE(table->GetValueByteAligned(
+      reinterpret_cast<const uint8_t*>("xy"), value));
+}
+
 TEST(SortedArrayBTWriterTest, RefusesWhatTheFormatCannotHold) {
   for (int n : {0, 1, 2, 4, 8, 16}) {
     EXPECT_EQ(WriteSortedArrayBT(SmallEntries(n)).status().code(),
