@@ -66,6 +66,9 @@ struct SplitterTables {
   StringSet sent_end_markers_chinese;
   StringSet quote_end_markers;
   StringSet numbers;
+  // The last bytes of the sentence-end marks: a text ending in any other
+  // byte is no mark, whatever stands before it.
+  bool ends_a_mark[256] = {};
 };
 
 SplitterTables* tables = nullptr;
@@ -110,14 +113,6 @@ const icu::UnicodeSet& DecimalDigits() {
 
 const RE2& CitationPattern() {
   static const RE2* const re = new RE2(R"(.+\.(\[\d+\])+)");
-  return *re;
-}
-const RE2& OrdinalPattern() {
-  static const RE2* const re = new RE2(R"(\d+\.)");
-  return *re;
-}
-const RE2& InitialPattern() {
-  static const RE2* const re = new RE2(R"([A-Z]\.)");
   return *re;
 }
 
@@ -167,6 +162,44 @@ int SumOfLengths(const std::vector<std::pair<int, SentenceSplitter::RangeType>>&
   return static_cast<int>(sum);
 }
 
+// SentenceSplitter::IsSentenceEnd over views, with the tables built.
+bool IsSentenceEndMark(absl::string_view prev, absl::string_view cur,
+                       Language language) {
+  if (language == i18n::languages::KOREAN && cur == kHorizontalEllipsis) {
+    return true;
+  }
+  if (language == i18n::languages::ARMENIAN && cur == ":") return true;
+  if (language == i18n::languages::AMHARIC && prev == ":" && cur == ":") {
+    return true;
+  }
+  // A mark is `cur` or prev + cur, so it ends in the last byte of these.
+  const absl::string_view last = cur.empty() ? prev : cur;
+  if (last.empty() || !tables->ends_a_mark[static_cast<uint8_t>(last.back())]) {
+    return false;
+  }
+  std::string both;
+  both.reserve(prev.size() + cur.size());
+  both.append(prev.data(), prev.size()).append(cur.data(), cur.size());
+  if (both == "..") return false;
+  return tables->sent_end_markers.contains(cur) ||
+         tables->sent_end_markers.contains(both);
+}
+
+// FullMatch of \d+\. (RE2's \d is ASCII only).
+bool IsOrdinalWord(absl::string_view word) {
+  if (word.size() < 2 || word.back() != '.') return false;
+  for (size_t i = 0; i + 1 < word.size(); ++i) {
+    if (word[i] < '0' || word[i] > '9') return false;
+  }
+  return true;
+}
+
+// FullMatch of [A-Z]\.
+bool IsInitialWord(absl::string_view word) {
+  return word.size() == 2 && word[0] >= 'A' && word[0] <= 'Z' &&
+         word[1] == '.';
+}
+
 }  // namespace
 
 void SentenceSplitter::InitOnce() { absl::call_once(tables_once, &Init); }
@@ -190,6 +223,9 @@ void SentenceSplitter::Init() {
     }
   }
   t->quote_end_markers = {"'", "\u00BB", "\u201D"};
+  for (const std::string& mark : t->sent_end_markers) {
+    t->ends_a_mark[static_cast<uint8_t>(mark.back())] = true;
+  }
   tables = t;
 }
 
@@ -197,17 +233,7 @@ bool SentenceSplitter::IsSentenceEnd(const std::string& prev,
                                      const std::string& cur,
                                      Language language) {
   InitOnce();
-  if (language == i18n::languages::KOREAN && cur == kHorizontalEllipsis) {
-    return true;
-  }
-  if (language == i18n::languages::ARMENIAN && cur == ":") return true;
-  if (language == i18n::languages::AMHARIC && prev == ":" && cur == ":") {
-    return true;
-  }
-  const std::string both = prev + cur;
-  if (both == "..") return false;
-  return tables->sent_end_markers.contains(cur) ||
-         tables->sent_end_markers.contains(both);
+  return IsSentenceEndMark(prev, cur, language);
 }
 
 bool SentenceSplitter::IsAbbreviation(Language language,
@@ -224,7 +250,9 @@ bool SentenceSplitter::LanguageHasOrdinalPeriod(Language language) {
 }
 
 bool SentenceSplitter::HasCitation(absl::string_view word) {
-  return FullMatch(word, CitationPattern());
+  // Every match ends in "]"; most words are settled by that alone.
+  return !word.empty() && word.back() == ']' &&
+         FullMatch(word, CitationPattern());
 }
 
 bool SentenceSplitter::ContainsSEAText(const std::string& text) {
@@ -269,6 +297,10 @@ void SentenceSplitter::BreakTextImpl_SpaceAbbreviation(absl::string_view text,
       !absl::GetFlag(FLAGS_break_sentence_inside_quotes_and_parentheses);
   const bool avoid_break_after_ordinals =
       absl::GetFlag(FLAGS_avoid_break_after_ordinals);
+  const auto abbreviations = tables->abbreviations.find(language);
+  const StringSet* const language_abbreviations =
+      abbreviations == tables->abbreviations.end() ? nullptr
+                                                   : &abbreviations->second;
 
   // Sentences as (offset, length) in `text`.
   std::vector<std::pair<size_t, size_t>> sentences;
@@ -302,37 +334,38 @@ void SentenceSplitter::BreakTextImpl_SpaceAbbreviation(absl::string_view text,
     }
 
     // The last three characters, c2 the last.
-    std::string c[3];
+    absl::string_view c[3];
     size_t end = word.size();
     for (int i = 2; i >= 0 && end > 0; --i) {
       const size_t start = PreviousCharStart(word, end);
-      c[i] = std::string(word.substr(start, end - start));
+      c[i] = word.substr(start, end - start);
       end = start;
     }
 
     bool do_break = false;
     if (depth == 0 && !in_quote && HasCitation(word)) {
       do_break = true;
-    } else if (IsSentenceEnd(c[1], c[2], language)) {
+    } else if (IsSentenceEndMark(c[1], c[2], language)) {
       const absl::string_view sentence =
           text.substr(sentence_start, sentence_length);
       if (HasAtLeastCodePoints(sentence, long_sentence_limit)) {
         depth = 0;
         in_quote = false;
       }
-      bool is_ordinal = FullMatch(word, OrdinalPattern());
+      bool is_ordinal = IsOrdinalWord(word);
       if (!avoid_break_after_ordinals && !LanguageHasOrdinalPeriod(language)) {
         is_ordinal = is_ordinal && first_word_of_sentence;
       }
       if (depth > 0 || in_quote) {
         // Held together by the open quote or parenthesis.
-      } else if (!IsAbbreviation(language, word) && !is_ordinal &&
-                 !FullMatch(word, InitialPattern())) {
+      } else if (!(language_abbreviations != nullptr &&
+                   language_abbreviations->contains(word)) &&
+                 !is_ordinal && !IsInitialWord(word)) {
         do_break = true;
       } else {
         depth = 0;
       }
-    } else if (!c[1].empty() && IsSentenceEnd(c[0], c[1], language)) {
+    } else if (!c[1].empty() && IsSentenceEndMark(c[0], c[1], language)) {
       // A sentence mark followed by a closing quote or bracket.
       const bool quote_closed_here = !in_quote && word.back() == '"';
       if (depth == 0 &&
