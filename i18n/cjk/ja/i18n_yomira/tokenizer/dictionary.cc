@@ -14,6 +14,16 @@ using dictionary::Token;
 using dictionary::TokenInfo;
 using storage::louds::LoudsTrie;
 
+namespace {
+
+// Node caches for the nodes nearest the root, which every lookup passes:
+// the key trie's walks start there, and the value trie's restorations end
+// there. 16 KB each saves a tenth of a parse; larger ones add little.
+constexpr size_t kKeyTrieFirstChildCache = 4096;
+constexpr size_t kValueTrieParentCache = 4096;
+
+}  // namespace
+
 Dictionary::Dictionary()
     : dictionary_file_(
           std::make_unique<dictionary::DictionaryFile>(&file_codec_)) {}
@@ -33,16 +43,20 @@ bool Dictionary::Init(const dictionary::SystemDictionaryCodecInterface* codec,
   }
   int32_t section_size = 0;
   const char* section = nullptr;
-  auto open_trie = [&](const std::string& name, LoudsTrie* trie) {
+  auto open_trie = [&](const std::string& name, size_t first_child_cache,
+                       size_t parent_cache, LoudsTrie* trie) {
     section = dictionary_file_->GetSection(name, &section_size);
     return section != nullptr &&
-           trie->Open(section, section_size, 0, 0, 0, 0, 0);
+           trie->Open(section, section_size, 0, 0, first_child_cache,
+                      parent_cache, 0);
   };
-  if (!open_trie(codec_->GetSectionNameForKey(), &key_trie_)) {
+  if (!open_trie(codec_->GetSectionNameForKey(), kKeyTrieFirstChildCache, 0,
+                 &key_trie_)) {
     LOG(ERROR) << "Failed to open key trie image.";
     return false;
   }
-  if (!open_trie(codec_->GetSectionNameForValue(), &value_trie_)) {
+  if (!open_trie(codec_->GetSectionNameForValue(), 0, kValueTrieParentCache,
+                 &value_trie_)) {
     LOG(ERROR) << "Failed to open value trie image.";
     return false;
   }
