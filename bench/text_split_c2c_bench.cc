@@ -150,6 +150,15 @@ void BM_C2CFlatHashMap(benchmark::State& state) {
 }
 BENCHMARK(BM_C2CFlatHashMap);
 
+// Building the engine: its four tables and their hash indexes.
+void BM_C2CEngineConstruction(benchmark::State& state) {
+  for (auto _ : state) {
+    const c2c_021606_production::C2CConverter021606 engine(nullptr);
+    benchmark::DoNotOptimize(&engine);
+  }
+}
+BENCHMARK(BM_C2CEngineConstruction)->Unit(benchmark::kMicrosecond);
+
 // The whole front: UTF-8 repair, run splitting and the engine.
 void BM_C2CConverterConvertString(benchmark::State& state) {
   const C2CConverter converter;
