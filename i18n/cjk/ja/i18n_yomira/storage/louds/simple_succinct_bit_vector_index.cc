@@ -101,15 +101,30 @@ bool SimpleSuccinctBitVectorIndex::Init(const char* data, int32_t length,
   const int32_t chunk_length = (length + chunk_size_ - 1) / chunk_size_;
   index_.clear();
   index_.reserve(chunk_length + 1);
+  ranks_.clear();
+  ranks_.reserve(chunk_length + 1);
   const int32_t words = length / 4;
   const int32_t block_words = chunk_size_ / 4;
   int32_t total = 0;
   for (int32_t block = 0; block < words; block += block_words) {
     index_.push_back(total);
     const int32_t end = std::min(words, block + block_words);
-    for (int32_t w = block; w < end; ++w) total += absl::popcount(Word(w));
+    // Counted by 64-bit words (a last odd 32-bit word alone), noting the
+    // count before each; words past the string add nothing.
+    uint32_t packed = 0;
+    for (int32_t k = 0; k < kWordsPerBlock; ++k) {
+      packed |= static_cast<uint32_t>(total - index_.back()) << (8 * k);
+      const int32_t w = block + 2 * k;
+      if (w + 1 < end) {
+        total += absl::popcount(Word64(w / 2));
+      } else if (w < end) {
+        total += absl::popcount(Word(w));
+      }
+    }
+    ranks_.push_back({index_.back(), packed});
   }
   index_.push_back(total);
+  ranks_.push_back({total, 0});
   if (static_cast<size_t>(chunk_length) + 1 != index_.size()) {
     LOG(ERROR) << "Check failed: chunk_length + 1 == index->size() ("
                << chunk_length + 1 << " vs. " << index_.size() << ")";
@@ -135,18 +150,6 @@ bool SimpleSuccinctBitVectorIndex::Init(const char* data, int32_t length,
       index_, select1_samples, select1_step_,
       [](int64_t, int32_t ones) { return int64_t{ones}; }, &select1_index_);
 
-  ranks_.resize(index_.size());
-  for (size_t block = 0; block < index_.size(); ++block) {
-    uint32_t packed = 0;
-    int32_t ones = 0;
-    for (int32_t word = 0; block + 1 < index_.size() && word < kWordsPerBlock;
-         ++word) {
-      packed |= static_cast<uint32_t>(ones) << (8 * word);
-      ones += absl::popcount(
-          Word64(static_cast<int32_t>(block) * kWordsPerBlock + word));
-    }
-    ranks_[block] = {index_[block], packed};
-  }
   BuildSelectHints<false>(&select0_hints_);
   BuildSelectHints<true>(&select1_hints_);
   return true;
@@ -165,6 +168,8 @@ void SimpleSuccinctBitVectorIndex::BuildSelectHints(
   const int32_t last_block =
       std::max<int32_t>(0, static_cast<int32_t>(index_.size()) - 2);
   hints->clear();
+  // A short string is scanned whole (the connector's rows, for one).
+  if (last_block < kLinearScanBlocks) return;
   hints->reserve((total >> kSelectHintShift) + 2);
   int32_t block = 0;
   for (int64_t target = 1; target <= total;
@@ -233,9 +238,12 @@ int32_t SimpleSuccinctBitVectorIndex::Select(int32_t n) const {
   };
   const std::vector<int32_t>& hints = kOnes ? select1_hints_ : select0_hints_;
   const size_t k = static_cast<size_t>(n - 1) >> kSelectHintShift;
-  // The block of the n-th bit lies in [hints[k], hints[k + 1]].
-  int32_t block = hints[k];
-  const int32_t last = hints[k + 1];
+  // The block of the n-th bit lies in [hints[k], hints[k + 1]], or, without
+  // hints, in the few blocks there are.
+  int32_t block = hints.empty() ? 0 : hints[k];
+  const int32_t last = hints.empty()
+                           ? static_cast<int32_t>(ranks_.size()) - 2
+                           : hints[k + 1];
   if (last - block > kLinearScanBlocks) {
     int32_t lo = block + 1, hi = last + 1;  // first b with before(b) >= n
     while (lo < hi) {

@@ -107,8 +107,8 @@ class SimpleSuccinctBitVectorIndex {
   // Per block, one entry more than there are blocks, as for index_ (whose
   // counts it repeats beside the word counts, for one memory access).
   std::vector<BlockRanks> ranks_;
-  // Entry k: the block holding 0 (1) bit k * kSelectHintStep + 1; then the
-  // last block.
+  // Entry k: the block holding 0 (1) bit k * 256 + 1; then the last block.
+  // Empty for strings of at most a few blocks.
   std::vector<int32_t> select0_hints_;
   std::vector<int32_t> select1_hints_;
 };
