@@ -4,9 +4,9 @@
 // the number of 1 bits before each block of 256 bits and before each
 // 64-bit word inside it, so that a rank reads one directory entry and one
 // word; and, for every 256th 0 and 1 bit, the block that holds it, so that
-// a select scans a few blocks rather than searching them all. Callers may
-// ask for further select samples (the optional samples of the format's
-// original reader); they narrow nothing the hints have not.
+// a select scans a few blocks rather than searching them all. The select
+// samples callers ask for are still built and listed, but narrow nothing
+// the hints have not.
 #ifndef I18N_CJK_JA_I18N_YOMIRA_STORAGE_LOUDS_SIMPLE_SUCCINCT_BIT_VECTOR_INDEX_H_
 #define I18N_CJK_JA_I18N_YOMIRA_STORAGE_LOUDS_SIMPLE_SUCCINCT_BIT_VECTOR_INDEX_H_
 
