@@ -1,7 +1,8 @@
 // Pipeline files whose executables carry interpreter models, through the
-// interpreter driver: every executable loads or gives a status, and a
-// loaded one runs each variant over zeroed buffers shaped like its edges,
-// which succeeds or gives a status without touching memory outside them.
+// interpreter driver (its interpreters within a small memory limit): every
+// executable loads or gives a status, and a loaded one runs each variant
+// over zeroed buffers shaped like its edges, which succeeds or gives a
+// status without touching memory outside them.
 #include <sys/resource.h>
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include "absl/base/config.h"
 #include "absl/log/check.h"
 #include "absl/types/span.h"
+#include "platform/tflite/interpreter_options.h"
 #include "platform/tflite/kernels/register.h"
 #include "wordferry/device/base/flatbuffer_util.h"
 #include "wordferry/device/inference/allocator.h"
@@ -27,6 +29,8 @@ namespace {
 namespace inference = ::wordferry::device::inference;
 using ::wordferry::device::FlatBufferFile;
 
+constexpr uint64_t kInterpreterMemoryLimit = uint64_t{64} << 20;
+
 std::shared_ptr<tflite::OpResolver> Resolver() {
   static auto* resolver = [] {
 #if !defined(ABSL_HAVE_ADDRESS_SANITIZER) && \
@@ -39,6 +43,9 @@ std::shared_ptr<tflite::OpResolver> Resolver() {
     auto ops = std::make_shared<tflite::ops::builtin::BuiltinOpResolver>();
     ops->AddCustom("RandomUniform", wordferry::ops::Register_RANDOM_UNIFORM(),
                    1);
+    // The driver's interpreters refuse shapes beyond this, in every build:
+    // the default limit lets one model take gigabytes, slowly.
+    tflite::InterpreterOptions::SetProcessMemoryLimit(kInterpreterMemoryLimit);
     return new std::shared_ptr<tflite::OpResolver>(std::move(ops));
   }();
   return *resolver;

@@ -2,6 +2,7 @@
 #ifndef PLATFORM_TFLITE_INTERPRETER_OPTIONS_H_
 #define PLATFORM_TFLITE_INTERPRETER_OPTIONS_H_
 
+#include <atomic>
 #include <cstdint>
 
 namespace tflite {
@@ -10,6 +11,17 @@ class InterpreterOptions {
  public:
   // What a model may make the interpreter hold, whatever its shapes claim.
   static constexpr uint64_t kDefaultMemoryLimit = uint64_t{2} << 30;
+
+  // The limit new options start with: kDefaultMemoryLimit until the process
+  // sets another. Interpreters given no options (the device driver builds
+  // its own so) take it when they are made, so a process with less memory
+  // to spare bounds them here.
+  static void SetProcessMemoryLimit(uint64_t bytes) {
+    process_memory_limit_.store(bytes, std::memory_order_relaxed);
+  }
+  static uint64_t ProcessMemoryLimit() {
+    return process_memory_limit_.load(std::memory_order_relaxed);
+  }
 
   // Bytes of tensor memory the interpreter may own at once; an allocation
   // beyond it fails naming the tensor. Kernels also keep the multiply-adds
@@ -40,7 +52,10 @@ class InterpreterOptions {
   bool ensure_dynamic_tensors_are_released_ = false;
   bool preserve_all_tensors_ = false;
   int dynamic_allocation_for_large_tensors_ = 0;
-  uint64_t memory_limit_ = kDefaultMemoryLimit;
+  uint64_t memory_limit_ = ProcessMemoryLimit();
+
+  inline static std::atomic<uint64_t> process_memory_limit_{
+      kDefaultMemoryLimit};
 };
 
 }  // namespace tflite

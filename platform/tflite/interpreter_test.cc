@@ -235,6 +235,41 @@ TEST(MemoryLimitTest, DefaultLimitRefusesADamagedShape) {
               Contains(HasSubstr("Tensor 2 ('big') needs 4294967296 bytes")));
 }
 
+// Interpreters made while the process limit is lowered keep it; explicit
+// options still choose their own.
+TEST(MemoryLimitTest, ProcessLimitBoundsInterpretersGivenNoOptions) {
+  ModelWriter writer;
+  const int x = writer.AddTensor(TensorType_FLOAT32, {1024}, "x");
+  const int y = writer.AddTensor(TensorType_FLOAT32, {1024}, "y");
+  writer.AddBuiltinOperator(BuiltinOperator_ADD, {x, x}, {y});
+  writer.SetInputs({x});
+  writer.SetOutputs({y});
+  const std::string bytes = writer.Finish();
+  MutableOpResolver resolver;
+  resolver.AddBuiltin(BuiltinOperator_ADD, tflite::testing::FloatAddKernel());
+
+  const uint64_t saved = InterpreterOptions::ProcessMemoryLimit();
+  InterpreterOptions::SetProcessMemoryLimit(6000);
+  Loaded bounded(bytes, resolver);
+  Loaded explicit_options(bytes, resolver);
+  InterpreterOptions options;
+  EXPECT_EQ(options.GetMemoryLimit(), 6000u);
+  InterpreterOptions::SetProcessMemoryLimit(saved);
+  Loaded after(bytes, resolver);
+  ASSERT_EQ(bounded.build_status, kTfLiteOk);
+  ASSERT_EQ(explicit_options.build_status, kTfLiteOk);
+  ASSERT_EQ(after.build_status, kTfLiteOk);
+
+  EXPECT_EQ(bounded.interpreter->AllocateTensors(), kTfLiteError);
+  EXPECT_THAT(bounded.reporter.reports,
+              Contains(HasSubstr("exceeds the memory limit of 6000 bytes")));
+  options.SetMemoryLimit(8192);
+  ASSERT_EQ(explicit_options.interpreter->ApplyOptions(&options), kTfLiteOk);
+  EXPECT_EQ(explicit_options.interpreter->AllocateTensors(), kTfLiteOk);
+  EXPECT_EQ(after.interpreter->options().GetMemoryLimit(), saved);
+  EXPECT_EQ(after.interpreter->AllocateTensors(), kTfLiteOk);
+}
+
 TEST_F(AddModelTest, ThreadCountsAndOptions) {
   EXPECT_EQ(interpreter().SetNumThreads(-2), kTfLiteError);
   EXPECT_EQ(interpreter().SetNumThreads(-1), kTfLiteOk);

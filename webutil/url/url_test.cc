@@ -188,11 +188,35 @@ TEST(UrlParseTest, CustomProtocolParsesLikeHttp) {
   EXPECT_EQ(url.AssembleString(), "web+u://h:80/a?b#c");
 }
 
-TEST(UrlParseTest, OversizedHostOnTheFastPathIsInvalid) {
-  URL url("http://" + std::string(300, 'a') + "/p");
-  EXPECT_FALSE(url.is_valid());
-  EXPECT_EQ(url.protocol_piece(), "");
-  EXPECT_EQ(url.host_piece(), "");
+// Only a host read straight through (no login, escape or other byte that
+// needs a second look) is refused at 256 bytes.
+TEST(UrlParseTest, HostLengthIsBoundedOnTheFastPathOnly) {
+  UrlOptions old_maps = UrlOptions::FromFlags();
+  old_maps.use_new_host_char_map = false;
+  std::string escaped;
+  for (int i = 0; i < 300; ++i) escaped += "%61";
+  const struct {
+    std::string text;
+    UrlOptions options;
+    size_t host_size;  // 0: refused
+  } cases[] = {
+      {"http://" + std::string(255, 'a') + "/p", UrlOptions::FromFlags(), 255},
+      {"http://" + std::string(256, 'a') + "/p", UrlOptions::FromFlags(), 0},
+      {"http://" + std::string(300, 'a') + ":81/p", UrlOptions::FromFlags(), 0},
+      {"http://u@" + std::string(300, 'a') + "/p", UrlOptions::FromFlags(),
+       300},
+      // Decoded to 300 'a': valid, though that text alone is not.
+      {"http://" + escaped + "/p", UrlOptions::FromFlags(), 300},
+      // Each '>' is written "%3e" by the old host map.
+      {"http://" + std::string(101, '>') + "/p", old_maps, 303},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    URL url(c.text, c.options);
+    EXPECT_EQ(url.is_valid(), c.host_size != 0);
+    EXPECT_EQ(url.host_size(), c.host_size);
+    EXPECT_EQ(url.protocol_piece(), c.host_size != 0 ? "http" : "");
+  }
 }
 
 TEST(UrlParseTest, CopyAndMove) {
