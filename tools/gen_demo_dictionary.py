@@ -64,6 +64,8 @@ import re
 import sys
 import unicodedata
 
+import demo_forms
+
 MAX_WORDS = 3
 MAX_KEY_CHARS = 40
 MAX_TRANSLATION_WORDS = 12
@@ -562,30 +564,43 @@ class Direction:
             return candidates
         return [c for c in candidates if alone[c] or c[0] not in pronouns]
 
-    def write(self, out):
+    def records(self):
+        """{key: Record} of every key."""
+        records = {}
         for key, senses in self.keyed:
             best_sense, best_position = self.answers[key]
             text, pos = senses[best_sense][best_position]
-            out.append('\t'.join((self.language, '=', key, pos, text)))
-            for s, sense in enumerate(senses):
-                if s != best_sense and sense[0][0] != text:
-                    out.append('\t'.join((self.language, '+', key,
-                                          sense[0][1], sense[0][0])))
+            further = [(sense[0][1], sense[0][0])
+                       for s, sense in enumerate(senses)
+                       if s != best_sense and sense[0][0] != text]
             candidates = []
             for sense in [senses[best_sense]] + senses[:best_sense] + \
                     senses[best_sense + 1:]:
                 candidate = ' '.join(tokens_of(sense[0][0]))
-                if candidate and candidate not in candidates:
-                    candidates.append(candidate)
-                    out.append('\t'.join((self.language, '~', key,
-                                          sense[0][1], candidate)))
+                if candidate and candidate not in [c for _, c in candidates]:
+                    candidates.append((sense[0][1], candidate))
                     if len(candidates) == MAX_CANDIDATES:
                         break
+            records[key] = Record((pos, text), further, candidates)
+        return records
+
+
+class Record:
+    """A key's answer, further senses and sentence candidates, each a
+    (part of speech, text) pair."""
+
+    __slots__ = ('answer', 'further', 'candidates')
+
+    def __init__(self, answer, further, candidates):
+        self.answer = answer
+        self.further = further
+        self.candidates = candidates
 
 
 def corpus_lines(into, out_of):
-    """The token lists of the language-model corpus of the language that
-    `into` translates into and `out_of` translates from."""
+    """The token lists of the word list's share of the language-model corpus
+    of the language that `into` translates into and `out_of` translates
+    from."""
     lines = []
     for entry in into.entries.values():
         if entry is None:
@@ -600,16 +615,70 @@ def corpus_lines(into, out_of):
         lines.append(tokens_of(entry.headword))
         for source, _ in entry.examples:
             lines.append(tokens_of(source))
-    lines = [line for line in lines if line]
-    # Sentence-initial capitals: a first token goes to lower case when the
-    # corpus writes it so more often than as written inside lines.
+    return [line for line in lines if line]
+
+
+def cased_corpus(lines):
+    """The lines with sentence-initial capitals undone: a first token goes to
+    lower case when the corpus writes it so more often than as written
+    inside lines. Returns the counts of tokens inside lines."""
     inside = collections.Counter(itertools.chain.from_iterable(
         itertools.islice(line, 1, None) for line in lines))
     for line in lines:
         lower = line[0].lower()
         if lower != line[0] and inside[lower] > inside[line[0]]:
             line[0] = lower
-    return lines
+    return inside
+
+
+def text_frequency(counts, text):
+    """How often the rarest word of a text occurs in the corpus."""
+    words = text.split()
+    return min(counts.get(word, 0) for word in words) if words else 0
+
+
+def merged_lines(language, records, forms, counts, inside):
+    """The word-list lines of one source language: the dictionaries' keys
+    with the forms and phrases of Ding added. Where Ding has inflected forms
+    of a key ("is": "ist"), they come first among its sentence candidates,
+    and the first is the answer when the target text uses it more often than
+    the dictionaries' answer."""
+    keys = set(records)
+    keys.update(key for (lang, key) in forms.entries if lang == language)
+    out = []
+    for key in sorted(keys, key=lambda k: k.encode('latin-1')):
+        record = records.get(key)
+        added = forms.entries.get((language, key), [])
+        if record is None:
+            if not added:
+                continue
+            answer, further = ('unknown', added[0]), []
+            candidates = [('unknown', text) for text in added]
+        else:
+            answer, further = record.answer, record.further
+            candidates = record.candidates
+            if added and (language, key) in forms.form_keys:
+                candidates = [('unknown', text) for text in added] + candidates
+                if (text_frequency(counts, added[0]) >
+                        text_frequency(counts, answer[1])):
+                    further = [answer] + further
+                    answer = ('unknown', added[0])
+        if language == 'en':
+            texts = forms.with_declined([text for _, text in candidates])
+            pos_of = dict((text, pos) for pos, text in reversed(candidates))
+            candidates = [(pos_of.get(text, 'adjective'), text) for text in texts]
+        out.append('\t'.join((language, '=', key, answer[0], answer[1])))
+        out.extend('\t'.join((language, '+', key, pos, text))
+                   for pos, text in further if text != answer[1])
+        seen = []
+        for pos, text in candidates:
+            text = demo_forms.first_word_cased(' '.join(tokens_of(text)), inside)
+            if text and text not in seen:
+                seen.append(text)
+                out.append('\t'.join((language, '~', key, pos, text)))
+                if len(seen) == demo_forms.MAX_FORM_CANDIDATES:
+                    break
+    return out
 
 
 def test_sentences(dictionary, language):
@@ -626,12 +695,13 @@ def test_sentences(dictionary, language):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 6:
         sys.exit(__doc__)
+    dictd_dir, output, ding_path, fortunes_de, fortunes_en = sys.argv[1:]
     # Millions of long-lived objects and no reference cycles: the cyclic
     # collector would only walk them again and again.
     gc.disable()
-    english, german = (Dictionary(sys.argv[1], name) for _, name in DIRECTIONS)
+    english, german = (Dictionary(dictd_dir, name) for _, name in DIRECTIONS)
     english.parse(german.keys)
     german.parse(english.keys)
     examples = Examples(english, german)
@@ -641,22 +711,45 @@ def main():
                         german.word_counts(from_english.phrases()))
     from_german.choose(examples, english,
                        english.word_counts(from_german.phrases()))
+    records = {'en': from_english.records(), 'de': from_german.records()}
+    corpora = {'de': corpus_lines(english, german),
+               'en': corpus_lines(german, english)}
+    sentences = test_sentences(english, 'en') + test_sentences(german, 'de')
+    del english, german, examples, from_english, from_german
+
+    ding = demo_forms.Ding(ding_path)
+    counts, inside = {}, {}
+    for language, fortunes in (('de', fortunes_de), ('en', fortunes_en)):
+        lines = corpora[language]
+        for text in ding.text[language] + demo_forms.read_fortunes(fortunes):
+            tokens = tokens_of(text)
+            if tokens:
+                lines.append(tokens)
+        ding.text[language] = None
+        inside[language] = cased_corpus(lines)
+        counts[language] = collections.Counter(
+            itertools.chain.from_iterable(lines))
+
+    def candidates_of(language, key):
+        record = records[language].get(key)
+        return [text for _, text in record.candidates] if record else []
+
+    forms = demo_forms.Forms(ding, counts, candidates_of)
+    del ding
     lines = []
-    from_english.write(lines)
-    from_german.write(lines)
-    with open(sys.argv[2], 'w', encoding='utf-8') as f:
+    for language, target in (('en', 'de'), ('de', 'en')):
+        lines += merged_lines(language, records[language], forms,
+                              counts[target], inside[target])
+    with open(output, 'w', encoding='utf-8') as f:
         f.write('\n'.join(lines) + '\n')
-    directory = os.path.dirname(os.path.abspath(sys.argv[2]))
-    for language, into, out_of in (('de', english, german),
-                                   ('en', german, english)):
+    directory = os.path.dirname(os.path.abspath(output))
+    for language in ('de', 'en'):
         with open(os.path.join(directory, 'demo_corpus_%s.txt' % language),
                   'w', encoding='utf-8') as f:
-            f.writelines(' '.join(line) + '\n'
-                         for line in corpus_lines(into, out_of))
+            f.writelines(' '.join(line) + '\n' for line in corpora[language])
     with open(os.path.join(directory, 'demo_sentences.txt'), 'w',
               encoding='utf-8') as f:
-        f.writelines(line + '\n' for line in
-                     test_sentences(english, 'en') + test_sentences(german, 'de'))
+        f.writelines(line + '\n' for line in sentences)
 
 
 if __name__ == '__main__':

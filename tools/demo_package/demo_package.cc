@@ -30,7 +30,7 @@ using writer::PhraseOption;
 using writer::PhraseRecord;
 using writer::TargetReference;
 
-constexpr size_t kMaxKeyWords = 3;
+constexpr size_t kMaxKeyWords = 4;
 constexpr size_t kMaxTranslationWords = 12;
 // Target references keep 23 bits for the number.
 constexpr uint32_t kNumberLimit = 1u << 23;
