@@ -320,7 +320,8 @@ class Ding:
             return persons[0]
         if 'ich' in persons:
             return 'past'
-        if 'er' in persons and set(persons) <= {'er', 'sie', 'es'}:
+        # A lone "sie" may be the plural.
+        if persons != ['sie'] and set(persons) <= {'er', 'sie', 'es'}:
             return 'er'
         return None
 
@@ -332,7 +333,7 @@ class Ding:
             return 'you'
         if 'I' in persons:
             return 'past'
-        if 'he' in persons and set(persons) <= {'he', 'she', 'it'}:
+        if set(persons) <= {'he', 'she', 'it'}:
             return 'he'
         return None
 
@@ -414,6 +415,7 @@ class Forms:
         self.candidates_of = candidates_of
         self.entries = collections.defaultdict(list)
         self.form_keys = set()
+        self.pair_rank = {}
         self._verbs()
         self._nouns()
         self._adjectives()
@@ -448,18 +450,39 @@ class Forms:
         ranked = sorted(words, key=lambda w: (-self.counts[language].get(w, 0), w))
         return ranked[:limit]
 
+    def _ranked_pairs(self, counts):
+        """{de: [en]} and {en: [de]} of Ding's lemma pairs: the pairs that
+        the word list's answers and candidates hold first, then by how many
+        Ding lines pair them ("lesen": "read" before "harvest"). Ranks them
+        all in pair_rank."""
+        def score(pair):
+            de, en = pair
+            found = 0
+            for language, key, other in (('de', de.lower(), en), ('en', en, de)):
+                candidates = self.candidates_of(language, key)
+                if candidates[:1] == [other]:
+                    found += 20
+                elif other in candidates:
+                    found += 10
+            return -(found + counts[pair])
+        english_of = collections.defaultdict(list)
+        german_of = collections.defaultdict(list)
+        for rank, pair in enumerate(
+                sorted(counts, key=lambda pair: (score(pair), pair))):
+            english_of[pair[0]].append(pair[1])
+            german_of[pair[1]].append(pair[0])
+            self.pair_rank[pair] = rank
+        return english_of, german_of
+
     def _verbs(self):
         ding = self.ding
-        english_of = collections.defaultdict(list)
-        for (de, en), _ in sorted(ding.verb_pairs.items(),
-                                  key=lambda item: (-item[1], item[0])):
-            english_of[de].append(en)
-        common = self._common('de', list(english_of), COMMON_VERBS)
-        # Verbs that Ding pairs more often come first among the candidates
-        # of the keys they share ("do you speak": "sprechen Sie" before
-        # "sagen Sie").
-        pairs = [(de, en) for de in common for en in english_of[de][:2]]
-        pairs.sort(key=lambda pair: -ding.verb_pairs[pair])
+        english_of, _ = self._ranked_pairs(ding.verb_pairs)
+        common = set(self._common('de', list(english_of), COMMON_VERBS))
+        # The keys that verbs share ("do you speak": "sprechen Sie", "sagen
+        # Sie") list the better pairs first.
+        pairs = [(de, en) for de, ens in english_of.items() if de in common
+                 for en in ens[:3]]
+        pairs.sort(key=lambda pair: self.pair_rank[pair])
         for de, en in pairs:
             forms = dict(german_present(de) or {})
             forms.update({k: v for k, v in ding.de_verbs.get(de, {}).items()
@@ -533,12 +556,7 @@ class Forms:
 
     def _nouns(self):
         ding = self.ding
-        german_of = collections.defaultdict(list)
-        english_of = collections.defaultdict(list)
-        for (de, en), _ in sorted(ding.noun_pairs.items(),
-                                  key=lambda item: (-item[1], item[0])):
-            german_of[en].append(de)
-            english_of[de].append(en)
+        english_of, german_of = self._ranked_pairs(ding.noun_pairs)
         for de in self._common('de', list(english_of), COMMON_NOUNS):
             gender, plural = ding.de_nouns[de]
             english = english_of[de][:2]
@@ -610,6 +628,19 @@ class Forms:
     def _closed_class(self):
         for german, english in GERMAN_FORMS:
             self.add('de', german, [english])
+        # Every declined article and possessive, both ways: "meinen": "my",
+        # "my": "mein", "meine", "meinen", ...
+        for english, stem, table in DETERMINERS:
+            if stem is None:
+                continue
+            forms = []
+            for endings in (table or POSSESSIVE_ENDINGS):
+                for ending in endings or ():
+                    if stem + ending not in forms:
+                        forms.append(stem + ending)
+            for form in forms:
+                self.add('de', form.lower(), [english])
+            self.add('en', english, forms)
         for english, definite, indefinite in PREPOSITIONS:
             self.add('en', '%s the' % english, list(definite))
             self.add('en', '%s a' % english, list(indefinite))

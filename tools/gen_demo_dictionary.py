@@ -731,8 +731,11 @@ def main():
             itertools.chain.from_iterable(lines))
 
     def candidates_of(language, key):
+        """The word list's answer and candidates of a key."""
         record = records[language].get(key)
-        return [text for _, text in record.candidates] if record else []
+        if record is None:
+            return []
+        return [record.answer[1]] + [text for _, text in record.candidates]
 
     forms = demo_forms.Forms(ding, counts, candidates_of)
     del ding
