@@ -34,6 +34,12 @@ MAX_FORM_CANDIDATES = 8
 COMMON_VERBS = 2500
 COMMON_NOUNS = 4000
 COMMON_ADJECTIVES = 2500
+# Ding's phrases become entries when all their words are among the most
+# common ones of their language and one is among the very most common (a
+# word such as "the", "you", "es" or "nach"): everyday phrases ("how are
+# you", "nach Hause gehen") rather than technical compounds ("gas welding").
+COMMON_WORDS = 5000
+FUNCTION_WORDS = 100
 
 GROUP = re.compile(r'\{[^{}]*\}|\[[^\[\]]*\]|\([^()]*\)|<[^<>]*>|/[A-Z][^/ ]*/')
 LABEL = re.compile(r'\{([^{}]*)\}')
@@ -124,12 +130,26 @@ def strip_punctuation(word):
 
 def tokens_of(text):
     """The words of a cleaned text without the punctuation around them."""
-    return [w for w in (strip_punctuation(word) for word in text.split()) if w]
+    tokens = []
+    for word in text.split():
+        # Letters and digits at both ends: nothing to strip.
+        if not (word[0].isalnum() and word[-1].isalnum()):
+            word = strip_punctuation(word)
+            if not word:
+                continue
+        tokens.append(word)
+    return tokens
+
+
+GROUP_START = re.compile(r'[{\[(</]')
 
 
 def clean(text):
     """An alternative without its groups, with plain quotes."""
-    text = text.translate(QUOTES)
+    if not text.isascii():
+        text = text.translate(QUOTES)
+    if not GROUP_START.search(text):
+        return ' '.join(text.split())
     previous = None
     while previous != text:
         previous = text
@@ -138,6 +158,10 @@ def clean(text):
 
 
 def key_of(text):
+    """The key of a text: its words in lower case without punctuation, or
+    None when the text cannot be a key."""
+    if text.count(' ') >= MAX_KEY_WORDS + 2:
+        return None
     words = tokens_of(text.lower())
     if not 0 < len(words) <= MAX_KEY_WORDS:
         return None
@@ -161,6 +185,8 @@ def without_placeholders(text):
 
 def split_alternatives(part):
     """The part's alternatives at "; " outside groups."""
+    if not GROUP_START.search(part):
+        return [a.strip() for a in part.split(';')]
     alternatives, depth, start = [], 0, 0
     for i, c in enumerate(part):
         if c in '{[(<':
@@ -220,12 +246,11 @@ class Ding:
     def _read_line(self, de_parts, en_parts):
         de_parts = [split_alternatives(p) for p in de_parts]
         en_parts = [split_alternatives(p) for p in en_parts]
+        cleaned = {}
         for language, parts in (('de', de_parts), ('en', en_parts)):
-            for part in parts:
-                for alternative in part:
-                    text = clean(alternative)
-                    if text:
-                        self.text[language].append(text)
+            cleaned[language] = [[clean(a) for a in part] for part in parts]
+            self.text[language].extend(
+                text for part in cleaned[language] for text in part if text)
         if len(de_parts) != len(en_parts):
             # Parts out of step: only the first ones translate each other.
             de_parts, en_parts = de_parts[:1], en_parts[:1]
@@ -239,12 +264,12 @@ class Ding:
                 lemma = clean(alternative)
                 if ' ' not in lemma and '{adj}' in alternative:
                     self.de_adjectives.add(lemma)
-        for de_part, en_part in zip(de_parts, en_parts):
-            self._pair(de_part, en_part)
+        for de_texts, en_texts in zip(cleaned['de'], cleaned['en']):
+            self._pair(de_texts, en_texts)
 
-    def _pair(self, de_part, en_part):
-        de_texts = [clean(a) for a in de_part]
-        en_texts = [clean(a) for a in en_part]
+    def _pair(self, de_texts, en_texts):
+        """Records the cleaned alternatives of two parts as translations of
+        each other."""
         de_texts = [t for t in de_texts if usable(t)]
         en_texts = [t for t in en_texts if usable(t)]
         if not de_texts or not en_texts:
@@ -262,14 +287,11 @@ class Ding:
                 for de, en in pairs:
                     table = (self.forms if DE_PRONOUN_GROUP.match(de) and
                              EN_PRONOUN_GROUP.match(en) else self.phrases)
-                    self._add(table, 'de', de, en)
-                    self._add(table, 'en', en, de)
-
-    @staticmethod
-    def _add(table, language, source, target):
-        key = key_of(source)
-        if key is not None:
-            table[(language, key)][target] += 1
+                    de_key, en_key = key_of(de), key_of(en)
+                    if de_key is not None:
+                        table[('de', de_key)][en] += 1
+                    if en_key is not None:
+                        table[('en', en_key)][de] += 1
 
     def _read_verb(self, de_parts, en_parts):
         de_lemmas = [without_placeholders(clean(a)) for a in de_parts[0]]
@@ -420,17 +442,36 @@ class Forms:
         self._nouns()
         self._adjectives()
         self._closed_class()
+        everyday = {language: self._everyday_phrase(language)
+                    for language in ('de', 'en')}
         for table, limit in ((ding.forms, MAX_FORM_CANDIDATES),
                              (ding.phrases, MAX_PHRASE_CANDIDATES)):
             for (language, key), translations in table.items():
                 if table is ding.forms:
                     self.form_keys.add((language, key))
-                elif (language, key) in self.entries:
+                elif ((language, key) in self.entries or
+                      not everyday[language](key)):
                     continue
                 ranked = sorted(translations.items(),
                                 key=lambda item: -item[1])
                 self.add(language, key, [t for t, _ in ranked], limit,
                          form=table is ding.forms)
+
+    def _everyday_phrase(self, language):
+        """A test of keys of several words for everyday phrases."""
+        lower = collections.Counter()
+        for word, count in self.counts[language].items():
+            lower[word.lower()] += count
+        ranked = [word for word, _ in sorted(lower.items(),
+                                             key=lambda item: (-item[1], item[0]))
+                  [:COMMON_WORDS]]
+        common, function = set(ranked), set(ranked[:FUNCTION_WORDS])
+
+        def everyday(key):
+            words = key.split(' ')
+            return (len(words) > 1 and all(w in common for w in words) and
+                    any(w in function for w in words))
+        return everyday
 
     def add(self, language, key, translations, limit=MAX_FORM_CANDIDATES,
             form=True):

@@ -598,37 +598,50 @@ class Record:
 
 
 def corpus_lines(into, out_of):
-    """The token lists of the word list's share of the language-model corpus
-    of the language that `into` translates into and `out_of` translates
-    from."""
-    lines = []
+    """The word list's share of the language-model corpus of the language
+    that `into` translates into and `out_of` translates from: texts of
+    blank-separated tokens."""
+    texts = []
     for entry in into.entries.values():
         if entry is None:
             continue
-        for alternative in split_top_level(entry.line):
-            lines.append(tokens_of(alternative))
-        for _, target in entry.examples:
-            lines.append(tokens_of(target))
+        texts.extend(split_top_level(entry.line))
+        texts.extend(target for _, target in entry.examples)
     for entry in out_of.entries.values():
         if entry is None:
             continue
-        lines.append(tokens_of(entry.headword))
-        for source, _ in entry.examples:
-            lines.append(tokens_of(source))
-    return [line for line in lines if line]
+        texts.append(entry.headword)
+        texts.extend(source for source, _ in entry.examples)
+    lines = []
+    for text in texts:
+        tokens = tokens_of(text)
+        if tokens:
+            lines.append(' '.join(tokens))
+    return lines
 
 
 def cased_corpus(lines):
-    """The lines with sentence-initial capitals undone: a first token goes to
-    lower case when the corpus writes it so more often than as written
-    inside lines. Returns the counts of tokens inside lines."""
-    inside = collections.Counter(itertools.chain.from_iterable(
-        itertools.islice(line, 1, None) for line in lines))
+    """Undoes sentence-initial capitals in the lines (texts of blank-separated
+    tokens): a first token goes to lower case when the corpus writes it so
+    more often than as written inside lines. Returns the counts of all
+    tokens and of those inside lines."""
+    inside = collections.Counter()
+    firsts = collections.Counter()
     for line in lines:
-        lower = line[0].lower()
-        if lower != line[0] and inside[lower] > inside[line[0]]:
-            line[0] = lower
-    return inside
+        first, _, rest = line.partition(' ')
+        firsts[first] += 1
+        if rest:
+            inside.update(rest.split(' '))
+    for i, line in enumerate(lines):
+        first, blank, rest = line.partition(' ')
+        lower = first.lower()
+        if lower != first and inside[lower] > inside[first]:
+            lines[i] = lower + blank + rest
+            firsts[first] -= 1
+            firsts[lower] += 1
+    counts = inside.copy()
+    counts.update(firsts)
+    return counts, inside
 
 
 def text_frequency(counts, text):
@@ -712,10 +725,12 @@ def main():
     from_german.choose(examples, english,
                        english.word_counts(from_german.phrases()))
     records = {'en': from_english.records(), 'de': from_german.records()}
-    corpora = {'de': corpus_lines(english, german),
-               'en': corpus_lines(german, english)}
     sentences = test_sentences(english, 'en') + test_sentences(german, 'de')
-    del english, german, examples, from_english, from_german
+    del examples, from_english, from_german
+    corpora = {language: corpus_lines(into, out_of)
+               for language, into, out_of in (('de', english, german),
+                                              ('en', german, english))}
+    del english, german
 
     ding = demo_forms.Ding(ding_path)
     counts, inside = {}, {}
@@ -724,11 +739,9 @@ def main():
         for text in ding.text[language] + demo_forms.read_fortunes(fortunes):
             tokens = tokens_of(text)
             if tokens:
-                lines.append(tokens)
+                lines.append(' '.join(tokens))
         ding.text[language] = None
-        inside[language] = cased_corpus(lines)
-        counts[language] = collections.Counter(
-            itertools.chain.from_iterable(lines))
+        counts[language], inside[language] = cased_corpus(lines)
 
     def candidates_of(language, key):
         """The word list's answer and candidates of a key."""
@@ -749,7 +762,7 @@ def main():
     for language in ('de', 'en'):
         with open(os.path.join(directory, 'demo_corpus_%s.txt' % language),
                   'w', encoding='utf-8') as f:
-            f.writelines(' '.join(line) + '\n' for line in corpora[language])
+            f.writelines(line + '\n' for line in corpora[language])
     with open(os.path.join(directory, 'demo_sentences.txt'), 'w',
               encoding='utf-8') as f:
         f.writelines(line + '\n' for line in sentences)
