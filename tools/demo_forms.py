@@ -31,9 +31,9 @@ MAX_KEY_CHARS = 40
 MAX_PHRASE_CANDIDATES = 4
 MAX_FORM_CANDIDATES = 8
 # The most frequent words of each kind get generated multi-word entries.
-COMMON_VERBS = 2500
-COMMON_NOUNS = 4000
-COMMON_ADJECTIVES = 2500
+COMMON_VERBS = 1200
+COMMON_NOUNS = 2500
+COMMON_ADJECTIVES = 1500
 # Ding's phrases become entries when all their words are among the most
 # common ones of their language and one is among the very most common (a
 # word such as "the", "you", "es" or "nach"): everyday phrases ("how are
@@ -76,7 +76,7 @@ DETERMINERS = (
     ('the', None, None),
     ('a', 'ein', ((('', 'en', 'em'), ('e', 'e', 'er'), ('', '', 'em'), None))),
     ('my', 'mein', None), ('your', 'dein', None), ('your', 'Ihr', None),
-    ('his', 'sein', None), ('her', 'ihr', None), ('its', 'sein', None),
+    ('his', 'sein', None), ('her', 'ihr', None),
     ('our', 'unser', None), ('their', 'ihr', None), ('no', 'kein', None))
 POSSESSIVE_ENDINGS = (('', 'en', 'em'), ('e', 'e', 'er'), ('', '', 'em'),
                       ('e', 'en', 'en'))
@@ -225,9 +225,9 @@ class Ding:
 
     def __init__(self, path):
         # (language, key) -> {translation as written: lines giving it}
-        self.phrases = collections.defaultdict(collections.Counter)
+        self.phrases = {}
         # The same for entries of inflected forms.
-        self.forms = collections.defaultdict(collections.Counter)
+        self.forms = {}
         self.de_verbs = collections.defaultdict(dict)  # lemma -> person -> form
         self.en_verbs = collections.defaultdict(dict)  # lemma -> kind -> form
         self.verb_pairs = collections.Counter()        # (de, en) lemmas
@@ -274,8 +274,11 @@ class Ding:
         en_texts = [t for t in en_texts if usable(t)]
         if not de_texts or not en_texts:
             return
-        de_variants = [expand_slashes(t) for t in de_texts]
-        en_variants = [expand_slashes(t) for t in en_texts]
+        # Each variant with its key and whether it starts with a pronoun.
+        de_variants = [[(v, key_of(v), bool(DE_PRONOUN_GROUP.match(v)))
+                        for v in expand_slashes(t)] for t in de_texts]
+        en_variants = [[(v, key_of(v), bool(EN_PRONOUN_GROUP.match(v)))
+                        for v in expand_slashes(t)] for t in en_texts]
         for de_list in de_variants:
             for en_list in en_variants:
                 if len(de_list) == len(en_list):
@@ -284,14 +287,15 @@ class Ding:
                     pairs = [(de_list[0], en_list[0])]
                 else:
                     continue
-                for de, en in pairs:
-                    table = (self.forms if DE_PRONOUN_GROUP.match(de) and
-                             EN_PRONOUN_GROUP.match(en) else self.phrases)
-                    de_key, en_key = key_of(de), key_of(en)
+                for (de, de_key, de_pronoun), (en, en_key, en_pronoun) in pairs:
+                    table = (self.forms if de_pronoun and en_pronoun
+                             else self.phrases)
                     if de_key is not None:
-                        table[('de', de_key)][en] += 1
+                        counts = table.setdefault(('de', de_key), {})
+                        counts[en] = counts.get(en, 0) + 1
                     if en_key is not None:
-                        table[('en', en_key)][de] += 1
+                        counts = table.setdefault(('en', en_key), {})
+                        counts[de] = counts.get(de, 0) + 1
 
     def _read_verb(self, de_parts, en_parts):
         de_lemmas = [without_placeholders(clean(a)) for a in de_parts[0]]
@@ -522,7 +526,7 @@ class Forms:
         # The keys that verbs share ("do you speak": "sprechen Sie", "sagen
         # Sie") list the better pairs first.
         pairs = [(de, en) for de, ens in english_of.items() if de in common
-                 for en in ens[:3]]
+                 for en in ens[:2]]
         pairs.sort(key=lambda pair: self.pair_rank[pair])
         for de, en in pairs:
             forms = dict(german_present(de) or {})
@@ -560,8 +564,6 @@ class Forms:
             do = 'does' if verb == third and english != 'I' else 'do'
             add('en', key_of('%s %s %s' % (do, english, en)),
                 ['%s %s' % (form, german)])
-            add('en', key_of('%s %s not %s' % (english, do, en)),
-                ['%s %s nicht' % (german, form)])
             add('en', key_of("%s %sn't %s" % (english, do, en)),
                 ['%s %s nicht' % (german, form)])
             if german in ('du', 'Sie'):

@@ -736,9 +736,11 @@ def main():
     counts, inside = {}, {}
     for language, fortunes in (('de', fortunes_de), ('en', fortunes_en)):
         lines = corpora[language]
+        # Ding's words on their own add mostly rare compounds to the model;
+        # its phrases and sentences add how words follow each other.
         for text in ding.text[language] + demo_forms.read_fortunes(fortunes):
             tokens = tokens_of(text)
-            if tokens:
+            if len(tokens) > 1:
                 lines.append(' '.join(tokens))
         ding.text[language] = None
         counts[language], inside[language] = cased_corpus(lines)
