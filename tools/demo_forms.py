@@ -107,7 +107,7 @@ PREPOSITIONS = (
 # German forms that translate as one English word or phrase whatever they
 # qualify.
 GERMAN_FORMS = (
-    ('einen', 'a'), ('einem', 'a'), ('einer', 'a'), ('eines', 'of a'),
+    ('eines', 'of a'),
     ('den', 'the'), ('dem', 'the'), ('des', 'of the'),
     ('im', 'in the'), ('ins', 'into the'), ('am', 'at the'), ('zum', 'to the'),
     ('zur', 'to the'), ('vom', 'from the'), ('beim', 'at the'),
@@ -236,12 +236,16 @@ class Ding:
         self.noun_pairs = collections.Counter()        # (de, en) lemmas
         self.de_adjectives = set()
         self.text = {'de': [], 'en': []}               # alternatives, cleaned
+        # Verb phrases ("nach Hause gehen" :: "to go home"), read again once
+        # every verb is known.
+        self.verb_phrases = []
         with open(path, encoding='utf-8') as f:
             for line in f:
                 if line.startswith('#') or ' :: ' not in line:
                     continue
                 de, en = line.rstrip('\n').split(' :: ', 1)
                 self._read_line(de.split(' | '), en.split(' | '))
+        self._read_verb_phrases()
 
     def _read_line(self, de_parts, en_parts):
         de_parts = [split_alternatives(p) for p in de_parts]
@@ -288,6 +292,8 @@ class Ding:
                 else:
                     continue
                 for (de, de_key, de_pronoun), (en, en_key, en_pronoun) in pairs:
+                    if en.startswith('to ') and ' ' in de:
+                        self.verb_phrases.append((de, en))
                     table = (self.forms if de_pronoun and en_pronoun
                              else self.phrases)
                     if de_key is not None:
@@ -296,6 +302,23 @@ class Ding:
                     if en_key is not None:
                         counts = table.setdefault(('en', en_key), {})
                         counts[de] = counts.get(de, 0) + 1
+
+    def _read_verb_phrases(self):
+        """What a verb phrase says of the rest of its words: "nach Hause
+        gehen" :: "to go home" with "gehen" :: "to go" makes "nach Hause" ::
+        "home"."""
+        for de, en in self.verb_phrases:
+            rest, _, verb = de.rpartition(' ')
+            en_words = en.split(' ')
+            if (len(en_words) > 2 and (verb, en_words[1]) in self.verb_pairs):
+                object_words = ' '.join(en_words[2:])
+                for language, source, target in (('de', rest, object_words),
+                                                 ('en', object_words, rest)):
+                    key = key_of(source)
+                    if key is not None:
+                        counts = self.phrases.setdefault((language, key), {})
+                        counts[target] = counts.get(target, 0) + 1
+        self.verb_phrases = None
 
     def _read_verb(self, de_parts, en_parts):
         de_lemmas = [without_placeholders(clean(a)) for a in de_parts[0]]
@@ -423,7 +446,12 @@ def german_present(infinitive):
     if not infinitive.endswith('en') or len(infinitive) < 4:
         return None
     stem = infinitive[:-2]
-    joint = 'e' if stem.endswith(('t', 'd')) else ''
+    # "arbeitet", "findet", "regnet", "atmet": an "e" joins endings to stems
+    # in t or d, and in m or n after another consonant.
+    joint = ''
+    if stem.endswith(('t', 'd')) or (
+            len(stem) > 2 and stem[-1] in 'mn' and stem[-2] not in 'aeiouäöüylrmnh'):
+        joint = 'e'
     du = stem + joint + ('t' if stem.endswith(('s', '\xdf', 'z', 'x')) else 'st')
     return {'ich': stem + 'e', 'du': du, 'er': stem + joint + 't',
             'ihr': stem + joint + 't'}
@@ -521,18 +549,25 @@ class Forms:
 
     def _verbs(self):
         ding = self.ding
-        english_of, _ = self._ranked_pairs(ding.verb_pairs)
-        common = set(self._common('de', list(english_of), COMMON_VERBS))
-        # The keys that verbs share ("do you speak": "sprechen Sie", "sagen
-        # Sie") list the better pairs first.
-        pairs = [(de, en) for de, ens in english_of.items() if de in common
-                 for en in ens[:2]]
-        pairs.sort(key=lambda pair: self.pair_rank[pair])
-        for de, en in pairs:
+        english_of, german_of = self._ranked_pairs(ding.verb_pairs)
+        # The common verbs of each language with the best two partners of
+        # each; the keys that verbs share ("do you speak": "sprechen Sie",
+        # "sagen Sie") list the better pairs first.
+        pairs = {(de, en) for de in self._common('de', list(english_of),
+                                                 COMMON_VERBS)
+                 for en in english_of[de][:2]}
+        pairs.update((de, en) for en in self._common('en', list(german_of),
+                                                     COMMON_VERBS)
+                     for de in german_of[en][:2])
+        for de, en in sorted(pairs, key=lambda pair: self.pair_rank[pair]):
             forms = dict(german_present(de) or {})
-            forms.update({k: v for k, v in ding.de_verbs.get(de, {}).items()
-                          if k in ('ich', 'du', 'er', 'wir', 'ihr', 'past')})
-            forms.setdefault('wir', de)
+            for person, form in ding.de_verbs.get(de, {}).items():
+                # Ding's first "wir" or "ihr" form may be a past one
+                # ("wir halfen"); the present's is regular but for "sein".
+                if person in ('ich', 'du', 'er', 'past') or person not in forms:
+                    forms[person] = form
+            if de != 'sein':
+                forms['wir'] = de
             forms = {person: form for person, form in forms.items()
                      if person == 'wir' or self.attested('de', form) or
                      person in ding.de_verbs.get(de, {})}
@@ -681,8 +716,10 @@ class Forms:
                 for ending in endings or ():
                     if stem + ending not in forms:
                         forms.append(stem + ending)
+            # "einen Apfel": "an apple" where the model knows it.
+            english_forms = [english, 'an'] if english == 'a' else [english]
             for form in forms:
-                self.add('de', form.lower(), [english])
+                self.add('de', form.lower(), english_forms)
             self.add('en', english, forms)
         for english, definite, indefinite in PREPOSITIONS:
             self.add('en', '%s the' % english, list(definite))
