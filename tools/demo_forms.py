@@ -111,7 +111,6 @@ GERMAN_FORMS = (
     ('den', 'the'), ('dem', 'the'), ('des', 'of the'),
     ('im', 'in the'), ('ins', 'into the'), ('am', 'at the'), ('zum', 'to the'),
     ('zur', 'to the'), ('vom', 'from the'), ('beim', 'at the'),
-    ('keinen', 'no'), ('keinem', 'no'), ('keiner', 'no'), ('keine', 'no'),
 )
 
 
@@ -469,11 +468,18 @@ class Forms:
         self.candidates_of = candidates_of
         self.entries = collections.defaultdict(list)
         self.form_keys = set()
+        # Form keys whose own answer stays the word list's: an English
+        # article or possessive on its own ("no": "Nein", not "kein").
+        self.keeps_answer = set()
+        # Form keys whose answer is always Ding's or the closed tables' own.
+        self.own_answer = set()
         self.pair_rank = {}
+        # The closed tables first: their candidates lead ("eines": "of a"
+        # before the forms of the adjective "ein").
+        self._closed_class()
         self._verbs()
         self._nouns()
         self._adjectives()
-        self._closed_class()
         everyday = {language: self._everyday_phrase(language)
                     for language in ('de', 'en')}
         for table, limit in ((ding.forms, MAX_FORM_CANDIDATES),
@@ -622,7 +628,9 @@ class Forms:
             add('en', key_of(you), [forms['wir']])
         if 'er' in forms:
             add('de', key_of(forms['er']), [third])
-            add('en', key_of(third), [forms['er']])
+            # A modal's "can" is its lemma, whose answer is the infinitive.
+            if third != en:
+                add('en', key_of(third), [forms['er']])
         for person in ('ich', 'du'):
             if person in forms and forms[person] != forms.get('er'):
                 add('de', key_of(forms[person]), [first if person == 'ich' else you])
@@ -706,6 +714,7 @@ class Forms:
     def _closed_class(self):
         for german, english in GERMAN_FORMS:
             self.add('de', german, [english])
+            self.own_answer.add(('de', german))
         # Every declined article and possessive, both ways: "meinen": "my",
         # "my": "mein", "meine", "meinen", ...
         for english, stem, table in DETERMINERS:
@@ -721,6 +730,7 @@ class Forms:
             for form in forms:
                 self.add('de', form.lower(), english_forms)
             self.add('en', english, forms)
+            self.keeps_answer.add(('en', english))
         for english, definite, indefinite in PREPOSITIONS:
             self.add('en', '%s the' % english, list(definite))
             self.add('en', '%s a' % english, list(indefinite))

@@ -672,7 +672,9 @@ def merged_lines(language, records, forms, counts, inside):
             candidates = record.candidates
             if added and (language, key) in forms.form_keys:
                 candidates = [('unknown', text) for text in added] + candidates
-                if (text_frequency(counts, added[0]) >
+                if (language, key) in forms.own_answer or (
+                        (language, key) not in forms.keeps_answer and
+                        text_frequency(counts, added[0]) >
                         text_frequency(counts, answer[1])):
                     further = [answer] + further
                     answer = ('unknown', added[0])

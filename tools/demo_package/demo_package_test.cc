@@ -414,13 +414,13 @@ struct CommonWord {
 const CommonWord kCommonEnglish[] = {
     {"the", "das|der|die"}, {"of", "von"}, {"to", "nach|zu"}, {"in", "in"},
     {"he", "er"}, {"she", "sie"}, {"be", "sein"}, {"for", "für"},
-    {"on", "an|auf"}, {"is", ""}, {"and", "und"}, {"with", "mit"}, {"it", "es"},
-    {"has", ""}, {"an", "ein|eine"}, {"have", "haben"}, {"had", "gehabt"},
+    {"on", "an|auf"}, {"is", "ist"}, {"and", "und"}, {"with", "mit"}, {"it", "es"},
+    {"has", "hat"}, {"an", "ein|eine"}, {"have", "haben"}, {"had", "gehabt|hatte"},
     {"at", "an|bei|in|um"}, {"that", "das|dass|daß|der|die|jenes"},
-    {"by", "bei|durch|von"}, {"was", ""}, {"you", "Sie|du|ihr"},
+    {"by", "bei|durch|von"}, {"was", "war"}, {"you", "Sie|du|ihr"},
     {"from", "ab|aus|von"}, {"up", "auf|aufwärts|hinauf|hoch|nach oben|oben"},
     {"as", "als|wie"}, {"this", "dies|diese|dieser|dieses"},
-    {"one", "Eins|ein|eine|eins"}, {"are", ""},
+    {"one", "Eins|ein|eine|eins"}, {"are", "sind"},
     {"out", "aus|außen|draußen|heraus|hinaus"}, {"your", "Ihr|dein|euer"},
     {"his", "sein|seine"}, {"all", "alle|alles|ganz"}, {"not", "nicht"},
     {"we", "wir"}, {"my", "mein"}, {"into", "in"}, {"her", "ihr|ihre"},
@@ -445,21 +445,21 @@ const CommonWord kCommonGerman[] = {
     {"die", "the"}, {"der", "the"}, {"in", "in"}, {"ein", "a|an|one"},
     {"mit", "with"}, {"eine", "a|an|one"}, {"sie", "she|they|you"},
     {"er", "he"}, {"das", "that|the"}, {"von", "from|of"}, {"auf", "on|up"},
-    {"den", ""}, {"und", "and"}, {"ich", "I"}, {"zu", "closed|to|too"},
-    {"für", "for"}, {"sein", "be|his"}, {"des", ""},
+    {"den", "the"}, {"und", "and"}, {"ich", "I"}, {"zu", "closed|to|too"},
+    {"für", "for"}, {"sein", "be|his"}, {"des", "of the"},
     {"sich", "each other|herself|himself|itself|oneself|themselves"},
-    {"nicht", "not"}, {"es", "it"}, {"einer", "one"}, {"an", "at|by|on|to"},
-    {"aus", "from|off|out|out of"}, {"dem", ""}, {"haben", "have"},
+    {"nicht", "not"}, {"es", "it"}, {"einer", "a|one"}, {"an", "at|by|on|to"},
+    {"aus", "from|off|out|out of"}, {"dem", "the"}, {"haben", "have"},
     {"bei", "at|by|near|with"}, {"werden", "be|become|will"},
-    {"nach", "according to|after|to|towards"}, {"war", ""},
-    {"als", "as|than|when"}, {"eines", ""}, {"dass", "that"},
-    {"über", "about|above|across|over|via"}, {"zum", ""}, {"zur", ""},
+    {"nach", "according to|after|to|towards"}, {"war", "was"},
+    {"als", "as|than|when"}, {"eines", "of a"}, {"dass", "that"},
+    {"über", "about|above|across|over|via"}, {"zum", "to the"}, {"zur", "to the"},
     {"wie", "as|how|like"}, {"wir", "we"}, {"durch", "by|through"},
     {"machen", "do|make"}, {"um", "about|around|at|round"},
     {"vor", "ago|before|in front of"}, {"du", "you"},
-    {"unter", "among|below|under"}, {"am", ""}, {"seine", "his|its"},
+    {"unter", "among|below|under"}, {"am", "at the|on the"}, {"seine", "his|its"},
     {"mir", "me"}, {"gegen", "against"}, {"noch", "still|yet"},
-    {"so", "like this|so|thus"}, {"habe", "possessions"}, {"nur", "just|only"},
+    {"so", "like this|so|thus"}, {"habe", "have|possessions"}, {"nur", "just|only"},
     {"ohne", "without"}, {"lassen", "leave|let"}, {"wenn", "if|when"},
     {"sache", "matter|thing"}, {"oder", "or"}, {"alle", "all|everyone"},
     {"bis", "by|till|to|until"}, {"gehen", "go|walk"}, {"diese", "these|this"},
@@ -502,13 +502,14 @@ TEST_F(LoadedDemoTest, CommonWordsGetTheirCommonSense) {
     const char* to;
     absl::Span<const CommonWord> named;
     absl::Span<const CommonWord> common;
-    // The wrong ones allowed: 5 of the 8 English and 8 of the 9 German ones
-    // have no acceptable answer in the data.
+    // The wrong ones allowed: the senses the dictionaries pick for "at",
+    // "off", "high" and "bei", and "were", whose plural past no source
+    // pairs with "waren".
     size_t wrong;
   };
   for (const Pair& pair :
-       {Pair{"en", "de", kNamedEnglish, kCommonEnglish, 8},
-        Pair{"de", "en", kNamedGerman, kCommonGerman, 9}}) {
+       {Pair{"en", "de", kNamedEnglish, kCommonEnglish, 4},
+        Pair{"de", "en", kNamedGerman, kCommonGerman, 1}}) {
     MergedDictState state;
     ASSERT_TRUE(LoadDictionary(prefix, pair.from, pair.to, "25",
                                &state));
