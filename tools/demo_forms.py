@@ -27,9 +27,10 @@ MAX_KEY_WORDS = 4
 MAX_TRANSLATION_WORDS = 12
 MAX_KEY_CHARS = 40
 # Candidates of a phrase, and of a key with generated forms (articles and
-# cases of a noun, persons of a verb).
-MAX_PHRASE_CANDIDATES = 4
-MAX_FORM_CANDIDATES = 8
+# cases of a noun, persons of a verb). Every candidate of a common word costs
+# the decoder time in each sentence that holds it.
+MAX_PHRASE_CANDIDATES = 3
+MAX_FORM_CANDIDATES = 3
 # The most frequent words of each kind get generated multi-word entries.
 COMMON_VERBS = 1200
 COMMON_NOUNS = 2500
@@ -468,9 +469,6 @@ class Forms:
         self.candidates_of = candidates_of
         self.entries = collections.defaultdict(list)
         self.form_keys = set()
-        # Form keys whose own answer stays the word list's: an English
-        # article or possessive on its own ("no": "Nein", not "kein").
-        self.keeps_answer = set()
         # Form keys whose answer is always Ding's or the closed tables' own.
         self.own_answer = set()
         self.pair_rank = {}
@@ -729,8 +727,6 @@ class Forms:
             english_forms = [english, 'an'] if english == 'a' else [english]
             for form in forms:
                 self.add('de', form.lower(), english_forms)
-            self.add('en', english, forms)
-            self.keeps_answer.add(('en', english))
         for english, definite, indefinite in PREPOSITIONS:
             self.add('en', '%s the' % english, list(definite))
             self.add('en', '%s a' % english, list(indefinite))

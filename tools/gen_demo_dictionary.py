@@ -71,7 +71,7 @@ MAX_KEY_CHARS = 40
 MAX_TRANSLATION_WORDS = 12
 # Occurrences are counted for candidates of at most this many words.
 MAX_COUNTED_WORDS = 3
-MAX_CANDIDATES = 4
+MAX_CANDIDATES = 3
 # Usage examples ending with a key that make its pronoun senses no answer
 # for it on its own.
 MIN_ALONE = 2
@@ -662,6 +662,8 @@ def merged_lines(language, records, forms, counts, inside):
     for key in sorted(keys, key=lambda k: k.encode('latin-1')):
         record = records.get(key)
         added = forms.entries.get((language, key), [])
+        # The dictionaries' keys keep their number of candidates.
+        limit = demo_forms.MAX_FORM_CANDIDATES if record is None else MAX_CANDIDATES
         if record is None:
             if not added:
                 continue
@@ -672,8 +674,7 @@ def merged_lines(language, records, forms, counts, inside):
             candidates = record.candidates
             if added and (language, key) in forms.form_keys:
                 candidates = [('unknown', text) for text in added] + candidates
-                if (language, key) in forms.own_answer or (
-                        (language, key) not in forms.keeps_answer and
+                if ((language, key) in forms.own_answer or
                         text_frequency(counts, added[0]) >
                         text_frequency(counts, answer[1])):
                     further = [answer] + further
@@ -691,7 +692,7 @@ def merged_lines(language, records, forms, counts, inside):
             if text and text not in seen:
                 seen.append(text)
                 out.append('\t'.join((language, '~', key, pos, text)))
-                if len(seen) == demo_forms.MAX_FORM_CANDIDATES:
+                if len(seen) == limit:
                     break
     return out
 
