@@ -25,6 +25,7 @@
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "nlp/prodlm/internal/offline_lm_approx_map.h"
 #include "nlp/prodlm/internal/prodlm_metadata.pb.h"
+#include "service_messages/translate.pb.h"
 #include "translating/native_app/dictionary/mergeddictbits.h"
 #include "translating/native_app/dictionary/mergeddictsanity.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
@@ -517,6 +518,50 @@ TEST_F(LoadedDemoTest, CommonWordsGetTheirCommonSense) {
     const std::vector<std::string> wrong =
         WrongAnswers(state, pair.common);
     EXPECT_LE(wrong.size(), pair.wrong) << absl::StrJoin(wrong, "; ");
+    UnloadDictionary(&state);
+  }
+}
+
+// Everyday sentences through the phrase-based path: verbs agree with their
+// subjects, articles and possessives with their nouns and cases, and
+// questions and set phrases take their own order ("Wie geht es dir?").
+TEST_F(LoadedDemoTest, EverydaySentencesAgree) {
+  const std::string prefix = std::string(LW_DEMO_PACKAGE_DIR) + "/merged_dict";
+  const struct {
+    const char* from;
+    const char* to;
+    const char* text;
+    const char* translation;
+  } cases[] = {
+      {"en", "de", "The house is small.", "Das Haus ist klein."},
+      {"en", "de", "I have a dog.", "Ich habe einen Hund."},
+      {"en", "de", "She reads a book.", "Sie liest ein Buch."},
+      {"en", "de", "Do you speak English?", "Sprechen Sie Englisch?"},
+      {"en", "de", "The children play in the garden.",
+       "Die Kinder spielen im Garten."},
+      {"en", "de", "I don't understand.", "Ich verstehe nicht."},
+      {"de", "en", "Das Haus ist klein.", "The house is small."},
+      {"de", "en", "Sie liest ein Buch.", "She reads a book."},
+      {"de", "en", "Wie geht es dir?", "How are you?"},
+      {"de", "en", "Meine Schwester wohnt in Hamburg.",
+       "My sister lives in Hamburg."},
+      {"de", "en", "Die Kinder gehen zur Schule.",
+       "The children go to school."},
+      {"de", "en", "Wo wohnst du?", "Where do you live?"},
+  };
+  for (const std::string from : {"en", "de"}) {
+    const std::string to = from == "en" ? "de" : "en";
+    MergedDictState state;
+    ASSERT_TRUE(LoadDictionary(prefix, from, to, "25", &state));
+    for (const auto& c : cases) {
+      if (c.from != from) continue;
+      std::string translation;
+      offline::service::ExecutionInfo info;
+      EXPECT_TRUE(DoTranslate(state, false, c.from, c.to, c.text, true, nullptr,
+                              &translation, nullptr, &info, nullptr)
+                      .ok());
+      EXPECT_EQ(translation, c.translation) << c.text;
+    }
     UnloadDictionary(&state);
   }
 }
