@@ -11,8 +11,8 @@ Read by gen_demo_dictionary.py. The data:
     the second its plural. Alternatives of the later parts follow those of
     the first in order.
   * Text of each language for the language models: every alternative of
-    the Ding side of that language, and the fortune files of fortunes-de
-    (German) and fortunes (English).
+    several words of the Ding side of that language, and the fortune files
+    of fortunes-de (German) and fortunes (English).
 German articles and possessives decline by a small closed table of their
 own (Ding lists none of their forms).
 """
@@ -253,8 +253,11 @@ class Ding:
         cleaned = {}
         for language, parts in (('de', de_parts), ('en', en_parts)):
             cleaned[language] = [[clean(a) for a in part] for part in parts]
+            # Words on their own add mostly rare compounds to a language
+            # model; phrases and sentences add how words follow each other.
             self.text[language].extend(
-                text for part in cleaned[language] for text in part if text)
+                text for part in cleaned[language] for text in part
+                if ' ' in text)
         if len(de_parts) != len(en_parts):
             # Parts out of step: only the first ones translate each other.
             de_parts, en_parts = de_parts[:1], en_parts[:1]

@@ -625,22 +625,21 @@ def cased_corpus(lines):
     tokens): a first token goes to lower case when the corpus writes it so
     more often than as written inside lines. Returns the counts of all
     tokens and of those inside lines."""
-    inside = collections.Counter()
-    firsts = collections.Counter()
-    for line in lines:
-        first, _, rest = line.partition(' ')
-        firsts[first] += 1
-        if rest:
-            inside.update(rest.split(' '))
+    firsts = collections.Counter(line.partition(' ')[0] for line in lines)
+    counts = collections.Counter()
+    # Counted a few thousand lines at a time: one split and update per chunk
+    # instead of per line.
+    for start in range(0, len(lines), 4096):
+        counts.update(' '.join(lines[start:start + 4096]).split(' '))
+    inside = counts.copy()
+    inside.subtract(firsts)
     for i, line in enumerate(lines):
         first, blank, rest = line.partition(' ')
         lower = first.lower()
         if lower != first and inside[lower] > inside[first]:
             lines[i] = lower + blank + rest
-            firsts[first] -= 1
-            firsts[lower] += 1
-    counts = inside.copy()
-    counts.update(firsts)
+            counts[first] -= 1
+            counts[lower] += 1
     return counts, inside
 
 
@@ -739,8 +738,6 @@ def main():
     counts, inside = {}, {}
     for language, fortunes in (('de', fortunes_de), ('en', fortunes_en)):
         lines = corpora[language]
-        # Ding's words on their own add mostly rare compounds to the model;
-        # its phrases and sentences add how words follow each other.
         for text in ding.text[language] + demo_forms.read_fortunes(fortunes):
             tokens = tokens_of(text)
             if len(tokens) > 1:
