@@ -32,8 +32,8 @@ MAX_KEY_CHARS = 40
 MAX_PHRASE_CANDIDATES = 3
 MAX_FORM_CANDIDATES = 3
 # The most frequent words of each kind get generated multi-word entries.
-COMMON_VERBS = 1200
-COMMON_NOUNS = 2500
+COMMON_VERBS = 1000
+COMMON_NOUNS = 2000
 COMMON_ADJECTIVES = 1500
 # Ding's phrases become entries when all their words are among the most
 # common ones of their language and one is among the very most common (a
