@@ -20,6 +20,7 @@ own (Ding lists none of their forms).
 import collections
 import os
 import re
+import unicodedata
 
 # Keys of entries from this data hold up to this many words, so that
 # "wie geht es dir" or "do you speak English" is one entry.
@@ -119,20 +120,53 @@ def latin1(text):
     return not NOT_LATIN1.search(text)
 
 
+INNERMOST_GROUP = re.compile(r'<[^<>]*>|\[[^\[\]]*\]|\([^()]*\)')
+# Characters of the Unicode punctuation categories (P*) met so far.
+PUNCTUATION = {}
+
+
+def is_punctuation(c):
+    found = PUNCTUATION.get(c)
+    if found is None:
+        found = PUNCTUATION[c] = unicodedata.category(c).startswith('P')
+    return found
+
+
 def strip_punctuation(word):
     start, end = 0, len(word)
-    while start < end and not word[start].isalnum():
+    while start < end and is_punctuation(word[start]):
         start += 1
-    while end > start and not word[end - 1].isalnum():
+    while end > start and is_punctuation(word[end - 1]):
         end -= 1
     return word[start:end]
 
 
+def until_stable(pattern, replacement, text):
+    """The text with the pattern's matches replaced until none is left:
+    groups nested in groups go from the inside out."""
+    previous = None
+    while previous != text:
+        previous = text
+        text = pattern.sub(replacement, text)
+    return text
+
+
+def without_groups(text):
+    """The text without its <...>, [...] and (...) groups, nested ones
+    included."""
+    if '(' not in text and '[' not in text and '<' not in text:
+        return text
+    return until_stable(INNERMOST_GROUP, ' ', text)
+
+
 def tokens_of(text):
-    """The words of a cleaned text without the punctuation around them."""
+    """The words of a text without groups, stripped of punctuation."""
+    # Only letters, digits and blanks: nothing to remove.
+    if text.replace(' ', '').isalnum():
+        return text.split()
     tokens = []
-    for word in text.split():
-        # Letters and digits at both ends: nothing to strip.
+    for word in without_groups(text).split():
+        # Letters and digits are never punctuation: most words need no strip.
         if not (word[0].isalnum() and word[-1].isalnum()):
             word = strip_punctuation(word)
             if not word:
@@ -150,11 +184,7 @@ def clean(text):
         text = text.translate(QUOTES)
     if not GROUP_START.search(text):
         return ' '.join(text.split())
-    previous = None
-    while previous != text:
-        previous = text
-        text = GROUP.sub(' ', text)
-    return ' '.join(text.split())
+    return ' '.join(until_stable(GROUP, ' ', text).split())
 
 
 def key_of(text):

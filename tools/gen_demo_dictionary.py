@@ -62,9 +62,9 @@ import gzip
 import os
 import re
 import sys
-import unicodedata
 
 import demo_forms
+from demo_forms import latin1, tokens_of, until_stable, without_groups
 
 MAX_WORDS = 3
 MAX_KEY_CHARS = 40
@@ -88,7 +88,6 @@ PLACEHOLDERS = {'sth', 'sb', 'sbs', 'etw', 'jdn', 'jdm', 'jds'}
 
 MAYBE_PLACEHOLDER = re.compile(
     r'\b(?:%s)\b' % '|'.join(sorted(PLACEHOLDERS)))
-NOT_LATIN1 = re.compile(r'[^\x20-\x7e\xa0-\xff]')
 WORD = re.compile(r'[^\W\d_]+|\d+')
 BRACKET_OR_COMMA = re.compile(r'[(<\[{)>\]},]')
 NOT_KEY = re.compile(r'[^\w ]')
@@ -100,55 +99,6 @@ FIELD_LABEL = re.compile(r'\[[^\]]*\]')
 GRAMMAR_LABEL = re.compile(r'<[^>]*>')
 EMPTY_BRACKETS = re.compile(r'\(\s*\)|\{\s*\}')
 AFTER_LAST_LABEL = re.compile(r'[>\]]([^<>\[\]]*)$')
-INNERMOST_GROUP = re.compile(r'<[^<>]*>|\[[^\[\]]*\]|\([^()]*\)')
-# Characters of the Unicode punctuation categories (P*) met so far.
-PUNCTUATION = {}
-
-
-def is_punctuation(c):
-    found = PUNCTUATION.get(c)
-    if found is None:
-        found = PUNCTUATION[c] = unicodedata.category(c).startswith('P')
-    return found
-
-
-def strip_punctuation(word):
-    start, end = 0, len(word)
-    while start < end and is_punctuation(word[start]):
-        start += 1
-    while end > start and is_punctuation(word[end - 1]):
-        end -= 1
-    return word[start:end]
-
-
-def without_groups(text):
-    """The text without its <...>, [...] and (...) groups, nested ones
-    included."""
-    if '(' not in text and '[' not in text and '<' not in text:
-        return text
-    previous = None
-    while previous != text:
-        previous = text
-        text = INNERMOST_GROUP.sub(' ', text)
-    return text
-
-
-def tokens_of(text):
-    """The words of a text without groups, stripped of punctuation."""
-    # Only letters, digits and blanks: nothing to remove.
-    if text.replace(' ', '').isalnum():
-        return text.split()
-    tokens = []
-    for word in without_groups(text).split():
-        # Letters and digits are never punctuation: most words need no strip.
-        if not (word[0].isalnum() and word[-1].isalnum()):
-            word = strip_punctuation(word)
-            if not word:
-                continue
-        tokens.append(word)
-    return tokens
-
-
 BASE64_DIGIT = {c: value for value, c in enumerate(BASE64)}
 
 
@@ -157,10 +107,6 @@ def decode_number(text):
     for c in text:
         value = value * 64 + BASE64_DIGIT[c]
     return value
-
-
-def latin1(text):
-    return not NOT_LATIN1.search(text)
 
 
 def index_key(text):
@@ -237,11 +183,7 @@ def strip_labels(text):
         text = GRAMMAR_LABEL.sub('', text)
     if '(' not in text and '{' not in text:
         return ' '.join(text.split())
-    previous = None
-    while previous != text:
-        previous = text
-        text = EMPTY_BRACKETS.sub('', text)
-    return ' '.join(text.split())
+    return ' '.join(until_stable(EMPTY_BRACKETS, '', text).split())
 
 
 def strip_abbreviation(piece, known):
