@@ -34,25 +34,39 @@ carries a part of speech from its labels. Labels, abbreviations with their
 pronunciations and bracket pairs left empty are stripped. Keys and
 translations with characters outside Latin-1 are left out.
 
+The inflected forms and phrases of Debian's Ding dictionary are added
+(demo_forms.py says which): keys of up to four words that the FreeDict
+dictionaries lack, and for their keys that are inflected forms ("is"),
+Ding's forms ("ist") as the first sentence candidates, and as the answer
+where the target text uses them more often than the chosen answer.
+
 Output lines, keys in byte order, the answer first:
   source-language<TAB>=|+|~<TAB>key<TAB>part of speech<TAB>translation
 "=" is the answer, "+" another sense (for the lexicon), "~" a candidate of
 the phrase-based path: the first translation of each sense, the answer's
 sense first, with its (...) groups removed and every word stripped of
-leading and trailing punctuation; at most MAX_CANDIDATES, none repeated.
+leading and trailing punctuation; at most MAX_CANDIDATES, none repeated,
+the first word in lower case where the language-model text writes it so
+more often inside its lines ("guten Morgen").
 
 Beside OUTPUT, for the phrase-based data:
   demo_corpus_de.txt, demo_corpus_en.txt: the language-model corpus of each
     target language, one line of blank-separated tokens per text: every
     top-level alternative of the translation lines and the usage examples'
     target sides of the dictionary into the language, the headwords and
-    the usage examples' source sides of the one out of it; <...>, [...] and
-    (...) groups removed, tokens stripped of punctuation, the first token
-    lower-cased where the corpus writes it so more often elsewhere.
+    the usage examples' source sides of the one out of it, Ding's phrases
+    and sentences of the language and the sentences of its fortune files;
+    <...>, [...] and (...) groups removed, tokens stripped of punctuation,
+    the first token lower-cased where the corpus writes it so more often
+    elsewhere.
   demo_sentences.txt: "language<TAB>sentence" test sentences, the first
     three to six words of usage examples of each dictionary.
 
-Usage: gen_demo_dictionary.py DICTD_DIR OUTPUT
+Usage: gen_demo_dictionary.py DICTD_DIR OUTPUT DING_FILE FORTUNES_DE_DIR
+                              FORTUNES_EN_DIR
+  DING_FILE: /usr/share/trans/de-en (Debian package trans-de-en)
+  FORTUNES_DE_DIR: /usr/share/games/fortunes/de (fortunes-de)
+  FORTUNES_EN_DIR: /usr/share/games/fortunes (fortunes)
 """
 
 import collections
@@ -71,6 +85,8 @@ MAX_KEY_CHARS = 40
 MAX_TRANSLATION_WORDS = 12
 # Occurrences are counted for candidates of at most this many words.
 MAX_COUNTED_WORDS = 3
+# Every candidate of a common word costs the decoder time in each sentence
+# that holds it.
 MAX_CANDIDATES = 3
 # Usage examples ending with a key that make its pronoun senses no answer
 # for it on its own.
