@@ -46,10 +46,10 @@ FUNCTION_WORDS = 100
 GROUP = re.compile(r'\{[^{}]*\}|\[[^\[\]]*\]|\([^()]*\)|<[^<>]*>|/[A-Z][^/ ]*/')
 LABEL = re.compile(r'\{([^{}]*)\}')
 NOT_LATIN1 = re.compile(r'[^\x20-\x7e\xa0-\xff]')
+# The dictionaries' notation for an object. Reflexive verbs keep their
+# "sich", so they get no forms of their own: "er befindet" is no sentence.
 PLACEHOLDER = re.compile(
     r"(?:^| )(?:etw|jdn|jdm|jds|jd|sth|sb|sb's|one's|oneself)(?:\.|$| )")
-# Reflexive verbs keep "sich" in their lemma, so they get no forms of their
-# own: "er befindet" is no sentence without its "sich".
 QUOTES = str.maketrans({'\u2019': "'", '\u2018': "'", '\u201e': '"',
                         '\u201c': '"', '\u201d': '"', '\u2013': '-'})
 
@@ -76,7 +76,7 @@ EN_AUXILIARIES = {'be', 'have', 'can', 'must', 'may', 'will', 'shall'}
 # nominative, accusative and dative.
 DETERMINERS = (
     ('the', None, None),
-    ('a', 'ein', ((('', 'en', 'em'), ('e', 'e', 'er'), ('', '', 'em'), None))),
+    ('a', 'ein', (('', 'en', 'em'), ('e', 'e', 'er'), ('', '', 'em'), None)),
     ('my', 'mein', None), ('your', 'dein', None), ('your', 'Ihr', None),
     ('his', 'sein', None), ('her', 'ihr', None),
     ('our', 'unser', None), ('their', 'ihr', None), ('no', 'kein', None))
@@ -86,25 +86,21 @@ DEFINITE = (('der', 'den', 'dem'), ('die', 'die', 'der'),
             ('das', 'das', 'dem'), ('die', 'die', 'den'))
 GENDERS = {'m': 0, 'f': 1, 'n': 2}
 # Prepositions with the article they merge with or take: English, then the
-# German forms before a definite and an indefinite article.
+# German forms before a definite and an indefinite article, the commonest
+# first (MAX_FORM_CANDIDATES of them).
 PREPOSITIONS = (
-    ('in', ('im', 'in der', 'in die', 'ins', 'in den'),
-     ('in einem', 'in einer', 'in ein', 'in eine')),
-    ('to', ('zum', 'zur', 'zu den', 'in die', 'nach'),
-     ('zu einem', 'zu einer', 'in ein', 'in eine')),
-    ('on', ('auf dem', 'auf der', 'am', 'auf den', 'auf die', 'auf das'),
-     ('auf einem', 'auf einer', 'auf einen', 'auf eine')),
-    ('at', ('am', 'an der', 'beim', 'bei der', 'im', 'in der'),
-     ('an einem', 'an einer', 'bei einem', 'bei einer')),
-    ('from', ('vom', 'von der', 'aus dem', 'aus der', 'von den'),
-     ('von einem', 'von einer', 'aus einem', 'aus einer')),
+    ('in', ('im', 'in der', 'in die'), ('in einem', 'in einer', 'in ein')),
+    ('to', ('zum', 'zur', 'zu den'), ('zu einem', 'zu einer', 'in ein')),
+    ('on', ('auf dem', 'auf der', 'am'), ('auf einem', 'auf einer', 'auf einen')),
+    ('at', ('am', 'an der', 'beim'), ('an einem', 'an einer', 'bei einem')),
+    ('from', ('vom', 'von der', 'aus dem'), ('von einem', 'von einer', 'aus einem')),
     ('with', ('mit dem', 'mit der', 'mit den'), ('mit einem', 'mit einer')),
-    ('of', ('des', 'der', 'vom', 'von der'), ('eines', 'einer')),
+    ('of', ('des', 'der', 'vom'), ('eines', 'einer')),
     ('for', ('für den', 'für die', 'für das'), ('für einen', 'für eine', 'für ein')),
     ('into', ('in den', 'in die', 'ins'), ('in einen', 'in eine', 'in ein')),
     ('under', ('unter dem', 'unter der', 'unter den'),
      ('unter einem', 'unter einer')),
-    ('by', ('von dem', 'von der', 'am', 'beim'), ('von einem', 'von einer')),
+    ('by', ('von dem', 'von der', 'am'), ('von einem', 'von einer')),
 )
 # German forms that translate as one English word or phrase whatever they
 # qualify.
