@@ -2,11 +2,10 @@
 # Python script from Debian's FreeDict dictionaries, the Ding dictionary
 # (trans-de-en) and the fortune files of fortunes-de and fortunes. The script
 # needs no compiled code but runs for over a minute, so its rule is written
-# first in
-# build.ninja: Ninja starts the ready step that comes first in the file, and
-# a rule written with tools/demo_package would start last and hold the end
-# of the build alone. Included by the top-level CMakeLists.txt before its
-# subdirectories.
+# first in build.ninja: Ninja starts the ready step that comes first in the
+# file, and a rule written with tools/demo_package would start last and hold
+# the end of the build alone. Included by the top-level CMakeLists.txt before
+# its subdirectories.
 set(lw_demo_dir ${CMAKE_BINARY_DIR}/tools/demo_package)
 set(LW_DICTD_DIR /usr/share/dictd)
 set(LW_DICTD_FILES
