@@ -540,6 +540,9 @@ TEST_F(LoadedDemoTest, EverydaySentencesAgree) {
       {"en", "de", "The children play in the garden.",
        "Die Kinder spielen im Garten."},
       {"en", "de", "I don't understand.", "Ich verstehe nicht."},
+      // The candidate's first word as the model writes it inside sentences
+      // ("guten Morgen"): once "Gut Morgen!".
+      {"en", "de", "Good morning!", "Guten Morgen!"},
       {"de", "en", "Das Haus ist klein.", "The house is small."},
       {"de", "en", "Sie liest ein Buch.", "She reads a book."},
       {"de", "en", "Wie geht es dir?", "How are you?"},
