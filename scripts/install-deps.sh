@@ -16,7 +16,7 @@ packages=(
   unicode-data unicode-cldr-core iso-codes publicsuffix tzdata
   opencc libopencc1.1
   unzip zip xxd coreutils openssl
-  dict-freedict-eng-deu dict-freedict-deu-eng
+  dict-freedict-eng-deu dict-freedict-deu-eng trans-de-en fortunes fortunes-de
   python3-jieba mecab-ipadic libmecab-dev libthai-data libdatrie1-bin hunspell-ko
 )
 

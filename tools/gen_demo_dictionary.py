@@ -34,25 +34,39 @@ carries a part of speech from its labels. Labels, abbreviations with their
 pronunciations and bracket pairs left empty are stripped. Keys and
 translations with characters outside Latin-1 are left out.
 
+The inflected forms and phrases of Debian's Ding dictionary are added
+(demo_forms.py says which): keys of up to four words that the FreeDict
+dictionaries lack, and for their keys that are inflected forms ("is"),
+Ding's forms ("ist") as the first sentence candidates, and as the answer
+where the target text uses them more often than the chosen answer.
+
 Output lines, keys in byte order, the answer first:
   source-language<TAB>=|+|~<TAB>key<TAB>part of speech<TAB>translation
 "=" is the answer, "+" another sense (for the lexicon), "~" a candidate of
 the phrase-based path: the first translation of each sense, the answer's
 sense first, with its (...) groups removed and every word stripped of
-leading and trailing punctuation; at most MAX_CANDIDATES, none repeated.
+leading and trailing punctuation; at most MAX_CANDIDATES, none repeated,
+the first word in lower case where the language-model text writes it so
+more often inside its lines ("guten Morgen").
 
 Beside OUTPUT, for the phrase-based data:
   demo_corpus_de.txt, demo_corpus_en.txt: the language-model corpus of each
     target language, one line of blank-separated tokens per text: every
     top-level alternative of the translation lines and the usage examples'
     target sides of the dictionary into the language, the headwords and
-    the usage examples' source sides of the one out of it; <...>, [...] and
-    (...) groups removed, tokens stripped of punctuation, the first token
-    lower-cased where the corpus writes it so more often elsewhere.
+    the usage examples' source sides of the one out of it, Ding's phrases
+    and sentences of the language and the sentences of its fortune files;
+    <...>, [...] and (...) groups removed, tokens stripped of punctuation,
+    the first token lower-cased where the corpus writes it so more often
+    elsewhere.
   demo_sentences.txt: "language<TAB>sentence" test sentences, the first
     three to six words of usage examples of each dictionary.
 
-Usage: gen_demo_dictionary.py DICTD_DIR OUTPUT
+Usage: gen_demo_dictionary.py DICTD_DIR OUTPUT DING_FILE FORTUNES_DE_DIR
+                              FORTUNES_EN_DIR
+  DING_FILE: /usr/share/trans/de-en (Debian package trans-de-en)
+  FORTUNES_DE_DIR: /usr/share/games/fortunes/de (fortunes-de)
+  FORTUNES_EN_DIR: /usr/share/games/fortunes (fortunes)
 """
 
 import collections
@@ -62,14 +76,18 @@ import gzip
 import os
 import re
 import sys
-import unicodedata
+
+import demo_forms
+from demo_forms import latin1, tokens_of, until_stable, without_groups
 
 MAX_WORDS = 3
 MAX_KEY_CHARS = 40
 MAX_TRANSLATION_WORDS = 12
 # Occurrences are counted for candidates of at most this many words.
 MAX_COUNTED_WORDS = 3
-MAX_CANDIDATES = 4
+# Every candidate of a common word costs the decoder time in each sentence
+# that holds it.
+MAX_CANDIDATES = 3
 # Usage examples ending with a key that make its pronoun senses no answer
 # for it on its own.
 MIN_ALONE = 2
@@ -86,7 +104,6 @@ PLACEHOLDERS = {'sth', 'sb', 'sbs', 'etw', 'jdn', 'jdm', 'jds'}
 
 MAYBE_PLACEHOLDER = re.compile(
     r'\b(?:%s)\b' % '|'.join(sorted(PLACEHOLDERS)))
-NOT_LATIN1 = re.compile(r'[^\x20-\x7e\xa0-\xff]')
 WORD = re.compile(r'[^\W\d_]+|\d+')
 BRACKET_OR_COMMA = re.compile(r'[(<\[{)>\]},]')
 NOT_KEY = re.compile(r'[^\w ]')
@@ -98,55 +115,6 @@ FIELD_LABEL = re.compile(r'\[[^\]]*\]')
 GRAMMAR_LABEL = re.compile(r'<[^>]*>')
 EMPTY_BRACKETS = re.compile(r'\(\s*\)|\{\s*\}')
 AFTER_LAST_LABEL = re.compile(r'[>\]]([^<>\[\]]*)$')
-INNERMOST_GROUP = re.compile(r'<[^<>]*>|\[[^\[\]]*\]|\([^()]*\)')
-# Characters of the Unicode punctuation categories (P*) met so far.
-PUNCTUATION = {}
-
-
-def is_punctuation(c):
-    found = PUNCTUATION.get(c)
-    if found is None:
-        found = PUNCTUATION[c] = unicodedata.category(c).startswith('P')
-    return found
-
-
-def strip_punctuation(word):
-    start, end = 0, len(word)
-    while start < end and is_punctuation(word[start]):
-        start += 1
-    while end > start and is_punctuation(word[end - 1]):
-        end -= 1
-    return word[start:end]
-
-
-def without_groups(text):
-    """The text without its <...>, [...] and (...) groups, nested ones
-    included."""
-    if '(' not in text and '[' not in text and '<' not in text:
-        return text
-    previous = None
-    while previous != text:
-        previous = text
-        text = INNERMOST_GROUP.sub(' ', text)
-    return text
-
-
-def tokens_of(text):
-    """The words of a text without groups, stripped of punctuation."""
-    # Only letters, digits and blanks: nothing to remove.
-    if text.replace(' ', '').isalnum():
-        return text.split()
-    tokens = []
-    for word in without_groups(text).split():
-        # Letters and digits are never punctuation: most words need no strip.
-        if not (word[0].isalnum() and word[-1].isalnum()):
-            word = strip_punctuation(word)
-            if not word:
-                continue
-        tokens.append(word)
-    return tokens
-
-
 BASE64_DIGIT = {c: value for value, c in enumerate(BASE64)}
 
 
@@ -155,10 +123,6 @@ def decode_number(text):
     for c in text:
         value = value * 64 + BASE64_DIGIT[c]
     return value
-
-
-def latin1(text):
-    return not NOT_LATIN1.search(text)
 
 
 def index_key(text):
@@ -235,11 +199,7 @@ def strip_labels(text):
         text = GRAMMAR_LABEL.sub('', text)
     if '(' not in text and '{' not in text:
         return ' '.join(text.split())
-    previous = None
-    while previous != text:
-        previous = text
-        text = EMPTY_BRACKETS.sub('', text)
-    return ' '.join(text.split())
+    return ' '.join(until_stable(EMPTY_BRACKETS, '', text).split())
 
 
 def strip_abbreviation(piece, known):
@@ -562,54 +522,136 @@ class Direction:
             return candidates
         return [c for c in candidates if alone[c] or c[0] not in pronouns]
 
-    def write(self, out):
+    def records(self):
+        """{key: Record} of every key."""
+        records = {}
         for key, senses in self.keyed:
             best_sense, best_position = self.answers[key]
             text, pos = senses[best_sense][best_position]
-            out.append('\t'.join((self.language, '=', key, pos, text)))
-            for s, sense in enumerate(senses):
-                if s != best_sense and sense[0][0] != text:
-                    out.append('\t'.join((self.language, '+', key,
-                                          sense[0][1], sense[0][0])))
+            further = [(sense[0][1], sense[0][0])
+                       for s, sense in enumerate(senses)
+                       if s != best_sense and sense[0][0] != text]
             candidates = []
             for sense in [senses[best_sense]] + senses[:best_sense] + \
                     senses[best_sense + 1:]:
                 candidate = ' '.join(tokens_of(sense[0][0]))
-                if candidate and candidate not in candidates:
-                    candidates.append(candidate)
-                    out.append('\t'.join((self.language, '~', key,
-                                          sense[0][1], candidate)))
+                if candidate and candidate not in [c for _, c in candidates]:
+                    candidates.append((sense[0][1], candidate))
                     if len(candidates) == MAX_CANDIDATES:
                         break
+            records[key] = Record((pos, text), further, candidates)
+        return records
+
+
+class Record:
+    """A key's answer, further senses and sentence candidates, each a
+    (part of speech, text) pair."""
+
+    __slots__ = ('answer', 'further', 'candidates')
+
+    def __init__(self, answer, further, candidates):
+        self.answer = answer
+        self.further = further
+        self.candidates = candidates
 
 
 def corpus_lines(into, out_of):
-    """The token lists of the language-model corpus of the language that
-    `into` translates into and `out_of` translates from."""
-    lines = []
+    """The word list's share of the language-model corpus of the language
+    that `into` translates into and `out_of` translates from: texts of
+    blank-separated tokens."""
+    texts = []
     for entry in into.entries.values():
         if entry is None:
             continue
-        for alternative in split_top_level(entry.line):
-            lines.append(tokens_of(alternative))
-        for _, target in entry.examples:
-            lines.append(tokens_of(target))
+        texts.extend(split_top_level(entry.line))
+        texts.extend(target for _, target in entry.examples)
     for entry in out_of.entries.values():
         if entry is None:
             continue
-        lines.append(tokens_of(entry.headword))
-        for source, _ in entry.examples:
-            lines.append(tokens_of(source))
-    lines = [line for line in lines if line]
-    # Sentence-initial capitals: a first token goes to lower case when the
-    # corpus writes it so more often than as written inside lines.
-    inside = collections.Counter(itertools.chain.from_iterable(
-        itertools.islice(line, 1, None) for line in lines))
-    for line in lines:
-        lower = line[0].lower()
-        if lower != line[0] and inside[lower] > inside[line[0]]:
-            line[0] = lower
+        texts.append(entry.headword)
+        texts.extend(source for source, _ in entry.examples)
+    lines = []
+    for text in texts:
+        tokens = tokens_of(text)
+        if tokens:
+            lines.append(' '.join(tokens))
     return lines
+
+
+def cased_corpus(lines):
+    """Undoes sentence-initial capitals in the lines (texts of blank-separated
+    tokens): a first token goes to lower case when the corpus writes it so
+    more often than as written inside lines. Returns the counts of all
+    tokens and of those inside lines."""
+    firsts = collections.Counter(line.partition(' ')[0] for line in lines)
+    counts = collections.Counter()
+    # Counted a few thousand lines at a time: one split and update per chunk
+    # instead of per line.
+    for start in range(0, len(lines), 4096):
+        counts.update(' '.join(lines[start:start + 4096]).split(' '))
+    inside = counts.copy()
+    inside.subtract(firsts)
+    for i, line in enumerate(lines):
+        first, blank, rest = line.partition(' ')
+        lower = first.lower()
+        if lower != first and inside[lower] > inside[first]:
+            lines[i] = lower + blank + rest
+            counts[first] -= 1
+            counts[lower] += 1
+    return counts, inside
+
+
+def text_frequency(counts, text):
+    """How often the rarest word of a text occurs in the corpus."""
+    words = text.split()
+    return min(counts.get(word, 0) for word in words) if words else 0
+
+
+def merged_lines(language, records, forms, counts, inside):
+    """The word-list lines of one source language: the dictionaries' keys
+    with the forms and phrases of Ding added. Where Ding has inflected forms
+    of a key ("is": "ist"), they come first among its sentence candidates,
+    and the first is the answer when the target text uses it more often than
+    the dictionaries' answer."""
+    keys = set(records)
+    keys.update(key for (lang, key) in forms.entries if lang == language)
+    out = []
+    for key in sorted(keys, key=lambda k: k.encode('latin-1')):
+        record = records.get(key)
+        added = forms.entries.get((language, key), [])
+        # The dictionaries' keys keep their number of candidates.
+        limit = demo_forms.MAX_FORM_CANDIDATES if record is None else MAX_CANDIDATES
+        if record is None:
+            if not added:
+                continue
+            answer, further = ('unknown', added[0]), []
+            candidates = [('unknown', text) for text in added]
+        else:
+            answer, further = record.answer, record.further
+            candidates = record.candidates
+            if added and (language, key) in forms.form_keys:
+                candidates = [('unknown', text) for text in added] + candidates
+                if ((language, key) in forms.own_answer or
+                        text_frequency(counts, added[0]) >
+                        text_frequency(counts, answer[1])):
+                    further = [answer] + further
+                    answer = ('unknown', added[0])
+        if language == 'en':
+            texts = forms.with_declined([text for _, text in candidates])
+            pos_of = dict((text, pos) for pos, text in reversed(candidates))
+            candidates = [(pos_of.get(text, 'adjective'), text) for text in texts]
+        out.append('\t'.join((language, '=', key, answer[0], answer[1])))
+        out.extend('\t'.join((language, '+', key, pos, text))
+                   for pos, text in further if text != answer[1])
+        seen = []
+        for pos, text in candidates:
+            text = demo_forms.first_word_cased(' '.join(tokens_of(text)), inside)
+            if text and text not in seen:
+                seen.append(text)
+                out.append('\t'.join((language, '~', key, pos, text)))
+                if len(seen) == limit:
+                    break
+    return out
 
 
 def test_sentences(dictionary, language):
@@ -626,12 +668,13 @@ def test_sentences(dictionary, language):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 6:
         sys.exit(__doc__)
+    dictd_dir, output, ding_path, fortunes_de, fortunes_en = sys.argv[1:]
     # Millions of long-lived objects and no reference cycles: the cyclic
     # collector would only walk them again and again.
     gc.disable()
-    english, german = (Dictionary(sys.argv[1], name) for _, name in DIRECTIONS)
+    english, german = (Dictionary(dictd_dir, name) for _, name in DIRECTIONS)
     english.parse(german.keys)
     german.parse(english.keys)
     examples = Examples(english, german)
@@ -641,22 +684,48 @@ def main():
                         german.word_counts(from_english.phrases()))
     from_german.choose(examples, english,
                        english.word_counts(from_german.phrases()))
+    records = {'en': from_english.records(), 'de': from_german.records()}
+    sentences = test_sentences(english, 'en') + test_sentences(german, 'de')
+    del examples, from_english, from_german
+    corpora = {language: corpus_lines(into, out_of)
+               for language, into, out_of in (('de', english, german),
+                                              ('en', german, english))}
+    del english, german
+
+    ding = demo_forms.Ding(ding_path)
+    counts, inside = {}, {}
+    for language, fortunes in (('de', fortunes_de), ('en', fortunes_en)):
+        lines = corpora[language]
+        for text in ding.text[language] + demo_forms.read_fortunes(fortunes):
+            tokens = tokens_of(text)
+            if len(tokens) > 1:
+                lines.append(' '.join(tokens))
+        ding.text[language] = None
+        counts[language], inside[language] = cased_corpus(lines)
+
+    def candidates_of(language, key):
+        """The word list's answer and candidates of a key."""
+        record = records[language].get(key)
+        if record is None:
+            return []
+        return [record.answer[1]] + [text for _, text in record.candidates]
+
+    forms = demo_forms.Forms(ding, counts, candidates_of)
+    del ding
     lines = []
-    from_english.write(lines)
-    from_german.write(lines)
-    with open(sys.argv[2], 'w', encoding='utf-8') as f:
+    for language, target in (('en', 'de'), ('de', 'en')):
+        lines += merged_lines(language, records[language], forms,
+                              counts[target], inside[target])
+    with open(output, 'w', encoding='utf-8') as f:
         f.write('\n'.join(lines) + '\n')
-    directory = os.path.dirname(os.path.abspath(sys.argv[2]))
-    for language, into, out_of in (('de', english, german),
-                                   ('en', german, english)):
+    directory = os.path.dirname(os.path.abspath(output))
+    for language in ('de', 'en'):
         with open(os.path.join(directory, 'demo_corpus_%s.txt' % language),
                   'w', encoding='utf-8') as f:
-            f.writelines(' '.join(line) + '\n'
-                         for line in corpus_lines(into, out_of))
+            f.writelines(line + '\n' for line in corpora[language])
     with open(os.path.join(directory, 'demo_sentences.txt'), 'w',
               encoding='utf-8') as f:
-        f.writelines(line + '\n' for line in
-                     test_sentences(english, 'en') + test_sentences(german, 'de'))
+        f.writelines(line + '\n' for line in sentences)
 
 
 if __name__ == '__main__':

@@ -137,23 +137,25 @@ TEST_F(ProgramTest, LexiconAndPath) {
 
 TEST_F(ProgramTest, SentencesTakeThePhraseBasedPath) {
   namespace md = ::translating::native_app::mergeddict;
+  // Longer than any key of the package.
+  const std::string sentence = "the dog and the cat";
   md::MergedDictState state;
   ASSERT_TRUE(md::LoadDictionary(std::string(LW_DEMO_PACKAGE_DIR) + "/merged_dict",
                                  "en", "de", "25", &state));
   std::string expected;
   translating::offline::service::ExecutionInfo info;
-  ASSERT_TRUE(md::DoTranslate(state, false, "en", "de", "the dog", true,
+  ASSERT_TRUE(md::DoTranslate(state, false, "en", "de", sentence, true,
                               nullptr, &expected, nullptr, &info, nullptr)
                   .ok());
   md::UnloadDictionary(&state);
   EXPECT_EQ(info.source(), translating::offline::service::SOURCE_PBMT_PRIMARY);
   ASSERT_FALSE(expected.empty());
 
-  ProgramRun run = RunProgram({"--from", "en", "--to", "de", "the dog"});
+  ProgramRun run = RunProgram({"--from", "en", "--to", "de", sentence});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, expected + "\n");
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(RunProgram({"--from", "en", "--to", "de", "--show-path", "the dog"})
+  EXPECT_EQ(RunProgram({"--from", "en", "--to", "de", "--show-path", sentence})
                 .out,
             expected + "\tphrase-based\n");
 }

@@ -245,7 +245,7 @@ TEST(TranslateSentencesExamplesTest, NothingLost) {
     std::vector<std::string> kept;
     int exit_code;
   } cases[] = {
-      {"de", "en", "Der Hund schl\xC3\xA4" "ft.", {"schl\xC3\xA4" "ft"}, 1},
+      {"de", "en", "Der Hund schnarcht.", {"schnarcht"}, 1},
       {"de", "en", "Ich verstehe das nicht.", {}, 0},
       {"en", "de", "Peter and Maria are friends.", {"Maria"}, 1},
       {"en", "de", "I have 2 dogs.", {"2"}, 0},

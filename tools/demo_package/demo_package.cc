@@ -30,7 +30,7 @@ using writer::PhraseOption;
 using writer::PhraseRecord;
 using writer::TargetReference;
 
-constexpr size_t kMaxKeyWords = 3;
+constexpr size_t kMaxKeyWords = 4;
 constexpr size_t kMaxTranslationWords = 12;
 // Target references keep 23 bits for the number.
 constexpr uint32_t kNumberLimit = 1u << 23;
@@ -438,16 +438,17 @@ absl::StatusOr<std::string> BuildLanguageModel(absl::string_view corpus) {
       }
     }
   }
-  // What each history is followed by, and all counted unigrams.
-  absl::flat_hash_map<NgramKey, uint64_t> followed;
-  for (const auto& [ngram, count] : counts) {
-    followed[ngram.History()] += count;
-  }
   // Hash-map order differs between builds: sort for the same bytes (the
   // keys, before they become vectors).
   std::vector<std::pair<NgramKey, uint32_t>> sorted(counts.begin(),
                                                     counts.end());
-  counts.clear();
+  // Freed, not only emptied: the largest tables never live side by side.
+  absl::flat_hash_map<NgramKey, uint32_t>().swap(counts);
+  // What each history is followed by, and all counted unigrams.
+  absl::flat_hash_map<NgramKey, uint64_t> followed;
+  for (const auto& [ngram, count] : sorted) {
+    followed[ngram.History()] += count;
+  }
   std::sort(sorted.begin(), sorted.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<nlp::NGramScore> scores;
@@ -461,8 +462,8 @@ absl::StatusOr<std::string> BuildLanguageModel(absl::string_view corpus) {
     maxvalue = std::max(maxvalue, score);
     scores.emplace_back(ngram.Ids(), score);
   }
-  sorted.clear();
-  followed.clear();
+  std::vector<std::pair<NgramKey, uint32_t>>().swap(sorted);
+  absl::flat_hash_map<NgramKey, uint64_t>().swap(followed);
   for (float& maxvalue : options.maxvalue) {
     // An order whose n-grams all have probability 1 still needs a range.
     maxvalue = std::max(maxvalue, 1e-3f);

@@ -47,7 +47,7 @@ using WordList = std::map<std::string, std::vector<Headword>>;
 absl::StatusOr<WordList> ParseWordList(absl::string_view text);
 
 // The package's four files. Headwords or senses whose text the encodings
-// cannot hold, of more than three words or with more than twelve translation
+// cannot hold, of more than four words or with more than twelve translation
 // words, are left out; every other sense is kept.
 struct PackageFiles {
   std::string both;

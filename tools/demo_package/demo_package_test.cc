@@ -25,6 +25,7 @@
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "nlp/prodlm/internal/offline_lm_approx_map.h"
 #include "nlp/prodlm/internal/prodlm_metadata.pb.h"
+#include "service_messages/translate.pb.h"
 #include "translating/native_app/dictionary/mergeddictbits.h"
 #include "translating/native_app/dictionary/mergeddictsanity.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
@@ -414,13 +415,13 @@ struct CommonWord {
 const CommonWord kCommonEnglish[] = {
     {"the", "das|der|die"}, {"of", "von"}, {"to", "nach|zu"}, {"in", "in"},
     {"he", "er"}, {"she", "sie"}, {"be", "sein"}, {"for", "für"},
-    {"on", "an|auf"}, {"is", ""}, {"and", "und"}, {"with", "mit"}, {"it", "es"},
-    {"has", ""}, {"an", "ein|eine"}, {"have", "haben"}, {"had", "gehabt"},
+    {"on", "an|auf"}, {"is", "ist"}, {"and", "und"}, {"with", "mit"}, {"it", "es"},
+    {"has", "hat"}, {"an", "ein|eine"}, {"have", "haben"}, {"had", "gehabt|hatte"},
     {"at", "an|bei|in|um"}, {"that", "das|dass|daß|der|die|jenes"},
-    {"by", "bei|durch|von"}, {"was", ""}, {"you", "Sie|du|ihr"},
+    {"by", "bei|durch|von"}, {"was", "war"}, {"you", "Sie|du|ihr"},
     {"from", "ab|aus|von"}, {"up", "auf|aufwärts|hinauf|hoch|nach oben|oben"},
     {"as", "als|wie"}, {"this", "dies|diese|dieser|dieses"},
-    {"one", "Eins|ein|eine|eins"}, {"are", ""},
+    {"one", "Eins|ein|eine|eins"}, {"are", "sind"},
     {"out", "aus|außen|draußen|heraus|hinaus"}, {"your", "Ihr|dein|euer"},
     {"his", "sein|seine"}, {"all", "alle|alles|ganz"}, {"not", "nicht"},
     {"we", "wir"}, {"my", "mein"}, {"into", "in"}, {"her", "ihr|ihre"},
@@ -445,21 +446,21 @@ const CommonWord kCommonGerman[] = {
     {"die", "the"}, {"der", "the"}, {"in", "in"}, {"ein", "a|an|one"},
     {"mit", "with"}, {"eine", "a|an|one"}, {"sie", "she|they|you"},
     {"er", "he"}, {"das", "that|the"}, {"von", "from|of"}, {"auf", "on|up"},
-    {"den", ""}, {"und", "and"}, {"ich", "I"}, {"zu", "closed|to|too"},
-    {"für", "for"}, {"sein", "be|his"}, {"des", ""},
+    {"den", "the"}, {"und", "and"}, {"ich", "I"}, {"zu", "closed|to|too"},
+    {"für", "for"}, {"sein", "be|his"}, {"des", "of the"},
     {"sich", "each other|herself|himself|itself|oneself|themselves"},
-    {"nicht", "not"}, {"es", "it"}, {"einer", "one"}, {"an", "at|by|on|to"},
-    {"aus", "from|off|out|out of"}, {"dem", ""}, {"haben", "have"},
+    {"nicht", "not"}, {"es", "it"}, {"einer", "a|one"}, {"an", "at|by|on|to"},
+    {"aus", "from|off|out|out of"}, {"dem", "the"}, {"haben", "have"},
     {"bei", "at|by|near|with"}, {"werden", "be|become|will"},
-    {"nach", "according to|after|to|towards"}, {"war", ""},
-    {"als", "as|than|when"}, {"eines", ""}, {"dass", "that"},
-    {"über", "about|above|across|over|via"}, {"zum", ""}, {"zur", ""},
+    {"nach", "according to|after|to|towards"}, {"war", "was"},
+    {"als", "as|than|when"}, {"eines", "of a"}, {"dass", "that"},
+    {"über", "about|above|across|over|via"}, {"zum", "to the"}, {"zur", "to the"},
     {"wie", "as|how|like"}, {"wir", "we"}, {"durch", "by|through"},
     {"machen", "do|make"}, {"um", "about|around|at|round"},
     {"vor", "ago|before|in front of"}, {"du", "you"},
-    {"unter", "among|below|under"}, {"am", ""}, {"seine", "his|its"},
+    {"unter", "among|below|under"}, {"am", "at the|on the"}, {"seine", "his|its"},
     {"mir", "me"}, {"gegen", "against"}, {"noch", "still|yet"},
-    {"so", "like this|so|thus"}, {"habe", "possessions"}, {"nur", "just|only"},
+    {"so", "like this|so|thus"}, {"habe", "have|possessions"}, {"nur", "just|only"},
     {"ohne", "without"}, {"lassen", "leave|let"}, {"wenn", "if|when"},
     {"sache", "matter|thing"}, {"oder", "or"}, {"alle", "all|everyone"},
     {"bis", "by|till|to|until"}, {"gehen", "go|walk"}, {"diese", "these|this"},
@@ -502,13 +503,14 @@ TEST_F(LoadedDemoTest, CommonWordsGetTheirCommonSense) {
     const char* to;
     absl::Span<const CommonWord> named;
     absl::Span<const CommonWord> common;
-    // The wrong ones allowed: 5 of the 8 English and 8 of the 9 German ones
-    // have no acceptable answer in the data.
+    // The wrong ones allowed: the senses the dictionaries pick for "at",
+    // "off", "high" and "bei", and "were", whose plural past no source
+    // pairs with "waren".
     size_t wrong;
   };
   for (const Pair& pair :
-       {Pair{"en", "de", kNamedEnglish, kCommonEnglish, 8},
-        Pair{"de", "en", kNamedGerman, kCommonGerman, 9}}) {
+       {Pair{"en", "de", kNamedEnglish, kCommonEnglish, 4},
+        Pair{"de", "en", kNamedGerman, kCommonGerman, 1}}) {
     MergedDictState state;
     ASSERT_TRUE(LoadDictionary(prefix, pair.from, pair.to, "25",
                                &state));
@@ -516,6 +518,53 @@ TEST_F(LoadedDemoTest, CommonWordsGetTheirCommonSense) {
     const std::vector<std::string> wrong =
         WrongAnswers(state, pair.common);
     EXPECT_LE(wrong.size(), pair.wrong) << absl::StrJoin(wrong, "; ");
+    UnloadDictionary(&state);
+  }
+}
+
+// Everyday sentences through the phrase-based path: verbs agree with their
+// subjects, articles and possessives with their nouns and cases, and
+// questions and set phrases take their own order ("Wie geht es dir?").
+TEST_F(LoadedDemoTest, EverydaySentencesAgree) {
+  const std::string prefix = std::string(LW_DEMO_PACKAGE_DIR) + "/merged_dict";
+  const struct {
+    const char* from;
+    const char* to;
+    const char* text;
+    const char* translation;
+  } cases[] = {
+      {"en", "de", "The house is small.", "Das Haus ist klein."},
+      {"en", "de", "I have a dog.", "Ich habe einen Hund."},
+      {"en", "de", "She reads a book.", "Sie liest ein Buch."},
+      {"en", "de", "Do you speak English?", "Sprechen Sie Englisch?"},
+      {"en", "de", "The children play in the garden.",
+       "Die Kinder spielen im Garten."},
+      {"en", "de", "I don't understand.", "Ich verstehe nicht."},
+      // The candidate's first word as the model writes it inside sentences
+      // ("guten Morgen"): once "Gut Morgen!".
+      {"en", "de", "Good morning!", "Guten Morgen!"},
+      {"de", "en", "Das Haus ist klein.", "The house is small."},
+      {"de", "en", "Sie liest ein Buch.", "She reads a book."},
+      {"de", "en", "Wie geht es dir?", "How are you?"},
+      {"de", "en", "Meine Schwester wohnt in Hamburg.",
+       "My sister lives in Hamburg."},
+      {"de", "en", "Die Kinder gehen zur Schule.",
+       "The children go to school."},
+      {"de", "en", "Wo wohnst du?", "Where do you live?"},
+  };
+  for (const std::string from : {"en", "de"}) {
+    const std::string to = from == "en" ? "de" : "en";
+    MergedDictState state;
+    ASSERT_TRUE(LoadDictionary(prefix, from, to, "25", &state));
+    for (const auto& c : cases) {
+      if (c.from != from) continue;
+      std::string translation;
+      offline::service::ExecutionInfo info;
+      EXPECT_TRUE(DoTranslate(state, false, c.from, c.to, c.text, true, nullptr,
+                              &translation, nullptr, &info, nullptr)
+                      .ok());
+      EXPECT_EQ(translation, c.translation) << c.text;
+    }
     UnloadDictionary(&state);
   }
 }

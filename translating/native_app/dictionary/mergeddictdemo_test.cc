@@ -167,7 +167,8 @@ bool DemoPhrasePathTest::loaded_ = false;
 
 TEST_F(DemoPhrasePathTest, SentencesTakeTheBestPathOfTheirCandidates) {
   const std::pair<const char*, const char*> sentences[] = {
-      {"en", "the dog"},   {"en", "the cat"},   {"en", "my book"},
+      // Not keys of the package ("the dog" is one).
+      {"en", "the old dog"}, {"en", "the black cat"}, {"en", "my new book"},
       {"en", "a small house"}, {"en", "my xyzzy"}, {"de", "der hund"},
       {"de", "die katze"}, {"de", "das wasser"},
   };

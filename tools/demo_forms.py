@@ -1,0 +1,771 @@
+"""Inflected forms, phrases and everyday text for the demo package.
+
+Read by gen_demo_dictionary.py. The data:
+  * Ding, Debian's German-English dictionary in its plain form (trans-de-en):
+    lines "German :: English", each side cut by " | " into parts that
+    translate each other in order, each part by "; " into alternatives,
+    with {..} grammar labels, [..] field labels, (..) notes, <..> variants
+    and /../ abbreviations. A verb's first part holds its infinitives, the
+    next ones its participles and conjugated forms ("er/sie liest" ::
+    "he/she reads"); a noun's first part holds the singular with its gender,
+    the second its plural. Alternatives of the later parts follow those of
+    the first in order.
+  * Text of each language for the language models: every alternative of
+    several words of the Ding side of that language, and the fortune files
+    of fortunes-de (German) and fortunes (English).
+German articles and possessives decline by a small closed table of their
+own (Ding lists none of their forms).
+"""
+
+import collections
+import os
+import re
+import unicodedata
+
+# Keys of entries from this data hold up to this many words, so that
+# "wie geht es dir" or "do you speak English" is one entry.
+MAX_KEY_WORDS = 4
+MAX_TRANSLATION_WORDS = 12
+MAX_KEY_CHARS = 40
+# Candidates of a phrase, and of a key with generated forms (articles and
+# cases of a noun, persons of a verb). Every candidate of a common word costs
+# the decoder time in each sentence that holds it.
+MAX_PHRASE_CANDIDATES = 3
+MAX_FORM_CANDIDATES = 3
+# The most frequent words of each kind get generated multi-word entries.
+COMMON_VERBS = 1000
+COMMON_NOUNS = 2000
+COMMON_ADJECTIVES = 1500
+# Ding's phrases become entries when all their words are among the most
+# common ones of their language and one is among the very most common (a
+# word such as "the", "you", "es" or "nach"): everyday phrases ("how are
+# you", "nach Hause gehen") rather than technical compounds ("gas welding").
+COMMON_WORDS = 5000
+FUNCTION_WORDS = 100
+
+GROUP = re.compile(r'\{[^{}]*\}|\[[^\[\]]*\]|\([^()]*\)|<[^<>]*>|/[A-Z][^/ ]*/')
+LABEL = re.compile(r'\{([^{}]*)\}')
+NOT_LATIN1 = re.compile(r'[^\x20-\x7e\xa0-\xff]')
+# The dictionaries' notation for an object. Reflexive verbs keep their
+# "sich", so they get no forms of their own: "er befindet" is no sentence.
+PLACEHOLDER = re.compile(
+    r"(?:^| )(?:etw|jdn|jdm|jds|jd|sth|sb|sb's|one's|oneself)(?:\.|$| )")
+QUOTES = str.maketrans({'\u2019': "'", '\u2018': "'", '\u201e': '"',
+                        '\u201c': '"', '\u201d': '"', '\u2013': '-'})
+
+DE_PERSONS = ('ich', 'du', 'er', 'sie', 'es', 'wir', 'ihr')
+EN_PERSONS = ('I', 'you', 'he', 'she', 'it', 'we', 'they')
+DE_PRONOUN_GROUP = re.compile(
+    r'^((?:%s)(?:/(?:%s))*) (\S+)$' % ('|'.join(DE_PERSONS),
+                                       '|'.join(DE_PERSONS)))
+EN_PRONOUN_GROUP = re.compile(
+    r'^((?:%s)(?:/(?:%s))*) (\S+)$' % ('|'.join(EN_PERSONS),
+                                       '|'.join(EN_PERSONS)))
+# Subject pronouns: German person, its English pronoun, the German verb
+# form it takes ("er" the third person singular, "wir" the infinitive).
+SUBJECTS = (('ich', 'I', 'ich'), ('du', 'you', 'du'), ('Sie', 'you', 'wir'),
+            ('er', 'he', 'er'), ('sie', 'she', 'er'), ('es', 'it', 'er'),
+            ('wir', 'we', 'wir'), ('ihr', 'you', 'ihr'),
+            ('sie', 'they', 'wir'))
+# English verbs that invert with their subject themselves in questions and
+# take "not" without "do".
+EN_AUXILIARIES = {'be', 'have', 'can', 'must', 'may', 'will', 'shall'}
+
+# Articles and possessives: the English word, the German stem and its
+# endings before masculine, feminine and neuter nouns and plurals, in the
+# nominative, accusative and dative.
+DETERMINERS = (
+    ('the', None, None),
+    ('a', 'ein', (('', 'en', 'em'), ('e', 'e', 'er'), ('', '', 'em'), None)),
+    ('my', 'mein', None), ('your', 'dein', None), ('your', 'Ihr', None),
+    ('his', 'sein', None), ('her', 'ihr', None),
+    ('our', 'unser', None), ('their', 'ihr', None), ('no', 'kein', None))
+POSSESSIVE_ENDINGS = (('', 'en', 'em'), ('e', 'e', 'er'), ('', '', 'em'),
+                      ('e', 'en', 'en'))
+DEFINITE = (('der', 'den', 'dem'), ('die', 'die', 'der'),
+            ('das', 'das', 'dem'), ('die', 'die', 'den'))
+GENDERS = {'m': 0, 'f': 1, 'n': 2}
+# Prepositions with the article they merge with or take: English, then the
+# German forms before a definite and an indefinite article, the commonest
+# first (MAX_FORM_CANDIDATES of them).
+PREPOSITIONS = (
+    ('in', ('im', 'in der', 'in die'), ('in einem', 'in einer', 'in ein')),
+    ('to', ('zum', 'zur', 'zu den'), ('zu einem', 'zu einer', 'in ein')),
+    ('on', ('auf dem', 'auf der', 'am'), ('auf einem', 'auf einer', 'auf einen')),
+    ('at', ('am', 'an der', 'beim'), ('an einem', 'an einer', 'bei einem')),
+    ('from', ('vom', 'von der', 'aus dem'), ('von einem', 'von einer', 'aus einem')),
+    ('with', ('mit dem', 'mit der', 'mit den'), ('mit einem', 'mit einer')),
+    ('of', ('des', 'der', 'vom'), ('eines', 'einer')),
+    ('for', ('für den', 'für die', 'für das'), ('für einen', 'für eine', 'für ein')),
+    ('into', ('in den', 'in die', 'ins'), ('in einen', 'in eine', 'in ein')),
+    ('under', ('unter dem', 'unter der', 'unter den'),
+     ('unter einem', 'unter einer')),
+    ('by', ('von dem', 'von der', 'am'), ('von einem', 'von einer')),
+)
+# German forms that translate as one English word or phrase whatever they
+# qualify.
+GERMAN_FORMS = (
+    ('eines', 'of a'),
+    ('den', 'the'), ('dem', 'the'), ('des', 'of the'),
+    ('im', 'in the'), ('ins', 'into the'), ('am', 'at the'), ('zum', 'to the'),
+    ('zur', 'to the'), ('vom', 'from the'), ('beim', 'at the'),
+)
+
+
+def latin1(text):
+    return not NOT_LATIN1.search(text)
+
+
+INNERMOST_GROUP = re.compile(r'<[^<>]*>|\[[^\[\]]*\]|\([^()]*\)')
+# Characters of the Unicode punctuation categories (P*) met so far.
+PUNCTUATION = {}
+
+
+def is_punctuation(c):
+    found = PUNCTUATION.get(c)
+    if found is None:
+        found = PUNCTUATION[c] = unicodedata.category(c).startswith('P')
+    return found
+
+
+def strip_punctuation(word):
+    start, end = 0, len(word)
+    while start < end and is_punctuation(word[start]):
+        start += 1
+    while end > start and is_punctuation(word[end - 1]):
+        end -= 1
+    return word[start:end]
+
+
+def until_stable(pattern, replacement, text):
+    """The text with the pattern's matches replaced until none is left:
+    groups nested in groups go from the inside out."""
+    previous = None
+    while previous != text:
+        previous = text
+        text = pattern.sub(replacement, text)
+    return text
+
+
+def without_groups(text):
+    """The text without its <...>, [...] and (...) groups, nested ones
+    included."""
+    if '(' not in text and '[' not in text and '<' not in text:
+        return text
+    return until_stable(INNERMOST_GROUP, ' ', text)
+
+
+def tokens_of(text):
+    """The words of a text without groups, stripped of punctuation."""
+    # Only letters, digits and blanks: nothing to remove.
+    if text.replace(' ', '').isalnum():
+        return text.split()
+    tokens = []
+    for word in without_groups(text).split():
+        # Letters and digits are never punctuation: most words need no strip.
+        if not (word[0].isalnum() and word[-1].isalnum()):
+            word = strip_punctuation(word)
+            if not word:
+                continue
+        tokens.append(word)
+    return tokens
+
+
+GROUP_START = re.compile(r'[{\[(</]')
+
+
+def clean(text):
+    """An alternative without its groups, with plain quotes."""
+    if not text.isascii():
+        text = text.translate(QUOTES)
+    if not GROUP_START.search(text):
+        return ' '.join(text.split())
+    return ' '.join(until_stable(GROUP, ' ', text).split())
+
+
+def key_of(text):
+    """The key of a text: its words in lower case without punctuation, or
+    None when the text cannot be a key."""
+    if text.count(' ') >= MAX_KEY_WORDS + 2:
+        return None
+    words = tokens_of(text.lower())
+    if not 0 < len(words) <= MAX_KEY_WORDS:
+        return None
+    key = ' '.join(words)
+    if len(key) > MAX_KEY_CHARS or not latin1(key):
+        return None
+    return key
+
+
+def usable(text):
+    return (text and latin1(text) and '...' not in text and '\u2026' not in text
+            and len(text.split()) <= MAX_TRANSLATION_WORDS
+            and not PLACEHOLDER.search(text))
+
+
+def without_placeholders(text):
+    """A lemma without the words that stand for an object ("etw. haben":
+    "haben")."""
+    return ' '.join(w for w in text.split(' ') if not PLACEHOLDER.search(w))
+
+
+def split_alternatives(part):
+    """The part's alternatives at "; " outside groups."""
+    if not GROUP_START.search(part):
+        return [a.strip() for a in part.split(';')]
+    alternatives, depth, start = [], 0, 0
+    for i, c in enumerate(part):
+        if c in '{[(<':
+            depth += 1
+        elif c in '}])>':
+            depth = max(0, depth - 1)
+        elif c == ';' and depth == 0:
+            alternatives.append(part[start:i])
+            start = i + 1
+    alternatives.append(part[start:])
+    return [a.strip() for a in alternatives]
+
+
+def expand_slashes(text):
+    """The variants of a text whose words hold "/" alternatives
+    ("er/sie hat/hatte gelesen"): the pronoun group and the other words
+    expand on their own, each in step."""
+    words = text.split(' ')
+    if '/' not in text:
+        return [text]
+    first = words[0].split('/')
+    rest = [w.split('/') for w in words[1:]]
+    width = max(len(w) for w in rest) if rest else 1
+    if any(len(w) not in (1, width) for w in rest):
+        return []
+    variants = []
+    for pronoun in first:
+        for i in range(width):
+            variants.append(' '.join(
+                [pronoun] + [w[i] if len(w) > 1 else w[0] for w in rest]))
+    return variants
+
+
+class Ding:
+    """What the Ding dictionary says about forms and phrases."""
+
+    def __init__(self, path):
+        # (language, key) -> {translation as written: lines giving it}
+        self.phrases = {}
+        # The same for entries of inflected forms.
+        self.forms = {}
+        self.de_verbs = collections.defaultdict(dict)  # lemma -> person -> form
+        self.en_verbs = collections.defaultdict(dict)  # lemma -> kind -> form
+        self.verb_pairs = collections.Counter()        # (de, en) lemmas
+        self.de_nouns = {}                             # lemma -> (gender, plural)
+        self.en_plurals = {}                           # singular -> plural
+        self.noun_pairs = collections.Counter()        # (de, en) lemmas
+        self.de_adjectives = set()
+        self.text = {'de': [], 'en': []}               # alternatives, cleaned
+        # Verb phrases ("nach Hause gehen" :: "to go home"), read again once
+        # every verb is known.
+        self.verb_phrases = []
+        with open(path, encoding='utf-8') as f:
+            for line in f:
+                if line.startswith('#') or ' :: ' not in line:
+                    continue
+                de, en = line.rstrip('\n').split(' :: ', 1)
+                self._read_line(de.split(' | '), en.split(' | '))
+        self._read_verb_phrases()
+
+    def _read_line(self, de_parts, en_parts):
+        de_parts = [split_alternatives(p) for p in de_parts]
+        en_parts = [split_alternatives(p) for p in en_parts]
+        cleaned = {}
+        for language, parts in (('de', de_parts), ('en', en_parts)):
+            cleaned[language] = [[clean(a) for a in part] for part in parts]
+            # Words on their own add mostly rare compounds to a language
+            # model; phrases and sentences add how words follow each other.
+            self.text[language].extend(
+                text for part in cleaned[language] for text in part
+                if ' ' in text)
+        if len(de_parts) != len(en_parts):
+            # Parts out of step: only the first ones translate each other.
+            de_parts, en_parts = de_parts[:1], en_parts[:1]
+        labels = set(LABEL.findall(' '.join(de_parts[0])))
+        if any(label.startswith('v') for label in labels):
+            self._read_verb(de_parts, en_parts)
+        elif labels & set(GENDERS):
+            self._read_noun(de_parts, en_parts)
+        elif 'adj' in labels:
+            for alternative in de_parts[0]:
+                lemma = clean(alternative)
+                if ' ' not in lemma and '{adj}' in alternative:
+                    self.de_adjectives.add(lemma)
+        for de_texts, en_texts in zip(cleaned['de'], cleaned['en']):
+            self._pair(de_texts, en_texts)
+
+    def _pair(self, de_texts, en_texts):
+        """Records the cleaned alternatives of two parts as translations of
+        each other."""
+        de_texts = [t for t in de_texts if usable(t)]
+        en_texts = [t for t in en_texts if usable(t)]
+        if not de_texts or not en_texts:
+            return
+        # Each variant with its key and whether it starts with a pronoun.
+        de_variants = [[(v, key_of(v), bool(DE_PRONOUN_GROUP.match(v)))
+                        for v in expand_slashes(t)] for t in de_texts]
+        en_variants = [[(v, key_of(v), bool(EN_PRONOUN_GROUP.match(v)))
+                        for v in expand_slashes(t)] for t in en_texts]
+        for de_list in de_variants:
+            for en_list in en_variants:
+                if len(de_list) == len(en_list):
+                    pairs = zip(de_list, en_list)
+                elif de_list and en_list:
+                    pairs = [(de_list[0], en_list[0])]
+                else:
+                    continue
+                for (de, de_key, de_pronoun), (en, en_key, en_pronoun) in pairs:
+                    if en.startswith('to ') and ' ' in de:
+                        self.verb_phrases.append((de, en))
+                    table = (self.forms if de_pronoun and en_pronoun
+                             else self.phrases)
+                    if de_key is not None:
+                        counts = table.setdefault(('de', de_key), {})
+                        counts[en] = counts.get(en, 0) + 1
+                    if en_key is not None:
+                        counts = table.setdefault(('en', en_key), {})
+                        counts[de] = counts.get(de, 0) + 1
+
+    def _read_verb_phrases(self):
+        """What a verb phrase says of the rest of its words: "nach Hause
+        gehen" :: "to go home" with "gehen" :: "to go" makes "nach Hause" ::
+        "home"."""
+        for de, en in self.verb_phrases:
+            rest, _, verb = de.rpartition(' ')
+            en_words = en.split(' ')
+            if (len(en_words) > 2 and (verb, en_words[1]) in self.verb_pairs):
+                object_words = ' '.join(en_words[2:])
+                for language, source, target in (('de', rest, object_words),
+                                                 ('en', object_words, rest)):
+                    key = key_of(source)
+                    if key is not None:
+                        counts = self.phrases.setdefault((language, key), {})
+                        counts[target] = counts.get(target, 0) + 1
+        self.verb_phrases = None
+
+    def _read_verb(self, de_parts, en_parts):
+        de_lemmas = [without_placeholders(clean(a)) for a in de_parts[0]]
+        en_lemmas = [without_placeholders(clean(a)) for a in en_parts[0]]
+        en_lemmas = [l[3:] if l.startswith('to ') else l for l in en_lemmas]
+        for de in de_lemmas:
+            for en in en_lemmas:
+                if ' ' not in de and ' ' not in en:
+                    self.verb_pairs[(de, en)] += 1
+        for index, (de_part, en_part) in enumerate(zip(de_parts, en_parts)):
+            if index == 0:
+                continue
+            self._read_forms(de_part, de_lemmas, self.de_verbs,
+                             DE_PRONOUN_GROUP, self._de_person, index)
+            self._read_forms(en_part, en_lemmas, self.en_verbs,
+                             EN_PRONOUN_GROUP, self._en_person, index)
+
+    @staticmethod
+    def _read_forms(part, lemmas, paradigms, pronoun_group, person_of, index):
+        if len(part) == len(lemmas):
+            owners = lemmas
+        elif len(part) == 1 or len(lemmas) == 1:
+            # One form of the first lemma, or spellings of one lemma's form
+            # ("he/she/it is; he's"): the first.
+            owners = lemmas[:1]
+            part = part[:1]
+        else:
+            return
+        for alternative, lemma in zip(part, owners):
+            if ' ' in lemma:
+                continue
+            text = clean(alternative)
+            match = pronoun_group.match(text)
+            if match:
+                person = person_of(match.group(1).split('/'))
+                form = match.group(2)
+            elif ' ' not in text and text and index in (1, 2):
+                person = ('participle', 'past participle')[index - 1]
+                form = text
+            else:
+                continue
+            if person and form.isalpha():
+                paradigms[lemma].setdefault(person, form)
+
+    @staticmethod
+    def _de_person(persons):
+        if len(persons) == 1 and persons[0] in ('ich', 'du', 'wir', 'ihr'):
+            return persons[0]
+        if 'ich' in persons:
+            return 'past'
+        # A lone "sie" may be the plural.
+        if persons != ['sie'] and set(persons) <= {'er', 'sie', 'es'}:
+            return 'er'
+        return None
+
+    @staticmethod
+    def _en_person(persons):
+        if persons == ['I']:
+            return 'I'
+        if persons == ['you']:
+            return 'you'
+        if 'I' in persons:
+            return 'past'
+        if set(persons) <= {'he', 'she', 'it'}:
+            return 'he'
+        return None
+
+    def _read_noun(self, de_parts, en_parts):
+        singulars = de_parts[0]
+        plurals = de_parts[1] if len(de_parts) > 1 else []
+        en_singulars = [clean(a) for a in en_parts[0]]
+        en_plurals = [clean(a) for a in en_parts[1]] if len(en_parts) > 1 else []
+        for i, alternative in enumerate(singulars):
+            labels = LABEL.findall(alternative)
+            lemma = clean(alternative)
+            gender = next((GENDERS[l] for l in labels if l in GENDERS), None)
+            if gender is None or ' ' in lemma or not lemma[:1].isupper():
+                continue
+            plural = None
+            if len(plurals) == len(singulars) and '{pl}' in plurals[i]:
+                plural = clean(plurals[i])
+                if ' ' in plural:
+                    plural = None
+            self.de_nouns.setdefault(lemma, (gender, plural))
+            for en in en_singulars:
+                if ' ' not in en and en:
+                    self.noun_pairs[(lemma, en)] += 1
+        if len(en_plurals) == len(en_singulars) and plurals:
+            for singular, plural in zip(en_singulars, en_plurals):
+                if ' ' not in singular and ' ' not in plural and plural:
+                    self.en_plurals.setdefault(singular, plural)
+
+
+def read_fortunes(directory):
+    """The sentences of the fortune files of a directory (not its
+    subdirectories), files in name order."""
+    sentences = []
+    if not os.path.isdir(directory):
+        return sentences
+    for name in sorted(os.listdir(directory)):
+        path = os.path.join(directory, name)
+        if '.' in name or not os.path.isfile(path):
+            continue
+        with open(path, encoding='utf-8', errors='replace') as f:
+            text = f.read()
+        for fortune in text.split('\n%\n'):
+            # Overstrike of the old fortune files: "a\bb" prints "b".
+            fortune = re.sub(r'.\x08', '', fortune)
+            for sentence in re.split(r'(?<=[.!?])\s+', ' '.join(fortune.split())):
+                if sentence and latin1(sentence):
+                    sentences.append(sentence)
+    return sentences
+
+
+def english_third_person(base):
+    if base.endswith(('s', 'sh', 'ch', 'x', 'z', 'o')):
+        return base + 'es'
+    if len(base) > 1 and base.endswith('y') and base[-2] not in 'aeiou':
+        return base[:-1] + 'ies'
+    return base + 's'
+
+
+def german_present(infinitive):
+    """ich, du, er and ihr forms of a regular German verb, or None."""
+    if not infinitive.endswith('en') or len(infinitive) < 4:
+        return None
+    stem = infinitive[:-2]
+    # "arbeitet", "findet", "regnet", "atmet": an "e" joins endings to stems
+    # in t or d, and in m or n after another consonant.
+    joint = ''
+    if stem.endswith(('t', 'd')) or (
+            len(stem) > 2 and stem[-1] in 'mn' and stem[-2] not in 'aeiouäöüylrmnh'):
+        joint = 'e'
+    du = stem + joint + ('t' if stem.endswith(('s', '\xdf', 'z', 'x')) else 'st')
+    return {'ich': stem + 'e', 'du': du, 'er': stem + joint + 't',
+            'ihr': stem + joint + 't'}
+
+
+class Forms:
+    """Entries made from Ding: (language, key) -> candidates in order, and
+    which keys are inflected forms or built from them."""
+
+    def __init__(self, ding, counts, candidates_of):
+        """`counts` holds token counts of each language's text,
+        `candidates_of(language, key)` the word list's candidates of a key."""
+        self.ding = ding
+        self.counts = counts
+        self.candidates_of = candidates_of
+        self.entries = collections.defaultdict(list)
+        self.form_keys = set()
+        # Form keys whose answer is always Ding's or the closed tables' own.
+        self.own_answer = set()
+        self.pair_rank = {}
+        # The closed tables first: their candidates lead ("eines": "of a"
+        # before the forms of the adjective "ein").
+        self._closed_class()
+        self._verbs()
+        self._nouns()
+        self._adjectives()
+        everyday = {language: self._everyday_phrase(language)
+                    for language in ('de', 'en')}
+        for table, limit in ((ding.forms, MAX_FORM_CANDIDATES),
+                             (ding.phrases, MAX_PHRASE_CANDIDATES)):
+            for (language, key), translations in table.items():
+                if table is ding.forms:
+                    self.form_keys.add((language, key))
+                elif ((language, key) in self.entries or
+                      not everyday[language](key)):
+                    continue
+                ranked = sorted(translations.items(),
+                                key=lambda item: -item[1])
+                self.add(language, key, [t for t, _ in ranked], limit,
+                         form=table is ding.forms)
+
+    def _everyday_phrase(self, language):
+        """A test of keys of several words for everyday phrases."""
+        lower = collections.Counter()
+        for word, count in self.counts[language].items():
+            lower[word.lower()] += count
+        ranked = [word for word, _ in sorted(lower.items(),
+                                             key=lambda item: (-item[1], item[0]))
+                  [:COMMON_WORDS]]
+        common, function = set(ranked), set(ranked[:FUNCTION_WORDS])
+
+        def everyday(key):
+            words = key.split(' ')
+            return (len(words) > 1 and all(w in common for w in words) and
+                    any(w in function for w in words))
+        return everyday
+
+    def add(self, language, key, translations, limit=MAX_FORM_CANDIDATES,
+            form=True):
+        if key is None:
+            return
+        entry = self.entries[(language, key)]
+        for translation in translations:
+            if translation and translation not in entry and len(entry) < limit:
+                entry.append(translation)
+        if form:
+            self.form_keys.add((language, key))
+
+    def attested(self, language, word):
+        return self.counts[language].get(word, 0) > 0
+
+    def _common(self, language, words, limit):
+        ranked = sorted(words, key=lambda w: (-self.counts[language].get(w, 0), w))
+        return ranked[:limit]
+
+    def _ranked_pairs(self, counts):
+        """{de: [en]} and {en: [de]} of Ding's lemma pairs: the pairs that
+        the word list's answers and candidates hold first, then by how many
+        Ding lines pair them ("lesen": "read" before "harvest"). Ranks them
+        all in pair_rank."""
+        def score(pair):
+            de, en = pair
+            found = 0
+            for language, key, other in (('de', de.lower(), en), ('en', en, de)):
+                candidates = self.candidates_of(language, key)
+                if candidates[:1] == [other]:
+                    found += 20
+                elif other in candidates:
+                    found += 10
+            return -(found + counts[pair])
+        english_of = collections.defaultdict(list)
+        german_of = collections.defaultdict(list)
+        for rank, pair in enumerate(
+                sorted(counts, key=lambda pair: (score(pair), pair))):
+            english_of[pair[0]].append(pair[1])
+            german_of[pair[1]].append(pair[0])
+            self.pair_rank[pair] = rank
+        return english_of, german_of
+
+    def _verbs(self):
+        ding = self.ding
+        english_of, german_of = self._ranked_pairs(ding.verb_pairs)
+        # The common verbs of each language with the best two partners of
+        # each; the keys that verbs share ("do you speak": "sprechen Sie",
+        # "sagen Sie") list the better pairs first.
+        pairs = {(de, en) for de in self._common('de', list(english_of),
+                                                 COMMON_VERBS)
+                 for en in english_of[de][:2]}
+        pairs.update((de, en) for en in self._common('en', list(german_of),
+                                                     COMMON_VERBS)
+                     for de in german_of[en][:2])
+        for de, en in sorted(pairs, key=lambda pair: self.pair_rank[pair]):
+            forms = dict(german_present(de) or {})
+            for person, form in ding.de_verbs.get(de, {}).items():
+                # Ding's first "wir" or "ihr" form may be a past one
+                # ("wir halfen"); the present's is regular but for "sein".
+                if person in ('ich', 'du', 'er', 'past') or person not in forms:
+                    forms[person] = form
+            if de != 'sein':
+                forms['wir'] = de
+            forms = {person: form for person, form in forms.items()
+                     if person == 'wir' or self.attested('de', form) or
+                     person in ding.de_verbs.get(de, {})}
+            self._verb(de, forms, en, ding.en_verbs.get(en, {}))
+
+    def _verb(self, de, forms, en, en_forms):
+        third = en_forms.get('he') or english_third_person(en)
+        first = en_forms.get('I', en)
+        you = en_forms.get('you', en)
+        auxiliary = en in EN_AUXILIARIES
+        english_form = {'I': first, 'you': you, 'he': third, 'she': third,
+                        'it': third, 'we': you, 'they': you}
+        add = self.add
+        for german, english, person in SUBJECTS:
+            form = forms.get(person)
+            if form is None:
+                continue
+            verb = english_form[english]
+            add('en', key_of('%s %s' % (english, verb)), ['%s %s' % (german, form)])
+            add('de', key_of('%s %s' % (german, form)), ['%s %s' % (english, verb)])
+            if auxiliary:
+                add('en', key_of('%s %s' % (verb, english)),
+                    ['%s %s' % (form, german)])
+                add('de', key_of('%s %s' % (form, german)),
+                    ['%s %s' % (verb, english)])
+                add('en', key_of('%s %s not' % (english, verb)),
+                    ['%s %s nicht' % (german, form)])
+                continue
+            do = 'does' if verb == third and english != 'I' else 'do'
+            add('en', key_of('%s %s %s' % (do, english, en)),
+                ['%s %s' % (form, german)])
+            add('en', key_of("%s %sn't %s" % (english, do, en)),
+                ['%s %s nicht' % (german, form)])
+            if german in ('du', 'Sie'):
+                add('de', key_of('%s %s' % (form, german)),
+                    ['do you %s' % en])
+            elif german == 'wir':
+                add('de', key_of('%s %s' % (form, german)), ['we %s' % en])
+            ing = self.ding.en_verbs.get(en, {}).get('participle')
+            if ing and ing.endswith('ing'):
+                be = {'I': 'am', 'he': 'is', 'she': 'is', 'it': 'is'}.get(
+                    english, 'are')
+                add('en', key_of('%s %s %s' % (english, be, ing)),
+                    ['%s %s' % (german, form)])
+                if german in ('ich', 'er', 'wir'):
+                    add('en', key_of('%s %s' % (be, ing)), [form])
+        # Bare forms: the third person is what a noun subject takes, the
+        # plural what plural subjects take ("sind": "are").
+        if forms['wir'] != de:
+            add('de', key_of(forms['wir']), [you])
+        if you != en:
+            add('en', key_of(you), [forms['wir']])
+        if 'er' in forms:
+            add('de', key_of(forms['er']), [third])
+            # A modal's "can" is its lemma, whose answer is the infinitive.
+            if third != en:
+                add('en', key_of(third), [forms['er']])
+        for person in ('ich', 'du'):
+            if person in forms and forms[person] != forms.get('er'):
+                add('de', key_of(forms[person]), [first if person == 'ich' else you])
+        past = forms.get('past')
+        en_past = self.ding.en_verbs.get(en, {}).get('past')
+        if past and en_past:
+            add('de', key_of(past), [en_past])
+            add('en', key_of(en_past), [past])
+
+    def _nouns(self):
+        ding = self.ding
+        english_of, german_of = self._ranked_pairs(ding.noun_pairs)
+        for de in self._common('de', list(english_of), COMMON_NOUNS):
+            gender, plural = ding.de_nouns[de]
+            english = english_of[de][:2]
+            if plural and plural != de:
+                self.add('de', key_of(plural),
+                         [ding.en_plurals.get(en, en) for en in english])
+                dative = plural if plural.endswith(('n', 's')) else plural + 'n'
+                if dative != plural and self.attested('de', dative):
+                    self.add('de', key_of(dative),
+                             [ding.en_plurals.get(en, en) for en in english])
+        for en in self._common('en', list(german_of), COMMON_NOUNS):
+            # The word list's own nouns for the English word first.
+            nouns = [c for c in self.candidates_of('en', en) if c in ding.de_nouns]
+            nouns = nouns[:1] or german_of[en][:1]
+            en_plural = ding.en_plurals.get(en)
+            for english, stem, table in DETERMINERS:
+                forms = []
+                plural_forms = []
+                for noun in nouns:
+                    gender, plural = ding.de_nouns[noun]
+                    forms += [self._determined(stem, table, gender, case) + noun
+                              for case in range(3)]
+                    if plural and stem != 'ein':
+                        dative = (plural if plural.endswith(('n', 's'))
+                                  else plural + 'n')
+                        plural_forms += [
+                            self._determined(stem, table, 3, 0) + plural,
+                            self._determined(stem, table, 3, 2) + dative]
+                self.add('en', key_of('%s %s' % (english, en)), forms)
+                if en_plural and plural_forms:
+                    self.add('en', key_of('%s %s' % (english, en_plural)),
+                             plural_forms)
+            if en_plural:
+                self.add('en', key_of(en_plural),
+                         [ding.de_nouns[n][1] for n in nouns if ding.de_nouns[n][1]])
+
+    @staticmethod
+    def _determined(stem, table, gender, case):
+        if stem is None:
+            return DEFINITE[gender][case] + ' '
+        endings = (table or POSSESSIVE_ENDINGS)[gender]
+        if endings is None:
+            return ''
+        word = stem + endings[case]
+        # "unser" + "em" is written "unserem"; "Ihr" keeps its capital.
+        return word + ' '
+
+    def _adjectives(self):
+        ding = self.ding
+        lemmas = self._common('de', sorted(ding.de_adjectives), COMMON_ADJECTIVES)
+        declined = {}
+        for lemma in lemmas:
+            forms = [lemma + ending for ending in ('e', 'en', 'er', 'es', 'em')]
+            declined[lemma] = [f for f in forms if self.attested('de', f)]
+            english = self.candidates_of('de', lemma.lower())
+            for form in declined[lemma]:
+                self.add('de', key_of(form), english[:MAX_PHRASE_CANDIDATES])
+        self.declined = declined
+
+    def with_declined(self, candidates):
+        """English-to-German candidates with the declined forms of their
+        adjectives after them ("klein", "kleine", "kleinen", ...)."""
+        out = []
+        for candidate in candidates:
+            out.append(candidate)
+            out += [f for f in self.declined.get(candidate, ()) if f not in out]
+        return out
+
+    def _closed_class(self):
+        for german, english in GERMAN_FORMS:
+            self.add('de', german, [english])
+            self.own_answer.add(('de', german))
+        # Every declined article and possessive, both ways: "meinen": "my",
+        # "my": "mein", "meine", "meinen", ...
+        for english, stem, table in DETERMINERS:
+            if stem is None:
+                continue
+            forms = []
+            for endings in (table or POSSESSIVE_ENDINGS):
+                for ending in endings or ():
+                    if stem + ending not in forms:
+                        forms.append(stem + ending)
+            # "einen Apfel": "an apple" where the model knows it.
+            english_forms = [english, 'an'] if english == 'a' else [english]
+            for form in forms:
+                self.add('de', form.lower(), english_forms)
+        for english, definite, indefinite in PREPOSITIONS:
+            self.add('en', '%s the' % english, list(definite))
+            self.add('en', '%s a' % english, list(indefinite))
+
+
+def first_word_cased(text, inside):
+    """The text with its first word lower-cased where the language-model
+    text writes it so more often inside its lines ("guten Morgen")."""
+    first, _, rest = text.partition(' ')
+    lower = first.lower()
+    if lower != first and inside.get(lower, 0) > inside.get(first, 0):
+        return (lower + ' ' + rest) if rest else lower
+    return text
