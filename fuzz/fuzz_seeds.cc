@@ -1376,6 +1376,8 @@ void InputEngineTables() {
       2);
   if (trie.empty()) std::exit(1);
   Write(target, "darts-clone-trie", '\3' + trie + "ab/c//x/a/y");
+  // Breadth-first searches of the chain of keys with the wildcard byte '?'.
+  Write(target, "darts-clone-trie-wildcard", '\3' + trie + "?/b/c/ba/d");
 }
 
 // Packed vectors, label arrays, LOUDS tries and sparse vectors behind the

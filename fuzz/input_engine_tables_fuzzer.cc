@@ -7,7 +7,8 @@
 //
 // Properties: no read outside the chunk; a loaded range table is valid and
 // stays so under edits; stored forms load back to the same bytes; hash
-// answers lie in 0..Size(); lookups and iterators end.
+// answers lie in 0..Size(); lookups, key iterators and breadth-first searches
+// end.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "i18n/input/engine/hmm/internal/storage/darts.h"
 #include "i18n/input/engine/hmm/internal/storage/darts_clone_trie.h"
 #include "i18n/input/engine/hmm/internal/storage/minimal_perfect_hash.h"
+#include "i18n/input/engine/hmm/internal/storage/trie_interface.h"
 #include "i18n/input/engine/lib/internal/checksummer.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
@@ -36,6 +38,7 @@ using ::i18n_input::engine::MemoryChunk;
 using ::i18n_input::engine::RangeTable;
 using ::i18n_input::engine::engine_testing::ChunkOfBytes;
 using ::i18n_input::engine::engine_testing::StoredBytes;
+using ::i18n_input::engine::hmm::BFSIteratorInput;
 using ::i18n_input::engine::hmm::DartsCloneTrie;
 using ::i18n_input::engine::hmm::MinimalPerfectHash;
 using ::i18n_input::engine::hmm::TrieInterface;
@@ -209,6 +212,47 @@ void CheckUnits(const std::string& bytes, const std::vector<std::string>& keys) 
   }
 }
 
+// The keys as a chain of edges, searched exactly and with the wildcard byte
+// '?'. A damaged array may reach a node on several paths, so each wildcard
+// byte can multiply a status's nodes by 256: two of them at most.
+void CheckBreadthFirstSearches(const DartsCloneTrie& trie,
+                               const std::vector<std::string>& keys) {
+  std::vector<std::string> queries = keys;
+  int wildcards_left = 2;
+  for (std::string& query : queries) {
+    for (char& byte : query) {
+      if (byte == '?' && --wildcards_left < 0) byte = 'x';
+    }
+  }
+  for (const int wildcard : {-1, static_cast<int>('?')}) {
+    TrieInterface::BFSIteratorOptions options;
+    options.wildcard = wildcard;
+    TrieInterface::BFSIterator* search = trie.GetBFSIterator(options);
+    CHECK(search != nullptr);
+    for (size_t i = 0; i < queries.size(); ++i) {
+      BFSIteratorInput edge;
+      edge.start_vertex = static_cast<int32_t>(i);
+      edge.end_vertex = static_cast<int32_t>(i + 1);
+      edge.query = queries[i];
+      edge.input_length = 1;
+      edge.can_start_word = true;
+      edge.can_append = true;
+      edge.can_continue = true;
+      search->Add(edge);
+      for (search->PrepareEntries(edge.end_vertex); !search->Done();
+           search->Next()) {
+        uint32_t id = 0;
+        std::string key;
+        CHECK(search->GetNodeId(&id));
+        CHECK_LE(id, trie.Size());
+        CHECK(search->GetKey(&key));
+        CHECK(search->IsKeyExactMatch());
+      }
+    }
+    search->Destroy();
+  }
+}
+
 void CheckDartsCloneTrie(const std::string& bytes) {
   DartsCloneTrie trie;
   const uint64_t used = trie.Load(ChunkOfBytes(bytes));
@@ -259,6 +303,7 @@ void CheckDartsCloneTrie(const std::string& bytes) {
   }
   wildcard->Destroy();
 
+  CheckBreadthFirstSearches(trie, keys);
   CheckUnits(bytes, keys);
 }
 

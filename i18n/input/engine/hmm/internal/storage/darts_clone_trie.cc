@@ -144,7 +144,10 @@ TrieInterface::Iterator* DartsCloneTrie::GetKeyIteratorWithOptions(
 
 TrieInterface::BFSIterator* DartsCloneTrie::GetBFSIterator(
     const BFSIteratorOptions& options) const {
-  return nullptr;
+  if (!loaded_ || options.lookup_type != kExactMatch) return nullptr;
+  BFSIterator* iterator = new BFSIterator(this, options);
+  iterator->set_max_num_status(1000);
+  return iterator;
 }
 
 bool DartsCloneTrie::GetKey(uint32_t node_id, std::string* key) const {
@@ -360,6 +363,141 @@ void DartsCloneTrie::WildcardIterator::Reset() {
 }
 
 void DartsCloneTrie::WildcardIterator::Destroy() { delete this; }
+
+DartsCloneTrie::BFSIterator::BFSIterator(const DartsCloneTrie* trie,
+                                         const BFSIteratorOptions& options)
+    : BFSTrieIteratorBase<Payload>(options), trie_(trie) {}
+
+DartsCloneTrie::BFSIterator::~BFSIterator() = default;
+
+bool DartsCloneTrie::BFSIterator::Push(absl::string_view segment,
+                                       const Payload& from, int vertex,
+                                       int status_index, Payload* out) {
+  PushInternal(segment, from, out);
+  return !out->empty();
+}
+
+bool DartsCloneTrie::BFSIterator::PushFromRoot(absl::string_view segment,
+                                               Payload* out) {
+  Payload root;
+  root.Add(TrieNode());
+  PushInternal(segment, root, out);
+  return !out->empty();
+}
+
+void DartsCloneTrie::BFSIterator::PushInternal(absl::string_view segment,
+                                               const Payload& from,
+                                               Payload* out) const {
+  const Darts::DoubleArray& darts = *trie_->double_array_;
+  if (!WildcardOn()) {
+    // Without the wildcard a status holds one node.
+    if (from.empty()) return;
+    size_t node = static_cast<size_t>(from[0].node_pos);
+    if (WalkDarts(darts, segment, &node)) out->Add({node, std::string()});
+    return;
+  }
+  const char wildcard = static_cast<char>(options().wildcard);
+  // The segment is cut after each wildcard byte; the nodes one piece
+  // reaches are where the next piece starts.
+  const Payload* current = &from;
+  Payload reached;
+  for (;;) {
+    const size_t at = segment.find(wildcard);
+    const size_t cut = at == absl::string_view::npos ? segment.size() : at + 1;
+    const absl::string_view piece = segment.substr(0, cut);
+    const bool last_piece = cut == segment.size();
+    Payload next;
+    Payload* target = last_piece ? out : &next;
+    for (size_t i = 0; i < current->size(); ++i) {
+      const TrieNode& node = (*current)[i];
+      std::string key = node.key;
+      key.append(piece.data(), piece.size());
+      size_t node_pos = static_cast<size_t>(node.node_pos);
+      if (at == absl::string_view::npos) {
+        if (WalkDarts(darts, piece, &node_pos)) {
+          target->Add({node_pos, std::move(key)});
+        }
+        continue;
+      }
+      Darts::DoubleArray::StateData state;
+      state.wildcard = options().wildcard;
+      state.first_label = options().first_label;
+      state.last_label = options().last_label;
+      size_t key_pos = 0;
+      char label = 0;
+      while (darts.traverseWithWildcard(&state, piece.data(), node_pos, &label,
+                                        key_pos, piece.size()) !=
+             Darts::DoubleArray::kNoPath) {
+        key.back() = label;
+        target->Add({node_pos, key});
+      }
+    }
+    if (last_piece) return;
+    reached = std::move(next);
+    current = &reached;
+    segment.remove_prefix(cut);
+  }
+}
+
+bool DartsCloneTrie::BFSIterator::PrepareEntry(const Payload& payload,
+                                               bool prefix, int vertex,
+                                               int status_index) {
+  payload_ = payload;
+  node_index_ = -1;
+  return FindNextMatchedEntry(vertex, status_index);
+}
+
+void DartsCloneTrie::BFSIterator::NextEntry() {
+  if (!WildcardOn()) matched_ = false;
+  FindNextMatchedEntry(0, 0);
+}
+
+bool DartsCloneTrie::BFSIterator::FindNextMatchedEntry(int vertex,
+                                                       int status_index) {
+  const Darts::DoubleArray& darts = *trie_->double_array_;
+  const uint32_t* units = static_cast<const uint32_t*>(darts.array());
+  while (++node_index_ < static_cast<int32_t>(payload_.size())) {
+    const TrieNode& node = payload_[node_index_];
+    if (node.node_pos >= darts.size() ||
+        !Darts::DoubleArray::HasLeaf(units[node.node_pos])) {
+      continue;
+    }
+    matched_ = true;
+    if (WildcardOn()) {
+      entry_key_ = node.key;
+    } else if (!GetQuery(vertex, status_index, &entry_key_)) {
+      entry_key_.clear();
+    }
+    entry_node_id_ = trie_->NodeIdOf(entry_key_);
+    return true;
+  }
+  node_index_ = static_cast<int32_t>(payload_.size());
+  matched_ = false;
+  return false;
+}
+
+bool DartsCloneTrie::BFSIterator::GetEntryNodeId(uint32_t* node_id) const {
+  if (!matched_ || node_id == nullptr) return false;
+  *node_id = entry_node_id_;
+  return true;
+}
+
+bool DartsCloneTrie::BFSIterator::GetEntryValue(MemoryChunk* value) const {
+  return matched_ && trie_->GetValue(entry_node_id_, 0, value);
+}
+
+bool DartsCloneTrie::BFSIterator::GetEntryValueIndex(
+    uint64_t* value_index) const {
+  if (!matched_ || value_index == nullptr) return false;
+  *value_index = 0;
+  return true;
+}
+
+bool DartsCloneTrie::BFSIterator::GetEntryKey(std::string* key) const {
+  if (!matched_ || key == nullptr) return false;
+  *key = entry_key_;
+  return true;
+}
 
 }  // namespace hmm
 }  // namespace engine

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "absl/strings/string_view.h"
+#include "i18n/input/engine/hmm/internal/storage/bfs_trie_iterator_base.h"
 #include "i18n/input/engine/hmm/internal/storage/darts.h"
 #include "i18n/input/engine/hmm/internal/storage/minimal_perfect_hash.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_interface.h"
@@ -27,10 +28,19 @@ namespace i18n_input {
 namespace engine {
 namespace hmm {
 
+// A node the breadth-first search reached: a unit index, and with the
+// wildcard byte in use the key that leads to it, each wildcard byte
+// replaced by the label it matched.
+struct TrieNode {
+  uint64_t node_pos = 0;
+  std::string key;
+};
+
 class DartsCloneTrie : public TrieInterface {
  public:
   class Iterator;
   class WildcardIterator;
+  class BFSIterator;
 
   // Not loaded: every operation but Load and GetClassName answers false, 0
   // or null.
@@ -59,8 +69,9 @@ class DartsCloneTrie : public TrieInterface {
   // expansions.
   TrieInterface::Iterator* GetKeyIteratorWithOptions(
       const IteratorOptions& options) const override;
-  // Null until the breadth-first search exists.
-  BFSIterator* GetBFSIterator(const BFSIteratorOptions& options) const override;
+  // Exact matches only: null for kPrefixMatch.
+  TrieInterface::BFSIterator* GetBFSIterator(
+      const BFSIteratorOptions& options) const override;
   // Not offered: logs "GetKey is not supported." and returns false.
   bool GetKey(uint32_t node_id, std::string* key) const override;
   // A view of the V bytes of the key numbered `node_id`; the value index is
@@ -164,6 +175,52 @@ class DartsCloneTrie::WildcardIterator : public TrieInterface::Iterator {
   std::vector<int32_t> matched_;
   // 0 at a match, -1 nodes reached but no match, -2 done.
   int32_t state_;
+};
+
+// Breadth-first search of exact matches. With the options' wildcard byte
+// (0..255) a pushed byte equal to it stands for every child label from
+// first_label to last_label. An entry is every reached node with a leaf,
+// whatever the leaf's value.
+class DartsCloneTrie::BFSIterator
+    : public BFSTrieIteratorBase<TrieSearchStatusHolder<TrieNode>> {
+ public:
+  using Payload = TrieSearchStatusHolder<TrieNode>;
+
+  BFSIterator(const DartsCloneTrie* trie, const BFSIteratorOptions& options);
+
+  bool Push(absl::string_view segment, const Payload& from, int vertex,
+            int status_index, Payload* out) override;
+  bool PushFromRoot(absl::string_view segment, Payload* out) override;
+  bool PrepareEntry(const Payload& payload, bool prefix, int vertex,
+                    int status_index) override;
+  void NextEntry() override;
+  bool EntryDone() const override { return !matched_; }
+  bool GetEntryNodeId(uint32_t* node_id) const override;
+  bool GetEntryValue(MemoryChunk* value) const override;
+  bool GetEntryValueIndex(uint64_t* value_index) const override;
+  bool GetEntryKey(std::string* key) const override;
+  bool IsEntryKeyExactMatch() const override { return matched_; }
+
+ protected:
+  ~BFSIterator() override;
+
+ private:
+  bool WildcardOn() const {
+    return options().wildcard >= 0 && options().wildcard <= 255;
+  }
+  // Walks the segment from every node of `from` into `out`; each wildcard
+  // byte expands into the children it matches.
+  void PushInternal(absl::string_view segment, const Payload& from,
+                    Payload* out) const;
+  // Moves to the next node of the payload that has a leaf.
+  bool FindNextMatchedEntry(int vertex, int status_index);
+
+  const DartsCloneTrie* const trie_;
+  uint32_t entry_node_id_ = 0;
+  std::string entry_key_;
+  bool matched_ = false;
+  Payload payload_;
+  int32_t node_index_ = -1;
 };
 
 }  // namespace hmm

@@ -9,6 +9,7 @@
 #include "absl/log/capture_sink.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "i18n/input/engine/hmm/internal/storage/bfs_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/darts_clone_trie_testing.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
@@ -18,6 +19,9 @@ namespace engine {
 namespace hmm {
 namespace {
 
+using bfs_testing::BFSIteratorPtr;
+using bfs_testing::Edge;
+using bfs_testing::EntriesAt;
 using darts_clone_trie_testing::AssembledDartsCloneTrie;
 using darts_clone_trie_testing::StoredDartsCloneTrie;
 using darts_clone_trie_testing::TrieEntry;
@@ -184,6 +188,92 @@ TEST_F(DartsCloneTrieTest, WildcardMatchesComeLastFoundFirst) {
   EXPECT_EQ(it->GetNumQuerySegments(), 2);
   EXPECT_TRUE(it->Pop());
   EXPECT_EQ(it->GetNumQuerySegments(), 1);
+}
+
+// Key, node id and value of every breadth-first entry at the vertex, each
+// node id checked against the hash of the key.
+std::vector<std::string> BFSEntriesWithValues(const DartsCloneTrie& trie,
+                                              TrieInterface::BFSIterator* it,
+                                              int vertex) {
+  std::vector<std::string> entries;
+  for (it->PrepareEntries(vertex); !it->Done(); it->Next()) {
+    std::string key;
+    uint32_t id = 0;
+    MemoryChunk value;
+    uint64_t value_index = 1;
+    EXPECT_TRUE(it->IsKeyExactMatch());
+    if (!it->GetKey(&key) || !it->GetNodeId(&id) || !it->GetValue(&value) ||
+        !it->GetValueIndex(&value_index)) {
+      entries.push_back("<unreadable>");
+      continue;
+    }
+    const std::string bytes(value.GetConstBasePointer(), value.GetSize());
+    EXPECT_EQ(value_index, 0u);
+    EXPECT_EQ(ValueOf(trie, id), bytes);
+    entries.push_back(key + "=" + bytes);
+  }
+  return entries;
+}
+
+TEST_F(DartsCloneTrieTest, BreadthFirstEntriesAreNodesWithLeaves) {
+  BFSIteratorPtr it(trie_.GetBFSIterator(TrieInterface::BFSIteratorOptions()));
+  ASSERT_NE(it, nullptr);
+  // Pushed in two edges, "ab" then "c" reaches the node of "abc".
+  ASSERT_TRUE(it->Add(Edge(0, 1, "ab")));
+  ASSERT_TRUE(it->Add(Edge(1, 2, "c")));
+  EXPECT_THAT(BFSEntriesWithValues(trie_, it.get(), 1),
+              testing::ElementsAre("ab=AB"));
+  EXPECT_THAT(BFSEntriesWithValues(trie_, it.get(), 2),
+              testing::ElementsAre("abc=AC"));
+  // "bad" ends at a leaf of value 7: no key for exact lookups, but an entry
+  // here, numbered by the hash.
+  ASSERT_TRUE(it->Add(Edge(2, 3, "ba")));
+  EXPECT_TRUE(EntriesAt(it.get(), 3).empty());
+  ASSERT_TRUE(it->Add(Edge(3, 4, "d")));
+  EXPECT_THAT(BFSEntriesWithValues(trie_, it.get(), 4),
+              testing::ElementsAre("bad=BD"));
+  // A walk off the trie builds no status.
+  EXPECT_FALSE(it->Add(Edge(4, 5, "q")));
+  EXPECT_FALSE(it->PrepareEntries(5));
+
+  DartsCloneTrie empty;
+  EXPECT_EQ(empty.GetBFSIterator(TrieInterface::BFSIteratorOptions()), nullptr);
+}
+
+TEST(DartsCloneTrieBFSTest, WildcardBytesStandForEachChildLabel) {
+  const std::vector<TrieEntry> entries = {
+      {"axb", "1", 0}, {"ayb", "2", 0}, {"ayc", "3", 0}, {"azq", "4", 0},
+      {"a?b", "5", 0}, {"bxb", "6", 0}, {"ax", "7", 3}};
+  const std::string stored = StoredDartsCloneTrie(entries, 1);
+  DartsCloneTrie trie;
+  ASSERT_EQ(trie.Load(ChunkOfBytes(stored)), stored.size());
+  TrieInterface::BFSIteratorOptions options;
+  options.wildcard = '?';
+  BFSIteratorPtr it(trie.GetBFSIterator(options));
+  ASSERT_NE(it, nullptr);
+  // One node per child label of "a" that goes on with "b" (the literal '?'
+  // among them), each key carrying its label.
+  ASSERT_TRUE(it->Add(Edge(0, 1, "a?b")));
+  EXPECT_THAT(BFSEntriesWithValues(trie, it.get(), 1),
+              testing::ElementsAre("a?b=5", "axb=1", "ayb=2"));
+  // Two wildcard bytes, and a status of several nodes pushed further: the
+  // entry "ax" has a leaf of value 3.
+  ASSERT_TRUE(it->Add(Edge(0, 2, "??")));
+  EXPECT_THAT(BFSEntriesWithValues(trie, it.get(), 2),
+              testing::ElementsAre("ax=7"));
+  ASSERT_TRUE(it->Add(Edge(2, 3, "b")));
+  EXPECT_THAT(BFSEntriesWithValues(trie, it.get(), 3),
+              testing::ElementsAre("a?b=5", "axb=1", "ayb=2", "bxb=6"));
+
+  // The label range bounds what the wildcard stands for.
+  options.first_label = 'x';
+  options.last_label = 'y';
+  BFSIteratorPtr ranged(trie.GetBFSIterator(options));
+  ASSERT_TRUE(ranged->Add(Edge(0, 1, "a?")));
+  ASSERT_TRUE(ranged->Add(Edge(1, 2, "b")));
+  EXPECT_THAT(BFSEntriesWithValues(trie, ranged.get(), 2),
+              testing::ElementsAre("axb=1", "ayb=2"));
+  EXPECT_FALSE(ranged->Add(Edge(0, 3, "a?q")));
 }
 
 TEST_F(DartsCloneTrieTest, StoredBlockRoundTripsAndAssembledTriesMatch) {
