@@ -36,6 +36,7 @@
 #include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
 #include "i18n/input/engine/hmm/internal/storage/louds_trie_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/simple_array.h"
+#include "i18n/input/engine/hmm/internal/storage/trie_builder_factory.h"
 #include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
 #include "i18n/input/engine/hmm/proto/setting_scheme.pb.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
@@ -1380,6 +1381,80 @@ void InputEngineTables() {
   Write(target, "darts-clone-trie-wildcard", '\3' + trie + "?/b/c/ba/d");
 }
 
+// Stored tries of every kind behind their class names (mode byte 0), each
+// followed by keys to look up; a variable-value-length trie nesting itself
+// and a name of 129 bytes, both refused; and texts for the string
+// utilities (mode byte 1).
+void TrieFactorySeeds() {
+  namespace engine = ::i18n_input::engine;
+  namespace hmm = ::i18n_input::engine::hmm;
+  namespace dct = ::i18n_input::engine::hmm::darts_clone_trie_testing;
+  const std::string target = "trie_factory_fuzzer";
+  const std::string queries = "a/ab/abc/b/zz";
+  auto stored = [](const hmm::TrieInterface* trie) {
+    if (trie == nullptr) std::exit(1);
+    const std::string bytes =
+        engine::engine_testing::StoredBytesWithNameHeader(*trie);
+    if (bytes.empty()) std::exit(1);
+    return bytes;
+  };
+  auto built = [](const std::string& type,
+                  const hmm::TrieBuilderInterface::Options& options,
+                  const std::vector<std::string>& values) {
+    static const std::vector<std::string> keys = {"a", "ab", "abc", "b"};
+    std::vector<hmm::TrieBuilderInterface::Entry> entries(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      entries[i].key = keys[i];
+      entries[i].values.push_back(
+          engine::engine_testing::ChunkOfBytes(values[i]));
+    }
+    std::unique_ptr<hmm::TrieBuilderInterface> builder(
+        hmm::TrieBuilderFactory::CreateBuilderByTrieName(type));
+    return std::unique_ptr<hmm::TrieInterface>(
+        builder == nullptr ? nullptr : builder->Build(options, &entries));
+  };
+  const hmm::TrieBuilderInterface::Options defaults;
+  const std::vector<std::string> ints = {std::string("\1\0\0\0", 4),
+                                         std::string("\2\0\0\0", 4),
+                                         std::string("\3\0\0\0", 4),
+                                         std::string("\4\0\0\0", 4)};
+  const std::vector<std::string> texts = {"xyz", "XYZ", "123", "abc"};
+  Write(target, "da-trie",
+        '\0' + stored(built("DATrie", defaults, ints).get()) + queries);
+  Write(target, "marisa-trie",
+        '\0' + stored(built("MarisaTrie", defaults, texts).get()) + queries);
+  const std::unique_ptr<hmm::DartsCloneTrie> darts = dct::AssembledDartsCloneTrie(
+      {{"a", "A_", 0}, {"ab", "AB", 0}, {"abc", "AC", 0}, {"bad", "BD", 7}}, 2);
+  Write(target, "darts-clone-trie", '\0' + stored(darts.get()) + queries);
+  hmm::TrieBuilderInterface::Options variable;
+  variable.value_length = 3;
+  variable.inner_trie_type = "DATrie";
+  const std::unique_ptr<hmm::TrieInterface> over_da =
+      built("VariableValueLengthTrie", variable, texts);
+  Write(target, "variable-over-da-trie",
+        '\0' + stored(over_da.get()) + queries);
+  variable.inner_trie_type = "MarisaTrie";
+  Write(target, "variable-over-marisa-trie",
+        '\0' + stored(built("VariableValueLengthTrie", variable, texts).get()) +
+            queries);
+  // Its inner trie a whole variable-value-length trie, then a table; the
+  // header of the class name takes 32 bytes.
+  const std::string over_da_bytes = stored(over_da.get());
+  engine::FixedPhraseTable table(3);
+  if (!table.Initialize() || !table.AddPhrase("abc", 3, nullptr)) std::exit(1);
+  Write(target, "repro-nested-variable-value-length",
+        '\0' + over_da_bytes.substr(0, 32) + over_da_bytes +
+            engine::engine_testing::StoredBytesWithNameHeader(table));
+  std::string long_name(4, '\0');
+  long_name[0] = static_cast<char>(129);
+  long_name += std::string(129, 'D') + std::string(3, '\0') +
+               over_da_bytes.substr(32);
+  Write(target, "repro-name-of-129-bytes", '\0' + long_name);
+
+  Write(target, "text", "\1a\xC3\xB1" "b\xE4\xB8\xAD{ni}{hao} U+4E2D 42!!");
+  Write(target, "text-cut-characters", std::string("\1\xE4\xB8\0\xF0", 5));
+}
+
 // Packed vectors, label arrays, LOUDS tries and sparse vectors behind the
 // reader byte, the tries followed by labels to walk with; and the headers
 // the readers refuse: a width of 33 bits, words past the chunk and a trie
@@ -1600,6 +1675,7 @@ int main(int argc, char** argv) {
   LoudsTrieImages();
   InputEngineTables();
   InputEngineVectors();
+  TrieFactorySeeds();
   DataModels();
   EnrolmentSchemes();
   BreadthFirstSearches();

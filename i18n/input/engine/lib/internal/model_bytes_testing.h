@@ -7,6 +7,7 @@
 
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
 #include "i18n/input/engine/lib/internal/storage_persister.h"
+#include "i18n/input/engine/lib/internal/storage_utils.h"
 
 namespace i18n_input {
 namespace engine {
@@ -18,6 +19,19 @@ std::string StoredBytes(const Model& model) {
   MemoryChunk chunk;
   MemoryChunkStoragePersister persister(&chunk);
   if (!model.Persist(&persister) || chunk.GetSize() == 0) return "";
+  return std::string(chunk.GetConstBasePointer(), chunk.GetSize());
+}
+
+// The model behind its class-name header, as stored tries and tables are
+// re-created by name; empty when writing fails.
+template <typename Model>
+std::string StoredBytesWithNameHeader(const Model& model) {
+  MemoryChunk chunk;
+  MemoryChunkStoragePersister persister(&chunk);
+  if (!storage_utils::PersistModelWithNameHeader8BytesAligned(model,
+                                                              &persister)) {
+    return "";
+  }
   return std::string(chunk.GetConstBasePointer(), chunk.GetSize());
 }
 

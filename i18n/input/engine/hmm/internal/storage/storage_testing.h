@@ -1,4 +1,5 @@
-// Stored models as byte strings and back, for tests and fuzzing.
+// Stored models as byte strings and back, and trie values as bytes, for
+// tests and fuzzing.
 #ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_STORAGE_TESTING_H_
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_STORAGE_TESTING_H_
 
@@ -6,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "absl/strings/string_view.h"
+#include "i18n/input/engine/hmm/internal/storage/trie_interface.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
 #include "i18n/input/engine/lib/internal/storage_persister.h"
@@ -21,6 +24,17 @@ using engine_testing::StoredBytes;
 inline std::string BytesOfChunk(const MemoryChunk& chunk) {
   if (chunk.GetSize() == 0) return "";
   return std::string(chunk.GetConstBasePointer(), chunk.GetSize());
+}
+
+// The value bytes of the key in the trie, "<none>" when it has none.
+inline std::string ValueBytesOfKey(const TrieInterface& trie,
+                                   absl::string_view key) {
+  uint32_t id = 0;
+  MemoryChunk value;
+  if (!trie.GetNodeId(key, &id) || !trie.GetValue(id, 0, &value)) {
+    return "<none>";
+  }
+  return BytesOfChunk(value);
 }
 
 // Takes `limit` bytes, then refuses every append.
