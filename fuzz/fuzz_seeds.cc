@@ -35,8 +35,10 @@
 #include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
 #include "i18n/input/engine/hmm/internal/storage/louds_trie_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/marisa_trie_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/simple_array.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_builder_factory.h"
+#include "i18n/input/engine/hmm/internal/storage/word_id_table.h"
 #include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
 #include "i18n/input/engine/hmm/proto/setting_scheme.pb.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
@@ -1537,6 +1539,44 @@ void DataModels() {
   Write("data_model_fuzzer", "name_129",
         testing::WithNameHeader(
             std::string(testing::kTestDataModelLongAlias) + "9", model));
+
+  // Word-id tables of both id policies, followed by words to look up, and
+  // one whose key-id-to-word-id table is shorter than its trie.
+  namespace hmm = ::i18n_input::engine::hmm;
+  hmm::WordIDTable words;
+  hmm::WordIDTable ids;
+  for (int slot = 0; slot < 6; ++slot) {
+    const auto type = static_cast<hmm::WordIDTable::SpecialWordIDType>(slot);
+    if (!words.SetSpecialWordID(type, slot) ||
+        !ids.SetSpecialWordID(type, slot)) {
+      std::exit(1);
+    }
+  }
+  if (!words.SetWords(10, {"a", "ab", "b"}) ||
+      !ids.SetWordsWithID({{"a", 12}, {"b", 10}})) {
+    std::exit(1);
+  }
+  Write("data_model_fuzzer", "word_id_table_from_starting_id",
+        testing::WithNameHeader("WordIDTable",
+                                engine::engine_testing::StoredBytes(words)) +
+            "a/ab/zz");
+  Write("data_model_fuzzer", "word_id_table_with_ids",
+        testing::WithNameHeader("WordIDTable",
+                                engine::engine_testing::StoredBytes(ids)) +
+            "a/b/c");
+  std::string short_ids;
+  for (uint32_t slot = 0; slot < 6; ++slot) {
+    short_ids.append(reinterpret_cast<const char*>(&slot), 4);
+  }
+  const uint32_t flags[2] = {1, 1};
+  const int64_t starting_id = 0;
+  short_ids.append(reinterpret_cast<const char*>(flags), sizeof(flags));
+  short_ids.append(reinterpret_cast<const char*>(&starting_id), 8);
+  short_ids += hmm::marisa_trie_testing::MarisaTrieBytes({"a", "b", "c"}, {}, 0);
+  short_ids += engine::engine_testing::StoredBytes(hmm::FlatVector<32>({40}));
+  short_ids += engine::engine_testing::StoredBytes(hmm::FlatVector<32>({0}));
+  Write("data_model_fuzzer", "repro-word-ids-shorter-than-trie",
+        testing::WithNameHeader("WordIDTable", short_ids) + "a/b/c");
 }
 
 // A data scheme with an entry of each location kind, and setting schemes

@@ -39,12 +39,13 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
   EXPECT_THAT(util_registration::internal::GetRegistry<
                   DataModelInterfaceRegisterer::Creator>()
                   ->GetNames(),
-              ElementsAre("FileTestDataModel", "TestDataModel"));
+              ElementsAre("FileTestDataModel", "TestDataModel", "WordIDTable"));
   std::vector<std::string> aliases;
   util_registration::internal::GetAliasRegistry<
       DataModelInterfaceAliasRegisterer::Interface>()
       ->GetAliases(&aliases);
-  EXPECT_THAT(aliases, ElementsAre(kTestDataModelAlias, kTestDataModelLongAlias));
+  EXPECT_THAT(aliases, ElementsAre(kTestDataModelAlias, kTestDataModelLongAlias,
+                                   "WordIDTable"));
   EXPECT_THAT(util_registration::internal::GetRegistry<
                   DataModelCreatorInterfaceRegisterer::Creator>()
                   ->GetNames(),
