@@ -21,6 +21,7 @@
 #include "absl/log/globals.h"
 #include "absl/strings/string_view.h"
 #include "fuzz/fuzz_input.h"
+#include "i18n/input/engine/hmm/internal/storage/bfs_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/darts.h"
 #include "i18n/input/engine/hmm/internal/storage/darts_clone_trie.h"
 #include "i18n/input/engine/hmm/internal/storage/minimal_perfect_hash.h"
@@ -38,7 +39,7 @@ using ::i18n_input::engine::MemoryChunk;
 using ::i18n_input::engine::RangeTable;
 using ::i18n_input::engine::engine_testing::ChunkOfBytes;
 using ::i18n_input::engine::engine_testing::StoredBytes;
-using ::i18n_input::engine::hmm::BFSIteratorInput;
+using ::i18n_input::engine::hmm::bfs_testing::SearchChainOfEdges;
 using ::i18n_input::engine::hmm::DartsCloneTrie;
 using ::i18n_input::engine::hmm::MinimalPerfectHash;
 using ::i18n_input::engine::hmm::TrieInterface;
@@ -229,26 +230,15 @@ void CheckBreadthFirstSearches(const DartsCloneTrie& trie,
     options.wildcard = wildcard;
     TrieInterface::BFSIterator* search = trie.GetBFSIterator(options);
     CHECK(search != nullptr);
-    for (size_t i = 0; i < queries.size(); ++i) {
-      BFSIteratorInput edge;
-      edge.start_vertex = static_cast<int32_t>(i);
-      edge.end_vertex = static_cast<int32_t>(i + 1);
-      edge.query = queries[i];
-      edge.input_length = 1;
-      edge.can_start_word = true;
-      edge.can_append = true;
-      edge.can_continue = true;
-      search->Add(edge);
-      for (search->PrepareEntries(edge.end_vertex); !search->Done();
-           search->Next()) {
-        uint32_t id = 0;
-        std::string key;
-        CHECK(search->GetNodeId(&id));
-        CHECK_LE(id, trie.Size());
-        CHECK(search->GetKey(&key));
-        CHECK(search->IsKeyExactMatch());
-      }
-    }
+    SearchChainOfEdges(search, queries,
+                       [&trie](TrieInterface::BFSIterator* entry) {
+                         uint32_t id = 0;
+                         std::string key;
+                         CHECK(entry->GetNodeId(&id));
+                         CHECK_LE(id, trie.Size());
+                         CHECK(entry->GetKey(&key));
+                         CHECK(entry->IsKeyExactMatch());
+                       });
     search->Destroy();
   }
 }

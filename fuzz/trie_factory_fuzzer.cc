@@ -19,6 +19,7 @@
 #include "absl/log/globals.h"
 #include "absl/strings/string_view.h"
 #include "fuzz/fuzz_input.h"
+#include "i18n/input/engine/hmm/internal/storage/bfs_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_factory.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_interface.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
@@ -31,7 +32,7 @@ namespace {
 using ::i18n_input::engine::MemoryChunk;
 using ::i18n_input::engine::engine_testing::ChunkOfBytes;
 using ::i18n_input::engine::engine_testing::StoredBytesWithNameHeader;
-using ::i18n_input::engine::hmm::BFSIteratorInput;
+using ::i18n_input::engine::hmm::bfs_testing::SearchChainOfEdges;
 using ::i18n_input::engine::hmm::TrieFactory;
 using ::i18n_input::engine::hmm::TrieInterface;
 namespace storage_utils = ::i18n_input::engine::storage_utils;
@@ -74,24 +75,12 @@ void LookUpKeys(const TrieInterface& trie,
   TrieInterface::BFSIterator* search =
       trie.GetBFSIterator(TrieInterface::BFSIteratorOptions());
   if (search == nullptr) return;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    BFSIteratorInput edge;
-    edge.start_vertex = static_cast<int32_t>(i);
-    edge.end_vertex = static_cast<int32_t>(i + 1);
-    edge.query = keys[i];
-    edge.input_length = 1;
-    edge.can_start_word = true;
-    edge.can_append = true;
-    edge.can_continue = true;
-    search->Add(edge);
-    for (search->PrepareEntries(edge.end_vertex); !search->Done();
-         search->Next()) {
-      std::string key;
-      MemoryChunk value;
-      search->GetKey(&key);
-      search->GetValue(&value);
-    }
-  }
+  SearchChainOfEdges(search, keys, [](TrieInterface::BFSIterator* entry) {
+    std::string key;
+    MemoryChunk value;
+    entry->GetKey(&key);
+    entry->GetValue(&value);
+  });
   search->Destroy();
 }
 

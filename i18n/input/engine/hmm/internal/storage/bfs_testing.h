@@ -114,6 +114,20 @@ inline BFSIteratorInput Edge(int start, int end, absl::string_view query,
   return input;
 }
 
+// Feeds the queries as the chain of edges 0-1, 1-2, ... and, after each
+// edge, calls `visit` at every entry of the vertex it ends at.
+template <typename Visit>
+void SearchChainOfEdges(TrieInterface::BFSIterator* iterator,
+                        const std::vector<std::string>& queries, Visit visit) {
+  for (size_t i = 0; i < queries.size(); ++i) {
+    const int end = static_cast<int>(i + 1);
+    iterator->Add(Edge(static_cast<int>(i), end, queries[i]));
+    for (iterator->PrepareEntries(end); !iterator->Done(); iterator->Next()) {
+      visit(iterator);
+    }
+  }
+}
+
 // The entries at the vertex in iteration order: key (empty when it cannot
 // be read) and exact-match flag.
 inline std::vector<std::pair<std::string, bool>> EntriesAt(
