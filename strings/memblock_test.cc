@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/base/config.h"
 #include "absl/flags/flag.h"
 #include "absl/log/capture_sink.h"
 #include "absl/log/globals.h"
@@ -137,7 +138,7 @@ void LockPartiallyUnderRlimit() {
 }
 
 TEST(MemBlockDeathTest, PartialLockingShrinksItsCalls) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(ABSL_HAVE_ADDRESS_SANITIZER) || defined(ABSL_HAVE_THREAD_SANITIZER)
   GTEST_SKIP() << "the sanitizer runtime turns mlock into a no-op";
 #endif
   EXPECT_EXIT(LockPartiallyUnderRlimit(), ::testing::ExitedWithCode(0), "");

@@ -26,7 +26,7 @@ struct Shim {
 const Shim& LoadShim() {
   static const Shim* const shim = [] {
     auto* loaded = new Shim();
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef LW_SENTENCEPIECE_SANITIZER_BUILD
     // The sanitizer runtimes refuse RTLD_DEEPBIND.
     loaded->error = kSentencePieceUnavailable;
 #else

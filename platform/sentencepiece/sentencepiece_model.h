@@ -44,8 +44,16 @@ struct DecodedPiece {
 
 // Whether this build can load SentencePiece at all: the address and thread
 // sanitizer runtimes refuse the way its module is loaded, so there every
-// call fails with UNAVAILABLE and kSentencePieceUnavailable.
+// call fails with UNAVAILABLE and kSentencePieceUnavailable. GCC marks a
+// sanitizer build with a macro, Clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LW_SENTENCEPIECE_SANITIZER_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LW_SENTENCEPIECE_SANITIZER_BUILD 1
+#endif
+#endif
+#ifdef LW_SENTENCEPIECE_SANITIZER_BUILD
 constexpr bool kSentencePieceAvailable = false;
 #else
 constexpr bool kSentencePieceAvailable = true;
