@@ -43,8 +43,9 @@ TEST(ExecutorTest, DefaultAddOwnsOneShotClosuresOnly) {
 }
 
 TEST(ExecutorTest, DefaultAddAfterAndManyForms) {
-  HoldingExecutor executor;
+  // Before the executor: destroying it deletes the closure it still holds.
   std::atomic<int> runs{0}, deletions{0};
+  HoldingExecutor executor;
   const absl::Time before = absl::Now();
   executor.AddAfter(absl::Seconds(5),
                     new CountingClosure(false, &runs, &deletions));
