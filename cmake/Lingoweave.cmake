@@ -88,13 +88,18 @@ endfunction()
 # lw_link_sanitizer_helpers(target)
 #   Links the layers that make Debian's Abseil (built without sanitizers)
 #   visible to the sanitizer of this build: its synchronisation under the
-#   thread sanitizer, its leak-check annotations under the address sanitizer.
+#   thread sanitizer, its leak-check annotations under the address sanitizer;
+#   and under the undefined-behaviour sanitizer the defaults that make a
+#   report stop the program.
 function(lw_link_sanitizer_helpers target)
   if(LW_SANITIZE MATCHES "thread")
     target_link_libraries(${target} PRIVATE platform_absl_tsan)
   endif()
   if(LW_SANITIZE MATCHES "address")
     target_link_libraries(${target} PRIVATE platform_absl_lsan)
+  endif()
+  if(LW_SANITIZE MATCHES "undefined")
+    target_link_libraries(${target} PRIVATE platform_ubsan_options)
   endif()
 endfunction()
 
