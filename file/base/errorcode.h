@@ -11,7 +11,9 @@
 
 namespace file {
 
-enum ErrorCode {
+// A fixed underlying type, so that any int (a code read back from outside)
+// is a value of the type and ErrorToString may be handed one.
+enum ErrorCode : int {
   NO_ERROR = 0,
   INVALID_ARGUMENT = 1,
   DEADLINE_EXCEEDED = 2,

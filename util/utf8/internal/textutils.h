@@ -42,7 +42,9 @@ class UnicodeTextUtils {
   // between the two. Not thread-safe: mapping updates the map's cache.
   class NormalizedText {
    public:
-    enum Type {
+    // Fixed underlying type: any int is a value, so an unknown one reaches
+    // the constructor's check rather than undefined behaviour.
+    enum Type : int {
       kNone = 0,     // a plain copy; the map is the identity
       kGNFC = 1,     // NormalizeUTF8::NormalizeToGNFC
       kDisplay = 2,  // NormalizeUTF8::NormalizeForDisplay

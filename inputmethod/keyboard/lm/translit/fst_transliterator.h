@@ -27,7 +27,8 @@ struct WeightedTransliteration {
 
 class FstTransliterator {
  public:
-  enum TransliterationType { kShortestPath = 0, kRandomPath = 1 };
+  // Fixed underlying type: an unknown value is refused, not undefined.
+  enum TransliterationType : int { kShortestPath = 0, kRandomPath = 1 };
 
   // Creators: null when the file cannot be read as a standard vector FST.
   // `invert` swaps the transducer's sides after reading.
