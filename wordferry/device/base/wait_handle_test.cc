@@ -17,6 +17,11 @@
 #include "gtest/gtest.h"
 #include "util/task/status_matchers.h"
 
+// The undefined-behaviour sanitizer's handler for a type check that misses
+// its cache; present only in binaries built with that check.
+extern "C" void __ubsan_handle_dynamic_type_cache_miss(void*, void*, void*)
+    __attribute__((weak));
+
 namespace wordferry {
 namespace device {
 namespace {
@@ -355,6 +360,11 @@ TEST(MultiPollTest, DescriptorErrors) {
 
 // Descriptor exhaustion is reported as a status; the process goes on.
 TEST(ManualResetEventTest, DescriptorExhaustion) {
+  if (__ubsan_handle_dynamic_type_cache_miss != nullptr) {
+    // The check needs a pipe of its own to read an object's type: with no
+    // descriptor left it reports every sound object as of the wrong type.
+    GTEST_SKIP() << "the sanitizer's type check needs free descriptors";
+  }
   EXPECT_EXIT(
       {
         ManualResetEvent early("early");
