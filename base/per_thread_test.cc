@@ -1,11 +1,14 @@
 #include "base/per_thread.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "absl/synchronization/blocking_counter.h"
 #include "absl/synchronization/mutex.h"
+#include "absl/synchronization/notification.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -71,6 +74,30 @@ TEST(PerThreadTest, ThreadsGetTheirOwnBlocks) {
   RunInThread([&] { other_block = PerThread::Data(true); });
   EXPECT_NE(other_block, nullptr);
   EXPECT_NE(other_block, main_block);
+}
+
+// Threads that start together take blocks from regions the allocator maps
+// for one of them; each clears its own. More threads than one region serves.
+TEST(PerThreadTest, ThreadsStartedTogetherGetDistinctClearedBlocks) {
+  constexpr int kThreads = 32;
+  absl::BlockingCounter allocated(kThreads);
+  absl::Notification all_allocated;
+  std::vector<void*> blocks(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      blocks[i] = PerThread::Data(true);
+      allocated.DecrementCount();
+      // An exiting thread's block would serve the next one.
+      all_allocated.WaitForNotification();
+    });
+  }
+  allocated.Wait();
+  all_allocated.Notify();
+  for (std::thread& thread : threads) thread.join();
+  std::sort(blocks.begin(), blocks.end());
+  EXPECT_EQ(std::unique(blocks.begin(), blocks.end()), blocks.end());
+  EXPECT_NE(blocks.front(), nullptr);
 }
 
 TEST(PerThreadTest, SlowPathUsesThePlatformKeyWhenTheBucketIsFull) {

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "absl/base/dynamic_annotations.h"
 #include "absl/base/internal/low_level_alloc.h"
 #include "absl/base/internal/spinlock.h"
 #include "absl/synchronization/blocking_counter.h"
@@ -298,7 +299,12 @@ namespace base_internal {
 void* LowLevelAlloc::Alloc(size_t request) {
   static const auto real =
       Real<void* (*)(size_t)>("N", "13base_internal13LowLevelAlloc5AllocEm");
+  // A region the allocator maps is fresh memory, not a write by this thread:
+  // other threads get blocks of it through the allocator's own lock, which
+  // the sanitizer does not see. Ignored, the mapping clears the region.
+  ABSL_ANNOTATE_IGNORE_WRITES_BEGIN();
   void* block = real(request);
+  ABSL_ANNOTATE_IGNORE_WRITES_END();
   __tsan_acquire(&low_level_alloc_sync);
   return block;
 }
