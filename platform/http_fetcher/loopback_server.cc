@@ -19,6 +19,8 @@ namespace platform {
 namespace testing {
 namespace {
 
+constexpr char kReadyPath[] = "/.loopback-ready";
+
 // Writes a fresh key and a self-signed certificate for 127.0.0.1.
 void WriteSelfSignedCertificate(const std::string& cert_path, const std::string& key_path) {
   EVP_PKEY* key = EVP_EC_gen("P-256");
@@ -85,13 +87,34 @@ std::unique_ptr<LoopbackServer> LoopbackServer::Start(bool https) {
                                             ? type->second.c_str()
                                             : "application/octet-stream");
   };
+  // Answered before the scripted paths, and not counted among them.
+  server->server_->Get(kReadyPath, [](const httplib::Request&, httplib::Response& response) {
+    response.status = 204;
+  });
   server->server_->Get(".*", handler);
   server->server_->Post(".*", handler);
   server->port_ = server->server_->bind_to_any_port("127.0.0.1");
   CHECK_GT(server->port_, 0);
   server->thread_ = std::thread([self] { self->server_->listen_after_bind(); });
-  for (int i = 0; i < 2000 && !server->server_->is_running(); ++i) usleep(1000);
+  server->AwaitFirstAnswer();
   return server;
+}
+
+// The socket listens already; the answer shows that requests are served.
+// It also runs the library's request parsing once before any test's
+// requests: the parser keeps a function-local static, and a worker that
+// finds it made by another reads it through a check inside the library that
+// the thread sanitizer cannot see (Debian's build is not instrumented). From
+// here on each worker reads its request after this answer was written,
+// which the sanitizer does see.
+void LoopbackServer::AwaitFirstAnswer() {
+  httplib::Client client(BaseURL());
+  if (https_) client.set_ca_cert_path(directory_ + "/cert.pem");
+  client.set_connection_timeout(60);
+  client.set_read_timeout(60);
+  const httplib::Result result = client.Get(kReadyPath);
+  CHECK(result) << "loopback server did not answer: " << httplib::to_string(result.error());
+  CHECK_EQ(result->status, 204);
 }
 
 LoopbackServer::~LoopbackServer() {

@@ -50,6 +50,7 @@ class LoopbackServer {
 
  private:
   LoopbackServer() = default;
+  void AwaitFirstAnswer();
 
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
