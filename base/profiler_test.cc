@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "absl/base/attributes.h"
+#include "absl/base/config.h"
 #include "absl/debugging/symbolize.h"
 #include "absl/flags/flag.h"
 #include "absl/log/capture_sink.h"
@@ -153,6 +154,11 @@ class TickingProfilerTest : public testing::Test {
 };
 
 TEST_F(TickingProfilerTest, RecordsTheBurningFunction) {
+#ifdef ABSL_HAVE_THREAD_SANITIZER
+  GTEST_SKIP() << "the thread sanitizer holds a signal back until the thread "
+                  "calls into it, and runs the handler outside the signal "
+                  "frame: one tick, with no interrupted callers";
+#endif
   const std::string path = TempPath("ticks");
   ASSERT_TRUE(profiler_->Start(path.c_str(), nullptr));
   BurnCpu(0.3);
