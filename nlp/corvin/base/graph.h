@@ -15,10 +15,11 @@
 #define NLP_CORVIN_BASE_GRAPH_H_
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <list>
-#include <map>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <set>
 #include <type_traits>
 #include <utility>
@@ -41,51 +42,221 @@ struct ByCreation {
 
 namespace graph_internal {
 
-// The records of one graph, walked in creation order. Membership is looked
-// up by address, so asking about a handle already deleted never reads it.
+// The links that chain the records of one graph in creation order.
+template <typename Record>
+class ListLinks {
+ private:
+  template <typename>
+  friend class RecordList;
+  Record* prev_ = nullptr;
+  Record* next_ = nullptr;
+};
+
+// The records of one graph: they live in chunks the list owns (a sentence's
+// chart makes and drops thousands of them, so one allocation each would
+// dominate), chained in creation order. A record is made in place in
+// `Allocate`'s room, then `insert`ed; `erase` takes it out and `Destroy`
+// ends it and keeps its room for reuse. Membership is decided by the
+// address and a flag beside the record inside the chunks, so asking about
+// a handle already deleted never reads the record. As with a linked list,
+// deleting a record leaves iterators to the others valid.
 template <typename Record>
 class RecordList {
+  struct Cell {
+    alignas(Record) unsigned char room[sizeof(Record)];
+    bool live;
+  };
+  struct Chunk {
+    std::unique_ptr<Cell[]> cells;
+    size_t count;
+  };
+
  public:
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Record*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = Record* const*;
+    using reference = Record* const&;
+
+    const_iterator() = default;
+    reference operator*() const { return record_; }
+    pointer operator->() const { return &record_; }
+    const_iterator& operator++() {
+      record_ = record_->ListLinks<Record>::next_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const {
+      return record_ == other.record_;
+    }
+    bool operator!=(const const_iterator& other) const {
+      return record_ != other.record_;
+    }
+
+   private:
+    friend class RecordList;
+    explicit const_iterator(Record* record) : record_(record) {}
+    Record* record_ = nullptr;
+  };
   using value_type = Record*;
-  using const_iterator = typename std::list<Record*>::const_iterator;
   using iterator = const_iterator;
 
-  const_iterator begin() const { return order_.begin(); }
-  const_iterator end() const { return order_.end(); }
-  size_t size() const { return order_.size(); }
-  bool empty() const { return order_.empty(); }
+  RecordList() = default;
+  RecordList(const RecordList&) = delete;
+  RecordList& operator=(const RecordList&) = delete;
+  ~RecordList() { DestroyAll(); }
+
+  const_iterator begin() const { return const_iterator(first_); }
+  const_iterator end() const { return const_iterator(); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
   bool contains(const Record* record) const {
-    return index_.contains(record);
+    return LiveCell(record) != nullptr;
   }
 
-  // Records are added in creation order, so appending keeps the list in
-  // identity order.
+  // Room for one record, to be constructed there and then inserted.
+  void* Allocate() {
+    if (!free_.empty()) {
+      Cell* cell = free_.back();
+      free_.pop_back();
+      return cell->room;
+    }
+    if (chunks_.empty() || used_in_last_ == chunks_.back().count) {
+      const size_t count = chunks_.empty() ? 16 : 2 * chunks_.back().count;
+      chunks_.push_back(Chunk{std::make_unique<Cell[]>(count), count});
+      used_in_last_ = 0;
+    }
+    return chunks_.back().cells[used_in_last_++].room;
+  }
+
+  // `record` was made in `Allocate`'s room. Records are added in creation
+  // order, so appending keeps the list in identity order.
   std::pair<const_iterator, bool> insert(Record* record) {
-    auto found = index_.find(record);
-    if (found != index_.end()) return {found->second, false};
-    const auto it = order_.insert(order_.end(), record);
-    index_.emplace(record, it);
-    return {it, true};
+    Cell* cell = CellOf(record);
+    if (cell->live) return {const_iterator(record), false};
+    cell->live = true;
+    ListLinks<Record>& links = *record;
+    links.prev_ = last_;
+    links.next_ = nullptr;
+    if (last_ != nullptr) {
+      static_cast<ListLinks<Record>&>(*last_).next_ = record;
+    } else {
+      first_ = record;
+    }
+    last_ = record;
+    ++size_;
+    return {const_iterator(record), true};
   }
 
+  // Takes a member out of the list without ending it; 0 for anything else.
   size_t erase(const Record* record) {
-    auto found = index_.find(record);
-    if (found == index_.end()) return 0;
-    order_.erase(found->second);
-    index_.erase(found);
+    Cell* cell = LiveCell(record);
+    if (cell == nullptr) return 0;
+    cell->live = false;
+    ListLinks<Record>& links = *const_cast<Record*>(record);
+    if (links.prev_ != nullptr) {
+      static_cast<ListLinks<Record>&>(*links.prev_).next_ = links.next_;
+    } else {
+      first_ = links.next_;
+    }
+    if (links.next_ != nullptr) {
+      static_cast<ListLinks<Record>&>(*links.next_).prev_ = links.prev_;
+    } else {
+      last_ = links.prev_;
+    }
+    links.prev_ = links.next_ = nullptr;
+    --size_;
     return 1;
   }
 
-  // Forgets the records without deleting them.
-  void clear() {
-    order_.clear();
-    index_.clear();
+  // Ends a record that was erased (or never inserted) and reuses its room.
+  void Destroy(Record* record) {
+    record->~Record();
+    free_.push_back(CellOf(record));
+  }
+
+  // Ends every member and gives the chunks back.
+  void DestroyAll() {
+    for (Record* record = first_; record != nullptr;) {
+      Record* next = static_cast<ListLinks<Record>&>(*record).next_;
+      record->~Record();
+      record = next;
+    }
+    first_ = last_ = nullptr;
+    size_ = 0;
+    free_.clear();
+    chunks_.clear();
+    used_in_last_ = 0;
   }
 
  private:
-  std::list<Record*> order_;
-  absl::flat_hash_map<const Record*, typename std::list<Record*>::iterator>
-      index_;
+  static Cell* CellOf(Record* record) {
+    return reinterpret_cast<Cell*>(reinterpret_cast<unsigned char*>(record) -
+                                   offsetof(Cell, room));
+  }
+
+  // The cell of a member, found by address alone; null for anything else.
+  Cell* LiveCell(const Record* record) const {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(record);
+    // The last chunk is the largest.
+    for (auto chunk = chunks_.rbegin(); chunk != chunks_.rend(); ++chunk) {
+      const uintptr_t base = reinterpret_cast<uintptr_t>(chunk->cells.get());
+      if (address < base) continue;
+      const uintptr_t offset = address - base - offsetof(Cell, room);
+      if (address - base >= chunk->count * sizeof(Cell)) continue;
+      if (offset % sizeof(Cell) != 0) return nullptr;
+      Cell* cell = &chunk->cells[offset / sizeof(Cell)];
+      return cell->live ? cell : nullptr;
+    }
+    return nullptr;
+  }
+
+  std::vector<Chunk> chunks_;
+  size_t used_in_last_ = 0;
+  std::vector<Cell*> free_;
+  Record* first_ = nullptr;
+  Record* last_ = nullptr;
+  size_t size_ = 0;
+};
+
+// The payload of a record: a copy of the one given at creation, of the
+// declared type or one derived from it, kept in the record when it fits.
+template <typename T>
+class ItemHolder {
+ public:
+  ItemHolder() = default;
+  ItemHolder(const ItemHolder&) = delete;
+  ItemHolder& operator=(const ItemHolder&) = delete;
+  ~ItemHolder() {
+    if (item_ != nullptr) end_(item_);
+  }
+
+  template <typename T2>
+  void Emplace(const T2& value) {
+    static_assert(std::is_base_of<T, T2>::value || std::is_same<T, T2>::value,
+                  "a payload derives from the declared type");
+    if constexpr (sizeof(T2) <= sizeof(T) && alignof(T2) <= alignof(T)) {
+      item_ = new (&room_) T2(value);
+      end_ = [](T* item) { static_cast<T2*>(item)->~T2(); };
+    } else {
+      item_ = new T2(value);
+      end_ = [](T* item) { delete static_cast<T2*>(item); };
+    }
+  }
+
+  T* get() const { return item_; }
+  T& operator*() const { return *item_; }
+
+ private:
+  std::aligned_storage_t<sizeof(T), alignof(T)> room_;
+  T* item_ = nullptr;
+  void (*end_)(T*) = nullptr;
 };
 
 template <typename N, typename E, typename EdgeT>
@@ -95,7 +266,7 @@ class GraphCore;
 // that leave it (`OutEdges`), each list in creation order, with their
 // lengths. Only the graph `Owner` changes it.
 template <typename N, typename EdgeT, typename Owner>
-class NodeRecord {
+class NodeRecord : public ListLinks<NodeRecord<N, EdgeT, Owner>> {
  public:
   NodeRecord(const NodeRecord&) = delete;
   NodeRecord& operator=(const NodeRecord&) = delete;
@@ -107,20 +278,24 @@ class NodeRecord {
   int Indegree() const { return indegree_; }
   int Outdegree() const { return outdegree_; }
   uint64_t Sequence() const { return sequence_; }
+  // A small number no other live node of the graph has (numbers of
+  // deleted nodes are given again): an index into scratch arrays.
+  uint32_t Slot() const { return slot_; }
 
  private:
   friend Owner;
   template <typename, typename, typename>
   friend class GraphCore;
-  NodeRecord(uint64_t sequence, std::unique_ptr<N> item)
-      : item_(std::move(item)), sequence_(sequence) {}
+  NodeRecord(uint64_t sequence, uint32_t slot)
+      : sequence_(sequence), slot_(slot) {}
 
-  std::unique_ptr<N> item_;
+  ItemHolder<N> item_;
   std::vector<EdgeT*> in_edges_;
   std::vector<EdgeT*> out_edges_;
   int32_t indegree_ = 0;
   int32_t outdegree_ = 0;
   uint64_t sequence_;
+  uint32_t slot_;
 };
 
 // The tail of an edge: one node, or an ordered list of nodes.
@@ -136,7 +311,8 @@ struct OrderedTail {
 // An edge: its payload, its tail (`TailKind`) and its head. Only the graph
 // `Owner` makes and changes it.
 template <typename N, typename E, typename TailKind, typename Owner>
-class EdgeRecord {
+class EdgeRecord
+    : public ListLinks<EdgeRecord<N, E, TailKind, Owner>> {
  public:
   using Node = NodeRecord<N, EdgeRecord, Owner>;
   using TailType = typename TailKind::template Of<Node>;
@@ -171,7 +347,7 @@ class EdgeRecord {
     for (const Node* node : tail) CHECK(node != nullptr);
   }
 
-  std::unique_ptr<E> item_;
+  ItemHolder<E> item_;
   TailType tail_;
   Node* head_;
   uint64_t sequence_;
@@ -197,17 +373,25 @@ class GraphCore {
 
   template <typename N2 = N>
   Node* NewNode(const N2& item) {
-    Node* node = new Node(NextSequence(), std::make_unique<N2>(item));
+    uint32_t slot = slot_count_;
+    if (free_slots_.empty()) {
+      ++slot_count_;
+    } else {
+      slot = free_slots_.back();
+      free_slots_.pop_back();
+    }
+    Node* node = new (nodes_.Allocate()) Node(NextSequence(), slot);
+    node->item_.Emplace(item);
     CHECK(nodes_.insert(node).second);
     return node;
   }
 
   // Deletes every node and edge with their payloads.
   void Clear() {
-    for (Node* node : nodes_) delete node;
-    nodes_.clear();
-    for (Edge* edge : edges_) delete edge;
-    edges_.clear();
+    nodes_.DestroyAll();
+    edges_.DestroyAll();
+    free_slots_.clear();
+    slot_count_ = 0;
   }
 
   // Payload hooks of the saved form; the base writes and reads nothing.
@@ -220,12 +404,21 @@ class GraphCore {
 
  protected:
   uint64_t NextSequence() { return next_sequence_++; }
+  // Bounds the slots of the live nodes.
+  uint32_t SlotCount() const { return slot_count_; }
+  // Deletes a node already taken out of `nodes_`.
+  void DeleteNodeRecord(Node* node) {
+    free_slots_.push_back(node->slot_);
+    nodes_.Destroy(node);
+  }
 
   NodeList nodes_;
   EdgeList edges_;
 
  private:
   uint64_t next_sequence_ = 0;
+  uint32_t slot_count_ = 0;
+  std::vector<uint32_t> free_slots_;
 };
 
 // The core of the container `Owner<N, E>` whose edges have `TailKind`.
@@ -243,40 +436,39 @@ void EraseFirst(std::vector<T>* list, const T& value) {
 // Kahn's algorithm: `pending(node)` is the number of inputs a node waits
 // for; `release(node, lower)` calls `lower(next)` once for every input that
 // `node` provides to another node `next`. Of the nodes ready at a step the
-// one of lowest identity goes first.
+// one of lowest identity goes first. Node slots are below `slot_count`.
 template <typename NodeT, typename Nodes, typename Pending, typename Release,
           typename Order>
-void KahnOrder(const Nodes& nodes, Pending pending, Release release,
-               Order* order) {
-  using Bucket = std::set<const NodeT*, ByCreation>;
-  absl::flat_hash_map<const NodeT*, int> node2indegree;
-  std::map<int, Bucket> indegree2node;
-  node2indegree.reserve(nodes.size());
+void KahnOrder(const Nodes& nodes, uint32_t slot_count, Pending pending,
+               Release release, Order* order) {
+  std::vector<int> waiting(slot_count);
+  // A min-heap by identity. The nodes are walked in identity order, so the
+  // initial list is sorted and already a heap.
+  std::vector<const NodeT*> ready;
+  const auto later = [](const NodeT* a, const NodeT* b) {
+    return a->Sequence() > b->Sequence();
+  };
   for (const NodeT* node : nodes) {
     const int count = pending(node);
-    node2indegree[node] = count;
-    indegree2node[count].insert(node);
+    waiting[node->Slot()] = count;
+    if (count == 0) ready.push_back(node);
   }
   order->clear();
-  while (!indegree2node.empty()) {
-    const auto i2n = indegree2node.find(0);
-    CHECK(i2n != indegree2node.end()) << " this graph is cyclic";
-    const NodeT* node = *i2n->second.begin();
+  while (!ready.empty()) {
+    std::pop_heap(ready.begin(), ready.end(), later);
+    const NodeT* node = ready.back();
+    ready.pop_back();
     order->push_back(node);
     release(node, [&](const NodeT* next) {
-      int* indegree = &node2indegree.at(next);
-      CHECK(0 < *indegree);
-      const auto it = indegree2node.find(*indegree);
-      CHECK(it != indegree2node.end());
-      it->second.erase(next);
-      if (it->second.empty()) indegree2node.erase(it);
-      --*indegree;
-      indegree2node[*indegree].insert(next);
+      int& count = waiting[next->Slot()];
+      CHECK(0 < count);
+      if (--count == 0) {
+        ready.push_back(next);
+        std::push_heap(ready.begin(), ready.end(), later);
+      }
     });
-    // Releasing never empties the bucket of count 0, so `i2n` still holds.
-    i2n->second.erase(node);
-    if (i2n->second.empty()) indegree2node.erase(i2n);
   }
+  CHECK(order->size() == nodes.size()) << " this graph is cyclic";
 }
 
 // Checks what `Graph::Deserialize` relies on: node and edge ids inside
@@ -303,12 +495,12 @@ class Graph
   // Both ends must be nodes of this graph.
   template <typename E2 = E>
   Edge* NewEdge(Node* tail, Node* head, const E2& item) {
-    Edge* edge = new Edge(this->NextSequence(), tail, head);
+    Edge* edge = new (edges_.Allocate()) Edge(this->NextSequence(), tail, head);
     tail->out_edges_.push_back(edge);
     head->in_edges_.push_back(edge);
     ++tail->outdegree_;
     ++head->indegree_;
-    edge->item_ = std::make_unique<E2>(item);
+    edge->item_.Emplace(item);
     CHECK(edges_.insert(edge).second);
     return edge;
   }
@@ -320,7 +512,7 @@ class Graph
     --edge->tail_->outdegree_;
     graph_internal::EraseFirst(&edge->head_->in_edges_, edge);
     --edge->head_->indegree_;
-    delete edge;
+    edges_.Destroy(edge);
     return true;
   }
 
@@ -330,7 +522,7 @@ class Graph
     if (nodes_.erase(node) == 0) return false;
     while (!node->in_edges_.empty()) DeleteEdge(node->in_edges_.front());
     while (!node->out_edges_.empty()) DeleteEdge(node->out_edges_.front());
-    delete node;
+    this->DeleteNodeRecord(node);
     return true;
   }
 
@@ -340,7 +532,7 @@ class Graph
   void TopoSort(std::vector<const Node*>* order) const {
     order->reserve(nodes_.size());
     graph_internal::KahnOrder<Node>(
-        nodes_,
+        nodes_, this->SlotCount(),
         [](const Node* node) {
           int count = 0;
           for (const Edge* edge : node->in_edges_) count += !edge->IsSelfLoop();
@@ -458,14 +650,14 @@ class Hypergraph
   // The tail and the head must be nodes of this graph.
   template <typename E2 = E>
   Edge* NewEdge(const std::vector<Node*>& tail, Node* head, const E2& item) {
-    Edge* edge = new Edge(this->NextSequence(), tail, head);
+    Edge* edge = new (edges_.Allocate()) Edge(this->NextSequence(), tail, head);
     for (Node* node : edge->tail_) {
       node->out_edges_.push_back(edge);
       ++node->outdegree_;
     }
     head->in_edges_.push_back(edge);
     ++head->indegree_;
-    edge->item_ = std::make_unique<E2>(item);
+    edge->item_.Emplace(item);
     CHECK(edges_.insert(edge).second);
     return edge;
   }
@@ -480,7 +672,7 @@ class Hypergraph
     }
     graph_internal::EraseFirst(&edge->head_->in_edges_, edge);
     --edge->head_->indegree_;
-    delete edge;
+    edges_.Destroy(edge);
     return true;
   }
 
@@ -498,7 +690,7 @@ class Hypergraph
       if (edge->tail_.empty()) DeleteEdge(edge);
       node->out_edges_.pop_back();
     }
-    delete node;
+    this->DeleteNodeRecord(node);
     return true;
   }
 
@@ -519,7 +711,7 @@ class Hypergraph
   template <template <typename, typename> class Sequence, typename Alloc>
   void TopoSort(Sequence<const Node*, Alloc>* order) const {
     graph_internal::KahnOrder<Node>(
-        nodes_,
+        nodes_, this->SlotCount(),
         [](const Node* node) {
           int count = 0;
           for (const Edge* edge : node->in_edges_) {

@@ -1,5 +1,6 @@
 #include "nlp/corvin/base/graph.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -149,6 +150,93 @@ TEST(GraphTest, DeletingANodeDeletesItsEdges) {
   EXPECT_THAT(Sorted(graph), ElementsAre("a", "c"));
 }
 
+// Records deleted while the list is walked, their room and slots taken by
+// later ones: walks and sorts still follow creation order, and handles of
+// deleted records or of another graph are not members.
+TEST(GraphTest, ReusedRoomKeepsCreationOrder) {
+  TestGraph graph;
+  std::vector<Node*> nodes;
+  for (int i = 0; i < 40; ++i) {
+    nodes.push_back(graph.NewNode(Payload("n" + std::to_string(i))));
+  }
+  for (int i = 0; i + 1 < 40; ++i) graph.NewEdge(nodes[i + 1], nodes[i], Payload());
+  int index = 0;
+  for (auto it = graph.Nodes().begin(); it != graph.Nodes().end(); ++index) {
+    Node* node = *it++;
+    if (index % 2 == 1) EXPECT_TRUE(graph.DeleteNode(node));
+  }
+  EXPECT_EQ(graph.Nodes().size(), 20u);
+  EXPECT_THAT(graph.Edges(), IsEmpty());
+  EXPECT_FALSE(graph.Nodes().contains(nodes[1]));
+  EXPECT_FALSE(graph.DeleteNode(nodes[39]));
+
+  // New nodes each point at the one before: n2 after new0 after n0.
+  Node* new0 = graph.NewNode(Payload("new0"));
+  Node* new1 = graph.NewNode(Payload("new1"));
+  graph.NewEdge(new1, new0, Payload());
+  graph.NewEdge(new0, nodes[0], Payload());
+  graph.NewEdge(nodes[2], new0, Payload());
+  std::vector<std::string> expected;
+  for (int i = 0; i < 40; i += 2) expected.push_back("n" + std::to_string(i));
+  expected.push_back("new0");
+  expected.push_back("new1");
+  EXPECT_EQ(Names(graph.Nodes()), expected);
+  const std::vector<std::string> order = Sorted(graph);
+  const auto at = [&order](const std::string& name) {
+    return std::find(order.begin(), order.end(), name) - order.begin();
+  };
+  EXPECT_LT(at("n2"), at("new0"));
+  EXPECT_LT(at("new1"), at("new0"));
+  EXPECT_LT(at("new0"), at("n0"));
+  // Ties go by creation: n4 is ready from the start and precedes new1.
+  EXPECT_LT(at("n4"), at("new1"));
+
+  TestGraph other;
+  Node* stranger = other.NewNode(Payload("x"));
+  EXPECT_FALSE(graph.Nodes().contains(stranger));
+  EXPECT_FALSE(graph.DeleteNode(stranger));
+  EXPECT_EQ(other.Nodes().size(), 1u);
+}
+
+// Counts live payloads; the derived type is too large to be kept in the
+// record and lives apart.
+struct Counted : Payload {
+  explicit Counted(int* live) : live(live) { ++*live; }
+  Counted(const Counted& other) : Payload(other), live(other.live) {
+    ++*live;
+  }
+  ~Counted() override { --*live; }
+  int* live;
+};
+struct LargeCounted : Counted {
+  using Counted::Counted;
+  char extra[64] = {};
+};
+
+TEST(GraphTest, EveryPayloadIsEndedOnce) {
+  int live = 0;
+  {
+    TestGraph graph;
+    Node* a = graph.NewNode(Counted(&live));
+    Node* b = graph.NewNode(LargeCounted(&live));
+    Edge* small = graph.NewEdge(a, b, Counted(&live));
+    graph.NewEdge(a, b, LargeCounted(&live));
+    graph.NewEdge(b, b, LargeCounted(&live));
+    EXPECT_EQ(live, 5);
+    EXPECT_TRUE(graph.DeleteEdge(small));
+    EXPECT_EQ(live, 4);
+    EXPECT_TRUE(graph.DeleteNode(b));
+    EXPECT_EQ(live, 1);
+    graph.NewNode(LargeCounted(&live));
+    graph.Clear();
+    EXPECT_EQ(live, 0);
+    graph.NewEdge(graph.NewNode(Counted(&live)), graph.NewNode(Counted(&live)),
+                  LargeCounted(&live));
+    EXPECT_EQ(live, 3);
+  }
+  EXPECT_EQ(live, 0);
+}
+
 TEST(GraphDeathTest, CycleStopsTheSort) {
   TestGraph graph;
   Node* a = graph.NewNode(Payload("a"));
@@ -157,7 +245,7 @@ TEST(GraphDeathTest, CycleStopsTheSort) {
   graph.NewEdge(b, a, Payload());
   std::vector<const Node*> order;
   EXPECT_DEATH(graph.TopoSort(&order),
-               "i2n != indegree2node.end\\(\\)  this graph is cyclic");
+               "this graph is cyclic");
 }
 
 TEST(GraphDeathTest, NullEndsStop) {
