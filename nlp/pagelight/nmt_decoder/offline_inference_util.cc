@@ -10,6 +10,10 @@
 #include "absl/status/status.h"
 #include "gemmlowp/public/gemmlowp.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nlp {
 namespace nmt {
 namespace {
@@ -51,6 +55,74 @@ void GemmWithOptionalBias(int m, int n, int k, const uint8_t* a,
   bias_stage.bias_vector = BiasVector(bias, m);
   RunGemm<BitDepthParams>(m, n, k, a, a_offset, b, b_offset, c, context,
                           std::make_tuple(bias_stage));
+}
+
+// Offsets for which EightBitGemv's 16-bit lanes hold every code plus the
+// offset.
+bool IsEightBitOffset(int32_t offset) {
+  return offset >= -255 && offset <= 255;
+}
+
+// c(i) = sum over l of (a(i, l) + a_offset) * (b(l) + b_offset) [+ bias(i)]
+// for the m x k row-major `a`, exact in int32 with wrap-around, as
+// gemmlowp's sums are: any order of the additions gives the same result.
+void EightBitGemv(int m, int k, const uint8_t* a, int32_t a_offset,
+                  const uint8_t* b, int32_t b_offset, const int32_t* bias,
+                  int32_t* c) {
+  // The column with its offset, once, as 16-bit values.
+  std::vector<int16_t> column(k);
+  for (int l = 0; l < k; ++l) column[l] = static_cast<int16_t>(b[l] + b_offset);
+  int i = 0;
+#if defined(__SSE2__)
+  // Four rows at a time share the loads of the column; 16 codes a step,
+  // widened to 16 bits, offset, and multiplied in pairs into 32-bit lanes.
+  const int k16 = k - k % 16;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i offset = _mm_set1_epi16(static_cast<int16_t>(a_offset));
+  const auto row_step = [&](const uint8_t* row, __m128i low, __m128i high,
+                            __m128i* sum) {
+    const __m128i codes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+    const __m128i row_low = _mm_add_epi16(_mm_unpacklo_epi8(codes, zero), offset);
+    const __m128i row_high =
+        _mm_add_epi16(_mm_unpackhi_epi8(codes, zero), offset);
+    *sum = _mm_add_epi32(*sum, _mm_add_epi32(_mm_madd_epi16(row_low, low),
+                                             _mm_madd_epi16(row_high, high)));
+  };
+  const auto lanes_total = [](__m128i sum) {
+    uint32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sum);
+    return lanes[0] + lanes[1] + lanes[2] + lanes[3];
+  };
+  for (; i + 4 <= m; i += 4) {
+    const uint8_t* rows = a + static_cast<int64_t>(i) * k;
+    __m128i sums[4] = {zero, zero, zero, zero};
+    for (int l = 0; l < k16; l += 16) {
+      const __m128i low =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(&column[l]));
+      const __m128i high =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(&column[l + 8]));
+      for (int r = 0; r < 4; ++r) row_step(rows + r * k + l, low, high, &sums[r]);
+    }
+    for (int r = 0; r < 4; ++r) {
+      uint32_t total = lanes_total(sums[r]);
+      const uint8_t* row = rows + static_cast<int64_t>(r) * k;
+      for (int l = k16; l < k; ++l) {
+        total += static_cast<uint32_t>((row[l] + a_offset) * column[l]);
+      }
+      if (bias != nullptr) total += static_cast<uint32_t>(bias[i + r]);
+      c[i + r] = static_cast<int32_t>(total);
+    }
+  }
+#endif
+  for (; i < m; ++i) {
+    const uint8_t* row = a + static_cast<int64_t>(i) * k;
+    uint32_t total = bias == nullptr ? 0 : static_cast<uint32_t>(bias[i]);
+    for (int l = 0; l < k; ++l) {
+      total += static_cast<uint32_t>((row[l] + a_offset) * column[l]);
+    }
+    c[i] = static_cast<int32_t>(total);
+  }
 }
 
 // The shape checks both cells start with; returns the inputs' width. The
@@ -191,6 +263,12 @@ void EightBitIntGemmInt32(int m, int n, int k, const uint8_t* a,
                           int32_t a_offset, const uint8_t* b, int32_t b_offset,
                           const int32_t* bias, bool nonzero,
                           gemmlowp::GemmContext* context, int32_t* c) {
+  // One column (a decoder step of batch 1): gemmlowp packs all of `a` on
+  // every call, which costs more than the products themselves.
+  if (n == 1 && IsEightBitOffset(a_offset) && IsEightBitOffset(b_offset)) {
+    EightBitGemv(m, k, a, a_offset, b, b_offset, bias, c);
+    return;
+  }
   if (nonzero) {
     GemmWithOptionalBias<gemmlowp::L8R8WithLhsNonzeroBitDepthParams>(
         m, n, k, a, a_offset, b, b_offset, bias, context, c);

@@ -1,5 +1,6 @@
 #include "nlp/pagelight/nmt_decoder/offline_inference_util.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -76,28 +77,58 @@ TEST(QuantizationTest, CodesStayInTheirRange) {
   EXPECT_EQ(floats, (std::vector<float>{1.5f, -2.0f}));
 }
 
+// Several columns go through gemmlowp, one column through the decoder's own
+// product; both must give the plain loop's exact sums. Shapes with rows
+// beyond a multiple of four and depths beyond a multiple of sixteen, and
+// the extreme codes and offsets.
 TEST(GemmTest, MatchesAPlainLoop) {
+  struct Case {
+    int m, n, k;
+    int32_t a_offset, b_offset;
+    bool extreme_codes;
+  };
+  const Case cases[] = {
+      {5, 3, 7, -120, -127, false},  {5, 1, 7, -120, -127, false},
+      {9, 1, 37, -120, -127, false}, {8, 1, 48, -1, 0, false},
+      {7, 1, 300, -255, -255, true}, {6, 1, 35, 255, 255, true},
+      {3, 1, 5, -256, 0, false},     {2, 2, 40, 0, -255, true},
+  };
   std::mt19937 random(7);
   std::uniform_int_distribution<int> code(0, 255);
-  const int m = 5, n = 3, k = 7;
-  std::vector<uint8_t> a(m * k), b(k * n);
-  for (auto& v : a) v = static_cast<uint8_t>(code(random));
-  for (auto& v : b) v = static_cast<uint8_t>(code(random));
-  const std::vector<int32_t> bias = {1, -2, 3, -4, 5};
   gemmlowp::GemmContext context;
-  for (const int32_t* with_bias : {static_cast<const int32_t*>(nullptr),
-                                   bias.data()}) {
-    for (bool nonzero : {false, true}) {
-      std::vector<int32_t> c(m * n);
-      EightBitIntGemmInt32(m, n, k, a.data(), -120, b.data(), -127, with_bias,
-                           nonzero, &context, c.data());
-      for (int i = 0; i < m; ++i) {
-        for (int j = 0; j < n; ++j) {
-          int32_t expected = with_bias == nullptr ? 0 : bias[i];
-          for (int l = 0; l < k; ++l) {
-            expected += (a[i * k + l] - 120) * (b[j * k + l] - 127);
+  for (const Case& test : cases) {
+    const int m = test.m, n = test.n, k = test.k;
+    std::vector<uint8_t> a(m * k), b(k * n);
+    for (auto& v : a) v = static_cast<uint8_t>(code(random));
+    for (auto& v : b) v = static_cast<uint8_t>(code(random));
+    if (test.extreme_codes) {
+      for (size_t i = 0; i < a.size(); i += 2) a[i] = 255;
+      for (size_t i = 0; i < b.size(); i += 3) b[i] = 0;
+      for (size_t i = 1; i < b.size(); i += 3) b[i] = 255;
+    }
+    std::vector<int32_t> bias(m);
+    for (int i = 0; i < m; ++i) bias[i] = (i % 2 ? -1 : 1) * (1000 * i + 1);
+    for (const int32_t* with_bias : {static_cast<const int32_t*>(nullptr),
+                                     static_cast<const int32_t*>(bias.data())}) {
+      for (bool nonzero : {false, true}) {
+        if (nonzero) {
+          for (auto& v : a) v = std::max<uint8_t>(v, 1);
+        }
+        std::vector<int32_t> c(m * n);
+        EightBitIntGemmInt32(m, n, k, a.data(), test.a_offset, b.data(),
+                             test.b_offset, with_bias, nonzero, &context,
+                             c.data());
+        for (int i = 0; i < m; ++i) {
+          for (int j = 0; j < n; ++j) {
+            int32_t expected = with_bias == nullptr ? 0 : bias[i];
+            for (int l = 0; l < k; ++l) {
+              expected += (a[i * k + l] + test.a_offset) *
+                          (b[j * k + l] + test.b_offset);
+            }
+            EXPECT_EQ(c[j * m + i], expected)
+                << "m=" << m << " n=" << n << " k=" << k << " at " << i << ","
+                << j;
           }
-          EXPECT_EQ(c[j * m + i], expected) << i << "," << j;
         }
       }
     }
