@@ -62,7 +62,7 @@ StatusBuilder::StatusBuilder(absl::StatusCode code,
   if (code == absl::StatusCode::kOk) return;
   absl::Status status(code, "");
   if (StatusSavesStackTrace()) SaveStackTraceToStatus(&status, 32, 1);
-  rep_ = std::make_unique<Rep>(std::move(status));
+  rep_ = MakeRep(std::move(status));
 }
 
 StatusBuilder::Rep::Rep(const Rep& other)
@@ -80,28 +80,24 @@ StatusBuilder::Rep::Rep(const Rep& other)
 
 StatusBuilder::StatusBuilder(const StatusBuilder& other)
     : location_(other.location_),
-      rep_(other.rep_ ? std::make_unique<Rep>(*other.rep_) : nullptr) {}
+      rep_(other.rep_ ? RepPtr(new Rep(*other.rep_)) : nullptr) {}
 
 StatusBuilder& StatusBuilder::operator=(const StatusBuilder& other) {
   if (this != &other) {
     location_ = other.location_;
-    rep_ = other.rep_ ? std::make_unique<Rep>(*other.rep_) : nullptr;
+    rep_ = other.rep_ ? RepPtr(new Rep(*other.rep_)) : nullptr;
   }
   return *this;
 }
 
-StatusBuilder::~StatusBuilder() = default;
+void StatusBuilder::RepDeleter::operator()(Rep* rep) const { delete rep; }
 
-std::unique_ptr<StatusBuilder::Rep> StatusBuilder::InitRep(
-    const absl::Status& status) {
-  if (status.ok()) return nullptr;
-  return std::make_unique<Rep>(status);
+StatusBuilder::RepPtr StatusBuilder::MakeRep(const absl::Status& status) {
+  return RepPtr(new Rep(status));
 }
 
-std::unique_ptr<StatusBuilder::Rep> StatusBuilder::InitRep(
-    absl::Status&& status) {
-  if (status.ok()) return nullptr;
-  return std::make_unique<Rep>(std::move(status));
+StatusBuilder::RepPtr StatusBuilder::MakeRep(absl::Status&& status) {
+  return RepPtr(new Rep(std::move(status)));
 }
 
 absl::StatusCode StatusBuilder::code() const {

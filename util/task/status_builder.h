@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "absl/base/log_severity.h"
+#include "absl/base/optimization.h"
 #include "absl/log/log_sink.h"
 #include "absl/status/status.h"
 #include "absl/strings/string_view.h"
@@ -47,7 +48,9 @@ class StatusBuilder {
   StatusBuilder& operator=(const StatusBuilder& other);
   StatusBuilder(StatusBuilder&&) = default;
   StatusBuilder& operator=(StatusBuilder&&) = default;
-  ~StatusBuilder();
+  // Inline, as is the check of an OK status: RETURN_IF_ERROR builds one
+  // of these around every status it looks at.
+  ~StatusBuilder() = default;
 
   bool ok() const { return rep_ == nullptr; }
   absl::StatusCode code() const;
@@ -150,8 +153,22 @@ class StatusBuilder {
     bool also_to_default_log = true;
   };
 
-  static std::unique_ptr<Rep> InitRep(const absl::Status& status);
-  static std::unique_ptr<Rep> InitRep(absl::Status&& status);
+  // Ends a Rep out of line.
+  struct RepDeleter {
+    void operator()(Rep* rep) const;
+  };
+  using RepPtr = std::unique_ptr<Rep, RepDeleter>;
+
+  static RepPtr InitRep(const absl::Status& status) {
+    if (ABSL_PREDICT_TRUE(status.ok())) return nullptr;
+    return MakeRep(status);
+  }
+  static RepPtr InitRep(absl::Status&& status) {
+    if (ABSL_PREDICT_TRUE(status.ok())) return nullptr;
+    return MakeRep(std::move(status));
+  }
+  static RepPtr MakeRep(const absl::Status& status);
+  static RepPtr MakeRep(absl::Status&& status);
 
   static absl::Status JoinMessageToStatus(absl::Status status,
                                           absl::string_view message,
@@ -159,7 +176,7 @@ class StatusBuilder {
   void ConditionallyLog(const absl::Status& status) const;
 
   absl::SourceLocation location_;
-  std::unique_ptr<Rep> rep_;
+  RepPtr rep_;
 };
 
 // Writes StatusToString of the finished status.

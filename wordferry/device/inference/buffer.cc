@@ -46,8 +46,7 @@ const std::pair<BufferUsage, const char*> kBufferUsageNames[] = {
 
 std::atomic<uint64_t> next_buffer_id{0};
 
-std::string NextDebugName(MemoryType memory_type) {
-  const uint64_t id = next_buffer_id.fetch_add(1);
+std::string DebugNameOf(uint64_t id, MemoryType memory_type) {
   if (AllBitsSet(memory_type, MemoryType::kHostLocal)) {
     return absl::StrCat("host_buffer_", id);
   }
@@ -105,7 +104,12 @@ Buffer::Buffer(Allocator* allocator, MemoryType memory_type,
       allocation_size_(allocation_size),
       byte_offset_(byte_offset),
       byte_length_(byte_length),
-      debug_name_(NextDebugName(memory_type)) {}
+      debug_id_(next_buffer_id.fetch_add(1)) {}
+
+std::string Buffer::debug_name() const {
+  if (has_debug_name_) return debug_name_;
+  return DebugNameOf(debug_id_, memory_type_);
+}
 
 Buffer* Buffer::allocated_buffer() const {
   const Buffer* buffer = this;

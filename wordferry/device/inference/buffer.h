@@ -188,9 +188,13 @@ class Buffer : public Resource, public std::enable_shared_from_this<Buffer> {
   uint64_t allocation_size() const { return allocation_size_; }
   uint64_t byte_offset() const { return byte_offset_; }
   uint64_t byte_length() const { return byte_length_; }
-  const std::string& debug_name() const { return debug_name_; }
+  // The name given, else one made from the buffer's number and memory
+  // type when asked for: buffers are made on every submission, their names
+  // read only in messages.
+  std::string debug_name() const;
   void set_debug_name(std::string debug_name) {
     debug_name_ = std::move(debug_name);
+    has_debug_name_ = true;
   }
   const std::shared_ptr<Buffer>& parent_buffer() const {
     return parent_buffer_;
@@ -319,6 +323,8 @@ class Buffer : public Resource, public std::enable_shared_from_this<Buffer> {
   uint64_t allocation_size_;
   uint64_t byte_offset_;
   uint64_t byte_length_;
+  uint64_t debug_id_;
+  bool has_debug_name_ = false;
   std::string debug_name_;
   std::shared_ptr<Buffer> parent_buffer_;
 };
