@@ -116,16 +116,28 @@ class HybridVectorT {
     const std::vector<Entry>* inner = &hybrid.sparse_;
     if (inner->size() < outer->size()) std::swap(outer, inner);
     ValueT sum = 0.0;
-    auto cursor = inner->begin();
-    const auto end = inner->end();
-    for (const Entry& entry : *outer) {
-      cursor = std::lower_bound(
-          cursor, end, entry.first,
-          [](const Entry& e, const IdT& id) { return e.first < id; });
-      if (cursor == end) break;
-      if (cursor->first == entry.first) {
-        sum += entry.second * cursor->second;
-        ++cursor;
+    if (inner->empty()) return sum;
+    const Entry* const first = inner->data();
+    const Entry* const last = first + inner->size();
+    // Searching from the entry after the last match is the same as
+    // searching the whole list and taking the later of the two positions,
+    // so a batch of searches runs side by side, their memory reads
+    // overlapping, and the sum is still taken in id order.
+    const Entry* cursor = first;
+    const Entry* found[kSearchBatch];
+    for (size_t start = 0; start < outer->size(); start += kSearchBatch) {
+      const size_t count = std::min(kSearchBatch, outer->size() - start);
+      const Entry* const batch = outer->data() + start;
+      LowerBounds(first, inner->size(), batch, count, found);
+      for (size_t j = 0; j < count; ++j) {
+        const Entry* const match = std::max(cursor, found[j]);
+        if (match == last) return sum;
+        if (match->first == batch[j].first) {
+          sum += batch[j].second * match->second;
+          cursor = match + 1;
+        } else {
+          cursor = match;
+        }
       }
     }
     return sum;
@@ -185,6 +197,28 @@ class HybridVectorT {
   void Deserialize(const HybridVectorPB& pb);
 
  private:
+  static constexpr size_t kSearchBatch = 16;
+
+  // found[j] = the first entry of the `size` sorted ones at `first` whose
+  // id is not below keys[j].first, or first + size. Branch-free, the
+  // `count` searches in step.
+  static void LowerBounds(const Entry* first, size_t size, const Entry* keys,
+                          size_t count, const Entry** found) {
+    for (size_t j = 0; j < count; ++j) found[j] = first;
+    size_t length = size;
+    while (length > 1) {
+      const size_t half = length / 2;
+      for (size_t j = 0; j < count; ++j) {
+        found[j] = found[j][half].first < keys[j].first ? found[j] + half
+                                                        : found[j];
+      }
+      length -= half;
+    }
+    for (size_t j = 0; j < count; ++j) {
+      found[j] += found[j]->first < keys[j].first;
+    }
+  }
+
   std::vector<ValueT> dense_;
   mutable std::vector<Entry> sparse_;
   mutable bool sorted_ = true;

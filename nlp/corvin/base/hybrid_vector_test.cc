@@ -1,7 +1,9 @@
 #include "nlp/corvin/base/hybrid_vector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -80,6 +82,38 @@ TEST(HybridVectorTest, IntersectionOfSortedVectors) {
   const Vector b = Make({}, {{5, 3.0}, {7, 1.0}});
   EXPECT_EQ(a.Intersection(b), 6.0);
   EXPECT_EQ(b.Intersection(a), 6.0);
+}
+
+// The searches run in batches; pairs and the order of the additions must
+// be those of a walk that searches onward from each match, bit for bit,
+// with duplicates on both sides, across batch boundaries and past the end.
+TEST(HybridVectorTest, IntersectionMatchesAnOnwardSearch) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    const int id_range = 1 + static_cast<int>(random() % 80);
+    Entries short_side(random() % 50), long_side(random() % 120);
+    for (auto* entries : {&short_side, &long_side}) {
+      for (auto& entry : *entries) {
+        entry = {random() % id_range, 0.1 + (random() % 1000) / 7.0};
+      }
+      std::sort(entries->begin(), entries->end(),
+                [](const auto& x, const auto& y) { return x.first < y.first; });
+    }
+    if (long_side.size() < short_side.size()) std::swap(long_side, short_side);
+    double expected = 0.0;
+    auto cursor = long_side.begin();
+    for (const auto& entry : short_side) {
+      cursor = std::lower_bound(
+          cursor, long_side.end(), entry.first,
+          [](const auto& e, unsigned long long id) { return e.first < id; });
+      if (cursor == long_side.end()) break;
+      if (cursor->first == entry.first) expected += entry.second * (cursor++)->second;
+    }
+    const Vector a = Make({}, short_side);
+    const Vector b = Make({}, long_side);
+    EXPECT_EQ(a.Intersection(b), expected) << "round " << round;
+    EXPECT_EQ(b.Intersection(a), expected) << "round " << round;
+  }
 }
 
 TEST(HybridVectorTest, PushBackSparseDropsZerosAndTracksOrder) {
