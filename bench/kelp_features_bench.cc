@@ -1,7 +1,15 @@
 // The neural toolkit's feature path: the string hash of hashed features
-// against absl::Hash and std::hash, and extraction through "offset"
-// locators (the segmenter's shape: seven positions around each token)
-// against a plain loop that reads the same workspace.
+// against farmhash's Fingerprint32 (the reference: like ours, its values
+// are the same in every build, so stored models may rely on them) and,
+// as figures only, absl::Hash and std::hash, whose values may change
+// between builds; and extraction through "offset" locators (the
+// segmenter's shape: seven positions around each token) against a plain
+// loop that reads the same workspace.
+//
+// Our hash is MurmurHash2, which trained models use: each 4-byte step
+// multiplies the running value and so waits for the step before it, where
+// Fingerprint32 keeps several independent lanes. The values must not
+// change, so the chain stays.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,6 +18,7 @@
 #include "absl/hash/hash.h"
 #include "absl/strings/string_view.h"
 #include "benchmark/benchmark.h"
+#include "farmhash.h"
 #include "nlp/kelp/components/common/mobile/feature_extractor.h"
 #include "nlp/kelp/components/common/mobile/hash.h"
 #include "nlp/kelp/components/common/mobile/sentence_features.h"
@@ -82,6 +91,15 @@ void BM_Hash32(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * data.size());
 }
 BENCHMARK(BM_Hash32)->Arg(4)->Arg(16)->Arg(1024);
+
+void BM_FarmhashFingerprint32(benchmark::State& state) {
+  const std::string data = Data(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(util::Fingerprint32(data.data(), data.size()));
+  }
+  state.SetBytesProcessed(state.iterations() * data.size());
+}
+BENCHMARK(BM_FarmhashFingerprint32)->Arg(4)->Arg(16)->Arg(1024);
 
 void BM_AbslHash(benchmark::State& state) {
   const std::string data = Data(state.range(0));
