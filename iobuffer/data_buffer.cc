@@ -270,6 +270,10 @@ void DataBuffer::InternalAppendFallback(const char* p, size_t n) {
     DataBufferBlock* block;
     if (last_ == nullptr) {
       block = AllocNormal(/*first=*/true);
+    } else if (n > static_cast<size_t>(max_block_size_)) {
+      // The rest of a large piece goes into one block of its size, as
+      // AppendN does: one allocation instead of one per ordinary block.
+      block = AllocMemory(static_cast<int64_t>(n));
     } else {
       if (block_size_ < max_block_size_ && last_->writable()) {
         block_size_ = std::min(2 * block_size_, max_block_size_);

@@ -112,6 +112,27 @@ TEST(DataBufferTest, AppendGrowsBlocksUpToTheMaximum) {
   EXPECT_EQ(Contents(buffer), data + "xyz");
 }
 
+// What a piece larger than the largest block leaves after the first block
+// goes into one block of its own size; smaller pieces go on as before.
+TEST(DataBufferTest, ALargePieceTakesOneBlock) {
+  DataBuffer buffer(1024, 16, 256);
+  const std::string large = Bytes(5000);
+  buffer.Append(large.data(), large.size());
+  const auto blocks = Blocks(buffer);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_THAT(blocks[0], Pair(256, 256 + 16));
+  EXPECT_EQ(blocks[1].first, 5000 - 256);
+  EXPECT_TRUE(buffer.last_block()->writable());
+
+  const std::string small = Bytes(1024, 'A');
+  buffer.Append(small.data(), small.size());
+  buffer.Append(large.data(), large.size());
+  EXPECT_EQ(buffer.length(), 5000 + 1024 + 5000);
+  EXPECT_EQ(buffer.SlowLength(), buffer.length());
+  EXPECT_EQ(Contents(buffer), large + small + large);
+  for (const auto& block : Blocks(buffer)) EXPECT_LE(block.first, 5000);
+}
+
 TEST(DataBufferTest, RawBlocksAboveSixtyFourBytesAreReferenced) {
   const std::string small = Bytes(64), large = Bytes(65);
   DataBuffer buffer(1024, 0, 0);
