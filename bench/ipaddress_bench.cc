@@ -1,8 +1,9 @@
 // Address text: parsing and printing of IPAddress, socket addresses and
 // ranges against the C library's inet_pton and inet_ntop on the same
-// addresses.
+// addresses (for ranges, inet_pton with the length read beside it).
 #include <arpa/inet.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -154,5 +155,48 @@ void BM_StringToIPRange(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * texts.size());
 }
 BENCHMARK(BM_StringToIPRange);
+
+// The reference for ranges, as a caller of the C library writes it: split
+// at the slash, inet_pton the address, read the length and clear the host
+// bits.
+bool InetPtonRange(const std::string& text, unsigned char (&bytes)[16],
+                   int* length) {
+  const size_t slash = text.find('/');
+  char address[INET6_ADDRSTRLEN];
+  if (slash == std::string::npos || slash >= sizeof(address)) return false;
+  std::memcpy(address, text.data(), slash);
+  address[slash] = '\0';
+  int bits = 32;
+  if (inet_pton(AF_INET, address, bytes) != 1) {
+    bits = 128;
+    if (inet_pton(AF_INET6, address, bytes) != 1) return false;
+  }
+  const char* const end = text.data() + text.size();
+  const auto [rest, error] = std::from_chars(text.data() + slash + 1, end, *length);
+  if (error != std::errc() || rest != end || *length < 0 || *length > bits) {
+    return false;
+  }
+  for (int bit = *length; bit < bits; ++bit) {
+    bytes[bit / 8] &= static_cast<unsigned char>(~(0x80 >> (bit % 8)));
+  }
+  return true;
+}
+
+void BM_InetPtonRange(benchmark::State& state) {
+  std::vector<std::string> texts;
+  for (const net_base::IPAddress& address : Addresses()) {
+    texts.push_back(net_base::IPRange(address, 24).ToString());
+  }
+  unsigned char bytes[16];
+  int length;
+  for (auto _ : state) {
+    for (const std::string& text : texts) {
+      benchmark::DoNotOptimize(InetPtonRange(text, bytes, &length));
+      benchmark::DoNotOptimize(bytes);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * texts.size());
+}
+BENCHMARK(BM_InetPtonRange);
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Public-suffix look-ups: GetPublicSuffix and GetTopPrivateDomain over the
-// embedded trie against the list's published algorithm over a hash set of
-// the installed list's rules, on a few thousand host names made from the
-// rules (known, wildcard, exception and unknown names).
+// embedded trie against libpsl (Debian's libpsl-dev), what a user would
+// pick, loaded from the same list text; beside them the list's published
+// algorithm over a hash set of the rules. On a few thousand host names
+// made from the rules (known, wildcard, exception and unknown names).
+#include <libpsl.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,35 @@ const std::vector<std::string>& Hosts() {
   return *hosts;
 }
 
+// libpsl over the same list text as ours.
+const psl_ctx_t* Libpsl() {
+  static const psl_ctx_t* psl = [] {
+    const absl::string_view text = ListText();
+    FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    psl_ctx_t* loaded = file == nullptr ? nullptr : psl_load_fp(file);
+    if (file != nullptr) fclose(file);
+    return loaded;
+  }();
+  return psl;
+}
+
+// How many hosts libpsl answers otherwise than we do (a counter, so that
+// a figure of libpsl's for different work shows).
+int LibpslDisagreements() {
+  int differing = 0;
+  for (const std::string& host : Hosts()) {
+    const char* suffix = psl_unregistrable_domain(Libpsl(), host.c_str());
+    const char* domain = psl_registrable_domain(Libpsl(), host.c_str());
+    if (suffix == nullptr ||
+        absl::string_view(suffix) != webutil_url::GetPublicSuffix(host) ||
+        absl::string_view(domain == nullptr ? "" : domain) !=
+            webutil_url::GetTopPrivateDomain(host)) {
+      ++differing;
+    }
+  }
+  return differing;
+}
+
 void BM_GetPublicSuffix(benchmark::State& state) {
   const std::vector<std::string>& hosts = Hosts();
   for (auto _ : state) {
@@ -66,7 +99,40 @@ void BM_GetTopPrivateDomain(benchmark::State& state) {
 }
 BENCHMARK(BM_GetTopPrivateDomain);
 
-// The reference: the published algorithm over a hash set of rules.
+void BM_LibpslPublicSuffix(benchmark::State& state) {
+  const psl_ctx_t* psl = Libpsl();
+  if (psl == nullptr) {
+    state.SkipWithError("libpsl refused the list");
+    return;
+  }
+  const std::vector<std::string>& hosts = Hosts();
+  for (auto _ : state) {
+    for (const std::string& host : hosts) {
+      benchmark::DoNotOptimize(psl_unregistrable_domain(psl, host.c_str()));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * hosts.size());
+  state.counters["disagreements"] = LibpslDisagreements();
+}
+BENCHMARK(BM_LibpslPublicSuffix);
+
+void BM_LibpslTopPrivateDomain(benchmark::State& state) {
+  const psl_ctx_t* psl = Libpsl();
+  if (psl == nullptr) {
+    state.SkipWithError("libpsl refused the list");
+    return;
+  }
+  const std::vector<std::string>& hosts = Hosts();
+  for (auto _ : state) {
+    for (const std::string& host : hosts) {
+      benchmark::DoNotOptimize(psl_registrable_domain(psl, host.c_str()));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * hosts.size());
+}
+BENCHMARK(BM_LibpslTopPrivateDomain);
+
+// A second reference: the published algorithm over a hash set of rules.
 void BM_ReferencePublicSuffix(benchmark::State& state) {
   const webutil_url::PublicSuffixReference& reference = Reference();
   const std::vector<std::string>& hosts = Hosts();

@@ -1,7 +1,10 @@
 // URL parsing and assembly over a few thousand varied URLs (hosts with
 // ports and logins, IPv4 and IPv6 literals, escapes, params, queries,
-// fragments, opaque and schemeless forms), beside the project's URI parser
-// over the same texts as the reference.
+// fragments, opaque and schemeless forms), beside uriparser (Debian's
+// liburiparser-dev, an RFC 3986 parser a user would pick) over the same
+// texts as the reference, and the project's own URI parser.
+#include <uriparser/Uri.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -41,13 +44,16 @@ const std::vector<std::string>& Urls() {
 
 void BM_UrlParse(benchmark::State& state) {
   const std::vector<std::string>& urls = Urls();
+  int accepted = 0;
   for (auto _ : state) {
+    accepted = 0;
     for (const std::string& text : urls) {
       URL url(text);
-      benchmark::DoNotOptimize(url.is_valid());
+      accepted += url.is_valid();
     }
   }
   state.SetItemsProcessed(state.iterations() * urls.size());
+  state.counters["accepted"] = accepted;
 }
 BENCHMARK(BM_UrlParse);
 
@@ -63,7 +69,47 @@ void BM_UrlParseAndAssemble(benchmark::State& state) {
 }
 BENCHMARK(BM_UrlParseAndAssemble);
 
-// Reference: the URI parser of the search library.
+// The reference: uriparser, parsing into its record and freeing it.
+void BM_UriparserParse(benchmark::State& state) {
+  const std::vector<std::string>& urls = Urls();
+  int accepted = 0;
+  for (auto _ : state) {
+    accepted = 0;
+    for (const std::string& text : urls) {
+      UriUriA uri;
+      const char* error = nullptr;
+      accepted += uriParseSingleUriA(&uri, text.c_str(), &error) == URI_SUCCESS;
+      uriFreeUriMembersA(&uri);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * urls.size());
+  state.counters["accepted"] = accepted;
+}
+BENCHMARK(BM_UriparserParse);
+
+void BM_UriparserParseAndToString(benchmark::State& state) {
+  const std::vector<std::string>& urls = Urls();
+  std::string text_out;
+  for (auto _ : state) {
+    for (const std::string& text : urls) {
+      UriUriA uri;
+      const char* error = nullptr;
+      if (uriParseSingleUriA(&uri, text.c_str(), &error) == URI_SUCCESS) {
+        int length = 0;
+        if (uriToStringCharsRequiredA(&uri, &length) == URI_SUCCESS) {
+          text_out.resize(length + 1);
+          uriToStringA(&text_out[0], &uri, length + 1, nullptr);
+          benchmark::DoNotOptimize(text_out.data());
+        }
+      }
+      uriFreeUriMembersA(&uri);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * urls.size());
+}
+BENCHMARK(BM_UriparserParseAndToString);
+
+// A second reference: the URI parser of the search library.
 void BM_UriParse(benchmark::State& state) {
   const std::vector<std::string>& urls = Urls();
   for (auto _ : state) {

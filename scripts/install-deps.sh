@@ -18,6 +18,7 @@ packages=(
   unzip zip xxd coreutils openssl
   dict-freedict-eng-deu dict-freedict-deu-eng trans-de-en fortunes fortunes-de
   python3-jieba mecab-ipadic libmecab-dev libthai-data libdatrie1-bin hunspell-ko
+  libpsl-dev liburiparser-dev
 )
 
 sudo_cmd=()

@@ -43,28 +43,25 @@ bool In(uint8_t b, uint8_t low, uint8_t high) { return b >= low && b <= high; }
 // Length of the well-formed character at s (Table 3-7 of the Unicode
 // Standard), or 0.
 int WellFormedLength(const uint8_t* s, const uint8_t* end) {
-  uint8_t b = s[0];
-  int n;
-  uint8_t low = 0x80, high = 0xBF;  // range of the second byte
+  const uint8_t b = s[0];
   if (b < 0x80) return 1;
-  if (In(b, 0xC2, 0xDF)) {
-    n = 2;
-  } else if (In(b, 0xE0, 0xEF)) {
-    n = 3;
-    if (b == 0xE0) low = 0xA0;
-    if (b == 0xED) high = 0x9F;
-  } else if (In(b, 0xF0, 0xF4)) {
-    n = 4;
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;
-  } else {
-    return 0;
+  const ptrdiff_t available = end - s;
+  if (b < 0xE0) {
+    return b >= 0xC2 && available >= 2 && (s[1] & 0xC0) == 0x80 ? 2 : 0;
   }
-  if (end - s < n || !In(s[1], low, high)) return 0;
-  for (int i = 2; i < n; ++i) {
-    if (!In(s[i], 0x80, 0xBF)) return 0;
+  if (b < 0xF0) {
+    if (available < 3) return 0;
+    const uint8_t low = b == 0xE0 ? 0xA0 : 0x80;
+    const uint8_t high = b == 0xED ? 0x9F : 0xBF;
+    return In(s[1], low, high) && (s[2] & 0xC0) == 0x80 ? 3 : 0;
   }
-  return n;
+  if (b > 0xF4 || available < 4) return 0;
+  const uint8_t low = b == 0xF0 ? 0x90 : 0x80;
+  const uint8_t high = b == 0xF4 ? 0x8F : 0xBF;
+  return In(s[1], low, high) && (s[2] & 0xC0) == 0x80 &&
+                 (s[3] & 0xC0) == 0x80
+             ? 4
+             : 0;
 }
 
 // Length of the maximal subpart of the ill-formed sequence at s: the
@@ -225,8 +222,13 @@ int UniLib::SpanStructurallyValid(const char* p, int len) {
   const uint8_t* const end = begin + (len > 0 ? len : 0);
   const uint8_t* s = begin;
   while (s < end) {
-    while (end - s >= 8 && (Load64(s) & kHighBits) == 0) s += 8;
-    if (s == end) break;
+    if (*s < 0x80) {
+      // Words of ASCII are skipped whole, but only once an ASCII byte is
+      // seen: inside non-ASCII text the word test would fail every time.
+      while (end - s >= 8 && (Load64(s) & kHighBits) == 0) s += 8;
+      while (s < end && *s < 0x80) ++s;
+      continue;
+    }
     int n = WellFormedLength(s, end);
     if (n == 0) break;
     s += n;

@@ -54,6 +54,15 @@ TEST(UniLibTest, ValidityEdgeCases) {
   text += "\xE2\x82\xAC";
   EXPECT_TRUE(UniLib::IsStructurallyValid(text));
   EXPECT_EQ(UniLib::SpanStructurallyValid(text + "\xE2\x82"), 1003);
+  // Runs of ASCII shorter and longer than a word between other characters.
+  const std::string mixed = "\xC3\xA9" + std::string(20, 'y') +
+                            "\xE4\xB8\x96z\xF0\x9F\x98\x80" +
+                            std::string(7, 'w') + "\xD0\x9F";
+  EXPECT_TRUE(UniLib::IsStructurallyValid(mixed));
+  EXPECT_EQ(UniLib::SpanStructurallyValid(mixed + "\xC0\x80" "abcdefghij"),
+            static_cast<int>(mixed.size()));
+  EXPECT_EQ(UniLib::SpanStructurallyValid(mixed + "abcdefghij\xF4\x90\x80\x80"),
+            static_cast<int>(mixed.size()) + 10);
 }
 
 TEST(UniLibTest, InterchangeValidCodePoints) {
