@@ -1,6 +1,8 @@
 // The fixed character normaliser over a long mixed text (Japanese kana with
 // separate voicing marks, Arabic with vowel marks, full-width forms), and
-// ICU's NFKC normaliser over the same text as the reference.
+// ICU's NFKC normaliser over the same text as the reference: its
+// normalizeUTF8, UTF-8 to UTF-8 as a user would call it, and beside it the
+// round trip through UTF-16.
 #include <malloc.h>
 
 #include <string>
@@ -8,6 +10,7 @@
 #include "absl/strings/string_view.h"
 #include "benchmark/benchmark.h"
 #include "nlp/preproc/internal/unicode_normalizer.h"
+#include "unicode/bytestream.h"
 #include "unicode/normalizer2.h"
 #include "unicode/unistr.h"
 
@@ -48,6 +51,26 @@ void BM_NormalizeString(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * text.size());
 }
 BENCHMARK(BM_NormalizeString);
+
+void BM_IcuNfkcNormalizeUtf8(benchmark::State& state) {
+  const std::string& text = MixedText();
+  UErrorCode error = U_ZERO_ERROR;
+  const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(error);
+  if (U_FAILURE(error)) {
+    state.SkipWithError("no NFKC data");
+    return;
+  }
+  for (auto _ : state) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::string out;
+    icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(text.size()));
+    nfkc->normalizeUTF8(0, icu::StringPiece(text.data(), text.size()), sink,
+                        nullptr, status);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_IcuNfkcNormalizeUtf8);
 
 void BM_IcuNfkc(benchmark::State& state) {
   const std::string& text = MixedText();
