@@ -84,10 +84,13 @@ void LogPlacement(const char* what, DeviceQueue* queue,
 absl::Status DevicePlacementPass::TryPlacement(Command* command) const {
   if (Buffer* buffer = TransferBuffer(*command)) {
     if (AnyBitSet(buffer->memory_type(), MemoryType::kDeviceLocal)) {
-      ASSIGN_OR_RETURN(DeviceDriver * driver,
-                       resolver_->ResolveForAllocator(
-                           RootBuffer(buffer)->allocator()));
-      command->set_queue(driver->transfer_queue());
+      Allocator* allocator = RootBuffer(buffer)->allocator();
+      if (allocator != resolved_allocator_ || resolved_driver_ == nullptr) {
+        ASSIGN_OR_RETURN(resolved_driver_,
+                         resolver_->ResolveForAllocator(allocator));
+        resolved_allocator_ = allocator;
+      }
+      command->set_queue(resolved_driver_->transfer_queue());
       LogPlacement("Placed device-local load/store to driver ",
                    command->queue(), *command);
       return absl::OkStatus();

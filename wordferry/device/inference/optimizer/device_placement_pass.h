@@ -11,6 +11,8 @@ namespace wordferry {
 namespace device {
 namespace inference {
 
+class Allocator;
+class DeviceDriver;
 class DevicePlacementResolver;
 
 class DevicePlacementPass : public BlockPass {
@@ -26,6 +28,11 @@ class DevicePlacementPass : public BlockPass {
 
  private:
   const DevicePlacementResolver* resolver_;
+  // The driver of the allocator resolved last: the loads and stores of a
+  // block mostly share one, and each resolution takes the resolver's lock.
+  // A pass serves one block on one thread.
+  mutable const Allocator* resolved_allocator_ = nullptr;
+  mutable DeviceDriver* resolved_driver_ = nullptr;
 };
 
 }  // namespace inference

@@ -91,6 +91,27 @@ TEST_F(DevicePlacementPassTest, DeviceLocalLoadGoesToItsDriver) {
                              "queue device:t: ")));
 }
 
+// Loads of two drivers' device memory, alternating: each goes to its own
+// driver, however the one before it was resolved.
+TEST_F(DevicePlacementPassTest, DeviceLocalLoadsOfTwoDriversAlternate) {
+  testing::TestDriver other(DeviceOptions());
+  resolver_.Register(&other);
+  std::vector<Command*> loads;
+  for (testing::TestDriver* driver : {&device_, &other, &other, &device_}) {
+    std::shared_ptr<Buffer> buffer = *driver->allocator()->Allocate(
+        MemoryType::kDeviceLocal, BufferUsage::kTransfer, 16);
+    loads.push_back(*LoadCommand::Append(
+        &block_, TensorAttr(kFloat32, testing::MakeShape({4})), buffer, 0));
+    Dispatch(&host_, loads.back()->outputs()[0], host_dispatch());
+  }
+  DevicePlacementPass pass(&resolver_);
+  ASSERT_OK(pass.Run(&block_));
+  EXPECT_EQ(loads[0]->queue(), device_transfer());
+  EXPECT_EQ(loads[1]->queue(), other.transfer_queue());
+  EXPECT_EQ(loads[2]->queue(), other.transfer_queue());
+  EXPECT_EQ(loads[3]->queue(), device_transfer());
+}
+
 TEST_F(DevicePlacementPassTest, FirstPlacedProducerWins) {
   Command* a = *LoadCommand::Append(
       &block_, TensorAttr(kFloat32, testing::MakeShape({1})), HostBuffer(4),
