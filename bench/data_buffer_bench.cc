@@ -2,6 +2,8 @@
 // and large pieces and moving it onto a second buffer that already holds a
 // few bytes; and reading 1 MiB of varints through a position against
 // Varint over the same bytes in one flat string.
+#include <malloc.h>
+
 #include <cstdint>
 #include <random>
 #include <string>
@@ -15,6 +17,15 @@
 namespace {
 
 constexpr int64_t kTotal = 1 << 20;
+
+// Every side allocates and frees megabytes in each iteration. glibc moves
+// its mmap and trim thresholds with the largest block freed so far, so a
+// figure would depend on what ran before it (a string or cord of 1 MiB
+// mapped and unmapped in every iteration, or kept on the heap); fixed
+// thresholds keep every block on the heap.
+const bool kFixedMallocThresholds =
+    mallopt(M_MMAP_THRESHOLD, 64 << 20) == 1 &&
+    mallopt(M_TRIM_THRESHOLD, 256 << 20) == 1;
 constexpr char kHeader[] = "0123456789abcdef";
 
 // The block sizes every I/O buffer of the system uses.
