@@ -99,7 +99,9 @@ void BM_GetTopPrivateDomain(benchmark::State& state) {
 }
 BENCHMARK(BM_GetTopPrivateDomain);
 
-void BM_LibpslPublicSuffix(benchmark::State& state) {
+// Every host through one of libpsl's look-ups.
+template <typename Lookup>
+void RunLibpsl(benchmark::State& state, Lookup lookup) {
   const psl_ctx_t* psl = Libpsl();
   if (psl == nullptr) {
     state.SkipWithError("libpsl refused the list");
@@ -108,27 +110,20 @@ void BM_LibpslPublicSuffix(benchmark::State& state) {
   const std::vector<std::string>& hosts = Hosts();
   for (auto _ : state) {
     for (const std::string& host : hosts) {
-      benchmark::DoNotOptimize(psl_unregistrable_domain(psl, host.c_str()));
+      benchmark::DoNotOptimize(lookup(psl, host.c_str()));
     }
   }
   state.SetItemsProcessed(state.iterations() * hosts.size());
+}
+
+void BM_LibpslPublicSuffix(benchmark::State& state) {
+  RunLibpsl(state, psl_unregistrable_domain);
   state.counters["disagreements"] = LibpslDisagreements();
 }
 BENCHMARK(BM_LibpslPublicSuffix);
 
 void BM_LibpslTopPrivateDomain(benchmark::State& state) {
-  const psl_ctx_t* psl = Libpsl();
-  if (psl == nullptr) {
-    state.SkipWithError("libpsl refused the list");
-    return;
-  }
-  const std::vector<std::string>& hosts = Hosts();
-  for (auto _ : state) {
-    for (const std::string& host : hosts) {
-      benchmark::DoNotOptimize(psl_registrable_domain(psl, host.c_str()));
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * hosts.size());
+  RunLibpsl(state, psl_registrable_domain);
 }
 BENCHMARK(BM_LibpslTopPrivateDomain);
 

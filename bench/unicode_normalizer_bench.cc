@@ -52,14 +52,21 @@ void BM_NormalizeString(benchmark::State& state) {
 }
 BENCHMARK(BM_NormalizeString);
 
-void BM_IcuNfkcNormalizeUtf8(benchmark::State& state) {
-  const std::string& text = MixedText();
+// ICU's NFKC normaliser; null, with the benchmark skipped, without data.
+const icu::Normalizer2* IcuNfkc(benchmark::State& state) {
   UErrorCode error = U_ZERO_ERROR;
   const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(error);
   if (U_FAILURE(error)) {
     state.SkipWithError("no NFKC data");
-    return;
+    return nullptr;
   }
+  return nfkc;
+}
+
+void BM_IcuNfkcNormalizeUtf8(benchmark::State& state) {
+  const std::string& text = MixedText();
+  const icu::Normalizer2* nfkc = IcuNfkc(state);
+  if (nfkc == nullptr) return;
   for (auto _ : state) {
     UErrorCode status = U_ZERO_ERROR;
     std::string out;
@@ -74,12 +81,8 @@ BENCHMARK(BM_IcuNfkcNormalizeUtf8);
 
 void BM_IcuNfkc(benchmark::State& state) {
   const std::string& text = MixedText();
-  UErrorCode error = U_ZERO_ERROR;
-  const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(error);
-  if (U_FAILURE(error)) {
-    state.SkipWithError("no NFKC data");
-    return;
-  }
+  const icu::Normalizer2* nfkc = IcuNfkc(state);
+  if (nfkc == nullptr) return;
   for (auto _ : state) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString normal =
