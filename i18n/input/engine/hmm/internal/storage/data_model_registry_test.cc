@@ -39,13 +39,18 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
   EXPECT_THAT(util_registration::internal::GetRegistry<
                   DataModelInterfaceRegisterer::Creator>()
                   ->GetNames(),
-              ElementsAre("FileTestDataModel", "TestDataModel", "WordIDTable"));
+              ElementsAre("AnnotationDictionary", "BasePolyphoneWordDictionary",
+                          "BloomFilterBlacklist", "FileTestDataModel",
+                          "ScriptedRawLstmModel", "TestDataModel",
+                          "WordIDTable"));
   std::vector<std::string> aliases;
   util_registration::internal::GetAliasRegistry<
       DataModelInterfaceAliasRegisterer::Interface>()
       ->GetAliases(&aliases);
-  EXPECT_THAT(aliases, ElementsAre(kTestDataModelAlias, kTestDataModelLongAlias,
-                                   "WordIDTable"));
+  EXPECT_THAT(aliases, ElementsAre("AnnotationDictionary",
+                                   "BasePolyphoneWordDictionary",
+                                   "PostprocesseTable", kTestDataModelAlias,
+                                   kTestDataModelLongAlias, "WordIDTable"));
   EXPECT_THAT(util_registration::internal::GetRegistry<
                   DataModelCreatorInterfaceRegisterer::Creator>()
                   ->GetNames(),

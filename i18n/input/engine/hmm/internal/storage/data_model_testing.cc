@@ -28,6 +28,9 @@ const auto kTestDataModelRegistration = RegisterDataModel<TestDataModel>(
 const auto kFileTestDataModelRegistration =
     RegisterDataModel<FileTestDataModel>(FileTestDataModel::kClassName, {},
                                          __FILE__);
+const auto kScriptedRawLstmModelRegistration =
+    RegisterDataModel<ScriptedRawLstmModel>(ScriptedRawLstmModel::kClassName,
+                                            {}, __FILE__);
 
 }  // namespace
 
@@ -84,6 +87,31 @@ absl::Status FileTestDataModel::LoadFromFile(const std::string& path,
   }
   path_ = path;
   return absl::OkStatus();
+}
+
+absl::StatusOr<size_t> ScriptedRawLstmModel::LoadFromMemoryChunk(
+    const MemoryChunk& chunk, const std::string& load_option) {
+  return chunk.GetSize();
+}
+
+void ScriptedRawLstmModel::Predict(const std::vector<uint32_t>& context_ids,
+                                   std::vector<uint32_t>* ids,
+                                   std::vector<float>* scores,
+                                   int count) const {
+  ++predict_calls_;
+  last_ids_ = context_ids;
+  last_count_ = count;
+  *ids = predicted_ids_;
+  *scores = predicted_scores_;
+}
+
+bool ScriptedRawLstmModel::EvaluateSequence(const std::vector<uint32_t>& ids,
+                                            std::vector<float>* scores) const {
+  ++evaluate_calls_;
+  last_ids_ = ids;
+  if (!evaluation_ok_) return false;
+  *scores = evaluation_scores_;
+  return true;
 }
 
 std::string TestDataModelBytes(absl::string_view payload) {

@@ -5,7 +5,8 @@
 // 128-byte kTestDataModelLongAlias) stores a uint32 length and that many
 // payload bytes, read in place; it loads only from a memory chunk.
 // FileTestDataModel ("FileTestDataModel") loads only from a file that
-// exists.
+// exists. ScriptedRawLstmModel ("ScriptedRawLstmModel") loads from any
+// chunk and answers what its test scripts, recording what it was asked.
 #ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_DATA_MODEL_TESTING_H_
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_DATA_MODEL_TESTING_H_
 
@@ -13,10 +14,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "absl/status/status.h"
 #include "absl/status/statusor.h"
 #include "absl/strings/string_view.h"
+#include "i18n/input/engine/hmm/internal/storage/raw_lstm_model_interface.h"
 #include "i18n/input/engine/hmm/public/data_model_interface.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
 #include "i18n/input/engine/lib/internal/storage_persister.h"
@@ -74,6 +78,50 @@ class FileTestDataModel : public DataModelInterface {
 
  private:
   std::string path_;
+};
+
+// A stand-in for the recurrent model that the system does not contain;
+// tests reach the shared instance through the data manager to script it.
+class ScriptedRawLstmModel : public RawLstmModelInterface {
+ public:
+  static constexpr char kClassName[] = "ScriptedRawLstmModel";
+
+  // Keeps nothing of the chunk.
+  absl::StatusOr<size_t> LoadFromMemoryChunk(
+      const MemoryChunk& chunk, const std::string& load_option) override;
+
+  // The scripted ids and scores, whatever the context.
+  void Predict(const std::vector<uint32_t>& context_ids,
+               std::vector<uint32_t>* ids, std::vector<float>* scores,
+               int count) const override;
+  // The scripted scores, or false when scripted to fail.
+  bool EvaluateSequence(const std::vector<uint32_t>& ids,
+                        std::vector<float>* scores) const override;
+
+  void ScriptPrediction(std::vector<uint32_t> ids, std::vector<float> scores) {
+    predicted_ids_ = std::move(ids);
+    predicted_scores_ = std::move(scores);
+  }
+  void ScriptEvaluation(bool ok, std::vector<float> scores) {
+    evaluation_ok_ = ok;
+    evaluation_scores_ = std::move(scores);
+  }
+
+  int predict_calls() const { return predict_calls_; }
+  int evaluate_calls() const { return evaluate_calls_; }
+  // The ids of the last call of either kind, and the count asked for.
+  const std::vector<uint32_t>& last_ids() const { return last_ids_; }
+  int last_count() const { return last_count_; }
+
+ private:
+  std::vector<uint32_t> predicted_ids_;
+  std::vector<float> predicted_scores_;
+  bool evaluation_ok_ = true;
+  std::vector<float> evaluation_scores_;
+  mutable int predict_calls_ = 0;
+  mutable int evaluate_calls_ = 0;
+  mutable std::vector<uint32_t> last_ids_;
+  mutable int last_count_ = 0;
 };
 
 // The stored form of a TestDataModel.
