@@ -4,17 +4,27 @@
 // reports any read past them. A model that loads occupies no more than the
 // input; test models keep their payload inside it. A word-id table turns
 // words (the bytes after the model, split at '/') into ids and back, answers
-// ids around its special ids, and stores itself as it reloads.
+// ids around its special ids, and stores itself as it reloads. The
+// sensitive-word blacklist flags texts and the annotation dictionary looks
+// up keys (both split at '/'); the polyphone dictionary scores readings:
+// rounds of a 4-byte character, a length byte (mod 9) and that many bytes
+// of token, a count byte (mod 4) and that many 4-byte context ids. Each of
+// the three stores itself as its size says and reloads with the same
+// answers.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "absl/log/check.h"
 #include "absl/log/globals.h"
 #include "absl/strings/string_view.h"
 #include "fuzz/fuzz_input.h"
+#include "i18n/input/engine/hmm/internal/storage/annotation_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/base_polyphone_word_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/bloom_filter_blacklist.h"
 #include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/data_model_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/pointer_wrapper_mmap.h"
@@ -29,10 +39,27 @@ using ::i18n_input::engine::MemoryChunk;
 using ::i18n_input::engine::PointerWrapperMMap;
 using ::i18n_input::engine::engine_testing::ChunkOfBytes;
 using ::i18n_input::engine::engine_testing::StoredBytes;
+using ::i18n_input::engine::hmm::AnnotationDictionary;
+using ::i18n_input::engine::hmm::BasePolyphoneWordDictionary;
+using ::i18n_input::engine::hmm::BloomFilterBlacklist;
 using ::i18n_input::engine::hmm::DataModelInterface;
 using ::i18n_input::engine::hmm::WordIDTable;
 using ::i18n_input::engine::hmm::data_model_testing::TestDataModel;
 namespace storage_utils = ::i18n_input::engine::hmm::storage_utils;
+
+// Loads what `model` stores into a new model of its class, which must
+// occupy exactly those bytes.
+template <typename Model>
+std::unique_ptr<Model> StoredAndReloaded(const Model& model) {
+  const std::string stored = StoredBytes(model);
+  CHECK_EQ(stored.size(), model.GetSerializedSizeInBytes());
+  std::unique_ptr<Model> reloaded(new Model);
+  const absl::StatusOr<size_t> used =
+      reloaded->LoadFromMemoryChunk(ChunkOfBytes(stored), "");
+  CHECK(used.ok()) << used.status();
+  CHECK_EQ(*used, stored.size());
+  return reloaded;
+}
 
 void QueryWordIdTable(const WordIDTable& table, absl::string_view queries) {
   lw_fuzz::FuzzInput input(reinterpret_cast<const uint8_t*>(queries.data()),
@@ -56,14 +83,75 @@ void QueryWordIdTable(const WordIDTable& table, absl::string_view queries) {
   }
 
   // The stored form is stable: what a load wrote reloads to the same bytes.
-  const std::string stored = StoredBytes(table);
-  CHECK_EQ(stored.size(), table.GetSerializedSizeInBytes());
-  WordIDTable reloaded;
-  const absl::StatusOr<size_t> used =
-      reloaded.LoadFromMemoryChunk(ChunkOfBytes(stored), "");
-  CHECK(used.ok()) << used.status();
-  CHECK_EQ(*used, stored.size());
-  CHECK(StoredBytes(reloaded) == stored);
+  CHECK(StoredBytes(*StoredAndReloaded(table)) == StoredBytes(table));
+}
+
+void QueryBlacklist(const BloomFilterBlacklist& blacklist,
+                    absl::string_view queries) {
+  const std::unique_ptr<BloomFilterBlacklist> reloaded =
+      StoredAndReloaded(blacklist);
+  lw_fuzz::FuzzInput input(reinterpret_cast<const uint8_t*>(queries.data()),
+                           queries.size());
+  for (int i = 0; i < 8 && !input.empty(); ++i) {
+    const absl::string_view text = input.Until('/');
+    const int flags = blacklist.GetSensitiveFlag(text);
+    CHECK(flags == 0 || flags == 1 || flags == 2 || flags == 4 || flags == 5 ||
+          flags == 6)
+        << flags;
+    CHECK_EQ(reloaded->GetSensitiveFlag(text), flags);
+  }
+}
+
+uint32_t Uint32Of(lw_fuzz::FuzzInput* input) {
+  uint32_t value = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    value |= uint32_t{input->Byte()} << shift;
+  }
+  return value;
+}
+
+void QueryPolyphones(const BasePolyphoneWordDictionary& dictionary,
+                     absl::string_view queries) {
+  const std::unique_ptr<BasePolyphoneWordDictionary> reloaded =
+      StoredAndReloaded(dictionary);
+  CHECK(StoredBytes(*reloaded) == StoredBytes(dictionary));
+  lw_fuzz::FuzzInput input(reinterpret_cast<const uint8_t*>(queries.data()),
+                           queries.size());
+  for (int i = 0; i < 8 && !input.empty(); ++i) {
+    const int character = static_cast<int32_t>(Uint32Of(&input));
+    std::string token;
+    for (uint32_t length = input.Byte() % 9; length > 0; --length) {
+      token.push_back(static_cast<char>(input.Byte()));
+    }
+    std::vector<int> context;
+    for (uint32_t count = input.Byte() % 4; count > 0; --count) {
+      context.push_back(static_cast<int32_t>(Uint32Of(&input)));
+    }
+    const int index = dictionary.GetPolyphoneCharacterIndex(character);
+    CHECK_EQ(dictionary.IsPolyphoneCharacter(character), index != -1);
+    if (index == -1) continue;
+    const std::pair<float, bool> score =
+        dictionary.GetGenerationScore(character, token, index, -1.0f, context);
+    CHECK(score.second || score.first == 0.0f);
+    CHECK(!score.second || context.size() == 3);
+    const std::pair<float, bool> again =
+        reloaded->GetGenerationScore(character, token, index, -1.0f, context);
+    CHECK(again == score);
+  }
+}
+
+void QueryAnnotations(const AnnotationDictionary& dictionary,
+                      absl::string_view queries) {
+  const std::unique_ptr<AnnotationDictionary> reloaded =
+      StoredAndReloaded(dictionary);
+  CHECK_EQ(reloaded->GetSerializedSizeInBytes(),
+           dictionary.GetSerializedSizeInBytes());
+  lw_fuzz::FuzzInput input(reinterpret_cast<const uint8_t*>(queries.data()),
+                           queries.size());
+  for (int i = 0; i < 8 && !input.empty(); ++i) {
+    const absl::string_view key = input.Until('/');
+    CHECK(dictionary.LookUp(key) == reloaded->LookUp(key));
+  }
 }
 
 void QueryLoadedModel(const DataModelInterface& model, absl::string_view input,
@@ -75,8 +163,20 @@ void QueryLoadedModel(const DataModelInterface& model, absl::string_view input,
                                   input.data() + input.size()))
         << "payload outside the input";
   }
+  const absl::string_view rest = input.substr(consumed);
   if (const auto* table = dynamic_cast<const WordIDTable*>(&model)) {
-    QueryWordIdTable(*table, input.substr(consumed));
+    QueryWordIdTable(*table, rest);
+  }
+  if (const auto* blacklist = dynamic_cast<const BloomFilterBlacklist*>(&model)) {
+    QueryBlacklist(*blacklist, rest);
+  }
+  if (const auto* dictionary =
+          dynamic_cast<const BasePolyphoneWordDictionary*>(&model)) {
+    QueryPolyphones(*dictionary, rest);
+  }
+  if (const auto* dictionary =
+          dynamic_cast<const AnnotationDictionary*>(&model)) {
+    QueryAnnotations(*dictionary, rest);
   }
 }
 

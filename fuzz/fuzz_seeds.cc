@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "file/base/operation.h"
 #include "file/base/test_file_systems.h"
 #include "fuzz/init_quillon_once.h"
+#include "util/hash/fingerprint2011.h"
 #include "util/hash/hash.h"
 #include "i18n/cjk/ja/i18n_yomira/dictionary/system/codec.h"
 #include "i18n/cjk/ja/i18n_yomira/tokenizer/reverse_dictionary_codec.h"
@@ -29,6 +31,8 @@
 #include "i18n/cjk/ja/i18n_yomira/writer/reverse_dictionary_writer.h"
 #include "i18n/cjk/ja/i18n_yomira/writer/tokenizer_model_writer.h"
 #include "i18n/cjk/ja/i18n_yomira/tokenizer/japanese_tokenizer_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/base_polyphone_word_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/bloom_filter_blacklist.h"
 #include "i18n/input/engine/hmm/internal/storage/da_trie.h"
 #include "i18n/input/engine/hmm/internal/storage/da_trie_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/darts_clone_trie_testing.h"
@@ -36,11 +40,14 @@
 #include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
 #include "i18n/input/engine/hmm/internal/storage/louds_trie_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/marisa_trie_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/polyphone_word_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/simple_array.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_builder_factory.h"
 #include "i18n/input/engine/hmm/internal/storage/word_id_table.h"
 #include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
 #include "i18n/input/engine/hmm/proto/setting_scheme.pb.h"
+#include "i18n/input/engine/lib/internal/buffer_utils.h"
+#include "i18n/input/engine/lib/internal/existence_filter.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
 #include "i18n/input/engine/lib/internal/phrase_table.h"
@@ -1519,6 +1526,123 @@ void InputEngineVectors() {
             std::string("\3\4", 2));
 }
 
+// The blacklist, polyphone and annotation dictionaries behind their name
+// headers, followed by their queries, and the stored forms they refuse.
+void SmallDataModels() {
+  namespace engine = ::i18n_input::engine;
+  namespace hmm = ::i18n_input::engine::hmm;
+  namespace testing = ::i18n_input::engine::hmm::data_model_testing;
+  namespace polyphone = ::i18n_input::engine::hmm::polyphone_testing;
+  using engine::engine_testing::StoredBytes;
+
+  // "apple" in A, B and C, "banana" in A and D, "cherry" in all four.
+  auto filter = [](std::vector<std::string> words) {
+    std::unique_ptr<engine::ExistenceFilter> made(new engine::ExistenceFilter);
+    if (!made->InitializeWithOptimalParameters(4, 0.05)) std::exit(1);
+    for (const std::string& word : words) {
+      made->Insert(Fingerprint2011(word.data(), word.size()));
+    }
+    return made;
+  };
+  hmm::BloomFilterBlacklist blacklist;
+  blacklist.InitializeWithFilters(filter({"apple", "banana", "cherry"}),
+                                  filter({"apple", "cherry"}),
+                                  filter({"apple", "cherry"}),
+                                  filter({"banana", "cherry"}));
+  const std::string stored_blacklist = StoredBytes(blacklist);
+  Write("data_model_fuzzer", "blacklist",
+        testing::WithNameHeader("PostprocesseTable", stored_blacklist) +
+            "apple/banana/cherry/fig");
+  // Filter A probing 3 times a bit length of 0, then of 8 bits more than
+  // its bytes hold.
+  std::string zero_bits = stored_blacklist;
+  std::memset(&zero_bits[24], 0, 8);
+  Write("data_model_fuzzer", "repro-blacklist-zero-bit-length",
+        testing::WithNameHeader("BloomFilterBlacklist", zero_bits) + "apple");
+  std::string bits_past_bytes = stored_blacklist;
+  uint64_t bit_length = 0;
+  std::memcpy(&bit_length, &bits_past_bytes[24], 8);
+  bit_length += 8;
+  std::memcpy(&bits_past_bytes[24], &bit_length, 8);
+  Write("data_model_fuzzer", "repro-blacklist-bits-past-bytes",
+        testing::WithNameHeader("BloomFilterBlacklist", bits_past_bytes) +
+            "apple");
+
+  // Two characters, the second with an 8-byte token; queries of each with
+  // three, two and no context ids, and one of a token slot past the chunk.
+  auto polyphones = [](int32_t num_characters, int32_t num_words,
+                       const std::vector<polyphone::CharacterRecord>& characters,
+                       uint32_t first_token_index) {
+    hmm::BasePolyphoneWordDictionary::MetaData metadata;
+    metadata.set_num_characters(num_characters);
+    metadata.set_num_words(num_words);
+    return testing::WithNameHeader(
+        "BasePolyphoneWordDictionary",
+        StoredBytes(hmm::BasePolyphoneWordDictionary(
+            metadata,
+            engine::engine_testing::ChunkOfBytes(
+                polyphone::CharacterRecords(characters)),
+            engine::engine_testing::ChunkOfBytes(polyphone::WordRecords({
+                {static_cast<int32_t>(first_token_index), {5, 6, 7}, 10000},
+                {0, {5, 6, 8}, 2500},
+                {1, {1, 2, 3}, 4000},
+                {0, {1, 2, 3}, 6000},
+            })),
+            engine::engine_testing::ChunkOfBytes(
+                polyphone::TokenSlots({"hang", "xing", "chang", "12345678"})))));
+  };
+  const std::vector<polyphone::CharacterRecord> characters = {
+      {0x884C, 0, 0}, {0x957F, 2, 16}};
+  auto query = [](int32_t character, const std::string& token,
+                  const std::vector<int32_t>& context) {
+    std::string bytes(reinterpret_cast<const char*>(&character), 4);
+    bytes += static_cast<char>(token.size());
+    bytes += token;
+    bytes += static_cast<char>(context.size());
+    for (const int32_t id : context) {
+      bytes.append(reinterpret_cast<const char*>(&id), 4);
+    }
+    return bytes;
+  };
+  const std::string queries =
+      query(0x884C, "hang", {5, 6, 7}) + query(0x884C, "xing", {5, 6, 8}) +
+      query(0x884C, "xing", {5, 6, 7}) + query(0x884C, "hang", {5, 6}) +
+      query(0x957F, "12345678", {1, 2, 3}) + query(0x957F, "chang", {}) +
+      query(0x4E00, "yi", {1, 2, 3});
+  Write("data_model_fuzzer", "polyphone_dictionary",
+        polyphones(2, 4, characters, 0) + queries);
+  Write("data_model_fuzzer", "polyphone_token_past_chunk",
+        polyphones(2, 4, characters, 40) + queries);
+  Write("data_model_fuzzer", "repro-polyphone-characters-past-chunk",
+        polyphones(3, 4, characters, 0) + queries);
+  Write("data_model_fuzzer", "repro-polyphone-words-past-chunk",
+        polyphones(2, 5, characters, 0) + queries);
+  Write("data_model_fuzzer", "repro-polyphone-first-word-past-count",
+        polyphones(2, 1, characters, 0) + queries);
+  Write("data_model_fuzzer", "repro-polyphone-first-words-decrease",
+        polyphones(2, 4, {{0x884C, 3, 0}, {0x957F, 2, 16}}, 0) + queries);
+
+  // Pairs, the same key twice, then keys to look up (too short a length
+  // header to be read as another pair).
+  engine::MemoryChunk pairs;
+  engine::MemoryChunkStoragePersister persister(&pairs);
+  for (const char* text : {"a", "x", "bee", "insect", "a", "y"}) {
+    if (!engine::buffer_utils::PersistStringAligned(text, 8, &persister)) {
+      std::exit(1);
+    }
+  }
+  Write("data_model_fuzzer", "annotation_dictionary",
+        testing::WithNameHeader("AnnotationDictionary",
+                                std::string(pairs.GetConstBasePointer(),
+                                            pairs.GetSize())) +
+            "a/bee/zz");
+  // The last value without its padding at the end of the data.
+  const std::string stored_pairs(pairs.GetConstBasePointer(), pairs.GetSize());
+  Write("data_model_fuzzer", "repro-annotation-last-padding-missing",
+        testing::WithNameHeader("AnnotationDictionary",
+                                stored_pairs.substr(0, stored_pairs.size() - 3)));
+}
+
 // Data models behind their name headers: the test model as its writer
 // stores it, then under its 128-byte alias (the longest name a header may
 // carry) and under a 129-byte name.
@@ -1577,6 +1701,8 @@ void DataModels() {
   short_ids += engine::engine_testing::StoredBytes(hmm::FlatVector<32>({0}));
   Write("data_model_fuzzer", "repro-word-ids-shorter-than-trie",
         testing::WithNameHeader("WordIDTable", short_ids) + "a/b/c");
+
+  SmallDataModels();
 }
 
 // A data scheme with an entry of each location kind, and setting schemes

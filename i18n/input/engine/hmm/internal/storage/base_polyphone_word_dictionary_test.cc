@@ -14,6 +14,7 @@
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/storage/data_info.h"
 #include "i18n/input/engine/hmm/internal/storage/data_manager.h"
+#include "i18n/input/engine/hmm/internal/storage/polyphone_word_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
 #include "util/task/status_matchers.h"
@@ -29,43 +30,13 @@ using ::testing::Contains;
 using ::testing::Pair;
 using ::util::testing::StatusIs;
 using MetaData = BasePolyphoneWordDictionary::MetaData;
+using polyphone_testing::CharacterRecords;
+using polyphone_testing::TokenSlots;
+using polyphone_testing::WordRecords;
 
 constexpr int kXing = 0x884C;  // read xing or hang
 constexpr int kChang = 0x957F;  // read chang or zhang
 constexpr int kLe = 0x4E86;     // the last character
-
-template <typename T>
-void AppendPolyphoneValue(T value, std::string* bytes) {
-  bytes->append(reinterpret_cast<const char*>(&value), sizeof(value));
-}
-
-std::string PolyphoneCharacters(
-    const std::vector<std::pair<int32_t, int32_t>>& first_words,
-    const std::vector<uint32_t>& token_offsets) {
-  std::string bytes;
-  for (size_t i = 0; i < first_words.size(); ++i) {
-    AppendPolyphoneValue(first_words[i].first, &bytes);
-    AppendPolyphoneValue(first_words[i].second, &bytes);
-    AppendPolyphoneValue(token_offsets[i], &bytes);
-  }
-  return bytes;
-}
-
-struct PolyphoneWord {
-  int32_t token_index;
-  int32_t context[3];
-  uint32_t probability;
-};
-
-std::string PolyphoneWords(const std::vector<PolyphoneWord>& words) {
-  std::string bytes;
-  for (const PolyphoneWord& word : words) {
-    AppendPolyphoneValue(word.token_index, &bytes);
-    for (const int32_t id : word.context) AppendPolyphoneValue(id, &bytes);
-    AppendPolyphoneValue(word.probability, &bytes);
-  }
-  return bytes;
-}
 
 MetaData PolyphoneCounts(int32_t characters, int32_t words) {
   MetaData metadata;
@@ -77,14 +48,14 @@ MetaData PolyphoneCounts(int32_t characters, int32_t words) {
 // Tokens: xing, hang (for kXing at 0), zhang, chang and an 8-byte token
 // without terminator (for kChang at 16). kLe's one word asks for a slot
 // past the chunk; the seventh word record lies past W and is not its.
-const std::string& FixtureCharacters() {
-  static const std::string* const bytes = new std::string(PolyphoneCharacters(
-      {{kXing, 0}, {kChang, 3}, {kLe, 5}}, {0, 16, 0}));
+const std::string& PolyphoneFixtureCharacters() {
+  static const std::string* const bytes = new std::string(
+      CharacterRecords({{kXing, 0, 0}, {kChang, 3, 16}, {kLe, 5, 0}}));
   return *bytes;
 }
 
-const std::string& FixtureWords() {
-  static const std::string* const bytes = new std::string(PolyphoneWords({
+const std::string& PolyphoneFixtureWords() {
+  static const std::string* const bytes = new std::string(WordRecords({
       {1, {10, 11, 12}, 10000},  // hang
       {0, {20, 21, 22}, 2500},   // xing
       {0, {10, 11, 13}, 5000},   // xing
@@ -96,24 +67,18 @@ const std::string& FixtureWords() {
   return *bytes;
 }
 
-std::string FixtureTokens() {
-  std::string tokens;
-  for (const char* token : {"xing", "hang", "zhang", "chang"}) {
-    std::string slot(token);
-    slot.resize(8, '\0');
-    tokens += slot;
-  }
-  return tokens + "12345678";
+std::string PolyphoneFixtureTokens() {
+  return TokenSlots({"xing", "hang", "zhang", "chang", "12345678"});
 }
 
-std::unique_ptr<BasePolyphoneWordDictionary> FixtureDictionary() {
+std::unique_ptr<BasePolyphoneWordDictionary> PolyphoneFixtureDictionary() {
   return std::unique_ptr<BasePolyphoneWordDictionary>(
       new BasePolyphoneWordDictionary(
-          PolyphoneCounts(3, 6), ChunkOfBytes(FixtureCharacters()),
-          ChunkOfBytes(FixtureWords()), ChunkOfBytes(FixtureTokens())));
+          PolyphoneCounts(3, 6), ChunkOfBytes(PolyphoneFixtureCharacters()),
+          ChunkOfBytes(PolyphoneFixtureWords()), ChunkOfBytes(PolyphoneFixtureTokens())));
 }
 
-void ExpectFixtureScores(const PolyphoneWordDictionaryInterface& dictionary) {
+void ExpectPolyphoneFixtureScores(const PolyphoneWordDictionaryInterface& dictionary) {
   const float base = -2.0f;
   const struct {
     int character;
@@ -148,8 +113,8 @@ void ExpectFixtureScores(const PolyphoneWordDictionaryInterface& dictionary) {
 
 TEST(BasePolyphoneWordDictionaryTest, ScoresReadingsInTheirContexts) {
   const std::unique_ptr<BasePolyphoneWordDictionary> dictionary =
-      FixtureDictionary();
-  ExpectFixtureScores(*dictionary);
+      PolyphoneFixtureDictionary();
+  ExpectPolyphoneFixtureScores(*dictionary);
   EXPECT_EQ(dictionary->GetPolyphoneCharacterIndex(kXing), 0);
   EXPECT_EQ(dictionary->GetPolyphoneCharacterIndex(kChang), 1);
   EXPECT_EQ(dictionary->GetPolyphoneCharacterIndex(0x4E00), -1);
@@ -166,7 +131,7 @@ TEST(BasePolyphoneWordDictionaryTest, ScoresReadingsInTheirContexts) {
 }
 
 TEST(BasePolyphoneWordDictionaryTest, PersistedDictionaryLoadsAsPolyphoneData) {
-  const std::unique_ptr<BasePolyphoneWordDictionary> built = FixtureDictionary();
+  const std::unique_ptr<BasePolyphoneWordDictionary> built = PolyphoneFixtureDictionary();
   absl::CaptureLogSink capture;
   const std::string stored = StoredBytes(*built);
   EXPECT_EQ(stored.size(), built->GetSerializedSizeInBytes());
@@ -188,20 +153,20 @@ TEST(BasePolyphoneWordDictionaryTest, PersistedDictionaryLoadsAsPolyphoneData) {
   const auto* loaded =
       dynamic_cast<const BasePolyphoneWordDictionary*>(model->get());
   ASSERT_NE(loaded, nullptr);
-  ExpectFixtureScores(*loaded);
+  ExpectPolyphoneFixtureScores(*loaded);
   EXPECT_EQ(StoredBytes(*loaded), stored);
 }
 
 TEST(BasePolyphoneWordDictionaryTest, LoadRefusesCountsTheChunksDoNotHold) {
-  const std::string words = FixtureWords();
-  const std::string tokens = FixtureTokens();
+  const std::string words = PolyphoneFixtureWords();
+  const std::string tokens = PolyphoneFixtureTokens();
   auto stored = [&](const MetaData& metadata, const std::string& characters,
                     const std::string& word_records) {
     return StoredBytes(BasePolyphoneWordDictionary(
         metadata, ChunkOfBytes(characters), ChunkOfBytes(word_records),
         ChunkOfBytes(tokens)));
   };
-  const std::string good = stored(PolyphoneCounts(3, 6), FixtureCharacters(), words);
+  const std::string good = stored(PolyphoneCounts(3, 6), PolyphoneFixtureCharacters(), words);
   const std::string metadata_part = good.substr(0, 8);  // 4 + 4 bytes
   const struct {
     std::string bytes;
@@ -210,21 +175,21 @@ TEST(BasePolyphoneWordDictionaryTest, LoadRefusesCountsTheChunksDoNotHold) {
       {"", "Failed to load the meta data."},
       {std::string("\x02\0\0\0\xFF\xFF\0\0", 8), "Failed to load the meta data."},
       {metadata_part, "Failed to load the characters chunk."},
-      {stored(PolyphoneCounts(4, 6), FixtureCharacters(), words),
+      {stored(PolyphoneCounts(4, 6), PolyphoneFixtureCharacters(), words),
        "Failed to load the characters chunk."},
-      {stored(PolyphoneCounts(-1, 6), FixtureCharacters(), words),
+      {stored(PolyphoneCounts(-1, 6), PolyphoneFixtureCharacters(), words),
        "Failed to load the characters chunk."},
       {stored(PolyphoneCounts(3, 6),
-              PolyphoneCharacters({{kXing, 3}, {kChang, 2}, {kLe, 5}}, {0, 16, 0}),
+              CharacterRecords({{kXing, 3, 0}, {kChang, 2, 16}, {kLe, 5, 0}}),
               words),
        "Failed to load the characters chunk."},  // decreasing first words
       {stored(PolyphoneCounts(3, 6),
-              PolyphoneCharacters({{kXing, -1}, {kChang, 3}, {kLe, 5}}, {0, 16, 0}),
+              CharacterRecords({{kXing, -1, 0}, {kChang, 3, 16}, {kLe, 5, 0}}),
               words),
        "Failed to load the characters chunk."},
-      {stored(PolyphoneCounts(3, 4), FixtureCharacters(), words),
+      {stored(PolyphoneCounts(3, 4), PolyphoneFixtureCharacters(), words),
        "Failed to load the characters chunk."},  // first word 5 past W
-      {stored(PolyphoneCounts(3, 8), FixtureCharacters(), words),
+      {stored(PolyphoneCounts(3, 8), PolyphoneFixtureCharacters(), words),
        "Failed to load the Words chunk."},  // W past the words chunk
       {good.substr(0, good.size() - 48), "Failed to load the token chunk."},
   };
@@ -245,8 +210,8 @@ TEST(BasePolyphoneWordDictionaryTest, LoadRefusesCountsTheChunksDoNotHold) {
 TEST(BasePolyphoneWordDictionaryTest, PartsTheCountsDoNotFitAnswerNothing) {
   absl::CaptureLogSink capture;
   const BasePolyphoneWordDictionary dictionary(
-      PolyphoneCounts(3, 8), ChunkOfBytes(FixtureCharacters()),
-      ChunkOfBytes(FixtureWords()), ChunkOfBytes(FixtureTokens()));
+      PolyphoneCounts(3, 8), ChunkOfBytes(PolyphoneFixtureCharacters()),
+      ChunkOfBytes(PolyphoneFixtureWords()), ChunkOfBytes(PolyphoneFixtureTokens()));
   EXPECT_THAT(capture.Messages(),
               Contains("[BasePolyphoneWordDictionary] Failed to load the Words "
                        "chunk."));
@@ -258,7 +223,7 @@ TEST(BasePolyphoneWordDictionaryTest, PartsTheCountsDoNotFitAnswerNothing) {
 
 TEST(BasePolyphoneWordDictionaryDeathTest, IndexOfAnAbsentCharacterIsFatal) {
   const std::unique_ptr<BasePolyphoneWordDictionary> dictionary =
-      FixtureDictionary();
+      PolyphoneFixtureDictionary();
   EXPECT_DEATH(
       dictionary->GetGenerationScore(kXing, "hang", -1, 0.0f, {10, 11, 12}),
       "index != -1");
