@@ -61,9 +61,8 @@ bool ExistenceFilter::InitializeWithOptimalParameters(
     double best_bits = 0;
     bool found = false;
     for (int k = 1; k <= 7; ++k) {
-      const double bits =
-          expected_entries * static_cast<double>(-k) /
-          std::log(1 - std::pow(false_positive_rate, 1.0 / k));
+      const double bits = expected_entries * static_cast<double>(-k) /
+                          std::log(1 - std::pow(false_positive_rate, 1.0 / k));
       // A rate so small that 1 - p^(1/k) rounds to 1 gives no finite size.
       if (!std::isfinite(bits) || bits <= 0) continue;
       if (!found || bits < best_bits) {

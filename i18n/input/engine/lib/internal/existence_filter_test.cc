@@ -63,7 +63,8 @@ TEST(ExistenceFilterTest, WithoutProbesEveryKeyIsPresent) {
 TEST(ExistenceFilterTest, ManyHashesAnswerAsEight) {
   ExistenceFilter eight;
   eight.Initialize(8, 61);
-  for (uint64_t key = 1; key < 40; key += 3) eight.Insert(key * 0x9E3779B97F4A7C15);
+  for (uint64_t key = 1; key < 40; key += 3)
+    eight.Insert(key * 0x9E3779B97F4A7C15);
   std::string stored = StoredBytes(eight);
   const uint32_t many = std::numeric_limits<int32_t>::max();
   std::memcpy(&stored[0], &many, sizeof(many));
@@ -128,7 +129,8 @@ TEST(ExistenceFilterTest, LoadsItsStoredFormIntoBitsOfItsOwn) {
   ExistenceFilter loaded;
   ASSERT_EQ(loaded.Load(chunk), stored.size());
   EXPECT_TRUE(loaded.initialized());
-  for (uint64_t key = 0; key < 20; ++key) EXPECT_TRUE(loaded.Exists(key * 1000003));
+  for (uint64_t key = 0; key < 20; ++key)
+    EXPECT_TRUE(loaded.Exists(key * 1000003));
   EXPECT_EQ(StoredBytes(loaded), stored);
 
   // Inserting writes to the filter's copy, never to the chunk it came from
@@ -147,7 +149,8 @@ TEST(ExistenceFilterTest, LoadRefusesMissingPartsAndBitsPastTheBytes) {
   } kCases[] = {
       {std::string(7, '\0'), "Failed to read num_hashes"},
       {std::string(12, '\0'), "Failed to read bit vector length"},
-      {StoredFilter(1, 8, "\x01").substr(0, 20), "Failed to load bit vector chunk"},
+      {StoredFilter(1, 8, "\x01").substr(0, 20),
+       "Failed to load bit vector chunk"},
       // 16 bytes announced, 8 there.
       {StoredFilter(1, 64, std::string(16, '\xFF')).substr(0, 32),
        "Failed to load bit vector chunk"},
@@ -170,7 +173,8 @@ TEST(ExistenceFilterTest, LoadRefusesMissingPartsAndBitsPastTheBytes) {
   EXPECT_EQ(no_probes.Load(ChunkOfBytes(StoredFilter(0, 0, ""))), 24u);
   EXPECT_TRUE(no_probes.Exists(5));
   ExistenceFilter full_bytes;
-  EXPECT_EQ(full_bytes.Load(ChunkOfBytes(StoredFilter(1, 16, "\xFF\xFF"))), 32u);
+  EXPECT_EQ(full_bytes.Load(ChunkOfBytes(StoredFilter(1, 16, "\xFF\xFF"))),
+            32u);
   EXPECT_TRUE(full_bytes.Exists(15));
 }
 

@@ -12,8 +12,8 @@ namespace hmm {
 namespace {
 
 const auto kAnnotationDictionaryRegistration =
-    RegisterDataModel<AnnotationDictionary>(
-        "AnnotationDictionary", {"AnnotationDictionary"}, __FILE__);
+    RegisterDataModel<AnnotationDictionary>("AnnotationDictionary",
+                                            {"AnnotationDictionary"}, __FILE__);
 
 constexpr uint64_t kAnnotationAlignment = 8;
 
@@ -75,10 +75,9 @@ size_t AnnotationDictionary::GetSerializedSizeInBytes() const {
   size_t size = 0;
   if (annotations_ == nullptr) return size;
   for (const auto& pair : *annotations_) {
-    size += buffer_utils::PaddedSize(4 + pair.first.size(),
-                                     kAnnotationAlignment) +
-            buffer_utils::PaddedSize(4 + pair.second.size(),
-                                     kAnnotationAlignment);
+    size +=
+        buffer_utils::PaddedSize(4 + pair.first.size(), kAnnotationAlignment) +
+        buffer_utils::PaddedSize(4 + pair.second.size(), kAnnotationAlignment);
   }
   return size;
 }

@@ -34,8 +34,8 @@ std::string AnnotationPairs(
   return BytesOfChunk(chunk);
 }
 
-std::unique_ptr<AnnotationDictionary> LoadedAnnotations(const std::string& bytes,
-                                                        size_t* consumed) {
+std::unique_ptr<AnnotationDictionary> LoadedAnnotations(
+    const std::string& bytes, size_t* consumed) {
   std::unique_ptr<DataModelInterface> model(
       storage_utils::CreateModelFromMemoryChunkByName(
           ChunkOfBytes(bytes), "AnnotationDictionary", "", consumed));
@@ -66,7 +66,8 @@ TEST(AnnotationDictionaryTest, LaterPairOfAKeyWins) {
 }
 
 TEST(AnnotationDictionaryTest, PairCutShortByTheChunkIsDropped) {
-  const std::string whole = AnnotationPairs({{"k1", "v1"}, {"k2", "value two"}});
+  const std::string whole =
+      AnnotationPairs({{"k1", "v1"}, {"k2", "value two"}});
   const struct {
     size_t length;
     size_t consumed;
@@ -86,9 +87,9 @@ TEST(AnnotationDictionaryTest, PairCutShortByTheChunkIsDropped) {
         LoadedAnnotations(whole.substr(0, c.length), &consumed);
     ASSERT_NE(dictionary, nullptr);
     EXPECT_EQ(consumed, c.consumed);
-    EXPECT_EQ(dictionary->LookUp("k1"),
-              c.length >= 16 ? absl::optional<std::string>("v1")
-                             : absl::nullopt);
+    EXPECT_EQ(dictionary->LookUp("k1"), c.length >= 16
+                                            ? absl::optional<std::string>("v1")
+                                            : absl::nullopt);
     EXPECT_EQ(dictionary->LookUp("k2").has_value(), c.has_k2);
   }
 }

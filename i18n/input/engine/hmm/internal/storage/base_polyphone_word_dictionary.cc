@@ -161,15 +161,15 @@ bool BasePolyphoneWordDictionary::TokenAt(uint32_t token_offset,
                                           absl::string_view* token) const {
   if (token_index < 0) return false;
   const uint64_t slot =
-      uint64_t{token_offset} + uint64_t{static_cast<uint32_t>(token_index)} *
-                                   kTokenSlotSize;
+      uint64_t{token_offset} +
+      uint64_t{static_cast<uint32_t>(token_index)} * kTokenSlotSize;
   const uint64_t size = src_tokens_chunk_.GetSize();
   if (slot > size || size - slot < kTokenSlotSize) return false;
   const char* const bytes = src_tokens_chunk_.GetConstBasePointer() + slot;
   const void* const end = std::memchr(bytes, '\0', kTokenSlotSize);
   *token = absl::string_view(
-      bytes, end == nullptr ? kTokenSlotSize
-                            : static_cast<const char*>(end) - bytes);
+      bytes,
+      end == nullptr ? kTokenSlotSize : static_cast<const char*>(end) - bytes);
   return true;
 }
 
@@ -224,8 +224,8 @@ void BasePolyphoneWordDictionary::SetFallbackFactor(float factor) {
 
 bool BasePolyphoneWordDictionary::Persist(
     StoragePersisterInterface* persister) const {
-  LOG(INFO) << "In persist, the metadata: " << metadata_.num_characters()
-            << " " << metadata_.num_words();
+  LOG(INFO) << "In persist, the metadata: " << metadata_.num_characters() << " "
+            << metadata_.num_words();
   LOG(INFO) << "In Persist, characters_chunk_: " << characters_chunk_.GetSize()
             << " words_chunk_: " << words_chunk_.GetSize()
             << " src_tokens_chunk_: " << src_tokens_chunk_.GetSize();
@@ -240,8 +240,8 @@ bool BasePolyphoneWordDictionary::Persist(
 }
 
 size_t BasePolyphoneWordDictionary::GetSerializedSizeInBytes() const {
-  size_t size =
-      buffer_utils::PaddedSize(4 + metadata_.ByteSizeLong(), kPolyphoneAlignment);
+  size_t size = buffer_utils::PaddedSize(4 + metadata_.ByteSizeLong(),
+                                         kPolyphoneAlignment);
   for (const MemoryChunk* chunk :
        {&characters_chunk_, &words_chunk_, &src_tokens_chunk_}) {
     size += 8 + buffer_utils::PaddedSize(chunk->GetSize(), kPolyphoneAlignment);

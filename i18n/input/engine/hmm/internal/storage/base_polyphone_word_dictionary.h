@@ -45,6 +45,18 @@ class BasePolyphoneWordDictionary : public PolyphoneWordDictionaryInterface {
   static constexpr uint32_t kCertainProbability = 10000;
   static constexpr float kDefaultFallbackFactor = 0.3f;
 
+  // The records as stored (in 12 and 20 bytes, without padding).
+  struct CharacterRecord {
+    int32_t character;
+    int32_t first_word;  // index of its first word record
+    uint32_t token_offset;
+  };
+  struct WordRecord {
+    int32_t token_index;
+    int32_t context[3];    // word ids before the character
+    uint32_t probability;  // times kCertainProbability
+  };
+
   BasePolyphoneWordDictionary();
   // Shares the chunks. Counts the chunks do not hold, or first word indexes
   // out of order, are logged and leave the dictionary without entries.
@@ -76,17 +88,6 @@ class BasePolyphoneWordDictionary : public PolyphoneWordDictionaryInterface {
   int GetSentenceBegineID() const;
 
  private:
-  struct CharacterRecord {
-    int32_t character;
-    int32_t first_word;
-    uint32_t token_offset;
-  };
-  struct WordRecord {
-    int32_t token_index;
-    int32_t context[3];
-    uint32_t probability;
-  };
-
   // The first failure of the counts against the chunks, named as a load
   // failure of the part concerned.
   static absl::Status CheckCharacters(const MetaData& metadata,

@@ -34,7 +34,7 @@ using polyphone_testing::CharacterRecords;
 using polyphone_testing::TokenSlots;
 using polyphone_testing::WordRecords;
 
-constexpr int kXing = 0x884C;  // read xing or hang
+constexpr int kXing = 0x884C;   // read xing or hang
 constexpr int kChang = 0x957F;  // read chang or zhang
 constexpr int kLe = 0x4E86;     // the last character
 
@@ -75,10 +75,12 @@ std::unique_ptr<BasePolyphoneWordDictionary> PolyphoneFixtureDictionary() {
   return std::unique_ptr<BasePolyphoneWordDictionary>(
       new BasePolyphoneWordDictionary(
           PolyphoneCounts(3, 6), ChunkOfBytes(PolyphoneFixtureCharacters()),
-          ChunkOfBytes(PolyphoneFixtureWords()), ChunkOfBytes(PolyphoneFixtureTokens())));
+          ChunkOfBytes(PolyphoneFixtureWords()),
+          ChunkOfBytes(PolyphoneFixtureTokens())));
 }
 
-void ExpectPolyphoneFixtureScores(const PolyphoneWordDictionaryInterface& dictionary) {
+void ExpectPolyphoneFixtureScores(
+    const PolyphoneWordDictionaryInterface& dictionary) {
   const float base = -2.0f;
   const struct {
     int character;
@@ -102,8 +104,8 @@ void ExpectPolyphoneFixtureScores(const PolyphoneWordDictionaryInterface& dictio
       {0x4E00, "yi", {10, 11, 12}, 0.0f, false},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.character << " " << c.token << " "
-                                    << c.context.size());
+    SCOPED_TRACE(testing::Message()
+                 << c.character << " " << c.token << " " << c.context.size());
     const std::pair<float, bool> result =
         dictionary.GetGenerationScore(c.character, c.token, 0, base, c.context);
     EXPECT_FLOAT_EQ(result.first, c.score);
@@ -125,18 +127,18 @@ TEST(BasePolyphoneWordDictionaryTest, ScoresReadingsInTheirContexts) {
   EXPECT_EQ(dictionary->GetSentenceBegineID(), 1);
 
   dictionary->SetFallbackFactor(0.5f);
-  EXPECT_THAT(dictionary->GetGenerationScore(kXing, "xing", 0, -1.0f,
-                                             {10, 11, 12}),
-              Pair(std::log(0.5f) - 1.0f, true));
+  EXPECT_THAT(
+      dictionary->GetGenerationScore(kXing, "xing", 0, -1.0f, {10, 11, 12}),
+      Pair(std::log(0.5f) - 1.0f, true));
 }
 
 TEST(BasePolyphoneWordDictionaryTest, PersistedDictionaryLoadsAsPolyphoneData) {
-  const std::unique_ptr<BasePolyphoneWordDictionary> built = PolyphoneFixtureDictionary();
+  const std::unique_ptr<BasePolyphoneWordDictionary> built =
+      PolyphoneFixtureDictionary();
   absl::CaptureLogSink capture;
   const std::string stored = StoredBytes(*built);
   EXPECT_EQ(stored.size(), built->GetSerializedSizeInBytes());
-  EXPECT_THAT(capture.Messages(),
-              Contains("In persist, the metadata: 3 6"));
+  EXPECT_THAT(capture.Messages(), Contains("In persist, the metadata: 3 6"));
   EXPECT_THAT(capture.Messages(),
               Contains("In Persist, characters_chunk_: 36 words_chunk_: 140 "
                        "src_tokens_chunk_: 40"));
@@ -145,8 +147,9 @@ TEST(BasePolyphoneWordDictionaryTest, PersistedDictionaryLoadsAsPolyphoneData) {
   DataManager manager;
   ASSERT_TRUE(manager.EnrollData(
       "polyphones",
-      DataInfo(proto::POLYPHONE_DICTIONARY_DATA,
-               ChunkOfBytes(engine_testing::StoredBytesWithNameHeader(*built)))));
+      DataInfo(
+          proto::POLYPHONE_DICTIONARY_DATA,
+          ChunkOfBytes(engine_testing::StoredBytesWithNameHeader(*built)))));
   refcount::reffed_ptr<TaggedRefcountedPtr<DataModelInterface>> model(
       manager.RefAndGetDataModel("polyphones"));
   ASSERT_NE(model, nullptr);
@@ -166,14 +169,16 @@ TEST(BasePolyphoneWordDictionaryTest, LoadRefusesCountsTheChunksDoNotHold) {
         metadata, ChunkOfBytes(characters), ChunkOfBytes(word_records),
         ChunkOfBytes(tokens)));
   };
-  const std::string good = stored(PolyphoneCounts(3, 6), PolyphoneFixtureCharacters(), words);
+  const std::string good =
+      stored(PolyphoneCounts(3, 6), PolyphoneFixtureCharacters(), words);
   const std::string metadata_part = good.substr(0, 8);  // 4 + 4 bytes
   const struct {
     std::string bytes;
     std::string message;
   } kCases[] = {
       {"", "Failed to load the meta data."},
-      {std::string("\x02\0\0\0\xFF\xFF\0\0", 8), "Failed to load the meta data."},
+      {std::string("\x02\0\0\0\xFF\xFF\0\0", 8),
+       "Failed to load the meta data."},
       {metadata_part, "Failed to load the characters chunk."},
       {stored(PolyphoneCounts(4, 6), PolyphoneFixtureCharacters(), words),
        "Failed to load the characters chunk."},
@@ -196,10 +201,9 @@ TEST(BasePolyphoneWordDictionaryTest, LoadRefusesCountsTheChunksDoNotHold) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.message);
     BasePolyphoneWordDictionary dictionary;
-    EXPECT_THAT(
-        dictionary.LoadFromMemoryChunk(ChunkOfBytes(c.bytes), ""),
-        StatusIs(absl::StatusCode::kInternal,
-                 "[BasePolyphoneWordDictionary] " + c.message));
+    EXPECT_THAT(dictionary.LoadFromMemoryChunk(ChunkOfBytes(c.bytes), ""),
+                StatusIs(absl::StatusCode::kInternal,
+                         "[BasePolyphoneWordDictionary] " + c.message));
     EXPECT_FALSE(dictionary.IsPolyphoneCharacter(kXing));
   }
   BasePolyphoneWordDictionary dictionary;
@@ -211,7 +215,8 @@ TEST(BasePolyphoneWordDictionaryTest, PartsTheCountsDoNotFitAnswerNothing) {
   absl::CaptureLogSink capture;
   const BasePolyphoneWordDictionary dictionary(
       PolyphoneCounts(3, 8), ChunkOfBytes(PolyphoneFixtureCharacters()),
-      ChunkOfBytes(PolyphoneFixtureWords()), ChunkOfBytes(PolyphoneFixtureTokens()));
+      ChunkOfBytes(PolyphoneFixtureWords()),
+      ChunkOfBytes(PolyphoneFixtureTokens()));
   EXPECT_THAT(capture.Messages(),
               Contains("[BasePolyphoneWordDictionary] Failed to load the Words "
                        "chunk."));

@@ -14,8 +14,8 @@ namespace hmm {
 namespace {
 
 const auto kBloomFilterBlacklistRegistration =
-    RegisterDataModel<BloomFilterBlacklist>(
-        "BloomFilterBlacklist", {"PostprocesseTable"}, __FILE__);
+    RegisterDataModel<BloomFilterBlacklist>("BloomFilterBlacklist",
+                                            {"PostprocesseTable"}, __FILE__);
 
 constexpr uint64_t kBlacklistAlignment = 8;
 
@@ -35,9 +35,8 @@ absl::StatusOr<size_t> BloomFilterBlacklist::LoadFromMemoryChunk(
   const uint64_t size = chunk.GetSize();
   uint64_t position = 0;
   uint32_t magic = 0;
-  if (!buffer_utils::ReadFromPtrAligned(base, size, sizeof(magic),
-                                        kBlacklistAlignment, &position,
-                                        &magic) ||
+  if (!buffer_utils::ReadFromPtrAligned(
+          base, size, sizeof(magic), kBlacklistAlignment, &position, &magic) ||
       magic != kMagicNumber) {
     return absl::InvalidArgumentError(
         "Failed to read and verify magic number from given memory chunk.");

@@ -80,14 +80,15 @@ TEST(BloomFilterBlacklistTest, PersistedBlacklistLoadsBackThroughTheRegistry) {
   const std::unique_ptr<BloomFilterBlacklist> built = FruitBlacklist();
   const std::string stored = StoredBytes(*built);
   ASSERT_EQ(stored.size(), built->GetSerializedSizeInBytes());
-  EXPECT_EQ(stored.substr(0, 16), Uint32PaddedTo8(0xA9E26A4A) + Uint32PaddedTo8(1));
+  EXPECT_EQ(stored.substr(0, 16),
+            Uint32PaddedTo8(0xA9E26A4A) + Uint32PaddedTo8(1));
 
   for (const char* name : {"BloomFilterBlacklist", "PostprocesseTable"}) {
     SCOPED_TRACE(name);
     size_t consumed = 0;
     std::unique_ptr<DataModelInterface> model(
-        storage_utils::CreateModelFromMemoryChunkByName(
-            ChunkOfBytes(stored), name, "", &consumed));
+        storage_utils::CreateModelFromMemoryChunkByName(ChunkOfBytes(stored),
+                                                        name, "", &consumed));
     const auto* loaded = dynamic_cast<const BloomFilterBlacklist*>(model.get());
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(consumed, stored.size());

@@ -1,5 +1,7 @@
 #include "i18n/input/engine/hmm/internal/storage/lstm_model.h"
 
+#include <utility>
+
 #include "absl/log/log.h"
 #include "i18n/input/engine/hmm/proto/data_setting.pb.h"
 
@@ -23,6 +25,20 @@ bool ParseLstmDataIds(const std::string& serialized, Setting* setting,
   *vocabulary_data_id = setting->vocabulary_data_id();
   *model_data_id = setting->model_data_id();
   return true;
+}
+
+// The model of the data id as `Model`, with its handle in `*handle`; null,
+// `*handle` untouched, when the data is missing or of another class.
+template <typename Model>
+const Model* RefAndViewModel(
+    DataManager* data_manager, const std::string& data_id,
+    refcount::reffed_ptr<TaggedRefcountedPtr<DataModelInterface>>* handle) {
+  refcount::reffed_ptr<TaggedRefcountedPtr<DataModelInterface>> fetched(
+      data_manager->RefAndGetDataModel(data_id));
+  const Model* const model =
+      fetched == nullptr ? nullptr : dynamic_cast<const Model*>(fetched->get());
+  if (model != nullptr) *handle = std::move(fetched);
+  return model;
 }
 
 }  // namespace
@@ -83,36 +99,23 @@ void LstmModel::ReloadLstmModel(const std::string* setting) {
   }
   // A data id of another class counts as missing rather than being used
   // through the wrong one.
-  ModelHandle vocabulary(data_manager_->RefAndGetDataModel(vocabulary_data_id));
-  const WordIDTable* const table =
-      vocabulary == nullptr
-          ? nullptr
-          : dynamic_cast<const WordIDTable*>(vocabulary->get());
-  if (table == nullptr) {
+  vocabulary_ = RefAndViewModel<WordIDTable>(data_manager_, vocabulary_data_id,
+                                             &vocabulary_handle_);
+  if (vocabulary_ == nullptr) {
     LOG(ERROR) << "Loading lstm vocabulary failed";
     return;
   }
-  vocabulary_handle_ = std::move(vocabulary);
-  vocabulary_ = table;
-  if (table->GetSpecialWordID(WordIDTable::kUnknownWordId) ==
+  if (vocabulary_->GetSpecialWordID(WordIDTable::kUnknownWordId) ==
           WordIDTable::kUnsetId ||
-      table->GetSpecialWordID(WordIDTable::kSentenceStartId) ==
+      vocabulary_->GetSpecialWordID(WordIDTable::kSentenceStartId) ==
           WordIDTable::kUnsetId) {
     LOG(ERROR) << "Could not find special tokens in lstm vocabulary";
     return;
   }
 
-  ModelHandle raw_model(data_manager_->RefAndGetDataModel(model_data_id));
-  const RawLstmModelInterface* const model =
-      raw_model == nullptr
-          ? nullptr
-          : dynamic_cast<const RawLstmModelInterface*>(raw_model->get());
-  if (model == nullptr) {
-    LOG(ERROR) << "Loading raw lstm model failed";
-    return;
-  }
-  raw_model_handle_ = std::move(raw_model);
-  raw_model_ = model;
+  raw_model_ = RefAndViewModel<RawLstmModelInterface>(
+      data_manager_, model_data_id, &raw_model_handle_);
+  if (raw_model_ == nullptr) LOG(ERROR) << "Loading raw lstm model failed";
 }
 
 std::vector<uint32_t> LstmModel::ContextIds(

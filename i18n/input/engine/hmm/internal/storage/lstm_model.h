@@ -81,7 +81,8 @@ class LstmModel : public SettingDelegate {
   }
 
  private:
-  using ModelHandle = refcount::reffed_ptr<TaggedRefcountedPtr<DataModelInterface>>;
+  using ModelHandle =
+      refcount::reffed_ptr<TaggedRefcountedPtr<DataModelInterface>>;
 
   // Drops both models, then fetches those the setting names; null leaves
   // the model without data.
@@ -111,8 +112,7 @@ class PredictionLstmModel : public LstmModel {
                       const std::string& engine_id, const std::string& user_id);
 
  protected:
-  bool ParseSetting(const std::string& setting,
-                    std::string* vocabulary_data_id,
+  bool ParseSetting(const std::string& setting, std::string* vocabulary_data_id,
                     std::string* model_data_id) override;
   const std::string* GetSettingStr() const override;
 };
@@ -125,8 +125,7 @@ class RerankLstmModel : public LstmModel {
                   const std::string& engine_id, const std::string& user_id);
 
  protected:
-  bool ParseSetting(const std::string& setting,
-                    std::string* vocabulary_data_id,
+  bool ParseSetting(const std::string& setting, std::string* vocabulary_data_id,
                     std::string* model_data_id) override;
   const std::string* GetSettingStr() const override;
 };

@@ -130,7 +130,8 @@ TEST_F(LstmModelTest, PredictionStopsAtAnIdWithoutWordOrScore) {
     std::vector<float> scores;
     std::string logged;
   } kCases[] = {
-      {{42, 99, 7}, {-1.0f, -2.0f, -3.0f},
+      {{42, 99, 7},
+       {-1.0f, -2.0f, -3.0f},
        "Getting the word string for ID 99failed"},
       // A raw model that scores fewer ids than it predicts.
       {{42, 7}, {-1.0f}, "The raw lstm model predicted 2 ids with 1 scores"},
@@ -170,11 +171,11 @@ TEST_F(LstmModelTest, MissingOrWrongDataLeavesTheModelUninitialized) {
       std::unique_ptr<ExistenceFilter>(new ExistenceFilter),
       std::unique_ptr<ExistenceFilter>(new ExistenceFilter));
   ASSERT_TRUE(data_manager_.EnrollData(
-      "blacklist", DataOfClass("BloomFilterBlacklist", StoredBytes(blacklist))));
+      "blacklist",
+      DataOfClass("BloomFilterBlacklist", StoredBytes(blacklist))));
   ASSERT_TRUE(data_manager_.EnrollData(
-      "no sentence start",
-      DataInfo(proto::WORD_ID_TABLE_DATA,
-               ChunkOfBytes(LstmVocabularyBytes(false)))));
+      "no sentence start", DataInfo(proto::WORD_ID_TABLE_DATA,
+                                    ChunkOfBytes(LstmVocabularyBytes(false)))));
   const struct {
     std::string setting;
     std::string logged;
@@ -197,7 +198,8 @@ TEST_F(LstmModelTest, MissingOrWrongDataLeavesTheModelUninitialized) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.logged);
     absl::CaptureLogSink capture;
-    const std::unique_ptr<PredictionLstmModel> model = RefreshedModel(c.setting);
+    const std::unique_ptr<PredictionLstmModel> model =
+        RefreshedModel(c.setting);
     EXPECT_FALSE(model->Initialized());
     EXPECT_THAT(capture.Messages(), Contains(c.logged));
     EXPECT_THAT(capture.Messages(), Not(Contains(c.not_logged)));
@@ -275,7 +277,8 @@ TEST_F(LstmModelTest, RerankModelFollowsItsOwnSetting) {
 
 TEST_F(LstmModelTest, BaseModelReadsNoSetting) {
   FollowSetting(PredictionSetting("vocabulary", "raw"));
-  const proto::SettingType types[] = {proto::PREDICTION_LSTM_MODEL_DATA_SETTING};
+  const proto::SettingType types[] = {
+      proto::PREDICTION_LSTM_MODEL_DATA_SETTING};
   LstmModel model(&data_manager_, &setting_manager_, kLstmEngine, kLstmUser,
                   types, 1);
   absl::CaptureLogSink capture;

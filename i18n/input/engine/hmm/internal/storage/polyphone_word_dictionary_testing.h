@@ -7,22 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "i18n/input/engine/hmm/internal/storage/base_polyphone_word_dictionary.h"
+
 namespace i18n_input {
 namespace engine {
 namespace hmm {
 namespace polyphone_testing {
 
-struct CharacterRecord {
-  int32_t character;
-  int32_t first_word;
-  uint32_t token_offset;
-};
-
-struct WordRecord {
-  int32_t token_index;
-  int32_t context[3];
-  uint32_t probability;  // times 10000
-};
+using CharacterRecord = BasePolyphoneWordDictionary::CharacterRecord;
+using WordRecord = BasePolyphoneWordDictionary::WordRecord;
 
 template <typename T>
 void AppendRecordValue(T value, std::string* bytes) {
