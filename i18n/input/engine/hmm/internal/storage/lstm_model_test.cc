@@ -176,6 +176,9 @@ TEST_F(LstmModelTest, MissingOrWrongDataLeavesTheModelUninitialized) {
   ASSERT_TRUE(data_manager_.EnrollData(
       "no sentence start", DataInfo(proto::WORD_ID_TABLE_DATA,
                                     ChunkOfBytes(LstmVocabularyBytes(false)))));
+  // No class of the system reads the recurrent model's own data types.
+  ASSERT_TRUE(data_manager_.EnrollData(
+      "lstm data", DataInfo(proto::LSTM_MODEL_DATA, ChunkOfBytes("weights"))));
   const struct {
     std::string setting;
     std::string logged;
@@ -192,6 +195,8 @@ TEST_F(LstmModelTest, MissingOrWrongDataLeavesTheModelUninitialized) {
       {PredictionSetting("vocabulary", "blacklist"),
        "Loading raw lstm model failed", "Loading lstm vocabulary failed"},
       {PredictionSetting("vocabulary", "vocabulary"),
+       "Loading raw lstm model failed", "Loading lstm vocabulary failed"},
+      {PredictionSetting("vocabulary", "lstm data"),
        "Loading raw lstm model failed", "Loading lstm vocabulary failed"},
       {"\xFF", "Parsing setting str failed", "Loading raw lstm model failed"},
   };
