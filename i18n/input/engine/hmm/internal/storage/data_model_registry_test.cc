@@ -6,12 +6,14 @@
 #include "absl/log/capture_sink.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "i18n/input/engine/hmm/internal/storage/bigram_model_reader.h"
 #include "i18n/input/engine/hmm/internal/storage/data_installer_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/data_model_creator_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/data_model_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/generic_data_model_creator.h"
+#include "i18n/input/engine/hmm/internal/storage/language_model_reader_base.h"
 #include "i18n/input/engine/hmm/internal/storage/registerer_model_factory.h"
 #include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
 #include "i18n/input/engine/lib/internal/temp_dir_testing.h"
@@ -39,18 +41,23 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
   EXPECT_THAT(util_registration::internal::GetRegistry<
                   DataModelInterfaceRegisterer::Creator>()
                   ->GetNames(),
-              ElementsAre("AnnotationDictionary", "BasePolyphoneWordDictionary",
-                          "BloomFilterBlacklist", "FileTestDataModel",
+              ElementsAre("AnnotationDictionary", "ArrayBigramModelReader",
+                          "BasePolyphoneWordDictionary", "BigramModelReader",
+                          "BloomFilterBlacklist", "ClassBigramModelReader",
+                          "ClassNGramModelReader", "FileTestDataModel",
                           "ScriptedRawLstmModel", "TestDataModel",
                           "WordIDTable"));
   std::vector<std::string> aliases;
   util_registration::internal::GetAliasRegistry<
       DataModelInterfaceAliasRegisterer::Interface>()
       ->GetAliases(&aliases);
-  EXPECT_THAT(aliases, ElementsAre("AnnotationDictionary",
-                                   "BasePolyphoneWordDictionary",
-                                   "PostprocesseTable", kTestDataModelAlias,
-                                   kTestDataModelLongAlias, "WordIDTable"));
+  EXPECT_THAT(aliases,
+              ElementsAre("AnnotationDictionary", "ArrayBigramModel",
+                          "BasePolyphoneWordDictionary", "BigramModel",
+                          "ClassBigramModel", "ClassNGramModel",
+                          "PostprocesseTable", "SimpleBigramModel",
+                          kTestDataModelAlias, kTestDataModelLongAlias,
+                          "WordIDTable"));
   EXPECT_THAT(util_registration::internal::GetRegistry<
                   DataModelCreatorInterfaceRegisterer::Creator>()
                   ->GetNames(),
@@ -79,6 +86,41 @@ TEST(DataModelRegistryTest, CreatesByNameOrAliasAndOnlyThose) {
         DataModelFactory::CreateByTypeName(c.name));
     EXPECT_EQ(model != nullptr, c.valid);
   }
+}
+
+// Each language-model reader by its class name, its aliases and the name
+// its data type resolves to.
+TEST(DataModelRegistryTest, CreatesLanguageModelReaders) {
+  const auto& type_names = GenericDataModelCreator::TypeIdNameMap();
+  struct Case {
+    std::string name;
+    std::string lm_type;
+  };
+  const std::vector<Case> cases = {
+      {"ArrayBigramModelReader", "i18n_input.engine.hmm.ArrayBigramModelReader"},
+      {type_names.at(proto::ARRAY_BIGRAM_MODEL_DATA),
+       "i18n_input.engine.hmm.ArrayBigramModelReader"},
+      {"BigramModelReader", "i18n_input.engine.hmm.BigramModelReader"},
+      {"BigramModel", "i18n_input.engine.hmm.BigramModelReader"},
+      {type_names.at(proto::SIMPLE_BINARY_SEARCH_BIGRAM_MODEL_DATA),
+       "i18n_input.engine.hmm.BigramModelReader"},
+      {"ClassBigramModelReader", "i18n_input.engine.hmm.BigramModelReader"},
+      {"ClassBigramModel", "i18n_input.engine.hmm.BigramModelReader"},
+      {"ClassNGramModelReader", "i18n_input.engine.hmm.ClassNgramModelReader"},
+      {type_names.at(proto::CLASS_NGRAM_MODEL),
+       "i18n_input.engine.hmm.ClassNgramModelReader"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<DataModelInterface> model(
+        DataModelFactory::CreateByTypeName(c.name));
+    const auto* reader = dynamic_cast<LanguageModelReaderBase*>(model.get());
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->LMType(), c.lm_type);
+  }
+  std::unique_ptr<DataModelInterface> class_bigram(
+      DataModelFactory::CreateByTypeName("ClassBigramModel"));
+  EXPECT_NE(dynamic_cast<ClassBigramModelReader*>(class_bigram.get()), nullptr);
 }
 
 // The registry keeps repeatable creators: one name makes any number of

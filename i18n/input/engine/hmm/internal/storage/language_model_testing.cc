@@ -1,0 +1,150 @@
+#include "i18n/input/engine/hmm/internal/storage/language_model_testing.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "absl/log/check.h"
+#include "i18n/input/engine/hmm/internal/storage/word_id_table.h"
+#include "i18n/input/engine/hmm/proto/language_model_params.pb.h"
+#include "i18n/input/engine/lib/internal/buffer_utils.h"
+#include "i18n/input/engine/lib/internal/model_bytes_testing.h"
+
+namespace i18n_input {
+namespace engine {
+namespace hmm {
+namespace language_model_testing {
+namespace {
+
+template <typename T>
+void AppendLittleEndian(T value, std::string* bytes) {
+  char raw[sizeof(T)];
+  std::memcpy(raw, &value, sizeof(T));
+  bytes->append(raw, sizeof(T));
+}
+
+template <typename T>
+void AppendAll(const std::vector<T>& values, std::string* bytes) {
+  for (const T value : values) AppendLittleEndian(value, bytes);
+}
+
+void PadTo8(std::string* bytes) {
+  bytes->resize(buffer_utils::PaddedSize(bytes->size(), 8), '\0');
+}
+
+}  // namespace
+
+std::string WordIdTableBytes(const WordIdTableDescription& table) {
+  WordIDTable words(table.with_class_ids);
+  const uint32_t ids[] = {table.max_term_id,
+                          table.sentence_start_id,
+                          table.sentence_end_id,
+                          table.unknown_word_id,
+                          table.none_word_id,
+                          table.unknown_not_in_test_vocabulary_id,
+                          table.first_class_id,
+                          table.last_class_id};
+  const int slots = table.with_class_ids ? 8 : 6;
+  for (int slot = 0; slot < slots; ++slot) {
+    CHECK(words.SetSpecialWordID(
+        static_cast<WordIDTable::SpecialWordIDType>(slot), ids[slot]));
+  }
+  if (!table.words.empty()) CHECK(words.SetWordsWithID(table.words));
+  const std::string bytes = engine_testing::StoredBytes(words);
+  CHECK(!bytes.empty());
+  return bytes;
+}
+
+std::string ArrayBigramModelBytes(const ArrayBigramModelDescription& model) {
+  std::string bytes = WordIdTableBytes(model.words);
+  const uint64_t vocabulary = uint64_t{model.words.max_term_id} + 1;
+  std::string bigrams(vocabulary * vocabulary, '\xFF');
+  for (const auto& [words, code] : model.bigram_codes) {
+    bigrams.at(words.first * vocabulary + words.second) =
+        static_cast<char>(code);
+  }
+  std::string unigrams(vocabulary, '\xFF');
+  for (const auto& [word, code] : model.unigram_codes) {
+    unigrams.at(word) = static_cast<char>(code);
+  }
+  std::string backoffs(vocabulary, '\xFF');
+  for (const auto& [word, code] : model.backoff_codes) {
+    backoffs.at(word) = static_cast<char>(code);
+  }
+  return bytes + bigrams + unigrams + backoffs;
+}
+
+BigramDataSection MakeBigramDataSection(const BigramModelDescription& model) {
+  BigramDataSection section;
+  section.default_unigram_code = model.default_unigram_code;
+  section.default_backoff_code = model.default_backoff_code;
+  section.unigram_codes.assign(model.entry_count, 255);
+  section.backoff_codes.assign(model.entry_count, 255);
+  for (const auto& [word, code] : model.unigram_codes) {
+    section.unigram_codes.at(word) = code;
+  }
+  for (const auto& [word, code] : model.backoff_codes) {
+    section.backoff_codes.at(word) = code;
+  }
+  // Ordered by preceding word, then successor: each word's list ascends.
+  auto bigram = model.bigram_codes.begin();
+  for (uint32_t word = 0; word < model.entry_count; ++word) {
+    for (; bigram != model.bigram_codes.end() && bigram->first.first == word;
+         ++bigram) {
+      section.successor_ids.push_back(bigram->first.second);
+      section.bigram_codes.push_back(bigram->second);
+    }
+    section.bigram_offsets.push_back(
+        static_cast<uint32_t>(section.successor_ids.size()));
+  }
+  CHECK(bigram == model.bigram_codes.end())
+      << "a bigram's preceding word is beyond the entries";
+  return section;
+}
+
+std::string BigramDataSectionBytes(const BigramDataSection& section) {
+  std::string bytes;
+  AppendLittleEndian(static_cast<uint32_t>(section.bigram_offsets.size()),
+                     &bytes);
+  AppendAll(section.bigram_offsets, &bytes);
+  AppendLittleEndian(section.default_unigram_code, &bytes);
+  AppendLittleEndian(section.default_backoff_code, &bytes);
+  AppendAll(section.unigram_codes, &bytes);
+  AppendAll(section.backoff_codes, &bytes);
+  AppendAll(section.successor_ids, &bytes);
+  AppendAll(section.bigram_codes, &bytes);
+  PadTo8(&bytes);
+  return bytes + section.magic;
+}
+
+std::string BigramModelBytes(const WordIdTableDescription& words,
+                             const BigramModelDescription& model) {
+  return WordIdTableBytes(words) +
+         BigramDataSectionBytes(MakeBigramDataSection(model));
+}
+
+std::string ClassNGramModelBytes(const ClassNGramModelDescription& model) {
+  proto::ClassNGramModelMetadata metadata;
+  metadata.set_internal_model_type(model.internal_model_type);
+  const std::string serialized = metadata.SerializeAsString();
+  std::string bytes;
+  AppendLittleEndian(static_cast<uint32_t>(serialized.size()), &bytes);
+  bytes += serialized;
+  PadTo8(&bytes);
+  const size_t map_start = bytes.size();
+  AppendLittleEndian(static_cast<uint32_t>(model.class_offsets.size() - 1),
+                     &bytes);
+  AppendLittleEndian(model.first_class_id, &bytes);
+  AppendLittleEndian(model.class_num, &bytes);
+  AppendAll(model.class_offsets, &bytes);
+  AppendAll(model.in_class_codes, &bytes);
+  bytes.resize(map_start + buffer_utils::PaddedSize(bytes.size() - map_start, 8),
+               '\0');
+  return bytes + model.internal_model;
+}
+
+}  // namespace language_model_testing
+}  // namespace hmm
+}  // namespace engine
+}  // namespace i18n_input

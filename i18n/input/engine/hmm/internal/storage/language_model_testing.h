@@ -1,0 +1,103 @@
+// Writers of the language-model formats that only model files bring: the
+// word-id table with its special ids, the array bigram model, the bigram
+// model's data section and the class n-gram model, from small in-memory
+// descriptions; for tests, fuzz seeds and benchmarks. Writers put down
+// exactly what they are given, so that damaged models are described as
+// easily as sound ones.
+#ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_LANGUAGE_MODEL_TESTING_H_
+#define I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_LANGUAGE_MODEL_TESTING_H_
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace i18n_input {
+namespace engine {
+namespace hmm {
+namespace language_model_testing {
+
+inline constexpr uint32_t kUnsetWordId = 0xFFFFFFFF;
+
+// A word-id table: its special ids and, when `words` is not empty, a trie
+// of the words with the ids given.
+struct WordIdTableDescription {
+  uint32_t max_term_id = kUnsetWordId;
+  uint32_t sentence_start_id = kUnsetWordId;
+  uint32_t sentence_end_id = kUnsetWordId;
+  uint32_t unknown_word_id = kUnsetWordId;
+  uint32_t none_word_id = kUnsetWordId;
+  uint32_t unknown_not_in_test_vocabulary_id = kUnsetWordId;
+  // Eight special ids, the last two bounding the class ids.
+  bool with_class_ids = false;
+  uint32_t first_class_id = kUnsetWordId;
+  uint32_t last_class_id = kUnsetWordId;
+  std::vector<std::pair<std::string, uint32_t>> words;
+};
+
+// The stored table; the process stops when it cannot be built.
+std::string WordIdTableBytes(const WordIdTableDescription& table);
+
+// A dense bigram model over MaxTermID() + 1 words; unlisted codes are 255
+// (no entry).
+struct ArrayBigramModelDescription {
+  WordIdTableDescription words;
+  std::map<std::pair<uint32_t, uint32_t>, uint8_t> bigram_codes;
+  std::map<uint32_t, uint8_t> unigram_codes;
+  std::map<uint32_t, uint8_t> backoff_codes;
+};
+
+std::string ArrayBigramModelBytes(const ArrayBigramModelDescription& model);
+
+// The bigram model's data section field by field, written as it is (n is
+// the number of offsets).
+struct BigramDataSection {
+  std::vector<uint32_t> bigram_offsets;
+  uint8_t default_unigram_code = 255;
+  uint8_t default_backoff_code = 255;
+  std::vector<uint8_t> unigram_codes;
+  std::vector<uint8_t> backoff_codes;
+  std::vector<uint16_t> successor_ids;
+  std::vector<uint8_t> bigram_codes;
+  std::string magic = std::string("margib\0\0", 8);
+};
+
+// A bigram model's entries: words below `entry_count` take the listed
+// codes (255 when unlisted), the others the defaults.
+struct BigramModelDescription {
+  uint32_t entry_count = 0;
+  uint8_t default_unigram_code = 255;
+  uint8_t default_backoff_code = 255;
+  std::map<uint32_t, uint8_t> unigram_codes;
+  std::map<uint32_t, uint8_t> backoff_codes;
+  // (preceding, successor) -> code; preceding words below `entry_count`.
+  std::map<std::pair<uint32_t, uint16_t>, uint8_t> bigram_codes;
+};
+
+BigramDataSection MakeBigramDataSection(const BigramModelDescription& model);
+// The section with its padding and magic.
+std::string BigramDataSectionBytes(const BigramDataSection& section);
+// A word-id table, then the section.
+std::string BigramModelBytes(const WordIdTableDescription& words,
+                             const BigramModelDescription& model);
+
+// A class n-gram model: the map's max term id T is the number of class
+// offsets minus one; `internal_model` holds the stored class-bigram model.
+struct ClassNGramModelDescription {
+  std::string internal_model_type = "ClassBigramModel";
+  uint32_t first_class_id = 0;
+  uint32_t class_num = 0;
+  std::vector<int16_t> class_offsets;
+  std::vector<uint8_t> in_class_codes;
+  std::string internal_model;
+};
+
+std::string ClassNGramModelBytes(const ClassNGramModelDescription& model);
+
+}  // namespace language_model_testing
+}  // namespace hmm
+}  // namespace engine
+}  // namespace i18n_input
+
+#endif  // I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_LANGUAGE_MODEL_TESTING_H_
