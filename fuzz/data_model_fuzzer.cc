@@ -2,17 +2,23 @@
 // header names: the input is the name header and the model's bytes, read in
 // place from a chunk over an exact copy, so that the address sanitizer
 // reports any read past them. A model that loads occupies no more than the
-// input; test models keep their payload inside it. A word-id table turns
-// words (the bytes after the model, split at '/') into ids and back, answers
-// ids around its special ids, and stores itself as it reloads. The
-// sensitive-word blacklist flags texts and the annotation dictionary looks
-// up keys (both split at '/'); the polyphone dictionary scores readings:
-// rounds of a 4-byte character, a length byte (mod 9) and that many bytes
-// of token, a count byte (mod 4) and that many 4-byte context ids. Each of
-// the three stores itself as its size says and reloads with the same
-// answers.
+// input with its last padding; test models keep their payload inside it. A
+// word-id table turns words (the bytes after the model, split at '/') into
+// ids and back, answers ids around its special ids, and stores itself as it
+// reloads. The sensitive-word blacklist flags texts and the annotation
+// dictionary looks up keys (both split at '/'); the polyphone dictionary
+// scores readings: rounds of a 4-byte character, a length byte (mod 9) and
+// that many bytes of token, a count byte (mod 4) and that many 4-byte
+// context ids. Each of the three stores itself as its size says and reloads
+// with the same answers. A language model scores n-grams of one to three
+// ids (its special ids, MaxTermID() + 1 and up to four little-endian uint32
+// ids from the bytes after the model), chains them from NullHistory() where
+// it keeps histories and predicts the words after each where it can; every
+// score is finite.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,9 +33,11 @@
 #include "i18n/input/engine/hmm/internal/storage/bloom_filter_blacklist.h"
 #include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/data_model_utils.h"
+#include "i18n/input/engine/hmm/internal/storage/language_model_reader_base.h"
 #include "i18n/input/engine/hmm/internal/storage/pointer_wrapper_mmap.h"
 #include "i18n/input/engine/hmm/internal/storage/word_id_table.h"
 #include "i18n/input/engine/hmm/public/data_model_interface.h"
+#include "i18n/input/engine/lib/internal/buffer_utils.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
 
@@ -43,6 +51,7 @@ using ::i18n_input::engine::hmm::AnnotationDictionary;
 using ::i18n_input::engine::hmm::BasePolyphoneWordDictionary;
 using ::i18n_input::engine::hmm::BloomFilterBlacklist;
 using ::i18n_input::engine::hmm::DataModelInterface;
+using ::i18n_input::engine::hmm::LanguageModelReaderBase;
 using ::i18n_input::engine::hmm::WordIDTable;
 using ::i18n_input::engine::hmm::data_model_testing::TestDataModel;
 namespace storage_utils = ::i18n_input::engine::hmm::storage_utils;
@@ -154,29 +163,101 @@ void QueryAnnotations(const AnnotationDictionary& dictionary,
   }
 }
 
-void QueryLoadedModel(const DataModelInterface& model, absl::string_view input,
+// Ids the model answers for specially, ids just past its vocabulary and
+// ids from the bytes after the model.
+std::vector<uint32_t> LanguageModelQueryIds(const LanguageModelReaderBase& lm,
+                                            absl::string_view tail) {
+  std::vector<uint32_t> ids = {0,
+                               1,
+                               lm.SentenceStartID(),
+                               lm.SentenceEndID(),
+                               lm.UnkID(),
+                               lm.NoneID(),
+                               lm.MaxTermID(),
+                               lm.MaxTermID() + 1,
+                               (1u << 23) | (3u << 8) | 51u,
+                               0xFFFFFFFF};
+  for (size_t i = 0; i < 4 && (i + 1) * 4 <= tail.size(); ++i) {
+    uint32_t id = 0;
+    std::memcpy(&id, tail.data() + 4 * i, sizeof(id));
+    ids.push_back(id);
+  }
+  return ids;
+}
+
+void CheckFiniteScore(float score, const uint32_t* words, int nwords) {
+  CHECK(std::isfinite(score))
+      << "score " << score << " of " << LMBase::NGramToDebugString(words, nwords);
+}
+
+void QueryLanguageModel(LanguageModelReaderBase* lm, absl::string_view tail) {
+  const std::vector<uint32_t> ids = LanguageModelQueryIds(*lm, tail);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    for (size_t j = 0; j < ids.size(); ++j) {
+      const uint32_t ngram[3] = {ids[i], ids[j], ids[(i + j) % ids.size()]};
+      for (int n = 1; n <= 3; ++n) {
+        int found = 0;
+        uint64_t history = 0;
+        CheckFiniteScore(lm->LookupNGram(ngram, n, &history, &found), ngram, n);
+        CHECK(found >= 0 && found <= n) << found << " words found of " << n;
+        CheckFiniteScore(lm->LookupNGramNoBackoff(ngram, n, nullptr, nullptr),
+                         ngram, n);
+      }
+    }
+  }
+  if (lm->IsHistorySupported()) {
+    uint64_t history = lm->NullHistory();
+    for (const uint32_t id : ids) {
+      CheckFiniteScore(lm->Lookup(history, id, &history, nullptr), &id, 1);
+    }
+  }
+  if (lm->has_lookup_nextwords()) {
+    for (const uint32_t id : ids) {
+      for (const int max_results : {0, 3}) {
+        std::vector<uint32_t> next;
+        std::vector<float> scores;
+        std::vector<int> orders;
+        int count = 0;
+        lm->LookupNGramNextWordsContinuedBackoff(&id, 1, max_results, &count,
+                                                 &next, &scores, &orders);
+        CHECK_EQ(static_cast<size_t>(count), next.size());
+        CHECK_EQ(next.size(), scores.size());
+        CHECK(max_results == 0 || count <= max_results);
+        for (const float score : scores) CheckFiniteScore(score, &id, 1);
+      }
+    }
+  }
+}
+
+void QueryLoadedModel(DataModelInterface* model, absl::string_view input,
                       size_t consumed) {
-  if (const auto* test_model = dynamic_cast<const TestDataModel*>(&model)) {
+  if (const auto* test_model = dynamic_cast<const TestDataModel*>(model)) {
     const absl::string_view payload = test_model->payload();
     CHECK(payload.empty() || (payload.data() >= input.data() &&
                               payload.data() + payload.size() <=
                                   input.data() + input.size()))
         << "payload outside the input";
   }
-  const absl::string_view rest = input.substr(consumed);
-  if (const auto* table = dynamic_cast<const WordIDTable*>(&model)) {
+  // Language models may count padding the input does not hold.
+  const absl::string_view rest =
+      consumed < input.size() ? input.substr(consumed) : absl::string_view();
+  if (const auto* table = dynamic_cast<const WordIDTable*>(model)) {
     QueryWordIdTable(*table, rest);
   }
-  if (const auto* blacklist = dynamic_cast<const BloomFilterBlacklist*>(&model)) {
+  if (const auto* blacklist =
+          dynamic_cast<const BloomFilterBlacklist*>(model)) {
     QueryBlacklist(*blacklist, rest);
   }
   if (const auto* dictionary =
-          dynamic_cast<const BasePolyphoneWordDictionary*>(&model)) {
+          dynamic_cast<const BasePolyphoneWordDictionary*>(model)) {
     QueryPolyphones(*dictionary, rest);
   }
   if (const auto* dictionary =
-          dynamic_cast<const AnnotationDictionary*>(&model)) {
+          dynamic_cast<const AnnotationDictionary*>(model)) {
     QueryAnnotations(*dictionary, rest);
+  }
+  if (auto* lm = dynamic_cast<LanguageModelReaderBase*>(model)) {
+    QueryLanguageModel(lm, rest);
   }
 }
 
@@ -197,7 +278,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::unique_ptr<DataModelInterface> model(
       storage_utils::CreateModelWithNameHeader(chunk, "", &consumed));
   if (model == nullptr) return 0;
-  CHECK_LE(consumed, size) << "a model occupies more than its bytes";
-  QueryLoadedModel(*model, input, consumed);
+  // A model may count the padding after its last part, which the input
+  // need not hold.
+  CHECK_LE(consumed, i18n_input::engine::buffer_utils::PaddedSize(size, 8))
+      << "a model occupies more than its bytes";
+  QueryLoadedModel(model.get(), input, consumed);
   return 0;
 }

@@ -38,6 +38,7 @@
 #include "i18n/input/engine/hmm/internal/storage/darts_clone_trie_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
+#include "i18n/input/engine/hmm/internal/storage/language_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/louds_trie_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/marisa_trie_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/polyphone_word_dictionary_testing.h"
@@ -1705,6 +1706,102 @@ void DataModels() {
   SmallDataModels();
 }
 
+// Language models behind their name headers: the array bigram model with
+// ids to look up after it, the bigram and class bigram models, the class
+// n-gram model; reproducers of damaged ones (a bigram section without
+// entries is served with default codes, the others are refused).
+void InputEngineLanguageModels() {
+  namespace lm = ::i18n_input::engine::hmm::language_model_testing;
+  namespace testing = ::i18n_input::engine::hmm::data_model_testing;
+  const std::string target = "data_model_fuzzer";
+  lm::WordIdTableDescription words;
+  words.max_term_id = 6;
+  words.sentence_start_id = 0;
+  words.sentence_end_id = 1;
+  words.unknown_word_id = 2;
+  words.none_word_id = 6;
+  words.unknown_not_in_test_vocabulary_id = 7;
+  words.words = {{"a", 3}, {"b", 4}, {"c", 5}};
+
+  lm::ArrayBigramModelDescription array;
+  array.words = words;
+  array.unigram_codes = {{0, 10}, {3, 51}, {5, 102}};
+  array.backoff_codes = {{3, 51}};
+  array.bigram_codes = {{{3, 4}, 51}, {{3, 2}, 51}, {{2, 4}, 102}};
+  const uint32_t ids[] = {3, 4, 9, 0x80035A};
+  Write(target, "array_bigram_model",
+        testing::WithNameHeader("ArrayBigramModel",
+                                lm::ArrayBigramModelBytes(array)) +
+            std::string(reinterpret_cast<const char*>(ids), sizeof(ids)));
+  lm::ArrayBigramModelDescription unset_max = array;
+  unset_max.words.max_term_id = 0xFFFFFFFF;
+  Write(target, "repro-array-bigram-unset-max-term-id",
+        testing::WithNameHeader(
+            "ArrayBigramModel",
+            lm::WordIdTableBytes(unset_max.words) + std::string(64, '\0')));
+
+  lm::BigramModelDescription bigrams;
+  bigrams.entry_count = 6;
+  bigrams.default_unigram_code = 60;
+  bigrams.default_backoff_code = 70;
+  bigrams.unigram_codes = {{0, 51}, {3, 51}, {4, 102}, {5, 40}};
+  bigrams.backoff_codes = {{0, 51}, {3, 10}};
+  bigrams.bigram_codes = {{{0, 3}, 30}, {{3, 4}, 51}, {{3, 5}, 20},
+                          {{3, 9}, 20}, {{4, 3}, 10}};
+  const lm::BigramDataSection section = lm::MakeBigramDataSection(bigrams);
+  Write(target, "bigram_model",
+        testing::WithNameHeader("BigramModelReader",
+                                lm::BigramModelBytes(words, bigrams)));
+  const auto bigram_with = [&](const lm::BigramDataSection& damaged) {
+    return testing::WithNameHeader(
+        "SimpleBigramModel",
+        lm::WordIdTableBytes(words) + lm::BigramDataSectionBytes(damaged));
+  };
+  lm::BigramDataSection no_entries;
+  no_entries.default_unigram_code = 51;
+  Write(target, "repro-bigram-no-entries", bigram_with(no_entries));
+  lm::BigramDataSection decreasing = section;
+  decreasing.bigram_offsets[1] = 0;
+  Write(target, "repro-bigram-decreasing-offsets", bigram_with(decreasing));
+  lm::BigramDataSection past_tables = section;
+  past_tables.bigram_offsets.back() = 400;
+  Write(target, "repro-bigram-successors-past-tables",
+        bigram_with(past_tables));
+
+  lm::WordIdTableDescription class_words = words;
+  class_words.max_term_id = 9;
+  class_words.none_word_id = 10;
+  class_words.unknown_not_in_test_vocabulary_id = 11;
+  class_words.with_class_ids = true;
+  class_words.first_class_id = 6;
+  class_words.last_class_id = 9;
+  lm::BigramModelDescription class_bigrams = bigrams;
+  class_bigrams.entry_count = 10;
+  class_bigrams.bigram_codes[{3, 7}] = 51;
+  class_bigrams.bigram_codes[{5, 8}] = 51;
+  const std::string class_bigram_model =
+      lm::BigramModelBytes(class_words, class_bigrams);
+  Write(target, "class_bigram_model",
+        testing::WithNameHeader("ClassBigramModel", class_bigram_model));
+  lm::ClassNGramModelDescription classes;
+  classes.first_class_id = 6;
+  classes.class_num = 4;
+  classes.class_offsets = {0, 0, -3, 0, -1, -2};
+  classes.in_class_codes = {0, 0, 0, 51, 51, 10};
+  classes.internal_model = class_bigram_model;
+  const std::string class_model = lm::ClassNGramModelBytes(classes);
+  Write(target, "class_ngram_model",
+        testing::WithNameHeader("ClassNGramModel", class_model));
+  Write(target, "repro-class-map-cut-in-header",
+        testing::WithNameHeader("ClassNGramModel", class_model.substr(0, 35)));
+  lm::ClassNGramModelDescription short_map = classes;
+  short_map.class_offsets.resize(2);
+  short_map.in_class_codes.resize(2);
+  Write(target, "repro-class-words-beyond-map",
+        testing::WithNameHeader("ClassNGramModelReader",
+                                lm::ClassNGramModelBytes(short_map)));
+}
+
 // A data scheme with an entry of each location kind, and setting schemes
 // stored under a version with and without the plain engine id.
 void EnrolmentSchemes() {
@@ -1843,6 +1940,7 @@ int main(int argc, char** argv) {
   InputEngineVectors();
   TrieFactorySeeds();
   DataModels();
+  InputEngineLanguageModels();
   EnrolmentSchemes();
   BreadthFirstSearches();
   return 0;
