@@ -1714,14 +1714,7 @@ void InputEngineLanguageModels() {
   namespace lm = ::i18n_input::engine::hmm::language_model_testing;
   namespace testing = ::i18n_input::engine::hmm::data_model_testing;
   const std::string target = "data_model_fuzzer";
-  lm::WordIdTableDescription words;
-  words.max_term_id = 6;
-  words.sentence_start_id = 0;
-  words.sentence_end_id = 1;
-  words.unknown_word_id = 2;
-  words.none_word_id = 6;
-  words.unknown_not_in_test_vocabulary_id = 7;
-  words.words = {{"a", 3}, {"b", 4}, {"c", 5}};
+  const lm::WordIdTableDescription words = lm::SmallWordIdTable();
 
   lm::ArrayBigramModelDescription array;
   array.words = words;

@@ -25,50 +25,12 @@ absl::Status ArrayBigramError(absl::string_view message) {
 }  // namespace
 
 ArrayBigramModelReader::ArrayBigramModelReader()
-    : quantizer_(CreateQuantizer()) {}
+    : WordIdTableLanguageModel(false), quantizer_(CreateQuantizer()) {}
 
 ArrayBigramModelReader::~ArrayBigramModelReader() = default;
 
 std::string ArrayBigramModelReader::LMType() const {
   return "i18n_input.engine.hmm.ArrayBigramModelReader";
-}
-
-std::string ArrayBigramModelReader::WordID2String(uint32_t id) {
-  std::string word;
-  if (!word_id_table_.GetWordString(id, &word)) word.clear();
-  return word;
-}
-
-int ArrayBigramModelReader::VocSize() const {
-  return static_cast<int>(MaxTermID() + 1);
-}
-
-uint32_t ArrayBigramModelReader::MaxTermID() const {
-  return word_id_table_.GetSpecialWordID(WordIDTable::kMaxTermId);
-}
-
-uint32_t ArrayBigramModelReader::SentenceStartID() const {
-  return word_id_table_.GetSpecialWordID(WordIDTable::kSentenceStartId);
-}
-
-uint32_t ArrayBigramModelReader::SentenceEndID() const {
-  return word_id_table_.GetSpecialWordID(WordIDTable::kSentenceEndId);
-}
-
-uint32_t ArrayBigramModelReader::UnkID() const {
-  return word_id_table_.GetSpecialWordID(WordIDTable::kUnknownWordId);
-}
-
-uint32_t ArrayBigramModelReader::NoneID() const {
-  return word_id_table_.GetSpecialWordID(WordIDTable::kNoneWordId);
-}
-
-uint32_t ArrayBigramModelReader::UnkNotInTestvocID() const {
-  return word_id_table_.GetSpecialWordID(WordIDTable::kUnkNotInTestVocId);
-}
-
-uint32_t ArrayBigramModelReader::StringPiece2WordID(absl::string_view word) {
-  return word_id_table_.GetWordId(word);
 }
 
 float ArrayBigramModelReader::LookupNGram(const uint32_t* words, int nwords,

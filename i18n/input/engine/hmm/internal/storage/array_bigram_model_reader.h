@@ -17,30 +17,20 @@
 
 #include "absl/status/status.h"
 #include "absl/status/statusor.h"
-#include "absl/strings/string_view.h"
-#include "i18n/input/engine/hmm/internal/storage/language_model_reader_base.h"
 #include "i18n/input/engine/hmm/internal/storage/quantizer.h"
-#include "i18n/input/engine/hmm/internal/storage/word_id_table.h"
+#include "i18n/input/engine/hmm/internal/storage/word_id_table_language_model.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
 
 namespace i18n_input {
 namespace engine {
 namespace hmm {
 
-class ArrayBigramModelReader : public LanguageModelReaderBase {
+class ArrayBigramModelReader : public WordIdTableLanguageModel {
  public:
   ArrayBigramModelReader();
   ~ArrayBigramModelReader() override;
 
   std::string LMType() const override;
-  std::string WordID2String(uint32_t id) override;
-  int VocSize() const override;
-  uint32_t MaxTermID() const override;
-  uint32_t SentenceStartID() const override;
-  uint32_t SentenceEndID() const override;
-  uint32_t UnkID() const override;
-  uint32_t NoneID() const override;
-  uint32_t UnkNotInTestvocID() const override;
   uint64_t NullHistory() const override { return 0; }
   uint64_t SentenceStartHistory() const override { return 0; }
   // The last two words count; `new_history` is never written. An empty
@@ -64,7 +54,6 @@ class ArrayBigramModelReader : public LanguageModelReaderBase {
       std::vector<uint32_t>* next_words, std::vector<float>* scores,
       std::vector<int>* orders) override {}
   bool IsValidWordId(uint32_t id) const override { return id != none_id_; }
-  uint32_t StringPiece2WordID(absl::string_view word) override;
 
   // Refuses tables that lookups would read past: INTERNAL with a message
   // beginning "[ArrayBigramModelReader]".
@@ -86,7 +75,6 @@ class ArrayBigramModelReader : public LanguageModelReaderBase {
 
   std::unique_ptr<Quantizer> quantizer_;
   MemoryChunk chunk_;
-  WordIDTable word_id_table_;
   uint32_t none_id_ = WordIDTable::kUnsetId;
   uint32_t max_term_id_ = WordIDTable::kUnsetId;
   uint32_t unk_id_ = WordIDTable::kUnsetId;

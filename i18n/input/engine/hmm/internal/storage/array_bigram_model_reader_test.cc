@@ -21,32 +21,19 @@ using ::i18n_input::engine::engine_testing::ChunkOfBytes;
 using ::i18n_input::engine::hmm::language_model_testing::ArrayBigramModelBytes;
 using ::i18n_input::engine::hmm::language_model_testing::
     ArrayBigramModelDescription;
+using ::i18n_input::engine::hmm::language_model_testing::SmallWordIdTable;
 using ::i18n_input::engine::hmm::language_model_testing::WordIdTableBytes;
-using ::i18n_input::engine::hmm::language_model_testing::
-    WordIdTableDescription;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using ::util::testing::IsOkAndHolds;
 using ::util::testing::StatusIs;
 
-// Seven ids: sentence start 0, end 1, unknown 2, "a" 3, "b" 4, "c" 5 and
-// the none id 6.
-WordIdTableDescription ArrayBigramWords() {
-  WordIdTableDescription words;
-  words.max_term_id = 6;
-  words.sentence_start_id = 0;
-  words.sentence_end_id = 1;
-  words.unknown_word_id = 2;
-  words.none_word_id = 6;
-  words.unknown_not_in_test_vocabulary_id = 7;
-  words.words = {{"a", 3}, {"b", 4}, {"c", 5}};
-  return words;
-}
-
+// Over SmallWordIdTable(): start 0, end 1, unknown 2, "a" 3, "b" 4, "c" 5,
+// none and max term id 6.
 ArrayBigramModelDescription ArrayBigramFixture() {
   ArrayBigramModelDescription model;
-  model.words = ArrayBigramWords();
+  model.words = SmallWordIdTable();
   model.unigram_codes = {{0, 10}, {2, 51}, {3, 51}, {5, 102}};
   model.backoff_codes = {{3, 51}, {4, 51}};
   // "a b", "a <unk>", "<unk> b".
@@ -164,15 +151,8 @@ TEST_F(ArrayBigramModelReaderTest, AnswersAsAModelWithoutHistories) {
                        "supported."));
 }
 
-TEST(ArrayBigramModelReaderLoadTest, UnloadedReaderHasNoVocabulary) {
-  ArrayBigramModelReader reader;
-  EXPECT_EQ(reader.VocSize(), 0);
-  EXPECT_EQ(reader.MaxTermID(), 0xFFFFFFFFu);
-  EXPECT_EQ(reader.UnkID(), 0xFFFFFFFFu);
-}
-
 TEST(ArrayBigramModelReaderLoadTest, NeedsTheWholeTables) {
-  const std::string table = WordIdTableBytes(ArrayBigramWords());
+  const std::string table = WordIdTableBytes(SmallWordIdTable());
   const std::string model = ArrayBigramModelBytes(ArrayBigramFixture());
   ASSERT_EQ(model.size(), table.size() + 7 * 7 + 2 * 7);
 

@@ -45,7 +45,7 @@ bool BigramSectionHolds(uint64_t section_size, uint64_t needed) {
 BigramModelReader::BigramModelReader() : BigramModelReader(false) {}
 
 BigramModelReader::BigramModelReader(bool with_class_ids)
-    : quantizer_(new Quantizer(2)), word_id_table_(with_class_ids) {}
+    : WordIdTableLanguageModel(with_class_ids), quantizer_(new Quantizer(2)) {}
 
 BigramModelReader::~BigramModelReader() = default;
 
@@ -53,44 +53,6 @@ ClassBigramModelReader::~ClassBigramModelReader() = default;
 
 std::string BigramModelReader::LMType() const {
   return "i18n_input.engine.hmm.BigramModelReader";
-}
-
-std::string BigramModelReader::WordID2String(uint32_t id) {
-  std::string word;
-  if (!word_id_table_.GetWordString(id, &word)) word.clear();
-  return word;
-}
-
-int BigramModelReader::VocSize() const {
-  return static_cast<int>(MaxTermID() + 1);
-}
-
-uint32_t BigramModelReader::MaxTermID() const {
-  return word_id_table_.GetSpecialWordID(WordIDTable::kMaxTermId);
-}
-
-uint32_t BigramModelReader::SentenceStartID() const {
-  return word_id_table_.GetSpecialWordID(WordIDTable::kSentenceStartId);
-}
-
-uint32_t BigramModelReader::SentenceEndID() const {
-  return word_id_table_.GetSpecialWordID(WordIDTable::kSentenceEndId);
-}
-
-uint32_t BigramModelReader::UnkID() const {
-  return word_id_table_.GetSpecialWordID(WordIDTable::kUnknownWordId);
-}
-
-uint32_t BigramModelReader::NoneID() const {
-  return word_id_table_.GetSpecialWordID(WordIDTable::kNoneWordId);
-}
-
-uint32_t BigramModelReader::UnkNotInTestvocID() const {
-  return word_id_table_.GetSpecialWordID(WordIDTable::kUnkNotInTestVocId);
-}
-
-uint32_t BigramModelReader::StringPiece2WordID(absl::string_view word) {
-  return word_id_table_.GetWordId(word);
 }
 
 bool BigramModelReader::FindHistory(const uint64_t& history, uint32_t* words,

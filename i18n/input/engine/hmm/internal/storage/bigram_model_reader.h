@@ -28,17 +28,15 @@
 
 #include "absl/status/status.h"
 #include "absl/status/statusor.h"
-#include "absl/strings/string_view.h"
-#include "i18n/input/engine/hmm/internal/storage/language_model_reader_base.h"
 #include "i18n/input/engine/hmm/internal/storage/quantizer.h"
-#include "i18n/input/engine/hmm/internal/storage/word_id_table.h"
+#include "i18n/input/engine/hmm/internal/storage/word_id_table_language_model.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
 
 namespace i18n_input {
 namespace engine {
 namespace hmm {
 
-class BigramModelReader : public LanguageModelReaderBase {
+class BigramModelReader : public WordIdTableLanguageModel {
  public:
   // Six special ids.
   BigramModelReader();
@@ -47,14 +45,6 @@ class BigramModelReader : public LanguageModelReaderBase {
   ~BigramModelReader() override;
 
   std::string LMType() const override;
-  std::string WordID2String(uint32_t id) override;
-  int VocSize() const override;
-  uint32_t MaxTermID() const override;
-  uint32_t SentenceStartID() const override;
-  uint32_t SentenceEndID() const override;
-  uint32_t UnkID() const override;
-  uint32_t NoneID() const override;
-  uint32_t UnkNotInTestvocID() const override;
   uint64_t NullHistory() const override { return 0xFFFFFFFF; }
   uint64_t SentenceStartHistory() const override { return SentenceStartID(); }
   // With backoff; one or two words, 0.0 for any other count.
@@ -83,7 +73,6 @@ class BigramModelReader : public LanguageModelReaderBase {
   float LookupNGramNoBackoff(const uint32_t* words, int nwords,
                              uint64_t* new_history,
                              int* nwords_found) override;
-  uint32_t StringPiece2WordID(absl::string_view word) override;
 
   // The backoff score of words[1] after words[0]: their unigram and backoff
   // codes added, then dequantised once.
@@ -146,7 +135,6 @@ class BigramModelReader : public LanguageModelReaderBase {
   uint32_t unk_id_ = WordIDTable::kUnsetId;
   uint32_t none_id_ = WordIDTable::kUnsetId;
   uint32_t max_term_id_ = WordIDTable::kUnsetId;
-  WordIDTable word_id_table_;
 };
 
 class ClassBigramModelReader : public BigramModelReader {

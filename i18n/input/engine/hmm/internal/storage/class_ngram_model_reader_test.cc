@@ -177,13 +177,6 @@ TEST_F(ClassNGramModelReaderTest, ForwardsToTheInternalModel) {
                        "implemented."));
 }
 
-TEST(ClassNGramModelReaderLoadTest, UnloadedReaderHasNoVocabulary) {
-  ClassNGramModelReader reader;
-  EXPECT_EQ(reader.VocSize(), 0);
-  EXPECT_EQ(reader.MaxTermID(), 0xFFFFFFFFu);
-  EXPECT_EQ(reader.UnkID(), 0xFFFFFFFFu);
-}
-
 // A word the map does not cover has no class: its score must not come from
 // bytes after the map (here they would make class 6 of it, which "p"
 // precedes).

@@ -35,6 +35,18 @@ void PadTo8(std::string* bytes) {
 
 }  // namespace
 
+WordIdTableDescription SmallWordIdTable() {
+  WordIdTableDescription table;
+  table.max_term_id = 6;
+  table.sentence_start_id = 0;
+  table.sentence_end_id = 1;
+  table.unknown_word_id = 2;
+  table.none_word_id = 6;
+  table.unknown_not_in_test_vocabulary_id = 7;
+  table.words = {{"a", 3}, {"b", 4}, {"c", 5}};
+  return table;
+}
+
 std::string WordIdTableBytes(const WordIdTableDescription& table) {
   WordIDTable words(table.with_class_ids);
   const uint32_t ids[] = {table.max_term_id,

@@ -36,6 +36,11 @@ struct WordIdTableDescription {
   std::vector<std::pair<std::string, uint32_t>> words;
 };
 
+// Seven ids: sentence start 0, end 1, unknown 2, "a" 3, "b" 4, "c" 5, and 6,
+// both the max term id and the none id; 7 is the unknown word outside the
+// test vocabulary.
+WordIdTableDescription SmallWordIdTable();
+
 // The stored table; the process stops when it cannot be built.
 std::string WordIdTableBytes(const WordIdTableDescription& table);
 

@@ -1,6 +1,7 @@
-// Damaged language models, each created by its registered name as the data
-// manager does: refused with an INTERNAL status or served with the default
-// codes, never read outside their bytes (run under the address sanitizer).
+// The language-model readers as the data manager makes them, by registered
+// name: empty ones, and damaged models refused with an INTERNAL status or
+// served with the default codes, never read outside their bytes (run under
+// the address sanitizer).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,17 +27,6 @@ using ::i18n_input::engine::storage_utils::DataModelFactory;
 namespace lm_testing = ::i18n_input::engine::hmm::language_model_testing;
 using ::util::testing::StatusIs;
 
-lm_testing::WordIdTableDescription DamageTestWords() {
-  lm_testing::WordIdTableDescription words;
-  words.max_term_id = 5;
-  words.sentence_start_id = 0;
-  words.sentence_end_id = 1;
-  words.unknown_word_id = 2;
-  words.none_word_id = 6;
-  words.unknown_not_in_test_vocabulary_id = 7;
-  return words;
-}
-
 // Three entries; word 0 has successors 3 and 4, word 2 has 5.
 lm_testing::BigramDataSection DamageTestSection() {
   lm_testing::BigramModelDescription model;
@@ -46,7 +36,7 @@ lm_testing::BigramDataSection DamageTestSection() {
 }
 
 std::string DamageTestBigram(const lm_testing::BigramDataSection& section) {
-  return lm_testing::WordIdTableBytes(DamageTestWords()) +
+  return lm_testing::WordIdTableBytes(lm_testing::SmallWordIdTable()) +
          lm_testing::BigramDataSectionBytes(section);
 }
 
@@ -62,6 +52,23 @@ absl::StatusOr<size_t> LoadByName(const std::string& name,
   return loaded;
 }
 
+TEST(EmptyLanguageModelTest, HasNoVocabularyBeforeLoading) {
+  for (const char* name : {"ArrayBigramModel", "BigramModel",
+                           "ClassBigramModel", "ClassNGramModel"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<DataModelInterface> model(
+        DataModelFactory::CreateByTypeName(name));
+    const auto* lm = dynamic_cast<LanguageModelReaderBase*>(model.get());
+    ASSERT_NE(lm, nullptr);
+    EXPECT_EQ(lm->VocSize(), 0);
+    for (const uint32_t id : {lm->MaxTermID(), lm->SentenceStartID(),
+                              lm->SentenceEndID(), lm->UnkID(), lm->NoneID(),
+                              lm->UnkNotInTestvocID()}) {
+      EXPECT_EQ(id, 0xFFFFFFFFu);
+    }
+  }
+}
+
 TEST(DamagedLanguageModelTest, RefusedWithTheirStatuses) {
   lm_testing::BigramDataSection decreasing = DamageTestSection();
   decreasing.bigram_offsets = {2, 1, 3};
@@ -71,13 +78,15 @@ TEST(DamagedLanguageModelTest, RefusedWithTheirStatuses) {
   negative_count.bigram_offsets.back() = 0x80000000;
 
   lm_testing::ArrayBigramModelDescription unset_max;
-  unset_max.words = DamageTestWords();
+  unset_max.words = lm_testing::SmallWordIdTable();
   unset_max.words.max_term_id = 0xFFFFFFFF;
 
   lm_testing::ClassNGramModelDescription class_model;
   class_model.class_offsets = {0, 0, 0};
   class_model.in_class_codes = {0, 0, 0};
-  lm_testing::WordIdTableDescription class_words = DamageTestWords();
+  lm_testing::WordIdTableDescription class_words =
+      lm_testing::SmallWordIdTable();
+  class_words.words.clear();
   class_words.with_class_ids = true;
   class_words.first_class_id = 3;
   class_words.last_class_id = 3;
