@@ -186,8 +186,8 @@ std::vector<uint32_t> LanguageModelQueryIds(const LanguageModelReaderBase& lm,
 }
 
 void CheckFiniteScore(float score, const uint32_t* words, int nwords) {
-  CHECK(std::isfinite(score))
-      << "score " << score << " of " << LMBase::NGramToDebugString(words, nwords);
+  CHECK(std::isfinite(score)) << "score " << score << " of "
+                              << LMBase::NGramToDebugString(words, nwords);
 }
 
 void QueryLanguageModel(LanguageModelReaderBase* lm, absl::string_view tail) {

@@ -155,15 +155,15 @@ void LMBase::LookupNextWords(const uint64_t& history, int max_results,
                        next_words, scores, orders);
 }
 
-void LMBase::LookupNextWordsContinuedBackoff(
-    const uint64_t& history, int max_results, int* num_results,
-    std::vector<uint32_t>* next_words, std::vector<float>* scores,
-    std::vector<int>* orders) {
+void LMBase::LookupNextWordsContinuedBackoff(const uint64_t& history,
+                                             int max_results, int* num_results,
+                                             std::vector<uint32_t>* next_words,
+                                             std::vector<float>* scores,
+                                             std::vector<int>* orders) {
   WordBuffer words = NewWordBuffer();
   const int nwords = ResolveHistory(history, &words);
   LookupNGramNextWordsContinuedBackoff(words.data(), nwords, max_results,
-                                       num_results, next_words, scores,
-                                       orders);
+                                       num_results, next_words, scores, orders);
 }
 
 void LMBase::LookupNGramNextWordsContinuedBackoff(

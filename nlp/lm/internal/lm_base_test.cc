@@ -22,9 +22,9 @@ constexpr uint64_t kScriptedNullHistory = 1000;
 // A model over numeric words ("7" is id 7) that records its calls. Its
 // history is the context words in base 100 (+1 per digit, so that 0 counts),
 // NullHistory() being the empty context; FindHistory rejects any history
-// listed in `unknown_histories`, leaving two words and their count behind. LookupNGram scores an n-gram by the
-// `scores` of its last word and returns the history of the whole n-gram cut
-// to UsedMaxOrder() - 1 words.
+// listed in `unknown_histories`, leaving two words and their count behind.
+// LookupNGram scores an n-gram by the `scores` of its last word and returns
+// the history of the whole n-gram cut to UsedMaxOrder() - 1 words.
 class ScriptedLm : public LMBase {
  public:
   std::string LMType() const override { return "ScriptedLm"; }
@@ -120,8 +120,7 @@ TEST(LMBaseDebugStringTest, FormatsIdsSignedAndTagsUnsigned) {
   EXPECT_EQ(LMBase::NGramToDebugString(words, 3), "[3 -1 7]");
   EXPECT_EQ(LMBase::NGramToDebugString(nullptr, 0), "[]");
   EXPECT_EQ(LMBase::NGramToDebugString(5, words, 3), "5:[3 -1 7]");
-  EXPECT_EQ(LMBase::NGramToDebugString(0xFFFFFFFE, words, 1),
-            "4294967294:[3]");
+  EXPECT_EQ(LMBase::NGramToDebugString(0xFFFFFFFE, words, 1), "4294967294:[3]");
   EXPECT_EQ(LMBase::NGramToDebugString(0xFFFFFFFF, words, 3), "[3 -1 7]");
 
   ScriptedLm lm;
@@ -138,9 +137,9 @@ TEST(LMBaseGetHistoryTest, KeepsTheLastUsedOrderMinusOneWords) {
   lm.GetHistory(lm.NullHistory(), 6);
   lm.used_max_order = 4;
   lm.GetHistory(ScriptedLm::EncodeContext(context, 2), 6);
-  EXPECT_THAT(lm.history_requests,
-              ElementsAre(ElementsAre(5, 6), ElementsAre(6),
-                          ElementsAre(4, 5, 6)));
+  EXPECT_THAT(
+      lm.history_requests,
+      ElementsAre(ElementsAre(5, 6), ElementsAre(6), ElementsAre(4, 5, 6)));
 }
 
 // A rejected history is no context (the word count must not be left
@@ -202,8 +201,7 @@ TEST(LMBaseSynchronousLookupTest, SplitsAtSpacesAndScoresEachNGram) {
   EXPECT_EQ(lm.SynchronousLookupOne("7  8", &found), -4.0f);
   EXPECT_EQ(found, 2);
   EXPECT_THAT(lm.events, ElementsAre("delete ngrams", "delete vocab",
-                                     "announce [7 8]", "wait",
-                                     "lookup [7 8]"));
+                                     "announce [7 8]", "wait", "lookup [7 8]"));
 
   std::vector<float> costs;
   std::vector<int> counts;

@@ -10,7 +10,9 @@
 //
 //   uint64_t history = lm->SentenceStartHistory();
 //   float total = 0;
-//   for (uint32_t word : ids) total += lm->Lookup(history, word, &history, nullptr);
+//   for (uint32_t word : ids) {
+//     total += lm->Lookup(history, word, &history, nullptr);
+//   }
 //
 // Most hooks have bodies that stop the process: calling one that a model
 // does not implement is a programming error. A loaded model holds no

@@ -27,11 +27,11 @@ std::vector<ScalarField> ClassNGramModelMetadataFields(
 
 std::vector<ScalarField> CommonLanguageModelParamsFields(
     const CommonLanguageModelParams& m) {
-  return {Field("value_1", 1, m.has_value_1(), m.value_1(), 0),
-          Field("word_id_bits", 2, m.has_word_id_bits(), m.word_id_bits(), 0),
-          Field("use_sentence_start_history", 3,
-                m.has_use_sentence_start_history(),
-                m.use_sentence_start_history(), false)};
+  return {
+      Field("value_1", 1, m.has_value_1(), m.value_1(), 0),
+      Field("word_id_bits", 2, m.has_word_id_bits(), m.word_id_bits(), 0),
+      Field("use_sentence_start_history", 3, m.has_use_sentence_start_history(),
+            m.use_sentence_start_history(), false)};
 }
 
 std::vector<ScalarField> NGramModelParamsFields(const NGramModelParams& m) {
@@ -106,8 +106,7 @@ TEST(CommonLanguageModelParamsTest, WireForm) {
 
   CommonLanguageModelParams negative;
   negative.set_value_1(-1);
-  EXPECT_EQ(SerializedHex(negative),
-            std::string("08 ") + kMinusOneVarintHex);
+  EXPECT_EQ(SerializedHex(negative), std::string("08 ") + kMinusOneVarintHex);
 
   // An unknown record survives, written after the known fields.
   CommonLanguageModelParams parsed;

@@ -12,14 +12,15 @@ namespace hmm {
 namespace {
 
 const auto kArrayBigramModelReaderRegistration =
-    RegisterDataModel<ArrayBigramModelReader>(
-        "ArrayBigramModelReader", {"ArrayBigramModel"}, __FILE__);
+    RegisterDataModel<ArrayBigramModelReader>("ArrayBigramModelReader",
+                                              {"ArrayBigramModel"}, __FILE__);
 
 constexpr uint8_t kNoArrayBigramEntry = 255;
 constexpr float kArrayBigramUnknownScore = -100.0f;
 
 absl::Status ArrayBigramError(absl::string_view message) {
-  return absl::InternalError(absl::StrCat("[ArrayBigramModelReader] ", message));
+  return absl::InternalError(
+      absl::StrCat("[ArrayBigramModelReader] ", message));
 }
 
 }  // namespace
@@ -44,9 +45,9 @@ float ArrayBigramModelReader::LookupNGram(const uint32_t* words, int nwords,
   const uint8_t unigram = unigram_codes_[word];
   const int unigram_found =
       word != unk_id_ && unigram != kNoArrayBigramEntry ? 1 : 0;
-  const float unigram_score =
-      unigram == kNoArrayBigramEntry ? kArrayBigramUnknownScore
-                                     : Score(unigram);
+  const float unigram_score = unigram == kNoArrayBigramEntry
+                                  ? kArrayBigramUnknownScore
+                                  : Score(unigram);
   if (nwords == 1) {
     if (nwords_found != nullptr) *nwords_found = unigram_found;
     return unigram_score;
@@ -73,7 +74,8 @@ absl::StatusOr<size_t> ArrayBigramModelReader::LoadFromMemoryChunk(
   bigram_codes_ = unigram_codes_ = backoff_codes_ = nullptr;
   const absl::StatusOr<size_t> table_size =
       word_id_table_.LoadFromMemoryChunk(chunk, "");
-  if (!table_size.ok()) return ArrayBigramError("Failed to load word id table.");
+  if (!table_size.ok())
+    return ArrayBigramError("Failed to load word id table.");
   max_term_id_ = MaxTermID();
   none_id_ = NoneID();
   unk_id_ = UnkID();
@@ -84,8 +86,7 @@ absl::StatusOr<size_t> ArrayBigramModelReader::LoadFromMemoryChunk(
     return ArrayBigramError("The word id table has no max term id.");
   }
   if (unk_id_ > max_term_id_) {
-    return ArrayBigramError(
-        "The unknown word id lies above the max term id.");
+    return ArrayBigramError("The unknown word id lies above the max term id.");
   }
   const uint64_t vocabulary = uint64_t{max_term_id_} + 1;
   // Below 2^64 for every 32-bit vocabulary.

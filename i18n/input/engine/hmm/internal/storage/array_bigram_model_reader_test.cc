@@ -18,22 +18,18 @@ namespace hmm {
 namespace {
 
 using ::i18n_input::engine::engine_testing::ChunkOfBytes;
-using ::i18n_input::engine::hmm::language_model_testing::ArrayBigramModelBytes;
-using ::i18n_input::engine::hmm::language_model_testing::
-    ArrayBigramModelDescription;
-using ::i18n_input::engine::hmm::language_model_testing::SmallWordIdTable;
-using ::i18n_input::engine::hmm::language_model_testing::WordIdTableBytes;
+namespace lm_testing = ::i18n_input::engine::hmm::language_model_testing;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using ::util::testing::IsOkAndHolds;
 using ::util::testing::StatusIs;
 
-// Over SmallWordIdTable(): start 0, end 1, unknown 2, "a" 3, "b" 4, "c" 5,
-// none and max term id 6.
-ArrayBigramModelDescription ArrayBigramFixture() {
-  ArrayBigramModelDescription model;
-  model.words = SmallWordIdTable();
+// Over SmallWordIdTable(): start 0, end 1, unknown 2, "a" 3, "b" 4,
+// "c" 5, none and max term id 6.
+lm_testing::ArrayBigramModelDescription ArrayBigramFixture() {
+  lm_testing::ArrayBigramModelDescription model;
+  model.words = lm_testing::SmallWordIdTable();
   model.unigram_codes = {{0, 10}, {2, 51}, {3, 51}, {5, 102}};
   model.backoff_codes = {{3, 51}, {4, 51}};
   // "a b", "a <unk>", "<unk> b".
@@ -45,9 +41,10 @@ class ArrayBigramModelReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(
-        reader_.LoadFromMemoryChunk(ChunkOfBytes(ArrayBigramModelBytes(
-                                        ArrayBigramFixture())),
-                                    "")
+        reader_
+            .LoadFromMemoryChunk(ChunkOfBytes(lm_testing::ArrayBigramModelBytes(
+                                     ArrayBigramFixture())),
+                                 "")
             .ok());
   }
 
@@ -58,9 +55,8 @@ class ArrayBigramModelReaderTest : public ::testing::Test {
   Scored Score(std::vector<uint32_t> words) {
     Scored scored = {0.0f, -1};
     uint64_t history = 77;
-    scored.score = reader_.LookupNGram(words.data(),
-                                       static_cast<int>(words.size()),
-                                       &history, &scored.found);
+    scored.score = reader_.LookupNGram(
+        words.data(), static_cast<int>(words.size()), &history, &scored.found);
     EXPECT_EQ(history, 77u) << "the history is never written";
     return scored;
   }
@@ -75,18 +71,17 @@ TEST_F(ArrayBigramModelReaderTest, ScoresStoredCodesAndBacksOff) {
     int found;
   };
   const Case cases[] = {
-      {{3}, -4.0f, 1},                 // unigram code 51
-      {{4}, -100.0f, 0},               // unigram code 255
-      {{2}, -4.0f, 0},                 // the unknown word is never found
-      {{3, 4}, -4.0f, 2},              // stored bigram
-      {{3, 2}, -4.0f, 0},              // stored, predicting the unknown word
-      {{2, 4}, -8.0f, 1},              // stored, after the unknown word
-      {{4, 5}, -12.0f, 1},             // backoff 51 + unigram 102
-      {{5, 4}, -100.0f, 0},            // backoff 255, unigram 255
-      {{0, 5}, -8.0f, 1},              // backoff 255 counts 0
-      {{3, 99}, -4.0f, 0},             // beyond MaxTermID: the unknown word
-      {{99, 4}, -8.0f, 1},
-      {{5, 3, 4}, -4.0f, 2},           // the last two words count
+      {{3}, -4.0f, 1},       // unigram code 51
+      {{4}, -100.0f, 0},     // unigram code 255
+      {{2}, -4.0f, 0},       // the unknown word is never found
+      {{3, 4}, -4.0f, 2},    // stored bigram
+      {{3, 2}, -4.0f, 0},    // stored, predicting the unknown word
+      {{2, 4}, -8.0f, 1},    // stored, after the unknown word
+      {{4, 5}, -12.0f, 1},   // backoff 51 + unigram 102
+      {{5, 4}, -100.0f, 0},  // backoff 255, unigram 255
+      {{0, 5}, -8.0f, 1},    // backoff 255 counts 0
+      {{3, 99}, -4.0f, 0},   // beyond MaxTermID: the unknown word
+      {{99, 4}, -8.0f, 1},  {{5, 3, 4}, -4.0f, 2},  // the last two words count
       {{}, -100.0f, 0},
   };
   for (const Case& c : cases) {
@@ -152,8 +147,10 @@ TEST_F(ArrayBigramModelReaderTest, AnswersAsAModelWithoutHistories) {
 }
 
 TEST(ArrayBigramModelReaderLoadTest, NeedsTheWholeTables) {
-  const std::string table = WordIdTableBytes(SmallWordIdTable());
-  const std::string model = ArrayBigramModelBytes(ArrayBigramFixture());
+  const std::string table =
+      lm_testing::WordIdTableBytes(lm_testing::SmallWordIdTable());
+  const std::string model =
+      lm_testing::ArrayBigramModelBytes(ArrayBigramFixture());
   ASSERT_EQ(model.size(), table.size() + 7 * 7 + 2 * 7);
 
   ArrayBigramModelReader reader;
@@ -174,14 +171,14 @@ TEST(ArrayBigramModelReaderLoadTest, NeedsTheWholeTables) {
 // Every id above MaxTermID() reads as the unknown word, so tables where
 // that would index outside them are refused.
 TEST(ArrayBigramModelReaderLoadTest, RefusesTablesLookupsWouldReadPast) {
-  ArrayBigramModelDescription unset_max = ArrayBigramFixture();
+  lm_testing::ArrayBigramModelDescription unset_max = ArrayBigramFixture();
   unset_max.words.max_term_id = 0xFFFFFFFF;
-  ArrayBigramModelDescription unknown_above = ArrayBigramFixture();
+  lm_testing::ArrayBigramModelDescription unknown_above = ArrayBigramFixture();
   unknown_above.words.unknown_word_id = 7;
   unknown_above.words.unknown_not_in_test_vocabulary_id = 8;
   for (const std::string& bytes :
-       {WordIdTableBytes(unset_max.words) + std::string(64, '\xFF'),
-        ArrayBigramModelBytes(unknown_above)}) {
+       {lm_testing::WordIdTableBytes(unset_max.words) + std::string(64, '\xFF'),
+        lm_testing::ArrayBigramModelBytes(unknown_above)}) {
     ArrayBigramModelReader reader;
     EXPECT_THAT(reader.LoadFromMemoryChunk(ChunkOfBytes(bytes), ""),
                 StatusIs(absl::StatusCode::kInternal,

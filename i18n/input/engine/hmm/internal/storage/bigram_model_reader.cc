@@ -23,8 +23,8 @@ const auto kBigramModelReaderRegistration =
     RegisterDataModel<BigramModelReader>(
         "BigramModelReader", {"BigramModel", "SimpleBigramModel"}, __FILE__);
 const auto kClassBigramModelReaderRegistration =
-    RegisterDataModel<ClassBigramModelReader>(
-        "ClassBigramModelReader", {"ClassBigramModel"}, __FILE__);
+    RegisterDataModel<ClassBigramModelReader>("ClassBigramModelReader",
+                                              {"ClassBigramModel"}, __FILE__);
 
 constexpr char kBigramModelMagic[8] = {'m', 'a', 'r', 'g', 'i', 'b', 0, 0};
 
@@ -173,13 +173,11 @@ float BigramModelReader::LookupNGramInternal(const uint32_t* words, int nwords,
 }
 
 float BigramModelReader::LookupNGram(const uint32_t* words, int nwords,
-                                     uint64_t* new_history,
-                                     int* nwords_found) {
+                                     uint64_t* new_history, int* nwords_found) {
   return LookupNGramInternal(words, nwords, true, new_history, nwords_found);
 }
 
-float BigramModelReader::LookupNGramNoBackoff(const uint32_t* words,
-                                              int nwords,
+float BigramModelReader::LookupNGramNoBackoff(const uint32_t* words, int nwords,
                                               uint64_t* new_history,
                                               int* nwords_found) {
   return LookupNGramInternal(words, nwords, false, new_history, nwords_found);
@@ -254,8 +252,8 @@ absl::StatusOr<size_t> BigramModelReader::LoadFromMemoryChunk(
 
   uint64_t position = *table_size;
   MemoryChunk section;
-  if (!buffer_utils::GetSubMemoryChunkAligned(
-          chunk, chunk.GetSize() - position, 8, &position, &section)) {
+  if (!buffer_utils::GetSubMemoryChunkAligned(chunk, chunk.GetSize() - position,
+                                              8, &position, &section)) {
     section = MemoryChunk();
   }
   const char* const bytes = section.GetConstBasePointer();

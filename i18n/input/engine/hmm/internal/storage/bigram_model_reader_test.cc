@@ -19,17 +19,7 @@ namespace hmm {
 namespace {
 
 using ::i18n_input::engine::engine_testing::ChunkOfBytes;
-using ::i18n_input::engine::hmm::language_model_testing::BigramDataSection;
-using ::i18n_input::engine::hmm::language_model_testing::
-    BigramDataSectionBytes;
-using ::i18n_input::engine::hmm::language_model_testing::
-    BigramModelDescription;
-using ::i18n_input::engine::hmm::language_model_testing::BigramModelBytes;
-using ::i18n_input::engine::hmm::language_model_testing::
-    MakeBigramDataSection;
-using ::i18n_input::engine::hmm::language_model_testing::WordIdTableBytes;
-using ::i18n_input::engine::hmm::language_model_testing::
-    WordIdTableDescription;
+namespace lm_testing = ::i18n_input::engine::hmm::language_model_testing;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::util::testing::IsOkAndHolds;
@@ -40,8 +30,8 @@ float CostOfBigramCode(int code) { return -code * 20.0f / 255.0f; }
 
 // Ten words: sentence start 0, unknown 1, "x" 2, "y" 3, "z" 4, sentence
 // end 9; the tables hold words 0 to 4.
-WordIdTableDescription BigramWords() {
-  WordIdTableDescription words;
+lm_testing::WordIdTableDescription BigramWords() {
+  lm_testing::WordIdTableDescription words;
   words.max_term_id = 9;
   words.sentence_start_id = 0;
   words.sentence_end_id = 9;
@@ -52,8 +42,8 @@ WordIdTableDescription BigramWords() {
   return words;
 }
 
-BigramModelDescription BigramFixture() {
-  BigramModelDescription model;
+lm_testing::BigramModelDescription BigramFixture() {
+  lm_testing::BigramModelDescription model;
   model.entry_count = 5;
   model.default_unigram_code = 60;
   model.default_backoff_code = 70;
@@ -67,11 +57,12 @@ BigramModelDescription BigramFixture() {
 class BigramModelReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(reader_
-                    .LoadFromMemoryChunk(ChunkOfBytes(BigramModelBytes(
-                                             BigramWords(), BigramFixture())),
-                                         "")
-                    .ok());
+    ASSERT_TRUE(
+        reader_
+            .LoadFromMemoryChunk(ChunkOfBytes(lm_testing::BigramModelBytes(
+                                     BigramWords(), BigramFixture())),
+                                 "")
+            .ok());
   }
 
   BigramModelReader reader_;
@@ -85,15 +76,15 @@ TEST_F(BigramModelReaderTest, LooksUpFromHistories) {
     int found;
   };
   const Case cases[] = {
-      {0xFFFFFFFF, 2, CostOfBigramCode(51), 1},      // unigram
-      {0xFFFFFFFF, 7, CostOfBigramCode(60), 0},      // beyond the tables
-      {2, 4, CostOfBigramCode(51), 2},               // stored bigram
-      {2, 3, CostOfBigramCode(51 + 102), 1},         // backoff: -12
+      {0xFFFFFFFF, 2, CostOfBigramCode(51), 1},  // unigram
+      {0xFFFFFFFF, 7, CostOfBigramCode(60), 0},  // beyond the tables
+      {2, 4, CostOfBigramCode(51), 2},           // stored bigram
+      {2, 3, CostOfBigramCode(51 + 102), 1},     // backoff: -12
       {3, 4, CostOfBigramCode(10 + 40), 1},
-      {3, 9, CostOfBigramCode(10 + 51), 1},          // end: the start's code
-      {7, 8, CostOfBigramCode(70 + 60), 0},          // defaults
-      {1, 2, CostOfBigramCode(255 + 51), 1},         // after the unknown word
-      {0x100000002, 4, CostOfBigramCode(51), 2},     // low 32 bits
+      {3, 9, CostOfBigramCode(10 + 51), 1},       // end: the start's code
+      {7, 8, CostOfBigramCode(70 + 60), 0},       // defaults
+      {1, 2, CostOfBigramCode(255 + 51), 1},      // after the unknown word
+      {0x100000002, 4, CostOfBigramCode(51), 2},  // low 32 bits
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.history << " " << c.word);
@@ -117,8 +108,7 @@ TEST_F(BigramModelReaderTest, NGramsWithAndWithoutBackoff) {
   EXPECT_EQ(history, 4u);
   EXPECT_FLOAT_EQ(reader_.LookupNGram(miss, 2, nullptr, &found), -12.0f);
   EXPECT_EQ(found, 1);
-  EXPECT_FLOAT_EQ(reader_.LookupNGramNoBackoff(hit, 2, nullptr, &found),
-                  -4.0f);
+  EXPECT_FLOAT_EQ(reader_.LookupNGramNoBackoff(hit, 2, nullptr, &found), -4.0f);
   EXPECT_EQ(found, 2);
   history = 0;
   EXPECT_EQ(reader_.LookupNGramNoBackoff(miss, 2, &history, &found), 0.0f);
@@ -167,9 +157,8 @@ TEST_F(BigramModelReaderTest, PredictsTheBestSuccessors) {
   std::vector<int> orders;
   int count = 0;
   for (const int max_results : {0, -1, 9}) {
-    reader_.LookupNGramNextWordsContinuedBackoff(context, 2, max_results,
-                                                 &count, &next, &scores,
-                                                 &orders);
+    reader_.LookupNGramNextWordsContinuedBackoff(
+        context, 2, max_results, &count, &next, &scores, &orders);
     EXPECT_EQ(count, 4);
     EXPECT_THAT(next, ElementsAre(6, 7, 0, 4));
   }
@@ -201,23 +190,24 @@ TEST_F(BigramModelReaderTest, PredictsTheBestSuccessors) {
 // A sentence start that the tables do not hold gives the sentence end the
 // default unigram code.
 TEST(BigramModelReaderLoadTest, SentenceStartBeyondTheTables) {
-  WordIdTableDescription words = BigramWords();
+  lm_testing::WordIdTableDescription words = BigramWords();
   words.sentence_start_id = 8;
   BigramModelReader reader;
-  ASSERT_TRUE(reader
-                  .LoadFromMemoryChunk(
-                      ChunkOfBytes(BigramModelBytes(words, BigramFixture())),
-                      "")
-                  .ok());
+  ASSERT_TRUE(
+      reader
+          .LoadFromMemoryChunk(ChunkOfBytes(lm_testing::BigramModelBytes(
+                                   words, BigramFixture())),
+                               "")
+          .ok());
   const uint32_t end[] = {3, 9};
   EXPECT_FLOAT_EQ(reader.LookupNGram(end, 2, nullptr, nullptr),
                   CostOfBigramCode(10 + 60));
 }
 
 TEST(BigramModelReaderLoadTest, CountsThePaddedSection) {
-  const std::string table = WordIdTableBytes(BigramWords());
-  const std::string section =
-      BigramDataSectionBytes(MakeBigramDataSection(BigramFixture()));
+  const std::string table = lm_testing::WordIdTableBytes(BigramWords());
+  const std::string section = lm_testing::BigramDataSectionBytes(
+      lm_testing::MakeBigramDataSection(BigramFixture()));
   ASSERT_EQ(section.size() % 8, 0u);
   BigramModelReader reader;
   EXPECT_THAT(reader.LoadFromMemoryChunk(ChunkOfBytes(table + section), ""),
@@ -229,11 +219,12 @@ TEST(BigramModelReaderLoadTest, CountsThePaddedSection) {
 }
 
 TEST(BigramModelReaderLoadTest, RefusesDamagedSections) {
-  const std::string table = WordIdTableBytes(BigramWords());
-  const BigramDataSection sound = MakeBigramDataSection(BigramFixture());
-  BigramDataSection wrong_magic = sound;
+  const std::string table = lm_testing::WordIdTableBytes(BigramWords());
+  const lm_testing::BigramDataSection sound =
+      lm_testing::MakeBigramDataSection(BigramFixture());
+  lm_testing::BigramDataSection wrong_magic = sound;
   wrong_magic.magic = std::string("bigram\0\0", 8);
-  const std::string whole = BigramDataSectionBytes(sound);
+  const std::string whole = lm_testing::BigramDataSectionBytes(sound);
 
   struct Case {
     std::string description;
@@ -255,17 +246,16 @@ TEST(BigramModelReaderLoadTest, RefusesDamagedSections) {
        "chunk doesn't have enough data: 50:54"},
       {"no magic", whole.substr(0, whole.size() - 1),
        "Insufficient data to load magic number.", ""},
-      {"wrong magic", BigramDataSectionBytes(wrong_magic),
+      {"wrong magic", lm_testing::BigramDataSectionBytes(wrong_magic),
        "Unexpected bigram model magic string.", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
     absl::CaptureLogSink capture;
     BigramModelReader reader;
-    EXPECT_THAT(
-        reader.LoadFromMemoryChunk(ChunkOfBytes(table + c.section), ""),
-        StatusIs(absl::StatusCode::kInternal,
-                 "[BigramModelReader] " + c.message));
+    EXPECT_THAT(reader.LoadFromMemoryChunk(ChunkOfBytes(table + c.section), ""),
+                StatusIs(absl::StatusCode::kInternal,
+                         "[BigramModelReader] " + c.message));
     if (!c.logged.empty()) EXPECT_THAT(capture.Messages(), Contains(c.logged));
   }
 
@@ -279,7 +269,7 @@ class BigramModelReaderFileTest : public engine_testing::EngineTempDirTest {};
 
 TEST_F(BigramModelReaderFileTest, LoadsAMappedFile) {
   const std::string path = WriteFile(
-      "bigram", BigramModelBytes(BigramWords(), BigramFixture()));
+      "bigram", lm_testing::BigramModelBytes(BigramWords(), BigramFixture()));
   BigramModelReader reader;
   ASSERT_TRUE(reader.LoadFromFile(path, "").ok());
   const uint32_t hit[] = {2, 4};
@@ -291,16 +281,17 @@ TEST_F(BigramModelReaderFileTest, LoadsAMappedFile) {
 }
 
 TEST(ClassBigramModelReaderTest, ReadsATableWithClassIds) {
-  WordIdTableDescription words = BigramWords();
+  lm_testing::WordIdTableDescription words = BigramWords();
   words.with_class_ids = true;
   words.first_class_id = 5;
   words.last_class_id = 8;
   ClassBigramModelReader reader;
-  ASSERT_TRUE(reader
-                  .LoadFromMemoryChunk(
-                      ChunkOfBytes(BigramModelBytes(words, BigramFixture())),
-                      "")
-                  .ok());
+  ASSERT_TRUE(
+      reader
+          .LoadFromMemoryChunk(ChunkOfBytes(lm_testing::BigramModelBytes(
+                                   words, BigramFixture())),
+                               "")
+          .ok());
   EXPECT_EQ(reader.LMType(), "i18n_input.engine.hmm.BigramModelReader");
   EXPECT_EQ(reader.String2WordID("!!!CLSTR_-0-2"), 7u);
   const uint32_t hit[] = {2, 4};

@@ -17,8 +17,8 @@ namespace hmm {
 namespace {
 
 const auto kClassNGramModelReaderRegistration =
-    RegisterDataModel<ClassNGramModelReader>(
-        "ClassNGramModelReader", {"ClassNGramModel"}, __FILE__);
+    RegisterDataModel<ClassNGramModelReader>("ClassNGramModelReader",
+                                             {"ClassNGramModel"}, __FILE__);
 
 // The unknown word's in-class cost.
 constexpr float kUnknownWordInClassCost = 20.0f;
@@ -137,16 +137,14 @@ float ClassNGramModelReader::LookupNGram(const uint32_t* words, int nwords,
         class_bigram, 2, new_history, nwords_found);
     if (score != 0.0f) return score + in_class_score;
   } else {
-    float score = internal.GetScaledConnectScoreNoBackoff(bigram, 2,
-                                                          new_history,
-                                                          nwords_found);
+    float score = internal.GetScaledConnectScoreNoBackoff(
+        bigram, 2, new_history, nwords_found);
     if (score != 0.0f) return score;
     // A word beyond the map has no class to try.
     if (word <= map_max_term_id_ && class_offsets_ != nullptr) {
       const uint32_t class_bigram[2] = {preceding, GetWordClassId(word)};
-      score = internal.GetScaledConnectScoreNoBackoff(class_bigram, 2,
-                                                      new_history,
-                                                      nwords_found);
+      score = internal.GetScaledConnectScoreNoBackoff(
+          class_bigram, 2, new_history, nwords_found);
       if (score != 0.0f) {
         return word == unk_id_ ? score - kUnknownWordInClassCost
                                : score + InClassScore(in_class_codes_[word]);

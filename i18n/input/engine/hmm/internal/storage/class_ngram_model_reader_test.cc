@@ -21,14 +21,7 @@ namespace hmm {
 namespace {
 
 using ::i18n_input::engine::engine_testing::ChunkOfBytes;
-using ::i18n_input::engine::hmm::language_model_testing::
-    BigramModelDescription;
-using ::i18n_input::engine::hmm::language_model_testing::BigramModelBytes;
-using ::i18n_input::engine::hmm::language_model_testing::ClassNGramModelBytes;
-using ::i18n_input::engine::hmm::language_model_testing::
-    ClassNGramModelDescription;
-using ::i18n_input::engine::hmm::language_model_testing::
-    WordIdTableDescription;
+namespace lm_testing = ::i18n_input::engine::hmm::language_model_testing;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::util::testing::IsOkAndHolds;
@@ -38,8 +31,8 @@ float CostOfClassCode(int code) { return -code * 20.0f / 255.0f; }
 
 // The internal model's words: sentence start 0, end 1, unknown 2, "p" 3,
 // "q" 4, "r" 5, class tokens 6 to 9.
-WordIdTableDescription ClassModelWords() {
-  WordIdTableDescription words;
+lm_testing::WordIdTableDescription ClassModelWords() {
+  lm_testing::WordIdTableDescription words;
   words.max_term_id = 9;
   words.sentence_start_id = 0;
   words.sentence_end_id = 1;
@@ -55,25 +48,24 @@ WordIdTableDescription ClassModelWords() {
 
 std::string ClassBigramFixtureBytes(
     const std::map<std::pair<uint32_t, uint16_t>, uint8_t>& more_bigrams = {}) {
-  BigramModelDescription bigrams;
+  lm_testing::BigramModelDescription bigrams;
   bigrams.entry_count = 10;
   bigrams.unigram_codes = {{3, 51}, {4, 40}, {5, 30}};
   bigrams.backoff_codes = {{4, 51}, {5, 10}};
   bigrams.bigram_codes = {
-      {{3, 4}, 20},   // a word bigram
-      {{3, 8}, 51},   // class tokens after "p"
-      {{3, 9}, 102},
-      {{5, 7}, 51},   // "r" then the class of "q"
-      {{5, 9}, 51},   // "r" then the class of the unknown word
+      {{3, 4}, 20},                 // a word bigram
+      {{3, 8}, 51},                 // class tokens after "p"
+      {{3, 9}, 102}, {{5, 7}, 51},  // "r" then the class of "q"
+      {{5, 9}, 51},                 // "r" then the class of the unknown word
   };
   bigrams.bigram_codes.insert(more_bigrams.begin(), more_bigrams.end());
-  return BigramModelBytes(ClassModelWords(), bigrams);
+  return lm_testing::BigramModelBytes(ClassModelWords(), bigrams);
 }
 
 // Words 0 to 5 in classes 6, 6, 9, 6, 7, 8 with in-class codes 0, 0, 0,
 // 51, 51, 10.
-ClassNGramModelDescription ClassNGramFixture() {
-  ClassNGramModelDescription model;
+lm_testing::ClassNGramModelDescription ClassNGramFixture() {
+  lm_testing::ClassNGramModelDescription model;
   model.first_class_id = 6;
   model.class_num = 4;
   model.class_offsets = {0, 0, -3, 0, -1, -2};
@@ -85,7 +77,8 @@ ClassNGramModelDescription ClassNGramFixture() {
 class ClassNGramModelReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string bytes = ClassNGramModelBytes(ClassNGramFixture());
+    const std::string bytes =
+        lm_testing::ClassNGramModelBytes(ClassNGramFixture());
     ASSERT_THAT(reader_.LoadFromMemoryChunk(ChunkOfBytes(bytes), ""),
                 IsOkAndHolds(bytes.size()));
   }
@@ -101,14 +94,14 @@ TEST_F(ClassNGramModelReaderTest, WordThenClassThenBackoff) {
     int found;
   };
   const Case cases[] = {
-      {{3, 4}, CostOfClassCode(20), 2},                       // word bigram
-      {{5, 4}, -8.0f, 2},                                     // class 51 + 51
-      {{5, 2}, CostOfClassCode(51) - 20.0f, 2},               // unknown word
-      {{3, kClass3Code51}, CostOfClassCode(102 + 51), 2},     // class-coded
-      {{3, 1u << 22}, CostOfClassCode(255 + 255), 1},         // no class bits
-      {{4, 3}, CostOfClassCode(51 + 51), 1},                  // backoff
-      {{3, 7}, CostOfClassCode(255 + 255), 1},                // beyond the map
-      {{0, 5, 4}, -8.0f, 2},                                  // last two words
+      {{3, 4}, CostOfClassCode(20), 2},                    // word bigram
+      {{5, 4}, -8.0f, 2},                                  // class 51 + 51
+      {{5, 2}, CostOfClassCode(51) - 20.0f, 2},            // unknown word
+      {{3, kClass3Code51}, CostOfClassCode(102 + 51), 2},  // class-coded
+      {{3, 1u << 22}, CostOfClassCode(255 + 255), 1},      // no class bits
+      {{4, 3}, CostOfClassCode(51 + 51), 1},               // backoff
+      {{3, 7}, CostOfClassCode(255 + 255), 1},             // beyond the map
+      {{0, 5, 4}, -8.0f, 2},                               // last two words
       {{4}, CostOfClassCode(40), 1},
       {{}, 0.0f, 0},
   };
@@ -116,10 +109,10 @@ TEST_F(ClassNGramModelReaderTest, WordThenClassThenBackoff) {
     SCOPED_TRACE(LMBase::NGramToDebugString(c.words.data(),
                                             static_cast<int>(c.words.size())));
     int found = -1;
-    EXPECT_FLOAT_EQ(reader_.LookupNGram(c.words.data(),
-                                        static_cast<int>(c.words.size()),
-                                        nullptr, &found),
-                    c.score);
+    EXPECT_FLOAT_EQ(
+        reader_.LookupNGram(c.words.data(), static_cast<int>(c.words.size()),
+                            nullptr, &found),
+        c.score);
     EXPECT_EQ(found, c.found);
   }
   EXPECT_FLOAT_EQ(CostOfClassCode(102 + 51), -12.0f);
@@ -143,8 +136,8 @@ TEST_F(ClassNGramModelReaderTest, NextWordsDropClassTokensAndAppend) {
                                                nullptr, nullptr);
   EXPECT_THAT(next, ElementsAre(4));
   const uint32_t class_token[] = {8};
-  reader_.LookupNGramNextWordsContinuedBackoff(class_token, 1, 0, &count,
-                                               &next, nullptr, nullptr);
+  reader_.LookupNGramNextWordsContinuedBackoff(class_token, 1, 0, &count, &next,
+                                               nullptr, nullptr);
   EXPECT_EQ(count, 0);
   EXPECT_THAT(next, ElementsAre(4));
 }
@@ -181,41 +174,44 @@ TEST_F(ClassNGramModelReaderTest, ForwardsToTheInternalModel) {
 // bytes after the map (here they would make class 6 of it, which "p"
 // precedes).
 TEST(ClassNGramModelReaderLoadTest, WordsBeyondTheMapBackOff) {
-  ClassNGramModelDescription model = ClassNGramFixture();
+  lm_testing::ClassNGramModelDescription model = ClassNGramFixture();
   model.class_offsets.pop_back();
   model.in_class_codes.pop_back();
   model.internal_model = ClassBigramFixtureBytes({{{3, 6}, 51}});
   ClassNGramModelReader reader;
-  ASSERT_TRUE(
-      reader.LoadFromMemoryChunk(ChunkOfBytes(ClassNGramModelBytes(model)), "")
-          .ok());
+  ASSERT_TRUE(reader
+                  .LoadFromMemoryChunk(
+                      ChunkOfBytes(lm_testing::ClassNGramModelBytes(model)), "")
+                  .ok());
   const uint32_t words[] = {3, 5};
   EXPECT_FLOAT_EQ(reader.LookupNGram(words, 2, nullptr, nullptr),
                   CostOfClassCode(255 + 30));
 }
 
 TEST(ClassNGramModelReaderLoadTest, LogsTheMapAtVerbosityOne) {
-  ClassNGramModelDescription model = ClassNGramFixture();
+  lm_testing::ClassNGramModelDescription model = ClassNGramFixture();
   model.class_offsets.pop_back();
   model.in_class_codes.pop_back();
   const int previous = absl::SetVLogLevel("class_ngram_model_reader", 1);
   absl::CaptureLogSink capture;
   ClassNGramModelReader reader;
-  const absl::StatusOr<size_t> loaded =
-      reader.LoadFromMemoryChunk(ChunkOfBytes(ClassNGramModelBytes(model)), "");
+  const absl::StatusOr<size_t> loaded = reader.LoadFromMemoryChunk(
+      ChunkOfBytes(lm_testing::ClassNGramModelBytes(model)), "");
   absl::SetVLogLevel("class_ngram_model_reader", previous);
   EXPECT_TRUE(loaded.ok()) << loaded.status();
-  EXPECT_THAT(capture.Messages(),
-              ElementsAre("max_term_id = 4, first_class_id_ = 6, class_num_ = 4",
-                          "bytes read = 32"));
+  EXPECT_THAT(
+      capture.Messages(),
+      ElementsAre("max_term_id = 4, first_class_id_ = 6, class_num_ = 4",
+                  "bytes read = 32"));
 }
 
 TEST(ClassNGramModelReaderLoadTest, RefusesDamagedModels) {
-  ClassNGramModelDescription class_name = ClassNGramFixture();
+  lm_testing::ClassNGramModelDescription class_name = ClassNGramFixture();
   class_name.internal_model_type = "ClassBigramModelReader";
-  ClassNGramModelDescription no_internal = ClassNGramFixture();
+  lm_testing::ClassNGramModelDescription no_internal = ClassNGramFixture();
   no_internal.internal_model.clear();
-  const std::string sound = ClassNGramModelBytes(ClassNGramFixture());
+  const std::string sound =
+      lm_testing::ClassNGramModelBytes(ClassNGramFixture());
   struct Case {
     std::string description;
     std::string bytes;
@@ -230,9 +226,10 @@ TEST(ClassNGramModelReaderLoadTest, RefusesDamagedModels) {
        "[ClassNGramModelReader] Load word to class map failed."},
       {"map cut inside its arrays", sound.substr(0, 24 + 12 + 17),
        "[ClassNGramModelReader] Load word to class map failed."},
-      {"class name for the internal model", ClassNGramModelBytes(class_name),
+      {"class name for the internal model",
+       lm_testing::ClassNGramModelBytes(class_name),
        "[ClassNGramModelReader] Incorrect internal model type."},
-      {"no internal model", ClassNGramModelBytes(no_internal),
+      {"no internal model", lm_testing::ClassNGramModelBytes(no_internal),
        "[BigramModelReader] Empty chunk."},
   };
   for (const Case& c : cases) {

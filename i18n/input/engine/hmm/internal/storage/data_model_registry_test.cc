@@ -97,7 +97,8 @@ TEST(DataModelRegistryTest, CreatesLanguageModelReaders) {
     std::string lm_type;
   };
   const std::vector<Case> cases = {
-      {"ArrayBigramModelReader", "i18n_input.engine.hmm.ArrayBigramModelReader"},
+      {"ArrayBigramModelReader",
+       "i18n_input.engine.hmm.ArrayBigramModelReader"},
       {type_names.at(proto::ARRAY_BIGRAM_MODEL_DATA),
        "i18n_input.engine.hmm.ArrayBigramModelReader"},
       {"BigramModelReader", "i18n_input.engine.hmm.BigramModelReader"},

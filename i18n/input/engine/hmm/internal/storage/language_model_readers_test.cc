@@ -40,9 +40,9 @@ std::string DamageTestBigram(const lm_testing::BigramDataSection& section) {
          lm_testing::BigramDataSectionBytes(section);
 }
 
-absl::StatusOr<size_t> LoadByName(const std::string& name,
-                                  const std::string& bytes,
-                                  std::unique_ptr<LanguageModelReaderBase>* lm) {
+absl::StatusOr<size_t> LoadByName(
+    const std::string& name, const std::string& bytes,
+    std::unique_ptr<LanguageModelReaderBase>* lm) {
   std::unique_ptr<DataModelInterface> model(
       DataModelFactory::CreateByTypeName(name));
   if (model == nullptr) return absl::NotFoundError(name);
@@ -61,9 +61,9 @@ TEST(EmptyLanguageModelTest, HasNoVocabularyBeforeLoading) {
     const auto* lm = dynamic_cast<LanguageModelReaderBase*>(model.get());
     ASSERT_NE(lm, nullptr);
     EXPECT_EQ(lm->VocSize(), 0);
-    for (const uint32_t id : {lm->MaxTermID(), lm->SentenceStartID(),
-                              lm->SentenceEndID(), lm->UnkID(), lm->NoneID(),
-                              lm->UnkNotInTestvocID()}) {
+    for (const uint32_t id :
+         {lm->MaxTermID(), lm->SentenceStartID(), lm->SentenceEndID(),
+          lm->UnkID(), lm->NoneID(), lm->UnkNotInTestvocID()}) {
       EXPECT_EQ(id, 0xFFFFFFFFu);
     }
   }
@@ -142,8 +142,8 @@ TEST(DamagedLanguageModelTest, BigramSectionWithoutEntries) {
   EXPECT_EQ(found, 0);
   std::vector<uint32_t> next;
   int count = -1;
-  lm->LookupNGramNextWordsContinuedBackoff(bigram, 1, 0, &count, &next,
-                                           nullptr, nullptr);
+  lm->LookupNGramNextWordsContinuedBackoff(bigram, 1, 0, &count, &next, nullptr,
+                                           nullptr);
   EXPECT_EQ(count, 0);
   EXPECT_TRUE(next.empty());
 }

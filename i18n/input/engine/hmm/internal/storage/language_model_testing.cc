@@ -49,14 +49,11 @@ WordIdTableDescription SmallWordIdTable() {
 
 std::string WordIdTableBytes(const WordIdTableDescription& table) {
   WordIDTable words(table.with_class_ids);
-  const uint32_t ids[] = {table.max_term_id,
-                          table.sentence_start_id,
-                          table.sentence_end_id,
-                          table.unknown_word_id,
-                          table.none_word_id,
-                          table.unknown_not_in_test_vocabulary_id,
-                          table.first_class_id,
-                          table.last_class_id};
+  const uint32_t ids[] = {
+      table.max_term_id,     table.sentence_start_id,
+      table.sentence_end_id, table.unknown_word_id,
+      table.none_word_id,    table.unknown_not_in_test_vocabulary_id,
+      table.first_class_id,  table.last_class_id};
   const int slots = table.with_class_ids ? 8 : 6;
   for (int slot = 0; slot < slots; ++slot) {
     CHECK(words.SetSpecialWordID(
@@ -151,8 +148,8 @@ std::string ClassNGramModelBytes(const ClassNGramModelDescription& model) {
   AppendLittleEndian(model.class_num, &bytes);
   AppendAll(model.class_offsets, &bytes);
   AppendAll(model.in_class_codes, &bytes);
-  bytes.resize(map_start + buffer_utils::PaddedSize(bytes.size() - map_start, 8),
-               '\0');
+  bytes.resize(
+      map_start + buffer_utils::PaddedSize(bytes.size() - map_start, 8), '\0');
   return bytes + model.internal_model;
 }
 

@@ -26,7 +26,7 @@ TEST(LanguageModelHistoryTest, PacksWordsPlusOneNewestLowest) {
       {{254}, 8, 255},                        // the largest 8-bit word
       {{0, 0, 0}, 8, 0x010101},
       {{7, 0xFFFFFFFD}, 32, (uint64_t{8} << 32) | 0xFFFFFFFE},
-      {{5, 6}, 63, 7},                        // 5 is shifted out whole
+      {{5, 6}, 63, 7},  // 5 is shifted out whole
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.history);
