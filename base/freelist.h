@@ -1,5 +1,7 @@
 // Object pools: a bounded stack of idle objects in front of a factory, so
 // that objects made and destroyed at a high rate are recycled instead.
+// FreeList belongs to one owner and takes no lock; ThreadSafeFreeList may be
+// shared by threads.
 //
 //   ThreadSafeFreeList<Record> pool(/*max_length=*/10);
 //   Record* r = pool.New();   // the last pooled record, or a new one
@@ -123,6 +125,34 @@ class AbstractFreeList {
   const int max_length_;
   int length_ = 0;
   ObjectFactory<T>* const factory_;
+};
+
+// A pool of one owner: no lock. Only the default factory behind it is
+// process-wide (made once, safely under concurrent first use).
+template <typename T>
+class FreeList : public AbstractFreeList<T> {
+ public:
+  explicit FreeList(int max_length)
+      : FreeList(max_length, AbstractFreeList<T>::DefaultFactory()) {}
+  // `factory` is not owned and must outlive the pool.
+  FreeList(int max_length, ObjectFactory<T>* factory)
+      : AbstractFreeList<T>(max_length, factory) {}
+  ~FreeList() override { this->DestroyAll(); }
+
+  T* New() override { return this->PopOrMake(); }
+  void NewMany(T** out, int n) override { this->PopOrMakeMany(out, n); }
+  void Delete(T* object) override { this->PushOrDestroy(object); }
+  void DeleteMany(T** objects, int n) override {
+    this->PushOrDestroyMany(objects, n);
+  }
+  int size() const override { return this->length(); }
+  bool CheckRep() const override { return true; }
+  bool CanDelete(const T* object) const override {
+    return !this->IsPooled(object);
+  }
+  void Clear() override { this->DestroyAll(); }
+  std::string DebugString() const override { return this->Describe(); }
+  int max_length() const override { return this->capacity(); }
 };
 
 // A pool shared by threads: every operation runs under the pool's mutex;

@@ -30,9 +30,16 @@ class CountingRecordFactory : public ObjectFactory<PooledRecord> {
   std::atomic<int> destroyed{0};
 };
 
-TEST(FreeListTest, NewReturnsTheMostRecentlyDeletedObject) {
+// Both pools share their behaviour on one thread.
+template <typename Pool>
+class PoolTest : public ::testing::Test {};
+using PoolKinds =
+    ::testing::Types<FreeList<PooledRecord>, ThreadSafeFreeList<PooledRecord>>;
+TYPED_TEST_SUITE(PoolTest, PoolKinds);
+
+TYPED_TEST(PoolTest, NewReturnsTheMostRecentlyDeletedObject) {
   CountingRecordFactory factory;
-  ThreadSafeFreeList<PooledRecord> pool(10, &factory);
+  TypeParam pool(10, &factory);
   PooledRecord* a = pool.New();
   PooledRecord* b = pool.New();
   EXPECT_EQ(factory.made, 2);
@@ -45,10 +52,10 @@ TEST(FreeListTest, NewReturnsTheMostRecentlyDeletedObject) {
   pool.Delete(b);
 }
 
-TEST(FreeListTest, RoomBoundsThePoolAndTheRestGoesToTheFactory) {
+TYPED_TEST(PoolTest, RoomBoundsThePoolAndTheRestGoesToTheFactory) {
   CountingRecordFactory factory;
   {
-    ThreadSafeFreeList<PooledRecord> pool(10, &factory);
+    TypeParam pool(10, &factory);
     std::vector<PooledRecord*> records(11);
     pool.NewMany(records.data(), 11);
     EXPECT_EQ(factory.made, 11);
@@ -63,11 +70,11 @@ TEST(FreeListTest, RoomBoundsThePoolAndTheRestGoesToTheFactory) {
   EXPECT_EQ(factory.destroyed, 11);
 }
 
-TEST(FreeListTest, UseFreelistsOffSendsEveryObjectToTheFactory) {
+TYPED_TEST(PoolTest, UseFreelistsOffSendsEveryObjectToTheFactory) {
   absl::FlagSaver restore_flags;
   absl::SetFlag(&FLAGS_use_freelists, false);
   CountingRecordFactory factory;
-  ThreadSafeFreeList<PooledRecord> pool(10, &factory);
+  TypeParam pool(10, &factory);
   PooledRecord* a = pool.New();
   pool.Delete(a);
   std::vector<PooledRecord*> records(3);
@@ -77,9 +84,9 @@ TEST(FreeListTest, UseFreelistsOffSendsEveryObjectToTheFactory) {
   EXPECT_EQ(pool.size(), 0);
 }
 
-TEST(FreeListTest, ManyFormsTakeFromTheTopAndSkipNulls) {
+TYPED_TEST(PoolTest, ManyFormsTakeFromTheTopAndSkipNulls) {
   CountingRecordFactory factory;
-  ThreadSafeFreeList<PooledRecord> pool(3, &factory);
+  TypeParam pool(3, &factory);
   std::vector<PooledRecord*> records(5);
   pool.NewMany(records.data(), 5);
   std::vector<PooledRecord*> with_null = {records[0], nullptr, records[1],
@@ -97,9 +104,9 @@ TEST(FreeListTest, ManyFormsTakeFromTheTopAndSkipNulls) {
   pool.DeleteMany(again.data(), 4);
 }
 
-TEST(FreeListTest, CanDeleteClearAndDebugString) {
+TYPED_TEST(PoolTest, CanDeleteClearAndDebugString) {
   CountingRecordFactory factory;
-  ThreadSafeFreeList<PooledRecord> pool(10, &factory);
+  TypeParam pool(10, &factory);
   PooledRecord* pooled = pool.New();
   PooledRecord* outside = pool.New();
   pool.Delete(nullptr);
@@ -115,8 +122,8 @@ TEST(FreeListTest, CanDeleteClearAndDebugString) {
   pool.Delete(outside);
 }
 
-TEST(FreeListTest, DefaultFactoryMakesClearedObjects) {
-  ThreadSafeFreeList<PooledRecord> pool(2);
+TYPED_TEST(PoolTest, DefaultFactoryMakesClearedObjects) {
+  TypeParam pool(2);
   PooledRecord* record = pool.New();
   EXPECT_EQ(record->value, 0);
   record->value = 7;

@@ -165,6 +165,11 @@ size_t SparseVector<T>::Load(const MemoryChunk& chunk) {
                                  &element_size)) {
     return 0;
   }
+  // Every present element must lie inside the values; both factors stay
+  // below 2^32, so the product does not wrap.
+  if (values.GetSize() < presence_->num_1s() * uint64_t{element_size}) {
+    return 0;
+  }
   element_size_ = element_size;
   values_ = values;
   value_bytes_ = values_.GetConstBasePointer();

@@ -49,7 +49,8 @@ class SparseVector {
   // leaves what was appended before it.
   bool Persist(StoragePersisterInterface* persister) const;
   // The bytes used; 0, with the vector left not loaded, when a part is
-  // missing or short.
+  // missing or short, also when the values hold fewer than (present
+  // elements) x (element size) bytes.
   size_t Load(const MemoryChunk& chunk);
 
   // False when the index is absent, or when damaged stored values do not

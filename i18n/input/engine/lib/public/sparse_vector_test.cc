@@ -182,6 +182,20 @@ TEST(SparseVectorTest, ValuesShorterThanTheBitsAskAreNotRead) {
   EXPECT_TRUE(damaged.Get(0, &value));
   EXPECT_FALSE(damaged.Get(2, &value));
   EXPECT_FALSE(damaged.Get(3, &value));
+
+  // Stored, the same values are refused whole.
+  const std::string stored = StoredBytes(damaged);
+  ASSERT_FALSE(stored.empty());
+  SparseVector<unsigned short> reloaded;
+  EXPECT_EQ(reloaded.Load(ChunkOfBytes(stored)), 0u);
+  EXPECT_FALSE(reloaded.loaded());
+  auto chunk_presence = std::make_unique<BitVector>();
+  for (bool bit : {true, true}) ASSERT_TRUE(chunk_presence->push_back(bit));
+  ASSERT_TRUE(chunk_presence->build(false, false));
+  const SparseVector<MemoryChunk> short_chunks(3, std::move(chunk_presence),
+                                               ChunkOfBytes("abcde"));
+  SparseVector<MemoryChunk> reloaded_chunks;
+  EXPECT_EQ(reloaded_chunks.Load(ChunkOfBytes(StoredBytes(short_chunks))), 0u);
 }
 
 }  // namespace
