@@ -43,6 +43,16 @@ bool SerializeDictionaryPropertyToMemoryChunk(
   return written;
 }
 
+TrieInterface::Iterator* GetTrieIterator(const TrieInterface* trie,
+                                         DictionaryInterface::LookupType type) {
+  const int32_t number = static_cast<int32_t>(type);
+  if (trie == nullptr || number < TrieInterface::kExactMatch ||
+      number > TrieInterface::kWildcardMatch) {
+    return nullptr;
+  }
+  return trie->GetKeyIterator(static_cast<TrieInterface::LookupType>(number));
+}
+
 }  // namespace dictionary_utils
 }  // namespace hmm
 }  // namespace engine

@@ -1,7 +1,11 @@
 // Helpers shared by the dictionaries: the dictionary-wide property payload,
-// which records how a dictionary's keys were built, as a memory chunk.
+// which records how a dictionary's keys were built, as a memory chunk; and
+// the trie key iterator of a dictionary lookup type.
 #ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_DICTIONARY_UTILS_H_
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_DICTIONARY_UTILS_H_
+
+#include "i18n/input/engine/hmm/internal/storage/dictionary_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/trie_interface.h"
 
 namespace i18n_input {
 namespace engine {
@@ -29,6 +33,12 @@ bool ParseDictionaryPropertyFromMemoryChunk(
 bool SerializeDictionaryPropertyToMemoryChunk(
     const internal::proto::DictionaryPropertyProto& property,
     MemoryChunk* chunk);
+
+// The trie's key iterator for lookup types 0, 1 and 2 (the trie's own
+// numbers); null, without asking the trie, for any other type. The caller
+// owns the iterator.
+TrieInterface::Iterator* GetTrieIterator(const TrieInterface* trie,
+                                         DictionaryInterface::LookupType type);
 
 }  // namespace dictionary_utils
 }  // namespace hmm

@@ -1,8 +1,13 @@
 #include "i18n/input/engine/hmm/internal/storage/dictionary_utils.h"
 
 #include <string>
+#include <vector>
 
+#include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "i18n/input/engine/hmm/internal/storage/dictionary_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/marisa_trie.h"
+#include "i18n/input/engine/hmm/internal/storage/marisa_trie_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
 #include "i18n/input/engine/hmm/proto/dictionary_property.pb.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
@@ -74,6 +79,39 @@ TEST(DictionaryPropertyPayloadTest, RefusesMalformedPayloads) {
   EXPECT_FALSE(ParseDictionaryPropertyFromMemoryChunk(
       ChunkOfBytes(Bytes("08 01")), nullptr));
   EXPECT_FALSE(SerializeDictionaryPropertyToMemoryChunk(property, nullptr));
+}
+
+// Records the lookup types it is asked for.
+class LookupRecordingTrie : public MarisaTrie {
+ public:
+  Iterator* GetKeyIterator(LookupType lookup_type) const override {
+    asked_.push_back(static_cast<int>(lookup_type));
+    return MarisaTrie::GetKeyIterator(lookup_type);
+  }
+  const std::vector<int>& asked() const { return asked_; }
+
+ private:
+  mutable std::vector<int> asked_;
+};
+
+TEST(GetTrieIteratorTest, HandsTheTrieOnlyItsThreeLookupTypes) {
+  LookupRecordingTrie trie;
+  ASSERT_GT(trie.Load(ChunkOfBytes(
+                marisa_trie_testing::MarisaTrieBytes({"ab", "abc"}, {}, 0))),
+            0u);
+  for (const int type : {0, 1, 2, 3, -1}) {
+    TrieInterface::Iterator* iterator = GetTrieIterator(
+        &trie, static_cast<DictionaryInterface::LookupType>(type));
+    // The marisa trie offers exact and prefix lookups only.
+    EXPECT_EQ(iterator != nullptr, type == 0 || type == 1) << type;
+    if (iterator != nullptr) {
+      EXPECT_TRUE(iterator->Push("ab"));
+      iterator->Destroy();
+    }
+  }
+  EXPECT_THAT(trie.asked(), ::testing::ElementsAre(0, 1, 2));
+  EXPECT_EQ(GetTrieIterator(nullptr, DictionaryInterface::kExactMatch),
+            nullptr);
 }
 
 }  // namespace
