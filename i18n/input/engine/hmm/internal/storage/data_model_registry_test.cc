@@ -12,6 +12,8 @@
 #include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/data_model_utils.h"
+#include "i18n/input/engine/hmm/internal/storage/dictionary_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/static_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/generic_data_model_creator.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_reader_base.h"
 #include "i18n/input/engine/hmm/internal/storage/registerer_model_factory.h"
@@ -44,9 +46,11 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
               ElementsAre("AnnotationDictionary", "ArrayBigramModelReader",
                           "BasePolyphoneWordDictionary", "BigramModelReader",
                           "BloomFilterBlacklist", "ClassBigramModelReader",
-                          "ClassNGramModelReader", "FileTestDataModel",
-                          "ScriptedRawLstmModel", "TestDataModel",
-                          "WordIDTable"));
+                          "ClassNGramModelReader",
+                          "EncodedSingleTrieStaticDictionary",
+                          "FileTestDataModel", "ScriptedRawLstmModel",
+                          "SingleTrieStaticDictionary", "StaticDictionary",
+                          "TestDataModel", "WordIDTable"));
   std::vector<std::string> aliases;
   util_registration::internal::GetAliasRegistry<
       DataModelInterfaceAliasRegisterer::Interface>()
@@ -55,7 +59,9 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
               ElementsAre("AnnotationDictionary", "ArrayBigramModel",
                           "BasePolyphoneWordDictionary", "BigramModel",
                           "ClassBigramModel", "ClassNGramModel",
+                          "EncodedSingleTrieStaticDictionary",
                           "PostprocesseTable", "SimpleBigramModel",
+                          "SingleTrieStaticDictionary", "StaticDictionary",
                           kTestDataModelAlias, kTestDataModelLongAlias,
                           "WordIDTable"));
   EXPECT_THAT(util_registration::internal::GetRegistry<
@@ -139,6 +145,25 @@ TEST(DataModelRegistryTest, OneNameCreatesManyModels) {
   ASSERT_NE(third, nullptr);
   EXPECT_NE(first.get(), third.get());
   EXPECT_EQ(TestDataModel::Constructions(), before + 3);
+}
+
+// The read-only dictionaries are made empty by their names.
+TEST(DataModelRegistryTest, CreatesEmptyDictionaries) {
+  for (const char* name :
+       {"StaticDictionary", "SingleTrieStaticDictionary",
+        "EncodedSingleTrieStaticDictionary"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<DataModelInterface> model(
+        DataModelFactory::CreateByTypeName(name));
+    const auto* dictionary = dynamic_cast<const DictionaryInterface*>(model.get());
+    ASSERT_NE(dictionary, nullptr);
+    EXPECT_EQ(dictionary->Size(), 0u);
+    EXPECT_EQ(dictionary->GetKeyIterator(DictionaryInterface::kExactMatch),
+              nullptr);
+  }
+  std::unique_ptr<DataModelInterface> model(
+      DataModelFactory::CreateByTypeName("StaticDictionary"));
+  EXPECT_NE(dynamic_cast<StaticDictionary*>(model.get()), nullptr);
 }
 
 TEST(DataModelRegistryTest, BaseLoadsAreUnimplemented) {

@@ -43,7 +43,7 @@ namespace engine {
 struct DataVersionHeader {
   uint64_t checksum = 0;  // a degree-32 CRC over the two version words
   uint32_t major_version = 0;
-  uint32_t second_version = 0;
+  uint32_t minor_version = 0;
 };
 static_assert(sizeof(DataVersionHeader) == 16, "a 16-byte record");
 
