@@ -14,7 +14,12 @@
 // ids (its special ids, MaxTermID() + 1 and up to four little-endian uint32
 // ids from the bytes after the model), chains them from NullHistory() where
 // it keeps histories and predicts the words after each where it can; every
-// score is finite.
+// score is finite. A dictionary pushes up to four texts (split at '/') into
+// its key and value iterators, exact and prefix, reads every getter of the
+// entries and of entry ids made from the texts' bytes, walks its
+// breadth-first iterators over the texts as a chain of edges, lists the
+// lexicon's children of the root, and stores itself as it reloads.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -33,13 +38,19 @@
 #include "i18n/input/engine/hmm/internal/storage/bloom_filter_blacklist.h"
 #include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/data_model_utils.h"
+#include "i18n/input/engine/hmm/internal/storage/dictionary_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/encoded_single_trie_static_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_reader_base.h"
+#include "i18n/input/engine/hmm/internal/storage/registerer_model_factory.h"
+#include "i18n/input/engine/hmm/internal/storage/single_trie_static_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/static_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/pointer_wrapper_mmap.h"
 #include "i18n/input/engine/hmm/internal/storage/word_id_table.h"
 #include "i18n/input/engine/hmm/public/data_model_interface.h"
 #include "i18n/input/engine/lib/internal/buffer_utils.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
+#include "keyboard/decoder/lexicon_interface.h"
 
 namespace {
 
@@ -49,8 +60,10 @@ using ::i18n_input::engine::engine_testing::ChunkOfBytes;
 using ::i18n_input::engine::engine_testing::StoredBytes;
 using ::i18n_input::engine::hmm::AnnotationDictionary;
 using ::i18n_input::engine::hmm::BasePolyphoneWordDictionary;
+using ::i18n_input::engine::hmm::BFSIteratorInput;
 using ::i18n_input::engine::hmm::BloomFilterBlacklist;
 using ::i18n_input::engine::hmm::DataModelInterface;
+using ::i18n_input::engine::hmm::DictionaryInterface;
 using ::i18n_input::engine::hmm::LanguageModelReaderBase;
 using ::i18n_input::engine::hmm::WordIDTable;
 using ::i18n_input::engine::hmm::data_model_testing::TestDataModel;
@@ -229,6 +242,181 @@ void QueryLanguageModel(LanguageModelReaderBase* lm, absl::string_view tail) {
   }
 }
 
+// The registered name of a dictionary's class.
+std::string DictionaryClassName(const DictionaryInterface& dictionary) {
+  namespace hmm = ::i18n_input::engine::hmm;
+  if (dynamic_cast<const hmm::EncodedSingleTrieStaticDictionary*>(
+          &dictionary) != nullptr) {
+    return hmm::EncodedSingleTrieStaticDictionary::kClassName;
+  }
+  if (dynamic_cast<const hmm::SingleTrieStaticDictionary*>(&dictionary) !=
+      nullptr) {
+    return hmm::SingleTrieStaticDictionary::kClassName;
+  }
+  return hmm::StaticDictionary::kClassName;
+}
+
+constexpr int kMaxDictionaryTexts = 4;
+constexpr int kMaxDictionarySteps = 64;
+
+// Reads every accessor of the entry an iterator is on, and the entry again
+// by its id. (A damaged trie may disagree with itself between a walk and a
+// reverse lookup, so the answers are not compared.)
+template <typename Iterator>
+void ReadEntryAndItsId(const DictionaryInterface& dictionary,
+                       const Iterator& iterator) {
+  std::string text;
+  MemoryChunk payload;
+  uint16_t fingerprint = 0;
+  iterator.GetKey(&text);
+  iterator.GetValue(&text);
+  iterator.GetKeyValuePayload(&payload);
+  iterator.GetValuePayload(&payload);
+  iterator.GetValueFingerprint(&fingerprint);
+  uint64_t id = 0;
+  if (!iterator.GetEntryId(&id)) return;
+  dictionary.GetKey(id, &text);
+  dictionary.GetValue(id, &text);
+  dictionary.GetKeyValuePayload(id, &payload);
+  dictionary.GetValuePayload(id, &payload);
+  dictionary.GetValueFingerprint(id, &fingerprint);
+}
+
+void WalkDictionaryIterator(const DictionaryInterface& dictionary,
+                            DictionaryInterface::Iterator* iterator,
+                            absl::string_view text) {
+  if (iterator == nullptr) return;
+  if (iterator->Push(text)) {
+    for (int step = 0; step < kMaxDictionarySteps && !iterator->Done();
+         ++step, iterator->Next()) {
+      ReadEntryAndItsId(dictionary, *iterator);
+    }
+  }
+  iterator->Pop();
+  iterator->Reset();
+  iterator->Destroy();
+}
+
+// The texts as the chain of edges 0-1, 1-2, ..., with the matches at each
+// vertex.
+void WalkDictionaryBFSIterator(const DictionaryInterface& dictionary,
+                               DictionaryInterface::BFSIterator* iterator,
+                               const std::vector<absl::string_view>& texts) {
+  if (iterator == nullptr) return;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    BFSIteratorInput edge;
+    edge.start_vertex = static_cast<int32_t>(i);
+    edge.end_vertex = static_cast<int32_t>(i + 1);
+    edge.weight = -1;
+    edge.query = texts[i];
+    edge.input_length = 1;
+    edge.can_start_word = edge.can_append = edge.can_continue = true;
+    edge.property_bits = static_cast<uint8_t>(i & 1);
+    iterator->Add(edge);
+    iterator->PrepareEntries(static_cast<int>(i + 1));
+    for (int step = 0; step < kMaxDictionarySteps && !iterator->Done();
+         ++step, iterator->Next()) {
+      ReadEntryAndItsId(dictionary, *iterator);
+      uint32_t status = 0;
+      if (iterator->GetStatusId(&status)) {
+        std::vector<i18n_input::engine::lib::lattice::EdgeStub> path;
+        i18n_input::engine::lib::lattice::Range range;
+        float weight = 0;
+        iterator->GetReversedLatticeEdgePath(status, &path);
+        iterator->GetPathRange(status, &range);
+        iterator->GetPathWeight(status, &weight);
+      }
+      iterator->GetRankingScore();
+      iterator->IsKeyExactMatch();
+    }
+  }
+  iterator->ResetFrom(0);
+  iterator->Destroy();
+}
+
+void QueryDictionary(const DictionaryInterface& dictionary,
+                     absl::string_view queries) {
+  lw_fuzz::FuzzInput input(reinterpret_cast<const uint8_t*>(queries.data()),
+                           queries.size());
+  std::vector<absl::string_view> texts;
+  for (int i = 0; i < kMaxDictionaryTexts && !input.empty(); ++i) {
+    texts.push_back(input.Until('/'));
+  }
+  if (texts.empty()) texts.push_back("");
+  for (const absl::string_view text : texts) {
+    for (const auto type :
+         {DictionaryInterface::kExactMatch, DictionaryInterface::kPrefixMatch}) {
+      WalkDictionaryIterator(dictionary, dictionary.GetKeyIterator(type), text);
+      WalkDictionaryIterator(dictionary, dictionary.GetValueIterator(type),
+                             text);
+    }
+    // Entry ids from the text's bytes, as key and value entries.
+    uint64_t raw = 0;
+    if (!text.empty()) {
+      std::memcpy(&raw, text.data(), std::min(text.size(), sizeof(raw)));
+    }
+    for (const uint64_t id :
+         {raw, raw & 0xFFFFFFFFu, raw | DictionaryInterface::kKeyEntryBit,
+          DictionaryInterface::KeyEntryId(static_cast<uint32_t>(raw), 511)}) {
+      std::string text_out;
+      MemoryChunk payload;
+      uint16_t fingerprint = 0;
+      dictionary.GetKey(id, &text_out);
+      dictionary.GetValue(id, &text_out);
+      dictionary.GetKeyValuePayload(id, &payload);
+      dictionary.GetKeyValuePayload(id, nullptr);
+      dictionary.GetValuePayload(id, &payload);
+      dictionary.GetValueFingerprint(id, &fingerprint);
+    }
+  }
+  for (const auto type :
+       {DictionaryInterface::kExactMatch, DictionaryInterface::kPrefixMatch}) {
+    DictionaryInterface::BFSIteratorOptions options;
+    options.lookup_type = type;
+    options.max_multi_edge_results = 1;
+    options.non_exact_match_penalty = -1;
+    options.payload_scorer = [](const MemoryChunk& key_value,
+                                const MemoryChunk& value) {
+      return static_cast<float>(key_value.GetSize() + value.GetSize());
+    };
+    WalkDictionaryBFSIterator(dictionary, dictionary.GetBFSKeyIterator(options),
+                              texts);
+    WalkDictionaryBFSIterator(dictionary,
+                              dictionary.GetBFSValueIterator(options), texts);
+  }
+
+  std::unique_ptr<keyboard::decoder::LexiconInterface> lexicon(
+      dictionary.GetTraversableLexiconInterface(nullptr));
+  if (lexicon != nullptr) {
+    std::vector<keyboard::decoder::LexiconNode> children;
+    lexicon->GetChildren(lexicon->GetRootNode(), &children);
+    for (size_t i = 0; i < children.size() && i < 16; ++i) {
+      float log_prob = 0;
+      lexicon->GetKey(children[i]);
+      lexicon->IsEndOfTerm(children[i]);
+      lexicon->TermLogProb(children[i], &log_prob);
+      std::vector<keyboard::decoder::LexiconNode> grandchildren;
+      lexicon->GetChildren(children[i], &grandchildren);
+      for (const auto& grandchild : grandchildren) lexicon->GetKey(grandchild);
+    }
+  }
+
+  // The stored form is stable: what a load wrote reloads to the same bytes.
+  const std::string stored = StoredBytes(dictionary);
+  CHECK_EQ(stored.size(), dictionary.GetSerializedSizeInBytes());
+  if (stored.empty()) return;
+  std::unique_ptr<DataModelInterface> reloaded(
+      i18n_input::engine::storage_utils::DataModelFactory::CreateByTypeName(
+          DictionaryClassName(dictionary)));
+  CHECK(reloaded != nullptr);
+  const absl::StatusOr<size_t> used =
+      reloaded->LoadFromMemoryChunk(ChunkOfBytes(stored), "");
+  CHECK(used.ok()) << used.status();
+  CHECK_EQ(*used, stored.size());
+  CHECK(StoredBytes(dynamic_cast<const DictionaryInterface&>(*reloaded)) ==
+        stored);
+}
+
 void QueryLoadedModel(DataModelInterface* model, absl::string_view input,
                       size_t consumed) {
   if (const auto* test_model = dynamic_cast<const TestDataModel*>(model)) {
@@ -258,6 +446,10 @@ void QueryLoadedModel(DataModelInterface* model, absl::string_view input,
   }
   if (auto* lm = dynamic_cast<LanguageModelReaderBase*>(model)) {
     QueryLanguageModel(lm, rest);
+  }
+  if (const auto* dictionary =
+          dynamic_cast<const DictionaryInterface*>(model)) {
+    QueryDictionary(*dictionary, rest);
   }
 }
 

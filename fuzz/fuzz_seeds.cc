@@ -43,9 +43,12 @@
 #include "i18n/input/engine/hmm/internal/storage/marisa_trie_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/polyphone_word_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/simple_array.h"
+#include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/token_encoding_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_builder_factory.h"
 #include "i18n/input/engine/hmm/internal/storage/word_id_table.h"
 #include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
+#include "i18n/input/engine/hmm/proto/language.pb.h"
 #include "i18n/input/engine/hmm/proto/setting_scheme.pb.h"
 #include "i18n/input/engine/lib/internal/buffer_utils.h"
 #include "i18n/input/engine/lib/internal/existence_filter.h"
@@ -55,6 +58,7 @@
 #include "i18n/input/engine/lib/internal/range_table.h"
 #include "i18n/input/engine/lib/internal/storage_persister.h"
 #include "i18n/input/engine/lib/internal/storage_utils.h"
+#include "i18n/input/engine/lib/internal/bit_vector.h"
 #include "i18n/input/engine/lib/public/sparse_vector.h"
 #include "i18n/languages/languages.pb.h"
 #include "inputmethod/keyboard/lm/translit/openfst.h"
@@ -1795,6 +1799,152 @@ void InputEngineLanguageModels() {
                                 lm::ClassNGramModelBytes(short_map)));
 }
 
+// The read-only dictionaries behind their name headers, followed by texts to
+// look up: each form of the single-trie and two-trie dictionaries, the
+// encoded one, and images whose tables are shorter than their size needs,
+// whose compact indexes do not cover every key node, or whose sparse-vector
+// values are shorter than their presence bits announce.
+void Dictionaries() {
+  namespace engine = ::i18n_input::engine;
+  namespace hmm = ::i18n_input::engine::hmm;
+  namespace testing = ::i18n_input::engine::hmm::data_model_testing;
+  namespace st = ::i18n_input::engine::hmm::static_dictionary_testing;
+  using engine::engine_testing::ChunkOfBytes;
+  using engine::engine_testing::StoredBytes;
+  const std::vector<st::TestEntry> entries = {
+      {"ab", "x", 1}, {"ab", "yz", 2}, {"abc", "x", 3}, {"b", "w", 0}};
+  const std::string queries = "ab/x/b/";
+  st::TestDictionaryOptions basic;
+  basic.fingerprints = true;
+  basic.value_payloads = {{"x", "\x33"}, {"yz", "\x01\x02"}};
+  st::TestDictionaryOptions compact = basic;
+  compact.compact = true;
+  compact.fingerprints = false;
+  const auto single_basic = st::MakeSingleTrieStaticDictionary(entries, basic);
+  const auto single_compact =
+      st::MakeSingleTrieStaticDictionary(entries, compact);
+  const auto two_basic = st::MakeStaticDictionary(entries, basic);
+  const auto two_compact = st::MakeStaticDictionary(entries, compact);
+  if (single_basic == nullptr || single_compact == nullptr ||
+      two_basic == nullptr || two_compact == nullptr) {
+    std::exit(1);
+  }
+  const std::string single_basic_bytes = StoredBytes(*single_basic);
+  const std::string single_compact_bytes = StoredBytes(*single_compact);
+  const std::string two_compact_bytes = StoredBytes(*two_compact);
+  auto write = [&queries](const std::string& name, const char* class_name,
+                          const std::string& bytes) {
+    if (bytes.empty()) std::exit(1);
+    Write("data_model_fuzzer", name,
+          testing::WithNameHeader(class_name, bytes) + queries);
+  };
+  write("single_trie_basic", "SingleTrieStaticDictionary", single_basic_bytes);
+  write("single_trie_compact", "SingleTrieStaticDictionary",
+        single_compact_bytes);
+  write("static_basic", "StaticDictionary", StoredBytes(*two_basic));
+  write("static_compact", "StaticDictionary", two_compact_bytes);
+
+  // Values in the Hindi block encoding.
+  std::unique_ptr<hmm::TokenEncodingInterface> encoding(
+      hmm::TokenEncodingFactory::CreateByTypeName("UnicodeBlockEncoding"));
+  std::string ki;
+  std::string ka;
+  if (encoding == nullptr || !encoding->SetLanguage(hmm::proto::HINDI) ||
+      !encoding->Encode("\xE0\xA4\x95\xE0\xA4\xBF", &ki) ||
+      !encoding->Encode("\xE0\xA4\x95", &ka)) {
+    std::exit(1);
+  }
+  const auto encoded_values =
+      st::MakeSingleTrieStaticDictionary({{"ki", ki, 1}, {"ka", ka, 2}});
+  if (encoded_values == nullptr) std::exit(1);
+  Write("data_model_fuzzer", "encoded_single_trie",
+        testing::WithNameHeader(
+            "EncodedSingleTrieStaticDictionary",
+            StoredBytes(*encoded_values) +
+                engine::engine_testing::StoredBytesWithNameHeader(*encoding)) +
+            "ki/\xE0\xA4\x95/");
+
+  // `size` follows the 16 bytes of "MarisaTrie" with its length.
+  auto with_size = [](std::string bytes, size_t offset, int32_t size) {
+    std::memcpy(&bytes[offset], &size, sizeof(size));
+    return bytes;
+  };
+  write("repro-single-trie-short-node-table", "SingleTrieStaticDictionary",
+        with_size(single_basic_bytes, 16, 1000));
+  write("repro-single-trie-compact-short-node-table",
+        "SingleTrieStaticDictionary", with_size(single_compact_bytes, 16, 9));
+  // `size` follows both trie names in the two-trie metadata.
+  write("repro-static-short-node-table", "StaticDictionary",
+        with_size(StoredBytes(*two_basic), 28, 1000));
+
+  // Parts of the compact images, put together again with indexes that stop
+  // short of the key nodes.
+  const engine::MemoryChunk single_chunk = ChunkOfBytes(single_compact_bytes);
+  hmm::SingleTrieStaticDictionary::MetaData single_meta;
+  std::unique_ptr<hmm::TrieInterface> trie;
+  engine::MemoryChunk node_flags, nodes, payloads, fingerprints, values;
+  std::unique_ptr<hmm::SingleTrieStaticDictionary::KeyValueTableIndex> index;
+  if (!hmm::SingleTrieStaticDictionary::InternalLoad(
+           single_chunk, &single_meta, &trie, &node_flags, &nodes, &payloads,
+           &fingerprints, &values, &index)
+           .ok()) {
+    std::exit(1);
+  }
+  auto two_bits = std::make_unique<engine::BitVector>();
+  two_bits->push_back(true);
+  two_bits->push_back(true);
+  two_bits->build(false, true);
+  const hmm::SingleTrieStaticDictionary uncovered(
+      single_meta, trie.release(), node_flags, nodes, payloads, fingerprints,
+      values,
+      new hmm::SingleTrieStaticDictionary::KeyValueTableIndex(
+          std::move(two_bits)));
+  write("repro-single-trie-uncovered-index", "SingleTrieStaticDictionary",
+        StoredBytes(uncovered));
+
+  const engine::MemoryChunk two_chunk = ChunkOfBytes(two_compact_bytes);
+  hmm::StaticDictionary::MetaData two_meta;
+  std::unique_ptr<hmm::TrieInterface> key_trie;
+  std::unique_ptr<hmm::TrieInterface> value_trie;
+  std::unique_ptr<hmm::StaticDictionary::KeyValueTableIndex> two_index;
+  if (!hmm::StaticDictionary::InternalLoad(two_chunk, &two_meta, &key_trie,
+                                           &value_trie, &nodes, &payloads,
+                                           &fingerprints, &two_index)
+           .ok()) {
+    std::exit(1);
+  }
+  const hmm::StaticDictionary uncovered_two(
+      two_meta, key_trie.release(), value_trie.release(), nodes, payloads,
+      fingerprints, new hmm::StaticDictionary::KeyValueTableIndex({1}, {1}));
+  write("repro-static-uncovered-index", "StaticDictionary",
+        StoredBytes(uncovered_two));
+
+  // The last chunk of the basic single-trie image (its value payloads)
+  // replaced by a sparse vector of eight present values in three bytes.
+  auto presence = std::make_unique<engine::BitVector>();
+  for (int i = 0; i < 8; ++i) presence->push_back(true);
+  presence->build(false, false);
+  const std::string short_vector =
+      StoredBytes(engine::SparseVector<engine::MemoryChunk>(
+          2, std::move(presence), ChunkOfBytes("abc")));
+  std::string short_values;
+  for (size_t header = 0; header + 8 <= single_basic_bytes.size();
+       header += 8) {
+    uint64_t length = 0;
+    std::memcpy(&length, &single_basic_bytes[header], 8);
+    if (length > 0 &&
+        header + 8 + (length + 7) / 8 * 8 == single_basic_bytes.size()) {
+      const uint64_t new_length = short_vector.size();
+      short_values = single_basic_bytes.substr(0, header) +
+                     std::string(reinterpret_cast<const char*>(&new_length), 8) +
+                     short_vector;
+      short_values.resize((short_values.size() + 7) / 8 * 8, '\0');
+    }
+  }
+  write("repro-single-trie-short-sparse-values", "SingleTrieStaticDictionary",
+        short_values);
+}
+
 // A data scheme with an entry of each location kind, and setting schemes
 // stored under a version with and without the plain engine id.
 void EnrolmentSchemes() {
@@ -1934,6 +2084,7 @@ int main(int argc, char** argv) {
   TrieFactorySeeds();
   DataModels();
   InputEngineLanguageModels();
+  Dictionaries();
   EnrolmentSchemes();
   BreadthFirstSearches();
   return 0;

@@ -49,10 +49,18 @@ bool PersistLengthHeaded(const MemoryChunk& chunk,
       chunk, kSingleTrieAlignment, persister);
 }
 
+// The padding must be there too: the reader would step past the chunk's
+// end over padding that is missing.
 bool ReadLengthHeaded(const MemoryChunk& chunk, uint64_t* position,
                       MemoryChunk* out) {
-  return buffer_utils::GetSubMemoryChunkWithLengthHeaderAligned(
-      chunk, kSingleTrieAlignment, position, out);
+  uint64_t next = *position;
+  if (!buffer_utils::GetSubMemoryChunkWithLengthHeaderAligned(
+          chunk, kSingleTrieAlignment, &next, out) ||
+      next > chunk.GetSize()) {
+    return false;
+  }
+  *position = next;
+  return true;
 }
 
 }  // namespace

@@ -359,6 +359,10 @@ TEST(SingleTrieStaticDictionaryTest, DamagedImagesFailNamingThePart) {
       {"cut inside the value payload chunk",
        basic_bytes.substr(0, basic_bytes.size() - 9),
        "[SingleTrieStaticDictionary] Failed to load value payload chunk"},
+      // The sparse vector's image ends 4 bytes short of a multiple of 8.
+      {"cut inside the value payload chunk's padding",
+       basic_bytes.substr(0, basic_bytes.size() - 1),
+       "[SingleTrieStaticDictionary] Failed to load value payload chunk"},
       {"basic node table shorter than the size",
        with_size(basic_bytes, 1000),
        "[SingleTrieStaticDictionary] Failed to load the key-value trie node "

@@ -34,6 +34,20 @@ uint64_t TwoTriePadded(uint64_t n) {
   return buffer_utils::PaddedSize(n, kTwoTrieAlignment);
 }
 
+// `n` bytes and their padding, which must be there: the reader would step
+// past the chunk's end over padding that is missing.
+bool ReadTwoTrieChunk(const MemoryChunk& chunk, uint64_t n, uint64_t* position,
+                      MemoryChunk* out) {
+  uint64_t next = *position;
+  if (!buffer_utils::GetSubMemoryChunkAligned(chunk, n, kTwoTrieAlignment,
+                                              &next, out) ||
+      next > chunk.GetSize()) {
+    return false;
+  }
+  *position = next;
+  return true;
+}
+
 // A trie of the class `name` loaded from the position.
 std::unique_ptr<TrieInterface> LoadTwoTriePart(const MemoryChunk& chunk,
                                                const std::string& name,
@@ -382,9 +396,8 @@ absl::StatusOr<size_t> StaticDictionary::InternalLoad(
     }
     // Every row below `size` must be readable.
     bool node_table_holds_rows = false;
-    if (buffer_utils::GetSubMemoryChunkAligned(chunk, node_table_length,
-                                               kTwoTrieAlignment, &position,
-                                               key_value_node_chunk)) {
+    if (ReadTwoTrieChunk(chunk, node_table_length, &position,
+                         key_value_node_chunk)) {
       if (meta_data->has_key_value_index) {
         FlatVector<32> stored_rows;
         node_table_holds_rows = stored_rows.Load(*key_value_node_chunk) != 0 &&
@@ -397,9 +410,7 @@ absl::StatusOr<size_t> StaticDictionary::InternalLoad(
     if (!node_table_holds_rows) {
       return TwoTrieLoadError("Failed to load the key-value trie node table.");
     }
-    if (!buffer_utils::GetSubMemoryChunkAligned(chunk, rows, kTwoTrieAlignment,
-                                                &position,
-                                                key_value_payload_chunk)) {
+    if (!ReadTwoTrieChunk(chunk, rows, &position, key_value_payload_chunk)) {
       return TwoTrieLoadError("Failed to load the key-value payload table.");
     }
     if (meta_data->has_key_value_index) {
@@ -418,9 +429,8 @@ absl::StatusOr<size_t> StaticDictionary::InternalLoad(
   if (meta_data->has_value_fingerprint) {
     const uint64_t entries = (*value_trie)->Size();
     if (entries > (size - position) / sizeof(uint16_t) ||
-        !buffer_utils::GetSubMemoryChunkAligned(
-            chunk, entries * sizeof(uint16_t), kTwoTrieAlignment, &position,
-            fingerprint_chunk)) {
+        !ReadTwoTrieChunk(chunk, entries * sizeof(uint16_t), &position,
+                          fingerprint_chunk)) {
       return TwoTrieLoadError("Failed to load the fingerprint table.");
     }
   }

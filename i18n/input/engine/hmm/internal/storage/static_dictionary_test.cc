@@ -328,6 +328,10 @@ TEST(StaticDictionaryTest, DamagedImagesFailNamingThePart) {
       {"cut inside the fingerprint array",
        compact_bytes.substr(0, offset_of(fingerprints) + 3),
        "[StaticDictionary] Failed to load the fingerprint table."},
+      // Three values take 6 bytes and 2 of padding.
+      {"cut inside the fingerprint array's padding",
+       compact_bytes.substr(0, compact_bytes.size() - 1),
+       "[StaticDictionary] Failed to load the fingerprint table."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
