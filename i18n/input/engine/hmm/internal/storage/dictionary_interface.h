@@ -82,8 +82,8 @@ class DictionaryInterface : public DataModelInterface {
 
   // Adds a match's score to its path weight; gets the entry's key-value
   // payload and its value's payload.
-  using PayloadScorer = std::function<float(const MemoryChunk& key_value_payload,
-                                            const MemoryChunk& value_payload)>;
+  using PayloadScorer = std::function<float(
+      const MemoryChunk& key_value_payload, const MemoryChunk& value_payload)>;
 
   struct BFSIteratorOptions {
     // Copied to the trie's breadth-first options; the defaults are the
@@ -188,9 +188,9 @@ class DictionaryInterface : public DataModelInterface {
     virtual bool Update(absl::string_view key, absl::string_view value,
                         const MemoryChunk& key_value_payload,
                         const MemoryChunk& value_payload) = 0;
-    virtual bool UpdateKeyValuePayload(absl::string_view key,
-                                       absl::string_view value,
-                                       const MemoryChunk& key_value_payload) = 0;
+    virtual bool UpdateKeyValuePayload(
+        absl::string_view key, absl::string_view value,
+        const MemoryChunk& key_value_payload) = 0;
     virtual bool UpdateValuePayload(absl::string_view value,
                                     const MemoryChunk& value_payload) = 0;
     // A key with all its values.

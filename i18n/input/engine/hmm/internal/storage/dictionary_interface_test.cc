@@ -100,7 +100,8 @@ TEST(ToTrieBFSIteratorOptionsTest, CopiesEveryFieldInOrder) {
   options.trie_search_option_3 = 'a';
   options.trie_search_option_4 = 'z';
   options.trie_pointer_option = arbiter;
-  const TrieInterface::BFSIteratorOptions trie = ToTrieBFSIteratorOptions(options);
+  const TrieInterface::BFSIteratorOptions trie =
+      ToTrieBFSIteratorOptions(options);
   EXPECT_FALSE(trie.allow_epsilon);
   EXPECT_TRUE(trie.allow_duplicate);
   EXPECT_EQ(trie.min_prefix_match_input_count, 3u);
@@ -130,8 +131,9 @@ TEST(ToTrieBFSIteratorOptionsTest, CopiesEveryFieldInOrder) {
 
 // Any other lookup type is logged and matches exactly.
 TEST(ToTrieBFSIteratorOptionsTest, UnknownLookupTypesMatchExactly) {
-  const auto dictionary = static_dictionary_testing::MakeSingleTrieStaticDictionary(
-      {{"ab", "v", 0}, {"abc", "w", 0}});
+  const auto dictionary =
+      static_dictionary_testing::MakeSingleTrieStaticDictionary(
+          {{"ab", "v", 0}, {"abc", "w", 0}});
   ASSERT_NE(dictionary, nullptr);
   for (const int type : {2, -1}) {
     SCOPED_TRACE(type);
@@ -141,8 +143,8 @@ TEST(ToTrieBFSIteratorOptionsTest, UnknownLookupTypesMatchExactly) {
     static_dictionary_testing::DictionaryBFSIteratorPtr iterator(
         dictionary->GetBFSKeyIterator(options));
     ASSERT_NE(iterator, nullptr);
-    EXPECT_THAT(capture.Messages(),
-                ElementsAre("Unknown BFSIterator Type : " + std::to_string(type)));
+    EXPECT_THAT(capture.Messages(), ElementsAre("Unknown BFSIterator Type : " +
+                                                std::to_string(type)));
     iterator->Add(bfs_testing::Edge(0, 1, "ab"));
     std::vector<std::string> keys;
     for (iterator->PrepareEntries(1); !iterator->Done(); iterator->Next()) {

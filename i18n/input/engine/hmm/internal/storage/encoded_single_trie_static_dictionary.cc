@@ -22,8 +22,8 @@ constexpr uint64_t kEncodedDictionaryAlignment = 8;
 // Clears the output; the decoded text of the stored value that `read` gets,
 // false when it gets none or it does not decode.
 template <typename ReadStored>
-bool DecodeStoredValue(const TokenEncodingInterface& encoding,
-                       ReadStored read, std::string* value) {
+bool DecodeStoredValue(const TokenEncodingInterface& encoding, ReadStored read,
+                       std::string* value) {
   std::string ignored;
   if (value == nullptr) value = &ignored;
   value->clear();

@@ -37,7 +37,7 @@ using ::util::testing::StatusIs;
 using ::wire_hex_testing::Bytes;
 using ::wire_hex_testing::Hex;
 
-constexpr char kKa[] = "\xE0\xA4\x95";         // U+0915
+constexpr char kKa[] = "\xE0\xA4\x95";              // U+0915
 constexpr char kKi[] = "\xE0\xA4\x95\xE0\xA4\xBF";  // U+0915 U+093F
 constexpr char kEncodingError[] =
     "[EncodedSingleTrieStaticDictionary] Unable to create value encoding.";
@@ -58,8 +58,8 @@ std::string EncodedValuesImage(const TokenEncodingInterface& encoding) {
   EXPECT_TRUE(encoding.Encode(kKa, &ka));
   TestDictionaryOptions options;
   options.fingerprints = true;
-  const auto dictionary = MakeSingleTrieStaticDictionary(
-      {{"key", ki, 7}, {"k2", ka, 8}}, options);
+  const auto dictionary =
+      MakeSingleTrieStaticDictionary({{"key", ki, 7}, {"k2", ka, 8}}, options);
   return dictionary == nullptr ? "" : StoredBytes(*dictionary);
 }
 

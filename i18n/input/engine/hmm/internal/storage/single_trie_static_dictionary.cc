@@ -10,9 +10,9 @@
 #include "absl/strings/str_cat.h"
 #include "i18n/input/engine/hmm/internal/storage/quantizer.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_factory.h"
-#include "keyboard/decoder/lexicon_interface.h"
 #include "i18n/input/engine/lib/internal/buffer_utils.h"
 #include "i18n/input/engine/lib/internal/storage_utils.h"
+#include "keyboard/decoder/lexicon_interface.h"
 
 namespace i18n_input {
 namespace engine {
@@ -126,8 +126,7 @@ SingleTrieStaticDictionary::KeyValueTableIndex::KeyValueTableIndex(
   if (bits_ == nullptr) bits_ = std::make_unique<BitVector>();
 }
 
-SingleTrieStaticDictionary::KeyValueTableIndex::~KeyValueTableIndex() =
-    default;
+SingleTrieStaticDictionary::KeyValueTableIndex::~KeyValueTableIndex() = default;
 
 uint64_t SingleTrieStaticDictionary::KeyValueTableIndex::Load(
     const MemoryChunk& chunk) {
@@ -331,7 +330,8 @@ class SingleTrieStaticDictionary::TraversableLexiconImpl
     return root;
   }
 
-  std::string GetKey(const keyboard::decoder::LexiconNode& node) const override {
+  std::string GetKey(
+      const keyboard::decoder::LexiconNode& node) const override {
     std::string key;
     if (trie() == nullptr ||
         !trie()->GetKeyByTraversableNodeId(TrieNode(node), &key)) {
@@ -356,9 +356,8 @@ class SingleTrieStaticDictionary::TraversableLexiconImpl
       std::string label;
       if (trie()->GetIncomeEdgeByTraversableNodeId(TrieNode(node), &label) &&
           position + 1 < label.size()) {
-        children->push_back(
-            {static_cast<unsigned char>(label[position + 1]),
-             node.id + (uint64_t{1} << 48)});
+        children->push_back({static_cast<unsigned char>(label[position + 1]),
+                             node.id + (uint64_t{1} << 48)});
       }
       return;
     }
@@ -371,9 +370,9 @@ class SingleTrieStaticDictionary::TraversableLexiconImpl
     for (size_t i = 0; i < labels.size() && i < trie_children.size(); ++i) {
       // A label the 16 bits of the id cannot count is left out.
       if (labels[i].empty() || labels[i].size() > 0xFFFF) continue;
-      children->push_back({static_cast<unsigned char>(labels[i][0]),
-                           (uint64_t{labels[i].size()} << 32) |
-                               trie_children[i]});
+      children->push_back(
+          {static_cast<unsigned char>(labels[i][0]),
+           (uint64_t{labels[i].size()} << 32) | trie_children[i]});
     }
   }
 
@@ -503,7 +502,8 @@ absl::StatusOr<size_t> SingleTrieStaticDictionary::InternalLoad(
       }
     }
     if (!node_table_holds_rows) {
-      return SingleTrieLoadError("Failed to load the key-value trie node table.");
+      return SingleTrieLoadError(
+          "Failed to load the key-value trie node table.");
     }
     if (!ReadLengthHeaded(chunk, &position, key_value_payload_chunk) ||
         key_value_payload_chunk->GetSize() < rows) {
@@ -575,8 +575,7 @@ bool SingleTrieStaticDictionary::Initialize() {
                                             key_value_payload_chunk_);
     }
     if (!table_set) {
-      LOG(ERROR) << "Key-value tables hold fewer rows than the size: "
-                 << rows;
+      LOG(ERROR) << "Key-value tables hold fewer rows than the size: " << rows;
       return false;
     }
   }
@@ -720,8 +719,7 @@ bool SingleTrieStaticDictionary::GetKey(uint64_t entry_id,
 bool SingleTrieStaticDictionary::GetValue(uint64_t entry_id,
                                           std::string* value) const {
   uint32_t node = 0;
-  return GetValueNodeIdByEntryId(entry_id, &node) &&
-         trie_->GetKey(node, value);
+  return GetValueNodeIdByEntryId(entry_id, &node) && trie_->GetKey(node, value);
 }
 
 bool SingleTrieStaticDictionary::GetKeyValuePayload(

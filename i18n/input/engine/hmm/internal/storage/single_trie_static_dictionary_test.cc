@@ -26,8 +26,8 @@ namespace engine {
 namespace hmm {
 namespace {
 
-using static_dictionary_testing::DictionaryBFSIteratorPtr;
 using static_dictionary_testing::DescribeBFSEntry;
+using static_dictionary_testing::DictionaryBFSIteratorPtr;
 using static_dictionary_testing::DictionaryIteratorPtr;
 using static_dictionary_testing::KeyEntries;
 using static_dictionary_testing::MakeSingleTrieStaticDictionary;
@@ -79,7 +79,8 @@ uint32_t TrieNodeOf(const SingleTrieStaticDictionary& dictionary,
     return static_cast<uint32_t>(id);
   }
   // Not a value: the key iterator's entry names the node.
-  DictionaryIteratorPtr keys(dictionary.GetKeyIterator(DictionaryInterface::kExactMatch));
+  DictionaryIteratorPtr keys(
+      dictionary.GetKeyIterator(DictionaryInterface::kExactMatch));
   EXPECT_TRUE(keys->Push(key) && keys->GetEntryId(&id)) << key;
   return static_cast<uint32_t>(id);
 }
@@ -89,7 +90,8 @@ std::vector<std::string> AllKeyEntries(const DictionaryInterface& dictionary) {
   return KeyEntries(dictionary, DictionaryInterface::kPrefixMatch, "");
 }
 
-TEST(SingleTrieStaticDictionaryTest, KeyIteratorYieldsEachValueOfAKeyInRowOrder) {
+TEST(SingleTrieStaticDictionaryTest,
+     KeyIteratorYieldsEachValueOfAKeyInRowOrder) {
   for (const bool compact : {false, true}) {
     SCOPED_TRACE(compact ? "compact" : "basic");
     const auto dictionary = MakeSingleTrieStaticDictionary(
@@ -122,20 +124,20 @@ TEST(SingleTrieStaticDictionaryTest, KeyIteratorYieldsEachValueOfAKeyInRowOrder)
 TEST(SingleTrieStaticDictionaryTest, BothFormsGiveTheSamePairs) {
   const auto basic = MakeSingleTrieStaticDictionary(ThreeValueEntries(),
                                                     SingleTrieForm(false));
-  const auto compact = MakeSingleTrieStaticDictionary(ThreeValueEntries(),
-                                                      SingleTrieForm(true));
+  const auto compact =
+      MakeSingleTrieStaticDictionary(ThreeValueEntries(), SingleTrieForm(true));
   ASSERT_NE(basic, nullptr);
   ASSERT_NE(compact, nullptr);
   EXPECT_EQ(basic->Size(), 7u);    // four entries and three identity rows
   EXPECT_EQ(compact->Size(), 5u);  // four rows and the zero byte
-  EXPECT_THAT(AllKeyEntries(*basic),
-              UnorderedElementsAreArray({"a=x@0#1", "a=y@1#2", "a=z@2#3",
-                                         "b=x@0#4", "x=x@0#0", "y=y@0#0",
-                                         "z=z@0#0"}));
-  EXPECT_THAT(AllKeyEntries(*compact),
-              UnorderedElementsAreArray({"a=x@0#1", "a=y@1#2", "a=z@2#3",
-                                         "b=x@0#4", "x=x@511#0", "y=y@511#0",
-                                         "z=z@511#0"}));
+  EXPECT_THAT(
+      AllKeyEntries(*basic),
+      UnorderedElementsAreArray({"a=x@0#1", "a=y@1#2", "a=z@2#3", "b=x@0#4",
+                                 "x=x@0#0", "y=y@0#0", "z=z@0#0"}));
+  EXPECT_THAT(
+      AllKeyEntries(*compact),
+      UnorderedElementsAreArray({"a=x@0#1", "a=y@1#2", "a=z@2#3", "b=x@0#4",
+                                 "x=x@511#0", "y=y@511#0", "z=z@511#0"}));
 
   DictionaryIteratorPtr iterator(
       compact->GetKeyIterator(DictionaryInterface::kExactMatch));
@@ -209,7 +211,8 @@ TEST(SingleTrieStaticDictionaryTest, ValueIteratorsYieldOnlyValueNodes) {
   EXPECT_THAT(ValueEntries(*dictionary, DictionaryInterface::kPrefixMatch, ""),
               UnorderedElementsAreArray({"=x@v#-", "=y@v#-", "=z@v#-"}));
 
-  iterator.reset(dictionary->GetValueIterator(DictionaryInterface::kExactMatch));
+  iterator.reset(
+      dictionary->GetValueIterator(DictionaryInterface::kExactMatch));
   ASSERT_TRUE(iterator->Push("x"));
   MemoryChunk payload;
   uint16_t fingerprint = 0;
@@ -220,6 +223,38 @@ TEST(SingleTrieStaticDictionaryTest, ValueIteratorsYieldOnlyValueNodes) {
   EXPECT_EQ(dictionary->GetValueIterator(
                 static_cast<DictionaryInterface::LookupType>(2)),
             nullptr);
+}
+
+// Node 0 has two rows, node 1 none; node 2 lies past the closing bit.
+TEST(SingleTrieStaticDictionaryTest, CompactIndexCoversOnlyItsNodes) {
+  auto bits = std::make_unique<BitVector>();
+  for (const bool bit : {true, false, false, true, true}) {
+    ASSERT_TRUE(bits->push_back(bit));
+  }
+  ASSERT_TRUE(bits->build(false, true));
+  const SingleTrieStaticDictionary::KeyValueTableIndex index(std::move(bits));
+  SingleTrieStaticDictionary::KeyValueTableIndex loaded;
+  const std::string stored = StoredBytes(index);
+  ASSERT_EQ(loaded.Load(ChunkOfBytes(stored)), stored.size());
+  for (const SingleTrieStaticDictionary::KeyValueTableIndex* table :
+       {&index,
+        static_cast<const SingleTrieStaticDictionary::KeyValueTableIndex*>(
+            &loaded)}) {
+    uint32_t start = 9;
+    uint32_t count = 9;
+    ASSERT_TRUE(table->RangeFromTrieNodeId(0, &start, &count));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(count, 2u);
+    ASSERT_TRUE(table->RangeFromTrieNodeId(1, &start, &count));
+    EXPECT_EQ(start, 2u);
+    EXPECT_EQ(count, 0u);
+    EXPECT_FALSE(table->RangeFromTrieNodeId(2, &start, &count));
+    EXPECT_FALSE(table->RangeFromTrieNodeId(0xFFFFFFFF, &start, &count));
+  }
+  uint32_t start = 0;
+  EXPECT_FALSE(
+      SingleTrieStaticDictionary::KeyValueTableIndex().RangeFromTrieNodeId(
+          0, &start, nullptr));
 }
 
 // A key of 600 rows yields them all; only offsets 0-510 have entry ids.
@@ -260,9 +295,9 @@ TEST(SingleTrieStaticDictionaryTest, PersistWritesItsSizeAndReloadsTheSame) {
     bool fingerprints;
     bool values_only;
   };
-  for (const Form& form : {Form{"basic", false, false, false},
-                           Form{"compact", true, true, false},
-                           Form{"values only", false, true, true}}) {
+  for (const Form& form :
+       {Form{"basic", false, false, false}, Form{"compact", true, true, false},
+        Form{"values only", false, true, true}}) {
     SCOPED_TRACE(form.name);
     TestDictionaryOptions options =
         SingleTrieForm(form.compact, form.fingerprints);
@@ -293,8 +328,8 @@ TEST(SingleTrieStaticDictionaryTest, PersistWritesItsSizeAndReloadsTheSame) {
     EXPECT_EQ(reloaded->GetValueFingerprint(y, &fingerprint),
               form.fingerprints);
     // Values only: no keys.
-    EXPECT_EQ(reloaded->GetKeyIterator(DictionaryInterface::kExactMatch) ==
-                  nullptr,
+    EXPECT_EQ(DictionaryIteratorPtr(reloaded->GetKeyIterator(
+                  DictionaryInterface::kExactMatch)) == nullptr,
               form.values_only);
   }
 }
@@ -305,8 +340,8 @@ TEST(SingleTrieStaticDictionaryTest, PersistWritesItsSizeAndReloadsTheSame) {
 TEST(SingleTrieStaticDictionaryTest, DamagedImagesFailNamingThePart) {
   const auto basic = MakeSingleTrieStaticDictionary(ThreeValueEntries(),
                                                     SingleTrieForm(false));
-  const auto compact = MakeSingleTrieStaticDictionary(ThreeValueEntries(),
-                                                      SingleTrieForm(true));
+  const auto compact =
+      MakeSingleTrieStaticDictionary(ThreeValueEntries(), SingleTrieForm(true));
   ASSERT_NE(basic, nullptr);
   ASSERT_NE(compact, nullptr);
   const std::string basic_bytes = StoredBytes(*basic);
@@ -329,8 +364,8 @@ TEST(SingleTrieStaticDictionaryTest, DamagedImagesFailNamingThePart) {
   auto presence = std::make_unique<BitVector>();
   for (int i = 0; i < 8; ++i) ASSERT_TRUE(presence->push_back(true));
   ASSERT_TRUE(presence->build(false, false));
-  const std::string short_vector = StoredBytes(SparseVector<MemoryChunk>(
-      2, std::move(presence), ChunkOfBytes("abc")));
+  const std::string short_vector = StoredBytes(
+      SparseVector<MemoryChunk>(2, std::move(presence), ChunkOfBytes("abc")));
   ASSERT_FALSE(short_vector.empty());
   // The value payload chunk is the image's last item: its length header
   // lies 8 + its padded length before the end.
@@ -363,12 +398,10 @@ TEST(SingleTrieStaticDictionaryTest, DamagedImagesFailNamingThePart) {
       {"cut inside the value payload chunk's padding",
        basic_bytes.substr(0, basic_bytes.size() - 1),
        "[SingleTrieStaticDictionary] Failed to load value payload chunk"},
-      {"basic node table shorter than the size",
-       with_size(basic_bytes, 1000),
+      {"basic node table shorter than the size", with_size(basic_bytes, 1000),
        "[SingleTrieStaticDictionary] Failed to load the key-value trie node "
        "table."},
-      {"compact node table shorter than the size",
-       with_size(compact_bytes, 6),
+      {"compact node table shorter than the size", with_size(compact_bytes, 6),
        "[SingleTrieStaticDictionary] Failed to load the key-value trie node "
        "table."},
       {"payload table shorter than the size", short_payloads,
@@ -378,7 +411,8 @@ TEST(SingleTrieStaticDictionaryTest, DamagedImagesFailNamingThePart) {
        "[SingleTrieStaticDictionary] Failed to load the meta data."},
       {"value payloads shorter than their bits", short_value_payloads,
        "[SingleTrieStaticDictionary] Initialization failed."},
-      {"empty", "", "[SingleTrieStaticDictionary] Failed to load the meta data."},
+      {"empty", "",
+       "[SingleTrieStaticDictionary] Failed to load the meta data."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -395,7 +429,8 @@ TEST(SingleTrieStaticDictionaryTest, DamagedImagesFailNamingThePart) {
   EXPECT_FALSE(
       dictionary.LoadFromMemoryChunk(ChunkOfBytes(short_value_payloads), "")
           .ok());
-  EXPECT_THAT(capture.Messages(), Contains("Failed to load value payload vector."));
+  EXPECT_THAT(capture.Messages(),
+              Contains("Failed to load value payload vector."));
   EXPECT_FALSE(dictionary.loaded());
 }
 
@@ -437,10 +472,12 @@ TEST(SingleTrieStaticDictionaryTest, RangesPastTheTableAreSkipped) {
 class SingleTrieBFSTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dictionary_ = MakeSingleTrieStaticDictionary(
-        {{"ab", "v1", 1}, {"ab", "v2", 2}, {"abc", "v3", 3}, {"abd", "v4", 4},
-         {"xy", "v5", 5}},
-        SingleTrieForm(false));
+    dictionary_ = MakeSingleTrieStaticDictionary({{"ab", "v1", 1},
+                                                  {"ab", "v2", 2},
+                                                  {"abc", "v3", 3},
+                                                  {"abd", "v4", 4},
+                                                  {"xy", "v5", 5}},
+                                                 SingleTrieForm(false));
     ASSERT_NE(dictionary_, nullptr);
   }
 
@@ -474,9 +511,8 @@ TEST_F(SingleTrieBFSTest, MultiEdgeMatchesAreCutAfterTheLimit) {
   options.lookup_type = DictionaryInterface::kPrefixMatch;
   // Two edges (-2) rank before the single one (-3).
   EXPECT_THAT(EntriesAtTwo(options),
-              UnorderedElementsAreArray({"ab=v1@0#1", "ab=v2@1#2",
-                                         "abc=v3@0#3", "abd=v4@0#4",
-                                         "xy=v5@0#5"}));
+              UnorderedElementsAreArray({"ab=v1@0#1", "ab=v2@1#2", "abc=v3@0#3",
+                                         "abd=v4@0#4", "xy=v5@0#5"}));
   options.max_multi_edge_results = 2;
   const std::vector<std::string> limited = EntriesAtTwo(options);
   ASSERT_EQ(limited.size(), 3u);
@@ -521,8 +557,7 @@ TEST_F(SingleTrieBFSTest, RecorderAndPenaltyAddToTheirMatches) {
     ASSERT_TRUE(iterator->GetKey(&key));
     const bool exact = key == "ab";
     EXPECT_EQ(iterator->IsKeyExactMatch(), exact) << key;
-    EXPECT_FLOAT_EQ(iterator->GetRankingScore(), exact ? -6.0f : -6.25f)
-        << key;
+    EXPECT_FLOAT_EQ(iterator->GetRankingScore(), exact ? -6.0f : -6.25f) << key;
     uint32_t status = 0;
     lib::lattice::Range range;
     ASSERT_TRUE(iterator->GetStatusId(&status));
@@ -578,11 +613,11 @@ TEST(SingleTrieStaticDictionaryTest, LexiconWalksBytesAndScoresTerms) {
   for (const char byte : std::string("xyz")) {
     std::vector<keyboard::decoder::LexiconNode> children;
     lexicon->GetChildren(node, &children);
-    const auto next = std::find_if(
-        children.begin(), children.end(),
-        [byte](const keyboard::decoder::LexiconNode& child) {
-          return child.label == static_cast<unsigned char>(byte);
-        });
+    const auto next =
+        std::find_if(children.begin(), children.end(),
+                     [byte](const keyboard::decoder::LexiconNode& child) {
+                       return child.label == static_cast<unsigned char>(byte);
+                     });
     ASSERT_NE(next, children.end()) << walked;
     node = *next;
     walked += byte;

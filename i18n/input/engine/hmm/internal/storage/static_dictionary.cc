@@ -53,9 +53,9 @@ std::unique_ptr<TrieInterface> LoadTwoTriePart(const MemoryChunk& chunk,
                                                const std::string& name,
                                                uint64_t* position) {
   std::unique_ptr<TrieInterface> trie(TrieFactory::CreateByTypeName(name));
-  if (trie == nullptr || storage_utils::LoadModelFromMemoryChunkAligned(
-                             chunk, kTwoTrieAlignment, position,
-                             trie.get()) == 0) {
+  if (trie == nullptr ||
+      storage_utils::LoadModelFromMemoryChunkAligned(
+          chunk, kTwoTrieAlignment, position, trie.get()) == 0) {
     return nullptr;
   }
   return trie;
@@ -75,8 +75,8 @@ uint64_t StaticDictionary::MetaData::Load(const MemoryChunk& chunk) {
   uint8_t flags[kTwoTrieFlagCount] = {};
   if (!buffer_utils::ReadStringFromPtrWithLengthHeader(bytes, size, &position,
                                                        &read.key_trie_type) ||
-      !buffer_utils::ReadStringFromPtrWithLengthHeader(
-          bytes, size, &position, &read.value_trie_type) ||
+      !buffer_utils::ReadStringFromPtrWithLengthHeader(bytes, size, &position,
+                                                       &read.value_trie_type) ||
       !buffer_utils::ReadFromPtr(bytes, size, sizeof(read.size), &position,
                                  &read.size) ||
       !buffer_utils::ReadFromPtr(bytes, size, sizeof(read.token_category),
@@ -136,10 +136,10 @@ uint64_t StaticDictionary::KeyValueTableIndex::Load(const MemoryChunk& chunk) {
   FlatVector<32> nodes;
   FlatVector<32> starts;
   uint64_t position = 0;
-  if (storage_utils::LoadModelFromMemoryChunkAligned(
-          chunk, kTwoTrieAlignment, &position, &nodes) == 0 ||
-      storage_utils::LoadModelFromMemoryChunkAligned(
-          chunk, kTwoTrieAlignment, &position, &starts) == 0 ||
+  if (storage_utils::LoadModelFromMemoryChunkAligned(chunk, kTwoTrieAlignment,
+                                                     &position, &nodes) == 0 ||
+      storage_utils::LoadModelFromMemoryChunkAligned(chunk, kTwoTrieAlignment,
+                                                     &position, &starts) == 0 ||
       nodes.size() == 0 || nodes.size() != starts.size()) {
     return 0;
   }
@@ -662,8 +662,8 @@ bool StaticDictionary::ValueOfValueNode(uint32_t node,
 bool StaticDictionary::ValuePayloadOfValueNode(uint32_t node,
                                                MemoryChunk* payload) const {
   MemoryChunk ignored;
-  return loaded_ &&
-         value_trie_->GetValue(node, 0, payload != nullptr ? payload : &ignored);
+  return loaded_ && value_trie_->GetValue(
+                        node, 0, payload != nullptr ? payload : &ignored);
 }
 
 bool StaticDictionary::FingerprintOfValueNode(uint32_t node,

@@ -144,8 +144,8 @@ bool EntryIdOfPosition(const RowPosition& position, uint64_t* entry_id) {
   if (!self && position.offset > DictionaryInterface::kMaxEntryIdOffset) {
     return false;
   }
-  *entry_id = DictionaryInterface::KeyEntryId(position.key_node,
-                                              position.offset);
+  *entry_id =
+      DictionaryInterface::KeyEntryId(position.key_node, position.offset);
   return true;
 }
 
@@ -267,7 +267,8 @@ void KeyIterator::Reset() {
 // BFSKeyIterator.
 
 BFSKeyIterator::BFSKeyIterator(
-    const KeyValueRowsInterface* rows, TrieInterface::BFSIterator* trie_iterator,
+    const KeyValueRowsInterface* rows,
+    TrieInterface::BFSIterator* trie_iterator,
     const DictionaryInterface::BFSIteratorOptions& options,
     bool marks_multi_edge_matches)
     : rows_(rows),
@@ -333,7 +334,8 @@ void BFSKeyIterator::PrepareMatchedNodes() {
       }
     }
     node->exact_match = trie_iterator_->IsKeyExactMatch();
-    if (!node->exact_match) node->path_weight += options_.non_exact_match_penalty;
+    if (!node->exact_match)
+      node->path_weight += options_.non_exact_match_penalty;
     // The trie reports the OR of the path's property bits.
     node->multi_edge = marks_multi_edge_matches_ &&
                        trie_iterator_->GetBitwiseProperty(status_id) != 0 &&
@@ -369,8 +371,8 @@ void BFSKeyIterator::UpdateNode(MatchedNode* node) {
                                       &value_payload_scratch_)) {
     value_payload_scratch_ = MemoryChunk();
   }
-  node->ranking_score +=
-      options_.payload_scorer(key_value_payload_scratch_, value_payload_scratch_);
+  node->ranking_score += options_.payload_scorer(key_value_payload_scratch_,
+                                                 value_payload_scratch_);
 }
 
 void BFSKeyIterator::MakeHeap() {

@@ -63,7 +63,7 @@ class KeyValueTable {
  private:
   uint64_t rows_ = 0;
   MemoryChunk node_id_chunk_;
-  const char* node_ids_ = nullptr;  // basic form
+  const char* node_ids_ = nullptr;                  // basic form
   std::unique_ptr<FlatVector<32>> node_id_vector_;  // compact form
   MemoryChunk payload_chunk_;
   const char* payloads_ = nullptr;

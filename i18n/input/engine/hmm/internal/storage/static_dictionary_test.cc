@@ -40,9 +40,11 @@ using ::util::testing::StatusIs;
 constexpr uint64_t kKeyEntryMark = uint64_t{1} << 47;
 
 const std::vector<TestEntry>& TwoTrieEntries() {
-  static const auto* const entries = new std::vector<TestEntry>{
-      {"ka", "apple", 1}, {"ka", "apricot", 2}, {"kb", "banana", 3},
-      {"kc", "apple", 4}};
+  static const auto* const entries =
+      new std::vector<TestEntry>{{"ka", "apple", 1},
+                                 {"ka", "apricot", 2},
+                                 {"kb", "banana", 3},
+                                 {"kc", "apple", 4}};
   return *entries;
 }
 
@@ -105,10 +107,10 @@ TEST(StaticDictionaryIndexTest, DamagedExceptionsGiveNoRange) {
        std::vector<std::pair<std::vector<uint32_t>, std::vector<uint32_t>>>{
            {{3, 10}, {3}}, {{}, {}}}) {
     StaticDictionary::KeyValueTableIndex loaded;
-    EXPECT_EQ(loaded.Load(ChunkOfBytes(
-                  StoredBytes(FlatVector<32>(vectors.first)) +
-                  StoredBytes(FlatVector<32>(vectors.second)))),
-              0u);
+    EXPECT_EQ(
+        loaded.Load(ChunkOfBytes(StoredBytes(FlatVector<32>(vectors.first)) +
+                                 StoredBytes(FlatVector<32>(vectors.second)))),
+        0u);
   }
 }
 
@@ -121,10 +123,9 @@ TEST(StaticDictionaryTest, KeysYieldTheirRowsInBothForms) {
     EXPECT_EQ(dictionary->Size(), 4u);
     EXPECT_THAT(KeyEntries(*dictionary, DictionaryInterface::kExactMatch, "ka"),
                 ElementsAre("ka=apple@0#1", "ka=apricot@1#2"));
-    EXPECT_THAT(
-        KeyEntries(*dictionary, DictionaryInterface::kPrefixMatch, "k"),
-        UnorderedElementsAreArray({"ka=apple@0#1", "ka=apricot@1#2",
-                                   "kb=banana@0#3", "kc=apple@0#4"}));
+    EXPECT_THAT(KeyEntries(*dictionary, DictionaryInterface::kPrefixMatch, "k"),
+                UnorderedElementsAreArray({"ka=apple@0#1", "ka=apricot@1#2",
+                                           "kb=banana@0#3", "kc=apple@0#4"}));
 
     // Both entries of "ka" name value trie nodes.
     DictionaryIteratorPtr iterator(
@@ -165,8 +166,9 @@ TEST(StaticDictionaryTest, ValueIteratorsYieldEachValueOnce) {
   const auto dictionary =
       MakeStaticDictionary(TwoTrieEntries(), TwoTrieForm(false));
   ASSERT_NE(dictionary, nullptr);
-  EXPECT_THAT(ValueEntries(*dictionary, DictionaryInterface::kPrefixMatch, "ap"),
-              UnorderedElementsAreArray({"=apple@v#-", "=apricot@v#-"}));
+  EXPECT_THAT(
+      ValueEntries(*dictionary, DictionaryInterface::kPrefixMatch, "ap"),
+      UnorderedElementsAreArray({"=apple@v#-", "=apricot@v#-"}));
   EXPECT_THAT(ValueEntries(*dictionary, DictionaryInterface::kExactMatch, "ka"),
               IsEmpty());
   DictionaryIteratorPtr iterator(
@@ -212,10 +214,9 @@ TEST(StaticDictionaryTest, BreadthFirstKeysRankByWeightAndScorer) {
   // Both "apple" entries score 1 above the rest.
   EXPECT_THAT(std::vector<std::string>(seen.begin(), seen.begin() + 2),
               UnorderedElementsAreArray({"ka=apple@0#1", "kc=apple@0#4"}));
-  EXPECT_THAT(seen, UnorderedElementsAreArray({"ka=apple@0#1",
-                                               "ka=apricot@1#2",
-                                               "kb=banana@0#3",
-                                               "kc=apple@0#4"}));
+  EXPECT_THAT(seen,
+              UnorderedElementsAreArray({"ka=apple@0#1", "ka=apricot@1#2",
+                                         "kb=banana@0#3", "kc=apple@0#4"}));
 }
 
 TEST(StaticDictionaryTest, PersistWritesItsSizeAndReloadsTheSame) {
@@ -225,11 +226,12 @@ TEST(StaticDictionaryTest, PersistWritesItsSizeAndReloadsTheSame) {
     bool fingerprints;
     bool values_only;
   };
-  for (const Form& form : {Form{"basic", false, true, false},
-                           Form{"compact", true, false, false},
-                           Form{"values only", false, true, true}}) {
+  for (const Form& form :
+       {Form{"basic", false, true, false}, Form{"compact", true, false, false},
+        Form{"values only", false, true, true}}) {
     SCOPED_TRACE(form.name);
-    TestDictionaryOptions options = TwoTrieForm(form.compact, form.fingerprints);
+    TestDictionaryOptions options =
+        TwoTrieForm(form.compact, form.fingerprints);
     options.build_value_only = form.values_only;
     options.token_category = 5;
     const auto dictionary = MakeStaticDictionary(TwoTrieEntries(), options);
@@ -245,7 +247,9 @@ TEST(StaticDictionaryTest, PersistWritesItsSizeAndReloadsTheSame) {
     EXPECT_EQ(ValueEntries(*reloaded, DictionaryInterface::kPrefixMatch, ""),
               ValueEntries(*dictionary, DictionaryInterface::kPrefixMatch, ""));
     // Values only: no key iterators and no key lookups.
-    EXPECT_EQ(reloaded->GetBFSKeyIterator({}) == nullptr, form.values_only);
+    EXPECT_EQ(
+        DictionaryBFSIteratorPtr(reloaded->GetBFSKeyIterator({})) == nullptr,
+        form.values_only);
     std::string key;
     EXPECT_EQ(reloaded->GetKey(kKeyEntryMark, &key), !form.values_only);
   }
@@ -270,10 +274,9 @@ TEST(StaticDictionaryTest, DamagedImagesFailNamingThePart) {
   MemoryChunk payload_table;
   MemoryChunk fingerprints;
   std::unique_ptr<StaticDictionary::KeyValueTableIndex> index;
-  ASSERT_OK(StaticDictionary::InternalLoad(compact_chunk, &meta_data, &key_trie,
-                                           &value_trie, &node_table,
-                                           &payload_table, &fingerprints,
-                                           &index));
+  ASSERT_OK(StaticDictionary::InternalLoad(
+      compact_chunk, &meta_data, &key_trie, &value_trie, &node_table,
+      &payload_table, &fingerprints, &index));
   auto offset_of = [&compact_chunk](const MemoryChunk& part) {
     return static_cast<size_t>(part.GetConstBasePointer() -
                                compact_chunk.GetConstBasePointer());

@@ -120,8 +120,7 @@ std::unique_ptr<SingleTrieStaticDictionary> MakeSingleTrieStaticDictionary(
   for (const TestEntry& entry : entries) {
     values.insert(entry.value);
     if (!options.build_value_only) {
-      rows_of_key[entry.key].emplace_back(entry.value,
-                                          entry.key_value_payload);
+      rows_of_key[entry.key].emplace_back(entry.value, entry.key_value_payload);
     }
   }
   std::vector<std::string> trie_keys(values.begin(), values.end());
@@ -136,7 +135,8 @@ std::unique_ptr<SingleTrieStaticDictionary> MakeSingleTrieStaticDictionary(
       if (!has_identity) rows.emplace_back(value, 0);
     }
     trie_keys.clear();
-    for (const auto& key_rows : rows_of_key) trie_keys.push_back(key_rows.first);
+    for (const auto& key_rows : rows_of_key)
+      trie_keys.push_back(key_rows.first);
   }
   const std::vector<uint32_t> first_ids = NodeIdsOfKeys(trie_keys);
   std::map<std::string, uint32_t> node_of_key;
@@ -154,9 +154,8 @@ std::unique_ptr<SingleTrieStaticDictionary> MakeSingleTrieStaticDictionary(
     const std::string& key = key_and_rows.first;
     const KeyRows* rows = key_and_rows.second;
     const bool stores_rows =
-        rows != nullptr &&
-        !(options.compact && rows->size() == 1 &&
-          (*rows)[0].first == key && (*rows)[0].second == 0);
+        rows != nullptr && !(options.compact && rows->size() == 1 &&
+                             (*rows)[0].first == key && (*rows)[0].second == 0);
     const uint32_t start = static_cast<uint32_t>(row_nodes.size());
     if (stores_rows) {
       for (const auto& row : *rows) {
@@ -352,9 +351,10 @@ std::string DescribeCurrentEntry(const Iterator& iterator) {
   if (!iterator.GetValue(&value)) value = "<none>";
   std::string offset = "-";
   if (iterator.GetEntryId(&entry_id)) {
-    offset = DictionaryInterface::IsKeyEntryId(entry_id)
-                 ? std::to_string(DictionaryInterface::OffsetOfEntryId(entry_id))
-                 : "v";
+    offset =
+        DictionaryInterface::IsKeyEntryId(entry_id)
+            ? std::to_string(DictionaryInterface::OffsetOfEntryId(entry_id))
+            : "v";
   }
   const std::string payload_text =
       iterator.GetKeyValuePayload(&payload) && payload.GetSize() == 1

@@ -72,7 +72,8 @@ using DictionaryBFSIteratorPtr =
 // "key=value@offset#payload", the offset that of the entry id ("v" for a
 // value entry id, "-" without an id) and the payload the key-value byte in
 // decimal ("-" without one).
-std::vector<std::string> DescribeEntries(DictionaryInterface::Iterator* iterator);
+std::vector<std::string> DescribeEntries(
+    DictionaryInterface::Iterator* iterator);
 // The entries of a key query or a value query; empty when the dictionary
 // gives no iterator or the push fails.
 std::vector<std::string> KeyEntries(const DictionaryInterface& dictionary,
