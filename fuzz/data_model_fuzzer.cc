@@ -344,8 +344,8 @@ void QueryDictionary(const DictionaryInterface& dictionary,
   }
   if (texts.empty()) texts.push_back("");
   for (const absl::string_view text : texts) {
-    for (const auto type :
-         {DictionaryInterface::kExactMatch, DictionaryInterface::kPrefixMatch}) {
+    for (const auto type : {DictionaryInterface::kExactMatch,
+                            DictionaryInterface::kPrefixMatch}) {
       WalkDictionaryIterator(dictionary, dictionary.GetKeyIterator(type), text);
       WalkDictionaryIterator(dictionary, dictionary.GetValueIterator(type),
                              text);
@@ -369,8 +369,8 @@ void QueryDictionary(const DictionaryInterface& dictionary,
       dictionary.GetValueFingerprint(id, &fingerprint);
     }
   }
-  for (const auto type :
-       {DictionaryInterface::kExactMatch, DictionaryInterface::kPrefixMatch}) {
+  for (const auto type : {DictionaryInterface::kExactMatch,
+                          DictionaryInterface::kPrefixMatch}) {
     DictionaryInterface::BFSIteratorOptions options;
     options.lookup_type = type;
     options.max_multi_edge_results = 1;

@@ -1935,9 +1935,10 @@ void Dictionaries() {
     if (length > 0 &&
         header + 8 + (length + 7) / 8 * 8 == single_basic_bytes.size()) {
       const uint64_t new_length = short_vector.size();
-      short_values = single_basic_bytes.substr(0, header) +
-                     std::string(reinterpret_cast<const char*>(&new_length), 8) +
-                     short_vector;
+      short_values =
+          single_basic_bytes.substr(0, header) +
+          std::string(reinterpret_cast<const char*>(&new_length), 8) +
+          short_vector;
       short_values.resize((short_values.size() + 7) / 8 * 8, '\0');
     }
   }

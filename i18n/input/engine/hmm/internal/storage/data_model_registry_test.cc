@@ -155,7 +155,8 @@ TEST(DataModelRegistryTest, CreatesEmptyDictionaries) {
     SCOPED_TRACE(name);
     std::unique_ptr<DataModelInterface> model(
         DataModelFactory::CreateByTypeName(name));
-    const auto* dictionary = dynamic_cast<const DictionaryInterface*>(model.get());
+    const auto* dictionary =
+        dynamic_cast<const DictionaryInterface*>(model.get());
     ASSERT_NE(dictionary, nullptr);
     EXPECT_EQ(dictionary->Size(), 0u);
     EXPECT_EQ(dictionary->GetKeyIterator(DictionaryInterface::kExactMatch),
