@@ -1,7 +1,6 @@
 #include "i18n/input/engine/hmm/internal/storage/single_trie_static_dictionary.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -27,7 +26,6 @@ const auto kSingleTrieStaticDictionaryRegistration =
         {SingleTrieStaticDictionary::kClassName}, __FILE__);
 
 constexpr uint64_t kSingleTrieAlignment = 8;
-constexpr int kSingleTrieFlagCount = 5;
 
 absl::Status SingleTrieLoadError(absl::string_view message) {
   return absl::InternalError(
@@ -73,7 +71,7 @@ uint64_t SingleTrieStaticDictionary::MetaData::Load(const MemoryChunk& chunk) {
   uint64_t position = 0;
   MetaData read;
   read.trie_type.clear();
-  uint8_t flags[kSingleTrieFlagCount] = {};
+  uint8_t flags[MetaDataFlags::kBytes] = {};
   if (!buffer_utils::ReadStringFromPtrWithLengthHeaderAligned(
           bytes, size, kSingleTrieAlignment, &position, &read.trie_type) ||
       !buffer_utils::ReadFromPtr(bytes, size, sizeof(read.size), &position,
@@ -87,20 +85,15 @@ uint64_t SingleTrieStaticDictionary::MetaData::Load(const MemoryChunk& chunk) {
   }
   const uint64_t used = SingleTriePadded(position);
   if (used > size) return 0;
-  read.has_value_fingerprint = flags[0] != 0;
-  read.has_key_value_index = flags[1] != 0;
-  read.build_value_only = flags[2] != 0;
-  read.reserved_flag = flags[3] != 0;
-  read.values_are_full_words = flags[4] != 0;
+  read.FromBytes(flags);
   *this = std::move(read);
   return used;
 }
 
 bool SingleTrieStaticDictionary::MetaData::Persist(
     StoragePersisterInterface* persister) const {
-  const uint8_t flags[kSingleTrieFlagCount] = {
-      has_value_fingerprint, has_key_value_index, build_value_only,
-      reserved_flag, values_are_full_words};
+  uint8_t flags[MetaDataFlags::kBytes] = {};
+  ToBytes(flags);
   return persister != nullptr &&
          buffer_utils::PersistStringAligned(trie_type, kSingleTrieAlignment,
                                             persister) &&
@@ -162,155 +155,6 @@ bool SingleTrieStaticDictionary::KeyValueTableIndex::RangeFromTrieNodeId(
   if (count != nullptr) *count = static_cast<uint32_t>(next - first - 1);
   return true;
 }
-
-// Iterators over values: the trie's keys that the node flags mark.
-
-class SingleTrieStaticDictionary::ValueIterator
-    : public DictionaryInterface::Iterator {
- public:
-  ValueIterator(const SingleTrieStaticDictionary* dictionary,
-                TrieInterface::Iterator* trie_iterator)
-      : dictionary_(dictionary), trie_iterator_(trie_iterator) {}
-
-  bool Push(absl::string_view segment) override {
-    const bool pushed = trie_iterator_->Push(segment);
-    if (pushed) FindValueNode();
-    return pushed;
-  }
-  bool Pop() override { return trie_iterator_->Pop(); }
-  int GetNumQuerySegments() const override {
-    return trie_iterator_->GetNumQuerySegments();
-  }
-  bool GetKey(std::string* /*key*/) const override { return false; }
-  bool GetValue(std::string* value) const override {
-    return !Done() && trie_iterator_->GetKey(value);
-  }
-  bool GetKeyValuePayload(MemoryChunk* /*payload*/) const override {
-    return false;
-  }
-  bool GetValuePayload(MemoryChunk* payload) const override {
-    uint32_t node = 0;
-    return !Done() && trie_iterator_->GetNodeId(&node) &&
-           dictionary_->GetValuePayloadByValueNodeId(node, payload);
-  }
-  bool GetEntryId(uint64_t* entry_id) const override {
-    uint32_t node = 0;
-    if (Done() || !trie_iterator_->GetNodeId(&node)) return false;
-    *entry_id = node;
-    return true;
-  }
-  bool GetValueFingerprint(uint16_t* fingerprint) const override {
-    uint32_t node = 0;
-    return !Done() && trie_iterator_->GetNodeId(&node) &&
-           dictionary_->GetValueFingerprintByValueNodeId(node, fingerprint);
-  }
-  bool Done() const override { return trie_iterator_->Done(); }
-  void Next() override {
-    if (Done()) return;
-    trie_iterator_->Next();
-    FindValueNode();
-  }
-  void Reset() override { trie_iterator_->Reset(); }
-  void Destroy() override { delete this; }
-
- private:
-  ~ValueIterator() override { trie_iterator_->Destroy(); }
-
-  void FindValueNode() {
-    for (; !trie_iterator_->Done(); trie_iterator_->Next()) {
-      uint32_t node = 0;
-      if (trie_iterator_->GetNodeId(&node) && dictionary_->IsValueNode(node)) {
-        return;
-      }
-    }
-  }
-
-  const SingleTrieStaticDictionary* const dictionary_;
-  TrieInterface::Iterator* const trie_iterator_;
-};
-
-class SingleTrieStaticDictionary::BFSValueIterator
-    : public DictionaryInterface::BFSIterator {
- public:
-  BFSValueIterator(const SingleTrieStaticDictionary* dictionary,
-                   TrieInterface::BFSIterator* trie_iterator)
-      : dictionary_(dictionary), trie_iterator_(trie_iterator) {}
-
-  bool Add(const BFSIteratorInput& input) override {
-    return trie_iterator_->Add(input);
-  }
-  void PrepareEntries(int vertex) override {
-    trie_iterator_->PrepareEntries(vertex);
-    FindValueNode();
-  }
-  void ResetFrom(int vertex) override { trie_iterator_->ResetFrom(vertex); }
-  bool GetStatusId(uint32_t* status_id) const override {
-    return trie_iterator_->GetStatusId(status_id);
-  }
-  bool GetReversedLatticeEdgePath(
-      uint32_t status_id,
-      std::vector<lib::lattice::EdgeStub>* path) const override {
-    return trie_iterator_->GetReversedLatticeEdgePath(status_id, path);
-  }
-  bool GetPathRange(uint32_t status_id,
-                    lib::lattice::Range* range) const override {
-    return trie_iterator_->GetPathRange(status_id, range);
-  }
-  bool GetPathWeight(uint32_t status_id, float* weight) const override {
-    return trie_iterator_->GetPathWeight(status_id, weight);
-  }
-  bool GetKey(std::string* /*key*/) const override { return false; }
-  bool GetValue(std::string* value) const override {
-    return trie_iterator_->GetKey(value);
-  }
-  bool GetKeyValuePayload(MemoryChunk* /*payload*/) const override {
-    return false;
-  }
-  bool GetValuePayload(MemoryChunk* payload) const override {
-    uint32_t node = 0;
-    return trie_iterator_->GetNodeId(&node) &&
-           dictionary_->GetValuePayloadByValueNodeId(node, payload);
-  }
-  bool GetEntryId(uint64_t* entry_id) const override {
-    uint32_t node = 0;
-    if (!trie_iterator_->GetNodeId(&node)) return false;
-    *entry_id = node;
-    return true;
-  }
-  bool GetValueFingerprint(uint16_t* fingerprint) const override {
-    uint32_t node = 0;
-    return trie_iterator_->GetNodeId(&node) &&
-           dictionary_->GetValueFingerprintByValueNodeId(node, fingerprint);
-  }
-  bool IsKeyExactMatch() const override {
-    return trie_iterator_->IsKeyExactMatch();
-  }
-  void Next() override {
-    if (Done()) return;
-    trie_iterator_->Next();
-    FindValueNode();
-  }
-  bool Done() const override { return trie_iterator_->Done(); }
-  void SetPruner(BFSPrunerInterface* pruner) override {
-    trie_iterator_->SetPruner(pruner);
-  }
-  void Destroy() override { delete this; }
-
- private:
-  ~BFSValueIterator() override { trie_iterator_->Destroy(); }
-
-  void FindValueNode() {
-    for (; !trie_iterator_->Done(); trie_iterator_->Next()) {
-      uint32_t node = 0;
-      if (trie_iterator_->GetNodeId(&node) && dictionary_->IsValueNode(node)) {
-        return;
-      }
-    }
-  }
-
-  const SingleTrieStaticDictionary* const dictionary_;
-  TrieInterface::BFSIterator* const trie_iterator_;
-};
 
 // The data trie byte by byte. A node id packs the trie's traversable node
 // (bits 0-31), the byte length of the label of the trie edge into it (bits
@@ -666,54 +510,39 @@ bool SingleTrieStaticDictionary::ValuesAreFullWords() const {
 
 DictionaryInterface::Iterator* SingleTrieStaticDictionary::GetKeyIterator(
     LookupType lookup_type) const {
-  if (!HasKeyValueTable() ||
-      (lookup_type != kExactMatch && lookup_type != kPrefixMatch)) {
-    return nullptr;
-  }
-  TrieInterface::Iterator* trie_iterator = trie_->GetKeyIterator(
-      static_cast<TrieInterface::LookupType>(lookup_type));
-  if (trie_iterator == nullptr) return nullptr;
-  return new static_dictionary_internal::KeyIterator(this, trie_iterator);
+  return HasKeyValueTable() ? static_dictionary_internal::NewKeyIterator(
+                                  this, *trie_, lookup_type)
+                            : nullptr;
 }
 
 DictionaryInterface::Iterator* SingleTrieStaticDictionary::GetValueIterator(
     LookupType lookup_type) const {
-  if (!loaded_ || (lookup_type != kExactMatch && lookup_type != kPrefixMatch)) {
-    return nullptr;
-  }
-  TrieInterface::Iterator* trie_iterator = trie_->GetKeyIterator(
-      static_cast<TrieInterface::LookupType>(lookup_type));
-  if (trie_iterator == nullptr) return nullptr;
-  return new ValueIterator(this, trie_iterator);
+  return loaded_ ? static_dictionary_internal::NewValueIterator(this, *trie_,
+                                                                lookup_type)
+                 : nullptr;
 }
 
 DictionaryInterface::BFSIterator* SingleTrieStaticDictionary::GetBFSKeyIterator(
     const BFSIteratorOptions& options) const {
-  if (!HasKeyValueTable()) return nullptr;
-  TrieInterface::BFSIterator* trie_iterator =
-      trie_->GetBFSIterator(ToTrieBFSIteratorOptions(options));
-  if (trie_iterator == nullptr) return nullptr;
-  return new static_dictionary_internal::BFSKeyIterator(
-      this, trie_iterator, options, /*marks_multi_edge_matches=*/true);
+  return HasKeyValueTable()
+             ? static_dictionary_internal::NewBFSKeyIterator(
+                   this, *trie_, options, /*marks_multi_edge_matches=*/true)
+             : nullptr;
 }
 
 DictionaryInterface::BFSIterator*
 SingleTrieStaticDictionary::GetBFSValueIterator(
     const BFSIteratorOptions& options) const {
-  if (!loaded_) return nullptr;
-  TrieInterface::BFSIterator* trie_iterator =
-      trie_->GetBFSIterator(ToTrieBFSIteratorOptions(options));
-  if (trie_iterator == nullptr) return nullptr;
-  return new BFSValueIterator(this, trie_iterator);
+  return loaded_ ? static_dictionary_internal::NewBFSValueIterator(
+                       this, *trie_, options)
+                 : nullptr;
 }
 
 bool SingleTrieStaticDictionary::GetKey(uint64_t entry_id,
                                         std::string* key) const {
-  static_dictionary_internal::RowPosition position;
   return HasKeyValueTable() &&
-         static_dictionary_internal::PositionOfEntryId(*this, entry_id,
-                                                       &position) &&
-         trie_->GetKey(position.key_node, key);
+         static_dictionary_internal::KeyOfEntryId(*this, *trie_, entry_id,
+                                                  key);
 }
 
 bool SingleTrieStaticDictionary::GetValue(uint64_t entry_id,
@@ -724,12 +553,9 @@ bool SingleTrieStaticDictionary::GetValue(uint64_t entry_id,
 
 bool SingleTrieStaticDictionary::GetKeyValuePayload(
     uint64_t entry_id, MemoryChunk* payload) const {
-  static_dictionary_internal::RowPosition position;
   return HasKeyValueTable() &&
-         static_dictionary_internal::PositionOfEntryId(*this, entry_id,
-                                                       &position) &&
-         static_dictionary_internal::KeyValuePayloadChunkAt(*this, position,
-                                                            payload);
+         static_dictionary_internal::KeyValuePayloadOfEntryId(*this, entry_id,
+                                                              payload);
 }
 
 bool SingleTrieStaticDictionary::GetValuePayload(uint64_t entry_id,
@@ -759,15 +585,8 @@ bool SingleTrieStaticDictionary::RangeFromKeyTrieNodeId(uint32_t node,
   if (meta_data_.has_key_value_index) {
     return index_ != nullptr && index_->RangeFromTrieNodeId(node, start, count);
   }
-  MemoryChunk value;
-  if (!trie_->GetValue(node, 0, &value) || value.GetSize() < sizeof(uint32_t)) {
-    return false;
-  }
-  uint32_t packed = 0;
-  std::memcpy(&packed, value.GetConstBasePointer(), sizeof(packed));
-  *start = packed >> 9;
-  if (count != nullptr) *count = packed & 0x1FF;
-  return true;
+  return static_dictionary_internal::RangeFromPackedTrieValue(*trie_, node,
+                                                              start, count);
 }
 
 RowRange SingleTrieStaticDictionary::RangeOfKeyNode(uint32_t key_node) const {

@@ -48,17 +48,13 @@ class SingleTrieStaticDictionary
  public:
   static constexpr char kClassName[] = "SingleTrieStaticDictionary";
 
-  struct MetaData {
+  // The flags come last in the image.
+  struct MetaData : static_dictionary_internal::MetaDataFlags {
     std::string trie_type;  // the data trie's class name
     // Rows of the key-value table; in the compact form one more than the
     // stored rows.
     int32_t size = 0;
     int32_t token_category = 0;
-    bool has_value_fingerprint = false;
-    bool has_key_value_index = false;  // compact form
-    bool build_value_only = false;     // no key-value table
-    bool reserved_flag = true;         // kept, not interpreted
-    bool values_are_full_words = true;
 
     // The bytes used, padding included; 0 when short or the size is
     // negative.
@@ -161,8 +157,6 @@ class SingleTrieStaticDictionary
   const MetaData& meta_data() const { return meta_data_; }
 
  private:
-  class ValueIterator;
-  class BFSValueIterator;
   class TraversableLexiconImpl;
 
   // KeyValueRowsInterface.
@@ -180,7 +174,7 @@ class SingleTrieStaticDictionary
                               uint16_t* fingerprint) const override;
 
   // Whether the node flag vector marks the node as a value.
-  bool IsValueNode(uint32_t node) const;
+  bool IsValueNode(uint32_t node) const override;
   bool HasKeyValueTable() const {
     return loaded_ && !meta_data_.build_value_only;
   }

@@ -24,7 +24,6 @@ const auto kStaticDictionaryRegistration = RegisterDataModel<StaticDictionary>(
     StaticDictionary::kClassName, {StaticDictionary::kClassName}, __FILE__);
 
 constexpr uint64_t kTwoTrieAlignment = 8;
-constexpr int kTwoTrieFlagCount = 5;
 
 absl::Status TwoTrieLoadError(absl::string_view message) {
   return absl::InternalError(absl::StrCat("[StaticDictionary] ", message));
@@ -72,7 +71,7 @@ uint64_t StaticDictionary::MetaData::Load(const MemoryChunk& chunk) {
   MetaData read;
   read.key_trie_type.clear();
   read.value_trie_type.clear();
-  uint8_t flags[kTwoTrieFlagCount] = {};
+  uint8_t flags[MetaDataFlags::kBytes] = {};
   if (!buffer_utils::ReadStringFromPtrWithLengthHeader(bytes, size, &position,
                                                        &read.key_trie_type) ||
       !buffer_utils::ReadStringFromPtrWithLengthHeader(bytes, size, &position,
@@ -88,11 +87,7 @@ uint64_t StaticDictionary::MetaData::Load(const MemoryChunk& chunk) {
   }
   const uint64_t used = TwoTriePadded(position);
   if (used > size) return 0;
-  read.has_value_fingerprint = flags[0] != 0;
-  read.has_key_value_index = flags[1] != 0;
-  read.build_value_only = flags[2] != 0;
-  read.reserved_flag = flags[3] != 0;
-  read.values_are_full_words = flags[4] != 0;
+  read.FromBytes(flags);
   *this = std::move(read);
   return used;
 }
@@ -101,9 +96,8 @@ bool StaticDictionary::MetaData::Persist(
     StoragePersisterInterface* persister) const {
   const uint32_t key_length = static_cast<uint32_t>(key_trie_type.size());
   const uint32_t value_length = static_cast<uint32_t>(value_trie_type.size());
-  const uint8_t flags[kTwoTrieFlagCount] = {
-      has_value_fingerprint, has_key_value_index, build_value_only,
-      reserved_flag, values_are_full_words};
+  uint8_t flags[MetaDataFlags::kBytes] = {};
+  ToBytes(flags);
   return persister != nullptr &&
          persister->Append(&key_length, sizeof(key_length)) &&
          persister->Append(key_trie_type.data(), key_length) &&
@@ -205,125 +199,6 @@ bool StaticDictionary::KeyValueTableIndex::RangeFromKeyTrieNodeId(
   if (count != nullptr) *count = static_cast<uint32_t>(rows);
   return true;
 }
-
-// Iterators over values: every node of the value trie is a value.
-
-class StaticDictionary::ValueIterator : public DictionaryInterface::Iterator {
- public:
-  ValueIterator(const StaticDictionary* dictionary,
-                TrieInterface::Iterator* trie_iterator)
-      : dictionary_(dictionary), trie_iterator_(trie_iterator) {}
-
-  bool Push(absl::string_view segment) override {
-    return trie_iterator_->Push(segment);
-  }
-  bool Pop() override { return trie_iterator_->Pop(); }
-  int GetNumQuerySegments() const override {
-    return trie_iterator_->GetNumQuerySegments();
-  }
-  bool GetKey(std::string* /*key*/) const override { return false; }
-  bool GetValue(std::string* value) const override {
-    return !Done() && trie_iterator_->GetKey(value);
-  }
-  bool GetKeyValuePayload(MemoryChunk* /*payload*/) const override {
-    return false;
-  }
-  bool GetValuePayload(MemoryChunk* payload) const override {
-    return !Done() && trie_iterator_->GetValue(payload);
-  }
-  bool GetEntryId(uint64_t* entry_id) const override {
-    uint32_t node = 0;
-    if (Done() || !trie_iterator_->GetNodeId(&node)) return false;
-    *entry_id = node;
-    return true;
-  }
-  bool GetValueFingerprint(uint16_t* fingerprint) const override {
-    uint32_t node = 0;
-    return !Done() && trie_iterator_->GetNodeId(&node) &&
-           dictionary_->FingerprintOfValueNode(node, fingerprint);
-  }
-  bool Done() const override { return trie_iterator_->Done(); }
-  void Next() override {
-    if (!Done()) trie_iterator_->Next();
-  }
-  void Reset() override { trie_iterator_->Reset(); }
-  void Destroy() override { delete this; }
-
- private:
-  ~ValueIterator() override { trie_iterator_->Destroy(); }
-
-  const StaticDictionary* const dictionary_;
-  TrieInterface::Iterator* const trie_iterator_;
-};
-
-class StaticDictionary::BFSValueIterator
-    : public DictionaryInterface::BFSIterator {
- public:
-  BFSValueIterator(const StaticDictionary* dictionary,
-                   TrieInterface::BFSIterator* trie_iterator)
-      : dictionary_(dictionary), trie_iterator_(trie_iterator) {}
-
-  bool Add(const BFSIteratorInput& input) override {
-    return trie_iterator_->Add(input);
-  }
-  void PrepareEntries(int vertex) override {
-    trie_iterator_->PrepareEntries(vertex);
-  }
-  void ResetFrom(int vertex) override { trie_iterator_->ResetFrom(vertex); }
-  bool GetStatusId(uint32_t* status_id) const override {
-    return trie_iterator_->GetStatusId(status_id);
-  }
-  bool GetReversedLatticeEdgePath(
-      uint32_t status_id,
-      std::vector<lib::lattice::EdgeStub>* path) const override {
-    return trie_iterator_->GetReversedLatticeEdgePath(status_id, path);
-  }
-  bool GetPathRange(uint32_t status_id,
-                    lib::lattice::Range* range) const override {
-    return trie_iterator_->GetPathRange(status_id, range);
-  }
-  bool GetPathWeight(uint32_t status_id, float* weight) const override {
-    return trie_iterator_->GetPathWeight(status_id, weight);
-  }
-  bool GetKey(std::string* /*key*/) const override { return false; }
-  bool GetValue(std::string* value) const override {
-    return trie_iterator_->GetKey(value);
-  }
-  bool GetKeyValuePayload(MemoryChunk* /*payload*/) const override {
-    return false;
-  }
-  bool GetValuePayload(MemoryChunk* payload) const override {
-    return trie_iterator_->GetValue(payload);
-  }
-  bool GetEntryId(uint64_t* entry_id) const override {
-    uint32_t node = 0;
-    if (!trie_iterator_->GetNodeId(&node)) return false;
-    *entry_id = node;
-    return true;
-  }
-  bool GetValueFingerprint(uint16_t* fingerprint) const override {
-    uint32_t node = 0;
-    return trie_iterator_->GetNodeId(&node) &&
-           dictionary_->FingerprintOfValueNode(node, fingerprint);
-  }
-  bool IsKeyExactMatch() const override {
-    return trie_iterator_->IsKeyExactMatch();
-  }
-  void Next() override {
-    if (!Done()) trie_iterator_->Next();
-  }
-  bool Done() const override { return trie_iterator_->Done(); }
-  void SetPruner(BFSPrunerInterface* pruner) override {
-    trie_iterator_->SetPruner(pruner);
-  }
-  void Destroy() override { delete this; }
-
- private:
-  ~BFSValueIterator() override { trie_iterator_->Destroy(); }
-
-  const StaticDictionary* const dictionary_;
-  TrieInterface::BFSIterator* const trie_iterator_;
-};
 
 // The dictionary.
 
@@ -519,53 +394,37 @@ bool StaticDictionary::ValuesAreFullWords() const {
 
 DictionaryInterface::Iterator* StaticDictionary::GetKeyIterator(
     LookupType lookup_type) const {
-  if (!HasKeyTrie() ||
-      (lookup_type != kExactMatch && lookup_type != kPrefixMatch)) {
-    return nullptr;
-  }
-  TrieInterface::Iterator* trie_iterator = key_trie_->GetKeyIterator(
-      static_cast<TrieInterface::LookupType>(lookup_type));
-  if (trie_iterator == nullptr) return nullptr;
-  return new static_dictionary_internal::KeyIterator(this, trie_iterator);
+  return HasKeyTrie() ? static_dictionary_internal::NewKeyIterator(
+                            this, *key_trie_, lookup_type)
+                      : nullptr;
 }
 
 DictionaryInterface::Iterator* StaticDictionary::GetValueIterator(
     LookupType lookup_type) const {
-  if (!loaded_ || (lookup_type != kExactMatch && lookup_type != kPrefixMatch)) {
-    return nullptr;
-  }
-  TrieInterface::Iterator* trie_iterator = value_trie_->GetKeyIterator(
-      static_cast<TrieInterface::LookupType>(lookup_type));
-  if (trie_iterator == nullptr) return nullptr;
-  return new ValueIterator(this, trie_iterator);
+  return loaded_ ? static_dictionary_internal::NewValueIterator(
+                       this, *value_trie_, lookup_type)
+                 : nullptr;
 }
 
 DictionaryInterface::BFSIterator* StaticDictionary::GetBFSKeyIterator(
     const BFSIteratorOptions& options) const {
-  if (!HasKeyTrie()) return nullptr;
-  TrieInterface::BFSIterator* trie_iterator =
-      key_trie_->GetBFSIterator(ToTrieBFSIteratorOptions(options));
-  if (trie_iterator == nullptr) return nullptr;
-  return new static_dictionary_internal::BFSKeyIterator(
-      this, trie_iterator, options, /*marks_multi_edge_matches=*/false);
+  return HasKeyTrie()
+             ? static_dictionary_internal::NewBFSKeyIterator(
+                   this, *key_trie_, options,
+                   /*marks_multi_edge_matches=*/false)
+             : nullptr;
 }
 
 DictionaryInterface::BFSIterator* StaticDictionary::GetBFSValueIterator(
     const BFSIteratorOptions& options) const {
-  if (!loaded_) return nullptr;
-  TrieInterface::BFSIterator* trie_iterator =
-      value_trie_->GetBFSIterator(ToTrieBFSIteratorOptions(options));
-  if (trie_iterator == nullptr) return nullptr;
-  return new BFSValueIterator(this, trie_iterator);
+  return loaded_ ? static_dictionary_internal::NewBFSValueIterator(
+                       this, *value_trie_, options)
+                 : nullptr;
 }
 
 bool StaticDictionary::GetKey(uint64_t entry_id, std::string* key) const {
-  static_dictionary_internal::RowPosition position;
-  std::string ignored;
-  return HasKeyTrie() &&
-         static_dictionary_internal::PositionOfEntryId(*this, entry_id,
-                                                       &position) &&
-         key_trie_->GetKey(position.key_node, key != nullptr ? key : &ignored);
+  return HasKeyTrie() && static_dictionary_internal::KeyOfEntryId(
+                             *this, *key_trie_, entry_id, key);
 }
 
 bool StaticDictionary::GetValue(uint64_t entry_id, std::string* value) const {
@@ -576,12 +435,8 @@ bool StaticDictionary::GetValue(uint64_t entry_id, std::string* value) const {
 
 bool StaticDictionary::GetKeyValuePayload(uint64_t entry_id,
                                           MemoryChunk* payload) const {
-  static_dictionary_internal::RowPosition position;
-  return HasKeyTrie() &&
-         static_dictionary_internal::PositionOfEntryId(*this, entry_id,
-                                                       &position) &&
-         static_dictionary_internal::KeyValuePayloadChunkAt(*this, position,
-                                                            payload);
+  return HasKeyTrie() && static_dictionary_internal::KeyValuePayloadOfEntryId(
+                             *this, entry_id, payload);
 }
 
 bool StaticDictionary::GetValuePayload(uint64_t entry_id,
@@ -605,16 +460,8 @@ bool StaticDictionary::RangeFromKeyTrieNodeId(uint32_t node, uint32_t* start,
     return index_ != nullptr &&
            index_->RangeFromKeyTrieNodeId(node, start, count);
   }
-  MemoryChunk value;
-  if (!key_trie_->GetValue(node, 0, &value) ||
-      value.GetSize() < sizeof(uint32_t)) {
-    return false;
-  }
-  uint32_t packed = 0;
-  std::memcpy(&packed, value.GetConstBasePointer(), sizeof(packed));
-  *start = packed >> 9;
-  if (count != nullptr) *count = packed & 0x1FF;
-  return true;
+  return static_dictionary_internal::RangeFromPackedTrieValue(
+      *key_trie_, node, start, count);
 }
 
 RowRange StaticDictionary::RangeOfKeyNode(uint32_t key_node) const {

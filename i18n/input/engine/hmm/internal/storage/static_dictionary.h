@@ -45,16 +45,12 @@ class StaticDictionary
  public:
   static constexpr char kClassName[] = "StaticDictionary";
 
-  struct MetaData {
+  // The flags come last in the image.
+  struct MetaData : static_dictionary_internal::MetaDataFlags {
     std::string key_trie_type;
     std::string value_trie_type;
     int32_t size = 0;  // rows of the key-value table
     int32_t token_category = 0;
-    bool has_value_fingerprint = false;
-    bool has_key_value_index = false;  // compact form
-    bool build_value_only = false;     // no key trie, no key-value table
-    bool reserved_flag = true;         // kept, not interpreted
-    bool values_are_full_words = true;
 
     // The bytes used, padding included; 0 when short or the size is
     // negative.
@@ -145,14 +141,13 @@ class StaticDictionary
   const MetaData& meta_data() const { return meta_data_; }
 
  private:
-  class ValueIterator;
-  class BFSValueIterator;
 
   // Sets up the key-value table over the held chunks; false when the
   // tables do not hold `size` rows.
   bool SetUpTables();
 
-  // KeyValueRowsInterface.
+  // KeyValueRowsInterface. Every node of the value trie is a value.
+  bool IsValueNode(uint32_t /*node*/) const override { return true; }
   static_dictionary_internal::RowRange RangeOfKeyNode(
       uint32_t key_node) const override;
   bool KeysWithoutRowsStandForThemselves() const override { return false; }

@@ -76,6 +76,22 @@ bool KeyValueTable::PayloadOfRow(uint64_t row, uint8_t* payload) const {
   return true;
 }
 
+void MetaDataFlags::FromBytes(const uint8_t (&bytes)[kBytes]) {
+  has_value_fingerprint = bytes[0] != 0;
+  has_key_value_index = bytes[1] != 0;
+  build_value_only = bytes[2] != 0;
+  reserved_flag = bytes[3] != 0;
+  values_are_full_words = bytes[4] != 0;
+}
+
+void MetaDataFlags::ToBytes(uint8_t (&bytes)[kBytes]) const {
+  bytes[0] = has_value_fingerprint;
+  bytes[1] = has_key_value_index;
+  bytes[2] = build_value_only;
+  bytes[3] = reserved_flag;
+  bytes[4] = values_are_full_words;
+}
+
 bool IsSelfPosition(const KeyValueRowsInterface& rows,
                     const RowPosition& position) {
   return position.offset == DictionaryInterface::kStandsForItself &&
@@ -174,6 +190,205 @@ bool ValueNodeOfEntryId(const KeyValueRowsInterface& rows, uint64_t entry_id,
   RowPosition position;
   return PositionOfEntryId(rows, entry_id, &position) &&
          ValueNodeAt(rows, position, value_node);
+}
+
+bool KeyOfEntryId(const KeyValueRowsInterface& rows,
+                  const TrieInterface& key_trie, uint64_t entry_id,
+                  std::string* key) {
+  RowPosition position;
+  std::string ignored;
+  return PositionOfEntryId(rows, entry_id, &position) &&
+         key_trie.GetKey(position.key_node, key != nullptr ? key : &ignored);
+}
+
+bool KeyValuePayloadOfEntryId(const KeyValueRowsInterface& rows,
+                              uint64_t entry_id, MemoryChunk* payload) {
+  RowPosition position;
+  return PositionOfEntryId(rows, entry_id, &position) &&
+         KeyValuePayloadChunkAt(rows, position, payload);
+}
+
+bool RangeFromPackedTrieValue(const TrieInterface& key_trie, uint32_t node,
+                              uint32_t* start, uint32_t* count) {
+  MemoryChunk value;
+  if (!key_trie.GetValue(node, 0, &value) ||
+      value.GetSize() < sizeof(uint32_t)) {
+    return false;
+  }
+  uint32_t packed = 0;
+  std::memcpy(&packed, value.GetConstBasePointer(), sizeof(packed));
+  *start = packed >> 9;
+  if (count != nullptr) *count = packed & 0x1FF;
+  return true;
+}
+
+namespace {
+
+// What both value iterators answer: their entries are the value nodes the
+// trie iterator is on, named by value entry ids.
+template <typename Base, typename TrieIterator>
+class ValueNodeIteratorBase : public Base {
+ public:
+  ValueNodeIteratorBase(const KeyValueRowsInterface* rows,
+                        TrieIterator* trie_iterator)
+      : rows_(rows), trie_iterator_(trie_iterator) {}
+
+  bool GetKey(std::string* /*key*/) const override { return false; }
+  bool GetValue(std::string* value) const override {
+    return !Done() && trie_iterator_->GetKey(value);
+  }
+  bool GetKeyValuePayload(MemoryChunk* /*payload*/) const override {
+    return false;
+  }
+  bool GetValuePayload(MemoryChunk* payload) const override {
+    uint32_t node = 0;
+    return CurrentNode(&node) && rows_->ValuePayloadOfValueNode(node, payload);
+  }
+  bool GetEntryId(uint64_t* entry_id) const override {
+    uint32_t node = 0;
+    if (!CurrentNode(&node)) return false;
+    *entry_id = node;
+    return true;
+  }
+  bool GetValueFingerprint(uint16_t* fingerprint) const override {
+    uint32_t node = 0;
+    return CurrentNode(&node) &&
+           rows_->FingerprintOfValueNode(node, fingerprint);
+  }
+  bool Done() const override { return trie_iterator_->Done(); }
+  void Next() override {
+    if (Done()) return;
+    trie_iterator_->Next();
+    SkipToValueNode();
+  }
+  void Destroy() override { delete this; }
+
+ protected:
+  ~ValueNodeIteratorBase() override { trie_iterator_->Destroy(); }
+
+  bool CurrentNode(uint32_t* node) const {
+    return !Done() && trie_iterator_->GetNodeId(node);
+  }
+  // Passes over the nodes that are no values.
+  void SkipToValueNode() {
+    for (; !trie_iterator_->Done(); trie_iterator_->Next()) {
+      uint32_t node = 0;
+      if (trie_iterator_->GetNodeId(&node) && rows_->IsValueNode(node)) return;
+    }
+  }
+
+  const KeyValueRowsInterface* const rows_;
+  TrieIterator* const trie_iterator_;
+};
+
+class DepthFirstValueIterator
+    : public ValueNodeIteratorBase<DictionaryInterface::Iterator,
+                                   TrieInterface::Iterator> {
+ public:
+  using ValueNodeIteratorBase::ValueNodeIteratorBase;
+
+  bool Push(absl::string_view segment) override {
+    const bool pushed = trie_iterator_->Push(segment);
+    if (pushed) SkipToValueNode();
+    return pushed;
+  }
+  bool Pop() override { return trie_iterator_->Pop(); }
+  int GetNumQuerySegments() const override {
+    return trie_iterator_->GetNumQuerySegments();
+  }
+  void Reset() override { trie_iterator_->Reset(); }
+};
+
+// Matches come in the trie iterator's order; the ranking score is the
+// interface's 0.
+class BreadthFirstValueIterator
+    : public ValueNodeIteratorBase<DictionaryInterface::BFSIterator,
+                                   TrieInterface::BFSIterator> {
+ public:
+  using ValueNodeIteratorBase::ValueNodeIteratorBase;
+
+  bool Add(const BFSIteratorInput& input) override {
+    return trie_iterator_->Add(input);
+  }
+  void PrepareEntries(int vertex) override {
+    trie_iterator_->PrepareEntries(vertex);
+    SkipToValueNode();
+  }
+  void ResetFrom(int vertex) override { trie_iterator_->ResetFrom(vertex); }
+  bool GetStatusId(uint32_t* status_id) const override {
+    return trie_iterator_->GetStatusId(status_id);
+  }
+  bool GetReversedLatticeEdgePath(
+      uint32_t status_id,
+      std::vector<lib::lattice::EdgeStub>* path) const override {
+    return trie_iterator_->GetReversedLatticeEdgePath(status_id, path);
+  }
+  bool GetPathRange(uint32_t status_id,
+                    lib::lattice::Range* range) const override {
+    return trie_iterator_->GetPathRange(status_id, range);
+  }
+  bool GetPathWeight(uint32_t status_id, float* weight) const override {
+    return trie_iterator_->GetPathWeight(status_id, weight);
+  }
+  bool IsKeyExactMatch() const override {
+    return trie_iterator_->IsKeyExactMatch();
+  }
+  void SetPruner(BFSPrunerInterface* pruner) override {
+    trie_iterator_->SetPruner(pruner);
+  }
+};
+
+// A depth-first dictionary iterator over the trie's iterator of the lookup
+// type.
+template <typename DictionaryIterator>
+DictionaryInterface::Iterator* NewDepthFirstIterator(
+    const KeyValueRowsInterface* rows, const TrieInterface& trie,
+    DictionaryInterface::LookupType lookup_type) {
+  if (lookup_type != DictionaryInterface::kExactMatch &&
+      lookup_type != DictionaryInterface::kPrefixMatch) {
+    return nullptr;
+  }
+  TrieInterface::Iterator* trie_iterator = trie.GetKeyIterator(
+      static_cast<TrieInterface::LookupType>(lookup_type));
+  return trie_iterator == nullptr ? nullptr
+                                  : new DictionaryIterator(rows, trie_iterator);
+}
+
+}  // namespace
+
+DictionaryInterface::Iterator* NewKeyIterator(
+    const KeyValueRowsInterface* rows, const TrieInterface& key_trie,
+    DictionaryInterface::LookupType lookup_type) {
+  return NewDepthFirstIterator<KeyIterator>(rows, key_trie, lookup_type);
+}
+
+DictionaryInterface::Iterator* NewValueIterator(
+    const KeyValueRowsInterface* rows, const TrieInterface& value_trie,
+    DictionaryInterface::LookupType lookup_type) {
+  return NewDepthFirstIterator<DepthFirstValueIterator>(rows, value_trie,
+                                                        lookup_type);
+}
+
+DictionaryInterface::BFSIterator* NewBFSKeyIterator(
+    const KeyValueRowsInterface* rows, const TrieInterface& key_trie,
+    const DictionaryInterface::BFSIteratorOptions& options,
+    bool marks_multi_edge_matches) {
+  TrieInterface::BFSIterator* trie_iterator =
+      key_trie.GetBFSIterator(ToTrieBFSIteratorOptions(options));
+  return trie_iterator == nullptr
+             ? nullptr
+             : new BFSKeyIterator(rows, trie_iterator, options,
+                                  marks_multi_edge_matches);
+}
+
+DictionaryInterface::BFSIterator* NewBFSValueIterator(
+    const KeyValueRowsInterface* rows, const TrieInterface& value_trie,
+    const DictionaryInterface::BFSIteratorOptions& options) {
+  TrieInterface::BFSIterator* trie_iterator =
+      value_trie.GetBFSIterator(ToTrieBFSIteratorOptions(options));
+  return trie_iterator == nullptr
+             ? nullptr
+             : new BreadthFirstValueIterator(rows, trie_iterator);
 }
 
 // KeyIterator.

@@ -69,10 +69,27 @@ class KeyValueTable {
   const char* payloads_ = nullptr;
 };
 
+// The five flag bytes that close both dictionaries' metadata.
+struct MetaDataFlags {
+  static constexpr int kBytes = 5;
+
+  bool has_value_fingerprint = false;
+  bool has_key_value_index = false;  // compact form
+  bool build_value_only = false;     // no key-value table
+  bool reserved_flag = true;         // kept, not interpreted
+  bool values_are_full_words = true;
+
+  // A byte other than 0 reads as set.
+  void FromBytes(const uint8_t (&bytes)[kBytes]);
+  void ToBytes(uint8_t (&bytes)[kBytes]) const;
+};
+
 // The answers the shared code needs of a dictionary.
 class KeyValueRowsInterface {
  public:
   virtual ~KeyValueRowsInterface() = default;
+  // Whether a value iterator yields the node of the trie it walks.
+  virtual bool IsValueNode(uint32_t node) const = 0;
   // (0, 0) when the range cannot be read.
   virtual RowRange RangeOfKeyNode(uint32_t key_node) const = 0;
   // True: a key without rows is its own value (the single-trie form).
@@ -120,6 +137,34 @@ bool FirstPositionOfKey(const KeyValueRowsInterface& rows, uint32_t key_node,
 // The value node of an entry id: the node itself for value entries.
 bool ValueNodeOfEntryId(const KeyValueRowsInterface& rows, uint64_t entry_id,
                         uint32_t* value_node);
+// The key of a key entry id that names an entry.
+bool KeyOfEntryId(const KeyValueRowsInterface& rows,
+                  const TrieInterface& key_trie, uint64_t entry_id,
+                  std::string* key);
+// The key-value payload of a key entry id, as a one-byte chunk.
+bool KeyValuePayloadOfEntryId(const KeyValueRowsInterface& rows,
+                              uint64_t entry_id, MemoryChunk* payload);
+// The basic form's range: the key node's 4-byte trie value, start << 9 |
+// count.
+bool RangeFromPackedTrieValue(const TrieInterface& key_trie, uint32_t node,
+                              uint32_t* start, uint32_t* count);
+
+// The iterators over a dictionary's tries. Null for lookup types other
+// than exact and prefix, or when the trie offers no iterator.
+DictionaryInterface::Iterator* NewKeyIterator(
+    const KeyValueRowsInterface* rows, const TrieInterface& key_trie,
+    DictionaryInterface::LookupType lookup_type);
+DictionaryInterface::Iterator* NewValueIterator(
+    const KeyValueRowsInterface* rows, const TrieInterface& value_trie,
+    DictionaryInterface::LookupType lookup_type);
+// Null when the trie offers no breadth-first iterator.
+DictionaryInterface::BFSIterator* NewBFSKeyIterator(
+    const KeyValueRowsInterface* rows, const TrieInterface& key_trie,
+    const DictionaryInterface::BFSIteratorOptions& options,
+    bool marks_multi_edge_matches);
+DictionaryInterface::BFSIterator* NewBFSValueIterator(
+    const KeyValueRowsInterface* rows, const TrieInterface& value_trie,
+    const DictionaryInterface::BFSIteratorOptions& options);
 
 // Depth-first over the keys that a trie key iterator finds, each key's
 // entries in row order.
