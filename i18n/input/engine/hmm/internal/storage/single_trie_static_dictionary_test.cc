@@ -592,6 +592,14 @@ TEST_F(SingleTrieBFSTest, ValueIteratorMatchesValuesOnly) {
   }
   EXPECT_THAT(seen, UnorderedElementsAreArray({"=v1@v#-", "=v2@v#-", "=v3@v#-",
                                                "=v4@v#-", "=v5@v#-"}));
+  // Done: nothing changes and the accessors answer false.
+  iterator->Next();
+  std::string value;
+  uint64_t id = 0;
+  MemoryChunk payload;
+  EXPECT_FALSE(iterator->GetValue(&value));
+  EXPECT_FALSE(iterator->GetEntryId(&id));
+  EXPECT_FALSE(iterator->GetValuePayload(&payload));
 }
 
 // The lexicon walks the data trie byte by byte; a value's log probability
