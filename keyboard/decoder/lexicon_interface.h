@@ -31,7 +31,11 @@ class LexiconInterface {
   virtual bool TermLogProb(const LexiconNode& node, float* log_prob) const = 0;
   virtual bool PrefixLogProb(const LexiconNode& node,
                              float* log_prob) const = 0;
-  virtual bool IsEndOfTerm(const LexiconNode& node) const = 0;
+  // Whether a term ends at the node: TermLogProb here.
+  virtual bool IsEndOfTerm(const LexiconNode& node) const {
+    float log_prob = 0;
+    return TermLogProb(node, &log_prob);
+  }
   virtual bool HasPrefixProbabilities() const = 0;
   // Labels are code points (true) or bytes.
   virtual bool EncodesCodepoints() const = 0;
