@@ -50,7 +50,7 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
                           "EncodedSingleTrieStaticDictionary",
                           "FileTestDataModel", "ScriptedRawLstmModel",
                           "SingleTrieStaticDictionary", "StaticDictionary",
-                          "TestDataModel", "WordIDTable"));
+                          "TestDataModel", "TokenDictionary", "WordIDTable"));
   std::vector<std::string> aliases;
   util_registration::internal::GetAliasRegistry<
       DataModelInterfaceAliasRegisterer::Interface>()
@@ -63,7 +63,7 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
                           "PostprocesseTable", "SimpleBigramModel",
                           "SingleTrieStaticDictionary", "StaticDictionary",
                           kTestDataModelAlias, kTestDataModelLongAlias,
-                          "WordIDTable"));
+                          "TrieTokenDictionary", "WordIDTable"));
   EXPECT_THAT(util_registration::internal::GetRegistry<
                   DataModelCreatorInterfaceRegisterer::Creator>()
                   ->GetNames(),

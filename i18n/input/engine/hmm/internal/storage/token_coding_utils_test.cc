@@ -21,7 +21,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 constexpr uint64_t kCategoryOne = uint64_t{1} << 29;
-constexpr char kHan[] = "\xED\x95\x9C";  // 한
+constexpr char kHanSyllable[] = "\xED\x95\x9C";  // 한
 
 TEST(TokenCodingUtilsTest, VarintTokenCodes) {
   struct Case {
@@ -53,7 +53,7 @@ TEST(TokenCodingUtilsTest, CodePointTextsAreScalarValuesOnly) {
   std::string text;
   EXPECT_TRUE(token_coding_utils::CodePointTokenText(
       kTargetCodePointBit | 0xD55C, &text));
-  EXPECT_EQ(text, kHan);
+  EXPECT_EQ(text, kHanSyllable);
   EXPECT_TRUE(token_coding_utils::CodePointTokenText(0x10FFFF, &text));
   EXPECT_EQ(text, "\xF4\x8F\xBF\xBF");
   for (const uint64_t payload : {0xD800, 0xDFFF, 0x110000, 0x1FFFFF}) {
@@ -129,7 +129,7 @@ TEST_F(TokenCodingUtilsDictionaryTest, FewerLanguagesThanTokensReadNothing) {
 TEST_F(TokenCodingUtilsDictionaryTest, TargetTextGivesCodePointTokens) {
   std::vector<TokenValue> values;
   ASSERT_TRUE(token_coding_utils::GetReversedTokenValuesFromTargetString(
-      dictionary_.get(), std::string("q") + kHan, &values));
+      dictionary_.get(), std::string("q") + kHanSyllable, &values));
   ASSERT_EQ(values.size(), 2u);
   EXPECT_EQ(values[0].token_id, kCategoryOne | kTargetCodePointBit | 0xD55C);
   EXPECT_EQ(values[1].token_id, kCategoryOne | kTargetCodePointBit | 'q');
