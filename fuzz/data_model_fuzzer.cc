@@ -18,7 +18,10 @@
 // its key and value iterators, exact and prefix, reads every getter of the
 // entries and of entry ids made from the texts' bytes, walks its
 // breadth-first iterators over the texts as a chain of edges, lists the
-// lexicon's children of the root, and stores itself as it reloads.
+// lexicon's children of the root, and stores itself as it reloads. A token
+// dictionary looks the texts up through both iterator kinds and turns ids
+// from them into tokens. Every input is also a dictionary key (user
+// dictionaries store them), split into tokens by a small token dictionary.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -44,6 +47,11 @@
 #include "i18n/input/engine/hmm/internal/storage/registerer_model_factory.h"
 #include "i18n/input/engine/hmm/internal/storage/single_trie_static_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/static_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/token_coding_utils.h"
+#include "i18n/input/engine/hmm/internal/storage/token_dict_utils.h"
+#include "i18n/input/engine/hmm/internal/storage/token_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/token_dictionary_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/token_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/pointer_wrapper_mmap.h"
 #include "i18n/input/engine/hmm/internal/storage/word_id_table.h"
 #include "i18n/input/engine/hmm/public/data_model_interface.h"
@@ -65,6 +73,12 @@ using ::i18n_input::engine::hmm::BloomFilterBlacklist;
 using ::i18n_input::engine::hmm::DataModelInterface;
 using ::i18n_input::engine::hmm::DictionaryInterface;
 using ::i18n_input::engine::hmm::LanguageModelReaderBase;
+using ::i18n_input::engine::hmm::TokenDictBFSIteratorInput;
+using ::i18n_input::engine::hmm::TokenDictionary;
+using ::i18n_input::engine::hmm::TokenDictionaryBFSIterator;
+using ::i18n_input::engine::hmm::TokenDictionaryInterface;
+using ::i18n_input::engine::hmm::TokenDictionaryIterator;
+using ::i18n_input::engine::hmm::TokenValue;
 using ::i18n_input::engine::hmm::WordIDTable;
 using ::i18n_input::engine::hmm::data_model_testing::TestDataModel;
 namespace storage_utils = ::i18n_input::engine::hmm::storage_utils;
@@ -417,6 +431,142 @@ void QueryDictionary(const DictionaryInterface& dictionary,
         stored);
 }
 
+// Reads the current match and turns its id back into a token.
+template <typename Iterator>
+void ReadTokenMatch(const TokenDictionaryInterface& dictionary,
+                    const Iterator& iterator) {
+  TokenValue value;
+  if (iterator.GetTokenValue(&value)) {
+    std::string token;
+    dictionary.GetToken(value, &token);
+  }
+  iterator.GetScore();
+}
+
+void WalkTokenIterator(const TokenDictionaryInterface& dictionary,
+                       TokenDictionaryIterator* iterator,
+                       const std::vector<absl::string_view>& texts) {
+  if (iterator == nullptr) return;
+  for (const absl::string_view text : texts) {
+    for (const bool source : {true, false}) {
+      const bool pushed = source ? iterator->PushSource(-1, 26, text)
+                                 : iterator->PushTarget(-1, 26, text);
+      iterator->PushSeparator();
+      iterator->GetNumQuerySegments();
+      for (int step = 0; step < kMaxDictionarySteps && !iterator->Done();
+           ++step, iterator->Next()) {
+        ReadTokenMatch(dictionary, *iterator);
+      }
+      if (pushed) iterator->Pop();
+      iterator->Reset();
+    }
+    i18n_input::engine::hmm::token_dict_utils::GetTokenValue(
+        iterator, text, true, 26, true, nullptr);
+  }
+  iterator->Destroy();
+}
+
+// The texts as the chain of edges 0-1, 1-2, ..., source and target edges
+// in turn, with the matches at each vertex.
+void WalkTokenBFSIterator(const TokenDictionaryInterface& dictionary,
+                          TokenDictionaryBFSIterator* iterator,
+                          const std::vector<absl::string_view>& texts) {
+  if (iterator == nullptr) return;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    TokenDictBFSIteratorInput edge;
+    edge.start_vertex = static_cast<int32_t>(i);
+    edge.end_vertex = static_cast<int32_t>(i + 1);
+    edge.weight = -1;
+    edge.text = texts[i];
+    edge.unit_count = 1;
+    edge.may_start_at_root = edge.can_append = edge.can_continue = true;
+    edge.input_type = (i & 1) != 0 ? TokenDictionaryBFSIterator::kTargetInput
+                                   : TokenDictionaryBFSIterator::kSourceInput;
+    iterator->Add(edge);
+    iterator->PrepareEntries(static_cast<int>(i + 1));
+    for (int step = 0; step < kMaxDictionarySteps && !iterator->Done();
+         ++step, iterator->Next()) {
+      ReadTokenMatch(dictionary, *iterator);
+      uint64_t status = 0;
+      if (iterator->GetStatusId(&status)) {
+        std::vector<i18n_input::engine::lib::lattice::EdgeStub> path;
+        i18n_input::engine::lib::lattice::Range range;
+        float weight = 0;
+        iterator->GetReversedLatticeEdgePath(status, &path);
+        iterator->GetPathRange(status, &range);
+        iterator->GetPathWeight(status, &weight);
+        iterator->GetBitwiseProperty(status);
+      }
+    }
+  }
+  iterator->ResetFrom(0);
+  if (!texts.empty()) {
+    i18n_input::engine::hmm::token_dict_utils::GetTokenValue(
+        iterator, texts[0], true, 26, true, nullptr);
+  }
+  iterator->Destroy();
+}
+
+// Splits a key into tokens; what it answers lies inside the key's bytes:
+// every token but the empty one takes at least one byte.
+void DecodeKey(const TokenDictionaryInterface& dictionary,
+               const std::string& key) {
+  std::vector<std::string> tokens;
+  std::vector<int> languages;
+  if (i18n_input::engine::hmm::token_coding_utils::DecodeTokensFromKeyString(
+          &dictionary, key, true, &tokens, &languages)) {
+    CHECK_EQ(tokens.size(), languages.size());
+    CHECK_LE(tokens.size(), key.size());
+  }
+}
+
+void QueryTokenDictionary(const TokenDictionaryInterface& dictionary,
+                          absl::string_view queries) {
+  lw_fuzz::FuzzInput input(reinterpret_cast<const uint8_t*>(queries.data()),
+                           queries.size());
+  std::vector<absl::string_view> texts;
+  for (int i = 0; i < kMaxDictionaryTexts && !input.empty(); ++i) {
+    texts.push_back(input.Until('/'));
+  }
+  WalkTokenIterator(dictionary, dictionary.GetIterator(), texts);
+  WalkTokenBFSIterator(dictionary, dictionary.GetBFSIterator(), texts);
+  // Ids from the texts' bytes, as they are and as code points.
+  for (const absl::string_view text : texts) {
+    uint64_t raw = 0;
+    std::memcpy(&raw, text.data(), std::min(text.size(), sizeof(raw)));
+    for (const uint64_t id :
+         {raw, raw & i18n_input::engine::hmm::kTokenPayloadMask,
+          raw | i18n_input::engine::hmm::kTargetCodePointBit,
+          raw | i18n_input::engine::hmm::kCodePointBit}) {
+      TokenValue value;
+      value.token_id = id;
+      std::string token;
+      dictionary.GetToken(value, &token);
+      dictionary.UpdateEncodedString(&value);
+    }
+  }
+  DecodeKey(dictionary, std::string(queries));
+  if (const auto* trie_dictionary =
+          dynamic_cast<const TokenDictionary*>(&dictionary)) {
+    if (trie_dictionary->loaded()) {
+      CHECK(StoredBytes(*StoredAndReloaded(*trie_dictionary)) ==
+            StoredBytes(*trie_dictionary));
+    }
+  }
+}
+
+// Texts stored reversed, as the lookups expect: "ab", "한" and "%".
+const TokenDictionaryInterface& KeyDecodingDictionary() {
+  static const TokenDictionaryInterface* const dictionary =
+      i18n_input::engine::hmm::token_dictionary_testing::MakeTokenDictionary(
+          {{"ba", (uint64_t{1} << 29) | 1},
+           {"\xED\x95\x9C", (uint64_t{1} << 29) | 2},
+           {"%", (uint64_t{1} << 29) | 3}},
+          {1, true, 9})
+          .release();
+  return *dictionary;
+}
+
 void QueryLoadedModel(DataModelInterface* model, absl::string_view input,
                       size_t consumed) {
   if (const auto* test_model = dynamic_cast<const TestDataModel*>(model)) {
@@ -451,6 +601,10 @@ void QueryLoadedModel(DataModelInterface* model, absl::string_view input,
           dynamic_cast<const DictionaryInterface*>(model)) {
     QueryDictionary(*dictionary, rest);
   }
+  if (const auto* dictionary =
+          dynamic_cast<const TokenDictionaryInterface*>(model)) {
+    QueryTokenDictionary(*dictionary, rest);
+  }
 }
 
 }  // namespace
@@ -465,6 +619,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const lw_fuzz::ExactCopy copy(
       absl::string_view(reinterpret_cast<const char*>(data), size));
   const absl::string_view input = copy.view();
+  DecodeKey(KeyDecodingDictionary(), std::string(input));
   const MemoryChunk chunk(new PointerWrapperMMap(input.data(), input.size()));
   size_t consumed = 0;
   const std::unique_ptr<DataModelInterface> model(

@@ -40,10 +40,12 @@
 #include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/louds_trie_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/marisa_trie.h"
 #include "i18n/input/engine/hmm/internal/storage/marisa_trie_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/polyphone_word_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/simple_array.h"
 #include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/token_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/token_encoding_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_builder_factory.h"
 #include "i18n/input/engine/hmm/internal/storage/word_id_table.h"
@@ -1946,6 +1948,70 @@ void Dictionaries() {
         short_values);
 }
 
+// Trie token dictionaries behind their name headers, followed by texts to
+// look up, which are also read as keys: a case-insensitive one; keys whose
+// code-point tokens are a surrogate or beyond Unicode, also as ids; and an
+// image whose trie values are shorter than a token id.
+void TokenDictionaries() {
+  namespace engine = ::i18n_input::engine;
+  namespace hmm = ::i18n_input::engine::hmm;
+  namespace testing = ::i18n_input::engine::hmm::data_model_testing;
+  namespace tdt = ::i18n_input::engine::hmm::token_dictionary_testing;
+  using engine::engine_testing::StoredBytes;
+  constexpr uint64_t kCategoryOne = uint64_t{1} << 29;
+  // Texts stored reversed: "abc", "ab", "한", "%".
+  const std::vector<tdt::TestToken> tokens = {
+      {"cba", kCategoryOne | 1},
+      {"ba", kCategoryOne | 2},
+      {"\xED\x95\x9C", kCategoryOne | 0x300},
+      {"%", kCategoryOne | 4}};
+  const auto sensitive = tdt::MakeTokenDictionary(tokens, {1, true, 9});
+  const auto insensitive = tdt::MakeTokenDictionary(tokens, {1, false, 26});
+  if (sensitive == nullptr || insensitive == nullptr) std::exit(1);
+  const std::string queries = "ab/\xED\x95\x9C/AbC/%";
+  Write("data_model_fuzzer", "token_dictionary",
+        testing::WithNameHeader("TrieTokenDictionary",
+                                StoredBytes(*sensitive)) +
+            queries);
+  Write("data_model_fuzzer", "token_dictionary_case_insensitive",
+        testing::WithNameHeader("TokenDictionary", StoredBytes(*insensitive)) +
+            queries);
+
+  // The key of "ab" and a target code point (0xD800, then 0x1FFFFF), and
+  // the same payloads as code-point ids in the bytes of a text.
+  const std::string ab = "\x04";
+  Write("data_model_fuzzer", "repro-token-surrogate-key",
+        testing::WithNameHeader("TrieTokenDictionary",
+                                StoredBytes(*sensitive)) +
+            ab + std::string("\x81\xE0\x06/\x00\xD8\x00\x01", 8));
+  Write("data_model_fuzzer", "repro-token-out-of-range-key",
+        testing::WithNameHeader("TrieTokenDictionary",
+                                StoredBytes(*sensitive)) +
+            ab + std::string("\xFF\xFF\xFF\x01/\xFF\xFF\x1F\x10", 9));
+
+  // The tables of the dictionary over a trie of the same keys whose values
+  // are 4 bytes long.
+  tdt::TokenDictionaryParts parts;
+  if (!tdt::BuildTokenDictionaryParts(tokens, &parts)) std::exit(1);
+  std::vector<std::string> keys;
+  std::vector<std::string> values;
+  for (const tdt::TestToken& token : tokens) {
+    keys.push_back(token.text);
+    values.push_back(std::string(
+        reinterpret_cast<const char*>(&token.token_id), 4));
+  }
+  auto short_values = std::make_unique<hmm::MarisaTrie>();
+  if (short_values->Load(engine::engine_testing::ChunkOfBytes(
+          hmm::marisa_trie_testing::MarisaTrieBytes(keys, values, 4))) == 0) {
+    std::exit(1);
+  }
+  parts.trie = std::move(short_values);
+  Write("data_model_fuzzer", "repro-token-short-trie-value",
+        testing::WithNameHeader("TrieTokenDictionary",
+                                tdt::TokenDictionaryBytes(parts, {1, true, 9})) +
+            queries);
+}
+
 // A data scheme with an entry of each location kind, and setting schemes
 // stored under a version with and without the plain engine id.
 void EnrolmentSchemes() {
@@ -2086,6 +2152,7 @@ int main(int argc, char** argv) {
   DataModels();
   InputEngineLanguageModels();
   Dictionaries();
+  TokenDictionaries();
   EnrolmentSchemes();
   BreadthFirstSearches();
   return 0;
