@@ -1,12 +1,18 @@
 // The Japanese tokenizer's per-lookup costs beside plain references: the
 // connection matrix (cached and uncached) against a dense int matrix, and
-// the dictionary's prefix lookup against an absl::flat_hash_map probed with
+// the dictionary's prefix lookup against libmarisa's common-prefix search
+// over the same keys (the values in a second marisa trie, as ours are in a
+// second trie, or in plain strings) and an absl::flat_hash_map probed with
 // every prefix.
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "marisa/agent.h"
+#include "marisa/keyset.h"
+#include "marisa/trie.h"
 
 #include "absl/base/attributes.h"
 #include "absl/container/flat_hash_map.h"
@@ -123,12 +129,41 @@ struct Words {
     }
     image = *i18n_yomira::writer::WriteReverseDictionary(entries, {0x10002});
     dictionary.Init(&codec, image.data(), image.size());
+    BuildMarisa(entries);
+  }
+
+  // Keys and values in marisa tries; each key id's value ids in a vector.
+  void BuildMarisa(
+      const std::vector<i18n_yomira::writer::ReverseDictionaryEntry>& entries) {
+    marisa::Keyset keys, values;
+    for (const auto& entry : entries) {
+      keys.push_back(entry.key.data(), entry.key.size());
+      values.push_back(entry.value.data(), entry.value.size());
+    }
+    marisa_keys.build(keys);
+    marisa_values.build(values);
+    value_ids.resize(marisa_keys.num_keys());
+    value_strings.resize(marisa_keys.num_keys());
+    marisa::Agent agent;
+    for (const auto& entry : entries) {
+      agent.set_query(entry.key.data(), entry.key.size());
+      marisa_keys.lookup(agent);
+      const size_t key_id = agent.key().id();
+      agent.set_query(entry.value.data(), entry.value.size());
+      marisa_values.lookup(agent);
+      value_ids[key_id].push_back(agent.key().id());
+      value_strings[key_id].push_back(entry.value);
+    }
   }
   i18n_yomira::tokenizer::ReverseDictionaryCodec codec;
   std::string image;
   i18n_yomira::tokenizer::Dictionary dictionary;
   absl::flat_hash_map<std::string, std::vector<std::string>> map;
   std::vector<std::string> texts;
+  marisa::Trie marisa_keys;
+  marisa::Trie marisa_values;
+  std::vector<std::vector<size_t>> value_ids;
+  std::vector<std::vector<std::string>> value_strings;
 };
 
 const Words& GetWords() {
@@ -167,16 +202,69 @@ ABSL_ATTRIBUTE_NOINLINE int64_t SumOfHashMapValueSizes(const Words& w) {
   return count;
 }
 
+ABSL_ATTRIBUTE_NOINLINE int64_t SumOfMarisaValueSizes(const Words& w) {
+  marisa::Agent prefixes, value;
+  int64_t count = 0;
+  for (const std::string& text : w.texts) {
+    prefixes.set_query(text.data(), text.size());
+    while (w.marisa_keys.common_prefix_search(prefixes)) {
+      for (const size_t id : w.value_ids[prefixes.key().id()]) {
+        value.set_query(id);
+        w.marisa_values.reverse_lookup(value);
+        count += value.key().length();
+      }
+    }
+  }
+  return count;
+}
+
+ABSL_ATTRIBUTE_NOINLINE int64_t SumOfMarisaStringValueSizes(const Words& w) {
+  marisa::Agent prefixes;
+  int64_t count = 0;
+  for (const std::string& text : w.texts) {
+    prefixes.set_query(text.data(), text.size());
+    while (w.marisa_keys.common_prefix_search(prefixes)) {
+      for (const std::string& value : w.value_strings[prefixes.key().id()]) {
+        count += value.size();
+      }
+    }
+  }
+  return count;
+}
+
 void BM_DictionaryLookupPrefix(benchmark::State& state) {
   const Words& w = GetWords();
-  // Both sides must see the same values.
-  if (SumOfPrefixValueSizes(w) != SumOfHashMapValueSizes(w)) {
+  // Every side must see the same values.
+  const int64_t expected = SumOfHashMapValueSizes(w);
+  if (SumOfPrefixValueSizes(w) != expected ||
+      SumOfMarisaValueSizes(w) != expected ||
+      SumOfMarisaStringValueSizes(w) != expected) {
     state.SkipWithError("the dictionary and the hash map differ");
   }
   for (auto _ : state) benchmark::DoNotOptimize(SumOfPrefixValueSizes(w));
   state.SetItemsProcessed(state.iterations() * w.texts.size());
 }
 BENCHMARK(BM_DictionaryLookupPrefix);
+
+// The reference: marisa's common-prefix search, each value restored from
+// the value trie by its id.
+void BM_MarisaPrefixReference(benchmark::State& state) {
+  const Words& w = GetWords();
+  for (auto _ : state) benchmark::DoNotOptimize(SumOfMarisaValueSizes(w));
+  state.SetItemsProcessed(state.iterations() * w.texts.size());
+}
+BENCHMARK(BM_MarisaPrefixReference);
+
+// The same search with the values held as strings, which costs their
+// memory.
+void BM_MarisaPrefixStringValues(benchmark::State& state) {
+  const Words& w = GetWords();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(SumOfMarisaStringValueSizes(w));
+  }
+  state.SetItemsProcessed(state.iterations() * w.texts.size());
+}
+BENCHMARK(BM_MarisaPrefixStringValues);
 
 void BM_HashMapPrefixReference(benchmark::State& state) {
   const Words& w = GetWords();

@@ -38,6 +38,36 @@ using ::i18n_yomira::dictionary::TokenInfo;
 using ::i18n_yomira::tokenizer::Dictionary;
 using ::i18n_yomira::tokenizer::ReverseDictionaryCodec;
 
+// Code point by code point, a key encodes as it does whole; a code alone
+// decodes to the length it gives, a part of one to nothing, so each prefix
+// of the whole code decodes to the codes it completes, as a prefix lookup
+// reports them.
+void CheckKeyCodePoints(const SystemDictionaryCodecInterface& codec,
+                        absl::string_view bytes) {
+  std::string whole, pieces;
+  codec.EncodeKey(bytes, &whole);
+  size_t decoded = 0;
+  ::i18n_yomira::dictionary::CodePointCode code;
+  for (absl::string_view rest = bytes; !rest.empty();) {
+    const size_t taken = codec.EncodeFirstKeyCodePoint(rest, &code);
+    if (taken == 0) break;
+    CHECK_LE(taken, rest.size());
+    CHECK_GT(code.length, 0u);
+    rest.remove_prefix(taken);
+    for (size_t i = 1; i < code.length; ++i) {
+      CHECK_EQ(codec.GetDecodedKeyLength(absl::string_view(code.bytes, i)),
+               0u);
+    }
+    CHECK_EQ(codec.GetDecodedKeyLength(
+                 absl::string_view(code.bytes, code.length)),
+             code.decoded_length);
+    pieces.append(code.bytes, code.length);
+    decoded += code.decoded_length;
+  }
+  CHECK(pieces == whole);
+  CHECK_EQ(codec.GetDecodedKeyLength(whole), decoded);
+}
+
 void CheckConnector(const char* image, size_t size) {
   auto connector = Connector::Create(image, size, 1024);
   if (!connector.ok()) return;
@@ -114,6 +144,7 @@ void CheckTokens(const SystemDictionaryCodecInterface& codec,
   CHECK_EQ(codec.GetDecodedKeyLength(encoded), text.size());
   codec.DecodeKey(encoded, &back);
   CHECK(back == text);
+  CheckKeyCodePoints(codec, bytes);
   encoded.clear();
   back.clear();
   codec.EncodeValue(text, &encoded);

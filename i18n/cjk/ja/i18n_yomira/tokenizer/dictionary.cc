@@ -100,20 +100,30 @@ bool Dictionary::DeliverTokens(int32_t key_id, absl::string_view key,
 
 void Dictionary::LookupPrefix(absl::string_view key,
                               Callback* callback) const {
-  std::string encoded;
-  codec_->EncodeKey(key, &encoded);
+  // The key is encoded one code point at a time as the walk goes: most
+  // walks end after a few characters of a long window.
   storage::louds::Louds::Node node;
-  for (size_t i = 0; i < encoded.size(); ++i) {
-    if (!key_trie_.MoveToChildByLabel(encoded[i], &node)) return;
-    if (!key_trie_.terminal().Get(node.node_id - 1)) continue;
-    const size_t prefix_length =
-        codec_->GetDecodedKeyLength(absl::string_view(encoded.data(), i + 1));
-    const absl::string_view prefix = key.substr(0, prefix_length);
-    const Callback::ResultType result = callback->OnKey(prefix);
-    if (result == Callback::TRAVERSE_SKIP_KEY) continue;
-    if (result == Callback::TRAVERSE_STOP) return;
-    const int32_t key_id = key_trie_.terminal().Rank1(node.node_id - 1);
-    if (!DeliverTokens(key_id, prefix, callback)) return;
+  // The length of the text the codes walked so far decode to; a key that
+  // ends inside a code decodes to the codes before it.
+  size_t decoded_length = 0;
+  dictionary::CodePointCode code;
+  for (absl::string_view rest = key; !rest.empty();) {
+    const size_t taken = codec_->EncodeFirstKeyCodePoint(rest, &code);
+    if (taken == 0) return;
+    rest.remove_prefix(taken);
+    for (size_t i = 0; i < code.length; ++i) {
+      if (!key_trie_.MoveToChildByLabel(code.bytes[i], &node)) return;
+      if (!key_trie_.terminal().Get(node.node_id - 1)) continue;
+      const size_t prefix_length =
+          decoded_length + (i + 1 == code.length ? code.decoded_length : 0);
+      const absl::string_view prefix = key.substr(0, prefix_length);
+      const Callback::ResultType result = callback->OnKey(prefix);
+      if (result == Callback::TRAVERSE_SKIP_KEY) continue;
+      if (result == Callback::TRAVERSE_STOP) return;
+      const int32_t key_id = key_trie_.terminal().Rank1(node.node_id - 1);
+      if (!DeliverTokens(key_id, prefix, callback)) return;
+    }
+    decoded_length += code.decoded_length;
   }
 }
 

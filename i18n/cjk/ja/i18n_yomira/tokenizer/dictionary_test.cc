@@ -90,6 +90,36 @@ TEST_F(DictionaryTest, PrefixLookupReportsKeysShortestFirst) {
               ElementsAre("京都", "京都:きょうと/9/9/4608"));
 }
 
+// Keys whose characters take codes of one to four bytes: the walk encodes
+// the window as it goes, reports each key as the text it was found in and
+// stops at a byte sequence that is not UTF-8.
+TEST(DictionaryPrefixTest, KeysOfEveryCodeLengthAndAnInvalidByte) {
+  const std::vector<writer::ReverseDictionaryEntry> entries = {
+      {"ア", "ア", 10, 1, 1},
+      {"アA", "A・ー～", 20, 2, 2},
+      {"アA\U00020B9F", "ゞ12", 30, 3, 3},
+      {"アA\U00020B9F\u3000東", "とう", 40, 4, 4},
+  };
+  absl::StatusOr<std::string> image =
+      writer::WriteReverseDictionary(entries, {0x00010001});
+  ASSERT_TRUE(image.ok()) << image.status();
+  ReverseDictionaryCodec codec;
+  Dictionary dictionary;
+  ASSERT_TRUE(dictionary.Init(&codec, image->data(), image->size()));
+
+  RecordingCallback callback;
+  dictionary.LookupPrefix("アA\U00020B9F\u3000東京", &callback);
+  EXPECT_THAT(callback.events,
+              ElementsAre("ア", "ア:ア/1/1/10", "アA", "アA:A・ー～/2/2/20",
+                          "アA\U00020B9F", "アA\U00020B9F:ゞ12/3/3/30",
+                          "アA\U00020B9F\u3000東",
+                          "アA\U00020B9F\u3000東:とう/4/4/40"));
+  RecordingCallback cut;
+  dictionary.LookupPrefix("アA\xF0\xA0\x80\u3000東", &cut);
+  EXPECT_THAT(cut.events, ElementsAre("ア", "ア:ア/1/1/10", "アA",
+                                      "アA:A・ー～/2/2/20"));
+}
+
 TEST_F(DictionaryTest, CallbackResultsSteerTheLookup) {
   RecordingCallback skip;
   skip.answers = {{"東:ひがし", Dictionary::Callback::TRAVERSE_SKIP_KEY}};

@@ -20,6 +20,7 @@ using dictionary::TokenInfo;
 constexpr dictionary::CodePointSwap kValueSwaps[] = {
     {0x01, 0x1F, 0x3040}, {0x40, 0x4F, 0x3020}, {0x60, 0x7F, 0x3010},
     {0x50, 0x5E, 0x3040}, {0x23, 0x24, 0x30D8}, {0x25, 0x25, 0xFF39}};
+constexpr dictionary::CodePointExchange kValueExchange(kValueSwaps);
 
 constexpr uint8_t kLastTokenFlag = 0x80;
 constexpr uint8_t kShortIdFlag = 0x40;
@@ -31,11 +32,11 @@ constexpr int32_t kMaxValueId = (1 << 24) - 1;
 
 void ReverseDictionaryCodec::EncodeValue(absl::string_view src,
                                          std::string* dst) const {
-  dictionary::ExchangeCodePoints(kValueSwaps, src, dst);
+  dictionary::ExchangeCodePoints(kValueExchange, src, dst);
 }
 void ReverseDictionaryCodec::DecodeValue(absl::string_view src,
                                          std::string* dst) const {
-  dictionary::ExchangeCodePoints(kValueSwaps, src, dst);
+  dictionary::ExchangeCodePoints(kValueExchange, src, dst);
 }
 void ReverseDictionaryCodec::EncodeKey(absl::string_view src,
                                        std::string* dst) const {
@@ -48,6 +49,11 @@ void ReverseDictionaryCodec::DecodeKey(absl::string_view src,
 size_t ReverseDictionaryCodec::GetEncodedKeyLength(
     absl::string_view src) const {
   return dictionary::CompactTextLength(CompactTextLayout::kInternal, src);
+}
+size_t ReverseDictionaryCodec::EncodeFirstKeyCodePoint(
+    absl::string_view src, dictionary::CodePointCode* code) const {
+  return dictionary::EncodeFirstCompactCodePoint(CompactTextLayout::kInternal,
+                                                 src, code);
 }
 size_t ReverseDictionaryCodec::GetDecodedKeyLength(
     absl::string_view src) const {

@@ -32,6 +32,8 @@ class ReverseDictionaryCodec
   void DecodeKey(absl::string_view src, std::string* dst) const override;
   size_t GetEncodedKeyLength(absl::string_view src) const override;
   size_t GetDecodedKeyLength(absl::string_view src) const override;
+  size_t EncodeFirstKeyCodePoint(absl::string_view src,
+                                 dictionary::CodePointCode* code) const override;
 
   absl::Status EncodeTokens(const std::vector<dictionary::TokenInfo>& tokens,
                             std::string* output) const override;

@@ -188,19 +188,23 @@ void SystemDictionaryCodecBase::DecodeValue(absl::string_view src,
 }
 void SystemDictionaryCodecBase::EncodeKey(absl::string_view src,
                                           std::string* dst) const {
-  ExchangeCodePoints(kSystemKeySwaps, src, dst);
+  ExchangeCodePoints(kSystemKeyExchange, src, dst);
 }
 void SystemDictionaryCodecBase::DecodeKey(absl::string_view src,
                                           std::string* dst) const {
-  ExchangeCodePoints(kSystemKeySwaps, src, dst);
+  ExchangeCodePoints(kSystemKeyExchange, src, dst);
 }
 size_t SystemDictionaryCodecBase::GetEncodedKeyLength(
     absl::string_view src) const {
-  return ExchangedLength(kSystemKeySwaps, src);
+  return ExchangedLength(kSystemKeyExchange, src);
 }
 size_t SystemDictionaryCodecBase::GetDecodedKeyLength(
     absl::string_view src) const {
-  return ExchangedLength(kSystemKeySwaps, src);
+  return ExchangedLength(kSystemKeyExchange, src);
+}
+size_t SystemDictionaryCodecBase::EncodeFirstKeyCodePoint(
+    absl::string_view src, CodePointCode* code) const {
+  return ExchangeFirstCodePoint(kSystemKeyExchange, src, code);
 }
 absl::Status SystemDictionaryCodecBase::EncodeTokens(
     const std::vector<TokenInfo>& tokens, std::string* output) const {

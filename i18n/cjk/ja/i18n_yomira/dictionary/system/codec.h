@@ -27,6 +27,8 @@ class SystemDictionaryCodecBase : public SystemDictionaryCodecInterface {
   void DecodeKey(absl::string_view src, std::string* dst) const override;
   size_t GetEncodedKeyLength(absl::string_view src) const override;
   size_t GetDecodedKeyLength(absl::string_view src) const override;
+  size_t EncodeFirstKeyCodePoint(absl::string_view src,
+                                 CodePointCode* code) const override;
 
   absl::Status EncodeTokens(const std::vector<TokenInfo>& tokens,
                             std::string* output) const override;

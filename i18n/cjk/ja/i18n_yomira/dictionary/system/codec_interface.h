@@ -15,6 +15,7 @@
 
 #include "absl/status/status.h"
 #include "absl/strings/string_view.h"
+#include "i18n/cjk/ja/i18n_yomira/dictionary/system/text_codec.h"
 #include "i18n/cjk/ja/i18n_yomira/dictionary/system/token.h"
 
 namespace i18n_yomira {
@@ -38,6 +39,12 @@ class SystemDictionaryCodecInterface {
   virtual void DecodeKey(absl::string_view src, std::string* dst) const = 0;
   virtual size_t GetEncodedKeyLength(absl::string_view src) const = 0;
   virtual size_t GetDecodedKeyLength(absl::string_view src) const = 0;
+  // Keys are encoded code point by code point, so that a walk down the key
+  // trie encodes no further than it goes: the code EncodeKey gives the
+  // first code point of `src`. Returns the bytes of `src` taken, 0 when
+  // `src` is empty or starts with a byte sequence that is not UTF-8.
+  virtual size_t EncodeFirstKeyCodePoint(absl::string_view src,
+                                         CodePointCode* code) const = 0;
 
   // Replaces `output` with the tokens' stream. A token outside the
   // encoding's limits fails with its message; `output` is then empty.

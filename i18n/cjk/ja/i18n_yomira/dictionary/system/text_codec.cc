@@ -1,34 +1,48 @@
 #include "i18n/cjk/ja/i18n_yomira/dictionary/system/text_codec.h"
 
+#include <cstring>
+
 #include "absl/log/log.h"
 #include "i18n/cjk/ja/i18n_yomira/base/util.h"
 
 namespace i18n_yomira {
 namespace dictionary {
 
-const CodePointSwap kSystemKeySwaps[3] = {
+namespace {
+
+constexpr CodePointSwap kSystemKeySwaps[] = {
     {0x01, 0x1F, 0x3040}, {0x40, 0x75, 0x3020}, {0x76, 0x77, 0x3085}};
 
+}  // namespace
+
+constexpr CodePointExchange kSystemKeyExchange(kSystemKeySwaps);
+
 namespace {
+
+// The first code point of `src` and the bytes it takes; 0 bytes when `src`
+// is empty or starts with a byte sequence that is not UTF-8.
+char32_t FirstCodePoint(absl::string_view src, size_t* length) {
+  if (src.empty()) {
+    *length = 0;
+    return 0;
+  }
+  const uint8_t lead = static_cast<uint8_t>(src[0]);
+  if (lead < 0x80) {
+    *length = 1;
+    return lead;
+  }
+  return Util::UTF8ToUCS4(src.data(), src.data() + src.size(), length);
+}
 
 // Calls `f` with every code point of `src` up to its first byte sequence
 // that is not UTF-8.
 template <typename F>
 void ForEachCodePoint(absl::string_view src, F f) {
-  const char* p = src.data();
-  const char* const end = p + src.size();
-  while (p < end) {
-    const uint8_t lead = static_cast<uint8_t>(*p);
-    if (lead < 0x80) {  // most of an encoded text
-      f(static_cast<char32_t>(lead));
-      ++p;
-      continue;
-    }
-    size_t length = 0;
-    const char32 c = Util::UTF8ToUCS4(p, end, &length);
-    if (length == 0) return;
-    f(static_cast<char32_t>(c));
-    p += length;
+  size_t length = 0;
+  for (char32_t c = FirstCodePoint(src, &length); length != 0;
+       c = FirstCodePoint(src, &length)) {
+    f(c);
+    src.remove_prefix(length);
   }
 }
 
@@ -46,17 +60,6 @@ void AppendUtf8(char32_t c, std::string* dst) {
   } else {
     Util::UCS4ToUTF8Append(c, dst);
   }
-}
-
-char32_t Exchange(absl::Span<const CodePointSwap> swaps, char32_t c) {
-  for (const CodePointSwap& swap : swaps) {
-    if (c < 0x80) {
-      if (c >= swap.first && c <= swap.last) return c + swap.delta;
-    } else if (c >= swap.first + swap.delta && c <= swap.last + swap.delta) {
-      return c - swap.delta;
-    }
-  }
-  return c;
 }
 
 struct CompactParams {
@@ -114,59 +117,11 @@ int CompactCode(const CompactParams& params, char32_t c, uint8_t* out) {
   return n;
 }
 
-}  // namespace
-
-void ExchangeCodePoints(absl::Span<const CodePointSwap> swaps,
-                        absl::string_view src, std::string* dst) {
-  // Through a buffer: one append per piece rather than per character.
-  char buffer[128];
-  size_t used = 0;
-  ForEachCodePoint(src, [&](char32_t c) {
-    // UCS4ToUTF8 writes at most 6 bytes and a NUL.
-    if (used + 7 > sizeof(buffer)) {
-      dst->append(buffer, used);
-      used = 0;
-    }
-    const char32_t exchanged = Exchange(swaps, c);
-    if (exchanged < 0x80) {
-      buffer[used++] = static_cast<char>(exchanged);  // U+0000 too
-    } else {
-      used += Util::UCS4ToUTF8(exchanged, buffer + used);
-    }
-  });
-  dst->append(buffer, used);
-}
-
-size_t ExchangedLength(absl::Span<const CodePointSwap> swaps,
-                       absl::string_view src) {
-  size_t length = 0;
-  ForEachCodePoint(
-      src, [&](char32_t c) { length += Utf8Length(Exchange(swaps, c)); });
-  return length;
-}
-
-void EncodeCompactText(CompactTextLayout layout, absl::string_view src,
-                       std::string* dst) {
-  const CompactParams params = ParamsOf(layout);
-  ForEachCodePoint(src, [&](char32_t c) {
-    uint8_t code[4];
-    const int n = CompactCode(params, c, code);
-    dst->append(reinterpret_cast<const char*>(code), n);
-  });
-}
-
-size_t CompactTextLength(CompactTextLayout layout, absl::string_view src) {
-  const CompactParams params = ParamsOf(layout);
-  size_t length = 0;
-  ForEachCodePoint(src, [&](char32_t c) {
-    uint8_t code[4];
-    length += CompactCode(params, c, code);
-  });
-  return length;
-}
-
-void DecodeCompactText(CompactTextLayout layout, absl::string_view src,
-                       std::string* dst) {
+// Calls `f` with every code point the compact code in `src` holds, up to
+// a code cut by the end; lead bytes the layout never writes are skipped.
+template <typename F>
+void DecodeCompactCodes(CompactTextLayout layout, absl::string_view src,
+                        F f) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(src.data());
   const uint8_t* const end = p + src.size();
   const bool system = layout == CompactTextLayout::kSystem;
@@ -212,9 +167,113 @@ void DecodeCompactText(CompactTextLayout layout, absl::string_view src,
       c = b <= 0x54 ? b + 0x3040 : b + 0x304C;
       used = 1;
     }
-    AppendUtf8(c, dst);
+    f(c);
     p += used;
   }
+}
+
+}  // namespace
+
+void ExchangeCodePoints(const CodePointExchange& exchange,
+                        absl::string_view src, std::string* dst) {
+  // Through a buffer: one append per piece rather than per character.
+  char buffer[128];
+  size_t used = 0;
+  const char* p = src.data();
+  const char* const end = p + src.size();
+  while (p < end) {
+    // UCS4ToUTF8 writes at most 6 bytes and a NUL.
+    if (used + 7 > sizeof(buffer)) {
+      dst->append(buffer, used);
+      used = 0;
+    }
+    const uint8_t lead = static_cast<uint8_t>(*p);
+    if (lead < 0x80) {
+      std::memcpy(buffer + used, exchange.AsciiUtf8(lead), 4);
+      used += exchange.AsciiLength(lead);
+      ++p;
+      continue;
+    }
+    size_t length = 0;
+    const char32_t c = Util::UTF8ToUCS4(p, end, &length);
+    if (length == 0) break;
+    p += length;
+    const char32_t exchanged = exchange.Exchange(c);
+    if (exchanged < 0x80) {
+      buffer[used++] = static_cast<char>(exchanged);
+    } else {
+      used += Util::UCS4ToUTF8(exchanged, buffer + used);
+    }
+  }
+  dst->append(buffer, used);
+}
+
+size_t ExchangedLength(const CodePointExchange& exchange,
+                       absl::string_view src) {
+  size_t length = 0;
+  ForEachCodePoint(src, [&](char32_t c) {
+    length += Utf8Length(exchange.Exchange(c));
+  });
+  return length;
+}
+
+size_t ExchangeFirstCodePoint(const CodePointExchange& exchange,
+                              absl::string_view src, CodePointCode* code) {
+  size_t taken = 0;
+  const char32_t c = FirstCodePoint(src, &taken);
+  if (taken == 0) return 0;
+  const char32_t exchanged = exchange.Exchange(c);
+  if (exchanged < 0x80) {
+    code->bytes[0] = static_cast<char>(exchanged);
+    code->length = 1;
+  } else {
+    code->length = Util::UCS4ToUTF8(exchanged, code->bytes);
+  }
+  // As ExchangedLength counts the decoded text.
+  code->decoded_length = Utf8Length(exchange.Exchange(exchanged));
+  return taken;
+}
+
+void EncodeCompactText(CompactTextLayout layout, absl::string_view src,
+                       std::string* dst) {
+  const CompactParams params = ParamsOf(layout);
+  ForEachCodePoint(src, [&](char32_t c) {
+    uint8_t code[4];
+    const int n = CompactCode(params, c, code);
+    dst->append(reinterpret_cast<const char*>(code), n);
+  });
+}
+
+size_t CompactTextLength(CompactTextLayout layout, absl::string_view src) {
+  const CompactParams params = ParamsOf(layout);
+  size_t length = 0;
+  ForEachCodePoint(src, [&](char32_t c) {
+    uint8_t code[4];
+    length += CompactCode(params, c, code);
+  });
+  return length;
+}
+
+size_t EncodeFirstCompactCodePoint(CompactTextLayout layout,
+                                   absl::string_view src,
+                                   CodePointCode* code) {
+  size_t taken = 0;
+  const char32_t c = FirstCodePoint(src, &taken);
+  if (taken == 0) return 0;
+  uint8_t bytes[4];
+  code->length = CompactCode(ParamsOf(layout), c, bytes);
+  std::memcpy(code->bytes, bytes, code->length);
+  const absl::string_view encoded(code->bytes, code->length);
+  code->decoded_length = 0;
+  DecodeCompactCodes(layout, encoded, [&](char32_t decoded) {
+    code->decoded_length += decoded == 0 ? 1 : Utf8Length(decoded);
+  });
+  return taken;
+}
+
+void DecodeCompactText(CompactTextLayout layout, absl::string_view src,
+                       std::string* dst) {
+  DecodeCompactCodes(layout, src, [dst](char32_t c) { AppendUtf8(c, dst); });
 }
 
 }  // namespace dictionary

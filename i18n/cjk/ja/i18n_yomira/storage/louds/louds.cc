@@ -38,18 +38,6 @@ void Louds::Reset() {
   cache_.reset();
 }
 
-void Louds::MoveToParent(Node* node) const {
-  node->node_id = node->edge_index - node->node_id + 1;
-  node->edge_index = EdgeIndexOf(node->node_id);
-}
-
-int32_t Louds::EdgeIndexOf(int32_t node_id) const {
-  if (node_id >= 0 && static_cast<size_t>(node_id) < parent_cache_size_) {
-    return static_cast<int32_t>(cache_[first_child_cache_size_ + node_id]);
-  }
-  return index_.Select1(node_id);
-}
-
 }  // namespace louds
 }  // namespace storage
 }  // namespace i18n_yomira

@@ -51,9 +51,17 @@ class Louds {
   }
   // To the parent; the root's parent, or any move from a position that is
   // not a node, gives a position with a negative edge index.
-  void MoveToParent(Node* node) const;
+  void MoveToParent(Node* node) const {
+    node->node_id = node->edge_index - node->node_id + 1;
+    node->edge_index = EdgeIndexOf(node->node_id);
+  }
   // The edge position of node `node_id`; negative when there is none.
-  int32_t EdgeIndexOf(int32_t node_id) const;
+  int32_t EdgeIndexOf(int32_t node_id) const {
+    if (node_id >= 0 && static_cast<size_t>(node_id) < parent_cache_size_) {
+      return static_cast<int32_t>(cache_[first_child_cache_size_ + node_id]);
+    }
+    return index_.Select1(node_id);
+  }
   static void MoveToNextSibling(Node* node) {
     ++node->edge_index;
     ++node->node_id;
