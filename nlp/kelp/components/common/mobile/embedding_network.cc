@@ -1,6 +1,7 @@
 #include "nlp/kelp/components/common/mobile/embedding_network.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -29,18 +30,19 @@ int RowSizeInBytes(int cols, QuantizationType type) {
   return -1;
 }
 
-// out[k] += v0 * r0[k] + ... + v3 * r3[k], added left to right, and the
-// same with one row. Each output is its own chain of multiplies and adds,
-// so wider vectors give the same bits; no fused multiply-add is allowed,
-// which would round differently (AVX-512 brings FMA with it: Clang is told
-// not to contract; GCC contracts only with GNU extensions, which the build
-// turns off).
+// out[k] += v0 * r0[k] + ... + v3 * r3[k], added left to right, the same
+// with one row, and with one row of bytes b decoded as scale * (b - 128);
+// and whether no value is infinite or NaN, by the exponent bits. Each
+// output is its own chain of multiplies and adds, so wider vectors give
+// the same bits; no fused multiply-add is allowed, which would round
+// differently (AVX-512 brings FMA with it: Clang is told not to contract;
+// GCC contracts only with GNU extensions, which the build turns off).
 #if defined(__clang__)
 #define KELPM_NO_CONTRACTION _Pragma("clang fp contract(off)")
 #else
 #define KELPM_NO_CONTRACTION
 #endif
-#define KELPM_DEFINE_ADD_ROWS(suffix, attributes)                             \
+#define KELPM_DEFINE_ROW_KERNELS(suffix, attributes)                          \
   attributes void AddFourRows##suffix(                                        \
       int cols, float v0, float v1, float v2, float v3,                       \
       const float* __restrict r0, const float* __restrict r1,                 \
@@ -56,47 +58,71 @@ int RowSizeInBytes(int cols, QuantizationType type) {
                                     float* __restrict out) {                  \
     KELPM_NO_CONTRACTION                                                      \
     for (int k = 0; k < cols; ++k) out[k] += value * row[k];                  \
+  }                                                                           \
+  attributes void AddByteRow##suffix(int cols, float scale,                   \
+                                     const uint8_t* __restrict bytes,         \
+                                     float* __restrict out) {                 \
+    KELPM_NO_CONTRACTION                                                      \
+    for (int k = 0; k < cols; ++k) {                                          \
+      out[k] += scale * (static_cast<int>(bytes[k]) - 128);                   \
+    }                                                                         \
+  }                                                                           \
+  attributes bool AllFinite##suffix(const float* values, int n) {             \
+    uint32_t non_finite = 0;                                                  \
+    for (int j = 0; j < n; ++j) {                                             \
+      uint32_t bits;                                                          \
+      std::memcpy(&bits, values + j, sizeof(bits));                           \
+      non_finite |= (bits & 0x7F800000u) == 0x7F800000u;                      \
+    }                                                                         \
+    return non_finite == 0;                                                   \
   }
 
-KELPM_DEFINE_ADD_ROWS(Baseline, )
+KELPM_DEFINE_ROW_KERNELS(Baseline, )
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__FMA__)
 #define KELPM_HAVE_AVX_ROWS 1
-KELPM_DEFINE_ADD_ROWS(Avx, __attribute__((target("avx"))))
+KELPM_DEFINE_ROW_KERNELS(Avx, __attribute__((target("avx"))))
 #if defined(__clang__) || defined(__STRICT_ANSI__)
 #define KELPM_HAVE_AVX512_ROWS 1
-KELPM_DEFINE_ADD_ROWS(Avx512, __attribute__((target("avx512f"))))
+KELPM_DEFINE_ROW_KERNELS(Avx512, __attribute__((target("avx512f"))))
 #endif
 #endif
-#undef KELPM_DEFINE_ADD_ROWS
+#undef KELPM_DEFINE_ROW_KERNELS
 #undef KELPM_NO_CONTRACTION
 
 using AddFourRowsFn = void (*)(int, float, float, float, float, const float*,
                                const float*, const float*, const float*,
                                float*);
 using AddOneRowFn = void (*)(int, float, const float*, float*);
+using AddByteRowFn = void (*)(int, float, const uint8_t*, float*);
+using AllFiniteFn = bool (*)(const float*, int);
 
-struct RowAdders {
+struct RowKernels {
   AddFourRowsFn four;
   AddOneRowFn one;
+  AddByteRowFn bytes;
+  AllFiniteFn all_finite;
 };
 
 // Sixteen floats at a time where the processor has AVX-512, eight where it
 // has AVX.
-const RowAdders& GetRowAdders() {
-  static const RowAdders adders = [] {
+const RowKernels& GetRowKernels() {
+  static const RowKernels kernels = [] {
 #ifdef KELPM_HAVE_AVX512_ROWS
     if (__builtin_cpu_supports("avx512f")) {
-      return RowAdders{&AddFourRowsAvx512, &AddOneRowAvx512};
+      return RowKernels{&AddFourRowsAvx512, &AddOneRowAvx512, &AddByteRowAvx512,
+                        &AllFiniteAvx512};
     }
 #endif
 #ifdef KELPM_HAVE_AVX_ROWS
     if (__builtin_cpu_supports("avx")) {
-      return RowAdders{&AddFourRowsAvx, &AddOneRowAvx};
+      return RowKernels{&AddFourRowsAvx, &AddOneRowAvx, &AddByteRowAvx,
+                        &AllFiniteAvx};
     }
 #endif
-    return RowAdders{&AddFourRowsBaseline, &AddOneRowBaseline};
+    return RowKernels{&AddFourRowsBaseline, &AddOneRowBaseline,
+                      &AddByteRowBaseline, &AllFiniteBaseline};
   }();
-  return adders;
+  return kernels;
 }
 
 void CheckNoQuantization(const Matrix& matrix) {
@@ -118,10 +144,8 @@ void AddEmbedding(const Matrix& matrix, int row_size_in_bytes, int row,
     }
     case UINT8: {
       const float scale = weight * Float16To32(matrix.quant_scales[row]);
-      const uint8_t* bytes = reinterpret_cast<const uint8_t*>(row_start);
-      for (int c = 0; c < n; ++c) {
-        out[c] += scale * (static_cast<int>(bytes[c]) - 128);
-      }
+      GetRowKernels().bytes(n, scale,
+                            reinterpret_cast<const uint8_t*>(row_start), out);
       break;
     }
     case UINT4: {
@@ -139,18 +163,6 @@ void AddEmbedding(const Matrix& matrix, int row_size_in_bytes, int row,
       // No model stores its embeddings so; they contribute nothing.
       break;
   }
-}
-
-// Whether no value is infinite or NaN, by the exponent bits, in a loop that
-// vectorises.
-bool AllFinite(const float* values, int n) {
-  uint32_t non_finite = 0;
-  for (int j = 0; j < n; ++j) {
-    uint32_t bits;
-    std::memcpy(&bits, values + j, sizeof(bits));
-    non_finite |= (bits & 0x7F800000u) == 0x7F800000u;
-  }
-  return non_finite == 0;
 }
 
 absl::Status Refuse(absl::string_view condition) {
@@ -258,17 +270,31 @@ EmbeddingNetwork::EmbeddingNetwork(const EmbeddingNetworkParams* params)
   KELPM_CHECK_EQ(1, softmax_bias.cols);
   CheckNoQuantization(softmax_bias);
   layer_bias_.push_back(softmax_bias);
+  for (const Matrix& bias : layer_bias_) {
+    const float* values = static_cast<const float*>(bias.elements);
+    bias_finite_.push_back(std::all_of(
+        values, values + bias.rows, [](float v) { return std::isfinite(v); }));
+  }
 
   for (const Matrix& weights : layer_weights_) {
     std::vector<int>& rows = rows_with_weights_.emplace_back();
+    SparseRows& sparse = sparse_rows_.emplace_back();
     if (weights.quant_type != NONE) continue;
     const float* w = static_cast<const float*>(weights.elements);
+    sparse.begin.push_back(0);
     for (int j = 0; j < weights.rows; ++j) {
       const float* row = w + int64_t{j} * weights.cols;
-      if (std::any_of(row, row + weights.cols,
-                      [](float value) { return value != 0; })) {
-        rows.push_back(j);
+      const int non_zero = std::count_if(
+          row, row + weights.cols, [](float value) { return value != 0; });
+      if (non_zero > 0) rows.push_back(j);
+      // Few enough that adding them one by one beats a vector pass over
+      // the whole row.
+      if (non_zero > 0 && non_zero * 8 <= weights.cols) {
+        for (int k = 0; k < weights.cols; ++k) {
+          if (row[k] != 0) sparse.columns.push_back(k);
+        }
       }
+      sparse.begin.push_back(sparse.columns.size());
     }
   }
 }
@@ -323,6 +349,11 @@ void EmbeddingNetwork::ComputeFinalScores(
 
   const std::vector<float>* x = &input;
   const size_t num_layers = layer_weights_.size();
+  const RowKernels& kernels = GetRowKernels();
+  // Whether every input of the layer is finite: scanned for the first;
+  // after a layer of sparse rows alone, known from its bias and the
+  // outputs those rows touched.
+  bool finite = kernels.all_finite(input.data(), input.size());
   for (size_t l = 0; l < num_layers; ++l) {
     std::vector<float>* y = l + 1 == num_layers ? scores : &scratch[l % 2];
     const Matrix& bias = layer_bias_[l];
@@ -348,8 +379,10 @@ void EmbeddingNetwork::ComputeFinalScores(
       // inputs that contribute are added four rows at a time, in input
       // order, so that each output is loaded and stored once per four rows
       // with the same rounding as one by one.
+      // Likewise a finite input's zero weights within a row: a row with
+      // few weights adds those alone.
       active.clear();
-      if (AllFinite(in, x_size)) {
+      if (finite) {
         for (const int j : rows_with_weights_[l]) {
           if (l == 0 || in[j] > 0) active.push_back(j);
         }
@@ -358,17 +391,50 @@ void EmbeddingNetwork::ComputeFinalScores(
           if (l == 0 || in[j] > 0) active.push_back(j);
         }
       }
-      const RowAdders& add = GetRowAdders();
-      size_t a = 0;
-      for (; a + 4 <= active.size(); a += 4) {
-        add.four(cols, in[active[a]], in[active[a + 1]], in[active[a + 2]],
-                 in[active[a + 3]], w + int64_t{active[a]} * cols,
-                 w + int64_t{active[a + 1]} * cols,
-                 w + int64_t{active[a + 2]} * cols,
-                 w + int64_t{active[a + 3]} * cols, out);
+      const SparseRows& sparse = sparse_rows_[l];
+      int dense[4];
+      int num_dense = 0;
+      bool only_sparse = true;
+      auto add_dense_one_by_one = [&] {
+        for (int d = 0; d < num_dense; ++d) {
+          kernels.one(cols, in[dense[d]], w + int64_t{dense[d]} * cols, out);
+        }
+        num_dense = 0;
+      };
+      for (const int j : active) {
+        const int* column = sparse.columns.data() + sparse.begin[j];
+        const int* const end = sparse.columns.data() + sparse.begin[j + 1];
+        if (finite && column != end) {
+          add_dense_one_by_one();
+          const float value = in[j];
+          const float* row = w + int64_t{j} * cols;
+          for (; column != end; ++column) {
+            // Two statements, so that nothing is fused.
+            const float product = value * row[*column];
+            out[*column] = out[*column] + product;
+          }
+          continue;
+        }
+        only_sparse = false;
+        dense[num_dense++] = j;
+        if (num_dense == 4) {
+          kernels.four(
+              cols, in[dense[0]], in[dense[1]], in[dense[2]], in[dense[3]],
+              w + int64_t{dense[0]} * cols, w + int64_t{dense[1]} * cols,
+              w + int64_t{dense[2]} * cols, w + int64_t{dense[3]} * cols, out);
+          num_dense = 0;
+        }
       }
-      for (; a < active.size(); ++a) {
-        add.one(cols, in[active[a]], w + int64_t{active[a]} * cols, out);
+      add_dense_one_by_one();
+      if (only_sparse && bias_finite_[l]) {
+        finite = true;
+        for (const int j : active) {
+          for (int c = sparse.begin[j]; c < sparse.begin[j + 1]; ++c) {
+            finite = finite && std::isfinite(out[sparse.columns[c]]);
+          }
+        }
+      } else {
+        finite = kernels.all_finite(out, y_size);
       }
     } else if (weights.quant_type == FLOAT16) {
       const uint16_t* __restrict w =
@@ -379,6 +445,7 @@ void EmbeddingNetwork::ComputeFinalScores(
         const uint16_t* __restrict row = w + static_cast<int64_t>(j) * cols;
         for (int k = 0; k < cols; ++k) out[k] += value * Float16To32(row[k]);
       }
+      finite = kernels.all_finite(out, y_size);
     } else {
       KELPM_LOG(FATAL) << "Unsupported weights quantization type: "
                        << static_cast<int>(weights.quant_type);

@@ -60,10 +60,20 @@ class EmbeddingNetwork {
   // Hidden layers in order, then the output layer.
   std::vector<Matrix> layer_weights_;
   std::vector<Matrix> layer_bias_;
+  // Per layer, whether its bias is finite.
+  std::vector<bool> bias_finite_;
   // Per layer of unquantised weights, the inputs whose rows hold a weight
   // other than zero, in order: a finite input's all-zero row adds only
   // zeros.
   std::vector<std::vector<int>> rows_with_weights_;
+  // Per layer of unquantised weights, the rows with few weights other than
+  // zero, and those weights' columns: with finite inputs such a row adds to
+  // those outputs alone.
+  struct SparseRows {
+    std::vector<int> begin;    // per row and one more; an empty range: dense
+    std::vector<int> columns;  // ascending within a row
+  };
+  std::vector<SparseRows> sparse_rows_;
 };
 
 }  // namespace mobile

@@ -147,8 +147,9 @@ TEST(EmbeddingNetworkTest, HiddenLayersFeedOnlyPositiveOutputs) {
 }
 
 // Each output is its own chain of multiplies and adds, rounded after each
-// step, whatever vector width the processor offers: the scores equal plain
-// sequential arithmetic's to the bit (a fused multiply-add would not).
+// step, whatever vector width the processor offers and whether a row's few
+// weights are added alone: the scores equal plain sequential arithmetic's
+// to the bit (a fused multiply-add would not).
 TEST(EmbeddingNetworkTest, ScoresEqualSequentialArithmeticToTheBit) {
   std::mt19937 random(20240607);
   std::uniform_real_distribution<float> uniform(-1, 1);
@@ -160,7 +161,14 @@ TEST(EmbeddingNetworkTest, ScoresEqualSequentialArithmeticToTheBit) {
   // Widths that leave remainders for every vector width.
   constexpr int kInputs = 37, kHidden = 70, kOutputs = 3;
   const std::vector<float> embedding = values(2 * kInputs);
-  const std::vector<float> w0 = values(kInputs * kHidden), b0 = values(kHidden);
+  std::vector<float> w0 = values(kInputs * kHidden);
+  const std::vector<float> b0 = values(kHidden);
+  // Sparse rows between dense ones: two weights, or one.
+  for (int j = 1; j < kInputs; j += 3) {
+    for (int k = 0; k < kHidden; ++k) {
+      if (k != j && k != 2 * j + 1) w0[j * kHidden + k] = 0;
+    }
+  }
   const std::vector<float> w1 = values(kHidden * kOutputs),
                            b1 = values(kOutputs);
   HandBuiltParams params;
@@ -200,13 +208,15 @@ TEST(EmbeddingNetworkTest, ScoresEqualSequentialArithmeticToTheBit) {
   }
 }
 
-// Rows of zero weights are skipped, but not for an infinite input, whose
-// product with zero is NaN as in plain arithmetic.
-TEST(EmbeddingNetworkTest, ZeroRowsOfNonFiniteInputsStillCount) {
+// Rows and weights of zero are skipped, but not for an infinite input,
+// whose product with zero is NaN as in plain arithmetic: neither one from
+// the embeddings nor one that the few weights of a row make overflow.
+TEST(EmbeddingNetworkTest, ZerosOfNonFiniteInputsStillCount) {
   NumericFeatureType type("t", 1);
   std::vector<FeatureVector> features(1);
   features[0].add(&type, 0);
-  for (const float input : {1.5f, std::numeric_limits<float>::infinity()}) {
+  const float infinity = std::numeric_limits<float>::infinity();
+  for (const float input : {1.5f, infinity}) {
     HandBuiltParams params;
     params.embeddings = {Floats(1, 2, {input, 2})};
     params.num_features = {1};
@@ -218,6 +228,28 @@ TEST(EmbeddingNetworkTest, ZeroRowsOfNonFiniteInputsStillCount) {
       EXPECT_TRUE(std::isnan(scores[0]));
     } else {
       EXPECT_EQ(scores[0], 7.0f);
+    }
+  }
+  // The hidden layer's row has one weight, 16, in column 1 of 16; the
+  // output layer reads hidden column 0 alone. 3e38 * 16 overflows.
+  for (const float input : {1.5f, 3e38f, infinity}) {
+    HandBuiltParams params;
+    params.embeddings = {Floats(1, 1, {input})};
+    params.num_features = {1};
+    std::vector<float> hidden(16, 0.0f);
+    hidden[1] = 16;
+    params.hidden.push_back(Floats(1, 16, hidden));
+    params.hidden_bias.push_back(Bias(std::vector<float>(16, 1.0f)));
+    std::vector<float> output(16, 0.0f);
+    output[0] = 2;
+    params.softmax.push_back(Floats(16, 1, output));
+    params.softmax_bias.push_back(Bias({0}));
+    const std::vector<float> scores = Scores(params, features);
+    ASSERT_EQ(scores.size(), 1u);
+    if (input > 1e38f) {
+      EXPECT_TRUE(std::isnan(scores[0])) << input;
+    } else {
+      EXPECT_EQ(scores[0], 2.0f);
     }
   }
 }

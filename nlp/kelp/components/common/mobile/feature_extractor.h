@@ -137,6 +137,13 @@ class FeatureFunction
     return -1;
   }
 
+  // For a locator whose Evaluate does nothing but evaluate these functions
+  // at the focus plus `*shift` (wrapping): the functions; else null. The
+  // extractor then calls them directly.
+  virtual const std::vector<Self*>* GetShiftedFunctions(unsigned* shift) const {
+    return nullptr;
+  }
+
   // The function registered under the descriptor's type, with its
   // extractor, descriptor and prefix set; null (logged by the registry)
   // when the name is unknown.
@@ -376,13 +383,31 @@ class FeatureExtractor : public GenericFeatureExtractor {
     for (Function* function : functions_) {
       if (!function->Init(context)) return false;
     }
-    return this->InitializeFeatureTypes();
+    if (!this->InitializeFeatureTypes()) return false;
+    if constexpr (kIntFocus) {
+      shifted_.clear();
+      for (const Function* function : functions_) AddShifted(function, 0);
+      use_shifted_ = true;
+    }
+    return true;
   }
 
   // Appends the values of every top-level function at `args`.
   void ExtractFeatures(const WorkspaceSet& workspaces, const OBJ& object,
                        ARGS... args, FeatureVector* result) const {
     result->reserve(this->feature_types());
+    if constexpr (kIntFocus) {
+      if (use_shifted_) {
+        // The same calls in the same order as through the locators, each
+        // a virtual call or two fewer.
+        const unsigned focus = FocusBits(args...);
+        for (const Shifted& step : shifted_) {
+          step.function->Evaluate(workspaces, object,
+                                  static_cast<int>(focus + step.shift), result);
+        }
+        return;
+      }
+    }
     for (const Function* function : functions_) {
       function->Evaluate(workspaces, object, args..., result);
     }
@@ -416,7 +441,32 @@ class FeatureExtractor : public GenericFeatureExtractor {
   }
 
  private:
+  static constexpr bool kIntFocus =
+      std::is_same<std::tuple<ARGS...>, std::tuple<int>>::value;
+  static unsigned FocusBits(int focus) { return static_cast<unsigned>(focus); }
+
+  // A function that is no shifting locator, and the sum of the shifts of
+  // the locators above it.
+  struct Shifted {
+    const Function* function;
+    unsigned shift;
+  };
+
+  // Depth first, in order: the order in which the locators evaluate.
+  void AddShifted(const Function* function, unsigned shift) {
+    unsigned own = 0;
+    if (const auto* nested = function->GetShiftedFunctions(&own)) {
+      for (const Function* inner : *nested) AddShifted(inner, shift + own);
+    } else {
+      shifted_.push_back({function, shift});
+    }
+  }
+
   std::vector<Function*> functions_;
+  // The leaves of the locator chains, valid after a successful Init;
+  // until then ExtractFeatures walks the chains.
+  std::vector<Shifted> shifted_;
+  bool use_shifted_ = false;
 };
 
 }  // namespace mobile

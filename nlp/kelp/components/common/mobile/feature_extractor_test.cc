@@ -333,6 +333,30 @@ TEST(FeatureExtractorTest, AddFocusLocatorGivesNestedFunctionsAFocus) {
   EXPECT_EQ(extractor.functions()[0]->Compute(workspaces, sentence), 3);
 }
 
+// Locators within locators move the focus by the sum of their arguments,
+// and nested functions give their values in the order written.
+TEST(FeatureExtractorTest, NestedOffsetsAddUp) {
+  SentenceExtractor extractor;
+  std::string log;
+  ASSERT_TRUE(Initialize(&extractor,
+                         "offset(2) { offset(-3).test-focus "
+                         "offset(1) { test-focus offset(-1).test-focus } "
+                         "test-focus } "
+                         "offset(-2147483648).offset(-2147483648).test-focus",
+                         &log))
+      << log;
+  const Sentence sentence = ThreeTokens();
+  WorkspaceSet workspaces;
+  FeatureVector features;
+  extractor.ExtractFeatures(workspaces, sentence, 1, &features);
+  const std::vector<FeatureValue> expected = {100, 104, 103, 103, 101};
+  ASSERT_EQ(features.size(), 5);
+  for (int i = 0; i < features.size(); ++i) {
+    EXPECT_EQ(features.value(i), expected[i]) << i;
+    EXPECT_EQ(features.type(i), extractor.feature_type(i)) << i;
+  }
+}
+
 TEST(FeatureExtractorTest, OffsetsFromModelDataMayLeaveTheIntRange) {
   SentenceExtractor extractor;
   std::string log;

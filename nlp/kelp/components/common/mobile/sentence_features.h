@@ -20,9 +20,15 @@ const char* const RegisterableClass<SentenceFeature>::kRegistryName;
 // "offset": evaluates its nested functions at the focus plus the
 // descriptor's argument, without bounds check (nested functions handle
 // positions outside the sentence).
-class Offset : public FeatureLocator<Offset, Sentence, int> {
+class Offset final : public FeatureLocator<Offset, Sentence, int> {
  public:
   static void RegisterClass();
+
+  const std::vector<SentenceFeature*>* GetShiftedFunctions(
+      unsigned* shift) const override {
+    *shift = static_cast<unsigned>(descriptor()->argument());
+    return &nested();
+  }
 
   int GetFocus(const WorkspaceSet& workspaces, const Sentence& sentence,
                int focus) const {
