@@ -5,6 +5,7 @@
 
 #include "i18n/input/engine/hmm/proto/dictionary_property.pb.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
+#include "util/hash/crc.h"
 
 namespace i18n_input {
 namespace engine {
@@ -51,6 +52,15 @@ TrieInterface::Iterator* GetTrieIterator(const TrieInterface* trie,
     return nullptr;
   }
   return trie->GetKeyIterator(static_cast<TrieInterface::LookupType>(number));
+}
+
+uint16_t ValueFingerprint(absl::string_view value) {
+  const CRC* const crc = CRC::Default(16, 0);
+  uint64_t lo = 0;
+  uint64_t hi = 0;
+  crc->Empty(&lo, &hi);
+  crc->Extend(&lo, &hi, value.data(), value.size());
+  return static_cast<uint16_t>(lo & 0xFFFF);
 }
 
 }  // namespace dictionary_utils

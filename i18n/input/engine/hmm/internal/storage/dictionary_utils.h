@@ -4,6 +4,9 @@
 #ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_DICTIONARY_UTILS_H_
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_DICTIONARY_UTILS_H_
 
+#include <cstdint>
+
+#include "absl/strings/string_view.h"
 #include "i18n/input/engine/hmm/internal/storage/dictionary_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_interface.h"
 
@@ -39,6 +42,13 @@ bool SerializeDictionaryPropertyToMemoryChunk(
 // owns the iterator.
 TrieInterface::Iterator* GetTrieIterator(const TrieInterface* trie,
                                          DictionaryInterface::LookupType type);
+
+// Bits of a key's value index in basic trie values and entry ids.
+constexpr int kNumValuesPerKeyBits = 9;
+
+// A value's 16-bit fingerprint, as dictionaries store it: the low 16 bits of
+// the degree-16 default CRC of its bytes.
+uint16_t ValueFingerprint(absl::string_view value);
 
 }  // namespace dictionary_utils
 }  // namespace hmm
