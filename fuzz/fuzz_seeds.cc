@@ -37,6 +37,7 @@
 #include "i18n/input/engine/hmm/internal/storage/da_trie_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/darts_clone_trie_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/dictionary_builder_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/louds_trie_testing.h"
@@ -2012,6 +2013,62 @@ void TokenDictionaries() {
             queries);
 }
 
+// Dictionaries as the dictionary builders write them, behind their name
+// headers and followed by texts to look up: single-trie and two-trie,
+// basic and compact, single-trie ones with and without fingerprints, and a
+// two-trie one of values only.
+void BuiltDictionaries() {
+  namespace engine = ::i18n_input::engine;
+  namespace hmm = ::i18n_input::engine::hmm;
+  namespace testing = ::i18n_input::engine::hmm::data_model_testing;
+  using engine::engine_testing::ChunkOfBytes;
+  using engine::engine_testing::StoredBytes;
+  struct Seed {
+    const char* name;
+    const char* dictionary;
+    bool compact;
+    bool fingerprints;
+    bool value_only;
+  };
+  const Seed seeds[] = {
+      {"built_single_trie_basic", "SingleTrieStaticDictionary", false, true,
+       false},
+      {"built_single_trie_compact", "SingleTrieStaticDictionary", true, false,
+       false},
+      {"built_single_trie_basic_no_fingerprints", "SingleTrieStaticDictionary",
+       false, false, false},
+      {"built_single_trie_compact_fingerprints", "SingleTrieStaticDictionary",
+       true, true, false},
+      {"built_static_basic", "StaticDictionary", false, true, false},
+      {"built_static_compact", "StaticDictionary", true, true, false},
+      {"built_static_value_only", "StaticDictionary", false, true, true},
+  };
+  const engine::MemoryChunk pair_payload = ChunkOfBytes("\x02");
+  const engine::MemoryChunk value_payload = ChunkOfBytes("\x07\x01");
+  for (const Seed& seed : seeds) {
+    std::vector<hmm::DictionaryBuilderInterface::Entry> entries = {
+        {"ab", "x", pair_payload, value_payload},
+        {"ab", "yz", pair_payload, value_payload},
+        {"abc", "x", pair_payload, value_payload},
+        {"b", "w", pair_payload, value_payload},
+    };
+    hmm::DictionaryBuilderInterface::Options options;
+    options.key_set_options.trie_type = "MarisaTrie";
+    options.value_set_options.trie_type = "MarisaTrie";
+    options.build_compact_dictionary = seed.compact;
+    options.enable_value_fingerprint = seed.fingerprints;
+    options.build_value_only = seed.value_only;
+    std::unique_ptr<hmm::DictionaryInterface> dictionary(
+        hmm::dictionary_builder_utils::BuildDictionary(seed.dictionary,
+                                                       options, &entries));
+    const std::string bytes =
+        dictionary == nullptr ? "" : StoredBytes(*dictionary);
+    if (bytes.empty()) std::exit(1);
+    Write("data_model_fuzzer", seed.name,
+          testing::WithNameHeader(seed.dictionary, bytes) + "ab/x/b/");
+  }
+}
+
 // A data scheme with an entry of each location kind, and setting schemes
 // stored under a version with and without the plain engine id.
 void EnrolmentSchemes() {
@@ -2153,6 +2210,7 @@ int main(int argc, char** argv) {
   InputEngineLanguageModels();
   Dictionaries();
   TokenDictionaries();
+  BuiltDictionaries();
   EnrolmentSchemes();
   BreadthFirstSearches();
   return 0;

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/storage/dictionary_builder_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/dictionary_utils.h"
+#include "i18n/input/engine/hmm/internal/storage/hunspell_ko_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/registerer_model_factory.h"
+#include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
 
 namespace i18n_input {
@@ -120,6 +123,36 @@ inline void ExpectEntriesAnswered(const DictionaryInterface& dictionary,
     if (fingerprints) {
       EXPECT_EQ(fingerprint, dictionary_utils::ValueFingerprint(value));
     }
+  }
+}
+
+// Builds a dictionary of the hunspell-ko words (key: the word as stored,
+// in conjoining jamo; value: its NFC form; one-byte pair payloads), loads
+// it back by class name and looks every word up by its key.
+inline void ExpectHunspellKoWordsFoundByKey(const std::string& class_name,
+                                            const BuilderOptions& options) {
+  const absl::StatusOr<std::vector<hunspell_ko_testing::HunspellKoWord>> words =
+      hunspell_ko_testing::ReadHunspellKoWords();
+  ASSERT_TRUE(words.ok()) << words.status();
+  ASSERT_GT(words->size(), 10000u);
+  std::vector<BuilderEntry> entries;
+  for (const auto& word : *words) {
+    entries.emplace_back(word.stored, word.composed,
+                         storage_testing::ChunkOfBytes("\x01"), MemoryChunk());
+  }
+  std::unique_ptr<DictionaryInterface> built(
+      dictionary_builder_utils::BuildDictionary(class_name, options,
+                                                &entries));
+  ASSERT_NE(built, nullptr);
+  const std::unique_ptr<DictionaryInterface> reloaded =
+      ReloadByClassName(*built, class_name);
+  ASSERT_NE(reloaded, nullptr);
+  for (const auto& word : *words) {
+    ASSERT_THAT(static_dictionary_testing::KeyEntries(
+                    *reloaded, DictionaryInterface::kExactMatch, word.stored),
+                ::testing::Contains(
+                    ::testing::HasSubstr("=" + word.composed + "@")))
+        << word.composed;
   }
 }
 

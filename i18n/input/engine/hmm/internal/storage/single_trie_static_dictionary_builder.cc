@@ -112,6 +112,15 @@ class SingleTrieStaticDictionaryBuilder::BuilderBase {
   static bool AppendValueEntries(const std::vector<Entry>& entries,
                                  std::vector<Entry>* working_entries);
   static ValueToIndex IndexValues(const std::vector<Entry>& working_entries);
+  // The working entries; both lists sorted alike; each value's identity
+  // entry. False when the entries cannot make a dictionary.
+  static bool PrepareEntries(const Options& options,
+                             std::vector<Entry>* entries,
+                             std::vector<Entry>* working_entries,
+                             ValueToIndex* value_to_index);
+  // Null (logged) when no trie is built.
+  static TrieInterface* BuildDataTrie(const Options& options, int value_size,
+                                      std::vector<TrieEntry>* trie_entries);
   static void FillEntryId(const std::vector<TrieEntry>& trie_entries,
                           const ValueToIndex& value_to_index,
                           const std::vector<EntryMetaInfo>& meta_infos,
@@ -244,6 +253,25 @@ ValueToIndex SingleTrieStaticDictionaryBuilder::BuilderBase::IndexValues(
     }
   }
   return value_to_index;
+}
+
+bool SingleTrieStaticDictionaryBuilder::BuilderBase::PrepareEntries(
+    const Options& options, std::vector<Entry>* entries,
+    std::vector<Entry>* working_entries, ValueToIndex* value_to_index) {
+  if (!AppendValueEntries(*entries, working_entries)) return false;
+  builder_internal::SortEntries(options, /*stable=*/true, entries);
+  builder_internal::SortEntries(options, /*stable=*/true, working_entries);
+  *value_to_index = IndexValues(*working_entries);
+  return true;
+}
+
+TrieInterface* SingleTrieStaticDictionaryBuilder::BuilderBase::BuildDataTrie(
+    const Options& options, int value_size,
+    std::vector<TrieEntry>* trie_entries) {
+  TrieInterface* const trie = builder_internal::BuildTrie(
+      options.key_set_options, value_size, trie_entries);
+  if (trie == nullptr) LOG(ERROR) << "Failed to build data trie.";
+  return trie;
 }
 
 void SingleTrieStaticDictionaryBuilder::BuilderBase::FillEntryId(
@@ -393,24 +421,19 @@ SingleTrieStaticDictionary*
 SingleTrieStaticDictionaryBuilder::BasicBuilder::Build(
     const Options& options, std::vector<Entry>* entries) {
   std::vector<Entry> working_entries;
-  if (!AppendValueEntries(*entries, &working_entries)) return nullptr;
-  builder_internal::SortEntries(options, /*stable=*/true,
-                                                  entries);
-  builder_internal::SortEntries(options, /*stable=*/true,
-                                                  &working_entries);
-  const ValueToIndex value_to_index = IndexValues(working_entries);
+  ValueToIndex value_to_index;
+  if (!PrepareEntries(options, entries, &working_entries, &value_to_index)) {
+    return nullptr;
+  }
   std::vector<EntryMetaInfo> meta_infos;
   std::vector<TrieEntry> trie_entries;
   if (!GenerateTrieEntries(options, working_entries, &meta_infos,
                            &trie_entries)) {
     return nullptr;
   }
-  std::unique_ptr<TrieInterface> trie(builder_internal::BuildTrie(
-      options.key_set_options, sizeof(uint32_t), &trie_entries));
-  if (trie == nullptr) {
-    LOG(ERROR) << "Failed to build data trie.";
-    return nullptr;
-  }
+  std::unique_ptr<TrieInterface> trie(
+      BuildDataTrie(options, sizeof(uint32_t), &trie_entries));
+  if (trie == nullptr) return nullptr;
   FillEntryId(trie_entries, value_to_index, meta_infos, &working_entries,
               entries);
   MemoryChunk nodes;
@@ -487,12 +510,10 @@ SingleTrieStaticDictionary*
 SingleTrieStaticDictionaryBuilder::CompactBuilder::Build(
     const Options& options, std::vector<Entry>* entries) {
   std::vector<Entry> working_entries;
-  if (!AppendValueEntries(*entries, &working_entries)) return nullptr;
-  builder_internal::SortEntries(options, /*stable=*/true,
-                                                  entries);
-  builder_internal::SortEntries(options, /*stable=*/true,
-                                                  &working_entries);
-  const ValueToIndex value_to_index = IndexValues(working_entries);
+  ValueToIndex value_to_index;
+  if (!PrepareEntries(options, entries, &working_entries, &value_to_index)) {
+    return nullptr;
+  }
   std::vector<EntryMetaInfo> meta_infos;
   std::vector<TrieEntry> trie_entries;
   std::vector<Range> ranges;
@@ -500,12 +521,9 @@ SingleTrieStaticDictionaryBuilder::CompactBuilder::Build(
                            &trie_entries, &ranges)) {
     return nullptr;
   }
-  std::unique_ptr<TrieInterface> trie(builder_internal::BuildTrie(
-      options.key_set_options, 0, &trie_entries));
-  if (trie == nullptr) {
-    LOG(ERROR) << "Failed to build data trie.";
-    return nullptr;
-  }
+  std::unique_ptr<TrieInterface> trie(
+      BuildDataTrie(options, 0, &trie_entries));
+  if (trie == nullptr) return nullptr;
   FillEntryId(trie_entries, value_to_index, meta_infos, &working_entries,
               entries);
   MemoryChunk nodes;

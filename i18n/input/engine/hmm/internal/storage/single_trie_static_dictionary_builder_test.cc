@@ -12,9 +12,7 @@
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/storage/dictionary_builder_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
-#include "i18n/input/engine/hmm/internal/storage/hunspell_ko_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/single_trie_static_dictionary.h"
-#include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
 
 namespace i18n_input {
@@ -332,28 +330,8 @@ TEST(SingleTrieStaticDictionaryBuilderTest, EveryFormRoundTrips) {
 }
 
 TEST(SingleTrieStaticDictionaryBuilderRealDataTest, HunspellKoWordsByKey) {
-  const absl::StatusOr<std::vector<hunspell_ko_testing::HunspellKoWord>> words =
-      hunspell_ko_testing::ReadHunspellKoWords();
-  ASSERT_TRUE(words.ok()) << words.status();
-  ASSERT_GT(words->size(), 10000u);
-  std::vector<BuilderEntry> entries;
-  for (const auto& word : *words) {
-    entries.emplace_back(word.stored, word.composed, ChunkOfBytes("\x01"),
-                         MemoryChunk());
-  }
-  SingleTrieStaticDictionaryBuilder builder;
-  std::unique_ptr<DictionaryInterface> built(
-      builder.Build(SingleTrieOptions(), &entries));
-  ASSERT_NE(built, nullptr);
-  const auto reloaded =
-      ReloadByClassName(*built, SingleTrieStaticDictionary::kClassName);
-  ASSERT_NE(reloaded, nullptr);
-  for (const auto& word : *words) {
-    ASSERT_THAT(static_dictionary_testing::KeyEntries(
-                    *reloaded, DictionaryInterface::kExactMatch, word.stored),
-                Contains(HasSubstr("=" + word.composed + "@")))
-        << word.composed;
-  }
+  dictionary_builder_testing::ExpectHunspellKoWordsFoundByKey(
+      SingleTrieStaticDictionary::kClassName, SingleTrieOptions());
 }
 
 }  // namespace

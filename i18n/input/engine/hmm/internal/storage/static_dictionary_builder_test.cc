@@ -13,9 +13,7 @@
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/storage/dictionary_builder_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
-#include "i18n/input/engine/hmm/internal/storage/hunspell_ko_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/static_dictionary.h"
-#include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
 
 namespace i18n_input {
@@ -271,27 +269,8 @@ TEST(StaticDictionaryBuilderTest, EveryFormRoundTrips) {
 }
 
 TEST(StaticDictionaryBuilderRealDataTest, HunspellKoWordsByKey) {
-  const absl::StatusOr<std::vector<hunspell_ko_testing::HunspellKoWord>> words =
-      hunspell_ko_testing::ReadHunspellKoWords();
-  ASSERT_TRUE(words.ok()) << words.status();
-  ASSERT_GT(words->size(), 10000u);
-  std::vector<BuilderEntry> entries;
-  for (const auto& word : *words) {
-    entries.emplace_back(word.stored, word.composed, ChunkOfBytes("\x01"),
-                         MemoryChunk());
-  }
-  StaticDictionaryBuilder builder;
-  std::unique_ptr<DictionaryInterface> built(
-      builder.Build(TwoTrieOptions(), &entries));
-  ASSERT_NE(built, nullptr);
-  const auto reloaded = ReloadByClassName(*built, StaticDictionary::kClassName);
-  ASSERT_NE(reloaded, nullptr);
-  for (const auto& word : *words) {
-    ASSERT_THAT(static_dictionary_testing::KeyEntries(
-                    *reloaded, DictionaryInterface::kExactMatch, word.stored),
-                Contains(HasSubstr("=" + word.composed + "@")))
-        << word.composed;
-  }
+  dictionary_builder_testing::ExpectHunspellKoWordsFoundByKey(
+      StaticDictionary::kClassName, TwoTrieOptions());
 }
 
 }  // namespace
