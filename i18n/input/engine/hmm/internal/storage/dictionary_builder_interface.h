@@ -122,8 +122,9 @@ util_registration::internal::StaticRegistrationToken RegisterDictionaryBuilder(
       util_registration::internal::RegisterStatically<
           DictionaryBuilderInterfaceRegisterer>(
           name, file,
-          NewPermanentCallback(&dictionary_builder_registration_internal::
-                                   NewDictionaryBuilder<Builder>));
+          NewPermanentCallback(
+              &dictionary_builder_registration_internal::NewDictionaryBuilder<
+                  Builder>));
   util_registration::internal::GetAliasRegistry<
       DictionaryBuilderInterfaceAliasRegisterer::Interface>()
       ->Insert(dictionary_name, name, file);

@@ -17,11 +17,11 @@ namespace engine {
 namespace hmm {
 namespace {
 
+using ::i18n_input::engine::hmm::dictionary_builder_testing::BuilderEntry;
+using ::i18n_input::engine::hmm::dictionary_builder_testing::BuilderOptions;
 using ::i18n_input::engine::hmm::dictionary_builder_testing::EntryList;
 using ::testing::Contains;
 using ::testing::ElementsAre;
-using ::i18n_input::engine::hmm::dictionary_builder_testing::BuilderEntry;
-using ::i18n_input::engine::hmm::dictionary_builder_testing::BuilderOptions;
 
 // The mutable dictionaries' builders join these lists when they are made.
 TEST(DictionaryBuilderRegistryTest, ListsEveryBuilderAndDictionaryName) {
@@ -62,7 +62,8 @@ TEST(DictionaryBuilderOptionsTest, DefaultsAsDocumented) {
   const BuilderOptions options;
   std::vector<uint8_t> all_bytes;
   for (int byte = 1; byte <= 255; ++byte) all_bytes.push_back(byte);
-  for (const auto* set : {&options.key_set_options, &options.value_set_options}) {
+  for (const auto* set :
+       {&options.key_set_options, &options.value_set_options}) {
     EXPECT_EQ(set->alphabet, all_bytes);
     EXPECT_EQ(set->reserved_char, 0u);
     EXPECT_EQ(set->trie_type, "");

@@ -41,8 +41,8 @@ class EntryList {
     const std::string& stored_key = strings_.back();
     strings_.push_back(value);
     const std::string& stored_value = strings_.back();
-    entries_.emplace_back(stored_key, stored_value,
-                          ChunkOf(key_value_payload), ChunkOf(value_payload));
+    entries_.emplace_back(stored_key, stored_value, ChunkOf(key_value_payload),
+                          ChunkOf(value_payload));
     return *this;
   }
   std::vector<BuilderEntry>& entries() { return entries_; }
@@ -68,12 +68,13 @@ inline std::unique_ptr<DictionaryInterface> ReloadByClassName(
   const std::string bytes = storage_testing::StoredBytes(built);
   EXPECT_FALSE(bytes.empty());
   std::unique_ptr<DataModelInterface> model(
-      ::i18n_input::engine::storage_utils::DataModelFactory::CreateByTypeName(class_name));
+      ::i18n_input::engine::storage_utils::DataModelFactory::CreateByTypeName(
+          class_name));
   auto* dictionary = dynamic_cast<DictionaryInterface*>(model.get());
   EXPECT_NE(dictionary, nullptr);
   if (dictionary == nullptr || bytes.empty()) return nullptr;
-  const auto loaded = dictionary->LoadFromMemoryChunk(
-      storage_testing::ChunkOfBytes(bytes), "");
+  const auto loaded =
+      dictionary->LoadFromMemoryChunk(storage_testing::ChunkOfBytes(bytes), "");
   EXPECT_TRUE(loaded.ok()) << loaded.status();
   if (!loaded.ok()) return nullptr;
   model.release();
@@ -141,17 +142,16 @@ inline void ExpectHunspellKoWordsFoundByKey(const std::string& class_name,
                          storage_testing::ChunkOfBytes("\x01"), MemoryChunk());
   }
   std::unique_ptr<DictionaryInterface> built(
-      dictionary_builder_utils::BuildDictionary(class_name, options,
-                                                &entries));
+      dictionary_builder_utils::BuildDictionary(class_name, options, &entries));
   ASSERT_NE(built, nullptr);
   const std::unique_ptr<DictionaryInterface> reloaded =
       ReloadByClassName(*built, class_name);
   ASSERT_NE(reloaded, nullptr);
   for (const auto& word : *words) {
-    ASSERT_THAT(static_dictionary_testing::KeyEntries(
-                    *reloaded, DictionaryInterface::kExactMatch, word.stored),
-                ::testing::Contains(
-                    ::testing::HasSubstr("=" + word.composed + "@")))
+    ASSERT_THAT(
+        static_dictionary_testing::KeyEntries(
+            *reloaded, DictionaryInterface::kExactMatch, word.stored),
+        ::testing::Contains(::testing::HasSubstr("=" + word.composed + "@")))
         << word.composed;
   }
 }

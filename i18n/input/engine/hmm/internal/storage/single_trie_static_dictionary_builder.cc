@@ -34,22 +34,25 @@ const auto kSingleTrieStaticDictionaryBuilderRegistration =
         SingleTrieStaticDictionaryBuilder::kClassName,
         SingleTrieStaticDictionary::kClassName, __FILE__);
 
-bool IsIdentityEntry(const DictionaryBuilderInterface::Entry& entry) { return entry.key == entry.value; }
+bool IsIdentityEntry(const DictionaryBuilderInterface::Entry& entry) {
+  return entry.key == entry.value;
+}
 
 // The data trie node of the key of working entry `index`.
-uint32_t KeyNodeOf(const std::vector<TrieEntry>& trie_entries,
-                   const std::vector<EntryMetaInfo>& meta_infos,
-                   size_t index) {
+uint32_t KeyNodeOfWorkingEntry(const std::vector<TrieEntry>& trie_entries,
+                               const std::vector<EntryMetaInfo>& meta_infos,
+                               size_t index) {
   return trie_entries[meta_infos[index].key_entry_index].node_id;
 }
 
 // Every value has a non-empty identity entry with a trie entry
 // (AppendValueEntries), so the lookups below find one.
-uint32_t ValueNodeOf(const ValueToIndex& value_to_index,
-                     const std::vector<TrieEntry>& trie_entries,
-                     const std::vector<EntryMetaInfo>& meta_infos,
-                     absl::string_view value) {
-  return KeyNodeOf(trie_entries, meta_infos, value_to_index.at(value));
+uint32_t IdentityNodeOfValue(const ValueToIndex& value_to_index,
+                             const std::vector<TrieEntry>& trie_entries,
+                             const std::vector<EntryMetaInfo>& meta_infos,
+                             absl::string_view value) {
+  return KeyNodeOfWorkingEntry(trie_entries, meta_infos,
+                               value_to_index.at(value));
 }
 
 // The one-byte payload of a row: 0 for an empty payload; false for any
@@ -66,9 +69,9 @@ bool RowPayloadByte(const MemoryChunk& payload, char* byte) {
 
 // Whether a key of the compact form has no rows: a value whose only entry
 // is itself with a zero payload.
-bool StandsForItself(const std::vector<DictionaryBuilderInterface::Entry>&
-                         working_entries,
-                     const Range& range) {
+bool StandsForItself(
+    const std::vector<DictionaryBuilderInterface::Entry>& working_entries,
+    const Range& range) {
   if (range.count != 1) return false;
   const DictionaryBuilderInterface::Entry& entry = working_entries[range.start];
   const MemoryChunk& payload = entry.key_value_payload;
@@ -81,7 +84,8 @@ bool StandsForItself(const std::vector<DictionaryBuilderInterface::Entry>&
 // the index bits all set; index 0 would name a row it does not have.
 void MarkEntriesWithoutRows(
     const std::vector<DictionaryBuilderInterface::Entry>& working_entries,
-    const std::vector<Range>& ranges, const std::vector<TrieEntry>& trie_entries,
+    const std::vector<Range>& ranges,
+    const std::vector<TrieEntry>& trie_entries,
     std::vector<DictionaryBuilderInterface::Entry>* entries) {
   absl::flat_hash_set<uint32_t> nodes_without_rows;
   for (size_t i = 0; i < ranges.size(); ++i) {
@@ -284,10 +288,11 @@ void SingleTrieStaticDictionaryBuilder::BuilderBase::FillEntryId(
     const EntryMetaInfo& meta_info = meta_infos[i];
     if (meta_info.key_entry_index < trie_entries.size()) {
       entry.entry_id = builder_internal::EntryIdOf(
-          KeyNodeOf(trie_entries, meta_infos, i), meta_info.index_in_key);
+          KeyNodeOfWorkingEntry(trie_entries, meta_infos, i),
+          meta_info.index_in_key);
     }
-    entry.value_node_id =
-        ValueNodeOf(value_to_index, trie_entries, meta_infos, entry.value);
+    entry.value_node_id = IdentityNodeOfValue(value_to_index, trie_entries,
+                                              meta_infos, entry.value);
   }
   // Both lists are sorted alike, the caller's being a sub-list.
   auto caller = entries->begin();
@@ -314,18 +319,18 @@ MemoryChunk SingleTrieStaticDictionaryBuilder::BuilderBase::BuildNodeFlagChunk(
       trie_entries.empty() ? 0 : uint64_t{largest_node} + 1, 0);
   for (size_t i = 0; i < working_entries.size(); ++i) {
     if (IsIdentityEntry(working_entries[i])) {
-      flags[KeyNodeOf(trie_entries, meta_infos, i)] = 1;
+      flags[KeyNodeOfWorkingEntry(trie_entries, meta_infos, i)] = 1;
     }
   }
   MemoryChunk chunk;
-  if (!builder_internal::PersistToChunk(FlatVector<32>(flags),
-                                                          &chunk)) {
+  if (!builder_internal::PersistToChunk(FlatVector<32>(flags), &chunk)) {
     return MemoryChunk();
   }
   return chunk;
 }
 
-MemoryChunk SingleTrieStaticDictionaryBuilder::BuilderBase::BuildFingerprintChunk(
+MemoryChunk
+SingleTrieStaticDictionaryBuilder::BuilderBase::BuildFingerprintChunk(
     const std::vector<Entry>& working_entries,
     const std::vector<EntryMetaInfo>& meta_infos,
     const std::vector<TrieEntry>& trie_entries) {
@@ -333,13 +338,12 @@ MemoryChunk SingleTrieStaticDictionaryBuilder::BuilderBase::BuildFingerprintChun
   for (size_t i = 0; i < working_entries.size(); ++i) {
     if (!IsIdentityEntry(working_entries[i])) continue;
     fingerprints.emplace_back(
-        KeyNodeOf(trie_entries, meta_infos, i),
+        KeyNodeOfWorkingEntry(trie_entries, meta_infos, i),
         dictionary_utils::ValueFingerprint(working_entries[i].value));
   }
   const auto vector = SparseVector<unsigned short>::Build(fingerprints);
   MemoryChunk chunk;
-  if (vector == nullptr ||
-      !builder_internal::PersistToChunk(*vector, &chunk)) {
+  if (vector == nullptr || !builder_internal::PersistToChunk(*vector, &chunk)) {
     return MemoryChunk();
   }
   return chunk;
@@ -351,23 +355,21 @@ SingleTrieStaticDictionaryBuilder::BuilderBase::BuildValuePayloadChunk(
     const std::vector<EntryMetaInfo>& meta_infos,
     const std::vector<TrieEntry>& trie_entries) {
   const uint64_t length =
-      builder_internal::DetectValuePayloadSize(
-          working_entries);
+      builder_internal::DetectValuePayloadSize(working_entries);
   std::vector<std::pair<uint64_t, MemoryChunk>> payloads;
   for (size_t i = 0; i < working_entries.size(); ++i) {
     if (!IsIdentityEntry(working_entries[i])) continue;
     const MemoryChunk& payload = working_entries[i].value_payload;
     // A shorter payload stays empty, and the sparse vector refuses the set.
     payloads.emplace_back(
-        KeyNodeOf(trie_entries, meta_infos, i),
+        KeyNodeOfWorkingEntry(trie_entries, meta_infos, i),
         payload.GetSize() < length
             ? MemoryChunk()
             : memory_chunk_utils::ToMemoryChunkOfSize(payload, length));
   }
   const auto vector = SparseVector<MemoryChunk>::Build(payloads);
   MemoryChunk chunk;
-  if (vector == nullptr ||
-      !builder_internal::PersistToChunk(*vector, &chunk)) {
+  if (vector == nullptr || !builder_internal::PersistToChunk(*vector, &chunk)) {
     return MemoryChunk();
   }
   return chunk;
@@ -388,7 +390,8 @@ SingleTrieStaticDictionaryBuilder::BuilderBase::MakeMetaData(
   return meta_data;
 }
 
-SingleTrieStaticDictionary* SingleTrieStaticDictionaryBuilder::BuilderBase::Assemble(
+SingleTrieStaticDictionary*
+SingleTrieStaticDictionaryBuilder::BuilderBase::Assemble(
     const Options& options, SingleTrieStaticDictionary::MetaData meta_data,
     std::unique_ptr<TrieInterface> trie,
     const std::vector<Entry>& working_entries,
@@ -443,25 +446,23 @@ SingleTrieStaticDictionaryBuilder::BasicBuilder::Build(
     LOG(ERROR) << "Failed to build the key value table.";
     return nullptr;
   }
-  return Assemble(options,
-                  MakeMetaData(options, /*compact=*/false,
-                               working_entries.size()),
-                  std::move(trie), working_entries, meta_infos, trie_entries,
-                  nodes, payloads, nullptr);
+  return Assemble(
+      options, MakeMetaData(options, /*compact=*/false, working_entries.size()),
+      std::move(trie), working_entries, meta_infos, trie_entries, nodes,
+      payloads, nullptr);
 }
 
 bool SingleTrieStaticDictionaryBuilder::BasicBuilder::GenerateTrieEntries(
     const Options& /*options*/, const std::vector<Entry>& working_entries,
     std::vector<EntryMetaInfo>* meta_infos,
     std::vector<TrieEntry>* trie_entries) {
-  if (!builder_internal::EntryCountWithinLimit(
-          working_entries.size())) {
+  if (!builder_internal::EntryCountWithinLimit(working_entries.size())) {
     return false;
   }
   std::vector<Range> ranges;
-  if (!builder_internal::GroupEntriesByKey(
-          working_entries, /*check_values_per_key=*/true, &ranges,
-          meta_infos)) {
+  if (!builder_internal::GroupEntriesByKey(working_entries,
+                                           /*check_values_per_key=*/true,
+                                           &ranges, meta_infos)) {
     return false;
   }
   trie_entries->clear();
@@ -469,12 +470,11 @@ bool SingleTrieStaticDictionaryBuilder::BasicBuilder::GenerateTrieEntries(
   for (const Range& range : ranges) {
     TrieEntry trie_entry;
     trie_entry.key = working_entries[range.start].key;
-    trie_entry.values.push_back(builder_internal::PackedRangeChunk(
-        range.start, range.count));
+    trie_entry.values.push_back(
+        builder_internal::PackedRangeChunk(range.start, range.count));
     trie_entries->push_back(std::move(trie_entry));
   }
-  builder_internal::LogTotals(trie_entries->size(),
-                                                working_entries.size());
+  builder_internal::LogTotals(trie_entries->size(), working_entries.size());
   return true;
 }
 
@@ -485,19 +485,19 @@ bool SingleTrieStaticDictionaryBuilder::BasicBuilder::BuildKeyValueTable(
     const ValueToIndex& value_to_index, MemoryChunk* node_chunk,
     MemoryChunk* payload_chunk) {
   const uint64_t rows = working_entries.size();
-  if (!builder_internal::AllocateZeroedChunk(rows * sizeof(uint32_t),
-                      "Failed to allocate space for key-value node table.",
-                      node_chunk) ||
-      !builder_internal::AllocateZeroedChunk(rows,
-                      "Failed to allocate space for key-value payload table.",
-                      payload_chunk)) {
+  if (!builder_internal::AllocateZeroedChunk(
+          rows * sizeof(uint32_t),
+          "Failed to allocate space for key-value node table.", node_chunk) ||
+      !builder_internal::AllocateZeroedChunk(
+          rows, "Failed to allocate space for key-value payload table.",
+          payload_chunk)) {
     return false;
   }
   char* const nodes = node_chunk->GetBasePointer();
   char* const payloads = payload_chunk->GetBasePointer();
   for (uint64_t i = 0; i < rows; ++i) {
-    const uint32_t node = ValueNodeOf(value_to_index, trie_entries, meta_infos,
-                                      working_entries[i].value);
+    const uint32_t node = IdentityNodeOfValue(
+        value_to_index, trie_entries, meta_infos, working_entries[i].value);
     std::memcpy(nodes + i * sizeof(node), &node, sizeof(node));
     if (!RowPayloadByte(working_entries[i].key_value_payload, &payloads[i])) {
       return false;
@@ -517,12 +517,11 @@ SingleTrieStaticDictionaryBuilder::CompactBuilder::Build(
   std::vector<EntryMetaInfo> meta_infos;
   std::vector<TrieEntry> trie_entries;
   std::vector<Range> ranges;
-  if (!GenerateTrieEntries(options, working_entries, &meta_infos,
-                           &trie_entries, &ranges)) {
+  if (!GenerateTrieEntries(options, working_entries, &meta_infos, &trie_entries,
+                           &ranges)) {
     return nullptr;
   }
-  std::unique_ptr<TrieInterface> trie(
-      BuildDataTrie(options, 0, &trie_entries));
+  std::unique_ptr<TrieInterface> trie(BuildDataTrie(options, 0, &trie_entries));
   if (trie == nullptr) return nullptr;
   FillEntryId(trie_entries, value_to_index, meta_infos, &working_entries,
               entries);
@@ -530,8 +529,8 @@ SingleTrieStaticDictionaryBuilder::CompactBuilder::Build(
   MemoryChunk payloads;
   SingleTrieStaticDictionary::KeyValueTableIndex* raw_index = nullptr;
   const bool built = BuildKeyValueTableAndIndex(
-      working_entries, trie_entries, meta_infos, value_to_index, ranges,
-      &nodes, &payloads, &raw_index);
+      working_entries, trie_entries, meta_infos, value_to_index, ranges, &nodes,
+      &payloads, &raw_index);
   std::unique_ptr<SingleTrieStaticDictionary::KeyValueTableIndex> index(
       raw_index);
   if (!built) {
@@ -549,9 +548,9 @@ bool SingleTrieStaticDictionaryBuilder::CompactBuilder::GenerateTrieEntries(
     const Options& /*options*/, const std::vector<Entry>& working_entries,
     std::vector<EntryMetaInfo>* meta_infos,
     std::vector<TrieEntry>* trie_entries, std::vector<Range>* ranges) {
-  if (!builder_internal::GroupEntriesByKey(
-          working_entries, /*check_values_per_key=*/false, ranges,
-          meta_infos)) {
+  if (!builder_internal::GroupEntriesByKey(working_entries,
+                                           /*check_values_per_key=*/false,
+                                           ranges, meta_infos)) {
     return false;
   }
   trie_entries->clear();
@@ -562,8 +561,7 @@ bool SingleTrieStaticDictionaryBuilder::CompactBuilder::GenerateTrieEntries(
     trie_entry.values.emplace_back();
     trie_entries->push_back(std::move(trie_entry));
   }
-  builder_internal::LogTotals(trie_entries->size(),
-                                                working_entries.size());
+  builder_internal::LogTotals(trie_entries->size(), working_entries.size());
   return true;
 }
 
@@ -576,13 +574,13 @@ bool SingleTrieStaticDictionaryBuilder::CompactBuilder::
         MemoryChunk* node_chunk, MemoryChunk* payload_chunk,
         SingleTrieStaticDictionary::KeyValueTableIndex** index) {
   std::vector<size_t> entry_of_node;
-  if (!builder_internal::TrieEntriesByNodeId(trie_entries,
-                                                               &entry_of_node)) {
+  if (!builder_internal::TrieEntriesByNodeId(trie_entries, &entry_of_node)) {
     return false;
   }
-  if (!builder_internal::AllocateZeroedChunk(working_entries.size() + 1,
-                      "Failed to allocate space for key-value payload table.",
-                      payload_chunk)) {
+  if (!builder_internal::AllocateZeroedChunk(
+          working_entries.size() + 1,
+          "Failed to allocate space for key-value payload table.",
+          payload_chunk)) {
     return false;
   }
   char* const payloads = payload_chunk->GetBasePointer();
@@ -597,16 +595,17 @@ bool SingleTrieStaticDictionaryBuilder::CompactBuilder::
                           &payloads[row_nodes.size()])) {
         return false;
       }
-      row_nodes.push_back(ValueNodeOf(value_to_index, trie_entries, meta_infos,
-                                      working_entries[i].value));
+      row_nodes.push_back(IdentityNodeOfValue(
+          value_to_index, trie_entries, meta_infos, working_entries[i].value));
       bits->push_back(false);
     }
   }
   bits->push_back(true);
   // Kept: one zero byte after the rows, read by keys without rows.
-  if (!bits->build(false, true) || !payload_chunk->Resize(row_nodes.size() + 1) ||
-      !builder_internal::PersistToChunk(
-          FlatVector<32>(row_nodes), node_chunk)) {
+  if (!bits->build(false, true) ||
+      !payload_chunk->Resize(row_nodes.size() + 1) ||
+      !builder_internal::PersistToChunk(FlatVector<32>(row_nodes),
+                                        node_chunk)) {
     return false;
   }
   *index = new SingleTrieStaticDictionary::KeyValueTableIndex(std::move(bits));

@@ -20,6 +20,8 @@ namespace engine {
 namespace hmm {
 namespace {
 
+using ::i18n_input::engine::hmm::dictionary_builder_testing::BuilderEntry;
+using ::i18n_input::engine::hmm::dictionary_builder_testing::BuilderOptions;
 using ::i18n_input::engine::hmm::dictionary_builder_testing::Bytes;
 using ::i18n_input::engine::hmm::dictionary_builder_testing::EntryList;
 using ::i18n_input::engine::hmm::dictionary_builder_testing::
@@ -33,11 +35,9 @@ using ::i18n_input::engine::hmm::storage_testing::StoredBytes;
 using ::i18n_input::engine::hmm::storage_testing::ValueBytesOfKey;
 using ::testing::Contains;
 using ::testing::HasSubstr;
-using ::i18n_input::engine::hmm::dictionary_builder_testing::BuilderEntry;
-using ::i18n_input::engine::hmm::dictionary_builder_testing::BuilderOptions;
 
 BuilderOptions SingleTrieOptions(bool compact = false,
-                          const std::string& trie_type = "MarisaTrie") {
+                                 const std::string& trie_type = "MarisaTrie") {
   BuilderOptions options;
   options.key_set_options.trie_type = trie_type;
   options.value_set_options.trie_type = "MarisaTrie";
@@ -72,7 +72,8 @@ struct SingleTrieParts {
   }
 };
 
-SingleTrieParts SingleTriePartsOf(const SingleTrieStaticDictionary& dictionary) {
+SingleTrieParts SingleTriePartsOf(
+    const SingleTrieStaticDictionary& dictionary) {
   SingleTrieParts parts;
   const auto loaded = SingleTrieStaticDictionary::InternalLoad(
       ChunkOfBytes(StoredBytes(dictionary)), &parts.meta_data, &parts.trie,
@@ -141,11 +142,11 @@ TEST(SingleTrieStaticDictionaryBuilderTest, ValuePayloadsCutToCommonLength) {
   const auto dictionary = BuildSingleTrie(SingleTrieOptions(), &list);
   ASSERT_NE(dictionary, nullptr);
   MemoryChunk payload;
-  ASSERT_TRUE(dictionary->GetValuePayload(list.entries()[0].value_node_id,
-                                          &payload));
+  ASSERT_TRUE(
+      dictionary->GetValuePayload(list.entries()[0].value_node_id, &payload));
   EXPECT_EQ(Bytes(payload), "\x01\x02");
-  ASSERT_TRUE(dictionary->GetValuePayload(list.entries()[1].value_node_id,
-                                          &payload));
+  ASSERT_TRUE(
+      dictionary->GetValuePayload(list.entries()[1].value_node_id, &payload));
   EXPECT_EQ(Bytes(payload), std::string("\x01\x00", 2));
 }
 
@@ -154,8 +155,8 @@ TEST(SingleTrieStaticDictionaryBuilderTest, CompactRowOfIdentityEntry) {
     std::string payload;
     int32_t size;  // rows + 1
   };
-  for (const Case& c : std::vector<Case>{
-           {"\x07", 3}, {"", 2}, {std::string(1, '\0'), 2}}) {
+  for (const Case& c :
+       std::vector<Case>{{"\x07", 3}, {"", 2}, {std::string(1, '\0'), 2}}) {
     SCOPED_TRACE(c.size);
     EntryList list;
     list.Add(kMa, kMother, "\x01").Add(kMother, kMother, c.payload);
@@ -201,18 +202,27 @@ TEST(SingleTrieStaticDictionaryBuilderTest, RefusesWhatTheFormCannotHold) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"two-byte pair payload", false, {{kMa, kMother, "\x01\x02"}},
+      {"two-byte pair payload",
+       false,
+       {{kMa, kMother, "\x01\x02"}},
        "Failed to build the key value table."},
-      {"two-byte pair payload, compact", true, {{kMa, kMother, "\x01\x02"}},
+      {"two-byte pair payload, compact",
+       true,
+       {{kMa, kMother, "\x01\x02"}},
        "Failed to build the key value table and index."},
-      {"repeated pair", false,
+      {"repeated pair",
+       false,
        {{kMa, kMother, "\x01"}, {kMa, kMother, "\x02"}},
        "Duplicated entry detected: <ma, \xE5\xA6\x88>."},
-      {"value is a key without its identity entry", false,
+      {"value is a key without its identity entry",
+       false,
        {{kMa, kMother, "\x01"}, {kMother, "hao", "\x01"}},
        "<V, V> entry \"\xE5\xA6\x88, \xE5\xA6\x88\" is conflict with existing "
        "entries."},
-      {"empty value", true, {{kMa, "", "\x01"}}, "Empty value detected: <ma, >."},
+      {"empty value",
+       true,
+       {{kMa, "", "\x01"}},
+       "Empty value detected: <ma, >."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,7 +255,8 @@ TEST(StaticDictionaryBuildersPreCheckTest, RefusesOptionsBeforeBuilding) {
     SCOPED_TRACE(c.message);
     BuilderOptions options = SingleTrieOptions(c.compact, c.key_trie);
     options.value_set_options.trie_type = c.value_trie;
-    for (const char* name : {"SingleTrieStaticDictionary", "StaticDictionary"}) {
+    for (const char* name :
+         {"SingleTrieStaticDictionary", "StaticDictionary"}) {
       EntryList list;
       list.Add(kMa, kMother, "\x01");
       absl::CaptureLogSink capture;
@@ -262,7 +273,8 @@ TEST(SingleTrieStaticDictionaryBuilderTest, KeysOutOfOrderAfterCustomOrder) {
   EntryList list;
   list.Add("a", "a").Add("b", "b");
   BuilderOptions options = SingleTrieOptions();
-  options.entry_compare_func = [](const BuilderEntry& a, const BuilderEntry& b) {
+  options.entry_compare_func = [](const BuilderEntry& a,
+                                  const BuilderEntry& b) {
     return a.key > b.key;
   };
   absl::CaptureLogSink capture;
@@ -303,8 +315,8 @@ TEST(SingleTrieStaticDictionaryBuilderTest, DoubleArrayDataTrieNodeFlags) {
 TEST(SingleTrieStaticDictionaryBuilderTest, EveryFormRoundTrips) {
   for (const bool compact : {false, true}) {
     for (const bool fingerprints : {false, true}) {
-      SCOPED_TRACE(absl::StrFormat("compact %d fingerprints %d", compact,
-                                   fingerprints));
+      SCOPED_TRACE(
+          absl::StrFormat("compact %d fingerprints %d", compact, fingerprints));
       EntryList list;
       // A value's payload is that of its identity entry, so each value
       // gets one; shorter ones than the longest would refuse the set.
@@ -319,8 +331,8 @@ TEST(SingleTrieStaticDictionaryBuilderTest, EveryFormRoundTrips) {
       options.values_are_full_words = false;
       const auto dictionary = BuildSingleTrie(options, &list);
       ASSERT_NE(dictionary, nullptr);
-      const auto reloaded =
-          ReloadByClassName(*dictionary, SingleTrieStaticDictionary::kClassName);
+      const auto reloaded = ReloadByClassName(
+          *dictionary, SingleTrieStaticDictionary::kClassName);
       ASSERT_NE(reloaded, nullptr);
       EXPECT_EQ(reloaded->GetSupportedTokenCategory(), 6);
       EXPECT_FALSE(reloaded->ValuesAreFullWords());

@@ -56,7 +56,8 @@ class StaticDictionaryBuilder::BuilderBase {
                           const std::vector<EntryMetaInfo>& meta_infos,
                           bool has_key_trie, std::vector<Entry>* entries);
   static bool BuildFingerprintChunk(
-      uint64_t value_trie_size, const std::vector<TrieEntry>& value_trie_entries,
+      uint64_t value_trie_size,
+      const std::vector<TrieEntry>& value_trie_entries,
       StaticDictionary::MetaData* meta_data, MemoryChunk* chunk);
   static int DetectValuePayloadSize(const std::vector<Entry>& entries) {
     return builder_internal::DetectValuePayloadSize(entries);
@@ -95,8 +96,8 @@ class StaticDictionaryBuilder::BasicBuilder : public BuilderBase {
                                   std::vector<TrieEntry>* value_trie_entries);
   static bool BuildKeyValueTable(
       const std::vector<Entry>& entries,
-      const std::vector<TrieEntry>& value_trie_entries,
-      MemoryChunk* node_chunk, MemoryChunk* payload_chunk);
+      const std::vector<TrieEntry>& value_trie_entries, MemoryChunk* node_chunk,
+      MemoryChunk* payload_chunk);
 };
 
 class StaticDictionaryBuilder::CompactBuilder : public BuilderBase {
@@ -224,8 +225,8 @@ StaticDictionary* StaticDictionaryBuilder::BuilderBase::Assemble(
     const MemoryChunk& key_value_nodes, const MemoryChunk& key_value_payloads,
     std::unique_ptr<StaticDictionary::KeyValueTableIndex> index) {
   MemoryChunk fingerprints;
-  if (!BuildFingerprintChunk(value_trie->Size(), value_trie_entries,
-                             &meta_data, &fingerprints)) {
+  if (!BuildFingerprintChunk(value_trie->Size(), value_trie_entries, &meta_data,
+                             &fingerprints)) {
     LOG(ERROR) << "Failed to build the fingerprint table.";
     return nullptr;
   }
@@ -359,9 +360,9 @@ StaticDictionary* StaticDictionaryBuilder::CompactBuilder::Build(
   MemoryChunk nodes;
   MemoryChunk payloads;
   StaticDictionary::KeyValueTableIndex* raw_index = nullptr;
-  const bool built = BuildKeyValueTableAndIndex(
-      *entries, key_trie_entries, value_trie_entries, ranges, &nodes,
-      &payloads, &raw_index);
+  const bool built =
+      BuildKeyValueTableAndIndex(*entries, key_trie_entries, value_trie_entries,
+                                 ranges, &nodes, &payloads, &raw_index);
   std::unique_ptr<StaticDictionary::KeyValueTableIndex> index(raw_index);
   if (!built) {
     LOG(ERROR) << "Failed to build the key value table and index.";

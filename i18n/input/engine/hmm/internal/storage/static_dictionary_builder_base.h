@@ -65,8 +65,9 @@ void LogTotals(size_t keys, size_t pairs);
 // A trie of type `options.trie_type` whose values are `value_size` bytes;
 // null when none is built (no builder exists for "DartsCloneTrie"). Writes
 // the entries' node ids.
-TrieInterface* BuildTrie(const DictionaryBuilderInterface::KeySetOptions& options,
-                         int value_size, std::vector<TrieEntry>* entries);
+TrieInterface* BuildTrie(
+    const DictionaryBuilderInterface::KeySetOptions& options, int value_size,
+    std::vector<TrieEntry>* entries);
 
 // The longest value payload without its trailing zero bytes.
 int DetectValuePayloadSize(const std::vector<Entry>& entries);

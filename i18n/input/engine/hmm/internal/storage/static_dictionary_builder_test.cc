@@ -21,6 +21,8 @@ namespace engine {
 namespace hmm {
 namespace {
 
+using ::i18n_input::engine::hmm::dictionary_builder_testing::BuilderEntry;
+using ::i18n_input::engine::hmm::dictionary_builder_testing::BuilderOptions;
 using ::i18n_input::engine::hmm::dictionary_builder_testing::Bytes;
 using ::i18n_input::engine::hmm::dictionary_builder_testing::EntryList;
 using ::i18n_input::engine::hmm::dictionary_builder_testing::
@@ -34,8 +36,6 @@ using ::i18n_input::engine::hmm::storage_testing::StoredBytes;
 using ::i18n_input::engine::hmm::storage_testing::ValueBytesOfKey;
 using ::testing::Contains;
 using ::testing::HasSubstr;
-using ::i18n_input::engine::hmm::dictionary_builder_testing::BuilderEntry;
-using ::i18n_input::engine::hmm::dictionary_builder_testing::BuilderOptions;
 
 BuilderOptions TwoTrieOptions(bool compact = false) {
   BuilderOptions options;
@@ -68,9 +68,8 @@ TwoTrieParts TwoTriePartsOf(const StaticDictionary& dictionary) {
   const std::string bytes = StoredBytes(dictionary);
   parts.stored_size = bytes.size();
   const auto loaded = StaticDictionary::InternalLoad(
-      ChunkOfBytes(bytes), &parts.meta_data, &parts.key_trie,
-      &parts.value_trie, &parts.nodes, &parts.payloads, &parts.fingerprints,
-      &parts.index);
+      ChunkOfBytes(bytes), &parts.meta_data, &parts.key_trie, &parts.value_trie,
+      &parts.nodes, &parts.payloads, &parts.fingerprints, &parts.index);
   EXPECT_TRUE(loaded.ok()) << loaded.status();
   return parts;
 }
@@ -120,9 +119,8 @@ TEST(StaticDictionaryBuilderTest, CompactIndexListsKeysWithSeveralRows) {
   ASSERT_NE(dictionary, nullptr);
   const TwoTrieParts parts = TwoTriePartsOf(*dictionary);
   ASSERT_NE(parts.index, nullptr);
-  EXPECT_EQ(StoredBytes(*parts.index),
-            StoredBytes(FlatVector<32>({1, 3})) +
-                StoredBytes(FlatVector<32>({1, 5})));
+  EXPECT_EQ(StoredBytes(*parts.index), StoredBytes(FlatVector<32>({1, 3})) +
+                                           StoredBytes(FlatVector<32>({1, 5})));
   FlatVector<32> rows;
   ASSERT_NE(rows.Load(parts.nodes), 0u);
   EXPECT_EQ(rows.size(), 5u);
@@ -182,18 +180,31 @@ TEST(StaticDictionaryBuilderTest, RefusesWhatTheFormCannotHold) {
   };
   const std::string four_bytes = "\x01\x02\x03\x04";
   const std::vector<Case> cases = {
-      {"empty pair payload", false, "MarisaTrie", {{kMa, kMother, ""}},
+      {"empty pair payload",
+       false,
+       "MarisaTrie",
+       {{kMa, kMother, ""}},
        "Failed to build the key value table."},
-      {"empty pair payload, compact", true, "MarisaTrie",
+      {"empty pair payload, compact",
+       true,
+       "MarisaTrie",
        {{kMa, kMother, "\x01"}, {kMa, kHorse, ""}},
        "Failed to build the key value table and index."},
-      {"two-byte pair payload", false, "MarisaTrie",
-       {{kMa, kMother, "\x01\x02"}}, "Failed to build the key value table."},
-      {"no fingerprints without a marisa value trie", false, "DATrie",
+      {"two-byte pair payload",
+       false,
+       "MarisaTrie",
+       {{kMa, kMother, "\x01\x02"}},
+       "Failed to build the key value table."},
+      {"no fingerprints without a marisa value trie",
+       false,
+       "DATrie",
        {{kMa, kMother, "\x01", four_bytes}},
        "Failed to build the fingerprint table."},
-      {"no value builder for darts-clone", false, "DartsCloneTrie",
-       {{kMa, kMother, "\x01"}}, "Failed to build the trie for value set."},
+      {"no value builder for darts-clone",
+       false,
+       "DartsCloneTrie",
+       {{kMa, kMother, "\x01"}},
+       "Failed to build the trie for value set."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,7 +245,8 @@ TEST(StaticDictionaryBuilderTest, KeysOutOfOrderAfterCustomOrder) {
     EntryList list;
     list.Add("a", "x", "\x01").Add("b", "y", "\x01");
     BuilderOptions options = TwoTrieOptions(compact);
-    options.entry_compare_func = [](const BuilderEntry& a, const BuilderEntry& b) {
+    options.entry_compare_func = [](const BuilderEntry& a,
+                                    const BuilderEntry& b) {
       return a.key > b.key;
     };
     absl::CaptureLogSink capture;
