@@ -322,11 +322,8 @@ MemoryChunk SingleTrieStaticDictionaryBuilder::BuilderBase::BuildNodeFlagChunk(
       flags[KeyNodeOfWorkingEntry(trie_entries, meta_infos, i)] = 1;
     }
   }
-  MemoryChunk chunk;
-  if (!builder_internal::PersistToChunk(FlatVector<32>(flags), &chunk)) {
-    return MemoryChunk();
-  }
-  return chunk;
+  const FlatVector<32> vector(flags);
+  return builder_internal::StoredChunkOf(&vector);
 }
 
 MemoryChunk
@@ -341,12 +338,8 @@ SingleTrieStaticDictionaryBuilder::BuilderBase::BuildFingerprintChunk(
         KeyNodeOfWorkingEntry(trie_entries, meta_infos, i),
         dictionary_utils::ValueFingerprint(working_entries[i].value));
   }
-  const auto vector = SparseVector<unsigned short>::Build(fingerprints);
-  MemoryChunk chunk;
-  if (vector == nullptr || !builder_internal::PersistToChunk(*vector, &chunk)) {
-    return MemoryChunk();
-  }
-  return chunk;
+  return builder_internal::StoredChunkOf(
+      SparseVector<unsigned short>::Build(fingerprints).get());
 }
 
 MemoryChunk
@@ -367,12 +360,8 @@ SingleTrieStaticDictionaryBuilder::BuilderBase::BuildValuePayloadChunk(
             ? MemoryChunk()
             : memory_chunk_utils::ToMemoryChunkOfSize(payload, length));
   }
-  const auto vector = SparseVector<MemoryChunk>::Build(payloads);
-  MemoryChunk chunk;
-  if (vector == nullptr || !builder_internal::PersistToChunk(*vector, &chunk)) {
-    return MemoryChunk();
-  }
-  return chunk;
+  return builder_internal::StoredChunkOf(
+      SparseVector<MemoryChunk>::Build(payloads).get());
 }
 
 SingleTrieStaticDictionary::MetaData
@@ -601,11 +590,12 @@ bool SingleTrieStaticDictionaryBuilder::CompactBuilder::
     }
   }
   bits->push_back(true);
+  const FlatVector<32> rows(row_nodes);
+  *node_chunk = builder_internal::StoredChunkOf(&rows);
   // Kept: one zero byte after the rows, read by keys without rows.
   if (!bits->build(false, true) ||
       !payload_chunk->Resize(row_nodes.size() + 1) ||
-      !builder_internal::PersistToChunk(FlatVector<32>(row_nodes),
-                                        node_chunk)) {
+      node_chunk->GetSize() == 0) {
     return false;
   }
   *index = new SingleTrieStaticDictionary::KeyValueTableIndex(std::move(bits));

@@ -431,10 +431,9 @@ bool StaticDictionaryBuilder::CompactBuilder::BuildKeyValueTableAndIndex(
   }
   multi_row_nodes.push_back(static_cast<uint32_t>(entry_of_node.size()));
   multi_row_starts.push_back(static_cast<uint32_t>(row_nodes.size()));
-  if (!builder_internal::PersistToChunk(FlatVector<32>(row_nodes),
-                                        node_chunk)) {
-    return false;
-  }
+  const FlatVector<32> rows(row_nodes);
+  *node_chunk = builder_internal::StoredChunkOf(&rows);
+  if (node_chunk->GetSize() == 0) return false;
   *index = new StaticDictionary::KeyValueTableIndex(multi_row_nodes,
                                                     multi_row_starts);
   return true;

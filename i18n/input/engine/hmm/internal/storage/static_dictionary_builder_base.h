@@ -90,14 +90,14 @@ uint64_t EntryIdOf(uint32_t key_node, uint64_t index_in_key);
 bool AllocateZeroedChunk(uint64_t size, const char* failure,
                          MemoryChunk* chunk);
 
-// The stored form of `model` as a new chunk; false when writing fails.
+// The stored form of `model` as a new chunk; empty when there is no model
+// or writing fails.
 template <typename Model>
-bool PersistToChunk(const Model& model, MemoryChunk* chunk) {
-  MemoryChunk out;
-  MemoryChunkStoragePersister persister(&out);
-  if (!model.Persist(&persister)) return false;
-  *chunk = out;
-  return true;
+MemoryChunk StoredChunkOf(const Model* model) {
+  MemoryChunk chunk;
+  MemoryChunkStoragePersister persister(&chunk);
+  if (model == nullptr || !model->Persist(&persister)) return MemoryChunk();
+  return chunk;
 }
 
 }  // namespace static_dictionary_builder_internal
