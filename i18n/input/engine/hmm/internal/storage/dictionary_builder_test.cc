@@ -121,6 +121,17 @@ TEST(DictionaryBuilderEntryIdTest, KeyNodeIndexAndMarker) {
   EXPECT_EQ(static_dictionary_builder_internal::EntryIdOf(5, 600), 0u);
 }
 
+// The basic forms keep a row start in 23 bits and a count in 9.
+TEST(DictionaryBuilderLimitsTest, EntriesAndValuesPerKey) {
+  namespace internal = static_dictionary_builder_internal;
+  EXPECT_TRUE(internal::EntryCountWithinLimit(8388607));
+  EXPECT_FALSE(internal::EntryCountWithinLimit(8388608));
+  EXPECT_FALSE(internal::EntryCountWithinLimit(uint64_t{1} << 40));
+  EXPECT_TRUE(internal::ValuesPerKeyWithinLimit(511));
+  EXPECT_FALSE(internal::ValuesPerKeyWithinLimit(512));
+  EXPECT_FALSE(internal::ValuesPerKeyWithinLimit((uint64_t{1} << 32) + 1));
+}
+
 TEST(BuildDictionaryTest, NoEntriesOrNoBuilderGiveNull) {
   BuilderOptions options;
   options.key_set_options.trie_type = "MarisaTrie";

@@ -198,7 +198,8 @@ TEST(SingleTrieStaticDictionaryBuilderTest, RefusesWhatTheFormCannotHold) {
   struct Case {
     const char* name;
     bool compact;
-    std::vector<std::vector<std::string>> entries;  // key, value, payload
+    // Key, value, pair payload and, when given, value payload.
+    std::vector<std::vector<std::string>> entries;
     std::string message;
   };
   const std::vector<Case> cases = {
@@ -223,11 +224,18 @@ TEST(SingleTrieStaticDictionaryBuilderTest, RefusesWhatTheFormCannotHold) {
        true,
        {{kMa, "", "\x01"}},
        "Empty value detected: <ma, >."},
+      // Value payloads are cut to the longest one, never filled up.
+      {"value payload shorter than another",
+       false,
+       {{kMa, kMother, "\x01", "\x0A\x0B"}, {kMa, kHorse, "\x01", "\x0C"}},
+       "The size of all memory chunk objects must be identical"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EntryList list;
-    for (const auto& e : c.entries) list.Add(e[0], e[1], e[2]);
+    for (const auto& e : c.entries) {
+      list.Add(e[0], e[1], e[2], e.size() > 3 ? e[3] : "");
+    }
     absl::CaptureLogSink capture;
     EXPECT_EQ(BuildSingleTrie(SingleTrieOptions(c.compact), &list), nullptr);
     EXPECT_THAT(capture.Messages(), Contains(c.message));
@@ -310,6 +318,28 @@ TEST(SingleTrieStaticDictionaryBuilderTest, DoubleArrayDataTrieNodeFlags) {
       ReloadByClassName(*dictionary, SingleTrieStaticDictionary::kClassName);
   ASSERT_NE(reloaded, nullptr);
   ExpectEntriesAnswered(*reloaded, list.entries(), 0, false);
+}
+
+// Values only: the tables are built but not kept.
+TEST(SingleTrieStaticDictionaryBuilderTest, ValueOnlyKeepsTheValueSide) {
+  EntryList list;
+  list.Add(kMa, kMother, "\x03", "\x0A").Add(kMa, kHorse, "\x04", "\x0B");
+  BuilderOptions options = SingleTrieOptions();
+  options.build_value_only = true;
+  options.enable_value_fingerprint = true;
+  const auto dictionary = BuildSingleTrie(options, &list);
+  ASSERT_NE(dictionary, nullptr);
+  const SingleTrieParts parts = SingleTriePartsOf(*dictionary);
+  EXPECT_TRUE(parts.meta_data.build_value_only);
+  EXPECT_EQ(parts.nodes.GetSize(), 0u);
+  EXPECT_EQ(parts.payloads.GetSize(), 0u);
+  const auto reloaded =
+      ReloadByClassName(*dictionary, SingleTrieStaticDictionary::kClassName);
+  ASSERT_NE(reloaded, nullptr);
+  std::string key;
+  EXPECT_FALSE(reloaded->GetKey(list.entries()[0].entry_id, &key));
+  ExpectEntriesAnswered(*reloaded, list.entries(), 1, true,
+                        /*value_only=*/true);
 }
 
 TEST(SingleTrieStaticDictionaryBuilderTest, EveryFormRoundTrips) {
