@@ -8,6 +8,7 @@
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/storage/bfs_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/dictionary_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/dictionary_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/token_encoding_interface.h"
@@ -105,7 +106,7 @@ TEST_F(EncodedDictionaryTest, LoadsAndDecodesValuesOnTheWayOut) {
   uint16_t fingerprint = 0;
   ASSERT_TRUE(dictionary.GetValueFingerprint(id, &fingerprint));
   EXPECT_EQ(fingerprint,
-            static_dictionary_testing::ValueFingerprint(Bytes("95 09 BF")));
+            dictionary_utils::ValueFingerprint(Bytes("95 09 BF")));
   MemoryChunk payload;
   ASSERT_TRUE(dictionary.GetKeyValuePayload(id, &payload));
   EXPECT_EQ(Hex(storage_testing::BytesOfChunk(payload)), "07");

@@ -641,9 +641,9 @@ bool SingleTrieStaticDictionary::GetValuePayloadByValueNodeId(
 
 bool SingleTrieStaticDictionary::GetValueFingerprintByValueNodeId(
     uint32_t node, uint16_t* fingerprint) const {
-  if (!loaded_ || value_fingerprints_ == nullptr || node >= trie_->Size()) {
-    return false;
-  }
+  // Not bounded by the trie's Size(): a "DATrie" numbers its nodes past its
+  // key count; the vector's presence bits bound the node.
+  if (!loaded_ || value_fingerprints_ == nullptr) return false;
   unsigned short found = 0;
   if (!value_fingerprints_->Get(node, &found)) return false;
   if (fingerprint != nullptr) *fingerprint = found;

@@ -293,31 +293,36 @@ TEST(SingleTrieStaticDictionaryBuilderTest, KeysOutOfOrderAfterCustomOrder) {
 }
 
 // A double-array trie numbers its nodes by their cells, far past the number
-// of keys; the node flags must still reach every node.
+// of keys; the node flags and the value fingerprints must still reach every
+// node.
 TEST(SingleTrieStaticDictionaryBuilderTest, DoubleArrayDataTrieNodeFlags) {
-  EntryList list;
-  for (int i = 0; i < 40; ++i) {
-    list.Add(absl::StrFormat("key%02d", i), absl::StrFormat("value%02d", i),
-             std::string(1, static_cast<char>(i + 1)));
+  for (const bool fingerprints : {false, true}) {
+    SCOPED_TRACE(absl::StrFormat("fingerprints %d", fingerprints));
+    EntryList list;
+    for (int i = 0; i < 40; ++i) {
+      list.Add(absl::StrFormat("key%02d", i), absl::StrFormat("value%02d", i),
+               std::string(1, static_cast<char>(i + 1)));
+    }
+    BuilderOptions options = SingleTrieOptions(false, "DATrie");
+    options.enable_value_fingerprint = fingerprints;
+    const auto dictionary = BuildSingleTrie(options, &list);
+    ASSERT_NE(dictionary, nullptr);
+    uint32_t largest_node = 0;
+    for (const BuilderEntry& entry : list.entries()) {
+      largest_node = std::max<uint32_t>(
+          largest_node, DictionaryInterface::NodeOfEntryId(entry.entry_id));
+      largest_node = std::max<uint32_t>(largest_node, entry.value_node_id);
+    }
+    const SingleTrieParts parts = SingleTriePartsOf(*dictionary);
+    FlatVector<32> flags;
+    ASSERT_NE(flags.Load(parts.node_flags), 0u);
+    EXPECT_GT(largest_node, parts.trie->Size());
+    EXPECT_EQ(flags.size(), largest_node + 1);
+    const auto reloaded =
+        ReloadByClassName(*dictionary, SingleTrieStaticDictionary::kClassName);
+    ASSERT_NE(reloaded, nullptr);
+    ExpectEntriesAnswered(*reloaded, list.entries(), 0, fingerprints);
   }
-  const auto dictionary =
-      BuildSingleTrie(SingleTrieOptions(false, "DATrie"), &list);
-  ASSERT_NE(dictionary, nullptr);
-  uint32_t largest_node = 0;
-  for (const BuilderEntry& entry : list.entries()) {
-    largest_node = std::max<uint32_t>(
-        largest_node, DictionaryInterface::NodeOfEntryId(entry.entry_id));
-    largest_node = std::max<uint32_t>(largest_node, entry.value_node_id);
-  }
-  const SingleTrieParts parts = SingleTriePartsOf(*dictionary);
-  FlatVector<32> flags;
-  ASSERT_NE(flags.Load(parts.node_flags), 0u);
-  EXPECT_GT(largest_node, parts.trie->Size());
-  EXPECT_EQ(flags.size(), largest_node + 1);
-  const auto reloaded =
-      ReloadByClassName(*dictionary, SingleTrieStaticDictionary::kClassName);
-  ASSERT_NE(reloaded, nullptr);
-  ExpectEntriesAnswered(*reloaded, list.entries(), 0, false);
 }
 
 // Values only: the tables are built but not kept.

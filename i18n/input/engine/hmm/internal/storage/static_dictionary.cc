@@ -240,7 +240,8 @@ bool StaticDictionary::SetUpTables() {
   }
   auto node_ids = std::make_unique<FlatVector<32>>();
   return index_ != nullptr && node_ids->Load(key_value_node_chunk_) != 0 &&
-         key_value_table_.SetCompact(rows, rows, std::move(node_ids),
+         key_value_table_.SetCompact(rows, /*stored_rows=*/0,
+                                     std::move(node_ids),
                                      key_value_payload_chunk_);
 }
 
@@ -269,14 +270,15 @@ absl::StatusOr<size_t> StaticDictionary::InternalLoad(
                                    &position, &node_table_length)) {
       return TwoTrieLoadError("Failed to load the key value node chunk size.");
     }
-    // Every row below `size` must be readable.
+    // Every row below `size` must be readable in the basic table. The
+    // compact one stores no row for an entry with an empty key, which `size`
+    // counts, so it may hold fewer.
     bool node_table_holds_rows = false;
     if (ReadTwoTrieChunk(chunk, node_table_length, &position,
                          key_value_node_chunk)) {
       if (meta_data->has_key_value_index) {
         FlatVector<32> stored_rows;
-        node_table_holds_rows = stored_rows.Load(*key_value_node_chunk) != 0 &&
-                                stored_rows.size() >= rows;
+        node_table_holds_rows = stored_rows.Load(*key_value_node_chunk) != 0;
       } else {
         node_table_holds_rows =
             key_value_node_chunk->GetSize() / sizeof(uint32_t) >= rows;

@@ -4,6 +4,9 @@
 // trie node id and a one-byte key-value payload each), found from the key
 // node's 4-byte trie value (start << 9 | count) in the basic form or from a
 // table of exceptions in the compact form; every key has at least one row.
+// The compact node table stores no row for an entry with an empty key (it
+// has no key node), while `size` counts every entry: rows past the stored
+// ones read as absent.
 // Value fingerprints are a uint16 array over value node ids.
 //
 // Compact index: N lists the key node ids with more than one row, then a
@@ -49,7 +52,9 @@ class StaticDictionary
   struct MetaData : static_dictionary_internal::MetaDataFlags {
     std::string key_trie_type;
     std::string value_trie_type;
-    int32_t size = 0;  // rows of the key-value table
+    // Rows of the key-value table (payload bytes); the compact node table
+    // may store fewer.
+    int32_t size = 0;
     int32_t token_category = 0;
 
     // The bytes used, padding included; 0 when short or the size is
@@ -143,7 +148,8 @@ class StaticDictionary
  private:
 
   // Sets up the key-value table over the held chunks; false when the
-  // tables do not hold `size` rows.
+  // payload table or the basic node table holds fewer than `size` rows, or
+  // the compact node vector cannot be read.
   bool SetUpTables();
 
   // KeyValueRowsInterface. Every node of the value trie is a value.

@@ -265,7 +265,9 @@ TEST(StaticDictionaryBuilderTest, EveryFormRoundTrips) {
         .Add(kMa, kHorse, "\x04", "\x0B\x0C")
         .Add("mu", kHorse, "\x05", "\x0B\x0C")
         .Add(kHorse, kHorse, "\x06", "\x0B\x0C")
-        .Add("zz", "lone", "\x07");
+        .Add("zz", "lone", "\x07")
+        // No key node and, in the compact form, no row, yet `size` counts it.
+        .Add("", "solo", "\x08", "\x0D");
     BuilderOptions options = TwoTrieOptions(compact);
     options.supported_token_category = 6;
     options.values_are_full_words = false;
@@ -274,6 +276,7 @@ TEST(StaticDictionaryBuilderTest, EveryFormRoundTrips) {
     const auto reloaded =
         ReloadByClassName(*dictionary, StaticDictionary::kClassName);
     ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->Size(), list.entries().size());
     EXPECT_EQ(reloaded->GetSupportedTokenCategory(), 6);
     EXPECT_FALSE(reloaded->ValuesAreFullWords());
     ExpectEntriesAnswered(*reloaded, list.entries(), 2, true);

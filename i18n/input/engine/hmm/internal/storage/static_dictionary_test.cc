@@ -10,6 +10,7 @@
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/storage/bfs_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/dictionary_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/dictionary_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
 #include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
@@ -29,7 +30,7 @@ using static_dictionary_testing::MakeStaticDictionary;
 using static_dictionary_testing::TestDictionaryOptions;
 using static_dictionary_testing::TestEntry;
 using static_dictionary_testing::ValueEntries;
-using static_dictionary_testing::ValueFingerprint;
+using dictionary_utils::ValueFingerprint;
 using storage_testing::ChunkOfBytes;
 using storage_testing::StoredBytes;
 using ::testing::ElementsAre;

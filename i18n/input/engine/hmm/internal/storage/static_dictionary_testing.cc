@@ -5,12 +5,12 @@
 #include <set>
 #include <utility>
 
+#include "i18n/input/engine/hmm/internal/storage/dictionary_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_builder_factory.h"
 #include "i18n/input/engine/lib/internal/bit_vector.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
 #include "i18n/input/engine/lib/public/sparse_vector.h"
-#include "util/hash/crc.h"
 
 namespace i18n_input {
 namespace engine {
@@ -102,15 +102,6 @@ std::vector<std::pair<std::string, const KeyRows*>> InNodeOrder(
 
 }  // namespace
 
-uint16_t ValueFingerprint(absl::string_view value) {
-  const CRC* crc = CRC::Default(16, 0);
-  uint64_t lo = 0;
-  uint64_t hi = 0;
-  crc->Empty(&lo, &hi);
-  crc->Extend(&lo, &hi, value.data(), value.size());
-  return static_cast<uint16_t>(lo & 0xFFFF);
-}
-
 std::unique_ptr<SingleTrieStaticDictionary> MakeSingleTrieStaticDictionary(
     const std::vector<TestEntry>& entries,
     const TestDictionaryOptions& options) {
@@ -191,7 +182,7 @@ std::unique_ptr<SingleTrieStaticDictionary> MakeSingleTrieStaticDictionary(
        PaddedPayloads(values, options.value_payloads)) {
     const uint32_t node = node_of_key[value_and_payload.first];
     node_flags[node] = 1;
-    fingerprints.emplace_back(node, ValueFingerprint(value_and_payload.first));
+    fingerprints.emplace_back(node, dictionary_utils::ValueFingerprint(value_and_payload.first));
     payloads.emplace_back(node, ChunkOfBytes(value_and_payload.second));
   }
 
@@ -263,7 +254,7 @@ std::unique_ptr<StaticDictionary> MakeStaticDictionary(
   std::string fingerprints(value_trie->Size() * 2, '\0');
   for (size_t i = 0; i < value_keys.size(); ++i) {
     node_of_value[value_keys[i]] = value_nodes[i];
-    const uint16_t fingerprint = ValueFingerprint(value_keys[i]);
+    const uint16_t fingerprint = dictionary_utils::ValueFingerprint(value_keys[i]);
     std::memcpy(&fingerprints[value_nodes[i] * 2], &fingerprint, 2);
   }
 

@@ -43,10 +43,6 @@ struct TestDictionaryOptions {
   std::map<std::string, std::string> value_payloads;
 };
 
-// The builders' fingerprint of a value: the low 16 bits of the degree-16
-// default CRC of its bytes.
-uint16_t ValueFingerprint(absl::string_view value);
-
 // Null when an entry list cannot be built (a basic-form key with more than
 // 511 rows, no entries).
 std::unique_ptr<SingleTrieStaticDictionary> MakeSingleTrieStaticDictionary(
