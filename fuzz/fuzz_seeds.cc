@@ -2015,8 +2015,10 @@ void TokenDictionaries() {
 
 // Dictionaries as the dictionary builders write them, behind their name
 // headers and followed by texts to look up: single-trie and two-trie,
-// basic and compact, single-trie ones with and without fingerprints, and a
-// two-trie one of values only.
+// basic and compact, single-trie ones with and without fingerprints (one
+// over a double-array data trie, whose node ids pass its key count), a
+// two-trie one of values only, and a compact two-trie one with an entry
+// without a key, which has no row.
 void BuiltDictionaries() {
   namespace engine = ::i18n_input::engine;
   namespace hmm = ::i18n_input::engine::hmm;
@@ -2029,19 +2031,28 @@ void BuiltDictionaries() {
     bool compact;
     bool fingerprints;
     bool value_only;
+    const char* key_trie;
+    bool empty_key;
   };
   const Seed seeds[] = {
       {"built_single_trie_basic", "SingleTrieStaticDictionary", false, true,
-       false},
+       false, "MarisaTrie", false},
       {"built_single_trie_compact", "SingleTrieStaticDictionary", true, false,
-       false},
+       false, "MarisaTrie", false},
       {"built_single_trie_basic_no_fingerprints", "SingleTrieStaticDictionary",
-       false, false, false},
+       false, false, false, "MarisaTrie", false},
       {"built_single_trie_compact_fingerprints", "SingleTrieStaticDictionary",
-       true, true, false},
-      {"built_static_basic", "StaticDictionary", false, true, false},
-      {"built_static_compact", "StaticDictionary", true, true, false},
-      {"built_static_value_only", "StaticDictionary", false, true, true},
+       true, true, false, "MarisaTrie", false},
+      {"built_single_trie_double_array_fingerprints",
+       "SingleTrieStaticDictionary", false, true, false, "DATrie", false},
+      {"built_static_basic", "StaticDictionary", false, true, false,
+       "MarisaTrie", false},
+      {"built_static_compact", "StaticDictionary", true, true, false,
+       "MarisaTrie", false},
+      {"built_static_compact_empty_key", "StaticDictionary", true, true, false,
+       "MarisaTrie", true},
+      {"built_static_value_only", "StaticDictionary", false, true, true,
+       "MarisaTrie", false},
   };
   const engine::MemoryChunk pair_payload = ChunkOfBytes("\x02");
   const engine::MemoryChunk value_payload = ChunkOfBytes("\x07\x01");
@@ -2052,8 +2063,11 @@ void BuiltDictionaries() {
         {"abc", "x", pair_payload, value_payload},
         {"b", "w", pair_payload, value_payload},
     };
+    if (seed.empty_key) {
+      entries.emplace_back("", "v", pair_payload, value_payload);
+    }
     hmm::DictionaryBuilderInterface::Options options;
-    options.key_set_options.trie_type = "MarisaTrie";
+    options.key_set_options.trie_type = seed.key_trie;
     options.value_set_options.trie_type = "MarisaTrie";
     options.build_compact_dictionary = seed.compact;
     options.enable_value_fingerprint = seed.fingerprints;
