@@ -48,7 +48,9 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
                           "BloomFilterBlacklist", "ClassBigramModelReader",
                           "ClassNGramModelReader",
                           "EncodedSingleTrieStaticDictionary",
-                          "FileTestDataModel", "ScriptedRawLstmModel",
+                          "FileTestDataModel",
+                          "ForwardTokenDictionary",
+                          "ScriptedRawLstmModel",
                           "SingleTrieStaticDictionary", "StaticDictionary",
                           "TestDataModel", "TokenDictionary", "WordIDTable"));
   std::vector<std::string> aliases;
@@ -60,6 +62,7 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
                           "BasePolyphoneWordDictionary", "BigramModel",
                           "ClassBigramModel", "ClassNGramModel",
                           "EncodedSingleTrieStaticDictionary",
+                          "ForwardTokenDictionary",
                           "PostprocesseTable", "SimpleBigramModel",
                           "SingleTrieStaticDictionary", "StaticDictionary",
                           kTestDataModelAlias, kTestDataModelLongAlias,
