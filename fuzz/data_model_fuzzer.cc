@@ -20,7 +20,8 @@
 // breadth-first iterators over the texts as a chain of edges, lists the
 // lexicon's children of the root, and stores itself as it reloads. A token
 // dictionary looks the texts up through both iterator kinds and turns ids
-// from them into tokens. Every input is also a dictionary key (user
+// from them into tokens; a forward token dictionary also has its lexicon
+// walked a bounded number of steps and stores itself as it reloads. Every input is also a dictionary key (user
 // dictionaries store them), split into tokens by a small token dictionary.
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,7 @@
 #include "i18n/input/engine/hmm/internal/storage/data_model_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/dictionary_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/encoded_single_trie_static_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/forward_token_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_reader_base.h"
 #include "i18n/input/engine/hmm/internal/storage/registerer_model_factory.h"
 #include "i18n/input/engine/hmm/internal/storage/single_trie_static_dictionary.h"
@@ -507,6 +509,36 @@ void WalkTokenBFSIterator(const TokenDictionaryInterface& dictionary,
   iterator->Destroy();
 }
 
+constexpr size_t kMaxLexiconSteps = 64;
+
+// Walks the lexicon's nodes breadth-first from the root, asking every
+// question of each node.
+void WalkTokenLexicon(const TokenDictionaryInterface& dictionary) {
+  std::unique_ptr<keyboard::decoder::LexiconInterface> lexicon(
+      dictionary.GetTraversableLexiconInterface(nullptr));
+  if (lexicon == nullptr) return;
+  lexicon->HasPrefixProbabilities();
+  lexicon->EncodesCodepoints();
+  std::vector<keyboard::decoder::LexiconNode> queue = {lexicon->GetRootNode()};
+  for (size_t step = 0; step < queue.size() && step < kMaxLexiconSteps;
+       ++step) {
+    const keyboard::decoder::LexiconNode node = queue[step];
+    float log_prob = 0;
+    lexicon->GetKey(node);
+    if (lexicon->TermLogProb(node, &log_prob)) {
+      CHECK(std::isfinite(log_prob) && log_prob <= 0) << log_prob;
+    }
+    lexicon->PrefixLogProb(node, &log_prob);
+    lexicon->IsEndOfTerm(node);
+    std::vector<keyboard::decoder::LexiconNode> children;
+    lexicon->GetChildren(node, &children);
+    for (const auto& child : children) {
+      if (queue.size() >= kMaxLexiconSteps) break;
+      queue.push_back(child);
+    }
+  }
+}
+
 // Splits a key into tokens; what it answers lies inside the key's bytes:
 // every token but the empty one takes at least one byte.
 void DecodeKey(const TokenDictionaryInterface& dictionary,
@@ -546,6 +578,14 @@ void QueryTokenDictionary(const TokenDictionaryInterface& dictionary,
     }
   }
   DecodeKey(dictionary, std::string(queries));
+  WalkTokenLexicon(dictionary);
+  if (const auto* forward = dynamic_cast<
+          const i18n_input::engine::hmm::ForwardTokenDictionary*>(
+          &dictionary)) {
+    if (forward->loaded()) {
+      CHECK(StoredBytes(*StoredAndReloaded(*forward)) == StoredBytes(*forward));
+    }
+  }
   if (const auto* trie_dictionary =
           dynamic_cast<const TokenDictionary*>(&dictionary)) {
     if (trie_dictionary->loaded()) {

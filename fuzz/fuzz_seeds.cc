@@ -39,6 +39,7 @@
 #include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/dictionary_builder_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
+#include "i18n/input/engine/hmm/internal/storage/forward_token_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/louds_trie_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/marisa_trie.h"
@@ -2083,6 +2084,93 @@ void BuiltDictionaries() {
   }
 }
 
+// Forward token dictionaries behind their name headers, followed by texts
+// to look up, which are also read as keys: varint codes with token and
+// generation scores; UTF-8 codes with an escaped byte, lower-cased input and
+// an expansion trigger; a custom block encoding; an encoded trie walked only
+// as a lexicon. Reproducers: a token-score table shorter than the token ids
+// (refused), trie ranges naming codes past the tables, and a UTF-8 key cut
+// inside a character.
+void ForwardTokenDictionaries() {
+  namespace hmm = ::i18n_input::engine::hmm;
+  namespace testing = ::i18n_input::engine::hmm::data_model_testing;
+  namespace ftd = ::i18n_input::engine::hmm::forward_token_dictionary_testing;
+  using ::i18n_input::engine::engine_testing::StoredBytes;
+  using MetaData = hmm::proto::ForwardTokenDictionaryMetaData;
+  // Source ids carry their token code (their place in text order).
+  const std::vector<ftd::ForwardTestToken> tokens = {
+      {"%", 0, 0},   {"ab", 1, 10},  {"abc", 2, 30},
+      {"b", 3, 255}, {"ba", 4, 0},   {"\xC4\x80", 5, 7}};
+  const std::string queries = "a/\xC4\x80/B/*";
+  auto write = [&](const char* name, const ftd::ForwardTestOptions& options) {
+    const auto dictionary = ftd::MakeForwardTokenDictionary(tokens, options);
+    if (dictionary == nullptr) std::exit(1);
+    Write("data_model_fuzzer", name,
+          testing::WithNameHeader("ForwardTokenDictionary",
+                                  StoredBytes(*dictionary)) +
+              queries);
+  };
+  ftd::ForwardTestOptions scored;
+  scored.metadata.set_category(1);
+  scored.metadata.set_language(9);
+  scored.metadata.set_has_token_scores(true);
+  scored.metadata.set_has_prefix_scores(true);
+  scored.metadata.set_empty_token("%");
+  scored.prefix_scores = {{"a", 3}, {"ab", 9}};
+  write("forward_token_dictionary", scored);
+
+  ftd::ForwardTestOptions utf8;
+  utf8.metadata.set_encoding_type(MetaData::UTF8);
+  utf8.metadata.set_replaced_byte(0x80);
+  utf8.metadata.set_case_sensitive(false);
+  utf8.metadata.set_wildcard_token("*");
+  utf8.metadata.add_wildcard_expansions("a");
+  utf8.metadata.add_wildcard_expansions("b");
+  write("forward_token_dictionary_utf8", utf8);
+
+  ftd::ForwardTestOptions custom;
+  custom.metadata.set_language(hmm::proto::KOREAN);
+  custom.metadata.set_encoding_type(MetaData::CUSTOM);
+  custom.metadata.set_target_as_source(true);
+  write("forward_token_dictionary_custom", custom);
+
+  ftd::ForwardTestOptions encoded;
+  encoded.prefix_keys = false;
+  encoded.metadata.set_encoded_token_trie(true);
+  encoded.metadata.set_language(hmm::proto::KOREAN);
+  encoded.metadata.set_has_token_scores(true);
+  write("forward_token_dictionary_encoded_trie", encoded);
+
+  ftd::ForwardDictionaryParts parts;
+  if (!ftd::BuildForwardDictionaryParts(tokens, scored, &parts)) std::exit(1);
+  ftd::ForwardDictionaryParts short_scores;
+  if (!ftd::BuildForwardDictionaryParts(tokens, scored, &short_scores)) {
+    std::exit(1);
+  }
+  short_scores.token_scores.pop_back();
+  Write("data_model_fuzzer", "repro-forward-short-score-table",
+        testing::WithNameHeader(
+            "ForwardTokenDictionary",
+            ftd::ForwardTokenDictionaryBytes(short_scores, scored)) +
+            queries);
+  // Code 5 ("\xC4\x80") leaves the tables; its trie keys still name it.
+  parts.token_ids.pop_back();
+  parts.token_scores.pop_back();
+  parts.token_meta.pop_back();
+  Write("data_model_fuzzer", "repro-forward-codes-past-tables",
+        testing::WithNameHeader("ForwardTokenDictionary",
+                                ftd::ForwardTokenDictionaryBytes(parts,
+                                                                 scored)) +
+            queries);
+  // Key "\x01" then a two-byte character cut at the end.
+  const auto utf8_dictionary = ftd::MakeForwardTokenDictionary(tokens, utf8);
+  if (utf8_dictionary == nullptr) std::exit(1);
+  Write("data_model_fuzzer", "repro-forward-cut-utf8-character",
+        testing::WithNameHeader("ForwardTokenDictionary",
+                                StoredBytes(*utf8_dictionary)) +
+            "\x01\xC4");
+}
+
 // A data scheme with an entry of each location kind, and setting schemes
 // stored under a version with and without the plain engine id.
 void EnrolmentSchemes() {
@@ -2225,6 +2313,7 @@ int main(int argc, char** argv) {
   Dictionaries();
   TokenDictionaries();
   BuiltDictionaries();
+  ForwardTokenDictionaries();
   EnrolmentSchemes();
   BreadthFirstSearches();
   return 0;
