@@ -251,10 +251,10 @@ TEST(ForwardTokenDictionaryTest, EncodedStringsByCoding) {
                                                      &tokens, &languages));
   EXPECT_THAT(tokens, ElementsAre("b", "abc"));
   // A character cut at the end, or with a bad continuation byte, stops
-  // where it begins.
-  for (const std::string& damaged : {std::string("\x02\xC4"),
-                                     std::string("\x02\xE0\x80"),
-                                     std::string("\x02\xC4\x41")}) {
+  // where it begins (what its bytes would make of it names code 1).
+  for (const std::string& damaged : {std::string("\x02\xC1"),
+                                     std::string("\x02\xE0\x81"),
+                                     std::string("\x02\xC0\x41")}) {
     tokens.clear();
     position = 0;
     EXPECT_FALSE(utf8->GetTokenStringsFromEncodedString(
