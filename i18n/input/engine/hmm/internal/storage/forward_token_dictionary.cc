@@ -19,7 +19,6 @@
 #include "i18n/input/engine/lib/internal/coding_utils.h"
 #include "i18n/input/engine/lib/internal/storage_utils.h"
 #include "keyboard/decoder/lexicon_interface.h"
-#include "util/utf8/internal/rune.h"
 
 namespace i18n_input {
 namespace engine {
@@ -63,21 +62,6 @@ absl::Status ForwardDictionaryError(absl::string_view message) {
       absl::StrCat("[ForwardTokenDictionary] ", message));
 }
 
-// The code point of a text that is exactly one Unicode scalar value.
-bool ForwardSingleCodePointOf(absl::string_view text, uint32_t* code_point) {
-  Rune rune = 0;
-  int consumed = 0;
-  if (text.empty() ||
-      !isvalidcharntorune(text.data(), static_cast<int>(text.size()), &rune,
-                          &consumed) ||
-      static_cast<size_t>(consumed) != text.size() ||
-      (rune >= 0xD800 && rune <= 0xDFFF)) {
-    return false;
-  }
-  *code_point = static_cast<uint32_t>(rune);
-  return true;
-}
-
 // The UTF-8 form of any 21-bit token code, surrogates included, so that
 // every code of the tables has an encoded string that decodes back.
 void AppendTokenCodeUtf8(uint32_t code, std::string* out) {
@@ -101,8 +85,8 @@ void AppendTokenCodeUtf8(uint32_t code, std::string* out) {
 // Reads the character at `position`, its length taken from the lead byte
 // (below 0xC0 one byte, then two, three, four). False for a character cut
 // at the end or with a byte that is no continuation byte.
-bool ReadTokenCodeUtf8(const std::string& text, size_t position,
-                       uint32_t* code, size_t* length) {
+bool ReadTokenCodeUtf8(const std::string& text, size_t position, uint32_t* code,
+                       size_t* length) {
   const uint8_t lead = static_cast<uint8_t>(text[position]);
   size_t bytes = 1;
   uint32_t value = lead;
@@ -129,8 +113,8 @@ bool ReadTokenCodeUtf8(const std::string& text, size_t position,
 
 // The range of codes a trie key stands for: its 4-byte value, or the one
 // code of its node id when it has none.
-void CodeRangeOfKey(const MemoryChunk& value, bool has_value,
-                    uint32_t node_id, uint64_t* first, uint64_t* end) {
+void CodeRangeOfKey(const MemoryChunk& value, bool has_value, uint32_t node_id,
+                    uint64_t* first, uint64_t* end) {
   if (has_value && value.GetSize() >= sizeof(uint32_t)) {
     uint32_t range = 0;
     std::memcpy(&range, value.GetConstBasePointer(), sizeof(range));
@@ -159,9 +143,7 @@ BFSIteratorInput ToTrieBFSInput(const TokenDictBFSIteratorInput& input,
 }
 
 // Key iterators carry no status; breadth-first searches do.
-uint32_t TrieStatusOf(const TrieInterface::Iterator& /*iterator*/) {
-  return 0;
-}
+uint32_t TrieStatusOf(const TrieInterface::Iterator& /*iterator*/) { return 0; }
 uint32_t TrieStatusOf(const TrieInterface::BFSIterator& iterator) {
   uint32_t status = 0;
   iterator.GetStatusId(&status);
@@ -463,7 +445,8 @@ class ForwardTokenDictionary::BFSIterator
     return true;
   }
 
-  bool GetPathRange(uint64_t status, lib::lattice::Range* range) const override {
+  bool GetPathRange(uint64_t status,
+                    lib::lattice::Range* range) const override {
     if (range == nullptr) return false;
     if ((status & kTargetStatusBit) == 0) {
       return trie_iterator_->GetPathRange(static_cast<uint32_t>(status), range);
@@ -497,9 +480,7 @@ class ForwardTokenDictionary::BFSIterator
     return GetMatchValue(value);
   }
 
-  float GetScore() const override {
-    return TargetsRemain() ? 0 : MatchScore();
-  }
+  float GetScore() const override { return TargetsRemain() ? 0 : MatchScore(); }
 
   // Target statuses name no trie path.
   uint32_t GetBitwiseProperty(uint64_t status) const override {
@@ -581,7 +562,8 @@ class ForwardTokenDictionary::TraversableLexiconImpl
     return root;
   }
 
-  std::string GetKey(const keyboard::decoder::LexiconNode& node) const override {
+  std::string GetKey(
+      const keyboard::decoder::LexiconNode& node) const override {
     std::string key;
     if (!dictionary_->trie_->GetKeyByTraversableNodeId(NodeOf(node), &key)) {
       return "";
@@ -610,8 +592,9 @@ class ForwardTokenDictionary::TraversableLexiconImpl
           position + 1 >= label.size()) {
         return;
       }
-      children->push_back({LabelOfByte(static_cast<uint8_t>(label[position + 1])),
-                           node.id + (uint64_t{1} << 48)});
+      children->push_back(
+          {LabelOfByte(static_cast<uint8_t>(label[position + 1])),
+           node.id + (uint64_t{1} << 48)});
       return;
     }
     std::vector<std::string> labels;
@@ -658,7 +641,8 @@ class ForwardTokenDictionary::TraversableLexiconImpl
       if (log_prob != nullptr) *log_prob = 0;
       return false;
     }
-    if (log_prob != nullptr) *log_prob = dictionary_->LogProbOfScoreIndex(index);
+    if (log_prob != nullptr)
+      *log_prob = dictionary_->LogProbOfScoreIndex(index);
     return true;
   }
 
@@ -686,7 +670,7 @@ class ForwardTokenDictionary::TraversableLexiconImpl
     std::string text;
     uint32_t code_point = 0;
     if (encoding_->Decode(std::string(1, static_cast<char>(byte)), &text) &&
-        ForwardSingleCodePointOf(text, &code_point)) {
+        token_coding_utils::SingleCodePointOf(text, &code_point)) {
       return static_cast<int32_t>(code_point);
     }
     return byte;
@@ -785,11 +769,13 @@ absl::StatusOr<size_t> ForwardTokenDictionary::LoadFromMemoryChunk(
   }
   std::unique_ptr<TokenEncodingInterface> custom_encoding;
   if (metadata->encoding_type() == MetaData::CUSTOM) {
-    custom_encoding = su::CreateModelWithNameHeaderAligned<
-        TokenEncodingInterface, TokenEncodingFactory>(chunk, alignment,
-                                                      &position);
+    custom_encoding =
+        su::CreateModelWithNameHeaderAligned<TokenEncodingInterface,
+                                             TokenEncodingFactory>(
+            chunk, alignment, &position);
     if (custom_encoding == nullptr) {
-      return ForwardDictionaryError("Failed to load the custom token encoding.");
+      return ForwardDictionaryError(
+          "Failed to load the custom token encoding.");
     }
   }
   MemoryChunk prefix_scores;
@@ -831,9 +817,9 @@ bool ForwardTokenDictionary::Persist(
       !su::PersistModelAligned(*token_ids_, alignment, persister)) {
     return false;
   }
-  for (const FlatVector<32>* table : {token_scores_.get(), token_meta_.get(),
-                                      token_codes_.get(),
-                                      token_node_ids_.get()}) {
+  for (const FlatVector<32>* table :
+       {token_scores_.get(), token_meta_.get(), token_codes_.get(),
+        token_node_ids_.get()}) {
     if (!su::PersistModelAligned(*table, alignment, persister)) return false;
   }
   if (metadata_->encoding_type() == MetaData::CUSTOM &&
@@ -853,9 +839,9 @@ uint64_t ForwardTokenDictionary::GetSerializedSizeInBytes() const {
   uint64_t size = padded(trie_->GetSerializedSizeInBytes()) +
                   padded(sizeof(uint32_t) + metadata_->ByteSizeLong()) +
                   padded(token_ids_->GetSerializedSizeInBytes());
-  for (const FlatVector<32>* table : {token_scores_.get(), token_meta_.get(),
-                                      token_codes_.get(),
-                                      token_node_ids_.get()}) {
+  for (const FlatVector<32>* table :
+       {token_scores_.get(), token_meta_.get(), token_codes_.get(),
+        token_node_ids_.get()}) {
     size += padded(table->GetSerializedSizeInBytes());
   }
   if (metadata_->encoding_type() == MetaData::CUSTOM) {
@@ -1089,7 +1075,7 @@ bool ForwardTokenDictionary::MakeTargetTokenValue(absl::string_view text,
                                                   int32_t language,
                                                   TokenValue* value) const {
   uint32_t code_point = 0;
-  if (!ForwardSingleCodePointOf(text, &code_point)) {
+  if (!token_coding_utils::SingleCodePointOf(text, &code_point)) {
     LOG(ERROR) << kOneCharacterTargetOnly;
     return false;
   }

@@ -1,14 +1,13 @@
 #include "i18n/input/engine/hmm/internal/storage/forward_token_dictionary.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "absl/base/casts.h"
-#include <functional>
-
 #include "absl/log/capture_sink.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -27,18 +26,17 @@ namespace engine {
 namespace hmm {
 namespace {
 
-using ::keyboard::decoder::LexiconInterface;
-using ::keyboard::decoder::LexiconNode;
-using ::testing::ElementsAre;
-using ::testing::FloatEq;
-using ::testing::HasSubstr;
 using forward_token_dictionary_testing::ForwardDictionaryParts;
 using forward_token_dictionary_testing::ForwardTestOptions;
 using forward_token_dictionary_testing::ForwardTestToken;
 using forward_token_dictionary_testing::ForwardTokenDictionaryBytes;
 using forward_token_dictionary_testing::MakeForwardTokenDictionary;
+using ::keyboard::decoder::LexiconInterface;
+using ::keyboard::decoder::LexiconNode;
 using storage_testing::ChunkOfBytes;
 using storage_testing::StoredBytes;
+using ::testing::ElementsAre;
+using ::testing::FloatEq;
 using token_dictionary_testing::TokenBFSIteratorPtr;
 using token_dictionary_testing::TokenIteratorPtr;
 using MetaData = proto::ForwardTokenDictionaryMetaData;
@@ -81,8 +79,8 @@ std::vector<Match> Listed(const TokenDictionaryIterator& iterator,
   for (; !iterator.Done(); stepping->Next()) {
     TokenValue value;
     EXPECT_TRUE(iterator.GetTokenValue(&value));
-    matches.push_back({value.token_id, iterator.GetScore(),
-                       value.partial_match});
+    matches.push_back(
+        {value.token_id, iterator.GetScore(), value.partial_match});
   }
   return matches;
 }
@@ -122,10 +120,9 @@ std::vector<std::pair<uint64_t, bool>> EntriesAt(
   return entries;
 }
 
-TokenDictBFSIteratorInput Edge(int start, int end, absl::string_view text,
-                               bool from_root = true,
-                               int type = TokenDictionaryBFSIterator::
-                                   kSourceInput) {
+TokenDictBFSIteratorInput Edge(
+    int start, int end, absl::string_view text, bool from_root = true,
+    int type = TokenDictionaryBFSIterator::kSourceInput) {
   TokenDictBFSIteratorInput input;
   input.start_vertex = start;
   input.end_vertex = end;
@@ -252,13 +249,13 @@ TEST(ForwardTokenDictionaryTest, EncodedStringsByCoding) {
   EXPECT_THAT(tokens, ElementsAre("b", "abc"));
   // A character cut at the end, or with a bad continuation byte, stops
   // where it begins (what its bytes would make of it names code 1).
-  for (const std::string& damaged : {std::string("\x02\xC1"),
-                                     std::string("\x02\xE0\x81"),
-                                     std::string("\x02\xC0\x41")}) {
+  for (const std::string& damaged :
+       {std::string("\x02\xC1"), std::string("\x02\xE0\x81"),
+        std::string("\x02\xC0\x41")}) {
     tokens.clear();
     position = 0;
-    EXPECT_FALSE(utf8->GetTokenStringsFromEncodedString(
-        1, damaged, &position, &tokens, &languages));
+    EXPECT_FALSE(utf8->GetTokenStringsFromEncodedString(1, damaged, &position,
+                                                        &tokens, &languages));
     EXPECT_EQ(position, 1) << damaged.size();
   }
   position = 0;
@@ -272,8 +269,8 @@ TEST(ForwardTokenDictionaryTest, EncodedStringsByCoding) {
   absl::CaptureLogSink sink;
   EXPECT_FALSE(unknown->UpdateEncodedString(&source));
   position = 0;
-  EXPECT_FALSE(unknown->GetTokenStringsFromEncodedString(
-      1, "a", &position, &tokens, &languages));
+  EXPECT_FALSE(unknown->GetTokenStringsFromEncodedString(1, "a", &position,
+                                                         &tokens, &languages));
   EXPECT_THAT(sink.Messages(), ElementsAre("Unknown Encode type : 3",
                                            "Unknown Encode type : 3"));
 #endif
@@ -306,8 +303,7 @@ TEST(ForwardTokenDictionaryTest, CustomEncodingReloadsByClassName) {
                                                          &tokens, &languages));
   EXPECT_THAT(tokens, ElementsAre("kept", kha, ka));
   // Languages are filled up to the tokens' length.
-  EXPECT_THAT(languages,
-              ElementsAre(proto::HINDI, proto::HINDI, proto::HINDI));
+  EXPECT_THAT(languages, ElementsAre(proto::HINDI, proto::HINDI, proto::HINDI));
   EXPECT_EQ(position, 2);
 }
 
@@ -329,7 +325,8 @@ TEST(ForwardTokenDictionaryTest, LoadRefusesMissingAndDisagreeingTables) {
       {"short scores",
        [](ForwardDictionaryParts* p) { p->token_scores.pop_back(); },
        "Failed to load the token scores table."},
-      {"short meta", [](ForwardDictionaryParts* p) { p->token_meta.pop_back(); },
+      {"short meta",
+       [](ForwardDictionaryParts* p) { p->token_meta.pop_back(); },
        "Failed to load the token meta table."},
       {"short node ids",
        [](ForwardDictionaryParts* p) { p->token_node_ids.pop_back(); },
@@ -375,11 +372,11 @@ TEST(ForwardTokenDictionaryTest, CodesPastTheTablesAreSkipped) {
   parts.token_scores.pop_back();
   parts.token_meta.pop_back();
   ForwardTokenDictionary dictionary;
-  ASSERT_TRUE(dictionary
-                  .LoadFromMemoryChunk(
-                      ChunkOfBytes(ForwardTokenDictionaryBytes(parts, options)),
-                      "")
-                  .ok());
+  ASSERT_TRUE(
+      dictionary
+          .LoadFromMemoryChunk(
+              ChunkOfBytes(ForwardTokenDictionaryBytes(parts, options)), "")
+          .ok());
   EXPECT_THAT(QueryIds(dictionary, {"b"}), ElementsAre(kCategory1 | 3));
   EXPECT_TRUE(QueryIds(dictionary, {"ba"}).empty());
 }
@@ -391,8 +388,8 @@ std::vector<ForwardTestToken> ManyTokens(int count) {
   for (int i = 0; i < count; ++i) {
     const std::string text = {'a', static_cast<char>('a' + i / 26),
                               static_cast<char>('a' + i % 26)};
-    tokens.push_back({text, static_cast<uint64_t>(1000 + i),
-                      static_cast<uint32_t>(i % 7)});
+    tokens.push_back(
+        {text, static_cast<uint64_t>(1000 + i), static_cast<uint32_t>(i % 7)});
   }
   return tokens;
 }
@@ -487,7 +484,9 @@ class RecordingTrie : public TrieInterface {
       : trie_(std::move(trie)) {}
 
   std::string GetClassName() const override { return trie_->GetClassName(); }
-  uint64_t Load(const MemoryChunk& chunk) override { return trie_->Load(chunk); }
+  uint64_t Load(const MemoryChunk& chunk) override {
+    return trie_->Load(chunk);
+  }
   bool Persist(StoragePersisterInterface* persister) const override {
     return trie_->Persist(persister);
   }
@@ -498,7 +497,8 @@ class RecordingTrie : public TrieInterface {
   Iterator* GetKeyIterator(LookupType lookup_type) const override {
     return new RecordingIterator(trie_->GetKeyIterator(lookup_type), &log_);
   }
-  BFSIterator* GetBFSIterator(const BFSIteratorOptions& options) const override {
+  BFSIterator* GetBFSIterator(
+      const BFSIteratorOptions& options) const override {
     return trie_->GetBFSIterator(options);
   }
   bool GetKey(uint32_t node_id, std::string* key) const override {
@@ -626,9 +626,8 @@ TEST(ForwardTokenDictionaryTest, BreadthFirstInputs) {
   iterator->Add(Edge(0, 1, "\xED\x95\x9C", true,
                      TokenDictionaryBFSIterator::kTargetInput));
   EXPECT_THAT(EntriesAt(iterator.get(), 1),
-              ElementsAre(std::make_pair(kCategory1 | kTargetCodePointBit |
-                                             0xD55C,
-                                         true),
+              ElementsAre(std::make_pair(
+                              kCategory1 | kTargetCodePointBit | 0xD55C, true),
                           std::make_pair(kCategory1 | 3, false),
                           std::make_pair(kCategory1 | 4, false)));
   iterator->PrepareEntries(1);

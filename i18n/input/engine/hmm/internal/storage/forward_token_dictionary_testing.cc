@@ -7,6 +7,7 @@
 #include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
 #include "i18n/input/engine/hmm/internal/storage/marisa_trie.h"
 #include "i18n/input/engine/hmm/internal/storage/marisa_trie_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/token_encoding_interface.h"
 #include "i18n/input/engine/lib/internal/buffer_utils.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
@@ -16,13 +17,6 @@ namespace engine {
 namespace hmm {
 namespace forward_token_dictionary_testing {
 namespace {
-
-template <typename Model>
-std::string ForwardPaddedStoredBytes(const Model& model) {
-  std::string bytes = engine_testing::StoredBytes(model);
-  bytes.resize(buffer_utils::PaddedSize(bytes.size(), 8), '\0');
-  return bytes;
-}
 
 std::string ForwardPaddedString(const std::string& text) {
   const uint32_t length = static_cast<uint32_t>(text.size());
@@ -82,8 +76,7 @@ bool BuildForwardDictionaryParts(const std::vector<ForwardTestToken>& tokens,
     for (const auto& range : ranges) {
       keys.push_back(range.first);
       const uint32_t value = range.second.first | (range.second.second << 16);
-      values.emplace_back(reinterpret_cast<const char*>(&value),
-                          sizeof(value));
+      values.emplace_back(reinterpret_cast<const char*>(&value), sizeof(value));
     }
     parts->trie = LoadedMarisaTrie(keys, values, sizeof(uint32_t));
     if (parts->trie == nullptr) return false;
@@ -170,13 +163,14 @@ std::unique_ptr<ForwardTokenDictionary> MakeForwardTokenDictionary(
 
 std::string ForwardTokenDictionaryBytes(const ForwardDictionaryParts& parts,
                                         const ForwardTestOptions& options) {
-  std::string bytes = ForwardPaddedStoredBytes(*parts.trie) +
-                      ForwardPaddedString(options.metadata.SerializeAsString()) +
-                      ForwardPaddedStoredBytes(FlatVector<64>(parts.token_ids));
+  std::string bytes =
+      storage_testing::PaddedStoredBytes(*parts.trie) +
+      ForwardPaddedString(options.metadata.SerializeAsString()) +
+      storage_testing::PaddedStoredBytes(FlatVector<64>(parts.token_ids));
   for (const std::vector<uint32_t>* table :
        {&parts.token_scores, &parts.token_meta, &parts.token_codes,
         &parts.token_node_ids}) {
-    bytes += ForwardPaddedStoredBytes(FlatVector<32>(*table));
+    bytes += storage_testing::PaddedStoredBytes(FlatVector<32>(*table));
   }
   if (options.metadata.encoding_type() ==
       proto::ForwardTokenDictionaryMetaData::CUSTOM) {
@@ -185,7 +179,7 @@ std::string ForwardTokenDictionaryBytes(const ForwardDictionaryParts& parts,
     if (encoding != nullptr) {
       encoding->SetLanguage(options.metadata.language());
       bytes += ForwardPaddedString(encoding->GetClassName()) +
-               ForwardPaddedStoredBytes(*encoding);
+               storage_testing::PaddedStoredBytes(*encoding);
     }
   }
   const uint64_t length = parts.prefix_scores.size();

@@ -9,6 +9,7 @@
 
 #include "absl/strings/string_view.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_interface.h"
+#include "i18n/input/engine/lib/internal/buffer_utils.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
 #include "i18n/input/engine/lib/internal/storage_persister.h"
@@ -20,6 +21,14 @@ namespace storage_testing {
 
 using engine_testing::ChunkOfBytes;
 using engine_testing::StoredBytes;
+
+// The stored bytes of a model, zero-padded to 8 as its container places it.
+template <typename Model>
+std::string PaddedStoredBytes(const Model& model) {
+  std::string bytes = StoredBytes(model);
+  bytes.resize(buffer_utils::PaddedSize(bytes.size(), 8), '\0');
+  return bytes;
+}
 
 inline std::string BytesOfChunk(const MemoryChunk& chunk) {
   if (chunk.GetSize() == 0) return "";

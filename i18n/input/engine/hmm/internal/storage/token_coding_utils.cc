@@ -111,6 +111,20 @@ bool CodePointTokenText(uint64_t token_id, std::string* text) {
   return true;
 }
 
+bool SingleCodePointOf(absl::string_view text, uint32_t* code_point) {
+  Rune rune = 0;
+  int consumed = 0;
+  if (text.empty() ||
+      !isvalidcharntorune(text.data(), static_cast<int>(text.size()), &rune,
+                          &consumed) ||
+      static_cast<size_t>(consumed) != text.size() ||
+      (rune >= 0xD800 && rune <= 0xDFFF)) {
+    return false;
+  }
+  *code_point = static_cast<uint32_t>(rune);
+  return true;
+}
+
 void EncodeTokenValues(std::vector<TokenValue>::const_iterator first,
                        std::vector<TokenValue>::const_iterator last,
                        std::string* output) {

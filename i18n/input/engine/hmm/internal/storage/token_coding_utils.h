@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "absl/strings/string_view.h"
+
 #include "i18n/input/engine/hmm/internal/storage/token_dictionary_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/token_value.h"
 
@@ -25,6 +27,9 @@ uint64_t TokenIdOfVarintTokenCode(uint32_t code, int32_t category);
 // The UTF-8 text of a code-point id's payload; false when the payload is
 // no Unicode scalar value (a surrogate, or above U+10FFFF).
 bool CodePointTokenText(uint64_t token_id, std::string* text);
+// The code point of a text that is exactly one Unicode scalar value, as a
+// target token holds.
+bool SingleCodePointOf(absl::string_view text, uint32_t* code_point);
 
 // Clears `output`, then appends the encoded strings from first to last.
 void EncodeTokenValues(std::vector<TokenValue>::const_iterator first,

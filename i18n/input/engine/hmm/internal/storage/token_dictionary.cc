@@ -11,7 +11,6 @@
 #include "i18n/input/engine/lib/internal/buffer_utils.h"
 #include "i18n/input/engine/lib/internal/coding_utils.h"
 #include "i18n/input/engine/lib/internal/storage_utils.h"
-#include "util/utf8/internal/rune.h"
 
 namespace i18n_input {
 namespace engine {
@@ -28,21 +27,6 @@ constexpr char kEmptyTokenText[] = "%";
 
 absl::Status TokenDictionaryError(absl::string_view message) {
   return absl::InternalError(absl::StrCat("[TokenDictionary] ", message));
-}
-
-// The code point of a text that is exactly one Unicode scalar value.
-bool SingleCodePointOf(absl::string_view text, uint32_t* code_point) {
-  Rune rune = 0;
-  int consumed = 0;
-  if (text.empty() ||
-      !isvalidcharntorune(text.data(), static_cast<int>(text.size()), &rune,
-                          &consumed) ||
-      static_cast<size_t>(consumed) != text.size() ||
-      (rune >= 0xD800 && rune <= 0xDFFF)) {
-    return false;
-  }
-  *code_point = static_cast<uint32_t>(rune);
-  return true;
 }
 
 }  // namespace
@@ -74,7 +58,7 @@ bool TokenDictionary::Iterator::PushTarget(int category, int language,
     return false;
   }
   uint32_t code_point = 0;
-  if (!SingleCodePointOf(text, &code_point)) return false;
+  if (!token_coding_utils::SingleCodePointOf(text, &code_point)) return false;
   target_mode_ = true;
   target_code_point_ = code_point;
   target_language_ = language;

@@ -5,26 +5,15 @@
 #include <utility>
 
 #include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
+#include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/token_coding_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_builder_factory.h"
-#include "i18n/input/engine/lib/internal/buffer_utils.h"
-#include "i18n/input/engine/lib/internal/model_bytes_testing.h"
 
 namespace i18n_input {
 namespace engine {
 namespace hmm {
 namespace token_dictionary_testing {
-namespace {
-
-// The stored bytes of a model, zero-padded to 8.
-template <typename Model>
-std::string PaddedStoredBytes(const Model& model) {
-  std::string bytes = engine_testing::StoredBytes(model);
-  bytes.resize(buffer_utils::PaddedSize(bytes.size(), 8), '\0');
-  return bytes;
-}
-
-}  // namespace
+using storage_testing::PaddedStoredBytes;
 
 bool BuildTokenDictionaryParts(const std::vector<TestToken>& tokens,
                                TokenDictionaryParts* parts) {
