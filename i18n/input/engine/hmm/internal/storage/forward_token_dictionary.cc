@@ -30,7 +30,7 @@ float ForwardTokenDictionary::kDefaultGenerationLogProb = 0;
 
 namespace {
 
-using MetaData = proto::ForwardTokenDictionaryMetaData;
+using ForwardMetaData = proto::ForwardTokenDictionaryMetaData;
 
 util_registration::internal::StaticRegistrationToken
 InitializeForwardTokenDictionaryClass() {
@@ -54,8 +54,8 @@ constexpr char kEncodedTrieRefusal[] =
     "with encoded token trie";
 constexpr char kOneCharacterTargetOnly[] =
     "Only support target token of 1 character";
-constexpr int32_t kNoMatchIndex = std::numeric_limits<int32_t>::max();
-constexpr uint64_t kTargetStatusBit = uint64_t{1} << 32;
+constexpr int32_t kForwardNoMatchIndex = std::numeric_limits<int32_t>::max();
+constexpr uint64_t kForwardTargetStatusBit = uint64_t{1} << 32;
 
 absl::Status ForwardDictionaryError(absl::string_view message) {
   return absl::InternalError(
@@ -64,7 +64,7 @@ absl::Status ForwardDictionaryError(absl::string_view message) {
 
 // The UTF-8 form of any 21-bit token code, surrogates included, so that
 // every code of the tables has an encoded string that decodes back.
-void AppendTokenCodeUtf8(uint32_t code, std::string* out) {
+void AppendForwardTokenCodeUtf8(uint32_t code, std::string* out) {
   if (code < 0x80) {
     out->push_back(static_cast<char>(code));
   } else if (code < 0x800) {
@@ -85,8 +85,8 @@ void AppendTokenCodeUtf8(uint32_t code, std::string* out) {
 // Reads the character at `position`, its length taken from the lead byte
 // (below 0xC0 one byte, then two, three, four). False for a character cut
 // at the end or with a byte that is no continuation byte.
-bool ReadTokenCodeUtf8(const std::string& text, size_t position, uint32_t* code,
-                       size_t* length) {
+bool ReadForwardTokenCodeUtf8(const std::string& text, size_t position,
+                              uint32_t* code, size_t* length) {
   const uint8_t lead = static_cast<uint8_t>(text[position]);
   size_t bytes = 1;
   uint32_t value = lead;
@@ -113,8 +113,8 @@ bool ReadTokenCodeUtf8(const std::string& text, size_t position, uint32_t* code,
 
 // The range of codes a trie key stands for: its 4-byte value, or the one
 // code of its node id when it has none.
-void CodeRangeOfKey(const MemoryChunk& value, bool has_value, uint32_t node_id,
-                    uint64_t* first, uint64_t* end) {
+void ForwardCodeRangeOfKey(const MemoryChunk& value, bool has_value,
+                           uint32_t node_id, uint64_t* first, uint64_t* end) {
   if (has_value && value.GetSize() >= sizeof(uint32_t)) {
     uint32_t range = 0;
     std::memcpy(&range, value.GetConstBasePointer(), sizeof(range));
@@ -126,8 +126,8 @@ void CodeRangeOfKey(const MemoryChunk& value, bool has_value, uint32_t node_id,
   *end = uint64_t{node_id} + 1;
 }
 
-BFSIteratorInput ToTrieBFSInput(const TokenDictBFSIteratorInput& input,
-                                absl::string_view text) {
+BFSIteratorInput ForwardTrieBFSInput(const TokenDictBFSIteratorInput& input,
+                                     absl::string_view text) {
   BFSIteratorInput trie_input;
   trie_input.start_vertex = input.start_vertex;
   trie_input.end_vertex = input.end_vertex;
@@ -143,8 +143,10 @@ BFSIteratorInput ToTrieBFSInput(const TokenDictBFSIteratorInput& input,
 }
 
 // Key iterators carry no status; breadth-first searches do.
-uint32_t TrieStatusOf(const TrieInterface::Iterator& /*iterator*/) { return 0; }
-uint32_t TrieStatusOf(const TrieInterface::BFSIterator& iterator) {
+uint32_t ForwardTrieStatusOf(const TrieInterface::Iterator& /*iterator*/) {
+  return 0;
+}
+uint32_t ForwardTrieStatusOf(const TrieInterface::BFSIterator& iterator) {
   uint32_t status = 0;
   iterator.GetStatusId(&status);
   return status;
@@ -176,7 +178,7 @@ class ForwardTokenDictionary::IteratorBase {
 
   void ClearMatches() {
     matches_.clear();
-    match_index_ = kNoMatchIndex;
+    match_index_ = kForwardNoMatchIndex;
   }
 
   void CollectMatches() {
@@ -193,8 +195,8 @@ class ForwardTokenDictionary::IteratorBase {
       const bool has_value = trie_iterator_->GetValue(&value);
       uint64_t first = 0;
       uint64_t end = 0;
-      CodeRangeOfKey(value, has_value, node_id, &first, &end);
-      const uint32_t status = TrieStatusOf(*trie_iterator_);
+      ForwardCodeRangeOfKey(value, has_value, node_id, &first, &end);
+      const uint32_t status = ForwardTrieStatusOf(*trie_iterator_);
       const int32_t key_length = static_cast<int32_t>(key.size());
       for (uint64_t code = first; code < end; ++code) {
         // Ranges come from the data: codes past the tables name nothing.
@@ -220,7 +222,7 @@ class ForwardTokenDictionary::IteratorBase {
   }
 
   void NextMatch() {
-    if (match_index_ < kNoMatchIndex) ++match_index_;
+    if (match_index_ < kForwardNoMatchIndex) ++match_index_;
   }
 
   bool GetMatchValue(TokenValue* value) const {
@@ -250,7 +252,7 @@ class ForwardTokenDictionary::IteratorBase {
   TrieIterator* const trie_iterator_;
   const ForwardTokenDictionary* const dictionary_;
   std::vector<SortEntry> matches_;
-  int32_t match_index_ = kNoMatchIndex;
+  int32_t match_index_ = kForwardNoMatchIndex;
   const bool case_sensitive_;
   const bool target_as_source_;
 
@@ -386,7 +388,7 @@ class ForwardTokenDictionary::BFSIterator
 
   void Add(const TokenDictBFSIteratorInput& input) override {
     if (!dictionary_->IsCompatible(input.category, input.language)) return;
-    const MetaData& metadata = dictionary_->metadata();
+    const ForwardMetaData& metadata = dictionary_->metadata();
     if (input.input_type == kTargetInput && !target_as_source_) {
       targets_[input.end_vertex].push_back(
           {input, std::string(input.text.data(), input.text.size())});
@@ -394,12 +396,12 @@ class ForwardTokenDictionary::BFSIterator
     }
     if (input.text == metadata.wildcard_token()) {
       for (const std::string& text : metadata.wildcard_expansions()) {
-        trie_iterator_->Add(ToTrieBFSInput(input, text));
+        trie_iterator_->Add(ForwardTrieBFSInput(input, text));
       }
       return;
     }
     const std::string text = Lowered(input.text);
-    trie_iterator_->Add(ToTrieBFSInput(input, text));
+    trie_iterator_->Add(ForwardTrieBFSInput(input, text));
   }
 
   void PrepareEntries(int vertex) override {
@@ -422,7 +424,8 @@ class ForwardTokenDictionary::BFSIterator
   bool GetStatusId(uint64_t* status) const override {
     if (status == nullptr || Done()) return false;
     if (TargetsRemain()) {
-      *status = kTargetStatusBit + (uint64_t{target_index_ & 0xFFFF} << 16) +
+      *status = kForwardTargetStatusBit +
+                (uint64_t{target_index_ & 0xFFFF} << 16) +
                 (static_cast<uint32_t>(target_vertex_) & 0xFFFF);
       return true;
     }
@@ -434,7 +437,7 @@ class ForwardTokenDictionary::BFSIterator
       uint64_t status,
       std::vector<lib::lattice::EdgeStub>* path) const override {
     if (path == nullptr) return false;
-    if ((status & kTargetStatusBit) == 0) {
+    if ((status & kForwardTargetStatusBit) == 0) {
       return trie_iterator_->GetReversedLatticeEdgePath(
           static_cast<uint32_t>(status), path);
     }
@@ -448,7 +451,7 @@ class ForwardTokenDictionary::BFSIterator
   bool GetPathRange(uint64_t status,
                     lib::lattice::Range* range) const override {
     if (range == nullptr) return false;
-    if ((status & kTargetStatusBit) == 0) {
+    if ((status & kForwardTargetStatusBit) == 0) {
       return trie_iterator_->GetPathRange(static_cast<uint32_t>(status), range);
     }
     const TokenDictBFSIteratorInput* input = TargetOfStatus(status);
@@ -460,7 +463,7 @@ class ForwardTokenDictionary::BFSIterator
 
   bool GetPathWeight(uint64_t status, float* weight) const override {
     if (weight == nullptr) return false;
-    if ((status & kTargetStatusBit) == 0) {
+    if ((status & kForwardTargetStatusBit) == 0) {
       return trie_iterator_->GetPathWeight(static_cast<uint32_t>(status),
                                            weight);
     }
@@ -484,7 +487,7 @@ class ForwardTokenDictionary::BFSIterator
 
   // Target statuses name no trie path.
   uint32_t GetBitwiseProperty(uint64_t status) const override {
-    if ((status & kTargetStatusBit) != 0) return 0;
+    if ((status & kForwardTargetStatusBit) != 0) return 0;
     return trie_iterator_->GetBitwiseProperty(static_cast<uint32_t>(status));
   }
 
@@ -681,14 +684,15 @@ class ForwardTokenDictionary::TraversableLexiconImpl
 };
 
 ForwardTokenDictionary::ForwardTokenDictionary()
-    : metadata_(std::make_unique<MetaData>()) {}
+    : metadata_(std::make_unique<ForwardMetaData>()) {}
 
 ForwardTokenDictionary::ForwardTokenDictionary(
-    const MetaData& metadata, TrieInterface* trie, FlatVector<64>* token_ids,
-    FlatVector<32>* token_scores, FlatVector<32>* token_meta,
-    FlatVector<32>* token_codes, FlatVector<32>* token_node_ids,
-    const MemoryChunk& prefix_scores, TokenEncodingInterface* custom_encoding)
-    : metadata_(std::make_unique<MetaData>(metadata)),
+    const ForwardMetaData& metadata, TrieInterface* trie,
+    FlatVector<64>* token_ids, FlatVector<32>* token_scores,
+    FlatVector<32>* token_meta, FlatVector<32>* token_codes,
+    FlatVector<32>* token_node_ids, const MemoryChunk& prefix_scores,
+    TokenEncodingInterface* custom_encoding)
+    : metadata_(std::make_unique<ForwardMetaData>(metadata)),
       trie_(trie),
       token_ids_(token_ids),
       token_scores_(token_scores),
@@ -700,7 +704,7 @@ ForwardTokenDictionary::ForwardTokenDictionary(
   loaded_ = trie_ != nullptr && token_ids_ != nullptr &&
             token_scores_ != nullptr && token_meta_ != nullptr &&
             token_codes_ != nullptr && token_node_ids_ != nullptr &&
-            (metadata_->encoding_type() != MetaData::CUSTOM ||
+            (metadata_->encoding_type() != ForwardMetaData::CUSTOM ||
              custom_encoding_ != nullptr) &&
             TableMismatch(*trie_, *token_ids_, *token_scores_, *token_meta_,
                           *token_codes_, *token_node_ids_, prefix_scores_)
@@ -742,7 +746,7 @@ absl::StatusOr<size_t> ForwardTokenDictionary::LoadFromMemoryChunk(
     return ForwardDictionaryError("Failed to load the underlying trie.");
   }
   std::string serialized;
-  auto metadata = std::make_unique<MetaData>();
+  auto metadata = std::make_unique<ForwardMetaData>();
   if (!buffer_utils::ReadStringFromPtrWithLengthHeaderAligned(
           chunk.GetConstBasePointer(), chunk.GetSize(), alignment, &position,
           &serialized) ||
@@ -768,7 +772,7 @@ absl::StatusOr<size_t> ForwardTokenDictionary::LoadFromMemoryChunk(
     }
   }
   std::unique_ptr<TokenEncodingInterface> custom_encoding;
-  if (metadata->encoding_type() == MetaData::CUSTOM) {
+  if (metadata->encoding_type() == ForwardMetaData::CUSTOM) {
     custom_encoding =
         su::CreateModelWithNameHeaderAligned<TokenEncodingInterface,
                                              TokenEncodingFactory>(
@@ -822,7 +826,7 @@ bool ForwardTokenDictionary::Persist(
         token_node_ids_.get()}) {
     if (!su::PersistModelAligned(*table, alignment, persister)) return false;
   }
-  if (metadata_->encoding_type() == MetaData::CUSTOM &&
+  if (metadata_->encoding_type() == ForwardMetaData::CUSTOM &&
       !su::PersistModelWithNameHeader8BytesAligned(*custom_encoding_,
                                                    persister)) {
     return false;
@@ -844,7 +848,7 @@ uint64_t ForwardTokenDictionary::GetSerializedSizeInBytes() const {
         token_node_ids_.get()}) {
     size += padded(table->GetSerializedSizeInBytes());
   }
-  if (metadata_->encoding_type() == MetaData::CUSTOM) {
+  if (metadata_->encoding_type() == ForwardMetaData::CUSTOM) {
     size += padded(sizeof(uint32_t) + custom_encoding_->GetClassName().size()) +
             padded(custom_encoding_->GetSerializedSizeInBytes());
   }
@@ -895,12 +899,12 @@ bool ForwardTokenDictionary::UpdateEncodedString(TokenValue* value) const {
   value->encoded_string.clear();
   if (empty_token_id_ != 0 && value->token_id == empty_token_id_) return true;
   switch (metadata_->encoding_type()) {
-    case MetaData::VARINT:
+    case ForwardMetaData::VARINT:
       token_coding_utils::AppendVarintTokenCode(value->token_id,
                                                 &value->encoded_string);
       return true;
-    case MetaData::UTF8: {
-      AppendTokenCodeUtf8(
+    case ForwardMetaData::UTF8: {
+      AppendForwardTokenCodeUtf8(
           static_cast<uint32_t>(value->token_id & kTokenPayloadMask),
           &value->encoded_string);
       const int32_t escaped = metadata_->replaced_byte();
@@ -913,7 +917,7 @@ bool ForwardTokenDictionary::UpdateEncodedString(TokenValue* value) const {
       }
       return true;
     }
-    case MetaData::CUSTOM: {
+    case ForwardMetaData::CUSTOM: {
       std::string token;
       if (custom_encoding_ == nullptr || !GetToken(*value, &token)) {
         return false;
@@ -973,7 +977,7 @@ bool ForwardTokenDictionary::GetTokenStringsFromEncodedString(
   }
   const int32_t language = metadata_->language();
   switch (metadata_->encoding_type()) {
-    case MetaData::VARINT: {
+    case ForwardMetaData::VARINT: {
       while (true) {
         const int start = *position;
         uint32_t code = 0;
@@ -993,12 +997,12 @@ bool ForwardTokenDictionary::GetTokenStringsFromEncodedString(
       }
       return static_cast<size_t>(*position) == encoded.size();
     }
-    case MetaData::UTF8: {
+    case ForwardMetaData::UTF8: {
       while (static_cast<size_t>(*position) < encoded.size()) {
         uint32_t code = 0;
         size_t length = 0;
         std::string token;
-        if (!ReadTokenCodeUtf8(encoded, *position, &code, &length) ||
+        if (!ReadForwardTokenCodeUtf8(encoded, *position, &code, &length) ||
             code == 0 || !GetSourceTokenFromTokenCode(code, &token)) {
           return false;
         }
@@ -1008,7 +1012,7 @@ bool ForwardTokenDictionary::GetTokenStringsFromEncodedString(
       }
       return true;
     }
-    case MetaData::CUSTOM: {
+    case ForwardMetaData::CUSTOM: {
       if (custom_encoding_ == nullptr) return false;
       const size_t before = tokens->size();
       if (!custom_encoding_->DecodeToTokens(

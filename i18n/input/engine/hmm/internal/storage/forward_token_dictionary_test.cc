@@ -39,12 +39,12 @@ using ::testing::ElementsAre;
 using ::testing::FloatEq;
 using token_dictionary_testing::TokenBFSIteratorPtr;
 using token_dictionary_testing::TokenIteratorPtr;
-using MetaData = proto::ForwardTokenDictionaryMetaData;
+using ForwardMetaData = proto::ForwardTokenDictionaryMetaData;
 
-constexpr uint64_t kCategory1 = uint64_t{1} << 29;
+constexpr uint64_t kForwardCategory1 = uint64_t{1} << 29;
 
 // The dictionary as stored, loaded back through the data-model registry.
-std::unique_ptr<TokenDictionaryInterface> Reloaded(
+std::unique_ptr<TokenDictionaryInterface> ForwardReloaded(
     const ForwardTokenDictionary& dictionary) {
   const std::string bytes = StoredBytes(dictionary);
   EXPECT_EQ(bytes.size(), dictionary.GetSerializedSizeInBytes());
@@ -63,19 +63,19 @@ std::unique_ptr<TokenDictionaryInterface> Reloaded(
   return dictionary_model;
 }
 
-struct Match {
+struct ForwardMatch {
   uint64_t token_id;
   float score;
   bool partial;
-  bool operator==(const Match& other) const {
+  bool operator==(const ForwardMatch& other) const {
     return token_id == other.token_id && score == other.score &&
            partial == other.partial;
   }
 };
 
-std::vector<Match> Listed(const TokenDictionaryIterator& iterator,
-                          TokenDictionaryIterator* stepping) {
-  std::vector<Match> matches;
+std::vector<ForwardMatch> ForwardListed(const TokenDictionaryIterator& iterator,
+                                        TokenDictionaryIterator* stepping) {
+  std::vector<ForwardMatch> matches;
   for (; !iterator.Done(); stepping->Next()) {
     TokenValue value;
     EXPECT_TRUE(iterator.GetTokenValue(&value));
@@ -85,28 +85,29 @@ std::vector<Match> Listed(const TokenDictionaryIterator& iterator,
   return matches;
 }
 
-std::vector<uint64_t> ListedIds(TokenDictionaryIterator* iterator) {
+std::vector<uint64_t> ForwardListedIds(TokenDictionaryIterator* iterator) {
   std::vector<uint64_t> ids;
-  for (const Match& match : Listed(*iterator, iterator)) {
+  for (const ForwardMatch& match : ForwardListed(*iterator, iterator)) {
     ids.push_back(match.token_id);
   }
   return ids;
 }
 
-std::vector<uint64_t> QueryIds(const TokenDictionaryInterface& dictionary,
-                               const std::vector<std::string>& segments) {
+std::vector<uint64_t> ForwardQueryIds(
+    const TokenDictionaryInterface& dictionary,
+    const std::vector<std::string>& segments) {
   TokenIteratorPtr iterator(dictionary.GetIterator());
   if (iterator == nullptr) return {};
   for (const std::string& segment : segments) {
     EXPECT_TRUE(iterator->PushSource(-1, 26, segment)) << segment;
   }
   iterator->PushSeparator();
-  return ListedIds(iterator.get());
+  return ForwardListedIds(iterator.get());
 }
 
 // The ids at the vertex of a breadth-first iterator, with bit 32 of their
 // status ids.
-std::vector<std::pair<uint64_t, bool>> EntriesAt(
+std::vector<std::pair<uint64_t, bool>> ForwardEntriesAt(
     TokenDictionaryBFSIterator* iterator, int vertex) {
   iterator->PrepareEntries(vertex);
   std::vector<std::pair<uint64_t, bool>> entries;
@@ -120,7 +121,7 @@ std::vector<std::pair<uint64_t, bool>> EntriesAt(
   return entries;
 }
 
-TokenDictBFSIteratorInput Edge(
+TokenDictBFSIteratorInput ForwardEdge(
     int start, int end, absl::string_view text, bool from_root = true,
     int type = TokenDictionaryBFSIterator::kSourceInput) {
   TokenDictBFSIteratorInput input;
@@ -137,14 +138,14 @@ TokenDictBFSIteratorInput Edge(
   return input;
 }
 
-std::vector<ForwardTestToken> SmallTokens() {
-  return {{"ab", kCategory1 | 1, 10},
-          {"abc", kCategory1 | 2, 20},
-          {"b", kCategory1 | 3, 5},
-          {"ba", kCategory1 | 4, 0}};
+std::vector<ForwardTestToken> ForwardSmallTokens() {
+  return {{"ab", kForwardCategory1 | 1, 10},
+          {"abc", kForwardCategory1 | 2, 20},
+          {"b", kForwardCategory1 | 3, 5},
+          {"ba", kForwardCategory1 | 4, 0}};
 }
 
-ForwardTestOptions Category1Options() {
+ForwardTestOptions ForwardCategory1Options() {
   ForwardTestOptions options;
   options.metadata.set_category(1);
   options.metadata.set_language(9);
@@ -170,17 +171,18 @@ TEST(ForwardTokenDictionaryTest, ClassConstantsAndEmptyDictionary) {
 }
 
 TEST(ForwardTokenDictionaryTest, ReloadsAndTurnsKeysBackIntoTokens) {
-  const auto dictionary =
-      MakeForwardTokenDictionary(SmallTokens(), Category1Options());
+  const auto dictionary = MakeForwardTokenDictionary(ForwardSmallTokens(),
+                                                     ForwardCategory1Options());
   ASSERT_NE(dictionary, nullptr);
-  const auto reloaded = Reloaded(*dictionary);
+  const auto reloaded = ForwardReloaded(*dictionary);
   ASSERT_NE(reloaded, nullptr);
   EXPECT_EQ(reloaded->GetCategory(), 1);
   EXPECT_EQ(reloaded->GetLanguage(), 9);
   // "a" lists every token that starts with it; "ab" is a full match.
-  EXPECT_THAT(QueryIds(*reloaded, {"a"}),
-              ElementsAre(kCategory1 | 1, kCategory1 | 2));
-  EXPECT_THAT(QueryIds(*reloaded, {"abc"}), ElementsAre(kCategory1 | 2));
+  EXPECT_THAT(ForwardQueryIds(*reloaded, {"a"}),
+              ElementsAre(kForwardCategory1 | 1, kForwardCategory1 | 2));
+  EXPECT_THAT(ForwardQueryIds(*reloaded, {"abc"}),
+              ElementsAre(kForwardCategory1 | 2));
   // No key continues with "c".
   TokenIteratorPtr iterator(reloaded->GetIterator());
   ASSERT_TRUE(iterator->PushSource(-1, 26, "c"));
@@ -189,11 +191,11 @@ TEST(ForwardTokenDictionaryTest, ReloadsAndTurnsKeysBackIntoTokens) {
 
   // Payloads of source ids are token codes: code 0 is "ab".
   TokenValue value;
-  value.token_id = kCategory1 | 0;
+  value.token_id = kForwardCategory1 | 0;
   std::string token;
   ASSERT_TRUE(reloaded->GetToken(value, &token));
   EXPECT_EQ(token, "ab");
-  value.token_id = kCategory1 | kCodePointBit | 0x41;
+  value.token_id = kForwardCategory1 | kCodePointBit | 0x41;
   ASSERT_TRUE(reloaded->GetToken(value, &token));
   EXPECT_EQ(token, "A");
 
@@ -209,9 +211,10 @@ TEST(ForwardTokenDictionaryTest, ReloadsAndTurnsKeysBackIntoTokens) {
 }
 
 TEST(ForwardTokenDictionaryTest, EncodedTokenTrieOnlyGivesALexicon) {
-  ForwardTestOptions options = Category1Options();
+  ForwardTestOptions options = ForwardCategory1Options();
   options.metadata.set_encoded_token_trie(true);
-  const auto dictionary = MakeForwardTokenDictionary(SmallTokens(), options);
+  const auto dictionary =
+      MakeForwardTokenDictionary(ForwardSmallTokens(), options);
   ASSERT_NE(dictionary, nullptr);
   absl::CaptureLogSink sink;
   EXPECT_EQ(dictionary->GetIterator(), nullptr);
@@ -226,17 +229,17 @@ TEST(ForwardTokenDictionaryTest, EncodedTokenTrieOnlyGivesALexicon) {
 }
 
 TEST(ForwardTokenDictionaryTest, EncodedStringsByCoding) {
-  ForwardTestOptions options = Category1Options();
-  options.metadata.set_encoding_type(MetaData::UTF8);
+  ForwardTestOptions options = ForwardCategory1Options();
+  options.metadata.set_encoding_type(ForwardMetaData::UTF8);
   options.metadata.set_replaced_byte(0x80);
-  const auto utf8 = MakeForwardTokenDictionary(SmallTokens(), options);
+  const auto utf8 = MakeForwardTokenDictionary(ForwardSmallTokens(), options);
   ASSERT_NE(utf8, nullptr);
   TokenValue source;
-  source.token_id = kCategory1 | 0x100;
+  source.token_id = kForwardCategory1 | 0x100;
   ASSERT_TRUE(utf8->UpdateEncodedString(&source));
   EXPECT_EQ(source.encoded_string, "\xC4\xFF");
   TokenValue target;
-  target.token_id = kCategory1 | kTargetCodePointBit | 0x100;
+  target.token_id = kForwardCategory1 | kTargetCodePointBit | 0x100;
   ASSERT_TRUE(utf8->UpdateEncodedString(&target));
   EXPECT_EQ(target.encoded_string, "\xC4\x80");
 
@@ -263,8 +266,10 @@ TEST(ForwardTokenDictionaryTest, EncodedStringsByCoding) {
       1, std::string(1, '\0'), &position, &tokens, &languages));
 
 #ifdef NDEBUG  // the generated setter asserts on values outside the enum
-  options.metadata.set_encoding_type(static_cast<MetaData::EncodingType>(3));
-  const auto unknown = MakeForwardTokenDictionary(SmallTokens(), options);
+  options.metadata.set_encoding_type(
+      static_cast<ForwardMetaData::EncodingType>(3));
+  const auto unknown =
+      MakeForwardTokenDictionary(ForwardSmallTokens(), options);
   ASSERT_NE(unknown, nullptr);
   absl::CaptureLogSink sink;
   EXPECT_FALSE(unknown->UpdateEncodedString(&source));
@@ -282,11 +287,11 @@ TEST(ForwardTokenDictionaryTest, CustomEncodingReloadsByClassName) {
   const std::string kha = "\xE0\xA4\x96";
   ForwardTestOptions options;
   options.metadata.set_language(proto::HINDI);
-  options.metadata.set_encoding_type(MetaData::CUSTOM);
+  options.metadata.set_encoding_type(ForwardMetaData::CUSTOM);
   const auto dictionary =
       MakeForwardTokenDictionary({{ka, 0, 0}, {kha, 1, 0}}, options);
   ASSERT_NE(dictionary, nullptr);
-  const auto reloaded = Reloaded(*dictionary);
+  const auto reloaded = ForwardReloaded(*dictionary);
   ASSERT_NE(reloaded, nullptr);
   std::string key;
   for (const uint64_t id : {uint64_t{1}, uint64_t{0}}) {  // codes 1, 0
@@ -309,9 +314,9 @@ TEST(ForwardTokenDictionaryTest, CustomEncodingReloadsByClassName) {
 
 TEST(ForwardTokenDictionaryTest, LoadRefusesMissingAndDisagreeingTables) {
   ForwardDictionaryParts parts;
-  const ForwardTestOptions options = Category1Options();
+  const ForwardTestOptions options = ForwardCategory1Options();
   ASSERT_TRUE(forward_token_dictionary_testing::BuildForwardDictionaryParts(
-      SmallTokens(), options, &parts));
+      ForwardSmallTokens(), options, &parts));
   const std::string bytes = ForwardTokenDictionaryBytes(parts, options);
   ForwardTokenDictionary dictionary;
   ASSERT_TRUE(dictionary.LoadFromMemoryChunk(ChunkOfBytes(bytes), "").ok());
@@ -338,7 +343,7 @@ TEST(ForwardTokenDictionaryTest, LoadRefusesMissingAndDisagreeingTables) {
   for (const Case& c : cases) {
     ForwardDictionaryParts damaged;
     ASSERT_TRUE(forward_token_dictionary_testing::BuildForwardDictionaryParts(
-        SmallTokens(), options, &damaged));
+        ForwardSmallTokens(), options, &damaged));
     c.damage(&damaged);
     const absl::StatusOr<size_t> status = dictionary.LoadFromMemoryChunk(
         ChunkOfBytes(ForwardTokenDictionaryBytes(damaged, options)), "");
@@ -357,15 +362,15 @@ TEST(ForwardTokenDictionaryTest, LoadRefusesMissingAndDisagreeingTables) {
   EXPECT_EQ(missing_prefix.status().message(),
             "[ForwardTokenDictionary] Failed to read prefix scores table.");
   // Failed loads kept the loaded dictionary.
-  EXPECT_THAT(QueryIds(dictionary, {"b"}),
-              ElementsAre(kCategory1 | 3, kCategory1 | 4));
+  EXPECT_THAT(ForwardQueryIds(dictionary, {"b"}),
+              ElementsAre(kForwardCategory1 | 3, kForwardCategory1 | 4));
 }
 
 TEST(ForwardTokenDictionaryTest, CodesPastTheTablesAreSkipped) {
   ForwardDictionaryParts parts;
-  const ForwardTestOptions options = Category1Options();
+  const ForwardTestOptions options = ForwardCategory1Options();
   ASSERT_TRUE(forward_token_dictionary_testing::BuildForwardDictionaryParts(
-      SmallTokens(), options, &parts));
+      ForwardSmallTokens(), options, &parts));
   // The trie's "b" still names codes 2 and 3; code 3 ("ba") leaves the
   // token tables.
   parts.token_ids.pop_back();
@@ -377,13 +382,14 @@ TEST(ForwardTokenDictionaryTest, CodesPastTheTablesAreSkipped) {
           .LoadFromMemoryChunk(
               ChunkOfBytes(ForwardTokenDictionaryBytes(parts, options)), "")
           .ok());
-  EXPECT_THAT(QueryIds(dictionary, {"b"}), ElementsAre(kCategory1 | 3));
-  EXPECT_TRUE(QueryIds(dictionary, {"ba"}).empty());
+  EXPECT_THAT(ForwardQueryIds(dictionary, {"b"}),
+              ElementsAre(kForwardCategory1 | 3));
+  EXPECT_TRUE(ForwardQueryIds(dictionary, {"ba"}).empty());
 }
 
 // 200 tokens "a" + two letters; token i has score index i % 7 (ties), and
 // the full match "a" the worst index.
-std::vector<ForwardTestToken> ManyTokens(int count) {
+std::vector<ForwardTestToken> ForwardManyTokens(int count) {
   std::vector<ForwardTestToken> tokens;
   for (int i = 0; i < count; ++i) {
     const std::string text = {'a', static_cast<char>('a' + i / 26),
@@ -397,7 +403,7 @@ std::vector<ForwardTestToken> ManyTokens(int count) {
 TEST(ForwardTokenDictionaryTest, ListsTheBestUpToTheMaximum) {
   ForwardTestOptions options;
   options.metadata.set_has_token_scores(true);
-  std::vector<ForwardTestToken> tokens = ManyTokens(199);
+  std::vector<ForwardTestToken> tokens = ForwardManyTokens(199);
   tokens.push_back({"a", 1, 255});  // code 0
   const auto dictionary = MakeForwardTokenDictionary(tokens, options);
   ASSERT_NE(dictionary, nullptr);
@@ -405,7 +411,7 @@ TEST(ForwardTokenDictionaryTest, ListsTheBestUpToTheMaximum) {
   EXPECT_TRUE(iterator->Done());  // before any query
   ASSERT_TRUE(iterator->PushSource(-1, 26, "a"));
   ASSERT_TRUE(iterator->PushSeparator());
-  const std::vector<uint64_t> ids = ListedIds(iterator.get());
+  const std::vector<uint64_t> ids = ForwardListedIds(iterator.get());
   // The full match first, then by score index, ties by code (= id order).
   std::vector<uint64_t> expected = {1};
   for (int index = 0; index < 7 && expected.size() < 128; ++index) {
@@ -416,9 +422,10 @@ TEST(ForwardTokenDictionaryTest, ListsTheBestUpToTheMaximum) {
   EXPECT_EQ(ids, expected);
 
   // 100 matches keep the trie's order (ascending codes).
-  const auto hundred = MakeForwardTokenDictionary(ManyTokens(100), options);
+  const auto hundred =
+      MakeForwardTokenDictionary(ForwardManyTokens(100), options);
   ASSERT_NE(hundred, nullptr);
-  const std::vector<uint64_t> all = QueryIds(*hundred, {"a"});
+  const std::vector<uint64_t> all = ForwardQueryIds(*hundred, {"a"});
   ASSERT_EQ(all.size(), 100u);
   for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], 1000 + i);
 }
@@ -426,24 +433,26 @@ TEST(ForwardTokenDictionaryTest, ListsTheBestUpToTheMaximum) {
 TEST(ForwardTokenDictionaryTest, GenerationScoresOfFullAndPrefixMatches) {
   ForwardTestOptions options;
   options.metadata.set_has_prefix_scores(true);
-  const auto dictionary = MakeForwardTokenDictionary(SmallTokens(), options);
+  const auto dictionary =
+      MakeForwardTokenDictionary(ForwardSmallTokens(), options);
   ASSERT_NE(dictionary, nullptr);
   TokenIteratorPtr iterator(dictionary->GetIterator());
   ASSERT_TRUE(iterator->PushSource(-1, 26, "ab"));
   ASSERT_TRUE(iterator->PushSeparator());
-  const std::vector<Match> matches = Listed(*iterator, iterator.get());
+  const std::vector<ForwardMatch> matches =
+      ForwardListed(*iterator, iterator.get());
   ASSERT_EQ(matches.size(), 2u);
-  EXPECT_EQ(matches[0].token_id, kCategory1 | 1);
+  EXPECT_EQ(matches[0].token_id, kForwardCategory1 | 1);
   EXPECT_THAT(matches[0].score, FloatEq(-0.1053605f));
   EXPECT_FALSE(matches[0].partial);
-  EXPECT_EQ(matches[1].token_id, kCategory1 | 2);
+  EXPECT_EQ(matches[1].token_id, kForwardCategory1 | 2);
   EXPECT_THAT(matches[1].score, FloatEq(-2.3025851f));
   EXPECT_TRUE(matches[1].partial);
 }
 
 TEST(ForwardTokenDictionaryTest, TargetSegments) {
-  const auto dictionary =
-      MakeForwardTokenDictionary(SmallTokens(), Category1Options());
+  const auto dictionary = MakeForwardTokenDictionary(ForwardSmallTokens(),
+                                                     ForwardCategory1Options());
   ASSERT_NE(dictionary, nullptr);
   TokenIteratorPtr iterator(dictionary->GetIterator());
   ASSERT_TRUE(iterator->PushTarget(1, 9, "\xED\x95\x9C"));
@@ -451,7 +460,7 @@ TEST(ForwardTokenDictionaryTest, TargetSegments) {
   ASSERT_TRUE(iterator->PushSeparator());
   TokenValue value;
   ASSERT_TRUE(iterator->GetTokenValue(&value));
-  EXPECT_EQ(value.token_id, kCategory1 | kTargetCodePointBit | 0xD55C);
+  EXPECT_EQ(value.token_id, kForwardCategory1 | kTargetCodePointBit | 0xD55C);
   EXPECT_EQ(iterator->GetScore(), 0);
   iterator->Next();
   EXPECT_TRUE(iterator->Done());
@@ -466,21 +475,22 @@ TEST(ForwardTokenDictionaryTest, TargetSegments) {
   EXPECT_FALSE(iterator->PushTarget(2, 26, "a"));  // another category
 
   // Looked up like a source segment.
-  ForwardTestOptions as_source = Category1Options();
+  ForwardTestOptions as_source = ForwardCategory1Options();
   as_source.metadata.set_target_as_source(true);
-  const auto source_like = MakeForwardTokenDictionary(SmallTokens(), as_source);
+  const auto source_like =
+      MakeForwardTokenDictionary(ForwardSmallTokens(), as_source);
   ASSERT_NE(source_like, nullptr);
   TokenIteratorPtr like(source_like->GetIterator());
   ASSERT_TRUE(like->PushTarget(-1, 26, "a"));
   ASSERT_TRUE(like->PushTarget(-1, 26, "b"));
   ASSERT_TRUE(like->PushSeparator());
-  EXPECT_THAT(ListedIds(like.get()), ElementsAre(kCategory1 | 4));
+  EXPECT_THAT(ForwardListedIds(like.get()), ElementsAre(kForwardCategory1 | 4));
 }
 
 // Records what its key iterators are pushed and popped.
-class RecordingTrie : public TrieInterface {
+class ForwardRecordingTrie : public TrieInterface {
  public:
-  explicit RecordingTrie(std::unique_ptr<TrieInterface> trie)
+  explicit ForwardRecordingTrie(std::unique_ptr<TrieInterface> trie)
       : trie_(std::move(trie)) {}
 
   std::string GetClassName() const override { return trie_->GetClassName(); }
@@ -570,7 +580,7 @@ TEST(ForwardTokenDictionaryTest, SegmentsAlreadyInTheTrieStay) {
   ASSERT_TRUE(forward_token_dictionary_testing::BuildForwardDictionaryParts(
       {{"ab", 1, 0}, {"ba", 2, 0}, {"bc", 3, 0}, {"ca", 4, 0}, {"cab", 5, 0}},
       options, &parts));
-  auto* trie = new RecordingTrie(std::move(parts.trie));
+  auto* trie = new ForwardRecordingTrie(std::move(parts.trie));
   std::vector<std::string>* const log = trie->log();
   const ForwardTokenDictionary dictionary(
       options.metadata, trie, new FlatVector<64>(parts.token_ids),
@@ -588,7 +598,7 @@ TEST(ForwardTokenDictionaryTest, SegmentsAlreadyInTheTrieStay) {
       EXPECT_TRUE(iterator->PushSource(-1, 26, segment));
     }
     EXPECT_TRUE(iterator->PushSeparator());
-    return ListedIds(iterator.get());
+    return ForwardListedIds(iterator.get());
   };
   EXPECT_THAT(query({"a", "b"}), ElementsAre(2));  // "ba"
   EXPECT_THAT(*log, ElementsAre("push b", "push a"));
@@ -608,28 +618,30 @@ TEST(ForwardTokenDictionaryTest, SegmentsAlreadyInTheTrieStay) {
 }
 
 TEST(ForwardTokenDictionaryTest, BreadthFirstInputs) {
-  ForwardTestOptions options = Category1Options();
+  ForwardTestOptions options = ForwardCategory1Options();
   options.metadata.set_case_sensitive(false);
-  const auto dictionary = MakeForwardTokenDictionary(SmallTokens(), options);
+  const auto dictionary =
+      MakeForwardTokenDictionary(ForwardSmallTokens(), options);
   ASSERT_NE(dictionary, nullptr);
   TokenBFSIteratorPtr iterator(dictionary->GetBFSIterator());
   EXPECT_TRUE(iterator->Done());
   // An empty text equals the empty trigger and expands to nothing: no
   // epsilon edge lets "b" reach the root from vertex 1.
-  iterator->Add(Edge(0, 1, ""));
-  iterator->Add(Edge(1, 2, "B", false));
-  EXPECT_TRUE(EntriesAt(iterator.get(), 1).empty());
-  EXPECT_TRUE(EntriesAt(iterator.get(), 2).empty());
+  iterator->Add(ForwardEdge(0, 1, ""));
+  iterator->Add(ForwardEdge(1, 2, "B", false));
+  EXPECT_TRUE(ForwardEntriesAt(iterator.get(), 1).empty());
+  EXPECT_TRUE(ForwardEntriesAt(iterator.get(), 2).empty());
   iterator->ResetFrom(0);
   // Upper case is lowered; target inputs come first, with bit 32.
-  iterator->Add(Edge(0, 1, "B"));
-  iterator->Add(Edge(0, 1, "\xED\x95\x9C", true,
-                     TokenDictionaryBFSIterator::kTargetInput));
-  EXPECT_THAT(EntriesAt(iterator.get(), 1),
-              ElementsAre(std::make_pair(
-                              kCategory1 | kTargetCodePointBit | 0xD55C, true),
-                          std::make_pair(kCategory1 | 3, false),
-                          std::make_pair(kCategory1 | 4, false)));
+  iterator->Add(ForwardEdge(0, 1, "B"));
+  iterator->Add(ForwardEdge(0, 1, "\xED\x95\x9C", true,
+                            TokenDictionaryBFSIterator::kTargetInput));
+  EXPECT_THAT(
+      ForwardEntriesAt(iterator.get(), 1),
+      ElementsAre(std::make_pair(
+                      kForwardCategory1 | kTargetCodePointBit | 0xD55C, true),
+                  std::make_pair(kForwardCategory1 | 3, false),
+                  std::make_pair(kForwardCategory1 | 4, false)));
   iterator->PrepareEntries(1);
   uint64_t status = 0;
   ASSERT_TRUE(iterator->GetStatusId(&status));
@@ -655,46 +667,48 @@ TEST(ForwardTokenDictionaryTest, BreadthFirstInputs) {
   ASSERT_TRUE(iterator->GetPathRange(status, &range));
   EXPECT_EQ(range.end, 1);
   // Vertex 2 continues "b" with "a".
-  iterator->Add(Edge(1, 2, "a", false));
-  EXPECT_THAT(EntriesAt(iterator.get(), 2),
-              ElementsAre(std::make_pair(kCategory1 | 4, false)));
+  iterator->Add(ForwardEdge(1, 2, "a", false));
+  EXPECT_THAT(ForwardEntriesAt(iterator.get(), 2),
+              ElementsAre(std::make_pair(kForwardCategory1 | 4, false)));
   iterator->ResetFrom(1);
   EXPECT_TRUE(iterator->Done());
-  EXPECT_TRUE(EntriesAt(iterator.get(), 1).empty());  // targets gone too
+  EXPECT_TRUE(ForwardEntriesAt(iterator.get(), 1).empty());  // targets gone too
 
   // A trigger expands to each of its texts.
-  ForwardTestOptions wildcard = Category1Options();
+  ForwardTestOptions wildcard = ForwardCategory1Options();
   wildcard.metadata.set_wildcard_token("*");
   wildcard.metadata.add_wildcard_expansions("ab");
   wildcard.metadata.add_wildcard_expansions("ba");
-  const auto expanding = MakeForwardTokenDictionary(SmallTokens(), wildcard);
+  const auto expanding =
+      MakeForwardTokenDictionary(ForwardSmallTokens(), wildcard);
   ASSERT_NE(expanding, nullptr);
   TokenBFSIteratorPtr expanded(expanding->GetBFSIterator());
-  expanded->Add(Edge(0, 1, "*"));
+  expanded->Add(ForwardEdge(0, 1, "*"));
   std::vector<uint64_t> ids;
-  for (const auto& entry : EntriesAt(expanded.get(), 1)) {
+  for (const auto& entry : ForwardEntriesAt(expanded.get(), 1)) {
     ids.push_back(entry.first);
   }
-  EXPECT_THAT(ids, testing::UnorderedElementsAre(kCategory1 | 1, kCategory1 | 2,
-                                                 kCategory1 | 4));
+  EXPECT_THAT(ids, testing::UnorderedElementsAre(kForwardCategory1 | 1,
+                                                 kForwardCategory1 | 2,
+                                                 kForwardCategory1 | 4));
 }
 
 TEST(ForwardTokenDictionaryTest, EmptyTokenHasAnEmptyEncodedString) {
-  ForwardTestOptions options = Category1Options();
+  ForwardTestOptions options = ForwardCategory1Options();
   options.metadata.set_empty_token("%");
-  std::vector<ForwardTestToken> tokens = SmallTokens();
-  tokens.push_back({"%", kCategory1 | 7, 0});
+  std::vector<ForwardTestToken> tokens = ForwardSmallTokens();
+  tokens.push_back({"%", kForwardCategory1 | 7, 0});
   const auto dictionary = MakeForwardTokenDictionary(tokens, options);
   ASSERT_NE(dictionary, nullptr);
-  EXPECT_EQ(dictionary->empty_token_id(), kCategory1 | 7);
+  EXPECT_EQ(dictionary->empty_token_id(), kForwardCategory1 | 7);
   TokenValue value;
-  value.token_id = kCategory1 | 7;
+  value.token_id = kForwardCategory1 | 7;
   ASSERT_TRUE(dictionary->UpdateEncodedString(&value));
   EXPECT_TRUE(value.encoded_string.empty());
 }
 
 // The children of a node as (label, key) pairs.
-std::vector<std::pair<int32_t, std::string>> ChildrenOf(
+std::vector<std::pair<int32_t, std::string>> ForwardChildrenOf(
     const LexiconInterface& lexicon, const LexiconNode& node,
     std::vector<LexiconNode>* children) {
   lexicon.GetChildren(node, children);
@@ -719,18 +733,18 @@ TEST(ForwardTokenDictionaryTest, LexiconWalksEdgesByteByByte) {
   EXPECT_TRUE(lexicon->EncodesCodepoints());
   EXPECT_TRUE(lexicon->HasPrefixProbabilities());
   std::vector<LexiconNode> children;
-  EXPECT_THAT(ChildrenOf(*lexicon, lexicon->GetRootNode(), &children),
+  EXPECT_THAT(ForwardChildrenOf(*lexicon, lexicon->GetRootNode(), &children),
               testing::UnorderedElementsAre(std::make_pair('a', "a"),
                                             std::make_pair('x', "x")));
   const LexiconNode a = children[0].label == 'a' ? children[0] : children[1];
   const LexiconNode x = children[0].label == 'x' ? children[0] : children[1];
   EXPECT_EQ(a.id >> 48, 0u);
   EXPECT_FALSE(lexicon->IsEndOfTerm(x));  // bit 21
-  EXPECT_THAT(ChildrenOf(*lexicon, a, &children),
+  EXPECT_THAT(ForwardChildrenOf(*lexicon, a, &children),
               ElementsAre(std::make_pair('b', "ab")));
   const LexiconNode b = children[0];
   EXPECT_EQ(b.id >> 48, 1u);
-  EXPECT_THAT(ChildrenOf(*lexicon, b, &children),
+  EXPECT_THAT(ForwardChildrenOf(*lexicon, b, &children),
               ElementsAre(std::make_pair('c', "abc")));
   const LexiconNode c = children[0];
   float log_prob = 1;
@@ -740,7 +754,7 @@ TEST(ForwardTokenDictionaryTest, LexiconWalksEdgesByteByByte) {
   EXPECT_THAT(log_prob, FloatEq(-4.0f));  // 51 * 20 / 255
   ASSERT_TRUE(lexicon->PrefixLogProb(c, &log_prob));
   EXPECT_THAT(log_prob, FloatEq(-4.0f));
-  ChildrenOf(*lexicon, c, &children);
+  ForwardChildrenOf(*lexicon, c, &children);
   EXPECT_TRUE(children.empty());
 
   // Without scores every term scores 0; without a table no prefix scores.
@@ -773,7 +787,7 @@ TEST(ForwardTokenDictionaryTest, LexiconOfAnEncodedTrie) {
   std::unique_ptr<LexiconInterface> lexicon(
       dictionary->GetTraversableLexiconInterface(nullptr));
   std::vector<LexiconNode> children;
-  EXPECT_THAT(ChildrenOf(*lexicon, lexicon->GetRootNode(), &children),
+  EXPECT_THAT(ForwardChildrenOf(*lexicon, lexicon->GetRootNode(), &children),
               ElementsAre(std::make_pair(0x915, "\xE0\xA4\x95")));
 
   // A language without a block: raw bytes.
@@ -785,7 +799,7 @@ TEST(ForwardTokenDictionaryTest, LexiconOfAnEncodedTrie) {
   EXPECT_THAT(sink.Messages(),
               testing::Contains(
                   "Failed to initialize UnicodeBlockEncoding for language: 0"));
-  EXPECT_THAT(ChildrenOf(*lexicon, lexicon->GetRootNode(), &children),
+  EXPECT_THAT(ForwardChildrenOf(*lexicon, lexicon->GetRootNode(), &children),
               ElementsAre(std::make_pair(static_cast<uint8_t>(key[0]), key)));
 }
 

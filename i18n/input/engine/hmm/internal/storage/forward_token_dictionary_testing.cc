@@ -27,18 +27,18 @@ std::string ForwardPaddedString(const std::string& text) {
 }
 
 // Every traversable node below `node`, with its key.
-void CollectTraversableNodes(const TrieInterface& trie, uint32_t node,
-                             std::vector<uint32_t>* nodes) {
+void CollectForwardTraversableNodes(const TrieInterface& trie, uint32_t node,
+                                    std::vector<uint32_t>* nodes) {
   nodes->push_back(node);
   std::vector<std::string> labels;
   std::vector<uint32_t> children;
   if (!trie.GetChildrenByTraversableNodeId(node, &labels, &children)) return;
   for (const uint32_t child : children) {
-    CollectTraversableNodes(trie, child, nodes);
+    CollectForwardTraversableNodes(trie, child, nodes);
   }
 }
 
-std::unique_ptr<TrieInterface> LoadedMarisaTrie(
+std::unique_ptr<TrieInterface> LoadedForwardMarisaTrie(
     const std::vector<std::string>& keys,
     const std::vector<std::string>& values, uint64_t value_length) {
   auto trie = std::make_unique<MarisaTrie>();
@@ -78,7 +78,7 @@ bool BuildForwardDictionaryParts(const std::vector<ForwardTestToken>& tokens,
       const uint32_t value = range.second.first | (range.second.second << 16);
       values.emplace_back(reinterpret_cast<const char*>(&value), sizeof(value));
     }
-    parts->trie = LoadedMarisaTrie(keys, values, sizeof(uint32_t));
+    parts->trie = LoadedForwardMarisaTrie(keys, values, sizeof(uint32_t));
     if (parts->trie == nullptr) return false;
     for (uint32_t code = 0; code < sorted.size(); ++code) {
       uint32_t node_id = 0;
@@ -93,7 +93,7 @@ bool BuildForwardDictionaryParts(const std::vector<ForwardTestToken>& tokens,
   } else {
     std::vector<std::string> keys;
     for (const ForwardTestToken& token : sorted) keys.push_back(token.text);
-    parts->trie = LoadedMarisaTrie(keys, {}, 0);
+    parts->trie = LoadedForwardMarisaTrie(keys, {}, 0);
     if (parts->trie == nullptr || parts->trie->Size() != sorted.size()) {
       return false;
     }
@@ -117,7 +117,7 @@ bool BuildForwardDictionaryParts(const std::vector<ForwardTestToken>& tokens,
     std::vector<uint32_t> nodes;
     uint32_t root = 0;
     if (parts->trie->GetRootTraversableNodeId(&root)) {
-      CollectTraversableNodes(*parts->trie, root, &nodes);
+      CollectForwardTraversableNodes(*parts->trie, root, &nodes);
     }
     uint32_t count = static_cast<uint32_t>(parts->trie->Size());
     for (const uint32_t node : nodes) count = std::max(count, node + 1);
