@@ -48,6 +48,13 @@ struct TokenValue {
   bool partial_match = false;
 };
 
+// TokenValue::LessThan for ordered containers.
+struct TokenValueComparator {
+  bool operator()(const TokenValue& a, const TokenValue& b) const {
+    return a.LessThan(b);
+  }
+};
+
 }  // namespace hmm
 }  // namespace engine
 }  // namespace i18n_input
