@@ -23,6 +23,9 @@
 // from them into tokens; a forward token dictionary also has its lexicon
 // walked a bounded number of steps and stores itself as it reloads. Every input is also a dictionary key (user
 // dictionaries store them), split into tokens by a small token dictionary.
+// A token expander expands tokens made of rounds of an 8-byte token id and a
+// 2-byte language (both little-endian), each walk bounded, and stores
+// itself as it reloads.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -54,6 +57,9 @@
 #include "i18n/input/engine/hmm/internal/storage/token_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/token_dictionary_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/token_dictionary_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/direct_mapping_token_expander.h"
+#include "i18n/input/engine/hmm/internal/storage/in_memory_token_expander.h"
+#include "i18n/input/engine/hmm/internal/storage/token_expander_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/pointer_wrapper_mmap.h"
 #include "i18n/input/engine/hmm/internal/storage/word_id_table.h"
 #include "i18n/input/engine/hmm/public/data_model_interface.h"
@@ -80,6 +86,7 @@ using ::i18n_input::engine::hmm::TokenDictionary;
 using ::i18n_input::engine::hmm::TokenDictionaryBFSIterator;
 using ::i18n_input::engine::hmm::TokenDictionaryInterface;
 using ::i18n_input::engine::hmm::TokenDictionaryIterator;
+using ::i18n_input::engine::hmm::TokenExpanderInterface;
 using ::i18n_input::engine::hmm::TokenValue;
 using ::i18n_input::engine::hmm::WordIDTable;
 using ::i18n_input::engine::hmm::data_model_testing::TestDataModel;
@@ -595,6 +602,60 @@ void QueryTokenDictionary(const TokenDictionaryInterface& dictionary,
   }
 }
 
+constexpr int kMaxExpanderSources = 8;
+constexpr int kMaxExpansionSteps = 512;
+
+void QueryTokenExpander(const TokenExpanderInterface& expander,
+                        absl::string_view queries) {
+  namespace hmm = ::i18n_input::engine::hmm;
+  expander.GetExpansionType();
+  const auto* direct =
+      dynamic_cast<const hmm::DirectMappingTokenExpander*>(&expander);
+  TokenExpanderInterface::Iterator* const iterator = expander.GetIterator();
+  if (iterator != nullptr) {
+    lw_fuzz::FuzzInput input(reinterpret_cast<const uint8_t*>(queries.data()),
+                             queries.size());
+    for (int i = 0; i < kMaxExpanderSources && !input.empty(); ++i) {
+      TokenValue source;
+      source.token_id = Uint32Of(&input);
+      source.token_id |= uint64_t{Uint32Of(&input)} << 32;
+      source.language =
+          static_cast<int16_t>(input.Byte() | (uint32_t{input.Byte()} << 8));
+      if (!iterator->Reset(source)) continue;
+      for (int step = 0; step < kMaxExpansionSteps && !iterator->Done();
+           ++step, iterator->Next()) {
+        TokenValue value;
+        float score = 1;
+        CHECK(iterator->Get(&value, &score));
+        // Scores of the compact table are one-byte codes over [-20, 0].
+        CHECK(direct == nullptr || (score <= 0 && score >= -20)) << score;
+      }
+    }
+    iterator->Destroy();
+  }
+
+  // The stored form is stable: what a load wrote reloads to the same bytes.
+  if (direct != nullptr) {
+    if (direct->loaded()) {
+      CHECK(StoredBytes(*StoredAndReloaded(*direct)) == StoredBytes(*direct));
+    }
+    return;
+  }
+  const auto* in_memory =
+      dynamic_cast<const hmm::InMemoryTokenExpander*>(&expander);
+  if (in_memory == nullptr) return;
+  const std::string stored = StoredBytes(*in_memory);
+  // Only the padding after the scores is not written.
+  CHECK_EQ(i18n_input::engine::buffer_utils::PaddedSize(stored.size(), 8),
+           in_memory->GetSerializedSizeInBytes());
+  hmm::InMemoryTokenExpander reloaded;
+  const absl::StatusOr<size_t> used =
+      reloaded.LoadFromMemoryChunk(ChunkOfBytes(stored), "");
+  CHECK(used.ok()) << used.status();
+  CHECK_EQ(*used, stored.size());
+  CHECK(StoredBytes(reloaded) == stored);
+}
+
 // Texts stored reversed, as the lookups expect: "ab", "한" and "%".
 const TokenDictionaryInterface& KeyDecodingDictionary() {
   static const TokenDictionaryInterface* const dictionary =
@@ -644,6 +705,10 @@ void QueryLoadedModel(DataModelInterface* model, absl::string_view input,
   if (const auto* dictionary =
           dynamic_cast<const TokenDictionaryInterface*>(model)) {
     QueryTokenDictionary(*dictionary, rest);
+  }
+  if (const auto* expander =
+          dynamic_cast<const TokenExpanderInterface*>(model)) {
+    QueryTokenExpander(*expander, rest);
   }
 }
 

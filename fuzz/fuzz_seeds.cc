@@ -49,6 +49,7 @@
 #include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/token_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/token_encoding_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/token_expander_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_builder_factory.h"
 #include "i18n/input/engine/hmm/internal/storage/word_id_table.h"
 #include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
@@ -2171,6 +2172,73 @@ void ForwardTokenDictionaries() {
             "\x01\xC4");
 }
 
+// Token expanders behind their name headers, followed by rounds of a token
+// id (8 bytes) and a language (2 bytes) to expand: a direct mapping
+// expander with a run and a secondary index, an in-memory one with a
+// source of two targets; reproducers of a secondary index past the tables,
+// of in-memory loads cut short and of target counts above the targets.
+void TokenExpanders() {
+  namespace hmm = ::i18n_input::engine::hmm;
+  namespace testing = ::i18n_input::engine::hmm::data_model_testing;
+  namespace tet = ::i18n_input::engine::hmm::token_expander_testing;
+  using ::i18n_input::engine::engine_testing::StoredBytes;
+  const auto source = [](uint64_t token_id, uint16_t language) {
+    std::string bytes(reinterpret_cast<const char*>(&token_id), 8);
+    bytes.append(reinterpret_cast<const char*>(&language), 2);
+    return bytes;
+  };
+  const std::string queries = source(1, 26) + source(12, 9) +
+                              source((uint64_t{1} << 29) | 7, 26) +
+                              source(99, 26);
+
+  // Key 1 a secondary index to positions 4 and 5, keys 10 to 12 at 1 to 3,
+  // key 20 at 4.
+  tet::DirectMappingTables tables;
+  tables.key_ids = {1, 10, 20};
+  tables.start_positions = {0, 1, 4};
+  tables.target_ids = {4, 101, 102, 103, 104, 105};
+  tables.score_bytes = std::string("\x02\x33\xFF\x01\x02\x03", 6);
+  tables.is_secondary_index = {true, false, false, false, false, false};
+  tet::TestExpanderOptions direct_options;
+  direct_options.pass_through_unmapped = true;
+  const auto direct = tet::MakeDirectMappingExpander(tables, direct_options);
+  Write("data_model_fuzzer", "token_expander_direct_mapping",
+        testing::WithNameHeader(direct->GetClassName(), StoredBytes(*direct)) +
+            queries);
+  tables.target_ids[0] = 1000;
+  Write("data_model_fuzzer", "repro-direct-mapping-secondary-past-tables",
+        testing::WithNameHeader(
+            direct->GetClassName(),
+            StoredBytes(*tet::MakeDirectMappingExpander(tables))) +
+            queries);
+
+  tet::TestExpanderOptions in_memory_options;
+  in_memory_options.type = hmm::proto::FUZZY;
+  in_memory_options.language_id = 9;
+  const auto in_memory = tet::MakeInMemoryExpander(
+      {{(uint64_t{1} << 29) | 7, {70, 71}, {-1, -2}}, {12, {50}, {-3}}},
+      in_memory_options);
+  const std::string stored = StoredBytes(*in_memory);
+  const std::string name = in_memory->GetClassName();
+  Write("data_model_fuzzer", "token_expander_in_memory",
+        testing::WithNameHeader(name, stored) + queries);
+  Write("data_model_fuzzer", "repro-in-memory-three-bytes",
+        testing::WithNameHeader(name, stored.substr(0, 3)));
+  const size_t metadata_end = ::i18n_input::engine::buffer_utils::PaddedSize(
+      4 + in_memory->metadata().ByteSizeLong(), 8);
+  Write("data_model_fuzzer", "repro-in-memory-metadata-only",
+        testing::WithNameHeader(name, stored.substr(0, metadata_end)));
+  Write("data_model_fuzzer", "repro-in-memory-cut-in-scores",
+        testing::WithNameHeader(name, stored.substr(0, stored.size() - 1)));
+  // Counts 2 and 3 (2 bits each, after the counts' 8-byte header) for three
+  // targets.
+  const size_t counts_start = metadata_end + 8 + 8 + 8;
+  std::string counts_above = stored;
+  counts_above[counts_start + 8] = static_cast<char>(2 | (3 << 2));
+  Write("data_model_fuzzer", "repro-in-memory-counts-above-targets",
+        testing::WithNameHeader(name, counts_above) + queries);
+}
+
 // A data scheme with an entry of each location kind, and setting schemes
 // stored under a version with and without the plain engine id.
 void EnrolmentSchemes() {
@@ -2314,6 +2382,7 @@ int main(int argc, char** argv) {
   TokenDictionaries();
   BuiltDictionaries();
   ForwardTokenDictionaries();
+  TokenExpanders();
   EnrolmentSchemes();
   BreadthFirstSearches();
   return 0;
