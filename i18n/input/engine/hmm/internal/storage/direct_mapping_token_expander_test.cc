@@ -207,6 +207,11 @@ TEST(DirectMappingTokenExpanderTest, StoredFormReloadsByItsNameHeader) {
   EXPECT_EQ(*used, stored.size());
   EXPECT_EQ(StoredBytes(reloaded), stored);
   EXPECT_EQ(reloaded.metadata().category(), 3);
+  for (size_t limit = 0; limit < stored.size(); ++limit) {
+    storage_testing::RefusingPersister refusing(limit);
+    EXPECT_FALSE(expander->Persist(&refusing)) << limit;
+  }
+  EXPECT_FALSE(expander->Persist(nullptr));
   EXPECT_TRUE(reloaded.metadata().pass_through_unmapped());
 
   size_t consumed = 0;

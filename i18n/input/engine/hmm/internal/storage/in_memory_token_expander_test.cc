@@ -137,7 +137,7 @@ TEST(InMemoryTokenExpanderTest, PassesUnmappedTokensThroughWhenAsked) {
   }
 }
 
-TEST(InMemoryTokenExpanderTest, StoredSizeLeavesOutTheScorePadding) {
+TEST(InMemoryTokenExpanderTest, StoresAllButTheScorePaddingOrNothing) {
   for (const size_t targets : {1, 2}) {
     SCOPED_TRACE(targets);
     Entry entry{4, {}, {}};
@@ -146,8 +146,14 @@ TEST(InMemoryTokenExpanderTest, StoredSizeLeavesOutTheScorePadding) {
       entry.conditional_scores.push_back(-1.5f * i);
     }
     const auto expander = MakeInMemoryExpander({entry});
-    EXPECT_EQ(StoredBytes(*expander).size(),
+    const std::string stored = StoredBytes(*expander);
+    EXPECT_EQ(stored.size(),
               expander->GetSerializedSizeInBytes() - (targets % 2) * 4);
+    for (size_t limit = 0; limit < stored.size(); ++limit) {
+      storage_testing::RefusingPersister refusing(limit);
+      EXPECT_FALSE(expander->Persist(&refusing)) << limit;
+    }
+    EXPECT_FALSE(expander->Persist(nullptr));
   }
 }
 
