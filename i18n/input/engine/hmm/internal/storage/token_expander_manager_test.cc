@@ -257,6 +257,8 @@ TEST_F(TokenExpanderManagerTest, RefreshRebuildsWhenDataChangesUnderTheSetting) 
   EXPECT_FALSE(manager->IsExpanderSupported(proto::FUZZY));
   EXPECT_THAT(Expand(*manager, {proto::FUZZY}, 1),
               ElementsAre(Expansion{1, 26, 0}));
+  EXPECT_THAT(ExpandToken(before.get(), TestToken(1)),
+              ElementsAre(Expansion{2, 26, -1}));
 }
 
 TEST_F(TokenExpanderManagerTest, ResetUserIdFollowsTheOtherUsersSetting) {
