@@ -30,9 +30,11 @@ class CodePointExchange {
  public:
   static constexpr size_t kMaxSwaps = 8;
 
+  // Members brace-initialised: GCC 12 refuses the constant when an array
+  // member is value-initialised with parentheses and then partly assigned.
   template <size_t N>
   constexpr explicit CodePointExchange(const CodePointSwap (&swaps)[N])
-      : swaps_(), swap_count_(N), ascii_utf8_(), ascii_length_() {
+      : swaps_{}, swap_count_(N), ascii_utf8_{}, ascii_length_{} {
     static_assert(N <= kMaxSwaps, "too many swaps");
     for (size_t i = 0; i < N; ++i) swaps_[i] = swaps[i];
     for (char32_t c = 0; c < 0x80; ++c) {
