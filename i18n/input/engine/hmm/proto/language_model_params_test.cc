@@ -3,6 +3,7 @@
 
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/proto/language_model_params.pb.h"
+#include "i18n/input/engine/hmm/proto/louds_ngram_model_metadata.pb.h"
 #include "tech/file/schema_testing.h"
 #include "tech/file/wire_hex_testing.h"
 
@@ -48,11 +49,23 @@ std::vector<ScalarField> DoubleLevelLanguageModelParamsFields(
                 m.low_level_history_bits(), 32)};
 }
 
+std::vector<ScalarField> LoudsNGramModelMetadataFields(
+    const LoudsNGramModelMetadata& m) {
+  return {Field("max_order", 1, m.has_max_order(), m.max_order(), 0),
+          Field("last_history_node_id", 2, m.has_last_history_node_id(),
+                m.last_history_node_id(), 0),
+          Field("apply_unk_penalty", 3, m.has_apply_unk_penalty(),
+                m.apply_unk_penalty(), false),
+          Field("unk_penalty", 4, m.has_unk_penalty(), m.unk_penalty(),
+                -14.0f)};
+}
+
 TEST(LanguageModelParamsTest, FieldNumbersAndDefaults) {
   ExpectScalarFieldTable(&ClassNGramModelMetadataFields);
   ExpectScalarFieldTable(&CommonLanguageModelParamsFields);
   ExpectScalarFieldTable(&NGramModelParamsFields);
   ExpectScalarFieldTable(&DoubleLevelLanguageModelParamsFields);
+  ExpectScalarFieldTable(&LoudsNGramModelMetadataFields);
 }
 
 TEST(LanguageModelParamsTest, TypeNamesAndRecordHandling) {
@@ -69,6 +82,8 @@ TEST(LanguageModelParamsTest, TypeNamesAndRecordHandling) {
        "i18n_input.engine.hmm.proto.ComposedNGramModelParams"},
       {TrigramModelParams::default_instance(),
        "i18n_input.engine.hmm.proto.TrigramModelParams"},
+      {LoudsNGramModelMetadata::default_instance(),
+       "i18n_input.engine.hmm.proto.LoudsNGramModelMetadata"},
   });
 }
 

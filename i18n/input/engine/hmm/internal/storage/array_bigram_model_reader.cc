@@ -73,7 +73,7 @@ absl::StatusOr<size_t> ArrayBigramModelReader::LoadFromMemoryChunk(
   quantizer_.reset(CreateQuantizer());
   bigram_codes_ = unigram_codes_ = backoff_codes_ = nullptr;
   const absl::StatusOr<size_t> table_size =
-      word_id_table_.LoadFromMemoryChunk(chunk, "");
+      word_id_table_->LoadFromMemoryChunk(chunk, "");
   if (!table_size.ok())
     return ArrayBigramError("Failed to load word id table.");
   max_term_id_ = MaxTermID();

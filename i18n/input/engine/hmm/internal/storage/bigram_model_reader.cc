@@ -244,7 +244,7 @@ absl::StatusOr<size_t> BigramModelReader::LoadFromMemoryChunk(
     const MemoryChunk& chunk, const std::string& load_option) {
   ClearTables();
   const absl::StatusOr<size_t> table_size =
-      word_id_table_.LoadFromMemoryChunk(chunk, "");
+      word_id_table_->LoadFromMemoryChunk(chunk, "");
   if (!table_size.ok()) return BigramModelError("Empty chunk.");
   unk_id_ = UnkID();
   none_id_ = NoneID();

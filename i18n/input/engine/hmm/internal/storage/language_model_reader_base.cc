@@ -1,10 +1,18 @@
 #include "i18n/input/engine/hmm/internal/storage/language_model_reader_base.h"
 
+#include <memory>
+
 #include "absl/log/log.h"
 
 namespace i18n_input {
 namespace engine {
 namespace hmm {
+namespace {
+
+// Composite loads under way on this thread.
+thread_local int nested_language_model_loads = 0;
+
+}  // namespace
 
 float LanguageModelReaderBase::LookupNGramNoBackoff(const uint32_t* words,
                                                     int nwords,
@@ -21,6 +29,20 @@ void LanguageModelReaderBase::StringPieces2WordIDs(
   for (size_t i = 0; i < words.size(); ++i) {
     (*ids)[i] = StringPiece2WordID(words[i]);
   }
+}
+
+std::unique_ptr<LanguageModelReaderBase> AsLanguageModelReader(
+    DataModelInterface* model) {
+  auto* const reader = dynamic_cast<LanguageModelReaderBase*>(model);
+  if (reader == nullptr) delete model;
+  return std::unique_ptr<LanguageModelReaderBase>(reader);
+}
+
+NestedLanguageModelLoad::NestedLanguageModelLoad()
+    : depth_(++nested_language_model_loads) {}
+
+NestedLanguageModelLoad::~NestedLanguageModelLoad() {
+  --nested_language_model_loads;
 }
 
 }  // namespace hmm

@@ -9,6 +9,7 @@
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_LANGUAGE_MODEL_READER_BASE_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,33 @@ class LanguageModelReaderBase : public LMBase, public DataModelInterface {
   virtual uint32_t StringPiece2WordID(absl::string_view word) = 0;
   virtual void StringPieces2WordIDs(const std::vector<absl::string_view>& words,
                                     std::vector<uint32_t>* ids);
+};
+
+// The model as a language-model reader: a class name read from data makes
+// a reader only through this checked cast. Null, with the model deleted,
+// for any other kind of data model.
+std::unique_ptr<LanguageModelReaderBase> AsLanguageModelReader(
+    DataModelInterface* model);
+
+// Held by the readers that load other readers out of their own bytes (the
+// composed and double-level readers) while they load, on the loading
+// thread: crafted data could otherwise nest them until the stack runs out.
+class NestedLanguageModelLoad {
+ public:
+  // Real models nest a reader in another once or twice.
+  static constexpr int kMaxDepth = 4;
+
+  NestedLanguageModelLoad();
+  ~NestedLanguageModelLoad();
+  NestedLanguageModelLoad(const NestedLanguageModelLoad&) = delete;
+  NestedLanguageModelLoad& operator=(const NestedLanguageModelLoad&) = delete;
+
+  // Whether this load lies inside more than kMaxDepth - 1 others; it is
+  // then to be refused.
+  bool too_deep() const { return depth_ > kMaxDepth; }
+
+ private:
+  const int depth_;
 };
 
 }  // namespace hmm

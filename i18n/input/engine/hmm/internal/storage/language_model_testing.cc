@@ -153,6 +153,49 @@ std::string ClassNGramModelBytes(const ClassNGramModelDescription& model) {
   return bytes + model.internal_model;
 }
 
+std::string ComposedModelBytes(const ComposedModelDescription& model) {
+  std::vector<const std::string*> parts = {&model.primary};
+  for (const ComposedSubModel& sub_model : model.ancillary) {
+    parts.push_back(&sub_model.bytes);
+  }
+  std::string table;
+  AppendLittleEndian(static_cast<uint32_t>(model.ancillary.size()), &table);
+  std::string body;
+  uint64_t offset =
+      buffer_utils::PaddedSize(12 + 20 * model.ancillary.size(), 8);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    AppendLittleEndian(static_cast<uint32_t>(offset), &table);
+    AppendLittleEndian(static_cast<uint32_t>(parts[i]->size()), &table);
+    if (i > 0) {
+      const ComposedSubModel& sub_model = model.ancillary[i - 1];
+      AppendLittleEndian(sub_model.first_word_id, &table);
+      AppendLittleEndian(sub_model.last_word_id, &table);
+      AppendLittleEndian(sub_model.class_word_id, &table);
+    }
+    body += *parts[i];
+    PadTo8(&body);
+    offset = buffer_utils::PaddedSize(12 + 20 * model.ancillary.size(), 8) +
+             body.size();
+  }
+  PadTo8(&table);
+  return table + body;
+}
+
+std::string DoubleLevelModelBytes(const std::string& serialized_params,
+                                  const std::string& high_level_model,
+                                  const std::string& low_level_model) {
+  std::string bytes;
+  AppendLittleEndian(static_cast<uint32_t>(serialized_params.size()), &bytes);
+  bytes += serialized_params;
+  PadTo8(&bytes);
+  for (const std::string* model : {&high_level_model, &low_level_model}) {
+    AppendLittleEndian(static_cast<uint64_t>(model->size()), &bytes);
+    bytes += *model;
+    PadTo8(&bytes);
+  }
+  return bytes;
+}
+
 }  // namespace language_model_testing
 }  // namespace hmm
 }  // namespace engine

@@ -100,6 +100,28 @@ struct ClassNGramModelDescription {
 
 std::string ClassNGramModelBytes(const ClassNGramModelDescription& model);
 
+// A composed model: its table, then each model's bytes padded to 8 (the
+// primary first). `bytes` hold a name header and a model, or a bigram model
+// alone. Offsets and sizes are computed unless given.
+struct ComposedSubModel {
+  std::string bytes;
+  uint32_t first_word_id = 0;
+  uint32_t last_word_id = 0;
+  uint32_t class_word_id = 0;
+};
+struct ComposedModelDescription {
+  std::string primary;
+  std::vector<ComposedSubModel> ancillary;
+};
+
+std::string ComposedModelBytes(const ComposedModelDescription& model);
+
+// A double-level model: the serialised parameters, then the high-level and
+// the low-level model, each behind its length.
+std::string DoubleLevelModelBytes(const std::string& serialized_params,
+                                  const std::string& high_level_model,
+                                  const std::string& low_level_model);
+
 }  // namespace language_model_testing
 }  // namespace hmm
 }  // namespace engine

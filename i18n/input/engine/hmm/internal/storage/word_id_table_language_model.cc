@@ -8,7 +8,7 @@ namespace hmm {
 
 std::string WordIdTableLanguageModel::WordID2String(uint32_t id) {
   std::string word;
-  if (!word_id_table_.GetWordString(id, &word)) word.clear();
+  if (!word_id_table_->GetWordString(id, &word)) word.clear();
   return word;
 }
 
@@ -17,31 +17,31 @@ int WordIdTableLanguageModel::VocSize() const {
 }
 
 uint32_t WordIdTableLanguageModel::MaxTermID() const {
-  return word_id_table_.GetSpecialWordID(WordIDTable::kMaxTermId);
+  return word_id_table_->GetSpecialWordID(WordIDTable::kMaxTermId);
 }
 
 uint32_t WordIdTableLanguageModel::SentenceStartID() const {
-  return word_id_table_.GetSpecialWordID(WordIDTable::kSentenceStartId);
+  return word_id_table_->GetSpecialWordID(WordIDTable::kSentenceStartId);
 }
 
 uint32_t WordIdTableLanguageModel::SentenceEndID() const {
-  return word_id_table_.GetSpecialWordID(WordIDTable::kSentenceEndId);
+  return word_id_table_->GetSpecialWordID(WordIDTable::kSentenceEndId);
 }
 
 uint32_t WordIdTableLanguageModel::UnkID() const {
-  return word_id_table_.GetSpecialWordID(WordIDTable::kUnknownWordId);
+  return word_id_table_->GetSpecialWordID(WordIDTable::kUnknownWordId);
 }
 
 uint32_t WordIdTableLanguageModel::NoneID() const {
-  return word_id_table_.GetSpecialWordID(WordIDTable::kNoneWordId);
+  return word_id_table_->GetSpecialWordID(WordIDTable::kNoneWordId);
 }
 
 uint32_t WordIdTableLanguageModel::UnkNotInTestvocID() const {
-  return word_id_table_.GetSpecialWordID(WordIDTable::kUnkNotInTestVocId);
+  return word_id_table_->GetSpecialWordID(WordIDTable::kUnkNotInTestVocId);
 }
 
 uint32_t WordIdTableLanguageModel::StringPiece2WordID(absl::string_view word) {
-  return word_id_table_.GetWordId(word);
+  return word_id_table_->GetWordId(word);
 }
 
 }  // namespace hmm

@@ -5,7 +5,9 @@
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_WORD_ID_TABLE_LANGUAGE_MODEL_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "absl/strings/string_view.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_reader_base.h"
@@ -32,9 +34,16 @@ class WordIdTableLanguageModel : public LanguageModelReaderBase {
  protected:
   // Eight special ids, with the class-id range, when `with_class_ids`.
   explicit WordIdTableLanguageModel(bool with_class_ids)
-      : word_id_table_(with_class_ids) {}
+      : word_id_table_(new WordIDTable(with_class_ids)) {}
 
-  WordIDTable word_id_table_;
+  // Readers that load the table apart install it only once the rest of
+  // their model has loaded.
+  void ReplaceWordIdTable(std::unique_ptr<WordIDTable> table) {
+    word_id_table_ = std::move(table);
+  }
+
+  // Never null.
+  std::unique_ptr<WordIDTable> word_id_table_;
 };
 
 }  // namespace hmm
