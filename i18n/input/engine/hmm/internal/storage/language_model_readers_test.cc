@@ -53,8 +53,10 @@ absl::StatusOr<size_t> LoadByName(
 }
 
 TEST(EmptyLanguageModelTest, HasNoVocabularyBeforeLoading) {
-  for (const char* name : {"ArrayBigramModel", "BigramModel",
-                           "ClassBigramModel", "ClassNGramModel"}) {
+  for (const char* name :
+       {"ArrayBigramModel", "BigramModel", "ClassBigramModel",
+        "ClassNGramModel", "Louds8NgramModel", "Louds16NgramModel",
+        "CompactLoudsNgramModel"}) {
     SCOPED_TRACE(name);
     std::unique_ptr<DataModelInterface> model(
         DataModelFactory::CreateByTypeName(name));

@@ -1,11 +1,15 @@
 #include "i18n/input/engine/hmm/internal/storage/language_model_testing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "absl/log/check.h"
+#include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
+#include "i18n/input/engine/hmm/internal/storage/simple_array.h"
 #include "i18n/input/engine/hmm/internal/storage/word_id_table.h"
 #include "i18n/input/engine/hmm/proto/language_model_params.pb.h"
 #include "i18n/input/engine/lib/internal/buffer_utils.h"
@@ -195,6 +199,103 @@ std::string DoubleLevelModelBytes(const std::string& serialized_params,
   }
   return bytes;
 }
+
+LoudsNgramModelImage MakeLoudsNgramModelImage(
+    const LoudsNgramModelDescription& model) {
+  LoudsNgramModelImage image;
+  image.words = model.words;
+  std::set<std::vector<uint32_t>> all;
+  if (model.words.max_term_id != kUnsetWordId) {
+    for (uint32_t word = 0; word <= model.words.max_term_id; ++word) {
+      all.insert({word});
+    }
+  }
+  for (const auto& [ngram, code] : model.ngram_codes) {
+    for (size_t n = 1; n <= ngram.size(); ++n) {
+      all.insert(std::vector<uint32_t>(ngram.begin(), ngram.begin() + n));
+    }
+  }
+  // Level order: by length, then by words, as the trie numbers its nodes.
+  std::vector<std::vector<uint32_t>> paths(all.begin(), all.end());
+  std::stable_sort(paths.begin(), paths.end(),
+                   [](const std::vector<uint32_t>& a,
+                      const std::vector<uint32_t>& b) {
+                     return a.size() < b.size();
+                   });
+  size_t longest = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    image.nodes[paths[i]] = static_cast<uint32_t>(i + 1);
+    longest = std::max(longest, paths[i].size());
+  }
+  const int max_order =
+      model.max_order > 0 ? model.max_order : static_cast<int>(longest);
+  uint32_t last_history_node_id = 0;
+  image.ngram_codes.assign(paths.size() + 1, 255);
+  image.backoff_nodes.assign(paths.size() + 1, 0);
+  for (const auto& path : paths) {
+    const uint32_t node = image.nodes[path];
+    if (static_cast<int>(path.size()) < max_order) {
+      last_history_node_id = std::max(last_history_node_id, node);
+    }
+    const auto code = model.ngram_codes.find(path);
+    if (code != model.ngram_codes.end()) image.ngram_codes[node] = code->second;
+    const auto shorter =
+        image.nodes.find(std::vector<uint32_t>(path.begin() + 1, path.end()));
+    if (shorter != image.nodes.end()) image.backoff_nodes[node] = shorter->second;
+  }
+  image.backoff_codes.assign(last_history_node_id + 1, 0);
+  for (const auto& [ngram, code] : model.backoff_codes) {
+    const uint32_t node = image.nodes.at(ngram);
+    if (node <= last_history_node_id) image.backoff_codes[node] = code;
+  }
+  image.trie = louds_trie_testing::BuildLoudsTrieImage(paths);
+  image.metadata.set_max_order(max_order);
+  image.metadata.set_last_history_node_id(
+      static_cast<int32_t>(last_history_node_id));
+  if (model.apply_unk_penalty) image.metadata.set_apply_unk_penalty(true);
+  if (model.with_unk_penalty) {
+    image.metadata.set_unk_penalty(model.unk_penalty);
+  }
+  return image;
+}
+
+namespace {
+
+std::string LoudsMetadataBytes(const proto::LoudsNGramModelMetadata& metadata) {
+  const std::string serialized = metadata.SerializeAsString();
+  std::string bytes;
+  AppendLittleEndian(static_cast<uint32_t>(serialized.size()), &bytes);
+  bytes += serialized;
+  PadTo8(&bytes);
+  return bytes;
+}
+
+std::string CodeChunkBytes(const std::vector<uint8_t>& codes) {
+  std::string bytes;
+  AppendLittleEndian(static_cast<uint64_t>(codes.size()), &bytes);
+  AppendAll(codes, &bytes);
+  PadTo8(&bytes);
+  return bytes;
+}
+
+}  // namespace
+
+template <typename EdgeArray>
+std::string LoudsNgramModelBytes(const LoudsNgramModelImage& image) {
+  return LoudsMetadataBytes(image.metadata) +
+         CodeChunkBytes(image.ngram_codes) +
+         CodeChunkBytes(image.backoff_codes) +
+         louds_trie_testing::StoredLoudsTrieOf<EdgeArray>(image.trie) +
+         engine_testing::StoredBytes(FlatVector<32>(image.backoff_nodes)) +
+         WordIdTableBytes(image.words);
+}
+
+template std::string LoudsNgramModelBytes<SimpleArray<unsigned char>>(
+    const LoudsNgramModelImage&);
+template std::string LoudsNgramModelBytes<SimpleArray<unsigned short>>(
+    const LoudsNgramModelImage&);
+template std::string LoudsNgramModelBytes<FlatVector<32>>(
+    const LoudsNgramModelImage&);
 
 }  // namespace language_model_testing
 }  // namespace hmm

@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "i18n/input/engine/hmm/internal/storage/louds_trie_testing.h"
+#include "i18n/input/engine/hmm/proto/louds_ngram_model_metadata.pb.h"
+
 namespace i18n_input {
 namespace engine {
 namespace hmm {
@@ -121,6 +124,38 @@ std::string ComposedModelBytes(const ComposedModelDescription& model);
 std::string DoubleLevelModelBytes(const std::string& serialized_params,
                                   const std::string& high_level_model,
                                   const std::string& low_level_model);
+
+// A LOUDS n-gram model from its n-grams: the root's children are the words
+// 0 to words.max_term_id, and every prefix of a listed n-gram is a node.
+// Unlisted score codes are 255, unlisted backoff codes 0.
+struct LoudsNgramModelDescription {
+  WordIdTableDescription words;
+  // The longest n-gram's order when 0.
+  int max_order = 0;
+  bool apply_unk_penalty = false;
+  bool with_unk_penalty = false;
+  float unk_penalty = 0.0f;
+  std::map<std::vector<uint32_t>, uint8_t> ngram_codes;
+  std::map<std::vector<uint32_t>, uint8_t> backoff_codes;
+};
+
+// The model's parts as written; tests damage them field by field.
+struct LoudsNgramModelImage {
+  proto::LoudsNGramModelMetadata metadata;
+  std::vector<uint8_t> ngram_codes;    // one per node
+  std::vector<uint8_t> backoff_codes;  // nodes 0 to last_history_node_id
+  louds_trie_testing::LoudsTrieImage trie;
+  std::vector<uint32_t> backoff_nodes;  // one per node
+  WordIdTableDescription words;
+  // Each n-gram's node, numbered level by level.
+  std::map<std::vector<uint32_t>, uint32_t> nodes;
+};
+
+LoudsNgramModelImage MakeLoudsNgramModelImage(
+    const LoudsNgramModelDescription& model);
+// The stored model of LoudsNgramModelReader<EdgeArray>.
+template <typename EdgeArray>
+std::string LoudsNgramModelBytes(const LoudsNgramModelImage& image);
 
 }  // namespace language_model_testing
 }  // namespace hmm

@@ -61,14 +61,25 @@ size_t LoudsTrie<EdgeArray>::Load(const MemoryChunk& chunk) {
 }
 
 template <typename EdgeArray>
-int LoudsTrie<EdgeArray>::FindChildNode(int node, Label label) const {
+bool LoudsTrie<EdgeArray>::ChildRange(int node, int* first_child,
+                                      int* last_child) const {
   const int64_t node_count = NodeCountOf(*bits_);
-  if (node < 0 || node >= node_count) return -1;
+  if (node < 0 || node >= node_count) return false;
   const int64_t first = static_cast<int64_t>(bits_->select0(node)) - node;
   const int64_t last = static_cast<int64_t>(bits_->select0(node + 1)) - node - 2;
   // Bits with more 1s than nodes, or a damaged select index, could name
   // children past the nodes; Load keeps the labels at least as many.
-  if (first > last || first < 0 || last >= node_count) return -1;
+  if (first > last || first < 0 || last >= node_count) return false;
+  *first_child = static_cast<int>(first);
+  *last_child = static_cast<int>(last);
+  return true;
+}
+
+template <typename EdgeArray>
+int LoudsTrie<EdgeArray>::FindChildNode(int node, Label label) const {
+  int first = 0;
+  int last = 0;
+  if (!ChildRange(node, &first, &last)) return -1;
   if (EdgeLabelAt(edges_, last) < label) return -1;
   // Lower bound among the siblings' ascending labels.
   int64_t low = first;

@@ -46,6 +46,10 @@ class LoudsTrie {
   // or `node` is no node. Answers only nodes, and reads only their labels,
   // even where damaged bits or a damaged index point elsewhere.
   int FindChildNode(int node, Label label) const;
+  // The children of `node` are the nodes [*first, *last], in ascending
+  // label order; false when it has none or is no node. Checked as
+  // FindChildNode checks.
+  bool ChildRange(int node, int* first, int* last) const;
 
   // The label of the edge into `node`, for 0 <= node < num_nodes().
   Label label(size_t node) const;
