@@ -48,6 +48,7 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
                           "BloomFilterBlacklist", "ClassBigramModelReader",
                           "ClassNGramModelReader",
                           "CompactLoudsNgramModelReader",
+                          "CompactLoudsReverseNgramModelReader",
                           "ComposedNGramModelReader",
                           "DirectMappingTokenExpander",
                           "DoubleLevelLanguageModelReader",
@@ -55,9 +56,11 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
                           "FileTestDataModel", "ForwardTokenDictionary",
                           "InMemoryTokenExpander", "Louds16NgramModelReader",
                           "Louds8NgramModelReader",
-                          "ScriptedRawLstmModel",
-                          "SingleTrieStaticDictionary", "StaticDictionary",
-                          "TestDataModel", "TokenDictionary", "WordIDTable"));
+                          "LoudsReverse16NgramModelReader",
+                          "LoudsReverse8NgramModelReader",
+                          "ScriptedRawLstmModel", "SingleTrieStaticDictionary",
+                          "StaticDictionary", "TestDataModel",
+                          "TokenDictionary", "WordIDTable"));
   std::vector<std::string> aliases;
   util_registration::internal::GetAliasRegistry<
       DataModelInterfaceAliasRegisterer::Interface>()
@@ -67,12 +70,14 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
                           "BasePolyphoneWordDictionary", "BigramModel",
                           "ClassBigramModel", "ClassNGramModel",
                           "CompactLoudsNgramModel",
+                          "CompactLoudsReverseNgramModel",
                           "ComposedNGramModelReader",
                           "DirectMappingTokenExpander",
                           "DoubleLevelLanguageModel",
                           "EncodedSingleTrieStaticDictionary",
                           "ForwardTokenDictionary", "InMemoryTokenExpander",
                           "Louds16NgramModel", "Louds8NgramModel",
+                          "LoudsReverse16NgramModel", "LoudsReverse8NgramModel",
                           "PostprocesseTable", "SimpleBigramModel",
                           "SingleTrieStaticDictionary", "StaticDictionary",
                           kTestDataModelAlias, kTestDataModelLongAlias,
@@ -143,6 +148,13 @@ TEST(DataModelRegistryTest, CreatesLanguageModelReaders) {
       {"Louds16NgramModel", "Louds16NgramModel"},
       {"CompactLoudsNgramModelReader", "CompactLoudsNgramModel"},
       {"CompactLoudsNgramModel", "CompactLoudsNgramModel"},
+      {"LoudsReverse8NgramModelReader", "LoudsReverse8NgramModel"},
+      {"LoudsReverse8NgramModel", "LoudsReverse8NgramModel"},
+      {"LoudsReverse16NgramModelReader", "LoudsReverse16NgramModel"},
+      {"LoudsReverse16NgramModel", "LoudsReverse16NgramModel"},
+      {"CompactLoudsReverseNgramModelReader",
+       "CompactLoudsReverseNgramModel"},
+      {"CompactLoudsReverseNgramModel", "CompactLoudsReverseNgramModel"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

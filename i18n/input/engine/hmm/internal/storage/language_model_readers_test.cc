@@ -56,7 +56,8 @@ TEST(EmptyLanguageModelTest, HasNoVocabularyBeforeLoading) {
   for (const char* name :
        {"ArrayBigramModel", "BigramModel", "ClassBigramModel",
         "ClassNGramModel", "Louds8NgramModel", "Louds16NgramModel",
-        "CompactLoudsNgramModel"}) {
+        "CompactLoudsNgramModel", "LoudsReverse8NgramModel",
+        "LoudsReverse16NgramModel", "CompactLoudsReverseNgramModel"}) {
     SCOPED_TRACE(name);
     std::unique_ptr<DataModelInterface> model(
         DataModelFactory::CreateByTypeName(name));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "absl/log/check.h"
@@ -289,6 +290,80 @@ std::string LoudsNgramModelBytes(const LoudsNgramModelImage& image) {
          engine_testing::StoredBytes(FlatVector<32>(image.backoff_nodes)) +
          WordIdTableBytes(image.words);
 }
+
+LoudsReverseNgramModelImage MakeLoudsReverseNgramModelImage(
+    const LoudsReverseNgramModelDescription& model) {
+  LoudsReverseNgramModelImage image;
+  image.words = model.words;
+  // Trie paths: contexts read from the most recent word back.
+  std::set<std::vector<uint32_t>> reversed;
+  for (const auto& [ngram, code] : model.ngram_codes) {
+    const std::vector<uint32_t> context(ngram.rbegin() + 1, ngram.rend());
+    for (size_t n = 1; n <= context.size(); ++n) {
+      reversed.insert(std::vector<uint32_t>(context.begin(),
+                                            context.begin() + n));
+    }
+  }
+  std::vector<std::vector<uint32_t>> paths(reversed.begin(), reversed.end());
+  std::stable_sort(paths.begin(), paths.end(),
+                   [](const std::vector<uint32_t>& a,
+                      const std::vector<uint32_t>& b) {
+                     return a.size() < b.size();
+                   });
+  image.nodes[{}] = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    image.nodes[std::vector<uint32_t>(paths[i].rbegin(), paths[i].rend())] =
+        static_cast<uint32_t>(i + 1);
+  }
+  const size_t node_count = paths.size() + 1;
+  std::vector<std::map<uint32_t, uint8_t>> runs(node_count);
+  for (const auto& [ngram, code] : model.ngram_codes) {
+    const std::vector<uint32_t> context(ngram.begin(), ngram.end() - 1);
+    runs[image.nodes.at(context)][ngram.back()] = code;
+  }
+  image.backoff_codes.assign(node_count, 0);
+  for (const auto& [context, code] : model.backoff_codes) {
+    image.backoff_codes[image.nodes.at(context)] = code;
+  }
+  for (const auto& run : runs) {
+    image.run_lengths.push_back(static_cast<uint32_t>(run.size()));
+    for (const auto& [word, code] : run) {
+      image.last_words.push_back(word);
+      image.ngram_codes.push_back(code);
+    }
+  }
+  image.trie = louds_trie_testing::BuildLoudsTrieImage(paths);
+  image.metadata.set_max_order(model.max_order);
+  if (model.with_unk_penalty) {
+    image.metadata.set_unk_penalty(model.unk_penalty);
+  }
+  return image;
+}
+
+template <typename LastWordArray>
+std::string LoudsReverseNgramModelBytes(
+    const LoudsReverseNgramModelImage& image) {
+  std::string last_words;
+  if constexpr (std::is_same_v<LastWordArray, FlatVector<32>>) {
+    last_words = engine_testing::StoredBytes(FlatVector<32>(image.last_words));
+  } else {
+    last_words = louds_trie_testing::StoredSimpleArray<
+        typename LastWordArray::value_type>(image.last_words);
+  }
+  return LoudsMetadataBytes(image.metadata) +
+         CodeChunkBytes(image.backoff_codes) +
+         engine_testing::StoredBytes(FlatVector<32>(image.run_lengths)) +
+         last_words + CodeChunkBytes(image.ngram_codes) +
+         louds_trie_testing::StoredLoudsTrieOf<LastWordArray>(image.trie) +
+         WordIdTableBytes(image.words);
+}
+
+template std::string LoudsReverseNgramModelBytes<SimpleArray<unsigned char>>(
+    const LoudsReverseNgramModelImage&);
+template std::string LoudsReverseNgramModelBytes<SimpleArray<unsigned short>>(
+    const LoudsReverseNgramModelImage&);
+template std::string LoudsReverseNgramModelBytes<FlatVector<32>>(
+    const LoudsReverseNgramModelImage&);
 
 template std::string LoudsNgramModelBytes<SimpleArray<unsigned char>>(
     const LoudsNgramModelImage&);

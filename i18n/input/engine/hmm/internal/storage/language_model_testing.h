@@ -157,6 +157,40 @@ LoudsNgramModelImage MakeLoudsNgramModelImage(
 template <typename EdgeArray>
 std::string LoudsNgramModelBytes(const LoudsNgramModelImage& image);
 
+// A reverse LOUDS n-gram model from its n-grams: each n-gram's context
+// (all words but the last, and every shorter end of it) is a trie path from
+// the most recent word back; the n-gram's last word joins the context's
+// run. Unlisted backoff codes are 0.
+struct LoudsReverseNgramModelDescription {
+  WordIdTableDescription words;
+  int max_order = 3;
+  bool with_unk_penalty = false;
+  float unk_penalty = 0.0f;
+  std::map<std::vector<uint32_t>, uint8_t> ngram_codes;
+  // Contexts, oldest word first.
+  std::map<std::vector<uint32_t>, uint8_t> backoff_codes;
+};
+
+struct LoudsReverseNgramModelImage {
+  proto::LoudsNGramModelMetadata metadata;
+  std::vector<uint8_t> backoff_codes;  // one per node
+  std::vector<uint32_t> run_lengths;   // one per node
+  std::vector<uint32_t> last_words;    // the runs in node order
+  std::vector<uint8_t> ngram_codes;    // one per last word
+  louds_trie_testing::LoudsTrieImage trie;
+  WordIdTableDescription words;
+  // Each context's node, oldest word first.
+  std::map<std::vector<uint32_t>, uint32_t> nodes;
+};
+
+LoudsReverseNgramModelImage MakeLoudsReverseNgramModelImage(
+    const LoudsReverseNgramModelDescription& model);
+// The stored model of LoudsReverseNgramModelReader<LastWordArray, ...>;
+// the trie's labels are as wide as the last words.
+template <typename LastWordArray>
+std::string LoudsReverseNgramModelBytes(
+    const LoudsReverseNgramModelImage& image);
+
 }  // namespace language_model_testing
 }  // namespace hmm
 }  // namespace engine

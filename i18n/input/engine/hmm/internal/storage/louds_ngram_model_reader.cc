@@ -61,44 +61,6 @@ int NextWordSelection::Write(std::vector<uint32_t>* labels,
   return static_cast<int>(buffer_.size());
 }
 
-absl::Status ReadMetadata(const MemoryChunk& chunk, absl::string_view prefix,
-                          uint64_t* position,
-                          proto::LoudsNGramModelMetadata* metadata) {
-  std::string serialized;
-  if (!buffer_utils::ReadStringFromPtrWithLengthHeaderAligned(
-          chunk.GetConstBasePointer(), chunk.GetSize(), 8, position,
-          &serialized)) {
-    return absl::InternalError(
-        absl::StrCat(prefix, " Can't read meta data string."));
-  }
-  if (!metadata->ParseFromString(serialized)) {
-    return absl::InternalError(
-        absl::StrCat(prefix, " Parse meta data failed."));
-  }
-  return absl::OkStatus();
-}
-
-bool ReadCodeChunk(const MemoryChunk& chunk, uint64_t* position,
-                   MemoryChunk* codes) {
-  return buffer_utils::GetSubMemoryChunkWithLengthHeaderAligned(
-      chunk, 8, position, codes);
-}
-
-std::unique_ptr<WordIDTable> ReadWordIdTable(const MemoryChunk& chunk,
-                                             uint64_t* position) {
-  if (*position > chunk.GetSize()) return nullptr;
-  size_t consumed = 0;
-  std::unique_ptr<DataModelInterface> model(
-      storage_utils::CreateModelFromMemoryChunkByName(
-          chunk.GetSubChunk(*position, chunk.GetSize() - *position),
-          "WordIDTable", "", &consumed));
-  auto* table = dynamic_cast<WordIDTable*>(model.get());
-  if (table == nullptr) return nullptr;
-  model.release();
-  *position += consumed;
-  return std::unique_ptr<WordIDTable>(table);
-}
-
 }  // namespace louds_ngram
 
 namespace {
@@ -141,9 +103,87 @@ absl::Status LoudsNgramError(absl::string_view message) {
 
 }  // namespace
 
+LoudsNgramModelBase::LoudsNgramModelBase(const char* error_prefix)
+    : WordIdTableLanguageModel(false), error_prefix_(error_prefix) {}
+
+bool LoudsNgramModelBase::FindHistory(const uint64_t& history, uint32_t* words,
+                                      int* nwords) const {
+  LOG(ERROR) << "FindHistory is not implemented.";
+  return false;
+}
+
+uint64_t LoudsNgramModelBase::GetHistoryFromNGram(const uint32_t* words,
+                                                  int nwords) {
+  LOG(ERROR) << "GetHistoryFromNGram is not implemented.";
+  return 0;
+}
+
+void LoudsNgramModelBase::SetMaxOrder(int order) {
+  LOG(ERROR) << "SetMaxOrder is not implemented.";
+}
+
+absl::Status LoudsNgramModelBase::LoadFromFile(const std::string& path,
+                                               const std::string& load_option) {
+  MemoryChunk chunk;
+  if (!engine::storage_utils::CreateMemoryChunkFromReadonlyFileMMap(path,
+                                                                    &chunk)) {
+    return LoadError("Create memory chunk failed.");
+  }
+  return LoadFromMemoryChunk(chunk, load_option).status();
+}
+
+absl::Status LoudsNgramModelBase::LoadError(absl::string_view message) const {
+  return absl::InternalError(absl::StrCat(error_prefix_, " ", message));
+}
+
+void LoudsNgramModelBase::InstallWordIdTable(
+    std::unique_ptr<WordIDTable> table) {
+  none_id_ = table->GetSpecialWordID(WordIDTable::kNoneWordId);
+  unk_id_ = table->GetSpecialWordID(WordIDTable::kUnknownWordId);
+  max_term_id_ = table->GetSpecialWordID(WordIDTable::kMaxTermId);
+  ReplaceWordIdTable(std::move(table));
+}
+
+absl::Status LoudsNgramModelBase::ReadMetadata(
+    const MemoryChunk& chunk, uint64_t* position,
+    proto::LoudsNGramModelMetadata* metadata) const {
+  std::string serialized;
+  if (!buffer_utils::ReadStringFromPtrWithLengthHeaderAligned(
+          chunk.GetConstBasePointer(), chunk.GetSize(), 8, position,
+          &serialized)) {
+    return LoadError("Can't read meta data string.");
+  }
+  if (!metadata->ParseFromString(serialized)) {
+    return LoadError("Parse meta data failed.");
+  }
+  return absl::OkStatus();
+}
+
+bool LoudsNgramModelBase::ReadCodeChunk(const MemoryChunk& chunk,
+                                        uint64_t* position,
+                                        MemoryChunk* codes) {
+  return buffer_utils::GetSubMemoryChunkWithLengthHeaderAligned(
+      chunk, 8, position, codes);
+}
+
+std::unique_ptr<WordIDTable> LoudsNgramModelBase::ReadWordIdTable(
+    const MemoryChunk& chunk, uint64_t* position) {
+  if (*position > chunk.GetSize()) return nullptr;
+  size_t consumed = 0;
+  std::unique_ptr<DataModelInterface> model(
+      storage_utils::CreateModelFromMemoryChunkByName(
+          chunk.GetSubChunk(*position, chunk.GetSize() - *position),
+          "WordIDTable", "", &consumed));
+  auto* table = dynamic_cast<WordIDTable*>(model.get());
+  if (table == nullptr) return nullptr;
+  model.release();
+  *position += consumed;
+  return std::unique_ptr<WordIDTable>(table);
+}
+
 template <typename EdgeArray>
 LoudsNgramModelReader<EdgeArray>::LoudsNgramModelReader()
-    : WordIdTableLanguageModel(false) {}
+    : LoudsNgramModelBase("[LoudsNgramModelReader]") {}
 
 template <typename EdgeArray>
 LoudsNgramModelReader<EdgeArray>::~LoudsNgramModelReader() = default;
@@ -151,31 +191,6 @@ LoudsNgramModelReader<EdgeArray>::~LoudsNgramModelReader() = default;
 template <typename EdgeArray>
 std::string LoudsNgramModelReader<EdgeArray>::LMType() const {
   return LoudsNgramKind<EdgeArray>::kAlias;
-}
-
-template <typename EdgeArray>
-bool LoudsNgramModelReader<EdgeArray>::FindHistory(const uint64_t& history,
-                                                   uint32_t* words,
-                                                   int* nwords) const {
-  LOG(ERROR) << "FindHistory is not implemented.";
-  return false;
-}
-
-template <typename EdgeArray>
-uint64_t LoudsNgramModelReader<EdgeArray>::GetHistoryFromNGram(
-    const uint32_t* words, int nwords) {
-  LOG(ERROR) << "GetHistoryFromNGram is not implemented.";
-  return 0;
-}
-
-template <typename EdgeArray>
-void LoudsNgramModelReader<EdgeArray>::SetMaxOrder(int order) {
-  LOG(ERROR) << "SetMaxOrder is not implemented.";
-}
-
-template <typename EdgeArray>
-float LoudsNgramModelReader<EdgeArray>::NgramScore(uint32_t node) const {
-  return -quantizer_.Decode(ngram_codes_[node]);
 }
 
 template <typename EdgeArray>
@@ -228,8 +243,8 @@ float LoudsNgramModelReader<EdgeArray>::Lookup(const uint64_t& history,
             ? found
             : ShorterHistory(found);
   }
-  score += NgramScore(found);
-  if (metadata_.apply_unk_penalty() && word == unk_id_) {
+  score += CodeScore(ngram_codes_[found]);
+  if (metadata_.apply_unk_penalty() && word == UnkID()) {
     score += metadata_.unk_penalty();
   }
   return score;
@@ -273,7 +288,8 @@ void LoudsNgramModelReader<EdgeArray>::LookupNGramNextWordsContinuedBackoff(
     int last = -1;
     if (trie_->ChildRange(static_cast<int>(node), &first, &last)) {
       for (int child = first; child <= last; ++child) {
-        selection.Offer(trie_->label(child), score + NgramScore(child), 0);
+        selection.Offer(trie_->label(child),
+                        score + CodeScore(ngram_codes_[child]), 0);
       }
     }
     node = Backoff(node, &score);
@@ -287,31 +303,29 @@ absl::StatusOr<size_t> LoudsNgramModelReader<EdgeArray>::LoadFromMemoryChunk(
     const MemoryChunk& chunk, const std::string& load_option) {
   uint64_t position = 0;
   proto::LoudsNGramModelMetadata metadata;
-  const absl::Status read = louds_ngram::ReadMetadata(
-      chunk, "[LoudsNgramModelReader]", &position, &metadata);
+  const absl::Status read = ReadMetadata(chunk, &position, &metadata);
   if (!read.ok()) return read;
   MemoryChunk ngram_codes;
-  if (!louds_ngram::ReadCodeChunk(chunk, &position, &ngram_codes)) {
-    return LoudsNgramError("Failed to read ngram score chunk.");
+  if (!ReadCodeChunk(chunk, &position, &ngram_codes)) {
+    return LoadError("Failed to read ngram score chunk.");
   }
   MemoryChunk backoff_codes;
-  if (!louds_ngram::ReadCodeChunk(chunk, &position, &backoff_codes)) {
-    return LoudsNgramError("Failed to read backoff score chunk.");
+  if (!ReadCodeChunk(chunk, &position, &backoff_codes)) {
+    return LoadError("Failed to read backoff score chunk.");
   }
   auto trie = std::make_unique<Trie>();
   if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
           chunk, 8, &position, trie.get()) == 0) {
-    return LoudsNgramError("Failed to read louds trie.");
+    return LoadError("Failed to read louds trie.");
   }
   auto backoff_nodes = std::make_unique<FlatVector<32>>();
   if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
           chunk, 8, &position, backoff_nodes.get()) == 0) {
-    return LoudsNgramError("Failed to read backoff node table.");
+    return LoadError("Failed to read backoff node table.");
   }
-  std::unique_ptr<WordIDTable> word_ids =
-      louds_ngram::ReadWordIdTable(chunk, &position);
+  std::unique_ptr<WordIDTable> word_ids = ReadWordIdTable(chunk, &position);
   if (word_ids == nullptr) {
-    return LoudsNgramError("Failed to read word id table.");
+    return LoadError("Failed to read word id table.");
   }
 
   // Every id a lookup can reach must be covered; the part that falls short
@@ -328,18 +342,18 @@ absl::StatusOr<size_t> LoudsNgramModelReader<EdgeArray>::LoadFromMemoryChunk(
   const uint64_t vocabulary =
       max_term_id == WordIDTable::kUnsetId ? 0 : uint64_t{max_term_id} + 1;
   if (ngram_codes.GetSize() < node_count) {
-    return LoudsNgramError("Failed to read ngram score chunk.");
+    return LoadError("Failed to read ngram score chunk.");
   }
   if (last_history < 0 ||
       backoff_codes.GetSize() < static_cast<uint64_t>(last_history) + 1) {
-    return LoudsNgramError("Failed to read backoff score chunk.");
+    return LoadError("Failed to read backoff score chunk.");
   }
   if (static_cast<uint64_t>(last_history) >= node_count ||
       root_children < vocabulary || (vocabulary > 0 && root_first != 1)) {
-    return LoudsNgramError("Failed to read louds trie.");
+    return LoadError("Failed to read louds trie.");
   }
   if (backoff_nodes->size() < node_count) {
-    return LoudsNgramError("Failed to read backoff node table.");
+    return LoadError("Failed to read backoff node table.");
   }
 
   metadata_ = std::move(metadata);
@@ -353,25 +367,11 @@ absl::StatusOr<size_t> LoudsNgramModelReader<EdgeArray>::LoadFromMemoryChunk(
   backoff_nodes_ = std::move(backoff_nodes);
   node_count_ = static_cast<uint32_t>(node_count);
   vocabulary_size_ = vocabulary;
-  none_id_ = word_ids->GetSpecialWordID(WordIDTable::kNoneWordId);
-  unk_id_ = word_ids->GetSpecialWordID(WordIDTable::kUnknownWordId);
-  max_term_id_ = max_term_id;
-  ReplaceWordIdTable(std::move(word_ids));
+  InstallWordIdTable(std::move(word_ids));
   float discarded = 0.0f;
   sentence_start_history_ =
       FindWordWithBackoff(0, SentenceStartID(), &discarded);
   return position;
-}
-
-template <typename EdgeArray>
-absl::Status LoudsNgramModelReader<EdgeArray>::LoadFromFile(
-    const std::string& path, const std::string& load_option) {
-  MemoryChunk chunk;
-  if (!engine::storage_utils::CreateMemoryChunkFromReadonlyFileMMap(path,
-                                                                    &chunk)) {
-    return LoudsNgramError("Create memory chunk failed.");
-  }
-  return LoadFromMemoryChunk(chunk, load_option).status();
 }
 
 template class LoudsNgramModelReader<SimpleArray<uint8_t>>;

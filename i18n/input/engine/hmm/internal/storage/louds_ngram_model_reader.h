@@ -71,22 +71,67 @@ class NextWordSelection {
   std::vector<Entry> buffer_;
 };
 
-// The parts both model kinds begin with and end with; messages carry
-// `prefix`.
-absl::Status ReadMetadata(const MemoryChunk& chunk, absl::string_view prefix,
-                          uint64_t* position,
-                          proto::LoudsNGramModelMetadata* metadata);
-// A uint64 length and that many codes, padded to 8.
-bool ReadCodeChunk(const MemoryChunk& chunk, uint64_t* position,
-                   MemoryChunk* codes);
-// The word-id table from `position` to the end; null when none loads.
-std::unique_ptr<WordIDTable> ReadWordIdTable(const MemoryChunk& chunk,
-                                             uint64_t* position);
-
 }  // namespace louds_ngram
 
+// What the forward and reverse readers share: the metadata, the quantizer,
+// the word-id table and its special ids, the operations they do not keep.
+class LoudsNgramModelBase : public WordIdTableLanguageModel {
+ public:
+  uint32_t MaxTermID() const override { return max_term_id_; }
+  uint32_t UnkID() const override { return unk_id_; }
+  uint32_t NoneID() const override { return none_id_; }
+  uint64_t NullHistory() const override { return 0; }
+  uint64_t SentenceStartHistory() const override {
+    return sentence_start_history_;
+  }
+  // Not kept: these log and answer false, 0 and nothing.
+  bool FindHistory(const uint64_t& history, uint32_t* words,
+                   int* nwords) const override;
+  uint64_t GetHistoryFromNGram(const uint32_t* words, int nwords) override;
+  void SetMaxOrder(int order) override;
+  int StoredMaxOrder() const override { return metadata_.max_order(); }
+  int UsedMaxOrder() const override { return StoredMaxOrder(); }
+  bool has_lookup_nextwords() const override { return true; }
+  bool IsHistorySupported() const override { return true; }
+  bool IsValidWordId(uint32_t id) const override {
+    return none_id_ == WordIDTable::kUnsetId || id != none_id_;
+  }
+  // Maps the file and loads it.
+  absl::Status LoadFromFile(const std::string& path,
+                            const std::string& load_option) override;
+
+ protected:
+  // `error_prefix` opens every load message, e.g. "[LoudsNgramModelReader]".
+  explicit LoudsNgramModelBase(const char* error_prefix);
+
+  absl::Status LoadError(absl::string_view message) const;
+  // The metadata that starts every model, its message read into
+  // `metadata`.
+  absl::Status ReadMetadata(const MemoryChunk& chunk, uint64_t* position,
+                            proto::LoudsNGramModelMetadata* metadata) const;
+  // A uint64 length and that many codes, padded to 8.
+  static bool ReadCodeChunk(const MemoryChunk& chunk, uint64_t* position,
+                            MemoryChunk* codes);
+  // The word-id table from `position` to the end; null when none loads.
+  static std::unique_ptr<WordIDTable> ReadWordIdTable(const MemoryChunk& chunk,
+                                                      uint64_t* position);
+  // Takes the table and its special ids.
+  void InstallWordIdTable(std::unique_ptr<WordIDTable> table);
+  float CodeScore(unsigned code) const { return -quantizer_.Decode(code); }
+
+  Quantizer quantizer_;
+  proto::LoudsNGramModelMetadata metadata_;
+  uint64_t sentence_start_history_ = 0;
+
+ private:
+  const char* const error_prefix_;
+  uint32_t max_term_id_ = WordIDTable::kUnsetId;
+  uint32_t none_id_ = WordIDTable::kUnsetId;
+  uint32_t unk_id_ = WordIDTable::kUnsetId;
+};
+
 template <typename EdgeArray>
-class LoudsNgramModelReader : public WordIdTableLanguageModel {
+class LoudsNgramModelReader : public LoudsNgramModelBase {
  public:
   using Trie = LoudsTrie<EdgeArray>;
   using Label = typename Trie::Label;
@@ -96,24 +141,9 @@ class LoudsNgramModelReader : public WordIdTableLanguageModel {
 
   // "Louds8NgramModel", "Louds16NgramModel" or "CompactLoudsNgramModel".
   std::string LMType() const override;
-  uint32_t MaxTermID() const override { return max_term_id_; }
-  uint32_t UnkID() const override { return unk_id_; }
-  uint32_t NoneID() const override { return none_id_; }
-  uint64_t NullHistory() const override { return 0; }
-  uint64_t SentenceStartHistory() const override {
-    return sentence_start_history_;
-  }
   // The last max_order words count.
   float LookupNGram(const uint32_t* words, int nwords, uint64_t* new_history,
                     int* nwords_found) override;
-  // Not kept: these log and answer false, 0 and nothing.
-  bool FindHistory(const uint64_t& history, uint32_t* words,
-                   int* nwords) const override;
-  uint64_t GetHistoryFromNGram(const uint32_t* words, int nwords) override;
-  void SetMaxOrder(int order) override;
-  int StoredMaxOrder() const override { return metadata_.max_order(); }
-  int UsedMaxOrder() const override { return StoredMaxOrder(); }
-  bool has_lookup_nextwords() const override { return true; }
   // A word outside the vocabulary scores the backoff weights passed minus
   // 50 and leads to the null history. `nwords_found` is not written.
   float Lookup(const uint64_t& history, uint32_t word, uint64_t* new_history,
@@ -125,20 +155,13 @@ class LoudsNgramModelReader : public WordIdTableLanguageModel {
                                             std::vector<uint32_t>* next_words,
                                             std::vector<float>* scores,
                                             std::vector<int>* orders) override;
-  bool IsHistorySupported() const override { return true; }
-  bool IsValidWordId(uint32_t id) const override {
-    return none_id_ == WordIDTable::kUnsetId || id != none_id_;
-  }
 
   // INTERNAL "[LoudsNgramModelReader] ..." naming the part that is short
   // or does not cover the ids lookups reach; the reader is then unchanged.
   absl::StatusOr<size_t> LoadFromMemoryChunk(
       const MemoryChunk& chunk, const std::string& load_option) override;
-  absl::Status LoadFromFile(const std::string& path,
-                            const std::string& load_option) override;
 
  private:
-  float NgramScore(uint32_t node) const;
   // The node of the history without its first word; the root for entries
   // that are not smaller than the node, which a sound model never has.
   uint32_t ShorterHistory(uint32_t node) const;
@@ -149,8 +172,6 @@ class LoudsNgramModelReader : public WordIdTableLanguageModel {
   uint32_t FindWordWithBackoff(uint32_t node, uint32_t word,
                                float* score) const;
 
-  Quantizer quantizer_;
-  proto::LoudsNGramModelMetadata metadata_;
   MemoryChunk ngram_codes_chunk_;
   const uint8_t* ngram_codes_ = nullptr;
   MemoryChunk backoff_codes_chunk_;
@@ -160,10 +181,6 @@ class LoudsNgramModelReader : public WordIdTableLanguageModel {
   uint32_t node_count_ = 0;
   // Words 0 to max term id; none when that id is unset.
   uint64_t vocabulary_size_ = 0;
-  uint32_t max_term_id_ = WordIDTable::kUnsetId;
-  uint32_t none_id_ = WordIDTable::kUnsetId;
-  uint32_t unk_id_ = WordIDTable::kUnsetId;
-  uint64_t sentence_start_history_ = 0;
 };
 
 using Louds8NgramModelReader = LoudsNgramModelReader<SimpleArray<uint8_t>>;
