@@ -11,6 +11,8 @@
 #include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_utils.h"
+#include "i18n/input/engine/hmm/internal/storage/quantizer.h"
+#include "i18n/input/engine/hmm/internal/storage/simple_array.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
 #include "util/task/status_matchers.h"
 
@@ -139,6 +141,41 @@ TEST_F(ComposedNGramModelReaderTest, NextWordsLeaveOutClassTokens) {
                                                &next, &scores, nullptr);
   EXPECT_EQ(count, 1);
   EXPECT_THAT(next, ElementsAre(5u));
+}
+
+// Histories pack the last StoredMaxOrder() - 1 words in slots of the
+// parameters' width.
+TEST(ComposedNGramModelLookupTest, KeepsTheWordsThePrimaryOrderUses) {
+  lm_testing::LoudsNgramModelDescription trigrams;
+  trigrams.words = lm_testing::SmallWordIdTable();
+  trigrams.ngram_codes = {{{1, 2, 3}, 20}, {{2, 3, 4}, 30}};
+  const lm_testing::LoudsNgramModelImage image =
+      lm_testing::MakeLoudsNgramModelImage(trigrams);
+  lm_testing::ComposedModelDescription model;
+  model.primary = data_model_testing::WithNameHeader(
+      "Louds16NgramModel",
+      lm_testing::LoudsNgramModelBytes<SimpleArray<uint16_t>>(image));
+  proto::ComposedNGramModelParams params;
+  params.mutable_common_params()->set_word_id_bits(10);
+  ComposedNGramModelReader reader(params);
+  ASSERT_TRUE(reader
+                  .LoadFromMemoryChunk(
+                      ChunkOfBytes(lm_testing::ComposedModelBytes(model)), "")
+                  .ok());
+  ASSERT_EQ(reader.StoredMaxOrder(), 3);
+  EXPECT_TRUE(reader.IsHistorySupported());
+  const uint32_t context[] = {1, 2};
+  uint64_t history = 0;
+  EXPECT_FLOAT_EQ(
+      reader.Lookup(language_model_utils::EncodeToHistory(context, 10), 3,
+                    &history, nullptr),
+      -Quantizer().Decode(20));
+  const uint32_t kept[] = {2, 3};
+  EXPECT_EQ(history, language_model_utils::EncodeToHistory(kept, 10));
+  EXPECT_FLOAT_EQ(reader.Lookup(history, 4, nullptr, nullptr),
+                  -Quantizer().Decode(30));
+  // Defaults give no slot width.
+  EXPECT_FALSE(ComposedNGramModelReader().IsHistorySupported());
 }
 
 TEST(ComposedNGramModelLoadTest, RefusesChunksItCannotHold) {

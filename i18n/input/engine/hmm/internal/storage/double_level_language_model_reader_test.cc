@@ -11,6 +11,7 @@
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/storage/bigram_model_reader.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/simple_array.h"
 #include "i18n/input/engine/hmm/proto/language_model_params.pb.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
 #include "util/task/status_matchers.h"
@@ -176,6 +177,30 @@ TEST_F(DoubleLevelLanguageModelReaderTest, MapsWordsOfBothLevels) {
   reader_.LookupNGramNextWordsContinuedBackoff(with_unit, 2, 5, &count, &next,
                                                &scores, nullptr);
   EXPECT_EQ(count, 0);
+}
+
+// Histories of 32 bits each: a LOUDS model's null history 0 above a bigram
+// model's 0xFFFFFFFF.
+TEST(DoubleLevelLanguageModelLoadTest, CombinesBothNullHistories) {
+  lm_testing::LoudsNgramModelDescription words;
+  words.words = lm_testing::SmallWordIdTable();
+  words.ngram_codes = {{{3, 4}, 20}};
+  proto::DoubleLevelLanguageModelParams params;
+  params.set_high_level_model_type("Louds16NgramModel");
+  params.set_low_level_model_type("BigramModel");
+  DoubleLevelLanguageModelReader reader;
+  ASSERT_TRUE(reader
+                  .LoadFromMemoryChunk(
+                      ChunkOfBytes(lm_testing::DoubleLevelModelBytes(
+                          params.SerializeAsString(),
+                          lm_testing::LoudsNgramModelBytes<
+                              SimpleArray<uint16_t>>(
+                              lm_testing::MakeLoudsNgramModelImage(words)),
+                          LowLevel())),
+                      "")
+                  .ok());
+  EXPECT_EQ(reader.NullHistory(), 0x00000000FFFFFFFFu);
+  EXPECT_EQ(reader.SentenceStartHistory(), reader.NullHistory());
 }
 
 TEST(DoubleLevelLanguageModelLoadTest, RefusesModelsItCannotUse) {
