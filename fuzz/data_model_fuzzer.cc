@@ -26,6 +26,8 @@
 // A token expander expands tokens made of rounds of an 8-byte token id and a
 // 2-byte language (both little-endian), each walk bounded, and stores
 // itself as it reloads.
+// Composed and double-level models make their sub-models by the names their
+// bytes give.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>

@@ -54,6 +54,7 @@
 #include "i18n/input/engine/hmm/internal/storage/word_id_table.h"
 #include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
 #include "i18n/input/engine/hmm/proto/language.pb.h"
+#include "i18n/input/engine/hmm/proto/language_model_params.pb.h"
 #include "i18n/input/engine/hmm/proto/setting_scheme.pb.h"
 #include "i18n/input/engine/lib/internal/buffer_utils.h"
 #include "i18n/input/engine/lib/internal/existence_filter.h"
@@ -2239,6 +2240,111 @@ void TokenExpanders() {
         testing::WithNameHeader(name, counts_above) + queries);
 }
 
+// The composed and double-level models over bigram and LOUDS models, the
+// LOUDS models of each label width, forward and reverse, with ids to look
+// up after them; reproducers of damaged LOUDS models (a backoff entry at
+// its own node is served as the root, the others are refused).
+void InputEngineComposedAndLoudsModels() {
+  namespace lm = ::i18n_input::engine::hmm::language_model_testing;
+  namespace testing = ::i18n_input::engine::hmm::data_model_testing;
+  using ::i18n_input::engine::hmm::FlatVector;
+  using ::i18n_input::engine::hmm::SimpleArray;
+  const std::string target = "data_model_fuzzer";
+  const uint32_t ids[] = {3, 4, 5, 0x10003};
+  const std::string tail(reinterpret_cast<const char*>(ids), sizeof(ids));
+
+  const lm::LoudsNgramModelImage forward =
+      lm::MakeLoudsNgramModelImage(lm::SmallLoudsNgramModel());
+  const std::string louds16 =
+      lm::LoudsNgramModelBytes<SimpleArray<uint16_t>>(forward);
+  Write(target, "louds8_ngram_model",
+        testing::WithNameHeader(
+            "Louds8NgramModel",
+            lm::LoudsNgramModelBytes<SimpleArray<uint8_t>>(forward)) +
+            tail);
+  Write(target, "louds16_ngram_model",
+        testing::WithNameHeader("Louds16NgramModelReader", louds16) + tail);
+  Write(target, "compact_louds_ngram_model",
+        testing::WithNameHeader(
+            "CompactLoudsNgramModel",
+            lm::LoudsNgramModelBytes<FlatVector<32>>(forward)) +
+            tail);
+  lm::LoudsNgramModelImage own_node = forward;
+  const uint32_t bigram = own_node.nodes.at({0, 3});
+  own_node.backoff_nodes[bigram] = bigram;
+  Write(target, "repro-louds-backoff-at-own-node",
+        testing::WithNameHeader(
+            "Louds16NgramModel",
+            lm::LoudsNgramModelBytes<SimpleArray<uint16_t>>(own_node)) +
+            tail);
+  lm::LoudsNgramModelImage short_codes = forward;
+  short_codes.ngram_codes.pop_back();
+  Write(target, "repro-louds-score-chunk-short",
+        testing::WithNameHeader(
+            "Louds16NgramModel",
+            lm::LoudsNgramModelBytes<SimpleArray<uint16_t>>(short_codes)));
+
+  const lm::LoudsReverseNgramModelImage reverse =
+      lm::MakeLoudsReverseNgramModelImage(lm::SmallLoudsReverseNgramModel());
+  Write(target, "louds_reverse8_ngram_model",
+        testing::WithNameHeader(
+            "LoudsReverse8NgramModel",
+            lm::LoudsReverseNgramModelBytes<SimpleArray<uint8_t>>(reverse)) +
+            tail);
+  Write(target, "louds_reverse16_ngram_model",
+        testing::WithNameHeader(
+            "LoudsReverse16NgramModelReader",
+            lm::LoudsReverseNgramModelBytes<SimpleArray<uint16_t>>(reverse)) +
+            tail);
+  Write(target, "compact_louds_reverse_ngram_model",
+        testing::WithNameHeader(
+            "CompactLoudsReverseNgramModel",
+            lm::LoudsReverseNgramModelBytes<FlatVector<32>>(reverse)) +
+            tail);
+  const auto damaged_reverse =
+      [&](const lm::LoudsReverseNgramModelImage& image) {
+        return testing::WithNameHeader(
+            "CompactLoudsReverseNgramModel",
+            lm::LoudsReverseNgramModelBytes<FlatVector<32>>(image));
+      };
+  lm::LoudsReverseNgramModelImage no_index = reverse;
+  no_index.run_lengths.clear();
+  Write(target, "repro-louds-reverse-empty-index-vector",
+        damaged_reverse(no_index));
+  lm::LoudsReverseNgramModelImage order_1 = reverse;
+  order_1.metadata.set_max_order(1);
+  Write(target, "repro-louds-reverse-max-order-1", damaged_reverse(order_1));
+  lm::LoudsReverseNgramModelImage short_words = reverse;
+  short_words.last_words.pop_back();
+  Write(target, "repro-louds-reverse-last-words-short",
+        damaged_reverse(short_words));
+
+  const lm::WordIdTableDescription words = lm::SmallWordIdTable();
+  lm::BigramModelDescription bigrams;
+  bigrams.entry_count = 8;
+  bigrams.unigram_codes = {{3, 51}, {4, 102}, {7, 40}};
+  bigrams.bigram_codes = {{{3, 4}, 30}, {{3, 7}, 20}};
+  const std::string bigram_model = lm::BigramModelBytes(words, bigrams);
+  lm::ComposedModelDescription composed;
+  composed.primary = bigram_model;
+  composed.ancillary = {
+      {testing::WithNameHeader("Louds16NgramModel", louds16), 4, 5, 7}};
+  Write(target, "composed_ngram_model",
+        testing::WithNameHeader("ComposedNGramModelReader",
+                                lm::ComposedModelBytes(composed)) +
+            tail);
+
+  ::i18n_input::engine::hmm::proto::DoubleLevelLanguageModelParams params;
+  params.set_high_level_model_type("Louds16NgramModel");
+  params.set_low_level_model_type("BigramModel");
+  Write(target, "double_level_language_model",
+        testing::WithNameHeader(
+            "DoubleLevelLanguageModel",
+            lm::DoubleLevelModelBytes(params.SerializeAsString(), louds16,
+                                      bigram_model)) +
+            tail);
+}
+
 // A data scheme with an entry of each location kind, and setting schemes
 // stored under a version with and without the plain engine id.
 void EnrolmentSchemes() {
@@ -2383,6 +2489,7 @@ int main(int argc, char** argv) {
   BuiltDictionaries();
   ForwardTokenDictionaries();
   TokenExpanders();
+  InputEngineComposedAndLoudsModels();
   EnrolmentSchemes();
   BreadthFirstSearches();
   return 0;

@@ -260,6 +260,40 @@ LoudsNgramModelImage MakeLoudsNgramModelImage(
   return image;
 }
 
+LoudsNgramModelDescription SmallLoudsNgramModel() {
+  LoudsNgramModelDescription model;
+  model.words = SmallWordIdTable();
+  for (uint32_t word = 0; word <= 6; ++word) {
+    model.ngram_codes[{word}] = static_cast<uint8_t>(10 * word + 5);
+  }
+  model.ngram_codes[{0, 3}] = 30;
+  model.ngram_codes[{3, 4}] = 40;
+  model.ngram_codes[{3, 5}] = 50;
+  model.ngram_codes[{4, 5}] = 60;
+  model.ngram_codes[{0, 3, 4}] = 20;
+  model.ngram_codes[{3, 4, 5}] = 25;
+  model.backoff_codes = {
+      {{0}, 11}, {{3}, 7}, {{4}, 9}, {{0, 3}, 13}, {{3, 4}, 15}};
+  return model;
+}
+
+LoudsReverseNgramModelDescription SmallLoudsReverseNgramModel() {
+  LoudsReverseNgramModelDescription model;
+  model.words = SmallWordIdTable();
+  for (uint32_t word = 0; word <= 5; ++word) {
+    model.ngram_codes[{word}] = static_cast<uint8_t>(10 + 2 * word);
+  }
+  model.ngram_codes[{0, 3}] = 34;
+  model.ngram_codes[{3, 4}] = 30;
+  model.ngram_codes[{3, 6}] = 36;
+  model.ngram_codes[{4, 5}] = 32;
+  model.ngram_codes[{0, 3, 4}] = 40;
+  model.ngram_codes[{3, 4, 5}] = 42;
+  model.backoff_codes = {
+      {{3}, 5}, {{4}, 6}, {{0}, 7}, {{0, 3}, 8}, {{3, 4}, 9}};
+  return model;
+}
+
 namespace {
 
 std::string LoudsMetadataBytes(const proto::LoudsNGramModelMetadata& metadata) {

@@ -151,6 +151,12 @@ struct LoudsNgramModelImage {
   std::map<std::vector<uint32_t>, uint32_t> nodes;
 };
 
+// Words 0 to 6 of SmallWordIdTable() (unknown 2), order 3: unigram codes
+// 10w + 5; bigrams (0, 3) 30, (3, 4) 40, (3, 5) 50, (4, 5) 60; trigrams
+// (0, 3, 4) 20, (3, 4, 5) 25; backoff codes (0) 11, (3) 7, (4) 9, (0, 3) 13,
+// (3, 4) 15.
+LoudsNgramModelDescription SmallLoudsNgramModel();
+
 LoudsNgramModelImage MakeLoudsNgramModelImage(
     const LoudsNgramModelDescription& model);
 // The stored model of LoudsNgramModelReader<EdgeArray>.
@@ -182,6 +188,13 @@ struct LoudsReverseNgramModelImage {
   // Each context's node, oldest word first.
   std::map<std::vector<uint32_t>, uint32_t> nodes;
 };
+
+// Words 0 to 6 of SmallWordIdTable() (unknown 2), order 3: unigram codes
+// 10 + 2w for words 0 to 5; bigrams (0, 3) 34, (3, 4) 30, (3, 6) 36, (4, 5)
+// 32; trigrams (0, 3, 4) 40, (3, 4, 5) 42; backoff codes (3) 5, (4) 6,
+// (0) 7, (0, 3) 8, (3, 4) 9. Runs in node order: context 0 {3}, context 3
+// {4, 6}, context 4 {5}.
+LoudsReverseNgramModelDescription SmallLoudsReverseNgramModel();
 
 LoudsReverseNgramModelImage MakeLoudsReverseNgramModelImage(
     const LoudsReverseNgramModelDescription& model);

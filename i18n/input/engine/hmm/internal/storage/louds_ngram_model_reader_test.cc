@@ -30,24 +30,6 @@ using ::util::testing::StatusIs;
 
 float Deq(int code) { return Quantizer().Decode(code); }
 
-// Words 0 to 6 of the small table (unknown 2); order 3.
-lm_testing::LoudsNgramModelDescription ForwardModel() {
-  lm_testing::LoudsNgramModelDescription model;
-  model.words = lm_testing::SmallWordIdTable();
-  for (uint32_t word = 0; word <= 6; ++word) {
-    model.ngram_codes[{word}] = static_cast<uint8_t>(10 * word + 5);
-  }
-  model.ngram_codes[{0, 3}] = 30;
-  model.ngram_codes[{3, 4}] = 40;
-  model.ngram_codes[{3, 5}] = 50;
-  model.ngram_codes[{4, 5}] = 60;
-  model.ngram_codes[{0, 3, 4}] = 20;
-  model.ngram_codes[{3, 4, 5}] = 25;
-  model.backoff_codes = {
-      {{0}, 11}, {{3}, 7}, {{4}, 9}, {{0, 3}, 13}, {{3, 4}, 15}};
-  return model;
-}
-
 class LoudsNgramModelReaderTest : public ::testing::Test {
  protected:
   void Load(const lm_testing::LoudsNgramModelDescription& model) {
@@ -57,7 +39,7 @@ class LoudsNgramModelReaderTest : public ::testing::Test {
     ASSERT_THAT(reader_.LoadFromMemoryChunk(ChunkOfBytes(bytes), ""),
                 IsOkAndHolds(bytes.size()));
   }
-  void SetUp() override { Load(ForwardModel()); }
+  void SetUp() override { Load(lm_testing::SmallLoudsNgramModel()); }
 
   uint64_t Node(std::vector<uint32_t> ngram) { return image_.nodes.at(ngram); }
 
@@ -124,7 +106,7 @@ TEST_F(LoudsNgramModelReaderTest, ScoresNGramsOfTheirLastWords) {
 
 TEST_F(LoudsNgramModelReaderTest, AppliesTheUnkPenaltyWhenAsked) {
   EXPECT_FLOAT_EQ(reader_.Lookup(0, 2, nullptr, nullptr), -Deq(25));
-  lm_testing::LoudsNgramModelDescription model = ForwardModel();
+  lm_testing::LoudsNgramModelDescription model = lm_testing::SmallLoudsNgramModel();
   model.apply_unk_penalty = true;
   Load(model);
   EXPECT_FLOAT_EQ(reader_.Lookup(0, 2, nullptr, nullptr), -Deq(25) - 14.0f);
@@ -180,7 +162,7 @@ TEST_F(LoudsNgramModelReaderTest, ListsNextWordsUnderTheLongestContext) {
 
 TEST(LoudsNgramModelKindsTest, EachKindReadsItsLabels) {
   const lm_testing::LoudsNgramModelImage image =
-      lm_testing::MakeLoudsNgramModelImage(ForwardModel());
+      lm_testing::MakeLoudsNgramModelImage(lm_testing::SmallLoudsNgramModel());
   struct Case {
     const char* name;
     std::string bytes;
@@ -232,7 +214,7 @@ TEST(LoudsNgramModelLoadTest, ModelWithoutSpecialIds) {
 // that falls short (read outside the chunk under the address sanitizer).
 TEST(LoudsNgramModelLoadTest, RefusesTablesShorterThanTheTrie) {
   const lm_testing::LoudsNgramModelImage sound =
-      lm_testing::MakeLoudsNgramModelImage(ForwardModel());
+      lm_testing::MakeLoudsNgramModelImage(lm_testing::SmallLoudsNgramModel());
   struct Case {
     const char* what;
     lm_testing::LoudsNgramModelImage image;
@@ -287,7 +269,7 @@ TEST(LoudsNgramModelLoadTest, RefusesTablesShorterThanTheTrie) {
 // A backoff entry that does not lead to a shorter history leads to the root.
 TEST(LoudsNgramModelLoadTest, ServesBackoffLoopsAsTheRoot) {
   lm_testing::LoudsNgramModelImage image =
-      lm_testing::MakeLoudsNgramModelImage(ForwardModel());
+      lm_testing::MakeLoudsNgramModelImage(lm_testing::SmallLoudsNgramModel());
   const uint32_t bigram = image.nodes.at({0, 3});
   image.backoff_nodes[bigram] = bigram;
   image.backoff_nodes[image.nodes.at({3})] = bigram;

@@ -29,29 +29,10 @@ using ::util::testing::StatusIs;
 
 float Cost(int code) { return Quantizer().Decode(code); }
 
-// Words 0 to 6 of the small table (unknown 2); order 3. Runs in node order:
-// context 0: {3}, context 3: {4, 6}, context 4: {5}.
-lm_testing::LoudsReverseNgramModelDescription ReverseModel() {
-  lm_testing::LoudsReverseNgramModelDescription model;
-  model.words = lm_testing::SmallWordIdTable();
-  for (uint32_t word = 0; word <= 5; ++word) {
-    model.ngram_codes[{word}] = static_cast<uint8_t>(10 + 2 * word);
-  }
-  model.ngram_codes[{0, 3}] = 34;
-  model.ngram_codes[{3, 4}] = 30;
-  model.ngram_codes[{3, 6}] = 36;
-  model.ngram_codes[{4, 5}] = 32;
-  model.ngram_codes[{0, 3, 4}] = 40;
-  model.ngram_codes[{3, 4, 5}] = 42;
-  model.backoff_codes = {
-      {{3}, 5}, {{4}, 6}, {{0}, 7}, {{0, 3}, 8}, {{3, 4}, 9}};
-  return model;
-}
-
 class LoudsReverseNgramModelReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    image_ = lm_testing::MakeLoudsReverseNgramModelImage(ReverseModel());
+    image_ = lm_testing::MakeLoudsReverseNgramModelImage(lm_testing::SmallLoudsReverseNgramModel());
     const std::string bytes =
         lm_testing::LoudsReverseNgramModelBytes<SimpleArray<uint16_t>>(image_);
     ASSERT_THAT(reader_.LoadFromMemoryChunk(ChunkOfBytes(bytes), ""),
@@ -177,7 +158,7 @@ TEST_F(LoudsReverseNgramModelReaderTest, AnswersThreadsAlike) {
 }
 
 TEST(LoudsReverseNgramModelKindsTest, EachKindReadsItsLabels) {
-  lm_testing::LoudsReverseNgramModelDescription model = ReverseModel();
+  lm_testing::LoudsReverseNgramModelDescription model = lm_testing::SmallLoudsReverseNgramModel();
   model.with_unk_penalty = true;
   model.unk_penalty = -3.0f;
   const lm_testing::LoudsReverseNgramModelImage image =
@@ -214,7 +195,7 @@ TEST(LoudsReverseNgramModelKindsTest, EachKindReadsItsLabels) {
 // (and read nothing outside the chunk under the address sanitizer).
 TEST(LoudsReverseNgramModelLoadTest, RefusesDamagedModels) {
   const lm_testing::LoudsReverseNgramModelImage sound =
-      lm_testing::MakeLoudsReverseNgramModelImage(ReverseModel());
+      lm_testing::MakeLoudsReverseNgramModelImage(lm_testing::SmallLoudsReverseNgramModel());
   struct Case {
     const char* what;
     lm_testing::LoudsReverseNgramModelImage image;
