@@ -97,10 +97,6 @@ const auto kLouds16NgramModelRegistration =
 const auto kCompactLoudsNgramModelRegistration =
     RegisterLoudsNgramModel<CompactLoudsNgramModelReader, FlatVector<32>>();
 
-absl::Status LoudsNgramError(absl::string_view message) {
-  return absl::InternalError(absl::StrCat("[LoudsNgramModelReader] ", message));
-}
-
 }  // namespace
 
 LoudsNgramModelBase::LoudsNgramModelBase(const char* error_prefix)
