@@ -12,7 +12,10 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_reader_base.h"
+#include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/quantizer.h"
+#include "i18n/input/engine/hmm/internal/storage/simple_array.h"
 #include "i18n/input/engine/hmm/internal/storage/registerer_model_factory.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
 #include "util/task/status_matchers.h"
@@ -69,6 +72,55 @@ TEST(EmptyLanguageModelTest, HasNoVocabularyBeforeLoading) {
           lm->UnkID(), lm->NoneID(), lm->UnkNotInTestvocID()}) {
       EXPECT_EQ(id, 0xFFFFFFFFu);
     }
+  }
+}
+
+// Each LOUDS kind made by its alias reads the labels of its width.
+TEST(LoudsNgramModelKindsTest, EachKindReadsItsLabels) {
+  const lm_testing::LoudsNgramModelImage forward =
+      lm_testing::MakeLoudsNgramModelImage(lm_testing::SmallLoudsNgramModel());
+  lm_testing::LoudsReverseNgramModelDescription reverse_model =
+      lm_testing::SmallLoudsReverseNgramModel();
+  reverse_model.with_unk_penalty = true;
+  reverse_model.unk_penalty = -3.0f;
+  const lm_testing::LoudsReverseNgramModelImage reverse =
+      lm_testing::MakeLoudsReverseNgramModelImage(reverse_model);
+  const Quantizer quantizer;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    float trigram_score;  // of (0, 3, 4)
+    float unk_score;
+  };
+  const Case cases[] = {
+      {"Louds8NgramModel",
+       lm_testing::LoudsNgramModelBytes<SimpleArray<uint8_t>>(forward),
+       -quantizer.Decode(20), -quantizer.Decode(25)},
+      {"Louds16NgramModel",
+       lm_testing::LoudsNgramModelBytes<SimpleArray<uint16_t>>(forward),
+       -quantizer.Decode(20), -quantizer.Decode(25)},
+      {"CompactLoudsNgramModel",
+       lm_testing::LoudsNgramModelBytes<FlatVector<32>>(forward),
+       -quantizer.Decode(20), -quantizer.Decode(25)},
+      {"LoudsReverse8NgramModel",
+       lm_testing::LoudsReverseNgramModelBytes<SimpleArray<uint8_t>>(reverse),
+       -quantizer.Decode(40), -quantizer.Decode(14) - 3.0f},
+      {"LoudsReverse16NgramModel",
+       lm_testing::LoudsReverseNgramModelBytes<SimpleArray<uint16_t>>(reverse),
+       -quantizer.Decode(40), -quantizer.Decode(14) - 3.0f},
+      {"CompactLoudsReverseNgramModel",
+       lm_testing::LoudsReverseNgramModelBytes<FlatVector<32>>(reverse),
+       -quantizer.Decode(40), -quantizer.Decode(14) - 3.0f},
+  };
+  const uint32_t trigram[] = {0, 3, 4};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<LanguageModelReaderBase> lm;
+    ASSERT_TRUE(LoadByName(c.name, c.bytes, &lm).ok());
+    EXPECT_EQ(lm->LMType(), c.name);
+    EXPECT_FLOAT_EQ(lm->LookupNGram(trigram, 3, nullptr, nullptr),
+                    c.trigram_score);
+    EXPECT_FLOAT_EQ(lm->Lookup(0, 2, nullptr, nullptr), c.unk_score);
   }
 }
 

@@ -1,7 +1,6 @@
 #include "i18n/input/engine/hmm/internal/storage/louds_ngram_model_reader.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,6 @@
 #include "i18n/input/engine/hmm/internal/storage/hunspell_ko_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/quantizer.h"
-#include "i18n/input/engine/hmm/internal/storage/registerer_model_factory.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
 #include "util/task/status_matchers.h"
 
@@ -21,7 +19,6 @@ namespace hmm {
 namespace {
 
 using ::i18n_input::engine::engine_testing::ChunkOfBytes;
-using ::i18n_input::engine::storage_utils::DataModelFactory;
 namespace lm_testing = ::i18n_input::engine::hmm::language_model_testing;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -106,7 +103,8 @@ TEST_F(LoudsNgramModelReaderTest, ScoresNGramsOfTheirLastWords) {
 
 TEST_F(LoudsNgramModelReaderTest, AppliesTheUnkPenaltyWhenAsked) {
   EXPECT_FLOAT_EQ(reader_.Lookup(0, 2, nullptr, nullptr), -Deq(25));
-  lm_testing::LoudsNgramModelDescription model = lm_testing::SmallLoudsNgramModel();
+  lm_testing::LoudsNgramModelDescription model =
+      lm_testing::SmallLoudsNgramModel();
   model.apply_unk_penalty = true;
   Load(model);
   EXPECT_FLOAT_EQ(reader_.Lookup(0, 2, nullptr, nullptr), -Deq(25) - 14.0f);
@@ -160,47 +158,20 @@ TEST_F(LoudsNgramModelReaderTest, ListsNextWordsUnderTheLongestContext) {
   }
 }
 
-TEST(LoudsNgramModelKindsTest, EachKindReadsItsLabels) {
-  const lm_testing::LoudsNgramModelImage image =
-      lm_testing::MakeLoudsNgramModelImage(lm_testing::SmallLoudsNgramModel());
-  struct Case {
-    const char* name;
-    std::string bytes;
-  };
-  const Case cases[] = {
-      {"Louds8NgramModel",
-       lm_testing::LoudsNgramModelBytes<SimpleArray<uint8_t>>(image)},
-      {"Louds16NgramModel",
-       lm_testing::LoudsNgramModelBytes<SimpleArray<uint16_t>>(image)},
-      {"CompactLoudsNgramModel",
-       lm_testing::LoudsNgramModelBytes<FlatVector<32>>(image)},
-  };
-  const std::vector<uint32_t> trigram = {0, 3, 4};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::unique_ptr<DataModelInterface> model(
-        DataModelFactory::CreateByTypeName(c.name));
-    auto* reader = dynamic_cast<LanguageModelReaderBase*>(model.get());
-    ASSERT_NE(reader, nullptr);
-    EXPECT_EQ(reader->LMType(), c.name);
-    EXPECT_EQ(reader->UnkID(), 0xFFFFFFFFu);
-    ASSERT_TRUE(model->LoadFromMemoryChunk(ChunkOfBytes(c.bytes), "").ok());
-    EXPECT_FLOAT_EQ(reader->LookupNGram(trigram.data(), 3, nullptr, nullptr),
-                    -Deq(20));
-  }
+absl::StatusOr<size_t> LoadCompact(
+    const lm_testing::LoudsNgramModelDescription& model,
+    CompactLoudsNgramModelReader* reader) {
+  return reader->LoadFromMemoryChunk(
+      ChunkOfBytes(lm_testing::LoudsNgramModelBytes<FlatVector<32>>(
+          lm_testing::MakeLoudsNgramModelImage(model))),
+      "");
 }
 
 TEST(LoudsNgramModelLoadTest, ModelWithoutSpecialIds) {
   lm_testing::LoudsNgramModelDescription model;
   model.words = lm_testing::WordIdTableDescription();
   CompactLoudsNgramModelReader reader;
-  ASSERT_TRUE(
-      reader
-          .LoadFromMemoryChunk(
-              ChunkOfBytes(lm_testing::LoudsNgramModelBytes<FlatVector<32>>(
-                  lm_testing::MakeLoudsNgramModelImage(model))),
-              "")
-          .ok());
+  ASSERT_TRUE(LoadCompact(model, &reader).ok());
   EXPECT_EQ(reader.SentenceStartID(), 0xFFFFFFFFu);
   EXPECT_EQ(reader.MaxTermID(), 0xFFFFFFFFu);
   EXPECT_EQ(reader.SentenceStartHistory(), 0u);
@@ -316,13 +287,7 @@ TEST(LoudsNgramModelLoadTest, HunspellKoVocabularyInTheCompactKind) {
   model.ngram_codes[{high, last}] = 12;
   model.ngram_codes[{3, high}] = 17;
   CompactLoudsNgramModelReader reader;
-  ASSERT_TRUE(
-      reader
-          .LoadFromMemoryChunk(
-              ChunkOfBytes(lm_testing::LoudsNgramModelBytes<FlatVector<32>>(
-                  lm_testing::MakeLoudsNgramModelImage(model))),
-              "")
-          .ok());
+  ASSERT_TRUE(LoadCompact(model, &reader).ok());
   EXPECT_EQ(reader.LMType(), "CompactLoudsNgramModel");
   EXPECT_EQ(reader.StringPiece2WordID((*words)[high - 3].composed), high);
   uint64_t history = 0;

@@ -1,7 +1,6 @@
 #include "i18n/input/engine/hmm/internal/storage/louds_reverse_ngram_model_reader.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,7 +10,6 @@
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/quantizer.h"
-#include "i18n/input/engine/hmm/internal/storage/registerer_model_factory.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
 #include "util/task/status_matchers.h"
 
@@ -21,7 +19,6 @@ namespace hmm {
 namespace {
 
 using ::i18n_input::engine::engine_testing::ChunkOfBytes;
-using ::i18n_input::engine::storage_utils::DataModelFactory;
 namespace lm_testing = ::i18n_input::engine::hmm::language_model_testing;
 using ::testing::ElementsAre;
 using ::util::testing::IsOkAndHolds;
@@ -32,7 +29,8 @@ float Cost(int code) { return Quantizer().Decode(code); }
 class LoudsReverseNgramModelReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    image_ = lm_testing::MakeLoudsReverseNgramModelImage(lm_testing::SmallLoudsReverseNgramModel());
+    image_ = lm_testing::MakeLoudsReverseNgramModelImage(
+        lm_testing::SmallLoudsReverseNgramModel());
     const std::string bytes =
         lm_testing::LoudsReverseNgramModelBytes<SimpleArray<uint16_t>>(image_);
     ASSERT_THAT(reader_.LoadFromMemoryChunk(ChunkOfBytes(bytes), ""),
@@ -157,45 +155,12 @@ TEST_F(LoudsReverseNgramModelReaderTest, AnswersThreadsAlike) {
   for (const auto& result : results) EXPECT_EQ(result, expected);
 }
 
-TEST(LoudsReverseNgramModelKindsTest, EachKindReadsItsLabels) {
-  lm_testing::LoudsReverseNgramModelDescription model = lm_testing::SmallLoudsReverseNgramModel();
-  model.with_unk_penalty = true;
-  model.unk_penalty = -3.0f;
-  const lm_testing::LoudsReverseNgramModelImage image =
-      lm_testing::MakeLoudsReverseNgramModelImage(model);
-  struct Case {
-    const char* name;
-    std::string bytes;
-  };
-  const Case cases[] = {
-      {"LoudsReverse8NgramModel",
-       lm_testing::LoudsReverseNgramModelBytes<SimpleArray<uint8_t>>(image)},
-      {"LoudsReverse16NgramModel",
-       lm_testing::LoudsReverseNgramModelBytes<SimpleArray<uint16_t>>(image)},
-      {"CompactLoudsReverseNgramModel",
-       lm_testing::LoudsReverseNgramModelBytes<FlatVector<32>>(image)},
-  };
-  const std::vector<uint32_t> trigram = {0, 3, 4};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::unique_ptr<DataModelInterface> data_model(
-        DataModelFactory::CreateByTypeName(c.name));
-    auto* reader = dynamic_cast<LanguageModelReaderBase*>(data_model.get());
-    ASSERT_NE(reader, nullptr);
-    EXPECT_EQ(reader->LMType(), c.name);
-    ASSERT_TRUE(
-        data_model->LoadFromMemoryChunk(ChunkOfBytes(c.bytes), "").ok());
-    EXPECT_FLOAT_EQ(reader->LookupNGram(trigram.data(), 3, nullptr, nullptr),
-                    -Cost(40));
-    EXPECT_FLOAT_EQ(reader->Lookup(0, 2, nullptr, nullptr), -Cost(14) - 3.0f);
-  }
-}
-
 // Damaged models are refused by the part that is short or inconsistent
 // (and read nothing outside the chunk under the address sanitizer).
 TEST(LoudsReverseNgramModelLoadTest, RefusesDamagedModels) {
   const lm_testing::LoudsReverseNgramModelImage sound =
-      lm_testing::MakeLoudsReverseNgramModelImage(lm_testing::SmallLoudsReverseNgramModel());
+      lm_testing::MakeLoudsReverseNgramModelImage(
+          lm_testing::SmallLoudsReverseNgramModel());
   struct Case {
     const char* what;
     lm_testing::LoudsReverseNgramModelImage image;
