@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "absl/log/log.h"
@@ -253,7 +254,10 @@ absl::StatusOr<size_t> DoubleLevelLanguageModelReader::LoadFromMemoryChunk(
           &metadata)) {
     return DoubleLevelModelError("Can't read meta data string.");
   }
-  if (!params_.ParseFromString(metadata)) {
+  // Installed with the models, so that a failed load keeps the parameters
+  // that go with the models held.
+  proto::DoubleLevelLanguageModelParams params;
+  if (!params.ParseFromString(metadata)) {
     return DoubleLevelModelError("Can't parse meta data.");
   }
 
@@ -262,7 +266,7 @@ absl::StatusOr<size_t> DoubleLevelLanguageModelReader::LoadFromMemoryChunk(
           chunk, 8, &position, &high_chunk)) {
     return DoubleLevelModelError("Failed to load high level model chunk.");
   }
-  const std::string& high_type = params_.high_level_model_type();
+  const std::string& high_type = params.high_level_model_type();
   std::unique_ptr<LanguageModelReaderBase> high = CreateLevelModel(high_type);
   if (high == nullptr) {
     return DoubleLevelModelError(
@@ -280,7 +284,7 @@ absl::StatusOr<size_t> DoubleLevelLanguageModelReader::LoadFromMemoryChunk(
           chunk, 8, &position, &low_chunk)) {
     return DoubleLevelModelError("Failed to load low level model.");
   }
-  const std::string& low_type = params_.low_level_model_type();
+  const std::string& low_type = params.low_level_model_type();
   std::unique_ptr<LanguageModelReaderBase> low = CreateLevelModel(low_type);
   if (low == nullptr) {
     return DoubleLevelModelError(
@@ -296,6 +300,7 @@ absl::StatusOr<size_t> DoubleLevelLanguageModelReader::LoadFromMemoryChunk(
 
   high_level_model_ = ModelPtr(new ModelHandle(high.release()), high_type);
   low_level_model_ = ModelPtr(new ModelHandle(low.release()), low_type);
+  params_ = std::move(params);
   return position;
 }
 

@@ -141,6 +141,22 @@ TEST_F(DoubleLevelLanguageModelReaderTest, LogsAWordInsideAWordFiveTimes) {
             expected);
 }
 
+// A failed load keeps the models and the parameters that go with them.
+TEST_F(DoubleLevelLanguageModelReaderTest, FailedLoadKeepsTheModel) {
+  const uint64_t null_history = reader_.NullHistory();
+  proto::DoubleLevelLanguageModelParams params;
+  params.set_high_level_model_type("BigramModel");
+  params.set_low_level_model_type("NoSuchModel");
+  params.set_low_level_history_bits(16);
+  EXPECT_FALSE(reader_
+                   .LoadFromMemoryChunk(
+                       ChunkOfBytes(lm_testing::DoubleLevelModelBytes(
+                           params.SerializeAsString(), HighLevel(), LowLevel())),
+                       "")
+                   .ok());
+  EXPECT_EQ(reader_.NullHistory(), null_history);
+}
+
 TEST_F(DoubleLevelLanguageModelReaderTest, MapsWordsOfBothLevels) {
   EXPECT_EQ(reader_.StringPiece2WordID("word"), 2 * 3 + 1u);
   EXPECT_EQ(reader_.StringPiece2WordID("na"), 2 * 4u);
