@@ -15,9 +15,11 @@
 #include "i18n/input/engine/hmm/internal/storage/dictionary_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/static_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/generic_data_model_creator.h"
+#include "i18n/input/engine/hmm/internal/storage/korean_token_data.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_reader_base.h"
 #include "i18n/input/engine/hmm/internal/storage/registerer_model_factory.h"
 #include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
+#include "i18n/input/engine/hmm/public/input_normalizer_interface.h"
 #include "i18n/input/engine/lib/internal/temp_dir_testing.h"
 #include "util/registration/registerer.h"
 
@@ -54,7 +56,8 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
                           "DoubleLevelLanguageModelReader",
                           "EncodedSingleTrieStaticDictionary",
                           "FileTestDataModel", "ForwardTokenDictionary",
-                          "InMemoryTokenExpander", "Louds16NgramModelReader",
+                          "InMemoryTokenExpander", "KoreanSMTokenDictionary",
+                          "KoreanTokenDictionary", "Louds16NgramModelReader",
                           "Louds8NgramModelReader",
                           "LoudsReverse16NgramModelReader",
                           "LoudsReverse8NgramModelReader",
@@ -76,8 +79,9 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
                           "DoubleLevelLanguageModel",
                           "EncodedSingleTrieStaticDictionary",
                           "ForwardTokenDictionary", "InMemoryTokenExpander",
-                          "Louds16NgramModel", "Louds8NgramModel",
-                          "LoudsReverse16NgramModel", "LoudsReverse8NgramModel",
+                          "KoreanTokenDictionary", "Louds16NgramModel",
+                          "Louds8NgramModel", "LoudsReverse16NgramModel",
+                          "LoudsReverse8NgramModel",
                           "PostprocesseTable", "SimpleBigramModel",
                           "SingleTrieStaticDictionary", "StaticDictionary",
                           kTestDataModelAlias, kTestDataModelLongAlias,
@@ -88,6 +92,15 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
               ElementsAre("GenericDataModelCreator"));
   EXPECT_THAT(util_registration::internal::GetRegistry<
                   DataInstallerInterfaceRegisterer::Creator>()
+                  ->GetNames(),
+              IsEmpty());
+  EXPECT_THAT(util_registration::internal::GetRegistry<
+                  InputNormalizerInterfaceRegisterer::Creator>()
+                  ->GetNames(),
+              ElementsAre("KoreanPronunciationGenerator"));
+  // Only tests register a Korean composition, while they run.
+  EXPECT_THAT(util_registration::internal::GetRegistry<
+                  KoreanTokenData::CompositionRegisterer::Creator>()
                   ->GetNames(),
               IsEmpty());
 }
