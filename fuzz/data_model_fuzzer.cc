@@ -21,8 +21,12 @@
 // lexicon's children of the root, and stores itself as it reloads. A token
 // dictionary looks the texts up through both iterator kinds and turns ids
 // from them into tokens; a forward token dictionary also has its lexicon
-// walked a bounded number of steps and stores itself as it reloads. Every input is also a dictionary key (user
-// dictionaries store them), split into tokens by a small token dictionary.
+// walked a bounded number of steps. The trie, forward and Korean token
+// dictionaries store themselves as they reload. The Korean SM dictionary
+// runs as the product has it, without a registered composition: its
+// combiners come from the input. Every input is also a dictionary key
+// (user dictionaries store them), split into tokens by a small token
+// dictionary.
 // A token expander expands tokens made of rounds of an 8-byte token id and a
 // 2-byte language (both little-endian), each walk bounded, and stores
 // itself as it reloads.
@@ -50,6 +54,8 @@
 #include "i18n/input/engine/hmm/internal/storage/dictionary_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/encoded_single_trie_static_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/forward_token_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/korean_sm_token_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/korean_token_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_reader_base.h"
 #include "i18n/input/engine/hmm/internal/storage/registerer_model_factory.h"
 #include "i18n/input/engine/hmm/internal/storage/single_trie_static_dictionary.h"
@@ -84,6 +90,8 @@ using ::i18n_input::engine::hmm::DataModelInterface;
 using ::i18n_input::engine::hmm::DictionaryInterface;
 using ::i18n_input::engine::hmm::LanguageModelReaderBase;
 using ::i18n_input::engine::hmm::TokenDictBFSIteratorInput;
+using ::i18n_input::engine::hmm::KoreanSMTokenDictionary;
+using ::i18n_input::engine::hmm::KoreanTokenDictionary;
 using ::i18n_input::engine::hmm::TokenDictionary;
 using ::i18n_input::engine::hmm::TokenDictionaryBFSIterator;
 using ::i18n_input::engine::hmm::TokenDictionaryInterface;
@@ -601,6 +609,18 @@ void QueryTokenDictionary(const TokenDictionaryInterface& dictionary,
       CHECK(StoredBytes(*StoredAndReloaded(*trie_dictionary)) ==
             StoredBytes(*trie_dictionary));
     }
+  }
+  if (const auto* korean_dictionary =
+          dynamic_cast<const KoreanTokenDictionary*>(&dictionary)) {
+    if (korean_dictionary->loaded()) {
+      CHECK(StoredBytes(*StoredAndReloaded(*korean_dictionary)) ==
+            StoredBytes(*korean_dictionary));
+    }
+  }
+  if (const auto* sm_dictionary =
+          dynamic_cast<const KoreanSMTokenDictionary*>(&dictionary)) {
+    CHECK(StoredBytes(*StoredAndReloaded(*sm_dictionary)) ==
+          StoredBytes(*sm_dictionary));
   }
 }
 

@@ -48,6 +48,8 @@
 #include "i18n/input/engine/hmm/internal/storage/simple_array.h"
 #include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/token_dictionary_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/korean_sm_token_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/korean_token_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/token_encoding_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/token_expander_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_builder_factory.h"
@@ -60,6 +62,7 @@
 #include "i18n/input/engine/lib/internal/existence_filter.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
+#include "i18n/input/engine/lib/internal/string_utils.h"
 #include "i18n/input/engine/lib/internal/phrase_table.h"
 #include "i18n/input/engine/lib/internal/range_table.h"
 #include "i18n/input/engine/lib/internal/storage_persister.h"
@@ -2345,6 +2348,62 @@ void InputEngineComposedAndLoudsModels() {
             tail);
 }
 
+// Korean token dictionaries behind their name headers, followed by texts
+// to look up: jamo keys stored as typed and reversed, a node-id table one
+// entry short, and an SM dictionary with its combiners.
+void KoreanTokenDictionaries() {
+  namespace hmm = ::i18n_input::engine::hmm;
+  namespace testing = ::i18n_input::engine::hmm::data_model_testing;
+  namespace tdt = ::i18n_input::engine::hmm::token_dictionary_testing;
+  namespace kdt = ::i18n_input::engine::hmm::korean_token_dictionary_testing;
+  using ::i18n_input::engine::engine_testing::StoredBytes;
+  constexpr uint64_t kCategoryTwo = uint64_t{2} << 29;
+  // 가, 한 and 각 as letters, the raw key "a" and "%".
+  const std::vector<tdt::TestToken> tokens = {
+      {"\xE3\x84\xB1\xE3\x85\x8F", kCategoryTwo | 1},
+      {"\xE3\x85\x8E\xE3\x85\x8F\xE3\x84\xB4", kCategoryTwo | 2},
+      {"\xE3\x84\xB1\xE3\x85\x8F\xE3\x84\xB1", kCategoryTwo | 3},
+      {"a", kCategoryTwo | 4},
+      {"%", kCategoryTwo | 5}};
+  std::vector<tdt::TestToken> reversed_tokens = tokens;
+  for (tdt::TestToken& token : reversed_tokens) {
+    token.text = ::i18n_input::engine::string_utils::ReverseUTF8String(
+        token.text);
+  }
+  const auto typed = kdt::MakeKoreanTokenDictionary(tokens, 2, 9, false);
+  const auto reversed =
+      kdt::MakeKoreanTokenDictionary(reversed_tokens, 2, 26, true);
+  if (typed == nullptr || reversed == nullptr) std::exit(1);
+  // 가, 한국, a and one jamo.
+  const std::string queries =
+      "\xEA\xB0\x80/\xED\x95\x9C\xEA\xB5\xAD/a/\xE3\x84\xB1";
+  Write("data_model_fuzzer", "korean_token_dictionary",
+        testing::WithNameHeader("KoreanTokenDictionary", StoredBytes(*typed)) +
+            queries);
+  Write("data_model_fuzzer", "korean_token_dictionary_reversed",
+        testing::WithNameHeader("KoreanTokenDictionary",
+                                StoredBytes(*reversed)) +
+            queries);
+
+  tdt::TokenDictionaryParts parts;
+  if (!tdt::BuildTokenDictionaryParts(tokens, &parts)) std::exit(1);
+  parts.node_ids.pop_back();
+  Write("data_model_fuzzer", "repro-korean-short-node-ids",
+        testing::WithNameHeader("KoreanTokenDictionary",
+                                tdt::TokenDictionaryBytes(parts, {2, false, 9})) +
+            queries);
+
+  // ㄱ+ㄱ, ㄱ+ㅅ and ㅗ+ㅏ; the jamo of 과 and a target character.
+  const hmm::KoreanSMTokenDictionary sm(
+      2, 9, hmm::proto::KoreanSMTokenDictionaryMetaData::ROMAJA,
+      {{{"\xE3\x84\xB1", "\xE3\x84\xB1"}, "\xE3\x84\xB2"},
+       {{"\xE3\x84\xB1", "\xE3\x85\x85"}, "\xE3\x84\xB3"},
+       {{"\xE3\x85\x97", "\xE3\x85\x8F"}, "\xE3\x85\x98"}});
+  Write("data_model_fuzzer", "korean_sm_token_dictionary",
+        testing::WithNameHeader("KoreanSMTokenDictionary", StoredBytes(sm)) +
+            "\xE3\x84\xB1/A/\xE3\x85\x97/\xE3\x85\x8F");
+}
+
 // A data scheme with an entry of each location kind, and setting schemes
 // stored under a version with and without the plain engine id.
 void EnrolmentSchemes() {
@@ -2490,6 +2549,7 @@ int main(int argc, char** argv) {
   ForwardTokenDictionaries();
   TokenExpanders();
   InputEngineComposedAndLoudsModels();
+  KoreanTokenDictionaries();
   EnrolmentSchemes();
   BreadthFirstSearches();
   return 0;
