@@ -1,16 +1,10 @@
 #include "i18n/input/engine/hmm/internal/storage/korean_token_dictionary.h"
 
-#include <cstring>
 #include <utility>
 
-#include "absl/status/status.h"
-#include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
 #include "i18n/input/engine/hmm/internal/storage/korean_bfs_target_entries.h"
-#include "i18n/input/engine/hmm/internal/storage/marisa_trie.h"
 #include "i18n/input/engine/hmm/internal/storage/token_coding_utils.h"
-#include "i18n/input/engine/lib/internal/buffer_utils.h"
-#include "i18n/input/engine/lib/internal/storage_utils.h"
 #include "i18n/input/engine/lib/internal/string_utils.h"
 #include "util/utf8/internal/rune.h"
 
@@ -24,9 +18,6 @@ const auto kKoreanTokenDictionaryRegistration =
         KoreanTokenDictionary::kClassName,
         {KoreanTokenDictionary::kClassName}, __FILE__);
 
-constexpr uint64_t kKoreanDictionaryAlignment = 8;
-// The three int32 fields after the tables.
-constexpr uint64_t kKoreanDictionaryFieldsSize = 12;
 constexpr char kKoreanTokenSeparator[] = " ";
 constexpr char kKoreanEmptyToken[] = "%";
 
@@ -49,19 +40,6 @@ constexpr const char* kFinalConsonants[28] = {
     "ㄷ",   "ㄹ",   "ㄹㄱ", "ㄹㅁ", "ㄹㅂ", "ㄹㅅ", "ㄹㅌ",
     "ㄹㅍ", "ㄹㅎ", "ㅁ",   "ㅂ",   "ㅂㅅ", "ㅅ",   "ㅆ",
     "ㅇ",   "ㅈ",   "ㅊ",   "ㅋ",   "ㅌ",   "ㅍ",   "ㅎ"};
-
-absl::Status KoreanTokenDictionaryError(absl::string_view message) {
-  return absl::InternalError(
-      absl::StrCat("[", KoreanTokenDictionary::kClassName, "] ", message));
-}
-
-bool TablesMatchKoreanTrie(const TrieInterface* trie,
-                           const FlatVector<64>* token_ids,
-                           const FlatVector<32>* node_ids) {
-  return trie != nullptr && token_ids != nullptr && node_ids != nullptr &&
-         token_ids->size() == node_ids->size() &&
-         token_ids->size() == trie->Size();
-}
 
 uint64_t KoreanCodePointTokenId(uint32_t code_point, int32_t category) {
   return code_point | kTargetCodePointBit | TokenCategoryBits(category);
@@ -91,51 +69,19 @@ BFSIteratorInput ToTrieInput(const TokenDictBFSIteratorInput& input,
 KoreanTokenDictionary::Iterator::Iterator(
     const KoreanTokenDictionary* dictionary,
     TrieInterface::Iterator* trie_iterator)
-    : trie_iterator_(trie_iterator), dictionary_(dictionary) {}
-
-KoreanTokenDictionary::Iterator::~Iterator() { trie_iterator_->Destroy(); }
+    : TrieTokenIterator(trie_iterator, dictionary->category_,
+                        dictionary->language_),
+      dictionary_(dictionary) {}
 
 bool KoreanTokenDictionary::Iterator::PushSource(
     int category, int language, const absl::string_view& text) {
-  if (target_mode_ ||
-      !IsCompatibleTokenQuery(dictionary_->category_, dictionary_->language_,
-                              category, language)) {
-    return false;
-  }
+  if (target_mode_ || !Compatible(category, language)) return false;
   std::string jamo;
   if (!GetJamoFromHangul(text, &jamo)) return trie_iterator_->Push(text);
-  if (dictionary_->reversed_keys()) jamo = string_utils::ReverseUTF8String(jamo);
+  if (dictionary_->reversed_keys()) {
+    jamo = string_utils::ReverseUTF8String(jamo);
+  }
   return trie_iterator_->Push(jamo);
-}
-
-bool KoreanTokenDictionary::Iterator::PushTarget(
-    int category, int language, const absl::string_view& text) {
-  if (target_mode_ || trie_iterator_->GetNumQuerySegments() != 0 ||
-      !IsCompatibleTokenQuery(dictionary_->category_, dictionary_->language_,
-                              category, language)) {
-    return false;
-  }
-  uint32_t code_point = 0;
-  if (!token_coding_utils::SingleCodePointOf(text, &code_point)) return false;
-  target_mode_ = true;
-  target_code_point_ = code_point;
-  target_language_ = language;
-  return true;
-}
-
-bool KoreanTokenDictionary::Iterator::PushSeparator() { return false; }
-
-bool KoreanTokenDictionary::Iterator::Pop() {
-  if (target_mode_) {
-    target_mode_ = false;
-    target_code_point_ = 0;
-    return true;
-  }
-  return trie_iterator_->Pop();
-}
-
-int KoreanTokenDictionary::Iterator::GetNumQuerySegments() const {
-  return target_mode_ ? 1 : trie_iterator_->GetNumQuerySegments();
 }
 
 bool KoreanTokenDictionary::Iterator::GetTokenValue(TokenValue* value) const {
@@ -146,39 +92,14 @@ bool KoreanTokenDictionary::Iterator::GetTokenValue(TokenValue* value) const {
     value->language = static_cast<int16_t>(target_language_);
     return dictionary_->UpdateEncodedString(value);
   }
-  MemoryChunk stored;
   uint64_t token_id = 0;
-  if (!trie_iterator_->GetValue(&stored) || !ReadTokenId(stored, &token_id)) {
-    return false;
-  }
-  value->language = static_cast<int16_t>(dictionary_->language_);
+  if (!ReadTrieTokenId(&token_id)) return false;
+  value->language = static_cast<int16_t>(language_);
   value->token_id = token_id;
   std::string key;
   if (!trie_iterator_->GetKey(&key)) return false;
   return UpdateEncodedStringFromToken(dictionary_->TextOrderKey(key), value);
 }
-
-float KoreanTokenDictionary::Iterator::GetScore() const { return 0; }
-
-bool KoreanTokenDictionary::Iterator::Done() const {
-  return target_mode_ ? target_code_point_ == 0 : trie_iterator_->Done();
-}
-
-void KoreanTokenDictionary::Iterator::Next() {
-  if (target_mode_) {
-    target_code_point_ = 0;
-  } else {
-    trie_iterator_->Next();
-  }
-}
-
-void KoreanTokenDictionary::Iterator::Reset() {
-  trie_iterator_->Reset();
-  target_mode_ = false;
-  target_code_point_ = 0;
-}
-
-void KoreanTokenDictionary::Iterator::Destroy() { delete this; }
 
 // --------------------------------------------------------- BFSIterator --
 
@@ -267,7 +188,7 @@ class KoreanTokenDictionary::BFSIterator : public TokenDictionaryBFSIterator {
     MemoryChunk stored;
     uint64_t token_id = 0;
     if (!trie_iterator_->GetValue(&stored) ||
-        !ReadTokenId(stored, &token_id)) {
+        !TrieTokenTables::TokenIdOfValue(stored, &token_id)) {
       return false;
     }
     value->token_id = token_id;
@@ -318,11 +239,8 @@ KoreanTokenDictionary::KoreanTokenDictionary(int32_t category,
     : category_(category),
       language_(language),
       flags_(reversed_keys ? kReversedKeysFlag : 0),
-      trie_(trie),
-      token_ids_(token_ids),
-      node_ids_(node_ids) {
-  loaded_ =
-      TablesMatchKoreanTrie(trie_.get(), token_ids_.get(), node_ids_.get());
+      tables_(trie, token_ids, node_ids) {
+  loaded_ = tables_.Matched();
   InitializeEmptyTokenId();
 }
 
@@ -330,80 +248,27 @@ KoreanTokenDictionary::~KoreanTokenDictionary() = default;
 
 absl::StatusOr<size_t> KoreanTokenDictionary::LoadFromMemoryChunk(
     const MemoryChunk& chunk, const std::string& /*load_option*/) {
-  uint64_t position = 0;
-  auto trie = std::make_unique<MarisaTrie>();
-  if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
-          chunk, kKoreanDictionaryAlignment, &position, trie.get()) == 0) {
-    return KoreanTokenDictionaryError("Failed to load the underlying trie.");
-  }
-  auto token_ids = std::make_unique<FlatVector<64>>();
-  if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
-          chunk, kKoreanDictionaryAlignment, &position, token_ids.get()) ==
-      0) {
-    return KoreanTokenDictionaryError("Failed to load the token IDs table.");
-  }
-  auto node_ids = std::make_unique<FlatVector<32>>();
-  if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
-          chunk, kKoreanDictionaryAlignment, &position, node_ids.get()) ==
-      0) {
-    return KoreanTokenDictionaryError(
-        "Failed to load the token node IDs table.");
-  }
-  const char* const bytes = chunk.GetConstBasePointer();
-  const uint64_t size = chunk.GetSize();
-  int32_t category = 0;
-  if (!buffer_utils::ReadFromPtr(bytes, size, sizeof(category), &position,
-                                 &category)) {
-    return KoreanTokenDictionaryError("Failed to read in the category.");
-  }
-  int32_t language = 0;
-  if (!buffer_utils::ReadFromPtr(bytes, size, sizeof(language), &position,
-                                 &language)) {
-    return KoreanTokenDictionaryError("Failed to read in the language id.");
-  }
-  int32_t flags = 0;
-  if (!buffer_utils::ReadFromPtr(bytes, size, sizeof(flags), &position,
-                                 &flags)) {
-    return KoreanTokenDictionaryError("Failed to read in the flags.");
-  }
-  if (!TablesMatchKoreanTrie(trie.get(), token_ids.get(), node_ids.get())) {
-    return KoreanTokenDictionaryError("Unmatched trie and tables.");
-  }
-  category_ = category;
-  language_ = language;
-  flags_ = flags;
-  trie_ = std::move(trie);
-  token_ids_ = std::move(token_ids);
-  node_ids_ = std::move(node_ids);
+  TrieTokenTables::Fields fields;
+  const absl::StatusOr<size_t> used =
+      TrieTokenTables::Load(chunk, kClassName, "flags", &tables_, &fields);
+  if (!used.ok()) return used;
+  category_ = fields[0];
+  language_ = fields[1];
+  flags_ = fields[2];
   loaded_ = true;
   InitializeEmptyTokenId();
-  return position;
+  return used;
 }
 
 std::string KoreanTokenDictionary::GetClassName() const { return kClassName; }
 
 bool KoreanTokenDictionary::Persist(
     StoragePersisterInterface* persister) const {
-  if (persister == nullptr || !loaded_) return false;
-  const int32_t fields[3] = {category_, language_, flags_};
-  return engine::storage_utils::PersistModelAligned(
-             *trie_, kKoreanDictionaryAlignment, persister) &&
-         engine::storage_utils::PersistModelAligned(
-             *token_ids_, kKoreanDictionaryAlignment, persister) &&
-         engine::storage_utils::PersistModelAligned(
-             *node_ids_, kKoreanDictionaryAlignment, persister) &&
-         persister->Append(fields, sizeof(fields));
+  return loaded_ && tables_.Persist({category_, language_, flags_}, persister);
 }
 
 uint64_t KoreanTokenDictionary::GetSerializedSizeInBytes() const {
-  if (!loaded_) return 0;
-  return buffer_utils::PaddedSize(trie_->GetSerializedSizeInBytes(),
-                                  kKoreanDictionaryAlignment) +
-         buffer_utils::PaddedSize(token_ids_->GetSerializedSizeInBytes(),
-                                  kKoreanDictionaryAlignment) +
-         buffer_utils::PaddedSize(node_ids_->GetSerializedSizeInBytes(),
-                                  kKoreanDictionaryAlignment) +
-         kKoreanDictionaryFieldsSize;
+  return loaded_ ? tables_.GetSerializedSizeInBytes() : 0;
 }
 
 int32_t KoreanTokenDictionary::GetCategory() const {
@@ -417,7 +282,7 @@ int32_t KoreanTokenDictionary::GetLanguage() const {
 TokenDictionaryIterator* KoreanTokenDictionary::GetIterator() const {
   if (!loaded_) return nullptr;
   TrieInterface::Iterator* const trie_iterator =
-      trie_->GetKeyIterator(TrieInterface::kExactMatch);
+      tables_.trie().GetKeyIterator(TrieInterface::kExactMatch);
   if (trie_iterator == nullptr) return nullptr;
   return new Iterator(this, trie_iterator);
 }
@@ -427,7 +292,7 @@ TokenDictionaryBFSIterator* KoreanTokenDictionary::GetBFSIterator() const {
   // The defaults: epsilon edges, no duplicates, exact matches.
   const TrieInterface::BFSIteratorOptions options;
   TrieInterface::BFSIterator* const trie_iterator =
-      trie_->GetBFSIterator(options);
+      tables_.trie().GetBFSIterator(options);
   if (trie_iterator == nullptr) return nullptr;
   return new BFSIterator(this, trie_iterator);
 }
@@ -506,36 +371,17 @@ bool KoreanTokenDictionary::UpdateEncodedStringFromToken(
 }
 
 int32_t KoreanTokenDictionary::GetPosByTokenId(uint64_t token_id) const {
-  if (!loaded_ || token_ids_->size() == 0) return -1;
-  const uint64_t payload = token_id & kTokenPayloadMask;
-  // The first entry not less than the payload.
-  size_t low = 0;
-  size_t high = token_ids_->size();
-  while (low < high) {
-    const size_t middle = low + (high - low) / 2;
-    if (token_ids_->at(middle) < payload) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  if (low == token_ids_->size() || token_ids_->at(low) != payload) return -1;
-  return static_cast<int32_t>(low);
+  return loaded_ ? tables_.GetPosByTokenId(token_id) : -1;
 }
 
 bool KoreanTokenDictionary::GetNodeIdByTokenId(uint64_t token_id,
                                                uint32_t* node_id) const {
-  const int32_t position = GetPosByTokenId(token_id);
-  if (position < 0) return false;
-  *node_id = node_ids_->at(position);
-  return true;
+  return loaded_ && tables_.GetNodeIdByTokenId(token_id, node_id);
 }
 
 bool KoreanTokenDictionary::GetTokenByTokenId(uint64_t token_id,
                                               std::string* token) const {
-  uint32_t node_id = 0;
-  return GetNodeIdByTokenId(token_id, &node_id) &&
-         trie_->GetKey(node_id, token);
+  return loaded_ && tables_.GetKeyByTokenId(token_id, token);
 }
 
 void KoreanTokenDictionary::InitializeEmptyTokenId() {
@@ -552,15 +398,8 @@ void KoreanTokenDictionary::InitializeEmptyTokenId() {
 
 std::string KoreanTokenDictionary::TextOrderKey(
     const std::string& stored_key) const {
-  return reversed_keys() ? string_utils::ReverseUTF8String(stored_key) : stored_key;
-}
-
-bool KoreanTokenDictionary::ReadTokenId(const MemoryChunk& stored,
-                                        uint64_t* token_id) {
-  // Values shorter than an id give no token.
-  if (stored.GetSize() < sizeof(*token_id)) return false;
-  std::memcpy(token_id, stored.GetConstBasePointer(), sizeof(*token_id));
-  return *token_id != 0;
+  return reversed_keys() ? string_utils::ReverseUTF8String(stored_key)
+                         : stored_key;
 }
 
 }  // namespace hmm

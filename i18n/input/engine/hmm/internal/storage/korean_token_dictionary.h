@@ -6,10 +6,9 @@
 // as it is. A single target character needs no entry and becomes a
 // code-point token. Encoded strings are " " followed by the key.
 //
-// Stored form (little-endian; the first three parts zero-padded to 8): a
-// MarisaTrie, the token-id payloads as a FlatVector<64>, the trie node ids
-// as a FlatVector<32>, then int32 category, int32 language and int32 flags
-// (bit 0: the keys are stored with their letters reversed).
+// Stored form: the trie token tables (trie_token_tables.h), their three
+// fields int32 category, int32 language and int32 flags (bit 0: the keys
+// are stored with their letters reversed).
 #ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_KOREAN_TOKEN_DICTIONARY_H_
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_KOREAN_TOKEN_DICTIONARY_H_
 
@@ -24,6 +23,7 @@
 #include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
 #include "i18n/input/engine/hmm/internal/storage/token_dictionary_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/trie_token_tables.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
 
 namespace i18n_input {
@@ -35,7 +35,7 @@ class KoreanTokenDictionary : public TokenDictionaryInterface {
   static constexpr char kClassName[] = "KoreanTokenDictionary";
   static constexpr int32_t kReversedKeysFlag = 1;
 
-  class Iterator : public TokenDictionaryIterator {
+  class Iterator : public TrieTokenIterator {
    public:
     // Takes the trie's key iterator.
     Iterator(const KoreanTokenDictionary* dictionary,
@@ -43,27 +43,10 @@ class KoreanTokenDictionary : public TokenDictionaryInterface {
 
     bool PushSource(int category, int language,
                     const absl::string_view& text) override;
-    bool PushTarget(int category, int language,
-                    const absl::string_view& text) override;
-    // Does nothing: a trie query needs no closing.
-    bool PushSeparator() override;
-    bool Pop() override;
-    int GetNumQuerySegments() const override;
     bool GetTokenValue(TokenValue* value) const override;
-    float GetScore() const override;
-    bool Done() const override;
-    void Next() override;
-    void Reset() override;
-    void Destroy() override;
 
    private:
-    ~Iterator() override;
-
-    TrieInterface::Iterator* const trie_iterator_;
     const KoreanTokenDictionary* const dictionary_;
-    bool target_mode_ = false;
-    uint32_t target_code_point_ = 0;
-    int32_t target_language_ = kAnyLanguage;
   };
 
   class BFSIterator;
@@ -125,16 +108,12 @@ class KoreanTokenDictionary : public TokenDictionaryInterface {
   void InitializeEmptyTokenId();
   // The stored key of a trie match in the text's letter order.
   std::string TextOrderKey(const std::string& stored_key) const;
-  // Reads a trie value's token id; false for a value too short or an id 0.
-  static bool ReadTokenId(const MemoryChunk& stored, uint64_t* token_id);
 
   bool loaded_ = false;
   int32_t category_ = 0;
   int32_t language_ = 0;
   int32_t flags_ = 0;
-  std::unique_ptr<TrieInterface> trie_;
-  std::unique_ptr<FlatVector<64>> token_ids_;
-  std::unique_ptr<FlatVector<32>> node_ids_;
+  TrieTokenTables tables_;
   uint64_t empty_token_id_ = 0;
 };
 

@@ -5,10 +5,9 @@
 // character needs no entry and becomes a code-point token. Encoded strings
 // are varint token codes; the token "%" has an empty one.
 //
-// Stored form (little-endian; the first three parts zero-padded to 8): a
-// MarisaTrie, the token-id payloads as a FlatVector<64>, the trie node ids
-// as a FlatVector<32>, then int32 category, int32 language and int32
-// case-sensitive (non-zero for true).
+// Stored form: the trie token tables (trie_token_tables.h), their three
+// fields int32 category, int32 language and int32 case-sensitive (non-zero
+// for true).
 #ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_TOKEN_DICTIONARY_H_
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_TOKEN_DICTIONARY_H_
 
@@ -23,6 +22,7 @@
 #include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
 #include "i18n/input/engine/hmm/internal/storage/token_dictionary_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/trie_token_tables.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
 
 namespace i18n_input {
@@ -33,7 +33,7 @@ class TokenDictionary : public TokenDictionaryInterface {
  public:
   static constexpr char kClassName[] = "TrieTokenDictionary";
 
-  class Iterator : public TokenDictionaryIterator {
+  class Iterator : public TrieTokenIterator {
    public:
     // Takes the trie's key iterator.
     Iterator(const TokenDictionary* dictionary,
@@ -41,28 +41,10 @@ class TokenDictionary : public TokenDictionaryInterface {
 
     bool PushSource(int category, int language,
                     const absl::string_view& text) override;
-    bool PushTarget(int category, int language,
-                    const absl::string_view& text) override;
-    // Does nothing: a trie query needs no closing.
-    bool PushSeparator() override;
-    bool Pop() override;
-    int GetNumQuerySegments() const override;
     bool GetTokenValue(TokenValue* value) const override;
-    float GetScore() const override;
-    bool Done() const override;
-    void Next() override;
-    void Reset() override;
-    void Destroy() override;
 
    private:
-    ~Iterator() override;
-
-    TrieInterface::Iterator* const trie_iterator_;
     const TokenDictionary* const dictionary_;
-    bool target_mode_ = false;
-    uint32_t target_code_point_ = 0;
-    int32_t target_language_ = kAnyLanguage;
-    const bool case_sensitive_;
   };
 
   TokenDictionary();
@@ -97,19 +79,13 @@ class TokenDictionary : public TokenDictionaryInterface {
   uint64_t empty_token_id() const { return empty_token_id_; }
 
  private:
-  // Whether the tables and the trie agree in size.
-  static bool TablesMatchTrie(const TrieInterface* trie,
-                              const FlatVector<64>* token_ids,
-                              const FlatVector<32>* node_ids);
   uint64_t ComputeEmptyTokenId() const;
 
   bool loaded_ = false;
   int32_t category_ = 0;
   bool case_sensitive_ = true;
   int32_t language_ = kAnyLanguage;
-  std::unique_ptr<TrieInterface> trie_;
-  std::unique_ptr<FlatVector<64>> token_ids_;
-  std::unique_ptr<FlatVector<32>> node_ids_;
+  TrieTokenTables tables_;
   uint64_t empty_token_id_ = 0;
 };
 
