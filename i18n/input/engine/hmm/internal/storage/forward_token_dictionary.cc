@@ -126,22 +126,6 @@ void ForwardCodeRangeOfKey(const MemoryChunk& value, bool has_value,
   *end = uint64_t{node_id} + 1;
 }
 
-BFSIteratorInput ForwardTrieBFSInput(const TokenDictBFSIteratorInput& input,
-                                     absl::string_view text) {
-  BFSIteratorInput trie_input;
-  trie_input.start_vertex = input.start_vertex;
-  trie_input.end_vertex = input.end_vertex;
-  trie_input.weight = input.weight;
-  trie_input.query = text;
-  trie_input.input_length = input.unit_count;
-  trie_input.edge_index = input.edge_index;
-  trie_input.can_start_word = input.may_start_at_root;
-  trie_input.can_append = input.can_append;
-  trie_input.can_continue = input.can_continue;
-  trie_input.property_bits = input.property_bit ? 1 : 0;
-  return trie_input;
-}
-
 // Key iterators carry no status; breadth-first searches do.
 uint32_t ForwardTrieStatusOf(const TrieInterface::Iterator& /*iterator*/) {
   return 0;
@@ -396,12 +380,12 @@ class ForwardTokenDictionary::BFSIterator
     }
     if (input.text == metadata.wildcard_token()) {
       for (const std::string& text : metadata.wildcard_expansions()) {
-        trie_iterator_->Add(ForwardTrieBFSInput(input, text));
+        trie_iterator_->Add(ToTrieBFSIteratorInput(input, text));
       }
       return;
     }
     const std::string text = Lowered(input.text);
-    trie_iterator_->Add(ForwardTrieBFSInput(input, text));
+    trie_iterator_->Add(ToTrieBFSIteratorInput(input, text));
   }
 
   void PrepareEntries(int vertex) override {

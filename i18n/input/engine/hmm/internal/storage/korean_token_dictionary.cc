@@ -45,23 +45,6 @@ uint64_t KoreanCodePointTokenId(uint32_t code_point, int32_t category) {
   return code_point | kTargetCodePointBit | TokenCategoryBits(category);
 }
 
-// The trie's breadth-first input of a dictionary input with another text.
-BFSIteratorInput ToTrieInput(const TokenDictBFSIteratorInput& input,
-                             absl::string_view text) {
-  BFSIteratorInput trie_input;
-  trie_input.start_vertex = input.start_vertex;
-  trie_input.end_vertex = input.end_vertex;
-  trie_input.weight = input.weight;
-  trie_input.query = text;
-  trie_input.input_length = input.unit_count;
-  trie_input.edge_index = input.edge_index;
-  trie_input.can_start_word = input.may_start_at_root;
-  trie_input.can_append = input.can_append;
-  trie_input.can_continue = input.can_continue;
-  trie_input.property_bits = input.property_bit ? 1 : 0;
-  return trie_input;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ Iterator --
@@ -124,9 +107,9 @@ class KoreanTokenDictionary::BFSIterator : public TokenDictionaryBFSIterator {
     // Source letters go in as typed, whatever the key order.
     std::string jamo;
     if (GetJamoFromHangul(input.text, &jamo)) {
-      trie_iterator_->Add(ToTrieInput(input, jamo));
+      trie_iterator_->Add(ToTrieBFSIteratorInput(input, jamo));
     } else {
-      trie_iterator_->Add(ToTrieInput(input, input.text));
+      trie_iterator_->Add(ToTrieBFSIteratorInput(input, input.text));
     }
   }
 

@@ -11,6 +11,22 @@ const DictionaryIteratorOptions& DictionaryIteratorOptions::Defaults() {
   return *defaults;
 }
 
+BFSIteratorInput ToTrieBFSIteratorInput(const TokenDictBFSIteratorInput& input,
+                                        absl::string_view text) {
+  BFSIteratorInput trie_input;
+  trie_input.start_vertex = input.start_vertex;
+  trie_input.end_vertex = input.end_vertex;
+  trie_input.weight = input.weight;
+  trie_input.query = text;
+  trie_input.input_length = input.unit_count;
+  trie_input.edge_index = input.edge_index;
+  trie_input.can_start_word = input.may_start_at_root;
+  trie_input.can_append = input.can_append;
+  trie_input.can_continue = input.can_continue;
+  trie_input.property_bits = input.property_bit ? 1 : 0;
+  return trie_input;
+}
+
 bool IsCompatibleTokenQuery(int32_t dictionary_category,
                             int32_t dictionary_language, int32_t category,
                             int32_t language) {

@@ -20,6 +20,7 @@
 #include "absl/strings/string_view.h"
 #include "i18n/input/engine/hmm/internal/storage/bfs_pruner_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/token_value.h"
+#include "i18n/input/engine/hmm/internal/storage/trie_interface.h"
 #include "i18n/input/engine/hmm/public/data_model_interface.h"
 #include "i18n/input/engine/lib/internal/lattice.h"
 #include "i18n/input/engine/lib/internal/storage_persister.h"
@@ -143,6 +144,10 @@ class TokenDictionaryBFSIterator {
 
 using TokenDictBFSIteratorInput =
     TokenDictionaryBFSIterator::TokenDictBFSIteratorInput;
+
+// The trie search's input of a dictionary input, with `text` as its query.
+BFSIteratorInput ToTrieBFSIteratorInput(const TokenDictBFSIteratorInput& input,
+                                        absl::string_view text);
 
 class TokenDictionaryInterface : public DataModelInterface {
  public:
