@@ -12,6 +12,7 @@
 #include "base/callback.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "stats/io/internal/expvar_state.h"
 #include "testing/fresh_process.h"
 
 namespace {
