@@ -61,7 +61,10 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
                           "Louds8NgramModelReader",
                           "LoudsReverse16NgramModelReader",
                           "LoudsReverse8NgramModelReader",
-                          "ScriptedRawLstmModel", "SingleTrieStaticDictionary",
+                          "MutableDictionary",
+                          "ScriptedRawLstmModel",
+                          "SingleTrieMutableDictionary",
+                          "SingleTrieStaticDictionary",
                           "StaticDictionary", "TestDataModel",
                           "TokenDictionary", "WordIDTable"));
   std::vector<std::string> aliases;
@@ -82,7 +85,9 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
                           "KoreanTokenDictionary", "Louds16NgramModel",
                           "Louds8NgramModel", "LoudsReverse16NgramModel",
                           "LoudsReverse8NgramModel",
+                          "MutableDictionary",
                           "PostprocesseTable", "SimpleBigramModel",
+                          "SingleTrieMutableDictionary",
                           "SingleTrieStaticDictionary", "StaticDictionary",
                           kTestDataModelAlias, kTestDataModelLongAlias,
                           "TrieTokenDictionary", "WordIDTable"));
@@ -199,11 +204,12 @@ TEST(DataModelRegistryTest, OneNameCreatesManyModels) {
   EXPECT_EQ(TestDataModel::Constructions(), before + 3);
 }
 
-// The read-only dictionaries are made empty by their names.
+// The dictionaries are made empty by their names.
 TEST(DataModelRegistryTest, CreatesEmptyDictionaries) {
   for (const char* name :
        {"StaticDictionary", "SingleTrieStaticDictionary",
-        "EncodedSingleTrieStaticDictionary"}) {
+        "EncodedSingleTrieStaticDictionary",
+        "MutableDictionary", "SingleTrieMutableDictionary"}) {
     SCOPED_TRACE(name);
     std::unique_ptr<DataModelInterface> model(
         DataModelFactory::CreateByTypeName(name));

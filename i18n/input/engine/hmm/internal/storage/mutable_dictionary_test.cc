@@ -554,6 +554,10 @@ TEST_F(MutableDictionaryTest, IteratorsPassOverKeysWithEmptyRanges) {
       loaded.LoadFromMemoryChunk(ChunkOfBytes(PersistedImage(*dictionary_)),
                                  ""));
   EXPECT_THAT(AllEntries(loaded), ElementsAre("a=x", "abc=z"));
+  DictionaryIteratorPtr exact(
+      loaded.GetKeyIterator(DictionaryInterface::kExactMatch));
+  exact->Push("ab");
+  EXPECT_TRUE(exact->Done());
 
   DictionaryBFSIteratorPtr iterator(loaded.GetBFSKeyIterator(
       {.lookup_type = DictionaryInterface::kPrefixMatch}));
