@@ -32,6 +32,13 @@
 // itself as it reloads.
 // Composed and double-level models make their sub-models by the names their
 // bytes give.
+//
+// The mutable dictionaries are read under a version header: their name
+// header is followed by an 8-byte version block whose first byte is the
+// header's major version (below 3: the legacy metadata), then the image and
+// the texts. Besides the queries above, they add the pair of the first two
+// texts through their editor, store themselves in the message form and in
+// the header's form, and reload each with the same size.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -57,7 +64,11 @@
 #include "i18n/input/engine/hmm/internal/storage/korean_sm_token_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/korean_token_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_reader_base.h"
+#include "i18n/input/engine/hmm/internal/storage/mutable_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/registerer_model_factory.h"
+#include "i18n/input/engine/hmm/internal/storage/single_trie_mutable_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/single_trie_static_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/static_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/token_coding_utils.h"
@@ -73,6 +84,7 @@
 #include "i18n/input/engine/hmm/public/data_model_interface.h"
 #include "i18n/input/engine/lib/internal/buffer_utils.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
+#include "i18n/input/engine/lib/internal/storage_persister.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
 #include "keyboard/decoder/lexicon_interface.h"
 
@@ -285,6 +297,13 @@ std::string DictionaryClassName(const DictionaryInterface& dictionary) {
   if (dynamic_cast<const hmm::SingleTrieStaticDictionary*>(&dictionary) !=
       nullptr) {
     return hmm::SingleTrieStaticDictionary::kClassName;
+  }
+  if (dynamic_cast<const hmm::MutableDictionary*>(&dictionary) != nullptr) {
+    return hmm::MutableDictionary::kClassName;
+  }
+  if (dynamic_cast<const hmm::SingleTrieMutableDictionary*>(&dictionary) !=
+      nullptr) {
+    return hmm::SingleTrieMutableDictionary::kClassName;
   }
   return hmm::StaticDictionary::kClassName;
 }
@@ -690,6 +709,102 @@ const TokenDictionaryInterface& KeyDecodingDictionary() {
   return *dictionary;
 }
 
+using ::i18n_input::engine::DataVersionHeader;
+using ::i18n_input::engine::hmm::MutableDictionaryInterface;
+
+// Payload sizes the fuzz target still allocates for an edit.
+constexpr int32_t kMaxFuzzPayloadBytes = 64;
+
+// Loads the dictionary's stored bytes into a new one under the header;
+// the same size of entries, every byte used.
+void CheckReloads(const MutableDictionaryInterface& dictionary,
+                  const std::string& name, const DataVersionHeader& header,
+                  const std::string& stored) {
+  CHECK_EQ(stored.size(), dictionary.GetSerializedSizeInBytes(header));
+  std::unique_ptr<DataModelInterface> model(
+      i18n_input::engine::storage_utils::DataModelFactory::CreateByTypeName(
+          name));
+  auto* reloaded = dynamic_cast<MutableDictionaryInterface*>(model.get());
+  CHECK(reloaded != nullptr);
+  CHECK_EQ(reloaded->Load(ChunkOfBytes(stored), header), stored.size());
+  CHECK_EQ(reloaded->Size(), dictionary.Size());
+}
+
+void EditMutableDictionary(MutableDictionaryInterface* dictionary,
+                           const std::string& name,
+                           const DataVersionHeader& header,
+                           absl::string_view queries) {
+  lw_fuzz::FuzzInput input(reinterpret_cast<const uint8_t*>(queries.data()),
+                           queries.size());
+  const absl::string_view key = input.Until('/');
+  const absl::string_view value = input.Until('/');
+  int32_t value_payload_bytes = 0;
+  if (const auto* two_trie =
+          dynamic_cast<const i18n_input::engine::hmm::MutableDictionary*>(
+              dictionary)) {
+    value_payload_bytes = two_trie->meta_data().bytes_per_value_payload();
+  }
+  const int32_t key_value_payload_bytes =
+      dictionary->GetBytesPerKeyValuePayload();
+  // Damaged metadata may ask for payloads of any size; the editor sizes its
+  // buffers from them.
+  if (key_value_payload_bytes < 0 ||
+      key_value_payload_bytes > kMaxFuzzPayloadBytes ||
+      value_payload_bytes < 0 || value_payload_bytes > kMaxFuzzPayloadBytes) {
+    return;
+  }
+  DictionaryInterface::Editor* editor = dictionary->Edit();
+  if (editor != nullptr) {
+    MemoryChunk key_value_payload;
+    MemoryChunk value_payload;
+    CHECK(key_value_payload.Resize(key_value_payload_bytes));
+    CHECK(value_payload.Resize(value_payload_bytes));
+    editor->Add(key, value, key_value_payload, value_payload);
+    editor->Destroy();
+  }
+  MemoryChunk chunk;
+  i18n_input::engine::MemoryChunkStoragePersister persister(&chunk);
+  CHECK(dictionary->Persist(&persister, header));
+  CheckReloads(*dictionary, name, header,
+               std::string(chunk.GetConstBasePointer(), chunk.GetSize()));
+  CheckReloads(*dictionary, name,
+               i18n_input::engine::hmm::mutable_dictionary_internal::
+                   CurrentVersionHeader(),
+               StoredBytes(*dictionary));
+}
+
+bool IsMutableDictionaryName(const std::string& name) {
+  return name == i18n_input::engine::hmm::MutableDictionary::kClassName ||
+         name ==
+             i18n_input::engine::hmm::SingleTrieMutableDictionary::kClassName;
+}
+
+// The version block after the name header, the image, then the texts.
+void FuzzMutableDictionary(const MemoryChunk& chunk, uint64_t position,
+                           const std::string& name, absl::string_view input) {
+  constexpr uint64_t kVersionBlockBytes = 8;
+  if (input.size() - position < kVersionBlockBytes) return;
+  DataVersionHeader header;
+  header.major_version = static_cast<uint8_t>(input[position]);
+  position += kVersionBlockBytes;
+  std::unique_ptr<DataModelInterface> model(
+      i18n_input::engine::storage_utils::DataModelFactory::CreateByTypeName(
+          name));
+  auto* dictionary = dynamic_cast<MutableDictionaryInterface*>(model.get());
+  CHECK(dictionary != nullptr);
+  const size_t used = dictionary->Load(
+      chunk.GetSubChunk(position, input.size() - position), header);
+  if (used == 0) return;
+  CHECK_LE(position + used,
+           i18n_input::engine::buffer_utils::PaddedSize(input.size(), 8))
+      << "a model occupies more than its bytes";
+  const absl::string_view rest = position + used < input.size()
+                                     ? input.substr(position + used)
+                                     : absl::string_view();
+  QueryDictionary(*dictionary, rest);
+  EditMutableDictionary(dictionary, name, header, rest);
+}
+
 void QueryLoadedModel(DataModelInterface* model, absl::string_view input,
                       size_t consumed) {
   if (const auto* test_model = dynamic_cast<const TestDataModel*>(model)) {
@@ -748,6 +863,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const absl::string_view input = copy.view();
   DecodeKey(KeyDecodingDictionary(), std::string(input));
   const MemoryChunk chunk(new PointerWrapperMMap(input.data(), input.size()));
+  uint64_t after_name = 0;
+  std::string name;
+  if (i18n_input::engine::buffer_utils::
+          ReadTypeNameFromPtrWithLengthHeaderAligned(
+              input.data(), input.size(), 8, &after_name, &name) &&
+      IsMutableDictionaryName(name)) {
+    FuzzMutableDictionary(chunk, after_name, name, input);
+    return 0;
+  }
   size_t consumed = 0;
   const std::unique_ptr<DataModelInterface> model(
       storage_utils::CreateModelWithNameHeader(chunk, "", &consumed));

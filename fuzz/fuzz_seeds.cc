@@ -44,6 +44,7 @@
 #include "i18n/input/engine/hmm/internal/storage/louds_trie_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/marisa_trie.h"
 #include "i18n/input/engine/hmm/internal/storage/marisa_trie_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/polyphone_word_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/simple_array.h"
 #include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
@@ -2404,6 +2405,92 @@ void KoreanTokenDictionaries() {
             "\xE3\x84\xB1/A/\xE3\x85\x97/\xE3\x85\x8F");
 }
 
+// The mutable dictionaries after a name header and a version block (its
+// first byte the major version), in both metadata forms; cut images and a
+// key without entries as reproducers.
+void MutableDictionaries() {
+  namespace engine = ::i18n_input::engine;
+  namespace hmm = ::i18n_input::engine::hmm;
+  namespace testing = ::i18n_input::engine::hmm::data_model_testing;
+  namespace mt = ::i18n_input::engine::hmm::mutable_dictionary_testing;
+  using engine::engine_testing::StoredBytes;
+  const std::string queries = "ab/x/b/";
+  auto write = [&queries](const std::string& name, const char* class_name,
+                          uint8_t major_version, const std::string& image) {
+    if (image.empty()) std::exit(1);
+    std::string version_block(8, '\0');
+    version_block[0] = static_cast<char>(major_version);
+    Write("data_model_fuzzer", name,
+          testing::WithNameHeader(class_name, version_block + image) +
+              queries);
+  };
+  struct Pair {
+    const char* key;
+    const char* value;
+    uint32_t count;
+  };
+  const std::vector<Pair> pairs = {
+      {"ab", "x", 1}, {"ab", "yz", 5}, {"abc", "x", 3}, {"x", "x", 2}};
+
+  const auto two_trie = mt::MakeEmptyMutableDictionary();
+  const mt::CountPayloadEncoder encoder;
+  const auto single_trie = mt::MakeEmptySingleTrieMutableDictionary();
+  if (two_trie == nullptr || single_trie == nullptr) std::exit(1);
+  single_trie->SetPayloadEncoder(&encoder);
+  for (hmm::MutableDictionaryInterface* dictionary :
+       {static_cast<hmm::MutableDictionaryInterface*>(two_trie.get()),
+        static_cast<hmm::MutableDictionaryInterface*>(single_trie.get())}) {
+    hmm::DictionaryInterface::Editor* editor = dictionary->Edit();
+    if (editor == nullptr) std::exit(1);
+    const bool two = dictionary == two_trie.get();
+    for (const Pair& pair : pairs) {
+      if (!editor->Add(pair.key, pair.value, mt::CountPayload(pair.count),
+                       two ? mt::BytesPayload(2, pair.count)
+                           : engine::MemoryChunk())) {
+        std::exit(1);
+      }
+    }
+    editor->Destroy();
+  }
+  const std::string two_image = StoredBytes(*two_trie);
+  const std::string single_image = StoredBytes(*single_trie);
+  write("mutable_two_trie", "MutableDictionary", 3, two_image);
+  write("mutable_two_trie_legacy", "MutableDictionary", 2,
+        mt::ToLegacyImage(two_image));
+  write("mutable_single_trie", "SingleTrieMutableDictionary", 3,
+        single_image);
+  write("mutable_single_trie_legacy", "SingleTrieMutableDictionary", 2,
+        mt::ToLegacyImage(single_image));
+
+  // Cut inside the key trie (after the metadata) and inside the last table.
+  write("repro-mutable-two-trie-cut-key-trie", "MutableDictionary", 3,
+        two_image.substr(0, 48));
+  write("repro-mutable-two-trie-cut-phrase-table", "MutableDictionary", 3,
+        two_image.substr(0, two_image.size() - 4));
+  write("repro-mutable-single-trie-cut-trie", "SingleTrieMutableDictionary", 2,
+        mt::ToLegacyImage(single_image).substr(0, 64));
+
+  // A key whose range is empty, as images written before emptied keys were
+  // taken back hold.
+  const auto with_empty_key = mt::MakeEmptyMutableDictionary();
+  if (with_empty_key == nullptr) std::exit(1);
+  hmm::DictionaryInterface::Editor* editor = with_empty_key->Edit();
+  if (editor == nullptr ||
+      !editor->Add("abc", "x", mt::CountPayload(1), mt::BytesPayload(2, 0))) {
+    std::exit(1);
+  }
+  editor->Destroy();
+  hmm::TrieInterface::Editor* trie_editor = with_empty_key->key_trie()->Edit();
+  uint32_t node = 0;
+  if (trie_editor == nullptr ||
+      !trie_editor->Add("ab", mt::CountPayload(0), &node, nullptr)) {
+    std::exit(1);
+  }
+  trie_editor->Destroy();
+  write("repro-mutable-two-trie-empty-range-key", "MutableDictionary", 3,
+        StoredBytes(*with_empty_key));
+}
+
 // A data scheme with an entry of each location kind, and setting schemes
 // stored under a version with and without the plain engine id.
 void EnrolmentSchemes() {
@@ -2550,6 +2637,7 @@ int main(int argc, char** argv) {
   TokenExpanders();
   InputEngineComposedAndLoudsModels();
   KoreanTokenDictionaries();
+  MutableDictionaries();
   EnrolmentSchemes();
   BreadthFirstSearches();
   return 0;
