@@ -255,6 +255,7 @@ TEST_F(MutableDictionaryTest, BothSidesOfAnEntryIdAnswerAlike) {
     MemoryChunk payload;
     ASSERT_TRUE(dictionary_->GetKeyValuePayload(id, &payload));
     EXPECT_EQ(CountOfPayload(payload), 7u);
+    EXPECT_TRUE(dictionary_->GetKeyValuePayload(id, nullptr));
     // The value's payload is the one its last Add gave.
     ASSERT_TRUE(dictionary_->GetValuePayload(id, &payload));
     EXPECT_EQ(BytesOfChunk(payload), BytesOfChunk(BytesPayload(2, 80)));

@@ -139,6 +139,7 @@ bool GetRangeOfNode(const TrieInterface& trie, uint32_t node,
 bool CopyPhraseTail(const char* phrase, uint64_t length, uint64_t offset,
                     MemoryChunk* payload) {
   if (phrase == nullptr || length < offset) return false;
+  if (payload == nullptr) return true;
   const uint64_t size = length - offset;
   if (!payload->Resize(size)) return false;
   if (size > 0) {

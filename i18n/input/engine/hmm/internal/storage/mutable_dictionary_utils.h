@@ -94,8 +94,8 @@ bool GetTrieValue(const TrieInterface& trie, uint32_t node,
 // The range a node's trie value names; false when unreadable.
 bool GetRangeOfNode(const TrieInterface& trie, uint32_t node,
                     RangeTable::Range* range);
-// `payload` resized to the bytes from `offset` on and filled; false for a
-// phrase shorter than that.
+// `payload` (may be null) resized to the bytes from `offset` on and
+// filled; false for a phrase shorter than that.
 bool CopyPhraseTail(const char* phrase, uint64_t length, uint64_t offset,
                     MemoryChunk* payload);
 

@@ -115,7 +115,7 @@ class SingleTrieIterator : public Base {
     return true;
   }
   bool EmptyValuePayload(MemoryChunk* payload) const {
-    return payload->Resize(0);
+    return payload == nullptr || payload->Resize(0);
   }
   bool FingerprintOfWord(uint64_t offset, uint16_t* fingerprint) const {
     uint32_t node = 0;
@@ -291,7 +291,7 @@ class BFSKeyMergeSortIterator : public DictionaryInterface::BFSIterator {
                                      kPhraseHeaderBytes, payload);
   }
   bool GetValuePayload(MemoryChunk* payload) const override {
-    return !Done() && payload->Resize(0);
+    return !Done() && (payload == nullptr || payload->Resize(0));
   }
   bool GetEntryId(uint64_t* entry_id) const override {
     if (Done()) return false;

@@ -191,6 +191,7 @@ TEST_F(SingleTrieMutableDictionaryTest, EntryIdsOfBothSides) {
     MemoryChunk payload;
     ASSERT_TRUE(dictionary_->GetKeyValuePayload(id, &payload));
     EXPECT_EQ(CountOfPayload(payload), 3u);
+    EXPECT_TRUE(dictionary_->GetKeyValuePayload(id, nullptr));
     EXPECT_FALSE(dictionary_->GetValuePayload(id, &payload));
     uint16_t fingerprint = 0;
     ASSERT_TRUE(dictionary_->GetValueFingerprint(id, &fingerprint));
@@ -202,6 +203,7 @@ TEST_F(SingleTrieMutableDictionaryTest, EntryIdsOfBothSides) {
     MemoryChunk payload = CountPayload(9);
     EXPECT_TRUE(iterator->GetValuePayload(&payload));
     EXPECT_EQ(payload.GetSize(), 0u);
+    EXPECT_TRUE(iterator->GetValuePayload(nullptr));
     uint16_t fingerprint = 0;
     ASSERT_TRUE(iterator->GetValueFingerprint(&fingerprint));
     EXPECT_EQ(fingerprint, 0x298B);
