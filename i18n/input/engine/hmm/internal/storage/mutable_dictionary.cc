@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "base/callback.h"
-#include "i18n/input/engine/hmm/internal/storage/dictionary_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_iterators.h"
 #include "i18n/input/engine/hmm/public/data_model_interface.h"
 
@@ -33,86 +32,46 @@ const auto kMutableDictionaryRegistration = RegisterDataModel<
 
 }  // namespace
 
-// One side's pieces for editing: its range and phrase tables, its trie
-// editor and exact-match iterator, and the callback that repairs the other
-// side when the trie moves a node.
-class MutableDictionary::StorageWrapper {
+// One side of the editor; its phrases start with the other side's node id.
+class MutableDictionary::StorageWrapper
+    : public mutable_dictionary_internal::EditableSide {
  public:
   StorageWrapper(RangeTable* range_table, PhraseTableInterface* phrase_table,
                  TrieInterface::Editor* trie_editor,
                  TrieInterface::Iterator* trie_iterator, bool has_fingerprint,
                  uint64_t trie_value_size)
-      : range_table_(range_table),
-        phrase_table_(phrase_table),
-        trie_editor_(trie_editor),
-        trie_iterator_(trie_iterator),
-        has_fingerprint_(has_fingerprint),
-        trie_value_size_(trie_value_size) {}
+      : EditableSide(range_table, phrase_table, trie_editor, trie_iterator,
+                     trie_value_size),
+        has_fingerprint_(has_fingerprint) {}
 
-  // `inserted` tells whether the call added the string.
   bool FindOrInsertToTrie(absl::string_view key, InsertionType type,
                           uint32_t* node_id, MemoryChunk* trie_value,
                           bool* inserted) {
-    *inserted = false;
-    trie_iterator_->Reset();
-    if (trie_iterator_->Push(key) && !trie_iterator_->Done() &&
-        trie_iterator_->GetNodeId(node_id) &&
-        trie_iterator_->GetValue(trie_value)) {
-      return true;
-    }
-    if (type != kInsertWhenMissing) return false;
-    if (!trie_value->Resize(trie_value_size_)) return false;
-    trie_value->SetZeroMemory();
-    if (has_fingerprint_) {
-      const uint16_t fingerprint = dictionary_utils::ValueFingerprint(key);
-      if (!WriteToTrieValue(nullptr, true, &fingerprint, nullptr,
-                            trie_value)) {
-        return false;
-      }
-    }
-    *inserted = trie_editor_->Add(key, *trie_value, node_id, callback_.get());
-    return *inserted;
+    return EditableSide::FindOrInsertToTrie(key, type, has_fingerprint_,
+                                            node_id, trie_value, inserted);
   }
 
   bool AddPhrase(const MemoryChunk& phrase, RangeTable::Range* range) {
-    uint64_t offset = 0;
-    if (!phrase_table_->AddPhrase(phrase.GetConstBasePointer(),
-                                  phrase.GetSize(), &offset) ||
-        offset > 0x7FFFFFFF) {
-      return false;
-    }
-    const int id = static_cast<int>(offset);
-    return range->length == 0
-               ? range_table_->Insert(id, range)
-               : range_table_->Insert(id, range->length, range);
+    int phrase_id = 0;
+    return AppendPhrase(phrase, &phrase_id) &&
+           InsertPhraseId(phrase_id, range);
   }
 
   bool UpdatePhrase(const uint32_t* node_id, const MemoryChunk* payload,
                     uint64_t phrase_id) {
-    void* data = nullptr;
-    uint64_t length = 0;
-    if (!phrase_table_->GetMutablePhrase(phrase_id, &data, &length)) {
-      return false;
-    }
-    char* const bytes = static_cast<char*>(data);
-    if (node_id != nullptr) {
-      if (length < 4) return false;
-      std::memcpy(bytes, node_id, 4);
-    }
-    if (payload != nullptr && payload->GetSize() > 0) {
-      if (length < 4 || payload->GetSize() > length - 4) return false;
-      std::memcpy(bytes + 4, payload->GetConstBasePointer(),
-                  payload->GetSize());
-    }
-    return true;
+    return (node_id == nullptr ||
+            WriteIntoPhrase(phrase_id, 0, node_id, 4)) &&
+           (payload == nullptr ||
+            WriteIntoPhrase(phrase_id, 4, payload->GetConstBasePointer(),
+                            payload->GetSize()));
   }
 
   bool RemovePhrase(uint32_t node_id, RangeTable::Range* range) {
     int32_t position = 0;
     return mutable_dictionary_internal::LookupNodeIdInPhraseTable(
-               *range_table_, *phrase_table_, *range, node_id, &position,
+               *range_table(), *phrase_table(), *range, node_id, &position,
                nullptr) &&
-           range_table_->Remove(static_cast<uint64_t>(position), range);
+           range_table()->Remove(static_cast<uint64_t>(position), range);
   }
 
   // With neither a new node id nor a payload, an existence check.
@@ -121,30 +80,16 @@ class MutableDictionary::StorageWrapper {
                              const MemoryChunk* payload) {
     int32_t position = 0;
     uint64_t phrase_id = 0;
-    if (!mutable_dictionary_internal::LookupNodeIdInPhraseTable(
-            *range_table_, *phrase_table_, range, node_id, &position,
-            &phrase_id)) {
-      return false;
-    }
-    if (new_node_id == nullptr && payload == nullptr) return true;
-    return UpdatePhrase(new_node_id, payload, phrase_id);
+    return mutable_dictionary_internal::LookupNodeIdInPhraseTable(
+               *range_table(), *phrase_table(), range, node_id, &position,
+               &phrase_id) &&
+           UpdatePhrase(new_node_id, payload, phrase_id);
   }
 
-  void SetNodeIdNotifyCallback(Callback2<uint32_t, uint32_t>* callback) {
-    callback_.reset(callback);
-  }
-
-  TrieInterface::Editor* trie_editor() const { return trie_editor_; }
   bool has_fingerprint() const { return has_fingerprint_; }
 
  private:
-  RangeTable* const range_table_;
-  PhraseTableInterface* const phrase_table_;
-  TrieInterface::Editor* const trie_editor_;
-  TrieInterface::Iterator* const trie_iterator_;
   const bool has_fingerprint_;
-  const uint64_t trie_value_size_;
-  std::unique_ptr<Callback2<uint32_t, uint32_t>> callback_;
 };
 
 // Repairs the other side's phrases when a node of this side's trie moves.
@@ -286,15 +231,13 @@ class MutableDictionary::EditorImpl : public DictionaryInterface::Editor {
         !key_wrapper_.RemovePhrase(value_node, &key_range) ||
         !ReadRange(value_buffer_, &value_range) ||
         !value_wrapper_.RemovePhrase(key_node, &value_range) ||
-        !UpdateTrieValueOrRemove(key, key_range, &key_buffer_,
-                                 key_trie_editor_.get())) {
+        !key_wrapper_.UpdateTrieValueOrRemove(key, key_range, &key_buffer_)) {
       return false;
     }
-    const bool value_done = UpdateTrieValueOrRemove(
-        value, value_range, &value_buffer_, value_trie_editor_.get());
+    const bool value_done = value_wrapper_.UpdateTrieValueOrRemove(
+        value, value_range, &value_buffer_);
     // The key side has changed for good: the entry is gone from it.
-    dictionary_->meta_data_.set_num_entries(
-        dictionary_->meta_data_.num_entries() - 1);
+    dictionary_->CountEntries(-1);
     return value_done;
   }
 
@@ -318,27 +261,6 @@ class MutableDictionary::EditorImpl : public DictionaryInterface::Editor {
            PayloadSize(meta_data.bytes_per_value_payload());
   }
 
-  static bool UpdateTrieValueOrRemove(absl::string_view string,
-                                      const RangeTable::Range& range,
-                                      MemoryChunk* trie_value,
-                                      TrieInterface::Editor* editor) {
-    if (range.length == 0) return editor->Remove(string);
-    return WriteToTrieValue(&range, false, nullptr, nullptr, trie_value) &&
-           editor->Update(string, *trie_value);
-  }
-
-  // Removes a string this call inserted whose range is still empty.
-  static void UndoInsertion(absl::string_view string, bool inserted,
-                            const TrieInterface& trie,
-                            TrieInterface::Editor* editor) {
-    uint32_t node = 0;
-    RangeTable::Range range;
-    if (inserted && trie.GetNodeId(string, &node) &&
-        (!GetRangeOfNode(trie, node, &range) || range.length == 0)) {
-      editor->Remove(string);
-    }
-  }
-
   bool AddOrUpdate(absl::string_view key, absl::string_view value,
                    const MemoryChunk& key_value_payload,
                    const MemoryChunk& value_payload, InsertionType type) {
@@ -356,10 +278,9 @@ class MutableDictionary::EditorImpl : public DictionaryInterface::Editor {
         AddOrUpdateFound(key, value, key_node, value_node, key_value_payload,
                          value_payload, type);
     if (!done) {
-      UndoInsertion(key, key_inserted, *dictionary_->key_trie_,
-                    key_trie_editor_.get());
-      UndoInsertion(value, value_inserted, *dictionary_->value_trie_,
-                    value_trie_editor_.get());
+      key_wrapper_.UndoInsertion(*dictionary_->key_trie_, key, key_inserted);
+      value_wrapper_.UndoInsertion(*dictionary_->value_trie_, value,
+                                   value_inserted);
     }
     return done;
   }
@@ -409,8 +330,7 @@ class MutableDictionary::EditorImpl : public DictionaryInterface::Editor {
         !value_trie_editor_->Update(value, value_buffer_)) {
       return false;
     }
-    dictionary_->meta_data_.set_num_entries(
-        dictionary_->meta_data_.num_entries() + 1);
+    dictionary_->CountEntries(1);
     return true;
   }
 
@@ -439,8 +359,7 @@ MutableDictionary::MutableDictionary(
     RangeTable* value_key_range_table,
     PhraseTableInterface* key_value_phrase_table,
     PhraseTableInterface* value_key_phrase_table)
-    : loaded_(true),
-      meta_data_(meta_data),
+    : MutableDictionaryBase(meta_data),
       key_trie_(key_trie),
       value_trie_(value_trie),
       key_value_range_table_(key_value_range_table),
@@ -456,85 +375,53 @@ MutableDictionary::MutableDictionary(
 
 MutableDictionary::~MutableDictionary() = default;
 
-absl::StatusOr<size_t> MutableDictionary::LoadFromMemoryChunk(
-    const MemoryChunk& chunk, const std::string& /*config*/) {
-  return LoadFromMemoryChunkWithVersion(
-      chunk, mutable_dictionary_internal::CurrentVersionHeader());
-}
-
-absl::StatusOr<size_t> MutableDictionary::LoadFromMemoryChunkWithVersion(
-    const MemoryChunk& chunk, const DataVersionHeader& header) {
-  Parts parts;
-  absl::StatusOr<size_t> used = InternalLoad(chunk, header, &parts);
-  if (!used.ok()) return used;
-  meta_data_ = parts.meta_data;
-  key_trie_ = std::move(parts.key_trie);
-  value_trie_ = std::move(parts.value_trie);
-  key_value_range_table_ = std::move(parts.key_value_range_table);
-  value_key_range_table_ = std::move(parts.value_key_range_table);
-  key_value_phrase_table_ = std::move(parts.key_value_phrase_table);
-  value_key_phrase_table_ = std::move(parts.value_key_phrase_table);
-  loaded_ = true;
-  return used;
-}
-
-absl::StatusOr<size_t> MutableDictionary::InternalLoad(
-    const MemoryChunk& chunk, const DataVersionHeader& header, Parts* parts) {
+absl::Status MutableDictionary::LoadParts(const MemoryChunk& chunk,
+                                          uint64_t* position) {
   using mutable_dictionary_internal::LoadError;
-  uint64_t position = 0;
-  absl::Status status = mutable_dictionary_internal::ReadMetaData(
-      chunk, header, kClassName, &position, &parts->meta_data);
-  if (!status.ok()) return status;
-  parts->key_trie = mutable_dictionary_internal::LoadNamedTrie(chunk, &position);
-  if (parts->key_trie == nullptr) {
+  using mutable_dictionary_internal::LoadNamedPhraseTable;
+  using mutable_dictionary_internal::LoadNamedTrie;
+  using mutable_dictionary_internal::LoadRangeTable;
+  std::unique_ptr<TrieInterface> key_trie = LoadNamedTrie(chunk, position);
+  if (key_trie == nullptr) {
     return LoadError(kClassName, "Failed to load the key trie.");
   }
-  parts->value_trie =
-      mutable_dictionary_internal::LoadNamedTrie(chunk, &position);
-  if (parts->value_trie == nullptr) {
+  std::unique_ptr<TrieInterface> value_trie = LoadNamedTrie(chunk, position);
+  if (value_trie == nullptr) {
     return LoadError(kClassName, "Failed to load the value trie.");
   }
-  parts->key_value_range_table =
-      mutable_dictionary_internal::LoadRangeTable(chunk, &position);
-  if (parts->key_value_range_table == nullptr) {
+  std::unique_ptr<RangeTable> key_value_ranges =
+      LoadRangeTable(chunk, position);
+  if (key_value_ranges == nullptr) {
     return LoadError(kClassName, "Failed to load the key-value range table.");
   }
-  parts->value_key_range_table =
-      mutable_dictionary_internal::LoadRangeTable(chunk, &position);
-  if (parts->value_key_range_table == nullptr) {
+  std::unique_ptr<RangeTable> value_key_ranges =
+      LoadRangeTable(chunk, position);
+  if (value_key_ranges == nullptr) {
     return LoadError(kClassName, "Failed to load the value-key range table.");
   }
-  parts->key_value_phrase_table =
-      mutable_dictionary_internal::LoadNamedPhraseTable(chunk, &position);
-  if (parts->key_value_phrase_table == nullptr) {
+  std::unique_ptr<PhraseTableInterface> key_value_phrases =
+      LoadNamedPhraseTable(chunk, position);
+  if (key_value_phrases == nullptr) {
     return LoadError(kClassName, "Failed to load the key-value phrase table.");
   }
-  parts->value_key_phrase_table =
-      mutable_dictionary_internal::LoadNamedPhraseTable(chunk, &position);
-  if (parts->value_key_phrase_table == nullptr) {
+  std::unique_ptr<PhraseTableInterface> value_key_phrases =
+      LoadNamedPhraseTable(chunk, position);
+  if (value_key_phrases == nullptr) {
     return LoadError(kClassName, "Failed to load the value-key phrase table.");
   }
-  return static_cast<size_t>(position);
+  key_trie_ = std::move(key_trie);
+  value_trie_ = std::move(value_trie);
+  key_value_range_table_ = std::move(key_value_ranges);
+  value_key_range_table_ = std::move(value_key_ranges);
+  key_value_phrase_table_ = std::move(key_value_phrases);
+  value_key_phrase_table_ = std::move(value_key_phrases);
+  return absl::OkStatus();
 }
 
-size_t MutableDictionary::Load(const MemoryChunk& chunk,
-                               const DataVersionHeader& header) {
-  const absl::StatusOr<size_t> used =
-      LoadFromMemoryChunkWithVersion(chunk, header);
-  return used.ok() ? *used : 0;
-}
-
-bool MutableDictionary::Persist(StoragePersisterInterface* persister) const {
-  return Persist(persister,
-                 mutable_dictionary_internal::CurrentVersionHeader());
-}
-
-bool MutableDictionary::Persist(StoragePersisterInterface* persister,
-                                const DataVersionHeader& header) const {
+bool MutableDictionary::PersistParts(
+    StoragePersisterInterface* persister) const {
   using namespace mutable_dictionary_internal;  // NOLINT: the part writers
-  return persister != nullptr && loaded_ &&
-         PersistMetaData(meta_data_, header, persister) &&
-         PersistNamedTrie(*key_trie_, persister) &&
+  return PersistNamedTrie(*key_trie_, persister) &&
          PersistNamedTrie(*value_trie_, persister) &&
          PersistRangeTable(*key_value_range_table_, persister) &&
          PersistRangeTable(*value_key_range_table_, persister) &&
@@ -542,35 +429,13 @@ bool MutableDictionary::Persist(StoragePersisterInterface* persister,
          PersistNamedPhraseTable(*value_key_phrase_table_, persister);
 }
 
-size_t MutableDictionary::GetSerializedSizeInBytes() const {
-  return GetSerializedSizeInBytes(
-      mutable_dictionary_internal::CurrentVersionHeader());
-}
-
-size_t MutableDictionary::GetSerializedSizeInBytes(
-    const DataVersionHeader& header) const {
+uint64_t MutableDictionary::PartsSize() const {
   using namespace mutable_dictionary_internal;  // NOLINT: the part sizes
-  if (!loaded_) return 0;
-  return MetaDataSize(meta_data_, header) + NamedTrieSize(*key_trie_) +
-         NamedTrieSize(*value_trie_) +
+  return NamedTrieSize(*key_trie_) + NamedTrieSize(*value_trie_) +
          RangeTableSize(*key_value_range_table_) +
          RangeTableSize(*value_key_range_table_) +
          NamedPhraseTableSize(*key_value_phrase_table_) +
          NamedPhraseTableSize(*value_key_phrase_table_);
-}
-
-size_t MutableDictionary::Size() const {
-  return loaded_ && meta_data_.num_entries() > 0
-             ? static_cast<size_t>(meta_data_.num_entries())
-             : 0;
-}
-
-int32_t MutableDictionary::GetSupportedTokenCategory() const {
-  return meta_data_.supported_token_category();
-}
-
-int MutableDictionary::GetBytesPerKeyValuePayload() const {
-  return meta_data_.bytes_per_key_value_payload();
 }
 
 uint64_t MutableDictionary::ValuePayloadOffset() const {
@@ -580,9 +445,8 @@ uint64_t MutableDictionary::ValuePayloadOffset() const {
 
 DictionaryInterface::Iterator* MutableDictionary::GetKeyIterator(
     LookupType lookup_type) const {
-  if (!loaded_) return nullptr;
   TrieInterface::Iterator* const trie_iterator =
-      dictionary_utils::GetTrieIterator(key_trie_.get(), lookup_type);
+      TrieIteratorOf(key_trie_.get(), lookup_type);
   return trie_iterator == nullptr
              ? nullptr
              : mutable_dictionary_internal::NewKeyIterator(this,
@@ -591,9 +455,8 @@ DictionaryInterface::Iterator* MutableDictionary::GetKeyIterator(
 
 DictionaryInterface::Iterator* MutableDictionary::GetValueIterator(
     LookupType lookup_type) const {
-  if (!loaded_) return nullptr;
   TrieInterface::Iterator* const trie_iterator =
-      dictionary_utils::GetTrieIterator(value_trie_.get(), lookup_type);
+      TrieIteratorOf(value_trie_.get(), lookup_type);
   return trie_iterator == nullptr
              ? nullptr
              : mutable_dictionary_internal::NewValueIterator(this,
@@ -602,9 +465,8 @@ DictionaryInterface::Iterator* MutableDictionary::GetValueIterator(
 
 DictionaryInterface::BFSIterator* MutableDictionary::GetBFSKeyIterator(
     const BFSIteratorOptions& options) const {
-  if (!loaded_) return nullptr;
   TrieInterface::BFSIterator* const trie_iterator =
-      key_trie_->GetBFSIterator(ToTrieBFSIteratorOptions(options));
+      TrieBFSIteratorOf(key_trie_.get(), options);
   return trie_iterator == nullptr
              ? nullptr
              : mutable_dictionary_internal::NewBFSKeyIterator(this,
@@ -615,19 +477,13 @@ bool MutableDictionary::GetPhraseByEntryId(uint64_t entry_id,
                                            const char** phrase,
                                            uint64_t* length) const {
   if (!loaded_) return false;
-  const bool key_side = IsKeyEntryId(entry_id);
-  const TrieInterface& trie = key_side ? *key_trie_ : *value_trie_;
-  const RangeTable& range_table =
-      key_side ? *key_value_range_table_ : *value_key_range_table_;
-  const PhraseTableInterface& phrase_table =
-      key_side ? *key_value_phrase_table_ : *value_key_phrase_table_;
-  RangeTable::Range range;
-  const uint32_t position = OffsetOfEntryId(entry_id);
-  return GetRangeOfNode(trie, NodeOfEntryId(entry_id), &range) &&
-         position < static_cast<uint32_t>(range.length) &&
-         GetPhraseByRangeTablePosition(range_table, phrase_table,
-                                       int64_t{range.start} + position,
-                                       nullptr, phrase, length);
+  return IsKeyEntryId(entry_id)
+             ? GetPhraseOfNode(*key_trie_, *key_value_range_table_,
+                               *key_value_phrase_table_, entry_id, phrase,
+                               length)
+             : GetPhraseOfNode(*value_trie_, *value_key_range_table_,
+                               *value_key_phrase_table_, entry_id, phrase,
+                               length);
 }
 
 bool MutableDictionary::GetCorrespondingNodeIdByEntryId(uint64_t entry_id,
@@ -771,12 +627,7 @@ bool MutableDictionary::IsValidEntry(const absl::string_view* key,
                                      const absl::string_view* value,
                                      const MemoryChunk* key_value_payload,
                                      const MemoryChunk* value_payload) const {
-  if (!loaded_) return false;
-  if (key_value_payload != nullptr &&
-      key_value_payload->GetSize() !=
-          static_cast<uint64_t>(meta_data_.bytes_per_key_value_payload())) {
-    return false;
-  }
+  if (!loaded_ || !HasKeyValuePayloadSize(key_value_payload)) return false;
   if (value_payload != nullptr &&
       value_payload->GetSize() !=
           static_cast<uint64_t>(meta_data_.bytes_per_value_payload())) {

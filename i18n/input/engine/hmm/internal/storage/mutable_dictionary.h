@@ -26,9 +26,9 @@
 #include <memory>
 #include <string>
 
-#include "absl/status/statusor.h"
+#include "absl/status/status.h"
 #include "absl/strings/string_view.h"
-#include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_base.h"
 #include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_interface.h"
 #include "i18n/input/engine/hmm/proto/dictionary_metadata.pb.h"
@@ -41,7 +41,7 @@ namespace i18n_input {
 namespace engine {
 namespace hmm {
 
-class MutableDictionary : public MutableDictionaryInterface {
+class MutableDictionary : public MutableDictionaryBase {
  public:
   static constexpr char kClassName[] = "MutableDictionary";
 
@@ -61,15 +61,6 @@ class MutableDictionary : public MutableDictionaryInterface {
   MutableDictionary(const MutableDictionary&) = delete;
   MutableDictionary& operator=(const MutableDictionary&) = delete;
 
-  // Under the current header; the config is ignored.
-  absl::StatusOr<size_t> LoadFromMemoryChunk(
-      const MemoryChunk& chunk, const std::string& config) override;
-  bool Persist(StoragePersisterInterface* persister) const override;
-  size_t GetSerializedSizeInBytes() const override;
-  size_t GetSerializedSizeInBytes(
-      const DataVersionHeader& header) const override;
-  size_t Size() const override;
-  int32_t GetSupportedTokenCategory() const override;
   Iterator* GetKeyIterator(LookupType lookup_type) const override;
   Iterator* GetValueIterator(LookupType lookup_type) const override;
   BFSIterator* GetBFSKeyIterator(
@@ -86,19 +77,11 @@ class MutableDictionary : public MutableDictionaryInterface {
   keyboard::decoder::LexiconInterface* GetTraversableLexiconInterface(
       const std::string* config) const override;
 
-  size_t Load(const MemoryChunk& chunk,
-              const DataVersionHeader& header) override;
-  int GetBytesPerKeyValuePayload() const override;
   int GetCorrespondingSize(uint64_t entry_id) const override;
   bool GetKeyValuePayloadByString(absl::string_view key,
                                   absl::string_view value,
                                   MemoryChunk* payload) const override;
-  bool Persist(StoragePersisterInterface* persister,
-               const DataVersionHeader& header) const override;
 
-  // A failed load keeps what was loaded before.
-  absl::StatusOr<size_t> LoadFromMemoryChunkWithVersion(
-      const MemoryChunk& chunk, const DataVersionHeader& header);
   static void ConvertLegacyMetaData(
       const LegacyMetaData& legacy,
       proto::MutableDictionaryMetaData* meta_data);
@@ -110,10 +93,6 @@ class MutableDictionary : public MutableDictionaryInterface {
                     const MemoryChunk* value_payload) const;
 
   // The parts, for the iterators and the lexicon view.
-  bool loaded() const { return loaded_; }
-  const proto::MutableDictionaryMetaData& meta_data() const {
-    return meta_data_;
-  }
   const TrieInterface* key_trie() const { return key_trie_.get(); }
   const TrieInterface* value_trie() const { return value_trie_.get(); }
   const RangeTable* key_value_range_table() const {
@@ -136,18 +115,11 @@ class MutableDictionary : public MutableDictionaryInterface {
   class StorageWrapper;
   class NodeIdUpdator;
 
-  struct Parts {
-    proto::MutableDictionaryMetaData meta_data;
-    std::unique_ptr<TrieInterface> key_trie;
-    std::unique_ptr<TrieInterface> value_trie;
-    std::unique_ptr<RangeTable> key_value_range_table;
-    std::unique_ptr<RangeTable> value_key_range_table;
-    std::unique_ptr<PhraseTableInterface> key_value_phrase_table;
-    std::unique_ptr<PhraseTableInterface> value_key_phrase_table;
-  };
-  static absl::StatusOr<size_t> InternalLoad(const MemoryChunk& chunk,
-                                             const DataVersionHeader& header,
-                                             Parts* parts);
+  const char* ClassName() const override { return kClassName; }
+  absl::Status LoadParts(const MemoryChunk& chunk,
+                         uint64_t* position) override;
+  bool PersistParts(StoragePersisterInterface* persister) const override;
+  uint64_t PartsSize() const override;
 
   // The phrase an entry id names, from its side's trie and tables.
   bool GetPhraseByEntryId(uint64_t entry_id, const char** phrase,
@@ -157,8 +129,6 @@ class MutableDictionary : public MutableDictionaryInterface {
                                        uint32_t* node) const;
   bool GetValueNodeIdByEntryId(uint64_t entry_id, uint32_t* node) const;
 
-  bool loaded_ = false;
-  proto::MutableDictionaryMetaData meta_data_;
   std::unique_ptr<TrieInterface> key_trie_;
   std::unique_ptr<TrieInterface> value_trie_;
   std::unique_ptr<RangeTable> key_value_range_table_;

@@ -30,6 +30,7 @@ using mutable_dictionary_testing::AllEntries;
 using mutable_dictionary_testing::BytesPayload;
 using mutable_dictionary_testing::CountOfPayload;
 using mutable_dictionary_testing::CountPayload;
+using mutable_dictionary_testing::DescribeEntryId;
 using mutable_dictionary_testing::EmptyDictionaryOptions;
 using mutable_dictionary_testing::MakeEmptyMutableDictionary;
 using mutable_dictionary_testing::PersistedImage;
@@ -247,14 +248,8 @@ TEST_F(MutableDictionaryTest, BothSidesOfAnEntryIdAnswerAlike) {
   EXPECT_NE(key_id & kKeySide, 0u);
   EXPECT_EQ(value_id & kKeySide, 0u);
   for (const uint64_t id : {key_id, value_id}) {
-    std::string text;
-    ASSERT_TRUE(dictionary_->GetKey(id, &text));
-    EXPECT_EQ(text, "k");
-    ASSERT_TRUE(dictionary_->GetValue(id, &text));
-    EXPECT_EQ(text, "abc");
+    EXPECT_EQ(DescribeEntryId(*dictionary_, id), "k=abc#7");
     MemoryChunk payload;
-    ASSERT_TRUE(dictionary_->GetKeyValuePayload(id, &payload));
-    EXPECT_EQ(CountOfPayload(payload), 7u);
     EXPECT_TRUE(dictionary_->GetKeyValuePayload(id, nullptr));
     // The value's payload is the one its last Add gave.
     ASSERT_TRUE(dictionary_->GetValuePayload(id, &payload));
@@ -264,14 +259,11 @@ TEST_F(MutableDictionaryTest, BothSidesOfAnEntryIdAnswerAlike) {
     EXPECT_EQ(fingerprint, 0x298B);
   }
   // Positions beyond the node's range, and nodes the trie does not hold.
-  std::string text;
   MemoryChunk payload;
   uint16_t fingerprint = 0;
   for (const uint64_t id : {key_id + (uint64_t{1} << 32),
                             value_id + (uint64_t{2} << 32)}) {
-    EXPECT_FALSE(dictionary_->GetKey(id, &text));
-    EXPECT_FALSE(dictionary_->GetValue(id, &text));
-    EXPECT_FALSE(dictionary_->GetKeyValuePayload(id, &payload));
+    EXPECT_EQ(DescribeEntryId(*dictionary_, id), "?=?#?");
     EXPECT_FALSE(dictionary_->GetValuePayload(id, &payload));
     EXPECT_FALSE(dictionary_->GetValueFingerprint(id, &fingerprint));
   }

@@ -170,6 +170,20 @@ std::string ToLegacyImage(const std::string& image) {
          image.substr(position);
 }
 
+std::string DescribeEntryId(const DictionaryInterface& dictionary,
+                            uint64_t entry_id) {
+  std::string key = "?";
+  std::string value = "?";
+  std::string count = "?";
+  MemoryChunk payload;
+  if (!dictionary.GetKey(entry_id, &key)) key = "?";
+  if (!dictionary.GetValue(entry_id, &value)) value = "?";
+  if (dictionary.GetKeyValuePayload(entry_id, &payload)) {
+    count = std::to_string(CountOfPayload(payload));
+  }
+  return key + "=" + value + "#" + count;
+}
+
 std::vector<std::string> AllEntries(const DictionaryInterface& dictionary) {
   std::vector<std::string> entries;
   DictionaryInterface::Iterator* iterator =

@@ -67,6 +67,12 @@ std::string PersistedImage(const MutableDictionaryInterface& dictionary);
 // metadata cannot be read.
 std::string ToLegacyImage(const std::string& image);
 
+// What a dictionary answers for an entry id: "key=value#count" with the
+// count the first word of the key-value payload, a part it cannot read as
+// "?".
+std::string DescribeEntryId(const DictionaryInterface& dictionary,
+                            uint64_t entry_id);
+
 // Every entry a dictionary's prefix key iterator yields from the empty
 // query, as "key=value" in iteration order.
 std::vector<std::string> AllEntries(const DictionaryInterface& dictionary);

@@ -8,7 +8,6 @@
 #include "absl/log/log.h"
 #include "base/callback.h"
 #include "base/freelist.h"
-#include "i18n/input/engine/hmm/internal/storage/dictionary_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_iterator_base.h"
 #include "i18n/input/engine/hmm/lib/lattice/lattice_best_path_from_start_recorder.h"
 #include "i18n/input/engine/hmm/public/data_model_interface.h"
@@ -407,108 +406,47 @@ class BFSKeyMergeSortIterator : public DictionaryInterface::BFSIterator {
 
 namespace stmd = single_trie_mutable_dictionary_internal;
 
-// The one side's pieces for editing: the range and phrase tables, the trie
-// editor and exact-match iterator, the node-id callback, and the payload
-// encoder that orders ranges (may be null).
-class SingleTrieMutableDictionary::StorageWrapper {
+// The editor's one side, with the encoder that orders ranges (may be null).
+class SingleTrieMutableDictionary::StorageWrapper
+    : public mutable_dictionary_internal::EditableSide {
  public:
   StorageWrapper(RangeTable* range_table, PhraseTableInterface* phrase_table,
                  TrieInterface::Editor* trie_editor,
                  TrieInterface::Iterator* trie_iterator,
                  const PayloadEncoderInterface* payload_encoder,
                  uint64_t trie_value_size)
-      : range_table_(range_table),
-        phrase_table_(phrase_table),
-        trie_editor_(trie_editor),
-        trie_iterator_(trie_iterator),
-        payload_encoder_(payload_encoder),
-        trie_value_size_(trie_value_size) {}
+      : EditableSide(range_table, phrase_table, trie_editor, trie_iterator,
+                     trie_value_size),
+        payload_encoder_(payload_encoder) {}
 
-  bool FindOrInsertToTrie(absl::string_view key, InsertionType type,
-                          bool with_fingerprint, uint32_t* node_id,
-                          MemoryChunk* trie_value, bool* inserted) {
-    *inserted = false;
-    trie_iterator_->Reset();
-    if (trie_iterator_->Push(key) && !trie_iterator_->Done() &&
-        trie_iterator_->GetNodeId(node_id) &&
-        trie_iterator_->GetValue(trie_value)) {
-      return true;
-    }
-    if (type != kInsertWhenMissing) return false;
-    if (!trie_value->Resize(trie_value_size_)) return false;
-    trie_value->SetZeroMemory();
-    // A trie of 4-byte values keeps no fingerprints.
-    const bool has_room =
-        trie_value_size_ >= kRangeWordBytes + kFingerprintBytes;
-    if (with_fingerprint && has_room) {
-      const uint16_t fingerprint = dictionary_utils::ValueFingerprint(key);
-      if (!WriteToTrieValue(nullptr, true, &fingerprint, nullptr,
-                            trie_value)) {
-        return false;
-      }
-    }
-    *inserted = trie_editor_->Add(key, *trie_value, node_id, callback_.get());
-    return *inserted;
-  }
-
-  // Appends the phrase; its id is the new phrase's.
-  bool AppendPhrase(const MemoryChunk& phrase, int* phrase_id) {
-    uint64_t offset = 0;
-    if (!phrase_table_->AddPhrase(phrase.GetConstBasePointer(),
-                                  phrase.GetSize(), &offset) ||
-        offset > 0x7FFFFFFF) {
-      return false;
-    }
-    *phrase_id = static_cast<int>(offset);
-    return true;
-  }
-
-  // At the end of the range (a new one-slot range when it is empty), then
-  // the range re-sorted.
-  bool InsertPhraseId(int phrase_id, RangeTable::Range* range) {
+  // At the end of the range, then the range re-sorted.
+  bool InsertSortedPhraseId(int phrase_id, RangeTable::Range* range) {
     const bool was_empty = range->length == 0;
-    if (!(was_empty ? range_table_->Insert(phrase_id, range)
-                    : range_table_->Insert(phrase_id, range->length, range))) {
-      return false;
-    }
+    if (!InsertPhraseId(phrase_id, range)) return false;
     if (!was_empty) MaybeSortRange(*range);
     return true;
   }
 
   bool UpdatePhrase(const uint32_t* key_node, const uint32_t* value_node,
                     const MemoryChunk* payload, uint64_t phrase_id) {
-    void* data = nullptr;
-    uint64_t length = 0;
-    if (!phrase_table_->GetMutablePhrase(phrase_id, &data, &length)) {
-      return false;
-    }
-    char* const bytes = static_cast<char*>(data);
-    if (key_node != nullptr) {
-      if (length < 4) return false;
-      std::memcpy(bytes + stmd::kKeyWordOffset, key_node, 4);
-    }
-    if (value_node != nullptr) {
-      if (length < 8) return false;
-      std::memcpy(bytes + stmd::kValueWordOffset, value_node, 4);
-    }
-    if (payload != nullptr && payload->GetSize() > 0) {
-      if (length < stmd::kPhraseHeaderBytes ||
-          payload->GetSize() > length - stmd::kPhraseHeaderBytes) {
-        return false;
-      }
-      std::memcpy(bytes + stmd::kPhraseHeaderBytes,
-                  payload->GetConstBasePointer(), payload->GetSize());
-    }
-    return true;
+    return (key_node == nullptr ||
+            WriteIntoPhrase(phrase_id, stmd::kKeyWordOffset, key_node, 4)) &&
+           (value_node == nullptr ||
+            WriteIntoPhrase(phrase_id, stmd::kValueWordOffset, value_node,
+                            4)) &&
+           (payload == nullptr ||
+            WriteIntoPhrase(phrase_id, stmd::kPhraseHeaderBytes,
+                            payload->GetConstBasePointer(),
+                            payload->GetSize()));
   }
 
   bool RemovePhrase(uint32_t key_node, uint32_t value_node,
                     RangeTable::Range* range) {
     int32_t position = 0;
-    if (!stmd::LookupNodeIdInPhraseTable(*range_table_, *phrase_table_,
+    if (!stmd::LookupNodeIdInPhraseTable(*range_table(), *phrase_table(),
                                          *range, key_node, value_node,
                                          &position, nullptr) ||
-        !range_table_->Remove(static_cast<uint64_t>(position), range)) {
+        !range_table()->Remove(static_cast<uint64_t>(position), range)) {
       return false;
     }
     MaybeSortRange(*range);
@@ -520,8 +458,8 @@ class SingleTrieMutableDictionary::StorageWrapper {
   bool LookupAndUpdatePhrase(const RangeTable::Range& range, uint32_t key_node,
                              uint32_t value_node, const MemoryChunk* payload) {
     uint64_t phrase_id = 0;
-    if (!stmd::LookupNodeIdInPhraseTable(*range_table_, *phrase_table_, range,
-                                         key_node, value_node, nullptr,
+    if (!stmd::LookupNodeIdInPhraseTable(*range_table(), *phrase_table(),
+                                         range, key_node, value_node, nullptr,
                                          &phrase_id)) {
       return false;
     }
@@ -531,7 +469,7 @@ class SingleTrieMutableDictionary::StorageWrapper {
 
   // Descending by the count the encoder reads from each payload.
   void MaybeSortRange(const RangeTable::Range& range) {
-    if (payload_encoder_ == nullptr || !range_table_->IsValidRange(range) ||
+    if (payload_encoder_ == nullptr || !range_table()->IsValidRange(range) ||
         range.start <= 1) {
       return;
     }
@@ -542,7 +480,7 @@ class SingleTrieMutableDictionary::StorageWrapper {
       uint64_t length = 0;
       uint64_t phrase_id = 0;
       int count = 0;
-      if (!GetPhraseByRangeTablePosition(*range_table_, *phrase_table_,
+      if (!GetPhraseByRangeTablePosition(*range_table(), *phrase_table(),
                                          int64_t{range.start} + i, &phrase_id,
                                          &phrase, &length) ||
           !CopyPhraseTail(phrase, length, stmd::kPhraseHeaderBytes,
@@ -559,23 +497,13 @@ class SingleTrieMutableDictionary::StorageWrapper {
                        return a.first > b.first;
                      });
     for (int32_t i = 0; i < range.length; ++i) {
-      range_table_->SetValue(static_cast<uint64_t>(range.start + i),
-                             counted[i].second);
+      range_table()->SetValue(static_cast<uint64_t>(range.start + i),
+                              counted[i].second);
     }
   }
 
-  void SetNodeIdNotifyCallback(Callback2<uint32_t, uint32_t>* callback) {
-    callback_.reset(callback);
-  }
-
  private:
-  RangeTable* const range_table_;
-  PhraseTableInterface* const phrase_table_;
-  TrieInterface::Editor* const trie_editor_;
-  TrieInterface::Iterator* const trie_iterator_;
   const PayloadEncoderInterface* const payload_encoder_;
-  const uint64_t trie_value_size_;
-  std::unique_ptr<Callback2<uint32_t, uint32_t>> callback_;
 };
 
 // Rewrites the node ids of the moved node's phrases; each phrase is shared
@@ -688,7 +616,7 @@ class SingleTrieMutableDictionary::EditorImpl
     }
     if (key == value) {
       if (!wrapper_.RemovePhrase(key_node, key_node, &key_range) ||
-          !UpdateTrieValueOrRemove(key, key_range, &key_buffer_)) {
+          !wrapper_.UpdateTrieValueOrRemove(key, key_range, &key_buffer_)) {
         return false;
       }
     } else {
@@ -699,12 +627,12 @@ class SingleTrieMutableDictionary::EditorImpl
           !ReadRange(value_buffer_, &value_range) ||
           !wrapper_.RemovePhrase(key_node, value_node, &key_range) ||
           !wrapper_.RemovePhrase(key_node, value_node, &value_range) ||
-          !UpdateTrieValueOrRemove(key, key_range, &key_buffer_) ||
-          !UpdateTrieValueOrRemove(value, value_range, &value_buffer_)) {
+          !wrapper_.UpdateTrieValueOrRemove(key, key_range, &key_buffer_) ||
+          !wrapper_.UpdateTrieValueOrRemove(value, value_range, &value_buffer_)) {
         return false;
       }
     }
-    dictionary_->meta_data_.set_num_entries(meta_data().num_entries() - 1);
+    dictionary_->CountEntries(-1);
     return true;
   }
 
@@ -720,25 +648,6 @@ class SingleTrieMutableDictionary::EditorImpl
   uint64_t TrieValueSize() const {
     return kRangeWordBytes +
            (meta_data().value_fingerprint_enabled() ? kFingerprintBytes : 0);
-  }
-
-  bool UpdateTrieValueOrRemove(absl::string_view string,
-                               const RangeTable::Range& range,
-                               MemoryChunk* trie_value) {
-    if (range.length == 0) return trie_editor_->Remove(string);
-    return WriteToTrieValue(&range, false, nullptr, nullptr, trie_value) &&
-           trie_editor_->Update(string, *trie_value);
-  }
-
-  // Removes a string this call inserted whose range is still empty.
-  void UndoInsertion(absl::string_view string, bool inserted) {
-    uint32_t node = 0;
-    RangeTable::Range range;
-    if (inserted && dictionary_->trie_->GetNodeId(string, &node) &&
-        (!GetRangeOfNode(*dictionary_->trie_, node, &range) ||
-         range.length == 0)) {
-      trie_editor_->Remove(string);
-    }
   }
 
   bool BuildPhrase(uint32_t key_node, uint32_t value_node,
@@ -772,7 +681,7 @@ class SingleTrieMutableDictionary::EditorImpl
         return false;
       }
       const bool done = AddOrUpdateSelf(key, key_node, payload, type);
-      if (!done) UndoInsertion(key, key_inserted);
+      if (!done) wrapper_.UndoInsertion(*dictionary_->trie_, key, key_inserted);
       return done;
     }
     uint32_t value_node = 0;
@@ -790,8 +699,8 @@ class SingleTrieMutableDictionary::EditorImpl
                                      &key_buffer_, &found_again)) &&
         AddOrUpdatePair(key, value, key_node, value_node, payload, type);
     if (!done) {
-      UndoInsertion(value, value_inserted);
-      UndoInsertion(key, key_inserted);
+      wrapper_.UndoInsertion(*dictionary_->trie_, value, value_inserted);
+      wrapper_.UndoInsertion(*dictionary_->trie_, key, key_inserted);
     }
     return done;
   }
@@ -808,12 +717,12 @@ class SingleTrieMutableDictionary::EditorImpl
     if (type != kInsertWhenMissing || range.length >= kMaxRangeLength ||
         !BuildPhrase(node, node, payload) ||
         !wrapper_.AppendPhrase(phrase_, &phrase_id) ||
-        !wrapper_.InsertPhraseId(phrase_id, &range) ||
+        !wrapper_.InsertSortedPhraseId(phrase_id, &range) ||
         !WriteToTrieValue(&range, false, nullptr, nullptr, &key_buffer_) ||
-        !trie_editor_->Update(key, key_buffer_)) {
+        !wrapper_.trie_editor()->Update(key, key_buffer_)) {
       return false;
     }
-    dictionary_->meta_data_.set_num_entries(meta_data().num_entries() + 1);
+    dictionary_->CountEntries(1);
     return true;
   }
 
@@ -838,16 +747,16 @@ class SingleTrieMutableDictionary::EditorImpl
         value_range.length >= kMaxRangeLength ||
         !BuildPhrase(key_node, value_node, payload) ||
         !wrapper_.AppendPhrase(phrase_, &phrase_id) ||
-        !wrapper_.InsertPhraseId(phrase_id, &key_range) ||
-        !wrapper_.InsertPhraseId(phrase_id, &value_range) ||
+        !wrapper_.InsertSortedPhraseId(phrase_id, &key_range) ||
+        !wrapper_.InsertSortedPhraseId(phrase_id, &value_range) ||
         !WriteToTrieValue(&key_range, false, nullptr, nullptr, &key_buffer_) ||
         !WriteToTrieValue(&value_range, false, nullptr, nullptr,
                           &value_buffer_) ||
-        !trie_editor_->Update(key, key_buffer_) ||
-        !trie_editor_->Update(value, value_buffer_)) {
+        !wrapper_.trie_editor()->Update(key, key_buffer_) ||
+        !wrapper_.trie_editor()->Update(value, value_buffer_)) {
       return false;
     }
-    dictionary_->meta_data_.set_num_entries(meta_data().num_entries() + 1);
+    dictionary_->CountEntries(1);
     return true;
   }
 
@@ -868,7 +777,7 @@ SingleTrieMutableDictionary::SingleTrieMutableDictionary() = default;
 SingleTrieMutableDictionary::SingleTrieMutableDictionary(
     const proto::MutableDictionaryMetaData& meta_data, TrieInterface* trie,
     RangeTable* range_table, PhraseTableInterface* phrase_table)
-    : meta_data_(meta_data),
+    : MutableDictionaryBase(meta_data),
       trie_(trie),
       range_table_(range_table),
       phrase_table_(phrase_table) {
@@ -878,106 +787,48 @@ SingleTrieMutableDictionary::SingleTrieMutableDictionary(
 
 SingleTrieMutableDictionary::~SingleTrieMutableDictionary() = default;
 
-absl::StatusOr<size_t> SingleTrieMutableDictionary::LoadFromMemoryChunk(
-    const MemoryChunk& chunk, const std::string& /*config*/) {
-  return LoadFromMemoryChunkWithVersion(
-      chunk, mutable_dictionary_internal::CurrentVersionHeader());
-}
-
-absl::StatusOr<size_t>
-SingleTrieMutableDictionary::LoadFromMemoryChunkWithVersion(
-    const MemoryChunk& chunk, const DataVersionHeader& header) {
-  Parts parts;
-  absl::StatusOr<size_t> used = InternalLoad(chunk, header, &parts);
-  if (!used.ok()) return used;
-  meta_data_ = parts.meta_data;
-  trie_ = std::move(parts.trie);
-  range_table_ = std::move(parts.range_table);
-  phrase_table_ = std::move(parts.phrase_table);
-  loaded_ = true;
-  return used;
-}
-
-absl::StatusOr<size_t> SingleTrieMutableDictionary::InternalLoad(
-    const MemoryChunk& chunk, const DataVersionHeader& header, Parts* parts) {
+absl::Status SingleTrieMutableDictionary::LoadParts(const MemoryChunk& chunk,
+                                                    uint64_t* position) {
   using mutable_dictionary_internal::LoadError;
-  uint64_t position = 0;
-  absl::Status status = mutable_dictionary_internal::ReadMetaData(
-      chunk, header, kClassName, &position, &parts->meta_data);
-  if (!status.ok()) return status;
-  parts->trie = mutable_dictionary_internal::LoadNamedTrie(chunk, &position);
-  if (parts->trie == nullptr) {
+  std::unique_ptr<TrieInterface> trie =
+      mutable_dictionary_internal::LoadNamedTrie(chunk, position);
+  if (trie == nullptr) {
     return LoadError(kClassName, "Failed to load the trie.");
   }
-  parts->range_table =
-      mutable_dictionary_internal::LoadRangeTable(chunk, &position);
-  if (parts->range_table == nullptr) {
+  std::unique_ptr<RangeTable> ranges =
+      mutable_dictionary_internal::LoadRangeTable(chunk, position);
+  if (ranges == nullptr) {
     return LoadError(kClassName, "Failed to load the range table.");
   }
-  parts->phrase_table =
-      mutable_dictionary_internal::LoadNamedPhraseTable(chunk, &position);
-  if (parts->phrase_table == nullptr) {
+  std::unique_ptr<PhraseTableInterface> phrases =
+      mutable_dictionary_internal::LoadNamedPhraseTable(chunk, position);
+  if (phrases == nullptr) {
     return LoadError(kClassName, "Failed to load the phrase table.");
   }
-  return static_cast<size_t>(position);
+  trie_ = std::move(trie);
+  range_table_ = std::move(ranges);
+  phrase_table_ = std::move(phrases);
+  return absl::OkStatus();
 }
 
-size_t SingleTrieMutableDictionary::Load(const MemoryChunk& chunk,
-                                         const DataVersionHeader& header) {
-  const absl::StatusOr<size_t> used =
-      LoadFromMemoryChunkWithVersion(chunk, header);
-  return used.ok() ? *used : 0;
-}
-
-bool SingleTrieMutableDictionary::Persist(
+bool SingleTrieMutableDictionary::PersistParts(
     StoragePersisterInterface* persister) const {
-  return Persist(persister,
-                 mutable_dictionary_internal::CurrentVersionHeader());
-}
-
-bool SingleTrieMutableDictionary::Persist(
-    StoragePersisterInterface* persister,
-    const DataVersionHeader& header) const {
   using namespace mutable_dictionary_internal;  // NOLINT: the part writers
-  return persister != nullptr && loaded_ &&
-         PersistMetaData(meta_data_, header, persister) &&
-         PersistNamedTrie(*trie_, persister) &&
+  return PersistNamedTrie(*trie_, persister) &&
          PersistRangeTable(*range_table_, persister) &&
          PersistNamedPhraseTable(*phrase_table_, persister);
 }
 
-size_t SingleTrieMutableDictionary::GetSerializedSizeInBytes() const {
-  return GetSerializedSizeInBytes(
-      mutable_dictionary_internal::CurrentVersionHeader());
-}
-
-size_t SingleTrieMutableDictionary::GetSerializedSizeInBytes(
-    const DataVersionHeader& header) const {
+uint64_t SingleTrieMutableDictionary::PartsSize() const {
   using namespace mutable_dictionary_internal;  // NOLINT: the part sizes
-  if (!loaded_) return 0;
-  return MetaDataSize(meta_data_, header) + NamedTrieSize(*trie_) +
-         RangeTableSize(*range_table_) + NamedPhraseTableSize(*phrase_table_);
-}
-
-size_t SingleTrieMutableDictionary::Size() const {
-  return loaded_ && meta_data_.num_entries() > 0
-             ? static_cast<size_t>(meta_data_.num_entries())
-             : 0;
-}
-
-int32_t SingleTrieMutableDictionary::GetSupportedTokenCategory() const {
-  return meta_data_.supported_token_category();
-}
-
-int SingleTrieMutableDictionary::GetBytesPerKeyValuePayload() const {
-  return meta_data_.bytes_per_key_value_payload();
+  return NamedTrieSize(*trie_) + RangeTableSize(*range_table_) +
+         NamedPhraseTableSize(*phrase_table_);
 }
 
 DictionaryInterface::Iterator* SingleTrieMutableDictionary::GetKeyIterator(
     LookupType lookup_type) const {
-  if (!loaded_) return nullptr;
   TrieInterface::Iterator* const trie_iterator =
-      dictionary_utils::GetTrieIterator(trie_.get(), lookup_type);
+      TrieIteratorOf(trie_.get(), lookup_type);
   return trie_iterator == nullptr
              ? nullptr
              : new stmd::KeyIteratorImpl<stmd::DFSIteratorBase>(
@@ -986,9 +837,8 @@ DictionaryInterface::Iterator* SingleTrieMutableDictionary::GetKeyIterator(
 
 DictionaryInterface::Iterator* SingleTrieMutableDictionary::GetValueIterator(
     LookupType lookup_type) const {
-  if (!loaded_) return nullptr;
   TrieInterface::Iterator* const trie_iterator =
-      dictionary_utils::GetTrieIterator(trie_.get(), lookup_type);
+      TrieIteratorOf(trie_.get(), lookup_type);
   return trie_iterator == nullptr
              ? nullptr
              : new stmd::ValueIteratorImpl<stmd::DFSIteratorBase>(
@@ -998,9 +848,8 @@ DictionaryInterface::Iterator* SingleTrieMutableDictionary::GetValueIterator(
 DictionaryInterface::BFSIterator*
 SingleTrieMutableDictionary::GetBFSKeyIterator(
     const BFSIteratorOptions& options) const {
-  if (!loaded_) return nullptr;
   TrieInterface::BFSIterator* const trie_iterator =
-      trie_->GetBFSIterator(ToTrieBFSIteratorOptions(options));
+      TrieBFSIteratorOf(trie_.get(), options);
   if (trie_iterator == nullptr) return nullptr;
   if (options.payload_scorer) {
     return new stmd::BFSKeyMergeSortIterator(this, trie_iterator, options);
@@ -1012,13 +861,8 @@ SingleTrieMutableDictionary::GetBFSKeyIterator(
 bool SingleTrieMutableDictionary::GetPhraseByEntryId(uint64_t entry_id,
                                                      const char** phrase,
                                                      uint64_t* length) const {
-  RangeTable::Range range;
-  const uint32_t position = OffsetOfEntryId(entry_id);
-  return loaded_ && GetRangeOfNode(*trie_, NodeOfEntryId(entry_id), &range) &&
-         position < static_cast<uint32_t>(range.length) &&
-         GetPhraseByRangeTablePosition(*range_table_, *phrase_table_,
-                                       int64_t{range.start} + position,
-                                       nullptr, phrase, length);
+  return loaded_ && GetPhraseOfNode(*trie_, *range_table_, *phrase_table_,
+                                    entry_id, phrase, length);
 }
 
 bool SingleTrieMutableDictionary::GetCorrespondingNodeIdByEntryId(
@@ -1124,12 +968,7 @@ bool SingleTrieMutableDictionary::IsValidEntry(
     const absl::string_view* key, const absl::string_view* value,
     const MemoryChunk* key_value_payload,
     const MemoryChunk* value_payload) const {
-  if (!loaded_) return false;
-  if (key_value_payload != nullptr &&
-      key_value_payload->GetSize() !=
-          static_cast<uint64_t>(meta_data_.bytes_per_key_value_payload())) {
-    return false;
-  }
+  if (!loaded_ || !HasKeyValuePayloadSize(key_value_payload)) return false;
   if (value_payload != nullptr && value_payload->GetSize() != 0) return false;
   return (key == nullptr || trie_->IsValidKey(*key)) &&
          (value == nullptr || trie_->IsValidKey(*value));

@@ -26,9 +26,9 @@
 #include <memory>
 #include <string>
 
-#include "absl/status/statusor.h"
+#include "absl/status/status.h"
 #include "absl/strings/string_view.h"
-#include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_base.h"
 #include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/payload_encoder_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_interface.h"
@@ -42,7 +42,7 @@ namespace i18n_input {
 namespace engine {
 namespace hmm {
 
-class SingleTrieMutableDictionary : public MutableDictionaryInterface {
+class SingleTrieMutableDictionary : public MutableDictionaryBase {
  public:
   static constexpr char kClassName[] = "SingleTrieMutableDictionary";
 
@@ -60,15 +60,6 @@ class SingleTrieMutableDictionary : public MutableDictionaryInterface {
   SingleTrieMutableDictionary& operator=(const SingleTrieMutableDictionary&) =
       delete;
 
-  // Under the current header; the config is ignored.
-  absl::StatusOr<size_t> LoadFromMemoryChunk(
-      const MemoryChunk& chunk, const std::string& config) override;
-  bool Persist(StoragePersisterInterface* persister) const override;
-  size_t GetSerializedSizeInBytes() const override;
-  size_t GetSerializedSizeInBytes(
-      const DataVersionHeader& header) const override;
-  size_t Size() const override;
-  int32_t GetSupportedTokenCategory() const override;
   Iterator* GetKeyIterator(LookupType lookup_type) const override;
   Iterator* GetValueIterator(LookupType lookup_type) const override;
   // With a payload scorer in the options, the best-first merge over the
@@ -85,9 +76,6 @@ class SingleTrieMutableDictionary : public MutableDictionaryInterface {
                            uint16_t* fingerprint) const override;
   Editor* Edit() const override;
 
-  size_t Load(const MemoryChunk& chunk,
-              const DataVersionHeader& header) override;
-  int GetBytesPerKeyValuePayload() const override;
   int GetCorrespondingSize(uint64_t entry_id) const override;
   bool GetKeyValuePayloadByString(absl::string_view key,
                                   absl::string_view value,
@@ -96,12 +84,7 @@ class SingleTrieMutableDictionary : public MutableDictionaryInterface {
   void SetPayloadEncoder(const PayloadEncoderInterface* encoder) override {
     payload_encoder_ = encoder;
   }
-  bool Persist(StoragePersisterInterface* persister,
-               const DataVersionHeader& header) const override;
 
-  // A failed load keeps what was loaded before.
-  absl::StatusOr<size_t> LoadFromMemoryChunkWithVersion(
-      const MemoryChunk& chunk, const DataVersionHeader& header);
   // A key-value payload of the metadata's size, no value payload, and
   // strings the trie can hold.
   bool IsValidEntry(const absl::string_view* key,
@@ -110,10 +93,6 @@ class SingleTrieMutableDictionary : public MutableDictionaryInterface {
                     const MemoryChunk* value_payload) const;
 
   // The parts, for the iterators.
-  bool loaded() const { return loaded_; }
-  const proto::MutableDictionaryMetaData& meta_data() const {
-    return meta_data_;
-  }
   const TrieInterface* trie() const { return trie_.get(); }
   const RangeTable* range_table() const { return range_table_.get(); }
   const PhraseTableInterface* phrase_table() const {
@@ -127,15 +106,11 @@ class SingleTrieMutableDictionary : public MutableDictionaryInterface {
   class StorageWrapper;
   class NodeIdUpdator;
 
-  struct Parts {
-    proto::MutableDictionaryMetaData meta_data;
-    std::unique_ptr<TrieInterface> trie;
-    std::unique_ptr<RangeTable> range_table;
-    std::unique_ptr<PhraseTableInterface> phrase_table;
-  };
-  static absl::StatusOr<size_t> InternalLoad(const MemoryChunk& chunk,
-                                             const DataVersionHeader& header,
-                                             Parts* parts);
+  const char* ClassName() const override { return kClassName; }
+  absl::Status LoadParts(const MemoryChunk& chunk,
+                         uint64_t* position) override;
+  bool PersistParts(StoragePersisterInterface* persister) const override;
+  uint64_t PartsSize() const override;
 
   bool GetPhraseByEntryId(uint64_t entry_id, const char** phrase,
                           uint64_t* length) const;
@@ -144,8 +119,6 @@ class SingleTrieMutableDictionary : public MutableDictionaryInterface {
   bool GetCorrespondingNodeIdByEntryId(uint64_t entry_id,
                                        uint32_t* node) const;
 
-  bool loaded_ = false;
-  proto::MutableDictionaryMetaData meta_data_;
   std::unique_ptr<TrieInterface> trie_;
   std::unique_ptr<RangeTable> range_table_;
   std::unique_ptr<PhraseTableInterface> phrase_table_;

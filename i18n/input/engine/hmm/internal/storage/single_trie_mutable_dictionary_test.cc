@@ -25,6 +25,7 @@ using mutable_dictionary_testing::AllEntries;
 using mutable_dictionary_testing::CountOfPayload;
 using mutable_dictionary_testing::CountPayload;
 using mutable_dictionary_testing::CountPayloadEncoder;
+using mutable_dictionary_testing::DescribeEntryId;
 using mutable_dictionary_testing::EmptyDictionaryOptions;
 using mutable_dictionary_testing::MakeEmptySingleTrieMutableDictionary;
 using mutable_dictionary_testing::PersistedImage;
@@ -183,21 +184,15 @@ TEST_F(SingleTrieMutableDictionaryTest, EntryIdsOfBothSides) {
   ASSERT_TRUE(keys->GetEntryId(&key_id));
   ASSERT_TRUE(values->GetEntryId(&value_id));
   for (const uint64_t id : {key_id, value_id}) {
-    std::string text;
-    ASSERT_TRUE(dictionary_->GetKey(id, &text));
-    EXPECT_EQ(text, "k");
-    ASSERT_TRUE(dictionary_->GetValue(id, &text));
-    EXPECT_EQ(text, "abc");
+    EXPECT_EQ(DescribeEntryId(*dictionary_, id), "k=abc#3");
     MemoryChunk payload;
-    ASSERT_TRUE(dictionary_->GetKeyValuePayload(id, &payload));
-    EXPECT_EQ(CountOfPayload(payload), 3u);
     EXPECT_TRUE(dictionary_->GetKeyValuePayload(id, nullptr));
     EXPECT_FALSE(dictionary_->GetValuePayload(id, &payload));
     uint16_t fingerprint = 0;
     ASSERT_TRUE(dictionary_->GetValueFingerprint(id, &fingerprint));
     EXPECT_EQ(fingerprint, 0x298B);
-    std::string none;
-    EXPECT_FALSE(dictionary_->GetKey(id + (uint64_t{1} << 32), &none));
+    EXPECT_EQ(DescribeEntryId(*dictionary_, id + (uint64_t{1} << 32)),
+              "?=?#?");
   }
   for (DictionaryInterface::Iterator* iterator : {keys.get(), values.get()}) {
     MemoryChunk payload = CountPayload(9);
