@@ -44,6 +44,21 @@ bool SerializeDictionaryPropertyToMemoryChunk(
   return written;
 }
 
+keyboard::decoder::LexiconNode TrieLexiconRoot(const TrieInterface* trie) {
+  keyboard::decoder::LexiconNode root;
+  uint32_t node = 0;
+  if (trie != nullptr && trie->GetRootTraversableNodeId(&node)) root.id = node;
+  return root;
+}
+
+std::string TrieLexiconKey(const TrieInterface* trie, uint32_t node) {
+  std::string key;
+  if (trie == nullptr || !trie->GetKeyByTraversableNodeId(node, &key)) {
+    return "";
+  }
+  return key;
+}
+
 TrieInterface::Iterator* GetTrieIterator(const TrieInterface* trie,
                                          DictionaryInterface::LookupType type) {
   const int32_t number = static_cast<int32_t>(type);

@@ -5,10 +5,12 @@
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_DICTIONARY_UTILS_H_
 
 #include <cstdint>
+#include <string>
 
 #include "absl/strings/string_view.h"
 #include "i18n/input/engine/hmm/internal/storage/dictionary_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_interface.h"
+#include "keyboard/decoder/lexicon_interface.h"
 
 namespace i18n_input {
 namespace engine {
@@ -36,6 +38,13 @@ bool ParseDictionaryPropertyFromMemoryChunk(
 bool SerializeDictionaryPropertyToMemoryChunk(
     const internal::proto::DictionaryPropertyProto& property,
     MemoryChunk* chunk);
+
+// A lexicon view's root over the trie's root traversable node (id 0 when the
+// trie is null or gives none).
+keyboard::decoder::LexiconNode TrieLexiconRoot(const TrieInterface* trie);
+// The trie's key of a lexicon node's traversable node; empty when there is
+// none.
+std::string TrieLexiconKey(const TrieInterface* trie, uint32_t node);
 
 // The trie's key iterator for lookup types 0, 1 and 2 (the trie's own
 // numbers); null, without asking the trie, for any other type. The caller

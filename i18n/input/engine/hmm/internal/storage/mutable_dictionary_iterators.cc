@@ -7,6 +7,7 @@
 
 #include "absl/log/log.h"
 #include "i18n/input/engine/gesture/proto/dictionary_based_lexicon_config.pb.h"
+#include "i18n/input/engine/hmm/internal/storage/dictionary_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/mutable_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_iterator_base.h"
 #include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_utils.h"
@@ -159,21 +160,12 @@ class TraversableLexiconImpl : public keyboard::decoder::LexiconInterface {
   }
 
   keyboard::decoder::LexiconNode GetRootNode() const override {
-    keyboard::decoder::LexiconNode root;
-    uint32_t node = 0;
-    if (trie() != nullptr && trie()->GetRootTraversableNodeId(&node)) {
-      root.id = node;
-    }
-    return root;
+    return dictionary_utils::TrieLexiconRoot(trie());
   }
 
   std::string GetKey(
       const keyboard::decoder::LexiconNode& node) const override {
-    std::string key;
-    if (trie() == nullptr ||
-        !trie()->GetKeyByTraversableNodeId(TrieNode(node), &key)) {
-      return "";
-    }
+    std::string key = dictionary_utils::TrieLexiconKey(trie(), TrieNode(node));
     if (config_.has_skipped_label() && !key.empty()) {
       std::string kept;
       for (const char byte : key) {

@@ -7,6 +7,7 @@
 #include "absl/log/log.h"
 #include "absl/status/status.h"
 #include "absl/strings/str_cat.h"
+#include "i18n/input/engine/hmm/internal/storage/dictionary_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/quantizer.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_factory.h"
 #include "i18n/input/engine/lib/internal/buffer_utils.h"
@@ -166,21 +167,13 @@ class SingleTrieStaticDictionary::TraversableLexiconImpl
       : dictionary_(dictionary) {}
 
   keyboard::decoder::LexiconNode GetRootNode() const override {
-    keyboard::decoder::LexiconNode root;
-    uint32_t node = 0;
-    if (trie() != nullptr && trie()->GetRootTraversableNodeId(&node)) {
-      root.id = node;
-    }
-    return root;
+    return dictionary_utils::TrieLexiconRoot(trie());
   }
 
   std::string GetKey(
       const keyboard::decoder::LexiconNode& node) const override {
-    std::string key;
-    if (trie() == nullptr ||
-        !trie()->GetKeyByTraversableNodeId(TrieNode(node), &key)) {
-      return "";
-    }
+    std::string key = dictionary_utils::TrieLexiconKey(trie(), TrieNode(node));
+    if (key.empty()) return "";
     // The trie's key runs to the end of the edge's label.
     const uint64_t beyond = Position(node) + 1 < LabelLength(node)
                                 ? LabelLength(node) - Position(node) - 1
