@@ -36,6 +36,8 @@ using mutable_dictionary_testing::MakeEmptyMutableDictionary;
 using mutable_dictionary_testing::PersistedImage;
 using mutable_dictionary_testing::ToLegacyImage;
 using mutable_dictionary_testing::VersionHeader;
+using DictionaryEditorPtr =
+    mutable_dictionary_internal::DestroyingPtr<DictionaryInterface::Editor>;
 using static_dictionary_testing::DictionaryBFSIteratorPtr;
 using static_dictionary_testing::DictionaryIteratorPtr;
 using storage_testing::BytesOfChunk;
@@ -44,12 +46,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
-struct EditorDestroyer {
-  void operator()(DictionaryInterface::Editor* editor) const {
-    if (editor != nullptr) editor->Destroy();
-  }
-};
-using EditorPtr = std::unique_ptr<DictionaryInterface::Editor, EditorDestroyer>;
 
 constexpr uint64_t kKeySide = DictionaryInterface::kKeyEntryBit;
 
@@ -101,7 +97,7 @@ class MutableDictionaryTest : public ::testing::Test {
   }
 
   std::unique_ptr<MutableDictionary> dictionary_;
-  EditorPtr editor_;
+  DictionaryEditorPtr editor_;
 };
 
 TEST_F(MutableDictionaryTest, AddCountsEntriesFromBothSides) {
@@ -277,7 +273,7 @@ TEST(MutableDictionaryFingerprintTest, OffWithoutValueFingerprints) {
   options.key_fingerprints = true;
   auto dictionary = MakeEmptyMutableDictionary(options);
   ASSERT_NE(dictionary, nullptr);
-  EditorPtr editor(dictionary->Edit());
+  DictionaryEditorPtr editor(dictionary->Edit());
   ASSERT_TRUE(editor->Add("k", "abc", CountPayload(1), BytesPayload(2, 5)));
   DictionaryIteratorPtr keys(
       dictionary->GetKeyIterator(DictionaryInterface::kExactMatch));
@@ -312,13 +308,20 @@ TEST_F(MutableDictionaryTest, PersistWritesTheSizeAndReloads) {
   ASSERT_TRUE(reloaded.GetKeyValuePayloadByString("j", "v2", &payload));
   EXPECT_EQ(CountOfPayload(payload), 3u);
   // A reloaded dictionary is edited like a built one.
-  EditorPtr editor(reloaded.Edit());
+  DictionaryEditorPtr editor(reloaded.Edit());
   ASSERT_NE(editor, nullptr);
   ASSERT_TRUE(editor->Add("i", "v1", CountPayload(4), BytesPayload(2, 0)));
   EXPECT_EQ(reloaded.Size(), 4u);
 }
 
 TEST_F(MutableDictionaryTest, LegacyImagesLoadAndPersistInEitherForm) {
+  // The legacy block keeps no token category.
+  EmptyDictionaryOptions options;
+  options.token_category = 5;
+  editor_.reset();
+  dictionary_ = MakeEmptyMutableDictionary(options);
+  ASSERT_NE(dictionary_, nullptr);
+  editor_.reset(dictionary_->Edit());
   ASSERT_TRUE(Add("k", "v1", 1));
   ASSERT_TRUE(Add("j", "v2", 2));
   proto::MutableDictionaryMetaData meta_data = dictionary_->meta_data();
@@ -535,8 +538,7 @@ TEST_F(MutableDictionaryTest, IteratorsPassOverKeysWithEmptyRanges) {
   // A key without entries, as images written before empty keys were taken
   // back hold them.
   {
-    std::unique_ptr<TrieInterface::Editor,
-                    mutable_dictionary_internal::Destroyer>
+    mutable_dictionary_internal::DestroyingPtr<TrieInterface::Editor>
         trie_editor(dictionary_->key_trie()->Edit());
     uint32_t node = 0;
     ASSERT_TRUE(trie_editor->Add("ab", CountPayload(0), &node, nullptr));

@@ -31,6 +31,8 @@ using mutable_dictionary_testing::MakeEmptySingleTrieMutableDictionary;
 using mutable_dictionary_testing::PersistedImage;
 using mutable_dictionary_testing::ToLegacyImage;
 using mutable_dictionary_testing::VersionHeader;
+using DictionaryEditorPtr =
+    mutable_dictionary_internal::DestroyingPtr<DictionaryInterface::Editor>;
 using static_dictionary_testing::DictionaryBFSIteratorPtr;
 using static_dictionary_testing::DictionaryIteratorPtr;
 using storage_testing::ChunkOfBytes;
@@ -38,13 +40,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-struct SingleTrieEditorDestroyer {
-  void operator()(DictionaryInterface::Editor* editor) const {
-    if (editor != nullptr) editor->Destroy();
-  }
-};
-using SingleTrieEditorPtr =
-    std::unique_ptr<DictionaryInterface::Editor, SingleTrieEditorDestroyer>;
 
 // "key=value#count" of the entries an iterator positioned by `query`
 // yields.
@@ -136,7 +131,7 @@ class SingleTrieMutableDictionaryTest : public ::testing::Test {
   }
 
   std::unique_ptr<SingleTrieMutableDictionary> dictionary_;
-  SingleTrieEditorPtr editor_;
+  DictionaryEditorPtr editor_;
 };
 
 TEST_F(SingleTrieMutableDictionaryTest, AStringThatIsItsOwnValue) {
@@ -215,7 +210,7 @@ TEST(SingleTrieMutableDictionaryFourByteTest, KeepsOnlyTheRangeWord) {
   options.key_fingerprints = true;
   auto dictionary = MakeEmptySingleTrieMutableDictionary(options);
   ASSERT_NE(dictionary, nullptr);
-  SingleTrieEditorPtr editor(dictionary->Edit());
+  DictionaryEditorPtr editor(dictionary->Edit());
   ASSERT_TRUE(editor->Add("k", "v", CountPayload(2), MemoryChunk()));
   ASSERT_TRUE(editor->Add("k", "k", CountPayload(3), MemoryChunk()));
   EXPECT_THAT(AllEntries(*dictionary), ElementsAre("k=v", "k=k"));
@@ -344,6 +339,9 @@ TEST_F(SingleTrieMutableDictionaryTest, BFSIteratorByScorer) {
 }
 
 TEST_F(SingleTrieMutableDictionaryTest, PersistsAndLoadsLegacyImages) {
+  EmptyDictionaryOptions options;
+  options.token_category = 5;
+  Make(options, nullptr);
   ASSERT_TRUE(Add("k", "v", 1));
   ASSERT_TRUE(Add("v", "v", 2));
   const std::string image = PersistedImage(*dictionary_);
@@ -353,6 +351,7 @@ TEST_F(SingleTrieMutableDictionaryTest, PersistsAndLoadsLegacyImages) {
                        loaded.LoadFromMemoryChunk(ChunkOfBytes(image), ""));
   EXPECT_EQ(used, image.size());
   EXPECT_THAT(AllEntries(loaded), ElementsAre("k=v", "v=v"));
+  EXPECT_EQ(loaded.GetSupportedTokenCategory(), 5);
 
   const std::string legacy = ToLegacyImage(image);
   const DataVersionHeader old_header = VersionHeader(2);
