@@ -41,10 +41,11 @@ proto::MutableDictionaryMetaData MetaDataOf(
 
 }  // namespace
 
-std::unique_ptr<TrieInterface> MakeEmptyTrie(int32_t value_length) {
+std::unique_ptr<TrieInterface> MakeEmptyTrie(int32_t value_length,
+                                             bool variable_length) {
   TrieBuilderInterface::Options trie_options;
   std::string type = "DATrie";
-  if (value_length != 4) {
+  if (value_length != 4 || variable_length) {
     type = "VariableValueLengthTrie";
     trie_options.inner_trie_type = "DATrie";
     trie_options.value_length = value_length;
@@ -58,11 +59,12 @@ std::unique_ptr<TrieInterface> MakeEmptyTrie(int32_t value_length) {
 
 std::unique_ptr<MutableDictionary> MakeEmptyMutableDictionary(
     const EmptyDictionaryOptions& options) {
-  std::unique_ptr<TrieInterface> key_trie =
-      MakeEmptyTrie(options.key_fingerprints ? 6 : 4);
+  std::unique_ptr<TrieInterface> key_trie = MakeEmptyTrie(
+      options.key_fingerprints ? 6 : 4, options.variable_length_tries);
   std::unique_ptr<TrieInterface> value_trie =
       MakeEmptyTrie((options.value_fingerprints ? 6 : 4) +
-                    options.value_payload_bytes);
+                        options.value_payload_bytes,
+                    options.variable_length_tries);
   std::unique_ptr<RangeTable> key_value_ranges = EmptyRangeTable();
   std::unique_ptr<RangeTable> value_key_ranges = EmptyRangeTable();
   std::unique_ptr<PhraseTableInterface> key_value_phrases =
@@ -82,8 +84,8 @@ std::unique_ptr<MutableDictionary> MakeEmptyMutableDictionary(
 
 std::unique_ptr<SingleTrieMutableDictionary>
 MakeEmptySingleTrieMutableDictionary(const EmptyDictionaryOptions& options) {
-  std::unique_ptr<TrieInterface> trie =
-      MakeEmptyTrie(options.value_fingerprints ? 6 : 4);
+  std::unique_ptr<TrieInterface> trie = MakeEmptyTrie(
+      options.value_fingerprints ? 6 : 4, options.variable_length_tries);
   std::unique_ptr<RangeTable> ranges = EmptyRangeTable();
   std::unique_ptr<PhraseTableInterface> phrases =
       EmptyPhraseTable(8 + options.key_value_payload_bytes);

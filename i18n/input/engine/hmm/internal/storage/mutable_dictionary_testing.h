@@ -29,11 +29,16 @@ struct EmptyDictionaryOptions {
   bool key_fingerprints = false;        // field 3
   bool value_fingerprints = true;       // field 4
   int32_t token_category = 0;           // field 6
+  // Variable-value-length tries also for 4-byte values; they refuse values
+  // of another length, where double-array tries keep the first 4 bytes.
+  bool variable_length_tries = false;
 };
 
-// A loaded empty trie: a double-array trie for 4-byte values, else a
-// variable-value-length trie over one; null when building fails.
-std::unique_ptr<TrieInterface> MakeEmptyTrie(int32_t value_length);
+// A loaded empty trie: a double-array trie for 4-byte values (unless
+// `variable_length`), else a variable-value-length trie over one; null when
+// building fails.
+std::unique_ptr<TrieInterface> MakeEmptyTrie(int32_t value_length,
+                                             bool variable_length = false);
 
 std::unique_ptr<MutableDictionary> MakeEmptyMutableDictionary(
     const EmptyDictionaryOptions& options = EmptyDictionaryOptions());

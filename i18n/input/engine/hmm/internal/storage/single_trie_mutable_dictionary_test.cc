@@ -205,20 +205,25 @@ TEST_F(SingleTrieMutableDictionaryTest, EntryIdsOfBothSides) {
 }
 
 TEST(SingleTrieMutableDictionaryFourByteTest, KeepsOnlyTheRangeWord) {
-  EmptyDictionaryOptions options;
-  options.value_fingerprints = false;
-  options.key_fingerprints = true;
-  auto dictionary = MakeEmptySingleTrieMutableDictionary(options);
-  ASSERT_NE(dictionary, nullptr);
-  DictionaryEditorPtr editor(dictionary->Edit());
-  ASSERT_TRUE(editor->Add("k", "v", CountPayload(2), MemoryChunk()));
-  ASSERT_TRUE(editor->Add("k", "k", CountPayload(3), MemoryChunk()));
-  EXPECT_THAT(AllEntries(*dictionary), ElementsAre("k=v", "k=k"));
-  DictionaryIteratorPtr keys(
-      dictionary->GetKeyIterator(DictionaryInterface::kExactMatch));
-  ASSERT_TRUE(keys->Push("k"));
-  uint16_t fingerprint = 0;
-  EXPECT_FALSE(keys->GetValueFingerprint(&fingerprint));
+  // A variable-value-length trie refuses values of another length.
+  for (const bool variable_length : {false, true}) {
+    SCOPED_TRACE(variable_length);
+    EmptyDictionaryOptions options;
+    options.value_fingerprints = false;
+    options.key_fingerprints = true;
+    options.variable_length_tries = variable_length;
+    auto dictionary = MakeEmptySingleTrieMutableDictionary(options);
+    ASSERT_NE(dictionary, nullptr);
+    DictionaryEditorPtr editor(dictionary->Edit());
+    ASSERT_TRUE(editor->Add("k", "v", CountPayload(2), MemoryChunk()));
+    ASSERT_TRUE(editor->Add("k", "k", CountPayload(3), MemoryChunk()));
+    EXPECT_THAT(AllEntries(*dictionary), ElementsAre("k=v", "k=k"));
+    DictionaryIteratorPtr keys(
+        dictionary->GetKeyIterator(DictionaryInterface::kExactMatch));
+    ASSERT_TRUE(keys->Push("k"));
+    uint16_t fingerprint = 0;
+    EXPECT_FALSE(keys->GetValueFingerprint(&fingerprint));
+  }
 }
 
 TEST_F(SingleTrieMutableDictionaryTest, PayloadRules) {
