@@ -100,6 +100,23 @@ class VertexConnectivityBitmaps {
                : kMaxVertexIndex;
   }
 
+  // Forgets what leads into every vertex strictly between `first` and
+  // min(last + 1, highest row) that no longer reaches the highest row.
+  void Compact(int32_t first, int32_t last) {
+    const int32_t rows = static_cast<int32_t>(min_start_.size());
+    if (rows == 0) return;
+    const int32_t bound = std::min(last + 1, rows - 1);
+    for (int32_t v = first + 1; v < bound; ++v) {
+      if (v < 0 || IsReachable(v, rows - 1)) continue;
+      reachable_from_[v].clear();
+      direct_from_[v].clear();
+      min_start_[v] = kMaxVertexIndex;
+    }
+  }
+
+  // One row per vertex up to the highest end vertex seen.
+  int32_t row_count() const { return static_cast<int32_t>(min_start_.size()); }
+
   // Forgets the vertex and every vertex after it.
   void ResetFrom(int16_t vertex) {
     if (vertex < 0 || static_cast<size_t>(vertex) >= min_start_.size()) return;
@@ -159,6 +176,31 @@ class Lattice {
     }
     bitmaps_.ResetFrom(vertex);
     vertex_count_ = vertex;
+  }
+
+  // A vertex reaches itself and, through chains of edges, later vertices;
+  // a vertex past the highest end vertex reaches nothing.
+  bool IsReachable(int16_t from, int16_t to) const {
+    if (from > to || to < 0 || to >= bitmaps_.row_count()) return false;
+    return from == to || bitmaps_.IsReachable(from, to);
+  }
+
+  // The smallest start of the vertex's in-edges; kMaxVertexIndex for none.
+  int16_t GetMinStartVertex(int16_t vertex) const {
+    return bitmaps_.GetMinStartVertex(vertex);
+  }
+
+  // Strips every vertex strictly between `first` and min(last + 1, last
+  // vertex) that no longer leads to the last vertex of its in-edges: left
+  // over branches of replaced input end there.
+  void Compact(int32_t first, int32_t last) {
+    const int32_t last_vertex = vertex_count_ > 0 ? vertex_count_ - 1 : 0;
+    const int32_t bound = std::min(last + 1, last_vertex);
+    for (int32_t v = std::max(first + 1, 0); v < bound; ++v) {
+      if (last_vertex == 0 || IsReachable(v, last_vertex)) continue;
+      if (static_cast<size_t>(v) < in_edges_.size()) in_edges_[v].reset();
+    }
+    bitmaps_.Compact(first, last);
   }
 
   // The index-th kept in-edge of the vertex, or null. Its rank may be
