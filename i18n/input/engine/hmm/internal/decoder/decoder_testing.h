@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "i18n/input/engine/hmm/internal/decoder/decoding_state.h"
+#include "i18n/input/engine/hmm/internal/decoder/lattice_path_iterator.h"
 #include "i18n/input/engine/hmm/internal/decoder/state_info_provider_interface.h"
 #include "i18n/input/engine/hmm/proto/runtime_status.pb.h"
 #include "i18n/input/engine/lib/viterbi/node.h"
@@ -45,6 +47,29 @@ class TableStateProvider : public StateInfoProviderInterface {
 
   std::map<const DecodingState*, std::string> words;
   std::map<const DecodingState*, proto::CandidateStatus_Type> types;
+};
+
+// Paths by the (start, end) span of their source: the in-edge indices to
+// walk back from the end vertex of `lattice`.
+template <typename Source, typename LatticeT>
+class TablePathFactory : public LatticePathIteratorFactory<Source, LatticeT> {
+ public:
+  using typename LatticePathIteratorFactory<Source, LatticeT>::Iterator;
+
+  explicit TablePathFactory(const LatticeT* lattice) : lattice_(lattice) {}
+
+  typename LatticePathIteratorFactory<Source, LatticeT>::Iterator GetIterator(
+      const Source& source) const override {
+    const auto it = paths.find({source.start_vertex, source.end_vertex});
+    if (it == paths.end()) return {};
+    return {source.end_vertex, it->second.data(),
+            it->second.data() + it->second.size(), lattice_};
+  }
+
+  std::map<std::pair<int, int>, std::vector<short>> paths;
+
+ private:
+  const LatticeT* lattice_;
 };
 
 inline DecodingState MakeTestState(int start, int end, float path_score,
