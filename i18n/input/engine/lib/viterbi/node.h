@@ -72,9 +72,34 @@ class NodeJointStateCompare {
 // the predecessor's language-model history in history mode, else 0.
 template <typename State>
 struct NGram {
+  // Sizes the window to `order` and fills it from the right with the states
+  // of the node and its predecessors, up to the start node or until full;
+  // the rest is cleared. Returns the number of states filled.
+  int GetNStates(std::vector<const State*>* window) const {
+    return FillWindow(order, window,
+                      [](const Node* n) { return NodeState<State>(n); });
+  }
+  // The same with the last `n` nodes.
+  int GetNNodes(int n, std::vector<const Node*>* window) const {
+    return FillWindow(n, window, [](const Node* n) { return n; });
+  }
+
   int32_t order = 0;
   const Node* node = nullptr;
   uint64_t history = 0;
+
+ private:
+  template <typename T, typename Get>
+  int FillWindow(int n, std::vector<T>* window, Get get) const {
+    window->assign(n > 0 ? n : 0, nullptr);
+    int filled = 0;
+    for (const Node* at = node; at != nullptr && at->state != nullptr &&
+                                filled < static_cast<int>(window->size());
+         at = at->prev) {
+      (*window)[window->size() - 1 - filled++] = get(at);
+    }
+    return filled;
+  }
 };
 
 // One best path: `mark` is 0 from a main decoder, 1 from a secondary one;
