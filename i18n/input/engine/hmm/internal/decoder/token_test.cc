@@ -139,6 +139,11 @@ TEST(TokenUtilsTest, IdBits) {
 }
 
 TEST(TokenDecoderRegistryTest, NothingRegisteredIsAClearError) {
+  // The product registers no token decoder of its own.
+  EXPECT_THAT(util_registration::internal::GetRegistry<
+                  TokenDecoderBaseRegisterer::Creator>()
+                  ->GetNames(),
+              ::testing::IsEmpty());
   proto::TokenDecoderSetting setting;
   EXPECT_EQ(setting.token_decoder_name(), "TokenDecoder");
   const auto decoder =
