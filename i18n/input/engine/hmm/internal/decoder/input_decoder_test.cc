@@ -311,6 +311,21 @@ TEST(BulkInputLatticeBuilderTest, PruningKeepsInnerPrefixNodes) {
   EXPECT_TRUE(builder.leaves().empty());
 }
 
+TEST(BulkInputLatticeBuilderTest, ChildrenMatchByTokenAndConfidence) {
+  InputDecoder decoder;  // takes the edges
+  decoder.ResetDecoderSetting(Setting(false));
+  Range range{0, 0};
+  ASSERT_TRUE(decoder.BulkInput({}, 1, &range));
+  BulkInputLatticeBuilder builder(&decoder, false, false);
+  const InputToken a{"a", 26};
+  const int unsure = builder.FindOrAddChild(a, 1, false, 0);
+  const int sure = builder.FindOrAddChild(a, 2, true, 0);
+  EXPECT_NE(unsure, sure);
+  EXPECT_EQ(builder.FindOrAddChild(a, 3, true, 0), sure);  // type not matched
+  EXPECT_NE(builder.FindOrAddChild({"a", 1}, 1, true, 0), sure);
+  EXPECT_THAT(builder.nodes()[0].children, ElementsAre(1, 2, 3));
+}
+
 }  // namespace
 }  // namespace hmm
 }  // namespace engine

@@ -201,6 +201,13 @@ TEST(NGramDelegateTest, ShortWindowsStartWithTheSentenceStart) {
 
   const DecodingState invalid = MakeTestState(0, 1, 0, 0, nullptr, 100);
   EXPECT_FALSE(delegate.PrecheckNGram(NodeChain({&invalid}).At(0)));
+
+  // A model claiming no order scores the word alone.
+  model.order = 0;
+  delegate.SetNGramModelReader(&model);
+  EXPECT_EQ(delegate.GetNgramOrder(), 1);
+  delegate.GetHmmScore(chain.At(1), nullptr, nullptr);
+  EXPECT_THAT(model.queries.back(), ElementsAre(8));
 }
 
 TEST(NGramDelegateTest, HistoriesGoThroughTheModel) {
