@@ -69,6 +69,8 @@ class FixedPhraseTable : public PhraseTableInterface {
   // No phrases; the allocation stays.
   void Clear() override;
 
+  uint32_t phrase_length() const { return phrase_length_; }
+
  private:
   // The phrase at `offset` lies inside the used bytes.
   bool HoldsPhraseAt(uint64_t offset) const;

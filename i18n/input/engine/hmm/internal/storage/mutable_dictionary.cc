@@ -30,6 +30,24 @@ const auto kMutableDictionaryRegistration = RegisterDataModel<
     MutableDictionary>(MutableDictionary::kClassName,
                        {MutableDictionary::kClassName}, __FILE__);
 
+// A value-key phrase is the key's node id; a key-value phrase is the
+// value's node id and the key-value payload.
+constexpr uint64_t kValueKeyPhraseBytes = 4;
+
+// A value trie value: the range word, the fingerprint when on, the value
+// payload.
+uint64_t ValueTrieValueHeaderBytes(
+    const proto::MutableDictionaryMetaData& meta_data) {
+  return kRangeWordBytes +
+         (meta_data.value_fingerprint_enabled() ? kFingerprintBytes : 0);
+}
+
+uint64_t KeyValuePhraseLength(
+    const proto::MutableDictionaryMetaData& meta_data) {
+  return mutable_dictionary_internal::PhraseLengthWithPayload(
+      kRangeWordBytes, meta_data.bytes_per_key_value_payload());
+}
+
 }  // namespace
 
 // One side of the editor; its phrases start with the other side's node id.
@@ -170,9 +188,8 @@ class MutableDictionary::EditorImpl : public DictionaryInterface::Editor {
         NewPermanentCallback(&key_updator_, &NodeIdUpdator::Update));
     value_wrapper_.SetNodeIdNotifyCallback(
         NewPermanentCallback(&value_updator_, &NodeIdUpdator::Update));
-    key_value_phrase_.Resize(
-        4 + PayloadSize(dictionary->meta_data_.bytes_per_key_value_payload()));
-    value_key_phrase_.Resize(4);
+    key_value_phrase_.Resize(KeyValuePhraseLength(dictionary->meta_data_));
+    value_key_phrase_.Resize(kValueKeyPhraseBytes);
     key_buffer_.Resize(KeyTrieValueSize(dictionary->meta_data_));
     value_buffer_.Resize(ValueTrieValueSize(dictionary->meta_data_));
   }
@@ -246,9 +263,6 @@ class MutableDictionary::EditorImpl : public DictionaryInterface::Editor {
  private:
   ~EditorImpl() override = default;
 
-  static uint64_t PayloadSize(int32_t size) {
-    return size > 0 ? static_cast<uint64_t>(size) : 0;
-  }
   static uint64_t KeyTrieValueSize(
       const proto::MutableDictionaryMetaData& meta_data) {
     return kRangeWordBytes +
@@ -256,9 +270,9 @@ class MutableDictionary::EditorImpl : public DictionaryInterface::Editor {
   }
   static uint64_t ValueTrieValueSize(
       const proto::MutableDictionaryMetaData& meta_data) {
-    return kRangeWordBytes +
-           (meta_data.value_fingerprint_enabled() ? kFingerprintBytes : 0) +
-           PayloadSize(meta_data.bytes_per_value_payload());
+    return mutable_dictionary_internal::PhraseLengthWithPayload(
+        ValueTrieValueHeaderBytes(meta_data),
+        meta_data.bytes_per_value_payload());
   }
 
   bool AddOrUpdate(absl::string_view key, absl::string_view value,
@@ -375,8 +389,9 @@ MutableDictionary::MutableDictionary(
 
 MutableDictionary::~MutableDictionary() = default;
 
-absl::Status MutableDictionary::LoadParts(const MemoryChunk& chunk,
-                                          uint64_t* position) {
+absl::Status MutableDictionary::LoadParts(
+    const MemoryChunk& chunk, const proto::MutableDictionaryMetaData& meta_data,
+    uint64_t* position) {
   using mutable_dictionary_internal::LoadError;
   using mutable_dictionary_internal::LoadNamedPhraseTable;
   using mutable_dictionary_internal::LoadNamedTrie;
@@ -386,7 +401,10 @@ absl::Status MutableDictionary::LoadParts(const MemoryChunk& chunk,
     return LoadError(kClassName, "Failed to load the key trie.");
   }
   std::unique_ptr<TrieInterface> value_trie = LoadNamedTrie(chunk, position);
-  if (value_trie == nullptr) {
+  if (value_trie == nullptr ||
+      !mutable_dictionary_internal::StoresTrieValuesOf(
+          *value_trie, ValueTrieValueHeaderBytes(meta_data),
+          meta_data.bytes_per_value_payload())) {
     return LoadError(kClassName, "Failed to load the value trie.");
   }
   std::unique_ptr<RangeTable> key_value_ranges =
@@ -400,12 +418,12 @@ absl::Status MutableDictionary::LoadParts(const MemoryChunk& chunk,
     return LoadError(kClassName, "Failed to load the value-key range table.");
   }
   std::unique_ptr<PhraseTableInterface> key_value_phrases =
-      LoadNamedPhraseTable(chunk, position);
+      LoadNamedPhraseTable(chunk, KeyValuePhraseLength(meta_data), position);
   if (key_value_phrases == nullptr) {
     return LoadError(kClassName, "Failed to load the key-value phrase table.");
   }
   std::unique_ptr<PhraseTableInterface> value_key_phrases =
-      LoadNamedPhraseTable(chunk, position);
+      LoadNamedPhraseTable(chunk, kValueKeyPhraseBytes, position);
   if (value_key_phrases == nullptr) {
     return LoadError(kClassName, "Failed to load the value-key phrase table.");
   }

@@ -28,7 +28,7 @@ absl::StatusOr<size_t> MutableDictionaryBase::LoadFromMemoryChunkWithVersion(
   proto::MutableDictionaryMetaData meta_data;
   absl::Status status = mutable_dictionary_internal::ReadMetaData(
       chunk, header, ClassName(), &position, &meta_data);
-  if (status.ok()) status = LoadParts(chunk, &position);
+  if (status.ok()) status = LoadParts(chunk, meta_data, &position);
   if (!status.ok()) return status;
   meta_data_ = meta_data;
   loaded_ = true;

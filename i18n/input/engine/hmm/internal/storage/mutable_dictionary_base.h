@@ -65,7 +65,8 @@ class MutableDictionaryBase : public MutableDictionaryInterface {
   // Reads the parts after the metadata from the position and takes them
   // only when all load; the error names the part.
   virtual absl::Status LoadParts(const MemoryChunk& chunk,
-                                 uint64_t* position) = 0;
+                         const proto::MutableDictionaryMetaData& meta_data,
+                         uint64_t* position) = 0;
   virtual bool PersistParts(StoragePersisterInterface* persister) const = 0;
   virtual uint64_t PartsSize() const = 0;
 

@@ -424,6 +424,66 @@ TEST_F(MutableDictionaryTest, CutOrUnknownPartsFailByName) {
   EXPECT_EQ(loaded.Size(), 2u);
 }
 
+// Editors size their scratch phrases and values from the payload sizes, so
+// sizes the stored tables cannot hold are refused at load.
+TEST(MutableDictionaryPayloadSizeTest, SizesTheTablesCannotHoldAreRefused) {
+  EmptyDictionaryOptions plain_values;  // 4-byte double-array values
+  plain_values.value_payload_bytes = 0;
+  plain_values.value_fingerprints = false;
+  struct Case {
+    EmptyDictionaryOptions options;
+    int32_t key_value_bytes;
+    int32_t value_bytes;
+    uint32_t major_version;
+    const char* message;  // empty: loads
+  };
+  const EmptyDictionaryOptions usual;  // payloads of 4 and 2 bytes
+  const char* const kPhrases = "Failed to load the key-value phrase table.";
+  const char* const kValues = "Failed to load the value trie.";
+  for (const Case& c : std::vector<Case>{
+           {usual, 4, 2, 3, ""},
+           {usual, 0x7FFFFFFF, 2, 3, kPhrases},
+           {usual, 0x7FFFFFFF, 2, 2, kPhrases},
+           {usual, 3, 2, 3, kPhrases},
+           {usual, 4, 0x7FFFFFFF, 3, kValues},
+           {usual, 4, 0, 2, kValues},
+           {plain_values, 4, 0, 3, ""},
+           {plain_values, 4, 2, 3, kValues}}) {
+    SCOPED_TRACE(absl::StrCat(c.key_value_bytes, " ", c.value_bytes, " v",
+                              c.major_version));
+    const std::unique_ptr<MutableDictionary> written =
+        MakeEmptyMutableDictionary(c.options);
+    ASSERT_NE(written, nullptr);
+    {
+      DictionaryEditorPtr editor(written->Edit());
+      ASSERT_TRUE(editor->Add("k", "v", CountPayload(1),
+                              BytesPayload(c.options.value_payload_bytes, 0)));
+    }
+    const std::string image = mutable_dictionary_testing::WithMetaData(
+        PersistedImage(*written), VersionHeader(c.major_version),
+        [&c](proto::MutableDictionaryMetaData* meta_data) {
+          meta_data->set_bytes_per_key_value_payload(c.key_value_bytes);
+          meta_data->set_bytes_per_value_payload(c.value_bytes);
+        });
+    ASSERT_FALSE(image.empty());
+    MutableDictionary loaded;
+    ASSERT_OK(loaded.LoadFromMemoryChunk(
+        ChunkOfBytes(PersistedImage(*written)), ""));
+    const absl::StatusOr<size_t> result = loaded.LoadFromMemoryChunkWithVersion(
+        ChunkOfBytes(image), VersionHeader(c.major_version));
+    if (*c.message == '\0') {
+      EXPECT_OK(result);
+    } else {
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.status().message(),
+                absl::StrCat("[MutableDictionary] ", c.message));
+      // The earlier dictionary stays, and so do its sizes.
+      EXPECT_EQ(loaded.GetBytesPerKeyValuePayload(), 4);
+    }
+    EXPECT_THAT(AllEntries(loaded), ElementsAre("k=v"));
+  }
+}
+
 TEST(MutableDictionaryUnloadedTest, AnswersNothing) {
   MutableDictionary dictionary;
   EXPECT_EQ(dictionary.Size(), 0u);

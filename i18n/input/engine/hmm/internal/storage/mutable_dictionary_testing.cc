@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_builder_factory.h"
 #include "i18n/input/engine/hmm/proto/dictionary_metadata.pb.h"
 #include "i18n/input/engine/lib/internal/buffer_utils.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
 #include "i18n/input/engine/lib/internal/phrase_table.h"
 #include "i18n/input/engine/lib/internal/range_table.h"
+#include "i18n/input/engine/lib/internal/storage_persister.h"
 
 namespace i18n_input {
 namespace engine {
@@ -153,6 +155,12 @@ std::string PersistedImage(const MutableDictionaryInterface& dictionary) {
 }
 
 std::string ToLegacyImage(const std::string& image) {
+  return WithMetaData(image, VersionHeader(2), nullptr);
+}
+
+std::string WithMetaData(
+    const std::string& image, const DataVersionHeader& header,
+    const std::function<void(proto::MutableDictionaryMetaData*)>& change) {
   uint64_t position = 0;
   std::string bytes;
   proto::MutableDictionaryMetaData meta_data;
@@ -161,14 +169,14 @@ std::string ToLegacyImage(const std::string& image) {
       position > image.size() || !meta_data.ParseFromString(bytes)) {
     return "";
   }
-  const uint32_t words[6] = {
-      0,
-      static_cast<uint32_t>(meta_data.bytes_per_key_value_payload()),
-      static_cast<uint32_t>(meta_data.bytes_per_value_payload()),
-      meta_data.key_fingerprint_enabled() ? 1u : 0u,
-      meta_data.value_fingerprint_enabled() ? 1u : 0u,
-      static_cast<uint32_t>(meta_data.num_entries())};
-  return std::string(reinterpret_cast<const char*>(words), sizeof(words)) +
+  if (change) change(&meta_data);
+  MemoryChunk chunk;
+  MemoryChunkStoragePersister persister(&chunk);
+  if (!mutable_dictionary_internal::PersistMetaData(meta_data, header,
+                                                    &persister)) {
+    return "";
+  }
+  return std::string(chunk.GetConstBasePointer(), chunk.GetSize()) +
          image.substr(position);
 }
 

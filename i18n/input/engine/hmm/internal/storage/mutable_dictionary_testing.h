@@ -7,6 +7,7 @@
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_MUTABLE_DICTIONARY_TESTING_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -71,6 +72,12 @@ std::string PersistedImage(const MutableDictionaryInterface& dictionary);
 // block (word 0 zero, words 1-5 from fields 1-5); empty when the image's
 // metadata cannot be read.
 std::string ToLegacyImage(const std::string& image);
+// A message-form image with its metadata changed by `change` (may be
+// empty) and written in the header's form; empty when the image's metadata
+// cannot be read.
+std::string WithMetaData(
+    const std::string& image, const DataVersionHeader& header,
+    const std::function<void(proto::MutableDictionaryMetaData*)>& change);
 
 // What a dictionary answers for an entry id: "key=value#count" with the
 // count the first word of the key-value payload, a part it cannot read as

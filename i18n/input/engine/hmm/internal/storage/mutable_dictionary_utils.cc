@@ -5,7 +5,9 @@
 
 #include "absl/log/log.h"
 #include "absl/strings/str_cat.h"
+#include "i18n/input/engine/hmm/internal/storage/da_trie.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_factory.h"
+#include "i18n/input/engine/hmm/internal/storage/variable_value_length_trie.h"
 #include "i18n/input/engine/lib/internal/buffer_utils.h"
 #include "i18n/input/engine/lib/internal/storage_utils.h"
 
@@ -263,10 +265,37 @@ std::unique_ptr<RangeTable> LoadRangeTable(const MemoryChunk& chunk,
 }
 
 std::unique_ptr<PhraseTableInterface> LoadNamedPhraseTable(
-    const MemoryChunk& chunk, uint64_t* position) {
-  return storage_utils::CreateModelWithNameHeaderAligned<PhraseTableInterface,
-                                                         PhraseTableFactory>(
-      chunk, kAlignment, position);
+    const MemoryChunk& chunk, uint64_t phrase_length, uint64_t* position) {
+  uint64_t next = *position;
+  std::unique_ptr<PhraseTableInterface> table =
+      storage_utils::CreateModelWithNameHeaderAligned<PhraseTableInterface,
+                                                      PhraseTableFactory>(
+          chunk, kAlignment, &next);
+  const auto* fixed = dynamic_cast<const FixedPhraseTable*>(table.get());
+  if (fixed == nullptr || fixed->phrase_length() != phrase_length) {
+    return nullptr;
+  }
+  *position = next;
+  return table;
+}
+
+uint64_t PhraseLengthWithPayload(uint64_t header_bytes,
+                                 int32_t payload_bytes) {
+  return header_bytes +
+         (payload_bytes > 0 ? static_cast<uint64_t>(payload_bytes) : 0);
+}
+
+bool StoresTrieValuesOf(const TrieInterface& trie, uint64_t header_bytes,
+                        int32_t payload_bytes) {
+  if (const auto* variable =
+          dynamic_cast<const VariableValueLengthTrie*>(&trie)) {
+    return variable->value_length() ==
+           PhraseLengthWithPayload(header_bytes, payload_bytes);
+  }
+  // Double-array values hold the range word alone (a fingerprint is cut
+  // off); no payload fits.
+  if (dynamic_cast<const DATrie*>(&trie) != nullptr) return payload_bytes <= 0;
+  return true;
 }
 
 bool PersistNamedTrie(const TrieInterface& trie,

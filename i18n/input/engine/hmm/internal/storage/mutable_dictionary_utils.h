@@ -134,8 +134,17 @@ std::unique_ptr<TrieInterface> LoadNamedTrie(const MemoryChunk& chunk,
                                              uint64_t* position);
 std::unique_ptr<RangeTable> LoadRangeTable(const MemoryChunk& chunk,
                                            uint64_t* position);
+// Also null unless every phrase is `phrase_length` bytes: editors size
+// their scratch phrases from the metadata, which must agree with the table.
 std::unique_ptr<PhraseTableInterface> LoadNamedPhraseTable(
-    const MemoryChunk& chunk, uint64_t* position);
+    const MemoryChunk& chunk, uint64_t phrase_length, uint64_t* position);
+// A phrase of a fixed header and a payload of the metadata's size (none
+// when the size is negative).
+uint64_t PhraseLengthWithPayload(uint64_t header_bytes, int32_t payload_bytes);
+// Whether the trie's editor stores values of exactly that form, as editors
+// size their scratch values from the metadata. Tries without editors pass.
+bool StoresTrieValuesOf(const TrieInterface& trie, uint64_t header_bytes,
+                        int32_t payload_bytes);
 bool PersistNamedTrie(const TrieInterface& trie,
                       StoragePersisterInterface* persister);
 bool PersistRangeTable(const RangeTable& table,

@@ -44,6 +44,11 @@ constexpr uint64_t kKeyWordOffset = 0;
 constexpr uint64_t kValueWordOffset = 4;
 constexpr uint64_t kPhraseHeaderBytes = 8;
 
+uint64_t PhraseLength(const proto::MutableDictionaryMetaData& meta_data) {
+  return mutable_dictionary_internal::PhraseLengthWithPayload(
+      kPhraseHeaderBytes, meta_data.bytes_per_key_value_payload());
+}
+
 struct PhraseNodes {
   uint32_t key = 0;
   uint32_t value = 0;
@@ -568,10 +573,7 @@ class SingleTrieMutableDictionary::EditorImpl
                  dictionary->phrase_table_.get(), &wrapper_) {
     wrapper_.SetNodeIdNotifyCallback(
         NewPermanentCallback(&updator_, &NodeIdUpdator::Update));
-    const int32_t payload_size = meta_data().bytes_per_key_value_payload();
-    phrase_.Resize(stmd::kPhraseHeaderBytes +
-                   (payload_size > 0 ? static_cast<uint64_t>(payload_size)
-                                     : 0));
+    phrase_.Resize(stmd::PhraseLength(meta_data()));
     key_buffer_.Resize(TrieValueSize());
     value_buffer_.Resize(TrieValueSize());
   }
@@ -787,8 +789,9 @@ SingleTrieMutableDictionary::SingleTrieMutableDictionary(
 
 SingleTrieMutableDictionary::~SingleTrieMutableDictionary() = default;
 
-absl::Status SingleTrieMutableDictionary::LoadParts(const MemoryChunk& chunk,
-                                                    uint64_t* position) {
+absl::Status SingleTrieMutableDictionary::LoadParts(
+    const MemoryChunk& chunk, const proto::MutableDictionaryMetaData& meta_data,
+    uint64_t* position) {
   using mutable_dictionary_internal::LoadError;
   std::unique_ptr<TrieInterface> trie =
       mutable_dictionary_internal::LoadNamedTrie(chunk, position);
@@ -801,7 +804,8 @@ absl::Status SingleTrieMutableDictionary::LoadParts(const MemoryChunk& chunk,
     return LoadError(kClassName, "Failed to load the range table.");
   }
   std::unique_ptr<PhraseTableInterface> phrases =
-      mutable_dictionary_internal::LoadNamedPhraseTable(chunk, position);
+      mutable_dictionary_internal::LoadNamedPhraseTable(
+          chunk, stmd::PhraseLength(meta_data), position);
   if (phrases == nullptr) {
     return LoadError(kClassName, "Failed to load the phrase table.");
   }

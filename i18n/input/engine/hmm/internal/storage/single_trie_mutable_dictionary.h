@@ -108,6 +108,7 @@ class SingleTrieMutableDictionary : public MutableDictionaryBase {
 
   const char* ClassName() const override { return kClassName; }
   absl::Status LoadParts(const MemoryChunk& chunk,
+                         const proto::MutableDictionaryMetaData& meta_data,
                          uint64_t* position) override;
   bool PersistParts(StoragePersisterInterface* persister) const override;
   uint64_t PartsSize() const override;

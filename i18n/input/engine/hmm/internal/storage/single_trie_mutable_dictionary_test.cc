@@ -407,6 +407,55 @@ TEST_F(SingleTrieMutableDictionaryTest, CutImagesFailByPart) {
   EXPECT_EQ(loaded.GetTraversableLexiconInterface(nullptr), nullptr);
 }
 
+// The editor sizes its scratch phrase from the key-value payload size, so
+// a size the phrase table cannot hold is refused at load; the value payload
+// size is carried only.
+TEST_F(SingleTrieMutableDictionaryTest, PayloadSizesThePhrasesCannotHold) {
+  ASSERT_TRUE(Add("k", "v", 1));
+  const std::string image = PersistedImage(*dictionary_);
+  struct Case {
+    int32_t key_value_bytes;
+    int32_t value_bytes;
+    uint32_t major_version;
+    bool loads;
+  };
+  for (const Case& c : std::vector<Case>{{0x7FFFFFFF, 0, 3, false},
+                                         {0x7FFFFFFF, 0, 2, false},
+                                         {0, 0, 3, false},
+                                         {4, 0x7FFFFFFF, 3, true},
+                                         {4, 0x7FFFFFFF, 2, true}}) {
+    SCOPED_TRACE(absl::StrCat(c.key_value_bytes, " ", c.value_bytes, " v",
+                              c.major_version));
+    const std::string damaged = mutable_dictionary_testing::WithMetaData(
+        image, VersionHeader(c.major_version),
+        [&c](proto::MutableDictionaryMetaData* meta_data) {
+          meta_data->set_bytes_per_key_value_payload(c.key_value_bytes);
+          meta_data->set_bytes_per_value_payload(c.value_bytes);
+        });
+    ASSERT_FALSE(damaged.empty());
+    SingleTrieMutableDictionary loaded;
+    ASSERT_OK(loaded.LoadFromMemoryChunk(ChunkOfBytes(image), ""));
+    const absl::StatusOr<size_t> result = loaded.LoadFromMemoryChunkWithVersion(
+        ChunkOfBytes(damaged), VersionHeader(c.major_version));
+    if (c.loads) {
+      EXPECT_OK(result);
+      DictionaryEditorPtr editor(loaded.Edit());
+      ASSERT_NE(editor, nullptr);
+      EXPECT_TRUE(editor->Add("v", "w", CountPayload(2), MemoryChunk()));
+    } else {
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.status().message(),
+                "[SingleTrieMutableDictionary] Failed to load the phrase "
+                "table.");
+      EXPECT_EQ(loaded.GetBytesPerKeyValuePayload(), 4);
+    }
+    const std::vector<std::string> entries =
+        c.loads ? std::vector<std::string>{"k=v", "v=w"}
+                : std::vector<std::string>{"k=v"};
+    EXPECT_EQ(AllEntries(loaded), entries);
+  }
+}
+
 }  // namespace
 }  // namespace hmm
 }  // namespace engine

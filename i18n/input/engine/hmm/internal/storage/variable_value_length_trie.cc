@@ -134,6 +134,11 @@ uint64_t VariableValueLengthTrie::Size() const {
   return loaded_ ? inner_trie_->Size() : 0;
 }
 
+uint64_t VariableValueLengthTrie::value_length() const {
+  const auto* table = dynamic_cast<const FixedPhraseTable*>(phrase_table_.get());
+  return loaded_ && table != nullptr ? table->phrase_length() : 0;
+}
+
 TrieInterface::Iterator* VariableValueLengthTrie::GetKeyIterator(
     LookupType lookup_type) const {
   if (!loaded_) return nullptr;

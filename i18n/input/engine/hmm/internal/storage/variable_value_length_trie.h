@@ -78,6 +78,9 @@ class VariableValueLengthTrie : public TrieInterface {
   bool UpdateValueByInternalTrieValue(const MemoryChunk& internal,
                                       const MemoryChunk& value);
 
+  // The one length of its values; 0 when not loaded.
+  uint64_t value_length() const;
+
   // AddValue on a table of one's own, for builders.
   static bool AddPhrase(PhraseTableInterface* table, const MemoryChunk& value,
                         MemoryChunk* internal);
