@@ -746,8 +746,9 @@ void EditMutableDictionary(MutableDictionaryInterface* dictionary,
   }
   const int32_t key_value_payload_bytes =
       dictionary->GetBytesPerKeyValuePayload();
-  // Damaged metadata may ask for payloads of any size; the editor sizes its
-  // buffers from them.
+  // Loads refuse payload sizes the stored tables cannot hold, but tables
+  // without phrases may agree with any size; the editor sizes its buffers
+  // from them, and so would the payloads below.
   if (key_value_payload_bytes < 0 ||
       key_value_payload_bytes > kMaxFuzzPayloadBytes ||
       value_payload_bytes < 0 || value_payload_bytes > kMaxFuzzPayloadBytes) {

@@ -2470,6 +2470,27 @@ void MutableDictionaries() {
   write("repro-mutable-single-trie-cut-trie", "SingleTrieMutableDictionary", 2,
         mt::ToLegacyImage(single_image).substr(0, 64));
 
+  // Payload sizes the stored tables cannot hold, which editors would size
+  // their buffers from.
+  const auto with_payload_sizes = [](const std::string& image,
+                                     uint8_t major_version,
+                                     int32_t key_value_bytes,
+                                     int32_t value_bytes) {
+    return mt::WithMetaData(
+        image, mt::VersionHeader(major_version),
+        [=](hmm::proto::MutableDictionaryMetaData* meta_data) {
+          meta_data->set_bytes_per_key_value_payload(key_value_bytes);
+          meta_data->set_bytes_per_value_payload(value_bytes);
+        });
+  };
+  write("repro-mutable-two-trie-huge-payload-size", "MutableDictionary", 3,
+        with_payload_sizes(two_image, 3, 0x7FFFFFFF, 2));
+  write("repro-mutable-two-trie-huge-value-payload-size", "MutableDictionary",
+        2, with_payload_sizes(two_image, 2, 4, 0x7FFFFFFF));
+  write("repro-mutable-single-trie-huge-payload-size",
+        "SingleTrieMutableDictionary", 3,
+        with_payload_sizes(single_image, 3, 0x7FFFFFFF, 0));
+
   // A key whose range is empty, as images written before emptied keys were
   // taken back hold.
   const auto with_empty_key = mt::MakeEmptyMutableDictionary();
