@@ -32,7 +32,8 @@ const auto kMutableDictionaryRegistration = RegisterDataModel<
 
 // A value-key phrase is the key's node id; a key-value phrase is the
 // value's node id and the key-value payload.
-constexpr uint64_t kValueKeyPhraseBytes = 4;
+constexpr uint64_t kPhraseNodeIdBytes = 4;
+constexpr uint64_t kValueKeyPhraseBytes = kPhraseNodeIdBytes;
 
 // A value trie value: the range word, the fingerprint when on, the value
 // payload.
@@ -45,7 +46,7 @@ uint64_t ValueTrieValueHeaderBytes(
 uint64_t KeyValuePhraseLength(
     const proto::MutableDictionaryMetaData& meta_data) {
   return mutable_dictionary_internal::PhraseLengthWithPayload(
-      kRangeWordBytes, meta_data.bytes_per_key_value_payload());
+      kPhraseNodeIdBytes, meta_data.bytes_per_key_value_payload());
 }
 
 }  // namespace

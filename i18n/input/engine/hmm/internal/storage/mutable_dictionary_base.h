@@ -63,7 +63,8 @@ class MutableDictionaryBase : public MutableDictionaryInterface {
 
   virtual const char* ClassName() const = 0;
   // Reads the parts after the metadata from the position and takes them
-  // only when all load; the error names the part.
+  // only when all load and hold payloads of the metadata's sizes; the error
+  // names the part.
   virtual absl::Status LoadParts(const MemoryChunk& chunk,
                          const proto::MutableDictionaryMetaData& meta_data,
                          uint64_t* position) = 0;
