@@ -1,0 +1,443 @@
+#include "i18n/input/engine/hmm/internal/storage/direct_token_dictionary.h"
+
+#include <utility>
+
+#include "absl/status/status.h"
+#include "absl/strings/str_cat.h"
+#include "i18n/input/engine/hmm/internal/storage/token_coding_utils.h"
+#include "i18n/input/engine/lib/internal/buffer_utils.h"
+#include "i18n/input/engine/lib/internal/storage_utils.h"
+#include "i18n/input/engine/lib/internal/string_utils.h"
+#include "util/utf8/internal/rune.h"
+
+namespace i18n_input {
+namespace engine {
+namespace hmm {
+namespace {
+
+using character_token_dictionary::CodePointsOf;
+using character_token_dictionary::MaybeAsciiLower;
+
+const auto kDirectTokenDictionaryRegistration =
+    RegisterDataModel<DirectTokenDictionary>(DirectTokenDictionary::kClassName,
+                                             {}, __FILE__);
+
+constexpr uint64_t kDirectTokenDictionaryAlignment = 8;
+// Status ids keep 14 bits of vertex and 9 bits of each index.
+constexpr int32_t kDirectMaxEndVertex = 0x3FFF;
+constexpr int kDirectVertexShift = 18;
+constexpr int kDirectPriorShift = 9;
+constexpr uint64_t kDirectIndexMask = 0x1FF;
+
+absl::Status DirectTokenDictionaryError(absl::string_view message) {
+  return absl::InternalError(
+      absl::StrCat("[DirectTokenDictionary] ", message));
+}
+
+}  // namespace
+
+bool DirectTokenDictionary::Iterator::PushSource(int category, int language,
+                                                 const absl::string_view& text) {
+  return Push(/*target=*/false, category, language, text);
+}
+
+bool DirectTokenDictionary::Iterator::PushTarget(int category, int language,
+                                                 const absl::string_view& text) {
+  return Push(/*target=*/true, category, language, text);
+}
+
+bool DirectTokenDictionary::Iterator::Push(bool target, int category,
+                                           int language,
+                                           absl::string_view text) {
+  if (!IsCompatibleTokenQuery(dictionary_->GetCategory(),
+                              dictionary_->GetLanguage(), category,
+                              language) ||
+      text.empty() || has_query_) {
+    return false;
+  }
+  uint64_t token_id = 0;
+  if (!dictionary_->GetTokenIdByString(text, target, &token_id)) return false;
+  query_ = MaybeAsciiLower(text, !target && dictionary_->case_insensitive());
+  token_id_ = token_id;
+  if (target) target_language_ = language;
+  has_query_ = true;
+  done_ = false;
+  return true;
+}
+
+bool DirectTokenDictionary::Iterator::Pop() {
+  if (!has_query_) return false;
+  Reset();
+  return true;
+}
+
+void DirectTokenDictionary::Iterator::Reset() {
+  has_query_ = false;
+  done_ = true;
+}
+
+bool DirectTokenDictionary::Iterator::GetTokenValue(TokenValue* value) const {
+  if (value == nullptr || Done()) return false;
+  value->token_id = token_id_;
+  value->language = static_cast<int16_t>(
+      (token_id_ & kTargetCodePointBit) != 0 ? target_language_
+                                             : dictionary_->GetLanguage());
+  value->encoded_string = query_;
+  return true;
+}
+
+DirectTokenDictionary::BFSIterator::BFSIterator(
+    const DirectTokenDictionary* dictionary)
+    : inputs_(kDirectMaxEndVertex), dictionary_(dictionary) {}
+
+void DirectTokenDictionary::BFSIterator::DropReadPosition() {
+  vertex_ = -1;
+  edge_index_ = -1;
+  prior_index_ = 0;
+}
+
+void DirectTokenDictionary::BFSIterator::Add(
+    const TokenDictBFSIteratorInput& input) {
+  if (!IsCompatibleTokenQuery(dictionary_->GetCategory(),
+                              dictionary_->GetLanguage(), input.category,
+                              input.language)) {
+    return;
+  }
+  if (input.input_type == kTargetInput) {
+    if (CodePointsOf(input.text).size() != 1) return;
+  } else if (!dictionary_->IsValidString(MaybeAsciiLower(
+                 input.text, dictionary_->case_insensitive()))) {
+    return;
+  }
+  if (!inputs_.Add(input)) return;
+  if (vertex_ >= input.end_vertex) DropReadPosition();
+}
+
+void DirectTokenDictionary::BFSIterator::PrepareEntries(int vertex) {
+  vertex_ = vertex;
+  edge_index_ = 0;
+  prior_index_ = 0;
+  Skip();
+}
+
+void DirectTokenDictionary::BFSIterator::ResetFrom(int vertex) {
+  inputs_.ResetFrom(vertex);
+  if (vertex_ >= vertex) DropReadPosition();
+}
+
+bool DirectTokenDictionary::BFSIterator::Done() const {
+  return inputs_.Find(vertex_, edge_index_) == nullptr;
+}
+
+const TokenDictBFSIteratorInput* DirectTokenDictionary::BFSIterator::PriorEdge(
+    const TokenDictBFSIteratorInput& edge, int64_t prior) const {
+  // Nothing precedes an edge from the start vertex.
+  if (edge.start_vertex <= 0) return nullptr;
+  return inputs_.Find(edge.start_vertex, prior);
+}
+
+void DirectTokenDictionary::BFSIterator::Skip() {
+  while (const TokenDictBFSIteratorInput* edge =
+             inputs_.Find(vertex_, edge_index_)) {
+    if (!edge->text.empty() || PriorEdge(*edge, prior_index_) != nullptr) {
+      return;
+    }
+    ++edge_index_;
+    prior_index_ = 0;
+  }
+}
+
+void DirectTokenDictionary::BFSIterator::Next() {
+  const TokenDictBFSIteratorInput* const edge =
+      inputs_.Find(vertex_, edge_index_);
+  if (edge == nullptr) return;
+  if (edge->text.empty() && PriorEdge(*edge, prior_index_) != nullptr) {
+    ++prior_index_;
+  } else {
+    ++edge_index_;
+    prior_index_ = 0;
+  }
+  Skip();
+}
+
+bool DirectTokenDictionary::BFSIterator::GetTokenValue(
+    TokenValue* value) const {
+  const TokenDictBFSIteratorInput* const edge =
+      inputs_.Find(vertex_, edge_index_);
+  if (value == nullptr || edge == nullptr) return false;
+  absl::string_view text = edge->text;
+  if (text.empty()) {
+    if (const TokenDictBFSIteratorInput* const prior =
+            PriorEdge(*edge, prior_index_)) {
+      text = prior->text;
+    }
+  }
+  const bool target = edge->input_type == kTargetInput;
+  value->encoded_string =
+      MaybeAsciiLower(text, !target && dictionary_->case_insensitive());
+  uint64_t token_id = 0;
+  if (!dictionary_->GetTokenIdByString(value->encoded_string, target,
+                                       &token_id)) {
+    token_id = 0;
+  }
+  value->token_id = token_id;
+  value->language = static_cast<int16_t>(target ? edge->language
+                                                : dictionary_->GetLanguage());
+  return true;
+}
+
+bool DirectTokenDictionary::BFSIterator::GetStatusId(uint64_t* status) const {
+  if (status == nullptr || Done()) return false;
+  *status = (static_cast<uint64_t>(vertex_) << kDirectVertexShift) |
+            ((static_cast<uint64_t>(prior_index_) & kDirectIndexMask)
+             << kDirectPriorShift) |
+            (static_cast<uint64_t>(edge_index_) & kDirectIndexMask);
+  return true;
+}
+
+bool DirectTokenDictionary::BFSIterator::DecodeStatus(
+    uint64_t status, const TokenDictBFSIteratorInput** edge,
+    const TokenDictBFSIteratorInput** prior) const {
+  const int64_t vertex = static_cast<int64_t>((status >> kDirectVertexShift) &
+                                              kDirectMaxEndVertex);
+  const int64_t prior_index =
+      static_cast<int64_t>((status >> kDirectPriorShift) & kDirectIndexMask);
+  const int64_t edge_index = static_cast<int64_t>(status & kDirectIndexMask);
+  *edge = inputs_.Find(vertex, edge_index);
+  *prior = nullptr;
+  if (*edge == nullptr) return false;
+  if (!(*edge)->text.empty()) return true;
+  // An empty edge reads its prior edge, which must be stored.
+  *prior = inputs_.Find((*edge)->start_vertex, prior_index);
+  return *prior != nullptr;
+}
+
+bool DirectTokenDictionary::BFSIterator::GetReversedLatticeEdgePath(
+    uint64_t status, std::vector<lib::lattice::EdgeStub>* path) const {
+  const TokenDictBFSIteratorInput* edge = nullptr;
+  const TokenDictBFSIteratorInput* prior = nullptr;
+  if (path == nullptr || !DecodeStatus(status, &edge, &prior)) return false;
+  path->clear();
+  path->push_back({edge->end_vertex, edge->edge_index});
+  if (prior != nullptr && edge->start_vertex != 0) {
+    path->push_back({prior->end_vertex, prior->edge_index});
+  }
+  return true;
+}
+
+bool DirectTokenDictionary::BFSIterator::GetPathRange(
+    uint64_t status, lib::lattice::Range* range) const {
+  const TokenDictBFSIteratorInput* edge = nullptr;
+  const TokenDictBFSIteratorInput* prior = nullptr;
+  if (range == nullptr || !DecodeStatus(status, &edge, &prior)) return false;
+  range->start = prior != nullptr ? prior->start_vertex : edge->start_vertex;
+  range->end = edge->end_vertex;
+  return true;
+}
+
+bool DirectTokenDictionary::BFSIterator::GetPathWeight(uint64_t status,
+                                                       float* weight) const {
+  const TokenDictBFSIteratorInput* edge = nullptr;
+  const TokenDictBFSIteratorInput* prior = nullptr;
+  if (weight == nullptr || !DecodeStatus(status, &edge, &prior)) return false;
+  *weight = edge->weight + (prior != nullptr ? prior->weight : 0);
+  return true;
+}
+
+DirectTokenDictionary::DirectTokenDictionary() = default;
+
+DirectTokenDictionary::DirectTokenDictionary(const MetaData& metadata,
+                                             FlatVector<32>* range_starts,
+                                             FlatVector<32>* range_lengths)
+    : loaded_(true),
+      metadata_(metadata),
+      range_starts_(range_starts != nullptr ? range_starts
+                                            : new FlatVector<32>()),
+      range_lengths_(range_lengths != nullptr ? range_lengths
+                                              : new FlatVector<32>()) {}
+
+DirectTokenDictionary::~DirectTokenDictionary() = default;
+
+absl::StatusOr<size_t> DirectTokenDictionary::LoadFromMemoryChunk(
+    const MemoryChunk& chunk, const std::string& /*load_option*/) {
+  uint64_t position = 0;
+  MetaData metadata;
+  if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
+          chunk, kDirectTokenDictionaryAlignment, &position, &metadata) == 0) {
+    return DirectTokenDictionaryError("Failed to load the meta data table.");
+  }
+  auto range_starts = std::make_unique<FlatVector<32>>();
+  auto range_lengths = std::make_unique<FlatVector<32>>();
+  if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
+          chunk, kDirectTokenDictionaryAlignment, &position,
+          range_starts.get()) == 0 ||
+      engine::storage_utils::LoadModelFromMemoryChunkAligned(
+          chunk, kDirectTokenDictionaryAlignment, &position,
+          range_lengths.get()) == 0) {
+    return DirectTokenDictionaryError(
+        "Failed to load the valid codepoint ranges table.");
+  }
+  metadata_ = metadata;
+  range_starts_ = std::move(range_starts);
+  range_lengths_ = std::move(range_lengths);
+  loaded_ = true;
+  return position;
+}
+
+bool DirectTokenDictionary::Persist(
+    StoragePersisterInterface* persister) const {
+  if (persister == nullptr || !loaded_) return false;
+  return metadata_.Persist(persister) && persister->Append("", 0) &&
+         engine::storage_utils::PersistModelAligned(
+             *range_starts_, kDirectTokenDictionaryAlignment, persister) &&
+         engine::storage_utils::PersistModelAligned(
+             *range_lengths_, kDirectTokenDictionaryAlignment, persister);
+}
+
+uint64_t DirectTokenDictionary::GetSerializedSizeInBytes() const {
+  if (!loaded_) return 0;
+  return MetaData::kSerializedSize +
+         buffer_utils::PaddedSize(range_starts_->GetSerializedSizeInBytes(),
+                                  kDirectTokenDictionaryAlignment) +
+         buffer_utils::PaddedSize(range_lengths_->GetSerializedSizeInBytes(),
+                                  kDirectTokenDictionaryAlignment);
+}
+
+int32_t DirectTokenDictionary::GetCategory() const {
+  return loaded_ ? metadata_.category : kNoTokenCategory;
+}
+
+int32_t DirectTokenDictionary::GetLanguage() const {
+  return loaded_ ? metadata_.language : kAnyLanguage;
+}
+
+TokenDictionaryIterator* DirectTokenDictionary::GetIterator() const {
+  return loaded_ ? new Iterator(this) : nullptr;
+}
+
+TokenDictionaryBFSIterator* DirectTokenDictionary::GetBFSIterator() const {
+  return loaded_ ? new BFSIterator(this) : nullptr;
+}
+
+TokenDictionaryBFSIterator* DirectTokenDictionary::GetBFSIterator(
+    const DictionaryIteratorOptions& /*options*/) const {
+  return GetBFSIterator();
+}
+
+bool DirectTokenDictionary::GetTokenIdByString(absl::string_view text,
+                                               bool target,
+                                               uint64_t* token_id) const {
+  if (token_id == nullptr) return false;
+  const std::string copy =
+      MaybeAsciiLower(text, !target && case_insensitive());
+  if (!target && !IsValidString(copy)) return false;
+  const uint64_t flag = target ? kTargetCodePointBit : kSourceCodePointBit;
+  const std::vector<uint32_t> code_points = CodePointsOf(copy);
+  uint64_t payload = 0;
+  if (code_points.size() == 1) {
+    payload = code_points[0];
+  } else if (code_points.size() > 1) {
+    payload = character_token_dictionary::DrawPrivateCodePoint(
+        &private_code_point_counter_);
+  }
+  *token_id = payload | flag | TokenCategoryBits(metadata_.category);
+  return true;
+}
+
+bool DirectTokenDictionary::IsValidCodepoint(uint32_t code_point) const {
+  if (range_starts_ == nullptr || range_starts_->size() == 0 ||
+      code_point < range_starts_->at(0)) {
+    return false;
+  }
+  // The first start not below the code point.
+  uint32_t low = 0;
+  uint32_t high = range_starts_->size();
+  while (low < high) {
+    const uint32_t middle = low + (high - low) / 2;
+    if (range_starts_->at(middle) < code_point) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (low < range_starts_->size() && range_starts_->at(low) == code_point) {
+    return true;
+  }
+  const uint32_t range = low - 1;
+  // A range without a stored length holds only its start.
+  if (range_lengths_ == nullptr || range >= range_lengths_->size()) {
+    return false;
+  }
+  return code_point - range_starts_->at(range) < range_lengths_->at(range);
+}
+
+bool DirectTokenDictionary::IsValidString(absl::string_view text) const {
+  for (const uint32_t code_point : CodePointsOf(text)) {
+    if (!IsValidCodepoint(code_point)) return false;
+  }
+  return true;
+}
+
+bool DirectTokenDictionary::UpdateEncodedString(TokenValue* value) const {
+  if (!loaded_ || value == nullptr) return false;
+  const uint64_t payload = value->token_id & kTokenPayloadMask;
+  if (payload == 0) {
+    value->encoded_string.clear();
+    return true;
+  }
+  if ((value->token_id & kTargetCodePointBit) == 0 &&
+      !IsValidCodepoint(static_cast<uint32_t>(payload))) {
+    return false;
+  }
+  std::string text;
+  if (!token_coding_utils::CodePointTokenText(payload, &text)) return false;
+  value->encoded_string = std::move(text);
+  return true;
+}
+
+bool DirectTokenDictionary::GetToken(const TokenValue& value,
+                                     std::string* token) const {
+  if (token == nullptr) return false;
+  if ((value.token_id & kCodePointBit) != 0) {
+    return token_coding_utils::CodePointTokenText(value.token_id, token);
+  }
+  std::string text = value.encoded_string;
+  if (text.empty()) {
+    TokenValue copy = value;
+    if (!UpdateEncodedString(&copy)) return false;
+    text = std::move(copy.encoded_string);
+  }
+  *token = IsTokenStringReversed() ? string_utils::ReverseUTF8String(text) : std::move(text);
+  return true;
+}
+
+bool DirectTokenDictionary::GetTokenStringsFromEncodedString(
+    int /*category*/, const std::string& encoded, int* position,
+    std::vector<std::string>* tokens, std::vector<int>* languages) const {
+  if (!loaded_ || position == nullptr || tokens == nullptr ||
+      languages == nullptr) {
+    return false;
+  }
+  if (*position < 0) *position = 0;
+  if (static_cast<size_t>(*position) > encoded.size()) {
+    *position = static_cast<int>(encoded.size());
+  }
+  while (static_cast<size_t>(*position) < encoded.size()) {
+    Rune rune = 0;
+    int consumed = 0;
+    if (!isvalidcharntorune(encoded.data() + *position,
+                            static_cast<int>(encoded.size()) - *position,
+                            &rune, &consumed) ||
+        consumed <= 0 || !IsValidCodepoint(static_cast<uint32_t>(rune))) {
+      break;
+    }
+    tokens->push_back(encoded.substr(*position, consumed));
+    languages->push_back(metadata_.language);
+    *position += consumed;
+  }
+  return static_cast<size_t>(*position) == encoded.size();
+}
+
+}  // namespace hmm
+}  // namespace engine
+}  // namespace i18n_input

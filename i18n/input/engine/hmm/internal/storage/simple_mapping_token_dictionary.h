@@ -1,0 +1,170 @@
+// A token dictionary whose tokens are single characters: a table of (code
+// point, token id) pairs. A query of one character yields its token; a
+// query of several characters (or none) yields one token with a fresh
+// private id (bit 23, payload from 0xF0000) whose encoded string spells
+// the characters' varint token codes. A single target character becomes a
+// target code-point token without a lookup.
+//
+// Stored form (little-endian, parts zero-padded to 8): the 16-byte
+// metadata, the code points as a FlatVector<32>, the token ids as a
+// FlatVector<64>. Tables that are empty or differ in length load, but leave
+// the dictionary unloaded.
+#ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_SIMPLE_MAPPING_TOKEN_DICTIONARY_H_
+#define I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_SIMPLE_MAPPING_TOKEN_DICTIONARY_H_
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "absl/container/flat_hash_map.h"
+#include "absl/container/node_hash_map.h"
+#include "absl/status/statusor.h"
+#include "absl/strings/string_view.h"
+#include "i18n/input/engine/hmm/internal/storage/character_token_dictionary_utils.h"
+#include "i18n/input/engine/hmm/internal/storage/flat_vector.h"
+#include "i18n/input/engine/hmm/internal/storage/token_dictionary_interface.h"
+#include "i18n/input/engine/lib/internal/memory_chunk.h"
+
+namespace i18n_input {
+namespace engine {
+namespace hmm {
+
+class SimpleMappingTokenDictionary : public TokenDictionaryInterface {
+ public:
+  static constexpr char kClassName[] = "SimpleMappingTokenDictionary";
+  using MetaData = CharacterTokenDictionaryMetaData;
+
+  // Takes any query category and language.
+  class Iterator : public TokenDictionaryIterator {
+   public:
+    explicit Iterator(const SimpleMappingTokenDictionary* dictionary)
+        : dictionary_(dictionary) {}
+
+    bool PushSource(int category, int language,
+                    const absl::string_view& text) override;
+    bool PushTarget(int category, int language,
+                    const absl::string_view& text) override;
+    bool PushSeparator() override { return false; }
+    bool Pop() override;
+    int GetNumQuerySegments() const override { return has_segment_ ? 1 : 0; }
+    bool GetTokenValue(TokenValue* value) const override;
+    float GetScore() const override { return 0; }
+    bool Done() const override { return !has_segment_ || done_; }
+    void Next() override { done_ = true; }
+    void Reset() override;
+    void Destroy() override { delete this; }
+
+   private:
+    ~Iterator() override = default;
+
+    bool has_segment_ = false;
+    bool target_ = false;
+    bool done_ = true;
+    uint64_t token_id_ = 0;
+    std::string encoded_string_;
+    int32_t target_language_ = kAnyLanguage;
+    const SimpleMappingTokenDictionary* const dictionary_;
+  };
+
+  // Lists each source input edge whose characters are all mapped at its
+  // end vertex; target inputs are refused. Status ids: vertex | index << 16.
+  class BFSIterator : public TokenDictionaryBFSIterator {
+   public:
+    explicit BFSIterator(const SimpleMappingTokenDictionary* dictionary);
+
+    void Add(const TokenDictBFSIteratorInput& input) override;
+    void PrepareEntries(int vertex) override;
+    void ResetFrom(int vertex) override;
+    bool GetStatusId(uint64_t* status) const override;
+    // False for a status that names no stored input.
+    bool GetReversedLatticeEdgePath(
+        uint64_t status,
+        std::vector<lib::lattice::EdgeStub>* path) const override;
+    bool GetPathRange(uint64_t status,
+                      lib::lattice::Range* range) const override;
+    bool GetPathWeight(uint64_t status, float* weight) const override;
+    bool GetTokenValue(TokenValue* value) const override;
+    float GetScore() const override;
+    void Next() override;
+    bool Done() const override;
+    void SetPruner(BFSPrunerInterface* /*pruner*/) override {}
+    void Destroy() override { delete this; }
+
+   private:
+    ~BFSIterator() override = default;
+    const TokenDictBFSIteratorInput* Current() const;
+    const TokenDictBFSIteratorInput* FindStatus(uint64_t status) const;
+
+    character_token_dictionary::BFSInputBuckets inputs_;
+    const SimpleMappingTokenDictionary* const dictionary_;
+    int64_t vertex_ = -1;
+    int64_t index_ = -1;
+  };
+
+  SimpleMappingTokenDictionary();
+  // Takes both tables; loaded, with the maps built as a load builds them.
+  SimpleMappingTokenDictionary(const MetaData& metadata,
+                               FlatVector<32>* code_points,
+                               FlatVector<64>* token_ids);
+  ~SimpleMappingTokenDictionary() override;
+
+  absl::StatusOr<size_t> LoadFromMemoryChunk(
+      const MemoryChunk& chunk, const std::string& load_option) override;
+  std::string GetClassName() const override { return kClassName; }
+  bool Persist(StoragePersisterInterface* persister) const override;
+  uint64_t GetSerializedSizeInBytes() const override;
+  int32_t GetCategory() const override;
+  int32_t GetLanguage() const override;
+  bool IsTokenStringReversed() const override {
+    return metadata_.reversed != 0;
+  }
+  TokenDictionaryIterator* GetIterator() const override;
+  // Only this form: the one with options is the interface's (none).
+  TokenDictionaryBFSIterator* GetBFSIterator() const override;
+  using TokenDictionaryInterface::GetBFSIterator;
+  bool UpdateEncodedString(TokenValue* value) const override;
+  bool GetToken(const TokenValue& value, std::string* token) const override;
+  bool GetTokenStringsFromEncodedString(
+      int category, const std::string& encoded, int* position,
+      std::vector<std::string>* tokens,
+      std::vector<int>* languages) const override;
+
+  // Builds the two maps from the tables when both hold the same number of
+  // entries (at least one), and marks the dictionary loaded.
+  void Initialize();
+  // The text of one token: from its id (`from_code` false) or from its
+  // varint token code (true).
+  bool DecodeSingleCharTokenString(uint64_t id, bool from_code,
+                                   std::string* text) const;
+  // The concatenated texts of every token code of `encoded`; cleared and
+  // false at the first code that is unknown.
+  bool GetTokenStringFromEncodedString(const std::string& encoded,
+                                       std::string* text) const;
+
+  bool loaded() const { return loaded_; }
+  const MetaData& metadata() const { return metadata_; }
+
+ private:
+  bool case_insensitive() const { return metadata_.case_sensitive == 0; }
+  // The id and the token codes of a source text: the one character's id,
+  // or a private id for none or several. False at an unmapped character.
+  bool MapSourceText(absl::string_view text, uint64_t* token_id,
+                     std::string* encoded) const;
+
+  bool loaded_ = false;
+  MetaData metadata_;
+  std::unique_ptr<FlatVector<32>> code_points_;
+  std::unique_ptr<FlatVector<64>> token_ids_;
+  absl::flat_hash_map<uint32_t, uint64_t> character_map_;
+  absl::node_hash_map<uint32_t, std::string> text_map_;
+  mutable std::atomic<uint32_t> private_id_counter_{0};
+};
+
+}  // namespace hmm
+}  // namespace engine
+}  // namespace i18n_input
+
+#endif  // I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_SIMPLE_MAPPING_TOKEN_DICTIONARY_H_
