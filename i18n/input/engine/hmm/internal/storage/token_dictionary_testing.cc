@@ -45,6 +45,29 @@ bool BuildTokenDictionaryParts(const std::vector<TestToken>& tokens,
   return true;
 }
 
+std::unique_ptr<DirectTokenDictionary> MakeDirectTokenDictionary(
+    const std::vector<CodePointRange>& ranges,
+    const CharacterTokenDictionaryMetaData& metadata) {
+  std::vector<uint32_t> starts;
+  std::vector<uint32_t> lengths;
+  for (const CodePointRange& range : ranges) {
+    starts.push_back(range.start);
+    lengths.push_back(range.length);
+  }
+  return std::make_unique<DirectTokenDictionary>(
+      metadata, new FlatVector<32>(starts), new FlatVector<32>(lengths));
+}
+
+std::unique_ptr<SimpleMappingTokenDictionary>
+MakeSimpleMappingTokenDictionary(
+    const std::vector<uint32_t>& code_points,
+    const std::vector<uint64_t>& token_ids,
+    const CharacterTokenDictionaryMetaData& metadata) {
+  return std::make_unique<SimpleMappingTokenDictionary>(
+      metadata, new FlatVector<32>(code_points),
+      new FlatVector<64>(token_ids));
+}
+
 std::unique_ptr<TokenDictionary> MakeTokenDictionary(
     const std::vector<TestToken>& tokens,
     const TestTokenDictionaryOptions& options) {

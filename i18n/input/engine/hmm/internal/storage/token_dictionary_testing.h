@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "i18n/input/engine/hmm/internal/storage/direct_token_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/simple_mapping_token_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/token_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/token_dictionary_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_interface.h"
@@ -51,6 +53,21 @@ std::unique_ptr<TokenDictionary> MakeTokenDictionary(
 // agree (for images the dictionary must refuse).
 std::string TokenDictionaryBytes(const TokenDictionaryParts& parts,
                                  const TestTokenDictionaryOptions& options);
+
+// Dictionaries without a word list, from their parts: valid ranges as
+// (start, length), and (code point, token id) pairs. Vectors of unequal
+// length are kept as given.
+struct CodePointRange {
+  uint32_t start = 0;
+  uint32_t length = 0;
+};
+std::unique_ptr<DirectTokenDictionary> MakeDirectTokenDictionary(
+    const std::vector<CodePointRange>& ranges,
+    const CharacterTokenDictionaryMetaData& metadata);
+std::unique_ptr<SimpleMappingTokenDictionary>
+MakeSimpleMappingTokenDictionary(const std::vector<uint32_t>& code_points,
+                                 const std::vector<uint64_t>& token_ids,
+                                 const CharacterTokenDictionaryMetaData& metadata);
 
 // A token dictionary with only a breadth-first iterator: a path of input
 // edges from vertex 0 whose texts spell a token text matches that token at
