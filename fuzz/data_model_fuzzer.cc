@@ -21,10 +21,14 @@
 // lexicon's children of the root, and stores itself as it reloads. A token
 // dictionary looks the texts up through both iterator kinds and turns ids
 // from them into tokens; a forward token dictionary also has its lexicon
-// walked a bounded number of steps. The trie, forward and Korean token
-// dictionaries store themselves as they reload. The Korean SM dictionary
-// runs as the product has it, without a registered composition: its
-// combiners come from the input. Every input is also a dictionary key
+// walked a bounded number of steps. The trie, forward, Korean, direct and
+// simple-mapping token dictionaries store themselves as they reload. The
+// Korean SM dictionary runs as the product has it, without a registered
+// composition: its combiners come from the input. A token dictionary's
+// breadth-first iterator also takes the texts as edges whose start vertex,
+// end vertex (both mod 8), edge index and kind come from their first four
+// bytes, lists every vertex and answers path queries of status ids made
+// from the texts' first eight bytes. Every input is also a dictionary key
 // (user dictionaries store them), split into tokens by a small token
 // dictionary.
 // A token expander expands tokens made of rounds of an 8-byte token id and a
@@ -59,6 +63,7 @@
 #include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/data_model_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/dictionary_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/direct_token_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/encoded_single_trie_static_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/forward_token_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/korean_sm_token_dictionary.h"
@@ -68,6 +73,7 @@
 #include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/registerer_model_factory.h"
+#include "i18n/input/engine/hmm/internal/storage/simple_mapping_token_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/single_trie_mutable_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/single_trie_static_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/static_dictionary.h"
@@ -100,7 +106,9 @@ using ::i18n_input::engine::hmm::BFSIteratorInput;
 using ::i18n_input::engine::hmm::BloomFilterBlacklist;
 using ::i18n_input::engine::hmm::DataModelInterface;
 using ::i18n_input::engine::hmm::DictionaryInterface;
+using ::i18n_input::engine::hmm::DirectTokenDictionary;
 using ::i18n_input::engine::hmm::LanguageModelReaderBase;
+using ::i18n_input::engine::hmm::SimpleMappingTokenDictionary;
 using ::i18n_input::engine::hmm::TokenDictBFSIteratorInput;
 using ::i18n_input::engine::hmm::KoreanSMTokenDictionary;
 using ::i18n_input::engine::hmm::KoreanTokenDictionary;
@@ -575,6 +583,67 @@ void WalkTokenLexicon(const TokenDictionaryInterface& dictionary) {
   }
 }
 
+// The first bytes of a text as a number, zero-filled.
+uint64_t LeadingBytesOf(absl::string_view text) {
+  uint64_t raw = 0;
+  std::memcpy(&raw, text.data(), std::min(text.size(), sizeof(raw)));
+  return raw;
+}
+
+// Answers the path queries of a status id, which may name nothing.
+void QueryTokenPath(const TokenDictionaryBFSIterator& iterator,
+                    uint64_t status) {
+  std::vector<i18n_input::engine::lib::lattice::EdgeStub> path;
+  i18n_input::engine::lib::lattice::Range range;
+  float weight = 0;
+  iterator.GetReversedLatticeEdgePath(status, &path);
+  iterator.GetPathRange(status, &range);
+  iterator.GetPathWeight(status, &weight);
+  iterator.GetBitwiseProperty(status);
+}
+
+// The texts as edges between vertices below 8 that their bytes choose.
+void WalkTokenBFSLattice(const TokenDictionaryInterface& dictionary,
+                         TokenDictionaryBFSIterator* iterator,
+                         const std::vector<absl::string_view>& texts) {
+  if (iterator == nullptr) return;
+  constexpr int kLatticeVertices = 8;
+  for (const absl::string_view text : texts) {
+    const uint64_t raw = LeadingBytesOf(text);
+    TokenDictBFSIteratorInput edge;
+    edge.start_vertex = static_cast<int32_t>(raw % kLatticeVertices);
+    edge.end_vertex = static_cast<int32_t>((raw >> 8) % kLatticeVertices);
+    edge.edge_index = static_cast<int32_t>((raw >> 16) & 0xFF);
+    edge.input_type = static_cast<int32_t>((raw >> 24) & 3);
+    edge.text = text;
+    edge.weight = 1;
+    iterator->Add(edge);
+  }
+  for (int vertex = 0; vertex < kLatticeVertices; ++vertex) {
+    iterator->PrepareEntries(vertex);
+    for (int step = 0; step < kMaxDictionarySteps && !iterator->Done();
+         ++step, iterator->Next()) {
+      ReadTokenMatch(dictionary, *iterator);
+      uint64_t status = 0;
+      if (iterator->GetStatusId(&status)) QueryTokenPath(*iterator, status);
+    }
+  }
+  for (const absl::string_view text : texts) {
+    QueryTokenPath(*iterator, LeadingBytesOf(text));
+  }
+  iterator->Destroy();
+}
+
+// A loaded dictionary of the class stores what it reloads.
+template <typename Dictionary>
+void CheckTokenDictionaryReloads(const TokenDictionaryInterface& dictionary) {
+  if (const auto* typed = dynamic_cast<const Dictionary*>(&dictionary)) {
+    if (typed->loaded()) {
+      CHECK(StoredBytes(*StoredAndReloaded(*typed)) == StoredBytes(*typed));
+    }
+  }
+}
+
 // Splits a key into tokens; what it answers lies inside the key's bytes:
 // every token but the empty one takes at least one byte.
 void DecodeKey(const TokenDictionaryInterface& dictionary,
@@ -598,10 +667,10 @@ void QueryTokenDictionary(const TokenDictionaryInterface& dictionary,
   }
   WalkTokenIterator(dictionary, dictionary.GetIterator(), texts);
   WalkTokenBFSIterator(dictionary, dictionary.GetBFSIterator(), texts);
+  WalkTokenBFSLattice(dictionary, dictionary.GetBFSIterator(), texts);
   // Ids from the texts' bytes, as they are and as code points.
   for (const absl::string_view text : texts) {
-    uint64_t raw = 0;
-    std::memcpy(&raw, text.data(), std::min(text.size(), sizeof(raw)));
+    const uint64_t raw = LeadingBytesOf(text);
     for (const uint64_t id :
          {raw, raw & i18n_input::engine::hmm::kTokenPayloadMask,
           raw | i18n_input::engine::hmm::kTargetCodePointBit,
@@ -615,27 +684,12 @@ void QueryTokenDictionary(const TokenDictionaryInterface& dictionary,
   }
   DecodeKey(dictionary, std::string(queries));
   WalkTokenLexicon(dictionary);
-  if (const auto* forward = dynamic_cast<
-          const i18n_input::engine::hmm::ForwardTokenDictionary*>(
-          &dictionary)) {
-    if (forward->loaded()) {
-      CHECK(StoredBytes(*StoredAndReloaded(*forward)) == StoredBytes(*forward));
-    }
-  }
-  if (const auto* trie_dictionary =
-          dynamic_cast<const TokenDictionary*>(&dictionary)) {
-    if (trie_dictionary->loaded()) {
-      CHECK(StoredBytes(*StoredAndReloaded(*trie_dictionary)) ==
-            StoredBytes(*trie_dictionary));
-    }
-  }
-  if (const auto* korean_dictionary =
-          dynamic_cast<const KoreanTokenDictionary*>(&dictionary)) {
-    if (korean_dictionary->loaded()) {
-      CHECK(StoredBytes(*StoredAndReloaded(*korean_dictionary)) ==
-            StoredBytes(*korean_dictionary));
-    }
-  }
+  CheckTokenDictionaryReloads<TokenDictionary>(dictionary);
+  CheckTokenDictionaryReloads<
+      i18n_input::engine::hmm::ForwardTokenDictionary>(dictionary);
+  CheckTokenDictionaryReloads<KoreanTokenDictionary>(dictionary);
+  CheckTokenDictionaryReloads<DirectTokenDictionary>(dictionary);
+  CheckTokenDictionaryReloads<SimpleMappingTokenDictionary>(dictionary);
   if (const auto* sm_dictionary =
           dynamic_cast<const KoreanSMTokenDictionary*>(&dictionary)) {
     CHECK(StoredBytes(*StoredAndReloaded(*sm_dictionary)) ==

@@ -2512,6 +2512,41 @@ void MutableDictionaries() {
         StoredBytes(*with_empty_key));
 }
 
+// The two token dictionaries without a word list, followed by texts to
+// look up: a case-insensitive direct dictionary of the Latin letters and
+// the Hangul syllables, a simple mapping of three characters, and a simple
+// mapping whose two tables differ in length (it loads, unloaded).
+void CharacterTokenDictionaries() {
+  namespace hmm = ::i18n_input::engine::hmm;
+  namespace testing = ::i18n_input::engine::hmm::data_model_testing;
+  namespace tdt = ::i18n_input::engine::hmm::token_dictionary_testing;
+  using ::i18n_input::engine::engine_testing::StoredBytes;
+  hmm::CharacterTokenDictionaryMetaData metadata;
+  metadata.category = 2;
+  metadata.language = 9;
+  metadata.case_sensitive = 0;
+  const auto direct = tdt::MakeDirectTokenDictionary(
+      {{0x61, 26}, {0xAC00, 11172}}, metadata);
+  Write("data_model_fuzzer", "direct_token_dictionary",
+        testing::WithNameHeader("DirectTokenDictionary", StoredBytes(*direct)) +
+            "q/Q/ab/\xED\x95\x9C/Z/1");
+  const uint64_t category_bits = uint64_t{2} << 29;
+  const auto mapping = tdt::MakeSimpleMappingTokenDictionary(
+      {0x61, 0x62, 0xD55C},
+      {category_bits | 0x101, category_bits | 0x102, category_bits | 0x103},
+      metadata);
+  Write("data_model_fuzzer", "simple_mapping_token_dictionary",
+        testing::WithNameHeader("SimpleMappingTokenDictionary",
+                                StoredBytes(*mapping)) +
+            "Ab/a/\xED\x95\x9C/c//Z");
+  const auto unequal = tdt::MakeSimpleMappingTokenDictionary(
+      {0x61, 0x62}, {category_bits | 0x101}, metadata);
+  Write("data_model_fuzzer", "repro-simple-mapping-unequal-tables",
+        testing::WithNameHeader("SimpleMappingTokenDictionary",
+                                StoredBytes(*unequal)) +
+            "a/b");
+}
+
 // A data scheme with an entry of each location kind, and setting schemes
 // stored under a version with and without the plain engine id.
 void EnrolmentSchemes() {
@@ -2659,6 +2694,7 @@ int main(int argc, char** argv) {
   InputEngineComposedAndLoudsModels();
   KoreanTokenDictionaries();
   MutableDictionaries();
+  CharacterTokenDictionaries();
   EnrolmentSchemes();
   BreadthFirstSearches();
   return 0;
