@@ -84,8 +84,9 @@ TEST(SimpleMappingTokenDictionaryTest, SourceQueriesMapEachCharacter) {
   EXPECT_FALSE(iterator->PushSource(-1, 26, ""));
   EXPECT_FALSE(iterator->PushSeparator());
   // Case matters in a case-sensitive dictionary.
-  TokenIteratorPtr sensitive(TwoLetters(true)->GetIterator());
-  EXPECT_FALSE(sensitive->PushSource(-1, 26, "A"));
+  const auto sensitive = TwoLetters(true);
+  TokenIteratorPtr sensitive_iterator(sensitive->GetIterator());
+  EXPECT_FALSE(sensitive_iterator->PushSource(-1, 26, "A"));
 }
 
 TEST(SimpleMappingTokenDictionaryTest, TargetQueriesNeedNoMapping) {
