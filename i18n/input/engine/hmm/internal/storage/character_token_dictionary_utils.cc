@@ -64,6 +64,37 @@ std::string MaybeAsciiLower(absl::string_view text, bool lower) {
   return lower ? absl::AsciiStrToLower(text) : std::string(text);
 }
 
+bool SingleSegmentTokenIterator::Pop() {
+  if (!has_segment_) return false;
+  Reset();
+  return true;
+}
+
+void SingleSegmentTokenIterator::Reset() {
+  has_segment_ = false;
+  done_ = true;
+}
+
+bool SingleSegmentTokenIterator::GetTokenValue(TokenValue* value) const {
+  if (value == nullptr || Done()) return false;
+  value->token_id = token_id_;
+  value->language = static_cast<int16_t>(
+      target_ ? target_language_ : dictionary_->GetLanguage());
+  value->encoded_string = encoded_string_;
+  return true;
+}
+
+void SingleSegmentTokenIterator::Hold(uint64_t token_id,
+                                      std::string encoded_string, bool target,
+                                      int32_t target_language) {
+  token_id_ = token_id;
+  encoded_string_ = std::move(encoded_string);
+  target_ = target;
+  if (target) target_language_ = target_language;
+  has_segment_ = true;
+  done_ = false;
+}
+
 bool BFSInputBuckets::Add(const TokenDictBFSIteratorInput& input) {
   if (input.end_vertex < 0 || input.end_vertex > max_end_vertex_) return false;
   const size_t vertex = static_cast<size_t>(input.end_vertex);

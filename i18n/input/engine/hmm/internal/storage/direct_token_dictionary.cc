@@ -22,17 +22,11 @@ const auto kDirectTokenDictionaryRegistration =
     RegisterDataModel<DirectTokenDictionary>(DirectTokenDictionary::kClassName,
                                              {}, __FILE__);
 
-constexpr uint64_t kDirectTokenDictionaryAlignment = 8;
 // Status ids keep 14 bits of vertex and 9 bits of each index.
 constexpr int32_t kDirectMaxEndVertex = 0x3FFF;
 constexpr int kDirectVertexShift = 18;
 constexpr int kDirectPriorShift = 9;
 constexpr uint64_t kDirectIndexMask = 0x1FF;
-
-absl::Status DirectTokenDictionaryError(absl::string_view message) {
-  return absl::InternalError(
-      absl::StrCat("[DirectTokenDictionary] ", message));
-}
 
 }  // namespace
 
@@ -52,37 +46,14 @@ bool DirectTokenDictionary::Iterator::Push(bool target, int category,
   if (!IsCompatibleTokenQuery(dictionary_->GetCategory(),
                               dictionary_->GetLanguage(), category,
                               language) ||
-      text.empty() || has_query_) {
+      text.empty() || has_segment()) {
     return false;
   }
   uint64_t token_id = 0;
   if (!dictionary_->GetTokenIdByString(text, target, &token_id)) return false;
-  query_ = MaybeAsciiLower(text, !target && dictionary_->case_insensitive());
-  token_id_ = token_id;
-  if (target) target_language_ = language;
-  has_query_ = true;
-  done_ = false;
-  return true;
-}
-
-bool DirectTokenDictionary::Iterator::Pop() {
-  if (!has_query_) return false;
-  Reset();
-  return true;
-}
-
-void DirectTokenDictionary::Iterator::Reset() {
-  has_query_ = false;
-  done_ = true;
-}
-
-bool DirectTokenDictionary::Iterator::GetTokenValue(TokenValue* value) const {
-  if (value == nullptr || Done()) return false;
-  value->token_id = token_id_;
-  value->language = static_cast<int16_t>(
-      (token_id_ & kTargetCodePointBit) != 0 ? target_language_
-                                             : dictionary_->GetLanguage());
-  value->encoded_string = query_;
+  Hold(token_id,
+       MaybeAsciiLower(text, !target && dictionary_->case_insensitive()),
+       target, language);
   return true;
 }
 
@@ -260,47 +231,24 @@ DirectTokenDictionary::~DirectTokenDictionary() = default;
 
 absl::StatusOr<size_t> DirectTokenDictionary::LoadFromMemoryChunk(
     const MemoryChunk& chunk, const std::string& /*load_option*/) {
-  uint64_t position = 0;
-  MetaData metadata;
-  if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
-          chunk, kDirectTokenDictionaryAlignment, &position, &metadata) == 0) {
-    return DirectTokenDictionaryError("Failed to load the meta data table.");
-  }
-  auto range_starts = std::make_unique<FlatVector<32>>();
-  auto range_lengths = std::make_unique<FlatVector<32>>();
-  if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
-          chunk, kDirectTokenDictionaryAlignment, &position,
-          range_starts.get()) == 0 ||
-      engine::storage_utils::LoadModelFromMemoryChunkAligned(
-          chunk, kDirectTokenDictionaryAlignment, &position,
-          range_lengths.get()) == 0) {
-    return DirectTokenDictionaryError(
-        "Failed to load the valid codepoint ranges table.");
-  }
-  metadata_ = metadata;
-  range_starts_ = std::move(range_starts);
-  range_lengths_ = std::move(range_lengths);
-  loaded_ = true;
-  return position;
+  const absl::StatusOr<size_t> used =
+      character_token_dictionary::LoadMetaDataAndTables(
+          chunk, kClassName, "Failed to load the valid codepoint ranges table.",
+          &metadata_, &range_starts_, &range_lengths_);
+  if (used.ok()) loaded_ = true;
+  return used;
 }
 
 bool DirectTokenDictionary::Persist(
     StoragePersisterInterface* persister) const {
-  if (persister == nullptr || !loaded_) return false;
-  return metadata_.Persist(persister) && persister->Append("", 0) &&
-         engine::storage_utils::PersistModelAligned(
-             *range_starts_, kDirectTokenDictionaryAlignment, persister) &&
-         engine::storage_utils::PersistModelAligned(
-             *range_lengths_, kDirectTokenDictionaryAlignment, persister);
+  return loaded_ && character_token_dictionary::PersistMetaDataAndTables(
+                        metadata_, *range_starts_, *range_lengths_, persister);
 }
 
 uint64_t DirectTokenDictionary::GetSerializedSizeInBytes() const {
   if (!loaded_) return 0;
-  return MetaData::kSerializedSize +
-         buffer_utils::PaddedSize(range_starts_->GetSerializedSizeInBytes(),
-                                  kDirectTokenDictionaryAlignment) +
-         buffer_utils::PaddedSize(range_lengths_->GetSerializedSizeInBytes(),
-                                  kDirectTokenDictionaryAlignment);
+  return character_token_dictionary::SerializedSizeOfMetaDataAndTables(
+      *range_starts_, *range_lengths_);
 }
 
 int32_t DirectTokenDictionary::GetCategory() const {

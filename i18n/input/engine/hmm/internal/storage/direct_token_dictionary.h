@@ -34,34 +34,20 @@ class DirectTokenDictionary : public TokenDictionaryInterface {
   static constexpr char kClassName[] = "DirectTokenDictionary";
   using MetaData = CharacterTokenDictionaryMetaData;
 
-  class Iterator : public TokenDictionaryIterator {
+  class Iterator : public character_token_dictionary::SingleSegmentTokenIterator {
    public:
     explicit Iterator(const DirectTokenDictionary* dictionary)
-        : dictionary_(dictionary) {}
+        : SingleSegmentTokenIterator(dictionary), dictionary_(dictionary) {}
 
     bool PushSource(int category, int language,
                     const absl::string_view& text) override;
     bool PushTarget(int category, int language,
                     const absl::string_view& text) override;
-    bool PushSeparator() override { return false; }
-    bool Pop() override;
-    int GetNumQuerySegments() const override { return has_query_ ? 1 : 0; }
-    bool GetTokenValue(TokenValue* value) const override;
-    float GetScore() const override { return 0; }
-    bool Done() const override { return !has_query_ || done_; }
-    void Next() override { done_ = true; }
-    void Reset() override;
-    void Destroy() override { delete this; }
 
    private:
     ~Iterator() override = default;
     bool Push(bool target, int category, int language, absl::string_view text);
 
-    bool has_query_ = false;
-    bool done_ = true;
-    uint64_t token_id_ = 0;
-    std::string query_;
-    int32_t target_language_ = kAnyLanguage;
     const DirectTokenDictionary* const dictionary_;
   };
 

@@ -23,66 +23,33 @@ const auto kSimpleMappingTokenDictionaryRegistration =
         SimpleMappingTokenDictionary::kClassName,
         {SimpleMappingTokenDictionary::kClassName}, __FILE__);
 
-constexpr uint64_t kSimpleMappingAlignment = 8;
 // Status ids keep 16 bits of vertex and 16 bits of index.
 constexpr int32_t kSimpleMappingMaxEndVertex = 0xFFFF;
 constexpr uint64_t kSimpleMappingStatusMask = 0xFFFF;
 constexpr int kSimpleMappingIndexShift = 16;
 
-absl::Status SimpleMappingError(absl::string_view message) {
-  return absl::InternalError(
-      absl::StrCat("[SimpleMappingTokenDictionary] ", message));
-}
-
 }  // namespace
 
 bool SimpleMappingTokenDictionary::Iterator::PushSource(
     int /*category*/, int /*language*/, const absl::string_view& text) {
-  if (text.empty() || has_segment_) return false;
-  encoded_string_.clear();
-  if (!dictionary_->MapSourceText(text, &token_id_, &encoded_string_)) {
-    return false;
-  }
-  has_segment_ = true;
-  target_ = false;
-  done_ = false;
+  if (text.empty() || has_segment()) return false;
+  uint64_t token_id = 0;
+  std::string encoded;
+  if (!dictionary_->MapSourceText(text, &token_id, &encoded)) return false;
+  Hold(token_id, std::move(encoded), /*target=*/false, kAnyLanguage);
   return true;
 }
 
 bool SimpleMappingTokenDictionary::Iterator::PushTarget(
     int /*category*/, int language, const absl::string_view& text) {
-  if (text.empty() || has_segment_) return false;
-  encoded_string_.clear();
+  if (text.empty() || has_segment()) return false;
   const std::vector<uint32_t> code_points = CodePointsOf(text);
   if (code_points.size() != 1) return false;
-  token_id_ = code_points[0] | kTargetCodePointBit |
-              TokenCategoryBits(dictionary_->metadata_.category);
-  token_coding_utils::AppendVarintTokenCode(token_id_, &encoded_string_);
-  target_language_ = language;
-  has_segment_ = true;
-  target_ = true;
-  done_ = false;
-  return true;
-}
-
-bool SimpleMappingTokenDictionary::Iterator::Pop() {
-  if (!has_segment_) return false;
-  Reset();
-  return true;
-}
-
-void SimpleMappingTokenDictionary::Iterator::Reset() {
-  has_segment_ = false;
-  done_ = true;
-}
-
-bool SimpleMappingTokenDictionary::Iterator::GetTokenValue(
-    TokenValue* value) const {
-  if (value == nullptr || Done()) return false;
-  value->token_id = token_id_;
-  value->language = static_cast<int16_t>(target_ ? target_language_
-                                                 : dictionary_->GetLanguage());
-  value->encoded_string = encoded_string_;
+  const uint64_t token_id = code_points[0] | kTargetCodePointBit |
+                            TokenCategoryBits(dictionary_->metadata_.category);
+  std::string encoded;
+  token_coding_utils::AppendVarintTokenCode(token_id, &encoded);
+  Hold(token_id, std::move(encoded), /*target=*/true, language);
   return true;
 }
 
@@ -238,44 +205,24 @@ void SimpleMappingTokenDictionary::Initialize() {
 
 absl::StatusOr<size_t> SimpleMappingTokenDictionary::LoadFromMemoryChunk(
     const MemoryChunk& chunk, const std::string& /*load_option*/) {
-  uint64_t position = 0;
-  MetaData metadata;
-  if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
-          chunk, kSimpleMappingAlignment, &position, &metadata) == 0) {
-    return SimpleMappingError("Failed to load the meta data table.");
-  }
-  auto code_points = std::make_unique<FlatVector<32>>();
-  auto token_ids = std::make_unique<FlatVector<64>>();
-  if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
-          chunk, kSimpleMappingAlignment, &position, code_points.get()) == 0 ||
-      engine::storage_utils::LoadModelFromMemoryChunkAligned(
-          chunk, kSimpleMappingAlignment, &position, token_ids.get()) == 0) {
-    return SimpleMappingError("Failed to load token data table.");
-  }
-  metadata_ = metadata;
-  code_points_ = std::move(code_points);
-  token_ids_ = std::move(token_ids);
-  Initialize();
-  return position;
+  const absl::StatusOr<size_t> used =
+      character_token_dictionary::LoadMetaDataAndTables(
+          chunk, kClassName, "Failed to load token data table.", &metadata_,
+          &code_points_, &token_ids_);
+  if (used.ok()) Initialize();
+  return used;
 }
 
 bool SimpleMappingTokenDictionary::Persist(
     StoragePersisterInterface* persister) const {
-  if (persister == nullptr || !loaded_) return false;
-  return metadata_.Persist(persister) &&
-         engine::storage_utils::PersistModelAligned(
-             *code_points_, kSimpleMappingAlignment, persister) &&
-         engine::storage_utils::PersistModelAligned(
-             *token_ids_, kSimpleMappingAlignment, persister);
+  return loaded_ && character_token_dictionary::PersistMetaDataAndTables(
+                        metadata_, *code_points_, *token_ids_, persister);
 }
 
 uint64_t SimpleMappingTokenDictionary::GetSerializedSizeInBytes() const {
   if (!loaded_) return 0;
-  return MetaData::kSerializedSize +
-         buffer_utils::PaddedSize(code_points_->GetSerializedSizeInBytes(),
-                                  kSimpleMappingAlignment) +
-         buffer_utils::PaddedSize(token_ids_->GetSerializedSizeInBytes(),
-                                  kSimpleMappingAlignment);
+  return character_token_dictionary::SerializedSizeOfMetaDataAndTables(
+      *code_points_, *token_ids_);
 }
 
 int32_t SimpleMappingTokenDictionary::GetCategory() const {

@@ -38,34 +38,19 @@ class SimpleMappingTokenDictionary : public TokenDictionaryInterface {
   using MetaData = CharacterTokenDictionaryMetaData;
 
   // Takes any query category and language.
-  class Iterator : public TokenDictionaryIterator {
+  class Iterator : public character_token_dictionary::SingleSegmentTokenIterator {
    public:
     explicit Iterator(const SimpleMappingTokenDictionary* dictionary)
-        : dictionary_(dictionary) {}
+        : SingleSegmentTokenIterator(dictionary), dictionary_(dictionary) {}
 
     bool PushSource(int category, int language,
                     const absl::string_view& text) override;
     bool PushTarget(int category, int language,
                     const absl::string_view& text) override;
-    bool PushSeparator() override { return false; }
-    bool Pop() override;
-    int GetNumQuerySegments() const override { return has_segment_ ? 1 : 0; }
-    bool GetTokenValue(TokenValue* value) const override;
-    float GetScore() const override { return 0; }
-    bool Done() const override { return !has_segment_ || done_; }
-    void Next() override { done_ = true; }
-    void Reset() override;
-    void Destroy() override { delete this; }
 
    private:
     ~Iterator() override = default;
 
-    bool has_segment_ = false;
-    bool target_ = false;
-    bool done_ = true;
-    uint64_t token_id_ = 0;
-    std::string encoded_string_;
-    int32_t target_language_ = kAnyLanguage;
     const SimpleMappingTokenDictionary* const dictionary_;
   };
 
