@@ -1,8 +1,7 @@
 // What the two token dictionaries without a word list share (the direct
 // dictionary, whose valid characters are code-point ranges, and the simple
 // mapping dictionary, a table from characters to tokens): their stored form
-// (16-byte metadata and two packed tables, each part padded to 8), the
-// private ids drawn for texts of several characters, the code points of a
+// and metadata getters, the private ids drawn for texts of several characters, the code points of a
 // text, a depth-first iterator that holds one segment with one token, and
 // the breadth-first input edges kept in buckets by end vertex.
 #ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_CHARACTER_TOKEN_DICTIONARY_UTILS_H_
@@ -50,56 +49,6 @@ namespace character_token_dictionary {
 
 inline constexpr uint64_t kPartAlignment = 8;
 
-// Reads the metadata and the two tables; on failure an INTERNAL status
-// "[<class name>] " followed by the message of the part that failed, with
-// the outputs untouched. Answers the offset after the second table.
-template <typename First, typename Second>
-absl::StatusOr<size_t> LoadMetaDataAndTables(
-    const MemoryChunk& chunk, absl::string_view class_name,
-    absl::string_view tables_error, CharacterTokenDictionaryMetaData* metadata,
-    std::unique_ptr<First>* first, std::unique_ptr<Second>* second) {
-  uint64_t position = 0;
-  CharacterTokenDictionaryMetaData loaded_metadata;
-  if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
-          chunk, kPartAlignment, &position, &loaded_metadata) == 0) {
-    return absl::InternalError(absl::StrCat(
-        "[", class_name, "] Failed to load the meta data table."));
-  }
-  auto loaded_first = std::make_unique<First>();
-  auto loaded_second = std::make_unique<Second>();
-  if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
-          chunk, kPartAlignment, &position, loaded_first.get()) == 0 ||
-      engine::storage_utils::LoadModelFromMemoryChunkAligned(
-          chunk, kPartAlignment, &position, loaded_second.get()) == 0) {
-    return absl::InternalError(
-        absl::StrCat("[", class_name, "] ", tables_error));
-  }
-  *metadata = loaded_metadata;
-  *first = std::move(loaded_first);
-  *second = std::move(loaded_second);
-  return position;
-}
-
-template <typename First, typename Second>
-bool PersistMetaDataAndTables(const CharacterTokenDictionaryMetaData& metadata,
-                              const First& first, const Second& second,
-                              StoragePersisterInterface* persister) {
-  return persister != nullptr && metadata.Persist(persister) &&
-         engine::storage_utils::PersistModelAligned(first, kPartAlignment,
-                                            persister) &&
-         engine::storage_utils::PersistModelAligned(second, kPartAlignment, persister);
-}
-
-template <typename First, typename Second>
-uint64_t SerializedSizeOfMetaDataAndTables(const First& first,
-                                           const Second& second) {
-  return CharacterTokenDictionaryMetaData::kSerializedSize +
-         buffer_utils::PaddedSize(first.GetSerializedSizeInBytes(),
-                                  kPartAlignment) +
-         buffer_utils::PaddedSize(second.GetSerializedSizeInBytes(),
-                                  kPartAlignment);
-}
-
 // The first private code point; payloads run from here to 0x1FFFFF.
 inline constexpr uint32_t kFirstPrivateCodePoint = 0xF0000;
 inline constexpr uint32_t kPrivateCodePointCount = 0x110000;
@@ -114,6 +63,90 @@ std::vector<uint32_t> CodePointsOf(absl::string_view text);
 
 // The text with its ASCII letters lower-cased when `lower`.
 std::string MaybeAsciiLower(absl::string_view text, bool lower);
+
+// The stored form and the metadata getters of both dictionaries: the
+// metadata, then two packed tables, each part padded to 8.
+template <typename First, typename Second>
+class CharacterTokenDictionary : public TokenDictionaryInterface {
+ public:
+  using MetaData = CharacterTokenDictionaryMetaData;
+
+  bool Persist(StoragePersisterInterface* persister) const override {
+    return loaded_ && persister != nullptr && metadata_.Persist(persister) &&
+           engine::storage_utils::PersistModelAligned(*first_, kPartAlignment,
+                                                      persister) &&
+           engine::storage_utils::PersistModelAligned(*second_, kPartAlignment,
+                                                      persister);
+  }
+  uint64_t GetSerializedSizeInBytes() const override {
+    if (!loaded_) return 0;
+    return MetaData::kSerializedSize +
+           buffer_utils::PaddedSize(first_->GetSerializedSizeInBytes(),
+                                    kPartAlignment) +
+           buffer_utils::PaddedSize(second_->GetSerializedSizeInBytes(),
+                                    kPartAlignment);
+  }
+  int32_t GetCategory() const override {
+    return loaded_ ? metadata_.category : kNoTokenCategory;
+  }
+  int32_t GetLanguage() const override {
+    return loaded_ ? metadata_.language : kAnyLanguage;
+  }
+  bool IsTokenStringReversed() const override {
+    return metadata_.reversed != 0;
+  }
+
+  bool loaded() const { return loaded_; }
+  const MetaData& metadata() const { return metadata_; }
+
+ protected:
+  static constexpr uint64_t kPartAlignment = 8;
+
+  CharacterTokenDictionary() = default;
+  // Takes both tables (null for an empty one); loaded.
+  CharacterTokenDictionary(const MetaData& metadata, First* first,
+                           Second* second)
+      : loaded_(true),
+        metadata_(metadata),
+        first_(first != nullptr ? first : new First()),
+        second_(second != nullptr ? second : new Second()) {}
+
+  // Reads the metadata and both tables; on failure an INTERNAL status
+  // "[<class name>] " and the failed part's message, with the dictionary
+  // unchanged. Answers the offset after the second table; the caller marks
+  // the dictionary loaded.
+  absl::StatusOr<size_t> LoadParts(const MemoryChunk& chunk,
+                                   absl::string_view class_name,
+                                   absl::string_view tables_error) {
+    uint64_t position = 0;
+    MetaData metadata;
+    if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
+            chunk, kPartAlignment, &position, &metadata) == 0) {
+      return absl::InternalError(absl::StrCat(
+          "[", class_name, "] Failed to load the meta data table."));
+    }
+    auto first = std::make_unique<First>();
+    auto second = std::make_unique<Second>();
+    if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
+            chunk, kPartAlignment, &position, first.get()) == 0 ||
+        engine::storage_utils::LoadModelFromMemoryChunkAligned(
+            chunk, kPartAlignment, &position, second.get()) == 0) {
+      return absl::InternalError(
+          absl::StrCat("[", class_name, "] ", tables_error));
+    }
+    metadata_ = metadata;
+    first_ = std::move(first);
+    second_ = std::move(second);
+    return position;
+  }
+
+  bool case_insensitive() const { return metadata_.case_sensitive == 0; }
+
+  bool loaded_ = false;
+  MetaData metadata_;
+  std::unique_ptr<First> first_;
+  std::unique_ptr<Second> second_;
+};
 
 // A depth-first iterator whose query is one segment with one match: pushes
 // are the dictionary's own; the rest is shared. The match's language is

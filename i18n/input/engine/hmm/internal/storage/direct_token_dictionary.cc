@@ -220,43 +220,16 @@ DirectTokenDictionary::DirectTokenDictionary() = default;
 DirectTokenDictionary::DirectTokenDictionary(const MetaData& metadata,
                                              FlatVector<32>* range_starts,
                                              FlatVector<32>* range_lengths)
-    : loaded_(true),
-      metadata_(metadata),
-      range_starts_(range_starts != nullptr ? range_starts
-                                            : new FlatVector<32>()),
-      range_lengths_(range_lengths != nullptr ? range_lengths
-                                              : new FlatVector<32>()) {}
+    : CharacterTokenDictionary(metadata, range_starts, range_lengths) {}
 
 DirectTokenDictionary::~DirectTokenDictionary() = default;
 
 absl::StatusOr<size_t> DirectTokenDictionary::LoadFromMemoryChunk(
     const MemoryChunk& chunk, const std::string& /*load_option*/) {
-  const absl::StatusOr<size_t> used =
-      character_token_dictionary::LoadMetaDataAndTables(
-          chunk, kClassName, "Failed to load the valid codepoint ranges table.",
-          &metadata_, &range_starts_, &range_lengths_);
+  const absl::StatusOr<size_t> used = LoadParts(
+      chunk, kClassName, "Failed to load the valid codepoint ranges table.");
   if (used.ok()) loaded_ = true;
   return used;
-}
-
-bool DirectTokenDictionary::Persist(
-    StoragePersisterInterface* persister) const {
-  return loaded_ && character_token_dictionary::PersistMetaDataAndTables(
-                        metadata_, *range_starts_, *range_lengths_, persister);
-}
-
-uint64_t DirectTokenDictionary::GetSerializedSizeInBytes() const {
-  if (!loaded_) return 0;
-  return character_token_dictionary::SerializedSizeOfMetaDataAndTables(
-      *range_starts_, *range_lengths_);
-}
-
-int32_t DirectTokenDictionary::GetCategory() const {
-  return loaded_ ? metadata_.category : kNoTokenCategory;
-}
-
-int32_t DirectTokenDictionary::GetLanguage() const {
-  return loaded_ ? metadata_.language : kAnyLanguage;
 }
 
 TokenDictionaryIterator* DirectTokenDictionary::GetIterator() const {
@@ -293,30 +266,30 @@ bool DirectTokenDictionary::GetTokenIdByString(absl::string_view text,
 }
 
 bool DirectTokenDictionary::IsValidCodepoint(uint32_t code_point) const {
-  if (range_starts_ == nullptr || range_starts_->size() == 0 ||
-      code_point < range_starts_->at(0)) {
+  if (range_starts() == nullptr || range_starts()->size() == 0 ||
+      code_point < range_starts()->at(0)) {
     return false;
   }
   // The first start not below the code point.
   uint32_t low = 0;
-  uint32_t high = range_starts_->size();
+  uint32_t high = range_starts()->size();
   while (low < high) {
     const uint32_t middle = low + (high - low) / 2;
-    if (range_starts_->at(middle) < code_point) {
+    if (range_starts()->at(middle) < code_point) {
       low = middle + 1;
     } else {
       high = middle;
     }
   }
-  if (low < range_starts_->size() && range_starts_->at(low) == code_point) {
+  if (low < range_starts()->size() && range_starts()->at(low) == code_point) {
     return true;
   }
   const uint32_t range = low - 1;
   // A range without a stored length holds only its start.
-  if (range_lengths_ == nullptr || range >= range_lengths_->size()) {
+  if (range_lengths() == nullptr || range >= range_lengths()->size()) {
     return false;
   }
-  return code_point - range_starts_->at(range) < range_lengths_->at(range);
+  return code_point - range_starts()->at(range) < range_lengths()->at(range);
 }
 
 bool DirectTokenDictionary::IsValidString(absl::string_view text) const {

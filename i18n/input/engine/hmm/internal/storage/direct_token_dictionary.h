@@ -29,10 +29,11 @@ namespace i18n_input {
 namespace engine {
 namespace hmm {
 
-class DirectTokenDictionary : public TokenDictionaryInterface {
+class DirectTokenDictionary
+    : public character_token_dictionary::CharacterTokenDictionary<
+          FlatVector<32>, FlatVector<32>> {
  public:
   static constexpr char kClassName[] = "DirectTokenDictionary";
-  using MetaData = CharacterTokenDictionaryMetaData;
 
   class Iterator : public character_token_dictionary::SingleSegmentTokenIterator {
    public:
@@ -108,13 +109,6 @@ class DirectTokenDictionary : public TokenDictionaryInterface {
   absl::StatusOr<size_t> LoadFromMemoryChunk(
       const MemoryChunk& chunk, const std::string& load_option) override;
   std::string GetClassName() const override { return kClassName; }
-  bool Persist(StoragePersisterInterface* persister) const override;
-  uint64_t GetSerializedSizeInBytes() const override;
-  int32_t GetCategory() const override;
-  int32_t GetLanguage() const override;
-  bool IsTokenStringReversed() const override {
-    return metadata_.reversed != 0;
-  }
   TokenDictionaryIterator* GetIterator() const override;
   TokenDictionaryBFSIterator* GetBFSIterator() const override;
   // The options do not matter here.
@@ -135,16 +129,11 @@ class DirectTokenDictionary : public TokenDictionaryInterface {
   bool IsValidCodepoint(uint32_t code_point) const;
   bool IsValidString(absl::string_view text) const;
 
-  bool loaded() const { return loaded_; }
-  const MetaData& metadata() const { return metadata_; }
-
  private:
-  bool case_insensitive() const { return metadata_.case_sensitive == 0; }
+  // The first start of each range, ascending, and the lengths.
+  const FlatVector<32>* range_starts() const { return first_.get(); }
+  const FlatVector<32>* range_lengths() const { return second_.get(); }
 
-  bool loaded_ = false;
-  MetaData metadata_;
-  std::unique_ptr<FlatVector<32>> range_starts_;
-  std::unique_ptr<FlatVector<32>> range_lengths_;
   mutable std::atomic<uint32_t> private_code_point_counter_{0};
 };
 

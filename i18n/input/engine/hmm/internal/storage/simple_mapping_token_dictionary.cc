@@ -46,7 +46,7 @@ bool SimpleMappingTokenDictionary::Iterator::PushTarget(
   const std::vector<uint32_t> code_points = CodePointsOf(text);
   if (code_points.size() != 1) return false;
   const uint64_t token_id = code_points[0] | kTargetCodePointBit |
-                            TokenCategoryBits(dictionary_->metadata_.category);
+                            TokenCategoryBits(dictionary_->metadata().category);
   std::string encoded;
   token_coding_utils::AppendVarintTokenCode(token_id, &encoded);
   Hold(token_id, std::move(encoded), /*target=*/true, language);
@@ -171,27 +171,23 @@ SimpleMappingTokenDictionary::SimpleMappingTokenDictionary() = default;
 SimpleMappingTokenDictionary::SimpleMappingTokenDictionary(
     const MetaData& metadata, FlatVector<32>* code_points,
     FlatVector<64>* token_ids)
-    : loaded_(true),
-      metadata_(metadata),
-      code_points_(code_points != nullptr ? code_points
-                                          : new FlatVector<32>()),
-      token_ids_(token_ids != nullptr ? token_ids : new FlatVector<64>()) {
+    : CharacterTokenDictionary(metadata, code_points, token_ids) {
   Initialize();
 }
 
 SimpleMappingTokenDictionary::~SimpleMappingTokenDictionary() = default;
 
 void SimpleMappingTokenDictionary::Initialize() {
-  if (code_points_ == nullptr || token_ids_ == nullptr ||
-      code_points_->size() == 0 ||
-      code_points_->size() != token_ids_->size()) {
+  if (code_points() == nullptr || token_ids() == nullptr ||
+      code_points()->size() == 0 ||
+      code_points()->size() != token_ids()->size()) {
     return;
   }
   character_map_.clear();
   text_map_.clear();
-  for (uint32_t i = 0; i < code_points_->size(); ++i) {
-    const uint32_t code_point = code_points_->at(i);
-    const uint64_t token_id = token_ids_->at(i);
+  for (uint32_t i = 0; i < code_points()->size(); ++i) {
+    const uint32_t code_point = code_points()->at(i);
+    const uint64_t token_id = token_ids()->at(i);
     character_map_[code_point] = token_id;
     std::string text;
     // A stored value that is no character has no text to give back.
@@ -206,31 +202,9 @@ void SimpleMappingTokenDictionary::Initialize() {
 absl::StatusOr<size_t> SimpleMappingTokenDictionary::LoadFromMemoryChunk(
     const MemoryChunk& chunk, const std::string& /*load_option*/) {
   const absl::StatusOr<size_t> used =
-      character_token_dictionary::LoadMetaDataAndTables(
-          chunk, kClassName, "Failed to load token data table.", &metadata_,
-          &code_points_, &token_ids_);
+      LoadParts(chunk, kClassName, "Failed to load token data table.");
   if (used.ok()) Initialize();
   return used;
-}
-
-bool SimpleMappingTokenDictionary::Persist(
-    StoragePersisterInterface* persister) const {
-  return loaded_ && character_token_dictionary::PersistMetaDataAndTables(
-                        metadata_, *code_points_, *token_ids_, persister);
-}
-
-uint64_t SimpleMappingTokenDictionary::GetSerializedSizeInBytes() const {
-  if (!loaded_) return 0;
-  return character_token_dictionary::SerializedSizeOfMetaDataAndTables(
-      *code_points_, *token_ids_);
-}
-
-int32_t SimpleMappingTokenDictionary::GetCategory() const {
-  return loaded_ ? metadata_.category : kNoTokenCategory;
-}
-
-int32_t SimpleMappingTokenDictionary::GetLanguage() const {
-  return loaded_ ? metadata_.language : kAnyLanguage;
 }
 
 TokenDictionaryIterator* SimpleMappingTokenDictionary::GetIterator() const {

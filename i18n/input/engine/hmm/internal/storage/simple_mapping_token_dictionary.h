@@ -32,10 +32,11 @@ namespace i18n_input {
 namespace engine {
 namespace hmm {
 
-class SimpleMappingTokenDictionary : public TokenDictionaryInterface {
+class SimpleMappingTokenDictionary
+    : public character_token_dictionary::CharacterTokenDictionary<
+          FlatVector<32>, FlatVector<64>> {
  public:
   static constexpr char kClassName[] = "SimpleMappingTokenDictionary";
-  using MetaData = CharacterTokenDictionaryMetaData;
 
   // Takes any query category and language.
   class Iterator : public character_token_dictionary::SingleSegmentTokenIterator {
@@ -99,13 +100,6 @@ class SimpleMappingTokenDictionary : public TokenDictionaryInterface {
   absl::StatusOr<size_t> LoadFromMemoryChunk(
       const MemoryChunk& chunk, const std::string& load_option) override;
   std::string GetClassName() const override { return kClassName; }
-  bool Persist(StoragePersisterInterface* persister) const override;
-  uint64_t GetSerializedSizeInBytes() const override;
-  int32_t GetCategory() const override;
-  int32_t GetLanguage() const override;
-  bool IsTokenStringReversed() const override {
-    return metadata_.reversed != 0;
-  }
   TokenDictionaryIterator* GetIterator() const override;
   // Only this form: the one with options is the interface's (none).
   TokenDictionaryBFSIterator* GetBFSIterator() const override;
@@ -129,20 +123,16 @@ class SimpleMappingTokenDictionary : public TokenDictionaryInterface {
   bool GetTokenStringFromEncodedString(const std::string& encoded,
                                        std::string* text) const;
 
-  bool loaded() const { return loaded_; }
-  const MetaData& metadata() const { return metadata_; }
-
  private:
-  bool case_insensitive() const { return metadata_.case_sensitive == 0; }
   // The id and the token codes of a source text: the one character's id,
   // or a private id for none or several. False at an unmapped character.
   bool MapSourceText(absl::string_view text, uint64_t* token_id,
                      std::string* encoded) const;
 
-  bool loaded_ = false;
-  MetaData metadata_;
-  std::unique_ptr<FlatVector<32>> code_points_;
-  std::unique_ptr<FlatVector<64>> token_ids_;
+  // Entry i of the token ids belongs to entry i of the code points.
+  const FlatVector<32>* code_points() const { return first_.get(); }
+  const FlatVector<64>* token_ids() const { return second_.get(); }
+
   absl::flat_hash_map<uint32_t, uint64_t> character_map_;
   absl::node_hash_map<uint32_t, std::string> text_map_;
   mutable std::atomic<uint32_t> private_id_counter_{0};
