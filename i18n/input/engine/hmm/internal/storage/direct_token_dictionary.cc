@@ -74,8 +74,12 @@ void DirectTokenDictionary::BFSIterator::Add(
                               input.language)) {
     return;
   }
+  uint32_t target_code_point = 0;
   if (input.input_type == kTargetInput) {
-    if (CodePointsOf(input.text).size() != 1) return;
+    if (!token_coding_utils::SingleCodePointOf(input.text,
+                                               &target_code_point)) {
+      return;
+    }
   } else if (!dictionary_->IsValidString(MaybeAsciiLower(
                  input.text, dictionary_->case_insensitive()))) {
     return;

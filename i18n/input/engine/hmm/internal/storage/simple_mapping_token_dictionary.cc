@@ -43,9 +43,9 @@ bool SimpleMappingTokenDictionary::Iterator::PushSource(
 bool SimpleMappingTokenDictionary::Iterator::PushTarget(
     int /*category*/, int language, const absl::string_view& text) {
   if (text.empty() || has_segment()) return false;
-  const std::vector<uint32_t> code_points = CodePointsOf(text);
-  if (code_points.size() != 1) return false;
-  const uint64_t token_id = code_points[0] | kTargetCodePointBit |
+  uint32_t code_point = 0;
+  if (!token_coding_utils::SingleCodePointOf(text, &code_point)) return false;
+  const uint64_t token_id = code_point | kTargetCodePointBit |
                             TokenCategoryBits(dictionary_->metadata().category);
   std::string encoded;
   token_coding_utils::AppendVarintTokenCode(token_id, &encoded);

@@ -93,6 +93,7 @@ TEST(SimpleMappingTokenDictionaryTest, TargetQueriesNeedNoMapping) {
   const auto dictionary = TwoLetters(true);
   TokenIteratorPtr iterator(dictionary->GetIterator());
   EXPECT_FALSE(iterator->PushTarget(-1, 5, "ab"));
+  EXPECT_FALSE(iterator->PushTarget(-1, 5, "\xFF"));  // no character
   ASSERT_TRUE(iterator->PushTarget(-1, 5, "A"));
   TokenValue value;
   ASSERT_TRUE(iterator->GetTokenValue(&value));
