@@ -23,19 +23,21 @@ using ::i18n_input::engine::hmm::dictionary_builder_testing::EntryList;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 
-// The mutable dictionaries' builders join these lists when they are made.
 TEST(DictionaryBuilderRegistryTest, ListsEveryBuilderAndDictionaryName) {
   EXPECT_THAT(util_registration::internal::GetRegistry<
                   DictionaryBuilderInterfaceRegisterer::Creator>()
                   ->GetNames(),
-              ElementsAre("SingleTrieStaticDictionaryBuilder",
+              ElementsAre("MutableDictionaryBuilder",
+                          "SingleTrieMutableDictionaryBuilder",
+                          "SingleTrieStaticDictionaryBuilder",
                           "StaticDictionaryBuilder"));
   std::vector<std::string> aliases;
   util_registration::internal::GetAliasRegistry<
       DictionaryBuilderInterfaceAliasRegisterer::Interface>()
       ->GetAliases(&aliases);
   EXPECT_THAT(aliases,
-              ElementsAre("SingleTrieStaticDictionary", "StaticDictionary"));
+              ElementsAre("MutableDictionary", "SingleTrieMutableDictionary",
+                          "SingleTrieStaticDictionary", "StaticDictionary"));
 }
 
 TEST(DictionaryBuilderFactoryTest, CreatesBuildersByDictionaryNameOnly) {
