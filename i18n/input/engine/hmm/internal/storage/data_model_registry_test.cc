@@ -55,6 +55,7 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
                           "DirectMappingTokenExpander",
                           "DirectTokenDictionary",
                           "DoubleLevelLanguageModelReader",
+                          "DoubleTrieUserDictionary",
                           "EncodedSingleTrieStaticDictionary",
                           "FileTestDataModel", "ForwardTokenDictionary",
                           "InMemoryTokenExpander", "KoreanSMTokenDictionary",
@@ -67,6 +68,7 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
                           "SimpleMappingTokenDictionary",
                           "SingleTrieMutableDictionary",
                           "SingleTrieStaticDictionary",
+                          "SingleTrieUserDictionary",
                           "StaticDictionary", "TestDataModel",
                           "TokenDictionary", "WordIDTable"));
   std::vector<std::string> aliases;
@@ -82,6 +84,7 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
                           "ComposedNGramModelReader",
                           "DirectMappingTokenExpander",
                           "DoubleLevelLanguageModel",
+                          "DoubleTrieUserDictionary",
                           "EncodedSingleTrieStaticDictionary",
                           "ForwardTokenDictionary", "InMemoryTokenExpander",
                           "KoreanTokenDictionary", "Louds16NgramModel",
@@ -91,7 +94,8 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
                           "PostprocesseTable", "SimpleBigramModel",
                           "SimpleMappingTokenDictionary",
                           "SingleTrieMutableDictionary",
-                          "SingleTrieStaticDictionary", "StaticDictionary",
+                          "SingleTrieStaticDictionary",
+                          "SingleTrieUserDictionary", "StaticDictionary",
                           kTestDataModelAlias, kTestDataModelLongAlias,
                           "TrieTokenDictionary", "WordIDTable"));
   EXPECT_THAT(util_registration::internal::GetRegistry<
