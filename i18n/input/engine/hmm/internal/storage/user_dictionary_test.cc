@@ -1,5 +1,6 @@
 #include "i18n/input/engine/hmm/internal/storage/user_dictionary.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "i18n/input/engine/hmm/internal/storage/hunspell_ko_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/user_dictionary_iterators.h"
 #include "i18n/input/engine/hmm/internal/storage/user_dictionary_testing.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
@@ -336,11 +338,10 @@ TEST_P(UserDictionaryTest, ValueScoreSumsPairsAndRefusesTypeTwo) {
   MemoryChunk expected;
   ASSERT_TRUE(dictionary->ConvertValueCountToPayload(5, &expected));
   MemoryChunk by_id;
-  if (!DictionaryInterface::IsKeyEntryId(entry_id)) {
-    ASSERT_TRUE(dictionary->GetValuePayload(entry_id, &by_id));
-    EXPECT_EQ(std::string(by_id.GetConstBasePointer(), by_id.GetSize()),
-              std::string(expected.GetConstBasePointer(), 4));
-  }
+  ASSERT_FALSE(DictionaryInterface::IsKeyEntryId(entry_id));
+  ASSERT_TRUE(dictionary->GetValuePayload(entry_id, &by_id));
+  EXPECT_EQ(std::string(by_id.GetConstBasePointer(), by_id.GetSize()),
+            std::string(expected.GetConstBasePointer(), 4));
   EXPECT_EQ(std::string(from_iterator.GetConstBasePointer(),
                         from_iterator.GetSize()),
             std::string(expected.GetConstBasePointer(), 4));
@@ -353,9 +354,8 @@ TEST_P(UserDictionaryTest, ValueScoreSumsPairsAndRefusesTypeTwo) {
   ASSERT_TRUE(iterator->Push("z"));
   ASSERT_TRUE(iterator->GetEntryId(&entry_id));
   iterator->Destroy();
-  if (!DictionaryInterface::IsKeyEntryId(entry_id)) {
-    EXPECT_FALSE(dictionary->GetValuePayload(entry_id, &by_id));
-  }
+  ASSERT_FALSE(DictionaryInterface::IsKeyEntryId(entry_id));
+  EXPECT_FALSE(dictionary->GetValuePayload(entry_id, &by_id));
 }
 
 TEST_P(UserDictionaryTest, PropertyPayloadSurvivesClear) {
@@ -606,6 +606,75 @@ TEST_P(UserDictionaryTest, CompareEntryOrder) {
   EXPECT_TRUE(UserDictionary::CompareEntry(full, more));
   EXPECT_TRUE(UserDictionary::CompareEntry(older, full));
   EXPECT_FALSE(UserDictionary::CompareEntry(full, older));
+}
+
+// Real data: the hunspell-ko words, keyed by their stored jamo form.
+TEST_P(UserDictionaryTest, HunspellKoWordsPersistAndCompactByRebuild) {
+  const auto words = hunspell_ko_testing::ReadHunspellKoWords();
+  ASSERT_TRUE(words.ok()) << words.status();
+  ASSERT_GE(words->size(), 60000u);
+  std::unique_ptr<UserDictionary> dictionary = NewEmpty();
+  uint64_t total = 0;
+  for (size_t i = 0; i < 60000; ++i) {
+    const int count = static_cast<int>(i % 5) + 1;
+    ASSERT_TRUE(dictionary->InsertOrUpdate((*words)[i].stored,
+                                           (*words)[i].composed, count, true,
+                                           i % 3 == 0, false,
+                                           static_cast<int>(i % 2)));
+    total += count;
+  }
+  ASSERT_EQ(dictionary->Size(), 60000u);
+  EXPECT_EQ(dictionary->GetDictionaryCount(), total);
+  ASSERT_TRUE(dictionary->SetVersion("2.0"));
+  dictionary->SetLastSyncTime(77);
+  const std::vector<std::string> pairs = DescribePairs(*dictionary);
+
+  std::unique_ptr<UserDictionary> reloaded =
+      Load(PersistedBytes(*dictionary));
+  EXPECT_EQ(reloaded->GetVersion(), "2.0");
+  EXPECT_EQ(reloaded->GetDictionaryCount(), total);
+  EXPECT_EQ(DescribePairs(*reloaded), pairs);
+
+  ASSERT_TRUE(reloaded->Compact(10000));
+  ASSERT_EQ(reloaded->Size(), 9000u);
+  EXPECT_EQ(reloaded->GetVersion(), "2.0");
+  EXPECT_EQ(reloaded->GetLastSyncTime(), 0u);
+  // Every pair kept ranks at least as high as every pair dropped: all were
+  // changed today, so all-full-tokens first, then the higher count.
+  uint64_t kept_total = 0;
+  int weakest_kept_rank = 1000;
+  UserDictionary::TraverseIterator* iterator = reloaded->Traverse();
+  ASSERT_NE(iterator, nullptr);
+  size_t kept = 0;
+  for (; !iterator->Done(); iterator->Next(), ++kept) {
+    UserDictionary::Entry entry;
+    ASSERT_TRUE(iterator->GetEntry(&entry));
+    kept_total += entry.count;
+    weakest_kept_rank = std::min(
+        weakest_kept_rank, (entry.all_full_tokens ? 10 : 0) + entry.count);
+  }
+  iterator->Destroy();
+  EXPECT_EQ(kept, 9000u);
+  EXPECT_EQ(reloaded->GetDictionaryCount(), kept_total);
+  int strongest_dropped_rank = -1;
+  for (size_t i = 0; i < 60000; ++i) {
+    if (reloaded->GetUserDictionaryData((*words)[i].stored,
+                                        (*words)[i].composed, nullptr, nullptr,
+                                        nullptr, nullptr, nullptr, nullptr)) {
+      continue;
+    }
+    strongest_dropped_rank = std::max(
+        strongest_dropped_rank,
+        (i % 3 == 0 ? 10 : 0) + static_cast<int>(i % 5) + 1);
+  }
+  EXPECT_GE(weakest_kept_rank, strongest_dropped_rank);
+
+  std::unique_ptr<UserDictionary> compacted =
+      Load(PersistedBytes(*reloaded));
+  EXPECT_EQ(compacted->GetVersion(), "2.0");
+  EXPECT_EQ(compacted->Size(), 9000u);
+  EXPECT_EQ(compacted->GetDictionaryCount(), kept_total);
+  EXPECT_EQ(DescribePairs(*compacted), DescribePairs(*reloaded));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothVariants, UserDictionaryTest,
