@@ -84,6 +84,8 @@
 #include "i18n/input/engine/hmm/internal/storage/token_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/direct_mapping_token_expander.h"
 #include "i18n/input/engine/hmm/internal/storage/in_memory_token_expander.h"
+#include "i18n/input/engine/hmm/internal/storage/user_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/user_dictionary_iterators.h"
 #include "i18n/input/engine/hmm/internal/storage/token_expander_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/pointer_wrapper_mmap.h"
 #include "i18n/input/engine/hmm/internal/storage/word_id_table.h"
@@ -312,6 +314,10 @@ std::string DictionaryClassName(const DictionaryInterface& dictionary) {
   if (dynamic_cast<const hmm::SingleTrieMutableDictionary*>(&dictionary) !=
       nullptr) {
     return hmm::SingleTrieMutableDictionary::kClassName;
+  }
+  if (const auto* user_dictionary =
+          dynamic_cast<const hmm::UserDictionary*>(&dictionary)) {
+    return user_dictionary->GetClassName();
   }
   return hmm::StaticDictionary::kClassName;
 }
@@ -860,6 +866,100 @@ void FuzzMutableDictionary(const MemoryChunk& chunk, uint64_t position,
   EditMutableDictionary(dictionary, name, header, rest);
 }
 
+using ::i18n_input::engine::hmm::UserDictionary;
+
+// At most this many pairs of each walk, to keep runs short.
+constexpr int kMaxUserDictionaryWalk = 256;
+
+// Scores of the key iterator's pairs, by iterator and by entry id.
+void WalkUserDictionaryKeys(const UserDictionary& dictionary) {
+  DictionaryInterface::Iterator* keys =
+      dictionary.GetKeyIterator(DictionaryInterface::kPrefixMatch);
+  if (keys == nullptr) return;
+  keys->Push("");
+  for (int i = 0; i < kMaxUserDictionaryWalk && !keys->Done();
+       ++i, keys->Next()) {
+    MemoryChunk payload;
+    if (keys->GetKeyValuePayload(&payload)) CHECK_EQ(payload.GetSize(), 1u);
+    uint64_t entry_id = 0;
+    if (keys->GetEntryId(&entry_id)) {
+      dictionary.GetKeyValuePayload(entry_id, &payload);
+      dictionary.GetValuePayload(entry_id, &payload);
+    }
+  }
+  keys->Destroy();
+}
+
+// Value totals by iterator and by entry id; the pairs of each value.
+void WalkUserDictionaryValues(const UserDictionary& dictionary) {
+  DictionaryInterface::Iterator* values =
+      dictionary.GetValueIterator(DictionaryInterface::kPrefixMatch);
+  if (values == nullptr) return;
+  values->Push("");
+  for (int i = 0; i < kMaxUserDictionaryWalk && !values->Done();
+       ++i, values->Next()) {
+    MemoryChunk payload;
+    if (values->GetValuePayload(&payload)) CHECK_EQ(payload.GetSize(), 4u);
+    uint64_t entry_id = 0;
+    if (values->GetEntryId(&entry_id)) {
+      dictionary.GetValuePayload(entry_id, &payload);
+    }
+    std::string value;
+    if (!values->GetValue(&value)) continue;
+    DictionaryInterface::Iterator* pairs =
+        dictionary.GetTraverseByEntryValueIterator(
+            DictionaryInterface::kExactMatch);
+    if (pairs == nullptr) continue;
+    pairs->Push(value);
+    for (int j = 0; j < kMaxUserDictionaryWalk && !pairs->Done();
+         ++j, pairs->Next()) {
+    }
+    pairs->Destroy();
+  }
+  values->Destroy();
+}
+
+// A load always leaves the dictionary loaded; after walks and an edit from
+// the texts (key/value), its stored bytes reload with the same pairs.
+void FuzzUserDictionary(UserDictionary* dictionary, absl::string_view rest) {
+  CHECK_GT(dictionary->GetSerializedSizeInBytes(), 0u);
+  UserDictionary::TraverseIterator* traverse = dictionary->Traverse();
+  if (traverse != nullptr) {
+    for (int i = 0; i < kMaxUserDictionaryWalk && !traverse->Done();
+         ++i, traverse->Next()) {
+      UserDictionary::Entry entry;
+      traverse->GetEntry(&entry);
+    }
+    traverse->Destroy();
+  }
+  WalkUserDictionaryKeys(*dictionary);
+  WalkUserDictionaryValues(*dictionary);
+  lw_fuzz::FuzzInput input(reinterpret_cast<const uint8_t*>(rest.data()),
+                           rest.size());
+  const absl::string_view key = input.Until('/');
+  const absl::string_view value = input.Until('/');
+  if (!key.empty() && !value.empty()) {
+    dictionary->AddCount(key, value, 2, true, false, 0);
+    dictionary->DecreaseCount(key, value, 1, false, false, 0);
+  }
+  const std::string stored = StoredBytes(*dictionary);
+  CHECK_EQ(stored.size(), dictionary->GetSerializedSizeInBytes());
+  std::unique_ptr<DataModelInterface> model(
+      i18n_input::engine::storage_utils::DataModelFactory::CreateByTypeName(
+          dictionary->GetClassName()));
+  auto* reloaded = dynamic_cast<UserDictionary*>(model.get());
+  CHECK(reloaded != nullptr);
+  const MemoryChunk stored_chunk = ChunkOfBytes(stored);
+  const absl::StatusOr<size_t> used =
+      reloaded->TryLoadFromMemoryChunk(stored_chunk);
+  CHECK(used.ok()) << used.status();
+  CHECK_EQ(*used, stored.size());
+  CHECK_EQ(reloaded->Size(), dictionary->Size());
+  // A dictionary without version is stored as the current one.
+  const std::string version = dictionary->GetVersion();
+  CHECK_EQ(reloaded->GetVersion(), version.empty() ? "3.1" : version);
+}
+
 void QueryLoadedModel(DataModelInterface* model, absl::string_view input,
                       size_t consumed) {
   if (const auto* test_model = dynamic_cast<const TestDataModel*>(model)) {
@@ -902,6 +1002,9 @@ void QueryLoadedModel(DataModelInterface* model, absl::string_view input,
           dynamic_cast<const TokenExpanderInterface*>(model)) {
     QueryTokenExpander(*expander, rest);
   }
+  if (auto* dictionary = dynamic_cast<UserDictionary*>(model)) {
+    FuzzUserDictionary(dictionary, rest);
+  }
 }
 
 }  // namespace
@@ -932,9 +1035,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       storage_utils::CreateModelWithNameHeader(chunk, "", &consumed));
   if (model == nullptr) return 0;
   // A model may count the padding after its last part, which the input
-  // need not hold.
-  CHECK_LE(consumed, i18n_input::engine::buffer_utils::PaddedSize(size, 8))
-      << "a model occupies more than its bytes";
+  // need not hold. A user dictionary that starts empty instead of loading
+  // counts its own bytes.
+  if (dynamic_cast<const UserDictionary*>(model.get()) == nullptr) {
+    CHECK_LE(consumed, i18n_input::engine::buffer_utils::PaddedSize(size, 8))
+        << "a model occupies more than its bytes";
+  }
   QueryLoadedModel(model.get(), input, consumed);
   return 0;
 }

@@ -51,6 +51,8 @@
 #include "i18n/input/engine/hmm/internal/storage/token_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/korean_sm_token_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/korean_token_dictionary_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/user_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/user_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/token_encoding_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/token_expander_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/trie_builder_factory.h"
@@ -2547,6 +2549,78 @@ void CharacterTokenDictionaries() {
             "a/b");
 }
 
+// The user dictionaries behind their name headers: persisted fixtures of
+// both variants and legacy files of majors 0 to 2 as seeds, files cut in
+// the header, the metadata and the mutable section as reproducers.
+void UserDictionaries() {
+  namespace hmm = ::i18n_input::engine::hmm;
+  namespace testing = ::i18n_input::engine::hmm::data_model_testing;
+  namespace ut = ::i18n_input::engine::hmm::user_dictionary_testing;
+  const std::string queries = "ab/x/";
+  auto write = [&queries](const std::string& name, const std::string& class_name,
+                          const std::string& bytes) {
+    if (bytes.empty()) std::exit(1);
+    Write("data_model_fuzzer", name,
+          testing::WithNameHeader(class_name, bytes) + queries);
+  };
+  auto entry = [](const char* key, const char* value, int count,
+                  bool modified, bool all_full_tokens, int key_type) {
+    hmm::UserDictionary::Entry pair;
+    pair.key = key;
+    pair.value = value;
+    pair.count = count;
+    pair.modified = modified;
+    pair.all_full_tokens = all_full_tokens;
+    pair.key_type = key_type;
+    pair.update_day = 20000;
+    return pair;
+  };
+  for (const char* class_name :
+       {hmm::DoubleTrieUserDictionary::kClassName,
+        hmm::SingleTrieUserDictionary::kClassName}) {
+    const std::string prefix =
+        class_name == std::string(hmm::DoubleTrieUserDictionary::kClassName)
+            ? "user_double_trie"
+            : "user_single_trie";
+    std::unique_ptr<hmm::UserDictionary> dictionary =
+        ut::NewUserDictionary(class_name);
+    if (dictionary == nullptr ||
+        !dictionary->Initialize(hmm::proto::LoadOption()) ||
+        !dictionary->InsertOrUpdate("ab", "x", 3, true, true, false, 0) ||
+        !dictionary->InsertOrUpdate("ab", "yz", 2, false, false, true, 1) ||
+        !dictionary->InsertOrUpdate("abc", "x", 5, true, false, false, 2) ||
+        !dictionary->InsertOrUpdate("x", "x", 4, true, true, false, 0) ||
+        !dictionary->Remove("x", "x") || !dictionary->SetVersion("")) {
+      std::exit(1);
+    }
+    dictionary->SetPropertyPayload(
+        ::i18n_input::engine::engine_testing::ChunkOfBytes("property"));
+    const std::string persisted = ut::PersistedBytes(*dictionary);
+    write(prefix, class_name, persisted);
+    for (uint32_t major = 0; major <= 2; ++major) {
+      ut::FileContents contents;
+      contents.major_version = major;
+      contents.minor_version = 1;
+      contents.dictionary_count = 9;
+      contents.last_sync_time = 7;
+      contents.property_payload = "property";
+      contents.entries = {entry("ab", "x", 3, true, true, 0),
+                          entry("ab", "yz", 2, false, false, 1),
+                          entry("abc", "x", 0, true, true, 0),
+                          entry("x", "x", 4, false, false, 2)};
+      write(prefix + "_legacy_" + std::to_string(major), class_name,
+            ut::UserDictionaryFile(class_name, contents));
+    }
+    // Cut inside the header, the metadata and the mutable section.
+    write("repro-" + prefix + "-cut-header", class_name,
+          persisted.substr(0, 12));
+    write("repro-" + prefix + "-cut-meta-data", class_name,
+          persisted.substr(0, 24));
+    write("repro-" + prefix + "-cut-mutable-section", class_name,
+          persisted.substr(0, persisted.size() - 12));
+  }
+}
+
 // A data scheme with an entry of each location kind, and setting schemes
 // stored under a version with and without the plain engine id.
 void EnrolmentSchemes() {
@@ -2695,6 +2769,7 @@ int main(int argc, char** argv) {
   KoreanTokenDictionaries();
   MutableDictionaries();
   CharacterTokenDictionaries();
+  UserDictionaries();
   EnrolmentSchemes();
   BreadthFirstSearches();
   return 0;
