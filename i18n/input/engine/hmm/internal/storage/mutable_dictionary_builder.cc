@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "i18n/input/engine/hmm/internal/storage/mutable_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_utils.h"
 #include "i18n/input/engine/lib/internal/phrase_table.h"
 #include "i18n/input/engine/lib/internal/range_table.h"
 
@@ -17,11 +18,6 @@ const auto kMutableDictionaryBuilderRegistration =
     RegisterDictionaryBuilder<MutableDictionaryBuilder>(
         MutableDictionaryBuilder::kClassName, MutableDictionary::kClassName,
         __FILE__);
-
-// The value trie keeps the range word, the value payload and, when kept,
-// the 16-bit fingerprint.
-constexpr int kRangeWordBytes = 4;
-constexpr int kFingerprintBytes = 2;
 
 }  // namespace
 
@@ -85,16 +81,22 @@ DictionaryInterface* AddEntries(
 
 DictionaryInterface* MutableDictionaryBuilder::Build(
     const Options& options, std::vector<Entry>* entries) {
+  // A value trie value is the range word, the value payload and, when kept,
+  // the 16-bit fingerprint.
+  constexpr int kRangeWord =
+      static_cast<int>(mutable_dictionary_internal::kRangeWordBytes);
+  constexpr int kFingerprint =
+      static_cast<int>(mutable_dictionary_internal::kFingerprintBytes);
   using mutable_dictionary_builder_internal::BuildEmptyTrie;
   using mutable_dictionary_builder_internal::FromKeySetOptions;
   TrieBuilderInterface::Options key_trie_options;
-  FromKeySetOptions(options.key_set_options, kRangeWordBytes,
+  FromKeySetOptions(options.key_set_options, kRangeWord,
                     &key_trie_options);
   TrieBuilderInterface::Options value_trie_options;
   FromKeySetOptions(
       options.value_set_options,
-      options.value_payload_size + kRangeWordBytes +
-          (options.enable_value_fingerprint ? kFingerprintBytes : 0),
+      options.value_payload_size + kRangeWord +
+          (options.enable_value_fingerprint ? kFingerprint : 0),
       &value_trie_options);
   std::unique_ptr<TrieInterface> key_trie =
       BuildEmptyTrie(options.key_set_options.trie_type, key_trie_options);
@@ -104,10 +106,10 @@ DictionaryInterface* MutableDictionaryBuilder::Build(
   auto value_key_ranges = std::make_unique<RangeTable>();
   std::unique_ptr<PhraseTableInterface> key_value_phrases =
       mutable_dictionary_builder_internal::NewFixedPhraseTable(
-          int64_t{options.key_value_payload_size} + kRangeWordBytes);
+          int64_t{options.key_value_payload_size} + kRangeWord);
   std::unique_ptr<PhraseTableInterface> value_key_phrases =
       mutable_dictionary_builder_internal::NewFixedPhraseTable(
-          kRangeWordBytes);
+          kRangeWord);
   if (key_trie == nullptr || value_trie == nullptr ||
       !key_value_ranges->Initialize() || !value_key_ranges->Initialize() ||
       !key_value_phrases->Initialize() || !value_key_phrases->Initialize()) {

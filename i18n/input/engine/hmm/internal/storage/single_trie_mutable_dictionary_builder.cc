@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_builder.h"
+#include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/single_trie_mutable_dictionary.h"
 #include "i18n/input/engine/lib/internal/phrase_table.h"
 #include "i18n/input/engine/lib/internal/range_table.h"
@@ -19,22 +20,23 @@ const auto kSingleTrieMutableDictionaryBuilderRegistration =
         SingleTrieMutableDictionaryBuilder::kClassName,
         SingleTrieMutableDictionary::kClassName, __FILE__);
 
-// A trie value is the range word, then the fingerprint when kept; a phrase
-// the node id of the key, of the value, then the key-value payload.
-constexpr int kSingleTrieRangeWordBytes = 4;
-constexpr int kSingleTrieFingerprintBytes = 2;
+// A phrase holds the node ids of the key and of the value before the
+// key-value payload.
 constexpr int kSingleTriePhraseNodeBytes = 8;
 
 }  // namespace
 
 DictionaryInterface* SingleTrieMutableDictionaryBuilder::Build(
     const Options& options, std::vector<Entry>* entries) {
+  // A trie value is the range word, then the fingerprint when kept.
+  const int value_size = static_cast<int>(
+      mutable_dictionary_internal::kRangeWordBytes +
+      (options.enable_value_fingerprint
+           ? mutable_dictionary_internal::kFingerprintBytes
+           : 0));
   TrieBuilderInterface::Options trie_options;
   mutable_dictionary_builder_internal::FromKeySetOptions(
-      options.key_set_options,
-      kSingleTrieRangeWordBytes +
-          (options.enable_value_fingerprint ? kSingleTrieFingerprintBytes : 0),
-      &trie_options);
+      options.key_set_options, value_size, &trie_options);
   std::unique_ptr<TrieInterface> trie =
       mutable_dictionary_builder_internal::BuildEmptyTrie(
           options.key_set_options.trie_type, trie_options);

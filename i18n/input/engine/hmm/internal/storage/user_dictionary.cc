@@ -42,14 +42,14 @@ constexpr uint64_t kVersionHeaderBytes = sizeof(DataVersionHeader);
 constexpr uint64_t kLegacyCountsBytes = 16;
 constexpr int kWeakestKeyType = 2;
 constexpr int kExpectedKeyValuePayloadBytes = 6;
-constexpr int kRecentDays = 62;
+constexpr int kCompactionRecentDays = 62;
 // Beyond this many removals compaction rebuilds instead.
 constexpr size_t kMaxRemovalsInPlace = 40000;
-constexpr uint32_t kModifiedBit = 1u << 31;
-constexpr uint32_t kAllFullTokensBit = 1u << 30;
+constexpr uint32_t kPayloadModifiedBit = 1u << 31;
+constexpr uint32_t kPayloadAllFullTokensBit = 1u << 30;
 
 // Both layouts: a little-endian word, then the uint16 update day.
-class PayloadEncoderBase : public PayloadEncoderInterface {
+class UserDictionaryPayloadEncoder : public PayloadEncoderInterface {
  public:
   bool WriteToPayload(int count, bool modified, bool all_full_tokens,
                       bool target_key, uint16_t update_day, int key_type,
@@ -63,8 +63,8 @@ class PayloadEncoderBase : public PayloadEncoderInterface {
     if (bytes == nullptr) return false;
     uint32_t word = Pack(count < 0 ? 0u : static_cast<uint32_t>(count),
                          target_key, key_type);
-    if (all_full_tokens) word |= kAllFullTokensBit;
-    if (modified) word |= kModifiedBit;
+    if (all_full_tokens) word |= kPayloadAllFullTokensBit;
+    if (modified) word |= kPayloadModifiedBit;
     std::memcpy(bytes, &word, sizeof(word));
     std::memcpy(bytes + sizeof(word), &update_day, sizeof(update_day));
     return true;
@@ -81,8 +81,8 @@ class PayloadEncoderBase : public PayloadEncoderInterface {
       if (payload.GetSize() < sizeof(word) + sizeof(*update_day)) return false;
       std::memcpy(update_day, bytes + sizeof(word), sizeof(*update_day));
     }
-    const bool all_full = (word & kAllFullTokensBit) != 0;
-    if (modified != nullptr) *modified = (word & kModifiedBit) != 0;
+    const bool all_full = (word & kPayloadAllFullTokensBit) != 0;
+    if (modified != nullptr) *modified = (word & kPayloadModifiedBit) != 0;
     if (all_full_tokens != nullptr) *all_full_tokens = all_full;
     Unpack(word, all_full, count, target_key, key_type);
     return true;
@@ -98,7 +98,7 @@ class PayloadEncoderBase : public PayloadEncoderInterface {
 
 // Majors 2 and 3 and every new dictionary: count in bits 0-26, target-key
 // flag in 27, key type in 28-29.
-class PayloadEncoderV21 : public PayloadEncoderBase {
+class PayloadEncoderV21 : public UserDictionaryPayloadEncoder {
   static constexpr uint32_t kMaxCount = 0x7FFFFFF;
 
   uint32_t Pack(uint32_t count, bool target_key, int key_type) const override {
@@ -115,7 +115,7 @@ class PayloadEncoderV21 : public PayloadEncoderBase {
 
 // Majors 0 and 1: a 30-bit count; no target-key flag, and the key type
 // follows the all-full-tokens flag.
-class PayloadEncoderV10 : public PayloadEncoderBase {
+class PayloadEncoderV10 : public UserDictionaryPayloadEncoder {
   static constexpr uint32_t kMaxCount = 0x3FFFFFFF;
 
   uint32_t Pack(uint32_t count, bool target_key, int key_type) const override {
@@ -129,15 +129,15 @@ class PayloadEncoderV10 : public PayloadEncoderBase {
   }
 };
 
-bool HasVersion(const DataVersionHeader& header) {
+bool HeaderHasVersion(const DataVersionHeader& header) {
   return header.checksum != 0;
 }
 
-bool IsLegacyMajor(uint32_t major_version) {
+bool IsLegacyUserDictionaryMajor(uint32_t major_version) {
   return major_version < UserDictionary::kCurrentMajorVersion;
 }
 
-DataVersionHeader MakeHeader(uint32_t major_version, uint32_t minor_version) {
+DataVersionHeader MakeVersionHeader(uint32_t major_version, uint32_t minor_version) {
   DataVersionHeader header;
   header.major_version = major_version;
   header.minor_version = minor_version;
@@ -153,7 +153,7 @@ void LogUnsupportedVersionFormat(const std::string& version) {
              << version;
 }
 
-bool ParseDecimalUint32(absl::string_view text, uint32_t* number) {
+bool ParseVersionNumber(absl::string_view text, uint32_t* number) {
   if (text.empty() || text.size() > 10) return false;
   uint64_t value = 0;
   for (const char c : text) {
@@ -166,7 +166,7 @@ bool ParseDecimalUint32(absl::string_view text, uint32_t* number) {
 }
 
 // A private copy of the bytes; empty for none.
-MemoryChunk ChunkOfBytes(const std::string& bytes) {
+MemoryChunk CopyOfBytes(const std::string& bytes) {
   MemoryChunk chunk;
   if (!bytes.empty() && chunk.Resize(bytes.size()) &&
       chunk.GetBasePointer() != nullptr) {
@@ -175,7 +175,7 @@ MemoryChunk ChunkOfBytes(const std::string& bytes) {
   return chunk;
 }
 
-absl::Status LoadFailure(absl::string_view message) {
+absl::Status UserDictionaryLoadFailure(absl::string_view message) {
   return absl::InternalError(message);
 }
 
@@ -294,7 +294,7 @@ absl::StatusOr<size_t> UserDictionary::LoadFromMemoryChunk(
 
 absl::StatusOr<size_t> UserDictionary::TryLoadFromMemoryChunk(
     const MemoryChunk& chunk) {
-  if (chunk.GetSize() == 0) return LoadFailure("Empty chunk.");
+  if (chunk.GetSize() == 0) return UserDictionaryLoadFailure("Empty chunk.");
   Parts parts;
   const absl::StatusOr<size_t> used = InternalLoad(chunk, &parts);
   if (!used.ok()) return used;
@@ -314,7 +314,7 @@ absl::StatusOr<size_t> UserDictionary::InternalLoad(const MemoryChunk& chunk,
   const char* const bytes = chunk.GetConstBasePointer();
   if (bytes == nullptr || chunk.GetSize() < kVersionHeaderBytes) {
     LOG(ERROR) << "Failed to read header.";
-    return LoadFailure("Failed to read header.");
+    return UserDictionaryLoadFailure("Failed to read header.");
   }
   DataVersionHeader& header = parts->header;
   std::memcpy(&header.checksum, bytes, 8);
@@ -330,17 +330,17 @@ absl::StatusOr<size_t> UserDictionary::InternalLoad(const MemoryChunk& chunk,
                << " vs. latest supported: " << kCurrentMajorVersion
                << ", checksum: " << header.checksum
                << " vs. expected: " << expected;
-    return LoadFailure("Unsupported header version.");
+    return UserDictionaryLoadFailure("Unsupported header version.");
   }
   parts->encoder =
       user_dictionary_internal::NewPayloadEncoder(header.major_version);
 
-  if (IsLegacyMajor(header.major_version)) {
+  if (IsLegacyUserDictionaryMajor(header.major_version)) {
     LegacyMetaData legacy;
     if (storage_utils::LoadModelWithVersionFromMemoryChunkAligned(
             chunk, header, kUserDictionaryAlignment, &position, &legacy) ==
         0) {
-      return LoadFailure("Failed to read meta_data.");
+      return UserDictionaryLoadFailure("Failed to read meta_data.");
     }
     ConvertLegacyMetaData(legacy, &parts->meta_data);
   } else {
@@ -349,13 +349,13 @@ absl::StatusOr<size_t> UserDictionary::InternalLoad(const MemoryChunk& chunk,
             bytes, chunk.GetSize(), kUserDictionaryAlignment, &position,
             &serialized) ||
         !parts->meta_data.ParseFromString(serialized)) {
-      return LoadFailure("Failed to read meta_data.");
+      return UserDictionaryLoadFailure("Failed to read meta_data.");
     }
   }
 
   parts->dictionary.reset(CreateUnderlyingMutableDictionary());
   if (parts->dictionary == nullptr) {
-    return LoadFailure("Failed to load mutable dictionary.");
+    return UserDictionaryLoadFailure("Failed to load mutable dictionary.");
   }
   if (parts->meta_data.use_payload_encoder()) {
     parts->dictionary->SetPayloadEncoder(parts->encoder.get());
@@ -363,15 +363,15 @@ absl::StatusOr<size_t> UserDictionary::InternalLoad(const MemoryChunk& chunk,
   if (storage_utils::LoadModelWithVersionFromMemoryChunkAligned(
           chunk, header, kUserDictionaryAlignment, &position,
           parts->dictionary.get()) == 0) {
-    return LoadFailure("Failed to load mutable dictionary.");
+    return UserDictionaryLoadFailure("Failed to load mutable dictionary.");
   }
   if (parts->dictionary->GetBytesPerKeyValuePayload() !=
       kExpectedKeyValuePayloadBytes) {
-    return LoadFailure("Key-value payload size check failure.");
+    return UserDictionaryLoadFailure("Key-value payload size check failure.");
   }
   parts->editor = parts->dictionary->Edit();
   if (parts->editor == nullptr) {
-    return LoadFailure("Failed to create editor.");
+    return UserDictionaryLoadFailure("Failed to create editor.");
   }
   return static_cast<size_t>(position);
 }
@@ -424,9 +424,9 @@ void UserDictionary::FillDefaultOptions(
 }
 
 DataVersionHeader UserDictionary::HeaderToWrite() const {
-  return HasVersion(header_)
+  return HeaderHasVersion(header_)
              ? header_
-             : MakeHeader(kCurrentMajorVersion, kCurrentMinorVersion);
+             : MakeVersionHeader(kCurrentMajorVersion, kCurrentMinorVersion);
 }
 
 bool UserDictionary::Persist(StoragePersisterInterface* persister) const {
@@ -437,11 +437,11 @@ bool UserDictionary::Persist(StoragePersisterInterface* persister) const {
       !persister->Append(&header.minor_version, 4)) {
     return false;
   }
-  if (IsLegacyMajor(header.major_version)) {
+  if (IsLegacyUserDictionaryMajor(header.major_version)) {
     LegacyMetaData legacy;
     legacy.dictionary_count = meta_data_.dictionary_count();
     legacy.last_sync_time = meta_data_.last_sync_time();
-    legacy.property_payload = ChunkOfBytes(meta_data_.property_payload());
+    legacy.property_payload = CopyOfBytes(meta_data_.property_payload());
     if (!legacy.Persist(persister, header)) return false;
   } else if (!buffer_utils::PersistStringAligned(meta_data_.SerializeAsString(),
                                                  kUserDictionaryAlignment,
@@ -462,9 +462,9 @@ size_t UserDictionary::GetSerializedSizeInBytes() const {
 size_t UserDictionary::SerializedSizeUnder(
     const DataVersionHeader& header) const {
   size_t meta_data_size = 0;
-  if (IsLegacyMajor(header.major_version)) {
+  if (IsLegacyUserDictionaryMajor(header.major_version)) {
     LegacyMetaData legacy;
-    legacy.property_payload = ChunkOfBytes(meta_data_.property_payload());
+    legacy.property_payload = CopyOfBytes(meta_data_.property_payload());
     meta_data_size = legacy.GetSerializedSizeInBytes(header);
   } else {
     meta_data_size = buffer_utils::PaddedSize(4 + meta_data_.ByteSizeLong(),
@@ -476,14 +476,14 @@ size_t UserDictionary::SerializedSizeUnder(
 }
 
 std::string UserDictionary::GetVersion() const {
-  if (!HasVersion(header_)) return "";
+  if (!HeaderHasVersion(header_)) return "";
   return absl::StrCat(header_.major_version, ".", header_.minor_version);
 }
 
 bool UserDictionary::SetVersion(const std::string& version) {
-  if (HasVersion(header_)) return false;
+  if (HeaderHasVersion(header_)) return false;
   if (version.empty()) {
-    header_ = MakeHeader(kCurrentMajorVersion, kCurrentMinorVersion);
+    header_ = MakeVersionHeader(kCurrentMajorVersion, kCurrentMinorVersion);
     return true;
   }
   const std::vector<absl::string_view> parts = absl::StrSplit(version, '.');
@@ -491,13 +491,13 @@ bool UserDictionary::SetVersion(const std::string& version) {
   uint32_t minor_version = 0;
   // A fresh or cleared dictionary holds V21 payloads, which majors 0 and 1
   // would read as V10; majors above 3 do not load at all.
-  if (parts.size() != 2 || !ParseDecimalUint32(parts[0], &major_version) ||
-      !ParseDecimalUint32(parts[1], &minor_version) || major_version < 2 ||
+  if (parts.size() != 2 || !ParseVersionNumber(parts[0], &major_version) ||
+      !ParseVersionNumber(parts[1], &minor_version) || major_version < 2 ||
       major_version > kCurrentMajorVersion) {
     LogUnsupportedVersionFormat(version);
     return false;
   }
-  header_ = MakeHeader(major_version, minor_version);
+  header_ = MakeVersionHeader(major_version, minor_version);
   return true;
 }
 
@@ -602,7 +602,7 @@ bool UserDictionary::GetPropertyPayload(MemoryChunk* payload) const {
   if (payload == nullptr) return true;
   const std::string& stored = meta_data_.property_payload();
   if (meta_data_.has_property_payload() && !stored.empty()) {
-    *payload = ChunkOfBytes(stored);
+    *payload = CopyOfBytes(stored);
   } else if (payload->GetSize() > 0 && payload->GetBasePointer() != nullptr) {
     std::memset(payload->GetBasePointer(), 0, payload->GetSize());
   }
@@ -829,7 +829,7 @@ bool UserDictionary::Clear() {
 }
 
 bool UserDictionary::Compact(size_t max_size) {
-  return CompactInternal(max_size, static_cast<int>(Today()) - kRecentDays);
+  return CompactInternal(max_size, static_cast<int>(Today()) - kCompactionRecentDays);
 }
 
 bool UserDictionary::CompareEntry(const Entry& a, const Entry& b) {
@@ -875,7 +875,7 @@ bool UserDictionary::CompactInternal(size_t max_size, int oldest_recent_day) {
   // that version's, and counts what it keeps.
   const DataVersionHeader header = header_;
   if (!Clear()) return false;
-  if (HasVersion(header) && header.major_version >= 2) header_ = header;
+  if (HeaderHasVersion(header) && header.major_version >= 2) header_ = header;
   uint64_t dictionary_count = 0;
   MemoryChunk payload;
   for (size_t i = 0; i < keep; ++i) {
