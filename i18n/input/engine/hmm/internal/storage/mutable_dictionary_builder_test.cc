@@ -1,5 +1,6 @@
 #include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_builder.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,50 @@ TEST_P(MutableDictionaryBuildersTest, RefusesTriesWithoutBuilderAndBadEntries) {
   EntryList wrong_payload;
   wrong_payload.Add("a", "x", "abcdef").Add("b", "x", "abc");
   EXPECT_EQ(Build(UserDictionaryOptions(), &wrong_payload), nullptr);
+}
+
+// The parts after the metadata: tries and tables sized as the dictionaries
+// the test helpers put together by hand (tries with 4-byte key values and
+// room for the payload and fingerprint on the value side).
+std::string PartsAfterMetaData(const std::string& image) {
+  uint32_t length = 0;
+  if (image.size() < 4) return "";
+  std::memcpy(&length, image.data(), 4);
+  const size_t parts = (4 + size_t{length} + 7) / 8 * 8;
+  return parts <= image.size() ? image.substr(parts) : "";
+}
+
+TEST_P(MutableDictionaryBuildersTest, SizesTriesAndPhraseTablesFromOptions) {
+  for (const bool fingerprints : {true, false}) {
+    SCOPED_TRACE(fingerprints);
+    BuilderOptions options = UserDictionaryOptions();
+    options.key_set_options.reserved_char = 0;  // as the helpers' tries
+    options.enable_value_fingerprint = fingerprints;
+    options.value_payload_size = 2;
+    EntryList none;
+    std::unique_ptr<DictionaryInterface> built = Build(options, &none);
+    ASSERT_NE(built, nullptr);
+    mutable_dictionary_testing::EmptyDictionaryOptions by_hand;
+    by_hand.key_value_payload_bytes = 6;
+    by_hand.value_payload_bytes = 2;
+    by_hand.value_fingerprints = fingerprints;
+    by_hand.variable_length_tries = true;
+    std::unique_ptr<MutableDictionaryInterface> expected;
+    if (std::string(GetParam().dictionary_name) == "MutableDictionary") {
+      expected = mutable_dictionary_testing::MakeEmptyMutableDictionary(by_hand);
+    } else {
+      expected =
+          mutable_dictionary_testing::MakeEmptySingleTrieMutableDictionary(
+              by_hand);
+    }
+    ASSERT_NE(expected, nullptr);
+    const std::string parts = PartsAfterMetaData(
+        mutable_dictionary_testing::PersistedImage(*expected));
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(PartsAfterMetaData(mutable_dictionary_testing::PersistedImage(
+                  dynamic_cast<const MutableDictionaryInterface&>(*built))),
+              parts);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
