@@ -2324,6 +2324,11 @@ void InputEngineComposedAndLoudsModels() {
   short_words.last_words.pop_back();
   Write(target, "repro-louds-reverse-last-words-short",
         damaged_reverse(short_words));
+  lm::LoudsReverseNgramModelImage zero_width_index = reverse;
+  zero_width_index.run_lengths.assign(reverse.run_lengths.size(), 0);
+  zero_width_index.announced_run_count = 0xFFFFFFFF;
+  Write(target, "repro-louds-reverse-index-count-unbacked",
+        damaged_reverse(zero_width_index));
 
   const lm::WordIdTableDescription words = lm::SmallWordIdTable();
   lm::BigramModelDescription bigrams;

@@ -384,10 +384,15 @@ std::string LoudsReverseNgramModelBytes(
     last_words = louds_trie_testing::StoredSimpleArray<
         typename LastWordArray::value_type>(image.last_words);
   }
+  std::string run_lengths =
+      engine_testing::StoredBytes(FlatVector<32>(image.run_lengths));
+  if (image.announced_run_count.has_value()) {
+    // The count is the first field of the stored vector.
+    const uint32_t count = *image.announced_run_count;
+    std::memcpy(run_lengths.data(), &count, sizeof(count));
+  }
   return LoudsMetadataBytes(image.metadata) +
-         CodeChunkBytes(image.backoff_codes) +
-         engine_testing::StoredBytes(FlatVector<32>(image.run_lengths)) +
-         last_words + CodeChunkBytes(image.ngram_codes) +
+         CodeChunkBytes(image.backoff_codes) + run_lengths + last_words + CodeChunkBytes(image.ngram_codes) +
          louds_trie_testing::StoredLoudsTrieOf<LastWordArray>(image.trie) +
          WordIdTableBytes(image.words);
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -181,6 +182,9 @@ struct LoudsReverseNgramModelImage {
   proto::LoudsNGramModelMetadata metadata;
   std::vector<uint8_t> backoff_codes;  // one per node
   std::vector<uint32_t> run_lengths;   // one per node
+  // When set, the index vector's header announces this many entries instead
+  // (its words stay those of run_lengths).
+  std::optional<uint32_t> announced_run_count;
   std::vector<uint32_t> last_words;    // the runs in node order
   std::vector<uint8_t> ngram_codes;    // one per last word
   louds_trie_testing::LoudsTrieImage trie;

@@ -252,6 +252,30 @@ LoudsReverseNgramModelReader<LastWordArray, EdgeArray>::LoadFromMemoryChunk(
       run_lengths.size() == 0) {
     return LoadError("Failed to read index number vector.");
   }
+  auto last_words = std::make_unique<LastWordArray>();
+  if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
+          chunk, 8, &position, last_words.get()) == 0) {
+    return LoadError("Failed to read last word index array.");
+  }
+  MemoryChunk ngram_codes;
+  if (!ReadCodeChunk(chunk, &position, &ngram_codes) ||
+      ngram_codes.GetSize() < last_words->size()) {
+    return LoadError("Failed to read ngram score chunk.");
+  }
+  auto trie = std::make_unique<Trie>();
+  if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
+          chunk, 8, &position, trie.get()) == 0) {
+    return LoadError("Failed to read louds trie.");
+  }
+  std::unique_ptr<WordIDTable> word_ids = ReadWordIdTable(chunk, &position);
+  if (word_ids == nullptr) return LoadError("Failed to read word id table.");
+  // Every node reached has its run and its backoff code. Zero-width run
+  // lengths take no bytes, so only the trie bounds their count: it is
+  // checked before the running ends are allocated.
+  const uint64_t node_count = static_cast<uint64_t>(trie->num_nodes());
+  if (run_lengths.size() != node_count) {
+    return LoadError("Failed to read index number vector.");
+  }
   std::vector<uint32_t> ends(run_lengths.size());
   uint64_t total = 0;
   for (uint32_t i = 0; i < run_lengths.size(); ++i) {
@@ -265,28 +289,8 @@ LoudsReverseNgramModelReader<LastWordArray, EdgeArray>::LoadFromMemoryChunk(
   if (!run_ends->Build(ends)) {
     return LoadError("Failed to read index number vector.");
   }
-  auto last_words = std::make_unique<LastWordArray>();
-  if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
-          chunk, 8, &position, last_words.get()) == 0) {
-    return LoadError("Failed to read last word index array.");
-  }
-  MemoryChunk ngram_codes;
-  if (!ReadCodeChunk(chunk, &position, &ngram_codes) ||
-      total > last_words->size() ||
-      ngram_codes.GetSize() < last_words->size()) {
+  if (total > last_words->size()) {
     return LoadError("Failed to read ngram score chunk.");
-  }
-  auto trie = std::make_unique<Trie>();
-  if (engine::storage_utils::LoadModelFromMemoryChunkAligned(
-          chunk, 8, &position, trie.get()) == 0) {
-    return LoadError("Failed to read louds trie.");
-  }
-  std::unique_ptr<WordIDTable> word_ids = ReadWordIdTable(chunk, &position);
-  if (word_ids == nullptr) return LoadError("Failed to read word id table.");
-  // Every node reached has its run and its backoff code.
-  const uint64_t node_count = static_cast<uint64_t>(trie->num_nodes());
-  if (run_ends->size() < node_count) {
-    return LoadError("Failed to read index number vector.");
   }
   if (backoff_codes.GetSize() < node_count) {
     return LoadError("Failed to read backoff score chunk.");

@@ -173,6 +173,14 @@ TEST(LoudsReverseNgramModelLoadTest, RefusesDamagedModels) {
   cases.push_back({"index vector shorter than the nodes", sound,
                    "Failed to read index number vector."});
   cases.back().image.run_lengths.pop_back();
+  // Zero-width entries take no bytes: only the trie bounds their count.
+  cases.push_back({"zero-width index vector announcing 2^32 - 1 entries",
+                   sound, "Failed to read index number vector."});
+  cases.back().image.run_lengths.assign(sound.run_lengths.size(), 0);
+  cases.back().image.announced_run_count = 0xFFFFFFFF;
+  cases.push_back({"index vector longer than the nodes", sound,
+                   "Failed to read index number vector."});
+  cases.back().image.run_lengths.push_back(0);
   cases.push_back({"max order 1", sound, "Parse meta data failed."});
   cases.back().image.metadata.set_max_order(1);
   cases.push_back({"last words shorter than the runs", sound,
