@@ -907,7 +907,8 @@ void UserDictionary::ConvertLegacyMetaData(
 }
 
 bool UserDictionary::ScoreLevel(int count, int* level) const {
-  const uint64_t dictionary_count = meta_data_.dictionary_count();
+  const uint64_t dictionary_count =
+      meta_data_.dictionary_count() + static_cast<uint64_t>(base_count_);
   if (count <= 0 || dictionary_count == 0) return false;
   const float probability = static_cast<float>(
       static_cast<double>(count) / static_cast<double>(dictionary_count));

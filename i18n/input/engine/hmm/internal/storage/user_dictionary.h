@@ -140,6 +140,12 @@ class UserDictionary : public DictionaryInterface {
                              bool* target_key, uint16_t* update_day,
                              int* key_type) const;
   uint64_t GetDictionaryCount() const;
+  // Added to the total count when counts become payload costs; negative
+  // values (from outside settings) count as 0.
+  void set_base_count(int32_t base_count) {
+    base_count_ = base_count < 0 ? 0 : base_count;
+  }
+  int32_t base_count() const { return base_count_; }
   uint64_t GetLastSyncTime() const;
   void SetLastSyncTime(uint64_t time);
   void SetPropertyPayload(const MemoryChunk& payload);
@@ -203,6 +209,7 @@ class UserDictionary : public DictionaryInterface {
 
   mutable absl::Mutex mutex_;
   bool loaded_ = false;
+  int32_t base_count_ = 0;
   proto::UserDictionaryMetaData meta_data_;
   DataVersionHeader header_;
   std::unique_ptr<MutableDictionaryInterface> dictionary_;

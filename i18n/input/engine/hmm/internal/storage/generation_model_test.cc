@@ -1,0 +1,496 @@
+#include "i18n/input/engine/hmm/internal/storage/generation_model.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "absl/log/capture_sink.h"
+#include "absl/strings/str_cat.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "i18n/input/engine/hmm/internal/storage/dictionary_utils.h"
+#include "i18n/input/engine/hmm/internal/storage/generation_model_iterators.h"
+#include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
+#include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/user_dictionary_testing.h"
+#include "i18n/input/engine/hmm/proto/setting_scheme.pb.h"
+#include "i18n/input/engine/lib/internal/model_bytes_testing.h"
+
+namespace i18n_input {
+namespace engine {
+namespace hmm {
+namespace {
+
+using ::i18n_input::engine::engine_testing::ChunkOfBytes;
+using ::testing::ElementsAre;
+using EntryData = GenerationModelInterface::EntryData;
+using static_dictionary_testing::MakeSingleTrieStaticDictionary;
+using static_dictionary_testing::TestDictionaryOptions;
+using static_dictionary_testing::TestEntry;
+
+constexpr char kEngine[] = "E";
+constexpr char kUser[] = "u";
+
+// Hands out models registered under data ids, one reference per request.
+class FakeDataManager : public DataManagerInterface {
+ public:
+  ~FakeDataManager() override {
+    for (auto& [id, handle] : models_) handle->DecRef();
+  }
+  TaggedRefcountedPtr<DataModelInterface>* Add(
+      const std::string& data_id, std::unique_ptr<DataModelInterface> model) {
+    auto* handle = new TaggedRefcountedPtr<DataModelInterface>(model.release());
+    auto [it, inserted] = models_.emplace(data_id, handle);
+    if (!inserted) {
+      it->second->DecRef();
+      it->second = handle;
+    }
+    return handle;
+  }
+  bool EnrollData(const std::string&, const DataInfo&) override {
+    return false;
+  }
+  bool EnrollDataScheme(const std::string&) override { return false; }
+  bool InstallDataInStorage(const std::string&) override { return false; }
+  bool IsDataEnrolled(const std::string& id) override {
+    return models_.count(id) != 0;
+  }
+  bool WithdrawData(const std::string&) override { return false; }
+  bool WithdrawDataScheme(const std::string&) override { return false; }
+  const DataInfo* GetDataInfo(const std::string&) override { return nullptr; }
+  TaggedRefcountedPtr<DataModelInterface>* RefAndGetDataModel(
+      const std::string& data_id) override {
+    ++requests_;
+    auto found = models_.find(data_id);
+    if (found == models_.end()) return nullptr;
+    found->second->IncRef();
+    return found->second;
+  }
+  int requests() const { return requests_; }
+
+ private:
+  std::map<std::string, TaggedRefcountedPtr<DataModelInterface>*> models_;
+  int requests_ = 0;
+};
+
+struct DictionaryItem {
+  std::string data_id;
+  proto::DictionaryDataSetting::DictionaryType type;
+  proto::DataSourceType source;
+};
+
+std::string DictionarySettingOf(const std::vector<DictionaryItem>& items) {
+  proto::DictionaryDataSetting setting;
+  for (const DictionaryItem& item : items) {
+    auto* added = setting.add_item();
+    added->set_data_id(item.data_id);
+    added->set_dictionary_type(item.type);
+    added->set_data_source_type(item.source);
+  }
+  return setting.SerializeAsString();
+}
+
+// A value payload: cost byte, lm word id, flag byte.
+std::string ValuePayload(uint8_t cost, uint32_t lm_word_id, uint8_t flags) {
+  std::string bytes(8, '\0');
+  bytes[0] = static_cast<char>(cost);
+  bytes[1] = static_cast<char>(lm_word_id & 0xFF);
+  bytes[2] = static_cast<char>((lm_word_id >> 8) & 0xFF);
+  bytes[3] = static_cast<char>((lm_word_id >> 16) & 0xFF);
+  bytes[4] = static_cast<char>(flags);
+  return bytes;
+}
+
+bool HasMessage(const absl::CaptureLogSink& capture, const std::string& text) {
+  for (const std::string& message : capture.Messages()) {
+    if (message.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+class GenerationModelTest : public ::testing::Test {
+ protected:
+  GenerationModelTest()
+      : model_(&data_manager_, &setting_manager_, kEngine, kUser,
+               proto::DECODING_DICTIONARY_DATA_SETTING) {}
+
+  TaggedRefcountedPtr<DataModelInterface>* AddStatic(
+      const std::string& id, const std::vector<TestEntry>& entries,
+      const TestDictionaryOptions& options = TestDictionaryOptions()) {
+    auto dictionary = MakeSingleTrieStaticDictionary(entries, options);
+    EXPECT_NE(dictionary, nullptr);
+    return data_manager_.Add(id, std::move(dictionary));
+  }
+  // A user dictionary whose pairs have the counts given.
+  UserDictionary* AddUser(
+      const std::string& id,
+      const std::vector<std::pair<std::pair<std::string, std::string>, int>>&
+          pairs) {
+    std::unique_ptr<UserDictionary> dictionary =
+        user_dictionary_testing::NewUserDictionary("DoubleTrieUserDictionary");
+    EXPECT_NE(dictionary, nullptr);
+    if (dictionary == nullptr) return nullptr;
+    chunks_.push_back(std::make_unique<MemoryChunk>(
+        ChunkOfBytes(user_dictionary_testing::UserDictionaryFile(
+            "DoubleTrieUserDictionary", {}))));
+    EXPECT_TRUE(dictionary->LoadFromMemoryChunk(*chunks_.back(), "").ok());
+    for (const auto& [pair, count] : pairs) {
+      EXPECT_TRUE(dictionary->InsertOrUpdate(pair.first, pair.second, count,
+                                             true, true, false, 0));
+    }
+    UserDictionary* raw = dictionary.get();
+    data_manager_.Add(id, std::move(dictionary));
+    return raw;
+  }
+  void Configure(const std::vector<DictionaryItem>& items,
+                 const proto::GenerationModelSetting& setting =
+                     proto::GenerationModelSetting()) {
+    model_.OnSettingChanged(proto::GENERATION_MODEL_SETTING,
+                            setting.SerializeAsString());
+    model_.OnSettingChanged(proto::DECODING_DICTIONARY_DATA_SETTING,
+                            DictionarySettingOf(items));
+    model_.UpdateInterpolationQuota();
+  }
+  // The merged entries of one token query, as "word" -> entry.
+  std::vector<std::pair<std::string, EntryData>> TokenEntries(
+      absl::string_view token, int category = -1) {
+    std::vector<std::pair<std::string, EntryData>> result;
+    auto iterator = model_.GetTokenIterator(DictionaryInterface::kExactMatch);
+    if (!iterator->PushTokenString(category, token)) return result;
+    for (; !iterator->Done(); iterator->Next()) {
+      std::string word;
+      EntryData entry;
+      EXPECT_TRUE(iterator->GetWord(&word));
+      EXPECT_TRUE(iterator->GetEntryData(&entry));
+      result.emplace_back(word, entry);
+    }
+    return result;
+  }
+
+  FakeDataManager data_manager_;
+  SettingManager setting_manager_;
+  std::vector<std::unique_ptr<MemoryChunk>> chunks_;
+  GenerationModel model_;
+};
+
+TEST(WordScoreInterpolatorTest, DefaultWeightsAndSystemOnlyScores) {
+  WordScoreInterpolator interpolator;
+  EXPECT_NEAR(interpolator.log_user_weight(), -9.6158724f, 1e-5);
+  EXPECT_NEAR(interpolator.log_system_weight(), -0.1824282f, 1e-5);
+  EXPECT_NEAR(interpolator.log_optional_weight(), -1.7916261f, 1e-5);
+  const struct {
+    float value;
+    float expected;
+  } cases[] = {{-5.0f, -5.18243f}, {0.0f, -0.18243f}, {-20.0f, -20.1725f}};
+  for (const auto& c : cases) {
+    EntryData entry;
+    entry.value_score = c.value;
+    interpolator.InterpolateWordScore(&entry);
+    EXPECT_NEAR(entry.word_score, c.expected, 1e-5) << c.value;
+  }
+}
+
+TEST(WordScoreInterpolatorTest, QuotaUpdates) {
+  WordScoreInterpolator interpolator;
+  interpolator.UpdateQuota(0);
+  EXPECT_EQ(interpolator.quota(), 1u);
+  interpolator.UpdateQuota(1000);
+  const float user_weight = interpolator.log_user_weight();
+  EXPECT_GT(user_weight, -9.6f);
+  // beta = 0.2 / 3.2
+  EXPECT_NEAR(user_weight, std::log(0.2f / 3.2f), 1e-5);
+  interpolator.UpdateQuota(1000);
+  EXPECT_EQ(interpolator.log_user_weight(), user_weight);
+  interpolator.UpdateQuota(0);
+  EXPECT_EQ(interpolator.quota(), 1u);
+  EXPECT_NEAR(interpolator.log_user_weight(), -9.6158724f, 1e-5);
+  interpolator.set_expected_prob_to_beat(0.5f);
+  EXPECT_NEAR(interpolator.log_user_weight(), std::log(0.5f / 3.5f), 1e-5);
+}
+
+TEST(GenerationModelFunctionsTest, DataSourceMasks) {
+  const std::pair<int32_t, uint32_t> cases[] = {
+      {1, 2}, {2, 8}, {3, 4}, {4, 16}, {0, 1}, {5, 1}, {-1, 1}};
+  for (const auto& [type, mask] : cases) {
+    EXPECT_EQ(ConvertDataSourceTypeToMask(type), mask) << type;
+  }
+}
+
+TEST(GenerationModelFunctionsTest, FastLogSpaceAdd) {
+  EXPECT_NEAR(FastLogSpaceAdd(0.0f, -20.0f, -20.0f), 0.0f, 1e-6);
+  for (float x : {-20.0f, -7.5f, -1.0f, 0.0f, 3.0f}) {
+    EXPECT_NEAR(FastLogSpaceAdd(x, x, x), x + std::log(3.0f), 1e-4) << x;
+  }
+  const float a = -1.0f, b = -2.5f, c = -0.3f;
+  const float expected = std::log(std::exp(a) + std::exp(b) + std::exp(c));
+  const float orders[][3] = {{a, b, c}, {a, c, b}, {b, a, c},
+                             {b, c, a}, {c, a, b}, {c, b, a}};
+  for (const auto& order : orders) {
+    EXPECT_NEAR(FastLogSpaceAdd(order[0], order[1], order[2]), expected, 1e-4);
+  }
+}
+
+TEST_F(GenerationModelTest, SettingMessages) {
+  absl::CaptureLogSink capture;
+  model_.OnSettingChanged(proto::DECODING_DICTIONARY_DATA_SETTING,
+                          std::string("\xff\xff\xff", 3));
+  EXPECT_TRUE(HasMessage(capture, "Unable to parse dictionary setting string."));
+  EXPECT_EQ(model_.GetDictionaryNumber(), 0);
+  model_.OnSettingChanged(proto::GENERATION_MODEL_SETTING,
+                          std::string("\xff\xff\xff", 3));
+  EXPECT_TRUE(
+      HasMessage(capture, "Unable to parse generation model setting string."));
+
+  proto::GenerationModelSetting setting;
+  setting.add_dictionary_setting()->set_base_count(3);
+  auto* first = setting.add_dictionary_setting();
+  first->set_data_id("user");
+  first->set_expected_prob_to_beat(0.5f);
+  auto* second = setting.add_dictionary_setting();
+  second->set_data_id("user");
+  second->set_expected_prob_to_beat(0.25f);
+  UserDictionary* user = AddUser("user", {{{"ka", "KA"}, 2}});
+  capture.Clear();
+  Configure({{"user", proto::DictionaryDataSetting::USER_DICTIONARY,
+              proto::USER_DICTIONARY}},
+            setting);
+  EXPECT_TRUE(HasMessage(capture, "Missing data id in dictionary setting."));
+  EXPECT_TRUE(
+      HasMessage(capture, "Duplicated dictionary setting for data id: user"));
+  ASSERT_EQ(model_.interpolator_count(), 2);
+  EXPECT_EQ(model_.interpolator(1).expected_prob_to_beat(), 0.5f);
+  EXPECT_EQ(user->base_count(), 0);
+}
+
+TEST_F(GenerationModelTest, DictionaryListAndLookups) {
+  AddStatic("sys", {{"ka", "KA"}});
+  AddStatic("opt", {{"ki", "KI"}});
+  Configure({{"sys", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+              proto::SYSTEM_DICTIONARY},
+             {"missing", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+              proto::SYSTEM_DICTIONARY},
+             {"opt", proto::DictionaryDataSetting::OPTIONAL_DICTIONARY,
+              proto::CONTACT_DICTIONARY}});
+  EXPECT_EQ(model_.GetDictionaryNumber(), 2);
+  EXPECT_EQ(model_.GetDictionaryIndex("sys"), 0);
+  EXPECT_EQ(model_.GetDictionaryIndex("opt"), 1);
+  EXPECT_EQ(model_.GetDictionaryIndex("missing"), -1);
+  std::string data_id;
+  EXPECT_TRUE(model_.GetDictionaryDataId(1, &data_id));
+  EXPECT_EQ(data_id, "opt");
+  EXPECT_FALSE(model_.GetDictionaryDataId(2, &data_id));
+  EXPECT_FALSE(model_.GetDictionaryDataId(-1, &data_id));
+  const auto entries = TokenEntries("ki");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].first, "KI");
+  EXPECT_EQ(model_.GetPrimarySourceIndex(entries[0].second.entry_id), 1);
+  EXPECT_EQ(entries[0].second.data_source_mask, 4u);
+  std::string word;
+  EXPECT_FALSE(model_.GetWord((entries[0].second.entry_id & ~uint64_t{0xFF}) | 7,
+                              &word));
+}
+
+TEST_F(GenerationModelTest, DictionariesBeyondTheLimitAreLeftOut) {
+  AddStatic("sys", {{"ka", "KA"}});
+  std::vector<DictionaryItem> items;
+  for (int i = 0; i < GenerationModel::kMaxDictionaries + 2; ++i) {
+    items.push_back({"sys", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+                     proto::SYSTEM_DICTIONARY});
+  }
+  absl::CaptureLogSink capture;
+  Configure(items);
+  EXPECT_EQ(model_.GetDictionaryNumber(), GenerationModel::kMaxDictionaries);
+  EXPECT_TRUE(HasMessage(capture, "left out data id: sys"));
+}
+
+TEST_F(GenerationModelTest, ObsoleteDictionaryReloadsOnce) {
+  TaggedRefcountedPtr<DataModelInterface>* old_model =
+      AddStatic("sys", {{"ka", "KA"}});
+  proto::SettingScheme scheme;
+  auto* item = scheme.mutable_decoding_dictionary_data_setting()->add_item();
+  item->set_data_id("sys");
+  item->set_dictionary_type(proto::DictionaryDataSetting::SYSTEM_DICTIONARY);
+  ASSERT_TRUE(setting_manager_.EnrollSettingScheme(kEngine, kUser,
+                                                   scheme.SerializeAsString()));
+  model_.RefreshData();
+  ASSERT_EQ(model_.GetDictionaryNumber(), 1);
+  const int requests = data_manager_.requests();
+  model_.RefreshData();
+  EXPECT_EQ(data_manager_.requests(), requests);
+  // The manager marks the old model obsolete and makes a new one.
+  old_model->set_tag(TaggedRefcountedPtr<DataModelInterface>::kObsolete);
+  AddStatic("sys", {{"ka", "KB"}});
+  model_.RefreshData();
+  EXPECT_EQ(data_manager_.requests(), requests + 1);
+  const auto entries = TokenEntries("ka");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].first, "KB");
+  model_.RefreshData();
+  EXPECT_EQ(data_manager_.requests(), requests + 1);
+}
+
+TEST_F(GenerationModelTest, SystemAndUserEntriesMerge) {
+  TestDictionaryOptions options;
+  options.value_payloads = {{"KA", ValuePayload(50, 7, 2)},
+                            {"KX", ValuePayload(10, 8, 0)}};
+  AddStatic("sys", {{"ka", "KA", 20}, {"ka", "KX", 30}}, options);
+  AddUser("user", {{{"ka", "KA"}, 3}, {{"ka", "KU"}, 1}});
+  proto::GenerationModelSetting setting;
+  setting.set_user_dictionary_entry_count(99);
+  Configure({{"sys", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+              proto::SYSTEM_DICTIONARY},
+             {"user", proto::DictionaryDataSetting::USER_DICTIONARY,
+              proto::USER_DICTIONARY}},
+            setting);
+  const Quantizer quantizer;
+  const auto entries = TokenEntries("ka");
+  ASSERT_EQ(entries.size(), 3u);
+  std::map<std::string, EntryData> by_word(entries.begin(), entries.end());
+  const EntryData& shared = by_word.at("KA");
+  EXPECT_FALSE(shared.single_source);
+  EXPECT_EQ(model_.GetPrimarySourceIndex(shared.entry_id), 0);
+  EXPECT_FLOAT_EQ(shared.value_score, -quantizer.Decode(50));
+  EXPECT_FLOAT_EQ(shared.key_score, -quantizer.Decode(20));
+  EXPECT_NE(shared.user_key_score, EntryData::kInvalidScore);
+  EXPECT_FLOAT_EQ(shared.user_score, shared.user_key_score - shared.key_score);
+  EXPECT_EQ(shared.lm_word_id, 7);
+  EXPECT_EQ(shared.flags, 2u);
+  EXPECT_EQ(shared.user_dictionary_index, 1);
+  EXPECT_EQ(shared.data_source_mask, 2u);
+
+  const EntryData& user_only = by_word.at("KU");
+  EXPECT_TRUE(user_only.single_source);
+  EXPECT_EQ(model_.GetPrimarySourceIndex(user_only.entry_id), 1);
+  EXPECT_EQ(user_only.value_score, EntryData::kInvalidScore);
+  EXPECT_EQ(user_only.lm_word_id, 99);
+  // System term -23 plus the user dictionary's own interpolation.
+  const WordScoreInterpolator& interpolator = model_.interpolator(1);
+  EXPECT_EQ(interpolator.quota(), 4u);
+  EXPECT_NEAR(interpolator.log_dictionary_share(), 0.0f, 1e-6);
+  const float expected = std::log(
+      std::exp(-23.0f + interpolator.log_system_weight()) +
+      std::exp(-23.0f + interpolator.log_optional_weight()) +
+      std::exp(user_only.user_score + interpolator.log_user_weight()));
+  EXPECT_NEAR(user_only.word_score, expected, 1e-4);
+}
+
+TEST_F(GenerationModelTest, SystemCandidateWithEqualValueScoreNeedsKeyScore) {
+  TestDictionaryOptions options;
+  options.value_payloads = {{"KA", ValuePayload(40, 1, 0)}};
+  // Two system dictionaries giving the same word with equal value scores.
+  AddStatic("first", {{"ka", "KA", 10}}, options);
+  AddStatic("lower", {{"ka", "KA", 30}}, options);
+  AddStatic("higher", {{"ka", "KA", 5}}, options);
+  const Quantizer quantizer;
+  for (const auto& [second, key_cost, index] :
+       {std::make_tuple("lower", 10, 0), std::make_tuple("higher", 5, 1)}) {
+    SCOPED_TRACE(second);
+    Configure({{"first", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+                proto::SYSTEM_DICTIONARY},
+               {second, proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+                proto::SYSTEM_DICTIONARY}});
+    const auto entries = TokenEntries("ka");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_FLOAT_EQ(entries[0].second.key_score, -quantizer.Decode(key_cost));
+    EXPECT_EQ(model_.GetPrimarySourceIndex(entries[0].second.entry_id), index);
+  }
+}
+
+TEST_F(GenerationModelTest, FullWordsAndFingerprintCollisions) {
+  // "\x01" and "\x80\x81" chosen below only when their CRCs collide; else
+  // look for a colliding pair among short strings.
+  std::map<uint16_t, std::string> seen;
+  std::string first, second;
+  for (int i = 0; i < 70000 && first.empty(); ++i) {
+    const std::string word = absl::StrCat("w", i);
+    const uint16_t fingerprint = dictionary_utils::ValueFingerprint(word);
+    auto [it, inserted] = seen.emplace(fingerprint, word);
+    if (!inserted) {
+      first = it->second;
+      second = word;
+    }
+  }
+  ASSERT_FALSE(first.empty());
+  AddStatic("sys", {{"ka", first}, {"ka", second}, {"ka", "KA"}});
+  TestDictionaryOptions parts;
+  parts.values_are_full_words = false;
+  AddStatic("parts", {{"ka", "KA"}}, parts);
+  Configure({{"sys", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+              proto::SYSTEM_DICTIONARY},
+             {"parts", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+              proto::SYSTEM_DICTIONARY}});
+  std::vector<std::string> words;
+  for (const auto& [word, entry] : TokenEntries("ka")) {
+    words.push_back(absl::StrCat(word, entry.full_words ? "" : " part"));
+  }
+  EXPECT_THAT(words, ::testing::UnorderedElementsAre(first, second, "KA",
+                                                     "KA part"));
+
+  // The exact word lookup gives the full-word entry first.
+  auto iterator = model_.GetWordIterator(DictionaryInterface::kExactMatch);
+  ASSERT_TRUE(iterator->PushWord("KA"));
+  std::vector<bool> full_words;
+  for (; !iterator->Done(); iterator->Next()) {
+    EntryData entry;
+    ASSERT_TRUE(iterator->GetEntryData(&entry));
+    std::string word;
+    ASSERT_TRUE(iterator->GetWord(&word));
+    EXPECT_EQ(word, "KA");
+    full_words.push_back(entry.full_words);
+  }
+  EXPECT_THAT(full_words, ElementsAre(true, false));
+}
+
+TEST_F(GenerationModelTest, DepthFirstPushesAndPops) {
+  TestDictionaryOptions category_two;
+  category_two.token_category = 2;
+  AddStatic("two", {{"ka", "K2"}}, category_two);
+  TestDictionaryOptions category_three;
+  category_three.token_category = 3;
+  AddStatic("three", {{"ka", "K3"}}, category_three);
+  Configure({{"two", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+              proto::SYSTEM_DICTIONARY},
+             {"three", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+              proto::SYSTEM_DICTIONARY}});
+  const auto two = TokenEntries("ka", 2);
+  ASSERT_EQ(two.size(), 1u);
+  EXPECT_EQ(two[0].first, "K2");
+
+  auto iterator = model_.GetTokenIterator(DictionaryInterface::kPrefixMatch);
+  ASSERT_TRUE(iterator->PushTokenString(-1, "k"));
+  EXPECT_FALSE(iterator->Done());
+  EntryData before;
+  ASSERT_TRUE(iterator->GetEntryData(&before));
+  EXPECT_FALSE(iterator->PushTokenString(-1, "zz"));
+  EntryData after;
+  ASSERT_TRUE(iterator->GetEntryData(&after));
+  EXPECT_EQ(after.entry_id, before.entry_id);
+  iterator->Pop();
+  EXPECT_TRUE(iterator->Done());
+  EXPECT_FALSE(iterator->GetEntryData(&after));
+  std::string word;
+  EXPECT_FALSE(iterator->GetWord(&word));
+  ASSERT_TRUE(iterator->PushTokenString(-1, "k"));
+  EXPECT_FALSE(iterator->Done());
+}
+
+TEST_F(GenerationModelTest, TokenIdsDecodeTheKeyVarints) {
+  // Token ids 1, 300 as varints.
+  const std::string key("\x01\xac\x02", 3);
+  AddStatic("sys", {{key, "W"}});
+  Configure({{"sys", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+              proto::SYSTEM_DICTIONARY}});
+  auto iterator = model_.GetTokenIterator(DictionaryInterface::kExactMatch);
+  ASSERT_TRUE(iterator->PushTokenString(-1, key));
+  std::vector<uint64_t> ids;
+  ASSERT_TRUE(iterator->GetTokenIds(&ids));
+  EXPECT_THAT(ids, ElementsAre(1u, 300u));
+}
+
+}  // namespace
+}  // namespace hmm
+}  // namespace engine
+}  // namespace i18n_input
