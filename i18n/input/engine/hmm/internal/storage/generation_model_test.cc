@@ -15,6 +15,7 @@
 #include "i18n/input/engine/hmm/internal/storage/generation_model_iterators.h"
 #include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
 #include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/bfs_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/user_dictionary_testing.h"
 #include "i18n/input/engine/hmm/proto/setting_scheme.pb.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
@@ -400,8 +401,7 @@ TEST_F(GenerationModelTest, SystemCandidateWithEqualValueScoreNeedsKeyScore) {
 }
 
 TEST_F(GenerationModelTest, FullWordsAndFingerprintCollisions) {
-  // "\x01" and "\x80\x81" chosen below only when their CRCs collide; else
-  // look for a colliding pair among short strings.
+  // Two words whose fingerprints collide.
   std::map<uint16_t, std::string> seen;
   std::string first, second;
   for (int i = 0; i < 70000 && first.empty(); ++i) {
@@ -488,6 +488,110 @@ TEST_F(GenerationModelTest, TokenIdsDecodeTheKeyVarints) {
   std::vector<uint64_t> ids;
   ASSERT_TRUE(iterator->GetTokenIds(&ids));
   EXPECT_THAT(ids, ElementsAre(1u, 300u));
+}
+
+// The words at vertex 2 after the edges "a" (0-1) and "b" (1-2).
+std::vector<std::string> BFSWordsAtTwo(GenerationModelInterface::BFSIterator* it,
+                                      std::vector<EntryData>* data = nullptr) {
+  it->Add(-1, bfs_testing::Edge(0, 1, "a"));
+  it->PrepareEntries(1);
+  it->Add(-1, bfs_testing::Edge(1, 2, "b"));
+  std::vector<std::string> words;
+  for (it->PrepareEntries(2); !it->Done(); it->Next()) {
+    std::string word;
+    EntryData entry;
+    EXPECT_TRUE(it->GetWord(&word));
+    EXPECT_TRUE(it->GetEntryData(&entry));
+    words.push_back(word);
+    if (data != nullptr) data->push_back(entry);
+  }
+  return words;
+}
+
+TEST_F(GenerationModelTest, BreadthFirstEntriesAndLimit) {
+  AddStatic("sys", {{"ab", "W1"}, {"ab", "W2"}, {"ab", "W3"}, {"ab", "W4"},
+                    {"b", "W1"}});
+  Configure({{"sys", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+              proto::SYSTEM_DICTIONARY}});
+  GenerationModelInterface::BFSIteratorOptions options;
+  {
+    auto iterator = model_.GetBFSTokenIterator(options);
+    std::vector<EntryData> data;
+    const std::vector<std::string> words = BFSWordsAtTwo(iterator.get(), &data);
+    // W1 over "ab" from 0 and over "b" from 1 stays two entries.
+    EXPECT_THAT(words, ::testing::UnorderedElementsAre("W1", "W1", "W2", "W3",
+                                                       "W4"));
+    std::string word;
+    EntryData entry;
+    EXPECT_TRUE(iterator->Done());
+    EXPECT_FALSE(iterator->GetWord(&word));
+    EXPECT_FALSE(iterator->GetEntryData(&entry));
+    for (const EntryData& one : data) {
+      std::vector<lib::lattice::EdgeStub> path;
+      EXPECT_TRUE(iterator->GetReversedLatticeEdgePath(one.path_id, &path));
+      EXPECT_FALSE(path.empty());
+      float weight = 0;
+      EXPECT_FALSE(iterator->GetPathWeight(one.path_id | 0xFF, &weight));
+    }
+  }
+  options.max_entries = 3;
+  auto limited = model_.GetBFSTokenIterator(options);
+  EXPECT_EQ(BFSWordsAtTwo(limited.get()).size(), 3u);
+}
+
+TEST_F(GenerationModelTest, RankedBreadthFirstPrefersFullWords) {
+  TestDictionaryOptions parts;
+  parts.values_are_full_words = false;
+  AddStatic("parts", {{"ab", "P"}}, parts);
+  AddStatic("full", {{"ab", "F"}});
+  Configure({{"parts", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+              proto::SYSTEM_DICTIONARY},
+             {"full", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+              proto::SYSTEM_DICTIONARY}});
+  GenerationModelInterface::BFSIteratorOptions options;
+  options.max_entries = 10;
+  auto ranked = model_.GetBFSTokenIterator(options);
+  EXPECT_THAT(BFSWordsAtTwo(ranked.get()), ElementsAre("F", "P"));
+  // Unranked, the dictionaries are drained in list order.
+  options.max_entries = 0;
+  auto plain = model_.GetBFSTokenIterator(options);
+  EXPECT_THAT(BFSWordsAtTwo(plain.get()), ElementsAre("P", "F"));
+}
+
+class CountingPruner : public BFSPrunerInterface {
+ public:
+  explicit CountingPruner(int* resets) : resets_(resets) {}
+  bool CanPrune(int, int, float) const override { return false; }
+  void ResetFrom(int) override { ++*resets_; }
+
+ private:
+  int* const resets_;
+};
+
+class CountingPrunerFactory : public BFSPrunerFactoryInterface {
+ public:
+  BFSPrunerInterface* CreatePruner() override {
+    ++created;
+    return new CountingPruner(&resets);
+  }
+  int created = 0;
+  int resets = 0;
+};
+
+TEST_F(GenerationModelTest, PrunerPerDictionaryIterator) {
+  AddStatic("a", {{"ab", "A"}});
+  AddStatic("b", {{"ab", "B"}});
+  Configure({{"a", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+              proto::SYSTEM_DICTIONARY},
+             {"b", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+              proto::SYSTEM_DICTIONARY}});
+  CountingPrunerFactory factory;
+  auto iterator = model_.GetBFSTokenIterator({});
+  iterator->SetPrunerFactory(&factory);
+  EXPECT_EQ(factory.created, 2);
+  EXPECT_THAT(BFSWordsAtTwo(iterator.get()), ElementsAre("A", "B"));
+  iterator->ResetFrom(1);
+  EXPECT_EQ(factory.resets, 2);
 }
 
 }  // namespace
