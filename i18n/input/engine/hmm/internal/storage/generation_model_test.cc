@@ -182,15 +182,20 @@ TEST(WordScoreInterpolatorTest, DefaultWeightsAndSystemOnlyScores) {
   EXPECT_NEAR(interpolator.log_user_weight(), -9.6158724f, 1e-5);
   EXPECT_NEAR(interpolator.log_system_weight(), -0.1824282f, 1e-5);
   EXPECT_NEAR(interpolator.log_optional_weight(), -1.7916261f, 1e-5);
+  // The expected values have six significant digits, so -20.1725 stands
+  // for [-20.17255, -20.17245].
   const struct {
     float value;
     float expected;
-  } cases[] = {{-5.0f, -5.18243f}, {0.0f, -0.18243f}, {-20.0f, -20.1725f}};
+    float tolerance;
+  } cases[] = {{-5.0f, -5.18243f, 1e-5f},
+               {0.0f, -0.18243f, 1e-5f},
+               {-20.0f, -20.1725f, 5e-5f}};
   for (const auto& c : cases) {
     EntryData entry;
     entry.value_score = c.value;
     interpolator.InterpolateWordScore(&entry);
-    EXPECT_NEAR(entry.word_score, c.expected, 1e-5) << c.value;
+    EXPECT_NEAR(entry.word_score, c.expected, c.tolerance) << c.value;
   }
 }
 
