@@ -13,6 +13,7 @@
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/storage/dictionary_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/generation_model_iterators.h"
+#include "i18n/input/engine/hmm/internal/storage/generation_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
 #include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/bfs_testing.h"
@@ -31,68 +32,11 @@ using EntryData = GenerationModelInterface::EntryData;
 using static_dictionary_testing::MakeSingleTrieStaticDictionary;
 using static_dictionary_testing::TestDictionaryOptions;
 using static_dictionary_testing::TestEntry;
+using generation_model_testing::DictionaryItem;
+using generation_model_testing::DictionarySettingOf;
 
 constexpr char kEngine[] = "E";
 constexpr char kUser[] = "u";
-
-// Hands out models registered under data ids, one reference per request.
-class FakeDataManager : public DataManagerInterface {
- public:
-  ~FakeDataManager() override {
-    for (auto& [id, handle] : models_) handle->DecRef();
-  }
-  TaggedRefcountedPtr<DataModelInterface>* Add(
-      const std::string& data_id, std::unique_ptr<DataModelInterface> model) {
-    auto* handle = new TaggedRefcountedPtr<DataModelInterface>(model.release());
-    auto [it, inserted] = models_.emplace(data_id, handle);
-    if (!inserted) {
-      it->second->DecRef();
-      it->second = handle;
-    }
-    return handle;
-  }
-  bool EnrollData(const std::string&, const DataInfo&) override {
-    return false;
-  }
-  bool EnrollDataScheme(const std::string&) override { return false; }
-  bool InstallDataInStorage(const std::string&) override { return false; }
-  bool IsDataEnrolled(const std::string& id) override {
-    return models_.count(id) != 0;
-  }
-  bool WithdrawData(const std::string&) override { return false; }
-  bool WithdrawDataScheme(const std::string&) override { return false; }
-  const DataInfo* GetDataInfo(const std::string&) override { return nullptr; }
-  TaggedRefcountedPtr<DataModelInterface>* RefAndGetDataModel(
-      const std::string& data_id) override {
-    ++requests_;
-    auto found = models_.find(data_id);
-    if (found == models_.end()) return nullptr;
-    found->second->IncRef();
-    return found->second;
-  }
-  int requests() const { return requests_; }
-
- private:
-  std::map<std::string, TaggedRefcountedPtr<DataModelInterface>*> models_;
-  int requests_ = 0;
-};
-
-struct DictionaryItem {
-  std::string data_id;
-  proto::DictionaryDataSetting::DictionaryType type;
-  proto::DataSourceType source;
-};
-
-std::string DictionarySettingOf(const std::vector<DictionaryItem>& items) {
-  proto::DictionaryDataSetting setting;
-  for (const DictionaryItem& item : items) {
-    auto* added = setting.add_item();
-    added->set_data_id(item.data_id);
-    added->set_dictionary_type(item.type);
-    added->set_data_source_type(item.source);
-  }
-  return setting.SerializeAsString();
-}
 
 // A value payload: cost byte, lm word id, flag byte.
 std::string ValuePayload(uint8_t cost, uint32_t lm_word_id, uint8_t flags) {
@@ -171,7 +115,7 @@ class GenerationModelTest : public ::testing::Test {
     return result;
   }
 
-  FakeDataManager data_manager_;
+  generation_model_testing::InMemoryDataManager data_manager_;
   SettingManager setting_manager_;
   std::vector<std::unique_ptr<MemoryChunk>> chunks_;
   GenerationModel model_;
