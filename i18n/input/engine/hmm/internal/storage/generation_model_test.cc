@@ -215,6 +215,43 @@ TEST_F(GenerationModelTest, SettingMessages) {
   EXPECT_EQ(user->base_count(), 0);
 }
 
+TEST_F(GenerationModelTest, UserDictionariesGetTheirOwnInterpolators) {
+  AddStatic("sys", {{"ka", "KA"}});
+  UserDictionary* small = AddUser("small", {{{"ka", "A"}, 1}});
+  UserDictionary* large = AddUser("large", {{{"ka", "B"}, 3}});
+  proto::GenerationModelSetting setting;
+  auto* small_setting = setting.add_dictionary_setting();
+  small_setting->set_data_id("small");
+  small_setting->set_base_count(5);
+  auto* large_setting = setting.add_dictionary_setting();
+  large_setting->set_data_id("large");
+  // Outside data: a negative count is not used.
+  large_setting->set_base_count(-3);
+  Configure({{"small", proto::DictionaryDataSetting::USER_DICTIONARY,
+              proto::USER_DICTIONARY},
+             {"sys", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+              proto::SYSTEM_DICTIONARY},
+             {"large", proto::DictionaryDataSetting::USER_DICTIONARY,
+              proto::USER_DICTIONARY}},
+            setting);
+  EXPECT_EQ(small->base_count(), 5);
+  EXPECT_EQ(large->base_count(), 0);
+  ASSERT_EQ(model_.interpolator_count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(model_.interpolator(i).quota(), 4u);
+  EXPECT_FLOAT_EQ(model_.interpolator(1).log_dictionary_share(),
+                  std::log(0.25f));
+  EXPECT_FLOAT_EQ(model_.interpolator(2).log_dictionary_share(),
+                  std::log(0.75f));
+  EXPECT_EQ(model_.interpolator(0).log_dictionary_share(), 0.0f);
+  // Each entry is scored with its own dictionary's interpolator.
+  for (const auto& [word, entry] : TokenEntries("ka")) {
+    EntryData expected = entry;
+    model_.interpolator(word == "A" ? 1 : word == "B" ? 2 : 0)
+        .InterpolateWordScore(&expected);
+    EXPECT_EQ(entry.word_score, expected.word_score) << word;
+  }
+}
+
 TEST_F(GenerationModelTest, DictionaryListAndLookups) {
   AddStatic("sys", {{"ka", "KA"}});
   AddStatic("opt", {{"ki", "KI"}});
