@@ -252,6 +252,26 @@ TEST_F(GenerationModelTest, UserDictionariesGetTheirOwnInterpolators) {
   }
 }
 
+TEST_F(GenerationModelTest, BaseCountLowersUserScores) {
+  AddUser("user", {{{"ka", "A"}, 1}});
+  const std::vector<DictionaryItem> items = {
+      {"user", proto::DictionaryDataSetting::USER_DICTIONARY,
+       proto::USER_DICTIONARY}};
+  Configure(items);
+  auto alone = TokenEntries("ka");
+  ASSERT_EQ(alone.size(), 1u);
+  EXPECT_NEAR(alone[0].second.user_key_score, 0.0f, 0.1f);
+  proto::GenerationModelSetting setting;
+  auto* user_setting = setting.add_dictionary_setting();
+  user_setting->set_data_id("user");
+  user_setting->set_base_count(3);
+  Configure(items, setting);
+  auto based = TokenEntries("ka");
+  ASSERT_EQ(based.size(), 1u);
+  // -ln(1 / (1 + 3)), up to the quantizer's step.
+  EXPECT_NEAR(based[0].second.user_key_score, -std::log(4.0f), 0.1f);
+}
+
 TEST_F(GenerationModelTest, DictionaryListAndLookups) {
   AddStatic("sys", {{"ka", "KA"}});
   AddStatic("opt", {{"ki", "KI"}});
