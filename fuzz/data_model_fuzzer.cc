@@ -363,6 +363,24 @@ void WalkDictionaryIterator(const DictionaryInterface& dictionary,
   iterator->Destroy();
 }
 
+// Answers the path queries of a status id, which may name nothing: those
+// every breadth-first iterator has, and a token iterator's bitwise property.
+template <typename BFSIterator, typename StatusId>
+void QueryLatticePath(const BFSIterator& iterator, StatusId status) {
+  std::vector<i18n_input::engine::lib::lattice::EdgeStub> path;
+  i18n_input::engine::lib::lattice::Range range;
+  float weight = 0;
+  iterator.GetReversedLatticeEdgePath(status, &path);
+  iterator.GetPathRange(status, &range);
+  iterator.GetPathWeight(status, &weight);
+}
+
+void QueryTokenPath(const TokenDictionaryBFSIterator& iterator,
+                    uint64_t status) {
+  QueryLatticePath(iterator, status);
+  iterator.GetBitwiseProperty(status);
+}
+
 // The texts as the chain of edges 0-1, 1-2, ..., with the matches at each
 // vertex.
 void WalkDictionaryBFSIterator(const DictionaryInterface& dictionary,
@@ -384,14 +402,7 @@ void WalkDictionaryBFSIterator(const DictionaryInterface& dictionary,
          ++step, iterator->Next()) {
       ReadEntryAndItsId(dictionary, *iterator);
       uint32_t status = 0;
-      if (iterator->GetStatusId(&status)) {
-        std::vector<i18n_input::engine::lib::lattice::EdgeStub> path;
-        i18n_input::engine::lib::lattice::Range range;
-        float weight = 0;
-        iterator->GetReversedLatticeEdgePath(status, &path);
-        iterator->GetPathRange(status, &range);
-        iterator->GetPathWeight(status, &weight);
-      }
+      if (iterator->GetStatusId(&status)) QueryLatticePath(*iterator, status);
       iterator->GetRankingScore();
       iterator->IsKeyExactMatch();
     }
@@ -540,15 +551,7 @@ void WalkTokenBFSIterator(const TokenDictionaryInterface& dictionary,
          ++step, iterator->Next()) {
       ReadTokenMatch(dictionary, *iterator);
       uint64_t status = 0;
-      if (iterator->GetStatusId(&status)) {
-        std::vector<i18n_input::engine::lib::lattice::EdgeStub> path;
-        i18n_input::engine::lib::lattice::Range range;
-        float weight = 0;
-        iterator->GetReversedLatticeEdgePath(status, &path);
-        iterator->GetPathRange(status, &range);
-        iterator->GetPathWeight(status, &weight);
-        iterator->GetBitwiseProperty(status);
-      }
+      if (iterator->GetStatusId(&status)) QueryTokenPath(*iterator, status);
     }
   }
   iterator->ResetFrom(0);
@@ -594,18 +597,6 @@ uint64_t LeadingBytesOf(absl::string_view text) {
   uint64_t raw = 0;
   std::memcpy(&raw, text.data(), std::min(text.size(), sizeof(raw)));
   return raw;
-}
-
-// Answers the path queries of a status id, which may name nothing.
-void QueryTokenPath(const TokenDictionaryBFSIterator& iterator,
-                    uint64_t status) {
-  std::vector<i18n_input::engine::lib::lattice::EdgeStub> path;
-  i18n_input::engine::lib::lattice::Range range;
-  float weight = 0;
-  iterator.GetReversedLatticeEdgePath(status, &path);
-  iterator.GetPathRange(status, &range);
-  iterator.GetPathWeight(status, &weight);
-  iterator.GetBitwiseProperty(status);
 }
 
 // The texts as edges between vertices below 8 that their bytes choose.
