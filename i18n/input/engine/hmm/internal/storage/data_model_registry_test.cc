@@ -1,9 +1,14 @@
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "absl/log/capture_sink.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/storage/bigram_model_reader.h"
@@ -12,12 +17,30 @@
 #include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/data_model_utils.h"
+#include "i18n/input/engine/hmm/internal/storage/dictionary_builder_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/dictionary_interface.h"
-#include "i18n/input/engine/hmm/internal/storage/static_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/direct_mapping_token_expander.h"
+#include "i18n/input/engine/hmm/internal/storage/direct_token_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/encoded_single_trie_static_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/forward_token_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/generic_data_model_creator.h"
+#include "i18n/input/engine/hmm/internal/storage/in_memory_token_expander.h"
+#include "i18n/input/engine/hmm/internal/storage/korean_sm_token_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/korean_token_data.h"
+#include "i18n/input/engine/hmm/internal/storage/korean_token_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_reader_base.h"
+#include "i18n/input/engine/hmm/internal/storage/mutable_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_builder.h"
 #include "i18n/input/engine/hmm/internal/storage/registerer_model_factory.h"
+#include "i18n/input/engine/hmm/internal/storage/simple_mapping_token_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/single_trie_mutable_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/single_trie_mutable_dictionary_builder.h"
+#include "i18n/input/engine/hmm/internal/storage/single_trie_static_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/single_trie_static_dictionary_builder.h"
+#include "i18n/input/engine/hmm/internal/storage/static_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/static_dictionary_builder.h"
+#include "i18n/input/engine/hmm/internal/storage/token_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/user_dictionary.h"
 #include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
 #include "i18n/input/engine/hmm/public/input_normalizer_interface.h"
 #include "i18n/input/engine/lib/internal/temp_dir_testing.h"
@@ -83,10 +106,12 @@ TEST(DataModelRegistryTest, ListsEveryRegisteredNameAndAlias) {
                           "CompactLoudsReverseNgramModel",
                           "ComposedNGramModelReader",
                           "DirectMappingTokenExpander",
+                          "DirectTokenDictionary",
                           "DoubleLevelLanguageModel",
                           "DoubleTrieUserDictionary",
                           "EncodedSingleTrieStaticDictionary",
                           "ForwardTokenDictionary", "InMemoryTokenExpander",
+                          "KoreanSMTokenDictionary",
                           "KoreanTokenDictionary", "Louds16NgramModel",
                           "Louds8NgramModel", "LoudsReverse16NgramModel",
                           "LoudsReverse8NgramModel",
@@ -230,6 +255,111 @@ TEST(DataModelRegistryTest, CreatesEmptyDictionaries) {
   std::unique_ptr<DataModelInterface> model(
       DataModelFactory::CreateByTypeName("StaticDictionary"));
   EXPECT_NE(dynamic_cast<StaticDictionary*>(model.get()), nullptr);
+}
+
+// One row of the storage classes' registrations: the class is registered
+// under `name` from its own source file, and `alias` leads to it.
+struct StorageRegistration {
+  const char* name;
+  const char* alias;
+  const char* source;  // without directory and suffix
+  std::type_index created;
+};
+
+// `create` makes an object from a name; `by_name` says whether the
+// registered name itself creates too (builders are asked by alias only).
+template <typename Registerer, typename AliasRegisterer, typename Interface>
+void ExpectRegisteredFromOwnSources(
+    const std::vector<StorageRegistration>& rows,
+    const std::function<Interface*(const std::string&)>& create,
+    bool by_name) {
+  const util_registration::internal::Registry* const registry =
+      util_registration::internal::GetRegistry<typename Registerer::Creator>();
+  const util_registration::internal::AliasRegistry* const aliases =
+      util_registration::internal::GetAliasRegistry<
+          typename AliasRegisterer::Interface>();
+  for (const StorageRegistration& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(registry->Contains(row.name));
+    EXPECT_TRUE(absl::EndsWith(
+        registry->Lookup(row.name).filename,
+        absl::StrCat("i18n/input/engine/hmm/internal/storage/", row.source,
+                     ".cc")))
+        << registry->Lookup(row.name).filename;
+    ASSERT_TRUE(aliases->Contains(row.alias)) << row.alias;
+    EXPECT_EQ(aliases->Lookup(row.alias), row.name);
+    std::vector<std::string> names = {row.alias};
+    if (by_name) names.push_back(row.name);
+    for (const std::string& name : names) {
+      std::unique_ptr<Interface> object(create(name));
+      ASSERT_NE(object, nullptr) << name;
+      EXPECT_EQ(std::type_index(typeid(*object)), row.created) << name;
+    }
+  }
+}
+
+TEST(StorageRegistrationTest, EachClassRegistersFromItsOwnSourceFile) {
+  ExpectRegisteredFromOwnSources<DataModelInterfaceRegisterer,
+                                 DataModelInterfaceAliasRegisterer,
+                                 DataModelInterface>(
+      {
+          {"KoreanSMTokenDictionary", "KoreanSMTokenDictionary",
+           "korean_sm_token_dictionary", typeid(KoreanSMTokenDictionary)},
+          {"DirectMappingTokenExpander", "DirectMappingTokenExpander",
+           "direct_mapping_token_expander", typeid(DirectMappingTokenExpander)},
+          {"InMemoryTokenExpander", "InMemoryTokenExpander",
+           "in_memory_token_expander", typeid(InMemoryTokenExpander)},
+          {"DoubleTrieUserDictionary", "DoubleTrieUserDictionary",
+           "user_dictionary", typeid(DoubleTrieUserDictionary)},
+          {"SingleTrieUserDictionary", "SingleTrieUserDictionary",
+           "user_dictionary", typeid(SingleTrieUserDictionary)},
+          {"DirectTokenDictionary", "DirectTokenDictionary",
+           "direct_token_dictionary", typeid(DirectTokenDictionary)},
+          {"ForwardTokenDictionary", "ForwardTokenDictionary",
+           "forward_token_dictionary", typeid(ForwardTokenDictionary)},
+          {"KoreanTokenDictionary", "KoreanTokenDictionary",
+           "korean_token_dictionary", typeid(KoreanTokenDictionary)},
+          {"SimpleMappingTokenDictionary", "SimpleMappingTokenDictionary",
+           "simple_mapping_token_dictionary",
+           typeid(SimpleMappingTokenDictionary)},
+          {"TokenDictionary", "TrieTokenDictionary", "token_dictionary",
+           typeid(TokenDictionary)},
+          {"EncodedSingleTrieStaticDictionary",
+           "EncodedSingleTrieStaticDictionary",
+           "encoded_single_trie_static_dictionary",
+           typeid(EncodedSingleTrieStaticDictionary)},
+          {"MutableDictionary", "MutableDictionary", "mutable_dictionary",
+           typeid(MutableDictionary)},
+          {"SingleTrieMutableDictionary", "SingleTrieMutableDictionary",
+           "single_trie_mutable_dictionary",
+           typeid(SingleTrieMutableDictionary)},
+          {"SingleTrieStaticDictionary", "SingleTrieStaticDictionary",
+           "single_trie_static_dictionary",
+           typeid(SingleTrieStaticDictionary)},
+          {"StaticDictionary", "StaticDictionary", "static_dictionary",
+           typeid(StaticDictionary)},
+      },
+      [](const std::string& name) {
+        return DataModelFactory::CreateByTypeName(name);
+      },
+      /*by_name=*/true);
+  ExpectRegisteredFromOwnSources<DictionaryBuilderInterfaceRegisterer,
+                                 DictionaryBuilderInterfaceAliasRegisterer,
+                                 DictionaryBuilderInterface>(
+      {
+          {"MutableDictionaryBuilder", "MutableDictionary",
+           "mutable_dictionary_builder", typeid(MutableDictionaryBuilder)},
+          {"SingleTrieMutableDictionaryBuilder", "SingleTrieMutableDictionary",
+           "single_trie_mutable_dictionary_builder",
+           typeid(SingleTrieMutableDictionaryBuilder)},
+          {"SingleTrieStaticDictionaryBuilder", "SingleTrieStaticDictionary",
+           "single_trie_static_dictionary_builder",
+           typeid(SingleTrieStaticDictionaryBuilder)},
+          {"StaticDictionaryBuilder", "StaticDictionary",
+           "static_dictionary_builder", typeid(StaticDictionaryBuilder)},
+      },
+      &DictionaryBuilderFactory::CreateBuilderByDictionaryName,
+      /*by_name=*/false);
 }
 
 TEST(DataModelRegistryTest, BaseLoadsAreUnimplemented) {

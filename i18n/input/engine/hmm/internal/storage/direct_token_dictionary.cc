@@ -19,8 +19,9 @@ using character_token_dictionary::CodePointsOf;
 using character_token_dictionary::MaybeAsciiLower;
 
 const auto kDirectTokenDictionaryRegistration =
-    RegisterDataModel<DirectTokenDictionary>(DirectTokenDictionary::kClassName,
-                                             {}, __FILE__);
+    RegisterDataModel<DirectTokenDictionary>(
+        DirectTokenDictionary::kClassName, {DirectTokenDictionary::kClassName},
+        __FILE__);
 
 // Status ids keep 14 bits of vertex and 9 bits of each index.
 constexpr int32_t kDirectMaxEndVertex = 0x3FFF;

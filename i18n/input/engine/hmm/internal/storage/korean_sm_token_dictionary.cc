@@ -22,7 +22,8 @@ namespace {
 
 const auto kKoreanSMTokenDictionaryRegistration =
     RegisterDataModel<KoreanSMTokenDictionary>(
-        KoreanSMTokenDictionary::kClassName, {}, __FILE__);
+        KoreanSMTokenDictionary::kClassName,
+        {KoreanSMTokenDictionary::kClassName}, __FILE__);
 
 constexpr uint64_t kKoreanSMAlignment = 8;
 // The composed token of a state is its path index 0.
