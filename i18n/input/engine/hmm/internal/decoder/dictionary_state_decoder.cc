@@ -13,11 +13,6 @@ namespace hmm {
 
 using EntryData = GenerationModelInterface::EntryData;
 
-// Bits of EntryData::flags read here.
-constexpr uint32_t kEntryNotForCorrectedPaths = 0x1;
-constexpr uint32_t kEntryAnnotatable = 0x2;
-constexpr uint32_t kEntryEmoji = 0x4;
-
 void TokenLatticeMatcherDelegate::CachedPathInfo::resize(size_t n) {
   stubs.resize(n);
   cumulative_scores.resize(n);
@@ -143,17 +138,18 @@ void DictionaryStateDecoder::DecodeVertexPreViterbi(int vertex) {
 
 void DictionaryStateDecoder::DecodeFromPostViterbi(int vertex,
                                                    int* changed_vertex) {
-  if (changed_vertex != nullptr) *changed_vertex = lib::lattice::kMaxVertexIndex;
+  if (changed_vertex != nullptr)
+    *changed_vertex = lib::lattice::kMaxVertexIndex;
 }
 
 void DictionaryStateDecoder::SetGenerationModel(
     GenerationModelInterface* model) {
   generation_model_ = model;
-  auto arbiter = std::make_unique<StateArbiter>(
-      model, separators_, token_selections_, max_expanded_tokens_,
-      prune_threshold_);
-  matcher_ = std::make_unique<TokenPathMatcher>(token_lattice_,
-                                                delegate_.get(), arbiter.get());
+  auto arbiter =
+      std::make_unique<StateArbiter>(model, separators_, token_selections_,
+                                     max_expanded_tokens_, prune_threshold_);
+  matcher_ = std::make_unique<TokenPathMatcher>(token_lattice_, delegate_.get(),
+                                                arbiter.get());
   arbiter_ = std::move(arbiter);
 }
 
@@ -161,16 +157,14 @@ void DictionaryStateDecoder::AddStates(
     GenerationModelInterface::TokenIterator* match,
     const TokenLatticeMatcherDelegate::CachedPathInfo& cache, int start_vertex,
     int end_vertex) {
-  const float path_score =
-      cache.cumulative_scores.back() +
-      (cache.has_initial.back() ? initial_penalty_ : 0.0f);
+  const float path_score = cache.cumulative_scores.back() +
+                           (cache.has_initial.back() ? initial_penalty_ : 0.0f);
   const bool corrected = cache.has_corrected.back();
   const short* indices = cache.edge_indices.data();
   const int index_count = static_cast<int>(cache.edge_indices.size());
   // The path is stored even when no entry becomes a state.
-  const int32_t offset = SaveTokenPath(end_vertex, indices,
-                                       indices + index_count,
-                                       token_path_buckets_);
+  const int32_t offset = SaveTokenPath(
+      end_vertex, indices, indices + index_count, token_path_buckets_);
   // A path the token path field cannot describe gives no state.
   if (offset < 0) return;
   const float best_from_start =
@@ -181,7 +175,7 @@ void DictionaryStateDecoder::AddStates(
   for (; !match->Done(); match->Next()) {
     EntryData entry;
     if (!match->GetEntryData(&entry)) continue;
-    if (corrected && (entry.flags & kEntryNotForCorrectedPaths)) continue;
+    if (corrected && (entry.flags & EntryData::kNotForCorrectedPaths)) continue;
 
     DecodingState state;
     state.entry_id = entry.entry_id;
@@ -191,11 +185,12 @@ void DictionaryStateDecoder::AddStates(
     if (entry.user_score != EntryData::kInvalidScore) {
       flags |= kStateHasAlternativeScore;
     }
-    flags |= (entry.flags & kEntryEmoji) ? kStateEmoji : kStateInViterbiPass;
+    flags |=
+        (entry.flags & EntryData::kEmoji) ? kStateEmoji : kStateInViterbiPass;
     if (entry.exact_match) flags |= kStateExactMatch;
     if (entry.full_words) flags |= kStateFullWord;
     if (corrected) flags |= kStateCorrectedToken;
-    if (entry.flags & kEntryAnnotatable) flags |= kStateAnnotatable;
+    if (entry.flags & EntryData::kAnnotatable) flags |= kStateAnnotatable;
     state.flags = flags;
     state.lm_word_id = entry.lm_word_id;
     state.extra_payload = static_cast<uint32_t>(entry.extra_payload);
@@ -204,8 +199,8 @@ void DictionaryStateDecoder::AddStates(
     state.end_vertex = static_cast<int16_t>(end_vertex);
     state.path_score = path_score + entry.key_score;
     state.word_score = entry.word_score;
-    state.score = best_from_start + state.path_score + state.word_score +
-                  score_offset_;
+    state.score =
+        best_from_start + state.path_score + state.word_score + score_offset_;
     state.hmm_score_bias = 0;
     state.data_source_mask = entry.data_source_mask;
     state_lattice_->AddEdge(state);

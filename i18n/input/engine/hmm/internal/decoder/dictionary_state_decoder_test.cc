@@ -265,9 +265,9 @@ class RecordingDelegate
  public:
   void OnEnumerateStart() override { events->push_back("start"); }
   void OnEnumerateEnd() override { events->push_back("end"); }
-  bool OnPathMatched(int depth,
-                     const LatticePathMatcher<TokenLattice, int>::Path& path)
-      override {
+  bool OnPathMatched(
+      int depth,
+      const LatticePathMatcher<TokenLattice, int>::Path& path) override {
     std::vector<std::string> stubs;
     for (const auto& stub : path) {
       stubs.push_back(absl::StrCat(stub.vertex, "/", stub.index));
@@ -335,8 +335,8 @@ class StateArbiterTest : public DecoderFixture {
     }
   }
   StateArbiter MakeArbiter(int32_t max_expanded_tokens, float margin) {
-    return StateArbiter(&model_, separators_, selections_,
-                        max_expanded_tokens, margin);
+    return StateArbiter(&model_, separators_, selections_, max_expanded_tokens,
+                        margin);
   }
 };
 
@@ -529,10 +529,8 @@ TEST_F(DictionaryStateDecoderTest, MatchedPathsBecomeStates) {
   ASSERT_EQ(TokenPathLength(joined->token_path), 2);
   const short* path = GetTokenPath(buckets_, *joined);
   ASSERT_NE(path, nullptr);
-  EXPECT_EQ(tokens_.in_edges(2)->elements()[path[0]].token.encoded_string,
-            "b");
-  EXPECT_EQ(tokens_.in_edges(1)->elements()[path[1]].token.encoded_string,
-            "a");
+  EXPECT_EQ(tokens_.in_edges(2)->elements()[path[0]].token.encoded_string, "b");
+  EXPECT_EQ(tokens_.in_edges(1)->elements()[path[1]].token.encoded_string, "a");
 
   for (const DecodingState& state : at_two) {
     if (state.entry_id != 3) continue;
@@ -544,7 +542,8 @@ TEST_F(DictionaryStateDecoderTest, MatchedPathsBecomeStates) {
   }
   EXPECT_FLOAT_EQ(from_start_.GetBestScoreFromStart(2),
                   a_edge - 2.125f - 1 - 0.0625f);
-  EXPECT_GT(to_end_.GetBestScoreToEnd(0), LatticeBestPathToEndRecorder::kMinScore);
+  EXPECT_GT(to_end_.GetBestScoreToEnd(0),
+            LatticeBestPathToEndRecorder::kMinScore);
 
   uint16_t fingerprint = 0;
   EXPECT_TRUE(decoder->GetWordFingerprint(*joined, &fingerprint));
@@ -649,17 +648,20 @@ TEST_F(DictionaryStateDecoderTest, WordOfTwoDictionariesGivesOneState) {
   SettingManager setting_manager;
   GenerationModel model(&data_manager, &setting_manager, "E", "u",
                         proto::DECODING_DICTIONARY_DATA_SETTING);
-  data_manager.Add("first", static_dictionary_testing::MakeSingleTrieStaticDictionary(
-                                {{"ka", "KA", 10}}));
-  data_manager.Add("second", static_dictionary_testing::MakeSingleTrieStaticDictionary(
-                                 {{"ka", "KA", 20}, {"ka", "KB", 30}}));
+  data_manager.Add("first",
+                   static_dictionary_testing::MakeSingleTrieStaticDictionary(
+                       {{"ka", "KA", 10}}));
+  data_manager.Add("second",
+                   static_dictionary_testing::MakeSingleTrieStaticDictionary(
+                       {{"ka", "KA", 20}, {"ka", "KB", 30}}));
   using generation_model_testing::DictionarySettingOf;
   model.OnSettingChanged(
       proto::DECODING_DICTIONARY_DATA_SETTING,
-      DictionarySettingOf({{"first", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
-                            proto::SYSTEM_DICTIONARY},
-                           {"second", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
-                            proto::SYSTEM_DICTIONARY}}));
+      DictionarySettingOf(
+          {{"first", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+            proto::SYSTEM_DICTIONARY},
+           {"second", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+            proto::SYSTEM_DICTIONARY}}));
   ASSERT_EQ(model.GetDictionaryNumber(), 2);
 
   tokens_.AddEdge(MakeToken(0, 1, "ka", -1, 0));

@@ -32,8 +32,9 @@ class LatticeTraverseArbiter {
 
 // The stub's kept in-edge, or null when it names none.
 template <typename Edge, typename Comparator, bool reserve>
-const Edge* InEdgeAt(const lib::lattice::Lattice<Edge, Comparator, reserve>& lattice,
-                     const lib::lattice::EdgeStub& stub) {
+const Edge* InEdgeAt(
+    const lib::lattice::Lattice<Edge, Comparator, reserve>& lattice,
+    const lib::lattice::EdgeStub& stub) {
   if (stub.vertex < 0 || stub.vertex > lib::lattice::kMaxVertexIndex ||
       stub.index < 0) {
     return nullptr;
@@ -85,7 +86,8 @@ class LatticePathMatcher<lib::lattice::Lattice<Edge, Comparator, reserve>,
     if (PushOneEdgeForEndVertex(vertex, 0)) {
       while (!path_.empty()) {
         MatchResult match{};
-        if (arbiter_->Match(&match) && !delegate_->OnPathMatched(match, path_)) {
+        if (arbiter_->Match(&match) &&
+            !delegate_->OnPathMatched(match, path_)) {
           break;
         }
         if (!MoveToChild()) MoveToSibling();

@@ -53,8 +53,8 @@ bool StateArbiter::Push(const TokenEdge& edge) {
     if (best_scores_.size() < static_cast<size_t>(end) + 1) {
       best_scores_.resize(end + 1, kMinScore);
     }
-    path_score = (path_scores_.empty() ? 0.0f : path_scores_.back()) +
-                 edge.score;
+    path_score =
+        (path_scores_.empty() ? 0.0f : path_scores_.back()) + edge.score;
     if (path_score + score_margin_ < best_scores_[start]) return false;
   }
 

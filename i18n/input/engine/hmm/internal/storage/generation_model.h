@@ -51,8 +51,13 @@ class GenerationModelInterface {
     float optional_key_score = kInvalidScore;
     float word_score = kInvalidScore;
     float path_weight = 0.0f;
-    // Bit 0 bars the entry from paths with corrected tokens, bit 1 and 2
-    // become state flags, bit 3 marks a full word in breadth-first search.
+    // Bits of `flags`; the state decoders turn bits 1 and 2 into state
+    // flags.
+    static constexpr uint32_t kNotForCorrectedPaths = 0x1;
+    static constexpr uint32_t kAnnotatable = 0x2;
+    static constexpr uint32_t kEmoji = 0x4;
+    static constexpr uint32_t kFullWordInBreadthFirstSearch = 0x8;
+
     uint32_t flags = 0;
     int32_t user_dictionary_index = -1;
     bool single_source = true;

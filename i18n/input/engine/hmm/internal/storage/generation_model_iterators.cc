@@ -782,7 +782,8 @@ void BFSIteratorImpl::PrepareEntries(int vertex) {
         /*read_value_always=*/false, model_->user_dictionary_word_id(),
         *quantizer_, &key_value_payload_, &value_payload_);
     const bool full_words =
-        item.dictionary->ValuesAreFullWords() || (payload.flag_byte & 8) != 0;
+        item.dictionary->ValuesAreFullWords() ||
+        (payload.flag_byte & EntryData::kFullWordInBreadthFirstSearch) != 0;
     const std::string* value = nullptr;
     uint16_t fingerprint = 0;
     if (!iterator.GetValueFingerprint(&fingerprint)) {
