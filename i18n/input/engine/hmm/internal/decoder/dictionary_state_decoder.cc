@@ -1,5 +1,6 @@
 #include "i18n/input/engine/hmm/internal/decoder/dictionary_state_decoder.h"
 
+#include <limits>
 #include <utility>
 
 #include "i18n/input/engine/hmm/internal/decoder/separator_manager.h"
@@ -35,7 +36,9 @@ bool TokenLatticeMatcherDelegate::CachePath(
   const TokenLattice& lattice = decoder_->token_lattice_;
   for (size_t depth = same; depth < path.size(); ++depth) {
     const TokenEdge* edge = InEdgeAt(lattice, path[depth]);
-    if (edge == nullptr) {
+    // A state keeps its path as 16-bit in-edge indices.
+    if (edge == nullptr ||
+        path[depth].index > std::numeric_limits<short>::max()) {
       cache_.resize(depth);
       return false;
     }

@@ -65,7 +65,8 @@ class TokenLatticeMatcherDelegate : public TokenPathMatcher::Delegate {
   const CachedPathInfo& cache() const { return cache_; }
 
  private:
-  // False when a stub names no edge of the lattice.
+  // False when a stub names no edge of the lattice or an in-edge index
+  // beyond 16 bits.
   bool CachePath(const TokenPathMatcher::Path& path);
 
   CachedPathInfo cache_;

@@ -618,6 +618,32 @@ TEST_F(DictionaryStateDecoderTest, PassedOverEntriesStillStoreTheirPath) {
   EXPECT_THAT(StatesAt(0), IsEmpty());
 }
 
+// States keep 16-bit in-edge indices: a word found through a later in-edge
+// cannot be stored and gives no state.
+TEST(DictionaryStateDecoderLimitsTest,
+     InEdgeIndexBeyondSixteenBitsGivesNoState) {
+  constexpr int kEdges = 32769;
+  TokenLattice tokens(kEdges);
+  for (int i = 0; i < kEdges; ++i) {
+    tokens.AddEdge(MakeToken(0, 1, i + 1 == kEdges ? "last" : "other", -1));
+  }
+  ASSERT_EQ(tokens.in_edges(1)->size(), static_cast<uint64_t>(kEdges));
+  TableGenerationModel model;
+  model.Add({"last"}, {{"L", Entry(1)}});
+  SeparatorManager separators;
+  TokenSelectionManager selections(&tokens);
+  LatticeBestPathFromStartRecorder from_start;
+  LatticeBestPathToEndRecorder to_end(4);
+  TokenPathBuckets buckets;
+  DecodingStateLattice states(4);
+  DictionaryStateDecoder decoder(tokens, &model, separators, selections,
+                                 &from_start, &to_end, 4, 0, 0, 0, false,
+                                 &buckets, &states);
+  decoder.DecodeVertexPreViterbi(1);
+  EXPECT_EQ(states.in_edges(1), nullptr);
+  EXPECT_EQ(buckets.pool_size(1), 0u);
+}
+
 TEST_F(DictionaryStateDecoderTest, NewGenerationModelReplacesTheLookups) {
   tokens_.AddEdge(MakeToken(0, 1, "a", -1));
   model_.Add({"a"}, {{"old", Entry(1)}});
