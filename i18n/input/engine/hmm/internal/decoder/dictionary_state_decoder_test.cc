@@ -142,12 +142,9 @@ class TableGenerationModel : public GenerationModelInterface {
   };
 
   bool HasKeyStartingWith(const std::vector<std::string>& prefix) const {
-    for (auto it = table_.lower_bound(prefix); it != table_.end(); ++it) {
-      const std::vector<std::string>& key = it->first;
-      return key.size() >= prefix.size() &&
-             std::equal(prefix.begin(), prefix.end(), key.begin());
-    }
-    return false;
+    auto it = table_.lower_bound(prefix);
+    return it != table_.end() && it->first.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), it->first.begin());
   }
 
   std::map<std::vector<std::string>, std::vector<Word>> table_;
@@ -199,6 +196,14 @@ class DecoderFixture : public ::testing::Test {
         options.max_expanded_tokens, options.initial_penalty,
         options.score_offset, options.prune_threshold,
         options.start_at_separator, &buckets_, &states_);
+  }
+  // Drops every state, path and recorded score, as the state decoder does
+  // before decoding from vertex 0 again.
+  void ResetDecoding() {
+    states_.ResetFrom(0);
+    buckets_.resize(0);
+    from_start_.ResetFrom(0);
+    to_end_.ResetFrom(0);
   }
   void DecodeAll(DictionaryStateDecoder* decoder) {
     for (int v = 0; v < tokens_.vertex_count(); ++v) {
@@ -571,7 +576,7 @@ TEST_F(DictionaryStateDecoderTest, PathStartMustBeReachedAndMayNeedASeparator) {
   // With start_at_separator a path from vertex 0 needs level 2 there.
   for (const SeparatorLevel level : {WORD_SEPARATOR, TOKEN_SEPARATOR}) {
     SCOPED_TRACE(static_cast<int>(level));
-    states_.ResetFrom(0);
+    ResetDecoding();
     separators_.set_separator_at(0, level);
     DecoderOptions options;
     options.start_at_separator = true;
@@ -618,6 +623,41 @@ TEST_F(DictionaryStateDecoderTest, PassedOverEntriesStillStoreTheirPath) {
   EXPECT_THAT(StatesAt(0), IsEmpty());
 }
 
+// The decoder's limits reach its arbiter.
+TEST_F(DictionaryStateDecoderTest, ExpansionLimitAndScoreMarginApply) {
+  // "c" over 1-2 scores 4 below "b"; once "b a" matched, a margin of 1 cuts
+  // every path through "c".
+  tokens_.AddEdge(MakeToken(0, 1, "a", -1));
+  tokens_.AddEdge(MakeToken(1, 2, "b", -1));
+  tokens_.AddEdge(MakeToken(1, 2, "c", -5));
+  TokenEdge expanded = MakeToken(2, 3, "d", -1, 7);
+  expanded.oid.token_id = 8;
+  tokens_.AddEdge(expanded);
+  model_.Add({"a"}, {{"A", Entry(1)}});
+  model_.Add({"b"}, {{"B", Entry(2)}});
+  model_.Add({"b", "a"}, {{"BA", Entry(3)}});
+  model_.Add({"c", "a"}, {{"CA", Entry(4)}});
+  model_.Add({"d"}, {{"D", Entry(5)}});
+  const struct {
+    int32_t max_expanded_tokens;
+    float margin;
+    std::vector<std::string> at_two;
+    size_t at_three;
+  } cases[] = {{0, 1, {"B 1-2", "BA 0-2"}, 0},
+               {1, 0, {"B 1-2", "BA 0-2", "CA 0-2"}, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.margin);
+    ResetDecoding();
+    DecoderOptions options;
+    options.max_expanded_tokens = c.max_expanded_tokens;
+    options.prune_threshold = c.margin;
+    auto decoder = MakeDecoder(&model_, options);
+    DecodeAll(decoder.get());
+    EXPECT_EQ(WordsAt(2), c.at_two);
+    EXPECT_EQ(StatesAt(3).size(), c.at_three);
+  }
+}
+
 // States keep 16-bit in-edge indices: a word found through a later in-edge
 // cannot be stored and gives no state.
 TEST(DictionaryStateDecoderLimitsTest,
@@ -657,7 +697,7 @@ TEST_F(DictionaryStateDecoderTest, NewGenerationModelReplacesTheLookups) {
   EXPECT_THAT(model_.pushes, IsEmpty());
 
   // Without a model there is no state and no word.
-  states_.ResetFrom(0);
+  ResetDecoding();
   decoder->SetGenerationModel(nullptr);
   decoder->DecodeVertexPreViterbi(1);
   EXPECT_THAT(StatesAt(1), IsEmpty());
