@@ -1,0 +1,38 @@
+#include "i18n/input/engine/hmm/internal/decoder/state_decoder_utils.h"
+
+#include <cstdint>
+
+#include "i18n/input/engine/hmm/lib/lattice/lattice_best_path_from_start_recorder.h"
+#include "i18n/input/engine/hmm/lib/lattice/lattice_best_path_to_end_recorder.h"
+
+namespace i18n_input {
+namespace engine {
+namespace hmm {
+
+DecodingState* FirstConfidentTokenPathState(DecodingStateLattice* lattice,
+                                            int vertex) {
+  if (vertex < 0 || vertex > lib::lattice::kMaxVertexIndex) return nullptr;
+  const DecodingStateLattice::InEdges* states =
+      lattice->in_edges(static_cast<int16_t>(vertex));
+  if (states == nullptr) return nullptr;
+  for (uint32_t i = 0; i < states->size(); ++i) {
+    if (IsConfidentTokenPath(states->elements()[i])) {
+      return lattice->mutable_in_edge_at(static_cast<int16_t>(vertex), i);
+    }
+  }
+  return nullptr;
+}
+
+void AddStateAndRecord(const DecodingState& state, float score,
+                       DecodingStateLattice* lattice,
+                       LatticeBestPathFromStartRecorder* from_start,
+                       LatticeBestPathToEndRecorder* to_end) {
+  lattice->AddEdge(state);
+  const ScoredEdge edge = {state.start_vertex, state.end_vertex, score};
+  if (from_start != nullptr) from_start->AddEdge(edge);
+  if (to_end != nullptr) to_end->AddEdge(edge);
+}
+
+}  // namespace hmm
+}  // namespace engine
+}  // namespace i18n_input
