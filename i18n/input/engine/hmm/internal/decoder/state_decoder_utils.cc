@@ -23,14 +23,22 @@ DecodingState* FirstConfidentTokenPathState(DecodingStateLattice* lattice,
   return nullptr;
 }
 
+void RecordStateSpan(int start, int end, float score,
+                     LatticeBestPathFromStartRecorder* from_start,
+                     LatticeBestPathToEndRecorder* to_end) {
+  const ScoredEdge edge = {static_cast<int16_t>(start),
+                           static_cast<int16_t>(end), score};
+  if (from_start != nullptr) from_start->AddEdge(edge);
+  if (to_end != nullptr) to_end->AddEdge(edge);
+}
+
 void AddStateAndRecord(const DecodingState& state, float score,
                        DecodingStateLattice* lattice,
                        LatticeBestPathFromStartRecorder* from_start,
                        LatticeBestPathToEndRecorder* to_end) {
   lattice->AddEdge(state);
-  const ScoredEdge edge = {state.start_vertex, state.end_vertex, score};
-  if (from_start != nullptr) from_start->AddEdge(edge);
-  if (to_end != nullptr) to_end->AddEdge(edge);
+  RecordStateSpan(state.start_vertex, state.end_vertex, score, from_start,
+                  to_end);
 }
 
 }  // namespace hmm

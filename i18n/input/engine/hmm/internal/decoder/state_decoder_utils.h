@@ -17,6 +17,12 @@ class LatticeBestPathToEndRecorder;
 DecodingState* FirstConfidentTokenPathState(DecodingStateLattice* lattice,
                                             int vertex);
 
+// Records the span, scored `score`, in both recorders (either may be
+// null).
+void RecordStateSpan(int start, int end, float score,
+                     LatticeBestPathFromStartRecorder* from_start,
+                     LatticeBestPathToEndRecorder* to_end);
+
 // Adds the state to the lattice and its span, scored `score`, to both
 // recorders (either may be null).
 void AddStateAndRecord(const DecodingState& state, float score,
