@@ -33,15 +33,11 @@ std::string DecodingState::DebugString() const {
       path_score + word_score, path_score, word_score, score);
 }
 
-namespace {
-
 bool IsConfidentTokenPath(const DecodingState& state) {
   return state.provider != nullptr &&
          state.provider->GetCandidateType(state) ==
              proto::CandidateStatus::CONFIDENT_TOKEN_PATH;
 }
-
-}  // namespace
 
 bool DecodingStateScoreComparator::operator()(const DecodingState& a,
                                               const DecodingState& b) const {

@@ -51,6 +51,9 @@ struct DecodingState {
   std::string DebugString() const;
 };
 
+// Made as the confident reading of the input (candidate type 7).
+bool IsConfidentTokenPath(const DecodingState& state);
+
 // True when a ranks before b: a confident token path (candidate type 7)
 // before any other state, otherwise the higher score.
 struct DecodingStateScoreComparator {

@@ -6,6 +6,7 @@
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/decoder/decoder_testing.h"
 #include "i18n/input/engine/hmm/internal/decoder/input_decoder.h"
+#include "i18n/input/engine/hmm/internal/decoder/state_compatible_filter.h"
 #include "i18n/input/engine/hmm/internal/decoder/state_selection_manager.h"
 #include "i18n/input/engine/hmm/internal/decoder/token_selection_manager.h"
 #include "i18n/input/engine/hmm/internal/storage/token_dictionary_testing.h"
@@ -137,6 +138,60 @@ TEST_F(StateSelectionTest, SelectRangeTextKeepsOnlyChainsSpellingTheText) {
   // Every chain but the one through "bx" spells it.
   EXPECT_THAT(SelectedWords(),
               UnorderedElementsAre("a", "b", "ab", "c", "d", "cd"));
+}
+
+TEST_F(StateSelectionTest, CompatibilityComparesWordsWithTheSelectedText) {
+  AddStates(kSpelledStates);
+  AddStates({{{0, 3}, "abc"}, {{0, 4}, "ab"}});
+  manager_.ResetMaxInEdgeNum(4);
+  int first_end = -1;
+  ASSERT_TRUE(manager_.Select(State(0, 2), &first_end));
+  StateCompatibleFilter filter(&manager_);
+
+  struct Case {
+    int start, end;
+    bool exact, compatible;
+  };
+  const Case kCases[] = {
+      {2, 3, true, true},    // starts where the selection ends: no text
+      {0, 2, true, true},    // "ab" covered by the selection
+      {0, 3, false, true},   // "abc" goes on after "ab"
+      {0, 3, true, false},   // ... but is not "ab"
+      {0, 4, true, false},   // "ab" runs past the selection
+      {0, 4, false, false},  // likewise without exact matching
+      {1, 3, false, false},  // the selection does not reach vertex 1
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(filter.IsStateCompatible(State(c.start, c.end), c.exact),
+              c.compatible)
+        << c.start << "-" << c.end << " exact " << c.exact;
+  }
+  EXPECT_EQ(filter.GetStateCompatibleString(State(0, 3)), "c");
+  EXPECT_EQ(filter.GetStateCompatibleString(State(0, 2)), "");
+  EXPECT_EQ(filter.GetStateCompatibleString(State(2, 4)), "cd");
+
+  // Overlaps pass unread while they are ignored.
+  filter.SetIgnoreOverlappedRangeString(true);
+  EXPECT_TRUE(filter.IsStateCompatible(State(0, 4), true));
+  EXPECT_EQ(filter.GetStateCompatibleString(State(0, 3)), "abc");
+
+  StateCompatibleFilter without_manager(nullptr);
+  EXPECT_FALSE(without_manager.IsStateCompatible(State(2, 3)));
+}
+
+TEST_F(StateSelectionTest, SelectedTextIsCachedPerRangeStart) {
+  AddStates(kSpelledStates);
+  manager_.ResetMaxInEdgeNum(4);
+  int first_end = -1;
+  ASSERT_TRUE(manager_.Select(State(0, 2), &first_end));
+  StateCompatibleFilter filter(&manager_);
+  EXPECT_EQ(filter.GetSelectedCompatibleStringInRange({0, 2}), "ab");
+  EXPECT_EQ(filter.GetSelectedCompatibleStringInRange({2, 2}), "");
+
+  ASSERT_TRUE(manager_.Select(State(2, 4), &first_end));
+  EXPECT_EQ(filter.GetSelectedCompatibleStringInRange({0, 4}), "ab");
+  filter.Reset();
+  EXPECT_EQ(filter.GetSelectedCompatibleStringInRange({0, 4}), "abcd");
 }
 
 TEST_F(StateSelectionTest, FullVertexKeepsTheLaterStarts) {

@@ -30,6 +30,14 @@ int8_t SeparatorManager::separator_at(int position) const {
   return levels_[position];
 }
 
+int HardSeparatorBarrier(const SeparatorManager& separators, int vertex) {
+  const int last = static_cast<int>(separators.size()) - 1;
+  for (int i = std::min(last, vertex - 1); i >= 1; --i) {
+    if (separators.separator_at(i) >= WORD_SEPARATOR) return i;
+  }
+  return 0;
+}
+
 }  // namespace hmm
 }  // namespace engine
 }  // namespace i18n_input

@@ -37,6 +37,11 @@ class SeparatorManager {
   std::vector<int8_t> levels_;
 };
 
+// The latest hard separator a word ending at `vertex` may start from: the
+// greatest i, 1 <= i <= min(size - 1, vertex - 1), of level 2 or more; 0
+// when there is none. Vertex 0 is never the barrier.
+int HardSeparatorBarrier(const SeparatorManager& separators, int vertex);
+
 }  // namespace hmm
 }  // namespace engine
 }  // namespace i18n_input

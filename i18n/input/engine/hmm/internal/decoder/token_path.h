@@ -7,8 +7,10 @@
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_TOKEN_PATH_H_
 
 #include <cstdint>
+#include <vector>
 
 #include "i18n/input/engine/hmm/internal/decoder/decoding_state.h"
+#include "i18n/input/engine/hmm/internal/decoder/token_edge.h"
 #include "i18n/input/engine/lib/internal/object_sequence_buckets.h"
 
 namespace i18n_input {
@@ -42,6 +44,22 @@ inline int TokenPathLength(uint32_t token_path) {
 // or null when they are not stored in the pool of its end vertex.
 const short* GetTokenPath(const TokenPathBuckets& buckets,
                           const DecodingState& state);
+
+// The token edges of the `length` indices at `offset` in the pool of
+// `end_vertex`, last edge first; false when the indices are not stored or
+// one names no kept in-edge.
+bool GetTokenPathEdges(const TokenPathBuckets& buckets,
+                       const TokenLattice& lattice, int end_vertex,
+                       int32_t offset, int length,
+                       std::vector<const TokenEdge*>* edges);
+// The same for a state's token path.
+bool GetTokenPathEdges(const TokenPathBuckets& buckets,
+                       const TokenLattice& lattice, const DecodingState& state,
+                       std::vector<const TokenEdge*>* edges);
+
+// The index-th kept in-edge of the vertex, or null.
+const TokenEdge* KeptTokenEdge(const TokenLattice& lattice, int vertex,
+                               int index);
 
 }  // namespace hmm
 }  // namespace engine
