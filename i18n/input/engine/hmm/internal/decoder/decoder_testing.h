@@ -1,5 +1,6 @@
 // Hand-made states for decoder tests: a provider that answers from tables
-// and a Viterbi delegate that scores a state as its path plus word score.
+// and a Viterbi delegate that scores a state as its path plus word score;
+// a Viterbi decoder that answers best paths set by the test.
 #ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_DECODER_TESTING_H_
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_DECODER_TESTING_H_
 
@@ -14,6 +15,7 @@
 #include "i18n/input/engine/hmm/internal/decoder/state_info_provider_interface.h"
 #include "i18n/input/engine/hmm/proto/runtime_status.pb.h"
 #include "i18n/input/engine/lib/viterbi/node.h"
+#include "i18n/input/engine/lib/viterbi/viterbi_decoder.h"
 #include "i18n/input/engine/lib/viterbi/viterbi_decoder_delegate.h"
 
 namespace i18n_input {
@@ -38,7 +40,10 @@ class TableStateProvider : public StateInfoProviderInterface {
     *fingerprint = static_cast<uint16_t>(word.size());
     return true;
   }
-  int GetPrimaryDataSource(const DecodingState& state) override { return -1; }
+  int GetPrimaryDataSource(const DecodingState& state) override {
+    const auto it = sources.find(&state);
+    return it == sources.end() ? -1 : it->second;
+  }
   proto::CandidateStatus_Type GetCandidateType(
       const DecodingState& state) override {
     const auto it = types.find(&state);
@@ -47,6 +52,31 @@ class TableStateProvider : public StateInfoProviderInterface {
 
   std::map<const DecodingState*, std::string> words;
   std::map<const DecodingState*, proto::CandidateStatus_Type> types;
+  std::map<const DecodingState*, int> sources;
+};
+
+// Best paths set by the test per end vertex, with no search behind them.
+class ScriptedViterbiDecoder
+    : public lib::viterbi::ViterbiDecoder<DecodingState> {
+ public:
+  void AppendBestPaths(
+      int vertex,
+      std::vector<lib::viterbi::Path<DecodingState>>* out) const override {
+    const auto it = paths.find(vertex);
+    if (it != paths.end()) out->insert(out->end(), it->second.begin(),
+                                       it->second.end());
+  }
+  bool HasBestPathEndAt(int vertex) const override {
+    return paths.count(vertex) != 0;
+  }
+  // Appends a path of the states to the vertex's best paths.
+  void AddPath(int vertex, std::vector<const DecodingState*> states) {
+    lib::viterbi::Path<DecodingState> path;
+    path.states = std::move(states);
+    paths[vertex].push_back(std::move(path));
+  }
+
+  std::map<int, std::vector<lib::viterbi::Path<DecodingState>>> paths;
 };
 
 // Paths by the (start, end) span of their source: the in-edge indices to

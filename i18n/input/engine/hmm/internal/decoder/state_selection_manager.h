@@ -53,6 +53,7 @@ class StateSelectionManager {
                             false>;
 
   explicit StateSelectionManager(const DecodingStateLattice* decoding_lattice);
+  virtual ~StateSelectionManager() = default;
 
   // Clears every selection; vertices keep up to n selected states.
   void ResetMaxInEdgeNum(int n);
@@ -68,13 +69,16 @@ class StateSelectionManager {
                        int* first_end);
   // Takes back the selection that ends at the last selected vertex.
   bool UnselectRange(const Range& range, int* next_vertex);
-  Range GetSelectedRange() const;
+  // Virtual, as are IsStateSelected and GetSelectedStatePath: their
+  // readers handle any selected range, also ones this manager never makes
+  // (not starting at vertex 0).
+  virtual Range GetSelectedRange() const;
   void ResetFrom(int16_t vertex);
   bool GetSelectedDecodingStates(
       int16_t vertex, std::vector<const DecodingState*>* states) const;
   // Whether this very state object is selected.
-  bool IsStateSelected(const DecodingState& state) const;
-  bool GetSelectedStatePath(const Range& range, Path* path) const;
+  virtual bool IsStateSelected(const DecodingState& state) const;
+  virtual bool GetSelectedStatePath(const Range& range, Path* path) const;
   static Range GetStatePathVectorRange(const std::vector<Path>& paths);
 
   const SelectionLattice& selection_lattice() const { return selection_; }
