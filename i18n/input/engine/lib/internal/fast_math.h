@@ -123,6 +123,23 @@ class FastMathDClass {
 extern const FastMathClass FastMathInstance;
 extern const FastMathDClass FastMathDInstance;
 
+// e^x through the table exponent.
+inline float FastNaturalExp(float x) {
+  return FastMathInstance.FastExp2(x * 1.442695f);
+}
+
+// ln(e^a + e^b) through the tables; the larger alone when the two are more
+// than 126 octaves apart (or one is not a number), where the tables end.
+inline float FastLogAdd(float a, float b) {
+  const float octaves = (a - b) * 1.442695f;
+  const float larger = a < b ? b : a;
+  if (!(octaves <= 126.0f && octaves >= -126.0f)) return larger;
+  const float smaller = b < a ? b : a;
+  return larger +
+         FastMathInstance.FastLog2(1.0f + FastNaturalExp(smaller - larger)) *
+             0.6931472f;
+}
+
 }  // namespace engine
 }  // namespace i18n_input
 

@@ -21,8 +21,6 @@ namespace engine {
 namespace hmm {
 namespace {
 
-constexpr float kLog2E = 1.442695f;
-constexpr float kLn2 = 0.6931472f;
 constexpr double kMinInterpolationWeight = 0.0001;
 constexpr double kMaxInterpolationWeight = 0.9999;
 
@@ -100,15 +98,7 @@ float NGramViterbiDecoderDelegate::GetInterpolationScore(
     float word_score, float lm_score) const {
   const float a = log_weight_ + word_score;
   const float b = log_complement_ + lm_score;
-  const float d = (a - b) * kLog2E;
-  if (!(std::fabs(d) <= 126.0f)) return std::max(a, b);
-  const float larger = std::max(a, b);
-  const float smaller = std::min(a, b);
-  const FastMathClass fast_math;
-  return larger +
-         fast_math.FastLog2(1.0f +
-                            fast_math.FastExp2((smaller - larger) * kLog2E)) *
-             kLn2;
+  return FastLogAdd(a, b);
 }
 
 float NGramViterbiDecoderDelegate::GetHmmScore(const NGram& ngram,

@@ -11,14 +11,6 @@
 namespace i18n_input {
 namespace engine {
 namespace hmm {
-namespace {
-
-float FastNaturalExp(float x) {
-  static const FastMathClass fast_math;
-  return fast_math.FastExp2(x * 1.442695f);
-}
-
-}  // namespace
 
 float FastLogSpaceAdd(float a, float b, float c) {
   static const FastMathClass fast_math;
