@@ -29,7 +29,7 @@ using ::testing::ElementsAreArray;
 using ::testing::UnorderedElementsAre;
 
 // Best paths handed out as given, whatever the vertex.
-class ScriptedViterbiDecoder : public ViterbiDecoder {
+class AnyVertexViterbiDecoder : public ViterbiDecoder {
  public:
   void AppendBestPaths(int, std::vector<Path>* paths) const override {
     paths->insert(paths->end(), best_paths.begin(), best_paths.end());
@@ -102,7 +102,7 @@ struct CompletionHarness {
   LatticeBestPathFromStartRecorder from_start;
   LatticeBestPathToEndRecorder to_end{8};
   TableGenerationModel model;
-  ScriptedViterbiDecoder viterbi;
+  AnyVertexViterbiDecoder viterbi;
   TableStateProvider provider;
   std::unique_ptr<AutoCompletionStateDecoder> decoder;
 };

@@ -13,6 +13,7 @@
 #include "i18n/input/engine/hmm/internal/decoder/decoding_state.h"
 #include "i18n/input/engine/hmm/internal/decoder/lattice_path_iterator.h"
 #include "i18n/input/engine/hmm/internal/decoder/state_info_provider_interface.h"
+#include "i18n/input/engine/hmm/internal/decoder/viterbi_decoder.h"
 #include "i18n/input/engine/hmm/proto/runtime_status.pb.h"
 #include "i18n/input/engine/lib/viterbi/node.h"
 #include "i18n/input/engine/lib/viterbi/viterbi_decoder.h"
@@ -56,8 +57,7 @@ class TableStateProvider : public StateInfoProviderInterface {
 };
 
 // Best paths set by the test per end vertex, with no search behind them.
-class ScriptedViterbiDecoder
-    : public lib::viterbi::ViterbiDecoder<DecodingState> {
+class ScriptedViterbiDecoder : public ViterbiDecoder {
  public:
   void AppendBestPaths(
       int vertex,
