@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "i18n/input/engine/hmm/internal/decoder/state_info_provider_interface.h"
+#include "util/utf8/internal/utf8statetable.h"
 
 namespace i18n_input {
 namespace engine {
@@ -50,6 +51,11 @@ bool IsTokenPathCandidateType(CandidateType type) {
 bool IsCompletionCandidateType(CandidateType type) {
   return type == proto::CandidateStatus::AUTO_COMPLETION ||
          type == proto::CandidateStatus::VITERBI_AUTO_COMPLETION;
+}
+
+bool IsSingleCharacterText(absl::string_view text) {
+  return !text.empty() &&
+         text.size() == static_cast<size_t>(UTF8LeadByteLength(text[0]));
 }
 
 Candidate::Candidate()
@@ -153,7 +159,7 @@ void Candidate::AddDecodingState(const DecodingState& state) {
   data_source_mask_ |= state.data_source_mask;
 }
 
-const DecodingState* Candidate::FirstState() const {
+const DecodingState* Candidate::GetFirstState() const {
   if (!IsViterbiCandidate()) return state_;
   const std::vector<Path>& paths = Paths();
   if (paths.empty() || paths.front().empty()) return nullptr;
@@ -266,7 +272,7 @@ bool Candidate::ContainsInitialToken() const {
 }
 
 uint32_t Candidate::GetFingerprint() const {
-  const DecodingState* first = FirstState();
+  const DecodingState* first = GetFirstState();
   return first != nullptr ? static_cast<uint32_t>(first->entry_id) : 0;
 }
 

@@ -27,6 +27,8 @@ bool IsViterbiCandidateType(CandidateType type);
 bool IsTokenPathCandidateType(CandidateType type);
 // Types 4 and 6 complete the typed input.
 bool IsCompletionCandidateType(CandidateType type);
+// Exactly one UTF-8 character: the byte length its first byte announces.
+bool IsSingleCharacterText(absl::string_view text);
 
 class Candidate {
  public:
@@ -69,6 +71,9 @@ class Candidate {
   bool ContainsInitialToken() const;
   // The low 32 bits of the first state's entry id.
   uint32_t GetFingerprint() const;
+  // The first state of the first path, or the candidate's state; null
+  // without one.
+  const DecodingState* GetFirstState() const;
 
   const std::string& cached_string() const { return cached_string_; }
   void set_cached_string(absl::string_view text) {
@@ -103,8 +108,6 @@ class Candidate {
   bool all_edges_selected() const { return all_edges_selected_; }
 
  private:
-  // The first state: of the first path, or the candidate's state.
-  const DecodingState* FirstState() const;
   // The paths of a Viterbi candidate; empty otherwise.
   const std::vector<Path>& Paths() const;
 
