@@ -24,7 +24,7 @@ CompositionManager::Path StatesOfCandidate(const Candidate& candidate) {
   return {candidate.GetDecodingState()};
 }
 
-bool SameTokenValue(const TokenValue& a, const TokenValue& b) {
+bool EqualInIdLanguageAndMatch(const TokenValue& a, const TokenValue& b) {
   return a.token_id == b.token_id && a.language == b.language &&
          a.partial_match == b.partial_match;
 }
@@ -284,7 +284,7 @@ float CompositionFirstTokenScoreProvider::GetStrategyScore(
   if (found == tokens_by_end_.end()) return 0.0f;
   const Token& token = *found->second;
   return token.range.start == edge.start_vertex &&
-                 SameTokenValue(token.token_value, edge.token)
+                 EqualInIdLanguageAndMatch(token.token_value, edge.token)
              ? kCompositionTokenScore
              : 0.0f;
 }
