@@ -194,7 +194,7 @@ class Lattice {
   // vertex) that no longer leads to the last vertex of its in-edges: left
   // over branches of replaced input end there.
   void Compact(int32_t first, int32_t last) {
-    const int32_t last_vertex = vertex_count_ > 0 ? vertex_count_ - 1 : 0;
+    const int32_t last_vertex = this->last_vertex();
     const int32_t bound = std::min(last + 1, last_vertex);
     for (int32_t v = std::max(first + 1, 0); v < bound; ++v) {
       if (last_vertex == 0 || IsReachable(v, last_vertex)) continue;
@@ -220,6 +220,10 @@ class Lattice {
   }
   // One more than the highest end vertex seen.
   int32_t vertex_count() const { return vertex_count_; }
+  // The highest end vertex seen; 0 for an empty lattice.
+  int32_t last_vertex() const {
+    return vertex_count_ > 0 ? vertex_count_ - 1 : 0;
+  }
   uint32_t max_in_edge_num() const { return max_in_edge_num_; }
   const VertexConnectivityBitmaps& bitmaps() const { return bitmaps_; }
 

@@ -9,9 +9,6 @@ namespace engine {
 namespace hmm {
 namespace {
 
-// The last vertex of a lattice of `count` vertices; 0 when it is empty.
-int LastVertexOf(int32_t count) { return count > 0 ? count - 1 : 0; }
-
 // The states a candidate stands for: a Viterbi candidate's first path, or
 // a state candidate's state.
 CompositionManager::Path StatesOfCandidate(const Candidate& candidate) {
@@ -68,7 +65,7 @@ void CompositionManager::AppendSegments(const Path& path) {
 void CompositionManager::AppendUnconvertibleSegment() {
   if (segment_builder_ == nullptr || input_lattice_ == nullptr) return;
   const int from = composition_.empty() ? 0 : composition_.back().range().end;
-  const int to = LastVertexOf(input_lattice_->vertex_count());
+  const int to = input_lattice_->last_vertex();
   if (from < to) composition_.emplace_back(*segment_builder_, Range{from, to});
 }
 
@@ -77,7 +74,7 @@ bool CompositionManager::UpdateComposition() {
   if (viterbi_decoder_ != nullptr && state_lattice_ != nullptr) {
     std::vector<lib::viterbi::Path<DecodingState>> best_paths;
     viterbi_decoder_->GetBestPaths(
-        LastVertexOf(state_lattice_->vertex_count()), &best_paths);
+        state_lattice_->last_vertex(), &best_paths);
     if (!best_paths.empty()) AppendSegments(best_paths.front().states);
   }
   if (composition_.empty()) {
