@@ -109,9 +109,10 @@ void Candidate::UpdateViterbiCandidateType() {
   for (const Path& path : paths) {
     const bool completion = IsEndWithAutoCompletionState(path);
     if (corrected_) {
-      corrected_ = std::any_of(path.begin(), path.end(), [](const DecodingState* s) {
-        return HasFlag(s, kStateCorrectedToken);
-      });
+      corrected_ =
+          std::any_of(path.begin(), path.end(), [](const DecodingState* s) {
+            return HasFlag(s, kStateCorrectedToken);
+          });
     }
     if (path.size() == 1 && HasFlag(path.front(), kStateAnnotatable)) {
       emoji_annotatable_ = true;
@@ -138,7 +139,8 @@ void Candidate::AddViterbiStatePath(const Path& path, float score,
       std::min<int32_t>(min_path_length_, static_cast<int32_t>(path.size()));
   UpdateViterbiCandidateType();
   if (!dictionary_word_) {
-    dictionary_word_ = path.size() == 1 && HasFlag(path.front(), kStateFullWord);
+    dictionary_word_ =
+        path.size() == 1 && HasFlag(path.front(), kStateFullWord);
   }
   if (from_confident_token_path && !IsEndWithAutoCompletionState(path)) {
     type_ = proto::CandidateStatus::CONFIDENT_TOKEN_PATH_VITERBI_CANDIDATE;

@@ -78,8 +78,8 @@ float GetBestPathUnigramScore::operator()(const Candidate& candidate) const {
   // Without a recorder every candidate gets the same share: none.
   if (recorder_ == nullptr) return candidate.ranking_score();
   return candidate.ranking_score() +
-         recorder_->GetBestScoreToEnd(
-             candidate.GetActualEndVertexIndex(completion_reaches_next_vertex_));
+         recorder_->GetBestScoreToEnd(candidate.GetActualEndVertexIndex(
+             completion_reaches_next_vertex_));
 }
 
 float CangjieRankingScore::operator()(const Candidate& candidate) const {

@@ -85,15 +85,15 @@ TEST_F(CandidateRankingTest, FullRangeFirstStrategyClasses) {
       CreateStrategyScorer(token_paths_only, kFillRange, false, false);
   EXPECT_EQ(only(StateCandidate(proto::CandidateStatus::STATE, 4)), 0);
   EXPECT_EQ(only(ViterbiCandidate(4, 1)), 0);
-  EXPECT_EQ(only(StateCandidate(proto::CandidateStatus::CONFIDENT_TOKEN_PATH, 4)),
-            6);
+  EXPECT_EQ(
+      only(StateCandidate(proto::CandidateStatus::CONFIDENT_TOKEN_PATH, 4)), 6);
 }
 
 TEST_F(CandidateRankingTest, CompletionsMayEndOneVertexEarly) {
   LatticeBestPathToEndRecorder recorder(4);
   for (int v = 0; v < 4; ++v) {
-    recorder.AddEdge({static_cast<int16_t>(v), static_cast<int16_t>(v + 1),
-                      -1.0f});
+    recorder.AddEdge(
+        {static_cast<int16_t>(v), static_cast<int16_t>(v + 1), -1.0f});
   }
   CandidateScorerSettings settings;
   settings.word_separator_mode = true;
@@ -101,7 +101,8 @@ TEST_F(CandidateRankingTest, CompletionsMayEndOneVertexEarly) {
       CreateStrategyScorer(settings, kFillRange, false, false);
   const CandidateRankingScorer ranking =
       CreateRankingScorer(settings, kFillRange, &recorder);
-  Candidate completion = StateCandidate(proto::CandidateStatus::AUTO_COMPLETION, 3);
+  Candidate completion =
+      StateCandidate(proto::CandidateStatus::AUTO_COMPLETION, 3);
   completion.set_ranking_score(-2.0f);
   Candidate state = StateCandidate(proto::CandidateStatus::STATE, 3);
   state.set_ranking_score(-2.0f);
@@ -190,9 +191,10 @@ TEST_F(CandidateRankingTest, TiesFallToRankingScoreThenSignedFingerprint) {
   EXPECT_TRUE(by_ranking(positive, negative));
 
   // The general comparator: the strategy score first.
-  const CandidateScoreComparator<CandidateStrategyScorer, CandidateRankingScorer>
-      general(CreateStrategyScorer(CandidateScorerSettings(), kFillRange,
-                                   false, false),
+  const CandidateScoreComparator<CandidateStrategyScorer,
+                                 CandidateRankingScorer>
+      general(CreateStrategyScorer(CandidateScorerSettings(), kFillRange, false,
+                                   false),
               GetSimpleRankingScore());
   const Candidate short_one = StateCandidate(proto::CandidateStatus::STATE, 3);
   EXPECT_TRUE(general(negative, short_one));

@@ -32,11 +32,11 @@ TEST(CandidateTest, DefaultAndStateCandidates) {
   EXPECT_EQ(none.GetStatePaths(), nullptr);
 
   TableStateProvider provider;
-  DecodingState state = CandidateTestState(
-      &provider, 2, 5,
-      kStateCorrectedToken | kStateEmoji | kStateAnnotatable |
-          kStateHasAlternativeScore,
-      -3.0f, 0.5f, 6);
+  DecodingState state =
+      CandidateTestState(&provider, 2, 5,
+                         kStateCorrectedToken | kStateEmoji |
+                             kStateAnnotatable | kStateHasAlternativeScore,
+                         -3.0f, 0.5f, 6);
   state.entry_id = 0xABCDEF0012345678ull;
   provider.sources[&state] = 4;
   const Candidate candidate(&state);
@@ -157,8 +157,8 @@ TEST(CandidateTest, ViterbiSummaryOverPaths) {
 TEST(CandidateTest, CompletionPathsMakeTypeSixUntilAnotherPathComes) {
   TableStateProvider provider;
   const DecodingState completion = CandidateTestState(&provider, 0, 2, 0);
-  const DecodingState word = CandidateTestState(&provider, 0, 2, kStateFullWord,
-                                                -2.0f, 0.5f, 16);
+  const DecodingState word =
+      CandidateTestState(&provider, 0, 2, kStateFullWord, -2.0f, 0.5f, 16);
   provider.types[&completion] = proto::CandidateStatus::AUTO_COMPLETION;
   ScoredStatePathVector paths;
   paths.AddStatePath({&completion}, -4.0f);
@@ -204,9 +204,9 @@ TEST(CandidateTest, PrimarySourceAndUserDictionaryOfViterbiCandidates) {
   const Candidate candidate(&paths);
   EXPECT_EQ(candidate.GetPrimaryDataSource(), 2);
   EXPECT_TRUE(candidate.IsFromUserDictionary());
-  EXPECT_EQ(Candidate(proto::CandidateStatus::STATE, nullptr)
-                .GetPrimaryDataSource(),
-            -1);
+  EXPECT_EQ(
+      Candidate(proto::CandidateStatus::STATE, nullptr).GetPrimaryDataSource(),
+      -1);
 }
 
 }  // namespace

@@ -33,8 +33,7 @@ CompositionManager::CompositionManager(
     const DecodingStateLattice* state_lattice,
     const StateViterbiDecoder* viterbi_decoder,
     const StateSelectionManager* state_selection_manager,
-    const SegmentBuilder* segment_builder,
-    CompositionManagerDelegate* delegate)
+    const SegmentBuilder* segment_builder, CompositionManagerDelegate* delegate)
     : input_lattice_(input_lattice),
       state_lattice_(state_lattice),
       viterbi_decoder_(viterbi_decoder),
@@ -73,8 +72,7 @@ bool CompositionManager::UpdateComposition() {
   Reset();
   if (viterbi_decoder_ != nullptr && state_lattice_ != nullptr) {
     std::vector<lib::viterbi::Path<DecodingState>> best_paths;
-    viterbi_decoder_->GetBestPaths(
-        state_lattice_->last_vertex(), &best_paths);
+    viterbi_decoder_->GetBestPaths(state_lattice_->last_vertex(), &best_paths);
     if (!best_paths.empty()) AppendSegments(best_paths.front().states);
   }
   if (composition_.empty()) {
@@ -99,7 +97,8 @@ bool CompositionManager::UpdateCompositionWithCandidate(
   return true;
 }
 
-bool CompositionManager::UpdateCompositionWithState(const DecodingState& state) {
+bool CompositionManager::UpdateCompositionWithState(
+    const DecodingState& state) {
   composition_.clear();
   AppendSegments({&state});
   return true;
@@ -138,7 +137,8 @@ bool CompositionManager::IsSelectionCompatible(
   if (candidate->GetStartVertexIndex() == selected_end) return true;
   if (!candidate->IsViterbiCandidate()) {
     const DecodingState* state = candidate->GetDecodingState();
-    return state != nullptr && state_selection_manager_->IsStateSelected(*state);
+    return state != nullptr &&
+           state_selection_manager_->IsStateSelected(*state);
   }
   for (const DecodingState* state : StatesOfCandidate(*candidate)) {
     if (state == nullptr) return false;

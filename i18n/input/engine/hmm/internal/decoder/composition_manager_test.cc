@@ -86,8 +86,8 @@ class CompositionManagerTest : public ::testing::Test {
   DecodingStateLattice states_{4};
   TokenLattice token_lattice_{4};
   TablePathFactory<DecodingState, TokenLattice> state_paths_{&token_lattice_};
-  TokenBuilder tokens_{&input_, &token_lattice_, nullptr,
-                       &state_paths_, nullptr, nullptr};
+  TokenBuilder tokens_{&input_,       &token_lattice_, nullptr,
+                       &state_paths_, nullptr,         nullptr};
   StateSelectionManager selection_{&states_};
   SegmentBuilder segments_{&selection_, &tokens_};
   ScriptedViterbiDecoder viterbi_;
@@ -139,8 +139,8 @@ TEST_F(CompositionManagerTest, SelectionSplitsTheSearchAndGapsLoseOnlyTheirs) {
   selection.range = {2, 4};
   selection.states = {AddState(2, 3), AddState(3, 4)};
   AddState(0, 6);
-  CompositionManager manager(&input_, &states_, nullptr, &selection,
-                             &segments_, nullptr);
+  CompositionManager manager(&input_, &states_, nullptr, &selection, &segments_,
+                             nullptr);
   // Nothing leads from 4 to 6 but the state from 0.
   manager.UpdateComposition();
   EXPECT_THAT(Spans(manager), ElementsAre("0-1", "1-2", "2-3", "3-4", "4-6*"));
@@ -258,7 +258,8 @@ TEST_F(CompositionManagerTest, DeadEndsAreSearchedOnce) {
   manager.UpdateComposition();
   ASSERT_EQ(manager.composition().size(), 200u);
   for (size_t i = 0; i < 199; ++i) {
-    EXPECT_EQ(manager.composition()[i].range().end, 2 * static_cast<int>(i) + 2);
+    EXPECT_EQ(manager.composition()[i].range().end,
+              2 * static_cast<int>(i) + 2);
   }
   EXPECT_EQ(manager.GetRange().end, 399);
 }
@@ -299,8 +300,8 @@ TEST_F(CompositionManagerTest, ComposedTokenScoresFirst) {
   const struct {
     const TokenEdge* edge;
     float score;
-  } cases[] = {{&q, 1000.0f},           {&p, 0.0f},       {&other_language, 0.0f},
-               {&partial, 0.0f},        {&other_end, 0.0f}, {&expanded, 1000.0f}};
+  } cases[] = {{&q, 1000.0f},    {&p, 0.0f},         {&other_language, 0.0f},
+               {&partial, 0.0f}, {&other_end, 0.0f}, {&expanded, 1000.0f}};
   for (const auto& c : cases) {
     EXPECT_EQ(provider.GetStrategyScore(*c.edge), c.score)
         << c.edge->start_vertex << "-" << c.edge->end_vertex << " "

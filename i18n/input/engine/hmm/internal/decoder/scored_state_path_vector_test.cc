@@ -40,12 +40,12 @@ TEST(ScoredStatePathVectorTest, FirstPathSetsTheScoreLaterOnesOnlyRaiseIt) {
 
 TEST(ScoredStatePathVectorTest, SingleSourceOfOneStatePaths) {
   TableStateProvider provider;
-  const DecodingState none = MakeTestState(0, 1, 0, 0, &provider, 1,
-                                           kStateSingleDataSource);
-  const DecodingState three = MakeTestState(0, 1, 0, 0, &provider, 2,
-                                            kStateSingleDataSource);
-  const DecodingState four = MakeTestState(0, 1, 0, 0, &provider, 3,
-                                           kStateSingleDataSource);
+  const DecodingState none =
+      MakeTestState(0, 1, 0, 0, &provider, 1, kStateSingleDataSource);
+  const DecodingState three =
+      MakeTestState(0, 1, 0, 0, &provider, 2, kStateSingleDataSource);
+  const DecodingState four =
+      MakeTestState(0, 1, 0, 0, &provider, 3, kStateSingleDataSource);
   const DecodingState mixed = MakeTestState(0, 1, 0, 0, &provider, 4, 0);
   provider.sources = {{&none, -1}, {&three, 3}, {&four, 4}, {&mixed, 3}};
   using Paths = std::vector<ScoredStatePathVector::Path>;

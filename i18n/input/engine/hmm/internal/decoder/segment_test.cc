@@ -25,7 +25,8 @@ class SegmentBuilderTest : public ::testing::Test {
     proto::DecoderSetting setting;
     setting.set_max_input_lattice_in_edges(4);
     input_.ResetDecoderSetting(setting);
-    for (const char* step : {"h", "i", "y", "a"}) input_.Push({{step, -1, 0}}, 0);
+    for (const char* step : {"h", "i", "y", "a"})
+      input_.Push({{step, -1, 0}}, 0);
     for (int start : {0, 2}) {
       TokenEdge edge;
       edge.start_vertex = static_cast<int16_t>(start);
@@ -45,7 +46,8 @@ class SegmentBuilderTest : public ::testing::Test {
   InputDecoder input_;
   TokenLattice token_lattice_{4};
   DecodingStateLattice states_{4};
-  TablePathFactory<TokenEdge, InputLattice> input_paths_{&input_.input_lattice()};
+  TablePathFactory<TokenEdge, InputLattice> input_paths_{
+      &input_.input_lattice()};
   TablePathFactory<DecodingState, TokenLattice> state_paths_{&token_lattice_};
   TokenBuilder tokens_{&input_.input_lattice(), &token_lattice_, &input_paths_,
                        &state_paths_,           nullptr,         nullptr};

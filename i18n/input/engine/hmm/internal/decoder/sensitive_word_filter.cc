@@ -63,8 +63,8 @@ bool SensitiveWordFilter::ShouldPerformPrediction() const {
 
 int SensitiveWordFilter::FindPreviousSegmentBoundary() const {
   if (separator_manager_ == nullptr) return 0;
-  const int last =
-      std::min<int>(last_vertex_, static_cast<int>(separator_manager_->size()) - 1);
+  const int last = std::min<int>(
+      last_vertex_, static_cast<int>(separator_manager_->size()) - 1);
   for (int v = last; v > 0; --v) {
     if (separator_manager_->separator_at(v) > 1) return v;
   }
@@ -77,8 +77,8 @@ absl::string_view SensitiveWordFilter::GetInputString(int from, int to) const {
     return absl::string_view();
   }
   const int32_t begin = input_offsets_[from];
-  return absl::string_view(input_string_).substr(begin,
-                                                  input_offsets_[to] - begin);
+  return absl::string_view(input_string_)
+      .substr(begin, input_offsets_[to] - begin);
 }
 
 const InputEdge* SensitiveWordFilter::BestInEdge(int vertex) const {
@@ -121,18 +121,18 @@ int SensitiveWordFilter::FlagsOf(absl::string_view text) const {
 }
 
 bool SensitiveWordFilter::IsVertexSensitive(int vertex) const {
-  return vertex >= 0 && static_cast<size_t>(vertex) < sensitive_vertices_.size() &&
+  return vertex >= 0 &&
+         static_cast<size_t>(vertex) < sensitive_vertices_.size() &&
          sensitive_vertices_[vertex];
 }
 
 void SensitiveWordFilter::PrepareInternal(int last) {
   last_vertex_ = last;
   CacheInputString(last);
-  word_iterator_ =
-      generation_model_ != nullptr
-          ? generation_model_->GetBFSWordIterator(
-                GenerationModelInterface::BFSIteratorOptions())
-          : nullptr;
+  word_iterator_ = generation_model_ != nullptr
+                       ? generation_model_->GetBFSWordIterator(
+                             GenerationModelInterface::BFSIteratorOptions())
+                       : nullptr;
   if (word_iterator_ != nullptr) {
     const int boundary = FindPreviousSegmentBoundary();
     for (int v = boundary + 1; v <= last; ++v) {
@@ -157,8 +157,8 @@ void SensitiveWordFilter::PrepareInternal(int last) {
     for (size_t k = 1; k <= states; ++k) {
       const DecodingState* state = (*path)[path->size() - k];
       if (state == nullptr) break;
-      flags |= FlagsOf(
-          GetInputString(state->start_vertex, last_state.end_vertex));
+      flags |=
+          FlagsOf(GetInputString(state->start_vertex, last_state.end_vertex));
     }
     if (flags != 0) {
       sensitive_vertices_[i] = true;

@@ -43,7 +43,8 @@ std::unique_ptr<BloomFilterBlacklist> BlacklistOf(
   }
   auto blacklist = std::make_unique<BloomFilterBlacklist>();
   blacklist->InitializeWithFilters(std::move(filters[0]), std::move(filters[1]),
-                                   std::move(filters[2]), std::move(filters[3]));
+                                   std::move(filters[2]),
+                                   std::move(filters[3]));
   return blacklist;
 }
 
@@ -55,9 +56,9 @@ class SensitiveWordFilterTest : public ::testing::Test {
   SensitiveWordFilterTest()
       : model_(&data_manager_, &setting_manager_, "E", "u",
                proto::PREDICTION_DICTIONARY_DATA_SETTING) {
-    data_manager_.Add("words",
-                      static_dictionary_testing::MakeSingleTrieStaticDictionary(
-                          {{"x", "x"}, {"y", "y"}, {"cy", "cy"}, {"bcx", "bcx"}}));
+    data_manager_.Add(
+        "words", static_dictionary_testing::MakeSingleTrieStaticDictionary(
+                     {{"x", "x"}, {"y", "y"}, {"cy", "cy"}, {"bcx", "bcx"}}));
     model_.OnSettingChanged(
         proto::PREDICTION_DICTIONARY_DATA_SETTING,
         generation_model_testing::DictionarySettingOf(
@@ -190,13 +191,12 @@ TEST_F(SensitiveWordFilterTest, PreviousBoundaryIsTheLastHardSeparator) {
     std::vector<SeparatorLevel> levels;
     int vertex_count;
     int boundary;
-  } cases[] = {{{WORD_SEPARATOR, NO_SEPARATOR, WORD_SEPARATOR, NO_SEPARATOR},
-                4, 2},
-               {{WORD_SEPARATOR, TOKEN_SEPARATOR, TOKEN_SEPARATOR}, 3, 0},
-               {{WORD_SEPARATOR}, 1, 0},
-               // Levels beyond the last vertex do not count.
-               {{WORD_SEPARATOR, NO_SEPARATOR, NO_SEPARATOR, WORD_SEPARATOR},
-                3, 0}};
+  } cases[] = {
+      {{WORD_SEPARATOR, NO_SEPARATOR, WORD_SEPARATOR, NO_SEPARATOR}, 4, 2},
+      {{WORD_SEPARATOR, TOKEN_SEPARATOR, TOKEN_SEPARATOR}, 3, 0},
+      {{WORD_SEPARATOR}, 1, 0},
+      // Levels beyond the last vertex do not count.
+      {{WORD_SEPARATOR, NO_SEPARATOR, NO_SEPARATOR, WORD_SEPARATOR}, 3, 0}};
   for (const auto& c : cases) {
     InputLattice input(4);
     for (int v = 1; v < c.vertex_count; ++v) {
