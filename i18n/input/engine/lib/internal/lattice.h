@@ -203,6 +203,14 @@ class Lattice {
     bitmaps_.Compact(first, last);
   }
 
+  // Moves the vertex's n best kept in-edges to the front, in heap order;
+  // nothing is removed. Nothing happens for a vertex without in-edges or
+  // an n of 0 or not below the number kept.
+  void ExtractTopInEdges(int16_t vertex, uint64_t n) {
+    InEdges* list = mutable_in_edges(vertex);
+    if (list != nullptr) list->extract_top_n(n);
+  }
+
   // The index-th kept in-edge of the vertex, or null. Its rank may be
   // changed through the pointer.
   Edge* mutable_in_edge_at(int16_t vertex, uint32_t index) {
