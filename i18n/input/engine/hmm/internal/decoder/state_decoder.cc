@@ -8,6 +8,8 @@
 #include "i18n/input/engine/hmm/internal/decoder/auto_completion_state_decoder.h"
 #include "i18n/input/engine/hmm/internal/decoder/bfs_dictionary_state_decoder.h"
 #include "i18n/input/engine/hmm/internal/decoder/confident_state_decoder.h"
+#include "i18n/input/engine/hmm/internal/decoder/dictionary_state_decoder.h"
+#include "i18n/input/engine/hmm/internal/decoder/t13n_dictionary_state_decoder.h"
 #include "i18n/input/engine/hmm/internal/decoder/unknown_state_decoder.h"
 
 namespace i18n_input {
@@ -81,6 +83,10 @@ std::unique_ptr<StateDecoderBase> StateDecoder::CreateSubStateDecoder(
           token_lattice_, decoding_model_, separators_, token_selection_,
           *state_selection_, from_start_, to_end_, &buckets_, &state_lattice_,
           sub, setting_);
+    case proto::SubStateDecoderSetting::DICTIONARY_STATE_DECODER:
+      return CreateDictionaryStateDecoder<DictionaryStateDecoder>();
+    case proto::SubStateDecoderSetting::T13N_DICTIONARY_STATE_DECODER:
+      return CreateDictionaryStateDecoder<T13nDictionaryStateDecoder>();
     case proto::SubStateDecoderSetting::CONFIDENT_STATE_DECODER:
       return std::make_unique<ConfidentStateDecoder>(
           token_lattice_, decoding_model_, separators_, token_selection_,
@@ -99,6 +105,16 @@ std::unique_ptr<StateDecoderBase> StateDecoder::CreateSubStateDecoder(
       LOG(ERROR) << "Unknown decoder type : " << static_cast<int>(sub.type());
       return nullptr;
   }
+}
+
+template <typename Decoder>
+std::unique_ptr<StateDecoderBase> StateDecoder::CreateDictionaryStateDecoder() {
+  return std::make_unique<Decoder>(
+      token_lattice_, decoding_model_, separators_, token_selection_,
+      from_start_, to_end_, setting_.max_inexact_tokens_per_path(),
+      setting_.dictionary_path_score_offset(), setting_.state_score_offset(),
+      setting_.path_score_beam(), setting_.words_end_at_separators_only(),
+      &buckets_, &state_lattice_);
 }
 
 void StateDecoder::SetGenerationModel(GenerationModelInterface* model) {

@@ -85,6 +85,9 @@ class StateDecoder
   }
 
  private:
+  // The depth-first dictionary decoder or its transliteration form.
+  template <typename Decoder>
+  std::unique_ptr<StateDecoderBase> CreateDictionaryStateDecoder();
   // Moves the best states of each vertex from `from_vertex` on to the front.
   void ReorderStatesFrom(int from_vertex);
   void DestroySubDecoders();

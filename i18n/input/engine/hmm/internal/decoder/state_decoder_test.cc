@@ -9,8 +9,10 @@
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/decoder/confident_state_decoder.h"
 #include "i18n/input/engine/hmm/internal/decoder/decoder_testing.h"
+#include "i18n/input/engine/hmm/internal/decoder/dictionary_state_decoder.h"
 #include "i18n/input/engine/hmm/internal/decoder/input_decoder.h"
 #include "i18n/input/engine/hmm/internal/decoder/state_decoder_testing.h"
+#include "i18n/input/engine/hmm/internal/decoder/t13n_dictionary_state_decoder.h"
 #include "i18n/input/engine/hmm/internal/decoder/token.h"
 #include "i18n/input/engine/hmm/internal/decoder/token_selection_manager.h"
 #include "i18n/input/engine/hmm/internal/decoder/unknown_state_decoder.h"
@@ -111,15 +113,19 @@ TEST_F(StateDecoderTest, SubDecodersFollowTheSettingAndRunInItsOrder) {
   }
 
   absl::CaptureLogSink capture;
-  decoder_.ResetDecoderSetting(SettingOf({8, 3, 7, 5, 8, 0}));
+  decoder_.ResetDecoderSetting(SettingOf({8, 3, 7, 5, 8, 0, 4, 6}));
   EXPECT_THAT(capture.Messages(), ElementsAre("Unknown decoder type : 3",
                                               "Unknown decoder type : 5",
                                               "Unknown decoder type : 0"));
   const auto& subs = decoder_.sub_decoders();
-  ASSERT_EQ(subs.size(), 3u);
+  ASSERT_EQ(subs.size(), 5u);
   EXPECT_NE(dynamic_cast<UnknownStateDecoder*>(subs[0].get()), nullptr);
   EXPECT_NE(dynamic_cast<ConfidentStateDecoder*>(subs[1].get()), nullptr);
   EXPECT_NE(dynamic_cast<UnknownStateDecoder*>(subs[2].get()), nullptr);
+  const StateDecoderBase& dictionary = *subs[3];
+  const StateDecoderBase& t13n = *subs[4];
+  EXPECT_EQ(typeid(dictionary), typeid(DictionaryStateDecoder));
+  EXPECT_EQ(typeid(t13n), typeid(T13nDictionaryStateDecoder));
 
   decoder_.DecodeFromPreViterbi(0);
   const std::vector<const DecodingState*> at_1 = StatesAt(1);
@@ -210,6 +216,34 @@ TEST_F(StateDecoderTest, CompactDropsStatesThatCannotReachTheEnd) {
   EXPECT_TRUE(StatesAt(2).empty());
   EXPECT_EQ(StatesAt(1).size(), 1u);
   EXPECT_EQ(StatesAt(3).size(), 1u);
+}
+
+TEST(T13nDictionaryStateDecoderTest, WordsLoseTheSchwaDeletionMarks) {
+  TableGenerationModel model;
+  model.words = {{1, "ka%m%"}, {2, "%%"}, {3, "kam"}};
+  TokenLattice tokens(4);
+  SeparatorManager separators;
+  TokenSelectionManager selection(&tokens);
+  LatticeBestPathFromStartRecorder from_start;
+  LatticeBestPathToEndRecorder to_end(4);
+  TokenPathBuckets buckets;
+  DecodingStateLattice states(4);
+  T13nDictionaryStateDecoder decoder(tokens, &model, separators, selection,
+                                     &from_start, &to_end, 0, 0, 0, 0, false,
+                                     &buckets, &states);
+  const std::pair<uint64_t, std::string> cases[] = {
+      {1, "kam"}, {2, ""}, {3, "kam"}};
+  for (const auto& [entry_id, expected] : cases) {
+    DecodingState state;
+    state.entry_id = entry_id;
+    std::string word = "unchanged";
+    ASSERT_TRUE(decoder.GetWord(state, &word)) << entry_id;
+    EXPECT_EQ(word, expected) << entry_id;
+  }
+  DecodingState missing;
+  missing.entry_id = 4;
+  std::string word;
+  EXPECT_FALSE(decoder.GetWord(missing, &word));
 }
 
 }  // namespace
