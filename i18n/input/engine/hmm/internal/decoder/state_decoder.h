@@ -34,7 +34,7 @@ class StateDecoder
     : public LatticePathIteratorFactory<DecodingState, TokenLattice> {
  public:
   // The most states a vertex keeps, whatever the setting asks.
-  static constexpr int32_t kMaxStatesPerVertex = 4096;
+  static constexpr int32_t kMaxStatesPerVertex = 1024;
 
   // Nothing is owned; everything must outlive the decoder.
   StateDecoder(const TokenLattice& token_lattice,

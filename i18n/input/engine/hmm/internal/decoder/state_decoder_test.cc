@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "absl/log/capture_sink.h"
+#include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/decoder/confident_state_decoder.h"
@@ -17,6 +18,10 @@
 #include "i18n/input/engine/hmm/internal/decoder/token_selection_manager.h"
 #include "i18n/input/engine/hmm/internal/decoder/unknown_state_decoder.h"
 #include "i18n/input/engine/hmm/internal/decoder/viterbi_decoder.h"
+#include "i18n/input/engine/hmm/internal/storage/generation_model.h"
+#include "i18n/input/engine/hmm/internal/storage/generation_model_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
+#include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
 #include "i18n/input/engine/hmm/lib/lattice/lattice_best_path_from_start_recorder.h"
 #include "i18n/input/engine/hmm/lib/lattice/lattice_best_path_to_end_recorder.h"
 #include "i18n/input/engine/hmm/proto/runtime_status.pb.h"
@@ -216,6 +221,42 @@ TEST_F(StateDecoderTest, CompactDropsStatesThatCannotReachTheEnd) {
   EXPECT_TRUE(StatesAt(2).empty());
   EXPECT_EQ(StatesAt(1).size(), 1u);
   EXPECT_EQ(StatesAt(3).size(), 1u);
+}
+
+// The decoders over the engine's generation model and a static dictionary
+// of the words "ab", "a" and "b".
+TEST_F(StateDecoderTest, DictionaryWordsFromTheGenerationModel) {
+  generation_model_testing::InMemoryDataManager data_manager;
+  SettingManager setting_manager;
+  data_manager.Add("sys", static_dictionary_testing::MakeSingleTrieStaticDictionary(
+                              {{"ab", "AB"}, {"a", "A"}, {"b", "B"}}));
+  GenerationModel model(&data_manager, &setting_manager, "E", "u",
+                        proto::DECODING_DICTIONARY_DATA_SETTING);
+  model.OnSettingChanged(proto::DECODING_DICTIONARY_DATA_SETTING,
+                         generation_model_testing::DictionarySettingOf(
+                             {{"sys", proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+                               proto::SYSTEM_DICTIONARY}}));
+  AddTokenEdge(MakeTokenEdge(0, 1, 0, "a", 1, true), {0});
+  AddTokenEdge(MakeTokenEdge(1, 2, 0, "b", 1, true), {0});
+  proto::DecoderSetting setting =
+      SettingOf({SubType::BFS_DICTIONARY_STATE_DECODER,
+                 SubType::CONFIDENT_STATE_DECODER});
+  // Full words may then start inside the input, at vertex 1.
+  setting.set_segment_by_viterbi(true);
+  decoder_.ResetDecoderSetting(setting);
+  decoder_.SetGenerationModel(&model);
+  decoder_.DecodeFromPreViterbi(0);
+
+  std::vector<std::string> words;
+  for (const DecodingState* state : StatesAt(2)) {
+    std::string word;
+    ASSERT_TRUE(state->GetWord(&word));
+    words.push_back(absl::StrCat(word, " ", state->start_vertex,
+                                 IsConfidentTokenPath(*state) ? " confident"
+                                                              : ""));
+  }
+  EXPECT_THAT(words, ::testing::UnorderedElementsAre("AB 0", "B 1",
+                                                     "AB 0 confident"));
 }
 
 TEST(T13nDictionaryStateDecoderTest, WordsLoseTheSchwaDeletionMarks) {
