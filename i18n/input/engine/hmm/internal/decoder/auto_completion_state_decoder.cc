@@ -213,7 +213,7 @@ bool AutoCompletionStateDecoder::SaveViterbiPrefixPath(int last_vertex,
         token_lattice_.in_edges(static_cast<int16_t>(last_vertex));
     for (size_t i = 0; edges != nullptr && i < edges->size(); ++i) {
       const uint64_t id = edges->elements()[i].token.token_id;
-      if (eos_tokens_.count(id) != 0 &&
+      if (eos_tokens_.count(id) != 0 && IsStorableTokenPathIndex(i) &&
           (category == -1 || token_utils::GetCategory(id) == category)) {
         indices.push_back(static_cast<short>(i));
         break;

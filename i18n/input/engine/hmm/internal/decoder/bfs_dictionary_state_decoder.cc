@@ -360,11 +360,15 @@ void BFSDictionaryStateDecoder::AddNewStates(int vertex) {
       }
       path_id = entry.path_id;
       std::vector<short> indices;
+      bool storable = true;
       for (const lib::lattice::EdgeStub& stub : path.edges) {
+        storable &= IsStorableTokenPathIndex(stub.index);
         indices.push_back(static_cast<short>(stub.index));
       }
-      offset = SaveTokenPath(vertex, indices.data(),
-                             indices.data() + indices.size(), buckets_);
+      offset = storable ? SaveTokenPath(vertex, indices.data(),
+                                        indices.data() + indices.size(),
+                                        buckets_)
+                        : -1;
       best_from_start =
           from_start_ == nullptr
               ? 0.0f

@@ -161,6 +161,24 @@ TEST(BFSDictionaryStateDecoderTest, BarredEntriesNeedCleanExactPaths) {
   }
 }
 
+TEST(BFSDictionaryStateDecoderTest, InEdgeIndicesBeyond16BitsGiveNoState) {
+  BFSHarness h({});
+  constexpr int kEdges = 32769;
+  h.tokens = TokenLattice(kEdges);
+  for (int i = 0; i < kEdges; ++i) {
+    h.tokens.AddEdge(MakeTokenEdge(0, 1, 0, "a", 1, true));
+  }
+  h.model.paths[1] = {{{1, 32767}}, 0.0f};
+  h.model.paths[2] = {{{1, 32768}}, 0.0f};
+  h.model.bfs_entries[1] = {MakeEntry(7, 1, -1.0f), MakeEntry(8, 2, -1.0f)};
+  h.Make(proto::SubStateDecoderSetting());
+  h.DecodeAll();
+  const std::vector<const DecodingState*> at_1 = h.StatesAt(1);
+  ASSERT_EQ(at_1.size(), 1u);
+  EXPECT_EQ(at_1[0]->lm_word_id, 7);
+  EXPECT_EQ(GetTokenPath(h.buckets, *at_1[0])[0], 32767);
+}
+
 TEST(BFSDictionaryStateDecoderTest, RemovedStringsLeaveTheWord) {
   for (const bool remove_hyphens : {true, false}) {
     BFSHarness h({MakeTokenEdge(0, 1, 0, "a", 1)});

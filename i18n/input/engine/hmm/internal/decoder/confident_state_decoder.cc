@@ -311,6 +311,7 @@ bool ConfidentStateDecoder::UpdateBestStateFromDict(int vertex,
   std::vector<short> indices;
   if (setting_.incremental_decoding()) anchors_.clear();
   for (const lib::lattice::EdgeStub& stub : chosen_path.edges) {
+    if (!IsStorableTokenPathIndex(stub.index)) return false;
     indices.push_back(static_cast<short>(stub.index));
     if (setting_.incremental_decoding()) {
       anchors_.push_front(TokenEdgeOf(stub)->start_vertex);
@@ -363,7 +364,10 @@ bool ConfidentStateDecoder::UpdateBestStateFromTokenPath(int vertex,
       return false;
     }
     const TokenEdge* edge = KeptTokenEdge(token_lattice_, at, best_edge_[at]);
-    if (edge == nullptr || indices.size() > kMaxTokenPathLength) return false;
+    if (edge == nullptr || indices.size() > kMaxTokenPathLength ||
+        !IsStorableTokenPathIndex(best_edge_[at])) {
+      return false;
+    }
     indices.push_back(static_cast<short>(best_edge_[at]));
     lacks_single_target |= !token_utils::IsSingleTargetCharacter(edge->token.token_id);
     at = edge->start_vertex;

@@ -7,6 +7,7 @@
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_TOKEN_PATH_H_
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "i18n/input/engine/hmm/internal/decoder/decoding_state.h"
@@ -21,6 +22,11 @@ using TokenPathBuckets = ObjectSequenceBuckets<short>;
 
 inline constexpr int kMaxTokenPathLength = 0xFF;
 inline constexpr int32_t kMaxTokenPathOffset = 0xFFFFFF;
+
+// Whether an in-edge index fits the 16-bit entries of a stored path.
+inline bool IsStorableTokenPathIndex(int64_t index) {
+  return index >= 0 && index <= std::numeric_limits<short>::max();
+}
 
 // Saves the in-edge indices [begin, end) as the path of a state ending at
 // `end_vertex` and returns their offset. A path that `token_path` cannot

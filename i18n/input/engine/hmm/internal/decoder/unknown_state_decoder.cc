@@ -62,7 +62,7 @@ void UnknownStateDecoder::DecodeVertexPreViterbi(int vertex) {
         (!allowed_languages_.empty() &&
          allowed_languages_.count(edge.token.language) == 0) ||
         !token_selection_.IsTokenEdgeCompatible(edge) ||
-        edge.start_vertex < barrier) {
+        edge.start_vertex < barrier || !IsStorableTokenPathIndex(k)) {
       continue;
     }
     const short index = static_cast<short>(k);
