@@ -22,6 +22,7 @@
 #include "i18n/input/engine/hmm/internal/storage/generation_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
 #include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/token_dictionary_testing.h"
 #include "i18n/input/engine/hmm/lib/lattice/lattice_best_path_from_start_recorder.h"
 #include "i18n/input/engine/hmm/lib/lattice/lattice_best_path_to_end_recorder.h"
 #include "i18n/input/engine/hmm/proto/runtime_status.pb.h"
@@ -181,6 +182,33 @@ TEST_F(StateDecoderTest, UnknownTokensSinceTheLastHardSeparator) {
   }
   // Vertex 0 is no barrier; vertex 2 bars "yz"; "q" has another language.
   EXPECT_THAT(words, ElementsAre("x", "xy", "z"));
+
+  // The token builder walks the states' paths through the state decoder.
+  std::vector<Token> state_tokens;
+  builder_.GetTokensFromDecodingState(*StatesAt(2)[0], &state_tokens);
+  ASSERT_EQ(state_tokens.size(), 1u);
+  EXPECT_EQ(state_tokens[0].range.start, 0);
+  EXPECT_EQ(state_tokens[0].range.end, 2);
+}
+
+TEST_F(StateDecoderTest, ConfidentReadingOfTheInputStrings) {
+  AddTokenEdge(MakeTokenEdge(0, 1, 0, "a", 1, true), {0});
+  AddTokenEdge(MakeTokenEdge(1, 2, 0, "b", 1, true), {0});
+  proto::DecoderSetting setting = SettingOf({SubType::CONFIDENT_STATE_DECODER});
+  proto::SubStateDecoderSetting* confident =
+      setting.mutable_sub_state_decoder_setting(0);
+  confident->set_use_dictionary_states(false);
+  confident->set_input_string_as_word(true);
+  std::unique_ptr<TokenDictionary> dictionary =
+      token_dictionary_testing::MakeTokenDictionary({{"a", 1}});
+  ASSERT_NE(dictionary, nullptr);
+  decoder_.SetTokenDictionary(dictionary.get());
+  decoder_.ResetDecoderSetting(setting);
+  decoder_.DecodeFromPreViterbi(0);
+  ASSERT_EQ(StatesAt(2).size(), 1u);
+  std::string word;
+  ASSERT_TRUE(StatesAt(2)[0]->GetWord(&word));
+  EXPECT_EQ(word, "xy");
 }
 
 TEST_F(StateDecoderTest, TopStatesPerVertexComeFirstWithoutRemovingAny) {
