@@ -9,6 +9,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/decoder/bfs_path_policies.h"
+#include "i18n/input/engine/hmm/internal/decoder/decoder_testing.h"
 #include "i18n/input/engine/hmm/internal/decoder/state_decoder_testing.h"
 #include "i18n/input/engine/hmm/internal/decoder/token_selection_manager.h"
 #include "i18n/input/engine/hmm/lib/lattice/lattice_best_path_from_start_recorder.h"
