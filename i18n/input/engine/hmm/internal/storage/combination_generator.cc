@@ -23,10 +23,10 @@ using CombinationCandidate = KeyGenerator::ExpandedValue;
 // history.
 class ViterbiDelegate
     : public lib::viterbi::ViterbiDecoderDelegate<CombinationCandidate> {
-public:
-  float GetHmmScore(const lib::viterbi::NGram<CombinationCandidate> &ngram,
-                    uint64_t * /*history*/, uint64_t * /*context*/) override {
-    const CombinationCandidate *const state =
+ public:
+  float GetHmmScore(const lib::viterbi::NGram<CombinationCandidate>& ngram,
+                    uint64_t* /*history*/, uint64_t* /*context*/) override {
+    const CombinationCandidate* const state =
         lib::viterbi::NodeState<CombinationCandidate>(ngram.node);
     return state == nullptr ? 0.0f : state->score;
   }
@@ -34,13 +34,13 @@ public:
     return CombinationGenerator::kMaxKeys;
   }
   bool PrecheckNGram(
-      const lib::viterbi::NGram<CombinationCandidate> & /*ngram*/) override {
+      const lib::viterbi::NGram<CombinationCandidate>& /*ngram*/) override {
     return true;
   }
   uint64_t SentenceStartHistory() override { return 0; }
   bool IsHistorySupported() override { return false; }
   int GetNgramOrder() override { return 1; }
-  bool IsFinalState(const CombinationCandidate * /*state*/) override {
+  bool IsFinalState(const CombinationCandidate* /*state*/) override {
     return false;
   }
 };
@@ -49,7 +49,7 @@ lib::viterbi::ViterbiDecoderOptions CombinationSearchOptions() {
   lib::viterbi::ViterbiDecoderOptions options;
   options.n_best_size = CombinationGenerator::kMaxKeys;
   options.transition_offset = 0.0f;
-  options.pruning_beam = 0.0f; // no pruning
+  options.pruning_beam = 0.0f;  // no pruning
   options.prune_floor = false;
   return options;
 }
@@ -57,47 +57,45 @@ lib::viterbi::ViterbiDecoderOptions CombinationSearchOptions() {
 // The heap order of the merge: the search whose next path scores highest
 // on top.
 bool NextPathScoresLower(
-    const std::unique_ptr<CombinationGenerator::BestPathsGenerator> &a,
-    const std::unique_ptr<CombinationGenerator::BestPathsGenerator> &b) {
+    const std::unique_ptr<CombinationGenerator::BestPathsGenerator>& a,
+    const std::unique_ptr<CombinationGenerator::BestPathsGenerator>& b) {
   return a->Current().score < b->Current().score;
 }
 
-} // namespace
+}  // namespace
 
 bool CombinationGenerator::ScoredKeyComparator::operator()(
-    const ScoredKey &lhs, const ScoredKey &rhs) const {
+    const ScoredKey& lhs, const ScoredKey& rhs) const {
   if (lhs.tokens.size() != rhs.tokens.size()) {
     return lhs.tokens.size() < rhs.tokens.size();
   }
   for (size_t i = 0; i < lhs.tokens.size(); ++i) {
-    const TokenValue &left = lhs.tokens[i];
-    const TokenValue &right = rhs.tokens[i];
+    const TokenValue& left = lhs.tokens[i];
+    const TokenValue& right = rhs.tokens[i];
     if (left.token_id == 0 || right.token_id == 0) {
       LOG(ERROR) << "Scored key contains invalid token. "
                  << "Left hand side token: " << left.DebugString()
                  << ", right hand side token: " << right.DebugString();
     }
-    if (left.token_id != right.token_id)
-      return left.token_id < right.token_id;
+    if (left.token_id != right.token_id) return left.token_id < right.token_id;
   }
   return false;
 }
 
 CombinationGenerator::BestPathsGenerator::BestPathsGenerator(
-    const CandidateTable &leading, const CandidateTable &trailing, int split) {
+    const CandidateTable& leading, const CandidateTable& trailing, int split) {
   ViterbiDelegate delegate;
   lib::viterbi::ViterbiDecoder<CombinationCandidate> decoder;
   decoder.Initialize(CombinationSearchOptions(), &delegate);
   const int positions = static_cast<int>(trailing.size());
   for (int p = 0; p < positions; ++p) {
     // A short leading table contributes nothing at positions it lacks.
-    const std::vector<ExpandedValue> *candidates = &trailing[p];
+    const std::vector<ExpandedValue>* candidates = &trailing[p];
     if (p < split) {
-      if (static_cast<size_t>(p) >= leading.size())
-        break;
+      if (static_cast<size_t>(p) >= leading.size()) break;
       candidates = &leading[p];
     }
-    for (const ExpandedValue &candidate : *candidates) {
+    for (const ExpandedValue& candidate : *candidates) {
       decoder.AddState(p, p + 1, &candidate);
     }
     decoder.FinishAddState(p + 1);
@@ -105,20 +103,20 @@ CombinationGenerator::BestPathsGenerator::BestPathsGenerator(
   decoder.GetBestPaths(positions, &paths_);
 }
 
-CombinationGenerator::CombinationGenerator(const CandidateTable &normalized,
-                                           const CandidateTable &expanded,
+CombinationGenerator::CombinationGenerator(const CandidateTable& normalized,
+                                           const CandidateTable& expanded,
                                            int max_expanded_prefix,
                                            int max_normalized_prefix)
-    : normalized_(&normalized), expanded_(&expanded),
+    : normalized_(&normalized),
+      expanded_(&expanded),
       max_expanded_prefix_(max_expanded_prefix),
       max_normalized_prefix_(max_normalized_prefix) {}
 
 CombinationGenerator::~CombinationGenerator() = default;
 
-void CombinationGenerator::Generate(std::vector<ScoredKey> *keys) {
+void CombinationGenerator::Generate(std::vector<ScoredKey>* keys) {
   const int n = static_cast<int>(normalized_->size());
-  if (n == 0)
-    return;
+  if (n == 0) return;
   // All positions normalized.
   CreateBestPathsGenerator(*expanded_, *normalized_, 0, true);
   if (static_cast<int>(expanded_->size()) == n) {
@@ -139,7 +137,7 @@ void CombinationGenerator::Generate(std::vector<ScoredKey> *keys) {
 }
 
 void CombinationGenerator::CreateBestPathsGenerator(
-    const CandidateTable &leading, const CandidateTable &trailing, int split,
+    const CandidateTable& leading, const CandidateTable& trailing, int split,
     bool take_first) {
   auto generator =
       std::make_unique<BestPathsGenerator>(leading, trailing, split);
@@ -147,8 +145,7 @@ void CombinationGenerator::CreateBestPathsGenerator(
     AddToResultSet(generator->Current());
     generator->Next();
   }
-  if (!generator->Done())
-    path_generators_.push_back(std::move(generator));
+  if (!generator->Done()) path_generators_.push_back(std::move(generator));
 }
 
 void CombinationGenerator::FillResultSet() {
@@ -158,7 +155,7 @@ void CombinationGenerator::FillResultSet() {
          !path_generators_.empty()) {
     std::pop_heap(path_generators_.begin(), path_generators_.end(),
                   NextPathScoresLower);
-    BestPathsGenerator *const best = path_generators_.back().get();
+    BestPathsGenerator* const best = path_generators_.back().get();
     AddToResultSet(best->Current());
     best->Next();
     if (best->Done()) {
@@ -170,11 +167,11 @@ void CombinationGenerator::FillResultSet() {
   }
 }
 
-void CombinationGenerator::AddToResultSet(const Path &path) {
+void CombinationGenerator::AddToResultSet(const Path& path) {
   ScoredKey key;
   key.tokens.reserve(path.states.size());
   key.full_token_marks.reserve(path.states.size());
-  for (const ExpandedValue *candidate : path.states) {
+  for (const ExpandedValue* candidate : path.states) {
     key.tokens.push_back(candidate->token);
     key.full_token_marks.push_back(candidate->full_token);
   }
@@ -191,6 +188,6 @@ void CombinationGenerator::Clear() {
   result_set_.clear();
 }
 
-} // namespace hmm
-} // namespace engine
-} // namespace i18n_input
+}  // namespace hmm
+}  // namespace engine
+}  // namespace i18n_input

@@ -36,32 +36,30 @@ KeyGenerator::ExpandedValue Candidate(uint64_t token_id, float score,
 }
 
 // Normalized candidates are full tokens, expanded ones initials.
-std::vector<KeyGenerator::ExpandedValue>
-Position(const std::vector<std::pair<uint64_t, float>> &candidates, bool full) {
+std::vector<KeyGenerator::ExpandedValue> Position(
+    const std::vector<std::pair<uint64_t, float>>& candidates, bool full) {
   std::vector<KeyGenerator::ExpandedValue> list;
-  for (const auto &[id, score] : candidates) {
+  for (const auto& [id, score] : candidates) {
     list.push_back(Candidate(id, score, full));
   }
   return list;
 }
 
-std::vector<uint64_t> TokenIds(const ScoredKey &key) {
+std::vector<uint64_t> TokenIds(const ScoredKey& key) {
   std::vector<uint64_t> ids;
-  for (const TokenValue &token : key.tokens)
-    ids.push_back(token.token_id);
+  for (const TokenValue& token : key.tokens) ids.push_back(token.token_id);
   return ids;
 }
 
-std::vector<std::vector<uint64_t>>
-AllTokenIds(const std::vector<ScoredKey> &keys) {
+std::vector<std::vector<uint64_t>> AllTokenIds(
+    const std::vector<ScoredKey>& keys) {
   std::vector<std::vector<uint64_t>> all;
-  for (const ScoredKey &key : keys)
-    all.push_back(TokenIds(key));
+  for (const ScoredKey& key : keys) all.push_back(TokenIds(key));
   return all;
 }
 
-std::vector<ScoredKey> Generate(const CandidateTable &normalized,
-                                const CandidateTable &expanded) {
+std::vector<ScoredKey> Generate(const CandidateTable& normalized,
+                                const CandidateTable& expanded) {
   CombinationGenerator generator(normalized, expanded, 2, 1);
   std::vector<ScoredKey> keys;
   generator.Generate(&keys);
@@ -78,7 +76,7 @@ TEST(CombinationGeneratorTest, OnePositionGivesEverySingleTokenKeyByTokenId) {
                           ElementsAre(25), ElementsAre(30)));
   const std::map<uint64_t, float> scores = {
       {5, -3.0f}, {10, -1.0f}, {20, -2.0f}, {25, -0.7f}, {30, -0.5f}};
-  for (const ScoredKey &key : keys) {
+  for (const ScoredKey& key : keys) {
     const uint64_t id = key.tokens[0].token_id;
     EXPECT_NEAR(key.score, std::exp(scores.at(id)), 1e-3) << id;
     const bool normalized_token = id % 10 == 0;
@@ -91,21 +89,21 @@ TEST(CombinationGeneratorTest, OnePositionGivesEverySingleTokenKeyByTokenId) {
 TEST(CombinationGeneratorTest, WithoutExpandedTableOnlyNormalizedKeys) {
   const CandidateTable normalized = {Position({{1, -0.1f}, {2, -0.2f}}, true),
                                      Position({{3, -0.3f}, {4, -0.4f}}, true)};
-  for (const CandidateTable &expanded :
+  for (const CandidateTable& expanded :
        {CandidateTable{}, CandidateTable{Position({{9, 0.0f}}, false)}}) {
     const std::vector<ScoredKey> keys = Generate(normalized, expanded);
     EXPECT_THAT(AllTokenIds(keys),
                 ElementsAre(ElementsAre(1, 3), ElementsAre(1, 4),
                             ElementsAre(2, 3), ElementsAre(2, 4)));
-    for (const ScoredKey &key : keys)
-      EXPECT_TRUE(key.all_full_tokens);
+    for (const ScoredKey& key : keys) EXPECT_TRUE(key.all_full_tokens);
   }
 }
 
 TEST(CombinationGeneratorTest, EmptyNormalizedTableLeavesKeysUntouched) {
   std::vector<ScoredKey> keys(1);
   keys[0].tokens.resize(2);
-  CombinationGenerator generator({}, {}, 2, 1);
+  const CandidateTable empty;
+  CombinationGenerator generator(empty, empty, 2, 1);
   generator.Generate(&keys);
   EXPECT_EQ(keys.size(), 1u);
   EXPECT_EQ(keys[0].tokens.size(), 2u);
@@ -124,15 +122,14 @@ TEST(CombinationGeneratorTest, PositionWithoutCandidatesGivesNoKeys) {
 }
 
 // Every complete path of one search, best first (scores are distinct).
-std::vector<std::pair<float, std::vector<uint64_t>>>
-AllPaths(const CandidateTable &leading, const CandidateTable &trailing,
-         int split) {
+std::vector<std::pair<float, std::vector<uint64_t>>> AllPaths(
+    const CandidateTable& leading, const CandidateTable& trailing, int split) {
   std::vector<std::pair<float, std::vector<uint64_t>>> paths = {{0.0f, {}}};
   for (size_t p = 0; p < trailing.size(); ++p) {
-    const auto &list = static_cast<int>(p) < split ? leading[p] : trailing[p];
+    const auto& list = static_cast<int>(p) < split ? leading[p] : trailing[p];
     std::vector<std::pair<float, std::vector<uint64_t>>> longer;
-    for (const auto &[score, ids] : paths) {
-      for (const auto &candidate : list) {
+    for (const auto& [score, ids] : paths) {
+      for (const auto& candidate : list) {
         std::vector<uint64_t> extended = ids;
         extended.push_back(candidate.token.token_id);
         longer.push_back({score + candidate.score, extended});
@@ -172,7 +169,7 @@ TEST(CombinationGeneratorTest, ManyCombinationsGiveTheBestTwentyKeys) {
   std::vector<std::pair<float, std::vector<uint64_t>>> rest(
       all_normalized.begin() + 1, all_normalized.begin() + 20);
   rest.insert(rest.end(), all_expanded.begin() + 1, all_expanded.begin() + 20);
-  for (const auto &[leading, trailing, split] :
+  for (const auto& [leading, trailing, split] :
        {std::make_tuple(&expanded, &normalized, 1),
         std::make_tuple(&expanded, &normalized, 2),
         std::make_tuple(&normalized, &expanded, 1)}) {
@@ -181,9 +178,8 @@ TEST(CombinationGeneratorTest, ManyCombinationsGiveTheBestTwentyKeys) {
   }
   std::sort(rest.begin(), rest.end(),
             std::greater<std::pair<float, std::vector<uint64_t>>>());
-  for (const auto &path : rest) {
-    if (expected.size() == 20)
-      break;
+  for (const auto& path : rest) {
+    if (expected.size() == 20) break;
     expected.insert(path.second);
   }
 
@@ -207,7 +203,8 @@ TEST(CombinationGeneratorTest, FirstInsertedKeyKeepsItsScore) {
 
 TEST(CombinationGeneratorTest, GeneratorCanBeUsedAgain) {
   const CandidateTable normalized = {Position({{1, -0.1f}, {2, -0.2f}}, true)};
-  CombinationGenerator generator(normalized, {}, 2, 1);
+  const CandidateTable expanded;
+  CombinationGenerator generator(normalized, expanded, 2, 1);
   std::vector<ScoredKey> first;
   std::vector<ScoredKey> second;
   generator.Generate(&first);
@@ -260,7 +257,7 @@ TEST(CombinationGeneratorTest, ComparatorLogsInvalidTokensAndOrdersKeys) {
               ::testing::Contains(HasSubstr("Scored key contains invalid")));
 }
 
-} // namespace
-} // namespace hmm
-} // namespace engine
-} // namespace i18n_input
+}  // namespace
+}  // namespace hmm
+}  // namespace engine
+}  // namespace i18n_input

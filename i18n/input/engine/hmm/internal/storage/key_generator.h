@@ -19,11 +19,11 @@ namespace engine {
 namespace hmm {
 
 class KeyGenerator {
-public:
+ public:
   // One candidate at one position.
   struct ExpandedValue {
     TokenValue token;
-    float score = 0; // natural log; 0 for a token taken as it is
+    float score = 0;  // natural log; 0 for a token taken as it is
     // A typed token taken as it is or a reconversion result; false for an
     // initial.
     bool full_token = false;
@@ -33,23 +33,26 @@ public:
 
   struct ScoredKey {
     ScoredKey() = default;
-    ScoredKey(const std::vector<TokenValue> &tokens,
-              const std::vector<bool> &full_token_marks, float score,
+    ScoredKey(const std::vector<TokenValue>& tokens,
+              const std::vector<bool>& full_token_marks, float score,
               bool all_full_tokens, int key_type)
-        : tokens(tokens), full_token_marks(full_token_marks), score(score),
-          all_full_tokens(all_full_tokens), key_type(key_type) {}
+        : tokens(tokens),
+          full_token_marks(full_token_marks),
+          score(score),
+          all_full_tokens(all_full_tokens),
+          key_type(key_type) {}
 
     std::vector<TokenValue> tokens;
     std::vector<bool> full_token_marks;
-    float score = 0; // a probability-like weight
+    float score = 0;  // a probability-like weight
     bool all_full_tokens = true;
     // 0, 1 or 2; lower is a closer match of what was typed.
     int key_type = 0;
   };
 };
 
-} // namespace hmm
-} // namespace engine
-} // namespace i18n_input
+}  // namespace hmm
+}  // namespace engine
+}  // namespace i18n_input
 
-#endif // I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_KEY_GENERATOR_H_
+#endif  // I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_KEY_GENERATOR_H_
