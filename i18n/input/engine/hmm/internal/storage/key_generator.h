@@ -10,9 +10,20 @@
 #ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_KEY_GENERATOR_H_
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_KEY_GENERATOR_H_
 
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "absl/flags/declare.h"
+#include "absl/strings/string_view.h"
+#include "i18n/input/engine/hmm/internal/storage/token_dictionary_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/token_expander_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/token_expander_manager.h"
 #include "i18n/input/engine/hmm/internal/storage/token_value.h"
+
+// When set, typed tokens that do not align with their word give no keys
+// instead of the keys of the typed tokens and their initials.
+ABSL_DECLARE_FLAG(bool, returns_empty_set_on_error);
 
 namespace i18n_input {
 namespace engine {
@@ -49,6 +60,103 @@ class KeyGenerator {
     // 0, 1 or 2; lower is a closer match of what was typed.
     int key_type = 0;
   };
+
+  // Neither the dictionary nor the manager is owned; both must outlive the
+  // generator or be replaced through RefreshData.
+  KeyGenerator(const TokenDictionaryInterface* dictionary,
+               const TokenExpanderManager* manager,
+               const std::string& negligible_target_chars);
+  KeyGenerator(const KeyGenerator&) = delete;
+  KeyGenerator& operator=(const KeyGenerator&) = delete;
+  ~KeyGenerator();
+
+  // A non-null argument replaces the stored one; a new manager also gives
+  // new expander iterators, since a manager's refresh may drop expanders.
+  void RefreshData(const TokenDictionaryInterface* dictionary,
+                   const TokenExpanderManager* manager);
+  void SetNegligibleTargetChars(absl::string_view chars);
+  const std::string& negligible_target_chars() const {
+    return negligible_target_chars_;
+  }
+  bool skip_reverse_initial_expansion() const {
+    return skip_reverse_initial_expansion_;
+  }
+  void set_skip_reverse_initial_expansion(bool skip) {
+    skip_reverse_initial_expansion_ = skip;
+  }
+
+  // The keys of a word from its characters' readings and their initials;
+  // key type 0 for full tokens only, else 2. None when some character has
+  // no reading but itself.
+  std::vector<ScoredKey> GenerateForValue(const std::string& value);
+  // The keys of a word typed as `source_tokens` (one language each), which
+  // stand for the whole word or, without `whole_value`, its beginning.
+  std::vector<ScoredKey> GenerateForInitialKey(
+      const std::vector<std::string>& source_tokens,
+      const std::vector<int>& language_ids, const std::string& value,
+      bool whole_value);
+  // The typed tokens as the only key (score 1, type 0).
+  std::vector<ScoredKey> GenerateWithoutExpansion(
+      const std::vector<std::string>& source_tokens,
+      const std::vector<int>& language_ids);
+  // The value's characters as reversed target tokens, after removing the
+  // negligible characters when `strip`. False when a character is no token
+  // of the dictionary.
+  bool StripAndConvertToReversedTokens(const std::string& value, bool strip,
+                                       std::vector<TokenValue>* tokens) const;
+
+  // Merges candidates of equal token values (language, id, partial match)
+  // by adding their probabilities; the list comes out in token-value order.
+  static void DeduplicateExpandedIdList(std::vector<ExpandedValue>* list);
+  // Makes the scores shares of their total and drops shares below about
+  // 0.1 (-2.3).
+  static void NormalizeExpandedIdList(std::vector<ExpandedValue>* list);
+  // One position per token holding the token as a full token of score 0.
+  static CandidateTable ConvertToExpandedValueListVector(
+      const std::vector<TokenValue>& tokens);
+  // Sets each key's type from how its first |typed| tokens match the typed
+  // ones and, without `whole_value`, whether the rest are full tokens.
+  static void MarkExpansionType(const std::vector<TokenValue>& typed,
+                                bool whole_value, std::vector<ScoredKey>* keys);
+
+ private:
+  struct IteratorDestroyer {
+    void operator()(TokenExpanderInterface::Iterator* iterator) const {
+      if (iterator != nullptr) iterator->Destroy();
+    }
+  };
+  using IteratorPtr =
+      std::unique_ptr<TokenExpanderInterface::Iterator, IteratorDestroyer>;
+
+  // Appends the expansions of `token`, scores offset by `score_offset`.
+  // False when nothing results or, unless `keep_identity`, when the only
+  // result is the token itself.
+  bool ExpandTokenValue(TokenExpanderInterface::Iterator* iterator,
+                        const TokenValue& token, float score_offset,
+                        bool full_token, std::vector<ExpandedValue>* out,
+                        bool keep_identity) const;
+  // Adds the initials of the candidates and replaces `keys` by the best
+  // combinations.
+  void GenerateForNormalizedKey(const CandidateTable& normalized,
+                                std::vector<ScoredKey>* keys) const;
+  // Logs and refuses unequal counts, and tokens of any language when the
+  // dictionary spans several languages.
+  bool IsValid(const std::vector<std::string>& source_tokens,
+               const std::vector<int>& language_ids) const;
+  // The typed tokens as reversed source tokens of the dictionary.
+  bool ConvertSourceTokens(const std::vector<std::string>& source_tokens,
+                           const std::vector<int>& language_ids,
+                           std::vector<TokenValue>* typed) const;
+  // What to answer when the typed tokens do not align with the word.
+  std::vector<ScoredKey> FallBack(const std::vector<TokenValue>& typed,
+                                  bool whole_value) const;
+
+  const TokenDictionaryInterface* dictionary_ = nullptr;
+  const TokenExpanderManager* manager_ = nullptr;
+  IteratorPtr reconversion_iterator_;
+  IteratorPtr reverse_initial_iterator_;
+  std::string negligible_target_chars_;
+  bool skip_reverse_initial_expansion_ = false;
 };
 
 }  // namespace hmm
