@@ -34,11 +34,11 @@ using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 using ScoredKey = KeyGenerator::ScoredKey;
 
-constexpr char kMother[] = "\xE5\xA6\x88";  // 妈, reading ma
-constexpr char kHorse[] = "\xE9\xA9\xAC";   // 马, readings ma and mā
-constexpr char kFather[] = "\xE7\x88\xB8";  // 爸, reading ba
-constexpr char kWord[] = "\xE5\xAD\x97";    // 字, eleven readings of z
-constexpr char kText[] = "\xE6\x96\x87";    // 文, no reading but itself
+using learning_testing::kFather;
+using learning_testing::kHorse;
+using learning_testing::kMother;
+using learning_testing::kText;
+using learning_testing::kWord;
 constexpr int kChinese = learning_testing::kReadingLanguage;
 
 // One key as (token ids in text order, key type); readings are full tokens
@@ -56,7 +56,7 @@ struct KeyIds {
   int key_type;
 };
 
-std::vector<KeyIds> Describe(const std::vector<ScoredKey>& keys) {
+std::vector<KeyIds> DescribeKeys(const std::vector<ScoredKey>& keys) {
   std::vector<KeyIds> described;
   for (const ScoredKey& key : keys) {
     KeyIds ids{{}, key.key_type};
@@ -94,7 +94,7 @@ class KeyGeneratorTest : public ::testing::Test {
   std::vector<KeyIds> ForInitialKey(const std::vector<std::string>& typed,
                                     const std::string& value,
                                     bool whole_value) {
-    return Describe(generator_->GenerateForInitialKey(
+    return DescribeKeys(generator_->GenerateForInitialKey(
         typed, std::vector<int>(typed.size(), kChinese), value, whole_value));
   }
 
@@ -108,7 +108,7 @@ class KeyGeneratorTest : public ::testing::Test {
 TEST_F(KeyGeneratorTest, ValueGivesReadingAndInitialCombinations) {
   const std::vector<ScoredKey> keys =
       generator_->GenerateForValue(std::string(kMother) + kHorse);
-  EXPECT_THAT(Describe(keys),
+  EXPECT_THAT(DescribeKeys(keys),
               UnorderedElementsAre(
                   KeyIds{{kMa, kMa}, 0}, KeyIds{{kMa, kMaFirstTone}, 0},
                   KeyIds{{kM, kM}, 2}, KeyIds{{kM, kMa}, 2},
@@ -131,17 +131,18 @@ TEST_F(KeyGeneratorTest, ValuesWithoutReadingsGiveNoKeys) {
 }
 
 TEST_F(KeyGeneratorTest, NegligibleCharactersAreStripped) {
-  const std::vector<KeyIds> plain =
-      Describe(generator_->GenerateForValue(std::string(kMother) + kFather));
+  const std::vector<KeyIds> plain = DescribeKeys(
+      generator_->GenerateForValue(std::string(kMother) + kFather));
   ASSERT_THAT(plain, Contains(KeyIds{{kMa, kBa}, 0}));
   for (const std::string& value :
        {std::string(kMother) + " " + kFather,
         std::string(kMother) + "'" + kFather + " "}) {
-    EXPECT_EQ(Describe(generator_->GenerateForValue(value)), plain) << value;
+    EXPECT_EQ(DescribeKeys(generator_->GenerateForValue(value)), plain)
+        << value;
   }
   generator_->SetNegligibleTargetChars("");
-  EXPECT_NE(Describe(generator_->GenerateForValue(std::string(kMother) + " " +
-                                                  kFather)),
+  EXPECT_NE(DescribeKeys(generator_->GenerateForValue(std::string(kMother) +
+                                                      " " + kFather)),
             plain);
 }
 
@@ -234,7 +235,7 @@ TEST_F(KeyGeneratorTest, ElevenEqualReadingsUnderOneInitialAreAllDropped) {
 
 TEST_F(KeyGeneratorTest, ExpansionCanBeSkipped) {
   generator_->set_skip_reverse_initial_expansion(true);
-  EXPECT_THAT(Describe(generator_->GenerateForValue(kHorse)),
+  EXPECT_THAT(DescribeKeys(generator_->GenerateForValue(kHorse)),
               ElementsAre(KeyIds{{kMa}, 0}, KeyIds{{kMaFirstTone}, 0}));
 }
 
@@ -248,7 +249,7 @@ TEST_F(KeyGeneratorTest, WithoutExpansionTheTypedTokensAreTheKey) {
 
   const std::vector<ScoredKey> typed =
       generator_->GenerateWithoutExpansion({"ma", "m"}, {kChinese, kChinese});
-  EXPECT_THAT(Describe(typed), ElementsAre(KeyIds{{kMa, kM}, 0}));
+  EXPECT_THAT(DescribeKeys(typed), ElementsAre(KeyIds{{kMa, kM}, 0}));
   EXPECT_THAT(typed[0].full_token_marks, ElementsAre(true, true));
 }
 

@@ -81,13 +81,11 @@ uint64_t CharacterTokenId(const std::string& character) {
 
 bool EnrollLearningData(DataManager* data_manager) {
   std::vector<ExpanderEntry> reconversion = {
-      {CharacterTokenId("\xE5\xA6\x88"), {kMa}, {-0.1f}},  // 妈
-      {CharacterTokenId("\xE9\xA9\xAC"),                   // 马
-       {kMa, kMaFirstTone},
-       {-0.2f, -1.0f}},
-      {CharacterTokenId("\xE7\x88\xB8"), {kBa}, {-0.1f}},  // 爸
+      {CharacterTokenId(kMother), {kMa}, {-0.1f}},
+      {CharacterTokenId(kHorse), {kMa, kMaFirstTone}, {-0.2f, -1.0f}},
+      {CharacterTokenId(kFather), {kBa}, {-0.1f}},
   };
-  ExpanderEntry z_readings{CharacterTokenId("\xE5\xAD\x97"), {}, {}};  // 字
+  ExpanderEntry z_readings{CharacterTokenId(kWord), {}, {}};
   std::vector<ExpanderEntry> reverse_initial = {
       {kMa, {kM}, {0.0f}}, {kMaFirstTone, {kM}, {0.0f}}, {kBa, {kB}, {0.0f}}};
   for (int i = 0; i < kZReadings; ++i) {

@@ -30,6 +30,13 @@ inline constexpr char kOtherReadingsDataId[] = "other_readings";
 inline constexpr char kReconversionDataId[] = "reconversion";
 inline constexpr char kReverseInitialDataId[] = "reverse_initial";
 
+// The fixture's characters.
+inline constexpr char kMother[] = "\xE5\xA6\x88";  // 妈: ma
+inline constexpr char kHorse[] = "\xE9\xA9\xAC";   // 马: ma, mā
+inline constexpr char kFather[] = "\xE7\x88\xB8";  // 爸: ba
+inline constexpr char kWord[] = "\xE5\xAD\x97";    // 字: z1 ... z11
+inline constexpr char kText[] = "\xE6\x96\x87";    // 文: itself only
+
 // Token ids of the readings and initials.
 inline constexpr uint64_t kMa = 1;
 inline constexpr uint64_t kMaFirstTone = 2;  // mā
