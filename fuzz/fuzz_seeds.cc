@@ -60,6 +60,7 @@
 #include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
 #include "i18n/input/engine/hmm/proto/language.pb.h"
 #include "i18n/input/engine/hmm/proto/language_model_params.pb.h"
+#include "i18n/input/engine/hmm/proto/mutable_dictionary_accessor_setting.pb.h"
 #include "i18n/input/engine/hmm/proto/setting_scheme.pb.h"
 #include "i18n/input/engine/lib/internal/buffer_utils.h"
 #include "i18n/input/engine/lib/internal/existence_filter.h"
@@ -2672,6 +2673,41 @@ void EnrolmentSchemes() {
   settings.mutable_version_setting()->set_flag_2(false);
   Write("scheme_enrolment_fuzzer", "setting_scheme_versioned",
         settings.SerializeAsString());
+
+  // Accessor settings: every field, a class that is no user dictionary, an
+  // unknown class; and bytes that parse as no setting at all.
+  proto::SettingScheme accessor;
+  accessor.set_engine_id("engine");
+  proto::MutableDictionaryAccessorSetting* const accessor_setting =
+      accessor.mutable_mutable_dictionary_accessor_setting();
+  accessor_setting->set_token_string_reversed(false);
+  accessor_setting->set_negligible_target_chars("a");
+  accessor_setting->set_user_dictionary_class_name("SingleTrieUserDictionary");
+  accessor_setting->set_index_by_target_token_key(true);
+  accessor_setting->set_max_value_length(3);
+  accessor_setting->set_disable_key_expansion(true);
+  accessor.mutable_version_setting()->set_accessor_version("3.1");
+  accessor.mutable_version_setting()->set_flag_2(true);
+  Write("scheme_enrolment_fuzzer", "accessor_setting",
+        accessor.SerializeAsString());
+  proto::SettingScheme word_ids;
+  word_ids.set_engine_id("engine");
+  word_ids.mutable_token_dictionary_data_setting()
+      ->add_token_dictionary_data_id("words");
+  word_ids.mutable_mutable_dictionary_accessor_setting()
+      ->set_user_dictionary_class_name("WordIDTable");
+  Write("scheme_enrolment_fuzzer", "repro-accessor-word-id-table",
+        word_ids.SerializeAsString());
+  proto::SettingScheme unknown;
+  unknown.set_engine_id("engine");
+  unknown.mutable_mutable_dictionary_accessor_setting()
+      ->set_user_dictionary_class_name("Nope");
+  unknown.mutable_version_setting()->set_accessor_version("2.1");
+  unknown.mutable_version_setting()->set_flag_2(true);
+  Write("scheme_enrolment_fuzzer", "repro-accessor-unknown-class",
+        unknown.SerializeAsString());
+  Write("scheme_enrolment_fuzzer", "repro-version-setting-unparsable",
+        std::string("\x0a\x05" "ab", 4));
 }
 
 // One lattice edge as the LOUDS trie fuzz target's search mode reads it.

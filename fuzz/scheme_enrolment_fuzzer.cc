@@ -5,6 +5,12 @@
 // bytes a second time gives the same result and changes nothing a client
 // subscribed to every type sees, under the plain and the versioned engine
 // id.
+//
+// The accessor and version settings of the scheme, and the input itself
+// taken as those two settings, configure a mutable dictionary accessor over
+// a token dictionary manager without dictionaries: making a new dictionary,
+// refreshing and counting a short word never stop the process, and the
+// accessor then holds a user dictionary or none.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,11 +20,14 @@
 #include "absl/log/globals.h"
 #include "google/protobuf/stubs/logging.h"
 #include "i18n/input/engine/hmm/internal/storage/data_manager.h"
+#include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_accessor.h"
 #include "i18n/input/engine/hmm/internal/storage/setting_client.h"
 #include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
 #include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
 #include "i18n/input/engine/hmm/proto/setting_scheme.pb.h"
 #include "i18n/input/engine/hmm/proto/setting_type.pb.h"
+#include "i18n/input/engine/lib/internal/memory_chunk.h"
+#include "i18n/input/engine/lib/internal/storage_persister.h"
 
 namespace {
 
@@ -77,6 +86,32 @@ void EnrolSettingSchemeTwice(const std::string& bytes) {
   CHECK(!versioned.RefreshSetting()) << "the same scheme changed a setting";
 }
 
+// An accessor of the engine and user over a data id that holds nothing, so
+// that its dictionary is the one the setting's class makes.
+void UseAccessor(hmm::SettingManager* settings, const std::string& user) {
+  hmm::DataManager data;
+  hmm::MutableDictionaryAccessor accessor("E", user, "user_dictionary", &data,
+                                          settings);
+  accessor.NewEmptyDictionary();
+  accessor.RefreshData();
+  accessor.AddCount({"a"}, "ab", 1);
+  i18n_input::engine::MemoryChunk chunk;
+  i18n_input::engine::MemoryChunkStoragePersister persister(&chunk);
+  CHECK(accessor.Persist(&persister) || accessor.GetDictionarySize() == 0)
+      << "an accessor without a dictionary reports entries";
+}
+
+void UseAccessors(const std::string& bytes) {
+  hmm::SettingManager settings;
+  settings.EnrollSettingScheme("E", "u", bytes);
+  UseAccessor(&settings, "u");
+  settings.EnrollSetting("E", "raw", hmm::proto::VERSION_SETTING, bytes);
+  settings.EnrollSetting("E", "raw",
+                         hmm::proto::MUTABLE_DICTIONARY_ACCESSOR_SETTING,
+                         bytes);
+  UseAccessor(&settings, "raw");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -91,5 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   EnrolDataScheme(bytes);
   EnrolSettingSchemeTwice(bytes);
+  UseAccessors(bytes);
   return 0;
 }
