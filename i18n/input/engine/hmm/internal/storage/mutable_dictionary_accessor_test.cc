@@ -525,6 +525,27 @@ TEST_F(MutableDictionaryAccessorTest, AccessorsShareADictionaryAcrossThreads) {
   EXPECT_EQ(shared->GetDictionaryCount(), 2000u);
 }
 
+TEST_F(MutableDictionaryAccessorTest, SettingChangesRunUnderTheAccessorLock) {
+  // New dictionaries pick up changed settings while another thread counts
+  // words through the same accessor; the setting fields are shared.
+  constexpr int kRounds = 200;
+  EnrollScheme(nullptr);
+  const std::unique_ptr<MutableDictionaryAccessor> accessor = PrivateAccessor();
+  std::thread counter([&accessor] {
+    for (int i = 0; i < kRounds; ++i) accessor->AddCount({"ma"}, kMother, 1);
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    proto::MutableDictionaryAccessorSetting setting;
+    setting.set_max_value_length(i % 2 == 0 ? 2 : 64);
+    setting.set_index_by_target_token_key(i % 3 == 0);
+    EnrollAccessorSetting(setting);
+    EXPECT_TRUE(accessor->NewEmptyDictionary());
+  }
+  counter.join();
+  // The last setting admits the word.
+  EXPECT_TRUE(accessor->AddCount({"ma"}, kMother, 1));
+}
+
 }  // namespace
 }  // namespace hmm
 }  // namespace engine
