@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include "i18n/input/engine/hmm/internal/storage/dictionary_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
+#include "i18n/input/engine/hmm/proto/generation_model_setting.pb.h"
+
 namespace i18n_input {
 namespace engine {
 namespace hmm {
@@ -40,6 +44,46 @@ std::string DictionarySettingOf(const std::vector<DictionaryItem>& items) {
     added->set_data_source_type(item.source);
   }
   return setting.SerializeAsString();
+}
+
+WordModel::WordModel(proto::SettingType setting_type)
+    : setting_type_(setting_type),
+      model_(&data_manager_, &setting_manager_, "engine", "user",
+             setting_type) {}
+
+void WordModel::SetWords(
+    const std::vector<std::pair<std::string, uint8_t>>& words) {
+  std::vector<static_dictionary_testing::TestEntry> entries;
+  static_dictionary_testing::TestDictionaryOptions options;
+  for (const auto& [word, flags] : words) {
+    entries.push_back({word, word});
+    // Cost byte, lm word id, flag byte.
+    std::string payload(8, '\0');
+    payload[0] = 30;
+    payload[4] = static_cast<char>(flags);
+    options.value_payloads[word] = payload;
+  }
+  data_manager_.Add("words", static_dictionary_testing::
+                                 MakeSingleTrieStaticDictionary(entries,
+                                                                options));
+  model_.OnSettingChanged(proto::GENERATION_MODEL_SETTING,
+                          proto::GenerationModelSetting().SerializeAsString());
+  model_.OnSettingChanged(
+      setting_type_,
+      DictionarySettingOf({{"words",
+                            proto::DictionaryDataSetting::SYSTEM_DICTIONARY,
+                            proto::SYSTEM_DICTIONARY}}));
+  model_.UpdateInterpolationQuota();
+}
+
+float WordModel::WordScore(const std::string& word) const {
+  auto iterator = model_.GetWordIterator(DictionaryInterface::kExactMatch);
+  GenerationModelInterface::EntryData entry;
+  if (iterator == nullptr || !iterator->PushWord(word) || iterator->Done() ||
+      !iterator->GetEntryData(&entry)) {
+    return GenerationModelInterface::EntryData::kInvalidScore;
+  }
+  return entry.word_score;
 }
 
 }  // namespace generation_model_testing

@@ -5,10 +5,14 @@
 
 #include <map>
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "i18n/input/engine/hmm/internal/storage/data_manager_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/generation_model.h"
+#include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
 #include "i18n/input/engine/hmm/internal/storage/tagged_refcounted_ptr.h"
 #include "i18n/input/engine/hmm/proto/data_setting.pb.h"
 #include "i18n/input/engine/hmm/public/data_model_interface.h"
@@ -60,6 +64,30 @@ struct DictionaryItem {
 
 // A serialised DictionaryDataSetting listing the items in order.
 std::string DictionarySettingOf(const std::vector<DictionaryItem>& items);
+
+// A generation model over one system dictionary of whole words (key and
+// value the word), for the users of its word iterators.
+class WordModel {
+ public:
+  explicit WordModel(proto::SettingType setting_type);
+  WordModel(const WordModel&) = delete;
+  WordModel& operator=(const WordModel&) = delete;
+
+  // Each word with its dictionary flag byte (bit 0 bars the word) and the
+  // same cost.
+  void SetWords(const std::vector<std::pair<std::string, uint8_t>>& words);
+  // The merged word score of an entry of the word; kInvalidScore when the
+  // model does not know it.
+  float WordScore(const std::string& word) const;
+
+  GenerationModel& model() { return model_; }
+
+ private:
+  const proto::SettingType setting_type_;
+  InMemoryDataManager data_manager_;
+  SettingManager setting_manager_;
+  GenerationModel model_;
+};
 
 }  // namespace generation_model_testing
 }  // namespace hmm
