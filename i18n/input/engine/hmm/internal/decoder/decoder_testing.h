@@ -1,11 +1,13 @@
 // Hand-made states for decoder tests: a provider that answers from tables
 // and a Viterbi delegate that scores a state as its path plus word score;
-// a Viterbi decoder that answers best paths set by the test.
+// a Viterbi decoder that answers best paths set by the test; a blacklist of
+// given words.
 #ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_DECODER_TESTING_H_
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_DECODER_TESTING_H_
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,10 +16,13 @@
 #include "i18n/input/engine/hmm/internal/decoder/lattice_path_iterator.h"
 #include "i18n/input/engine/hmm/internal/decoder/state_info_provider_interface.h"
 #include "i18n/input/engine/hmm/internal/decoder/viterbi_decoder.h"
+#include "i18n/input/engine/hmm/internal/storage/bloom_filter_blacklist.h"
 #include "i18n/input/engine/hmm/proto/runtime_status.pb.h"
+#include "i18n/input/engine/lib/internal/existence_filter.h"
 #include "i18n/input/engine/lib/viterbi/node.h"
 #include "i18n/input/engine/lib/viterbi/viterbi_decoder.h"
 #include "i18n/input/engine/lib/viterbi/viterbi_decoder_delegate.h"
+#include "util/hash/fingerprint2011.h"
 
 namespace i18n_input {
 namespace engine {
@@ -55,6 +60,27 @@ class TableStateProvider : public StateInfoProviderInterface {
   std::map<const DecodingState*, proto::CandidateStatus_Type> types;
   std::map<const DecodingState*, int> sources;
 };
+
+// A blacklist that answers `flags` for each word: level 2 or 1 and mark 4.
+inline std::unique_ptr<BloomFilterBlacklist> BlacklistOf(
+    const std::map<std::string, int>& flags) {
+  std::unique_ptr<ExistenceFilter> filters[4];
+  for (auto& filter : filters) {
+    filter = std::make_unique<ExistenceFilter>();
+    filter->Initialize(3, 61);
+  }
+  for (const auto& [word, flag] : flags) {
+    const uint64_t key = Fingerprint2011(word.data(), word.size());
+    filters[0]->Insert(key);
+    if (flag & 2) filters[2]->Insert(key);
+    if (flag & 1) filters[1]->Insert(key);
+    if (flag & 4) filters[3]->Insert(key);
+  }
+  auto blacklist = std::make_unique<BloomFilterBlacklist>();
+  blacklist->InitializeWithFilters(std::move(filters[0]), std::move(filters[1]),
+                                   std::move(filters[2]), std::move(filters[3]));
+  return blacklist;
+}
 
 // Best paths set by the test per end vertex, with no search behind them.
 class ScriptedViterbiDecoder : public ViterbiDecoder {

@@ -15,38 +15,16 @@
 #include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
 #include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
 #include "i18n/input/engine/hmm/proto/runtime_status.pb.h"
-#include "util/hash/fingerprint2011.h"
 
 namespace i18n_input {
 namespace engine {
 namespace hmm {
 namespace {
 
+using decoder_testing::BlacklistOf;
 using decoder_testing::MakeTestState;
 using decoder_testing::ScriptedViterbiDecoder;
 using decoder_testing::TableStateProvider;
-
-// A blacklist that answers `flags` for each word: level 2 or 1 and mark 4.
-std::unique_ptr<BloomFilterBlacklist> BlacklistOf(
-    const std::map<std::string, int>& flags) {
-  std::unique_ptr<ExistenceFilter> filters[4];
-  for (auto& filter : filters) {
-    filter = std::make_unique<ExistenceFilter>();
-    filter->Initialize(3, 61);
-  }
-  for (const auto& [word, flag] : flags) {
-    const uint64_t key = Fingerprint2011(word.data(), word.size());
-    filters[0]->Insert(key);
-    if (flag & 2) filters[2]->Insert(key);
-    if (flag & 1) filters[1]->Insert(key);
-    if (flag & 4) filters[3]->Insert(key);
-  }
-  auto blacklist = std::make_unique<BloomFilterBlacklist>();
-  blacklist->InitializeWithFilters(std::move(filters[0]), std::move(filters[1]),
-                                   std::move(filters[2]),
-                                   std::move(filters[3]));
-  return blacklist;
-}
 
 // Input "a b c d" (one edge per step), states "ab" (0-2) and "cd" (2-4)
 // with the best paths ab at 2 and ab cd at 4, and a prediction dictionary
