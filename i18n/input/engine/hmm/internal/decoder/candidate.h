@@ -88,6 +88,8 @@ class Candidate {
   CandidateType type() const { return type_; }
   void set_type(CandidateType type) { type_ = type; }
   uint32_t data_source_mask() const { return data_source_mask_; }
+  // The candidate list merges the masks and flags of candidates of one text.
+  void set_data_source_mask(uint32_t mask) { data_source_mask_ = mask; }
   float ranking_score() const { return ranking_score_; }
   void set_ranking_score(float score) { ranking_score_ = score; }
   float channel_score_bias() const { return channel_score_bias_; }
@@ -103,6 +105,7 @@ class Candidate {
   }
   bool corrected() const { return corrected_; }
   bool dictionary_word() const { return dictionary_word_; }
+  void set_dictionary_word(bool value) { dictionary_word_ = value; }
   bool emoji() const { return emoji_; }
   bool emoji_annotatable() const { return emoji_annotatable_; }
   bool all_edges_selected() const { return all_edges_selected_; }
