@@ -16,18 +16,12 @@
 #include "i18n/input/engine/hmm/internal/decoder/sensitive_word_filter.h"
 #include "i18n/input/engine/hmm/internal/decoder/separator_manager.h"
 #include "i18n/input/engine/hmm/internal/decoder/viterbi_decoder.h"
-#include "i18n/input/engine/hmm/internal/storage/data_info.h"
-#include "i18n/input/engine/hmm/internal/storage/data_manager.h"
 #include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/generation_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/language_model_reader_base.h"
 #include "i18n/input/engine/hmm/internal/storage/lstm_model.h"
-#include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
 #include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
-#include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
-#include "i18n/input/engine/hmm/internal/storage/word_id_table.h"
 #include "i18n/input/engine/hmm/lib/lattice/lattice_best_path_from_start_recorder.h"
-#include "i18n/input/engine/hmm/proto/data_setting.pb.h"
 #include "i18n/input/engine/hmm/proto/decoder_setting.pb.h"
 #include "i18n/input/engine/lib/internal/fast_math.h"
 
@@ -46,8 +40,6 @@ using ::testing::IsEmpty;
 using ::testing::Pair;
 using Context = PredictionCandidateList::Context;
 
-constexpr char kPredictionEngine[] = "engine";
-constexpr char kPredictionUser[] = "user";
 constexpr uint16_t kWholeWord = 0x010;
 
 // Next words scripted for every history; word ids are positions in the
@@ -155,16 +147,6 @@ std::string RankPayload(uint32_t rank) {
   return bytes;
 }
 
-std::string LstmVocabulary() {
-  WordIDTable table;
-  for (int slot = 0; slot < 6; ++slot) {
-    table.SetSpecialWordID(static_cast<WordIDTable::SpecialWordIDType>(slot),
-                           slot);
-  }
-  EXPECT_TRUE(table.SetWordsWithID({{"word", 6}}));
-  return storage_testing::StoredBytes(table);
-}
-
 class PredictionCandidateListTest : public ::testing::Test {
  protected:
   PredictionCandidateListTest()
@@ -237,26 +219,14 @@ class PredictionCandidateListTest : public ::testing::Test {
 
   // The LSTM model, loaded over a scripted raw model.
   ScriptedLstmModel* Lstm() {
-    if (lstm_ != nullptr) return lstm_.get();
-    EXPECT_TRUE(lstm_data_.EnrollData(
-        "vocabulary",
-        DataInfo(proto::WORD_ID_TABLE_DATA,
-                 storage_testing::ChunkOfBytes(LstmVocabulary()))));
-    DataInfo raw(proto::SPECIFIED_TYPE_NAME,
-                 storage_testing::ChunkOfBytes("scripted"));
-    raw.type_name = data_model_testing::ScriptedRawLstmModel::kClassName;
-    EXPECT_TRUE(lstm_data_.EnrollData("raw", raw));
-    proto::PredictionLstmModelDataSetting setting;
-    setting.set_vocabulary_data_id("vocabulary");
-    setting.set_model_data_id("raw");
-    EXPECT_TRUE(lstm_settings_.EnrollSetting(
-        kPredictionEngine, kPredictionUser,
-        proto::PREDICTION_LSTM_MODEL_DATA_SETTING,
-        setting.SerializeAsString()));
-    lstm_ = std::make_unique<ScriptedLstmModel>(
-        &lstm_data_, &lstm_settings_, kPredictionEngine, kPredictionUser);
-    lstm_->RefreshData();
-    EXPECT_TRUE(lstm_->Initialized());
+    if (lstm_ == nullptr) {
+      lstm_ = std::make_unique<ScriptedLstmModel>(
+          lstm_data_.data_manager(), lstm_data_.setting_manager(),
+          data_model_testing::LoadedLstmData::kLstmEngine,
+          data_model_testing::LoadedLstmData::kLstmUser);
+      lstm_->RefreshData();
+      EXPECT_TRUE(lstm_->Initialized());
+    }
     return lstm_.get();
   }
 
@@ -285,8 +255,7 @@ class PredictionCandidateListTest : public ::testing::Test {
   std::deque<DecodingState> states_;
   generation_model_testing::WordModel words_;
   std::unique_ptr<DictionaryInterface> emoji_;
-  DataManager lstm_data_;
-  SettingManager lstm_settings_;
+  data_model_testing::LoadedLstmData lstm_data_;
   std::unique_ptr<ScriptedLstmModel> lstm_;
   NextWordModel ngram_;
   PredictionCandidateList list_;

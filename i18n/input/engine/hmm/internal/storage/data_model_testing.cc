@@ -9,7 +9,10 @@
 
 #include "absl/status/status.h"
 #include "absl/strings/str_cat.h"
+#include "i18n/input/engine/hmm/internal/storage/data_info.h"
 #include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/word_id_table.h"
+#include "i18n/input/engine/hmm/proto/data_setting.pb.h"
 #include "i18n/input/engine/lib/internal/buffer_utils.h"
 #include "i18n/input/engine/lib/internal/model_bytes_testing.h"
 
@@ -124,6 +127,35 @@ std::string WithNameHeader(absl::string_view name,
   MemoryChunkStoragePersister persister(&header);
   buffer_utils::PersistStringAligned(name, 8, &persister);
   return absl::StrCat(storage_testing::BytesOfChunk(header), model_bytes);
+}
+
+LoadedLstmData::LoadedLstmData() {
+  WordIDTable vocabulary;
+  for (int slot = 0; slot < 6; ++slot) {
+    vocabulary.SetSpecialWordID(
+        static_cast<WordIDTable::SpecialWordIDType>(slot), slot);
+  }
+  vocabulary.SetWordsWithID({{"word", 6}});
+  data_manager_.EnrollData(
+      "vocabulary", DataInfo(proto::WORD_ID_TABLE_DATA,
+                             storage_testing::ChunkOfBytes(
+                                 storage_testing::StoredBytes(vocabulary))));
+  DataInfo raw(proto::SPECIFIED_TYPE_NAME,
+               storage_testing::ChunkOfBytes("scripted"));
+  raw.type_name = ScriptedRawLstmModel::kClassName;
+  data_manager_.EnrollData("raw", raw);
+  proto::PredictionLstmModelDataSetting prediction;
+  prediction.set_vocabulary_data_id("vocabulary");
+  prediction.set_model_data_id("raw");
+  setting_manager_.EnrollSetting(kLstmEngine, kLstmUser,
+                                 proto::PREDICTION_LSTM_MODEL_DATA_SETTING,
+                                 prediction.SerializeAsString());
+  proto::RerankLstmModelDataSetting rerank;
+  rerank.set_vocabulary_data_id("vocabulary");
+  rerank.set_model_data_id("raw");
+  setting_manager_.EnrollSetting(kLstmEngine, kLstmUser,
+                                 proto::RERANK_LSTM_MODEL_DATA_SETTING,
+                                 rerank.SerializeAsString());
 }
 
 }  // namespace data_model_testing

@@ -7,6 +7,7 @@
 // FileTestDataModel ("FileTestDataModel") loads only from a file that
 // exists. ScriptedRawLstmModel ("ScriptedRawLstmModel") loads from any
 // chunk and answers what its test scripts, recording what it was asked.
+// LoadedLstmData holds the data and settings an LSTM model loads from.
 #ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_DATA_MODEL_TESTING_H_
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_DATA_MODEL_TESTING_H_
 
@@ -20,7 +21,9 @@
 #include "absl/status/status.h"
 #include "absl/status/statusor.h"
 #include "absl/strings/string_view.h"
+#include "i18n/input/engine/hmm/internal/storage/data_manager.h"
 #include "i18n/input/engine/hmm/internal/storage/raw_lstm_model_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
 #include "i18n/input/engine/hmm/public/data_model_interface.h"
 #include "i18n/input/engine/lib/internal/memory_chunk.h"
 #include "i18n/input/engine/lib/internal/storage_persister.h"
@@ -122,6 +125,27 @@ class ScriptedRawLstmModel : public RawLstmModelInterface {
   mutable int evaluate_calls_ = 0;
   mutable std::vector<uint32_t> last_ids_;
   mutable int last_count_ = 0;
+};
+
+// A data manager with a small vocabulary ("word" is id 6) and a
+// ScriptedRawLstmModel, and a setting manager whose prediction and rerank
+// LSTM settings of kLstmEngine and kLstmUser name them: an LSTM model made
+// over the two and refreshed is loaded (Initialized()).
+class LoadedLstmData {
+ public:
+  static constexpr char kLstmEngine[] = "engine";
+  static constexpr char kLstmUser[] = "user";
+
+  LoadedLstmData();
+  LoadedLstmData(const LoadedLstmData&) = delete;
+  LoadedLstmData& operator=(const LoadedLstmData&) = delete;
+
+  DataManager* data_manager() { return &data_manager_; }
+  SettingManager* setting_manager() { return &setting_manager_; }
+
+ private:
+  DataManager data_manager_;
+  SettingManager setting_manager_;
 };
 
 // The stored form of a TestDataModel.
