@@ -248,6 +248,26 @@ void CandidateList::TwiddleCandidates() {
   std::string input;
   for (const Token& token : tokens) input += token.GetString(true);
   zevozara_->TwiddleCandidates(input, this);
+  // It may have moved, added or removed candidates: the state candidates
+  // still to come are merged through an index of the list as it now is.
+  ReindexCandidates();
+}
+
+void CandidateList::ReindexCandidates() {
+  fingerprint_index_.clear();
+  duplicated_indices_.clear();
+  for (int i = 0; i < GetCandidateCount(); ++i) {
+    std::vector<int>& indices =
+        fingerprint_index_[GetCandidateFingerPrint(&candidates_[i])];
+    for (const int j : indices) {
+      if (GetAndCacheCandidateString(&candidates_[j]) ==
+          GetAndCacheCandidateString(&candidates_[i])) {
+        duplicated_indices_.insert(j);
+        duplicated_indices_.insert(i);
+      }
+    }
+    indices.push_back(i);
+  }
 }
 
 void CandidateList::FillCandidatesFromStateLattice(const Range& range) {

@@ -194,6 +194,8 @@ class CandidateList {
   void FillViterbiCandidates(const Range& range);
   void RerankViterbiCandidates();
   void TwiddleCandidates();
+  // Rebuilds the fingerprint index and the duplicate marks from the list.
+  void ReindexCandidates();
   void FillCandidatesFromStateLattice(const Range& range);
   // Sets the flag when the rule asks for it.
   void MaybeMarkFullMatchSingleToken(const Range& range, const Path& path,

@@ -18,9 +18,12 @@
 #include "i18n/input/engine/hmm/internal/decoder/input_decoder.h"
 #include "i18n/input/engine/hmm/internal/decoder/state_compatible_filter.h"
 #include "i18n/input/engine/hmm/internal/decoder/token_selection_manager.h"
+#include "i18n/input/engine/hmm/internal/decoder/zevozara_data_model_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/annotation_dictionary.h"
+#include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/dictionary_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/generation_model_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/lstm_model.h"
 #include "i18n/input/engine/hmm/internal/storage/static_dictionary_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/storage_testing.h"
 #include "i18n/input/engine/hmm/lib/lattice/lattice_best_path_to_end_recorder.h"
@@ -49,6 +52,44 @@ class WordProvider : public TableStateProvider {
     *fingerprint = dictionary_utils::ValueFingerprint(word);
     return true;
   }
+};
+
+// Scores each word sequence by a table; sequences not in it cannot be
+// scored.
+class TableRerankModel : public RerankLstmModel {
+ public:
+  using RerankLstmModel::RerankLstmModel;
+
+  std::pair<float, bool> EvaluateSequence(
+      const std::vector<std::string>& words) const override {
+    const auto it = scores.find(words);
+    if (it == scores.end()) return {0.0f, false};
+    return {it->second, true};
+  }
+
+  std::map<std::vector<std::string>, float> scores;
+};
+
+// Records its input and the texts it was handed, then moves the last
+// candidate first.
+class RecordingZevozara : public ZevozaraDataModelInterface {
+ public:
+  absl::StatusOr<size_t> LoadFromMemoryChunk(const MemoryChunk&,
+                                             const std::string&) override {
+    return 0;
+  }
+  void TwiddleCandidates(absl::string_view input,
+                         CandidateList* list) const override {
+    inputs.emplace_back(input);
+    std::vector<Candidate>* candidates = list->mutable_candidates();
+    for (const Candidate& candidate : *candidates) {
+      texts.push_back(candidate.cached_string());
+    }
+    std::rotate(candidates->begin(), candidates->end() - 1, candidates->end());
+  }
+
+  mutable std::vector<std::string> inputs;
+  mutable std::vector<std::string> texts;
 };
 
 struct StateSpec {
@@ -413,6 +454,49 @@ TEST_F(CandidateListTest, RangesAndRefusedFills) {
   EXPECT_THAT(Texts(), ElementsAre("long", "short"));
   EXPECT_FALSE(list_->SwapCandidate(0, 2));
   EXPECT_FALSE(list_->SwapCandidate(-1, 0));
+}
+
+TEST_F(CandidateListTest, RerankModelRescoresWordSequencesOfPaths) {
+  data_model_testing::LoadedLstmData lstm_data;
+  TableRerankModel rerank(lstm_data.data_manager(),
+                          lstm_data.setting_manager(),
+                          data_model_testing::LoadedLstmData::kLstmEngine,
+                          data_model_testing::LoadedLstmData::kLstmUser);
+  rerank.RefreshData();
+  ASSERT_TRUE(rerank.Initialized());
+  rerank.scores[{"p", "q"}] = -0.5f;
+  Type({"p", "q"});
+  const DecodingState* p = AddState({0, 1, "p"});
+  const DecodingState* q = AddState({1, 2, "q"});
+  const DecodingState* r = AddState({0, 2, "r"});
+  AddPath(2, -3.0f, {p, q});
+  AddPath(2, -1.0f, {r});
+  list_->set_rerank_model(&rerank);
+  ASSERT_TRUE(Fill(0, 2));
+  EXPECT_THAT(Texts(), ElementsAre("r", "pq", "p"));
+
+  setting_.set_rerank_viterbi_candidates(true);
+  ASSERT_TRUE(Fill(0, 2));
+  // "r" cannot be scored and keeps its score.
+  EXPECT_THAT(Texts(), ElementsAre("pq", "r", "p"));
+  EXPECT_EQ(list_->GetCandidateRankingScore(0), -0.5f);
+  EXPECT_EQ(list_->GetCandidateRankingScore(1), -1.0f);
+}
+
+TEST_F(CandidateListTest, ZevozaraSeesThePathCandidatesAndTheInput) {
+  Type({"p", "q"});
+  const DecodingState* p = AddState({0, 1, "p"});
+  const DecodingState* q = AddState({1, 2, "q"});
+  const DecodingState* r = AddState({0, 2, "r"});
+  AddPath(2, -1.0f, {p, q});
+  AddPath(2, -2.0f, {r});
+  RecordingZevozara zevozara;
+  list_->set_zevozara(&zevozara);
+  ASSERT_TRUE(Fill(0, 2));
+  EXPECT_THAT(zevozara.inputs, ElementsAre("pq"));
+  EXPECT_THAT(zevozara.texts, ElementsAre("pq", "r"));
+  // The state candidates come after it, the sort decides the order.
+  EXPECT_THAT(Texts(), ElementsAre("pq", "r", "p"));
 }
 
 // Emoji placement over word and emoji candidates in score order.
