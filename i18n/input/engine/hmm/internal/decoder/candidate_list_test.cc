@@ -346,6 +346,77 @@ TEST_F(CandidateListTest, CompletionLimit) {
   }
 }
 
+TEST_F(CandidateListTest, StateCandidateLimits) {
+  Type({"a"});
+  const uint16_t unconfident = kStateFullWord;
+  const uint16_t initial = kConfidentWord | kStateUsesInitial;
+  const struct {
+    const char* name;
+    int multi_char;
+    int non_confident;
+    int initial_expansions;
+    std::vector<std::pair<std::string, uint16_t>> states;  // best first
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"multi-character words", 1, -1, -1,
+       {{"ab", kConfidentWord}, {"e", kConfidentWord}, {"cd", kConfidentWord}},
+       {"ab", "e"}},
+      {"unconfident states", -1, 1, -1,
+       {{"x", unconfident}, {"z", kConfidentWord}, {"y", unconfident}},
+       {"x", "z"}},
+      {"initial expansions", -1, -1, 1,
+       {{"pq", initial}, {"r", initial}, {"st", initial}, {"uv", kConfidentWord}},
+       {"pq", "r", "uv"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state_lattice_.ResetFrom(1);
+    float score = -1.0f;
+    for (const auto& [word, flags] : c.states) {
+      AddState({0, 1, word, score, 0, flags});
+      score -= 1.0f;
+    }
+    setting_.set_max_multi_character_word_candidates(c.multi_char);
+    auto* suggestion = setting_.mutable_suggestion_setting();
+    suggestion->set_max_non_confident_candidates(c.non_confident);
+    suggestion->set_max_initial_expansion_candidates(c.initial_expansions);
+    ASSERT_TRUE(Fill(0, 1));
+    EXPECT_EQ(Texts(), c.texts);
+  }
+}
+
+TEST_F(CandidateListTest, UserDictionaryWordTakesTheLeadWithoutStrategyFlags) {
+  Type({"a"});
+  const DecodingState* system = AddState({0, 1, "system", -2.0f});
+  AddState({0, 1, "user", -1.0f, 0,
+            kConfidentWord | kStateHasAlternativeScore});
+  AddPath(1, -2.0f, {system});
+  // The one-word path ranks first by the preference for single-word paths,
+  // the user's word without it.
+  setting_.set_prefer_single_state_viterbi(true);
+  ASSERT_TRUE(Fill(0, 1));
+  EXPECT_THAT(Texts(), ElementsAre("user", "system"));
+}
+
+TEST_F(CandidateListTest, CachedTokensFollowSwappedCandidates) {
+  Type({"a", "b"});
+  AddState({0, 1, "short"});
+  AddState({1, 2, "-"});
+  AddState({0, 2, "long"});
+  ASSERT_TRUE(Fill(0, 2));
+  ASSERT_THAT(Texts(), ElementsAre("long", "short"));
+  ASSERT_EQ(list_->GetCandidateTokenCount(0), 2);
+  ASSERT_EQ(list_->GetCandidateTokenCount(1), 1);
+  ASSERT_EQ(list_->GetCandidateSegmentCount(0), 1);
+  ASSERT_TRUE(list_->SwapCandidate(0, 1));
+  EXPECT_EQ(list_->GetCandidateTokenCount(0), 1);
+  EXPECT_EQ(list_->GetCandidateTokenCount(1), 2);
+  EXPECT_EQ(list_->GetCandidateSegment(1, 0)->converted_string(), "long");
+  EXPECT_EQ(list_->GetCandidateToken(0, 1), nullptr);
+  ASSERT_NE(list_->GetCandidateToken(1, 1), nullptr);
+  EXPECT_EQ(list_->GetCandidateToken(1, 1)->range.start, 1);
+}
+
 TEST_F(CandidateListTest, SensitiveViterbiCandidatesGoUnlessNothingElseIsLeft) {
   generation_model_testing::WordModel words(
       proto::DECODING_DICTIONARY_DATA_SETTING);
