@@ -398,25 +398,6 @@ TEST_F(CandidateListTest, UserDictionaryWordTakesTheLeadWithoutStrategyFlags) {
   EXPECT_THAT(Texts(), ElementsAre("user", "system"));
 }
 
-TEST_F(CandidateListTest, CachedTokensFollowSwappedCandidates) {
-  Type({"a", "b"});
-  AddState({0, 1, "short"});
-  AddState({1, 2, "-"});
-  AddState({0, 2, "long"});
-  ASSERT_TRUE(Fill(0, 2));
-  ASSERT_THAT(Texts(), ElementsAre("long", "short"));
-  ASSERT_EQ(list_->GetCandidateTokenCount(0), 2);
-  ASSERT_EQ(list_->GetCandidateTokenCount(1), 1);
-  ASSERT_EQ(list_->GetCandidateSegmentCount(0), 1);
-  ASSERT_TRUE(list_->SwapCandidate(0, 1));
-  EXPECT_EQ(list_->GetCandidateTokenCount(0), 1);
-  EXPECT_EQ(list_->GetCandidateTokenCount(1), 2);
-  EXPECT_EQ(list_->GetCandidateSegment(1, 0)->converted_string(), "long");
-  EXPECT_EQ(list_->GetCandidateToken(0, 1), nullptr);
-  ASSERT_NE(list_->GetCandidateToken(1, 1), nullptr);
-  EXPECT_EQ(list_->GetCandidateToken(1, 1)->range.start, 1);
-}
-
 TEST_F(CandidateListTest, SensitiveViterbiCandidatesGoUnlessNothingElseIsLeft) {
   generation_model_testing::WordModel words(
       proto::DECODING_DICTIONARY_DATA_SETTING);
@@ -509,7 +490,7 @@ TEST_F(CandidateListTest, SeparatorRulesJoinTheWordsOfAPath) {
               ElementsAre("w1", "w2"));
 }
 
-TEST_F(CandidateListTest, RangesAndRefusedFills) {
+TEST_F(CandidateListTest, ReadsOfAFillAndRefusedFills) {
   Type({"a", "b"});
   AddState({0, 1, "short"});
   AddState({1, 2, "-"});
@@ -520,11 +501,23 @@ TEST_F(CandidateListTest, RangesAndRefusedFills) {
   EXPECT_EQ(list_->GetCandidateRange(1).end, 1);
   EXPECT_EQ(list_->GetCandidateRange(1).start, 0);
 
-  // Vertex 3 is past the state lattice: nothing changes.
-  EXPECT_FALSE(Fill(0, 3));
-  EXPECT_THAT(Texts(), ElementsAre("long", "short"));
+  // Cached tokens and segments follow swapped candidates.
+  ASSERT_EQ(list_->GetCandidateTokenCount(0), 2);
+  ASSERT_EQ(list_->GetCandidateTokenCount(1), 1);
+  ASSERT_EQ(list_->GetCandidateSegmentCount(0), 1);
+  ASSERT_TRUE(list_->SwapCandidate(0, 1));
+  EXPECT_EQ(list_->GetCandidateTokenCount(0), 1);
+  EXPECT_EQ(list_->GetCandidateTokenCount(1), 2);
+  EXPECT_EQ(list_->GetCandidateSegment(1, 0)->converted_string(), "long");
+  EXPECT_EQ(list_->GetCandidateToken(0, 1), nullptr);
+  ASSERT_NE(list_->GetCandidateToken(1, 1), nullptr);
+  EXPECT_EQ(list_->GetCandidateToken(1, 1)->range.start, 1);
   EXPECT_FALSE(list_->SwapCandidate(0, 2));
   EXPECT_FALSE(list_->SwapCandidate(-1, 0));
+
+  // Vertex 3 is past the state lattice: nothing changes.
+  EXPECT_FALSE(Fill(0, 3));
+  EXPECT_THAT(Texts(), ElementsAre("short", "long"));
 }
 
 TEST_F(CandidateListTest, RerankModelRescoresWordSequencesOfPaths) {

@@ -1,7 +1,7 @@
 // Hand-made states for decoder tests: a provider that answers from tables
 // and a Viterbi delegate that scores a state as its path plus word score;
 // a Viterbi decoder that answers best paths set by the test; a blacklist of
-// given words.
+// given words; the parts of a language model tests do not look at.
 #ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_DECODER_TESTING_H_
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_DECODER_TESTING_H_
 
@@ -17,6 +17,7 @@
 #include "i18n/input/engine/hmm/internal/decoder/state_info_provider_interface.h"
 #include "i18n/input/engine/hmm/internal/decoder/viterbi_decoder.h"
 #include "i18n/input/engine/hmm/internal/storage/bloom_filter_blacklist.h"
+#include "i18n/input/engine/hmm/internal/storage/language_model_reader_base.h"
 #include "i18n/input/engine/hmm/proto/runtime_status.pb.h"
 #include "i18n/input/engine/lib/internal/existence_filter.h"
 #include "i18n/input/engine/lib/viterbi/node.h"
@@ -81,6 +82,27 @@ inline std::unique_ptr<BloomFilterBlacklist> BlacklistOf(
                                    std::move(filters[2]), std::move(filters[3]));
   return blacklist;
 }
+
+// What a language model must answer that decoder tests do not look at:
+// no histories to find, 100 word ids, the order kept in `order`. Tests
+// derive their models from it.
+class LanguageModelStub : public LanguageModelReaderBase {
+ public:
+  std::string LMType() const override { return "stub"; }
+  int VocSize() const override { return 100; }
+  uint32_t MaxTermID() const override { return 99; }
+  uint32_t UnkNotInTestvocID() const override { return UnkID(); }
+  uint64_t NullHistory() const override { return 0; }
+  bool FindHistory(const uint64_t&, uint32_t*, int*) const override {
+    return false;
+  }
+  uint64_t GetHistoryFromNGram(const uint32_t*, int) override { return 0; }
+  int StoredMaxOrder() const override { return order; }
+  int UsedMaxOrder() const override { return order; }
+  void SetMaxOrder(int max_order) override { order = max_order; }
+
+  int order = 3;
+};
 
 // Best paths set by the test per end vertex, with no search behind them.
 class ScriptedViterbiDecoder : public ViterbiDecoder {

@@ -31,18 +31,13 @@ constexpr uint32_t kUnkId = 2;
 
 // Scores n-grams from a table, backing off to the last word, then to
 // `unknown_score`. Histories are the last word id + 1 (0 the null history).
-class TableLanguageModel : public LanguageModelReaderBase {
+class TableLanguageModel : public decoder_testing::LanguageModelStub {
  public:
-  std::string LMType() const override { return "table"; }
   std::string WordID2String(uint32_t) override { return ""; }
-  int VocSize() const override { return 100; }
-  uint32_t MaxTermID() const override { return 99; }
   uint32_t SentenceStartID() const override { return kStartId; }
   uint32_t SentenceEndID() const override { return 3; }
   uint32_t UnkID() const override { return kUnkId; }
   uint32_t NoneID() const override { return 0; }
-  uint32_t UnkNotInTestvocID() const override { return kUnkId; }
-  uint64_t NullHistory() const override { return 0; }
   uint64_t SentenceStartHistory() const override { return kStartId + 1; }
   float LookupNGram(const uint32_t* words, int nwords, uint64_t* new_history,
                     int* nwords_found) override {
@@ -61,13 +56,6 @@ class TableLanguageModel : public LanguageModelReaderBase {
     const uint32_t words[2] = {static_cast<uint32_t>(history - 1), word};
     return LookupNGram(words, 2, nullptr, nullptr);
   }
-  bool FindHistory(const uint64_t&, uint32_t*, int*) const override {
-    return false;
-  }
-  uint64_t GetHistoryFromNGram(const uint32_t*, int) override { return 0; }
-  int StoredMaxOrder() const override { return order; }
-  int UsedMaxOrder() const override { return order; }
-  void SetMaxOrder(int max_order) override { order = max_order; }
   bool IsHistorySupported() const override { return histories; }
   bool IsValidWordId(uint32_t id) const override { return id < 100; }
   uint32_t StringPiece2WordID(absl::string_view) override { return kUnkId; }
@@ -75,7 +63,6 @@ class TableLanguageModel : public LanguageModelReaderBase {
   std::map<std::vector<uint32_t>, float> scores;
   std::vector<std::vector<uint32_t>> queries;
   float unknown_score = -9.0f;
-  int order = 3;
   bool histories = false;
 };
 

@@ -44,35 +44,23 @@ constexpr uint16_t kWholeWord = 0x010;
 
 // Next words scripted for every history; word ids are positions in the
 // vocabulary, which grows with every word named. Records the histories.
-class NextWordModel : public LanguageModelReaderBase {
+class NextWordModel : public decoder_testing::LanguageModelStub {
  public:
   static constexpr uint32_t kUnknown = 0;
   static constexpr uint32_t kSentenceEnd = 1;
   static constexpr uint32_t kNone = 2;
 
-  std::string LMType() const override { return "next-word"; }
   std::string WordID2String(uint32_t id) override {
     return id < vocabulary_.size() ? vocabulary_[id] : std::string();
   }
-  int VocSize() const override { return static_cast<int>(vocabulary_.size()); }
-  uint32_t MaxTermID() const override { return VocSize() - 1; }
   uint32_t SentenceStartID() const override { return 3; }
   uint32_t SentenceEndID() const override { return kSentenceEnd; }
   uint32_t UnkID() const override { return kUnknown; }
   uint32_t NoneID() const override { return kNone; }
-  uint32_t UnkNotInTestvocID() const override { return kUnknown; }
-  uint64_t NullHistory() const override { return 0; }
   uint64_t SentenceStartHistory() const override { return 0; }
   float LookupNGram(const uint32_t*, int, uint64_t*, int*) override {
     return -10.0f;
   }
-  bool FindHistory(const uint64_t&, uint32_t*, int*) const override {
-    return false;
-  }
-  uint64_t GetHistoryFromNGram(const uint32_t*, int) override { return 0; }
-  int StoredMaxOrder() const override { return order; }
-  int UsedMaxOrder() const override { return order; }
-  void SetMaxOrder(int max_order) override { order = max_order; }
   bool has_lookup_nextwords() const override { return true; }
   uint32_t StringPiece2WordID(absl::string_view word) override {
     for (size_t id = 4; id < vocabulary_.size(); ++id) {
@@ -111,7 +99,6 @@ class NextWordModel : public LanguageModelReaderBase {
     for (const auto& [word, score] : words) next.emplace_back(Id(word), score);
   }
 
-  int order = 3;
   std::vector<std::pair<uint32_t, float>> next;
   std::vector<std::vector<std::string>> histories;
 
