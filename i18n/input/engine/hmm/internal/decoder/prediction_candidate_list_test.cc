@@ -1,5 +1,6 @@
 #include "i18n/input/engine/hmm/internal/decoder/prediction_candidate_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <map>
