@@ -1,0 +1,305 @@
+#include "i18n/input/engine/hmm/internal/decoder/hmm_engine_factory.h"
+
+#include <string>
+#include <vector>
+
+#include "absl/log/capture_sink.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "i18n/input/engine/hmm/internal/decoder/scheme_utils.h"
+#include "i18n/input/engine/hmm/internal/storage/data_info.h"
+#include "i18n/input/engine/hmm/internal/storage/data_manager.h"
+#include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
+#include "i18n/input/engine/hmm/internal/storage/user_dictionary_testing.h"
+#include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
+#include "i18n/input/engine/hmm/proto/setting_scheme.pb.h"
+#include "i18n/input/engine/hmm/proto/setting_type.pb.h"
+#include "i18n/input/engine/lib/internal/temp_dir_testing.h"
+
+namespace i18n_input {
+namespace engine {
+namespace hmm {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+std::vector<std::string> ErrorsAndWarnings(const absl::CaptureLogSink& sink) {
+  std::vector<std::string> messages;
+  for (const absl::CaptureLogSink::Line& line : sink.Lines()) {
+    if (line.severity >= absl::LogSeverity::kWarning) {
+      messages.push_back(line.message);
+    }
+  }
+  return messages;
+}
+
+proto::DataInfo TestModelEntry(const std::string& id,
+                               proto::DataLocationType location,
+                               const std::string& path) {
+  proto::DataInfo entry;
+  entry.set_data_id(id);
+  entry.set_data_type(proto::SPECIFIED_TYPE_NAME);
+  entry.set_type_name("TestDataModel");
+  entry.set_location_type(location);
+  entry.set_data_path(path);
+  return entry;
+}
+
+std::string SettingSchemeWithVersion(const std::string& engine_id,
+                                     const std::string& version) {
+  proto::SettingScheme scheme;
+  if (!engine_id.empty()) scheme.set_engine_id(engine_id);
+  // Enrolled under the plain engine id too, not only the versioned one.
+  scheme.mutable_version_setting()->set_accessor_version(version);
+  scheme.mutable_version_setting()->set_flag_2(true);
+  return scheme.SerializeAsString();
+}
+
+TEST(SchemeUtilsTest, FormatNamesAreExactTableEntries) {
+  const std::vector<std::pair<std::string, SchemeFileFormat>> cases = {
+      {"binary", BINARY_SCHEME_FILE},
+      {"BINARY_SCHEME_FILE", BINARY_SCHEME_FILE},
+      {"text", TEXTPB_SCHEME_FILE},
+      {"TEXTPB_SCHEME_FILE", TEXTPB_SCHEME_FILE},
+      {"auto", AUTOMATIC_SCHEME_FILE},
+      {"", AUTOMATIC_SCHEME_FILE},
+      {"bin", AUTOMATIC_SCHEME_FILE},
+      {"Binary", AUTOMATIC_SCHEME_FILE},
+  };
+  for (const auto& [name, format] : cases) {
+    EXPECT_EQ(SchemeFileFormatFromString(name), format) << name;
+  }
+}
+
+TEST(SchemeUtilsTest, FileNameDecidesTheFormatOnlyWhenNoneIsGiven) {
+  proto::DataScheme written;
+  written.set_format_version(DataManager::kFormatVersion);
+  *written.add_data_info() =
+      TestModelEntry("id", proto::ABSOLUTE_PATH_LOCATION, "/x");
+  const std::string binary = written.SerializeAsString();
+  struct Case {
+    std::string name;
+    SchemeFileFormat format;
+    bool parsed;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"data_scheme.jpg", AUTOMATIC_SCHEME_FILE, true, ""},
+      {"scheme.bin", AUTOMATIC_SCHEME_FILE, true, ""},
+      {"scheme.textpb", AUTOMATIC_SCHEME_FILE, false,
+       "Text format is not supported."},
+      {"scheme.txt", AUTOMATIC_SCHEME_FILE, false,
+       "Text format is not supported."},
+      {"scheme.pb", AUTOMATIC_SCHEME_FILE, false,
+       "Unknown scheme file format for: scheme.pb"},
+      {"scheme", AUTOMATIC_SCHEME_FILE, false,
+       "Unknown scheme file format for: scheme"},
+      {"bin", AUTOMATIC_SCHEME_FILE, false,
+       "Unknown scheme file format for: bin"},
+      {"scheme.JPG", AUTOMATIC_SCHEME_FILE, false,
+       "Unknown scheme file format for: scheme.JPG"},
+      // A given format wins over the suffix.
+      {"scheme.txt", BINARY_SCHEME_FILE, true, ""},
+      {"scheme.jpg", TEXTPB_SCHEME_FILE, false,
+       "Text format is not supported."},
+  };
+  for (const Case& c : cases) {
+    absl::CaptureLogSink sink;
+    proto::DataScheme scheme;
+    EXPECT_EQ(GetDataScheme(c.name, binary, c.format, &scheme), c.parsed)
+        << c.name;
+    if (c.parsed) {
+      EXPECT_EQ(scheme.data_info_size(), 1) << c.name;
+      EXPECT_THAT(ErrorsAndWarnings(sink), IsEmpty()) << c.name;
+    } else {
+      EXPECT_THAT(ErrorsAndWarnings(sink), ElementsAre(c.error)) << c.name;
+    }
+  }
+}
+
+TEST(SchemeUtilsTest, RefusedSchemesEnrolNothing) {
+  HmmEngineFactory factory;
+  proto::DataScheme scheme;
+  *scheme.add_data_info() =
+      TestModelEntry("id", proto::ABSOLUTE_PATH_LOCATION, "/x");
+  const std::string bytes = scheme.SerializeAsString();
+
+  absl::CaptureLogSink sink;
+  EXPECT_FALSE(
+      EnrollDataSchemeFromBuffer("s.textpb", bytes, AUTOMATIC_SCHEME_FILE,
+                                 &factory));
+  EXPECT_FALSE(EnrollDataSchemeFromBuffer("s.jpg", "\xff\xff",
+                                          AUTOMATIC_SCHEME_FILE, &factory));
+  EXPECT_FALSE(EnrollSettingSchemeFromBuffer(
+      "s.jpg", "\xff\xff", AUTOMATIC_SCHEME_FILE, "E", "u", &factory));
+  EXPECT_FALSE(EnrollSettingSchemeFromBuffer(
+      "s.txt", SettingSchemeWithVersion("E", "1.0"), AUTOMATIC_SCHEME_FILE,
+      "E", "u", &factory));
+  EXPECT_THAT(ErrorsAndWarnings(sink),
+              ElementsAre("Text format is not supported.",
+                          "Failed to parse binary data scheme file: s.jpg",
+                          "Failed to parse binary setting scheme file: s.jpg",
+                          "Text format is not supported."));
+  EXPECT_FALSE(factory.GetDataManager()->IsDataEnrolled("id"));
+  EXPECT_FALSE(factory.GetSettingManager()->IsSettingEnrolled(
+      "E", "u", proto::VERSION_SETTING));
+}
+
+TEST(SchemeUtilsTest, EngineIdComesFromTheCallerElseFromTheScheme) {
+  HmmEngineFactory factory;
+  SettingManager* const settings = factory.GetSettingManager();
+  EXPECT_TRUE(EnrollSettingSchemeFromBuffer(
+      "s.bin", SettingSchemeWithVersion("Scheme", "1.0"),
+      AUTOMATIC_SCHEME_FILE, "Caller", "u", &factory));
+  EXPECT_TRUE(settings->IsSettingEnrolled("Caller", "u", proto::VERSION_SETTING));
+  EXPECT_FALSE(
+      settings->IsSettingEnrolled("Scheme", "u", proto::VERSION_SETTING));
+
+  EXPECT_TRUE(EnrollSettingSchemeFromBuffer(
+      "s.bin", SettingSchemeWithVersion("Scheme", "1.0"),
+      AUTOMATIC_SCHEME_FILE, "", "u", &factory));
+  EXPECT_TRUE(settings->IsSettingEnrolled("Scheme", "u", proto::VERSION_SETTING));
+
+  absl::CaptureLogSink sink;
+  EXPECT_FALSE(EnrollSettingSchemeFromBuffer(
+      "s.bin", SettingSchemeWithVersion("", "1.0"), AUTOMATIC_SCHEME_FILE, "",
+      "v", &factory));
+  EXPECT_THAT(ErrorsAndWarnings(sink), ElementsAre("Engine id not specified."));
+  EXPECT_FALSE(settings->IsSettingEnrolled("", "v", proto::VERSION_SETTING));
+}
+
+class SchemeFileTest : public engine_testing::EngineTempDirTest {};
+
+TEST_F(SchemeFileTest, RelativeLocationsBecomeAbsoluteBelowTheBaseDirectory) {
+  proto::DataScheme scheme;
+  *scheme.add_data_info() =
+      TestModelEntry("relative", proto::RELATIVE_PATH_LOCATION, "model");
+  *scheme.add_data_info() = TestModelEntry(
+      "engine relative", proto::QUILLONDATA_HMM_ENGINE_RELATIVE_PATH_LOCATION,
+      "sub/other");
+  *scheme.add_data_info() =
+      TestModelEntry("absolute", proto::ABSOLUTE_PATH_LOCATION, "/abs/model");
+  const std::string path =
+      WriteFile("data_scheme.jpg", scheme.SerializeAsString());
+
+  HmmEngineFactory with_base;
+  ASSERT_TRUE(EnrollDataSchemeFromFile(path, AUTOMATIC_SCHEME_FILE, "/base/",
+                                       &with_base));
+  DataManager* const manager = with_base.GetDataManager();
+  EXPECT_EQ(manager->GetDataInfo("relative")->data_path, "/base/model");
+  EXPECT_EQ(manager->GetDataInfo("engine relative")->data_path,
+            "/base/sub/other");
+  EXPECT_EQ(manager->GetDataInfo("absolute")->data_path, "/abs/model");
+
+  // Without a base directory the entry stays relative to the scheme's own
+  // base, which is empty here.
+  HmmEngineFactory without_base;
+  scheme.mutable_data_info()->RemoveLast();
+  scheme.mutable_data_info()->RemoveLast();
+  WriteFile("data_scheme.jpg", scheme.SerializeAsString());
+  ASSERT_TRUE(EnrollDataSchemeFromFile(path, AUTOMATIC_SCHEME_FILE, "",
+                                       &without_base));
+  EXPECT_EQ(without_base.GetDataManager()->GetDataInfo("relative")->data_path,
+            "/model");
+}
+
+TEST_F(SchemeFileTest, MissingDataSchemeWarnsMissingSettingSchemeFails) {
+  HmmEngineFactory factory;
+  absl::CaptureLogSink sink;
+  EXPECT_TRUE(EnrollDataSchemeFromFile(PathOf("none.jpg"),
+                                       AUTOMATIC_SCHEME_FILE, dir_, &factory));
+  EXPECT_FALSE(EnrollSettingSchemeFromFile(
+      PathOf("none.jpg"), AUTOMATIC_SCHEME_FILE, "E", "u", &factory));
+  const std::vector<absl::CaptureLogSink::Line> lines = sink.Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].severity, absl::LogSeverity::kWarning);
+  EXPECT_EQ(lines[0].message, "Unable to load " + PathOf("none.jpg"));
+  EXPECT_EQ(lines[1].severity, absl::LogSeverity::kError);
+  EXPECT_EQ(lines[1].message, "Unable to load " + PathOf("none.jpg"));
+}
+
+TEST_F(SchemeFileTest, SettingSchemeFileEnrolsUnderTheGivenIds) {
+  HmmEngineFactory factory;
+  const std::string path = WriteFile("setting_scheme.jpg",
+                                     SettingSchemeWithVersion("", "1.3"));
+  ASSERT_TRUE(EnrollSettingSchemeFromFile(path, AUTOMATIC_SCHEME_FILE, "E",
+                                          "u", &factory));
+  EXPECT_TRUE(factory.GetSettingManager()->IsSettingEnrolled(
+      "E", "u", proto::VERSION_SETTING));
+}
+
+class UserDictionaryMigrationTest : public engine_testing::EngineTempDirTest {
+ protected:
+  // Enrols a user dictionary file of the version under "user" and a data
+  // model that is no user dictionary under "other".
+  void EnrolData(uint32_t major_version, uint32_t minor_version) {
+    user_dictionary_testing::FileContents contents;
+    contents.major_version = major_version;
+    contents.minor_version = minor_version;
+    const std::string bytes = user_dictionary_testing::UserDictionaryFile(
+        "DoubleTrieUserDictionary", contents);
+    ASSERT_FALSE(bytes.empty());
+    proto::DataScheme scheme;
+    proto::DataInfo* const user = scheme.add_data_info();
+    user->set_data_id("user");
+    user->set_data_type(proto::USER_DICTIONARY_DATA);
+    user->set_location_type(proto::RELATIVE_PATH_LOCATION);
+    user->set_data_path("user.dic");
+    *scheme.add_data_info() = TestModelEntry(
+        "other", proto::RELATIVE_PATH_LOCATION, "other.model");
+    WriteFile("user.dic", bytes);
+    WriteFile("other.model", data_model_testing::TestDataModelBytes("other"));
+    const std::string path =
+        WriteFile("data_scheme.jpg", scheme.SerializeAsString());
+    ASSERT_TRUE(
+        EnrollDataSchemeFromFile(path, AUTOMATIC_SCHEME_FILE, dir_, &factory_));
+  }
+  void EnrolVersionSetting(const std::string& scheme) {
+    ASSERT_TRUE(EnrollSettingSchemeFromBuffer("s.jpg", scheme,
+                                              AUTOMATIC_SCHEME_FILE, "E", "u",
+                                              &factory_));
+  }
+
+  HmmEngineFactory factory_;
+};
+
+TEST_F(UserDictionaryMigrationTest, MigratesOnlyBetweenTwoKnownVersions) {
+  EnrolData(1, 2);
+  EXPECT_FALSE(factory_.ShouldMigrateUserDictionary("E", "u", "user"))
+      << "no version setting";
+  EnrolVersionSetting(SettingSchemeWithVersion("", "1.2"));
+  EXPECT_FALSE(factory_.ShouldMigrateUserDictionary("E", "u", "user"));
+  EnrolVersionSetting(SettingSchemeWithVersion("", "1.3"));
+  EXPECT_TRUE(factory_.ShouldMigrateUserDictionary("E", "u", "user"));
+  EXPECT_FALSE(factory_.ShouldMigrateUserDictionary("E", "u", "missing"));
+  EnrolVersionSetting(SettingSchemeWithVersion("", ""));
+  EXPECT_FALSE(factory_.ShouldMigrateUserDictionary("E", "u", "user"))
+      << "no default version";
+}
+
+TEST_F(UserDictionaryMigrationTest, ModelThatIsNoUserDictionaryHasNoVersion) {
+  EnrolData(1, 2);
+  EnrolVersionSetting(SettingSchemeWithVersion("", "1.3"));
+  absl::CaptureLogSink sink;
+  EXPECT_FALSE(factory_.ShouldMigrateUserDictionary("E", "u", "other"));
+  EXPECT_THAT(ErrorsAndWarnings(sink), Contains(HasSubstr("\"other\"")));
+}
+
+TEST_F(UserDictionaryMigrationTest, UnparsableVersionSettingIsNoVersion) {
+  EnrolData(1, 2);
+  ASSERT_TRUE(factory_.GetSettingManager()->EnrollSetting(
+      "E", "u", proto::VERSION_SETTING, "\xff\xff"));
+  absl::CaptureLogSink sink;
+  EXPECT_FALSE(factory_.ShouldMigrateUserDictionary("E", "u", "user"));
+  EXPECT_THAT(ErrorsAndWarnings(sink),
+              ElementsAre("Failed to parse version setting for accessor: E"));
+}
+
+}  // namespace
+}  // namespace hmm
+}  // namespace engine
+}  // namespace i18n_input
