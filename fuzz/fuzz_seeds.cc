@@ -2708,6 +2708,10 @@ void EnrolmentSchemes() {
         unknown.SerializeAsString());
   Write("scheme_enrolment_fuzzer", "repro-version-setting-unparsable",
         std::string("\x0a\x05" "ab", 4));
+  // The factory's scheme files name their format: a format name, a NUL,
+  // then the bytes.
+  Write("scheme_enrolment_fuzzer", "format_name_then_scheme",
+        std::string("binary", 7) + settings.SerializeAsString());
 }
 
 // One lattice edge as the LOUDS trie fuzz target's search mode reads it.

@@ -11,6 +11,11 @@
 // a token dictionary manager without dictionaries: making a new dictionary,
 // refreshing and counting a short word never stop the process, and the
 // accessor then holds a user dictionary or none.
+//
+// The engine factory's entry points take the same bytes: as a data scheme
+// (library file emptied), as a setting scheme in the binary and the text
+// format, and under a file name and format named by the input's first bytes
+// (up to a NUL, at most 24).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +24,8 @@
 #include "absl/log/check.h"
 #include "absl/log/globals.h"
 #include "google/protobuf/stubs/logging.h"
+#include "i18n/input/engine/hmm/internal/decoder/hmm_engine_factory.h"
+#include "i18n/input/engine/hmm/internal/decoder/scheme_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/data_manager.h"
 #include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_accessor.h"
 #include "i18n/input/engine/hmm/internal/storage/setting_client.h"
@@ -112,6 +119,41 @@ void UseAccessors(const std::string& bytes) {
   UseAccessor(&settings, "raw");
 }
 
+void EnrolThroughFactory(const std::string& bytes) {
+  hmm::HmmEngineFactory factory;
+  hmm::proto::DataScheme data_scheme;
+  if (data_scheme.ParseFromString(bytes)) {
+    data_scheme.clear_bundle_library_path();
+    hmm::EnrollDataSchemeFromBuffer("data_scheme.jpg",
+                                    data_scheme.SerializeAsString(),
+                                    hmm::AUTOMATIC_SCHEME_FILE, &factory);
+  } else {
+    CHECK(!hmm::EnrollDataSchemeFromBuffer("data_scheme.jpg", bytes,
+                                           hmm::BINARY_SCHEME_FILE, &factory));
+  }
+
+  hmm::proto::SettingScheme setting_scheme;
+  const bool parses = setting_scheme.ParseFromString(bytes);
+  CHECK_EQ(hmm::EnrollSettingSchemeFromBuffer("setting_scheme.jpg", bytes,
+                                              hmm::AUTOMATIC_SCHEME_FILE, "",
+                                              "u", &factory),
+           parses && !setting_scheme.engine_id().empty());
+  CHECK(!hmm::EnrollSettingSchemeFromBuffer("setting_scheme.textpb", bytes,
+                                            hmm::AUTOMATIC_SCHEME_FILE, "E",
+                                            "u", &factory));
+  CHECK(!hmm::EnrollSettingSchemeFromBuffer("setting_scheme.jpg", bytes,
+                                            hmm::TEXTPB_SCHEME_FILE, "E", "u",
+                                            &factory));
+
+  const std::string name = bytes.substr(0, bytes.find('\0')).substr(0, 24);
+  const hmm::SchemeFileFormat format = hmm::SchemeFileFormatFromString(name);
+  const bool enrolled = hmm::EnrollSettingSchemeFromBuffer(
+      name, bytes, format, "E", "u", &factory);
+  CHECK(!enrolled || parses) << "bytes that do not parse were enrolled";
+  CHECK(!enrolled || format != hmm::TEXTPB_SCHEME_FILE)
+      << "the text format was enrolled";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -127,5 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnrolDataScheme(bytes);
   EnrolSettingSchemeTwice(bytes);
   UseAccessors(bytes);
+  EnrolThroughFactory(bytes);
   return 0;
 }
