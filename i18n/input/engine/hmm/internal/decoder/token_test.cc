@@ -139,11 +139,12 @@ TEST(TokenUtilsTest, IdBits) {
 }
 
 TEST(TokenDecoderRegistryTest, NothingRegisteredIsAClearError) {
-  // The product registers no token decoder of its own.
+  // The product registers no token decoder of its own; the one listed comes
+  // with the decoder testing library this test links.
   EXPECT_THAT(util_registration::internal::GetRegistry<
                   TokenDecoderBaseRegisterer::Creator>()
                   ->GetNames(),
-              ::testing::IsEmpty());
+              ::testing::ElementsAre("TestTokenDecoder"));
   proto::TokenDecoderSetting setting;
   EXPECT_EQ(setting.token_decoder_name(), "TokenDecoder");
   const auto decoder =

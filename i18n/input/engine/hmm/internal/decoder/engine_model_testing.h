@@ -1,0 +1,66 @@
+// A small model package for end-to-end tests of the engine: the data scheme
+// "data_scheme.jpg", the setting scheme "setting_scheme.jpg" and the data
+// files they list. Tokens are single letters and the word tags; the system
+// dictionary reads the tokens of "ab" as "AB" and of "c" as "C"; there is no
+// language model, so a Viterbi pass scores path plus word.
+#ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_ENGINE_MODEL_TESTING_H_
+#define I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_ENGINE_MODEL_TESTING_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "i18n/input/engine/hmm/internal/decoder/token_decoder_testing.h"
+#include "i18n/input/engine/hmm/proto/setting_scheme.pb.h"
+
+namespace i18n_input {
+namespace engine {
+namespace hmm {
+namespace engine_model_testing {
+
+inline constexpr char kEngineId[] = "test_engine";
+inline constexpr char kDataSchemeFile[] = "data_scheme.jpg";
+inline constexpr char kSettingSchemeFile[] = "setting_scheme.jpg";
+inline constexpr char kTokenDictionaryId[] = "tokens";
+inline constexpr char kSystemDictionaryId[] = "system";
+inline constexpr int32_t kTokenLanguage = 9;
+
+// A dictionary word: its tokens in input order and the word.
+struct ModelWord {
+  std::vector<std::string> tokens;
+  std::string word;
+};
+
+struct EngineModelOptions {
+  // The token decoder the decoder setting names; empty leaves the setting's
+  // default.
+  std::string token_decoder_name = decoder_testing::kTestTokenDecoderName;
+  // Marks words with "{" and "}" input instead of hard separators.
+  bool word_boundary_tags = false;
+  // Added to "ab" -> "AB" and "c" -> "C".
+  std::vector<ModelWord> extra_words;
+  int32_t max_input_length = 64;
+  // 0 runs no Viterbi pass.
+  int32_t viterbi_nodes_per_vertex = 2;
+  // The input normaliser's name; empty for none.
+  std::string input_normalizer;
+};
+
+// The token id of a token of the model, 0 for any other text.
+uint64_t TokenIdOf(const std::string& token);
+// The dictionary key of a word: its tokens' codes, last token first.
+std::string KeyOf(const std::vector<std::string>& tokens);
+
+proto::SettingScheme EngineModelSettingScheme(
+    const EngineModelOptions& options);
+// Writes the two schemes and the data files into `directory`, data paths
+// relative to it; false when a file cannot be built or written.
+bool WriteEngineModel(const std::string& directory,
+                      const EngineModelOptions& options);
+
+}  // namespace engine_model_testing
+}  // namespace hmm
+}  // namespace engine
+}  // namespace i18n_input
+
+#endif  // I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_ENGINE_MODEL_TESTING_H_
