@@ -110,6 +110,12 @@ TEST_F(EngineModelTest, TestDecoderTokensFindTheModelsWords) {
   EXPECT_FALSE(edges[0].IsConfident());
   EXPECT_EQ(edges[0].oid.token_id, edges[0].token.token_id);
   EXPECT_EQ(recorder.GetBestScoreToEnd(0), -6.0f);
+  // Each token edge walks back over the one input edge it was made from.
+  auto path = (*decoder)->GetIterator(edges[1]);
+  ASSERT_NE(path.edge(), nullptr);
+  EXPECT_EQ(path.edge()->input_string, "b");
+  path.Next();
+  EXPECT_TRUE(path.Done());
 
   // The decoder's codes, last token first, are the dictionary's keys.
   EXPECT_THAT(WordsOf(edges[1].token.encoded_string +

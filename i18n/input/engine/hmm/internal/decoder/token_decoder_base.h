@@ -10,6 +10,7 @@
 #include "absl/strings/string_view.h"
 #include "base/callback.h"
 #include "i18n/input/engine/hmm/internal/decoder/input_edge.h"
+#include "i18n/input/engine/hmm/internal/decoder/lattice_path_iterator.h"
 #include "i18n/input/engine/hmm/internal/decoder/token_edge.h"
 #include "i18n/input/engine/hmm/proto/correction_setting.pb.h"
 #include "i18n/input/engine/lib/internal/lattice.h"
@@ -26,9 +27,12 @@ class TokenDictionaryInterface;
 class TokenExpanderManager;
 class TokenSelectionManager;
 
-class TokenDecoderBase {
+// Also hands out the walk over the input edges each of its token edges
+// spans, for the tokens built from them.
+class TokenDecoderBase
+    : public LatticePathIteratorFactory<TokenEdge, InputLattice> {
  public:
-  virtual ~TokenDecoderBase() = default;
+  ~TokenDecoderBase() override = default;
 
   // Decodes from the input vertex on; the first token vertex that changed.
   virtual int DecodeFrom(int vertex) = 0;

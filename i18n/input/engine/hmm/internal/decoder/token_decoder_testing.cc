@@ -1,6 +1,9 @@
 #include "i18n/input/engine/hmm/internal/decoder/token_decoder_testing.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <numeric>
+#include <vector>
 
 #include "base/callback.h"
 #include "i18n/input/engine/hmm/internal/storage/token_dict_utils.h"
@@ -64,6 +67,29 @@ int TestTokenDecoder::DecodeFrom(int vertex) {
 void TestTokenDecoder::ResetFrom(int vertex) {
   token_lattice_.ResetFrom(static_cast<int16_t>(vertex));
   if (token_recorder_ != nullptr) token_recorder_->ResetFrom(vertex);
+}
+
+TestTokenDecoder::Iterator TestTokenDecoder::GetIterator(
+    const TokenEdge& edge) const {
+  // Paths of one in-edge index each, into the input edges kept per vertex.
+  static const auto* const kInEdgeIndices = [] {
+    auto* indices = new std::vector<short>(kMaxInEdges);
+    std::iota(indices->begin(), indices->end(), 0);
+    return indices;
+  }();
+  const InputLattice::InEdges* in_edges =
+      input_lattice_->in_edges(edge.end_vertex);
+  if (in_edges == nullptr) return Iterator();
+  const uint64_t count =
+      std::min<uint64_t>(in_edges->size(), kInEdgeIndices->size());
+  for (uint64_t i = 0; i < count; ++i) {
+    const InputEdge& input = in_edges->elements()[i];
+    if (input.start_vertex == edge.start_vertex && input.score == edge.score) {
+      const short* const index = kInEdgeIndices->data() + i;
+      return Iterator(edge.end_vertex, index, index + 1, input_lattice_);
+    }
+  }
+  return Iterator();
 }
 
 TokenValue TestTokenDecoder::TokenOf(const InputEdge& edge) const {

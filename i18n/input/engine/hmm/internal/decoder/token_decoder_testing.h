@@ -1,7 +1,8 @@
 // A token decoder for tests, registered as "TestTokenDecoder": every input
 // edge becomes one token edge over the same range, whose token is the token
 // dictionary's token of the edge's text, or an unknown token carrying the
-// text when the dictionary has none. Tests name it in the decoder setting
+// text when the dictionary has none; its path is that one input edge.
+// Tests name it in the decoder setting
 // as the product names its own decoder.
 #ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_TOKEN_DECODER_TESTING_H_
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_TOKEN_DECODER_TESTING_H_
@@ -47,6 +48,8 @@ class TestTokenDecoder : public TokenDecoderBase {
       const TokenSelectionManager* manager) override {}
   bool Compact(const lib::lattice::Range& range) override { return true; }
   const TokenLattice& token_lattice() const override { return token_lattice_; }
+  // The one input edge the token edge was made from.
+  Iterator GetIterator(const TokenEdge& edge) const override;
 
   const proto::TokenDecoderSetting& setting() const { return setting_; }
 
