@@ -1,9 +1,12 @@
 #include "i18n/input/engine/hmm/internal/decoder/hmm_engine_factory.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "absl/log/log.h"
 #include "i18n/input/engine/hmm/internal/storage/data_manager.h"
+#include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_accessor.h"
 #include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
 #include "i18n/input/engine/hmm/internal/storage/tagged_refcounted_ptr.h"
 #include "i18n/input/engine/hmm/internal/storage/user_dictionary.h"
@@ -16,6 +19,18 @@ namespace hmm {
 
 class HmmEngineFactory::Impl {
  public:
+  std::unique_ptr<MutableDictionaryAccessor> CreateDictionaryAccessor(
+      const std::string& engine_id, const std::string& user_id,
+      const std::string& data_id) {
+    return std::make_unique<MutableDictionaryAccessor>(
+        engine_id, user_id, data_id, &data_manager_, &setting_manager_);
+  }
+  std::unique_ptr<MutableDictionaryAccessor> CreateDictionaryAccessor(
+      const std::string& engine_id, const std::string& user_id) {
+    // An empty version takes the version setting's.
+    return std::make_unique<MutableDictionaryAccessor>(
+        engine_id, user_id, &data_manager_, &setting_manager_, "");
+  }
   DataManager* GetDataManager() { return &data_manager_; }
   SettingManager* GetSettingManager() { return &setting_manager_; }
 
@@ -40,6 +55,30 @@ class HmmEngineFactory::Impl {
         GetDefaultAccessorVersion(engine_id, user_id);
     if (default_version.empty()) return false;
     return current_version != default_version;
+  }
+
+  bool MigrateUserDictionary(const std::string& engine_id,
+                             const std::string& user_id,
+                             const std::string& data_id,
+                             StoragePersisterInterface* persister) {
+    auto source = CreateDictionaryAccessor(engine_id, user_id, data_id);
+    auto target = std::make_unique<MutableDictionaryAccessor>(
+        engine_id, user_id, &data_manager_, &setting_manager_,
+        GetDefaultAccessorVersion(engine_id, user_id));
+    std::vector<MutableDictionaryEntry> entries;
+    entries.reserve(source->GetDictionarySize());
+    if (!source->Export(MutableDictionaryAccessor::kExportFullTokensOnly,
+                        &entries)) {
+      LOG(ERROR) << "Failed to export entries from source dictionary.";
+      return false;
+    }
+    for (const MutableDictionaryEntry& entry : entries) {
+      target->InsertOrUpdate(entry.source_tokens, entry.language_ids,
+                             entry.value, entry.count, entry.modified, true);
+    }
+    const bool persisted = target->Persist(persister);
+    target.reset();
+    return persisted;
   }
 
   // The accessor version the version setting names; empty without one.
@@ -72,6 +111,19 @@ DataManager* HmmEngineFactory::GetDataManager() {
   return impl_->GetDataManager();
 }
 
+std::unique_ptr<MutableDictionaryAccessor>
+HmmEngineFactory::CreateDictionaryAccessor(const std::string& engine_id,
+                                           const std::string& user_id,
+                                           const std::string& data_id) {
+  return impl_->CreateDictionaryAccessor(engine_id, user_id, data_id);
+}
+
+std::unique_ptr<MutableDictionaryAccessor>
+HmmEngineFactory::CreateDictionaryAccessor(const std::string& engine_id,
+                                           const std::string& user_id) {
+  return impl_->CreateDictionaryAccessor(engine_id, user_id);
+}
+
 SettingManager* HmmEngineFactory::GetSettingManager() {
   return impl_->GetSettingManager();
 }
@@ -80,6 +132,12 @@ bool HmmEngineFactory::ShouldMigrateUserDictionary(const std::string& engine_id,
                                                    const std::string& user_id,
                                                    const std::string& data_id) {
   return impl_->ShouldMigrateUserDictionary(engine_id, user_id, data_id);
+}
+
+bool HmmEngineFactory::MigrateUserDictionary(
+    const std::string& engine_id, const std::string& user_id,
+    const std::string& data_id, StoragePersisterInterface* persister) {
+  return impl_->MigrateUserDictionary(engine_id, user_id, data_id, persister);
 }
 
 }  // namespace hmm

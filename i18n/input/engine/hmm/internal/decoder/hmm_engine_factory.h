@@ -9,9 +9,13 @@
 
 namespace i18n_input {
 namespace engine {
+
+class StoragePersisterInterface;
+
 namespace hmm {
 
 class DataManager;
+class MutableDictionaryAccessor;
 class SettingManager;
 
 class HmmEngineFactory {
@@ -22,6 +26,14 @@ class HmmEngineFactory {
   // Destroys the setting manager, then the data manager.
   virtual ~HmmEngineFactory();
 
+  // An accessor over the user dictionary the data manager holds under
+  // `data_id`.
+  virtual std::unique_ptr<MutableDictionaryAccessor> CreateDictionaryAccessor(
+      const std::string& engine_id, const std::string& user_id,
+      const std::string& data_id);
+  // An accessor over a new dictionary of the version the settings name.
+  virtual std::unique_ptr<MutableDictionaryAccessor> CreateDictionaryAccessor(
+      const std::string& engine_id, const std::string& user_id);
   // Never null.
   virtual DataManager* GetDataManager();
   virtual SettingManager* GetSettingManager();
@@ -31,6 +43,14 @@ class HmmEngineFactory {
   virtual bool ShouldMigrateUserDictionary(const std::string& engine_id,
                                            const std::string& user_id,
                                            const std::string& data_id);
+  // Copies every entry of the user dictionary under `data_id` into a new
+  // dictionary of the version the settings name and writes it through the
+  // persister; false, with nothing written, when the entries cannot be
+  // read.
+  virtual bool MigrateUserDictionary(const std::string& engine_id,
+                                     const std::string& user_id,
+                                     const std::string& data_id,
+                                     StoragePersisterInterface* persister);
 
   class Impl;
 

@@ -10,11 +10,15 @@
 #include "i18n/input/engine/hmm/internal/storage/data_info.h"
 #include "i18n/input/engine/hmm/internal/storage/data_manager.h"
 #include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/learning_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_accessor.h"
 #include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
 #include "i18n/input/engine/hmm/internal/storage/user_dictionary_testing.h"
 #include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
 #include "i18n/input/engine/hmm/proto/setting_scheme.pb.h"
 #include "i18n/input/engine/hmm/proto/setting_type.pb.h"
+#include "i18n/input/engine/lib/internal/storage_persister.h"
+#include "i18n/input/engine/lib/internal/model_bytes_testing.h"
 #include "i18n/input/engine/lib/internal/temp_dir_testing.h"
 
 namespace i18n_input {
@@ -297,6 +301,117 @@ TEST_F(UserDictionaryMigrationTest, UnparsableVersionSettingIsNoVersion) {
   EXPECT_FALSE(factory_.ShouldMigrateUserDictionary("E", "u", "user"));
   EXPECT_THAT(ErrorsAndWarnings(sink),
               ElementsAre("Failed to parse version setting for accessor: E"));
+}
+
+// "tokens=value#count" of every entry of full tokens the accessor exports,
+// as a migration copies them.
+std::vector<std::string> ExportedEntries(
+    const MutableDictionaryAccessor& accessor) {
+  std::vector<MutableDictionaryEntry> entries;
+  EXPECT_TRUE(accessor.Export(MutableDictionaryAccessor::kExportFullTokensOnly,
+                              &entries));
+  std::vector<std::string> described;
+  for (const MutableDictionaryEntry& entry : entries) {
+    std::string tokens;
+    for (const std::string& token : entry.source_tokens) tokens += token;
+    described.push_back(tokens + "=" + entry.value + "#" +
+                        std::to_string(entry.count));
+  }
+  return described;
+}
+
+class DictionaryMigrationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(
+        learning_testing::EnrollLearningData(factory_.GetDataManager()));
+  }
+  void EnrolVersion(const std::string& version) {
+    ASSERT_TRUE(factory_.GetSettingManager()->EnrollSettingScheme(
+        "E", "u",
+        learning_testing::LearningSettingScheme(nullptr, version)
+            .SerializeAsString()));
+  }
+  void EnrolUserDictionary(const std::string& data_id,
+                           const std::string& file) {
+    ASSERT_FALSE(file.empty());
+    ASSERT_TRUE(factory_.GetDataManager()->EnrollData(
+        data_id, DataInfo(proto::AUTOMATIC_DATA_TYPE,
+                          engine_testing::ChunkOfBytes(
+                              data_model_testing::WithNameHeader(
+                                  DoubleTrieUserDictionary::kClassName,
+                                  file)))));
+  }
+  std::string VersionOf(const std::string& data_id) {
+    const ReffedBasePtr<TaggedRefcountedPtr<DataModelInterface>,
+                        UserDictionary>
+        dictionary(factory_.GetDataManager()->RefAndGetDataModel(data_id),
+                   data_id);
+    return dictionary == nullptr ? "none" : dictionary->GetVersion();
+  }
+
+  HmmEngineFactory factory_;
+};
+
+TEST_F(DictionaryMigrationTest, CopiesEveryEntryIntoTheSettingsVersion) {
+  EnrolVersion("2.0");
+  user_dictionary_testing::FileContents old_file;
+  old_file.major_version = 2;
+  old_file.minor_version = 0;
+  EnrolUserDictionary("user", user_dictionary_testing::UserDictionaryFile(
+                                  DoubleTrieUserDictionary::kClassName,
+                                  old_file));
+  {
+    const auto accessor = factory_.CreateDictionaryAccessor("E", "u", "user");
+    ASSERT_TRUE(accessor->InsertOrUpdate({"ma"}, learning_testing::kMother, 3,
+                                         true));
+    ASSERT_TRUE(accessor->InsertOrUpdate({"ba"}, learning_testing::kFather, 2,
+                                         false));
+  }
+  const std::vector<std::string> before =
+      ExportedEntries(*factory_.CreateDictionaryAccessor("E", "u", "user"));
+  ASSERT_EQ(before.size(), 2u);
+
+  EnrolVersion("3.1");
+  ASSERT_TRUE(factory_.ShouldMigrateUserDictionary("E", "u", "user"));
+  MemoryChunk chunk;
+  MemoryChunkStoragePersister persister(&chunk);
+  ASSERT_TRUE(factory_.MigrateUserDictionary("E", "u", "user", &persister));
+  EnrolUserDictionary(
+      "migrated", std::string(static_cast<const char*>(
+                                  chunk.GetConstBasePointer()),
+                              chunk.GetSize()));
+  EXPECT_EQ(VersionOf("user"), "2.0");
+  EXPECT_EQ(VersionOf("migrated"), "3.1");
+  EXPECT_THAT(
+      ExportedEntries(*factory_.CreateDictionaryAccessor("E", "u", "migrated")),
+      ::testing::UnorderedElementsAreArray(before));
+  EXPECT_FALSE(factory_.ShouldMigrateUserDictionary("E", "u", "migrated"));
+}
+
+TEST_F(DictionaryMigrationTest, UnreadableSourceWritesNothing) {
+  EnrolVersion("3.1");
+  MemoryChunk chunk;
+  MemoryChunkStoragePersister persister(&chunk);
+  absl::CaptureLogSink sink;
+  EXPECT_FALSE(factory_.MigrateUserDictionary("E", "u", "missing", &persister));
+  EXPECT_THAT(ErrorsAndWarnings(sink),
+              Contains("Failed to export entries from source dictionary."));
+  EXPECT_EQ(chunk.GetSize(), 0u);
+}
+
+TEST_F(DictionaryMigrationTest, NewDictionaryTakesTheSettingsVersion) {
+  EnrolVersion("3.1");
+  const auto accessor = factory_.CreateDictionaryAccessor("E", "u");
+  ASSERT_TRUE(
+      accessor->InsertOrUpdate({"ma"}, learning_testing::kMother, 1, true));
+  MemoryChunk chunk;
+  MemoryChunkStoragePersister persister(&chunk);
+  ASSERT_TRUE(accessor->Persist(&persister));
+  EnrolUserDictionary("new", std::string(static_cast<const char*>(
+                                             chunk.GetConstBasePointer()),
+                                         chunk.GetSize()));
+  EXPECT_EQ(VersionOf("new"), "3.1");
 }
 
 }  // namespace
