@@ -16,6 +16,7 @@
 #include "i18n/input/engine/hmm/internal/decoder/state_selection_manager.h"
 #include "i18n/input/engine/hmm/internal/decoder/token_edge.h"
 #include "i18n/input/engine/hmm/internal/decoder/token_path.h"
+#include "i18n/input/engine/hmm/internal/decoder/word_tags.h"
 #include "i18n/input/engine/hmm/internal/storage/generation_model.h"
 #include "i18n/input/engine/lib/internal/lattice.h"
 
@@ -26,9 +27,6 @@ namespace hmm {
 class LatticeBestPathFromStartRecorder;
 class LatticeBestPathToEndRecorder;
 class ViterbiDecoder;
-
-inline constexpr char kEOWToken[] = "}";
-inline constexpr char kEOWTokenChar = '}';
 
 class AutoCompletionStateDecoder : public StateDecoderBase {
  public:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "absl/log/log.h"
+#include "i18n/input/engine/hmm/internal/decoder/hmm_engine.h"
 #include "i18n/input/engine/hmm/internal/storage/data_manager.h"
 #include "i18n/input/engine/hmm/internal/storage/mutable_dictionary_accessor.h"
 #include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
@@ -19,6 +20,13 @@ namespace hmm {
 
 class HmmEngineFactory::Impl {
  public:
+  std::unique_ptr<HmmEngineInterface> CreateEngine(
+      const std::string& engine_id, const std::string& user_id) {
+    auto engine = std::make_unique<HmmEngine>(engine_id, user_id,
+                                              &data_manager_, &setting_manager_);
+    engine->Initialize();
+    return engine;
+  }
   std::unique_ptr<MutableDictionaryAccessor> CreateDictionaryAccessor(
       const std::string& engine_id, const std::string& user_id,
       const std::string& data_id) {
@@ -109,6 +117,11 @@ HmmEngineFactory::~HmmEngineFactory() = default;
 
 DataManager* HmmEngineFactory::GetDataManager() {
   return impl_->GetDataManager();
+}
+
+std::unique_ptr<HmmEngineInterface> HmmEngineFactory::CreateEngine(
+    const std::string& engine_id, const std::string& user_id) {
+  return impl_->CreateEngine(engine_id, user_id);
 }
 
 std::unique_ptr<MutableDictionaryAccessor>

@@ -15,6 +15,7 @@ class StoragePersisterInterface;
 namespace hmm {
 
 class DataManager;
+class HmmEngineInterface;
 class MutableDictionaryAccessor;
 class SettingManager;
 
@@ -26,6 +27,9 @@ class HmmEngineFactory {
   // Destroys the setting manager, then the data manager.
   virtual ~HmmEngineFactory();
 
+  // A new engine over the factory's managers, refreshed once; never null.
+  virtual std::unique_ptr<HmmEngineInterface> CreateEngine(
+      const std::string& engine_id, const std::string& user_id);
   // An accessor over the user dictionary the data manager holds under
   // `data_id`.
   virtual std::unique_ptr<MutableDictionaryAccessor> CreateDictionaryAccessor(

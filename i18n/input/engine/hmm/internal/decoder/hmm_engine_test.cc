@@ -1,0 +1,263 @@
+// The engine end to end: the small model package enrolled through its
+// scheme files, an engine from the factory, and the host's calls.
+#include "i18n/input/engine/hmm/internal/decoder/hmm_engine.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "absl/log/capture_sink.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "i18n/input/engine/hmm/internal/decoder/engine_model_testing.h"
+#include "i18n/input/engine/hmm/internal/decoder/hmm_engine_factory.h"
+#include "i18n/input/engine/hmm/internal/decoder/scheme_utils.h"
+#include "i18n/input/engine/hmm/internal/decoder/separator_manager.h"
+#include "i18n/input/engine/hmm/internal/decoder/token.h"
+#include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
+#include "i18n/input/engine/hmm/proto/runtime_status.pb.h"
+#include "i18n/input/engine/lib/internal/temp_dir_testing.h"
+#include "keyboard/decoder/touch.pb.h"
+
+namespace i18n_input {
+namespace engine {
+namespace hmm {
+namespace {
+
+using engine_model_testing::EngineModelOptions;
+using engine_model_testing::kEngineId;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using Range = lib::lattice::Range;
+
+constexpr char kEngineUser[] = "u";
+constexpr int kLast = HmmEngine::kLastVertex;
+
+std::vector<std::string> ErrorLines(const absl::CaptureLogSink& sink) {
+  std::vector<std::string> errors;
+  for (const absl::CaptureLogSink::Line& line : sink.Lines()) {
+    if (line.severity >= absl::LogSeverity::kError) {
+      errors.push_back(line.message);
+    }
+  }
+  return errors;
+}
+
+ScoredInput TextInput(const std::string& text) {
+  ScoredInput input;
+  input.text = text;
+  return input;
+}
+
+class HmmEngineTest : public engine_testing::EngineTempDirTest {
+ protected:
+  // Writes and enrols the model; the engine comes from the factory.
+  std::unique_ptr<HmmEngineInterface> Engine(
+      const EngineModelOptions& options = EngineModelOptions()) {
+    EXPECT_TRUE(engine_model_testing::WriteEngineModel(dir_, options));
+    EXPECT_TRUE(EnrollDataSchemeFromFile(
+        PathOf(engine_model_testing::kDataSchemeFile), AUTOMATIC_SCHEME_FILE,
+        dir_, &factory_));
+    EXPECT_TRUE(EnrollSettingSchemeFromFile(
+        PathOf(engine_model_testing::kSettingSchemeFile),
+        AUTOMATIC_SCHEME_FILE, "", kEngineUser, &factory_));
+    return factory_.CreateEngine(kEngineId, kEngineUser);
+  }
+  // The host's sequence: the best candidate of the text, or "".
+  static std::string Transliterate(HmmEngineInterface* engine,
+                                   const std::string& text) {
+    engine->Reset();
+    const int end = engine->Append({TextInput(text)}, 4);
+    if (!engine->FillCandidateList({0, end})) return "";
+    return engine->GetCandidateCount() == 0 ? ""
+                                            : engine->GetCandidateString(0);
+  }
+
+  HmmEngineFactory factory_;
+};
+
+TEST_F(HmmEngineTest, HostSequenceGivesTheBestCandidate) {
+  const auto engine = Engine();
+  ASSERT_NE(engine, nullptr);
+  engine->Reset();
+  EXPECT_EQ(engine->Append({TextInput("ab c")}, 4), 3);
+  EXPECT_EQ(engine->GetSeparator(0), WORD_SEPARATOR);
+  EXPECT_EQ(engine->GetSeparator(2), WORD_SEPARATOR);
+  EXPECT_EQ(engine->GetSeparator(1), NO_SEPARATOR);
+  ASSERT_TRUE(engine->FillCandidateList({0, 3}));
+  EXPECT_GE(engine->GetCandidateCount(), 1);
+  EXPECT_EQ(engine->GetCandidateString(0), "AB C");
+  // The same text again after a reset.
+  EXPECT_EQ(Transliterate(engine.get(), "ab c"), "AB C");
+  EXPECT_EQ(Transliterate(engine.get(), "c"), "C");
+}
+
+TEST_F(HmmEngineTest, WordTagsAreInputAndStrippedFromResults) {
+  EngineModelOptions options;
+  options.word_boundary_tags = true;
+  options.extra_words = {{{"{", "a", "b", "}"}, "{AB}"}};
+  const auto engine = Engine(options);
+  engine->Reset();
+  EXPECT_EQ(engine->Append({TextInput("ab c")}, 4), 7);
+  ASSERT_TRUE(engine->FillCandidateList({0, 4}));
+  EXPECT_EQ(engine->GetCandidateString(0), "AB");
+}
+
+TEST_F(HmmEngineTest, TagsStayWithoutBothTagFields) {
+  EngineModelOptions options;
+  options.extra_words = {{{"a"}, "{A}"}};
+  const auto engine = Engine(options);
+  EXPECT_EQ(Transliterate(engine.get(), "a"), "{A}");
+}
+
+TEST_F(HmmEngineTest, SelectTokensStopsAtTheFirstFailure) {
+  const auto engine = Engine();
+  engine->Reset();
+  ASSERT_EQ(engine->Append({TextInput("ab")}, 4), 2);
+  Token unknown;
+  unknown.range = {5, 7};
+  EXPECT_EQ(engine->SelectTokens({}), 0);
+  EXPECT_EQ(engine->SelectTokens({unknown}), 0);
+  ASSERT_TRUE(engine->FillCandidateList({0, 2}));
+  EXPECT_EQ(engine->GetCandidateString(0), "AB");
+}
+
+TEST_F(HmmEngineTest, AppendRefusesWhatItCannotTake) {
+  const auto engine = Engine();
+  engine->Reset();
+  EXPECT_EQ(engine->Append({TextInput("   ")}, 4), 0);
+  EXPECT_EQ(engine->Append({}, 0), -1);
+  EXPECT_EQ(engine->Append({TextInput("a"), TextInput("b")}, 4), -1);
+  // The last input vertex, whatever its number.
+  EXPECT_EQ(engine->Append({TextInput("a")}, 0), 1);
+  EXPECT_TRUE(engine->SetTokenSeparator(1));
+  EXPECT_TRUE(engine->HasTokenSeparator(kLast));
+  EXPECT_FALSE(engine->HasTokenSeparator(2));
+  // Only a suffix may be deleted.
+  EXPECT_EQ(engine->Append({TextInput("b")}, 0), 2);
+  EXPECT_FALSE(engine->Delete({0, 1}));
+  EXPECT_EQ(engine->GetDecodingRange().end, 2);
+  EXPECT_TRUE(engine->Delete({1, kLast}));
+  EXPECT_EQ(engine->GetDecodingRange().end, 1);
+}
+
+TEST_F(HmmEngineTest, InputLimitDropsTheWordThatExceedsIt) {
+  EngineModelOptions options;
+  options.max_input_length = 3;
+  const auto engine = Engine(options);
+  engine->Reset();
+  // "abcc" needs four vertices: what the call added goes, and "c" follows.
+  EXPECT_EQ(engine->Append({TextInput("abcc c")}, 4), 1);
+  ASSERT_TRUE(engine->FillCandidateList({0, kLast}));
+  EXPECT_EQ(engine->GetCandidateString(0), "C");
+}
+
+TEST_F(HmmEngineTest, FillCandidateListChecksItsRange) {
+  const auto engine = Engine();
+  engine->Reset();
+  ASSERT_EQ(engine->Append({TextInput("ab c")}, 4), 3);
+  EXPECT_FALSE(engine->FillCandidateList({1, 1}));
+  EXPECT_EQ(engine->GetCandidateCount(), 0);
+  EXPECT_EQ(engine->GetCandidateString(0), "");
+  ASSERT_TRUE(engine->FillCandidateList({0, kLast}));
+  EXPECT_EQ(engine->GetCandidateString(0), "AB C");
+  EXPECT_EQ(engine->GetCandidateRange(0).end, 3);
+  for (int feature : {0, 8}) {
+    EXPECT_EQ(engine->GetCandidateTokenFeatureCount(0, feature), 0) << feature;
+  }
+  EXPECT_EQ(engine->GetCandidateString(-1), "");
+  EXPECT_EQ(engine->GetCandidateString(engine->GetCandidateCount()), "");
+}
+
+TEST_F(HmmEngineTest, WithoutViterbiCandidatesComeFromStates) {
+  EngineModelOptions options;
+  options.viterbi_nodes_per_vertex = 0;
+  const auto engine = Engine(options);
+  engine->Reset();
+  ASSERT_EQ(engine->Append({TextInput("ab")}, 4), 2);
+  ASSERT_TRUE(engine->FillCandidateList({0, 2}));
+  EXPECT_EQ(engine->GetCandidateString(0), "AB");
+  EXPECT_NE(engine->GetCandidateType(0), proto::CandidateStatus::VITERBI);
+}
+
+TEST_F(HmmEngineTest, UnregisteredTokenDecoderLeavesTheEngineNeutral) {
+  EngineModelOptions options;
+  options.token_decoder_name.clear();
+  absl::CaptureLogSink sink;
+  const auto engine = Engine(options);
+  EXPECT_THAT(ErrorLines(sink), Contains(HasSubstr("\"TokenDecoder\"")));
+  EXPECT_THAT(
+      ErrorLines(sink),
+      Contains("Engine not initialized. Check whether decoder settings are "
+               "specified completely."));
+  engine->Reset();
+  EXPECT_EQ(engine->Append({TextInput("ab c")}, 4), -1);
+  EXPECT_FALSE(engine->FillCandidateList({0, 3}));
+  EXPECT_EQ(engine->GetCandidateCount(), 0);
+  EXPECT_EQ(engine->GetCandidateString(0), "");
+  EXPECT_EQ(engine->AppendTouchPoint(keyboard::decoder::TouchPoint()), -1);
+}
+
+TEST_F(HmmEngineTest, TouchPointsAddNothingWithoutKeys) {
+  const auto engine = Engine();
+  engine->Reset();
+  EXPECT_EQ(engine->AppendTouchPoint(keyboard::decoder::TouchPoint()), -1);
+  EXPECT_EQ(engine->GetDecodingRange().end, 0);
+}
+
+TEST_F(HmmEngineTest, UnknownInputNormalizerLeavesInputAsItIs) {
+  EngineModelOptions options;
+  options.input_normalizer = "NoSuchNormalizer";
+  absl::CaptureLogSink sink;
+  const auto engine = Engine(options);
+  EXPECT_THAT(ErrorLines(sink), Contains(HasSubstr("\"NoSuchNormalizer\"")));
+  EXPECT_EQ(Transliterate(engine.get(), "ab c"), "AB C");
+}
+
+TEST_F(HmmEngineTest, SettingsThatDoNotParse) {
+  const auto engine = Engine();
+  SettingManager* const settings = factory_.GetSettingManager();
+  absl::CaptureLogSink sink;
+  ASSERT_TRUE(settings->EnrollSetting(kEngineId, kEngineUser, proto::DECODER_SETTING,
+                                      "\xff\xff"));
+  engine->RefreshData();
+  EXPECT_THAT(ErrorLines(sink), Contains("Parse decoder setting failed."));
+  // The old setting stays.
+  EXPECT_EQ(Transliterate(engine.get(), "ab c"), "AB C");
+
+  // A data-id setting that does not parse drops its model.
+  sink.Clear();
+  ASSERT_TRUE(settings->EnrollSetting(kEngineId, kEngineUser,
+                                      proto::LANGUAGE_MODEL_DATA_SETTING,
+                                      "\xff\xff"));
+  engine->RefreshData();
+  EXPECT_THAT(ErrorLines(sink), Contains("Parsing language model setting failed."));
+}
+
+TEST_F(HmmEngineTest, ViterbiWithoutLanguageModelSettingIsReported) {
+  absl::CaptureLogSink sink;
+  const auto engine = Engine();
+  EXPECT_THAT(ErrorLines(sink),
+              Contains("Unable to get language model data setting"));
+}
+
+TEST(HmmEngineWithoutSettingsTest, RefreshOnlyReportsAndResetDoesNothing) {
+  HmmEngineFactory factory;
+  absl::CaptureLogSink sink;
+  const auto engine = factory.CreateEngine("E", "u");
+  ASSERT_NE(engine, nullptr);
+  EXPECT_THAT(
+      ErrorLines(sink),
+      Contains("Engine not initialized. Check whether decoder settings are "
+               "specified completely."));
+  engine->Reset();
+  EXPECT_EQ(engine->GetSegmentCount(), 0);
+  EXPECT_EQ(engine->Append({TextInput("a")}, 0), -1);
+  EXPECT_FALSE(engine->SetSeparator(0, 1));
+}
+
+}  // namespace
+}  // namespace hmm
+}  // namespace engine
+}  // namespace i18n_input
