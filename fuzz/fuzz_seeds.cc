@@ -31,6 +31,7 @@
 #include "i18n/cjk/ja/i18n_yomira/writer/reverse_dictionary_writer.h"
 #include "i18n/cjk/ja/i18n_yomira/writer/tokenizer_model_writer.h"
 #include "i18n/cjk/ja/i18n_yomira/tokenizer/japanese_tokenizer_testing.h"
+#include "i18n/input/engine/hmm/internal/decoder/engine_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/base_polyphone_word_dictionary.h"
 #include "i18n/input/engine/hmm/internal/storage/bloom_filter_blacklist.h"
 #include "i18n/input/engine/hmm/internal/storage/da_trie.h"
@@ -2761,6 +2762,28 @@ void BreadthFirstSearches() {
         "\x01" + std::string(1, static_cast<char>(1 | 32 | 128)) + cut);
 }
 
+// Texts for the engine on its test model (flag byte even), and the model's
+// own setting scheme after a text (flag byte odd, then the text's length).
+void InputEngineTexts() {
+  namespace model = ::i18n_input::engine::hmm::engine_model_testing;
+  const struct {
+    const char* name;
+    std::string text;
+  } texts[] = {
+      {"text-ab-c", "ab c"}, {"text-spaces", "  a  "},
+      {"text-tags", "{ab}c}{"}, {"text-unknown", "xyz ab"},
+  };
+  for (const auto& text : texts) {
+    Write("input_engine_fuzzer", text.name, std::string(1, '\0') + text.text);
+  }
+  model::EngineModelOptions tagged;
+  tagged.word_boundary_tags = true;
+  const std::string scheme =
+      model::EngineModelSettingScheme(tagged).SerializeAsString();
+  Write("input_engine_fuzzer", "settings-tagged",
+        std::string("\x01\x04") + "ab c" + scheme);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -2817,5 +2840,6 @@ int main(int argc, char** argv) {
   UserDictionaries();
   EnrolmentSchemes();
   BreadthFirstSearches();
+  InputEngineTexts();
   return 0;
 }
