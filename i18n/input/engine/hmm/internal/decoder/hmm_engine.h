@@ -9,6 +9,7 @@
 #ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_HMM_ENGINE_H_
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_HMM_ENGINE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -78,6 +79,20 @@ inline constexpr proto::SettingType kHmmEngineSettingTypes[] = {
     proto::BLACKLIST_DATA_SETTING,
     proto::PREDICTION_NGRAM_MODEL_DATA_SETTING,
 };
+
+class StateCompatibleFilterInterface;
+
+namespace hmm_engine_internal {
+
+// The states of one vertex (`count` from `states`, in lattice order) that
+// go into the Viterbi pass: those with flag 0x004, at most `limit` of them,
+// and of those starting before `selected_end` only the ones the filter
+// accepts when `admit_before_selection`.
+std::vector<const DecodingState*> StatesForViterbi(
+    const DecodingState* states, size_t count, int limit, int selected_end,
+    bool admit_before_selection, StateCompatibleFilterInterface* filter);
+
+}  // namespace hmm_engine_internal
 
 class HmmEngine : public HmmEngineInterface, public SettingDelegate {
  public:

@@ -81,6 +81,29 @@ class IgnoreOverlapReset {
 
 }  // namespace
 
+namespace hmm_engine_internal {
+
+std::vector<const DecodingState*> StatesForViterbi(
+    const DecodingState* states, size_t count, int limit, int selected_end,
+    bool admit_before_selection, StateCompatibleFilterInterface* filter) {
+  std::vector<const DecodingState*> chosen;
+  for (size_t i = 0; i < count; ++i) {
+    const DecodingState& state = states[i];
+    if (static_cast<int>(chosen.size()) >= limit) break;
+    // Skipped states do not count towards the limit.
+    if ((state.flags & kViterbiPassFlag) == 0) continue;
+    if (state.start_vertex < selected_end &&
+        !(admit_before_selection && filter != nullptr &&
+          filter->IsStateCompatible(state))) {
+      continue;
+    }
+    chosen.push_back(&state);
+  }
+  return chosen;
+}
+
+}  // namespace hmm_engine_internal
+
 // ---------------------------------------------------------------------------
 // The decoding pass.
 
@@ -130,21 +153,17 @@ void HmmEngine::ViterbiDecode(int from, int to) {
     }
   }
   const DecodingStateLattice& lattice = state_decoder_->state_lattice();
-  const int per_vertex = decoder_setting_.max_states_per_vertex();
   for (int vertex = std::max(from, selected_end + 1); vertex <= to; ++vertex) {
     const auto* states = lattice.in_edges(static_cast<int16_t>(vertex));
     if (states == nullptr) continue;
-    int added = 0;
-    for (uint64_t i = 0; i < states->size() && added < per_vertex; ++i) {
-      const DecodingState& state = states->elements()[i];
-      if ((state.flags & kViterbiPassFlag) == 0) continue;
-      if (state.start_vertex < selected_end &&
-          !(decoder_setting_.admit_states_before_selection() &&
-            state_compatible_filter_->IsStateCompatible(state))) {
-        continue;
-      }
-      viterbi_decoder_->AddState(state.start_vertex, state.end_vertex, &state);
-      ++added;
+    // The kept states are the first size() elements.
+    for (const DecodingState* state : hmm_engine_internal::StatesForViterbi(
+             states->elements().data(), states->size(),
+             decoder_setting_.max_states_per_vertex(), selected_end,
+             decoder_setting_.admit_states_before_selection(),
+             state_compatible_filter_.get())) {
+      viterbi_decoder_->AddState(state->start_vertex, state->end_vertex,
+                                 state);
     }
   }
   viterbi_decoder_->FinishAddState(to);

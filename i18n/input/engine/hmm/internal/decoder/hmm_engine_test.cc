@@ -2,6 +2,7 @@
 // scheme files, an engine from the factory, and the host's calls.
 #include "i18n/input/engine/hmm/internal/decoder/hmm_engine.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,10 +10,12 @@
 #include "absl/log/capture_sink.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "i18n/input/engine/hmm/internal/decoder/decoding_state.h"
 #include "i18n/input/engine/hmm/internal/decoder/engine_model_testing.h"
 #include "i18n/input/engine/hmm/internal/decoder/hmm_engine_factory.h"
 #include "i18n/input/engine/hmm/internal/decoder/scheme_utils.h"
 #include "i18n/input/engine/hmm/internal/decoder/separator_manager.h"
+#include "i18n/input/engine/hmm/internal/decoder/state_compatible_filter_interface.h"
 #include "i18n/input/engine/hmm/internal/decoder/token.h"
 #include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
 #include "i18n/input/engine/hmm/proto/runtime_status.pb.h"
@@ -240,6 +243,62 @@ TEST_F(HmmEngineTest, ViterbiWithoutLanguageModelSettingIsReported) {
   const auto engine = Engine();
   EXPECT_THAT(ErrorLines(sink),
               Contains("Unable to get language model data setting"));
+}
+
+// Accepts the states whose word score is 1.
+class WordScoreFilter : public StateCompatibleFilterInterface {
+ public:
+  bool IsStateCompatible(const DecodingState& state, bool exact) override {
+    return state.word_score == 1.0f;
+  }
+  bool IsStateCompatible(const DecodingState& state) override {
+    return IsStateCompatible(state, false);
+  }
+  std::string GetStateCompatibleString(const DecodingState& state) override {
+    return "";
+  }
+  void SetIgnoreOverlappedRangeString(bool ignore) override {}
+  std::string GetSelectedCompatibleStringInRange(const Range& range) override {
+    return "";
+  }
+};
+
+TEST(StatesForViterbiTest, FlagLimitAndSelection) {
+  constexpr uint16_t kPass = 0x004;
+  // Start vertex, flags, word score (1: compatible with the selection).
+  const struct {
+    int16_t start;
+    uint16_t flags;
+    float word_score;
+  } rows[] = {{2, 0, 0}, {2, kPass, 0}, {0, kPass, 0}, {0, kPass, 1},
+              {3, kPass | 0x1, 0}, {2, kPass, 0}};
+  std::vector<DecodingState> states;
+  for (const auto& row : rows) {
+    DecodingState state;
+    state.start_vertex = row.start;
+    state.end_vertex = 4;
+    state.flags = row.flags;
+    state.word_score = row.word_score;
+    states.push_back(state);
+  }
+  WordScoreFilter filter;
+  const auto chosen = [&](int limit, int selected_end, bool admit) {
+    std::vector<int> indices;
+    for (const DecodingState* state : hmm_engine_internal::StatesForViterbi(
+             states.data(), states.size(), limit, selected_end, admit,
+             &filter)) {
+      indices.push_back(static_cast<int>(state - states.data()));
+    }
+    return indices;
+  };
+  // No flag: never; the skipped ones do not count towards the limit.
+  EXPECT_THAT(chosen(8, 0, false), ::testing::ElementsAre(1, 2, 3, 4, 5));
+  EXPECT_THAT(chosen(2, 0, false), ::testing::ElementsAre(1, 2));
+  // States from before the selection's end only when admitted and
+  // compatible.
+  EXPECT_THAT(chosen(8, 1, false), ::testing::ElementsAre(1, 4, 5));
+  EXPECT_THAT(chosen(8, 1, true), ::testing::ElementsAre(1, 3, 4, 5));
+  EXPECT_THAT(chosen(0, 0, false), IsEmpty());
 }
 
 TEST(HmmEngineWithoutSettingsTest, RefreshOnlyReportsAndResetDoesNothing) {
