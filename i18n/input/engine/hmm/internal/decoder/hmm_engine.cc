@@ -118,30 +118,27 @@ void HmmEngine::Initialize() { RefreshData(); }
 
 void HmmEngine::RefreshData() {
   Reset();
-  const bool was_initialized = initialized_;
   setting_client_.RefreshSetting();
   if (!initialized_) {
     LOG(ERROR) << "Engine not initialized. Check whether decoder settings are "
                   "specified completely.";
     return;
   }
-  // A chain built by this refresh has not seen the data yet.
-  const bool new_chain = !was_initialized;
-  if (token_dictionary_manager_->RefreshData() || new_chain) {
+  if (token_dictionary_manager_->RefreshData()) {
     token_decoder_->SetTokenDictionary(token_dictionary_manager_.get());
     state_decoder_->SetTokenDictionary(token_dictionary_manager_.get());
   }
-  if (forward_token_dictionary_manager_->RefreshData() || new_chain) {
+  if (forward_token_dictionary_manager_->RefreshData()) {
     token_decoder_->SetForwardOrderTokenDictionary(
         forward_token_dictionary_manager_.get());
   }
-  if (prediction_lstm_model_->RefreshData() || new_chain) {
+  if (prediction_lstm_model_->RefreshData()) {
     prediction_candidate_list_->set_lstm_model(
         prediction_lstm_model_.get(),
         prediction_lstm_model_->min_lstm_context_words(),
         prediction_lstm_model_->min_prediction_score());
   }
-  if (rerank_lstm_model_->RefreshData() || new_chain) {
+  if (rerank_lstm_model_->RefreshData()) {
     candidate_list_->set_rerank_model(rerank_lstm_model_.get());
   }
   RefreshLanguageModels();

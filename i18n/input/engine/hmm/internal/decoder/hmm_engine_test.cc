@@ -202,6 +202,20 @@ TEST_F(HmmEngineTest, UnregisteredTokenDecoderLeavesTheEngineNeutral) {
   EXPECT_EQ(engine->AppendTouchPoint(keyboard::decoder::TouchPoint()), -1);
 }
 
+TEST_F(HmmEngineTest, LaterDecoderSettingBuildsTheChain) {
+  EngineModelOptions options;
+  options.token_decoder_name.clear();
+  const auto engine = Engine(options);
+  EXPECT_EQ(Transliterate(engine.get(), "ab c"), "");
+  ASSERT_TRUE(EnrollSettingSchemeFromBuffer(
+      engine_model_testing::kSettingSchemeFile,
+      engine_model_testing::EngineModelSettingScheme(EngineModelOptions())
+          .SerializeAsString(),
+      AUTOMATIC_SCHEME_FILE, "", kEngineUser, &factory_));
+  engine->RefreshData();
+  EXPECT_EQ(Transliterate(engine.get(), "ab c"), "AB C");
+}
+
 TEST_F(HmmEngineTest, TouchPointsAddNothingWithoutKeys) {
   const auto engine = Engine();
   engine->Reset();
