@@ -21,6 +21,8 @@ namespace hmm {
 
 namespace {
 
+using EntryData = GenerationModelInterface::EntryData;
+
 int Utf8CharacterCount(const std::string& text) {
   int count = 0;
   for (const char c : text) {
@@ -264,7 +266,8 @@ void AutoCompletionStateDecoder::DecodeFromPostViterbi(int vertex,
       GenerationModelInterface::EntryData entry;
       if (!word_iterator_->GetWord(&word) ||
           word.size() == prefix->text.size() ||
-          !word_iterator_->GetEntryData(&entry) || (entry.flags & 1)) {
+          !word_iterator_->GetEntryData(&entry) ||
+          (entry.flags & EntryData::kNotForCorrectedPaths)) {
         continue;
       }
       const float score =
@@ -315,8 +318,8 @@ void AutoCompletionStateDecoder::DecodeFromPostViterbi(int vertex,
       flags |= kStateHasAlternativeScore;
     }
     if (entry.full_words) flags |= kStateFullWord;
-    if (entry.flags & 4) flags |= kStateEmoji;
-    if (entry.flags & 2) flags |= kStateAnnotatable;
+    if (entry.flags & EntryData::kEmoji) flags |= kStateEmoji;
+    if (entry.flags & EntryData::kAnnotatable) flags |= kStateAnnotatable;
     state.flags = flags;
     state.lm_word_id = entry.lm_word_id;
     state.extra_payload = static_cast<uint32_t>(entry.extra_payload);

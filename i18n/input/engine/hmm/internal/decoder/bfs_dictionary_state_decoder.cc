@@ -397,7 +397,7 @@ void BFSDictionaryStateDecoder::AddState(const EntryData& entry,
                                          const TokenPathInfo& path,
                                          int32_t offset, int vertex,
                                          float best_from_start) {
-  const bool barred = entry.flags & 1;
+  const bool barred = entry.flags & EntryData::kNotForCorrectedPaths;
   float path_score = entry.key_score + path.weight;
   if (!entry.exact_match) {
     if (barred) return;
@@ -413,14 +413,14 @@ void BFSDictionaryStateDecoder::AddState(const EntryData& entry,
   if (entry.user_score != EntryData::kInvalidScore) {
     flags |= kStateHasAlternativeScore;
   }
-  if (entry.dictionary_mark && (entry.flags & 4) == 0) {
+  if (entry.dictionary_mark && (entry.flags & EntryData::kEmoji) == 0) {
     flags |= kStateInViterbiPass;
   }
   if (entry.exact_match) flags |= kStateExactMatch;
   if (entry.full_words) flags |= kStateFullWord;
   if (path.has_corrected) flags |= kStateCorrectedToken;
-  if (entry.flags & 4) flags |= kStateEmoji;
-  if (entry.flags & 2) flags |= kStateAnnotatable;
+  if (entry.flags & EntryData::kEmoji) flags |= kStateEmoji;
+  if (entry.flags & EntryData::kAnnotatable) flags |= kStateAnnotatable;
   if (!path.has_unselected) flags |= kStateAllEdgesSelected;
 
   DecodingState state;

@@ -24,7 +24,9 @@ namespace engine {
 namespace hmm {
 namespace {
 
-constexpr uint32_t kPornographicEntryFlag = 0x1;
+// The bit that bars a word from corrected paths also marks offensive words.
+constexpr uint32_t kPornographicEntryFlag =
+    GenerationModelInterface::EntryData::kNotForCorrectedPaths;
 constexpr int32_t kUnknownTokenLanguage = 26;
 constexpr int kCountLimitMinCandidates = 15;
 constexpr int kMaxLoggedCandidates = 100;

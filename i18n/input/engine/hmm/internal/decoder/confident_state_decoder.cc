@@ -17,14 +17,16 @@ namespace hmm {
 
 namespace {
 
+using EntryData = GenerationModelInterface::EntryData;
+
 constexpr float kConfidentPathWordScore = -80.0f;
 constexpr uint64_t kNoDataSource = 0x3FFF;
 constexpr uint32_t kStateDataSourceMarkBit = 1u << 25;
 // Personal-dictionary entries never make the confident reading.
 constexpr uint32_t kPersonalDataSourceBit = 1u << 4;
 
-bool IsCleanEntry(const GenerationModelInterface::EntryData& entry) {
-  return (entry.flags & 1) == 0;
+bool IsCleanEntry(const EntryData& entry) {
+  return (entry.flags & EntryData::kNotForCorrectedPaths) == 0;
 }
 
 }  // namespace
@@ -327,12 +329,13 @@ bool ConfidentStateDecoder::UpdateBestStateFromDict(int vertex,
   if (chosen.user_score != GenerationModelInterface::EntryData::kInvalidScore) {
     flags |= kStateHasAlternativeScore;
   }
-  if (chosen.flags & 4) flags |= kStateEmoji;
-  if (chosen.flags & 2) flags |= kStateAnnotatable;
+  if (chosen.flags & EntryData::kEmoji) flags |= kStateEmoji;
+  if (chosen.flags & EntryData::kAnnotatable) flags |= kStateAnnotatable;
   if (chosen.single_source) flags |= kStateSingleDataSource;
   if (chosen.exact_match) flags |= kStateExactMatch;
   if (chosen.full_words) flags |= kStateFullWord;
-  if ((chosen.flags & 4) == 0 && !chosen_path.lacks_single_target) {
+  if ((chosen.flags & EntryData::kEmoji) == 0 &&
+      !chosen_path.lacks_single_target) {
     flags |= kStateInViterbiPass;
   }
   state->flags = flags;

@@ -34,7 +34,8 @@ constexpr int kEmojiContextWords = 4;
 constexpr int kMaxCompletionExtraCodePoints = 5;
 constexpr float kEmojiScore = 1.0f;
 constexpr int kMaxDebugCandidates = 100;
-constexpr uint32_t kBarredEntryFlag = 0x1;
+constexpr uint32_t kBarredEntryFlag =
+    GenerationModelInterface::EntryData::kNotForCorrectedPaths;
 
 int CodePointCount(absl::string_view text) {
   UnicodeText unicode;
