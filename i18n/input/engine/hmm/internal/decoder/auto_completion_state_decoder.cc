@@ -31,10 +31,6 @@ int Utf8CharacterCount(const std::string& text) {
   return count;
 }
 
-int LastVertexOf(int32_t vertex_count) {
-  return vertex_count > 0 ? vertex_count - 1 : 0;
-}
-
 }  // namespace
 
 // Made from the confident state: its token path is the state's own.
@@ -101,8 +97,8 @@ void AutoCompletionStateDecoder::SetTokenDictionary(
 }
 
 lib::lattice::Range AutoCompletionStateDecoder::GetPrefixRange() const {
-  const int last = LastVertexOf(token_lattice_.vertex_count());
-  if (LastVertexOf(state_lattice_->vertex_count()) != last) return {0, 0};
+  const int last = token_lattice_.last_vertex();
+  if (state_lattice_->last_vertex() != last) return {0, 0};
   if (last < 1) return {last, last};
   int start = 0;
   for (int i = last; i >= 1; --i) {

@@ -51,8 +51,7 @@ bool ConfidentTokenRatioBasedArbiterImpl::IsConfidentEnough(
 
 bool LazyDecodingPathArbiter::ShouldTriggerPrefixMatch(int vertex,
                                                        uint32_t tag) const {
-  const int32_t count = impl_.token_lattice().vertex_count();
-  const int last = (count > 0 ? count - 1 : 0) - (shift_ ? 1 : 0);
+  const int last = impl_.token_lattice().last_vertex() - (shift_ ? 1 : 0);
   return vertex == last && impl_.IsConfidentEnough(tag);
 }
 

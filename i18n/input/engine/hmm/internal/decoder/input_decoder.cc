@@ -23,11 +23,6 @@ bool FitsVertexRange(int64_t vertex) { return vertex < kMaxVertexIndex; }
 InputDecoder::InputDecoder()
     : bulk_builder_(this, /*prune=*/false, /*confident=*/false) {}
 
-int InputDecoder::LastVertex() const {
-  const int32_t count = input_lattice_.vertex_count();
-  return count > 0 ? count - 1 : 0;
-}
-
 void InputDecoder::ResetDecoderSetting(const proto::DecoderSetting& setting) {
   ResetFrom(0);
   input_lattice_ = InputLattice(setting.max_input_lattice_in_edges());
@@ -57,7 +52,7 @@ void InputDecoder::EndBulkInput() {
 int InputDecoder::Push(const std::vector<ScoredInput>& inputs,
                        InputType input_type) {
   EndBulkInput();
-  const int last = LastVertex();
+  const int last = input_lattice_.last_vertex();
   if (inputs.empty()) return last;
   if (!FitsVertexRange(last + 1)) {
     LOG(ERROR) << "Input step at vertex " << last
@@ -85,13 +80,13 @@ int InputDecoder::Push(const std::vector<ScoredInput>& inputs,
                                      std::move(confident_string), last,
                                      last + 1));
   }
-  return LastVertex();
+  return input_lattice_.last_vertex();
 }
 
 int InputDecoder::AddInputEdge(int start, int end, const ScoredInput& input,
                                InputType input_type, bool confident,
                                const std::string* confident_string) {
-  const int last = LastVertex();
+  const int last = input_lattice_.last_vertex();
   if (start < 0 || start >= end || (end != last && end != last + 1) ||
       !FitsVertexRange(end)) {
     LOG(ERROR) << "Invalid input edge start_vertex: " << start
@@ -108,11 +103,11 @@ int InputDecoder::AddInputEdge(int start, int end, const ScoredInput& input,
   input_lattice_.AddEdge(InputEdge(input.score, input.score, confident,
                                    input_type, input.text, std::move(reading),
                                    start, end));
-  return LastVertex();
+  return input_lattice_.last_vertex();
 }
 
 bool InputDecoder::IsValidBulkInputRange(const Range& range) const {
-  const int last = LastVertex();
+  const int last = input_lattice_.last_vertex();
   if (range.start == last && range.end == range.start) return true;
   return bulk_start_vertex_ >= 0 && range.start == bulk_start_vertex_ &&
          range.end == last;
@@ -143,7 +138,7 @@ bool InputDecoder::BulkInput(const std::vector<ScoredTokenSequence>& sequences,
   }
   if (!bulk_builder_.Update(sequences, input_type, capacity)) return false;
   range->start = bulk_start_vertex_;
-  range->end = LastVertex();
+  range->end = input_lattice_.last_vertex();
   if (first_changed_vertex != nullptr) {
     *first_changed_vertex = first_changed_vertex_;
   }
@@ -152,7 +147,7 @@ bool InputDecoder::BulkInput(const std::vector<ScoredTokenSequence>& sequences,
 }
 
 bool InputDecoder::Compact(const Range& range) {
-  if (range.end != LastVertex()) return false;
+  if (range.end != input_lattice_.last_vertex()) return false;
   input_lattice_.Compact(range.start, range.end);
   return true;
 }

@@ -60,8 +60,6 @@ class InputDecoder : public BulkInputLatticeBuilderDelegate {
   int bulk_vertex_limit() const { return bulk_vertex_limit_; }
 
  private:
-  int LastVertex() const;
-
   InputLattice input_lattice_;
   BulkInputLatticeBuilder bulk_builder_;
   int32_t bulk_start_vertex_ = -1;

@@ -143,8 +143,7 @@ void StateDecoder::DecodeFromPreViterbi(int from_vertex) {
     state_lattice_.ResetFrom(static_cast<int16_t>(from_vertex));
     buckets_.resize(from_vertex);
   }
-  const int32_t token_count = token_lattice_.vertex_count();
-  const int last = token_count > 0 ? token_count - 1 : 0;
+  const int last = token_lattice_.last_vertex();
   for (int v = from_vertex; v <= last; ++v) {
     for (const auto& decoder : sub_decoders_) decoder->DecodeVertexPreViterbi(v);
   }
@@ -177,9 +176,7 @@ void StateDecoder::ReorderStatesFrom(int from_vertex) {
 }
 
 bool StateDecoder::Compact(const lib::lattice::Range& range) {
-  const int32_t count = state_lattice_.vertex_count();
-  const int32_t last = count > 0 ? count - 1 : 0;
-  if (range.end != last) return false;
+  if (range.end != state_lattice_.last_vertex()) return false;
   state_lattice_.Compact(range.start, range.end);
   return true;
 }

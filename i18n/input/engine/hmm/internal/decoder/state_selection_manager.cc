@@ -25,10 +25,6 @@ void StateSelectionManager::ResetMaxInEdgeNum(int n) {
   selection_ = SelectionLattice(static_cast<uint32_t>(std::max(n, 0)));
 }
 
-int32_t StateSelectionManager::SelectionLastVertex() const {
-  return selection_.vertex_count() > 0 ? selection_.vertex_count() - 1 : 0;
-}
-
 bool StateSelectionManager::SelectionReachesFromStart(int vertex) const {
   return vertex == 0 || selection_.IsReachable(0, vertex);
 }
@@ -71,7 +67,7 @@ bool StateSelectionManager::IsRangeCompatible(const Range& range) const {
   if (range.end != 0 && !decoding_lattice_->IsReachable(range.start, range.end)) {
     return false;
   }
-  const int32_t last = decoding_count > 0 ? decoding_count - 1 : 0;
+  const int32_t last = decoding_lattice_->last_vertex();
   return range.end <= last &&
          (last == 0 || decoding_lattice_->IsReachable(range.end, last));
 }
@@ -180,7 +176,7 @@ bool StateSelectionManager::SelectRangeText(const Range& range,
       }
     });
   }
-  if (SelectionLastVertex() != range.end) {
+  if (selection_.last_vertex() != range.end) {
     ResetFrom(range.start + 1);
     return false;
   }
@@ -196,7 +192,7 @@ bool StateSelectionManager::SelectRangeText(const Range& range,
 
 bool StateSelectionManager::UnselectRange(const Range& range,
                                           int* next_vertex) {
-  if (range.end != SelectionLastVertex() || range.start < 0 ||
+  if (range.end != selection_.last_vertex() || range.start < 0 ||
       range.start > selection_.vertex_count() ||
       !SelectionReachesFromStart(range.start)) {
     return false;
@@ -211,7 +207,7 @@ bool StateSelectionManager::UnselectRange(const Range& range,
 }
 
 lib::lattice::Range StateSelectionManager::GetSelectedRange() const {
-  return {0, SelectionLastVertex()};
+  return {0, selection_.last_vertex()};
 }
 
 void StateSelectionManager::ResetFrom(int16_t vertex) {
@@ -220,7 +216,7 @@ void StateSelectionManager::ResetFrom(int16_t vertex) {
 
 bool StateSelectionManager::GetSelectedDecodingStates(
     int16_t vertex, std::vector<const DecodingState*>* states) const {
-  const int32_t last = SelectionLastVertex();
+  const int32_t last = selection_.last_vertex();
   size_t count = 0;
   const SelectedLatticeEdge<DecodingState>* selected =
       SelectedEdges(vertex, &count);
@@ -233,7 +229,7 @@ bool StateSelectionManager::GetSelectedDecodingStates(
 }
 
 bool StateSelectionManager::IsStateSelected(const DecodingState& state) const {
-  const int32_t last = SelectionLastVertex();
+  const int32_t last = selection_.last_vertex();
   if (state.end_vertex > last ||
       (last != 0 && !selection_.IsReachable(state.end_vertex, last))) {
     return false;
@@ -249,7 +245,7 @@ bool StateSelectionManager::IsStateSelected(const DecodingState& state) const {
 
 bool StateSelectionManager::GetSelectedStatePath(const Range& range,
                                                  Path* path) const {
-  if (range.start >= range.end || range.end > SelectionLastVertex() ||
+  if (range.start >= range.end || range.end > selection_.last_vertex() ||
       range.start < 0 || range.start > selection_.vertex_count() ||
       !SelectionReachesFromStart(range.start) ||
       !selection_.IsReachable(range.start, range.end)) {

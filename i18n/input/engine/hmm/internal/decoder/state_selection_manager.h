@@ -84,7 +84,6 @@ class StateSelectionManager {
   const SelectionLattice& selection_lattice() const { return selection_; }
 
  private:
-  int32_t SelectionLastVertex() const;
   // Whether the selection leads from vertex 0 to `vertex`.
   bool SelectionReachesFromStart(int vertex) const;
   // A state start usable for a selection from `range_start`.

@@ -75,11 +75,6 @@ void TokenSelectionManager::SelectedTokenInfo::Clear() {
 TokenSelectionManager::TokenSelectionManager(const TokenLattice* token_lattice)
     : token_lattice_(token_lattice) {}
 
-int32_t TokenSelectionManager::LatticeLastVertex() const {
-  const int32_t count = token_lattice_->vertex_count();
-  return count > 0 ? count - 1 : 0;
-}
-
 int32_t TokenSelectionManager::EntryLimit() const {
   return std::min<int32_t>(token_lattice_->vertex_count(),
                            static_cast<int32_t>(selections_.size()));
@@ -111,8 +106,8 @@ bool TokenSelectionManager::IsRangeCompatible(const Range& range) const {
 
 TokenSelectionManager::SelectedTokenInfo* TokenSelectionManager::EntryToSelect(
     const Range& range) {
-  if (range.start < 0 || range.end < 0 || range.end > LatticeLastVertex() ||
-      !IsRangeCompatible(range)) {
+  if (range.start < 0 || range.end < 0 ||
+      range.end > token_lattice_->last_vertex() || !IsRangeCompatible(range)) {
     return nullptr;
   }
   if (!IsRangeSelected(range)) {
@@ -143,7 +138,7 @@ bool TokenSelectionManager::SelectTokenByString(const Range& range,
 
 bool TokenSelectionManager::UnselectRange(const Range& range,
                                           int* next_vertex) {
-  if (range.end > LatticeLastVertex() || range.start >= range.end) {
+  if (range.end > token_lattice_->last_vertex() || range.start >= range.end) {
     return false;
   }
   std::vector<SelectedTokenInfo*> overlapping;

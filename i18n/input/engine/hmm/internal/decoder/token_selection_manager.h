@@ -86,7 +86,6 @@ class TokenSelectionManager {
   }
 
  private:
-  int32_t LatticeLastVertex() const;
   // The entries below both the entry count and the lattice's vertex count.
   int32_t EntryLimit() const;
   // Prepares the entry at the range end; false when the range is refused.
