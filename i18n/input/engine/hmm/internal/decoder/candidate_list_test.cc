@@ -102,6 +102,8 @@ struct StateSpec {
   CandidateType type = proto::CandidateStatus::STATE;
   uint32_t mask = 0;
   int source = -1;
+  // Added to the ranking score, not to the path and word scores.
+  float hmm_score_bias = 0.0f;
 };
 
 // Input of one character per step, token edges and states over it, and a
@@ -142,6 +144,7 @@ class CandidateListTest : public ::testing::Test {
                                         spec.flags);
     state.entry_id = next_entry_id_++;
     state.data_source_mask = spec.mask;
+    state.hmm_score_bias = spec.hmm_score_bias;
     state_lattice_.AddEdge(state);
     const DecodingState* stored =
         &state_lattice_.in_edges(static_cast<int16_t>(spec.end))
@@ -561,6 +564,276 @@ TEST_F(CandidateListTest, ZevozaraSeesThePathCandidatesAndTheInput) {
   EXPECT_THAT(zevozara.texts, ElementsAre("pq", "r"));
   // The state candidates come after it, the sort decides the order.
   EXPECT_THAT(Texts(), ElementsAre("pq", "r", "p"));
+}
+
+TEST_F(CandidateListTest, OutOfVocabularyViterbiCandidatesNeedALimit) {
+  Type({"a"});
+  // Best first; "d" is a whole word, the others are not.
+  const std::vector<std::pair<std::string, uint16_t>> words = {
+      {"o1", 0}, {"d", kConfidentWord}, {"o2", 0}, {"o3", 0}};
+  float score = -1.0f;
+  for (const auto& [word, flags] : words) {
+    AddPath(1, score, {AddState({0, 1, word, score, 0, flags})});
+    score -= 1.0f;
+  }
+  const struct {
+    int limit;
+    std::vector<std::string> texts;
+  } cases[] = {{-1, {"o1", "d", "o2", "o3"}},
+               {0, {"d"}},
+               {2, {"o1", "d", "o2"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    setting_.set_max_oov_candidates(c.limit);
+    ASSERT_TRUE(Fill(0, 1));
+    EXPECT_EQ(Texts(), c.texts);
+  }
+}
+
+TEST_F(CandidateListTest, HighlightMovesToABetterSecondCandidate) {
+  Type({"a", "b"});
+  // Candidate 0 is first by the token-path bonus, which the highlight rule
+  // leaves out; candidate 1 then ranks by its score.
+  const struct {
+    const char* name;
+    int strategy;
+    float threshold;
+    uint16_t token_path_flags;
+    float second_path_score;
+    uint16_t second_flags;
+    bool viterbi;
+    uint32_t highlighted;
+  } cases[] = {
+      {"better second", 1, -5.0f, kStateAllEdgesSelected, 0.0f, kConfidentWord,
+       false, 1},
+      {"first strategy", 0, -5.0f, kStateAllEdgesSelected, 0.0f,
+       kConfidentWord, false, 0},
+      {"word score not above the threshold", 1, -2.0f, kStateAllEdgesSelected,
+       0.0f, kConfidentWord, false, 0},
+      {"first is a dictionary word", 1, -5.0f, kConfidentWord, 0.0f,
+       kConfidentWord, false, 0},
+      {"worse second", 1, -5.0f, kStateAllEdgesSelected, -2.0f,
+       kConfidentWord, false, 0},
+      {"second is a one-word path", 1, -5.0f, kStateAllEdgesSelected, 0.0f,
+       kConfidentWord, true, 1},
+      {"second is a path of no whole word", 1, -5.0f, kStateAllEdgesSelected,
+       0.0f, kStateAllEdgesSelected, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state_lattice_.ResetFrom(1);
+    viterbi_.paths.clear();
+    AddState({0, 2, "AB", -3.0f, 0.0f, c.token_path_flags,
+              proto::CandidateStatus::CONFIDENT_TOKEN_PATH});
+    const DecodingState* second =
+        AddState({0, 2, "ab", c.second_path_score, -2.0f, c.second_flags});
+    if (c.viterbi) AddPath(2, c.second_path_score - 2.0f, {second});
+    setting_.set_candidate_highlight_strategy(
+        static_cast<proto::DecoderSetting::CandidateHighlightStrategy>(
+            c.strategy));
+    setting_.mutable_suggestion_setting()->set_highlight_score_threshold(
+        c.threshold);
+    ASSERT_TRUE(Fill(0, 2));
+    EXPECT_THAT(Texts(), ElementsAre("AB", "ab"));
+    EXPECT_EQ(list_->highlighted_index(), c.highlighted);
+  }
+}
+
+TEST_F(CandidateListTest, HigherScoringDictionaryWordIsPromotedOverTokenPaths) {
+  Type({"a"});
+  const uint16_t not_a_word = kStateAllEdgesSelected;
+  const struct {
+    const char* name;
+    bool promote;
+    uint16_t first_flags;
+    float word_path_score;
+    uint16_t word_flags;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"promoted past both", true, kConfidentWord, -1.0f, kConfidentWord,
+       {"a", "A", "B"}},
+      {"promotion off", false, kConfidentWord, -1.0f, kConfidentWord,
+       {"A", "B", "a"}},
+      {"lower score", true, kConfidentWord, -7.0f, kConfidentWord,
+       {"A", "B", "a"}},
+      {"out of vocabulary", true, kConfidentWord, -1.0f, not_a_word,
+       {"A", "B", "a"}},
+      {"first token path no dictionary word", true, not_a_word, -1.0f,
+       kConfidentWord, {"A", "B", "a"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state_lattice_.ResetFrom(1);
+    AddState({0, 1, "A", -5.0f, 0.0f, c.first_flags,
+              proto::CandidateStatus::CONFIDENT_TOKEN_PATH});
+    AddState({0, 1, "B", -6.0f, 0.0f, kConfidentWord,
+              proto::CandidateStatus::CONFIDENT_TOKEN_PATH});
+    AddState({0, 1, "a", c.word_path_score, 0.0f, c.word_flags});
+    setting_.set_promote_over_confident_candidate(c.promote);
+    ASSERT_TRUE(Fill(0, 1));
+    EXPECT_EQ(Texts(), c.texts);
+  }
+}
+
+TEST_F(CandidateListTest, TokenPathSpellingItsInputSwapsWithTheFirst) {
+  Type({"a", "b"});
+  const struct {
+    const char* name;
+    std::string first;
+    std::string second;
+    int second_end;
+    CandidateType second_type;
+    uint16_t second_flags;
+    bool swapped;
+  } cases[] = {
+      {"swapped", "AB", "ab", 2, proto::CandidateStatus::CONFIDENT_TOKEN_PATH,
+       kConfidentWord, true},
+      {"second over less input", "AB", "a", 1,
+       proto::CandidateStatus::CONFIDENT_TOKEN_PATH, kConfidentWord, true},
+      {"first spells its input", "ab", "a", 1,
+       proto::CandidateStatus::CONFIDENT_TOKEN_PATH, kConfidentWord, false},
+      {"second does not spell its input", "AB", "Ab", 2,
+       proto::CandidateStatus::CONFIDENT_TOKEN_PATH, kConfidentWord, false},
+      {"second no dictionary word", "AB", "ab", 2,
+       proto::CandidateStatus::CONFIDENT_TOKEN_PATH, kStateAllEdgesSelected,
+       false},
+      {"second no token path", "AB", "ab", 2, proto::CandidateStatus::STATE,
+       kConfidentWord, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state_lattice_.ResetFrom(1);
+    AddState({1, 2, "-", -9.0f});  // so that vertex 1 reaches the range end
+    AddState({0, 2, c.first, -1.0f, 0.0f, kStateAllEdgesSelected,
+              proto::CandidateStatus::CONFIDENT_TOKEN_PATH});
+    AddState({0, c.second_end, c.second, -2.0f, 0.0f, c.second_flags,
+              c.second_type});
+    ASSERT_TRUE(Fill(0, 2));
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], c.swapped ? c.second : c.first);
+    EXPECT_EQ(texts[1], c.swapped ? c.first : c.second);
+  }
+}
+
+TEST_F(CandidateListTest, SelectedTextMovesFirst) {
+  Type({"a", "b"});
+  const DecodingState* p = AddState({0, 1, "p", -9.0f});
+  const DecodingState* q = AddState({1, 2, "q", -9.0f});
+  const DecodingState* x = AddState({0, 2, "x", -1.0f});
+  AddState({0, 2, "y", -2.0f});
+  const DecodingState* z = AddState({0, 2, "z", -3.0f});
+  setting_.set_accept_partial_range_paths(false);
+  state_selections_.ResetMaxInEdgeNum(4);
+  const struct {
+    const char* name;
+    std::vector<const DecodingState*> selected;
+    bool found;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"nothing selected", {}, false, {"x", "y", "z"}},
+      {"not listed", {p, q}, false, {"x", "y", "z"}},
+      {"already first", {x}, true, {"x", "y", "z"}},
+      {"moved first, the others in order", {z}, true, {"z", "x", "y"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state_selections_.ResetFrom(1);
+    filter_.Reset();
+    ASSERT_TRUE(Fill(0, 2));
+    // Segments cached before the boost must follow their candidates.
+    std::map<std::string, std::string> converted;
+    for (int i = 0; i < list_->GetCandidateCount(); ++i) {
+      ASSERT_EQ(list_->GetCandidateSegmentCount(i), 1);
+      converted[list_->GetCandidateString(i)] =
+          list_->GetCandidateSegment(i, 0)->converted_string();
+    }
+    for (const DecodingState* state : c.selected) {
+      ASSERT_TRUE(state_selections_.Select(*state, nullptr));
+    }
+    filter_.Reset();
+    EXPECT_EQ(list_->BoostSelectedCandidateInRange({0, 2}), c.found);
+    EXPECT_EQ(Texts(), c.texts);
+    for (int i = 0; i < list_->GetCandidateCount(); ++i) {
+      EXPECT_EQ(list_->GetCandidateSegment(i, 0)->converted_string(),
+                converted[list_->GetCandidateString(i)]);
+    }
+  }
+}
+
+TEST_F(CandidateListTest, CangjieStrategyPutsConfidentSingleCharactersFirst) {
+  Type({"a", "b"});
+  const DecodingState* p = AddState({0, 1, "p", -9.0f});
+  const DecodingState* q = AddState({1, 2, "q"});
+  AddPath(2, -9.0f, {p, q});
+  AddState({0, 2, "ab", -1.0f});
+  AddState({0, 2, "c", -0.5f, 0.0f, kStateFullWord});  // not confident
+  AddState({0, 2, "\xE5\xAD\x97", -5.0f, -1.0f});
+  // Its state's scores outrank the one above, its ranking score does not.
+  AddState({0, 2, "\xE6\x96\x87", -2.0f, -3.0f, kConfidentWord,
+            proto::CandidateStatus::STATE, 0, -1, -10.0f});
+  AddState({0, 2, "d", -0.1f, 0.0f, kConfidentWord,
+            proto::CandidateStatus::AUTO_COMPLETION});
+  setting_.set_accept_partial_range_paths(false);
+  setting_.set_candidate_compare_strategy(
+      proto::DecoderSetting::CANGJIE_COMPARE_STRATEGY);
+  ASSERT_TRUE(Fill(0, 2));
+  // 4 for the confident characters, 2 for the confident completion, 1 for
+  // the path, 0 for the rest.
+  EXPECT_THAT(Texts(), ElementsAre("\xE6\x96\x87", "\xE5\xAD\x97", "d", "pq",
+                                   "c", "ab"));
+}
+
+TEST_F(CandidateListTest, WordSeparatorModeTakesCompletionsOneVertexShort) {
+  Type({"a", "b", "c"});
+  // The lattice is filled vertex by vertex, as the decoders do.
+  const DecodingState* p = AddState({0, 1, "p", -3.0f});
+  // Completions up to vertex 2, by state and by path.
+  AddState({0, 2, "abx", -1.0f, 0.0f, kConfidentWord,
+            proto::CandidateStatus::AUTO_COMPLETION});
+  const DecodingState* xyz =
+      AddState({0, 2, "xyz", -2.0f, 0.0f, kConfidentWord,
+                proto::CandidateStatus::AUTO_COMPLETION});
+  AddPath(2, -2.0f, {xyz});
+  // The secondary decoder's path is left out.
+  const DecodingState* q = AddState({1, 2, "q", 0.0f, 0.0f, kConfidentWord,
+                                     proto::CandidateStatus::AUTO_COMPLETION});
+  AddPath(2, -0.1f, {p, q}, /*mark=*/1);
+  // Not a completion: only a partial-range candidate.
+  const DecodingState* ab = AddState({0, 2, "ab", -0.5f});
+  AddPath(2, -0.5f, {ab});
+  // The word boundary tag ends the input.
+  AddState({2, 3, "}", -9.0f});
+  const DecodingState* abc = AddState({0, 3, "abc", -5.0f});
+  AddPath(3, -5.0f, {abc});
+  const struct {
+    const char* name;
+    bool separator_mode;
+    bool partial;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"off", false, false, {"abc"}},
+      {"completions one vertex early", true, false, {"abc", "abx", "xyz"}},
+      // The completions count as reaching the end, "ab" and "p" do not.
+      {"with partial candidates", true, true,
+       {"abc", "abx", "xyz", "ab", "p"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setting_.set_use_word_boundary_tags(c.separator_mode);
+    setting_.set_accept_partial_range_paths(c.partial);
+    ASSERT_TRUE(Fill(0, 3));
+    ASSERT_EQ(Texts(), c.texts);
+    if (!c.separator_mode) continue;
+    EXPECT_EQ(list_->GetCandidateType(1),
+              proto::CandidateStatus::AUTO_COMPLETION);
+    EXPECT_EQ(list_->GetCandidateType(2),
+              proto::CandidateStatus::VITERBI_AUTO_COMPLETION);
+    for (const int i : {1, 2}) {
+      EXPECT_EQ(list_->GetCandidateRange(i).start, 0);
+      EXPECT_EQ(list_->GetCandidateRange(i).end, 2);
+    }
+  }
 }
 
 // Emoji placement over word and emoji candidates in score order.
