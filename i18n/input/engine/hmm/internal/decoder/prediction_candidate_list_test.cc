@@ -15,6 +15,7 @@
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/decoder/decoder_testing.h"
 #include "i18n/input/engine/hmm/internal/decoder/sensitive_word_filter.h"
+#include "i18n/input/engine/hmm/internal/decoder/state_decoder_testing.h"
 #include "i18n/input/engine/hmm/internal/decoder/separator_manager.h"
 #include "i18n/input/engine/hmm/internal/decoder/viterbi_decoder.h"
 #include "i18n/input/engine/hmm/internal/storage/data_model_testing.h"
@@ -425,6 +426,47 @@ TEST_F(PredictionCandidateListTest, CompletesTheTypedSuffixesSinceTheLastBoundar
   separators_.set_separator_at(3, WORD_SEPARATOR);
   ASSERT_TRUE(list_.Fill());
   EXPECT_THAT(Texts(), IsEmpty());
+}
+
+TEST_F(PredictionCandidateListTest, CompletionsTryTheShortestTypedSuffixFirst) {
+  state_decoder_testing::TableGenerationModel words;
+  const std::map<std::string, float> scores = {
+      {"word", -2.0f}, {"world", -3.0f}, {"wor", -1.0f}, {"wordsmiths", -1.0f}};
+  for (const auto& [word, score] : scores) {
+    words.prefix_words[word].word_score = score;
+  }
+  PredictionCandidateList list(input_lattice_, &viterbi_, &words, &separators_,
+                               &recorder_, nullptr);
+  Type("wor");
+  const float d = std::log(3.0 / 4.0) - 2.0f;
+  const float ld = std::log(3.0 / 5.0) - 3.0f;
+  const struct {
+    const char* name;
+    bool viterbi_contexts;
+    bool boundary_at_the_end;
+    std::vector<std::string> pushed;
+    std::vector<std::pair<std::string, float>> completions;
+  } cases[] = {
+      {"Viterbi contexts", true, false, {"r", "or", "wor"},
+       {{"d", d}, {"ld", ld}}},
+      {"separator contexts", false, false, {"wor"}, {{"d", d}, {"ld", ld}}},
+      {"a boundary at the last vertex", true, true, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.ResetDecoderSettingforTest(c.viterbi_contexts);
+    separators_.set_separator_at(3, c.boundary_at_the_end ? WORD_SEPARATOR
+                                                       : NO_SEPARATOR);
+    words.pushed_words.clear();
+    ASSERT_TRUE(list.Fill());
+    EXPECT_EQ(words.pushed_words, c.pushed);
+    std::vector<std::pair<std::string, float>> completions;
+    for (int i = 0; i < list.GetPredictionCandidateCount(); ++i) {
+      completions.emplace_back(list.GetPredictionCandidateString(i),
+                               list.GetPredictionCandidateScore(i));
+    }
+    EXPECT_EQ(completions, c.completions);
+  }
 }
 
 TEST_F(PredictionCandidateListTest, SeparatorContextsCutTheInputAtWordBoundaries) {

@@ -51,8 +51,10 @@ class TableGenerationModel : public GenerationModelInterface {
   std::map<uint64_t, std::string> words;  // by entry id
   std::map<uint64_t, int> primary_sources;
 
-  // What the breadth-first iterators were given.
+  // What the breadth-first iterators were given, and the words pushed on
+  // word iterators.
   mutable std::vector<RecordedInput> inputs;
+  mutable std::vector<std::string> pushed_words;
   mutable std::vector<int> reset_vertices;
   mutable std::vector<BFSIteratorOptions> bfs_options;
   mutable BFSPrunerFactoryInterface* pruner_factory = nullptr;
@@ -134,6 +136,7 @@ class TableGenerationModel : public GenerationModelInterface {
     explicit TableWordIterator(const TableGenerationModel* model)
         : model_(model) {}
     bool PushWord(absl::string_view prefix) override {
+      model_->pushed_words.emplace_back(prefix);
       entries_.clear();
       at_ = 0;
       for (const auto& [word, data] : model_->prefix_words) {
