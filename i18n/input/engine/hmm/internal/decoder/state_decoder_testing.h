@@ -1,6 +1,7 @@
 // A generation model that answers from tables, for the sub state decoder
-// tests: exact token lookups, prefix word lookups, and breadth-first entries
-// scripted per vertex; it records what the decoders feed it.
+// and prediction list tests: exact token lookups, prefix word lookups, and
+// breadth-first entries scripted per vertex; it records what its users feed
+// it.
 #ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_STATE_DECODER_TESTING_H_
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_STATE_DECODER_TESTING_H_
 
