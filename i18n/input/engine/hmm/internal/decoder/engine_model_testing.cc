@@ -1,7 +1,9 @@
 #include "i18n/input/engine/hmm/internal/decoder/engine_model_testing.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
+#include <set>
 
 #include "file/path/path.h"
 #include "i18n/input/engine/hmm/internal/storage/dictionary_builder_interface.h"
@@ -19,6 +21,7 @@ namespace {
 
 constexpr char kTokenDictionaryFile[] = "tokens.dic";
 constexpr char kSystemDictionaryFile[] = "system.dic";
+constexpr char kLanguageModelFile[] = "lm.bin";
 
 // Ids 1 and up in this order.
 const std::vector<std::string>& ModelTokens() {
@@ -47,13 +50,41 @@ std::string TokenDictionaryFileBytes() {
   return token_dictionary_testing::TokenDictionaryBytes(parts, options);
 }
 
+// A word's value payload: its value cost code 0, then its language-model
+// id in three little-endian bytes.
+std::string LmWordIdPayload(uint32_t lm_word_id) {
+  std::string payload(1, '\0');
+  for (int shift = 0; shift < 24; shift += 8) {
+    payload.push_back(static_cast<char>((lm_word_id >> shift) & 0xFF));
+  }
+  return payload;
+}
+
 std::string SystemDictionaryFileBytes(const std::vector<ModelWord>& words) {
   std::vector<std::string> keys;
   for (const ModelWord& word : words) keys.push_back(KeyOf(word.tokens));
-  const MemoryChunk cost = storage_testing::ChunkOfBytes(std::string(1, '\0'));
   std::vector<DictionaryBuilderInterface::Entry> entries;
   for (size_t i = 0; i < words.size(); ++i) {
-    entries.emplace_back(keys[i], words[i].word, cost, MemoryChunk());
+    entries.emplace_back(
+        keys[i], words[i].word,
+        storage_testing::ChunkOfBytes(std::string(1, words[i].cost_code)),
+        MemoryChunk());
+  }
+  // The dictionary keeps a value's payload with the value's own entry, and
+  // all payloads have one size: once a word has a language-model id, every
+  // word gets that entry.
+  const bool with_lm_word_ids =
+      std::any_of(words.begin(), words.end(),
+                  [](const ModelWord& word) { return word.lm_word_id != 0; });
+  std::set<std::string> identity_words;
+  for (const ModelWord& word : words) {
+    if (!with_lm_word_ids || !identity_words.insert(word.word).second) {
+      continue;
+    }
+    entries.emplace_back(
+        word.word, word.word,
+        storage_testing::ChunkOfBytes(std::string(1, '\0')),
+        storage_testing::ChunkOfBytes(LmWordIdPayload(word.lm_word_id)));
   }
   DictionaryBuilderInterface::Options options;
   options.key_set_options.trie_type = "MarisaTrie";
@@ -106,6 +137,11 @@ proto::SettingScheme EngineModelSettingScheme(
   system->set_data_id(kSystemDictionaryId);
   system->set_data_source_type(proto::SYSTEM_DICTIONARY);
 
+  if (options.language_model.has_value()) {
+    scheme.mutable_language_model_data_setting()->add_data_id(
+        kLanguageModelId);
+  }
+
   proto::DecoderSetting* const decoder = scheme.mutable_decoder_setting();
   if (!options.token_decoder_name.empty()) {
     decoder->mutable_token_decoder_setting()->set_token_decoder_name(
@@ -150,6 +186,15 @@ bool WriteEngineModel(const std::string& directory,
       DataEntry(kTokenDictionaryId, "TokenDictionary", kTokenDictionaryFile);
   *data_scheme.add_data_info() = DataEntry(
       kSystemDictionaryId, "SingleTrieStaticDictionary", kSystemDictionaryFile);
+  if (options.language_model.has_value()) {
+    *data_scheme.add_data_info() = DataEntry(
+        kLanguageModelId, "ArrayBigramModelReader", kLanguageModelFile);
+    if (!WriteBytes(file::JoinPath(directory, kLanguageModelFile),
+                    language_model_testing::ArrayBigramModelBytes(
+                        *options.language_model))) {
+      return false;
+    }
+  }
 
   return WriteBytes(file::JoinPath(directory, kTokenDictionaryFile),
                     token_dictionary) &&

@@ -1,8 +1,8 @@
 // A small model package for end-to-end tests of the engine: the data scheme
 // "data_scheme.jpg", the setting scheme "setting_scheme.jpg" and the data
 // files they list. Tokens are single letters and the word tags; the system
-// dictionary reads the tokens of "ab" as "AB" and of "c" as "C"; there is no
-// language model, so a Viterbi pass scores path plus word.
+// dictionary reads the tokens of "ab" as "AB" and of "c" as "C"; without a
+// language model a Viterbi pass scores path plus word.
 #ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_ENGINE_MODEL_TESTING_H_
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_DECODER_ENGINE_MODEL_TESTING_H_
 
@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "absl/types/optional.h"
 #include "i18n/input/engine/hmm/internal/decoder/token_decoder_testing.h"
+#include "i18n/input/engine/hmm/internal/storage/language_model_testing.h"
 #include "i18n/input/engine/hmm/proto/setting_scheme.pb.h"
 
 namespace i18n_input {
@@ -23,12 +25,17 @@ inline constexpr char kDataSchemeFile[] = "data_scheme.jpg";
 inline constexpr char kSettingSchemeFile[] = "setting_scheme.jpg";
 inline constexpr char kTokenDictionaryId[] = "tokens";
 inline constexpr char kSystemDictionaryId[] = "system";
+inline constexpr char kLanguageModelId[] = "lm";
 inline constexpr int32_t kTokenLanguage = 9;
 
 // A dictionary word: its tokens in input order and the word.
 struct ModelWord {
   std::vector<std::string> tokens;
   std::string word;
+  // The cost code of the pair (0 the best, 255 the worst).
+  uint8_t cost_code = 0;
+  // The word's id in the language model, below 2^24 (0 when not given).
+  uint32_t lm_word_id = 0;
 };
 
 struct EngineModelOptions {
@@ -44,6 +51,9 @@ struct EngineModelOptions {
   int32_t viterbi_nodes_per_vertex = 2;
   // The input normaliser's name; empty for none.
   std::string input_normalizer;
+  // Scores the Viterbi pass when set; words reach it by their `lm_word_id`.
+  absl::optional<language_model_testing::ArrayBigramModelDescription>
+      language_model;
 };
 
 // The token id of a token of the model, 0 for any other text.

@@ -3,6 +3,7 @@
 #include "i18n/input/engine/hmm/internal/decoder/hmm_engine.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@
 #include "i18n/input/engine/hmm/internal/decoder/separator_manager.h"
 #include "i18n/input/engine/hmm/internal/decoder/state_compatible_filter_interface.h"
 #include "i18n/input/engine/hmm/internal/decoder/token.h"
+#include "i18n/input/engine/hmm/internal/storage/language_model_testing.h"
 #include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
 #include "i18n/input/engine/hmm/proto/runtime_status.pb.h"
+#include "i18n/input/engine/hmm/proto/setting_type.pb.h"
 #include "i18n/input/engine/lib/internal/temp_dir_testing.h"
 #include "keyboard/decoder/touch.pb.h"
 
@@ -30,6 +33,7 @@ namespace {
 using engine_model_testing::EngineModelOptions;
 using engine_model_testing::kEngineId;
 using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using Range = lib::lattice::Range;
@@ -58,14 +62,21 @@ class HmmEngineTest : public engine_testing::EngineTempDirTest {
   // Writes and enrols the model; the engine comes from the factory.
   std::unique_ptr<HmmEngineInterface> Engine(
       const EngineModelOptions& options = EngineModelOptions()) {
-    EXPECT_TRUE(engine_model_testing::WriteEngineModel(dir_, options));
+    return EngineIn(dir_, options, &factory_);
+  }
+  // The same in a directory and factory of the caller's, which outlives
+  // the engine.
+  static std::unique_ptr<HmmEngineInterface> EngineIn(
+      const std::string& directory, const EngineModelOptions& options,
+      HmmEngineFactory* factory) {
+    EXPECT_TRUE(engine_model_testing::WriteEngineModel(directory, options));
     EXPECT_TRUE(EnrollDataSchemeFromFile(
-        PathOf(engine_model_testing::kDataSchemeFile), AUTOMATIC_SCHEME_FILE,
-        dir_, &factory_));
+        directory + "/" + engine_model_testing::kDataSchemeFile,
+        AUTOMATIC_SCHEME_FILE, directory, factory));
     EXPECT_TRUE(EnrollSettingSchemeFromFile(
-        PathOf(engine_model_testing::kSettingSchemeFile),
-        AUTOMATIC_SCHEME_FILE, "", kEngineUser, &factory_));
-    return factory_.CreateEngine(kEngineId, kEngineUser);
+        directory + "/" + engine_model_testing::kSettingSchemeFile,
+        AUTOMATIC_SCHEME_FILE, "", kEngineUser, factory));
+    return factory->CreateEngine(kEngineId, kEngineUser);
   }
   // The host's sequence: the best candidate of the text, or "".
   static std::string Transliterate(HmmEngineInterface* engine,
@@ -242,14 +253,75 @@ TEST_F(HmmEngineTest, SettingsThatDoNotParse) {
   EXPECT_THAT(ErrorLines(sink), Contains("Parse decoder setting failed."));
   // The old setting stays.
   EXPECT_EQ(Transliterate(engine.get(), "ab c"), "AB C");
+}
 
-  // A data-id setting that does not parse drops its model.
-  sink.Clear();
+// "a" reads as "P" or, at a higher cost, as "Q"; the language model knows
+// P as word 3 and Q as word 4 with these unigram codes.
+EngineModelOptions TwoReadingsOfA(uint8_t p_code, uint8_t q_code) {
+  EngineModelOptions options;
+  options.extra_words = {{{"a"}, "P", 0, 3}, {{"a"}, "Q", 40, 4}};
+  language_model_testing::ArrayBigramModelDescription model;
+  model.words = language_model_testing::SmallWordIdTable();
+  model.unigram_codes = {{3, p_code}, {4, q_code}};
+  options.language_model = model;
+  return options;
+}
+
+// All candidates of "a", best first.
+std::vector<std::string> CandidatesOfA(HmmEngineInterface* engine) {
+  std::vector<std::string> strings;
+  engine->Reset();
+  if (engine->Append({TextInput("a")}, 4) != 1 ||
+      !engine->FillCandidateList({0, 1})) {
+    return strings;
+  }
+  for (int i = 0; i < engine->GetCandidateCount(); ++i) {
+    strings.push_back(engine->GetCandidateString(i));
+  }
+  return strings;
+}
+
+TEST_F(HmmEngineTest, LanguageModelOrdersTheViterbiCandidates) {
+  // Either way the dictionary prefers P; the model's scores decide.
+  const struct {
+    uint8_t p_code;
+    uint8_t q_code;
+    std::vector<std::string> expected;
+  } cases[] = {{200, 0, {"Q", "P"}}, {0, 200, {"P", "Q"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.expected));
+    const std::string directory = PathOf(c.expected.front());
+    ASSERT_TRUE(std::filesystem::create_directory(directory));
+    HmmEngineFactory factory;
+    const auto engine =
+        EngineIn(directory, TwoReadingsOfA(c.p_code, c.q_code), &factory);
+    EXPECT_EQ(CandidatesOfA(engine.get()), c.expected);
+  }
+}
+
+TEST_F(HmmEngineTest, UnparsableLanguageModelSettingDropsTheModel) {
+  const auto engine = Engine(TwoReadingsOfA(200, 0));
+  ASSERT_THAT(CandidatesOfA(engine.get()), ElementsAre("Q", "P"));
+
+  SettingManager* const settings = factory_.GetSettingManager();
+  absl::CaptureLogSink sink;
   ASSERT_TRUE(settings->EnrollSetting(kEngineId, kEngineUser,
                                       proto::LANGUAGE_MODEL_DATA_SETTING,
                                       "\xff\xff"));
   engine->RefreshData();
-  EXPECT_THAT(ErrorLines(sink), Contains("Parsing language model setting failed."));
+  EXPECT_THAT(ErrorLines(sink),
+              Contains("Parsing language model setting failed."));
+  // Without the model the dictionary's costs order them.
+  EXPECT_THAT(CandidatesOfA(engine.get()), ElementsAre("P", "Q"));
+
+  // A sound setting takes the model up again.
+  proto::DataIdList ids;
+  ids.add_data_id(engine_model_testing::kLanguageModelId);
+  ASSERT_TRUE(settings->EnrollSetting(kEngineId, kEngineUser,
+                                      proto::LANGUAGE_MODEL_DATA_SETTING,
+                                      ids.SerializeAsString()));
+  engine->RefreshData();
+  EXPECT_THAT(CandidatesOfA(engine.get()), ElementsAre("Q", "P"));
 }
 
 TEST_F(HmmEngineTest, ViterbiWithoutLanguageModelSettingIsReported) {
