@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -1074,6 +1077,37 @@ void FstTranslitModel() {
         std::string{static_cast<char>(written.size() & 0xff),
                     static_cast<char>(written.size() >> 8)} +
             written + "\u0915\u093F\n\u0915\tx\u093F\n\u093F\u0915");
+}
+
+// The end-to-end input-engine model's two schemes behind a flag byte and
+// their length bytes, followed by a text to romanise.
+void HmmTranslitModel() {
+  namespace model = ::i18n_input::engine::hmm::engine_model_testing;
+  std::string directory =
+      (std::filesystem::temp_directory_path() / "hmm_seeds_XXXXXX").string();
+  if (mkdtemp(&directory[0]) == nullptr ||
+      !model::WriteEngineModel(directory, model::EngineModelOptions())) {
+    std::fprintf(stderr, "cannot write the end-to-end model\n");
+    std::exit(1);
+  }
+  const auto read = [&](const char* name) {
+    std::ifstream in(directory + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto prefixed = [](const std::string& bytes) {
+    return std::string{static_cast<char>(bytes.size() & 0xff),
+                       static_cast<char>(bytes.size() >> 8)} +
+           bytes;
+  };
+  const std::string setting = prefixed(read(model::kSettingSchemeFile));
+  const std::string data = prefixed(read(model::kDataSchemeFile));
+  std::filesystem::remove_all(directory);
+  Write("hmm_translit_model_fuzzer", "model",
+        "\x01" + setting + data + "ab c abc");
+  Write("hmm_translit_model_fuzzer", "no-data-scheme",
+        std::string(1, '\0') + setting + data + "ab");
+  Write("hmm_translit_model_fuzzer", "empty-schemes",
+        std::string("\x01\0\0\0\0x_ y_", 10));
 }
 
 // Block-compressed data (the first byte chooses the stream's piece sizes):
@@ -2813,6 +2847,7 @@ int main(int argc, char** argv) {
   WordReordererOptions();
   JapaneseModels();
   FstTranslitModel();
+  HmmTranslitModel();
   BriokoCompressed();
 
   CheckpointFiles();
