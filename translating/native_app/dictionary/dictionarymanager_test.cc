@@ -10,7 +10,9 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/sweet/translit/api/translit_model.h"
+#include "nlp/sweet/translit/api/translit_model_interface.h"
 #include "translating/native_app/dictionary/package_testing.h"
+#include "util/registration/registerer.h"
 
 namespace translating::native_app::mergeddict {
 namespace {
@@ -230,6 +232,17 @@ TEST_F(DictionaryManagerTest, RussianSourceIsTransliteratedByTheRealFront) {
   request.set_include_transliteration(true);
   const TranslateResponse response = manager_.DoTranslate(request);
   EXPECT_EQ(response.source_transliteration(), "Privet mir");
+}
+
+// Every transliteration engine is linked with the package engine, Korean
+// and Chinese ("HMMTransliterateModel") among them.
+TEST(TransliterationEngineRegistryTest, PackageEngineLinksEveryEngine) {
+  EXPECT_THAT(util_registration::internal::GetRegistry<
+                  translit::api::TranslitModelInterfaceRegisterer::Creator>()
+                  ->GetNames(),
+              ::testing::ElementsAre(
+                  "FSTTransliterateModel", "HMMTransliterateModel",
+                  "ICUTransliterateModel", "YomiraTransliterateModel"));
 }
 
 TEST_F(DictionaryManagerTest, TranslationsRunBesideEquivalentReloads) {
