@@ -11,9 +11,11 @@
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/decoder/engine_model_testing.h"
 #include "i18n/input/engine/lib/internal/temp_dir_testing.h"
+#include "i18n/input/transliteration/api/decoder_wrapper_interface.h"
 #include "nlp/sweet/translit/api/content_provider_by_file_handle.h"
 #include "nlp/sweet/translit/api/translit_model.h"
 #include "translating/offline/stashbox/file_handle.h"
+#include "util/registration/registerer.h"
 
 namespace translit {
 namespace api {
@@ -219,6 +221,25 @@ TEST_F(HMMTransliterateModelTest, ModelsThatDoNotLoad) {
   std::unique_ptr<HMMTransliterateModel> engine = FromHandles("zh", Handles());
   EXPECT_FALSE(engine->has_transliterator());
   EXPECT_EQ(engine->ApplyModel("ab"), "ab");
+}
+
+// Without the HMM decoder wrapper there is no factory: the engine still
+// comes up and returns every piece unchanged.
+TEST_F(HMMTransliterateModelTest, NoFactoryWithoutTheHmmWrapper) {
+  util_registration::internal::Registry* const wrappers =
+      util_registration::internal::GetRegistry<
+          i18n_input::transliteration::DecoderWrapperRegisterer::Creator>();
+  ASSERT_TRUE(wrappers->Contains("HmmDecoderWrapper"));
+  const std::string file = wrappers->Lookup("HmmDecoderWrapper").filename;
+  void* const creator = wrappers->Erase("HmmDecoderWrapper");
+  absl::CaptureLogSink capture;
+  std::unique_ptr<HMMTransliterateModel> engine = FromHandles("ko", Handles());
+  wrappers->Insert("HmmDecoderWrapper", creator, file);
+  EXPECT_FALSE(engine->has_transliterator());
+  EXPECT_EQ(engine->GetTransliteration("ab x_", true), "ab x");
+  EXPECT_THAT(capture.Messages(),
+              Contains("There is no decoder wrapper registered with name : "
+                       "HmmDecoderWrapper."));
 }
 
 // The engine and its provider share the handles: the caller may drop its
