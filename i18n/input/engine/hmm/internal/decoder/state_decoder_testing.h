@@ -98,17 +98,13 @@ class TableGenerationModel : public GenerationModelInterface {
   }
 
  private:
-  class TableTokenIterator : public TokenIterator {
+  // The entries found by the last push, walked in order; the token and
+  // word iterators differ only in how a push finds them.
+  template <typename Iterator>
+  class TableEntryCursor : public Iterator {
    public:
-    explicit TableTokenIterator(const TableGenerationModel* model)
+    explicit TableEntryCursor(const TableGenerationModel* model)
         : model_(model) {}
-    bool PushTokenString(int category, absl::string_view token) override {
-      const auto it = model_->token_words.find({category, std::string(token)});
-      if (it == model_->token_words.end()) return false;
-      entries_ = it->second;
-      at_ = 0;
-      return true;
-    }
     void Pop() override { Reset(); }
     bool GetTokenIds(std::vector<uint64_t>*) const override { return false; }
     bool GetWord(std::string* word) override {
@@ -126,16 +122,27 @@ class TableGenerationModel : public GenerationModelInterface {
     void Reset() override { entries_.clear(); }
     void Destroy() override { delete this; }
 
-   private:
+   protected:
     const TableGenerationModel* model_;
     std::vector<TableEntry> entries_;
     size_t at_ = 0;
   };
 
-  class TableWordIterator : public WordIterator {
+  class TableTokenIterator : public TableEntryCursor<TokenIterator> {
    public:
-    explicit TableWordIterator(const TableGenerationModel* model)
-        : model_(model) {}
+    using TableEntryCursor::TableEntryCursor;
+    bool PushTokenString(int category, absl::string_view token) override {
+      const auto it = model_->token_words.find({category, std::string(token)});
+      if (it == model_->token_words.end()) return false;
+      entries_ = it->second;
+      at_ = 0;
+      return true;
+    }
+  };
+
+  class TableWordIterator : public TableEntryCursor<WordIterator> {
+   public:
+    using TableEntryCursor::TableEntryCursor;
     bool PushWord(absl::string_view prefix) override {
       model_->pushed_words.emplace_back(prefix);
       entries_.clear();
@@ -145,27 +152,6 @@ class TableGenerationModel : public GenerationModelInterface {
       }
       return !entries_.empty();
     }
-    void Pop() override { Reset(); }
-    bool GetTokenIds(std::vector<uint64_t>*) const override { return false; }
-    bool GetWord(std::string* word) override {
-      if (Done()) return false;
-      *word = entries_[at_].word;
-      return true;
-    }
-    bool GetEntryData(EntryData* entry) const override {
-      if (Done()) return false;
-      *entry = entries_[at_].data;
-      return true;
-    }
-    bool Done() const override { return at_ >= entries_.size(); }
-    void Next() override { ++at_; }
-    void Reset() override { entries_.clear(); }
-    void Destroy() override { delete this; }
-
-   private:
-    const TableGenerationModel* model_;
-    std::vector<TableEntry> entries_;
-    size_t at_ = 0;
   };
 
   class TableBFSIterator : public BFSIterator {
