@@ -2,7 +2,6 @@
 // response, split by account and merged into stored snapshots. Every
 // snapshot written must pass its flags-hash check, and only requested
 // packages may be written.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +19,7 @@
 #include "absl/flags/flag.h"
 #include "absl/log/check.h"
 #include "absl/strings/str_cat.h"
+#include "fuzz/scratch_dir.h"
 #include "platform/file_manager/file_manager.h"
 
 ABSL_DECLARE_FLAG(std::string, data_root);
@@ -46,7 +46,7 @@ std::string AccountDirectory(const Store& store, const std::string& id) {
 const Store& TheStore() {
   static const Store* const store = [] {
     auto* made = new Store();
-    std::string root = absl::StrCat("/tmp/flag_sync_response_fuzzer.", getpid());
+    std::string root = lw_fuzz::ScratchDir("flag_sync_response_fuzzer").string();
     platform::FileManager::RemoveItem(root, nullptr);
     CHECK(platform::FileManager::CreateDirectory(root, true, nullptr));
     absl::SetFlag(&FLAGS_data_root, root);

@@ -5,7 +5,6 @@
 //
 // Input: byte 0 picks the status, byte 1 the fetch error; the rest is the
 // response body.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +21,7 @@
 #include "Shared/Metrics/Tallyhub/Classes/tqh_tallyhub_uploader.h"
 #include "absl/log/check.h"
 #include "absl/strings/str_cat.h"
+#include "fuzz/scratch_dir.h"
 #include "platform/file_manager/file_manager.h"
 #include "platform/http_fetcher/http_fetcher.h"
 
@@ -40,7 +40,7 @@ struct Fixture {
 Fixture& TheFixture() {
   static Fixture* fixture = [] {
     auto* made = new Fixture;
-    made->root = absl::StrCat("/tmp/usage_log_response_fuzzer_", getpid());
+    made->root = lw_fuzz::ScratchDir("usage_log_response_fuzzer").string();
     platform::FileManager::RemoveItem(made->root, nullptr);
     auto context = std::make_shared<tallyhub::ios::LogContext>();
     context->set_log_source(static_cast<tallyhub::logsource::LogSource>(715));
