@@ -313,15 +313,81 @@ void DFSMergerIterator::PrepareNextValidIter() {
   }
 }
 
+template <typename Item>
+MergedEntryTable<Item>::MergedEntryTable(const GenerationModel* model)
+    : model_(model), bucket_heads_(kGenerationBucketCount, -1) {
+  entries_.reserve(kGenerationReservedEntries);
+  used_buckets_.reserve(kGenerationReservedEntries);
+}
+
+template <typename Item>
+void MergedEntryTable<Item>::Clear() {
+  value_cache_.clear();
+  entries_.clear();
+  for (uint16_t bucket : used_buckets_) bucket_heads_[bucket] = -1;
+  used_buckets_.clear();
+}
+
+template <typename Item>
+bool MergedEntryTable<Item>::ReadValue(uint64_t entry_id,
+                                       const std::string** value) {
+  auto found = value_cache_.find(entry_id);
+  if (found == value_cache_.end()) {
+    std::string text;
+    if (!model_->GetValue(entry_id, &text)) return false;
+    found = value_cache_.emplace(entry_id, std::move(text)).first;
+  }
+  *value = &found->second;
+  return true;
+}
+
+template <typename Item>
+template <typename Admits, typename MakeItem>
+int32_t MergedEntryTable<Item>::FindOrAdd(uint64_t entry_id,
+                                          const uint16_t* fingerprint,
+                                          Admits admits, MakeItem make_item) {
+  const std::string* value = nullptr;
+  uint16_t bucket = 0;
+  if (fingerprint != nullptr) {
+    bucket = *fingerprint;
+  } else {
+    if (!ReadValue(entry_id, &value)) return -1;
+    bucket = dictionary_utils::ValueFingerprint(*value);
+  }
+  int32_t last = -1;
+  for (int32_t index = bucket_heads_[bucket]; index >= 0;
+       index = entries_[index].next) {
+    last = index;
+    if (!admits(entries_[index])) continue;
+    const std::string* candidate_value = nullptr;
+    if (!ReadValue(entries_[index].data.entry_id, &candidate_value)) continue;
+    if (value == nullptr && !ReadValue(entry_id, &value)) break;
+    if (*candidate_value == *value) {
+      EntryData& data = entries_[index].data;
+      if ((data.entry_id & 0xFF) != (entry_id & 0xFF)) {
+        data.single_source = false;
+      }
+      return index;
+    }
+  }
+  const int32_t added = static_cast<int32_t>(entries_.size());
+  entries_.push_back(make_item());
+  entries_.back().next = -1;
+  if (last >= 0) {
+    entries_[last].next = added;
+  } else {
+    bucket_heads_[bucket] = added;
+    used_buckets_.push_back(bucket);
+  }
+  return added;
+}
+
 DFSManagerIterator::DFSManagerIterator(
     const GenerationModel* model, DictionaryInterface::LookupType lookup_type,
     bool key_mode)
     : ManagerIteratorBase(model, key_mode),
       merger_(model, lookup_type, key_mode),
-      bucket_heads_(kGenerationBucketCount, -1) {
-  used_buckets_.reserve(kGenerationReservedEntries);
-  entries_.reserve(kGenerationReservedEntries);
-}
+      merged_(model) {}
 
 DFSManagerIterator::~DFSManagerIterator() = default;
 
@@ -332,7 +398,7 @@ bool DFSManagerIterator::Push(int category, absl::string_view segment) {
 }
 
 void DFSManagerIterator::Pop() {
-  current_ = static_cast<int32_t>(entries_.size());
+  current_ = static_cast<int32_t>(merged_.entries().size());
   merger_.Pop();
 }
 
@@ -342,23 +408,8 @@ void DFSManagerIterator::Reset() {
 }
 
 void DFSManagerIterator::ClearEntries() {
-  value_cache_.clear();
-  entries_.clear();
+  merged_.Clear();
   current_ = 0;
-  for (uint16_t bucket : used_buckets_) bucket_heads_[bucket] = -1;
-  used_buckets_.clear();
-}
-
-bool DFSManagerIterator::ReadValue(uint64_t entry_id,
-                                   const std::string** value) {
-  auto found = value_cache_.find(entry_id);
-  if (found == value_cache_.end()) {
-    std::string text;
-    if (!model_->GetValue(entry_id, &text)) return false;
-    found = value_cache_.emplace(entry_id, std::move(text)).first;
-  }
-  *value = &found->second;
-  return true;
 }
 
 void DFSManagerIterator::PrepareMatchedEntries() {
@@ -372,55 +423,31 @@ void DFSManagerIterator::PrepareMatchedEntries() {
     if (!iterator.GetEntryId(&dictionary_entry_id)) continue;
     const uint64_t entry_id = (dictionary_entry_id << 8) | item->dictionary_index;
     const bool full_words = item->dictionary->ValuesAreFullWords();
-    const std::string* value = nullptr;
     uint16_t fingerprint = 0;
-    if (!iterator.GetValueFingerprint(&fingerprint)) {
-      if (!ReadValue(entry_id, &value)) continue;
-      fingerprint = dictionary_utils::ValueFingerprint(*value);
-    }
-    int32_t target = -1;
-    int32_t last = -1;
-    for (int32_t index = bucket_heads_[fingerprint]; index >= 0;
-         index = entries_[index].next) {
-      last = index;
-      const EntryData& candidate = entries_[index].data;
-      if (candidate.full_words != full_words) continue;
-      const std::string* candidate_value = nullptr;
-      if (!ReadValue(candidate.entry_id, &candidate_value)) continue;
-      if (value == nullptr && !ReadValue(entry_id, &value)) break;
-      if (*candidate_value == *value) {
-        target = index;
-        break;
-      }
-    }
-    if (target >= 0) {
-      EntryData& data = entries_[target].data;
-      if ((data.entry_id & 0xFF) != (entry_id & 0xFF)) {
-        data.single_source = false;
-      }
-    } else {
-      Item added{EntryData(), -1};
-      added.data.exact_match = exact_lookup;
-      added.data.full_words = full_words;
-      added.data.data_source_mask =
-          ConvertDataSourceTypeToMask(item->data_source_type);
-      target = static_cast<int32_t>(entries_.size());
-      entries_.push_back(added);
-      if (last >= 0) {
-        entries_[last].next = target;
-      } else {
-        bucket_heads_[fingerprint] = target;
-        used_buckets_.push_back(fingerprint);
-      }
-    }
+    const int32_t target = merged_.FindOrAdd(
+        entry_id,
+        iterator.GetValueFingerprint(&fingerprint) ? &fingerprint : nullptr,
+        [full_words](const Item& candidate) {
+          return candidate.data.full_words == full_words;
+        },
+        [&] {
+          Item added{EntryData(), -1};
+          added.data.exact_match = exact_lookup;
+          added.data.full_words = full_words;
+          added.data.data_source_mask =
+              ConvertDataSourceTypeToMask(item->data_source_type);
+          return added;
+        });
+    if (target < 0) continue;
     const GenerationPayload payload = ReadGenerationPayload(
         iterator, item->dictionary_type, key_mode_,
         /*read_value_always=*/false, model_->user_dictionary_word_id(),
         *quantizer_, &key_value_payload_, &value_payload_);
     UpdateDFSEntryData(item->dictionary_type, key_mode_, exact_lookup,
-                       entry_id, payload, full_words, &entries_[target].data);
+                       entry_id, payload, full_words,
+                       &merged_.entries()[target].data);
   }
-  for (Item& entry : entries_) {
+  for (Item& entry : merged_.entries()) {
     model_->interpolator_for(entry.data).InterpolateWordScore(&entry.data);
   }
   current_ = 0;
@@ -429,7 +456,9 @@ void DFSManagerIterator::PrepareMatchedEntries() {
 bool DFSManagerIterator::GetTokenIds(std::vector<uint64_t>* ids) const {
   if (Done()) return false;
   std::string key;
-  if (!model_->GetKey(entries_[current_].data.entry_id, &key)) return false;
+  if (!model_->GetKey(merged_.entries()[current_].data.entry_id, &key)) {
+    return false;
+  }
   std::vector<uint32_t> values;
   if (!coding_utils::DecodeUint32sFromString(key, &values)) return false;
   if (ids != nullptr) ids->insert(ids->end(), values.begin(), values.end());
@@ -440,14 +469,16 @@ bool DFSManagerIterator::GetWord(std::string* word) {
   if (Done()) return false;
   if (word == nullptr) return true;
   const std::string* value = nullptr;
-  if (!ReadValue(entries_[current_].data.entry_id, &value)) return false;
+  if (!merged_.ReadValue(merged_.entries()[current_].data.entry_id, &value)) {
+    return false;
+  }
   *word = *value;
   return true;
 }
 
 bool DFSManagerIterator::GetEntryData(EntryData* entry) const {
   if (Done()) return false;
-  if (entry != nullptr) *entry = entries_[current_].data;
+  if (entry != nullptr) *entry = merged_.entries()[current_].data;
   return true;
 }
 
@@ -720,45 +751,29 @@ BFSIteratorImpl::BFSIteratorImpl(
     bool key_mode)
     : ManagerIteratorBase(model, key_mode),
       merger_(model, options, key_mode),
-      bucket_heads_(kGenerationBucketCount, -1),
-      max_entries_(options.max_entries) {
-  entries_.reserve(kGenerationReservedEntries);
-  used_buckets_.reserve(kGenerationReservedEntries);
-}
+      merged_(model),
+      max_entries_(options.max_entries) {}
 
 BFSIteratorImpl::~BFSIteratorImpl() = default;
 
-bool BFSIteratorImpl::ReadValue(uint64_t entry_id,
-                                const std::string** value) {
-  auto found = value_cache_.find(entry_id);
-  if (found == value_cache_.end()) {
-    std::string text;
-    if (!model_->GetValue(entry_id, &text)) return false;
-    found = value_cache_.emplace(entry_id, std::move(text)).first;
-  }
-  *value = &found->second;
-  return true;
-}
-
 void BFSIteratorImpl::ClearEntries() {
-  value_cache_.clear();
-  entries_.clear();
+  merged_.Clear();
   current_ = 0;
-  for (uint16_t bucket : used_buckets_) bucket_heads_[bucket] = -1;
-  used_buckets_.clear();
 }
 
 void BFSIteratorImpl::PrepareEntries(int vertex) {
   merger_.PrepareEntries(vertex);
   ClearEntries();
-  if (max_entries_ >= 1) entries_.reserve(static_cast<size_t>(max_entries_));
+  if (max_entries_ >= 1) {
+    merged_.entries().reserve(static_cast<size_t>(max_entries_));
+  }
   std::vector<bool> has_path;
   uint64_t path_key = 0;
   int32_t range_start = -1;
   float path_weight = 0.0f;
   for (; !merger_.Done() &&
          (max_entries_ < 1 ||
-          static_cast<int32_t>(entries_.size()) < max_entries_);
+          static_cast<int32_t>(merged_.entries().size()) < max_entries_);
        merger_.Advance()) {
     const uint64_t position = merger_.current();
     const BFSMergerIterator::Item& item = merger_.item(position);
@@ -784,48 +799,21 @@ void BFSIteratorImpl::PrepareEntries(int vertex) {
     const bool full_words =
         item.dictionary->ValuesAreFullWords() ||
         (payload.flag_byte & EntryData::kFullWordInBreadthFirstSearch) != 0;
-    const std::string* value = nullptr;
     uint16_t fingerprint = 0;
-    if (!iterator.GetValueFingerprint(&fingerprint)) {
-      if (!ReadValue(entry_id, &value)) continue;
-      fingerprint = dictionary_utils::ValueFingerprint(*value);
-    }
-    int32_t target = -1;
-    int32_t last = -1;
-    for (int32_t index = bucket_heads_[fingerprint]; index >= 0;
-         index = entries_[index].next) {
-      last = index;
-      const Item& candidate = entries_[index];
-      if (candidate.start_vertex != range_start ||
-          candidate.data.full_words != full_words) {
-        continue;
-      }
-      const std::string* candidate_value = nullptr;
-      if (!ReadValue(candidate.data.entry_id, &candidate_value)) continue;
-      if (value == nullptr && !ReadValue(entry_id, &value)) break;
-      if (*candidate_value == *value) {
-        target = index;
-        break;
-      }
-    }
-    if (target >= 0) {
-      EntryData& data = entries_[target].data;
-      if ((data.entry_id & 0xFF) != (entry_id & 0xFF)) {
-        data.single_source = false;
-      }
-    } else {
-      target = static_cast<int32_t>(entries_.size());
-      Item added{EntryData(), range_start, -1};
-      added.data.full_words = full_words;
-      entries_.push_back(added);
-      has_path.push_back(false);
-      if (last >= 0) {
-        entries_[last].next = target;
-      } else {
-        bucket_heads_[fingerprint] = target;
-        used_buckets_.push_back(fingerprint);
-      }
-    }
+    const int32_t target = merged_.FindOrAdd(
+        entry_id,
+        iterator.GetValueFingerprint(&fingerprint) ? &fingerprint : nullptr,
+        [range_start, full_words](const Item& candidate) {
+          return candidate.start_vertex == range_start &&
+                 candidate.data.full_words == full_words;
+        },
+        [&] {
+          has_path.push_back(false);
+          Item added{EntryData(), range_start, -1};
+          added.data.full_words = full_words;
+          return added;
+        });
+    if (target < 0) continue;
     const BFSCandidate candidate{
         item.dictionary_type,
         key_mode_,
@@ -838,10 +826,11 @@ void BFSIteratorImpl::PrepareEntries(int vertex) {
         item.setting == nullptr || item.setting->entry_flag(),
         ConvertDataSourceTypeToMask(item.data_source_type)};
     bool path_taken = has_path[target];
-    UpdateBFSEntryData(candidate, &path_taken, &entries_[target].data);
+    UpdateBFSEntryData(candidate, &path_taken,
+                       &merged_.entries()[target].data);
     has_path[target] = path_taken;
   }
-  for (Item& entry : entries_) {
+  for (Item& entry : merged_.entries()) {
     model_->interpolator_for(entry.data).InterpolateWordScore(&entry.data);
   }
   current_ = 0;
@@ -866,14 +855,16 @@ bool BFSIteratorImpl::GetWord(std::string* word) {
   if (Done()) return false;
   if (word == nullptr) return true;
   const std::string* value = nullptr;
-  if (!ReadValue(entries_[current_].data.entry_id, &value)) return false;
+  if (!merged_.ReadValue(merged_.entries()[current_].data.entry_id, &value)) {
+    return false;
+  }
   *word = *value;
   return true;
 }
 
 bool BFSIteratorImpl::GetEntryData(EntryData* entry) const {
   if (Done()) return false;
-  if (entry != nullptr) *entry = entries_[current_].data;
+  if (entry != nullptr) *entry = merged_.entries()[current_].data;
   return true;
 }
 

@@ -74,6 +74,36 @@ class ManagerIteratorBase {
   MemoryChunk value_payload_;
 };
 
+// The merged entries of one query, chained per 16-bit value fingerprint;
+// values read to tell apart words of one fingerprint are cached by entry
+// id. `Item` has the fields `EntryData data` and `int32_t next`.
+template <typename Item>
+class MergedEntryTable {
+ public:
+  explicit MergedEntryTable(const GenerationModel* model);
+
+  void Clear();
+  // The index of the entry holding the value of `entry_id` that
+  // `admits(item)` accepts, or of `make_item()` appended when none does;
+  // an entry found from another dictionary is no longer single-source.
+  // `fingerprint` is the stored one, or null to compute it from the value;
+  // -1 when that value cannot be read.
+  template <typename Admits, typename MakeItem>
+  int32_t FindOrAdd(uint64_t entry_id, const uint16_t* fingerprint,
+                    Admits admits, MakeItem make_item);
+  bool ReadValue(uint64_t entry_id, const std::string** value);
+
+  std::vector<Item>& entries() { return entries_; }
+  const std::vector<Item>& entries() const { return entries_; }
+
+ private:
+  const GenerationModel* const model_;
+  std::map<uint64_t, std::string> value_cache_;
+  std::vector<Item> entries_;
+  std::vector<int32_t> bucket_heads_;
+  std::vector<uint16_t> used_buckets_;
+};
+
 // All merged words of the current depth-first query.
 class DFSManagerIterator : public ManagerIteratorBase<DFSMergerIterator> {
  public:
@@ -90,7 +120,9 @@ class DFSManagerIterator : public ManagerIteratorBase<DFSMergerIterator> {
   bool Push(int category, absl::string_view segment);
   void Pop();
   void Reset();
-  bool Done() const { return current_ >= static_cast<int32_t>(entries_.size()); }
+  bool Done() const {
+    return current_ >= static_cast<int32_t>(merged_.entries().size());
+  }
   void Next() {
     if (!Done()) ++current_;
   }
@@ -107,13 +139,9 @@ class DFSManagerIterator : public ManagerIteratorBase<DFSMergerIterator> {
 
   void PrepareMatchedEntries();
   void ClearEntries();
-  bool ReadValue(uint64_t entry_id, const std::string** value);
 
   DFSMergerIterator merger_;
-  std::map<uint64_t, std::string> value_cache_;
-  std::vector<int32_t> bucket_heads_;
-  std::vector<uint16_t> used_buckets_;
-  std::vector<Item> entries_;
+  MergedEntryTable<Item> merged_;
   int32_t current_ = 0;
 };
 
@@ -270,7 +298,7 @@ class BFSIteratorImpl : public GenerationModelInterface::BFSIterator,
   bool GetWord(std::string* word) override;
   bool GetEntryData(EntryData* entry) const override;
   bool Done() const override {
-    return current_ >= static_cast<int32_t>(entries_.size());
+    return current_ >= static_cast<int32_t>(merged_.entries().size());
   }
   void Next() override {
     if (!Done()) ++current_;
@@ -288,14 +316,10 @@ class BFSIteratorImpl : public GenerationModelInterface::BFSIterator,
   };
 
   ~BFSIteratorImpl() override;
-  bool ReadValue(uint64_t entry_id, const std::string** value);
   void ClearEntries();
 
-  std::map<uint64_t, std::string> value_cache_;
   BFSMergerIterator merger_;
-  std::vector<Item> entries_;
-  std::vector<int32_t> bucket_heads_;
-  std::vector<uint16_t> used_buckets_;
+  MergedEntryTable<Item> merged_;
   int32_t current_ = 0;
   const int32_t max_entries_;
 };
