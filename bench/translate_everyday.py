@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """chrF of lingoweave-translate on the everyday sentences, per direction.
 
-Translates the sources of bench/everyday_sentences.tsv with the translator as
+Translates the sources of bench/tuning_sentences.tsv with the translator as
 a filter (one run per direction) and prints each direction's corpus chrF;
 --show also prints every source, output and reference:
 
@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import chrf  # noqa: E402
 
 SENTENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                         'everyday_sentences.tsv')
+                         'tuning_sentences.tsv')
 
 
 def read_sentences(path):

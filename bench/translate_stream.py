@@ -3,7 +3,7 @@
 
 Pipes 10^4, 10^5 and 10^6 lines of dictionary words (English to German) to
 each program named, or with --input sentences 10^3, 10^4 and 10^5 lines of
-the everyday English sentences of bench/everyday_sentences.tsv (through the
+the everyday English sentences of bench/tuning_sentences.tsv (through the
 phrase-based path), and prints lines per second (best of --repeat runs) and
 the peak resident set size. Naming the program of an older build beside the
 current one compares them on the same input and package root; naming a
@@ -25,7 +25,7 @@ import tempfile
 import time
 
 SENTENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                         'everyday_sentences.tsv')
+                         'tuning_sentences.tsv')
 WORDS = ['house', 'dog', 'book', 'water', 'time', 'good morning', 'new',
          'man', 'give', 'take', 'chair', 'street', 'thanks a lot', 'with']
 
