@@ -782,6 +782,17 @@ bool IsCopiedThrough(const PhraseTable& table,
   return true;
 }
 
+// Whether the text holds a letter or a digit: the letter class of the
+// tables also holds '+' and '_', which are no word ("C++", "__").
+bool HoldsLetterOrDigit(absl::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    i += UnicodeProps::SpanUTF8NotLetter(text.data() + i,
+                                         static_cast<int>(text.size() - i));
+    if (i < text.size() && text[i] != '+' && text[i] != '_') return true;
+  }
+  return false;
+}
+
 // Decodes the tokens in one call. Copied tokens are put back as written,
 // and those that are words are listed as untranslated.
 std::vector<TranslationEntry> DecodeTokens(
@@ -803,11 +814,8 @@ std::vector<TranslationEntry> DecodeTokens(
     const bool kept_by_package =
         numbers[position] != 0 &&
         (GetTransTarget(state, numbers[position]) & kTargetMask) == 1;
-    const bool word =
-        UnicodeProps::SpanUTF8NotLetter(token.data(),
-                                        static_cast<int>(token.size())) !=
-        static_cast<int>(token.size());
-    if (untranslated != nullptr && word && !kept_by_package &&
+    if (untranslated != nullptr && HoldsLetterOrDigit(token) &&
+        !kept_by_package &&
         !IsPassThroughToken(token)) {
       untranslated->push_back(token);
     }
@@ -839,39 +847,130 @@ std::vector<TranslationEntry> DoTranslateStringVecAndGetTranslationEntries(
   return DecodeTokens(state, decoder, tokens, untranslated);
 }
 
-std::string DoTranslateStringVec(const MergedDictState& state,
-                                 PagelightDecoder* decoder,
-                                 const std::vector<std::string>& tokens,
-                                 std::vector<std::string>* untranslated) {
-  std::string joined;
+namespace {
+
+// The tokens decoded piece by piece; the entries' source positions count
+// from the first token.
+std::vector<TranslationEntry> DecodePieces(
+    const MergedDictState& state, PagelightDecoder* decoder,
+    const std::vector<std::string>& tokens,
+    std::vector<std::string>* untranslated) {
+  std::vector<TranslationEntry> entries;
   std::vector<std::string> piece;
   for (size_t begin = 0; begin < tokens.size();) {
     const size_t end = PieceEnd(tokens, begin);
     piece.assign(tokens.begin() + begin, tokens.begin() + end);
-    for (const TranslationEntry& entry :
+    for (TranslationEntry& entry :
          DecodeTokens(state, decoder, piece, untranslated)) {
-      if (!joined.empty()) joined.push_back(' ');
-      joined += entry.target;
+      entry.src_start += static_cast<int>(begin);
+      entries.push_back(std::move(entry));
     }
     begin = end;
   }
+  return entries;
+}
+
+std::string JoinTargets(const std::vector<TranslationEntry>& entries) {
+  std::string joined;
+  for (const TranslationEntry& entry : entries) {
+    if (!joined.empty()) joined.push_back(' ');
+    joined += entry.target;
+  }
   return joined;
+}
+
+// The translation as pieces for OfflineDecoderBase::PostprocessPieces. A
+// token that comes out as it went in (copied through, or a package entry
+// of itself) is source text: it keeps the source's characters ("—" where
+// the preprocessor made "--"), and where it meets its source neighbour the
+// source's own spacing holds ("C++", "€5", "Hund!!!" → "Dog!!!", "(Hund)").
+// Two translated words keep the target language's spacing, as does a
+// copied word beside a translated one.
+TranslatedPieces PiecesWithSourceSpacing(
+    const std::vector<TranslationEntry>& entries,
+    const OfflineDecoderBase::SourceTokens& source) {
+  const std::vector<std::string>& tokens = source.tokens;
+  const bool spans = source.spans.size() == tokens.size();
+  TranslatedPieces pieces;
+  // One past the source tokens of the last piece; -1 after none, or after
+  // an entry that gave no word.
+  int previous_end = -1;
+  bool previous_written = false;
+  bool previous_symbol = false;
+  for (const TranslationEntry& entry : entries) {
+    const bool in_source =
+        entry.src_start >= 0 && entry.src_length > 0 &&
+        static_cast<size_t>(entry.src_start) + entry.src_length <= tokens.size();
+    const std::vector<absl::string_view> words =
+        absl::StrSplit(entry.target, ' ', absl::SkipEmpty());
+    if (words.empty() || !in_source) {
+      previous_end = -1;
+      continue;
+    }
+    const bool written = spans && entry.src_length == 1 &&
+                         entry.target == tokens[entry.src_start];
+    const bool symbol = written && !HoldsLetterOrDigit(entry.target);
+    for (size_t k = 0; k < words.size(); ++k) {
+      OfflineDecoderBase::TranslationPiece& piece = pieces.emplace_back();
+      piece.text = std::string(words[k]);
+      if (k > 0) continue;
+      if (written) {
+        const auto [begin, end] = source.spans[entry.src_start];
+        const absl::string_view raw =
+            absl::string_view(source.source).substr(begin, end - begin);
+        // The piece must stay one word of the joined text.
+        if (!raw.empty() &&
+            raw.find_first_of(" \t\n\r") == absl::string_view::npos) {
+          piece.written = std::string(raw);
+        } else {
+          piece.written = piece.text;
+        }
+      }
+      if (spans && previous_end == entry.src_start &&
+          ((written && previous_written) || symbol || previous_symbol)) {
+        const int gap_begin = source.spans[previous_end - 1].second;
+        const int gap_end = source.spans[entry.src_start].first;
+        piece.gap_before = source.source.substr(gap_begin, gap_end - gap_begin);
+      }
+    }
+    previous_end = entry.src_start + entry.src_length;
+    previous_written = written && words.size() == 1;
+    previous_symbol = symbol && words.size() == 1;
+  }
+  return pieces;
+}
+
+}  // namespace
+
+std::string DoTranslateStringVec(const MergedDictState& state,
+                                 PagelightDecoder* decoder,
+                                 const std::vector<std::string>& tokens,
+                                 std::vector<std::string>* untranslated) {
+  return JoinTargets(DecodePieces(state, decoder, tokens, untranslated));
 }
 
 void TranslateOneSentencePB(const MergedDictState& state,
                             PagelightDecoder* decoder,
                             absl::string_view sentence, std::string* output,
-                            std::vector<std::string>* untranslated) {
+                            std::vector<std::string>* untranslated,
+                            TranslatedPieces* pieces) {
   CHECK(output != nullptr);
   std::string text(sentence);
-  if (UsesCharPerWord(state)) text = MakePhraseCharPerWord(text);
-  const std::string preprocessed = OfflineDecoderBase::Preprocess(
-      state.preprocessor.get(), decoder->GetOptions().source_language,
-      decoder->GetModeOptions().preproc_todo, text);
-  VLOG(1) << "PBMT preproc: " << preprocessed;
-  *output = DoTranslateStringVec(state, decoder,
-                                 SplitAtBlanksAndTabs(preprocessed),
-                                 untranslated);
+  const bool char_per_word = UsesCharPerWord(state);
+  if (char_per_word) text = MakePhraseCharPerWord(text);
+  OfflineDecoderBase::SourceTokens source =
+      OfflineDecoderBase::PreprocessWithSource(
+          state.preprocessor.get(), decoder->GetOptions().source_language,
+          decoder->GetModeOptions().preproc_todo, text);
+  VLOG(1) << "PBMT preproc: " << absl::StrJoin(source.tokens, " ");
+  const std::vector<TranslationEntry> entries =
+      DecodePieces(state, decoder, source.tokens, untranslated);
+  *output = JoinTargets(entries);
+  if (pieces != nullptr) {
+    // The blanks put between characters are no spacing of the source.
+    if (char_per_word) source.spans.clear();
+    *pieces = PiecesWithSourceSpacing(entries, source);
+  }
 }
 
 void TranslateSentencesPB(const MergedDictState& state,
@@ -879,7 +978,8 @@ void TranslateSentencesPB(const MergedDictState& state,
                           const std::vector<absl::string_view>& sentences,
                           const std::vector<int>& indices,
                           std::vector<std::string>* outputs,
-                          UntranslatedWords* untranslated) {
+                          UntranslatedWords* untranslated,
+                          std::vector<TranslatedPieces>* pieces) {
   // The dispatch sends only packages whose state holds phrase decoders.
   CHECK(decoder != nullptr);
   CHECK(outputs != nullptr);
@@ -888,10 +988,12 @@ void TranslateSentencesPB(const MergedDictState& state,
     CHECK_LT(i, sentences.size());
     CHECK_LT(i, outputs->size());
     if (untranslated != nullptr) CHECK_LT(i, untranslated->size());
+    if (pieces != nullptr) CHECK_LT(i, pieces->size());
     VLOG(1) << "Sentence #" << index << ": " << sentences[i];
-    TranslateOneSentencePB(state, decoder, sentences[i], &(*outputs)[i],
-                           untranslated != nullptr ? &(*untranslated)[i]
-                                                   : nullptr);
+    TranslateOneSentencePB(
+        state, decoder, sentences[i], &(*outputs)[i],
+        untranslated != nullptr ? &(*untranslated)[i] : nullptr,
+        pieces != nullptr ? &(*pieces)[i] : nullptr);
     VLOG(1) << "PBMT trans: " << (*outputs)[i];
   }
 }
@@ -900,10 +1002,10 @@ void TranslateSentencesPBOneDecoder(
     const MergedDictState& state, bool create_decoders,
     const std::vector<absl::string_view>& sentences,
     const std::vector<int>& indices, std::vector<std::string>* outputs,
-    UntranslatedWords* untranslated) {
+    UntranslatedWords* untranslated, std::vector<TranslatedPieces>* pieces) {
   if (!create_decoders) {
     TranslateSentencesPB(state, state.decoders[0].get(), sentences, indices,
-                         outputs, untranslated);
+                         outputs, untranslated, pieces);
     return;
   }
   auto decoder = CreatePagelightDecoder(state.decoder_options);
@@ -913,14 +1015,14 @@ void TranslateSentencesPBOneDecoder(
     return;
   }
   TranslateSentencesPB(state, decoder->get(), sentences, indices, outputs,
-                       untranslated);
+                       untranslated, pieces);
 }
 
 void TranslateSentencesPBMultDecoders(
     const MergedDictState& state, const DecoderWorkerOption& option,
     const std::vector<absl::string_view>& sentences,
     const std::vector<int>& indices, std::vector<std::string>* outputs,
-    UntranslatedWords* untranslated) {
+    UntranslatedWords* untranslated, std::vector<TranslatedPieces>* pieces) {
   const int num_pbmt_decoders =
       option.GetNumPBMTDecoders(static_cast<int>(indices.size()));
   CHECK_GT(num_pbmt_decoders, 1);
@@ -954,13 +1056,14 @@ void TranslateSentencesPBMultDecoders(
       CHECK_EQ(end_idx, indices.size());
     }
     PagelightDecoder* decoder = decoders[i];
-    // Each slice writes only its own sentences' outputs and word lists.
+    // Each slice writes only its own sentences' outputs, word lists and
+    // pieces.
     option.pool_->Schedule([&state, &sentences, &indices, outputs, untranslated,
-                            &counter, decoder, begin_idx, end_idx] {
+                            pieces, &counter, decoder, begin_idx, end_idx] {
       const std::vector<int> slice(indices.begin() + begin_idx,
                                    indices.begin() + end_idx);
       TranslateSentencesPB(state, decoder, sentences, slice, outputs,
-                           untranslated);
+                           untranslated, pieces);
       counter.DecrementCount();
     });
     begin_idx = end_idx;
@@ -978,23 +1081,24 @@ void TranslateSentencesPB(
   CHECK(translations_before_postprocess != nullptr);
   CHECK(translations_after_postprocess != nullptr);
   if (indices.empty()) return;
+  std::vector<TranslatedPieces> pieces(sentences.size());
   const int num_decoders =
       option.GetNumPBMTDecoders(static_cast<int>(indices.size()));
   if (num_decoders == 1) {
     TranslateSentencesPBOneDecoder(state, option.create_decoders_, sentences,
                                    indices, translations_before_postprocess,
-                                   untranslated);
+                                   untranslated, &pieces);
   } else {
     TranslateSentencesPBMultDecoders(state, option, sentences, indices,
                                      translations_before_postprocess,
-                                     untranslated);
+                                     untranslated, &pieces);
   }
   for (const int index : indices) {
     const size_t i = static_cast<size_t>(index);
     CHECK_LT(i, translations_before_postprocess->size());
     CHECK_LT(i, translations_after_postprocess->size());
-    (*translations_after_postprocess)[i] = OfflineDecoderBase::Postprocess(
-        state.trg_language, sentences[i], (*translations_before_postprocess)[i]);
+    (*translations_after_postprocess)[i] = OfflineDecoderBase::PostprocessPieces(
+        state.trg_language, sentences[i], pieces[i]);
   }
 }
 
