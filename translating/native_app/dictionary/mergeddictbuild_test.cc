@@ -245,7 +245,12 @@ TEST_F(BuildTest, BasicPackageBuildsWithoutOptionalParts) {
   EXPECT_EQ(state_.src_word_segments.size(), 1u);
   EXPECT_EQ(state_.trg_segments.size(), 1u);
   EXPECT_FALSE(state_.c2c_converter.has_value());
+  // A package without a neural model is complete: nothing says otherwise
+  // at warning or error level.
   EXPECT_TRUE(Logged("stashbox file uri map is empty."));
+  for (const absl::CaptureLogSink::Line& line : log_.Lines()) {
+    EXPECT_LT(line.severity, absl::LogSeverity::kWarning) << line.message;
+  }
 }
 
 TEST_F(BuildTest, SecondEncodingIsTheSourceOneInDirectionOne) {
