@@ -272,6 +272,78 @@ TEST(TranslateSentencesExamplesTest, NothingLost) {
               Not(HasSubstr("Folioformat")));
 }
 
+// What the translator does not translate comes out as written: symbols,
+// numbers with their units, dashes, ellipses, brackets and quotes with the
+// source's characters and the source's spacing where they meet a word;
+// translated words keep the target language's spacing.
+TEST(TranslateSentencesExamplesTest, TextAsWritten) {
+  const std::string dir = MakeTestDirectory("written");
+  struct Case {
+    const char* text;
+    // The whole translation, or pieces of it, when the words around them
+    // are not what the case is about.
+    const char* translation;
+    std::vector<std::string> pieces;
+  };
+  const std::map<std::string, std::vector<Case>> cases = {
+      {"de",
+       {{"Hund!!!", "Dog!!!", {}},
+        {"Hund?!", "Dog?!", {}},
+        {"Hund...", "Dog...", {}},
+        {"Hund\u2026", "Dog\u2026", {}},
+        {"Der Hund \u2014 die Katze \u2013 das Haus.",
+         "The dog \u2014 the cat \u2013 the house.", {}},
+        {"Hund , Katze", "Dog , cat", {}},
+        {"Der Hund, die Katze und das Haus.",
+         "The dog, the cat and the house.", {}},
+        {"(Hund) [Katze] \u201EHaus\u201C \u00ABBaum\u00BB \"Buch\"",
+         nullptr,
+         {"(Dog) [cat] \u201Ehouse\u201C \u00ABtree\u00BB \"book\""}},
+        {"Ich lerne C++ und C#.", nullptr, {" C++ ", " C#."}},
+        {"Es kostet \u20AC5 oder 3,50 \u20AC.", nullptr,
+         {" \u20AC5 ", " 3,50 \u20AC."}},
+        {"50% der Hunde um 10:30 Uhr", nullptr, {"50% ", " 10:30 "}},
+        {"Heute sind es 20\u00B0C.", nullptr, {" 20\u00B0C."}},
+        {"\u00D6ffne notes.txt bitte.", nullptr, {" notes.txt "}}}},
+      {"en",
+       {{"Dog!!!", "Hund!!!", {}},
+        {"house?!", "Haus?!", {}},
+        {"house...", "Haus...", {}},
+        {"house\u2026", "Haus\u2026", {}},
+        {"dog , cat", "Hund , Katze", {}},
+        {"The dog, the cat and the house.",
+         "Der Hund, die Katze und das Haus.", {}},
+        {"the dog \u2014 the cat \u2013 the tree", nullptr,
+         {" \u2014 ", " \u2013 "}},
+        {"(house) [cat] \"book\" \u201Etree\u201C", nullptr,
+         {"(Haus) [Katze] \"Buch\" \u201EBaum\u201C"}},
+        {"I learn C++ and C#.", nullptr, {" C++ ", " C#."}},
+        {"It costs $5 or \u20AC5.", nullptr, {" $5 ", " \u20AC5."}},
+        {"50% of the dogs at 10:30", nullptr, {"50% ", " 10:30"}},
+        {"It is 20\u00B0C today.", nullptr, {" 20\u00B0C "}},
+        {"Open notes.txt please.", nullptr, {" notes.txt "}}}},
+  };
+  for (const auto& [from, lines] : cases) {
+    std::string input;
+    for (const Case& c : lines) absl::StrAppend(&input, c.text, "\n");
+    const ProgramRun run = RunTranslator(
+        dir, {"--from", from, "--to", from == "en" ? "de" : "en"}, input);
+    const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+    ASSERT_EQ(out.size(), lines.size() + 1) << run.out << run.err;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const Case& c = lines[i];
+      if (c.translation != nullptr) EXPECT_EQ(out[i], c.translation) << c.text;
+      for (const std::string& piece : c.pieces) {
+        EXPECT_THAT(out[i], HasSubstr(piece)) << c.text;
+      }
+    }
+    // Symbols are no words: nothing names them as untranslated.
+    for (const char* symbol : {"\"+\"", "\"++\"", "\"#\"", "\"%\""}) {
+      EXPECT_THAT(run.err, Not(HasSubstr(symbol))) << run.err;
+    }
+  }
+}
+
 // A line without sentence punctuation longer than the decoder's 16-bit
 // positions is translated, not copied through.
 TEST(TranslateSentencesExamplesTest, VeryLongLineIsTranslated) {
