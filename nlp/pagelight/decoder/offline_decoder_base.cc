@@ -46,10 +46,7 @@ std::vector<std::pair<int, int>> TokenSpans(
     const nlp::Segment& segment, const std::vector<std::string>& words,
     size_t source_size) {
   using nlp::PreprocUtilities;
-  if (static_cast<size_t>(segment.tokens_size()) != words.size() ||
-      !PreprocUtilities::IsUserInputConsistent(segment)) {
-    return {};
-  }
+  if (static_cast<size_t>(segment.tokens_size()) != words.size()) return {};
   std::vector<std::pair<int, int>> spans;
   spans.reserve(words.size());
   int previous_end = 0;

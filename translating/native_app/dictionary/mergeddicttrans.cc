@@ -934,8 +934,8 @@ TranslatedPieces PiecesWithSourceSpacing(
       }
     }
     previous_end = entry.src_start + entry.src_length;
-    previous_written = written && words.size() == 1;
-    previous_symbol = symbol && words.size() == 1;
+    previous_written = written;
+    previous_symbol = symbol;
   }
   return pieces;
 }
