@@ -80,6 +80,12 @@ class Casing:
         self.names = names
         self.inside = inside
 
+    def is_acronym(self, key):
+        """Whether a one-word key is spelt only in capitals ("US"): a key of
+        Ding's in lower case ("us") is then another word."""
+        spelling = self.single.get(key, '')
+        return len(spelling) > 1 and spelling.isupper()
+
     def lower_is_rare(self, key):
         """Whether the split key's lower case is a mere spelling of its
         first capitalised form (never of a name: "peter" is no "Peter")."""

@@ -718,6 +718,10 @@ def merged_lines(language, records, forms, counts, inside, casing):
             record = folded(records[capitalised[0]], record)
             spellings, capitalised = capitalised[:1], capitalised[1:]
         added = forms.entries.get((language, key), [])
+        if added and record is not None and casing.is_acronym(key):
+            out += key_lines(language, spellings, record.answer, record.further,
+                             record.candidates, MAX_CANDIDATES, inside)
+            record, spellings = None, [key]
         # The dictionaries' keys keep their number of candidates.
         limit = demo_forms.MAX_FORM_CANDIDATES if record is None else MAX_CANDIDATES
         if record is None:
