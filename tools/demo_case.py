@@ -81,10 +81,11 @@ class Casing:
         self.inside = inside
 
     def is_acronym(self, key):
-        """Whether a one-word key is spelt only in capitals ("US"): a key of
-        Ding's in lower case ("us") is then another word."""
+        """Whether a one-word key is spelt with capitals after its first
+        letter ("US", "WaR"): a key of Ding's in lower case ("us", "war")
+        is then another word."""
         spelling = self.single.get(key, '')
-        return len(spelling) > 1 and spelling.isupper()
+        return spelling[1:] != spelling[1:].lower()
 
     def lower_is_rare(self, key):
         """Whether the split key's lower case is a mere spelling of its

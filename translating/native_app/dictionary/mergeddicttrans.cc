@@ -401,23 +401,14 @@ bool OpensSentence(const std::vector<std::string>& tokens, size_t i,
   return text_opens_sentence;
 }
 
-// Whether a source word translates on its own, not only as the start or
-// a later word of longer keys: its reference, through n-gram nodes' own
-// defaults, ends at a translation.
+// Whether a source word has a sentence candidate of its own, not only a
+// whole-input answer or a place in longer keys.
 bool HasOwnEntry(const MergedDictState& state, uint32_t number) {
-  // Bounds the walk in a damaged package whose defaults form a cycle.
-  constexpr int kMaxHops = 64;
-  uint32_t t = GetTransTarget(state, number) & kTargetMask;
-  for (int hop = 0; hop < kMaxHops && t >= 2; ++hop) {
-    const GenericSegment* segment = FindContainingSegment(state.trg_segments, t);
-    if (segment == nullptr) return false;
-    if (segment->segment_type != kSegNgramsLangA &&
-        segment->segment_type != kSegNgramsLangB) {
-      return true;
-    }
-    t = GetNgramDefault(segment, t) & kTargetMask;
-  }
-  return t == 1;
+  // A second word that no key continues with makes the span partial.
+  const std::vector<uint32_t> src = {number, 0};
+  std::vector<uint32_t> options;
+  AppendAllTrans(state, src, 0, &options);
+  return !options.empty();
 }
 
 // What the source words of a sentence are: each token's word number (0 for
@@ -448,7 +439,7 @@ class SourceWordReader {
     if (opening && IsListedName(state_.src_lang, NameKind::kGiven, token)) {
       // "Peter is here": a given name's own entry, where it has one.
       const uint32_t number = Lookup(internal, &cost);
-      if (number != 0 && cost == 0) return number;
+      if (number != 0 && cost == 0 && HasOwnEntry(state_, number)) return number;
     }
     const uint32_t number =
         opening ? Lookup(LowerFirst(internal)) : Lookup(internal, &cost);
