@@ -790,20 +790,20 @@ def main():
                              all_given)
     from_german = Direction('de', german, names['de']['first_names'],
                             all_given)
-    english_counts = german.word_counts(from_english.phrases())
-    german_counts = english.word_counts(from_german.phrases())
-    from_english.choose(examples, german, english_counts)
-    from_german.choose(examples, english, german_counts)
-    records = {'en': from_english.records(), 'de': from_german.records()}
     # Ding's forms rank their pairs by the candidates of keys of any case.
+    views = {}
+    for direction, target in ((from_english, german), (from_german, english)):
+        counts_of = target.word_counts(direction.phrases())
+        direction.choose(examples, target, counts_of)
+        views[direction.language] = direction.merged_view()
+        views[direction.language].choose(examples, target, counts_of)
+        del counts_of
+    records = {'en': from_english.records(), 'de': from_german.records()}
     any_case = {}
-    for direction, target, counts_of in ((from_english, german, english_counts),
-                                        (from_german, english, german_counts)):
-        view = direction.merged_view()
-        view.choose(examples, target, counts_of)
-        any_case[direction.language] = dict(records[direction.language])
-        any_case[direction.language].update(view.records())
-    del english_counts, german_counts
+    for language, view in views.items():
+        any_case[language] = dict(records[language])
+        any_case[language].update(view.records())
+    del views
     spellings = {d.language: (d.spelling, d.split, d.lower_keys, set(d.person))
                  for d in (from_english, from_german)}
     sentences = test_sentences(english, 'en') + test_sentences(german, 'de')
