@@ -112,6 +112,10 @@ GERMAN_FORMS = (
 )
 
 
+# English pronouns that only a capitalised key of the dictionaries spells.
+ENGLISH_PRONOUNS = (('us', 'uns'),)
+
+
 def latin1(text):
     return not NOT_LATIN1.search(text)
 
@@ -742,6 +746,11 @@ class Forms:
         for german, english in GERMAN_FORMS:
             self.add('de', german, [english])
             self.own_answer.add(('de', german))
+        # English pronouns that the dictionaries key only in capitals, as
+        # another word ("us" beside "US").
+        for english, german in ENGLISH_PRONOUNS:
+            self.add('en', english, [german])
+            self.own_answer.add(('en', english))
         # Every declined article and possessive, both ways: "meinen": "my",
         # "my": "mein", "meine", "meinen", ...
         for english, stem, table in DETERMINERS:

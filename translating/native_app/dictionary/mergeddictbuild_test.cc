@@ -374,8 +374,10 @@ TEST_F(BuildTest, CompoundSplitterModelThatDoesNotParseFailsTheBuild) {
 TEST_F(BuildTest, CompoundsTranslatePartByPartThroughThePhrasePath) {
   const std::string model = SegmentableHausTuerModel();
   const auto package = [&](absl::string_view todo) {
+    // German nouns are keyed as German writes them: a capitalised word
+    // with entries only in lower case reads as a name.
     return WordForWordPackage(
-        {"haus", "t\u00fcr"}, {"house", "door"}, {},
+        {"Haus", "T\u00fcr"}, {"house", "door"}, {},
         {Must(writer::CompoundSplitterBody(kSegCompoundSplitterModelA,
                                            writer::CompoundSplitterText(model))),
          Must(writer::DecoderOptionsBody(kSegDecoderOptionsLangA,

@@ -24,6 +24,7 @@
 #include "util/utf8/internal/unicodeprops.h"
 #include "translating/native_app/dictionary/bitstring.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
+#include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 
 namespace translating::native_app::mergeddict {
@@ -185,11 +186,13 @@ void DumpCmp(FILE* file, int i, const uint8_t* a, const uint8_t* b, int n,
   std::fprintf(file, " = %d\n", value);
 }
 
-uint32_t LookupEncodedNearby(const MergedDictState& state,
-                             absl::string_view query,
-                             const GenericSegment* segment,
-                             const EncodingSegment& enc, int* caps) {
-  *caps = 0;
+namespace {
+
+// The closest stored word as LookupEncodedNearby finds it; *cost is its
+// MatchCost (0 for the exact spelling).
+uint32_t FindNearby(absl::string_view query, const GenericSegment* segment,
+                    const EncodingSegment& enc, int* cost) {
+  *cost = 0;
   const uint32_t n = static_cast<uint32_t>(query.size());
   if (n == 0) return 0;
   const SideTable* table = SideTableOf(segment);
@@ -256,10 +259,14 @@ uint32_t LookupEncodedNearby(const MergedDictState& state,
          MemCmpWithHashNearby(enc, q, record(last + 1), n) == 0) {
     ++last;
   }
+  // Case after the first letter separates words ("us" is not "US"); only a
+  // query in capitals ("HOUSE") may find a word written otherwise.
+  const bool capitals = AllCaps(enc, q, n);
   int best = 8;
   uint32_t chosen = first;
   for (uint32_t j = first; j <= last; ++j) {
     const int cost = MatchCost(enc, q, record(j), n);
+    if ((cost & 1) != 0 && !capitals) continue;
     if (cost < best) {
       best = cost;
       chosen = j;
@@ -267,12 +274,28 @@ uint32_t LookupEncodedNearby(const MergedDictState& state,
     }
   }
   if (best == 8) return 0;
+  *cost = best;
+  return e.num + chosen;
+}
+
+}  // namespace
+
+uint32_t LookupEncodedNearby(const MergedDictState& state,
+                             absl::string_view query,
+                             const GenericSegment* segment,
+                             const EncodingSegment& enc, int* caps) {
+  *caps = 0;
+  int cost = 0;
+  const uint32_t number = FindNearby(query, segment, enc, &cost);
+  if (number == 0 || cost == 0) return number;
+  const auto* q = reinterpret_cast<const uint8_t*>(query.data());
+  const int n = static_cast<int>(query.size());
   if (AllCaps(enc, q, n)) {
     *caps = 2;
   } else if (TitleCase(enc, q, n)) {
     *caps = 1;
   }
-  return e.num + chosen;
+  return number;
 }
 
 bool IsWordSegment(const GenericSegment* segment) {
@@ -293,17 +316,25 @@ bool IsPhraseSegment(const GenericSegmentAnchor* anchor) {
 
 namespace {
 
-uint32_t LookupIn(const MergedDictState& state,
-                  const std::vector<const GenericSegment*>& segments,
-                  const EncodingSegment* enc, absl::string_view key) {
+// The first word segment's closest word and its MatchCost.
+uint32_t LookupInWithCost(const std::vector<const GenericSegment*>& segments,
+                          const EncodingSegment* enc, absl::string_view key,
+                          int* cost) {
+  *cost = 0;
   if (key.empty() || enc == nullptr) return 0;
   for (const GenericSegment* segment : segments) {
     if (!IsWordSegment(segment)) continue;
-    int caps = 0;
-    const uint32_t number = LookupEncodedNearby(state, key, segment, *enc, &caps);
+    const uint32_t number = FindNearby(key, segment, *enc, cost);
     if (number != 0) return number;
   }
   return 0;
+}
+
+uint32_t LookupIn(const MergedDictState& state,
+                  const std::vector<const GenericSegment*>& segments,
+                  const EncodingSegment* enc, absl::string_view key) {
+  int cost = 0;
+  return LookupInWithCost(segments, enc, key, &cost);
 }
 
 }  // namespace
@@ -346,23 +377,175 @@ bool IsPassThroughToken(absl::string_view token) {
          UPP2Utilities::IsValidAddress(token);
 }
 
+namespace {
+
+bool HasLetter(absl::string_view token) {
+  return UnicodeProps::SpanUTF8NotLetter(token.data(),
+                                         static_cast<int>(token.size())) !=
+         static_cast<int>(token.size());
+}
+
+// Whether token i opens a sentence: only tokens without letters (quotes,
+// brackets, dashes) stand between it and the start of the text or the mark
+// that ends the sentence before.
+bool OpensSentence(const std::vector<std::string>& tokens, size_t i,
+                   bool text_opens_sentence) {
+  while (i > 0) {
+    const std::string& before = tokens[--i];
+    if (before == "." || before == "!" || before == "?" || before == ":" ||
+        before == "\u2026") {
+      return true;
+    }
+    if (HasLetter(before)) return false;
+  }
+  return text_opens_sentence;
+}
+
+// Whether a source word has a sentence candidate of its own, not only a
+// whole-input answer or a place in longer keys.
+bool HasOwnEntry(const MergedDictState& state, uint32_t number) {
+  // A second word that no key continues with makes the span partial.
+  const std::vector<uint32_t> src = {number, 0};
+  std::vector<uint32_t> options;
+  AppendAllTrans(state, src, 0, &options);
+  return !options.empty();
+}
+
+// What the source words of a sentence are: each token's word number (0 for
+// none) and whether it is a personal name, kept as written and never
+// reported as untranslated.
+class SourceWordReader {
+ public:
+  SourceWordReader(const MergedDictState& state,
+                   const std::vector<std::string>& tokens,
+                   bool text_opens_sentence)
+      : state_(state),
+        enc_(*state.src_encoding),
+        tokens_(tokens),
+        text_opens_sentence_(text_opens_sentence) {}
+
+  // Reads token i; tokens before it are read already.
+  uint32_t Read(size_t i, bool* name) {
+    *name = false;
+    const std::string& token = tokens_[i];
+    const std::string internal = UTF8ToInternal(enc_, token);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(internal.data());
+    const bool title =
+        !internal.empty() && TitleCase(enc_, bytes, static_cast<int>(internal.size()));
+    if (!title) return Lookup(internal);
+    const bool opening = OpensSentence(tokens_, i, text_opens_sentence_);
+    if (state_.src_lang == "de") return ReadGermanTitle(i, internal, opening, name);
+    int cost = 0;
+    if (opening && IsListedName(state_.src_lang, NameKind::kGiven, token)) {
+      // "Peter is here": a given name's own entry, where it has one.
+      const uint32_t number = Lookup(internal, &cost);
+      if (number != 0 && cost == 0 && HasOwnEntry(state_, number)) return number;
+    }
+    const uint32_t number =
+        opening ? Lookup(LowerFirst(internal)) : Lookup(internal, &cost);
+    const bool known = number != 0 && HasOwnEntry(state_, number);
+    if (state_.src_lang == "en" && !opening) {
+      // Inside an English sentence a capitalised word is a name unless it
+      // is an entry in capitals of its own (days, languages, countries).
+      *name = !known || (cost & 2) != 0;
+    } else {
+      *name = !known && IsListedNameOfAnyLanguage(token);
+    }
+    return *name ? 0 : number;
+  }
+
+ private:
+  // A capitalised German word: a name after a title, after a given name
+  // that is a name, as a listed given name, or as a word that has entries
+  // only in lower case (adjectives, verbs) inside the sentence; never right
+  // after a determiner, where it is a noun.
+  uint32_t ReadGermanTitle(size_t i, const std::string& internal, bool opening,
+                           bool* name) {
+    const std::string& token = tokens_[i];
+    const absl::string_view before =
+        i > 0 ? absl::string_view(tokens_[i - 1]) : absl::string_view();
+    const bool after_determiner = IsGermanDeterminer(before);
+    const bool after_given_name =
+        i > 0 && last_name_ == i - 1 && IsListedGivenName(before);
+    if (IsGermanTitleBeforeName(before) || after_given_name ||
+        (!after_determiner && IsListedName("de", NameKind::kGiven, token))) {
+      return KeepName(i, name);
+    }
+    int cost = 0;
+    const uint32_t number =
+        opening ? Lookup(LowerFirst(internal)) : Lookup(internal, &cost);
+    if (number == 0 || !HasOwnEntry(state_, number)
+            ? IsListedNameOfAnyLanguage(token)
+            : (cost & 2) != 0 && !after_determiner) {
+      return KeepName(i, name);
+    }
+    return number;
+  }
+
+  uint32_t KeepName(size_t i, bool* name) {
+    *name = true;
+    last_name_ = i;
+    return 0;
+  }
+
+  static bool IsListedGivenName(absl::string_view word) {
+    for (absl::string_view language : ListedNameLanguages()) {
+      if (IsListedName(language, NameKind::kGiven, word)) return true;
+    }
+    return false;
+  }
+
+  std::string LowerFirst(std::string internal) const {
+    internal[0] = static_cast<char>(ToLower(enc_, static_cast<uint8_t>(internal[0])));
+    return internal;
+  }
+
+  uint32_t Lookup(absl::string_view internal, int* cost = nullptr) const {
+    int ignored = 0;
+    return LookupInWithCost(state_.src_word_segments, state_.src_encoding,
+                            internal, cost != nullptr ? cost : &ignored);
+  }
+
+  const MergedDictState& state_;
+  const EncodingSegment& enc_;
+  const std::vector<std::string>& tokens_;
+  const bool text_opens_sentence_;
+  size_t last_name_ = static_cast<size_t>(-1);
+};
+
+}  // namespace
+
 void ConvertSourceToInternal(const MergedDictState& state,
                              const std::vector<std::string>& tokens,
                              std::vector<std::string>* internal_tokens,
-                             std::vector<uint32_t>* internal_ids) {
+                             std::vector<uint32_t>* internal_ids,
+                             std::vector<bool>* names,
+                             bool text_opens_sentence) {
   CHECK(internal_tokens != nullptr);
   CHECK(internal_ids != nullptr);
   internal_tokens->clear();
   internal_ids->clear();
-  for (const std::string& token : tokens) {
+  if (names != nullptr) names->assign(tokens.size(), false);
+  if (state.src_encoding == nullptr) {
+    *internal_tokens = tokens;
+    internal_ids->assign(tokens.size(), 0);
+    return;
+  }
+  SourceWordReader reader(state, tokens, text_opens_sentence);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const std::string& token = tokens[i];
+    bool name = false;
     // A number is never a word of the dictionary ("2" is no "Folioformat").
-    const uint32_t number =
-        state.src_encoding == nullptr || IsPassThroughToken(token)
-            ? 0
-            : LookupSrc(state, UTF8ToInternal(*state.src_encoding, token));
+    uint32_t number = 0;
+    if (HasLetter(token)) {
+      if (!IsPassThroughToken(token)) number = reader.Read(i, &name);
+    } else if (!IsPassThroughToken(token)) {
+      number = LookupSrc(state, UTF8ToInternal(*state.src_encoding, token));
+    }
     internal_tokens->push_back(number != 0 ? SrcNumToUTF8(state, number)
                                            : token);
     internal_ids->push_back(number);
+    if (names != nullptr) (*names)[i] = name;
   }
 }
 
@@ -793,29 +976,47 @@ bool HoldsLetterOrDigit(absl::string_view text) {
   return false;
 }
 
-// Decodes the tokens in one call. Copied tokens are put back as written,
-// and those that are words are listed as untranslated.
-std::vector<TranslationEntry> DecodeTokens(
-    const MergedDictState& state, PagelightDecoder* decoder,
-    const std::vector<std::string>& tokens,
-    std::vector<std::string>* untranslated) {
+// Tokens read as source words: stored spellings, word numbers and name
+// marks, one each per token.
+struct SourceWords {
   std::vector<std::string> spellings;
   std::vector<uint32_t> numbers;
-  ConvertSourceToInternal(state, tokens, &spellings, &numbers);
+  std::vector<bool> names;
+};
+
+SourceWords ReadSourceWords(const MergedDictState& state,
+                            const std::vector<std::string>& tokens) {
+  SourceWords words;
+  ConvertSourceToInternal(state, tokens, &words.spellings, &words.numbers,
+                          &words.names);
+  return words;
+}
+
+// Decodes tokens [begin, end) in one call. Copied tokens are put back as
+// written, and those that are words but no names are listed as
+// untranslated.
+std::vector<TranslationEntry> DecodeTokens(
+    const MergedDictState& state, PagelightDecoder* decoder,
+    const std::vector<std::string>& all_tokens, const SourceWords& words,
+    size_t begin, size_t end, std::vector<std::string>* untranslated) {
+  const std::vector<std::string> spellings(words.spellings.begin() + begin,
+                                           words.spellings.begin() + end);
+  const std::vector<uint32_t> numbers(words.numbers.begin() + begin,
+                                      words.numbers.begin() + end);
   PhraseTable table;
   std::vector<TranslationEntry> entries =
       DecodeWithTable(state, decoder, spellings, numbers, false, &table);
   for (TranslationEntry& entry : entries) {
     if (!IsCopiedThrough(table, spellings, entry)) continue;
     const size_t position = static_cast<size_t>(entry.src_start);
-    const std::string& token = tokens[position];
+    const std::string& token = all_tokens[begin + position];
     entry.target = token;
     // A package may map a word to itself: that is its translation.
     const bool kept_by_package =
         numbers[position] != 0 &&
         (GetTransTarget(state, numbers[position]) & kTargetMask) == 1;
     if (untranslated != nullptr && HoldsLetterOrDigit(token) &&
-        !kept_by_package &&
+        !kept_by_package && !words.names[begin + position] &&
         !IsPassThroughToken(token)) {
       untranslated->push_back(token);
     }
@@ -844,7 +1045,8 @@ std::vector<TranslationEntry> DoTranslateStringVecAndGetTranslationEntries(
     const MergedDictState& state, PagelightDecoder* decoder,
     const std::vector<std::string>& tokens,
     std::vector<std::string>* untranslated) {
-  return DecodeTokens(state, decoder, tokens, untranslated);
+  return DecodeTokens(state, decoder, tokens, ReadSourceWords(state, tokens),
+                      0, tokens.size(), untranslated);
 }
 
 namespace {
@@ -856,12 +1058,11 @@ std::vector<TranslationEntry> DecodePieces(
     const std::vector<std::string>& tokens,
     std::vector<std::string>* untranslated) {
   std::vector<TranslationEntry> entries;
-  std::vector<std::string> piece;
+  const SourceWords words = ReadSourceWords(state, tokens);
   for (size_t begin = 0; begin < tokens.size();) {
     const size_t end = PieceEnd(tokens, begin);
-    piece.assign(tokens.begin() + begin, tokens.begin() + end);
-    for (TranslationEntry& entry :
-         DecodeTokens(state, decoder, piece, untranslated)) {
+    for (TranslationEntry& entry : DecodeTokens(
+             state, decoder, tokens, words, begin, end, untranslated)) {
       entry.src_start += static_cast<int>(begin);
       entries.push_back(std::move(entry));
     }

@@ -62,11 +62,21 @@ uint32_t LookupTargUTF8(const MergedDictState& state, absl::string_view text);
 // addresses. They pass through a translation as they are.
 bool IsPassThroughToken(absl::string_view token);
 // One output element per token: the stored spelling or the token itself,
-// and the word number or 0 (always 0 for a pass-through token).
+// and the word number or 0 (always 0 for a pass-through token). Look-ups
+// keep case where it separates words; a capitalised word that opens a
+// sentence is looked up as the lower-case word first. A token read as a
+// personal name gets number 0 and, when `names` is given, true there: in
+// English a capitalised word inside the sentence without an entry in
+// capitals of its own; in German one after a title or after a given name,
+// a listed given name, or one with entries only in lower case; in any
+// language a listed name that is no entry. `text_opens_sentence` says
+// whether the first token starts a sentence.
 void ConvertSourceToInternal(const MergedDictState& state,
                              const std::vector<std::string>& tokens,
                              std::vector<std::string>* internal_tokens,
-                             std::vector<uint32_t>* internal_ids);
+                             std::vector<uint32_t>* internal_ids,
+                             std::vector<bool>* names = nullptr,
+                             bool text_opens_sentence = true);
 // The target reference of a source number, or 0.
 uint32_t GetTransTarget(const MergedDictState& state, uint32_t number);
 // 0 without transliteration data or for an index past the table.
