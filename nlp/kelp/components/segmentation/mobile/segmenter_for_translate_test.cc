@@ -1,10 +1,13 @@
 #include "nlp/kelp/components/segmentation/mobile/segmenter_for_translate.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "absl/strings/escaping.h"
+#include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/kelp/components/common/mobile/embedding_feature_extractor.h"
@@ -16,6 +19,7 @@
 #include "nlp/kelp/components/segmentation/mobile/segmenter_testing.h"
 #include "nlp/kelp/components/segmentation/mobile/word_segmenter.h"
 #include "nlp/kelp/mobile/sentence.pb.h"
+#include "security/util/sha256.h"
 #include "util/registration/registerer.h"
 
 namespace nlp_kelp {
@@ -138,6 +142,57 @@ TEST(SegmenterForTranslateTest, StoredWeights) {
   EXPECT_TRUE(
       CheckEmbeddingNetworkModel(params, extractor.FeatureTypesPerSpace())
           .ok());
+}
+
+// The digests the training wrote beside the tables.
+constexpr char kTrainedDigests[] = {
+#include "nlp/kelp/components/segmentation/mobile/segmenter_model/tables_sha256.inc"
+    '\0'};
+
+// Bytes up to and including the empty entry that ends a merged list.
+size_t MergedListSize(const uint8_t* list) {
+  const char* entry = reinterpret_cast<const char*>(list);
+  while (*entry != '\0') entry += std::strlen(entry) + 1;
+  return entry + 1 - reinterpret_cast<const char*>(list);
+}
+
+// An edited table, or tables written without their digests, differ here.
+TEST(SegmenterForTranslateTest, TablesAreTheTrainedOnes) {
+  using P = SegmenterParams;
+  const SegmenterModelTables& t = BuiltInSegmenterModelTables();
+  const std::vector<std::tuple<std::string, const uint8_t*, size_t>> tables = {
+      {"char_tokens", t.char_tokens, MergedListSize(t.char_tokens)},
+      {"bigram_tokens", t.bigram_tokens, MergedListSize(t.bigram_tokens)},
+      {"embeddings_quant_scales_0", t.embeddings_quant_scales[0],
+       2 * P::kEmbeddingsNumRows[0]},
+      {"embeddings_weights_0", t.embeddings_weights[0],
+       P::kEmbeddingsNumRows[0] * P::kEmbeddingsNumCols[0]},
+      {"embeddings_quant_scales_1", t.embeddings_quant_scales[1],
+       2 * P::kEmbeddingsNumRows[1]},
+      {"embeddings_weights_1", t.embeddings_weights[1],
+       P::kEmbeddingsNumRows[1] * P::kEmbeddingsNumCols[1]},
+      {"hidden_weights_0", t.hidden_weights[0],
+       4 * P::kHiddenNumRows[0] * P::kHiddenNumCols[0]},
+      {"hidden_weights_1", t.hidden_weights[1],
+       4 * P::kHiddenNumRows[1] * P::kHiddenNumCols[1]},
+      {"hidden_bias_weights_0", t.hidden_bias_weights[0],
+       4 * P::kHiddenBiasNumRows[0]},
+      {"hidden_bias_weights_1", t.hidden_bias_weights[1],
+       4 * P::kHiddenBiasNumRows[1]},
+      {"softmax_weights_0", t.softmax_weights,
+       4 * P::kSoftmaxNumRows[0] * P::kSoftmaxNumCols[0]},
+      {"softmax_bias_weights_0", t.softmax_bias_weights,
+       4 * P::kSoftmaxBiasNumRows[0]},
+      {"task_spec", t.task_spec, static_cast<size_t>(t.task_spec_size)},
+  };
+  std::string digests;
+  for (const auto& [name, data, size] : tables) {
+    security::SHA256 sha;
+    sha.Update(data, size);
+    absl::StrAppend(&digests, absl::BytesToHexString(sha.Digest()), "  ",
+                    name, ".bin\n");
+  }
+  EXPECT_EQ(digests, kTrainedDigests);
 }
 
 TEST(SegmenterForTranslateTest, Segments) {
