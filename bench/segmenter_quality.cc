@@ -12,9 +12,10 @@
 // each segmenter; the last lines read
 //   <script> ours <F> icu <F> rule <F> words <N>
 // with N the number of reference words.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -157,8 +158,9 @@ int main(int argc, char** argv) {
     for (const std::string& line : lines) copy << line << '\n';
   }
   close(fd);
-  const std::string command = std::string(LW_PYTHON3) + " " LW_SOURCE_DIR
-                              "/tools/segmenter_reference.py " + path;
+  const std::string command =
+      std::string(LW_PYTHON3) +
+      " " LW_SOURCE_DIR "/tools/segmenter_reference.py " + path;
   FILE* reference = popen(command.c_str(), "r");
   if (reference == nullptr) {
     std::perror("popen");
@@ -225,8 +227,8 @@ int main(int argc, char** argv) {
     if (it == counts.end()) continue;
     const ScriptCounts& c = it->second;
     std::printf("%s ours %.4f icu %.4f rule %.4f words %ld\n", name,
-                c.ours.F(c.expected), c.icu.F(c.expected),
-                c.rule.F(c.expected), c.expected);
+                c.ours.F(c.expected), c.icu.F(c.expected), c.rule.F(c.expected),
+                c.expected);
   }
   return 0;
 }

@@ -51,8 +51,9 @@ const uint8_t kBigrams[] = {
 };
 
 // The generator wrote the built-in shapes.
-static_assert(sizeof(kBigramRows) == SegmenterParams::kEmbeddingsNumRows[0] *
-                                         SegmenterParams::kEmbeddingsNumCols[0]);
+static_assert(sizeof(kBigramRows) ==
+              SegmenterParams::kEmbeddingsNumRows[0] *
+                  SegmenterParams::kEmbeddingsNumCols[0]);
 static_assert(sizeof(kCharRows) == SegmenterParams::kEmbeddingsNumRows[1] *
                                        SegmenterParams::kEmbeddingsNumCols[1]);
 static_assert(sizeof(kHidden0) == 4 * SegmenterParams::kHiddenNumRows[0] *

@@ -53,8 +53,9 @@ tables; another processor's BLAS kernels may round differently).
 
 Usage: train_segmenter_model.py [--work DIR] [--units0 N] [--units1 N]
                                 [--bigram-dims N] [--char-dims N]
-                                [--epochs N] OUTPUT_DIR
-The built-in model is
+                                [--epochs N] [--corpus-only] OUTPUT_DIR
+With --corpus-only, only the split corpora are written (in a few
+seconds once the packages are fetched). The built-in model is
   train_segmenter_model.py nlp/kelp/components/segmentation/mobile/segmenter_model
 """
 
@@ -125,6 +126,11 @@ PACKAGES = [
     ('xkb-data', '2.35.1-1',
      '28a79c61b785f403da93af58c39aed13c022032935e3e54362c6707169cfe982'),
 ]
+
+# What segments the text, and what trains on it: their versions are
+# recorded.
+REFERENCE_PACKAGES = ['python3-jieba', 'libmecab2', 'mecab-ipadic', 'libthai0',
+                      'libthai-data', 'python3-numpy']
 
 # Catalog locale -> language; language -> reference script.
 LOCALES = {'zh_CN': 'zh', 'zh_TW': 'zh', 'ja': 'ja', 'ko': 'ko', 'th': 'th'}
@@ -301,6 +307,12 @@ def build_corpus(work):
         found += len(lines)
     source_lines.append('unicode-cldr-core\t%s\t(installed)\t%d\n' %
                         (cldr_version, found))
+    for package in REFERENCE_PACKAGES:
+        version = subprocess.run(
+            ['dpkg-query', '-W', '-f', '${Version}', package],
+            stdout=subprocess.PIPE).stdout.decode() or 'not installed'
+        source_lines.append('%s\t%s\t(installed, reference)\t-\n' %
+                            (package, version))
 
     splits = split_catalogs(catalogs)
     segmenter = reference.ReferenceSegmenter()
@@ -715,6 +727,8 @@ def main():
     parser.add_argument('--bigram-dims', type=int, default=8)
     parser.add_argument('--char-dims', type=int, default=8)
     parser.add_argument('--epochs', type=int, default=6)
+    parser.add_argument('--corpus-only', action='store_true',
+                        help='write the split corpora into --work and stop')
     args = parser.parse_args()
     if not (1 <= args.units0 <= tables.HIDDEN and
             1 <= args.units1 <= tables.HIDDEN):
@@ -736,6 +750,9 @@ def main():
             for language in LANGUAGES:
                 f.write(''.join(line + '\n'
                                 for line, _ in corpus[split][language]))
+    if args.corpus_only:
+        log('wrote %s' % os.path.join(args.work, 'heldout.txt'))
+        return
     model, scores = train(corpus, args, np)
     tables.write_tables(args.output_dir, model)
     counts = ''.join(

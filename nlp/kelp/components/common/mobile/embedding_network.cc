@@ -130,7 +130,9 @@ constexpr int kBatch = 8;
       for (int b = 0; b < kBatch; ++b) acc[b] = out[b][c];                  \
       for (const int j : rows) {                                            \
         const float weight = w[int64_t{j} * stride + c];                    \
-        for (int b = 0; b < kBatch; ++b) acc[b] = acc[b] + input(b, j) * weight; \
+        for (int b = 0; b < kBatch; ++b) {                                  \
+          acc[b] = acc[b] + input(b, j) * weight;                           \
+        }                                                                   \
       }                                                                     \
       for (int b = 0; b < kBatch; ++b) out[b][c] = acc[b];                  \
     }                                                                       \
@@ -489,7 +491,8 @@ bool EmbeddingNetwork::ConcatEmbeddingsOfBatch(
     const bool bounded = bounded_byte_rows_[i];
     const int row_size = embedding_row_size_in_bytes_[i];
     const int live_columns = live_embedding_columns_[i];
-    const uint8_t* const elements = static_cast<const uint8_t*>(matrix.elements);
+    const uint8_t* const elements =
+        static_cast<const uint8_t*>(matrix.elements);
     int pending = 0;
     for (int b = 0; b < count; ++b) {
       const FeatureVector& vector = (*features[start + b])[i];
@@ -618,7 +621,8 @@ void EmbeddingNetwork::ComputeFinalScores(
         dense[num_dense++] = j;
         if (num_dense == 4) {
           kernels.four(
-              dense_cols, in[dense[0]], in[dense[1]], in[dense[2]], in[dense[3]],
+              dense_cols, in[dense[0]], in[dense[1]], in[dense[2]],
+              in[dense[3]],
               w + int64_t{dense[0]} * cols, w + int64_t{dense[1]} * cols,
               w + int64_t{dense[2]} * cols, w + int64_t{dense[3]} * cols, out);
           num_dense = 0;

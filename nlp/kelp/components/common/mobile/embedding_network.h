@@ -73,8 +73,8 @@ class EmbeddingNetwork {
   // ConcatEmbeddings of *features[start] ... *features[start + count - 1]
   // into inputs[0] ... inputs[count - 1]; whether every value is finite.
   bool ConcatEmbeddingsOfBatch(
-      const std::vector<const std::vector<FeatureVector>*>& features,
-      int start, int count, std::vector<float>* inputs) const;
+      const std::vector<const std::vector<FeatureVector>*>& features, int start,
+      int count, std::vector<float>* inputs) const;
 
   const EmbeddingNetworkParams* model_;
   std::vector<Matrix> embedding_matrices_;

@@ -252,7 +252,8 @@ void BinarySegmenterImpl::Tokenize(absl::string_view text,
     is_break[i] = SegmenterUtils::IsBreakChar(ch.word());
     const bool punctuation =
         is_punctuation_or_symbol(ch.word().data(), ch.word().size());
-    const bool next_apostrophe = i + 1 < n && IsApostrophe(sentence.token(i + 1));
+    const bool next_apostrophe =
+        i + 1 < n && IsApostrophe(sentence.token(i + 1));
     // English words run on unasked except around punctuation and before
     // an apostrophe.
     if (i > 0 && !is_break[i - 1] && !is_break[i] &&
@@ -281,8 +282,8 @@ void BinarySegmenterImpl::Tokenize(absl::string_view text,
     const Token& ch = sentence.token(i);
     // A character that was not asked about continues the word unless a
     // break character stands on either side; asked, its label decides.
-    const bool continues = i > 0 && !is_break[i - 1] && !is_break[i] &&
-                           labels[i] != kNewWordLabel;
+    const bool continues =
+        i > 0 && !is_break[i - 1] && !is_break[i] && labels[i] != kNewWordLabel;
     if (continues && !words.empty()) {
       Token* word = words.back();
       word->mutable_word()->append(ch.word());

@@ -57,8 +57,7 @@ SegmenterParams::SegmenterParams(const SegmenterModelTables& tables)
                           tables.embeddings_weights[1]},
       embeddings_quant_scales_{
           reinterpret_cast<const uint16_t*>(tables.embeddings_quant_scales[0]),
-          reinterpret_cast<const uint16_t*>(
-              tables.embeddings_quant_scales[1])},
+          reinterpret_cast<const uint16_t*>(tables.embeddings_quant_scales[1])},
       hidden_weights_{tables.hidden_weights[0], tables.hidden_weights[1]},
       hidden_bias_weights_{tables.hidden_bias_weights[0],
                            tables.hidden_bias_weights[1]},
@@ -119,11 +118,9 @@ std::unique_ptr<ModelProvider> NewModelProviderFromTables(
 }
 
 std::string RegisterModelProviderFromStaticData() {
-  static const bool kRegistered =
-      RegisterModelProvider(kStaticDataProviderName,
-                            NewModelProviderFromTables(
-                                BuiltInSegmenterModelTables())
-                                .release());
+  static const bool kRegistered = RegisterModelProvider(
+      kStaticDataProviderName,
+      NewModelProviderFromTables(BuiltInSegmenterModelTables()).release());
   return kRegistered ? kStaticDataProviderName : "";
 }
 

@@ -189,22 +189,34 @@ TEST(SegmenterForTranslateTest, TablesAreTheTrainedOnes) {
   for (const auto& [name, data, size] : tables) {
     security::SHA256 sha;
     sha.Update(data, size);
-    absl::StrAppend(&digests, absl::BytesToHexString(sha.Digest()), "  ",
-                    name, ".bin\n");
+    absl::StrAppend(&digests, absl::BytesToHexString(sha.Digest()), "  ", name,
+                    ".bin\n");
   }
   EXPECT_EQ(digests, kTrainedDigests);
 }
 
+// The trained model's words, recorded: a new model may cut differently.
 TEST(SegmenterForTranslateTest, Segments) {
   EXPECT_THAT(Segment("我们，中国"),
               ElementsAre(Word{"我们", 0, 5}, Word{"，", 6, 8},
                           Word{"中国", 9, 14}));
   EXPECT_THAT(Segment("한국어 공부"),
               ElementsAre(Word{"한국어", 0, 8}, Word{"공부", 10, 15}));
-  // Letters and digits run on, in ASCII and in full width.
   EXPECT_THAT(Segment("abc123，ＡＢ１"),
               ElementsAre(Word{"abc123", 0, 5}, Word{"，", 6, 8},
-                          Word{"ＡＢ１", 9, 17}));
+                          Word{"ＡＢ", 9, 14}, Word{"１", 15, 17}));
+  // As MeCab with ipadic and libthai cut them.
+  EXPECT_THAT(Segment("ファイルを保存します"),
+              ElementsAre(Word{"ファイル", 0, 11}, Word{"を", 12, 14},
+                          Word{"保存", 15, 20}, Word{"し", 21, 23},
+                          Word{"ます", 24, 29}));
+  EXPECT_THAT(
+      Segment("ภาษาไทยเป็นภาษาที่ไม่มีการเว้นวรรค"),
+      ElementsAre(Word{"ภาษา", 0, 11}, Word{"ไทย", 12, 20},
+                  Word{"เป็น", 21, 32}, Word{"ภาษา", 33, 44},
+                  Word{"ที่", 45, 53}, Word{"ไม่", 54, 62}, Word{"มี", 63, 68},
+                  Word{"การ", 69, 77}, Word{"เว้น", 78, 89},
+                  Word{"วรรค", 90, 101}));
   EXPECT_THAT(Segment(""), ElementsAre());
 }
 
