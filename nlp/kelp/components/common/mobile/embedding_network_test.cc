@@ -50,6 +50,14 @@ std::vector<float> Scores(const HandBuiltParams& params,
   return scores;
 }
 
+// `n` values drawn uniformly from [-1, 1).
+std::vector<float> UniformValues(int n, std::mt19937* random) {
+  std::uniform_real_distribution<float> uniform(-1, 1);
+  std::vector<float> v(n);
+  for (float& x : v) x = uniform(*random);
+  return v;
+}
+
 FeatureValue Continuous(int id, float weight) {
   uint32_t high;
   std::memcpy(&high, &weight, sizeof(high));
@@ -152,12 +160,7 @@ TEST(EmbeddingNetworkTest, HiddenLayersFeedOnlyPositiveOutputs) {
 // to the bit (a fused multiply-add would not).
 TEST(EmbeddingNetworkTest, ScoresEqualSequentialArithmeticToTheBit) {
   std::mt19937 random(20240607);
-  std::uniform_real_distribution<float> uniform(-1, 1);
-  auto values = [&](int n) {
-    std::vector<float> v(n);
-    for (float& x : v) x = uniform(random);
-    return v;
-  };
+  auto values = [&](int n) { return UniformValues(n, &random); };
   // Widths that leave remainders for every vector width.
   constexpr int kInputs = 37, kHidden = 70, kOutputs = 3;
   const std::vector<float> embedding = values(2 * kInputs);
@@ -223,12 +226,7 @@ TEST(EmbeddingNetworkTest, BatchesAndLiveColumnsScoreAsSequentialArithmetic) {
   enum Embeddings { kFloats, kBytes, kBytesWithInfinity };
   for (const Embeddings kind : {kFloats, kBytes, kBytesWithInfinity}) {
     std::mt19937 random(20240202);
-    std::uniform_real_distribution<float> uniform(-1, 1);
-    auto values = [&](int n) {
-      std::vector<float> v(n);
-      for (float& x : v) x = uniform(random);
-      return v;
-    };
+    auto values = [&](int n) { return UniformValues(n, &random); };
     constexpr int kRows = 12, kInputs = 37, kReadInputs = 30, kHidden = 70,
                   kLive = 41, kOutputs = 3;
     std::vector<float> embedding = values(kRows * kInputs);

@@ -164,15 +164,16 @@ class BinarySegmenterImpl::PendingLabels {
 
   PendingLabels(const BinarySegmenterImpl& segmenter, LabelMemo* memo,
                 std::vector<int>* labels)
-      : segmenter_(segmenter), memo_(memo), labels_(labels) {
-    for (Item& item : items_) {
-      item.features.resize(segmenter.extractor_.NumEmbeddings());
-    }
-  }
+      : segmenter_(segmenter), memo_(memo), labels_(labels) {}
 
-  // Room for the next character's features, which Add then queues.
+  // Room for the next character's features, which Add then queues; made
+  // on first use, as short texts need few.
   std::vector<FeatureVector>* NextFeatures() {
-    return &items_[count_].features;
+    std::vector<FeatureVector>& features = items_[count_].features;
+    if (features.empty()) {
+      features.resize(segmenter_.extractor_.NumEmbeddings());
+    }
+    return &features;
   }
   LabelMemo::Key* NextKey() { return &items_[count_].key; }
   void Add(int position) {
