@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,8 +16,10 @@
 #include "nlp/kelp/components/common/mobile/sentence_features.h"
 #include "nlp/kelp/components/common/mobile/task_context.h"
 #include "nlp/kelp/components/common/mobile/task_spec.pb.h"
+#include "nlp/kelp/components/common/mobile/workspace.h"
 #include "nlp/kelp/components/segmentation/mobile/model_provider.h"
 #include "nlp/kelp/components/segmentation/mobile/segmenter_testing.h"
+#include "nlp/kelp/components/segmentation/mobile/segmenter_utils.h"
 #include "nlp/kelp/components/segmentation/mobile/word_segmenter.h"
 #include "nlp/kelp/mobile/sentence.pb.h"
 #include "security/util/sha256.h"
@@ -193,6 +196,73 @@ TEST(SegmenterForTranslateTest, TablesAreTheTrainedOnes) {
                     ".bin\n");
   }
   EXPECT_EQ(digests, kTrainedDigests);
+}
+
+// The words as one network evaluation per character gives them, in the
+// order the segmenter's algorithm states: what the segmenter's batches and
+// its memo of labels must not change.
+std::vector<Word> WordsOneCharacterAtATime(const std::string& text) {
+  TaskContext context = *StoredModel().GetTaskContext();
+  context.SetParameter(segmenter::ModelProvider::GetTaskContextParameterName(),
+                       segmenter::RegisterModelProviderFromStaticData());
+  EmbeddingFeatureExtractor<SentenceExtractor, Sentence, int> extractor(
+      "bin_segmenter");
+  EXPECT_TRUE(extractor.Setup(&context));
+  EXPECT_TRUE(extractor.Init(&context));
+  WorkspaceRegistry registry;
+  extractor.RequestWorkspaces(&registry);
+  const EmbeddingNetwork network(StoredModel().GetNnParams());
+
+  Sentence sentence;
+  std::vector<absl::string_view> chars;
+  SegmenterUtils::GetUTF8Chars(text, &chars);
+  SegmenterUtils::SetCharsAsTokens(text, chars, &sentence);
+  WorkspaceSet workspaces;
+  workspaces.Reset(registry);
+  extractor.Preprocess(&workspaces, &sentence);
+  std::vector<Word> words;
+  for (int i = 0; i < sentence.token_size(); ++i) {
+    const Token& ch = sentence.token(i);
+    if (SegmenterUtils::IsBreakChar(ch.word())) continue;
+    bool starts = i == 0 || SegmenterUtils::IsBreakChar(
+                                sentence.token(i - 1).word());
+    if (!starts) {
+      std::vector<FeatureVector> features(extractor.NumEmbeddings());
+      extractor.ExtractFeatures(workspaces, sentence, i, &features);
+      std::vector<float> scores;
+      network.ComputeFinalScores(features, &scores);
+      starts = scores[1] > scores[0];
+    }
+    if (starts) {
+      words.emplace_back(ch.word(), ch.start(), ch.end());
+    } else {
+      std::get<0>(words.back()) += ch.word();
+      std::get<2>(words.back()) = ch.end();
+    }
+  }
+  return words;
+}
+
+TEST(SegmenterForTranslateTest, BatchesAndMemoKeepEveryLabel) {
+  // Sentences that repeat, which the memo answers, and then characters
+  // drawn from the vocabulary, which seldom repeat a window, in batches
+  // that end anywhere.
+  std::string text;
+  for (int i = 0; i < 20; ++i) {
+    text += "我们今天在北京学习中文，ภาษาไทยเป็นภาษา ファイルを保存します。";
+  }
+  std::mt19937 random(20240202);
+  const CJKTCharacterMap& chars = *StoredModel().GetCharMap();
+  std::vector<absl::string_view> vocabulary;
+  for (const auto& entry : chars) vocabulary.push_back(entry.first);
+  std::sort(vocabulary.begin(), vocabulary.end());
+  for (int i = 0; i < 3000; ++i) {
+    text += std::string(vocabulary[random() % vocabulary.size()]);
+    if (i % 97 == 0) text += " ";
+  }
+  const std::vector<Word> expected = WordsOneCharacterAtATime(text);
+  ASSERT_GT(expected.size(), 1000u);
+  EXPECT_THAT(Segment(text), ElementsAreArray(expected));
 }
 
 // The trained model's words, recorded: a new model may cut differently.
