@@ -39,6 +39,21 @@ const segmenter::ModelProvider& StoredModel() {
       segmenter::RegisterModelProviderFromStaticData());
 }
 
+// The stored model's features, set up as a segmenter over it sets them up.
+class StoredModelExtractor
+    : public EmbeddingFeatureExtractor<SentenceExtractor, Sentence, int> {
+ public:
+  StoredModelExtractor() : EmbeddingFeatureExtractor("bin_segmenter") {}
+
+  bool SetUp() {
+    TaskContext context = *StoredModel().GetTaskContext();
+    context.SetParameter(
+        segmenter::ModelProvider::GetTaskContextParameterName(),
+        segmenter::RegisterModelProviderFromStaticData());
+    return Setup(&context) && Init(&context);
+  }
+};
+
 std::vector<Word> Segment(const std::string& text) {
   static const SegmenterForTranslate* const segmenter =
       new SegmenterForTranslate;
@@ -135,13 +150,8 @@ TEST(SegmenterForTranslateTest, StoredWeights) {
   EXPECT_FALSE(params.is_precomputed());
 
   // The features the stored expression makes fit the weights.
-  TaskContext context = *StoredModel().GetTaskContext();
-  context.SetParameter(segmenter::ModelProvider::GetTaskContextParameterName(),
-                       segmenter::RegisterModelProviderFromStaticData());
-  EmbeddingFeatureExtractor<SentenceExtractor, Sentence, int> extractor(
-      "bin_segmenter");
-  ASSERT_TRUE(extractor.Setup(&context));
-  ASSERT_TRUE(extractor.Init(&context));
+  StoredModelExtractor extractor;
+  ASSERT_TRUE(extractor.SetUp());
   EXPECT_TRUE(
       CheckEmbeddingNetworkModel(params, extractor.FeatureTypesPerSpace())
           .ok());
@@ -202,13 +212,8 @@ TEST(SegmenterForTranslateTest, TablesAreTheTrainedOnes) {
 // order the segmenter's algorithm states: what the segmenter's batches and
 // its memo of labels must not change.
 std::vector<Word> WordsOneCharacterAtATime(const std::string& text) {
-  TaskContext context = *StoredModel().GetTaskContext();
-  context.SetParameter(segmenter::ModelProvider::GetTaskContextParameterName(),
-                       segmenter::RegisterModelProviderFromStaticData());
-  EmbeddingFeatureExtractor<SentenceExtractor, Sentence, int> extractor(
-      "bin_segmenter");
-  EXPECT_TRUE(extractor.Setup(&context));
-  EXPECT_TRUE(extractor.Init(&context));
+  StoredModelExtractor extractor;
+  EXPECT_TRUE(extractor.SetUp());
   WorkspaceRegistry registry;
   extractor.RequestWorkspaces(&registry);
   const EmbeddingNetwork network(StoredModel().GetNnParams());
