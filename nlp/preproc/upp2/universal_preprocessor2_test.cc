@@ -607,8 +607,8 @@ TEST(KELPSlimSegmenterTest, WordModeUsesTheBuiltInSegmenter) {
   EXPECT_THAT(Tokenized(UNKNOWN_LANGUAGE, "kelp_segment:segment",
                         "我们学习 한국어 ภาษาไทย"),
               ElementsAre(Span{"我们", {0, 6}}, Span{"学习", {6, 12}},
-                          Span{"한국어", {13, 22}},
-                          Span{"ภาษาไทย", {23, 44}}));
+                          Span{"한국어", {13, 22}}, Span{"ภาษา", {23, 35}},
+                          Span{"ไทย", {35, 44}}));
 }
 
 // ---- The driver ----
@@ -640,8 +640,7 @@ TEST(UniversalPreprocessor2Test, TokensAreExactInputBytes) {
   const std::vector<Span> expected = {
       {"\u201C", {0, 3}},       {"Ｈｅｌｌｏ", {3, 18}},
       {"\u201D", {18, 21}},     {"said", {22, 26}},
-      {"ｶﾞ", {27, 33}},  // katakana: the word segmenter's
-      {"ｷﾞ", {33, 39}},         {"ｸﾞ", {39, 45}},
+      {"ｶﾞｷﾞｸﾞ", {27, 45}},  // katakana: one word of the segmenter's
       {":", {45, 46}},           {"\u2018", {47, 50}},
       {"ｗｏｒｌｄ", {50, 65}},  {"\u2019", {65, 68}},
       {",", {68, 69}},           {"ＡＢＣ-123", {71, 84}},

@@ -50,6 +50,14 @@ std::vector<float> Scores(const HandBuiltParams& params,
   return scores;
 }
 
+// `n` values drawn uniformly from [-1, 1).
+std::vector<float> UniformValues(int n, std::mt19937* random) {
+  std::uniform_real_distribution<float> uniform(-1, 1);
+  std::vector<float> v(n);
+  for (float& x : v) x = uniform(*random);
+  return v;
+}
+
 FeatureValue Continuous(int id, float weight) {
   uint32_t high;
   std::memcpy(&high, &weight, sizeof(high));
@@ -152,12 +160,7 @@ TEST(EmbeddingNetworkTest, HiddenLayersFeedOnlyPositiveOutputs) {
 // to the bit (a fused multiply-add would not).
 TEST(EmbeddingNetworkTest, ScoresEqualSequentialArithmeticToTheBit) {
   std::mt19937 random(20240607);
-  std::uniform_real_distribution<float> uniform(-1, 1);
-  auto values = [&](int n) {
-    std::vector<float> v(n);
-    for (float& x : v) x = uniform(random);
-    return v;
-  };
+  auto values = [&](int n) { return UniformValues(n, &random); };
   // Widths that leave remainders for every vector width.
   constexpr int kInputs = 37, kHidden = 70, kOutputs = 3;
   const std::vector<float> embedding = values(2 * kInputs);
@@ -205,6 +208,112 @@ TEST(EmbeddingNetworkTest, ScoresEqualSequentialArithmeticToTheBit) {
     std::memcpy(&got, &scores[k], sizeof(got));
     std::memcpy(&want, &expected[k], sizeof(want));
     EXPECT_EQ(got, want) << "output " << k;
+  }
+}
+
+uint32_t Bits(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return bits;
+}
+
+// Columns past the last weight keep their bias, inputs that no weight
+// reads count only when not finite, and a batch scores each item as it
+// scores alone: all to the bit of plain sequential arithmetic, for batches
+// that are full, partial and longer than one pass, over float embeddings
+// and UINT8 ones, with and without an infinite input (whose zeros count).
+TEST(EmbeddingNetworkTest, BatchesAndLiveColumnsScoreAsSequentialArithmetic) {
+  enum Embeddings { kFloats, kBytes, kBytesWithInfinity };
+  for (const Embeddings kind : {kFloats, kBytes, kBytesWithInfinity}) {
+    std::mt19937 random(20240202);
+    auto values = [&](int n) { return UniformValues(n, &random); };
+    constexpr int kRows = 12, kInputs = 37, kReadInputs = 30, kHidden = 70,
+                  kLive = 41, kOutputs = 3;
+    std::vector<float> embedding = values(kRows * kInputs);
+    embedding[5 * kInputs + 3] = std::numeric_limits<float>::infinity();
+    HandBuiltMatrix embedding_matrix = Floats(kRows, kInputs, embedding);
+    if (kind != kFloats) {
+      // Scale 2^-7, or infinity in row 5.
+      embedding_matrix = HandBuiltMatrix{kRows, kInputs, UINT8, {}, {}};
+      for (int r = 0; r < kRows; ++r) {
+        const uint16_t scale =
+            r == 5 && kind == kBytesWithInfinity ? 0x7F80 : 0x3C00;
+        embedding_matrix.scales.push_back(scale);
+        for (int c = 0; c < kInputs; ++c) {
+          const uint8_t byte = random() % 256;
+          embedding_matrix.bytes.push_back(byte);
+          embedding[r * kInputs + c] =
+              Float16To32(scale) * (static_cast<int>(byte) - 128);
+        }
+      }
+    }
+    const std::vector<float> b0 = values(kHidden);
+    std::vector<float> w0 = values(kInputs * kHidden),
+                       w1 = values(kHidden * kHidden);
+    for (int j = 0; j < kInputs; ++j) {
+      for (int k = 0; k < kHidden; ++k) {
+        if (k >= kLive || j >= kReadInputs) w0[j * kHidden + k] = 0;
+      }
+    }
+    const std::vector<float> b1 = values(kHidden),
+                             w2 = values(kHidden * kOutputs),
+                             b2 = values(kOutputs);
+    HandBuiltParams params;
+    params.embeddings = {embedding_matrix};
+    params.num_features = {1};
+    params.hidden = {Floats(kInputs, kHidden, w0),
+                     Floats(kHidden, kHidden, w1)};
+    params.hidden_bias = {Bias(b0), Bias(b1)};
+    params.softmax.push_back(Floats(kHidden, kOutputs, w2));
+    params.softmax_bias.push_back(Bias(b2));
+    EmbeddingNetwork network(&params);
+
+    // One multiply and one add per statement, so nothing is fused here.
+    auto layer = [](const std::vector<float>& x, const std::vector<float>& w,
+                    const std::vector<float>& bias, bool relu) {
+      std::vector<float> y = bias;
+      for (size_t j = 0; j < x.size(); ++j) {
+        if (relu && !(x[j] > 0)) continue;
+        for (size_t k = 0; k < y.size(); ++k) {
+          const float product = x[j] * w[j * y.size() + k];
+          y[k] = y[k] + product;
+        }
+      }
+      return y;
+    };
+    NumericFeatureType type("t", kRows);
+    for (const int count : {1, 5, 8, 13, 17}) {
+      std::vector<std::vector<FeatureVector>> items(count);
+      std::vector<const std::vector<FeatureVector>*> batch;
+      for (int i = 0; i < count; ++i) {
+        items[i].resize(1);
+        items[i][0].add(&type, (i * 7) % kRows);
+        batch.push_back(&items[i]);
+      }
+      std::vector<std::vector<float>> scores;
+      network.ComputeFinalScoresBatch(batch, &scores);
+      ASSERT_EQ(scores.size(), static_cast<size_t>(count));
+      for (int i = 0; i < count; ++i) {
+        const int id = (i * 7) % kRows;
+        const std::vector<float> input(embedding.begin() + id * kInputs,
+                                       embedding.begin() + (id + 1) * kInputs);
+        const std::vector<float> expected = layer(
+            layer(layer(input, w0, b0, false), w1, b1, true), w2, b2, true);
+        ASSERT_EQ(scores[i].size(), expected.size());
+        std::vector<float> alone;
+        network.ComputeFinalScores(items[i], &alone);
+        for (int k = 0; k < kOutputs; ++k) {
+          if (std::isnan(expected[k])) {
+            EXPECT_TRUE(std::isnan(scores[i][k])) << count << " " << i;
+            EXPECT_TRUE(std::isnan(alone[k])) << count << " " << i;
+          } else {
+            EXPECT_EQ(Bits(scores[i][k]), Bits(expected[k]))
+                << count << " " << i;
+            EXPECT_EQ(Bits(alone[k]), Bits(expected[k])) << count << " " << i;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -22,6 +22,11 @@ namespace {
 // Label 1: a new word starts at the character.
 constexpr int kNewWordLabel = 1;
 
+// The one-byte text "'".
+bool IsApostrophe(const Token& ch) {
+  return ch.word().size() == 1 && ch.word()[0] == '\'';
+}
+
 void DeleteAll(std::vector<Token*>* tokens) {
   for (Token* token : *tokens) delete token;
   tokens->clear();
@@ -74,17 +79,19 @@ void BinarySegmenterImpl::CreateOneCharacterTokens(absl::string_view text,
 // scores depend only on each feature's type and value, so equal features
 // give the label already computed, to the bit: a long text asks about the
 // same few-character windows again and again, and one network evaluation
-// costs a hundred times a look-up.
+// costs far more than a look-up.
 class BinarySegmenterImpl::LabelMemo {
  public:
-  explicit LabelMemo(int num_embeddings) : features(num_embeddings) {}
+  struct Key {
+    std::vector<uint64_t> words;
+    uint64_t hash = 0;
+  };
 
-  // Makes `features` the key that Find and Remember use.
-  void MakeKey() {
+  static void MakeKey(const std::vector<FeatureVector>& features, Key* key) {
     size_t size = 0;
     for (const FeatureVector& vector : features) size += 1 + 2 * vector.size();
-    key_.resize(size);
-    uint64_t* word = key_.data();
+    key->words.resize(size);
+    uint64_t* word = key->words.data();
     for (const FeatureVector& vector : features) {
       *word++ = vector.size();
       for (int k = 0; k < vector.size(); ++k) {
@@ -95,33 +102,41 @@ class BinarySegmenterImpl::LabelMemo {
     // Four independent chains, which the processor runs side by side.
     uint64_t lanes[4] = {size, 1, 2, 3};
     for (size_t i = 0; i < size; ++i) {
-      lanes[i % 4] = (lanes[i % 4] + key_[i]) * 0x9E3779B97F4A7C15u;
+      lanes[i % 4] = (lanes[i % 4] + key->words[i]) * 0x9E3779B97F4A7C15u;
     }
-    hash_ = lanes[0] ^ (lanes[1] >> 7) ^ (lanes[2] >> 19) ^ (lanes[3] >> 31) ^
-            (lanes[1] << 13) ^ (lanes[2] << 29) ^ (lanes[3] << 43);
+    key->hash = lanes[0] ^ (lanes[1] >> 7) ^ (lanes[2] >> 19) ^
+                (lanes[3] >> 31) ^ (lanes[1] << 13) ^ (lanes[2] << 29) ^
+                (lanes[3] << 43);
+  }
+  // Room for the first keys of a text of `n` characters.
+  void Reserve(size_t n) { entries_.reserve(std::min<size_t>(n, 1024)); }
+  // Whether looking up still pays: text whose windows seldom recur (a
+  // list of distinct words, say) is scored without it after a trial.
+  bool Worthwhile() const {
+    return lookups_ < kTrialLookups || hits_ * 8 >= lookups_;
   }
   // The label remembered for the key, or null.
-  const int* Find() const {
-    auto it = entries_.find(hash_);
-    if (it == entries_.end() || !SameKey(it->second)) return nullptr;
+  const int* Find(const Key& key) {
+    ++lookups_;
+    auto it = entries_.find(key.hash);
+    if (it == entries_.end() || !SameKey(it->second, key)) return nullptr;
+    ++hits_;
     return &it->second.label;
   }
   // Bounded, so that a long text costs bounded memory; past the bound, and
   // for a key whose hash another key holds, labels are computed without
-  // being kept.
-  void Remember(int label) {
-    if (entries_.size() >= kMaxEntries) return;
-    const Entry entry{stored_.size(), key_.size(), label};
-    if (entries_.emplace(hash_, entry).second) {
-      stored_.insert(stored_.end(), key_.begin(), key_.end());
+  // being kept. A key left empty (the memo was not worthwhile) is not kept.
+  void Remember(const Key& key, int label) {
+    if (key.words.empty() || entries_.size() >= kMaxEntries) return;
+    const Entry entry{stored_.size(), key.words.size(), label};
+    if (entries_.emplace(key.hash, entry).second) {
+      stored_.insert(stored_.end(), key.words.begin(), key.words.end());
     }
   }
 
-  std::vector<FeatureVector> features;
-  std::vector<float> scores;
-
  private:
   static constexpr size_t kMaxEntries = 1 << 15;
+  static constexpr size_t kTrialLookups = 512;
 
   struct Entry {
     size_t offset;  // in stored_
@@ -129,37 +144,83 @@ class BinarySegmenterImpl::LabelMemo {
     int label;
   };
 
-  bool SameKey(const Entry& entry) const {
-    return entry.size == key_.size() &&
-           std::equal(key_.begin(), key_.end(),
+  bool SameKey(const Entry& entry, const Key& key) const {
+    return entry.size == key.words.size() &&
+           std::equal(key.words.begin(), key.words.end(),
                       stored_.begin() + entry.offset);
   }
 
-  std::vector<uint64_t> key_;
-  uint64_t hash_ = 0;
   absl::flat_hash_map<uint64_t, Entry> entries_;
   std::vector<uint64_t> stored_;  // the remembered keys, one after another
+  size_t lookups_ = 0;
+  size_t hits_ = 0;
+};
+
+// Characters whose features the memo did not know, scored together: the
+// network runs a batch of them faster than one at a time.
+class BinarySegmenterImpl::PendingLabels {
+ public:
+  static constexpr int kCapacity = 32;
+
+  PendingLabels(const BinarySegmenterImpl& segmenter, LabelMemo* memo,
+                std::vector<int>* labels)
+      : segmenter_(segmenter), memo_(memo), labels_(labels) {}
+
+  // Room for the next character's features, which Add then queues; made
+  // on first use, as short texts need few.
+  std::vector<FeatureVector>* NextFeatures() {
+    std::vector<FeatureVector>& features = items_[count_].features;
+    if (features.empty()) {
+      features.resize(segmenter_.extractor_.NumEmbeddings());
+    }
+    return &features;
+  }
+  LabelMemo::Key* NextKey() { return &items_[count_].key; }
+  void Add(int position) {
+    items_[count_++].position = position;
+    if (count_ == kCapacity) Flush();
+  }
+
+  void Flush() {
+    if (count_ == 0) return;
+    batch_.clear();
+    for (int i = 0; i < count_; ++i) batch_.push_back(&items_[i].features);
+    segmenter_.network_->ComputeFinalScoresBatch(batch_, &scores_);
+    for (int i = 0; i < count_; ++i) {
+      const std::vector<float>& scores = scores_[i];
+      // The first of equal scores wins.
+      const int label =
+          std::max_element(scores.begin(), scores.end()) - scores.begin();
+      (*labels_)[items_[i].position] = label;
+      memo_->Remember(items_[i].key, label);
+    }
+    count_ = 0;
+  }
+
+ private:
+  struct Item {
+    int position = 0;
+    std::vector<FeatureVector> features;
+    LabelMemo::Key key;
+  };
+
+  const BinarySegmenterImpl& segmenter_;
+  LabelMemo* memo_;
+  std::vector<int>* labels_;
+  Item items_[kCapacity];
+  int count_ = 0;
+  std::vector<const std::vector<FeatureVector>*> batch_;
+  std::vector<std::vector<float>> scores_;
 };
 
 int BinarySegmenterImpl::PredictLabel(const Sentence& sentence, int position,
                                       const WorkspaceSet& workspaces) const {
-  LabelMemo unused(extractor_.NumEmbeddings());
-  return PredictLabel(sentence, position, workspaces, &unused);
-}
-
-int BinarySegmenterImpl::PredictLabel(const Sentence& sentence, int position,
-                                      const WorkspaceSet& workspaces,
-                                      LabelMemo* memo) const {
-  extractor_.ExtractFeatures(workspaces, sentence, position, &memo->features);
-  memo->MakeKey();
-  if (const int* label = memo->Find()) return *label;
-  network_->ComputeFinalScores(memo->features, &memo->scores);
+  std::vector<FeatureVector> features(extractor_.NumEmbeddings());
+  extractor_.ExtractFeatures(workspaces, sentence, position, &features);
+  std::vector<float> scores;
+  network_->ComputeFinalScores(features, &scores);
   // The first of equal scores wins.
-  const int label =
-      std::max_element(memo->scores.begin(), memo->scores.end()) -
-      memo->scores.begin();
-  memo->Remember(label);
-  return label;
+  return std::max_element(scores.begin(), scores.end()) - scores.begin();
 }
 
 void BinarySegmenterImpl::Tokenize(absl::string_view text,
@@ -177,42 +238,64 @@ void BinarySegmenterImpl::Tokenize(absl::string_view text,
   workspaces.Reset(workspace_registry_);
   extractor_.Preprocess(&workspaces, &sentence);
 
+  // Where the network decides depends on the text alone, so every label is
+  // known before the words are put together.
   const bool english = language_ == i18n::languages::ENGLISH;
   const int n = sentence.token_size();
-  LabelMemo memo(extractor_.NumEmbeddings());
-  std::vector<Token*> words;
-  bool previous_break = false;
+  std::vector<bool> is_break(n);
+  std::vector<int> labels(n, 0);
+  LabelMemo memo;
+  memo.Reserve(n);
+  PendingLabels pending(*this, &memo, &labels);
   bool previous_punctuation = false;
   for (int i = 0; i < n; ++i) {
     const Token& ch = sentence.token(i);
-    const bool is_break = SegmenterUtils::IsBreakChar(ch.word());
+    is_break[i] = SegmenterUtils::IsBreakChar(ch.word());
     const bool punctuation =
         is_punctuation_or_symbol(ch.word().data(), ch.word().size());
     const bool next_apostrophe =
-        i + 1 < n && sentence.token(i + 1).word() == "'";
-
-    bool continues = false;
-    if (i > 0 && !previous_break && !is_break) {
-      // English words run on unasked except around punctuation and before
-      // an apostrophe.
-      const bool ask = !english || previous_punctuation || punctuation ||
-                       next_apostrophe;
-      continues =
-          !ask || PredictLabel(sentence, i, workspaces, &memo) != kNewWordLabel;
+        i + 1 < n && IsApostrophe(sentence.token(i + 1));
+    // English words run on unasked except around punctuation and before
+    // an apostrophe.
+    if (i > 0 && !is_break[i - 1] && !is_break[i] &&
+        (!english || previous_punctuation || punctuation || next_apostrophe)) {
+      std::vector<FeatureVector>* features = pending.NextFeatures();
+      extractor_.ExtractFeatures(workspaces, sentence, i, features);
+      LabelMemo::Key* key = pending.NextKey();
+      key->words.clear();
+      const int* label = nullptr;
+      if (memo.Worthwhile()) {
+        LabelMemo::MakeKey(*features, key);
+        label = memo.Find(*key);
+      }
+      if (label != nullptr) {
+        labels[i] = *label;
+      } else {
+        pending.Add(i);
+      }
     }
+    previous_punctuation = punctuation;
+  }
+  pending.Flush();
+
+  std::vector<Token*> words;
+  for (int i = 0; i < n; ++i) {
+    const Token& ch = sentence.token(i);
+    // A character that was not asked about continues the word unless a
+    // break character stands on either side; asked, its label decides.
+    const bool continues =
+        i > 0 && !is_break[i - 1] && !is_break[i] && labels[i] != kNewWordLabel;
     if (continues && !words.empty()) {
       Token* word = words.back();
       word->mutable_word()->append(ch.word());
       word->set_end(ch.end());
-    } else if (!is_break) {
+    } else if (!is_break[i]) {
       Token* word = new Token;
       word->set_word(ch.word());
       word->set_start(ch.start());
       word->set_end(ch.end());
       words.push_back(word);
     }
-    previous_break = is_break;
-    previous_punctuation = punctuation;
   }
 
   for (Token* word : words) {

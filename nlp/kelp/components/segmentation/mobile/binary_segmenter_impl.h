@@ -42,10 +42,7 @@ class BinarySegmenterImpl {
 
  private:
   class LabelMemo;
-  // PredictLabel, answered from `memo` when the same features were already
-  // scored in this text.
-  int PredictLabel(const Sentence& sentence, int position,
-                   const WorkspaceSet& workspaces, LabelMemo* memo) const;
+  class PendingLabels;
 
   bool valid_ = false;
   EmbeddingFeatureExtractor<SentenceExtractor, Sentence, int> extractor_{

@@ -1,6 +1,7 @@
 #include "nlp/kelp/components/segmentation/mobile/segmenter_for_translate.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/callback.h"
@@ -35,36 +36,42 @@ void FillVocabulary(const char* merged_tokens,
 }  // namespace
 
 CJKTCharacterMap::CJKTCharacterMap()
-    : CJKTCharacterMap(AsText(cjkt_characters::kMergedTokens)) {}
+    : CJKTCharacterMap(AsText(BuiltInSegmenterModelTables().char_tokens)) {}
 
 CJKTCharacterMap::CJKTCharacterMap(const char* merged_tokens) {
   FillVocabulary(merged_tokens, this);
 }
 
 CJKTCharBigramMap::CJKTCharBigramMap()
-    : CJKTCharBigramMap(AsText(cjkt_char_bigrams::kMergedTokens)) {}
+    : CJKTCharBigramMap(AsText(BuiltInSegmenterModelTables().bigram_tokens)) {}
 
 CJKTCharBigramMap::CJKTCharBigramMap(const char* merged_tokens) {
   FillVocabulary(merged_tokens, this);
 }
 
 SegmenterParams::SegmenterParams()
-    : embeddings_weights_{kEmbeddingsWeights0, kEmbeddingsWeights1},
+    : SegmenterParams(BuiltInSegmenterModelTables()) {}
+
+SegmenterParams::SegmenterParams(const SegmenterModelTables& tables)
+    : embeddings_weights_{tables.embeddings_weights[0],
+                          tables.embeddings_weights[1]},
       embeddings_quant_scales_{
-          reinterpret_cast<const uint16_t*>(kEmbeddingsQuantScales0),
-          reinterpret_cast<const uint16_t*>(kEmbeddingsQuantScales1)},
-      hidden_weights_{kHiddenWeights0, kHiddenWeights1},
-      hidden_bias_weights_{kHiddenBiasWeights0, kHiddenBiasWeights1},
-      softmax_weights_(kSoftmaxWeights0),
-      softmax_bias_weights_(kSoftmaxBiasWeights0) {}
+          reinterpret_cast<const uint16_t*>(tables.embeddings_quant_scales[0]),
+          reinterpret_cast<const uint16_t*>(tables.embeddings_quant_scales[1])},
+      hidden_weights_{tables.hidden_weights[0], tables.hidden_weights[1]},
+      hidden_bias_weights_{tables.hidden_bias_weights[0],
+                           tables.hidden_bias_weights[1]},
+      softmax_weights_(tables.softmax_weights),
+      softmax_bias_weights_(tables.softmax_bias_weights),
+      task_spec_bytes_(tables.task_spec),
+      task_spec_size_(tables.task_spec_size) {}
 
 SegmenterParams::~SegmenterParams() = default;
 
 TaskSpec* SegmenterParams::GetTaskSpec() {
   if (task_spec_ == nullptr) {
     auto spec = std::make_unique<TaskSpec>();
-    if (spec->ParseFromArray(kTaskSpecSerializationBytes,
-                             kTaskSpecSerializationSize)) {
+    if (spec->ParseFromArray(task_spec_bytes_, task_spec_size_)) {
       task_spec_ = std::move(spec);
     }
   }
@@ -74,10 +81,14 @@ TaskSpec* SegmenterParams::GetTaskSpec() {
 namespace segmenter {
 namespace {
 
-// The model compiled into the program.
+// A model in the built-in layout; the built-in one is the one the program
+// registers.
 class ModelProviderFromStaticData : public ModelProvider {
  public:
-  ModelProviderFromStaticData() {
+  explicit ModelProviderFromStaticData(const SegmenterModelTables& tables)
+      : params_(tables),
+        char_map_(AsText(tables.char_tokens)),
+        bigram_map_(AsText(tables.bigram_tokens)) {
     // Its result is not needed: without parameters the segmenter refuses
     // itself.
     params_.UpdateTaskContextParameters(&context_);
@@ -101,9 +112,15 @@ class ModelProviderFromStaticData : public ModelProvider {
 
 }  // namespace
 
+std::unique_ptr<ModelProvider> NewModelProviderFromTables(
+    const SegmenterModelTables& tables) {
+  return std::make_unique<ModelProviderFromStaticData>(tables);
+}
+
 std::string RegisterModelProviderFromStaticData() {
   static const bool kRegistered = RegisterModelProvider(
-      kStaticDataProviderName, new ModelProviderFromStaticData);
+      kStaticDataProviderName,
+      NewModelProviderFromTables(BuiltInSegmenterModelTables()).release());
   return kRegistered ? kStaticDataProviderName : "";
 }
 

@@ -12,6 +12,7 @@
 
 #include "nlp/kelp/components/common/mobile/embedding_network_params.h"
 #include "nlp/kelp/components/segmentation/mobile/binary_segmenter.h"
+#include "nlp/kelp/components/segmentation/mobile/model_provider.h"
 
 namespace nlp_kelp {
 namespace mobile {
@@ -23,7 +24,35 @@ class SegmenterForTranslate : public BinarySegmenter {
   ~SegmenterForTranslate() override;
 };
 
+// A model's tables in the built-in layout (the shapes of SegmenterParams),
+// little-endian, read in place; they must outlive everything built over
+// them.
+struct SegmenterModelTables {
+  // Space 0 (bigrams), space 1 (characters): 16-bit scales, UINT8 rows.
+  const uint8_t* embeddings_quant_scales[2];
+  const uint8_t* embeddings_weights[2];
+  // Floats, row by row.
+  const uint8_t* hidden_weights[2];
+  const uint8_t* hidden_bias_weights[2];
+  const uint8_t* softmax_weights;
+  const uint8_t* softmax_bias_weights;
+  // A serialised TaskSpec.
+  const uint8_t* task_spec;
+  int task_spec_size;
+  // Zero-terminated UTF-8 entries, each list ending with an empty one.
+  const uint8_t* char_tokens;
+  const uint8_t* bigram_tokens;
+};
+
+// The tables compiled into the program.
+const SegmenterModelTables& BuiltInSegmenterModelTables();
+
 namespace segmenter {
+
+// A provider over `tables`, as the built-in one: the task context holds
+// the tables' parameters.
+std::unique_ptr<ModelProvider> NewModelProviderFromTables(
+    const SegmenterModelTables& tables);
 
 // Registers the built-in model's provider as
 // "model-provider-from-static-data" on the first call (once per process,
@@ -66,7 +95,9 @@ class SegmenterParams : public EmbeddingNetworkParamsWithSpec {
   static const int kTaskSpecSerializationSize;
   static const uint8_t kTaskSpecSerializationBytes[];
 
+  // Over the built-in tables.
   SegmenterParams();
+  explicit SegmenterParams(const SegmenterModelTables& tables);
   ~SegmenterParams() override;
 
   bool is_valid() const override { return true; }
@@ -141,6 +172,8 @@ class SegmenterParams : public EmbeddingNetworkParamsWithSpec {
   const void* hidden_bias_weights_[2];
   const void* softmax_weights_;
   const void* softmax_bias_weights_;
+  const uint8_t* task_spec_bytes_;
+  int task_spec_size_;
   std::unique_ptr<TaskSpec> task_spec_;
 };
 

@@ -1,10 +1,14 @@
 #include "nlp/kelp/components/segmentation/mobile/segmenter_for_translate.h"
 
 #include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "absl/strings/escaping.h"
+#include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/kelp/components/common/mobile/embedding_feature_extractor.h"
@@ -12,10 +16,13 @@
 #include "nlp/kelp/components/common/mobile/sentence_features.h"
 #include "nlp/kelp/components/common/mobile/task_context.h"
 #include "nlp/kelp/components/common/mobile/task_spec.pb.h"
+#include "nlp/kelp/components/common/mobile/workspace.h"
 #include "nlp/kelp/components/segmentation/mobile/model_provider.h"
 #include "nlp/kelp/components/segmentation/mobile/segmenter_testing.h"
+#include "nlp/kelp/components/segmentation/mobile/segmenter_utils.h"
 #include "nlp/kelp/components/segmentation/mobile/word_segmenter.h"
 #include "nlp/kelp/mobile/sentence.pb.h"
+#include "security/util/sha256.h"
 #include "util/registration/registerer.h"
 
 namespace nlp_kelp {
@@ -31,6 +38,21 @@ const segmenter::ModelProvider& StoredModel() {
   return *segmenter::GetModelProvider(
       segmenter::RegisterModelProviderFromStaticData());
 }
+
+// The stored model's features, set up as a segmenter over it sets them up.
+class StoredModelExtractor
+    : public EmbeddingFeatureExtractor<SentenceExtractor, Sentence, int> {
+ public:
+  StoredModelExtractor() : EmbeddingFeatureExtractor("bin_segmenter") {}
+
+  bool SetUp() {
+    TaskContext context = *StoredModel().GetTaskContext();
+    context.SetParameter(
+        segmenter::ModelProvider::GetTaskContextParameterName(),
+        segmenter::RegisterModelProviderFromStaticData());
+    return Setup(&context) && Init(&context);
+  }
+};
 
 std::vector<Word> Segment(const std::string& text) {
   static const SegmenterForTranslate* const segmenter =
@@ -128,28 +150,148 @@ TEST(SegmenterForTranslateTest, StoredWeights) {
   EXPECT_FALSE(params.is_precomputed());
 
   // The features the stored expression makes fit the weights.
-  TaskContext context = *StoredModel().GetTaskContext();
-  context.SetParameter(segmenter::ModelProvider::GetTaskContextParameterName(),
-                       segmenter::RegisterModelProviderFromStaticData());
-  EmbeddingFeatureExtractor<SentenceExtractor, Sentence, int> extractor(
-      "bin_segmenter");
-  ASSERT_TRUE(extractor.Setup(&context));
-  ASSERT_TRUE(extractor.Init(&context));
+  StoredModelExtractor extractor;
+  ASSERT_TRUE(extractor.SetUp());
   EXPECT_TRUE(
       CheckEmbeddingNetworkModel(params, extractor.FeatureTypesPerSpace())
           .ok());
 }
 
+// The digests the training wrote beside the tables.
+constexpr char kTrainedDigests[] = {
+#include "nlp/kelp/components/segmentation/mobile/segmenter_model/tables_sha256.inc"
+    '\0'};
+
+// Bytes up to and including the empty entry that ends a merged list.
+size_t MergedListSize(const uint8_t* list) {
+  const char* entry = reinterpret_cast<const char*>(list);
+  while (*entry != '\0') entry += std::strlen(entry) + 1;
+  return entry + 1 - reinterpret_cast<const char*>(list);
+}
+
+// An edited table, or tables written without their digests, differ here.
+TEST(SegmenterForTranslateTest, TablesAreTheTrainedOnes) {
+  using P = SegmenterParams;
+  const SegmenterModelTables& t = BuiltInSegmenterModelTables();
+  const std::vector<std::tuple<std::string, const uint8_t*, size_t>> tables = {
+      {"char_tokens", t.char_tokens, MergedListSize(t.char_tokens)},
+      {"bigram_tokens", t.bigram_tokens, MergedListSize(t.bigram_tokens)},
+      {"embeddings_quant_scales_0", t.embeddings_quant_scales[0],
+       2 * P::kEmbeddingsNumRows[0]},
+      {"embeddings_weights_0", t.embeddings_weights[0],
+       P::kEmbeddingsNumRows[0] * P::kEmbeddingsNumCols[0]},
+      {"embeddings_quant_scales_1", t.embeddings_quant_scales[1],
+       2 * P::kEmbeddingsNumRows[1]},
+      {"embeddings_weights_1", t.embeddings_weights[1],
+       P::kEmbeddingsNumRows[1] * P::kEmbeddingsNumCols[1]},
+      {"hidden_weights_0", t.hidden_weights[0],
+       4 * P::kHiddenNumRows[0] * P::kHiddenNumCols[0]},
+      {"hidden_weights_1", t.hidden_weights[1],
+       4 * P::kHiddenNumRows[1] * P::kHiddenNumCols[1]},
+      {"hidden_bias_weights_0", t.hidden_bias_weights[0],
+       4 * P::kHiddenBiasNumRows[0]},
+      {"hidden_bias_weights_1", t.hidden_bias_weights[1],
+       4 * P::kHiddenBiasNumRows[1]},
+      {"softmax_weights_0", t.softmax_weights,
+       4 * P::kSoftmaxNumRows[0] * P::kSoftmaxNumCols[0]},
+      {"softmax_bias_weights_0", t.softmax_bias_weights,
+       4 * P::kSoftmaxBiasNumRows[0]},
+      {"task_spec", t.task_spec, static_cast<size_t>(t.task_spec_size)},
+  };
+  std::string digests;
+  for (const auto& [name, data, size] : tables) {
+    security::SHA256 sha;
+    sha.Update(data, size);
+    absl::StrAppend(&digests, absl::BytesToHexString(sha.Digest()), "  ", name,
+                    ".bin\n");
+  }
+  EXPECT_EQ(digests, kTrainedDigests);
+}
+
+// The words as one network evaluation per character gives them, in the
+// order the segmenter's algorithm states: what the segmenter's batches and
+// its memo of labels must not change.
+std::vector<Word> WordsOneCharacterAtATime(const std::string& text) {
+  StoredModelExtractor extractor;
+  EXPECT_TRUE(extractor.SetUp());
+  WorkspaceRegistry registry;
+  extractor.RequestWorkspaces(&registry);
+  const EmbeddingNetwork network(StoredModel().GetNnParams());
+
+  Sentence sentence;
+  std::vector<absl::string_view> chars;
+  SegmenterUtils::GetUTF8Chars(text, &chars);
+  SegmenterUtils::SetCharsAsTokens(text, chars, &sentence);
+  WorkspaceSet workspaces;
+  workspaces.Reset(registry);
+  extractor.Preprocess(&workspaces, &sentence);
+  std::vector<Word> words;
+  for (int i = 0; i < sentence.token_size(); ++i) {
+    const Token& ch = sentence.token(i);
+    if (SegmenterUtils::IsBreakChar(ch.word())) continue;
+    bool starts = i == 0 || SegmenterUtils::IsBreakChar(
+                                sentence.token(i - 1).word());
+    if (!starts) {
+      std::vector<FeatureVector> features(extractor.NumEmbeddings());
+      extractor.ExtractFeatures(workspaces, sentence, i, &features);
+      std::vector<float> scores;
+      network.ComputeFinalScores(features, &scores);
+      starts = scores[1] > scores[0];
+    }
+    if (starts) {
+      words.emplace_back(ch.word(), ch.start(), ch.end());
+    } else {
+      std::get<0>(words.back()) += ch.word();
+      std::get<2>(words.back()) = ch.end();
+    }
+  }
+  return words;
+}
+
+TEST(SegmenterForTranslateTest, BatchesAndMemoKeepEveryLabel) {
+  // Sentences that repeat, which the memo answers, and then characters
+  // drawn from the vocabulary, which seldom repeat a window, in batches
+  // that end anywhere.
+  std::string text;
+  for (int i = 0; i < 20; ++i) {
+    text += "我们今天在北京学习中文，ภาษาไทยเป็นภาษา ファイルを保存します。";
+  }
+  std::mt19937 random(20240202);
+  const CJKTCharacterMap& chars = *StoredModel().GetCharMap();
+  std::vector<absl::string_view> vocabulary;
+  for (const auto& entry : chars) vocabulary.push_back(entry.first);
+  std::sort(vocabulary.begin(), vocabulary.end());
+  for (int i = 0; i < 3000; ++i) {
+    text += std::string(vocabulary[random() % vocabulary.size()]);
+    if (i % 97 == 0) text += " ";
+  }
+  const std::vector<Word> expected = WordsOneCharacterAtATime(text);
+  ASSERT_GT(expected.size(), 1000u);
+  EXPECT_THAT(Segment(text), ElementsAreArray(expected));
+}
+
+// The trained model's words, recorded: a new model may cut differently.
 TEST(SegmenterForTranslateTest, Segments) {
   EXPECT_THAT(Segment("我们，中国"),
               ElementsAre(Word{"我们", 0, 5}, Word{"，", 6, 8},
                           Word{"中国", 9, 14}));
   EXPECT_THAT(Segment("한국어 공부"),
               ElementsAre(Word{"한국어", 0, 8}, Word{"공부", 10, 15}));
-  // Letters and digits run on, in ASCII and in full width.
   EXPECT_THAT(Segment("abc123，ＡＢ１"),
               ElementsAre(Word{"abc123", 0, 5}, Word{"，", 6, 8},
-                          Word{"ＡＢ１", 9, 17}));
+                          Word{"ＡＢ", 9, 14}, Word{"１", 15, 17}));
+  // As MeCab with ipadic and libthai cut them.
+  EXPECT_THAT(Segment("ファイルを保存します"),
+              ElementsAre(Word{"ファイル", 0, 11}, Word{"を", 12, 14},
+                          Word{"保存", 15, 20}, Word{"し", 21, 23},
+                          Word{"ます", 24, 29}));
+  EXPECT_THAT(
+      Segment("ภาษาไทยเป็นภาษาที่ไม่มีการเว้นวรรค"),
+      ElementsAre(Word{"ภาษา", 0, 11}, Word{"ไทย", 12, 20},
+                  Word{"เป็น", 21, 32}, Word{"ภาษา", 33, 44},
+                  Word{"ที่", 45, 53}, Word{"ไม่", 54, 62}, Word{"มี", 63, 68},
+                  Word{"การ", 69, 77}, Word{"เว้น", 78, 89},
+                  Word{"วรรค", 90, 101}));
   EXPECT_THAT(Segment(""), ElementsAre());
 }
 

@@ -1,5 +1,6 @@
-// The built-in segmenter model's tables, generated at build time by
-// tools/gen_segmenter_model.py and embedded as bytes.
+// The built-in segmenter model's tables, trained by
+// tools/train_segmenter_model.py and kept in segmenter_model/, embedded as
+// bytes at build time.
 #include <cstdint>
 
 #include "nlp/kelp/components/segmentation/mobile/segmenter_for_translate.h"
@@ -92,6 +93,24 @@ const uint8_t kMergedTokens[] = {
 #include "nlp/kelp/components/segmentation/mobile/segmenter_model/bigram_tokens.inc"
 };
 }  // namespace cjkt_char_bigrams
+
+const SegmenterModelTables& BuiltInSegmenterModelTables() {
+  static const SegmenterModelTables tables = {
+      {SegmenterParams::kEmbeddingsQuantScales0,
+       SegmenterParams::kEmbeddingsQuantScales1},
+      {SegmenterParams::kEmbeddingsWeights0,
+       SegmenterParams::kEmbeddingsWeights1},
+      {SegmenterParams::kHiddenWeights0, SegmenterParams::kHiddenWeights1},
+      {SegmenterParams::kHiddenBiasWeights0,
+       SegmenterParams::kHiddenBiasWeights1},
+      SegmenterParams::kSoftmaxWeights0,
+      SegmenterParams::kSoftmaxBiasWeights0,
+      SegmenterParams::kTaskSpecSerializationBytes,
+      SegmenterParams::kTaskSpecSerializationSize,
+      cjkt_characters::kMergedTokens,
+      cjkt_char_bigrams::kMergedTokens};
+  return tables;
+}
 
 }  // namespace mobile
 }  // namespace nlp_kelp

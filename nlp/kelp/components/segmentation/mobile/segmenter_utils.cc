@@ -81,8 +81,23 @@ const absl::flat_hash_set<std::string>& SegmenterUtils::GetBreakCharSet() {
 }
 
 bool SegmenterUtils::IsBreakChar(const std::string& ch) {
-  if (!ch.empty() && (ch[0] == '\n' || ch[0] == '\t')) return true;
-  return GetBreakCharSet().contains(ch);
+  if (ch.empty()) return GetBreakCharSet().contains(ch);
+  switch (static_cast<unsigned char>(ch[0])) {
+    case '\n':
+    case '\t':
+      return true;
+    // The first bytes of the set's members: anything else is no member,
+    // which spares the look-up for most text.
+    case 0x20:
+    case 0xC2:
+    case 0xE1:
+    case 0xE2:
+    case 0xE3:
+    case 0xEE:
+      return GetBreakCharSet().contains(ch);
+    default:
+      return false;
+  }
 }
 
 Token::BreakLevel SegmenterUtils::BreakLevel(const std::string& ch) {

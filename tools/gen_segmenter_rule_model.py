@@ -1,5 +1,9 @@
 #!/usr/bin/env python3
-"""Generates the word segmenter's built-in model from Debian word lists.
+"""Generates the word segmenter's rule model from Debian word lists.
+
+The built-in model was once this; it is trained now
+(train_segmenter_model.py), and the quality benchmark keeps the rule model
+to compare with. Built for the benchmark alone.
 
 Vocabularies: words and counts of Chinese (python3-jieba), Japanese
 (mecab-ipadic), Thai (libthai-data, listed with libdatrie1-bin's trietool)
@@ -18,9 +22,9 @@ in column 0, the character embedding the run mark in column 0; hidden layer
 0 computes "pair listed" and "both run" with rectified-linear units, hidden
 layer 1 their OR, and the two output scores differ by 1.
 
-Writes one little-endian binary file per table into OUTPUT_DIR.
+Writes the tables into OUTPUT_DIR (segmenter_model_tables.py).
 
-Usage: gen_segmenter_model.py OUTPUT_DIR
+Usage: gen_segmenter_rule_model.py OUTPUT_DIR
 """
 
 import glob
@@ -28,41 +32,14 @@ import os
 import struct
 import subprocess
 import sys
-import tempfile
 import unicodedata
 
-NUM_CHARS = 6000
-NUM_BIGRAMS = 15000
+from segmenter_model_tables import (BIGRAM_DIM, BIGRAM_ROWS, CHAR_DIM,
+                                    CHAR_ROWS, HIDDEN, INPUT_SIZE,
+                                    NUM_BIGRAMS, bigram_list, character_list,
+                                    task_spec, token_list, usable,
+                                    write_tables)
 
-FIRST_CHARS = ['，', '的', '。', 'า', '一', 'น', '国', 'ร', '是', '、']
-FIRST_BIGRAMS = ['中国', 'าร', 'อง', 'ี่', 'กา', 'ที', '我们', '่า', '这个',
-                 '่อ']
-
-# Character groups with their sizes, in the order a character is tested.
-GROUP_SIZES = [('han', 4399), ('hangul', 1129), ('hiragana', 74),
-               ('katakana', 81), ('thai', 73), ('ascii', 92),
-               ('fullwidth', 89), ('other', 63)]
-
-# Code points of each group; 'other' is every character of no other group
-# that is not white space, a control or a format character.
-GROUP_RANGES = {
-    'han': [(0x3400, 0x4DBF), (0x4E00, 0x9FFF), (0xF900, 0xFAFF),
-            (0x20000, 0x2FFFF)],
-    'hangul': [(0xAC00, 0xD7A3)],
-    'hiragana': [(0x3041, 0x309F)],
-    'katakana': [(0x30A0, 0x30FF)],
-    'thai': [(0x0E01, 0x0E7F)],
-    'ascii': [(0x21, 0x7E)],
-    'fullwidth': [(0xFF01, 0xFF5E)],
-}
-# Where 'other' is filled from when the data has too few such characters.
-OTHER_FALLBACK_RANGES = [(0x3001, 0x303F), (0x2010, 0x205E), (0xA1, 0xFF)]
-
-# Shapes (rows, cols) of the embedding spaces: bigrams, characters.
-BIGRAM_ROWS, BIGRAM_DIM = NUM_BIGRAMS + 2, 16
-CHAR_ROWS, CHAR_DIM = NUM_CHARS + 3, 32
-HIDDEN = 256
-INPUT_SIZE = 4 * BIGRAM_DIM + 7 * CHAR_DIM  # 288
 # Input positions of the marks: the bigram features are at offsets -2, -1,
 # 0, 1 (the pair ending at the character is the second), the character
 # features at -3 .. 3 (the previous character is the third, the character
@@ -75,29 +52,9 @@ FLOAT16_ONE = 0x3F80  # the upper 16 bits of 1.0f
 ZERO_BYTE = 128       # UINT8 value 0
 MARK_BYTE = 129       # UINT8 value 1 at scale 1
 
-TASK_PARAMETERS = [
-    ('bin_segmenter_embedding_dims', '16;32'),
-    ('bin_segmenter_embedding_names', 'bigrams;chars'),
-    ('bin_segmenter_features',
-     'offset(-2).char-bigram offset(-1).char-bigram char-bigram '
-     'offset(1).char-bigram; offset(-3).char offset(-2).char offset(-1).char '
-     'offset.char offset(1).char offset(2).char offset(3).char'),
-    ('bin_segmenter_features_predicate_maps', 'none;none'),
-    ('language', 'zh'),
-    ('tessaly_feature_syntax_version', '2'),
-    ('space_as_unk', 'false'),
-    ('use_embedding_network', 'true'),
-    ('document_analyzer', 'kelp'),
-]
-
-# The segmenter's break characters, which never belong to a word.
-BREAK_CHARS = set(map(chr, [0x9, 0xA, 0x2028, 0x2029, 0x20, 0xA0, 0x1680,
-                            0x180E, 0x202F, 0x205F, 0x3000, 0xE5E5] +
-                      list(range(0x2000, 0x200B))))
-
 
 def fail(message):
-    sys.exit('gen_segmenter_model.py: ' + message)
+    sys.exit('gen_segmenter_rule_model.py: ' + message)
 
 
 def need(path, package):
@@ -163,9 +120,6 @@ def korean_words():
 SOURCES = [chinese_words, japanese_words, thai_words, korean_words]
 
 
-def usable(ch):
-    return (ch not in BREAK_CHARS and
-            unicodedata.category(ch)[0] not in ('C', 'Z'))
 
 
 def count_data():
@@ -196,50 +150,12 @@ def count_data():
     return char_counts, pair_counts
 
 
-def group_of(ch):
-    cp = ord(ch)
-    for name, ranges in GROUP_RANGES.items():
-        if any(lo <= cp <= hi for lo, hi in ranges):
-            return name
-    return 'other'
 
 
-def by_count(counts):
-    # Strings compare by code point, as the ties are broken.
-    return lambda key: (-counts.get(key, 0.0), key)
 
 
-def character_list(char_counts):
-    sizes = dict(GROUP_SIZES)
-    chosen = list(FIRST_CHARS)
-    taken = set(chosen)
-    for name, _ in GROUP_SIZES:
-        wanted = sizes[name] - sum(group_of(c) == name for c in FIRST_CHARS)
-        ranges = GROUP_RANGES.get(name, OTHER_FALLBACK_RANGES)
-        candidates = {c for c in char_counts if group_of(c) == name}
-        candidates |= {chr(cp) for lo, hi in ranges for cp in range(lo, hi + 1)
-                       if group_of(chr(cp)) == name and usable(chr(cp))}
-        candidates -= taken
-        ordered = sorted(candidates, key=by_count(char_counts))
-        if len(ordered) < wanted:
-            fail('only %d %s characters for %d places' %
-                 (len(ordered), name, wanted))
-        chosen += ordered[:wanted]
-        taken.update(ordered[:wanted])
-    assert len(chosen) == NUM_CHARS == len(taken)
-    return chosen
 
 
-def bigram_list(pair_counts):
-    chosen = list(FIRST_BIGRAMS)
-    first = set(chosen)
-    rest = sorted((p for p in pair_counts if p not in first),
-                  key=by_count(pair_counts))
-    if len(rest) < NUM_BIGRAMS - len(chosen):
-        fail('only %d character pairs in the data' % len(rest))
-    chosen += rest[:NUM_BIGRAMS - len(chosen)]
-    assert len(chosen) == len(set(chosen)) == NUM_BIGRAMS
-    return chosen
 
 
 def is_run_char(ch):
@@ -249,8 +165,6 @@ def is_run_char(ch):
             0xFF41 <= cp <= 0xFF5A)
 
 
-def token_list(entries):
-    return b''.join(e.encode('utf-8') + b'\0' for e in entries) + b'\0'
 
 
 def marked_embedding(rows, dim, marked):
@@ -273,37 +187,17 @@ def floats(rows, cols, entries):
     return struct.pack('<%df' % len(values), *values)
 
 
-def varint(n):
-    out = bytearray()
-    while True:
-        byte = n & 0x7F
-        n >>= 7
-        if n:
-            out.append(byte | 0x80)
-        else:
-            out.append(byte)
-            return bytes(out)
 
 
-def task_spec():
-    """A serialised TaskSpec: group Parameter = 3 { name = 4; value = 5 }."""
-    out = bytearray()
-    for name, value in TASK_PARAMETERS:
-        out += b'\x1b'
-        for tag, text in ((b'\x22', name), (b'\x2a', value)):
-            data = text.encode('utf-8')
-            out += tag + varint(len(data)) + data
-        out += b'\x1c'
-    return bytes(out)
 
 
 def main():
     if len(sys.argv) != 2:
-        fail('usage: gen_segmenter_model.py OUTPUT_DIR')
+        fail('usage: gen_segmenter_rule_model.py OUTPUT_DIR')
     output_dir = sys.argv[1]
     char_counts, pair_counts = count_data()
-    chars = character_list(char_counts)
-    bigrams = bigram_list(pair_counts)
+    chars = character_list(char_counts, fail)
+    bigrams = bigram_list(pair_counts, fail)
 
     tables = {
         'char_tokens': token_list(chars),
@@ -330,12 +224,7 @@ def main():
         'softmax_bias_weights_0': floats(2, 1, {(1, 0): 1.0}),
         'task_spec': task_spec(),
     }
-    os.makedirs(output_dir, exist_ok=True)
-    for name, data in tables.items():
-        path = os.path.join(output_dir, name + '.bin')
-        with tempfile.NamedTemporaryFile(dir=output_dir, delete=False) as f:
-            f.write(data)
-        os.replace(f.name, path)
+    write_tables(output_dir, tables)
 
 
 if __name__ == '__main__':
