@@ -71,6 +71,105 @@ SUBJECTS = (('ich', 'I', 'ich'), ('du', 'you', 'du'), ('Sie', 'you', 'wir'),
 # take "not" without "do".
 EN_AUXILIARIES = {'be', 'have', 'can', 'must', 'may', 'will', 'shall'}
 
+# English short forms, a closed class the dictionaries list only in
+# scattered idioms: an auxiliary and "not" in one word, a subject and its
+# auxiliary in one word, or two for "'s", which the tokeniser cuts off ("it
+# 's"). Keys of the full forms get twins in the short ones.
+EN_CONTRACTIONS = {
+    'do not': ("don't",), 'does not': ("doesn't",), 'did not': ("didn't",),
+    'can not': ("can't", 'cannot'), 'could not': ("couldn't",),
+    'will not': ("won't",), 'would not': ("wouldn't",),
+    'shall not': ("shan't",), 'should not': ("shouldn't",),
+    'is not': ("isn't",), 'are not': ("aren't",), 'was not': ("wasn't",),
+    'were not': ("weren't",), 'have not': ("haven't",),
+    'has not': ("hasn't",), 'had not': ("hadn't",),
+    'must not': ("mustn't",), 'need not': ("needn't",),
+    'might not': ("mightn't",),
+}
+
+
+def _short_forms():
+    """{full form: its short forms}, and the full forms whose short form is
+    rather another's ("he 's" is "he is" before "he has")."""
+    forms, secondary = dict(EN_CONTRACTIONS), set()
+    for subject in ('i', 'you', 'he', 'she', 'it', 'we', 'they'):
+        forms[subject + ' will'] = (subject + "'ll",)
+        forms[subject + ' would'] = (subject + "'d",)
+        forms[subject + ' had'] = (subject + "'d",)
+        secondary.add(subject + ' had')
+    for subject in ('i', 'you', 'we', 'they'):
+        forms[subject + ' have'] = (subject + "'ve",)
+    for subject in ('you', 'we', 'they'):
+        forms[subject + ' are'] = (subject + "'re",)
+    forms['i am'] = ("i'm",)
+    for subject in ('he', 'she', 'it', 'that', 'what', 'there', 'here',
+                    'where', 'who', 'how'):
+        forms[subject + ' is'] = (subject + " 's",)
+    for subject in ('he', 'she', 'it'):
+        forms[subject + ' has'] = (subject + " 's",)
+        secondary.add(subject + ' has')
+    forms['let us'] = ("let 's",)
+    return forms, secondary
+
+
+EN_SHORT_FORMS, EN_SECONDARY_SHORT_FORMS = _short_forms()
+POSSESSIVE_S = re.compile(r"(?<=\S)'s(?= |$)")
+# The English auxiliaries that take "not" themselves, with their forms after
+# I, you, he/she/it and we/they, and the German forms after ich, du, er,
+# wir and ihr that say the same with "nicht" (one paradigm per sense, the
+# commoner first). German puts the present of "dürfen" where English forbids
+# with "must not", and of "müssen" where "need not" releases.
+PRESENT_OF = {
+    'sein': ('bin', 'bist', 'ist', 'sind', 'seid'),
+    'haben': ('habe', 'hast', 'hat', 'haben', 'habt'),
+    'werden': ('werde', 'wirst', 'wird', 'werden', 'werdet'),
+    'können': ('kann', 'kannst', 'kann', 'können', 'könnt'),
+    'dürfen': ('darf', 'darfst', 'darf', 'dürfen', 'dürft'),
+    'müssen': ('muss', 'musst', 'muss', 'müssen', 'müsst'),
+    'sollen': ('soll', 'sollst', 'soll', 'sollen', 'sollt'),
+}
+NEGATED_AUXILIARIES = (
+    (('am', 'are', 'is', 'are'), ('sein',)),
+    (('was', 'were', 'was', 'were'), ('war',)),
+    (('have', 'have', 'has', 'have'), ('haben',)),
+    (('had',) * 4, ('hatte',)),
+    (('can',) * 4, ('können',)),
+    (('could',) * 4, ('konnte', 'könnte')),
+    (('will',) * 4, ('werden',)),
+    (('shall',) * 4, ('werden', 'sollen')),
+    (('would',) * 4, ('würde',)),
+    (('should',) * 4, ('sollte',)),
+    (('must',) * 4, ('dürfen', 'müssen')),
+    (('need',) * 4, ('müssen',)),
+    (('may',) * 4, ('dürfen',)),
+    (('might',) * 4, ('könnte',)),
+)
+# The English subjects, the index of their form above, and the German
+# subject with its person.
+NEGATION_SUBJECTS = (('I', 0, 'ich', 'ich'), ('you', 1, 'du', 'du'),
+                     ('you', 1, 'Sie', 'wir'), ('you', 1, 'ihr', 'ihr'),
+                     ('he', 2, 'er', 'er'), ('she', 2, 'sie', 'er'),
+                     ('it', 2, 'es', 'er'), ('we', 3, 'wir', 'wir'),
+                     ('they', 3, 'sie', 'wir'))
+PERSON_INDEX = {'ich': 0, 'du': 1, 'er': 2, 'wir': 3, 'ihr': 4}
+# "kein" before the German noun, whatever its gender and case: the language
+# model chooses by the noun.
+NO_FORMS = ('kein', 'keine', 'keinen')
+# The words that negate in each language. A key with one of them keeps a
+# negation in its sentence candidates.
+NEGATIONS = {
+    'en': {'not', 'no', 'never', 'nobody', 'nothing', 'none', 'neither', 'nor',
+           'nowhere', 'cannot', "n't"},
+    'de': {'nicht', 'nichts', 'nie', 'niemals', 'niemand', 'niemanden',
+           'niemandem', 'kein', 'keine', 'keinen', 'keinem', 'keiner', 'keines',
+           'nirgends', 'nirgendwo', 'nirgendwohin', 'weder', 'nein', 'nimmer'},
+}
+# The forms of "tun", which an English "do" that only carries a negation
+# never becomes.
+DO_FORMS = {'do', 'does', 'did', 'done', 'doing', "don't", "doesn't", "didn't"}
+TUN_FORMS = {'tun', 'tue', 'tust', 'tut', 'tat', 'tatest', 'tatst', 'taten',
+             'tatet', 'täte', 'getan'}
+
 # Articles and possessives: the English word, the German stem and its
 # endings before masculine, feminine and neuter nouns and plurals, in the
 # nominative, accusative and dative.
@@ -486,6 +585,70 @@ def german_present(infinitive):
             'ihr': stem + joint + 't'}
 
 
+def german_past(past):
+    """ich, du, er, wir and ihr forms of a German past ("ging", "kaufte")."""
+    vowel = past.endswith('e')
+    joint = '' if vowel or not past.endswith(('t', 'd', 's', '\xdf', 'z')) else 'e'
+    return {'ich': past, 'du': past + joint + 'st', 'er': past,
+            'wir': past + ('n' if vowel else 'en'),
+            'ihr': past + ('t' if vowel or not past.endswith(('t', 'd')) else 'et')}
+
+
+def paradigm(name):
+    """The forms after ich, du, er, wir and ihr of an auxiliary: a present
+    of PRESENT_OF by its infinitive, else a past by its first person."""
+    if name in PRESENT_OF:
+        return PRESENT_OF[name]
+    forms = german_past(name)
+    return tuple(forms[person] for person in PERSON_INDEX)
+
+
+def negated(language, text):
+    """Whether a text holds a word that negates."""
+    words = text.lower().split()
+    return any(w in NEGATIONS[language] or
+               (language == 'en' and w.endswith("n't")) for w in words)
+
+
+def keeping_negation(language, key, candidates):
+    """The candidates (texts) that keep what the key negates: those with a
+    negation when the key has one, and none with a form of "tun" where an
+    English "do" only carries the negation ("i don't": not "ich tue")."""
+    if not negated(language, key):
+        return candidates
+    target = 'de' if language == 'en' else 'en'
+    kept = [c for c in candidates if negated(target, c)]
+    if language == 'en':
+        words = key.split(' ')
+        do_support = any(w in ("don't", "doesn't", "didn't") or
+                         (w in ('do', 'does', 'did') and words[i + 1:i + 2] == ['not'])
+                         for i, w in enumerate(words))
+        main_do = sum(w in DO_FORMS for w in words) > 1
+        if do_support and not main_do:
+            kept = [c for c in kept
+                    if not TUN_FORMS.intersection(c.lower().split())]
+    return kept
+
+
+def contracted(key):
+    """The key with one of its full forms written short ("i do not know":
+    "i don't know", "it is not": "it 's not" and "it isn't"), each with
+    whether that full form is the secondary one of its short form."""
+    words = key.split(' ')
+    for i in range(len(words) - 1):
+        full = words[i] + ' ' + words[i + 1]
+        for short in EN_SHORT_FORMS.get(full, ()):
+            yield (' '.join(words[:i] + [short] + words[i + 2:]),
+                   full in EN_SECONDARY_SHORT_FORMS)
+
+
+def as_tokenised(key):
+    """An English key as the tokeniser cuts its words: "'s" on its own."""
+    if "'s" not in key:
+        return key
+    return POSSESSIVE_S.sub(" 's", key)
+
+
 class Forms:
     """Entries made from Ding: (language, key) -> candidates in order, and
     which keys are inflected forms or built from them."""
@@ -503,6 +666,7 @@ class Forms:
         self.pair_rank = {}
         # The closed tables first: their candidates lead ("eines": "of a"
         # before the forms of the adjective "ein").
+        self._negations()
         self._closed_class()
         self._verbs()
         self._nouns()
@@ -521,6 +685,65 @@ class Forms:
                                 key=lambda item: -item[1])
                 self.add(language, key, [t for t, _ in ranked], limit,
                          form=table is ding.forms)
+        self._contractions()
+
+    def _negations(self):
+        """The English auxiliaries with "not" after each subject, on their
+        own (after a noun) and before "a" or "any", and in questions: the
+        German form with "nicht" or "kein" ("we can not": "wir können
+        nicht", "is not a": "ist kein", "can't you": "kannst du nicht").
+        "do" carries only the negation: "i do not" is "ich nicht" where a
+        verb's own keys are missing."""
+        add = self.add
+        for english_forms, names in NEGATED_AUXILIARIES:
+            paradigms = [paradigm(name) for name in names]
+            for english, index, german, person in NEGATION_SUBJECTS:
+                verb = english_forms[index]
+                forms = [p[PERSON_INDEX[person]] for p in paradigms]
+                subject = english.lower()
+                add('en', '%s %s not' % (subject, verb),
+                    ['%s %s nicht' % (german, form) for form in forms])
+                for determiner in ('a', 'any'):
+                    add('en', '%s %s not %s' % (subject, verb, determiner),
+                        ['%s %s %s' % (german, forms[0], no) for no in NO_FORMS])
+                for short in EN_CONTRACTIONS.get(verb + ' not', ()):
+                    add('en', '%s %s' % (short, subject),
+                        ['%s %s nicht' % (form, german) for form in forms])
+            # After a noun: the singular's form, then the plural's.
+            for index, person in ((2, 'er'), (3, 'wir')):
+                verb = english_forms[index]
+                forms = [p[PERSON_INDEX[person]] for p in paradigms]
+                add('en', '%s not' % verb, ['%s nicht' % form for form in forms])
+                for determiner in ('a', 'any'):
+                    add('en', '%s not %s' % (verb, determiner),
+                        ['%s %s' % (forms[0], no) for no in NO_FORMS])
+        for english, index, german, _ in NEGATION_SUBJECTS:
+            for do in (('do', 'do', 'does', 'do')[index], 'did'):
+                add('en', '%s %s not' % (english.lower(), do),
+                    ['%s nicht' % german])
+        for do in ('do', 'does', 'did'):
+            add('en', '%s not' % do, ['nicht'])
+
+    def _contractions(self):
+        """Every English key with a full form also written short ("i do not
+        know": "i don't know"), its own candidates after those of the full
+        form, and those of a secondary full form after them ("he 's": "er
+        ist" before "er hat")."""
+        for secondary in (False, True):
+            for (language, key), candidates in list(self.entries.items()):
+                if language != 'en' or ' ' not in key:
+                    continue
+                for short, is_secondary in contracted(key):
+                    if is_secondary != secondary:
+                        continue
+                    entry = self.entries[(language, short)]
+                    first, then = (entry, candidates) if secondary else (
+                        candidates, entry)
+                    self.entries[(language, short)] = (
+                        first + [c for c in then if c not in first]
+                    )[:max(MAX_FORM_CANDIDATES, len(first))]
+                    if (language, key) in self.form_keys:
+                        self.form_keys.add((language, short))
 
     def _everyday_phrase(self, language):
         """A test of keys of several words for everyday phrases."""
@@ -611,6 +834,7 @@ class Forms:
         first = en_forms.get('I', en)
         you = en_forms.get('you', en)
         auxiliary = en in EN_AUXILIARIES
+        past_forms = german_past(forms['past']) if 'past' in forms else {}
         english_form = {'I': first, 'you': you, 'he': third, 'she': third,
                         'it': third, 'we': you, 'they': you}
         add = self.add
@@ -628,12 +852,16 @@ class Forms:
                     ['%s %s' % (verb, english)])
                 add('en', key_of('%s %s not' % (english, verb)),
                     ['%s %s nicht' % (german, form)])
-                continue
+                # "have" is also a verb of its own, negated with "do".
+                if en != 'have':
+                    continue
             do = 'does' if verb == third and english != 'I' else 'do'
             add('en', key_of('%s %s %s' % (do, english, en)),
                 ['%s %s' % (form, german)])
-            add('en', key_of("%s %sn't %s" % (english, do, en)),
-                ['%s %s nicht' % (german, form)])
+            self._negated_verb(english, do, en, german, form,
+                               past_forms.get(person))
+            add('en', key_of('%s never %s' % (english, verb)),
+                ['%s %s nie' % (german, form)])
             if german in ('du', 'Sie'):
                 add('de', key_of('%s %s' % (form, german)),
                     ['do you %s' % en])
@@ -647,6 +875,12 @@ class Forms:
                     ['%s %s' % (german, form)])
                 if german in ('ich', 'er', 'wir'):
                     add('en', key_of('%s %s' % (be, ing)), [form])
+        # After a noun subject: the third person's form, then the plural's.
+        for do, verb, person in (('does', third, 'er'), ('do', you, 'wir')):
+            if person in forms and (not auxiliary or en == 'have'):
+                self._negated_verb(None, do, en, None, forms[person],
+                                   past_forms.get(person))
+                add('en', key_of('never %s' % verb), ['%s nie' % forms[person]])
         # Bare forms: the third person is what a noun subject takes, the
         # plural what plural subjects take ("sind": "are").
         if forms['wir'] != de:
@@ -666,6 +900,30 @@ class Forms:
         if past and en_past:
             add('de', key_of(past), [en_past])
             add('en', key_of(en_past), [past])
+
+    def _negated_verb(self, english, do, en, german, form, past):
+        """A verb negated with "do" and "did" after a subject (or none: a
+        noun's), before "a" or "any", and in questions: the German form with
+        "nicht" or "kein" ("i do not know": "ich weiß nicht", "does not have
+        a": "hat kein", "don't you know": "weißt du nicht")."""
+        add = self.add
+        subject = '' if english is None else english + ' '
+        german = '' if german is None else german + ' '
+        for auxiliary, verb in ((do, form), ('did', past)):
+            if verb is None:
+                continue
+            add('en', key_of('%s%s not %s' % (subject, auxiliary, en)),
+                ['%s%s nicht' % (german, verb)])
+            for short in EN_CONTRACTIONS[auxiliary + ' not']:
+                for determiner in ('a', 'any'):
+                    add('en', key_of('%s%s %s %s' % (subject, short, en, determiner)),
+                        ['%s%s %s' % (german, verb, no) for no in NO_FORMS])
+                if english is not None:
+                    add('en', key_of('%s %s %s' % (short, english, en)),
+                        ['%s %snicht' % (verb, german)])
+            if english is not None and auxiliary == 'did':
+                add('en', key_of('did %s %s' % (english, en)),
+                    ['%s %s' % (verb, german.strip())])
 
     def _nouns(self):
         ding = self.ding

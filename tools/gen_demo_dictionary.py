@@ -615,10 +615,24 @@ def merged_lines(language, records, forms, counts, inside):
     the dictionaries' answer."""
     keys = set(records)
     keys.update(key for (lang, key) in forms.entries if lang == language)
+    order = lambda k: k.encode('latin-1')
+    # Each key as the tokeniser cuts it, with the key whose lines it takes;
+    # English full forms also written short ("it is raining": "it 's
+    # raining").
+    source_of = {}
+    for key in sorted(keys, key=order):
+        written = demo_forms.as_tokenised(key) if language == 'en' else key
+        if written not in source_of and (written == key or written not in keys):
+            source_of[written] = key
+    if language == 'en':
+        for written, key in sorted(source_of.items()):
+            for short, _ in demo_forms.contracted(written):
+                source_of.setdefault(short, key)
     out = []
-    for key in sorted(keys, key=lambda k: k.encode('latin-1')):
-        record = records.get(key)
-        added = forms.entries.get((language, key), [])
+    for key in sorted(source_of, key=order):
+        source = source_of[key]
+        record = records.get(source)
+        added = forms.entries.get((language, source), [])
         # The dictionaries' keys keep their number of candidates.
         limit = demo_forms.MAX_FORM_CANDIDATES if record is None else MAX_CANDIDATES
         if record is None:
@@ -629,9 +643,9 @@ def merged_lines(language, records, forms, counts, inside):
         else:
             answer, further = record.answer, record.further
             candidates = record.candidates
-            if added and (language, key) in forms.form_keys:
+            if added and (language, source) in forms.form_keys:
                 candidates = [('unknown', text) for text in added] + candidates
-                if ((language, key) in forms.own_answer or
+                if ((language, source) in forms.own_answer or
                         text_frequency(counts, added[0]) >
                         text_frequency(counts, answer[1])):
                     further = [answer] + further
@@ -640,6 +654,17 @@ def merged_lines(language, records, forms, counts, inside):
             texts = forms.with_declined([text for _, text in candidates])
             pos_of = dict((text, pos) for pos, text in reversed(candidates))
             candidates = [(pos_of.get(text, 'adjective'), text) for text in texts]
+        kept = demo_forms.keeping_negation(
+            language, key, [text for _, text in candidates])
+        if len(kept) < len(candidates):
+            if not kept and ' ' in key:
+                # Its words one by one keep the negation.
+                continue
+            if kept:
+                candidates = [c for c in candidates if c[1] in kept]
+                if answer[1] not in kept:
+                    further = [answer] + further
+                    answer = candidates[0]
         out.append('\t'.join((language, '=', key, answer[0], answer[1])))
         out.extend('\t'.join((language, '+', key, pos, text))
                    for pos, text in further if text != answer[1])
