@@ -42,6 +42,9 @@ COMMON_ADJECTIVES = 1500
 # you", "nach Hause gehen") rather than technical compounds ("gas welding").
 COMMON_WORDS = 5000
 FUNCTION_WORDS = 100
+# A verb form that is also a word of its own leads that word's candidates
+# only when its lemma occurs at least 1/RARE_LEMMA times as often.
+RARE_LEMMA = 20
 
 GROUP = re.compile(r'\{[^{}]*\}|\[[^\[\]]*\]|\([^()]*\)|<[^<>]*>|/[A-Z][^/ ]*/')
 LABEL = re.compile(r'\{([^{}]*)\}')
@@ -114,11 +117,12 @@ def _short_forms():
 
 EN_SHORT_FORMS, EN_SECONDARY_SHORT_FORMS = _short_forms()
 POSSESSIVE_S = re.compile(r"(?<=\S)'s(?= |$)")
-# The English auxiliaries that take "not" themselves, with their forms after
-# I, you, he/she/it and we/they, and the German forms after ich, du, er,
-# wir and ihr that say the same with "nicht" (one paradigm per sense, the
-# commoner first). German puts the present of "dürfen" where English forbids
-# with "must not", and of "müssen" where "need not" releases.
+# The English auxiliaries, with their forms after I, you, he/she/it and
+# we/they, the German forms after ich, du, er, wir and ihr that say the same
+# with "nicht" (one paradigm per sense, the commoner first), and those that
+# say it without, where the dictionaries' are not the everyday ones. German
+# puts the present of "dürfen" where English forbids with "must not", and of
+# "müssen" where "need not" releases.
 PRESENT_OF = {
     'sein': ('bin', 'bist', 'ist', 'sind', 'seid'),
     'haben': ('habe', 'hast', 'hat', 'haben', 'habt'),
@@ -129,21 +133,24 @@ PRESENT_OF = {
     'sollen': ('soll', 'sollst', 'soll', 'sollen', 'sollt'),
 }
 NEGATED_AUXILIARIES = (
-    (('am', 'are', 'is', 'are'), ('sein',)),
-    (('was', 'were', 'was', 'were'), ('war',)),
-    (('have', 'have', 'has', 'have'), ('haben',)),
-    (('had',) * 4, ('hatte',)),
-    (('can',) * 4, ('können',)),
-    (('could',) * 4, ('konnte', 'könnte')),
-    (('will',) * 4, ('werden',)),
-    (('shall',) * 4, ('werden', 'sollen')),
-    (('would',) * 4, ('würde',)),
-    (('should',) * 4, ('sollte',)),
-    (('must',) * 4, ('dürfen', 'müssen')),
-    (('need',) * 4, ('müssen',)),
-    (('may',) * 4, ('dürfen',)),
-    (('might',) * 4, ('könnte',)),
+    (('am', 'are', 'is', 'are'), ('sein',), ()),
+    (('was', 'were', 'was', 'were'), ('war',), ()),
+    (('have', 'have', 'has', 'have'), ('haben',), ()),
+    (('had',) * 4, ('hatte',), ()),
+    (('can',) * 4, ('können',), ()),
+    (('could',) * 4, ('konnte', 'könnte'), ('könnte', 'konnte')),
+    (('will',) * 4, ('werden',), ()),
+    (('shall',) * 4, ('werden', 'sollen'), ()),
+    (('would',) * 4, ('würde',), ('würde',)),
+    (('should',) * 4, ('sollte',), ('sollte',)),
+    (('must',) * 4, ('dürfen', 'müssen'), ('müssen',)),
+    (('need',) * 4, ('müssen',), ()),
+    (('may',) * 4, ('dürfen',), ()),
+    (('might',) * 4, ('könnte',), ('könnte',)),
 )
+# German subjunctives that English says with "would".
+GERMAN_SUBJUNCTIVES = (('hätte', 'would have'), ('wäre', 'would be'),
+                       ('möchte', 'would like'))
 # The English subjects, the index of their form above, and the German
 # subject with its person.
 NEGATION_SUBJECTS = (('I', 0, 'ich', 'ich'), ('you', 1, 'du', 'du'),
@@ -184,6 +191,36 @@ POSSESSIVE_ENDINGS = (('', 'en', 'em'), ('e', 'e', 'er'), ('', '', 'em'),
 DEFINITE = (('der', 'den', 'dem'), ('die', 'die', 'der'),
             ('das', 'das', 'dem'), ('die', 'die', 'den'))
 GENDERS = {'m': 0, 'f': 1, 'n': 2}
+# Personal pronouns: English subject and object, German nominative,
+# accusative and dative (the dictionaries key "us" with "US", "dir" with
+# "Dir.", and list "uns" as "ourselves").
+PRONOUNS = (
+    ('I', 'me', 'ich', 'mich', 'mir'), ('you', 'you', 'du', 'dich', 'dir'),
+    ('he', 'him', 'er', 'ihn', 'ihm'), ('she', 'her', 'sie', 'sie', 'ihr'),
+    ('it', 'it', 'es', 'es', 'ihm'), ('we', 'us', 'wir', 'uns', 'uns'),
+    ('you', 'you', 'ihr', 'euch', 'euch'),
+    ('they', 'them', 'sie', 'sie', 'ihnen'),
+)
+# Greetings, thanks and times of day, where the dictionaries' first senses
+# are others ("hello": "ja?" on the telephone, "bye": a free pass, "pm":
+# "post mortem", "danke": "Cut!"): each key with its candidates, the first
+# also its answer. A time after a number takes "Uhr" ("6 pm": "6 Uhr
+# nachmittags"); "am" also is "I am"'s verb.
+EVERYDAY_WORDS = (
+    ('en', 'hello', ('Hallo',)), ('en', 'hi', ('Hallo',)),
+    ('en', 'goodbye', ('auf Wiedersehen', 'tschüss')),
+    ('en', 'bye', ('tschüss', 'auf Wiedersehen')),
+    ('en', 'thanks', ('danke',)), ('en', 'thank you', ('danke', 'vielen Dank')),
+    ('en', "o'clock", ('Uhr',)),
+    ('en', 'pm', ('Uhr nachmittags', 'nachmittags', 'abends')),
+    ('en', 'am', ('Uhr morgens', 'bin', 'morgens')),
+    ('en', 'at', ('um', 'an', 'bei')),
+    ('de', 'hallo', ('hello',)), ('de', 'tschüss', ('bye',)),
+    ('de', 'tschüs', ('bye',)), ('de', 'auf wiedersehen', ('goodbye',)),
+    ('de', 'danke', ('thank you', 'thanks')),
+    ('de', 'uhr', ('clock', "o'clock", 'watch')),
+    ('de', 'morgen früh', ('tomorrow morning',)),
+)
 # Prepositions with the article they merge with or take: English, then the
 # German forms before a definite and an indefinite article, the commonest
 # first (MAX_FORM_CANDIDATES of them).
@@ -360,6 +397,10 @@ class Ding:
         self.en_plurals = {}                           # singular -> plural
         self.noun_pairs = collections.Counter()        # (de, en) lemmas
         self.de_adjectives = set()
+        # lemma -> (comparative, superlative stem, English comparative,
+        # English superlative): "groß": ("größer", "größt", "bigger",
+        # "biggest")
+        self.comparisons = {}
         self.text = {'de': [], 'en': []}               # alternatives, cleaned
         # Verb phrases ("nach Hause gehen" :: "to go home"), read again once
         # every verb is known.
@@ -396,8 +437,33 @@ class Ding:
                 lemma = clean(alternative)
                 if ' ' not in lemma and '{adj}' in alternative:
                     self.de_adjectives.add(lemma)
+            self._read_comparison(de_parts, en_parts)
         for de_texts, en_texts in zip(cleaned['de'], cleaned['en']):
             self._pair(de_texts, en_texts)
+
+    def _read_comparison(self, de_parts, en_parts):
+        """An adjective's comparative and superlative: the second and third
+        parts, "größer" and "am größten", alternatives in step with the
+        lemmas (one English alternative answers for all)."""
+        if len(de_parts) < 3 or not all(a.startswith('am ') for a in de_parts[2]):
+            return
+        lemmas = de_parts[0]
+        if len(de_parts[1]) != len(lemmas) or len(de_parts[2]) != len(lemmas):
+            return
+        for i, alternative in enumerate(lemmas):
+            lemma, comparative = clean(alternative), clean(de_parts[1][i])
+            superlative = clean(de_parts[2][i])[3:]
+            if not all(len(part) == len(lemmas) for part in en_parts[1:3]):
+                if i > 0:
+                    break  # one English alternative: the first lemma's
+                english = [clean(part[0]) for part in en_parts[1:3]]
+            else:
+                english = [clean(part[i]) for part in en_parts[1:3]]
+            if (' ' in lemma or ' ' in comparative or ' ' in superlative or
+                    not superlative.endswith('en') or not all(english)):
+                continue
+            self.comparisons.setdefault(
+                lemma, (comparative, superlative[:-2], english[0], english[1]))
 
     def _pair(self, de_texts, en_texts):
         """Records the cleaned alternatives of two parts as translations of
@@ -454,7 +520,8 @@ class Ding:
         en_lemmas = [l[3:] if l.startswith('to ') else l for l in en_lemmas]
         for de in de_lemmas:
             for en in en_lemmas:
-                if ' ' not in de and ' ' not in en:
+                # A lemma of placeholders only ("jdn.") is left empty.
+                if de and en and ' ' not in de and ' ' not in en:
                     self.verb_pairs[(de, en)] += 1
         for index, (de_part, en_part) in enumerate(zip(de_parts, en_parts)):
             if index == 0:
@@ -530,7 +597,11 @@ class Ding:
                 plural = clean(plurals[i])
                 if ' ' in plural:
                     plural = None
-            self.de_nouns.setdefault(lemma, (gender, plural))
+            # The first line that gives a plural ("Hund {m} :: tub" gives
+            # none).
+            if lemma not in self.de_nouns or (
+                    plural and self.de_nouns[lemma][1] is None):
+                self.de_nouns[lemma] = (gender, plural)
             for en in en_singulars:
                 if ' ' not in en and en:
                     self.noun_pairs[(lemma, en)] += 1
@@ -583,6 +654,14 @@ def german_present(infinitive):
     du = stem + joint + ('t' if stem.endswith(('s', '\xdf', 'z', 'x')) else 'st')
     return {'ich': stem + 'e', 'du': du, 'er': stem + joint + 't',
             'ihr': stem + joint + 't'}
+
+
+def english_past(past, subject):
+    """The English past after a subject: "was" is "were" but after "I",
+    "he", "she" and "it"."""
+    if past == 'was' and subject not in ('I', 'he', 'she', 'it'):
+        return 'were'
+    return past
 
 
 def german_past(past):
@@ -686,6 +765,16 @@ class Forms:
                 self.add(language, key, [t for t, _ in ranked], limit,
                          form=table is ding.forms)
         self._contractions()
+        # German nouns and adjectives in lower case, their forms included:
+        # words an article may qualify.
+        self.nominal = {w.lower() for w in ding.de_nouns}
+        self.nominal.update(p.lower() for _, p in ding.de_nouns.values() if p)
+        self.nominal.update(w.lower() for w in ding.de_adjectives)
+        self.nominal.update(f.lower() for forms in self.declined.values()
+                            for f in forms)
+        self.nominal.update(stem.lower() + ending
+                            for _, stem, _, _ in ding.comparisons.values()
+                            for ending in ('e', 'en', 'er', 'es', 'em'))
 
     def _negations(self):
         """The English auxiliaries with "not" after each subject, on their
@@ -695,8 +784,9 @@ class Forms:
         "do" carries only the negation: "i do not" is "ich nicht" where a
         verb's own keys are missing."""
         add = self.add
-        for english_forms, names in NEGATED_AUXILIARIES:
+        for english_forms, names, affirmative in NEGATED_AUXILIARIES:
             paradigms = [paradigm(name) for name in names]
+            plain = [paradigm(name) for name in affirmative]
             for english, index, german, person in NEGATION_SUBJECTS:
                 verb = english_forms[index]
                 forms = [p[PERSON_INDEX[person]] for p in paradigms]
@@ -709,6 +799,12 @@ class Forms:
                 for short in EN_CONTRACTIONS.get(verb + ' not', ()):
                     add('en', '%s %s' % (short, subject),
                         ['%s %s nicht' % (form, german) for form in forms])
+                plain_forms = [p[PERSON_INDEX[person]] for p in plain]
+                if plain_forms:
+                    add('en', '%s %s' % (subject, verb),
+                        ['%s %s' % (german, form) for form in plain_forms])
+                    add('en', '%s %s' % (verb, subject),
+                        ['%s %s' % (form, german) for form in plain_forms])
             # After a noun: the singular's form, then the plural's.
             for index, person in ((2, 'er'), (3, 'wir')):
                 verb = english_forms[index]
@@ -717,6 +813,15 @@ class Forms:
                 for determiner in ('a', 'any'):
                     add('en', '%s not %s' % (verb, determiner),
                         ['%s %s' % (forms[0], no) for no in NO_FORMS])
+            # German forms on their own: "würde": "would", "muss": "must".
+            for plain_paradigm in plain:
+                for form in plain_paradigm:
+                    add('de', form, [english_forms[0]])
+                    self.own_answer.add(('de', form))
+        for german, english in GERMAN_SUBJUNCTIVES:
+            for form in paradigm(german):
+                add('de', form, [english])
+                self.own_answer.add(('de', form))
         for english, index, german, _ in NEGATION_SUBJECTS:
             for do in (('do', 'do', 'does', 'do')[index], 'did'):
                 add('en', '%s %s not' % (english.lower(), do),
@@ -731,7 +836,10 @@ class Forms:
         ist" before "er hat")."""
         for secondary in (False, True):
             for (language, key), candidates in list(self.entries.items()):
-                if language != 'en' or ' ' not in key:
+                # Phrases (no form keys) give way to the dictionaries' keys:
+                # the word list writes their short forms.
+                if (language != 'en' or ' ' not in key or
+                        (language, key) not in self.form_keys):
                     continue
                 for short, is_secondary in contracted(key):
                     if is_secondary != secondary:
@@ -824,10 +932,34 @@ class Forms:
                     forms[person] = form
             if de != 'sein':
                 forms['wir'] = de
+            self._rare_forms(de, forms, ding.en_verbs.get(en, {}), en)
             forms = {person: form for person, form in forms.items()
                      if person == 'wir' or self.attested('de', form) or
                      person in ding.de_verbs.get(de, {})}
             self._verb(de, forms, en, ding.en_verbs.get(en, {}))
+
+    def _rare_forms(self, de, forms, en_forms, en):
+        """German forms the text seldom holds, made by rule ("lachst",
+        "gingen"), as keys only: their English form where no key has them."""
+        rare = []
+        if forms.get('du') and not self.attested('de', forms['du']):
+            rare.append((forms['du'], en_forms.get('you', en)))
+        past, en_past = forms.get('past'), en_forms.get('past')
+        if past and en_past:
+            rare += [(form, en_past) for form in german_past(past).values()]
+        for form, english in rare:
+            if (('de', form) not in self.entries and
+                    not self.candidates_of('de', form)):
+                self.add('de', form, [english])
+
+    def _leads(self, language, form, lemma):
+        """Whether a verb form may lead the candidates of a key that the
+        dictionaries hold: not where the lemma is much rarer than the form,
+        a word of its own ("recht" is no "rechen")."""
+        if not self.candidates_of(language, form):
+            return True
+        counts = self.counts[language]
+        return counts.get(lemma, 0) * RARE_LEMMA >= counts.get(form, 0)
 
     def _verb(self, de, forms, en, en_forms):
         third = en_forms.get('he') or english_third_person(en)
@@ -835,6 +967,7 @@ class Forms:
         you = en_forms.get('you', en)
         auxiliary = en in EN_AUXILIARIES
         past_forms = german_past(forms['past']) if 'past' in forms else {}
+        en_past = self.ding.en_verbs.get(en, {}).get('past')
         english_form = {'I': first, 'you': you, 'he': third, 'she': third,
                         'it': third, 'we': you, 'they': you}
         add = self.add
@@ -862,6 +995,12 @@ class Forms:
                                past_forms.get(person))
             add('en', key_of('%s never %s' % (english, verb)),
                 ['%s %s nie' % (german, form)])
+            past = past_forms.get(person)
+            if past and en_past:
+                add('en', key_of('%s %s' % (english, english_past(en_past, english))),
+                    ['%s %s' % (german, past)])
+                add('de', key_of('%s %s' % (german, past)),
+                    ['%s %s' % (english, english_past(en_past, english))])
             if german in ('du', 'Sie'):
                 add('de', key_of('%s %s' % (form, german)),
                     ['do you %s' % en])
@@ -883,23 +1022,25 @@ class Forms:
                 add('en', key_of('never %s' % verb), ['%s nie' % forms[person]])
         # Bare forms: the third person is what a noun subject takes, the
         # plural what plural subjects take ("sind": "are").
+        def add_form(language, form, lemma, translation):
+            if self._leads(language, form, lemma):
+                add(language, key_of(form), [translation])
         if forms['wir'] != de:
-            add('de', key_of(forms['wir']), [you])
+            add_form('de', forms['wir'], de, you)
         if you != en:
-            add('en', key_of(you), [forms['wir']])
+            add_form('en', you, en, forms['wir'])
         if 'er' in forms:
-            add('de', key_of(forms['er']), [third])
+            add_form('de', forms['er'], de, third)
             # A modal's "can" is its lemma, whose answer is the infinitive.
             if third != en:
-                add('en', key_of(third), [forms['er']])
+                add_form('en', third, en, forms['er'])
         for person in ('ich', 'du'):
             if person in forms and forms[person] != forms.get('er'):
-                add('de', key_of(forms[person]), [first if person == 'ich' else you])
+                add_form('de', forms[person], de, first if person == 'ich' else you)
         past = forms.get('past')
-        en_past = self.ding.en_verbs.get(en, {}).get('past')
         if past and en_past:
-            add('de', key_of(past), [en_past])
-            add('en', key_of(en_past), [past])
+            add_form('de', past, de, en_past)
+            add_form('en', en_past, en, past)
 
     def _negated_verb(self, english, do, en, german, form, past):
         """A verb negated with "do" and "did" after a subject (or none: a
@@ -931,11 +1072,22 @@ class Forms:
         for de in self._common('de', list(english_of), COMMON_NOUNS):
             gender, plural = ding.de_nouns[de]
             english = english_of[de][:2]
+            # The genitive singular of masculine and neuter nouns: "Hauses".
+            if gender != GENDERS['f']:
+                for genitive in (de + 'es', de + 's'):
+                    if (self.attested('de', genitive) and
+                            not self.candidates_of('de', genitive.lower())):
+                        self.add('de', key_of(genitive), english)
+                        break
+            # A plural the dictionaries key has their senses ("Menschen":
+            # "people", not the plural of a colloquial "chap").
             if plural and plural != de:
-                self.add('de', key_of(plural),
-                         [ding.en_plurals.get(en, en) for en in english])
+                if not self.candidates_of('de', plural.lower()):
+                    self.add('de', key_of(plural),
+                             [ding.en_plurals.get(en, en) for en in english])
                 dative = plural if plural.endswith(('n', 's')) else plural + 'n'
-                if dative != plural and self.attested('de', dative):
+                if dative != plural and not self.candidates_of(
+                        'de', dative.lower()):
                     self.add('de', key_of(dative),
                              [ding.en_plurals.get(en, en) for en in english])
         for en in self._common('en', list(german_of), COMMON_NOUNS):
@@ -985,7 +1137,46 @@ class Forms:
             english = self.candidates_of('de', lemma.lower())
             for form in declined[lemma]:
                 self.add('de', key_of(form), english[:MAX_PHRASE_CANDIDATES])
+            if lemma in ding.comparisons:
+                self._compared(*ding.comparisons[lemma])
         self.declined = declined
+        self._declined_words()
+
+    def _compared(self, comparative, stem, en_comparative, en_superlative):
+        """An adjective's comparative and superlative, declined, both ways:
+        "größten": "biggest", "bigger": "größer", "größere", ..."""
+        endings = ('e', 'en', 'er', 'es', 'em')
+        comparatives = [comparative] + [comparative + e for e in endings]
+        superlatives = [stem + e for e in endings] + ['am %sen' % stem]
+        for forms, english in ((comparatives, en_comparative),
+                               (superlatives, en_superlative)):
+            for form in forms:
+                if form == forms[0] or self.attested('de', form):
+                    self.add('de', key_of(form), [english])
+                    self.own_answer.add(('de', key_of(form)))
+        self.add('en', key_of(en_comparative), comparatives[:3])
+        self.add('en', key_of(en_superlative), superlatives[:2] + superlatives[-1:])
+        self.add('en', key_of('the ' + en_superlative),
+                 ['%s %se' % (article, stem) for article in ('der', 'die', 'das')])
+
+    def _declined_words(self):
+        """The declined forms of the commonest German words in "-e" that no
+        key holds ("anderen", "jeden", "meisten"): their word's candidates."""
+        for word in self._common('de', [w for w in self.counts['de']
+                                        if w.endswith('e') and w.islower()],
+                                 COMMON_WORDS):
+            english = self.candidates_of('de', word)
+            if not english:
+                continue
+            for ending in ('n', 'm', 'r', 's'):
+                form = word + ending
+                if (self.attested('de', form) and
+                        not self.candidates_of('de', form) and
+                        ('de', form) not in self.entries):
+                    self.add('de', form, english[:MAX_PHRASE_CANDIDATES])
+
+    def is_adjective(self, text):
+        return text in self.ding.de_adjectives
 
     def with_declined(self, candidates):
         """English-to-German candidates with the declined forms of their
@@ -1017,6 +1208,46 @@ class Forms:
         for english, definite, indefinite in PREPOSITIONS:
             self.add('en', '%s the' % english, list(definite))
             self.add('en', '%s a' % english, list(indefinite))
+        for language, key, translations in EVERYDAY_WORDS:
+            self.add(language, key, list(translations))
+            self.own_answer.add((language, key))
+        # Object pronouns, both ways: "them": "sie", "ihnen"; "uns": "us".
+        for _, english, _, accusative, dative in PRONOUNS:
+            if english not in ('you', 'it'):
+                self.add('en', english, [accusative, dative])
+                self.own_answer.add(('en', english))
+            for german in (accusative, dative):
+                # Of "ihm" the person is meant far more often than the thing.
+                if german not in ('sie', 'es', 'ihr') and english != 'it':
+                    self.add('de', german, [english])
+                    self.own_answer.add(('de', german))
+
+
+def article_english(word):
+    """The English of a German article, or None for another word."""
+    if word in ('eines', 'des'):
+        return 'of a' if word == 'eines' else 'of the'
+    if word in {article for forms in DEFINITE for article in forms}:
+        return 'the'
+    if word in ('ein', 'eine', 'einen', 'einem', 'einer'):
+        return 'a'
+    return None
+
+
+def with_article(article, text):
+    """An English text after the English of a German article."""
+    if article == 'a' and text[:1].lower() in 'aeiou':
+        article = 'an'
+    return '%s %s' % (article, text)
+
+
+def with_german_article(article, adjective):
+    """A German adjective after the German of an English article, for a
+    masculine, feminine and neuter noun after it ("the old": "der alte",
+    "die alte", "das alte")."""
+    if article == 'the':
+        return ['%s %se' % (german, adjective) for german in ('der', 'die', 'das')]
+    return ['ein %ser' % adjective, 'eine %se' % adjective, 'ein %ses' % adjective]
 
 
 def first_word_cased(text, inside):

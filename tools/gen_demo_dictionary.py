@@ -73,6 +73,7 @@ import collections
 import gc
 import itertools
 import gzip
+import math
 import os
 import re
 import sys
@@ -272,7 +273,9 @@ def parse_entry(text, known):
 
 def usable_translation(text):
     words = text.split(' ')
-    return latin1(text) and 0 < len(words) <= MAX_TRANSLATION_WORDS
+    # A prefix or suffix ("re-", "-ish") or an elided word is no word.
+    return (latin1(text) and 0 < len(words) <= MAX_TRANSLATION_WORDS and
+            not text.startswith('-') and not text.endswith(('-', '...')))
 
 
 def usable_key(key):
@@ -484,7 +487,7 @@ class Direction:
                 lambda text: len(with_key & examples.holding(1 - self.side,
                                                              text)),
                 lambda text: (target.agreement(text, wanted) *
-                              (1 + frequency(counts, text))),
+                              math.log(2 + frequency(counts, text))),
                 lambda text: frequency(counts, text),
                 lambda text: counts.get(('exact', text), 0))
             # Candidates in sense order, which decides what ties at the end.
@@ -532,11 +535,13 @@ class Direction:
                        for s, sense in enumerate(senses)
                        if s != best_sense and sense[0][0] != text]
             candidates = []
-            for sense in [senses[best_sense]] + senses[:best_sense] + \
-                    senses[best_sense + 1:]:
-                candidate = ' '.join(tokens_of(sense[0][0]))
+            # The answer itself first: the sense chosen for the key.
+            for translation, part in [(text, pos)] + [
+                    sense[0] for sense in senses[:best_sense] +
+                    senses[best_sense + 1:]]:
+                candidate = ' '.join(tokens_of(translation))
                 if candidate and candidate not in [c for _, c in candidates]:
-                    candidates.append((sense[0][1], candidate))
+                    candidates.append((part, candidate))
                     if len(candidates) == MAX_CANDIDATES:
                         break
             records[key] = Record((pos, text), further, candidates)
@@ -620,14 +625,27 @@ def merged_lines(language, records, forms, counts, inside):
     # English full forms also written short ("it is raining": "it 's
     # raining").
     source_of = {}
+    glued = []
     for key in sorted(keys, key=order):
-        written = demo_forms.as_tokenised(key) if language == 'en' else key
-        if written not in source_of and (written == key or written not in keys):
-            source_of[written] = key
+        if language == 'en' and demo_forms.as_tokenised(key) != key:
+            glued.append(key)
+        else:
+            source_of[key] = key
     if language == 'en':
-        for written, key in sorted(source_of.items()):
-            for short, _ in demo_forms.contracted(written):
+        # The short forms of full ones before the dictionaries' own glued
+        # keys: "that 's" is "that is", not their "that's" ("i.e.").
+        for key in sorted(source_of, key=order):
+            for short, _ in demo_forms.contracted(key):
                 source_of.setdefault(short, key)
+        for key in glued:
+            source_of.setdefault(demo_forms.as_tokenised(key), key)
+    def first_translation(word):
+        """The first candidate of a key of one word, or None."""
+        if (language, word) in forms.form_keys and forms.entries.get((language, word)):
+            return forms.entries[(language, word)][0]
+        record = records.get(word)
+        return record.candidates[0][1] if record and record.candidates else None
+
     out = []
     for key in sorted(source_of, key=order):
         source = source_of[key]
@@ -650,6 +668,34 @@ def merged_lines(language, records, forms, counts, inside):
                         text_frequency(counts, answer[1])):
                     further = [answer] + further
                     answer = ('unknown', added[0])
+        if language == 'de' and key.count(' ') == 1:
+            # An article and a word is what the two say ("das Haus": "the
+            # house"), before an idiom the dictionaries key with them ("the
+            # indoors").
+            article, word = key.split(' ')
+            article = demo_forms.article_english(article)
+            translation = (first_translation(word)
+                           if article and word in forms.nominal else None)
+            if translation:
+                composed = demo_forms.with_article(article, translation)
+                if composed != candidates[0][1]:
+                    candidates = [('unknown', composed)] + candidates
+                    further = [answer] + further
+                    answer = candidates[0]
+        if language == 'en' and key.count(' ') == 1:
+            # An article and an adjective ("the old"): the German article
+            # before the declined adjective, which the noun after it
+            # chooses, before an idiom the dictionaries key with them ("das
+            # Alter").
+            article, word = key.split(' ')
+            adjective = first_translation(word) if article in (
+                'the', 'a', 'an') else None
+            if adjective and forms.is_adjective(adjective):
+                composed = demo_forms.with_german_article(article, adjective)
+                candidates = [('adjective', text) for text in composed] + [
+                    c for c in candidates if c[1] not in composed]
+                further = [answer] + further
+                answer = candidates[0]
         if language == 'en':
             texts = forms.with_declined([text for _, text in candidates])
             pos_of = dict((text, pos) for pos, text in reversed(candidates))
