@@ -34,6 +34,9 @@ MAX_PHRASE_CANDIDATES = 3
 MAX_FORM_CANDIDATES = 3
 # The most frequent words of each kind get generated multi-word entries.
 COMMON_VERBS = 1000
+# Of them, these also get their negations before "a" and "any", in
+# questions and with "never": each entry costs package memory.
+EVERYDAY_VERBS = 300
 COMMON_NOUNS = 2000
 COMMON_ADJECTIVES = 1500
 # Ding's phrases become entries when all their words are among the most
@@ -743,6 +746,8 @@ class Forms:
         # Form keys whose answer is always Ding's or the closed tables' own.
         self.own_answer = set()
         self.pair_rank = {}
+        # Whether the verb pair at hand is an everyday one (EVERYDAY_VERBS).
+        self.everyday_verb = True
         # The closed tables first: their candidates lead ("eines": "of a"
         # before the forms of the adjective "ein").
         self._negations()
@@ -923,7 +928,10 @@ class Forms:
         pairs.update((de, en) for en in self._common('en', list(german_of),
                                                      COMMON_VERBS)
                      for de in german_of[en][:2])
+        everyday = set(self._common('de', list(english_of), EVERYDAY_VERBS))
+        everyday.update(self._common('en', list(german_of), EVERYDAY_VERBS))
         for de, en in sorted(pairs, key=lambda pair: self.pair_rank[pair]):
+            self.everyday_verb = de in everyday or en in everyday
             forms = dict(german_present(de) or {})
             for person, form in ding.de_verbs.get(de, {}).items():
                 # Ding's first "wir" or "ihr" form may be a past one
@@ -993,8 +1001,9 @@ class Forms:
                 ['%s %s' % (form, german)])
             self._negated_verb(english, do, en, german, form,
                                past_forms.get(person))
-            add('en', key_of('%s never %s' % (english, verb)),
-                ['%s %s nie' % (german, form)])
+            if self.everyday_verb:
+                add('en', key_of('%s never %s' % (english, verb)),
+                    ['%s %s nie' % (german, form)])
             past = past_forms.get(person)
             if past and en_past:
                 add('en', key_of('%s %s' % (english, english_past(en_past, english))),
@@ -1019,7 +1028,9 @@ class Forms:
             if person in forms and (not auxiliary or en == 'have'):
                 self._negated_verb(None, do, en, None, forms[person],
                                    past_forms.get(person))
-                add('en', key_of('never %s' % verb), ['%s nie' % forms[person]])
+                if self.everyday_verb:
+                    add('en', key_of('never %s' % verb),
+                        ['%s nie' % forms[person]])
         # Bare forms: the third person is what a noun subject takes, the
         # plural what plural subjects take ("sind": "are").
         def add_form(language, form, lemma, translation):
@@ -1046,7 +1057,8 @@ class Forms:
         """A verb negated with "do" and "did" after a subject (or none: a
         noun's), before "a" or "any", and in questions: the German form with
         "nicht" or "kein" ("i do not know": "ich weiß nicht", "does not have
-        a": "hat kein", "don't you know": "weißt du nicht")."""
+        a": "hat kein", "don't you know": "weißt du nicht"); the last two for
+        the everyday verbs only."""
         add = self.add
         subject = '' if english is None else english + ' '
         german = '' if german is None else german + ' '
@@ -1056,6 +1068,8 @@ class Forms:
             add('en', key_of('%s%s not %s' % (subject, auxiliary, en)),
                 ['%s%s nicht' % (german, verb)])
             for short in EN_CONTRACTIONS[auxiliary + ' not']:
+                if not self.everyday_verb:
+                    break
                 for determiner in ('a', 'any'):
                     add('en', key_of('%s%s %s %s' % (subject, short, en, determiner)),
                         ['%s%s %s' % (german, verb, no) for no in NO_FORMS])

@@ -452,18 +452,26 @@ class Direction:
         self.language = language
         self.side = 0 if language == 'en' else 1
         self.keyed = []  # [(key, senses)], senses [[(text, part of speech)]]
+        # key -> its senses whose headword is an exclamation ("I see!"),
+        # where it has others too.
+        self.exclamations = {}
         for key in sorted(filter(usable_key, source.keys),
                           key=lambda k: k.encode('latin-1')):
             strip = bare(key) == key
             senses = []
+            exclaimed = set()
             for entry in source.senses(key):
                 usable = [(without_placeholders(text) if strip else text, pos)
                           for text, pos in entry.translations]
                 usable = [t for t in usable if usable_translation(t[0])]
                 if usable:
+                    if entry.headword.endswith('!'):
+                        exclaimed.add(len(senses))
                     senses.append(usable)
             if senses:
                 self.keyed.append((key, senses))
+                if exclaimed and len(exclaimed) < len(senses):
+                    self.exclamations[key] = exclaimed
         self.answers = {}  # key -> (sense, position) of the answer
 
     def phrases(self):
@@ -535,10 +543,13 @@ class Direction:
                        for s, sense in enumerate(senses)
                        if s != best_sense and sense[0][0] != text]
             candidates = []
-            # The answer itself first: the sense chosen for the key.
+            # The answer itself first: the sense chosen for the key. An
+            # exclamation ("I see!": "Aha!") is no reading of the words
+            # inside a sentence ("I see the sea").
+            exclaimed = self.exclamations.get(key, ())
             for translation, part in [(text, pos)] + [
-                    sense[0] for sense in senses[:best_sense] +
-                    senses[best_sense + 1:]]:
+                    sense[0] for s, sense in enumerate(senses)
+                    if s != best_sense and s not in exclaimed]:
                 candidate = ' '.join(tokens_of(translation))
                 if candidate and candidate not in [c for _, c in candidates]:
                     candidates.append((part, candidate))
