@@ -202,7 +202,7 @@ PRONOUNS = (
     ('he', 'him', 'er', 'ihn', 'ihm'), ('she', 'her', 'sie', 'sie', 'ihr'),
     ('it', 'it', 'es', 'es', 'ihm'), ('we', 'us', 'wir', 'uns', 'uns'),
     ('you', 'you', 'ihr', 'euch', 'euch'),
-    ('they', 'them', 'sie', 'sie', 'ihnen'),
+    ('they', 'them', 'sie', 'sie', 'ihnen'), ('you', 'you', 'Sie', 'Sie', 'Ihnen'),
 )
 # Greetings, thanks and times of day, where the dictionaries' first senses
 # are others ("hello": "ja?" on the telephone, "bye": a free pass, "pm":
@@ -918,6 +918,7 @@ class Forms:
 
     def _verbs(self):
         ding = self.ding
+        self._answered_verb_pairs()
         english_of, german_of = self._ranked_pairs(ding.verb_pairs)
         # The common verbs of each language with the best two partners of
         # each; the keys that verbs share ("do you speak": "sprechen Sie",
@@ -945,6 +946,26 @@ class Forms:
                      if person == 'wir' or self.attested('de', form) or
                      person in ding.de_verbs.get(de, {})}
             self._verb(de, forms, en, ding.en_verbs.get(en, {}))
+
+    def _answered_verb_pairs(self):
+        """The pairs of the word list's answers for the verbs Ding knows
+        that Ding itself lacks: it has no "machen" :: "to make" line, the
+        word list answers "make" with "machen"."""
+        ding = self.ding
+        german = {de for de, _ in ding.verb_pairs}
+        english = {en for _, en in ding.verb_pairs}
+        found = []
+        for en in sorted(english):
+            answer = self.candidates_of('en', en)[:1]
+            if answer and answer[0] in german:
+                found.append((answer[0], en))
+        for de in sorted(german):
+            answer = self.candidates_of('de', de.lower())[:1]
+            if answer and answer[0] in english:
+                found.append((de, answer[0]))
+        for pair in found:
+            if pair not in ding.verb_pairs:
+                ding.verb_pairs[pair] = 1
 
     def _rare_forms(self, de, forms, en_forms, en):
         """German forms the text seldom holds, made by rule ("lachst",
@@ -1232,9 +1253,9 @@ class Forms:
                 self.own_answer.add(('en', english))
             for german in (accusative, dative):
                 # Of "ihm" the person is meant far more often than the thing.
-                if german not in ('sie', 'es', 'ihr') and english != 'it':
-                    self.add('de', german, [english])
-                    self.own_answer.add(('de', german))
+                if german.lower() not in ('sie', 'es', 'ihr') and english != 'it':
+                    self.add('de', german.lower(), [english])
+                    self.own_answer.add(('de', german.lower()))
 
 
 def article_english(word):

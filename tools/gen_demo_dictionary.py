@@ -271,11 +271,14 @@ def parse_entry(text, known):
     return Entry(headword, translations, examples, lines[1])
 
 
+# How dictionaries write a prefix or suffix ("re-", "neu…", "-ish").
+AFFIX_ENDS = ('-', '\u2026', '...')
+
+
 def usable_translation(text):
     words = text.split(' ')
-    # A prefix or suffix ("re-", "-ish") or an elided word is no word.
     return (latin1(text) and 0 < len(words) <= MAX_TRANSLATION_WORDS and
-            not text.startswith('-') and not text.endswith(('-', '...')))
+            not text.startswith(AFFIX_ENDS) and not text.endswith(AFFIX_ENDS))
 
 
 def usable_key(key):
@@ -461,6 +464,10 @@ class Direction:
             senses = []
             exclaimed = set()
             for entry in source.senses(key):
+                # A prefix or suffix ("neu…": "re") is no word.
+                if entry.headword.endswith(AFFIX_ENDS) or \
+                        entry.headword.startswith(AFFIX_ENDS):
+                    continue
                 usable = [(without_placeholders(text) if strip else text, pos)
                           for text, pos in entry.translations]
                 usable = [t for t in usable if usable_translation(t[0])]
