@@ -1,4 +1,4 @@
-# Settings that keep the build cheap (README, "Build cost"). Included by the
+# Settings that keep the build cheap (docs/build-cost.md). Included by the
 # top-level CMakeLists.txt after the project's options.
 
 # Debug information of RelWithDebInfo builds. Line tables are enough for

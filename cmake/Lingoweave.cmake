@@ -15,7 +15,7 @@
 
 # Library sources spend most of their compile time on the same standard,
 # Abseil and protobuf headers: compiled in groups per translation unit they
-# cost about a third as much (README, "Build cost").
+# cost about a third as much (docs/build-cost.md).
 option(LW_UNITY_LIBRARIES
        "Compile the sources of each library in groups (unity build)" ON)
 set(LW_UNITY_LIBRARY_BATCH_SIZE 16 CACHE STRING

@@ -24,6 +24,7 @@
 #include "file/base/operation.h"
 #include "file/base/test_file_systems.h"
 #include "fuzz/init_quillon_once.h"
+#include "fuzz/input_engine_operations.h"
 #include "util/hash/fingerprint2011.h"
 #include "util/hash/hash.h"
 #include "i18n/cjk/ja/i18n_yomira/dictionary/system/codec.h"
@@ -2818,6 +2819,64 @@ void InputEngineTexts() {
         std::string("\x01\x04") + "ab c" + scheme);
 }
 
+// Host sessions on the engine: a model byte, then operations with their
+// arguments (fuzz/input_engine_operations.h). A position p is written as
+// p + 1, an index i as i + 1, 255 stands for the last vertex.
+void InputEngineOperations() {
+  using namespace lw_fuzz;  // NOLINT: the operation names read as a script
+  const auto op = [](EngineOperation operation,
+                     std::initializer_list<uint8_t> arguments) {
+    std::string bytes(1, static_cast<char>(operation));
+    for (uint8_t argument : arguments) bytes.push_back(static_cast<char>(argument));
+    return bytes;
+  };
+  // One letter typed as a step: one alternative, score 0, the type's byte.
+  const auto type = [&op](uint8_t letter, uint8_t type_byte = 0) {
+    return op(kAppendStep, {0, letter, 0, type_byte});
+  };
+  const std::string abc = type(0) + type(1) + type(2);
+  const struct {
+    const char* name;
+    EngineModelVariant model;
+    std::string operations;
+  } sessions[] = {
+      {"type-highlight-select-unconvert", kPlainModel,
+       abc + op(kFillCandidateList, {1, 4}) + op(kHighlightCandidate, {4}) +
+           op(kSelectCandidate, {4}) + op(kFillCandidateList, {2, 4}) +
+           op(kSelectCandidate, {1}) + op(kUnconvertSegments, {2, 1}) +
+           op(kFillCandidateList, {1, 255}) + op(kDeleteCandidate, {2})},
+      {"text-select-range-text", kWordTagModel,
+       op(kAppendText, {4, 0, 1, 6, 2}) + op(kFillCandidateList, {1, 255}) +
+           op(kSelectCandidate, {1}) + op(kUnconvertSegments, {1, 1}) +
+           op(kFillCandidateList, {1, 255}) +
+           op(kSelectRangeText, {1, 255, 1, 1}) +
+           op(kFillCandidateList, {1, 255})},
+      {"bulk-then-type", kPlainModel,
+       op(kBulkInput, {1, 3, 0, 1, 2, 0, 2, 0, 1, 1, 0}) +
+           op(kFillCandidateList, {1, 255}) +
+           op(kBulkInput, {0, 2, 0, 1, 0, 1}) + type(2) +
+           op(kFillCandidateList, {1, 255}) + op(kSelectCandidate, {1})},
+      {"batch-predict-tokens-users", kPlainModel,
+       op(kBeginBatchEditing, {}) + op(kSetSeparator, {1, 2}) + type(0, 1) +
+           type(1, 1) + op(kFillCandidateList, {1, 255}) +
+           op(kEndBatchEditing, {}) + op(kFillPredictions, {}) +
+           op(kSelectTokens, {1, 0, 2}) + op(kUnselectTokens, {1, 2}) +
+           op(kBulkInputTargetTokens, {0, 1, 0, 0, 0}) +
+           op(kResetUserId, {1}) + op(kAppendText, {3, 0, 1, 2}) +
+           op(kFillCandidateList, {1, 255}) + op(kResetUserId, {0}) +
+           op(kDelete, {2, 255}) + op(kReset, {})},
+      {"select-range-no-viterbi", kNoViterbiModel,
+       abc + op(kSelectRange, {1, 3}) + op(kFillCandidateList, {3, 4}) +
+           op(kSelectCandidate, {1}) + op(kUnconvertSegments, {3, 1}) +
+           op(kSetTokenSeparator, {2, 1}) + op(kFillCandidateList, {1, 255})},
+  };
+  for (const auto& session : sessions) {
+    Write("input_engine_operations_fuzzer", session.name,
+          std::string(1, static_cast<char>(session.model)) +
+              session.operations);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR\n");
@@ -2876,5 +2935,6 @@ int main(int argc, char** argv) {
   EnrolmentSchemes();
   BreadthFirstSearches();
   InputEngineTexts();
+  InputEngineOperations();
   return 0;
 }

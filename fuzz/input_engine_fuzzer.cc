@@ -14,10 +14,9 @@
 #include <string>
 
 #include "absl/log/check.h"
-#include "absl/log/globals.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/quiet_logs.h"
 #include "fuzz/scratch_dir.h"
-#include "google/protobuf/stubs/logging.h"
 #include "i18n/input/engine/hmm/internal/decoder/engine_model_testing.h"
 #include "i18n/input/engine/hmm/internal/decoder/hmm_engine_factory.h"
 #include "i18n/input/engine/hmm/internal/decoder/hmm_engine_interface.h"
@@ -45,13 +44,7 @@ std::string PathOf(const char* name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    // Refused settings and unknown tokens log their reasons.
-    absl::SetMinLogLevel(absl::LogSeverityAtLeast::kFatal);
-    google::protobuf::SetLogHandler(nullptr);
-    return true;
-  }();
-  (void)quiet;
+  lw_fuzz::QuietLogs();
   lw_fuzz::FuzzInput input(data, size);
   const bool own_settings = input.Byte() & 1;
   hmm::HmmEngineFactory factory;

@@ -22,8 +22,7 @@
 #include <vector>
 
 #include "absl/log/check.h"
-#include "absl/log/globals.h"
-#include "google/protobuf/stubs/logging.h"
+#include "fuzz/quiet_logs.h"
 #include "i18n/input/engine/hmm/internal/decoder/hmm_engine_factory.h"
 #include "i18n/input/engine/hmm/internal/decoder/scheme_utils.h"
 #include "i18n/input/engine/hmm/internal/storage/data_manager.h"
@@ -157,14 +156,7 @@ void EnrolThroughFactory(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    // Refused entries and schemes log their reasons; logging would slow the
-    // run.
-    absl::SetMinLogLevel(absl::LogSeverityAtLeast::kFatal);
-    google::protobuf::SetLogHandler(nullptr);
-    return true;
-  }();
-  (void)quiet;
+  lw_fuzz::QuietLogs();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   EnrolDataScheme(bytes);
   EnrolSettingSchemeTwice(bytes);

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
 # Clang when installed (scripts/install-deps.sh installs it): it builds this
-# project for less processor time than GCC (README, "Build cost"). CC and
+# project for less processor time than GCC (docs/build-cost.md). CC and
 # CXX choose another compiler; a configured tree keeps its own.
 if [ -z "${CC:-}${CXX:-}" ] && command -v clang++ >/dev/null; then
   export CC=clang CXX=clang++
@@ -27,9 +27,11 @@ program="$build_dir/examples/translate/lingoweave-translate"
 if [ $# -gt 0 ]; then
   exec "$program" "$@"
 fi
+# Each example is shown as a command that runs as pasted from the project
+# root.
 example() {
   local from=$1 to=$2 text=$3
-  echo "\$ lingoweave-translate --from $from --to $to \"$text\""
+  echo "\$ $program --from $from --to $to \"$text\""
   "$program" --from "$from" --to "$to" "$text"
 }
 example en de "house"

@@ -17,6 +17,7 @@ packages=(
   opencc libopencc1.1
   unzip zip xxd coreutils openssl
   dict-freedict-eng-deu dict-freedict-deu-eng trans-de-en fortunes fortunes-de
+  python3-fake-factory
   python3-jieba mecab-ipadic libmecab-dev libthai-data libdatrie1-bin hunspell-ko
   libpsl-dev liburiparser-dev
 )

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
 jobs=$(nproc)
 # Clang when installed (scripts/install-deps.sh installs it): it builds this
-# project for less processor time than GCC (README, "Build cost"). CC and
+# project for less processor time than GCC (docs/build-cost.md). CC and
 # CXX choose another compiler; a configured tree keeps its own.
 if [ -z "${CC:-}${CXX:-}" ] && command -v clang++ >/dev/null; then
   export CC=clang CXX=clang++
@@ -25,7 +25,7 @@ step() {
 step configure cmake -S . -B "$build_dir" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_DEBUG_CHECKS=ON "$@"
 step build cmake --build "$build_dir" -j "$jobs"
-# What the build cost (README, "Build cost"): scripts/build_cost.py
+# What the build cost (docs/build-cost.md): scripts/build_cost.py
 # "$build_dir" lists the dearest steps.
 python3 scripts/build_cost.py "$build_dir" --summary
 step test ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"

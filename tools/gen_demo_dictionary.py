@@ -78,7 +78,9 @@ import os
 import re
 import sys
 
+import demo_case
 import demo_forms
+import person_names
 from demo_forms import latin1, tokens_of, until_stable, without_groups
 
 MAX_WORDS = 3
@@ -229,14 +231,18 @@ def strip_abbreviation(piece, known):
 class Entry:
     """One sense: a headword with its translations and usage examples."""
 
-    __slots__ = ('headword', 'line', 'key', 'translations', 'examples')
+    __slots__ = ('headword', 'line', 'key', 'translations', 'examples',
+                 'forms', 'name_note')
 
-    def __init__(self, headword, translations, examples, line=''):
+    def __init__(self, headword, translations, examples, line='', forms=(),
+                 name_note=False):
         self.headword = headword          # as written, without pronunciation
         self.line = line                  # the translation line as written
         self.key = index_key(headword)
         self.translations = translations  # [(text, part of speech)]
         self.examples = examples          # [(source, target)]
+        self.forms = forms or (headword,)  # headword and abbreviations
+        self.name_note = name_note        # a note calls it a given name
 
 
 def parse_entry(text, known):
@@ -268,7 +274,9 @@ def parse_entry(text, known):
         match = EXAMPLE.match(line)
         if match:
             examples.append((match.group(1), match.group(2)))
-    return Entry(headword, translations, examples, lines[1])
+    return Entry(headword, translations, examples, lines[1],
+                 tuple(demo_case.written_forms(lines[0], headword)),
+                 bool(demo_case.NAME_NOTE.search(text)))
 
 
 # How dictionaries write a prefix or suffix ("re-", "neu…", "-ish").
@@ -449,20 +457,33 @@ class Examples:
 
 
 class Direction:
-    """The keys of one dictionary with their candidate translations."""
+    """The keys of one dictionary with their candidate translations.
 
-    def __init__(self, language, source):
+    A one-word key whose headwords differ in case is keyed once per case:
+    the lower-case key and each capitalised spelling ("gut", "Gut")."""
+
+    def __init__(self, language, source, given, all_given):
+        """`given`: the given names of the language, `all_given` those of
+        both languages."""
         self.language = language
         self.side = 0 if language == 'en' else 1
         self.keyed = []  # [(key, senses)], senses [[(text, part of speech)]]
-        # key -> its senses whose headword is an exclamation ("I see!"),
-        # where it has others too.
+        self.person = {}  # key -> numbers of its senses that are names
+        self.spelling = {}  # one-word key -> its one capitalised spelling
+        self.split = {}  # one-word key -> capitalised keys of its own
+        self.lower_keys = set()  # one-word keys with lower-case headwords
+        # The split keys with all their senses, as one key of any case.
+        self.merged = []
+        # key -> numbers of its senses whose headword is an exclamation ("I
+        # see!"), where it has others too.
         self.exclamations = {}
         for key in sorted(filter(usable_key, source.keys),
                           key=lambda k: k.encode('latin-1')):
             strip = bare(key) == key
-            senses = []
-            exclaimed = set()
+            one_word = ' ' not in key
+            # spelling -> (senses, numbers of name senses, of exclamations)
+            groups = {}
+            every = []
             for entry in source.senses(key):
                 # A prefix or suffix ("neu…": "re") is no word.
                 if entry.headword.endswith(AFFIX_ENDS) or \
@@ -471,15 +492,56 @@ class Direction:
                 usable = [(without_placeholders(text) if strip else text, pos)
                           for text, pos in entry.translations]
                 usable = [t for t in usable if usable_translation(t[0])]
-                if usable:
-                    if entry.headword.endswith('!'):
-                        exclaimed.add(len(senses))
-                    senses.append(usable)
-            if senses:
-                self.keyed.append((key, senses))
+                if not usable:
+                    continue
+                form = demo_case.written_form(entry.forms, key) if one_word else key
+                senses, person, exclaimed = groups.setdefault(
+                    form, ([], set(), set()))
+                if form != key and demo_case.is_person_sense(
+                        usable, form, given, all_given, entry.name_note,
+                        '[relig.]' in entry.line):
+                    person.add(len(senses))
+                if entry.headword.endswith('!'):
+                    exclaimed.add(len(senses))
+                senses.append(usable)
+                every.append(usable)
+            if not groups:
+                continue
+            capitalised = [form for form in groups if form != key]
+            if key in groups:
+                keyed = [key] + capitalised
+                if one_word:
+                    self.lower_keys.add(key)
+                if capitalised:
+                    self.split[key] = capitalised
+                    self.merged.append((key, every))
+            else:
+                # One key in the first capital spelling met.
+                keyed = [key]
+                self.spelling[key] = capitalised[0]
+                senses, person, exclaimed = [], set(), set()
+                for form in capitalised:
+                    person.update(len(senses) + n for n in groups[form][1])
+                    exclaimed.update(len(senses) + n for n in groups[form][2])
+                    senses += groups[form][0]
+                groups = {key: (senses, person, exclaimed)}
+            for form in keyed:
+                senses, person, exclaimed = groups[form]
+                self.keyed.append((form, senses))
+                if person:
+                    self.person[form] = person
                 if exclaimed and len(exclaimed) < len(senses):
-                    self.exclamations[key] = exclaimed
+                    self.exclamations[form] = exclaimed
         self.answers = {}  # key -> (sense, position) of the answer
+
+    def merged_view(self):
+        """A direction of the split keys, each with all its senses."""
+        view = Direction.__new__(Direction)
+        view.language, view.side = self.language, self.side
+        view.keyed, view.person, view.spelling = self.merged, {}, {}
+        view.exclamations = {}
+        view.answers = {}
+        return view
 
     def phrases(self):
         """The candidates of several words whose occurrences are counted."""
@@ -497,7 +559,7 @@ class Direction:
         `counts` its word counts."""
         for key, senses in self.keyed:
             with_key = examples.holding(self.side, key)
-            wanted = bare(key)
+            wanted = bare(key.lower())
             criteria = (
                 lambda text: len(with_key & examples.holding(1 - self.side,
                                                              text)),
@@ -549,19 +611,24 @@ class Direction:
             further = [(sense[0][1], sense[0][0])
                        for s, sense in enumerate(senses)
                        if s != best_sense and sense[0][0] != text]
+            # A person's name stays as it is inside sentences.
+            person = self.person.get(key, ())
             candidates = []
             # The answer itself first: the sense chosen for the key. An
             # exclamation ("I see!": "Aha!") is no reading of the words
             # inside a sentence ("I see the sea").
             exclaimed = self.exclamations.get(key, ())
-            for translation, part in [(text, pos)] + [
-                    sense[0] for s, sense in enumerate(senses)
-                    if s != best_sense and s not in exclaimed]:
+            chosen = [] if best_sense in person else [(text, pos)]
+            for translation, part in chosen + [
+                    senses[s][0] for s in range(len(senses))
+                    if s != best_sense and s not in person and s not in exclaimed]:
                 candidate = ' '.join(tokens_of(translation))
                 if candidate and candidate not in [c for _, c in candidates]:
                     candidates.append((part, candidate))
                     if len(candidates) == MAX_CANDIDATES:
                         break
+            if person and not candidates:
+                candidates = [(pos, self.spelling.get(key, key))]
             records[key] = Record((pos, text), further, candidates)
         return records
 
@@ -630,13 +697,43 @@ def text_frequency(counts, text):
     return min(counts.get(word, 0) for word in words) if words else 0
 
 
-def merged_lines(language, records, forms, counts, inside):
+def folded(record, lower):
+    """A capitalised key's record with the senses of its rare lower case
+    after its own."""
+    if lower is None:
+        return record
+    own = [text for _, text in record.candidates]
+    return Record(record.answer, record.further + [lower.answer] + lower.further,
+                  record.candidates + [c for c in lower.candidates
+                                       if c[1] not in own])
+
+
+def key_lines(language, keys, answer, further, candidates, limit, inside):
+    """The lines of one entry under each of its spellings."""
+    out = []
+    for key in keys:
+        out.append('\t'.join((language, '=', key, answer[0], answer[1])))
+        out.extend('\t'.join((language, '+', key, pos, text))
+                   for pos, text in further if text != answer[1])
+        seen = []
+        for pos, text in candidates:
+            text = demo_forms.first_word_cased(' '.join(tokens_of(text)), inside)
+            if text and text not in seen:
+                seen.append(text)
+                out.append('\t'.join((language, '~', key, pos, text)))
+                if len(seen) == limit:
+                    break
+    return out
+
+
+def merged_lines(language, records, forms, counts, inside, casing):
     """The word-list lines of one source language: the dictionaries' keys
     with the forms and phrases of Ding added. Where Ding has inflected forms
     of a key ("is": "ist"), they come first among its sentence candidates,
     and the first is the answer when the target text uses it more often than
-    the dictionaries' answer."""
-    keys = set(records)
+    the dictionaries' answer. Keys are spelt as `casing` says; records of
+    capitalised keys of their own follow their lower-case key's."""
+    keys = {key for key in records if key == key.lower()}
     keys.update(key for (lang, key) in forms.entries if lang == language)
     order = lambda k: k.encode('latin-1')
     # Each key as the tokeniser cuts it, with the key whose lines it takes;
@@ -657,6 +754,7 @@ def merged_lines(language, records, forms, counts, inside):
                 source_of.setdefault(short, key)
         for key in glued:
             source_of.setdefault(demo_forms.as_tokenised(key), key)
+
     def first_translation(word):
         """The first candidate of a key of one word, or None."""
         if (language, word) in forms.form_keys and forms.entries.get((language, word)):
@@ -668,7 +766,16 @@ def merged_lines(language, records, forms, counts, inside):
     for key in sorted(source_of, key=order):
         source = source_of[key]
         record = records.get(source)
+        spellings = casing.spellings(key)
+        capitalised = casing.split.get(source, []) if source == key else []
+        if capitalised and casing.lower_is_rare(key):
+            record = folded(records[capitalised[0]], record)
+            spellings, capitalised = capitalised[:1], capitalised[1:]
         added = forms.entries.get((language, source), [])
+        if added and record is not None and casing.is_acronym(source):
+            out += key_lines(language, spellings, record.answer, record.further,
+                             record.candidates, MAX_CANDIDATES, inside)
+            record, spellings = None, [key]
         # The dictionaries' keys keep their number of candidates.
         limit = demo_forms.MAX_FORM_CANDIDATES if record is None else MAX_CANDIDATES
         if record is None:
@@ -696,7 +803,7 @@ def merged_lines(language, records, forms, counts, inside):
                            if article and word in forms.nominal else None)
             if translation:
                 composed = demo_forms.with_article(article, translation)
-                if composed != candidates[0][1]:
+                if not candidates or composed != candidates[0][1]:
                     candidates = [('unknown', composed)] + candidates
                     further = [answer] + further
                     answer = candidates[0]
@@ -715,9 +822,7 @@ def merged_lines(language, records, forms, counts, inside):
                 further = [answer] + further
                 answer = candidates[0]
         if language == 'en':
-            texts = forms.with_declined([text for _, text in candidates])
-            pos_of = dict((text, pos) for pos, text in reversed(candidates))
-            candidates = [(pos_of.get(text, 'adjective'), text) for text in texts]
+            candidates = declined(forms, candidates)
         kept = demo_forms.keeping_negation(
             language, key, [text for _, text in candidates])
         if len(kept) < len(candidates):
@@ -729,18 +834,23 @@ def merged_lines(language, records, forms, counts, inside):
                 if answer[1] not in kept:
                     further = [answer] + further
                     answer = candidates[0]
-        out.append('\t'.join((language, '=', key, answer[0], answer[1])))
-        out.extend('\t'.join((language, '+', key, pos, text))
-                   for pos, text in further if text != answer[1])
-        seen = []
-        for pos, text in candidates:
-            text = demo_forms.first_word_cased(' '.join(tokens_of(text)), inside)
-            if text and text not in seen:
-                seen.append(text)
-                out.append('\t'.join((language, '~', key, pos, text)))
-                if len(seen) == limit:
-                    break
+        out += key_lines(language, spellings, answer, further, candidates,
+                         limit, inside)
+        for form in capitalised:
+            own = records[form]
+            candidates = own.candidates
+            if language == 'en':
+                candidates = declined(forms, candidates)
+            out += key_lines(language, [form], own.answer, own.further,
+                             candidates, MAX_CANDIDATES, inside)
     return out
+
+
+def declined(forms, candidates):
+    """English-to-German candidates with their adjectives' declined forms."""
+    texts = forms.with_declined([text for _, text in candidates])
+    pos_of = dict((text, pos) for pos, text in reversed(candidates))
+    return [(pos_of.get(text, 'adjective'), text) for text in texts]
 
 
 def test_sentences(dictionary, language):
@@ -767,13 +877,28 @@ def main():
     english.parse(german.keys)
     german.parse(english.keys)
     examples = Examples(english, german)
-    from_english = Direction('en', english)
-    from_german = Direction('de', german)
-    from_english.choose(examples, german,
-                        german.word_counts(from_english.phrases()))
-    from_german.choose(examples, english,
-                       english.word_counts(from_german.phrases()))
+    names = person_names.read_names()
+    all_given = names['en']['first_names'] | names['de']['first_names']
+    from_english = Direction('en', english, names['en']['first_names'],
+                             all_given)
+    from_german = Direction('de', german, names['de']['first_names'],
+                            all_given)
+    # Ding's forms rank their pairs by the candidates of keys of any case.
+    views = {}
+    for direction, target in ((from_english, german), (from_german, english)):
+        counts_of = target.word_counts(direction.phrases())
+        direction.choose(examples, target, counts_of)
+        views[direction.language] = direction.merged_view()
+        views[direction.language].choose(examples, target, counts_of)
+        del counts_of
     records = {'en': from_english.records(), 'de': from_german.records()}
+    any_case = {}
+    for language, view in views.items():
+        any_case[language] = dict(records[language])
+        any_case[language].update(view.records())
+    del views
+    spellings = {d.language: (d.spelling, d.split, d.lower_keys, set(d.person))
+                 for d in (from_english, from_german)}
     sentences = test_sentences(english, 'en') + test_sentences(german, 'de')
     del examples, from_english, from_german
     corpora = {language: corpus_lines(into, out_of)
@@ -794,7 +919,7 @@ def main():
 
     def candidates_of(language, key):
         """The word list's answer and candidates of a key."""
-        record = records[language].get(key)
+        record = any_case[language].get(key)
         if record is None:
             return []
         return [record.answer[1]] + [text for _, text in record.candidates]
@@ -803,8 +928,9 @@ def main():
     del ding
     lines = []
     for language, target in (('en', 'de'), ('de', 'en')):
+        casing = demo_case.Casing(*spellings[language], inside[language])
         lines += merged_lines(language, records[language], forms,
-                              counts[target], inside[target])
+                              counts[target], inside[target], casing)
     with open(output, 'w', encoding='utf-8') as f:
         f.write('\n'.join(lines) + '\n')
     directory = os.path.dirname(os.path.abspath(output))

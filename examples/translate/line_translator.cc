@@ -5,6 +5,7 @@
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/strip.h"
+#include "util/utf8/internal/unilib.h"
 
 namespace lingoweave::examples {
 namespace {
@@ -62,30 +63,77 @@ LineTranslator::LineTranslator(DictionaryManager* manager,
   }
 }
 
+size_t TextSpan(absl::string_view bytes) {
+  const absl::string_view before_nul = bytes.substr(0, bytes.find('\0'));
+  return UniLib::SpanStructurallyValid(before_nul);
+}
+
+size_t NotTextSpan(absl::string_view bytes, bool* invalid) {
+  // A character of UTF-8 takes at most 4 bytes.
+  constexpr size_t kLongestCharacter = 4;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    if (bytes[at] == '\0') {
+      ++at;
+    } else if (UniLib::SpanStructurallyValid(
+                   bytes.substr(at, kLongestCharacter)) == 0) {
+      *invalid = true;
+      ++at;
+    } else {
+      break;
+    }
+  }
+  return at;
+}
+
 LineTranslator::Result LineTranslator::Translate(absl::string_view line) {
   Result result;
+  size_t sentences = 0, translated = 0;
+  for (size_t at = 0; at < line.size();) {
+    const size_t text = TextSpan(line.substr(at));
+    TranslateText(line.substr(at, text), &result, &sentences, &translated);
+    at += text;
+    const size_t other = NotTextSpan(line.substr(at), &result.invalid);
+    result.text.append(line.data() + at, other);
+    at += other;
+  }
+  if (!result.untranslated.empty() || result.invalid) {
+    result.copied = result.text == line ? Copied::kAll : Copied::kPart;
+  }
+  if (result.copied == Copied::kAll) {
+    result.path = "copied";
+  } else if (translated == 0) {
+    result.path = "none";
+  } else if (sentences > 1) {
+    result.path = "several sentences";
+  }
+  return result;
+}
+
+void LineTranslator::TranslateText(absl::string_view text, Result* result,
+                                   size_t* sentences, size_t* translated) {
   ranges_.clear();
-  SentenceSplitter::BreakTextWithType(line, language_, &ranges_);
-  size_t at = 0, sentences = 0, translated = 0;
-  auto add_untranslated = [&result](absl::string_view item) {
-    if (std::find(result.untranslated.begin(), result.untranslated.end(),
-                  item) == result.untranslated.end()) {
-      result.untranslated.emplace_back(item);
+  SentenceSplitter::BreakTextWithType(text, language_, &ranges_);
+  size_t at = 0;
+  auto add_untranslated = [result](absl::string_view item) {
+    if (std::find(result->untranslated.begin(), result->untranslated.end(),
+                  item) == result->untranslated.end()) {
+      result->untranslated.emplace_back(item);
     }
   };
   for (const auto& [length, type] : ranges_) {
-    const absl::string_view piece = line.substr(at, length);
+    const absl::string_view piece = text.substr(at, length);
     at += length;
     if (type != SentenceSplitter::kSentence) {
-      result.text.append(piece.data(), piece.size());
+      result->text.append(piece.data(), piece.size());
       continue;
     }
-    ++sentences;
+    ++*sentences;
     bool sentence_translated = false;
     const char* previous_end = piece.data();
     for (const absl::string_view part : RequestPieces(piece)) {
       // The blanks between two pieces.
-      result.text.append(previous_end, part.data() - previous_end);
+      result->text.append(previous_end, part.data() - previous_end);
       previous_end = part.data() + part.size();
       request_.set_text(std::string(part));
       request_.set_include_transliteration(false);
@@ -97,30 +145,24 @@ LineTranslator::Result LineTranslator::Translate(absl::string_view line) {
               translating::offline::service::RESULT_SUCCESS &&
           !absl::StripAsciiWhitespace(out).empty()) {
         sentence_translated = true;
-        result.text += out;
-        result.path = PathName(response);
+        result->text += out;
+        result->path = PathName(response);
         for (const std::string& word :
              response.execution_info().untranslated()) {
           add_untranslated(word);
         }
         for (const auto& item : response.lexicon_items().items()) {
-          result.lexicon.push_back(absl::StrCat(
+          result->lexicon.push_back(absl::StrCat(
               "  ", item.part_of_speech(), ": ",
               absl::StrJoin(item.translations(), "; ")));
         }
       } else {
-        result.invalid |=
-            response.result() ==
-            translating::offline::service::RESULT_ERROR_INVALID_ARGUMENT;
-        result.text.append(part.data(), part.size());
+        result->text.append(part.data(), part.size());
         add_untranslated(absl::StripAsciiWhitespace(part));
       }
     }
-    if (sentence_translated) ++translated;
+    if (sentence_translated) ++*translated;
   }
-  if (sentences > 1) result.path = "several sentences";
-  if (translated == 0) result.path = "none";
-  return result;
 }
 
 }  // namespace lingoweave::examples

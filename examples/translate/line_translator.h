@@ -1,7 +1,7 @@
 // What lingoweave-translate does with one line of text: the line is split
 // into sentences, each sentence (cut into pieces of at most 200 words) goes
 // to the package engine, and what nothing can translate is copied through
-// and named.
+// and named. NUL bytes and bytes that are not valid UTF-8 stay in place.
 #ifndef EXAMPLES_TRANSLATE_LINE_TRANSLATOR_H_
 #define EXAMPLES_TRANSLATE_LINE_TRANSLATOR_H_
 
@@ -26,18 +26,31 @@ inline constexpr size_t kMaxRequestWords = 200;
 // each; the blanks between pieces belong to none.
 std::vector<absl::string_view> RequestPieces(absl::string_view sentence);
 
+// The length of the text at the start of `bytes`: up to the first NUL byte
+// or byte that is not valid UTF-8.
+size_t TextSpan(absl::string_view bytes);
+// The length of the NUL bytes and bytes that are not valid UTF-8 at the
+// start of `bytes`; `*invalid` tells whether any was not a NUL.
+size_t NotTextSpan(absl::string_view bytes, bool* invalid);
+
 // Translates lines sentence by sentence, copying through what nothing can
-// translate.
+// translate. NUL bytes and bytes that are not valid UTF-8 are no text: they
+// stay where they are, and the text around them is translated.
 class LineTranslator {
  public:
+  // How much of a line was copied through untranslated.
+  enum class Copied { kNothing, kPart, kAll };
+
   struct Result {
     std::string text;
     // Sentences no path could translate and words the translation copied
     // through, in line order, each once.
     std::vector<std::string> untranslated;
-    bool invalid = false;  // not UTF-8
+    bool invalid = false;  // holds bytes that are not valid UTF-8
+    Copied copied = Copied::kNothing;
     // Which path translated the line: "dictionary", "phrase-based",
-    // "neural", "several sentences" or "none".
+    // "neural", "several sentences", "copied" (nothing of it was
+    // translated) or "none" (nothing to translate).
     std::string path;
     std::vector<std::string> lexicon;
   };
@@ -51,6 +64,11 @@ class LineTranslator {
   Result Translate(absl::string_view line);
 
  private:
+  // Translates a stretch of text, sentence by sentence, into `result`;
+  // counts its sentences and those translated.
+  void TranslateText(absl::string_view text, Result* result,
+                     size_t* sentences, size_t* translated);
+
   translating::native_app::mergeddict::DictionaryManager* const manager_;
   const bool lexicon_;
   i18n::languages::Language language_;

@@ -191,15 +191,17 @@ std::string LanguageName(const std::string& code) {
   return language.ok() ? language->name : code;
 }
 
-// What --info says about one installed package.
+// What --info says about one installed package; `*damaged` is set when a
+// direction of it cannot be used.
 std::string DescribePackage(const std::string& root, const std::string& pair,
-                            bool verbose) {
+                            bool verbose, bool* damaged) {
   const size_t underscore = pair.find('_');
   const std::string a = pair.substr(0, underscore);
   const std::string b = pair.substr(underscore + 1);
   const std::string directory = absl::StrCat("dict.", pair, "_", kPackageVariant);
   if (absl::Status held = CheckPackageFilesPair(SpecFor(a, b, root));
       !held.ok()) {
+    *damaged = true;
     return absl::StrCat(directory, ": damaged: ", held.message(), "\n");
   }
   std::string text = absl::StrCat(directory, ": ", LanguageName(a), "-",
@@ -210,6 +212,7 @@ std::string DescribePackage(const std::string& root, const std::string& pair,
     absl::StrAppend(&text, "  ", LanguageName(from), " to ", LanguageName(to),
                     ": ");
     if (absl::Status loaded = CheckPackageDirection(spec); !loaded.ok()) {
+      *damaged = true;
       absl::StrAppend(&text, "cannot be used: ", loaded.message(), "\n");
       continue;
     }
@@ -281,6 +284,7 @@ class Filter {
     ++lines_;
     if (translator_ == nullptr) {  // the same language on both sides
       out_->Write(line);
+      if (options_.show_path) out_->Write("\tcopied");
       out_->Write("\n");
       return;
     }
@@ -292,22 +296,28 @@ class Filter {
       out_->Write(item);
       out_->Write("\n");
     }
-    if (result.untranslated.empty()) return;
+    if (result.copied == LineTranslator::Copied::kNothing) return;
     ++copied_;
     if (options_.quiet) return;
-    if (result.invalid) {
-      Report(absl::StrCat(where, ": not valid UTF-8; copied through"));
-    } else if (result.text == line) {
-      Report(absl::StrCat(where, ": no translation; copied through"));
-    } else {
-      // The rest of the line is translated: name what is not.
-      std::string items;
-      for (const std::string& item : result.untranslated) {
-        absl::StrAppend(&items, items.empty() ? "" : ", ", "\"", item, "\"");
-      }
-      Report(absl::StrCat(where, ": partly translated; no translation for ",
-                          items));
+    if (result.copied == LineTranslator::Copied::kAll) {
+      Report(absl::StrCat(where, result.invalid
+                                     ? ": not valid UTF-8; copied through"
+                                     : ": no translation; copied through"));
+      return;
     }
+    // The rest of the line is translated: name what is not.
+    std::string report = absl::StrCat(where, ": partly translated");
+    if (!result.untranslated.empty()) {
+      absl::StrAppend(&report, "; no translation for ");
+      for (size_t i = 0; i < result.untranslated.size(); ++i) {
+        absl::StrAppend(&report, i == 0 ? "" : ", ", "\"",
+                        result.untranslated[i], "\"");
+      }
+    }
+    if (result.invalid) {
+      absl::StrAppend(&report, "; not valid UTF-8 in part, copied through");
+    }
+    Report(report);
   }
 
   // Reads standard input to its end; false (after saying why) when it or
@@ -431,10 +441,11 @@ int Run(const TranslateOptions& options) {
     if (installed.empty()) {
       out.Write(absl::StrCat("no packages in ", *root, "\n"));
     }
+    bool damaged = false;
     for (const std::string& pair : installed) {
-      out.Write(DescribePackage(*root, pair, options.verbose));
+      out.Write(DescribePackage(*root, pair, options.verbose, &damaged));
     }
-    return finish(kExitTranslated);
+    return finish(damaged ? kExitFailed : kExitTranslated);
   }
 
   PackageLanguage languages[2];
@@ -496,14 +507,17 @@ int Run(const TranslateOptions& options) {
 
   if (options.info) {
     std::set<std::string> described;
+    bool damaged = false;
     for (const auto& [a, b] : legs) {
       const std::string directory = PackageDirectoryName(a, b);
       if (!described.insert(directory).second) continue;
       absl::string_view pair = directory;
       absl::ConsumePrefix(&pair, "dict.");
       absl::ConsumeSuffix(&pair, absl::StrCat("_", kPackageVariant));
-      out.Write(DescribePackage(*root, std::string(pair), options.verbose));
+      out.Write(DescribePackage(*root, std::string(pair), options.verbose,
+                                &damaged));
     }
+    if (damaged) return finish(kExitFailed);
     if (options.text.empty()) return finish(kExitTranslated);
   }
 
@@ -546,8 +560,13 @@ int main(int argc, char** argv) {
               << " (--help shows the options)" << std::endl;
     return kExitUsage;
   }
-  if (options->help) {
-    std::cout << kTranslateUsage << std::flush;
+  if (options->help || options->version) {
+    std::cout << (options->help
+                      ? kTranslateUsage
+                      : absl::StrCat(kProgram, " ", LW_VERSION,
+                                     " (packages of variant ", kPackageVariant,
+                                     ")\n"))
+              << std::flush;
     if (!std::cout || std::fclose(stdout) != 0) {
       std::cerr << kProgram << ": cannot write output: " << ErrnoText(errno)
                 << std::endl;

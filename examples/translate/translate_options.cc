@@ -31,6 +31,8 @@ const char kTranslateUsage[] =
     "                  error is a terminal and input and output are not)\n"
     "  --quiet         do not report what was copied through\n"
     "  --verbose       write the engine's log lines to standard error\n"
+    "  --version       print the program's version and the package variant\n"
+    "                  it reads\n"
     "Exit codes: 0 every line translated; 1 something copied through;\n"
     "2 usage error; 3 nothing could start (no package for the pair, damaged\n"
     "package, failed install, unreadable input) or the output failed.\n";
@@ -47,7 +49,8 @@ absl::StatusOr<TranslateOptions> ParseTranslateOptions(
       {"--lexicon", &options.lexicon},   {"--show-path", &options.show_path},
       {"--info", &options.info},
       {"--verbose", &options.verbose},   {"--quiet", &options.quiet},
-      {"--help", &options.help},         {"-h", &options.help}};
+      {"--help", &options.help},         {"-h", &options.help},
+      {"--version", &options.version}};
   const std::map<std::string, ProgressMode> progress_modes = {
       {"--progress", ProgressMode::kOn}, {"--no-progress", ProgressMode::kOff}};
   std::set<std::string> seen;
@@ -100,7 +103,7 @@ absl::StatusOr<TranslateOptions> ParseTranslateOptions(
           absl::StrCat("unknown option '", name, "'"));
     }
   }
-  if (options.help) return options;
+  if (options.help || options.version) return options;
   const bool nothing_to_translate = (!options.install.empty() || options.info) &&
                                     options.from.empty() && options.to.empty() &&
                                     options.text.empty();
@@ -129,7 +132,8 @@ std::vector<std::string> TranslateOptionsToArgs(
         {"--quiet", options.quiet},
         {"--progress", options.progress == ProgressMode::kOn},
         {"--no-progress", options.progress == ProgressMode::kOff},
-        {"--help", options.help}}) {
+        {"--help", options.help},
+        {"--version", options.version}}) {
     if (on) args.push_back(name);
   }
   if (!options.text.empty()) {

@@ -32,6 +32,7 @@ struct TranslateOptions {
   bool quiet = false;  // no report of what was copied through
   ProgressMode progress = ProgressMode::kAuto;
   bool help = false;
+  bool version = false;
   // Joined with blanks into one text; none: standard input, line by line
   // (with --info alone: nothing to translate).
   std::vector<std::string> text;
@@ -40,8 +41,8 @@ struct TranslateOptions {
 // Options take their value as the next argument or after "=" ("--from en",
 // "--from=en"); "--" ends the options. INVALID_ARGUMENT, with a message
 // naming the argument, for an unknown option, a missing or unexpected value,
-// or a repeated option. --from and --to are required unless --help is given,
-// or --install or --info without text; --progress and --no-progress exclude
+// or a repeated option. --from and --to are required unless --help or
+// --version is given, or --install or --info without text; --progress and --no-progress exclude
 // each other.
 absl::StatusOr<TranslateOptions> ParseTranslateOptions(
     const std::vector<std::string>& args);

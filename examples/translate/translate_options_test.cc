@@ -32,12 +32,16 @@ TEST(TranslateOptionsTest, ValuesSwitchesAndText) {
   EXPECT_EQ(TranslateOptionsToArgs(*again), TranslateOptionsToArgs(*options));
 }
 
-TEST(TranslateOptionsTest, InstallInfoOrHelpAlone) {
+TEST(TranslateOptionsTest, InstallInfoHelpOrVersionAlone) {
   auto install = ParseTranslateOptions({"--install", "p.zip"});
   ASSERT_TRUE(install.ok());
   EXPECT_EQ(install->install, "p.zip");
   EXPECT_TRUE(ParseTranslateOptions({"--help"}).ok());
   EXPECT_TRUE(ParseTranslateOptions({"--info"}).ok());
+  auto version = ParseTranslateOptions({"--version"});
+  ASSERT_TRUE(version.ok());
+  EXPECT_TRUE(version->version);
+  EXPECT_THAT(TranslateOptionsToArgs(*version), ElementsAre("--version"));
 }
 
 TEST(TranslateOptionsTest, ProgressAndQuiet) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
@@ -133,6 +134,89 @@ TEST_F(ProgramTest, LexiconAndPath) {
   EXPECT_THAT(lexicon.out, HasSubstr("  noun: Haus"));
   ProgramRun path = RunProgram({"--from", "en", "--to", "de", "--show-path", "house"});
   EXPECT_EQ(path.out, "Haus\tdictionary\n");
+  // A line that nothing translated says so, whichever path copied it.
+  ProgramRun copied = RunProgram({"--from", "en", "--to", "de", "--show-path"},
+                                 "xyzzy\nhouse xyzzy\n\n\xFF\n");
+  EXPECT_EQ(copied.out,
+            "xyzzy\tcopied\nHaus xyzzy\tphrase-based\n\tnone\n\xFF\tcopied\n");
+  EXPECT_EQ(RunProgram({"--from", "de", "--to", "de-AT", "--show-path"}, "Hund\n")
+                .out,
+            "Hund\tcopied\n");
+}
+
+// NUL bytes and bytes that are not UTF-8 stay where they are; the text
+// around them is translated, and only bytes that are not UTF-8 count as
+// copied through.
+TEST_F(ProgramTest, BytesThatAreNoTextStayInPlace) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string line;
+    std::string translation;
+    std::string report;  // after "lingoweave-translate: line N: "
+  } cases[] = {
+      {"Hund\0Katze"s, "Dog\0Cat"s, ""},
+      {"\0\0"s, "\0\0"s, ""},
+      {"Hund \0 Katze\0"s, "Dog \0 Cat\0"s, ""},
+      {"Hund \xFF", "Dog \xFF",
+       "partly translated; not valid UTF-8 in part, copied through"},
+      // A character cut short at the end of the line.
+      {"Hund \xC3", "Dog \xC3",
+       "partly translated; not valid UTF-8 in part, copied through"},
+      {"Hund xyzzy \xFF\xFE", "Dog xyzzy \xFF\xFE",
+       "partly translated; no translation for \"xyzzy\"; not valid UTF-8 in "
+       "part, copied through"},
+      {"\xFF\xFE", "\xFF\xFE", "not valid UTF-8; copied through"},
+  };
+  std::string input, output, reports;
+  int line = 0;
+  for (const Case& c : cases) {
+    ++line;
+    absl::StrAppend(&input, c.line, "\n");
+    absl::StrAppend(&output, c.translation, "\n");
+    if (!c.report.empty()) {
+      absl::StrAppend(&reports, "lingoweave-translate: line ", line, ": ",
+                      c.report, "\n");
+    }
+  }
+  ProgramRun run = RunProgram({"--from", "de", "--to", "en"}, input);
+  EXPECT_EQ(run.out, output);
+  EXPECT_EQ(run.err, reports);
+  EXPECT_EQ(run.exit_code, 1);
+  // NUL bytes alone copy nothing through.
+  ProgramRun nul = RunProgram({"--from", "de", "--to", "en"}, "Hund\0Katze\n\0\n"s);
+  EXPECT_EQ(nul.exit_code, 0) << nul.err;
+  EXPECT_EQ(nul.out, "Dog\0Cat\n\0\n"s);
+}
+
+// --verbose shows the engine's log; on a healthy package nothing in it is a
+// warning or an error.
+TEST_F(ProgramTest, VerboseOnAHealthyPackageShowsNoErrors) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--from", "de", "--to", "en", "--verbose"},
+        std::vector<std::string>{"--from", "en", "--to", "de", "--verbose",
+                                 "--lexicon", "--info"},
+        std::vector<std::string>{"--info", "--verbose"}}) {
+    ProgramRun run = RunProgram(
+        args, "Hund\nDer Hund schl\xC3\xA4" "ft. Die Katze (klein) \xE2\x80\x94 C++!\n");
+    EXPECT_NE(run.exit_code, 3) << run.err;
+    bool engine_lines = false;
+    for (absl::string_view line : absl::StrSplit(run.err, '\n')) {
+      // The log's lines start with the severity's letter and the date.
+      if (line.size() < 5 || !absl::ascii_isdigit(line[1])) continue;
+      engine_lines = true;
+      EXPECT_TRUE(line[0] == 'I') << line;
+    }
+    EXPECT_TRUE(engine_lines) << run.err;
+  }
+}
+
+TEST_F(ProgramTest, VersionAndHelp) {
+  ProgramRun version = RunProgram({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, absl::StrCat("lingoweave-translate ", LW_VERSION,
+                                      " (packages of variant 25)\n"));
+  EXPECT_EQ(version.err, "");
+  EXPECT_THAT(RunProgram({"--help"}).out, HasSubstr("  --version "));
 }
 
 TEST_F(ProgramTest, SentencesTakeThePhraseBasedPath) {
@@ -381,6 +465,12 @@ TEST_F(ProgramTest, DamagedAndIncompletePackagesNameTheFile) {
   EXPECT_EQ(std::count(damaged.err.begin(), damaged.err.end(), '\n'), 1)
       << damaged.err;
 
+  // --info lists it, says what is wrong and exits as for a damaged package.
+  ProgramRun info = RunProgram({"--packages", root, "--info"});
+  EXPECT_EQ(info.exit_code, 3) << info.out;
+  EXPECT_THAT(info.out, HasSubstr("  English to German: cannot be used: "));
+  EXPECT_THAT(info.out, HasSubstr("  German to English: dictionary words"));
+
   const std::string update = root + "/dict.de_en_25/merged_dict_de_en_25_update.bin";
   unlink(update.c_str());
   ProgramRun incomplete =
@@ -427,6 +517,7 @@ TEST_F(ProgramTest, APackageOfAnotherPairIsDamaged) {
       "package directory " + claimed + " holds files of de_en";
   ProgramRun info = RunProgram({"--packages", root, "--info"});
   EXPECT_EQ(info.out, "dict.en_fr_25: damaged: " + why + "\n");
+  EXPECT_EQ(info.exit_code, 3);
   ProgramRun translate =
       RunProgram({"--packages", root, "--from", "en", "--to", "fr", "dog"});
   EXPECT_EQ(translate.exit_code, 3);

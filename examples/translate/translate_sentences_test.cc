@@ -1,7 +1,7 @@
 // Whole sentences through lingoweave-translate on the demo package: nothing
-// of the source is lost. Numbers, names the package does not know and
-// unknown words come out as written; exactly the lines holding a word that
-// was copied through untranslated are reported, and the exit code says
+// of the source is lost. Numbers, personal names and unknown words come out
+// as written; exactly the lines holding a word that was copied through
+// untranslated (a name is none) are reported, and the exit code says
 // whether there was one.
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "absl/strings/match.h"
 #include "absl/strings/numbers.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "examples/translate/program_testing.h"
 #include "gmock/gmock.h"
@@ -41,18 +42,19 @@ const std::map<std::string, std::vector<std::string>> kKnownWords = {
             "klein", "gro\xC3\x9F", "alt", "neu", "gut", "und", "oder", "mit",
             "in", "auf", "sehr", "heute"}},
 };
-// Names the package does not know, and words of no language.
+// Listed given names and surnames that are no words of the package, and
+// words of no language.
 const std::vector<std::string> kNames = {
-    "Maria",  "J\xC3\xBCrgen", "Xavier",   "Priya",  "Olufemi",
-    "Svetlana", "Ngozi",       "Kowalski", "Dmitri", "Aiyana"};
+    "Maria",      "J\xC3\xBCrgen", "Xavier",    "Svetlana", "Jacqueline",
+    "Katharina",  "Gonzalez",      "Nguyen",    "Hernandez", "Kimberly"};
 const std::vector<std::string> kUnknownWords = {
-    "xyzzy", "blorft", "quuxle", "Frobnitz", "snarfle", "Wugga", "zorbex"};
+    "xyzzy", "blorft", "quuxle", "frobnitz", "snarfle", "wugga", "zorbex"};
 
 // One generated line and what must survive it.
 struct GeneratedLine {
   std::string text;
   std::vector<std::string> kept;          // numbers, names, unknown words
-  std::vector<std::string> untranslated;  // names and unknown words
+  std::vector<std::string> untranslated;  // unknown words
 };
 
 // Lines of 3 to 9 tokens: known words, numbers in several notations, names
@@ -78,7 +80,6 @@ class SentenceGenerator {
       } else if (kind < 17) {
         word = kNames[Below(kNames.size())];
         line.kept.push_back(word);
-        line.untranslated.push_back(word);
       } else {
         word = kUnknownWords[Below(kUnknownWords.size())];
         line.kept.push_back(word);
@@ -131,8 +132,9 @@ bool HoldsToken(absl::string_view text, absl::string_view word) {
        at = text.find(word, at + 1)) {
     const size_t end = at + word.size();
     const bool starts = at == 0 || text[at - 1] == ' ';
-    const bool ends = end == text.size() || text[end] == ' ' ||
-                      text[end] == '.' || text[end] == ',';
+    const bool ends = end == text.size() ||
+                      absl::string_view(" .,?!").find(text[end]) !=
+                          absl::string_view::npos;
     if (starts && ends) return true;
   }
   return false;
@@ -218,8 +220,7 @@ TEST_P(TranslateSentencesTest, GeneratedSentencesLoseNothing) {
     failures += !ok;
   }
 
-  // Without names and unknown words, nothing is reported and the exit code
-  // is 0.
+  // Without unknown words, nothing is reported and the exit code is 0.
   std::string translatable;
   for (const GeneratedLine& line : lines) {
     if (line.untranslated.empty()) absl::StrAppend(&translatable, line.text, "\n");
@@ -247,7 +248,7 @@ TEST(TranslateSentencesExamplesTest, NothingLost) {
   } cases[] = {
       {"de", "en", "Der Hund schnarcht.", {"schnarcht"}, 1},
       {"de", "en", "Ich verstehe das nicht.", {}, 0},
-      {"en", "de", "Peter and Maria are friends.", {"Maria"}, 1},
+      {"en", "de", "Peter and Maria are friends.", {"Peter", "Maria"}, 0},
       {"en", "de", "I have 2 dogs.", {"2"}, 0},
       {"de", "en", "Ich habe 6 Hunde.", {"6"}, 0},
       {"de", "en", "Hund and cat", {"and", "cat"}, 1},
@@ -270,6 +271,165 @@ TEST(TranslateSentencesExamplesTest, NothingLost) {
   // "Folioformat").
   EXPECT_THAT(RunTranslator(dir, {"--from", "en", "--to", "de", "2"}, "").out,
               Not(HasSubstr("Folioformat")));
+}
+
+// What the translator does not translate comes out as written: symbols,
+// numbers with their units, dashes, ellipses, brackets and quotes with the
+// source's characters and the source's spacing where they meet a word;
+// translated words keep the target language's spacing.
+TEST(TranslateSentencesExamplesTest, TextAsWritten) {
+  const std::string dir = MakeTestDirectory("written");
+  struct Case {
+    const char* text;
+    // The whole translation, or pieces of it, when the words around them
+    // are not what the case is about.
+    const char* translation;
+    std::vector<std::string> pieces;
+  };
+  const std::map<std::string, std::vector<Case>> cases = {
+      {"de",
+       {{"Hund!!!", "Dog!!!", {}},
+        {"Hund?!", "Dog?!", {}},
+        {"Hund...", "Dog...", {}},
+        {"Hund\u2026", "Dog\u2026", {}},
+        {"Der Hund \u2014 die Katze \u2013 das Haus.",
+         "The dog \u2014 the cat \u2013 the house.", {}},
+        {"Hund , Katze", "Dog , cat", {}},
+        {"Der Hund, die Katze und das Haus.",
+         "The dog, the cat and the house.", {}},
+        {"(Hund) [Katze] \u201EHaus\u201C \u00ABBaum\u00BB \"Buch\"",
+         nullptr,
+         {"(Dog) [cat] \u201Ehouse\u201C \u00ABtree\u00BB \"book\""}},
+        {"Ich lerne C++ und C#.", nullptr, {" C++ ", " C#."}},
+        {"Es kostet \u20AC5 oder 3,50 \u20AC.", nullptr,
+         {" \u20AC5 ", " 3,50 \u20AC."}},
+        {"50% der Hunde um 10:30 Uhr", nullptr, {"50% ", " 10:30 "}},
+        {"Heute sind es 20\u00B0C.", nullptr, {" 20\u00B0C."}},
+        {"\u00D6ffne notes.txt bitte.", nullptr, {" notes.txt "}}}},
+      {"en",
+       {{"Dog!!!", "Hund!!!", {}},
+        {"house?!", "Haus?!", {}},
+        {"house...", "Haus...", {}},
+        {"house\u2026", "Haus\u2026", {}},
+        {"dog , cat", "Hund , Katze", {}},
+        {"The dog, the cat and the house.",
+         "Der Hund, die Katze und das Haus.", {}},
+        {"the dog \u2014 the cat \u2013 the tree", nullptr,
+         {" \u2014 ", " \u2013 "}},
+        {"(house) [cat] \"book\" \u201Etree\u201C", nullptr,
+         {"(Haus) [Katze] \"Buch\" \u201EBaum\u201C"}},
+        {"I learn C++ and C#.", nullptr, {" C++ ", " C#."}},
+        {"It costs $5 or \u20AC5.", nullptr, {" $5 ", " \u20AC5."}},
+        {"50% of the dogs at 10:30", nullptr, {"50% ", " 10:30"}},
+        {"It is 20\u00B0C today.", nullptr, {" 20\u00B0C "}},
+        {"Open notes.txt please.", nullptr, {" notes.txt "}}}},
+  };
+  for (const auto& [from, lines] : cases) {
+    std::string input;
+    for (const Case& c : lines) absl::StrAppend(&input, c.text, "\n");
+    const ProgramRun run = RunTranslator(
+        dir, {"--from", from, "--to", from == "en" ? "de" : "en"}, input);
+    const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+    ASSERT_EQ(out.size(), lines.size() + 1) << run.out << run.err;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const Case& c = lines[i];
+      if (c.translation != nullptr) EXPECT_EQ(out[i], c.translation) << c.text;
+      for (const std::string& piece : c.pieces) {
+        EXPECT_THAT(out[i], HasSubstr(piece)) << c.text;
+      }
+    }
+    // Symbols are no words: nothing names them as untranslated.
+    for (const char* symbol : {"\"+\"", "\"++\"", "\"#\"", "\"%\""}) {
+      EXPECT_THAT(run.err, Not(HasSubstr(symbol))) << run.err;
+    }
+  }
+}
+
+// Personal names from Debian's lists (python3-fake-factory), many of them
+// dictionary words ("Bill", "Smith", "Ernst", "M\u00fcller"), come out
+// unchanged in English and German sentences, unreported: a sentence whose
+// only copied words are names exits 0. German surnames stand where German
+// marks them as names: after a title or a given name.
+TEST(TranslateSentencesNamesTest, NamesStayNamesInSentenceFrames) {
+  const std::string dir = MakeTestDirectory("names");
+  const std::vector<std::string> given = {
+      "Peter",  "Bill",  "Tom",  "Mark",  "Jack",  "Rose",  "Andrew",
+      "Michael", "Ernst", "Rosa", "Wolf", "J\u00fcrgen", "Gisela", "Horst"};
+  const std::vector<std::string> surnames = {
+      "Smith", "Baker", "Cook", "Hunter", "Miller", "Nguyen", "M\u00fcller",
+      "Schmidt", "Fuchs", "Wei\u00df", "Koch", "Klein", "Lehmann"};
+  struct Frames {
+    const char* from;
+    const char* to;
+    const std::vector<std::string>* names;
+    std::vector<const char*> frames;  // "%" stands for the name
+  } cases[] = {
+      {"en", "de", &given, {"Yesterday I met % in the park.",
+                            "I gave the book to % today."}},
+      {"en", "de", &surnames, {"This is the house of % and his wife.",
+                               "Yesterday I met % in the park."}},
+      {"de", "en", &given, {"Gestern traf ich % im Park.",
+                            "Ich habe % das Buch gegeben."}},
+      {"de", "en", &surnames, {"Herr % wohnt hier.",
+                               "Das ist das Haus von Anna % und ihrem Mann."}},
+  };
+  for (const Frames& c : cases) {
+    for (const char* frame : c.frames) {
+      std::string input;
+      for (const std::string& name : *c.names) {
+        absl::StrAppend(&input, absl::StrReplaceAll(frame, {{"%", name}}), "\n");
+      }
+      const ProgramRun run = RunTranslator(dir, {"--from", c.from, "--to", c.to}, input);
+      EXPECT_EQ(run.exit_code, 0) << frame << "\n" << run.err;
+      EXPECT_EQ(run.err, "") << frame;
+      const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+      ASSERT_EQ(out.size(), c.names->size() + 1) << run.out;
+      for (size_t i = 0; i < c.names->size(); ++i) {
+        EXPECT_TRUE(HoldsToken(out[i], (*c.names)[i]))
+            << (*c.names)[i] << " in \"" << frame << "\" -> " << out[i];
+      }
+    }
+  }
+}
+
+// Case separates words: an acronym is not the lower-case word ("US", "us"),
+// a German noun not the adjective or verb of its letters; capitalised
+// entries of their own (days, languages, countries) translate inside a
+// sentence; a capital that opens a sentence and capitals throughout still
+// find the lower-case word.
+TEST(TranslateSentencesNamesTest, CaseSeparatesWords) {
+  const std::string dir = MakeTestDirectory("case");
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* text;
+    std::vector<std::string> wanted;    // each a word of the output
+    std::vector<std::string> unwanted;  // none of them in the output
+  } cases[] = {
+      {"en", "de", "Can you help us?", {"uns"}, {"Vereinigte", "Staaten"}},
+      {"en", "de", "The US army is big.", {}, {"uns"}},
+      {"en", "de", "We met on Monday in Germany.", {"Montag", "Deutschland"}, {}},
+      {"en", "de", "I speak English.", {"Englisch"}, {}},
+      {"en", "de", "I was born in May.", {"Mai"}, {}},
+      {"en", "de", "The house is small.", {"Haus", "klein"}, {}},
+      {"en", "de", "THE HOUSE IS SMALL.", {"Haus"}, {"HOUSE"}},
+      {"de", "en", "Er ist arm.", {"poor"}, {}},
+      {"de", "en", "Sein Arm ist gebrochen.", {}, {"poor"}},
+      {"de", "en", "Wir essen Brot.", {"eat"}, {}},
+      {"de", "en", "Das Essen ist gut.", {}, {"eat"}},
+      {"de", "en", "Gut gemacht.", {}, {"Gut"}},
+      {"de", "en", "Das Haus ist klein.", {"house", "small"}, {}},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = RunTranslator(dir, {"--from", c.from, "--to", c.to, c.text}, "");
+    const std::string out(absl::StripTrailingAsciiWhitespace(run.out));
+    for (const std::string& word : c.wanted) {
+      EXPECT_TRUE(HoldsToken(out, word)) << c.text << " -> " << out;
+    }
+    for (const std::string& word : c.unwanted) {
+      EXPECT_FALSE(HoldsToken(out, word)) << c.text << " -> " << out;
+    }
+  }
 }
 
 // A line without sentence punctuation longer than the decoder's 16-bit

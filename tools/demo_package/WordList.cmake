@@ -14,14 +14,18 @@ set(LW_DICTD_FILES
 set(LW_DING_FILE /usr/share/trans/de-en)
 set(LW_FORTUNES_EN_DIR /usr/share/games/fortunes)
 set(LW_FORTUNES_DE_DIR /usr/share/games/fortunes/de)
-# One fortune file of each package stands for its package.
+# One fortune file of each package stands for its package; the given names
+# come from python3-fake-factory's person lists.
+set(LW_FAKER_PERSON_DIR /usr/lib/python3/dist-packages/faker/providers/person)
 set(LW_DEMO_SOURCES ${LW_DICTD_FILES} ${LW_DING_FILE}
-    ${LW_FORTUNES_EN_DIR}/fortunes ${LW_FORTUNES_DE_DIR}/sprueche)
+    ${LW_FORTUNES_EN_DIR}/fortunes ${LW_FORTUNES_DE_DIR}/sprueche
+    ${LW_FAKER_PERSON_DIR}/de_DE/__init__.py ${LW_FAKER_PERSON_DIR}/de_AT/__init__.py
+    ${LW_FAKER_PERSON_DIR}/en_US/__init__.py ${LW_FAKER_PERSON_DIR}/en_GB/__init__.py)
 foreach(source IN LISTS LW_DEMO_SOURCES)
   if(NOT EXISTS ${source})
     message(FATAL_ERROR "${source} is missing: run scripts/install-deps.sh "
                         "(Debian packages dict-freedict-eng-deu, dict-freedict-deu-eng, "
-                        "trans-de-en, fortunes, fortunes-de)")
+                        "trans-de-en, fortunes, fortunes-de, python3-fake-factory)")
   endif()
 endforeach()
 
@@ -37,7 +41,9 @@ add_custom_command(
           ${LW_DICTD_DIR} ${LW_DEMO_WORD_LIST} ${LW_DING_FILE}
           ${LW_FORTUNES_DE_DIR} ${LW_FORTUNES_EN_DIR}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen_demo_dictionary.py
-          ${PROJECT_SOURCE_DIR}/tools/demo_forms.py ${LW_DEMO_SOURCES}
+          ${PROJECT_SOURCE_DIR}/tools/demo_forms.py
+          ${PROJECT_SOURCE_DIR}/tools/demo_case.py
+          ${PROJECT_SOURCE_DIR}/tools/person_names.py ${LW_DEMO_SOURCES}
   COMMENT "Generating the demo package's word list"
   VERBATIM)
 add_custom_target(demo_word_list

@@ -6,6 +6,7 @@
 #include "absl/log/check.h"
 #include "absl/log/log.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_split.h"
 #include "nlp/pagelight/nmt_decoder/word_piece_preprocessor.h"
 #include "nlp/postproc/legacy/postprocessor_selector.h"
 #include "nlp/preproc/internal/extended_preprocessor.h"
@@ -17,25 +18,92 @@ void OfflineDecoderBase::InitDecoder() {
       GetSingletonPostProcessorSelector();
 }
 
-std::string OfflineDecoderBase::Preprocess(
-    const nlp::ExtendedPreprocessor* preprocessor,
-    i18n::languages::Language language, absl::string_view todo,
-    absl::string_view text) {
+namespace {
+
+// Runs the todo over the text; false (logged) when the pipeline refused.
+bool RunPreprocessor(const nlp::ExtendedPreprocessor* preprocessor,
+                     i18n::languages::Language language, absl::string_view todo,
+                     absl::string_view text,
+                     std::vector<nlp::Segment>* segments) {
   VLOG(1) << "PREPROC_TODO: " << todo;
   nlp::ExtendedPreprocOptions preproc_options(language);
   preproc_options.sanitize = true;
   CHECK(preprocessor != nullptr) << "preprocessor";
-  std::vector<nlp::Segment> segments;
   const absl::Status status =
-      preprocessor->PreprocessUsingText(preproc_options, todo, text, &segments);
+      preprocessor->PreprocessUsingText(preproc_options, todo, text, segments);
   if (!status.ok()) {
     LOG(ERROR) << "Preprocessing with todo \"" << todo
                << "\" failed; the sentence goes on unprocessed: " << status;
+    return false;
+  }
+  return true;
+}
+
+// The tokens' byte spans in the segment's text when each token is one word
+// of the surface text, in the segment's order, at ascending bytes; empty
+// otherwise.
+std::vector<std::pair<int, int>> TokenSpans(
+    const nlp::Segment& segment, const std::vector<std::string>& words,
+    size_t source_size) {
+  using nlp::PreprocUtilities;
+  if (static_cast<size_t>(segment.tokens_size()) != words.size()) return {};
+  std::vector<std::pair<int, int>> spans;
+  spans.reserve(words.size());
+  int previous_end = 0;
+  for (int i = 0; i < segment.tokens_size(); ++i) {
+    const nlp::Token& token = segment.tokens(i);
+    const std::pair<int, int> span = PreprocUtilities::GetByteOffsets(token);
+    if (token.surface() != words[i] ||
+        !PreprocUtilities::HasAnnotation(
+            token, nlp::TokenAnnotation::BEGIN_AND_END_BYTES) ||
+        PreprocUtilities::GetPosition(i, token,
+                                      nlp::TokenAnnotation::REORDERING) != i ||
+        span.first < previous_end || span.second < span.first ||
+        static_cast<size_t>(span.second) > source_size) {
+      return {};
+    }
+    spans.push_back(span);
+    previous_end = span.second;
+  }
+  return spans;
+}
+
+}  // namespace
+
+std::string OfflineDecoderBase::Preprocess(
+    const nlp::ExtendedPreprocessor* preprocessor,
+    i18n::languages::Language language, absl::string_view todo,
+    absl::string_view text) {
+  std::vector<nlp::Segment> segments;
+  if (!RunPreprocessor(preprocessor, language, todo, text, &segments)) {
     return std::string(text);
   }
   std::string surface = nlp::PreprocUtilities::GetSurfaceText(segments);
   VLOG(1) << "PREPROC_TEXT: " << surface;
   return surface;
+}
+
+OfflineDecoderBase::SourceTokens OfflineDecoderBase::PreprocessWithSource(
+    const nlp::ExtendedPreprocessor* preprocessor,
+    i18n::languages::Language language, absl::string_view todo,
+    absl::string_view text) {
+  SourceTokens result;
+  std::vector<nlp::Segment> segments;
+  if (!RunPreprocessor(preprocessor, language, todo, text, &segments)) {
+    result.tokens = absl::StrSplit(text, absl::ByAnyChar(" \t"),
+                                   absl::SkipEmpty());
+    return result;
+  }
+  const std::string surface = nlp::PreprocUtilities::GetSurfaceText(segments);
+  VLOG(1) << "PREPROC_TEXT: " << surface;
+  result.tokens =
+      absl::StrSplit(surface, absl::ByAnyChar(" \t"), absl::SkipEmpty());
+  if (segments.size() == 1) {
+    result.source = nlp::PreprocUtilities::GetRawText(segments[0]);
+    result.spans =
+        TokenSpans(segments[0], result.tokens, result.source.size());
+  }
+  return result;
 }
 
 std::string OfflineDecoderBase::UndoWPMSegment(absl::string_view pieces_text) {
@@ -126,4 +194,58 @@ std::string OfflineDecoderBase::Postprocess(
                               /*keep_initial_case=*/false,
                               /*case_hint=*/false, &out);
   return out.GetRawString();
+}
+
+std::string OfflineDecoderBase::PostprocessPieces(
+    i18n::languages::Language language, absl::string_view source_sentence,
+    const std::vector<TranslationPiece>& pieces) {
+  std::string joined;
+  for (const TranslationPiece& piece : pieces) {
+    if (!joined.empty()) joined.push_back(' ');
+    joined += piece.text;
+  }
+  PreProcText out;
+  const TextUnit* unit = nullptr;
+  if (language != i18n::languages::UNKNOWN_LANGUAGE) {
+    nlp::legacy_postproc::PostProcessorSelector::
+        GetSingletonPostProcessorSelector()
+            ->PostProcessString(language, joined, source_sentence,
+                                /*keep_initial_case=*/false,
+                                /*case_hint=*/false, &out);
+    // The pieces are the post-processor's words only while it kept them
+    // one for one.
+    if (out.NUnits() != 1 || out.GetUnit(0)->NTokens() !=
+                                 static_cast<int>(pieces.size())) {
+      return out.GetRawString();
+    }
+    unit = out.GetUnit(0);
+  }
+  // As TextUnit::GetRawString joins, but with the pieces' own texts and
+  // gaps where they have them.
+  std::string text;
+  bool previous_attaches = false;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const TranslationPiece& piece = pieces[i];
+    const ::Token* token =
+        unit != nullptr ? unit->GetConstToken(static_cast<int>(i)) : nullptr;
+    const std::string& word = piece.written.has_value() ? *piece.written
+                              : token != nullptr        ? token->raw
+                                                        : piece.text;
+    const bool attaches = previous_attaches;
+    previous_attaches = token != nullptr && token->attach_to_next_token;
+    if (word.empty()) continue;
+    if (!text.empty()) {
+      if (piece.gap_before.has_value()) {
+        text += *piece.gap_before;
+      } else if (token == nullptr || (token->space_before && !attaches)) {
+        text.push_back(' ');
+      }
+      if (token != nullptr && token->zero_width_space_before && !attaches &&
+          !piece.gap_before.has_value()) {
+        text += "\u200B";
+      }
+    }
+    text += word;
+  }
+  return text;
 }

@@ -7,10 +7,12 @@
 #define NLP_PAGELIGHT_DECODER_OFFLINE_DECODER_BASE_H_
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "absl/status/status.h"
 #include "absl/strings/string_view.h"
+#include "absl/types/optional.h"
 #include "i18n/languages/languages.pb.h"
 #include "nlp/pagelight/nmt_decoder/decode_out.h"
 
@@ -32,6 +34,23 @@ class OfflineDecoderBase {
   static std::string Preprocess(const nlp::ExtendedPreprocessor* preprocessor,
                                 i18n::languages::Language language,
                                 absl::string_view todo, absl::string_view text);
+
+  // The preprocessed words of a text and where they came from.
+  struct SourceTokens {
+    // The blank-separated words of Preprocess's result.
+    std::vector<std::string> tokens;
+    // The text the preprocessor read (the given text, sanitised).
+    std::string source;
+    // The bytes [first, second) of `source` that each token came from, in
+    // order; empty when the preprocessor did not keep them (several
+    // segments, reordered or split tokens, a refused call).
+    std::vector<std::pair<int, int>> spans;
+  };
+  // Preprocess, keeping the tokens' places in the text.
+  static SourceTokens PreprocessWithSource(
+      const nlp::ExtendedPreprocessor* preprocessor,
+      i18n::languages::Language language, absl::string_view todo,
+      absl::string_view text);
 
   // Word pieces separated by blanks, or as a list, joined back into words
   // separated by single blanks.
@@ -56,6 +75,25 @@ class OfflineDecoderBase {
   static std::string Postprocess(i18n::languages::Language language,
                                  absl::string_view source_sentence,
                                  absl::string_view translation);
+
+  // One word of a translation for PostprocessPieces.
+  struct TranslationPiece {
+    // What the post-processor reads: a target word or a source token's
+    // surface, with no blank inside.
+    std::string text;
+    // Set for source text copied through: it comes out as this, whatever
+    // post-processing would make of `text`.
+    absl::optional<std::string> written;
+    // Set where the source's own spacing holds: exactly this goes before
+    // the piece; otherwise the language's spacing does.
+    absl::optional<std::string> gap_before;
+  };
+  // Postprocess over the pieces, with the written pieces and the fixed gaps
+  // kept as they are. A language whose post-processor adds or merges words
+  // gets Postprocess of the pieces' texts joined by blanks.
+  static std::string PostprocessPieces(
+      i18n::languages::Language language, absl::string_view source_sentence,
+      const std::vector<TranslationPiece>& pieces);
 };
 
 #endif  // NLP_PAGELIGHT_DECODER_OFFLINE_DECODER_BASE_H_

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "absl/log/capture_sink.h"
+#include "absl/strings/str_split.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/preproc/internal/extended_preprocessor.h"
@@ -116,6 +117,82 @@ TEST(OfflineDecoderBaseTest, RefusedPreprocessingReturnsTheTextAndGoesOn) {
     }
   }
   EXPECT_TRUE(logged);
+}
+
+TEST(OfflineDecoderBaseTest, PreprocessWithSourceKeepsWhereTokensCameFrom) {
+  nlp::ExtendedPreprocessor preprocessor("PreprocUpp2/upp", "", "", "", false);
+  const std::string text = "Hello \u2014 (world)\u2026 C++";
+  const OfflineDecoderBase::SourceTokens source =
+      OfflineDecoderBase::PreprocessWithSource(&preprocessor, L::ENGLISH,
+                                               "upp", text);
+  const std::vector<std::string> words = absl::StrSplit(
+      OfflineDecoderBase::Preprocess(&preprocessor, L::ENGLISH, "upp", text),
+      ' ');
+  EXPECT_EQ(source.tokens, words);
+  EXPECT_EQ(source.source, text);
+  ASSERT_EQ(source.spans.size(), source.tokens.size());
+  std::string rebuilt;
+  for (size_t i = 0; i < source.spans.size(); ++i) {
+    const auto [begin, end] = source.spans[i];
+    const int previous_end = i == 0 ? 0 : source.spans[i - 1].second;
+    rebuilt += text.substr(previous_end, begin - previous_end);
+    rebuilt += text.substr(begin, end - begin);
+  }
+  EXPECT_EQ(rebuilt, text);
+
+  const OfflineDecoderBase::SourceTokens refused =
+      OfflineDecoderBase::PreprocessWithSource(&preprocessor, L::ENGLISH,
+                                               "no_such_step", "a  b");
+  EXPECT_THAT(refused.tokens, ElementsAre("a", "b"));
+  EXPECT_TRUE(refused.spans.empty());
+}
+
+TEST(OfflineDecoderBaseTest, PostprocessPiecesKeepsWhatWasWritten) {
+  using Piece = OfflineDecoderBase::TranslationPiece;
+  auto target = [](const char* text) { return Piece{text, {}, {}}; };
+  // A target word that meets written source text.
+  auto beside = [](const char* text, const char* gap) {
+    return Piece{text, {}, gap};
+  };
+  auto written = [](const char* text, const char* source, const char* gap) {
+    return Piece{text, source, gap};
+  };
+  struct Case {
+    L::Language language;
+    const char* source;
+    std::vector<Piece> pieces;
+    const char* translation;
+  } cases[] = {
+      {L::ENGLISH, "Hund!!!", {target("dog"), written("!!!", "!!!", "")},
+       "Dog!!!"},
+      // Without its source text the post-processor would make "-" of "--".
+      {L::ENGLISH, "Hund \u2014 Katze",
+       {target("dog"), written("--", "\u2014", " "), beside("cat", " ")},
+       "Dog \u2014 cat"},
+      {L::ENGLISH, "Hund ( klein )",
+       {target("dog"), written("(", "(", " "), beside("small", " "),
+        written(")", ")", " ")},
+       "Dog ( small )"},
+      {L::GERMAN, "house\t\u20AC5",
+       {target("Haus"), written("\u20AC", "\u20AC", "\t"),
+        written("5", "5", "")},
+       "Haus\t\u20AC5"},
+      // Target words keep the language's spacing.
+      {L::ENGLISH, "der Hund , sagt er",
+       {target("the"), target("dog"), target(","), target("says"),
+        target("he")},
+       "the dog, says he"},
+      {L::UNKNOWN_LANGUAGE, "a \u2014b",
+       {target("a"), written("--", "\u2014", " "), written("b", "b", "")},
+       "a \u2014b"},
+      {L::ENGLISH, "", {}, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(
+        OfflineDecoderBase::PostprocessPieces(c.language, c.source, c.pieces),
+        c.translation)
+        << c.source;
+  }
 }
 
 TEST(OfflineDecoderBaseDeathTest, NullPreprocessorIsAProgrammingError) {

@@ -58,6 +58,16 @@ bool FirstTimeUnknown(const std::string& key) {
   return reported->insert(key).second;
 }
 
+// The options that name the segmenter of each language. The registered
+// specification names the compact segmenter for all four, and that is the
+// one this component uses: the options need no reading.
+bool NamesTheCompactSegmenter(const std::string& key,
+                              const std::string& value) {
+  return (key == "chinese_segmenter" || key == "japanese_segmenter" ||
+          key == "korean_segmenter" || key == "thai_segmenter") &&
+         value == "KELP_SLIM";
+}
+
 bool IsAsciiDigit(absl::string_view piece) {
   return piece.size() == 1 && piece[0] >= '0' && piece[0] <= '9';
 }
@@ -82,7 +92,7 @@ void UniversalPreprocSegment::Initialize(const std::string& options) {
                       "&use_char_segmenter_) "
                    << "'" << option.second << "'";
       }
-    } else {
+    } else if (!NamesTheCompactSegmenter(option.first, option.second)) {
       if (FirstTimeUnknown(option.first)) {
         LOG(WARNING) << "unknown argument: '" + option.first + "'";
       }

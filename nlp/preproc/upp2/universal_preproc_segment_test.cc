@@ -171,8 +171,17 @@ TEST(UniversalPreprocSegmentTest, UnknownOptionsAreReportedOncePerProcess) {
         "UniversalPreprocSegment/warned:segment_test_option=KELP_SLIM");
     Factory().CreateComponent(
         "UniversalPreprocSegment/warned_again:segment_test_option=KELP_SLIM");
+    // The registered specification's segmenter options name the segmenter
+    // the component has; another segmenter is unknown.
+    Factory().CreateComponent(
+        "UniversalPreprocSegment/registered:chinese_segmenter=KELP_SLIM:"
+        "japanese_segmenter=KELP_SLIM:korean_segmenter=KELP_SLIM:"
+        "thai_segmenter=KELP_SLIM");
+    Factory().CreateComponent(
+        "UniversalPreprocSegment/other:thai_segmenter=ANOTHER");
     EXPECT_THAT(capture.Messages(),
-                ElementsAre("unknown argument: 'segment_test_option'"));
+                ElementsAre("unknown argument: 'segment_test_option'",
+                            "unknown argument: 'thai_segmenter'"));
   });
 }
 

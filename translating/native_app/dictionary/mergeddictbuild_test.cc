@@ -245,7 +245,12 @@ TEST_F(BuildTest, BasicPackageBuildsWithoutOptionalParts) {
   EXPECT_EQ(state_.src_word_segments.size(), 1u);
   EXPECT_EQ(state_.trg_segments.size(), 1u);
   EXPECT_FALSE(state_.c2c_converter.has_value());
+  // A package without a neural model is complete: nothing says otherwise
+  // at warning or error level.
   EXPECT_TRUE(Logged("stashbox file uri map is empty."));
+  for (const absl::CaptureLogSink::Line& line : log_.Lines()) {
+    EXPECT_LT(line.severity, absl::LogSeverity::kWarning) << line.message;
+  }
 }
 
 TEST_F(BuildTest, SecondEncodingIsTheSourceOneInDirectionOne) {
@@ -369,8 +374,10 @@ TEST_F(BuildTest, CompoundSplitterModelThatDoesNotParseFailsTheBuild) {
 TEST_F(BuildTest, CompoundsTranslatePartByPartThroughThePhrasePath) {
   const std::string model = SegmentableHausTuerModel();
   const auto package = [&](absl::string_view todo) {
+    // German nouns are keyed as German writes them: a capitalised word
+    // with entries only in lower case reads as a name.
     return WordForWordPackage(
-        {"haus", "t\u00fcr"}, {"house", "door"}, {},
+        {"Haus", "T\u00fcr"}, {"house", "door"}, {},
         {Must(writer::CompoundSplitterBody(kSegCompoundSplitterModelA,
                                            writer::CompoundSplitterText(model))),
          Must(writer::DecoderOptionsBody(kSegDecoderOptionsLangA,

@@ -233,6 +233,28 @@ std::vector<absl::string_view> Sentences(const MergedDictState& state,
   return sentences;
 }
 
+// The translations of sentences [first, end) of one text, joined by what
+// stood between those sentences in the text: its own spaces, tabs and line
+// breaks are not translated.
+std::string JoinAsWritten(const std::vector<absl::string_view>& sentences,
+                          const std::vector<std::string>& translations,
+                          size_t first, size_t end) {
+  std::string joined;
+  for (size_t i = first; i < end; ++i) {
+    if (i > first) {
+      const absl::string_view previous = sentences[i - 1];
+      const char* gap = previous.data() + previous.size();
+      if (sentences[i].data() >= gap) {
+        joined.append(gap, sentences[i].data() - gap);
+      } else {
+        joined.push_back(' ');
+      }
+    }
+    joined += translations[i];
+  }
+  return joined;
+}
+
 }  // namespace
 
 void TranslateSentencesWNMTV1(
@@ -575,7 +597,7 @@ absl::Status DoTranslate(const MergedDictState& state, bool create_decoders,
       state.c2c_converter->ConvertString(&sentence, SC2TC);
     }
   }
-  *translation = absl::StrJoin(after, " ");
+  *translation = JoinAsWritten(sentences, after, 0, sentences.size());
 
   if (lexicon != nullptr && input.find(' ') == std::string::npos) {
     LookupLexicon(state, target_code, input, lexicon);
@@ -642,8 +664,7 @@ absl::Status DoTranslate(const MergedDictState& state,
     }
   }
   for (const auto& [first, end] : ranges) {
-    outputs->push_back(
-        absl::StrJoin(after.begin() + first, after.begin() + end, " "));
+    outputs->push_back(JoinAsWritten(sentences, after, first, end));
   }
   CHECK(outputs->size() == texts.size()) << "outputs->size() == inputs.size()";
   return status;

@@ -573,6 +573,11 @@ TEST_F(SentencesTest, SplitTextJoinsItsSentences) {
   out = Translate("tag");
   EXPECT_EQ(out.translation, "day");
   EXPECT_EQ(out.info.source(), offline::service::SOURCE_STT);
+
+  // What stands between the sentences is the text's own.
+  out = Translate("Der Hund schläft.\nWo ist er?  Hier.\tJa.");
+  EXPECT_EQ(out.translation,
+            "NMT(Der Hund schläft.)\nNMT(Wo ist er?)  NMT(Hier.)\tNMT(Ja.)");
 }
 
 TEST_F(SentencesTest, ChineseScripts) {

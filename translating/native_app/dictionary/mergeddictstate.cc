@@ -925,9 +925,11 @@ bool InitAndCrosscheckLoadedDict(MergedDictState* state) {
     const absl::Status exists =
         FileUtils::GetInstance().Exists(state->nmt_package.directory_path);
     if (!exists.ok() && state->nmt_package.file_uri_map.empty()) {
-      LOG(ERROR) << state->nmt_package.directory_path
-                 << " not found: " << exists;
-      LOG(ERROR) << "stashbox file uri map is empty.";
+      // A package without a neural model is complete: its sentences take
+      // the phrase-based path.
+      LOG(INFO) << state->nmt_package.directory_path
+                << " not found: " << exists;
+      LOG(INFO) << "stashbox file uri map is empty.";
     } else {
       const absl::Status status = InitializeOfflineTranslator(state);
       if (!status.ok()) {

@@ -24,6 +24,7 @@
 #include "util/utf8/internal/unicodeprops.h"
 #include "translating/native_app/dictionary/bitstring.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
+#include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 
 namespace translating::native_app::mergeddict {
@@ -185,11 +186,13 @@ void DumpCmp(FILE* file, int i, const uint8_t* a, const uint8_t* b, int n,
   std::fprintf(file, " = %d\n", value);
 }
 
-uint32_t LookupEncodedNearby(const MergedDictState& state,
-                             absl::string_view query,
-                             const GenericSegment* segment,
-                             const EncodingSegment& enc, int* caps) {
-  *caps = 0;
+namespace {
+
+// The closest stored word as LookupEncodedNearby finds it; *cost is its
+// MatchCost (0 for the exact spelling).
+uint32_t FindNearby(absl::string_view query, const GenericSegment* segment,
+                    const EncodingSegment& enc, int* cost) {
+  *cost = 0;
   const uint32_t n = static_cast<uint32_t>(query.size());
   if (n == 0) return 0;
   const SideTable* table = SideTableOf(segment);
@@ -256,10 +259,14 @@ uint32_t LookupEncodedNearby(const MergedDictState& state,
          MemCmpWithHashNearby(enc, q, record(last + 1), n) == 0) {
     ++last;
   }
+  // Case after the first letter separates words ("us" is not "US"); only a
+  // query in capitals ("HOUSE") may find a word written otherwise.
+  const bool capitals = AllCaps(enc, q, n);
   int best = 8;
   uint32_t chosen = first;
   for (uint32_t j = first; j <= last; ++j) {
     const int cost = MatchCost(enc, q, record(j), n);
+    if ((cost & 1) != 0 && !capitals) continue;
     if (cost < best) {
       best = cost;
       chosen = j;
@@ -267,12 +274,28 @@ uint32_t LookupEncodedNearby(const MergedDictState& state,
     }
   }
   if (best == 8) return 0;
+  *cost = best;
+  return e.num + chosen;
+}
+
+}  // namespace
+
+uint32_t LookupEncodedNearby(const MergedDictState& state,
+                             absl::string_view query,
+                             const GenericSegment* segment,
+                             const EncodingSegment& enc, int* caps) {
+  *caps = 0;
+  int cost = 0;
+  const uint32_t number = FindNearby(query, segment, enc, &cost);
+  if (number == 0 || cost == 0) return number;
+  const auto* q = reinterpret_cast<const uint8_t*>(query.data());
+  const int n = static_cast<int>(query.size());
   if (AllCaps(enc, q, n)) {
     *caps = 2;
   } else if (TitleCase(enc, q, n)) {
     *caps = 1;
   }
-  return e.num + chosen;
+  return number;
 }
 
 bool IsWordSegment(const GenericSegment* segment) {
@@ -293,17 +316,25 @@ bool IsPhraseSegment(const GenericSegmentAnchor* anchor) {
 
 namespace {
 
-uint32_t LookupIn(const MergedDictState& state,
-                  const std::vector<const GenericSegment*>& segments,
-                  const EncodingSegment* enc, absl::string_view key) {
+// The first word segment's closest word and its MatchCost.
+uint32_t LookupInWithCost(const std::vector<const GenericSegment*>& segments,
+                          const EncodingSegment* enc, absl::string_view key,
+                          int* cost) {
+  *cost = 0;
   if (key.empty() || enc == nullptr) return 0;
   for (const GenericSegment* segment : segments) {
     if (!IsWordSegment(segment)) continue;
-    int caps = 0;
-    const uint32_t number = LookupEncodedNearby(state, key, segment, *enc, &caps);
+    const uint32_t number = FindNearby(key, segment, *enc, cost);
     if (number != 0) return number;
   }
   return 0;
+}
+
+uint32_t LookupIn(const MergedDictState& state,
+                  const std::vector<const GenericSegment*>& segments,
+                  const EncodingSegment* enc, absl::string_view key) {
+  int cost = 0;
+  return LookupInWithCost(segments, enc, key, &cost);
 }
 
 }  // namespace
@@ -346,23 +377,175 @@ bool IsPassThroughToken(absl::string_view token) {
          UPP2Utilities::IsValidAddress(token);
 }
 
+namespace {
+
+bool HasLetter(absl::string_view token) {
+  return UnicodeProps::SpanUTF8NotLetter(token.data(),
+                                         static_cast<int>(token.size())) !=
+         static_cast<int>(token.size());
+}
+
+// Whether token i opens a sentence: only tokens without letters (quotes,
+// brackets, dashes) stand between it and the start of the text or the mark
+// that ends the sentence before.
+bool OpensSentence(const std::vector<std::string>& tokens, size_t i,
+                   bool text_opens_sentence) {
+  while (i > 0) {
+    const std::string& before = tokens[--i];
+    if (before == "." || before == "!" || before == "?" || before == ":" ||
+        before == "\u2026") {
+      return true;
+    }
+    if (HasLetter(before)) return false;
+  }
+  return text_opens_sentence;
+}
+
+// Whether a source word has a sentence candidate of its own, not only a
+// whole-input answer or a place in longer keys.
+bool HasOwnEntry(const MergedDictState& state, uint32_t number) {
+  // A second word that no key continues with makes the span partial.
+  const std::vector<uint32_t> src = {number, 0};
+  std::vector<uint32_t> options;
+  AppendAllTrans(state, src, 0, &options);
+  return !options.empty();
+}
+
+// What the source words of a sentence are: each token's word number (0 for
+// none) and whether it is a personal name, kept as written and never
+// reported as untranslated.
+class SourceWordReader {
+ public:
+  SourceWordReader(const MergedDictState& state,
+                   const std::vector<std::string>& tokens,
+                   bool text_opens_sentence)
+      : state_(state),
+        enc_(*state.src_encoding),
+        tokens_(tokens),
+        text_opens_sentence_(text_opens_sentence) {}
+
+  // Reads token i; tokens before it are read already.
+  uint32_t Read(size_t i, bool* name) {
+    *name = false;
+    const std::string& token = tokens_[i];
+    const std::string internal = UTF8ToInternal(enc_, token);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(internal.data());
+    const bool title =
+        !internal.empty() && TitleCase(enc_, bytes, static_cast<int>(internal.size()));
+    if (!title) return Lookup(internal);
+    const bool opening = OpensSentence(tokens_, i, text_opens_sentence_);
+    if (state_.src_lang == "de") return ReadGermanTitle(i, internal, opening, name);
+    int cost = 0;
+    if (opening && IsListedName(state_.src_lang, NameKind::kGiven, token)) {
+      // "Peter is here": a given name's own entry, where it has one.
+      const uint32_t number = Lookup(internal, &cost);
+      if (number != 0 && cost == 0 && HasOwnEntry(state_, number)) return number;
+    }
+    const uint32_t number =
+        opening ? Lookup(LowerFirst(internal)) : Lookup(internal, &cost);
+    const bool known = number != 0 && HasOwnEntry(state_, number);
+    if (state_.src_lang == "en" && !opening) {
+      // Inside an English sentence a capitalised word is a name unless it
+      // is an entry in capitals of its own (days, languages, countries).
+      *name = !known || (cost & 2) != 0;
+    } else {
+      *name = !known && IsListedNameOfAnyLanguage(token);
+    }
+    return *name ? 0 : number;
+  }
+
+ private:
+  // A capitalised German word: a name after a title, after a given name
+  // that is a name, as a listed given name, or as a word that has entries
+  // only in lower case (adjectives, verbs) inside the sentence; never right
+  // after a determiner, where it is a noun.
+  uint32_t ReadGermanTitle(size_t i, const std::string& internal, bool opening,
+                           bool* name) {
+    const std::string& token = tokens_[i];
+    const absl::string_view before =
+        i > 0 ? absl::string_view(tokens_[i - 1]) : absl::string_view();
+    const bool after_determiner = IsGermanDeterminer(before);
+    const bool after_given_name =
+        i > 0 && last_name_ == i - 1 && IsListedGivenName(before);
+    if (IsGermanTitleBeforeName(before) || after_given_name ||
+        (!after_determiner && IsListedName("de", NameKind::kGiven, token))) {
+      return KeepName(i, name);
+    }
+    int cost = 0;
+    const uint32_t number =
+        opening ? Lookup(LowerFirst(internal)) : Lookup(internal, &cost);
+    if (number == 0 || !HasOwnEntry(state_, number)
+            ? IsListedNameOfAnyLanguage(token)
+            : (cost & 2) != 0 && !after_determiner) {
+      return KeepName(i, name);
+    }
+    return number;
+  }
+
+  uint32_t KeepName(size_t i, bool* name) {
+    *name = true;
+    last_name_ = i;
+    return 0;
+  }
+
+  static bool IsListedGivenName(absl::string_view word) {
+    for (absl::string_view language : ListedNameLanguages()) {
+      if (IsListedName(language, NameKind::kGiven, word)) return true;
+    }
+    return false;
+  }
+
+  std::string LowerFirst(std::string internal) const {
+    internal[0] = static_cast<char>(ToLower(enc_, static_cast<uint8_t>(internal[0])));
+    return internal;
+  }
+
+  uint32_t Lookup(absl::string_view internal, int* cost = nullptr) const {
+    int ignored = 0;
+    return LookupInWithCost(state_.src_word_segments, state_.src_encoding,
+                            internal, cost != nullptr ? cost : &ignored);
+  }
+
+  const MergedDictState& state_;
+  const EncodingSegment& enc_;
+  const std::vector<std::string>& tokens_;
+  const bool text_opens_sentence_;
+  size_t last_name_ = static_cast<size_t>(-1);
+};
+
+}  // namespace
+
 void ConvertSourceToInternal(const MergedDictState& state,
                              const std::vector<std::string>& tokens,
                              std::vector<std::string>* internal_tokens,
-                             std::vector<uint32_t>* internal_ids) {
+                             std::vector<uint32_t>* internal_ids,
+                             std::vector<bool>* names,
+                             bool text_opens_sentence) {
   CHECK(internal_tokens != nullptr);
   CHECK(internal_ids != nullptr);
   internal_tokens->clear();
   internal_ids->clear();
-  for (const std::string& token : tokens) {
+  if (names != nullptr) names->assign(tokens.size(), false);
+  if (state.src_encoding == nullptr) {
+    *internal_tokens = tokens;
+    internal_ids->assign(tokens.size(), 0);
+    return;
+  }
+  SourceWordReader reader(state, tokens, text_opens_sentence);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const std::string& token = tokens[i];
+    bool name = false;
     // A number is never a word of the dictionary ("2" is no "Folioformat").
-    const uint32_t number =
-        state.src_encoding == nullptr || IsPassThroughToken(token)
-            ? 0
-            : LookupSrc(state, UTF8ToInternal(*state.src_encoding, token));
+    uint32_t number = 0;
+    if (HasLetter(token)) {
+      if (!IsPassThroughToken(token)) number = reader.Read(i, &name);
+    } else if (!IsPassThroughToken(token)) {
+      number = LookupSrc(state, UTF8ToInternal(*state.src_encoding, token));
+    }
     internal_tokens->push_back(number != 0 ? SrcNumToUTF8(state, number)
                                            : token);
     internal_ids->push_back(number);
+    if (names != nullptr) (*names)[i] = name;
   }
 }
 
@@ -782,32 +965,58 @@ bool IsCopiedThrough(const PhraseTable& table,
   return true;
 }
 
-// Decodes the tokens in one call. Copied tokens are put back as written,
-// and those that are words are listed as untranslated.
-std::vector<TranslationEntry> DecodeTokens(
-    const MergedDictState& state, PagelightDecoder* decoder,
-    const std::vector<std::string>& tokens,
-    std::vector<std::string>* untranslated) {
+// Whether the text holds a letter or a digit: the letter class of the
+// tables also holds '+' and '_', which are no word ("C++", "__").
+bool HoldsLetterOrDigit(absl::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    i += UnicodeProps::SpanUTF8NotLetter(text.data() + i,
+                                         static_cast<int>(text.size() - i));
+    if (i < text.size() && text[i] != '+' && text[i] != '_') return true;
+  }
+  return false;
+}
+
+// Tokens read as source words: stored spellings, word numbers and name
+// marks, one each per token.
+struct SourceWords {
   std::vector<std::string> spellings;
   std::vector<uint32_t> numbers;
-  ConvertSourceToInternal(state, tokens, &spellings, &numbers);
+  std::vector<bool> names;
+};
+
+SourceWords ReadSourceWords(const MergedDictState& state,
+                            const std::vector<std::string>& tokens) {
+  SourceWords words;
+  ConvertSourceToInternal(state, tokens, &words.spellings, &words.numbers,
+                          &words.names);
+  return words;
+}
+
+// Decodes tokens [begin, end) in one call. Copied tokens are put back as
+// written, and those that are words but no names are listed as
+// untranslated.
+std::vector<TranslationEntry> DecodeTokens(
+    const MergedDictState& state, PagelightDecoder* decoder,
+    const std::vector<std::string>& all_tokens, const SourceWords& words,
+    size_t begin, size_t end, std::vector<std::string>* untranslated) {
+  const std::vector<std::string> spellings(words.spellings.begin() + begin,
+                                           words.spellings.begin() + end);
+  const std::vector<uint32_t> numbers(words.numbers.begin() + begin,
+                                      words.numbers.begin() + end);
   PhraseTable table;
   std::vector<TranslationEntry> entries =
       DecodeWithTable(state, decoder, spellings, numbers, false, &table);
   for (TranslationEntry& entry : entries) {
     if (!IsCopiedThrough(table, spellings, entry)) continue;
     const size_t position = static_cast<size_t>(entry.src_start);
-    const std::string& token = tokens[position];
+    const std::string& token = all_tokens[begin + position];
     entry.target = token;
     // A package may map a word to itself: that is its translation.
     const bool kept_by_package =
         numbers[position] != 0 &&
         (GetTransTarget(state, numbers[position]) & kTargetMask) == 1;
-    const bool word =
-        UnicodeProps::SpanUTF8NotLetter(token.data(),
-                                        static_cast<int>(token.size())) !=
-        static_cast<int>(token.size());
-    if (untranslated != nullptr && word && !kept_by_package &&
+    if (untranslated != nullptr && HoldsLetterOrDigit(token) &&
+        !kept_by_package && !words.names[begin + position] &&
         !IsPassThroughToken(token)) {
       untranslated->push_back(token);
     }
@@ -836,42 +1045,133 @@ std::vector<TranslationEntry> DoTranslateStringVecAndGetTranslationEntries(
     const MergedDictState& state, PagelightDecoder* decoder,
     const std::vector<std::string>& tokens,
     std::vector<std::string>* untranslated) {
-  return DecodeTokens(state, decoder, tokens, untranslated);
+  return DecodeTokens(state, decoder, tokens, ReadSourceWords(state, tokens),
+                      0, tokens.size(), untranslated);
 }
+
+namespace {
+
+// The tokens decoded piece by piece; the entries' source positions count
+// from the first token.
+std::vector<TranslationEntry> DecodePieces(
+    const MergedDictState& state, PagelightDecoder* decoder,
+    const std::vector<std::string>& tokens,
+    std::vector<std::string>* untranslated) {
+  std::vector<TranslationEntry> entries;
+  const SourceWords words = ReadSourceWords(state, tokens);
+  for (size_t begin = 0; begin < tokens.size();) {
+    const size_t end = PieceEnd(tokens, begin);
+    for (TranslationEntry& entry : DecodeTokens(
+             state, decoder, tokens, words, begin, end, untranslated)) {
+      entry.src_start += static_cast<int>(begin);
+      entries.push_back(std::move(entry));
+    }
+    begin = end;
+  }
+  return entries;
+}
+
+std::string JoinTargets(const std::vector<TranslationEntry>& entries) {
+  std::string joined;
+  for (const TranslationEntry& entry : entries) {
+    if (!joined.empty()) joined.push_back(' ');
+    joined += entry.target;
+  }
+  return joined;
+}
+
+// The translation as pieces for OfflineDecoderBase::PostprocessPieces. A
+// token that comes out as it went in (copied through, or a package entry
+// of itself) is source text: it keeps the source's characters ("—" where
+// the preprocessor made "--"), and where it meets its source neighbour the
+// source's own spacing holds ("C++", "€5", "Hund!!!" → "Dog!!!", "(Hund)").
+// Two translated words keep the target language's spacing, as does a
+// copied word beside a translated one.
+TranslatedPieces PiecesWithSourceSpacing(
+    const std::vector<TranslationEntry>& entries,
+    const OfflineDecoderBase::SourceTokens& source) {
+  const std::vector<std::string>& tokens = source.tokens;
+  const bool spans = source.spans.size() == tokens.size();
+  TranslatedPieces pieces;
+  // One past the source tokens of the last piece; -1 after none, or after
+  // an entry that gave no word.
+  int previous_end = -1;
+  bool previous_written = false;
+  bool previous_symbol = false;
+  for (const TranslationEntry& entry : entries) {
+    const bool in_source =
+        entry.src_start >= 0 && entry.src_length > 0 &&
+        static_cast<size_t>(entry.src_start) + entry.src_length <= tokens.size();
+    const std::vector<absl::string_view> words =
+        absl::StrSplit(entry.target, ' ', absl::SkipEmpty());
+    if (words.empty() || !in_source) {
+      previous_end = -1;
+      continue;
+    }
+    const bool written = spans && entry.src_length == 1 &&
+                         entry.target == tokens[entry.src_start];
+    const bool symbol = written && !HoldsLetterOrDigit(entry.target);
+    for (size_t k = 0; k < words.size(); ++k) {
+      OfflineDecoderBase::TranslationPiece& piece = pieces.emplace_back();
+      piece.text = std::string(words[k]);
+      if (k > 0) continue;
+      if (written) {
+        const auto [begin, end] = source.spans[entry.src_start];
+        const absl::string_view raw =
+            absl::string_view(source.source).substr(begin, end - begin);
+        // The piece must stay one word of the joined text.
+        if (!raw.empty() &&
+            raw.find_first_of(" \t\n\r") == absl::string_view::npos) {
+          piece.written = std::string(raw);
+        } else {
+          piece.written = piece.text;
+        }
+      }
+      if (spans && previous_end == entry.src_start &&
+          ((written && previous_written) || symbol || previous_symbol)) {
+        const int gap_begin = source.spans[previous_end - 1].second;
+        const int gap_end = source.spans[entry.src_start].first;
+        piece.gap_before = source.source.substr(gap_begin, gap_end - gap_begin);
+      }
+    }
+    previous_end = entry.src_start + entry.src_length;
+    previous_written = written;
+    previous_symbol = symbol;
+  }
+  return pieces;
+}
+
+}  // namespace
 
 std::string DoTranslateStringVec(const MergedDictState& state,
                                  PagelightDecoder* decoder,
                                  const std::vector<std::string>& tokens,
                                  std::vector<std::string>* untranslated) {
-  std::string joined;
-  std::vector<std::string> piece;
-  for (size_t begin = 0; begin < tokens.size();) {
-    const size_t end = PieceEnd(tokens, begin);
-    piece.assign(tokens.begin() + begin, tokens.begin() + end);
-    for (const TranslationEntry& entry :
-         DecodeTokens(state, decoder, piece, untranslated)) {
-      if (!joined.empty()) joined.push_back(' ');
-      joined += entry.target;
-    }
-    begin = end;
-  }
-  return joined;
+  return JoinTargets(DecodePieces(state, decoder, tokens, untranslated));
 }
 
 void TranslateOneSentencePB(const MergedDictState& state,
                             PagelightDecoder* decoder,
                             absl::string_view sentence, std::string* output,
-                            std::vector<std::string>* untranslated) {
+                            std::vector<std::string>* untranslated,
+                            TranslatedPieces* pieces) {
   CHECK(output != nullptr);
   std::string text(sentence);
-  if (UsesCharPerWord(state)) text = MakePhraseCharPerWord(text);
-  const std::string preprocessed = OfflineDecoderBase::Preprocess(
-      state.preprocessor.get(), decoder->GetOptions().source_language,
-      decoder->GetModeOptions().preproc_todo, text);
-  VLOG(1) << "PBMT preproc: " << preprocessed;
-  *output = DoTranslateStringVec(state, decoder,
-                                 SplitAtBlanksAndTabs(preprocessed),
-                                 untranslated);
+  const bool char_per_word = UsesCharPerWord(state);
+  if (char_per_word) text = MakePhraseCharPerWord(text);
+  OfflineDecoderBase::SourceTokens source =
+      OfflineDecoderBase::PreprocessWithSource(
+          state.preprocessor.get(), decoder->GetOptions().source_language,
+          decoder->GetModeOptions().preproc_todo, text);
+  VLOG(1) << "PBMT preproc: " << absl::StrJoin(source.tokens, " ");
+  const std::vector<TranslationEntry> entries =
+      DecodePieces(state, decoder, source.tokens, untranslated);
+  *output = JoinTargets(entries);
+  if (pieces != nullptr) {
+    // The blanks put between characters are no spacing of the source.
+    if (char_per_word) source.spans.clear();
+    *pieces = PiecesWithSourceSpacing(entries, source);
+  }
 }
 
 void TranslateSentencesPB(const MergedDictState& state,
@@ -879,7 +1179,8 @@ void TranslateSentencesPB(const MergedDictState& state,
                           const std::vector<absl::string_view>& sentences,
                           const std::vector<int>& indices,
                           std::vector<std::string>* outputs,
-                          UntranslatedWords* untranslated) {
+                          UntranslatedWords* untranslated,
+                          std::vector<TranslatedPieces>* pieces) {
   // The dispatch sends only packages whose state holds phrase decoders.
   CHECK(decoder != nullptr);
   CHECK(outputs != nullptr);
@@ -888,10 +1189,12 @@ void TranslateSentencesPB(const MergedDictState& state,
     CHECK_LT(i, sentences.size());
     CHECK_LT(i, outputs->size());
     if (untranslated != nullptr) CHECK_LT(i, untranslated->size());
+    if (pieces != nullptr) CHECK_LT(i, pieces->size());
     VLOG(1) << "Sentence #" << index << ": " << sentences[i];
-    TranslateOneSentencePB(state, decoder, sentences[i], &(*outputs)[i],
-                           untranslated != nullptr ? &(*untranslated)[i]
-                                                   : nullptr);
+    TranslateOneSentencePB(
+        state, decoder, sentences[i], &(*outputs)[i],
+        untranslated != nullptr ? &(*untranslated)[i] : nullptr,
+        pieces != nullptr ? &(*pieces)[i] : nullptr);
     VLOG(1) << "PBMT trans: " << (*outputs)[i];
   }
 }
@@ -900,10 +1203,10 @@ void TranslateSentencesPBOneDecoder(
     const MergedDictState& state, bool create_decoders,
     const std::vector<absl::string_view>& sentences,
     const std::vector<int>& indices, std::vector<std::string>* outputs,
-    UntranslatedWords* untranslated) {
+    UntranslatedWords* untranslated, std::vector<TranslatedPieces>* pieces) {
   if (!create_decoders) {
     TranslateSentencesPB(state, state.decoders[0].get(), sentences, indices,
-                         outputs, untranslated);
+                         outputs, untranslated, pieces);
     return;
   }
   auto decoder = CreatePagelightDecoder(state.decoder_options);
@@ -913,14 +1216,14 @@ void TranslateSentencesPBOneDecoder(
     return;
   }
   TranslateSentencesPB(state, decoder->get(), sentences, indices, outputs,
-                       untranslated);
+                       untranslated, pieces);
 }
 
 void TranslateSentencesPBMultDecoders(
     const MergedDictState& state, const DecoderWorkerOption& option,
     const std::vector<absl::string_view>& sentences,
     const std::vector<int>& indices, std::vector<std::string>* outputs,
-    UntranslatedWords* untranslated) {
+    UntranslatedWords* untranslated, std::vector<TranslatedPieces>* pieces) {
   const int num_pbmt_decoders =
       option.GetNumPBMTDecoders(static_cast<int>(indices.size()));
   CHECK_GT(num_pbmt_decoders, 1);
@@ -954,13 +1257,14 @@ void TranslateSentencesPBMultDecoders(
       CHECK_EQ(end_idx, indices.size());
     }
     PagelightDecoder* decoder = decoders[i];
-    // Each slice writes only its own sentences' outputs and word lists.
+    // Each slice writes only its own sentences' outputs, word lists and
+    // pieces.
     option.pool_->Schedule([&state, &sentences, &indices, outputs, untranslated,
-                            &counter, decoder, begin_idx, end_idx] {
+                            pieces, &counter, decoder, begin_idx, end_idx] {
       const std::vector<int> slice(indices.begin() + begin_idx,
                                    indices.begin() + end_idx);
       TranslateSentencesPB(state, decoder, sentences, slice, outputs,
-                           untranslated);
+                           untranslated, pieces);
       counter.DecrementCount();
     });
     begin_idx = end_idx;
@@ -978,23 +1282,24 @@ void TranslateSentencesPB(
   CHECK(translations_before_postprocess != nullptr);
   CHECK(translations_after_postprocess != nullptr);
   if (indices.empty()) return;
+  std::vector<TranslatedPieces> pieces(sentences.size());
   const int num_decoders =
       option.GetNumPBMTDecoders(static_cast<int>(indices.size()));
   if (num_decoders == 1) {
     TranslateSentencesPBOneDecoder(state, option.create_decoders_, sentences,
                                    indices, translations_before_postprocess,
-                                   untranslated);
+                                   untranslated, &pieces);
   } else {
     TranslateSentencesPBMultDecoders(state, option, sentences, indices,
                                      translations_before_postprocess,
-                                     untranslated);
+                                     untranslated, &pieces);
   }
   for (const int index : indices) {
     const size_t i = static_cast<size_t>(index);
     CHECK_LT(i, translations_before_postprocess->size());
     CHECK_LT(i, translations_after_postprocess->size());
-    (*translations_after_postprocess)[i] = OfflineDecoderBase::Postprocess(
-        state.trg_language, sentences[i], (*translations_before_postprocess)[i]);
+    (*translations_after_postprocess)[i] = OfflineDecoderBase::PostprocessPieces(
+        state.trg_language, sentences[i], pieces[i]);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "absl/status/status.h"
 #include "absl/strings/string_view.h"
 #include "absl/types/span.h"
+#include "nlp/pagelight/decoder/offline_decoder_base.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "translating/native_app/dictionary/mergeddictbits.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
@@ -61,11 +62,21 @@ uint32_t LookupTargUTF8(const MergedDictState& state, absl::string_view text);
 // addresses. They pass through a translation as they are.
 bool IsPassThroughToken(absl::string_view token);
 // One output element per token: the stored spelling or the token itself,
-// and the word number or 0 (always 0 for a pass-through token).
+// and the word number or 0 (always 0 for a pass-through token). Look-ups
+// keep case where it separates words; a capitalised word that opens a
+// sentence is looked up as the lower-case word first. A token read as a
+// personal name gets number 0 and, when `names` is given, true there: in
+// English a capitalised word inside the sentence without an entry in
+// capitals of its own; in German one after a title or after a given name,
+// a listed given name, or one with entries only in lower case; in any
+// language a listed name that is no entry. `text_opens_sentence` says
+// whether the first token starts a sentence.
 void ConvertSourceToInternal(const MergedDictState& state,
                              const std::vector<std::string>& tokens,
                              std::vector<std::string>* internal_tokens,
-                             std::vector<uint32_t>* internal_ids);
+                             std::vector<uint32_t>* internal_ids,
+                             std::vector<bool>* names = nullptr,
+                             bool text_opens_sentence = true);
 // The target reference of a source number, or 0.
 uint32_t GetTransTarget(const MergedDictState& state, uint32_t number);
 // 0 without transliteration data or for an index past the table.
@@ -178,32 +189,44 @@ std::string DoTranslateStringVec(const MergedDictState& state,
                                  PagelightDecoder* decoder,
                                  const std::vector<std::string>& tokens,
                                  std::vector<std::string>* untranslated = nullptr);
+// A sentence's translation word by word for post-processing: what the
+// decoder copied through keeps the source's characters and, beside the
+// source text it touched, the source's spacing.
+using TranslatedPieces = std::vector<OfflineDecoderBase::TranslationPiece>;
+// `output` gets the targets joined by single blanks, `pieces` (when given)
+// the same words with the source's text and spacing where they hold.
 void TranslateOneSentencePB(const MergedDictState& state,
                             PagelightDecoder* decoder,
                             absl::string_view sentence, std::string* output,
-                            std::vector<std::string>* untranslated = nullptr);
-// The indexed sentences one after another with one decoder.
+                            std::vector<std::string>* untranslated = nullptr,
+                            TranslatedPieces* pieces = nullptr);
+// The indexed sentences one after another with one decoder. `untranslated`
+// and `pieces`, when given, are indexed like the sentences.
 void TranslateSentencesPB(const MergedDictState& state,
                           PagelightDecoder* decoder,
                           const std::vector<absl::string_view>& sentences,
                           const std::vector<int>& indices,
                           std::vector<std::string>* outputs,
-                          UntranslatedWords* untranslated = nullptr);
+                          UntranslatedWords* untranslated = nullptr,
+                          std::vector<TranslatedPieces>* pieces = nullptr);
 // With the state's first decoder, or a fresh one for this call.
 void TranslateSentencesPBOneDecoder(
     const MergedDictState& state, bool create_decoders,
     const std::vector<absl::string_view>& sentences,
     const std::vector<int>& indices, std::vector<std::string>* outputs,
-    UntranslatedWords* untranslated = nullptr);
+    UntranslatedWords* untranslated = nullptr,
+    std::vector<TranslatedPieces>* pieces = nullptr);
 // Contiguous slices of the indices, one per decoder, on the option's pool.
 void TranslateSentencesPBMultDecoders(
     const MergedDictState& state, const DecoderWorkerOption& option,
     const std::vector<absl::string_view>& sentences,
     const std::vector<int>& indices, std::vector<std::string>* outputs,
-    UntranslatedWords* untranslated = nullptr);
-// The path's entry: decodes the indexed sentences, then post-processes them.
-// The outputs (and `untranslated`, when given) are indexed like the
-// sentences and sized by the caller.
+    UntranslatedWords* untranslated = nullptr,
+    std::vector<TranslatedPieces>* pieces = nullptr);
+// The path's entry: decodes the indexed sentences, then post-processes them
+// (OfflineDecoderBase::PostprocessPieces: what was copied through keeps the
+// source's characters and spacing). The outputs (and `untranslated`, when
+// given) are indexed like the sentences and sized by the caller.
 void TranslateSentencesPB(
     const MergedDictState& state, const DecoderWorkerOption& option,
     const std::vector<absl::string_view>& sentences,

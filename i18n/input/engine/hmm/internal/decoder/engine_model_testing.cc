@@ -136,6 +136,9 @@ proto::SettingScheme EngineModelSettingScheme(
   system->set_dictionary_type(proto::DictionaryDataSetting::SYSTEM_DICTIONARY);
   system->set_data_id(kSystemDictionaryId);
   system->set_data_source_type(proto::SYSTEM_DICTIONARY);
+  if (options.predicts_from_system_dictionary) {
+    *scheme.mutable_prediction_dictionary_data_setting()->add_item() = *system;
+  }
 
   if (options.language_model.has_value()) {
     scheme.mutable_language_model_data_setting()->add_data_id(

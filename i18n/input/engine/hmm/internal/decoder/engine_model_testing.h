@@ -49,6 +49,9 @@ struct EngineModelOptions {
   int32_t max_input_length = 64;
   // 0 runs no Viterbi pass.
   int32_t viterbi_nodes_per_vertex = 2;
+  // The system dictionary also serves predictions, completing typed words
+  // (input type 2) by its words.
+  bool predicts_from_system_dictionary = false;
   // The input normaliser's name; empty for none.
   std::string input_normalizer;
   // Scores the Viterbi pass when set; words reach it by their `lm_word_id`.

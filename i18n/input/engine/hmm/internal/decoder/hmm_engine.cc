@@ -648,8 +648,10 @@ void HmmEngine::EndBulkInput() {
 }
 
 bool HmmEngine::CompactLattice(const Range& range) {
-  return state_decoder_->Compact(range) && token_decoder_->Compact(range) &&
-         input_decoder_->Compact(range);
+  if (!state_decoder_->Compact(range)) return false;
+  // The states of the dead ends inside the range are gone.
+  DropStatesFrom(range.start + 1);
+  return token_decoder_->Compact(range) && input_decoder_->Compact(range);
 }
 
 bool HmmEngine::SetTokenSeparator(int position) {

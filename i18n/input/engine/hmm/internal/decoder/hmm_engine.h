@@ -250,6 +250,8 @@ class HmmEngine : public HmmEngineInterface, public SettingDelegate {
   // The decoding pass.
   void DecodeFromInputLattice(int vertex);
   void DecodeFromTokenLattice(int vertex);
+  // Forgets what points to the states ending at the vertex or later.
+  void DropStatesFrom(int vertex);
   void DecodeFromStateLattice(int vertex);
   void ViterbiDecode(int from, int to);
   bool UpdateDefaultComposition(int vertex);
@@ -258,6 +260,8 @@ class HmmEngine : public HmmEngineInterface, public SettingDelegate {
   // Composes after the candidate: a Viterbi pass behind it, else the
   // candidate itself.
   void UpdateCompositionForCandidate(int index);
+  // Re-decodes when a refused selection changed the selected range.
+  void AfterRefusedSelection(int selected_end, int start);
   // Re-decodes after a token selection changed the vertex.
   void RedecodeAfterTokenSelection(int vertex);
 

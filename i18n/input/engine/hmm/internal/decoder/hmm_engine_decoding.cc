@@ -108,17 +108,61 @@ std::vector<const DecodingState*> StatesForViterbi(
 // The decoding pass.
 
 void HmmEngine::DecodeFromInputLattice(int vertex) {
-  if (batch_editing_) return;
+  if (batch_editing_ || decoder_setting_.token_decoding_only()) {
+    // The states are not decoded now: the input from the vertex waits (the
+    // composition is not reported meanwhile), and the candidates, whose
+    // tokens read its input edges, go.
+    input_mark_ = std::min(input_mark_, vertex);
+    if (candidate_list_->range().end >= vertex) candidate_list_->Reset();
+    if (batch_editing_) return;
+  }
   input_best_path_recorder_->ResetFrom(vertex);
   const int token_vertex = token_decoder_->DecodeFrom(vertex);
   if (decoder_setting_.token_decoding_only()) return;
   DecodeFromTokenLattice(token_vertex);
 }
 
+void HmmEngine::DropStatesFrom(int vertex) {
+  // The candidates, the composition, the selection and the Viterbi nodes
+  // point to the states that are about to go.
+  if (candidate_list_->range().end >= vertex) candidate_list_->Reset();
+  composition_manager_->Reset();
+  viterbi_decoder_->ResetFrom(vertex);
+  viterbi_mark_ = std::min(viterbi_mark_, vertex);
+  if (state_selection_manager_->GetSelectedRange().end >= vertex) {
+    // The selection keeps its states that end before the vertex, and ends
+    // where the last of them does, not inside a dropped one.
+    const auto& selection = state_selection_manager_->selection_lattice();
+    int kept_end = vertex - 1;
+    while (kept_end > 0 &&
+           (selection.in_edges(static_cast<int16_t>(kept_end)) == nullptr ||
+            selection.in_edges(static_cast<int16_t>(kept_end))->empty())) {
+      --kept_end;
+    }
+    state_selection_manager_->ResetFrom(static_cast<int16_t>(kept_end + 1));
+    state_compatible_filter_->Reset();
+  }
+}
+
 void HmmEngine::DecodeFromTokenLattice(int vertex) {
+  vertex = std::max(vertex, 0);
   state_from_start_recorder_->ResetFrom(vertex);
   state_to_end_recorder_->ResetFrom(vertex);
+  // The user's choice survives the new states when its words are still
+  // there: it is made again by its text.
+  const Range selected = state_selection_manager_->GetSelectedRange();
+  const std::string selected_text =
+      selected.end >= vertex
+          ? state_compatible_filter_->GetSelectedCompatibleStringInRange(
+                selected)
+          : std::string();
+  DropStatesFrom(vertex);
   state_decoder_->DecodeFromPreViterbi(vertex);
+  if (!selected_text.empty()) {
+    int changed = 0;
+    state_selection_manager_->SelectRangeText(selected, selected_text,
+                                              &changed);
+  }
   DecodeFromStateLattice(vertex);
   int changed = kLastVertex;
   state_decoder_->DecodeFromPostViterbi(vertex, &changed);
@@ -126,6 +170,9 @@ void HmmEngine::DecodeFromTokenLattice(int vertex) {
 }
 
 void HmmEngine::DecodeFromStateLattice(int vertex) {
+  // The filter caches selected texts by start vertex alone: a selection
+  // changed since would be answered with the text of the old one.
+  state_compatible_filter_->Reset();
   const int last_state = LastStateVertex();
   if (decoder_setting_.viterbi_nodes_per_vertex() > 0) {
     int from = std::min(viterbi_mark_, vertex);
@@ -134,7 +181,8 @@ void HmmEngine::DecodeFromStateLattice(int vertex) {
     viterbi_mark_ = last_state + 1;
   }
   UpdateDefaultComposition(last_state);
-  input_mark_ = LastInputVertex() + 1;
+  // In a batch edit the token lattice is not current beyond the mark.
+  if (!batch_editing_) input_mark_ = LastInputVertex() + 1;
 }
 
 void HmmEngine::ViterbiDecode(int from, int to) {
@@ -216,12 +264,14 @@ bool HmmEngine::ViterbiDecodeWithHighlightCandidate(
   if (state == nullptr || !state_selection_manager_->Select(*state, &changed)) {
     return false;
   }
+  state_compatible_filter_->Reset();
   viterbi_mark_ = std::min(viterbi_mark_, vertex);
   const int last_state = LastStateVertex();
   ViterbiDecode(vertex, last_state);
   // The selection was only for this pass.
   state_selection_manager_->ResetFrom(
       static_cast<int16_t>(candidate.GetStartVertexIndex() + 1));
+  state_compatible_filter_->Reset();
   return viterbi_decoder_->HasBestPathEndAt(last_state);
 }
 
@@ -271,6 +321,7 @@ bool HmmEngine::FillCandidateList(const Range& range) {
     const std::string text =
         state_compatible_filter_->GetSelectedCompatibleStringInRange(selected);
     state_selection_manager_->SelectRangeText(selected, text, &input_mark_);
+    state_compatible_filter_->Reset();
     state_compatible_filter_->SetIgnoreOverlappedRangeString(true);
   }
   const IgnoreOverlapReset reset_overlap(state_compatible_filter_.get());
@@ -462,12 +513,22 @@ bool HmmEngine::SelectRange(const Range& range) {
   const int start = Normalize(range.start, last_state);
   const int end = Normalize(range.end, last_state);
   if (start < 0 || start > end || end > LastInputVertex()) return false;
+  const int selected_end = state_selection_manager_->GetSelectedRange().end;
   int changed = 0;
   if (!state_selection_manager_->SelectRange({start, end}, &changed)) {
+    AfterRefusedSelection(selected_end, start);
     return false;
   }
   DecodeFromStateLattice(changed);
   return true;
+}
+
+void HmmEngine::AfterRefusedSelection(int selected_end, int start) {
+  // A refused selection may still have dropped what was selected after its
+  // start; the composition and the Viterbi pass follow.
+  if (state_selection_manager_->GetSelectedRange().end != selected_end) {
+    DecodeFromStateLattice(start + 1);
+  }
 }
 
 bool HmmEngine::SelectRangeText(const Range& range, const std::string& text) {
@@ -476,9 +537,11 @@ bool HmmEngine::SelectRangeText(const Range& range, const std::string& text) {
   const int start = Normalize(range.start, last_state);
   const int end = Normalize(range.end, last_state);
   if (start < 0 || start > end || end > LastInputVertex()) return false;
+  const int selected_end = state_selection_manager_->GetSelectedRange().end;
   int changed = 0;
   if (!state_selection_manager_->SelectRangeText({start, end}, text,
                                                  &changed)) {
+    AfterRefusedSelection(selected_end, start);
     return false;
   }
   state_compatible_filter_->SetIgnoreOverlappedRangeString(false);

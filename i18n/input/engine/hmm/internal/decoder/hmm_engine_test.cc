@@ -2,6 +2,7 @@
 // scheme files, an engine from the factory, and the host's calls.
 #include "i18n/input/engine/hmm/internal/decoder/hmm_engine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -9,12 +10,14 @@
 #include <vector>
 
 #include "absl/log/capture_sink.h"
+#include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/decoder/decoding_state.h"
 #include "i18n/input/engine/hmm/internal/decoder/engine_model_testing.h"
 #include "i18n/input/engine/hmm/internal/decoder/hmm_engine_factory.h"
 #include "i18n/input/engine/hmm/internal/decoder/scheme_utils.h"
+#include "i18n/input/engine/hmm/internal/decoder/segment.h"
 #include "i18n/input/engine/hmm/internal/decoder/separator_manager.h"
 #include "i18n/input/engine/hmm/internal/decoder/state_compatible_filter_interface.h"
 #include "i18n/input/engine/hmm/internal/decoder/token.h"
@@ -400,6 +403,446 @@ TEST(HmmEngineWithoutSettingsTest, RefreshOnlyReportsAndResetDoesNothing) {
   EXPECT_EQ(engine->GetSegmentCount(), 0);
   EXPECT_EQ(engine->Append({TextInput("a")}, 0), -1);
   EXPECT_FALSE(engine->SetSeparator(0, 1));
+}
+
+// The engine's operations as a host calls them, one session each. "abc"
+// reads as "AB C" (best), "A BC" and "A B C"; "A" and "B" cost more than
+// "AB", "BC" less than "B C".
+class HmmEngineOperationsTest : public HmmEngineTest {
+ protected:
+  static EngineModelOptions OperationsModel() {
+    EngineModelOptions options;
+    options.extra_words = {{{"a"}, "A", 10}, {{"b"}, "B", 10},
+                           {{"b", "c"}, "BC", 5}};
+    options.predicts_from_system_dictionary = true;
+    return options;
+  }
+
+  void SetUp() override {
+    HmmEngineTest::SetUp();
+    engine_ = Engine(OperationsModel());
+    ASSERT_NE(engine_, nullptr);
+    engine_->Reset();
+  }
+
+  // Types the letters one step each.
+  void Type(const std::string& letters, InputType type = 0) {
+    for (char letter : letters) {
+      const int last = engine_->GetDecodingRange().end;
+      ASSERT_EQ(engine_->Append({TextInput(std::string(1, letter))}, type),
+                last + 1);
+    }
+  }
+
+  std::vector<std::string> Candidates() {
+    std::vector<std::string> texts;
+    for (int i = 0; i < engine_->GetCandidateCount(); ++i) {
+      texts.push_back(engine_->GetCandidateString(i));
+    }
+    return texts;
+  }
+  int IndexOf(const std::string& text) {
+    const std::vector<std::string> texts = Candidates();
+    const auto found = std::find(texts.begin(), texts.end(), text);
+    return found == texts.end() ? -1 : static_cast<int>(found - texts.begin());
+  }
+
+  // Each segment as "text(start,end)", with "*" when converted.
+  std::vector<std::string> Composition() {
+    std::vector<std::string> segments;
+    for (int i = 0; i < engine_->GetSegmentCount(); ++i) {
+      const Range range = engine_->GetSegmentRange(i);
+      segments.push_back(absl::StrCat(
+          engine_->GetSegmentConvertedString(i), "(", range.start, ",",
+          range.end, ")", engine_->IsSegmentConverted(i) ? "*" : ""));
+    }
+    return segments;
+  }
+  int ConvertedEnd() {
+    const Range converted = engine_->GetConvertedSegmentsRange();
+    EXPECT_EQ(converted.start, 0);
+    return converted.end;
+  }
+
+  // The composition's tokens as "text(start,end)", with "*" when selected.
+  std::vector<std::string> CompositionTokens() {
+    std::vector<std::string> tokens;
+    for (int i = 0; i < engine_->GetSegmentCount(); ++i) {
+      for (int j = 0; j < engine_->GetSegmentTokenCount(i); ++j) {
+        const Token* token = engine_->GetSegmentToken(i, j);
+        const Range range = engine_->GetTokenRange(token);
+        tokens.push_back(absl::StrCat(engine_->GetTokenString(token), "(",
+                                      range.start, ",", range.end, ")",
+                                      engine_->IsTokenSelected(token) ? "*"
+                                                                      : ""));
+      }
+    }
+    return tokens;
+  }
+
+  std::unique_ptr<HmmEngineInterface> engine_;
+};
+
+TEST_F(HmmEngineOperationsTest, TypingComposesAndFillsCandidates) {
+  Type("abc");
+  EXPECT_THAT(Composition(), ElementsAre("AB(0,2)", "C(2,3)"));
+  EXPECT_TRUE(engine_->IsSegmentConvertible(0));
+  EXPECT_TRUE(engine_->IsSegmentTokenFullyMatched(0));
+  EXPECT_EQ(engine_->GetSegment(2), nullptr);
+
+  ASSERT_TRUE(engine_->FillCandidateList({0, kLast}));
+  EXPECT_THAT(Candidates(), ElementsAre("AB C", "A BC", "AB", "A"));
+  EXPECT_EQ(engine_->GetHighlightedCandidate(), 0);
+  const struct {
+    int type;
+    Range range;
+    int segments;
+  } expected[] = {{proto::CandidateStatus::VITERBI, {0, 3}, 2},
+                  {proto::CandidateStatus::VITERBI, {0, 3}, 2},
+                  {proto::CandidateStatus::STATE, {0, 2}, 1},
+                  {proto::CandidateStatus::STATE, {0, 1}, 1}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(engine_->GetCandidateType(i), expected[i].type);
+    EXPECT_EQ(engine_->GetCandidateRange(i).start, expected[i].range.start);
+    EXPECT_EQ(engine_->GetCandidateRange(i).end, expected[i].range.end);
+    EXPECT_EQ(engine_->GetCandidateSegmentCount(i), expected[i].segments);
+  }
+  // "A BC": its second segment and its last token.
+  ASSERT_NE(engine_->GetCandidateSegment(1, 1), nullptr);
+  EXPECT_EQ(engine_->GetCandidateSegment(1, 1)->converted_string(), "BC");
+  ASSERT_EQ(engine_->GetCandidateTokenCount(1), 3);
+  EXPECT_EQ(engine_->GetTokenString(engine_->GetCandidateToken(1, 2)), "c");
+  EXPECT_EQ(engine_->GetCandidateToken(1, 3), nullptr);
+  EXPECT_EQ(engine_->GetCandidateSegment(1, 2), nullptr);
+}
+
+TEST_F(HmmEngineOperationsTest, TokensAndInputUnitsOfTheComposition) {
+  Type("a");
+  const ScoredInput b = {"b", 0.0f, 0.0f};
+  const ScoredInput x = {"x", -1.0f, 0.0f};
+  ASSERT_EQ(engine_->Append({b, x}, 0), 2);
+  ASSERT_THAT(CompositionTokens(), ElementsAre("a(0,1)", "b(1,2)"));
+  const Token* token = engine_->GetSegmentToken(0, 1);
+  EXPECT_EQ(engine_->GetTokenInputType(token), 0);
+  EXPECT_EQ(engine_->GetTokenNormalizedString(token), "b");
+  EXPECT_EQ(engine_->GetTokenConfidentString(token), "b");
+  EXPECT_EQ(engine_->GetTokenLanguage(token),
+            engine_model_testing::kTokenLanguage);
+  ASSERT_EQ(engine_->GetTokenInputUnitCount(token), 1);
+  const InputUnit* unit = engine_->GetTokenInputUnit(token, 0);
+  EXPECT_EQ(engine_->GetInputUnitRange(unit).start, 1);
+  EXPECT_EQ(engine_->GetInputUnitRange(unit).end, 2);
+  EXPECT_EQ(engine_->GetInputUnitString(unit), "b");
+  // The best of the step's alternatives.
+  EXPECT_TRUE(engine_->IsInputUnitConfident(unit));
+  EXPECT_EQ(engine_->GetInputUnitConfidentString(unit), "b");
+  EXPECT_FALSE(engine_->IsInputUnitEmpty(unit));
+  // Nothing beyond the ends.
+  EXPECT_EQ(engine_->GetTokenInputUnit(token, 1), nullptr);
+  EXPECT_EQ(engine_->GetSegmentToken(0, 2), nullptr);
+  EXPECT_EQ(engine_->GetInputUnitString(nullptr), "");
+  EXPECT_TRUE(engine_->IsInputUnitEmpty(nullptr));
+}
+
+TEST_F(HmmEngineOperationsTest, HighlightComposesTheRestBehindTheCandidate) {
+  Type("abc");
+  ASSERT_TRUE(engine_->FillCandidateList({0, kLast}));
+  const struct {
+    const char* highlighted;
+    std::vector<std::string> composition;
+  } cases[] = {
+      // A state candidate shorter than the range: the Viterbi pass runs
+      // again behind it.
+      {"A", {"A(0,1)", "BC(1,3)"}},
+      {"AB", {"AB(0,2)", "C(2,3)"}},
+      {"A BC", {"A(0,1)", "BC(1,3)"}},
+      {"AB C", {"AB(0,2)", "C(2,3)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.highlighted);
+    const int index = IndexOf(c.highlighted);
+    ASSERT_TRUE(engine_->HighlightCandidate(index));
+    EXPECT_EQ(engine_->GetHighlightedCandidate(), index);
+    EXPECT_EQ(Composition(), c.composition);
+    // The selection behind the candidate was only for the pass.
+    EXPECT_EQ(ConvertedEnd(), 0);
+    EXPECT_THAT(Candidates(), ElementsAre("AB C", "A BC", "AB", "A"));
+  }
+  EXPECT_TRUE(engine_->HighlightCandidate(engine_->GetHighlightedCandidate()));
+  for (int invalid : {-1, 4}) {
+    EXPECT_FALSE(engine_->HighlightCandidate(invalid)) << invalid;
+  }
+  EXPECT_EQ(engine_->GetHighlightedCandidate(), 0);
+}
+
+TEST_F(HmmEngineOperationsTest, SelectCandidateConvertsItsRange) {
+  const struct {
+    const char* selected;
+    int converted_end;
+    std::vector<std::string> composition;
+    // The candidates of the rest, when any.
+    std::vector<std::string> rest;
+  } cases[] = {
+      {"A", 1, {"A(0,1)*", "BC(1,3)"}, {"BC", "B C", "B"}},
+      {"AB", 2, {"AB(0,2)*", "C(2,3)"}, {"C"}},
+      // Selected by its state paths.
+      {"A BC", 3, {"A(0,1)*", "BC(1,3)*"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selected);
+    engine_->Reset();
+    Type("abc");
+    ASSERT_TRUE(engine_->FillCandidateList({0, kLast}));
+    ASSERT_TRUE(engine_->SelectCandidate(IndexOf(c.selected)));
+    EXPECT_EQ(engine_->GetCandidateCount(), 0);
+    EXPECT_EQ(ConvertedEnd(), c.converted_end);
+    EXPECT_EQ(Composition(), c.composition);
+    EXPECT_EQ(engine_->FillCandidateList({c.converted_end, kLast}),
+              !c.rest.empty());
+    EXPECT_EQ(Candidates(), c.rest);
+  }
+  EXPECT_FALSE(engine_->SelectCandidate(-1));
+  EXPECT_FALSE(engine_->SelectCandidate(engine_->GetCandidateCount()));
+}
+
+TEST_F(HmmEngineOperationsTest, FillingOverTheSelectionKeepsIt) {
+  Type("abc");
+  ASSERT_TRUE(engine_->FillCandidateList({0, kLast}));
+  ASSERT_TRUE(engine_->SelectCandidate(IndexOf("A")));
+  // From the start again: the selected candidate comes first, and the list
+  // is filled once more after the selection has been made again by its
+  // text.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(engine_->FillCandidateList({0, kLast}));
+    EXPECT_EQ(engine_->GetCandidateString(0), "A");
+    EXPECT_EQ(ConvertedEnd(), 1);
+  }
+  // A fill that starts after the selection selects the gap first.
+  engine_->Reset();
+  Type("abc");
+  ASSERT_TRUE(engine_->FillCandidateList({1, kLast}));
+  EXPECT_EQ(ConvertedEnd(), 1);
+  EXPECT_EQ(engine_->GetCandidateString(0), "BC");
+}
+
+TEST_F(HmmEngineOperationsTest, UnconvertTakesBackTheLastSelection) {
+  Type("abc");
+  ASSERT_TRUE(engine_->FillCandidateList({0, kLast}));
+  ASSERT_TRUE(engine_->SelectCandidate(IndexOf("A")));
+  ASSERT_TRUE(engine_->FillCandidateList({1, kLast}));
+  ASSERT_TRUE(engine_->SelectCandidate(IndexOf("B C")));
+  ASSERT_EQ(Composition(), (std::vector<std::string>{"A(0,1)*", "B(1,2)*",
+                                                     "C(2,3)*"}));
+  ASSERT_TRUE(engine_->FillCandidateList({0, kLast}));
+  // Only the last selection, and only to its end.
+  EXPECT_FALSE(engine_->UnconvertSegments({0, 1}));
+  EXPECT_FALSE(engine_->UnconvertSegments({-1, 3}));
+  EXPECT_TRUE(engine_->UnconvertSegments({2, 2}));
+  EXPECT_EQ(ConvertedEnd(), 3);
+  ASSERT_TRUE(engine_->UnconvertSegments({1, 3}));
+  EXPECT_EQ(ConvertedEnd(), 1);
+  EXPECT_THAT(Composition(), ElementsAre("A(0,1)*", "BC(1,3)"));
+  // A fill over what is left selects "A" again by its text, not by the
+  // text the whole selection had.
+  ASSERT_TRUE(engine_->FillCandidateList({0, kLast}));
+  EXPECT_EQ(ConvertedEnd(), 1);
+  ASSERT_TRUE(engine_->UnconvertSegments({0, 1}));
+  EXPECT_EQ(ConvertedEnd(), 0);
+  EXPECT_THAT(Composition(), ElementsAre("AB(0,2)", "C(2,3)"));
+}
+
+TEST_F(HmmEngineOperationsTest, SelectRangeAndItsText) {
+  Type("abc");
+  ASSERT_TRUE(engine_->SelectRange({0, 2}));
+  EXPECT_EQ(ConvertedEnd(), 2);
+  EXPECT_THAT(Composition(), ElementsAre("AB(0,2)*", "C(2,3)"));
+  EXPECT_FALSE(engine_->SelectRange({2, 1}));
+  EXPECT_FALSE(engine_->SelectRange({2, 4}));
+
+  // Words join without separators: both "AB C" and "A BC" spell the text.
+  ASSERT_TRUE(engine_->SelectRangeText({0, kLast}, "ABC"));
+  EXPECT_EQ(ConvertedEnd(), 3);
+  EXPECT_THAT(Composition(), ElementsAre("AB(0,2)*", "C(2,3)*"));
+  ASSERT_TRUE(engine_->SelectRangeText({0, 1}, "A"));
+  EXPECT_THAT(Composition(), ElementsAre("A(0,1)*", "BC(1,3)"));
+
+  // A text no chain spells drops the selection after the range's start, and
+  // the composition follows.
+  EXPECT_FALSE(engine_->SelectRangeText({0, kLast}, "CBA"));
+  EXPECT_EQ(ConvertedEnd(), 0);
+  EXPECT_THAT(Composition(), ElementsAre("AB(0,2)", "C(2,3)"));
+}
+
+TEST_F(HmmEngineOperationsTest, DeleteCandidateDecodesAgain) {
+  Type("abc");
+  ASSERT_TRUE(engine_->FillCandidateList({0, kLast}));
+  ASSERT_TRUE(engine_->SelectCandidate(IndexOf("A")));
+  ASSERT_TRUE(engine_->FillCandidateList({0, kLast}));
+  EXPECT_FALSE(engine_->DeleteCandidate(engine_->GetCandidateCount()));
+  // The states from vertex 1 are made again; the selection, "A", keeps.
+  ASSERT_TRUE(engine_->DeleteCandidate(0));
+  EXPECT_EQ(engine_->GetCandidateCount(), 0);
+  EXPECT_EQ(ConvertedEnd(), 1);
+  EXPECT_THAT(Composition(), ElementsAre("A(0,1)*", "BC(1,3)"));
+  ASSERT_TRUE(engine_->FillCandidateList({1, kLast}));
+  EXPECT_EQ(engine_->GetCandidateString(0), "BC");
+}
+
+TEST_F(HmmEngineOperationsTest, SelectAndUnselectTokens) {
+  Type("abc");
+  std::vector<Token> tokens;
+  for (int i = 0; i < engine_->GetSegmentTokenCount(0); ++i) {
+    tokens.push_back(*engine_->GetSegmentToken(0, i));
+  }
+  ASSERT_EQ(engine_->SelectTokens(tokens), 2);
+  EXPECT_THAT(CompositionTokens(), ElementsAre("a(0,1)*", "b(1,2)*", "c(2,3)"));
+  // Tokens already selected count without being selected again.
+  EXPECT_EQ(engine_->SelectTokens(tokens), 2);
+
+  EXPECT_FALSE(engine_->UnselectTokens({2, 1}));
+  EXPECT_FALSE(engine_->UnselectTokens({0, 4}));
+  EXPECT_TRUE(engine_->UnselectTokens({1, 1}));
+  ASSERT_TRUE(engine_->UnselectTokens({0, 1}));
+  EXPECT_THAT(CompositionTokens(), ElementsAre("a(0,1)", "b(1,2)*", "c(2,3)"));
+  ASSERT_TRUE(engine_->UnselectTokens({0, kLast}));
+  EXPECT_THAT(CompositionTokens(), ElementsAre("a(0,1)", "b(1,2)", "c(2,3)"));
+  EXPECT_FALSE(engine_->UnselectTokens({0, kLast}));
+}
+
+TEST_F(HmmEngineOperationsTest, TokenSelectionInsideTheConversionKeepsIt) {
+  Type("abc");
+  ASSERT_TRUE(engine_->SelectRange({0, 2}));
+  ASSERT_EQ(engine_->SelectTokens({*engine_->GetSegmentToken(0, 0)}), 1);
+  EXPECT_EQ(ConvertedEnd(), 2);
+  EXPECT_THAT(Composition(), ElementsAre("AB(0,2)*", "C(2,3)"));
+}
+
+TEST_F(HmmEngineOperationsTest, PredictionCompletesTypedWords) {
+  // Words typed as target tokens are completed up to a word boundary.
+  const struct {
+    const char* name;
+    InputType type;
+    bool boundary_after;
+    bool filled;
+    std::vector<std::string> predictions;
+  } cases[] = {
+      {"target tokens", 2, false, true, {"B"}},
+      {"a boundary after the word", 2, true, true, {}},
+      {"single steps", 0, false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_->Reset();
+    ASSERT_EQ(engine_->Append({TextInput("A")}, c.type), 1);
+    if (c.boundary_after) ASSERT_TRUE(engine_->SetSeparator(1, WORD_SEPARATOR));
+    EXPECT_EQ(engine_->FillPredictionCandidateList(), c.filled);
+    std::vector<std::string> predictions;
+    for (int i = 0; i < engine_->GetPredictionCandidateCount(); ++i) {
+      predictions.push_back(engine_->GetPredictionCandidateString(i));
+    }
+    EXPECT_EQ(predictions, c.predictions);
+  }
+  EXPECT_EQ(engine_->GetPredictionCandidateString(-1), "");
+}
+
+// Two readings of "ab", "abc" the better one, from one bulk input.
+std::vector<ScoredTokenSequence> TwoReadings() {
+  ScoredTokenSequence abc;
+  abc.tokens = {{"a"}, {"b"}, {"c"}};
+  ScoredTokenSequence ab;
+  ab.tokens = {{"a"}, {"b"}};
+  ab.score = -1.0f;
+  return {abc, ab};
+}
+
+TEST_F(HmmEngineOperationsTest, BulkInputOfAlternativeReadings) {
+  const Range opened = engine_->BulkInput(TwoReadings(), {0, 0});
+  // Nodes a, b, c at 1 to 3, both readings closing at 4.
+  EXPECT_EQ(opened.start, 0);
+  EXPECT_EQ(opened.end, 4);
+  ASSERT_TRUE(engine_->FillCandidateList({0, kLast}));
+  EXPECT_THAT(Candidates(), ElementsAre("AB C", "AB", "A"));
+  EXPECT_THAT(Composition(), ElementsAre("AB(0,2)", "C(2,4)"));
+
+  // The same range again replaces the readings: "c" becomes a node at 4
+  // beside the old branch, which no longer leads to the new closing vertex.
+  ScoredTokenSequence c;
+  c.tokens = {{"c"}};
+  const Range replaced = engine_->BulkInput({c}, opened);
+  EXPECT_EQ(replaced.start, 0);
+  EXPECT_EQ(replaced.end, 5);
+  ASSERT_TRUE(engine_->FillCandidateList({0, kLast}));
+  EXPECT_THAT(Candidates(), ElementsAre("C"));
+
+  // Typing ends the bulk input, and the old branch goes.
+  Type("c");
+  ASSERT_TRUE(engine_->FillCandidateList({0, kLast}));
+  EXPECT_THAT(Composition(), ElementsAre("C(0,5)", "C(5,6)"));
+  EXPECT_FALSE(engine_->FillCandidateList({0, 2}));
+
+  // Refused: nothing to input, a range that is not the input's end.
+  EXPECT_EQ(engine_->BulkInput({}, {kLast, kLast}).start, -1);
+  EXPECT_EQ(engine_->BulkInput(TwoReadings(), {0, 1}).start, -1);
+}
+
+TEST_F(HmmEngineOperationsTest, BulkInputOfTargetTokens) {
+  const Range range = engine_->BulkInputTargetTokens(TwoReadings(), {0, 0});
+  ASSERT_EQ(range.end, 4);
+  ASSERT_TRUE(engine_->FillCandidateList({0, kLast}));
+  EXPECT_EQ(engine_->GetCandidateString(0), "AB C");
+  // The tokens read input of the target-token type; the closing edges are
+  // plain steps.
+  ASSERT_GT(engine_->GetSegmentCount(), 0);
+  EXPECT_EQ(engine_->GetTokenInputType(engine_->GetSegmentToken(0, 0)), 2);
+}
+
+TEST_F(HmmEngineOperationsTest, BatchEditingDecodesAtItsEnd) {
+  engine_->BeginBatchEditing();
+  Type("abc");
+  // Nothing is decoded yet: no segments, no candidates.
+  EXPECT_EQ(engine_->GetSegmentCount(), 0);
+  EXPECT_FALSE(engine_->FillCandidateList({0, kLast}));
+  EXPECT_EQ(engine_->GetSegmentCount(), 0);
+  engine_->EndBatchEditing();
+  EXPECT_THAT(Composition(), ElementsAre("AB(0,2)", "C(2,3)"));
+  ASSERT_TRUE(engine_->FillCandidateList({0, kLast}));
+  EXPECT_EQ(engine_->GetCandidateString(0), "AB C");
+
+  // A separator set in a batch edit counts from its end; the candidates
+  // over the changed input go at once.
+  engine_->BeginBatchEditing();
+  ASSERT_TRUE(engine_->SetSeparator(1, WORD_SEPARATOR));
+  EXPECT_EQ(engine_->GetCandidateCount(), 0);
+  engine_->EndBatchEditing();
+  ASSERT_TRUE(engine_->FillCandidateList({0, kLast}));
+  EXPECT_EQ(engine_->GetCandidateString(0), "A BC");
+}
+
+TEST_F(HmmEngineOperationsTest, ResetUserIdFollowsTheUsersSettings) {
+  // User "v" runs no Viterbi pass: only dictionary candidates.
+  EngineModelOptions other = OperationsModel();
+  other.viterbi_nodes_per_vertex = 0;
+  ASSERT_TRUE(EnrollSettingSchemeFromBuffer(
+      engine_model_testing::kSettingSchemeFile,
+      engine_model_testing::EngineModelSettingScheme(other)
+          .SerializeAsString(),
+      AUTOMATIC_SCHEME_FILE, "", "v", &factory_));
+  const struct {
+    const char* user;
+    std::vector<std::string> candidates;
+  } cases[] = {{"v", {"AB", "A"}}, {kEngineUser, {"AB C", "A BC", "AB", "A"}}};
+  Type("abc");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user);
+    engine_->ResetUserId(c.user);
+    // The switch starts from empty input.
+    EXPECT_EQ(engine_->GetDecodingRange().end, 0);
+    Type("abc");
+    ASSERT_TRUE(engine_->FillCandidateList({0, kLast}));
+    EXPECT_EQ(Candidates(), c.candidates);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+// Personal names in source sentences: the given names and surnames listed
+// for a language (a table generated at build time from Debian's
+// python3-fake-factory) and the closed German word classes around a name:
+// the titles before one and the determiners before a noun.
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTNAMES_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTNAMES_H_
+
+#include "absl/strings/string_view.h"
+#include "absl/types/span.h"
+
+namespace translating::native_app::mergeddict {
+
+enum class NameKind { kGiven, kSurname };
+
+// The listed names of a language code ("de", "en"), sorted by their UTF-8
+// bytes; empty for a language without lists.
+absl::Span<const absl::string_view> ListedNames(absl::string_view language,
+                                                NameKind kind);
+// The language codes that have lists.
+absl::Span<const absl::string_view> ListedNameLanguages();
+
+bool IsListedName(absl::string_view language, NameKind kind,
+                  absl::string_view word);
+// Whether any language lists the word as a given name or a surname.
+bool IsListedNameOfAnyLanguage(absl::string_view word);
+
+// "Herr", "Frau", "Herrn", "Dr." (also as the tokens "Dr" and ".").
+bool IsGermanTitleBeforeName(absl::string_view token);
+// Articles, possessives, demonstratives, quantifiers and the prepositions
+// merged with an article, in any letter case: after one a capitalised word
+// is a noun ("der Roman", "etwas Neues"), not a name.
+bool IsGermanDeterminer(absl::string_view token);
+
+}  // namespace translating::native_app::mergeddict
+
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTNAMES_H_
