@@ -206,9 +206,9 @@ PRONOUNS = (
 )
 # Greetings, thanks and times of day, where the dictionaries' first senses
 # are others ("hello": "ja?" on the telephone, "bye": a free pass, "pm":
-# "post mortem", "danke": "Cut!"): each key with its candidates, the first
-# also its answer. A time after a number takes "Uhr" ("6 pm": "6 Uhr
-# nachmittags"); "am" also is "I am"'s verb.
+# "post mortem", "danke": "Cut!"): each key with its only sentence
+# candidates, the first also its answer. A time after a number takes "Uhr"
+# ("6 pm": "6 Uhr nachmittags"); "am" also is "I am"'s verb.
 EVERYDAY_WORDS = (
     ('en', 'hello', ('Hallo',)), ('en', 'hi', ('Hallo',)),
     ('en', 'goodbye', ('auf Wiedersehen', 'tschüss')),
@@ -745,6 +745,8 @@ class Forms:
         self.form_keys = set()
         # Form keys whose answer is always Ding's or the closed tables' own.
         self.own_answer = set()
+        # Keys whose sentence candidates are the closed tables' only.
+        self.own_candidates = set()
         self.pair_rank = {}
         # Whether the verb pair at hand is an everyday one (EVERYDAY_VERBS).
         self.everyday_verb = True
@@ -1246,6 +1248,7 @@ class Forms:
         for language, key, translations in EVERYDAY_WORDS:
             self.add(language, key, list(translations))
             self.own_answer.add((language, key))
+            self.own_candidates.add((language, key))
         # Object pronouns, both ways: "them": "sie", "ihnen"; "uns": "us".
         for _, english, _, accusative, dative in PRONOUNS:
             if english not in ('you', 'it'):

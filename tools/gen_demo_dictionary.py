@@ -787,6 +787,8 @@ def merged_lines(language, records, forms, counts, inside, casing):
             answer, further = record.answer, record.further
             candidates = record.candidates
             if added and (language, source) in forms.form_keys:
+                if (language, source) in forms.own_candidates:
+                    candidates = []
                 candidates = [('unknown', text) for text in added] + candidates
                 if ((language, source) in forms.own_answer or
                         text_frequency(counts, added[0]) >

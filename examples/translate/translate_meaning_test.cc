@@ -135,6 +135,7 @@ TEST(TranslateMeaningTest, CommonestWordsHaveTheirEverydaySense) {
   const std::vector<Case> english = {
       {"Hello", {"hallo"}, {"ja"}},
       {"Hello!", {"hallo"}, {"ja"}},
+      {"'Hello', she said.", {"hallo"}, {"ja"}},
       {"Goodbye", {"auf wiedersehen", "tschüss"}, {"abschied", "abschiedsgruß"}},
       {"Thanks!", {"danke"}, {}},
       {"We meet at 6 pm.", {"uhr nachmittags", "nachmittags", "abends"},
