@@ -23,10 +23,17 @@ using program_testing::RunTranslator;
 using ::translating::native_app::mergeddict::testing::MakeTestDirectory;
 
 // The words of a line in lower case, split at blanks and sentence
-// punctuation.
+// punctuation, without the quotes around a quoted word ("'hallo'").
 std::vector<std::string> WordsOf(absl::string_view line) {
-  return absl::StrSplit(absl::AsciiStrToLower(line), absl::ByAnyChar(" .,!?;:"),
-                        absl::SkipEmpty());
+  std::vector<std::string> words =
+      absl::StrSplit(absl::AsciiStrToLower(line), absl::ByAnyChar(" .,!?;:\""),
+                     absl::SkipEmpty());
+  for (std::string& word : words) {
+    if (word.size() > 2 && word.front() == '\'' && word.back() == '\'') {
+      word = word.substr(1, word.size() - 2);
+    }
+  }
+  return words;
 }
 
 bool HoldsAnyWord(absl::string_view line, const std::set<std::string>& words) {
