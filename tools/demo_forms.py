@@ -1249,11 +1249,15 @@ class Forms:
             self.add(language, key, list(translations))
             self.own_answer.add((language, key))
             self.own_candidates.add((language, key))
+        possessives = {english for english, _, _ in DETERMINERS}
         # Object pronouns, both ways: "them": "sie", "ihnen"; "uns": "us".
         for _, english, _, accusative, dative in PRONOUNS:
             if english not in ('you', 'it'):
                 self.add('en', english, [accusative, dative])
-                self.own_answer.add(('en', english))
+                # "her" is as much the possessive ("ihr"), which the
+                # dictionaries answer.
+                if english not in possessives:
+                    self.own_answer.add(('en', english))
             for german in (accusative, dative):
                 # Of "ihm" the person is meant far more often than the thing.
                 if german.lower() not in ('sie', 'es', 'ihr') and english != 'it':

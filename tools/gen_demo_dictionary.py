@@ -484,11 +484,13 @@ class Direction:
             # spelling -> (senses, numbers of name senses, of exclamations)
             groups = {}
             every = []
-            for entry in source.senses(key):
-                # A prefix or suffix ("neu…": "re") is no word.
-                if entry.headword.endswith(AFFIX_ENDS) or \
-                        entry.headword.startswith(AFFIX_ENDS):
-                    continue
+            entries = source.senses(key)
+            # A prefix or suffix ("neu…": "re") counts only for a key that
+            # is no word of its own ("non", the part before a hyphen).
+            words = [e for e in entries
+                     if not (e.headword.endswith(AFFIX_ENDS) or
+                             e.headword.startswith(AFFIX_ENDS))]
+            for entry in words or entries:
                 usable = [(without_placeholders(text) if strip else text, pos)
                           for text, pos in entry.translations]
                 usable = [t for t in usable if usable_translation(t[0])]
