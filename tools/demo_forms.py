@@ -8,13 +8,22 @@ Read by gen_demo_dictionary.py. The data:
     and /../ abbreviations. A verb's first part holds its infinitives, the
     next ones its participles and conjugated forms ("er/sie liest" ::
     "he/she reads"); a noun's first part holds the singular with its gender,
-    the second its plural. Alternatives of the later parts follow those of
-    the first in order.
+    the second its plural; an adjective's its comparative and superlative
+    ("größer", "am größten"). Alternatives of the later parts follow those
+    of the first in order.
   * Text of each language for the language models: every alternative of
     several words of the Ding side of that language, and the fortune files
     of fortunes-de (German) and fortunes (English).
 German articles and possessives decline by a small closed table of their
-own (Ding lists none of their forms).
+own (Ding lists none of their forms). Closed classes the dictionaries give
+only in scattered idioms have small tables too: English short forms
+("don't", "it 's"), the English auxiliaries with the German forms that
+say them with and without "nicht", personal pronouns, and the greetings,
+thanks and times of day whose first dictionary senses are others. Every
+English negation comes out negated: each auxiliary with "not", and the
+verbs negated with "do", "did" and "never" after each subject, get their
+German forms with "nicht", "kein" or "nie", and "do" that only carries the
+negation never becomes "tun".
 """
 
 import collections
@@ -685,11 +694,15 @@ def paradigm(name):
     return tuple(forms[person] for person in PERSON_INDEX)
 
 
+NEGATED = {language: re.compile(
+    r"(?:^|\s)(?:%s)(?=\s|$)%s" % ('|'.join(sorted(words)),
+                                  r"|n't(?=\s|$)" if language == 'en' else ''),
+    re.IGNORECASE) for language, words in NEGATIONS.items()}
+
+
 def negated(language, text):
     """Whether a text holds a word that negates."""
-    words = text.lower().split()
-    return any(w in NEGATIONS[language] or
-               (language == 'en' and w.endswith("n't")) for w in words)
+    return NEGATED[language].search(text) is not None
 
 
 def keeping_negation(language, key, candidates):

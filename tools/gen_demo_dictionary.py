@@ -12,16 +12,19 @@ notes and cross-references.
 Each index key of at most MAX_WORDS words gets a single-term answer chosen
 as a bilingual reader would, from the data alone. The candidates are the
 translations of the key's senses (index entries; entries reached only
-through an abbreviation of another headword count only when the key has no
-entry of its own), followed by those of its forms with an object ("take
-sth." for "take", its "etw. nehmen" read as "nehmen"). Candidates rank by
+through an abbreviation of another headword, or of a prefix or suffix
+("neu…"), count only when the key has no entry of its own), followed by
+those of its forms with an object ("take sth." for "take", its "etw.
+nehmen" read as "nehmen"). Candidates rank by
   1. how many usage examples of the two dictionaries hold the key on one
      side and the candidate on the other (the sense a reader meets);
   2. agreement with the other dictionary: the share of the candidate's own
-     entries that list the key among their translations, times how often
-     the candidate occurs in that dictionary's headwords and usage examples
-     (a common word that often means the key: "Guten Morgen!" rather than
-     "Guten Tag!" for "good morning");
+     entries that list the key among their translations, times the
+     logarithm of how often the candidate occurs in that dictionary's
+     headwords and usage examples (a common word that often means the key:
+     "Guten Morgen!" rather than "Guten Tag!" for "good morning", but a word
+     that means the key rather than a commoner one that seldom does:
+     "Hallo!", not "Ja?", for "hello");
   3. how often the candidate occurs there, then in its exact spelling
      ("gut" before "Gut");
   4. sense order, then order within the sense.
@@ -39,12 +42,19 @@ The inflected forms and phrases of Debian's Ding dictionary are added
 dictionaries lack, and for their keys that are inflected forms ("is"),
 Ding's forms ("ist") as the first sentence candidates, and as the answer
 where the target text uses them more often than the chosen answer.
+English keys are written as the tokeniser cuts them ("it 's"), and keys
+with a full form get twins in its short forms ("it is not": "it isn't",
+"it 's not"). A German article and a noun or adjective say what the two
+say ("das Haus": "the house"), an English article and an adjective the
+German article and the declined adjective, before an idiom keyed with them.
+A key that negates keeps only candidates that negate (demo_forms.py).
 
 Output lines, keys in byte order, the answer first:
   source-language<TAB>=|+|~<TAB>key<TAB>part of speech<TAB>translation
 "=" is the answer, "+" another sense (for the lexicon), "~" a candidate of
-the phrase-based path: the first translation of each sense, the answer's
-sense first, with its (...) groups removed and every word stripped of
+the phrase-based path: the answer, then the first translation of each
+other sense but exclamations ("I see!": "Aha!") where the key has other
+senses, with its (...) groups removed and every word stripped of
 leading and trailing punctuation; at most MAX_CANDIDATES, none repeated,
 the first word in lower case where the language-model text writes it so
 more often inside its lines ("guten Morgen").
