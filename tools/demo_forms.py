@@ -144,7 +144,7 @@ PRESENT_OF = {
     'müssen': ('muss', 'musst', 'muss', 'müssen', 'müsst'),
     'sollen': ('soll', 'sollst', 'soll', 'sollen', 'sollt'),
 }
-NEGATED_AUXILIARIES = (
+AUXILIARY_FORMS = (
     (('am', 'are', 'is', 'are'), ('sein',), ()),
     (('was', 'were', 'was', 'were'), ('war',), ()),
     (('have', 'have', 'has', 'have'), ('haben',), ()),
@@ -183,8 +183,8 @@ NEGATIONS = {
            'niemandem', 'kein', 'keine', 'keinen', 'keinem', 'keiner', 'keines',
            'nirgends', 'nirgendwo', 'nirgendwohin', 'weder', 'nein', 'nimmer'},
 }
-# The forms of "tun", which an English "do" that only carries a negation
-# never becomes.
+# The forms of "do", and those of "tun", which an English "do" that only
+# carries a negation never becomes.
 DO_FORMS = {'do', 'does', 'did', 'done', 'doing', "don't", "doesn't", "didn't"}
 TUN_FORMS = {'tun', 'tue', 'tust', 'tut', 'tat', 'tatest', 'tatst', 'taten',
              'tatet', 'täte', 'getan'}
@@ -802,9 +802,11 @@ class Forms:
         German form with "nicht" or "kein" ("we can not": "wir können
         nicht", "is not a": "ist kein", "can't you": "kannst du nicht").
         "do" carries only the negation: "i do not" is "ich nicht" where a
-        verb's own keys are missing."""
+        verb's own keys are missing. Also the auxiliaries whose everyday
+        German the dictionaries lack, without "not" ("i would": "ich
+        würde"), and their German forms on their own ("muss": "must")."""
         add = self.add
-        for english_forms, names, affirmative in NEGATED_AUXILIARIES:
+        for english_forms, names, affirmative in AUXILIARY_FORMS:
             paradigms = [paradigm(name) for name in names]
             plain = [paradigm(name) for name in affirmative]
             for english, index, german, person in NEGATION_SUBJECTS:
@@ -870,8 +872,7 @@ class Forms:
                     self.entries[(language, short)] = (
                         first + [c for c in then if c not in first]
                     )[:max(MAX_FORM_CANDIDATES, len(first))]
-                    if (language, key) in self.form_keys:
-                        self.form_keys.add((language, short))
+                    self.form_keys.add((language, short))
 
     def _everyday_phrase(self, language):
         """A test of keys of several words for everyday phrases."""
