@@ -1274,9 +1274,10 @@ class Forms:
                     self.own_answer.add(('en', english))
             for german in (accusative, dative):
                 # Of "ihm" the person is meant far more often than the thing.
+                # The polite "Ihnen" keeps its capital: "ihnen" is "them".
                 if german.lower() not in ('sie', 'es', 'ihr') and english != 'it':
-                    self.add('de', german.lower(), [english])
-                    self.own_answer.add(('de', german.lower()))
+                    self.add('de', german, [english])
+                    self.own_answer.add(('de', german))
 
 
 def article_english(word):

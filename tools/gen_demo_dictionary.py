@@ -779,6 +779,10 @@ def merged_lines(language, records, forms, counts, inside, casing):
         source = source_of[key]
         record = records.get(source)
         spellings = casing.spellings(key)
+        if key != key.lower() or key.capitalize() in source_of:
+            # A closed table's own spelling, and its lower case apart
+            # ("Ihnen": "you", "ihnen": "them").
+            spellings = [key]
         capitalised = casing.split.get(source, []) if source == key else []
         if capitalised and casing.lower_is_rare(key):
             record = folded(records[capitalised[0]], record)
