@@ -8,13 +8,22 @@ Read by gen_demo_dictionary.py. The data:
     and /../ abbreviations. A verb's first part holds its infinitives, the
     next ones its participles and conjugated forms ("er/sie liest" ::
     "he/she reads"); a noun's first part holds the singular with its gender,
-    the second its plural. Alternatives of the later parts follow those of
-    the first in order.
+    the second its plural; an adjective's its comparative and superlative
+    ("größer", "am größten"). Alternatives of the later parts follow those
+    of the first in order.
   * Text of each language for the language models: every alternative of
     several words of the Ding side of that language, and the fortune files
     of fortunes-de (German) and fortunes (English).
 German articles and possessives decline by a small closed table of their
-own (Ding lists none of their forms).
+own (Ding lists none of their forms). Closed classes the dictionaries give
+only in scattered idioms have small tables too: English short forms
+("don't", "it 's"), the English auxiliaries with the German forms that
+say them with and without "nicht", personal pronouns, and the greetings,
+thanks and times of day whose first dictionary senses are others. Every
+English negation comes out negated: each auxiliary with "not", and the
+verbs negated with "do", "did" and "never" after each subject, get their
+German forms with "nicht", "kein" or "nie", and "do" that only carries the
+negation never becomes "tun".
 """
 
 import collections
@@ -34,6 +43,9 @@ MAX_PHRASE_CANDIDATES = 3
 MAX_FORM_CANDIDATES = 3
 # The most frequent words of each kind get generated multi-word entries.
 COMMON_VERBS = 1000
+# Of them, these also get their negations before "a" and "any", in
+# questions and with "never": each entry costs package memory.
+EVERYDAY_VERBS = 300
 COMMON_NOUNS = 2000
 COMMON_ADJECTIVES = 1500
 # Ding's phrases become entries when all their words are among the most
@@ -42,6 +54,9 @@ COMMON_ADJECTIVES = 1500
 # you", "nach Hause gehen") rather than technical compounds ("gas welding").
 COMMON_WORDS = 5000
 FUNCTION_WORDS = 100
+# A verb form that is also a word of its own leads that word's candidates
+# only when its lemma occurs at least 1/RARE_LEMMA times as often.
+RARE_LEMMA = 20
 
 GROUP = re.compile(r'\{[^{}]*\}|\[[^\[\]]*\]|\([^()]*\)|<[^<>]*>|/[A-Z][^/ ]*/')
 LABEL = re.compile(r'\{([^{}]*)\}')
@@ -71,6 +86,109 @@ SUBJECTS = (('ich', 'I', 'ich'), ('du', 'you', 'du'), ('Sie', 'you', 'wir'),
 # take "not" without "do".
 EN_AUXILIARIES = {'be', 'have', 'can', 'must', 'may', 'will', 'shall'}
 
+# English short forms, a closed class the dictionaries list only in
+# scattered idioms: an auxiliary and "not" in one word, a subject and its
+# auxiliary in one word, or two for "'s", which the tokeniser cuts off ("it
+# 's"). Keys of the full forms get twins in the short ones.
+EN_CONTRACTIONS = {
+    'do not': ("don't",), 'does not': ("doesn't",), 'did not': ("didn't",),
+    'can not': ("can't", 'cannot'), 'could not': ("couldn't",),
+    'will not': ("won't",), 'would not': ("wouldn't",),
+    'shall not': ("shan't",), 'should not': ("shouldn't",),
+    'is not': ("isn't",), 'are not': ("aren't",), 'was not': ("wasn't",),
+    'were not': ("weren't",), 'have not': ("haven't",),
+    'has not': ("hasn't",), 'had not': ("hadn't",),
+    'must not': ("mustn't",), 'need not': ("needn't",),
+    'might not': ("mightn't",),
+}
+
+
+def _short_forms():
+    """{full form: its short forms}, and the full forms whose short form is
+    rather another's ("he 's" is "he is" before "he has")."""
+    forms, secondary = dict(EN_CONTRACTIONS), set()
+    for subject in ('i', 'you', 'he', 'she', 'it', 'we', 'they'):
+        forms[subject + ' will'] = (subject + "'ll",)
+        forms[subject + ' would'] = (subject + "'d",)
+        forms[subject + ' had'] = (subject + "'d",)
+        secondary.add(subject + ' had')
+    for subject in ('i', 'you', 'we', 'they'):
+        forms[subject + ' have'] = (subject + "'ve",)
+    for subject in ('you', 'we', 'they'):
+        forms[subject + ' are'] = (subject + "'re",)
+    forms['i am'] = ("i'm",)
+    for subject in ('he', 'she', 'it', 'that', 'what', 'there', 'here',
+                    'where', 'who', 'how'):
+        forms[subject + ' is'] = (subject + " 's",)
+    for subject in ('he', 'she', 'it'):
+        forms[subject + ' has'] = (subject + " 's",)
+        secondary.add(subject + ' has')
+    forms['let us'] = ("let 's",)
+    return forms, secondary
+
+
+EN_SHORT_FORMS, EN_SECONDARY_SHORT_FORMS = _short_forms()
+POSSESSIVE_S = re.compile(r"(?<=\S)'s(?= |$)")
+# The English auxiliaries, with their forms after I, you, he/she/it and
+# we/they, the German forms after ich, du, er, wir and ihr that say the same
+# with "nicht" (one paradigm per sense, the commoner first), and those that
+# say it without, where the dictionaries' are not the everyday ones. German
+# puts the present of "dürfen" where English forbids with "must not", and of
+# "müssen" where "need not" releases.
+PRESENT_OF = {
+    'sein': ('bin', 'bist', 'ist', 'sind', 'seid'),
+    'haben': ('habe', 'hast', 'hat', 'haben', 'habt'),
+    'werden': ('werde', 'wirst', 'wird', 'werden', 'werdet'),
+    'können': ('kann', 'kannst', 'kann', 'können', 'könnt'),
+    'dürfen': ('darf', 'darfst', 'darf', 'dürfen', 'dürft'),
+    'müssen': ('muss', 'musst', 'muss', 'müssen', 'müsst'),
+    'sollen': ('soll', 'sollst', 'soll', 'sollen', 'sollt'),
+}
+AUXILIARY_FORMS = (
+    (('am', 'are', 'is', 'are'), ('sein',), ()),
+    (('was', 'were', 'was', 'were'), ('war',), ()),
+    (('have', 'have', 'has', 'have'), ('haben',), ()),
+    (('had',) * 4, ('hatte',), ()),
+    (('can',) * 4, ('können',), ()),
+    (('could',) * 4, ('konnte', 'könnte'), ('könnte', 'konnte')),
+    (('will',) * 4, ('werden',), ()),
+    (('shall',) * 4, ('werden', 'sollen'), ()),
+    (('would',) * 4, ('würde',), ('würde',)),
+    (('should',) * 4, ('sollte',), ('sollte',)),
+    (('must',) * 4, ('dürfen', 'müssen'), ('müssen',)),
+    (('need',) * 4, ('müssen',), ()),
+    (('may',) * 4, ('dürfen',), ()),
+    (('might',) * 4, ('könnte',), ('könnte',)),
+)
+# German subjunctives that English says with "would".
+GERMAN_SUBJUNCTIVES = (('hätte', 'would have'), ('wäre', 'would be'),
+                       ('möchte', 'would like'))
+# The English subjects, the index of their form above, and the German
+# subject with its person.
+NEGATION_SUBJECTS = (('I', 0, 'ich', 'ich'), ('you', 1, 'du', 'du'),
+                     ('you', 1, 'Sie', 'wir'), ('you', 1, 'ihr', 'ihr'),
+                     ('he', 2, 'er', 'er'), ('she', 2, 'sie', 'er'),
+                     ('it', 2, 'es', 'er'), ('we', 3, 'wir', 'wir'),
+                     ('they', 3, 'sie', 'wir'))
+PERSON_INDEX = {'ich': 0, 'du': 1, 'er': 2, 'wir': 3, 'ihr': 4}
+# "kein" before the German noun, whatever its gender and case: the language
+# model chooses by the noun.
+NO_FORMS = ('kein', 'keine', 'keinen')
+# The words that negate in each language. A key with one of them keeps a
+# negation in its sentence candidates.
+NEGATIONS = {
+    'en': {'not', 'no', 'never', 'nobody', 'nothing', 'none', 'neither', 'nor',
+           'nowhere', 'cannot', "n't"},
+    'de': {'nicht', 'nichts', 'nie', 'niemals', 'niemand', 'niemanden',
+           'niemandem', 'kein', 'keine', 'keinen', 'keinem', 'keiner', 'keines',
+           'nirgends', 'nirgendwo', 'nirgendwohin', 'weder', 'nein', 'nimmer'},
+}
+# The forms of "do", and those of "tun", which an English "do" that only
+# carries a negation never becomes.
+DO_FORMS = {'do', 'does', 'did', 'done', 'doing', "don't", "doesn't", "didn't"}
+TUN_FORMS = {'tun', 'tue', 'tust', 'tut', 'tat', 'tatest', 'tatst', 'taten',
+             'tatet', 'täte', 'getan'}
+
 # Articles and possessives: the English word, the German stem and its
 # endings before masculine, feminine and neuter nouns and plurals, in the
 # nominative, accusative and dative.
@@ -85,6 +203,36 @@ POSSESSIVE_ENDINGS = (('', 'en', 'em'), ('e', 'e', 'er'), ('', '', 'em'),
 DEFINITE = (('der', 'den', 'dem'), ('die', 'die', 'der'),
             ('das', 'das', 'dem'), ('die', 'die', 'den'))
 GENDERS = {'m': 0, 'f': 1, 'n': 2}
+# Personal pronouns: English subject and object, German nominative,
+# accusative and dative (the dictionaries key "us" with "US", "dir" with
+# "Dir.", and list "uns" as "ourselves").
+PRONOUNS = (
+    ('I', 'me', 'ich', 'mich', 'mir'), ('you', 'you', 'du', 'dich', 'dir'),
+    ('he', 'him', 'er', 'ihn', 'ihm'), ('she', 'her', 'sie', 'sie', 'ihr'),
+    ('it', 'it', 'es', 'es', 'ihm'), ('we', 'us', 'wir', 'uns', 'uns'),
+    ('you', 'you', 'ihr', 'euch', 'euch'),
+    ('they', 'them', 'sie', 'sie', 'ihnen'), ('you', 'you', 'Sie', 'Sie', 'Ihnen'),
+)
+# Greetings, thanks and times of day, where the dictionaries' first senses
+# are others ("hello": "ja?" on the telephone, "bye": a free pass, "pm":
+# "post mortem", "danke": "Cut!"): each key with its only sentence
+# candidates, the first also its answer. A time after a number takes "Uhr"
+# ("6 pm": "6 Uhr nachmittags"); "am" also is "I am"'s verb.
+EVERYDAY_WORDS = (
+    ('en', 'hello', ('Hallo',)), ('en', 'hi', ('Hallo',)),
+    ('en', 'goodbye', ('auf Wiedersehen', 'tschüss')),
+    ('en', 'bye', ('tschüss', 'auf Wiedersehen')),
+    ('en', 'thanks', ('danke',)), ('en', 'thank you', ('danke', 'vielen Dank')),
+    ('en', "o'clock", ('Uhr',)),
+    ('en', 'pm', ('Uhr nachmittags', 'nachmittags', 'abends')),
+    ('en', 'am', ('Uhr morgens', 'bin', 'morgens')),
+    ('en', 'at', ('um', 'an', 'bei')),
+    ('de', 'hallo', ('hello',)), ('de', 'tschüss', ('bye',)),
+    ('de', 'tschüs', ('bye',)), ('de', 'auf wiedersehen', ('goodbye',)),
+    ('de', 'danke', ('thank you', 'thanks')),
+    ('de', 'uhr', ('clock', "o'clock", 'watch')),
+    ('de', 'morgen früh', ('tomorrow morning',)),
+)
 # Prepositions with the article they merge with or take: English, then the
 # German forms before a definite and an indefinite article, the commonest
 # first (MAX_FORM_CANDIDATES of them).
@@ -110,10 +258,6 @@ GERMAN_FORMS = (
     ('im', 'in the'), ('ins', 'into the'), ('am', 'at the'), ('zum', 'to the'),
     ('zur', 'to the'), ('vom', 'from the'), ('beim', 'at the'),
 )
-
-
-# English pronouns that only a capitalised key of the dictionaries spells.
-ENGLISH_PRONOUNS = (('us', 'uns'),)
 
 
 def latin1(text):
@@ -265,6 +409,10 @@ class Ding:
         self.en_plurals = {}                           # singular -> plural
         self.noun_pairs = collections.Counter()        # (de, en) lemmas
         self.de_adjectives = set()
+        # lemma -> (comparative, superlative stem, English comparative,
+        # English superlative): "groß": ("größer", "größt", "bigger",
+        # "biggest")
+        self.comparisons = {}
         self.text = {'de': [], 'en': []}               # alternatives, cleaned
         # Verb phrases ("nach Hause gehen" :: "to go home"), read again once
         # every verb is known.
@@ -301,8 +449,33 @@ class Ding:
                 lemma = clean(alternative)
                 if ' ' not in lemma and '{adj}' in alternative:
                     self.de_adjectives.add(lemma)
+            self._read_comparison(de_parts, en_parts)
         for de_texts, en_texts in zip(cleaned['de'], cleaned['en']):
             self._pair(de_texts, en_texts)
+
+    def _read_comparison(self, de_parts, en_parts):
+        """An adjective's comparative and superlative: the second and third
+        parts, "größer" and "am größten", alternatives in step with the
+        lemmas (one English alternative answers for all)."""
+        if len(de_parts) < 3 or not all(a.startswith('am ') for a in de_parts[2]):
+            return
+        lemmas = de_parts[0]
+        if len(de_parts[1]) != len(lemmas) or len(de_parts[2]) != len(lemmas):
+            return
+        for i, alternative in enumerate(lemmas):
+            lemma, comparative = clean(alternative), clean(de_parts[1][i])
+            superlative = clean(de_parts[2][i])[3:]
+            if not all(len(part) == len(lemmas) for part in en_parts[1:3]):
+                if i > 0:
+                    break  # one English alternative: the first lemma's
+                english = [clean(part[0]) for part in en_parts[1:3]]
+            else:
+                english = [clean(part[i]) for part in en_parts[1:3]]
+            if (' ' in lemma or ' ' in comparative or ' ' in superlative or
+                    not superlative.endswith('en') or not all(english)):
+                continue
+            self.comparisons.setdefault(
+                lemma, (comparative, superlative[:-2], english[0], english[1]))
 
     def _pair(self, de_texts, en_texts):
         """Records the cleaned alternatives of two parts as translations of
@@ -359,7 +532,8 @@ class Ding:
         en_lemmas = [l[3:] if l.startswith('to ') else l for l in en_lemmas]
         for de in de_lemmas:
             for en in en_lemmas:
-                if ' ' not in de and ' ' not in en:
+                # A lemma of placeholders only ("jdn.") is left empty.
+                if de and en and ' ' not in de and ' ' not in en:
                     self.verb_pairs[(de, en)] += 1
         for index, (de_part, en_part) in enumerate(zip(de_parts, en_parts)):
             if index == 0:
@@ -435,7 +609,11 @@ class Ding:
                 plural = clean(plurals[i])
                 if ' ' in plural:
                     plural = None
-            self.de_nouns.setdefault(lemma, (gender, plural))
+            # The first line that gives a plural ("Hund {m} :: tub" gives
+            # none).
+            if lemma not in self.de_nouns or (
+                    plural and self.de_nouns[lemma][1] is None):
+                self.de_nouns[lemma] = (gender, plural)
             for en in en_singulars:
                 if ' ' not in en and en:
                     self.noun_pairs[(lemma, en)] += 1
@@ -490,6 +668,82 @@ def german_present(infinitive):
             'ihr': stem + joint + 't'}
 
 
+def english_past(past, subject):
+    """The English past after a subject: "was" is "were" but after "I",
+    "he", "she" and "it"."""
+    if past == 'was' and subject not in ('I', 'he', 'she', 'it'):
+        return 'were'
+    return past
+
+
+def german_past(past):
+    """ich, du, er, wir and ihr forms of a German past ("ging", "kaufte")."""
+    vowel = past.endswith('e')
+    joint = '' if vowel or not past.endswith(('t', 'd', 's', '\xdf', 'z')) else 'e'
+    return {'ich': past, 'du': past + joint + 'st', 'er': past,
+            'wir': past + ('n' if vowel else 'en'),
+            'ihr': past + ('t' if vowel or not past.endswith(('t', 'd')) else 'et')}
+
+
+def paradigm(name):
+    """The forms after ich, du, er, wir and ihr of an auxiliary: a present
+    of PRESENT_OF by its infinitive, else a past by its first person."""
+    if name in PRESENT_OF:
+        return PRESENT_OF[name]
+    forms = german_past(name)
+    return tuple(forms[person] for person in PERSON_INDEX)
+
+
+NEGATED = {language: re.compile(
+    r"(?:^|\s)(?:%s)(?=\s|$)%s" % ('|'.join(sorted(words)),
+                                  r"|n't(?=\s|$)" if language == 'en' else ''),
+    re.IGNORECASE) for language, words in NEGATIONS.items()}
+
+
+def negated(language, text):
+    """Whether a text holds a word that negates."""
+    return NEGATED[language].search(text) is not None
+
+
+def keeping_negation(language, key, candidates):
+    """The candidates (texts) that keep what the key negates: those with a
+    negation when the key has one, and none with a form of "tun" where an
+    English "do" only carries the negation ("i don't": not "ich tue")."""
+    if not negated(language, key):
+        return candidates
+    target = 'de' if language == 'en' else 'en'
+    kept = [c for c in candidates if negated(target, c)]
+    if language == 'en':
+        words = key.split(' ')
+        do_support = any(w in ("don't", "doesn't", "didn't") or
+                         (w in ('do', 'does', 'did') and words[i + 1:i + 2] == ['not'])
+                         for i, w in enumerate(words))
+        main_do = sum(w in DO_FORMS for w in words) > 1
+        if do_support and not main_do:
+            kept = [c for c in kept
+                    if not TUN_FORMS.intersection(c.lower().split())]
+    return kept
+
+
+def contracted(key):
+    """The key with one of its full forms written short ("i do not know":
+    "i don't know", "it is not": "it 's not" and "it isn't"), each with
+    whether that full form is the secondary one of its short form."""
+    words = key.split(' ')
+    for i in range(len(words) - 1):
+        full = words[i] + ' ' + words[i + 1]
+        for short in EN_SHORT_FORMS.get(full, ()):
+            yield (' '.join(words[:i] + [short] + words[i + 2:]),
+                   full in EN_SECONDARY_SHORT_FORMS)
+
+
+def as_tokenised(key):
+    """An English key as the tokeniser cuts its words: "'s" on its own."""
+    if "'s" not in key:
+        return key
+    return POSSESSIVE_S.sub(" 's", key)
+
+
 class Forms:
     """Entries made from Ding: (language, key) -> candidates in order, and
     which keys are inflected forms or built from them."""
@@ -504,9 +758,14 @@ class Forms:
         self.form_keys = set()
         # Form keys whose answer is always Ding's or the closed tables' own.
         self.own_answer = set()
+        # Keys whose sentence candidates are the closed tables' only.
+        self.own_candidates = set()
         self.pair_rank = {}
+        # Whether the verb pair at hand is an everyday one (EVERYDAY_VERBS).
+        self.everyday_verb = True
         # The closed tables first: their candidates lead ("eines": "of a"
         # before the forms of the adjective "ein").
+        self._negations()
         self._closed_class()
         self._verbs()
         self._nouns()
@@ -525,6 +784,95 @@ class Forms:
                                 key=lambda item: -item[1])
                 self.add(language, key, [t for t, _ in ranked], limit,
                          form=table is ding.forms)
+        self._contractions()
+        # German nouns and adjectives in lower case, their forms included:
+        # words an article may qualify.
+        self.nominal = {w.lower() for w in ding.de_nouns}
+        self.nominal.update(p.lower() for _, p in ding.de_nouns.values() if p)
+        self.nominal.update(w.lower() for w in ding.de_adjectives)
+        self.nominal.update(f.lower() for forms in self.declined.values()
+                            for f in forms)
+        self.nominal.update(stem.lower() + ending
+                            for _, stem, _, _ in ding.comparisons.values()
+                            for ending in ('e', 'en', 'er', 'es', 'em'))
+
+    def _negations(self):
+        """The English auxiliaries with "not" after each subject, on their
+        own (after a noun) and before "a" or "any", and in questions: the
+        German form with "nicht" or "kein" ("we can not": "wir können
+        nicht", "is not a": "ist kein", "can't you": "kannst du nicht").
+        "do" carries only the negation: "i do not" is "ich nicht" where a
+        verb's own keys are missing. Also the auxiliaries whose everyday
+        German the dictionaries lack, without "not" ("i would": "ich
+        würde"), and their German forms on their own ("muss": "must")."""
+        add = self.add
+        for english_forms, names, affirmative in AUXILIARY_FORMS:
+            paradigms = [paradigm(name) for name in names]
+            plain = [paradigm(name) for name in affirmative]
+            for english, index, german, person in NEGATION_SUBJECTS:
+                verb = english_forms[index]
+                forms = [p[PERSON_INDEX[person]] for p in paradigms]
+                subject = english.lower()
+                add('en', '%s %s not' % (subject, verb),
+                    ['%s %s nicht' % (german, form) for form in forms])
+                for determiner in ('a', 'any'):
+                    add('en', '%s %s not %s' % (subject, verb, determiner),
+                        ['%s %s %s' % (german, forms[0], no) for no in NO_FORMS])
+                for short in EN_CONTRACTIONS.get(verb + ' not', ()):
+                    add('en', '%s %s' % (short, subject),
+                        ['%s %s nicht' % (form, german) for form in forms])
+                plain_forms = [p[PERSON_INDEX[person]] for p in plain]
+                if plain_forms:
+                    add('en', '%s %s' % (subject, verb),
+                        ['%s %s' % (german, form) for form in plain_forms])
+                    add('en', '%s %s' % (verb, subject),
+                        ['%s %s' % (form, german) for form in plain_forms])
+            # After a noun: the singular's form, then the plural's.
+            for index, person in ((2, 'er'), (3, 'wir')):
+                verb = english_forms[index]
+                forms = [p[PERSON_INDEX[person]] for p in paradigms]
+                add('en', '%s not' % verb, ['%s nicht' % form for form in forms])
+                for determiner in ('a', 'any'):
+                    add('en', '%s not %s' % (verb, determiner),
+                        ['%s %s' % (forms[0], no) for no in NO_FORMS])
+            # German forms on their own: "würde": "would", "muss": "must".
+            for plain_paradigm in plain:
+                for form in plain_paradigm:
+                    add('de', form, [english_forms[0]])
+                    self.own_answer.add(('de', form))
+        for german, english in GERMAN_SUBJUNCTIVES:
+            for form in paradigm(german):
+                add('de', form, [english])
+                self.own_answer.add(('de', form))
+        for english, index, german, _ in NEGATION_SUBJECTS:
+            for do in (('do', 'do', 'does', 'do')[index], 'did'):
+                add('en', '%s %s not' % (english.lower(), do),
+                    ['%s nicht' % german])
+        for do in ('do', 'does', 'did'):
+            add('en', '%s not' % do, ['nicht'])
+
+    def _contractions(self):
+        """Every English key with a full form also written short ("i do not
+        know": "i don't know"), its own candidates after those of the full
+        form, and those of a secondary full form after them ("he 's": "er
+        ist" before "er hat")."""
+        for secondary in (False, True):
+            for (language, key), candidates in list(self.entries.items()):
+                # Phrases (no form keys) give way to the dictionaries' keys:
+                # the word list writes their short forms.
+                if (language != 'en' or ' ' not in key or
+                        (language, key) not in self.form_keys):
+                    continue
+                for short, is_secondary in contracted(key):
+                    if is_secondary != secondary:
+                        continue
+                    entry = self.entries[(language, short)]
+                    first, then = (entry, candidates) if secondary else (
+                        candidates, entry)
+                    self.entries[(language, short)] = (
+                        first + [c for c in then if c not in first]
+                    )[:max(MAX_FORM_CANDIDATES, len(first))]
+                    self.form_keys.add((language, short))
 
     def _everyday_phrase(self, language):
         """A test of keys of several words for everyday phrases."""
@@ -586,6 +934,7 @@ class Forms:
 
     def _verbs(self):
         ding = self.ding
+        self._answered_verb_pairs()
         english_of, german_of = self._ranked_pairs(ding.verb_pairs)
         # The common verbs of each language with the best two partners of
         # each; the keys that verbs share ("do you speak": "sprechen Sie",
@@ -596,7 +945,10 @@ class Forms:
         pairs.update((de, en) for en in self._common('en', list(german_of),
                                                      COMMON_VERBS)
                      for de in german_of[en][:2])
+        everyday = set(self._common('de', list(english_of), EVERYDAY_VERBS))
+        everyday.update(self._common('en', list(german_of), EVERYDAY_VERBS))
         for de, en in sorted(pairs, key=lambda pair: self.pair_rank[pair]):
+            self.everyday_verb = de in everyday or en in everyday
             forms = dict(german_present(de) or {})
             for person, form in ding.de_verbs.get(de, {}).items():
                 # Ding's first "wir" or "ihr" form may be a past one
@@ -605,16 +957,62 @@ class Forms:
                     forms[person] = form
             if de != 'sein':
                 forms['wir'] = de
+            self._rare_forms(de, forms, ding.en_verbs.get(en, {}), en)
             forms = {person: form for person, form in forms.items()
                      if person == 'wir' or self.attested('de', form) or
                      person in ding.de_verbs.get(de, {})}
             self._verb(de, forms, en, ding.en_verbs.get(en, {}))
+
+    def _answered_verb_pairs(self):
+        """The pairs of the word list's answers for the verbs Ding knows
+        that Ding itself lacks: it has no "machen" :: "to make" line, the
+        word list answers "make" with "machen"."""
+        ding = self.ding
+        german = {de for de, _ in ding.verb_pairs}
+        english = {en for _, en in ding.verb_pairs}
+        found = []
+        for en in sorted(english):
+            answer = self.candidates_of('en', en)[:1]
+            if answer and answer[0] in german:
+                found.append((answer[0], en))
+        for de in sorted(german):
+            answer = self.candidates_of('de', de.lower())[:1]
+            if answer and answer[0] in english:
+                found.append((de, answer[0]))
+        for pair in found:
+            if pair not in ding.verb_pairs:
+                ding.verb_pairs[pair] = 1
+
+    def _rare_forms(self, de, forms, en_forms, en):
+        """German forms the text seldom holds, made by rule ("lachst",
+        "gingen"), as keys only: their English form where no key has them."""
+        rare = []
+        if forms.get('du') and not self.attested('de', forms['du']):
+            rare.append((forms['du'], en_forms.get('you', en)))
+        past, en_past = forms.get('past'), en_forms.get('past')
+        if past and en_past:
+            rare += [(form, en_past) for form in german_past(past).values()]
+        for form, english in rare:
+            if (('de', form) not in self.entries and
+                    not self.candidates_of('de', form)):
+                self.add('de', form, [english])
+
+    def _leads(self, language, form, lemma):
+        """Whether a verb form may lead the candidates of a key that the
+        dictionaries hold: not where the lemma is much rarer than the form,
+        a word of its own ("recht" is no "rechen")."""
+        if not self.candidates_of(language, form):
+            return True
+        counts = self.counts[language]
+        return counts.get(lemma, 0) * RARE_LEMMA >= counts.get(form, 0)
 
     def _verb(self, de, forms, en, en_forms):
         third = en_forms.get('he') or english_third_person(en)
         first = en_forms.get('I', en)
         you = en_forms.get('you', en)
         auxiliary = en in EN_AUXILIARIES
+        past_forms = german_past(forms['past']) if 'past' in forms else {}
+        en_past = self.ding.en_verbs.get(en, {}).get('past')
         english_form = {'I': first, 'you': you, 'he': third, 'she': third,
                         'it': third, 'we': you, 'they': you}
         add = self.add
@@ -632,12 +1030,23 @@ class Forms:
                     ['%s %s' % (verb, english)])
                 add('en', key_of('%s %s not' % (english, verb)),
                     ['%s %s nicht' % (german, form)])
-                continue
+                # "have" is also a verb of its own, negated with "do".
+                if en != 'have':
+                    continue
             do = 'does' if verb == third and english != 'I' else 'do'
             add('en', key_of('%s %s %s' % (do, english, en)),
                 ['%s %s' % (form, german)])
-            add('en', key_of("%s %sn't %s" % (english, do, en)),
-                ['%s %s nicht' % (german, form)])
+            self._negated_verb(english, do, en, german, form,
+                               past_forms.get(person))
+            if self.everyday_verb:
+                add('en', key_of('%s never %s' % (english, verb)),
+                    ['%s %s nie' % (german, form)])
+            past = past_forms.get(person)
+            if past and en_past:
+                add('en', key_of('%s %s' % (english, english_past(en_past, english))),
+                    ['%s %s' % (german, past)])
+                add('de', key_of('%s %s' % (german, past)),
+                    ['%s %s' % (english, english_past(en_past, english))])
             if german in ('du', 'Sie'):
                 add('de', key_of('%s %s' % (form, german)),
                     ['do you %s' % en])
@@ -651,25 +1060,62 @@ class Forms:
                     ['%s %s' % (german, form)])
                 if german in ('ich', 'er', 'wir'):
                     add('en', key_of('%s %s' % (be, ing)), [form])
+        # After a noun subject: the third person's form, then the plural's.
+        for do, verb, person in (('does', third, 'er'), ('do', you, 'wir')):
+            if person in forms and (not auxiliary or en == 'have'):
+                self._negated_verb(None, do, en, None, forms[person],
+                                   past_forms.get(person))
+                if self.everyday_verb:
+                    add('en', key_of('never %s' % verb),
+                        ['%s nie' % forms[person]])
         # Bare forms: the third person is what a noun subject takes, the
         # plural what plural subjects take ("sind": "are").
+        def add_form(language, form, lemma, translation):
+            if self._leads(language, form, lemma):
+                add(language, key_of(form), [translation])
         if forms['wir'] != de:
-            add('de', key_of(forms['wir']), [you])
+            add_form('de', forms['wir'], de, you)
         if you != en:
-            add('en', key_of(you), [forms['wir']])
+            add_form('en', you, en, forms['wir'])
         if 'er' in forms:
-            add('de', key_of(forms['er']), [third])
+            add_form('de', forms['er'], de, third)
             # A modal's "can" is its lemma, whose answer is the infinitive.
             if third != en:
-                add('en', key_of(third), [forms['er']])
+                add_form('en', third, en, forms['er'])
         for person in ('ich', 'du'):
             if person in forms and forms[person] != forms.get('er'):
-                add('de', key_of(forms[person]), [first if person == 'ich' else you])
+                add_form('de', forms[person], de, first if person == 'ich' else you)
         past = forms.get('past')
-        en_past = self.ding.en_verbs.get(en, {}).get('past')
         if past and en_past:
-            add('de', key_of(past), [en_past])
-            add('en', key_of(en_past), [past])
+            add_form('de', past, de, en_past)
+            add_form('en', en_past, en, past)
+
+    def _negated_verb(self, english, do, en, german, form, past):
+        """A verb negated with "do" and "did" after a subject (or none: a
+        noun's), before "a" or "any", and in questions: the German form with
+        "nicht" or "kein" ("i do not know": "ich weiß nicht", "does not have
+        a": "hat kein", "don't you know": "weißt du nicht"); the last two for
+        the everyday verbs only."""
+        add = self.add
+        subject = '' if english is None else english + ' '
+        german = '' if german is None else german + ' '
+        for auxiliary, verb in ((do, form), ('did', past)):
+            if verb is None:
+                continue
+            add('en', key_of('%s%s not %s' % (subject, auxiliary, en)),
+                ['%s%s nicht' % (german, verb)])
+            for short in EN_CONTRACTIONS[auxiliary + ' not']:
+                if not self.everyday_verb:
+                    break
+                for determiner in ('a', 'any'):
+                    add('en', key_of('%s%s %s %s' % (subject, short, en, determiner)),
+                        ['%s%s %s' % (german, verb, no) for no in NO_FORMS])
+                if english is not None:
+                    add('en', key_of('%s %s %s' % (short, english, en)),
+                        ['%s %snicht' % (verb, german)])
+            if english is not None and auxiliary == 'did':
+                add('en', key_of('did %s %s' % (english, en)),
+                    ['%s %s' % (verb, german.strip())])
 
     def _nouns(self):
         ding = self.ding
@@ -677,11 +1123,22 @@ class Forms:
         for de in self._common('de', list(english_of), COMMON_NOUNS):
             gender, plural = ding.de_nouns[de]
             english = english_of[de][:2]
+            # The genitive singular of masculine and neuter nouns: "Hauses".
+            if gender != GENDERS['f']:
+                for genitive in (de + 'es', de + 's'):
+                    if (self.attested('de', genitive) and
+                            not self.candidates_of('de', genitive.lower())):
+                        self.add('de', key_of(genitive), english)
+                        break
+            # A plural the dictionaries key has their senses ("Menschen":
+            # "people", not the plural of a colloquial "chap").
             if plural and plural != de:
-                self.add('de', key_of(plural),
-                         [ding.en_plurals.get(en, en) for en in english])
+                if not self.candidates_of('de', plural.lower()):
+                    self.add('de', key_of(plural),
+                             [ding.en_plurals.get(en, en) for en in english])
                 dative = plural if plural.endswith(('n', 's')) else plural + 'n'
-                if dative != plural and self.attested('de', dative):
+                if dative != plural and not self.candidates_of(
+                        'de', dative.lower()):
                     self.add('de', key_of(dative),
                              [ding.en_plurals.get(en, en) for en in english])
         for en in self._common('en', list(german_of), COMMON_NOUNS):
@@ -731,7 +1188,46 @@ class Forms:
             english = self.candidates_of('de', lemma.lower())
             for form in declined[lemma]:
                 self.add('de', key_of(form), english[:MAX_PHRASE_CANDIDATES])
+            if lemma in ding.comparisons:
+                self._compared(*ding.comparisons[lemma])
         self.declined = declined
+        self._declined_words()
+
+    def _compared(self, comparative, stem, en_comparative, en_superlative):
+        """An adjective's comparative and superlative, declined, both ways:
+        "größten": "biggest", "bigger": "größer", "größere", ..."""
+        endings = ('e', 'en', 'er', 'es', 'em')
+        comparatives = [comparative] + [comparative + e for e in endings]
+        superlatives = [stem + e for e in endings] + ['am %sen' % stem]
+        for forms, english in ((comparatives, en_comparative),
+                               (superlatives, en_superlative)):
+            for form in forms:
+                if form == forms[0] or self.attested('de', form):
+                    self.add('de', key_of(form), [english])
+                    self.own_answer.add(('de', key_of(form)))
+        self.add('en', key_of(en_comparative), comparatives[:3])
+        self.add('en', key_of(en_superlative), superlatives[:2] + superlatives[-1:])
+        self.add('en', key_of('the ' + en_superlative),
+                 ['%s %se' % (article, stem) for article in ('der', 'die', 'das')])
+
+    def _declined_words(self):
+        """The declined forms of the commonest German words in "-e" that no
+        key holds ("anderen", "jeden", "meisten"): their word's candidates."""
+        for word in self._common('de', [w for w in self.counts['de']
+                                        if w.endswith('e') and w.islower()],
+                                 COMMON_WORDS):
+            english = self.candidates_of('de', word)
+            if not english:
+                continue
+            for ending in ('n', 'm', 'r', 's'):
+                form = word + ending
+                if (self.attested('de', form) and
+                        not self.candidates_of('de', form) and
+                        ('de', form) not in self.entries):
+                    self.add('de', form, english[:MAX_PHRASE_CANDIDATES])
+
+    def is_adjective(self, text):
+        return text in self.ding.de_adjectives
 
     def with_declined(self, candidates):
         """English-to-German candidates with the declined forms of their
@@ -746,11 +1242,6 @@ class Forms:
         for german, english in GERMAN_FORMS:
             self.add('de', german, [english])
             self.own_answer.add(('de', german))
-        # English pronouns that the dictionaries key only in capitals, as
-        # another word ("us" beside "US").
-        for english, german in ENGLISH_PRONOUNS:
-            self.add('en', english, [german])
-            self.own_answer.add(('en', english))
         # Every declined article and possessive, both ways: "meinen": "my",
         # "my": "mein", "meine", "meinen", ...
         for english, stem, table in DETERMINERS:
@@ -768,6 +1259,52 @@ class Forms:
         for english, definite, indefinite in PREPOSITIONS:
             self.add('en', '%s the' % english, list(definite))
             self.add('en', '%s a' % english, list(indefinite))
+        for language, key, translations in EVERYDAY_WORDS:
+            self.add(language, key, list(translations))
+            self.own_answer.add((language, key))
+            self.own_candidates.add((language, key))
+        possessives = {english for english, _, _ in DETERMINERS}
+        # Object pronouns, both ways: "them": "sie", "ihnen"; "uns": "us".
+        for _, english, _, accusative, dative in PRONOUNS:
+            if english not in ('you', 'it'):
+                self.add('en', english, [accusative, dative])
+                # "her" is as much the possessive ("ihr"), which the
+                # dictionaries answer.
+                if english not in possessives:
+                    self.own_answer.add(('en', english))
+            for german in (accusative, dative):
+                # Of "ihm" the person is meant far more often than the thing.
+                # The polite "Ihnen" keeps its capital: "ihnen" is "them".
+                if german.lower() not in ('sie', 'es', 'ihr') and english != 'it':
+                    self.add('de', german, [english])
+                    self.own_answer.add(('de', german))
+
+
+def article_english(word):
+    """The English of a German article, or None for another word."""
+    if word in ('eines', 'des'):
+        return 'of a' if word == 'eines' else 'of the'
+    if word in {article for forms in DEFINITE for article in forms}:
+        return 'the'
+    if word in ('ein', 'eine', 'einen', 'einem', 'einer'):
+        return 'a'
+    return None
+
+
+def with_article(article, text):
+    """An English text after the English of a German article."""
+    if article == 'a' and text[:1].lower() in 'aeiou':
+        article = 'an'
+    return '%s %s' % (article, text)
+
+
+def with_german_article(article, adjective):
+    """A German adjective after the German of an English article, for a
+    masculine, feminine and neuter noun after it ("the old": "der alte",
+    "die alte", "das alte")."""
+    if article == 'the':
+        return ['%s %se' % (german, adjective) for german in ('der', 'die', 'das')]
+    return ['ein %ser' % adjective, 'eine %se' % adjective, 'ein %ses' % adjective]
 
 
 def first_word_cased(text, inside):

@@ -12,16 +12,19 @@ notes and cross-references.
 Each index key of at most MAX_WORDS words gets a single-term answer chosen
 as a bilingual reader would, from the data alone. The candidates are the
 translations of the key's senses (index entries; entries reached only
-through an abbreviation of another headword count only when the key has no
-entry of its own), followed by those of its forms with an object ("take
-sth." for "take", its "etw. nehmen" read as "nehmen"). Candidates rank by
+through an abbreviation of another headword, or of a prefix or suffix
+("neu…"), count only when the key has no entry of its own), followed by
+those of its forms with an object ("take sth." for "take", its "etw.
+nehmen" read as "nehmen"). Candidates rank by
   1. how many usage examples of the two dictionaries hold the key on one
      side and the candidate on the other (the sense a reader meets);
   2. agreement with the other dictionary: the share of the candidate's own
-     entries that list the key among their translations, times how often
-     the candidate occurs in that dictionary's headwords and usage examples
-     (a common word that often means the key: "Guten Morgen!" rather than
-     "Guten Tag!" for "good morning");
+     entries that list the key among their translations, times the
+     logarithm of how often the candidate occurs in that dictionary's
+     headwords and usage examples (a common word that often means the key:
+     "Guten Morgen!" rather than "Guten Tag!" for "good morning", but a word
+     that means the key rather than a commoner one that seldom does:
+     "Hallo!", not "Ja?", for "hello");
   3. how often the candidate occurs there, then in its exact spelling
      ("gut" before "Gut");
   4. sense order, then order within the sense.
@@ -39,12 +42,19 @@ The inflected forms and phrases of Debian's Ding dictionary are added
 dictionaries lack, and for their keys that are inflected forms ("is"),
 Ding's forms ("ist") as the first sentence candidates, and as the answer
 where the target text uses them more often than the chosen answer.
+English keys are written as the tokeniser cuts them ("it 's"), and keys
+with a full form get twins in its short forms ("it is not": "it isn't",
+"it 's not"). A German article and a noun or adjective say what the two
+say ("das Haus": "the house"), an English article and an adjective the
+German article and the declined adjective, before an idiom keyed with them.
+A key that negates keeps only candidates that negate (demo_forms.py).
 
 Output lines, keys in byte order, the answer first:
   source-language<TAB>=|+|~<TAB>key<TAB>part of speech<TAB>translation
 "=" is the answer, "+" another sense (for the lexicon), "~" a candidate of
-the phrase-based path: the first translation of each sense, the answer's
-sense first, with its (...) groups removed and every word stripped of
+the phrase-based path: the answer, then the first translation of each
+other sense but exclamations ("I see!": "Aha!") where the key has other
+senses, with its (...) groups removed and every word stripped of
 leading and trailing punctuation; at most MAX_CANDIDATES, none repeated,
 the first word in lower case where the language-model text writes it so
 more often inside its lines ("guten Morgen").
@@ -73,6 +83,7 @@ import collections
 import gc
 import itertools
 import gzip
+import math
 import os
 import re
 import sys
@@ -278,9 +289,14 @@ def parse_entry(text, known):
                  bool(demo_case.NAME_NOTE.search(text)))
 
 
+# How dictionaries write a prefix or suffix ("re-", "neu…", "-ish").
+AFFIX_ENDS = ('-', '\u2026', '...')
+
+
 def usable_translation(text):
     words = text.split(' ')
-    return latin1(text) and 0 < len(words) <= MAX_TRANSLATION_WORDS
+    return (latin1(text) and 0 < len(words) <= MAX_TRANSLATION_WORDS and
+            not text.startswith(AFFIX_ENDS) and not text.endswith(AFFIX_ENDS))
 
 
 def usable_key(key):
@@ -468,24 +484,37 @@ class Direction:
         self.lower_keys = set()  # one-word keys with lower-case headwords
         # The split keys with all their senses, as one key of any case.
         self.merged = []
+        # key -> numbers of its senses whose headword is an exclamation ("I
+        # see!"), where it has others too.
+        self.exclamations = {}
         for key in sorted(filter(usable_key, source.keys),
                           key=lambda k: k.encode('latin-1')):
             strip = bare(key) == key
             one_word = ' ' not in key
-            groups = {}  # spelling -> (senses, numbers of name senses)
+            # spelling -> (senses, numbers of name senses, of exclamations)
+            groups = {}
             every = []
-            for entry in source.senses(key):
+            entries = source.senses(key)
+            # A prefix or suffix ("neu…": "re") counts only for a key that
+            # is no word of its own ("non", the part before a hyphen).
+            words = [e for e in entries
+                     if not (e.headword.endswith(AFFIX_ENDS) or
+                             e.headword.startswith(AFFIX_ENDS))]
+            for entry in words or entries:
                 usable = [(without_placeholders(text) if strip else text, pos)
                           for text, pos in entry.translations]
                 usable = [t for t in usable if usable_translation(t[0])]
                 if not usable:
                     continue
                 form = demo_case.written_form(entry.forms, key) if one_word else key
-                senses, person = groups.setdefault(form, ([], set()))
+                senses, person, exclaimed = groups.setdefault(
+                    form, ([], set(), set()))
                 if form != key and demo_case.is_person_sense(
                         usable, form, given, all_given, entry.name_note,
                         '[relig.]' in entry.line):
                     person.add(len(senses))
+                if entry.headword.endswith('!'):
+                    exclaimed.add(len(senses))
                 senses.append(usable)
                 every.append(usable)
             if not groups:
@@ -502,16 +531,19 @@ class Direction:
                 # One key in the first capital spelling met.
                 keyed = [key]
                 self.spelling[key] = capitalised[0]
-                senses, person = [], set()
+                senses, person, exclaimed = [], set(), set()
                 for form in capitalised:
                     person.update(len(senses) + n for n in groups[form][1])
+                    exclaimed.update(len(senses) + n for n in groups[form][2])
                     senses += groups[form][0]
-                groups = {key: (senses, person)}
+                groups = {key: (senses, person, exclaimed)}
             for form in keyed:
-                senses, person = groups[form]
+                senses, person, exclaimed = groups[form]
                 self.keyed.append((form, senses))
                 if person:
                     self.person[form] = person
+                if exclaimed and len(exclaimed) < len(senses):
+                    self.exclamations[form] = exclaimed
         self.answers = {}  # key -> (sense, position) of the answer
 
     def merged_view(self):
@@ -519,6 +551,7 @@ class Direction:
         view = Direction.__new__(Direction)
         view.language, view.side = self.language, self.side
         view.keyed, view.person, view.spelling = self.merged, {}, {}
+        view.exclamations = {}
         view.answers = {}
         return view
 
@@ -543,7 +576,7 @@ class Direction:
                 lambda text: len(with_key & examples.holding(1 - self.side,
                                                              text)),
                 lambda text: (target.agreement(text, wanted) *
-                              (1 + frequency(counts, text))),
+                              math.log(2 + frequency(counts, text))),
                 lambda text: frequency(counts, text),
                 lambda text: counts.get(('exact', text), 0))
             # Candidates in sense order, which decides what ties at the end.
@@ -593,12 +626,17 @@ class Direction:
             # A person's name stays as it is inside sentences.
             person = self.person.get(key, ())
             candidates = []
-            for s in [best_sense] + [s for s in range(len(senses))
-                                     if s != best_sense]:
-                candidate = ' '.join(tokens_of(senses[s][0][0]))
-                if (candidate and s not in person and
-                        candidate not in [c for _, c in candidates]):
-                    candidates.append((senses[s][0][1], candidate))
+            # The answer itself first: the sense chosen for the key. An
+            # exclamation ("I see!": "Aha!") is no reading of the words
+            # inside a sentence ("I see the sea").
+            exclaimed = self.exclamations.get(key, ())
+            chosen = [] if best_sense in person else [(text, pos)]
+            for translation, part in chosen + [
+                    senses[s][0] for s in range(len(senses))
+                    if s != best_sense and s not in person and s not in exclaimed]:
+                candidate = ' '.join(tokens_of(translation))
+                if candidate and candidate not in [c for _, c in candidates]:
+                    candidates.append((part, candidate))
                     if len(candidates) == MAX_CANDIDATES:
                         break
             if person and not candidates:
@@ -709,16 +747,48 @@ def merged_lines(language, records, forms, counts, inside, casing):
     capitalised keys of their own follow their lower-case key's."""
     keys = {key for key in records if key == key.lower()}
     keys.update(key for (lang, key) in forms.entries if lang == language)
+    order = lambda k: k.encode('latin-1')
+    # Each key as the tokeniser cuts it, with the key whose lines it takes;
+    # English full forms also written short ("it is raining": "it 's
+    # raining").
+    source_of = {}
+    glued = []
+    for key in sorted(keys, key=order):
+        if language == 'en' and demo_forms.as_tokenised(key) != key:
+            glued.append(key)
+        else:
+            source_of[key] = key
+    if language == 'en':
+        # The short forms of full ones before the dictionaries' own glued
+        # keys: "that 's" is "that is", not their "that's" ("i.e.").
+        for key in sorted(source_of, key=order):
+            for short, _ in demo_forms.contracted(key):
+                source_of.setdefault(short, key)
+        for key in glued:
+            source_of.setdefault(demo_forms.as_tokenised(key), key)
+
+    def first_translation(word):
+        """The first candidate of a key of one word, or None."""
+        if (language, word) in forms.form_keys and forms.entries.get((language, word)):
+            return forms.entries[(language, word)][0]
+        record = records.get(word)
+        return record.candidates[0][1] if record and record.candidates else None
+
     out = []
-    for key in sorted(keys, key=lambda k: k.encode('latin-1')):
-        record = records.get(key)
+    for key in sorted(source_of, key=order):
+        source = source_of[key]
+        record = records.get(source)
         spellings = casing.spellings(key)
-        capitalised = casing.split.get(key, [])
+        if key != key.lower() or key.capitalize() in source_of:
+            # A closed table's own spelling, and its lower case apart
+            # ("Ihnen": "you", "ihnen": "them").
+            spellings = [key]
+        capitalised = casing.split.get(source, []) if source == key else []
         if capitalised and casing.lower_is_rare(key):
             record = folded(records[capitalised[0]], record)
             spellings, capitalised = capitalised[:1], capitalised[1:]
-        added = forms.entries.get((language, key), [])
-        if added and record is not None and casing.is_acronym(key):
+        added = forms.entries.get((language, source), [])
+        if added and record is not None and casing.is_acronym(source):
             out += key_lines(language, spellings, record.answer, record.further,
                              record.candidates, MAX_CANDIDATES, inside)
             record, spellings = None, [key]
@@ -732,15 +802,56 @@ def merged_lines(language, records, forms, counts, inside, casing):
         else:
             answer, further = record.answer, record.further
             candidates = record.candidates
-            if added and (language, key) in forms.form_keys:
+            if added and (language, source) in forms.form_keys:
+                if (language, source) in forms.own_candidates:
+                    candidates = []
                 candidates = [('unknown', text) for text in added] + candidates
-                if ((language, key) in forms.own_answer or
+                if ((language, source) in forms.own_answer or
                         text_frequency(counts, added[0]) >
                         text_frequency(counts, answer[1])):
                     further = [answer] + further
                     answer = ('unknown', added[0])
+        if language == 'de' and key.count(' ') == 1:
+            # An article and a word is what the two say ("das Haus": "the
+            # house"), before an idiom the dictionaries key with them ("the
+            # indoors").
+            article, word = key.split(' ')
+            article = demo_forms.article_english(article)
+            translation = (first_translation(word)
+                           if article and word in forms.nominal else None)
+            if translation:
+                composed = demo_forms.with_article(article, translation)
+                if not candidates or composed != candidates[0][1]:
+                    candidates = [('unknown', composed)] + candidates
+                    further = [answer] + further
+                    answer = candidates[0]
+        if language == 'en' and key.count(' ') == 1:
+            # An article and an adjective ("the old"): the German article
+            # before the declined adjective, which the noun after it
+            # chooses, before an idiom the dictionaries key with them ("das
+            # Alter").
+            article, word = key.split(' ')
+            adjective = first_translation(word) if article in (
+                'the', 'a', 'an') else None
+            if adjective and forms.is_adjective(adjective):
+                composed = demo_forms.with_german_article(article, adjective)
+                candidates = [('adjective', text) for text in composed] + [
+                    c for c in candidates if c[1] not in composed]
+                further = [answer] + further
+                answer = candidates[0]
         if language == 'en':
             candidates = declined(forms, candidates)
+        kept = demo_forms.keeping_negation(
+            language, key, [text for _, text in candidates])
+        if len(kept) < len(candidates):
+            if not kept and ' ' in key:
+                # Its words one by one keep the negation.
+                continue
+            if kept:
+                candidates = [c for c in candidates if c[1] in kept]
+                if answer[1] not in kept:
+                    further = [answer] + further
+                    answer = candidates[0]
         out += key_lines(language, spellings, answer, further, candidates,
                          limit, inside)
         for form in capitalised:

@@ -153,7 +153,10 @@ bool AllCaps(const EncodingSegment& enc, const uint8_t* s, int n) {
 }
 
 bool TitleCase(const EncodingSegment& enc, const uint8_t* s, int n) {
-  if (n < 1 || ToUpper(enc, s[0]) != s[0]) return false;
+  // The first character is a capital letter: "'s" and "1ab" are no titles.
+  if (n < 1 || ToUpper(enc, s[0]) != s[0] || ToLower(enc, s[0]) == s[0]) {
+    return false;
+  }
   for (int i = 1; i < n; ++i) {
     if (ToLower(enc, s[i]) != s[i]) return false;
   }

@@ -128,11 +128,14 @@ TEST_F(TransTest, ForgivingLookup) {
 TEST_F(TransTest, CaseTests) {
   const auto* upper = reinterpret_cast<const uint8_t*>("AB1");
   const auto* title = reinterpret_cast<const uint8_t*>("Ab1");
+  const auto* apostrophe = reinterpret_cast<const uint8_t*>("'s");
   EXPECT_TRUE(AllCaps(latin_, upper, 3));
   EXPECT_FALSE(AllCaps(latin_, upper, 1));
   EXPECT_TRUE(TitleCase(latin_, title, 3));
   EXPECT_TRUE(TitleCase(latin_, upper, 1));
   EXPECT_FALSE(TitleCase(latin_, upper, 3));
+  // A word after an apostrophe ("it 's") is no capitalised name.
+  EXPECT_FALSE(TitleCase(latin_, apostrophe, 2));
 }
 
 TEST_F(TransTest, ConvertSourceToInternal) {

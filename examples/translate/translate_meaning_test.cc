@@ -1,0 +1,194 @@
+// Everyday sentences through lingoweave-translate on the demo package keep
+// their meaning: a negation comes out as a negation both ways, without
+// "tun" for an English "do" that only carries it; the commonest words get
+// the sense a reader expects; their inflected forms translate.
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
+#include "examples/translate/program_testing.h"
+#include "gtest/gtest.h"
+#include "translating/native_app/dictionary/package_testing.h"
+
+namespace lingoweave::examples {
+namespace {
+
+using program_testing::ProgramRun;
+using program_testing::RunTranslator;
+using ::translating::native_app::mergeddict::testing::MakeTestDirectory;
+
+// The words of a line in lower case, split at blanks and sentence
+// punctuation, without the quotes around a quoted word ("'hallo'").
+std::vector<std::string> WordsOf(absl::string_view line) {
+  std::vector<std::string> words =
+      absl::StrSplit(absl::AsciiStrToLower(line), absl::ByAnyChar(" .,!?;:\""),
+                     absl::SkipEmpty());
+  for (std::string& word : words) {
+    if (word.size() > 2 && word.front() == '\'' && word.back() == '\'') {
+      word = word.substr(1, word.size() - 2);
+    }
+  }
+  return words;
+}
+
+bool HoldsAnyWord(absl::string_view line, const std::set<std::string>& words) {
+  for (const std::string& word : WordsOf(line)) {
+    if (words.count(word) > 0) return true;
+  }
+  return false;
+}
+
+// Whether the phrase (lower case, words between blanks) stands in the line.
+bool HoldsPhrase(absl::string_view line, absl::string_view phrase) {
+  const std::string words = absl::StrCat(" ", absl::StrJoin(WordsOf(line), " "), " ");
+  return words.find(absl::StrCat(" ", phrase, " ")) != std::string::npos;
+}
+
+// Translates the lines in one run; the exit code must say that no word was
+// copied through.
+std::vector<std::string> TranslateLines(const std::string& from,
+                                        const std::string& to,
+                                        const std::vector<std::string>& lines) {
+  const std::string dir = MakeTestDirectory("meaning_" + from);
+  const ProgramRun run = RunTranslator(dir, {"--from", from, "--to", to},
+                                       absl::StrJoin(lines, "\n") + "\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+  EXPECT_EQ(out.size(), lines.size() + 1) << run.out;
+  out.resize(lines.size());
+  return out;
+}
+
+const std::set<std::string> kGermanNegations = {
+    "nicht", "nichts", "nie", "niemals", "niemand", "kein", "keine",
+    "keinen", "keinem", "keiner", "keines", "nirgends"};
+const std::set<std::string> kEnglishNegations = {
+    "not", "no", "never", "nobody", "nothing", "none", "nowhere", "neither",
+    "nor", "don't", "doesn't", "didn't", "can't", "won't", "isn't", "aren't",
+    "wasn't", "weren't", "haven't", "hasn't", "hadn't", "cannot"};
+const std::set<std::string> kTun = {"tun", "tue", "tust", "tut", "tat",
+                                    "tatest", "taten", "tatet", "getan"};
+
+TEST(TranslateMeaningTest, EnglishNegationsComeOutNegated) {
+  // Each negation in several frames: a pronoun or a noun as subject, a
+  // question, "a" after it. No "do" is a verb of its own here.
+  const std::vector<std::vector<std::string>> frames = {
+      {"I don't have a car.", "The children don't play.", "Don't you know?"},
+      {"She doesn't like fish.", "The dog doesn't bark.",
+       "He doesn't have a dog."},
+      {"I didn't buy the car.", "They didn't come.", "My father didn't see it."},
+      {"We can't stay.", "My mother can't swim.", "Can't you see?"},
+      {"He won't come.", "The children won't sleep.", "I won't go."},
+      {"It isn't cold.", "The shop isn't open.", "Isn't it late?"},
+      {"They aren't here.", "The children aren't tired.", "We aren't hungry."},
+      {"I wasn't there.", "The water wasn't cold.", "It wasn't a problem."},
+      {"We weren't tired.", "The shops weren't open.", "You weren't there."},
+      {"I haven't seen him.", "We haven't eaten.", "They haven't come."},
+      {"She hasn't eaten.", "The train hasn't come.", "He hasn't slept."},
+      {"He hadn't slept.", "We hadn't eaten.", "The dog hadn't eaten."},
+      {"You shouldn't go.", "Children shouldn't smoke.", "We shouldn't wait."},
+      {"I wouldn't go.", "She wouldn't come.", "The car wouldn't start."},
+      {"We couldn't sleep.", "The man couldn't swim.", "I couldn't come."},
+      {"You mustn't smoke.", "We mustn't wait.", "Children mustn't play here."},
+      {"You needn't wait.", "We needn't go.", "She needn't come."},
+      {"I do not know.", "He does not work.", "She did not come.",
+       "I cannot come."},
+      {"I never drink beer.", "My mother never drinks coffee.", "We never sleep."},
+      {"I have no money.", "Nobody came.", "I see nothing.", "Nothing happened."},
+  };
+  std::vector<std::string> sentences;
+  for (const auto& group : frames) {
+    sentences.insert(sentences.end(), group.begin(), group.end());
+  }
+  const std::vector<std::string> out = TranslateLines("en", "de", sentences);
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_TRUE(HoldsAnyWord(out[i], kGermanNegations))
+        << sentences[i] << " -> " << out[i];
+    EXPECT_FALSE(HoldsAnyWord(out[i], kTun)) << sentences[i] << " -> " << out[i];
+    // Nothing English is left over ("Wir can't bleiben").
+    EXPECT_FALSE(HoldsAnyWord(out[i], kEnglishNegations))
+        << sentences[i] << " -> " << out[i];
+  }
+}
+
+TEST(TranslateMeaningTest, GermanNegationsComeOutNegated) {
+  const std::vector<std::string> sentences = {
+      "Ich verstehe das nicht.", "Das ist nicht gut.", "Sie ist nicht hier.",
+      "Ich kenne ihn nicht.",    "Ich habe kein Geld.", "Wir haben keine Kinder.",
+      "Er kommt nie.",           "Er trinkt niemals Bier.", "Niemand kommt.",
+      "Ich sehe nichts.",        "Er hat nichts gesagt.", "Das Wasser ist nicht kalt.",
+  };
+  const std::vector<std::string> out = TranslateLines("de", "en", sentences);
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_TRUE(HoldsAnyWord(out[i], kEnglishNegations) ||
+                HoldsPhrase(out[i], "no one"))
+        << sentences[i] << " -> " << out[i];
+  }
+}
+
+// The commonest words and their inflected forms: each line holds one of
+// the expected phrases and none of the senses a reader would not expect.
+TEST(TranslateMeaningTest, CommonestWordsHaveTheirEverydaySense) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> expected;  // one of them, lower case
+    std::vector<std::string> unexpected;
+  };
+  const std::vector<Case> english = {
+      {"Hello", {"hallo"}, {"ja"}},
+      {"Hello!", {"hallo"}, {"ja"}},
+      {"'Hello', she said.", {"hallo"}, {"ja"}},
+      {"Goodbye", {"auf wiedersehen", "tschüss"}, {"abschied", "abschiedsgruß"}},
+      {"Thanks!", {"danke"}, {}},
+      {"We meet at 6 pm.", {"uhr nachmittags", "nachmittags", "abends"},
+       {"leichenöffnung", "autopsie"}},
+      {"I get up at 6 am.", {"morgens"}, {}},
+      {"It is 6 o'clock.", {"6 uhr"}, {}},
+      {"Can you help us?", {"uns"}, {"vereinigte", "staaten"}},
+      {"I see them.", {"sie"}, {"them"}},
+      {"She loves me.", {"mich"}, {}},
+      {"We saw him.", {"ihn"}, {}},
+      {"It's cold.", {"es ist"}, {"'s"}},
+      {"We're tired.", {"wir sind"}, {"we're"}},
+      {"I'll go.", {"ich werde"}, {"i'll"}},
+  };
+  const std::vector<Case> german = {
+      {"das Haus", {"the house"}, {"indoors"}},
+      {"der alte Mann", {"the old man"}, {"number"}},
+      {"Hallo!", {"hello", "hi"}, {}},
+      {"Danke!", {"thank you", "thanks"}, {"cut"}},
+      {"Ich komme um 6 Uhr.", {"6 o'clock"}, {}},
+      {"Ich gebe ihnen das Buch.", {"them", "you"}, {"ihnen"}},
+      {"Kannst du uns helfen?", {"us"}, {"ourselves"}},
+      {"Ich helfe dir.", {"you"}, {"director"}},
+      {"Die Tür des Hauses ist offen.", {"house"}, {"hauses"}},
+      {"Er spielt mit den Hunden.", {"dogs"}, {"hunden"}},
+      {"Wir gingen nach Hause.", {"went"}, {"gingen"}},
+      {"Du lachst.", {"laugh"}, {"lachst"}},
+      {"Er wohnt in der größten Stadt.", {"biggest", "largest"}, {"größten"}},
+      {"Er muss gehen.", {"must"}, {"musts"}},
+  };
+  for (const auto& [from, to, cases] :
+       {std::make_tuple("en", "de", &english), std::make_tuple("de", "en", &german)}) {
+    std::vector<std::string> lines;
+    for (const Case& c : *cases) lines.push_back(c.text);
+    const std::vector<std::string> out = TranslateLines(from, to, lines);
+    for (size_t i = 0; i < out.size(); ++i) {
+      const Case& c = (*cases)[i];
+      bool found = false;
+      for (const std::string& phrase : c.expected) found |= HoldsPhrase(out[i], phrase);
+      EXPECT_TRUE(found) << c.text << " -> " << out[i];
+      for (const std::string& phrase : c.unexpected) {
+        EXPECT_FALSE(HoldsPhrase(out[i], phrase)) << c.text << " -> " << out[i];
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lingoweave::examples
