@@ -116,6 +116,7 @@ class HmmEngine : public HmmEngineInterface, public SettingDelegate {
   void Initialize();
 
   void RefreshData() override;
+  bool CanDecode() const override { return initialized_; }
   void ResetUserId(const std::string& user_id) override;
 
   int Append(const std::vector<ScoredInput>& inputs,
