@@ -215,6 +215,24 @@ class BuildTest : public ::testing::Test {
     return InitAndCrosscheckLoadedDict(&state_);
   }
 
+  struct Translated {
+    absl::Status status;
+    std::string translation;
+    std::string target_transliteration;
+    offline::service::ExecutionInfo info;
+  };
+  // The whole call of the state on `text`, with both transliterations.
+  Translated Translate(const std::string& text, absl::string_view source,
+                       absl::string_view target) {
+    Translated out;
+    std::string source_transliteration;
+    Lexicon lexicon;
+    out.status = DoTranslate(state_, false, source, target, text, true,
+                             &source_transliteration, &out.translation,
+                             &out.target_transliteration, &out.info, &lexicon);
+    return out;
+  }
+
   // The phrase path's translation of `text`, before post-processing.
   std::string TranslatedByPhrases(absl::string_view text) {
     const std::vector<absl::string_view> sentences = {text};
@@ -732,15 +750,10 @@ TEST_F(BuildTest, BuiltInNeuralDecoderOverSegmentViews) {
   ASSERT_TRUE(Build(NeuralModelSegments(graph)));
   ASSERT_NE(state_.nmt_decoder, nullptr);
   EXPECT_EQ(state_.offline_translator, nullptr);
-  std::string translation, source_translit, target_translit;
-  offline::service::ExecutionInfo info;
-  Lexicon lexicon;
-  EXPECT_TRUE(DoTranslate(state_, false, "de", "en", "katze", true,
-                          &source_translit, &translation, &target_translit,
-                          &info, &lexicon)
-                  .ok());
-  EXPECT_EQ(translation, "katze");
-  EXPECT_EQ(info.source(), offline::service::SOURCE_OSSEL);
+  const Translated out = Translate("katze", "de", "en");
+  EXPECT_TRUE(out.status.ok()) << out.status;
+  EXPECT_EQ(out.translation, "katze");
+  EXPECT_EQ(out.info.source(), offline::service::SOURCE_OSSEL);
 
   // A truncated model fails the build with the decoder's reason.
   log_.Clear();
@@ -908,15 +921,10 @@ TEST_F(BuildTest, KoreanRomanisationFromTheEngineOnlyWhenItCanDecode) {
     ASSERT_TRUE(engine_model::WriteEngineModel(model_directory, options));
     ASSERT_TRUE(BuildFile(segments, "de", "ko", "de", "ko"));
     EXPECT_EQ(state_.trg_translit_model != nullptr, c.engine);
-    std::string translation, source_translit, target_translit;
-    offline::service::ExecutionInfo info;
-    Lexicon lexicon;
-    EXPECT_TRUE(DoTranslate(state_, false, "de", "ko", "tag", true,
-                            &source_translit, &translation, &target_translit,
-                            &info, &lexicon)
-                    .ok());
-    EXPECT_EQ(translation, "ab");
-    EXPECT_EQ(target_translit, c.target_transliteration);
+    const Translated out = Translate("tag", "de", "ko");
+    EXPECT_TRUE(out.status.ok()) << out.status;
+    EXPECT_EQ(out.translation, "ab");
+    EXPECT_EQ(out.target_transliteration, c.target_transliteration);
   }
   std::filesystem::remove_all(model_directory);
 }
