@@ -132,7 +132,8 @@ TEST(TidemarkMessagesTest, DescriptorsNameFieldsAndEnumValues) {
     EXPECT_EQ(scope->field(i)->camelcase_name(), scope_fields[i].second);
   }
 
-  const google::protobuf::EnumDescriptor* reasons = FetchReason::Type_descriptor();
+  const google::protobuf::EnumDescriptor* reasons =
+      FetchReason::Type_descriptor();
   ASSERT_NE(reasons, nullptr);
   EXPECT_EQ(reasons->full_name(), "experiments.tidemark.FetchReason.Type");
   EXPECT_EQ(reasons->value_count(), 23);

@@ -247,7 +247,8 @@ TEST_F(ContentProviderLoaderTest, DataPathsThatLeaveTheDirectoryAreRefused) {
   scheme.mutable_data_info(0)->set_data_path("../secret");
   file_testing::MutableMem().AddFile("/mmemfile/secret", "not the model's");
   file_testing::MutableMem().AddFile(
-      "/mmemfile/hmm/" + options.data_scheme_file(), scheme.SerializeAsString());
+      "/mmemfile/hmm/" + options.data_scheme_file(),
+      scheme.SerializeAsString());
   MapContentProvider loaded;
   absl::CaptureLogSink sink;
   EXPECT_FALSE(loaded.SetHmmDecoderData(options));

@@ -116,7 +116,8 @@ TEST(TopNVectorTest, BestIsFoundWhereverItIsStored) {
     uint64_t capacity;
     std::vector<float> pushed;
     float best;
-  } cases[] = {{3, {1, 2, 3}, 3}, {2, {2, 5, 1}, 5}, {4, {9, 4, 7, 8, 6, 1}, 9}};
+  } cases[] = {
+      {3, {1, 2, 3}, 3}, {2, {2, 5, 1}, 5}, {4, {9, 4, 7, 8, 6, 1}, 9}};
   for (const auto& c : cases) {
     EdgeTopN top(c.capacity);
     EXPECT_EQ(top.best(), nullptr);

@@ -172,7 +172,8 @@ float ComposedNGramModelReader::Lookup(const uint64_t& history, uint32_t word,
                                        int* nwords_found) {
   const int word_id_bits = params_.common_params().word_id_bits();
   // Slots of a width the parameters cannot give hold no history.
-  const bool with_history = language_model_utils::IsValidWordIdBits(word_id_bits);
+  const bool with_history =
+      language_model_utils::IsValidWordIdBits(word_id_bits);
   std::vector<uint32_t> words;
   if (with_history) {
     language_model_utils::DecodeFromHistory(history, &words, word_id_bits);
@@ -183,10 +184,10 @@ float ComposedNGramModelReader::Lookup(const uint64_t& history, uint32_t word,
   const size_t kept = std::min(
       words.size(), static_cast<size_t>(std::max(StoredMaxOrder() - 1, 0)));
   if (new_history != nullptr) {
-    *new_history = with_history
-                       ? language_model_utils::EncodeToHistory(
-                             absl::MakeConstSpan(words).last(kept), word_id_bits)
-                       : 0;
+    *new_history =
+        with_history ? language_model_utils::EncodeToHistory(
+                           absl::MakeConstSpan(words).last(kept), word_id_bits)
+                     : 0;
   }
   return score;
 }

@@ -335,10 +335,11 @@ TEST_P(UserDictionaryTest, ReadersUnderTheSharedLockWriteNothingShared) {
   };
   for (Expected& pair : pairs) {
     for (const bool key_side : {true, false}) {
+      const DictionaryInterface::LookupType exact =
+          DictionaryInterface::kExactMatch;
       DictionaryInterface::Iterator* iterator =
-          key_side ? dictionary->GetKeyIterator(DictionaryInterface::kExactMatch)
-                   : dictionary->GetValueIterator(
-                         DictionaryInterface::kExactMatch);
+          key_side ? dictionary->GetKeyIterator(exact)
+                   : dictionary->GetValueIterator(exact);
       ASSERT_TRUE(iterator->Push(key_side ? pair.key : pair.value));
       ASSERT_TRUE(iterator->GetEntryId(key_side ? &pair.key_entry
                                                 : &pair.value_entry));
