@@ -231,6 +231,23 @@ function(lw_proto_cc var)
       DEPFILE ${depfile}
       COMMENT "Generating C++ from ${rel}"
       VERBATIM)
+    # Full-runtime sources each define their file's descriptor tables under
+    # the same file-local names, so they compile alone in unity builds. A
+    # schema written at build time counts as full. The option is read here:
+    # changing it configures again.
+    set(lite OFF)
+    if(EXISTS ${abs} AND in_build_tree EQUAL -1)
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${abs})
+      file(STRINGS ${abs} lite_option
+           REGEX "^option optimize_for = LITE_RUNTIME;")
+      if(lite_option)
+        set(lite ON)
+      endif()
+    endif()
+    if(NOT lite)
+      set_source_files_properties(${PROJECT_BINARY_DIR}/${stem}.pb.cc
+          PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
     list(APPEND generated ${outs})
   endforeach()
   set(${var} ${generated} PARENT_SCOPE)

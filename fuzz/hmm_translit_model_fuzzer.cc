@@ -4,8 +4,9 @@
 // bytes and that many bytes of "data_scheme.jpg", then the text to
 // romanise. The scheme handles join the data files of the input engine's
 // end-to-end model (served from memory) and go to a "ko" front. The front is
-// always created; its result equals the engine's own, and is the text
-// itself, post-processed, when no transliterator came up.
+// created exactly when the engine can decode, and then answers as the engine
+// does; the engine's answer is the text itself, post-processed, when no
+// transliterator came up.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -113,13 +114,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::unique_ptr<translit::api::TranslitModel> front =
       translit::api::TranslitModel::Create("ko", files, "");
-  CHECK(front != nullptr);
-  const std::string result = front->GetTransliteration(text);
 
   translit::api::TranslitModelConfig config;
   for (const auto& [name, handle] : files) config.model_files[name] = handle;
   const translit::api::HMMTransliterateModel engine("ko", config, "");
-  CHECK_EQ(result, engine.GetTransliteration(text, /*post_process=*/true));
+  // The front is made exactly for an engine that can decode.
+  CHECK_EQ(front != nullptr, engine.CanTransliterate());
+  const std::string result =
+      engine.GetTransliteration(text, /*post_process=*/true);
+  if (front != nullptr) CHECK_EQ(front->GetTransliteration(text), result);
   if (!engine.has_transliterator()) {
     CHECK_EQ(result, UnchangedPieces().GetTransliteration(text, true));
   }

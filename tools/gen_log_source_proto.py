@@ -30,8 +30,6 @@ def render():
         "",
         "package tallyhub.logsource;",
         "",
-        "option optimize_for = LITE_RUNTIME;",
-        "",
         "enum LogSource {",
     ]
     for number in log_source_numbers():

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "absl/strings/str_split.h"
+
 namespace file {
 namespace internal {
 
@@ -69,6 +71,23 @@ bool IsSafePathComponent(absl::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of(absl::string_view("/\0", 2)) ==
              absl::string_view::npos;
+}
+
+bool IsRelativePathWithin(absl::string_view path) {
+  if (IsAbsolutePath(path) ||
+      path.find('\0') != absl::string_view::npos) {
+    return false;
+  }
+  int depth = 0;
+  for (absl::string_view component : absl::StrSplit(path, '/')) {
+    if (component.empty() || component == ".") continue;
+    if (component != "..") {
+      ++depth;
+    } else if (--depth < 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string AddSlash(absl::string_view path) {

@@ -69,6 +69,11 @@ inline bool IsAbsolutePath(absl::string_view path) {
 // component of it: not empty, not "." or "..", without "/" or NUL.
 bool IsSafePathComponent(absl::string_view name);
 
+// Whether a relative path from outside, joined under a directory, names
+// something inside it: not absolute, no NUL, and no ".." climbing above its
+// start ("a/../b" stays inside, "../b" and "a/../../b" leave).
+bool IsRelativePathWithin(absl::string_view path);
+
 // The path with a trailing "/" unless it is empty or already has one.
 std::string AddSlash(absl::string_view path);
 

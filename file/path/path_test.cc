@@ -117,6 +117,21 @@ TEST(PathTest, SafePathComponents) {
   }
 }
 
+TEST(IsRelativePathWithinTest, ClimbingAboveTheStartOrAbsoluteLeaves) {
+  for (absl::string_view path :
+       {"model", "sub/other", "a/../b", "./a/./b/", "a/b/../..", "", "..a",
+        "a..", "a/.../b"}) {
+    EXPECT_TRUE(IsRelativePathWithin(path)) << path;
+  }
+  for (absl::string_view path :
+       {absl::string_view(".."), absl::string_view("../b"),
+        absl::string_view("a/../../b"), absl::string_view("a//..//../b"),
+        absl::string_view("/abs"), absl::string_view("a/b/../../.."),
+        absl::string_view("a\0b", 3)}) {
+    EXPECT_FALSE(IsRelativePathWithin(path)) << path;
+  }
+}
+
 TEST(CleanPathTest, Table) {
   struct Case {
     const char* path;

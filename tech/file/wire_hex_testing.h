@@ -10,6 +10,7 @@
 #include "absl/strings/str_replace.h"
 #include "absl/strings/string_view.h"
 #include "google/protobuf/message_lite.h"
+#include "google/protobuf/unknown_field_set.h"
 
 namespace wire_hex_testing {
 
@@ -26,6 +27,18 @@ inline std::string Hex(absl::string_view bytes) {
 
 inline std::string Bytes(absl::string_view hex) {
   return absl::HexStringToBytes(absl::StrReplaceAll(hex, {{" ", ""}}));
+}
+
+// The unknown fields a message kept, as wire bytes, whichever runtime its
+// class was generated for (a lite message keeps them as bytes).
+inline const std::string& UnknownFieldBytes(const std::string& unknown) {
+  return unknown;
+}
+inline std::string UnknownFieldBytes(
+    const google::protobuf::UnknownFieldSet& unknown) {
+  std::string bytes;
+  unknown.SerializeToString(&bytes);
+  return bytes;
 }
 
 inline std::string SerializedHex(const google::protobuf::MessageLite& message) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@
 #include "absl/strings/str_split.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "i18n/input/engine/hmm/internal/decoder/engine_model_testing.h"
+#include "i18n/input/engine/hmm/internal/decoder/token_decoder_testing.h"
 #include "nlp/morphology/compound_splitting/internal/compound_splitting_testing.h"
 #include "nlp/pagelight/decoder/decoder_options.pb.h"
 #include "nlp/corvin/mt/ff_spec.pb.h"
@@ -50,6 +53,8 @@
 namespace translating::native_app::mergeddict {
 namespace {
 
+namespace engine_model = ::i18n_input::engine::hmm::engine_model_testing;
+namespace hmm_testing = ::i18n_input::engine::hmm::decoder_testing;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using writer::Segment;
@@ -208,6 +213,24 @@ class BuildTest : public ::testing::Test {
     state_.fallback_to_pb_path = "";
     state_.files = {files_.areas().back()};
     return InitAndCrosscheckLoadedDict(&state_);
+  }
+
+  struct Translated {
+    absl::Status status;
+    std::string translation;
+    std::string target_transliteration;
+    offline::service::ExecutionInfo info;
+  };
+  // The whole call of the state on `text`, with both transliterations.
+  Translated Translate(const std::string& text, absl::string_view source,
+                       absl::string_view target) {
+    Translated out;
+    std::string source_transliteration;
+    Lexicon lexicon;
+    out.status = DoTranslate(state_, false, source, target, text, true,
+                             &source_transliteration, &out.translation,
+                             &out.target_transliteration, &out.info, &lexicon);
+    return out;
   }
 
   // The phrase path's translation of `text`, before post-processing.
@@ -734,15 +757,10 @@ TEST_F(BuildTest, BuiltInNeuralDecoderOverSegmentViews) {
   ASSERT_TRUE(Build(NeuralModelSegments(graph)));
   ASSERT_NE(state_.nmt_decoder, nullptr);
   EXPECT_EQ(state_.offline_translator, nullptr);
-  std::string translation, source_translit, target_translit;
-  offline::service::ExecutionInfo info;
-  Lexicon lexicon;
-  EXPECT_TRUE(DoTranslate(state_, false, "de", "en", "katze", true,
-                          &source_translit, &translation, &target_translit,
-                          &info, &lexicon)
-                  .ok());
-  EXPECT_EQ(translation, "katze");
-  EXPECT_EQ(info.source(), offline::service::SOURCE_OSSEL);
+  const Translated out = Translate("katze", "de", "en");
+  EXPECT_TRUE(out.status.ok()) << out.status;
+  EXPECT_EQ(out.translation, "katze");
+  EXPECT_EQ(out.info.source(), offline::service::SOURCE_OSSEL);
 
   // A truncated model fails the build with the decoder's reason.
   log_.Clear();
@@ -865,6 +883,57 @@ TEST_F(BuildTest, TransliterationModelsFromTheProvider) {
   ASSERT_TRUE(Build({}));
   EXPECT_NE(state_.src_translit_model, nullptr);
   EXPECT_EQ(state_.trg_translit_model, nullptr);
+}
+
+// A Korean package's romanisation of its translations: its input-engine
+// model answers when the engine can decode (a token decoder is registered
+// under the name the model's setting gives, here the test's own), and
+// otherwise the package's own romanisation of the target words does.
+TEST_F(BuildTest, KoreanRomanisationFromTheEngineOnlyWhenItCanDecode) {
+  const EncodingSegment latin = writer::LatinOneByteEncoding();
+  auto a = writer::WordBody(kSegSharedWordsLangA, 2, latin, {"tag"});
+  auto b = writer::WordBody(kSegSharedWordsLangB, 2, latin, {"ab"});
+  ASSERT_TRUE(a.ok() && b.ok());
+  std::vector<uint32_t> references(a->nextnum, 0);
+  references[a->numbers.at("tag")] =
+      writer::TargetReference(b->numbers.at("ab"), kNoCost);
+  const std::vector<std::string> romanised = {"ROM"};
+  auto numbered =
+      writer::TranslitBody(kSegTransliterationLangB, 2, romanised, {});
+  ASSERT_TRUE(numbered.ok());
+  std::vector<uint32_t> table(b->nextnum, 0);
+  table[b->numbers.at("ab")] = numbered->numbers.at("ROM");
+  auto translit =
+      writer::TranslitBody(kSegTransliterationLangB, 2, romanised, table);
+  ASSERT_TRUE(translit.ok());
+  const std::vector<Segment> segments = {
+      Must(writer::EncodingBody(latin)), a->segment,
+      Must(writer::TranslatesBody(kSegTranslatesLangA, 0, references, 23, 9)),
+      b->segment, translit->segment};
+
+  const std::string model_directory = dir_ + "/translit_ko";
+  ASSERT_EQ(mkdir(model_directory.c_str(), 0755), 0);
+  const struct {
+    const char* token_decoder;  // "": the product's, which is not registered
+    bool engine;
+    const char* target_transliteration;
+  } cases[] = {
+      {hmm_testing::kTestTokenDecoderName, true, "AB"},
+      {"", false, "ROM"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target_transliteration);
+    engine_model::EngineModelOptions options;
+    options.token_decoder_name = c.token_decoder;
+    ASSERT_TRUE(engine_model::WriteEngineModel(model_directory, options));
+    ASSERT_TRUE(BuildFile(segments, "de", "ko", "de", "ko"));
+    EXPECT_EQ(state_.trg_translit_model != nullptr, c.engine);
+    const Translated out = Translate("tag", "de", "ko");
+    EXPECT_TRUE(out.status.ok()) << out.status;
+    EXPECT_EQ(out.translation, "ab");
+    EXPECT_EQ(out.target_transliteration, c.target_transliteration);
+  }
+  std::filesystem::remove_all(model_directory);
 }
 
 class CompanionTest : public BuildTest {

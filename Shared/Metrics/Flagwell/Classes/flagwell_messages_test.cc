@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Shared/Metrics/Flagwell/Classes/device_experiment_ids.pb.h"
 #include "Shared/Metrics/Flagwell/Classes/experiment_ids.pb.h"
@@ -14,10 +15,13 @@
 #include "Shared/Metrics/Flagwell/Classes/registration_infos.pb.h"
 #include "Shared/Metrics/Flagwell/Classes/tidemark.pb.h"
 #include "absl/container/flat_hash_set.h"
+#include "absl/strings/ascii.h"
 #include "gmock/gmock.h"
+#include "google/protobuf/descriptor.h"
 #include "google/protobuf/message_lite.h"
 #include "gtest/gtest.h"
 #include "proto2/util/message_equality.h"
+#include "tech/file/wire_hex_testing.h"
 
 namespace experiments {
 namespace {
@@ -31,6 +35,7 @@ using ::experiments::tidemark::Scope;
 using ::proto2::util::MessageEq;
 using ::proto2::util::MessageHasher;
 using ::proto2::util::MessagesEqual;
+using ::wire_hex_testing::UnknownFieldBytes;
 
 std::string FlagwellWireBytes(std::initializer_list<uint8_t> bytes) {
   return std::string(bytes.begin(), bytes.end());
@@ -95,6 +100,65 @@ TEST(TidemarkMessagesTest, EnumValidity) {
   EXPECT_FALSE(tidemark::ConfigurationTier::Tier_IsValid(3));
 }
 
+// "NEW_APP_PROPERTIES" -> "NewAppProperties".
+std::string UpperCamel(const std::string& upper_snake) {
+  std::string camel;
+  bool word_start = true;
+  for (const char c : upper_snake) {
+    if (c == '_') {
+      word_start = true;
+      continue;
+    }
+    camel += word_start ? c : absl::ascii_tolower(c);
+    word_start = false;
+  }
+  return camel;
+}
+
+// The messages carry descriptors: fields and enum values by name.
+TEST(TidemarkMessagesTest, DescriptorsNameFieldsAndEnumValues) {
+  const google::protobuf::Descriptor* scope = Scope::descriptor();
+  ASSERT_NE(scope, nullptr);
+  EXPECT_EQ(scope->full_name(), "experiments.tidemark.Scope");
+  const std::vector<std::pair<int, std::string>> scope_fields = {
+      {1, "configPackage"},
+      {2, "versionCode"},
+      {3, "deviceAccount"},
+      {4, "baselineCl"},
+      {5, "hostApplicationIdentifier"}};
+  ASSERT_EQ(scope->field_count(), static_cast<int>(scope_fields.size()));
+  for (int i = 0; i < scope->field_count(); ++i) {
+    EXPECT_EQ(scope->field(i)->number(), scope_fields[i].first);
+    EXPECT_EQ(scope->field(i)->camelcase_name(), scope_fields[i].second);
+  }
+
+  const google::protobuf::EnumDescriptor* reasons =
+      FetchReason::Type_descriptor();
+  ASSERT_NE(reasons, nullptr);
+  EXPECT_EQ(reasons->full_name(), "experiments.tidemark.FetchReason.Type");
+  EXPECT_EQ(reasons->value_count(), 23);
+  const std::vector<std::pair<int, std::string>> named = {
+      {0, "Unspecified"},         {1, "Periodic"},
+      {2, "Adaptive"},            {4, "ApplicationPush"},
+      {5, "NewUser"},             {6, "NewApplication"},
+      {7, "NewRegisterVersion"},  {8, "NewRegisterOther"},
+      {10, "RetryAfter"},         {11, "ApplicationPushRetry"},
+      {12, "NewUserSync"},        {13, "NewApplicationSync"},
+      {14, "NewRegisterVersionSync"}, {15, "NewRegisterOtherSync"},
+      {16, "NewAppProperties"},   {19, "ForceSync"},
+      {20, "FlagCorruption"},     {21, "FlagOverride"}};
+  for (const auto& [number, name] : named) {
+    const google::protobuf::EnumValueDescriptor* value =
+        reasons->FindValueByNumber(number);
+    ASSERT_NE(value, nullptr) << number;
+    EXPECT_EQ(UpperCamel(value->name()), name) << number;
+  }
+
+  EXPECT_EQ(tidemark::ExperimentIds::descriptor()->full_name(),
+            "experiments.tidemark.ExperimentIds");
+  EXPECT_EQ(tidemark::DeviceExperimentIds::descriptor()->field_count(), 4);
+}
+
 TEST(TidemarkMessagesTest, InvalidEnumOnTheWireIsKeptUnknown) {
   // ExperimentsAndConfigsRequest.fetch_reason = 23; client_type is an int32
   // and keeps 67.
@@ -103,7 +167,8 @@ TEST(TidemarkMessagesTest, InvalidEnumOnTheWireIsKeptUnknown) {
   ASSERT_TRUE(request.ParseFromString(bytes));
   EXPECT_FALSE(request.has_fetch_reason());
   EXPECT_EQ(request.client_type(), 67);
-  EXPECT_EQ(request.unknown_fields(), FlagwellWireBytes({0x20, 0x17}));
+  EXPECT_EQ(UnknownFieldBytes(request.unknown_fields()),
+            FlagwellWireBytes({0x20, 0x17}));
 }
 
 TEST(TidemarkMessagesTest, ParamWithoutValueTypeCarriesNoValue) {
@@ -268,10 +333,13 @@ TEST(FlagLogEventsTest, UnusedNumbersAreUnknownFields) {
     ASSERT_TRUE(message->ParseFromString(c.second.second)) << c.first;
     EXPECT_EQ(message->SerializeAsString(), c.second.second) << c.first;
   }
-  EXPECT_EQ(app.unknown_fields(), cases[0].second.second);
-  EXPECT_EQ(event6.unknown_fields(), cases[3].second.second);
-  EXPECT_EQ(response.unknown_fields(), cases[7].second.second);
-  EXPECT_EQ(proto_value.unknown_fields(), cases[8].second.second);
+  EXPECT_EQ(UnknownFieldBytes(app.unknown_fields()), cases[0].second.second);
+  EXPECT_EQ(UnknownFieldBytes(event6.unknown_fields()),
+            cases[3].second.second);
+  EXPECT_EQ(UnknownFieldBytes(response.unknown_fields()),
+            cases[7].second.second);
+  EXPECT_EQ(UnknownFieldBytes(proto_value.unknown_fields()),
+            cases[8].second.second);
 }
 
 TEST(RegistrationInfoTest, OneofMembersClearEachOther) {

@@ -19,12 +19,14 @@
 #include "gtest/gtest.h"
 #include "proto2/util/message_equality.h"
 #include "security/util/md5.h"
+#include "tech/file/wire_hex_testing.h"
 
 namespace tallyhub {
 namespace {
 
 using ::proto2::util::DeterministicBytes;
 using ::proto2::util::MessageEq;
+using ::wire_hex_testing::UnknownFieldBytes;
 using ::proto2::util::MessageHash;
 using ::proto2::util::MessageHasher;
 using ::proto2::util::MessagesEqual;
@@ -144,7 +146,8 @@ TEST(LogSourceTest, UnknownNumberIsKeptAsUnknownField) {
   EXPECT_FALSE(request.has_log_source());
   EXPECT_EQ(request.log_source(), -1);
   EXPECT_EQ(request.request_time_ms(), 5);
-  EXPECT_EQ(request.unknown_fields(), WireBytes({0x10, 0xaa, 0x02}));
+  EXPECT_EQ(UnknownFieldBytes(request.unknown_fields()),
+            WireBytes({0x10, 0xaa, 0x02}));
   // Re-serialised: the known field, then the kept unknown one.
   EXPECT_EQ(request.SerializeAsString(),
             WireBytes({0x20, 0x05, 0x10, 0xaa, 0x02}));
@@ -199,9 +202,9 @@ TEST(UsageLogWireTest, KeepsUnknownAndExtensionRangeFields) {
     ASSERT_TRUE(c.message->ParseFromString(c.bytes)) << c.what;
     EXPECT_EQ(c.message->SerializeAsString(), c.bytes) << c.what;
   }
-  EXPECT_EQ(response.unknown_fields(), cases[3].bytes);
+  EXPECT_EQ(UnknownFieldBytes(response.unknown_fields()), cases[3].bytes);
   EXPECT_EQ(response.next_request_wait_millis(), -1);
-  EXPECT_EQ(state.unknown_fields(), cases[4].bytes);
+  EXPECT_EQ(UnknownFieldBytes(state.unknown_fields()), cases[4].bytes);
 }
 
 TEST(UsageLogWireTest, MalformedBytesFailToParse) {

@@ -47,6 +47,13 @@ bool ContentProviderInterface::SetHmmDecoderData(
     return false;
   }
   for (const engine::hmm::proto::DataInfo& entry : scheme.data_info()) {
+    // Absolute locations are joined under the directory as they are.
+    if (!file::IsAbsolutePath(entry.data_path()) &&
+        !file::IsRelativePathWithin(entry.data_path())) {
+      LOG(ERROR) << "The data path \"" << entry.data_path()
+                 << "\" leaves the model directory.";
+      return false;
+    }
     if (!CopyFileIntoProvider(options.data_dir(), entry.data_path(), this,
                               &content)) {
       return false;

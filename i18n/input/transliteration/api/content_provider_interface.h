@@ -26,7 +26,8 @@ class ContentProviderInterface {
   // Reads the data scheme, every data file it lists and the setting scheme
   // of an HMM model from `options.data_dir` through the file library and
   // stores each with SetContent under its name. False when a file cannot be
-  // read or the data scheme does not parse.
+  // read, the data scheme does not parse or a relative data path leaves the
+  // directory.
   virtual bool SetHmmDecoderData(const proto::HmmDecoderOptions& options);
 };
 

@@ -27,6 +27,9 @@ class TransliteratorInterface {
   // The best `count` candidates, best first; none for a negative count.
   virtual std::vector<Result> Transliterate(absl::string_view text,
                                             int count) = 0;
+  // Whether a call can give a candidate at all; false when the decoder
+  // behind it has nothing to decode with.
+  virtual bool CanDecode() const { return true; }
 };
 
 }  // namespace transliteration

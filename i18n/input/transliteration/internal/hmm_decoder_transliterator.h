@@ -21,6 +21,10 @@ class HmmDecoderTransliterator : public TransliteratorInterface {
 
   std::string Transliterate(absl::string_view text) override;
   std::vector<Result> Transliterate(absl::string_view text, int count) override;
+  // The engine's answer: false without a token decoder.
+  bool CanDecode() const override {
+    return engine_ != nullptr && engine_->CanDecode();
+  }
 
  private:
   // Drops the engine's earlier input and builds the candidates of `text`.

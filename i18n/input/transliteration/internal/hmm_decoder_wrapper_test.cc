@@ -236,6 +236,27 @@ TEST_F(ContentProviderLoaderTest, LoadsEveryFileOfTheModel) {
   }
 }
 
+// A relative data path is read below the model directory only.
+TEST_F(ContentProviderLoaderTest, DataPathsThatLeaveTheDirectoryAreRefused) {
+  const proto::HmmDecoderOptions options =
+      HmmConfig("ko", "en", "/mmemfile/hmm").hmm_decoder_options();
+  engine::hmm::proto::DataScheme scheme;
+  ASSERT_TRUE(scheme.ParseFromString(
+      std::string(on_disk_.GetContent(options.data_scheme_file()))));
+  ASSERT_GT(scheme.data_info_size(), 0);
+  scheme.mutable_data_info(0)->set_data_path("../secret");
+  file_testing::MutableMem().AddFile("/mmemfile/secret", "not the model's");
+  file_testing::MutableMem().AddFile(
+      "/mmemfile/hmm/" + options.data_scheme_file(),
+      scheme.SerializeAsString());
+  MapContentProvider loaded;
+  absl::CaptureLogSink sink;
+  EXPECT_FALSE(loaded.SetHmmDecoderData(options));
+  EXPECT_EQ(loaded.GetContent("../secret"), "");
+  EXPECT_TRUE(HasMessage(
+      sink, "The data path \"../secret\" leaves the model directory."));
+}
+
 class StoresNothing : public ContentProviderInterface {
  public:
   absl::string_view GetContent(absl::string_view) const override { return ""; }

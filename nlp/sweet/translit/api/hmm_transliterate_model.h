@@ -3,7 +3,8 @@
 // "setting_scheme.jpg", optionally "data_scheme.jpg", and the data files the
 // data scheme lists) and its best candidate is the romanisation. A model
 // that cannot be loaded leaves the engine without a decoder: every piece
-// then comes back unchanged.
+// then comes back unchanged. Such an engine, or one whose input engine has
+// no token decoder, cannot transliterate, and its creator refuses it.
 #ifndef NLP_SWEET_TRANSLIT_API_HMM_TRANSLITERATE_MODEL_H_
 #define NLP_SWEET_TRANSLIT_API_HMM_TRANSLITERATE_MODEL_H_
 
@@ -42,6 +43,10 @@ class HMMTransliterateModel : public TranslitModelInterface {
   FactoryConfig(absl::string_view language, const TranslitModelConfig& config);
 
   bool has_transliterator() const { return transliterator_ != nullptr; }
+  // A transliterator whose input engine can decode.
+  bool CanTransliterate() const override {
+    return transliterator_ != nullptr && transliterator_->CanDecode();
+  }
 
  private:
   // Declared first so that it goes last: the transliterator's engine

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "absl/log/capture_sink.h"
+#include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/decoder/engine_model_testing.h"
@@ -161,15 +162,34 @@ TEST_F(HMMTransliterateModelTest, FrontsPostProcessOnlyKorean) {
 }
 
 // The product registers no token decoder: a model naming the default one
-// finds no candidate and every piece comes back unchanged.
+// finds no candidate and every piece comes back unchanged. Such an engine
+// cannot transliterate, so the front is not made and a package keeps its
+// own romanisation; with the test token decoder the front answers.
 TEST_F(HMMTransliterateModelTest, ModelWithoutRegisteredTokenDecoder) {
   model::EngineModelOptions options;
   options.token_decoder_name.clear();
   Write(options);
   std::unique_ptr<HMMTransliterateModel> engine = FromDirectory("ko", dir_);
   EXPECT_TRUE(engine->has_transliterator());
+  EXPECT_FALSE(engine->CanTransliterate());
   EXPECT_EQ(engine->ApplyModel("ab"), "ab");
   EXPECT_EQ(engine->GetTransliteration("ab c", true), "ab c");
+  for (const char* language : {"ko", "zh"}) {
+    absl::CaptureLogSink capture;
+    EXPECT_EQ(TranslitModel::Create(language, dir_, ""), nullptr) << language;
+    EXPECT_EQ(TranslitModel::Create(language, PackageHandles(), ""), nullptr)
+        << language;
+    EXPECT_THAT(capture.Messages(),
+                Contains(absl::StrCat("The ", language,
+                                      " transliteration engine cannot "
+                                      "decode.")));
+  }
+
+  Write(model::EngineModelOptions());
+  EXPECT_TRUE(FromDirectory("ko", dir_)->CanTransliterate());
+  std::unique_ptr<TranslitModel> front = TranslitModel::Create("ko", dir_, "");
+  ASSERT_NE(front, nullptr);
+  EXPECT_EQ(front->GetTransliteration("ab c"), "AB C");
 }
 
 // Only the setting scheme is enrolled: the dictionaries are missing, so
@@ -212,6 +232,7 @@ TEST_F(HMMTransliterateModelTest, ModelsThatDoNotLoad) {
     std::unique_ptr<HMMTransliterateModel> engine =
         FromDirectory("ko", c.directory == nullptr ? dir_ : c.directory);
     EXPECT_FALSE(engine->has_transliterator());
+    EXPECT_FALSE(engine->CanTransliterate());
     EXPECT_EQ(engine->ApplyModel("ab"), "ab");
     EXPECT_EQ(engine->GetTransliteration("ab_ c", true), "ab c");
     EXPECT_THAT(capture.Messages(), Contains(HasSubstr(c.cause)));

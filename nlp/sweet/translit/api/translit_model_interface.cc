@@ -89,5 +89,10 @@ std::string TranslitModelInterface::ApplyPostProcessing(
   return result;
 }
 
+absl::Status CannotTransliterate(absl::string_view language) {
+  return absl::FailedPreconditionError(
+      absl::StrCat("The ", language, " transliteration engine cannot decode."));
+}
+
 }  // namespace api
 }  // namespace translit

@@ -74,6 +74,10 @@ class TranslitModelInterface {
   std::string ApplyPostProcessing(const std::string& text) const;
   // One piece holding no space.
   virtual std::string ApplyModel(const std::string& piece) const = 0;
+  // Whether ApplyModel can answer with anything but the piece itself. An
+  // engine that cannot is not handed out, so that a caller's own
+  // romanisation keeps its place.
+  virtual bool CanTransliterate() const { return true; }
 
   const absl::Status& init_status() const { return init_status_; }
 
@@ -81,6 +85,9 @@ class TranslitModelInterface {
   std::unique_ptr<TransliterateRapidResponse> transliterate_rr_;
   absl::Status init_status_;
 };
+
+// FailedPrecondition: the language's engine cannot transliterate.
+absl::Status CannotTransliterate(absl::string_view language);
 
 struct TranslitModelInterfaceRegisterer {
   // Returns an engine the caller owns, or the engine's failure.
@@ -90,13 +97,14 @@ struct TranslitModelInterfaceRegisterer {
 };
 
 // The creator of `Engine`: constructs it and refuses it when its
-// init_status() failed.
+// init_status() failed or it cannot transliterate.
 template <typename Engine>
 absl::StatusOr<std::unique_ptr<TranslitModelInterface>> CreateTranslitEngine(
     absl::string_view language, const TranslitModelConfig& config,
     absl::string_view rules) {
   auto engine = std::make_unique<Engine>(language, config, rules);
   if (!engine->init_status().ok()) return engine->init_status();
+  if (!engine->CanTransliterate()) return CannotTransliterate(language);
   return std::unique_ptr<TranslitModelInterface>(std::move(engine));
 }
 

@@ -15,8 +15,7 @@
 #include "Shared/Metrics/Tallyhub/Classes/tqh_system_clock.h"
 #include "Shared/Metrics/Tallyhub/Classes/usage_log_wire.pb.h"
 #include "absl/flags/flag.h"
-#include "google/protobuf/io/coded_stream.h"
-#include "google/protobuf/wire_format_lite.h"
+#include "google/protobuf/unknown_field_set.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/strip.h"
@@ -72,12 +71,9 @@ platform::ErrorPtr WriteSnapshot(const std::string& package, const std::string& 
 
 // Whether the unknown fields hold `field`: a closed enum keeps a number it
 // does not know there, and the field then reads as its default.
-bool HasUnknownField(const std::string& unknown, int field) {
-  google::protobuf::io::CodedInputStream input(
-      reinterpret_cast<const uint8_t*>(unknown.data()), static_cast<int>(unknown.size()));
-  while (uint32_t tag = input.ReadTag()) {
-    if (google::protobuf::internal::WireFormatLite::GetTagFieldNumber(tag) == field) return true;
-    if (!google::protobuf::internal::WireFormatLite::SkipField(&input, tag)) return false;
+bool HasUnknownField(const google::protobuf::UnknownFieldSet& unknown, int field) {
+  for (int i = 0; i < unknown.field_count(); ++i) {
+    if (unknown.field(i).number() == field) return true;
   }
   return false;
 }

@@ -226,6 +226,11 @@ class Lattice {
     }
     return in_edges_[vertex].get();
   }
+  // The vertex's highest-ranking kept in-edge, or null when it has none.
+  const Edge* best_in_edge(int16_t vertex) const {
+    const InEdges* list = in_edges(vertex);
+    return list == nullptr ? nullptr : list->best();
+  }
   // One more than the highest end vertex seen.
   int32_t vertex_count() const { return vertex_count_; }
   // The highest end vertex seen; 0 for an empty lattice.

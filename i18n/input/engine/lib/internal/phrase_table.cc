@@ -45,7 +45,8 @@ uint64_t FixedPhraseTable::Load(const MemoryChunk& chunk) {
   MemoryChunk phrases;
   if (!buffer_utils::ReadFromPtr(chunk.GetConstBasePointer(), chunk.GetSize(),
                                  sizeof(counts), &position, counts) ||
-      counts[1] == 0) {
+      counts[1] == 0 ||
+      (counts[0] == 0 && counts[1] > kMaxEmptyTablePhraseLength)) {
     return 0;
   }
   const uint64_t bytes = uint64_t{counts[0]} * counts[1];

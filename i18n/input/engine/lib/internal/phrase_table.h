@@ -41,6 +41,9 @@ class PhraseTableInterface {
 class FixedPhraseTable : public PhraseTableInterface {
  public:
   static constexpr absl::string_view kClassName = "FixedPhraseTable";
+  // Stored phrases vouch for their length; the length of a stored table
+  // without phrases is vouched for by nothing, yet editors allocate it.
+  static constexpr uint32_t kMaxEmptyTablePhraseLength = 1u << 16;
 
   // Phrase length 0: unusable until a Load.
   FixedPhraseTable();
@@ -53,7 +56,8 @@ class FixedPhraseTable : public PhraseTableInterface {
   std::string GetClassName() const override;
   // An empty table; false for phrase length 0.
   bool Initialize() override;
-  // Reads the phrases as a window of the chunk; refuses phrase length 0.
+  // Reads the phrases as a window of the chunk; refuses phrase length 0,
+  // and a length above kMaxEmptyTablePhraseLength in a table of no phrases.
   uint64_t Load(const MemoryChunk& chunk) override;
   bool Persist(StoragePersisterInterface* persister) const override;
   // 0 when the table is not usable.

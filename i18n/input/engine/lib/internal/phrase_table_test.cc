@@ -76,18 +76,31 @@ TEST(FixedPhraseTableTest, RefusesUnusableLengthsAndShortChunks) {
   EXPECT_FALSE(FixedPhraseTable(uint64_t{1} << 32).Initialize());
   EXPECT_FALSE(FixedPhraseTable(0).Persist(nullptr));
 
-  const uint32_t zero_length[2] = {5, 0};
-  const uint32_t too_many[2] = {0x40000000, 16};  // 16 GiB announced
+  auto header = [](uint32_t count, uint32_t length) {
+    const uint32_t counts[2] = {count, length};
+    return std::string(reinterpret_cast<const char*>(counts), 8);
+  };
   FixedPhraseTable table;
-  EXPECT_EQ(table.Load(ChunkOfBytes(std::string(
-                reinterpret_cast<const char*>(zero_length), 8))),
-            0u);
-  EXPECT_EQ(table.Load(ChunkOfBytes(
-                std::string(reinterpret_cast<const char*>(too_many), 8) +
-                std::string(64, 'x'))),
-            0u);
-  EXPECT_EQ(table.Load(ChunkOfBytes("1234567")), 0u);
-  EXPECT_FALSE(table.IsValid());
+  const struct {
+    const char* what;
+    std::string bytes;
+  } kRefused[] = {
+      {"phrase length 0", header(5, 0)},
+      {"16 GiB announced", header(0x40000000, 16) + std::string(64, 'x')},
+      {"no phrases of 2 GiB each", header(0, 0x80000000u)},
+      {"no phrases of 64 KiB + 1", header(0, (1u << 16) + 1)},
+      {"a header cut short", "1234567"},
+  };
+  for (const auto& c : kRefused) {
+    EXPECT_EQ(table.Load(ChunkOfBytes(c.bytes)), 0u) << c.what;
+    EXPECT_FALSE(table.IsValid()) << c.what;
+  }
+  // The largest length of an empty table, and any length its phrases hold.
+  EXPECT_EQ(table.Load(ChunkOfBytes(header(0, 1u << 16))), 8u);
+  EXPECT_EQ(table.phrase_length(), 1u << 16);
+  const std::string long_phrase =
+      header(1, (1u << 16) + 8) + std::string((1u << 16) + 8, 'p');
+  EXPECT_EQ(table.Load(ChunkOfBytes(long_phrase)), long_phrase.size());
 }
 
 TEST(PhraseTableFactoryTest, CreatesTheFixedTableByItsNameOnly) {

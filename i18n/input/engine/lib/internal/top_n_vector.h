@@ -73,6 +73,20 @@ class TopNVector {
     return elements_.front();
   }
 
+  // The highest-ranking kept element (the first of equals in stored
+  // order), or null when none is kept. Element 0 is no such reading: once
+  // full it is the lowest-ranking one, before that the earliest pushed.
+  const T* best() const {
+    const Comparator ranks_above;
+    const T* best = nullptr;
+    for (uint64_t i = 0; i < size(); ++i) {
+      if (best == nullptr || ranks_above(elements_[i], *best)) {
+        best = &elements_[i];
+      }
+    }
+    return best;
+  }
+
   // Reorders the kept elements so that the first k are the k highest, in
   // heap order among themselves.
   void extract_top_n(uint64_t k) {

@@ -109,6 +109,24 @@ TEST(TopNVectorTest, ExtractTopNMatchesASort) {
   }
 }
 
+// The best is found wherever the list keeps it: last pushed, or anywhere
+// once full (heap order puts the lowest first).
+TEST(TopNVectorTest, BestIsFoundWhereverItIsStored) {
+  const struct {
+    uint64_t capacity;
+    std::vector<float> pushed;
+    float best;
+  } cases[] = {
+      {3, {1, 2, 3}, 3}, {2, {2, 5, 1}, 5}, {4, {9, 4, 7, 8, 6, 1}, 9}};
+  for (const auto& c : cases) {
+    EdgeTopN top(c.capacity);
+    EXPECT_EQ(top.best(), nullptr);
+    PushScores(c.pushed, &top);
+    ASSERT_NE(top.best(), nullptr);
+    EXPECT_EQ(top.best()->score, c.best);
+  }
+}
+
 // A rank raised through mutable access is honoured by the next push.
 TEST(TopNVectorTest, ChangedRanksAreReheaped) {
   EdgeTopN top(2);

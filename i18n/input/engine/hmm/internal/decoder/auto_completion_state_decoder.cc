@@ -102,7 +102,8 @@ lib::lattice::Range AutoCompletionStateDecoder::GetPrefixRange() const {
   if (last < 1) return {last, last};
   int start = 0;
   for (int i = last; i >= 1; --i) {
-    const TokenEdge* best = KeptTokenEdge(token_lattice_, i, 0);
+    const TokenEdge* best =
+        token_lattice_.best_in_edge(static_cast<int16_t>(i));
     if (best != nullptr &&
         token_utils::IsSingleTargetCharacter(best->token.token_id)) {
       start = i;
@@ -111,12 +112,12 @@ lib::lattice::Range AutoCompletionStateDecoder::GetPrefixRange() const {
   }
   if (start == last) return {last, last};
   // A vertex without states counts as one whose word goes on.
-  const DecodingStateLattice::InEdges* states =
-      state_lattice_->in_edges(static_cast<int16_t>(last));
+  const DecodingState* best_state =
+      state_lattice_->best_in_edge(static_cast<int16_t>(last));
   int end = last;
-  if (states != nullptr && states->size() > 0) {
+  if (best_state != nullptr) {
     std::string word;
-    if (!states->elements()[0].GetWord(&word) ||
+    if (!best_state->GetWord(&word) ||
         absl::EndsWith(word, std::string(1, kEOWTokenChar))) {
       end = last - 1;
     }

@@ -1,7 +1,9 @@
 #include "i18n/input/engine/hmm/internal/decoder/auto_completion_state_decoder.h"
 
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gmock/gmock.h"
@@ -209,6 +211,53 @@ TEST(AutoCompletionStateDecoderTest, PassesThatAddNothing) {
   EXPECT_THAT(h.Completions(),
               ElementsAre(std::pair<std::string, std::vector<short>>{
                   "abc", {0, 0}}));
+}
+
+// Words by entry id: a full list moves its states as it reorders them.
+class EntryWordProvider : public TableStateProvider {
+ public:
+  bool GetWord(const DecodingState& state, std::string* word) override {
+    const auto it = by_entry.find(state.entry_id);
+    if (it == by_entry.end()) return false;
+    *word = it->second;
+    return true;
+  }
+  std::map<uint64_t, std::string> by_entry;
+};
+
+// Full lists keep their best element anywhere but first: the prefix starts
+// at the last vertex whose best token is a single target character, and
+// runs to the last vertex while the best state there has not ended its
+// word.
+TEST(AutoCompletionStateDecoderTest, PrefixRangeReadsTheBestOfFullLists) {
+  constexpr uint64_t kSingleCharacter = uint64_t{1} << 24;
+  TokenLattice tokens(2);
+  tokens.AddEdge(MakeTokenEdge(0, 1, kSingleCharacter, "a", 1));
+  tokens.AddEdge(MakeTokenEdge(1, 2, 0, "b", 2));
+  tokens.AddEdge(MakeTokenEdge(1, 2, kSingleCharacter, "B", 5));
+  tokens.AddEdge(MakeTokenEdge(1, 2, 0, "v", 1));
+  tokens.AddEdge(MakeTokenEdge(2, 3, 0, "c", 1));
+  ASSERT_EQ(tokens.in_edges(2)->elements()[0].token.encoded_string, "b");
+
+  EntryWordProvider provider;
+  DecodingStateLattice states(2);
+  const std::tuple<uint64_t, const char*, float> kStates[] = {
+      {1, "c}", -2.0f}, {2, "c", -1.0f}, {3, "c}", -3.0f}};
+  for (const auto& [id, word, score] : kStates) {
+    DecodingState state = MakeTestState(2, 3, score, 0.0f, &provider);
+    state.entry_id = id;
+    provider.by_entry[id] = word;
+    states.AddEdge(state);
+  }
+  ASSERT_EQ(states.in_edges(3)->elements()[0].entry_id, 1u);
+
+  TokenPathBuckets buckets;
+  const AutoCompletionStateDecoder decoder(
+      tokens, nullptr, nullptr, nullptr, nullptr, 0.0f, 0, 1, 1, 0.0f, 0.0f,
+      &buckets, &states);
+  const lib::lattice::Range range = decoder.GetPrefixRange();
+  EXPECT_EQ(range.start, 2);
+  EXPECT_EQ(range.end, 3);
 }
 
 }  // namespace

@@ -333,6 +333,12 @@ void HmmEngine::ResetDecoderSetting(const std::string& serialized) {
     LOG(ERROR) << "Parse decoder setting failed.";
     return;
   }
+  if (setting.max_input_length() > kLongestInput) {
+    LOG(WARNING) << "The decoder setting allows inputs of "
+                 << setting.max_input_length() << " steps; the engine takes "
+                 << kLongestInput << " at most.";
+    setting.set_max_input_length(kLongestInput);
+  }
   decoder_setting_.Swap(&setting);
   const proto::DecoderSetting& current = decoder_setting_;
   // Without a chain nothing below has anything to configure; a later

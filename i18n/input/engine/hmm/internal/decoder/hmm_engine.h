@@ -98,6 +98,11 @@ class HmmEngine : public HmmEngineInterface, public SettingDelegate {
  public:
   // Stands for the last vertex of the lattice concerned.
   static constexpr int kLastVertex = 0x7fff;
+  // The most input steps the engine takes, whatever the decoder setting
+  // allows: the lattices' reachability bitmaps grow with the square of the
+  // vertex count (2 MB a lattice here, 130 MB at 32,000 steps). Input past
+  // it is refused like input past the setting's limit.
+  static constexpr int32_t kLongestInput = 4096;
 
   // Neither manager is owned; both must outlive the engine. No setting is
   // read before Initialize.
@@ -111,6 +116,7 @@ class HmmEngine : public HmmEngineInterface, public SettingDelegate {
   void Initialize();
 
   void RefreshData() override;
+  bool CanDecode() const override { return initialized_; }
   void ResetUserId(const std::string& user_id) override;
 
   int Append(const std::vector<ScoredInput>& inputs,

@@ -211,6 +211,48 @@ TEST_F(SchemeFileTest, RelativeLocationsBecomeAbsoluteBelowTheBaseDirectory) {
             "/model");
 }
 
+// Relative locations stay inside the model directory, the base directory
+// given or the scheme's own: ".." may only come back down what the path
+// went up.
+TEST_F(SchemeFileTest, RelativeLocationsThatLeaveTheDirectoryAreRefused) {
+  const struct {
+    proto::DataLocationType location;
+    const char* path;
+    bool enrolled;
+    std::vector<const char*> bases;
+  } cases[] = {
+      {proto::RELATIVE_PATH_LOCATION, "sub/../model", true, {"/base", ""}},
+      {proto::RELATIVE_PATH_LOCATION, "../model", false, {"/base", ""}},
+      {proto::RELATIVE_PATH_LOCATION, "a/./../../model", false, {"/base", ""}},
+      {proto::QUILLONDATA_HMM_ENGINE_RELATIVE_PATH_LOCATION, "sub/../../model",
+       false, {"/base"}},
+      {proto::ABSOLUTE_PATH_LOCATION, "/abs/../model", true, {"/base", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    proto::DataScheme scheme;
+    *scheme.add_data_info() = TestModelEntry("kept", c.location, c.path);
+    const std::string path =
+        WriteFile("data_scheme.jpg", scheme.SerializeAsString());
+    for (const char* base : c.bases) {
+      HmmEngineFactory factory;
+      absl::CaptureLogSink sink;
+      EXPECT_EQ(EnrollDataSchemeFromFile(path, AUTOMATIC_SCHEME_FILE, base,
+                                         &factory),
+                c.enrolled)
+          << base;
+      EXPECT_EQ(factory.GetDataManager()->IsDataEnrolled("kept"), c.enrolled)
+          << base;
+      if (!c.enrolled) {
+        EXPECT_THAT(ErrorsAndWarnings(sink),
+                    Contains(HasSubstr("\"" + std::string(c.path) +
+                                       "\" leaves the model directory")))
+            << base;
+      }
+    }
+  }
+}
+
 TEST_F(SchemeFileTest, MissingDataSchemeWarnsMissingSettingSchemeFails) {
   HmmEngineFactory factory;
   absl::CaptureLogSink sink;

@@ -38,6 +38,10 @@ class HmmEngineInterface {
 
   // Picks up changed settings and replaced data.
   virtual void RefreshData() = 0;
+  // Whether input can give candidates at all: false while no token decoder
+  // could be made for the decoder setting (none registered under its name,
+  // or no setting yet).
+  virtual bool CanDecode() const = 0;
   virtual void ResetUserId(const std::string& user_id) = 0;
 
   // The vertex reached, or -1.

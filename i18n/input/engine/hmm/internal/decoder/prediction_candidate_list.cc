@@ -328,9 +328,9 @@ PredictionCandidateList::SegmentContextBySeparator(int n) const {
   int vertex = last;
   while (vertex > 0 && static_cast<int>(context.words.size()) < n) {
     if (vertex >= input_lattice_.vertex_count()) return {};
-    const InputLattice::InEdges* edges = input_lattice_.in_edges(vertex);
-    if (edges == nullptr || edges->empty()) return {};
-    const InputEdge& edge = edges->elements()[0];
+    const InputEdge* best = input_lattice_.best_in_edge(vertex);
+    if (best == nullptr) return {};
+    const InputEdge& edge = *best;
     if (edge.input_type != kPredictableInputType) return {};
     word.insert(0, edge.input_string);
     vertex = edge.start_vertex;
@@ -489,6 +489,7 @@ void PredictionCandidateList::FillPrefixMatchingPredictionCandidates() {
   std::string buffer(static_cast<size_t>(total), '\0');
   size_t begin = buffer.size();
   for (int vertex = last; vertex > boundary; --vertex) {
+    // The total length above was found only over one in-edge per vertex.
     const std::string& text =
         input_lattice_.in_edges(vertex)->elements()[0].input_string;
     begin -= text.size();

@@ -487,9 +487,11 @@ TEST_F(PredictionCandidateListTest, SeparatorContextsCutTheInputAtWordBoundaries
     EXPECT_EQ(contexts[0].score, -1.5f);
   }
 
-  // An edge of several characters keeps them in order.
+  // An edge of several characters keeps them in order; of two in-edges
+  // the better one is read, though the list keeps the worse one first.
   input_lattice_.ResetFrom(0);
-  AddEdge(0, 1, "ab");
+  input_lattice_.AddEdge(InputEdge(-5.0f, 0.0f, 2, "xy", 0, 1));
+  input_lattice_.AddEdge(InputEdge(-1.0f, 0.0f, 2, "ab", 0, 1));
   AddEdge(1, 2, "cd");
   const std::vector<Context> contexts = list_.SegmentContext(3);
   ASSERT_EQ(contexts.size(), 1u);

@@ -100,6 +100,12 @@ bool EnrollDataSchemeFromFile(absl::string_view file_name,
               proto::QUILLONDATA_HMM_ENGINE_RELATIVE_PATH_LOCATION) {
         continue;
       }
+      if (!file::IsRelativePathWithin(entry.data_path())) {
+        LOG(ERROR) << "The data path \"" << entry.data_path()
+                   << "\" leaves the model directory: " << file_name
+                   << " is refused.";
+        return false;
+      }
       entry.set_location_type(proto::ABSOLUTE_PATH_LOCATION);
       entry.set_data_path(file::JoinPath(base_directory, entry.data_path()));
     }

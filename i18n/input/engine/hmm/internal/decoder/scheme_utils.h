@@ -45,7 +45,8 @@ bool GetDataScheme(absl::string_view file_name, absl::string_view contents,
                    SchemeFileFormat format, proto::DataScheme* scheme);
 
 // A data scheme file that cannot be read enrols as an empty scheme. With a
-// base directory, relative locations become absolute paths below it.
+// base directory, relative locations become absolute paths below it; a
+// scheme with one that leaves the directory ("..") is refused whole.
 bool EnrollDataSchemeFromFile(absl::string_view file_name,
                               SchemeFileFormat format,
                               absl::string_view base_directory,

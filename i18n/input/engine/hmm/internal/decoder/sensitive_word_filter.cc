@@ -83,14 +83,7 @@ absl::string_view SensitiveWordFilter::GetInputString(int from, int to) const {
 
 const InputEdge* SensitiveWordFilter::BestInEdge(int vertex) const {
   if (input_lattice_ == nullptr) return nullptr;
-  const InputLattice::InEdges* edges =
-      input_lattice_->in_edges(static_cast<int16_t>(vertex));
-  const InputEdge* best = nullptr;
-  for (size_t i = 0; edges != nullptr && i < edges->size(); ++i) {
-    const InputEdge& edge = edges->elements()[i];
-    if (best == nullptr || ScoredEdgeComparator()(edge, *best)) best = &edge;
-  }
-  return best;
+  return input_lattice_->best_in_edge(static_cast<int16_t>(vertex));
 }
 
 void SensitiveWordFilter::CacheInputString(int last) {

@@ -44,10 +44,17 @@ namespace hmm {
 template <typename T>
 class TrieSearchStatusHolder {
  public:
-  void Add(const T& position) {
+  // False, nothing added, once it holds TrieInterface::kMaxWildcardPositions.
+  bool Add(const T& position) {
+    if (size() >= TrieInterface::kMaxWildcardPositions) {
+      LOG_FIRST_N(WARNING, 1)
+          << "A wildcard search keeps " << TrieInterface::kMaxWildcardPositions
+          << " trie positions at most; the rest are dropped.";
+      return false;
+    }
     if (single_ && !one_.has_value()) {
       one_ = position;
-      return;
+      return true;
     }
     if (single_) {
       list_.push_back(*one_);
@@ -55,6 +62,7 @@ class TrieSearchStatusHolder {
       single_ = false;
     }
     list_.push_back(position);
+    return true;
   }
 
   size_t size() const {

@@ -100,7 +100,11 @@ bool ComposedNGramModelReader::IsValidWordId(uint32_t id) const {
 }
 
 bool ComposedNGramModelReader::IsHistorySupported() const {
-  if (!params_.common_params().has_word_id_bits()) return false;
+  if (!params_.common_params().has_word_id_bits() ||
+      !language_model_utils::IsValidWordIdBits(
+          params_.common_params().word_id_bits())) {
+    return false;
+  }
   // As unsigned 32-bit arithmetic: an order below 1 wraps and is refused.
   const uint32_t context_bits =
       static_cast<uint32_t>(StoredMaxOrder() - 1) *
@@ -167,16 +171,23 @@ float ComposedNGramModelReader::Lookup(const uint64_t& history, uint32_t word,
                                        uint64_t* new_history,
                                        int* nwords_found) {
   const int word_id_bits = params_.common_params().word_id_bits();
+  // Slots of a width the parameters cannot give hold no history.
+  const bool with_history =
+      language_model_utils::IsValidWordIdBits(word_id_bits);
   std::vector<uint32_t> words;
-  language_model_utils::DecodeFromHistory(history, &words, word_id_bits);
+  if (with_history) {
+    language_model_utils::DecodeFromHistory(history, &words, word_id_bits);
+  }
   words.push_back(word);
   const float score = LookupNGram(words.data(), static_cast<int>(words.size()),
                                   nullptr, nullptr);
   const size_t kept = std::min(
       words.size(), static_cast<size_t>(std::max(StoredMaxOrder() - 1, 0)));
   if (new_history != nullptr) {
-    *new_history = language_model_utils::EncodeToHistory(
-        absl::MakeConstSpan(words).last(kept), word_id_bits);
+    *new_history =
+        with_history ? language_model_utils::EncodeToHistory(
+                           absl::MakeConstSpan(words).last(kept), word_id_bits)
+                     : 0;
   }
   return score;
 }

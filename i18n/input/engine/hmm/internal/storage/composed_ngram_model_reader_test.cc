@@ -174,8 +174,28 @@ TEST(ComposedNGramModelLookupTest, KeepsTheWordsThePrimaryOrderUses) {
   EXPECT_EQ(history, language_model_utils::EncodeToHistory(kept, 10));
   EXPECT_FLOAT_EQ(reader.Lookup(history, 4, nullptr, nullptr),
                   -Quantizer().Decode(30));
-  // Defaults give no slot width.
+  // A word id too large for a 10-bit slot has no history: the next lookup
+  // backs off.
+  for (const uint32_t large : {1023u, 0xFFFFFFFFu}) {
+    history = 7;
+    reader.Lookup(language_model_utils::EncodeToHistory(context, 10), large,
+                  &history, nullptr);
+    EXPECT_EQ(history, 0u) << large;
+  }
+  // Defaults give no slot width; slots of 0 or 64 bits hold nothing, and
+  // a lookup then keeps no history.
   EXPECT_FALSE(ComposedNGramModelReader().IsHistorySupported());
+  for (const int bits : {0, 64, -1}) {
+    params.mutable_common_params()->set_word_id_bits(bits);
+    ComposedNGramModelReader odd(params);
+    ASSERT_TRUE(odd.LoadFromMemoryChunk(
+                       ChunkOfBytes(lm_testing::ComposedModelBytes(model)), "")
+                    .ok());
+    EXPECT_FALSE(odd.IsHistorySupported()) << bits;
+    history = 7;
+    odd.Lookup(12345, 3, &history, nullptr);
+    EXPECT_EQ(history, 0u) << bits;
+  }
 }
 
 TEST(ComposedNGramModelLoadTest, RefusesChunksItCannotHold) {

@@ -139,7 +139,7 @@ bool DATrie::BFSWildcardMatchIterator::PushInternal(absl::string_view query,
     size_t depth = 0;
     for (;;) {
       if (depth == length) {
-        out->Add(depth_nodes_[length]);
+        if (!out->Add(depth_nodes_[length])) return true;
         --depth;
         continue;
       }

@@ -287,6 +287,12 @@ bool DartsCloneTrie::WildcardIterator::Push(absl::string_view segment) {
   Level level;
   for (absl::string_view piece : pieces) {
     for (size_t i = 0; i < frontier.size(); ++i) {
+      if (level.nodes.size() >= kMaxWildcardPositions) {
+        LOG_FIRST_N(WARNING, 1)
+            << "A wildcard search keeps " << kMaxWildcardPositions
+            << " trie positions at most; the rest are dropped.";
+        break;
+      }
       size_t node = static_cast<size_t>(frontier[i]);
       if (!WalkDarts(*trie_->double_array_, piece, &node)) continue;
       if (trie_->double_array_->Value(node) == 0) {
@@ -408,14 +414,15 @@ void DartsCloneTrie::BFSIterator::PushInternal(absl::string_view segment,
     const bool last_piece = cut == segment.size();
     Payload next;
     Payload* target = last_piece ? out : &next;
-    for (size_t i = 0; i < current->size(); ++i) {
+    bool full = false;
+    for (size_t i = 0; i < current->size() && !full; ++i) {
       const TrieNode& node = (*current)[i];
       std::string key = node.key;
       key.append(piece.data(), piece.size());
       size_t node_pos = static_cast<size_t>(node.node_pos);
       if (at == absl::string_view::npos) {
         if (WalkDarts(darts, piece, &node_pos)) {
-          target->Add({node_pos, std::move(key)});
+          full = !target->Add({node_pos, std::move(key)});
         }
         continue;
       }
@@ -425,11 +432,12 @@ void DartsCloneTrie::BFSIterator::PushInternal(absl::string_view segment,
       state.last_label = options().last_label;
       size_t key_pos = 0;
       char label = 0;
-      while (darts.traverseWithWildcard(&state, piece.data(), node_pos, &label,
+      while (!full &&
+             darts.traverseWithWildcard(&state, piece.data(), node_pos, &label,
                                         key_pos, piece.size()) !=
-             Darts::DoubleArray::kNoPath) {
+                 Darts::DoubleArray::kNoPath) {
         key.back() = label;
-        target->Add({node_pos, key});
+        full = !target->Add({node_pos, key});
       }
     }
     if (last_piece) return;

@@ -393,6 +393,48 @@ TEST(DartsCloneTrieUnitsTest, WildcardLevelsOfMoreThan32767Nodes) {
   EXPECT_EQ(matches, 33001);
 }
 
+// A damaged array whose nodes below the root all share the same 255
+// children (and one leaf): each wildcard would multiply the positions a
+// search keeps by 255.
+TEST(DartsCloneTrieUnitsTest, WildcardPositionsOfDamagedArraysAreCapped) {
+  std::vector<uint32_t> units(512, 0);
+  units[0] = (1u << 10) | 0x200u;  // offset 256: children at 256 ^ c
+  units[256] = 0x80000000u;
+  for (uint32_t c = 1; c < 256; ++c) units[256 + c] = c | 0x100u | (c << 10);
+  const std::string stored = StoredDartsCloneTrie(units, {{"a", "1", 0}}, 1);
+  DartsCloneTrie trie;
+  ASSERT_EQ(trie.Load(ChunkOfBytes(stored)), stored.size());
+  constexpr size_t kCap = TrieInterface::kMaxWildcardPositions;
+
+  TrieInterface::BFSIteratorOptions bfs_options;
+  bfs_options.wildcard = '?';
+  auto bfs_entries = [&](const std::string& query) {
+    BFSIteratorPtr it(trie.GetBFSIterator(bfs_options));
+    EXPECT_TRUE(it->Add(Edge(0, 1, query)));
+    size_t count = 0;
+    for (it->PrepareEntries(1); !it->Done(); it->Next()) ++count;
+    return count;
+  };
+  EXPECT_EQ(bfs_entries("??"), 255u * 255u);
+  EXPECT_EQ(bfs_entries("???"), kCap);
+  EXPECT_EQ(bfs_entries("?????"), kCap);
+
+  TrieInterface::IteratorOptions options;
+  options.lookup_type = TrieInterface::kWildcardMatch;
+  options.wildcard = "*";
+  for (int c = 1; c < 256; ++c) {
+    options.expansions.push_back(std::string(1, static_cast<char>(c)));
+  }
+  KeyIterator it(trie.GetKeyIteratorWithOptions(options));
+  const size_t expected[] = {255, 255 * 255, kCap, kCap};
+  for (const size_t level_size : expected) {
+    ASSERT_TRUE(it->Push("*"));
+    size_t matches = 0;
+    for (; !it->Done(); it->Next()) ++matches;
+    EXPECT_EQ(matches, level_size);
+  }
+}
+
 }  // namespace
 }  // namespace hmm
 }  // namespace engine

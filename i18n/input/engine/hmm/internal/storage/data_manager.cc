@@ -10,6 +10,7 @@
 
 #include "absl/log/log.h"
 #include "absl/strings/str_cat.h"
+#include "file/path/path.h"
 #include "i18n/input/engine/hmm/internal/storage/data_installer_interface.h"
 #include "i18n/input/engine/hmm/internal/storage/pointer_wrapper_mmap.h"
 #include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
@@ -166,6 +167,12 @@ bool DataManager::EnrollDataScheme(const std::string& data_scheme) {
         info = DataInfo(entry.data_type(), entry.data_path());
         break;
       case proto::RELATIVE_PATH_LOCATION:
+        if (!file::IsRelativePathWithin(entry.data_path())) {
+          LOG(ERROR) << "The data path \"" << entry.data_path()
+                     << "\" leaves the model directory.";
+          all_enrolled = false;
+          continue;
+        }
         info = DataInfo(entry.data_type(), absl::StrCat(scheme.base_directory(),
                                                         "/",
                                                         entry.data_path()));

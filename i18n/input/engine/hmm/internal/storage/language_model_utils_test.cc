@@ -43,9 +43,31 @@ TEST(LanguageModelHistoryTest, PacksWordsPlusOneNewestLowest) {
   EXPECT_THAT(none, IsEmpty());
 }
 
-TEST(LanguageModelHistoryDeathTest, WordsMustFitTheirSlots) {
-  const std::vector<uint32_t> too_large = {255};
-  EXPECT_DEATH(EncodeToHistory(too_large, 8), "Word ID is not less than 255");
+// A word too large for its slot backs the history off to the words after
+// it.
+TEST(LanguageModelHistoryTest, WordsThatFitNoSlotCutTheHistory) {
+  const struct {
+    std::vector<uint32_t> words;
+    int bits;
+    uint64_t history;
+  } cases[] = {
+      {{255}, 8, 0},
+      {{3, 1023}, 10, 0},
+      {{1023, 5}, 10, 6},
+      {{7, 0xFFFFFFFFu, 1, 2}, 32, (uint64_t{2} << 32) | 3},
+      {{1022}, 10, 1023},  // the largest that fits
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.history);
+    EXPECT_EQ(EncodeToHistory(c.words, c.bits), c.history);
+  }
+}
+
+TEST(LanguageModelHistoryDeathTest, SlotWidthMustBeValid) {
+  EXPECT_FALSE(IsValidWordIdBits(0));
+  EXPECT_TRUE(IsValidWordIdBits(1));
+  EXPECT_TRUE(IsValidWordIdBits(63));
+  EXPECT_FALSE(IsValidWordIdBits(64));
   // Slots of no bits never empty the history; 64 bits would shift past it.
   std::vector<uint32_t> words;
   EXPECT_DEATH(DecodeFromHistory(5, &words, 0), "word_id_bits is 0");

@@ -60,6 +60,11 @@ class TrieInterface {
     kWildcardMatch = 2,  // one segment replaced by each of its expansions
   };
 
+  // The most trie positions a wildcard search keeps for one query: past it
+  // the rest are dropped. A damaged trie can lead many nodes to the same
+  // children and so multiply the positions by up to 256 per wildcard.
+  static constexpr size_t kMaxWildcardPositions = size_t{1} << 16;
+
   struct IteratorOptions {
     LookupType lookup_type = kExactMatch;
     std::string wildcard;  // the query segment that stands for alternatives

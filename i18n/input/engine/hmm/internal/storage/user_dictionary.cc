@@ -564,10 +564,10 @@ bool UserDictionary::GetValueFingerprint(uint64_t entry_id,
 bool UserDictionary::GetKeyValuePayload(uint64_t entry_id,
                                         MemoryChunk* payload) const {
   int count = 0;
-  return loaded_ &&
-         dictionary_->GetKeyValuePayload(entry_id, &scratch_payload_) &&
-         payload_encoder_->FromPayload(scratch_payload_, &count, nullptr,
-                                       nullptr, nullptr, nullptr, nullptr) &&
+  MemoryChunk stored;
+  return loaded_ && dictionary_->GetKeyValuePayload(entry_id, &stored) &&
+         payload_encoder_->FromPayload(stored, &count, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr) &&
          ConvertKvCountToPayload(count, payload);
 }
 
@@ -576,15 +576,16 @@ bool UserDictionary::GetValuePayload(uint64_t entry_id,
   if (!loaded_ || IsKeyEntryId(entry_id)) return false;
   const int pairs = dictionary_->GetCorrespondingSize(entry_id);
   int64_t total = 0;
+  MemoryChunk stored;
   for (int k = 0; k < pairs; ++k) {
     const uint64_t pair_id =
         (static_cast<uint64_t>(static_cast<uint32_t>(k) & 0x1FFu) << 32) |
         NodeOfEntryId(entry_id);
     int count = 0;
     int key_type = 0;
-    if (!dictionary_->GetKeyValuePayload(pair_id, &scratch_payload_) ||
-        !payload_encoder_->FromPayload(scratch_payload_, &count, nullptr,
-                                       nullptr, nullptr, nullptr, &key_type) ||
+    if (!dictionary_->GetKeyValuePayload(pair_id, &stored) ||
+        !payload_encoder_->FromPayload(stored, &count, nullptr, nullptr,
+                                       nullptr, nullptr, &key_type) ||
         key_type == kWeakestKeyType) {
       return false;
     }
@@ -627,10 +628,10 @@ bool UserDictionary::LookUp(absl::string_view key, absl::string_view value,
                             int* count, bool* modified, bool* all_full_tokens,
                             bool* target_key, uint16_t* update_day,
                             int* key_type) const {
+  MemoryChunk stored;
   return loaded_ &&
-         dictionary_->GetKeyValuePayloadByString(key, value,
-                                                 &scratch_payload_) &&
-         payload_encoder_->FromPayload(scratch_payload_, count, modified,
+         dictionary_->GetKeyValuePayloadByString(key, value, &stored) &&
+         payload_encoder_->FromPayload(stored, count, modified,
                                        all_full_tokens, target_key, update_day,
                                        key_type);
 }

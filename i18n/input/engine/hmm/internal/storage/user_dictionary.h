@@ -13,8 +13,7 @@
 // Registered as the data models "DoubleTrieUserDictionary" (over a
 // MutableDictionary) and "SingleTrieUserDictionary" (over a
 // SingleTrieMutableDictionary). Takes no lock of its own: the owner holds
-// mutex() around every call, const ones included (scores use a scratch
-// chunk).
+// mutex() around every call, shared for const ones, which write nothing.
 #ifndef I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_USER_DICTIONARY_H_
 #define I18N_INPUT_ENGINE_HMM_INTERNAL_STORAGE_USER_DICTIONARY_H_
 
@@ -216,7 +215,6 @@ class UserDictionary : public DictionaryInterface {
   // Released with Destroy before the dictionary.
   Editor* editor_ = nullptr;
   Quantizer quantizer_;
-  mutable MemoryChunk scratch_payload_;
   std::unique_ptr<PayloadEncoderInterface> payload_encoder_;
 };
 

@@ -1,13 +1,16 @@
 #include "i18n/input/engine/hmm/internal/storage/user_dictionary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "absl/log/capture_sink.h"
 #include "absl/strings/str_cat.h"
+#include "absl/synchronization/mutex.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/storage/hunspell_ko_testing.h"
@@ -304,6 +307,73 @@ TEST_P(UserDictionaryTest, ScoresQuantiseNegativeLogOfShare) {
     EXPECT_EQ(static_cast<uint8_t>(by_id.GetConstBasePointer()[0]),
               score.level);
   }
+}
+
+// Readers share the dictionary's lock, so a const look-up must write
+// nothing another reader uses (the thread sanitizer sees any such write).
+TEST_P(UserDictionaryTest, ReadersUnderTheSharedLockWriteNothingShared) {
+  std::unique_ptr<UserDictionary> dictionary = NewEmpty();
+  struct Expected {
+    std::string key;
+    std::string value;
+    int count;
+    uint64_t key_entry = 0;
+    std::string key_payload;
+    uint64_t value_entry = 0;
+    std::string value_payload;
+  };
+  std::vector<Expected> pairs;
+  for (int i = 0; i < 6; ++i) {
+    pairs.push_back({absl::StrCat("k", i), absl::StrCat("v", i % 3), 1 << i});
+    ASSERT_TRUE(dictionary->InsertOrUpdate(pairs.back().key,
+                                           pairs.back().value,
+                                           pairs.back().count, true, false,
+                                           false, 0));
+  }
+  auto bytes = [](const MemoryChunk& chunk) {
+    return std::string(chunk.GetConstBasePointer(), chunk.GetSize());
+  };
+  for (Expected& pair : pairs) {
+    for (const bool key_side : {true, false}) {
+      const DictionaryInterface::LookupType exact =
+          DictionaryInterface::kExactMatch;
+      DictionaryInterface::Iterator* iterator =
+          key_side ? dictionary->GetKeyIterator(exact)
+                   : dictionary->GetValueIterator(exact);
+      ASSERT_TRUE(iterator->Push(key_side ? pair.key : pair.value));
+      ASSERT_TRUE(iterator->GetEntryId(key_side ? &pair.key_entry
+                                                : &pair.value_entry));
+      iterator->Destroy();
+    }
+    MemoryChunk payload;
+    ASSERT_TRUE(dictionary->GetKeyValuePayload(pair.key_entry, &payload));
+    pair.key_payload = bytes(payload);
+    ASSERT_TRUE(dictionary->GetValuePayload(pair.value_entry, &payload));
+    pair.value_payload = bytes(payload);
+  }
+
+  std::atomic<int> wrong{0};
+  auto read = [&] {
+    for (int round = 0; round < 200; ++round) {
+      absl::ReaderMutexLock lock(dictionary->mutex());
+      for (const Expected& pair : pairs) {
+        MemoryChunk payload;
+        if (Count(*dictionary, pair.key, pair.value) != pair.count) ++wrong;
+        if (!dictionary->GetKeyValuePayload(pair.key_entry, &payload) ||
+            bytes(payload) != pair.key_payload) {
+          ++wrong;
+        }
+        if (!dictionary->GetValuePayload(pair.value_entry, &payload) ||
+            bytes(payload) != pair.value_payload) {
+          ++wrong;
+        }
+      }
+    }
+  };
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 4; ++i) readers.emplace_back(read);
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_P(UserDictionaryTest, NoScoresWhileDictionaryCountIsZero) {

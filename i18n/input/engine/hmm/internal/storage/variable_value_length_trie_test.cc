@@ -237,6 +237,19 @@ TEST_F(VariableValueLengthTrieTest, DamagedPartsAreRefused) {
   EXPECT_EQ(loaded.Load(ChunkOfBytes("")), 0u);
   EXPECT_EQ(ValueBytesOfKey(loaded, "k2"), "def");  // the previous parts
 
+  // A phrase table without phrases whose value length nothing vouches for:
+  // an editor would allocate it.
+  FixedPhraseTable empty(3);
+  ASSERT_TRUE(empty.Initialize());
+  const std::string inner = StoredBytesWithNameHeader(*PartsOf(*trie_).inner);
+  std::string empty_table = StoredBytesWithNameHeader(empty);
+  ASSERT_EQ(loaded.Load(ChunkOfBytes(inner + empty_table)),
+            inner.size() + empty_table.size());
+  const uint32_t two_gib = 0x80000000u;
+  std::memcpy(&empty_table[empty_table.size() - 4], &two_gib, 4);
+  EXPECT_EQ(loaded.Load(ChunkOfBytes(inner + empty_table)), 0u);
+  EXPECT_EQ(loaded.value_length(), 3u);
+
   // Inner values that are not 4 bytes, or name no phrase.
   Entry entry;
   entry.key = "k";

@@ -225,8 +225,7 @@ bool WordIDTable::SetWordsWithID(
     keys.push_back(word.first);
     largest_id = std::max<uint64_t>(largest_id, word.second);
   }
-  // A packed vector holds fewer than 2^32 values.
-  if (largest_id >= UINT32_MAX) return false;
+  if (largest_id > kMaxTableWordId) return false;
   std::vector<uint32_t> key_ids;
   std::unique_ptr<TrieInterface> trie = BuildWordTrie(keys, &key_ids);
   if (trie == nullptr) return false;

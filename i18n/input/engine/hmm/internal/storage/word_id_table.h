@@ -53,6 +53,10 @@ class WordIDTable : public DataModelInterface {
   static constexpr size_t kSpecialWordIdChunkSize = 32;
   static constexpr char kWordClassPrefix[] = "!!!CLSTR_-0-";
   static constexpr uint32_t kUnsetId = 0xFFFFFFFF;
+  // The largest id SetWordsWithID takes: its id-to-key table has a slot for
+  // every id up to the largest, and dictionaries name language-model words
+  // in 24 bits.
+  static constexpr uint32_t kMaxTableWordId = (1u << 24) - 1;
 
   // Six special ids, as the registry makes it.
   WordIDTable();
@@ -81,8 +85,8 @@ class WordIDTable : public DataModelInterface {
   // Ids from `starting_id` on, in the trie's key order (not the input's).
   // False, the table unchanged, when the trie cannot be built.
   bool SetWords(uint32_t starting_id, const std::vector<std::string>& words);
-  // The ids given. False, the table unchanged, when an id is special or the
-  // trie or tables cannot be built.
+  // The ids given. False, the table unchanged, when an id is special or
+  // above kMaxTableWordId, or the trie or tables cannot be built.
   bool SetWordsWithID(
       const std::vector<std::pair<std::string, uint32_t>>& words);
 

@@ -155,10 +155,15 @@ TEST(WordIDTableTest, WordsFromAStartingIdFollowTheTrie) {
   EXPECT_EQ(WordOf(table, 102), "<none>");
   EXPECT_EQ(table.GetWordId("c"), 3u);
 
-  // A special id among the pairs changes nothing.
-  EXPECT_FALSE(table.SetWordsWithID({{"x", 10}, {"y", 1}}));
-  EXPECT_EQ(table.GetWordId("a") + table.GetWordId("b"), 201u);
-  EXPECT_EQ(table.GetWordId("x"), 3u);
+  // A special id among the pairs changes nothing, nor does an id whose
+  // id-to-key table would take gigabytes.
+  for (const uint32_t refused :
+       {1u, WordIDTable::kMaxTableWordId + 1, 0xFFFFFFFEu}) {
+    EXPECT_FALSE(table.SetWordsWithID({{"x", 10}, {"y", refused}}))
+        << refused;
+    EXPECT_EQ(table.GetWordId("a") + table.GetWordId("b"), 201u);
+    EXPECT_EQ(table.GetWordId("x"), 3u);
+  }
   EXPECT_FALSE(table.SetWords(7, {}));
   EXPECT_EQ(table.GetWordId("a") + table.GetWordId("b"), 201u);
 
