@@ -48,6 +48,9 @@ COMMON_VERBS = 1000
 EVERYDAY_VERBS = 300
 COMMON_NOUNS = 2000
 COMMON_ADJECTIVES = 1500
+# Of them, these get their English adjectives' keys after articles and
+# adverbs of degree.
+EVERYDAY_ADJECTIVES = 300
 # Ding's phrases become entries when all their words are among the most
 # common ones of their language and one is among the very most common (a
 # word such as "the", "you", "es" or "nach"): everyday phrases ("how are
@@ -134,6 +137,11 @@ def _short_forms():
 
 
 EN_SHORT_FORMS, EN_SECONDARY_SHORT_FORMS = _short_forms()
+# Short forms of one word and their primary full forms ("don't": "do not",
+# "you're": "you are"; "'s" is a word of its own, as a possessive too).
+EN_FULL_FORMS = {short: full for full, shorts in EN_SHORT_FORMS.items()
+                 if full not in EN_SECONDARY_SHORT_FORMS
+                 for short in shorts if ' ' not in short}
 POSSESSIVE_S = re.compile(r"(?<=\S)'s(?= |$)")
 # The English auxiliaries, with their forms after I, you, he/she/it and
 # we/they, the German forms after ich, du, er, wir and ihr that say the same
@@ -248,10 +256,11 @@ EVERYDAY_WORDS = (
     ('de', 'uhr vormittags', ('am',)), ('de', 'uhr nachmittags', ('pm',)),
     ('de', 'uhr abends', ('pm',)),
     ('de', 'morgen früh', ('tomorrow morning',)),
-    # Titles before a name ("Gestern traf ich Herrn Klein"); a noun after a
+    # Titles before a name ("Gestern traf ich Herrn Klein"), where the
+    # translator keeps the senses written with a capital; a noun after a
     # determiner ("der Herr", "eine Frau") has its own keys.
     ('de', 'herr', ('Mr', 'gentleman', 'lord')),
-    ('de', 'herrn', ('Mr', 'gentleman', 'Lord')),
+    ('de', 'herrn', ('Mr', 'gentleman', 'lord')),
     ('de', 'frau', ('Mrs', 'woman', 'wife')),
     ('de', 'fräulein', ('Miss', 'young lady')),
     ('en', 'mr', ('Herr', 'Herrn')), ('en', 'Mr.', ('Herr', 'Herrn')),
@@ -472,6 +481,7 @@ class Ding:
         self.en_plurals = {}                           # singular -> plural
         self.noun_pairs = collections.Counter()        # (de, en) lemmas
         self.de_adjectives = set()
+        self.adjective_pairs = collections.Counter()   # (de, en) lemmas
         # lemma -> (comparative, superlative stem, English comparative,
         # English superlative): "groß": ("größer", "größt", "bigger",
         # "biggest")
@@ -513,6 +523,13 @@ class Ding:
                 if ' ' not in lemma and '{adj}' in alternative:
                     self.de_adjectives.add(lemma)
             self._read_comparison(de_parts, en_parts)
+            # The labels of a part follow its last alternative: "gemein;
+            # böse {adj} :: mean" pairs them all.
+            for de in (clean(a) for a in de_parts[0]):
+                for en in (clean(a) for a in en_parts[0]):
+                    if (de and en and ' ' not in de and ' ' not in en and
+                            de.islower() and en.islower()):
+                        self.adjective_pairs[(de, en)] += 1
         for de_texts, en_texts in zip(cleaned['de'], cleaned['en']):
             self._pair(de_texts, en_texts)
 
@@ -880,6 +897,16 @@ def contracted(key):
                    full in EN_SECONDARY_SHORT_FORMS)
 
 
+def expanded(key):
+    """The key with its short forms written in full ("you're right": "you
+    are right"), each as its primary full form ("he 's": "he is")."""
+    words = key.split(' ')
+    if not any("'" in word for word in words):
+        return key
+    return ' '.join(EN_FULL_FORMS.get(word, word) if "'" in word else word
+                    for word in words)
+
+
 def as_tokenised(key):
     """An English key as the tokeniser cuts its words: "'s" on its own."""
     if "'s" not in key:
@@ -911,6 +938,8 @@ class Forms:
         self.adding = ('de', 'en')
         # Lines of text of each language for its language model.
         self.text = {'de': [], 'en': []}
+        # English adjectives and the German adjective that says them.
+        self.adjective_of = {}
         self.pair_rank = {}
         # Whether the verb pair at hand is an everyday one (EVERYDAY_VERBS).
         self.everyday_verb = True
@@ -1550,6 +1579,45 @@ class Forms:
                 self._compared(*ding.comparisons[lemma])
         self.declined = declined
         self._declined_words()
+        self._adjective_senses()
+
+    def _adjective_senses(self):
+        """The everyday adjectives of English words whose first senses are
+        nouns of the same letters ("fine": "Geldstrafe", "kind": "Art",
+        "mean": "Mittelwert"): after an article and an adverb of degree the
+        German adjective ("a fine": "ein feiner", "very kind": "sehr
+        freundlich"), and a place among the word's sentence candidates
+        (adjective_of)."""
+        english_of, german_of = self._ranked_pairs(self.ding.adjective_pairs)
+        everyday = set(self._common('de', list(english_of), EVERYDAY_ADJECTIVES))
+        def declinable(de):
+            return self.attested('de', de.rstrip('e') + 'en')
+        for en in sorted({en for de in everyday for en in english_of[de][:3]}):
+            # Its best everyday partner that declines ("right": "recht", not
+            # the adverb "rechts").
+            de = next((de for de in german_of[en]
+                       if de in everyday and declinable(de)), None)
+            if de is None:
+                continue
+            self.adjective_of[en] = de
+            keys = [('a %s' % en, with_german_article('a', de)),
+                    ('the %s' % en, with_german_article('the', de)),
+                    ('very %s' % en, ['sehr ' + de]), ('so %s' % en, ['so ' + de]),
+                    ('too %s' % en, ['zu ' + de])]
+            if en[:1] in 'aeiou':
+                keys[0] = ('an %s' % en, keys[0][1])
+            # Before a noun's forms ("a good": "ein Gut") where the word
+            # list answers the English word with the adjective.
+            first = self.candidates_of('en', en)[:1] == [de]
+            for key, translations in keys:
+                entry = self.entries[('en', key)]
+                if first:
+                    entry[:0] = [t for t in translations if t not in entry]
+                    del entry[MAX_FORM_CANDIDATES:]
+                else:
+                    self.add('en', key, translations)
+                self.form_keys.add(('en', key))
+                self.keep_answer.add(('en', key))
 
     def _compared(self, comparative, stem, en_comparative, en_superlative):
         """An adjective's comparative and superlative, declined, both ways:
@@ -1684,6 +1752,7 @@ def with_german_article(article, adjective):
     """A German adjective after the German of an English article, for a
     masculine, feminine and neuter noun after it ("the old": "der alte",
     "die alte", "das alte")."""
+    adjective = adjective[:-1] if adjective.endswith('e') else adjective
     if article == 'the':
         return ['%s %se' % (german, adjective) for german in ('der', 'die', 'das')]
     return ['ein %ser' % adjective, 'eine %se' % adjective, 'ein %ses' % adjective]

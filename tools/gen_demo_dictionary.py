@@ -770,8 +770,9 @@ def key_lines(language, keys, answer, further, candidates, limit, inside):
         out.append('\t'.join((language, '=', key, answer[0], answer[1])))
         out.extend('\t'.join((language, '+', key, pos, text))
                    for pos, text in further if text != answer[1])
-        polite = language == 'en' and not demo_forms.YOU_WORDS.isdisjoint(
-            key.lower().split(' '))
+        polite = language == 'en' and any(
+            word in demo_forms.YOU_WORDS or word.startswith("you'")
+            for word in key.lower().split(' '))
         seen = []
         for pos, text in candidates:
             if text not in demo_forms.ABBREVIATED_TITLES:
@@ -813,6 +814,16 @@ def merged_lines(language, records, forms, counts, inside, casing):
                 source_of.setdefault(short, key)
         for key in glued:
             source_of.setdefault(demo_forms.as_tokenised(key), key)
+        # And the full forms of the dictionaries' and Ding's phrases in
+        # short ones: "you're right" is also said "you are right".
+        for key in sorted(source_of, key=order):
+            source = source_of[key]
+            full = demo_forms.expanded(key)
+            if (full != key and (source in records or (
+                    (language, source) in forms.entries and
+                    (language, source) not in forms.form_keys)) and
+                    len(full.split(' ')) <= demo_forms.MAX_KEY_WORDS):
+                source_of.setdefault(full, source)
 
     def first_translation(word):
         """The first candidate of a key of one word, or None; a title's
@@ -892,6 +903,11 @@ def merged_lines(language, records, forms, counts, inside, casing):
                 further = [answer] + further
                 answer = candidates[0]
         if language == 'en':
+            adjective = forms.adjective_of.get(key)
+            if adjective and adjective not in [c for _, c in candidates[:limit]]:
+                # The everyday adjective among a noun's senses ("fine":
+                # "Geldstrafe", "gut").
+                candidates.insert(min(1, len(candidates)), ('adjective', adjective))
             candidates = declined(forms, candidates)
         kept = demo_forms.keeping_negation(
             language, key, [text for _, text in candidates])
