@@ -48,6 +48,9 @@ COMMON_VERBS = 1000
 EVERYDAY_VERBS = 300
 COMMON_NOUNS = 2000
 COMMON_ADJECTIVES = 1500
+# Of them, these get their English adjectives' keys after articles and
+# adverbs of degree.
+EVERYDAY_ADJECTIVES = 300
 # Ding's phrases become entries when all their words are among the most
 # common ones of their language and one is among the very most common (a
 # word such as "the", "you", "es" or "nach"): everyday phrases ("how are
@@ -65,6 +68,12 @@ NOT_LATIN1 = re.compile(r'[^\x20-\x7e\xa0-\xff]')
 # "sich", so they get no forms of their own: "er befindet" is no sentence.
 PLACEHOLDER = re.compile(
     r"(?:^| )(?:etw|jdn|jdm|jds|jd|sth|sb|sb's|one's|oneself)(?:\.|$| )")
+# A verb's person object in each language ("jdm. helfen" :: "to help sb.").
+OBJECT_CASE = re.compile(r'\bjd[nm]\.')
+PERSON_OBJECT = re.compile(r"\bsb\.(?!')")
+# English particles that a verb lemma may end with ("get up", "come back").
+EN_PARTICLES = ('up', 'down', 'in', 'out', 'off', 'on', 'back', 'away', 'over')
+PHRASAL_VERB = re.compile(r'^[a-z]+ (?:%s)$' % '|'.join(EN_PARTICLES))
 QUOTES = str.maketrans({'\u2019': "'", '\u2018': "'", '\u201e': '"',
                         '\u201c': '"', '\u201d': '"', '\u2013': '-'})
 
@@ -128,6 +137,11 @@ def _short_forms():
 
 
 EN_SHORT_FORMS, EN_SECONDARY_SHORT_FORMS = _short_forms()
+# Short forms of one word and their primary full forms ("don't": "do not",
+# "you're": "you are"; "'s" is a word of its own, as a possessive too).
+EN_FULL_FORMS = {short: full for full, shorts in EN_SHORT_FORMS.items()
+                 if full not in EN_SECONDARY_SHORT_FORMS
+                 for short in shorts if ' ' not in short}
 POSSESSIVE_S = re.compile(r"(?<=\S)'s(?= |$)")
 # The English auxiliaries, with their forms after I, you, he/she/it and
 # we/they, the German forms after ich, du, er, wir and ihr that say the same
@@ -160,6 +174,10 @@ AUXILIARY_FORMS = (
     (('may',) * 4, ('dürfen',), ()),
     (('might',) * 4, ('könnte',), ('könnte',)),
 )
+# The modals before an infinitive, with the German verb of the same sense.
+MODALS = (('can', 'können'), ('could', 'könnte'), ('must', 'müssen'),
+          ('should', 'sollte'), ('will', 'werden'), ('would', 'würde'),
+          ('may', 'dürfen'), ('might', 'könnte'))
 # German subjunctives that English says with "would".
 GERMAN_SUBJUNCTIVES = (('hätte', 'would have'), ('wäre', 'would be'),
                        ('möchte', 'would like'))
@@ -223,16 +241,66 @@ EVERYDAY_WORDS = (
     ('en', 'goodbye', ('auf Wiedersehen', 'tschüss')),
     ('en', 'bye', ('tschüss', 'auf Wiedersehen')),
     ('en', 'thanks', ('danke',)), ('en', 'thank you', ('danke', 'vielen Dank')),
+    ('en', 'please', ('bitte',)),
     ('en', "o'clock", ('Uhr',)),
-    ('en', 'pm', ('Uhr nachmittags', 'nachmittags', 'abends')),
+    ('en', 'pm', ('Uhr abends', 'Uhr nachmittags')),
+    ('en', 'p.m.', ('Uhr abends', 'Uhr nachmittags')),
     ('en', 'am', ('Uhr morgens', 'bin', 'morgens')),
+    ('en', 'a.m.', ('Uhr morgens', 'Uhr vormittags')),
     ('en', 'at', ('um', 'an', 'bei')),
     ('de', 'hallo', ('hello',)), ('de', 'tschüss', ('bye',)),
     ('de', 'tschüs', ('bye',)), ('de', 'auf wiedersehen', ('goodbye',)),
     ('de', 'danke', ('thank you', 'thanks')),
     ('de', 'uhr', ('clock', "o'clock", 'watch')),
+    ('de', 'uhr morgens', ('am',)), ('de', 'uhr früh', ('am',)),
+    ('de', 'uhr vormittags', ('am',)), ('de', 'uhr nachmittags', ('pm',)),
+    ('de', 'uhr abends', ('pm',)),
     ('de', 'morgen früh', ('tomorrow morning',)),
+    # Titles before a name ("Gestern traf ich Herrn Klein"), where the
+    # translator keeps the senses written with a capital; a noun after a
+    # determiner ("der Herr", "eine Frau") has its own keys.
+    ('de', 'herr', ('Mr', 'gentleman', 'lord')),
+    ('de', 'herrn', ('Mr', 'gentleman', 'lord')),
+    ('de', 'frau', ('Mrs', 'woman', 'wife')),
+    ('de', 'fräulein', ('Miss', 'young lady')),
+    ('en', 'mr', ('Herr', 'Herrn')), ('en', 'Mr.', ('Herr', 'Herrn')),
+    ('en', 'mrs', ('Frau',)), ('en', 'Mrs.', ('Frau',)),
+    ('en', 'ms', ('Frau',)), ('en', 'Ms.', ('Frau',)),
+    ('en', 'Dr.', ('Dr.',)),
 )
+# Titles whose answer is the dictionaries' (the noun: "Frau": "woman"), and
+# written with their full stop.
+TITLES = {('de', 'herr'), ('de', 'frau'), ('de', 'fräulein')}
+ABBREVIATED_TITLES = {'Dr.', 'Mr.', 'Mrs.', 'Ms.'}
+# The hours in words, German and English: "sechs Uhr" is "six o'clock" (the
+# dictionaries' "about six o'clock" is another idiom), "halb sieben" "half
+# past six", "achtzehn Uhr" "six pm".
+HOURS = (('ein', 'eins', 'one'), ('zwei', 'zwei', 'two'),
+         ('drei', 'drei', 'three'), ('vier', 'vier', 'four'),
+         ('fünf', 'fünf', 'five'), ('sechs', 'sechs', 'six'),
+         ('sieben', 'sieben', 'seven'), ('acht', 'acht', 'eight'),
+         ('neun', 'neun', 'nine'), ('zehn', 'zehn', 'ten'),
+         ('elf', 'elf', 'eleven'), ('zwölf', 'zwölf', 'twelve'))
+AFTERNOON_HOURS = ('dreizehn', 'vierzehn', 'fünfzehn', 'sechzehn', 'siebzehn',
+                   'achtzehn', 'neunzehn', 'zwanzig', 'einundzwanzig',
+                   'zweiundzwanzig', 'dreiundzwanzig')
+# German object pronouns of each case with their English; "es" is a thing,
+# "ihr" also the subject "you".
+GERMAN_OBJECTS = {
+    'acc': (('mich', ('me',)), ('dich', ('you',)), ('ihn', ('him',)),
+            ('sie', ('her', 'them')), ('uns', ('us',)), ('euch', ('you',)),
+            ('Sie', ('you',))),
+    'dat': (('mir', ('me',)), ('dir', ('you',)), ('ihm', ('him',)),
+            ('ihr', ('her',)), ('uns', ('us',)), ('euch', ('you',)),
+            ('ihnen', ('them',)), ('Ihnen', ('you',))),
+}
+AMBIGUOUS_PRONOUNS = (
+    ('en', 'you', ('du', 'Sie', 'dich', 'dir', 'ihr')),
+    ('de', 'sie', ('she', 'they', 'her', 'them')),
+)
+# The words of English keys after which "Sie" is the polite "you", not
+# "she" or "they" at the start of a sentence.
+YOU_WORDS = {'you', 'your', 'yours', 'yourself', 'yourselves'}
 # Prepositions with the article they merge with or take: English, then the
 # German forms before a definite and an indefinite article, the commonest
 # first (MAX_FORM_CANDIDATES of them).
@@ -405,10 +473,15 @@ class Ding:
         self.de_verbs = collections.defaultdict(dict)  # lemma -> person -> form
         self.en_verbs = collections.defaultdict(dict)  # lemma -> kind -> form
         self.verb_pairs = collections.Counter()        # (de, en) lemmas
+        # (de, en) -> the German case of the object: 'acc', 'dat'
+        self.verb_objects = {}
+        # The pairs whose object is said to be a person.
+        self.person_objects = set()
         self.de_nouns = {}                             # lemma -> (gender, plural)
         self.en_plurals = {}                           # singular -> plural
         self.noun_pairs = collections.Counter()        # (de, en) lemmas
         self.de_adjectives = set()
+        self.adjective_pairs = collections.Counter()   # (de, en) lemmas
         # lemma -> (comparative, superlative stem, English comparative,
         # English superlative): "groß": ("größer", "größt", "bigger",
         # "biggest")
@@ -450,6 +523,13 @@ class Ding:
                 if ' ' not in lemma and '{adj}' in alternative:
                     self.de_adjectives.add(lemma)
             self._read_comparison(de_parts, en_parts)
+            # The labels of a part follow its last alternative: "gemein;
+            # böse {adj} :: mean" pairs them all.
+            for de in (clean(a) for a in de_parts[0]):
+                for en in (clean(a) for a in en_parts[0]):
+                    if (de and en and ' ' not in de and ' ' not in en and
+                            de.islower() and en.islower()):
+                        self.adjective_pairs[(de, en)] += 1
         for de_texts, en_texts in zip(cleaned['de'], cleaned['en']):
             self._pair(de_texts, en_texts)
 
@@ -530,11 +610,28 @@ class Ding:
         de_lemmas = [without_placeholders(clean(a)) for a in de_parts[0]]
         en_lemmas = [without_placeholders(clean(a)) for a in en_parts[0]]
         en_lemmas = [l[3:] if l.startswith('to ') else l for l in en_lemmas]
-        for de in de_lemmas:
-            for en in en_lemmas:
-                # A lemma of placeholders only ("jdn.") is left empty.
-                if de and en and ' ' not in de and ' ' not in en:
-                    self.verb_pairs[(de, en)] += 1
+        # The case of the object: of a person where both sides say so
+        # ("jdm. helfen" :: "to help sb."), else the accusative of a
+        # transitive verb ("lieben {vt}").
+        transitive = 'vt' in LABEL.findall(' '.join(de_parts[0]))
+        cases = [OBJECT_CASE.search(a) for a in de_parts[0]]
+        persons = [bool(PERSON_OBJECT.search(a)) for a in en_parts[0]]
+        for de, case in zip(de_lemmas, cases):
+            for en, person in zip(en_lemmas, persons):
+                # A lemma of placeholders only ("jdn.") is left empty; an
+                # English one may end with its particle ("get up").
+                # "to up" ("aufstehen") is no everyday verb.
+                if (not de or not en or ' ' in de or en in EN_PARTICLES or
+                        not (' ' not in en or PHRASAL_VERB.match(en))):
+                    continue
+                self.verb_pairs[(de, en)] += 1
+                if case and person:
+                    if (de, en) not in self.person_objects:
+                        self.verb_objects[(de, en)] = (
+                            'dat' if case.group() == 'jdm.' else 'acc')
+                        self.person_objects.add((de, en))
+                elif transitive:
+                    self.verb_objects.setdefault((de, en), 'acc')
         for index, (de_part, en_part) in enumerate(zip(de_parts, en_parts)):
             if index == 0:
                 continue
@@ -668,12 +765,75 @@ def german_present(infinitive):
             'ihr': stem + joint + 't'}
 
 
+# Prefixes that never separate from their verb.
+INSEPARABLE = ('be', 'ge', 'er', 'ver', 'zer', 'ent', 'emp', 'miss')
+
+
+def separable(de, paradigms):
+    """The particle and base verb of a German verb whose particle separates
+    ("anrufen": "an", "rufen"), by its past participle ("angerufen" is "an"
+    and "gerufen"); else '' and the verb. `paradigms` are Ding's German verb
+    forms."""
+    participle = paradigms.get(de, {}).get('past participle', '')
+    for cut in range(2, len(de) - 3):
+        particle, base = de[:cut], de[cut:]
+        if (participle[cut:cut + 2] == 'ge' and participle.startswith(particle)
+                and particle not in INSEPARABLE and
+                paradigms.get(base, {}).get('past participle') == participle[cut:]):
+            return particle, base
+    return '', de
+
+
+def split_particle(form):
+    """A finite German form and its particle ("rufe an": "rufe", "an")."""
+    verb, _, particle = form.partition(' ')
+    return verb, particle
+
+
+def join_particle(form, particle):
+    return '%s %s' % (form, particle) if particle else form
+
+
+def placed(form, *words):
+    """A finite form with words after it, before its particle ("rufe an",
+    "nicht": "rufe nicht an")."""
+    verb, particle = split_particle(form)
+    return join_particle(' '.join((verb,) + words), particle)
+
+
+def english_forms(ding, en):
+    """An English lemma's forms by kind; a lemma with a particle ("get up")
+    takes its verb's ("gets up", "got up")."""
+    if ' ' not in en:
+        return ding.en_verbs.get(en, {})
+    verb, particle = en.split(' ')
+    forms = {kind: '%s %s' % (form, particle)
+             for kind, form in ding.en_verbs.get(verb, {}).items()}
+    forms.setdefault('he', '%s %s' % (english_third_person(verb), particle))
+    return forms
+
+
 def english_past(past, subject):
     """The English past after a subject: "was" is "were" but after "I",
     "he", "she" and "it"."""
     if past == 'was' and subject not in ('I', 'he', 'she', 'it'):
         return 'were'
     return past
+
+
+def german_imperative(infinitive, du):
+    """The imperative of the familiar "du": the stem ("sag", "komm"), "e"
+    after one in t or d ("warte"), the present's vowel where it turns "e"
+    into "i" or "ie" ("hilf", "sieh", "lies"), never its umlaut ("fahr")."""
+    stem = infinitive[:-2] if infinitive.endswith('en') else infinitive[:-1]
+    if du.endswith('st') and not any(c in du for c in '\xe4\xf6\xfc'):
+        # "liest", "isst": the "s" is the stem's.
+        changed = du[:-1] if stem.endswith(('s', '\xdf', 'z')) else du[:-2]
+        if changed != stem:
+            return changed
+    if stem.endswith(('t', 'd')):
+        return stem + 'e'
+    return stem
 
 
 def german_past(past):
@@ -737,6 +897,16 @@ def contracted(key):
                    full in EN_SECONDARY_SHORT_FORMS)
 
 
+def expanded(key):
+    """The key with its short forms written in full ("you're right": "you
+    are right"), each as its primary full form ("he 's": "he is")."""
+    words = key.split(' ')
+    if not any("'" in word for word in words):
+        return key
+    return ' '.join(EN_FULL_FORMS.get(word, word) if "'" in word else word
+                    for word in words)
+
+
 def as_tokenised(key):
     """An English key as the tokeniser cuts its words: "'s" on its own."""
     if "'s" not in key:
@@ -760,6 +930,16 @@ class Forms:
         self.own_answer = set()
         # Keys whose sentence candidates are the closed tables' only.
         self.own_candidates = set()
+        # Form keys whose answer stays the dictionaries' where they have one.
+        self.keep_answer = set()
+        # Keys with more sentence candidates than MAX_FORM_CANDIDATES.
+        self.limits = {}
+        # The languages whose keys add() adds.
+        self.adding = ('de', 'en')
+        # Lines of text of each language for its language model.
+        self.text = {'de': [], 'en': []}
+        # English adjectives and the German adjective that says them.
+        self.adjective_of = {}
         self.pair_rank = {}
         # Whether the verb pair at hand is an everyday one (EVERYDAY_VERBS).
         self.everyday_verb = True
@@ -892,7 +1072,7 @@ class Forms:
 
     def add(self, language, key, translations, limit=MAX_FORM_CANDIDATES,
             form=True):
-        if key is None:
+        if key is None or language not in self.adding:
             return
         entry = self.entries[(language, key)]
         for translation in translations:
@@ -911,18 +1091,19 @@ class Forms:
     def _ranked_pairs(self, counts):
         """{de: [en]} and {en: [de]} of Ding's lemma pairs: the pairs that
         the word list's answers and candidates hold first, then by how many
-        Ding lines pair them ("lesen": "read" before "harvest"). Ranks them
-        all in pair_rank."""
+        Ding lines pair them ("lesen": "read" before "harvest"); a word's
+        partners that rank alike by what its own answer and candidates say
+        ("schlafen": "sleep" before "roost", which "roost" answers). Ranks
+        them all in pair_rank."""
+        def found(language, key, other):
+            candidates = self.candidates_of(language, key)
+            if candidates[:1] == [other]:
+                return 20
+            return 10 if other in candidates else 0
+        sides = {pair: (found('de', pair[0].lower(), pair[1]),
+                        found('en', pair[1], pair[0])) for pair in counts}
         def score(pair):
-            de, en = pair
-            found = 0
-            for language, key, other in (('de', de.lower(), en), ('en', en, de)):
-                candidates = self.candidates_of(language, key)
-                if candidates[:1] == [other]:
-                    found += 20
-                elif other in candidates:
-                    found += 10
-            return -(found + counts[pair])
+            return -(sum(sides[pair]) + counts[pair])
         english_of = collections.defaultdict(list)
         german_of = collections.defaultdict(list)
         for rank, pair in enumerate(
@@ -930,6 +1111,15 @@ class Forms:
             english_of[pair[0]].append(pair[1])
             german_of[pair[1]].append(pair[0])
             self.pair_rank[pair] = rank
+        for partners, word_side, pair_of in (
+                (english_of, 0, lambda word, partner: (word, partner)),
+                (german_of, 1, lambda word, partner: (partner, word))):
+            for word, ranked in partners.items():
+                if len(ranked) > 1:
+                    # A stable sort: the global order within each tie.
+                    ranked.sort(key=lambda partner: (
+                        score(pair_of(word, partner)),
+                        -sides[pair_of(word, partner)][word_side]))
         return english_of, german_of
 
     def _verbs(self):
@@ -945,23 +1135,88 @@ class Forms:
         pairs.update((de, en) for en in self._common('en', list(german_of),
                                                      COMMON_VERBS)
                      for de in german_of[en][:2])
-        everyday = set(self._common('de', list(english_of), EVERYDAY_VERBS))
-        everyday.update(self._common('en', list(german_of), EVERYDAY_VERBS))
-        for de, en in sorted(pairs, key=lambda pair: self.pair_rank[pair]):
-            self.everyday_verb = de in everyday or en in everyday
-            forms = dict(german_present(de) or {})
-            for person, form in ding.de_verbs.get(de, {}).items():
-                # Ding's first "wir" or "ihr" form may be a past one
-                # ("wir halfen"); the present's is regular but for "sein".
-                if person in ('ich', 'du', 'er', 'past') or person not in forms:
-                    forms[person] = form
-            if de != 'sein':
-                forms['wir'] = de
-            self._rare_forms(de, forms, ding.en_verbs.get(en, {}), en)
-            forms = {person: form for person, form in forms.items()
-                     if person == 'wir' or self.attested('de', form) or
-                     person in ding.de_verbs.get(de, {})}
-            self._verb(de, forms, en, ding.en_verbs.get(en, {}))
+        everyday_german = set(self._common('de', list(english_of), EVERYDAY_VERBS))
+        everyday = everyday_german | set(
+            self._common('en', list(german_of), EVERYDAY_VERBS))
+        # A common German verb with the English verb it answers ("hassen":
+        # "hate", where "abhor" and "detest" rank as high) or that answers it
+        # with a particle, which the text counts as two words ("get up":
+        # "aufstehen").
+        common_german = set(self._common('de', list(english_of), COMMON_VERBS))
+        pairs = {(de, en) for de, en in pairs if ' ' not in en}
+        pairs.update((de, en) for de, en in ding.verb_pairs
+                     if de in common_german and (
+                         ' ' in en and self.candidates_of('en', en)[:1] == [de] or
+                         self.candidates_of('de', de.lower())[:1] == [en]))
+        ranked = sorted(pairs, key=lambda pair: self.pair_rank[pair])
+        # The English partners of the everyday German verbs (the English
+        # text counts nouns of the same letters: "time", "water") get keys
+        # after modals and with objects: each with its best partner, and for
+        # a person as object the best partner that takes one ("know them":
+        # "kennen", not "wissen").
+        english = {en for de in everyday_german for en in english_of[de][:2]}
+        partner, object_partner = {}, {}
+        for de, en in ranked:
+            if en not in english or en in EN_AUXILIARIES:
+                continue
+            partner.setdefault(en, de)
+            if (de, en) in ding.person_objects:
+                object_partner.setdefault(en, de)
+        # Without one, the best partner where it takes an object ("see
+        # you": "sehen", which sees things too; "eat" has none).
+        for en, de in partner.items():
+            if (de, en) in ding.verb_objects:
+                object_partner.setdefault(en, de)
+        # Keys of each language take their pairs in the order of their own
+        # words' partners ("schläft": "sleeps" before "crashes", which
+        # "crash" ranks higher).
+        position = {}
+        for partners, word_side in ((english_of, 0), (german_of, 1)):
+            for word, ranked_partners in partners.items():
+                for index, other in enumerate(ranked_partners):
+                    pair = (word, other) if word_side == 0 else (other, word)
+                    position[pair, word_side] = index
+        for language, side in (('de', 0), ('en', 1)):
+            self.adding = (language,)
+            for de, en in sorted(ranked, key=lambda pair: (
+                    position[pair, side], self.pair_rank[pair])):
+                self._pair(de, en, everyday, partner, object_partner)
+        self.adding = ('de', 'en')
+
+    def _pair(self, de, en, everyday, partner, object_partner):
+        """The keys of one verb pair in the languages being added."""
+        ding = self.ding
+        self.everyday_verb = de in everyday or en in everyday
+        particle, base = separable(de, ding.de_verbs)
+        if self.adding == ('de',):
+            # German keys of a separable verb hold it in one word, as a
+            # clause that ends with it does ("wenn ich anrufe"): "ich rufe
+            # an" would read "Ich komme aus England" as "auskommen".
+            particle, base = '', de
+        forms = dict(german_present(base) or {})
+        for person, form in ding.de_verbs.get(base, {}).items():
+            # Ding's first "wir" or "ihr" form may be a past one
+            # ("wir halfen"); the present's is regular but for "sein".
+            if person in ('ich', 'du', 'er', 'past') or person not in forms:
+                forms[person] = form
+        if base != 'sein':
+            forms['wir'] = base
+        en_forms = english_forms(ding, en)
+        self._rare_forms(de, forms, en_forms, en, particle)
+        forms = {person: form for person, form in forms.items()
+                 if person == 'wir' or self.attested('de', form) or
+                 person in ding.de_verbs.get(base, {})}
+        if particle:
+            # "aufstehen": "ich stehe auf".
+            forms = {person: form + ' ' + particle
+                     for person, form in forms.items()
+                     if person not in ('participle', 'past participle')}
+        self._verb(de, forms, en, en_forms)
+        if partner.get(en) == de:
+            self._after_modals(de, forms, en, particle, base)
+        if object_partner.get(en) == de:
+            self._with_objects(de, forms, en, en_forms,
+                               ding.verb_objects.get((de, en), 'acc'))
 
     def _answered_verb_pairs(self):
         """The pairs of the word list's answers for the verbs Ding knows
@@ -983,9 +1238,13 @@ class Forms:
             if pair not in ding.verb_pairs:
                 ding.verb_pairs[pair] = 1
 
-    def _rare_forms(self, de, forms, en_forms, en):
+    def _rare_forms(self, de, forms, en_forms, en, particle):
         """German forms the text seldom holds, made by rule ("lachst",
-        "gingen"), as keys only: their English form where no key has them."""
+        "gingen"), as keys only: their English form where no key has them.
+        A separable verb's forms without their particle are its base
+        verb's."""
+        if particle:
+            return
         rare = []
         if forms.get('du') and not self.attested('de', forms['du']):
             rare.append((forms['du'], en_forms.get('you', en)))
@@ -1011,8 +1270,12 @@ class Forms:
         first = en_forms.get('I', en)
         you = en_forms.get('you', en)
         auxiliary = en in EN_AUXILIARIES
-        past_forms = german_past(forms['past']) if 'past' in forms else {}
-        en_past = self.ding.en_verbs.get(en, {}).get('past')
+        past_forms = {}
+        if 'past' in forms:
+            past, particle = split_particle(forms['past'])
+            past_forms = {person: join_particle(form, particle)
+                          for person, form in german_past(past).items()}
+        en_past = en_forms.get('past')
         english_form = {'I': first, 'you': you, 'he': third, 'she': third,
                         'it': third, 'we': you, 'they': you}
         add = self.add
@@ -1035,12 +1298,12 @@ class Forms:
                     continue
             do = 'does' if verb == third and english != 'I' else 'do'
             add('en', key_of('%s %s %s' % (do, english, en)),
-                ['%s %s' % (form, german)])
+                [placed(form, german)])
             self._negated_verb(english, do, en, german, form,
                                past_forms.get(person))
             if self.everyday_verb:
                 add('en', key_of('%s never %s' % (english, verb)),
-                    ['%s %s nie' % (german, form)])
+                    ['%s %s' % (german, placed(form, 'nie'))])
             past = past_forms.get(person)
             if past and en_past:
                 add('en', key_of('%s %s' % (english, english_past(en_past, english))),
@@ -1048,11 +1311,23 @@ class Forms:
                 add('de', key_of('%s %s' % (german, past)),
                     ['%s %s' % (english, english_past(en_past, english))])
             if german in ('du', 'Sie'):
-                add('de', key_of('%s %s' % (form, german)),
-                    ['do you %s' % en])
+                add('de', key_of(placed(form, german)), ['do you %s' % en])
             elif german == 'wir':
-                add('de', key_of('%s %s' % (form, german)), ['we %s' % en])
-            ing = self.ding.en_verbs.get(en, {}).get('participle')
+                add('de', key_of(placed(form, german)), ['we %s' % en])
+            elif (self.everyday_verb and german in ('ich', 'er') and
+                  ' ' not in form):
+                # After a word that opens the sentence the subject follows
+                # its verb ("Heute sehe ich", "Gestern traf er"); "sie" and
+                # "es" after a verb are as often its object.
+                add('de', key_of('%s %s' % (form, german)),
+                    ['%s %s' % (english, verb)])
+                if past and en_past and ' ' not in past:
+                    add('de', key_of('%s %s' % (past, german)),
+                        ['%s %s' % (english, english_past(en_past, english))])
+            if german == 'wir' and past and en_past and ' ' not in past:
+                add('de', key_of('%s wir' % past),
+                    ['we %s' % english_past(en_past, 'we')])
+            ing = en_forms.get('participle')
             if ing and ing.endswith('ing'):
                 be = {'I': 'am', 'he': 'is', 'she': 'is', 'it': 'is'}.get(
                     english, 'are')
@@ -1067,7 +1342,7 @@ class Forms:
                                    past_forms.get(person))
                 if self.everyday_verb:
                     add('en', key_of('never %s' % verb),
-                        ['%s nie' % forms[person]])
+                        [placed(forms[person], 'nie')])
         # Bare forms: the third person is what a noun subject takes, the
         # plural what plural subjects take ("sind": "are").
         def add_form(language, form, lemma, translation):
@@ -1103,19 +1378,125 @@ class Forms:
             if verb is None:
                 continue
             add('en', key_of('%s%s not %s' % (subject, auxiliary, en)),
-                ['%s%s nicht' % (german, verb)])
+                [german + placed(verb, 'nicht')])
             for short in EN_CONTRACTIONS[auxiliary + ' not']:
                 if not self.everyday_verb:
                     break
-                for determiner in ('a', 'any'):
+                # "kein" stands before the noun, which a particle follows.
+                for determiner in ('a', 'any') if ' ' not in verb else ():
                     add('en', key_of('%s%s %s %s' % (subject, short, en, determiner)),
                         ['%s%s %s' % (german, verb, no) for no in NO_FORMS])
                 if english is not None:
                     add('en', key_of('%s %s %s' % (short, english, en)),
-                        ['%s %snicht' % (verb, german)])
+                        [placed(verb, german.strip(), 'nicht')])
             if english is not None and auxiliary == 'did':
                 add('en', key_of('did %s %s' % (english, en)),
-                    ['%s %s' % (verb, german.strip())])
+                    [placed(verb, german.strip())])
+
+    def _after_modals(self, de, forms, en, particle, base):
+        """An everyday verb after a modal, "to" and "please" is the German
+        infinitive ("can help": "kann helfen", "to help": "helfen", "zu
+        helfen", "please help": "bitte helfen Sie"), never a noun of the
+        same letters ("Hilfe")."""
+        for modal, german in MODALS:
+            modal_forms = paradigm(german)
+            key = key_of('%s %s' % (modal, en))
+            self.add('en', key, ['%s %s' % (modal_forms[PERSON_INDEX[person]], de)
+                                 for person in ('er', 'wir', 'du')])
+            self.keep_answer.add(('en', key))
+        self.add('en', key_of('to ' + en),
+                 [de, (particle + 'zu' + base) if particle else 'zu ' + de])
+        self.add('en', key_of('please ' + en),
+                 ['bitte ' + placed(forms['wir'], 'Sie')])
+
+    def _with_objects(self, de, forms, en, en_forms, case):
+        """An everyday verb with a personal pronoun as object, the pronoun
+        in the case the German verb takes: "help me": "hilf mir" (the
+        imperative), "mir helfen" (after a modal or "to"), "helfen mir"
+        (after a plural); after the subjects "I", "you", "we" and "they"
+        their own forms ("I help you": "ich helfe dir"), which the
+        subject's and the verb's own keys would leave to the language model
+        ("ich dir helfen"); "helps me": "hilft mir"; "helped me": "half
+        mir", "halfen mir". The dictionaries' answer stays the key's own
+        ("see you": "Wir sehen uns!")."""
+        if ' ' in en:
+            return
+        third = en_forms.get('he') or english_third_person(en)
+        en_past = en_forms.get('past')
+        past_forms = {}
+        if 'past' in forms:
+            past, particle = split_particle(forms['past'])
+            past_forms = {person: join_particle(form, particle)
+                          for person, form in german_past(past).items()}
+        infinitive, particle = split_particle(forms['wir'])
+        imperative = None
+        if 'du' in forms:
+            imperative = join_particle(german_imperative(
+                infinitive, split_particle(forms['du'])[0]), particle)
+        # "it" is a thing ("wissen", not "kennen"); "you" the familiar "du".
+        objects = {}
+        for _, english, _, accusative, dative in PRONOUNS:
+            if english != 'it':
+                objects.setdefault(english, (accusative, dative))
+        for english, (accusative, dative) in objects.items():
+            german = dative if case == 'dat' else accusative
+            keyed = [(en, [placed(imperative, german) if imperative else None,
+                           placed(forms['wir'], german), '%s %s' % (german, de)]),
+                     (third, [placed(forms['er'], german) if 'er' in forms else None])]
+            if en_past and past_forms:
+                keyed.append((en_past, [placed(past_forms['ich'], german),
+                                        placed(past_forms['wir'], german)]))
+            reflexive = {'me': 'I', 'us': 'we', 'you': 'you'}.get(english)
+            if 'en' in self.adding:
+                # The language models meet the everyday verbs' singular
+                # persons and imperative with their objects, which the
+                # dictionaries' texts seldom hold ("he sees her" beside "he
+                # looks like"); the plural's form is the infinitive, which
+                # they hold often.
+                lines = [(placed(imperative, german) if imperative else None,
+                          '%s %s' % (en, english))]
+                lines += [('%s %s' % (pronoun, placed(forms[person], german)),
+                           '%s %s %s' % (english_subject,
+                                         third if person == 'er' else en,
+                                         english))
+                          for pronoun, english_subject, person in SUBJECTS
+                          if person in ('ich', 'du', 'er') and person in forms
+                          and english_subject != reflexive]
+                for german_line, english_line in lines:
+                    if german_line:
+                        self.text['de'].append(german_line)
+                        self.text['en'].append(english_line)
+            for subject in ('I', 'you', 'we', 'they'):
+                if subject != reflexive:
+                    keyed.append(('%s %s' % (subject, en), [
+                        '%s %s' % (pronoun, placed(forms[person], german))
+                        for pronoun, english_subject, person in SUBJECTS
+                        if english_subject == subject and person in forms]))
+            for verb, translations in keyed:
+                key = key_of('%s %s' % (verb, english))
+                self.add('en', key, [t for t in translations if t])
+                self.keep_answer.add(('en', key))
+        if 'de' in self.adding and not separable(de, self.ding.de_verbs)[0]:
+            self._german_objects(forms, past_forms, en, third, en_past, case)
+
+    def _german_objects(self, forms, past_forms, en, third, en_past, case):
+        """A German verb form with a personal pronoun as object: "sieht
+        ihn": "sees him"; "sieht sie": "sees her", "sees them", and "she
+        sees" of a subject after its verb."""
+        finite = [(forms.get('er'), third, 'she'), (forms.get('ich'), en, None),
+                  (forms.get('du'), en, None), (forms.get('wir'), en, 'they'),
+                  (past_forms.get('er'), en_past, 'she'),
+                  (past_forms.get('wir'), en_past, 'they')]
+        for german, english in GERMAN_OBJECTS[case]:
+            for form, verb, subject in finite:
+                if not form or not verb:
+                    continue
+                translations = ['%s %s' % (verb, e) for e in english]
+                if german == 'sie' and subject:
+                    translations.append('%s %s' % (subject, verb))
+                key = key_of('%s %s' % (form, german))
+                self.add('de', key, translations)
+                self.keep_answer.add(('de', key))
 
     def _nouns(self):
         ding = self.ding
@@ -1141,7 +1522,13 @@ class Forms:
                         'de', dative.lower()):
                     self.add('de', key_of(dative),
                              [ding.en_plurals.get(en, en) for en in english])
+        # "flowers" is the plural of "flower", whatever "Blumenstrauß"
+        # says: its keys are that noun's.
+        plurals = {plural for singular, plural in ding.en_plurals.items()
+                   if plural != singular}
         for en in self._common('en', list(german_of), COMMON_NOUNS):
+            if en in plurals:
+                continue
             # The word list's own nouns for the English word first.
             nouns = [c for c in self.candidates_of('en', en) if c in ding.de_nouns]
             nouns = nouns[:1] or german_of[en][:1]
@@ -1192,6 +1579,45 @@ class Forms:
                 self._compared(*ding.comparisons[lemma])
         self.declined = declined
         self._declined_words()
+        self._adjective_senses()
+
+    def _adjective_senses(self):
+        """The everyday adjectives of English words whose first senses are
+        nouns of the same letters ("fine": "Geldstrafe", "kind": "Art",
+        "mean": "Mittelwert"): after an article and an adverb of degree the
+        German adjective ("a fine": "ein feiner", "very kind": "sehr
+        freundlich"), and a place among the word's sentence candidates
+        (adjective_of)."""
+        english_of, german_of = self._ranked_pairs(self.ding.adjective_pairs)
+        everyday = set(self._common('de', list(english_of), EVERYDAY_ADJECTIVES))
+        def declinable(de):
+            return self.attested('de', de.rstrip('e') + 'en')
+        for en in sorted({en for de in everyday for en in english_of[de][:3]}):
+            # Its best everyday partner that declines ("right": "recht", not
+            # the adverb "rechts").
+            de = next((de for de in german_of[en]
+                       if de in everyday and declinable(de)), None)
+            if de is None:
+                continue
+            self.adjective_of[en] = de
+            keys = [('a %s' % en, with_german_article('a', de)),
+                    ('the %s' % en, with_german_article('the', de)),
+                    ('very %s' % en, ['sehr ' + de]), ('so %s' % en, ['so ' + de]),
+                    ('too %s' % en, ['zu ' + de])]
+            if en[:1] in 'aeiou':
+                keys[0] = ('an %s' % en, keys[0][1])
+            # Before a noun's forms ("a good": "ein Gut") where the word
+            # list answers the English word with the adjective.
+            first = self.candidates_of('en', en)[:1] == [de]
+            for key, translations in keys:
+                entry = self.entries[('en', key)]
+                if first:
+                    entry[:0] = [t for t in translations if t not in entry]
+                    del entry[MAX_FORM_CANDIDATES:]
+                else:
+                    self.add('en', key, translations)
+                self.form_keys.add(('en', key))
+                self.keep_answer.add(('en', key))
 
     def _compared(self, comparative, stem, en_comparative, en_superlative):
         """An adjective's comparative and superlative, declined, both ways:
@@ -1204,7 +1630,9 @@ class Forms:
             for form in forms:
                 if form == forms[0] or self.attested('de', form):
                     self.add('de', key_of(form), [english])
+                    # "größte" is "biggest", never the dictionaries' "most".
                     self.own_answer.add(('de', key_of(form)))
+                    self.own_candidates.add(('de', key_of(form)))
         self.add('en', key_of(en_comparative), comparatives[:3])
         self.add('en', key_of(en_superlative), superlatives[:2] + superlatives[-1:])
         self.add('en', key_of('the ' + en_superlative),
@@ -1263,15 +1691,37 @@ class Forms:
             self.add(language, key, list(translations))
             self.own_answer.add((language, key))
             self.own_candidates.add((language, key))
+        for index, (before_uhr, alone, english) in enumerate(HOURS):
+            # German as written, and English.
+            times = [('%s Uhr' % before_uhr, "%s o'clock" % english),
+                     ('halb %s' % alone, 'half past %s' % HOURS[index - 1][2]),
+                     ('Viertel nach %s' % alone, 'quarter past %s' % english),
+                     ('Viertel vor %s' % alone, 'quarter to %s' % english)]
+            if index < len(AFTERNOON_HOURS):
+                times.append(('%s Uhr' % AFTERNOON_HOURS[index], '%s pm' % english))
+            for german, english_time in times:
+                for language, key, translation in (
+                        ('de', german.lower(), english_time),
+                        ('en', english_time, german)):
+                    self.add(language, key, [translation])
+                    self.own_answer.add((language, key))
+                    self.own_candidates.add((language, key))
+        # Pronouns of several persons and cases: the sentence around them
+        # chooses ("I see you": "dich", "Er sieht sie": "her").
+        for language, key, translations in AMBIGUOUS_PRONOUNS:
+            self.add(language, key, list(translations), len(translations))
+            self.own_candidates.add((language, key))
+            self.limits[(language, key)] = len(translations)
         possessives = {english for english, _, _ in DETERMINERS}
         # Object pronouns, both ways: "them": "sie", "ihnen"; "uns": "us".
         for _, english, _, accusative, dative in PRONOUNS:
             if english not in ('you', 'it'):
                 self.add('en', english, [accusative, dative])
                 # "her" is as much the possessive ("ihr"), which the
-                # dictionaries answer.
+                # dictionaries answer; "me" is never "ich".
                 if english not in possessives:
                     self.own_answer.add(('en', english))
+                    self.own_candidates.add(('en', english))
             for german in (accusative, dative):
                 # Of "ihm" the person is meant far more often than the thing.
                 # The polite "Ihnen" keeps its capital: "ihnen" is "them".
@@ -1302,16 +1752,20 @@ def with_german_article(article, adjective):
     """A German adjective after the German of an English article, for a
     masculine, feminine and neuter noun after it ("the old": "der alte",
     "die alte", "das alte")."""
+    adjective = adjective[:-1] if adjective.endswith('e') else adjective
     if article == 'the':
         return ['%s %se' % (german, adjective) for german in ('der', 'die', 'das')]
     return ['ein %ser' % adjective, 'eine %se' % adjective, 'ein %ses' % adjective]
 
 
-def first_word_cased(text, inside):
+def first_word_cased(text, inside, polite=False):
     """The text with its first word lower-cased where the language-model
-    text writes it so more often inside its lines ("guten Morgen")."""
+    text writes it so more often inside its lines ("guten Morgen"); with
+    `polite`, "Sie" and "Ihnen" stay the polite "you"."""
     first, _, rest = text.partition(' ')
     lower = first.lower()
+    if polite and first in ('Sie', 'Ihnen', 'Ihr'):
+        return text
     if lower != first and inside.get(lower, 0) > inside.get(first, 0):
         return (lower + ' ' + rest) if rest else lower
     return text

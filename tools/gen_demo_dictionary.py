@@ -91,7 +91,8 @@ import sys
 import demo_case
 import demo_forms
 import person_names
-from demo_forms import latin1, tokens_of, until_stable, without_groups
+from demo_forms import (is_punctuation, latin1, tokens_of, until_stable,
+                        without_groups)
 
 MAX_WORDS = 3
 MAX_KEY_CHARS = 40
@@ -220,20 +221,25 @@ def strip_abbreviation(piece, known):
 
     The dictionaries write an abbreviation right after the translation's
     labels ("road <n>Rd") or, without labels, glued to its last word
-    ("thanks a lotTXL"); its pronunciation is the next piece. A glued one
-    ends where the longest prefix that `known` (the other dictionary's
-    index keys) holds ends, else at the last change from a lower-case to an
-    upper-case letter. None when no end is found.
+    ("thanks a lotTXL", "I love you.ILU"); its pronunciation is the next
+    piece. A glued one is one word starting with a capital: it starts where
+    the longest prefix that `known` (the other dictionary's index keys)
+    holds ends, else at the last change from a lower-case letter or a
+    punctuation mark to an upper-case letter. None when no start is found.
     """
     after_label = AFTER_LAST_LABEL.search(piece)
     if after_label and after_label.group(1).strip():
         return piece[:after_label.start(1)]
     text = piece.rstrip()
-    for cut in range(len(text) - 1, 0, -1):
+    # The abbreviation holds no blank: a cut before the last one would
+    # drop words of the translation ("I love you.ILU" is no "I").
+    first = max(1, text.rfind(' ') + 1)
+    for cut in range(len(text) - 1, first - 1, -1):
         if text[:cut].strip() and index_key(text[:cut]) in known:
             return text[:cut]
-    for cut in range(len(text) - 1, 0, -1):
-        if text[cut - 1].islower() and text[cut].isupper():
+    for cut in range(len(text) - 1, first - 1, -1):
+        if text[cut].isupper() and (text[cut - 1].islower() or
+                                    is_punctuation(text[cut - 1])):
             return text[:cut]
     return None
 
@@ -513,7 +519,7 @@ class Direction:
                         usable, form, given, all_given, entry.name_note,
                         '[relig.]' in entry.line):
                     person.add(len(senses))
-                if entry.headword.endswith('!'):
+                if entry.headword.endswith(('!', '?')):
                     exclaimed.add(len(senses))
                 senses.append(usable)
                 every.append(usable)
@@ -545,6 +551,9 @@ class Direction:
                 if exclaimed and len(exclaimed) < len(senses):
                     self.exclamations[form] = exclaimed
         self.answers = {}  # key -> (sense, position) of the answer
+        # key -> its other senses in the order of their first translations
+        # by the answer's criteria
+        self.further_order = {}
 
     def merged_view(self):
         """A direction of the split keys, each with all its senses."""
@@ -553,6 +562,7 @@ class Direction:
         view.keyed, view.person, view.spelling = self.merged, {}, {}
         view.exclamations = {}
         view.answers = {}
+        view.further_order = {}
         return view
 
     def phrases(self):
@@ -579,11 +589,15 @@ class Direction:
                               math.log(2 + frequency(counts, text))),
                 lambda text: frequency(counts, text),
                 lambda text: counts.get(('exact', text), 0))
-            # Candidates in sense order, which decides what ties at the end.
+            # Candidates in sense order, which decides what ties at the end;
+            # an exclamation only where the key has nothing else ("Ich liebe
+            # dich": "I love you.", not "Love you!").
+            exclaimed = self.exclamations.get(key, ())
             candidates = [(s, t) for s, sense in enumerate(senses)
-                          for t in range(len(sense))]
+                          for t in range(len(sense)) if s not in exclaimed]
             candidates = self.standing_alone(examples, key, senses, candidates)
-            for criterion in criteria[0 if with_key else 1:]:
+            used = criteria[0 if with_key else 1:]
+            for criterion in used:
                 if len(candidates) == 1:
                     break
                 scores = [criterion(senses[s][t][0]) for s, t in candidates]
@@ -591,6 +605,14 @@ class Direction:
                 candidates = [c for c, score in zip(candidates, scores)
                               if score == top]
             self.answers[key] = candidates[0]
+            # The other senses of an English key by the same criteria: the
+            # English-German dictionary lists them in the order of their
+            # translations ("well": "Absturzschacht", "Bohrloch", ... before
+            # "nun" and "Brunnen"); the German-English one by importance.
+            others = [s for s in range(len(senses)) if s != candidates[0][0]]
+            if self.language == 'en' and len(others) > 1:
+                self.further_order[key] = sorted(others, key=lambda s: tuple(
+                    -criterion(senses[s][0][0]) for criterion in used) + (s,))
 
     def standing_alone(self, examples, key, senses, candidates):
         """The candidates without the pronouns that never translate the key
@@ -631,8 +653,9 @@ class Direction:
             # inside a sentence ("I see the sea").
             exclaimed = self.exclamations.get(key, ())
             chosen = [] if best_sense in person else [(text, pos)]
+            order = self.further_order.get(key, range(len(senses)))
             for translation, part in chosen + [
-                    senses[s][0] for s in range(len(senses))
+                    senses[s][0] for s in order
                     if s != best_sense and s not in person and s not in exclaimed]:
                 candidate = ' '.join(tokens_of(translation))
                 if candidate and candidate not in [c for _, c in candidates]:
@@ -641,7 +664,24 @@ class Direction:
                         break
             if person and not candidates:
                 candidates = [(pos, self.spelling.get(key, key))]
-            records[key] = Record((pos, text), further, candidates)
+            # The forms and phrases built from the word list rank pairs by
+            # the candidates in the dictionary's order, as before they were
+            # ranked: ranked, "crash" would hold "schlafen" and "schläft"
+            # become "crashes".
+            listed = None
+            if key in self.further_order:
+                listed = []
+                for translation, _ in chosen + [
+                        senses[s][0] for s in range(len(senses))
+                        if s != best_sense and s not in person and
+                        s not in exclaimed]:
+                    candidate = ' '.join(tokens_of(translation))
+                    if candidate and candidate not in listed:
+                        listed.append(candidate)
+                        if len(listed) == MAX_CANDIDATES:
+                            break
+                listed.insert(0, text)
+            records[key] = Record((pos, text), further, candidates, listed)
         return records
 
 
@@ -649,12 +689,15 @@ class Record:
     """A key's answer, further senses and sentence candidates, each a
     (part of speech, text) pair."""
 
-    __slots__ = ('answer', 'further', 'candidates')
+    __slots__ = ('answer', 'further', 'candidates', 'listed')
 
-    def __init__(self, answer, further, candidates):
+    def __init__(self, answer, further, candidates, listed=None):
         self.answer = answer
         self.further = further
         self.candidates = candidates
+        # The candidates' texts in the dictionary's sense order, where the
+        # candidates are ranked otherwise.
+        self.listed = listed
 
 
 def corpus_lines(into, out_of):
@@ -727,9 +770,14 @@ def key_lines(language, keys, answer, further, candidates, limit, inside):
         out.append('\t'.join((language, '=', key, answer[0], answer[1])))
         out.extend('\t'.join((language, '+', key, pos, text))
                    for pos, text in further if text != answer[1])
+        polite = language == 'en' and any(
+            word in demo_forms.YOU_WORDS or word.startswith("you'")
+            for word in key.lower().split(' '))
         seen = []
         for pos, text in candidates:
-            text = demo_forms.first_word_cased(' '.join(tokens_of(text)), inside)
+            if text not in demo_forms.ABBREVIATED_TITLES:
+                text = demo_forms.first_word_cased(' '.join(tokens_of(text)),
+                                                   inside, polite)
             if text and text not in seen:
                 seen.append(text)
                 out.append('\t'.join((language, '~', key, pos, text)))
@@ -766,10 +814,23 @@ def merged_lines(language, records, forms, counts, inside, casing):
                 source_of.setdefault(short, key)
         for key in glued:
             source_of.setdefault(demo_forms.as_tokenised(key), key)
+        # And the full forms of the dictionaries' and Ding's phrases in
+        # short ones: "you're right" is also said "you are right".
+        for key in sorted(source_of, key=order):
+            source = source_of[key]
+            full = demo_forms.expanded(key)
+            if (full != key and (source in records or (
+                    (language, source) in forms.entries and
+                    (language, source) not in forms.form_keys)) and
+                    len(full.split(' ')) <= demo_forms.MAX_KEY_WORDS):
+                source_of.setdefault(full, source)
 
     def first_translation(word):
-        """The first candidate of a key of one word, or None."""
-        if (language, word) in forms.form_keys and forms.entries.get((language, word)):
+        """The first candidate of a key of one word, or None; a title's
+        noun ("die Frau": "the woman", not "the Mrs")."""
+        if ((language, word) in forms.form_keys and
+                (language, word) not in demo_forms.TITLES and
+                forms.entries.get((language, word))):
             return forms.entries[(language, word)][0]
         record = records.get(word)
         return record.candidates[0][1] if record and record.candidates else None
@@ -793,7 +854,8 @@ def merged_lines(language, records, forms, counts, inside, casing):
                              record.candidates, MAX_CANDIDATES, inside)
             record, spellings = None, [key]
         # The dictionaries' keys keep their number of candidates.
-        limit = demo_forms.MAX_FORM_CANDIDATES if record is None else MAX_CANDIDATES
+        limit = forms.limits.get((language, source), (
+            demo_forms.MAX_FORM_CANDIDATES if record is None else MAX_CANDIDATES))
         if record is None:
             if not added:
                 continue
@@ -807,6 +869,7 @@ def merged_lines(language, records, forms, counts, inside, casing):
                     candidates = []
                 candidates = [('unknown', text) for text in added] + candidates
                 if ((language, source) in forms.own_answer or
+                        (language, source) not in forms.keep_answer and
                         text_frequency(counts, added[0]) >
                         text_frequency(counts, answer[1])):
                     further = [answer] + further
@@ -840,6 +903,11 @@ def merged_lines(language, records, forms, counts, inside, casing):
                 further = [answer] + further
                 answer = candidates[0]
         if language == 'en':
+            adjective = forms.adjective_of.get(key)
+            if adjective and adjective not in [c for _, c in candidates[:limit]]:
+                # The everyday adjective among a noun's senses ("fine":
+                # "Geldstrafe", "gut").
+                candidates.insert(min(1, len(candidates)), ('adjective', adjective))
             candidates = declined(forms, candidates)
         kept = demo_forms.keeping_negation(
             language, key, [text for _, text in candidates])
@@ -940,6 +1008,8 @@ def main():
         record = any_case[language].get(key)
         if record is None:
             return []
+        if record.listed is not None:
+            return record.listed
         return [record.answer[1]] + [text for _, text in record.candidates]
 
     forms = demo_forms.Forms(ding, counts, candidates_of)
@@ -956,6 +1026,7 @@ def main():
         with open(os.path.join(directory, 'demo_corpus_%s.txt' % language),
                   'w', encoding='utf-8') as f:
             f.writelines(line + '\n' for line in corpora[language])
+            f.writelines(line + '\n' for line in forms.text[language])
     with open(os.path.join(directory, 'demo_sentences.txt'), 'w',
               encoding='utf-8') as f:
         f.writelines(line + '\n' for line in sentences)

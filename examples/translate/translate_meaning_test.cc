@@ -156,6 +156,8 @@ TEST(TranslateMeaningTest, CommonestWordsHaveTheirEverydaySense) {
       {"It's cold.", {"es ist"}, {"'s"}},
       {"We're tired.", {"wir sind"}, {"we're"}},
       {"I'll go.", {"ich werde"}, {"i'll"}},
+      {"That is a fine idea.", {"feine", "feiner", "feines"}, {"geldstrafe", "mahngebühr"}},
+      {"I love you.", {"liebe dich"}, {}},
   };
   const std::vector<Case> german = {
       {"das Haus", {"the house"}, {"indoors"}},
@@ -172,6 +174,9 @@ TEST(TranslateMeaningTest, CommonestWordsHaveTheirEverydaySense) {
       {"Du lachst.", {"laugh"}, {"lachst"}},
       {"Er wohnt in der größten Stadt.", {"biggest", "largest"}, {"größten"}},
       {"Er muss gehen.", {"must"}, {"musts"}},
+      {"Ich liebe dich.", {"love you"}, {}},
+      {"Gestern traf ich Herrn Klein.", {"mr klein"}, {"gentleman", "lord"}},
+      {"Frau Müller wohnt hier.", {"mrs müller"}, {"woman", "wife"}},
   };
   for (const auto& [from, to, cases] :
        {std::make_tuple("en", "de", &english), std::make_tuple("de", "en", &german)}) {

@@ -319,7 +319,7 @@ absl::StatusOr<std::string> DecoderOptionsOf(const std::string& source,
   message.set_trg_lang(target_language);
   pagelight::DecoderModeOptions* text = message.add_mode_options();
   text->set_mode(pagelight::TEXT);
-  text->set_pt_weight(-1);
+  text->set_pt_weight(-3);
   for (float weight : {-1.0f, -0.4f, -5.0f}) text->add_lm_weight(weight);
   text->set_monotone_weight(0);
   text->set_ngram_order(kModelOrder);

@@ -902,19 +902,44 @@ int DecoderWorkerOption::GetNumPBMTDecoders(int num_sentences) const {
 
 namespace {
 
+// A German title before a name ("Frau Klein", "Herrn Dr. Klein") keeps the
+// senses that English writes with a capital, the title's: "Mrs", not
+// "woman" or "wife".
+void KeepTitleSenses(const MergedDictState& state,
+                     const std::vector<std::string>& tokens,
+                     const std::vector<bool>& names, PhraseTable* table) {
+  if (state.src_lang != "de") return;
+  for (size_t i = 0; i + 1 < tokens.size() && i + 1 < names.size(); ++i) {
+    if (!names[i + 1] || !IsGermanTitleBeforeName(tokens[i])) continue;
+    const auto found = table->find(tokens[i]);
+    if (found == table->end()) continue;
+    auto& candidates = found->second;
+    const auto untitled = [](const DecoderTargetAndCost& candidate) {
+      return candidate.cost != kWholeInputCost &&
+             (candidate.target.empty() ||
+              !absl::ascii_isupper(static_cast<unsigned char>(candidate.target[0])));
+    };
+    if (std::all_of(candidates.begin(), candidates.end(), untitled)) continue;
+    for (auto it = candidates.begin(); it != candidates.end();) {
+      it = untitled(*it) ? candidates.erase(it) : std::next(it);
+    }
+  }
+}
+
 // Decodes the tokens (stored spellings) with the candidates of their
 // numbers, which it leaves in `table`.
 std::vector<TranslationEntry> DecodeWithTable(
     const MergedDictState& state, PagelightDecoder* decoder,
     const std::vector<std::string>& tokens,
     const std::vector<uint32_t>& numbers, bool word_by_word,
-    PhraseTable* table) {
+    PhraseTable* table, const std::vector<bool>& names = {}) {
   std::vector<std::pair<int, std::string>> input;
   input.reserve(tokens.size());
   for (size_t i = 0; i < tokens.size(); ++i) {
     input.emplace_back(static_cast<int>(i), tokens[i]);
   }
   TextTranslatePiece(state, numbers, table);
+  KeepTitleSenses(state, tokens, names, table);
   if (VLOG_IS_ON(2)) {
     VLOG(2) << "before: input sentence";
     for (size_t i = 0; i < input.size(); ++i) {
@@ -1006,9 +1031,11 @@ std::vector<TranslationEntry> DecodeTokens(
                                            words.spellings.begin() + end);
   const std::vector<uint32_t> numbers(words.numbers.begin() + begin,
                                       words.numbers.begin() + end);
+  const std::vector<bool> names(words.names.begin() + begin,
+                                words.names.begin() + end);
   PhraseTable table;
-  std::vector<TranslationEntry> entries =
-      DecodeWithTable(state, decoder, spellings, numbers, false, &table);
+  std::vector<TranslationEntry> entries = DecodeWithTable(
+      state, decoder, spellings, numbers, false, &table, names);
   for (TranslationEntry& entry : entries) {
     if (!IsCopiedThrough(table, spellings, entry)) continue;
     const size_t position = static_cast<size_t>(entry.src_start);
