@@ -21,18 +21,27 @@ SENTENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                          'tuning_sentences.tsv')
 
 
-def read_sentences(path):
-    """{direction: [(source, reference)]} in file order."""
-    pairs = {}
+def read_rows(path, fields):
+    """The rows of a tab-separated file, each of the named fields; lines
+    that open with '#' and blank lines are skipped."""
+    rows = []
     with open(path, encoding='utf-8') as f:
         for number, line in enumerate(f, 1):
             if line.startswith('#') or not line.strip():
                 continue
-            fields = line.rstrip('\n').split('\t')
-            if len(fields) != 3:
-                sys.exit('%s:%d: expected direction, source, reference' %
-                         (path, number))
-            pairs.setdefault(fields[0], []).append((fields[1], fields[2]))
+            row = line.rstrip('\n').split('\t')
+            if len(row) != len(fields):
+                sys.exit('%s:%d: expected %s' % (path, number, ', '.join(fields)))
+            rows.append(tuple(row))
+    return rows
+
+
+def read_sentences(path):
+    """{direction: [(source, reference)]} in file order."""
+    pairs = {}
+    for direction, source, reference in read_rows(
+            path, ('direction', 'source', 'reference')):
+        pairs.setdefault(direction, []).append((source, reference))
     return pairs
 
 

@@ -20,6 +20,9 @@ import re
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import translate_everyday  # noqa: E402
+
 PROBES = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                       'probe_sentences.tsv')
 NEGATION = {
@@ -33,17 +36,8 @@ REPORT = re.compile(r'line (\d+): (.*)$')
 
 def read_probes(path):
     """[(category, direction, source, kept)] in file order."""
-    probes = []
-    with open(path, encoding='utf-8') as f:
-        for number, line in enumerate(f, 1):
-            if line.startswith('#') or not line.strip():
-                continue
-            fields = line.rstrip('\n').split('\t')
-            if len(fields) != 4:
-                sys.exit('%s:%d: expected category, direction, source, kept' %
-                         (path, number))
-            probes.append(tuple(fields))
-    return probes
+    return translate_everyday.read_rows(
+        path, ('category', 'direction', 'source', 'kept'))
 
 
 def translate(program, packages, direction, sources):
