@@ -19,6 +19,7 @@ packages=(
   dict-freedict-eng-deu dict-freedict-deu-eng trans-de-en fortunes fortunes-de
   python3-fake-factory
   python3-jieba mecab-ipadic libmecab-dev libthai-data libdatrie1-bin hunspell-ko
+  python3-numpy libthai0
   libpsl-dev liburiparser-dev
 )
 
