@@ -45,19 +45,25 @@ def read_sentences(path):
     return pairs
 
 
-def translate(program, packages, direction, sources):
+def run_filter(program, packages, direction, sources, *options):
+    """(output lines, standard error) of one run of the translator as a
+    filter over the sources."""
     source, target = direction.split('-')
     run = subprocess.run(
-        [program, '--packages', packages, '--from', source, '--to', target,
-         '--quiet'],
+        [program, '--packages', packages, '--from', source, '--to', target] +
+        list(options),
         input='\n'.join(sources) + '\n', capture_output=True, text=True)
-    # Exit 1 only says some word was copied through; the score counts that.
+    # Exit 1 only says some word was copied through; the callers count that.
     if run.returncode not in (0, 1):
         sys.exit('%s failed (%d): %s' % (program, run.returncode, run.stderr))
     outputs = run.stdout.splitlines()
     if len(outputs) != len(sources):
         sys.exit('%d lines out for %d in' % (len(outputs), len(sources)))
-    return outputs
+    return outputs, run.stderr
+
+
+def translate(program, packages, direction, sources):
+    return run_filter(program, packages, direction, sources, '--quiet')[0]
 
 
 def main():

@@ -17,7 +17,6 @@ import argparse
 import collections
 import os
 import re
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -42,17 +41,10 @@ def read_probes(path):
 
 def translate(program, packages, direction, sources):
     """(outputs, {line number: report}) of one filter run."""
-    source, target = direction.split('-')
-    run = subprocess.run(
-        [program, '--packages', packages, '--from', source, '--to', target],
-        input='\n'.join(sources) + '\n', capture_output=True, text=True)
-    if run.returncode not in (0, 1):
-        sys.exit('%s failed (%d): %s' % (program, run.returncode, run.stderr))
-    outputs = run.stdout.splitlines()
-    if len(outputs) != len(sources):
-        sys.exit('%d lines out for %d in' % (len(outputs), len(sources)))
+    outputs, errors = translate_everyday.run_filter(program, packages,
+                                                    direction, sources)
     reports = {}
-    for line in run.stderr.splitlines():
+    for line in errors.splitlines():
         match = REPORT.search(line)
         if match:
             reports[int(match.group(1))] = match.group(2)
