@@ -5,8 +5,13 @@ Reads bench/probe_sentences.tsv (category, direction, source, what must
 appear), translates each direction's sources with lingoweave-translate as a
 filter and counts:
   negation  the translation holds a negation of the target language;
-  name      the name comes out unchanged and is not reported as untranslated;
-  text      the last column appears unchanged in the translation.
+  name, name-first, surname
+            the name comes out unchanged and is not reported as untranslated;
+  text, unit
+            the last column appears unchanged in the translation;
+  question, neither, request, verb
+            every word of one of the last column's alternatives (separated
+            by "|") appears as a word of the translation, in any case.
 --show also prints each failing probe with its translation:
 
   bench/translate_probes.py --packages build/demo \\
@@ -54,11 +59,15 @@ def translate(program, packages, direction, sources):
 def kept(category, target, kept_text, output, report):
     if category == 'negation':
         return NEGATION[target].search(output) is not None
-    if category == 'name':
+    if category in ('name', 'name-first', 'surname'):
         whole_word = re.compile(r'(?<!\w)%s(?!\w)' % re.escape(kept_text))
         return (whole_word.search(output) is not None and
                 '"%s"' % kept_text not in report and
                 'no translation; copied' not in report)
+    if category in ('question', 'neither', 'request', 'verb'):
+        words = set(re.findall(r"[\w']+", output.lower()))
+        return any(all(word in words for word in alternative.split())
+                   for alternative in kept_text.lower().split('|'))
     return kept_text in output
 
 
