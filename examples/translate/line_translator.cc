@@ -152,8 +152,11 @@ void LineTranslator::TranslateText(absl::string_view text, Result* result,
           add_untranslated(word);
         }
         for (const auto& item : response.lexicon_items().items()) {
+          // Senses whose part of speech the package does not give are
+          // listed without a label.
           result->lexicon.push_back(absl::StrCat(
-              "  ", item.part_of_speech(), ": ",
+              "  ", item.part_of_speech(),
+              item.part_of_speech().empty() ? "" : ": ",
               absl::StrJoin(item.translations(), "; ")));
         }
       } else {
