@@ -346,10 +346,10 @@ TEST_F(LingoweaveTest, EveryKindOfControlGetsItsTranslationInTheSourcesForm) {
   // The package's senses of the source words into German and of the German
   // words out of it; "Suche" it does not know.
   Senses("de", "house", {{"noun", {"Haus"}}});
-  Senses("de", "good", {{"adjective", {"gut"}}});
-  Senses("de", "no", {{"noun", {"Nein"}}, {"", {"keine", "nein"}}});
+  Senses("de", "good", {{"adjective", {"gute", "guten"}}});
+  Senses("de", "no", {{"noun", {"Nein"}}, {"unknown", {"keine", "nein"}}});
   Senses("en", "Haus", {{"noun", {"house"}}});
-  Senses("en", "Guten", {{"", {"well"}}});
+  Senses("en", "Guten", {{"unknown", {"well"}}});
   Senses("en", "Nein", {{"noun", {"no"}}});
 
   auto controller = std::make_shared<UIViewController>();

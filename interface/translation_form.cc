@@ -13,6 +13,12 @@ namespace {
 // The part of speech the packages give nouns.
 constexpr char kNounPartOfSpeech[] = "noun";
 
+// Whether a sense's part of speech says anything: the engine gives none as
+// empty, but passes a package's own tag for it ("unknown") through.
+bool NamesAPartOfSpeech(const std::string& partOfSpeech) {
+  return !partOfSpeech.empty() && partOfSpeech != "unknown";
+}
+
 // One character of a text: its bytes and its code point, negative for a
 // byte that is not UTF-8.
 struct Character {
@@ -170,20 +176,33 @@ bool KeepsNounCapital(absl::string_view word, const std::vector<VNRWordSense>& s
   const Parts parts = Cut(word);
   if (parts.words.empty()) return true;
   const std::string lowerCase = WithFirstLetter(parts, CaseChange::kToLowerCase);
+  // The package's own spelling among what the source word means: lower
+  // case wins, since the source, in lower case, can mean that word.
+  bool spelledWithCapital = false;
   for (const VNRWordSense& sense : sourceWordSenses) {
     for (const std::string& translation : sense.translations) {
-      if (FirstWord(translation) == lowerCase) return false;
+      const std::string first = FirstWord(translation);
+      if (first == lowerCase) return false;
+      spelledWithCapital = spelledWithCapital || first == word;
     }
   }
-  bool known = false;
+  if (spelledWithCapital) return true;
+  // Else the word's own entry: a noun, or a name (English, which its senses
+  // are in, writes names with a capital), keeps the capital; a word only of
+  // other parts of speech loses it. Senses without a part of speech (the
+  // packages' inflected forms, "Freunde") tell nothing.
+  bool otherPartOfSpeech = false;
   for (const VNRWordSense& sense : wordSenses) {
     if (sense.partOfSpeech == kNounPartOfSpeech) return true;
     for (const std::string& translation : sense.translations) {
-      // English, which the senses are in, writes names with a capital.
-      const Parts parts = Cut(translation);
-      if (!parts.words.empty() && IsCapital(parts.characters[parts.first].code)) return true;
-      known = true;
+      const Parts translationParts = Cut(translation);
+      if (!translationParts.words.empty() &&
+          IsCapital(translationParts.characters[translationParts.first].code)) {
+        return true;
+      }
     }
+    otherPartOfSpeech = otherPartOfSpeech ||
+                        (NamesAPartOfSpeech(sense.partOfSpeech) && !sense.translations.empty());
   }
-  return !known;
+  return !otherPartOfSpeech;
 }

@@ -43,12 +43,14 @@ bool CapitalizesNouns(const VNRTranslateLanguage& language);
 // Whether `word`, the capitalised first word of a translation into a
 // language that capitalises nouns, keeps its capital, by the package's
 // senses of the source's first word (into that language) and of `word`
-// itself (out of it into English). Not where the source word has the word
-// in lower case among its translations ("no": "nein", beside the noun
-// "Nein"); else not where the package knows the word, never as a noun and
-// never as a name (a translation with a capital, as English writes names:
-// "Berlin"), as "Guten"; kept otherwise: a noun ("Haus"), a name, or a word
-// the package does not know.
+// itself (out of it into English). The package's own spelling among the
+// source word's translations decides first: the word in lower case loses
+// the capital ("no": "nein", beside the noun "Nein"; "good": "guten"), the
+// word as written keeps it ("friends": "Freunde"). Else the word's own
+// senses: a noun ("Haus") or a name (a translation with a capital, as
+// English writes names: "Berlin") keeps it, a word only of other parts of
+// speech ("Wir": a pronoun) loses it. Where neither tells (a word the
+// package lacks, or senses without a part of speech) the capital stays.
 bool KeepsNounCapital(absl::string_view word, const std::vector<VNRWordSense>& sourceWordSenses,
                       const std::vector<VNRWordSense>& wordSenses);
 

@@ -101,21 +101,26 @@ TEST(TranslationFormTest, GermanKeepsTheCapitalOfNounsAndOfWordsThePackageLacks)
   const std::vector<Case> cases = {
       // The source word also means the lower-case word, beside the noun.
       {"Nein", {{"noun", {"Nein"}}, {"", {"keine", "nein"}}}, {{"noun", {"no"}}}, false},
+      {"Guten", {{"adjective", {"gute", "guten"}}, {"", {"gut"}}}, {{"", {"well"}}}, false},
       {"Bitte", {{"adverb", {"bitte schön"}}}, {{"noun", {"request"}}}, false},
       {"Öffnen", {{"verb", {"öffnen"}}}, {{"noun", {"opening"}}}, false},
-      // Only the noun: a lower-case word of its own ("essen") is no reason.
+      // It means the word as written: an inflected noun without a part of
+      // speech, and a noun whose lower case is a word of its own ("essen").
+      {"Freunde", {{"noun", {"Freundeskreis"}}, {"unknown", {"Freunde", "bekannten"}}},
+       {{"unknown", {"friends"}}}, true},
       {"Essen", {{"noun", {"Essen", "Lebensmittel"}}}, {{"noun", {"meal", "food"}}}, true},
-      {"Haus", {{"noun", {"Haus"}}}, {{"noun", {"house"}}}, true},
-      // A name: its English translation has a capital.
+      // The source word does not tell: the word's own senses do.
+      {"Haus", {{"verb", {"unterbringen"}}}, {{"noun", {"house"}}}, true},
       {"Berlin", {}, {{"", {"Berlin"}}}, true},
       {"Montag", {}, {{"", {"monday", "Monday"}}}, true},
-      // Known, never as a noun or a name.
-      {"Guten", {}, {{"", {"well"}}}, false},
-      {"Keine", {}, {{"pronoun", {"not any", "neither"}}, {"", {"no"}}}, false},
+      {"Wir", {{"verb", {"sehen"}}}, {{"pronoun", {"we"}}}, false},
       {"Zurück", {}, {{"adverb", {"back"}}}, false},
-      // Unknown to the package: the capital may be a noun's.
+      {"Keine", {}, {{"pronoun", {"not any", "neither"}}, {"", {"no"}}}, false},
+      // Nothing tells: the capital may be a noun's.
+      {"Guten", {}, {{"", {"well"}}}, true},
+      {"Fundstellen", {}, {{"unknown", {"search results"}}}, true},
       {"Suchergebnisse", {}, {}, true},
-      {"Suchergebnisse", {}, {{"", {}}}, true},
+      {"Suchergebnisse", {}, {{"adverb", {}}}, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeepsNounCapital(c.word, c.sourceWordSenses, c.wordSenses), c.keepsCapital) << c.word;
