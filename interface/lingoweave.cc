@@ -6,6 +6,7 @@
 
 #include "absl/base/call_once.h"
 #include "interface/language_manager.h"
+#include "interface/translation_form.h"
 #include "platform/notifications/notification_center.h"
 #include "platform/ui/view_controller.h"
 #include "sdk_common/vnr_common.h"
@@ -57,6 +58,9 @@ std::vector<std::shared_ptr<Control>> DirectSubviewsOfKind(const UIViewControlle
   }
   return controls;
 }
+
+// A text field the user can edit holds the user's own text.
+bool HoldsUserText(const UITextField& field) { return field.isUserInteractionEnabled(); }
 
 void WriteBackLabel(UILabel& label, const std::string& text) {
   label.setText(text);
@@ -216,11 +220,55 @@ void Lingoweave::EndPendingDownload(const platform::Notification& notification) 
 void Lingoweave::TranslateThenWriteBack(const VNRTranslateLanguage& from,
                                         const VNRTranslateLanguage& to, const std::string& text,
                                         WriteBack writeBack) {
+  write_back_group_.Enter();
+  std::weak_ptr<Lingoweave> weakSelf = weak_from_this();
+  // Ends the count once, whichever way the text ends.
+  auto done = [weakSelf] {
+    if (auto self = weakSelf.lock()) self->write_back_group_.Leave();
+  };
   Lingoweave::shared()->translatorFor(from, to)->translator()->translateText(
-      text, [writeBack](absl::optional<std::string> translated, platform::ErrorPtr error) {
-        if (error != nullptr || !translated.has_value()) return;
+      text, [from, to, text, writeBack, done](absl::optional<std::string> translated,
+                                              platform::ErrorPtr error) {
+        if (error != nullptr || !translated.has_value()) {
+          done();
+          return;
+        }
         const std::string translation = std::move(*translated);
-        VNRSafeDispatchOnMain([writeBack, translation] { writeBack(translation); });
+        VNRSafeDispatchOnMain([from, to, text, translation, writeBack, done] {
+          WriteBackInSourceForm(from, to, text, translation,
+                                [writeBack, done](const std::string& fitted) {
+                                  writeBack(fitted);
+                                  done();
+                                });
+        });
+      });
+}
+
+void Lingoweave::WriteBackInSourceForm(const VNRTranslateLanguage& from,
+                                       const VNRTranslateLanguage& to, const std::string& source,
+                                       const std::string& translation, WriteBack writeBack) {
+  const absl::optional<std::string> capitalised = CapitalTheSourceLowerCases(source, translation);
+  if (!capitalised.has_value() || !CapitalizesNouns(to)) {
+    writeBack(TranslationInSourceForm(source, translation, /*keepCapital=*/false));
+    return;
+  }
+  // What the source's first word may mean in the target language, then
+  // what the target language's own entry of the word says; the target's
+  // entries are read out of it into English, which its package holds.
+  const auto localiser = Lingoweave::shared();
+  const auto forward = localiser->translatorFor(from, to)->translator();
+  const auto backward = localiser->translatorFor(to, VNRTranslateLanguageEnglish)->translator();
+  const std::string word = *capitalised;
+  forward->lookUpWord(
+      FirstWord(source), [backward, source, translation, word, writeBack](
+                             std::vector<VNRWordSense> sourceWordSenses, platform::ErrorPtr) {
+        // A failed look-up knows nothing: the capital stays.
+        backward->lookUpWord(word, [source, translation, word, writeBack,
+                                    sourceWordSenses = std::move(sourceWordSenses)](
+                                       std::vector<VNRWordSense> wordSenses, platform::ErrorPtr) {
+          writeBack(TranslationInSourceForm(source, translation,
+                                            KeepsNounCapital(word, sourceWordSenses, wordSenses)));
+        });
       });
 }
 
@@ -294,7 +342,7 @@ void Lingoweave::Walk(const VNRTranslateLanguage& from, const VNRTranslateLangua
   }
   if (options.contains(LocalizationOptions::textfields)) {
     for (const auto& field : DirectSubviewsOfKind<UITextField>(*controller)) {
-      if (field->isUserInteractionEnabled() || !field->text().has_value()) continue;
+      if (HoldsUserText(*field) || !field->text().has_value()) continue;
       localiseObserved(field, *field->text());
     }
   }
@@ -358,4 +406,63 @@ void Lingoweave::observeValue(const absl::optional<std::string>& keyPath,
   } else if (auto field = std::dynamic_pointer_cast<UITextField>(object)) {
     if (field->text().has_value()) TranslateObserved(from, to, field, *field->text());
   }
+}
+
+absl::optional<std::string> Lingoweave::reasonLeftUntranslated(const UIView& control,
+                                                               UIViewController& controller,
+                                                               LocalizationOptions options) {
+  const auto& siblings = controller.view()->subviews();
+  if (std::none_of(
+          siblings.begin(), siblings.end(),
+          [&control](const std::shared_ptr<UIView>& view) { return view.get() == &control; })) {
+    return std::string(
+        "it is not one of the controller view's own subviews, the only views the localiser walks");
+  }
+  const auto chosen = [options](LocalizationOptions kind) -> absl::optional<std::string> {
+    if (options.contains(kind)) return absl::nullopt;
+    return std::string("its kind is not among the localisation options");
+  };
+  if (const auto* label = dynamic_cast<const UILabel*>(&control)) {
+    if (auto reason = chosen(LocalizationOptions::labels)) return reason;
+    if (!label->text().has_value()) return std::string("it has no text");
+    return absl::nullopt;
+  }
+  if (const auto* button = dynamic_cast<const UIButton*>(&control)) {
+    if (auto reason = chosen(LocalizationOptions::buttons)) return reason;
+    // The walk reads a button's title from its title label.
+    if (button->titleLabel() == nullptr) return std::string("it has no title label");
+    if (!button->titleLabel()->text().has_value()) return std::string("it has no title");
+    return absl::nullopt;
+  }
+  if (const auto* field = dynamic_cast<const UITextField*>(&control)) {
+    if (auto reason = chosen(LocalizationOptions::textfields)) return reason;
+    if (HoldsUserText(*field)) return std::string("the user edits it");
+    if (!field->text().has_value()) return std::string("it has no text");
+    return absl::nullopt;
+  }
+  if (const auto* toolbar = dynamic_cast<const UIToolbar*>(&control)) {
+    if (auto reason = chosen(LocalizationOptions::toolbars)) return reason;
+    const auto& items = toolbar->items();
+    if (!items.has_value() || std::none_of(items->begin(), items->end(), [](const auto& item) {
+          return item != nullptr && item->title().has_value();
+        })) {
+      return std::string("its items have no titles");
+    }
+    return absl::nullopt;
+  }
+  if (const auto* segments = dynamic_cast<const UISegmentedControl*>(&control)) {
+    if (auto reason = chosen(LocalizationOptions::segmentedControls)) return reason;
+    for (int segment = 0; segment < segments->numberOfSegments(); ++segment) {
+      if (segments->titleForSegment(segment).has_value()) return absl::nullopt;
+    }
+    return std::string("its segments have no titles");
+  }
+  if (const auto* bar = dynamic_cast<const UISearchBar*>(&control)) {
+    if (auto reason = chosen(LocalizationOptions::searchBars)) return reason;
+    if (!bar->placeholder().has_value()) return std::string("it has no placeholder");
+    return absl::nullopt;
+  }
+  return std::string(
+      "the localiser translates only labels, buttons, text fields, toolbars, segmented controls "
+      "and search bars");
 }

@@ -1,11 +1,12 @@
 // The object an application talks to: translates one string for a pair of
 // languages, and localises the texts of a view controller's direct
-// subviews in place. Before a localisation it checks that both languages'
-// models are on the device and otherwise asks, in an alert, to download the
-// missing ones, localising again once the downloads have ended. Labels,
-// buttons and text fields it translated are observed, and a text the
-// application changes later is translated again. Main thread only, except
-// the download handlers.
+// subviews in place, each in the form of the text it replaces
+// (interface/translation_form.h). Before a localisation it checks that
+// both languages' models are on the device and otherwise asks, in an
+// alert, to download the missing ones, localising again once the downloads
+// have ended. Labels, buttons and text fields it translated are observed,
+// and a text the application changes later is translated again. Main
+// thread only, except the download handlers.
 #ifndef INTERFACE_LINGOWEAVE_H_
 #define INTERFACE_LINGOWEAVE_H_
 
@@ -76,6 +77,10 @@ class Lingoweave : public platform::ui::KeyValueObserver,
   }
   // Counts the downloads that the download alert started.
   platform::dispatch::Group& dispatchGroup() { return dispatch_group_; }
+  // Counts the control texts whose translation this object asked for and
+  // has not yet written back (or given up, on an error): empty again once
+  // a walk's texts are all in place.
+  platform::dispatch::Group& writeBackGroup() { return write_back_group_; }
 
   // Translates with this object's translator for the pair. The completion
   // runs once, on the main queue, with (text, none) or (none, the error,
@@ -107,6 +112,13 @@ class Lingoweave : public platform::ui::KeyValueObserver,
                     const std::shared_ptr<platform::ui::UIView>& object,
                     const platform::ui::KeyValueChange& change, void* context) override;
 
+  // Why a walk over `controller` with `options` leaves `control` in the
+  // source language, in a few words ("the user edits it"); none where it
+  // translates the control's text.
+  static absl::optional<std::string> reasonLeftUntranslated(
+      const platform::ui::UIView& control, platform::ui::UIViewController& controller,
+      LocalizationOptions options);
+
   // The cached translator record for the pair, made on a miss.
   std::shared_ptr<DetailedTranslator> translatorFor(const VNRTranslateLanguage& from,
                                                     const VNRTranslateLanguage& to);
@@ -123,10 +135,17 @@ class Lingoweave : public platform::ui::KeyValueObserver,
             LocalizationOptions options,
             const std::shared_ptr<platform::ui::UIViewController>& controller);
   // Translates with the shared object's translator; `writeBack` runs on the
-  // main queue when a text came back.
-  static void TranslateThenWriteBack(const VNRTranslateLanguage& from,
-                                     const VNRTranslateLanguage& to, const std::string& text,
-                                     WriteBack writeBack);
+  // main queue with the translation in the text's form when one came back.
+  // Counted in the write-back group until then.
+  void TranslateThenWriteBack(const VNRTranslateLanguage& from, const VNRTranslateLanguage& to,
+                              const std::string& text, WriteBack writeBack);
+  // Every translated control text passes here: runs `writeBack` with the
+  // translation in the source's form, after asking the package whether a
+  // capital that the source's lower case would undo is a noun's where the
+  // target language capitalises nouns. Main queue.
+  static void WriteBackInSourceForm(const VNRTranslateLanguage& from,
+                                    const VNRTranslateLanguage& to, const std::string& source,
+                                    const std::string& translation, WriteBack writeBack);
   void TranslateObserved(const VNRTranslateLanguage& from, const VNRTranslateLanguage& to,
                          const std::shared_ptr<platform::ui::UIView>& control,
                          const std::string& text);
@@ -140,6 +159,7 @@ class Lingoweave : public platform::ui::KeyValueObserver,
   VNRTranslateLanguage current_target_language_;
   std::shared_ptr<platform::ui::UIViewController> current_view_controller_to_localize_;
   platform::dispatch::Group dispatch_group_;
+  platform::dispatch::Group write_back_group_;
 
   // The languages of the downloads the alert started and that have not
   // ended; one group count each.

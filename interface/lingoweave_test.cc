@@ -331,6 +331,125 @@ TEST_F(LingoweaveTest, ChangedTextsAreTranslatedOnceFromTheCurrentPair) {
   EXPECT_EQ(Translations(), 11);
 }
 
+TEST_F(LingoweaveTest, EveryKindOfControlGetsItsTranslationInTheSourcesForm) {
+  MakePresent("de");
+  for (const auto& [text, translation] :
+       std::vector<std::pair<std::string, std::string>>{{"house", "Haus"},
+                                                        {"good morning", "Guten Morgen!"},
+                                                        {"Save…", "speichern..."},
+                                                        {"Done!", "erledigt"},
+                                                        {"yes", "ja"},
+                                                        {"no", "Nein"},
+                                                        {"search", "Suche"}}) {
+    Answer("de", text, translation);
+  }
+  // The package's senses of the source words into German and of the German
+  // words out of it; "Suche" it does not know.
+  Senses("de", "house", {{"noun", {"Haus"}}});
+  Senses("de", "good", {{"adjective", {"gute", "guten"}}});
+  Senses("de", "no", {{"noun", {"Nein"}}, {"unknown", {"keine", "nein"}}});
+  Senses("en", "Haus", {{"noun", {"house"}}});
+  Senses("en", "Guten", {{"unknown", {"well"}}});
+  Senses("en", "Nein", {{"noun", {"no"}}});
+
+  auto controller = std::make_shared<UIViewController>();
+  auto label = std::make_shared<UILabel>(std::string("house"));
+  auto button = UIButton::make(std::string("good morning"));
+  auto field = std::make_shared<UITextField>(std::string("Save…"));
+  field->setUserInteractionEnabled(false);
+  auto toolbar = std::make_shared<UIToolbar>();
+  toolbar->setItems(UIToolbar::Items{std::make_shared<UIBarButtonItem>(std::string("Done!"))});
+  auto segments = std::make_shared<UISegmentedControl>(
+      std::vector<OptionalText>{std::string("yes"), std::string("no")});
+  auto searchBar = std::make_shared<UISearchBar>();
+  searchBar->setPlaceholder(std::string("search"));
+  auto broken = std::make_shared<UILabel>(std::string("!broken"));
+  for (const std::shared_ptr<UIView>& view : std::vector<std::shared_ptr<UIView>>{
+           label, button, field, toolbar, segments, searchBar, broken}) {
+    controller->view()->addSubview(view);
+  }
+  localiser_->setViewControllerToLocalize(controller)
+      ->localizeInterface("en", "de", LocalizationOptions::all);
+  WaitForWriteBacks();
+  EXPECT_EQ(label->text(), OptionalText("Haus"));
+  EXPECT_EQ(button->titleLabel()->text(), OptionalText("guten Morgen"));
+  EXPECT_EQ(button->title(UIControlState::normal), OptionalText("guten Morgen"));
+  EXPECT_EQ(field->text(), OptionalText("Speichern…"));
+  EXPECT_EQ(toolbar->items()->at(0)->title(), OptionalText("Erledigt!"));
+  EXPECT_EQ(segments->titleForSegment(0), OptionalText("ja"));
+  EXPECT_EQ(segments->titleForSegment(1), OptionalText("nein"));
+  EXPECT_EQ(searchBar->placeholder(), OptionalText("Suche"));
+  EXPECT_EQ(broken->text(), OptionalText("!broken"));  // failed, and counted out
+  // Two look-ups each for the capitals a lower-case source would undo:
+  // "Haus", "Guten", "Nein" and "Suche".
+  EXPECT_EQ(LookUps(), 8);
+
+  // A text the application sets later passes through the same fitting.
+  Answer("de", "no thanks", "Nein danke.");
+  label->setText(std::string("no thanks"));
+  WaitFor([&] { return label->text() == OptionalText("nein danke"); });
+  WaitForWriteBacks();
+  EXPECT_EQ(label->text(), OptionalText("nein danke"));
+
+  // A language that does not capitalise nouns follows the source at once.
+  Answer("fr", "no", "Non !");
+  MakePresent("fr");
+  segments->setTitle(std::string("no"), 1);
+  const int lookUps = LookUps();
+  localiser_->localizeInterface("en", "fr", LocalizationOptions::segmentedControls);
+  WaitForWriteBacks();
+  EXPECT_EQ(segments->titleForSegment(1), OptionalText("non"));
+  EXPECT_EQ(LookUps(), lookUps);
+}
+
+TEST_F(LingoweaveTest, SaysWhyTheWalkLeavesAControlInTheSourceLanguage) {
+  DemoTree tree;
+  auto withoutTitleLabel = UIButton::withoutTitleLabel();
+  withoutTitleLabel->setTitle(std::string("go"), UIControlState::normal);
+  tree.controller->view()->addSubview(withoutTitleLabel);
+  const std::string nested =
+      "it is not one of the controller view's own subviews, the only views the localiser walks";
+  struct Case {
+    std::shared_ptr<UIView> control;
+    LocalizationOptions options;
+    absl::optional<std::string> reason;
+  };
+  const std::vector<Case> cases = {
+      {tree.nested, LocalizationOptions::all, nested},
+      {std::make_shared<UILabel>(std::string("apart")), LocalizationOptions::all, nested},
+      {tree.editable, LocalizationOptions::all, "the user edits it"},
+      {tree.emptyLabel, LocalizationOptions::all, "it has no text"},
+      {withoutTitleLabel, LocalizationOptions::all, "it has no title label"},
+      {tree.container, LocalizationOptions::all,
+       "the localiser translates only labels, buttons, text fields, toolbars, segmented "
+       "controls and search bars"},
+      {tree.label, LocalizationOptions::buttons, "its kind is not among the localisation options"},
+      {tree.label, LocalizationOptions::all, absl::nullopt},
+      {tree.button, LocalizationOptions::all, absl::nullopt},
+      {tree.fixed, LocalizationOptions::all, absl::nullopt},
+      {tree.toolbar, LocalizationOptions::all, absl::nullopt},
+      {tree.segments, LocalizationOptions::all, absl::nullopt},
+      {tree.searchBar, LocalizationOptions::all, absl::nullopt},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(
+        Lingoweave::reasonLeftUntranslated(*cases[i].control, *tree.controller, cases[i].options),
+        cases[i].reason);
+  }
+
+  // The walk agrees: it translates exactly the direct subviews given no
+  // reason.
+  MakePresent("de");
+  localiser_->setViewControllerToLocalize(tree.controller)
+      ->localizeInterface("en", "de", LocalizationOptions::all);
+  WaitForWriteBacks();
+  EXPECT_EQ(withoutTitleLabel->title(UIControlState::normal), OptionalText("go"));
+  EXPECT_EQ(tree.editable->text(), OptionalText("typed"));
+  EXPECT_EQ(tree.nested->text(), OptionalText("inner"));
+  EXPECT_EQ(tree.label->text(), OptionalText("de:house"));
+}
+
 TEST_F(LingoweaveTest, TranslateCachesOneTranslatorPerOrderedPair) {
   struct Answer {
     bool done = false;

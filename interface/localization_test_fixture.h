@@ -1,12 +1,15 @@
 // The interface tests' set-up: the translate layer's test environment, a
-// fake translation engine that prefixes the target code ("de:house"), and a
-// presenter chain of one window scene.
+// fake translation engine that prefixes the target code ("de:house") unless
+// a test gave it an answer, and a presenter chain of one window scene.
 #ifndef INTERFACE_LOCALIZATION_TEST_FIXTURE_H_
 #define INTERFACE_LOCALIZATION_TEST_FIXTURE_H_
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "absl/strings/match.h"
 #include "absl/synchronization/mutex.h"
@@ -25,14 +28,23 @@ namespace interface_testing {
 
 namespace service = ::translating::offline::service;
 
-// What the fake engines did.
+// A word's senses: (part of speech, translations) pairs.
+using FakeSenses = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+// What the fake engines did, and the answers tests gave them.
 struct EngineLog {
   absl::Mutex mutex;
   int engines_made = 0;
   int translations = 0;
+  int look_ups = 0;
+  // Translations in place of the prefixed text, by "<target>:<text>".
+  std::map<std::string, std::string> answers;
+  // The senses of words, by "<target>:<word>"; a word without is unknown.
+  std::map<std::string, FakeSenses> senses;
 };
 
-// Translates "x" into "<target>:x"; a text starting with "!" fails.
+// Translates "x" into the answer given for it, else "<target>:x"; a text
+// starting with "!" fails. Senses of one word are those given for it.
 class PrefixingEngine : public VNRTranslationEngine {
  public:
   explicit PrefixingEngine(EngineLog* log) : log_(log) {}
@@ -45,17 +57,29 @@ class PrefixingEngine : public VNRTranslationEngine {
     return 0;
   }
   service::TranslateResponse DoTranslate(const service::TranslateRequest& request) override {
-    {
-      absl::MutexLock lock(&log_->mutex);
+    service::TranslateResponse response;
+    const std::string key = target_ + ":" + request.text();
+    absl::MutexLock lock(&log_->mutex);
+    if (request.include_lexicon_items()) {
+      ++log_->look_ups;
+      auto senses = log_->senses.find(key);
+      if (senses != log_->senses.end()) {
+        for (const auto& [partOfSpeech, translations] : senses->second) {
+          auto* item = response.mutable_lexicon_items()->add_items();
+          item->set_part_of_speech(partOfSpeech);
+          for (const std::string& translation : translations) item->add_translations(translation);
+        }
+      }
+    } else {
       ++log_->translations;
     }
-    service::TranslateResponse response;
     if (absl::StartsWith(request.text(), "!")) {
       response.set_result(service::RESULT_ERROR_CORRUPTED);
-    } else {
-      response.set_result(service::RESULT_SUCCESS);
-      response.set_translation(target_ + ":" + request.text());
+      return response;
     }
+    response.set_result(service::RESULT_SUCCESS);
+    auto answer = log_->answers.find(key);
+    response.set_translation(answer != log_->answers.end() ? answer->second : key);
     return response;
   }
 
@@ -75,6 +99,9 @@ class LocalizationTest : public translate_testing::TranslateTestEnvironment {
       absl::MutexLock lock(&engines_.mutex);
       engines_.engines_made = 0;
       engines_.translations = 0;
+      engines_.look_ups = 0;
+      engines_.answers.clear();
+      engines_.senses.clear();
     }
     VNRSetTranslationEngineFactoryForTesting([] {
       absl::MutexLock lock(&engines_.mutex);
@@ -102,6 +129,11 @@ class LocalizationTest : public translate_testing::TranslateTestEnvironment {
     Lingoweave::setShared(nullptr);
     localiser_.reset();
     VNRSetTranslationEngineFactoryForTesting(nullptr);
+    {
+      absl::MutexLock lock(&engines_.mutex);
+      engines_.answers.clear();
+      engines_.senses.clear();
+    }
     RestoreEnvironment();
     VNRTranslateRapidResponse::setRapidResponseFetchingEnabled(true);
   }
@@ -127,6 +159,26 @@ class LocalizationTest : public translate_testing::TranslateTestEnvironment {
     absl::MutexLock lock(&engines_.mutex);
     return engines_.translations;
   }
+  static int LookUps() {
+    absl::MutexLock lock(&engines_.mutex);
+    return engines_.look_ups;
+  }
+  // The engines' answer for a text into `target` (its senses when a one-word
+  // look-up asks for them).
+  static void Answer(const std::string& target, const std::string& text,
+                     const std::string& translation) {
+    absl::MutexLock lock(&engines_.mutex);
+    engines_.answers[target + ":" + text] = translation;
+  }
+  static void Senses(const std::string& target, const std::string& word, FakeSenses senses) {
+    absl::MutexLock lock(&engines_.mutex);
+    engines_.senses[target + ":" + word] = std::move(senses);
+  }
+  // Waits until every translation the localiser asked for is written back.
+  void WaitForWriteBacks() {
+    WaitFor([this] { return localiser_->writeBackGroup().Wait(absl::ZeroDuration()); });
+  }
+
   static int EnginesMade() {
     absl::MutexLock lock(&engines_.mutex);
     return engines_.engines_made;

@@ -42,7 +42,8 @@ the rest by descending count in the training text (each language's counts
 scaled to the same total; ties by code point).
 
 Output: the tables in OUTPUT_DIR with their digests (segmenter_model_tables),
-"training_sources.txt" (packages, versions, digests, line counts), and, in
+"training_sources.txt" (packages, versions, digests, the held-out and
+tuning catalogs, line counts), and, in
 --work, the split corpora (`heldout.txt` feeds the quality benchmark).
 
 Needs (Debian 12): apt (for `apt-get download` and `dpkg-deb`), python3,
@@ -156,6 +157,10 @@ NOISE = re.compile(
 # Accelerators: "(_F)", "(&F)", "(~F)" and the marks themselves.
 ACCELERATOR = re.compile(r'[(（][_~&][A-Za-z0-9][)）]|[_~&](?=\S)')
 SPACES = re.compile(r'\s+')
+# Opens the list of held-out and tuning catalogs in the sources text, so
+# that the held-out figures can be measured again on the same text.
+SPLIT_CATALOGS_HEADER = ('# held-out and tuning catalogs: '
+                         'split\tlanguage\tcatalog\n')
 
 
 def fail(message):
@@ -284,7 +289,10 @@ def build_corpus(work):
     cache = os.path.join(work, 'corpus.tsv')
     sources = os.path.join(work, 'sources.tsv')
     if os.path.exists(cache) and os.path.exists(sources):
-        return read_corpus(cache), open(sources).read()
+        text = open(sources).read()
+        # A cache written before the catalogs were recorded is built again.
+        if SPLIT_CATALOGS_HEADER in text:
+            return read_corpus(cache), text
     source_lines = []
     catalogs = []  # (name, language, lines)
     for package, version, sha256, path in fetch_packages(work):
@@ -314,7 +322,12 @@ def build_corpus(work):
         source_lines.append('%s\t%s\t(installed, reference)\t-\n' %
                             (package, version))
 
-    splits = split_catalogs(catalogs)
+    splits, assigned = split_catalogs(catalogs)
+    source_lines.append(SPLIT_CATALOGS_HEADER)
+    for language in LANGUAGES:
+        for split in ('heldout', 'tune'):
+            source_lines += ['%s\t%s\t%s\n' % (split, language, name)
+                             for name in sorted(assigned[split][language])]
     segmenter = reference.ReferenceSegmenter()
     with open(cache + '.tmp', 'w', encoding='utf-8') as out:
         for split in ('train', 'tune', 'heldout'):
@@ -332,11 +345,15 @@ def build_corpus(work):
 
 
 def split_catalogs(catalogs):
+    """Lines per split and language, and the names of the catalogs each
+    split took, per split and language."""
     by_language = collections.defaultdict(list)
     for name, language, lines in catalogs:
         by_language[language].append((name, lines))
     splits = {s: {l: [] for l in LANGUAGES}
               for s in ('train', 'tune', 'heldout')}
+    assigned = {s: {l: set() for l in LANGUAGES}
+                for s in ('train', 'tune', 'heldout')}
     for language in LANGUAGES:
         entries = by_language[language]
         total = sum(len(l) for _, lines in entries for l in lines)
@@ -353,6 +370,7 @@ def split_catalogs(catalogs):
             if split != 'train':
                 taken[split] += size
             splits[split][language] += lines
+            assigned[split][language].add(name)
         seen = set(splits['train'][language])
         held = []
         for line in splits['heldout'][language]:
@@ -371,7 +389,7 @@ def split_catalogs(catalogs):
         splits['tune'][language] = tune
         splits['train'][language] = list(dict.fromkeys(
             splits['train'][language]))
-    return splits
+    return splits, assigned
 
 
 def read_corpus(path):

@@ -36,6 +36,7 @@ constexpr char kSdkVersion[] = "2.2.0";
 constexpr int64_t kLoggerType = 2;
 constexpr int32_t kErrorCodeUnknown = 9999;
 constexpr char kTranslateOperation[] = "translateText:completion:";
+constexpr char kLookUpOperation[] = "lookUpWord:completion:";
 constexpr char kDownloadOperation[] = "downloadModelIfNeededWithConditions:completion:";
 
 constexpr char kNotSupportedOn32Bit[] = "Translate is not supported on 32-bit";
@@ -280,6 +281,45 @@ void VNRTranslator::translateText(const absl::optional<std::string>& text,
   });
 }
 
+void VNRTranslator::lookUpWord(const std::string& word, LookUpCompletion completion) {
+  if (!completion) {
+    LogCompletionNil(kLookUpOperation);
+    return;
+  }
+  if (VNRIs32BitApp()) {
+    VNRSafeDispatchOnMain([completion] {
+      completion({}, vnr_unknownMLErrorWithDescription(kNotSupportedOn32Bit));
+    });
+    return;
+  }
+  if (!options_->sourceLanguage().has_value() || !options_->targetLanguage().has_value()) {
+    VNRLog(VNRLogLevelWarning, 21001, kUnsupportedTranslate);
+    VNRSafeDispatchOnMain([completion] {
+      completion({}, vnr_invalidArgumentMLErrorWithDescription(kUnsupportedTranslate));
+    });
+    return;
+  }
+  if (IsSameLanguagePair()) {
+    VNRSafeDispatchOnMain([completion] { completion({}, nullptr); });
+    return;
+  }
+  std::weak_ptr<VNRTranslator> weak = shared_from_this();
+  translator_serial_queue_->Async([weak, word, completion] {
+    auto self = weak.lock();
+    if (self == nullptr) {
+      VNRSafeDispatchOnMain([completion] {
+        completion({}, vnr_unknownMLErrorWithDescription(kTranslatorGone));
+      });
+      return;
+    }
+    platform::ErrorPtr error;
+    absl::optional<std::vector<VNRWordSense>> senses = self->sensesForWord(word, &error);
+    VNRSafeDispatchOnMain([completion, senses = std::move(senses), error] {
+      completion(senses.value_or(std::vector<VNRWordSense>{}), error);
+    });
+  });
+}
+
 void VNRTranslator::downloadModelIfNeededWithCompletion(DownloadCompletion completion) {
   downloadModelIfNeededWithConditions(std::make_shared<VNRModelDownloadConditions>(),
                                       std::move(completion));
@@ -396,14 +436,9 @@ bool VNRTranslator::loadDictionaryWithError(platform::ErrorPtr* error, int* dict
   return false;
 }
 
-absl::optional<std::string> VNRTranslator::translationForText(
-    const absl::optional<std::string>& text, platform::ErrorPtr* error,
-    int* translateResultStatusCode) {
-  if (translateResultStatusCode != nullptr) *translateResultStatusCode = 0;
-  if (!text.has_value()) {
-    vnr_saveInvalidArgumentMLErrorWithDescription(kNoText, error);
-    return absl::nullopt;
-  }
+bool VNRTranslator::EngineResponse(const service::TranslateRequest& request,
+                                   service::TranslateResponse* response, platform::ErrorPtr* error,
+                                   int* translateResultStatusCode) {
   if (!is_dictionary_loaded_) {
     const double loadBeginTime = VNRSystemUptimeSeconds();
     const bool wasLoaded = false;
@@ -415,27 +450,65 @@ absl::optional<std::string> VNRTranslator::translationForText(
                                                  loadBeginTime, !wasLoaded, dictionaryErrorCode);
     if (!is_dictionary_loaded_) {
       if (error != nullptr) *error = loadError;
-      return absl::nullopt;
+      return false;
     }
+  }
+  *response = dictionary_manager_->DoTranslate(request);
+  const int result = response->result();
+  if (result >= service::RESULT_ERROR_CORRUPTED) {
+    vnr_saveInternalMLErrorWithDescription(kInternalModelError, error);
+    if (translateResultStatusCode != nullptr) *translateResultStatusCode = result;
+    return false;
+  }
+  // A text that is not UTF-8 must not pass as a silent non-answer.
+  bool utf8 = UniLib::IsStructurallyValid(response->translation());
+  for (const auto& item : response->lexicon_items().items()) {
+    utf8 = utf8 && UniLib::IsStructurallyValid(item.part_of_speech());
+    for (const std::string& translation : item.translations()) {
+      utf8 = utf8 && UniLib::IsStructurallyValid(translation);
+    }
+  }
+  if (!utf8) {
+    vnr_saveInternalMLErrorWithDescription(kInternalModelError, error);
+    return false;
+  }
+  return true;
+}
+
+absl::optional<std::string> VNRTranslator::translationForText(
+    const absl::optional<std::string>& text, platform::ErrorPtr* error,
+    int* translateResultStatusCode) {
+  if (translateResultStatusCode != nullptr) *translateResultStatusCode = 0;
+  if (!text.has_value()) {
+    vnr_saveInvalidArgumentMLErrorWithDescription(kNoText, error);
+    return absl::nullopt;
   }
   service::TranslateRequest request;
   request.set_text(*text);
   request.set_include_transliteration(false);
   request.set_include_lexicon_items(false);
   request.set_split_into_sentences(true);
-  const service::TranslateResponse response = dictionary_manager_->DoTranslate(request);
-  const int result = response.result();
-  if (result >= service::RESULT_ERROR_CORRUPTED) {
-    vnr_saveInternalMLErrorWithDescription(kInternalModelError, error);
-    if (translateResultStatusCode != nullptr) *translateResultStatusCode = result;
-    return absl::nullopt;
-  }
-  // A text that is not UTF-8 must not pass as a silent non-answer.
-  if (!UniLib::IsStructurallyValid(response.translation())) {
-    vnr_saveInternalMLErrorWithDescription(kInternalModelError, error);
-    return absl::nullopt;
-  }
+  service::TranslateResponse response;
+  if (!EngineResponse(request, &response, error, translateResultStatusCode)) return absl::nullopt;
   return response.translation();
+}
+
+absl::optional<std::vector<VNRWordSense>> VNRTranslator::sensesForWord(const std::string& word,
+                                                                      platform::ErrorPtr* error) {
+  service::TranslateRequest request;
+  request.set_text(word);
+  request.set_include_transliteration(false);
+  request.set_include_lexicon_items(true);
+  request.set_split_into_sentences(false);
+  service::TranslateResponse response;
+  if (!EngineResponse(request, &response, error, nullptr)) return absl::nullopt;
+  std::vector<VNRWordSense> senses;
+  for (const auto& item : response.lexicon_items().items()) {
+    senses.push_back(VNRWordSense{
+        item.part_of_speech(),
+        std::vector<std::string>(item.translations().begin(), item.translations().end())});
+  }
+  return senses;
 }
 
 void VNRTranslator::receiveModelLoadingDidCompleteNotification(

@@ -27,9 +27,24 @@ class VNRNLAnalyticsLogger;
 class VNRTranslateModelLoader;
 class VNRTranslateRapidResponse;
 class VNRTranslationEngine;
+namespace translating::offline::service {
+class TranslateRequest;
+class TranslateResponse;
+}  // namespace translating::offline::service
 
 inline constexpr char VNRTranslatorSerialQueueLabel[] =
     "com.quillon.emberlyml.naturalLanguage.translator.translation";
+
+// One part of speech of a word the package knows, with the translations it
+// gives for it.
+struct VNRWordSense {
+  std::string partOfSpeech;  // "noun", "verb", ...; empty where the package does not say
+  std::vector<std::string> translations;
+
+  friend bool operator==(const VNRWordSense& a, const VNRWordSense& b) {
+    return a.partOfSpeech == b.partOfSpeech && a.translations == b.translations;
+  }
+};
 
 // One download request waiting for its model loaders.
 class VNRPendingModelLoadCallback {
@@ -58,6 +73,8 @@ class VNRTranslator : public std::enable_shared_from_this<VNRTranslator> {
   using TranslateCompletion =
       std::function<void(absl::optional<std::string> translatedText, platform::ErrorPtr error)>;
   using DownloadCompletion = std::function<void(platform::ErrorPtr error)>;
+  using LookUpCompletion =
+      std::function<void(std::vector<VNRWordSense> senses, platform::ErrorPtr error)>;
 
   // Once for the class (on first use of any class operation): the Unicode
   // data directory, then the instance table.
@@ -102,6 +119,11 @@ class VNRTranslator : public std::enable_shared_from_this<VNRTranslator> {
   // The completion runs once, on the main queue (at once for the answers
   // given on the calling main thread). The text is never logged.
   void translateText(const absl::optional<std::string>& text, TranslateCompletion completion);
+  // The package's senses of one word as written, by part of speech: none
+  // for a word it does not know, for a text of several words, for a pair
+  // through English (the engine keeps no senses across the bridge) and for
+  // a same-language pair. Errors and threading as translateText.
+  void lookUpWord(const std::string& word, LookUpCompletion completion);
   void downloadModelIfNeededWithCompletion(DownloadCompletion completion);
   // Absent conditions are an invalid-argument error.
   void downloadModelIfNeededWithConditions(
@@ -116,6 +138,9 @@ class VNRTranslator : public std::enable_shared_from_this<VNRTranslator> {
   absl::optional<std::string> translationForText(const absl::optional<std::string>& text,
                                                  platform::ErrorPtr* error,
                                                  int* translateResultStatusCode);
+  // Serial queue only. As translationForText, for lookUpWord.
+  absl::optional<std::vector<VNRWordSense>> sensesForWord(const std::string& word,
+                                                          platform::ErrorPtr* error);
   void receiveModelLoadingDidCompleteNotification(const platform::Notification& notification);
   // The override-rule keepers: into English for a non-English source, out
   // of English for a non-English target.
@@ -143,6 +168,11 @@ class VNRTranslator : public std::enable_shared_from_this<VNRTranslator> {
                 std::shared_ptr<VNRTranslatorOptions> options,
                 const std::shared_ptr<VNRNLAnalyticsLogger>& logger);
   bool IsSameLanguagePair() const;
+  // Serial queue only: loads first when needed, then asks the engine; none,
+  // with the error, when either failed or the engine's answer is not UTF-8.
+  bool EngineResponse(const translating::offline::service::TranslateRequest& request,
+                      translating::offline::service::TranslateResponse* response,
+                      platform::ErrorPtr* error, int* translateResultStatusCode);
 
   std::unique_ptr<VNRTranslationEngine> dictionary_manager_;
   bool is_dictionary_loaded_;

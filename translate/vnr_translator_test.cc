@@ -304,6 +304,58 @@ TEST_F(TranslatorTest, EngineResults) {
   EXPECT_EQ(script_.loads.size(), 1u);
 }
 
+TEST_F(TranslatorTest, LookUpWordGivesTheEnginesSensesOrItsError) {
+  using Senses = std::vector<VNRWordSense>;
+  auto item = [](const std::string& part, std::vector<std::string> translations) {
+    service::TranslateResponse::LexiconItem lexicon;
+    lexicon.set_part_of_speech(part);
+    for (const std::string& translation : translations) lexicon.add_translations(translation);
+    return lexicon;
+  };
+  struct Case {
+    int result;
+    std::vector<service::TranslateResponse::LexiconItem> items;
+    Senses senses;      // expected
+    std::string error;  // expected description, "<none>" for none
+  };
+  const std::vector<Case> cases = {
+      {1, {item("noun", {"no"}), item("", {"none", "not any"})},
+       Senses{{"noun", {"no"}}, {"", {"none", "not any"}}}, "<none>"},
+      {1, {}, Senses{}, "<none>"},  // a word the package does not know
+      {2, {item("noun", {"no"})}, Senses{}, kInternal},
+      {1, {item("noun", {"bad \xC3("})}, Senses{}, kInternal},
+      {1, {item("\xFF", {"no"})}, Senses{}, kInternal},
+  };
+  auto translator = Make("de", "en");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Case& c = cases[i];
+    {
+      absl::MutexLock lock(&script_.mutex);
+      script_.response.Clear();
+      script_.response.set_result(static_cast<service::Result>(c.result));
+      for (const auto& lexicon : c.items) {
+        *script_.response.mutable_lexicon_items()->add_items() = lexicon;
+      }
+    }
+    auto answer = std::make_shared<std::pair<bool, std::pair<Senses, platform::ErrorPtr>>>();
+    translator->lookUpWord("Nein", [answer](Senses senses, platform::ErrorPtr error) {
+      EXPECT_TRUE(platform::dispatch::IsMainThread());
+      EXPECT_FALSE(answer->first) << "completed twice";
+      *answer = {true, {std::move(senses), std::move(error)}};
+    });
+    WaitFor([answer] { return answer->first; });
+    EXPECT_EQ(answer->second.first, c.senses);
+    EXPECT_EQ(Description(answer->second.second), c.error);
+  }
+  absl::MutexLock lock(&script_.mutex);
+  ASSERT_EQ(script_.requests.size(), cases.size());
+  EXPECT_EQ(script_.requests[0].text(), "Nein");
+  EXPECT_TRUE(script_.requests[0].include_lexicon_items());
+  EXPECT_FALSE(script_.requests[0].split_into_sentences());
+  EXPECT_EQ(script_.loads.size(), 1u);
+}
+
 TEST_F(TranslatorTest, FailedLoadsReportAndLoadAgain) {
   {
     absl::MutexLock lock(&script_.mutex);
@@ -366,12 +418,26 @@ TEST_F(TranslatorTest, EarlyAnswersCompleteBeforeTheCallReturns) {
     done = true;
   });
   EXPECT_TRUE(done);
+  done = false;
+  same->lookUpWord("Haus", [&](std::vector<VNRWordSense> senses, platform::ErrorPtr error) {
+    EXPECT_TRUE(senses.empty());
+    EXPECT_EQ(error, nullptr);
+    done = true;
+  });
+  EXPECT_TRUE(done);
 
   auto unsupported = Make("xx", "en");
   done = false;
   unsupported->translateText("a", [&](absl::optional<std::string>, platform::ErrorPtr error) {
     EXPECT_EQ(Description(error), "Asked to translate an unsupported language.");
     EXPECT_EQ(error->code(), 3);
+    done = true;
+  });
+  EXPECT_TRUE(done);
+  done = false;
+  unsupported->lookUpWord("a", [&](std::vector<VNRWordSense> senses, platform::ErrorPtr error) {
+    EXPECT_TRUE(senses.empty());
+    EXPECT_EQ(Description(error), "Asked to translate an unsupported language.");
     done = true;
   });
   EXPECT_TRUE(done);
@@ -391,6 +457,7 @@ TEST_F(TranslatorTest, EarlyAnswersCompleteBeforeTheCallReturns) {
   });
   EXPECT_TRUE(done);
   german->translateText("a", nullptr);
+  german->lookUpWord("a", nullptr);
   german->downloadModelIfNeededWithConditions(std::make_shared<VNRModelDownloadConditions>(),
                                               nullptr);
 
@@ -398,10 +465,12 @@ TEST_F(TranslatorTest, EarlyAnswersCompleteBeforeTheCallReturns) {
       capture.Messages(),
       ElementsAre(
           HasSubstr("[I-VNR021001] Asked to translate an unsupported language."),
+          HasSubstr("[I-VNR021001] Asked to translate an unsupported language."),
           HasSubstr("[I-VNR021001] Asked to download an unsupported language."),
           HasSubstr("[I-VNR021003] Downloading conditions was nil: "
                     "downloadModelIfNeededWithConditions:completion:."),
           HasSubstr("[I-VNR021000] Completion handler was nil: translateText:completion:."),
+          HasSubstr("[I-VNR021000] Completion handler was nil: lookUpWord:completion:."),
           HasSubstr("[I-VNR021000] Completion handler was nil: "
                     "downloadModelIfNeededWithConditions:completion:.")));
   // No engine call and no telemetry beyond the creation events.

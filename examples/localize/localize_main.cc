@@ -1,7 +1,7 @@
 // lingoweave-localize: localises a small headless demo screen from English
 // into German with the demo package, installed where a download would put
 // it under a temporary data root, and prints each control's text before
-// and after.
+// and after; with --verbose also which controls stay in English, and why.
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "absl/base/log_severity.h"
@@ -43,9 +44,11 @@ using platform::ui::UIViewController;
 
 constexpr char kProgram[] = "lingoweave-localize";
 constexpr char kUsage[] =
-    "usage: lingoweave-localize [--help]\n"
+    "usage: lingoweave-localize [--verbose] [--help]\n"
     "Localises a small headless demo screen from English into German with\n"
     "the demo package and prints each control's text before and after.\n"
+    "  --verbose  also say which controls the localiser leaves in English,\n"
+    "             and why\n"
     "Exit codes: 0 localised; 2 usage error; 3 nothing could start (no demo\n"
     "package, no temporary directory), the translations did not finish or\n"
     "the output could not be written.\n";
@@ -111,6 +114,26 @@ struct DemoScreen {
     }
   }
 
+  // The controls as the reasons name them, in the screen's order.
+  std::vector<std::pair<std::string, const UIView*>> Controls() const {
+    return {{"label", label.get()},
+            {"button", button.get()},
+            {"text field, not editable", fixedField.get()},
+            {"text field, editable", editableField.get()},
+            {"toolbar", toolbar.get()},
+            {"segmented control", segments.get()},
+            {"search bar", searchBar.get()},
+            {"label inside a container", nestedLabel.get()}};
+  }
+
+  // One line per control the localiser leaves as it is, with its reason.
+  void PrintLeftUntranslated(LocalizationOptions options) const {
+    for (const auto& [name, control] : Controls()) {
+      const auto reason = Lingoweave::reasonLeftUntranslated(*control, *controller, options);
+      if (reason.has_value()) std::cout << name << ": left in English: " << *reason << "\n";
+    }
+  }
+
   void Print(const std::string& heading) const {
     auto line = [](const std::string& name, const OptionalText& text) {
       std::cout << "  " << name << ": " << text.value_or("(none)") << "\n";
@@ -134,11 +157,16 @@ struct DemoScreen {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool verbose = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       return CloseOutput() ? kExitDone : kExitFailed;
+    }
+    if (arg == "--verbose") {
+      verbose = true;
+      continue;
     }
     std::cerr << kProgram << ": "
               << (arg.size() > 1 && arg[0] == '-' ? "unknown option '"
@@ -177,24 +205,22 @@ int main(int argc, char** argv) {
   screen.Print("Before (English):");
   FlushOutput();
   const auto localiser = Lingoweave::shared();
+  const LocalizationOptions options = LocalizationOptions::all;
   localiser->setViewControllerToLocalize(screen.controller)
-      ->localizeInterface(VNRTranslateLanguageEnglish, VNRTranslateLanguageGerman,
-                          LocalizationOptions::all);
-  // The translator answers in order: once this one is back, so is every
-  // translation of the walk.
-  bool finished = false;
-  localiser->translate(VNRTranslateLanguageEnglish, VNRTranslateLanguageGerman, "house",
-                       [&finished](absl::optional<std::string>, platform::ErrorPtr) {
-                         finished = true;
-                       });
-  platform::dispatch::RunMainQueueUntil([&finished] { return finished; }, absl::Seconds(120));
+      ->localizeInterface(VNRTranslateLanguageEnglish, VNRTranslateLanguageGerman, options);
+  // The walk has counted every text it asked to translate.
+  auto finished = std::make_shared<bool>(false);
+  localiser->writeBackGroup().Notify(platform::dispatch::MainQueue(),
+                                     [finished] { *finished = true; });
+  platform::dispatch::RunMainQueueUntil([finished] { return *finished; }, absl::Seconds(120));
   platform::dispatch::DrainMainQueue();
   screen.Print("After (German):");
+  if (verbose) screen.PrintLeftUntranslated(options);
 
   localiser->setViewControllerToLocalize(nullptr);
   fs::remove_all(root, error);
   const bool written = CloseOutput();
-  if (!finished) {
+  if (!*finished) {
     std::cerr << kProgram << ": the translations did not finish\n";
     return kExitFailed;
   }

@@ -33,6 +33,7 @@ TEST(LocalizeProgramTest, OptionsAndOutputErrorsAsTheTranslator) {
   const LocalizeRun help = RunLocalize("--help 2>/dev/null");
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_TRUE(absl::StartsWith(help.out, "usage: lingoweave-localize")) << help.out;
+  EXPECT_TRUE(absl::StrContains(help.out, "--verbose")) << help.out;
 
   for (const char* wrong : {"--bogus", "-x", "extra"}) {
     const LocalizeRun usage = RunLocalize(absl::StrCat(wrong, " 2>&1 >/dev/null"));
@@ -73,9 +74,31 @@ TEST(LocalizeProgramTest, PrintsTheDemoScreenBeforeAndAfter) {
   // Kept: the editable field and the label inside a container.
   EXPECT_TRUE(absl::StrContains(after_part, "  text field, editable: cat\n")) << out;
   EXPECT_TRUE(absl::StrContains(after_part, "  label inside a container: tree\n")) << out;
-  EXPECT_TRUE(absl::StrContains(after_part, "  label: Haus\n")) << out;
-  // A lone "no" is the answer "Nein", not the determiner "keine".
-  EXPECT_TRUE(absl::StrContains(after_part, "  segment 2: Nein\n")) << out;
+  // Each translation in its source's form: the segments read alike (a lone
+  // "no" is the answer "nein", not the determiner "keine", and not the
+  // noun "Nein" beside "ja"), the greeting has no "!" the source lacks, and
+  // the noun keeps its capital.
+  for (const char* line : {"  label: Haus\n", "  segment 1: ja\n", "  segment 2: nein\n",
+                           "  text field, not editable: guten Morgen\n"}) {
+    EXPECT_TRUE(absl::StrContains(after_part, line)) << line << out;
+  }
+  EXPECT_FALSE(absl::StrContains(after_part, "!")) << out;
+  // Only --verbose says why controls stay in English.
+  EXPECT_FALSE(absl::StrContains(out, "left in English")) << out;
+}
+
+TEST(LocalizeProgramTest, VerboseSaysWhichControlsStayInEnglishAndWhy) {
+  const LocalizeRun run = RunLocalize("--verbose 2>/dev/null");
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  const size_t after = run.out.find("After (German):");
+  ASSERT_NE(after, std::string::npos) << run.out;
+  EXPECT_TRUE(absl::EndsWith(
+      run.out,
+      "  label inside a container: tree\n"
+      "text field, editable: left in English: the user edits it\n"
+      "label inside a container: left in English: it is not one of the controller view's own "
+      "subviews, the only views the localiser walks\n"))
+      << run.out;
 }
 
 }  // namespace

@@ -1,15 +1,16 @@
 // Everyday sentences through lingoweave-translate on the demo package keep
 // their meaning: a negation comes out as a negation both ways, without
 // "tun" for an English "do" that only carries it; the commonest words get
-// the sense a reader expects; their inflected forms translate; names stand
-// where grammar puts a name; requests and the commonest verbs read as a
-// reader reads them.
+// the sense a reader expects; their inflected forms translate; a number's
+// unit comes out as written; names stand where grammar puts a name;
+// requests and the commonest verbs read as a reader reads them.
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
@@ -266,6 +267,78 @@ TEST(TranslateMeaningTest, RequestsAndEverydayVerbs) {
   };
   ExpectPhrases("de", "en", german);
   ExpectPhrases("en", "de", english);
+}
+
+// A number's unit symbol comes out exactly as written, with the source's
+// blank or none between them, and counts as translated: no "mark" for "m",
+// no "B" for "h", no "left" for "l".
+TEST(TranslateMeaningTest, QuantitiesKeepTheirUnitsAsWritten) {
+  struct Case {
+    const char* text;
+    const char* kept;
+  };
+  const std::vector<Case> german = {
+      {"Der Zaun ist 2 m hoch.", "2 m high"},
+      {"Wir brauchen 3 l Wasser.", "3 l water"},
+      {"Er kaufte 250g Butter.", "250g butter"},
+      {"Er wiegt 80kg.", "80kg."},
+      {"Der Koffer wiegt 12,5 kg.", "12,5 kg."},
+      {"Das Glas fasst 0,5 l.", "0,5 l."},
+      {"Das Kabel ist 1.5m lang.", "1.5m long"},
+      {"Die Strecke ist 1.000 km lang.", "1.000 km long"},
+      {"Der Zug f\u00E4hrt 300 km/h.", "300 km/h."},
+      {"Die Wohnung hat 75 m\u00B2.", "75 m\u00B2."},
+      {"Die Fahrt dauert 4 h.", "4 h."},
+      {"Das Netz liefert 230 V.", "230 V."},
+      {"Der Motor leistet 75 kW.", "75 kW."},
+  };
+  const std::vector<Case> english = {
+      {"The tower is 50 m tall.", "50 m "},
+      {"Add 2 l of water.", "2 l "},
+      {"He weighs 80kg.", "80kg."},
+      {"The board is 2.5 cm thick.", "2.5 cm "},
+      {"The car reached 180 km/h.", "180 km/h."},
+      {"The speed is 3 m/s.", "3 m/s."},
+      {"Wait 30 s.", "30 s."},
+      {"The disk has 500 GB of space.", "500 GB "},
+      {"The cable carries 10 mA.", "10 mA."},
+      {"The hole is 4 mm wide.", "4 mm "},
+      {"The pipe is 3 in.", "3 in."},
+      {"He is 5 ft 10 in tall.", "5 ft 10 in "},
+      {"The truck carries 12 t of sand.", "12 t "},
+      {"The room has 20 m\u00B2 of floor.", "20 m\u00B2 "},
+  };
+  for (const auto& [from, to, cases] :
+       {std::make_tuple("de", "en", &german), std::make_tuple("en", "de", &english)}) {
+    std::vector<std::string> lines;
+    for (const Case& c : *cases) lines.push_back(c.text);
+    const std::vector<std::string> out = TranslateLines(from, to, lines);
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_TRUE(absl::StrContains(out[i], (*cases)[i].kept))
+          << (*cases)[i].text << " -> " << out[i];
+    }
+  }
+}
+
+// Unit letters are words of the package where no number stands before
+// them, and "in" before a word stays a preposition after a number too.
+TEST(TranslateMeaningTest, UnitLettersWithoutANumberStayWords) {
+  const std::vector<std::string> english = {
+      "I have 2 in the car.", "We keep 2 in the garden.",
+      "The letter m is small.", "Press t to start."};
+  const std::vector<std::string> out = TranslateLines("en", "de", english);
+  ASSERT_EQ(out.size(), 4u);
+  // "in the" read as one preposition phrase.
+  EXPECT_TRUE(HoldsPhrase(out[0], "2 im auto")) << out[0];
+  EXPECT_TRUE(HoldsPhrase(out[1], "2 im garten")) << out[1];
+  // Looked up in the package, not copied as a unit.
+  EXPECT_FALSE(HoldsAnyWord(out[2], {"m"})) << out[2];
+  EXPECT_FALSE(HoldsAnyWord(out[3], {"t"})) << out[3];
+  const std::vector<std::string> german = {"Der Buchstabe m ist klein.",
+                                           "Der Buchstabe t ist klein."};
+  for (const std::string& line : TranslateLines("de", "en", german)) {
+    EXPECT_FALSE(HoldsAnyWord(line, {"m", "t"})) << line;
+  }
 }
 
 }  // namespace

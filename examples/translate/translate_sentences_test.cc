@@ -1,7 +1,7 @@
 // Whole sentences through lingoweave-translate on the demo package: nothing
 // of the source is lost. Numbers, personal names and unknown words come out
 // as written; exactly the lines holding a word that was copied through
-// untranslated (a name is none) are reported, and the exit code says
+// untranslated (a listed name is none) are reported, and the exit code says
 // whether there was one.
 #include <algorithm>
 #include <cstdint>
@@ -387,6 +387,51 @@ TEST(TranslateSentencesNamesTest, NamesStayNamesInSentenceFrames) {
       for (size_t i = 0; i < c.names->size(); ++i) {
         EXPECT_TRUE(HoldsToken(out[i], (*c.names)[i]))
             << (*c.names)[i] << " in \"" << frame << "\" -> " << out[i];
+      }
+    }
+  }
+}
+
+// What nothing marks as a name is reported when it is copied through: in
+// German a capitalised word the package does not know after a determiner
+// or an adjective, and a name of neither list after a noun. Each comes out
+// as written and is named on its line's report.
+TEST(TranslateSentencesNamesTest, UnknownCapitalisedWordsAndUnlistedNamesAreReported) {
+  const std::string dir = MakeTestDirectory("unlisted");
+  const std::vector<std::string> unknown = {"Brombax", "Zilpert", "Quorbel",
+                                            "Plimsack"};
+  const std::vector<std::string> unlisted = {"Kwabena", "Thandiwe", "Ifeoma",
+                                             "Nnamdi"};
+  struct Frames {
+    const char* from;
+    const char* to;
+    const std::vector<std::string>* words;
+    std::vector<const char*> frames;  // "%" stands for the word
+  } cases[] = {
+      {"de", "en", &unknown, {"Der % schl\u00e4ft.", "Das alte % ist rot.",
+                              "Ich sehe den kleinen % im Garten."}},
+      {"de", "en", &unlisted, {"Mein Nachbar % hat einen Hund.",
+                               "Die Lehrerin % arbeitet in Berlin.",
+                               "Ich kenne den B\u00e4cker %."}},
+  };
+  for (const Frames& c : cases) {
+    for (const char* frame : c.frames) {
+      std::string input;
+      for (const std::string& word : *c.words) {
+        absl::StrAppend(&input, absl::StrReplaceAll(frame, {{"%", word}}), "\n");
+      }
+      const ProgramRun run = RunTranslator(dir, {"--from", c.from, "--to", c.to}, input);
+      EXPECT_EQ(run.exit_code, 1) << frame << "\n" << run.err;
+      const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+      ASSERT_EQ(out.size(), c.words->size() + 1) << run.out;
+      const std::map<int, std::string> reported = ReportedLines(run.err);
+      for (size_t i = 0; i < c.words->size(); ++i) {
+        const std::string& word = (*c.words)[i];
+        EXPECT_TRUE(HoldsToken(out[i], word))
+            << word << " in \"" << frame << "\" -> " << out[i];
+        const auto report = reported.find(static_cast<int>(i) + 1);
+        ASSERT_NE(report, reported.end()) << word << " in \"" << frame << "\"";
+        EXPECT_THAT(report->second, HasSubstr(absl::StrCat("\"", word, "\"")));
       }
     }
   }

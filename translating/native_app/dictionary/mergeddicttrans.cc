@@ -28,6 +28,7 @@
 #include "translating/native_app/dictionary/mergeddictencoding.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
+#include "translating/native_app/dictionary/mergeddictunits.h"
 
 namespace translating::native_app::mergeddict {
 namespace {
@@ -359,18 +360,7 @@ uint32_t LookupTargUTF8(const MergedDictState& state, absl::string_view text) {
 
 bool IsPassThroughToken(absl::string_view token) {
   using ::nlp::universal_preprocessor::UPP2Utilities;
-  static constexpr absl::string_view kInsideNumbers = ".,:/-+%'";
-  bool digits = false;
-  bool number = !token.empty();
-  for (const char c : token) {
-    if (absl::ascii_isdigit(c)) {
-      digits = true;
-    } else if (kInsideNumbers.find(c) == absl::string_view::npos) {
-      number = false;
-      break;
-    }
-  }
-  if (number && digits) return true;
+  if (IsNumberToken(token)) return true;
   // The preprocessor's own test of the addresses it keeps whole.
   const absl::string_view trailing =
       ::nlp::universal_preprocessor::UniversalPreprocessor2::kSymbolsTrailingURL;
@@ -383,6 +373,12 @@ bool IsPassThroughToken(absl::string_view token) {
 }
 
 namespace {
+
+// Tokens copied as written, never looked up nor reported: pass-through
+// tokens and the units of quantities ("3 m").
+bool IsKeptAsWritten(const std::vector<std::string>& tokens, size_t i) {
+  return IsPassThroughToken(tokens[i]) || IsUnitOfQuantity(tokens, i);
+}
 
 bool HasLetter(absl::string_view token) {
   return UnicodeProps::SpanUTF8NotLetter(token.data(),
@@ -647,8 +643,8 @@ void ConvertSourceToInternal(const MergedDictState& state,
       // A name's possessive ending goes with it ("Miller's").
       name = true;
     } else if (HasLetter(token)) {
-      if (!IsPassThroughToken(token)) number = reader.Read(i, &name);
-    } else if (!IsPassThroughToken(token)) {
+      if (!IsKeptAsWritten(tokens, i)) number = reader.Read(i, &name);
+    } else if (!IsKeptAsWritten(tokens, i)) {
       number = LookupSrc(state, UTF8ToInternal(*state.src_encoding, token));
     }
     internal_tokens->push_back(number != 0 ? SrcNumToUTF8(state, number)
@@ -1216,7 +1212,7 @@ std::vector<TranslationEntry> DecodeTokens(
         (GetTransTarget(state, numbers[position]) & kTargetMask) == 1;
     if (untranslated != nullptr && HoldsLetterOrDigit(token) &&
         !kept_by_package && !words.names[begin + position] &&
-        !IsPassThroughToken(token)) {
+        !IsKeptAsWritten(all_tokens, begin + position)) {
       untranslated->push_back(token);
     }
   }

@@ -62,7 +62,8 @@ uint32_t LookupTargUTF8(const MergedDictState& state, absl::string_view text);
 // addresses. They pass through a translation as they are.
 bool IsPassThroughToken(absl::string_view token);
 // One output element per token: the stored spelling or the token itself,
-// and the word number or 0 (always 0 for a pass-through token). Look-ups
+// and the word number or 0 (always 0 for a pass-through token and for a
+// unit after a number, see mergeddictunits.h). Look-ups
 // keep case where it separates words; a capitalised word that opens a
 // sentence is looked up as the lower-case word first. A token read as a
 // personal name gets number 0 and, when `names` is given, true there: in

@@ -25,8 +25,9 @@ class ContentProviderInterface {
   virtual void SetContent(const std::string& name, const std::string& content);
   // Reads the data scheme, every data file it lists and the setting scheme
   // of an HMM model from `options.data_dir` through the file library and
-  // stores each with SetContent under its name. False when a file cannot be
-  // read, the data scheme does not parse or a relative data path leaves the
+  // stores each with SetContent under its name; a data path that starts
+  // with "/" is read below the directory too. False when a file cannot be
+  // read, the data scheme does not parse or a data path leaves the
   // directory.
   virtual bool SetHmmDecoderData(const proto::HmmDecoderOptions& options);
 };

@@ -236,7 +236,8 @@ TEST_F(ContentProviderLoaderTest, LoadsEveryFileOfTheModel) {
   }
 }
 
-// A relative data path is read below the model directory only.
+// Every data path of the scheme is read below the model directory, one
+// that starts with "/" too; one that would leave it fails the model.
 TEST_F(ContentProviderLoaderTest, DataPathsThatLeaveTheDirectoryAreRefused) {
   const proto::HmmDecoderOptions options =
       HmmConfig("ko", "en", "/mmemfile/hmm").hmm_decoder_options();
@@ -244,17 +245,37 @@ TEST_F(ContentProviderLoaderTest, DataPathsThatLeaveTheDirectoryAreRefused) {
   ASSERT_TRUE(scheme.ParseFromString(
       std::string(on_disk_.GetContent(options.data_scheme_file()))));
   ASSERT_GT(scheme.data_info_size(), 0);
-  scheme.mutable_data_info(0)->set_data_path("../secret");
-  file_testing::MutableMem().AddFile("/mmemfile/secret", "not the model's");
-  file_testing::MutableMem().AddFile(
-      "/mmemfile/hmm/" + options.data_scheme_file(),
-      scheme.SerializeAsString());
-  MapContentProvider loaded;
-  absl::CaptureLogSink sink;
-  EXPECT_FALSE(loaded.SetHmmDecoderData(options));
-  EXPECT_EQ(loaded.GetContent("../secret"), "");
-  EXPECT_TRUE(HasMessage(
-      sink, "The data path \"../secret\" leaves the model directory."));
+  const std::string name = scheme.data_info(0).data_path();
+  const struct {
+    std::string path;
+    bool loaded;
+  } cases[] = {
+      {"/" + name, true},
+      {"//" + name, true},
+      {"sub/../" + name, true},
+      {"../secret", false},
+      {"a/../../secret", false},
+      {"/../secret", false},
+      {"/a/../../secret", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    file_testing::MutableMem().AddFile("/mmemfile/secret", "not the model's");
+    scheme.mutable_data_info(0)->set_data_path(c.path);
+    file_testing::MutableMem().AddFile(
+        "/mmemfile/hmm/" + options.data_scheme_file(),
+        scheme.SerializeAsString());
+    MapContentProvider loaded;
+    absl::CaptureLogSink sink;
+    EXPECT_EQ(loaded.SetHmmDecoderData(options), c.loaded);
+    if (c.loaded) {
+      EXPECT_EQ(loaded.GetContent(c.path), on_disk_.GetContent(name));
+    } else {
+      EXPECT_EQ(loaded.GetContent(c.path), "");
+      EXPECT_TRUE(HasMessage(sink, "The data path \"" + c.path +
+                                       "\" leaves the model directory."));
+    }
+  }
 }
 
 class StoresNothing : public ContentProviderInterface {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "absl/log/capture_sink.h"
+#include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "i18n/input/engine/hmm/internal/decoder/scheme_utils.h"
@@ -178,78 +179,84 @@ TEST(SchemeUtilsTest, EngineIdComesFromTheCallerElseFromTheScheme) {
 
 class SchemeFileTest : public engine_testing::EngineTempDirTest {};
 
-TEST_F(SchemeFileTest, RelativeLocationsBecomeAbsoluteBelowTheBaseDirectory) {
-  proto::DataScheme scheme;
-  *scheme.add_data_info() =
-      TestModelEntry("relative", proto::RELATIVE_PATH_LOCATION, "model");
-  *scheme.add_data_info() = TestModelEntry(
-      "engine relative", proto::QUILLONDATA_HMM_ENGINE_RELATIVE_PATH_LOCATION,
-      "sub/other");
-  *scheme.add_data_info() =
-      TestModelEntry("absolute", proto::ABSOLUTE_PATH_LOCATION, "/abs/model");
-  const std::string path =
-      WriteFile("data_scheme.jpg", scheme.SerializeAsString());
-
-  HmmEngineFactory with_base;
-  ASSERT_TRUE(EnrollDataSchemeFromFile(path, AUTOMATIC_SCHEME_FILE, "/base/",
-                                       &with_base));
-  DataManager* const manager = with_base.GetDataManager();
-  EXPECT_EQ(manager->GetDataInfo("relative")->data_path, "/base/model");
-  EXPECT_EQ(manager->GetDataInfo("engine relative")->data_path,
-            "/base/sub/other");
-  EXPECT_EQ(manager->GetDataInfo("absolute")->data_path, "/abs/model");
-
-  // Without a base directory the entry stays relative to the scheme's own
-  // base, which is empty here.
-  HmmEngineFactory without_base;
-  scheme.mutable_data_info()->RemoveLast();
-  scheme.mutable_data_info()->RemoveLast();
-  WriteFile("data_scheme.jpg", scheme.SerializeAsString());
-  ASSERT_TRUE(EnrollDataSchemeFromFile(path, AUTOMATIC_SCHEME_FILE, "",
-                                       &without_base));
-  EXPECT_EQ(without_base.GetDataManager()->GetDataInfo("relative")->data_path,
-            "/model");
-}
-
-// Relative locations stay inside the model directory, the base directory
-// given or the scheme's own: ".." may only come back down what the path
-// went up.
-TEST_F(SchemeFileTest, RelativeLocationsThatLeaveTheDirectoryAreRefused) {
+// Every location of a scheme that a caller enrols with its directory (the
+// package's) becomes an absolute path inside that directory, whatever base
+// the scheme names; one that would leave it refuses the scheme whole.
+// Without a directory the caller vouches for the scheme: its absolute
+// paths and its own base directory are taken, but a relative path still
+// stays inside that base, and without one it is refused.
+TEST_F(SchemeFileTest, LocationsStayInsideTheDirectoryTheCallerGives) {
+  constexpr auto kRelative = proto::RELATIVE_PATH_LOCATION;
+  constexpr auto kEngineRelative =
+      proto::QUILLONDATA_HMM_ENGINE_RELATIVE_PATH_LOCATION;
+  constexpr auto kAbsolute = proto::ABSOLUTE_PATH_LOCATION;
   const struct {
+    const char* caller_base;
+    const char* scheme_base;
     proto::DataLocationType location;
     const char* path;
-    bool enrolled;
-    std::vector<const char*> bases;
+    // The path enrolled, or the error of a refused scheme.
+    const char* enrolled;
+    const char* error;
   } cases[] = {
-      {proto::RELATIVE_PATH_LOCATION, "sub/../model", true, {"/base", ""}},
-      {proto::RELATIVE_PATH_LOCATION, "../model", false, {"/base", ""}},
-      {proto::RELATIVE_PATH_LOCATION, "a/./../../model", false, {"/base", ""}},
-      {proto::QUILLONDATA_HMM_ENGINE_RELATIVE_PATH_LOCATION, "sub/../../model",
-       false, {"/base"}},
-      {proto::ABSOLUTE_PATH_LOCATION, "/abs/../model", true, {"/base", ""}},
+      {"/base/", "", kRelative, "model", "/base/model", nullptr},
+      {"/base", "", kRelative, "sub/../model", "/base/sub/../model", nullptr},
+      {"/base", "", kEngineRelative, "sub/other", "/base/sub/other", nullptr},
+      {"/base", "/elsewhere", kRelative, "model", "/base/model", nullptr},
+      {"/base", "", kAbsolute, "/abs/path", nullptr,
+       "\"/abs/path\" leaves the model directory"},
+      {"/base", "/", kAbsolute, "/base/model", nullptr,
+       "\"/base/model\" leaves the model directory"},
+      {"/base", "", kRelative, "/abs/path", nullptr,
+       "\"/abs/path\" leaves the model directory"},
+      {"/base", "", kRelative, "../x", nullptr,
+       "\"../x\" leaves the model directory"},
+      {"/base", "", kRelative, "a/./../../x", nullptr,
+       "\"a/./../../x\" leaves the model directory"},
+      {"/base", "", kEngineRelative, "sub/../../x", nullptr,
+       "\"sub/../../x\" leaves the model directory"},
+      {"", "", kAbsolute, "/abs/path", "/abs/path", nullptr},
+      {"", "", kAbsolute, "/abs/../model", "/abs/../model", nullptr},
+      {"", "/scheme", kRelative, "model", "/scheme/model", nullptr},
+      {"", "/scheme", kRelative, "a/../model", "/scheme/a/../model", nullptr},
+      {"", "", kRelative, "model", nullptr,
+       "\"model\" is relative, but the scheme has no base directory"},
+      {"", "/scheme", kRelative, "../x", nullptr,
+       "\"../x\" leaves the model directory"},
+      {"", "/scheme", kRelative, "a/../../x", nullptr,
+       "\"a/../../x\" leaves the model directory"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
+    SCOPED_TRACE(absl::StrCat("base \"", c.caller_base, "\", scheme base \"",
+                              c.scheme_base, "\", ", c.path));
     proto::DataScheme scheme;
-    *scheme.add_data_info() = TestModelEntry("kept", c.location, c.path);
+    if (*c.scheme_base != '\0') scheme.set_base_directory(c.scheme_base);
+    *scheme.add_data_info() = TestModelEntry("entry", c.location, c.path);
+    const bool caller_base = *c.caller_base != '\0';
+    // With a directory, a good entry beside it: a refused scheme enrols
+    // nothing.
+    if (caller_base) {
+      *scheme.add_data_info() = TestModelEntry("other", kRelative, "other");
+    }
     const std::string path =
         WriteFile("data_scheme.jpg", scheme.SerializeAsString());
-    for (const char* base : c.bases) {
-      HmmEngineFactory factory;
-      absl::CaptureLogSink sink;
-      EXPECT_EQ(EnrollDataSchemeFromFile(path, AUTOMATIC_SCHEME_FILE, base,
-                                         &factory),
-                c.enrolled)
-          << base;
-      EXPECT_EQ(factory.GetDataManager()->IsDataEnrolled("kept"), c.enrolled)
-          << base;
-      if (!c.enrolled) {
-        EXPECT_THAT(ErrorsAndWarnings(sink),
-                    Contains(HasSubstr("\"" + std::string(c.path) +
-                                       "\" leaves the model directory")))
-            << base;
-      }
+    HmmEngineFactory factory;
+    DataManager* const manager = factory.GetDataManager();
+    absl::CaptureLogSink sink;
+    const bool enrolled = EnrollDataSchemeFromFile(
+        path, AUTOMATIC_SCHEME_FILE, c.caller_base, &factory);
+    if (c.enrolled != nullptr) {
+      EXPECT_TRUE(enrolled);
+      ASSERT_NE(manager->GetDataInfo("entry"), nullptr);
+      EXPECT_EQ(manager->GetDataInfo("entry")->data_path, c.enrolled);
+      EXPECT_THAT(ErrorsAndWarnings(sink), IsEmpty());
+    } else {
+      EXPECT_FALSE(enrolled);
+      EXPECT_FALSE(manager->IsDataEnrolled("entry"));
+      EXPECT_THAT(ErrorsAndWarnings(sink), Contains(HasSubstr(c.error)));
     }
+    EXPECT_EQ(manager->IsDataEnrolled("other"),
+              caller_base && c.enrolled != nullptr);
   }
 }
 

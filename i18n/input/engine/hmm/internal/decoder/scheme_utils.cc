@@ -1,11 +1,13 @@
 #include "i18n/input/engine/hmm/internal/decoder/scheme_utils.h"
 
 #include <string>
+#include <utility>
 
 #include "absl/log/log.h"
+#include "absl/status/statusor.h"
 #include "absl/strings/match.h"
-#include "file/path/path.h"
 #include "i18n/input/engine/hmm/internal/decoder/hmm_engine_factory.h"
+#include "i18n/input/engine/hmm/internal/storage/data_location.h"
 #include "i18n/input/engine/hmm/internal/storage/data_manager.h"
 #include "i18n/input/engine/hmm/internal/storage/setting_manager.h"
 #include "i18n/input/engine/hmm/proto/setting_scheme.pb.h"
@@ -45,6 +47,34 @@ bool ReadSchemeFile(absl::string_view file_name, std::string* contents) {
       static_cast<const char*>(chunk.GetConstBasePointer());
   contents->assign(bytes == nullptr ? "" : bytes,
                    bytes == nullptr ? 0 : chunk.GetSize());
+  return true;
+}
+
+// Turns every file location of a package's scheme into a path inside
+// `base_directory`, which replaces the scheme's own base; false, logged,
+// when one would leave it. Absolute paths are refused: the package cannot
+// know where it is installed, so they point elsewhere.
+bool PlaceBelowDirectory(absl::string_view file_name,
+                         absl::string_view base_directory,
+                         proto::DataScheme* scheme) {
+  scheme->clear_base_directory();
+  for (proto::DataInfo& entry : *scheme->mutable_data_info()) {
+    if (entry.location_type() != proto::RELATIVE_PATH_LOCATION &&
+        entry.location_type() !=
+            proto::QUILLONDATA_HMM_ENGINE_RELATIVE_PATH_LOCATION &&
+        entry.location_type() != proto::ABSOLUTE_PATH_LOCATION) {
+      continue;
+    }
+    absl::StatusOr<std::string> path =
+        DataPathWithin(base_directory, entry.data_path());
+    if (!path.ok()) {
+      LOG(ERROR) << path.status().message() << " " << file_name
+                 << " is refused.";
+      return false;
+    }
+    entry.set_location_type(proto::ABSOLUTE_PATH_LOCATION);
+    entry.set_data_path(*std::move(path));
+  }
   return true;
 }
 
@@ -93,22 +123,9 @@ bool EnrollDataSchemeFromFile(absl::string_view file_name,
   }
   proto::DataScheme scheme;
   if (!GetDataScheme(file_name, contents, format, &scheme)) return false;
-  if (!base_directory.empty()) {
-    for (proto::DataInfo& entry : *scheme.mutable_data_info()) {
-      if (entry.location_type() != proto::RELATIVE_PATH_LOCATION &&
-          entry.location_type() !=
-              proto::QUILLONDATA_HMM_ENGINE_RELATIVE_PATH_LOCATION) {
-        continue;
-      }
-      if (!file::IsRelativePathWithin(entry.data_path())) {
-        LOG(ERROR) << "The data path \"" << entry.data_path()
-                   << "\" leaves the model directory: " << file_name
-                   << " is refused.";
-        return false;
-      }
-      entry.set_location_type(proto::ABSOLUTE_PATH_LOCATION);
-      entry.set_data_path(file::JoinPath(base_directory, entry.data_path()));
-    }
+  if (!base_directory.empty() &&
+      !PlaceBelowDirectory(file_name, base_directory, &scheme)) {
+    return false;
   }
   return EnrollDataScheme(scheme, factory);
 }

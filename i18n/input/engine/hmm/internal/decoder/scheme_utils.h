@@ -45,8 +45,11 @@ bool GetDataScheme(absl::string_view file_name, absl::string_view contents,
                    SchemeFileFormat format, proto::DataScheme* scheme);
 
 // A data scheme file that cannot be read enrols as an empty scheme. With a
-// base directory, relative locations become absolute paths below it; a
-// scheme with one that leaves the directory ("..") is refused whole.
+// base directory (the package's), it replaces the scheme's own and relative
+// locations become absolute paths below it; a scheme with a location that
+// leaves the directory ("..", or an absolute path) is refused whole.
+// Without one the caller vouches for the scheme, which enrols as
+// DataManager::EnrollDataScheme takes it.
 bool EnrollDataSchemeFromFile(absl::string_view file_name,
                               SchemeFileFormat format,
                               absl::string_view base_directory,

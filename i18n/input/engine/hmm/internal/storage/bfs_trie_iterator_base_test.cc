@@ -284,6 +284,50 @@ TEST(BFSTrieSearchTest, WildcardStandsForTheChildrenInTheLabelRange) {
             nullptr);
 }
 
+// A wildcard search keeps at most TrieInterface::kMaxWildcardPositions trie
+// positions: with every four-letter key over a..p (exactly the cap) and one
+// key over q, a query of four wildcards reaches one position per key. Up to
+// the cap every key is found; past it the search still succeeds, with the
+// positions first in label order, and drops the rest.
+TEST(BFSTrieSearchTest, WildcardPositionsStopAtTheCap) {
+  constexpr size_t kCap = TrieInterface::kMaxWildcardPositions;
+  static_assert(kCap == 16 * 16 * 16 * 16, "keys of 4 letters over a..p");
+  DATrie trie;
+  std::vector<uint8_t> alphabet;
+  for (uint8_t c = 'a'; c <= 'q'; ++c) alphabet.push_back(c);
+  ASSERT_TRUE(trie.Initialize(alphabet, kBFSWildcard));
+  std::string key = "aaaa";
+  for (size_t i = 0; i < kCap; ++i) {
+    for (int at = 0; at < 4; ++at) {
+      key[3 - at] = static_cast<char>('a' + (i >> (4 * at)) % 16);
+    }
+    ASSERT_TRUE(trie.AddKeyValue(key, static_cast<int32_t>(i), nullptr,
+                                 nullptr));
+  }
+  ASSERT_TRUE(trie.AddKeyValue("qqqq", -1, nullptr, nullptr));
+  ASSERT_EQ(trie.Size(), kCap + 1);
+
+  const struct {
+    int last_label;
+    size_t positions;  // the query reaches this many
+  } cases[] = {{'p', kCap}, {'q', kCap + 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.positions);
+    TrieInterface::BFSIteratorOptions options;
+    options.wildcard = kBFSWildcard;
+    options.last_label = c.last_label;
+    BFSIteratorPtr iterator = NewBFSIterator(trie, options);
+    ASSERT_TRUE(iterator->Add(Edge(0, 1, "????")));
+    const auto entries = EntriesAt(iterator.get(), 1);
+    ASSERT_EQ(entries.size(), kCap);
+    EXPECT_EQ(entries.front().first, "aaaa");
+    EXPECT_EQ(entries.back().first, "pppp");
+    for (size_t i = 1; i < entries.size(); ++i) {
+      ASSERT_LT(entries[i - 1].first, entries[i].first) << i;
+    }
+  }
+}
+
 TEST(BFSTrieSearchTest, PathsReportTheirEdgesWeightsAndProperties) {
   DATrie trie;
   BFSTrieOf({"abc"}, &trie);

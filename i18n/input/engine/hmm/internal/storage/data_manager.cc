@@ -9,9 +9,10 @@
 #include <utility>
 
 #include "absl/log/log.h"
+#include "absl/status/statusor.h"
 #include "absl/strings/str_cat.h"
-#include "file/path/path.h"
 #include "i18n/input/engine/hmm/internal/storage/data_installer_interface.h"
+#include "i18n/input/engine/hmm/internal/storage/data_location.h"
 #include "i18n/input/engine/hmm/internal/storage/pointer_wrapper_mmap.h"
 #include "i18n/input/engine/hmm/proto/data_scheme.pb.h"
 #include "i18n/input/engine/hmm/proto/data_setting.pb.h"
@@ -163,20 +164,32 @@ bool DataManager::EnrollDataScheme(const std::string& data_scheme) {
     DataInfo info;
     info.data_type = entry.data_type();
     switch (entry.location_type()) {
+      // The caller hands over the scheme as it stands and so vouches for
+      // its absolute paths and its base directory (EnrollDataSchemeFromFile
+      // puts a package's entries below the caller's directory first).
       case proto::ABSOLUTE_PATH_LOCATION:
         info = DataInfo(entry.data_type(), entry.data_path());
         break;
-      case proto::RELATIVE_PATH_LOCATION:
-        if (!file::IsRelativePathWithin(entry.data_path())) {
+      case proto::RELATIVE_PATH_LOCATION: {
+        // Without a base directory there is no directory to stay in; the
+        // path would be taken from the root.
+        if (scheme.base_directory().empty()) {
           LOG(ERROR) << "The data path \"" << entry.data_path()
-                     << "\" leaves the model directory.";
+                     << "\" is relative, but the scheme has no base "
+                        "directory.";
           all_enrolled = false;
           continue;
         }
-        info = DataInfo(entry.data_type(), absl::StrCat(scheme.base_directory(),
-                                                        "/",
-                                                        entry.data_path()));
+        absl::StatusOr<std::string> path =
+            DataPathWithin(scheme.base_directory(), entry.data_path());
+        if (!path.ok()) {
+          LOG(ERROR) << path.status().message();
+          all_enrolled = false;
+          continue;
+        }
+        info = DataInfo(entry.data_type(), *path);
         break;
+      }
       case proto::SYMBOL_NAME_LOCATION:
         if (!DescribeBuiltInData(scheme.bundle_library_path(),
                                  entry.data_path(), &info)) {

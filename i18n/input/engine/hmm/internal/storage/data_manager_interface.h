@@ -19,7 +19,11 @@ class DataManagerInterface {
   virtual ~DataManagerInterface() = default;
 
   virtual bool EnrollData(const std::string& data_id, const DataInfo& info) = 0;
-  // `data_scheme` is a serialized DataScheme.
+  // `data_scheme` is a serialized DataScheme that the caller vouches for:
+  // absolute paths are taken as they stand, relative ones below the
+  // scheme's base directory (refused without one, or when they leave it).
+  // A package's scheme goes through EnrollDataSchemeFromFile with the
+  // package's directory instead. False when an entry was not enrolled.
   virtual bool EnrollDataScheme(const std::string& data_scheme) = 0;
   // `params` is a serialized InstallDataParams.
   virtual bool InstallDataInStorage(const std::string& params) = 0;

@@ -432,11 +432,48 @@ TEST(DataManagerSchemeTest, RefusesOtherVersionsAndUnparsableBytes) {
   scheme.clear_format_version();
   EXPECT_TRUE(manager.EnrollDataScheme(scheme.SerializeAsString()));
   EXPECT_TRUE(manager.IsDataEnrolled("built in"));
-  // An empty directory makes a path from the root.
-  scheme.Clear();
-  AddEntry(&scheme, "relative", proto::RELATIVE_PATH_LOCATION, "model");
-  EXPECT_TRUE(manager.EnrollDataScheme(scheme.SerializeAsString()));
-  EXPECT_EQ(manager.GetDataInfo("relative")->data_path, "/model");
+}
+
+// The caller vouches for the scheme it enrols: absolute paths and the
+// scheme's base directory stand, but a relative path stays inside that
+// base and needs one (never a path from the root).
+TEST(DataManagerSchemeTest, RelativePathsStayInsideTheBaseDirectory) {
+  const struct {
+    const char* base;
+    const char* path;
+    const char* enrolled;  // null: refused with `error`
+    const char* error;
+  } cases[] = {
+      {"/models", "model", "/models/model", nullptr},
+      {"/models/", "sub/./../model", "/models/sub/./../model", nullptr},
+      {"", "model", nullptr,
+       "The data path \"model\" is relative, but the scheme has no base "
+       "directory."},
+      {"/models", "../model", nullptr,
+       "The data path \"../model\" leaves the model directory."},
+      {"/models", "/etc/model", nullptr,
+       "The data path \"/etc/model\" leaves the model directory."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    proto::DataScheme scheme;
+    scheme.set_base_directory(c.base);
+    AddEntry(&scheme, "relative", proto::RELATIVE_PATH_LOCATION, c.path);
+    AddEntry(&scheme, "absolute", proto::ABSOLUTE_PATH_LOCATION, "/abs/model");
+    DataManager manager;
+    absl::CaptureLogSink sink;
+    EXPECT_EQ(manager.EnrollDataScheme(scheme.SerializeAsString()),
+              c.enrolled != nullptr);
+    if (c.enrolled != nullptr) {
+      ASSERT_TRUE(manager.IsDataEnrolled("relative"));
+      EXPECT_EQ(manager.GetDataInfo("relative")->data_path, c.enrolled);
+    } else {
+      EXPECT_FALSE(manager.IsDataEnrolled("relative"));
+      EXPECT_THAT(sink.Messages(), ElementsAre(c.error));
+    }
+    ASSERT_TRUE(manager.IsDataEnrolled("absolute"));
+    EXPECT_EQ(manager.GetDataInfo("absolute")->data_path, "/abs/model");
+  }
 }
 
 TEST(DataManagerSchemeTest, BuiltInDataOfALibraryStaysLoadedWithItsModel) {

@@ -1,0 +1,133 @@
+#include "interface/translation_form.h"
+
+#include <string>
+#include <vector>
+
+#include "absl/types/optional.h"
+#include "gtest/gtest.h"
+#include "translate/vnr_translator.h"
+
+namespace {
+
+TEST(TranslationFormTest, TakesTheSourcesEdgePunctuationAndFirstLetterCase) {
+  struct Case {
+    std::string source;
+    std::string translation;
+    bool keepCapital;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      // Punctuation the translation added goes; what it lost comes back.
+      {"good morning", "Guten Morgen!", false, "guten Morgen"},
+      {"good morning", "Guten Morgen!", true, "Guten Morgen"},
+      {"search", "„Suche“", true, "Suche"},
+      {"Save…", "Speichern", false, "Speichern…"},
+      {"Save…", "speichern...", false, "Speichern…"},
+      {"Done!", "Erledigt", false, "Erledigt!"},
+      {"Done!", "erledigt!", false, "Erledigt!"},
+      {"OK?", "Gut", false, "Gut?"},
+      {"(optional)", "optional", false, "(optional)"},
+      {"Next »", "Weiter", false, "Weiter »"},
+      {"  padded ", "Gepolstert.", false, "  gepolstert "},
+      // The first letter both ways, also beyond ASCII.
+      {"no", "Nein", false, "nein"},
+      {"house", "Haus", true, "Haus"},
+      {"Yes", "ja", false, "Ja"},
+      {"about", "Über", false, "über"},
+      {"Over", "über", false, "Über"},
+      {"Été", "summer", false, "Summer"},
+      // A first word with capitals of its own, and first characters of no
+      // case, keep the translation's letter.
+      {"usb stick", "USB-Stick", false, "USB-Stick"},
+      {"Phone", "iPhone", false, "iPhone"},
+      {"2 files", "2 Dateien", false, "2 Dateien"},
+      {"dog", "狗", false, "狗"},
+      {"\xFFhouse", "Haus", false, "Haus"},
+      {"house", std::string("\xFF") + "Haus", false, std::string("\xFF") + "Haus"},
+      // Several sentences: only the edges and the very first letter.
+      {"Saved. Try again!", "gespeichert. Versuchen Sie es erneut", false,
+       "Gespeichert. Versuchen Sie es erneut!"},
+      {"file saved. close it?", "Datei gespeichert. Schließen!", true,
+       "Datei gespeichert. Schließen?"},
+      // Nothing to fit: a source without words is its own translation, a
+      // translation without words stays.
+      {"", "", false, ""},
+      {"", "Haus", false, ""},
+      {"…", "...", false, "…"},
+      {"?!", "", false, "?!"},
+      {"house", "", false, ""},
+      {"house", "!", false, "!"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TranslationInSourceForm(c.source, c.translation, c.keepCapital), c.expected)
+        << "\"" << c.source << "\" -> \"" << c.translation << "\"";
+  }
+}
+
+TEST(TranslationFormTest, NamesTheCapitalALowerCaseSourceWouldUndo) {
+  struct Case {
+    std::string source;
+    std::string translation;
+    absl::optional<std::string> word;
+  };
+  const std::vector<Case> cases = {
+      {"no", "Nein", "Nein"},           {"good morning", "Guten Morgen!", "Guten"},
+      {"...about", "Über!", "Über"},    {"Yes", "Ja", absl::nullopt},
+      {"house", "haus", absl::nullopt}, {"usb stick", "USB-Stick", absl::nullopt},
+      {"…", "Nein", absl::nullopt},     {"no", "", absl::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CapitalTheSourceLowerCases(c.source, c.translation), c.word) << c.source;
+  }
+
+  const std::vector<std::pair<std::string, std::string>> firstWords = {
+      {"  „Guten Morgen!“", "Guten"},
+      {"Morgen!", "Morgen"},
+      {"E-Mail senden", "E-Mail"},
+      {"...", ""},
+      {"", ""},
+  };
+  for (const auto& [text, word] : firstWords) EXPECT_EQ(FirstWord(text), word) << text;
+}
+
+TEST(TranslationFormTest, GermanKeepsTheCapitalOfNounsAndOfWordsThePackageLacks) {
+  using Senses = std::vector<VNRWordSense>;
+  struct Case {
+    std::string word;
+    Senses sourceWordSenses;  // of the source's first word, into German
+    Senses wordSenses;        // of the word, out of German
+    bool keepsCapital;
+  };
+  const std::vector<Case> cases = {
+      // The source word also means the lower-case word, beside the noun.
+      {"Nein", {{"noun", {"Nein"}}, {"", {"keine", "nein"}}}, {{"noun", {"no"}}}, false},
+      {"Guten", {{"adjective", {"gute", "guten"}}, {"", {"gut"}}}, {{"", {"well"}}}, false},
+      {"Bitte", {{"adverb", {"bitte schön"}}}, {{"noun", {"request"}}}, false},
+      {"Öffnen", {{"verb", {"öffnen"}}}, {{"noun", {"opening"}}}, false},
+      // It means the word as written: an inflected noun without a part of
+      // speech, and a noun whose lower case is a word of its own ("essen").
+      {"Freunde", {{"noun", {"Freundeskreis"}}, {"unknown", {"Freunde", "bekannten"}}},
+       {{"unknown", {"friends"}}}, true},
+      {"Essen", {{"noun", {"Essen", "Lebensmittel"}}}, {{"noun", {"meal", "food"}}}, true},
+      // The source word does not tell: the word's own senses do.
+      {"Haus", {{"verb", {"unterbringen"}}}, {{"noun", {"house"}}}, true},
+      {"Berlin", {}, {{"", {"Berlin"}}}, true},
+      {"Montag", {}, {{"", {"monday", "Monday"}}}, true},
+      {"Wir", {{"verb", {"sehen"}}}, {{"pronoun", {"we"}}}, false},
+      {"Zurück", {}, {{"adverb", {"back"}}}, false},
+      {"Keine", {}, {{"pronoun", {"not any", "neither"}}, {"", {"no"}}}, false},
+      // Nothing tells: the capital may be a noun's.
+      {"Guten", {}, {{"", {"well"}}}, true},
+      {"Fundstellen", {}, {{"unknown", {"search results"}}}, true},
+      {"Suchergebnisse", {}, {}, true},
+      {"Suchergebnisse", {}, {{"adverb", {}}}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeepsNounCapital(c.word, c.sourceWordSenses, c.wordSenses), c.keepsCapital) << c.word;
+  }
+  EXPECT_TRUE(CapitalizesNouns("de"));
+  EXPECT_FALSE(CapitalizesNouns("en"));
+  EXPECT_FALSE(CapitalizesNouns("fr"));
+}
+
+}  // namespace
