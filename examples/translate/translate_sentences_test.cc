@@ -13,7 +13,6 @@
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
-#include "absl/strings/numbers.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
@@ -28,6 +27,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using program_testing::ProgramRun;
+using program_testing::ReportedLines;
 using program_testing::RunTranslator;
 using ::translating::native_app::mergeddict::testing::MakeTestDirectory;
 
@@ -138,22 +138,6 @@ bool HoldsToken(absl::string_view text, absl::string_view word) {
     if (starts && ends) return true;
   }
   return false;
-}
-
-// The line numbers the reports name, each with its report.
-std::map<int, std::string> ReportedLines(const std::string& err) {
-  std::map<int, std::string> reported;
-  for (absl::string_view report : absl::StrSplit(err, '\n', absl::SkipEmpty())) {
-    absl::string_view rest = report;
-    int line = 0;
-    if (absl::ConsumePrefix(&rest, "lingoweave-translate: line ") &&
-        absl::SimpleAtoi(rest.substr(0, rest.find(':')), &line)) {
-      reported[line] = std::string(report);
-    } else {
-      ADD_FAILURE() << "not a line report: " << report;
-    }
-  }
-  return reported;
 }
 
 class TranslateSentencesTest : public ::testing::TestWithParam<const char*> {
