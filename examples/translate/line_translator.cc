@@ -4,6 +4,7 @@
 
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
+#include "absl/strings/str_replace.h"
 #include "absl/strings/strip.h"
 #include "unicode/uchar.h"
 #include "unicode/utf8.h"
@@ -60,6 +61,31 @@ bool HoldsLetterOrDigit(absl::string_view text) {
     at += length;
   }
   return false;
+}
+
+// The run of blanks that stands between every two words of `text` when
+// the source spaced all of them alike and not with one space ("guten
+// Morgen" with two); empty otherwise.
+absl::string_view OwnSpacing(absl::string_view text) {
+  absl::string_view spacing;
+  bool first = true;
+  for (size_t at = 0; at < text.size();) {
+    const size_t begin = at;
+    while (at < text.size()) {
+      const Character c = ReadCharacter(text.substr(at));
+      if (c.type != CharacterClass::kBlank) break;
+      at += c.length;
+    }
+    if (at > begin) {
+      const absl::string_view run = text.substr(begin, at - begin);
+      if (!first && run != spacing) return {};
+      spacing = run;
+      first = false;
+    } else {
+      at += ReadCharacter(text.substr(at)).length;
+    }
+  }
+  return spacing == " " ? absl::string_view() : spacing;
 }
 
 }  // namespace
@@ -244,6 +270,13 @@ bool LineTranslator::TranslatePiece(absl::string_view piece, Result* result,
     return false;
   }
   *translation = std::move(*response.mutable_translation());
+  // A dictionary entry is a phrase whole: the source's own spacing, where
+  // all of its words share it, goes between the entry's words.
+  if (response.execution_info().source() ==
+      translating::offline::service::SOURCE_STT) {
+    const absl::string_view spacing = OwnSpacing(piece);
+    if (!spacing.empty()) absl::StrReplaceAll({{" ", spacing}}, translation);
+  }
   result->path = PathName(response);
   for (const std::string& word : response.execution_info().untranslated()) {
     AddOnce(word, &result->untranslated);

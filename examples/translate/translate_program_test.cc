@@ -421,8 +421,10 @@ TEST_F(ProgramTest, JoinersKeepTheirWordWhole) {
   EXPECT_EQ(english.exit_code, 0);
 }
 
-// A tab parts columns: the text on either side is translated apart.
-TEST_F(ProgramTest, TabsPartColumns) {
+// A tab parts columns: the text on either side is translated apart. Runs
+// of blanks and the other space separators come out as written, where the
+// words they stood between stay neighbours.
+TEST_F(ProgramTest, TabsAndBlanksComeOutAsWritten) {
   const ApartRun german = ExpectTranslatedApart(
       dir_, "de",
       {{"Hund", "\t", "Katze"},
@@ -432,6 +434,59 @@ TEST_F(ProgramTest, TabsPartColumns) {
   const ApartRun english = ExpectTranslatedApart(
       dir_, "en", {{"house", "\t", "dog", "\t", "good morning"}});
   EXPECT_EQ(english.exit_code, 0);
+
+  // Each line with its blanks as written comes out as with one space there,
+  // but with the same blanks.
+  struct Case {
+    const char* from;
+    std::string line;
+    std::string blanks;
+  } cases[] = {
+      {"de", "Der  Hund schl\u00E4ft.", "  "},
+      {"de", "Der Hund   schl\u00E4ft.", "   "},
+      {"de", "Hund\u00A0Katze", "\u00A0"},
+      {"de", "Der Hund\u2009schl\u00E4ft.", "\u2009"},
+      {"de", "Der Hund\u3000schl\u00E4ft.", "\u3000"},
+      {"de", "Ich habe\u2002einen Hund.", "\u2002"},
+      {"de", "Es ist 10\u00A0km weit.", "\u00A0"},
+      // A dictionary phrase, a phrase of the phrase-based path.
+      {"de", "guten  Morgen", "  "},
+      {"de", "guten\u00A0Morgen", "\u00A0"},
+      {"de", "  Hund  ", "  "},
+      {"de", "Der Hund schl\u00E4ft.\u2003Die Katze schl\u00E4ft.", "\u2003"},
+      {"en", "the  dog", "  "},
+      {"en", "the dog  and the cat", "  "},
+      {"en", "I have 2\u00A0dogs.", "\u00A0"},
+      {"en", "good\u205Fmorning", "\u205F"},
+  };
+  for (const char* from : {"de", "en"}) {
+    std::string input;
+    int count = 0;
+    for (const Case& c : cases) {
+      if (c.from != absl::string_view(from)) continue;
+      absl::StrAppend(&input, c.line, "\n",
+                      absl::StrReplaceAll(c.line, {{c.blanks, " "}}), "\n");
+      ++count;
+    }
+    const ProgramRun run = RunProgram(
+        {"--from", from, "--to", from == absl::string_view("en") ? "de" : "en"},
+        input);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+    ASSERT_EQ(out.size(), 2u * count + 1) << run.out;
+    int i = 0;
+    for (const Case& c : cases) {
+      if (c.from != absl::string_view(from)) continue;
+      const std::string& written = out[2 * i];
+      EXPECT_EQ(absl::StrReplaceAll(written, {{c.blanks, " "}}), out[2 * i + 1])
+          << c.line;
+      // As many runs as in the source.
+      const std::vector<absl::string_view> in_line = absl::StrSplit(c.line, c.blanks);
+      const std::vector<absl::string_view> in_out = absl::StrSplit(written, c.blanks);
+      EXPECT_EQ(in_out.size(), in_line.size()) << c.line << " -> " << written;
+      ++i;
+    }
+  }
 }
 
 // --verbose shows the engine's log; on a healthy package nothing in it is a
