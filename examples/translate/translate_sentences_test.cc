@@ -285,6 +285,10 @@ TEST(TranslateSentencesExamplesTest, TextAsWritten) {
          nullptr,
          {"(Dog) [cat] \u201Ehouse\u201C \u00ABtree\u00BB \"book\""}},
         {"Ich lerne C++ und C#.", nullptr, {" C++ ", " C#."}},
+        // A letter against such a symbol is a name, whatever the letter
+        // means alone ("B" is B flat, "A" the note).
+        {"Ich spiele A# und B#.", nullptr, {" A# ", " B#."}},
+        {"F# ist schnell.", nullptr, {"F# "}},
         {"Es kostet \u20AC5 oder 3,50 \u20AC.", nullptr,
          {" \u20AC5 ", " 3,50 \u20AC."}},
         {"50% der Hunde um 10:30 Uhr", nullptr, {"50% ", " 10:30 "}},
@@ -303,6 +307,8 @@ TEST(TranslateSentencesExamplesTest, TextAsWritten) {
         {"(house) [cat] \"book\" \u201Etree\u201C", nullptr,
          {"(Haus) [Katze] \"Buch\" \u201EBaum\u201C"}},
         {"I learn C++ and C#.", nullptr, {" C++ ", " C#."}},
+        {"I like F# and A#.", nullptr, {" F# ", " A#."}},
+        {"I got an A+ and an F* today.", nullptr, {" A+ ", " F* "}},
         {"It costs $5 or \u20AC5.", nullptr, {" $5 ", " \u20AC5."}},
         {"50% of the dogs at 10:30", nullptr, {"50% ", " 10:30"}},
         {"It is 20\u00B0C today.", nullptr, {" 20\u00B0C "}},

@@ -11,6 +11,7 @@
 #include "absl/strings/str_format.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
+#include "absl/strings/strip.h"
 #include "absl/synchronization/blocking_counter.h"
 #include "absl/types/optional.h"
 #include "nlp/pagelight/decoder/offline_decoder_base.h"
@@ -1126,13 +1127,43 @@ absl::string_view GapAfter(const OfflineDecoderBase::SourceTokens& source,
   return absl::string_view(source.source).substr(begin, end - begin);
 }
 
+// Whether token `i` is one letter written against a symbol that makes
+// names of letters ("C#", "F#", "C++", "A*", "B♭"): the letter is part of
+// the name, not a word to translate.
+bool IsLetterOfAName(const OfflineDecoderBase::SourceTokens& source,
+                     size_t i) {
+  const std::string& token = source.tokens[i];
+  if (i + 1 >= source.tokens.size() || token.empty() ||
+      !GapAfter(source, static_cast<int>(i)).empty() ||
+      UnicodeProps::SpanUTF8NotLetter(token.data(),
+                                      static_cast<int>(token.size())) != 0 ||
+      !HoldsLetterOrDigit(token)) {
+    return false;
+  }
+  // One character: its length from the lead byte.
+  const uint8_t lead = static_cast<uint8_t>(token[0]);
+  const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (token.size() != length) return false;
+  absl::string_view symbols = source.tokens[i + 1];
+  static constexpr absl::string_view kNameSymbols[] = {
+      "#", "+", "*", "\u266D", "\u266F"};  // ♭, ♯
+  while (!symbols.empty()) {
+    bool found = false;
+    for (absl::string_view symbol : kNameSymbols) {
+      if (absl::ConsumePrefix(&symbols, symbol)) found = true;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
 // The translation as pieces for OfflineDecoderBase::PostprocessPieces. A
-// token that comes out as it went in (copied through, or a package entry
-// of itself) is source text: it keeps the source's characters ("—" where
-// the preprocessor made "--"), and where it meets its source neighbour the
-// source's own spacing holds ("C++", "€5", "Hund!!!" → "Dog!!!", "(Hund)").
-// Two translated words keep the target language's spacing, as does a
-// copied word beside a translated one, unless
+// token that comes out as it went in (copied through, a package entry of
+// itself, or a letter of a name such as "F#") is source text: it keeps the
+// source's characters ("—" where the preprocessor made "--"), and where it
+// meets its source neighbour the source's own spacing holds ("C++", "€5",
+// "Hund!!!" → "Dog!!!", "(Hund)"). Two translated words keep the target
+// language's spacing, as does a copied word beside a translated one, unless
 // the source spaced them its own way (two spaces, a no-break space): that
 // spacing stays between neighbours of the source, and between the words of
 // a phrase whose words the source spaced all alike.
@@ -1151,7 +1182,10 @@ TranslatedPieces PiecesWithSourceSpacing(
     const bool in_source =
         entry.src_start >= 0 && entry.src_length > 0 &&
         static_cast<size_t>(entry.src_start) + entry.src_length <= tokens.size();
-    const std::string& target = entry.target;
+    const bool name_letter = in_source && spans && entry.src_length == 1 &&
+                             IsLetterOfAName(source, entry.src_start);
+    const std::string& target =
+        name_letter ? tokens[entry.src_start] : entry.target;
     const std::vector<absl::string_view> words =
         absl::StrSplit(target, ' ', absl::SkipEmpty());
     if (words.empty() || !in_source) {
