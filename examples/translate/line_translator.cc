@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "absl/strings/ascii.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_replace.h"
@@ -86,6 +87,49 @@ absl::string_view OwnSpacing(absl::string_view text) {
     }
   }
   return spacing == " " ? absl::string_view() : spacing;
+}
+
+// Whether a sentence ends with a full stop that is its own end mark: it
+// has more than one word (one word with a full stop is an abbreviation
+// looked up), and nothing or a capital follows in the text, `rest` (in
+// "at 3 p.m. now" the full stop is the abbreviation's alone).
+bool EndsWithFullStop(absl::string_view sentence, absl::string_view rest) {
+  if (sentence.empty() || sentence.back() != '.') return false;
+  bool several_words = false;
+  for (size_t at = 0; !several_words && at < sentence.size();) {
+    const Character c = ReadCharacter(sentence.substr(at));
+    several_words = c.type == CharacterClass::kBlank;
+    at += c.length;
+  }
+  if (!several_words) return false;
+  // The next sentence opens with a capital, after any blanks, quotes and
+  // brackets.
+  for (size_t at = 0; at < rest.size();) {
+    size_t length;
+    const UChar32 code_point = FirstCodePoint(rest.substr(at), &length);
+    if (code_point < 0) return false;
+    const int8_t type = u_charType(code_point);
+    if (type == U_SPACE_SEPARATOR || type == U_START_PUNCTUATION ||
+        type == U_INITIAL_PUNCTUATION || type == U_FINAL_PUNCTUATION ||
+        code_point == '"' || code_point == '\'') {
+      at += length;
+      continue;
+    }
+    return u_isupper(code_point) || u_istitle(code_point);
+  }
+  return true;
+}
+
+// Puts a full stop after a translation that ends in a word ("um 5 Uhr
+// abends"): the source's abbreviation carried the sentence's full stop.
+void EndWithFullStop(std::string* translation) {
+  int32_t end = static_cast<int32_t>(translation->size());
+  while (end > 0 && absl::ascii_isspace((*translation)[end - 1])) --end;
+  if (end == 0) return;
+  int32_t at = end;
+  UChar32 last;
+  U8_PREV(translation->data(), 0, at, last);
+  if (last >= 0 && u_isalnum(last)) translation->insert(end, ".");
 }
 
 }  // namespace
@@ -239,6 +283,7 @@ void LineTranslator::TranslateText(absl::string_view text, Result* result,
       continue;
     }
     ++counts->sentences;
+    const bool full_stop = EndsWithFullStop(piece, text.substr(at));
     bool sentence_translated = false;
     const char* previous_end = piece.data();
     std::string translation;
@@ -252,6 +297,9 @@ void LineTranslator::TranslateText(absl::string_view text, Result* result,
         continue;
       }
       sentence_translated = true;
+      if (full_stop && previous_end == piece.data() + piece.size()) {
+        EndWithFullStop(&translation);
+      }
       result->text += translation;
     }
     if (sentence_translated) ++counts->translated;

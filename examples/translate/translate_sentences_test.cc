@@ -14,6 +14,7 @@
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "examples/translate/program_testing.h"
@@ -332,6 +333,47 @@ TEST(TranslateSentencesExamplesTest, TextAsWritten) {
     for (const char* symbol : {"\"+\"", "\"++\"", "\"#\"", "\"%\""}) {
       EXPECT_THAT(run.err, Not(HasSubstr(symbol))) << run.err;
     }
+  }
+}
+
+// The full stops that end a sentence: before a blank and a capital or a
+// quote, or at the end, a closing quote after it.
+int SentenceFullStops(absl::string_view text) {
+  int stops = absl::EndsWith(text, ".") || absl::EndsWith(text, ".\"");
+  for (size_t at = 0; at + 2 < text.size(); ++at) {
+    stops += text[at] == '.' && text[at + 1] == ' ' &&
+             (absl::ascii_isupper(text[at + 2]) || text[at + 2] == '"');
+  }
+  return stops;
+}
+
+// An abbreviation's full stop that ends the sentence ends its translation
+// too, whatever the abbreviation becomes ("5 p.m." is "5 Uhr abends"); it
+// ends no sentence that goes on in lower case.
+TEST(TranslateSentencesExamplesTest, AbbreviationsKeepTheSentencesFullStop) {
+  const std::string dir = MakeTestDirectory("full_stop");
+  const std::vector<std::string> lines = {
+      "We meet at 5 p.m.",
+      "The train leaves at 7 a.m.",
+      "We met at 5 p.m. Then we ate.",
+      "We eat at 6 p.m. \"Good,\" he said.",
+      "It is 3 p.m. now.",
+      "I met him at 5 p.m.\t\"Hello.\"",
+  };
+  const ProgramRun run = RunTranslator(
+      dir, {"--from", "en", "--to", "de"}, absl::StrJoin(lines, "\n") + "\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+  ASSERT_EQ(out.size(), lines.size() + 1) << run.out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::vector<absl::string_view> sources = absl::StrSplit(lines[i], '\t');
+    const std::vector<absl::string_view> columns = absl::StrSplit(out[i], '\t');
+    ASSERT_EQ(columns.size(), sources.size()) << out[i];
+    for (size_t k = 0; k < sources.size(); ++k) {
+      EXPECT_EQ(SentenceFullStops(columns[k]), SentenceFullStops(sources[k]))
+          << lines[i] << " -> " << out[i];
+    }
+    EXPECT_FALSE(absl::StrContains(out[i], "..")) << out[i];
   }
 }
 
