@@ -8,6 +8,7 @@
 #include "absl/strings/str_replace.h"
 #include "absl/strings/strip.h"
 #include "unicode/uchar.h"
+#include "unicode/unorm2.h"
 #include "unicode/utf8.h"
 
 namespace lingoweave::examples {
@@ -147,11 +148,15 @@ Character ReadCharacter(absl::string_view bytes) {
   if (code_point == 0x200C || code_point == 0x200D) {
     return {CharacterClass::kJoiner, length};
   }
-  // The engine deletes the narrow no-break space and would glue the words
-  // around it.
-  if (code_point == 0x202F) return {CharacterClass::kNotText, length};
   switch (u_charType(code_point)) {
     case U_SPACE_SEPARATOR:
+      // The engine deletes the narrow no-break space, which would glue the
+      // words around it, and normalises the quads into other spaces.
+      if (code_point == 0x202F ||
+          u_getIntPropertyValue(code_point, UCHAR_NFC_QUICK_CHECK) ==
+              UNORM_NO) {
+        return {CharacterClass::kNotText, length};
+      }
       return {CharacterClass::kBlank, length};
     case U_CONTROL_CHAR:
     case U_FORMAT_CHAR:

@@ -35,7 +35,8 @@ enum class CharacterClass {
   kBlank,  // a space between words: U+0020 or another space separator
   // No text: NUL, TAB and the other control characters, format characters
   // (bidi controls, the soft hyphen, ...), line and paragraph separators,
-  // and the narrow no-break space, which the engine would delete.
+  // and the spaces the engine would not keep as written (it deletes the
+  // narrow no-break space and normalises U+2000 and U+2001).
   kNotText,
   // ZERO WIDTH JOINER or NON-JOINER: inside a word they shape it (scripts
   // that join letters, emoji sequences); elsewhere they are no text.

@@ -229,18 +229,19 @@ std::vector<std::string> QuotedNames(absl::string_view report) {
 }
 
 // Control characters, format characters, line and paragraph separators
-// and the narrow no-break space (which the engine would delete) are no
-// text: each stays in place, and the text on either side is translated as
-// if it stood alone; nothing is glued and nothing is reported.
+// and the spaces the engine would not keep (it deletes the narrow no-break
+// space and normalises the quads) are no text: each stays in place, and the
+// text on either side is translated as if it stood alone; nothing is glued
+// and nothing is reported.
 TEST_F(ProgramTest, ControlAndFormatCharactersPartTheText) {
   std::vector<std::string> characters;
   for (char32_t c = 0; c <= 0x9F; ++c) {
     if (c != '\n' && (c < 0x20 || c >= 0x7F)) characters.push_back(Utf8(c));
   }
   for (char32_t c :
-       {0x00AD, 0x061C, 0x180E, 0x200B, 0x200E, 0x200F, 0x2028, 0x2029,
-        0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x202F, 0x2060, 0x2066,
-        0x2067, 0x2068, 0x2069, 0xFEFF, 0xE0001}) {
+       {0x00AD, 0x061C, 0x180E, 0x2000, 0x2001, 0x200B, 0x200E, 0x200F,
+        0x2028, 0x2029, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x202F,
+        0x2060, 0x2066, 0x2067, 0x2068, 0x2069, 0xFEFF, 0xE0001}) {
     characters.push_back(Utf8(c));
   }
   // Between numbers and words, at the line's start and end, beside
