@@ -1,7 +1,10 @@
 // What lingoweave-translate does with one line of text: the line is split
 // into sentences, each sentence (cut into pieces of at most 200 words) goes
 // to the package engine, and what nothing can translate is copied through
-// and named. NUL bytes and bytes that are not valid UTF-8 stay in place.
+// and named. What is no text stays in place and parts the text: NUL bytes,
+// control and format characters, line and paragraph separators and tabs
+// (which part columns). A word holding bytes that are not valid UTF-8 is
+// copied whole.
 #ifndef EXAMPLES_TRANSLATE_LINE_TRANSLATOR_H_
 #define EXAMPLES_TRANSLATE_LINE_TRANSLATOR_H_
 
@@ -26,16 +29,32 @@ inline constexpr size_t kMaxRequestWords = 200;
 // each; the blanks between pieces belong to none.
 std::vector<absl::string_view> RequestPieces(absl::string_view sentence);
 
-// The length of the text at the start of `bytes`: up to the first NUL byte
-// or byte that is not valid UTF-8.
-size_t TextSpan(absl::string_view bytes);
-// The length of the NUL bytes and bytes that are not valid UTF-8 at the
-// start of `bytes`; `*invalid` tells whether any was not a NUL.
-size_t NotTextSpan(absl::string_view bytes, bool* invalid);
+// What a character of a line is to the translator.
+enum class CharacterClass {
+  kWord,   // a character of a word
+  kBlank,  // a space between words: U+0020 or another space separator
+  // No text: NUL, TAB and the other control characters, format characters
+  // (bidi controls, the soft hyphen, ...), line and paragraph separators,
+  // and the spaces the engine would not keep as written (it deletes the
+  // narrow no-break space and normalises U+2000 and U+2001).
+  kNotText,
+  // ZERO WIDTH JOINER or NON-JOINER: inside a word they shape it (scripts
+  // that join letters, emoji sequences); elsewhere they are no text.
+  kJoiner,
+  kInvalid,  // a byte that is not part of valid UTF-8
+};
+struct Character {
+  CharacterClass type;
+  size_t length;  // in bytes; at least 1
+};
+// The character at the start of `bytes`, which must not be empty.
+Character ReadCharacter(absl::string_view bytes);
 
 // Translates lines sentence by sentence, copying through what nothing can
-// translate. NUL bytes and bytes that are not valid UTF-8 are no text: they
-// stay where they are, and the text around them is translated.
+// translate. What is no text stays where it is, and the text on either side
+// is translated apart. A word that holds bytes that are not valid UTF-8, or
+// a joiner between two of its characters, goes to no engine: it is copied
+// whole, as written.
 class LineTranslator {
  public:
   // How much of a line was copied through untranslated.
@@ -46,7 +65,9 @@ class LineTranslator {
     // Sentences no path could translate and words the translation copied
     // through, in line order, each once.
     std::vector<std::string> untranslated;
-    bool invalid = false;  // holds bytes that are not valid UTF-8
+    // The words copied whole for holding bytes that are not valid UTF-8, as
+    // written, in line order, each once.
+    std::vector<std::string> not_utf8;
     Copied copied = Copied::kNothing;
     // Which path translated the line: "dictionary", "phrase-based",
     // "neural", "several sentences", "copied" (nothing of it was
@@ -64,10 +85,17 @@ class LineTranslator {
   Result Translate(absl::string_view line);
 
  private:
-  // Translates a stretch of text, sentence by sentence, into `result`;
-  // counts its sentences and those translated.
-  void TranslateText(absl::string_view text, Result* result,
-                     size_t* sentences, size_t* translated);
+  // Sentences of the line so far, and those translated.
+  struct Counts {
+    size_t sentences = 0;
+    size_t translated = 0;
+  };
+
+  // Translates a stretch of text, sentence by sentence, into `result`.
+  void TranslateText(absl::string_view text, Result* result, Counts* counts);
+  // The translation of one request, or false when nothing translated it.
+  bool TranslatePiece(absl::string_view piece, Result* result,
+                      std::string* translation);
 
   translating::native_app::mergeddict::DictionaryManager* const manager_;
   const bool lexicon_;

@@ -8,10 +8,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "absl/strings/match.h"
+#include "absl/strings/numbers.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_split.h"
+#include "absl/strings/strip.h"
+#include "gtest/gtest.h"
 
 namespace lingoweave::examples::program_testing {
 
@@ -52,6 +58,22 @@ inline ProgramRun RunTranslator(const std::string& dir,
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
           ReadWholeFile(dir + "/out"), ReadWholeFile(dir + "/err")};
+}
+
+// The line numbers the reports name, each with its report.
+inline std::map<int, std::string> ReportedLines(const std::string& err) {
+  std::map<int, std::string> reported;
+  for (absl::string_view report : absl::StrSplit(err, '\n', absl::SkipEmpty())) {
+    absl::string_view rest = report;
+    int line = 0;
+    if (absl::ConsumePrefix(&rest, "lingoweave-translate: line ") &&
+        absl::SimpleAtoi(rest.substr(0, rest.find(':')), &line)) {
+      reported[line] = std::string(report);
+    } else {
+      ADD_FAILURE() << "not a line report: " << report;
+    }
+  }
+  return reported;
 }
 
 }  // namespace lingoweave::examples::program_testing

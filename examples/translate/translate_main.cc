@@ -40,6 +40,7 @@
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/mergeddictsanity.h"
 #include "translating/native_app/dictionary/packagefile.h"
+#include "util/utf8/internal/unilib.h"
 
 namespace lingoweave::examples {
 namespace {
@@ -267,6 +268,28 @@ std::string DescribePackage(const std::string& root, const std::string& pair,
   return text;
 }
 
+// Each word in double quotes, separated by commas. Bytes that are not
+// valid UTF-8 are shown as \xE4, so that the report is text.
+std::string QuotedList(const std::vector<std::string>& words) {
+  std::string list;
+  for (const std::string& word : words) {
+    absl::StrAppend(&list, list.empty() ? "\"" : ", \"");
+    for (absl::string_view rest = word; !rest.empty();) {
+      const size_t valid = UniLib::SpanStructurallyValid(rest);
+      list.append(rest.data(), valid);
+      rest.remove_prefix(valid);
+      if (rest.empty()) break;
+      constexpr char kHex[] = "0123456789ABCDEF";
+      const uint8_t byte = static_cast<uint8_t>(rest[0]);
+      absl::StrAppend(&list, "\\x", absl::string_view(kHex + byte / 16, 1),
+                      absl::string_view(kHex + byte % 16, 1));
+      rest.remove_prefix(1);
+    }
+    list += '"';
+  }
+  return list;
+}
+
 // Everything after the options are checked and the packages loaded: the
 // lines of the text or of standard input, answered as they come.
 class Filter {
@@ -300,7 +323,7 @@ class Filter {
     ++copied_;
     if (options_.quiet) return;
     if (result.copied == LineTranslator::Copied::kAll) {
-      Report(absl::StrCat(where, result.invalid
+      Report(absl::StrCat(where, !result.not_utf8.empty()
                                      ? ": not valid UTF-8; copied through"
                                      : ": no translation; copied through"));
       return;
@@ -308,14 +331,12 @@ class Filter {
     // The rest of the line is translated: name what is not.
     std::string report = absl::StrCat(where, ": partly translated");
     if (!result.untranslated.empty()) {
-      absl::StrAppend(&report, "; no translation for ");
-      for (size_t i = 0; i < result.untranslated.size(); ++i) {
-        absl::StrAppend(&report, i == 0 ? "" : ", ", "\"",
-                        result.untranslated[i], "\"");
-      }
+      absl::StrAppend(&report, "; no translation for ",
+                      QuotedList(result.untranslated));
     }
-    if (result.invalid) {
-      absl::StrAppend(&report, "; not valid UTF-8 in part, copied through");
+    if (!result.not_utf8.empty()) {
+      absl::StrAppend(&report, "; not valid UTF-8 in part, copied through: ",
+                      QuotedList(result.not_utf8));
     }
     Report(report);
   }

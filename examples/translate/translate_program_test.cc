@@ -5,16 +5,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "absl/strings/ascii.h"
+#include "absl/strings/escaping.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "examples/translate/program_testing.h"
 #include "gmock/gmock.h"
@@ -36,6 +41,7 @@ using ::testing::Not;
 using program_testing::ProgramRun;
 using program_testing::Quote;
 using program_testing::ReadWholeFile;
+using program_testing::ReportedLines;
 using program_testing::RunTranslator;
 using ::translating::native_app::mergeddict::testing::MakeTestDirectory;
 
@@ -154,9 +160,177 @@ TEST_F(ProgramTest, LexiconAndPath) {
             "Hund\tcopied\n");
 }
 
-// NUL bytes and bytes that are not UTF-8 stay where they are; the text
-// around them is translated, and only bytes that are not UTF-8 count as
-// copied through.
+// The character as UTF-8.
+std::string Utf8(char32_t c) {
+  std::string bytes;
+  if (c < 0x80) {
+    bytes += static_cast<char>(c);
+  } else if (c < 0x800) {
+    bytes += static_cast<char>(0xC0 | (c >> 6));
+    bytes += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    bytes += static_cast<char>(0xE0 | (c >> 12));
+    bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    bytes += static_cast<char>(0xF0 | (c >> 18));
+    bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return bytes;
+}
+
+// A line in parts: text (the even places) and what is kept as written
+// between (the odd places).
+using Parts = std::vector<std::string>;
+
+struct ApartRun {
+  int exit_code;
+  std::map<int, std::string> reports;  // of the whole lines, by index
+};
+
+// Translates the lines, and each of their text parts as a line of its own,
+// in one run of the program: each line must come out as its text parts
+// translated alone, with the kept parts between them unchanged.
+ApartRun ExpectTranslatedApart(const std::string& dir, const std::string& from,
+                               const std::vector<Parts>& lines) {
+  std::string input;
+  for (const Parts& parts : lines) {
+    absl::StrAppend(&input, absl::StrJoin(parts, ""), "\n");
+  }
+  for (const Parts& parts : lines) {
+    for (size_t i = 0; i < parts.size(); i += 2) {
+      absl::StrAppend(&input, parts[i], "\n");
+    }
+  }
+  const ProgramRun run = RunTranslator(
+      dir, {"--from", from, "--to", from == "en" ? "de" : "en"}, input);
+  const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+  const size_t inputs = std::count(input.begin(), input.end(), '\n');
+  EXPECT_EQ(out.size(), inputs + 1) << run.err;
+  if (out.size() != inputs + 1) return {run.exit_code, {}};
+  size_t alone = lines.size();
+  for (size_t l = 0; l < lines.size(); ++l) {
+    std::string expected;
+    for (size_t i = 0; i < lines[l].size(); ++i) {
+      expected += i % 2 == 0 ? out[alone++] : lines[l][i];
+    }
+    EXPECT_EQ(out[l], expected)
+        << from << ": " << absl::CEscape(absl::StrJoin(lines[l], ""));
+  }
+  ApartRun result{run.exit_code, {}};
+  for (const auto& [number, report] : ReportedLines(run.err)) {
+    if (number <= static_cast<int>(lines.size())) {
+      result.reports[number - 1] = report;
+    }
+  }
+  return result;
+}
+
+// The names a report quotes.
+std::vector<std::string> QuotedNames(absl::string_view report) {
+  std::vector<std::string> names;
+  const std::vector<absl::string_view> pieces = absl::StrSplit(report, '"');
+  for (size_t i = 1; i + 1 < pieces.size(); i += 2) {
+    names.emplace_back(pieces[i]);
+  }
+  return names;
+}
+
+// Control characters, format characters, line and paragraph separators
+// and the spaces the engine would not keep (it deletes the narrow no-break
+// space and normalises the quads) are no text: each stays in place, and the
+// text on either side is translated as if it stood alone; nothing is glued
+// and nothing is reported.
+TEST_F(ProgramTest, ControlAndFormatCharactersPartTheText) {
+  std::vector<std::string> characters;
+  for (char32_t c = 0; c <= 0x9F; ++c) {
+    if (c != '\n' && (c < 0x20 || c >= 0x7F)) characters.push_back(Utf8(c));
+  }
+  for (char32_t c :
+       {0x00AD, 0x061C, 0x180E, 0x2000, 0x2001, 0x200B, 0x200E, 0x200F,
+        0x2028, 0x2029, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x202F,
+        0x2060, 0x2066, 0x2067, 0x2068, 0x2069, 0xFEFF, 0xE0001}) {
+    characters.push_back(Utf8(c));
+  }
+  // Between numbers and words, at the line's start and end, beside
+  // punctuation, in a sentence that holds a name.
+  const std::map<std::string, std::vector<std::pair<std::string, std::string>>>
+      frames = {
+          {"de",
+           {{"3", "50 Euro"},
+            {"Der Hund", "die Katze."},
+            {"", "Der Hund schl\u00E4ft."},
+            {"Der Hund schl\u00E4ft.", ""},
+            {"Hund,", " Katze!"},
+            {"Gestern traf ich Peter", "im Park."}}},
+          {"en",
+           {{"Call 030", "123456."},
+            {"the dog", "the cat."},
+            {"", "I am a teacher."},
+            {"I am a teacher.", ""},
+            {"dog,", " cat!"},
+            {"Yesterday I met Peter", "in the park."}}},
+      };
+  for (const auto& [from, pairs] : frames) {
+    std::vector<Parts> lines;
+    for (const auto& [left, right] : pairs) {
+      for (const std::string& c : characters) {
+        // A CR that ends the line ends it as CRLF.
+        if (c == "\r" && right.empty()) continue;
+        lines.push_back({left, c, right});
+      }
+    }
+    const ApartRun run = ExpectTranslatedApart(dir_, from, lines);
+    EXPECT_EQ(run.exit_code, 0) << from;
+    for (const auto& [index, report] : run.reports) {
+      ADD_FAILURE() << absl::CEscape(absl::StrJoin(lines[index], "")) << ": "
+                    << report;
+    }
+  }
+}
+
+// Lines that once lost a character between two words or numbers, gluing
+// them ("3\v50 Euro" gave "350 euro").
+TEST_F(ProgramTest, FoundLinesKeepEveryCharacter) {
+  const struct {
+    const char* file;
+    std::string not_text;
+  } found[] = {
+      {"translate_de_en_vt_glues_numbers.txt", "\v"},
+      {"translate_de_en_esc_glues_numbers.txt", "\x1B"},
+      {"translate_de_en_cr_inside_line_glues_words.txt", "\r"},
+      {"translate_de_en_line_separator_dropped.txt", "\u2028"},
+      {"translate_de_en_untranslatable_line_changed.txt", "\x01"},
+      {"translate_en_de_control_glues_phone_number.txt", "\x01"},
+      {"translate_en_de_rlo_glues_numbers.txt", "\u202E"},
+  };
+  for (const auto& [file, not_text] : found) {
+    SCOPED_TRACE(file);
+    std::string line = ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", file));
+    if (absl::EndsWith(line, "\n")) line.pop_back();
+    const std::vector<std::string> sides = absl::StrSplit(line, not_text);
+    ASSERT_EQ(sides.size(), 2u);
+    const ApartRun run = ExpectTranslatedApart(
+        dir_, absl::StrContains(file, "_de_en_") ? "de" : "en",
+        {{sides[0], not_text, sides[1]}});
+    // A report names words of the line only.
+    const auto report = run.reports.find(0);
+    EXPECT_EQ(run.exit_code, report == run.reports.end() ? 0 : 1);
+    if (report == run.reports.end()) continue;
+    for (const std::string& name : QuotedNames(report->second)) {
+      EXPECT_TRUE(absl::StrContains(sides[0], name) ||
+                  absl::StrContains(sides[1], name))
+          << report->second;
+    }
+  }
+}
+
+// NUL bytes stay where they are, and the text around them is translated.
+// A word holding bytes that are not UTF-8 (a Latin-1 "K\xE4se") is copied
+// whole, as written, and named with those bytes shown as \xE4; the rest of
+// the line is translated.
 TEST_F(ProgramTest, BytesThatAreNoTextStayInPlace) {
   using namespace std::string_literals;
   struct Case {
@@ -168,14 +342,29 @@ TEST_F(ProgramTest, BytesThatAreNoTextStayInPlace) {
       {"\0\0"s, "\0\0"s, ""},
       {"Hund \0 Katze\0"s, "Dog \0 Cat\0"s, ""},
       {"Hund \xFF", "Dog \xFF",
-       "partly translated; not valid UTF-8 in part, copied through"},
+       "partly translated; not valid UTF-8 in part, copied through: "
+       "\"\\xFF\""},
       // A character cut short at the end of the line.
       {"Hund \xC3", "Dog \xC3",
-       "partly translated; not valid UTF-8 in part, copied through"},
+       "partly translated; not valid UTF-8 in part, copied through: "
+       "\"\\xC3\""},
       {"Hund xyzzy \xFF\xFE", "Dog xyzzy \xFF\xFE",
        "partly translated; no translation for \"xyzzy\"; not valid UTF-8 in "
-       "part, copied through"},
+       "part, copied through: \"\\xFF\\xFE\""},
       {"\xFF\xFE", "\xFF\xFE", "not valid UTF-8; copied through"},
+      {"K\xE4se", "K\xE4se", "not valid UTF-8; copied through"},
+      // The whole word, its punctuation with it, at the line's start, end
+      // and middle, each named once.
+      {"Hund, K\xE4se.", "Dog, K\xE4se.",
+       "partly translated; not valid UTF-8 in part, copied through: "
+       "\"K\\xE4se.\""},
+      {"\xE4Hund Katze M\xFCnchen Hund \xE4Hund", "\xE4Hund Cat M\xFCnchen Dog \xE4Hund",
+       "partly translated; not valid UTF-8 in part, copied through: "
+       "\"\\xE4Hund\", \"M\\xFCnchen\""},
+      // A NUL ends the word.
+      {"K\xE4se\0Hund"s, "K\xE4se\0Dog"s,
+       "partly translated; not valid UTF-8 in part, copied through: "
+       "\"K\\xE4se\""},
   };
   std::string input, output, reports;
   int line = 0;
@@ -196,6 +385,119 @@ TEST_F(ProgramTest, BytesThatAreNoTextStayInPlace) {
   ProgramRun nul = RunProgram({"--from", "de", "--to", "en"}, "Hund\0Katze\n\0\n"s);
   EXPECT_EQ(nul.exit_code, 0) << nul.err;
   EXPECT_EQ(nul.out, "Dog\0Cat\n\0\n"s);
+
+  // In a sentence, the words around the copied one are translated as the
+  // text before and after it would be.
+  const struct {
+    const char* from;
+    Parts parts;
+    const char* shown;  // the copied word in the report
+  } sentences[] = {
+      {"de", {"Ich esse gern ", "K\xE4se."}, "K\\xE4se."},
+      {"en", {"I like the ", "Br\xF6tchen", " of the city."}, "Br\\xF6tchen"},
+  };
+  for (const auto& [from, parts, shown] : sentences) {
+    const ApartRun apart = ExpectTranslatedApart(dir_, from, {parts});
+    EXPECT_EQ(apart.exit_code, 1);
+    ASSERT_EQ(apart.reports.count(0), 1u) << parts[1];
+    EXPECT_TRUE(absl::EndsWith(
+        apart.reports.at(0),
+        absl::StrCat("; not valid UTF-8 in part, copied through: \"", shown,
+                     "\"")))
+        << apart.reports.at(0);
+  }
+}
+
+// ZERO WIDTH JOINER and NON-JOINER shape the word they stand in (scripts
+// that join letters, emoji sequences): such a word goes through whole, as
+// written, and is named when it holds letters. At a word's edge a joiner
+// shapes nothing and is no text.
+TEST_F(ProgramTest, JoinersKeepTheirWordWhole) {
+  const std::string family =
+      "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // man, woman, girl
+  const ApartRun german = ExpectTranslatedApart(
+      dir_, "de",
+      {{"Der ", "Hund\u200DKatze", " schl\u00E4ft."},
+       {"Ich liebe ", family, " sehr."},
+       {"Hund", "\u200C", " Katze"},
+       {"", "\u200D", "Hund"}});
+  EXPECT_EQ(german.reports,
+            (std::map<int, std::string>{
+                {0, "lingoweave-translate: line 1: partly translated; no "
+                    "translation for \"Hund\u200DKatze\""}}));
+  EXPECT_EQ(german.exit_code, 1);
+  const ApartRun english = ExpectTranslatedApart(
+      dir_, "en", {{"I love ", family, " very much."}, {"the dog", "\u200D", ""}});
+  EXPECT_EQ(english.reports, (std::map<int, std::string>{}));
+  EXPECT_EQ(english.exit_code, 0);
+}
+
+// A tab parts columns: the text on either side is translated apart. Runs
+// of blanks and the other space separators come out as written, where the
+// words they stood between stay neighbours.
+TEST_F(ProgramTest, TabsAndBlanksComeOutAsWritten) {
+  const ApartRun german = ExpectTranslatedApart(
+      dir_, "de",
+      {{"Hund", "\t", "Katze"},
+       {"Der Hund", "\t\t", "die Katze.", "\t", ""},
+       {"", "\t", "guten Morgen"}});
+  EXPECT_EQ(german.exit_code, 0);
+  const ApartRun english = ExpectTranslatedApart(
+      dir_, "en", {{"house", "\t", "dog", "\t", "good morning"}});
+  EXPECT_EQ(english.exit_code, 0);
+
+  // Each line with its blanks as written comes out as with one space there,
+  // but with the same blanks.
+  struct Case {
+    const char* from;
+    std::string line;
+    std::string blanks;
+  } cases[] = {
+      {"de", "Der  Hund schl\u00E4ft.", "  "},
+      {"de", "Der Hund   schl\u00E4ft.", "   "},
+      {"de", "Hund\u00A0Katze", "\u00A0"},
+      {"de", "Der Hund\u2009schl\u00E4ft.", "\u2009"},
+      {"de", "Der Hund\u3000schl\u00E4ft.", "\u3000"},
+      {"de", "Ich habe\u2002einen Hund.", "\u2002"},
+      {"de", "Es ist 10\u00A0km weit.", "\u00A0"},
+      // A dictionary phrase, a phrase of the phrase-based path.
+      {"de", "guten  Morgen", "  "},
+      {"de", "guten\u00A0Morgen", "\u00A0"},
+      {"de", "  Hund  ", "  "},
+      {"de", "Der Hund schl\u00E4ft.\u2003Die Katze schl\u00E4ft.", "\u2003"},
+      {"en", "the  dog", "  "},
+      {"en", "the dog  and the cat", "  "},
+      {"en", "I have 2\u00A0dogs.", "\u00A0"},
+      {"en", "good\u205Fmorning", "\u205F"},
+  };
+  for (const char* from : {"de", "en"}) {
+    std::string input;
+    int count = 0;
+    for (const Case& c : cases) {
+      if (c.from != absl::string_view(from)) continue;
+      absl::StrAppend(&input, c.line, "\n",
+                      absl::StrReplaceAll(c.line, {{c.blanks, " "}}), "\n");
+      ++count;
+    }
+    const ProgramRun run = RunProgram(
+        {"--from", from, "--to", from == absl::string_view("en") ? "de" : "en"},
+        input);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+    ASSERT_EQ(out.size(), 2u * count + 1) << run.out;
+    int i = 0;
+    for (const Case& c : cases) {
+      if (c.from != absl::string_view(from)) continue;
+      const std::string& written = out[2 * i];
+      EXPECT_EQ(absl::StrReplaceAll(written, {{c.blanks, " "}}), out[2 * i + 1])
+          << c.line;
+      // As many runs as in the source.
+      const std::vector<absl::string_view> in_line = absl::StrSplit(c.line, c.blanks);
+      const std::vector<absl::string_view> in_out = absl::StrSplit(written, c.blanks);
+      EXPECT_EQ(in_out.size(), in_line.size()) << c.line << " -> " << written;
+      ++i;
+    }
+  }
 }
 
 // --verbose shows the engine's log; on a healthy package nothing in it is a

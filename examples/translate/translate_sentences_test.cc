@@ -13,8 +13,8 @@
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
-#include "absl/strings/numbers.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "examples/translate/program_testing.h"
@@ -28,6 +28,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using program_testing::ProgramRun;
+using program_testing::ReportedLines;
 using program_testing::RunTranslator;
 using ::translating::native_app::mergeddict::testing::MakeTestDirectory;
 
@@ -138,22 +139,6 @@ bool HoldsToken(absl::string_view text, absl::string_view word) {
     if (starts && ends) return true;
   }
   return false;
-}
-
-// The line numbers the reports name, each with its report.
-std::map<int, std::string> ReportedLines(const std::string& err) {
-  std::map<int, std::string> reported;
-  for (absl::string_view report : absl::StrSplit(err, '\n', absl::SkipEmpty())) {
-    absl::string_view rest = report;
-    int line = 0;
-    if (absl::ConsumePrefix(&rest, "lingoweave-translate: line ") &&
-        absl::SimpleAtoi(rest.substr(0, rest.find(':')), &line)) {
-      reported[line] = std::string(report);
-    } else {
-      ADD_FAILURE() << "not a line report: " << report;
-    }
-  }
-  return reported;
 }
 
 class TranslateSentencesTest : public ::testing::TestWithParam<const char*> {
@@ -301,6 +286,10 @@ TEST(TranslateSentencesExamplesTest, TextAsWritten) {
          nullptr,
          {"(Dog) [cat] \u201Ehouse\u201C \u00ABtree\u00BB \"book\""}},
         {"Ich lerne C++ und C#.", nullptr, {" C++ ", " C#."}},
+        // A letter against such a symbol is a name, whatever the letter
+        // means alone ("B" is B flat, "A" the note).
+        {"Ich spiele A# und B#.", nullptr, {" A# ", " B#."}},
+        {"F# ist schnell.", nullptr, {"F# "}},
         {"Es kostet \u20AC5 oder 3,50 \u20AC.", nullptr,
          {" \u20AC5 ", " 3,50 \u20AC."}},
         {"50% der Hunde um 10:30 Uhr", nullptr, {"50% ", " 10:30 "}},
@@ -319,6 +308,8 @@ TEST(TranslateSentencesExamplesTest, TextAsWritten) {
         {"(house) [cat] \"book\" \u201Etree\u201C", nullptr,
          {"(Haus) [Katze] \"Buch\" \u201EBaum\u201C"}},
         {"I learn C++ and C#.", nullptr, {" C++ ", " C#."}},
+        {"I like F# and A#.", nullptr, {" F# ", " A#."}},
+        {"I got an A+ and an F* today.", nullptr, {" A+ ", " F* "}},
         {"It costs $5 or \u20AC5.", nullptr, {" $5 ", " \u20AC5."}},
         {"50% of the dogs at 10:30", nullptr, {"50% ", " 10:30"}},
         {"It is 20\u00B0C today.", nullptr, {" 20\u00B0C "}},
@@ -342,6 +333,47 @@ TEST(TranslateSentencesExamplesTest, TextAsWritten) {
     for (const char* symbol : {"\"+\"", "\"++\"", "\"#\"", "\"%\""}) {
       EXPECT_THAT(run.err, Not(HasSubstr(symbol))) << run.err;
     }
+  }
+}
+
+// The full stops that end a sentence: before a blank and a capital or a
+// quote, or at the end, a closing quote after it.
+int SentenceFullStops(absl::string_view text) {
+  int stops = absl::EndsWith(text, ".") || absl::EndsWith(text, ".\"");
+  for (size_t at = 0; at + 2 < text.size(); ++at) {
+    stops += text[at] == '.' && text[at + 1] == ' ' &&
+             (absl::ascii_isupper(text[at + 2]) || text[at + 2] == '"');
+  }
+  return stops;
+}
+
+// An abbreviation's full stop that ends the sentence ends its translation
+// too, whatever the abbreviation becomes ("5 p.m." is "5 Uhr abends"); it
+// ends no sentence that goes on in lower case.
+TEST(TranslateSentencesExamplesTest, AbbreviationsKeepTheSentencesFullStop) {
+  const std::string dir = MakeTestDirectory("full_stop");
+  const std::vector<std::string> lines = {
+      "We meet at 5 p.m.",
+      "The train leaves at 7 a.m.",
+      "We met at 5 p.m. Then we ate.",
+      "We eat at 6 p.m. \"Good,\" he said.",
+      "It is 3 p.m. now.",
+      "I met him at 5 p.m.\t\"Hello.\"",
+  };
+  const ProgramRun run = RunTranslator(
+      dir, {"--from", "en", "--to", "de"}, absl::StrJoin(lines, "\n") + "\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+  ASSERT_EQ(out.size(), lines.size() + 1) << run.out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::vector<absl::string_view> sources = absl::StrSplit(lines[i], '\t');
+    const std::vector<absl::string_view> columns = absl::StrSplit(out[i], '\t');
+    ASSERT_EQ(columns.size(), sources.size()) << out[i];
+    for (size_t k = 0; k < sources.size(); ++k) {
+      EXPECT_EQ(SentenceFullStops(columns[k]), SentenceFullStops(sources[k]))
+          << lines[i] << " -> " << out[i];
+    }
+    EXPECT_FALSE(absl::StrContains(out[i], "..")) << out[i];
   }
 }
 

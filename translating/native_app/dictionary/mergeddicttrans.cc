@@ -13,7 +13,9 @@
 #include "absl/strings/str_format.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
+#include "absl/strings/strip.h"
 #include "absl/synchronization/blocking_counter.h"
+#include "absl/types/optional.h"
 #include "nlp/pagelight/decoder/offline_decoder_base.h"
 #include "nlp/pagelight/util/language_utils.h"
 #include "nlp/preproc/upp2/universal_preprocessor2.h"
@@ -1275,13 +1277,61 @@ std::string JoinTargets(const std::vector<TranslationEntry>& entries) {
   return joined;
 }
 
+// Spacing the source chose itself: a run of blanks other than one space
+// (several spaces, a no-break or thin space). It stays where it stands.
+bool IsOwnSpacing(absl::string_view gap) {
+  return !gap.empty() && gap != " " &&
+         UnicodeProps::SpanUTF8Whitespace(gap) == static_cast<int>(gap.size());
+}
+
+// The source between tokens `first` and `first` + 1.
+absl::string_view GapAfter(const OfflineDecoderBase::SourceTokens& source,
+                           int first) {
+  const int begin = source.spans[first].second;
+  const int end = source.spans[first + 1].first;
+  return absl::string_view(source.source).substr(begin, end - begin);
+}
+
+// Whether token `i` is one letter written against a symbol that makes
+// names of letters ("C#", "F#", "C++", "A*", "B♭"): the letter is part of
+// the name, not a word to translate.
+bool IsLetterOfAName(const OfflineDecoderBase::SourceTokens& source,
+                     size_t i) {
+  const std::string& token = source.tokens[i];
+  if (i + 1 >= source.tokens.size() || token.empty() ||
+      !GapAfter(source, static_cast<int>(i)).empty() ||
+      UnicodeProps::SpanUTF8NotLetter(token.data(),
+                                      static_cast<int>(token.size())) != 0 ||
+      !HoldsLetterOrDigit(token)) {
+    return false;
+  }
+  // One character: its length from the lead byte.
+  const uint8_t lead = static_cast<uint8_t>(token[0]);
+  const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (token.size() != length) return false;
+  absl::string_view symbols = source.tokens[i + 1];
+  static constexpr absl::string_view kNameSymbols[] = {
+      "#", "+", "*", "\u266D", "\u266F"};  // ♭, ♯
+  while (!symbols.empty()) {
+    bool found = false;
+    for (absl::string_view symbol : kNameSymbols) {
+      if (absl::ConsumePrefix(&symbols, symbol)) found = true;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
 // The translation as pieces for OfflineDecoderBase::PostprocessPieces. A
-// token that comes out as it went in (copied through, or a package entry
-// of itself) is source text: it keeps the source's characters ("—" where
-// the preprocessor made "--"), and where it meets its source neighbour the
-// source's own spacing holds ("C++", "€5", "Hund!!!" → "Dog!!!", "(Hund)").
-// Two translated words keep the target language's spacing, as does a
-// copied word beside a translated one.
+// token that comes out as it went in (copied through, a package entry of
+// itself, or a letter of a name such as "F#") is source text: it keeps the
+// source's characters ("—" where the preprocessor made "--"), and where it
+// meets its source neighbour the source's own spacing holds ("C++", "€5",
+// "Hund!!!" → "Dog!!!", "(Hund)"). Two translated words keep the target
+// language's spacing, as does a copied word beside a translated one, unless
+// the source spaced them its own way (two spaces, a no-break space): that
+// spacing stays between neighbours of the source, and between the words of
+// a phrase whose words the source spaced all alike.
 TranslatedPieces PiecesWithSourceSpacing(
     const std::vector<TranslationEntry>& entries,
     const OfflineDecoderBase::SourceTokens& source) {
@@ -1297,19 +1347,37 @@ TranslatedPieces PiecesWithSourceSpacing(
     const bool in_source =
         entry.src_start >= 0 && entry.src_length > 0 &&
         static_cast<size_t>(entry.src_start) + entry.src_length <= tokens.size();
+    const bool name_letter = in_source && spans && entry.src_length == 1 &&
+                             IsLetterOfAName(source, entry.src_start);
+    const std::string& target =
+        name_letter ? tokens[entry.src_start] : entry.target;
     const std::vector<absl::string_view> words =
-        absl::StrSplit(entry.target, ' ', absl::SkipEmpty());
+        absl::StrSplit(target, ' ', absl::SkipEmpty());
     if (words.empty() || !in_source) {
       previous_end = -1;
       continue;
     }
     const bool written = spans && entry.src_length == 1 &&
-                         entry.target == tokens[entry.src_start];
-    const bool symbol = written && !HoldsLetterOrDigit(entry.target);
+                         target == tokens[entry.src_start];
+    const bool symbol = written && !HoldsLetterOrDigit(target);
+    // The spacing between the words of a phrase, when the source spaced
+    // all of its words alike and its own way.
+    absl::optional<std::string> phrase_gap;
+    if (spans && words.size() > 1 && entry.src_length > 1) {
+      const absl::string_view first = GapAfter(source, entry.src_start);
+      bool alike = IsOwnSpacing(first);
+      for (int t = 1; alike && t + 1 < entry.src_length; ++t) {
+        alike = GapAfter(source, entry.src_start + t) == first;
+      }
+      if (alike) phrase_gap = std::string(first);
+    }
     for (size_t k = 0; k < words.size(); ++k) {
       OfflineDecoderBase::TranslationPiece& piece = pieces.emplace_back();
       piece.text = std::string(words[k]);
-      if (k > 0) continue;
+      if (k > 0) {
+        piece.gap_before = phrase_gap;
+        continue;
+      }
       if (written) {
         const auto [begin, end] = source.spans[entry.src_start];
         const absl::string_view raw =
@@ -1322,11 +1390,12 @@ TranslatedPieces PiecesWithSourceSpacing(
           piece.written = piece.text;
         }
       }
-      if (spans && previous_end == entry.src_start &&
-          ((written && previous_written) || symbol || previous_symbol)) {
-        const int gap_begin = source.spans[previous_end - 1].second;
-        const int gap_end = source.spans[entry.src_start].first;
-        piece.gap_before = source.source.substr(gap_begin, gap_end - gap_begin);
+      if (spans && previous_end == entry.src_start) {
+        const absl::string_view gap = GapAfter(source, previous_end - 1);
+        if ((written && previous_written) || symbol || previous_symbol ||
+            IsOwnSpacing(gap)) {
+          piece.gap_before = std::string(gap);
+        }
       }
     }
     previous_end = entry.src_start + entry.src_length;
