@@ -72,8 +72,15 @@ PLACEHOLDER = re.compile(
 OBJECT_CASE = re.compile(r'\bjd[nm]\.')
 PERSON_OBJECT = re.compile(r"\bsb\.(?!')")
 # English particles that a verb lemma may end with ("get up", "come back").
-EN_PARTICLES = ('up', 'down', 'in', 'out', 'off', 'on', 'back', 'away', 'over')
+EN_PARTICLES = ('up', 'down', 'in', 'out', 'off', 'on', 'back', 'away', 'over',
+                'along')
 PHRASAL_VERB = re.compile(r'^[a-z]+ (?:%s)$' % '|'.join(EN_PARTICLES))
+# "to be called" ("heißen"): the English verb is "be" with a participle.
+PASSIVE_VERB = re.compile(r'^be [a-z]+ed$')
+# Prepositions that an English lemma names with its verb ("to meet with
+# sb.", "to look for sth."): the verb is the lemma.
+EN_VERB_PREPOSITIONS = ('with', 'to', 'for', 'at', 'about', 'of', 'from',
+                        'into')
 QUOTES = str.maketrans({'\u2019': "'", '\u2018': "'", '\u201e': '"',
                         '\u201c': '"', '\u201d': '"', '\u2013': '-'})
 
@@ -267,7 +274,30 @@ EVERYDAY_WORDS = (
     ('en', 'mrs', ('Frau',)), ('en', 'Mrs.', ('Frau',)),
     ('en', 'ms', ('Frau',)), ('en', 'Ms.', ('Frau',)),
     ('en', 'Dr.', ('Dr.',)),
+    # "bitte" on its own is the request's "please"; "ich bitte" has a key of
+    # its own.
+    ('de', 'bitte', ('please',)),
+    # Directions: "left" and "right" after a verb of motion and in "on the
+    # left" are where, not "ließ" or "Recht".
+    ('en', 'on the left', ('links',)), ('en', 'on the right', ('rechts',)),
+    ('en', 'to the left', ('nach links',)),
+    ('en', 'to the right', ('nach rechts',)),
+    ('de', 'nach links', ('to the left',)), ('de', 'nach rechts', ('to the right',)),
+    # Subordinating conjunctions, whose dictionaries' first senses are
+    # others ("obwohl": "when").
+    ('de', 'obwohl', ('although',)), ('de', 'obgleich', ('although',)),
+    ('de', 'sobald', ('as soon as',)), ('de', 'nachdem', ('after',)),
+    ('en', 'although', ('obwohl',)), ('en', 'though', ('obwohl', 'aber')),
+    ('en', 'as soon as', ('sobald',)),
 )
+COPULAS = ('sein', 'werden', 'bleiben')
+# The English verbs of motion before a direction ("turn left"), with the
+# German verb that goes there; the direction comes first in German ("links
+# abbiegen").
+MOTION_VERBS = (('turn', 'abbiegen'), ('go', 'gehen'), ('keep', 'halten'),
+                ('drive', 'fahren'), ('walk', 'gehen'), ('look', 'schauen'),
+                ('move', 'gehen'), ('bear', 'halten'))
+DIRECTIONS = (('left', 'links'), ('right', 'rechts'))
 # Titles whose answer is the dictionaries' (the noun: "Frau": "woman"), and
 # written with their full stop.
 TITLES = {('de', 'herr'), ('de', 'frau'), ('de', 'fräulein')}
@@ -473,6 +503,12 @@ class Ding:
         self.de_verbs = collections.defaultdict(dict)  # lemma -> person -> form
         self.en_verbs = collections.defaultdict(dict)  # lemma -> kind -> form
         self.verb_pairs = collections.Counter()        # (de, en) lemmas
+        # The pairs whose German verb is also reflexive in that sense ("sich
+        # mit jdm. treffen" :: "to meet with sb.").
+        self.reflexive_pairs = set()
+        # Verb phrases of a word and a verb with their English ("recht
+        # haben" :: "be right").
+        self.verb_idioms = []
         # (de, en) -> the German case of the object: 'acc', 'dat'
         self.verb_objects = {}
         # The pairs whose object is said to be a person.
@@ -608,23 +644,35 @@ class Ding:
 
     def _read_verb(self, de_parts, en_parts):
         de_lemmas = [without_placeholders(clean(a)) for a in de_parts[0]]
+        # A reflexive verb is its verb with "sich" ("sich mit treffen").
+        reflexive = [l.startswith('sich ') for l in de_lemmas]
+        de_lemmas = [l.rpartition(' ')[2] if r else l
+                     for l, r in zip(de_lemmas, reflexive)]
         en_lemmas = [without_placeholders(clean(a)) for a in en_parts[0]]
-        en_lemmas = [l[3:] if l.startswith('to ') else l for l in en_lemmas]
+        en_lemmas = [english_lemma(l[3:] if l.startswith('to ') else l)
+                     for l in en_lemmas]
         # The case of the object: of a person where both sides say so
         # ("jdm. helfen" :: "to help sb."), else the accusative of a
         # transitive verb ("lieben {vt}").
         transitive = 'vt' in LABEL.findall(' '.join(de_parts[0]))
         cases = [OBJECT_CASE.search(a) for a in de_parts[0]]
         persons = [bool(PERSON_OBJECT.search(a)) for a in en_parts[0]]
-        for de, case in zip(de_lemmas, cases):
+        for de, case, is_reflexive in zip(de_lemmas, cases, reflexive):
             for en, person in zip(en_lemmas, persons):
+                if (not is_reflexive and de.count(' ') == 1 and en and
+                        ' ' in en and not PHRASAL_VERB.match(en)):
+                    self.verb_idioms.append((de, en))
                 # A lemma of placeholders only ("jdn.") is left empty; an
-                # English one may end with its particle ("get up").
-                # "to up" ("aufstehen") is no everyday verb.
+                # English one may end with its particle ("get up") or be a
+                # passive ("be called"). "to up" ("aufstehen") is no everyday
+                # verb.
                 if (not de or not en or ' ' in de or en in EN_PARTICLES or
-                        not (' ' not in en or PHRASAL_VERB.match(en))):
+                        not (' ' not in en or PHRASAL_VERB.match(en) or
+                             PASSIVE_VERB.match(en))):
                     continue
                 self.verb_pairs[(de, en)] += 1
+                if is_reflexive:
+                    self.reflexive_pairs.add((de, en))
                 if case and person:
                     if (de, en) not in self.person_objects:
                         self.verb_objects[(de, en)] = (
@@ -739,6 +787,17 @@ def read_fortunes(directory):
                 if sentence and latin1(sentence):
                     sentences.append(sentence)
     return sentences
+
+
+def english_lemma(text):
+    """An English verb lemma without the preposition that it is written with
+    ("meet with": "meet")."""
+    verb, _, preposition = text.partition(' ')
+    # "be about", "have to" say more than their verb.
+    if (preposition in EN_VERB_PREPOSITIONS and verb.isalpha() and
+            verb not in EN_AUXILIARIES and verb not in ('do', 'get')):
+        return verb
+    return text
 
 
 def english_third_person(base):
@@ -943,13 +1002,26 @@ class Forms:
         self.pair_rank = {}
         # Whether the verb pair at hand is an everyday one (EVERYDAY_VERBS).
         self.everyday_verb = True
+        # (language, key) -> the part of speech of the forms made for it
+        # ("verb" for "kommt", "liest", "er liest"), and that of the keys
+        # being added.
+        self.part_of_speech = {}
+        self.adding_part = None
+        # First-person forms of everyday verbs, which take their verb's first
+        # sense only.
+        self.first_sense_forms = set()
+        # The keys of the closed tables of everyday words, which no form
+        # made later joins ("bitte": "please", not the verb's "ask").
+        self.closed_keys = {(language, key)
+                            for language, key, _ in EVERYDAY_WORDS}
         # The closed tables first: their candidates lead ("eines": "of a"
         # before the forms of the adjective "ein").
-        self._negations()
-        self._closed_class()
-        self._verbs()
-        self._nouns()
-        self._adjectives()
+        for part, make in (('verb', self._negations), (None, self._closed_class),
+                           ('verb', self._verbs), ('noun', self._nouns),
+                           ('adjective', self._adjectives)):
+            self.adding_part = part
+            make()
+        self.adding_part = None
         everyday = {language: self._everyday_phrase(language)
                     for language in ('de', 'en')}
         for table, limit in ((ding.forms, MAX_FORM_CANDIDATES),
@@ -962,8 +1034,11 @@ class Forms:
                     continue
                 ranked = sorted(translations.items(),
                                 key=lambda item: -item[1])
+                # Ding's forms are a pronoun and its verb ("er/sie liest").
+                self.adding_part = 'verb' if table is ding.forms else None
                 self.add(language, key, [t for t, _ in ranked], limit,
                          form=table is ding.forms)
+        self.adding_part = None
         self._contractions()
         # German nouns and adjectives in lower case, their forms included:
         # words an article may qualify.
@@ -1072,7 +1147,8 @@ class Forms:
 
     def add(self, language, key, translations, limit=MAX_FORM_CANDIDATES,
             form=True):
-        if key is None or language not in self.adding:
+        if (key is None or language not in self.adding or
+                (self.adding_part and (language, key) in self.closed_keys)):
             return
         entry = self.entries[(language, key)]
         for translation in translations:
@@ -1080,6 +1156,8 @@ class Forms:
                 entry.append(translation)
         if form:
             self.form_keys.add((language, key))
+        if self.adding_part and entry:
+            self.part_of_speech.setdefault((language, key), self.adding_part)
 
     def attested(self, language, word):
         return self.counts[language].get(word, 0) > 0
@@ -1088,13 +1166,32 @@ class Forms:
         ranked = sorted(words, key=lambda w: (-self.counts[language].get(w, 0), w))
         return ranked[:limit]
 
-    def _ranked_pairs(self, counts):
+    def _common_verbs(self, verbs, limit):
+        """The German verbs the text holds most often in their forms of one
+        word: the infinitive and Ding's forms ("heißt", "hieß", "geheißen");
+        a separable verb's finite forms stand apart ("macht ... zu") and
+        count for its base."""
+        counts = self.counts['de']
+        frequencies = {}
+        def frequency(verb):
+            if verb not in frequencies:
+                forms = {verb} | {form for form in self.ding.de_verbs.get(
+                    verb, {}).values() if ' ' not in form}
+                frequencies[verb] = sum(counts.get(form, 0) for form in forms)
+            return frequencies[verb]
+        return sorted(verbs, key=lambda v: (-frequency(v), v))[:limit]
+
+    def _ranked_pairs(self, counts, usage=None):
         """{de: [en]} and {en: [de]} of Ding's lemma pairs: the pairs that
         the word list's answers and candidates hold first, then by how many
-        Ding lines pair them ("lesen": "read" before "harvest"); a word's
-        partners that rank alike by what its own answer and candidates say
+        Ding lines pair them ("lesen": "read" before "harvest"); a German
+        word's partners that rank alike by `usage`, how often Ding's texts
+        translate the one by the other ("heißen": "be called" before "mean",
+        which the word list answers alike), then, as a word's partners in
+        either language, by what its own answer and candidates say
         ("schlafen": "sleep" before "roost", which "roost" answers). Ranks
         them all in pair_rank."""
+        usage = usage or {}
         def found(language, key, other):
             candidates = self.candidates_of(language, key)
             if candidates[:1] == [other]:
@@ -1104,6 +1201,8 @@ class Forms:
                         found('en', pair[1], pair[0])) for pair in counts}
         def score(pair):
             return -(sum(sides[pair]) + counts[pair])
+        def german_score(pair):
+            return score(pair), -usage.get(pair, 0)
         english_of = collections.defaultdict(list)
         german_of = collections.defaultdict(list)
         for rank, pair in enumerate(
@@ -1111,43 +1210,111 @@ class Forms:
             english_of[pair[0]].append(pair[1])
             german_of[pair[1]].append(pair[0])
             self.pair_rank[pair] = rank
-        for partners, word_side, pair_of in (
-                (english_of, 0, lambda word, partner: (word, partner)),
-                (german_of, 1, lambda word, partner: (partner, word))):
+        for partners, word_side, pair_of, rank in (
+                (english_of, 0, lambda word, partner: (word, partner),
+                 german_score),
+                (german_of, 1, lambda word, partner: (partner, word), score)):
             for word, ranked in partners.items():
                 if len(ranked) > 1:
                     # A stable sort: the global order within each tie.
                     ranked.sort(key=lambda partner: (
-                        score(pair_of(word, partner)),
+                        rank(pair_of(word, partner)),
                         -sides[pair_of(word, partner)][word_side]))
         return english_of, german_of
+
+    def _usage(self, pairs):
+        """{pair: how many of Ding's phrases and sentences translate a form
+        of the German verb by a form of the English one}: the senses that
+        texts use ("Wir trafen uns am Abend" :: "We met at night")."""
+        ding = self.ding
+        # German word -> the English words of each phrase holding it, with
+        # the number of Ding lines pairing the two.
+        holding = collections.defaultdict(list)
+        for (language, key), translations in ding.phrases.items():
+            if language != 'de' or ' ' not in key:
+                continue
+            german = frozenset(key.lower().split(' '))
+            english = [(german, frozenset(text.lower().split(' ')), count)
+                       for text, count in translations.items()]
+            for word in german:
+                holding[word].extend(english)
+        def german_forms(de):
+            """Each form's words: a separable verb's finite forms are two
+            ("macht zu")."""
+            return {(de.lower(),)} | {tuple(form.lower().split(' '))
+                                      for form in ding.de_verbs.get(de, {}).values()}
+        def english_words(en):
+            """The words one of which an English text must hold, and the
+            particle or participle it must hold too."""
+            verb, _, rest = en.partition(' ')
+            if verb == 'be' and rest:
+                return {rest}, None
+            forms = {verb} | {f.split(' ')[0].lower()
+                              for f in ding.en_verbs.get(verb, {}).values()}
+            return forms, rest or None
+        # The particles that make other verbs of a base ("sieht ... aus" is
+        # "aussehen", not "sehen").
+        particles = collections.defaultdict(set)
+        for verb in ding.de_verbs:
+            particle, base = separable(verb, ding.de_verbs)
+            if particle:
+                particles[base].add(particle)
+        usage = collections.Counter()
+        for de, en in pairs:
+            others = particles.get(de, set())
+            texts = {id(t): t for form in german_forms(de)
+                     for t in holding.get(form[0], ())
+                     if all(word in t[0] for word in form[1:]) and
+                     (len(form) > 1 or others.isdisjoint(t[0]))}
+            if not texts:
+                continue
+            forms, also = english_words(en)
+            usage[(de, en)] = sum(count for _, words, count in texts.values()
+                                  if not forms.isdisjoint(words) and
+                                  (also is None or also in words))
+        return usage
 
     def _verbs(self):
         ding = self.ding
         self._answered_verb_pairs()
-        english_of, german_of = self._ranked_pairs(ding.verb_pairs)
+        # The common verbs' senses as Ding's texts use them weigh beside what
+        # the word list answers.
+        common = set(self._common_verbs(list({de for de, _ in ding.verb_pairs}),
+                                        COMMON_VERBS))
+        usage = self._usage([pair for pair in ding.verb_pairs
+                             if pair[0] in common or
+                             separable(pair[0], ding.de_verbs)[1] in common])
+        english_of, german_of = self._ranked_pairs(ding.verb_pairs, usage)
+        self.first_english_of = {de: partners[0]
+                                 for de, partners in english_of.items()}
+        # The sense Ding's texts use most of each common verb.
+        self.most_used = {}
+        for (de, en), count in sorted(usage.items()):
+            if count > usage.get((de, self.most_used.get(de)), 0):
+                self.most_used[de] = en
         # The common verbs of each language with the best two partners of
         # each; the keys that verbs share ("do you speak": "sprechen Sie",
         # "sagen Sie") list the better pairs first.
-        pairs = {(de, en) for de in self._common('de', list(english_of),
+        pairs = {(de, en) for de in self._common_verbs(list(english_of),
                                                  COMMON_VERBS)
                  for en in english_of[de][:2]}
         pairs.update((de, en) for en in self._common('en', list(german_of),
                                                      COMMON_VERBS)
                      for de in german_of[en][:2])
-        everyday_german = set(self._common('de', list(english_of), EVERYDAY_VERBS))
+        everyday_german = set(self._common_verbs(list(english_of), EVERYDAY_VERBS))
         everyday = everyday_german | set(
             self._common('en', list(german_of), EVERYDAY_VERBS))
         # A common German verb with the English verb it answers ("hassen":
         # "hate", where "abhor" and "detest" rank as high) or that answers it
         # with a particle, which the text counts as two words ("get up":
         # "aufstehen").
-        common_german = set(self._common('de', list(english_of), COMMON_VERBS))
+        common_german = set(self._common_verbs(list(english_of), COMMON_VERBS))
         pairs = {(de, en) for de, en in pairs if ' ' not in en}
         pairs.update((de, en) for de, en in ding.verb_pairs
                      if de in common_german and (
                          ' ' in en and self.candidates_of('en', en)[:1] == [de] or
-                         self.candidates_of('de', de.lower())[:1] == [en]))
+                         self.candidates_of('de', de.lower())[:1] == [en] or
+                         english_of[de][:1] == [en]))
         ranked = sorted(pairs, key=lambda pair: self.pair_rank[pair])
         # The English partners of the everyday German verbs (the English
         # text counts nouns of the same letters: "time", "water") get keys
@@ -1181,6 +1348,15 @@ class Forms:
             for de, en in sorted(ranked, key=lambda pair: (
                     position[pair, side], self.pair_rank[pair])):
                 self._pair(de, en, everyday, partner, object_partner)
+        self.adding = ('de',)
+        self._verb_idioms(everyday_german)
+        # The imperatives of separable verbs of everyday bases, which the
+        # text seldom holds whole ("mach zu", "steh auf", "nimm mit").
+        for de, partners in sorted(english_of.items()):
+            particle, base = separable(de, ding.de_verbs)
+            if particle and base in everyday_german and partners:
+                self._imperative(de, partners[0])
+                self._separated(particle, base, partners[0])
         self.adding = ('de', 'en')
 
     def _pair(self, de, en, everyday, partner, object_partner):
@@ -1212,6 +1388,13 @@ class Forms:
                      for person, form in forms.items()
                      if person not in ('participle', 'past participle')}
         self._verb(de, forms, en, en_forms)
+        if self.adding == ('de',) and self.everyday_verb:
+            self._imperative(de, en)
+            # A verb whose sense that texts use most is reflexive ("sich
+            # treffen": "meet") reads "uns" after it as "each other".
+            if ((de, en) in ding.reflexive_pairs and
+                    self.most_used.get(de) == en):
+                self._reflexive(forms, en, en_forms)
         if partner.get(en) == de:
             self._after_modals(de, forms, en, particle, base)
         if object_partner.get(en) == de:
@@ -1237,6 +1420,133 @@ class Forms:
         for pair in found:
             if pair not in ding.verb_pairs:
                 ding.verb_pairs[pair] = 1
+
+    def _verb_idioms(self, everyday):
+        """A word and an everyday verb that say one thing ("recht haben" ::
+        "to be right", "Angst haben" :: "to be afraid"), the verb inflected,
+        before the word as a main clause has it and, for a word in lower
+        case, after it as a subordinate clause has it: "hat recht", "recht
+        hat": "is right"."""
+        ding = self.ding
+        common = set(self._common('de', list(self.counts['de']), COMMON_WORDS))
+        for de, en in ding.verb_idioms:
+            word, verb = de.split(' ')
+            english, _, rest = en.partition(' ')
+            # After "sein" and "werden" a word says what it says ("offen
+            # sein": "be open", whatever figure Ding lists first).
+            if (verb not in everyday or verb in COPULAS or
+                    word.lower() not in common):
+                continue
+            forms = dict(german_present(verb) or {})
+            forms.update(ding.de_verbs.get(verb, {}))
+            if verb in PRESENT_OF:
+                forms.update(zip(PERSON_INDEX, PRESENT_OF[verb]))
+            forms['wir'] = verb
+            en_forms = english_forms(ding, english)
+            third = en_forms.get('he') or english_third_person(english)
+            for person, english_form in (
+                    ('ich', en_forms.get('I', english)),
+                    ('du', en_forms.get('you', english)), ('er', third),
+                    ('wir', en_forms.get('you', english))):
+                form = forms.get(person)
+                if not form or ' ' in form:
+                    continue
+                translation = '%s %s' % (english_form, rest)
+                keys = ['%s %s' % (form, word)]
+                # A noun before a verb is as often its subject ("die Zeit
+                # hat"): only a word in lower case leads the key.
+                if word.islower():
+                    keys.append('%s %s' % (word, form))
+                for key in keys:
+                    self.add('de', key_of(key), [translation])
+
+    def _imperative(self, de, en):
+        """The familiar imperative of an everyday verb: "komm": "come",
+        "gib": "give"; a separable verb's with its particle after it ("ruf
+        an": "call"), which the translator also reads where the particle
+        ends the clause ("Ruf mich morgen an")."""
+        ding = self.ding
+        particle, base = separable(de, ding.de_verbs)
+        du = ding.de_verbs.get(base, {}).get('du') or (
+            german_present(base) or {}).get('du')
+        if not du or not base.endswith('en'):
+            return
+        imperative = german_imperative(base, du)
+        key = join_particle(imperative, particle)
+        # "heiß" is "hot" far more often than "heißen"'s imperative.
+        counts = self.counts['de']
+        if (not self.candidates_of('de', key) or
+                counts.get(de, 0) >= counts.get(key, 0)):
+            self.add('de', key, [en])
+
+    def _separated(self, particle, base, en):
+        """A separable verb of an everyday base with its particle after each
+        finite form, its first sense first: "steht auf": "gets up", before
+        what else the two words say ("is into"). The translator reads the
+        key where the particle ends the clause."""
+        ding = self.ding
+        forms = dict(german_present(base) or {})
+        forms.update((person, form) for person, form in
+                     ding.de_verbs.get(base, {}).items()
+                     if person in ('ich', 'du', 'er', 'past'))
+        forms['wir'] = base
+        en_forms = english_forms(ding, en)
+        third = en_forms.get('he') or english_third_person(en)
+        english = {'ich': en_forms.get('I', en), 'du': en_forms.get('you', en),
+                   'er': third, 'wir': en, 'ihr': en}
+        if forms.get('past') and en_forms.get('past'):
+            for person, form in german_past(forms['past']).items():
+                english.setdefault('past ' + person, en_forms['past'])
+                forms['past ' + person] = form
+        done = set()
+        # "ruft an" is "calls" (er) before "call" (ihr).
+        for person in sorted(forms, key=lambda p: p not in ('er', 'past er')):
+            form = forms[person]
+            translation = english.get(person)
+            if not translation or ' ' in form or person == 'past':
+                continue
+            key = key_of('%s %s' % (form, particle))
+            if key is None or key in done:
+                continue
+            done.add(key)
+            entry = self.entries[('de', key)]
+            if translation in entry:
+                entry.remove(translation)
+            entry.insert(0, translation)
+            del entry[MAX_FORM_CANDIDATES:]
+            self.form_keys.add(('de', key))
+            self.own_answer.add(('de', key))
+            self.part_of_speech.setdefault(('de', key), 'verb')
+
+    def _reflexive(self, forms, en, en_forms):
+        """A verb used with "sich" in this sense with the reflexive pronoun
+        of each person: "treffen uns": "meet", "wir treffen uns": "we meet",
+        "trifft sich": "meets", before the pronoun read as an object ("meet
+        us")."""
+        third = en_forms.get('he') or english_third_person(en)
+        for subject, english, person, pronoun in (
+                ('ich', 'I', 'ich', 'mich'), ('du', 'you', 'du', 'dich'),
+                ('er', 'he', 'er', 'sich'), ('sie', 'she', 'er', 'sich'),
+                ('wir', 'we', 'wir', 'uns'), ('ihr', 'you', 'ihr', 'euch'),
+                ('sie', 'they', 'wir', 'sich')):
+            form = forms.get(person)
+            if not form or ' ' in form:
+                continue
+            verb = third if person == 'er' else en
+            for key, translation in (
+                    ('%s %s' % (form, pronoun), verb),
+                    ('%s %s %s' % (subject, form, pronoun),
+                     '%s %s' % (english, verb)),
+                    ('%s %s %s' % (form, subject, pronoun),
+                     '%s %s' % (english, verb))):
+                entry = self.entries[('de', key)]
+                if translation not in entry:
+                    entry.insert(0, translation)
+                    del entry[MAX_FORM_CANDIDATES:]
+                self.form_keys.add(('de', key))
+                self.keep_answer.discard(('de', key))
+                self.own_answer.add(('de', key))
+                self.part_of_speech.setdefault(('de', key), 'verb')
 
     def _rare_forms(self, de, forms, en_forms, en, particle):
         """German forms the text seldom holds, made by rule ("lachst",
@@ -1285,7 +1595,20 @@ class Forms:
                 continue
             verb = english_form[english]
             add('en', key_of('%s %s' % (english, verb)), ['%s %s' % (german, form)])
-            add('de', key_of('%s %s' % (german, form)), ['%s %s' % (english, verb)])
+            # A subject and an everyday verb say its first sense only ("ich
+            # heiße": "I am called", not "I mean"): no later sense or Ding
+            # line joins the key.
+            german_key = key_of('%s %s' % (german, form))
+            if (german_key is not None and self.everyday_verb and
+                    'de' in self.adding and
+                    self.first_english_of.get(de) == en and
+                    ('de', german_key) not in self.closed_keys):
+                self.entries[('de', german_key)] = ['%s %s' % (english, verb)]
+                self.form_keys.add(('de', german_key))
+                self.part_of_speech[('de', german_key)] = 'verb'
+                self.closed_keys.add(('de', german_key))
+            else:
+                add('de', german_key, ['%s %s' % (english, verb)])
             if auxiliary:
                 add('en', key_of('%s %s' % (verb, english)),
                     ['%s %s' % (form, german)])
@@ -1359,6 +1682,18 @@ class Forms:
                 add_form('en', third, en, forms['er'])
         for person in ('ich', 'du'):
             if person in forms and forms[person] != forms.get('er'):
+                key = key_of(forms[person])
+                if person == 'ich' and self.everyday_verb and key is not None:
+                    # The first person of an everyday verb is its first
+                    # sense ("heiße": "am called"): a later sense of the
+                    # verb never joins it ("mean").
+                    if self.first_english_of.get(de) == en:
+                        if self._leads('de', forms[person], de):
+                            add('de', key, [first])
+                            self.first_sense_forms.add(('de', key))
+                        continue
+                    if ('de', key) in self.first_sense_forms:
+                        continue
                 add_form('de', forms[person], de, first if person == 'ich' else you)
         past = forms.get('past')
         if past and en_past:
@@ -1691,6 +2026,12 @@ class Forms:
             self.add(language, key, list(translations))
             self.own_answer.add((language, key))
             self.own_candidates.add((language, key))
+        for verb, german in MOTION_VERBS:
+            for english, direction in DIRECTIONS:
+                key = '%s %s' % (verb, english)
+                self.add('en', key, ['%s %s' % (direction, german)])
+                self.own_answer.add(('en', key))
+                self.own_candidates.add(('en', key))
         for index, (before_uhr, alone, english) in enumerate(HOURS):
             # German as written, and English.
             times = [('%s Uhr' % before_uhr, "%s o'clock" % english),

@@ -856,24 +856,26 @@ def merged_lines(language, records, forms, counts, inside, casing):
         # The dictionaries' keys keep their number of candidates.
         limit = forms.limits.get((language, source), (
             demo_forms.MAX_FORM_CANDIDATES if record is None else MAX_CANDIDATES))
+        # The part of speech of the forms made for the key ("kommt": verb).
+        made = forms.part_of_speech.get((language, source), 'unknown')
         if record is None:
             if not added:
                 continue
-            answer, further = ('unknown', added[0]), []
-            candidates = [('unknown', text) for text in added]
+            answer, further = (made, added[0]), []
+            candidates = [(made, text) for text in added]
         else:
             answer, further = record.answer, record.further
             candidates = record.candidates
             if added and (language, source) in forms.form_keys:
                 if (language, source) in forms.own_candidates:
                     candidates = []
-                candidates = [('unknown', text) for text in added] + candidates
+                candidates = [(made, text) for text in added] + candidates
                 if ((language, source) in forms.own_answer or
                         (language, source) not in forms.keep_answer and
                         text_frequency(counts, added[0]) >
                         text_frequency(counts, answer[1])):
                     further = [answer] + further
-                    answer = ('unknown', added[0])
+                    answer = (made, added[0])
         if language == 'de' and key.count(' ') == 1:
             # An article and a word is what the two say ("das Haus": "the
             # house"), before an idiom the dictionaries key with them ("the

@@ -335,8 +335,11 @@ bool LineTranslator::TranslatePiece(absl::string_view piece, Result* result,
     AddOnce(word, &result->untranslated);
   }
   for (const auto& item : response.lexicon_items().items()) {
+    // Senses whose part of speech the package does not give are listed
+    // without a label.
     result->lexicon.push_back(absl::StrCat(
-        "  ", item.part_of_speech(), ": ",
+        "  ", item.part_of_speech(),
+        item.part_of_speech().empty() ? "" : ": ",
         absl::StrJoin(item.translations(), "; ")));
   }
   return true;

@@ -15,8 +15,10 @@ namespace lingoweave::examples {
 
 absl::StatusOr<PackageLanguage> ToPackageLanguage(absl::string_view text) {
   const auto unknown = [&] {
-    return absl::InvalidArgumentError(
-        absl::StrCat("unknown language '", text, "'"));
+    return absl::InvalidArgumentError(absl::StrCat(
+        "unknown language '", text,
+        "': give a language code such as en, de or zh-TW (README.md lists "
+        "them under \"Languages and packages\")"));
   };
   const auto* converter =
       i18n_identifiers::LanguageCodeConverter::GetSingleton();

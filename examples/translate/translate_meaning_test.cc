@@ -2,7 +2,8 @@
 // their meaning: a negation comes out as a negation both ways, without
 // "tun" for an English "do" that only carries it; the commonest words get
 // the sense a reader expects; their inflected forms translate; a number's
-// unit comes out as written.
+// unit comes out as written; names stand where grammar puts a name;
+// requests and the commonest verbs read as a reader reads them.
 #include <set>
 #include <string>
 #include <tuple>
@@ -133,14 +134,34 @@ TEST(TranslateMeaningTest, GermanNegationsComeOutNegated) {
   }
 }
 
+// A line and what its translation must and must not say.
+struct Case {
+  const char* text;
+  std::vector<std::string> expected;  // one of them, lower case
+  std::vector<std::string> unexpected;
+};
+
+// Translates the cases' lines in one run (none may be reported): each
+// holds one of its expected phrases and none of its unexpected ones.
+void ExpectPhrases(const std::string& from, const std::string& to,
+                   const std::vector<Case>& cases) {
+  std::vector<std::string> lines;
+  for (const Case& c : cases) lines.push_back(c.text);
+  const std::vector<std::string> out = TranslateLines(from, to, lines);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const Case& c = cases[i];
+    bool found = c.expected.empty();
+    for (const std::string& phrase : c.expected) found |= HoldsPhrase(out[i], phrase);
+    EXPECT_TRUE(found) << c.text << " -> " << out[i];
+    for (const std::string& phrase : c.unexpected) {
+      EXPECT_FALSE(HoldsPhrase(out[i], phrase)) << c.text << " -> " << out[i];
+    }
+  }
+}
+
 // The commonest words and their inflected forms: each line holds one of
 // the expected phrases and none of the senses a reader would not expect.
 TEST(TranslateMeaningTest, CommonestWordsHaveTheirEverydaySense) {
-  struct Case {
-    const char* text;
-    std::vector<std::string> expected;  // one of them, lower case
-    std::vector<std::string> unexpected;
-  };
   const std::vector<Case> english = {
       {"Hello", {"hallo"}, {"ja"}},
       {"Hello!", {"hallo"}, {"ja"}},
@@ -182,19 +203,70 @@ TEST(TranslateMeaningTest, CommonestWordsHaveTheirEverydaySense) {
   };
   for (const auto& [from, to, cases] :
        {std::make_tuple("en", "de", &english), std::make_tuple("de", "en", &german)}) {
-    std::vector<std::string> lines;
-    for (const Case& c : *cases) lines.push_back(c.text);
-    const std::vector<std::string> out = TranslateLines(from, to, lines);
-    for (size_t i = 0; i < out.size(); ++i) {
-      const Case& c = (*cases)[i];
-      bool found = false;
-      for (const std::string& phrase : c.expected) found |= HoldsPhrase(out[i], phrase);
-      EXPECT_TRUE(found) << c.text << " -> " << out[i];
-      for (const std::string& phrase : c.unexpected) {
-        EXPECT_FALSE(HoldsPhrase(out[i], phrase)) << c.text << " -> " << out[i];
-      }
-    }
+    ExpectPhrases(from, to, *cases);
   }
+}
+
+// A listed name where a bare singular noun cannot stand, opening a sentence or after a verb or
+// preposition, and followed by a verb or the clause's end, is kept and not
+// reported; with a determiner, after "ist" or "als", it is the noun. A
+// capital after an opening quotation mark opens the quotation.
+TEST(TranslateMeaningTest, NamesStandWhereGrammarPutsThem) {
+  const std::vector<Case> english = {
+      {"Bill works in a shop.", {"bill"}, {"rechnung"}},
+      {"Grant said that the shop was open.", {"grant"}, {"gewähren", "zuschuss"}},
+      {"Sue and I play cards.", {"sue"}, {"klagen", "verklagen"}},
+      {"Jack closes the window.", {"jack"}, {"wagenheber"}},
+      {"Miller's car is red.", {"miller's"}, {"müller"}},
+      {"Will you help me?", {"helfen"}, {"will"}},
+      {"She said \"Good night\".", {"gute nacht"}, {"good"}},
+  };
+  const std::vector<Case> german = {
+      {"Koch arbeitet heute im Garten.", {"koch"}, {"cook"}},
+      {"Gestern hat Fischer angerufen.", {"fischer"}, {"fisherman"}},
+      {"Ich spreche mit Weber.", {"weber"}, {"weaver"}},
+      {"Heute besucht uns Schneider.", {"schneider"}, {"tailor"}},
+      {"Ich gebe Bauer das Buch.", {"bauer"}, {"farmer"}},
+      {"Der Koch arbeitet.", {"cook"}, {"koch"}},
+      {"Er ist Koch.", {"cook"}, {"koch"}},
+      {"Er arbeitet als Koch.", {"cook"}, {"koch"}},
+      {"Mach das Fenster zu.", {"close", "shut"}, {"mach"}},
+      {"Er sagte „Gute Nacht“.", {"„good night“"}, {"gute"}},
+  };
+  ExpectPhrases("en", "de", english);
+  ExpectPhrases("de", "en", german);
+}
+
+// "bitte" in a request is "please"; the imperatives of the everyday verbs
+// translate, and a separable verb's particle at the clause's end goes with
+// its verb, while a particle's letters before more of the clause are the
+// preposition they spell. The commonest verbs take the sense texts use
+// most (a reflexive "uns" after "treffen"), idioms of a word and a verb
+// read whole, and "left" and "right" after a verb of motion are ways.
+TEST(TranslateMeaningTest, RequestsAndEverydayVerbs) {
+  const std::vector<Case> german = {
+      {"Komm bitte schnell.", {"come please", "please come"}, {"ask", "beg"}},
+      {"Gib mir bitte den Schlüssel.", {"give me please", "please give me"},
+       {"ask"}},
+      {"Hilf mir bitte.", {"help me please", "please help me"}, {"ask"}},
+      {"Ruf mich heute an.", {"call me", "phone me", "ring me"}, {"an"}},
+      {"Er ruft seine Schwester an.", {"calls", "phones", "rings"}, {"an"}},
+      {"Er steht jeden Tag früh auf.", {"gets up", "get up", "stands up"},
+       {"auf"}},
+      {"Der Bus kommt um neun Uhr.", {"comes", "arrives"}, {"perish"}},
+      {"Wir treffen uns im Park.", {"we meet"}, {"hit", "afflict"}},
+      {"Ich heiße Anna.", {"am called", "my name is"}, {"mean"}},
+      {"Sie glaubt, dass er recht hat.", {"is right"}, {"rakes", "rake"}},
+      {"Obwohl es kalt ist, gehen wir.", {"although", "though"}, {"when"}},
+  };
+  const std::vector<Case> english = {
+      {"Turn right at the church.", {"rechts"}, {"recht"}},
+      {"The bank is on the right.", {"rechts"}, {"recht"}},
+      {"Go left at the station.", {"links"}, {"ließ"}},
+      {"Please sit down.", {"bitte"}, {}},
+  };
+  ExpectPhrases("de", "en", german);
+  ExpectPhrases("en", "de", english);
 }
 
 // A number's unit symbol comes out exactly as written, with the source's

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "absl/strings/ascii.h"
@@ -138,6 +139,15 @@ TEST_F(ProgramTest, LexiconAndPath) {
   EXPECT_EQ(lexicon.exit_code, 0) << lexicon.err;
   EXPECT_THAT(lexicon.out, HasSubstr("Haus\n"));
   EXPECT_THAT(lexicon.out, HasSubstr("  noun: Haus"));
+  // A verb's forms say they are verbs; senses of no given part of speech
+  // carry no label.
+  for (const auto& [from, to, word] : {std::make_tuple("en", "de", "left"),
+                                       std::make_tuple("de", "en", "kommt")}) {
+    ProgramRun senses = RunProgram({"--from", from, "--to", to, "--lexicon", word});
+    EXPECT_EQ(senses.exit_code, 0) << senses.err;
+    EXPECT_THAT(senses.out, HasSubstr("  verb: ")) << word;
+    EXPECT_THAT(senses.out, Not(HasSubstr("unknown"))) << word;
+  }
   ProgramRun path = RunProgram({"--from", "en", "--to", "de", "--show-path", "house"});
   EXPECT_EQ(path.out, "Haus\tdictionary\n");
   // A line that nothing translated says so, whichever path copied it.
@@ -648,6 +658,8 @@ TEST_F(ProgramTest, ExitCodesAndErrors) {
   ProgramRun unknown = RunProgram({"--from", "xx", "--to", "de", "house"});
   EXPECT_EQ(unknown.exit_code, 2);
   EXPECT_THAT(unknown.err, HasSubstr("unknown language 'xx'"));
+  // The message says where the codes are listed.
+  EXPECT_THAT(unknown.err, HasSubstr("Languages and packages"));
 
   ProgramRun usage = RunProgram({"--from", "en"});
   EXPECT_EQ(usage.exit_code, 2);

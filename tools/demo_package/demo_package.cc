@@ -108,8 +108,11 @@ bool ToInternalSense(const EncodingSegment& enc, const Sense& sense,
       out->words.size() > kMaxTranslationWords) {
     return false;
   }
-  return ToInternalWord(enc, absl::StrCat("_pos_", sense.part_of_speech, "_"),
-                        &out->tag);
+  // The engine reads "_pos_unknown_pos_" as no part of speech.
+  const absl::string_view part = sense.part_of_speech == "unknown"
+                                     ? absl::string_view("unknown_pos")
+                                     : absl::string_view(sense.part_of_speech);
+  return ToInternalWord(enc, absl::StrCat("_pos_", part, "_"), &out->tag);
 }
 
 // What a direction carries for the phrase-based path.

@@ -171,7 +171,7 @@ TEST(UniversalPreprocSegmentTest, UnknownOptionsAreReportedOncePerProcess) {
         "UniversalPreprocSegment/warned:segment_test_option=KELP_SLIM");
     Factory().CreateComponent(
         "UniversalPreprocSegment/warned_again:segment_test_option=KELP_SLIM");
-    // The registered specification's segmenter options name the segmenter
+    // The registered options' segmenter settings name the segmenter
     // the component has; another segmenter is unknown.
     Factory().CreateComponent(
         "UniversalPreprocSegment/registered:chinese_segmenter=KELP_SLIM:"

@@ -57,4 +57,43 @@ bool IsGermanDeterminer(absl::string_view token) {
   return kDeterminers->contains(lower);
 }
 
+bool IsGermanPredicateLead(absl::string_view token) {
+  static const auto* const kLeads = new absl::flat_hash_set<absl::string_view>{
+      "bin",    "bist",    "ist",    "sind",   "seid",    "sei",
+      "war",    "warst",   "waren",  "wart",   "wäre",    "wären",
+      "sein",   "gewesen", "werde",  "wirst",  "wird",    "werden",
+      "werdet", "wurde",   "wurdest", "wurden", "geworden", "bleibe",
+      "bleibst", "bleibt", "bleiben", "blieb", "blieben", "geblieben",
+      "als"};
+  std::string lower(token);
+  absl::AsciiStrToLower(&lower);
+  return kLeads->contains(lower);
+}
+
+bool IsGermanSeparableParticle(absl::string_view token) {
+  static const auto* const kParticles = new absl::flat_hash_set<absl::string_view>{
+      "ab",     "an",      "auf",    "aus",     "bei",    "ein",
+      "fest",   "fort",    "her",    "herein",  "heraus", "herunter",
+      "hin",    "hinaus",  "hinein", "heim",    "los",    "mit",
+      "nach",   "nieder",  "um",     "vor",     "vorbei", "weg",
+      "weiter", "wieder",  "zu",     "zurück",  "zusammen"};
+  return kParticles->contains(token);
+}
+
+bool EndsClauseMark(absl::string_view token) {
+  static constexpr absl::string_view kMarks[] = {
+      ".", ",", ";", ":", "!", "?", "\u2026", "...", ")", "]", "-",
+      "\u2013", "\u2014"};
+  return std::find(std::begin(kMarks), std::end(kMarks), token) !=
+         std::end(kMarks);
+}
+
+bool IsQuotationMark(absl::string_view token) {
+  static constexpr absl::string_view kMarks[] = {
+      "\"",      "'",        "\u201E", "\u201C", "\u201D", "\u00AB",
+      "\u00BB", "\u201A", "\u2018", "\u2019", "\u2039", "\u203A"};
+  return std::find(std::begin(kMarks), std::end(kMarks), token) !=
+         std::end(kMarks);
+}
+
 }  // namespace translating::native_app::mergeddict

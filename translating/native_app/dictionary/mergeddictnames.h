@@ -1,7 +1,9 @@
 // Personal names in source sentences: the given names and surnames listed
 // for a language (a table generated at build time from Debian's
-// python3-fake-factory) and the closed German word classes around a name:
-// the titles before one and the determiners before a noun.
+// python3-fake-factory), and the closed word classes around a name and a
+// German verb: the titles before a name, the determiners before a noun, the
+// verbs after which a bare noun is a predicate ("Er ist Koch") and the
+// particles of separable verbs.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTNAMES_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTNAMES_H_
 
@@ -30,6 +32,17 @@ bool IsGermanTitleBeforeName(absl::string_view token);
 // merged with an article, in any letter case: after one a capitalised word
 // is a noun ("der Roman", "etwas Neues"), not a name.
 bool IsGermanDeterminer(absl::string_view token);
+// The forms of "sein", "werden" and "bleiben", and "als": after one a bare
+// noun says what someone is ("Er ist Koch", "als Lehrer"), not who.
+bool IsGermanPredicateLead(absl::string_view token);
+// The particles of German separable verbs ("an" of "anrufen", "zu" of
+// "zumachen"), which stand at the end of a main clause.
+bool IsGermanSeparableParticle(absl::string_view token);
+// Marks that end a clause: . , ; : ! ? … and the dashes and closing
+// brackets.
+bool EndsClauseMark(absl::string_view token);
+// Quotation marks of any language and direction: „ “ ” " « » ‚ ‘ ’ ' ‹ ›.
+bool IsQuotationMark(absl::string_view token);
 
 }  // namespace translating::native_app::mergeddict
 

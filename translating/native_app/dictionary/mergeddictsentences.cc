@@ -179,27 +179,14 @@ void LookupLexicon(const MergedDictState& state, absl::string_view target_code,
   }
 
   if (state.src_encoding == nullptr) return;
-  const uint32_t word =
-      LookupSrc(state, UTF8ToInternal(*state.src_encoding, input));
-  if (word < 2) return;
-  uint32_t t = GetTransTarget(state, word) & kTargetMask;
-  for (int hop = 0; hop < kMaxNgramHops; ++hop) {
-    const GenericSegment* segment =
-        FindContainingSegment(state.trg_segments, t);
-    if (segment == nullptr) return;
-    const uint16_t kind = segment->segment_type;
-    if (kind == kSegNgramsLangA || kind == kSegNgramsLangB) {
-      t = GetNgramDefault(segment, t) & kTargetMask;
-      continue;
-    }
-    if (kind == kSegPhrasesLangA || kind == kSegPhrasesLangB) {
-      Lexicon found;
-      if (DecodeLexiconPhrases(state, segment, t, traditional, &found)) {
-        lexicon->insert(found.begin(), found.end());
-      }
-    }
+  if (traditional && !state.c2c_converter.has_value()) {
+    LOG(ERROR) << "Chinese2Chinese requested but c2c_converter is not "
+                  "initialized.";
     return;
   }
+  LexiconOfSourceWord(
+      state, LookupSrc(state, UTF8ToInternal(*state.src_encoding, input)),
+      lexicon, traditional);
 }
 
 // A sentence that no path translated (no path for it, or a failed neural
@@ -256,6 +243,29 @@ std::string JoinAsWritten(const std::vector<absl::string_view>& sentences,
 }
 
 }  // namespace
+
+void LexiconOfSourceWord(const MergedDictState& state, uint32_t word,
+                         Lexicon* lexicon, bool traditional) {
+  if (word < 2) return;
+  uint32_t t = GetTransTarget(state, word) & kTargetMask;
+  for (int hop = 0; hop < kMaxNgramHops; ++hop) {
+    const GenericSegment* segment =
+        FindContainingSegment(state.trg_segments, t);
+    if (segment == nullptr) return;
+    const uint16_t kind = segment->segment_type;
+    if (kind == kSegNgramsLangA || kind == kSegNgramsLangB) {
+      t = GetNgramDefault(segment, t) & kTargetMask;
+      continue;
+    }
+    if (kind == kSegPhrasesLangA || kind == kSegPhrasesLangB) {
+      Lexicon found;
+      if (DecodeLexiconPhrases(state, segment, t, traditional, &found)) {
+        lexicon->insert(found.begin(), found.end());
+      }
+    }
+    return;
+  }
+}
 
 void TranslateSentencesWNMTV1(
     const MergedDictState& state, ThreadPool* pool,

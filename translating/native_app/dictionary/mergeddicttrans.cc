@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include "absl/container/inlined_vector.h"
 #include "absl/log/check.h"
 #include "absl/log/log.h"
 #include "absl/strings/ascii.h"
+#include "absl/strings/str_cat.h"
 #include "absl/strings/str_format.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
@@ -397,6 +399,9 @@ bool OpensSentence(const std::vector<std::string>& tokens, size_t i,
         before == "\u2026") {
       return true;
     }
+    // A quotation opens with a capital of its own: "Er sagte „Guten
+    // Morgen“".
+    if (IsQuotationMark(before)) return true;
     if (HasLetter(before)) return false;
   }
   return text_opens_sentence;
@@ -412,9 +417,33 @@ bool HasOwnEntry(const MergedDictState& state, uint32_t number) {
   return !options.empty();
 }
 
+// The parts of speech of a source word's senses as letters: 'v' verb, 'a'
+// adjective, 'n' noun.
+std::string PartsOfSpeechOf(const MergedDictState& state, uint32_t number) {
+  std::string parts;
+  if (number == 0) return parts;
+  Lexicon senses;
+  LexiconOfSourceWord(state, number, &senses);
+  for (const char* part : {"verb", "adjective", "noun"}) {
+    if (senses.count(part) != 0) parts.push_back(part[0]);
+  }
+  return parts;
+}
+
 // What the source words of a sentence are: each token's word number (0 for
 // none) and whether it is a personal name, kept as written and never
 // reported as untranslated.
+//
+// Besides the lists and titles, grammar tells a name: a capitalised word
+// standing where a singular count noun would need a determiner (it opens the
+// sentence or a quotation, or follows a verb or preposition, with no
+// determiner, adjective or number before it) and followed by a verb or the
+// end of its clause is a name ("Bauer kommt morgen", "mit Schneider
+// gesprochen"); with a determiner it is the noun ("Der Bauer kommt"). After
+// a form of "sein", "werden" or "bleiben" and after "als" a bare noun says
+// what someone is ("Er ist Koch"). Since the rule cannot tell a count noun
+// from a mass noun ("Zucker ist süß"), it keeps only listed names and,
+// opening an English sentence, words of no entry.
 class SourceWordReader {
  public:
   SourceWordReader(const MergedDictState& state,
@@ -436,6 +465,12 @@ class SourceWordReader {
     if (!title) return Lookup(internal);
     const bool opening = OpensSentence(tokens_, i, text_opens_sentence_);
     if (state_.src_lang == "de") return ReadGermanTitle(i, internal, opening, name);
+    const bool listed = IsListedNameOfAnyLanguage(token);
+    // "Grant said that ...", "Sue works here": a listed name that opens a
+    // sentence before its verb; "Will you ...?", "Mark the box" stay words.
+    if (opening && listed && BeforePredicate(i, /*listed=*/true)) {
+      return KeepName(i, name);
+    }
     int cost = 0;
     if (opening && IsListedName(state_.src_lang, NameKind::kGiven, token)) {
       // "Peter is here": a given name's own entry, where it has one.
@@ -450,8 +485,12 @@ class SourceWordReader {
       // is an entry in capitals of its own (days, languages, countries).
       *name = !known || (cost & 2) != 0;
     } else {
-      *name = !known && IsListedNameOfAnyLanguage(token);
+      // A word of no entry at all that opens a sentence before its verb
+      // ("Xavier works here") is a name as well.
+      *name = !known && (listed || (number == 0 &&
+                                    BeforePredicate(i, /*listed=*/false)));
     }
+    if (*name) last_name_ = i;
     return *name ? 0 : number;
   }
 
@@ -459,7 +498,8 @@ class SourceWordReader {
   // A capitalised German word: a name after a title, after a given name
   // that is a name, as a listed given name, or as a word that has entries
   // only in lower case (adjectives, verbs) inside the sentence; never right
-  // after a determiner, where it is a noun.
+  // after a determiner, where it is a noun. Listed names and words of no
+  // entry are names where a bare singular noun cannot stand.
   uint32_t ReadGermanTitle(size_t i, const std::string& internal, bool opening,
                            bool* name) {
     const std::string& token = tokens_[i];
@@ -475,8 +515,19 @@ class SourceWordReader {
     int cost = 0;
     const uint32_t number =
         opening ? Lookup(LowerFirst(internal)) : Lookup(internal, &cost);
+    // Where a bare singular noun cannot stand, a listed name is one before
+    // a verb or the clause's end and, inside the sentence, before any word
+    // but a noun ("Ich gebe Koch das Buch"); a sentence may open with a
+    // verb ("Mach das Fenster zu"). A capitalised word of no entry stays
+    // reported: German writes every noun so, and most such words are
+    // compounds the package lacks.
+    const bool listed = IsListedNameOfAnyLanguage(token);
+    if (listed && StandsBare(i, opening) &&
+        (BeforePredicate(i, listed) || (!opening && BeforeLowerCase(i)))) {
+      return KeepName(i, name);
+    }
     if (number == 0 || !HasOwnEntry(state_, number)
-            ? IsListedNameOfAnyLanguage(token)
+            ? listed
             : (cost & 2) != 0 && !after_determiner) {
       return KeepName(i, name);
     }
@@ -487,6 +538,57 @@ class SourceWordReader {
     *name = true;
     last_name_ = i;
     return 0;
+  }
+
+  // Whether a word follows token i and starts in lower case: in German no
+  // noun.
+  bool BeforeLowerCase(size_t i) const {
+    if (i + 1 >= tokens_.size()) return false;
+    const std::string internal = UTF8ToInternal(enc_, tokens_[i + 1]);
+    if (internal.empty()) return false;
+    const auto first = static_cast<uint8_t>(internal[0]);
+    return ToLower(enc_, first) == first && ToUpper(enc_, first) != first;
+  }
+
+  // Whether nothing that makes token i a noun stands before it: it opens
+  // the sentence, or follows a word that is no determiner, adjective,
+  // number, noun, or verb that makes it a predicate.
+  bool StandsBare(size_t i, bool opening) const {
+    if (opening || i == 0) return true;
+    const std::string& before = tokens_[i - 1];
+    if (IsGermanDeterminer(before) || IsGermanPredicateLead(before) ||
+        absl::ascii_isdigit(static_cast<unsigned char>(before[0]))) {
+      return false;
+    }
+    if (!HasLetter(before)) return true;
+    const std::string internal = UTF8ToInternal(enc_, before);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(internal.data());
+    // A capitalised word before it is a noun or a name of its own.
+    if (!internal.empty() &&
+        ToUpper(enc_, bytes[0]) == bytes[0] && ToLower(enc_, bytes[0]) != bytes[0]) {
+      return false;
+    }
+    const std::string parts = PartsOfSpeech(Lookup(internal));
+    return parts.find('a') == std::string::npos || parts.find('v') != std::string::npos;
+  }
+
+  // Whether token i is followed by a verb or ends its clause; for a listed
+  // name also before "and", "or" and a possessive "'s".
+  bool BeforePredicate(size_t i, bool listed) const {
+    if (i + 1 >= tokens_.size()) return true;
+    const std::string& next = tokens_[i + 1];
+    if (EndsClauseMark(next)) return true;
+    if (listed && (next == "'s" || next == "and" || next == "or" ||
+                   next == "und" || next == "oder")) {
+      return true;
+    }
+    if (!HasLetter(next)) return false;
+    const std::string internal = UTF8ToInternal(enc_, next);
+    return PartsOfSpeech(Lookup(internal)).find('v') != std::string::npos;
+  }
+
+  std::string PartsOfSpeech(uint32_t number) const {
+    return PartsOfSpeechOf(state_, number);
   }
 
   static bool IsListedGivenName(absl::string_view word) {
@@ -533,12 +635,16 @@ void ConvertSourceToInternal(const MergedDictState& state,
     return;
   }
   SourceWordReader reader(state, tokens, text_opens_sentence);
+  bool previous_name = false;
   for (size_t i = 0; i < tokens.size(); ++i) {
     const std::string& token = tokens[i];
     bool name = false;
     // A number is never a word of the dictionary ("2" is no "Folioformat").
     uint32_t number = 0;
-    if (HasLetter(token)) {
+    if (previous_name && token == "'s") {
+      // A name's possessive ending goes with it ("Miller's").
+      name = true;
+    } else if (HasLetter(token)) {
       if (!IsKeptAsWritten(tokens, i)) number = reader.Read(i, &name);
     } else if (!IsKeptAsWritten(tokens, i)) {
       number = LookupSrc(state, UTF8ToInternal(*state.src_encoding, token));
@@ -547,6 +653,7 @@ void ConvertSourceToInternal(const MergedDictState& state,
                                            : token);
     internal_ids->push_back(number);
     if (names != nullptr) (*names)[i] = name;
+    previous_name = name;
   }
 }
 
@@ -924,6 +1031,67 @@ void KeepTitleSenses(const MergedDictState& state,
   }
 }
 
+// German puts a separable verb's particle at the end of its clause ("Ruf
+// mich morgen an", "Mach bitte die Tür zu"): there the clause's first verb
+// that the package keys with the particle ("ruf an": "call") takes that
+// key's candidates and the particle gives no word of its own. A key that
+// ends with a particle after a verb is read only where the particle ends
+// the clause: in "Der Zug kommt um 8 Uhr" "um" is a preposition, and "kommt
+// um" ("perishes") no reading. The two tokens get spellings of their own
+// in `input`, which no other stretch of the sentence shares.
+void ReadSeparableVerbs(const MergedDictState& state,
+                        const std::vector<std::string>& tokens,
+                        const std::vector<uint32_t>& numbers,
+                        std::vector<std::pair<int, std::string>>* input,
+                        PhraseTable* table) {
+  if (state.src_lang != "de") return;
+  const size_t n = std::min(tokens.size(), numbers.size());
+  std::set<std::string> misread, read;
+  size_t clause_start = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (EndsClauseMark(tokens[i])) {
+      clause_start = i + 1;
+      continue;
+    }
+    if (numbers[i] == 0 || !IsGermanSeparableParticle(tokens[i])) continue;
+    const bool ends_clause = i + 1 == n || EndsClauseMark(tokens[i + 1]);
+    // Keys of up to four words ending here with a verb before the particle.
+    for (size_t first = i >= 3 ? i - 3 : 0; first < i; ++first) {
+      const std::string key = absl::StrJoin(
+          tokens.begin() + first, tokens.begin() + i + 1, " ");
+      if (table->count(key) == 0) continue;
+      bool verb = false;
+      for (size_t k = first; k < i && !verb; ++k) {
+        verb = PartsOfSpeechOf(state, numbers[k]).find('v') != std::string::npos;
+      }
+      if (verb) (ends_clause ? read : misread).insert(key);
+    }
+    if (!ends_clause || i < clause_start + 2) continue;
+    for (size_t j = clause_start; j + 1 < i; ++j) {
+      if (numbers[j] == 0 ||
+          PartsOfSpeechOf(state, numbers[j]).find('v') == std::string::npos) {
+        continue;
+      }
+      const std::vector<uint32_t> pair = {numbers[j], numbers[i]};
+      std::vector<uint32_t> options;
+      AppendAllTrans(state, pair, 0, &options);
+      PhraseTable joined;
+      AppendTargetVecToPhrases(state, pair, options, &joined);
+      const auto found = joined.find(tokens[j] + " " + tokens[i]);
+      if (found == joined.end() || found->second.empty()) continue;
+      const std::string mark = absl::StrCat("\x1F", i);
+      (*input)[j].second = tokens[j] + mark;
+      (*input)[i].second = tokens[i] + mark;
+      (*table)[tokens[j] + mark] = found->second;
+      (*table)[tokens[i] + mark] = {DecoderTargetAndCost{"", 0.0f}};
+      break;
+    }
+  }
+  for (const std::string& key : misread) {
+    if (read.count(key) == 0) table->erase(key);
+  }
+}
+
 // Decodes the tokens (stored spellings) with the candidates of their
 // numbers, which it leaves in `table`.
 std::vector<TranslationEntry> DecodeWithTable(
@@ -938,6 +1106,7 @@ std::vector<TranslationEntry> DecodeWithTable(
   }
   TextTranslatePiece(state, numbers, table);
   KeepTitleSenses(state, tokens, names, table);
+  ReadSeparableVerbs(state, tokens, numbers, &input, table);
   if (VLOG_IS_ON(2)) {
     VLOG(2) << "before: input sentence";
     for (size_t i = 0; i < input.size(); ++i) {

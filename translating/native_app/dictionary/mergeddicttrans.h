@@ -272,6 +272,12 @@ absl::Status TranslateSentences(
 
 // Part of speech to target phrase, in lookup order within a part of speech.
 using Lexicon = std::multimap<std::string, std::string>;
+// The senses of source word number `word` by part of speech ("verb",
+// "noun", ...; "" where the package gives none); nothing for a number below
+// 2 or a word without senses. With `traditional` the phrases are converted
+// to traditional Chinese script (the state must hold a converter).
+void LexiconOfSourceWord(const MergedDictState& state, uint32_t word,
+                         Lexicon* lexicon, bool traditional = false);
 
 // Translates one text: script conversion for Chinese, sentence splitting,
 // dispatch, joining, transliterations and, for one-word input, the lexicon.
