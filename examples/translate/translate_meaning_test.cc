@@ -2,6 +2,7 @@
 // their meaning: a negation comes out as a negation both ways, without
 // "tun" for an English "do" that only carries it; the commonest words get
 // the sense a reader expects; their inflected forms translate.
+#include <filesystem>
 #include <set>
 #include <string>
 #include <tuple>
@@ -13,6 +14,7 @@
 #include "absl/strings/str_split.h"
 #include "examples/translate/program_testing.h"
 #include "gtest/gtest.h"
+#include "tools/demo_package/demo_package.h"
 #include "translating/native_app/dictionary/package_testing.h"
 
 namespace lingoweave::examples {
@@ -192,6 +194,56 @@ TEST(TranslateMeaningTest, CommonestWordsHaveTheirEverydaySense) {
         EXPECT_FALSE(HoldsPhrase(out[i], phrase)) << c.text << " -> " << out[i];
       }
     }
+  }
+}
+
+// The engine reads a correlative negation apart with the translation that
+// the package gives its two words side by side, in a package of the test's
+// own: each closing word of the clause (after a comma too) takes the
+// translation's second word, the same word elsewhere its own sense.
+TEST(TranslateMeaningTest, CorrelativePairReadsItsKeyApart) {
+  const std::string root = MakeTestDirectory("correlative");
+  auto list = ::translating::native_app::mergeddict::demo::ParseWordList(
+      "de\t=\tweder\tunknown\tneither\n"
+      "de\t=\tnoch\tadverb\tstill\n"
+      "de\t=\tweder noch\tunknown\tneither\n"
+      "de\t~\tweder noch\tunknown\tneither\n"
+      "de\t~\tweder noch\tunknown\tneither nor\n"
+      "de\t=\tKaffee\tnoun\tcoffee\n"
+      "de\t=\tTee\tnoun\ttea\n"
+      "en\t=\tneither\tunknown\tkeine\n"
+      "en\t=\tnor\tunknown\tund auch nicht\n"
+      "en\t=\tneither nor\tunknown\tweder noch\n"
+      "en\t=\tcoffee\tnoun\tKaffee\n"
+      "en\t=\ttea\tnoun\tTee\n");
+  ASSERT_TRUE(list.ok()) << list.status();
+  auto files = ::translating::native_app::mergeddict::demo::BuildPackage(
+      *list, {{"de", "weder Kaffee noch Tee\n"}, {"en", "neither coffee nor tea\n"}});
+  ASSERT_TRUE(files.ok()) << files.status();
+  const std::string package = root + "/dict.de_en_25";
+  ASSERT_TRUE(std::filesystem::create_directory(package));
+  ASSERT_TRUE(
+      ::translating::native_app::mergeddict::demo::WritePackage(*files, package)
+          .ok());
+  for (const auto& [from, to, input, output] :
+       {std::make_tuple("de", "en",
+                        "weder Kaffee noch Tee noch Kaffee\n"
+                        "weder Kaffee, noch Tee\n"
+                        "weder Kaffee noch Tee, Tee noch\n"
+                        "noch Kaffee\n"
+                        "weder noch\n",
+                        "neither coffee nor tea nor coffee\n"
+                        "neither coffee, nor tea\n"
+                        "neither coffee nor tea, tea still\n"
+                        "still coffee\n"
+                        "neither\n"),
+        std::make_tuple("en", "de", "neither coffee nor tea\nnor tea\n",
+                        "weder Kaffee noch Tee\nund auch nicht Tee\n")}) {
+    const ProgramRun run = RunTranslator(
+        MakeTestDirectory("correlative_run"),
+        {"--packages", root, "--from", from, "--to", to}, input);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, output);
   }
 }
 

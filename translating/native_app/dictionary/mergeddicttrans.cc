@@ -8,6 +8,7 @@
 #include "absl/log/check.h"
 #include "absl/log/log.h"
 #include "absl/strings/ascii.h"
+#include "absl/strings/str_cat.h"
 #include "absl/strings/str_format.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
@@ -926,6 +927,111 @@ void KeepTitleSenses(const MergedDictState& state,
   }
 }
 
+// Correlative negations of each source language: the word that opens the
+// pair and the one that closes it ("weder Kaffee noch Tee", "neither old
+// nor young").
+struct CorrelativePair {
+  absl::string_view language;
+  absl::string_view opening;
+  absl::string_view closing;
+};
+constexpr CorrelativePair kCorrelativeNegations[] = {
+    {"de", "weder", "noch"}, {"en", "neither", "nor"}};
+
+// The pair's translation, one word for each of its two words: the cheapest
+// candidate of two words that the package gives the key of the two side by
+// side ("weder noch": "neither nor").
+bool ReadPairTranslation(const MergedDictState& state, uint32_t opening,
+                         uint32_t closing, DecoderTargetAndCost* first,
+                         DecoderTargetAndCost* second) {
+  const std::vector<uint32_t> pair = {opening, closing};
+  std::vector<uint32_t> vec;
+  AppendAllTrans(state, pair, 0, &vec);
+  PhraseTable options;
+  AppendTargetVecToPhrases(state, pair, vec, &options);
+  const auto found = options.find(
+      absl::StrCat(SrcNumToUTF8(state, opening), " ", SrcNumToUTF8(state, closing)));
+  if (found == options.end()) return false;
+  bool read = false;
+  for (const DecoderTargetAndCost& candidate : found->second) {
+    const std::vector<std::string> words =
+        absl::StrSplit(candidate.target, ' ', absl::SkipEmpty());
+    if (candidate.cost == kWholeInputCost || words.size() != 2 ||
+        (read && candidate.cost >= first->cost)) {
+      continue;
+    }
+    *first = {words[0], candidate.cost};
+    *second = {words[1], candidate.cost};
+    read = true;
+  }
+  return read;
+}
+
+// Where the pair's closing word stands: after its opening word in the same
+// clause, whatever stands between, and again after each item ("weder
+// Kaffee noch Tee noch Milch"); a comma ends the clause unless the closing
+// word follows it ("weder hier, noch dort"). Side by side the two are the
+// key of the pair.
+std::vector<size_t> ClosingWords(
+    const std::vector<std::pair<int, std::string>>& input, size_t opening,
+    const CorrelativePair& pair) {
+  std::vector<size_t> closing;
+  for (size_t k = opening + 1; k < input.size(); ++k) {
+    const std::string word = absl::AsciiStrToLower(input[k].second);
+    if (word == pair.closing) {
+      if (k > opening + 1) closing.push_back(k);
+    } else if (word == pair.opening || word == "." || word == "!" ||
+               word == "?" || word == ";" || word == ":") {
+      break;
+    } else if (word == "," &&
+               (k + 1 == input.size() ||
+                absl::AsciiStrToLower(input[k + 1].second) != pair.closing)) {
+      break;
+    }
+  }
+  return closing;
+}
+
+// A correlative negation reads apart: its opening word and each closing
+// word get one reading each, the words of the pair's translation, under a
+// spelling of their own in the decoder's input, so that the same words
+// elsewhere in the sentence keep their senses ("noch" is "still"). Returns
+// the spellings it gave, each with the one it replaced.
+std::vector<std::pair<std::string, std::string>> ReadCorrelativeNegations(
+    const MergedDictState& state, const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table) {
+  std::vector<std::pair<std::string, std::string>> respelt;
+  for (const CorrelativePair& pair : kCorrelativeNegations) {
+    if (state.src_lang != pair.language) continue;
+    for (size_t i = 0; i < input->size() && i < numbers.size(); ++i) {
+      if (numbers[i] == 0 ||
+          absl::AsciiStrToLower((*input)[i].second) != pair.opening) {
+        continue;
+      }
+      const std::vector<size_t> closing = ClosingWords(*input, i, pair);
+      DecoderTargetAndCost first;
+      DecoderTargetAndCost second;
+      if (closing.empty() || closing.back() >= numbers.size() ||
+          numbers[closing.front()] == 0 ||
+          !ReadPairTranslation(state, numbers[i], numbers[closing.front()],
+                               &first, &second)) {
+        continue;
+      }
+      // The unit separator and the position: a spelling no token of text
+      // takes.
+      auto respell = [&](size_t k, const DecoderTargetAndCost& reading) {
+        std::string spelling = absl::StrCat((*input)[k].second, "\x1f", k);
+        (*table)[spelling] = {reading};
+        respelt.emplace_back(spelling, (*input)[k].second);
+        (*input)[k].second = std::move(spelling);
+      };
+      respell(i, first);
+      for (size_t k : closing) respell(k, second);
+    }
+  }
+  return respelt;
+}
+
 // Decodes the tokens (stored spellings) with the candidates of their
 // numbers, which it leaves in `table`.
 std::vector<TranslationEntry> DecodeWithTable(
@@ -940,6 +1046,9 @@ std::vector<TranslationEntry> DecodeWithTable(
   }
   TextTranslatePiece(state, numbers, table);
   KeepTitleSenses(state, tokens, names, table);
+  const std::vector<std::pair<std::string, std::string>> respelt =
+      word_by_word ? std::vector<std::pair<std::string, std::string>>()
+                   : ReadCorrelativeNegations(state, numbers, &input, table);
   if (VLOG_IS_ON(2)) {
     VLOG(2) << "before: input sentence";
     for (size_t i = 0; i < input.size(); ++i) {
@@ -950,6 +1059,12 @@ std::vector<TranslationEntry> DecodeWithTable(
   }
   std::vector<TranslationEntry> entries =
       decoder->Decode2(input, *table, word_by_word);
+  // A token the decoder copied through is written as it came.
+  for (TranslationEntry& entry : entries) {
+    for (const auto& [spelling, original] : respelt) {
+      if (entry.target == spelling) entry.target = original;
+    }
+  }
   if (VLOG_IS_ON(2)) {
     for (size_t i = 0; i < entries.size(); ++i) {
       const TranslationEntry& entry = entries[i];
