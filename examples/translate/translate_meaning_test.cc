@@ -1,7 +1,9 @@
 // Everyday sentences through lingoweave-translate on the demo package keep
 // their meaning: a negation comes out as a negation both ways, without
 // "tun" for an English "do" that only carries it; the commonest words get
-// the sense a reader expects; their inflected forms translate.
+// the sense a reader expects; their inflected forms translate; question
+// words stay question words, and "neither ... nor" and "none of" keep their
+// negation.
 #include <filesystem>
 #include <set>
 #include <string>
@@ -195,6 +197,147 @@ TEST(TranslateMeaningTest, CommonestWordsHaveTheirEverydaySense) {
       }
     }
   }
+}
+
+// Lines of one direction, each holding one of its expected phrases and none
+// of the unexpected ones (lower case).
+struct PhraseCase {
+  const char* text;
+  std::vector<std::string> expected;
+  std::vector<std::string> unexpected;
+};
+
+void ExpectPhrases(const std::string& from, const std::string& to,
+                   const std::vector<PhraseCase>& cases) {
+  std::vector<std::string> lines;
+  for (const PhraseCase& c : cases) lines.push_back(c.text);
+  const std::vector<std::string> out = TranslateLines(from, to, lines);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const PhraseCase& c = cases[i];
+    bool found = false;
+    for (const std::string& phrase : c.expected) found |= HoldsPhrase(out[i], phrase);
+    EXPECT_TRUE(found) << c.text << " -> " << out[i];
+    for (const std::string& phrase : c.unexpected) {
+      EXPECT_FALSE(HoldsPhrase(out[i], phrase)) << c.text << " -> " << out[i];
+    }
+  }
+}
+
+const std::vector<std::string> kGermanArticles = {"der", "die", "das", "den",
+                                                  "dem"};
+
+// Question words of every kind come out as question words where they open
+// a question, after a preposition and in an indirect question, never as an
+// article; "which" and "whose" take the noun after them, "when" before an
+// inverted auxiliary is "wann". As relative pronouns and conjunctions they
+// keep those senses.
+TEST(TranslateMeaningTest, QuestionWordsStayInterrogatives) {
+  const std::vector<PhraseCase> english = {
+      {"Which train goes to Berlin?", {"welcher zug"}, kGermanArticles},
+      {"Which shoes are yours?", {"welche schuhe"}, kGermanArticles},
+      {"Who lives here?", {"wer"}, kGermanArticles},
+      {"Who can help her?", {"wer kann"}, kGermanArticles},
+      {"Whom do you love?", {"wen"}, kGermanArticles},
+      {"Whose dog is that?", {"wessen hund"}, {}},
+      {"Whose books are these?", {"wessen bücher"}, {}},
+      {"What does he want?", {"was"}, {"tut", "tun"}},
+      {"When does the bus come?", {"wann"}, {"wenn", "tut", "tun"}},
+      {"When is the party?", {"wann"}, {"wenn"}},
+      {"Where do you work?", {"wo"}, {}},
+      {"Why is she sad?", {"warum", "wieso"}, {}},
+      {"How is your mother?", {"wie"}, {}},
+      {"With whom do you live?", {"mit wem"}, {}},
+      {"For whom is the book?", {"für wen"}, {}},
+      {"I don't know where she works.", {"wo"}, {}},
+      {"I know who lives here.", {"wer"}, kGermanArticles},
+      {"I don't know when he comes.", {"wann"}, {"wenn"}},
+      // Relative pronouns and the conjunction.
+      {"The man whose car is red lives here.", {"dessen auto"}, {"wessen"}},
+      {"The woman whose son works here is nice.", {"deren sohn"}, {"wessen"}},
+      {"The book which I read is good.", {"welches", "das"}, {"welcher"}},
+      {"When he comes, we eat.", {"wenn"}, {"wann"}},
+  };
+  const std::vector<PhraseCase> german = {
+      {"Wer wohnt hier?", {"who"}, {}},
+      {"Wen siehst du?", {"who", "whom"}, {}},
+      {"Wem hilfst du?", {"who", "whom"}, {}},
+      {"Wessen Buch liest du?", {"whose book"}, {}},
+      {"Was machst du heute?", {"what"}, {}},
+      {"Welchen Zug nimmst du?", {"which train", "what train"}, {"who"}},
+      {"Mit welchem Bus kommst du?", {"which bus", "what bus"}, {"who"}},
+      {"Wo arbeitest du?", {"where"}, {"when"}},
+      {"Wohin geht er?", {"where"}, {}},
+      {"Woher kommt er?", {"where"}, {}},
+      {"Wann kommt sie?", {"when"}, {}},
+      {"Warum lachst du?", {"why"}, {}},
+      {"Wieso weinst du?", {"why", "how come"}, {}},
+      {"Weshalb kommt er nicht?", {"why"}, {}},
+      {"Wie viele Bücher hast du?", {"how many"}, {}},
+      {"Wie kommst du nach Hause?", {"how"}, {"as", "like"}},
+      {"Mit wem sprichst du?", {"with whom", "who"}, {}},
+      {"Für wen ist das Buch?", {"for whom"}, {}},
+      {"Ich weiß nicht, wo sie wohnt.", {"where"}, {"when"}},
+      {"Er fragt, wann wir kommen.", {"when"}, {}},
+      // "wie" comparing.
+      {"Er ist so groß wie sein Vater.", {"as"}, {"how"}},
+      {"Sie singt wie ein Vogel.", {"like", "as"}, {"how"}},
+  };
+  ExpectPhrases("en", "de", english);
+  ExpectPhrases("de", "en", german);
+}
+
+// "neither ... nor" and "weder ... noch" keep both their words whatever
+// stands between them (a word, an adjective, a noun phrase, a comma), and
+// nothing of the source language is left; the closing word elsewhere keeps
+// its own sense ("noch" is "still").
+TEST(TranslateMeaningTest, NeitherNorKeepsBothNegations) {
+  const std::vector<std::string> english_left = {"neither", "nor"};
+  const std::vector<std::string> german_left = {"weder", "noch"};
+  ExpectPhrases(
+      "en", "de",
+      {{"I drink neither milk nor juice.", {"weder milch noch saft"}, english_left},
+       {"She is neither rich nor famous.", {"weder reich noch berühmt"}, english_left},
+       {"We have neither a house nor a car.", {"weder ein haus noch ein auto"},
+        english_left},
+       {"Neither my brother nor my sister lives here.", {"weder mein bruder noch"},
+        english_left},
+       {"He eats neither the bread nor the cheese.", {"weder das brot noch"},
+        english_left},
+       {"Neither does she.", {"sie auch nicht"}, english_left}});
+  ExpectPhrases(
+      "de", "en",
+      {{"Ich esse weder Fleisch noch Fisch.", {"neither meat nor fish"}, german_left},
+       {"Das Wetter ist weder warm noch kalt.", {"neither warm nor cold"},
+        german_left},
+       {"Er hat weder einen Bruder noch eine Schwester.",
+        {"neither a brother nor a sister"}, german_left},
+       {"Weder der Vater noch die Mutter kam.",
+        {"neither the father nor the mother"}, german_left},
+       {"Sie trinkt weder Wein, noch Bier.", {"neither wine nor beer"}, german_left},
+       {"Ich habe weder Zeit noch Geld, aber ich bin noch jung.",
+        {"neither time nor money"}, {"nor young", "weder", "noch"}}});
+}
+
+// "none of" before a determiner or a pronoun and "keiner der", "keiner
+// meiner" keep their negation both ways, "kein-" in the gender of the noun.
+TEST(TranslateMeaningTest, NoneOfKeepsItsNegation) {
+  const std::vector<PhraseCase> english = {
+      {"None of the men came.", {"keiner der männer"}, {"nichts"}},
+      {"None of the women laughed.", {"keine der frauen"}, {"nichts"}},
+      {"None of the children slept.", {"keines der kinder"}, {"nichts"}},
+      {"None of my friends came.", {"keiner meiner freunde"}, {"nichts"}},
+      {"None of your books are here.", {"keines deiner bücher"}, {"nichts"}},
+      {"None of them came.", {"keiner von ihnen"}, {"nichts"}},
+  };
+  const std::vector<PhraseCase> german = {
+      {"Keiner der Männer kam.", {"none of the men"}, {}},
+      {"Keine der Frauen lachte.", {"none of the women"}, {}},
+      {"Keines der Kinder schlief.", {"none of the children"}, {}},
+      {"Ich sprach mit keinem der Lehrer.", {"none of the"}, {}},
+      {"Keiner meiner Freunde kam.", {"none of my friends"}, {}},
+  };
+  ExpectPhrases("en", "de", english);
+  ExpectPhrases("de", "en", german);
 }
 
 // The engine reads a correlative negation apart with the translation that
