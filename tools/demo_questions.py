@@ -10,7 +10,9 @@ adjectives are made, before Ding's phrases. Closed classes, both ways:
     "wie" first "how".
   * "which", "what" and "whose" before the common nouns, "which" declined
     by the noun's gender ("which bus": "welcher Bus", "welchen Bus", ...),
-    never before a word that is also a verb form ("which means").
+    never before a word that is also a verb form ("which means"); "who",
+    "which" and "whom" after them the relative pronoun of their gender
+    ("the woman who": "die Frau, die").
   * "who" and "what" before an auxiliary take its third person ("who
     can": "wer kann"); "when", "where", "why", "how" and "what" before a
     "do" that only carries the question and a determiner drop the "do"
@@ -83,6 +85,9 @@ WELCH_ENDINGS = (('er', 'en', 'em'), ('e', 'e', 'er'), ('es', 'es', 'em'),
 WHOSE = ('wessen', 'deren', 'dessen')
 WHOSE_RELATIVES = ('dessen', 'deren', 'dessen', 'deren')
 WHOSE_ANTECEDENTS = ('der Mann dessen', 'die Frau deren')
+# The English relative pronouns after a noun and the case of the German
+# ones, which take the noun's gender.
+RELATIVE_PRONOUNS = (('who', 0), ('which', 0), ('whom', 1))
 # Question words that ask with an auxiliary of their own subject's third
 # person ("who can": "wer kann"), and those before a "do" that only carries
 # the question.
@@ -121,6 +126,7 @@ def add_questions(forms):
     nouns = list(_common_nouns(forms))
     leading = collections.defaultdict(list)
     _before_nouns(forms, leading, nouns)
+    _relative_after_nouns(forms, leading, nouns)
     _with_auxiliaries(leading)
     _after_prepositions(leading)
     _question_lines(forms)
@@ -212,6 +218,31 @@ def _before_nouns(forms, leading, nouns):
         if not forms.candidates_of('en', 'what ' + english):
             _lead(leading, 'en', 'what ' + english, which)
     forms.text['de'] += sorted(lines)
+
+
+def _relative_after_nouns(forms, leading, nouns):
+    """"who", "which" and "whom" after a common noun or its plural are the
+    relative pronoun of the noun's gender and number ("the woman who":
+    "die Frau, die"; "the man whom": "den"), where alone they would be the
+    interrogative."""
+    for english, noun, gender in nouns:
+        english_plural = forms.ding.en_plurals.get(english)
+        plural = forms.ding.de_nouns[noun][1]
+        keyed = [(english, noun, gender)]
+        if english_plural and plural and english_plural != english:
+            keyed.append((english_plural, plural, 3))
+        for english_form, german, number in keyed:
+            for pronoun, case in RELATIVE_PRONOUNS:
+                relative = demo_forms.DEFINITE[number][case]
+                _lead(leading, 'en', '%s %s' % (english_form, pronoun),
+                      ['%s %s' % (german, relative)])
+                # After "the" the subject's three are one key: the
+                # interrogative "who" alone would win on the verb after it
+                # ("der Mann, wer lebt").
+                if case == 0:
+                    _lead(leading, 'en', 'the %s %s' % (english_form, pronoun),
+                          ['%s %s %s' % (demo_forms.DEFINITE[number][0],
+                                         german, relative)])
 
 
 def _whose_lines(noun, gender, plural):

@@ -251,10 +251,13 @@ TEST(TranslateMeaningTest, QuestionWordsStayInterrogatives) {
       {"I don't know where she works.", {"wo"}, {}},
       {"I know who lives here.", {"wer"}, kGermanArticles},
       {"I don't know when he comes.", {"wann"}, {"wenn"}},
-      // Relative pronouns and the conjunction.
+      // Relative pronouns in the gender of their noun, and the conjunction.
+      {"The man who lives here is old.", {"mann der"}, {"wer"}},
+      {"The women who work here are nice.", {"frauen die"}, {"wer"}},
+      {"A child who sings is happy.", {"kind das"}, {"wer"}},
+      {"The book which I read is good.", {"buch das"}, {"welche", "welcher"}},
       {"The man whose car is red lives here.", {"dessen auto"}, {"wessen"}},
       {"The woman whose son works here is nice.", {"deren sohn"}, {"wessen"}},
-      {"The book which I read is good.", {"welches", "das"}, {"welcher"}},
       {"When he comes, we eat.", {"wenn"}, {"wann"}},
   };
   const std::vector<PhraseCase> german = {
