@@ -31,6 +31,8 @@ import os
 import re
 import unicodedata
 
+import demo_questions
+
 # Keys of entries from this data hold up to this many words, so that
 # "wie geht es dir" or "do you speak English" is one entry.
 MAX_KEY_WORDS = 4
@@ -1022,6 +1024,8 @@ class Forms:
             self.adding_part = part
             make()
         self.adding_part = None
+        # Question words, "neither ... nor" and "none of" (demo_questions.py).
+        demo_questions.add_questions(self)
         everyday = {language: self._everyday_phrase(language)
                     for language in ('de', 'en')}
         for table, limit in ((ding.forms, MAX_FORM_CANDIDATES),

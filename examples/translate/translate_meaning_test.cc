@@ -2,8 +2,11 @@
 // their meaning: a negation comes out as a negation both ways, without
 // "tun" for an English "do" that only carries it; the commonest words get
 // the sense a reader expects; their inflected forms translate; a number's
-// unit comes out as written; names stand where grammar puts a name;
-// requests and the commonest verbs read as a reader reads them.
+// unit comes out as written; question words stay question words, and
+// "neither ... nor" and "none of" keep their negation; names stand where
+// grammar puts a name; requests and the commonest verbs read as a reader
+// reads them.
+#include <filesystem>
 #include <set>
 #include <string>
 #include <tuple>
@@ -16,6 +19,7 @@
 #include "absl/strings/str_split.h"
 #include "examples/translate/program_testing.h"
 #include "gtest/gtest.h"
+#include "tools/demo_package/demo_package.h"
 #include "translating/native_app/dictionary/package_testing.h"
 
 namespace lingoweave::examples {
@@ -338,6 +342,176 @@ TEST(TranslateMeaningTest, UnitLettersWithoutANumberStayWords) {
                                            "Der Buchstabe t ist klein."};
   for (const std::string& line : TranslateLines("de", "en", german)) {
     EXPECT_FALSE(HoldsAnyWord(line, {"m", "t"})) << line;
+  }
+}
+
+const std::vector<std::string> kGermanArticles = {"der", "die", "das", "den",
+                                                  "dem"};
+
+// Question words of every kind come out as question words where they open
+// a question, after a preposition and in an indirect question, never as an
+// article; "which" and "whose" take the noun after them, "when" before an
+// inverted auxiliary is "wann". As relative pronouns and conjunctions they
+// keep those senses.
+TEST(TranslateMeaningTest, QuestionWordsStayInterrogatives) {
+  const std::vector<Case> english = {
+      {"Which train goes to Berlin?", {"welcher zug"}, kGermanArticles},
+      {"Which shoes are yours?", {"welche schuhe"}, kGermanArticles},
+      {"Who lives here?", {"wer"}, kGermanArticles},
+      {"Who can help her?", {"wer kann"}, kGermanArticles},
+      {"Whom do you love?", {"wen"}, kGermanArticles},
+      {"Whose dog is that?", {"wessen hund"}, {}},
+      {"Whose books are these?", {"wessen bücher"}, {}},
+      {"What does he want?", {"was"}, {"tut", "tun"}},
+      {"When does the bus come?", {"wann"}, {"wenn", "tut", "tun"}},
+      {"When is the party?", {"wann"}, {"wenn"}},
+      {"Where do you work?", {"wo"}, {}},
+      {"Why is she sad?", {"warum", "wieso"}, {}},
+      {"How is your mother?", {"wie"}, {}},
+      {"With whom do you live?", {"mit wem"}, {}},
+      {"For whom is the book?", {"für wen"}, {}},
+      {"I don't know where she works.", {"wo"}, {}},
+      {"I know who lives here.", {"wer"}, kGermanArticles},
+      {"I don't know when he comes.", {"wann"}, {"wenn"}},
+      // Relative pronouns in the gender of their noun, and the conjunction.
+      {"The man who lives here is old.", {"mann der"}, {"wer"}},
+      {"The women who work here are nice.", {"frauen die"}, {"wer"}},
+      {"A child who sings is happy.", {"kind das"}, {"wer"}},
+      {"The book which I read is good.", {"buch das"}, {"welche", "welcher"}},
+      {"The man whose car is red lives here.", {"dessen auto"}, {"wessen"}},
+      {"The woman whose son works here is nice.", {"deren sohn"}, {"wessen"}},
+      {"When he comes, we eat.", {"wenn"}, {"wann"}},
+  };
+  const std::vector<Case> german = {
+      {"Wer wohnt hier?", {"who"}, {}},
+      {"Wen siehst du?", {"who", "whom"}, {}},
+      {"Wem hilfst du?", {"who", "whom"}, {}},
+      {"Wessen Buch liest du?", {"whose book"}, {}},
+      {"Was machst du heute?", {"what"}, {}},
+      {"Welchen Zug nimmst du?", {"which train", "what train"}, {"who"}},
+      {"Mit welchem Bus kommst du?", {"which bus", "what bus"}, {"who"}},
+      {"Wo arbeitest du?", {"where"}, {"when"}},
+      {"Wohin geht er?", {"where"}, {}},
+      {"Woher kommt er?", {"where"}, {}},
+      {"Wann kommt sie?", {"when"}, {}},
+      {"Warum lachst du?", {"why"}, {}},
+      {"Wieso weinst du?", {"why", "how come"}, {}},
+      {"Weshalb kommt er nicht?", {"why"}, {}},
+      {"Wie viele Bücher hast du?", {"how many"}, {}},
+      {"Wie kommst du nach Hause?", {"how"}, {"as", "like"}},
+      {"Mit wem sprichst du?", {"with whom", "who"}, {}},
+      {"Für wen ist das Buch?", {"for whom"}, {}},
+      {"Ich weiß nicht, wo sie wohnt.", {"where"}, {"when"}},
+      {"Er fragt, wann wir kommen.", {"when"}, {}},
+      // "wie" comparing.
+      {"Er ist so groß wie sein Vater.", {"as"}, {"how"}},
+      {"Sie singt wie ein Vogel.", {"like", "as"}, {"how"}},
+  };
+  ExpectPhrases("en", "de", english);
+  ExpectPhrases("de", "en", german);
+}
+
+// "neither ... nor" and "weder ... noch" keep both their words whatever
+// stands between them (a word, an adjective, a noun phrase, a comma), and
+// nothing of the source language is left; the closing word elsewhere keeps
+// its own sense ("noch" is "still").
+TEST(TranslateMeaningTest, NeitherNorKeepsBothNegations) {
+  const std::vector<std::string> english_left = {"neither", "nor"};
+  const std::vector<std::string> german_left = {"weder", "noch"};
+  ExpectPhrases(
+      "en", "de",
+      {{"I drink neither milk nor juice.", {"weder milch noch saft"}, english_left},
+       {"She is neither rich nor famous.", {"weder reich noch berühmt"}, english_left},
+       {"We have neither a house nor a car.", {"weder ein haus noch ein auto"},
+        english_left},
+       {"Neither my brother nor my sister lives here.", {"weder mein bruder noch"},
+        english_left},
+       {"He eats neither the bread nor the cheese.", {"weder das brot noch"},
+        english_left},
+       {"Neither does she.", {"sie auch nicht"}, english_left}});
+  ExpectPhrases(
+      "de", "en",
+      {{"Ich esse weder Fleisch noch Fisch.", {"neither meat nor fish"}, german_left},
+       {"Das Wetter ist weder warm noch kalt.", {"neither warm nor cold"},
+        german_left},
+       {"Er hat weder einen Bruder noch eine Schwester.",
+        {"neither a brother nor a sister"}, german_left},
+       {"Weder der Vater noch die Mutter kam.",
+        {"neither the father nor the mother"}, german_left},
+       {"Sie trinkt weder Wein, noch Bier.", {"neither wine nor beer"}, german_left},
+       {"Ich habe weder Zeit noch Geld, aber ich bin noch jung.",
+        {"neither time nor money"}, {"nor young", "weder", "noch"}}});
+}
+
+// "none of" before a determiner or a pronoun and "keiner der", "keiner
+// meiner" keep their negation both ways, "kein-" in the gender of the noun.
+TEST(TranslateMeaningTest, NoneOfKeepsItsNegation) {
+  const std::vector<Case> english = {
+      {"None of the men came.", {"keiner der männer"}, {"nichts"}},
+      {"None of the women laughed.", {"keine der frauen"}, {"nichts"}},
+      {"None of the children slept.", {"keines der kinder"}, {"nichts"}},
+      {"None of my friends came.", {"keiner meiner freunde"}, {"nichts"}},
+      {"None of your books are here.", {"keines deiner bücher"}, {"nichts"}},
+      {"None of them came.", {"keiner von ihnen"}, {"nichts"}},
+  };
+  const std::vector<Case> german = {
+      {"Keiner der Männer kam.", {"none of the men"}, {}},
+      {"Keine der Frauen lachte.", {"none of the women"}, {}},
+      {"Keines der Kinder schlief.", {"none of the children"}, {}},
+      {"Ich sprach mit keinem der Lehrer.", {"none of the"}, {}},
+      {"Keiner meiner Freunde kam.", {"none of my friends"}, {}},
+  };
+  ExpectPhrases("en", "de", english);
+  ExpectPhrases("de", "en", german);
+}
+
+// The engine reads a correlative negation apart with the translation that
+// the package gives its two words side by side, in a package of the test's
+// own: each closing word of the clause (after a comma too) takes the
+// translation's second word, the same word elsewhere its own sense.
+TEST(TranslateMeaningTest, CorrelativePairReadsItsKeyApart) {
+  const std::string root = MakeTestDirectory("correlative");
+  auto list = ::translating::native_app::mergeddict::demo::ParseWordList(
+      "de\t=\tweder\tunknown\tneither\n"
+      "de\t=\tnoch\tadverb\tstill\n"
+      "de\t=\tweder noch\tunknown\tneither\n"
+      "de\t~\tweder noch\tunknown\tneither\n"
+      "de\t~\tweder noch\tunknown\tneither nor\n"
+      "de\t=\tKaffee\tnoun\tcoffee\n"
+      "de\t=\tTee\tnoun\ttea\n"
+      "en\t=\tneither\tunknown\tkeine\n"
+      "en\t=\tnor\tunknown\tund auch nicht\n"
+      "en\t=\tneither nor\tunknown\tweder noch\n"
+      "en\t=\tcoffee\tnoun\tKaffee\n"
+      "en\t=\ttea\tnoun\tTee\n");
+  ASSERT_TRUE(list.ok()) << list.status();
+  auto files = ::translating::native_app::mergeddict::demo::BuildPackage(
+      *list, {{"de", "weder Kaffee noch Tee\n"}, {"en", "neither coffee nor tea\n"}});
+  ASSERT_TRUE(files.ok()) << files.status();
+  const std::string package = root + "/dict.de_en_25";
+  ASSERT_TRUE(std::filesystem::create_directory(package));
+  ASSERT_TRUE(
+      ::translating::native_app::mergeddict::demo::WritePackage(*files, package)
+          .ok());
+  for (const auto& [from, to, input, output] :
+       {std::make_tuple("de", "en",
+                        "weder Kaffee noch Tee noch Kaffee\n"
+                        "weder Kaffee, noch Tee\n"
+                        "weder Kaffee noch Tee, Tee noch\n"
+                        "noch Kaffee\n"
+                        "weder noch\n",
+                        "neither coffee nor tea nor coffee\n"
+                        "neither coffee, nor tea\n"
+                        "neither coffee nor tea, tea still\n"
+                        "still coffee\n"
+                        "neither\n"),
+        std::make_tuple("en", "de", "neither coffee nor tea\nnor tea\n",
+                        "weder Kaffee noch Tee\nund auch nicht Tee\n")}) {
+    const ProgramRun run = RunTranslator(
+        MakeTestDirectory("correlative_run"),
+        {"--packages", root, "--from", from, "--to", to}, input);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, output);
   }
 }
 

@@ -42,6 +42,7 @@ add_custom_command(
           ${LW_FORTUNES_DE_DIR} ${LW_FORTUNES_EN_DIR}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen_demo_dictionary.py
           ${PROJECT_SOURCE_DIR}/tools/demo_forms.py
+          ${PROJECT_SOURCE_DIR}/tools/demo_questions.py
           ${PROJECT_SOURCE_DIR}/tools/demo_case.py
           ${PROJECT_SOURCE_DIR}/tools/person_names.py ${LW_DEMO_SOURCES}
   COMMENT "Generating the demo package's word list"

@@ -1031,6 +1031,19 @@ void KeepTitleSenses(const MergedDictState& state,
   }
 }
 
+// Gives token k of the decoder's input a spelling of its own with the given
+// readings, so that the same word elsewhere in the sentence keeps its own
+// senses: the unit separator and the position, a spelling no token of text
+// takes. `respelt` records each spelling with the one it replaced.
+void Respell(size_t k, std::set<DecoderTargetAndCost, CompareTandC> readings,
+             std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+             std::vector<std::pair<std::string, std::string>>* respelt) {
+  std::string spelling = absl::StrCat((*input)[k].second, "\x1f", k);
+  (*table)[spelling] = std::move(readings);
+  respelt->emplace_back(spelling, (*input)[k].second);
+  (*input)[k].second = std::move(spelling);
+}
+
 // German puts a separable verb's particle at the end of its clause ("Ruf
 // mich morgen an", "Mach bitte die Tür zu"): there the clause's first verb
 // that the package keys with the particle ("ruf an": "call") takes that
@@ -1039,11 +1052,11 @@ void KeepTitleSenses(const MergedDictState& state,
 // the clause: in "Der Zug kommt um 8 Uhr" "um" is a preposition, and "kommt
 // um" ("perishes") no reading. The two tokens get spellings of their own
 // in `input`, which no other stretch of the sentence shares.
-void ReadSeparableVerbs(const MergedDictState& state,
-                        const std::vector<std::string>& tokens,
-                        const std::vector<uint32_t>& numbers,
-                        std::vector<std::pair<int, std::string>>* input,
-                        PhraseTable* table) {
+void ReadSeparableVerbs(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
   if (state.src_lang != "de") return;
   const size_t n = std::min(tokens.size(), numbers.size());
   std::set<std::string> misread, read;
@@ -1079,16 +1092,108 @@ void ReadSeparableVerbs(const MergedDictState& state,
       AppendTargetVecToPhrases(state, pair, options, &joined);
       const auto found = joined.find(tokens[j] + " " + tokens[i]);
       if (found == joined.end() || found->second.empty()) continue;
-      const std::string mark = absl::StrCat("\x1F", i);
-      (*input)[j].second = tokens[j] + mark;
-      (*input)[i].second = tokens[i] + mark;
-      (*table)[tokens[j] + mark] = found->second;
-      (*table)[tokens[i] + mark] = {DecoderTargetAndCost{"", 0.0f}};
+      Respell(j, found->second, input, table, respelt);
+      Respell(i, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
       break;
     }
   }
   for (const std::string& key : misread) {
     if (read.count(key) == 0) table->erase(key);
+  }
+}
+
+// Correlative negations of each source language: the word that opens the
+// pair and the one that closes it ("weder Kaffee noch Tee", "neither old
+// nor young").
+struct CorrelativePair {
+  absl::string_view language;
+  absl::string_view opening;
+  absl::string_view closing;
+};
+constexpr CorrelativePair kCorrelativeNegations[] = {
+    {"de", "weder", "noch"}, {"en", "neither", "nor"}};
+
+// The pair's translation, one word for each of its two words: the cheapest
+// candidate of two words that the package gives the key of the two side by
+// side ("weder noch": "neither nor").
+bool ReadPairTranslation(const MergedDictState& state, uint32_t opening,
+                         uint32_t closing, DecoderTargetAndCost* first,
+                         DecoderTargetAndCost* second) {
+  const std::vector<uint32_t> pair = {opening, closing};
+  std::vector<uint32_t> vec;
+  AppendAllTrans(state, pair, 0, &vec);
+  PhraseTable options;
+  AppendTargetVecToPhrases(state, pair, vec, &options);
+  const auto found = options.find(
+      absl::StrCat(SrcNumToUTF8(state, opening), " ", SrcNumToUTF8(state, closing)));
+  if (found == options.end()) return false;
+  bool read = false;
+  for (const DecoderTargetAndCost& candidate : found->second) {
+    const std::vector<std::string> words =
+        absl::StrSplit(candidate.target, ' ', absl::SkipEmpty());
+    if (candidate.cost == kWholeInputCost || words.size() != 2 ||
+        (read && candidate.cost >= first->cost)) {
+      continue;
+    }
+    *first = {words[0], candidate.cost};
+    *second = {words[1], candidate.cost};
+    read = true;
+  }
+  return read;
+}
+
+// Where the pair's closing word stands: after its opening word in the same
+// clause, whatever stands between, and again after each item ("weder
+// Kaffee noch Tee noch Milch"); a comma ends the clause unless the closing
+// word follows it ("weder hier, noch dort"). Side by side the two are the
+// key of the pair.
+std::vector<size_t> ClosingWords(
+    const std::vector<std::pair<int, std::string>>& input, size_t opening,
+    const CorrelativePair& pair) {
+  std::vector<size_t> closing;
+  for (size_t k = opening + 1; k < input.size(); ++k) {
+    const std::string word = absl::AsciiStrToLower(input[k].second);
+    if (word == pair.closing) {
+      if (k > opening + 1) closing.push_back(k);
+    } else if (word == pair.opening || word == "." || word == "!" ||
+               word == "?" || word == ";" || word == ":") {
+      break;
+    } else if (word == "," &&
+               (k + 1 == input.size() ||
+                absl::AsciiStrToLower(input[k + 1].second) != pair.closing)) {
+      break;
+    }
+  }
+  return closing;
+}
+
+// A correlative negation reads apart: its opening word and each closing
+// word get one reading each, the words of the pair's translation, under a
+// spelling of their own in the decoder's input, so that the same words
+// elsewhere in the sentence keep their senses ("noch" is "still").
+void ReadCorrelativeNegations(
+    const MergedDictState& state, const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  for (const CorrelativePair& pair : kCorrelativeNegations) {
+    if (state.src_lang != pair.language) continue;
+    for (size_t i = 0; i < input->size() && i < numbers.size(); ++i) {
+      if (numbers[i] == 0 ||
+          absl::AsciiStrToLower((*input)[i].second) != pair.opening) {
+        continue;
+      }
+      const std::vector<size_t> closing = ClosingWords(*input, i, pair);
+      DecoderTargetAndCost first;
+      DecoderTargetAndCost second;
+      if (closing.empty() || closing.back() >= numbers.size() ||
+          numbers[closing.front()] == 0 ||
+          !ReadPairTranslation(state, numbers[i], numbers[closing.front()],
+                               &first, &second)) {
+        continue;
+      }
+      Respell(i, {first}, input, table, respelt);
+      for (size_t k : closing) Respell(k, {second}, input, table, respelt);
+    }
   }
 }
 
@@ -1106,7 +1211,12 @@ std::vector<TranslationEntry> DecodeWithTable(
   }
   TextTranslatePiece(state, numbers, table);
   KeepTitleSenses(state, tokens, names, table);
-  ReadSeparableVerbs(state, tokens, numbers, &input, table);
+  // Words read apart from their neighbours get spellings of their own.
+  std::vector<std::pair<std::string, std::string>> respelt;
+  if (!word_by_word) {
+    ReadSeparableVerbs(state, tokens, numbers, &input, table, &respelt);
+    ReadCorrelativeNegations(state, numbers, &input, table, &respelt);
+  }
   if (VLOG_IS_ON(2)) {
     VLOG(2) << "before: input sentence";
     for (size_t i = 0; i < input.size(); ++i) {
@@ -1117,6 +1227,12 @@ std::vector<TranslationEntry> DecodeWithTable(
   }
   std::vector<TranslationEntry> entries =
       decoder->Decode2(input, *table, word_by_word);
+  // A token the decoder copied through is written as it came.
+  for (TranslationEntry& entry : entries) {
+    for (const auto& [spelling, original] : respelt) {
+      if (entry.target == spelling) entry.target = original;
+    }
+  }
   if (VLOG_IS_ON(2)) {
     for (size_t i = 0; i < entries.size(); ++i) {
       const TranslationEntry& entry = entries[i];
