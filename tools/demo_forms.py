@@ -293,6 +293,8 @@ EVERYDAY_WORDS = (
     ('en', 'as soon as', ('sobald',)),
 )
 COPULAS = ('sein', 'werden', 'bleiben')
+AUXILIARY_VERBS = set(PRESENT_OF) | {'sein', 'werden', 'haben', 'wollen',
+                                     'mögen'}
 # The English verbs of motion before a direction ("turn left"), with the
 # German verb that goes there; the direction comes first in German ("links
 # abbiegen").
@@ -888,9 +890,10 @@ def german_imperative(infinitive, du):
     into "i" or "ie" ("hilf", "sieh", "lies"), never its umlaut ("fahr")."""
     stem = infinitive[:-2] if infinitive.endswith('en') else infinitive[:-1]
     if du.endswith('st') and not any(c in du for c in '\xe4\xf6\xfc'):
-        # "liest", "isst": the "s" is the stem's.
+        # "liest", "isst": the "s" is the stem's. A shorter one is no changed
+        # vowel but another stem ("wirst", "hast": "werde", "hab").
         changed = du[:-1] if stem.endswith(('s', '\xdf', 'z')) else du[:-2]
-        if changed != stem:
+        if changed != stem and len(changed) >= len(stem):
             return changed
     if stem.endswith(('t', 'd')):
         return stem + 'e'
@@ -1473,7 +1476,8 @@ class Forms:
         particle, base = separable(de, ding.de_verbs)
         du = ding.de_verbs.get(base, {}).get('du') or (
             german_present(base) or {}).get('du')
-        if not du or not base.endswith('en'):
+        # The auxiliaries' imperatives ("sei", "werde") say no request.
+        if not du or not base.endswith('en') or base in AUXILIARY_VERBS:
             return
         imperative = german_imperative(base, du)
         key = join_particle(imperative, particle)

@@ -7,6 +7,17 @@
 #include "absl/strings/ascii.h"
 
 namespace translating::native_app::mergeddict {
+namespace {
+
+// Whether the closed class holds the token in any letter case.
+template <typename Set>
+bool HoldsInAnyCase(const Set& words, absl::string_view token) {
+  std::string lower(token);
+  absl::AsciiStrToLower(&lower);
+  return words.contains(lower);
+}
+
+}  // namespace
 
 bool IsListedName(absl::string_view language, NameKind kind,
                   absl::string_view word) {
@@ -52,9 +63,7 @@ bool IsGermanDeterminer(absl::string_view token) {
     }
     return words;
   }();
-  std::string lower(token);
-  absl::AsciiStrToLower(&lower);
-  return kDeterminers->contains(lower);
+  return HoldsInAnyCase(*kDeterminers, token);
 }
 
 bool IsGermanPredicateLead(absl::string_view token) {
@@ -65,9 +74,7 @@ bool IsGermanPredicateLead(absl::string_view token) {
       "werdet", "wurde",   "wurdest", "wurden", "geworden", "bleibe",
       "bleibst", "bleibt", "bleiben", "blieb", "blieben", "geblieben",
       "als"};
-  std::string lower(token);
-  absl::AsciiStrToLower(&lower);
-  return kLeads->contains(lower);
+  return HoldsInAnyCase(*kLeads, token);
 }
 
 bool IsGermanSeparableParticle(absl::string_view token) {
