@@ -349,12 +349,16 @@ class Dictionary:
 
     def entries_of(self, key):
         """The key's entries in file order; those of its own headword only,
-        when it has any."""
+        when it has any, and of those the ones written as the key, when it
+        has any."""
         entries = [self.entries[location]
                    for location in sorted(self.keys.get(key, ()))]
         entries = [entry for entry in entries if entry is not None]
         own = [entry for entry in entries if entry.key == key]
-        return own or entries
+        # A key loses a headword's apostrophe: "we're" is keyed "were", whose
+        # own headword is the word.
+        written = [entry for entry in own if entry.headword.lower() == key]
+        return written or own or entries
 
     def senses(self, key):
         """The key's entries, then those of its forms with placeholders

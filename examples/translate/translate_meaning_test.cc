@@ -182,6 +182,9 @@ TEST(TranslateMeaningTest, CommonestWordsHaveTheirEverydaySense) {
       {"We saw him.", {"ihn"}, {}},
       {"It's cold.", {"es ist"}, {"'s"}},
       {"We're tired.", {"wir sind"}, {"we're"}},
+      // A contraction's key drops its apostrophe; the plain word keeps its own sense.
+      {"They were happy.", {"waren", "wurden"}, {"wir sind"}},
+      {"The children were tired.", {"waren", "wurden"}, {"wir sind"}},
       {"I'll go.", {"ich werde"}, {"i'll"}},
       {"That is a fine idea.", {"feine", "feiner", "feines"}, {"geldstrafe", "mahngebühr"}},
       {"I love you.", {"liebe dich"}, {}},
