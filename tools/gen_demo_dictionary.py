@@ -839,6 +839,23 @@ def merged_lines(language, records, forms, counts, inside, casing):
         record = records.get(word)
         return record.candidates[0][1] if record and record.candidates else None
 
+    # A German verb's past participle and the English ones: its senses that
+    # say a participle are labelled so ("gehört": "heard"), for the engine
+    # tells them by the clause from a finite form's ("gehört": "belongs").
+    german_participles, english_participles = set(), set()
+    if language == 'de':
+        german_participles = {
+            forms_of['past participle'] for forms_of in forms.ding.de_verbs.values()
+            if 'past participle' in forms_of}
+        english_participles = {
+            forms_of[kind] for forms_of in forms.ding.en_verbs.values()
+            for kind in ('past participle', 'past') if kind in forms_of}
+
+    def participle(sense):
+        part, text = sense
+        return ('participle', text) if (
+            part == 'unknown' and text in english_participles) else sense
+
     out = []
     for key in sorted(source_of, key=order):
         source = source_of[key]
@@ -926,6 +943,10 @@ def merged_lines(language, records, forms, counts, inside, casing):
                 if answer[1] not in kept:
                     further = [answer] + further
                     answer = candidates[0]
+        if key in german_participles:
+            answer = participle(answer)
+            further = [participle(sense) for sense in further]
+            candidates = [participle(sense) for sense in candidates]
         out += key_lines(language, spellings, answer, further, candidates,
                          limit, inside)
         for form in capitalised:

@@ -276,6 +276,25 @@ TEST(TranslateMeaningTest, RequestsAndEverydayVerbs) {
   ExpectPhrases("en", "de", english);
 }
 
+// A form that is both a past participle and a finite verb reads by its
+// clause: with "haben", "sein" or "werden" at the clause's end it is the
+// participle, elsewhere the finite verb.
+TEST(TranslateMeaningTest, ParticiplesReadByTheirClause) {
+  ExpectPhrases(
+      "de", "en",
+      {
+          {"Das Fahrrad gehört meiner Schwester.", {"belongs"}, {"heard"}},
+          {"Wem gehört der Schlüssel?", {"belongs"}, {"heard"}},
+          {"Wir haben die Musik gehört.", {"heard"}, {"belongs"}},
+          {"Er weiß, dass sie es gehört hat.", {"heard"}, {"belongs"}},
+          {"Ich habe gehört, dass das Haus ihm gehört.", {"heard"}, {}},
+          {"Ich habe gehört, dass das Haus ihm gehört.", {"belongs"}, {}},
+          {"Sie bezahlt das Essen.", {"pays"}, {"paid"}},
+          {"Sie hat das Essen bezahlt.", {"paid"}, {"pays"}},
+          {"Die Rechnung muss bezahlt werden.", {"paid"}, {"pays"}},
+      });
+}
+
 // A number's unit symbol comes out exactly as written, with the source's
 // blank or none between them, and counts as translated: no "mark" for "m",
 // no "B" for "h", no "left" for "l".

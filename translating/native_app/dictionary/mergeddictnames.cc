@@ -77,6 +77,18 @@ bool IsGermanPredicateLead(absl::string_view token) {
   return HoldsInAnyCase(*kLeads, token);
 }
 
+bool IsGermanAuxiliary(absl::string_view token) {
+  static const auto* const kAuxiliaries = new absl::flat_hash_set<absl::string_view>{
+      "habe",    "hast",     "hat",     "haben",   "habt",    "hatte",
+      "hattest", "hatten",   "hattet",  "hätte",   "hättest", "hätten",
+      "hättet",  "bin",      "bist",    "ist",     "sind",    "seid",
+      "sei",     "war",      "warst",   "waren",   "wart",    "wäre",
+      "wären",   "sein",     "gewesen", "werde",   "wirst",   "wird",
+      "werden",  "werdet",   "wurde",   "wurdest", "wurden",  "wurdet",
+      "würde",   "würdest",  "würden",  "würdet",  "worden",  "geworden"};
+  return HoldsInAnyCase(*kAuxiliaries, token);
+}
+
 bool IsGermanSeparableParticle(absl::string_view token) {
   static const auto* const kParticles = new absl::flat_hash_set<absl::string_view>{
       "ab",     "an",      "auf",    "aus",     "bei",    "ein",

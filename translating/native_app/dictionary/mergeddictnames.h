@@ -35,6 +35,9 @@ bool IsGermanDeterminer(absl::string_view token);
 // The forms of "sein", "werden" and "bleiben", and "als": after one a bare
 // noun says what someone is ("Er ist Koch", "als Lehrer"), not who.
 bool IsGermanPredicateLead(absl::string_view token);
+// The forms of "haben", "sein" and "werden", with which a past participle
+// builds the perfect and the passive ("hat gehört", "wird bezahlt").
+bool IsGermanAuxiliary(absl::string_view token);
 // The particles of German separable verbs ("an" of "anrufen", "zu" of
 // "zumachen"), which stand at the end of a main clause.
 bool IsGermanSeparableParticle(absl::string_view token);

@@ -1197,6 +1197,65 @@ void ReadCorrelativeNegations(
   }
 }
 
+// German writes a verb's past participle as some of its finite forms
+// ("gehört": "heard" and "belongs", "bezahlt": "paid" and "pays"). A
+// participle stands with a form of "haben", "sein" or "werden": after one
+// in its clause and at the clause's end ("Ich habe es gehört"), or before
+// the auxiliaries that end the clause ("dass er es gehört hat", "muss
+// bezahlt werden"); elsewhere the form is finite ("Wem gehört die
+// Jacke?"). A word whose senses the package labels both ways keeps those of
+// its reading. A participle takes a spelling of its own, so that no key of
+// the finite form reads it ("es gehört": "it belongs"); a finite form keeps
+// its keys ("bezahlt mich": "pays me") unless it stands in the sentence
+// more than once.
+void ReadParticiples(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  if (state.src_lang != "de") return;
+  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  size_t clause_start = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (EndsClauseMark(tokens[i])) {
+      clause_start = i + 1;
+      continue;
+    }
+    // A word read already, with a particle or as half of a pair, stays so.
+    if (numbers[i] == 0 || (*input)[i].second != tokens[i]) continue;
+    Lexicon senses;
+    LexiconOfSourceWord(state, numbers[i], &senses);
+    if (senses.count("participle") == 0 || senses.count("verb") == 0) continue;
+    const auto found = table->find(tokens[i]);
+    if (found == table->end()) continue;
+    size_t end = i + 1;
+    while (end < n && IsGermanAuxiliary(tokens[end])) ++end;
+    bool auxiliary = end > i + 1;
+    for (size_t k = clause_start; k < i && !auxiliary; ++k) {
+      auxiliary = IsGermanAuxiliary(tokens[k]);
+    }
+    const bool participle =
+        auxiliary && (end == n || EndsClauseMark(tokens[end]));
+    std::set<std::string> participles;
+    const auto [first, last] = senses.equal_range("participle");
+    for (auto it = first; it != last; ++it) participles.insert(it->second);
+    std::set<DecoderTargetAndCost, CompareTandC> readings;
+    for (const DecoderTargetAndCost& candidate : found->second) {
+      if (candidate.cost != kWholeInputCost &&
+          (participles.count(candidate.target) != 0) == participle) {
+        readings.insert(candidate);
+      }
+    }
+    if (readings.empty()) continue;
+    if (!participle &&
+        std::count(tokens.begin(), tokens.begin() + n, tokens[i]) == 1) {
+      found->second = std::move(readings);
+    } else {
+      Respell(i, std::move(readings), input, table, respelt);
+    }
+  }
+}
+
 // Decodes the tokens (stored spellings) with the candidates of their
 // numbers, which it leaves in `table`.
 std::vector<TranslationEntry> DecodeWithTable(
@@ -1216,6 +1275,7 @@ std::vector<TranslationEntry> DecodeWithTable(
   if (!word_by_word) {
     ReadSeparableVerbs(state, tokens, numbers, &input, table, &respelt);
     ReadCorrelativeNegations(state, numbers, &input, table, &respelt);
+    ReadParticiples(state, tokens, numbers, &input, table, &respelt);
   }
   if (VLOG_IS_ON(2)) {
     VLOG(2) << "before: input sentence";
