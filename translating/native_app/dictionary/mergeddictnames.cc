@@ -1,10 +1,12 @@
 #include "translating/native_app/dictionary/mergeddictnames.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "absl/container/flat_hash_set.h"
 #include "absl/strings/ascii.h"
+#include "absl/types/span.h"
 
 namespace translating::native_app::mergeddict {
 namespace {
@@ -66,26 +68,46 @@ bool IsGermanDeterminer(absl::string_view token) {
   return HoldsInAnyCase(*kDeterminers, token);
 }
 
+namespace {
+
+// The forms of "sein" and of "werden" that both a predicate and a
+// participle follow.
+constexpr absl::string_view kSeinForms[] = {
+    "bin",  "bist", "ist",   "sind",  "seid", "sei",  "war",
+    "warst", "waren", "wart", "wäre", "wären", "sein", "gewesen"};
+constexpr absl::string_view kWerdenForms[] = {
+    "werde", "wirst",   "wird",   "werden",  "werdet",
+    "wurde", "wurdest", "wurden", "geworden"};
+
+// One closed class of several word lists.
+absl::flat_hash_set<absl::string_view>* WordsOf(
+    std::initializer_list<absl::Span<const absl::string_view>> lists) {
+  auto* words = new absl::flat_hash_set<absl::string_view>;
+  for (absl::Span<const absl::string_view> list : lists) {
+    words->insert(list.begin(), list.end());
+  }
+  return words;
+}
+
+}  // namespace
+
 bool IsGermanPredicateLead(absl::string_view token) {
-  static const auto* const kLeads = new absl::flat_hash_set<absl::string_view>{
-      "bin",    "bist",    "ist",    "sind",   "seid",    "sei",
-      "war",    "warst",   "waren",  "wart",   "wäre",    "wären",
-      "sein",   "gewesen", "werde",  "wirst",  "wird",    "werden",
-      "werdet", "wurde",   "wurdest", "wurden", "geworden", "bleibe",
-      "bleibst", "bleibt", "bleiben", "blieb", "blieben", "geblieben",
-      "als"};
+  static constexpr absl::string_view kBleibenAndAls[] = {
+      "bleibe", "bleibst", "bleibt",    "bleiben", "blieb",
+      "blieben", "geblieben", "als"};
+  static const auto* const kLeads =
+      WordsOf({kSeinForms, kWerdenForms, kBleibenAndAls});
   return HoldsInAnyCase(*kLeads, token);
 }
 
 bool IsGermanAuxiliary(absl::string_view token) {
-  static const auto* const kAuxiliaries = new absl::flat_hash_set<absl::string_view>{
-      "habe",    "hast",     "hat",     "haben",   "habt",    "hatte",
-      "hattest", "hatten",   "hattet",  "hätte",   "hättest", "hätten",
-      "hättet",  "bin",      "bist",    "ist",     "sind",    "seid",
-      "sei",     "war",      "warst",   "waren",   "wart",    "wäre",
-      "wären",   "sein",     "gewesen", "werde",   "wirst",   "wird",
-      "werden",  "werdet",   "wurde",   "wurdest", "wurden",  "wurdet",
-      "würde",   "würdest",  "würden",  "würdet",  "worden",  "geworden"};
+  static constexpr absl::string_view kHabenAndMoreOfWerden[] = {
+      "habe",   "hast",    "hat",    "haben",   "habt",   "hatte",
+      "hattest", "hatten", "hattet", "hätte",   "hättest", "hätten",
+      "hättet", "wurdet",  "würde",  "würdest", "würden", "würdet",
+      "worden"};
+  static const auto* const kAuxiliaries =
+      WordsOf({kSeinForms, kWerdenForms, kHabenAndMoreOfWerden});
   return HoldsInAnyCase(*kAuxiliaries, token);
 }
 
