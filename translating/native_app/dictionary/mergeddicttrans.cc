@@ -1223,6 +1223,14 @@ void ReadParticiples(
     }
     // A word read already, with a particle or as half of a pair, stays so.
     if (numbers[i] == 0 || (*input)[i].second != tokens[i]) continue;
+    // Every German past participle ends in "t" or "n" ("gehört",
+    // "gegessen") and, but for the sentence's first word, is written in
+    // lower case: other words need no look-up of their senses ("Zeit").
+    const char ending = tokens[i].back();
+    if ((ending != 't' && ending != 'n') ||
+        (i > 0 && absl::ascii_isupper(static_cast<unsigned char>(tokens[i][0])))) {
+      continue;
+    }
     Lexicon senses;
     LexiconOfSourceWord(state, numbers[i], &senses);
     if (senses.count("participle") == 0 || senses.count("verb") == 0) continue;
