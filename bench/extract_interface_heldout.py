@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Extracts the held-out interface strings from the held-out catalogues.
+
+Reads only the packages of role "heldout" in tools/interface_catalogues.txt
+(unpacked by scripts/install-deps.sh); nothing the build reads. Writes
+
+  bench/interface_heldout.tsv: "package<TAB>English<TAB>German" with marks,
+    trailing ellipsis and colon set aside: every label of one to
+    SHORT_WORDS words (bench/translate_interface.py measures exact
+    matches) and a fixed sample of LONG_SAMPLE strings of at least
+    SHORT_WORDS + 1 words (measured by chrF);
+  examples/translate/testdata/heldout_format_strings.txt: up to
+    FORMAT_SAMPLE English msgids that hold placeholders or markup, one a
+    line, as the catalogues write them.
+
+Both samples take the strings of the smallest SHA-1, so they are the same
+on every run over the same catalogues.
+
+Usage: extract_interface_heldout.py [CATALOGUE_DIR]
+"""
+
+import collections
+import hashlib
+import pathlib
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / 'tools'))
+import gettext_catalogues  # noqa: E402
+
+SHORT_WORDS = 4
+LONG_WORDS = 30
+LONG_SAMPLE = 300
+FORMAT_SAMPLE = 300
+
+
+def digest(text):
+    return hashlib.sha1(text.encode('utf-8')).hexdigest()
+
+
+def main():
+    catalogue_dir = (sys.argv[1] if len(sys.argv) > 1
+                     else gettext_catalogues.CATALOGUE_DIR)
+    packages = gettext_catalogues.packages_of(
+        ROOT / 'tools' / 'interface_catalogues.txt', 'heldout')
+    versions = []
+    # (package, English) -> German spellings with their counts
+    germans = collections.defaultdict(collections.Counter)
+    formats = set()
+    for package in packages:
+        version, paths = gettext_catalogues.package_catalogues(
+            catalogue_dir, package)
+        versions.append('%s=%s' % (package, version))
+        for path in paths:
+            for entry in gettext_catalogues.read_mo(path):
+                if not entry.msgstr:
+                    continue
+                if (gettext_catalogues.has_format(entry.msgid)
+                        and '\n' not in entry.msgid
+                        and '\t' not in entry.msgid):
+                    formats.add(entry.msgid)
+                if entry.plural:
+                    continue
+                english = gettext_catalogues.text_of(entry.msgid)
+                german = gettext_catalogues.text_of(entry.msgstr)
+                if not english or not german:
+                    continue
+                words = len(english.split())
+                if words <= SHORT_WORDS:
+                    english = gettext_catalogues.label_of(entry.msgid,
+                                                          SHORT_WORDS)
+                    if english is None:
+                        continue
+                elif words > LONG_WORDS:
+                    continue
+                germans[package, english][german] += 1
+
+    short, long = [], []
+    for (package, english), counts in germans.items():
+        german = min(counts, key=lambda g: (-counts[g], g.encode('utf-8')))
+        row = (package, english, german)
+        (short if len(english.split()) <= SHORT_WORDS else long).append(row)
+    long.sort(key=lambda row: digest(row[0] + '\t' + row[1]))
+    rows = sorted(short) + sorted(long[:LONG_SAMPLE])
+    with open(ROOT / 'bench' / 'interface_heldout.tsv', 'w',
+              encoding='utf-8') as out:
+        out.write('# held-out catalogues: %s\n' % ' '.join(versions))
+        out.write('# package\tEnglish\tGerman\n')
+        for row in rows:
+            out.write('\t'.join(row) + '\n')
+    chosen = sorted(sorted(formats, key=digest)[:FORMAT_SAMPLE])
+    with open(ROOT / 'examples' / 'translate' / 'testdata' /
+              'heldout_format_strings.txt', 'w', encoding='utf-8') as out:
+        out.write(''.join(text + '\n' for text in chosen))
+    print('%d short and %d long held-out strings, %d format strings'
+          % (len(short), min(len(long), LONG_SAMPLE), len(chosen)))
+
+
+if __name__ == '__main__':
+    main()

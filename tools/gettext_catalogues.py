@@ -1,0 +1,209 @@
+"""Reads gettext .mo catalogues and turns interface strings into label keys.
+
+Shared by tools/gen_interface_vocabulary.py (the demo package's interface
+wording) and bench/extract_interface_heldout.py (the held-out measurement),
+so that both read catalogues and set marks aside the same way.
+
+The .mo format: a header of 32-bit words (magic 0x950412de in the file's
+byte order, revision, the number of strings N, the offsets of the original
+and translation tables), then two tables of N (length, offset) pairs, each
+pointing at a NUL-terminated string. Every offset and length is checked
+against the file's size before use.
+"""
+
+import re
+import struct
+
+MO_MAGIC = 0x950412de
+# A msgctxt is joined to its msgid by EOT; plural forms are NUL-separated.
+CONTEXT_SEPARATOR = '\x04'
+PLURAL_SEPARATOR = '\x00'
+
+
+class CatalogueError(ValueError):
+    """A .mo file that does not hold what its header promises."""
+
+
+class Entry:
+    """One translated string of a catalogue."""
+    __slots__ = ('context', 'msgid', 'msgstr', 'plural')
+
+    def __init__(self, context, msgid, msgstr, plural):
+        self.context = context
+        self.msgid = msgid
+        self.msgstr = msgstr
+        self.plural = plural
+
+
+def _charset_of(header):
+    match = re.search(r'charset=([A-Za-z0-9_.:-]+)', header)
+    return match.group(1) if match else 'UTF-8'
+
+
+def parse_mo(data, name='<catalogue>'):
+    """The entries of the .mo bytes DATA (the header entry left out).
+
+    Raises CatalogueError naming NAME when an offset, count or length lies
+    outside the data or a string is not in the catalogue's charset.
+    """
+    if len(data) < 20:
+        raise CatalogueError('%s: %d bytes, too short for a .mo header'
+                             % (name, len(data)))
+    for order in ('<', '>'):
+        if struct.unpack_from(order + 'I', data, 0)[0] == MO_MAGIC:
+            break
+    else:
+        raise CatalogueError('%s: not a .mo catalogue (magic %s)'
+                             % (name, data[:4].hex()))
+    revision, count, originals, translations = struct.unpack_from(
+        order + '4I', data, 4)
+    if revision >> 16 > 1:
+        raise CatalogueError('%s: unknown .mo major revision %d'
+                             % (name, revision >> 16))
+    for table, what in ((originals, 'original'), (translations, 'translation')):
+        if table > len(data) or count > (len(data) - table) // 8:
+            raise CatalogueError(
+                '%s: %s table of %d strings at offset %d lies outside the '
+                '%d bytes' % (name, what, count, table, len(data)))
+
+    def string_at(table, index):
+        length, offset = struct.unpack_from(order + '2I', data, table + 8 * index)
+        if offset > len(data) or length > len(data) - offset:
+            raise CatalogueError(
+                '%s: string %d (%d bytes at offset %d) lies outside the %d '
+                'bytes' % (name, index, length, offset, len(data)))
+        return data[offset:offset + length]
+
+    raw = [(string_at(originals, i), string_at(translations, i))
+           for i in range(count)]
+    charset = 'UTF-8'
+    for msgid, msgstr in raw:
+        if msgid == b'':
+            charset = _charset_of(msgstr.decode('ascii', 'replace'))
+            break
+    entries = []
+    for index, (msgid, msgstr) in enumerate(raw):
+        if msgid == b'':
+            continue
+        try:
+            msgid_text = msgid.decode(charset)
+            msgstr_text = msgstr.decode(charset)
+        except (UnicodeDecodeError, LookupError) as error:
+            raise CatalogueError('%s: string %d is not %s: %s'
+                                 % (name, index, charset, error)) from None
+        context = None
+        if CONTEXT_SEPARATOR in msgid_text:
+            context, msgid_text = msgid_text.split(CONTEXT_SEPARATOR, 1)
+        plural = PLURAL_SEPARATOR in msgid_text
+        if plural:
+            msgid_text = msgid_text.split(PLURAL_SEPARATOR, 1)[0]
+            msgstr_text = msgstr_text.split(PLURAL_SEPARATOR, 1)[0]
+        entries.append(Entry(context, msgid_text, msgstr_text, plural))
+    return entries
+
+
+def read_mo(path):
+    with open(path, 'rb') as catalogue:
+        return parse_mo(catalogue.read(), str(path))
+
+
+# printf conversions (%s, %d, %1$s, %.1f, %'d, %(name)s, %%), Qt's %1 and
+# %L1, braces ({0}, {name}, ${var}) and markup (<b>, </b>, &amp;, &#169;).
+_PRINTF = (r"%(?:\(\w+\))?(?:\d+\$)?[-+ #0']*(?:\d+|\*)?(?:\.(?:\d+|\*))?"
+           r"(?:hh|h|ll|l|L|q|j|z|t|I64|I32)?[diouxXeEfFgGaAcCsSpn%]")
+_QT = r'%L?\d+'
+_BRACES = r'\$?\{[^{}\s]*\}'
+_MARKUP = r'</?[A-Za-z][^<>]*>|&(?:[A-Za-z]+|#\d+|#x[0-9A-Fa-f]+);'
+FORMAT_PATTERN = re.compile('|'.join((_PRINTF, _QT, _BRACES, _MARKUP)))
+
+# An accelerator mark: GTK's "_", KDE's and Qt's "&", LibreOffice's "~",
+# each before a letter or digit; "&&" and "__" stand for the character
+# itself.
+_MARK = re.compile(r'([_&~])(\1|(?=\w))')
+_TRAILING = re.compile(r'(?:\s*(?:\u2026|\.\.\.|:))+\s*$')
+# Characters no interface label holds outside a placeholder.
+_NOT_IN_LABELS = re.compile(r'[\\|@#=<>{}\[\]"\u201c\u201d\u201e]')
+
+
+def has_format(text):
+    """Whether TEXT holds a placeholder or markup."""
+    return FORMAT_PATTERN.search(text) is not None
+
+
+def strip_marks(text):
+    """TEXT with its accelerator marks, trailing ellipsis and colon set
+    aside ("_Save As…" → "Save As"), or None if it holds more than one mark
+    (an identifier like "gtk_widget_show", not a label)."""
+    marks = 0
+
+    def replace(match):
+        nonlocal marks
+        if match.group(2) == match.group(1):
+            return match.group(1)
+        marks += 1
+        return ''
+
+    plain = _MARK.sub(replace, text)
+    if marks > 1:
+        return None
+    return _TRAILING.sub('', plain).strip()
+
+
+def label_of(text, max_words):
+    """TEXT as a label key of one to MAX_WORDS words, or None where it is
+    no plausible label: a placeholder or markup, a newline or tab, a
+    sentence (a full stop, question or exclamation mark), no letter."""
+    if '\n' in text or '\t' in text or has_format(text):
+        return None
+    plain = strip_marks(text)
+    if not plain or _NOT_IN_LABELS.search(plain) or re.search(r'[.?!]', plain):
+        return None
+    if not plain[0].isalnum() or not any(c.isalpha() for c in plain):
+        return None
+    words = plain.split()
+    if len(words) > max_words:
+        return None
+    return ' '.join(words)
+
+
+def text_of(text):
+    """TEXT with marks, trailing ellipsis and colon aside and blanks joined,
+    or None where it holds a placeholder, markup, newline or tab."""
+    if '\n' in text or '\t' in text or has_format(text):
+        return None
+    plain = strip_marks(text)
+    if not plain:
+        return None
+    return ' '.join(plain.split())
+
+
+CATALOGUE_DIR = '/var/lib/lingoweave/catalogues'
+
+
+def packages_of(list_path, role):
+    """The packages of ROLE ("build" or "heldout") in the recorded list."""
+    packages = []
+    with open(list_path, encoding='utf-8') as listing:
+        for line in listing:
+            fields = line.split('#', 1)[0].split()
+            if len(fields) == 2 and fields[1] == role:
+                packages.append(fields[0])
+            elif fields:
+                if len(fields) != 2 or fields[1] not in ('build', 'heldout'):
+                    raise CatalogueError('%s: not "package role": %r'
+                                         % (list_path, line.strip()))
+    return packages
+
+
+def package_catalogues(catalogue_dir, package):
+    """The version and sorted .mo paths of PACKAGE as
+    scripts/install-deps.sh left them, or raises CatalogueError."""
+    import pathlib
+    root = pathlib.Path(catalogue_dir) / package
+    version_file = root / 'VERSION'
+    if not version_file.is_file():
+        raise CatalogueError(
+            '%s has no catalogues of %s: run scripts/install-deps.sh'
+            % (catalogue_dir, package))
+    version = version_file.read_text(encoding='utf-8').strip()
+    return version, sorted(root.rglob('*.mo'))
