@@ -122,7 +122,7 @@ FORMAT_PATTERN = re.compile('|'.join((_PRINTF, _QT, _BRACES, _MARKUP)))
 _MARK = re.compile(r'([_&~])(\1|(?=\w))')
 _TRAILING = re.compile(r'(?:\s*(?:\u2026|\.\.\.|:))+\s*$')
 # Characters no interface label holds outside a placeholder.
-_NOT_IN_LABELS = re.compile(r'[\\|@#=<>{}\[\]"\u201c\u201d\u201e]')
+_NOT_IN_LABELS = re.compile(r'[\\|@#%=<>{}\[\]"\u201c\u201d\u201e]')
 
 
 def has_format(text):

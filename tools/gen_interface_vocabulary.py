@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Generates the demo package's interface wording from gettext catalogues.
+
+Reads the German .mo catalogues of the packages of role "build" in
+tools/interface_catalogues.txt, as scripts/install-deps.sh unpacked them,
+and writes whole-input answers in the word list's format ("language<TAB>=
+<TAB>key<TAB>unknown<TAB>answer"), which write_demo_package lays over the
+dictionary's answers: whole interface strings ("Cancel", "Save As") read as
+interfaces word them, while sentence candidates stay as they are.
+
+Keys are whole strings of one to MAX_WORDS words that are plausible labels
+(gettext_catalogues.label_of: no placeholder or markup, no sentence, no
+newline), with accelerator marks, a trailing ellipsis and a trailing colon
+set aside; plural and context-qualified entries count by their msgid. Each
+key takes the translation most packages agree on (counted once per package,
+ties broken by the number of entries, then byte order); German keys take
+the English most packages agree on the same way. A key's spellings count as
+one key when they differ only in case ("Save As", "Save as"); it is written
+in its most common spelling, English words with their first letter in lower
+case as the word list keys English (but for words in capitals: "OK").
+Keys and answers the package's Latin-1 encoding cannot hold are left out.
+
+The versions of the packages read are the output's first line (a comment)
+and OUTPUT.versions.
+
+Usage: gen_interface_vocabulary.py CATALOGUE_DIR PACKAGE_LIST OUTPUT
+"""
+
+import collections
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_forms  # noqa: E402
+import gettext_catalogues  # noqa: E402
+
+MAX_WORDS = 6
+# The package's limit on the words of a translation.
+MAX_ANSWER_WORDS = 12
+
+
+# A key's words as the translator's tokens hold them: letters and digits,
+# joined by hyphens or apostrophes ("Read-Only", "Don't"). Labels with other
+# punctuation ("Zoom In/Out", "(None)") are split differently by the
+# tokeniser and would never be found.
+KEY_WORD = re.compile(r"[^\W_]+(?:['-][^\W_]+)*")
+
+
+def latin1(text):
+    return all(ord(c) < 0x100 for c in text)
+
+
+def usable_key(label):
+    return all(KEY_WORD.fullmatch(word) for word in label.split(' '))
+
+
+def english_key(label):
+    """An English label as the word list keys English: each word's first
+    letter in lower case, words in capitals ("OK", "URL") as they are, "'s"
+    cut off as the tokeniser cuts it."""
+    words = []
+    for word in label.split(' '):
+        if not (len(word) > 1 and word.isupper()):
+            word = word[:1].lower() + word[1:]
+        words.append(word)
+    return demo_forms.as_tokenised(' '.join(words))
+
+
+class Tally:
+    """Per key (case folded): its spellings and translations, each counted
+    by package and by entry."""
+
+    def __init__(self):
+        self.spellings = collections.defaultdict(collections.Counter)
+        self.spelling_packages = collections.defaultdict(
+            lambda: collections.defaultdict(set))
+        self.answers = collections.defaultdict(collections.Counter)
+        self.answer_packages = collections.defaultdict(
+            lambda: collections.defaultdict(set))
+
+    def add(self, package, key, answer):
+        folded = key.casefold()
+        self.spellings[folded][key] += 1
+        self.spelling_packages[folded][key].add(package)
+        self.answers[folded][answer] += 1
+        self.answer_packages[folded][answer].add(package)
+
+    @staticmethod
+    def _majority(counts, packages):
+        return min(counts, key=lambda text: (-len(packages[text]),
+                                             -counts[text],
+                                             text.encode('utf-8')))
+
+    def entries(self):
+        """(key spelling, answer) pairs, one per folded key."""
+        for folded in self.spellings:
+            yield (self._majority(self.spellings[folded],
+                                  self.spelling_packages[folded]),
+                   self._majority(self.answers[folded],
+                                  self.answer_packages[folded]))
+
+
+def pairs_of(entries):
+    """(English label, German label or text) pairs of catalogue entries,
+    for both directions: (English key, German answer, German key)."""
+    for entry in entries:
+        if not entry.msgstr:
+            continue
+        english = gettext_catalogues.label_of(entry.msgid, MAX_WORDS)
+        if english is None or not usable_key(english):
+            continue
+        german = gettext_catalogues.text_of(entry.msgstr)
+        if (german is None or len(german.split()) > MAX_ANSWER_WORDS or
+                not latin1(english) or not latin1(german)):
+            continue
+        yield english, german, gettext_catalogues.label_of(entry.msgstr,
+                                                           MAX_WORDS)
+
+
+def vocabulary(catalogues):
+    """The word list lines of CATALOGUES, an iterable of (package, entries)."""
+    from_english, from_german = Tally(), Tally()
+    for package, entries in catalogues:
+        for english, german, german_key in pairs_of(entries):
+            from_english.add(package, english, german)
+            if german_key is not None and usable_key(german_key):
+                from_german.add(package, german_key, english)
+    lines = []
+    for language, tally in (('en', from_english), ('de', from_german)):
+        for key, answer in tally.entries():
+            if language == 'en':
+                key = english_key(key)
+            lines.append('%s\t=\t%s\tunknown\t%s' % (language, key, answer))
+    return sorted(set(lines), key=lambda line: line.encode('utf-8'))
+
+
+def read_catalogues(catalogue_dir, packages, versions):
+    for package in packages:
+        version, paths = gettext_catalogues.package_catalogues(catalogue_dir,
+                                                               package)
+        versions.append('%s=%s' % (package, version))
+        for path in paths:
+            yield package, gettext_catalogues.read_mo(path)
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    catalogue_dir, package_list, output = sys.argv[1:]
+    try:
+        packages = gettext_catalogues.packages_of(package_list, 'build')
+        versions = []
+        lines = vocabulary(read_catalogues(catalogue_dir, packages, versions))
+    except (gettext_catalogues.CatalogueError, OSError) as error:
+        sys.exit('gen_interface_vocabulary: %s' % error)
+    header = '# interface wording from %s\n' % ' '.join(versions)
+    for path, text in ((output, header + ''.join(l + '\n' for l in lines)),
+                       (output + '.versions',
+                        ''.join(v + '\n' for v in versions))):
+        with open(path + '.tmp', 'w', encoding='utf-8') as out:
+            out.write(text)
+        os.replace(path + '.tmp', path)
+
+
+if __name__ == '__main__':
+    main()
