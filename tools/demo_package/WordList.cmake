@@ -49,3 +49,37 @@ add_custom_command(
   VERBATIM)
 add_custom_target(demo_word_list
   DEPENDS ${LW_DEMO_WORD_LIST} ${LW_DEMO_CORPORA} ${LW_DEMO_SENTENCES})
+
+# The interface wording: whole-input answers from the German gettext
+# catalogues of Debian's desktop packages, which scripts/install-deps.sh
+# unpacks into LW_CATALOGUE_DIR (only the packages of role "build" in
+# tools/interface_catalogues.txt; the held-out ones are for bench/ alone).
+set(LW_CATALOGUE_DIR /var/lib/lingoweave/catalogues CACHE PATH
+    "the German gettext catalogues unpacked by scripts/install-deps.sh")
+set(lw_catalogue_list ${PROJECT_SOURCE_DIR}/tools/interface_catalogues.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${lw_catalogue_list})
+file(STRINGS ${lw_catalogue_list} lw_catalogue_lines REGEX "^[a-z0-9].*[ \t]build[ \t]*$")
+set(lw_catalogue_versions)
+foreach(line IN LISTS lw_catalogue_lines)
+  string(REGEX REPLACE "[ \t].*" "" package "${line}")
+  set(version_file ${LW_CATALOGUE_DIR}/${package}/VERSION)
+  if(NOT EXISTS ${version_file})
+    message(FATAL_ERROR "${version_file} is missing: run scripts/install-deps.sh "
+                        "(it unpacks the German catalogues of the packages in "
+                        "tools/interface_catalogues.txt into ${LW_CATALOGUE_DIR})")
+  endif()
+  list(APPEND lw_catalogue_versions ${version_file})
+endforeach()
+set(LW_DEMO_INTERFACE_WORDS ${lw_demo_dir}/interface_words.tsv)
+add_custom_command(
+  OUTPUT ${LW_DEMO_INTERFACE_WORDS}
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/gen_interface_vocabulary.py
+          ${LW_CATALOGUE_DIR} ${lw_catalogue_list} ${LW_DEMO_INTERFACE_WORDS}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen_interface_vocabulary.py
+          ${PROJECT_SOURCE_DIR}/tools/gettext_catalogues.py
+          ${PROJECT_SOURCE_DIR}/tools/demo_forms.py
+          ${PROJECT_SOURCE_DIR}/tools/demo_questions.py
+          ${lw_catalogue_list} ${lw_catalogue_versions}
+  COMMENT "Generating the demo package's interface wording"
+  VERBATIM)
+add_custom_target(demo_interface_words DEPENDS ${LW_DEMO_INTERFACE_WORDS})

@@ -9,7 +9,10 @@
 #include <utility>
 
 #include "absl/container/flat_hash_map.h"
+#include "absl/container/flat_hash_set.h"
+#include "absl/strings/ascii.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "i18n/languages/internal/languages.h"
 #include "nlp/common/internal/wordid_simple_fingerprint_map.h"
@@ -31,6 +34,8 @@ using writer::PhraseRecord;
 using writer::TargetReference;
 
 constexpr size_t kMaxKeyWords = 4;
+// Whole-input answers reach no sentence, so longer keys cost no search time.
+constexpr size_t kMaxWholeInputKeyWords = 6;
 constexpr size_t kMaxTranslationWords = 12;
 // Target references keep 23 bits for the number.
 constexpr uint32_t kNumberLimit = 1u << 23;
@@ -135,13 +140,17 @@ absl::StatusOr<std::string> BuildDirection(
   for (const Headword& headword : headwords) {
     InternalHeadword internal;
     if (!ToInternalWords(source_encoding, headword.key, &internal.key) ||
-        internal.key.size() > kMaxKeyWords ||
+        internal.key.size() > (headword.whole_input_only
+                                   ? kMaxWholeInputKeyWords
+                                   : kMaxKeyWords) ||
         !ToInternalSense(target_encoding, headword.answer, &internal.answer) ||
         !seen_keys.insert(internal.key).second) {
       continue;
     }
     std::vector<const Sense*> candidates;
-    if (headword.candidates.empty()) {
+    if (headword.whole_input_only) {
+      // The answer alone, under the whole-input code.
+    } else if (headword.candidates.empty()) {
       candidates.push_back(&headword.answer);
       for (const Sense& sense : headword.further) candidates.push_back(&sense);
     } else {
@@ -481,7 +490,7 @@ absl::StatusOr<WordList> ParseWordList(absl::string_view text) {
   int line_number = 0;
   for (absl::string_view line : absl::StrSplit(text, '\n')) {
     ++line_number;
-    if (line.empty()) continue;
+    if (line.empty() || line[0] == '#') continue;
     const std::vector<absl::string_view> fields = absl::StrSplit(line, '\t');
     auto error = [&](absl::string_view what) {
       return absl::InvalidArgumentError(
@@ -511,6 +520,99 @@ absl::StatusOr<WordList> ParseWordList(absl::string_view text) {
     }
   }
   return list;
+}
+
+namespace {
+
+// The word with its first letter's case swapped, for ASCII and the Latin-1
+// letters (two UTF-8 bytes, C3 80..9E and C3 A0..BE but for ×, ÷ and ß).
+std::string WithFirstCaseSwapped(absl::string_view word) {
+  std::string swapped(word);
+  if (swapped.empty()) return swapped;
+  const auto lead = static_cast<unsigned char>(swapped[0]);
+  if (absl::ascii_isalpha(lead)) {
+    swapped[0] = static_cast<char>(lead ^ 0x20);
+  } else if (lead == 0xC3 && swapped.size() >= 2) {
+    const auto next = static_cast<unsigned char>(swapped[1]);
+    if (next >= 0x80 && next <= 0xBE && next != 0x97 && next != 0xB7 &&
+        next != 0x9F) {
+      swapped[1] = static_cast<char>(next ^ 0x20);
+    }
+  }
+  return swapped;
+}
+
+bool InCapitals(absl::string_view word) {
+  bool letter = false;
+  for (const char c : word) {
+    if (absl::ascii_islower(static_cast<unsigned char>(c))) return false;
+    letter = letter || absl::ascii_isupper(static_cast<unsigned char>(c));
+  }
+  return letter && word.size() > 1;
+}
+
+// A key word as the translator's look-up finds it among `known`: its own
+// spelling, else with its first letter's case swapped, else (in capitals)
+// in lower case or capitalised; a word not found keeps its spelling.
+std::string SpeltAsFound(const std::string& word,
+                         const absl::flat_hash_set<std::string>& known) {
+  if (known.contains(word)) return word;
+  std::string swapped = WithFirstCaseSwapped(word);
+  if (known.contains(swapped)) return swapped;
+  if (InCapitals(word)) {
+    const std::string lower = absl::AsciiStrToLower(word);
+    if (known.contains(lower)) return lower;
+    const std::string title = WithFirstCaseSwapped(lower);
+    if (known.contains(title)) return title;
+  }
+  return word;
+}
+
+}  // namespace
+
+absl::Status AddWholeInputAnswers(const WordList& answers, WordList* words) {
+  for (const auto& [language, additions] : answers) {
+    std::vector<Headword>& headwords = (*words)[language];
+    absl::flat_hash_map<std::string, size_t> position_of;
+    absl::flat_hash_set<std::string> known;
+    for (size_t i = 0; i < headwords.size(); ++i) {
+      position_of.emplace(headwords[i].key, i);
+      for (absl::string_view word : absl::StrSplit(headwords[i].key, ' ')) {
+        known.emplace(word);
+      }
+    }
+    absl::flat_hash_set<std::string> answered;
+    for (const Headword& addition : additions) {
+      if (!addition.further.empty() || !addition.candidates.empty()) {
+        return absl::InvalidArgumentError(absl::StrCat(
+            "whole-input answer \"", addition.key,
+            "\" has further senses or sentence candidates"));
+      }
+      std::vector<std::string> spelt;
+      for (absl::string_view word : absl::StrSplit(addition.key, ' ')) {
+        spelt.push_back(SpeltAsFound(std::string(word), known));
+      }
+      std::string key = absl::StrJoin(spelt, " ");
+      if (!answered.insert(key).second) continue;
+      if (auto found = position_of.find(key); found != position_of.end()) {
+        Headword& headword = headwords[found->second];
+        // Sentences keep what they had: without candidates of its own the
+        // headword's senses served them.
+        if (headword.candidates.empty() && !headword.whole_input_only) {
+          headword.candidates.push_back(headword.answer);
+          headword.candidates.insert(headword.candidates.end(),
+                                     headword.further.begin(),
+                                     headword.further.end());
+        }
+        headword.answer = addition.answer;
+        continue;
+      }
+      position_of.emplace(key, headwords.size());
+      headwords.push_back(Headword{std::move(key), addition.answer, {}, {},
+                                   /*whole_input_only=*/true});
+    }
+  }
+  return absl::OkStatus();
 }
 
 absl::StatusOr<PackageFiles> BuildPackage(const WordList& words) {

@@ -33,8 +33,11 @@ struct Headword {
   Sense answer;
   std::vector<Sense> further;
   // Sentence candidates; when there are none, the answer and the further
-  // senses serve.
+  // senses serve, unless the headword serves whole inputs only.
   std::vector<Sense> candidates;
+  // An answer for the whole input alone (an interface string): no sentence
+  // candidates, and up to six key words.
+  bool whole_input_only = false;
 };
 
 // Headwords by source language ("en" or "de"), in list order.
@@ -42,13 +45,26 @@ using WordList = std::map<std::string, std::vector<Headword>>;
 
 // Lines "language<TAB>=|+|~<TAB>key<TAB>part of speech<TAB>translation": "="
 // starts a headword with its answer, "+" adds a sense and "~" a sentence
-// candidate to the headword just started with the same key. Empty lines are
-// skipped; anything else malformed is INVALID_ARGUMENT naming the line.
+// candidate to the headword just started with the same key. Empty lines and
+// lines starting with "#" are skipped; anything else malformed is
+// INVALID_ARGUMENT naming the line.
 absl::StatusOr<WordList> ParseWordList(absl::string_view text);
 
+// Lays the whole-input answers of `answers` (headwords of "=" lines only,
+// such as the interface wording of tools/gen_interface_vocabulary.py) over
+// `words`. Each key word is spelt as the translator's case-tolerant look-up
+// of it finds a key word of `words` ("save" for "save", "English" for
+// "english", "ok" for "OK"). A headword found this way takes the new answer
+// and keeps the sentence candidates it had; a key not found becomes a
+// headword for whole inputs only. Of keys spelt alike the first counts. A
+// headword of `answers` with further senses or candidates is
+// INVALID_ARGUMENT.
+absl::Status AddWholeInputAnswers(const WordList& answers, WordList* words);
+
 // The package's four files. Headwords or senses whose text the encodings
-// cannot hold, of more than four words or with more than twelve translation
-// words, are left out; every other sense is kept.
+// cannot hold, of more than four words (six for whole-input answers) or with
+// more than twelve translation words, are left out; every other sense is
+// kept.
 struct PackageFiles {
   std::string both;
   std::string from_en;

@@ -1,7 +1,9 @@
 // Writes the demo package directory from the word list, and with the
-// language-model corpora the phrase-based data too.
+// language-model corpora the phrase-based data too; whole-input answers
+// (the interface wording) are laid over the word list's.
 //
-//   write_demo_package WORDS.tsv OUT_DIR [CORPUS_DE.txt CORPUS_EN.txt]
+//   write_demo_package WORDS.tsv OUT_DIR [CORPUS_DE.txt CORPUS_EN.txt
+//                      [WHOLE_INPUT_ANSWERS.tsv]]
 //
 // OUT_DIR (created when missing) receives the four merged dictionary files.
 #include <sys/stat.h>
@@ -36,9 +38,10 @@ bool ReadFile(const char* path, std::string* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 5) {
+  if (argc != 3 && argc != 5 && argc != 6) {
     std::cerr << "usage: " << argv[0]
-              << " WORDS.tsv OUT_DIR [CORPUS_DE.txt CORPUS_EN.txt]\n";
+              << " WORDS.tsv OUT_DIR [CORPUS_DE.txt CORPUS_EN.txt"
+                 " [WHOLE_INPUT_ANSWERS.tsv]]\n";
     return 2;
   }
   // The model's table builders report every matching.
@@ -52,8 +55,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   text.clear();
+  if (argc == 6) {
+    if (!ReadFile(argv[5], &text)) return 1;
+    absl::StatusOr<demo::WordList> answers = demo::ParseWordList(text);
+    absl::Status added = answers.ok()
+                             ? demo::AddWholeInputAnswers(*answers, &*words)
+                             : answers.status();
+    if (!added.ok()) {
+      std::cerr << argv[5] << ": " << added << "\n";
+      return 1;
+    }
+    text.clear();
+  }
   demo::Corpora corpora;
-  if (argc == 5 &&
+  if (argc >= 5 &&
       (!ReadFile(argv[3], &corpora["de"]) || !ReadFile(argv[4], &corpora["en"]))) {
     return 1;
   }

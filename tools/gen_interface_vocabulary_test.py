@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Tests of the .mo reader, the label keys and the interface wording's
+majority choice, on catalogues the test writes itself."""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TOOLS = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, TOOLS)
+import gettext_catalogues  # noqa: E402
+import gen_interface_vocabulary  # noqa: E402
+
+HEADER = 'Content-Type: text/plain; charset=UTF-8\n'
+
+
+def mo_bytes(pairs, order='<'):
+    """A .mo catalogue of (msgid, msgstr) pairs, with the header entry."""
+    pairs = sorted([('', HEADER)] + list(pairs),
+                   key=lambda pair: pair[0].encode('utf-8'))
+    count = len(pairs)
+    originals = 28
+    translations = originals + 8 * count
+    offset = translations + 8 * count
+    tables, strings = [b'', b''], b''
+    for side in (0, 1):
+        for pair in pairs:
+            text = pair[side].encode('utf-8')
+            tables[side] += struct.pack(order + '2I', len(text), offset)
+            strings += text + b'\0'
+            offset += len(text) + 1
+    header = struct.pack(order + '7I', 0x950412de, 0, count, originals,
+                         translations, 0, 0)
+    return header + tables[0] + tables[1] + strings
+
+
+class ParseMoTest(unittest.TestCase):
+
+    def test_reads_either_byte_order_and_splits_context_and_plural(self):
+        pairs = [('_Save', '_Speichern'),
+                 ('menu\x04Open', 'Öffnen'),
+                 ('%d file\x00%d files', '%d Datei\x00%d Dateien')]
+        for order in '<>':
+            entries = gettext_catalogues.parse_mo(mo_bytes(pairs, order))
+            read = {(e.context, e.msgid, e.msgstr, e.plural) for e in entries}
+            self.assertEqual(read, {
+                (None, '_Save', '_Speichern', False),
+                ('menu', 'Open', 'Öffnen', False),
+                (None, '%d file', '%d Datei', True)})
+
+    def test_bad_bytes_raise_a_catalogue_error(self):
+        good = mo_bytes([('Close', 'Schließen')])
+        count_too_large = good[:8] + struct.pack('<I', 1 << 30) + good[12:]
+        table_outside = good[:12] + struct.pack('<I', len(good)) + good[16:]
+        # The first original string's offset, moved past the end.
+        string_outside = good[:32] + struct.pack('<I', len(good) + 1) + good[36:]
+        major_revision = good[:4] + struct.pack('<I', 2 << 16) + good[8:]
+        not_utf8 = mo_bytes([('Close', 'x')]).replace(b'x\0', b'\xff\0')
+        cases = [(b'', 'too short'), (b'\0' * 40, 'not a .mo'),
+                 (count_too_large, 'outside'), (table_outside, 'outside'),
+                 (string_outside, 'outside'), (major_revision, 'revision'),
+                 (not_utf8, 'not UTF-8')]
+        for data, message in cases:
+            with self.assertRaisesRegex(gettext_catalogues.CatalogueError,
+                                        message):
+                gettext_catalogues.parse_mo(data, 'test.mo')
+
+
+class LabelTest(unittest.TestCase):
+
+    def test_marks_ellipsis_and_colon_set_aside_other_strings_skipped(self):
+        cases = [
+            ('_Save As…', 'Save As'), ('Sa_ve', 'Save'), ('&Open...', 'Open'),
+            ('~Insert', 'Insert'), ('File _name:', 'File name'),
+            ('Drag && Drop', 'Drag & Drop'), ('Read-Only', 'Read-Only'),
+            ('  Zoom   In ', 'Zoom In'), ('New Tab', 'New Tab'),
+            ('%s files', None), ('Page %1', None), ('{count} items', None),
+            ('${HOME} folder', None), ('<b>Bold</b>', None),
+            ('Copy &amp; Paste', None), ('File not found.', None),
+            ('Are you sure?', None), ('Two\nlines', None),
+            ('gtk_widget_show_all', None), ('100%', None), ('...', None),
+            ('one two three four five six', 'one two three four five six'),
+            ('one two three four five six seven', None),
+        ]
+        for text, label in cases:
+            self.assertEqual(gettext_catalogues.label_of(text, 6), label,
+                             text)
+
+    def test_english_keys_are_written_as_the_word_list_writes_them(self):
+        for label, key in [('Save As', 'save as'), ('OK', 'OK'),
+                           ('Open URL', 'open URL'),
+                           ("Sender's Address", "sender 's address")]:
+            self.assertEqual(gen_interface_vocabulary.english_key(label), key)
+
+
+class VocabularyTest(unittest.TestCase):
+
+    def write_catalogues(self, root, packages):
+        for package, pairs in packages.items():
+            directory = os.path.join(root, package, 'usr/share/locale/de/'
+                                     'LC_MESSAGES')
+            os.makedirs(directory)
+            with open(os.path.join(directory, package + '.mo'), 'wb') as f:
+                f.write(mo_bytes(pairs))
+            with open(os.path.join(root, package, 'VERSION'), 'w') as f:
+                f.write('1.%d\n' % len(pairs))
+
+    def run_generator(self, root, packages, listing):
+        list_path = os.path.join(root, 'list.txt')
+        with open(list_path, 'w') as f:
+            f.write(listing)
+        output = os.path.join(root, 'out.tsv')
+        result = subprocess.run(
+            [sys.executable, os.path.join(TOOLS, 'gen_interface_vocabulary.py'),
+             root, list_path, output], capture_output=True, text=True)
+        return result, output
+
+    def test_the_translation_most_packages_agree_on(self):
+        # "Discard": two packages against one that uses its word more often;
+        # "Revert": one package each, the more frequent wins; "Rename": one
+        # use each, byte order decides. German keys the same way.
+        packages = {
+            'a': [('_Discard', '_Verwerfen'), ('Revert', 'Zurücksetzen'),
+                  ('Rename', 'Umbenennen'), ('Save As', 'Speichern unter'),
+                  ('Preferences', 'Einstellungen')],
+            'b': [('Discard', 'Verwerfen'), ('Revert', 'Wiederherstellen'),
+                  ('ctx\x04Revert', 'Wiederherstellen'),
+                  ('Rename', 'Neu benennen'), ('Save as…', 'Speichern unter'),
+                  ('Settings', 'Einstellungen'),
+                  ('Preferences', 'Einstellungen')],
+            'c': [('Discard', 'Wegwerfen'), ('menu\x04Discard', 'Wegwerfen'),
+                  ('dialog\x04Discard', 'Wegwerfen'),
+                  ('%d file\x00%d files', '%d Datei\x00%d Dateien')],
+            'held': [('Discard', 'Nie gelesen')],
+        }
+        with tempfile.TemporaryDirectory() as root:
+            self.write_catalogues(root, packages)
+            result, output = self.run_generator(
+                root, packages,
+                '# package role\na build\nb build\nc build\nheld heldout\n')
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(output, encoding='utf-8') as f:
+                lines = f.read().splitlines()
+            with open(output + '.versions') as f:
+                self.assertEqual(f.read(), 'a=1.5\nb=1.7\nc=1.4\n')
+        self.assertEqual(lines[0],
+                         '# interface wording from a=1.5 b=1.7 c=1.4')
+        self.assertEqual(lines[1:], [
+            'de\t=\tEinstellungen\tunknown\tPreferences',
+            'de\t=\tNeu benennen\tunknown\tRename',
+            'de\t=\tSpeichern unter\tunknown\tSave As',
+            'de\t=\tUmbenennen\tunknown\tRename',
+            'de\t=\tVerwerfen\tunknown\tDiscard',
+            'de\t=\tWegwerfen\tunknown\tDiscard',
+            'de\t=\tWiederherstellen\tunknown\tRevert',
+            'de\t=\tZurücksetzen\tunknown\tRevert',
+            'en\t=\tdiscard\tunknown\tVerwerfen',
+            'en\t=\tpreferences\tunknown\tEinstellungen',
+            'en\t=\trename\tunknown\tNeu benennen',
+            'en\t=\trevert\tunknown\tWiederherstellen',
+            'en\t=\tsave as\tunknown\tSpeichern unter',
+            'en\t=\tsettings\tunknown\tEinstellungen',
+        ])
+
+    def test_a_missing_package_says_how_to_get_it(self):
+        with tempfile.TemporaryDirectory() as root:
+            result, output = self.run_generator(root, {}, 'absent build\n')
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn('run scripts/install-deps.sh', result.stderr)
+            self.assertFalse(os.path.exists(output))
+
+
+if __name__ == '__main__':
+    unittest.main()
