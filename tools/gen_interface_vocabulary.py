@@ -13,8 +13,10 @@ Keys are whole strings of one to MAX_WORDS words that are plausible labels
 newline), with accelerator marks, a trailing ellipsis and a trailing colon
 set aside; plural and context-qualified entries count by their msgid. Each
 key takes the translation most packages agree on (counted once per package,
-ties broken by the number of entries, then byte order); German keys take
-the English most packages agree on the same way. A key's spellings count as
+ties broken by the number of entries, then byte order) as its "=" line,
+and up to MAX_OTHER_ANSWERS other translations as "+" lines; German keys
+take the English most packages agree on the same way. A one-word key needs
+MIN_ONE_WORD_PACKAGES packages agreeing, and more than half. A key's spellings count as
 one key when they differ only in case ("Save As", "Save as"); it is written
 in its most common spelling, English words with their first letter in lower
 case as the word list keys English (but for words in capitals: "OK").
@@ -38,6 +40,14 @@ import gettext_catalogues  # noqa: E402
 MAX_WORDS = 6
 # The package's limit on the words of a translation.
 MAX_ANSWER_WORDS = 12
+# A single word is also a word looked up, and catalogues give it senses of
+# their own context ("To" for a range's end): it takes an answer only when
+# at least this many packages, and more than half of those that translate
+# it, agree on it.
+MIN_ONE_WORD_PACKAGES = 3
+# The other translations the catalogues give, as "+" lines: a dictionary
+# answer among them is interface wording too and stays.
+MAX_OTHER_ANSWERS = 4
 
 
 # A key's words as the translator's tokens hold them: letters and digits,
@@ -87,18 +97,27 @@ class Tally:
         self.answer_packages[folded][answer].add(package)
 
     @staticmethod
-    def _majority(counts, packages):
-        return min(counts, key=lambda text: (-len(packages[text]),
-                                             -counts[text],
-                                             text.encode('utf-8')))
+    def _by_majority(counts, packages):
+        return sorted(counts, key=lambda text: (-len(packages[text]),
+                                                -counts[text],
+                                                text.encode('utf-8')))
 
     def entries(self):
-        """(key spelling, answer) pairs, one per folded key."""
-        for folded in self.spellings:
-            yield (self._majority(self.spellings[folded],
-                                  self.spelling_packages[folded]),
-                   self._majority(self.answers[folded],
-                                  self.answer_packages[folded]))
+        """(key spelling, answers) per folded key, the answers by majority;
+        one-word keys only where the catalogues agree (see
+        MIN_ONE_WORD_PACKAGES)."""
+        for folded in sorted(self.spellings):
+            spelling = self._by_majority(self.spellings[folded],
+                                         self.spelling_packages[folded])[0]
+            packages = self.answer_packages[folded]
+            answers = self._by_majority(self.answers[folded], packages)
+            if ' ' not in spelling:
+                agreeing = len(packages[answers[0]])
+                translating = len(set().union(*packages.values()))
+                if (agreeing < MIN_ONE_WORD_PACKAGES or
+                        2 * agreeing <= translating):
+                    continue
+            yield spelling, answers[:1 + MAX_OTHER_ANSWERS]
 
 
 def pairs_of(entries):
@@ -126,13 +145,21 @@ def vocabulary(catalogues):
             from_english.add(package, english, german)
             if german_key is not None and usable_key(german_key):
                 from_german.add(package, german_key, english)
-    lines = []
+    headwords = {}
     for language, tally in (('en', from_english), ('de', from_german)):
-        for key, answer in tally.entries():
+        for key, answers in tally.entries():
             if language == 'en':
                 key = english_key(key)
-            lines.append('%s\t=\t%s\tunknown\t%s' % (language, key, answer))
-    return sorted(set(lines), key=lambda line: line.encode('utf-8'))
+            # Keys written alike count once: the first in byte order.
+            headwords.setdefault((language, key), answers)
+    lines = []
+    for (language, key), answers in sorted(
+            headwords.items(),
+            key=lambda item: (item[0][0], item[0][1].encode('utf-8'))):
+        for kind, answer in zip('=' + '+' * len(answers), answers):
+            lines.append('%s\t%s\t%s\tunknown\t%s' % (language, kind, key,
+                                                       answer))
+    return lines
 
 
 def read_catalogues(catalogue_dir, packages, versions):

@@ -119,50 +119,65 @@ class VocabularyTest(unittest.TestCase):
         return result, output
 
     def test_the_translation_most_packages_agree_on(self):
-        # "Discard": two packages against one that uses its word more often;
-        # "Revert": one package each, the more frequent wins; "Rename": one
-        # use each, byte order decides. German keys the same way.
+        # Packages outweigh entries ("Discard"), entries break a tie of
+        # packages ("Empty Trash"), then byte order ("Rename File"); other
+        # translations follow as "+" lines. A single word needs three
+        # packages, and more than half, agreeing ("Revert", "Settings").
         packages = {
             'a': [('_Discard', '_Verwerfen'), ('Revert', 'Zurücksetzen'),
-                  ('Rename', 'Umbenennen'), ('Save As', 'Speichern unter'),
+                  ('Save As', 'Speichern unter'),
+                  ('Empty Trash', 'Papierkorb leeren'),
+                  ('Rename File', 'Datei umbenennen'),
                   ('Preferences', 'Einstellungen')],
             'b': [('Discard', 'Verwerfen'), ('Revert', 'Wiederherstellen'),
                   ('ctx\x04Revert', 'Wiederherstellen'),
-                  ('Rename', 'Neu benennen'), ('Save as…', 'Speichern unter'),
-                  ('Settings', 'Einstellungen'),
+                  ('Save as…', 'Speichern unter'),
+                  ('Empty Trash', 'Müll leeren'),
+                  ('menu\x04Empty Trash', 'Müll leeren'),
+                  ('Rename File', 'Datei neu benennen'),
                   ('Preferences', 'Einstellungen')],
-            'c': [('Discard', 'Wegwerfen'), ('menu\x04Discard', 'Wegwerfen'),
-                  ('dialog\x04Discard', 'Wegwerfen'),
+            'c': [('Discard', 'Verwerfen'), ('Save As', 'Sichern als'),
+                  ('dialog\x04Save As', 'Sichern als'),
+                  ('Preferences:', 'Einstellungen:'),
                   ('%d file\x00%d files', '%d Datei\x00%d Dateien')],
+            'd': [('Discard', 'Wegwerfen'), ('menu\x04Discard', 'Wegwerfen'),
+                  ('dialog\x04Discard', 'Wegwerfen'),
+                  ('Settings', 'Einstellungen')],
             'held': [('Discard', 'Nie gelesen')],
         }
         with tempfile.TemporaryDirectory() as root:
             self.write_catalogues(root, packages)
             result, output = self.run_generator(
-                root, packages,
-                '# package role\na build\nb build\nc build\nheld heldout\n')
+                root, packages, '# package role\na build\nb build\n'
+                'c build\nd build\nheld heldout\n')
             self.assertEqual(result.returncode, 0, result.stderr)
             with open(output, encoding='utf-8') as f:
                 lines = f.read().splitlines()
             with open(output + '.versions') as f:
-                self.assertEqual(f.read(), 'a=1.5\nb=1.7\nc=1.4\n')
+                versions = f.read()
+        self.assertEqual(versions, 'a=1.6\nb=1.8\nc=1.5\nd=1.4\n')
         self.assertEqual(lines[0],
-                         '# interface wording from a=1.5 b=1.7 c=1.4')
+                         '# interface wording from a=1.6 b=1.8 c=1.5 d=1.4')
         self.assertEqual(lines[1:], [
+            'de\t=\tDatei neu benennen\tunknown\tRename File',
+            'de\t=\tDatei umbenennen\tunknown\tRename File',
             'de\t=\tEinstellungen\tunknown\tPreferences',
-            'de\t=\tNeu benennen\tunknown\tRename',
+            'de\t+\tEinstellungen\tunknown\tSettings',
+            'de\t=\tMüll leeren\tunknown\tEmpty Trash',
+            'de\t=\tPapierkorb leeren\tunknown\tEmpty Trash',
+            'de\t=\tSichern als\tunknown\tSave As',
             'de\t=\tSpeichern unter\tunknown\tSave As',
-            'de\t=\tUmbenennen\tunknown\tRename',
+            'de\t+\tSpeichern unter\tunknown\tSave as',
             'de\t=\tVerwerfen\tunknown\tDiscard',
-            'de\t=\tWegwerfen\tunknown\tDiscard',
-            'de\t=\tWiederherstellen\tunknown\tRevert',
-            'de\t=\tZurücksetzen\tunknown\tRevert',
             'en\t=\tdiscard\tunknown\tVerwerfen',
+            'en\t+\tdiscard\tunknown\tWegwerfen',
+            'en\t=\tempty trash\tunknown\tMüll leeren',
+            'en\t+\tempty trash\tunknown\tPapierkorb leeren',
             'en\t=\tpreferences\tunknown\tEinstellungen',
-            'en\t=\trename\tunknown\tNeu benennen',
-            'en\t=\trevert\tunknown\tWiederherstellen',
+            'en\t=\trename file\tunknown\tDatei neu benennen',
+            'en\t+\trename file\tunknown\tDatei umbenennen',
             'en\t=\tsave as\tunknown\tSpeichern unter',
-            'en\t=\tsettings\tunknown\tEinstellungen',
+            'en\t+\tsave as\tunknown\tSichern als',
         ])
 
     def test_a_missing_package_says_how_to_get_it(self):

@@ -542,30 +542,59 @@ std::string WithFirstCaseSwapped(absl::string_view word) {
   return swapped;
 }
 
-bool InCapitals(absl::string_view word) {
-  bool letter = false;
-  for (const char c : word) {
-    if (absl::ascii_islower(static_cast<unsigned char>(c))) return false;
-    letter = letter || absl::ascii_isupper(static_cast<unsigned char>(c));
+// The word in lower case, for ASCII and the Latin-1 letters.
+std::string InLowerCase(absl::string_view word) {
+  std::string lower(word);
+  for (size_t i = 0; i < lower.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(lower[i]);
+    if (absl::ascii_isupper(byte)) {
+      lower[i] = static_cast<char>(byte ^ 0x20);
+    } else if (byte == 0xC3 && i + 1 < lower.size()) {
+      const auto next = static_cast<unsigned char>(lower[i + 1]);
+      if (next >= 0x80 && next <= 0x9E && next != 0x97) {
+        lower[i + 1] = static_cast<char>(next ^ 0x20);
+      }
+      ++i;
+    }
   }
-  return letter && word.size() > 1;
+  return lower;
 }
 
-// A key word as the translator's look-up finds it among `known`: its own
-// spelling, else with its first letter's case swapped, else (in capitals)
-// in lower case or capitalised; a word not found keeps its spelling.
-std::string SpeltAsFound(const std::string& word,
+// A key word as the translator's whole-input look-up finds it among
+// `known`: the input folded to lower case finds the word in lower case,
+// else the word with only its first letter a capital ("English"); a word
+// not found is written in lower case, as the look-up will ask for it.
+std::string SpeltAsFound(absl::string_view word,
                          const absl::flat_hash_set<std::string>& known) {
-  if (known.contains(word)) return word;
-  std::string swapped = WithFirstCaseSwapped(word);
-  if (known.contains(swapped)) return swapped;
-  if (InCapitals(word)) {
-    const std::string lower = absl::AsciiStrToLower(word);
-    if (known.contains(lower)) return lower;
-    const std::string title = WithFirstCaseSwapped(lower);
-    if (known.contains(title)) return title;
+  std::string lower = InLowerCase(word);
+  if (known.contains(lower)) return lower;
+  std::string capitalised = WithFirstCaseSwapped(lower);
+  if (known.contains(capitalised)) return capitalised;
+  return lower;
+}
+
+bool StartsInLowerCase(absl::string_view text) {
+  if (text.empty()) return false;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead == 0xC3 && text.size() >= 2) {
+    const auto next = static_cast<unsigned char>(text[1]);
+    return next >= 0xA0 && next <= 0xBE && next != 0xB7;
   }
-  return word;
+  return absl::ascii_islower(lead);
+}
+
+// Whether two translations are the same but for their first letter's case.
+bool SameButFirstCase(const std::string& a, const std::string& b) {
+  return a == b || a == WithFirstCaseSwapped(b);
+}
+
+// The senses a headword offers, its answer first.
+std::vector<const Sense*> SensesOf(const Headword& headword) {
+  std::vector<const Sense*> senses = {&headword.answer};
+  for (const auto* list : {&headword.further, &headword.candidates}) {
+    for (const Sense& sense : *list) senses.push_back(&sense);
+  }
+  return senses;
 }
 
 }  // namespace
@@ -582,34 +611,55 @@ absl::Status AddWholeInputAnswers(const WordList& answers, WordList* words) {
       }
     }
     absl::flat_hash_set<std::string> answered;
+    const auto lay = [&](std::string key, const Headword& addition) {
+      if (!answered.insert(key).second) return;
+      auto found = position_of.find(key);
+      if (found == position_of.end()) {
+        position_of.emplace(key, headwords.size());
+        headwords.push_back(Headword{std::move(key), addition.answer, {}, {},
+                                     /*whole_input_only=*/true});
+        return;
+      }
+      Headword& headword = headwords[found->second];
+      // An answer that interfaces use too stands ("neu" for "new").
+      for (const Sense* wording : SensesOf(addition)) {
+        if (SameButFirstCase(headword.answer.translation,
+                             wording->translation)) {
+          return;
+        }
+      }
+      Sense answer = addition.answer;
+      // The label's capital goes where a sense of the headword is written
+      // in lower case ("öffnen" for "open"); the translator capitalises a
+      // capitalised input's answer.
+      for (const Sense* sense : SensesOf(headword)) {
+        if (StartsInLowerCase(sense->translation) &&
+            sense->translation == WithFirstCaseSwapped(answer.translation)) {
+          answer.translation = sense->translation;
+          break;
+        }
+      }
+      // Sentences keep what they had: without candidates of its own the
+      // headword's senses served them.
+      if (headword.candidates.empty() && !headword.whole_input_only) {
+        headword.candidates.push_back(headword.answer);
+        headword.candidates.insert(headword.candidates.end(),
+                                   headword.further.begin(),
+                                   headword.further.end());
+      }
+      headword.answer = std::move(answer);
+    };
     for (const Headword& addition : additions) {
-      if (!addition.further.empty() || !addition.candidates.empty()) {
+      if (!addition.candidates.empty()) {
         return absl::InvalidArgumentError(absl::StrCat(
             "whole-input answer \"", addition.key,
-            "\" has further senses or sentence candidates"));
+            "\" has sentence candidates"));
       }
       std::vector<std::string> spelt;
       for (absl::string_view word : absl::StrSplit(addition.key, ' ')) {
-        spelt.push_back(SpeltAsFound(std::string(word), known));
+        spelt.push_back(SpeltAsFound(word, known));
       }
-      std::string key = absl::StrJoin(spelt, " ");
-      if (!answered.insert(key).second) continue;
-      if (auto found = position_of.find(key); found != position_of.end()) {
-        Headword& headword = headwords[found->second];
-        // Sentences keep what they had: without candidates of its own the
-        // headword's senses served them.
-        if (headword.candidates.empty() && !headword.whole_input_only) {
-          headword.candidates.push_back(headword.answer);
-          headword.candidates.insert(headword.candidates.end(),
-                                     headword.further.begin(),
-                                     headword.further.end());
-        }
-        headword.answer = addition.answer;
-        continue;
-      }
-      position_of.emplace(key, headwords.size());
-      headwords.push_back(Headword{std::move(key), addition.answer, {}, {},
-                                   /*whole_input_only=*/true});
+      lay(absl::StrJoin(spelt, " "), addition);
     }
   }
   return absl::OkStatus();

@@ -50,15 +50,17 @@ using WordList = std::map<std::string, std::vector<Headword>>;
 // INVALID_ARGUMENT naming the line.
 absl::StatusOr<WordList> ParseWordList(absl::string_view text);
 
-// Lays the whole-input answers of `answers` (headwords of "=" lines only,
-// such as the interface wording of tools/gen_interface_vocabulary.py) over
-// `words`. Each key word is spelt as the translator's case-tolerant look-up
-// of it finds a key word of `words` ("save" for "save", "English" for
-// "english", "ok" for "OK"). A headword found this way takes the new answer
-// and keeps the sentence candidates it had; a key not found becomes a
-// headword for whole inputs only. Of keys spelt alike the first counts. A
-// headword of `answers` with further senses or candidates is
-// INVALID_ARGUMENT.
+// Lays the whole-input answers of `answers` (such as the interface wording
+// of tools/gen_interface_vocabulary.py: "=" lines, and "+" lines for other
+// wordings) over `words`. The translator folds a whole input to lower case
+// and finds each word in lower case, else with a capital first letter: each
+// key word is spelt so ("drucken" for "Drucken", "English" for "english",
+// "pdf" for "PDF"). A headword found this way keeps its sentence candidates
+// and takes the new answer, in lower case where one of its senses is
+// written so ("öffnen"), unless its own answer is one of the wordings ("neu"
+// for "new"); a key not found becomes a headword for whole inputs only. Of
+// keys spelt alike the first counts. A headword of `answers` with sentence
+// candidates is INVALID_ARGUMENT.
 absl::Status AddWholeInputAnswers(const WordList& answers, WordList* words);
 
 // The package's four files. Headwords or senses whose text the encodings

@@ -103,10 +103,11 @@ class Direction {
     TranslateOneSentenceSTT(state_, text, &before, &after);
     return after;
   }
-  PhraseTable Phrases(const std::string& word) {
+  PhraseTable Phrases(const std::string& text) {
     std::vector<std::string> spellings;
     std::vector<uint32_t> numbers;
-    ConvertSourceToInternal(state_, {word}, &spellings, &numbers);
+    ConvertSourceToInternal(state_, absl::StrSplit(text, ' '), &spellings,
+                            &numbers);
     PhraseTable table;
     TextTranslatePiece(state_, numbers, &table);
     return table;
@@ -222,6 +223,103 @@ TEST(DemoPackageTest, SingleTermsFromABuiltPackage) {
               ::testing::ElementsAre(::testing::Pair("dog", -999999.0f),
                                      ::testing::Pair("dog", 1.125f),
                                      ::testing::Pair("hound", 1.0f)));
+}
+
+// The phrase table's entries of one source span, as (target, cost) pairs.
+std::vector<std::pair<std::string, float>> EntriesOf(const PhraseTable& table,
+                                                     const std::string& span) {
+  std::vector<std::pair<std::string, float>> entries;
+  if (auto found = table.find(span); found != table.end()) {
+    for (const DecoderTargetAndCost& c : found->second) {
+      entries.emplace_back(c.target, c.cost);
+    }
+  }
+  return entries;
+}
+
+TEST(DemoPackageTest, WholeInputAnswersLeaveSentenceCandidatesAlone) {
+  auto words = ParseWordList(
+      "en\t=\tprint\tverb\tabdrucken\n"
+      "en\t~\tprint\tverb\tabdrucken\n"
+      "en\t~\tprint\tnoun\tDruck\n"
+      "en\t=\thouse\tnoun\tHaus\n"
+      "en\t+\thouse\tverb\tunterbringen\n"
+      "en\t=\tEnglish\tnoun\tEnglisch\n"
+      "en\t=\tand\tunknown\tund\n"
+      "en\t=\tnew\tadjective\tneu\n"
+      "en\t=\tabout\tunknown\t\xC3\xBC" "ber\n"
+      "en\t=\topen\tverb\ter\xC3\xB6" "ffnen\n"
+      "en\t+\topen\tverb\t\xC3\xB6" "ffnen\n"
+      "de\t=\tdrucken\tverb\tprint\n"
+      "de\t=\tDrucken\tnoun\tprinting\n");
+  ASSERT_TRUE(words.ok()) << words.status();
+  auto answers = ParseWordList(
+      "# interface wording\n"
+      "en\t=\tprint\tunknown\tDrucken\n"
+      "en\t=\thouse\tunknown\tGeb\xC3\xA4ude\n"
+      "en\t=\tenglish\tunknown\tSprache Englisch\n"
+      "en\t=\tURL\tunknown\tAdresse\n"
+      // The dictionary's answer is one of the wordings: it stands.
+      "en\t=\tnew\tunknown\tNeu\n"
+      "en\t=\tabout\tunknown\tInfo\n"
+      "en\t+\tabout\tunknown\t\xC3\x9C" "ber\n"
+      // A sense in lower case gives the answer's spelling.
+      "en\t=\topen\tunknown\t\xC3\x96" "ffnen\n"
+      // Spelt like "print": the first answer counts.
+      "en\t=\tPrint\tunknown\tdrucken\n"
+      "en\t=\tbookmarks\tunknown\tLesezeichen\n"
+      "en\t=\tshow hidden files in the list\tunknown\t"
+      "Verborgene Dateien zeigen\n"
+      "de\t=\tDrucken\tunknown\tPrint\n"
+      "de\t=\tDrucken als PDF\tunknown\tPrint as PDF\n"
+      "de\t=\tdrucken\tunknown\tprint out\n");
+  ASSERT_TRUE(answers.ok()) << answers.status();
+  ASSERT_TRUE(AddWholeInputAnswers(*answers, &*words).ok());
+  auto files = BuildPackage(*words);
+  ASSERT_TRUE(files.ok()) << files.status();
+
+  Direction en_de(files->both, files->from_en, 1);
+  ASSERT_TRUE(en_de.Check());
+  const struct {
+    const char* text;
+    const char* term;
+  } terms[] = {
+      {"print", "Drucken"}, {"house", "Geb\xC3\xA4ude"},
+      {"English", "Sprache Englisch"}, {"URL", "Adresse"}, {"and", "und"},
+      {"new", "neu"}, {"about", "\xC3\xBC" "ber"},
+      {"open", "\xC3\xB6" "ffnen"}, {"bookmarks", "Lesezeichen"},
+      {"show hidden files in the list", "Verborgene Dateien zeigen"},
+      {"show hidden files", "-"},
+  };
+  for (const auto& t : terms) EXPECT_EQ(en_de.Term(t.text), t.term) << t.text;
+  // Inside a longer input the sentence candidates are what they were: the
+  // listed ones, or the former answer and senses where none were listed.
+  using ::testing::Pair;
+  EXPECT_THAT(EntriesOf(en_de.Phrases("print house"), "print"),
+              ::testing::ElementsAre(Pair("Druck", 1.125f),
+                                     Pair("abdrucken", 1.0f)));
+  EXPECT_THAT(EntriesOf(en_de.Phrases("print house"), "house"),
+              ::testing::ElementsAre(Pair("Haus", 1.0f),
+                                     Pair("unterbringen", 1.125f)));
+  // A key of the answers alone serves no sentence.
+  EXPECT_THAT(EntriesOf(en_de.Phrases("bookmarks house"), "bookmarks"),
+              ::testing::IsEmpty());
+
+  Direction de_en(files->both, files->from_de, 0);
+  ASSERT_TRUE(de_en.Check());
+  // Whole inputs are found in lower case: the first of the answers spelt
+  // "drucken" counts, and the headword's own answer is one of its wordings.
+  for (const char* text : {"Drucken", "drucken", "DRUCKEN"}) {
+    EXPECT_EQ(de_en.Term(text), "print") << text;
+  }
+  EXPECT_EQ(de_en.Term("Drucken als PDF"), "Print as PDF");
+
+  auto with_candidate = ParseWordList(
+      "en\t=\tprint\tunknown\tDrucken\nen\t~\tprint\tverb\tdrucken\n");
+  ASSERT_TRUE(with_candidate.ok());
+  const absl::Status status = AddWholeInputAnswers(*with_candidate, &*words);
+  EXPECT_EQ(status.code(), absl::StatusCode::kInvalidArgument);
+  EXPECT_THAT(std::string(status.message()), HasSubstr("\"print\""));
 }
 
 TEST(DemoPackageTest, TheModelScoresRelativeFrequencies) {
