@@ -50,11 +50,12 @@ MIN_ONE_WORD_PACKAGES = 3
 MAX_OTHER_ANSWERS = 4
 
 
-# A key's words as the translator's tokens hold them: letters and digits,
-# joined by hyphens or apostrophes ("Read-Only", "Don't"). Labels with other
+# A key's words as the translator's tokens hold them: letters joined by
+# hyphens or apostrophes ("Read-Only", "Don't"). Labels with other
 # punctuation ("Zoom In/Out", "(None)") are split differently by the
-# tokeniser and would never be found.
-KEY_WORD = re.compile(r"[^\W_]+(?:['-][^\W_]+)*")
+# tokeniser, and the translator reads digits as numbers ("Page 2"): such
+# keys would never be found.
+KEY_WORD = re.compile(r"[^\W\d_]+(?:['-][^\W\d_]+)*")
 
 
 def latin1(text):
@@ -150,6 +151,8 @@ def vocabulary(catalogues):
         for key, answers in tally.entries():
             if language == 'en':
                 key = english_key(key)
+                if len(key.split(' ')) > MAX_WORDS:
+                    continue
             # Keys written alike count once: the first in byte order.
             headwords.setdefault((language, key), answers)
     lines = []

@@ -90,6 +90,11 @@ class LabelTest(unittest.TestCase):
                              text)
 
     def test_english_keys_are_written_as_the_word_list_writes_them(self):
+        for label, usable in [('Read-Only', True), ("Don't Save", True),
+                              ('Page 2', False), ('Zoom In/Out', False),
+                              ('(None)', False)]:
+            self.assertEqual(gen_interface_vocabulary.usable_key(label),
+                             usable, label)
         for label, key in [('Save As', 'save as'), ('OK', 'OK'),
                            ('Open URL', 'open URL'),
                            ("Sender's Address", "sender 's address")]:
