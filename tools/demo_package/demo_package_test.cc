@@ -667,6 +667,43 @@ TEST_F(LoadedDemoTest, EverydaySentencesAgree) {
   }
 }
 
+// Whole interface strings read as Debian's German catalogues word them,
+// while a sentence with the same words keeps their sentence senses.
+TEST_F(LoadedDemoTest, WholeInterfaceStringsTakeTheCatalogueWording) {
+  const std::string prefix = std::string(LW_DEMO_PACKAGE_DIR) + "/merged_dict";
+  const struct {
+    const char* from;
+    const char* to;
+    const char* text;
+    const char* translation;
+  } whole[] = {
+      {"en", "de", "Empty Trash", "Papierkorb leeren"},
+      {"en", "de", "Show Hidden Files", "Verborgene Dateien anzeigen"},
+      {"en", "de", "Move to Trash", "In den Papierkorb verschieben"},
+      {"de", "en", "Papierkorb leeren", "Empty Trash"},
+  }, sentences[] = {
+      {"en", "de", "The trash is empty.", "Der M\xC3\xBCll ist leer."},
+  };
+  for (const std::string from : {"en", "de"}) {
+    MergedDictState state;
+    ASSERT_TRUE(LoadDictionary(prefix, from, from == "en" ? "de" : "en", "25",
+                               &state));
+    for (const auto& c : whole) {
+      if (c.from == from) EXPECT_EQ(Term(state, c.text).second, c.translation);
+    }
+    for (const auto& c : sentences) {
+      if (c.from != from) continue;
+      std::string translation;
+      offline::service::ExecutionInfo info;
+      EXPECT_TRUE(DoTranslate(state, false, c.from, c.to, c.text, true, nullptr,
+                              &translation, nullptr, &info, nullptr)
+                      .ok());
+      EXPECT_EQ(translation, c.translation) << c.text;
+    }
+    UnloadDictionary(&state);
+  }
+}
+
 TEST_F(LoadedDemoTest, AFlippedByteFailsTheChecks) {
   const std::string directory = TempDirectory("demo_flipped");
   CopyDemoFile("both.bin", directory);
