@@ -1,6 +1,7 @@
 // The demo package's word list: a list that parses prints back to text that
 // parses to the same headwords, and the package built from it passes every
-// file and segment check.
+// file and segment check, also with the list laid over itself as
+// whole-input answers.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,16 +40,8 @@ bool SameList(const md::demo::WordList& a, const md::demo::WordList& b) {
   return Print(a) == Print(b);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  auto list = md::demo::ParseWordList(text);
-  if (!list.ok()) return 0;
-  auto again = md::demo::ParseWordList(Print(*list));
-  CHECK(again.ok()) << again.status();
-  CHECK(SameList(*list, *again));
-  auto files = md::demo::BuildPackage(*list);
+void CheckPackage(const md::demo::WordList& list) {
+  auto files = md::demo::BuildPackage(list);
   CHECK(files.ok()) << files.status();
   for (const std::string* file :
        {&files->from_en, &files->from_de, &files->update}) {
@@ -63,5 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(md::SanityCheckSegments(segments));
     CHECK(md::SanityCrossCheckSegments(segments));
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  auto list = md::demo::ParseWordList(text);
+  if (!list.ok()) return 0;
+  auto again = md::demo::ParseWordList(Print(*list));
+  CHECK(again.ok()) << again.status();
+  CHECK(SameList(*list, *again));
+  CheckPackage(*list);
+  md::demo::WordList laid = *list;
+  if (md::demo::AddWholeInputAnswers(*list, &laid).ok()) CheckPackage(laid);
   return 0;
 }

@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""How lingoweave-translate words interface strings, per direction.
+
+Two sets, neither read by any generator, test or tuning step:
+  * bench/interface_heldout.tsv, the strings of the held-out catalogues
+    (bench/extract_interface_heldout.py writes it; marks, trailing ellipsis
+    and colon already set aside): the share of strings of one to four words
+    translated exactly as the catalogue does (case-sensitive), and the chrF
+    of the longer ones;
+  * bench/interface_labels.tsv, forty common labels: the exact share.
+Each set runs through the translator as a filter, once per direction; from
+German the catalogue's German is the source and its English the reference.
+--show also prints every source, output and reference:
+
+  bench/translate_interface.py --packages build/demo \\
+      build/examples/translate/lingoweave-translate
+"""
+
+import argparse
+import os
+import sys
+
+BENCH = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, BENCH)
+import chrf  # noqa: E402
+from translate_everyday import read_rows, translate  # noqa: E402
+
+HELDOUT = os.path.join(BENCH, 'interface_heldout.tsv')
+LABELS = os.path.join(BENCH, 'interface_labels.tsv')
+SHORT_WORDS = 4
+
+
+def pairs_of(english, german, direction):
+    return (english, german) if direction == 'en-de' else (german, english)
+
+
+def measure(program, packages, direction, name, pairs, show):
+    """Prints the exact share of the short pairs and the chrF of the long
+    ones (by the source's words)."""
+    sources = [source for source, _ in pairs]
+    outputs = translate(program, packages, direction, sources)
+    short = [(s, ' '.join(o.split()), r) for (s, r), o in zip(pairs, outputs)
+             if len(s.split()) <= SHORT_WORDS]
+    long = [(s, o, r) for (s, r), o in zip(pairs, outputs)
+            if len(s.split()) > SHORT_WORDS]
+    if show:
+        for source, output, reference in short + long:
+            print('%s\t%s\t%s\t%s' % (direction, source, output, reference))
+    if short:
+        exact = sum(output == reference for _, output, reference in short)
+        print('%s %s: %d strings of 1-%d words, exact %.1f%%' %
+              (direction, name, len(short), SHORT_WORDS,
+               100.0 * exact / len(short)))
+    if long:
+        print('%s %s: %d longer strings, chrF %.1f' %
+              (direction, name, len(long),
+               chrf.corpus_chrf([o for _, o, _ in long],
+                                [r for _, _, r in long])))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('--packages', required=True)
+    parser.add_argument('--show', action='store_true')
+    parser.add_argument('program')
+    args = parser.parse_args()
+    heldout = read_rows(HELDOUT, ('package', 'English', 'German'))
+    labels = read_rows(LABELS, ('english', 'german'))
+    for direction in ('en-de', 'de-en'):
+        measure(args.program, args.packages, direction, 'held-out',
+                [pairs_of(e, g, direction) for _, e, g in heldout], args.show)
+        measure(args.program, args.packages, direction, 'labels',
+                [pairs_of(e, g, direction) for e, g in labels], args.show)
+
+
+if __name__ == '__main__':
+    main()
