@@ -34,18 +34,7 @@ catalogue_list="$(cd "$(dirname "$0")/.." && pwd)/tools/interface_catalogues.txt
 deb_cache=/var/cache/lingoweave/debs
 
 fetch_catalogues() {
-  local package=$1
-  if ! [[ $package =~ ^[a-z0-9][a-z0-9.+-]+$ ]]; then
-    echo "install-deps: not a Debian package name: '$package'" >&2
-    return 1
-  fi
-  local version
-  version=$(apt-cache show --no-all-versions "$package" 2>/dev/null |
-            sed -n 's/^Version: //p' | head -n 1 || true)
-  if [ -z "$version" ]; then
-    echo "install-deps: no candidate version of $package" >&2
-    return 1
-  fi
+  local package=$1 version=$2
   local target=$catalogue_dir/$package
   if [ -f "$target/VERSION" ] && [ "$(cat "$target/VERSION")" = "$version" ]; then
     return 0
@@ -67,6 +56,8 @@ fetch_catalogues() {
   fi
   local work
   work=$(mktemp -d "$catalogue_dir/.unpack.XXXXXX")
+  # A failed unpack leaves the package's directory as it was.
+  trap 'rm -rf "$work"; trap - RETURN' RETURN
   dpkg-deb -x "$deb" "$work/root"
   mkdir "$work/kept"
   # The paths below the package root are kept, so that catalogues of one
@@ -78,7 +69,7 @@ fetch_catalogues() {
   local copyright=$work/root/usr/share/doc/$package/copyright
   if ! [ -f "$copyright" ]; then
     copyright=$(find "$work/root/usr/share/doc" -name copyright -type f 2>/dev/null |
-                sort | head -n 1)
+                sort | head -n 1 || true)
   fi
   if [ -n "$copyright" ] && [ -f "$copyright" ]; then
     cp "$copyright" "$work/kept/copyright"
@@ -99,9 +90,29 @@ fetch_catalogues() {
 
 fetch_all_catalogues() {
   mkdir -p "$catalogue_dir" "$deb_cache"
-  local package
-  grep -v '^[[:space:]]*#' "$catalogue_list" | awk 'NF >= 1 { print $1 }' |
-    while read -r package; do fetch_catalogues "$package"; done
+  local package names=()
+  while read -r package; do
+    if ! [[ $package =~ ^[a-z0-9][a-z0-9.+-]+$ ]]; then
+      echo "install-deps: not a Debian package name: '$package'" >&2
+      return 1
+    fi
+    names+=("$package")
+  done < <(grep -v '^[[:space:]]*#' "$catalogue_list" | awk 'NF >= 1 { print $1 }')
+  # One look-up of every candidate version: apt-cache reads all lists each
+  # time it runs.
+  local -A version_of=()
+  local name version
+  while read -r name version; do
+    version_of[$name]=$version
+  done < <(apt-cache show --no-all-versions "${names[@]}" 2>/dev/null |
+           awk '/^Package: / { p = $2 } /^Version: / { print p, $2 }' || true)
+  for package in "${names[@]}"; do
+    if [ -z "${version_of[$package]:-}" ]; then
+      echo "install-deps: no candidate version of $package" >&2
+      return 1
+    fi
+    fetch_catalogues "$package" "${version_of[$package]}"
+  done
 }
 
 if [ "${1:-}" = "--catalogues-only" ]; then
