@@ -477,6 +477,26 @@ class LoadedDemoTest : public ::testing::Test {
     TranslateOneSentenceSTT(state, text, &before, &after);
     return {before, after};
   }
+  // A text through the whole translator, with its success.
+  static std::string Translated(const MergedDictState& state,
+                                const std::string& from, const std::string& to,
+                                const std::string& text) {
+    std::string translation;
+    offline::service::ExecutionInfo info;
+    EXPECT_TRUE(DoTranslate(state, false, from, to, text, true, nullptr,
+                            &translation, nullptr, &info, nullptr)
+                    .ok())
+        << text;
+    return translation;
+  }
+};
+
+// A text and its translation in one direction.
+struct DirectedText {
+  const char* from;
+  const char* to;
+  const char* text;
+  const char* translation;
 };
 
 TEST_F(LoadedDemoTest, TranslatesSingleTermsBothWays) {
@@ -625,12 +645,7 @@ TEST_F(LoadedDemoTest, CommonWordsGetTheirCommonSense) {
 // questions and set phrases take their own order ("Wie geht es dir?").
 TEST_F(LoadedDemoTest, EverydaySentencesAgree) {
   const std::string prefix = std::string(LW_DEMO_PACKAGE_DIR) + "/merged_dict";
-  const struct {
-    const char* from;
-    const char* to;
-    const char* text;
-    const char* translation;
-  } cases[] = {
+  const DirectedText cases[] = {
       {"en", "de", "The house is small.", "Das Haus ist klein."},
       {"en", "de", "I have a dog.", "Ich habe einen Hund."},
       {"en", "de", "She reads a book.", "Sie liest ein Buch."},
@@ -656,12 +671,8 @@ TEST_F(LoadedDemoTest, EverydaySentencesAgree) {
     ASSERT_TRUE(LoadDictionary(prefix, from, to, "25", &state));
     for (const auto& c : cases) {
       if (c.from != from) continue;
-      std::string translation;
-      offline::service::ExecutionInfo info;
-      EXPECT_TRUE(DoTranslate(state, false, c.from, c.to, c.text, true, nullptr,
-                              &translation, nullptr, &info, nullptr)
-                      .ok());
-      EXPECT_EQ(translation, c.translation) << c.text;
+      EXPECT_EQ(Translated(state, c.from, c.to, c.text), c.translation)
+          << c.text;
     }
     UnloadDictionary(&state);
   }
@@ -671,12 +682,7 @@ TEST_F(LoadedDemoTest, EverydaySentencesAgree) {
 // while a sentence with the same words keeps their sentence senses.
 TEST_F(LoadedDemoTest, WholeInterfaceStringsTakeTheCatalogueWording) {
   const std::string prefix = std::string(LW_DEMO_PACKAGE_DIR) + "/merged_dict";
-  const struct {
-    const char* from;
-    const char* to;
-    const char* text;
-    const char* translation;
-  } whole[] = {
+  const DirectedText whole[] = {
       {"en", "de", "Empty Trash", "Papierkorb leeren"},
       {"en", "de", "Show Hidden Files", "Verborgene Dateien anzeigen"},
       {"en", "de", "Move to Trash", "In den Papierkorb verschieben"},
@@ -693,12 +699,8 @@ TEST_F(LoadedDemoTest, WholeInterfaceStringsTakeTheCatalogueWording) {
     }
     for (const auto& c : sentences) {
       if (c.from != from) continue;
-      std::string translation;
-      offline::service::ExecutionInfo info;
-      EXPECT_TRUE(DoTranslate(state, false, c.from, c.to, c.text, true, nullptr,
-                              &translation, nullptr, &info, nullptr)
-                      .ok());
-      EXPECT_EQ(translation, c.translation) << c.text;
+      EXPECT_EQ(Translated(state, c.from, c.to, c.text), c.translation)
+          << c.text;
     }
     UnloadDictionary(&state);
   }
