@@ -11,7 +11,8 @@ interfaces word them, while sentence candidates stay as they are.
 Keys are whole strings of one to MAX_WORDS words that are plausible labels
 (gettext_catalogues.label_of: no placeholder or markup, no sentence, no
 newline), with accelerator marks, a trailing ellipsis and a trailing colon
-set aside; plural and context-qualified entries count by their msgid. Each
+set aside; context-qualified entries count by their msgid, plural ones not
+at all. Each
 key takes the translation most packages agree on (counted once per package,
 ties broken by the number of entries, then byte order) as its "=" line,
 and up to MAX_OTHER_ANSWERS other translations as "+" lines; German keys
@@ -125,7 +126,8 @@ def pairs_of(entries):
     """(English label, German label or text) pairs of catalogue entries,
     for both directions: (English key, German answer, German key)."""
     for entry in entries:
-        if not entry.msgstr:
+        # A plural's forms are no label.
+        if not entry.msgstr or entry.plural:
             continue
         english = gettext_catalogues.label_of(entry.msgid, MAX_WORDS)
         if english is None or not usable_key(english):

@@ -128,6 +128,7 @@ class VocabularyTest(unittest.TestCase):
         # packages ("Empty Trash"), then byte order ("Rename File"); other
         # translations follow as "+" lines. A single word needs three
         # packages, and more than half, agreeing ("Revert", "Settings").
+        # Plurals are no labels.
         packages = {
             'a': [('_Discard', '_Verwerfen'), ('Revert', 'Zurücksetzen'),
                   ('Save As', 'Speichern unter'),
@@ -144,7 +145,8 @@ class VocabularyTest(unittest.TestCase):
             'c': [('Discard', 'Verwerfen'), ('Save As', 'Sichern als'),
                   ('dialog\x04Save As', 'Sichern als'),
                   ('Preferences:', 'Einstellungen:'),
-                  ('%d file\x00%d files', '%d Datei\x00%d Dateien')],
+                  ('Hidden Folder\x00Hidden Folders',
+                   'Verborgener Ordner\x00Verborgene Ordner')],
             'd': [('Discard', 'Wegwerfen'), ('menu\x04Discard', 'Wegwerfen'),
                   ('dialog\x04Discard', 'Wegwerfen'),
                   ('Settings', 'Einstellungen')],
