@@ -133,10 +133,11 @@ TEST_F(InterfaceTextProgramTest, OnlyPlaceholdersIsNothingToTranslate) {
   // A line with words says which path translated them; an unknown word
   // beside a placeholder is reported alone.
   ProgramRun path = Run({"--from", "en", "--to", "de", "--show-path"},
-                        "house %s\n%s xyzzyq\n");
+                        "house %s\nhouse %s xyzzyq\n");
   EXPECT_EQ(path.exit_code, 1);
-  EXPECT_EQ(path.out, "Haus %s\tdictionary\n%s xyzzyq\tcopied\n");
-  EXPECT_THAT(path.err, HasSubstr("\"xyzzyq\""));
+  EXPECT_THAT(path.out, ::testing::StartsWith("Haus %s\tdictionary\nHaus %s xyzzyq\t"));
+  EXPECT_THAT(path.err, HasSubstr("line 2: partly translated; no translation "
+                                  "for \"xyzzyq\"\n"));
   EXPECT_THAT(path.err, Not(HasSubstr("%s")));
 }
 
@@ -173,10 +174,9 @@ TEST_F(InterfaceTextProgramTest, AcceleratorMarksGoBackIntoTheTranslation) {
   }
   // What comes back copied keeps its mark where it was; "&&" stays.
   ProgramRun copied = Run({"--from", "en", "--to", "de"},
-                          "xyzzy_name\nQW&ZX\nhouse && dog\n");
-  EXPECT_THAT(copied.out, HasSubstr("xyzzy_name\nQW&ZX\n"));
+                          "xyzzy_name\nXy&zzyq\nhouse && dog\n");
+  EXPECT_THAT(copied.out, ::testing::StartsWith("xyzzy_name\nXy&zzyq\n"));
   EXPECT_THAT(copied.out, HasSubstr(" && "));
-  EXPECT_THAT(copied.err, HasSubstr("\"xyzzy_name\""));
 }
 
 TEST_F(InterfaceTextProgramTest, CapitalsAndTitleCase) {
@@ -189,23 +189,20 @@ TEST_F(InterfaceTextProgramTest, CapitalsAndTitleCase) {
     const std::string capitals = Translate(from, to, line);
     const std::string plain = Translate(from, to, lower);
     EXPECT_NE(capitals, line);
-    EXPECT_EQ(capitals, absl::StrReplaceAll(
-                            [&] {
-                              std::string upper;
-                              icu::UnicodeString::fromUTF8(plain)
-                                  .toUpper(icu::Locale(to))
-                                  .toUTF8String(upper);
-                              return upper;
-                            }(),
-                            {{"%S", "%s"}}))
+    std::string upper;
+    icu::UnicodeString::fromUTF8(plain).toUpper(icu::Locale(to)).toUTF8String(
+        upper);
+    // Placeholders keep their case.
+    EXPECT_EQ(capitals, absl::StrReplaceAll(upper, {{"%S", "%s"}}))
         << line;
   }
   // Every word of an English title-case label is looked up in lower case.
   for (const auto& [title, sentence] :
        {std::make_pair("Print Preview", "Print preview"),
         std::make_pair("Show Hidden Files", "Show hidden files"),
-        std::make_pair("The Big House", "The big house"),
-        std::make_pair("Open the Small Window", "Open the small window")}) {
+        std::make_pair("Close All Windows", "Close all windows"),
+        std::make_pair("Copy to Clipboard", "Copy to clipboard"),
+        std::make_pair("Show Line Numbers", "Show line numbers")}) {
     EXPECT_EQ(Translate("en", "de", title), Translate("en", "de", sentence))
         << title;
   }

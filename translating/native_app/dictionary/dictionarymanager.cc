@@ -294,12 +294,11 @@ bool DictionaryManager::DoTranslate(const std::vector<absl::string_view>& texts,
       batch.push_back(texts[t]);
     }
   }
+  if (interface_texts.empty()) {
+    return TranslateBatch(texts, pool, num_decoders, outputs);
+  }
   std::vector<std::string> translations;
   if (!TranslateBatch(batch, pool, num_decoders, &translations)) return false;
-  if (interface_texts.empty()) {
-    *outputs = std::move(translations);
-    return true;
-  }
   outputs->assign(texts.size(), std::string());
   size_t next_interface = 0;
   size_t next_batch = 0;

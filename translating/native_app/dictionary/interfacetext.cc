@@ -151,6 +151,7 @@ size_t DollarFieldEnd(absl::string_view t, size_t at) {
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool IsBlank(char c) { return IsSpace(c) || c == '\r'; }
 
 // A well-formed tag at text[at] == '<': "<b>", "</b>", "<br/>",
 // "<a href=\"x\" target='_blank'>", "<span class=big>"; its end, or 0.
@@ -213,6 +214,33 @@ size_t CharReferenceEnd(absl::string_view t, size_t at) {
   }
   if (i == begin || i >= n || t[i] != ';') return 0;
   return i + 1;
+}
+
+// Whether the `&` or `_` at `at` joins two parts of a name rather than
+// marking a mnemonic: between two capitals ("AT&T", "R&D", "MAX_SIZE"), or
+// an underscore inside a word written without capitals ("file_name").
+bool JoinsWordParts(absl::string_view text, size_t at) {
+  const auto is_upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  const char before = text[at - 1];
+  const char after = text[at + 1];
+  if (is_upper(before) && is_upper(after)) return true;
+  if (text[at] != '_' || !absl::ascii_isalnum(before)) return false;
+  size_t begin = at;
+  while (begin > 0 && !IsBlank(text[begin - 1])) --begin;
+  size_t end = at;
+  while (end < text.size() && !IsBlank(text[end])) ++end;
+  for (size_t k = begin; k < end; ++k) {
+    const unsigned char c = static_cast<unsigned char>(text[k]);
+    if (is_upper(static_cast<char>(c))) return false;
+    if (c >= 0x80) {
+      size_t length;
+      const UChar32 code_point = CodePointAt(text, k, &length);
+      if (code_point >= 0 && (u_isUUppercase(code_point) || u_istitle(code_point))) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 bool IsPlaceholderKind(SpanKind kind) {
@@ -449,8 +477,6 @@ bool IsTitleCaseFunctionWord(absl::string_view word) {
          std::end(kWords);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // The blank-separated words of a text, as views into it.
 std::vector<absl::string_view> WordsOf(absl::string_view text) {
   std::vector<absl::string_view> words;
@@ -534,16 +560,18 @@ std::string RunForLookUp(absl::string_view core, bool first_run,
     std::string form(word);
     const WordCase word_case = CaseOf(word);
     if (plan.capitals && word_case.has_letter) {
-      if (first_word) {
-        form = SentenceCase(word, *plan.source_locale);
-      } else {
-        // German nouns keep their capital where only that form is a word.
-        form = LowerCase(word, *plan.source_locale);
-        const std::string title = SentenceCase(word, *plan.source_locale);
-        if (!engine.IsSourceWord(WordCore(form)) &&
-            engine.IsSourceWord(WordCore(title))) {
-          form = title;
-        }
+      // A word is looked up in the case that makes it a word of the
+      // package: German nouns keep their capital, the first word takes
+      // one; acronyms ("USB", "AT&T") stay as written.
+      std::string lower = LowerCase(word, *plan.source_locale);
+      std::string title = SentenceCase(word, *plan.source_locale);
+      const bool lower_known = engine.IsSourceWord(WordCore(lower));
+      if (first_word && (lower_known || engine.IsSourceWord(WordCore(title)))) {
+        form = std::move(title);
+      } else if (lower_known) {
+        form = std::move(lower);
+      } else if (engine.IsSourceWord(WordCore(title))) {
+        form = std::move(title);
       }
     } else if (plan.title_case && !(first_word && first_run) &&
                word_case.capitalised && word_case.has_lower) {
@@ -789,6 +817,7 @@ absl::optional<AcceleratorMark> FindAcceleratorMark(
   for (size_t at = 0; at + 1 < text.size(); ++at) {
     if (text[at] != '&' && text[at] != '_') continue;
     if (InsideSpan(spans, at) || !IsLetterOrDigitAt(text, at + 1)) continue;
+    if (at > 0 && JoinsWordParts(text, at)) continue;
     if (found.has_value()) return absl::nullopt;
     found = AcceleratorMark{at, text[at]};
   }

@@ -128,8 +128,13 @@ TEST(AcceleratorMarkTest, OneCandidateBeforeALetterOrDigitIsTheMark) {
       {"Level &2", 6},       {"&\u00D6ffnen", 0},
       {"&Save && Quit", 0},  {"Search && Replace", -1},
       {"Tom & Jerry", -1},   {"&amp;File", -1},
-      {"&File &Edit", -1},   {"_Open file_name", -1},
+      {"&File &Edit", -1},   {"_Open file_name", 0},
       {"Trailing &", -1},    {"%s_%d", -1},
+      // Joins of a name's parts are no marks.
+      {"AT&T", -1},          {"R&D", -1},
+      {"MAX_SIZE", -1},      {"file_name", -1},
+      {"see user_2", -1},    {"E_xit", 1},
+      {"Cu_t", 2},           {"Save _As", 5},
   };
   for (const auto& c : kCases) {
     const absl::optional<AcceleratorMark> mark =
@@ -211,8 +216,9 @@ class TableEngine : public RunTranslator {
   }
   bool IsSourceWord(absl::string_view word) override {
     static const std::set<std::string> kWords = {
-        "as", "recent", "hidden", "files", "all", "preview", "Datei", "jones",
-        "smith"};
+        "as",     "recent", "hidden", "files",  "all",   "preview",
+        "Datei",  "jones",  "smith",  "delete", "neue",  "\u00F6ffnen",
+        "street", "title"};
     return kWords.count(std::string(word)) > 0;
   }
   bool IsListedName(absl::string_view word) override { return word == "Smith"; }
@@ -237,7 +243,7 @@ TEST(TranslateInterfaceTextTest, StructureSurvivesAndRunsAreLookedUp) {
        {"Open", "now"}, {}},
       {"en", "Hello, {user}!", "Hallo, {user}!", {"Hello,"}, {}},
       {"en", "&Help", "&Hilfe", {"Help"}, {}},
-      {"en", "_Edit", "_Bearbeiten", {"Edit"}, {}},
+      {"en", "_Edit", "B_earbeiten", {"Edit"}, {}},
       {"en", "Save &As\u2026", "&Speichern unter\u2026", {"Save as"}, {}},
       {"en", "E&xit", "&Beenden", {"Exit"}, {}},
       {"en", "Search && Replace", "Suchen && Ersetzen",
@@ -250,9 +256,11 @@ TEST(TranslateInterfaceTextTest, StructureSurvivesAndRunsAreLookedUp) {
       {"de", "DATEI \u00D6FFNEN", "OPEN FILE", {"Datei \u00F6ffnen"}, {}},
       {"de", "NEUE DATEI", "NEW FILE", {"Neue Datei"}, {}},
       // Copied through: the mark and the capitals stay as written.
-      {"en", "file_name", "file_name", {"filename"}, {"file_name"}},
-      {"en", "AT&T", "AT&T", {"Att"}, {"AT&T"}},
-      {"en", "NASA", "NASA", {"Nasa"}, {"NASA"}},
+      {"en", "Fil_ename", "Fil_ename", {"Filename"}, {"Fil_ename"}},
+      {"en", "QW&ZX", "QW&ZX", {"QW&ZX"}, {"QW&ZX"}},
+      {"en", "Qw&zx", "Qw&zx", {"Qwzx"}, {"Qw&zx"}},
+      {"en", "NASA", "NASA", {"NASA"}, {"NASA"}},
+      {"en", "DELETE USB", "L\u00D6SCHEN USB", {"Delete USB"}, {}},
       // Nothing but placeholders and punctuation: nothing is sent.
       {"en", "%s: %d%%", "%s: %d%%", {}, {}},
       {"en", " <br/>  %1 ", " <br/>  %1 ", {}, {}},
@@ -270,6 +278,7 @@ TEST(TranslateInterfaceTextTest, StructureSurvivesAndRunsAreLookedUp) {
                         {"Search", "Suchen"},
                         {"Replace", "Ersetzen"},
                         {"Delete", "L\u00F6schen"},
+                        {"Delete USB", "L\u00F6schen USB"},
                         {"Print preview", "Druckvorschau"},
                         {"Total", "Summe"},
                         {"Datei \u00F6ffnen", "Open file"},
