@@ -682,6 +682,15 @@ std::vector<TextSpan> FindProtectedSpans(absl::string_view text) {
     switch (text[at]) {
       case '%':
         end = PrintfEnd(text, at);
+        // A number's percent sign before a word is text: "50%ige",
+        // "5%discount" ("%dpx" and "%d%%" stay conversions).
+        // The digit must be text, not the end of a span ("%1%slete"), so
+        // that a run between spans reads the same on its own.
+        if (end != 0 && at > 0 && IsDigit(text[at - 1]) &&
+            (spans.empty() || spans.back().end < at) && end < text.size() &&
+            IsAsciiLetter(text[end])) {
+          end = 0;
+        }
         if (end == 0) {
           end = QtArgumentEnd(text, at);
           kind = SpanKind::kQtArgument;
@@ -820,6 +829,21 @@ absl::optional<AcceleratorMark> FindAcceleratorMark(
     if (at > 0 && JoinsWordParts(text, at)) continue;
     if (found.has_value()) return absl::nullopt;
     found = AcceleratorMark{at, text[at]};
+  }
+  // Taking the mark out must leave the spans as they are ("5%&d" is no
+  // "5%d").
+  if (found.has_value()) {
+    const std::string unmarked = absl::StrCat(
+        text.substr(0, found->position), text.substr(found->position + 1));
+    const std::vector<TextSpan> unmarked_spans = FindProtectedSpans(unmarked);
+    if (unmarked_spans.size() != spans.size()) return absl::nullopt;
+    for (size_t k = 0; k < spans.size(); ++k) {
+      const size_t shift = spans[k].begin > found->position ? 1 : 0;
+      if (unmarked_spans[k].begin + shift != spans[k].begin ||
+          unmarked_spans[k].end + shift != spans[k].end) {
+        return absl::nullopt;
+      }
+    }
   }
   return found;
 }

@@ -32,6 +32,8 @@ TEST(FormatPlaceholdersTest, FindsEachFormAsWritten) {
       {"%dpx wide, %s's file", {"%d", "%s"}},
       // A percent sign in ordinary text opens nothing: no space flag.
       {"50% off, 100 % sure, 20%-30% more, 100%", {}},
+      {"eine 50%ige L\u00F6sung, a 5%discount", {}},
+      {"5%s and 5%d%%, %1%sx", {"%s", "%d", "%%", "%1", "%s"}},
       {"%1 of %2 (%10)", {"%1", "%2", "%10"}},
       {"{0} {name} {0:d} {} {count:>5} {{ total }} ${HOME} {user.name}",
        {"{0}", "{name}", "{0:d}", "{}", "{count:>5}", "{{ total }}",
@@ -135,6 +137,8 @@ TEST(AcceleratorMarkTest, OneCandidateBeforeALetterOrDigitIsTheMark) {
       {"MAX_SIZE", -1},      {"file_name", -1},
       {"see user_2", -1},    {"E_xit", 1},
       {"Cu_t", 2},           {"Save _As", 5},
+      // Nor one whose removal would make a placeholder or reference.
+      {"5%&d", -1},          {"&#&38;", -1},
   };
   for (const auto& c : kCases) {
     const absl::optional<AcceleratorMark> mark =
