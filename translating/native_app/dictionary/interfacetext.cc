@@ -243,6 +243,26 @@ bool JoinsWordParts(absl::string_view text, size_t at) {
   return true;
 }
 
+// Whether `after`, the spans of a text with one byte inserted (shift 1) or
+// taken out (shift -1), are `before` moved by it: those from `from` on by
+// the shift, the others where they were.
+bool SpansMoveWith(const std::vector<TextSpan>& before,
+                   const std::vector<TextSpan>& after, size_t from, int shift) {
+  if (before.size() != after.size()) return false;
+  for (size_t k = 0; k < before.size(); ++k) {
+    const bool moved = before[k].begin >= from;
+    const auto moved_to = [&](size_t offset) {
+      return !moved ? offset : shift > 0 ? offset + 1 : offset - 1;
+    };
+    if (after[k].begin != moved_to(before[k].begin) ||
+        after[k].end != moved_to(before[k].end) ||
+        after[k].kind != before[k].kind) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool IsPlaceholderKind(SpanKind kind) {
   return kind != SpanKind::kCharReference && kind != SpanKind::kAmpersand;
 }
@@ -835,14 +855,9 @@ absl::optional<AcceleratorMark> FindAcceleratorMark(
   if (found.has_value()) {
     const std::string unmarked = absl::StrCat(
         text.substr(0, found->position), text.substr(found->position + 1));
-    const std::vector<TextSpan> unmarked_spans = FindProtectedSpans(unmarked);
-    if (unmarked_spans.size() != spans.size()) return absl::nullopt;
-    for (size_t k = 0; k < spans.size(); ++k) {
-      const size_t shift = spans[k].begin > found->position ? 1 : 0;
-      if (unmarked_spans[k].begin + shift != spans[k].begin ||
-          unmarked_spans[k].end + shift != spans[k].end) {
-        return absl::nullopt;
-      }
+    if (!SpansMoveWith(spans, FindProtectedSpans(unmarked),
+                       found->position + 1, -1)) {
+      return absl::nullopt;
     }
   }
   return found;
@@ -856,24 +871,34 @@ std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
   const UChar32 wanted_folded =
       wanted < 0 ? -1 : u_foldCase(wanted, U_FOLD_CASE_DEFAULT);
   const std::vector<TextSpan> spans = FindProtectedSpans(translation);
-  size_t first_letter = absl::string_view::npos;
-  size_t place = absl::string_view::npos;
+  // The same letter first, then the first letter or digit.
+  std::vector<size_t> same_letter;
+  std::vector<size_t> first_letter;
   for (size_t at = 0; at < translation.size();) {
     size_t length;
     const UChar32 c = CodePointAt(translation, at, &length);
     if (c >= 0 && u_isalnum(c) && !InsideSpan(spans, at)) {
-      if (first_letter == absl::string_view::npos) first_letter = at;
+      if (first_letter.empty()) first_letter.push_back(at);
       if (u_foldCase(c, U_FOLD_CASE_DEFAULT) == wanted_folded) {
-        place = at;
-        break;
+        same_letter.push_back(at);
       }
     }
     at += length;
   }
-  if (place == absl::string_view::npos) place = first_letter;
-  if (place == absl::string_view::npos) place = 0;
-  return absl::StrCat(translation.substr(0, place), absl::string_view(&mark, 1),
-                      translation.substr(place));
+  same_letter.insert(same_letter.end(), first_letter.begin(),
+                     first_letter.end());
+  same_letter.push_back(0);
+  for (const size_t place : same_letter) {
+    std::string marked =
+        absl::StrCat(translation.substr(0, place), absl::string_view(&mark, 1),
+                     translation.substr(place));
+    // The mark must not change what the spans are ("%9n&d" is no "%9nd").
+    if (SpansMoveWith(spans, FindProtectedSpans(marked), place, 1)) {
+      return marked;
+    }
+  }
+  // Nowhere it leaves the placeholders as they are: the label goes without.
+  return std::string(translation);
 }
 
 bool IsWrittenInCapitals(absl::string_view text) {

@@ -164,6 +164,8 @@ TEST(AcceleratorMarkTest, GoesBeforeTheSameLetterElseTheFirst) {
       {"%s l\u00F6schen", '&', "s", "%s l\u00F6&schen"},
       {"<b>Bild</b>", '&', "b", "<b>&Bild</b>"},
       {"%s", '&', "x", "&%s"},
+      // Nor where it would change what a span is ("%9n&d" reads "%9n").
+      {"9%9nd", '&', "d", "&9%9nd"},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(PlaceAcceleratorMark(c.translation, c.mark, c.mnemonic),
