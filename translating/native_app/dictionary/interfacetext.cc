@@ -417,7 +417,11 @@ absl::optional<std::string> UnbalancedTag(const std::vector<std::string>& tags) 
 
 // --- Words and their case.
 
+// ICU counts in int32_t: a longer text keeps its case.
+constexpr size_t kMaxCasedLength = 1 << 28;
+
 std::string LowerCase(absl::string_view text, const icu::Locale& locale) {
+  if (text.size() > kMaxCasedLength) return std::string(text);
   icu::UnicodeString s = icu::UnicodeString::fromUTF8(
       icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   std::string out;
@@ -426,6 +430,7 @@ std::string LowerCase(absl::string_view text, const icu::Locale& locale) {
 }
 
 std::string UpperCase(absl::string_view text, const icu::Locale& locale) {
+  if (text.size() > kMaxCasedLength) return std::string(text);
   icu::UnicodeString s = icu::UnicodeString::fromUTF8(
       icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   std::string out;
