@@ -100,7 +100,10 @@ TEST_F(InterfaceTextProgramTest, PlaceholdersAndMarkupComeOutAsWritten) {
        {"%d Elemente entfernen", "Das Haus von %s", "%1$s in %2$s verschoben",
         "Guten Morgen %1, das Haus ist %2", "Hallo, {name}!",
         "Das Haus von ${besitzer}", "Das <b>kleine</b> Haus<br/>",
-        "Der Hund &amp; die Katze", "Noch %.1f%% und %5.1f Meter"}},
+        "Der Hund &amp; die Katze", "Noch %.1f%% und %5.1f Meter",
+        "Das Haus von %@ und %zu Hunde", "Seite {0:d} von {1}",
+        "Das Haus&#8230; der Hund &#x2026;",
+        "Lies das <a href=\"https://example.org/\">kleine Buch</a>"}},
   };
   for (const auto& direction : kDirections) {
     ProgramRun run;

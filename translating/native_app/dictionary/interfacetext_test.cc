@@ -224,7 +224,7 @@ class TableEngine : public RunTranslator {
     static const std::set<std::string> kWords = {
         "as",     "recent", "hidden", "files",  "all",   "preview",
         "Datei",  "jones",  "smith",  "delete", "neue",  "\u00F6ffnen",
-        "street", "title"};
+        "street", "title",  "drive"};
     return kWords.count(std::string(word)) > 0;
   }
   bool IsListedName(absl::string_view word) override { return word == "Smith"; }
@@ -258,6 +258,8 @@ TEST(TranslateInterfaceTextTest, StructureSurvivesAndRunsAreLookedUp) {
       {"en", "Print Preview", "Druckvorschau", {"Print preview"}, {}},
       {"en", "Ask Smith and Jones", "Ask Smith and Jones",
        {"Ask Smith and jones"}, {"Ask Smith and Jones"}},
+      {"en", "Eject USB Drive", "USB-Laufwerk auswerfen",
+       {"Eject USB drive"}, {}},
       {"en", "Total:", "Summe:", {"Total"}, {}},
       {"de", "DATEI \u00D6FFNEN", "OPEN FILE", {"Datei \u00F6ffnen"}, {}},
       {"de", "NEUE DATEI", "NEW FILE", {"Neue Datei"}, {}},
@@ -287,6 +289,7 @@ TEST(TranslateInterfaceTextTest, StructureSurvivesAndRunsAreLookedUp) {
                         {"Delete USB", "L\u00F6schen USB"},
                         {"Print preview", "Druckvorschau"},
                         {"Total", "Summe"},
+                        {"Eject USB drive", "USB-Laufwerk auswerfen"},
                         {"Datei \u00F6ffnen", "Open file"},
                         {"Neue Datei", "New file"}});
     InterfaceTextTranslation out;
