@@ -473,7 +473,7 @@ TEST(TranslateSentencesNamesTest, UnknownCapitalisedWordsAndUnlistedNamesAreRepo
 // a German noun not the adjective or verb of its letters; capitalised
 // entries of their own (days, languages, countries) translate inside a
 // sentence; a capital that opens a sentence and capitals throughout still
-// find the lower-case word.
+// find the lower-case word (and capitals come out in capitals).
 TEST(TranslateSentencesNamesTest, CaseSeparatesWords) {
   const std::string dir = MakeTestDirectory("case");
   struct Case {
@@ -489,7 +489,7 @@ TEST(TranslateSentencesNamesTest, CaseSeparatesWords) {
       {"en", "de", "I speak English.", {"Englisch"}, {}},
       {"en", "de", "I was born in May.", {"Mai"}, {}},
       {"en", "de", "The house is small.", {"Haus", "klein"}, {}},
-      {"en", "de", "THE HOUSE IS SMALL.", {"Haus"}, {"HOUSE"}},
+      {"en", "de", "THE HOUSE IS SMALL.", {"HAUS"}, {"HOUSE"}},
       {"de", "en", "Er ist arm.", {"poor"}, {}},
       {"de", "en", "Sein Arm ist gebrochen.", {}, {"poor"}},
       {"de", "en", "Wir essen Brot.", {"eat"}, {}},

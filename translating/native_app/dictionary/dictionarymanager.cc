@@ -1,13 +1,17 @@
 #include "translating/native_app/dictionary/dictionarymanager.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "absl/log/check.h"
 #include "service_messages/dict_spec_util.h"
+#include "translating/native_app/dictionary/interfacetext.h"
 #include "translating/native_app/dictionary/mergeddict.h"
+#include "translating/native_app/dictionary/mergeddictencoding.h"
+#include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 
 namespace translating::native_app::mergeddict {
@@ -15,6 +19,109 @@ namespace translating::native_app::mergeddict {
 using ::translating::offline::service::DictSpec;
 using ::translating::offline::service::TranslateRequest;
 using ::translating::offline::service::TranslateResponse;
+
+namespace {
+
+using ::translating::offline::service::RESULT_SUCCESS;
+
+// The package engine as the interface pass sees it: each run of a text is
+// one request through every leg, and what the runs answer besides their
+// translation is gathered into one response.
+class PackageRuns : public RunTranslator {
+ public:
+  PackageRuns(const TranslateRequest& request, const MergedDictState& source,
+              std::string source_language,
+              std::function<TranslateResponse(const TranslateRequest&)> legs)
+      : request_(request),
+        source_state_(source),
+        source_language_(std::move(source_language)),
+        legs_(std::move(legs)) {}
+
+  bool TranslateRun(absl::string_view run, std::string* translation,
+                    std::vector<std::string>* untranslated) override {
+    TranslateRequest request = request_;
+    request.set_text(std::string(run));
+    TranslateResponse response = legs_(request);
+    if (response.result() != RESULT_SUCCESS) {
+      failed_ = std::move(response);
+      return false;
+    }
+    *translation = response.translation();
+    for (const std::string& word : response.execution_info().untranslated()) {
+      untranslated->push_back(word);
+    }
+    const auto path = response.execution_info().source();
+    if (!has_path_ || (path_ == translating::offline::service::SOURCE_STT &&
+                       path != translating::offline::service::SOURCE_STT)) {
+      path_ = path;
+      has_path_ = true;
+    }
+    for (const auto& item : response.lexicon_items().items()) {
+      *gathered_.mutable_lexicon_items()->add_items() = item;
+    }
+    Join(response.source_transliteration(),
+         gathered_.mutable_source_transliteration());
+    Join(response.target_transliteration(),
+         gathered_.mutable_target_transliteration());
+    return true;
+  }
+
+  bool IsSourceWord(absl::string_view word) override {
+    if (source_state_.src_encoding == nullptr || word.empty()) return false;
+    return LookupSrc(source_state_,
+                     UTF8ToInternal(*source_state_.src_encoding, word)) >= 2;
+  }
+
+  bool IsListedName(absl::string_view word) override {
+    return mergeddict::IsListedName(source_language_, NameKind::kGiven, word) ||
+           mergeddict::IsListedName(source_language_, NameKind::kSurname, word);
+  }
+
+  // The response for the whole text.
+  TranslateResponse Response(const InterfaceTextTranslation& text) {
+    TranslateResponse response = std::move(gathered_);
+    response.set_result(RESULT_SUCCESS);
+    response.set_translation(text.text);
+    auto* info = response.mutable_execution_info();
+    // A text of placeholders alone has nothing to translate: no path.
+    if (has_path_) info->set_source(path_);
+    for (const std::string& word : text.untranslated) {
+      info->add_untranslated(word);
+    }
+    return response;
+  }
+
+  TranslateResponse TakeFailed() { return std::move(failed_); }
+
+ private:
+  static void Join(const std::string& part, std::string* whole) {
+    if (part.empty()) return;
+    if (!whole->empty()) whole->push_back(' ');
+    *whole += part;
+  }
+
+  const TranslateRequest& request_;
+  const MergedDictState& source_state_;
+  const std::string source_language_;
+  const std::function<TranslateResponse(const TranslateRequest&)> legs_;
+  TranslateResponse gathered_;
+  TranslateResponse failed_;
+  // The path that names the text's: the widest one of its runs.
+  translating::offline::service::Source path_ =
+      translating::offline::service::SOURCE_DEFAULT;
+  bool has_path_ = false;
+};
+
+TranslateRequest RequestOfText(absl::string_view text, bool split) {
+  TranslateRequest request;
+  request.set_text(std::string(text));
+  request.set_include_transliteration(false);
+  request.set_include_lexicon_items(false);
+  request.set_split_into_sentences(split);
+  return request;
+}
+
+}  // namespace
 
 DictionaryManager::DictionaryManager() = default;
 DictionaryManager::~DictionaryManager() = default;
@@ -77,11 +184,36 @@ bool DictionaryManager::FullyLoaded(const std::string& source,
 TranslateResponse DictionaryManager::TranslateBoth(
     const TranslateRequest& request, bool create_decoders,
     bool keep_user_transliteration) {
-  TranslateResponse response;
   if (!loaded_) {
+    TranslateResponse response;
     response.set_result(translating::offline::service::RESULT_ERROR_NOT_READY);
     return response;
   }
+  const std::string& source_language = slots_[0]->spec().source_language();
+  if (!NeedsInterfacePass(request.text(), source_language)) {
+    return TranslateLegs(request, create_decoders, keep_user_transliteration);
+  }
+  // Placeholders, markup and accelerator marks of interface strings keep
+  // their form: the text between them is translated run by run.
+  const std::string& target_language =
+      slots_[bridged_ ? 1 : 0]->spec().target_language();
+  PackageRuns runs(request, slots_[0]->state(), source_language,
+                   [&](const TranslateRequest& run) {
+                     return TranslateLegs(run, create_decoders,
+                                          keep_user_transliteration);
+                   });
+  InterfaceTextTranslation text;
+  if (!TranslateInterfaceText(request.text(), source_language,
+                              target_language, runs, &text)) {
+    return runs.TakeFailed();
+  }
+  return runs.Response(text);
+}
+
+TranslateResponse DictionaryManager::TranslateLegs(
+    const TranslateRequest& request, bool create_decoders,
+    bool keep_user_transliteration) {
+  TranslateResponse response;
   if (!bridged_) return slots_[0]->DoTranslate(request, create_decoders);
 
   TranslateRequest first = request;
@@ -132,6 +264,12 @@ TranslateResponse DictionaryManager::DoTranslateNoLock(
 std::string DictionaryManager::DoTranslate(const std::string& text) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!loaded_) return "";
+  if (NeedsInterfacePass(text, slots_[0]->spec().source_language())) {
+    return TranslateBoth(RequestOfText(text, /*split=*/false),
+                         /*create_decoders=*/false,
+                         /*keep_user_transliteration=*/false)
+        .translation();
+  }
   std::string english = slots_[0]->DoTranslate(text);
   if (!bridged_) return english;
   return slots_[1]->DoTranslate(english);
@@ -144,6 +282,49 @@ bool DictionaryManager::DoTranslate(const std::vector<absl::string_view>& texts,
   if (texts.empty()) return true;
   CHECK(outputs != nullptr) << "outputs";
   if (!loaded_) return false;
+  // Interface strings go one by one through the interface pass; the rest
+  // as one batch.
+  const std::string& source_language = slots_[0]->spec().source_language();
+  std::vector<absl::string_view> batch;
+  std::vector<size_t> interface_texts;
+  for (size_t t = 0; t < texts.size(); ++t) {
+    if (NeedsInterfacePass(texts[t], source_language)) {
+      interface_texts.push_back(t);
+    } else {
+      batch.push_back(texts[t]);
+    }
+  }
+  if (interface_texts.empty()) {
+    return TranslateBatch(texts, pool, num_decoders, outputs);
+  }
+  std::vector<std::string> translations;
+  if (!TranslateBatch(batch, pool, num_decoders, &translations)) return false;
+  outputs->assign(texts.size(), std::string());
+  size_t next_interface = 0;
+  size_t next_batch = 0;
+  for (size_t t = 0; t < texts.size(); ++t) {
+    if (next_interface < interface_texts.size() &&
+        interface_texts[next_interface] == t) {
+      ++next_interface;
+      const TranslateResponse response = TranslateBoth(
+          RequestOfText(texts[t], /*split=*/true), /*create_decoders=*/false,
+          /*keep_user_transliteration=*/false);
+      if (response.result() != RESULT_SUCCESS) return false;
+      (*outputs)[t] = response.translation();
+    } else {
+      (*outputs)[t] = std::move(translations[next_batch++]);
+    }
+  }
+  return true;
+}
+
+bool DictionaryManager::TranslateBatch(
+    const std::vector<absl::string_view>& texts, ThreadPool* pool,
+    int num_decoders, std::vector<std::string>* outputs) {
+  if (texts.empty()) {
+    outputs->clear();
+    return true;
+  }
   const DecoderWorkerOption option(pool, false, num_decoders);
   if (!slots_[0]->DoTranslate(texts, option, outputs)) return false;
   if (!bridged_) return true;

@@ -69,6 +69,14 @@ class DictionaryManager {
   translating::offline::service::TranslateResponse TranslateBoth(
       const translating::offline::service::TranslateRequest& request,
       bool create_decoders, bool keep_user_transliteration);
+  // TranslateBoth without the interface pass: the request through the
+  // loaded legs.
+  translating::offline::service::TranslateResponse TranslateLegs(
+      const translating::offline::service::TranslateRequest& request,
+      bool create_decoders, bool keep_user_transliteration);
+  bool TranslateBatch(const std::vector<absl::string_view>& texts,
+                      ThreadPool* pool, int num_decoders,
+                      std::vector<std::string>* outputs);
 
   mutable std::recursive_mutex mutex_;
   std::array<std::shared_ptr<MergedDictionary>, 2> slots_;

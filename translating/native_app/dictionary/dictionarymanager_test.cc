@@ -135,6 +135,35 @@ TEST_F(DictionaryManagerTest, BridgedThroughEnglish) {
   EXPECT_THAT(outputs, ElementsAre("dog", "house"));
 }
 
+// Interface strings keep their placeholders, markup and marks on every
+// entry, through both legs of a bridged pair; a leg that fails on a run
+// fails the text as it fails a plain one.
+TEST_F(DictionaryManagerTest, InterfaceStringsKeepTheirFormOnEveryEntry) {
+  ASSERT_EQ(manager_.LoadDictionaryBridged(SpecOf("de", "en", de_en_),
+                                           SpecOf("en", "fr", en_fr_)),
+            0);
+  const TranslateResponse response =
+      manager_.DoTranslate(RequestOf("<b>hund</b> %1$s"));
+  EXPECT_EQ(response.result(), service::RESULT_SUCCESS);
+  EXPECT_EQ(response.translation(), "<b>chien</b> %1$s");
+  EXPECT_EQ(response.execution_info().untranslated_size(), 0);
+  EXPECT_EQ(manager_.DoTranslateNoLock(RequestOf("{n} hund")).translation(),
+            "{n} chien");
+  EXPECT_EQ(manager_.DoTranslate(std::string("&hund")), "c&hien");
+  std::vector<std::string> outputs;
+  EXPECT_TRUE(manager_.DoTranslate({"hund %d", "hund", "<i>hund</i>"}, nullptr,
+                                   1, &outputs));
+  EXPECT_THAT(outputs, ElementsAre("chien %d", "chien", "<i>chien</i>"));
+  EXPECT_EQ(manager_.DoTranslate(RequestOf("%s haus")).result(),
+            service::RESULT_ERROR_UNSUPPORTED_DECODER_PROCESS_MODE);
+  EXPECT_FALSE(manager_.DoTranslate({"%s haus"}, nullptr, 1, &outputs));
+  // Placeholders alone are nothing to translate: no path, nothing copied.
+  const TranslateResponse only = manager_.DoTranslate(RequestOf("%s <br/>"));
+  EXPECT_EQ(only.result(), service::RESULT_SUCCESS);
+  EXPECT_EQ(only.translation(), "%s <br/>");
+  EXPECT_EQ(only.execution_info().source(), service::SOURCE_DEFAULT);
+}
+
 TEST_F(DictionaryManagerTest, BridgedLoadStopsAtTheFirstFailingLeg) {
   const std::string empty_root = MakeTestDirectory("empty");
   EXPECT_EQ(manager_.LoadDictionaryBridged(SpecOf("de", "en", empty_root),

@@ -1,0 +1,228 @@
+// Interface strings through lingoweave-translate on the demo package:
+// placeholders, markup and character references come out as written and in
+// order in both directions, are never reported untranslated, and accelerator
+// marks and capitals survive the translation of the words around them.
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_replace.h"
+#include "absl/strings/str_split.h"
+#include "absl/strings/strip.h"
+#include "examples/translate/program_testing.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "translating/native_app/dictionary/interfacetext.h"
+#include "translating/native_app/dictionary/package_testing.h"
+#include "unicode/locid.h"
+#include "unicode/unistr.h"
+
+namespace lingoweave::examples {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::translating::native_app::mergeddict::FindProtectedSpans;
+using ::translating::native_app::mergeddict::FormatPlaceholders;
+using program_testing::ProgramRun;
+using program_testing::ReadWholeFile;
+using program_testing::ReportedLines;
+using program_testing::RunTranslator;
+
+class InterfaceTextProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ::translating::native_app::mergeddict::testing::MakeTestDirectory(
+        "interface");
+  }
+
+  ProgramRun Run(const std::vector<std::string>& args,
+                 const std::string& input) {
+    return RunTranslator(dir_, args, input);
+  }
+
+  // The lines translated in one run of the program.
+  std::vector<std::string> TranslateLines(const std::string& from,
+                                          const std::string& to,
+                                          const std::vector<std::string>& lines,
+                                          ProgramRun* run) {
+    *run = Run({"--from", from, "--to", to},
+               absl::StrCat(absl::StrJoin(lines, "\n"), "\n"));
+    std::vector<std::string> out = absl::StrSplit(run->out, '\n');
+    if (!out.empty() && out.back().empty()) out.pop_back();
+    EXPECT_EQ(out.size(), lines.size()) << run->out << run->err;
+    out.resize(lines.size());
+    return out;
+  }
+
+  std::string Translate(const std::string& from, const std::string& to,
+                        const std::string& line) {
+    ProgramRun run = Run({"--from", from, "--to", to}, line + "\n");
+    return std::string(absl::StripSuffix(run.out, "\n"));
+  }
+
+  std::string dir_;
+};
+
+// Every protected span of a text as written, character references too.
+std::vector<std::string> KeptAsWritten(absl::string_view text) {
+  std::vector<std::string> kept;
+  for (const auto& span : FindProtectedSpans(text)) {
+    kept.emplace_back(text.substr(span.begin, span.end - span.begin));
+  }
+  return kept;
+}
+
+TEST_F(InterfaceTextProgramTest, PlaceholdersAndMarkupComeOutAsWritten) {
+  const struct {
+    const char* from;
+    const char* to;
+    std::vector<std::string> lines;
+  } kDirections[] = {
+      {"en",
+       "de",
+       {"Remove %d items", "Open <i>%s</i>", "Moved %1$s into %2$s",
+        "Saved %zu of %ld files, %.2f%% done", "%-5s or %+d or %#x or %08.3f",
+        "Width %5.1f, height %u, count %i, name %@, code %x, value %f",
+        "Good morning %1, you have %2 new letters", "Good evening, {user}!",
+        "Item {0:d} of {1}", "The house of ${owner}",
+        "Read the <a href=\"https://example.org/help\">small book</a> first<br/>",
+        "Tom &amp; Jerry &#8230; the dog &#x2026;", "The house is big <br />",
+        "a < b and the house is small", "We sell 50% off and 100 % more"}},
+      {"de",
+       "en",
+       {"%d Elemente entfernen", "Das Haus von %s", "%1$s in %2$s verschoben",
+        "Guten Morgen %1, das Haus ist %2", "Hallo, {name}!",
+        "Das Haus von ${besitzer}", "Das <b>kleine</b> Haus<br/>",
+        "Der Hund &amp; die Katze", "Noch %.1f%% und %5.1f Meter",
+        "Das Haus von %@ und %zu Hunde", "Seite {0:d} von {1}",
+        "Das Haus&#8230; der Hund &#x2026;",
+        "Lies das <a href=\"https://example.org/\">kleine Buch</a>"}},
+  };
+  for (const auto& direction : kDirections) {
+    ProgramRun run;
+    const std::vector<std::string> out =
+        TranslateLines(direction.from, direction.to, direction.lines, &run);
+    const std::map<int, std::string> reported = ReportedLines(run.err);
+    for (size_t i = 0; i < direction.lines.size(); ++i) {
+      const std::string& line = direction.lines[i];
+      EXPECT_EQ(KeptAsWritten(out[i]), KeptAsWritten(line))
+          << line << " -> " << out[i];
+      EXPECT_NE(out[i], line) << "nothing translated";
+      const auto report = reported.find(static_cast<int>(i) + 1);
+      if (report == reported.end()) continue;
+      for (const std::string& kept : KeptAsWritten(line)) {
+        EXPECT_THAT(report->second, Not(HasSubstr(kept))) << line;
+      }
+    }
+  }
+}
+
+TEST_F(InterfaceTextProgramTest, OnlyPlaceholdersIsNothingToTranslate) {
+  for (const char* from : {"en", "de"}) {
+    const std::string to = from == std::string("en") ? "de" : "en";
+    ProgramRun run = Run({"--from", from, "--to", to, "--show-path"},
+                         "%s\n<b>%d</b>: {0}\n%1 %% ${x}\n");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "%s\tnone\n<b>%d</b>: {0}\tnone\n%1 %% ${x}\tnone\n");
+    EXPECT_EQ(run.err, "");
+  }
+  // A line with words says which path translated them; an unknown word
+  // beside a placeholder is reported alone.
+  ProgramRun path = Run({"--from", "en", "--to", "de", "--show-path"},
+                        "house %s\nhouse %s xyzzyq\n");
+  EXPECT_EQ(path.exit_code, 1);
+  EXPECT_THAT(path.out, ::testing::StartsWith("Haus %s\tdictionary\nHaus %s xyzzyq\t"));
+  EXPECT_THAT(path.err, HasSubstr("line 2: partly translated; no translation "
+                                  "for \"xyzzyq\"\n"));
+  EXPECT_THAT(path.err, Not(HasSubstr("%s")));
+}
+
+TEST_F(InterfaceTextProgramTest, AcceleratorMarksGoBackIntoTheTranslation) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* line;
+    char mark;
+  } kCases[] = {
+      {"en", "de", "&Help", '&'},       {"en", "de", "_Edit", '_'},
+      {"en", "de", "E&xit", '&'},       {"en", "de", "&House", '&'},
+      {"en", "de", "Big _house", '_'},  {"de", "en", "&Haus", '&'},
+      {"de", "en", "H_und", '_'},       {"en", "de", "&Open %s", '&'},
+  };
+  for (const auto& c : kCases) {
+    const std::string marked = Translate(c.from, c.to, c.line);
+    std::string unmarked_source = c.line;
+    unmarked_source.erase(unmarked_source.find(c.mark), 1);
+    const std::string plain = Translate(c.from, c.to, unmarked_source);
+    ASSERT_NE(plain, unmarked_source) << c.line << " is not translated";
+    // The translation of the label, with one mark before a letter.
+    const size_t at = marked.find(c.mark);
+    ASSERT_NE(at, std::string::npos) << c.line << " -> " << marked;
+    EXPECT_EQ(std::string(marked).erase(at, 1), plain) << c.line;
+    EXPECT_EQ(marked.find(c.mark, at + 1), std::string::npos) << marked;
+    ASSERT_LT(at + 1, marked.size());
+    EXPECT_NE(marked[at + 1], ' ') << marked;
+    // Before the same letter where the translation has it.
+    const char mnemonic = c.line[std::string(c.line).find(c.mark) + 1];
+    const size_t same = absl::AsciiStrToLower(plain).find(
+        absl::ascii_tolower(mnemonic));
+    if (same != std::string::npos) EXPECT_EQ(at, same) << marked;
+  }
+  // What comes back copied keeps its mark where it was; "&&" stays.
+  ProgramRun copied = Run({"--from", "en", "--to", "de"},
+                          "xyzzy_name\nXy&zzyq\nhouse && dog\n");
+  EXPECT_THAT(copied.out, ::testing::StartsWith("xyzzy_name\nXy&zzyq\n"));
+  EXPECT_THAT(copied.out, HasSubstr(" && "));
+}
+
+TEST_F(InterfaceTextProgramTest, CapitalsAndTitleCase) {
+  // A text in capitals comes out in capitals.
+  for (const auto& [from, to, line, lower] :
+       {std::make_tuple("en", "de", "DELETE", "delete"),
+        std::make_tuple("en", "de", "THE BIG HOUSE", "the big house"),
+        std::make_tuple("de", "en", "DAS HAUS", "das Haus"),
+        std::make_tuple("en", "de", "OPEN %s", "open %s")}) {
+    const std::string capitals = Translate(from, to, line);
+    const std::string plain = Translate(from, to, lower);
+    EXPECT_NE(capitals, line);
+    std::string upper;
+    icu::UnicodeString::fromUTF8(plain).toUpper(icu::Locale(to)).toUTF8String(
+        upper);
+    // Placeholders keep their case.
+    EXPECT_EQ(capitals, absl::StrReplaceAll(upper, {{"%S", "%s"}}))
+        << line;
+  }
+  // Every word of an English title-case label is looked up in lower case.
+  for (const auto& [title, sentence] :
+       {std::make_pair("Print Preview", "Print preview"),
+        std::make_pair("Show Hidden Files", "Show hidden files"),
+        std::make_pair("Close All Windows", "Close all windows"),
+        std::make_pair("Copy to Clipboard", "Copy to clipboard"),
+        std::make_pair("Show Line Numbers", "Show line numbers")}) {
+    EXPECT_EQ(Translate("en", "de", title), Translate("en", "de", sentence))
+        << title;
+  }
+}
+
+TEST_F(InterfaceTextProgramTest, HeldOutFormatStringsKeepTheirPlaceholders) {
+  const std::string text = ReadWholeFile(
+      absl::StrCat(LW_TRANSLATE_TESTDATA, "/heldout_format_strings.txt"));
+  std::vector<std::string> lines = absl::StrSplit(text, '\n', absl::SkipEmpty());
+  ASSERT_FALSE(lines.empty());
+  ProgramRun run;
+  const std::vector<std::string> out = TranslateLines("en", "de", lines, &run);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(FormatPlaceholders(out[i]), FormatPlaceholders(lines[i]))
+        << lines[i] << " -> " << out[i];
+  }
+}
+
+}  // namespace
+}  // namespace lingoweave::examples
