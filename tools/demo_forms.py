@@ -31,6 +31,7 @@ import os
 import re
 import unicodedata
 
+import demo_case
 import demo_questions
 
 # Keys of entries from this data hold up to this many words, so that
@@ -433,6 +434,10 @@ def clean(text):
     return ' '.join(until_stable(GROUP, ' ', text).split())
 
 
+# The pronouns that the texts of keys write capitalised ("haben Sie").
+WRITTEN_PRONOUNS = demo_case.WrittenPronouns()
+
+
 def key_of(text):
     """The key of a text: its words in lower case without punctuation, or
     None when the text cannot be a key."""
@@ -444,6 +449,8 @@ def key_of(text):
     key = ' '.join(words)
     if len(key) > MAX_KEY_CHARS or not latin1(key):
         return None
+    if len(words) > 1 and text[1:] != text[1:].lower():
+        WRITTEN_PRONOUNS.note(tokens_of(text), key)
     return key
 
 

@@ -144,6 +144,11 @@ def index_key(text):
     return ' '.join(NOT_KEY.sub('', text.lower()).split())
 
 
+def written_words(text):
+    """The words of a text as the index keys them, in their own case."""
+    return NOT_KEY.sub('', text).split()
+
+
 def bare(key):
     """An index key without its placeholders."""
     if not MAYBE_PLACEHOLDER.search(key):
@@ -516,7 +521,12 @@ class Direction:
                 usable = [t for t in usable if usable_translation(t[0])]
                 if not usable:
                     continue
-                form = demo_case.written_form(entry.forms, key) if one_word else key
+                if one_word:
+                    form = demo_case.written_form(entry.forms, key)
+                else:
+                    form = key
+                    demo_forms.WRITTEN_PRONOUNS.note(
+                        written_words(entry.headword), key)
                 senses, person, exclaimed = groups.setdefault(
                     form, ([], set(), set()))
                 if form != key and demo_case.is_person_sense(
@@ -1043,7 +1053,9 @@ def main():
     del ding
     lines = []
     for language, target in (('en', 'de'), ('de', 'en')):
-        casing = demo_case.Casing(*spellings[language], inside[language])
+        casing = demo_case.Casing(*spellings[language], inside[language],
+                                  demo_case.PRONOUNS[language],
+                                  demo_forms.WRITTEN_PRONOUNS)
         lines += merged_lines(language, records[language], forms,
                               counts[target], inside[target], casing)
     with open(output, 'w', encoding='utf-8') as f:

@@ -351,6 +351,27 @@ TEST(DemoPackageTest, TheBuiltDemoPackageAnswersSingleTerms) {
   EXPECT_EQ(de_en.TermAfter("guten Morgen"), "Good morning!");
 }
 
+// A pronoun inside a phrase keeps the phrase's lower case: "us" is no
+// "US", "ihnen" ("them") no polite "Ihnen" ("you"); a capital stays where
+// the phrase's own text writes the polite form ("haben Sie").
+TEST(DemoPackageTest, PronounsInsidePhrasesKeepTheirCase) {
+  const std::string both = ReadDemoFile("both.bin");
+  Direction en_de(both, ReadDemoFile("from_en.bin"), 1);
+  ASSERT_TRUE(en_de.Check());
+  for (const auto& [phrase, answer] :
+       {std::pair{"none of us", "keiner von uns"}, {"both of us", "wir beide"},
+        {"all of us", "wir alle"}, {"give us", "gib uns"}}) {
+    EXPECT_EQ(en_de.Term(phrase), answer) << phrase;
+  }
+  Direction de_en(both, ReadDemoFile("from_de.bin"), 0);
+  ASSERT_TRUE(de_en.Check());
+  for (const auto& [phrase, answer] :
+       {std::pair{"keiner von ihnen", "none of them"},
+        {"keinen von ihnen", "none of them"}, {"haben Sie", "have you"}}) {
+    EXPECT_EQ(de_en.Term(phrase), answer) << phrase;
+  }
+}
+
 // The demo package through the self-contained loader.
 
 std::string TempDirectory(const std::string& name) {
