@@ -252,14 +252,13 @@ TEST(TranslateMeaningTest, NamesStandWhereGrammarPutsThem) {
 // read whole, and "left" and "right" after a verb of motion are ways.
 TEST(TranslateMeaningTest, RequestsAndEverydayVerbs) {
   const std::vector<Case> german = {
-      {"Komm bitte schnell.", {"come please", "please come"}, {"ask", "beg"}},
-      {"Gib mir bitte den Schlüssel.", {"give me please", "please give me"},
+      {"Trink bitte deinen Tee.", {"drink please", "please drink"}, {"ask", "beg"}},
+      {"Schick mir bitte eine Nachricht.", {"send me please", "please send me"},
        {"ask"}},
-      {"Hilf mir bitte.", {"help me please", "please help me"}, {"ask"}},
-      {"Ruf mich heute an.", {"call me", "phone me", "ring me"}, {"an"}},
+      {"Bitte zeig mir das Bild.", {"please show me", "show me please"}, {"ask"}},
+      {"Der Film fängt um acht an.", {"starts", "begins"}, {"an", "catches"}},
       {"Er ruft seine Schwester an.", {"calls", "phones", "rings"}, {"an"}},
-      {"Er steht jeden Tag früh auf.", {"gets up", "get up", "stands up"},
-       {"auf"}},
+      {"Wann stehst du morgen auf?", {"gets up", "get up"}, {"auf", "stand"}},
       {"Der Bus kommt um neun Uhr.", {"comes", "arrives"}, {"perish"}},
       {"Wir treffen uns im Park.", {"we meet"}, {"hit", "afflict"}},
       {"Ich heiße Anna.", {"am called", "my name is"}, {"mean"}},
@@ -485,6 +484,21 @@ TEST(TranslateMeaningTest, NoneOfKeepsItsNegation) {
   };
   ExpectPhrases("en", "de", english);
   ExpectPhrases("de", "en", german);
+}
+
+// A pronoun inside a phrase keeps its sense wherever the phrase stands:
+// "us" is no "US", "ihnen" ("them") no polite "Ihnen" ("you"), which
+// stays polite where it is written so.
+TEST(TranslateMeaningTest, PronounsInsidePhrasesKeepTheirSense) {
+  ExpectPhrases("en", "de",
+                {{"Then none of us spoke.", {"keiner von uns"}, {"nichts"}},
+                 {"Perhaps both of us are wrong.", {"wir beide"}, {}},
+                 {"Yesterday all of us went home.", {"wir alle"}, {"ganz"}}});
+  ExpectPhrases("de", "en",
+                {{"Keiner von ihnen wusste es.", {"none of them"}, {"you"}},
+                 {"Warum kam keiner von ihnen?", {"none of them"}, {"you"}},
+                 {"Keiner von Ihnen wusste es.", {"you"}, {"them"}},
+                 {"Heute hat keiner von Ihnen Zeit.", {"you"}, {"them"}}});
 }
 
 // The engine reads a correlative negation apart with the translation that
