@@ -35,14 +35,14 @@ RARE_LOWER = 10
 NAME_NOTE = re.compile(r'Note: [^\n]*(?:given name|forename|Vorname)')
 ABBREVIATION = re.compile(r'\(([^()/]+?) /')
 # Personal, possessive and reflexive pronouns, whose capitalised forms are
-# other words ("US", "She" opening a line) or the polite forms of others
-# ("Sie", "Ihnen", "Ihr"). English "I" is always a capital.
+# other words ("US", "Es" the note) or the polite forms of others ("Sie",
+# "Ihnen", "Ihr"). English "I" is always a capital.
 _GERMAN_POSSESSIVES = tuple(
     stem + ending
     for stem in ('mein', 'dein', 'sein', 'ihr', 'unser', 'unsr', 'euer', 'eur')
     for ending in ('', 'e', 'en', 'em', 'er', 'es')
     # "sein" is also the verb, "unsr" and "eur" no word without an ending.
-    if stem + ending not in ('sein', 'unsr', 'eur', 'euere'))
+    if stem + ending not in ('sein', 'unsr', 'eur'))
 PRONOUNS = {
     'en': frozenset((
         'me', 'you', 'he', 'him', 'she', 'her', 'it', 'we', 'us', 'they',
