@@ -488,17 +488,30 @@ TEST(TranslateMeaningTest, NoneOfKeepsItsNegation) {
 
 // A pronoun inside a phrase keeps its sense wherever the phrase stands:
 // "us" is no "US", "ihnen" ("them") no polite "Ihnen" ("you"), which
-// stays polite where it is written so.
+// stays polite where it is written so, and a phrase says its pronoun, not
+// another one or none.
 TEST(TranslateMeaningTest, PronounsInsidePhrasesKeepTheirSense) {
   ExpectPhrases("en", "de",
                 {{"Then none of us spoke.", {"keiner von uns"}, {"nichts"}},
                  {"Perhaps both of us are wrong.", {"wir beide"}, {}},
-                 {"Yesterday all of us went home.", {"wir alle"}, {"ganz"}}});
+                 {"Yesterday all of us went home.", {"wir alle"}, {"ganz"}},
+                 // A preposition and a pronoun say that pronoun, not another
+                 // one or a word without it.
+                 {"With us the children are safe.", {"mit uns", "bei uns"}, {"mir"}},
+                 {"For him the day was long.", {"für ihn"}, {"seinetwillen"}},
+                 {"Three of us stayed at home.", {"von uns"}, {"unser"}},
+                 {"He came with us.", {"mit uns"}, {"mir"}}});
   ExpectPhrases("de", "en",
                 {{"Keiner von ihnen wusste es.", {"none of them"}, {"you"}},
                  {"Warum kam keiner von ihnen?", {"none of them"}, {"you"}},
                  {"Keiner von Ihnen wusste es.", {"you"}, {"them"}},
-                 {"Heute hat keiner von Ihnen Zeit.", {"you"}, {"them"}}});
+                 {"Heute hat keiner von Ihnen Zeit.", {"you"}, {"them"}},
+                 {"In uns allen steckt ein Kind.", {"us"}, {"eat"}},
+                 {"Auf uns wartet niemand.", {"us"}, {"spring"}},
+                 {"Der Hund lief zu uns.", {"to us"}, {"resolve"}},
+                 {"Sie hat von uns gehört.", {"of us", "from us", "about us"},
+                  {"distance"}},
+                 {"Ich denke oft an sie.", {"her", "them"}, {"you", "align"}}});
 }
 
 // The engine reads a correlative negation apart with the translation that

@@ -38,6 +38,10 @@ namespace {
 using ::testing::HasSubstr;
 namespace L = i18n::languages;
 
+// The cost under which the phrase table gives a key's answer for the whole
+// input.
+constexpr float kWholeInputCost = -999999.0f;
+
 std::string TempDirectory(const std::string& name);
 
 // One direction of a package wired as the state builder sorts segments:
@@ -103,16 +107,33 @@ class Direction {
     TranslateOneSentenceSTT(state_, text, &before, &after);
     return after;
   }
-  PhraseTable Phrases(const std::string& word) {
+  PhraseTable Phrases(const std::string& word) { return PhrasesOf({word}); }
+  // The answer of words as a sentence reads them, or "-": unlike the
+  // single-term lookup, which folds case, their case chooses the key
+  // ("haben Sie", "haben sie").
+  std::string Answer(const std::vector<std::string>& words) {
     std::vector<std::string> spellings;
+    const PhraseTable table = PhrasesOf(words, &spellings);
+    const auto entry = table.find(absl::StrJoin(spellings, " "));
+    if (entry == table.end()) return "-";
+    for (const DecoderTargetAndCost& candidate : entry->second) {
+      if (candidate.cost == kWholeInputCost) return candidate.target;
+    }
+    return "-";
+  }
+
+ private:
+  PhraseTable PhrasesOf(const std::vector<std::string>& words,
+                        std::vector<std::string>* spellings = nullptr) {
+    std::vector<std::string> own;
+    if (spellings == nullptr) spellings = &own;
     std::vector<uint32_t> numbers;
-    ConvertSourceToInternal(state_, {word}, &spellings, &numbers);
+    ConvertSourceToInternal(state_, words, spellings, &numbers);
     PhraseTable table;
     TextTranslatePiece(state_, numbers, &table);
     return table;
   }
 
- private:
   writer::DictionaryFiles files_;
   MergedDictState state_;
 };
@@ -367,9 +388,12 @@ TEST(DemoPackageTest, PronounsInsidePhrasesKeepTheirCase) {
   ASSERT_TRUE(de_en.Check());
   for (const auto& [phrase, answer] :
        {std::pair{"keiner von ihnen", "none of them"},
-        {"keinen von ihnen", "none of them"}, {"haben Sie", "have you"}}) {
+        {"keinen von ihnen", "none of them"}}) {
     EXPECT_EQ(de_en.Term(phrase), answer) << phrase;
   }
+  // The polite form only where it is written so.
+  EXPECT_EQ(de_en.Answer({"haben", "Sie"}), "have you");
+  EXPECT_EQ(de_en.Answer({"haben", "sie"}), "have they");
 }
 
 // The demo package through the self-contained loader.
