@@ -14,7 +14,10 @@ their case, so each key is spelt as its language writes it:
     text writes them more often inside its lines ("Hauses", "I'm");
   * keys of several words word by word, once more with the capitalised form
     of words after the first whose two cases are keys of their own
-    ("haben Sie").
+    ("das Gut"); a pronoun after the first word keeps the key's lower case
+    ("none of us", not the country's "US"; "keiner von ihnen", not the
+    polite "Ihnen"), and is capitalised in that second spelling only where
+    a text the key was made from writes it so at that place ("haben Sie").
 A sense of a capitalised headword that is a listed given name is a
 person's name when it translates into given names or other capitalised
 single words marked as names ("Peter": "Petrus" of the bible, "Michael":
@@ -22,6 +25,7 @@ single words marked as names ("Peter": "Petrus" of the bible, "Michael":
 sentence candidates, and a key with nothing else keeps the name itself.
 """
 
+import collections
 import re
 
 # A lower case this many times rarer than the capitalised one in the text
@@ -30,6 +34,26 @@ RARE_LOWER = 10
 # Notes that mark a translation as a given name.
 NAME_NOTE = re.compile(r'Note: [^\n]*(?:given name|forename|Vorname)')
 ABBREVIATION = re.compile(r'\(([^()/]+?) /')
+# Personal, possessive and reflexive pronouns, whose capitalised forms are
+# other words ("US", "Es" the note) or the polite forms of others ("Sie",
+# "Ihnen", "Ihr"). English "I" is always a capital.
+_GERMAN_POSSESSIVES = tuple(
+    stem + ending
+    for stem in ('mein', 'dein', 'sein', 'ihr', 'unser', 'unsr', 'euer', 'eur')
+    for ending in ('', 'e', 'en', 'em', 'er', 'es')
+    # "sein" is also the verb, "unsr" and "eur" no word without an ending.
+    if stem + ending not in ('sein', 'unsr', 'eur'))
+PRONOUNS = {
+    'en': frozenset((
+        'me', 'you', 'he', 'him', 'she', 'her', 'it', 'we', 'us', 'they',
+        'them', 'my', 'your', 'his', 'its', 'our', 'their', 'mine', 'yours',
+        'hers', 'ours', 'theirs', 'myself', 'yourself', 'himself', 'herself',
+        'itself', 'ourselves', 'yourselves', 'themselves')),
+    'de': frozenset((
+        'ich', 'mich', 'mir', 'du', 'dich', 'dir', 'er', 'ihn', 'ihm', 'sie',
+        'es', 'wir', 'uns', 'euch', 'ihnen', 'sich') + _GERMAN_POSSESSIVES),
+}
+_ANY_PRONOUN = PRONOUNS['en'] | PRONOUNS['de']
 
 
 def written_forms(headword_line, headword):
@@ -65,20 +89,50 @@ def title(word):
     return word[:1].upper() + word[1:]
 
 
+class WrittenPronouns:
+    """Where the texts that keys are made from write a pronoun capitalised
+    after their first word ("haben Sie", "auf Ihr Wohl"): the only places
+    where a key of several words spells one so."""
+
+    def __init__(self):
+        self.capitals = collections.defaultdict(set)  # key -> {(place, form)}
+
+    def note(self, words, key):
+        """Notes the capitalised pronouns of a text's words as written,
+        where they are the words of `key` in their case."""
+        places = key.split(' ')
+        if len(words) != len(places):
+            return
+        for place in range(1, len(words)):
+            word = words[place]
+            lower = word.lower()
+            if word != lower and lower == places[place] and lower in _ANY_PRONOUN:
+                self.capitals[key].add((place, word))
+
+    def at(self, key):
+        """{place: capitalised form} of a key's written pronouns."""
+        return dict(self.capitals.get(key, ()))
+
+
 class Casing:
     """The spellings of one source language's keys."""
 
-    def __init__(self, single, split, lower_keys, names, inside):
+    def __init__(self, single, split, lower_keys, names, inside, pronouns,
+                 written):
         """`single`: {key: spelling} of one-word keys whose headwords are
         all capitalised alike; `split`: {key: [capitalised spellings]} of
         those with lower-case headwords too; `lower_keys`: one-word keys with
         lower-case headwords; `names`: keys with senses that are personal
-        names; `inside`: the language's token counts inside lines."""
+        names; `inside`: the language's token counts inside lines;
+        `pronouns`: the language's pronouns (PRONOUNS); `written`: the
+        WrittenPronouns of the texts the keys were made from."""
         self.single = single
         self.split = split
         self.lower_keys = lower_keys
         self.names = names
         self.inside = inside
+        self.pronouns = pronouns
+        self.written = written
 
     def is_acronym(self, key):
         """Whether a one-word key is spelt with capitals after its first
@@ -111,13 +165,18 @@ class Casing:
         """The spellings of a key: one, or for a key of several words with
         split words, that and the one with those words capitalised."""
         words = key.split(' ')
-        spelt = [self.word(w) for w in words]
-        first = ' '.join(spelt)
         if len(words) == 1:
-            return [first]
+            return [self.word(key)]
         # The first word opens the key, where a sentence start is read in
-        # lower case anyway.
-        capital = ' '.join([spelt[0]] + [
+        # lower case anyway. The capitals that the language's text or the
+        # headwords give a pronoun belong to other words ("US", "Es" the
+        # note) or to the polite forms, which only a written capital tells.
+        spelt = [self.word(words[0])] + [
+            w if w in self.pronouns else self.word(w) for w in words[1:]]
+        written = self.written.at(key)
+        capital = [spelt[0]] + [
+            written.get(place, w) if w in self.pronouns else
             self.split[w][0] if w in self.split else s
-            for w, s in zip(words[1:], spelt[1:])])
+            for place, (w, s) in enumerate(zip(words[1:], spelt[1:]), 1)]
+        first, capital = ' '.join(spelt), ' '.join(capital)
         return [first] if capital == first else [first, capital]

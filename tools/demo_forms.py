@@ -31,6 +31,7 @@ import os
 import re
 import unicodedata
 
+import demo_case
 import demo_questions
 
 # Keys of entries from this data hold up to this many words, so that
@@ -433,6 +434,10 @@ def clean(text):
     return ' '.join(until_stable(GROUP, ' ', text).split())
 
 
+# The pronouns that the texts of keys write capitalised ("haben Sie").
+WRITTEN_PRONOUNS = demo_case.WrittenPronouns()
+
+
 def key_of(text):
     """The key of a text: its words in lower case without punctuation, or
     None when the text cannot be a key."""
@@ -444,6 +449,8 @@ def key_of(text):
     key = ' '.join(words)
     if len(key) > MAX_KEY_CHARS or not latin1(key):
         return None
+    if len(words) > 1 and text[1:] != text[1:].lower():
+        WRITTEN_PRONOUNS.note(tokens_of(text), key)
     return key
 
 
@@ -947,6 +954,138 @@ def keeping_negation(language, key, candidates):
             kept = [c for c in kept
                     if not TUN_FORMS.intersection(c.lower().split())]
     return kept
+
+
+# The reflexive of each English subject (rows of PRONOUNS), a form of the
+# same pronoun where a translation says it so ("wash me": "wash myself").
+ENGLISH_REFLEXIVES = {
+    'I': ('myself',), 'you': ('yourself', 'yourselves'), 'he': ('himself',),
+    'she': ('herself',), 'it': ('itself',), 'we': ('ourselves',),
+    'they': ('themselves',)}
+# The things that "it" and "them" stand for after a preposition are "da"
+# and the preposition in German ("of them": "davon"), "it" also a
+# demonstrative ("cut it out": "hör auf damit", "I like it": "das mag ich").
+GERMAN_PREPOSITIONAL_THINGS = (
+    'da', 'dabei', 'dadurch', 'dafür', 'dagegen', 'dahinter', 'damit',
+    'danach', 'daneben', 'daran', 'darauf', 'daraus', 'darin', 'darüber',
+    'darum', 'darunter', 'davon', 'davor', 'dazu', 'dazwischen', 'dran',
+    'drauf', 'drin', 'drüber', 'drum')
+GERMAN_DEMONSTRATIVES = ('das', 'dies', 'dieses', 'dem')
+# Possessives that say a key's pronoun in the other language: English ones
+# say a German pronoun ("wie heißt du": "what's your name"), German ones no
+# English pronoun ("of us" is no "unser") but "her", a possessive itself.
+POSSESSIVES_OF = {
+    'en': {'her': tuple('ihr' + e for e in ('', 'e', 'en', 'em', 'er', 'es'))},
+    'de': {'ich': ('my', 'mine'), 'mich': ('my', 'mine'), 'mir': ('my', 'mine'),
+           'du': ('your', 'yours'), 'dich': ('your', 'yours'),
+           'dir': ('your', 'yours'), 'er': ('his', 'its'), 'ihn': ('his', 'its'),
+           'ihm': ('his', 'its'), 'sie': ('her', 'hers', 'their', 'theirs', 'its'),
+           'ihr': ('her', 'hers', 'their', 'theirs', 'your', 'yours', 'its'),
+           'ihnen': ('their', 'theirs'), 'wir': ('our', 'ours'),
+           'uns': ('our', 'ours'), 'euch': ('your', 'yours')},
+}
+# Polite possessives of German pronouns that may be the polite ones.
+POLITE_POSSESSIVES = ('your', 'yours')
+
+
+def _pronoun_forms():
+    """{language: {personal pronoun of a key: {(form in the other language,
+    whether it is the polite one)}}} from the paradigms of PRONOUNS. German
+    "er" and "sie" are also "it" (a noun's gender), "sich" the reflexive of
+    the third persons and the polite one; possessives as POSSESSIVES_OF
+    says."""
+    forms = {'en': collections.defaultdict(set),
+             'de': collections.defaultdict(set)}
+    rows = list(PRONOUNS) + [('it', 'it') + row[2:] for row in PRONOUNS
+                             if row[0] in ('he', 'she')]
+    for subject, obj, *german in rows:
+        polite = german[0] == 'Sie'
+        english = {subject, obj, *ENGLISH_REFLEXIVES[subject]}
+        reflexive = {'sich'} if polite or subject in (
+            'he', 'she', 'it', 'they') else set()
+        for word in (subject, obj):
+            forms['en'][word.lower()] |= {
+                (form, polite) for form in set(german) | reflexive}
+        for word in german:
+            forms['de'][word.lower()] |= {(form, polite) for form in english}
+    for language, possessives in POSSESSIVES_OF.items():
+        for word, found in possessives.items():
+            forms[language][word] |= {(form, False) for form in found}
+    for word in ('sie', 'ihnen'):
+        forms['de'][word] |= {(form, True) for form in POLITE_POSSESSIVES}
+    for word, things in (('it', GERMAN_PREPOSITIONAL_THINGS + GERMAN_DEMONSTRATIVES),
+                         ('them', GERMAN_PREPOSITIONAL_THINGS)):
+        forms['en'][word] |= {(form, False) for form in things}
+    # An "es" that stands for no thing is English "there", "this" or "that"
+    # ("es gibt": "there is").
+    forms['de']['es'] |= {(form, False) for form in ('there', 'this', 'that')}
+    return {language: {word: frozenset(found) for word, found in table.items()}
+            for language, table in forms.items()}
+
+
+PRONOUN_FORMS = _pronoun_forms()
+# Words of a translation, contractions apart ("I'm": "I", "m"), "let's" as
+# "let us" and the German "geht's" as "geht es".
+_WORDS = re.compile(r"[^\W\d_]+")
+
+
+def _translation_words(language, text):
+    """The words of a translation into `language`, pronouns written out."""
+    words = _WORDS.findall(text.replace("let's", 'let us').replace(
+        "Let's", 'Let us'))
+    if language == 'de':
+        words = [w if w != 's' else 'es' for w in words]
+    return words
+
+
+def holds_pronoun(language, text, forms, polite):
+    """Whether a translation into `language` holds one of `forms` ((form,
+    whether polite) pairs): a polite "Sie" only capitalised, the others in
+    lower case, either at the text's start; `polite`: whether the key's
+    pronoun may be the polite one."""
+    words = _translation_words(language, text)
+    for place, word in enumerate(words):
+        spellings = {word, word.lower()} if place == 0 else {word}
+        for form, is_polite in forms:
+            if is_polite and not polite:
+                continue
+            if form in spellings or (language == 'en' and form == 'I' and
+                                     word == 'i'):
+                return True
+    return False
+
+
+def is_formula(text):
+    """Whether a translation is an utterance of its own ("Bis morgen.",
+    "Sorry!"), which says a pronoun as its language does."""
+    return text.endswith(('!', '?')) or (text.endswith('.') and ' ' in text)
+
+
+def keeping_pronouns(language, key, candidates, capitals, formulas=()):
+    """The candidates (texts) of a key of several words that hold a form of
+    each of the key's personal pronouns in the other language ("with us":
+    "mit uns", not "mir gegenüber"), or are a formula of their own, as
+    written or as one of `formulas` (texts) says it; `capitals`: {place:
+    capitalised form} of the key's words that its texts write so (the polite
+    "Sie")."""
+    words = key.split(' ')
+    if len(words) < 2:
+        return candidates
+    target = 'de' if language == 'en' else 'en'
+    table = PRONOUN_FORMS[language]
+    # A key's first word is read in lower case, so it may be the polite
+    # "Sie" too; after it only a written capital says so.
+    needed = [(table[w], place == 0 or place in capitals)
+              for place, w in enumerate(words) if w in table]
+    if not needed:
+        return candidates
+    said = {' '.join(tokens_of(text)).lower() for text in formulas
+            if is_formula(text)}
+    said = {c for c in candidates if ' '.join(tokens_of(c)).lower() in said}
+    return [c for c in candidates
+            if is_formula(c) or c in said or all(
+                holds_pronoun(target, c, forms, language == 'en' or polite)
+                for forms, polite in needed)]
 
 
 def contracted(key):

@@ -47,7 +47,12 @@ with a full form get twins in its short forms ("it is not": "it isn't",
 "it 's not"). A German article and a noun or adjective say what the two
 say ("das Haus": "the house"), an English article and an adjective the
 German article and the declined adjective, before an idiom keyed with them.
-A key that negates keeps only candidates that negate (demo_forms.py).
+A key that negates keeps only candidates that negate, and one of several
+words with a personal pronoun only those with a form of it in the other
+language or formulas of their own ("Bis morgen." for "see you tomorrow"),
+the generator's own candidates apart; a key left with none is dropped, so
+that its words translate one by one ("with us": "mit uns", not "mir
+gegenüber"; demo_forms.py).
 
 Output lines, keys in byte order, the answer first:
   source-language<TAB>=|+|~<TAB>key<TAB>part of speech<TAB>translation
@@ -142,6 +147,11 @@ def decode_number(text):
 def index_key(text):
     """The form of a text as the dictd index keys it."""
     return ' '.join(NOT_KEY.sub('', text.lower()).split())
+
+
+def written_words(text):
+    """The words of a text as the index keys them, in their own case."""
+    return NOT_KEY.sub('', text).split()
 
 
 def bare(key):
@@ -516,7 +526,12 @@ class Direction:
                 usable = [t for t in usable if usable_translation(t[0])]
                 if not usable:
                     continue
-                form = demo_case.written_form(entry.forms, key) if one_word else key
+                if one_word:
+                    form = demo_case.written_form(entry.forms, key)
+                else:
+                    form = key
+                    demo_forms.WRITTEN_PRONOUNS.note(
+                        written_words(entry.headword), key)
                 senses, person, exclaimed = groups.setdefault(
                     form, ([], set(), set()))
                 if form != key and demo_case.is_person_sense(
@@ -932,23 +947,19 @@ def merged_lines(language, records, forms, counts, inside, casing):
                 # "Geldstrafe", "gut").
                 candidates.insert(min(1, len(candidates)), ('adjective', adjective))
             candidates = declined(forms, candidates)
-        kept = demo_forms.keeping_negation(
-            language, key, [text for _, text in candidates])
-        if len(kept) < len(candidates):
-            if not kept and ' ' in key:
-                # Its words one by one keep the negation.
+        own_candidates = (language, source) in forms.own_candidates
+        for group, senses in spelt_alike(spellings, lambda spelling: kept_senses(
+                language, spelling, answer, further, candidates, own_candidates)):
+            if senses is None:
+                # Its words one by one keep the negation and the pronouns.
                 continue
-            if kept:
-                candidates = [c for c in candidates if c[1] in kept]
-                if answer[1] not in kept:
-                    further = [answer] + further
-                    answer = candidates[0]
-        if key in german_participles:
-            answer = participle(answer)
-            further = [participle(sense) for sense in further]
-            candidates = [participle(sense) for sense in candidates]
-        out += key_lines(language, spellings, answer, further, candidates,
-                         limit, inside)
+            kept_answer, kept_further, kept_candidates = senses
+            if key in german_participles:
+                kept_answer = participle(kept_answer)
+                kept_further = [participle(sense) for sense in kept_further]
+                kept_candidates = [participle(sense) for sense in kept_candidates]
+            out += key_lines(language, group, kept_answer, kept_further,
+                             kept_candidates, limit, inside)
         for form in capitalised:
             own = records[form]
             candidates = own.candidates
@@ -957,6 +968,49 @@ def merged_lines(language, records, forms, counts, inside, casing):
             out += key_lines(language, [form], own.answer, own.further,
                              candidates, MAX_CANDIDATES, inside)
     return out
+
+
+def kept_senses(language, spelling, answer, further, candidates,
+                own_candidates):
+    """(answer, further senses, candidates) of a key's spelling that keep
+    what it negates and its personal pronouns (the polite "Sie" only where
+    the spelling capitalises it), the answer a kept candidate; None where a
+    key of several words keeps none. `own_candidates`: whether the
+    candidates are the generator's own, which say the key as a whole
+    ("thank you": "danke")."""
+    key = spelling.lower()
+    kept = demo_forms.keeping_negation(
+        language, key, [text for _, text in candidates])
+    if not own_candidates:
+        capitals = {place: word for place, word in enumerate(spelling.split(' '))
+                    if place and word != word.lower()}
+        kept = demo_forms.keeping_pronouns(
+            language, key, kept, capitals,
+            [text for _, text in [answer] + further + candidates])
+    if len(kept) == len(candidates):
+        return answer, further, candidates
+    if not kept:
+        return None if ' ' in key else (answer, further, candidates)
+    candidates = [c for c in candidates if c[1] in kept]
+    if answer[1] not in kept:
+        further = [answer] + further
+        answer = candidates[0]
+    return answer, further, candidates
+
+
+def spelt_alike(spellings, senses_of):
+    """([spelling], senses) of a key's spellings, those with the same
+    senses in one group, in their order."""
+    groups = []
+    for spelling in spellings:
+        senses = senses_of(spelling)
+        for group, group_senses in groups:
+            if group_senses == senses:
+                group.append(spelling)
+                break
+        else:
+            groups.append(([spelling], senses))
+    return groups
 
 
 def declined(forms, candidates):
@@ -1043,7 +1097,9 @@ def main():
     del ding
     lines = []
     for language, target in (('en', 'de'), ('de', 'en')):
-        casing = demo_case.Casing(*spellings[language], inside[language])
+        casing = demo_case.Casing(*spellings[language], inside[language],
+                                  demo_case.PRONOUNS[language],
+                                  demo_forms.WRITTEN_PRONOUNS)
         lines += merged_lines(language, records[language], forms,
                               counts[target], inside[target], casing)
     with open(output, 'w', encoding='utf-8') as f:

@@ -252,14 +252,13 @@ TEST(TranslateMeaningTest, NamesStandWhereGrammarPutsThem) {
 // read whole, and "left" and "right" after a verb of motion are ways.
 TEST(TranslateMeaningTest, RequestsAndEverydayVerbs) {
   const std::vector<Case> german = {
-      {"Komm bitte schnell.", {"come please", "please come"}, {"ask", "beg"}},
-      {"Gib mir bitte den Schlüssel.", {"give me please", "please give me"},
+      {"Trink bitte deinen Tee.", {"drink please", "please drink"}, {"ask", "beg"}},
+      {"Schick mir bitte eine Nachricht.", {"send me please", "please send me"},
        {"ask"}},
-      {"Hilf mir bitte.", {"help me please", "please help me"}, {"ask"}},
-      {"Ruf mich heute an.", {"call me", "phone me", "ring me"}, {"an"}},
+      {"Bitte zeig mir das Bild.", {"please show me", "show me please"}, {"ask"}},
+      {"Der Film fängt um acht an.", {"starts", "begins"}, {"an", "catches"}},
       {"Er ruft seine Schwester an.", {"calls", "phones", "rings"}, {"an"}},
-      {"Er steht jeden Tag früh auf.", {"gets up", "get up", "stands up"},
-       {"auf"}},
+      {"Wann stehst du morgen auf?", {"gets up", "get up"}, {"auf", "stand"}},
       {"Der Bus kommt um neun Uhr.", {"comes", "arrives"}, {"perish"}},
       {"Wir treffen uns im Park.", {"we meet"}, {"hit", "afflict"}},
       {"Ich heiße Anna.", {"am called", "my name is"}, {"mean"}},
@@ -485,6 +484,34 @@ TEST(TranslateMeaningTest, NoneOfKeepsItsNegation) {
   };
   ExpectPhrases("en", "de", english);
   ExpectPhrases("de", "en", german);
+}
+
+// A pronoun inside a phrase keeps its sense wherever the phrase stands:
+// "us" is no "US", "ihnen" ("them") no polite "Ihnen" ("you"), which
+// stays polite where it is written so, and a phrase says its pronoun, not
+// another one or none.
+TEST(TranslateMeaningTest, PronounsInsidePhrasesKeepTheirSense) {
+  ExpectPhrases("en", "de",
+                {{"Then none of us spoke.", {"keiner von uns"}, {"nichts"}},
+                 {"Perhaps both of us are wrong.", {"wir beide"}, {}},
+                 {"Yesterday all of us went home.", {"wir alle"}, {"ganz"}},
+                 // A preposition and a pronoun say that pronoun, not another
+                 // one or a word without it.
+                 {"With us the children are safe.", {"mit uns", "bei uns"}, {"mir"}},
+                 {"For him the day was long.", {"für ihn"}, {"seinetwillen"}},
+                 {"Three of us stayed at home.", {"von uns"}, {"unser"}},
+                 {"He came with us.", {"mit uns"}, {"mir"}}});
+  ExpectPhrases("de", "en",
+                {{"Keiner von ihnen wusste es.", {"none of them"}, {"you"}},
+                 {"Warum kam keiner von ihnen?", {"none of them"}, {"you"}},
+                 {"Keiner von Ihnen wusste es.", {"you"}, {"them"}},
+                 {"Heute hat keiner von Ihnen Zeit.", {"you"}, {"them"}},
+                 {"In uns allen steckt ein Kind.", {"us"}, {"eat"}},
+                 {"Auf uns wartet niemand.", {"us"}, {"spring"}},
+                 {"Der Hund lief zu uns.", {"to us"}, {"resolve"}},
+                 {"Sie hat von uns gehört.", {"of us", "from us", "about us"},
+                  {"distance"}},
+                 {"Ich denke oft an sie.", {"her", "them"}, {"you", "align"}}});
 }
 
 // The engine reads a correlative negation apart with the translation that

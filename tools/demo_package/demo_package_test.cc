@@ -38,6 +38,10 @@ namespace {
 using ::testing::HasSubstr;
 namespace L = i18n::languages;
 
+// The cost under which the phrase table gives a key's answer for the whole
+// input.
+constexpr float kWholeInputCost = -999999.0f;
+
 std::string TempDirectory(const std::string& name);
 
 // One direction of a package wired as the state builder sorts segments:
@@ -103,17 +107,37 @@ class Direction {
     TranslateOneSentenceSTT(state_, text, &before, &after);
     return after;
   }
+  // The phrase table of a text's words, split at blanks.
   PhraseTable Phrases(const std::string& text) {
+    const std::vector<std::string> words = absl::StrSplit(text, ' ');
+    return PhrasesOf(words);
+  }
+  // The answer of words as a sentence reads them, or "-": unlike the
+  // single-term lookup, which folds case, their case chooses the key
+  // ("haben Sie", "haben sie").
+  std::string Answer(const std::vector<std::string>& words) {
     std::vector<std::string> spellings;
+    const PhraseTable table = PhrasesOf(words, &spellings);
+    const auto entry = table.find(absl::StrJoin(spellings, " "));
+    if (entry == table.end()) return "-";
+    for (const DecoderTargetAndCost& candidate : entry->second) {
+      if (candidate.cost == kWholeInputCost) return candidate.target;
+    }
+    return "-";
+  }
+
+ private:
+  PhraseTable PhrasesOf(const std::vector<std::string>& words,
+                        std::vector<std::string>* spellings = nullptr) {
+    std::vector<std::string> own;
+    if (spellings == nullptr) spellings = &own;
     std::vector<uint32_t> numbers;
-    ConvertSourceToInternal(state_, absl::StrSplit(text, ' '), &spellings,
-                            &numbers);
+    ConvertSourceToInternal(state_, words, spellings, &numbers);
     PhraseTable table;
     TextTranslatePiece(state_, numbers, &table);
     return table;
   }
 
- private:
   writer::DictionaryFiles files_;
   MergedDictState state_;
 };
@@ -447,6 +471,30 @@ TEST(DemoPackageTest, TheBuiltDemoPackageAnswersSingleTerms) {
   EXPECT_EQ(de_en.Term("Buch"), "book");
   EXPECT_EQ(de_en.TermAfter("Buch"), "Book");
   EXPECT_EQ(de_en.TermAfter("guten Morgen"), "Good morning!");
+}
+
+// A pronoun inside a phrase keeps the phrase's lower case: "us" is no
+// "US", "ihnen" ("them") no polite "Ihnen" ("you"); a capital stays where
+// the phrase's own text writes the polite form ("haben Sie").
+TEST(DemoPackageTest, PronounsInsidePhrasesKeepTheirCase) {
+  const std::string both = ReadDemoFile("both.bin");
+  Direction en_de(both, ReadDemoFile("from_en.bin"), 1);
+  ASSERT_TRUE(en_de.Check());
+  for (const auto& [phrase, answer] :
+       {std::pair{"none of us", "keiner von uns"}, {"both of us", "wir beide"},
+        {"all of us", "wir alle"}, {"give us", "gib uns"}}) {
+    EXPECT_EQ(en_de.Term(phrase), answer) << phrase;
+  }
+  Direction de_en(both, ReadDemoFile("from_de.bin"), 0);
+  ASSERT_TRUE(de_en.Check());
+  for (const auto& [phrase, answer] :
+       {std::pair{"keiner von ihnen", "none of them"},
+        {"keinen von ihnen", "none of them"}}) {
+    EXPECT_EQ(de_en.Term(phrase), answer) << phrase;
+  }
+  // The polite form only where it is written so.
+  EXPECT_EQ(de_en.Answer({"haben", "Sie"}), "have you");
+  EXPECT_EQ(de_en.Answer({"haben", "sie"}), "have they");
 }
 
 // The demo package through the self-contained loader.

@@ -59,7 +59,7 @@ bool FirstTimeUnknown(const std::string& key) {
 }
 
 // The options that name the segmenter of each language. The registered
-// specification names the compact segmenter for all four, and that is the
+// options name the compact segmenter for all four, and that is the
 // one this component uses: the options need no reading.
 bool NamesTheCompactSegmenter(const std::string& key,
                               const std::string& value) {
