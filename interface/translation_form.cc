@@ -93,7 +93,7 @@ CaseChange FirstLetterChange(const Parts& source, const Parts& translation) {
   const UChar32 sourceLetter = source.characters[source.first].code;
   const UChar32 letter = translation.characters[translation.first].code;
   // A capital inside the first word is its own spelling ("USB-Stick",
-  // "iPhone"), which no source case undoes.
+  // "eBook"), which no source case undoes.
   for (size_t i = translation.first + 1;
        i < translation.end && !IsBlank(translation.characters[i].code); ++i) {
     if (IsCapital(translation.characters[i].code)) return CaseChange::kNone;

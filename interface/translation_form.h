@@ -19,7 +19,7 @@ struct VNRWordSense;  // translate/vnr_translator.h
 // blanks between or around it) in place of its own, its first letter in the
 // case of the source's first letter. The first letter stays as it is where
 // either string does not start with a cased letter, where the translation's
-// first word has capitals after its first letter ("USB-Stick", "iPhone"),
+// first word has capitals after its first letter ("USB-Stick", "eBook"),
 // and, with `keepCapital`, where the source's lower case would undo a
 // capital. A source without words (empty, punctuation only) is its own
 // translation; a translation without words is left as it is. Bytes that

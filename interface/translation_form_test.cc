@@ -39,7 +39,7 @@ TEST(TranslationFormTest, TakesTheSourcesEdgePunctuationAndFirstLetterCase) {
       // A first word with capitals of its own, and first characters of no
       // case, keep the translation's letter.
       {"usb stick", "USB-Stick", false, "USB-Stick"},
-      {"Phone", "iPhone", false, "iPhone"},
+      {"E-book", "eBook", false, "eBook"},
       {"2 files", "2 Dateien", false, "2 Dateien"},
       {"dog", "狗", false, "狗"},
       {"\xFFhouse", "Haus", false, "Haus"},
