@@ -23,7 +23,9 @@ struct VNRWordSense;  // translate/vnr_translator.h
 // and, with `keepCapital`, where the source's lower case would undo a
 // capital. A source without words (empty, punctuation only) is its own
 // translation; a translation without words is left as it is. Bytes that
-// are not UTF-8 count as letters of no case.
+// are not UTF-8 count as letters of no case. Format placeholders and tags
+// ("%s", "{name}", "<b>") and an accelerator mark before a letter ("&Open")
+// are part of the words, never edge punctuation.
 std::string TranslationInSourceForm(absl::string_view source, absl::string_view translation,
                                     bool keepCapital);
 

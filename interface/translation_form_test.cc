@@ -44,6 +44,14 @@ TEST(TranslationFormTest, TakesTheSourcesEdgePunctuationAndFirstLetterCase) {
       {"dog", "狗", false, "狗"},
       {"\xFFhouse", "Haus", false, "Haus"},
       {"house", std::string("\xFF") + "Haus", false, std::string("\xFF") + "Haus"},
+      // Placeholders, tags and accelerator marks at the edges are words:
+      // the source's "%" or "{" never lands on the translation's first word.
+      {"%s deleted", "Gelöscht: %s", false, "Gelöscht: %s"},
+      {"{name} joined", "Beigetreten: {name}", false, "Beigetreten: {name}"},
+      {"Used: %d%%", "Belegt: %d %%", false, "Belegt: %d %%"},
+      {"Name: %s.", "Name: %s", false, "Name: %s."},
+      {"&Open", "Ö&ffnen", false, "Ö&ffnen"},
+      {"_Save…", "_Speichern", false, "_Speichern…"},
       // Several sentences: only the edges and the very first letter.
       {"Saved. Try again!", "gespeichert. Versuchen Sie es erneut", false,
        "Gespeichert. Versuchen Sie es erneut!"},
