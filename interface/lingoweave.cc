@@ -305,11 +305,17 @@ void Lingoweave::WriteBackInSourceForm(const VNRTranslateLanguage& from,
 }
 
 Lingoweave::ControlRecord& Lingoweave::RecordOf(const std::shared_ptr<UIView>& control) {
-  for (auto it = control_records_.begin(); it != control_records_.end();) {
-    it = it->second.control.expired() ? control_records_.erase(it) : std::next(it);
+  // Records of controls that are gone are dropped whenever the records have
+  // doubled, so that a screen of many controls costs no sweep per control.
+  if (control_records_.size() >= 2 * records_after_sweep_) {
+    for (auto it = control_records_.begin(); it != control_records_.end();) {
+      it = it->second.control.expired() ? control_records_.erase(it) : std::next(it);
+    }
+    records_after_sweep_ = std::max<size_t>(control_records_.size(), kFewRecords);
   }
   ControlRecord& record = control_records_[control.get()];
-  record.control = control;
+  // A new control at a gone control's address starts afresh.
+  if (record.control.lock() != control) record = ControlRecord{control, absl::nullopt, {}};
   return record;
 }
 

@@ -196,11 +196,12 @@ class Lingoweave : public platform::ui::KeyValueObserver,
     // translation was held back.
     std::map<int, std::string> keptSourceReasons;
   };
-  // The record of a live control, made on first use; records of controls
-  // that are gone are dropped first, since their addresses may be reused.
+  // The record of a live control, made on first use.
   ControlRecord& RecordOf(const std::shared_ptr<platform::ui::UIView>& control);
   // Per control this object translated.
   std::map<const platform::ui::UIView*, ControlRecord> control_records_;
+  static constexpr size_t kFewRecords = 16;
+  size_t records_after_sweep_ = kFewRecords;
 };
 
 #endif  // INTERFACE_LINGOWEAVE_H_
