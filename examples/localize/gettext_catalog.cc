@@ -41,6 +41,12 @@ absl::string_view StripBlanks(absl::string_view text) {
 
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 
+// The escapes a catalogue's strings use by name ("\n"), and the byte of
+// each, in the same order: the reader and the writer share them.
+constexpr absl::string_view kNamedEscapes = "ntrabfv\\\"";
+constexpr absl::string_view kEscapedBytes = "\n\t\r\a\b\f\v\\\"";
+static_assert(kNamedEscapes.size() == kEscapedBytes.size());
+
 // Decodes the C string that opens `text` (at its '"') and appends it to
 // `out`; only blanks may follow it on the line.
 absl::Status AppendQuoted(absl::string_view text, int line, std::string* out) {
@@ -59,34 +65,11 @@ absl::Status AppendQuoted(absl::string_view text, int line, std::string* out) {
     }
     if (i >= text.size()) return LineError(line, "unterminated string");
     const char e = text[i++];
+    if (const size_t named = kNamedEscapes.find(e); named != absl::string_view::npos) {
+      decoded.push_back(kEscapedBytes[named]);
+      continue;
+    }
     switch (e) {
-      case 'n':
-        decoded.push_back('\n');
-        break;
-      case 't':
-        decoded.push_back('\t');
-        break;
-      case 'r':
-        decoded.push_back('\r');
-        break;
-      case 'a':
-        decoded.push_back('\a');
-        break;
-      case 'b':
-        decoded.push_back('\b');
-        break;
-      case 'f':
-        decoded.push_back('\f');
-        break;
-      case 'v':
-        decoded.push_back('\v');
-        break;
-      case '\\':
-        decoded.push_back('\\');
-        break;
-      case '"':
-        decoded.push_back('"');
-        break;
       case 'x': {
         int value = 0;
         int digits = 0;
@@ -274,45 +257,19 @@ class Reader {
 std::string QuotedC(absl::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
-    switch (c) {
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\a':
-        out += "\\a";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\v':
-        out += "\\v";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      default: {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-          out += '\\';
-          out += static_cast<char>('0' + (byte >> 6));
-          out += static_cast<char>('0' + ((byte >> 3) & 7));
-          out += static_cast<char>('0' + (byte & 7));
-        } else {
-          out += c;
-        }
-      }
+    if (const size_t escaped = kEscapedBytes.find(c); escaped != absl::string_view::npos) {
+      out += '\\';
+      out += kNamedEscapes[escaped];
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {  // other controls in octal
+      out += '\\';
+      out += static_cast<char>('0' + (byte >> 6));
+      out += static_cast<char>('0' + ((byte >> 3) & 7));
+      out += static_cast<char>('0' + (byte & 7));
+    } else {
+      out += c;
     }
   }
   out += '"';
