@@ -53,7 +53,9 @@ TEST(LocalizeProgramTest, OptionsAndOutputErrorsAsTheTranslator) {
   const LocalizeRun help = RunLocalize("--help 2>/dev/null");
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_TRUE(absl::StartsWith(help.out, "usage: lingoweave-localize")) << help.out;
-  EXPECT_TRUE(absl::StrContains(help.out, "--verbose")) << help.out;
+  for (const char* part : {"--verbose", "--output OUT", "4096 bytes", " 4 FILE cannot be used"}) {
+    EXPECT_TRUE(absl::StrContains(help.out, part)) << part << "\n" << help.out;
+  }
 
   const std::vector<std::pair<std::string, std::string>> wrong = {
       {"--bogus", "unknown option '--bogus'"},
