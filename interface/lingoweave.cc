@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "absl/base/call_once.h"
+#include "absl/strings/str_cat.h"
 #include "interface/language_manager.h"
 #include "interface/translation_form.h"
 #include "platform/notifications/notification_center.h"
@@ -13,6 +14,7 @@
 #include "sdk_common/vnr_model_downloader.h"
 #include "translate/vnr_translator.h"
 #include "translate/vnr_translator_options.h"
+#include "translating/native_app/dictionary/interfacetext.h"
 
 namespace {
 
@@ -35,6 +37,21 @@ constexpr char kTextKeyPath[] = "text";
 
 absl::Mutex shared_mutex(absl::kConstInit);
 std::shared_ptr<Lingoweave>* shared_localiser = nullptr;
+
+// The shared localiser if one was made or set: asking why a control stays
+// untranslated makes none.
+std::shared_ptr<Lingoweave> SharedIfMade() {
+  absl::MutexLock lock(&shared_mutex);
+  return shared_localiser != nullptr ? *shared_localiser : nullptr;
+}
+
+// Why the shared localiser held back its last translation of the control's
+// texts, if it did.
+absl::optional<std::string> HeldBackReason(const UIView& control) {
+  const auto localiser = SharedIfMade();
+  if (localiser == nullptr) return absl::nullopt;
+  return localiser->keptSourceReason(control);
+}
 
 // The controller that presents alerts: the first connected scene, as a
 // window scene, its window-scene delegate's window, that window's root.
@@ -219,27 +236,42 @@ void Lingoweave::EndPendingDownload(const platform::Notification& notification) 
 
 void Lingoweave::TranslateThenWriteBack(const VNRTranslateLanguage& from,
                                         const VNRTranslateLanguage& to, const std::string& text,
-                                        WriteBack writeBack) {
+                                        TextPlace place, WriteBack writeBack) {
   write_back_group_.Enter();
   std::weak_ptr<Lingoweave> weakSelf = weak_from_this();
-  // Ends the count once, whichever way the text ends.
-  auto done = [weakSelf] {
-    if (auto self = weakSelf.lock()) self->write_back_group_.Leave();
+  // Records why the text keeps its source (none: it was written), then ends
+  // the count, once, whichever way the text ends. Main queue.
+  auto finish = [weakSelf, place](absl::optional<std::string> keptSourceReason) {
+    auto self = weakSelf.lock();
+    if (self == nullptr) return;
+    self->RecordKeptSource(place, std::move(keptSourceReason));
+    self->write_back_group_.Leave();
   };
   Lingoweave::shared()->translatorFor(from, to)->translator()->translateText(
-      text, [from, to, text, writeBack, done](absl::optional<std::string> translated,
-                                              platform::ErrorPtr error) {
+      text, [from, to, text, writeBack, finish](absl::optional<std::string> translated,
+                                                platform::ErrorPtr error) {
         if (error != nullptr || !translated.has_value()) {
-          done();
+          std::string reason = "its translation failed";
+          if (error != nullptr) absl::StrAppend(&reason, ": ", error->localized_description());
+          VNRSafeDispatchOnMain([finish, reason] { finish(reason); });
           return;
         }
         const std::string translation = std::move(*translated);
-        VNRSafeDispatchOnMain([from, to, text, translation, writeBack, done] {
-          WriteBackInSourceForm(from, to, text, translation,
-                                [writeBack, done](const std::string& fitted) {
-                                  writeBack(fitted);
-                                  done();
-                                });
+        VNRSafeDispatchOnMain([from, to, text, translation, writeBack, finish] {
+          WriteBackInSourceForm(
+              from, to, text, translation, [text, writeBack, finish](const std::string& fitted) {
+                // Checked in the form it would be shown in: a broken
+                // placeholder would garble or crash the application's
+                // formatting of it.
+                if (auto mismatch = translating::native_app::mergeddict::FormatPlaceholderMismatch(
+                        text, fitted)) {
+                  finish(absl::StrCat("its translation \"", fitted, "\" would not keep its ",
+                                      "placeholders and tags: ", *mismatch));
+                  return;
+                }
+                writeBack(fitted);
+                finish(absl::nullopt);
+              });
         });
       });
 }
@@ -272,18 +304,58 @@ void Lingoweave::WriteBackInSourceForm(const VNRTranslateLanguage& from,
       });
 }
 
+Lingoweave::ControlRecord& Lingoweave::RecordOf(const std::shared_ptr<UIView>& control) {
+  // Records of controls that are gone are dropped whenever the records have
+  // doubled, so that a screen of many controls costs no sweep per control.
+  if (control_records_.size() >= 2 * records_after_sweep_) {
+    for (auto it = control_records_.begin(); it != control_records_.end();) {
+      it = it->second.control.expired() ? control_records_.erase(it) : std::next(it);
+    }
+    records_after_sweep_ = std::max<size_t>(control_records_.size(), kFewRecords);
+  }
+  ControlRecord& record = control_records_[control.get()];
+  // A new control at a gone control's address starts afresh.
+  if (record.control.lock() != control) record = ControlRecord{control, absl::nullopt, {}};
+  return record;
+}
+
 void Lingoweave::RememberWrittenText(const std::shared_ptr<UIView>& control,
                                      const std::string& text) {
-  // Forget controls that are gone: their addresses may be reused.
-  for (auto it = written_texts_.begin(); it != written_texts_.end();) {
-    it = it->second.control.expired() ? written_texts_.erase(it) : std::next(it);
-  }
-  written_texts_[control.get()] = WrittenText{control, text};
+  RecordOf(control).writtenText = text;
 }
 
 bool Lingoweave::IsOwnWriteBack(const UIView* control, const std::string& text) const {
-  auto it = written_texts_.find(control);
-  return it != written_texts_.end() && !it->second.control.expired() && it->second.text == text;
+  auto it = control_records_.find(control);
+  return it != control_records_.end() && !it->second.control.expired() &&
+         it->second.writtenText == text;
+}
+
+void Lingoweave::RecordKeptSource(const TextPlace& place, absl::optional<std::string> reason) {
+  const auto control = place.control.lock();
+  if (control == nullptr) return;
+  if (reason.has_value()) {
+    RecordOf(control).keptSourceReasons[place.item] = std::move(*reason);
+    return;
+  }
+  auto it = control_records_.find(control.get());
+  if (it != control_records_.end()) it->second.keptSourceReasons.erase(place.item);
+}
+
+absl::optional<std::string> Lingoweave::keptSourceReason(const UIView& control) const {
+  auto it = control_records_.find(&control);
+  if (it == control_records_.end() || it->second.control.expired() ||
+      it->second.keptSourceReasons.empty()) {
+    return absl::nullopt;
+  }
+  const char* itemName =
+      dynamic_cast<const UISegmentedControl*>(&control) != nullptr ? "segment" : "item";
+  std::string reasons;
+  for (const auto& [item, reason] : it->second.keptSourceReasons) {
+    if (!reasons.empty()) reasons += "; ";
+    if (item != kOwnText) absl::StrAppend(&reasons, itemName, " ", item + 1, ": ");
+    reasons += reason;
+  }
+  return reasons;
 }
 
 // Translates the text of an observed label, button or text field and writes
@@ -294,18 +366,20 @@ void Lingoweave::TranslateObserved(const VNRTranslateLanguage& from,
                                    const std::string& text) {
   std::weak_ptr<Lingoweave> weakSelf = weak_from_this();
   std::weak_ptr<UIView> weakControl = control;
-  TranslateThenWriteBack(from, to, text, [weakSelf, weakControl](const std::string& translation) {
-    auto control = weakControl.lock();
-    if (control == nullptr) return;
-    if (auto self = weakSelf.lock()) self->RememberWrittenText(control, translation);
-    if (auto label = std::dynamic_pointer_cast<UILabel>(control)) {
-      WriteBackLabel(*label, translation);
-    } else if (auto button = std::dynamic_pointer_cast<UIButton>(control)) {
-      WriteBackButton(*button, translation);
-    } else if (auto field = std::dynamic_pointer_cast<UITextField>(control)) {
-      WriteBackTextField(*field, translation);
-    }
-  });
+  TranslateThenWriteBack(
+      from, to, text, TextPlace{control, kOwnText},
+      [weakSelf, weakControl](const std::string& translation) {
+        auto control = weakControl.lock();
+        if (control == nullptr) return;
+        if (auto self = weakSelf.lock()) self->RememberWrittenText(control, translation);
+        if (auto label = std::dynamic_pointer_cast<UILabel>(control)) {
+          WriteBackLabel(*label, translation);
+        } else if (auto button = std::dynamic_pointer_cast<UIButton>(control)) {
+          WriteBackButton(*button, translation);
+        } else if (auto field = std::dynamic_pointer_cast<UITextField>(control)) {
+          WriteBackTextField(*field, translation);
+        }
+      });
 }
 
 void Lingoweave::StartObserving(const std::shared_ptr<UIView>& control) {
@@ -349,12 +423,15 @@ void Lingoweave::Walk(const VNRTranslateLanguage& from, const VNRTranslateLangua
   if (options.contains(LocalizationOptions::toolbars)) {
     for (const auto& toolbar : DirectSubviewsOfKind<UIToolbar>(*controller)) {
       if (!toolbar->items().has_value()) continue;
-      for (const auto& item : *toolbar->items()) {
+      const auto& items = *toolbar->items();
+      for (size_t i = 0; i < items.size(); ++i) {
+        const auto& item = items[i];
         if (item == nullptr || !item->title().has_value()) continue;
         std::weak_ptr<platform::ui::UIBarButtonItem> weakItem = item;
-        TranslateThenWriteBack(from, to, *item->title(), [weakItem](const std::string& text) {
-          if (auto item = weakItem.lock()) item->setTitle(text);
-        });
+        TranslateThenWriteBack(from, to, *item->title(), TextPlace{toolbar, static_cast<int>(i)},
+                               [weakItem](const std::string& text) {
+                                 if (auto item = weakItem.lock()) item->setTitle(text);
+                               });
       }
     }
   }
@@ -364,12 +441,13 @@ void Lingoweave::Walk(const VNRTranslateLanguage& from, const VNRTranslateLangua
       for (int segment = 0; segment < control->numberOfSegments(); ++segment) {
         const auto title = control->titleForSegment(segment);
         if (!title.has_value()) continue;
-        TranslateThenWriteBack(from, to, *title, [weakControl, segment](const std::string& text) {
-          auto control = weakControl.lock();
-          if (control == nullptr) return;
-          control->setTitle(text, segment);
-          control->sizeToFit();
-        });
+        TranslateThenWriteBack(from, to, *title, TextPlace{control, segment},
+                               [weakControl, segment](const std::string& text) {
+                                 auto control = weakControl.lock();
+                                 if (control == nullptr) return;
+                                 control->setTitle(text, segment);
+                                 control->sizeToFit();
+                               });
       }
     }
   }
@@ -377,9 +455,10 @@ void Lingoweave::Walk(const VNRTranslateLanguage& from, const VNRTranslateLangua
     for (const auto& bar : DirectSubviewsOfKind<UISearchBar>(*controller)) {
       if (!bar->placeholder().has_value()) continue;
       std::weak_ptr<UISearchBar> weakBar = bar;
-      TranslateThenWriteBack(from, to, *bar->placeholder(), [weakBar](const std::string& text) {
-        if (auto bar = weakBar.lock()) bar->setPlaceholder(text);
-      });
+      TranslateThenWriteBack(from, to, *bar->placeholder(), TextPlace{bar, kOwnText},
+                             [weakBar](const std::string& text) {
+                               if (auto bar = weakBar.lock()) bar->setPlaceholder(text);
+                             });
     }
   }
 }
@@ -425,20 +504,20 @@ absl::optional<std::string> Lingoweave::reasonLeftUntranslated(const UIView& con
   if (const auto* label = dynamic_cast<const UILabel*>(&control)) {
     if (auto reason = chosen(LocalizationOptions::labels)) return reason;
     if (!label->text().has_value()) return std::string("it has no text");
-    return absl::nullopt;
+    return HeldBackReason(control);
   }
   if (const auto* button = dynamic_cast<const UIButton*>(&control)) {
     if (auto reason = chosen(LocalizationOptions::buttons)) return reason;
     // The walk reads a button's title from its title label.
     if (button->titleLabel() == nullptr) return std::string("it has no title label");
     if (!button->titleLabel()->text().has_value()) return std::string("it has no title");
-    return absl::nullopt;
+    return HeldBackReason(control);
   }
   if (const auto* field = dynamic_cast<const UITextField*>(&control)) {
     if (auto reason = chosen(LocalizationOptions::textfields)) return reason;
     if (HoldsUserText(*field)) return std::string("the user edits it");
     if (!field->text().has_value()) return std::string("it has no text");
-    return absl::nullopt;
+    return HeldBackReason(control);
   }
   if (const auto* toolbar = dynamic_cast<const UIToolbar*>(&control)) {
     if (auto reason = chosen(LocalizationOptions::toolbars)) return reason;
@@ -448,19 +527,19 @@ absl::optional<std::string> Lingoweave::reasonLeftUntranslated(const UIView& con
         })) {
       return std::string("its items have no titles");
     }
-    return absl::nullopt;
+    return HeldBackReason(control);
   }
   if (const auto* segments = dynamic_cast<const UISegmentedControl*>(&control)) {
     if (auto reason = chosen(LocalizationOptions::segmentedControls)) return reason;
     for (int segment = 0; segment < segments->numberOfSegments(); ++segment) {
-      if (segments->titleForSegment(segment).has_value()) return absl::nullopt;
+      if (segments->titleForSegment(segment).has_value()) return HeldBackReason(control);
     }
     return std::string("its segments have no titles");
   }
   if (const auto* bar = dynamic_cast<const UISearchBar*>(&control)) {
     if (auto reason = chosen(LocalizationOptions::searchBars)) return reason;
     if (!bar->placeholder().has_value()) return std::string("it has no placeholder");
-    return absl::nullopt;
+    return HeldBackReason(control);
   }
   return std::string(
       "the localiser translates only labels, buttons, text fields, toolbars, segmented controls "

@@ -5,8 +5,11 @@
 // both languages' models are on the device and otherwise asks, in an
 // alert, to download the missing ones, localising again once the downloads
 // have ended. Labels, buttons and text fields it translated are observed,
-// and a text the application changes later is translated again. Main
-// thread only, except the download handlers.
+// and a text the application changes later is translated again. A
+// translation that would lose, add or change a format placeholder or tag
+// of its source is never written: the control keeps its source text, and
+// `reasonLeftUntranslated` says why. Main thread only, except the download
+// handlers.
 #ifndef INTERFACE_LINGOWEAVE_H_
 #define INTERFACE_LINGOWEAVE_H_
 
@@ -114,10 +117,17 @@ class Lingoweave : public platform::ui::KeyValueObserver,
 
   // Why a walk over `controller` with `options` leaves `control` in the
   // source language, in a few words ("the user edits it"); none where it
-  // translates the control's text.
+  // translates the control's text. Beside what the walk skips, this names
+  // the texts whose last translation by the shared localiser was held back
+  // (a broken placeholder, a failed translation).
   static absl::optional<std::string> reasonLeftUntranslated(
       const platform::ui::UIView& control, platform::ui::UIViewController& controller,
       LocalizationOptions options);
+
+  // Why this object's last translation of the control's text (or of some
+  // of its items) was not written back, "segment 2: ..." for an item;
+  // none when every one was.
+  absl::optional<std::string> keptSourceReason(const platform::ui::UIView& control) const;
 
   // The cached translator record for the pair, made on a miss.
   std::shared_ptr<DetailedTranslator> translatorFor(const VNRTranslateLanguage& from,
@@ -125,6 +135,14 @@ class Lingoweave : public platform::ui::KeyValueObserver,
 
  private:
   using WriteBack = std::function<void(const std::string& translation)>;
+
+  // Where a translated text is shown: a control's own text, or one of a
+  // toolbar's items or a segmented control's segments (from 0).
+  static constexpr int kOwnText = -1;
+  struct TextPlace {
+    std::weak_ptr<platform::ui::UIView> control;
+    int item = kOwnText;
+  };
 
   void PresentDownloadAlert(const DownloadError& error, const VNRTranslateLanguage& from,
                             const VNRTranslateLanguage& to, LocalizationOptions options);
@@ -135,10 +153,11 @@ class Lingoweave : public platform::ui::KeyValueObserver,
             LocalizationOptions options,
             const std::shared_ptr<platform::ui::UIViewController>& controller);
   // Translates with the shared object's translator; `writeBack` runs on the
-  // main queue with the translation in the text's form when one came back.
-  // Counted in the write-back group until then.
+  // main queue with the translation in the text's form when one came back
+  // and keeps the text's placeholders and tags. Otherwise the reason is
+  // recorded for `place`. Counted in the write-back group until then.
   void TranslateThenWriteBack(const VNRTranslateLanguage& from, const VNRTranslateLanguage& to,
-                              const std::string& text, WriteBack writeBack);
+                              const std::string& text, TextPlace place, WriteBack writeBack);
   // Every translated control text passes here: runs `writeBack` with the
   // translation in the source's form, after asking the package whether a
   // capital that the source's lower case would undo is a noun's where the
@@ -153,6 +172,9 @@ class Lingoweave : public platform::ui::KeyValueObserver,
   void RememberWrittenText(const std::shared_ptr<platform::ui::UIView>& control,
                            const std::string& text);
   bool IsOwnWriteBack(const platform::ui::UIView* control, const std::string& text) const;
+  // Records why the text at `place` keeps its source, or with none that it
+  // was written.
+  void RecordKeptSource(const TextPlace& place, absl::optional<std::string> reason);
 
   std::vector<std::shared_ptr<DetailedTranslator>> translators_;
   VNRTranslateLanguage current_source_language_;
@@ -166,12 +188,20 @@ class Lingoweave : public platform::ui::KeyValueObserver,
   mutable absl::Mutex pending_mutex_;
   std::vector<absl::optional<VNRTranslateLanguage>> pending_downloads_ ABSL_GUARDED_BY(pending_mutex_);
 
-  struct WrittenText {
+  struct ControlRecord {
     std::weak_ptr<platform::ui::UIView> control;
-    std::string text;
+    // The text this object wrote into an observed control last.
+    absl::optional<std::string> writtenText;
+    // By item (kOwnText for the control's own text), why its last
+    // translation was held back.
+    std::map<int, std::string> keptSourceReasons;
   };
-  // Per observed control, the text this object wrote into it last.
-  std::map<const platform::ui::UIView*, WrittenText> written_texts_;
+  // The record of a live control, made on first use.
+  ControlRecord& RecordOf(const std::shared_ptr<platform::ui::UIView>& control);
+  // Per control this object translated.
+  std::map<const platform::ui::UIView*, ControlRecord> control_records_;
+  static constexpr size_t kFewRecords = 16;
+  size_t records_after_sweep_ = kFewRecords;
 };
 
 #endif  // INTERFACE_LINGOWEAVE_H_

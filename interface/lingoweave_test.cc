@@ -450,6 +450,85 @@ TEST_F(LingoweaveTest, SaysWhyTheWalkLeavesAControlInTheSourceLanguage) {
   EXPECT_EQ(tree.label->text(), OptionalText("de:house"));
 }
 
+TEST_F(LingoweaveTest, ATranslationThatBreaksPlaceholdersOrTagsIsNeverWritten) {
+  MakePresent("de");
+  struct Case {
+    std::string source;
+    std::string translation;  // the engine's answer
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"%d photos selected", "Fotos ausgewählt", false},                           // lost
+      {"Saved", "%s gespeichert", false},                                          // added
+      {"%s of %d", "%d von %s", false},                                            // changed
+      {"<b>Bold</b> or <i>plain</i>", "<i>schlicht</i> oder <b>fett</b>", false},  // tag order
+      {"Delete %d photos?", "%d Fotos löschen?", true},
+      {"<b>%s</b> left", "<b>%s</b> ist gegangen", true},
+  };
+  auto controller = std::make_shared<UIViewController>();
+  std::vector<std::shared_ptr<UILabel>> labels;
+  for (const Case& c : cases) {
+    Answer("de", c.source, c.translation);
+    labels.push_back(std::make_shared<UILabel>(c.source));
+    controller->view()->addSubview(labels.back());
+  }
+  // Items of one control are told apart: only the second segment breaks.
+  Answer("de", "Hidden", "Versteckt");
+  Answer("de", "%d hidden", "versteckt");
+  auto segments = std::make_shared<UISegmentedControl>(
+      std::vector<OptionalText>{std::string("Hidden"), std::string("%d hidden")});
+  controller->view()->addSubview(segments);
+
+  localiser_->setViewControllerToLocalize(controller)
+      ->localizeInterface("en", "de", LocalizationOptions::all);
+  WaitForWriteBacks();
+  const std::string broken = "would not keep its placeholders and tags: ";
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].source);
+    const auto reason =
+        Lingoweave::reasonLeftUntranslated(*labels[i], *controller, LocalizationOptions::all);
+    if (cases[i].written) {
+      EXPECT_EQ(labels[i]->text(), OptionalText(cases[i].translation));
+      EXPECT_EQ(reason, absl::nullopt);
+    } else {
+      EXPECT_EQ(labels[i]->text(), OptionalText(cases[i].source));
+      ASSERT_TRUE(reason.has_value());
+      EXPECT_THAT(*reason, ::testing::HasSubstr(broken));
+      EXPECT_THAT(*reason, ::testing::HasSubstr(cases[i].translation));
+    }
+  }
+  EXPECT_EQ(segments->titleForSegment(0), OptionalText("Versteckt"));
+  EXPECT_EQ(segments->titleForSegment(1), OptionalText("%d hidden"));
+  const auto segmentReason =
+      Lingoweave::reasonLeftUntranslated(*segments, *controller, LocalizationOptions::all);
+  ASSERT_TRUE(segmentReason.has_value());
+  EXPECT_THAT(*segmentReason, ::testing::StartsWith("segment 2: its translation"));
+
+  // The reason lasts until a text of the control is written: a new text
+  // that keeps its placeholder clears it; a failed translation is a reason
+  // too.
+  Answer("de", "%d photos", "%d Fotos");
+  labels[0]->setText(std::string("%d photos"));
+  WaitFor([&] { return labels[0]->text() == OptionalText("%d Fotos"); });
+  WaitForWriteBacks();
+  EXPECT_EQ(Lingoweave::reasonLeftUntranslated(*labels[0], *controller, LocalizationOptions::all),
+            absl::nullopt);
+  labels[0]->setText(std::string("!unreachable"));
+  WaitForWriteBacks();
+  EXPECT_EQ(labels[0]->text(), OptionalText("!unreachable"));
+  const auto failed =
+      Lingoweave::reasonLeftUntranslated(*labels[0], *controller, LocalizationOptions::all);
+  ASSERT_TRUE(failed.has_value());
+  EXPECT_THAT(*failed, ::testing::StartsWith("its translation failed"));
+  // Only the walk's own record speaks: a localiser that did not walk this
+  // controller knows no reason.
+  Lingoweave::setShared(std::make_shared<Lingoweave>());
+  EXPECT_EQ(Lingoweave::reasonLeftUntranslated(*labels[1], *controller, LocalizationOptions::all),
+            absl::nullopt);
+  Lingoweave::setShared(localiser_);
+  localiser_->setViewControllerToLocalize(nullptr);
+}
+
 TEST_F(LingoweaveTest, TranslateCachesOneTranslatorPerOrderedPair) {
   struct Answer {
     bool done = false;

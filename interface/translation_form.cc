@@ -1,10 +1,12 @@
 #include "interface/translation_form.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
 #include "absl/strings/str_cat.h"
 #include "translate/vnr_translator.h"
+#include "translating/native_app/dictionary/interfacetext.h"
 #include "unicode/uchar.h"
 #include "unicode/utf8.h"
 
@@ -45,6 +47,31 @@ bool IsBlank(UChar32 code) { return code >= 0 && u_isUWhiteSpace(code); }
 bool IsEdge(UChar32 code) { return code >= 0 && (u_ispunct(code) || u_isUWhiteSpace(code)); }
 bool IsCapital(UChar32 code) { return code >= 0 && (u_isupper(code) || u_istitle(code)); }
 bool IsLowerCase(UChar32 code) { return code >= 0 && u_islower(code); }
+// An accelerator mark ("&Open", "_Save") belongs to the word it marks.
+bool IsAcceleratorMark(UChar32 code) { return code == '&' || code == '_'; }
+
+// The bytes from the start of the text's first placeholder or tag to the
+// end of its last: they are never edge punctuation ("%s deleted",
+// "{name} joined", "50%%"), which would move their "%" or "{" elsewhere.
+struct PlaceholderReach {
+  size_t begin = std::numeric_limits<size_t>::max();
+  size_t end = 0;
+};
+
+PlaceholderReach ReachOfPlaceholders(absl::string_view text) {
+  PlaceholderReach reach;
+  size_t next = 0;
+  // Listed in order and as written, so each is found after the one before.
+  for (const std::string& placeholder :
+       translating::native_app::mergeddict::FormatPlaceholders(text)) {
+    const size_t at = text.find(placeholder, next);
+    if (at == absl::string_view::npos) break;
+    reach.begin = std::min(reach.begin, at);
+    next = at + placeholder.size();
+    reach.end = next;
+  }
+  return reach;
+}
 
 // A text cut into its leading edge (punctuation and blanks), its words and
 // its trailing edge. A text of edge characters only is all lead.
@@ -61,10 +88,21 @@ Parts Cut(absl::string_view text) {
   Parts parts;
   parts.characters = Characters(text);
   const auto& characters = parts.characters;
+  const PlaceholderReach placeholders = ReachOfPlaceholders(text);
+  const auto opensWord = [&](size_t i) {
+    return characters[i].begin >= placeholders.begin ||
+           (IsAcceleratorMark(characters[i].code) && i + 1 < characters.size() &&
+            characters[i + 1].code >= 0 && u_isalpha(characters[i + 1].code));
+  };
   size_t first = 0;
-  while (first < characters.size() && IsEdge(characters[first].code)) ++first;
+  while (first < characters.size() && IsEdge(characters[first].code) && !opensWord(first)) {
+    ++first;
+  }
   size_t end = characters.size();
-  while (end > first && IsEdge(characters[end - 1].code)) --end;
+  while (end > first && IsEdge(characters[end - 1].code) &&
+         characters[end - 1].end > placeholders.end) {
+    --end;
+  }
   parts.first = first;
   parts.end = end;
   if (first == end) {
@@ -93,7 +131,7 @@ CaseChange FirstLetterChange(const Parts& source, const Parts& translation) {
   const UChar32 sourceLetter = source.characters[source.first].code;
   const UChar32 letter = translation.characters[translation.first].code;
   // A capital inside the first word is its own spelling ("USB-Stick",
-  // "iPhone"), which no source case undoes.
+  // "eBook"), which no source case undoes.
   for (size_t i = translation.first + 1;
        i < translation.end && !IsBlank(translation.characters[i].code); ++i) {
     if (IsCapital(translation.characters[i].code)) return CaseChange::kNone;

@@ -19,11 +19,13 @@ struct VNRWordSense;  // translate/vnr_translator.h
 // blanks between or around it) in place of its own, its first letter in the
 // case of the source's first letter. The first letter stays as it is where
 // either string does not start with a cased letter, where the translation's
-// first word has capitals after its first letter ("USB-Stick", "iPhone"),
+// first word has capitals after its first letter ("USB-Stick", "eBook"),
 // and, with `keepCapital`, where the source's lower case would undo a
 // capital. A source without words (empty, punctuation only) is its own
 // translation; a translation without words is left as it is. Bytes that
-// are not UTF-8 count as letters of no case.
+// are not UTF-8 count as letters of no case. Format placeholders and tags
+// ("%s", "{name}", "<b>") and an accelerator mark before a letter ("&Open")
+// are part of the words, never edge punctuation.
 std::string TranslationInSourceForm(absl::string_view source, absl::string_view translation,
                                     bool keepCapital);
 

@@ -39,11 +39,19 @@ TEST(TranslationFormTest, TakesTheSourcesEdgePunctuationAndFirstLetterCase) {
       // A first word with capitals of its own, and first characters of no
       // case, keep the translation's letter.
       {"usb stick", "USB-Stick", false, "USB-Stick"},
-      {"Phone", "iPhone", false, "iPhone"},
+      {"E-book", "eBook", false, "eBook"},
       {"2 files", "2 Dateien", false, "2 Dateien"},
       {"dog", "狗", false, "狗"},
       {"\xFFhouse", "Haus", false, "Haus"},
       {"house", std::string("\xFF") + "Haus", false, std::string("\xFF") + "Haus"},
+      // Placeholders, tags and accelerator marks at the edges are words:
+      // the source's "%" or "{" never lands on the translation's first word.
+      {"%s deleted", "Gelöscht: %s", false, "Gelöscht: %s"},
+      {"{name} joined", "Beigetreten: {name}", false, "Beigetreten: {name}"},
+      {"Used: %d%%", "Belegt: %d %%", false, "Belegt: %d %%"},
+      {"Name: %s.", "Name: %s", false, "Name: %s."},
+      {"&Open", "Ö&ffnen", false, "Ö&ffnen"},
+      {"_Save…", "_Speichern", false, "_Speichern…"},
       // Several sentences: only the edges and the very first letter.
       {"Saved. Try again!", "gespeichert. Versuchen Sie es erneut", false,
        "Gespeichert. Versuchen Sie es erneut!"},

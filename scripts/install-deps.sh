@@ -21,6 +21,8 @@ packages=(
   python3-jieba mecab-ipadic libmecab-dev libthai-data libdatrie1-bin hunspell-ko
   python3-numpy libthai0
   libpsl-dev liburiparser-dev
+  # msgfmt checks the catalogues lingoweave-localize writes
+  gettext
 )
 
 # The German gettext catalogues of the desktop packages listed in

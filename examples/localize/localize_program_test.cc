@@ -1,15 +1,35 @@
 // Runs lingoweave-localize as a user would and reads what it printed.
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
+#include "examples/localize/gettext_catalog.h"
+#include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "translating/native_app/dictionary/interfacetext.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+using ::lingoweave::localize::GettextCatalog;
+using ::lingoweave::localize::GettextEntry;
+using ::lingoweave::localize::ReadGettextCatalog;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using ::translating::native_app::mergeddict::FormatPlaceholders;
 
 struct LocalizeRun {
   int exit_code;
@@ -33,13 +53,24 @@ TEST(LocalizeProgramTest, OptionsAndOutputErrorsAsTheTranslator) {
   const LocalizeRun help = RunLocalize("--help 2>/dev/null");
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_TRUE(absl::StartsWith(help.out, "usage: lingoweave-localize")) << help.out;
-  EXPECT_TRUE(absl::StrContains(help.out, "--verbose")) << help.out;
+  for (const char* part : {"--verbose", "--output OUT", "4096 bytes", " 4 FILE cannot be used"}) {
+    EXPECT_TRUE(absl::StrContains(help.out, part)) << part << "\n" << help.out;
+  }
 
-  for (const char* wrong : {"--bogus", "-x", "extra"}) {
-    const LocalizeRun usage = RunLocalize(absl::StrCat(wrong, " 2>&1 >/dev/null"));
-    EXPECT_EQ(usage.exit_code, 2) << wrong;
+  const std::vector<std::pair<std::string, std::string>> wrong = {
+      {"--bogus", "unknown option '--bogus'"},
+      {"-x", "unknown option '-x'"},
+      {"one two", "unexpected argument 'two'"},
+      {"--output out.txt", "--from, --to and --output need a FILE"},
+      {"--from fr strings.txt", "unknown language 'fr'"},
+      {"--from de --to DE strings.txt", "--from and --to name the same language"},
+      {"strings.txt --to", "--to needs a value"},
+  };
+  for (const auto& [arguments, message] : wrong) {
+    const LocalizeRun usage = RunLocalize(absl::StrCat(arguments, " 2>&1 >/dev/null"));
+    EXPECT_EQ(usage.exit_code, 2) << arguments;
     EXPECT_TRUE(absl::StrContains(usage.out, "usage: lingoweave-localize")) << usage.out;
-    EXPECT_TRUE(absl::StrContains(usage.out, wrong)) << usage.out;
+    EXPECT_TRUE(absl::StrContains(usage.out, "lingoweave-localize: " + message)) << usage.out;
   }
 
   for (const char* arguments : {"", "--help"}) {
@@ -99,6 +130,204 @@ TEST(LocalizeProgramTest, VerboseSaysWhichControlsStayInEnglishAndWhy) {
       "label inside a container: left in English: it is not one of the controller view's own "
       "subviews, the only views the localiser walks\n"))
       << run.out;
+}
+
+// Runs the program on files in a directory of its own.
+class LocalizeFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/localize_program_test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    return Path(name);
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(LocalizeFileTest, InputThatCannotBeUsedAndOutputThatCannotBeWrittenLeaveNothing) {
+  Write("keep.txt", "old\n");
+  fs::create_directory(Path("folder"));
+  Write("latin1.txt", "fine\nna\xEFve\n");
+  Write("unterminated.pot", "msgid \"Open\nmsgstr \"\"\n");
+  Write("escape.pot", "msgid \"\"\nmsgstr \"\"\n\nmsgid \"Tab\\e\"\nmsgstr \"\"\n");
+  Write("orphan.pot", "msgid \"\"\nmsgstr \"\"\n\nmsgstr \"Offen\"\n");
+  Write("keyword.pot", "msgid \"Open\"\nmsgstring \"\"\n");
+  Write("long.txt", "short\n" + std::string(5000, 'a') + "\n");
+  Write("fine.txt", "house\n");
+  struct Case {
+    std::string arguments;
+    int exitCode;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {Path("missing.txt"), 4,
+       absl::StrCat("cannot read ", Path("missing.txt"), ": no such file or directory")},
+      {Path("folder"), 4, absl::StrCat(Path("folder"), " is a directory, not a file")},
+      {Path("latin1.txt"), 4, "latin1.txt: line 2, byte 3: bytes that are not UTF-8"},
+      {Path("unterminated.pot"), 4, "unterminated.pot: line 1: unterminated string"},
+      {Path("escape.pot"), 4, "escape.pot: line 4: bad escape '\\e'"},
+      {Path("orphan.pot"), 4, "orphan.pot: line 4: msgstr without msgid"},
+      {Path("keyword.pot"), 4, "keyword.pot: line 2: unknown keyword 'msgstring'"},
+      {Path("long.txt"), 4,
+       "long.txt: line 2: a string of 5000 bytes, longer than the 4096 bytes a string may have"},
+      // Bad input leaves the output as it was.
+      {absl::StrCat("--output ", Path("keep.txt"), " ", Path("latin1.txt")), 4, "not UTF-8"},
+      {absl::StrCat("--output ", Path("none/out.txt"), " ", Path("fine.txt")), 3,
+       absl::StrCat("cannot write ", Path("none/out.txt"), ": no such file or directory")},
+      {absl::StrCat("--output ", Path("folder"), " ", Path("fine.txt")), 3,
+       absl::StrCat("cannot write ", Path("folder"), ": a directory")},
+      {absl::StrCat("--output ", Path("fine.txt/out.txt"), " ", Path("fine.txt")), 3,
+       "cannot write"},
+  };
+  const std::set<std::string> before = Names();
+  for (const Case& c : cases) {
+    const LocalizeRun run = RunLocalize(c.arguments + " 2>&1");
+    EXPECT_EQ(run.exit_code, c.exitCode) << c.arguments;
+    // One line on standard error, nothing on standard output.
+    EXPECT_THAT(run.out, StartsWith("lingoweave-localize: ")) << c.arguments;
+    EXPECT_THAT(run.out, HasSubstr(c.message)) << c.arguments;
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
+  }
+  EXPECT_EQ(Names(), before);
+  EXPECT_EQ(Read("keep.txt"), "old\n");
+}
+
+// Each string's placeholders, so that a line can be compared with its
+// source whatever the engine answers.
+std::vector<std::string> PlaceholdersOfLines(const std::string& text) {
+  std::vector<std::string> placeholders;
+  for (absl::string_view line : absl::StrSplit(text, '\n')) {
+    placeholders.push_back(absl::StrJoin(FormatPlaceholders(line), " "));
+  }
+  return placeholders;
+}
+
+TEST_F(LocalizeFileTest, ATextFileComesBackLineForLineWithItsPlaceholders) {
+  const std::string input =
+      "house\n\n%d dogs in the garden\nSaving <b>%s</b>…\nThe {count} books\n\ngood morning\n";
+  const std::string file = Write("strings.txt", input);
+  const LocalizeRun run = RunLocalize(absl::StrCat("--verbose ", file, " 2>", Path("reasons")));
+  ASSERT_EQ(run.exit_code, 0) << Read("reasons");
+  const std::vector<std::string> lines = absl::StrSplit(run.out, '\n');
+  const std::vector<std::string> sources = absl::StrSplit(input, '\n');
+  ASSERT_EQ(lines.size(), sources.size()) << run.out;
+  EXPECT_EQ(lines[0], "Haus");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[5], "");
+  EXPECT_EQ(lines[6], "guten Morgen");
+  EXPECT_EQ(PlaceholdersOfLines(run.out), PlaceholdersOfLines(input)) << run.out;
+  // --verbose names each string kept in the source, and those alone stay.
+  for (absl::string_view reason : absl::StrSplit(Read("reasons"), '\n', absl::SkipEmpty())) {
+    ASSERT_TRUE(absl::ConsumePrefix(&reason, file + ":")) << reason;
+    const int line = std::stoi(std::string(reason));
+    EXPECT_THAT(std::string(reason), HasSubstr(": left untranslated: "));
+    EXPECT_EQ(lines.at(line - 1), sources.at(line - 1));
+  }
+
+  // With --output, the same in the file, nothing on standard output, and no
+  // temporary file beside it.
+  const LocalizeRun toFile =
+      RunLocalize(absl::StrCat("--output ", Path("out.txt"), " ", file, " 2>/dev/null"));
+  EXPECT_EQ(toFile.exit_code, 0);
+  EXPECT_EQ(toFile.out, "");
+  EXPECT_EQ(Read("out.txt"), run.out);
+  EXPECT_EQ(Names(), (std::set<std::string>{"out.txt", "reasons", "strings.txt"}));
+
+  // The other way round, German into English.
+  const LocalizeRun back = RunLocalize(
+      absl::StrCat("--from de --to en ", Write("german.txt", "Haus\nHund\n"), " 2>/dev/null"));
+  EXPECT_EQ(back.exit_code, 0);
+  EXPECT_EQ(back.out, "House\nDog\n");
+}
+
+TEST_F(LocalizeFileTest, ATemplateBecomesACatalogueThatMsgfmtAccepts) {
+  const std::string pot = R"(# Garden planner.
+#, fuzzy
+msgid ""
+msgstr ""
+"Project-Id-Version: garden 0.1\n"
+"Content-Type: text/plain; charset=CHARSET\n"
+"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\n"
+
+#. The main window's title.
+#: src/window.c:10
+#, c-format
+msgctxt "title"
+msgid "The garden of %s"
+msgstr ""
+
+#: src/list.c:22
+#, c-format
+msgid "One tree"
+msgid_plural "%d trees"
+msgstr[0] ""
+msgstr[1] ""
+
+#: src/list.c:30
+msgid "house"
+msgstr ""
+
+msgid "dog"
+msgstr "Köter"
+)";
+  const std::string file = Write("garden.pot", pot);
+  const LocalizeRun run =
+      RunLocalize(absl::StrCat("--output ", Path("garden.po"), " ", file, " 2>&1"));
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  const std::string po = Read("garden.po");
+  const absl::StatusOr<GettextCatalog> catalog = ReadGettextCatalog(po);
+  ASSERT_TRUE(catalog.ok()) << catalog.status() << "\n" << po;
+  ASSERT_EQ(catalog->entries.size(), 5u) << po;
+  for (const char* field : {"Language: de\n", "Content-Type: text/plain; charset=UTF-8\n",
+                            "Plural-Forms: nplurals=2; plural=(n != 1);\n"}) {
+    EXPECT_THAT(catalog->entries[0].translations.at(0), HasSubstr(field));
+  }
+  EXPECT_EQ(catalog->entries[1].context, "title");
+  EXPECT_THAT(catalog->entries[1].comments,
+              ::testing::IsSupersetOf({"#. The main window's title.", "#: src/window.c:10"}));
+  EXPECT_EQ(catalog->entries[2].translations.size(), 2u);
+  EXPECT_EQ(catalog->entries[3].translations, std::vector<std::string>{"Haus"});
+  EXPECT_EQ(catalog->entries[4].translations, std::vector<std::string>{"Köter"});
+  EXPECT_TRUE(catalog->entries[4].Flags().empty());
+  // Every suggestion is fuzzy and keeps its placeholders; a string kept in
+  // English has an empty msgstr and says why.
+  for (size_t i = 1; i < 4; ++i) {
+    const GettextEntry& entry = catalog->entries[i];
+    const std::vector<std::string> flags = entry.Flags();
+    const bool suggested = !entry.translations.at(0).empty();
+    EXPECT_EQ(std::count(flags.begin(), flags.end(), "fuzzy"), suggested ? 1 : 0) << entry.id;
+    if (!suggested) {
+      EXPECT_THAT(entry.comments.at(0), StartsWith("# left untranslated: ")) << entry.id;
+      continue;
+    }
+    EXPECT_EQ(FormatPlaceholders(entry.translations.back()),
+              FormatPlaceholders(entry.pluralId.value_or(entry.id)))
+        << entry.id;
+  }
+  if (std::system("msgfmt --version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "msgfmt (Debian's gettext) is not installed";
+  }
+  const std::string check =
+      absl::StrCat("msgfmt --check-format --use-fuzzy -o /dev/null ", Path("garden.po"), " 2>&1");
+  EXPECT_EQ(std::system(check.c_str()), 0) << po;
 }
 
 }  // namespace
