@@ -238,6 +238,43 @@ std::vector<std::string> QuotedNames(absl::string_view report) {
   return names;
 }
 
+// A line to translate beside another that it is compared with.
+struct LinePair {
+  std::string from;
+  std::string line;
+  std::string other;
+};
+
+// Translates the lines of the pairs, one run of the program per source
+// language: both translations of each pair, in the pairs' order. The runs
+// go to `runs` by source language.
+std::vector<std::pair<std::string, std::string>> TranslatePairs(
+    const std::string& dir, const std::vector<LinePair>& pairs,
+    std::map<std::string, ProgramRun>* runs = nullptr) {
+  std::vector<std::pair<std::string, std::string>> translations(pairs.size());
+  for (const char* from : {"de", "en"}) {
+    std::string input;
+    for (const LinePair& pair : pairs) {
+      if (pair.from == from) absl::StrAppend(&input, pair.line, "\n", pair.other, "\n");
+    }
+    if (input.empty()) continue;
+    const ProgramRun run = RunTranslator(
+        dir, {"--from", from, "--to", from == absl::string_view("en") ? "de" : "en"},
+        input);
+    const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+    EXPECT_EQ(out.size(), std::count(input.begin(), input.end(), '\n') + 1u)
+        << run.out;
+    size_t i = 0;
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      if (pairs[k].from != from || 2 * i + 1 >= out.size()) continue;
+      translations[k] = {out[2 * i], out[2 * i + 1]};
+      ++i;
+    }
+    if (runs != nullptr) (*runs)[from] = run;
+  }
+  return translations;
+}
+
 // Control characters, format characters, line and paragraph separators,
 // noncharacters, the tatweel and the spaces the engine would not keep (it
 // deletes the narrow no-break space and normalises the quads) are no text:
@@ -490,38 +527,27 @@ TEST_F(ProgramTest, TabsAndBlanksComeOutAsWritten) {
       {"en", "I have 2\u00A0dogs.", "\u00A0"},
       {"en", "good\u205Fmorning", "\u205F"},
   };
-  for (const char* from : {"de", "en"}) {
-    std::string input;
-    int count = 0;
-    for (const Case& c : cases) {
-      if (c.from != absl::string_view(from)) continue;
-      absl::StrAppend(&input, c.line, "\n",
-                      absl::StrReplaceAll(c.line, {{c.blanks, " "}}), "\n");
-      ++count;
-    }
-    const ProgramRun run = RunProgram(
-        {"--from", from, "--to", from == absl::string_view("en") ? "de" : "en"},
-        input);
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
-    ASSERT_EQ(out.size(), 2u * count + 1) << run.out;
-    int i = 0;
-    for (const Case& c : cases) {
-      if (c.from != absl::string_view(from)) continue;
-      const std::string& written = out[2 * i];
-      EXPECT_EQ(absl::StrReplaceAll(written, {{c.blanks, " "}}), out[2 * i + 1])
-          << c.line;
-      // As many runs as in the source.
-      const std::vector<absl::string_view> in_line = absl::StrSplit(c.line, c.blanks);
-      const std::vector<absl::string_view> in_out = absl::StrSplit(written, c.blanks);
-      EXPECT_EQ(in_out.size(), in_line.size()) << c.line << " -> " << written;
-      ++i;
-    }
+  std::vector<LinePair> pairs;
+  for (const Case& c : cases) {
+    pairs.push_back({c.from, c.line, absl::StrReplaceAll(c.line, {{c.blanks, " "}})});
+  }
+  std::map<std::string, ProgramRun> runs;
+  const auto out = TranslatePairs(dir_, pairs, &runs);
+  for (const auto& [from, run] : runs) EXPECT_EQ(run.exit_code, 0) << run.err;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const std::string& written = out[i].first;
+    EXPECT_EQ(absl::StrReplaceAll(written, {{cases[i].blanks, " "}}),
+              out[i].second)
+        << cases[i].line;
+    // As many runs as in the source.
+    const std::vector<absl::string_view> in_line =
+        absl::StrSplit(cases[i].line, cases[i].blanks);
+    const std::vector<absl::string_view> in_out =
+        absl::StrSplit(written, cases[i].blanks);
+    EXPECT_EQ(in_out.size(), in_line.size()) << cases[i].line << " -> " << written;
   }
 }
 
-// --verbose shows the engine's log; on a healthy package nothing in it is a
-// warning or an error.
 // Each line keeps its own ending: CRLF, LF, or none on the last line; the
 // lexicon's lines end as their line does.
 TEST_F(ProgramTest, LinesKeepTheirEndings) {
@@ -585,40 +611,39 @@ TEST_F(ProgramTest, CopiedWordsKeepTheirBytes) {
       {"de", "Ich esse gern xyzzy\u0308.", "Ich esse gern xyzz\u00FF.",
        {{"xyzz\u00FF", "xyzzy\u0308"}}},
   };
-  for (const char* from : {"de", "en"}) {
-    std::string input;
-    for (const auto& c : cases) {
-      if (c.from == absl::string_view(from)) {
-        absl::StrAppend(&input, c.line, "\n", c.read, "\n");
-      }
-    }
-    const ProgramRun run = RunProgram(
-        {"--from", from, "--to", from == absl::string_view("en") ? "de" : "en"},
-        input);
-    const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
-    size_t i = 0;
-    for (const auto& c : cases) {
-      if (c.from != absl::string_view(from)) continue;
-      ASSERT_LT(2 * i + 1, out.size()) << run.out;
-      EXPECT_EQ(out[2 * i], absl::StrReplaceAll(out[2 * i + 1], c.written_back))
-          << absl::CEscape(c.line);
-      ++i;
-    }
-    // Reports name words as written.
+  std::vector<LinePair> pairs;
+  for (const auto& c : cases) pairs.push_back({c.from, c.line, c.read});
+  std::map<std::string, ProgramRun> runs;
+  const auto out = TranslatePairs(dir_, pairs, &runs);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    EXPECT_EQ(out[i].first,
+              absl::StrReplaceAll(out[i].second, cases[i].written_back))
+        << absl::CEscape(cases[i].line);
+  }
+  // Reports of the lines as written (the odd ones) name words as written.
+  for (const auto& [from, run] : runs) {
     for (const auto& [number, report] : ReportedLines(run.err)) {
+      if (number % 2 == 0) continue;
       for (const std::string& name : QuotedNames(report)) {
-        EXPECT_TRUE(absl::StrContains(input, name)) << report;
+        EXPECT_TRUE(std::any_of(
+            pairs.begin(), pairs.end(),
+            [&name](const LinePair& p) { return absl::StrContains(p.line, name); }))
+            << report;
       }
     }
   }
   // Two spellings of one word each keep their own.
-  const ProgramRun both = RunProgram(
-      {"--from", "en", "--to", "de"},
-      "Rene\u0301e and Ren\u00E9e sleep.\nRen\u00E9e and Rene\u0301e sleep.\n");
-  const std::vector<std::string> out = absl::StrSplit(both.out, '\n');
-  ASSERT_EQ(out.size(), 3u) << both.out;
-  EXPECT_LT(out[0].find("Rene\u0301e"), out[0].find("Ren\u00E9e")) << out[0];
-  EXPECT_GT(out[1].find("Rene\u0301e"), out[1].find("Ren\u00E9e")) << out[1];
+  const auto both = TranslatePairs(
+      dir_, {{"en", "Rene\u0301e and Ren\u00E9e sleep.",
+              "Ren\u00E9e and Rene\u0301e sleep."}});
+  const auto& [first, second] = both[0];
+  EXPECT_LT(first.find("Rene\u0301e"), first.find("Ren\u00E9e")) << first;
+  EXPECT_GT(second.find("Rene\u0301e"), second.find("Ren\u00E9e")) << second;
+}
+
+// The blanks of a run of blanks and format characters.
+std::string BlanksOf(absl::string_view gap) {
+  return absl::StrReplaceAll(gap, {{"\u00AD", ""}, {"\uFEFF", ""}});
 }
 
 // A soft hyphen or zero-width no-break space at a word's edge, beside a
@@ -637,33 +662,21 @@ TEST_F(ProgramTest, FormatCharactersBesideBlanksChangeNoWord) {
       {"de", "Der Hund\uFEFF  schl\u00E4ft.", "\uFEFF  "},
       {"de", "Der Hund schl\u00E4ft \uFEFF\u00ADgern.", " \uFEFF\u00AD"},
   };
-  for (const char* from : {"de", "en"}) {
-    std::string input;
-    for (const auto& c : cases) {
-      if (c.from != absl::string_view(from)) continue;
-      const std::string blanks = absl::StrReplaceAll(
-          c.gap, {{"\u00AD", ""}, {"\uFEFF", ""}});
-      absl::StrAppend(&input, c.line, "\n",
-                      absl::StrReplaceAll(c.line, {{c.gap, blanks}}), "\n");
-    }
-    const ProgramRun run = RunProgram(
-        {"--from", from, "--to", from == absl::string_view("en") ? "de" : "en"},
-        input);
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
-    size_t i = 0;
-    for (const auto& c : cases) {
-      if (c.from != absl::string_view(from)) continue;
-      ASSERT_LT(2 * i + 1, out.size()) << run.out;
-      const std::string blanks = absl::StrReplaceAll(
-          c.gap, {{"\u00AD", ""}, {"\uFEFF", ""}});
-      EXPECT_EQ(absl::StrReplaceAll(out[2 * i], {{c.gap, blanks}}),
-                out[2 * i + 1])
-          << absl::CEscape(c.line) << " -> " << absl::CEscape(out[2 * i]);
-      EXPECT_TRUE(absl::StrContains(out[2 * i], c.gap))
-          << absl::CEscape(c.line) << " -> " << absl::CEscape(out[2 * i]);
-      ++i;
-    }
+  std::vector<LinePair> pairs;
+  for (const auto& c : cases) {
+    pairs.push_back({c.from, c.line,
+                     absl::StrReplaceAll(c.line, {{c.gap, BlanksOf(c.gap)}})});
+  }
+  std::map<std::string, ProgramRun> runs;
+  const auto out = TranslatePairs(dir_, pairs, &runs);
+  for (const auto& [from, run] : runs) EXPECT_EQ(run.exit_code, 0) << run.err;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const std::string& gap = cases[i].gap;
+    EXPECT_EQ(absl::StrReplaceAll(out[i].first, {{gap, BlanksOf(gap)}}),
+              out[i].second)
+        << absl::CEscape(cases[i].line) << " -> " << absl::CEscape(out[i].first);
+    EXPECT_TRUE(absl::StrContains(out[i].first, gap))
+        << absl::CEscape(cases[i].line) << " -> " << absl::CEscape(out[i].first);
   }
   // "how are you" is one phrase of the package.
   ExpectTranslatedApart(dir_, "en", {{"how are", "\uFEFF", " you"}});
