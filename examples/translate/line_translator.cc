@@ -99,6 +99,13 @@ UChar32 CodePointAt(absl::string_view text, size_t at) {
   return FirstCodePoint(text.substr(at), &length);
 }
 
+// Whether the character of `length` bytes at `at` stands between two
+// letters, digits or marks.
+bool StandsInsideWord(absl::string_view text, size_t at, size_t length) {
+  return IsLetterDigitOrMark(CodePointBefore(text, at)) &&
+         IsLetterDigitOrMark(CodePointAt(text, at + length));
+}
+
 // Spaces the engine keeps as written between two words it keeps side by
 // side; one that the text lacks marks the blanks that carry a format
 // character, which the engine would otherwise lose.
@@ -148,11 +155,7 @@ class EngineReading {
         while (end < text.size()) {
           const Character next = ReadCharacter(text.substr(end));
           if (next.type == CharacterClass::kInWordFormat) {
-            const bool inside =
-                end == at &&
-                IsLetterDigitOrMark(CodePointBefore(text, end)) &&
-                IsLetterDigitOrMark(CodePointAt(text, end + next.length));
-            if (inside) break;
+            if (end == at && StandsInsideWord(text, end, next.length)) break;
             format = true;
           } else if (next.type != CharacterClass::kBlank) {
             break;
@@ -640,11 +643,7 @@ void LineTranslator::TranslateStretch(absl::string_view text, Result* result,
     for (size_t at = 0; at < text.size();) {
       const Character c = ReadCharacter(text.substr(at));
       if (c.type == CharacterClass::kInWordFormat &&
-          (ReadCharacter(text.substr(CodePointStart(text, at))).type ==
-               CharacterClass::kBlank ||
-           (at + c.length < text.size() &&
-            ReadCharacter(text.substr(at + c.length)).type ==
-                CharacterClass::kBlank))) {
+          !StandsInsideWord(text, at, c.length)) {
         TranslateStretch(text.substr(start, at - start), result, counts);
         result->text.append(text.data() + at, c.length);
         start = at + c.length;
