@@ -84,15 +84,6 @@ bool IsWordCharacter(UChar32 code_point) {
   return IsLetterDigitOrMark(code_point) || IsInWordFormat(code_point);
 }
 
-// Where the code point that ends at `end` starts (0 for none).
-size_t CodePointStart(absl::string_view text, size_t end) {
-  if (end == 0) return 0;
-  int32_t at = static_cast<int32_t>(end);
-  UChar32 code_point;
-  U8_PREV(text.data(), 0, at, code_point);
-  return static_cast<size_t>(at);
-}
-
 UChar32 CodePointAt(absl::string_view text, size_t at) {
   if (at >= text.size()) return -1;
   size_t length;
@@ -548,10 +539,8 @@ LineTranslator::Result LineTranslator::Translate(absl::string_view line) {
       // (the engine reads both); elsewhere it is no text.
       const bool after_letter =
           at != word_start && IsLetterDigitOrMark(CodePointBefore(line, at));
-      const bool after_blank =
-          at == word_start && at > text_start &&
-          ReadCharacter(line.substr(CodePointStart(line, at))).type ==
-              CharacterClass::kBlank;
+      // Within the text a word starts after a blank only.
+      const bool after_blank = at == word_start && at > text_start;
       const size_t next = at + c.length;
       const bool letter_follows = IsLetterDigitOrMark(CodePointAt(line, next));
       const bool blank_follows =
