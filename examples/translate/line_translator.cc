@@ -313,6 +313,7 @@ class EngineReading {
     for (const auto& entry : words_) {
       const std::string& read = entry.first;
       const std::vector<absl::string_view>& written = entry.second;
+      if (read.empty()) continue;
       std::vector<size_t> places;
       for (size_t k = 0; (k = text->find(read, k)) != std::string::npos;
            k += read.size()) {
