@@ -1,12 +1,16 @@
 #include "examples/translate/line_translator.h"
 
 #include <algorithm>
+#include <map>
 
 #include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_replace.h"
 #include "absl/strings/strip.h"
+#include "unicode/bytestream.h"
+#include "unicode/normalizer2.h"
 #include "unicode/uchar.h"
 #include "unicode/unorm2.h"
 #include "unicode/utf8.h"
@@ -52,8 +56,302 @@ void AddOnce(absl::string_view item, std::vector<std::string>* items) {
 
 bool IsPartOfWord(CharacterClass type) {
   return type == CharacterClass::kWord || type == CharacterClass::kJoiner ||
-         type == CharacterClass::kInvalid;
+         type == CharacterClass::kInvalid || type == CharacterClass::kMark ||
+         type == CharacterClass::kInWordFormat;
 }
+
+bool IsLetterDigitOrMark(UChar32 code_point) {
+  return code_point >= 0 &&
+         (u_isalnum(code_point) || (U_GET_GC_MASK(code_point) & U_GC_M_MASK));
+}
+
+bool IsInWordFormat(UChar32 code_point) {
+  return code_point == 0x00AD || code_point == 0xFEFF;
+}
+
+// The code point that ends at `end` of `text`, or a negative value.
+UChar32 CodePointBefore(absl::string_view text, size_t end) {
+  if (end == 0) return -1;
+  int32_t at = static_cast<int32_t>(end);
+  UChar32 code_point;
+  U8_PREV(text.data(), 0, at, code_point);
+  return code_point;
+}
+
+// What a word is made of: letters, digits, marks and the format
+// characters that stand inside words.
+bool IsWordCharacter(UChar32 code_point) {
+  return IsLetterDigitOrMark(code_point) || IsInWordFormat(code_point);
+}
+
+UChar32 CodePointAt(absl::string_view text, size_t at) {
+  if (at >= text.size()) return -1;
+  size_t length;
+  return FirstCodePoint(text.substr(at), &length);
+}
+
+// Whether the character of `length` bytes at `at` stands between two
+// letters, digits or marks.
+bool StandsInsideWord(absl::string_view text, size_t at, size_t length) {
+  return IsLetterDigitOrMark(CodePointBefore(text, at)) &&
+         IsLetterDigitOrMark(CodePointAt(text, at + length));
+}
+
+// Spaces the engine keeps as written between two words it keeps side by
+// side; one that the text lacks marks the blanks that carry a format
+// character, which the engine would otherwise lose.
+constexpr absl::string_view kGapMarks[] = {"\u2005", "\u2006", "\u2004",
+                                           "\u2008"};
+
+// What the engine reads of a stretch of text, and how to write back what
+// it changed of it. The engine composes characters (NFC) and drops a soft
+// hyphen or zero-width no-break space: inside a word the word is read
+// without it, and the blanks that it stands beside (at the edge of a word)
+// are read as one space the engine keeps, a gap mark. A word that comes out
+// as the engine read it (copied through, a name, a unit) is written back
+// with the source's bytes, and each gap mark as the blanks it stands for.
+class EngineReading {
+ public:
+  // Whether the engine would read `text` other than as written.
+  static bool Differs(absl::string_view text) {
+    bool ascii = true;
+    for (const char c : text) ascii &= static_cast<uint8_t>(c) < 0x80;
+    if (ascii) return false;
+    if (absl::StrContains(text, "\u00AD") || absl::StrContains(text, "\uFEFF")) {
+      return true;
+    }
+    UErrorCode error = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(error);
+    return U_FAILURE(error) ||
+           !nfc->isNormalizedUTF8(icu::StringPiece(text.data(), text.size()),
+                                  error) ||
+           U_FAILURE(error);
+  }
+
+  explicit EngineReading(absl::string_view text) {
+    for (absl::string_view mark : kGapMarks) {
+      if (!absl::StrContains(text, mark)) {
+        gap_mark_ = mark;
+        break;
+      }
+    }
+    std::string read, plain;
+    for (size_t at = 0; at < text.size();) {
+      const Character c = ReadCharacter(text.substr(at));
+      if (c.type == CharacterClass::kBlank ||
+          c.type == CharacterClass::kInWordFormat) {
+        // A run of blanks and format characters.
+        size_t end = at;
+        bool format = false;
+        while (end < text.size()) {
+          const Character next = ReadCharacter(text.substr(end));
+          if (next.type == CharacterClass::kInWordFormat) {
+            if (end == at && StandsInsideWord(text, end, next.length)) break;
+            format = true;
+          } else if (next.type != CharacterClass::kBlank) {
+            break;
+          }
+          end += next.length;
+        }
+        if (end == at) {  // inside a word: read without it
+          at += c.length;
+          continue;
+        }
+        const absl::string_view run = text.substr(at, end - at);
+        if (format) {
+          // Without a free mark the engine would lose the format character.
+          unkept_gap_ |= gap_mark_.empty();
+          read.append(gap_mark_.data(), gap_mark_.size());
+          Gap& gap = gaps_.emplace_back();
+          gap.written = std::string(run);
+          for (size_t k = 0; k < run.size();) {
+            const Character in_run = ReadCharacter(run.substr(k));
+            if (in_run.type == CharacterClass::kBlank) {
+              gap.blanks.append(run.data() + k, in_run.length);
+            }
+            k += in_run.length;
+          }
+          plain += gap.blanks;
+        } else {
+          read.append(run.data(), run.size());
+          plain.append(run.data(), run.size());
+        }
+        at = end;
+        continue;
+      }
+      read.append(text.data() + at, c.length);
+      plain.append(text.data() + at, c.length);
+      at += c.length;
+    }
+    text_ = Composed(read);
+    if (!gaps_.empty()) plain_text_ = Composed(plain);
+    // The words, with what the engine reads of each.
+    for (size_t at = 0; at < text.size();) {
+      size_t end = at;
+      while (end < text.size()) {
+        size_t length;
+        const UChar32 code_point = FirstCodePoint(text.substr(end), &length);
+        const bool inside =
+            IsLetterDigitOrMark(code_point) ||
+            (IsInWordFormat(code_point) && end > at &&
+             IsLetterDigitOrMark(CodePointAt(text, end + length)));
+        if (!inside) break;
+        end += length;
+      }
+      if (end == at) {
+        size_t length;
+        FirstCodePoint(text.substr(at), &length);
+        at += length;
+        continue;
+      }
+      const absl::string_view word = text.substr(at, end - at);
+      std::string without;
+      for (size_t k = 0; k < word.size();) {
+        size_t length;
+        if (!IsInWordFormat(FirstCodePoint(word.substr(k), &length))) {
+          without.append(word.data() + k, length);
+        }
+        k += length;
+      }
+      words_[Composed(without)].emplace_back(word);
+      at = end;
+    }
+    // Only words the engine reads otherwise need writing back.
+    for (auto it = words_.begin(); it != words_.end();) {
+      const bool differs =
+          std::any_of(it->second.begin(), it->second.end(),
+                      [&it](absl::string_view w) { return w != it->first; });
+      it = differs ? std::next(it) : words_.erase(it);
+    }
+  }
+
+  // What the engine reads: the gaps as marks.
+  const std::string& text() const { return text_; }
+  // Whether the text holds blanks that carry a format character; then
+  // `plain_text` is what the engine reads without those characters.
+  bool has_gaps() const { return !gaps_.empty(); }
+  const std::string& plain_text() const { return plain_text_; }
+
+  // Whether a translation of text() kept every gap mark, in order, and
+  // translated as plain_text() was translated, `plain`: then the format
+  // characters stand where they stood and change no word around them.
+  bool KeptGaps(absl::string_view translation, absl::string_view plain) const {
+    if (unkept_gap_) return false;
+    std::string without;
+    if (!ReplaceMarks(translation, 0, &Gap::blanks, &without)) return false;
+    return without == plain;
+  }
+
+  // Writes back, in a translation of text(), the gaps and the words as
+  // written.
+  void WriteBack(std::string* translation) const {
+    if (!gaps_.empty()) {
+      std::string written;
+      ReplaceMarks(*translation, 0, &Gap::written, &written);
+      *translation = std::move(written);
+    }
+    WriteWordsBack(translation);
+  }
+
+  // Writes back the words of a part of the text (a word or sentence the
+  // engine reports untranslated), with the gaps it holds.
+  void WriteBackPart(std::string* part) const {
+    if (!gaps_.empty() && absl::StrContains(*part, gap_mark_)) {
+      const size_t found = text_.find(*part);
+      if (found == std::string::npos) return;
+      size_t first = 0;  // the gap the part's first mark stands for
+      for (size_t k = 0;
+           (k = absl::string_view(text_).find(gap_mark_, k)) < found;
+           k += gap_mark_.size()) {
+        ++first;
+      }
+      std::string written;
+      ReplaceMarks(*part, first, &Gap::written, &written);
+      *part = std::move(written);
+    }
+    WriteWordsBack(part);
+  }
+
+ private:
+  struct Gap {
+    std::string written;  // blanks with format characters
+    std::string blanks;   // the blanks alone
+  };
+
+  // `text` with its gap marks replaced, in order from gap `first`, by what
+  // `form` gives of each gap; false when the marks and the gaps do not pair
+  // up.
+  bool ReplaceMarks(absl::string_view text, size_t first,
+                    std::string Gap::*form, std::string* out) const {
+    out->clear();
+    size_t gap = first;
+    for (size_t found; (found = text.find(gap_mark_)) != text.npos;) {
+      if (gap == gaps_.size()) return false;
+      absl::StrAppend(out, text.substr(0, found), gaps_[gap++].*form);
+      text.remove_prefix(found + gap_mark_.size());
+    }
+    absl::StrAppend(out, text);
+    return first != 0 || gap == gaps_.size();
+  }
+
+  static std::string Composed(const std::string& text) {
+    UErrorCode error = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(error);
+    std::string composed;
+    icu::StringByteSink<std::string> sink(&composed);
+    if (U_SUCCESS(error)) {
+      nfc->normalizeUTF8(0, icu::StringPiece(text.data(), text.size()), sink,
+                         nullptr, error);
+    }
+    return U_SUCCESS(error) ? composed : text;
+  }
+
+  // Each word the engine read otherwise that stands whole in `text` as the
+  // engine read it goes back as written: the k-th where the source holds as
+  // many, otherwise only where the source wrote all alike.
+  void WriteWordsBack(std::string* text) const {
+    for (const auto& entry : words_) {
+      const std::string& read = entry.first;
+      const std::vector<absl::string_view>& written = entry.second;
+      if (read.empty()) continue;
+      std::vector<size_t> places;
+      for (size_t k = 0; (k = text->find(read, k)) != std::string::npos;
+           k += read.size()) {
+        if (!IsWordCharacter(CodePointBefore(*text, k)) &&
+            !IsWordCharacter(CodePointAt(*text, k + read.size()))) {
+          places.push_back(k);
+        }
+      }
+      const bool alike = std::all_of(
+          written.begin(), written.end(),
+          [&written](absl::string_view w) { return w == written.front(); });
+      if (places.empty() || (places.size() != written.size() && !alike)) {
+        continue;
+      }
+      std::string rewritten;
+      size_t from = 0;
+      for (size_t k = 0; k < places.size(); ++k) {
+        const absl::string_view bytes =
+            places.size() == written.size() ? written[k] : written.front();
+        absl::StrAppend(&rewritten,
+                        absl::string_view(*text).substr(from, places[k] - from),
+                        bytes);
+        from = places[k] + read.size();
+      }
+      absl::StrAppend(&rewritten, absl::string_view(*text).substr(from));
+      *text = std::move(rewritten);
+    }
+  }
+
+  std::string text_;
+  std::string plain_text_;
+  absl::string_view gap_mark_;
+  bool unkept_gap_ = false;
+  std::vector<Gap> gaps_;
+  // Each word the engine reads otherwise, with every word of the text it
+  // reads so, in order.
+  std::map<std::string, std::vector<absl::string_view>> words_;
+};
 
 bool HoldsLetterOrDigit(absl::string_view text) {
   for (size_t at = 0; at < text.size();) {
@@ -148,7 +446,20 @@ Character ReadCharacter(absl::string_view bytes) {
   if (code_point == 0x200C || code_point == 0x200D) {
     return {CharacterClass::kJoiner, length};
   }
+  if (code_point == 0x00AD || code_point == 0xFEFF) {
+    return {CharacterClass::kInWordFormat, length};
+  }
+  // The engine deletes noncharacters and the tatweel, which only stretches
+  // the letters around it.
+  if (code_point == 0x0640 ||
+      u_hasBinaryProperty(code_point, UCHAR_NONCHARACTER_CODE_POINT)) {
+    return {CharacterClass::kNotText, length};
+  }
   switch (u_charType(code_point)) {
+    case U_NON_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+    case U_COMBINING_SPACING_MARK:
+      return {CharacterClass::kMark, length};
     case U_SPACE_SEPARATOR:
       // The engine deletes the narrow no-break space, which would glue the
       // words around it, and normalises the quads into other spaces.
@@ -220,8 +531,30 @@ LineTranslator::Result LineTranslator::Translate(absl::string_view line) {
          !IsPartOfWord(ReadCharacter(line.substr(at + c.length)).type))) {
       c.type = CharacterClass::kNotText;
     }
+    if (c.type == CharacterClass::kMark) {
+      c.type = at == word_start ? CharacterClass::kNotText
+                                : CharacterClass::kWord;
+    }
+    if (c.type == CharacterClass::kInWordFormat) {
+      // Inside a word it is part of it, and beside blanks it goes with them
+      // (the engine reads both); elsewhere it is no text.
+      const bool after_letter =
+          at != word_start && IsLetterDigitOrMark(CodePointBefore(line, at));
+      // Within the text a word starts after a blank only.
+      const bool after_blank = at == word_start && at > text_start;
+      const size_t next = at + c.length;
+      const bool letter_follows = IsLetterDigitOrMark(CodePointAt(line, next));
+      const bool blank_follows =
+          next < line.size() &&
+          ReadCharacter(line.substr(next)).type == CharacterClass::kBlank;
+      c.type = (after_letter || after_blank) && (letter_follows || blank_follows)
+                   ? CharacterClass::kWord
+                   : CharacterClass::kNotText;
+    }
     switch (c.type) {
       case CharacterClass::kWord:
+      case CharacterClass::kMark:  // read above as a word or no text
+      case CharacterClass::kInWordFormat:
         at += c.length;
         break;
       case CharacterClass::kBlank:
@@ -229,8 +562,8 @@ LineTranslator::Result LineTranslator::Translate(absl::string_view line) {
         word_start = at;
         break;
       case CharacterClass::kNotText:
-        TranslateText(line.substr(text_start, at - text_start), &result,
-                      &counts);
+        TranslateStretch(line.substr(text_start, at - text_start), &result,
+                         &counts);
         result.text.append(line.data() + at, c.length);
         at += c.length;
         text_start = word_start = at;
@@ -238,8 +571,8 @@ LineTranslator::Result LineTranslator::Translate(absl::string_view line) {
       case CharacterClass::kJoiner:
       case CharacterClass::kInvalid: {
         // The whole word goes through as written.
-        TranslateText(line.substr(text_start, word_start - text_start),
-                      &result, &counts);
+        TranslateStretch(line.substr(text_start, word_start - text_start),
+                         &result, &counts);
         bool invalid = false;
         size_t end = at;
         while (end < line.size()) {
@@ -260,7 +593,7 @@ LineTranslator::Result LineTranslator::Translate(absl::string_view line) {
       }
     }
   }
-  TranslateText(line.substr(text_start), &result, &counts);
+  TranslateStretch(line.substr(text_start), &result, &counts);
   if (!result.untranslated.empty() || !result.not_utf8.empty()) {
     result.copied = result.text == line ? Copied::kAll : Copied::kPart;
   }
@@ -272,6 +605,55 @@ LineTranslator::Result LineTranslator::Translate(absl::string_view line) {
     result.path = "several sentences";
   }
   return result;
+}
+
+void LineTranslator::TranslateStretch(absl::string_view text, Result* result,
+                                      Counts* counts) {
+  if (!EngineReading::Differs(text)) {
+    TranslateText(text, result, counts);
+    return;
+  }
+  const EngineReading reading(text);
+  Result read;
+  Counts read_counts;
+  TranslateText(reading.text(), &read, &read_counts);
+  bool kept = true;
+  if (reading.has_gaps()) {
+    Result plain;
+    Counts plain_counts;
+    TranslateText(reading.plain_text(), &plain, &plain_counts);
+    kept = reading.KeptGaps(read.text, plain.text);
+  }
+  if (!kept) {
+    // The engine did not keep the blanks that carry a format character
+    // where they stood (it reordered the words around them, or read them
+    // as one phrase): the format character is no text, and the text on
+    // each side is translated apart.
+    size_t start = 0;
+    for (size_t at = 0; at < text.size();) {
+      const Character c = ReadCharacter(text.substr(at));
+      if (c.type == CharacterClass::kInWordFormat &&
+          !StandsInsideWord(text, at, c.length)) {
+        TranslateStretch(text.substr(start, at - start), result, counts);
+        result->text.append(text.data() + at, c.length);
+        start = at + c.length;
+      }
+      at += c.length;
+    }
+    TranslateStretch(text.substr(start), result, counts);
+    return;
+  }
+  reading.WriteBack(&read.text);
+  result->text += read.text;
+  for (std::string& word : read.untranslated) {
+    reading.WriteBackPart(&word);
+    AddOnce(word, &result->untranslated);
+  }
+  for (const std::string& word : read.not_utf8) AddOnce(word, &result->not_utf8);
+  if (!read.path.empty()) result->path = read.path;
+  for (std::string& item : read.lexicon) result->lexicon.push_back(std::move(item));
+  counts->sentences += read_counts.sentences;
+  counts->translated += read_counts.translated;
 }
 
 void LineTranslator::TranslateText(absl::string_view text, Result* result,

@@ -34,14 +34,21 @@ enum class CharacterClass {
   kWord,   // a character of a word
   kBlank,  // a space between words: U+0020 or another space separator
   // No text: NUL, TAB and the other control characters, format characters
-  // (bidi controls, the soft hyphen, ...), line and paragraph separators,
-  // and the spaces the engine would not keep as written (it deletes the
-  // narrow no-break space and normalises U+2000 and U+2001).
+  // (bidi controls, ...), line and paragraph separators, noncharacters, the
+  // Arabic tatweel, and the spaces the engine would not keep as written (it
+  // deletes the narrow no-break space and normalises U+2000 and U+2001).
   kNotText,
   // ZERO WIDTH JOINER or NON-JOINER: inside a word they shape it (scripts
   // that join letters, emoji sequences); elsewhere they are no text.
   kJoiner,
   kInvalid,  // a byte that is not part of valid UTF-8
+  // SOFT HYPHEN or ZERO WIDTH NO-BREAK SPACE: between two letters or digits
+  // they are part of the word, which is read without them ("his\u00ADtory"
+  // is "history"); elsewhere they are no text.
+  kInWordFormat,
+  // A combining mark: part of the character before it; with no letter
+  // before it (at the start, after a blank or what is no text) no text.
+  kMark,
 };
 struct Character {
   CharacterClass type;
@@ -91,6 +98,11 @@ class LineTranslator {
     size_t translated = 0;
   };
 
+  // Translates a stretch of text that holds no character of no text, into
+  // `result`: as the engine reads it, with what it copied written back as
+  // the source wrote it.
+  void TranslateStretch(absl::string_view text, Result* result,
+                        Counts* counts);
   // Translates a stretch of text, sentence by sentence, into `result`.
   void TranslateText(absl::string_view text, Result* result, Counts* counts);
   // The translation of one request, or false when nothing translated it.

@@ -301,24 +301,27 @@ class Filter {
         out_(out),
         progress_(progress) {}
 
-  // The line's translation, lexicon and report.
-  void Line(absl::string_view line, const std::string& where) {
-    if (absl::EndsWith(line, "\r")) line.remove_suffix(1);
+  // The line's translation, lexicon and report. `ending` is the line's
+  // own: "\n", "\r\n" (taken off the line here) or none for a last line
+  // without one; the output lines of this line end with it.
+  void Line(absl::string_view line, absl::string_view ending,
+            const std::string& where) {
+    if (ending == "\n" && absl::ConsumeSuffix(&line, "\r")) ending = "\r\n";
     ++lines_;
     if (translator_ == nullptr) {  // the same language on both sides
       out_->Write(line);
       if (options_.show_path) out_->Write("\tcopied");
-      out_->Write("\n");
+      out_->Write(ending);
       return;
     }
     LineTranslator::Result result = translator_->Translate(line);
     out_->Write(result.text);
     if (options_.show_path) out_->Write(absl::StrCat("\t", result.path));
-    out_->Write("\n");
     for (const std::string& item : result.lexicon) {
+      out_->Write(ending.empty() ? "\n" : ending);
       out_->Write(item);
-      out_->Write("\n");
     }
+    out_->Write(ending);
     if (result.copied == LineTranslator::Copied::kNothing) return;
     ++copied_;
     if (options_.quiet) return;
@@ -361,12 +364,12 @@ class Filter {
       size_t start = 0;
       for (size_t end; (end = pending.find('\n', start)) != std::string::npos;
            start = end + 1) {
-        Line(absl::string_view(pending).substr(start, end - start),
+        Line(absl::string_view(pending).substr(start, end - start), "\n",
              absl::StrCat("line ", lines_ + 1));
       }
       pending.erase(0, start);
     }
-    if (!pending.empty()) Line(pending, absl::StrCat("line ", lines_ + 1));
+    if (!pending.empty()) Line(pending, "", absl::StrCat("line ", lines_ + 1));
     const bool flushed = FlushAll();
     progress_->Finish(lines_);
     return flushed;
@@ -558,7 +561,7 @@ int Run(const TranslateOptions& options) {
   if (from_stdin) {
     ok = filter.Stream();
   } else {
-    filter.Line(absl::StrJoin(options.text, " "), "text");
+    filter.Line(absl::StrJoin(options.text, " "), "\n", "text");
     ok = filter.FlushAll();
   }
   g_progress = nullptr;

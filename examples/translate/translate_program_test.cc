@@ -238,11 +238,48 @@ std::vector<std::string> QuotedNames(absl::string_view report) {
   return names;
 }
 
-// Control characters, format characters, line and paragraph separators
-// and the spaces the engine would not keep (it deletes the narrow no-break
-// space and normalises the quads) are no text: each stays in place, and the
-// text on either side is translated as if it stood alone; nothing is glued
-// and nothing is reported.
+// A line to translate beside another that it is compared with.
+struct LinePair {
+  std::string from;
+  std::string line;
+  std::string other;
+};
+
+// Translates the lines of the pairs, one run of the program per source
+// language: both translations of each pair, in the pairs' order. The runs
+// go to `runs` by source language.
+std::vector<std::pair<std::string, std::string>> TranslatePairs(
+    const std::string& dir, const std::vector<LinePair>& pairs,
+    std::map<std::string, ProgramRun>* runs = nullptr) {
+  std::vector<std::pair<std::string, std::string>> translations(pairs.size());
+  for (const char* from : {"de", "en"}) {
+    std::string input;
+    for (const LinePair& pair : pairs) {
+      if (pair.from == from) absl::StrAppend(&input, pair.line, "\n", pair.other, "\n");
+    }
+    if (input.empty()) continue;
+    const ProgramRun run = RunTranslator(
+        dir, {"--from", from, "--to", from == absl::string_view("en") ? "de" : "en"},
+        input);
+    const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+    EXPECT_EQ(out.size(), std::count(input.begin(), input.end(), '\n') + 1u)
+        << run.out;
+    size_t i = 0;
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      if (pairs[k].from != from || 2 * i + 1 >= out.size()) continue;
+      translations[k] = {out[2 * i], out[2 * i + 1]};
+      ++i;
+    }
+    if (runs != nullptr) (*runs)[from] = run;
+  }
+  return translations;
+}
+
+// Control characters, format characters, line and paragraph separators,
+// noncharacters, the tatweel and the spaces the engine would not keep (it
+// deletes the narrow no-break space and normalises the quads) are no text:
+// each stays in place, and the text on either side is translated as if it
+// stood alone; nothing is glued and nothing is reported.
 TEST_F(ProgramTest, ControlAndFormatCharactersPartTheText) {
   std::vector<std::string> characters;
   for (char32_t c = 0; c <= 0x9F; ++c) {
@@ -251,7 +288,9 @@ TEST_F(ProgramTest, ControlAndFormatCharactersPartTheText) {
   for (char32_t c :
        {0x00AD, 0x061C, 0x180E, 0x2000, 0x2001, 0x200B, 0x200E, 0x200F,
         0x2028, 0x2029, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x202F,
-        0x2060, 0x2066, 0x2067, 0x2068, 0x2069, 0xFEFF, 0xE0001}) {
+        0x2060, 0x2066, 0x2067, 0x2068, 0x2069, 0xFEFF, 0xE0001,
+        // Noncharacters and the tatweel, which the engine deletes.
+        0x0640, 0xFDD0, 0xFDEF, 0xFFFE, 0xFFFF, 0x1FFFE, 0x10FFFF}) {
     characters.push_back(Utf8(c));
   }
   // Between numbers and words, at the line's start and end, beside
@@ -279,6 +318,12 @@ TEST_F(ProgramTest, ControlAndFormatCharactersPartTheText) {
       for (const std::string& c : characters) {
         // A CR that ends the line ends it as CRLF.
         if (c == "\r" && right.empty()) continue;
+        // Between two letters or digits these are part of the word.
+        if ((c == "\u00AD" || c == "\uFEFF") && !left.empty() &&
+            !right.empty() && absl::ascii_isalnum(left.back()) &&
+            absl::ascii_isalnum(right.front())) {
+          continue;
+        }
         lines.push_back({left, c, right});
       }
     }
@@ -292,36 +337,48 @@ TEST_F(ProgramTest, ControlAndFormatCharactersPartTheText) {
 }
 
 // Lines that once lost a character between two words or numbers, gluing
-// them ("3\v50 Euro" gave "350 euro").
+// them ("3\v50 Euro" gave "350 euro") or deleting it.
 TEST_F(ProgramTest, FoundLinesKeepEveryCharacter) {
   const struct {
     const char* file;
-    std::string not_text;
+    std::vector<std::string> not_text;  // in line order
   } found[] = {
-      {"translate_de_en_vt_glues_numbers.txt", "\v"},
-      {"translate_de_en_esc_glues_numbers.txt", "\x1B"},
-      {"translate_de_en_cr_inside_line_glues_words.txt", "\r"},
-      {"translate_de_en_line_separator_dropped.txt", "\u2028"},
-      {"translate_de_en_untranslatable_line_changed.txt", "\x01"},
-      {"translate_en_de_control_glues_phone_number.txt", "\x01"},
-      {"translate_en_de_rlo_glues_numbers.txt", "\u202E"},
+      {"translate_de_en_vt_glues_numbers.txt", {"\v"}},
+      {"translate_de_en_esc_glues_numbers.txt", {"\x1B"}},
+      {"translate_de_en_cr_inside_line_glues_words.txt", {"\r"}},
+      {"translate_de_en_line_separator_dropped.txt", {"\u2028"}},
+      {"translate_de_en_untranslatable_line_changed.txt", {"\x01"}},
+      {"translate_en_de_control_glues_phone_number.txt", {"\x01"}},
+      {"translate_en_de_rlo_glues_numbers.txt", {"\u202E"}},
+      {"translate_de_en_noncharacter_deleted.txt", {"\uFFFE", "\uFDD0"}},
+      {"translate_en_de_tatweel_deleted.txt", {"\u0640"}},
+      {"translate_de_en_lone_mark_deleted.txt", {"\u0301"}},
   };
   for (const auto& [file, not_text] : found) {
     SCOPED_TRACE(file);
     std::string line = ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", file));
     if (absl::EndsWith(line, "\n")) line.pop_back();
-    const std::vector<std::string> sides = absl::StrSplit(line, not_text);
-    ASSERT_EQ(sides.size(), 2u);
+    Parts parts;
+    absl::string_view rest = line;
+    for (const std::string& character : not_text) {
+      const size_t at = rest.find(character);
+      ASSERT_NE(at, absl::string_view::npos) << absl::CEscape(character);
+      parts.emplace_back(rest.substr(0, at));
+      parts.push_back(character);
+      rest.remove_prefix(at + character.size());
+    }
+    parts.emplace_back(rest);
     const ApartRun run = ExpectTranslatedApart(
-        dir_, absl::StrContains(file, "_de_en_") ? "de" : "en",
-        {{sides[0], not_text, sides[1]}});
+        dir_, absl::StrContains(file, "_de_en_") ? "de" : "en", {parts});
     // A report names words of the line only.
     const auto report = run.reports.find(0);
     EXPECT_EQ(run.exit_code, report == run.reports.end() ? 0 : 1);
     if (report == run.reports.end()) continue;
     for (const std::string& name : QuotedNames(report->second)) {
-      EXPECT_TRUE(absl::StrContains(sides[0], name) ||
-                  absl::StrContains(sides[1], name))
+      EXPECT_TRUE(std::any_of(parts.begin(), parts.end(),
+                              [&name](const std::string& part) {
+                                return absl::StrContains(part, name);
+                              }))
           << report->second;
     }
   }
@@ -470,38 +527,195 @@ TEST_F(ProgramTest, TabsAndBlanksComeOutAsWritten) {
       {"en", "I have 2\u00A0dogs.", "\u00A0"},
       {"en", "good\u205Fmorning", "\u205F"},
   };
-  for (const char* from : {"de", "en"}) {
-    std::string input;
-    int count = 0;
-    for (const Case& c : cases) {
-      if (c.from != absl::string_view(from)) continue;
-      absl::StrAppend(&input, c.line, "\n",
-                      absl::StrReplaceAll(c.line, {{c.blanks, " "}}), "\n");
-      ++count;
-    }
-    const ProgramRun run = RunProgram(
-        {"--from", from, "--to", from == absl::string_view("en") ? "de" : "en"},
-        input);
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
-    ASSERT_EQ(out.size(), 2u * count + 1) << run.out;
-    int i = 0;
-    for (const Case& c : cases) {
-      if (c.from != absl::string_view(from)) continue;
-      const std::string& written = out[2 * i];
-      EXPECT_EQ(absl::StrReplaceAll(written, {{c.blanks, " "}}), out[2 * i + 1])
-          << c.line;
-      // As many runs as in the source.
-      const std::vector<absl::string_view> in_line = absl::StrSplit(c.line, c.blanks);
-      const std::vector<absl::string_view> in_out = absl::StrSplit(written, c.blanks);
-      EXPECT_EQ(in_out.size(), in_line.size()) << c.line << " -> " << written;
-      ++i;
-    }
+  std::vector<LinePair> pairs;
+  for (const Case& c : cases) {
+    pairs.push_back({c.from, c.line, absl::StrReplaceAll(c.line, {{c.blanks, " "}})});
+  }
+  std::map<std::string, ProgramRun> runs;
+  const auto out = TranslatePairs(dir_, pairs, &runs);
+  for (const auto& [from, run] : runs) EXPECT_EQ(run.exit_code, 0) << run.err;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const std::string& written = out[i].first;
+    EXPECT_EQ(absl::StrReplaceAll(written, {{cases[i].blanks, " "}}),
+              out[i].second)
+        << cases[i].line;
+    // As many runs as in the source.
+    const std::vector<absl::string_view> in_line =
+        absl::StrSplit(cases[i].line, cases[i].blanks);
+    const std::vector<absl::string_view> in_out =
+        absl::StrSplit(written, cases[i].blanks);
+    EXPECT_EQ(in_out.size(), in_line.size()) << cases[i].line << " -> " << written;
   }
 }
 
-// --verbose shows the engine's log; on a healthy package nothing in it is a
-// warning or an error.
+// Each line keeps its own ending: CRLF, LF, or none on the last line; the
+// lexicon's lines end as their line does.
+TEST_F(ProgramTest, LinesKeepTheirEndings) {
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string output;
+  } cases[] = {
+      {{"--from", "de", "--to", "en"},
+       "Hund\r\nKatze\n\r\nHaus\r\nHund",
+       "Dog\r\nCat\n\r\nHouse\r\nDog"},
+      {{"--from", "de", "--to", "en"}, "Hund\n", "Dog\n"},
+      // A CR at the end of the last line, with no LF after it, is no
+      // ending: it stays where it was.
+      {{"--from", "de", "--to", "en"}, "Hund\r", "Dog\r"},
+      {{"--from", "en", "--to", "de", "--show-path"},
+       "house\r\nxyzzy\r\n",
+       "Haus\tdictionary\r\nxyzzy\tcopied\r\n"},
+      {{"--from", "de", "--to", "de-AT"}, "Hund\r\nKatze", "Hund\r\nKatze"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = RunProgram(c.args, c.input);
+    EXPECT_EQ(run.out, c.output) << absl::CEscape(c.input);
+  }
+  const ProgramRun lexicon =
+      RunProgram({"--from", "en", "--to", "de", "--lexicon"}, "house\r\n");
+  EXPECT_THAT(lexicon.out, HasSubstr("Haus\r\n  noun: Haus"));
+  EXPECT_EQ(absl::StrReplaceAll(lexicon.out, {{"\r\n", ""}}).find('\n'),
+            std::string::npos)
+      << absl::CEscape(lexicon.out);
+  EXPECT_TRUE(absl::EndsWith(lexicon.out, "\r\n"));
+}
+
+// The engine composes characters and drops a soft hyphen or zero-width
+// no-break space; what it copies through (a word it cannot translate, a
+// name, a number) still comes out with the source's bytes, and a word it
+// translates is translated as written without them. Each line comes out as
+// the line the engine reads does, with the copied words written back.
+TEST_F(ProgramTest, CopiedWordsKeepTheirBytes) {
+  const struct {
+    const char* from;
+    std::string line;
+    std::string read;  // as the engine reads it
+    std::vector<std::pair<std::string, std::string>> written_back;
+  } cases[] = {
+      // Inside a word: looked up without them, or copied whole as written.
+      {"en", "his\u00ADtory", "history", {}},
+      {"en", "I like his\uFEFFtory.", "I like history.", {}},
+      {"en", "xyz\u00ADzy", "xyzzy", {{"xyzzy", "xyz\u00ADzy"}}},
+      {"en", "Yesterday I met Pe\u00ADter in the park.",
+       "Yesterday I met Peter in the park.", {{"Peter", "Pe\u00ADter"}}},
+      {"de", "Der Hund schl\u00AD\u00E4ft.", "Der Hund schl\u00E4ft.", {}},
+      {"de", "3\u00AD50 Euro", "350 Euro", {{"350", "3\u00AD50"}}},
+      // Decomposed and composed forms.
+      {"en", "I met Rene\u0301e in the park.", "I met Ren\u00E9e in the park.",
+       {{"Ren\u00E9e", "Rene\u0301e"}}},
+      {"en", "Cafe\u0301 au lait", "Caf\u00E9 au lait",
+       {{"Caf\u00E9", "Cafe\u0301"}}},
+      {"en", "Caf\u00E9 au lait", "Caf\u00E9 au lait", {}},
+      {"de", "Ka\u0308se", "K\u00E4se", {}},
+      {"de", "Ich esse gern xyzzy\u0308.", "Ich esse gern xyzz\u00FF.",
+       {{"xyzz\u00FF", "xyzzy\u0308"}}},
+  };
+  std::vector<LinePair> pairs;
+  for (const auto& c : cases) pairs.push_back({c.from, c.line, c.read});
+  std::map<std::string, ProgramRun> runs;
+  const auto out = TranslatePairs(dir_, pairs, &runs);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    EXPECT_EQ(out[i].first,
+              absl::StrReplaceAll(out[i].second, cases[i].written_back))
+        << absl::CEscape(cases[i].line);
+  }
+  // Reports of the lines as written (the odd ones) name words as written.
+  for (const auto& [from, run] : runs) {
+    for (const auto& [number, report] : ReportedLines(run.err)) {
+      if (number % 2 == 0) continue;
+      for (const std::string& name : QuotedNames(report)) {
+        EXPECT_TRUE(std::any_of(
+            pairs.begin(), pairs.end(),
+            [&name](const LinePair& p) { return absl::StrContains(p.line, name); }))
+            << report;
+      }
+    }
+  }
+  // Two spellings of one word each keep their own.
+  const auto both = TranslatePairs(
+      dir_, {{"en", "Rene\u0301e and Ren\u00E9e sleep.",
+              "Ren\u00E9e and Rene\u0301e sleep."}});
+  const auto& [first, second] = both[0];
+  EXPECT_LT(first.find("Rene\u0301e"), first.find("Ren\u00E9e")) << first;
+  EXPECT_GT(second.find("Rene\u0301e"), second.find("Ren\u00E9e")) << second;
+}
+
+// The blanks of a run of blanks and format characters.
+std::string BlanksOf(absl::string_view gap) {
+  return absl::StrReplaceAll(gap, {{"\u00AD", ""}, {"\uFEFF", ""}});
+}
+
+// A soft hyphen or zero-width no-break space at a word's edge, beside a
+// blank, stays there and changes no word around it; where the words around
+// it form one phrase of the package, it is no text and the text on each
+// side is translated apart.
+TEST_F(ProgramTest, FormatCharactersBesideBlanksChangeNoWord) {
+  const struct {
+    const char* from;
+    std::string line;
+    std::string gap;
+  } cases[] = {
+      {"en", "the dog\uFEFF sleeps", "\uFEFF "},
+      {"en", "the big \uFEFFdog", " \uFEFF"},
+      {"en", "good\u00AD morning", "\u00AD "},
+      {"de", "Der Hund\uFEFF  schl\u00E4ft.", "\uFEFF  "},
+      {"de", "Der Hund schl\u00E4ft \uFEFF\u00ADgern.", " \uFEFF\u00AD"},
+  };
+  std::vector<LinePair> pairs;
+  for (const auto& c : cases) {
+    pairs.push_back({c.from, c.line,
+                     absl::StrReplaceAll(c.line, {{c.gap, BlanksOf(c.gap)}})});
+  }
+  std::map<std::string, ProgramRun> runs;
+  const auto out = TranslatePairs(dir_, pairs, &runs);
+  for (const auto& [from, run] : runs) EXPECT_EQ(run.exit_code, 0) << run.err;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const std::string& gap = cases[i].gap;
+    EXPECT_EQ(absl::StrReplaceAll(out[i].first, {{gap, BlanksOf(gap)}}),
+              out[i].second)
+        << absl::CEscape(cases[i].line) << " -> " << absl::CEscape(out[i].first);
+    EXPECT_TRUE(absl::StrContains(out[i].first, gap))
+        << absl::CEscape(cases[i].line) << " -> " << absl::CEscape(out[i].first);
+  }
+  // "how are you" is one phrase of the package.
+  ExpectTranslatedApart(dir_, "en", {{"how are", "\uFEFF", " you"}});
+}
+
+// A unit after a number is copied as written wherever its letters also
+// stand as a word in the line, and that word reads as the word it is.
+TEST_F(ProgramTest, UnitsBesideTheSameLettersAsAWord) {
+  const struct {
+    const char* from;
+    std::string line;  // or a file of the test data
+    const char* quantity;
+    const char* symbol;  // also translated elsewhere in the line, or ""
+  } cases[] = {
+      {"en", "translate_en_de_inch_after_preposition.txt", "5 ft 10 in.", ""},
+      {"de", "translate_de_en_volt_becomes_volume.txt", "230 V ", "V"},
+      {"en", "translate_en_de_kmh_unit_translated.txt", "100 km/h ", "h"},
+      {"en", "Press h for help, it takes 2 h.", "2 h.", "h"},
+      {"de", "Das m steht f\u00FCr 5 m.", "5 m.", "m"},
+  };
+  for (const auto& c : cases) {
+    std::string line = c.line;
+    if (absl::EndsWith(line, ".txt")) {
+      line = ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", line));
+    }
+    const ProgramRun run = RunProgram(
+        {"--from", c.from, "--to", c.from == absl::string_view("en") ? "de" : "en"},
+        line);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr(c.quantity)) << line;
+    if (*c.symbol == '\0') continue;
+    // The symbol stands as a word only in the quantity.
+    const std::vector<absl::string_view> words = absl::StrSplit(
+        absl::StrReplaceAll(run.out, {{c.quantity, ""}}),
+        absl::ByAnyChar(" .,/\n"), absl::SkipEmpty());
+    EXPECT_THAT(words, Not(::testing::Contains(c.symbol))) << run.out;
+  }
+}
+
 TEST_F(ProgramTest, VerboseOnAHealthyPackageShowsNoErrors) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--from", "de", "--to", "en", "--verbose"},

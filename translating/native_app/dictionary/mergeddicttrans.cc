@@ -1031,17 +1031,47 @@ void KeepTitleSenses(const MergedDictState& state,
   }
 }
 
-// Gives token k of the decoder's input a spelling of its own with the given
-// readings, so that the same word elsewhere in the sentence keeps its own
-// senses: the unit separator and the position, a spelling no token of text
-// takes. `respelt` records each spelling with the one it replaced.
+// Gives token k of the decoder's input a spelling of its own, returned: the
+// unit separator and the position, a spelling no token of text takes.
+// `respelt` records each spelling with the one it replaced.
+const std::string& SpellApart(
+    size_t k, std::vector<std::pair<int, std::string>>* input,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  std::string spelling = absl::StrCat((*input)[k].second, "\x1f", k);
+  respelt->emplace_back(spelling, (*input)[k].second);
+  (*input)[k].second = std::move(spelling);
+  return (*input)[k].second;
+}
+
+// Gives token k a spelling of its own with the given readings, so that the
+// same word elsewhere in the sentence keeps its own senses.
 void Respell(size_t k, std::set<DecoderTargetAndCost, CompareTandC> readings,
              std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
              std::vector<std::pair<std::string, std::string>>* respelt) {
-  std::string spelling = absl::StrCat((*input)[k].second, "\x1f", k);
-  (*table)[spelling] = std::move(readings);
-  respelt->emplace_back(spelling, (*input)[k].second);
-  (*input)[k].second = std::move(spelling);
+  (*table)[SpellApart(k, input, respelt)] = std::move(readings);
+}
+
+// A token read as no word (number 0: a unit after its number, a name, a
+// number) is copied as written, however the same spelling reads elsewhere
+// in the sentence: "in" of "5 ft 10 in" beside "lives in", "V" of "230 V"
+// beside "V steht für Volt". Where a word shares its spelling, the token
+// takes a spelling of its own with no candidates, so that no key of the
+// word reads it.
+void SpellKeptTokensApart(
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  const size_t n = std::min(numbers.size(), input->size());
+  std::set<absl::string_view> words;
+  for (size_t i = 0; i < n; ++i) {
+    if (numbers[i] != 0) words.insert((*input)[i].second);
+  }
+  if (words.empty()) return;
+  for (size_t i = 0; i < n; ++i) {
+    if (numbers[i] == 0 && words.count((*input)[i].second) != 0) {
+      SpellApart(i, input, respelt);
+    }
+  }
 }
 
 // German puts a separable verb's particle at the end of its clause ("Ruf
@@ -1280,6 +1310,7 @@ std::vector<TranslationEntry> DecodeWithTable(
   KeepTitleSenses(state, tokens, names, table);
   // Words read apart from their neighbours get spellings of their own.
   std::vector<std::pair<std::string, std::string>> respelt;
+  SpellKeptTokensApart(numbers, &input, &respelt);
   if (!word_by_word) {
     ReadSeparableVerbs(state, tokens, numbers, &input, table, &respelt);
     ReadCorrelativeNegations(state, numbers, &input, table, &respelt);

@@ -220,5 +220,26 @@ TEST_F(UnitPackageTest, KeptUnitsCountAsTranslated) {
   EXPECT_THAT(untranslated, IsEmpty());
 }
 
+// A unit is copied wherever its letters also stand as a word of the
+// sentence, before or after it; that word keeps its own translation.
+TEST_F(UnitPackageTest, AUnitAndTheSameLettersAsAWordReadApart) {
+  const struct {
+    std::vector<std::string> tokens;
+    const char* translation;
+  } cases[] = {
+      {{"3", "m", "m"}, "3 m mark"},
+      {{"m", "hoch", "3", "m"}, "mark high 3 m"},
+      {{"h", "120", "km", "/", "h", "h"}, "B 120 km / h B"},
+      {{"5", "ft", "10", "in", ".", "in"}, "5 ft 10 in . into"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> untranslated;
+    EXPECT_EQ(DoTranslateStringVec(state_, decoder_.get(), c.tokens,
+                                   &untranslated),
+              c.translation);
+    EXPECT_THAT(untranslated, IsEmpty()) << c.translation;
+  }
+}
+
 }  // namespace
 }  // namespace translating::native_app::mergeddict
