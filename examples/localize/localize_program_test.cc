@@ -10,6 +10,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "absl/strings/match.h"
@@ -256,6 +257,42 @@ TEST_F(LocalizeFileTest, ATextFileComesBackLineForLineWithItsPlaceholders) {
       absl::StrCat("--from de --to en ", Write("german.txt", "Haus\nHund\n"), " 2>/dev/null"));
   EXPECT_EQ(back.exit_code, 0);
   EXPECT_EQ(back.out, "House\nDog\n");
+}
+
+// Every form of placeholder and markup, both ways: the engine keeps them, so
+// the localiser writes each translation back and holds none in the source.
+TEST_F(LocalizeFileTest, EveryPlaceholderAndMarkupFormComesBackAsWritten) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> directions = {
+      {"--from en --to de",
+       {"%s houses", "%d dogs", "%i cats", "%u trees", "%ld books", "%zu windows", "%x doors",
+        "%f water", "%.2f milk", "%5.1f bread", "Removed %1$s from %2$s", "%@ and the dog",
+        "100%% water", "%1 houses and %2 dogs", "{0} dogs", "The {name} house",
+        "${user} sleeps", "<b>house</b> and dog", "the <a href=\"help.html\">book</a>",
+        "house<br/>dog", "cat &amp; dog", "&lt;house&gt;", "good morning&#8230;"}},
+      {"--from de --to en",
+       {"%s Häuser", "%d Hunde", "%.1f Wasser", "Hund %1$s und Katze %2$s", "%1 Bücher",
+        "{0} Katzen", "Das {name} Haus", "${user} schläft", "<i>Haus</i> und Hund",
+        "Hund &amp; Katze", "Baum&#x2026;"}},
+  };
+  for (const auto& [languages, strings] : directions) {
+    const std::string input = absl::StrCat(absl::StrJoin(strings, "\n"), "\n");
+    const std::string file = Write("forms.txt", input);
+    const LocalizeRun run =
+        RunLocalize(absl::StrCat(languages, " --verbose ", file, " 2>", Path("reasons")));
+    ASSERT_EQ(run.exit_code, 0) << languages << Read("reasons");
+    EXPECT_EQ(Read("reasons"), "") << languages;
+    EXPECT_EQ(PlaceholdersOfLines(run.out), PlaceholdersOfLines(input)) << run.out;
+    const std::vector<std::string> lines = absl::StrSplit(run.out, '\n');
+    ASSERT_EQ(lines.size(), strings.size() + 1) << run.out;
+    for (size_t i = 0; i < strings.size(); ++i) {
+      EXPECT_NE(lines[i], strings[i]) << "not translated: " << strings[i];
+      for (const char* reference : {"&amp;", "&lt;", "&gt;", "&#8230;", "&#x2026;"}) {
+        EXPECT_EQ(absl::StrContains(lines[i], reference),
+                  absl::StrContains(strings[i], reference))
+            << strings[i] << " -> " << lines[i];
+      }
+    }
+  }
 }
 
 TEST_F(LocalizeFileTest, ATemplateBecomesACatalogueThatMsgfmtAccepts) {
