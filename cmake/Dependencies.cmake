@@ -35,6 +35,14 @@ find_library(FARMHASH_LIBRARY NAMES farmhash REQUIRED)
 add_library(farmhash::farmhash UNKNOWN IMPORTED)
 set_target_properties(farmhash::farmhash PROPERTIES
     IMPORTED_LOCATION "${FARMHASH_LIBRARY}")
+# gettext's own library (libgettextpo-dev): msgfmt's checks of a message's
+# format strings. No CMake or pkg-config file.
+find_library(GETTEXTPO_LIBRARY NAMES gettextpo REQUIRED)
+find_path(GETTEXTPO_INCLUDE_DIR NAMES gettext-po.h REQUIRED)
+add_library(gettext::po UNKNOWN IMPORTED)
+set_target_properties(gettext::po PROPERTIES
+    IMPORTED_LOCATION "${GETTEXTPO_LIBRARY}"
+    INTERFACE_INCLUDE_DIRECTORIES "${GETTEXTPO_INCLUDE_DIR}")
 # flatc and the FlatBuffers headers.
 find_package(FlatBuffers REQUIRED CONFIG)
 # marisa-trie ships only a pkg-config file.

@@ -21,8 +21,9 @@ packages=(
   python3-jieba mecab-ipadic libmecab-dev libthai-data libdatrie1-bin hunspell-ko
   python3-numpy libthai0
   libpsl-dev liburiparser-dev
-  # msgfmt checks the catalogues lingoweave-localize writes
-  gettext
+  # msgfmt checks the catalogues lingoweave-localize writes; libgettextpo,
+  # gettext's own library, gives msgfmt's verdict on a format string
+  gettext libgettextpo-dev
 )
 
 # The German gettext catalogues of the desktop packages listed in

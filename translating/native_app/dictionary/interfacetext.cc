@@ -699,7 +699,8 @@ bool IsEnglish(absl::string_view code) {
 
 }  // namespace
 
-std::vector<TextSpan> FindProtectedSpans(absl::string_view text) {
+std::vector<TextSpan> FindProtectedSpans(absl::string_view text,
+                                        const InterfaceTextOptions& /*options*/) {
   std::vector<TextSpan> spans;
   for (size_t at = 0; at < text.size();) {
     size_t end = 0;
@@ -754,7 +755,8 @@ std::vector<TextSpan> FindProtectedSpans(absl::string_view text) {
   return spans;
 }
 
-std::vector<std::string> FormatPlaceholders(absl::string_view text) {
+std::vector<std::string> FormatPlaceholders(absl::string_view text,
+                                            const InterfaceTextOptions& /*options*/) {
   std::vector<std::string> placeholders;
   for (const TextSpan& span : FindProtectedSpans(text)) {
     if (!IsPlaceholderKind(span.kind)) continue;
@@ -764,7 +766,8 @@ std::vector<std::string> FormatPlaceholders(absl::string_view text) {
 }
 
 absl::optional<std::string> FormatPlaceholderMismatch(
-    absl::string_view source, absl::string_view translation) {
+    absl::string_view source, absl::string_view translation,
+    const InterfaceTextOptions& /*options*/) {
   struct Parts {
     std::vector<Conversion> conversions;
     std::vector<std::string> fields;  // Qt %N, {..} and ${..}
@@ -834,7 +837,8 @@ bool IsPlainText(absl::string_view text) {
 }
 
 bool NeedsInterfacePass(absl::string_view text,
-                        absl::string_view source_language) {
+                        absl::string_view source_language,
+                        const InterfaceTextOptions& /*options*/) {
   if (IsPlainText(text)) return false;
   const std::vector<TextSpan> spans = FindProtectedSpans(text);
   if (!spans.empty() || FindAcceleratorMark(text, spans).has_value()) {
@@ -846,7 +850,8 @@ bool NeedsInterfacePass(absl::string_view text,
 }
 
 absl::optional<AcceleratorMark> FindAcceleratorMark(
-    absl::string_view text, const std::vector<TextSpan>& spans) {
+    absl::string_view text, const std::vector<TextSpan>& spans,
+    const InterfaceTextOptions& /*options*/) {
   absl::optional<AcceleratorMark> found;
   for (size_t at = 0; at + 1 < text.size(); ++at) {
     if (text[at] != '&' && text[at] != '_') continue;
@@ -923,7 +928,8 @@ bool TranslateInterfaceText(absl::string_view text,
                             absl::string_view source_language,
                             absl::string_view target_language,
                             RunTranslator& engine,
-                            InterfaceTextTranslation* out) {
+                            InterfaceTextTranslation* out,
+                            const InterfaceTextOptions& /*options*/) {
   out->text.clear();
   out->untranslated.clear();
   out->nothing_to_translate = false;

@@ -17,11 +17,26 @@
 
 namespace translating::native_app::mergeddict {
 
+// Where a text comes from, which decides what in it is a placeholder or a
+// mark.
+struct InterfaceTextOptions {
+  // A control's text or a catalogue entry: an accelerator mark is read
+  // wherever it stands as one. Otherwise (a line given to the translator)
+  // only in a text short enough to be a label, never in running text.
+  bool interface_string = false;
+  // The flags of the catalogue entry the text is ("c-format",
+  // "no-c-format", "fuzzy"). Where they name format languages, those
+  // languages' directives are the text's placeholders (beside its tags and
+  // character references); otherwise the common grammars read it.
+  std::vector<std::string> format_flags;
+};
+
 // The placeholders and markup of a text, as written, in order: printf
 // conversions (with "%%"), Qt's %N, brace and ${} fields and tags.
 // Character references and "&&" are text that is kept as written, not
 // placeholders, and are not listed.
-std::vector<std::string> FormatPlaceholders(absl::string_view text);
+std::vector<std::string> FormatPlaceholders(
+    absl::string_view text, const InterfaceTextOptions& options = {});
 
 // Why `translation` may not stand for `source`: it loses, adds or changes a
 // printf conversion (compared by argument: positional ones by their number,
@@ -29,7 +44,8 @@ std::vector<std::string> FormatPlaceholders(absl::string_view text);
 // (tags as a sequence, balanced, in the source's order); none when they
 // agree. Character references are text and not compared.
 absl::optional<std::string> FormatPlaceholderMismatch(
-    absl::string_view source, absl::string_view translation);
+    absl::string_view source, absl::string_view translation,
+    const InterfaceTextOptions& options = {});
 
 // A stretch of text that is no word and is kept as written.
 enum class SpanKind {
@@ -50,7 +66,8 @@ struct TextSpan {
 // opens no conversion ("50% off", "100 %": no space flag is read) and a
 // "<" that opens no well-formed tag ("a < b"; attributes need a value) are
 // text.
-std::vector<TextSpan> FindProtectedSpans(absl::string_view text);
+std::vector<TextSpan> FindProtectedSpans(
+    absl::string_view text, const InterfaceTextOptions& options = {});
 
 // Whether the text holds nothing the interface pass acts on: none of
 // % { $ < & _ and no capital letter. One scan; such a text goes to the
@@ -62,7 +79,8 @@ bool IsPlainText(absl::string_view text);
 // English) title case. Texts it does not act on go to the engine as they
 // are.
 bool NeedsInterfacePass(absl::string_view text,
-                        absl::string_view source_language);
+                        absl::string_view source_language,
+                        const InterfaceTextOptions& options = {});
 
 // An accelerator mark: `&` or `_` at `position`, before the mnemonic letter.
 struct AcceleratorMark {
@@ -73,7 +91,8 @@ struct AcceleratorMark {
 // that is followed by a letter or digit ("&File", "E&xit", "_Open"); none
 // when there are two or more such candidates or none. "&&" is no mark.
 absl::optional<AcceleratorMark> FindAcceleratorMark(
-    absl::string_view text, const std::vector<TextSpan>& spans);
+    absl::string_view text, const std::vector<TextSpan>& spans,
+    const InterfaceTextOptions& options = {});
 
 // `translation` with `mark` put before the first letter (outside protected
 // spans) that matches `mnemonic` ignoring case, or else before its first
@@ -117,7 +136,8 @@ bool TranslateInterfaceText(absl::string_view text,
                             absl::string_view source_language,
                             absl::string_view target_language,
                             RunTranslator& engine,
-                            InterfaceTextTranslation* out);
+                            InterfaceTextTranslation* out,
+                            const InterfaceTextOptions& options = {});
 
 }  // namespace translating::native_app::mergeddict
 
