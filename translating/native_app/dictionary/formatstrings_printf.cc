@@ -86,7 +86,7 @@ size_t PythonNamedEnd(absl::string_view t, size_t at, size_t max_name) {
   if (at + 1 >= n || t[at] != '%' || t[at + 1] != '(') return 0;
   // The name ends at the parenthesis that closes the opening one.
   size_t i = at + 2;
-  int depth = 1;
+  size_t depth = 1;
   for (; i < n && i - at - 2 <= max_name; ++i) {
     if (t[i] == '(') {
       ++depth;

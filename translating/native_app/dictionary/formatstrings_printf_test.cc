@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_replace.h"
@@ -454,10 +455,17 @@ std::vector<FormatPair> PairsMadeFrom(const std::string& text, const LanguageOfT
       add(retyped);
     }
   }
-  // "%%" against "% " and a lone "%".
+  // "%%" against "% " and a lone "%", both ways.
   if (text.find("%%") != std::string::npos) {
     for (const absl::string_view percent : {"% ", "%"}) {
       pairs.push_back({text, absl::StrReplaceAll(text, {{"%%", percent}}), absl::nullopt, ""});
+    }
+  }
+  for (size_t k = 0; k < count; ++k) {
+    if (absl::StartsWith(pieces.directives[k], "% ")) {
+      Pieces escaped = pieces;
+      escaped.directives[k].replace(0, 2, "%% ");
+      add(escaped);
     }
   }
   if (count > 0) {
