@@ -38,13 +38,11 @@ def digest(text):
     return hashlib.sha1(text.encode('utf-8')).hexdigest()
 
 
-def main():
-    catalogue_dir = (sys.argv[1] if len(sys.argv) > 1
-                     else gettext_catalogues.CATALOGUE_DIR)
+def read_heldout(catalogue_dir, versions):
+    """(package, English) -> German spellings with their counts, and the
+    format strings, of the held-out catalogues."""
     packages = gettext_catalogues.packages_of(
         ROOT / 'tools' / 'interface_catalogues.txt', 'heldout')
-    versions = []
-    # (package, English) -> German spellings with their counts
     germans = collections.defaultdict(collections.Counter)
     formats = set()
     for package in packages:
@@ -74,6 +72,17 @@ def main():
                 elif words > LONG_WORDS:
                     continue
                 germans[package, english][german] += 1
+    return germans, formats
+
+
+def main():
+    catalogue_dir = (sys.argv[1] if len(sys.argv) > 1
+                     else gettext_catalogues.CATALOGUE_DIR)
+    versions = []
+    try:
+        germans, formats = read_heldout(catalogue_dir, versions)
+    except (gettext_catalogues.CatalogueError, OSError) as error:
+        sys.exit('extract_interface_heldout: %s' % error)
 
     short, long = [], []
     for (package, english), counts in germans.items():
