@@ -14,7 +14,9 @@ Reads only the packages of role "heldout" in tools/interface_catalogues.txt
     line, as the catalogues write them.
 
 Both samples take the strings of the smallest SHA-1, so they are the same
-on every run over the same catalogues.
+on every run over the same catalogues. The first one's header names the
+packages, their versions and the licences of their translations
+(HELDOUT_LICENCES).
 
 Usage: extract_interface_heldout.py [CATALOGUE_DIR]
 """
@@ -33,18 +35,30 @@ LONG_WORDS = 30
 LONG_SAMPLE = 300
 FORMAT_SAMPLE = 300
 
+# The licence of each held-out package's translations, as the copyright
+# file of the recorded version states it (no stanza there names the po
+# files, so the package's general licence holds).
+HELDOUT_LICENCES = {
+    'thunar-data': 'GNU GPL, no version given ("GNU/GPL for the others"; '
+                   'GNU LGPL for thunarx and tdb)',
+    'mousepad': 'GNU GPL "version 2 or later"',
+    'ristretto': 'GPL-2+ (Files: *)',
+    'gnome-text-editor': 'GPL-3+ (Files: *)',
+    'gnome-calculator': 'GPL-2+ (Files: *)',
+    'baobab': 'GPL-2+ (Files: *)',
+    'kate5-data': 'LGPL-2.0-or-later (Files: *)',
+}
+
 
 def digest(text):
     return hashlib.sha1(text.encode('utf-8')).hexdigest()
 
 
-def main():
-    catalogue_dir = (sys.argv[1] if len(sys.argv) > 1
-                     else gettext_catalogues.CATALOGUE_DIR)
+def read_heldout(catalogue_dir, versions):
+    """(package, English) -> German spellings with their counts, and the
+    format strings, of the held-out catalogues."""
     packages = gettext_catalogues.packages_of(
         ROOT / 'tools' / 'interface_catalogues.txt', 'heldout')
-    versions = []
-    # (package, English) -> German spellings with their counts
     germans = collections.defaultdict(collections.Counter)
     formats = set()
     for package in packages:
@@ -74,6 +88,21 @@ def main():
                 elif words > LONG_WORDS:
                     continue
                 germans[package, english][german] += 1
+    return germans, formats
+
+
+def main():
+    catalogue_dir = (sys.argv[1] if len(sys.argv) > 1
+                     else gettext_catalogues.CATALOGUE_DIR)
+    versions = []
+    try:
+        germans, formats = read_heldout(catalogue_dir, versions)
+    except (gettext_catalogues.CatalogueError, OSError) as error:
+        sys.exit('extract_interface_heldout: %s' % error)
+    for version in versions:
+        if version.split('=', 1)[0] not in HELDOUT_LICENCES:
+            sys.exit('extract_interface_heldout: record the licence of %s '
+                     'from its copyright file in HELDOUT_LICENCES' % version)
 
     short, long = [], []
     for (package, english), counts in germans.items():
@@ -85,6 +114,11 @@ def main():
     with open(ROOT / 'bench' / 'interface_heldout.tsv', 'w',
               encoding='utf-8') as out:
         out.write('# held-out catalogues: %s\n' % ' '.join(versions))
+        out.write('# The German .mo files of these Debian packages, under the '
+                  'licences their\n# copyright files give:\n')
+        for version in versions:
+            package = version.split('=', 1)[0]
+            out.write('#   %s: %s\n' % (version, HELDOUT_LICENCES[package]))
         out.write('# package\tEnglish\tGerman\n')
         for row in rows:
             out.write('\t'.join(row) + '\n')

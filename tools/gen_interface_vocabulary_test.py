@@ -3,13 +3,16 @@
 majority choice, on catalogues the test writes itself."""
 
 import os
+import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import textwrap
 import unittest
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
+TESTDATA = os.path.join(TOOLS, 'testdata')
 sys.path.insert(0, TOOLS)
 import gettext_catalogues  # noqa: E402
 import gen_interface_vocabulary  # noqa: E402
@@ -17,9 +20,9 @@ import gen_interface_vocabulary  # noqa: E402
 HEADER = 'Content-Type: text/plain; charset=UTF-8\n'
 
 
-def mo_bytes(pairs, order='<'):
+def mo_bytes(pairs, order='<', header=HEADER):
     """A .mo catalogue of (msgid, msgstr) pairs, with the header entry."""
-    pairs = sorted([('', HEADER)] + list(pairs),
+    pairs = sorted([('', header)] + list(pairs),
                    key=lambda pair: pair[0].encode('utf-8'))
     count = len(pairs)
     originals = 28
@@ -40,16 +43,66 @@ def mo_bytes(pairs, order='<'):
 class ParseMoTest(unittest.TestCase):
 
     def test_reads_either_byte_order_and_splits_context_and_plural(self):
+        # Tabs and newlines are in messages of the real catalogues; a
+        # plural's translation has a form per plural form of its language.
         pairs = [('_Save', '_Speichern'),
                  ('menu\x04Open', 'Öffnen'),
-                 ('%d file\x00%d files', '%d Datei\x00%d Dateien')]
+                 ('%d file\x00%d files', '%d Datei\x00%d Dateien'),
+                 ('%d day\x00%d days', '%d den\x00%d dni\x00%d dní'),
+                 ('Name:\t%s\nSize:', 'Name:\t%s\nGröße:')]
         for order in '<>':
             entries = gettext_catalogues.parse_mo(mo_bytes(pairs, order))
             read = {(e.context, e.msgid, e.msgstr, e.plural) for e in entries}
             self.assertEqual(read, {
                 (None, '_Save', '_Speichern', False),
                 ('menu', 'Open', 'Öffnen', False),
-                (None, '%d file', '%d Datei', True)})
+                (None, '%d file', '%d Datei', True),
+                (None, '%d day', '%d den', True),
+                (None, 'Name:\t%s\nSize:', 'Name:\t%s\nGröße:', False)})
+
+    @unittest.skipIf(shutil.which('msgfmt') is None,
+                     'msgfmt (gettext) is not installed')
+    def test_reads_what_msgfmt_writes(self):
+        po = textwrap.dedent(r'''
+            msgid ""
+            msgstr ""
+            "Content-Type: text/plain; charset=UTF-8\n"
+            "Plural-Forms: nplurals=3; plural=n==1 ? 0 : n<5 ? 1 : 2;\n"
+
+            msgctxt "menu"
+            msgid "_Open"
+            msgstr "Ö_ffnen"
+
+            msgid "Name:\t%s\nSize: %s"
+            msgstr "Name:\t%s\nGröße: %s"
+
+            msgid "%d day"
+            msgid_plural "%d days"
+            msgstr[0] "%d den"
+            msgstr[1] "%d dny"
+            msgstr[2] "%d dní"
+            ''')
+        with tempfile.TemporaryDirectory() as root:
+            with open(os.path.join(root, 'de.po'), 'w', encoding='utf-8') as f:
+                f.write(po)
+            subprocess.run(['msgfmt', '-o', os.path.join(root, 'de.mo'),
+                            os.path.join(root, 'de.po')], check=True)
+            entries = gettext_catalogues.read_mo(os.path.join(root, 'de.mo'))
+        self.assertEqual(
+            {(e.context, e.msgid, e.msgstr, e.plural) for e in entries},
+            {(None, '%d day', '%d den', True),
+             (None, 'Name:\t%s\nSize: %s', 'Name:\t%s\nGröße: %s', False),
+             ('menu', '_Open', 'Ö_ffnen', False)})
+
+    def test_strings_may_share_bytes_within_the_file(self):
+        data = bytearray(mo_bytes([('Close', 'Zu'), ('Shut', 'Zu')]))
+        # The second translation's (length, offset) pair, made the first's.
+        translations = struct.unpack_from('<I', data, 16)[0]
+        data[translations + 16:translations + 24] = (
+            data[translations + 8:translations + 16])
+        entries = gettext_catalogues.parse_mo(bytes(data))
+        self.assertEqual([(e.msgid, e.msgstr) for e in entries],
+                         [('Close', 'Zu'), ('Shut', 'Zu')])
 
     def test_bad_bytes_raise_a_catalogue_error(self):
         good = mo_bytes([('Close', 'Schließen')])
@@ -59,13 +112,43 @@ class ParseMoTest(unittest.TestCase):
         string_outside = good[:32] + struct.pack('<I', len(good) + 1) + good[36:]
         major_revision = good[:4] + struct.pack('<I', 2 << 16) + good[8:]
         not_utf8 = mo_bytes([('Close', 'x')]).replace(b'x\0', b'\xff\0')
+        # 300 entries whose strings are all one 1 MB string: read, they
+        # would take 600 MB.
+        overlapping = (struct.pack('<7I', 0x950412de, 0, 300, 28, 28, 0, 0) +
+                       struct.pack('<2I', 1000000, 28 + 8 * 300) * 300 +
+                       b'a' * 1000000 + b'\0')
+
+        def charset(name):
+            return mo_bytes([('Close', 'Zu')],
+                            header='Content-Type: text/plain; charset=%s\n'
+                            % name)
         cases = [(b'', 'too short'), (b'\0' * 40, 'not a .mo'),
                  (count_too_large, 'outside'), (table_outside, 'outside'),
                  (string_outside, 'outside'), (major_revision, 'revision'),
-                 (not_utf8, 'not UTF-8')]
+                 (not_utf8, 'not UTF-8'), (overlapping, 'overlap'),
+                 (charset('no-such-charset'), "'no-such-charset'"),
+                 (charset('UTF-16'), "'UTF-16'"),
+                 (charset('punycode'), "'punycode'"),
+                 (charset('unicode_escape'), "'unicode_escape'"),
+                 (charset('idna'), "'idna'"),
+                 (charset('UTF-7'), "'UTF-7'")]
+        # Control characters other than tab, newline and the separators in
+        # their places.
+        for pair, where in [
+                (('Open', 'Öff\0nen'), 'U\\+0000 in its translation'),
+                (('Open', 'Öff\x04nen'), 'U\\+0004 in its translation'),
+                (('Op\x01en', 'Öffnen'), 'U\\+0001 in its original'),
+                (('Open', 'Öffnen\r'), 'U\\+000D in its translation'),
+                (('Open', 'Öff\x1bnen'), 'U\\+001B in its translation'),
+                (('Open', 'Öff\x7fnen'), 'U\\+007F in its translation'),
+                (('Open', 'Öff\x85nen'), 'U\\+0085 in its translation'),
+                (('menu\x04a\x04b', 'c'), 'U\\+0004 in its original'),
+                (('ctx\x07\x04Open', 'Öffnen'), 'U\\+0007 in its context'),
+                (('a\0b\0c', 'x'), '3 original forms')]:
+            cases.append((mo_bytes([pair]), where))
         for data, message in cases:
-            with self.assertRaisesRegex(gettext_catalogues.CatalogueError,
-                                        message):
+            with self.subTest(message), self.assertRaisesRegex(
+                    gettext_catalogues.CatalogueError, 'test.mo: .*' + message):
                 gettext_catalogues.parse_mo(data, 'test.mo')
 
 
@@ -84,6 +167,9 @@ class LabelTest(unittest.TestCase):
             ('gtk_widget_show_all', None), ('100%', None), ('...', None),
             ('one two three four five six', 'one two three four five six'),
             ('one two three four five six seven', None),
+            # Long runs, read in linear time.
+            ('Save' + ' …:' * 10000, 'Save'), (': ' * 10000 + 'x', None),
+            ('%' + '0' * 20000, None),
         ]
         for text, label in cases:
             self.assertEqual(gettext_catalogues.label_of(text, 6), label,
@@ -104,12 +190,15 @@ class LabelTest(unittest.TestCase):
 class VocabularyTest(unittest.TestCase):
 
     def write_catalogues(self, root, packages):
+        """PACKAGES: each package's (msgid, msgstr) pairs, or the bytes of
+        its catalogue."""
         for package, pairs in packages.items():
             directory = os.path.join(root, package, 'usr/share/locale/de/'
                                      'LC_MESSAGES')
             os.makedirs(directory)
-            with open(os.path.join(directory, package + '.mo'), 'wb') as f:
-                f.write(mo_bytes(pairs))
+            path = os.path.join(directory, package + '.mo')
+            with open(path, 'wb') as f:
+                f.write(pairs if isinstance(pairs, bytes) else mo_bytes(pairs))
             with open(os.path.join(root, package, 'VERSION'), 'w') as f:
                 f.write('1.%d\n' % len(pairs))
 
@@ -186,6 +275,23 @@ class VocabularyTest(unittest.TestCase):
             'en\t=\tsave as\tunknown\tSpeichern unter',
             'en\t+\tsave as\tunknown\tSichern als',
         ])
+
+    def test_a_damaged_catalogue_stops_the_build_with_its_name(self):
+        for name, message in [('punycode_charset.mo', "charset 'punycode'"),
+                              ('nul_in_translation.mo', 'U+0000')]:
+            with open(os.path.join(TESTDATA, name), 'rb') as f:
+                damaged = f.read()
+            packages = {'a': [('Discard', 'Verwerfen')], 'b': damaged}
+            with tempfile.TemporaryDirectory() as root:
+                self.write_catalogues(root, packages)
+                result, output = self.run_generator(root, packages,
+                                                    'a build\nb build\n')
+                self.assertNotEqual(result.returncode, 0, name)
+                self.assertIn(os.path.join(root, 'b'), result.stderr)
+                self.assertIn('b.mo: ', result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertNotIn('Traceback', result.stderr)
+                self.assertFalse(os.path.exists(output))
 
     def test_a_missing_package_says_how_to_get_it(self):
         with tempfile.TemporaryDirectory() as root:

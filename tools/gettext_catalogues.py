@@ -8,16 +8,26 @@ The .mo format: a header of 32-bit words (magic 0x950412de in the file's
 byte order, revision, the number of strings N, the offsets of the original
 and translation tables), then two tables of N (length, offset) pairs, each
 pointing at a NUL-terminated string. Every offset and length is checked
-against the file's size before use.
+against the file's size before use, and the strings' lengths together too,
+so that reading a file takes memory in proportion to its size.
 """
 
 import re
 import struct
+import warnings
 
 MO_MAGIC = 0x950412de
 # A msgctxt is joined to its msgid by EOT; plural forms are NUL-separated.
-CONTEXT_SEPARATOR = '\x04'
-PLURAL_SEPARATOR = '\x00'
+CONTEXT_SEPARATOR = b'\x04'
+PLURAL_SEPARATOR = b'\x00'
+# Control characters no message holds: C0 but tab and newline (which
+# messages of the real catalogues hold), DEL and C1. NUL and EOT count too
+# where they are no separator.
+_CONTROL = re.compile(r'[\x00-\x08\x0b-\x1f\x7f-\x9f]')
+# The separators are bytes, so a charset must read ASCII bytes as
+# themselves; this also turns away charsets that read escapes ("\x41"),
+# IDNA labels or UTF-7 shifts as other characters.
+_ASCII_PROBE = bytes(range(128)) + b' \\x41 \\u0041 .xn--mnchen-3ya +AGE-'
 
 
 class CatalogueError(ValueError):
@@ -40,11 +50,26 @@ def _charset_of(header):
     return match.group(1) if match else 'UTF-8'
 
 
+def _reads_ascii_as_itself(charset):
+    try:
+        with warnings.catch_warnings():
+            warnings.simplefilter('ignore')
+            return (_ASCII_PROBE.decode(charset) ==
+                    _ASCII_PROBE.decode('ascii'))
+    except (LookupError, ValueError):
+        return False
+
+
 def parse_mo(data, name='<catalogue>'):
     """The entries of the .mo bytes DATA (the header entry left out).
 
     Raises CatalogueError naming NAME when an offset, count or length lies
-    outside the data or a string is not in the catalogue's charset.
+    outside the data, the strings together are longer than the data (they
+    overlap: reading them would take memory out of all proportion to the
+    file), the charset does not read ASCII as itself, a string is not in
+    the catalogue's charset, or a string holds a control character other
+    than tab, newline and the context and plural separators in their
+    places.
     """
     if len(data) < 20:
         raise CatalogueError('%s: %d bytes, too short for a .mo header'
@@ -66,39 +91,77 @@ def parse_mo(data, name='<catalogue>'):
                 '%s: %s table of %d strings at offset %d lies outside the '
                 '%d bytes' % (name, what, count, table, len(data)))
 
-    def string_at(table, index):
+    def span_of(table, index):
         length, offset = struct.unpack_from(order + '2I', data, table + 8 * index)
         if offset > len(data) or length > len(data) - offset:
             raise CatalogueError(
                 '%s: string %d (%d bytes at offset %d) lies outside the %d '
                 'bytes' % (name, index, length, offset, len(data)))
-        return data[offset:offset + length]
+        return offset, offset + length
 
-    raw = [(string_at(originals, i), string_at(translations, i))
-           for i in range(count)]
+    # Only the table entries are read here: no string is copied before the
+    # strings are known to fit into the file together.
+    total = 0
+    header_index = None
+    for index in range(count):
+        start, end = span_of(originals, index)
+        total += end - start
+        if start == end and header_index is None:
+            header_index = index
+        start, end = span_of(translations, index)
+        total += end - start
+    if total > len(data):
+        raise CatalogueError(
+            '%s: the strings of its %d entries are %d bytes together, more '
+            'than the %d bytes of the file: they overlap'
+            % (name, count, total, len(data)))
+
     charset = 'UTF-8'
-    for msgid, msgstr in raw:
-        if msgid == b'':
-            charset = _charset_of(msgstr.decode('ascii', 'replace'))
-            break
-    entries = []
-    for index, (msgid, msgstr) in enumerate(raw):
-        if msgid == b'':
-            continue
+    if header_index is not None:
+        start, end = span_of(translations, header_index)
+        charset = _charset_of(data[start:end].decode('ascii', 'replace'))
+    if not _reads_ascii_as_itself(charset):
+        raise CatalogueError('%s: charset %r is not one that reads ASCII as '
+                             'itself' % (name, charset))
+
+    def text_of(index, raw, what):
         try:
-            msgid_text = msgid.decode(charset)
-            msgstr_text = msgstr.decode(charset)
-        except (UnicodeDecodeError, LookupError) as error:
+            text = raw.decode(charset)
+        except ValueError as error:
             raise CatalogueError('%s: string %d is not %s: %s'
                                  % (name, index, charset, error)) from None
+        control = _CONTROL.search(text)
+        if control:
+            raise CatalogueError(
+                '%s: string %d holds the control character U+%04X in its %s'
+                % (name, index, ord(control.group()), what))
+        return text
+
+    entries = []
+    for index in range(count):
+        start, end = span_of(originals, index)
+        if start == end:
+            continue
+        msgid = data[start:end]
+        start, end = span_of(translations, index)
+        msgstr = data[start:end]
         context = None
-        if CONTEXT_SEPARATOR in msgid_text:
-            context, msgid_text = msgid_text.split(CONTEXT_SEPARATOR, 1)
-        plural = PLURAL_SEPARATOR in msgid_text
-        if plural:
-            msgid_text = msgid_text.split(PLURAL_SEPARATOR, 1)[0]
-            msgstr_text = msgstr_text.split(PLURAL_SEPARATOR, 1)[0]
-        entries.append(Entry(context, msgid_text, msgstr_text, plural))
+        if CONTEXT_SEPARATOR in msgid:
+            context, msgid = msgid.split(CONTEXT_SEPARATOR, 1)
+            context = text_of(index, context, 'context')
+        # A msgid and its msgid_plural; a plural's translation holds one
+        # form per plural form of the language.
+        msgids = msgid.split(PLURAL_SEPARATOR)
+        if len(msgids) > 2:
+            raise CatalogueError(
+                '%s: string %d holds %d original forms; a plural has two'
+                % (name, index, len(msgids)))
+        plural = len(msgids) == 2
+        msgstrs = msgstr.split(PLURAL_SEPARATOR) if plural else [msgstr]
+        msgids = [text_of(index, form, 'original') for form in msgids]
+        msgstrs = [text_of(index, form, 'translation') for form in msgstrs]
+        # The singular forms stand for the entry.
+        entries.append(Entry(context, msgids[0], msgstrs[0], plural))
     return entries
 
 
@@ -109,7 +172,9 @@ def read_mo(path):
 
 # printf conversions (%s, %d, %1$s, %.1f, %'d, %(name)s, %%), Qt's %1 and
 # %L1, braces ({0}, {name}, ${var}) and markup (<b>, </b>, &amp;, &#169;).
-_PRINTF = (r"%(?:\(\w+\))?(?:\d+\$)?[-+ #0']*(?:\d+|\*)?(?:\.(?:\d+|\*))?"
+# A width starts with 1-9 (a 0 before it is a flag), so that flags and width
+# never compete for a run of zeros: that took quadratic time on "%000…".
+_PRINTF = (r"%(?:\(\w+\))?(?:\d+\$)?[-+ #0']*(?:[1-9]\d*|\*)?(?:\.(?:\d+|\*))?"
            r"(?:hh|h|ll|l|L|q|j|z|t|I64|I32)?[diouxXeEfFgGaAcCsSpn%]")
 _QT = r'%L?\d+'
 _BRACES = r'\$?\{[^{}\s]*\}'
@@ -120,7 +185,7 @@ FORMAT_PATTERN = re.compile('|'.join((_PRINTF, _QT, _BRACES, _MARKUP)))
 # each before a letter or digit; "&&" and "__" stand for the character
 # itself.
 _MARK = re.compile(r'([_&~])(\1|(?=\w))')
-_TRAILING = re.compile(r'(?:\s*(?:\u2026|\.\.\.|:))+\s*$')
+_TRAILING_ENDINGS = ('\u2026', '...', ':')
 # Characters no interface label holds outside a placeholder.
 _NOT_IN_LABELS = re.compile(r'[\\|@#%=<>{}\[\]"\u201c\u201d\u201e]')
 
@@ -146,7 +211,23 @@ def strip_marks(text):
     plain = _MARK.sub(replace, text)
     if marks > 1:
         return None
-    return _TRAILING.sub('', plain).strip()
+    return _without_trailing_endings(plain).strip()
+
+
+def _without_trailing_endings(text):
+    # From the end, by index: a pattern anchored at the end would be tried
+    # at every start, and cutting copies would be quadratic on a long run
+    # of ": " too.
+    end = len(text)
+    while True:
+        while end and text[end - 1].isspace():
+            end -= 1
+        for ending in _TRAILING_ENDINGS:
+            if text.endswith(ending, 0, end):
+                end -= len(ending)
+                break
+        else:
+            return text[:end]
 
 
 def label_of(text, max_words):

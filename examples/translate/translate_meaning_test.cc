@@ -244,18 +244,21 @@ TEST(TranslateMeaningTest, NamesStandWhereGrammarPutsThem) {
   ExpectPhrases("de", "en", german);
 }
 
-// "bitte" in a request is "please"; the imperatives of the everyday verbs
+// "bitte" in a request is "please" and "please" is "bitte", wherever in
+// the sentence they stand; the imperatives of the everyday verbs
 // translate, and a separable verb's particle at the clause's end goes with
 // its verb, while a particle's letters before more of the clause are the
 // preposition they spell. The commonest verbs take the sense texts use
 // most (a reflexive "uns" after "treffen"), idioms of a word and a verb
-// read whole, and "left" and "right" after a verb of motion are ways.
+// read whole, and "left" and "right" after a verb of motion, in its forms
+// and after a subject or a modal, are ways.
 TEST(TranslateMeaningTest, RequestsAndEverydayVerbs) {
   const std::vector<Case> german = {
       {"Trink bitte deinen Tee.", {"drink please", "please drink"}, {"ask", "beg"}},
       {"Schick mir bitte eine Nachricht.", {"send me please", "please send me"},
        {"ask"}},
       {"Bitte zeig mir das Bild.", {"please show me", "show me please"}, {"ask"}},
+      {"Schreib mir einen Brief, bitte.", {"please"}, {"ask", "beg"}},
       {"Der Film fängt um acht an.", {"starts", "begins"}, {"an", "catches"}},
       {"Er ruft seine Schwester an.", {"calls", "phones", "rings"}, {"an"}},
       {"Wann stehst du morgen auf?", {"gets up", "get up"}, {"auf", "stand"}},
@@ -266,10 +269,14 @@ TEST(TranslateMeaningTest, RequestsAndEverydayVerbs) {
       {"Obwohl es kalt ist, gehen wir.", {"although", "though"}, {"when"}},
   };
   const std::vector<Case> english = {
-      {"Turn right at the church.", {"rechts"}, {"recht"}},
-      {"The bank is on the right.", {"rechts"}, {"recht"}},
-      {"Go left at the station.", {"links"}, {"ließ"}},
-      {"Please sit down.", {"bitte"}, {}},
+      {"He turns right after the bridge.", {"rechts"}, {"recht", "richtig"}},
+      {"We went right at the lights.", {"rechts"}, {"recht", "richtig"}},
+      {"You must turn left here.", {"links"}, {"ließ"}},
+      {"You go left and I go right.", {"links"}, {"ließ"}},
+      {"You go left and I go right.", {"rechts"}, {"recht", "richtig"}},
+      {"The door on the right is open.", {"rechts"}, {"recht"}},
+      {"Hand me the towel, please.", {"bitte"}, {"gefallen", "erfreuen"}},
+      {"Would you please carry my bag?", {"bitte"}, {"gefallen", "erfreuen"}},
   };
   ExpectPhrases("de", "en", german);
   ExpectPhrases("en", "de", english);
