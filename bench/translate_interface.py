@@ -7,7 +7,10 @@ Two sets, neither read by any generator, test or tuning step:
     and colon already set aside): the share of strings of one to four words
     translated exactly as the catalogue does (case-sensitive), and the chrF
     of the longer ones;
-  * bench/interface_labels.tsv, forty common labels: the exact share.
+  * bench/interface_labels.tsv, forty common labels: the exact share;
+  * bench/interface_new_labels.tsv, forty labels of an invented program,
+    none of which any catalogue holds (bench/check_new_labels.py checks
+    that): the exact share.
 Each set runs through the translator as a filter, once per direction; from
 German the catalogue's German is the source and its English the reference.
 The short strings are also given apart by whether a build catalogue (role
@@ -35,6 +38,7 @@ from translate_everyday import read_rows, translate  # noqa: E402
 
 HELDOUT = os.path.join(BENCH, 'interface_heldout.tsv')
 LABELS = os.path.join(BENCH, 'interface_labels.tsv')
+NEW_LABELS = os.path.join(BENCH, 'interface_new_labels.tsv')
 SHORT_WORDS = 4
 
 
@@ -110,6 +114,7 @@ def main():
     args = parser.parse_args()
     heldout = read_rows(HELDOUT, ('package', 'English', 'German'))
     labels = read_rows(LABELS, ('english', 'german'))
+    new_labels = read_rows(NEW_LABELS, ('english', 'german'))
     english, german = build_strings(args.catalogues)
     for direction in ('en-de', 'de-en'):
         seen = english if direction == 'en-de' else german
@@ -119,6 +124,9 @@ def main():
         measure(args.program, args.packages, direction, 'labels',
                 [pairs_of(e, g, direction) for e, g in labels], args.show,
                 seen)
+        measure(args.program, args.packages, direction, 'new labels',
+                [pairs_of(e, g, direction) for e, g in new_labels],
+                args.show, seen)
 
 
 if __name__ == '__main__':
