@@ -26,7 +26,13 @@ Keys and answers the package's Latin-1 encoding cannot hold are left out.
 The versions of the packages read are the output's first line (a comment)
 and OUTPUT.versions.
 
-Usage: gen_interface_vocabulary.py CATALOGUE_DIR PACKAGE_LIST OUTPUT
+Besides, it learns from the catalogues' label pairs the senses and forms
+that words take in labels, which the translator composes labels of that
+no catalogue holds (tools/interface_labels.py; DING, Debian's trans-de-en,
+anchors the alignment of the words and gives German genders), and writes
+them after the whole-input answers.
+
+Usage: gen_interface_vocabulary.py CATALOGUE_DIR PACKAGE_LIST DING OUTPUT
 """
 
 import collections
@@ -37,6 +43,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_forms  # noqa: E402
 import gettext_catalogues  # noqa: E402
+import interface_labels  # noqa: E402
 
 MAX_WORDS = 6
 # The package's limit on the words of a translation.
@@ -140,8 +147,10 @@ def pairs_of(entries):
                                                            MAX_WORDS)
 
 
-def vocabulary(catalogues):
-    """The word list lines of CATALOGUES, an iterable of (package, entries)."""
+def vocabulary(catalogues, single_words=None):
+    """The word list lines of CATALOGUES, an iterable of (package, entries);
+    SINGLE_WORDS ({(language, word): answers}) words the one-word keys that
+    too few catalogues agree on or hold as a label of its own."""
     from_english, from_german = Tally(), Tally()
     for package, entries in catalogues:
         for english, german, german_key in pairs_of(entries):
@@ -157,6 +166,12 @@ def vocabulary(catalogues):
                     continue
             # Keys written alike count once: the first in byte order.
             headwords.setdefault((language, key), answers)
+    folded = {(language, key.casefold()) for language, key in headwords}
+    for (language, word), answers in sorted((single_words or {}).items()):
+        key = english_key(word) if language == 'en' else word
+        if (language, key.casefold()) not in folded:
+            folded.add((language, key.casefold()))
+            headwords[language, key] = answers[:1 + MAX_OTHER_ANSWERS]
     lines = []
     for (language, key), answers in sorted(
             headwords.items(),
@@ -176,14 +191,26 @@ def read_catalogues(catalogue_dir, packages, versions):
             yield package, gettext_catalogues.read_mo(path)
 
 
+def label_lexicon(catalogues, ding_path):
+    """What the catalogues' label pairs teach (see interface_labels)."""
+    pairs = interface_labels.label_pairs(catalogues)
+    ding = interface_labels.DingWords(
+        ding_path, {w.lower() for english, _, _ in pairs for w in english},
+        {w.lower() for _, german, _ in pairs for w in german})
+    return interface_labels.Lexicon(pairs, ding)
+
+
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
-    catalogue_dir, package_list, output = sys.argv[1:]
+    catalogue_dir, package_list, ding_path, output = sys.argv[1:]
     try:
         packages = gettext_catalogues.packages_of(package_list, 'build')
         versions = []
-        lines = vocabulary(read_catalogues(catalogue_dir, packages, versions))
+        catalogues = list(read_catalogues(catalogue_dir, packages, versions))
+        lexicon = label_lexicon(catalogues, ding_path)
+        lines = (vocabulary(catalogues, lexicon.single_word_answers()) +
+                 interface_labels.word_list_lines(lexicon))
     except (gettext_catalogues.CatalogueError, OSError) as error:
         sys.exit('gen_interface_vocabulary: %s' % error)
     header = '# interface wording from %s\n' % ' '.join(versions)

@@ -74,9 +74,11 @@ set(LW_DEMO_INTERFACE_WORDS ${lw_demo_dir}/interface_words.tsv)
 add_custom_command(
   OUTPUT ${LW_DEMO_INTERFACE_WORDS}
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/gen_interface_vocabulary.py
-          ${LW_CATALOGUE_DIR} ${lw_catalogue_list} ${LW_DEMO_INTERFACE_WORDS}
+          ${LW_CATALOGUE_DIR} ${lw_catalogue_list} ${LW_DING_FILE}
+          ${LW_DEMO_INTERFACE_WORDS}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen_interface_vocabulary.py
-          ${PROJECT_SOURCE_DIR}/tools/gettext_catalogues.py
+          ${PROJECT_SOURCE_DIR}/tools/interface_labels.py
+          ${PROJECT_SOURCE_DIR}/tools/gettext_catalogues.py ${LW_DING_FILE}
           ${PROJECT_SOURCE_DIR}/tools/demo_forms.py
           ${PROJECT_SOURCE_DIR}/tools/demo_questions.py
           ${lw_catalogue_list} ${lw_catalogue_versions}

@@ -23,6 +23,7 @@
 #include "service_messages/translate.pb.h"
 #include "translating/native_app/dictionary/bitstring.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
+#include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/offline/dictionary/dictionary.h"
@@ -465,6 +466,15 @@ absl::Status TranslateSentences(
       VLOG(1) << "Sentence #" << n << ": " << sentences[n];
       if (TranslateOneSentenceSTT(state, sentences[n], &before[n], &after[n])) {
         infos[n].set_source(translating::offline::service::SOURCE_STT);
+        continue;
+      }
+      // A label no whole-input answer holds is composed from its words'
+      // interface senses; its words keep the phrase-based path's name.
+      std::vector<std::string> kept;
+      if (TranslateOneLabel(state, sentences[n], &before[n], &after[n], &kept)) {
+        infos[n].set_source(
+            translating::offline::service::SOURCE_PBMT_PRIMARY);
+        for (std::string& word : kept) infos[n].add_untranslated(std::move(word));
         continue;
       }
       pb.push_back(static_cast<int>(n));

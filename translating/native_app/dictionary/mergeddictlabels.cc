@@ -1,0 +1,1004 @@
+#include "translating/native_app/dictionary/mergeddictlabels.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
+#include "absl/types/optional.h"
+#include "nlp/pagelight/decoder/offline_decoder_base.h"
+#include "translating/native_app/dictionary/mergeddictencoding.h"
+#include "translating/native_app/dictionary/mergeddictformat.h"
+#include "translating/native_app/dictionary/mergeddictnames.h"
+#include "translating/native_app/dictionary/mergeddictnums.h"
+#include "translating/native_app/dictionary/mergeddictstate.h"
+#include "translating/native_app/dictionary/mergeddicttrans.h"
+#include "unicode/locid.h"
+#include "unicode/uchar.h"
+#include "unicode/unistr.h"
+#include "unicode/utf8.h"
+
+namespace translating::native_app::mergeddict {
+namespace label_wording_internal {
+
+// The marker words of the entries (tools/interface_labels.py).
+constexpr absl::string_view kNoun = "_noun_";
+constexpr absl::string_view kVerb = "_verb_";
+constexpr absl::string_view kAdjective = "_adj_";
+constexpr absl::string_view kWord = "_word_";
+constexpr absl::string_view kModifier = "_mod_";
+constexpr absl::string_view kHead = "_head_";
+constexpr absl::string_view kStyle = "_style_";
+constexpr absl::string_view kLink = "_link_";
+constexpr absl::string_view kGender = "_gender_";
+// Tags inside answers.
+constexpr absl::string_view kCommand = "_cmd_";
+constexpr absl::string_view kAttributive = "_attr_";
+constexpr absl::string_view kUninflected = "_u_";
+constexpr absl::string_view kPlural = "_pl_";
+constexpr absl::string_view kSentenceCase = "_sentence_";
+constexpr absl::string_view kNoLink = "_0_";
+
+constexpr size_t kMaxLabelWords = 6;
+// A compound part shorter than this is no word of its own.
+constexpr size_t kMinCompoundPart = 3;
+
+bool Among(absl::string_view word, std::initializer_list<absl::string_view> list) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+std::string Lower(absl::string_view text) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(),
+                                                static_cast<int32_t>(text.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(out);
+  return out;
+}
+
+// The text with its first letter in upper or lower case.
+std::string WithFirst(absl::string_view text, bool upper) {
+  if (text.empty()) return std::string(text);
+  int32_t at = 0;
+  UChar32 c;
+  U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), at,
+          static_cast<int32_t>(text.size()), c);
+  if (c < 0) return std::string(text);
+  icu::UnicodeString first(c);
+  if (upper) {
+    first.toUpper(icu::Locale::getRoot());
+  } else {
+    first.toLower(icu::Locale::getRoot());
+  }
+  std::string out;
+  first.toUTF8String(out);
+  out.append(text.data() + at, text.size() - at);
+  return out;
+}
+
+std::string Capitalised(absl::string_view text) { return WithFirst(text, true); }
+std::string Uncapitalised(absl::string_view text) {
+  return WithFirst(text, false);
+}
+
+bool StartsWithCapital(absl::string_view text) {
+  return !text.empty() && Capitalised(text) == text && Lower(text) != text;
+}
+
+// A word of letters, inner hyphens and apostrophes.
+bool IsLabelWord(absl::string_view word) {
+  if (word.empty()) return false;
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
+  bool letter_before = false;
+  for (int32_t i = 0; i < text.length();) {
+    const UChar32 c = text.char32At(i);
+    i += U16_LENGTH(c);
+    if (u_isalpha(c)) {
+      letter_before = true;
+    } else if ((c == '-' || c == '\'' || c == 0x2019) && letter_before &&
+               i < text.length()) {
+      letter_before = false;
+    } else {
+      return false;
+    }
+  }
+  return letter_before;
+}
+
+bool OpensSentenceOrAsks(absl::string_view lower, bool german) {
+  if (german) {
+    return Among(lower, {"der", "die", "das", "den", "dem", "des", "ein",
+                         "eine", "einen", "einem", "einer", "eines", "was",
+                         "wo", "wer", "wann", "warum", "wie", "welche",
+                         "welcher", "welches"});
+  }
+  return Among(lower, {"a", "an", "the", "what", "where", "when", "who",
+                       "why", "how", "which"});
+}
+
+// Personal pronouns and finite auxiliaries: words of sentences.
+bool IsSentenceWord(absl::string_view lower, bool german) {
+  if (german) {
+    return Among(lower, {"ich", "du", "er", "sie", "es", "wir", "ihr", "mich",
+                         "dich", "mir", "dir", "uns", "euch", "ihn", "ihm",
+                         "ihnen", "man", "ist", "sind", "war", "waren", "bin",
+                         "bist", "seid", "hat", "hast", "hatte", "hatten",
+                         "wird", "wirst", "wurde", "wurden", "kann", "kannst",
+                         "muss", "musst", "soll", "sollst", "will", "willst",
+                         "darf", "darfst", "mag", "möchte", "möchten"});
+  }
+  return Among(lower, {"i", "you", "he", "she", "it", "we", "they", "me",
+                       "him", "her", "us", "them", "is", "are", "was", "were",
+                       "am", "do", "does", "did", "can", "could", "will",
+                       "would", "shall", "should", "may", "might", "must",
+                       "has", "had", "don't", "doesn't", "didn't", "can't",
+                       "won't", "isn't", "aren't", "i'm", "it's", "you're"});
+}
+
+bool IsGerman(absl::string_view language) {
+  return language == "de" || absl::StartsWith(language, "de-") ||
+         absl::StartsWith(language, "de_");
+}
+
+bool IsEnglish(absl::string_view language) {
+  return language == "en" || absl::StartsWith(language, "en-") ||
+         absl::StartsWith(language, "en_");
+}
+
+bool IsGermanInfinitive(absl::string_view lower) {
+  return absl::EndsWith(lower, "en") || absl::EndsWith(lower, "ern") ||
+         absl::EndsWith(lower, "eln");
+}
+
+// --- English into German -------------------------------------------------
+
+enum Case { kNominative = 0, kAccusative = 1, kDative = 2, kGenitive = 3 };
+enum Gender { kMasculine = 0, kFeminine = 1, kNeuter = 2, kPluralGender = 3 };
+
+// The adjective endings a label gives without an article (strong
+// declension), by case and gender.
+constexpr const char* kStrongEndings[4][4] = {
+    {"er", "e", "es", "e"}, {"en", "e", "es", "e"},
+    {"em", "er", "em", "en"}, {"en", "er", "en", "er"}};
+// After "kein" (mixed declension) the endings and the forms of "kein".
+constexpr const char* kMixedEndings[4][4] = {
+    {"er", "e", "es", "en"}, {"en", "e", "es", "en"},
+    {"en", "en", "en", "en"}, {"en", "en", "en", "en"}};
+constexpr const char* kKein[4][4] = {
+    {"kein", "keine", "kein", "keine"}, {"keinen", "keine", "kein", "keine"},
+    {"keinem", "keiner", "keinem", "keinen"},
+    {"keines", "keiner", "keines", "keiner"}};
+// The endings an adjective entry lists, in its order.
+constexpr const char* kEntryEndings[5] = {"e", "en", "er", "es", "em"};
+
+// The case a German preposition takes in a label.
+Case CaseAfter(absl::string_view preposition) {
+  if (Among(preposition, {"für", "durch", "ohne", "um", "gegen", "bis"})) {
+    return kAccusative;
+  }
+  return kDative;
+}
+
+Gender GenderOfTag(absl::string_view tag) {
+  if (tag == "_f_") return kFeminine;
+  if (tag == "_n_") return kNeuter;
+  if (tag == "_p_") return kPluralGender;
+  return kMasculine;
+}
+
+struct GermanNoun {
+  Gender gender = kMasculine;
+  std::string form;      // "Ordner"
+  std::string modifier;  // as a compound's first part: "Ordner", "Seiten"
+  std::string head;      // as a compound's last part: "ordner", "leiste"
+  bool kept = false;     // a word no entry knows, as written
+};
+
+struct GermanAdjective {
+  bool attributive = false;  // before a noun an adjective, not a noun
+  bool uninflected = false;  // an adverb or particle
+  std::string bare;
+  std::string forms[5];      // kEntryEndings
+};
+
+class EnglishLabel {
+ public:
+  explicit EnglishLabel(const LabelEntries& entries) : entries_(entries) {}
+
+  bool Compose(const std::vector<std::string>& words, ComposedLabel* out) {
+    std::vector<std::string> lower;
+    for (const std::string& word : words) lower.push_back(Lower(word));
+    std::string text;
+    if (words.size() == 1) {
+      if (!SingleWord(words[0], lower[0], &text)) return false;
+    } else if (!Phrases(words, lower, &text)) {
+      return false;
+    }
+    out->text = Capitalised(text);
+    out->kept = kept_;
+    return true;
+  }
+
+ private:
+  struct Verb {
+    std::string infinitive;
+    bool opens_commands = false;
+  };
+
+  absl::optional<Verb> VerbOf(const std::string& lower) const {
+    const std::vector<std::string> entry = entries_.Find(kVerb, lower);
+    if (!entry.empty()) {
+      Verb verb{entry[0], entry.size() > 1 && entry[1] == kCommand};
+      return verb;
+    }
+    const std::string answer = entries_.Answer(lower);
+    if (!answer.empty() && answer.find(' ') == std::string::npos &&
+        !StartsWithCapital(answer) && IsGermanInfinitive(answer) &&
+        entries_.PartsOfSpeech(lower).find('v') != std::string::npos) {
+      return Verb{answer, entries_.PartsOfSpeech(lower) == "v"};
+    }
+    return absl::nullopt;
+  }
+
+  // What the learned table says of a German word's ending ("_link_ e":
+  // "n"), trying its longest ending first.
+  absl::optional<std::string> ByEnding(absl::string_view marker,
+                                       absl::string_view word) const {
+    const std::string lower = Lower(word);
+    for (size_t length = std::min<size_t>(5, lower.size()); length >= 1;
+         --length) {
+      const std::vector<std::string> entry =
+          entries_.Find(marker, lower.substr(lower.size() - length));
+      if (!entry.empty()) return entry[0];
+    }
+    return absl::nullopt;
+  }
+
+  absl::optional<GermanNoun> NounOf(const std::string& lower) const {
+    const std::vector<std::string> entry = entries_.Find(kNoun, lower);
+    if (entry.size() >= 4) {
+      return GermanNoun{GenderOfTag(entry[0]), entry[1], entry[2], entry[3]};
+    }
+    // A word the catalogues do not hold: the package's answer, if a noun.
+    const std::string answer = entries_.Answer(lower);
+    if (answer.empty() || answer.find(' ') != std::string::npos ||
+        !StartsWithCapital(answer)) {
+      return absl::nullopt;
+    }
+    GermanNoun noun;
+    noun.form = answer;
+    noun.head = Uncapitalised(answer);
+    noun.modifier = answer;
+    if (absl::optional<std::string> link = ByEnding(kLink, answer)) {
+      if (*link != kNoLink) noun.modifier += *link;
+    }
+    noun.gender = GenderOfTag(ByEnding(kGender, answer).value_or("_m_"));
+    if (absl::EndsWith(lower, "s") && !absl::EndsWith(lower, "ss") &&
+        !entries_.Answer(lower.substr(0, lower.size() - 1)).empty()) {
+      noun.gender = kPluralGender;
+    }
+    return noun;
+  }
+
+  absl::optional<GermanAdjective> AdjectiveOf(const std::string& lower) const {
+    std::vector<std::string> entry = entries_.Find(kAdjective, lower);
+    GermanAdjective adjective;
+    if (entry.empty()) {
+      const std::string answer = entries_.Answer(lower);
+      if (answer.empty() || answer.find(' ') != std::string::npos ||
+          StartsWithCapital(answer) ||
+          entries_.PartsOfSpeech(lower).find('a') == std::string::npos) {
+        return absl::nullopt;
+      }
+      entry = {std::string(kAttributive), answer};
+      for (const char* ending : kEntryEndings) entry.push_back(answer + ending);
+    }
+    size_t at = 0;
+    if (entry[0] == kUninflected) {
+      if (entry.size() < 2) return absl::nullopt;
+      adjective.uninflected = true;
+      adjective.bare = entry[1];
+      return adjective;
+    }
+    if (entry[0] == kAttributive) {
+      adjective.attributive = true;
+      ++at;
+    }
+    if (entry.size() < at + 6) return absl::nullopt;
+    adjective.bare = entry[at];
+    for (int k = 0; k < 5; ++k) adjective.forms[k] = entry[at + 1 + k];
+    return adjective;
+  }
+
+  // "-ing" forms read as the German verbal noun ("Copying": "Kopieren").
+  absl::optional<GermanNoun> GerundOf(const std::string& lower) const {
+    if (lower.size() < 6 || !absl::EndsWith(lower, "ing")) return absl::nullopt;
+    const std::string stem = lower.substr(0, lower.size() - 3);
+    for (const std::string& base :
+         {stem, stem + "e", stem.substr(0, stem.size() - 1)}) {
+      if (absl::optional<Verb> verb = VerbOf(base)) {
+        // As a compound's first part the verb's stem ("Sortiermodus").
+        const std::string& infinitive = verb->infinitive;
+        std::string modifier = infinitive.substr(
+            0, infinitive.size() - (absl::EndsWith(infinitive, "ern") ||
+                                            absl::EndsWith(infinitive, "eln")
+                                        ? 1
+                                        : 2));
+        if (absl::EndsWith(modifier, "d") || absl::EndsWith(modifier, "t")) {
+          modifier += "e";
+        }
+        const std::string noun = Capitalised(infinitive);
+        return GermanNoun{kNeuter, noun, Capitalised(modifier), Lower(noun)};
+      }
+    }
+    return absl::nullopt;
+  }
+
+  std::string Inflected(const GermanAdjective& adjective,
+                        const char* ending) const {
+    for (int k = 0; k < 5; ++k) {
+      if (std::string(kEntryEndings[k]) == ending) return adjective.forms[k];
+    }
+    return adjective.bare;
+  }
+
+  bool SingleWord(const std::string& word, const std::string& lower,
+                  std::string* text) {
+    if (absl::optional<GermanNoun> noun = NounOf(lower)) {
+      *text = noun->form;
+    } else if (absl::optional<Verb> verb = VerbOf(lower)) {
+      *text = Capitalised(verb->infinitive);
+    } else if (absl::optional<GermanAdjective> adjective = AdjectiveOf(lower)) {
+      *text = Capitalised(adjective->bare);
+    } else {
+      return false;
+    }
+    (void)word;
+    return true;
+  }
+
+  // A label of several words: a command ("Rename File": the object, then
+  // the infinitive) or a noun phrase, each cut into phrases at
+  // prepositions and conjunctions.
+  bool Phrases(const std::vector<std::string>& words,
+               const std::vector<std::string>& lower, std::string* text) {
+    size_t start = 0;
+    absl::optional<Verb> verb = VerbOf(lower[0]);
+    if (verb.has_value() && verb->opens_commands) {
+      start = 1;
+    } else {
+      verb.reset();
+    }
+    Case phrase_case = verb.has_value() ? kAccusative : kNominative;
+    std::vector<std::string> pieces;
+    std::vector<size_t> phrase;
+    std::string joiner;
+    bool genitive = false;
+    auto flush = [&]() -> bool {
+      std::string german;
+      if (!NounPhrase(words, lower, phrase, genitive ? kGenitive : phrase_case,
+                      &german)) {
+        return false;
+      }
+      if (!joiner.empty()) {
+        pieces.push_back(joiner);
+        joiner.clear();
+      }
+      if (!german.empty()) pieces.push_back(german);
+      phrase.clear();
+      return true;
+    };
+    for (size_t i = start; i < words.size(); ++i) {
+      const std::string& word = lower[i];
+      const bool joins =
+          Among(word, {"to", "from", "for", "with", "by", "in", "on", "into",
+                       "at", "as", "about", "without", "per", "via", "over",
+                       "under", "after", "before", "and", "or", "of"});
+      // A label may open with a preposition ("In New Tab"), not with a
+      // conjunction.
+      if (!joins || (i == 0 && Among(word, {"and", "or", "of"}))) {
+        phrase.push_back(i);
+        continue;
+      }
+      if (!phrase.empty() && !flush()) return false;
+      if (word == "of") {
+        genitive = true;
+        continue;
+      }
+      const std::vector<std::string> german = entries_.Find(kWord, word);
+      if (german.empty()) return false;
+      genitive = false;
+      joiner = german[0];
+      if (word != "and" && word != "or") phrase_case = CaseAfter(joiner);
+    }
+    if ((!phrase.empty() || !joiner.empty()) && !flush()) return false;
+    if (verb.has_value()) pieces.push_back(verb->infinitive);
+    if (pieces.empty()) return false;
+    *text = absl::StrJoin(pieces, " ");
+    return true;
+  }
+
+  // A noun phrase: adjectives and nouns, the last a noun (or a word
+  // standing alone), nouns before it joined to a compound.
+  bool NounPhrase(const std::vector<std::string>& words,
+                  const std::vector<std::string>& lower,
+                  std::vector<size_t> phrase, Case phrase_case,
+                  std::string* german) {
+    phrase.erase(std::remove_if(phrase.begin(), phrase.end(),
+                                [&](size_t i) {
+                                  return Among(lower[i], {"a", "an", "the"});
+                                }),
+                 phrase.end());
+    std::string determiner;
+    if (!phrase.empty() && Among(lower[phrase[0]], {"no", "all"})) {
+      determiner = lower[phrase[0]];
+      phrase.erase(phrase.begin());
+    }
+    if (phrase.empty()) {
+      if (determiner.empty()) {
+        german->clear();
+        return true;
+      }
+      const std::vector<std::string> word = entries_.Find(kWord, determiner);
+      if (word.empty()) return false;
+      *german = word[0];
+      return true;
+    }
+    // Adverbs after the noun stay after it ("Show Folders First"): a last
+    // word read rather as an adjective or adverb after one read as a noun.
+    std::vector<std::string> tail;
+    while (phrase.size() > 1) {
+      const std::string& last = lower[phrase.back()];
+      const std::string& before = lower[phrase[phrase.size() - 2]];
+      absl::optional<GermanAdjective> adverb = AdjectiveOf(last);
+      absl::optional<GermanAdjective> adjective_before = AdjectiveOf(before);
+      const bool noun_before =
+          entries_.Find(kNoun, before).size() >= 4 &&
+          !(adjective_before.has_value() && adjective_before->attributive);
+      if (!adverb.has_value() ||
+          !(adverb->uninflected ||
+            (adverb->attributive && noun_before)) ||
+          (adverb->uninflected && entries_.Find(kNoun, last).size() >= 4 &&
+           !noun_before)) {
+        break;
+      }
+      tail.insert(tail.begin(), adverb->bare);
+      phrase.pop_back();
+    }
+    const size_t head_at = phrase.back();
+    absl::optional<GermanNoun> head = GerundOf(lower[head_at]);
+    if (!head.has_value()) head = NounOf(lower[head_at]);
+    if (!head.has_value() && phrase.size() == 1 && tail.empty()) {
+      if (absl::optional<GermanAdjective> alone = AdjectiveOf(lower[head_at])) {
+        *german = alone->bare;
+        return determiner.empty();
+      }
+    }
+    if (!head.has_value()) head = Kept(words, head_at);
+    if (!head.has_value()) return false;
+    std::vector<GermanNoun> nouns = {*head};
+    std::vector<GermanAdjective> adjectives;
+    for (size_t k = phrase.size() - 1; k-- > 0;) {
+      const std::string& word = lower[phrase[k]];
+      const std::vector<std::string> noun_entry = entries_.Find(kNoun, word);
+      absl::optional<GermanAdjective> adjective = AdjectiveOf(word);
+      const bool adjective_first =
+          adjective.has_value() &&
+          (adjective->attributive || noun_entry.size() < 4);
+      absl::optional<GermanNoun> noun;
+      if (adjectives.empty() && !adjective_first) {
+        noun = GerundOf(word);
+        if (!noun.has_value()) noun = NounOf(word);
+        if (!noun.has_value()) noun = Kept(words, phrase[k]);
+      }
+      if (noun.has_value()) {
+        nouns.insert(nouns.begin(), *noun);
+      } else if (adjective.has_value() && !adjective->uninflected) {
+        adjectives.insert(adjectives.begin(), *adjective);
+      } else if (adjective.has_value() && adjectives.empty() &&
+                 nouns.size() == 1) {
+        tail.insert(tail.begin(), adjective->bare);  // "Open Terminal Here"
+      } else {
+        return false;
+      }
+    }
+    Gender gender = nouns.back().gender;
+    std::string noun = Compound(nouns);
+    std::vector<std::string> out;
+    int row = phrase_case;
+    if (phrase_case == kGenitive) {
+      out.push_back(gender == kMasculine || gender == kNeuter ? "des" : "der");
+      if ((gender == kMasculine || gender == kNeuter) &&
+          !absl::EndsWith(noun, "s") && !absl::EndsWith(noun, "x") &&
+          !absl::EndsWith(noun, "z") && !absl::EndsWith(noun, "ß")) {
+        noun += "s";
+      }
+    }
+    if (determiner == "no") {
+      out.push_back(kKein[row][gender]);
+    } else if (determiner == "all") {
+      const std::vector<std::string> all = entries_.Find(kWord, "all");
+      if (all.empty()) return false;
+      out.push_back(all[0]);
+    }
+    for (const GermanAdjective& adjective : adjectives) {
+      const char* ending = phrase_case == kGenitive || determiner == "all"
+                               ? "en"
+                           : determiner == "no" ? kMixedEndings[row][gender]
+                                                : kStrongEndings[row][gender];
+      out.push_back(Inflected(adjective, ending));
+    }
+    out.push_back(noun);
+    out.insert(out.end(), tail.begin(), tail.end());
+    *german = absl::StrJoin(out, " ");
+    return true;
+  }
+
+  // Nouns joined as German joins them: each first part in its combining
+  // form, the last in its form as a last part ("Spaltenbreite"); a part
+  // kept as written stands apart with a hyphen ("Dolphin-Werkzeugleiste").
+  static std::string Compound(const std::vector<GermanNoun>& nouns) {
+    if (nouns.size() == 1) return nouns[0].form;
+    std::string joined;
+    for (size_t k = 0; k < nouns.size(); ++k) {
+      const GermanNoun& noun = nouns[k];
+      const bool last = k + 1 == nouns.size();
+      std::string part = last ? noun.head : noun.modifier;
+      if (k == 0) {
+        part = Capitalised(part);
+      } else if (nouns[k - 1].kept || noun.kept) {
+        if (!absl::EndsWith(joined, "-")) joined += "-";
+        part = Capitalised(last ? noun.form : part);
+      } else if (!absl::EndsWith(joined, "-")) {
+        part = Uncapitalised(part);
+      }
+      joined += part;
+    }
+    return joined;
+  }
+
+  // A capitalised word no entry knows, not the label's first, is kept as
+  // written (a program's name): one per label.
+  absl::optional<GermanNoun> Kept(const std::vector<std::string>& words,
+                                  size_t at) {
+    if (at == 0 || !kept_.empty() || !StartsWithCapital(words[at])) {
+      return absl::nullopt;
+    }
+    kept_.push_back(words[at]);
+    GermanNoun noun;
+    noun.form = noun.modifier = noun.head = words[at];
+    noun.kept = true;
+    noun.gender = kNeuter;
+    return noun;
+  }
+
+  const LabelEntries& entries_;
+  std::vector<std::string> kept_;
+};
+
+// --- German into English -------------------------------------------------
+
+class GermanLabel {
+ public:
+  explicit GermanLabel(const LabelEntries& entries) : entries_(entries) {
+    const std::vector<std::string> style = entries_.Find(kStyle, "english");
+    title_case_ = style.empty() || style[0] != kSentenceCase;
+  }
+
+  bool Compose(const std::vector<std::string>& words, ComposedLabel* out) {
+    std::vector<std::string> english;
+    size_t end = words.size();
+    std::string verb;
+    if (words.size() >= 2 && !StartsWithCapital(words.back())) {
+      verb = VerbOf(Lower(words.back()));
+      if (!verb.empty()) --end;
+    }
+    if (!verb.empty()) english.push_back(verb);
+    bool after_noun = false;
+    std::string previous_adjective;
+    for (size_t i = 0; i < end; ++i) {
+      const std::string& word = words[i];
+      const std::string lower = Lower(word);
+      if (Among(lower, {"der", "die", "das", "den", "dem", "des", "ein",
+                        "eine", "einen", "einem", "einer", "eines"})) {
+        if (after_noun && (lower == "der" || lower == "des") &&
+            english.back() != "of") {
+          english.push_back("of");
+        }
+        after_noun = false;
+        continue;
+      }
+      if (Among(lower, {"kein", "keine", "keinen", "keinem", "keiner"})) {
+        english.push_back("no");
+        previous_adjective = lower;
+        continue;
+      }
+      const std::vector<std::string> function_word = entries_.Find(kWord, lower);
+      if (!function_word.empty()) {
+        english.push_back(function_word[0]);
+        after_noun = false;
+        continue;
+      }
+      const bool noun_like =
+          StartsWithCapital(word) &&
+          (i > 0 || i + 1 == end || !LooksAttributive(word, words[i + 1]));
+      if (noun_like) {
+        std::vector<std::string> noun;
+        if (!Noun(word, previous_adjective, i, &noun)) return false;
+        english.insert(english.end(), noun.begin(), noun.end());
+        after_noun = true;
+        previous_adjective.clear();
+        continue;
+      }
+      const std::string adjective = AdjectiveOf(lower);
+      if (adjective.empty()) return false;
+      english.push_back(adjective);
+      previous_adjective = lower;
+      after_noun = false;
+    }
+    if (english.empty()) return false;
+    out->text = Cased(english);
+    out->kept = kept_;
+    return true;
+  }
+
+ private:
+  std::string VerbOf(const std::string& lower) const {
+    const std::vector<std::string> entry = entries_.Find(kVerb, lower);
+    if (!entry.empty()) return entry[0];
+    const std::string answer = entries_.Answer(lower);
+    if (!answer.empty() && answer.find(' ') == std::string::npos &&
+        IsGermanInfinitive(lower) &&
+        entries_.PartsOfSpeech(lower).find('v') != std::string::npos) {
+      return Lower(answer);
+    }
+    return "";
+  }
+
+  // A capitalised first word before a capitalised one that reads as an
+  // adjective with an ending ("Neue Datei").
+  bool LooksAttributive(const std::string& word, const std::string& next) const {
+    if (!StartsWithCapital(next)) return false;
+    const std::string lower = Lower(word);
+    if (AdjectiveOf(lower).empty()) return false;
+    return entries_.Find(kNoun, word).empty() ||
+           absl::EndsWith(lower, "e") || absl::EndsWith(lower, "er") ||
+           absl::EndsWith(lower, "es") || absl::EndsWith(lower, "en");
+  }
+
+  std::string AdjectiveOf(const std::string& lower) const {
+    std::vector<std::string> entry = entries_.Find(kAdjective, lower);
+    if (!entry.empty()) return entry[0];
+    // Another form of the same stem ("neuen": "neue").
+    for (absl::string_view ending : {"en", "em", "er", "es", "e"}) {
+      if (!absl::EndsWith(lower, ending) ||
+          lower.size() < ending.size() + kMinCompoundPart) {
+        continue;
+      }
+      const std::string stem = lower.substr(0, lower.size() - ending.size());
+      for (absl::string_view other : {"", "e", "en", "er", "es"}) {
+        entry = entries_.Find(kAdjective, stem + std::string(other));
+        if (!entry.empty()) return entry[0];
+      }
+      break;
+    }
+    // The package's answer of the form or of its bare stem
+    // ("editierbare": "editierbar").
+    std::vector<std::string> forms = {lower};
+    for (absl::string_view ending : {"en", "em", "er", "es", "e"}) {
+      if (absl::EndsWith(lower, ending) &&
+          lower.size() >= ending.size() + kMinCompoundPart) {
+        forms.push_back(lower.substr(0, lower.size() - ending.size()));
+        break;
+      }
+    }
+    for (const std::string& form : forms) {
+      const std::string answer = entries_.Answer(form);
+      if (!answer.empty() && answer.find(' ') == std::string::npos &&
+          entries_.PartsOfSpeech(form).find('a') != std::string::npos) {
+        return Lower(answer);
+      }
+    }
+    return "";
+  }
+
+  // The English of a German noun as written: its entry (the plural where
+  // the noun or the adjective before it says so), the gerund of a verb's
+  // infinitive ("Kopieren": "copying"), its parts ("Spaltenbreite":
+  // "column width"), the package's answer, or the word kept as written.
+  bool Noun(const std::string& word, const std::string& adjective_before,
+            size_t at, std::vector<std::string>* english) {
+    const std::string lower = Lower(word);
+    if (IsGermanInfinitive(lower)) {
+      const std::vector<std::string> verb = entries_.Find(kVerb, lower);
+      const std::vector<std::string> noun = entries_.Find(kNoun, word);
+      if (verb.size() >= 2 && (noun.size() < 2 || noun[1] == verb[0])) {
+        *english = {verb[1]};
+        return true;
+      }
+    }
+    const std::vector<std::string> entry = entries_.Find(kNoun, word);
+    // A compound linked to one English word only ("Spaltenbreite":
+    // "column") says all its parts where they are known.
+    std::vector<std::string> parts;
+    if (entry.size() >= 2 && entry[2] == kPlural &&
+        Decompound(lower, /*depth=*/0, &parts) &&
+        std::find(parts.begin(), parts.end(), entry[1]) != parts.end()) {
+      *english = parts;
+      return true;
+    }
+    if (entry.size() >= 2) {
+      const auto plural_at = std::find(entry.begin(), entry.end(), kPlural);
+      const Gender gender = GenderOfTag(entry[0]);
+      const bool plural =
+          gender == kPluralGender ||
+          ((gender == kMasculine || gender == kNeuter) &&
+           (absl::EndsWith(adjective_before, "e") ||
+            Among(adjective_before, {"keine", "alle"})) &&
+           !adjective_before.empty());
+      if (plural && plural_at != entry.end() && plural_at + 1 != entry.end()) {
+        english->assign(plural_at + 1, entry.end());
+      } else {
+        english->assign(entry.begin() + 1, plural_at);
+      }
+      return !english->empty();
+    }
+    if (Decompound(lower, /*depth=*/0, english)) return true;
+    // "Vorschau-Symbolgröße": each part on its own.
+    if (word.find('-') != std::string::npos && kept_.empty()) {
+      std::vector<std::string> joined;
+      for (absl::string_view part : absl::StrSplit(word, '-')) {
+        std::vector<std::string> part_english;
+        if (part.size() < kMinCompoundPart ||
+            !Noun(std::string(part), "", at + 1, &part_english)) {
+          joined.clear();
+          break;
+        }
+        joined.insert(joined.end(), part_english.begin(), part_english.end());
+      }
+      kept_.clear();
+      if (!joined.empty()) {
+        *english = joined;
+        return true;
+      }
+    }
+    const std::string answer = entries_.Answer(word);
+    if (!answer.empty()) {
+      *english = absl::StrSplit(Lower(answer), ' ');
+      return true;
+    }
+    if (at == 0 || !kept_.empty()) return false;
+    kept_.push_back(word);
+    *english = {word};
+    return true;
+  }
+
+  // The English of a compound's first part: its entry as a first part,
+  // else the noun it is with its linking element taken off.
+  bool Modifier(const std::string& part, int depth,
+                std::vector<std::string>* english) const {
+    std::vector<std::string> entry = entries_.Find(kModifier, part);
+    if (!entry.empty()) {
+      *english = entry;
+      return true;
+    }
+    for (absl::string_view link : {"", "s", "n", "en", "es", "-"}) {
+      if (!absl::EndsWith(part, link) ||
+          part.size() < link.size() + kMinCompoundPart) {
+        continue;
+      }
+      const std::string noun = part.substr(0, part.size() - link.size());
+      for (const std::string& form : {noun, noun + "e"}) {
+        entry = entries_.Find(kNoun, Capitalised(form));
+        const auto plural_at = std::find(entry.begin(), entry.end(), kPlural);
+        if (entry.size() >= 2) {
+          english->assign(entry.begin() + 1, plural_at);
+          return !english->empty();
+        }
+      }
+    }
+    // A verb's stem ("Sortiermodus": "sorting mode").
+    for (absl::string_view ending : {"en", "n"}) {
+      entry = entries_.Find(kVerb, part + std::string(ending));
+      if (!entry.empty()) {
+        *english = {entry.size() >= 2 ? entry[1] : entry[0]};
+        return true;
+      }
+    }
+    return depth == 0 && Decompound(part, depth + 1, english);
+  }
+
+  // The English of a compound's last part: its entry as a last part or
+  // as a noun, or the plural of the noun a plural ending leaves
+  // ("leisten": "bars").
+  std::vector<std::string> HeadOf(const std::string& head) const {
+    std::vector<std::string> english = entries_.Find(kHead, head);
+    if (!english.empty()) return english;
+    std::vector<std::string> entry = entries_.Find(kNoun, Capitalised(head));
+    auto plural_at = std::find(entry.begin(), entry.end(), kPlural);
+    if (entry.size() >= 2) return {entry.begin() + 1, plural_at};
+    for (absl::string_view ending : {"n", "en", "e", "s"}) {
+      if (!absl::EndsWith(head, ending) ||
+          head.size() < ending.size() + kMinCompoundPart) {
+        continue;
+      }
+      entry = entries_.Find(
+          kNoun, Capitalised(head.substr(0, head.size() - ending.size())));
+      plural_at = std::find(entry.begin(), entry.end(), kPlural);
+      if (entry.size() >= 2 && plural_at != entry.end() &&
+          plural_at + 1 != entry.end()) {
+        return {plural_at + 1, entry.end()};
+      }
+    }
+    return {};
+  }
+
+  bool Decompound(const std::string& lower, int depth,
+                  std::vector<std::string>* english) const {
+    for (size_t at = kMinCompoundPart; at + kMinCompoundPart <= lower.size();
+         ++at) {
+      // Cut between characters only.
+      if ((static_cast<unsigned char>(lower[at]) & 0xC0) == 0x80) continue;
+      const std::string head = lower.substr(at);
+      std::vector<std::string> head_english = HeadOf(head);
+      if (head_english.empty()) continue;
+      std::vector<std::string> modifier;
+      std::string first = lower.substr(0, at);
+      if (absl::EndsWith(first, "-")) first.pop_back();
+      if (!Modifier(first, depth, &modifier)) continue;
+      *english = modifier;
+      english->insert(english->end(), head_english.begin(), head_english.end());
+      return true;
+    }
+    return false;
+  }
+
+  // English labels are written in title case ("Show Hidden Files") or in
+  // sentence case, as the catalogues' majority says.
+  std::string Cased(const std::vector<std::string>& words) const {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < words.size(); ++i) {
+      const std::string& word = words[i];
+      const bool small =
+          Among(word, {"a", "an", "the", "and", "or", "of", "to", "in", "on",
+                       "for", "from", "by", "with", "as", "at", "into", "via",
+                       "per"});
+      if (i == 0 || (title_case_ && (!small || i + 1 == words.size()))) {
+        out.push_back(Capitalised(word));
+      } else {
+        out.push_back(word);
+      }
+    }
+    return absl::StrJoin(out, " ");
+  }
+
+  const LabelEntries& entries_;
+  bool title_case_ = true;
+  std::vector<std::string> kept_;
+};
+
+// The package's entries: whole-input answers of two-word marker keys.
+class PackageLabelEntries : public LabelEntries {
+ public:
+  explicit PackageLabelEntries(const MergedDictState& state) : state_(state) {}
+
+  // Whether the package carries label entries at all.
+  bool Present() const { return Number(kNoun) != 0; }
+
+  std::vector<std::string> Find(absl::string_view marker,
+                                absl::string_view word) const override {
+    const uint32_t marker_number = Number(marker);
+    const uint32_t word_number = Number(word);
+    if (marker_number == 0 || word_number == 0) return {};
+    const std::vector<uint32_t> key = {marker_number, word_number};
+    std::vector<uint32_t> options;
+    AppendAllTrans(state_, key, 0, &options);
+    // Options are [(start << 16) | length, cost code, n, n targets].
+    for (size_t at = 0; at + 3 <= options.size();) {
+      const uint32_t header = options[at];
+      const uint32_t code = options[at + 1];
+      const uint32_t count = options[at + 2];
+      if (count > options.size() - at - 3) break;
+      if (header == 2 && code == kNoCost) {
+        std::vector<std::string> answer;
+        for (uint32_t k = 0; k < count; ++k) {
+          answer.push_back(TargNumToUTF8(state_, options[at + 3 + k]));
+        }
+        return answer;
+      }
+      at += 3 + count;
+    }
+    return {};
+  }
+
+  std::string Answer(absl::string_view word) const override {
+    std::string answer;
+    if (!GetSTT(state_, word, &answer)) return "";
+    return answer;
+  }
+
+  std::string PartsOfSpeech(absl::string_view word) const override {
+    std::string parts;
+    const uint32_t number = Number(word);
+    if (number == 0) return parts;
+    Lexicon senses;
+    LexiconOfSourceWord(state_, number, &senses);
+    for (const char* part : {"verb", "adjective", "noun"}) {
+      if (senses.count(part) != 0) parts.push_back(part[0]);
+    }
+    return parts;
+  }
+
+ private:
+  uint32_t Number(absl::string_view word) const {
+    if (state_.src_encoding == nullptr || word.empty()) return 0;
+    return LookupSrc(state_, UTF8ToInternal(*state_.src_encoding, word));
+  }
+
+  const MergedDictState& state_;
+};
+
+}  // namespace label_wording_internal
+
+bool IsLabelText(absl::string_view text, absl::string_view language) {
+  using namespace label_wording_internal;  // NOLINT
+  const bool german = IsGerman(language);
+  if (!german && !IsEnglish(language)) return false;
+  const std::vector<absl::string_view> words = absl::StrSplit(text, ' ');
+  if (words.empty() || words.size() > kMaxLabelWords) return false;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (!IsLabelWord(words[i])) return false;
+    const std::string lower = Lower(words[i]);
+    if ((i == 0 && OpensSentenceOrAsks(lower, german)) ||
+        IsSentenceWord(lower, german)) {
+      return false;
+    }
+    // German writes "Sie" for the reader in sentences, not in labels.
+    if (german && words[i] == "Sie") return false;
+    // A person's name ("Peter Penz") is no label of a program.
+    if (i + 1 < words.size() && StartsWithCapital(words[i]) &&
+        StartsWithCapital(words[i + 1]) &&
+        IsListedName(german ? "de" : "en", NameKind::kGiven, words[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ComposeLabel(const LabelEntries& entries,
+                  absl::string_view source_language, absl::string_view text,
+                  ComposedLabel* out) {
+  using namespace label_wording_internal;  // NOLINT
+  if (!IsLabelText(text, source_language)) return false;
+  const std::vector<std::string> words = absl::StrSplit(text, ' ');
+  if (IsGerman(source_language)) {
+    return GermanLabel(entries).Compose(words, out);
+  }
+  return EnglishLabel(entries).Compose(words, out);
+}
+
+bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
+                       std::string* translation_before_postprocess,
+                       std::string* translation_after_postprocess,
+                       std::vector<std::string>* untranslated) {
+  using namespace label_wording_internal;  // NOLINT
+  if (!IsLabelText(sentence, state.src_lang)) return false;
+  PackageLabelEntries entries(state);
+  if (!entries.Present()) return false;
+  ComposedLabel label;
+  if (!ComposeLabel(entries, state.src_lang, sentence, &label)) return false;
+  *translation_after_postprocess = OfflineDecoderBase::Postprocess(
+      state.trg_language, sentence, label.text);
+  *translation_before_postprocess = std::move(label.text);
+  if (untranslated != nullptr) {
+    untranslated->insert(untranslated->end(), label.kept.begin(),
+                         label.kept.end());
+  }
+  return true;
+}
+
+}  // namespace translating::native_app::mergeddict

@@ -1,0 +1,71 @@
+// Interface labels that no whole-input answer holds ("Rename Bed"),
+// worded as interfaces word them ("Beet umbenennen"). A package may carry
+// what its catalogues taught of labels (tools/interface_labels.py writes it
+// as the whole-input answers of keys that open with a marker word, "_noun_
+// folder"): each word's interface senses, whether an English word opens
+// commands, the forms German nouns take in compounds, noun genders and the
+// case style of English labels. From these a label is composed by the
+// grammar of labels: a command's German object before its infinitive and
+// its English verb first, adjectives with the endings labels give them,
+// German compounds made and cut apart. A word the entries do not know takes
+// the package's whole-input answer. Running text (a sentence) is no label
+// and takes none of this.
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTLABELS_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTLABELS_H_
+
+#include <string>
+#include <vector>
+
+#include "absl/strings/string_view.h"
+
+namespace translating::native_app::mergeddict {
+
+struct MergedDictState;
+
+// What composing a label reads of a package, for one direction.
+class LabelEntries {
+ public:
+  virtual ~LabelEntries() = default;
+  // The answer words of the entry "<marker> <word>" ("_noun_", "folder"),
+  // empty where there is none.
+  virtual std::vector<std::string> Find(absl::string_view marker,
+                                        absl::string_view word) const = 0;
+  // The package's whole-input answer of the word, empty without one.
+  virtual std::string Answer(absl::string_view word) const = 0;
+  // The parts of speech of the word's senses as letters: 'v' verb, 'a'
+  // adjective, 'n' noun.
+  virtual std::string PartsOfSpeech(absl::string_view word) const = 0;
+};
+
+// Whether the text reads as a label rather than running text: one to six
+// words of letters (inner hyphens and apostrophes allowed) between single
+// blanks, no sentence punctuation, not opened by an article, and no
+// personal pronoun, finite auxiliary or question word among them.
+bool IsLabelText(absl::string_view text, absl::string_view language);
+
+struct ComposedLabel {
+  std::string text;
+  // Words no entry or answer knows, kept as written (a program's name).
+  std::vector<std::string> kept;
+};
+
+// The translation of a label from English into German or from German into
+// English; false where the text is no label, a word can be read by no
+// entry or answer (only a capitalised word that is not the first is kept
+// as written, one per label), or the words fit no label form.
+bool ComposeLabel(const LabelEntries& entries,
+                  absl::string_view source_language, absl::string_view text,
+                  ComposedLabel* out);
+
+// The engine's label path: ComposeLabel with the entries of the state's
+// package, the result post-processed for the target language. False (the
+// outputs unchanged) where the package has no label entries or the text
+// is no label it can compose. Kept words go to `untranslated` when given.
+bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
+                       std::string* translation_before_postprocess,
+                       std::string* translation_after_postprocess,
+                       std::vector<std::string>* untranslated);
+
+}  // namespace translating::native_app::mergeddict
+
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTLABELS_H_
