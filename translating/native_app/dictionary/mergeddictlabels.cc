@@ -41,6 +41,7 @@ constexpr absl::string_view kUninflected = "_u_";
 constexpr absl::string_view kPlural = "_pl_";
 constexpr absl::string_view kSentenceCase = "_sentence_";
 constexpr absl::string_view kNoLink = "_0_";
+constexpr absl::string_view kKeepArticles = "_keep_";
 
 constexpr size_t kMaxLabelWords = 6;
 // A compound part shorter than this is no word of its own.
@@ -168,6 +169,17 @@ constexpr const char* kStrongEndings[4][4] = {
 constexpr const char* kMixedEndings[4][4] = {
     {"er", "e", "es", "en"}, {"en", "e", "es", "en"},
     {"en", "en", "en", "en"}, {"en", "en", "en", "en"}};
+// The articles, and the endings after "der" (weak declension); "ein"
+// takes the endings of "kein".
+constexpr const char* kDefinite[4][4] = {
+    {"der", "die", "das", "die"}, {"den", "die", "das", "die"},
+    {"dem", "der", "dem", "den"}, {"des", "der", "des", "der"}};
+constexpr const char* kIndefinite[4][4] = {
+    {"ein", "eine", "ein", ""}, {"einen", "eine", "ein", ""},
+    {"einem", "einer", "einem", ""}, {"eines", "einer", "eines", ""}};
+constexpr const char* kWeakEndings[4][4] = {
+    {"e", "e", "e", "en"}, {"en", "e", "e", "en"},
+    {"en", "en", "en", "en"}, {"en", "en", "en", "en"}};
 constexpr const char* kKein[4][4] = {
     {"kein", "keine", "kein", "keine"}, {"keinen", "keine", "kein", "keine"},
     {"keinem", "keiner", "keinem", "keinen"},
@@ -207,7 +219,10 @@ struct GermanAdjective {
 
 class EnglishLabel {
  public:
-  explicit EnglishLabel(const LabelEntries& entries) : entries_(entries) {}
+  explicit EnglishLabel(const LabelEntries& entries) : entries_(entries) {
+    const std::vector<std::string> style = entries_.Find(kStyle, "articles");
+    keep_articles_ = !style.empty() && style[0] == kKeepArticles;
+  }
 
   bool Compose(const std::vector<std::string>& words, ComposedLabel* out) {
     std::vector<std::string> lower;
@@ -366,12 +381,29 @@ class EnglishLabel {
   // prepositions and conjunctions.
   bool Phrases(const std::vector<std::string>& words,
                const std::vector<std::string>& lower, std::string* text) {
+    // The first word is a command's verb where the catalogues open
+    // commands with it, or where it reads as nothing but a verb.
     size_t start = 0;
     absl::optional<Verb> verb = VerbOf(lower[0]);
-    if (verb.has_value() && verb->opens_commands) {
-      start = 1;
-    } else {
-      verb.reset();
+    if (verb.has_value() && !verb->opens_commands) {
+      absl::optional<GermanAdjective> adjective = AdjectiveOf(lower[0]);
+      if (entries_.Find(kNoun, lower[0]).size() >= 4 ||
+          (adjective.has_value() && adjective->attributive)) {
+        verb.reset();
+      }
+    }
+    if (verb.has_value()) start = 1;
+    // Two verbs of one object ("Browse and rotate images": "Bilder
+    // betrachten und drehen").
+    std::string second_verb;
+    if (verb.has_value() && words.size() >= 4 &&
+        Among(lower[1], {"and", "or"})) {
+      absl::optional<Verb> other = VerbOf(lower[2]);
+      const std::vector<std::string> joiner = entries_.Find(kWord, lower[1]);
+      if (other.has_value() && !joiner.empty()) {
+        second_verb = joiner[0] + " " + other->infinitive;
+        start = 3;
+      }
     }
     Case phrase_case = verb.has_value() ? kAccusative : kNominative;
     std::vector<std::string> pieces;
@@ -417,6 +449,7 @@ class EnglishLabel {
     }
     if ((!phrase.empty() || !joiner.empty()) && !flush()) return false;
     if (verb.has_value()) pieces.push_back(verb->infinitive);
+    if (!second_verb.empty()) pieces.push_back(second_verb);
     if (pieces.empty()) return false;
     *text = absl::StrJoin(pieces, " ");
     return true;
@@ -428,15 +461,24 @@ class EnglishLabel {
                   const std::vector<std::string>& lower,
                   std::vector<size_t> phrase, Case phrase_case,
                   std::string* german) {
+    // An article opening the phrase stays where German labels keep them
+    // (the catalogues' majority); others go.
+    std::string determiner;
+    if (!phrase.empty() &&
+        Among(lower[phrase[0]], {"no", "all", "the", "a", "an"})) {
+      determiner = lower[phrase[0]] == "an" ? "a" : lower[phrase[0]];
+      phrase.erase(phrase.begin());
+      if (!keep_articles_ && (determiner == "the" || determiner == "a")) {
+        determiner.clear();
+      }
+    }
     phrase.erase(std::remove_if(phrase.begin(), phrase.end(),
                                 [&](size_t i) {
                                   return Among(lower[i], {"a", "an", "the"});
                                 }),
                  phrase.end());
-    std::string determiner;
-    if (!phrase.empty() && Among(lower[phrase[0]], {"no", "all"})) {
-      determiner = lower[phrase[0]];
-      phrase.erase(phrase.begin());
+    if (phrase.empty() && (determiner == "the" || determiner == "a")) {
+      return false;
     }
     if (phrase.empty()) {
       if (determiner.empty()) {
@@ -497,11 +539,9 @@ class EnglishLabel {
       }
       if (noun.has_value()) {
         nouns.insert(nouns.begin(), *noun);
-      } else if (adjective.has_value() && !adjective->uninflected) {
+      } else if (adjective.has_value()) {
+        // An uninflected word stays as it is ("Nur", "Immer").
         adjectives.insert(adjectives.begin(), *adjective);
-      } else if (adjective.has_value() && adjectives.empty() &&
-                 nouns.size() == 1) {
-        tail.insert(tail.begin(), adjective->bare);  // "Open Terminal Here"
       } else {
         return false;
       }
@@ -511,7 +551,8 @@ class EnglishLabel {
     std::vector<std::string> out;
     int row = phrase_case;
     if (phrase_case == kGenitive) {
-      out.push_back(gender == kMasculine || gender == kNeuter ? "des" : "der");
+      if (determiner != "a") out.push_back(kDefinite[row][gender]);
+      if (determiner == "the") determiner.clear();
       if ((gender == kMasculine || gender == kNeuter) &&
           !absl::EndsWith(noun, "s") && !absl::EndsWith(noun, "x") &&
           !absl::EndsWith(noun, "z") && !absl::EndsWith(noun, "ß")) {
@@ -520,16 +561,27 @@ class EnglishLabel {
     }
     if (determiner == "no") {
       out.push_back(kKein[row][gender]);
+    } else if (determiner == "the") {
+      out.push_back(kDefinite[row][gender]);
+    } else if (determiner == "a") {
+      if (gender == kPluralGender) return false;
+      out.push_back(kIndefinite[row][gender]);
     } else if (determiner == "all") {
       const std::vector<std::string> all = entries_.Find(kWord, "all");
       if (all.empty()) return false;
       out.push_back(all[0]);
     }
     for (const GermanAdjective& adjective : adjectives) {
-      const char* ending = phrase_case == kGenitive || determiner == "all"
-                               ? "en"
-                           : determiner == "no" ? kMixedEndings[row][gender]
-                                                : kStrongEndings[row][gender];
+      if (adjective.uninflected) {
+        out.push_back(adjective.bare);
+        continue;
+      }
+      const char* ending =
+          determiner == "all"                        ? "en"
+          : determiner == "the" || phrase_case == kGenitive
+              ? kWeakEndings[row][gender]
+          : determiner == "no" || determiner == "a" ? kMixedEndings[row][gender]
+                                                     : kStrongEndings[row][gender];
       out.push_back(Inflected(adjective, ending));
     }
     out.push_back(noun);
@@ -577,6 +629,7 @@ class EnglishLabel {
   }
 
   const LabelEntries& entries_;
+  bool keep_articles_ = false;
   std::vector<std::string> kept_;
 };
 
@@ -585,19 +638,44 @@ class EnglishLabel {
 class GermanLabel {
  public:
   explicit GermanLabel(const LabelEntries& entries) : entries_(entries) {
-    const std::vector<std::string> style = entries_.Find(kStyle, "english");
-    title_case_ = style.empty() || style[0] != kSentenceCase;
+    const std::vector<std::string> articles = entries_.Find(kStyle, "articles");
+    keep_articles_ = !articles.empty() && articles[0] == kKeepArticles;
   }
 
   bool Compose(const std::vector<std::string>& words, ComposedLabel* out) {
     std::vector<std::string> english;
     size_t end = words.size();
     std::string verb;
-    if (words.size() >= 2 && !StartsWithCapital(words.back())) {
+    // The verb that ends a command: of two words ("neu laden"), of one, or
+    // two joined ("starten oder stoppen").
+    if (words.size() >= 3 && !StartsWithCapital(words[end - 2]) &&
+        !StartsWithCapital(words.back())) {
+      const std::vector<std::string> entry = entries_.Find(
+          kVerb, Lower(words[end - 2]) + " " + Lower(words.back()));
+      if (!entry.empty()) {
+        verb = entry[0];
+        end -= 2;
+      }
+    }
+    if (verb.empty() && words.size() >= 2 && !StartsWithCapital(words.back())) {
       verb = VerbOf(Lower(words.back()));
       if (!verb.empty()) --end;
+      if (!verb.empty() && end >= 3 &&
+          Among(Lower(words[end - 1]), {"und", "oder"})) {
+        const std::string first = VerbOf(Lower(words[end - 2]));
+        const std::vector<std::string> joiner =
+            entries_.Find(kWord, Lower(words[end - 1]));
+        if (!first.empty() && !joiner.empty()) {
+          verb = first + " " + joiner[0] + " " + verb;
+          end -= 2;
+        }
+      }
     }
-    if (!verb.empty()) english.push_back(verb);
+    if (!verb.empty()) {
+      for (absl::string_view part : absl::StrSplit(verb, ' ')) {
+        english.emplace_back(part);
+      }
+    }
     bool after_noun = false;
     std::string previous_adjective;
     for (size_t i = 0; i < end; ++i) {
@@ -605,9 +683,11 @@ class GermanLabel {
       const std::string lower = Lower(word);
       if (Among(lower, {"der", "die", "das", "den", "dem", "des", "ein",
                         "eine", "einen", "einem", "einer", "eines"})) {
-        if (after_noun && (lower == "der" || lower == "des") &&
-            english.back() != "of") {
-          english.push_back("of");
+        const bool definite = lower[0] == 'd';
+        if (after_noun && (lower == "der" || lower == "des")) {
+          if (english.back() != "of") english.push_back("of");
+        } else if (keep_articles_) {
+          english.push_back(definite ? "the" : "a");
         }
         after_noun = false;
         continue;
@@ -621,6 +701,7 @@ class GermanLabel {
       if (!function_word.empty()) {
         english.push_back(function_word[0]);
         after_noun = false;
+        previous_adjective = lower;  // "alle" before a plural
         continue;
       }
       const bool noun_like =
@@ -641,6 +722,14 @@ class GermanLabel {
       after_noun = false;
     }
     if (english.empty()) return false;
+    // "a" before a vowel is "an".
+    for (size_t k = 0; k + 1 < english.size(); ++k) {
+      if (english[k] == "a" && !english[k + 1].empty() &&
+          std::string("aeiou").find(Lower(english[k + 1])[0]) !=
+              std::string::npos) {
+        english[k] = "an";
+      }
+    }
     out->text = Cased(english);
     out->kept = kept_;
     return true;
@@ -748,6 +837,16 @@ class GermanLabel {
       return !english->empty();
     }
     if (Decompound(lower, /*depth=*/0, english)) return true;
+    // A dative plural's "n" ("Ordnern": "folders").
+    if (absl::EndsWith(lower, "n") && lower.size() > kMinCompoundPart + 1) {
+      const std::vector<std::string> plural =
+          entries_.Find(kNoun, word.substr(0, word.size() - 1));
+      const auto plural_at = std::find(plural.begin(), plural.end(), kPlural);
+      if (plural_at != plural.end() && plural_at + 1 != plural.end()) {
+        english->assign(plural_at + 1, plural.end());
+        return true;
+      }
+    }
     // "Vorschau-Symbolgröße": each part on its own.
     if (word.find('-') != std::string::npos && kept_.empty()) {
       std::vector<std::string> joined;
@@ -858,8 +957,14 @@ class GermanLabel {
   }
 
   // English labels are written in title case ("Show Hidden Files") or in
-  // sentence case, as the catalogues' majority says.
+  // sentence case, as the catalogues' majority of labels of as many words
+  // says.
   std::string Cased(const std::vector<std::string>& words) const {
+    std::vector<std::string> style;
+    for (size_t n = words.size(); n >= 2 && style.empty(); --n) {
+      style = entries_.Find(kStyle, "english" + std::to_string(n));
+    }
+    const bool title_case_ = style.empty() || style[0] != kSentenceCase;
     std::vector<std::string> out;
     for (size_t i = 0; i < words.size(); ++i) {
       const std::string& word = words[i];
@@ -877,7 +982,7 @@ class GermanLabel {
   }
 
   const LabelEntries& entries_;
-  bool title_case_ = true;
+  bool keep_articles_ = false;
   std::vector<std::string> kept_;
 };
 
@@ -891,10 +996,11 @@ class PackageLabelEntries : public LabelEntries {
 
   std::vector<std::string> Find(absl::string_view marker,
                                 absl::string_view word) const override {
-    const uint32_t marker_number = Number(marker);
-    const uint32_t word_number = Number(word);
-    if (marker_number == 0 || word_number == 0) return {};
-    const std::vector<uint32_t> key = {marker_number, word_number};
+    std::vector<uint32_t> key = {Number(marker)};
+    for (absl::string_view part : absl::StrSplit(word, ' ')) {
+      key.push_back(Number(part));
+    }
+    if (std::find(key.begin(), key.end(), 0u) != key.end()) return {};
     std::vector<uint32_t> options;
     AppendAllTrans(state_, key, 0, &options);
     // Options are [(start << 16) | length, cost code, n, n targets].
@@ -903,7 +1009,7 @@ class PackageLabelEntries : public LabelEntries {
       const uint32_t code = options[at + 1];
       const uint32_t count = options[at + 2];
       if (count > options.size() - at - 3) break;
-      if (header == 2 && code == kNoCost) {
+      if (header == key.size() && code == kNoCost) {
         std::vector<std::string> answer;
         for (uint32_t k = 0; k < count; ++k) {
           answer.push_back(TargNumToUTF8(state_, options[at + 3 + k]));
