@@ -24,7 +24,7 @@ namespace interface_text {
 
 // Past these a "%", "{", "$" or "<" opens no placeholder or tag: a stray
 // one in a long text is not scanned to its end over and over.
-constexpr size_t kMaxDirectiveLength = 64;
+constexpr size_t kMaxDirectiveLength = 128;
 constexpr size_t kMaxTagLength = 512;
 // A text given to the translator reads an accelerator mark only when it
 // is short enough to be a label.
@@ -35,10 +35,6 @@ constexpr size_t kMaxMarkPlaces = 4;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(char c) { return absl::ascii_isalpha(c); }
-bool IsIdentifierStart(char c) { return IsAsciiLetter(c) || c == '_'; }
-bool IsIdentifierPart(char c) {
-  return absl::ascii_isalnum(c) || c == '_' || c == '.' || c == '-';
-}
 bool IsOneOf(char c, absl::string_view set) {
   return c != '\0' && set.find(c) != absl::string_view::npos;
 }
@@ -128,26 +124,6 @@ size_t ObjectDirectiveEnd(absl::string_view t, size_t at) {
   return i < t.size() && t[i] == '@' ? i + 1 : 0;
 }
 
-size_t IdentifierEnd(absl::string_view t, size_t i) {
-  if (i >= t.size() || !IsIdentifierStart(t[i])) return 0;
-  while (i < t.size() && IsIdentifierPart(t[i])) ++i;
-  return i;
-}
-
-// A template field "{{name}}" or "{{ name }}" at text[at] == '{': its end,
-// or 0. "{{" alone is a literal brace.
-size_t DoubleBraceFieldEnd(absl::string_view t, size_t at) {
-  size_t i = at + 2;
-  if (at + 1 >= t.size() || t[at + 1] != '{') return 0;
-  while (i < t.size() && t[i] == ' ') ++i;
-  const size_t end = IdentifierEnd(t, i);
-  if (end == 0) return 0;
-  i = end;
-  while (i < t.size() && t[i] == ' ') ++i;
-  if (i + 1 < t.size() && t[i] == '}' && t[i + 1] == '}') return i + 2;
-  return 0;
-}
-
 // A well-formed tag at text[at] == '<': "<b>", "</b>", "<br/>",
 // "<a href=\"x\" target='_blank'>", "<span class=big>"; its end, or 0.
 // Every attribute has a value, so "x<y and z>w" is text.
@@ -211,6 +187,20 @@ size_t CharReferenceEnd(absl::string_view t, size_t at) {
   return i + 1;
 }
 
+// Whether a C directive reads as glibc's printf reads it in running text:
+// "%" is a conversion only in "%%" ("20%-30% more" holds none), and one
+// length modifier of glibc's (gettext takes any run of them, so that
+// "%1the" would be one directive where Qt's "%1" stands before a word).
+bool IsGlibcConversion(absl::string_view written) {
+  const char conversion = written.back();
+  if (conversion == '%') return written == "%%";
+  if (conversion == '>' || written.size() < 3) return true;  // "%<PRIu64>", "%d"
+  size_t begin = written.size() - 1;
+  while (begin > 1 && IsOneOf(written[begin - 1], "hlLqjzZt")) --begin;
+  const absl::string_view length = written.substr(begin, written.size() - 1 - begin);
+  return length.size() <= 1 || length == "hh" || length == "ll";
+}
+
 struct Directive {
   size_t end = 0;
   SpanKind kind = SpanKind::kPrintf;
@@ -228,8 +218,10 @@ Directive PercentDirective(absl::string_view text, size_t at, bool digit_before,
   if (const size_t end = format_internal::PythonNamedDirectiveEnd(t, at)) {
     return {end, SpanKind::kPrintf};
   }
-  Directive directive{format_internal::CDirectiveEnd(t, at, space_flag),
-                      SpanKind::kPrintf};
+  Directive directive{format_internal::CDirectiveEnd(t, at, space_flag), SpanKind::kPrintf};
+  if (directive.end != 0 && !IsGlibcConversion(t.substr(at, directive.end - at))) {
+    directive.end = 0;
+  }
   if (directive.end == 0) directive = {ObjectDirectiveEnd(t, at), SpanKind::kPrintf};
   // strftime's where it reads further ("%Ey" is no "%E" before a word).
   const size_t strftime_end = StrftimeDirectiveEnd(t, at);
@@ -248,7 +240,6 @@ Directive PercentDirective(absl::string_view text, size_t at, bool digit_before,
 size_t FieldEnd(absl::string_view text, size_t at) {
   const absl::string_view t = Window(text, at, kMaxDirectiveLength);
   if (t[at] == '$') return format_internal::ShVariableEnd(t, at);
-  if (at + 1 < t.size() && t[at + 1] == '{') return DoubleBraceFieldEnd(t, at);
   return format_internal::BraceFieldEnd(t, at);
 }
 
