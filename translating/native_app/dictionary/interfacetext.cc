@@ -71,6 +71,7 @@ UChar32 CodePointBefore(absl::string_view text, size_t end) {
 
 bool IsLetterOrDigitAt(absl::string_view text, size_t at) {
   if (at >= text.size()) return false;
+  if (static_cast<unsigned char>(text[at]) < 0x80) return absl::ascii_isalnum(text[at]);
   size_t length;
   const UChar32 c = CodePointAt(text, at, &length);
   return c >= 0 && u_isalnum(c);
@@ -78,6 +79,11 @@ bool IsLetterOrDigitAt(absl::string_view text, size_t at) {
 
 bool HoldsLetterOrDigit(absl::string_view text) {
   for (size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      if (absl::ascii_isalnum(text[at])) return true;
+      ++at;
+      continue;
+    }
     size_t length;
     const UChar32 c = CodePointAt(text, at, &length);
     if (c >= 0 && u_isalnum(c)) return true;
@@ -238,6 +244,11 @@ Directive PercentDirective(absl::string_view text, size_t at, bool digit_before,
 
 // The field at text[at] == '{' or '$' of the common grammars; its end, or 0.
 size_t FieldEnd(absl::string_view text, size_t at) {
+  // Most stray openers are told at a glance: "{{{", "$ ".
+  if (at + 1 >= text.size()) return 0;
+  const char next = text[at + 1];
+  if (text[at] == '$' && !(next == '{' || next == '_' || IsAsciiLetter(next))) return 0;
+  if (next == '{' && (at + 2 >= text.size() || text[at + 2] == '{')) return 0;
   const absl::string_view t = Window(text, at, kMaxDirectiveLength);
   if (t[at] == '$') return format_internal::ShVariableEnd(t, at);
   return format_internal::BraceFieldEnd(t, at);
@@ -256,7 +267,10 @@ bool IsFormatKind(SpanKind kind) {
 // The markup spans at text[at] that every way of reading a text shares:
 // a tag, a character reference or "&&".
 Directive MarkupAt(absl::string_view text, size_t at) {
-  if (text[at] == '<') return {TagEnd(text, at), SpanKind::kTag};
+  if (text[at] == '<') {
+    if (at + 1 >= text.size() || !(IsAsciiLetter(text[at + 1]) || text[at + 1] == '/')) return {};
+    return {TagEnd(text, at), SpanKind::kTag};
+  }
   if (text[at] != '&') return {};
   if (const size_t end = CharReferenceEnd(text, at)) {
     return {end, SpanKind::kCharReference};
@@ -267,10 +281,16 @@ Directive MarkupAt(absl::string_view text, size_t at) {
   return {};
 }
 
-// The placeholders and markup of the common grammars, in order.
-std::vector<TextSpan> CommonGrammarSpans(absl::string_view text) {
+bool OpensSpan(char c) { return IsOneOf(c, "%{$<&"); }
+
+// The placeholders and markup of the common grammars, in order; with
+// `first_only` no more than the first.
+std::vector<TextSpan> CommonGrammarSpans(absl::string_view text, bool first_only = false) {
   std::vector<TextSpan> spans;
-  for (size_t at = 0; at < text.size();) {
+  if (!first_only) {
+    spans.reserve(static_cast<size_t>(std::count_if(text.begin(), text.end(), OpensSpan)));
+  }
+  for (size_t at = 0; at < text.size() && !(first_only && !spans.empty());) {
     Directive found;
     switch (text[at]) {
       case '%': {
@@ -487,6 +507,21 @@ bool IsMnemonicShaped(const CoreShape& shape) {
          shape.first_upper && shape.upper_letters == 1;
 }
 
+// Whether a blank-separated word may hold kept text: a digit, "_", "@",
+// a URL's ":" or "www.", or letters beyond ASCII (digits of other
+// scripts). One look at each byte; most words hold none.
+bool MayBeKept(absl::string_view word) {
+  for (const char c : word) {
+    if (IsDigit(c) || c == '_' || c == '@' || c == ':' ||
+        static_cast<unsigned char>(c) >= 0x80) {
+      return true;
+    }
+  }
+  const size_t start = word.find_first_not_of("(\"'<[");
+  return start != absl::string_view::npos && word.size() - start > 4 &&
+         absl::EqualsIgnoreCase(word.substr(start, 4), "www.");
+}
+
 // The kept words of the stretch [begin, end) of text between placeholders:
 // URLs, e-mail addresses, identifiers and words holding digits.
 void AddKeptWords(absl::string_view text, size_t begin, size_t end,
@@ -497,6 +532,7 @@ void AddKeptWords(absl::string_view text, size_t begin, size_t end,
     while (at < end && !IsBlank(text[at])) ++at;
     const size_t word_end = at;
     if (word_end == word_begin) break;
+    if (!MayBeKept(text.substr(word_begin, word_end - word_begin))) continue;
     if (auto url = UrlIn(text, word_begin, word_end)) {
       spans->push_back(*url);
       continue;
@@ -534,20 +570,21 @@ void AddKeptWords(absl::string_view text, size_t begin, size_t end,
   }
 }
 
-// The hard spans (placeholders and markup) with the kept text between them.
-std::vector<TextSpan> WithKeptText(absl::string_view text,
-                                   const std::vector<TextSpan>& hard,
-                                   const InterfaceTextOptions& options) {
+// The kept text between the hard spans (placeholders and markup), in
+// order; with `first_only` no more than the first.
+std::vector<TextSpan> KeptTextBetween(absl::string_view text, const std::vector<TextSpan>& hard,
+                                      const InterfaceTextOptions& options,
+                                      bool first_only = false) {
   std::vector<TextSpan> spans;
-  spans.reserve(hard.size() * 2 + 4);
-  for (size_t k = 0; k <= hard.size(); ++k) {
+  for (size_t k = 0; k <= hard.size() && !(first_only && !spans.empty()); ++k) {
     const size_t gap_begin = k == 0 ? 0 : hard[k - 1].end;
     const size_t gap_end = k == hard.size() ? text.size() : hard[k].begin;
+    if (gap_begin == gap_end) continue;
     size_t begin = gap_begin;
     size_t end = gap_end;
     // A word glued to the placeholder before it, and one glued to the
     // placeholder after it.
-    if (k > 0 && IsFormatKind(hard[k - 1].kind) && begin < end && GluesAt(text, begin)) {
+    if (k > 0 && IsFormatKind(hard[k - 1].kind) && GluesAt(text, begin)) {
       while (begin < end && !IsBlank(text[begin])) ++begin;
       // Without the punctuation that ends the sentence ("%dpx," keeps "px").
       begin = std::max(gap_begin, UrlEnd(text, gap_begin, begin));
@@ -563,8 +600,19 @@ std::vector<TextSpan> WithKeptText(absl::string_view text,
     if (begin > gap_begin) spans.push_back({gap_begin, begin, SpanKind::kKeptText});
     AddKeptWords(text, begin, end, options, &spans);
     if (glued_after.has_value()) spans.push_back(*glued_after);
-    if (k < hard.size()) spans.push_back(hard[k]);
   }
+  return spans;
+}
+
+// The hard spans with the kept text between them, merged in order.
+std::vector<TextSpan> WithKeptText(absl::string_view text, std::vector<TextSpan> hard,
+                                   const InterfaceTextOptions& options) {
+  const std::vector<TextSpan> kept = KeptTextBetween(text, hard, options);
+  if (kept.empty()) return hard;
+  std::vector<TextSpan> spans;
+  spans.reserve(hard.size() + kept.size());
+  std::merge(hard.begin(), hard.end(), kept.begin(), kept.end(), std::back_inserter(spans),
+             [](const TextSpan& a, const TextSpan& b) { return a.begin < b.begin; });
   return spans;
 }
 
@@ -573,12 +621,16 @@ std::vector<FormatLanguage> LanguagesOf(const InterfaceTextOptions& options) {
   return FormatLanguagesOfFlags(options.format_flags);
 }
 
-std::vector<TextSpan> HardSpans(absl::string_view text,
-                                const InterfaceTextOptions& options) {
-  if (!options.format_flags.empty() && FlagsDecideFormat(options.format_flags)) {
-    return FlaggedSpans(text, LanguagesOf(options));
-  }
-  return CommonGrammarSpans(text);
+bool FlagsDecide(const InterfaceTextOptions& options) {
+  return !options.format_flags.empty() && FlagsDecideFormat(options.format_flags);
+}
+
+// The placeholders and markup of a text (no kept text); with `first_only`
+// no more than the first.
+std::vector<TextSpan> HardSpans(absl::string_view text, const InterfaceTextOptions& options,
+                                bool first_only = false) {
+  if (FlagsDecide(options)) return FlaggedSpans(text, LanguagesOf(options));
+  return CommonGrammarSpans(text, first_only);
 }
 
 std::vector<std::string> PlaceholdersOf(absl::string_view text,
@@ -589,6 +641,30 @@ std::vector<std::string> PlaceholdersOf(absl::string_view text,
     placeholders.emplace_back(text.substr(span.begin, span.end - span.begin));
   }
   return placeholders;
+}
+
+// Whether two texts hold the same placeholders, as written, in order.
+bool SamePlaceholders(absl::string_view a, const std::vector<TextSpan>& a_spans,
+                      absl::string_view b, const std::vector<TextSpan>& b_spans) {
+  size_t j = 0;
+  for (const TextSpan& span : a_spans) {
+    if (!IsPlaceholderKind(span.kind)) continue;
+    while (j < b_spans.size() && !IsPlaceholderKind(b_spans[j].kind)) ++j;
+    if (j == b_spans.size() || a.substr(span.begin, span.end - span.begin) !=
+                                   b.substr(b_spans[j].begin, b_spans[j].end - b_spans[j].begin)) {
+      return false;
+    }
+    ++j;
+  }
+  while (j < b_spans.size() && !IsPlaceholderKind(b_spans[j].kind)) ++j;
+  return j == b_spans.size();
+}
+
+bool HoldsPlaceholder(absl::string_view text, const InterfaceTextOptions& options) {
+  for (const TextSpan& span : HardSpans(text, options, /*first_only=*/true)) {
+    if (IsPlaceholderKind(span.kind)) return true;
+  }
+  return false;
 }
 
 // Whether `after`, the spans of a text with one byte inserted (shift 1) or
@@ -660,14 +736,16 @@ std::string Changed(absl::string_view from, absl::string_view to) {
 // grammars, also inside tags ("<a href=\"%s\">"), with printf's space flag
 // where asked, sorted by how they are compared.
 struct CheckedParts {
-  std::vector<std::string> conversions;  // C printf, with "%%"
-  std::vector<std::string> named;        // Python's "%(name)s"
-  std::vector<std::string> fields;       // strftime, Qt, braces, variables
-  std::vector<std::string> tags;
+  std::vector<absl::string_view> conversions;  // C printf, with "%%"
+  std::vector<absl::string_view> named;        // Python's "%(name)s"
+  std::vector<absl::string_view> fields;       // strftime, Qt, braces, variables
+  std::vector<absl::string_view> tags;
   bool holds_conversion = false;
 };
 
-CheckedParts CommonGrammarParts(absl::string_view text, bool space_flag) {
+// With `first_conversion_only` the scan ends at the first C conversion.
+CheckedParts CommonGrammarParts(absl::string_view text, bool space_flag,
+                                bool first_conversion_only = false) {
   CheckedParts parts;
   size_t last_end = 0;  // of the last placeholder or tag
   bool any = false;
@@ -705,8 +783,10 @@ CheckedParts CommonGrammarParts(absl::string_view text, bool space_flag) {
     if (found.kind == SpanKind::kPrintf && absl::StartsWith(written, "%(")) {
       parts.named.emplace_back(written);
     } else if (found.kind == SpanKind::kPrintf) {
-      parts.conversions.emplace_back(written);
+      // "%%" takes no argument and msgfmt does not compare it.
+      if (written != "%%") parts.conversions.emplace_back(written);
       parts.holds_conversion = true;
+      if (first_conversion_only) break;
     } else {
       parts.fields.emplace_back(written);
     }
@@ -766,16 +846,16 @@ ConversionArguments ArgumentsOf(absl::string_view written) {
 // and whether the string is a valid format string: not mixing numbered and
 // unnumbered arguments, and leaving no argument out.
 struct ArgumentTable {
-  std::map<int, std::string> taker;
+  std::map<int, absl::string_view> taker;
   bool valid = true;
 };
 
-ArgumentTable ArgumentTableOf(const std::vector<std::string>& conversions) {
+ArgumentTable ArgumentTableOf(const std::vector<absl::string_view>& conversions) {
   ArgumentTable table;
   bool numbered = false;
   bool unnumbered = false;
   int next = 1;
-  for (const std::string& written : conversions) {
+  for (const absl::string_view written : conversions) {
     const ConversionArguments arguments = ArgumentsOf(written);
     numbered = numbered || arguments.numbered;
     unnumbered = unnumbered || arguments.unnumbered;
@@ -807,14 +887,14 @@ int NumberAfter(absl::string_view reason, absl::string_view prefix) {
 
 // Compared as multisets; the first lost one in the source's order, the
 // first added one in the translation's.
-absl::optional<std::string> MultisetMismatch(const std::vector<std::string>& source,
-                                             const std::vector<std::string>& translation) {
+absl::optional<std::string> MultisetMismatch(const std::vector<absl::string_view>& source,
+                                             const std::vector<absl::string_view>& translation) {
   std::map<absl::string_view, int> count;
-  for (const std::string& item : translation) ++count[item];
-  for (const std::string& item : source) {
+  for (const absl::string_view item : translation) ++count[item];
+  for (const absl::string_view item : source) {
     if (--count[item] < 0) return Lost(item);
   }
-  for (const std::string& item : translation) {
+  for (const absl::string_view item : translation) {
     if (count[item] > 0) return Added(item);
   }
   return absl::nullopt;
@@ -822,8 +902,19 @@ absl::optional<std::string> MultisetMismatch(const std::vector<std::string>& sou
 
 // The C conversions compared as msgfmt compares a c-format string (its own
 // checker gives the verdict), told in our words.
-absl::optional<std::string> ConversionMismatch(const std::vector<std::string>& source,
-                                               const std::vector<std::string>& translation) {
+// The conversions that take arguments, after a word (an empty source
+// would be read as a catalogue's header): what msgfmt compares.
+std::string ArgumentView(const std::vector<absl::string_view>& conversions) {
+  std::string view = "x";
+  for (const absl::string_view written : conversions) {
+    if (ArgumentsOf(written).numbers.empty()) continue;  // "%%", "%m"
+    absl::StrAppend(&view, " ", written);
+  }
+  return view;
+}
+
+absl::optional<std::string> ConversionMismatch(const std::vector<absl::string_view>& source,
+                                               const std::vector<absl::string_view>& translation) {
   if (source == translation) return absl::nullopt;
   const ArgumentTable from = ArgumentTableOf(source);
   if (!from.valid) {
@@ -831,20 +922,17 @@ absl::optional<std::string> ConversionMismatch(const std::vector<std::string>& s
     // the translation keeps its conversions as written.
     return MultisetMismatch(source, translation);
   }
-  // The conversions alone, after a word: an empty source would be read
-  // as a catalogue's header.
   const absl::optional<std::string> reason =
-      FormatStringMismatch(absl::StrCat("x ", absl::StrJoin(source, " ")),
-                           absl::StrCat("x ", absl::StrJoin(translation, " ")), FormatLanguage::kC);
+      FormatStringMismatch(ArgumentView(source), ArgumentView(translation), FormatLanguage::kC);
   if (!reason.has_value()) return absl::nullopt;
   const ArgumentTable to = ArgumentTableOf(translation);
-  const auto taker = [](const ArgumentTable& table, int number) -> const std::string* {
+  const auto taker = [](const ArgumentTable& table, int number) -> const absl::string_view* {
     const auto found = table.taker.find(number);
     return found == table.taker.end() ? nullptr : &found->second;
   };
   if (const int n = NumberAfter(*reason, "for argument ")) {
-    const std::string* source_taker = taker(from, n);
-    const std::string* translation_taker = taker(to, n);
+    const absl::string_view* source_taker = taker(from, n);
+    const absl::string_view* translation_taker = taker(to, n);
     if (source_taker != nullptr && translation_taker != nullptr) {
       return Changed(*source_taker, *translation_taker);
     }
@@ -852,7 +940,7 @@ absl::optional<std::string> ConversionMismatch(const std::vector<std::string>& s
     if (translation_taker != nullptr) return Added(*translation_taker);
   }
   if (const int n = NumberAfter(*reason, "ignores argument number ")) {
-    if (const std::string* source_taker = taker(from, n)) return Lost(*source_taker);
+    if (const absl::string_view* source_taker = taker(from, n)) return Lost(*source_taker);
   }
   if (absl::StrContains(*reason, "both through absolute argument numbers")) {
     return std::string("the translation mixes numbered and unnumbered placeholders");
@@ -861,8 +949,8 @@ absl::optional<std::string> ConversionMismatch(const std::vector<std::string>& s
     const int have = static_cast<int>(to.taker.size());
     const int want = static_cast<int>(from.taker.size());
     if (have < want) {
-      if (const std::string* lost = taker(from, have + 1)) return Lost(*lost);
-    } else if (const std::string* added = taker(to, want + 1)) {
+      if (const absl::string_view* lost = taker(from, have + 1)) return Lost(*lost);
+    } else if (const absl::string_view* added = taker(to, want + 1)) {
       return Added(*added);
     }
   }
@@ -871,13 +959,13 @@ absl::optional<std::string> ConversionMismatch(const std::vector<std::string>& s
 }
 
 // Python's "%(name)s": compared by name, each name with its conversion.
-absl::optional<std::string> NamedMismatch(const std::vector<std::string>& source,
-                                          const std::vector<std::string>& translation) {
-  const auto by_name = [](const std::vector<std::string>& named) {
-    std::map<std::string, const std::string*> names;
-    for (const std::string& written : named) {
+absl::optional<std::string> NamedMismatch(const std::vector<absl::string_view>& source,
+                                          const std::vector<absl::string_view>& translation) {
+  const auto by_name = [](const std::vector<absl::string_view>& named) {
+    std::map<absl::string_view, const absl::string_view*> names;
+    for (const absl::string_view& written : named) {
       const size_t close = written.find(')');
-      if (close == std::string::npos) continue;
+      if (close == absl::string_view::npos) continue;
       names.emplace(written.substr(2, close - 2), &written);
     }
     return names;
@@ -898,8 +986,8 @@ absl::optional<std::string> NamedMismatch(const std::vector<std::string>& source
 // The translation holds the source's tags in the source's order, so that
 // they nest as the source's do (the source's own unclosed "<b>" is no
 // fault of the translation).
-absl::optional<std::string> TagMismatch(const std::vector<std::string>& source,
-                                        const std::vector<std::string>& translation) {
+absl::optional<std::string> TagMismatch(const std::vector<absl::string_view>& source,
+                                        const std::vector<absl::string_view>& translation) {
   if (auto why = MultisetMismatch(source, translation)) {
     absl::StrReplaceAll({{"placeholder", "tag"}}, &*why);
     return why;
@@ -913,8 +1001,9 @@ absl::optional<std::string> TagMismatch(const std::vector<std::string>& source,
   return absl::nullopt;
 }
 
-std::vector<std::string> TagsOf(absl::string_view text, const std::vector<TextSpan>& spans) {
-  std::vector<std::string> tags;
+std::vector<absl::string_view> TagsOf(absl::string_view text,
+                                      const std::vector<TextSpan>& spans) {
+  std::vector<absl::string_view> tags;
   for (const TextSpan& span : spans) {
     if (span.kind == SpanKind::kTag) tags.emplace_back(text.substr(span.begin, span.end - span.begin));
   }
@@ -1008,17 +1097,13 @@ bool IsTitleCaseFunctionWord(absl::string_view word) {
          std::end(kWords);
 }
 
-// The blank-separated words of a text, as views into it.
-std::vector<absl::string_view> WordsOf(absl::string_view text) {
-  std::vector<absl::string_view> words;
-  size_t at = 0;
-  while (at < text.size()) {
-    while (at < text.size() && IsBlank(text[at])) ++at;
-    const size_t begin = at;
-    while (at < text.size() && !IsBlank(text[at])) ++at;
-    if (at > begin) words.push_back(text.substr(begin, at - begin));
-  }
-  return words;
+// The blank-separated word of `text` that begins at or after `*at`, and
+// `*at` past it; empty at the end.
+absl::string_view NextWord(absl::string_view text, size_t* at) {
+  while (*at < text.size() && IsBlank(text[*at])) ++*at;
+  const size_t begin = *at;
+  while (*at < text.size() && !IsBlank(text[*at])) ++*at;
+  return text.substr(begin, *at - begin);
 }
 
 // A label's trailing ellipsis or colon.
@@ -1126,18 +1211,25 @@ std::string RunForLookUp(absl::string_view core, bool first_run,
 }
 
 
+// Two or more words, each capitalised or a short function word, and one
+// capitalised at least.
 bool IsTitleCaseLabel(const std::vector<absl::string_view>& runs) {
   size_t words = 0;
+  size_t capitalised = 0;
   for (const absl::string_view run : runs) {
-    for (const absl::string_view word : WordsOf(run)) {
+    size_t at = 0;
+    for (absl::string_view word = NextWord(run, &at); !word.empty(); word = NextWord(run, &at)) {
       const WordCase word_case = CaseOf(word);
       if (!word_case.has_letter) continue;
       ++words;
-      if (word_case.capitalised) continue;
+      if (word_case.capitalised) {
+        ++capitalised;
+        continue;
+      }
       if (!IsTitleCaseFunctionWord(WordCore(word))) return false;
     }
   }
-  return words >= 2;
+  return words >= 2 && capitalised > 0;
 }
 
 bool IsEnglish(absl::string_view code) {
@@ -1150,8 +1242,8 @@ bool IsEnglish(absl::string_view code) {
 // none ("Second line" → "zweite Zeile" is "Zweite Zeile").
 void KeepOpeningCapital(absl::string_view piece, const icu::Locale& locale,
                         std::string* translation) {
-  const std::vector<absl::string_view> words = WordsOf(piece);
-  if (words.empty() || !CaseOf(words.front()).capitalised) return;
+  size_t at = 0;
+  if (!CaseOf(NextWord(piece, &at)).capitalised) return;
   size_t begin = 0;
   while (begin < translation->size() && IsBlank((*translation)[begin])) ++begin;
   size_t end = begin;
@@ -1239,6 +1331,13 @@ bool TranslatePiece(absl::string_view run, bool* first_run, const TextPlan& plan
     core.remove_suffix(ending.size());
     const std::string look_up = RunForLookUp(core, *first_run, plan, engine, forms);
     *first_run = false;
+    // A piece that reads a placeholder on its own ("48%Md" after kept text
+    // ending in "48") is no run of words: it stays as written.
+    if ((look_up.find('%') != std::string::npos || FlagsDecide(*plan.options)) &&
+        HoldsPlaceholder(look_up, *plan.options)) {
+      out->append(run.data() + begin, run.size() - begin);
+      return true;
+    }
     *sent = true;
     std::string translation;
     if (!engine.TranslateRun(look_up, &translation, untranslated)) return false;
@@ -1272,17 +1371,25 @@ bool ReadsAsThePiece(absl::string_view text, const Piece& piece,
       piece.after == nullptr
           ? absl::string_view()
           : text.substr(piece.after->begin, piece.after->end - piece.after->begin);
-  const std::string source_window =
-      absl::StrCat(before, text.substr(piece.begin, piece.end - piece.begin), after);
   const std::string translated_window = absl::StrCat(before, translation, after);
-  const std::vector<TextSpan> source_spans = FindProtectedSpans(source_window, options);
-  const std::vector<TextSpan> translated_spans = FindProtectedSpans(translated_window, options);
-  if (PlaceholdersOf(source_window, source_spans) !=
-      PlaceholdersOf(translated_window, translated_spans)) {
+  std::vector<TextSpan> translated_spans = HardSpans(translated_window, options);
+  // The spans on either side, and no other placeholder.
+  std::vector<TextSpan> expected;
+  if (piece.before != nullptr) expected.push_back({0, before.size(), piece.before->kind});
+  if (piece.after != nullptr) {
+    expected.push_back({translated_window.size() - after.size(), translated_window.size(),
+                        piece.after->kind});
+  }
+  if (!SamePlaceholders(translated_window, expected, translated_window, translated_spans)) {
     return false;
   }
+  if (translation.find_first_of("&_") == absl::string_view::npos) return true;
+  const std::string source_window =
+      absl::StrCat(before, text.substr(piece.begin, piece.end - piece.begin), after);
+  translated_spans = WithKeptText(translated_window, std::move(translated_spans), options);
   return MarkCandidates(translated_window, translated_spans, options, 2).size() <=
-         MarkCandidates(source_window, source_spans, options, 2).size();
+         MarkCandidates(source_window, FindProtectedSpans(source_window, options), options, 2)
+             .size();
 }
 
 void Report(const std::string& word, std::vector<std::string>* reported) {
@@ -1301,30 +1408,30 @@ std::vector<TextSpan> FindProtectedSpans(absl::string_view text,
 
 std::vector<std::string> FormatPlaceholders(absl::string_view text,
                                             const InterfaceTextOptions& options) {
-  return interface_text::PlaceholdersOf(text, FindProtectedSpans(text, options));
+  // Kept text is no placeholder: the placeholders and markup alone.
+  return interface_text::PlaceholdersOf(text, interface_text::HardSpans(text, options));
 }
 
 absl::optional<std::string> FormatPlaceholderMismatch(absl::string_view source,
                                                       absl::string_view translation,
                                                       const InterfaceTextOptions& options) {
   using namespace interface_text;
-  if (!options.format_flags.empty() && FlagsDecideFormat(options.format_flags)) {
+  // A text stands for itself: msgfmt takes it, or checks nothing.
+  if (source == translation) return absl::nullopt;
+  if (FlagsDecide(options)) {
     for (const FormatLanguage language : LanguagesOf(options)) {
       if (auto why = FormatStringMismatch(source, translation, language)) return why;
     }
     return TagMismatch(TagsOf(source, HardSpans(source, options)),
                        TagsOf(translation, HardSpans(translation, options)));
   }
-  CheckedParts from = CommonGrammarParts(source, /*space_flag=*/false);
-  CheckedParts to;
-  if (from.holds_conversion) {
-    // A source that is a printf format string: "% s" is a conversion on
-    // both sides, as msgfmt reads them.
-    from = CommonGrammarParts(source, /*space_flag=*/true);
-    to = CommonGrammarParts(translation, /*space_flag=*/true);
-  } else {
-    to = CommonGrammarParts(translation, /*space_flag=*/false);
-  }
+  // Where the source is a printf format string, "% s" is a conversion on
+  // both sides, as msgfmt reads them: read again from its first conversion.
+  CheckedParts from =
+      CommonGrammarParts(source, /*space_flag=*/false, /*first_conversion_only=*/true);
+  const bool space_flag = from.holds_conversion;
+  if (space_flag) from = CommonGrammarParts(source, space_flag);
+  const CheckedParts to = CommonGrammarParts(translation, space_flag);
   if (auto why = ConversionMismatch(from.conversions, to.conversions)) return why;
   if (auto why = NamedMismatch(from.named, to.named)) return why;
   if (auto why = MultisetMismatch(from.fields, to.fields)) return why;
@@ -1356,10 +1463,11 @@ bool NeedsInterfacePass(absl::string_view text, absl::string_view source_languag
   using namespace interface_text;
   // Directives of a flagged language may open with any character ("~a").
   if (LanguagesOf(options).empty() && IsPlainText(text)) return false;
-  const std::vector<TextSpan> spans = FindProtectedSpans(text, options);
-  if (!spans.empty() || FindAcceleratorMark(text, spans, options).has_value()) {
-    return true;
-  }
+  const std::vector<TextSpan> hard = HardSpans(text, options, /*first_only=*/true);
+  if (!hard.empty()) return true;
+  const std::vector<TextSpan> kept = KeptTextBetween(text, hard, options, /*first_only=*/true);
+  if (!kept.empty()) return true;
+  if (FindAcceleratorMark(text, {}, options).has_value()) return true;
   const absl::string_view trimmed = absl::StripAsciiWhitespace(text);
   if (std::any_of(trimmed.begin(), trimmed.end(), IsPieceBreak)) return true;
   if (!LabelEnding(trimmed).empty()) return true;
@@ -1517,7 +1625,8 @@ bool TranslateInterfaceText(absl::string_view text, absl::string_view source_lan
     if (sent && piece.opens_line_or_cell && !plans[piece.line].capitals) {
       KeepOpeningCapital(run, target_locale, &piece_translation);
     }
-    if (sent && !ReadsAsThePiece(work, piece, piece_translation, options)) {
+    if (sent && piece_translation != run &&
+        !ReadsAsThePiece(work, piece, piece_translation, options)) {
       // Its translation would change the placeholders around it: the
       // piece stays as written, and untranslated.
       piece_translation = std::string(run);
@@ -1531,8 +1640,8 @@ bool TranslateInterfaceText(absl::string_view text, absl::string_view source_lan
   out->nothing_to_translate = !sent_any;
   // The whole reads with the source's placeholders, or it is kept as
   // written: a translation never changes what the program fills in.
-  if (PlaceholdersOf(translation, FindProtectedSpans(translation, options)) !=
-      PlaceholdersOf(work, spans)) {
+  if (translation != work &&
+      !SamePlaceholders(translation, HardSpans(translation, options), work, spans)) {
     translation = std::string(work);
     for (const Piece& piece : layout.pieces) {
       const absl::string_view core =
