@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "absl/base/const_init.h"
+#include "absl/debugging/leak_check.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
@@ -90,7 +91,13 @@ std::vector<std::string> GettextFormatCheck(absl::string_view source,
   po_message_set_format(message, flag.c_str(), 1);
   po_message_insert(iterator, message);
   checker_reasons = &reasons;
-  po_message_check_format(message, &handler);
+  {
+    // gettext 0.21 loses the argument names it has read when a string with
+    // named arguments (python-format, ...) turns out invalid: a few bytes
+    // per check, its own, which the leak checker is not to report.
+    const absl::LeakCheckDisabler gettext_loses_names;
+    po_message_check_format(message, &handler);
+  }
   checker_reasons = nullptr;
   po_message_iterator_free(iterator);
   po_file_free(file);

@@ -89,8 +89,12 @@ std::vector<bool> MsgfmtRejects(const std::vector<FormatPair>& pairs, FormatLang
     std::ofstream file(path);
     file << po.str();
   }
-  const std::string output =
-      Run(absl::StrCat("msgfmt --check-format -o /dev/null ", path, " 2>&1"));
+  // Without the header's check msgfmt knows no plural distribution and
+  // checks every plural form loosely; with it, the forms that stand for
+  // many numbers are checked strictly, as `msgfmt -c` does. The header's
+  // warnings name its own lines, none of a pair.
+  const std::string output = Run(
+      absl::StrCat("msgfmt --check-format --check-header -o /dev/null ", path, " 2>&1"));
   std::remove(path.c_str());
   std::vector<bool> rejects(pairs.size(), false);
   const std::string prefix = path + ":";
