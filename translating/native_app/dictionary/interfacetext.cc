@@ -99,6 +99,55 @@ bool HoldsLetterOrDigit(absl::string_view text) {
   return false;
 }
 
+// The length of the blank at `at` (a space, tab or line break, or a space
+// of Unicode's: "2\u00A0dogs" is two words), or 0.
+size_t BlankLength(absl::string_view text, size_t at) {
+  const unsigned char byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x80) return IsBlank(static_cast<char>(byte)) ? 1 : 0;
+  size_t length;
+  const UChar32 c = CodePointAt(text, at, &length);
+  return c >= 0 && u_isUWhiteSpace(c) ? length : 0;
+}
+
+// The end of the word (a stretch without blanks) that begins at `at`.
+size_t WordEnd(absl::string_view text, size_t at, size_t end) {
+  while (at < end && BlankLength(text, at) == 0) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+    } else {
+      size_t length;
+      CodePointAt(text, at, &length);
+      at += length;
+    }
+  }
+  return at;
+}
+
+// The start of the word that ends at `end`, no further back than `begin`.
+size_t WordBegin(absl::string_view text, size_t begin, size_t end) {
+  while (end > begin) {
+    if (static_cast<unsigned char>(text[end - 1]) < 0x80) {
+      if (IsBlank(text[end - 1])) break;
+      --end;
+      continue;
+    }
+    size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    if (BlankLength(text, start) == end - start) break;
+    end = start;
+  }
+  return end;
+}
+
+size_t BlanksEnd(absl::string_view text, size_t at, size_t end) {
+  while (at < end) {
+    const size_t length = BlankLength(text, at);
+    if (length == 0) break;
+    at += length;
+  }
+  return std::min(at, end);
+}
+
 // --- Recognition.
 
 // The text from `at` on, cut where no directive or tag that opens at `at`
@@ -568,16 +617,12 @@ bool IsMnemonicShaped(const CoreShape& shape) {
          shape.first_upper && shape.upper_letters == 1;
 }
 
-// Whether a blank-separated word may hold kept text: a digit, "_", "@",
-// a URL's "://" or "www.", or letters beyond ASCII (digits of other
-// scripts). One look at each byte; most words hold none.
+// Whether a blank-separated word may hold kept text: "_", "@", a URL's
+// "://" or "www.". One look at each byte; most words hold none.
 bool MayBeKept(absl::string_view word) {
   for (size_t at = 0; at < word.size(); ++at) {
     const char c = word[at];
-    if (IsDigit(c) || c == '_' || c == '@' || static_cast<unsigned char>(c) >= 0x80 ||
-        (c == ':' && word.substr(at + 1, 2) == "//")) {
-      return true;
-    }
+    if (c == '_' || c == '@' || (c == ':' && word.substr(at + 1, 2) == "//")) return true;
   }
   size_t start = 0;
   while (start < word.size() && IsOneOf(word[start], "(\"'<[")) ++start;
@@ -589,9 +634,9 @@ bool MayBeKept(absl::string_view word) {
 void AddKeptWords(absl::string_view text, size_t begin, size_t end,
                   const InterfaceTextOptions& options, std::vector<TextSpan>* spans) {
   for (size_t at = begin; at < end;) {
-    while (at < end && IsBlank(text[at])) ++at;
+    at = BlanksEnd(text, at, end);
     const size_t word_begin = at;
-    while (at < end && !IsBlank(text[at])) ++at;
+    at = WordEnd(text, at, end);
     const size_t word_end = at;
     if (word_end == word_begin) break;
     if (!MayBeKept(text.substr(word_begin, word_end - word_begin))) continue;
@@ -622,11 +667,7 @@ void AddKeptWords(absl::string_view text, size_t begin, size_t end,
     }
     if (core_end <= core_begin) continue;
     const CoreShape shape = ShapeOf(text.substr(core_begin, core_end - core_begin));
-    const bool digits = shape.has_letter && shape.has_digit;
-    const bool identifier =
-        shape.joined_underscore &&
-        !(options.interface_string && IsMnemonicShaped(shape));
-    if (digits || identifier) {
+    if (shape.joined_underscore && !(options.interface_string && IsMnemonicShaped(shape))) {
       spans->push_back({core_begin, core_end, SpanKind::kKeptText});
     }
   }
@@ -647,15 +688,14 @@ std::vector<TextSpan> KeptTextBetween(absl::string_view text, const std::vector<
     // A word glued to the placeholder before it, and one glued to the
     // placeholder after it.
     if (k > 0 && IsFormatKind(hard[k - 1].kind) && GluesAt(text, begin)) {
-      while (begin < end && !IsBlank(text[begin])) ++begin;
+      begin = WordEnd(text, begin, end);
       // Without the punctuation that ends the sentence ("%dpx," keeps "px").
       begin = std::max(gap_begin, UrlEnd(text, gap_begin, begin));
     }
     absl::optional<TextSpan> glued_after;
     if (k < hard.size() && IsFormatKind(hard[k].kind) && end > begin &&
         GluesBefore(text, end)) {
-      size_t glued = end;
-      while (glued > begin && !IsBlank(text[glued - 1])) --glued;
+      const size_t glued = WordBegin(text, begin, end);
       glued_after = TextSpan{glued, end, SpanKind::kKeptText};
       end = glued;
     }
@@ -1389,6 +1429,21 @@ Layout LayoutOf(absl::string_view text, const std::vector<TextSpan>& spans) {
   return layout;
 }
 
+// Whether the text's words are words holding digits ("v2", "MP3") and
+// numbers, one of the former at least.
+bool OnlyWordsHoldingDigits(absl::string_view text) {
+  bool any = false;
+  for (size_t at = BlanksEnd(text, 0, text.size()); at < text.size();
+       at = BlanksEnd(text, at, text.size())) {
+    const size_t end = WordEnd(text, at, text.size());
+    const CoreShape shape = ShapeOf(text.substr(at, end - at));
+    if (shape.has_letter && !shape.has_digit) return false;
+    any = any || (shape.has_letter && shape.has_digit);
+    at = end;
+  }
+  return any;
+}
+
 // Translates one piece into `out`; false when the engine failed. Blanks
 // at its edges and a label's ending stay as written. `sent` says whether
 // it went to the engine.
@@ -1407,6 +1462,11 @@ bool TranslatePiece(absl::string_view run, bool* first_run, const TextPlan& plan
   } else {
     const absl::string_view ending = LabelEnding(core);
     core.remove_suffix(ending.size());
+    if (OnlyWordsHoldingDigits(core)) {
+      // "v2", "MP3 x64" alone are no words to look up: as written.
+      out->append(run.data() + begin, run.size() - begin);
+      return true;
+    }
     const std::string look_up = RunForLookUp(core, *first_run, plan, engine, forms);
     *first_run = false;
     // A piece that reads a placeholder on its own ("48%Md" after kept text
@@ -1627,7 +1687,8 @@ std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
   size_t mnemonic_length = 0;
   const UChar32 wanted = mnemonic.empty() ? -1 : CodePointAt(mnemonic, 0, &mnemonic_length);
   const UChar32 wanted_folded = wanted < 0 ? -1 : u_foldCase(wanted, U_FOLD_CASE_DEFAULT);
-  const std::vector<TextSpan> spans = FindProtectedSpans(translation, options);
+  const std::vector<TextSpan> hard = HardSpans(translation, options);
+  const std::vector<TextSpan> spans = WithKeptText(translation, hard, options);
   // The same letter first, then the first letter or digit, then the start:
   // a few places, each checked once, so that placing stays linear.
   std::vector<size_t> places;
@@ -1652,13 +1713,12 @@ std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
     const size_t place = places[k];
     std::string marked = absl::StrCat(translation.substr(0, place),
                                       absl::string_view(&mark, 1), translation.substr(place));
-    // Before a letter the mark must read as one ("Datei&Speichern" reads
-    // as a name); nowhere may it change what the spans are ("%9n&d" is no
-    // "%9nd").
-    if (k < letter_places && !CanBeMark(marked, place, options)) continue;
-    if (SpansMoveWith(spans, FindProtectedSpans(marked, options), place, 1)) {
-      return marked;
-    }
+    // An "&" must not read as a name's ("Datei&Speichern"); nowhere may
+    // the mark change what the placeholders are ("%9n&d" is no "%9nd").
+    if (k < letter_places && mark == '&' && !CanBeMark(marked, place, options)) continue;
+    // Kept words may change ("B_earbeiten" reads as an identifier in a
+    // translator's line); placeholders and markup may not.
+    if (SpansMoveWith(hard, HardSpans(marked, options), place, 1)) return marked;
   }
   // Nowhere it leaves the placeholders as they are: the label goes without.
   return std::string(translation);
