@@ -862,19 +862,16 @@ CheckedParts CommonGrammarParts(absl::string_view text, bool space_flag,
       found = PercentDirective(text, at, digit_before, space_flag);
     } else if (c == '{' || c == '$') {
       found = {FieldEnd(text, at, &closers), SpanKind::kField};
-    } else if (at >= tag_end && (c == '<' || c == '&')) {
+    } else if (at >= tag_end && c == '<') {
+      // Character references hold no placeholder and are not compared.
       const Directive markup = MarkupAt(text, at, &closers);
       if (markup.end > at) {
-        if (markup.kind == SpanKind::kTag) {
-          parts.tags.emplace_back(text.substr(at, markup.end - at));
-          // Its attributes may hold placeholders: read on inside it.
-          tag_end = markup.end;
-          last_end = markup.end;
-          any = true;
-          ++at;
-        } else {
-          at = markup.end;
-        }
+        parts.tags.emplace_back(text.substr(at, markup.end - at));
+        // Its attributes may hold placeholders: read on inside it.
+        tag_end = markup.end;
+        last_end = markup.end;
+        any = true;
+        ++at;
         continue;
       }
     }
