@@ -118,8 +118,10 @@ absl::optional<AcceleratorMark> FindAcceleratorMark(
 
 // `translation` with `mark` put before the first letter (outside protected
 // spans) that matches `mnemonic` ignoring case, or else before its first
-// letter or digit, or else at its start; nowhere (the translation as it is)
-// where each of these would change its protected spans.
+// letter or digit, or else at its start; never inside a protected span, an
+// "&" never where it reads as a name's ("Datei&Speichern"), and nowhere
+// (the translation as it is) where each of these would change its
+// placeholders or markup.
 std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
                                  absl::string_view mnemonic);
 std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
