@@ -623,26 +623,47 @@ void FindTildeDirectives(absl::string_view t, const TildeDialect& dialect, Direc
   ForwardFinder slash(t, "/");
   for (size_t i = 0; i < t.size(); ++i) {
     if (t[i] != '~') continue;
-    const size_t end = TildeDirectiveEnd(t, i, dialect, &slash);
-    if (end != 0) {
-      Add(i, end, out);
-      i = end - 1;
+    size_t end = TildeDirectiveEnd(t, i, dialect, &slash);
+    if (end == 0) continue;
+    // An iteration without a body, "~{~}", takes its body from the
+    // arguments: one directive, which nothing may come between.
+    if (t[end - 1] == '{' && end < t.size() && t[end] == '~') {
+      const size_t close = TildeDirectiveEnd(t, end, dialect, &slash);
+      if (close != 0 && t[close - 1] == '}') end = close;
     }
+    Add(i, end, out);
+    i = end - 1;
   }
 }
 
-}  // namespace positional_grammars
-
-std::string KuitSectionsAsText(absl::string_view text) {
-  positional_grammars::XmlSections sections(text);
-  std::string out;
-  size_t copied = 0;
-  for (size_t i = text.find('<'); i != absl::string_view::npos; i = text.find('<', i)) {
-    const size_t end = sections.EndOf(i);
+// Whether the text holds an iteration, "~{...~}" or "~@{~}".
+bool HoldsIteration(absl::string_view t, const TildeDialect& dialect) {
+  ForwardFinder slash(t, "/");
+  for (size_t i = t.find('~'); i != absl::string_view::npos; i = t.find('~', i)) {
+    const size_t end = TildeDirectiveEnd(t, i, dialect, &slash);
     if (end == 0) {
       ++i;
       continue;
     }
+    if (t[end - 1] == '{') return true;
+    i = end;
+  }
+  return false;
+}
+
+}  // namespace positional_grammars
+
+std::string KuitMarkupForGettextLibrary(absl::string_view text) {
+  positional_grammars::XmlSections sections(text);
+  std::string out;
+  size_t copied = 0;
+  for (size_t i = text.find('<'); i != absl::string_view::npos; i = text.find('<', i)) {
+    if (positional_grammars::XmlTagEnd(text, i) != 0) {
+      ++i;
+      continue;
+    }
+    // A section as text, or else the "<" alone.
+    const size_t end = std::max(sections.EndOf(i), i + 1);
     out.append(text.data() + copied, i - copied);
     for (; i < end; ++i) {
       if (text[i] == '<') {
@@ -657,6 +678,18 @@ std::string KuitSectionsAsText(absl::string_view text) {
   }
   out.append(text.data() + copied, text.size() - copied);
   return out;
+}
+
+bool GettextCheckerFailsOn(FormatLanguage language, absl::string_view text) {
+  namespace grammars = positional_grammars;
+  switch (language) {
+    case FormatLanguage::kLisp:
+      return grammars::HoldsIteration(text, grammars::kLispDirectives);
+    case FormatLanguage::kScheme:
+      return grammars::HoldsIteration(text, grammars::kSchemeDirectives);
+    default:
+      return false;
+  }
 }
 
 bool FindPositionalFamilyDirectives(FormatLanguage language, absl::string_view text,

@@ -159,6 +159,8 @@ TEST(PositionalDirectivesTest, EachGrammarReadsItsDirectivesAsWritten) {
        {"~A", "~10,'0D", "~:@[", "~]", "~{", "~A", "~^", "~}", "~~", "~/pkg:fn/", "~',D",
         "~',~", "~v,#d", "~%"}},
       {L::kLisp, "~@<~A~:>~\n  ~/open", {"~@<", "~A", "~:>", "~\n"}},
+      // An iteration without a body takes one from the arguments.
+      {L::kLisp, "~{~} ~@{~:} ~{x~}", {"~{~}", "~@{~:}", "~{", "~}"}},
       {L::kScheme, "~a ~/ ~k ~w ~:@y ~", {"~a", "~/", "~k", "~:@y"}},
   };
   for (const auto& c : kCases) {
@@ -206,18 +208,39 @@ std::vector<std::string> RealStrings(FormatLanguage language) {
 std::string DirectivesAmong(absl::string_view text, FormatLanguage language, bool words) {
   const std::vector<FormatDirective> directives = FormatDirectives(text, language);
   std::string out;
-  if (!directives.empty() && directives.front().begin > 0 && text.front() == '\n') out = "\n";
-  if (words) out += "Wort ";
+  if (!text.empty() && text.front() == '\n' &&
+      (directives.empty() || directives.front().begin > 0)) {
+    out = "\n";
+  }
+  if (words && (directives.empty() || directives.front().begin > 0)) out += "Wort ";
   size_t end = 0;
   for (size_t k = 0; k < directives.size(); ++k) {
     if (k > 0) out += words ? absl::StrCat(" Wort", k, " ") : " ";
     out += std::string(text.substr(directives[k].begin, directives[k].end - directives[k].begin));
     end = directives[k].end;
   }
-  if (end < text.size() && !words) out += " ";
-  if (words) out += " Wort";
+  if (end < text.size()) out += words ? " Wort" : " ";
   if (end < text.size() && text.back() == '\n') out += "\n";
   return out;
+}
+
+TEST(PositionalDirectivesTest, IterationsKeepTheirDirectivesAsWritten) {
+  // gettext 0.21 crashes on the first and writes past its memory on the
+  // second: no iteration goes to it, a translation keeps the directives.
+  for (const FormatLanguage language : {FormatLanguage::kLisp, FormatLanguage::kScheme}) {
+    for (const char* text : {"~{~*~}", "~{~a: ~a~[~;, ~]~}", "Files: ~{~a~^, ~}."}) {
+      EXPECT_EQ(FormatStringMismatch(text, DirectivesAmong(text, language, true), language),
+                absl::nullopt)
+          << text;
+    }
+    EXPECT_THAT(FormatStringMismatch("~{~a: ~a~[~;, ~]~}", "~{~a~[~;, ~]: ~a~}", language),
+                ::testing::Optional(::testing::HasSubstr("as written")));
+    EXPECT_THAT(FormatStringMismatch("~a", "~{~a~}", language),
+                ::testing::Optional(::testing::HasSubstr("as written")));
+    EXPECT_THAT(FormatStringMismatch("Files: ~{~a~^, ~}.", "Dateien: ~{~a~}.", language,
+                                     /*strict=*/false),
+                ::testing::Optional(::testing::HasSubstr("as written")));
+  }
 }
 
 TEST(PositionalDirectivesTest, RealStringsKeepEveryDirectiveGettextCounts) {
@@ -368,7 +391,13 @@ std::vector<testing::FormatPair> PairsFromRealStrings(FormatLanguage language) {
 TEST(PositionalDirectivesTest, MsgfmtAgreesOnTranslationsOfRealStrings) {
   if (!testing::HaveMsgfmt()) GTEST_SKIP() << "msgfmt is not installed";
   for (const FormatLanguage language : kPositionalLanguages) {
-    const std::vector<testing::FormatPair> pairs = PairsFromRealStrings(language);
+    // msgfmt is no oracle where it fails (Lisp and Scheme iterations).
+    std::vector<testing::FormatPair> pairs;
+    for (testing::FormatPair& pair : PairsFromRealStrings(language)) {
+      if (!format_internal::GettextCheckerFailsOn(language, pair.source)) {
+        pairs.push_back(std::move(pair));
+      }
+    }
     EXPECT_EQ(testing::VerdictDifferences(pairs, language), "");
   }
 }

@@ -43,15 +43,23 @@ std::string TemporaryPath(const char* suffix) {
   return absl::StrCat(directory, "/formatstrings_oracle_", getpid(), "_", ++counter, suffix);
 }
 
-// Runs the shell command, returning what it printed on both streams.
+// Runs the shell command, returning what it printed on both streams; a
+// command that a signal ended (msgfmt crashes on some strings) is a test
+// failure, not a verdict.
 std::string Run(const std::string& command) {
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run " << command;
+    return output;
+  }
   char buffer[4096];
   size_t got;
   while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) output.append(buffer, got);
-  pclose(pipe);
+  const int status = pclose(pipe);
+  if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) > 128)) {
+    ADD_FAILURE() << command << " ended by a signal:\n" << output;
+  }
   return output;
 }
 
