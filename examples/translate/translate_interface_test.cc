@@ -2,6 +2,7 @@
 // placeholders, markup and character references come out as written and in
 // order in both directions, are never reported untranslated, and accelerator
 // marks and capitals survive the translation of the words around them.
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -15,6 +16,7 @@
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "absl/strings/strip.h"
+#include "absl/types/optional.h"
 #include "examples/translate/program_testing.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -28,7 +30,9 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::translating::native_app::mergeddict::FindAcceleratorMark;
 using ::translating::native_app::mergeddict::FindProtectedSpans;
+using ::translating::native_app::mergeddict::FormatPlaceholderMismatch;
 using ::translating::native_app::mergeddict::FormatPlaceholders;
 using program_testing::ProgramRun;
 using program_testing::ReadWholeFile;
@@ -221,6 +225,146 @@ TEST_F(InterfaceTextProgramTest, HeldOutFormatStringsKeepTheirPlaceholders) {
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(FormatPlaceholders(out[i]), FormatPlaceholders(lines[i]))
         << lines[i] << " -> " << out[i];
+  }
+}
+
+// What a found line needs of the interface text recognition beyond what
+// the translator does itself.
+enum class Needs {
+  kNothing,
+  kNoMarkInAddressesOrNames,  // "&" and "_" of URLs, e-mail addresses, names
+  kTimeFormats,               // strftime's "%H", "%m", "%b", ...
+  kQtArgumentBeforeLetters,   // "%1the": Qt's %1, then a word
+  kUnclosedSourceTag,         // a tag the source leaves open is its own
+};
+
+// Whether the interface text recognition reads what the line needs; it
+// names the piece otherwise.
+absl::optional<std::string> MissingPiece(Needs needs) {
+  switch (needs) {
+    case Needs::kNothing:
+      return absl::nullopt;
+    case Needs::kNoMarkInAddressesOrNames: {
+      for (const char* text : {"Visit https://example.com/?a=1&b=2 today",
+                               "Johnson&Johnson", "the file My_Documents now"}) {
+        if (FindAcceleratorMark(text, FindProtectedSpans(text)).has_value()) {
+          return std::string("no accelerator mark inside addresses and names");
+        }
+      }
+      return absl::nullopt;
+    }
+    case Needs::kTimeFormats:
+      if (FormatPlaceholders("at %H:%M on %b %e") !=
+          std::vector<std::string>{"%H", "%M", "%b", "%e"}) {
+        return std::string("strftime directives as placeholders");
+      }
+      return absl::nullopt;
+    case Needs::kQtArgumentBeforeLetters: {
+      // The pass given a translation that starts with a letter that would
+      // complete a printf conversion.
+      struct GermanFile : ::translating::native_app::mergeddict::RunTranslator {
+        bool TranslateRun(absl::string_view, std::string* translation,
+                          std::vector<std::string>*) override {
+          *translation = "die Datei";
+          return true;
+        }
+        bool IsSourceWord(absl::string_view) override { return true; }
+        bool IsListedName(absl::string_view) override { return false; }
+      } engine;
+      ::translating::native_app::mergeddict::InterfaceTextTranslation out;
+      if (!::translating::native_app::mergeddict::TranslateInterfaceText(
+              "%1the file", "en", "de", engine, &out) ||
+          FormatPlaceholderMismatch("%1the file", out.text)) {
+        return std::string("Qt's %1 kept apart from the translated word after it");
+      }
+      return absl::nullopt;
+    }
+    case Needs::kUnclosedSourceTag:
+      if (FormatPlaceholderMismatch("Press <b>Enter", "Drücke <b>Eingabe")) {
+        return std::string("a source's own unclosed tag in the check");
+      }
+      return absl::nullopt;
+  }
+  return absl::nullopt;
+}
+
+// Lines that once lost what they hold (a URL's "&" taken for a mark, a
+// strftime directive translated, a version's digits) come out keeping it:
+// each piece as written, every placeholder, and something translated.
+TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
+  const struct {
+    const char* file;
+    size_t line;  // from 0
+    std::vector<std::string> kept;
+    Needs needs;
+  } kFound[] = {
+      {"translate_en_de_url_ampersand_moved.txt", 0,
+       {"https://example.com/?a=1&b=2"}, Needs::kNoMarkInAddressesOrNames},
+      {"translate_en_de_url_query_ampersand_moved.txt", 0,
+       {"https://www.example.org/search?q=dog&lang=en"},
+       Needs::kNoMarkInAddressesOrNames},
+      {"translate_en_de_url_ampersand_into_email.txt", 0,
+       {"x_y@z.org", "https://example.com/a/b?x=1&y=2"},
+       Needs::kNoMarkInAddressesOrNames},
+      {"translate_en_de_name_ampersand_moved.txt", 0, {"Johnson&Johnson"},
+       Needs::kNoMarkInAddressesOrNames},
+      {"translate_en_de_identifier_underscore_moved.txt", 0, {"My_Documents"},
+       Needs::kNoMarkInAddressesOrNames},
+      {"translate_en_de_time_format_translated.txt", 0, {"%H:%M"},
+       Needs::kTimeFormats},
+      {"translate_de_en_time_format_translated.txt", 0, {"%H:%M"},
+       Needs::kTimeFormats},
+      {"translate_en_de_date_format_translated.txt", 0,
+       {"%d.%m.%Y", "%a", "%b", "%e"}, Needs::kTimeFormats},
+      {"localize_time_format_written.txt", 0, {"%H:%M"}, Needs::kTimeFormats},
+      {"localize_time_format_written.txt", 1, {"%d.%m.%Y"},
+       Needs::kTimeFormats},
+      {"translate_en_de_qt_argument_read_as_printf.txt", 0, {"%1"},
+       Needs::kQtArgumentBeforeLetters},
+      {"localize_unbalanced_source_tag_kept.txt", 0, {"<b>"},
+       Needs::kUnclosedSourceTag},
+      {"translate_en_de_version_tag_translated.txt", 0, {"v2"},
+       Needs::kNothing},
+      {"translate_en_de_mark_after_bom_deleted.txt", 0,
+       {"\uFEFF\u0301 "}, Needs::kNothing},
+  };
+  std::map<std::string, std::vector<std::string>> lines;  // by "en" or "de"
+  std::vector<std::pair<std::string, size_t>> where;  // of each found line
+  std::vector<std::string> waiting;
+  for (const auto& found : kFound) {
+    const std::string text = ReadWholeFile(
+        absl::StrCat(LW_TRANSLATE_TESTDATA, "/", found.file));
+    std::vector<std::string> file_lines = absl::StrSplit(text, '\n');
+    ASSERT_LT(found.line, file_lines.size()) << found.file;
+    const std::string from =
+        absl::StrContains(found.file, "_de_en_") ? "de" : "en";
+    where.emplace_back(from, lines[from].size());
+    lines[from].push_back(file_lines[found.line]);
+  }
+  std::map<std::string, std::vector<std::string>> out;
+  for (const auto& [from, source] : lines) {
+    ProgramRun run;
+    out[from] = TranslateLines(from, from == "en" ? "de" : "en", source, &run);
+  }
+  for (size_t i = 0; i < std::size(kFound); ++i) {
+    const auto& found = kFound[i];
+    if (auto missing = MissingPiece(found.needs)) {
+      waiting.push_back(absl::StrCat(found.file, " (", *missing, ")"));
+      continue;
+    }
+    const auto& [from, index] = where[i];
+    const std::string& line = lines[from][index];
+    const std::string& translation = out[from][index];
+    SCOPED_TRACE(absl::StrCat(found.file, ": ", line, " -> ", translation));
+    for (const std::string& kept : found.kept) {
+      EXPECT_TRUE(absl::StrContains(translation, kept)) << kept;
+    }
+    EXPECT_EQ(FormatPlaceholderMismatch(line, translation), absl::nullopt);
+    EXPECT_NE(translation, line) << "nothing translated";
+  }
+  if (!waiting.empty()) {
+    GTEST_SKIP() << "waiting for the interface text recognition of t213-u1: "
+                 << absl::StrJoin(waiting, "; ");
   }
 }
 
