@@ -18,7 +18,6 @@
 #include "platform/ui/view_controller.h"
 #include "sdk_common/vnr_model_downloader.h"
 #include "translate/vnr_translator_options.h"
-#include "translating/native_app/dictionary/interfacetext.h"
 
 namespace {
 
@@ -554,9 +553,9 @@ absl::optional<bool> MsgfmtAccepts(const std::string& directory,
 // The gettext flags set on the localiser go with every control text it
 // translates, and its check reads the placeholders by them: a C format
 // string is refused where msgfmt refuses it ("100%% sure" as "100 %
-// sicher" adds the directive "% s", which the common grammars read as
-// text), and a brace field is only text of it; without flags the common
-// grammars read every text.
+// sicher" adds the directive "% s"), and a brace field is only text of it;
+// a Python brace format string keeps its fields and may lose "%%"; without
+// flags the common grammars read every text.
 TEST_F(LingoweaveTest, FormatFlagsGoWithTheTextsAndDecideTheCheck) {
   MakePresent("de");
   struct Case {
@@ -565,7 +564,7 @@ TEST_F(LingoweaveTest, FormatFlagsGoWithTheTextsAndDecideTheCheck) {
     bool writtenWithoutFlags;
   };
   const std::vector<Case> cases = {
-      {"100%% sure", "100 % sicher", true},
+      {"100%% sure", "100 % sicher", false},
       {"Hello {name}", "Hallo {Name}", false},
       {"Open %s", "%s öffnen", true},
       {"%d of {count} files", "{count} Dateien von %d", true},
@@ -601,10 +600,6 @@ TEST_F(LingoweaveTest, FormatFlagsGoWithTheTextsAndDecideTheCheck) {
     EXPECT_EQ(request->format_flags_size(), 0);
   }
 
-  const bool checkReadsFlags =
-      translating::native_app::mergeddict::FormatPlaceholders(
-          "{name}", {true, {"c-format"}})
-          .empty();
   for (const std::vector<std::string>& flags :
        {std::vector<std::string>{"c-format"}, std::vector<std::string>{"python-brace-format"}}) {
     SCOPED_TRACE(flags.front());
@@ -616,7 +611,6 @@ TEST_F(LingoweaveTest, FormatFlagsGoWithTheTextsAndDecideTheCheck) {
       ASSERT_TRUE(request.has_value());
       EXPECT_TRUE(request->interface_string());
       EXPECT_THAT(request->format_flags(), ::testing::ElementsAreArray(flags));
-      if (!checkReadsFlags) continue;
       const auto accepted = MsgfmtAccepts(root_, flags, cases[i].source, cases[i].translation);
       if (!accepted.has_value()) continue;
       EXPECT_EQ(texts[i], OptionalText(*accepted ? cases[i].translation : cases[i].source))
@@ -625,10 +619,6 @@ TEST_F(LingoweaveTest, FormatFlagsGoWithTheTextsAndDecideTheCheck) {
     }
   }
   localiser_->setFormatFlags({});
-  if (!checkReadsFlags) {
-    GTEST_SKIP() << "the check does not read format flags yet (interfacetext of t213-u1): "
-                    "only the requests were compared";
-  }
   if (!MsgfmtAccepts(root_, {"c-format"}, "%d", "%d").has_value()) {
     GTEST_SKIP() << "msgfmt is not installed: the check was not compared with it";
   }

@@ -16,7 +16,6 @@
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "absl/strings/strip.h"
-#include "absl/types/optional.h"
 #include "examples/translate/program_testing.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -30,7 +29,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-using ::translating::native_app::mergeddict::FindAcceleratorMark;
 using ::translating::native_app::mergeddict::FindProtectedSpans;
 using ::translating::native_app::mergeddict::FormatPlaceholderMismatch;
 using ::translating::native_app::mergeddict::FormatPlaceholders;
@@ -158,7 +156,7 @@ TEST_F(InterfaceTextProgramTest, AcceleratorMarksGoBackIntoTheTranslation) {
       {"en", "de", "&Help", '&'},       {"en", "de", "_Edit", '_'},
       {"en", "de", "E&xit", '&'},       {"en", "de", "&House", '&'},
       {"en", "de", "Big _house", '_'},  {"de", "en", "&Haus", '&'},
-      {"de", "en", "H_und", '_'},       {"en", "de", "&Open %s", '&'},
+      {"de", "en", "_Hund", '_'},       {"en", "de", "&Open %s", '&'},
   };
   for (const auto& c : kCases) {
     const std::string marked = Translate(c.from, c.to, c.line);
@@ -173,16 +171,23 @@ TEST_F(InterfaceTextProgramTest, AcceleratorMarksGoBackIntoTheTranslation) {
     EXPECT_EQ(marked.find(c.mark, at + 1), std::string::npos) << marked;
     ASSERT_LT(at + 1, marked.size());
     EXPECT_NE(marked[at + 1], ' ') << marked;
-    // Before the same letter where the translation has it.
+    // Before the same letter where the translation has it; an "_" inside
+    // a word of a line would make it an identifier ("B_earbeiten"), so it
+    // goes before the word.
     const char mnemonic = c.line[std::string(c.line).find(c.mark) + 1];
     const size_t same = absl::AsciiStrToLower(plain).find(
         absl::ascii_tolower(mnemonic));
-    if (same != std::string::npos) EXPECT_EQ(at, same) << marked;
+    if (same != std::string::npos && (c.mark == '&' || same == 0)) {
+      EXPECT_EQ(at, same) << marked;
+    }
   }
-  // What comes back copied keeps its mark where it was; "&&" stays.
+  // What comes back copied keeps its mark where it was; "&&" stays; an
+  // "_" inside a word of a line is an identifier's, kept as written.
   ProgramRun copied = Run({"--from", "en", "--to", "de"},
-                          "xyzzy_name\nXy&zzyq\nhouse && dog\n");
-  EXPECT_THAT(copied.out, ::testing::StartsWith("xyzzy_name\nXy&zzyq\n"));
+                          "xyzzy_name\nXy&zzyq\nhouse && dog\nH_ouse\n");
+  EXPECT_THAT(copied.out,
+              ::testing::StartsWith("xyzzy_name\nXy&zzyq\n"));
+  EXPECT_THAT(copied.out, ::testing::EndsWith("\nH_ouse\n"));
   EXPECT_THAT(copied.out, HasSubstr(" && "));
 }
 
@@ -228,66 +233,6 @@ TEST_F(InterfaceTextProgramTest, HeldOutFormatStringsKeepTheirPlaceholders) {
   }
 }
 
-// What a found line needs of the interface text recognition beyond what
-// the translator does itself.
-enum class Needs {
-  kNothing,
-  kNoMarkInAddressesOrNames,  // "&" and "_" of URLs, e-mail addresses, names
-  kTimeFormats,               // strftime's "%H", "%m", "%b", ...
-  kQtArgumentBeforeLetters,   // "%1the": Qt's %1, then a word
-  kUnclosedSourceTag,         // a tag the source leaves open is its own
-};
-
-// Whether the interface text recognition reads what the line needs; it
-// names the piece otherwise.
-absl::optional<std::string> MissingPiece(Needs needs) {
-  switch (needs) {
-    case Needs::kNothing:
-      return absl::nullopt;
-    case Needs::kNoMarkInAddressesOrNames: {
-      for (const char* text : {"Visit https://example.com/?a=1&b=2 today",
-                               "Johnson&Johnson", "the file My_Documents now"}) {
-        if (FindAcceleratorMark(text, FindProtectedSpans(text)).has_value()) {
-          return std::string("no accelerator mark inside addresses and names");
-        }
-      }
-      return absl::nullopt;
-    }
-    case Needs::kTimeFormats:
-      if (FormatPlaceholders("at %H:%M on %b %e") !=
-          std::vector<std::string>{"%H", "%M", "%b", "%e"}) {
-        return std::string("strftime directives as placeholders");
-      }
-      return absl::nullopt;
-    case Needs::kQtArgumentBeforeLetters: {
-      // The pass given a translation that starts with a letter that would
-      // complete a printf conversion.
-      struct GermanFile : ::translating::native_app::mergeddict::RunTranslator {
-        bool TranslateRun(absl::string_view, std::string* translation,
-                          std::vector<std::string>*) override {
-          *translation = "die Datei";
-          return true;
-        }
-        bool IsSourceWord(absl::string_view) override { return true; }
-        bool IsListedName(absl::string_view) override { return false; }
-      } engine;
-      ::translating::native_app::mergeddict::InterfaceTextTranslation out;
-      if (!::translating::native_app::mergeddict::TranslateInterfaceText(
-              "%1the file", "en", "de", engine, &out) ||
-          FormatPlaceholderMismatch("%1the file", out.text)) {
-        return std::string("Qt's %1 kept apart from the translated word after it");
-      }
-      return absl::nullopt;
-    }
-    case Needs::kUnclosedSourceTag:
-      if (FormatPlaceholderMismatch("Press <b>Enter", "Drücke <b>Eingabe")) {
-        return std::string("a source's own unclosed tag in the check");
-      }
-      return absl::nullopt;
-  }
-  return absl::nullopt;
-}
-
 // Lines that once lost what they hold (a URL's "&" taken for a mark, a
 // strftime directive translated, a version's digits) come out keeping it:
 // each piece as written, every placeholder, and something translated.
@@ -296,41 +241,29 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
     const char* file;
     size_t line;  // from 0
     std::vector<std::string> kept;
-    Needs needs;
   } kFound[] = {
       {"translate_en_de_url_ampersand_moved.txt", 0,
-       {"https://example.com/?a=1&b=2"}, Needs::kNoMarkInAddressesOrNames},
+       {"https://example.com/?a=1&b=2"}},
       {"translate_en_de_url_query_ampersand_moved.txt", 0,
-       {"https://www.example.org/search?q=dog&lang=en"},
-       Needs::kNoMarkInAddressesOrNames},
+       {"https://www.example.org/search?q=dog&lang=en"}},
       {"translate_en_de_url_ampersand_into_email.txt", 0,
-       {"x_y@z.org", "https://example.com/a/b?x=1&y=2"},
-       Needs::kNoMarkInAddressesOrNames},
-      {"translate_en_de_name_ampersand_moved.txt", 0, {"Johnson&Johnson"},
-       Needs::kNoMarkInAddressesOrNames},
-      {"translate_en_de_identifier_underscore_moved.txt", 0, {"My_Documents"},
-       Needs::kNoMarkInAddressesOrNames},
-      {"translate_en_de_time_format_translated.txt", 0, {"%H:%M"},
-       Needs::kTimeFormats},
-      {"translate_de_en_time_format_translated.txt", 0, {"%H:%M"},
-       Needs::kTimeFormats},
+       {"x_y@z.org", "https://example.com/a/b?x=1&y=2"}},
+      {"translate_en_de_name_ampersand_moved.txt", 0, {"Johnson&Johnson"}},
+      {"translate_en_de_identifier_underscore_moved.txt", 0, {"My_Documents"}},
+      {"translate_en_de_time_format_translated.txt", 0, {"%H:%M"}},
+      {"translate_de_en_time_format_translated.txt", 0, {"%H:%M"}},
       {"translate_en_de_date_format_translated.txt", 0,
-       {"%d.%m.%Y", "%a", "%b", "%e"}, Needs::kTimeFormats},
-      {"localize_time_format_written.txt", 0, {"%H:%M"}, Needs::kTimeFormats},
-      {"localize_time_format_written.txt", 1, {"%d.%m.%Y"},
-       Needs::kTimeFormats},
-      {"translate_en_de_qt_argument_read_as_printf.txt", 0, {"%1"},
-       Needs::kQtArgumentBeforeLetters},
-      {"localize_unbalanced_source_tag_kept.txt", 0, {"<b>"},
-       Needs::kUnclosedSourceTag},
-      {"translate_en_de_version_tag_translated.txt", 0, {"v2"},
-       Needs::kNothing},
+       {"%d.%m.%Y", "%a", "%b", "%e"}},
+      {"localize_time_format_written.txt", 0, {"%H:%M"}},
+      {"localize_time_format_written.txt", 1, {"%d.%m.%Y"}},
+      {"translate_en_de_qt_argument_read_as_printf.txt", 0, {"%1"}},
+      {"localize_unbalanced_source_tag_kept.txt", 0, {"<b>"}},
+      {"translate_en_de_version_tag_translated.txt", 0, {"v2"}},
       {"translate_en_de_mark_after_bom_deleted.txt", 0,
-       {"\uFEFF\u0301 "}, Needs::kNothing},
+       {"\uFEFF\u0301 "}},
   };
   std::map<std::string, std::vector<std::string>> lines;  // by "en" or "de"
   std::vector<std::pair<std::string, size_t>> where;  // of each found line
-  std::vector<std::string> waiting;
   for (const auto& found : kFound) {
     const std::string text = ReadWholeFile(
         absl::StrCat(LW_TRANSLATE_TESTDATA, "/", found.file));
@@ -348,10 +281,6 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
   }
   for (size_t i = 0; i < std::size(kFound); ++i) {
     const auto& found = kFound[i];
-    if (auto missing = MissingPiece(found.needs)) {
-      waiting.push_back(absl::StrCat(found.file, " (", *missing, ")"));
-      continue;
-    }
     const auto& [from, index] = where[i];
     const std::string& line = lines[from][index];
     const std::string& translation = out[from][index];
@@ -361,10 +290,6 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
     }
     EXPECT_EQ(FormatPlaceholderMismatch(line, translation), absl::nullopt);
     EXPECT_NE(translation, line) << "nothing translated";
-  }
-  if (!waiting.empty()) {
-    GTEST_SKIP() << "waiting for the interface text recognition of t213-u1: "
-                 << absl::StrJoin(waiting, "; ");
   }
 }
 

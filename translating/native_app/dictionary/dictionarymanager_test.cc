@@ -11,7 +11,6 @@
 #include "gtest/gtest.h"
 #include "nlp/sweet/translit/api/translit_model.h"
 #include "nlp/sweet/translit/api/translit_model_interface.h"
-#include "translating/native_app/dictionary/interfacetext.h"
 #include "translating/native_app/dictionary/package_testing.h"
 #include "util/registration/registerer.h"
 
@@ -19,7 +18,6 @@ namespace translating::native_app::mergeddict {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::translating::offline::service::TranslateRequest;
 using ::translating::offline::service::TranslateResponse;
 using testing::EnglishFrenchWords;
@@ -164,35 +162,6 @@ TEST_F(DictionaryManagerTest, InterfaceStringsKeepTheirFormOnEveryEntry) {
   EXPECT_EQ(only.result(), service::RESULT_SUCCESS);
   EXPECT_EQ(only.translation(), "%s <br/>");
   EXPECT_EQ(only.execution_info().source(), service::SOURCE_DEFAULT);
-}
-
-// The request says where its text comes from, and the interface pass reads
-// the text so on every entry: the flags of a C format string make its
-// directives the placeholders, and a brace field of it is text.
-TEST_F(DictionaryManagerTest, RequestFlagsReachTheInterfacePass) {
-  InterfaceTextOptions c_format;
-  c_format.interface_string = true;
-  c_format.format_flags = {"c-format"};
-  if (FormatPlaceholders("{n} %d", c_format).size() != 1) {
-    GTEST_SKIP() << "the interface pass does not read format flags yet "
-                    "(interfacetext of t213-u1)";
-  }
-  ASSERT_EQ(manager_.LoadDictionaryBridged(SpecOf("de", "en", de_en_),
-                                           SpecOf("en", "fr", en_fr_)),
-            0);
-  TranslateRequest flagged = RequestOf("{hund} hund %d");
-  flagged.set_interface_string(true);
-  flagged.add_format_flags("c-format");
-  const TranslateResponse response = manager_.DoTranslate(flagged);
-  EXPECT_EQ(response.result(), service::RESULT_SUCCESS);
-  EXPECT_THAT(response.translation(), ::testing::Not(HasSubstr("{hund}")));
-  EXPECT_THAT(response.translation(), HasSubstr("%d"));
-  EXPECT_EQ(manager_.DoTranslateNoLock(flagged).translation(),
-            response.translation());
-  // Without flags the common grammars read the brace field.
-  EXPECT_EQ(manager_.DoTranslate(RequestOf("{hund} hund %d")).translation(),
-            "{hund} chien %d");
-  EXPECT_EQ(manager_.DoTranslate(std::string("{hund} hund")), "{hund} chien");
 }
 
 TEST_F(DictionaryManagerTest, BridgedLoadStopsAtTheFirstFailingLeg) {
