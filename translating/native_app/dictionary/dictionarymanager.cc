@@ -274,10 +274,11 @@ TranslateResponse DictionaryManager::DoTranslateNoLock(
 std::string DictionaryManager::DoTranslate(const std::string& text) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!loaded_) return "";
-  const TranslateRequest request = RequestOfText(text, /*split=*/false);
+  // A bare text is running text, as the request made of it says.
   if (NeedsInterfacePass(text, slots_[0]->spec().source_language(),
-                         OptionsOf(request))) {
-    return TranslateBoth(request, /*create_decoders=*/false,
+                         InterfaceTextOptions())) {
+    return TranslateBoth(RequestOfText(text, /*split=*/false),
+                         /*create_decoders=*/false,
                          /*keep_user_transliteration=*/false)
         .translation();
   }
@@ -298,8 +299,7 @@ bool DictionaryManager::DoTranslate(const std::vector<absl::string_view>& texts,
   const std::string& source_language = slots_[0]->spec().source_language();
   // The texts of a batch are running text, as the requests made of them
   // say.
-  const InterfaceTextOptions options =
-      OptionsOf(RequestOfText("", /*split=*/true));
+  const InterfaceTextOptions options;
   std::vector<absl::string_view> batch;
   std::vector<size_t> interface_texts;
   for (size_t t = 0; t < texts.size(); ++t) {
