@@ -1,12 +1,13 @@
 // The interface pass over 1 MB lines that once took quadratic time, beside
 // an ordinary 1 MB line of words as the reference: a word of "a_", a run of
-// "&a", of "%", of "<a ", of "{" and of ": ". Each pattern runs
-// recognition (NeedsInterfacePass and FindProtectedSpans), the whole pass
-// (TranslateInterfaceText over an engine that changes every letter of each
-// run) and the localiser's check (FormatPlaceholderMismatch against that
-// translation, and against a translation with one placeholder more), for a
-// translator's line and for an interface string. Every pattern should take
-// no longer than the ordinary line.
+// "&a", of "%", of "<a ", of "{" and of ": ". For a translator's line and
+// for an interface string, each runs the whole as the localiser meets a
+// text (BM_InterfacePass) and its parts: recognition (NeedsInterfacePass
+// and FindProtectedSpans), the pass (TranslateInterfaceText over an engine
+// that changes every letter of each run) and the check
+// (FormatPlaceholderMismatch against that translation, and against one
+// with a placeholder more). Every pattern should take no longer than the
+// ordinary line.
 #include <random>
 #include <string>
 #include <vector>

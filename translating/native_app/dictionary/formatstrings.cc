@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "absl/base/const_init.h"
+#include "absl/debugging/leak_check.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
@@ -69,8 +70,13 @@ void CollectReasons(int severity, po_message_t message1, const char* file1, size
 std::vector<std::string> GettextFormatCheck(absl::string_view source,
                                             absl::string_view translation,
                                             FormatLanguage language, bool strict) {
-  const std::string source_text(source);
-  const std::string translation_text(translation);
+  // The library reads no XML comments, CDATA or processing instructions,
+  // which msgfmt reads.
+  const bool kuit = language == FormatLanguage::kKdeKuit;
+  const std::string source_text =
+      kuit ? format_internal::KuitSectionsAsText(source) : std::string(source);
+  const std::string translation_text =
+      kuit ? format_internal::KuitSectionsAsText(translation) : std::string(translation);
   const std::string flag = absl::StrCat(FormatLanguageName(language), "-format");
   static const po_xerror_handler handler = {CollectReason, CollectReasons};
   std::vector<std::string> reasons;
@@ -90,11 +96,34 @@ std::vector<std::string> GettextFormatCheck(absl::string_view source,
   po_message_set_format(message, flag.c_str(), 1);
   po_message_insert(iterator, message);
   checker_reasons = &reasons;
-  po_message_check_format(message, &handler);
+  {
+    // gettext 0.21 loses the argument names it has read when a string with
+    // named arguments (python-format, ...) turns out invalid: a few bytes
+    // per check, its own, which the leak checker is not to report.
+    const absl::LeakCheckDisabler gettext_loses_names;
+    po_message_check_format(message, &handler);
+  }
   checker_reasons = nullptr;
   po_message_iterator_free(iterator);
   po_file_free(file);
   return reasons;
+}
+
+// msgfmt's check of every entry, whatever its format: a translation
+// begins and ends with a line break where its source does.
+absl::optional<std::string> LineBreakMismatch(absl::string_view source,
+                                              absl::string_view translation,
+                                              absl::string_view source_name,
+                                              absl::string_view translation_name) {
+  const auto entries = [&](absl::string_view where) {
+    return absl::StrCat("'", source_name, "' and '", translation_name,
+                        "' entries do not both ", where, " with '\\n'");
+  };
+  if (absl::StartsWith(source, "\n") != absl::StartsWith(translation, "\n")) {
+    return entries("begin");
+  }
+  if (absl::EndsWith(source, "\n") != absl::EndsWith(translation, "\n")) return entries("end");
+  return absl::nullopt;
 }
 
 }  // namespace format_common
@@ -148,6 +177,10 @@ absl::optional<std::string> FormatStringMismatch(absl::string_view source,
   if (source.find('\0') != absl::string_view::npos ||
       translation.find('\0') != absl::string_view::npos) {
     return std::string("a format string holds a NUL byte");
+  }
+  if (auto mismatch = format_common::LineBreakMismatch(source, translation, source_name,
+                                                       translation_name)) {
+    return mismatch;
   }
   const std::vector<std::string> reasons =
       format_common::GettextFormatCheck(source, translation, language, strict);

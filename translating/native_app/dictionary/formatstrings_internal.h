@@ -21,6 +21,12 @@ bool FindPrintfFamilyDirectives(FormatLanguage language, absl::string_view text,
 bool FindPositionalFamilyDirectives(FormatLanguage language, absl::string_view text,
                                     std::vector<FormatDirective>* directives);
 
+// KDE KUIT text with its XML comments, CDATA sections and processing
+// instructions written as escaped text ("&lt;!-- %1 --&gt;"), their "%1"
+// kept: gettext's library (unlike msgfmt) reads none of them and would
+// take such a text for no KUIT format string, which it checks no further.
+std::string KuitSectionsAsText(absl::string_view text);
+
 // --- Scanners of single directives, shared with the common grammars that
 // read interface text when no flag names a language. Each returns the end
 // of the directive that opens at `at`, or 0 where none does.

@@ -1,6 +1,7 @@
 // msgfmt as the oracle of the format strings' check: pairs of a source and
-// a translation are written as one catalogue, `msgfmt --check-format`
-// reads it, and each pair gets msgfmt's verdict. Tests only.
+// a translation are written as one catalogue, `msgfmt --check-format
+// --check-header` (the format check of `msgfmt -c`) reads it, and each
+// pair gets msgfmt's verdict. Tests only.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_FORMATSTRINGS_TESTING_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_FORMATSTRINGS_TESTING_H_
 

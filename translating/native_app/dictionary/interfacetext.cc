@@ -26,17 +26,24 @@ namespace interface_text {
 // one in a long text is not scanned to its end over and over.
 constexpr size_t kMaxDirectiveLength = 128;
 constexpr size_t kMaxTagLength = 512;
+constexpr size_t kMaxCharReferenceLength = 34;
 // A text given to the translator reads an accelerator mark only when it
 // is short enough to be a label.
 constexpr size_t kMaxLabelWords = 5;
+// A label in English title case has no more words than this.
+constexpr size_t kMaxTitleCaseWords = 12;
 // Where an accelerator mark goes, at most this many places holding the
 // mnemonic letter are tried before the first letter.
 constexpr size_t kMaxMarkPlaces = 4;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(char c) { return absl::ascii_isalpha(c); }
+// A loop the compiler unrolls over a literal set: these run on every byte.
 bool IsOneOf(char c, absl::string_view set) {
-  return c != '\0' && set.find(c) != absl::string_view::npos;
+  for (const char member : set) {
+    if (member == c) return c != '\0';
+  }
+  return false;
 }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool IsBlank(char c) { return IsSpace(c) || c == '\r'; }
@@ -90,6 +97,55 @@ bool HoldsLetterOrDigit(absl::string_view text) {
     at += length;
   }
   return false;
+}
+
+// The length of the blank at `at` (a space, tab or line break, or a space
+// of Unicode's: "2\u00A0dogs" is two words), or 0.
+size_t BlankLength(absl::string_view text, size_t at) {
+  const unsigned char byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x80) return IsBlank(static_cast<char>(byte)) ? 1 : 0;
+  size_t length;
+  const UChar32 c = CodePointAt(text, at, &length);
+  return c >= 0 && u_isUWhiteSpace(c) ? length : 0;
+}
+
+// The end of the word (a stretch without blanks) that begins at `at`.
+size_t WordEnd(absl::string_view text, size_t at, size_t end) {
+  while (at < end && BlankLength(text, at) == 0) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+    } else {
+      size_t length;
+      CodePointAt(text, at, &length);
+      at += length;
+    }
+  }
+  return at;
+}
+
+// The start of the word that ends at `end`, no further back than `begin`.
+size_t WordBegin(absl::string_view text, size_t begin, size_t end) {
+  while (end > begin) {
+    if (static_cast<unsigned char>(text[end - 1]) < 0x80) {
+      if (IsBlank(text[end - 1])) break;
+      --end;
+      continue;
+    }
+    size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    if (BlankLength(text, start) == end - start) break;
+    end = start;
+  }
+  return end;
+}
+
+size_t BlanksEnd(absl::string_view text, size_t at, size_t end) {
+  while (at < end) {
+    const size_t length = BlankLength(text, at);
+    if (length == 0) break;
+    at += length;
+  }
+  return std::min(at, end);
 }
 
 // --- Recognition.
@@ -172,7 +228,7 @@ size_t TagEnd(absl::string_view full, size_t at) {
 
 // "&amp;", "&#8230;", "&#x2026;" at text[at] == '&': its end, or 0.
 size_t CharReferenceEnd(absl::string_view t, size_t at) {
-  const size_t n = std::min(t.size(), at + 34);
+  const size_t n = std::min(t.size(), at + kMaxCharReferenceLength);
   size_t i = at + 1;
   size_t begin;
   if (i < n && t[i] == '#') {
@@ -206,6 +262,29 @@ bool IsGlibcConversion(absl::string_view written) {
   const absl::string_view length = written.substr(begin, written.size() - 1 - begin);
   return length.size() <= 1 || length == "hh" || length == "ll";
 }
+
+// Where the next '>', ';' and '}' of a text stand, kept as a scan moves
+// on: an opener with no closer in its reach opens nothing, and is told so
+// without a scan of its own ("<a <a <a ..." holds no tag).
+class Closers {
+ public:
+  explicit Closers(absl::string_view text) : text_(text) {}
+  // Whether `c` (one of "};>") stands in [from, from + reach). `from` may
+  // only grow from one call to the next.
+  bool Within(char c, size_t from, size_t reach) {
+    const int k = c == '>' ? 0 : c == ';' ? 1 : 2;
+    if (!found_[k] || next_[k] < from) {
+      next_[k] = std::min(text_.find(c, from), text_.size());
+      found_[k] = true;
+    }
+    return next_[k] < text_.size() && next_[k] - from < reach;
+  }
+
+ private:
+  absl::string_view text_;
+  size_t next_[3] = {0, 0, 0};
+  bool found_[3] = {false, false, false};
+};
 
 struct Directive {
   size_t end = 0;
@@ -243,12 +322,16 @@ Directive PercentDirective(absl::string_view text, size_t at, bool digit_before,
 }
 
 // The field at text[at] == '{' or '$' of the common grammars; its end, or 0.
-size_t FieldEnd(absl::string_view text, size_t at) {
-  // Most stray openers are told at a glance: "{{{", "$ ".
+size_t FieldEnd(absl::string_view text, size_t at, Closers* closers) {
+  // Most stray openers are told at a glance: "{{{", "$ ", a "{" that no
+  // "}" closes.
   if (at + 1 >= text.size()) return 0;
   const char next = text[at + 1];
   if (text[at] == '$' && !(next == '{' || next == '_' || IsAsciiLetter(next))) return 0;
   if (next == '{' && (at + 2 >= text.size() || text[at + 2] == '{')) return 0;
+  if ((text[at] == '{' || next == '{') && !closers->Within('}', at, kMaxDirectiveLength)) {
+    return 0;
+  }
   const absl::string_view t = Window(text, at, kMaxDirectiveLength);
   if (t[at] == '$') return format_internal::ShVariableEnd(t, at);
   return format_internal::BraceFieldEnd(t, at);
@@ -266,13 +349,18 @@ bool IsFormatKind(SpanKind kind) {
 
 // The markup spans at text[at] that every way of reading a text shares:
 // a tag, a character reference or "&&".
-Directive MarkupAt(absl::string_view text, size_t at) {
+Directive MarkupAt(absl::string_view text, size_t at, Closers* closers) {
   if (text[at] == '<') {
-    if (at + 1 >= text.size() || !(IsAsciiLetter(text[at + 1]) || text[at + 1] == '/')) return {};
+    if (at + 1 >= text.size() || !(IsAsciiLetter(text[at + 1]) || text[at + 1] == '/') ||
+        !closers->Within('>', at, kMaxTagLength)) {
+      return {};
+    }
     return {TagEnd(text, at), SpanKind::kTag};
   }
   if (text[at] != '&') return {};
-  if (const size_t end = CharReferenceEnd(text, at)) {
+  if (!closers->Within(';', at, kMaxCharReferenceLength)) {
+    // No reference: "&&" alone.
+  } else if (const size_t end = CharReferenceEnd(text, at)) {
     return {end, SpanKind::kCharReference};
   }
   if (at + 1 < text.size() && text[at + 1] == '&') {
@@ -283,6 +371,12 @@ Directive MarkupAt(absl::string_view text, size_t at) {
 
 bool OpensSpan(char c) { return IsOneOf(c, "%{$<&"); }
 
+// Whether a text holds a character that opens a placeholder of the common
+// grammars.
+bool OpensPlaceholder(absl::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return IsOneOf(c, "%{$<"); });
+}
+
 // The placeholders and markup of the common grammars, in order; with
 // `first_only` no more than the first.
 std::vector<TextSpan> CommonGrammarSpans(absl::string_view text, bool first_only = false) {
@@ -290,6 +384,7 @@ std::vector<TextSpan> CommonGrammarSpans(absl::string_view text, bool first_only
   if (!first_only) {
     spans.reserve(static_cast<size_t>(std::count_if(text.begin(), text.end(), OpensSpan)));
   }
+  Closers closers(text);
   for (size_t at = 0; at < text.size() && !(first_only && !spans.empty());) {
     Directive found;
     switch (text[at]) {
@@ -303,11 +398,11 @@ std::vector<TextSpan> CommonGrammarSpans(absl::string_view text, bool first_only
       }
       case '{':
       case '$':
-        found = {FieldEnd(text, at), SpanKind::kField};
+        found = {FieldEnd(text, at, &closers), SpanKind::kField};
         break;
       case '<':
       case '&':
-        found = MarkupAt(text, at);
+        found = MarkupAt(text, at, &closers);
         break;
       default:
         break;
@@ -353,6 +448,7 @@ std::vector<TextSpan> FlaggedSpans(absl::string_view text,
               return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
             });
   std::vector<TextSpan> spans;
+  Closers closers(text);
   size_t next = 0;
   for (size_t at = 0; at < text.size();) {
     while (next < directives.size() && directives[next].begin < at) ++next;
@@ -361,7 +457,7 @@ std::vector<TextSpan> FlaggedSpans(absl::string_view text,
       at = directives[next].end;
       continue;
     }
-    const Directive markup = MarkupAt(text, at);
+    const Directive markup = MarkupAt(text, at, &closers);
     if (markup.end > at) {
       spans.push_back({at, markup.end, markup.kind});
       at = markup.end;
@@ -455,22 +551,36 @@ struct CoreShape {
 CoreShape ShapeOf(absl::string_view core) {
   CoreShape shape;
   bool previous_alnum = false;
+  bool after_joining_underscore = false;
   for (size_t at = 0; at < core.size();) {
-    size_t length;
-    const UChar32 c = CodePointAt(core, at, &length);
+    UChar32 c = static_cast<unsigned char>(core[at]);
+    size_t length = 1;
+    if (c >= 0x80) c = CodePointAt(core, at, &length);
+    bool alnum;
+    bool digit;
+    bool upper;
+    if (c < 0x80) {
+      alnum = c >= 0 && absl::ascii_isalnum(static_cast<char>(c));
+      digit = c >= '0' && c <= '9';
+      upper = c >= 'A' && c <= 'Z';
+    } else {
+      alnum = c >= 0 && u_isalnum(c);
+      digit = alnum && u_isdigit(c);
+      upper = alnum && (u_isUUppercase(c) || u_istitle(c));
+    }
+    if (after_joining_underscore) {
+      shape.lower_after_underscore = alnum && !digit && !upper;
+      after_joining_underscore = false;
+    }
     if (c == '_') {
       ++shape.underscores;
       if (previous_alnum && IsLetterOrDigitAt(core, at + 1)) {
         shape.joined_underscore = true;
-        size_t next_length;
-        const UChar32 next = CodePointAt(core, at + 1, &next_length);
-        shape.lower_after_underscore = u_isULowercase(next);
+        after_joining_underscore = true;
       }
     }
-    const bool alnum = c >= 0 && u_isalnum(c);
-    if (alnum && u_isdigit(c)) shape.has_digit = true;
-    if (alnum && !u_isdigit(c)) {
-      const bool upper = u_isUUppercase(c) || u_istitle(c);
+    if (digit) shape.has_digit = true;
+    if (alnum && !digit) {
       if (!shape.has_letter) shape.first_upper = upper;
       shape.has_letter = true;
       if (upper) ++shape.upper_letters;
@@ -507,19 +617,16 @@ bool IsMnemonicShaped(const CoreShape& shape) {
          shape.first_upper && shape.upper_letters == 1;
 }
 
-// Whether a blank-separated word may hold kept text: a digit, "_", "@",
-// a URL's ":" or "www.", or letters beyond ASCII (digits of other
-// scripts). One look at each byte; most words hold none.
+// Whether a blank-separated word may hold kept text: "_", "@", a URL's
+// "://" or "www.". One look at each byte; most words hold none.
 bool MayBeKept(absl::string_view word) {
-  for (const char c : word) {
-    if (IsDigit(c) || c == '_' || c == '@' || c == ':' ||
-        static_cast<unsigned char>(c) >= 0x80) {
-      return true;
-    }
+  for (size_t at = 0; at < word.size(); ++at) {
+    const char c = word[at];
+    if (c == '_' || c == '@' || (c == ':' && word.substr(at + 1, 2) == "//")) return true;
   }
-  const size_t start = word.find_first_not_of("(\"'<[");
-  return start != absl::string_view::npos && word.size() - start > 4 &&
-         absl::EqualsIgnoreCase(word.substr(start, 4), "www.");
+  size_t start = 0;
+  while (start < word.size() && IsOneOf(word[start], "(\"'<[")) ++start;
+  return word.size() - start > 4 && absl::EqualsIgnoreCase(word.substr(start, 4), "www.");
 }
 
 // The kept words of the stretch [begin, end) of text between placeholders:
@@ -527,9 +634,9 @@ bool MayBeKept(absl::string_view word) {
 void AddKeptWords(absl::string_view text, size_t begin, size_t end,
                   const InterfaceTextOptions& options, std::vector<TextSpan>* spans) {
   for (size_t at = begin; at < end;) {
-    while (at < end && IsBlank(text[at])) ++at;
+    at = BlanksEnd(text, at, end);
     const size_t word_begin = at;
-    while (at < end && !IsBlank(text[at])) ++at;
+    at = WordEnd(text, at, end);
     const size_t word_end = at;
     if (word_end == word_begin) break;
     if (!MayBeKept(text.substr(word_begin, word_end - word_begin))) continue;
@@ -560,11 +667,7 @@ void AddKeptWords(absl::string_view text, size_t begin, size_t end,
     }
     if (core_end <= core_begin) continue;
     const CoreShape shape = ShapeOf(text.substr(core_begin, core_end - core_begin));
-    const bool digits = shape.has_letter && shape.has_digit;
-    const bool identifier =
-        shape.joined_underscore &&
-        !(options.interface_string && IsMnemonicShaped(shape));
-    if (digits || identifier) {
+    if (shape.joined_underscore && !(options.interface_string && IsMnemonicShaped(shape))) {
       spans->push_back({core_begin, core_end, SpanKind::kKeptText});
     }
   }
@@ -585,15 +688,14 @@ std::vector<TextSpan> KeptTextBetween(absl::string_view text, const std::vector<
     // A word glued to the placeholder before it, and one glued to the
     // placeholder after it.
     if (k > 0 && IsFormatKind(hard[k - 1].kind) && GluesAt(text, begin)) {
-      while (begin < end && !IsBlank(text[begin])) ++begin;
+      begin = WordEnd(text, begin, end);
       // Without the punctuation that ends the sentence ("%dpx," keeps "px").
       begin = std::max(gap_begin, UrlEnd(text, gap_begin, begin));
     }
     absl::optional<TextSpan> glued_after;
     if (k < hard.size() && IsFormatKind(hard[k].kind) && end > begin &&
         GluesBefore(text, end)) {
-      size_t glued = end;
-      while (glued > begin && !IsBlank(text[glued - 1])) --glued;
+      const size_t glued = WordBegin(text, begin, end);
       glued_after = TextSpan{glued, end, SpanKind::kKeptText};
       end = glued;
     }
@@ -747,6 +849,7 @@ struct CheckedParts {
 CheckedParts CommonGrammarParts(absl::string_view text, bool space_flag,
                                 bool first_conversion_only = false) {
   CheckedParts parts;
+  Closers closers(text);
   size_t last_end = 0;  // of the last placeholder or tag
   bool any = false;
   size_t tag_end = 0;
@@ -758,9 +861,9 @@ CheckedParts CommonGrammarParts(absl::string_view text, bool space_flag,
           at > 0 && IsDigit(text[at - 1]) && (!any || last_end < at);
       found = PercentDirective(text, at, digit_before, space_flag);
     } else if (c == '{' || c == '$') {
-      found = {FieldEnd(text, at), SpanKind::kField};
+      found = {FieldEnd(text, at, &closers), SpanKind::kField};
     } else if (at >= tag_end && (c == '<' || c == '&')) {
-      const Directive markup = MarkupAt(text, at);
+      const Directive markup = MarkupAt(text, at, &closers);
       if (markup.end > at) {
         if (markup.kind == SpanKind::kTag) {
           parts.tags.emplace_back(text.substr(at, markup.end - at));
@@ -1074,6 +1177,18 @@ struct WordCase {
 WordCase CaseOf(absl::string_view word) {
   WordCase result;
   for (size_t at = 0; at < word.size();) {
+    const char byte = word[at];
+    if (static_cast<unsigned char>(byte) < 0x80) {
+      ++at;
+      if (!IsAsciiLetter(byte)) continue;
+      if (!result.has_letter) {
+        result.has_letter = true;
+        result.capitalised = absl::ascii_isupper(byte);
+      }
+      if (absl::ascii_islower(byte)) result.has_lower = true;
+      if (result.has_lower) break;  // nothing more to learn
+      continue;
+    }
     size_t length;
     const UChar32 c = CodePointAt(word, at, &length);
     at += length;
@@ -1083,6 +1198,7 @@ WordCase CaseOf(absl::string_view word) {
       result.capitalised = u_isUUppercase(c) || u_istitle(c);
     }
     if (u_isULowercase(c)) result.has_lower = true;
+    if (result.has_lower) break;
   }
   return result;
 }
@@ -1212,16 +1328,18 @@ std::string RunForLookUp(absl::string_view core, bool first_run,
 
 
 // Two or more words, each capitalised or a short function word, and one
-// capitalised at least.
+// capitalised at least; a label, so not many.
 bool IsTitleCaseLabel(const std::vector<absl::string_view>& runs) {
+  size_t tokens = 0;
   size_t words = 0;
   size_t capitalised = 0;
   for (const absl::string_view run : runs) {
     size_t at = 0;
     for (absl::string_view word = NextWord(run, &at); !word.empty(); word = NextWord(run, &at)) {
+      if (++tokens > 2 * kMaxTitleCaseWords) return false;
       const WordCase word_case = CaseOf(word);
       if (!word_case.has_letter) continue;
-      ++words;
+      if (++words > kMaxTitleCaseWords) return false;
       if (word_case.capitalised) {
         ++capitalised;
         continue;
@@ -1311,6 +1429,21 @@ Layout LayoutOf(absl::string_view text, const std::vector<TextSpan>& spans) {
   return layout;
 }
 
+// Whether the text's words are words holding digits ("v2", "MP3") and
+// numbers, one of the former at least.
+bool OnlyWordsHoldingDigits(absl::string_view text) {
+  bool any = false;
+  for (size_t at = BlanksEnd(text, 0, text.size()); at < text.size();
+       at = BlanksEnd(text, at, text.size())) {
+    const size_t end = WordEnd(text, at, text.size());
+    const CoreShape shape = ShapeOf(text.substr(at, end - at));
+    if (shape.has_letter && !shape.has_digit) return false;
+    any = any || (shape.has_letter && shape.has_digit);
+    at = end;
+  }
+  return any;
+}
+
 // Translates one piece into `out`; false when the engine failed. Blanks
 // at its edges and a label's ending stay as written. `sent` says whether
 // it went to the engine.
@@ -1329,6 +1462,11 @@ bool TranslatePiece(absl::string_view run, bool* first_run, const TextPlan& plan
   } else {
     const absl::string_view ending = LabelEnding(core);
     core.remove_suffix(ending.size());
+    if (OnlyWordsHoldingDigits(core)) {
+      // "v2", "MP3 x64" alone are no words to look up: as written.
+      out->append(run.data() + begin, run.size() - begin);
+      return true;
+    }
     const std::string look_up = RunForLookUp(core, *first_run, plan, engine, forms);
     *first_run = false;
     // A piece that reads a placeholder on its own ("48%Md" after kept text
@@ -1358,37 +1496,81 @@ bool TranslatePiece(absl::string_view run, bool* first_run, const TextPlan& plan
   return true;
 }
 
-// Whether the translation of a piece, between the spans it stands
-// between, reads as the piece itself does: the same placeholders (it joins
-// none and makes none, "%" + "f" is no "%f") and no more marks.
-bool ReadsAsThePiece(absl::string_view text, const Piece& piece,
-                     absl::string_view translation, const InterfaceTextOptions& options) {
-  const absl::string_view before =
-      piece.before == nullptr
-          ? absl::string_view()
-          : text.substr(piece.before->begin, piece.before->end - piece.before->begin);
-  const absl::string_view after =
-      piece.after == nullptr
-          ? absl::string_view()
-          : text.substr(piece.after->begin, piece.after->end - piece.after->begin);
-  const std::string translated_window = absl::StrCat(before, translation, after);
-  std::vector<TextSpan> translated_spans = HardSpans(translated_window, options);
-  // The spans on either side, and no other placeholder.
-  std::vector<TextSpan> expected;
-  if (piece.before != nullptr) expected.push_back({0, before.size(), piece.before->kind});
+// A piece's translation between the spans beside it, as the checks read
+// it: `lead` is the digit of the translated text before the span before
+// the piece, which may make its "%" text ("5%d" before a word).
+struct PieceWindow {
+  absl::string_view lead;
+  absl::string_view before;
+  absl::string_view after;
+  const Piece* piece;
+
+  // The spans beside a piece of `length` bytes in a window of them.
+  std::vector<TextSpan> Edges(size_t length, bool with_before, bool with_after) const {
+    std::vector<TextSpan> spans;
+    const size_t lead_length = with_before ? lead.size() : 0;
+    if (with_before && piece->before != nullptr) {
+      spans.push_back({lead_length, lead_length + before.size(), piece->before->kind});
+    }
+    if (with_after && piece->after != nullptr) {
+      const size_t begin = lead_length + (with_before ? before.size() : 0) + length;
+      spans.push_back({begin, begin + after.size(), piece->after->kind});
+    }
+    return spans;
+  }
+};
+
+PieceWindow WindowOf(absl::string_view text, const Piece& piece, absl::string_view translated) {
+  PieceWindow window;
+  window.piece = &piece;
+  if (piece.before != nullptr) {
+    window.before = text.substr(piece.before->begin, piece.before->end - piece.before->begin);
+    // `translated` ends with the span before the piece.
+    if (translated.size() > window.before.size() &&
+        IsDigit(translated[translated.size() - window.before.size() - 1])) {
+      window.lead = translated.substr(translated.size() - window.before.size() - 1, 1);
+    }
+  }
   if (piece.after != nullptr) {
-    expected.push_back({translated_window.size() - after.size(), translated_window.size(),
-                        piece.after->kind});
+    window.after = text.substr(piece.after->begin, piece.after->end - piece.after->begin);
   }
-  if (!SamePlaceholders(translated_window, expected, translated_window, translated_spans)) {
-    return false;
+  return window;
+}
+
+bool ReadsAsExpected(absl::string_view window, const std::vector<TextSpan>& expected,
+                     const InterfaceTextOptions& options) {
+  return SamePlaceholders(window, expected, window, HardSpans(window, options));
+}
+
+// Whether a translation that opens no placeholder of its own, between the
+// spans beside its piece, leaves them the placeholders they were: it joins
+// none ("%1" + "die" is no "%1d") and makes none text. A long one can
+// change its ends only: each end is read with the span beside it.
+bool KeepsThePlaceholdersBeside(const PieceWindow& w, absl::string_view translation,
+                                const InterfaceTextOptions& options) {
+  if (translation.size() <= 2 * kMaxTagLength) {
+    return ReadsAsExpected(absl::StrCat(w.lead, w.before, translation, w.after),
+                           w.Edges(translation.size(), true, true), options);
   }
-  if (translation.find_first_of("&_") == absl::string_view::npos) return true;
-  const std::string source_window =
-      absl::StrCat(before, text.substr(piece.begin, piece.end - piece.begin), after);
-  translated_spans = WithKeptText(translated_window, std::move(translated_spans), options);
-  return MarkCandidates(translated_window, translated_spans, options, 2).size() <=
-         MarkCandidates(source_window, FindProtectedSpans(source_window, options), options, 2)
+  const absl::string_view head = translation.substr(0, kMaxTagLength + 1);
+  const absl::string_view tail = translation.substr(translation.size() - kMaxTagLength - 1);
+  return ReadsAsExpected(absl::StrCat(w.lead, w.before, head), w.Edges(head.size(), true, false),
+                         options) &&
+         ReadsAsExpected(absl::StrCat(tail, w.after), w.Edges(tail.size(), false, true),
+                         options);
+}
+
+// Whether the translation reads more accelerator marks than its piece.
+// Marks are counted outside the spans beside the piece; a kept word of
+// the translation's own counts too, which errs on the side of keeping.
+bool AddsMarks(const PieceWindow& w, absl::string_view source, absl::string_view translation,
+               const InterfaceTextOptions& options) {
+  if (translation.find_first_of("&_") == absl::string_view::npos) return false;
+  return MarkCandidates(absl::StrCat(w.lead, w.before, translation, w.after),
+                        w.Edges(translation.size(), true, true), options, 2)
+             .size() >
+         MarkCandidates(absl::StrCat(w.lead, w.before, source, w.after),
+                        w.Edges(source.size(), true, true), options, 2)
              .size();
 }
 
@@ -1505,7 +1687,8 @@ std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
   size_t mnemonic_length = 0;
   const UChar32 wanted = mnemonic.empty() ? -1 : CodePointAt(mnemonic, 0, &mnemonic_length);
   const UChar32 wanted_folded = wanted < 0 ? -1 : u_foldCase(wanted, U_FOLD_CASE_DEFAULT);
-  const std::vector<TextSpan> spans = FindProtectedSpans(translation, options);
+  const std::vector<TextSpan> hard = HardSpans(translation, options);
+  const std::vector<TextSpan> spans = WithKeptText(translation, hard, options);
   // The same letter first, then the first letter or digit, then the start:
   // a few places, each checked once, so that placing stays linear.
   std::vector<size_t> places;
@@ -1530,13 +1713,12 @@ std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
     const size_t place = places[k];
     std::string marked = absl::StrCat(translation.substr(0, place),
                                       absl::string_view(&mark, 1), translation.substr(place));
-    // Before a letter the mark must read as one ("Datei&Speichern" reads
-    // as a name); nowhere may it change what the spans are ("%9n&d" is no
-    // "%9nd").
-    if (k < letter_places && !CanBeMark(marked, place, options)) continue;
-    if (SpansMoveWith(spans, FindProtectedSpans(marked, options), place, 1)) {
-      return marked;
-    }
+    // An "&" must not read as a name's ("Datei&Speichern"); nowhere may
+    // the mark change what the placeholders are ("%9n&d" is no "%9nd").
+    if (k < letter_places && mark == '&' && !CanBeMark(marked, place, options)) continue;
+    // Kept words may change ("B_earbeiten" reads as an identifier in a
+    // translator's line); placeholders and markup may not.
+    if (SpansMoveWith(hard, HardSpans(marked, options), place, 1)) return marked;
   }
   // Nowhere it leaves the placeholders as they are: the label goes without.
   return std::string(translation);
@@ -1545,6 +1727,13 @@ std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
 bool IsWrittenInCapitals(absl::string_view text) {
   int capitals = 0;
   for (size_t at = 0; at < text.size();) {
+    const char byte = text[at];
+    if (static_cast<unsigned char>(byte) < 0x80) {
+      if (absl::ascii_islower(byte)) return false;
+      if (absl::ascii_isupper(byte)) ++capitals;
+      ++at;
+      continue;
+    }
     size_t length;
     const UChar32 c = interface_text::CodePointAt(text, at, &length);
     at += length;
@@ -1606,47 +1795,89 @@ bool TranslateInterfaceText(absl::string_view text, absl::string_view source_lan
   }
   std::vector<char> first_run(layout.lines, 1);
   bool sent_any = false;
-  std::vector<std::string> reported;
+  // Each piece as it goes into the translation, with the words it reports.
+  struct Outcome {
+    std::string text;
+    std::vector<std::string> untranslated;
+    bool opens_placeholder = false;  // its translation opens one
+  };
+  std::vector<Outcome> outcomes(layout.pieces.size());
+  const auto keep_as_written = [&](size_t k) {
+    const Piece& piece = layout.pieces[k];
+    const absl::string_view run = work.substr(piece.begin, piece.end - piece.begin);
+    const absl::string_view core = absl::StripAsciiWhitespace(run);
+    outcomes[k].text = std::string(run);
+    outcomes[k].untranslated.clear();
+    if (HoldsLetterOrDigit(core)) outcomes[k].untranslated.emplace_back(core);
+    outcomes[k].opens_placeholder = false;
+  };
+  const auto assemble = [&]() {
+    std::string assembled;
+    size_t copied_to = 0;  // of `work`
+    for (size_t k = 0; k < layout.pieces.size(); ++k) {
+      assembled.append(work.data() + copied_to, layout.pieces[k].begin - copied_to);
+      assembled += outcomes[k].text;
+      copied_to = layout.pieces[k].end;
+    }
+    assembled.append(work.data() + copied_to, work.size() - copied_to);
+    return assembled;
+  };
+  bool any_opener = false;
   std::string translation;
   size_t copied_to = 0;  // of `work`
-  for (const Piece& piece : layout.pieces) {
+  for (size_t k = 0; k < layout.pieces.size(); ++k) {
+    const Piece& piece = layout.pieces[k];
     translation.append(work.data() + copied_to, piece.begin - copied_to);
     const absl::string_view run = work.substr(piece.begin, piece.end - piece.begin);
-    std::string piece_translation;
-    std::vector<std::string> untranslated;
+    Outcome& outcome = outcomes[k];
     bool sent = false;
     bool first = first_run[piece.line] != 0;
-    if (!TranslatePiece(run, &first, plans[piece.line], engine, &piece_translation,
-                        &untranslated, &forms, &sent)) {
+    if (!TranslatePiece(run, &first, plans[piece.line], engine, &outcome.text,
+                        &outcome.untranslated, &forms, &sent)) {
       return false;
     }
     first_run[piece.line] = first ? 1 : 0;
     sent_any = sent_any || sent;
     if (sent && piece.opens_line_or_cell && !plans[piece.line].capitals) {
-      KeepOpeningCapital(run, target_locale, &piece_translation);
+      KeepOpeningCapital(run, target_locale, &outcome.text);
     }
-    if (sent && piece_translation != run &&
-        !ReadsAsThePiece(work, piece, piece_translation, options)) {
-      // Its translation would change the placeholders around it: the
-      // piece stays as written, and untranslated.
-      piece_translation = std::string(run);
-      untranslated.assign(1, std::string(absl::StripAsciiWhitespace(run)));
+    if (sent && outcome.text != run) {
+      // A translation that would change the placeholders around it or add
+      // a mark leaves its piece as written, and untranslated. One that
+      // opens a placeholder is read with the whole below.
+      const PieceWindow window = WindowOf(work, piece, translation);
+      outcome.opens_placeholder = FlagsDecide(options) || OpensPlaceholder(outcome.text);
+      if (AddsMarks(window, run, outcome.text, options) ||
+          (!outcome.opens_placeholder &&
+           !KeepsThePlaceholdersBeside(window, outcome.text, options))) {
+        keep_as_written(k);
+      }
+      any_opener = any_opener || outcome.opens_placeholder;
     }
-    for (const std::string& word : untranslated) Report(forms.AsWritten(word), &reported);
-    translation += piece_translation;
+    translation += outcomes[k].text;
     copied_to = piece.end;
   }
   translation.append(work.data() + copied_to, work.size() - copied_to);
   out->nothing_to_translate = !sent_any;
   // The whole reads with the source's placeholders, or it is kept as
   // written: a translation never changes what the program fills in.
-  if (translation != work &&
-      !SamePlaceholders(translation, HardSpans(translation, options), work, spans)) {
-    translation = std::string(work);
-    for (const Piece& piece : layout.pieces) {
-      const absl::string_view core =
-          absl::StripAsciiWhitespace(work.substr(piece.begin, piece.end - piece.begin));
-      if (HoldsLetterOrDigit(core)) Report(std::string(core), &reported);
+  const auto reads_as_work = [&]() {
+    return SamePlaceholders(translation, HardSpans(translation, options), work, spans);
+  };
+  if (any_opener && !reads_as_work()) {
+    for (size_t k = 0; k < outcomes.size(); ++k) {
+      if (outcomes[k].opens_placeholder) keep_as_written(k);
+    }
+    translation = assemble();
+    if (!reads_as_work()) {
+      for (size_t k = 0; k < outcomes.size(); ++k) keep_as_written(k);
+      translation = std::string(work);
+    }
+  }
+  std::vector<std::string> reported;
+  for (const Outcome& outcome : outcomes) {
+    for (const std::string& word : outcome.untranslated) {
+      Report(forms.AsWritten(word), &reported);
     }
   }
   out->untranslated = std::move(reported);

@@ -2,8 +2,9 @@
 // (printf and strftime conversions, Python's %(name)s, Qt's %1, {name}
 // fields, $VAR and ${VAR}), markup tags and character references are not
 // words and pass through a translation as written, and so do URLs, e-mail
-// addresses, identifiers, words holding digits and words glued to a
-// placeholder ("%dpx", "${HOME}/Pictures"); an accelerator mark ("&File",
+// addresses, identifiers and words glued to a placeholder ("%dpx",
+// "${HOME}/Pictures"), and a stretch of nothing but words holding digits
+// ("v2", "MP3") between them; an accelerator mark ("&File",
 // "E&xit", "_Open") is taken out before look-up and put back into the
 // translation; a label's trailing ellipsis or colon is set aside; a text in
 // capitals comes out in capitals, and an English label in title case is
@@ -68,9 +69,8 @@ enum class SpanKind {
   kAmpersand,      // "&&", a literal ampersand beside accelerator marks
   kStrftime,       // "%H", "%Y", "%-d", "%Ey", "%^a"
   // Text kept as written that is no placeholder: a URL, an e-mail address,
-  // an identifier ("My_Documents"), a word holding digits ("v2", "MP3") and
-  // a word glued to a placeholder ("px" of "%dpx", "/Pictures" of
-  // "${HOME}/Pictures").
+  // an identifier ("My_Documents") and a word glued to a placeholder ("px"
+  // of "%dpx", "/Pictures" of "${HOME}/Pictures").
   kKeptText,
 };
 struct TextSpan {

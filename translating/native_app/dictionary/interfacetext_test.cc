@@ -142,7 +142,8 @@ TEST(FormatPlaceholdersTest, KeptTextIsURLsAddressesIdentifiersAndGluedWords) {
       {"Mail x_y@z.org or first.last@example.co.uk.", {"x_y@z.org", "first.last@example.co.uk"}},
       {"Open the file My_Documents now.", {"My_Documents"}},
       {"file_name, MAX_SIZE and x86_64", {"file_name", "MAX_SIZE", "x86_64"}},
-      {"Open v2 (MP3), COVID-19 or 3D", {"v2", "MP3", "COVID-19", "3D"}},
+      // Words part at Unicode's spaces too.
+      {"I have 2\u00A0dogs, x_y\u00A0z and x_y\u2009z", {"x_y", "x_y"}},
       // Words glued to a placeholder: paths, file names, keys, units.
       {"${HOME}/Pictures", {"/Pictures"}},
       {"%s.txt and file_%d.png", {".txt", "file_", ".png"}},
@@ -336,18 +337,18 @@ TEST(AcceleratorMarkTest, GoesBeforeTheSameLetterElseTheFirst) {
       {"Speichern unter", '&', "U", false, "Speichern &unter"},
       {"Datei", '&', "F", false, "&Datei"},
       {"Beenden", '_', "e", true, "B_eenden"},
-      // In a translator's line "B_eenden" would read as an identifier.
-      {"Beenden", '_', "e", false, "_Beenden"},
+      {"Beenden", '_', "e", false, "B_eenden"},
       {"\u00D6ffnen", '&', "\u00F6", false, "&\u00D6ffnen"},
       // Never inside a placeholder, a tag or kept text.
       {"%s l\u00F6schen", '&', "s", false, "%s l\u00F6&schen"},
       {"<b>Bild</b>", '&', "b", false, "<b>&Bild</b>"},
       {"%s", '&', "x", false, "&%s"},
-      {"v2 laden", '&', "v", false, "v2 &laden"},
+      {"www.v.org laden", '&', "v", false, "www.v.org &laden"},
       // Nor where it reads as a name's "&".
       {"DateiSpeichern", '&', "S", false, "&DateiSpeichern"},
-      // Nowhere that changes what the spans are: "9" is glued to "%9".
-      {"9%9nd", '&', "d", false, "9%9nd"},
+      // Not in the word glued to a placeholder; before it the placeholder
+      // stays as it is.
+      {"9%9nd", '&', "d", false, "&9%9nd"},
   };
   for (const auto& c : kCases) {
     InterfaceTextOptions options;
@@ -438,7 +439,7 @@ TEST(TranslateInterfaceTextTest, StructureSurvivesAndRunsAreLookedUp) {
       {"en", "Hello, {user}!", false, "Hallo, {user}!", {"Hello,"}, {}},
       {"en", "&Help", false, "&Hilfe", {"Help"}, {}},
       {"en", "_Edit", true, "B_earbeiten", {"Edit"}, {}},
-      {"en", "_Edit", false, "_Bearbeiten", {"Edit"}, {}},
+      {"en", "_Edit", false, "B_earbeiten", {"Edit"}, {}},
       {"en", "Save &As\u2026", false, "&Speichern unter\u2026", {"Save as"}, {}},
       {"en", "E&xit", false, "&Beenden", {"Exit"}, {}},
       {"en", "E_xit", true, "_Beenden", {"Exit"}, {}},
@@ -459,7 +460,9 @@ TEST(TranslateInterfaceTextTest, StructureSurvivesAndRunsAreLookedUp) {
       // Kept as written, never sent: identifiers, names' "&" stay text.
       {"en", "Fil_ename", false, "Fil_ename", {}, {}},
       {"en", "QW&ZX", false, "QW&ZX", {"QW&ZX"}, {"QW&ZX"}},
-      {"en", "Open v2", false, "\u00D6ffnen v2", {"Open"}, {}},
+      // A piece of no more than words holding digits is no word to look up.
+      {"en", "Open %s v2", false, "\u00D6ffnen %s v2", {"Open"}, {}},
+      {"en", "%d MP3 x64", false, "%d MP3 x64", {}, {}},
       {"en", "Open $HOME folder", false, "\u00D6ffnen $HOME Ordner", {"Open", "folder"}, {}},
       {"en", "Delete %S now", false, "L\u00F6schen %S jetzt", {"Delete", "now"}, {}},
       {"en", "${HOME}/Pictures", false, "${HOME}/Pictures", {}, {}},
@@ -680,9 +683,7 @@ TEST(TranslateInterfaceTextTest, URLsAddressesAndIdentifiersComeOutAsWritten) {
       "x86_64",
       "MAX_SIZE",
       "user_id2",
-      "gtk_widget_show_all",
-      "v2",
-      "MP3"};
+      "gtk_widget_show_all"};
   const std::vector<std::string> kOther = {
       "open", "the", "File", "Visit", "today", "Johnson&Johnson", "AT&T", "R&D",
       "&File", "E&xit", "_Open", "Save", "&As", "Tom", "&", "Jerry", "%s", "%d", "{0}"};
