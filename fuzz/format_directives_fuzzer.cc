@@ -37,6 +37,16 @@ std::string Joined(absl::string_view text, const std::vector<FormatDirective>& d
   return joined;
 }
 
+// msgfmt wants a line break that begins or ends the source to begin or end
+// the translation too.
+std::string WithEdgeBreaks(absl::string_view text, std::string kept) {
+  if (!text.empty() && text.front() == '\n' && (kept.empty() || kept.front() != '\n')) {
+    kept.insert(0, "\n");
+  }
+  if (!text.empty() && text.back() == '\n' && kept.back() != '\n') kept.push_back('\n');
+  return kept;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -65,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   for (const absl::string_view between : {" ", " und dann "}) {
-    const std::string kept = Joined(text, directives, between);
+    const std::string kept = WithEdgeBreaks(text, Joined(text, directives, between));
     const auto mismatch = FormatStringMismatch(text, kept, language);
     CHECK(!mismatch.has_value()) << FormatLanguageName(language) << ": \"" << text
                                  << "\" -> \"" << kept << "\": " << *mismatch;

@@ -2,10 +2,14 @@
 // bytes: every character is read within the bytes, one byte at a time
 // where they are not UTF-8, and a sentence is cut into request pieces that
 // lie in it, in order, none longer than the word limit. The same bytes,
-// with their lowest byte values read as placeholders, tags, references and
-// accelerator marks, go through the interface pass over an engine that
-// rewrites every letter: what the source's placeholders and tags were
-// comes out as written, in order, and none is reported untranslated.
+// with their lowest byte values read as placeholders (printf, strftime,
+// Python's, Qt's, braces, shell variables), tags, references, accelerator
+// marks, URLs, e-mail addresses, identifiers, tabs and line breaks, go
+// through the interface pass over an engine that rewrites every letter,
+// as a translator's line and as an interface string: what the source's
+// placeholders and tags were comes out as written, in order, so does each
+// URL, address, identifier and word glued to a placeholder, and none is
+// reported untranslated.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +27,7 @@ namespace {
 
 using translating::native_app::mergeddict::FindProtectedSpans;
 using translating::native_app::mergeddict::FormatPlaceholders;
+using translating::native_app::mergeddict::InterfaceTextOptions;
 using translating::native_app::mergeddict::SpanKind;
 
 // Each ASCII letter becomes 'w' (no printf type, no length modifier) in its
@@ -53,22 +58,41 @@ class LetterEngine
   }
 };
 
-// The fuzz bytes with each byte below 16 read as one of these.
+// The fuzz bytes with each byte below 32 read as one of these.
 std::string WithInterfaceParts(absl::string_view bytes) {
-  static constexpr absl::string_view kParts[16] = {
-      "%s",     "%1$d", "%.2f",  "%%",     "%1",   "{0}",
-      "{name}", "${v}", "<b>",   "</b>",   "<a href=\"x\">", "<br/>",
-      "&amp;",  "&",    "_",     "&&"};
+  static constexpr absl::string_view kParts[32] = {
+      "%s",        "%1$d",    "%.2f",         "%%",
+      "%1",        "{0}",     "{name}",       "${v}",
+      "<b>",       "</b>",    "<a href=\"x\">", "<br/>",
+      "&amp;",     "&",       "_",            "&&",
+      "%H",        "%-d",     "%Ey",          "$HOME",
+      "%(name)s",  "https://example.com/?a=1&b=2",
+      "x_y@z.org", "My_Documents",
+      "v2",        "%m",      "\t",           "\n",
+      "%S",        "{{ total }}", "Johnson&Johnson", "%<PRIu64>"};
   std::string text;
   for (const char c : bytes) {
     const auto byte = static_cast<uint8_t>(c);
-    if (byte < 16) {
+    if (byte < 32) {
       text.append(kParts[byte].data(), kParts[byte].size());
     } else {
       text.push_back(c);
     }
   }
   return text;
+}
+
+// The text kept as written: URLs, addresses, identifiers, words holding
+// digits and words glued to a placeholder.
+std::vector<std::string> KeptText(absl::string_view text,
+                                  const InterfaceTextOptions& options) {
+  std::vector<std::string> kept;
+  for (const auto& span : FindProtectedSpans(text, options)) {
+    if (span.kind == SpanKind::kKeptText) {
+      kept.emplace_back(text.substr(span.begin, span.end - span.begin));
+    }
+  }
+  return kept;
 }
 
 std::vector<std::string> CharReferences(absl::string_view text) {
@@ -81,24 +105,29 @@ std::vector<std::string> CharReferences(absl::string_view text) {
   return references;
 }
 
-void CheckInterfacePass(absl::string_view source_language,
-                        const std::string& text) {
+void CheckInterfacePass(absl::string_view source_language, const std::string& text,
+                        bool interface_string) {
+  InterfaceTextOptions options;
+  options.interface_string = interface_string;
   LetterEngine engine;
   translating::native_app::mergeddict::InterfaceTextTranslation out;
-  CHECK(TranslateInterfaceText(text, source_language, "de", engine, &out));
-  CHECK(FormatPlaceholders(out.text) == FormatPlaceholders(text))
+  CHECK(TranslateInterfaceText(text, source_language, "de", engine, &out, options));
+  CHECK(FormatPlaceholders(out.text, options) == FormatPlaceholders(text, options))
       << text << " -> " << out.text;
-  // A placed mark may make a reference of its own ("&www;"), never lose one.
-  const std::vector<std::string> before = CharReferences(text);
-  const std::vector<std::string> after = CharReferences(out.text);
-  auto next = after.begin();
-  for (const std::string& reference : before) {
-    next = std::find(next, after.end(), reference);
-    CHECK(next != after.end()) << text << " -> " << out.text;
-    ++next;
-  }
+  // A placed mark may make a reference of its own ("&www;"), never lose one;
+  // kept text comes out as written, in order (a mark may stand before it).
+  const auto in_order = [&](const std::vector<std::string>& before) {
+    size_t from = 0;
+    for (const std::string& written : before) {
+      const size_t found = out.text.find(written, from);
+      CHECK(found != std::string::npos) << written << ": " << text << " -> " << out.text;
+      from = found + written.size();
+    }
+  };
+  in_order(CharReferences(text));
+  in_order(KeptText(text, options));
   for (const std::string& word : out.untranslated) {
-    CHECK(FormatPlaceholders(word).empty()) << word;
+    CHECK(FormatPlaceholders(word, options).empty()) << word;
   }
 }
 
@@ -139,7 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
            separators / lingoweave::examples::kMaxRequestWords + 1);
 
   const std::string text = WithInterfaceParts(line);
-  CheckInterfacePass("en", text);
-  CheckInterfacePass("de", text);
+  for (const bool interface_string : {false, true}) {
+    CheckInterfacePass("en", text, interface_string);
+    CheckInterfacePass("de", text, interface_string);
+  }
   return 0;
 }

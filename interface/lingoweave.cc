@@ -247,9 +247,18 @@ void Lingoweave::TranslateThenWriteBack(const VNRTranslateLanguage& from,
     self->RecordKeptSource(place, std::move(keptSourceReason));
     self->write_back_group_.Leave();
   };
+  // The flags of the walk that asked: a later walk may localise other
+  // texts.
+  VNRTranslateTextOptions textOptions;
+  textOptions.interfaceString = true;
+  textOptions.formatFlags = format_flags_;
+  translating::native_app::mergeddict::InterfaceTextOptions checkOptions;
+  checkOptions.interface_string = true;
+  checkOptions.format_flags = format_flags_;
   Lingoweave::shared()->translatorFor(from, to)->translator()->translateText(
-      text, [from, to, text, writeBack, finish](absl::optional<std::string> translated,
-                                                platform::ErrorPtr error) {
+      text, textOptions,
+      [from, to, text, writeBack, finish, checkOptions](absl::optional<std::string> translated,
+                                                        platform::ErrorPtr error) {
         if (error != nullptr || !translated.has_value()) {
           std::string reason = "its translation failed";
           if (error != nullptr) absl::StrAppend(&reason, ": ", error->localized_description());
@@ -257,14 +266,15 @@ void Lingoweave::TranslateThenWriteBack(const VNRTranslateLanguage& from,
           return;
         }
         const std::string translation = std::move(*translated);
-        VNRSafeDispatchOnMain([from, to, text, translation, writeBack, finish] {
+        VNRSafeDispatchOnMain([from, to, text, translation, writeBack, finish, checkOptions] {
           WriteBackInSourceForm(
-              from, to, text, translation, [text, writeBack, finish](const std::string& fitted) {
+              from, to, text, translation,
+              [text, writeBack, finish, checkOptions](const std::string& fitted) {
                 // Checked in the form it would be shown in: a broken
                 // placeholder would garble or crash the application's
                 // formatting of it.
                 if (auto mismatch = translating::native_app::mergeddict::FormatPlaceholderMismatch(
-                        text, fitted)) {
+                        text, fitted, checkOptions)) {
                   finish(absl::StrCat("its translation \"", fitted, "\" would not keep its ",
                                       "placeholders and tags: ", *mismatch));
                   return;

@@ -78,6 +78,13 @@ class Lingoweave : public platform::ui::KeyValueObserver,
       std::shared_ptr<platform::ui::UIViewController> controller) {
     current_view_controller_to_localize_ = std::move(controller);
   }
+  // The gettext flags of the texts this object's next walks localise
+  // ("c-format", "python-brace-format", "no-c-format"); empty: none. Every
+  // control text it translates goes to the translator as an interface
+  // string with these flags, and the write-back check reads its
+  // placeholders by them.
+  void setFormatFlags(std::vector<std::string> flags) { format_flags_ = std::move(flags); }
+  const std::vector<std::string>& formatFlags() const { return format_flags_; }
   // Counts the downloads that the download alert started.
   platform::dispatch::Group& dispatchGroup() { return dispatch_group_; }
   // Counts the control texts whose translation this object asked for and
@@ -180,6 +187,7 @@ class Lingoweave : public platform::ui::KeyValueObserver,
   VNRTranslateLanguage current_source_language_;
   VNRTranslateLanguage current_target_language_;
   std::shared_ptr<platform::ui::UIViewController> current_view_controller_to_localize_;
+  std::vector<std::string> format_flags_;
   platform::dispatch::Group dispatch_group_;
   platform::dispatch::Group write_back_group_;
 

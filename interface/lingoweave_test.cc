@@ -1,9 +1,13 @@
 #include "interface/lingoweave.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "interface/language_manager.h"
@@ -527,6 +531,97 @@ TEST_F(LingoweaveTest, ATranslationThatBreaksPlaceholdersOrTagsIsNeverWritten) {
             absl::nullopt);
   Lingoweave::setShared(localiser_);
   localiser_->setViewControllerToLocalize(nullptr);
+}
+
+// msgfmt's verdict on a catalogue entry of the flags: whether
+// `msgfmt --check-format` accepts `translation` for `source`; none when
+// msgfmt is not installed.
+absl::optional<bool> MsgfmtAccepts(const std::string& directory,
+                                   const std::vector<std::string>& flags,
+                                   const std::string& source, const std::string& translation) {
+  if (std::system("msgfmt --version >/dev/null 2>&1") != 0) return absl::nullopt;
+  const std::string po = directory + "/entry.po";
+  std::ofstream(po, std::ios::trunc)
+      << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n#, "
+      << absl::StrJoin(flags, ", ") << "\nmsgid \"" << source << "\"\nmsgstr \"" << translation
+      << "\"\n";
+  const std::string command =
+      absl::StrCat("msgfmt --check-format -o /dev/null '", po, "' 2>/dev/null");
+  return std::system(command.c_str()) == 0;
+}
+
+// The gettext flags set on the localiser go with every control text it
+// translates, and its check reads the placeholders by them: a C format
+// string is refused where msgfmt refuses it ("100%% sure" as "100 %
+// sicher" adds the directive "% s"), and a brace field is only text of it;
+// a Python brace format string keeps its fields and may lose "%%"; without
+// flags the common grammars read every text.
+TEST_F(LingoweaveTest, FormatFlagsGoWithTheTextsAndDecideTheCheck) {
+  MakePresent("de");
+  struct Case {
+    std::string source;
+    std::string translation;  // the engine's answer
+    bool writtenWithoutFlags;
+  };
+  const std::vector<Case> cases = {
+      {"100%% sure", "100 % sicher", false},
+      {"Hello {name}", "Hallo {Name}", false},
+      {"Open %s", "%s öffnen", true},
+      {"%d of {count} files", "{count} Dateien von %d", true},
+  };
+  for (const Case& c : cases) Answer("de", c.source, c.translation);
+  // The labels of one walk with `flags`, each with its text afterwards.
+  const auto walk = [&](const std::vector<std::string>& flags) {
+    localiser_->setFormatFlags(flags);
+    auto controller = std::make_shared<UIViewController>();
+    std::vector<std::shared_ptr<UILabel>> labels;
+    for (const Case& c : cases) {
+      labels.push_back(std::make_shared<UILabel>(c.source));
+      controller->view()->addSubview(labels.back());
+    }
+    localiser_->setViewControllerToLocalize(controller)
+        ->localizeInterface("en", "de", LocalizationOptions::labels);
+    WaitForWriteBacks();
+    localiser_->setViewControllerToLocalize(nullptr);
+    std::vector<OptionalText> texts;
+    for (const auto& label : labels) texts.push_back(label->text());
+    return texts;
+  };
+
+  EXPECT_TRUE(localiser_->formatFlags().empty());
+  const std::vector<OptionalText> plain = walk({});
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].source);
+    EXPECT_EQ(plain[i], OptionalText(cases[i].writtenWithoutFlags ? cases[i].translation
+                                                                   : cases[i].source));
+    const auto request = RequestFor("de", cases[i].source);
+    ASSERT_TRUE(request.has_value());
+    EXPECT_TRUE(request->interface_string());
+    EXPECT_EQ(request->format_flags_size(), 0);
+  }
+
+  for (const std::vector<std::string>& flags :
+       {std::vector<std::string>{"c-format"}, std::vector<std::string>{"python-brace-format"}}) {
+    SCOPED_TRACE(flags.front());
+    const std::vector<OptionalText> texts = walk(flags);
+    EXPECT_EQ(localiser_->formatFlags(), flags);
+    for (size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(cases[i].source);
+      const auto request = RequestFor("de", cases[i].source);
+      ASSERT_TRUE(request.has_value());
+      EXPECT_TRUE(request->interface_string());
+      EXPECT_THAT(request->format_flags(), ::testing::ElementsAreArray(flags));
+      const auto accepted = MsgfmtAccepts(root_, flags, cases[i].source, cases[i].translation);
+      if (!accepted.has_value()) continue;
+      EXPECT_EQ(texts[i], OptionalText(*accepted ? cases[i].translation : cases[i].source))
+          << "msgfmt " << (*accepted ? "accepts" : "refuses") << " \"" << cases[i].translation
+          << "\"";
+    }
+  }
+  localiser_->setFormatFlags({});
+  if (!MsgfmtAccepts(root_, {"c-format"}, "%d", "%d").has_value()) {
+    GTEST_SKIP() << "msgfmt is not installed: the check was not compared with it";
+  }
 }
 
 TEST_F(LingoweaveTest, TranslateCachesOneTranslatorPerOrderedPair) {

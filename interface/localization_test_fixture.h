@@ -13,6 +13,7 @@
 
 #include "absl/strings/match.h"
 #include "absl/synchronization/mutex.h"
+#include "absl/types/optional.h"
 #include "gtest/gtest.h"
 #include "interface/language_manager.h"
 #include "interface/lingoweave.h"
@@ -41,6 +42,8 @@ struct EngineLog {
   std::map<std::string, std::string> answers;
   // The senses of words, by "<target>:<word>"; a word without is unknown.
   std::map<std::string, FakeSenses> senses;
+  // The last translation request for each "<target>:<text>".
+  std::map<std::string, service::TranslateRequest> requests;
 };
 
 // Translates "x" into the answer given for it, else "<target>:x"; a text
@@ -72,6 +75,7 @@ class PrefixingEngine : public VNRTranslationEngine {
       }
     } else {
       ++log_->translations;
+      log_->requests[key] = request;
     }
     if (absl::StartsWith(request.text(), "!")) {
       response.set_result(service::RESULT_ERROR_CORRUPTED);
@@ -102,6 +106,7 @@ class LocalizationTest : public translate_testing::TranslateTestEnvironment {
       engines_.look_ups = 0;
       engines_.answers.clear();
       engines_.senses.clear();
+      engines_.requests.clear();
     }
     VNRSetTranslationEngineFactoryForTesting([] {
       absl::MutexLock lock(&engines_.mutex);
@@ -133,6 +138,7 @@ class LocalizationTest : public translate_testing::TranslateTestEnvironment {
       absl::MutexLock lock(&engines_.mutex);
       engines_.answers.clear();
       engines_.senses.clear();
+      engines_.requests.clear();
     }
     RestoreEnvironment();
     VNRTranslateRapidResponse::setRapidResponseFetchingEnabled(true);
@@ -177,6 +183,15 @@ class LocalizationTest : public translate_testing::TranslateTestEnvironment {
   // Waits until every translation the localiser asked for is written back.
   void WaitForWriteBacks() {
     WaitFor([this] { return localiser_->writeBackGroup().Wait(absl::ZeroDuration()); });
+  }
+
+  // The last request that asked to translate `text` into `target`.
+  static absl::optional<service::TranslateRequest> RequestFor(const std::string& target,
+                                                              const std::string& text) {
+    absl::MutexLock lock(&engines_.mutex);
+    auto it = engines_.requests.find(target + ":" + text);
+    if (it == engines_.requests.end()) return absl::nullopt;
+    return it->second;
   }
 
   static int EnginesMade() {

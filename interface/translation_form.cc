@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
 #include "translate/vnr_translator.h"
 #include "translating/native_app/dictionary/interfacetext.h"
 #include "unicode/uchar.h"
@@ -164,6 +166,26 @@ std::string WithFirstLetter(const Parts& parts, CaseChange change) {
   return std::string(parts.words);
 }
 
+// A line after the first that opens with a capital in the source opens
+// with one in the translation too, where both have as many lines: the
+// engine reads the lines as one text and may write the second line's first
+// word in lower case. A capital is never taken away there, as no look-up
+// tells whether it is a noun's.
+void CapitaliseLinesAsTheSource(absl::string_view source, std::string* translation) {
+  const std::vector<absl::string_view> sourceLines = absl::StrSplit(source, '\n');
+  std::vector<std::string> lines = absl::StrSplit(*translation, '\n');
+  if (sourceLines.size() != lines.size()) return;
+  bool changed = false;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const Parts sourceLine = Cut(sourceLines[i]);
+    const Parts line = Cut(lines[i]);
+    if (FirstLetterChange(sourceLine, line) != CaseChange::kToCapital) continue;
+    lines[i] = absl::StrCat(line.lead, WithFirstLetter(line, CaseChange::kToCapital), line.trail);
+    changed = true;
+  }
+  if (changed) *translation = absl::StrJoin(lines, "\n");
+}
+
 }  // namespace
 
 std::string TranslationInSourceForm(absl::string_view source, absl::string_view translation,
@@ -175,8 +197,10 @@ std::string TranslationInSourceForm(absl::string_view source, absl::string_view 
   if (translationParts.words.empty()) return std::string(translation);
   CaseChange change = FirstLetterChange(sourceParts, translationParts);
   if (change == CaseChange::kToLowerCase && keepCapital) change = CaseChange::kNone;
-  return absl::StrCat(sourceParts.lead, WithFirstLetter(translationParts, change),
-                      sourceParts.trail);
+  std::string fitted = absl::StrCat(sourceParts.lead, WithFirstLetter(translationParts, change),
+                                    sourceParts.trail);
+  if (source.find('\n') != absl::string_view::npos) CapitaliseLinesAsTheSource(source, &fitted);
+  return fitted;
 }
 
 absl::optional<std::string> CapitalTheSourceLowerCases(absl::string_view source,
@@ -194,7 +218,19 @@ std::string FirstWord(absl::string_view text) {
   if (parts.words.empty()) return "";
   size_t end = parts.first;
   while (end < parts.end && !IsBlank(parts.characters[end].code)) ++end;
-  while (end > parts.first && IsEdge(parts.characters[end - 1].code)) --end;
+  // Punctuation after the word goes; a placeholder's own ("{}", "%%", "%@")
+  // is the word.
+  const auto spans = translating::native_app::mergeddict::FindProtectedSpans(text);
+  const auto inSpan = [&spans](const Character& c) {
+    return std::any_of(spans.begin(), spans.end(), [&c](const auto& span) {
+      return span.begin <= c.begin && c.end <= span.end;
+    });
+  };
+  while (end > parts.first && IsEdge(parts.characters[end - 1].code) &&
+         !inSpan(parts.characters[end - 1])) {
+    --end;
+  }
+  if (end == parts.first) return "";
   const size_t begin = parts.characters[parts.first].begin;
   return std::string(text.substr(begin, parts.characters[end - 1].end - begin));
 }

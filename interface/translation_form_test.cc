@@ -72,6 +72,39 @@ TEST(TranslationFormTest, TakesTheSourcesEdgePunctuationAndFirstLetterCase) {
   }
 }
 
+// A text of several lines (a catalogue entry, a multi-line label): the
+// first letter and the edges are the whole text's; each later line opening
+// with a capital in the source opens with one in the translation; tabs
+// stay where they stand.
+TEST(TranslationFormTest, EachLineOfAMultiLineTextKeepsItsCapital) {
+  struct Case {
+    std::string source;
+    std::string translation;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"Open file\nSave all", "Datei öffnen\nalles speichern", "Datei öffnen\nAlles speichern"},
+      {"open\nClose", "Öffnen\nSchließen", "öffnen\nSchließen"},
+      {"Could not save.\nTry again?", "konnte nicht speichern.\nversuchen?",
+       "Konnte nicht speichern.\nVersuchen?"},
+      // A later line's capital may be a noun's: never taken away.
+      {"First line.\nsecond line", "Erste Zeile.\nZweite Zeile", "Erste Zeile.\nZweite Zeile"},
+      {"Name:\tvalue\nSize:\t%d", "Name:\tWert\ngröße:\t%d", "Name:\tWert\nGröße:\t%d"},
+      {"\tIndented\n\tNext", "eingerückt\n\tnächste", "\tEingerückt\n\tNächste"},
+      {"Done\n", "erledigt", "Erledigt\n"},
+      {"\nOpen\n", "\nöffnen\n", "\nÖffnen\n"},
+      {"Page\n\nNext", "seite\n\nweiter", "Seite\n\nWeiter"},
+      {"One\r\nTwo", "eins\r\nzwei", "Eins\r\nZwei"},
+      // Lines the translation joined or split: the whole text's rules only.
+      {"One\nTwo", "eins zwei", "Eins zwei"},
+      {"One two", "eins\nzwei", "Eins\nzwei"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TranslationInSourceForm(c.source, c.translation, false), c.expected)
+        << "\"" << c.source << "\" -> \"" << c.translation << "\"";
+  }
+}
+
 TEST(TranslationFormTest, NamesTheCapitalALowerCaseSourceWouldUndo) {
   struct Case {
     std::string source;
@@ -94,6 +127,12 @@ TEST(TranslationFormTest, NamesTheCapitalALowerCaseSourceWouldUndo) {
       {"E-Mail senden", "E-Mail"},
       {"...", ""},
       {"", ""},
+      // A placeholder of punctuation alone is the word.
+      {"{} Open", "{}"},
+      {"%@ files", "%@"},
+      {"%% done", "%%"},
+      {"%s: saved", "%s"},
+      {"{}", "{}"},
   };
   for (const auto& [text, word] : firstWords) EXPECT_EQ(FirstWord(text), word) << text;
 }

@@ -230,6 +230,12 @@ bool VNRTranslator::IsSameLanguagePair() const {
 
 void VNRTranslator::translateText(const absl::optional<std::string>& text,
                                   TranslateCompletion completion) {
+  translateText(text, VNRTranslateTextOptions{}, std::move(completion));
+}
+
+void VNRTranslator::translateText(const absl::optional<std::string>& text,
+                                  const VNRTranslateTextOptions& textOptions,
+                                  TranslateCompletion completion) {
   const double beginTime = VNRSystemUptimeSeconds();
   if (!completion) {
     LogCompletionNil(kTranslateOperation);
@@ -260,7 +266,7 @@ void VNRTranslator::translateText(const absl::optional<std::string>& text,
     return;
   }
   std::weak_ptr<VNRTranslator> weak = shared_from_this();
-  translator_serial_queue_->Async([weak, text, completion, beginTime] {
+  translator_serial_queue_->Async([weak, text, textOptions, completion, beginTime] {
     auto self = weak.lock();
     if (self == nullptr) {
       VNRSafeDispatchOnMain([completion] {
@@ -271,7 +277,8 @@ void VNRTranslator::translateText(const absl::optional<std::string>& text,
     const bool wasLoaded = self->is_dictionary_loaded_;
     platform::ErrorPtr error;
     int statusCode = 0;
-    absl::optional<std::string> translation = self->translationForText(text, &error, &statusCode);
+    absl::optional<std::string> translation =
+        self->translationForText(text, &error, &statusCode, textOptions);
     self->logger_.logThrottledTranslateEventWithOptions(
         *self->options_, error != nullptr ? kErrorCodeUnknown : 0, beginTime, !wasLoaded, text,
         translation, statusCode);
@@ -477,7 +484,7 @@ bool VNRTranslator::EngineResponse(const service::TranslateRequest& request,
 
 absl::optional<std::string> VNRTranslator::translationForText(
     const absl::optional<std::string>& text, platform::ErrorPtr* error,
-    int* translateResultStatusCode) {
+    int* translateResultStatusCode, const VNRTranslateTextOptions& textOptions) {
   if (translateResultStatusCode != nullptr) *translateResultStatusCode = 0;
   if (!text.has_value()) {
     vnr_saveInvalidArgumentMLErrorWithDescription(kNoText, error);
@@ -488,6 +495,8 @@ absl::optional<std::string> VNRTranslator::translationForText(
   request.set_include_transliteration(false);
   request.set_include_lexicon_items(false);
   request.set_split_into_sentences(true);
+  if (textOptions.interfaceString) request.set_interface_string(true);
+  for (const std::string& flag : textOptions.formatFlags) request.add_format_flags(flag);
   service::TranslateResponse response;
   if (!EngineResponse(request, &response, error, translateResultStatusCode)) return absl::nullopt;
   return response.translation();

@@ -46,6 +46,17 @@ struct VNRWordSense {
   }
 };
 
+// Where a text to translate comes from. Running text (the default) is read
+// by the translator's own rules; an application's interface string (a
+// control's text, a catalogue entry) has its accelerator mark read
+// wherever it stands as one, and the gettext flags of its catalogue entry
+// ("c-format", "python-brace-format", "no-c-format") decide which of its
+// directives are placeholders that pass through as written.
+struct VNRTranslateTextOptions {
+  bool interfaceString = false;
+  std::vector<std::string> formatFlags;
+};
+
 // One download request waiting for its model loaders.
 class VNRPendingModelLoadCallback {
  public:
@@ -119,6 +130,9 @@ class VNRTranslator : public std::enable_shared_from_this<VNRTranslator> {
   // The completion runs once, on the main queue (at once for the answers
   // given on the calling main thread). The text is never logged.
   void translateText(const absl::optional<std::string>& text, TranslateCompletion completion);
+  // As above, for a text read as `textOptions` say.
+  void translateText(const absl::optional<std::string>& text,
+                     const VNRTranslateTextOptions& textOptions, TranslateCompletion completion);
   // The package's senses of one word as written, by part of speech: none
   // for a word it does not know, for a text of several words, for a pair
   // through English (the engine keeps no senses across the bridge) and for
@@ -137,7 +151,8 @@ class VNRTranslator : public std::enable_shared_from_this<VNRTranslator> {
   // is the engine result of a failed translation, else 0.
   absl::optional<std::string> translationForText(const absl::optional<std::string>& text,
                                                  platform::ErrorPtr* error,
-                                                 int* translateResultStatusCode);
+                                                 int* translateResultStatusCode,
+                                                 const VNRTranslateTextOptions& textOptions = {});
   // Serial queue only. As translationForText, for lookUpWord.
   absl::optional<std::vector<VNRWordSense>> sensesForWord(const std::string& word,
                                                           platform::ErrorPtr* error);

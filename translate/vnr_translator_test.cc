@@ -251,6 +251,34 @@ TEST_F(TranslatorTest, PackageDescriptionsPerPair) {
   EXPECT_FALSE(request.include_lexicon_items());
   EXPECT_TRUE(request.split_into_sentences());
   EXPECT_FALSE(request.has_ignored_option());
+  // Running text, read by the translator's own rules.
+  EXPECT_FALSE(request.has_interface_string());
+  EXPECT_EQ(request.format_flags_size(), 0);
+}
+
+// An interface string goes to the engine as one, with its entry's flags.
+TEST_F(TranslatorTest, InterfaceStringCarriesItsFormatFlags) {
+  auto translator = Make("en", "de");
+  VNRTranslateTextOptions textOptions;
+  textOptions.interfaceString = true;
+  textOptions.formatFlags = {"c-format", "no-python-format"};
+  auto answer = std::make_shared<Answer>();
+  translator->translateText("%d &files", textOptions,
+                            [answer](absl::optional<std::string> out, platform::ErrorPtr error) {
+                              answer->done = true;
+                              answer->text = std::move(out);
+                              answer->error = std::move(error);
+                            });
+  WaitFor([answer] { return answer->done; });
+  ASSERT_TRUE(answer->done);
+  EXPECT_EQ(answer->error, nullptr);
+  absl::MutexLock lock(&script_.mutex);
+  ASSERT_EQ(script_.requests.size(), 1u);
+  const auto& request = script_.requests[0];
+  EXPECT_EQ(request.text(), "%d &files");
+  EXPECT_TRUE(request.interface_string());
+  EXPECT_THAT(request.format_flags(), ElementsAre("c-format", "no-python-format"));
+  EXPECT_TRUE(request.split_into_sentences());
 }
 
 TEST_F(TranslatorTest, RulePathsOnlyForRuleFilesThatExist) {

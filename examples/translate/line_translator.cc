@@ -65,6 +65,10 @@ bool IsLetterDigitOrMark(UChar32 code_point) {
          (u_isalnum(code_point) || (U_GET_GC_MASK(code_point) & U_GC_M_MASK));
 }
 
+bool IsLetterOrDigit(UChar32 code_point) {
+  return code_point >= 0 && u_isalnum(code_point);
+}
+
 bool IsInWordFormat(UChar32 code_point) {
   return code_point == 0x00AD || code_point == 0xFEFF;
 }
@@ -90,11 +94,12 @@ UChar32 CodePointAt(absl::string_view text, size_t at) {
   return FirstCodePoint(text.substr(at), &length);
 }
 
-// Whether the character of `length` bytes at `at` stands between two
-// letters, digits or marks.
+// Whether the character of `length` bytes at `at` stands inside a word:
+// after a letter, digit or mark and before a letter or digit. A mark after
+// it would have no letter of its own.
 bool StandsInsideWord(absl::string_view text, size_t at, size_t length) {
   return IsLetterDigitOrMark(CodePointBefore(text, at)) &&
-         IsLetterDigitOrMark(CodePointAt(text, at + length));
+         IsLetterOrDigit(CodePointAt(text, at + length));
 }
 
 // Spaces the engine keeps as written between two words it keeps side by
@@ -194,7 +199,7 @@ class EngineReading {
         const bool inside =
             IsLetterDigitOrMark(code_point) ||
             (IsInWordFormat(code_point) && end > at &&
-             IsLetterDigitOrMark(CodePointAt(text, end + length)));
+             IsLetterOrDigit(CodePointAt(text, end + length)));
         if (!inside) break;
         end += length;
       }
@@ -543,7 +548,10 @@ LineTranslator::Result LineTranslator::Translate(absl::string_view line) {
       // Within the text a word starts after a blank only.
       const bool after_blank = at == word_start && at > text_start;
       const size_t next = at + c.length;
-      const bool letter_follows = IsLetterDigitOrMark(CodePointAt(line, next));
+      // A combining mark after it is no letter: read without the format
+      // character the mark would go onto whatever stood before it, and
+      // beside a blank the engine deletes it with the blank.
+      const bool letter_follows = IsLetterOrDigit(CodePointAt(line, next));
       const bool blank_follows =
           next < line.size() &&
           ReadCharacter(line.substr(next)).type == CharacterClass::kBlank;

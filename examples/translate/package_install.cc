@@ -248,12 +248,57 @@ int Exchange(const std::string& from, const std::string& to,
              : errno;
 }
 
+// Where the package goes: the directory `place` names in the root, or,
+// where that is a symbolic link, the package directory it leads to (which
+// is replaced in its own directory, the link staying as it is).
+struct InstallPlace {
+  std::string directory;  // replaced or made
+  bool linked = false;
+};
+
+// The place of the package `name` at `target` in the root. A link must
+// lead to a directory of the package's own name: a link to anything else
+// ("/home/me", a file, nothing) is refused, never replaced.
+absl::StatusOr<InstallPlace> PlaceOf(const std::string& target,
+                                     const std::string& name) {
+  struct stat st;
+  if (lstat(target.c_str(), &st) != 0) {
+    if (errno == ENOENT) return InstallPlace{target, false};
+    return CannotDo("cannot read", target, errno);
+  }
+  if (S_ISDIR(st.st_mode)) return InstallPlace{target, false};
+  if (!S_ISLNK(st.st_mode)) {
+    return Refused(absl::StrCat(target, " exists and is not a directory"));
+  }
+  char* resolved = realpath(target.c_str(), nullptr);
+  if (resolved == nullptr) {
+    return Refused(absl::StrCat(target, " is a symbolic link that leads to no "
+                                        "directory (",
+                                std::strerror(errno), ")"));
+  }
+  const std::string directory = resolved;
+  free(resolved);
+  if (stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+      fs::path(directory).filename() != name) {
+    return Refused(absl::StrCat(target, " is a symbolic link to ", directory,
+                                ", which is no package directory ", name));
+  }
+  return InstallPlace{directory, true};
+}
+
+// Whether `path` lies inside `directory` (both resolved).
+bool LiesInside(const std::string& path, const std::string& directory) {
+  return absl::StartsWith(path, absl::StrCat(directory, "/"));
+}
+
 // Puts `staged` in place at `target`. A package there is exchanged with it
 // in one step, so that the root always holds one of them, and goes with
 // the staging directory; where the file system cannot exchange, it is
-// renamed to `aside` first and removed once the new one is in place.
-absl::Status SwapIn(const std::string& staged, const std::string& target,
+// renamed to `aside` first and removed once the new one is in place, which
+// only a package in the root may be: start-up looks for asides there.
+absl::Status SwapIn(const std::string& staged, const InstallPlace& place,
                     const std::string& aside, const InstallHooks& hooks) {
+  const std::string& target = place.directory;
   struct stat st;
   const bool replacing = lstat(target.c_str(), &st) == 0;
   if (replacing && !S_ISDIR(st.st_mode)) {
@@ -264,6 +309,10 @@ absl::Status SwapIn(const std::string& staged, const std::string& target,
     if (exchanged == 0) return absl::OkStatus();
     if (exchanged != EINVAL && exchanged != ENOSYS) {
       return CannotWrite(target, exchanged);
+    }
+    if (place.linked) {
+      return Refused(absl::StrCat("cannot replace ", target,
+                                  " in one step on its file system"));
     }
   }
   if (replacing && rename(target.c_str(), aside.c_str()) != 0) {
@@ -362,15 +411,34 @@ absl::StatusOr<std::string> InstallPackage(const std::string& zip,
   if (!S_ISREG(st.st_mode)) return Refused("not a zip archive");
   auto package = ReadArchive(zip);
   if (!package.ok()) return package.status();
+  const std::string target = absl::StrCat(root, "/", package->directory);
+  const auto place = PlaceOf(target, package->directory);
+  if (!place.ok()) return place.status();
+  // The staging directory goes beside the package, on its file system.
+  const std::string beside =
+      place->linked ? fs::path(place->directory).parent_path().string() : root;
+  // The archive would go with the package it replaces.
+  if (char* archive = realpath(zip.c_str(), nullptr)) {
+    const std::string resolved = archive;
+    free(archive);
+    char* directory = realpath(place->directory.c_str(), nullptr);
+    const bool inside = directory != nullptr && LiesInside(resolved, directory);
+    free(directory);
+    if (inside) {
+      return Refused(absl::StrCat("the archive lies inside the package "
+                                  "directory it would replace, ",
+                                  place->directory));
+    }
+  }
 
   struct statvfs space;
-  if (statvfs(root.c_str(), &space) == 0 &&
+  if (statvfs(beside.c_str(), &space) == 0 &&
       static_cast<uint64_t>(space.f_bavail) * space.f_frsize <
           package->total_size) {
-    return CannotWrite(root, ENOSPC);
+    return CannotWrite(beside, ENOSPC);
   }
-  std::string staging = absl::StrCat(root, "/.install-XXXXXX");
-  if (mkdtemp(staging.data()) == nullptr) return CannotWrite(root, errno);
+  std::string staging = absl::StrCat(beside, "/.install-XXXXXX");
+  if (mkdtemp(staging.data()) == nullptr) return CannotWrite(beside, errno);
   auto remove_staging = [&] {
     std::error_code ignored;
     fs::remove_all(staging, ignored);
@@ -381,7 +449,7 @@ absl::StatusOr<std::string> InstallPackage(const std::string& zip,
   const int result = ExtractDictionaryZipFile(staging, zip, &info);
   if (result != 0) {
     remove_staging();
-    return Refused(absl::StrCat("cannot unpack into ", root, ": ",
+    return Refused(absl::StrCat("cannot unpack into ", beside, ": ",
                                 errors.text().empty()
                                     ? absl::StrCat("result ", result)
                                     : errors.text()));
@@ -390,10 +458,9 @@ absl::StatusOr<std::string> InstallPackage(const std::string& zip,
     remove_staging();
     return checked;
   }
-  const std::string target = absl::StrCat(root, "/", package->directory);
   const std::string aside = absl::StrCat(staging, kAsideSuffix);
   absl::Status swapped = SwapIn(absl::StrCat(staging, "/", package->directory),
-                                target, aside, hooks);
+                                *place, aside, hooks);
   remove_staging();
   if (!swapped.ok()) return swapped;
   return target;

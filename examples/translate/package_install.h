@@ -31,10 +31,15 @@ struct InstallHooks {
 // which must load. A package of the same name is replaced in one exchange
 // of the two directories; where the file system cannot exchange them, by
 // two renames, between which a crash leaves the old package whole under a
-// hidden aside name in the root (RestoreSetAsidePackages puts it back). On
-// any error the root is as before and the error's message says why: "not a
-// zip archive", "unsafe entry name '…'", "package file … is missing",
-// "cannot write to … (permission denied)", ...
+// hidden aside name in the root (RestoreSetAsidePackages puts it back). A
+// symbolic link at the package's name is followed: the directory it leads
+// to, which must bear the package's name, is replaced in its own directory
+// in one exchange, and the link stays. Anything else there (a file, a
+// FIFO, a device, a link to anything else) is refused and kept, as is an
+// archive inside the directory it would replace. On any error the root is
+// as before and the error's message says why: "not a zip archive", "unsafe
+// entry name '…'", "package file … is missing", "cannot write to …
+// (permission denied)", ...
 absl::StatusOr<std::string> InstallPackage(const std::string& zip,
                                            const std::string& root,
                                            const InstallHooks& hooks = {});

@@ -4,10 +4,12 @@
 #include <minizip/zip.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -394,6 +396,116 @@ TEST_F(InstallTest, AReadOnlyRootSaysSo) {
             absl::StrCat("cannot write to ", root_, " (permission denied)"));
   ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
   ExpectOldPackageInstalled(before);
+}
+
+// What stands at the package's name and is no package directory is never
+// replaced: a file, a FIFO, a device and a link to anything but a package
+// directory are refused and stay as they were. The archive is never inside
+// what the install replaces.
+TEST_F(InstallTest, WhatIsNoPackageDirectoryIsRefusedAndKept) {
+  WriteZip(zip_, files_);
+  const std::string target = absl::StrCat(root_, "/", kPackage);
+  const std::string elsewhere = MakeTestDirectory("elsewhere");
+  const std::string home = elsewhere + "/home";
+  fs::create_directory(home);
+  std::ofstream(home + "/letter.txt") << "keep me";
+  struct Case {
+    const char* what;
+    std::function<bool()> make;  // false: cannot be made here
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a file",
+       [&] { return static_cast<bool>(std::ofstream(target) << "notes"); },
+       "exists and is not a directory"},
+      {"a FIFO", [&] { return mkfifo(target.c_str(), 0644) == 0; },
+       "exists and is not a directory"},
+      {"a device",
+       [&] { return mknod(target.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; },
+       "exists and is not a directory"},
+      {"a link to a device",
+       [&] { return symlink("/dev/null", target.c_str()) == 0; },
+       "is a symbolic link to /dev/null, which is no package directory"},
+      {"a link to another directory",
+       [&] { return symlink(home.c_str(), target.c_str()) == 0; },
+       "which is no package directory dict.de_en_25"},
+      {"a link to nothing",
+       [&] { return symlink((elsewhere + "/none").c_str(), target.c_str()) == 0; },
+       "is a symbolic link that leads to no directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(target);
+    if (!c.make()) {
+      // Making a device node needs privileges this run lacks.
+      EXPECT_EQ(std::string(c.what), "a device") << std::strerror(errno);
+      continue;
+    }
+    struct stat before;
+    ASSERT_EQ(lstat(target.c_str(), &before), 0);
+    auto installed = InstallPackage(zip_, root_);
+    ASSERT_FALSE(installed.ok());
+    EXPECT_THAT(std::string(installed.status().message()), HasSubstr(c.message));
+    struct stat after;
+    ASSERT_EQ(lstat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    // Nothing staged is left behind.
+    for (const auto& entry : fs::directory_iterator(root_)) {
+      EXPECT_EQ(entry.path().filename(), kPackage);
+    }
+  }
+  EXPECT_EQ(ReadAll(home + "/letter.txt"), "keep me");
+
+  // An archive inside the package directory it would replace.
+  fs::remove_all(target);
+  auto words = GermanEnglishWords();
+  words["de"].resize(1);
+  WriteTestPackage(root_, words, "de", "en");
+  const std::string inside = target + "/package.zip";
+  fs::copy_file(zip_, inside);
+  const auto before = Snapshot(root_);
+  EXPECT_THAT(std::string(InstallPackage(inside, root_).status().message()),
+              HasSubstr("the archive lies inside the package directory it "
+                        "would replace"));
+  EXPECT_EQ(Snapshot(root_), before);
+}
+
+// A link at the package's name is followed: the package directory it leads
+// to is replaced in its own directory, and the link stays.
+TEST_F(InstallTest, ALinkedPackageIsReplacedWhereTheLinkLeads) {
+  WriteZip(zip_, files_);
+  const std::string target = absl::StrCat(root_, "/", kPackage);
+  const std::string store = MakeTestDirectory("store");
+  auto words = GermanEnglishWords();
+  words["de"].resize(1);
+  const std::string linked = WriteTestPackage(store, words, "de", "en");
+  fs::remove_all(target);
+  ASSERT_EQ(symlink(linked.c_str(), target.c_str()), 0);
+
+  // Where the file system cannot exchange the two in one step, nothing
+  // changes: start-up looks for a package set aside in the root only.
+  const auto before = Snapshot(store);
+  InstallHooks no_exchange;
+  no_exchange.exchange = [](const std::string&, const std::string&) {
+    return EINVAL;
+  };
+  EXPECT_THAT(std::string(InstallPackage(zip_, root_, no_exchange).status().message()),
+              HasSubstr("in one step"));
+  EXPECT_EQ(Snapshot(store), before);
+
+  auto installed = InstallPackage(zip_, root_);
+  ASSERT_TRUE(installed.ok()) << installed.status();
+  EXPECT_EQ(*installed, target);
+  EXPECT_TRUE(fs::is_symlink(target));
+  EXPECT_EQ(fs::read_symlink(target), linked);
+  EXPECT_EQ(Snapshot(store), NewPackageSnapshot(files_));
+  std::vector<std::string> in_root;
+  for (const auto& entry : fs::directory_iterator(root_)) {
+    in_root.push_back(entry.path().filename());
+  }
+  EXPECT_THAT(in_root, ::testing::ElementsAre(kPackage));
+  EXPECT_TRUE(CheckPackageDirection(SpecOf("de", "en", target)).ok());
 }
 
 }  // namespace

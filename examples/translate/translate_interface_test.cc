@@ -2,6 +2,7 @@
 // placeholders, markup and character references come out as written and in
 // order in both directions, are never reported untranslated, and accelerator
 // marks and capitals survive the translation of the words around them.
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -29,6 +30,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::translating::native_app::mergeddict::FindProtectedSpans;
+using ::translating::native_app::mergeddict::FormatPlaceholderMismatch;
 using ::translating::native_app::mergeddict::FormatPlaceholders;
 using program_testing::ProgramRun;
 using program_testing::ReadWholeFile;
@@ -154,7 +156,7 @@ TEST_F(InterfaceTextProgramTest, AcceleratorMarksGoBackIntoTheTranslation) {
       {"en", "de", "&Help", '&'},       {"en", "de", "_Edit", '_'},
       {"en", "de", "E&xit", '&'},       {"en", "de", "&House", '&'},
       {"en", "de", "Big _house", '_'},  {"de", "en", "&Haus", '&'},
-      {"de", "en", "H_und", '_'},       {"en", "de", "&Open %s", '&'},
+      {"de", "en", "_Hund", '_'},       {"en", "de", "&Open %s", '&'},
   };
   for (const auto& c : kCases) {
     const std::string marked = Translate(c.from, c.to, c.line);
@@ -169,16 +171,23 @@ TEST_F(InterfaceTextProgramTest, AcceleratorMarksGoBackIntoTheTranslation) {
     EXPECT_EQ(marked.find(c.mark, at + 1), std::string::npos) << marked;
     ASSERT_LT(at + 1, marked.size());
     EXPECT_NE(marked[at + 1], ' ') << marked;
-    // Before the same letter where the translation has it.
+    // Before the same letter where the translation has it; an "_" inside
+    // a word of a line would make it an identifier ("B_earbeiten"), so it
+    // goes before the word.
     const char mnemonic = c.line[std::string(c.line).find(c.mark) + 1];
     const size_t same = absl::AsciiStrToLower(plain).find(
         absl::ascii_tolower(mnemonic));
-    if (same != std::string::npos) EXPECT_EQ(at, same) << marked;
+    if (same != std::string::npos && (c.mark == '&' || same == 0)) {
+      EXPECT_EQ(at, same) << marked;
+    }
   }
-  // What comes back copied keeps its mark where it was; "&&" stays.
+  // What comes back copied keeps its mark where it was; "&&" stays; an
+  // "_" inside a word of a line is an identifier's, kept as written.
   ProgramRun copied = Run({"--from", "en", "--to", "de"},
-                          "xyzzy_name\nXy&zzyq\nhouse && dog\n");
-  EXPECT_THAT(copied.out, ::testing::StartsWith("xyzzy_name\nXy&zzyq\n"));
+                          "xyzzy_name\nXy&zzyq\nhouse && dog\nH_ouse\n");
+  EXPECT_THAT(copied.out,
+              ::testing::StartsWith("xyzzy_name\nXy&zzyq\n"));
+  EXPECT_THAT(copied.out, ::testing::EndsWith("\nH_ouse\n"));
   EXPECT_THAT(copied.out, HasSubstr(" && "));
 }
 
@@ -221,6 +230,66 @@ TEST_F(InterfaceTextProgramTest, HeldOutFormatStringsKeepTheirPlaceholders) {
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(FormatPlaceholders(out[i]), FormatPlaceholders(lines[i]))
         << lines[i] << " -> " << out[i];
+  }
+}
+
+// Lines that once lost what they hold (a URL's "&" taken for a mark, a
+// strftime directive translated, a version's digits) come out keeping it:
+// each piece as written, every placeholder, and something translated.
+TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
+  const struct {
+    const char* file;
+    size_t line;  // from 0
+    std::vector<std::string> kept;
+  } kFound[] = {
+      {"translate_en_de_url_ampersand_moved.txt", 0,
+       {"https://example.com/?a=1&b=2"}},
+      {"translate_en_de_url_query_ampersand_moved.txt", 0,
+       {"https://www.example.org/search?q=dog&lang=en"}},
+      {"translate_en_de_url_ampersand_into_email.txt", 0,
+       {"x_y@z.org", "https://example.com/a/b?x=1&y=2"}},
+      {"translate_en_de_name_ampersand_moved.txt", 0, {"Johnson&Johnson"}},
+      {"translate_en_de_identifier_underscore_moved.txt", 0, {"My_Documents"}},
+      {"translate_en_de_time_format_translated.txt", 0, {"%H:%M"}},
+      {"translate_de_en_time_format_translated.txt", 0, {"%H:%M"}},
+      {"translate_en_de_date_format_translated.txt", 0,
+       {"%d.%m.%Y", "%a", "%b", "%e"}},
+      {"localize_time_format_written.txt", 0, {"%H:%M"}},
+      {"localize_time_format_written.txt", 1, {"%d.%m.%Y"}},
+      {"translate_en_de_qt_argument_read_as_printf.txt", 0, {"%1"}},
+      {"localize_unbalanced_source_tag_kept.txt", 0, {"<b>"}},
+      {"translate_en_de_version_tag_translated.txt", 0, {"v2"}},
+      {"translate_en_de_mark_after_bom_deleted.txt", 0,
+       {"\uFEFF\u0301 "}},
+  };
+  std::map<std::string, std::vector<std::string>> lines;  // by "en" or "de"
+  std::vector<std::pair<std::string, size_t>> where;  // of each found line
+  for (const auto& found : kFound) {
+    const std::string text = ReadWholeFile(
+        absl::StrCat(LW_TRANSLATE_TESTDATA, "/", found.file));
+    std::vector<std::string> file_lines = absl::StrSplit(text, '\n');
+    ASSERT_LT(found.line, file_lines.size()) << found.file;
+    const std::string from =
+        absl::StrContains(found.file, "_de_en_") ? "de" : "en";
+    where.emplace_back(from, lines[from].size());
+    lines[from].push_back(file_lines[found.line]);
+  }
+  std::map<std::string, std::vector<std::string>> out;
+  for (const auto& [from, source] : lines) {
+    ProgramRun run;
+    out[from] = TranslateLines(from, from == "en" ? "de" : "en", source, &run);
+  }
+  for (size_t i = 0; i < std::size(kFound); ++i) {
+    const auto& found = kFound[i];
+    const auto& [from, index] = where[i];
+    const std::string& line = lines[from][index];
+    const std::string& translation = out[from][index];
+    SCOPED_TRACE(absl::StrCat(found.file, ": ", line, " -> ", translation));
+    for (const std::string& kept : found.kept) {
+      EXPECT_TRUE(absl::StrContains(translation, kept)) << kept;
+    }
+    EXPECT_EQ(FormatPlaceholderMismatch(line, translation), absl::nullopt);
+    EXPECT_NE(translation, line) << "nothing translated";
   }
 }
 

@@ -353,6 +353,7 @@ TEST_F(ProgramTest, FoundLinesKeepEveryCharacter) {
       {"translate_de_en_noncharacter_deleted.txt", {"\uFFFE", "\uFDD0"}},
       {"translate_en_de_tatweel_deleted.txt", {"\u0640"}},
       {"translate_de_en_lone_mark_deleted.txt", {"\u0301"}},
+      {"translate_en_de_mark_after_bom_deleted.txt", {"\uFEFF", "\u0301"}},
   };
   for (const auto& [file, not_text] : found) {
     SCOPED_TRACE(file);
@@ -382,6 +383,59 @@ TEST_F(ProgramTest, FoundLinesKeepEveryCharacter) {
           << report->second;
     }
   }
+}
+
+// A word that holds digits (a version, a product, a formula) is copied as
+// written wherever it stands, never given a dictionary sense ("v2" was
+// "sichere Abhebegeschwindigkeit"), nor reported; the words around it are
+// translated. An English ordinal is a number the package translates.
+TEST_F(ProgramTest, WordsWithDigitsAreCopiedAsWritten) {
+  const struct {
+    const char* from;
+    std::vector<std::pair<std::string, std::string>> lines;  // line, word
+  } kDirections[] = {
+      {"en",
+       {{"v2", "v2"},
+        {"Open v2", "v2"},
+        {"v2 is here.", "v2"},
+        {"The house v2 is big.", "v2"},
+        {"MP3", "MP3"},
+        {"I like MP3 files.", "MP3"},
+        {"Use x86_64 now", "x86_64"},
+        {"x86_64 is fast.", "x86_64"},
+        {"Water is H2O", "H2O"},
+        {"H2O is water.", "H2O"},
+        {"4K", "4K"},
+        {"The 4K screen is big.", "4K"},
+        {"I have a good dog and a 4K", "4K"}}},
+      {"de",
+       {{"Das Haus v2 ist gro\u00DF.", "v2"},
+        {"H2O ist Wasser.", "H2O"},
+        {"Ich mag MP3", "MP3"}}},
+  };
+  for (const auto& [from, cases] : kDirections) {
+    std::string input;
+    for (const auto& [line, word] : cases) absl::StrAppend(&input, line, "\n");
+    const ProgramRun run =
+        RunProgram({"--from", from, "--to", from == std::string("en") ? "de" : "en"}, input);
+    std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+    ASSERT_EQ(out.size(), cases.size() + 1) << run.out;
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const auto& [line, word] = cases[i];
+      SCOPED_TRACE(line + " -> " + out[i]);
+      const size_t at = out[i].find(word);
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_EQ(out[i].find(word, at + 1), std::string::npos);
+      if (line != word) EXPECT_NE(out[i], line) << "nothing translated";
+    }
+    EXPECT_EQ(run.err, "") << from;
+    EXPECT_EQ(run.exit_code, 0);
+  }
+  // No senses either; the ordinal keeps its number.
+  const ProgramRun lexicon =
+      RunProgram({"--from", "en", "--to", "de", "--lexicon"}, "v2\nMP3\n1st\n");
+  EXPECT_THAT(lexicon.out, ::testing::StartsWith("v2\nMP3\n1.\n"));
+  EXPECT_EQ(lexicon.err, "");
 }
 
 // NUL bytes stay where they are, and the text around them is translated.

@@ -112,6 +112,15 @@ class PackageRuns : public RunTranslator {
   bool has_path_ = false;
 };
 
+// Where the request's text comes from, as the interface pass reads it.
+InterfaceTextOptions OptionsOf(const TranslateRequest& request) {
+  InterfaceTextOptions options;
+  options.interface_string = request.interface_string();
+  options.format_flags.assign(request.format_flags().begin(),
+                              request.format_flags().end());
+  return options;
+}
+
 TranslateRequest RequestOfText(absl::string_view text, bool split) {
   TranslateRequest request;
   request.set_text(std::string(text));
@@ -190,7 +199,8 @@ TranslateResponse DictionaryManager::TranslateBoth(
     return response;
   }
   const std::string& source_language = slots_[0]->spec().source_language();
-  if (!NeedsInterfacePass(request.text(), source_language)) {
+  const InterfaceTextOptions options = OptionsOf(request);
+  if (!NeedsInterfacePass(request.text(), source_language, options)) {
     return TranslateLegs(request, create_decoders, keep_user_transliteration);
   }
   // Placeholders, markup and accelerator marks of interface strings keep
@@ -204,7 +214,7 @@ TranslateResponse DictionaryManager::TranslateBoth(
                    });
   InterfaceTextTranslation text;
   if (!TranslateInterfaceText(request.text(), source_language,
-                              target_language, runs, &text)) {
+                              target_language, runs, &text, options)) {
     return runs.TakeFailed();
   }
   return runs.Response(text);
@@ -264,7 +274,9 @@ TranslateResponse DictionaryManager::DoTranslateNoLock(
 std::string DictionaryManager::DoTranslate(const std::string& text) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!loaded_) return "";
-  if (NeedsInterfacePass(text, slots_[0]->spec().source_language())) {
+  // A bare text is running text, as the request made of it says.
+  if (NeedsInterfacePass(text, slots_[0]->spec().source_language(),
+                         InterfaceTextOptions())) {
     return TranslateBoth(RequestOfText(text, /*split=*/false),
                          /*create_decoders=*/false,
                          /*keep_user_transliteration=*/false)
@@ -285,10 +297,13 @@ bool DictionaryManager::DoTranslate(const std::vector<absl::string_view>& texts,
   // Interface strings go one by one through the interface pass; the rest
   // as one batch.
   const std::string& source_language = slots_[0]->spec().source_language();
+  // The texts of a batch are running text, as the requests made of them
+  // say.
+  const InterfaceTextOptions options;
   std::vector<absl::string_view> batch;
   std::vector<size_t> interface_texts;
   for (size_t t = 0; t < texts.size(); ++t) {
-    if (NeedsInterfacePass(texts[t], source_language)) {
+    if (NeedsInterfacePass(texts[t], source_language, options)) {
       interface_texts.push_back(t);
     } else {
       batch.push_back(texts[t]);

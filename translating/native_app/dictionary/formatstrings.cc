@@ -70,8 +70,12 @@ void CollectReasons(int severity, po_message_t message1, const char* file1, size
 std::vector<std::string> GettextFormatCheck(absl::string_view source,
                                             absl::string_view translation,
                                             FormatLanguage language, bool strict) {
-  const std::string source_text(source);
-  const std::string translation_text(translation);
+  const bool kuit = language == FormatLanguage::kKdeKuit;
+  const std::string source_text =
+      kuit ? format_internal::KuitMarkupForGettextLibrary(source) : std::string(source);
+  const std::string translation_text =
+      kuit ? format_internal::KuitMarkupForGettextLibrary(translation)
+           : std::string(translation);
   const std::string flag = absl::StrCat(FormatLanguageName(language), "-format");
   static const po_xerror_handler handler = {CollectReason, CollectReasons};
   std::vector<std::string> reasons;
@@ -102,6 +106,33 @@ std::vector<std::string> GettextFormatCheck(absl::string_view source,
   po_message_iterator_free(iterator);
   po_file_free(file);
   return reasons;
+}
+
+// msgfmt's check of every entry, whatever its format: a translation
+// begins and ends with a line break where its source does.
+absl::optional<std::string> LineBreakMismatch(absl::string_view source,
+                                              absl::string_view translation,
+                                              absl::string_view source_name,
+                                              absl::string_view translation_name) {
+  const auto entries = [&](absl::string_view where) {
+    return absl::StrCat("'", source_name, "' and '", translation_name,
+                        "' entries do not both ", where, " with '\\n'");
+  };
+  if (absl::StartsWith(source, "\n") != absl::StartsWith(translation, "\n")) {
+    return entries("begin");
+  }
+  if (absl::EndsWith(source, "\n") != absl::EndsWith(translation, "\n")) return entries("end");
+  return absl::nullopt;
+}
+
+// The directives of a format string, each as written, in text order.
+std::vector<absl::string_view> DirectivesAsWritten(absl::string_view text,
+                                                   FormatLanguage language) {
+  std::vector<absl::string_view> written;
+  for (const FormatDirective& directive : FormatDirectives(text, language)) {
+    written.push_back(text.substr(directive.begin, directive.end - directive.begin));
+  }
+  return written;
 }
 
 }  // namespace format_common
@@ -155,6 +186,23 @@ absl::optional<std::string> FormatStringMismatch(absl::string_view source,
   if (source.find('\0') != absl::string_view::npos ||
       translation.find('\0') != absl::string_view::npos) {
     return std::string("a format string holds a NUL byte");
+  }
+  if (auto mismatch = format_common::LineBreakMismatch(source, translation, source_name,
+                                                       translation_name)) {
+    return mismatch;
+  }
+  // Where gettext's checker fails (msgfmt's with it), a translation must
+  // keep the source's directives as written, in their order: whatever
+  // msgfmt's reading, it reads both alike then.
+  if (format_internal::GettextCheckerFailsOn(language, source) ||
+      format_internal::GettextCheckerFailsOn(language, translation)) {
+    if (format_common::DirectivesAsWritten(source, language) ==
+        format_common::DirectivesAsWritten(translation, language)) {
+      return absl::nullopt;
+    }
+    return absl::StrCat("'", translation_name, "' does not keep the directives of '",
+                        source_name, "' as written, in their order (gettext cannot check ",
+                        FormatLanguageName(language), " iterations)");
   }
   const std::vector<std::string> reasons =
       format_common::GettextFormatCheck(source, translation, language, strict);

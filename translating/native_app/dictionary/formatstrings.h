@@ -91,7 +91,10 @@ std::vector<FormatDirective> FormatDirectives(absl::string_view text,
 // `language`, given by gettext's own checker (libgettextpo): none when
 // msgfmt accepts the pair, else its reason
 // ("number of format specifications in 'msgid' and 'msgstr' does not
-// match"). A source that is no valid format string of the language is not
+// match"). As msgfmt does for every entry, a translation must also begin
+// and end with a line break where the source does. (msgfmt takes an empty
+// translation for none and accepts it; here it is judged as any other.)
+// A source that is no valid format string of the language is not
 // checked (msgfmt checks nothing then). `strict` is msgfmt's equality: a
 // translation must take exactly the source's arguments; without it (the
 // plural form that stands for one number only) it may take fewer.

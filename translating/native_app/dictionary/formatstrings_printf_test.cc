@@ -334,6 +334,18 @@ struct Pieces {
   }
 };
 
+// msgfmt wants a line break that begins or ends the source to begin or end
+// the translation too.
+std::string WithEdgeBreaks(absl::string_view text, std::string kept) {
+  if (!text.empty() && text.front() == '\n' && (kept.empty() || kept.front() != '\n')) {
+    kept.insert(0, "\n");
+  }
+  if (!text.empty() && text.back() == '\n' && (kept.empty() || kept.back() != '\n')) {
+    kept.push_back('\n');
+  }
+  return kept;
+}
+
 Pieces PiecesOf(absl::string_view text, FormatLanguage language) {
   Pieces pieces;
   size_t at = 0;
@@ -354,13 +366,13 @@ TEST(PrintfFamilyTest, RealStringsKeepEveryDirectiveGettextCounts) {
       EXPECT_EQ(pieces.Joined(), text);
       EXPECT_FALSE(pieces.directives.empty()) << text;
       // The directives alone, and with other words where the text was.
-      const std::string alone = absl::StrJoin(pieces.directives, " ");
+      const std::string alone = WithEdgeBreaks(text, absl::StrJoin(pieces.directives, " "));
       EXPECT_EQ(FormatStringMismatch(text, alone, tested.language), absl::nullopt)
           << text << " -> " << alone;
       for (size_t k = 0; k < pieces.runs.size(); ++k) {
         pieces.runs[k] = absl::StrCat(" Wort", k, " ");
       }
-      const std::string reworded = pieces.Joined();
+      const std::string reworded = WithEdgeBreaks(text, pieces.Joined());
       EXPECT_EQ(FormatStringMismatch(text, reworded, tested.language), absl::nullopt)
           << text << " -> " << reworded;
     }

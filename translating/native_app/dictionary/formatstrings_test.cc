@@ -65,6 +65,31 @@ TEST(FormatStringMismatchTest, GivesMsgfmtsVerdictOnC) {
   EXPECT_EQ(testing::VerdictDifferences(pairs, FormatLanguage::kC), "");
 }
 
+TEST(FormatStringMismatchTest, LineBreaksAtEitherEndStayAsMsgfmtWants) {
+  const struct {
+    const char* source;
+    const char* translation;
+    bool rejected;
+  } kCases[] = {
+      {"Done.\n", "Fertig.", true},        {"\nDone.", "Fertig.", true},
+      {"Done.", "Fertig.\n", true},        {"Done.\n", "\nFertig.\n", true},
+      {"\nDone.\n", "\nFertig.\n", false}, {"%d files\n", "%d Dateien\n", false},
+      {"%d files\n", "%d Dateien", true},  {"\n", "\n", false},
+  };
+  std::vector<testing::FormatPair> pairs;
+  for (const auto& c : kCases) {
+    EXPECT_EQ(FormatStringMismatch(c.source, c.translation, FormatLanguage::kC).has_value(),
+              c.rejected)
+        << c.source << " -> " << c.translation;
+    pairs.push_back({c.source, c.translation, absl::nullopt, ""});
+  }
+  EXPECT_THAT(FormatStringMismatch("Done.\n", "Fertig.", FormatLanguage::kQt),
+              ::testing::Optional(::testing::HasSubstr("do not both end with '\\n'")));
+  pairs.push_back({"%d file\n", "Eine Datei\n", std::string("%d files\n"), "%d Dateien"});
+  if (!testing::HaveMsgfmt()) GTEST_SKIP() << "msgfmt is not installed";
+  EXPECT_EQ(testing::VerdictDifferences(pairs, FormatLanguage::kC), "");
+}
+
 TEST(FormatStringMismatchTest, FormOfOneNumberMayDropTheNumber) {
   EXPECT_EQ(FormatStringMismatch("%d files", "Eine Datei", FormatLanguage::kC, /*strict=*/false),
             absl::nullopt);

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "absl/strings/numbers.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
+#include "absl/strings/string_view.h"
 #include "absl/strings/strip.h"
 #include "gtest/gtest.h"
 
@@ -41,15 +43,23 @@ std::string TemporaryPath(const char* suffix) {
   return absl::StrCat(directory, "/formatstrings_oracle_", getpid(), "_", ++counter, suffix);
 }
 
-// Runs the shell command, returning what it printed on both streams.
+// Runs the shell command, returning what it printed on both streams; a
+// command that a signal ended (msgfmt crashes on some strings) is a test
+// failure, not a verdict.
 std::string Run(const std::string& command) {
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run " << command;
+    return output;
+  }
   char buffer[4096];
   size_t got;
   while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) output.append(buffer, got);
-  pclose(pipe);
+  const int status = pclose(pipe);
+  if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) > 128)) {
+    ADD_FAILURE() << command << " ended by a signal:\n" << output;
+  }
   return output;
 }
 
@@ -60,9 +70,23 @@ bool HaveMsgfmt() { return std::system("msgfmt --version >/dev/null 2>&1") == 0;
 std::vector<bool> MsgfmtRejects(const std::vector<FormatPair>& pairs, FormatLanguage language) {
   const std::string path = TemporaryPath(".po");
   std::ostringstream po;
-  po << "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
-     << "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n";
-  int line = 6;  // after the header and its blank line
+  // A whole header, read with --check-header: only then does msgfmt take
+  // the plural formula into account and check every plural form but the
+  // one for a single number strictly (without it, it checks all loosely).
+  constexpr absl::string_view kHeader =
+      "msgid \"\"\nmsgstr \"\"\n"
+      "\"Project-Id-Version: formatstrings oracle\\n\"\n"
+      "\"PO-Revision-Date: 2024-01-01 00:00+0000\\n\"\n"
+      "\"Last-Translator: none\\n\"\n"
+      "\"Language-Team: none\\n\"\n"
+      "\"Language: de\\n\"\n"
+      "\"MIME-Version: 1.0\\n\"\n"
+      "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+      "\"Content-Transfer-Encoding: 8bit\\n\"\n"
+      "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n";
+  po << kHeader;
+  // The line after the header and its blank line.
+  int line = 1 + static_cast<int>(std::count(kHeader.begin(), kHeader.end(), '\n'));
   // The lines of each pair's entry, first and last.
   std::vector<std::pair<int, int>> spans;
   for (size_t k = 0; k < pairs.size(); ++k) {

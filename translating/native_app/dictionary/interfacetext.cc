@@ -7,32 +7,49 @@
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
+#include "absl/strings/numbers.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
+#include "translating/native_app/dictionary/formatstrings.h"
+#include "translating/native_app/dictionary/formatstrings_internal.h"
 #include "unicode/locid.h"
 #include "unicode/uchar.h"
 #include "unicode/unistr.h"
 #include "unicode/utf8.h"
 
 namespace translating::native_app::mergeddict {
-namespace {
+namespace interface_text {
 
-// Past these a "{" or "<" opens no field or tag: a stray one in a long
-// text is not scanned to its end over and over.
-constexpr size_t kMaxFieldLength = 64;
+// Past these a "%", "{", "$" or "<" opens no placeholder or tag: a stray
+// one in a long text is not scanned to its end over and over.
+constexpr size_t kMaxDirectiveLength = 128;
 constexpr size_t kMaxTagLength = 512;
+constexpr size_t kMaxCharReferenceLength = 34;
+// A text given to the translator reads an accelerator mark only when it
+// is short enough to be a label.
+constexpr size_t kMaxLabelWords = 5;
+// A label in English title case has no more words than this.
+constexpr size_t kMaxTitleCaseWords = 12;
+// Where an accelerator mark goes, at most this many places holding the
+// mnemonic letter are tried before the first letter.
+constexpr size_t kMaxMarkPlaces = 4;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(char c) { return absl::ascii_isalpha(c); }
-bool IsIdentifierStart(char c) { return IsAsciiLetter(c) || c == '_'; }
-bool IsIdentifierPart(char c) {
-  return absl::ascii_isalnum(c) || c == '_' || c == '.' || c == '-';
-}
+// A loop the compiler unrolls over a literal set: these run on every byte.
 bool IsOneOf(char c, absl::string_view set) {
-  return c != '\0' && set.find(c) != absl::string_view::npos;
+  for (const char member : set) {
+    if (member == c) return c != '\0';
+  }
+  return false;
 }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool IsBlank(char c) { return IsSpace(c) || c == '\r'; }
+// Tabs and line breaks part a text into pieces translated apart.
+bool IsPieceBreak(char c) { return c == '\t' || c == '\n' || c == '\r'; }
+bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
 
 // The code point at `at` (a negative value for a byte that starts no valid
 // UTF-8) and its length.
@@ -46,8 +63,22 @@ UChar32 CodePointAt(absl::string_view text, size_t at, size_t* length) {
   return c;
 }
 
+// The code point that ends at `end` (one past), or a negative value.
+UChar32 CodePointBefore(absl::string_view text, size_t end) {
+  if (end == 0) return -1;
+  size_t begin = end - 1;
+  while (begin > 0 && end - begin < 4 &&
+         (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) {
+    --begin;
+  }
+  size_t length;
+  const UChar32 c = CodePointAt(text, begin, &length);
+  return begin + length == end ? c : -1;
+}
+
 bool IsLetterOrDigitAt(absl::string_view text, size_t at) {
   if (at >= text.size()) return false;
+  if (static_cast<unsigned char>(text[at]) < 0x80) return absl::ascii_isalnum(text[at]);
   size_t length;
   const UChar32 c = CodePointAt(text, at, &length);
   return c >= 0 && u_isalnum(c);
@@ -55,6 +86,11 @@ bool IsLetterOrDigitAt(absl::string_view text, size_t at) {
 
 bool HoldsLetterOrDigit(absl::string_view text) {
   for (size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      if (absl::ascii_isalnum(text[at])) return true;
+      ++at;
+      continue;
+    }
     size_t length;
     const UChar32 c = CodePointAt(text, at, &length);
     if (c >= 0 && u_isalnum(c)) return true;
@@ -63,101 +99,98 @@ bool HoldsLetterOrDigit(absl::string_view text) {
   return false;
 }
 
-// A printf conversion at text[at] == '%': its end, or 0.
-//   % [n$] [flags -+#0'] [width|*] [.precision|.*] [hh h l ll L q j z t] type
-size_t PrintfEnd(absl::string_view t, size_t at) {
-  const size_t n = t.size();
-  size_t i = at + 1;
-  if (i >= n) return 0;
-  if (t[i] == '%') return i + 1;
-  size_t j = i;
-  while (j < n && IsDigit(t[j])) ++j;
-  if (j > i && j < n && t[j] == '$' && t[i] != '0') i = j + 1;
-  // No space flag: "50% off" is text.
-  while (i < n && IsOneOf(t[i], "-+#0'")) ++i;
-  if (i < n && t[i] == '*') {
-    ++i;
-  } else {
-    while (i < n && IsDigit(t[i])) ++i;
-  }
-  if (i < n && t[i] == '.') {
-    ++i;
-    if (i < n && t[i] == '*') {
-      ++i;
+// The length of the blank at `at` (a space, tab or line break, or a space
+// of Unicode's: "2\u00A0dogs" is two words), or 0.
+size_t BlankLength(absl::string_view text, size_t at) {
+  const unsigned char byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x80) return IsBlank(static_cast<char>(byte)) ? 1 : 0;
+  size_t length;
+  const UChar32 c = CodePointAt(text, at, &length);
+  return c >= 0 && u_isUWhiteSpace(c) ? length : 0;
+}
+
+// The end of the word (a stretch without blanks) that begins at `at`.
+size_t WordEnd(absl::string_view text, size_t at, size_t end) {
+  while (at < end && BlankLength(text, at) == 0) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
     } else {
-      while (i < n && IsDigit(t[i])) ++i;
+      size_t length;
+      CodePointAt(text, at, &length);
+      at += length;
     }
   }
-  if (i + 1 < n && ((t[i] == 'h' && t[i + 1] == 'h') ||
-                    (t[i] == 'l' && t[i + 1] == 'l'))) {
-    i += 2;
-  } else if (i < n && IsOneOf(t[i], "hlLqjzt")) {
+  return at;
+}
+
+// The start of the word that ends at `end`, no further back than `begin`.
+size_t WordBegin(absl::string_view text, size_t begin, size_t end) {
+  while (end > begin) {
+    if (static_cast<unsigned char>(text[end - 1]) < 0x80) {
+      if (IsBlank(text[end - 1])) break;
+      --end;
+      continue;
+    }
+    size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    if (BlankLength(text, start) == end - start) break;
+    end = start;
+  }
+  return end;
+}
+
+size_t BlanksEnd(absl::string_view text, size_t at, size_t end) {
+  while (at < end) {
+    const size_t length = BlankLength(text, at);
+    if (length == 0) break;
+    at += length;
+  }
+  return std::min(at, end);
+}
+
+// --- Recognition.
+
+// The text from `at` on, cut where no directive or tag that opens at `at`
+// can reach: every scan of one stays short.
+absl::string_view Window(absl::string_view text, size_t at, size_t length) {
+  return text.substr(0, std::min(text.size(), at + length));
+}
+
+// A strftime conversion as glibc reads it at text[at] == '%': flags
+// "_-0^#", the modifiers E and O where they apply, and the conversion; its
+// end, or 0. "%%" is printf's. A width is not read: "%1the" is Qt's "%1"
+// before a word, not "%1t".
+size_t StrftimeDirectiveEnd(absl::string_view t, size_t at) {
+  const size_t n = t.size();
+  size_t i = at + 1;
+  while (i < n && IsOneOf(t[i], "_-0^#")) ++i;
+  absl::string_view conversions = "aAbBcCdDeFgGhHIjklmMnpPrRsStTuUVwWxXyYzZ+";
+  if (i < n && t[i] == 'E') {
+    conversions = "cCxXyY";
+    ++i;
+  } else if (i < n && t[i] == 'O') {
+    conversions = "bBhdeHIlmMSuUVwWy";
     ++i;
   }
-  if (i < n && IsOneOf(t[i], "diouxXeEfFgGaAcspn@")) return i + 1;
+  if (i < n && IsOneOf(t[i], conversions)) return i + 1;
   return 0;
 }
 
-// Qt's "%1" ... "%99" at text[at] == '%': its end, or 0.
-size_t QtArgumentEnd(absl::string_view t, size_t at) {
+// Objective-C's object conversion "%@" or "%1$@" at text[at] == '%'; its
+// end, or 0.
+size_t ObjectDirectiveEnd(absl::string_view t, size_t at) {
   size_t i = at + 1;
-  if (i >= t.size() || t[i] < '1' || t[i] > '9') return 0;
-  ++i;
-  if (i < t.size() && IsDigit(t[i])) ++i;
-  return i;
+  size_t j = i;
+  while (j < t.size() && IsDigit(t[j])) ++j;
+  if (j > i && j < t.size() && t[j] == '$' && t[i] != '0') i = j + 1;
+  return i < t.size() && t[i] == '@' ? i + 1 : 0;
 }
-
-size_t IdentifierEnd(absl::string_view t, size_t i) {
-  if (i >= t.size() || !IsIdentifierStart(t[i])) return 0;
-  while (i < t.size() && IsIdentifierPart(t[i])) ++i;
-  return i;
-}
-
-// "{0}", "{name}", "{}", "{0:d}", "{count:>5}", "{{ count }}" at
-// text[at] == '{': its end, or 0.
-size_t BraceFieldEnd(absl::string_view t, size_t at) {
-  const size_t limit = std::min(t.size(), at + kMaxFieldLength);
-  size_t i = at + 1;
-  if (i < limit && t[i] == '{') {  // {{name}}; "{{" alone is a literal brace
-    ++i;
-    while (i < limit && t[i] == ' ') ++i;
-    const size_t end = IdentifierEnd(t.substr(0, limit), i);
-    if (end == 0) return 0;
-    i = end;
-    while (i < limit && t[i] == ' ') ++i;
-    if (i + 1 < limit && t[i] == '}' && t[i + 1] == '}') return i + 2;
-    return 0;
-  }
-  if (i < limit && IsDigit(t[i])) {
-    while (i < limit && IsDigit(t[i])) ++i;
-  } else if (i < limit && IsIdentifierStart(t[i])) {
-    i = IdentifierEnd(t.substr(0, limit), i);
-  }
-  if (i < limit && t[i] == ':') {
-    ++i;
-    while (i < limit && !IsOneOf(t[i], "{}\n")) ++i;
-  }
-  if (i < limit && t[i] == '}') return i + 1;
-  return 0;
-}
-
-// "${var}" at text[at] == '$': its end, or 0.
-size_t DollarFieldEnd(absl::string_view t, size_t at) {
-  if (at + 1 >= t.size() || t[at + 1] != '{') return 0;
-  const size_t limit = std::min(t.size(), at + kMaxFieldLength);
-  const size_t end = IdentifierEnd(t.substr(0, limit), at + 2);
-  if (end == 0 || end >= limit || t[end] != '}') return 0;
-  return end + 1;
-}
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool IsBlank(char c) { return IsSpace(c) || c == '\r'; }
 
 // A well-formed tag at text[at] == '<': "<b>", "</b>", "<br/>",
 // "<a href=\"x\" target='_blank'>", "<span class=big>"; its end, or 0.
 // Every attribute has a value, so "x<y and z>w" is text.
 size_t TagEnd(absl::string_view full, size_t at) {
-  const absl::string_view t = full.substr(0, at + kMaxTagLength);
+  const absl::string_view t = Window(full, at, kMaxTagLength);
   const size_t n = t.size();
   size_t i = at + 1;
   const bool closing = i < n && t[i] == '/';
@@ -195,7 +228,7 @@ size_t TagEnd(absl::string_view full, size_t at) {
 
 // "&amp;", "&#8230;", "&#x2026;" at text[at] == '&': its end, or 0.
 size_t CharReferenceEnd(absl::string_view t, size_t at) {
-  const size_t n = std::min(t.size(), at + 34);
+  const size_t n = std::min(t.size(), at + kMaxCharReferenceLength);
   size_t i = at + 1;
   size_t begin;
   if (i < n && t[i] == '#') {
@@ -216,31 +249,524 @@ size_t CharReferenceEnd(absl::string_view t, size_t at) {
   return i + 1;
 }
 
-// Whether the `&` or `_` at `at` joins two parts of a name rather than
-// marking a mnemonic: between two capitals ("AT&T", "R&D", "MAX_SIZE"), or
-// an underscore inside a word written without capitals ("file_name").
-bool JoinsWordParts(absl::string_view text, size_t at) {
-  const auto is_upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-  const char before = text[at - 1];
-  const char after = text[at + 1];
-  if (is_upper(before) && is_upper(after)) return true;
-  if (text[at] != '_' || !absl::ascii_isalnum(before)) return false;
-  size_t begin = at;
-  while (begin > 0 && !IsBlank(text[begin - 1])) --begin;
-  size_t end = at;
-  while (end < text.size() && !IsBlank(text[end])) ++end;
-  for (size_t k = begin; k < end; ++k) {
-    const unsigned char c = static_cast<unsigned char>(text[k]);
-    if (is_upper(static_cast<char>(c))) return false;
-    if (c >= 0x80) {
-      size_t length;
-      const UChar32 code_point = CodePointAt(text, k, &length);
-      if (code_point >= 0 && (u_isUUppercase(code_point) || u_istitle(code_point))) {
-        return false;
+// Whether a C directive reads as glibc's printf reads it in running text:
+// "%" is a conversion only in "%%" ("20%-30% more" holds none), and one
+// length modifier of glibc's (gettext takes any run of them, so that
+// "%1the" would be one directive where Qt's "%1" stands before a word).
+bool IsGlibcConversion(absl::string_view written) {
+  const char conversion = written.back();
+  if (conversion == '%') return written == "%%";
+  if (conversion == '>' || written.size() < 3) return true;  // "%<PRIu64>", "%d"
+  size_t begin = written.size() - 1;
+  while (begin > 1 && IsOneOf(written[begin - 1], "hlLqjzZt")) --begin;
+  const absl::string_view length = written.substr(begin, written.size() - 1 - begin);
+  return length.size() <= 1 || length == "hh" || length == "ll";
+}
+
+// Where the next '>', ';' and '}' of a text stand, kept as a scan moves
+// on: an opener with no closer in its reach opens nothing, and is told so
+// without a scan of its own ("<a <a <a ..." holds no tag).
+class Closers {
+ public:
+  explicit Closers(absl::string_view text) : text_(text) {}
+  // Whether `c` (one of "};>") stands in [from, from + reach). `from` may
+  // only grow from one call to the next.
+  bool Within(char c, size_t from, size_t reach) {
+    const int k = c == '>' ? 0 : c == ';' ? 1 : 2;
+    if (!found_[k] || next_[k] < from) {
+      next_[k] = std::min(text_.find(c, from), text_.size());
+      found_[k] = true;
+    }
+    return next_[k] < text_.size() && next_[k] - from < reach;
+  }
+
+ private:
+  absl::string_view text_;
+  size_t next_[3] = {0, 0, 0};
+  bool found_[3] = {false, false, false};
+};
+
+struct Directive {
+  size_t end = 0;
+  SpanKind kind = SpanKind::kPrintf;
+};
+
+// The placeholder of the common grammars at text[at] == '%', read by
+// printf's rules with or without the space flag. `digit_before` says that
+// a digit of the text stands right before it: a number's percent sign
+// before a word is text ("50%ige", "5%discount"; "%dpx" and "%d%%" stay
+// conversions).
+Directive PercentDirective(absl::string_view text, size_t at, bool digit_before,
+                           bool space_flag) {
+  const absl::string_view t = Window(text, at, kMaxDirectiveLength);
+  if (at + 1 < t.size() && t[at + 1] == '%') return {at + 2, SpanKind::kPrintf};
+  if (const size_t end = format_internal::PythonNamedDirectiveEnd(t, at)) {
+    return {end, SpanKind::kPrintf};
+  }
+  Directive directive{format_internal::CDirectiveEnd(t, at, space_flag), SpanKind::kPrintf};
+  if (directive.end != 0 && !IsGlibcConversion(t.substr(at, directive.end - at))) {
+    directive.end = 0;
+  }
+  if (directive.end == 0) directive = {ObjectDirectiveEnd(t, at), SpanKind::kPrintf};
+  // strftime's where it reads further ("%Ey" is no "%E" before a word).
+  const size_t strftime_end = StrftimeDirectiveEnd(t, at);
+  if (strftime_end > directive.end) directive = {strftime_end, SpanKind::kStrftime};
+  if (directive.end != 0 && digit_before && directive.end < t.size() &&
+      IsAsciiLetter(t[directive.end])) {
+    directive.end = 0;
+  }
+  if (directive.end == 0) {
+    directive = {format_internal::QtDirectiveEnd(t, at), SpanKind::kQtArgument};
+  }
+  return directive;
+}
+
+// The field at text[at] == '{' or '$' of the common grammars; its end, or 0.
+size_t FieldEnd(absl::string_view text, size_t at, Closers* closers) {
+  // Most stray openers are told at a glance: "{{{", "$ ", a "{" that no
+  // "}" closes.
+  if (at + 1 >= text.size()) return 0;
+  const char next = text[at + 1];
+  if (text[at] == '$' && !(next == '{' || next == '_' || IsAsciiLetter(next))) return 0;
+  if (next == '{' && (at + 2 >= text.size() || text[at + 2] == '{')) return 0;
+  if ((text[at] == '{' || next == '{') && !closers->Within('}', at, kMaxDirectiveLength)) {
+    return 0;
+  }
+  const absl::string_view t = Window(text, at, kMaxDirectiveLength);
+  if (t[at] == '$') return format_internal::ShVariableEnd(t, at);
+  return format_internal::BraceFieldEnd(t, at);
+}
+
+bool IsPlaceholderKind(SpanKind kind) {
+  return kind != SpanKind::kCharReference && kind != SpanKind::kAmpersand &&
+         kind != SpanKind::kKeptText;
+}
+
+// A placeholder a word can be glued to; tags wrap words and are not.
+bool IsFormatKind(SpanKind kind) {
+  return IsPlaceholderKind(kind) && kind != SpanKind::kTag;
+}
+
+// The markup spans at text[at] that every way of reading a text shares:
+// a tag, a character reference or "&&".
+Directive MarkupAt(absl::string_view text, size_t at, Closers* closers) {
+  if (text[at] == '<') {
+    if (at + 1 >= text.size() || !(IsAsciiLetter(text[at + 1]) || text[at + 1] == '/') ||
+        !closers->Within('>', at, kMaxTagLength)) {
+      return {};
+    }
+    return {TagEnd(text, at), SpanKind::kTag};
+  }
+  if (text[at] != '&') return {};
+  if (!closers->Within(';', at, kMaxCharReferenceLength)) {
+    // No reference: "&&" alone.
+  } else if (const size_t end = CharReferenceEnd(text, at)) {
+    return {end, SpanKind::kCharReference};
+  }
+  if (at + 1 < text.size() && text[at + 1] == '&') {
+    return {at + 2, SpanKind::kAmpersand};
+  }
+  return {};
+}
+
+bool OpensSpan(char c) { return IsOneOf(c, "%{$<&"); }
+
+// Whether a text holds a character that opens a placeholder of the common
+// grammars.
+bool OpensPlaceholder(absl::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return IsOneOf(c, "%{$<"); });
+}
+
+// The placeholders and markup of the common grammars, in order; with
+// `first_only` no more than the first.
+std::vector<TextSpan> CommonGrammarSpans(absl::string_view text, bool first_only = false) {
+  std::vector<TextSpan> spans;
+  if (!first_only) {
+    spans.reserve(static_cast<size_t>(std::count_if(text.begin(), text.end(), OpensSpan)));
+  }
+  Closers closers(text);
+  for (size_t at = 0; at < text.size() && !(first_only && !spans.empty());) {
+    Directive found;
+    switch (text[at]) {
+      case '%': {
+        // The digit must be text, not the end of a span ("%1%slete"), so
+        // that a run between spans reads the same on its own.
+        const bool digit_before = at > 0 && IsDigit(text[at - 1]) &&
+                                  (spans.empty() || spans.back().end < at);
+        found = PercentDirective(text, at, digit_before, /*space_flag=*/false);
+        break;
       }
+      case '{':
+      case '$':
+        found = {FieldEnd(text, at, &closers), SpanKind::kField};
+        break;
+      case '<':
+      case '&':
+        found = MarkupAt(text, at, &closers);
+        break;
+      default:
+        break;
+    }
+    if (found.end > at) {
+      spans.push_back({at, found.end, found.kind});
+      at = found.end;
+    } else {
+      ++at;
     }
   }
-  return true;
+  return spans;
+}
+
+SpanKind KindOfDirective(absl::string_view written, FormatLanguage language) {
+  if (written.empty()) return SpanKind::kPrintf;
+  if (written[0] == '{' || written[0] == '$') return SpanKind::kField;
+  const bool qt = language == FormatLanguage::kQt ||
+                  language == FormatLanguage::kQtPlural ||
+                  language == FormatLanguage::kKde ||
+                  language == FormatLanguage::kKdeKuit;
+  if (qt && written.size() > 1 && written[0] == '%' &&
+      (IsDigit(written[1]) || written[1] == 'L')) {
+    return SpanKind::kQtArgument;
+  }
+  return SpanKind::kPrintf;
+}
+
+// The directives of the languages the flags turn on, with tags and
+// character references: nothing else is a placeholder.
+std::vector<TextSpan> FlaggedSpans(absl::string_view text,
+                                   const std::vector<FormatLanguage>& languages) {
+  std::vector<TextSpan> directives;
+  for (const FormatLanguage language : languages) {
+    for (const FormatDirective& d : FormatDirectives(text, language)) {
+      if (d.begin >= d.end || d.end > text.size()) continue;
+      directives.push_back(
+          {d.begin, d.end, KindOfDirective(text.substr(d.begin, d.end - d.begin), language)});
+    }
+  }
+  std::sort(directives.begin(), directives.end(),
+            [](const TextSpan& a, const TextSpan& b) {
+              return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
+            });
+  std::vector<TextSpan> spans;
+  Closers closers(text);
+  size_t next = 0;
+  for (size_t at = 0; at < text.size();) {
+    while (next < directives.size() && directives[next].begin < at) ++next;
+    if (next < directives.size() && directives[next].begin == at) {
+      spans.push_back(directives[next]);
+      at = directives[next].end;
+      continue;
+    }
+    const Directive markup = MarkupAt(text, at, &closers);
+    if (markup.end > at) {
+      spans.push_back({at, markup.end, markup.kind});
+      at = markup.end;
+    } else {
+      ++at;
+    }
+  }
+  return spans;
+}
+
+// --- Text kept as written between the placeholders.
+
+// The characters that glue a word to a placeholder into a path, file name
+// or key: "${HOME}/Pictures", "%s.txt", "file_%d", "key=%s", "%dpx".
+bool GluesAt(absl::string_view text, size_t at) {
+  return IsOneOf(text[at], "/._-=:") || IsLetterOrDigitAt(text, at);
+}
+bool GluesBefore(absl::string_view text, size_t end) {
+  if (IsOneOf(text[end - 1], "/._-=:")) return true;
+  const UChar32 c = CodePointBefore(text, end);
+  return c >= 0 && u_isalnum(c);
+}
+
+bool IsSchemeChar(char c) {
+  return absl::ascii_isalnum(c) || c == '+' || c == '.' || c == '-';
+}
+bool IsEmailLocalChar(char c) {
+  return absl::ascii_isalnum(c) || IsOneOf(c, "._%+-");
+}
+bool IsDomainChar(char c) { return absl::ascii_isalnum(c) || c == '.' || c == '-'; }
+
+// The end of a URL that runs to `end` without the punctuation that closes
+// the sentence or bracket around it.
+size_t UrlEnd(absl::string_view text, size_t begin, size_t end) {
+  while (end > begin && IsOneOf(text[end - 1], ".,;:!?'\")]}>")) --end;
+  return end;
+}
+
+// The URL in the word [begin, end): from its scheme ("https://") or its
+// "www." on.
+absl::optional<TextSpan> UrlIn(absl::string_view text, size_t begin, size_t end) {
+  const absl::string_view word = text.substr(begin, end - begin);
+  const size_t separator = word.find("://");
+  if (separator != absl::string_view::npos) {
+    size_t scheme = begin + separator;
+    while (scheme > begin && IsSchemeChar(text[scheme - 1])) --scheme;
+    while (scheme < begin + separator && !IsAsciiLetter(text[scheme])) ++scheme;
+    const size_t url_end = UrlEnd(text, scheme, end);
+    if (scheme < begin + separator && url_end > begin + separator + 3) {
+      return TextSpan{scheme, url_end, SpanKind::kKeptText};
+    }
+  }
+  size_t start = begin;
+  while (start < end && IsOneOf(text[start], "(\"'<[")) ++start;
+  if (end - start > 4 && absl::EqualsIgnoreCase(text.substr(start, 4), "www.") &&
+      absl::ascii_isalnum(text[start + 4])) {
+    return TextSpan{start, UrlEnd(text, start, end), SpanKind::kKeptText};
+  }
+  return absl::nullopt;
+}
+
+// The e-mail address in the word [begin, end): "x_y@z.org".
+absl::optional<TextSpan> EmailIn(absl::string_view text, size_t begin, size_t end) {
+  const size_t at_sign = text.substr(begin, end - begin).find('@');
+  if (at_sign == absl::string_view::npos) return absl::nullopt;
+  const size_t at = begin + at_sign;
+  size_t local = at;
+  while (local > begin && IsEmailLocalChar(text[local - 1])) --local;
+  size_t domain_end = at + 1;
+  while (domain_end < end && IsDomainChar(text[domain_end])) ++domain_end;
+  while (domain_end > at + 1 && !absl::ascii_isalnum(text[domain_end - 1])) --domain_end;
+  const absl::string_view domain = text.substr(at + 1, domain_end - at - 1);
+  if (local == at || domain.empty() || !absl::ascii_isalnum(domain[0]) ||
+      domain.find('.') == absl::string_view::npos) {
+    return absl::nullopt;
+  }
+  return TextSpan{local, domain_end, SpanKind::kKeptText};
+}
+
+// What the letters and digits of a word's core are.
+struct CoreShape {
+  bool has_letter = false;
+  bool has_digit = false;
+  int upper_letters = 0;
+  bool first_upper = false;
+  int underscores = 0;
+  bool joined_underscore = false;  // an `_` between two letters or digits
+  bool lower_after_underscore = false;
+};
+
+CoreShape ShapeOf(absl::string_view core) {
+  CoreShape shape;
+  bool previous_alnum = false;
+  bool after_joining_underscore = false;
+  for (size_t at = 0; at < core.size();) {
+    UChar32 c = static_cast<unsigned char>(core[at]);
+    size_t length = 1;
+    if (c >= 0x80) c = CodePointAt(core, at, &length);
+    bool alnum;
+    bool digit;
+    bool upper;
+    if (c < 0x80) {
+      alnum = c >= 0 && absl::ascii_isalnum(static_cast<char>(c));
+      digit = c >= '0' && c <= '9';
+      upper = c >= 'A' && c <= 'Z';
+    } else {
+      alnum = c >= 0 && u_isalnum(c);
+      digit = alnum && u_isdigit(c);
+      upper = alnum && (u_isUUppercase(c) || u_istitle(c));
+    }
+    if (after_joining_underscore) {
+      shape.lower_after_underscore = alnum && !digit && !upper;
+      after_joining_underscore = false;
+    }
+    if (c == '_') {
+      ++shape.underscores;
+      if (previous_alnum && IsLetterOrDigitAt(core, at + 1)) {
+        shape.joined_underscore = true;
+        after_joining_underscore = true;
+      }
+    }
+    if (digit) shape.has_digit = true;
+    if (alnum && !digit) {
+      if (!shape.has_letter) shape.first_upper = upper;
+      shape.has_letter = true;
+      if (upper) ++shape.upper_letters;
+    }
+    previous_alnum = alnum;
+    at += length;
+  }
+  return shape;
+}
+
+// Whether a text is short enough to be a label: a few words and no
+// sentence punctuation at its end ("Save &As…" is one, "Open the file
+// now." is not).
+bool IsLabelLike(absl::string_view text) {
+  size_t words = 0;
+  for (size_t at = 0; at < text.size();) {
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    if (at == text.size()) break;
+    if (++words > kMaxLabelWords) return false;
+    while (at < text.size() && !IsBlank(text[at])) ++at;
+  }
+  const absl::string_view trimmed = absl::StripTrailingAsciiWhitespace(text);
+  if (trimmed.empty()) return true;
+  if (absl::EndsWith(trimmed, "...")) return true;
+  return !IsOneOf(trimmed.back(), ".!?");
+}
+
+// Whether the `_` of a word's core is an interface string's accelerator
+// mark ("Cu_t", "Pre_view", "E_xit": a capitalised word, the mark before a
+// small letter) rather than joining the parts of an identifier
+// ("My_Documents", "file_name", "x86_64", "MAX_SIZE").
+bool IsMnemonicShaped(const CoreShape& shape) {
+  return shape.underscores == 1 && !shape.has_digit && shape.lower_after_underscore &&
+         shape.first_upper && shape.upper_letters == 1;
+}
+
+// Whether a blank-separated word may hold kept text: "_", "@", a URL's
+// "://" or "www.". One look at each byte; most words hold none.
+bool MayBeKept(absl::string_view word) {
+  for (size_t at = 0; at < word.size(); ++at) {
+    const char c = word[at];
+    if (c == '_' || c == '@' || (c == ':' && word.substr(at + 1, 2) == "//")) return true;
+  }
+  size_t start = 0;
+  while (start < word.size() && IsOneOf(word[start], "(\"'<[")) ++start;
+  return word.size() - start > 4 && absl::EqualsIgnoreCase(word.substr(start, 4), "www.");
+}
+
+// The kept words of the stretch [begin, end) of text between placeholders:
+// URLs, e-mail addresses, identifiers and words holding digits.
+void AddKeptWords(absl::string_view text, size_t begin, size_t end,
+                  const InterfaceTextOptions& options, std::vector<TextSpan>* spans) {
+  for (size_t at = begin; at < end;) {
+    at = BlanksEnd(text, at, end);
+    const size_t word_begin = at;
+    at = WordEnd(text, at, end);
+    const size_t word_end = at;
+    if (word_end == word_begin) break;
+    if (!MayBeKept(text.substr(word_begin, word_end - word_begin))) continue;
+    if (auto url = UrlIn(text, word_begin, word_end)) {
+      spans->push_back(*url);
+      continue;
+    }
+    if (auto email = EmailIn(text, word_begin, word_end)) {
+      spans->push_back(*email);
+      continue;
+    }
+    // The word's core, from its first letter or digit to its last.
+    size_t core_begin = word_begin;
+    while (core_begin < word_end && !IsLetterOrDigitAt(text, core_begin)) {
+      size_t length;
+      CodePointAt(text, core_begin, &length);
+      core_begin += length;
+    }
+    size_t core_end = word_end;
+    while (core_end > core_begin) {
+      const UChar32 c = CodePointBefore(text, core_end);
+      if (c >= 0 && u_isalnum(c)) break;
+      --core_end;
+      while (core_end > core_begin &&
+             (static_cast<unsigned char>(text[core_end]) & 0xC0) == 0x80) {
+        --core_end;
+      }
+    }
+    if (core_end <= core_begin) continue;
+    const CoreShape shape = ShapeOf(text.substr(core_begin, core_end - core_begin));
+    if (shape.joined_underscore && !(options.interface_string && IsMnemonicShaped(shape))) {
+      spans->push_back({core_begin, core_end, SpanKind::kKeptText});
+    }
+  }
+}
+
+// The kept text between the hard spans (placeholders and markup), in
+// order; with `first_only` no more than the first.
+std::vector<TextSpan> KeptTextBetween(absl::string_view text, const std::vector<TextSpan>& hard,
+                                      const InterfaceTextOptions& options,
+                                      bool first_only = false) {
+  std::vector<TextSpan> spans;
+  for (size_t k = 0; k <= hard.size() && !(first_only && !spans.empty()); ++k) {
+    const size_t gap_begin = k == 0 ? 0 : hard[k - 1].end;
+    const size_t gap_end = k == hard.size() ? text.size() : hard[k].begin;
+    if (gap_begin == gap_end) continue;
+    size_t begin = gap_begin;
+    size_t end = gap_end;
+    // A word glued to the placeholder before it, and one glued to the
+    // placeholder after it.
+    if (k > 0 && IsFormatKind(hard[k - 1].kind) && GluesAt(text, begin)) {
+      begin = WordEnd(text, begin, end);
+      // Without the punctuation that ends the sentence ("%dpx," keeps "px").
+      begin = std::max(gap_begin, UrlEnd(text, gap_begin, begin));
+    }
+    absl::optional<TextSpan> glued_after;
+    if (k < hard.size() && IsFormatKind(hard[k].kind) && end > begin &&
+        GluesBefore(text, end)) {
+      const size_t glued = WordBegin(text, begin, end);
+      glued_after = TextSpan{glued, end, SpanKind::kKeptText};
+      end = glued;
+    }
+    if (begin > gap_begin) spans.push_back({gap_begin, begin, SpanKind::kKeptText});
+    AddKeptWords(text, begin, end, options, &spans);
+    if (glued_after.has_value()) spans.push_back(*glued_after);
+  }
+  return spans;
+}
+
+// The hard spans with the kept text between them, merged in order.
+std::vector<TextSpan> WithKeptText(absl::string_view text, std::vector<TextSpan> hard,
+                                   const InterfaceTextOptions& options) {
+  const std::vector<TextSpan> kept = KeptTextBetween(text, hard, options);
+  if (kept.empty()) return hard;
+  std::vector<TextSpan> spans;
+  spans.reserve(hard.size() + kept.size());
+  std::merge(hard.begin(), hard.end(), kept.begin(), kept.end(), std::back_inserter(spans),
+             [](const TextSpan& a, const TextSpan& b) { return a.begin < b.begin; });
+  return spans;
+}
+
+std::vector<FormatLanguage> LanguagesOf(const InterfaceTextOptions& options) {
+  if (options.format_flags.empty()) return {};
+  return FormatLanguagesOfFlags(options.format_flags);
+}
+
+bool FlagsDecide(const InterfaceTextOptions& options) {
+  return !options.format_flags.empty() && FlagsDecideFormat(options.format_flags);
+}
+
+// The placeholders and markup of a text (no kept text); with `first_only`
+// no more than the first.
+std::vector<TextSpan> HardSpans(absl::string_view text, const InterfaceTextOptions& options,
+                                bool first_only = false) {
+  if (FlagsDecide(options)) return FlaggedSpans(text, LanguagesOf(options));
+  return CommonGrammarSpans(text, first_only);
+}
+
+std::vector<std::string> PlaceholdersOf(absl::string_view text,
+                                        const std::vector<TextSpan>& spans) {
+  std::vector<std::string> placeholders;
+  for (const TextSpan& span : spans) {
+    if (!IsPlaceholderKind(span.kind)) continue;
+    placeholders.emplace_back(text.substr(span.begin, span.end - span.begin));
+  }
+  return placeholders;
+}
+
+// Whether two texts hold the same placeholders, as written, in order.
+bool SamePlaceholders(absl::string_view a, const std::vector<TextSpan>& a_spans,
+                      absl::string_view b, const std::vector<TextSpan>& b_spans) {
+  size_t j = 0;
+  for (const TextSpan& span : a_spans) {
+    if (!IsPlaceholderKind(span.kind)) continue;
+    while (j < b_spans.size() && !IsPlaceholderKind(b_spans[j].kind)) ++j;
+    if (j == b_spans.size() || a.substr(span.begin, span.end - span.begin) !=
+                                   b.substr(b_spans[j].begin, b_spans[j].end - b_spans[j].begin)) {
+      return false;
+    }
+    ++j;
+  }
+  while (j < b_spans.size() && !IsPlaceholderKind(b_spans[j].kind)) ++j;
+  return j == b_spans.size();
+}
+
+bool HoldsPlaceholder(absl::string_view text, const InterfaceTextOptions& options) {
+  for (const TextSpan& span : HardSpans(text, options, /*first_only=*/true)) {
+    if (IsPlaceholderKind(span.kind)) return true;
+  }
+  return false;
 }
 
 // Whether `after`, the spans of a text with one byte inserted (shift 1) or
@@ -263,51 +789,40 @@ bool SpansMoveWith(const std::vector<TextSpan>& before,
   return true;
 }
 
-bool IsPlaceholderKind(SpanKind kind) {
-  return kind != SpanKind::kCharReference && kind != SpanKind::kAmpersand;
+// Whether the `&` or `_` at `at` (outside spans) can be an accelerator
+// mark: it stands before a letter or digit, and an `&` does not join a
+// name ("AT&T", "Johnson&Johnson") nor an `_` an identifier.
+bool CanBeMark(absl::string_view text, size_t at, const InterfaceTextOptions& options) {
+  if (text[at] != '&' && text[at] != '_') return false;
+  if (!IsLetterOrDigitAt(text, at + 1)) return false;
+  const UChar32 before = CodePointBefore(text, at);
+  const bool letter_before = before >= 0 && u_isalpha(before);
+  if (text[at] == '&') {
+    size_t length;
+    const UChar32 after = CodePointAt(text, at + 1, &length);
+    return !(letter_before && (u_isUUppercase(after) || u_istitle(after)));
+  }
+  // An `_` between letters or digits outside a kept identifier is read as
+  // a mark only in an interface string ("Cu_t").
+  return options.interface_string || !(before >= 0 && u_isalnum(before));
 }
 
-bool InsideSpan(const std::vector<TextSpan>& spans, size_t at) {
-  for (const TextSpan& span : spans) {
-    if (at < span.begin) return false;
-    if (at < span.end) return true;
+// The mark candidates outside `spans`, at most `limit` of them.
+std::vector<size_t> MarkCandidates(absl::string_view text,
+                                   const std::vector<TextSpan>& spans,
+                                   const InterfaceTextOptions& options, size_t limit) {
+  std::vector<size_t> found;
+  size_t next_span = 0;
+  for (size_t at = 0; at + 1 < text.size() && found.size() < limit; ++at) {
+    if (text[at] != '&' && text[at] != '_') continue;
+    while (next_span < spans.size() && spans[next_span].end <= at) ++next_span;
+    if (next_span < spans.size() && spans[next_span].begin <= at) continue;
+    if (CanBeMark(text, at, options)) found.push_back(at);
   }
-  return false;
+  return found;
 }
 
 // --- Comparing the placeholders of a source and its translation.
-
-struct Conversion {
-  int position;          // the n of "%n$", or 0
-  std::string argument;  // what it takes: length modifier and type
-  std::string written;
-};
-
-Conversion ReadConversion(absl::string_view written) {
-  Conversion conversion{0, "", std::string(written)};
-  size_t i = 1;
-  size_t j = i;
-  while (j < written.size() && IsDigit(written[j])) ++j;
-  if (j > i && j < written.size() && written[j] == '$') {
-    int number = 0;
-    for (size_t k = i; k < j && number < 100000; ++k) {
-      number = number * 10 + (written[k] - '0');
-    }
-    conversion.position = number;
-    i = j + 1;
-  }
-  // Flags, width and precision do not change the argument; a '*' takes one
-  // of its own.
-  std::string argument;
-  for (; i < written.size(); ++i) {
-    const char c = written[i];
-    if (c == '*') argument += '*';
-    if (IsOneOf(c, "-+#0'.*") || IsDigit(c)) continue;
-    argument += c == 'i' ? 'd' : c;
-  }
-  conversion.argument = std::move(argument);
-  return conversion;
-}
 
 std::string Lost(absl::string_view what) {
   return absl::StrCat("the translation lost the placeholder ", what);
@@ -315,104 +830,284 @@ std::string Lost(absl::string_view what) {
 std::string Added(absl::string_view what) {
   return absl::StrCat("the translation adds the placeholder ", what);
 }
+std::string Changed(absl::string_view from, absl::string_view to) {
+  return absl::StrCat("the translation changes the placeholder ", from, " to ", to);
+}
 
-absl::optional<std::string> ConversionMismatch(
-    const std::vector<Conversion>& source,
-    const std::vector<Conversion>& translation) {
-  std::map<int, const Conversion*> source_numbered;
-  std::map<int, const Conversion*> translation_numbered;
-  std::vector<const Conversion*> source_ordered;
-  std::vector<const Conversion*> translation_ordered;
-  for (const Conversion& c : source) {
-    if (c.position > 0) {
-      source_numbered.emplace(c.position, &c);
+// The placeholders of a text as the check reads them: those of the common
+// grammars, also inside tags ("<a href=\"%s\">"), with printf's space flag
+// where asked, sorted by how they are compared.
+struct CheckedParts {
+  std::vector<absl::string_view> conversions;  // C printf, with "%%"
+  std::vector<absl::string_view> named;        // Python's "%(name)s"
+  std::vector<absl::string_view> fields;       // strftime, Qt, braces, variables
+  std::vector<absl::string_view> tags;
+  bool holds_conversion = false;
+};
+
+// With `first_conversion_only` the scan ends at the first C conversion.
+CheckedParts CommonGrammarParts(absl::string_view text, bool space_flag,
+                                bool first_conversion_only = false) {
+  CheckedParts parts;
+  Closers closers(text);
+  size_t last_end = 0;  // of the last placeholder or tag
+  bool any = false;
+  size_t tag_end = 0;
+  for (size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    Directive found;
+    if (c == '%') {
+      const bool digit_before =
+          at > 0 && IsDigit(text[at - 1]) && (!any || last_end < at);
+      found = PercentDirective(text, at, digit_before, space_flag);
+    } else if (c == '{' || c == '$') {
+      found = {FieldEnd(text, at, &closers), SpanKind::kField};
+    } else if (at >= tag_end && c == '<') {
+      // Character references hold no placeholder and are not compared.
+      const Directive markup = MarkupAt(text, at, &closers);
+      if (markup.end > at) {
+        parts.tags.emplace_back(text.substr(at, markup.end - at));
+        // Its attributes may hold placeholders: read on inside it.
+        tag_end = markup.end;
+        last_end = markup.end;
+        any = true;
+        ++at;
+        continue;
+      }
+    }
+    if (found.end <= at) {
+      ++at;
+      continue;
+    }
+    const absl::string_view written = text.substr(at, found.end - at);
+    if (found.kind == SpanKind::kPrintf && absl::StartsWith(written, "%(")) {
+      parts.named.emplace_back(written);
+    } else if (found.kind == SpanKind::kPrintf) {
+      // "%%" takes no argument and msgfmt does not compare it.
+      if (written != "%%") parts.conversions.emplace_back(written);
+      parts.holds_conversion = true;
+      if (first_conversion_only) break;
     } else {
-      source_ordered.push_back(&c);
+      parts.fields.emplace_back(written);
     }
+    last_end = found.end;
+    any = true;
+    at = found.end;
   }
-  for (const Conversion& c : translation) {
-    if (c.position > 0) {
-      translation_numbered.emplace(c.position, &c);
+  return parts;
+}
+
+// The arguments a C conversion takes, as msgfmt numbers them: `*` widths
+// and precisions before the value; "%%" and "%m" take none.
+struct ConversionArguments {
+  std::vector<int> numbers;  // 0 where unnumbered
+  bool numbered = false;
+  bool unnumbered = false;
+};
+
+ConversionArguments ArgumentsOf(absl::string_view written) {
+  ConversionArguments result;
+  if (written.size() < 2 || written[1] == '%') return result;
+  size_t i = 1;
+  // "n$" or "*m$": the number, or 0.
+  const auto read_number = [&](size_t from, size_t* after) {
+    size_t j = from;
+    while (j < written.size() && IsDigit(written[j])) ++j;
+    int number = 0;
+    if (j > from && j < written.size() && written[j] == '$' &&
+        absl::SimpleAtoi(written.substr(from, j - from), &number) && number > 0) {
+      *after = j + 1;
+      return number;
+    }
+    return 0;
+  };
+  const int position = read_number(i, &i);
+  while (i < written.size() && IsOneOf(written[i], "-+ #0'I")) ++i;
+  for (int part = 0; part < 2; ++part) {
+    if (part == 1) {
+      if (i >= written.size() || written[i] != '.') break;
+      ++i;
+    }
+    if (i < written.size() && written[i] == '*') {
+      ++i;
+      result.numbers.push_back(read_number(i, &i));
     } else {
-      translation_ordered.push_back(&c);
+      while (i < written.size() && IsDigit(written[i])) ++i;
     }
   }
-  for (const auto& [number, conversion] : source_numbered) {
-    const auto found = translation_numbered.find(number);
-    if (found == translation_numbered.end()) return Lost(conversion->written);
-    if (found->second->argument != conversion->argument) {
-      return absl::StrCat("the translation changes the placeholder ",
-                          conversion->written, " to ", found->second->written);
+  if (written.back() != 'm') result.numbers.push_back(position);
+  for (const int number : result.numbers) {
+    (number > 0 ? result.numbered : result.unnumbered) = true;
+  }
+  return result;
+}
+
+// Which conversion takes each argument (numbered from 1 as msgfmt does),
+// and whether the string is a valid format string: not mixing numbered and
+// unnumbered arguments, and leaving no argument out.
+struct ArgumentTable {
+  std::map<int, absl::string_view> taker;
+  bool valid = true;
+};
+
+ArgumentTable ArgumentTableOf(const std::vector<absl::string_view>& conversions) {
+  ArgumentTable table;
+  bool numbered = false;
+  bool unnumbered = false;
+  int next = 1;
+  for (const absl::string_view written : conversions) {
+    const ConversionArguments arguments = ArgumentsOf(written);
+    numbered = numbered || arguments.numbered;
+    unnumbered = unnumbered || arguments.unnumbered;
+    for (const int number : arguments.numbers) {
+      table.taker.emplace(number > 0 ? number : next++, written);
     }
   }
-  for (const auto& [number, conversion] : translation_numbered) {
-    if (source_numbered.count(number) == 0) return Added(conversion->written);
+  if (numbered && unnumbered) table.valid = false;
+  if (!table.taker.empty() &&
+      table.taker.rbegin()->first != static_cast<int>(table.taker.size())) {
+    table.valid = false;  // a gap
   }
-  for (size_t k = 0; k < source_ordered.size(); ++k) {
-    if (k >= translation_ordered.size()) return Lost(source_ordered[k]->written);
-    if (source_ordered[k]->argument != translation_ordered[k]->argument) {
-      return absl::StrCat("the translation changes the placeholder ",
-                          source_ordered[k]->written, " to ",
-                          translation_ordered[k]->written);
-    }
+  return table;
+}
+
+// The number after `prefix` in a reason of gettext's, or 0.
+int NumberAfter(absl::string_view reason, absl::string_view prefix) {
+  const size_t found = reason.find(prefix);
+  if (found == absl::string_view::npos) return 0;
+  size_t end = found + prefix.size();
+  while (end < reason.size() && IsDigit(reason[end])) ++end;
+  int number = 0;
+  if (!absl::SimpleAtoi(reason.substr(found + prefix.size(), end - found - prefix.size()),
+                        &number)) {
+    return 0;
   }
-  if (translation_ordered.size() > source_ordered.size()) {
-    return Added(translation_ordered[source_ordered.size()]->written);
-  }
-  return absl::nullopt;
+  return number;
 }
 
 // Compared as multisets; the first lost one in the source's order, the
 // first added one in the translation's.
-absl::optional<std::string> MultisetMismatch(
-    const std::vector<std::string>& source,
-    std::vector<std::string> translation) {
-  for (const std::string& item : source) {
-    const auto found = std::find(translation.begin(), translation.end(), item);
-    if (found == translation.end()) return Lost(item);
-    translation.erase(found);
+absl::optional<std::string> MultisetMismatch(const std::vector<absl::string_view>& source,
+                                             const std::vector<absl::string_view>& translation) {
+  std::map<absl::string_view, int> count;
+  for (const absl::string_view item : translation) ++count[item];
+  for (const absl::string_view item : source) {
+    if (--count[item] < 0) return Lost(item);
   }
-  if (!translation.empty()) return Added(translation.front());
+  for (const absl::string_view item : translation) {
+    if (count[item] > 0) return Added(item);
+  }
   return absl::nullopt;
 }
 
-// The element name of a tag, and whether it closes or stands alone.
-struct TagName {
-  std::string name;
-  bool closing;
-  bool empty;
-};
-TagName NameOfTag(absl::string_view tag) {
-  TagName result{"", false, false};
-  size_t i = 1;
-  if (i < tag.size() && tag[i] == '/') {
-    result.closing = true;
-    ++i;
+// The C conversions compared as msgfmt compares a c-format string (its own
+// checker gives the verdict), told in our words.
+// The conversions that take arguments, after a word (an empty source
+// would be read as a catalogue's header): what msgfmt compares.
+std::string ArgumentView(const std::vector<absl::string_view>& conversions) {
+  std::string view = "x";
+  for (const absl::string_view written : conversions) {
+    if (ArgumentsOf(written).numbers.empty()) continue;  // "%%", "%m"
+    absl::StrAppend(&view, " ", written);
   }
-  const size_t begin = i;
-  while (i < tag.size() && !IsSpace(tag[i]) && tag[i] != '/' && tag[i] != '>') {
-    ++i;
-  }
-  result.name = absl::AsciiStrToLower(tag.substr(begin, i - begin));
-  result.empty = tag.size() >= 2 && tag[tag.size() - 2] == '/';
-  return result;
+  return view;
 }
 
-// The first tag that leaves the sequence unbalanced, or none.
-absl::optional<std::string> UnbalancedTag(const std::vector<std::string>& tags) {
-  std::vector<std::pair<std::string, const std::string*>> open;
-  for (const std::string& tag : tags) {
-    const TagName name = NameOfTag(tag);
-    if (name.empty) continue;
-    if (!name.closing) {
-      open.emplace_back(name.name, &tag);
-      continue;
+absl::optional<std::string> ConversionMismatch(const std::vector<absl::string_view>& source,
+                                               const std::vector<absl::string_view>& translation) {
+  if (source == translation) return absl::nullopt;
+  const ArgumentTable from = ArgumentTableOf(source);
+  if (!from.valid) {
+    // msgfmt checks nothing where the source is no valid format string:
+    // the translation keeps its conversions as written.
+    return MultisetMismatch(source, translation);
+  }
+  const absl::optional<std::string> reason =
+      FormatStringMismatch(ArgumentView(source), ArgumentView(translation), FormatLanguage::kC);
+  if (!reason.has_value()) return absl::nullopt;
+  const ArgumentTable to = ArgumentTableOf(translation);
+  const auto taker = [](const ArgumentTable& table, int number) -> const absl::string_view* {
+    const auto found = table.taker.find(number);
+    return found == table.taker.end() ? nullptr : &found->second;
+  };
+  if (const int n = NumberAfter(*reason, "for argument ")) {
+    const absl::string_view* source_taker = taker(from, n);
+    const absl::string_view* translation_taker = taker(to, n);
+    if (source_taker != nullptr && translation_taker != nullptr) {
+      return Changed(*source_taker, *translation_taker);
     }
-    if (open.empty() || open.back().first != name.name) return tag;
-    open.pop_back();
+    if (source_taker != nullptr) return Lost(*source_taker);
+    if (translation_taker != nullptr) return Added(*translation_taker);
   }
-  if (!open.empty()) return *open.back().second;
+  if (const int n = NumberAfter(*reason, "ignores argument number ")) {
+    if (const absl::string_view* source_taker = taker(from, n)) return Lost(*source_taker);
+  }
+  if (absl::StrContains(*reason, "both through absolute argument numbers")) {
+    return std::string("the translation mixes numbered and unnumbered placeholders");
+  }
+  if (absl::StrContains(*reason, "number of format specifications")) {
+    const int have = static_cast<int>(to.taker.size());
+    const int want = static_cast<int>(from.taker.size());
+    if (have < want) {
+      if (const absl::string_view* lost = taker(from, have + 1)) return Lost(*lost);
+    } else if (const absl::string_view* added = taker(to, want + 1)) {
+      return Added(*added);
+    }
+  }
+  if (auto why = MultisetMismatch(source, translation)) return why;
+  return std::string("the translation's placeholders do not take the source's arguments");
+}
+
+// Python's "%(name)s": compared by name, each name with its conversion.
+absl::optional<std::string> NamedMismatch(const std::vector<absl::string_view>& source,
+                                          const std::vector<absl::string_view>& translation) {
+  const auto by_name = [](const std::vector<absl::string_view>& named) {
+    std::map<absl::string_view, const absl::string_view*> names;
+    for (const absl::string_view& written : named) {
+      const size_t close = written.find(')');
+      if (close == absl::string_view::npos) continue;
+      names.emplace(written.substr(2, close - 2), &written);
+    }
+    return names;
+  };
+  const auto from = by_name(source);
+  const auto to = by_name(translation);
+  for (const auto& [name, written] : from) {
+    const auto found = to.find(name);
+    if (found == to.end()) return Lost(*written);
+    if (found->second->back() != written->back()) return Changed(*written, *found->second);
+  }
+  for (const auto& [name, written] : to) {
+    if (from.count(name) == 0) return Added(*written);
+  }
   return absl::nullopt;
+}
+
+// The translation holds the source's tags in the source's order, so that
+// they nest as the source's do (the source's own unclosed "<b>" is no
+// fault of the translation).
+absl::optional<std::string> TagMismatch(const std::vector<absl::string_view>& source,
+                                        const std::vector<absl::string_view>& translation) {
+  if (auto why = MultisetMismatch(source, translation)) {
+    absl::StrReplaceAll({{"placeholder", "tag"}}, &*why);
+    return why;
+  }
+  for (size_t k = 0; k < source.size(); ++k) {
+    if (source[k] != translation[k]) {
+      return absl::StrCat("the translation moves the tag ", translation[k],
+                          " out of the source's order");
+    }
+  }
+  return absl::nullopt;
+}
+
+std::vector<absl::string_view> TagsOf(absl::string_view text,
+                                      const std::vector<TextSpan>& spans) {
+  std::vector<absl::string_view> tags;
+  for (const TextSpan& span : spans) {
+    if (span.kind == SpanKind::kTag) tags.emplace_back(text.substr(span.begin, span.end - span.begin));
+  }
+  return tags;
 }
 
 // --- Words and their case.
@@ -479,6 +1174,18 @@ struct WordCase {
 WordCase CaseOf(absl::string_view word) {
   WordCase result;
   for (size_t at = 0; at < word.size();) {
+    const char byte = word[at];
+    if (static_cast<unsigned char>(byte) < 0x80) {
+      ++at;
+      if (!IsAsciiLetter(byte)) continue;
+      if (!result.has_letter) {
+        result.has_letter = true;
+        result.capitalised = absl::ascii_isupper(byte);
+      }
+      if (absl::ascii_islower(byte)) result.has_lower = true;
+      if (result.has_lower) break;  // nothing more to learn
+      continue;
+    }
     size_t length;
     const UChar32 c = CodePointAt(word, at, &length);
     at += length;
@@ -488,6 +1195,7 @@ WordCase CaseOf(absl::string_view word) {
       result.capitalised = u_isUUppercase(c) || u_istitle(c);
     }
     if (u_isULowercase(c)) result.has_lower = true;
+    if (result.has_lower) break;
   }
   return result;
 }
@@ -502,17 +1210,13 @@ bool IsTitleCaseFunctionWord(absl::string_view word) {
          std::end(kWords);
 }
 
-// The blank-separated words of a text, as views into it.
-std::vector<absl::string_view> WordsOf(absl::string_view text) {
-  std::vector<absl::string_view> words;
-  size_t at = 0;
-  while (at < text.size()) {
-    while (at < text.size() && IsBlank(text[at])) ++at;
-    const size_t begin = at;
-    while (at < text.size() && !IsBlank(text[at])) ++at;
-    if (at > begin) words.push_back(text.substr(begin, at - begin));
-  }
-  return words;
+// The blank-separated word of `text` that begins at or after `*at`, and
+// `*at` past it; empty at the end.
+absl::string_view NextWord(absl::string_view text, size_t* at) {
+  while (*at < text.size() && IsBlank(text[*at])) ++*at;
+  const size_t begin = *at;
+  while (*at < text.size() && !IsBlank(text[*at])) ++*at;
+  return text.substr(begin, *at - begin);
 }
 
 // A label's trailing ellipsis or colon.
@@ -559,14 +1263,15 @@ class WordForms {
 };
 
 struct TextPlan {
-  bool capitals = false;    // the source is written in capitals
+  bool capitals = false;    // the line is written in capitals
   bool title_case = false;  // an English label in title case
   const icu::Locale* source_locale;
   const icu::Locale* target_locale;
+  const InterfaceTextOptions* options;
 };
 
 // The run as it goes to the engine: capitals into sentence case, title
-// case words into lower case (but the text's first).
+// case words into lower case (but the line's first).
 std::string RunForLookUp(absl::string_view core, bool first_run,
                          const TextPlan& plan, RunTranslator& engine,
                          WordForms* forms) {
@@ -608,7 +1313,7 @@ std::string RunForLookUp(absl::string_view core, bool first_run,
       }
     }
     // A changed case must not make a placeholder ("100%QD" is no "%qd").
-    if (form != word && !FindProtectedSpans(form).empty()) {
+    if (form != word && !FormatPlaceholders(form, *plan.options).empty()) {
       form = std::string(word);
     }
     if (word_case.has_letter) first_word = false;
@@ -618,78 +1323,28 @@ std::string RunForLookUp(absl::string_view core, bool first_run,
   return sent;
 }
 
-// Translates one run between protected spans into `out`; false when the
-// engine failed. Blanks at its edges and a label's ending stay as written.
-bool TranslateRunOfText(absl::string_view run, bool* first_run,
-                        const TextPlan& plan, RunTranslator& engine,
-                        std::string* out, std::vector<std::string>* reported,
-                        WordForms* forms, bool* sent_any) {
-  size_t begin = 0;
-  while (begin < run.size() && IsBlank(run[begin])) ++begin;
-  size_t end = run.size();
-  while (end > begin && IsBlank(run[end - 1])) --end;
-  absl::string_view core = run.substr(begin, end - begin);
-  out->append(run.data(), begin);
-  if (!HoldsLetterOrDigit(core)) {
-    out->append(core.data(), core.size());
-  } else {
-    const absl::string_view ending = LabelEnding(core);
-    core.remove_suffix(ending.size());
-    const std::string sent = RunForLookUp(core, *first_run, plan, engine, forms);
-    *first_run = false;
-    *sent_any = true;
-    std::string translation;
-    std::vector<std::string> untranslated;
-    if (!engine.TranslateRun(sent, &translation, &untranslated)) return false;
-    if (absl::StripAsciiWhitespace(translation).empty()) {
-      // Joined as nothing the run would vanish from the text.
-      translation = std::string(core);
-      untranslated.push_back(translation);
-    } else if (translation == sent) {
-      translation = std::string(core);  // copied through: as written
-    } else if (plan.capitals) {
-      translation = UpperCase(translation, *plan.target_locale);
-    }
-    if (sent != core) forms->Note(sent, core);
-    *out += translation;
-    out->append(ending.data(), ending.size());
-    for (const std::string& word : untranslated) {
-      const std::string written = forms->AsWritten(word);
-      if (std::find(reported->begin(), reported->end(), written) ==
-          reported->end()) {
-        reported->push_back(written);
-      }
-    }
-  }
-  out->append(run.data() + end, run.size() - end);
-  return true;
-}
 
-// The text between the protected spans.
-std::vector<absl::string_view> RunsOf(absl::string_view text,
-                                      const std::vector<TextSpan>& spans) {
-  std::vector<absl::string_view> runs;
-  size_t at = 0;
-  for (const TextSpan& span : spans) {
-    runs.push_back(text.substr(at, span.begin - at));
-    at = span.end;
-  }
-  runs.push_back(text.substr(at));
-  return runs;
-}
-
+// Two or more words, each capitalised or a short function word, and one
+// capitalised at least; a label, so not many.
 bool IsTitleCaseLabel(const std::vector<absl::string_view>& runs) {
+  size_t tokens = 0;
   size_t words = 0;
+  size_t capitalised = 0;
   for (const absl::string_view run : runs) {
-    for (const absl::string_view word : WordsOf(run)) {
+    size_t at = 0;
+    for (absl::string_view word = NextWord(run, &at); !word.empty(); word = NextWord(run, &at)) {
+      if (++tokens > 2 * kMaxTitleCaseWords) return false;
       const WordCase word_case = CaseOf(word);
       if (!word_case.has_letter) continue;
-      ++words;
-      if (word_case.capitalised) continue;
+      if (++words > kMaxTitleCaseWords) return false;
+      if (word_case.capitalised) {
+        ++capitalised;
+        continue;
+      }
       if (!IsTitleCaseFunctionWord(WordCore(word))) return false;
     }
   }
-  return words >= 2;
+  return words >= 2 && capitalised > 0;
 }
 
 bool IsEnglish(absl::string_view code) {
@@ -697,137 +1352,283 @@ bool IsEnglish(absl::string_view code) {
          absl::StartsWith(code, "en_");
 }
 
-}  // namespace
+// The first letter of `translation` in capitals where the piece it
+// translates opens with a capital and the translation's first word has
+// none ("Second line" → "zweite Zeile" is "Zweite Zeile").
+void KeepOpeningCapital(absl::string_view piece, const icu::Locale& locale,
+                        std::string* translation) {
+  size_t at = 0;
+  if (!CaseOf(NextWord(piece, &at)).capitalised) return;
+  size_t begin = 0;
+  while (begin < translation->size() && IsBlank((*translation)[begin])) ++begin;
+  size_t end = begin;
+  while (end < translation->size() && !IsBlank((*translation)[end])) ++end;
+  const absl::string_view word = absl::string_view(*translation).substr(begin, end - begin);
+  const WordCase target = CaseOf(word);
+  if (!target.has_letter || target.capitalised) return;
+  for (size_t at = 0; at < word.size();) {
+    size_t length;
+    const UChar32 c = CodePointAt(word, at, &length);
+    if (c >= 0 && u_isUUppercase(c)) return;  // "iPhone"
+    at += length;
+  }
+  translation->replace(begin, end - begin, SentenceCase(word, locale));
+}
 
-std::vector<TextSpan> FindProtectedSpans(absl::string_view text,
-                                        const InterfaceTextOptions& /*options*/) {
-  std::vector<TextSpan> spans;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = 0;
-    SpanKind kind = SpanKind::kPrintf;
-    switch (text[at]) {
-      case '%':
-        end = PrintfEnd(text, at);
-        // A number's percent sign before a word is text: "50%ige",
-        // "5%discount" ("%dpx" and "%d%%" stay conversions).
-        // The digit must be text, not the end of a span ("%1%slete"), so
-        // that a run between spans reads the same on its own.
-        if (end != 0 && at > 0 && IsDigit(text[at - 1]) &&
-            (spans.empty() || spans.back().end < at) && end < text.size() &&
-            IsAsciiLetter(text[end])) {
-          end = 0;
-        }
-        if (end == 0) {
-          end = QtArgumentEnd(text, at);
-          kind = SpanKind::kQtArgument;
-        }
-        break;
-      case '{':
-        end = BraceFieldEnd(text, at);
-        kind = SpanKind::kField;
-        break;
-      case '$':
-        end = DollarFieldEnd(text, at);
-        kind = SpanKind::kField;
-        break;
-      case '<':
-        end = TagEnd(text, at);
-        kind = SpanKind::kTag;
-        break;
-      case '&':
-        end = CharReferenceEnd(text, at);
-        kind = SpanKind::kCharReference;
-        if (end == 0 && at + 1 < text.size() && text[at + 1] == '&') {
-          end = at + 2;
-          kind = SpanKind::kAmpersand;
-        }
-        break;
-      default:
-        break;
+// A stretch of the text between protected spans, tabs and line breaks.
+struct Piece {
+  size_t begin;
+  size_t end;
+  size_t line;
+  bool opens_line_or_cell;  // nothing but blanks before it on its line or cell
+  const TextSpan* before;   // the span right before it, if any
+  const TextSpan* after;    // the span right after it, if any
+};
+
+// What a text is cut into: its pieces, in order, and its lines' pieces.
+struct Layout {
+  std::vector<Piece> pieces;
+  size_t lines = 1;
+};
+
+Layout LayoutOf(absl::string_view text, const std::vector<TextSpan>& spans) {
+  Layout layout;
+  bool opens = true;
+  const TextSpan* before = nullptr;
+  for (size_t k = 0; k <= spans.size(); ++k) {
+    const size_t gap_end = k == spans.size() ? text.size() : spans[k].begin;
+    size_t at = k == 0 ? 0 : spans[k - 1].end;
+    while (at <= gap_end) {
+      size_t end = at;
+      while (end < gap_end && !IsPieceBreak(text[end])) ++end;
+      const bool ends_at_break = end < gap_end;
+      if (end > at) {
+        layout.pieces.push_back({at, end, layout.lines - 1, opens, before,
+                                 ends_at_break || k == spans.size() ? nullptr : &spans[k]});
+        before = nullptr;
+        opens = opens && !HoldsLetterOrDigit(text.substr(at, end - at));
+      }
+      if (!ends_at_break) break;
+      if (IsLineBreak(text[end]) &&
+          !(text[end] == '\n' && end > 0 && text[end - 1] == '\r')) {
+        ++layout.lines;
+      }
+      opens = true;
+      before = nullptr;
+      at = end + 1;
     }
-    if (end > at) {
-      spans.push_back({at, end, kind});
-      at = end;
-    } else {
-      ++at;
+    if (k < spans.size()) {
+      before = &spans[k];
+      // Markup does not open a line's text; a placeholder or kept word does.
+      opens = opens && spans[k].kind == SpanKind::kTag;
     }
   }
-  return spans;
+  return layout;
+}
+
+// Whether the text's words are words holding digits ("v2", "MP3") and
+// numbers, one of the former at least.
+bool OnlyWordsHoldingDigits(absl::string_view text) {
+  bool any = false;
+  for (size_t at = BlanksEnd(text, 0, text.size()); at < text.size();
+       at = BlanksEnd(text, at, text.size())) {
+    const size_t end = WordEnd(text, at, text.size());
+    const CoreShape shape = ShapeOf(text.substr(at, end - at));
+    if (shape.has_letter && !shape.has_digit) return false;
+    any = any || (shape.has_letter && shape.has_digit);
+    at = end;
+  }
+  return any;
+}
+
+// Translates one piece into `out`; false when the engine failed. Blanks
+// at its edges and a label's ending stay as written. `sent` says whether
+// it went to the engine.
+bool TranslatePiece(absl::string_view run, bool* first_run, const TextPlan& plan,
+                    RunTranslator& engine, std::string* out,
+                    std::vector<std::string>* untranslated, WordForms* forms, bool* sent) {
+  size_t begin = 0;
+  while (begin < run.size() && IsBlank(run[begin])) ++begin;
+  size_t end = run.size();
+  while (end > begin && IsBlank(run[end - 1])) --end;
+  absl::string_view core = run.substr(begin, end - begin);
+  out->append(run.data(), begin);
+  *sent = false;
+  if (!HoldsLetterOrDigit(core)) {
+    out->append(core.data(), core.size());
+  } else {
+    const absl::string_view ending = LabelEnding(core);
+    core.remove_suffix(ending.size());
+    if (OnlyWordsHoldingDigits(core)) {
+      // "v2", "MP3 x64" alone are no words to look up: as written.
+      out->append(run.data() + begin, run.size() - begin);
+      return true;
+    }
+    const std::string look_up = RunForLookUp(core, *first_run, plan, engine, forms);
+    *first_run = false;
+    // A piece that reads a placeholder on its own ("48%Md" after kept text
+    // ending in "48") is no run of words: it stays as written.
+    if ((look_up.find('%') != std::string::npos || FlagsDecide(*plan.options)) &&
+        HoldsPlaceholder(look_up, *plan.options)) {
+      out->append(run.data() + begin, run.size() - begin);
+      return true;
+    }
+    *sent = true;
+    std::string translation;
+    if (!engine.TranslateRun(look_up, &translation, untranslated)) return false;
+    if (absl::StripAsciiWhitespace(translation).empty()) {
+      // Joined as nothing the run would vanish from the text.
+      translation = std::string(core);
+      untranslated->push_back(translation);
+    } else if (translation == look_up) {
+      translation = std::string(core);  // copied through: as written
+    } else if (plan.capitals) {
+      translation = UpperCase(translation, *plan.target_locale);
+    }
+    if (look_up != core) forms->Note(look_up, core);
+    *out += translation;
+    out->append(ending.data(), ending.size());
+  }
+  out->append(run.data() + end, run.size() - end);
+  return true;
+}
+
+// A piece's translation between the spans beside it, as the checks read
+// it: `lead` is the digit of the translated text before the span before
+// the piece, which may make its "%" text ("5%d" before a word).
+struct PieceWindow {
+  absl::string_view lead;
+  absl::string_view before;
+  absl::string_view after;
+  const Piece* piece;
+
+  // The spans beside a piece of `length` bytes in a window of them.
+  std::vector<TextSpan> Edges(size_t length, bool with_before, bool with_after) const {
+    std::vector<TextSpan> spans;
+    const size_t lead_length = with_before ? lead.size() : 0;
+    if (with_before && piece->before != nullptr) {
+      spans.push_back({lead_length, lead_length + before.size(), piece->before->kind});
+    }
+    if (with_after && piece->after != nullptr) {
+      const size_t begin = lead_length + (with_before ? before.size() : 0) + length;
+      spans.push_back({begin, begin + after.size(), piece->after->kind});
+    }
+    return spans;
+  }
+};
+
+PieceWindow WindowOf(absl::string_view text, const Piece& piece, absl::string_view translated) {
+  PieceWindow window;
+  window.piece = &piece;
+  if (piece.before != nullptr) {
+    window.before = text.substr(piece.before->begin, piece.before->end - piece.before->begin);
+    // `translated` ends with the span before the piece.
+    if (translated.size() > window.before.size() &&
+        IsDigit(translated[translated.size() - window.before.size() - 1])) {
+      window.lead = translated.substr(translated.size() - window.before.size() - 1, 1);
+    }
+  }
+  if (piece.after != nullptr) {
+    window.after = text.substr(piece.after->begin, piece.after->end - piece.after->begin);
+  }
+  return window;
+}
+
+bool ReadsAsExpected(absl::string_view window, const std::vector<TextSpan>& expected,
+                     const InterfaceTextOptions& options) {
+  return SamePlaceholders(window, expected, window, HardSpans(window, options));
+}
+
+// Whether a translation that opens no placeholder of its own, between the
+// spans beside its piece, leaves them the placeholders they were: it joins
+// none ("%1" + "die" is no "%1d") and makes none text. A long one can
+// change its ends only: each end is read with the span beside it.
+bool KeepsThePlaceholdersBeside(const PieceWindow& w, absl::string_view translation,
+                                const InterfaceTextOptions& options) {
+  if (translation.size() <= 2 * kMaxTagLength) {
+    return ReadsAsExpected(absl::StrCat(w.lead, w.before, translation, w.after),
+                           w.Edges(translation.size(), true, true), options);
+  }
+  const absl::string_view head = translation.substr(0, kMaxTagLength + 1);
+  const absl::string_view tail = translation.substr(translation.size() - kMaxTagLength - 1);
+  return ReadsAsExpected(absl::StrCat(w.lead, w.before, head), w.Edges(head.size(), true, false),
+                         options) &&
+         ReadsAsExpected(absl::StrCat(tail, w.after), w.Edges(tail.size(), false, true),
+                         options);
+}
+
+// Whether the translation reads more accelerator marks than its piece.
+// Marks are counted outside the spans beside the piece; a kept word of
+// the translation's own counts too, which errs on the side of keeping.
+bool AddsMarks(const PieceWindow& w, absl::string_view source, absl::string_view translation,
+               const InterfaceTextOptions& options) {
+  if (translation.find_first_of("&_") == absl::string_view::npos) return false;
+  return MarkCandidates(absl::StrCat(w.lead, w.before, translation, w.after),
+                        w.Edges(translation.size(), true, true), options, 2)
+             .size() >
+         MarkCandidates(absl::StrCat(w.lead, w.before, source, w.after),
+                        w.Edges(source.size(), true, true), options, 2)
+             .size();
+}
+
+void Report(const std::string& word, std::vector<std::string>* reported) {
+  if (std::find(reported->begin(), reported->end(), word) == reported->end()) {
+    reported->push_back(word);
+  }
+}
+
+}  // namespace interface_text
+
+std::vector<TextSpan> FindProtectedSpans(absl::string_view text,
+                                        const InterfaceTextOptions& options) {
+  return interface_text::WithKeptText(text, interface_text::HardSpans(text, options),
+                                      options);
 }
 
 std::vector<std::string> FormatPlaceholders(absl::string_view text,
-                                            const InterfaceTextOptions& /*options*/) {
-  std::vector<std::string> placeholders;
-  for (const TextSpan& span : FindProtectedSpans(text)) {
-    if (!IsPlaceholderKind(span.kind)) continue;
-    placeholders.emplace_back(text.substr(span.begin, span.end - span.begin));
-  }
-  return placeholders;
+                                            const InterfaceTextOptions& options) {
+  // Kept text is no placeholder: the placeholders and markup alone.
+  return interface_text::PlaceholdersOf(text, interface_text::HardSpans(text, options));
 }
 
-absl::optional<std::string> FormatPlaceholderMismatch(
-    absl::string_view source, absl::string_view translation,
-    const InterfaceTextOptions& /*options*/) {
-  struct Parts {
-    std::vector<Conversion> conversions;
-    std::vector<std::string> fields;  // Qt %N, {..} and ${..}
-    std::vector<std::string> tags;
-  };
-  const auto parts_of = [](absl::string_view text) {
-    Parts parts;
-    for (const TextSpan& span : FindProtectedSpans(text)) {
-      const absl::string_view written =
-          text.substr(span.begin, span.end - span.begin);
-      switch (span.kind) {
-        case SpanKind::kPrintf:
-          if (written != "%%") parts.conversions.push_back(ReadConversion(written));
-          break;
-        case SpanKind::kQtArgument:
-        case SpanKind::kField:
-          parts.fields.emplace_back(written);
-          break;
-        case SpanKind::kTag:
-          parts.tags.emplace_back(written);
-          break;
-        default:
-          break;
-      }
+absl::optional<std::string> FormatPlaceholderMismatch(absl::string_view source,
+                                                      absl::string_view translation,
+                                                      const InterfaceTextOptions& options) {
+  using namespace interface_text;
+  // A text stands for itself: msgfmt takes it, or checks nothing.
+  if (source == translation) return absl::nullopt;
+  if (FlagsDecide(options)) {
+    for (const FormatLanguage language : LanguagesOf(options)) {
+      if (auto why = FormatStringMismatch(source, translation, language)) return why;
     }
-    return parts;
-  };
-  const Parts from = parts_of(source);
-  const Parts to = parts_of(translation);
+    return TagMismatch(TagsOf(source, HardSpans(source, options)),
+                       TagsOf(translation, HardSpans(translation, options)));
+  }
+  // Where the source is a printf format string, "% s" is a conversion on
+  // both sides, as msgfmt reads them: read again from its first conversion.
+  CheckedParts from =
+      CommonGrammarParts(source, /*space_flag=*/false, /*first_conversion_only=*/true);
+  const bool space_flag = from.holds_conversion;
+  if (space_flag) from = CommonGrammarParts(source, space_flag);
+  const CheckedParts to = CommonGrammarParts(translation, space_flag);
   if (auto why = ConversionMismatch(from.conversions, to.conversions)) return why;
+  if (auto why = NamedMismatch(from.named, to.named)) return why;
   if (auto why = MultisetMismatch(from.fields, to.fields)) return why;
-  if (auto why = MultisetMismatch(from.tags, to.tags)) {
-    absl::StrReplaceAll({{"placeholder", "tag"}}, &*why);
-    return why;
-  }
-  for (size_t k = 0; k < from.tags.size(); ++k) {
-    if (from.tags[k] != to.tags[k]) {
-      return absl::StrCat("the translation moves the tag ", to.tags[k],
-                          " out of the source's order");
-    }
-  }
-  if (auto tag = UnbalancedTag(to.tags)) {
-    return absl::StrCat("the translation leaves the tag ", *tag,
-                        " unbalanced");
-  }
-  return absl::nullopt;
+  return TagMismatch(from.tags, to.tags);
 }
 
 bool IsPlainText(absl::string_view text) {
   for (size_t at = 0; at < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[at]);
     if (c < 0x80) {
-      if ((c >= 'A' && c <= 'Z') || IsOneOf(static_cast<char>(c), "%{$<&_")) {
+      if ((c >= 'A' && c <= 'Z') || interface_text::IsOneOf(static_cast<char>(c), "%{$<&_\t\n\r")) {
         return false;
       }
       ++at;
       continue;
     }
     size_t length;
-    const UChar32 code_point = CodePointAt(text, at, &length);
+    const UChar32 code_point = interface_text::CodePointAt(text, at, &length);
     if (code_point >= 0 && (u_isUUppercase(code_point) || u_istitle(code_point))) {
       return false;
     }
@@ -836,76 +1637,85 @@ bool IsPlainText(absl::string_view text) {
   return true;
 }
 
-bool NeedsInterfacePass(absl::string_view text,
-                        absl::string_view source_language,
-                        const InterfaceTextOptions& /*options*/) {
-  if (IsPlainText(text)) return false;
-  const std::vector<TextSpan> spans = FindProtectedSpans(text);
-  if (!spans.empty() || FindAcceleratorMark(text, spans).has_value()) {
-    return true;
-  }
-  if (!LabelEnding(absl::StripAsciiWhitespace(text)).empty()) return true;
+bool NeedsInterfacePass(absl::string_view text, absl::string_view source_language,
+                        const InterfaceTextOptions& options) {
+  using namespace interface_text;
+  // Directives of a flagged language may open with any character ("~a").
+  if (LanguagesOf(options).empty() && IsPlainText(text)) return false;
+  const std::vector<TextSpan> hard = HardSpans(text, options, /*first_only=*/true);
+  if (!hard.empty()) return true;
+  const std::vector<TextSpan> kept = KeptTextBetween(text, hard, options, /*first_only=*/true);
+  if (!kept.empty()) return true;
+  if (FindAcceleratorMark(text, {}, options).has_value()) return true;
+  const absl::string_view trimmed = absl::StripAsciiWhitespace(text);
+  if (std::any_of(trimmed.begin(), trimmed.end(), IsPieceBreak)) return true;
+  if (!LabelEnding(trimmed).empty()) return true;
   if (IsWrittenInCapitals(text)) return true;
   return IsEnglish(source_language) && IsTitleCaseLabel({text});
 }
 
-absl::optional<AcceleratorMark> FindAcceleratorMark(
-    absl::string_view text, const std::vector<TextSpan>& spans,
-    const InterfaceTextOptions& /*options*/) {
-  absl::optional<AcceleratorMark> found;
-  for (size_t at = 0; at + 1 < text.size(); ++at) {
-    if (text[at] != '&' && text[at] != '_') continue;
-    if (InsideSpan(spans, at) || !IsLetterOrDigitAt(text, at + 1)) continue;
-    if (at > 0 && JoinsWordParts(text, at)) continue;
-    if (found.has_value()) return absl::nullopt;
-    found = AcceleratorMark{at, text[at]};
-  }
+absl::optional<AcceleratorMark> FindAcceleratorMark(absl::string_view text,
+                                                    const std::vector<TextSpan>& spans,
+                                                    const InterfaceTextOptions& options) {
+  using namespace interface_text;
+  if (!options.interface_string && !IsLabelLike(text)) return absl::nullopt;
+  const std::vector<size_t> candidates = MarkCandidates(text, spans, options, 2);
+  if (candidates.size() != 1) return absl::nullopt;
+  const AcceleratorMark found{candidates[0], text[candidates[0]]};
   // Taking the mark out must leave the spans as they are ("5%&d" is no
   // "5%d").
-  if (found.has_value()) {
-    const std::string unmarked = absl::StrCat(
-        text.substr(0, found->position), text.substr(found->position + 1));
-    if (!SpansMoveWith(spans, FindProtectedSpans(unmarked),
-                       found->position + 1, -1)) {
-      return absl::nullopt;
-    }
+  const std::string unmarked =
+      absl::StrCat(text.substr(0, found.position), text.substr(found.position + 1));
+  if (!SpansMoveWith(spans, FindProtectedSpans(unmarked, options), found.position + 1, -1)) {
+    return absl::nullopt;
   }
   return found;
 }
 
 std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
                                  absl::string_view mnemonic) {
+  return PlaceAcceleratorMark(translation, mark, mnemonic, InterfaceTextOptions());
+}
+
+std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
+                                 absl::string_view mnemonic,
+                                 const InterfaceTextOptions& options) {
+  using namespace interface_text;
   size_t mnemonic_length = 0;
-  const UChar32 wanted =
-      mnemonic.empty() ? -1 : CodePointAt(mnemonic, 0, &mnemonic_length);
-  const UChar32 wanted_folded =
-      wanted < 0 ? -1 : u_foldCase(wanted, U_FOLD_CASE_DEFAULT);
-  const std::vector<TextSpan> spans = FindProtectedSpans(translation);
-  // The same letter first, then the first letter or digit.
-  std::vector<size_t> same_letter;
-  std::vector<size_t> first_letter;
+  const UChar32 wanted = mnemonic.empty() ? -1 : CodePointAt(mnemonic, 0, &mnemonic_length);
+  const UChar32 wanted_folded = wanted < 0 ? -1 : u_foldCase(wanted, U_FOLD_CASE_DEFAULT);
+  const std::vector<TextSpan> hard = HardSpans(translation, options);
+  const std::vector<TextSpan> spans = WithKeptText(translation, hard, options);
+  // The same letter first, then the first letter or digit, then the start:
+  // a few places, each checked once, so that placing stays linear.
+  std::vector<size_t> places;
+  absl::optional<size_t> first_letter;
+  size_t next_span = 0;
   for (size_t at = 0; at < translation.size();) {
     size_t length;
     const UChar32 c = CodePointAt(translation, at, &length);
-    if (c >= 0 && u_isalnum(c) && !InsideSpan(spans, at)) {
-      if (first_letter.empty()) first_letter.push_back(at);
-      if (u_foldCase(c, U_FOLD_CASE_DEFAULT) == wanted_folded) {
-        same_letter.push_back(at);
-      }
+    while (next_span < spans.size() && spans[next_span].end <= at) ++next_span;
+    const bool inside = next_span < spans.size() && spans[next_span].begin <= at;
+    if (c >= 0 && u_isalnum(c) && !inside) {
+      if (!first_letter.has_value()) first_letter = at;
+      if (u_foldCase(c, U_FOLD_CASE_DEFAULT) == wanted_folded) places.push_back(at);
+      if (places.size() >= kMaxMarkPlaces) break;
     }
     at += length;
   }
-  same_letter.insert(same_letter.end(), first_letter.begin(),
-                     first_letter.end());
-  same_letter.push_back(0);
-  for (const size_t place : same_letter) {
-    std::string marked =
-        absl::StrCat(translation.substr(0, place), absl::string_view(&mark, 1),
-                     translation.substr(place));
-    // The mark must not change what the spans are ("%9n&d" is no "%9nd").
-    if (SpansMoveWith(spans, FindProtectedSpans(marked), place, 1)) {
-      return marked;
-    }
+  if (first_letter.has_value()) places.push_back(*first_letter);
+  const size_t letter_places = places.size();
+  places.push_back(0);
+  for (size_t k = 0; k < places.size(); ++k) {
+    const size_t place = places[k];
+    std::string marked = absl::StrCat(translation.substr(0, place),
+                                      absl::string_view(&mark, 1), translation.substr(place));
+    // An "&" must not read as a name's ("Datei&Speichern"); nowhere may
+    // the mark change what the placeholders are ("%9n&d" is no "%9nd").
+    if (k < letter_places && mark == '&' && !CanBeMark(marked, place, options)) continue;
+    // Kept words may change ("B_earbeiten" reads as an identifier in a
+    // translator's line); placeholders and markup may not.
+    if (SpansMoveWith(hard, HardSpans(marked, options), place, 1)) return marked;
   }
   // Nowhere it leaves the placeholders as they are: the label goes without.
   return std::string(translation);
@@ -914,8 +1724,15 @@ std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
 bool IsWrittenInCapitals(absl::string_view text) {
   int capitals = 0;
   for (size_t at = 0; at < text.size();) {
+    const char byte = text[at];
+    if (static_cast<unsigned char>(byte) < 0x80) {
+      if (absl::ascii_islower(byte)) return false;
+      if (absl::ascii_isupper(byte)) ++capitals;
+      ++at;
+      continue;
+    }
     size_t length;
-    const UChar32 c = CodePointAt(text, at, &length);
+    const UChar32 c = interface_text::CodePointAt(text, at, &length);
     at += length;
     if (c < 0) continue;
     if (u_isULowercase(c) || u_istitle(c)) return false;
@@ -924,35 +1741,45 @@ bool IsWrittenInCapitals(absl::string_view text) {
   return capitals >= 2;
 }
 
-bool TranslateInterfaceText(absl::string_view text,
-                            absl::string_view source_language,
-                            absl::string_view target_language,
-                            RunTranslator& engine,
+bool TranslateInterfaceText(absl::string_view text, absl::string_view source_language,
+                            absl::string_view target_language, RunTranslator& engine,
                             InterfaceTextTranslation* out,
-                            const InterfaceTextOptions& /*options*/) {
+                            const InterfaceTextOptions& options) {
+  using namespace interface_text;
   out->text.clear();
   out->untranslated.clear();
   out->nothing_to_translate = false;
-  std::vector<TextSpan> spans = FindProtectedSpans(text);
-  const absl::optional<AcceleratorMark> mark = FindAcceleratorMark(text, spans);
+  std::vector<TextSpan> spans = FindProtectedSpans(text, options);
+  const absl::optional<AcceleratorMark> mark = FindAcceleratorMark(text, spans, options);
   std::string unmarked;
   absl::string_view work = text;
   if (mark.has_value()) {
-    unmarked = absl::StrCat(text.substr(0, mark->position),
-                            text.substr(mark->position + 1));
+    unmarked = absl::StrCat(text.substr(0, mark->position), text.substr(mark->position + 1));
     work = unmarked;
-    spans = FindProtectedSpans(work);
+    spans = FindProtectedSpans(work, options);
   }
-  const std::vector<absl::string_view> runs = RunsOf(work, spans);
+  const Layout layout = LayoutOf(work, spans);
 
   const icu::Locale source_locale(std::string(source_language).c_str());
   const icu::Locale target_locale(std::string(target_language).c_str());
-  TextPlan plan;
-  plan.source_locale = &source_locale;
-  plan.target_locale = &target_locale;
-  plan.capitals = IsWrittenInCapitals(absl::StrJoin(runs, " "));
-  plan.title_case =
-      !plan.capitals && IsEnglish(source_language) && IsTitleCaseLabel(runs);
+  // Each line has its own case: one in capitals, an English title-case
+  // label.
+  std::vector<TextPlan> plans(layout.lines);
+  {
+    std::vector<std::vector<absl::string_view>> line_runs(layout.lines);
+    for (const Piece& piece : layout.pieces) {
+      line_runs[piece.line].push_back(work.substr(piece.begin, piece.end - piece.begin));
+    }
+    for (size_t line = 0; line < layout.lines; ++line) {
+      TextPlan& plan = plans[line];
+      plan.source_locale = &source_locale;
+      plan.target_locale = &target_locale;
+      plan.options = &options;
+      plan.capitals = IsWrittenInCapitals(absl::StrJoin(line_runs[line], " "));
+      plan.title_case =
+          !plan.capitals && IsEnglish(source_language) && IsTitleCaseLabel(line_runs[line]);
+    }
+  }
 
   WordForms forms;
   if (mark.has_value()) {
@@ -961,23 +1788,96 @@ bool TranslateInterfaceText(absl::string_view text,
     while (begin > 0 && !IsBlank(text[begin - 1])) --begin;
     size_t end = mark->position;
     while (end < text.size() && !IsBlank(text[end])) ++end;
-    forms.Note(work.substr(begin, end - begin - 1),
-               text.substr(begin, end - begin));
+    forms.Note(work.substr(begin, end - begin - 1), text.substr(begin, end - begin));
   }
-  bool first_run = true;
+  std::vector<char> first_run(layout.lines, 1);
   bool sent_any = false;
+  // Each piece as it goes into the translation, with the words it reports.
+  struct Outcome {
+    std::string text;
+    std::vector<std::string> untranslated;
+    bool opens_placeholder = false;  // its translation opens one
+  };
+  std::vector<Outcome> outcomes(layout.pieces.size());
+  const auto keep_as_written = [&](size_t k) {
+    const Piece& piece = layout.pieces[k];
+    const absl::string_view run = work.substr(piece.begin, piece.end - piece.begin);
+    const absl::string_view core = absl::StripAsciiWhitespace(run);
+    outcomes[k].text = std::string(run);
+    outcomes[k].untranslated.clear();
+    if (HoldsLetterOrDigit(core)) outcomes[k].untranslated.emplace_back(core);
+    outcomes[k].opens_placeholder = false;
+  };
+  const auto assemble = [&]() {
+    std::string assembled;
+    size_t copied_to = 0;  // of `work`
+    for (size_t k = 0; k < layout.pieces.size(); ++k) {
+      assembled.append(work.data() + copied_to, layout.pieces[k].begin - copied_to);
+      assembled += outcomes[k].text;
+      copied_to = layout.pieces[k].end;
+    }
+    assembled.append(work.data() + copied_to, work.size() - copied_to);
+    return assembled;
+  };
+  bool any_opener = false;
   std::string translation;
-  for (size_t k = 0; k < runs.size(); ++k) {
-    if (!TranslateRunOfText(runs[k], &first_run, plan, engine, &translation,
-                            &out->untranslated, &forms, &sent_any)) {
+  size_t copied_to = 0;  // of `work`
+  for (size_t k = 0; k < layout.pieces.size(); ++k) {
+    const Piece& piece = layout.pieces[k];
+    translation.append(work.data() + copied_to, piece.begin - copied_to);
+    const absl::string_view run = work.substr(piece.begin, piece.end - piece.begin);
+    Outcome& outcome = outcomes[k];
+    bool sent = false;
+    bool first = first_run[piece.line] != 0;
+    if (!TranslatePiece(run, &first, plans[piece.line], engine, &outcome.text,
+                        &outcome.untranslated, &forms, &sent)) {
       return false;
     }
-    if (k < spans.size()) {
-      const TextSpan& span = spans[k];
-      translation.append(work.data() + span.begin, span.end - span.begin);
+    first_run[piece.line] = first ? 1 : 0;
+    sent_any = sent_any || sent;
+    if (sent && piece.opens_line_or_cell && !plans[piece.line].capitals) {
+      KeepOpeningCapital(run, target_locale, &outcome.text);
+    }
+    if (sent && outcome.text != run) {
+      // A translation that would change the placeholders around it or add
+      // a mark leaves its piece as written, and untranslated. One that
+      // opens a placeholder is read with the whole below.
+      const PieceWindow window = WindowOf(work, piece, translation);
+      outcome.opens_placeholder = FlagsDecide(options) || OpensPlaceholder(outcome.text);
+      if (AddsMarks(window, run, outcome.text, options) ||
+          (!outcome.opens_placeholder &&
+           !KeepsThePlaceholdersBeside(window, outcome.text, options))) {
+        keep_as_written(k);
+      }
+      any_opener = any_opener || outcome.opens_placeholder;
+    }
+    translation += outcomes[k].text;
+    copied_to = piece.end;
+  }
+  translation.append(work.data() + copied_to, work.size() - copied_to);
+  out->nothing_to_translate = !sent_any;
+  // The whole reads with the source's placeholders, or it is kept as
+  // written: a translation never changes what the program fills in.
+  const auto reads_as_work = [&]() {
+    return SamePlaceholders(translation, HardSpans(translation, options), work, spans);
+  };
+  if (any_opener && !reads_as_work()) {
+    for (size_t k = 0; k < outcomes.size(); ++k) {
+      if (outcomes[k].opens_placeholder) keep_as_written(k);
+    }
+    translation = assemble();
+    if (!reads_as_work()) {
+      for (size_t k = 0; k < outcomes.size(); ++k) keep_as_written(k);
+      translation = std::string(work);
     }
   }
-  out->nothing_to_translate = !sent_any;
+  std::vector<std::string> reported;
+  for (const Outcome& outcome : outcomes) {
+    for (const std::string& word : outcome.untranslated) {
+      Report(forms.AsWritten(word), &reported);
+    }
+  }
+  out->untranslated = std::move(reported);
   if (!mark.has_value()) {
     out->text = std::move(translation);
   } else if (translation == work) {
@@ -985,8 +1885,8 @@ bool TranslateInterfaceText(absl::string_view text,
   } else {
     size_t length;
     CodePointAt(text, mark->position + 1, &length);
-    out->text = PlaceAcceleratorMark(
-        translation, mark->mark, text.substr(mark->position + 1, length));
+    out->text = PlaceAcceleratorMark(translation, mark->mark,
+                                     text.substr(mark->position + 1, length), options);
   }
   return true;
 }

@@ -1,10 +1,16 @@
 // The structure of an application's interface strings: format placeholders
-// (printf conversions, Qt's %1, {name} and ${var} fields), markup tags and
-// character references are not words and pass through a translation as
-// written; an accelerator mark ("&File", "E&xit", "_Open") is taken out
-// before look-up and put back into the translation; a label's trailing
-// ellipsis or colon is set aside; a text in capitals comes out in capitals,
-// and an English label in title case is looked up word by word in lower case.
+// (printf and strftime conversions, Python's %(name)s, Qt's %1, {name}
+// fields, $VAR and ${VAR}), markup tags and character references are not
+// words and pass through a translation as written, and so do URLs, e-mail
+// addresses, identifiers and words glued to a placeholder ("%dpx",
+// "${HOME}/Pictures"), and a stretch of nothing but words holding digits
+// ("v2", "MP3") between them; an accelerator mark ("&File",
+// "E&xit", "_Open") is taken out before look-up and put back into the
+// translation; a label's trailing ellipsis or colon is set aside; a text in
+// capitals comes out in capitals, and an English label in title case is
+// looked up word by word in lower case. Tabs and line breaks part a text
+// into pieces translated apart, each line with its own case and label
+// rules.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_INTERFACETEXT_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_INTERFACETEXT_H_
 
@@ -31,30 +37,41 @@ struct InterfaceTextOptions {
   std::vector<std::string> format_flags;
 };
 
-// The placeholders and markup of a text, as written, in order: printf
-// conversions (with "%%"), Qt's %N, brace and ${} fields and tags.
-// Character references and "&&" are text that is kept as written, not
-// placeholders, and are not listed.
+// The placeholders and markup of a text, as written, in order: where the
+// options' flags name format languages, those languages' directives;
+// otherwise printf conversions (with "%%"), strftime conversions, Python's
+// %(name)s, Qt's %N, brace fields, $VAR and ${VAR}; and tags in both
+// cases. Character references, "&&" and the other text kept as written are
+// not placeholders and are not listed.
 std::vector<std::string> FormatPlaceholders(
     absl::string_view text, const InterfaceTextOptions& options = {});
 
-// Why `translation` may not stand for `source`: it loses, adds or changes a
-// printf conversion (compared by argument: positional ones by their number,
-// others in order), a Qt %N or a brace/${} field (as a multiset), or a tag
-// (tags as a sequence, balanced, in the source's order); none when they
-// agree. Character references are text and not compared.
+// Why `translation` may not stand for `source`, as a short sentence; none
+// when they agree. Where the options' flags name format languages, msgfmt's
+// verdict for each of them (strict); otherwise printf conversions are
+// compared as msgfmt compares C (by argument, types by its classes; read
+// with the space flag too where the source holds a conversion or "%%"),
+// Python's %(name)s by name, and strftime conversions, Qt's %N, brace
+// fields and variables as a multiset. Then tags: the translation holds the
+// source's tags in the source's order, so their nesting is the source's.
+// Character references and other kept text are not compared.
 absl::optional<std::string> FormatPlaceholderMismatch(
     absl::string_view source, absl::string_view translation,
     const InterfaceTextOptions& options = {});
 
 // A stretch of text that is no word and is kept as written.
 enum class SpanKind {
-  kPrintf,         // "%s", "%1$s", "%.2f", "%%"
-  kQtArgument,     // "%1" ... "%99"
-  kField,          // "{0}", "{name}", "{0:d}", "{{count}}", "${var}"
+  kPrintf,         // "%s", "%1$s", "%.2f", "%%", "%m", "%(name)s"
+  kQtArgument,     // "%1" ... "%99", "%L1"
+  kField,          // "{0}", "{name}", "{0:d}", "{{count}}", "$HOME", "${var}"
   kTag,            // "<b>", "</a>", "<a href=\"...\">", "<br/>"
   kCharReference,  // "&amp;", "&#8230;", "&#x2026;"
   kAmpersand,      // "&&", a literal ampersand beside accelerator marks
+  kStrftime,       // "%H", "%Y", "%-d", "%Ey", "%^a"
+  // Text kept as written that is no placeholder: a URL, an e-mail address,
+  // an identifier ("My_Documents") and a word glued to a placeholder ("px"
+  // of "%dpx", "/Pictures" of "${HOME}/Pictures").
+  kKeptText,
 };
 struct TextSpan {
   size_t begin;
@@ -63,21 +80,21 @@ struct TextSpan {
 };
 
 // The protected spans of `text`, in order, not overlapping. A "%" that
-// opens no conversion ("50% off", "100 %": no space flag is read) and a
-// "<" that opens no well-formed tag ("a < b"; attributes need a value) are
-// text.
+// opens no conversion ("50% off", "100 %": no space flag is read; "50%ige":
+// a number's percent sign before a word) and a "<" that opens no
+// well-formed tag ("a < b"; attributes need a value) are text.
 std::vector<TextSpan> FindProtectedSpans(
     absl::string_view text, const InterfaceTextOptions& options = {});
 
 // Whether the text holds nothing the interface pass acts on: none of
-// % { $ < & _ and no capital letter. One scan; such a text goes to the
-// engine as it is.
+// % { $ < & _, no tab or line break and no capital letter. One scan; such a
+// text goes to the engine as it is.
 bool IsPlainText(absl::string_view text);
 
 // Whether the interface pass acts on the text: it is not plain and holds a
-// protected span, an accelerator mark, a label's ending, capitals or (in
-// English) title case. Texts it does not act on go to the engine as they
-// are.
+// protected span, an accelerator mark, a tab or line break inside it, a
+// label's ending, capitals or (in English) title case. Texts it does not act
+// on go to the engine as they are.
 bool NeedsInterfacePass(absl::string_view text,
                         absl::string_view source_language,
                         const InterfaceTextOptions& options = {});
@@ -89,16 +106,27 @@ struct AcceleratorMark {
 };
 // The text's accelerator mark: the one `&` or `_` outside protected spans
 // that is followed by a letter or digit ("&File", "E&xit", "_Open"); none
-// when there are two or more such candidates or none. "&&" is no mark.
+// when there are two or more such candidates or none. "&&" is no mark, nor
+// is an `&` that joins a name ("AT&T", "Johnson&Johnson": before a
+// capital, after a letter) or an `_` inside an identifier (spans of
+// `kKeptText`, as URLs and e-mail addresses). Without
+// `options.interface_string` a mark is read only in a text short enough to
+// be a label (a few words, no sentence punctuation at its end).
 absl::optional<AcceleratorMark> FindAcceleratorMark(
     absl::string_view text, const std::vector<TextSpan>& spans,
     const InterfaceTextOptions& options = {});
 
 // `translation` with `mark` put before the first letter (outside protected
 // spans) that matches `mnemonic` ignoring case, or else before its first
-// letter or digit, or else at its start.
+// letter or digit, or else at its start; never inside a protected span, an
+// "&" never where it reads as a name's ("Datei&Speichern"), and nowhere
+// (the translation as it is) where each of these would change its
+// placeholders or markup.
 std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
                                  absl::string_view mnemonic);
+std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
+                                 absl::string_view mnemonic,
+                                 const InterfaceTextOptions& options);
 
 // Whether the text has at least two cased letters and none in lower case.
 bool IsWrittenInCapitals(absl::string_view text);
@@ -127,10 +155,13 @@ struct InterfaceTextTranslation {
   bool nothing_to_translate = false;
 };
 
-// Translates `text` run by run between its protected spans through
-// `engine`, with its accelerator mark, label punctuation and capitals
-// handled as above. Languages are codes ("en", "de"): the source's decides
-// the title-case rule, the target's the upper-casing. False when a run
+// Translates `text` run by run between its protected spans, tabs and line
+// breaks through `engine`, with its accelerator mark, label punctuation and
+// capitals handled as above. Languages are codes ("en", "de"): the source's
+// decides the title-case rule, the target's the upper-casing. The result
+// holds the source's placeholders, in order and as written: a run whose
+// translation would join a neighbouring placeholder or make a new one is
+// kept as written (and its words reported untranslated). False when a run
 // failed.
 bool TranslateInterfaceText(absl::string_view text,
                             absl::string_view source_language,

@@ -1,12 +1,17 @@
 #include "translating/native_app/dictionary/interfacetext.h"
 
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "absl/strings/ascii.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "translating/native_app/dictionary/formatstrings_testing.h"
 
 namespace translating::native_app::mergeddict {
 namespace {
@@ -14,6 +19,29 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+
+InterfaceTextOptions InterfaceString(std::vector<std::string> flags = {}) {
+  InterfaceTextOptions options;
+  options.interface_string = true;
+  options.format_flags = std::move(flags);
+  return options;
+}
+
+InterfaceTextOptions Flagged(std::vector<std::string> flags) {
+  InterfaceTextOptions options;
+  options.format_flags = std::move(flags);
+  return options;
+}
+
+// The spans of `kind` in the text, as written.
+std::vector<std::string> SpansOfKind(const std::string& text, SpanKind kind,
+                                     const InterfaceTextOptions& options = {}) {
+  std::vector<std::string> written;
+  for (const TextSpan& span : FindProtectedSpans(text, options)) {
+    if (span.kind == kind) written.push_back(text.substr(span.begin, span.end - span.begin));
+  }
+  return written;
+}
 
 TEST(FormatPlaceholdersTest, FindsEachFormAsWritten) {
   const struct {
@@ -23,40 +51,71 @@ TEST(FormatPlaceholdersTest, FindsEachFormAsWritten) {
       {"Delete %s", {"%s"}},
       {"Copied %1$s to %2$s", {"%1$s", "%2$s"}},
       {"%d %i %u %ld %zu %x %f %.2f %5.1f %@ %%",
-       {"%d", "%i", "%u", "%ld", "%zu", "%x", "%f", "%.2f", "%5.1f", "%@",
-        "%%"}},
+       {"%d", "%i", "%u", "%ld", "%zu", "%x", "%f", "%.2f", "%5.1f", "%@", "%%"}},
       {"%-5s|%+d|%#x|%08.3f|%'d|%*d|%.*s|%hhd|%lld|%Lf|%qd|%jd|%td",
-       {"%-5s", "%+d", "%#x", "%08.3f", "%'d", "%*d", "%.*s", "%hhd", "%lld",
-        "%Lf", "%qd", "%jd", "%td"}},
+       {"%-5s", "%+d", "%#x", "%08.3f", "%'d", "%*d", "%.*s", "%hhd", "%lld", "%Lf", "%qd",
+        "%jd", "%td"}},
+      // glibc's conversions and flags.
+      {"Error opening \u201C%s\u201D: %m", {"%s", "%m"}},
+      {"Delete %S now, %C, %a, %n, %Id, %1$*2$d, n %<PRIu64>",
+       {"%S", "%C", "%a", "%n", "%Id", "%1$*2$d", "%<PRIu64>"}},
       {"Progress: %.1f%%", {"%.1f", "%%"}},
-      {"%dpx wide, %s's file", {"%d", "%s"}},
+      // strftime.
+      {"%d/%m/%Y %H:%M:%S", {"%d", "%m", "%Y", "%H", "%M", "%S"}},
+      {"%e %-d %Ey %^a %B %k", {"%e", "%-d", "%Ey", "%^a", "%B", "%k"}},
+      // Python's named conversions.
+      {"Hello %(name)s, %(count)5d left", {"%(name)s", "%(count)5d"}},
       // A percent sign in ordinary text opens nothing: no space flag.
       {"50% off, 100 % sure, 20%-30% more, 100%", {}},
-      {"eine 50%ige L\u00F6sung, a 5%discount", {}},
+      // A number's percent sign before a word is text, strftime's letters
+      // too.
+      {"eine 50%ige L\u00F6sung, a 5%discount, 50%Off, 5%Heads", {}},
       {"5%s and 5%d%%, %1%sx", {"%s", "%d", "%%", "%1", "%s"}},
-      {"%1 of %2 (%10)", {"%1", "%2", "%10"}},
+      {"%1 of %2 (%10), %L1", {"%1", "%2", "%10", "%L1"}},
       {"{0} {name} {0:d} {} {count:>5} {{ total }} ${HOME} {user.name}",
-       {"{0}", "{name}", "{0:d}", "{}", "{count:>5}", "{{ total }}",
-        "${HOME}", "{user.name}"}},
-      {"{{ literal, { not closed, $HOME, ${ }", {}},
-      {"Press <b>Enter</b> to continue<br/><br />",
-       {"<b>", "</b>", "<br/>", "<br />"}},
+       {"{0}", "{name}", "{0:d}", "{}", "{count:>5}", "{{ total }}", "${HOME}", "{user.name}"}},
+      {"Open $HOME folder, ${XDG_DATA_HOME}", {"$HOME", "${XDG_DATA_HOME}"}},
+      {"{{ literal, { not closed, ${ }", {}},
+      {"Press <b>Enter</b> to continue<br/><br />", {"<b>", "</b>", "<br/>", "<br />"}},
       {"Read <a href=\"https://x.org/?a=1&b=2\" target='_blank'>this</a>",
        {"<a href=\"https://x.org/?a=1&b=2\" target='_blank'>", "</a>"}},
       {"<span class=big>x</span>", {"<span class=big>", "</span>"}},
       // A "<" that opens no well-formed tag is text.
       {"a < b, x<y and z>w, <3, <a href=\"open>", {}},
-      // Character references and "&&" are kept but are no placeholders.
+      // Character references, "&&" and kept words are no placeholders.
       {"Tom &amp; Jerry &#8230; &#x2026; Search && Replace", {}},
+      {"See https://x.org/?q=%s or x_y@z.org, v2 and My_Documents", {"%s"}},
   };
   for (const auto& c : kCases) {
-    EXPECT_THAT(FormatPlaceholders(c.text), ElementsAreArray(c.placeholders))
-        << c.text;
+    EXPECT_THAT(FormatPlaceholders(c.text), ElementsAreArray(c.placeholders)) << c.text;
+  }
+}
+
+TEST(FormatPlaceholdersTest, FlagsDecideWhatIsAPlaceholder) {
+  const struct {
+    const char* text;
+    std::vector<std::string> flags;
+    std::vector<std::string> placeholders;
+  } kCases[] = {
+      // Only the flagged language's directives, with tags.
+      {"%s of {0} in $HOME <b>", {"c-format"}, {"%s", "<b>"}},
+      {"%s of {0} in $HOME <b>", {"python-brace-format"}, {"{0}", "<b>"}},
+      {"%s of {0} in $HOME <b>", {"sh-format"}, {"$HOME", "<b>"}},
+      {"%1 of %2", {"qt-format"}, {"%1", "%2"}},
+      // "no-c-format" decides too: "%" is text.
+      {"%d%% of %s", {"no-c-format"}, {}},
+      {"100% sure", {"c-format"}, {"% s"}},
+      // Flags that decide nothing leave the common grammars.
+      {"%s of {0}", {"fuzzy", "no-wrap"}, {"%s", "{0}"}},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_THAT(FormatPlaceholders(c.text, Flagged(c.flags)), ElementsAreArray(c.placeholders))
+        << c.text << " " << absl::StrJoin(c.flags, ",");
   }
 }
 
 TEST(FormatPlaceholdersTest, KindsOfTextSpans) {
-  const std::string text = "&lt;%1&&&#38;<i>{x}";
+  const std::string text = "&lt;%1&&&#38;<i>{x}%H%dpx";
   const std::vector<TextSpan> spans = FindProtectedSpans(text);
   std::vector<SpanKind> kinds;
   std::vector<std::string> written;
@@ -64,88 +123,206 @@ TEST(FormatPlaceholdersTest, KindsOfTextSpans) {
     kinds.push_back(span.kind);
     written.push_back(text.substr(span.begin, span.end - span.begin));
   }
-  EXPECT_THAT(written, ElementsAre("&lt;", "%1", "&&", "&#38;", "<i>", "{x}"));
-  EXPECT_THAT(kinds, ElementsAre(SpanKind::kCharReference,
-                                 SpanKind::kQtArgument, SpanKind::kAmpersand,
-                                 SpanKind::kCharReference, SpanKind::kTag,
-                                 SpanKind::kField));
+  EXPECT_THAT(written, ElementsAre("&lt;", "%1", "&&", "&#38;", "<i>", "{x}", "%H", "%d", "px"));
+  EXPECT_THAT(kinds, ElementsAre(SpanKind::kCharReference, SpanKind::kQtArgument,
+                                 SpanKind::kAmpersand, SpanKind::kCharReference, SpanKind::kTag,
+                                 SpanKind::kField, SpanKind::kStrftime, SpanKind::kPrintf,
+                                 SpanKind::kKeptText));
+}
+
+TEST(FormatPlaceholdersTest, KeptTextIsURLsAddressesIdentifiersAndGluedWords) {
+  const struct {
+    const char* text;
+    std::vector<std::string> kept;
+  } kCases[] = {
+      {"Visit https://example.com/?a=1&b=2 today", {"https://example.com/?a=1&b=2"}},
+      {"Search https://www.example.org/search?q=dog&lang=en for the dog.",
+       {"https://www.example.org/search?q=dog&lang=en"}},
+      {"(see www.example.net/x_y.html).", {"www.example.net/x_y.html"}},
+      {"Mail x_y@z.org or first.last@example.co.uk.", {"x_y@z.org", "first.last@example.co.uk"}},
+      {"Open the file My_Documents now.", {"My_Documents"}},
+      {"file_name, MAX_SIZE and x86_64", {"file_name", "MAX_SIZE", "x86_64"}},
+      // Words part at Unicode's spaces too.
+      {"I have 2\u00A0dogs, x_y\u00A0z and x_y\u2009z", {"x_y", "x_y"}},
+      // Words glued to a placeholder: paths, file names, keys, units.
+      {"${HOME}/Pictures", {"/Pictures"}},
+      {"%s.txt and file_%d.png", {".txt", "file_", ".png"}},
+      {"key=%s, %dpx, %1the file", {"key=", "px", "the"}},
+      // Not glued: a blank or punctuation between; tags wrap words.
+      {"(%s) \u201C%s\u201D: %m, <b>Bold</b>", {}},
+      // Nothing of these: a name's "&", numbers, an accelerator mark.
+      {"Johnson&Johnson, AT&T, 3.5 and 1,000, _Open, E&xit", {}},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_THAT(SpansOfKind(c.text, SpanKind::kKeptText), ElementsAreArray(c.kept)) << c.text;
+  }
+  // In an interface string "Cu_t" is an accelerator mark, not an
+  // identifier; "My_Documents" and "file_name" stay identifiers.
+  EXPECT_THAT(SpansOfKind("Cu_t My_Documents file_name", SpanKind::kKeptText, InterfaceString()),
+              ElementsAre("My_Documents", "file_name"));
+  EXPECT_THAT(SpansOfKind("Cu_t", SpanKind::kKeptText), ElementsAre("Cu_t"));
 }
 
 TEST(FormatPlaceholdersTest, LongUnclosedOpenersEndTheScan) {
   // Stray openers in a long text are each scanned only a bounded way.
-  const std::string text = std::string(20000, '<') + std::string(20000, '{') +
-                           "<a href=\"" + std::string(20000, 'x');
-  EXPECT_THAT(FormatPlaceholders(text), IsEmpty());
+  const std::string text = std::string(20000, '<') + std::string(20000, '{') + "<a href=\"" +
+                           std::string(20000, 'x') + std::string(20000, '%');
+  EXPECT_THAT(FormatPlaceholders(text), ElementsAreArray(std::vector<std::string>(10000, "%%")));
 }
 
-TEST(FormatPlaceholderMismatchTest, ComparesByArgumentFieldAndTag) {
+TEST(FormatPlaceholderMismatchTest, ComparesAsMsgfmtByArgumentFieldAndTag) {
   const struct {
     const char* source;
     const char* translation;
     const char* why;  // "" when they agree
   } kCases[] = {
       {"Copied %1$s to %2$s", "%2$s: %1$s kopiert", ""},
+      {"%s of %s", "%2$s: %1$s", ""},
+      {"%x", "%X", ""},
       {"%5.1f%% done", "%.1f %% fertig", ""},
       {"%i files", "%d Dateien", ""},
-      {"100%% sure", "100 % sicher", ""},
+      {"Error: %m", "Fehler: %m", ""},
+      {"n %<PRIu64>", "%<PRIu64> n", ""},
+      // With a conversion in the source, "% s" is one too.
+      {"100%% sure", "100 % sicher", "the translation adds the placeholder % s"},
       {"Delete %s", "L\u00F6schen", "the translation lost the placeholder %s"},
       {"Delete", "L\u00F6schen %s", "the translation adds the placeholder %s"},
-      {"%d files", "%s Dateien",
-       "the translation changes the placeholder %d to %s"},
-      {"%s of %d", "%d von %s",
+      {"%d files", "%s Dateien", "the translation changes the placeholder %d to %s"},
+      {"%d files", "%ld Dateien", "the translation changes the placeholder %d to %ld"},
+      {"%s of %d", "%d von %s", "the translation changes the placeholder %s to %d"},
+      {"%1$s of %2$d", "%2$s von %1$s", "the translation changes the placeholder %2$d to %2$s"},
+      {"%1$s and %2$s", "%1$s und %1$s", "the translation lost the placeholder %2$s"},
+      {"%s and %s", "%s und %1$s",
+       "the translation mixes numbered and unnumbered placeholders"},
+      {"%*d items", "%d Elemente", "the translation lost the placeholder %*d"},
+      // Arguments swapped across a tag's attribute.
+      {"Click <a href=\"%s\">here</a> to see %d items", "%d Elemente: <a href=\"%s\">hier</a>",
        "the translation changes the placeholder %s to %d"},
-      {"%1$s of %2$d", "%2$s von %1$s",
-       "the translation changes the placeholder %2$d to %2$s"},
-      {"%1$s and %2$s", "%1$s und %1$s",
-       "the translation lost the placeholder %2$s"},
-      {"%*d items", "%d Elemente",
-       "the translation changes the placeholder %*d to %d"},
+      {"Hello %(name)s", "Hallo %(Name)s", "the translation lost the placeholder %(name)s"},
+      {"%(a)s and %(b)d", "%(b)d und %(a)s", ""},
+      {"%(n)d", "%(n)s", "the translation changes the placeholder %(n)d to %(n)s"},
+      {"%H:%M", "%H.%M Uhr", ""},
+      {"%d.%m.%Y", "%d.%m.", "the translation lost the placeholder %Y"},
       {"%1 of %2", "%2 von %1", ""},
       {"%1 of %2", "%1 von", "the translation lost the placeholder %2"},
-      {"Welcome, {name}!", "Willkommen, {Name}!",
-       "the translation lost the placeholder {name}"},
+      {"Welcome, {name}!", "Willkommen, {Name}!", "the translation lost the placeholder {name}"},
       {"${a} and ${b}", "${b} und ${a}", ""},
+      {"Open $HOME", "$HOME \u00F6ffnen", ""},
       {"{0} of {1}", "{0} von {1} {1}", "the translation adds the placeholder {1}"},
+      // Tags: the source's, in its order; its own are no fault.
       {"Press <b>Enter</b>", "<b>Eingabe</b> dr\u00FCcken", ""},
-      {"Press <b>Enter</b>", "Presse <B>Enter</B>",
-       "the translation lost the tag <b>"},
+      {"Line<br>break", "Zeilen<br>umbruch", ""},
+      {"Press <b>Enter", "<b>Eingabe</b> dr\u00FCcken", "the translation adds the tag </b>"},
+      {"Press <b>Enter", "Dr\u00FCcken Sie <b>Eingabe", ""},
+      {"Press <b>Enter</b>", "Presse <B>Enter</B>", "the translation lost the tag <b>"},
       {"<b>a</b> <i>b</i>", "<i>b</i> <b>a</b>",
        "the translation moves the tag <i> out of the source's order"},
       {"Tom &amp; Jerry", "Tom & Jerry", ""},
+      {"See https://x.org", "Siehe https://y.org", ""},
   };
   for (const auto& c : kCases) {
-    const absl::optional<std::string> why =
-        FormatPlaceholderMismatch(c.source, c.translation);
+    const absl::optional<std::string> why = FormatPlaceholderMismatch(c.source, c.translation);
     EXPECT_EQ(why.value_or(""), c.why) << c.source << " -> " << c.translation;
   }
 }
 
-TEST(AcceleratorMarkTest, OneCandidateBeforeALetterOrDigitIsTheMark) {
+// Where no flag decides, a source holding printf conversions is checked as
+// msgfmt checks a c-format entry.
+TEST(FormatPlaceholderMismatchTest, AgreesWithMsgfmtOnPrintf) {
+  const std::vector<std::pair<std::string, std::string>> kPairs = {
+      {"%s of %s", "%2$s: %1$s"}, {"%x", "%X"},           {"%u", "%o"},
+      {"%d", "%u"},               {"%d", "%ld"},          {"%hd", "%d"},
+      {"%qd", "%lld"},            {"%zu", "%lu"},         {"%Lf", "%f"},
+      {"%C", "%lc"},              {"%S", "%ls"},          {"%c", "%lc"},
+      {"%p", "%s"},               {"%n", "%d"},           {"%*d", "%d %d"},
+      {"%1$*2$d", "%*d"},         {"%s %d", "%d %s"},     {"%s %m", "%m %s"},
+      {"%m", "%s"},               {"%s", "%1$s %1$s"},    {"%s %s", "%2$s"},
+      {"%<PRIu64>", "%llu"},      {"%<PRIdMAX>", "%jd"},  {"100%% sure", "100 % sicher"},
+      {"%d%%", "%d %%"},          {"%e", "%a"},           {"%'d", "%d"},
+      {"Click <a href=\"%s\">here</a>, %d", "%d: <a href=\"%s\">hier</a>"},
+  };
+  std::vector<testing::FormatPair> pairs;
+  for (const auto& [source, translation] : kPairs) {
+    pairs.push_back({source, translation, absl::nullopt, ""});
+  }
+  if (!testing::HaveMsgfmt()) GTEST_SKIP() << "msgfmt is not installed";
+  const std::vector<bool> msgfmt = testing::MsgfmtRejects(pairs, FormatLanguage::kC);
+  ASSERT_EQ(msgfmt.size(), kPairs.size());
+  for (size_t k = 0; k < kPairs.size(); ++k) {
+    EXPECT_EQ(FormatPlaceholderMismatch(kPairs[k].first, kPairs[k].second).has_value(), msgfmt[k])
+        << kPairs[k].first << " -> " << kPairs[k].second;
+  }
+}
+
+TEST(FormatPlaceholderMismatchTest, FlagsGiveMsgfmtsVerdictThenTags) {
+  // msgfmt's own reason for the flagged language.
+  EXPECT_THAT(FormatPlaceholderMismatch("%d files", "%s Dateien", Flagged({"c-format"})),
+              ::testing::Optional(::testing::HasSubstr("argument 1")));
+  EXPECT_THAT(FormatPlaceholderMismatch("{0} of {1}", "{0} von", Flagged({"python-brace-format"})),
+              ::testing::Optional(::testing::HasSubstr("msgstr")));
+  // Other languages' forms are text there: "{0}" may go, "%d" may change.
+  EXPECT_EQ(FormatPlaceholderMismatch("%d of {0}", "%d von", Flagged({"c-format"})),
+            absl::nullopt);
+  EXPECT_EQ(FormatPlaceholderMismatch("%d files", "%s Dateien", Flagged({"no-c-format"})),
+            absl::nullopt);
+  EXPECT_EQ(FormatPlaceholderMismatch("<b>%d</b> files", "%d Dateien", Flagged({"c-format"})),
+            "the translation lost the tag <b>");
+}
+
+TEST(AcceleratorMarkTest, OneCandidateWhereAMarkCanBe) {
   const struct {
     const char* text;
+    bool interface_string;
     int position;  // -1: none
   } kCases[] = {
-      {"&File", 0},          {"E&xit", 1},
-      {"_Open", 0},          {"Save &As\u2026", 5},
-      {"Level &2", 6},       {"&\u00D6ffnen", 0},
-      {"&Save && Quit", 0},  {"Search && Replace", -1},
-      {"Tom & Jerry", -1},   {"&amp;File", -1},
-      {"&File &Edit", -1},   {"_Open file_name", 0},
-      {"Trailing &", -1},    {"%s_%d", -1},
-      // Joins of a name's parts are no marks.
-      {"AT&T", -1},          {"R&D", -1},
-      {"MAX_SIZE", -1},      {"file_name", -1},
-      {"see user_2", -1},    {"E_xit", 1},
-      {"Cu_t", 2},           {"Save _As", 5},
+      {"&File", false, 0},
+      {"E&xit", false, 1},
+      {"_Open", false, 0},
+      {"Save &As\u2026", false, 5},
+      {"Sa&ve As", false, 2},
+      {"Level &2", false, 6},
+      {"&\u00D6ffnen", false, 0},
+      {"&Save && Quit", false, 0},
+      {"Search && Replace", false, -1},
+      {"Tom & Jerry", false, -1},
+      {"&amp;File", false, -1},
+      {"&File &Edit", false, -1},
+      {"_Open file_name", false, 0},
+      {"Trailing &", false, -1},
+      {"%s_%d", false, -1},
+      // Names and identifiers hold no mark.
+      {"AT&T", false, -1},
+      {"R&D", false, -1},
+      {"Johnson&Johnson", true, -1},
+      {"MAX_SIZE", true, -1},
+      {"file_name", true, -1},
+      {"see user_2", true, -1},
+      {"My_Documents", true, -1},
+      // Mid-word underscores are marks in interface strings only.
+      {"E_xit", false, -1},
+      {"E_xit", true, 1},
+      {"Cu_t", true, 2},
+      {"Print Pre_view", true, 9},
+      {"Save _As", false, 5},
+      // Never in URLs or e-mail addresses.
+      {"Visit https://example.com/?a=1&b=2 today", false, -1},
+      {"Visit https://example.com/?a=1&b=2 today", true, -1},
+      {"Mail x_y@z.org or https://example.com/a/b?x=1&y=2", true, -1},
+      // A line for the translator reads one only in a label.
+      {"Open the &file now.", false, -1},
+      {"Open the &file now.", true, 9},
+      {"Please do not touch the &second button today", false, -1},
       // Nor one whose removal would make a placeholder or reference.
-      {"5%&d", -1},          {"&#&38;", -1},
+      {"5%&d", false, -1},
+      {"&#&38;", false, -1},
   };
   for (const auto& c : kCases) {
+    InterfaceTextOptions options;
+    options.interface_string = c.interface_string;
     const absl::optional<AcceleratorMark> mark =
-        FindAcceleratorMark(c.text, FindProtectedSpans(c.text));
-    EXPECT_EQ(mark.has_value() ? static_cast<int>(mark->position) : -1,
-              c.position)
-        << c.text;
+        FindAcceleratorMark(c.text, FindProtectedSpans(c.text, options), options);
+    EXPECT_EQ(mark.has_value() ? static_cast<int>(mark->position) : -1, c.position)
+        << c.text << (c.interface_string ? " (interface string)" : "");
   }
 }
 
@@ -154,22 +331,30 @@ TEST(AcceleratorMarkTest, GoesBeforeTheSameLetterElseTheFirst) {
     const char* translation;
     char mark;
     const char* mnemonic;
+    bool interface_string;
     const char* expected;
   } kCases[] = {
-      {"Speichern unter", '&', "U", "Speichern &unter"},
-      {"Datei", '&', "F", "&Datei"},
-      {"Beenden", '_', "e", "B_eenden"},
-      {"\u00D6ffnen", '&', "\u00F6", "&\u00D6ffnen"},
-      // Never inside a placeholder or tag.
-      {"%s l\u00F6schen", '&', "s", "%s l\u00F6&schen"},
-      {"<b>Bild</b>", '&', "b", "<b>&Bild</b>"},
-      {"%s", '&', "x", "&%s"},
-      // Nor where it would change what a span is ("%9n&d" reads "%9n").
-      {"9%9nd", '&', "d", "&9%9nd"},
+      {"Speichern unter", '&', "U", false, "Speichern &unter"},
+      {"Datei", '&', "F", false, "&Datei"},
+      {"Beenden", '_', "e", true, "B_eenden"},
+      {"Beenden", '_', "e", false, "B_eenden"},
+      {"\u00D6ffnen", '&', "\u00F6", false, "&\u00D6ffnen"},
+      // Never inside a placeholder, a tag or kept text.
+      {"%s l\u00F6schen", '&', "s", false, "%s l\u00F6&schen"},
+      {"<b>Bild</b>", '&', "b", false, "<b>&Bild</b>"},
+      {"%s", '&', "x", false, "&%s"},
+      {"www.v.org laden", '&', "v", false, "www.v.org &laden"},
+      // Nor where it reads as a name's "&".
+      {"DateiSpeichern", '&', "S", false, "&DateiSpeichern"},
+      // Not in the word glued to a placeholder; before it the placeholder
+      // stays as it is.
+      {"9%9nd", '&', "d", false, "&9%9nd"},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(PlaceAcceleratorMark(c.translation, c.mark, c.mnemonic),
-              c.expected);
+    InterfaceTextOptions options;
+    options.interface_string = c.interface_string;
+    EXPECT_EQ(PlaceAcceleratorMark(c.translation, c.mark, c.mnemonic, options), c.expected)
+        << c.translation;
   }
 }
 
@@ -188,25 +373,31 @@ TEST(CapitalsTest, TwoCasedLettersAndNoneInLowerCase) {
 TEST(PlainTextTest, OnlyTextWithoutMarkersOrCapitalsIsPlain) {
   EXPECT_TRUE(IsPlainText("the house is small, 50 percent"));
   EXPECT_TRUE(IsPlainText("gr\u00FC\u00DFe"));
-  for (const char* text : {"Delete", "a %s", "{x}", "${x}", "<b>", "a &b",
-                           "_open", "\u00C4pfel"}) {
+  for (const char* text :
+       {"Delete", "a %s", "{x}", "${x}", "<b>", "a &b", "_open", "\u00C4pfel", "a\tb", "a\nb"}) {
     EXPECT_FALSE(IsPlainText(text)) << text;
   }
   EXPECT_FALSE(NeedsInterfacePass("the house", "en"));
   EXPECT_FALSE(NeedsInterfacePass("The house is small", "en"));
   EXPECT_FALSE(NeedsInterfacePass("Das Haus ist klein", "de"));
   EXPECT_FALSE(NeedsInterfacePass("Neue Datei", "de"));  // German nouns
-  EXPECT_TRUE(NeedsInterfacePass("Open Recent", "en"));
-  EXPECT_TRUE(NeedsInterfacePass("Settings\u2026", "en"));
+  EXPECT_FALSE(NeedsInterfacePass("We sell 50% off", "en"));
+  EXPECT_FALSE(NeedsInterfacePass("Tom & Jerry go home", "en"));
+  for (const char* text : {"Open Recent", "Settings\u2026", "Last modified: %H:%M",
+                           "Open $HOME folder", "Hello %(name)s", "Tab\there", "one\ntwo",
+                           "Open the file My_Documents now.", "Visit https://x.org today"}) {
+    EXPECT_TRUE(NeedsInterfacePass(text, "en")) << text;
+  }
   EXPECT_TRUE(NeedsInterfacePass("DATEI", "de"));
+  // A flagged language's directive may open with any character.
+  EXPECT_TRUE(NeedsInterfacePass("count ~a", "en", Flagged({"lisp-format"})));
 }
 
 // An engine over a table of whole runs; a run it does not know is copied
 // and reported, as the package engine copies an unknown word.
 class TableEngine : public RunTranslator {
  public:
-  explicit TableEngine(std::map<std::string, std::string> table)
-      : table_(std::move(table)) {}
+  explicit TableEngine(std::map<std::string, std::string> table) : table_(std::move(table)) {}
   bool TranslateRun(absl::string_view run, std::string* translation,
                     std::vector<std::string>* untranslated) override {
     sent.emplace_back(run);
@@ -222,9 +413,8 @@ class TableEngine : public RunTranslator {
   }
   bool IsSourceWord(absl::string_view word) override {
     static const std::set<std::string> kWords = {
-        "as",     "recent", "hidden", "files",  "all",   "preview",
-        "Datei",  "jones",  "smith",  "delete", "neue",  "\u00F6ffnen",
-        "street", "title",  "drive"};
+        "as",    "recent", "hidden", "files", "all",        "preview", "Datei", "jones",
+        "smith", "delete", "neue",   "\u00F6ffnen", "street", "title", "drive"};
     return kWords.count(std::string(word)) > 0;
   }
   bool IsListedName(absl::string_view word) override { return word == "Smith"; }
@@ -239,39 +429,47 @@ TEST(TranslateInterfaceTextTest, StructureSurvivesAndRunsAreLookedUp) {
   const struct {
     const char* source_language;
     const char* text;
+    bool interface_string;
     const char* expected;
     std::vector<std::string> sent;
     std::vector<std::string> untranslated;
   } kCases[] = {
-      {"en", "Remove %d items", "Entfernen %d Elemente", {"Remove", "items"},
-       {}},
-      {"en", "Open <i>%s</i> now", "\u00D6ffnen <i>%s</i> jetzt",
-       {"Open", "now"}, {}},
-      {"en", "Hello, {user}!", "Hallo, {user}!", {"Hello,"}, {}},
-      {"en", "&Help", "&Hilfe", {"Help"}, {}},
-      {"en", "_Edit", "B_earbeiten", {"Edit"}, {}},
-      {"en", "Save &As\u2026", "&Speichern unter\u2026", {"Save as"}, {}},
-      {"en", "E&xit", "&Beenden", {"Exit"}, {}},
-      {"en", "Search && Replace", "Suchen && Ersetzen",
-       {"Search", "Replace"}, {}},
-      {"en", "DELETE", "L\u00D6SCHEN", {"Delete"}, {}},
-      {"en", "Print Preview", "Druckvorschau", {"Print preview"}, {}},
-      {"en", "Ask Smith and Jones", "Ask Smith and Jones",
-       {"Ask Smith and jones"}, {"Ask Smith and Jones"}},
-      {"en", "Eject USB Drive", "USB-Laufwerk auswerfen",
-       {"Eject USB drive"}, {}},
-      {"en", "Total:", "Summe:", {"Total"}, {}},
-      {"de", "DATEI \u00D6FFNEN", "OPEN FILE", {"Datei \u00F6ffnen"}, {}},
-      {"de", "NEUE DATEI", "NEW FILE", {"Neue Datei"}, {}},
+      {"en", "Remove %d items", false, "Entfernen %d Elemente", {"Remove", "items"}, {}},
+      {"en", "Open <i>%s</i> now", false, "\u00D6ffnen <i>%s</i> jetzt", {"Open", "now"}, {}},
+      {"en", "Hello, {user}!", false, "Hallo, {user}!", {"Hello,"}, {}},
+      {"en", "&Help", false, "&Hilfe", {"Help"}, {}},
+      {"en", "_Edit", true, "B_earbeiten", {"Edit"}, {}},
+      {"en", "_Edit", false, "B_earbeiten", {"Edit"}, {}},
+      {"en", "Save &As\u2026", false, "&Speichern unter\u2026", {"Save as"}, {}},
+      {"en", "E&xit", false, "&Beenden", {"Exit"}, {}},
+      {"en", "E_xit", true, "_Beenden", {"Exit"}, {}},
+      {"en", "Search && Replace", false, "Suchen && Ersetzen", {"Search", "Replace"}, {}},
+      {"en", "DELETE", false, "L\u00D6SCHEN", {"Delete"}, {}},
+      {"en", "Print Preview", false, "Druckvorschau", {"Print preview"}, {}},
+      {"en", "Ask Smith and Jones", false, "Ask Smith and Jones", {"Ask Smith and jones"},
+       {"Ask Smith and Jones"}},
+      {"en", "Eject USB Drive", false, "USB-Laufwerk auswerfen", {"Eject USB drive"}, {}},
+      {"en", "Total:", false, "Summe:", {"Total"}, {}},
+      {"de", "DATEI \u00D6FFNEN", false, "OPEN FILE", {"Datei \u00F6ffnen"}, {}},
+      {"de", "NEUE DATEI", false, "NEW FILE", {"Neue Datei"}, {}},
       // Copied through: the mark and the capitals stay as written.
-      {"en", "Fil_ename", "Fil_ename", {"Filename"}, {"Fil_ename"}},
-      {"en", "QW&ZX", "QW&ZX", {"QW&ZX"}, {"QW&ZX"}},
-      {"en", "Qw&zx", "Qw&zx", {"Qwzx"}, {"Qw&zx"}},
-      {"en", "NASA", "NASA", {"NASA"}, {"NASA"}},
-      {"en", "DELETE USB", "L\u00D6SCHEN USB", {"Delete USB"}, {}},
+      {"en", "Fil_ename", true, "Fil_ename", {"Filename"}, {"Fil_ename"}},
+      {"en", "Qw&zx", false, "Qw&zx", {"Qwzx"}, {"Qw&zx"}},
+      {"en", "NASA", false, "NASA", {"NASA"}, {"NASA"}},
+      {"en", "DELETE USB", false, "L\u00D6SCHEN USB", {"Delete USB"}, {}},
+      // Kept as written, never sent: identifiers, names' "&" stay text.
+      {"en", "Fil_ename", false, "Fil_ename", {}, {}},
+      {"en", "QW&ZX", false, "QW&ZX", {"QW&ZX"}, {"QW&ZX"}},
+      // A piece of no more than words holding digits is no word to look up.
+      {"en", "Open %s v2", false, "\u00D6ffnen %s v2", {"Open"}, {}},
+      {"en", "%d MP3 x64", false, "%d MP3 x64", {}, {}},
+      {"en", "Open $HOME folder", false, "\u00D6ffnen $HOME Ordner", {"Open", "folder"}, {}},
+      {"en", "Delete %S now", false, "L\u00F6schen %S jetzt", {"Delete", "now"}, {}},
+      {"en", "${HOME}/Pictures", false, "${HOME}/Pictures", {}, {}},
       // Nothing but placeholders and punctuation: nothing is sent.
-      {"en", "%s: %d%%", "%s: %d%%", {}, {}},
-      {"en", " <br/>  %1 ", " <br/>  %1 ", {}, {}},
+      {"en", "%s: %d%%", false, "%s: %d%%", {}, {}},
+      {"en", " <br/>  %1 ", false, " <br/>  %1 ", {}, {}},
+      {"en", "%d/%m/%Y %H:%M:%S", false, "%d/%m/%Y %H:%M:%S", {}, {}},
   };
   for (const auto& c : kCases) {
     TableEngine engine({{"Remove", "Entfernen"},
@@ -289,15 +487,16 @@ TEST(TranslateInterfaceTextTest, StructureSurvivesAndRunsAreLookedUp) {
                         {"Delete USB", "L\u00F6schen USB"},
                         {"Print preview", "Druckvorschau"},
                         {"Total", "Summe"},
+                        {"folder", "Ordner"},
                         {"Eject USB drive", "USB-Laufwerk auswerfen"},
                         {"Datei \u00F6ffnen", "Open file"},
                         {"Neue Datei", "New file"}});
+    InterfaceTextOptions options;
+    options.interface_string = c.interface_string;
     InterfaceTextTranslation out;
     ASSERT_TRUE(TranslateInterfaceText(c.text, c.source_language,
-                                       c.source_language == std::string("en")
-                                           ? "de"
-                                           : "en",
-                                       engine, &out))
+                                       c.source_language == std::string("en") ? "de" : "en",
+                                       engine, &out, options))
         << c.text;
     EXPECT_EQ(out.text, c.expected) << c.text;
     EXPECT_THAT(engine.sent, ElementsAreArray(c.sent)) << c.text;
@@ -309,9 +508,29 @@ TEST(TranslateInterfaceTextTest, StructureSurvivesAndRunsAreLookedUp) {
 TEST(TranslateInterfaceTextTest, BlanksAtRunEdgesStayAsWritten) {
   TableEngine engine({{"Press", "Dr\u00FCcken"}, {"Enter", "Eingabe"}});
   InterfaceTextTranslation out;
-  ASSERT_TRUE(TranslateInterfaceText("  Press\t<b> Enter  </b>", "en", "de",
-                                     engine, &out));
-  EXPECT_EQ(out.text, "  Dr\u00FCcken\t<b> Eingabe  </b>");
+  ASSERT_TRUE(TranslateInterfaceText("  Press <b> Enter  </b>", "en", "de", engine, &out));
+  EXPECT_EQ(out.text, "  Dr\u00FCcken <b> Eingabe  </b>");
+}
+
+TEST(TranslateInterfaceTextTest, TabsAndLinesPartTheTextEachLineWithItsOwnCase) {
+  TableEngine engine({{"Tab", "Reiter"},
+                      {"here", "hier"},
+                      {"Delete", "L\u00F6schen"},
+                      {"Second line", "zweite Zeile"},
+                      {"Name", "Name"},
+                      {"Open recent", "Zuletzt ge\u00F6ffnet"}});
+  InterfaceTextTranslation out;
+  ASSERT_TRUE(TranslateInterfaceText("Tab\there", "en", "de", engine, &out));
+  EXPECT_EQ(out.text, "Reiter\thier");
+  EXPECT_THAT(engine.sent, ElementsAre("Tab", "here"));
+
+  // Capitals, title case, a label's colon and the opening capital are each
+  // line's own.
+  engine.sent.clear();
+  ASSERT_TRUE(TranslateInterfaceText("DELETE\nSecond line\r\nName:\nOpen Recent", "en", "de",
+                                     engine, &out, InterfaceString()));
+  EXPECT_EQ(out.text, "L\u00D6SCHEN\nZweite Zeile\r\nName:\nZuletzt ge\u00F6ffnet");
+  EXPECT_THAT(engine.sent, ElementsAre("Delete", "Second line", "Name", "Open recent"));
 }
 
 TEST(TranslateInterfaceTextTest, AFailingRunFailsTheText) {
@@ -327,6 +546,183 @@ TEST(TranslateInterfaceTextTest, CapitalsFollowTheTargetLanguage) {
   EXPECT_EQ(out.text, "STRASSE");
   ASSERT_TRUE(TranslateInterfaceText("TITLE", "en", "tr", engine, &out));
   EXPECT_EQ(out.text, "BA\u015ELIK");
+}
+
+TEST(TranslateInterfaceTextTest, ARunThatWouldChangeAPlaceholderStaysAsWritten) {
+  // "(the)" next to Qt's %1 would make "%1d"; "über" after a lone "%"
+  // would make "%f"; a new "&" would be a second mark.
+  TableEngine engine({{"(the) file", "die Datei"},
+                      {"%\u00FCber", "%f\u00FCr"},
+                      {"Save all", "Alle &speichern"}});
+  const struct {
+    const char* text;
+    const char* expected;
+    std::vector<std::string> untranslated;
+  } kCases[] = {
+      {"%1(the) file", "%1(the) file", {"(the) file"}},
+      {"%\u00FCber", "%\u00FCber", {"%\u00FCber"}},
+      {"&Save all", "&Save all", {"Save all"}},
+  };
+  for (const auto& c : kCases) {
+    InterfaceTextTranslation out;
+    ASSERT_TRUE(TranslateInterfaceText(c.text, "en", "de", engine, &out, InterfaceString()));
+    EXPECT_EQ(out.text, c.expected) << c.text;
+    EXPECT_THAT(out.untranslated, ElementsAreArray(c.untranslated)) << c.text;
+    EXPECT_EQ(FormatPlaceholders(out.text), FormatPlaceholders(c.text)) << c.text;
+  }
+}
+
+// Puts every run in brackets, so that the tests see what was translated.
+class BracketEngine : public RunTranslator {
+ public:
+  bool TranslateRun(absl::string_view run, std::string* translation,
+                    std::vector<std::string>*) override {
+    *translation = absl::StrCat("[", run, "]");
+    return true;
+  }
+  bool IsSourceWord(absl::string_view) override { return false; }
+  bool IsListedName(absl::string_view) override { return false; }
+};
+
+// Inputs found by fuzzing the translator and the localiser.
+TEST(TranslateInterfaceTextTest, FoundInputsKeepWhatIsNoWord) {
+  const struct {
+    const char* name;
+    const char* source_language;
+    const char* text;
+    const char* expected;
+  } kCases[] = {
+      {"translate_en_de_url_ampersand_moved", "en", "Visit https://example.com/?a=1&b=2 today",
+       "[Visit] https://example.com/?a=1&b=2 [today]"},
+      {"translate_en_de_url_query_ampersand_moved", "en",
+       "Search https://www.example.org/search?q=dog&lang=en for the dog.",
+       "[Search] https://www.example.org/search?q=dog&lang=en [for the dog.]"},
+      {"translate_en_de_url_ampersand_into_email", "en",
+       "Mail x_y@z.org or https://example.com/a/b?x=1&y=2",
+       "[Mail] x_y@z.org [or] https://example.com/a/b?x=1&y=2"},
+      {"translate_en_de_name_ampersand_moved", "en", "She works for Johnson&Johnson.",
+       "[She works for Johnson&Johnson.]"},
+      {"translate_en_de_identifier_underscore_moved", "en", "Open the file My_Documents now.",
+       "[Open the file] My_Documents [now.]"},
+      {"translate_en_de_qt_argument_read_as_printf", "en", "%1the file", "%1the [file]"},
+      {"translate_en_de_time_format_translated", "en", "Last modified: %H:%M",
+       "[Last modified]: %H:%M"},
+      {"translate_de_en_time_format_translated", "de", "Zuletzt ge\u00E4ndert: %H:%M",
+       "[Zuletzt ge\u00E4ndert]: %H:%M"},
+      {"translate_en_de_date_format_translated", "en", "Date: %d.%m.%Y, updated %a, %b %e",
+       "[Date]: %d.%m.%Y[, updated] %a, %b %e"},
+      {"localize_unbalanced_source_tag_kept", "en", "Press <b>Enter\n", "[Press] <b>[Enter]\n"},
+  };
+  for (const auto& c : kCases) {
+    for (const bool interface_string : {false, true}) {
+      InterfaceTextOptions options;
+      options.interface_string = interface_string;
+      BracketEngine engine;
+      InterfaceTextTranslation out;
+      ASSERT_TRUE(TranslateInterfaceText(c.text, c.source_language, "de", engine, &out, options))
+          << c.name;
+      EXPECT_EQ(out.text, c.expected) << c.name;
+      EXPECT_EQ(FormatPlaceholderMismatch(c.text, out.text, options), absl::nullopt) << c.name;
+    }
+  }
+  // The localiser's check does not blame a translation for the source's
+  // own unclosed tag.
+  EXPECT_EQ(FormatPlaceholderMismatch("Press <b>Enter\n", "Dr\u00FCcken Sie <b>Eingabe\n",
+                                      InterfaceString()),
+            absl::nullopt);
+}
+
+TEST(TranslateInterfaceTextTest, LongWordOfUnderscoresIsKept) {
+  // 160 KB: one identifier, kept as written without sending anything.
+  std::string word;
+  for (int k = 0; k < 80000; ++k) word += "a_";
+  for (const bool interface_string : {false, true}) {
+    InterfaceTextOptions options;
+    options.interface_string = interface_string;
+    TableEngine engine({});
+    InterfaceTextTranslation out;
+    ASSERT_TRUE(TranslateInterfaceText(word, "en", "de", engine, &out, options));
+    EXPECT_EQ(out.text, word);
+    EXPECT_THAT(engine.sent, IsEmpty());
+  }
+}
+
+// Shifts every ASCII letter and digit by one: every word changes.
+class ShiftingEngine : public RunTranslator {
+ public:
+  bool TranslateRun(absl::string_view run, std::string* translation,
+                    std::vector<std::string>*) override {
+    translation->assign(run.data(), run.size());
+    for (char& c : *translation) {
+      if (c == 'z' || c == 'Z' || c == '9') {
+        c = c == '9' ? '0' : c - 25;
+      } else if (absl::ascii_isalnum(c)) {
+        ++c;
+      }
+    }
+    return true;
+  }
+  bool IsSourceWord(absl::string_view word) override { return word.size() % 3 == 0; }
+  bool IsListedName(absl::string_view) override { return false; }
+};
+
+// Random lines of words, URLs with query strings, e-mail addresses,
+// identifiers, names with "&" and labels: every URL, address and
+// identifier comes out byte for byte, in order, and so do the
+// placeholders.
+TEST(TranslateInterfaceTextTest, URLsAddressesAndIdentifiersComeOutAsWritten) {
+  const std::vector<std::string> kKept = {
+      "https://example.com/?a=1&b=2",
+      "http://www.example.org/search?q=dog&lang=en",
+      "www.example.net/My_Page?x=1&y=2",
+      "ftp://files.example.com/a_b/",
+      "x_y@z.org",
+      "first.last@example.co.uk",
+      "My_Documents",
+      "file_name",
+      "x86_64",
+      "MAX_SIZE",
+      "user_id2",
+      "gtk_widget_show_all"};
+  const std::vector<std::string> kOther = {
+      "open", "the", "File", "Visit", "today", "Johnson&Johnson", "AT&T", "R&D",
+      "&File", "E&xit", "_Open", "Save", "&As", "Tom", "&", "Jerry", "%s", "%d", "{0}"};
+  const std::vector<std::string> kEnds = {"", ".", ",", "!", ":", ")", "\u2026"};
+  std::mt19937 random(20240613);
+  for (int line_number = 0; line_number < 3000; ++line_number) {
+    std::vector<std::string> kept;
+    std::string line;
+    const int words = 1 + static_cast<int>(random() % 8);
+    for (int w = 0; w < words; ++w) {
+      if (w > 0) line += random() % 10 == 0 ? "\t" : " ";
+      if (random() % 3 == 0) {
+        const std::string& item = kKept[random() % kKept.size()];
+        const bool bracketed = random() % 5 == 0;
+        line += bracketed ? "(" + item + ")" : item;
+        kept.push_back(item);
+      } else {
+        line += kOther[random() % kOther.size()];
+      }
+    }
+    line += kEnds[random() % kEnds.size()];
+    for (const bool interface_string : {false, true}) {
+      InterfaceTextOptions options;
+      options.interface_string = interface_string;
+      ShiftingEngine engine;
+      InterfaceTextTranslation out;
+      ASSERT_TRUE(TranslateInterfaceText(line, "en", "de", engine, &out, options)) << line;
+      size_t from = 0;
+      for (const std::string& item : kept) {
+        const size_t found = out.text.find(item, from);
+        ASSERT_NE(found, std::string::npos)
+            << item << " in " << line << " -> " << out.text
+            << (interface_string ? " (interface string)" : "");
+        from = found + item.size();
+      }
+      EXPECT_EQ(FormatPlaceholders(out.text, options), FormatPlaceholders(line, options))
+          << line << " -> " << out.text;
+    }
+  }
 }
 
 }  // namespace

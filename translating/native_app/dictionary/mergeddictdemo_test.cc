@@ -16,6 +16,7 @@
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "nlp/pagelight/decoder/pagelight_decoder_testing.h"
 #include "service_messages/translate.pb.h"
+#include "translating/native_app/dictionary/dictionarymanager.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/mergeddictsanity.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
@@ -25,6 +26,8 @@ namespace translating::native_app::mergeddict {
 namespace {
 
 using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::IsEmpty;
 using ::testing::Pair;
 
@@ -261,6 +264,42 @@ TEST(DemoPackageDamageTest, MisalignedTranslatesDataFailsTheLoad) {
   MergedDictState state;
   EXPECT_FALSE(LoadDictionary(dir + "/merged_dict", "en", "de", "25", &state));
   std::filesystem::remove_all(dir);
+}
+
+// The request says where its text comes from, and the manager's interface
+// pass reads the text so on every entry: in a C format string a brace
+// field is text and translated, where without flags the common grammars
+// keep it.
+TEST(DemoManagerTest, RequestFlagsReachTheInterfacePass) {
+  DictionaryManager manager;
+  offline::service::DictSpec spec;
+  spec.set_source_language("en");
+  spec.set_target_language("de");
+  spec.set_variant("25");
+  spec.set_dictionary_path(LW_DEMO_PACKAGE_DIR);
+  ASSERT_EQ(manager.LoadDictionary(spec), 0);
+  const std::string text = "Open {house} now";
+  offline::service::TranslateRequest flagged;
+  flagged.set_text(text);
+  flagged.set_split_into_sentences(true);
+  flagged.set_interface_string(true);
+  flagged.add_format_flags("c-format");
+  const offline::service::TranslateResponse response = manager.DoTranslate(flagged);
+  ASSERT_EQ(response.result(), offline::service::RESULT_SUCCESS);
+  EXPECT_THAT(response.translation(), Not(HasSubstr("{house}")));
+  EXPECT_EQ(manager.DoTranslateNoLock(flagged).translation(), response.translation());
+  // Without flags the common grammars keep the field; the string and batch
+  // calls take texts without flags.
+  offline::service::TranslateRequest request = flagged;
+  request.clear_interface_string();
+  request.clear_format_flags();
+  const offline::service::TranslateResponse plain = manager.DoTranslate(request);
+  ASSERT_EQ(plain.result(), offline::service::RESULT_SUCCESS);
+  EXPECT_THAT(plain.translation(), HasSubstr("{house}"));
+  EXPECT_EQ(manager.DoTranslate(text), plain.translation());
+  std::vector<std::string> outputs;
+  ASSERT_TRUE(manager.DoTranslate({text}, nullptr, 1, &outputs));
+  EXPECT_THAT(outputs, ::testing::ElementsAre(plain.translation()));
 }
 
 }  // namespace

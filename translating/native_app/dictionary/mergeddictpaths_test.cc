@@ -493,8 +493,12 @@ TEST_F(PhrasePathTest, CopiedTokensKeepTheirFormAndAreNamed) {
 // Decoders working side by side on a pool name each sentence's own copies.
 TEST_F(PhrasePathTest, UntranslatedWordsPerSentenceFromSeveralDecoders) {
   UseRealDecoders();
+  // Unknown words of letters alone: a word with digits is copied unreported.
+  const auto unknown = [](int i) {
+    return absl::StrCat("wort", std::string(1, static_cast<char>('a' + i)));
+  };
   for (int i = 0; i < 10; ++i) {
-    texts_.push_back(absl::StrCat("hund wort", i, " ", i));
+    texts_.push_back(absl::StrCat("hund ", unknown(i), " ", i));
   }
   for (int i = 0; i < 10; ++i) {
     sentences_.push_back(texts_[i]);
@@ -508,8 +512,8 @@ TEST_F(PhrasePathTest, UntranslatedWordsPerSentenceFromSeveralDecoders) {
   TranslateSentencesPB(state_, DecoderWorkerOption(&pool, false, 4),
                        sentences_, indices_, &before_, &after_, &untranslated);
   for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(before_[i], absl::StrCat("dog wort", i, " ", i));
-    EXPECT_THAT(untranslated[i], ElementsAre(absl::StrCat("wort", i)));
+    EXPECT_EQ(before_[i], absl::StrCat("dog ", unknown(i), " ", i));
+    EXPECT_THAT(untranslated[i], ElementsAre(unknown(i)));
   }
 }
 

@@ -157,6 +157,8 @@ bool DecodeLexiconPhrases(const MergedDictState& state,
 
 void LookupLexicon(const MergedDictState& state, absl::string_view target_code,
                    const std::string& input, Lexicon* lexicon) {
+  // What a translation copies as written has no senses ("2", "v2").
+  if (IsPassThroughToken(input)) return;
   const bool traditional = pagelight::IsChineseTraditional(target_code);
   if (state.dictionary != nullptr) {
     if (traditional && !state.c2c_converter.has_value()) {

@@ -362,7 +362,7 @@ uint32_t LookupTargUTF8(const MergedDictState& state, absl::string_view text) {
 
 bool IsPassThroughToken(absl::string_view token) {
   using ::nlp::universal_preprocessor::UPP2Utilities;
-  if (IsNumberToken(token)) return true;
+  if (IsNumberToken(token) || IsWordWithDigits(token)) return true;
   // The preprocessor's own test of the addresses it keeps whole.
   const absl::string_view trailing =
       ::nlp::universal_preprocessor::UniversalPreprocessor2::kSymbolsTrailingURL;
@@ -922,6 +922,10 @@ bool TranslateOneSentenceSTT(const MergedDictState& state,
     VLOG(1) << "STT rapid response before postprocess: " << sentence << " -> "
             << before;
   } else if (state.dictionary != nullptr) {
+    // A number, address or word with digits alone is never looked up.
+    if (IsPassThroughToken(absl::StripAsciiWhitespace(normalized))) {
+      return false;
+    }
     auto by_part_of_speech = state.dictionary->Lookup(normalized);
     if (!by_part_of_speech.ok()) {
       LOG(ERROR) << "Dictionary lookup of \"" << sentence

@@ -58,8 +58,9 @@ uint32_t LookupSrc(const MergedDictState& state, absl::string_view key);
 uint32_t LookupTarg(const MergedDictState& state, absl::string_view key);
 uint32_t LookupTargUTF8(const MergedDictState& state, absl::string_view text);
 // Tokens that read the same in every language and are never looked up:
-// numbers (digits, with . , : / - + % ' among them) and web and e-mail
-// addresses. They pass through a translation as they are.
+// numbers (digits, with . , : / - + % ' among them), words with digits
+// ("v2", "MP3", not the ordinal "3rd") and web and e-mail addresses. They
+// pass through a translation as they are.
 bool IsPassThroughToken(absl::string_view token);
 // One output element per token: the stored spelling or the token itself,
 // and the word number or 0 (always 0 for a pass-through token and for a

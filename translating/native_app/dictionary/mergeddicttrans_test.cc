@@ -209,14 +209,14 @@ TEST_F(TransTest, UntranslatedWordGetsNoCandidate) {
   EXPECT_THAT(table, IsEmpty());
 }
 
-TEST(PassThroughTokenTest, NumbersAndAddressesOnly) {
+TEST(PassThroughTokenTest, NumbersWordsWithDigitsAndAddressesOnly) {
   for (const char* token :
        {"2", "2019", "3.14", "1,000", "10:30", "2019-05-01", "-5", "50%",
         "1/2", "https://example.com/a?b=1", "www.example.org",
-        "peter@example.org"}) {
+        "peter@example.org", "MP3", "v2", "x86_64", "H2O", "4K", "B2B"}) {
     EXPECT_TRUE(IsPassThroughToken(token)) << token;
   }
-  for (const char* token : {"", "dog", "3rd", "MP3", ".", ",", "-", "e.g.",
+  for (const char* token : {"", "dog", "3rd", "1st", ".", ",", "-", "e.g.",
                             "z.B.", "Hund.", "example.com."}) {
     EXPECT_FALSE(IsPassThroughToken(token)) << token;
   }

@@ -1,5 +1,6 @@
 #include "translating/native_app/dictionary/mergeddictunits.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "absl/container/flat_hash_set.h"
@@ -188,6 +189,29 @@ bool IsNumberToken(absl::string_view token) {
     }
   }
   return digits;
+}
+
+bool IsWordWithDigits(absl::string_view token) {
+  size_t digits = 0;
+  bool other = false;
+  for (const char c : token) {
+    if (absl::ascii_isdigit(static_cast<unsigned char>(c))) {
+      ++digits;
+    } else {
+      other = true;
+    }
+  }
+  if (digits == 0 || !other) return false;
+  if (IsNumberToken(token)) return false;
+  // Digits then the ordinal's two letters.
+  if (token.size() == digits + 2 &&
+      std::all_of(token.begin(), token.end() - 2, [](char c) {
+        return absl::ascii_isdigit(static_cast<unsigned char>(c));
+      })) {
+    const std::string suffix = absl::AsciiStrToLower(token.substr(digits));
+    return suffix != "st" && suffix != "nd" && suffix != "rd" && suffix != "th";
+  }
+  return true;
 }
 
 bool IsUnitSymbol(absl::string_view text) {

@@ -16,6 +16,12 @@ namespace translating::native_app::mergeddict {
 // Digits, with . , : / - + % ' among them ("2", "2,5", "1.000", "10:30").
 bool IsNumberToken(absl::string_view token);
 
+// A word that holds digits and is no number: a name, version or code ("v2",
+// "MP3", "x86_64", "H2O", "4K"), which no dictionary sense keeps ("v2" is
+// no "sichere Abhebegeschwindigkeit"). An English ordinal ("1st", "23rd")
+// is a number, which the packages write in the target's form ("1.").
+bool IsWordWithDigits(absl::string_view token);
+
 // A unit symbol from a closed, case-sensitive table: SI symbols with their
 // usual prefixes ("m", "km", "µm", "kWh", "hPa", "kΩ"), common symbols
 // outside SI ("h", "min", "l", "ha", "MB", "KiB", "Mbit", "mph", "ft", "in",

@@ -57,6 +57,17 @@ TEST(UnitSymbolTest, NumberTokens) {
   }
 }
 
+TEST(UnitSymbolTest, WordsWithDigitsAreNoNumbersNorOrdinals) {
+  for (const char* token : {"v2", "MP3", "x86_64", "H2O", "4K", "3m", "1990s",
+                            "v2.0", "COVID-19", "2nds"}) {
+    EXPECT_TRUE(IsWordWithDigits(token)) << token;
+  }
+  for (const char* token : {"", "dog", "3", "2,5", "10:30", "1st", "2nd",
+                            "23RD", "11th", "-"}) {
+    EXPECT_FALSE(IsWordWithDigits(token)) << token;
+  }
+}
+
 // The tokens of a sentence, split at blanks; the marked token (written
 // "[m]") is the one asked about.
 struct QuantityCase {
