@@ -38,6 +38,7 @@ constexpr absl::string_view kGender = "_gender_";
 constexpr absl::string_view kCommand = "_cmd_";
 constexpr absl::string_view kAttributive = "_attr_";
 constexpr absl::string_view kUninflected = "_u_";
+constexpr absl::string_view kFronted = "_front_";
 constexpr absl::string_view kPlural = "_pl_";
 constexpr absl::string_view kSentenceCase = "_sentence_";
 constexpr absl::string_view kNoLink = "_0_";
@@ -108,6 +109,11 @@ bool IsLabelWord(absl::string_view word) {
     }
   }
   return letter_before;
+}
+
+bool IsGermanArticle(absl::string_view lower) {
+  return Among(lower, {"der", "die", "das", "den", "dem", "des", "ein", "eine",
+                       "einen", "einem", "einer", "eines"});
 }
 
 bool OpensSentenceOrAsks(absl::string_view lower, bool german) {
@@ -188,7 +194,9 @@ constexpr const char* kKein[4][4] = {
 constexpr const char* kEntryEndings[5] = {"e", "en", "er", "es", "em"};
 
 // The case a German preposition takes in a label.
-Case CaseAfter(absl::string_view preposition) {
+Case CaseAfter(absl::string_view preposition, Case before) {
+  // "als" and "wie" leave the case as it was ("Als reinen Text speichern").
+  if (Among(preposition, {"als", "wie"})) return before;
   if (Among(preposition, {"für", "durch", "ohne", "um", "gegen", "bis"})) {
     return kAccusative;
   }
@@ -204,6 +212,7 @@ Gender GenderOfTag(absl::string_view tag) {
 
 struct GermanNoun {
   Gender gender = kMasculine;
+  bool modifier_only = false;  // a compound's first part, no noun alone
   std::string form;      // "Ordner"
   std::string modifier;  // as a compound's first part: "Ordner", "Seiten"
   std::string head;      // as a compound's last part: "ordner", "leiste"
@@ -213,6 +222,7 @@ struct GermanNoun {
 struct GermanAdjective {
   bool attributive = false;  // before a noun an adjective, not a noun
   bool uninflected = false;  // an adverb or particle
+  bool fronted = false;      // an adverb that opens German labels ("Nur")
   std::string bare;
   std::string forms[5];      // kEntryEndings
 };
@@ -276,7 +286,20 @@ class EnglishLabel {
   absl::optional<GermanNoun> NounOf(const std::string& lower) const {
     const std::vector<std::string> entry = entries_.Find(kNoun, lower);
     if (entry.size() >= 4) {
-      return GermanNoun{GenderOfTag(entry[0]), entry[1], entry[2], entry[3]};
+      GermanNoun noun;
+      noun.gender = GenderOfTag(entry[0]);
+      noun.form = entry[1];
+      noun.modifier = entry[2];
+      noun.head = entry[3];
+      return noun;
+    }
+    const std::vector<std::string> modifier = entries_.Find(kModifier, lower);
+    if (!modifier.empty()) {
+      GermanNoun noun;
+      noun.modifier_only = true;
+      noun.form = noun.modifier = modifier[0];
+      noun.head = Lower(modifier[0]);
+      return noun;
     }
     // A word the catalogues do not hold: the package's answer, if a noun.
     const std::string answer = entries_.Answer(lower);
@@ -314,9 +337,10 @@ class EnglishLabel {
     }
     size_t at = 0;
     if (entry[0] == kUninflected) {
-      if (entry.size() < 2) return absl::nullopt;
       adjective.uninflected = true;
-      adjective.bare = entry[1];
+      adjective.fronted = entry.size() >= 3 && entry[1] == kFronted;
+      if (entry.size() < (adjective.fronted ? 3u : 2u)) return absl::nullopt;
+      adjective.bare = entry.back();
       return adjective;
     }
     if (entry[0] == kAttributive) {
@@ -346,8 +370,12 @@ class EnglishLabel {
         if (absl::EndsWith(modifier, "d") || absl::EndsWith(modifier, "t")) {
           modifier += "e";
         }
-        const std::string noun = Capitalised(infinitive);
-        return GermanNoun{kNeuter, noun, Capitalised(modifier), Lower(noun)};
+        GermanNoun noun;
+        noun.gender = kNeuter;
+        noun.form = Capitalised(infinitive);
+        noun.modifier = Capitalised(modifier);
+        noun.head = Lower(infinitive);
+        return noun;
       }
     }
     return absl::nullopt;
@@ -445,7 +473,10 @@ class EnglishLabel {
       if (german.empty()) return false;
       genitive = false;
       joiner = german[0];
-      if (word != "and" && word != "or") phrase_case = CaseAfter(joiner);
+      if (word != "and" && word != "or") {
+        phrase_case = CaseAfter(joiner, verb.has_value() ? kAccusative
+                                                         : kNominative);
+      }
     }
     if ((!phrase.empty() || !joiner.empty()) && !flush()) return false;
     if (verb.has_value()) pieces.push_back(verb->infinitive);
@@ -493,6 +524,7 @@ class EnglishLabel {
     // Adverbs after the noun stay after it ("Show Folders First"): a last
     // word read rather as an adjective or adverb after one read as a noun.
     std::vector<std::string> tail;
+    std::vector<std::string> front;
     while (phrase.size() > 1) {
       const std::string& last = lower[phrase.back()];
       const std::string& before = lower[phrase[phrase.size() - 2]];
@@ -508,12 +540,14 @@ class EnglishLabel {
            !noun_before)) {
         break;
       }
-      tail.insert(tail.begin(), adverb->bare);
+      (adverb->fronted ? front : tail).insert(
+          adverb->fronted ? front.end() : tail.begin(), adverb->bare);
       phrase.pop_back();
     }
     const size_t head_at = phrase.back();
     absl::optional<GermanNoun> head = GerundOf(lower[head_at]);
     if (!head.has_value()) head = NounOf(lower[head_at]);
+    if (head.has_value() && head->modifier_only) head.reset();
     if (!head.has_value() && phrase.size() == 1 && tail.empty()) {
       if (absl::optional<GermanAdjective> alone = AdjectiveOf(lower[head_at])) {
         *german = alone->bare;
@@ -548,7 +582,7 @@ class EnglishLabel {
     }
     Gender gender = nouns.back().gender;
     std::string noun = Compound(nouns);
-    std::vector<std::string> out;
+    std::vector<std::string> out = front;
     int row = phrase_case;
     if (phrase_case == kGenitive) {
       if (determiner != "a") out.push_back(kDefinite[row][gender]);
@@ -632,6 +666,32 @@ class EnglishLabel {
   bool keep_articles_ = false;
   std::vector<std::string> kept_;
 };
+
+// English labels are written in title case ("Show Hidden Files") or in
+// sentence case, as the catalogues' majority of labels of as many words
+// says.
+std::string CasedEnglish(const LabelEntries& entries,
+                         const std::vector<std::string>& words) {
+  std::vector<std::string> style;
+  for (size_t n = words.size(); n >= 2 && style.empty(); --n) {
+    style = entries.Find(kStyle, "english" + std::to_string(n));
+  }
+  const bool title_case = style.empty() || style[0] != kSentenceCase;
+  std::vector<std::string> out;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    const bool small =
+        Among(word, {"a", "an", "the", "and", "or", "of", "to", "in", "on",
+                     "for", "from", "by", "with", "as", "at", "into", "via",
+                     "per"});
+    if (i == 0 || (title_case && (!small || i + 1 == words.size()))) {
+      out.push_back(Capitalised(word));
+    } else {
+      out.push_back(word);
+    }
+  }
+  return absl::StrJoin(out, " ");
+}
 
 // --- German into English -------------------------------------------------
 
@@ -730,7 +790,7 @@ class GermanLabel {
         english[k] = "an";
       }
     }
-    out->text = Cased(english);
+    out->text = CasedEnglish(entries_, english);
     out->kept = kept_;
     return true;
   }
@@ -956,31 +1016,6 @@ class GermanLabel {
     return false;
   }
 
-  // English labels are written in title case ("Show Hidden Files") or in
-  // sentence case, as the catalogues' majority of labels of as many words
-  // says.
-  std::string Cased(const std::vector<std::string>& words) const {
-    std::vector<std::string> style;
-    for (size_t n = words.size(); n >= 2 && style.empty(); --n) {
-      style = entries_.Find(kStyle, "english" + std::to_string(n));
-    }
-    const bool title_case_ = style.empty() || style[0] != kSentenceCase;
-    std::vector<std::string> out;
-    for (size_t i = 0; i < words.size(); ++i) {
-      const std::string& word = words[i];
-      const bool small =
-          Among(word, {"a", "an", "the", "and", "or", "of", "to", "in", "on",
-                       "for", "from", "by", "with", "as", "at", "into", "via",
-                       "per"});
-      if (i == 0 || (title_case_ && (!small || i + 1 == words.size()))) {
-        out.push_back(Capitalised(word));
-      } else {
-        out.push_back(word);
-      }
-    }
-    return absl::StrJoin(out, " ");
-  }
-
   const LabelEntries& entries_;
   bool keep_articles_ = false;
   std::vector<std::string> kept_;
@@ -1059,18 +1094,18 @@ bool IsLabelText(absl::string_view text, absl::string_view language) {
   for (size_t i = 0; i < words.size(); ++i) {
     if (!IsLabelWord(words[i])) return false;
     const std::string lower = Lower(words[i]);
-    if ((i == 0 && OpensSentenceOrAsks(lower, german)) ||
+    // A German command may open with its object's article ("Das Bild
+    // speichern"): it ends with an infinitive, no finite verb.
+    const bool article_of_command =
+        german && words.size() >= 3 && IsGermanArticle(lower) &&
+        !StartsWithCapital(words.back()) &&
+        IsGermanInfinitive(Lower(words.back()));
+    if ((i == 0 && OpensSentenceOrAsks(lower, german) && !article_of_command) ||
         IsSentenceWord(lower, german)) {
       return false;
     }
     // German writes "Sie" for the reader in sentences, not in labels.
     if (german && words[i] == "Sie") return false;
-    // A person's name ("Peter Penz") is no label of a program.
-    if (i + 1 < words.size() && StartsWithCapital(words[i]) &&
-        StartsWithCapital(words[i + 1]) &&
-        IsListedName(german ? "de" : "en", NameKind::kGiven, words[i])) {
-      return false;
-    }
   }
   return true;
 }
@@ -1081,10 +1116,47 @@ bool ComposeLabel(const LabelEntries& entries,
   using namespace label_wording_internal;  // NOLINT
   if (!IsLabelText(text, source_language)) return false;
   const std::vector<std::string> words = absl::StrSplit(text, ' ');
+  // A person's name ("Peter Penz"): a listed given name before a
+  // capitalised word that no entry or answer knows.
+  for (size_t i = 0; i + 1 < words.size(); ++i) {
+    if (StartsWithCapital(words[i]) && StartsWithCapital(words[i + 1]) &&
+        IsListedName(IsGerman(source_language) ? "de" : "en",
+                     NameKind::kGiven, words[i]) &&
+        entries.Find(kNoun, Lower(words[i + 1])).empty() &&
+        entries.Find(kNoun, words[i + 1]).empty() &&
+        entries.Answer(words[i + 1]).empty()) {
+      return false;
+    }
+  }
   if (IsGerman(source_language)) {
     return GermanLabel(entries).Compose(words, out);
   }
   return EnglishLabel(entries).Compose(words, out);
+}
+
+void StyleLabelAnswer(const MergedDictState& state, absl::string_view sentence,
+                      std::string* translation) {
+  using namespace label_wording_internal;  // NOLINT
+  if (!IsGerman(state.src_lang) || !StartsWithCapital(sentence) ||
+      !IsLabelWord(sentence)) {
+    return;
+  }
+  const std::vector<std::string> words = absl::StrSplit(*translation, ' ');
+  if (words.size() < 2 || words.size() > kMaxLabelWords ||
+      !std::all_of(words.begin(), words.end(),
+                   [](const std::string& word) { return IsLabelWord(word); })) {
+    return;
+  }
+  PackageLabelEntries entries(state);
+  if (!entries.Present()) return;
+  std::vector<std::string> lower;
+  for (const std::string& word : words) {
+    // Words in capitals ("USB") and names keep their letters.
+    lower.push_back(Lower(word) == word || Capitalised(Lower(word)) == word
+                        ? Lower(word)
+                        : word);
+  }
+  *translation = CasedEnglish(entries, lower);
 }
 
 bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,

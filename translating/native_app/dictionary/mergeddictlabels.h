@@ -61,6 +61,13 @@ bool ComposeLabel(const LabelEntries& entries,
 // package, the result post-processed for the target language. False (the
 // outputs unchanged) where the package has no label entries or the text
 // is no label it can compose. Kept words go to `untranslated` when given.
+// A German word of a label that the package answers whole with an English
+// phrase ("Zeilennummern": "Line numbers") takes the case style of English
+// labels ("Line Numbers"); other texts and packages without label entries
+// keep the translation as it is.
+void StyleLabelAnswer(const MergedDictState& state, absl::string_view sentence,
+                      std::string* translation);
+
 bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
                        std::string* translation_before_postprocess,
                        std::string* translation_after_postprocess,

@@ -467,6 +467,7 @@ absl::Status TranslateSentences(
     for (size_t n = 0; n < sentences.size(); ++n) {
       VLOG(1) << "Sentence #" << n << ": " << sentences[n];
       if (TranslateOneSentenceSTT(state, sentences[n], &before[n], &after[n])) {
+        StyleLabelAnswer(state, sentences[n], &after[n]);
         infos[n].set_source(translating::offline::service::SOURCE_STT);
         continue;
       }
