@@ -206,10 +206,15 @@ class VocabularyTest(unittest.TestCase):
         list_path = os.path.join(root, 'list.txt')
         with open(list_path, 'w') as f:
             f.write(listing)
+        # A dictionary in Ding's form that knows none of the labels' words.
+        ding_path = os.path.join(root, 'ding.txt')
+        with open(ding_path, 'w', encoding='utf-8') as f:
+            f.write('# Version :: test\nHund {m} | Hunde {pl} :: dog | dogs\n')
         output = os.path.join(root, 'out.tsv')
         result = subprocess.run(
             [sys.executable, os.path.join(TOOLS, 'gen_interface_vocabulary.py'),
-             root, list_path, output], capture_output=True, text=True)
+             root, list_path, ding_path, output], capture_output=True,
+            text=True)
         return result, output
 
     def test_the_translation_most_packages_agree_on(self):
@@ -254,7 +259,12 @@ class VocabularyTest(unittest.TestCase):
         self.assertEqual(versions, 'a=1.6\nb=1.8\nc=1.5\nd=1.4\n')
         self.assertEqual(lines[0],
                          '# interface wording from a=1.6 b=1.8 c=1.5 d=1.4')
-        self.assertEqual(lines[1:], [
+        # The label lexicon follows the whole-input answers, under keys that
+        # open with a marker word (tools/interface_labels_test.py tests it).
+        answers = [line for line in lines[1:]
+                   if not line.split('\t')[2].startswith('_')]
+        self.assertEqual(lines[1:len(answers) + 1], answers)
+        self.assertEqual(answers, [
             'de\t=\tDatei neu benennen\tunknown\tRename File',
             'de\t=\tDatei umbenennen\tunknown\tRename File',
             'de\t=\tEinstellungen\tunknown\tPreferences',

@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""Tests of the label lexicon: the alignment of catalogue pairs and the
+label forms learned from them, on pairs and a dictionary of the test's own
+(a farm planner's labels, in no catalogue)."""
+
+import os
+import sys
+import tempfile
+import unittest
+
+TOOLS = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, TOOLS)
+import interface_labels  # noqa: E402
+
+# Ding's form: "German :: English", parts at " | ", alternatives at "; ".
+DING = """# Version :: test
+Scheune {f} | Scheunen {pl} :: barn | barns
+Garten {m} | Gärten {pl} :: garden | gardens
+Tor {n} | Tore {pl} :: gate | gates
+Traktor {m} | Traktoren {pl} :: tractor | tractors
+Schuppen {m} :: shed
+Liste {f} | Listen {pl} :: list | lists
+Saatgut {n} :: seed
+streichen {vt} :: to paint
+säen {vt} :: to sow
+neu {adj} :: new
+leer {adj} :: empty
+"""
+
+# (English label, German label, package): commands end with their German
+# verb, adjectives take the ending of their noun's gender, compounds join
+# their nouns.
+PAIRS = [
+    ('Paint Barn', 'Scheune streichen', 'a'),
+    ('Paint Barn', 'Scheune streichen', 'b'),
+    ('Paint Gate', 'Tor streichen', 'a'),
+    ('Paint Gate', 'Tor streichen', 'c'),
+    ('Paint Tractor', 'Traktor streichen', 'b'),
+    ('Sow Seed', 'Saatgut säen', 'a'),
+    ('Sow Seed', 'Saatgut säen', 'c'),
+    ('Sow Garden', 'Garten säen', 'b'),
+    ('New Barn', 'Neue Scheune', 'a'),
+    ('New Barn', 'Neue Scheune', 'b'),
+    ('New Garden', 'Neuer Garten', 'a'),
+    ('New Gate', 'Neues Tor', 'c'),
+    ('Empty Shed', 'Leerer Schuppen', 'b'),
+    ('Empty Barn', 'Leere Scheune', 'c'),
+    ('Barn', 'Scheune', 'a'),
+    ('Barn', 'Scheune', 'b'),
+    ('Garden', 'Garten', 'c'),
+    ('Gate', 'Tor', 'c'),
+    ('Barns', 'Scheunen', 'a'),
+    ('Barns', 'Scheunen', 'b'),
+    ('Garden Gate', 'Gartentor', 'a'),
+    ('Garden Gate', 'Gartentor', 'b'),
+    ('Barn List', 'Scheunenliste', 'a'),
+    ('Barn List', 'Scheunenliste', 'c'),
+    ('Seed List', 'Saatgutliste', 'b'),
+    ('Tractor List', 'Traktorliste', 'b'),
+    ('Paint the Barn', 'Die Scheune streichen', 'a'),
+    ('Painting', 'Streichen', 'a'),
+    ('Show Tractors', 'Traktoren anzeigen', 'a'),
+    ('Show Tractors', 'Traktoren anzeigen', 'b'),
+    ('Show Barns', 'Scheunen anzeigen', 'c'),
+    ('Show Gardens', 'Gärten anzeigen', 'c'),
+    ('Show Seed List', 'Saatgutliste anzeigen', 'a'),
+    ('Show List', 'Liste anzeigen', 'b'),
+    ('Show List', 'Liste anzeigen', 'c'),
+]
+
+
+def lexicon_of(pairs):
+    with tempfile.TemporaryDirectory() as root:
+        path = os.path.join(root, 'ding.txt')
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(DING)
+        split = [(e.split(), g.split(), package) for e, g, package in pairs]
+        ding = interface_labels.DingWords(
+            path, {w.lower() for e, _, _ in split for w in e},
+            {w.lower() for _, g, _ in split for w in g})
+        return interface_labels.Lexicon(split, ding)
+
+
+class AlignmentTest(unittest.TestCase):
+
+    def test_model1_links_the_words_that_translate_each_other(self):
+        # Every label shares a word with another: co-occurrence alone
+        # separates them, and Ding's translations start the right links
+        # off likelier.
+        pairs = [(['paint', 'barn'], ['scheune', 'streichen']),
+                 (['paint', 'gate'], ['tor', 'streichen']),
+                 (['new', 'barn'], ['neue', 'scheune']),
+                 (['new', 'gate'], ['neues', 'tor'])]
+        for prior in ({}, {'barn': {'scheune'}}):
+            table = interface_labels.model1(pairs, prior)
+            for source, target, expected in [
+                    (['paint', 'barn'], ['scheune', 'streichen'], [1, 0]),
+                    (['new', 'gate'], ['neues', 'tor'], [0, 1])]:
+                self.assertEqual(
+                    interface_labels.best_links(table, source, target),
+                    expected, (prior, source))
+
+    def test_the_german_word_classes_of_labels(self):
+        ding = lexicon_of(PAIRS).ding
+        pairs = [(e.split(), g.split(), p) for e, g, p in PAIRS]
+        classes = interface_labels.GermanClasses(pairs, ding)
+        for german, expected in [
+                ('Scheune streichen', 'NV'), ('Neue Scheune', 'AN'),
+                ('Gartentor', 'N'), ('Streichen', 'V'),
+                ('Die Scheune streichen', 'ANV')]:
+            words = german.split()
+            self.assertEqual(''.join(classes.of(words, j)
+                                     for j in range(len(words))),
+                             expected, german)
+
+
+class LabelFormTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.lexicon = lexicon_of(PAIRS)
+        cls.english = cls.lexicon.english_entries()
+        cls.german = cls.lexicon.german_entries()
+
+    def test_english_senses_genders_and_commands(self):
+        english = self.english
+        self.assertEqual(english['paint'][interface_labels.VERB],
+                         ['streichen', interface_labels.COMMAND])
+        self.assertEqual(english['barn'][interface_labels.NOUN][:2],
+                         ['_f_', 'Scheune'])
+        self.assertEqual(english['gate'][interface_labels.NOUN][:2],
+                         ['_n_', 'Tor'])
+        # The plural is its own word with its own form.
+        self.assertEqual(english['barns'][interface_labels.NOUN][:2],
+                         ['_p_', 'Scheunen'])
+
+    def test_adjective_endings_gathered_on_one_stem(self):
+        # "neue", "neuer", "neues": the stem "neu" with an ending for each;
+        # "leer" seen with two endings takes the others by rule.
+        self.assertEqual(self.english['new'][interface_labels.ADJECTIVE],
+                         [interface_labels.ATTRIBUTIVE, 'neu', 'neue',
+                          'neuen', 'neuer', 'neues', 'neuem'])
+        self.assertEqual(self.english['empty'][interface_labels.ADJECTIVE][1:],
+                         ['leer', 'leere', 'leeren', 'leerer', 'leeres',
+                          'leerem'])
+
+    def test_compound_parts_and_linking_elements(self):
+        # "Scheunenliste": "Scheune" joins with "n"; "Gartentor": "tor" is
+        # the last part of "gate"; "Saatgutliste": "liste" of "list".
+        self.assertEqual(self.english['barn'][interface_labels.NOUN][2],
+                         'Scheunen')
+        self.assertEqual(self.english['garden'][interface_labels.NOUN][2],
+                         'Garten')
+        self.assertEqual(self.english['list'][interface_labels.NOUN][3],
+                         'liste')
+        # German compounds say the English phrase their parts make, and
+        # their pieces are entries of their own for cutting new ones.
+        self.assertEqual(self.german['Gartentor'][interface_labels.NOUN],
+                         ['_n_', 'garden', 'gate', interface_labels.PLURAL,
+                          'garden', 'gates'])
+        self.assertEqual(self.german['scheunen'][interface_labels.MODIFIER],
+                         ['barn'])
+        self.assertEqual(self.german['liste'][interface_labels.HEAD],
+                         ['list'])
+
+    def test_german_senses_with_plurals_and_gerunds(self):
+        self.assertEqual(self.german['Scheune'][interface_labels.NOUN],
+                         ['_f_', 'barn', interface_labels.PLURAL, 'barns'])
+        self.assertEqual(self.german['Scheunen'][interface_labels.NOUN],
+                         ['_p_', 'barns', interface_labels.PLURAL, 'barns'])
+        # The catalogues write "painting"; "sowing" is made by rule.
+        self.assertEqual(self.german['streichen'][interface_labels.VERB],
+                         ['paint', 'painting'])
+        self.assertEqual(self.german['säen'][interface_labels.VERB],
+                         ['sow', 'sowing'])
+
+    def test_gerunds_by_english_spelling(self):
+        for verb, gerund in [('move', 'moving'), ('cut', 'cutting'),
+                             ('see', 'seeing'), ('open', 'opening'),
+                             ('stop', 'stopping')]:
+            self.assertEqual(interface_labels.gerund_of(verb, set()), gerund)
+
+    def test_styles_articles_and_tables_by_majority(self):
+        lexicon = self.lexicon
+        # Two-word English labels here are in title case.
+        self.assertEqual(lexicon.styles_by_length()[2],
+                         interface_labels.TITLE_CASE)
+        # "Paint the Barn": "Die Scheune streichen" keeps the article.
+        self.assertEqual(lexicon.article_style(),
+                         interface_labels.KEEP_ARTICLES)
+
+    def test_single_words_need_packages_to_agree(self):
+        answers = self.lexicon.single_word_answers()
+        self.assertEqual(answers['en', 'barn'][0], 'Scheune')
+        self.assertEqual(answers['de', 'streichen'][0], 'Paint')
+        # "Painting": "Streichen" in one package only.
+        self.assertNotIn(('en', 'painting'), answers)
+
+    def test_word_list_lines_are_marker_keys_the_package_can_hold(self):
+        lines = interface_labels.word_list_lines(self.lexicon)
+        self.assertIn('en\t=\t_verb_ paint\tunknown\tstreichen _cmd_', lines)
+        self.assertIn('de\t=\t_noun_ Scheune\tunknown\t_f_ barn _pl_ barns',
+                      lines)
+        self.assertIn('de\t=\t_style_ english2\tunknown\t_title_', lines)
+        for line in lines:
+            language, kind, key, part, answer = line.split('\t')
+            self.assertIn(language, ('en', 'de'))
+            self.assertEqual((kind, part), ('=', 'unknown'))
+            self.assertTrue(key.startswith('_'), key)
+            self.assertLessEqual(len(key.split(' ')), 6, key)
+            self.assertLessEqual(len(answer.split(' ')), 12, answer)
+
+
+if __name__ == '__main__':
+    unittest.main()
