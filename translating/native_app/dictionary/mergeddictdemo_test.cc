@@ -222,6 +222,34 @@ TEST_F(DemoPhrasePathTest, SingleTermsAndTheLexiconStayAsTheyWere) {
   EXPECT_EQ(info.source(), offline::service::SOURCE_STT);
 }
 
+// A label no whole-input answer holds takes the form of German labels,
+// composed from its words' interface senses; the same words as a sentence
+// take none of that and keep the phrase-based path's order.
+TEST_F(DemoPhrasePathTest, LabelsTakeTheLabelFormSentencesDoNot) {
+  std::string label;
+  std::string sentence;
+  offline::service::ExecutionInfo info;
+  ASSERT_TRUE(DoTranslate(*en_de_, false, "en", "de", "Open the new folder",
+                          true, nullptr, &label, nullptr, &info, nullptr)
+                  .ok());
+  EXPECT_EQ(label, "Den neuen Ordner öffnen");
+  ASSERT_TRUE(DoTranslate(*en_de_, false, "en", "de", "Open the new folder.",
+                          true, nullptr, &sentence, nullptr, &info, nullptr)
+                  .ok());
+  EXPECT_THAT(sentence, Not(HasSubstr("öffnen")));
+  EXPECT_THAT(sentence, Not(HasSubstr("Ordner")));
+
+  ASSERT_TRUE(DoTranslate(*de_en_, false, "de", "en", "Den neuen Ordner öffnen",
+                          true, nullptr, &label, nullptr, &info, nullptr)
+                  .ok());
+  EXPECT_EQ(label, "Open the new folder");
+  ASSERT_TRUE(DoTranslate(*de_en_, false, "de", "en",
+                          "Den neuen Ordner öffnen.", true, nullptr, &sentence,
+                          nullptr, &info, nullptr)
+                  .ok());
+  EXPECT_EQ(sentence, "The new folder open.");
+}
+
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

@@ -127,19 +127,23 @@ bool OpensSentenceOrAsks(absl::string_view lower, bool german) {
                        "why", "how", "which"});
 }
 
-// Personal pronouns and finite auxiliaries: words of sentences.
+// Personal pronouns, possessives and finite auxiliaries: words of
+// sentences ("my new book").
 bool IsSentenceWord(absl::string_view lower, bool german) {
   if (german) {
     return Among(lower, {"ich", "du", "er", "sie", "es", "wir", "ihr", "mich",
                          "dich", "mir", "dir", "uns", "euch", "ihn", "ihm",
-                         "ihnen", "man", "ist", "sind", "war", "waren", "bin",
+                         "ihnen", "man", "mein", "meine", "meinen", "meinem",
+                         "meiner", "dein", "deine", "deinen", "sein", "seine",
+                         "seinen", "unser", "unsere", "ist", "sind", "war", "waren", "bin",
                          "bist", "seid", "hat", "hast", "hatte", "hatten",
                          "wird", "wirst", "wurde", "wurden", "kann", "kannst",
                          "muss", "musst", "soll", "sollst", "will", "willst",
                          "darf", "darfst", "mag", "möchte", "möchten"});
   }
   return Among(lower, {"i", "you", "he", "she", "it", "we", "they", "me",
-                       "him", "her", "us", "them", "is", "are", "was", "were",
+                       "him", "her", "us", "them", "my", "your", "his",
+                       "its", "our", "their", "mine", "yours", "is", "are", "was", "were",
                        "am", "do", "does", "did", "can", "could", "will",
                        "would", "shall", "should", "may", "might", "must",
                        "has", "had", "don't", "doesn't", "didn't", "can't",
@@ -896,17 +900,10 @@ class GermanLabel {
       }
       return !english->empty();
     }
+    // A plural ("Tore", a dative's "Ordnern") of a noun with an entry.
+    *english = PluralOf(lower);
+    if (!english->empty()) return true;
     if (Decompound(lower, /*depth=*/0, english)) return true;
-    // A dative plural's "n" ("Ordnern": "folders").
-    if (absl::EndsWith(lower, "n") && lower.size() > kMinCompoundPart + 1) {
-      const std::vector<std::string> plural =
-          entries_.Find(kNoun, word.substr(0, word.size() - 1));
-      const auto plural_at = std::find(plural.begin(), plural.end(), kPlural);
-      if (plural_at != plural.end() && plural_at + 1 != plural.end()) {
-        english->assign(plural_at + 1, plural.end());
-        return true;
-      }
-    }
     // "Vorschau-Symbolgröße": each part on its own.
     if (word.find('-') != std::string::npos && kept_.empty()) {
       std::vector<std::string> joined;
@@ -980,14 +977,20 @@ class GermanLabel {
     std::vector<std::string> entry = entries_.Find(kNoun, Capitalised(head));
     auto plural_at = std::find(entry.begin(), entry.end(), kPlural);
     if (entry.size() >= 2) return {entry.begin() + 1, plural_at};
-    for (absl::string_view ending : {"n", "en", "e", "s"}) {
-      if (!absl::EndsWith(head, ending) ||
-          head.size() < ending.size() + kMinCompoundPart) {
+    return PluralOf(head);
+  }
+
+  // The English plural of a German plural whose singular has an entry
+  // ("tore": "gates"), by the plural endings German adds.
+  std::vector<std::string> PluralOf(const std::string& lower) const {
+    for (absl::string_view ending : {"n", "en", "e", "er", "s"}) {
+      if (!absl::EndsWith(lower, ending) ||
+          lower.size() < ending.size() + kMinCompoundPart) {
         continue;
       }
-      entry = entries_.Find(
-          kNoun, Capitalised(head.substr(0, head.size() - ending.size())));
-      plural_at = std::find(entry.begin(), entry.end(), kPlural);
+      const std::vector<std::string> entry = entries_.Find(
+          kNoun, Capitalised(lower.substr(0, lower.size() - ending.size())));
+      const auto plural_at = std::find(entry.begin(), entry.end(), kPlural);
       if (entry.size() >= 2 && plural_at != entry.end() &&
           plural_at + 1 != entry.end()) {
         return {plural_at + 1, entry.end()};

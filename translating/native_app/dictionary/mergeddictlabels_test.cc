@@ -1,0 +1,210 @@
+#include "translating/native_app/dictionary/mergeddictlabels.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_split.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Entries as a package carries them ("<marker> <word>": answer), of a farm
+// planner's labels the test makes up, and the package's whole-input
+// answers of words no entry holds.
+class FarmEntries : public LabelEntries {
+ public:
+  FarmEntries(std::map<std::string, std::string> entries,
+              std::map<std::string, std::string> answers)
+      : entries_(std::move(entries)), answers_(std::move(answers)) {}
+
+  std::vector<std::string> Find(absl::string_view marker,
+                                absl::string_view word) const override {
+    const auto found = entries_.find(absl::StrCat(marker, " ", word));
+    if (found == entries_.end()) return {};
+    return absl::StrSplit(found->second, ' ');
+  }
+  std::string Answer(absl::string_view word) const override {
+    const auto found = answers_.find(std::string(word));
+    return found == answers_.end() ? "" : found->second;
+  }
+  std::string PartsOfSpeech(absl::string_view word) const override {
+    return Answer(word).empty() ? "" : "n";
+  }
+
+ private:
+  const std::map<std::string, std::string> entries_;
+  const std::map<std::string, std::string> answers_;
+};
+
+const FarmEntries& EnglishEntries() {
+  static const FarmEntries* entries = new FarmEntries(
+      {{"_verb_ paint", "streichen _cmd_"},
+       {"_verb_ sow", "säen _cmd_"},
+       {"_noun_ barn", "_f_ Scheune Scheunen scheune"},
+       {"_noun_ barns", "_p_ Scheunen Scheunen scheunen"},
+       {"_noun_ gate", "_n_ Tor Tor tor"},
+       {"_noun_ garden", "_m_ Garten Garten garten"},
+       {"_noun_ list", "_f_ Liste Listen liste"},
+       {"_adj_ new", "_attr_ neu neue neuen neuer neues neuem"},
+       {"_adj_ only", "_u_ _front_ nur"},
+       {"_adj_ here", "_u_ hier"},
+       {"_word_ in", "in"},
+       {"_word_ and", "und"},
+       {"_word_ for", "für"},
+       {"_style_ articles", "_keep_"},
+       {"_gender_ or", "_m_"}},
+      {{"tractor", "Traktor"}});
+  return *entries;
+}
+
+const FarmEntries& GermanEntries() {
+  static const FarmEntries* entries = new FarmEntries(
+      {{"_noun_ Scheune", "_f_ barn _pl_ barns"},
+       {"_noun_ Tor", "_n_ gate _pl_ gates"},
+       {"_noun_ Garten", "_m_ garden _pl_ gardens"},
+       {"_verb_ streichen", "paint painting"},
+       {"_verb_ säen", "sow sowing"},
+       {"_verb_ neu streichen", "repaint repainting"},
+       {"_adj_ neue", "new"},
+       {"_word_ und", "and"},
+       {"_word_ für", "for"},
+       {"_mod_ scheunen", "barn"},
+       {"_head_ liste", "list"},
+       {"_style_ english2", "_title_"},
+       {"_style_ english3", "_sentence_"},
+       {"_style_ articles", "_keep_"}},
+      {{"Traktor", "tractor"}});
+  return *entries;
+}
+
+std::string Composed(const LabelEntries& entries, absl::string_view language,
+                     absl::string_view text) {
+  ComposedLabel label;
+  if (!ComposeLabel(entries, language, text, &label)) return "<none>";
+  return label.text;
+}
+
+TEST(LabelTextTest, LabelsAreShortWordsRunningTextIsNot) {
+  const std::vector<std::tuple<absl::string_view, absl::string_view, bool>>
+      cases = {
+          {"en", "Paint Barn", true},
+          {"en", "paint the barn", true},
+          {"en", "Read-Only Barns", true},
+          {"en", "Barn", true},
+          {"de", "Die Scheune streichen", true},
+          {"de", "Neue Scheune", true},
+          // Sentences: punctuation, pronouns, finite auxiliaries, an opening
+          // article or question word, too many words.
+          {"en", "Paint the barn.", false},
+          {"en", "Paint the barn!", false},
+          {"en", "I paint the barn", false},
+          {"en", "The barn is red", false},
+          {"en", "Where is the barn", false},
+          {"en", "the barn", false},
+          {"en", "one two three four five six seven", false},
+          {"de", "Der Hund schnarcht.", false},
+          {"de", "Die Scheune ist rot", false},
+          {"de", "Wählen Sie eine Scheune", false},
+          {"de", "Ich streiche die Scheune", false},
+          // No words but words: digits, placeholders, punctuation.
+          {"en", "Paint 2 Barns", false},
+          {"en", "Paint %s", false},
+          {"en", "Barn/Gate", false},
+          {"en", "", false},
+          // Languages the label rules do not know.
+          {"fr", "Peindre la grange", false},
+      };
+  for (const auto& [language, text, label] : cases) {
+    EXPECT_EQ(IsLabelText(text, language), label) << language << ": " << text;
+  }
+}
+
+TEST(ComposeLabelTest, EnglishLabelsTakeTheFormGermanLabelsHave) {
+  const std::vector<std::pair<absl::string_view, absl::string_view>> cases = {
+      // A command: its object, then the infinitive.
+      {"Paint Barn", "Scheune streichen"},
+      {"paint barn", "Scheune streichen"},
+      // Adjective endings by gender, and by case: the object's accusative.
+      {"New Barn", "Neue Scheune"},
+      {"New Garden", "Neuer Garten"},
+      {"New Gate", "Neues Tor"},
+      {"Paint New Garden", "Neuen Garten streichen"},
+      // Articles where German labels keep them, declined.
+      {"Paint the Barn", "Die Scheune streichen"},
+      {"Paint a Garden", "Einen Garten streichen"},
+      // Compounds: each first part in its combining form.
+      {"Garden Gate", "Gartentor"},
+      {"Barn List", "Scheunenliste"},
+      {"New Barn List", "Neue Scheunenliste"},
+      // Adverbs where German labels put them.
+      {"Barns only", "Nur Scheunen"},
+      {"Paint Barn Here", "Scheune hier streichen"},
+      // Prepositions and their case; two verbs of one object.
+      {"Sow in New Garden", "In neuem Garten säen"},
+      {"Paint and Sow Garden", "Garten streichen und säen"},
+      {"Gate for Garden", "Tor für Garten"},
+      // A word no entry holds takes the package's answer.
+      {"Paint Tractor", "Traktor streichen"},
+      {"Tractor Barn", "Traktorscheune"},
+  };
+  for (const auto& [english, german] : cases) {
+    EXPECT_EQ(Composed(EnglishEntries(), "en", english), german) << english;
+  }
+}
+
+TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
+  const std::vector<std::pair<absl::string_view, absl::string_view>> cases = {
+      // The verb first; two-word labels in title case, three-word ones in
+      // sentence case, as the entries say.
+      {"Scheune streichen", "Paint Barn"},
+      {"Neue Scheune streichen", "Paint new barn"},
+      {"Scheune neu streichen", "Repaint Barn"},
+      // The plural an adjective's ending shows on a neuter noun.
+      {"Neue Tore", "New Gates"},
+      // Compounds cut into their parts; an infinitive as a noun.
+      {"Scheunenliste", "Barn List"},
+      {"Scheunenliste streichen", "Paint barn list"},
+      {"Streichen", "Painting"},
+      // Articles kept, as the entries say English labels keep them.
+      {"Die Scheune streichen", "Paint the barn"},
+      {"Tor für Garten", "Gate for garden"},
+      {"Traktor streichen", "Paint Tractor"},
+  };
+  for (const auto& [german, english] : cases) {
+    EXPECT_EQ(Composed(GermanEntries(), "de", german), english) << german;
+  }
+}
+
+TEST(ComposeLabelTest, WhatNoEntryKnowsIsKeptOnceOrNotComposed) {
+  ComposedLabel label;
+  ASSERT_TRUE(
+      ComposeLabel(EnglishEntries(), "en", "Paint Dolphin Barn", &label));
+  EXPECT_EQ(label.text, "Dolphin-Scheune streichen");
+  EXPECT_THAT(label.kept, ElementsAre("Dolphin"));
+
+  ASSERT_TRUE(ComposeLabel(EnglishEntries(), "en", "Paint Barn", &label));
+  EXPECT_THAT(label.kept, IsEmpty());
+
+  // Not the first word, nor a word in lower case, nor two of them: such a
+  // label goes the phrase-based way.
+  for (absl::string_view text :
+       {"Xyzzy Barn", "Paint xyzzy", "Paint Dolphin Orca Barn",
+        "Paint the barn."}) {
+    EXPECT_FALSE(ComposeLabel(EnglishEntries(), "en", text, &label)) << text;
+  }
+  // A listed given name before a word no entry knows is a person's name.
+  EXPECT_FALSE(ComposeLabel(EnglishEntries(), "en", "Peter Penz", &label));
+  EXPECT_FALSE(ComposeLabel(GermanEntries(), "de", "Der Hund schnarcht.",
+                            &label));
+}
+
+}  // namespace
+}  // namespace translating::native_app::mergeddict
