@@ -655,7 +655,9 @@ class EnglishLabel {
   // written (a program's name): one per label.
   absl::optional<GermanNoun> Kept(const std::vector<std::string>& words,
                                   size_t at) {
-    if (at == 0 || !kept_.empty() || !StartsWithCapital(words[at])) {
+    // A person's name goes the phrase-based way, which keeps names.
+    if (at == 0 || !kept_.empty() || !StartsWithCapital(words[at]) ||
+        IsListedNameOfAnyLanguage(words[at])) {
       return absl::nullopt;
     }
     kept_.push_back(words[at]);
@@ -772,6 +774,9 @@ class GermanLabel {
           StartsWithCapital(word) &&
           (i > 0 || i + 1 == end || !LooksAttributive(word, words[i + 1]));
       if (noun_like) {
+        // German joins nouns into compounds: two side by side ("Hund
+        // Katze") are no label.
+        if (after_noun) return false;
         std::vector<std::string> noun;
         if (!Noun(word, previous_adjective, i, &noun)) return false;
         english.insert(english.end(), noun.begin(), noun.end());
@@ -927,7 +932,9 @@ class GermanLabel {
       *english = absl::StrSplit(Lower(answer), ' ');
       return true;
     }
-    if (at == 0 || !kept_.empty()) return false;
+    if (at == 0 || !kept_.empty() || IsListedNameOfAnyLanguage(word)) {
+      return false;
+    }
     kept_.push_back(word);
     *english = {word};
     return true;
