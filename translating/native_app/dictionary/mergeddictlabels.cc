@@ -330,14 +330,24 @@ class EnglishLabel {
     std::vector<std::string> entry = entries_.Find(kAdjective, lower);
     GermanAdjective adjective;
     if (entry.empty()) {
+      // The package's answer of an adjective, an English participle
+      // ("closed": "geschlossen") or an adverb ("recently": "kürzlich").
       const std::string answer = entries_.Answer(lower);
+      const bool adverb = absl::EndsWith(lower, "ly");
       if (answer.empty() || answer.find(' ') != std::string::npos ||
           StartsWithCapital(answer) ||
-          entries_.PartsOfSpeech(lower).find('a') == std::string::npos) {
+          (entries_.PartsOfSpeech(lower).find('a') == std::string::npos &&
+           !absl::EndsWith(lower, "ed") && !adverb)) {
         return absl::nullopt;
       }
-      entry = {std::string(kAttributive), answer};
-      for (const char* ending : kEntryEndings) entry.push_back(answer + ending);
+      if (adverb) {
+        entry = {std::string(kUninflected), answer};
+      } else {
+        entry = {std::string(kAttributive), answer};
+        for (const char* ending : kEntryEndings) {
+          entry.push_back(answer + ending);
+        }
+      }
     }
     size_t at = 0;
     if (entry[0] == kUninflected) {
@@ -428,7 +438,7 @@ class EnglishLabel {
     // Two verbs of one object ("Browse and rotate images": "Bilder
     // betrachten und drehen").
     std::string second_verb;
-    if (verb.has_value() && words.size() >= 4 &&
+    if (verb.has_value() && words.size() >= 3 &&
         Among(lower[1], {"and", "or"})) {
       absl::optional<Verb> other = VerbOf(lower[2]);
       const std::vector<std::string> joiner = entries_.Find(kWord, lower[1]);
@@ -483,6 +493,15 @@ class EnglishLabel {
       }
     }
     if ((!phrase.empty() || !joiner.empty()) && !flush()) return false;
+    // Two verbs alone are two commands, each capitalised ("Hinzufügen
+    // oder Entfernen").
+    if (!second_verb.empty() && pieces.empty()) {
+      const size_t blank = second_verb.find(' ');
+      *text = absl::StrCat(Capitalised(verb->infinitive), " ",
+                           second_verb.substr(0, blank + 1),
+                           Capitalised(second_verb.substr(blank + 1)));
+      return true;
+    }
     if (verb.has_value()) pieces.push_back(verb->infinitive);
     if (!second_verb.empty()) pieces.push_back(second_verb);
     if (pieces.empty()) return false;
