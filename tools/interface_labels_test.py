@@ -3,6 +3,7 @@
 label forms learned from them, on pairs and a dictionary of the test's own
 (a farm planner's labels, in no catalogue)."""
 
+import collections
 import os
 import sys
 import tempfile
@@ -155,9 +156,8 @@ class LabelFormTest(unittest.TestCase):
                          'liste')
         # German compounds say the English phrase their parts make, and
         # their pieces are entries of their own for cutting new ones.
-        self.assertEqual(self.german['Gartentor'][interface_labels.NOUN],
-                         ['_n_', 'garden', 'gate', interface_labels.PLURAL,
-                          'garden', 'gates'])
+        self.assertEqual(self.german['Gartentor'][interface_labels.NOUN][:3],
+                         ['_n_', 'garden', 'gate'])
         self.assertEqual(self.german['scheunen'][interface_labels.MODIFIER],
                          ['barn'])
         self.assertEqual(self.german['liste'][interface_labels.HEAD],
@@ -173,6 +173,17 @@ class LabelFormTest(unittest.TestCase):
                          ['paint', 'painting'])
         self.assertEqual(self.german['säen'][interface_labels.VERB],
                          ['sow', 'sowing'])
+
+    def test_plurals_written_or_by_english_spelling(self):
+        words = collections.Counter({'file': 3, 'files': 1, 'information': 9})
+        for noun, plural in [('file', 'files'), ('box', 'boxes'),
+                             ('entry', 'entries'), ('key', 'keys'),
+                             # Written often, never in the plural.
+                             ('information', None),
+                             # A plural has none.
+                             ('files', None)]:
+            self.assertEqual(interface_labels.plural_of(noun, words), plural,
+                             noun)
 
     def test_gerunds_by_english_spelling(self):
         for verb, gerund in [('move', 'moving'), ('cut', 'cutting'),

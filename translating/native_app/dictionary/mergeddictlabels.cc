@@ -39,6 +39,7 @@ constexpr absl::string_view kCommand = "_cmd_";
 constexpr absl::string_view kAttributive = "_attr_";
 constexpr absl::string_view kUninflected = "_u_";
 constexpr absl::string_view kFronted = "_front_";
+constexpr absl::string_view kBack = "_back_";
 constexpr absl::string_view kPlural = "_pl_";
 constexpr absl::string_view kSentenceCase = "_sentence_";
 constexpr absl::string_view kNoLink = "_0_";
@@ -763,6 +764,7 @@ class GermanLabel {
     }
     bool after_noun = false;
     std::string previous_adjective;
+    std::string ending_adverb;
     for (size_t i = 0; i < end; ++i) {
       const std::string& word = words[i];
       const std::string lower = Lower(word);
@@ -805,10 +807,17 @@ class GermanLabel {
       }
       const std::string adjective = AdjectiveOf(lower);
       if (adjective.empty()) return false;
+      // "Nur lokale Dateien": "Local files only".
+      if (i == 0 && !entries_.Find(kAdjective, lower).empty() &&
+          entries_.Find(kAdjective, lower).back() == kBack) {
+        ending_adverb = adjective;
+        continue;
+      }
       english.push_back(adjective);
       previous_adjective = lower;
       after_noun = false;
     }
+    if (!ending_adverb.empty()) english.push_back(ending_adverb);
     if (english.empty()) return false;
     // "a" before a vowel is "an".
     for (size_t k = 0; k + 1 < english.size(); ++k) {
@@ -827,9 +836,10 @@ class GermanLabel {
   std::string VerbOf(const std::string& lower) const {
     const std::vector<std::string> entry = entries_.Find(kVerb, lower);
     if (!entry.empty()) return entry[0];
+    // A participle ("abgeschlossen": "completed") ends no command.
     const std::string answer = entries_.Answer(lower);
     if (!answer.empty() && answer.find(' ') == std::string::npos &&
-        IsGermanInfinitive(lower) &&
+        IsGermanInfinitive(lower) && !absl::EndsWith(answer, "ed") &&
         entries_.PartsOfSpeech(lower).find('v') != std::string::npos) {
       return Lower(answer);
     }
