@@ -32,6 +32,7 @@ constexpr absl::string_view kWord = "_word_";
 constexpr absl::string_view kModifier = "_mod_";
 constexpr absl::string_view kHead = "_head_";
 constexpr absl::string_view kStyle = "_style_";
+constexpr absl::string_view kPreposition = "_prep_";
 constexpr absl::string_view kLink = "_link_";
 constexpr absl::string_view kGender = "_gender_";
 // Tags inside answers.
@@ -48,6 +49,9 @@ constexpr absl::string_view kKeepArticles = "_keep_";
 constexpr size_t kMaxLabelWords = 6;
 // A compound part shorter than this is no word of its own.
 constexpr size_t kMinCompoundPart = 3;
+// A compound's first part no entry holds takes the package's answer from
+// this length on (in bytes).
+constexpr size_t kMinAnsweredModifier = 6;
 
 bool Among(absl::string_view word, std::initializer_list<absl::string_view> list) {
   return std::find(list.begin(), list.end(), word) != list.end();
@@ -484,7 +488,10 @@ class EnglishLabel {
         genitive = true;
         continue;
       }
-      const std::vector<std::string> german = entries_.Find(kWord, word);
+      // The preposition the command's verb takes, else the word's own.
+      std::vector<std::string> german;
+      if (verb.has_value()) german = entries_.Find(kPreposition, word + " " + lower[0]);
+      if (german.empty()) german = entries_.Find(kWord, word);
       if (german.empty()) return false;
       genitive = false;
       joiner = german[0];
@@ -991,6 +998,12 @@ class GermanLabel {
           english->assign(entry.begin() + 1, plural_at);
           return !english->empty();
         }
+        // A part no entry holds takes the package's answer where it is long
+        // enough to be a noun, not a prefix ("Unter", "Vor").
+        if (form.size() >= kMinAnsweredModifier) {
+          *english = NounAnswer(Capitalised(form));
+          if (!english->empty()) return true;
+        }
       }
     }
     // A verb's stem ("Sortiermodus": "sorting mode").
@@ -1013,7 +1026,19 @@ class GermanLabel {
     std::vector<std::string> entry = entries_.Find(kNoun, Capitalised(head));
     auto plural_at = std::find(entry.begin(), entry.end(), kPlural);
     if (entry.size() >= 2) return {entry.begin() + 1, plural_at};
-    return PluralOf(head);
+    english = PluralOf(head);
+    if (english.empty()) english = NounAnswer(Capitalised(head));
+    return english;
+  }
+
+  // The package's answer of a noun no entry holds, in lower case.
+  std::vector<std::string> NounAnswer(const std::string& noun) const {
+    const std::string answer = entries_.Answer(noun);
+    if (answer.empty() || entries_.PartsOfSpeech(noun).find('n') ==
+                              std::string::npos) {
+      return {};
+    }
+    return absl::StrSplit(Lower(answer), ' ');
   }
 
   // The English plural of a German plural whose singular has an entry
