@@ -170,9 +170,9 @@ class LabelFormTest(unittest.TestCase):
                          ['_p_', 'barns', interface_labels.PLURAL, 'barns'])
         # The catalogues write "painting"; "sowing" is made by rule.
         self.assertEqual(self.german['streichen'][interface_labels.VERB],
-                         ['paint', 'painting'])
+                         ['paint', interface_labels.GERUND, 'painting'])
         self.assertEqual(self.german['säen'][interface_labels.VERB],
-                         ['sow', 'sowing'])
+                         ['sow', interface_labels.GERUND, 'sowing'])
 
     def test_plurals_written_or_by_english_spelling(self):
         words = collections.Counter({'file': 3, 'files': 1, 'information': 9})

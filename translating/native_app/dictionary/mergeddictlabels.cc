@@ -37,6 +37,7 @@ constexpr absl::string_view kLink = "_link_";
 constexpr absl::string_view kGender = "_gender_";
 // Tags inside answers.
 constexpr absl::string_view kCommand = "_cmd_";
+constexpr absl::string_view kGerund = "_ing_";
 constexpr absl::string_view kAttributive = "_attr_";
 constexpr absl::string_view kUninflected = "_u_";
 constexpr absl::string_view kFronted = "_front_";
@@ -212,6 +213,31 @@ Case CaseAfter(absl::string_view preposition, Case before) {
   return kDative;
 }
 
+// A verb's entry: its words (a verb may have two: "neu laden", "shut
+// down"), then tags: "_ing_" before the -ing form, "_cmd_" where it opens
+// commands.
+struct VerbEntry {
+  std::string verb;
+  std::string gerund;
+  bool opens_commands = false;
+};
+
+VerbEntry ParseVerbEntry(const std::vector<std::string>& entry) {
+  VerbEntry parsed;
+  std::string* into = &parsed.verb;
+  for (const std::string& word : entry) {
+    if (word == kCommand) {
+      parsed.opens_commands = true;
+    } else if (word == kGerund) {
+      into = &parsed.gerund;
+    } else if (!word.empty() && word[0] != '_') {
+      if (!into->empty()) into->push_back(' ');
+      *into += word;
+    }
+  }
+  return parsed;
+}
+
 Gender GenderOfTag(absl::string_view tag) {
   if (tag == "_f_") return kFeminine;
   if (tag == "_n_") return kNeuter;
@@ -266,8 +292,9 @@ class EnglishLabel {
   absl::optional<Verb> VerbOf(const std::string& lower) const {
     const std::vector<std::string> entry = entries_.Find(kVerb, lower);
     if (!entry.empty()) {
-      Verb verb{entry[0], entry.size() > 1 && entry[1] == kCommand};
-      return verb;
+      const VerbEntry parsed = ParseVerbEntry(entry);
+      if (parsed.verb.empty()) return absl::nullopt;
+      return Verb{parsed.verb, parsed.opens_commands};
     }
     const std::string answer = entries_.Answer(lower);
     if (!answer.empty() && answer.find(' ') == std::string::npos &&
@@ -745,10 +772,8 @@ class GermanLabel {
         !StartsWithCapital(words.back())) {
       const std::vector<std::string> entry = entries_.Find(
           kVerb, Lower(words[end - 2]) + " " + Lower(words.back()));
-      if (!entry.empty()) {
-        verb = entry[0];
-        end -= 2;
-      }
+      verb = ParseVerbEntry(entry).verb;
+      if (!verb.empty()) end -= 2;
     }
     if (verb.empty() && words.size() >= 2 && !StartsWithCapital(words.back())) {
       verb = VerbOf(Lower(words.back()));
@@ -842,7 +867,7 @@ class GermanLabel {
  private:
   std::string VerbOf(const std::string& lower) const {
     const std::vector<std::string> entry = entries_.Find(kVerb, lower);
-    if (!entry.empty()) return entry[0];
+    if (!entry.empty()) return ParseVerbEntry(entry).verb;
     // A participle ("abgeschlossen": "completed") ends no command.
     const std::string answer = entries_.Answer(lower);
     if (!answer.empty() && answer.find(' ') == std::string::npos &&
@@ -908,10 +933,10 @@ class GermanLabel {
             size_t at, std::vector<std::string>* english) {
     const std::string lower = Lower(word);
     if (IsGermanInfinitive(lower)) {
-      const std::vector<std::string> verb = entries_.Find(kVerb, lower);
+      const VerbEntry verb = ParseVerbEntry(entries_.Find(kVerb, lower));
       const std::vector<std::string> noun = entries_.Find(kNoun, word);
-      if (verb.size() >= 2 && (noun.size() < 2 || noun[1] == verb[0])) {
-        *english = {verb[1]};
+      if (!verb.gerund.empty() && (noun.size() < 2 || noun[1] == verb.verb)) {
+        *english = absl::StrSplit(verb.gerund, ' ');
         return true;
       }
     }
@@ -1008,9 +1033,11 @@ class GermanLabel {
     }
     // A verb's stem ("Sortiermodus": "sorting mode").
     for (absl::string_view ending : {"en", "n"}) {
-      entry = entries_.Find(kVerb, part + std::string(ending));
-      if (!entry.empty()) {
-        *english = {entry.size() >= 2 ? entry[1] : entry[0]};
+      const VerbEntry verb =
+          ParseVerbEntry(entries_.Find(kVerb, part + std::string(ending)));
+      if (!verb.verb.empty()) {
+        *english = absl::StrSplit(verb.gerund.empty() ? verb.verb : verb.gerund,
+                                  ' ');
         return true;
       }
     }

@@ -48,6 +48,7 @@ const FarmEntries& EnglishEntries() {
   static const FarmEntries* entries = new FarmEntries(
       {{"_verb_ paint", "streichen _cmd_"},
        {"_verb_ sow", "säen _cmd_"},
+       {"_verb_ repaint", "neu streichen _cmd_"},
        {"_noun_ barn", "_f_ Scheune Scheunen scheune"},
        {"_noun_ barns", "_p_ Scheunen Scheunen scheunen"},
        {"_noun_ gate", "_n_ Tor Tor tor"},
@@ -70,9 +71,9 @@ const FarmEntries& GermanEntries() {
       {{"_noun_ Scheune", "_f_ barn _pl_ barns"},
        {"_noun_ Tor", "_n_ gate _pl_ gates"},
        {"_noun_ Garten", "_m_ garden _pl_ gardens"},
-       {"_verb_ streichen", "paint painting"},
-       {"_verb_ säen", "sow sowing"},
-       {"_verb_ neu streichen", "repaint repainting"},
+       {"_verb_ streichen", "paint _ing_ painting"},
+       {"_verb_ säen", "sow _ing_ sowing"},
+       {"_verb_ neu streichen", "repaint _ing_ repainting"},
        {"_adj_ neue", "new"},
        {"_word_ und", "and"},
        {"_word_ für", "for"},
@@ -150,6 +151,8 @@ TEST(ComposeLabelTest, EnglishLabelsTakeTheFormGermanLabelsHave) {
       // Prepositions and their case; two verbs of one object.
       {"Sow in New Garden", "In neuem Garten säen"},
       {"Paint and Sow Garden", "Garten streichen und säen"},
+      // A verb of two words.
+      {"Repaint Barn", "Scheune neu streichen"},
       {"Gate for Garden", "Tor für Garten"},
       // A word no entry holds takes the package's answer.
       {"Paint Tractor", "Traktor streichen"},
