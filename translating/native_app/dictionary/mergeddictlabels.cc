@@ -54,14 +54,15 @@ constexpr size_t kMinCompoundPart = 3;
 // this length on (in bytes).
 constexpr size_t kMinAnsweredModifier = 6;
 
-bool Among(absl::string_view word, std::initializer_list<absl::string_view> list) {
+bool Among(absl::string_view word,
+           std::initializer_list<absl::string_view> list) {
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
 std::string Lower(absl::string_view text) {
   std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(),
-                                                static_cast<int32_t>(text.size())))
+  icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
       .toLower(icu::Locale::getRoot())
       .toUTF8String(out);
   return out;
@@ -87,7 +88,9 @@ std::string WithFirst(absl::string_view text, bool upper) {
   return out;
 }
 
-std::string Capitalised(absl::string_view text) { return WithFirst(text, true); }
+std::string Capitalised(absl::string_view text) {
+  return WithFirst(text, true);
+}
 std::string Uncapitalised(absl::string_view text) {
   return WithFirst(text, false);
 }
@@ -124,36 +127,41 @@ bool IsGermanArticle(absl::string_view lower) {
 
 bool OpensSentenceOrAsks(absl::string_view lower, bool german) {
   if (german) {
-    return Among(lower, {"der", "die", "das", "den", "dem", "des", "ein",
-                         "eine", "einen", "einem", "einer", "eines", "was",
-                         "wo", "wer", "wann", "warum", "wie", "welche",
-                         "welcher", "welches"});
+    return Among(
+        lower,
+        {"der",  "die",   "das",   "den",   "dem",    "des",     "ein",
+         "eine", "einen", "einem", "einer", "eines",  "was",     "wo",
+         "wer",  "wann",  "warum", "wie",   "welche", "welcher", "welches"});
   }
-  return Among(lower, {"a", "an", "the", "what", "where", "when", "who",
-                       "why", "how", "which"});
+  return Among(lower, {"a", "an", "the", "what", "where", "when", "who", "why",
+                       "how", "which"});
 }
 
 // Personal pronouns, possessives and finite auxiliaries: words of
 // sentences ("my new book").
 bool IsSentenceWord(absl::string_view lower, bool german) {
   if (german) {
-    return Among(lower, {"ich", "du", "er", "sie", "es", "wir", "ihr", "mich",
-                         "dich", "mir", "dir", "uns", "euch", "ihn", "ihm",
-                         "ihnen", "man", "mein", "meine", "meinen", "meinem",
-                         "meiner", "dein", "deine", "deinen", "sein", "seine",
-                         "seinen", "unser", "unsere", "ist", "sind", "war", "waren", "bin",
-                         "bist", "seid", "hat", "hast", "hatte", "hatten",
-                         "wird", "wirst", "wurde", "wurden", "kann", "kannst",
-                         "muss", "musst", "soll", "sollst", "will", "willst",
-                         "darf", "darfst", "mag", "möchte", "möchten"});
+    return Among(
+        lower,
+        {"ich",    "du",     "er",     "sie",    "es",     "wir",    "ihr",
+         "mich",   "dich",   "mir",    "dir",    "uns",    "euch",   "ihn",
+         "ihm",    "ihnen",  "man",    "mein",   "meine",  "meinen", "meinem",
+         "meiner", "dein",   "deine",  "deinen", "sein",   "seine",  "seinen",
+         "unser",  "unsere", "ist",    "sind",   "war",    "waren",  "bin",
+         "bist",   "seid",   "hat",    "hast",   "hatte",  "hatten", "wird",
+         "wirst",  "wurde",  "wurden", "kann",   "kannst", "muss",   "musst",
+         "soll",   "sollst", "will",   "willst", "darf",   "darfst", "mag",
+         "möchte", "möchten"});
   }
-  return Among(lower, {"i", "you", "he", "she", "it", "we", "they", "me",
-                       "him", "her", "us", "them", "my", "your", "his",
-                       "its", "our", "their", "mine", "yours", "is", "are", "was", "were",
-                       "am", "do", "does", "did", "can", "could", "will",
-                       "would", "shall", "should", "may", "might", "must",
-                       "has", "had", "don't", "doesn't", "didn't", "can't",
-                       "won't", "isn't", "aren't", "i'm", "it's", "you're"});
+  return Among(
+      lower,
+      {"i",     "you",   "he",    "she",    "it",    "we",      "they",
+       "me",    "him",   "her",   "us",     "them",  "my",      "your",
+       "his",   "its",   "our",   "their",  "mine",  "yours",   "is",
+       "are",   "was",   "were",  "am",     "do",    "does",    "did",
+       "can",   "could", "will",  "would",  "shall", "should",  "may",
+       "might", "must",  "has",   "had",    "don't", "doesn't", "didn't",
+       "can't", "won't", "isn't", "aren't", "i'm",   "it's",    "you're"});
 }
 
 bool IsGerman(absl::string_view language) {
@@ -178,28 +186,33 @@ enum Gender { kMasculine = 0, kFeminine = 1, kNeuter = 2, kPluralGender = 3 };
 
 // The adjective endings a label gives without an article (strong
 // declension), by case and gender.
-constexpr const char* kStrongEndings[4][4] = {
-    {"er", "e", "es", "e"}, {"en", "e", "es", "e"},
-    {"em", "er", "em", "en"}, {"en", "er", "en", "er"}};
+constexpr const char* kStrongEndings[4][4] = {{"er", "e", "es", "e"},
+                                              {"en", "e", "es", "e"},
+                                              {"em", "er", "em", "en"},
+                                              {"en", "er", "en", "er"}};
 // After "kein" (mixed declension) the endings and the forms of "kein".
-constexpr const char* kMixedEndings[4][4] = {
-    {"er", "e", "es", "en"}, {"en", "e", "es", "en"},
-    {"en", "en", "en", "en"}, {"en", "en", "en", "en"}};
+constexpr const char* kMixedEndings[4][4] = {{"er", "e", "es", "en"},
+                                             {"en", "e", "es", "en"},
+                                             {"en", "en", "en", "en"},
+                                             {"en", "en", "en", "en"}};
 // The articles, and the endings after "der" (weak declension); "ein"
 // takes the endings of "kein".
-constexpr const char* kDefinite[4][4] = {
-    {"der", "die", "das", "die"}, {"den", "die", "das", "die"},
-    {"dem", "der", "dem", "den"}, {"des", "der", "des", "der"}};
-constexpr const char* kIndefinite[4][4] = {
-    {"ein", "eine", "ein", ""}, {"einen", "eine", "ein", ""},
-    {"einem", "einer", "einem", ""}, {"eines", "einer", "eines", ""}};
-constexpr const char* kWeakEndings[4][4] = {
-    {"e", "e", "e", "en"}, {"en", "e", "e", "en"},
-    {"en", "en", "en", "en"}, {"en", "en", "en", "en"}};
-constexpr const char* kKein[4][4] = {
-    {"kein", "keine", "kein", "keine"}, {"keinen", "keine", "kein", "keine"},
-    {"keinem", "keiner", "keinem", "keinen"},
-    {"keines", "keiner", "keines", "keiner"}};
+constexpr const char* kDefinite[4][4] = {{"der", "die", "das", "die"},
+                                         {"den", "die", "das", "die"},
+                                         {"dem", "der", "dem", "den"},
+                                         {"des", "der", "des", "der"}};
+constexpr const char* kIndefinite[4][4] = {{"ein", "eine", "ein", ""},
+                                           {"einen", "eine", "ein", ""},
+                                           {"einem", "einer", "einem", ""},
+                                           {"eines", "einer", "eines", ""}};
+constexpr const char* kWeakEndings[4][4] = {{"e", "e", "e", "en"},
+                                            {"en", "e", "e", "en"},
+                                            {"en", "en", "en", "en"},
+                                            {"en", "en", "en", "en"}};
+constexpr const char* kKein[4][4] = {{"kein", "keine", "kein", "keine"},
+                                     {"keinen", "keine", "kein", "keine"},
+                                     {"keinem", "keiner", "keinem", "keinen"},
+                                     {"keines", "keiner", "keines", "keiner"}};
 // The endings an adjective entry lists, in its order.
 constexpr const char* kEntryEndings[5] = {"e", "en", "er", "es", "em"};
 
@@ -248,10 +261,10 @@ Gender GenderOfTag(absl::string_view tag) {
 struct GermanNoun {
   Gender gender = kMasculine;
   bool modifier_only = false;  // a compound's first part, no noun alone
-  std::string form;      // "Ordner"
-  std::string modifier;  // as a compound's first part: "Ordner", "Seiten"
-  std::string head;      // as a compound's last part: "ordner", "leiste"
-  bool kept = false;     // a word no entry knows, as written
+  std::string form;            // "Ordner"
+  std::string modifier;        // as a compound's first part: "Ordner", "Seiten"
+  std::string head;            // as a compound's last part: "ordner", "leiste"
+  bool kept = false;           // a word no entry knows, as written
 };
 
 struct GermanAdjective {
@@ -259,7 +272,7 @@ struct GermanAdjective {
   bool uninflected = false;  // an adverb or particle
   bool fronted = false;      // an adverb that opens German labels ("Nur")
   std::string bare;
-  std::string forms[5];      // kEntryEndings
+  std::string forms[5];  // kEntryEndings
 };
 
 class EnglishLabel {
@@ -274,7 +287,7 @@ class EnglishLabel {
     for (const std::string& word : words) lower.push_back(Lower(word));
     std::string text;
     if (words.size() == 1) {
-      if (!SingleWord(words[0], lower[0], &text)) return false;
+      if (!SingleWord(lower[0], &text)) return false;
     } else if (!Phrases(words, lower, &text)) {
       return false;
     }
@@ -435,8 +448,7 @@ class EnglishLabel {
     return adjective.bare;
   }
 
-  bool SingleWord(const std::string& word, const std::string& lower,
-                  std::string* text) {
+  bool SingleWord(const std::string& lower, std::string* text) {
     if (absl::optional<GermanNoun> noun = NounOf(lower)) {
       *text = noun->form;
     } else if (absl::optional<Verb> verb = VerbOf(lower)) {
@@ -446,7 +458,6 @@ class EnglishLabel {
     } else {
       return false;
     }
-    (void)word;
     return true;
   }
 
@@ -500,10 +511,10 @@ class EnglishLabel {
     };
     for (size_t i = start; i < words.size(); ++i) {
       const std::string& word = lower[i];
-      const bool joins =
-          Among(word, {"to", "from", "for", "with", "by", "in", "on", "into",
-                       "at", "as", "about", "without", "per", "via", "over",
-                       "under", "after", "before", "and", "or", "of"});
+      const bool joins = Among(
+          word, {"to",   "from",  "for",   "with",   "by",      "in",  "on",
+                 "into", "at",    "as",    "about",  "without", "per", "via",
+                 "over", "under", "after", "before", "and",     "or",  "of"});
       // A label may open with a preposition ("In New Tab"), not with a
       // conjunction.
       if (!joins || (i == 0 && Among(word, {"and", "or", "of"}))) {
@@ -517,14 +528,15 @@ class EnglishLabel {
       }
       // The preposition the command's verb takes, else the word's own.
       std::vector<std::string> german;
-      if (verb.has_value()) german = entries_.Find(kPreposition, word + " " + lower[0]);
+      if (verb.has_value())
+        german = entries_.Find(kPreposition, word + " " + lower[0]);
       if (german.empty()) german = entries_.Find(kWord, word);
       if (german.empty()) return false;
       genitive = false;
       joiner = german[0];
       if (word != "and" && word != "or") {
-        phrase_case = CaseAfter(joiner, verb.has_value() ? kAccusative
-                                                         : kNominative);
+        phrase_case =
+            CaseAfter(joiner, verb.has_value() ? kAccusative : kNominative);
       }
     }
     if ((!phrase.empty() || !joiner.empty()) && !flush()) return false;
@@ -592,14 +604,13 @@ class EnglishLabel {
           entries_.Find(kNoun, before).size() >= 4 &&
           !(adjective_before.has_value() && adjective_before->attributive);
       if (!adverb.has_value() ||
-          !(adverb->uninflected ||
-            (adverb->attributive && noun_before)) ||
+          !(adverb->uninflected || (adverb->attributive && noun_before)) ||
           (adverb->uninflected && entries_.Find(kNoun, last).size() >= 4 &&
            !noun_before)) {
         break;
       }
-      (adverb->fronted ? front : tail).insert(
-          adverb->fronted ? front.end() : tail.begin(), adverb->bare);
+      (adverb->fronted ? front : tail)
+          .insert(adverb->fronted ? front.end() : tail.begin(), adverb->bare);
       phrase.pop_back();
     }
     const size_t head_at = phrase.back();
@@ -668,12 +679,12 @@ class EnglishLabel {
         out.push_back(adjective.bare);
         continue;
       }
-      const char* ending =
-          determiner == "all"                        ? "en"
-          : determiner == "the" || phrase_case == kGenitive
-              ? kWeakEndings[row][gender]
-          : determiner == "no" || determiner == "a" ? kMixedEndings[row][gender]
-                                                     : kStrongEndings[row][gender];
+      const char* ending = determiner == "all" ? "en"
+                           : determiner == "the" || phrase_case == kGenitive
+                               ? kWeakEndings[row][gender]
+                           : determiner == "no" || determiner == "a"
+                               ? kMixedEndings[row][gender]
+                               : kStrongEndings[row][gender];
       out.push_back(Inflected(adjective, ending));
     }
     out.push_back(noun);
@@ -740,10 +751,9 @@ std::string CasedEnglish(const LabelEntries& entries,
   std::vector<std::string> out;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
-    const bool small =
-        Among(word, {"a", "an", "the", "and", "or", "of", "to", "in", "on",
-                     "for", "from", "by", "with", "as", "at", "into", "via",
-                     "per"});
+    const bool small = Among(
+        word, {"a", "an", "the", "and", "or", "of", "to", "in", "on", "for",
+               "from", "by", "with", "as", "at", "into", "via", "per"});
     if (i == 0 || (title_case && (!small || i + 1 == words.size()))) {
       out.push_back(Capitalised(word));
     } else {
@@ -800,8 +810,8 @@ class GermanLabel {
     for (size_t i = 0; i < end; ++i) {
       const std::string& word = words[i];
       const std::string lower = Lower(word);
-      if (Among(lower, {"der", "die", "das", "den", "dem", "des", "ein",
-                        "eine", "einen", "einem", "einer", "eines"})) {
+      if (Among(lower, {"der", "die", "das", "den", "dem", "des", "ein", "eine",
+                        "einen", "einem", "einer", "eines"})) {
         const bool definite = lower[0] == 'd';
         if (after_noun && (lower == "der" || lower == "des")) {
           if (english.back() != "of") english.push_back("of");
@@ -816,7 +826,8 @@ class GermanLabel {
         previous_adjective = lower;
         continue;
       }
-      const std::vector<std::string> function_word = entries_.Find(kWord, lower);
+      const std::vector<std::string> function_word =
+          entries_.Find(kWord, lower);
       if (!function_word.empty()) {
         english.push_back(function_word[0]);
         after_noun = false;
@@ -880,13 +891,14 @@ class GermanLabel {
 
   // A capitalised first word before a capitalised one that reads as an
   // adjective with an ending ("Neue Datei").
-  bool LooksAttributive(const std::string& word, const std::string& next) const {
+  bool LooksAttributive(const std::string& word,
+                        const std::string& next) const {
     if (!StartsWithCapital(next)) return false;
     const std::string lower = Lower(word);
     if (AdjectiveOf(lower).empty()) return false;
-    return entries_.Find(kNoun, word).empty() ||
-           absl::EndsWith(lower, "e") || absl::EndsWith(lower, "er") ||
-           absl::EndsWith(lower, "es") || absl::EndsWith(lower, "en");
+    return entries_.Find(kNoun, word).empty() || absl::EndsWith(lower, "e") ||
+           absl::EndsWith(lower, "er") || absl::EndsWith(lower, "es") ||
+           absl::EndsWith(lower, "en");
   }
 
   std::string AdjectiveOf(const std::string& lower) const {
@@ -953,12 +965,11 @@ class GermanLabel {
     if (entry.size() >= 2) {
       const auto plural_at = std::find(entry.begin(), entry.end(), kPlural);
       const Gender gender = GenderOfTag(entry[0]);
-      const bool plural =
-          gender == kPluralGender ||
-          ((gender == kMasculine || gender == kNeuter) &&
-           (absl::EndsWith(adjective_before, "e") ||
-            Among(adjective_before, {"keine", "alle"})) &&
-           !adjective_before.empty());
+      const bool plural = gender == kPluralGender ||
+                          ((gender == kMasculine || gender == kNeuter) &&
+                           (absl::EndsWith(adjective_before, "e") ||
+                            Among(adjective_before, {"keine", "alle"})) &&
+                           !adjective_before.empty());
       if (plural && plural_at != entry.end() && plural_at + 1 != entry.end()) {
         english->assign(plural_at + 1, entry.end());
       } else {
@@ -971,18 +982,20 @@ class GermanLabel {
     if (!english->empty()) return true;
     if (Decompound(lower, /*depth=*/0, english)) return true;
     // "Vorschau-Symbolgröße": each part on its own.
-    if (word.find('-') != std::string::npos && kept_.empty()) {
+    if (word.find('-') != std::string::npos) {
+      // A part no entry knows ("XMP") is kept as written and reported.
+      const size_t kept_before = kept_.size();
       std::vector<std::string> joined;
       for (absl::string_view part : absl::StrSplit(word, '-')) {
         std::vector<std::string> part_english;
         if (part.size() < kMinCompoundPart ||
             !Noun(std::string(part), "", at + 1, &part_english)) {
+          kept_.resize(kept_before);
           joined.clear();
           break;
         }
         joined.insert(joined.end(), part_english.begin(), part_english.end());
       }
-      kept_.clear();
       if (!joined.empty()) {
         *english = joined;
         return true;
@@ -1036,8 +1049,8 @@ class GermanLabel {
       const VerbEntry verb =
           ParseVerbEntry(entries_.Find(kVerb, part + std::string(ending)));
       if (!verb.verb.empty()) {
-        *english = absl::StrSplit(verb.gerund.empty() ? verb.verb : verb.gerund,
-                                  ' ');
+        *english =
+            absl::StrSplit(verb.gerund.empty() ? verb.verb : verb.gerund, ' ');
         return true;
       }
     }
@@ -1061,8 +1074,8 @@ class GermanLabel {
   // The package's answer of a noun no entry holds, in lower case.
   std::vector<std::string> NounAnswer(const std::string& noun) const {
     const std::string answer = entries_.Answer(noun);
-    if (answer.empty() || entries_.PartsOfSpeech(noun).find('n') ==
-                              std::string::npos) {
+    if (answer.empty() ||
+        entries_.PartsOfSpeech(noun).find('n') == std::string::npos) {
       return {};
     }
     return absl::StrSplit(Lower(answer), ' ');
@@ -1177,22 +1190,23 @@ class PackageLabelEntries : public LabelEntries {
 }  // namespace label_wording_internal
 
 bool IsLabelText(absl::string_view text, absl::string_view language) {
-  using namespace label_wording_internal;  // NOLINT
-  const bool german = IsGerman(language);
-  if (!german && !IsEnglish(language)) return false;
+  namespace internal = label_wording_internal;
+  const bool german = internal::IsGerman(language);
+  if (!german && !internal::IsEnglish(language)) return false;
   const std::vector<absl::string_view> words = absl::StrSplit(text, ' ');
-  if (words.empty() || words.size() > kMaxLabelWords) return false;
+  if (words.empty() || words.size() > internal::kMaxLabelWords) return false;
   for (size_t i = 0; i < words.size(); ++i) {
-    if (!IsLabelWord(words[i])) return false;
-    const std::string lower = Lower(words[i]);
+    if (!internal::IsLabelWord(words[i])) return false;
+    const std::string lower = internal::Lower(words[i]);
     // A German command may open with its object's article ("Das Bild
     // speichern"): it ends with an infinitive, no finite verb.
     const bool article_of_command =
-        german && words.size() >= 3 && IsGermanArticle(lower) &&
-        !StartsWithCapital(words.back()) &&
-        IsGermanInfinitive(Lower(words.back()));
-    if ((i == 0 && OpensSentenceOrAsks(lower, german) && !article_of_command) ||
-        IsSentenceWord(lower, german)) {
+        german && words.size() >= 3 && internal::IsGermanArticle(lower) &&
+        !internal::StartsWithCapital(words.back()) &&
+        internal::IsGermanInfinitive(internal::Lower(words.back()));
+    if ((i == 0 && internal::OpensSentenceOrAsks(lower, german) &&
+         !article_of_command) ||
+        internal::IsSentenceWord(lower, german)) {
       return false;
     }
     // German writes "Sie" for the reader in sentences, not in labels.
@@ -1204,64 +1218,68 @@ bool IsLabelText(absl::string_view text, absl::string_view language) {
 bool ComposeLabel(const LabelEntries& entries,
                   absl::string_view source_language, absl::string_view text,
                   ComposedLabel* out) {
-  using namespace label_wording_internal;  // NOLINT
+  namespace internal = label_wording_internal;
   if (!IsLabelText(text, source_language)) return false;
   const std::vector<std::string> words = absl::StrSplit(text, ' ');
   // A person's name ("Peter Penz"): a listed given name before a
   // capitalised word that no entry or answer knows.
   for (size_t i = 0; i + 1 < words.size(); ++i) {
-    if (StartsWithCapital(words[i]) && StartsWithCapital(words[i + 1]) &&
-        IsListedName(IsGerman(source_language) ? "de" : "en",
+    if (internal::StartsWithCapital(words[i]) &&
+        internal::StartsWithCapital(words[i + 1]) &&
+        IsListedName(internal::IsGerman(source_language) ? "de" : "en",
                      NameKind::kGiven, words[i]) &&
-        entries.Find(kNoun, Lower(words[i + 1])).empty() &&
-        entries.Find(kNoun, words[i + 1]).empty() &&
+        entries.Find(internal::kNoun, internal::Lower(words[i + 1])).empty() &&
+        entries.Find(internal::kNoun, words[i + 1]).empty() &&
         entries.Answer(words[i + 1]).empty()) {
       return false;
     }
   }
-  if (IsGerman(source_language)) {
-    return GermanLabel(entries).Compose(words, out);
+  if (internal::IsGerman(source_language)) {
+    return internal::GermanLabel(entries).Compose(words, out);
   }
-  return EnglishLabel(entries).Compose(words, out);
+  return internal::EnglishLabel(entries).Compose(words, out);
 }
 
 void StyleLabelAnswer(const MergedDictState& state, absl::string_view sentence,
                       std::string* translation) {
-  using namespace label_wording_internal;  // NOLINT
-  if (!IsGerman(state.src_lang) || !StartsWithCapital(sentence) ||
-      !IsLabelWord(sentence)) {
+  namespace internal = label_wording_internal;
+  if (!internal::IsGerman(state.src_lang) ||
+      !internal::StartsWithCapital(sentence) ||
+      !internal::IsLabelWord(sentence)) {
     return;
   }
   const std::vector<std::string> words = absl::StrSplit(*translation, ' ');
-  if (words.size() < 2 || words.size() > kMaxLabelWords ||
-      !std::all_of(words.begin(), words.end(),
-                   [](const std::string& word) { return IsLabelWord(word); })) {
+  if (words.size() < 2 || words.size() > internal::kMaxLabelWords ||
+      !std::all_of(words.begin(), words.end(), [](const std::string& word) {
+        return internal::IsLabelWord(word);
+      })) {
     return;
   }
-  PackageLabelEntries entries(state);
+  internal::PackageLabelEntries entries(state);
   if (!entries.Present()) return;
   std::vector<std::string> lower;
   for (const std::string& word : words) {
     // Words in capitals ("USB") and names keep their letters.
-    lower.push_back(Lower(word) == word || Capitalised(Lower(word)) == word
-                        ? Lower(word)
+    lower.push_back(internal::Lower(word) == word ||
+                            internal::Capitalised(internal::Lower(word)) == word
+                        ? internal::Lower(word)
                         : word);
   }
-  *translation = CasedEnglish(entries, lower);
+  *translation = internal::CasedEnglish(entries, lower);
 }
 
 bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
                        std::string* translation_before_postprocess,
                        std::string* translation_after_postprocess,
                        std::vector<std::string>* untranslated) {
-  using namespace label_wording_internal;  // NOLINT
+  namespace internal = label_wording_internal;
   if (!IsLabelText(sentence, state.src_lang)) return false;
-  PackageLabelEntries entries(state);
+  internal::PackageLabelEntries entries(state);
   if (!entries.Present()) return false;
   ComposedLabel label;
   if (!ComposeLabel(entries, state.src_lang, sentence, &label)) return false;
-  *translation_after_postprocess = OfflineDecoderBase::Postprocess(
-      state.trg_language, sentence, label.text);
+  *translation_after_postprocess =
+      OfflineDecoderBase::Postprocess(state.trg_language, sentence, label.text);
   *translation_before_postprocess = std::move(label.text);
   if (untranslated != nullptr) {
     untranslated->insert(untranslated->end(), label.kept.begin(),

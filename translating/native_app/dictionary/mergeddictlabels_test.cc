@@ -45,44 +45,44 @@ class FarmEntries : public LabelEntries {
 };
 
 const FarmEntries& EnglishEntries() {
-  static const FarmEntries* entries = new FarmEntries(
-      {{"_verb_ paint", "streichen _cmd_"},
-       {"_verb_ sow", "säen _cmd_"},
-       {"_verb_ repaint", "neu streichen _cmd_"},
-       {"_noun_ barn", "_f_ Scheune Scheunen scheune"},
-       {"_noun_ barns", "_p_ Scheunen Scheunen scheunen"},
-       {"_noun_ gate", "_n_ Tor Tor tor"},
-       {"_noun_ garden", "_m_ Garten Garten garten"},
-       {"_noun_ list", "_f_ Liste Listen liste"},
-       {"_adj_ new", "_attr_ neu neue neuen neuer neues neuem"},
-       {"_adj_ only", "_u_ _front_ nur"},
-       {"_adj_ here", "_u_ hier"},
-       {"_word_ in", "in"},
-       {"_word_ and", "und"},
-       {"_word_ for", "für"},
-       {"_style_ articles", "_keep_"},
-       {"_gender_ or", "_m_"}},
-      {{"tractor", "Traktor"}});
+  static const FarmEntries* entries =
+      new FarmEntries({{"_verb_ paint", "streichen _cmd_"},
+                       {"_verb_ sow", "säen _cmd_"},
+                       {"_verb_ repaint", "neu streichen _cmd_"},
+                       {"_noun_ barn", "_f_ Scheune Scheunen scheune"},
+                       {"_noun_ barns", "_p_ Scheunen Scheunen scheunen"},
+                       {"_noun_ gate", "_n_ Tor Tor tor"},
+                       {"_noun_ garden", "_m_ Garten Garten garten"},
+                       {"_noun_ list", "_f_ Liste Listen liste"},
+                       {"_adj_ new", "_attr_ neu neue neuen neuer neues neuem"},
+                       {"_adj_ only", "_u_ _front_ nur"},
+                       {"_adj_ here", "_u_ hier"},
+                       {"_word_ in", "in"},
+                       {"_word_ and", "und"},
+                       {"_word_ for", "für"},
+                       {"_style_ articles", "_keep_"},
+                       {"_gender_ or", "_m_"}},
+                      {{"tractor", "Traktor"}});
   return *entries;
 }
 
 const FarmEntries& GermanEntries() {
-  static const FarmEntries* entries = new FarmEntries(
-      {{"_noun_ Scheune", "_f_ barn _pl_ barns"},
-       {"_noun_ Tor", "_n_ gate _pl_ gates"},
-       {"_noun_ Garten", "_m_ garden _pl_ gardens"},
-       {"_verb_ streichen", "paint _ing_ painting"},
-       {"_verb_ säen", "sow _ing_ sowing"},
-       {"_verb_ neu streichen", "repaint _ing_ repainting"},
-       {"_adj_ neue", "new"},
-       {"_word_ und", "and"},
-       {"_word_ für", "for"},
-       {"_mod_ scheunen", "barn"},
-       {"_head_ liste", "list"},
-       {"_style_ english2", "_title_"},
-       {"_style_ english3", "_sentence_"},
-       {"_style_ articles", "_keep_"}},
-      {{"Traktor", "tractor"}});
+  static const FarmEntries* entries =
+      new FarmEntries({{"_noun_ Scheune", "_f_ barn _pl_ barns"},
+                       {"_noun_ Tor", "_n_ gate _pl_ gates"},
+                       {"_noun_ Garten", "_m_ garden _pl_ gardens"},
+                       {"_verb_ streichen", "paint _ing_ painting"},
+                       {"_verb_ säen", "sow _ing_ sowing"},
+                       {"_verb_ neu streichen", "repaint _ing_ repainting"},
+                       {"_adj_ neue", "new"},
+                       {"_word_ und", "and"},
+                       {"_word_ für", "for"},
+                       {"_mod_ scheunen", "barn"},
+                       {"_head_ liste", "list"},
+                       {"_style_ english2", "_title_"},
+                       {"_style_ english3", "_sentence_"},
+                       {"_style_ articles", "_keep_"}},
+                      {{"Traktor", "tractor"}});
   return *entries;
 }
 
@@ -205,8 +205,8 @@ TEST(ComposeLabelTest, WhatNoEntryKnowsIsKeptOnceOrNotComposed) {
   }
   // A listed given name before a word no entry knows is a person's name.
   EXPECT_FALSE(ComposeLabel(EnglishEntries(), "en", "Peter Penz", &label));
-  EXPECT_FALSE(ComposeLabel(GermanEntries(), "de", "Der Hund schnarcht.",
-                            &label));
+  EXPECT_FALSE(
+      ComposeLabel(GermanEntries(), "de", "Der Hund schnarcht.", &label));
 }
 
 }  // namespace
