@@ -181,7 +181,7 @@ TEST(GettextCatalogTest, BrokenCataloguesNameTheLineAndTheFault) {
 // a comment line keeps every byte.
 TEST(GettextCatalogTest, CommentsKeepEveryByte) {
   // The fuzzer's find: "#", CR, blank.
-  for (const std::string text : {std::string("#\r "), std::string("#\r \n"),
+  for (const std::string& text : {std::string("#\r "), std::string("#\r \n"),
                                  std::string("# a\tb  \r\n#~\n\r\n"),
                                  std::string("msgid \"a\"\t\r\nmsgstr \"b\" \r\f\n#\r")}) {
     const absl::StatusOr<GettextCatalog> read = ReadGettextCatalog(text);

@@ -71,15 +71,6 @@ StringFile ReadOrDie(absl::string_view path, absl::string_view bytes) {
 // The entries of a catalogue, by msgctxt and msgid.
 using EntryKey = std::pair<absl::optional<std::string>, std::string>;
 
-GettextMessage MessageWithId(const GettextCatalog& catalog, absl::string_view id) {
-  for (const GettextEntry& entry : catalog.entries()) {
-    GettextMessage message = catalog.Message(entry);
-    if (message.id == id) return message;
-  }
-  ADD_FAILURE() << "no entry " << id;
-  return GettextMessage();
-}
-
 TEST(StringFileTest, LinesComeBackInOrderWithTheirEndings) {
   struct Case {
     std::string input;
@@ -799,7 +790,7 @@ TEST_F(GettextToolsTest, CharsetsAsGettextReadsThem) {
         RunTool(absl::StrCat("msgfmt --check-format -o /dev/null ", Write("out.po", po), " 2>&1"));
     EXPECT_EQ(check.exitCode, 0) << check.out;
   }
-  for (const std::string charset : {"US-ASCII", "Shift_JIS", "ISO-8859-8"}) {
+  for (const std::string& charset : {"US-ASCII", "Shift_JIS", "ISO-8859-8"}) {
     const std::string bytes = absl::StrCat(
         "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=", charset,
         "\\n\"\n\nmsgid \"a\xFB\xFE\"\nmsgstr \"b\"\n");
