@@ -674,6 +674,7 @@ void AppendEditedEntry(const GettextCatalog& catalog, const GettextEntry& entry,
   if (!edit.note.empty()) {
     std::string note(edit.note);
     std::replace(note.begin(), note.end(), '\n', ' ');
+    std::replace(note.begin(), note.end(), '\r', ' ');
     absl::StrAppend(out, "# ", absl::StripTrailingAsciiWhitespace(note), keywordEnding);
   }
   bool flagsWritten = edit.flags.empty();

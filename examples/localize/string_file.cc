@@ -154,6 +154,13 @@ class ChunkedOutput {
   std::string buffer_;
 };
 
+// A note on one line, as a comment line and a line of --verbose hold it.
+std::string OneLine(std::string note) {
+  std::replace(note.begin(), note.end(), '\n', ' ');
+  std::replace(note.begin(), note.end(), '\r', ' ');
+  return note;
+}
+
 std::string LineBreakRefusal(absl::string_view first, absl::string_view second,
                              absl::string_view where) {
   return absl::StrCat("'", first, "' and '", second, "' entries do not both ", where,
@@ -336,7 +343,7 @@ void StringFile::WriteLines(const Localizations& localizations, const Append& ap
     ++number;
     const Localization* localization = line.empty() ? nullptr : Find(localizations, {}, line);
     if (localization != nullptr && localization->reasonKept.has_value() && note) {
-      note(number, absl::StrCat("left untranslated: ", *localization->reasonKept));
+      note(number, sfi::OneLine(absl::StrCat("left untranslated: ", *localization->reasonKept)));
     }
     out.Copy(localization != nullptr && !localization->reasonKept.has_value() ? localization->text
                                                                                : line);
@@ -390,7 +397,7 @@ void StringFile::WriteCatalog(const Localizations& localizations, absl::string_v
         continue;
       }
       edit.flags = sfi::WithFuzzy(message.Flags());
-      edit.note = absl::StrCat("marked fuzzy: ", *refusal);
+      edit.note = sfi::OneLine(absl::StrCat("marked fuzzy: ", *refusal));
     } else if (!message.IsUntranslated() || message.id.empty()) {
       out.Copy(asWritten);
       continue;
@@ -429,7 +436,7 @@ void StringFile::WriteCatalog(const Localizations& localizations, absl::string_v
         edit.flags = sfi::WithFuzzy(std::move(edit.flags));
         edit.translations = std::move(translations);
       } else {
-        edit.note = absl::StrCat("left untranslated: ", absl::StrJoin(reasons, "; "));
+        edit.note = sfi::OneLine(absl::StrCat("left untranslated: ", absl::StrJoin(reasons, "; ")));
       }
     }
     if (!edit.note.empty() && note) note(entry.line, edit.note);

@@ -77,7 +77,7 @@ TEST(StringFileTest, LinesComeBackInOrderWithTheirEndings) {
     std::string output;
   };
   const std::map<std::string, Localization> table = {
-      {"Close %s", {"", "its translation would not keep its placeholders"}},
+      {"Close %s", {"", "its translation \"Zu\n\" would not keep its placeholders"}},
       {"Open", {"Öffnen", absl::nullopt}},
   };
   const std::vector<Case> cases = {
@@ -99,8 +99,9 @@ TEST(StringFileTest, LinesComeBackInOrderWithTheirEndings) {
               c.output)
         << c.input;
     if (absl::StrContains(c.input, "Close")) {
-      EXPECT_THAT(notes, ElementsAre("3: left untranslated: its translation would not keep its "
-                                     "placeholders"));
+      // On one line.
+      EXPECT_THAT(notes, ElementsAre("3: left untranslated: its translation \"Zu \" would not "
+                                     "keep its placeholders"));
     }
   }
   const StringFile file = ReadOrDie("strings.txt", "\nOpen\nClose %s\nOpen\n");
