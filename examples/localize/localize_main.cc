@@ -290,11 +290,11 @@ class TemporaryFiles {
   TemporaryFiles& operator=(const TemporaryFiles&) = delete;
   ~TemporaryFiles() { Stop(); }
 
-  // Call before any other thread starts.
-  bool Start() {
-    if (pthread_sigmask(SIG_BLOCK, &signals_, nullptr) != 0) return false;
+  // Call before any other thread starts. 0, or the error number.
+  int Start() {
+    if (const int error = pthread_sigmask(SIG_BLOCK, &signals_, nullptr); error != 0) return error;
     waiter_ = std::thread([this] { WaitForSignal(); });
-    return true;
+    return 0;
   }
 
   // Runs `change` (which makes, renames or removes a registered file and
@@ -704,8 +704,8 @@ int RunFile(const Options& options, const StringFile& file, OutputFile* output) 
 int main(int argc, char** argv) {
   // First, while this is the only thread.
   TemporaryFiles temporaries;
-  if (!temporaries.Start()) {
-    std::cerr << kProgram << ": cannot block the signals that end it: " << ErrnoText(errno) << "\n";
+  if (const int error = temporaries.Start(); error != 0) {
+    std::cerr << kProgram << ": cannot block the signals that end it: " << ErrnoText(error) << "\n";
     return kExitFailed;
   }
   const absl::StatusOr<Options> options = ParseOptions(argc, argv);
