@@ -338,10 +338,9 @@ class TemporaryFiles {
     if (!output_.empty()) unlink(output_.c_str());
     output_.clear();
     if (dataRoot_.empty()) return;
-    // The package may still be being copied into it: a file made in a
-    // directory already emptied keeps that directory; go again.
+    // A file the engine makes meanwhile keeps its directory: go again.
     std::error_code error;
-    for (int attempt = 0; attempt < 100 && fs::exists(dataRoot_, error); ++attempt) {
+    for (int attempt = 0; attempt < 10 && fs::exists(dataRoot_, error); ++attempt) {
       fs::remove_all(dataRoot_, error);
     }
     dataRoot_.clear();
@@ -571,24 +570,27 @@ class OutputFile {
 // or none after saying why.
 absl::optional<std::string> InstallDemoPackage(TemporaryFiles* temporaries) {
   const char* directory = std::getenv("TMPDIR");
-  std::string pattern = absl::StrCat(directory != nullptr && *directory != '\0' ? directory : "/tmp",
-                                     "/lingoweave-localize-XXXXXX");
-  bool made = false;
+  std::string root = absl::StrCat(directory != nullptr && *directory != '\0' ? directory : "/tmp",
+                                  "/lingoweave-localize-XXXXXX");
+  int made = 0;
+  std::error_code error;
+  // Under the lock: a signal's cleanup waits for the copy, which would
+  // otherwise make the directories again that it removed.
   temporaries->Locked([&] {
-    made = mkdtemp(pattern.data()) != nullptr;
-    if (made) temporaries->SetDataRoot(pattern);
+    made = mkdtemp(root.data()) != nullptr ? 0 : errno;
+    if (made != 0) return;
+    temporaries->SetDataRoot(root);
+    absl::SetFlag(&FLAGS_data_root, root);
+    const std::string package = VNRTranslateModelLoader::modelDictionaryURLForLanguage(
+        VNRTranslateLanguageGerman, VNRContext::defaultContext());
+    if (fs::create_directories(package, error); !error) {
+      fs::copy(LW_DEMO_PACKAGE_DIR, package, fs::copy_options::recursive, error);
+    }
   });
-  if (!made) {
-    std::cerr << kProgram << ": cannot make a temporary directory: " << ErrnoText(errno) << "\n";
+  if (made != 0) {
+    std::cerr << kProgram << ": cannot make a temporary directory: " << ErrnoText(made) << "\n";
     return absl::nullopt;
   }
-  const std::string root = pattern;
-  absl::SetFlag(&FLAGS_data_root, root);
-  const std::string package = VNRTranslateModelLoader::modelDictionaryURLForLanguage(
-      VNRTranslateLanguageGerman, VNRContext::defaultContext());
-  std::error_code error;
-  fs::create_directories(package, error);
-  fs::copy(LW_DEMO_PACKAGE_DIR, package, fs::copy_options::recursive, error);
   if (error) {
     std::cerr << kProgram << ": cannot install the demo package " << LW_DEMO_PACKAGE_DIR << ": "
               << error.message() << "\n";
