@@ -636,29 +636,18 @@ void FindTildeDirectives(absl::string_view t, const TildeDialect& dialect, Direc
   }
 }
 
-// Whether the text holds an iteration, "~{...~}" or "~@{~}".
-bool HoldsIteration(absl::string_view t, const TildeDialect& dialect) {
-  ForwardFinder slash(t, "/");
-  for (size_t i = t.find('~'); i != absl::string_view::npos; i = t.find('~', i)) {
-    const size_t end = TildeDirectiveEnd(t, i, dialect, &slash);
-    if (end == 0) {
-      ++i;
-      continue;
-    }
-    if (t[end - 1] == '{') return true;
-    i = end;
-  }
-  return false;
-}
-
-}  // namespace positional_grammars
-
+// KUIT text as gettext's library reads it as msgfmt does: its XML
+// comments, CDATA sections and processing instructions written as escaped
+// text ("&lt;!-- %1 --&gt;", the "%1" kept), and so any "<" that opens no
+// well-formed tag. The library (unlike msgfmt) reads no such sections, and
+// would check a text with one no further; a stray "</" before a tab or a
+// line break crashes it.
 std::string KuitMarkupForGettextLibrary(absl::string_view text) {
-  positional_grammars::XmlSections sections(text);
+  XmlSections sections(text);
   std::string out;
   size_t copied = 0;
   for (size_t i = text.find('<'); i != absl::string_view::npos; i = text.find('<', i)) {
-    if (positional_grammars::XmlTagEnd(text, i) != 0) {
+    if (XmlTagEnd(text, i) != 0) {
       ++i;
       continue;
     }
@@ -680,16 +669,22 @@ std::string KuitMarkupForGettextLibrary(absl::string_view text) {
   return out;
 }
 
-bool GettextCheckerFailsOn(FormatLanguage language, absl::string_view text) {
-  namespace grammars = positional_grammars;
-  switch (language) {
-    case FormatLanguage::kLisp:
-      return grammars::HoldsIteration(text, grammars::kLispDirectives);
-    case FormatLanguage::kScheme:
-      return grammars::HoldsIteration(text, grammars::kSchemeDirectives);
-    default:
-      return false;
+}  // namespace positional_grammars
+
+bool GettextCheckerIsSound(FormatLanguage language) {
+  return language != FormatLanguage::kLisp && language != FormatLanguage::kScheme;
+}
+
+std::string TextForGettextLibrary(FormatLanguage language, absl::string_view text) {
+  if (language == FormatLanguage::kKdeKuit) {
+    return positional_grammars::KuitMarkupForGettextLibrary(text);
   }
+  // After a ":" that ends the text gettext reads on past its end, for an
+  // alignment ("{0:"): a blank after it reads the same and stops it.
+  if (language == FormatLanguage::kPythonBrace && !text.empty() && text.back() == ':') {
+    return std::string(text) + " ";
+  }
+  return std::string(text);
 }
 
 bool FindPositionalFamilyDirectives(FormatLanguage language, absl::string_view text,

@@ -224,22 +224,42 @@ std::string DirectivesAmong(absl::string_view text, FormatLanguage language, boo
   return out;
 }
 
-TEST(PositionalDirectivesTest, IterationsKeepTheirDirectivesAsWritten) {
-  // gettext 0.21 crashes on the first and writes past its memory on the
-  // second: no iteration goes to it, a translation keeps the directives.
+TEST(PositionalDirectivesTest, LispAndSchemeKeepTheirDirectivesAsWritten) {
+  // gettext 0.21 crashes on the first, writes past its memory on the
+  // second, aborts on the third (Lisp): nothing goes to it.
   for (const FormatLanguage language : {FormatLanguage::kLisp, FormatLanguage::kScheme}) {
-    for (const char* text : {"~{~*~}", "~{~a: ~a~[~;, ~]~}", "Files: ~{~a~^, ~}."}) {
+    for (const char* text : {"~{~*~}", "~{~a: ~a~[~;, ~]~}", "~[~a~]~v!", "Files: ~{~a~^, ~}."}) {
       EXPECT_EQ(FormatStringMismatch(text, DirectivesAmong(text, language, true), language),
                 absl::nullopt)
           << text;
     }
-    EXPECT_THAT(FormatStringMismatch("~{~a: ~a~[~;, ~]~}", "~{~a~[~;, ~]: ~a~}", language),
-                ::testing::Optional(::testing::HasSubstr("as written")));
-    EXPECT_THAT(FormatStringMismatch("~a", "~{~a~}", language),
-                ::testing::Optional(::testing::HasSubstr("as written")));
-    EXPECT_THAT(FormatStringMismatch("Files: ~{~a~^, ~}.", "Dateien: ~{~a~}.", language,
-                                     /*strict=*/false),
-                ::testing::Optional(::testing::HasSubstr("as written")));
+    const struct {
+      const char* source;
+      const char* translation;
+    } kChanged[] = {
+        {"~{~a: ~a~[~;, ~]~}", "~{~a~[~;, ~]: ~a~}"},  // moved
+        {"~a of ~d", "~d von ~a"},                    // moved
+        {"~a", "~s"},                                 // another directive
+        {"~a", "~{~a~}"},                             // added
+        {"~a ~~ ~a", "~a ~ ~a"},                      // an escape broken
+    };
+    for (const auto& c : kChanged) {
+      EXPECT_THAT(FormatStringMismatch(c.source, c.translation, language),
+                  ::testing::Optional(::testing::HasSubstr("as written")))
+          << c.source << " -> " << c.translation;
+    }
+    // The form of one number keeps them too.
+    EXPECT_TRUE(FormatStringMismatch("~d file~:p", "eine Datei", language, /*strict=*/false)
+                    .has_value());
+  }
+}
+
+TEST(PositionalDirectivesTest, PythonBraceEndingInAColonReadsTheSameEachTime) {
+  // gettext reads past the end of "{10:", as it happens to find there.
+  for (int round = 0; round < 50; ++round) {
+    EXPECT_EQ(FormatStringMismatch("].[}}{w}:b_{10:", "}} {w} ", FormatLanguage::kPythonBrace),
+              absl::nullopt);
+    EXPECT_EQ(FormatStringMismatch("Name:", "Name:", FormatLanguage::kPythonBrace), absl::nullopt);
   }
 }
 
@@ -391,12 +411,18 @@ std::vector<testing::FormatPair> PairsFromRealStrings(FormatLanguage language) {
 TEST(PositionalDirectivesTest, MsgfmtAgreesOnTranslationsOfRealStrings) {
   if (!testing::HaveMsgfmt()) GTEST_SKIP() << "msgfmt is not installed";
   for (const FormatLanguage language : kPositionalLanguages) {
-    // msgfmt is no oracle where it fails (Lisp and Scheme iterations).
-    std::vector<testing::FormatPair> pairs;
-    for (testing::FormatPair& pair : PairsFromRealStrings(language)) {
-      if (!format_internal::GettextCheckerFailsOn(language, pair.source)) {
-        pairs.push_back(std::move(pair));
+    const std::vector<testing::FormatPair> pairs = PairsFromRealStrings(language);
+    if (!format_internal::GettextCheckerIsSound(language)) {
+      // Stricter than msgfmt (a translation keeps every directive as
+      // written), never looser.
+      const std::vector<bool> theirs = testing::MsgfmtRejects(pairs, language);
+      const std::vector<bool> ours = testing::OurRejects(pairs, language);
+      for (size_t k = 0; k < pairs.size(); ++k) {
+        EXPECT_TRUE(ours[k] || !theirs[k])
+            << FormatLanguageName(language) << ": " << pairs[k].source << " -> "
+            << pairs[k].translation;
       }
+      continue;
     }
     EXPECT_EQ(testing::VerdictDifferences(pairs, language), "");
   }
