@@ -32,7 +32,8 @@ bool GettextCheckerIsSound(FormatLanguage language);
 // msgfmt does and within its bounds: KUIT's XML comments, CDATA sections
 // and processing instructions as escaped text (the library reads none of
 // them, and crashes on a stray "</" before a tab), a blank after a Python
-// brace text's last ":" (the library reads past the end there).
+// brace text's last ":" and after a Java backslash before a "}" (the
+// library reads past the end of the text or of an element there).
 std::string TextForGettextLibrary(FormatLanguage language, absl::string_view text);
 
 // --- Scanners of single directives, shared with the common grammars that

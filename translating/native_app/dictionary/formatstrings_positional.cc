@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "absl/strings/str_replace.h"
+
 namespace translating::native_app::mergeddict::format_internal {
 namespace positional_scan {
 
@@ -354,18 +356,16 @@ class JavaMessageFormat {
     return i < close && t_[i] == ',' ? i + 1 : 0;
   }
 
-  // The limit of a choice and its separator "#", "<" or "≤" from `i`, as
-  // ChoiceFormat reads them (quotes and backslash escapes in the limit):
-  // where the choice's text begins, or 0.
+  // The limit of a choice and its separator "#" or "<" from `i`, as
+  // gettext reads them (quotes and backslash escapes in the limit; a "≤",
+  // a separator to Java, gettext 0.21 takes for part of the limit): where
+  // the choice's text begins, or 0.
   size_t LimitEnd(size_t i, size_t end) const {
     const size_t begin = i;
     bool quoting = false;
     while (i < end) {
       const char c = t_[i];
-      if (!quoting && (c == '#' || c == '<' || c == '|' ||
-                       t_.substr(i, 3) == "\xE2\x89\xA4")) {
-        break;
-      }
+      if (!quoting && (c == '#' || c == '<' || c == '|')) break;
       if (c == '\\') {
         i += i + 1 < end ? 2 : 1;
       } else if (c == '\'') {
@@ -379,10 +379,8 @@ class JavaMessageFormat {
         ++i;
       }
     }
-    if (i == begin || i >= end) return 0;
-    if (t_[i] == '#' || t_[i] == '<') return i + 1;
-    if (t_[i] == '|') return 0;
-    return i + 3;
+    if (i == begin || i >= end || t_[i] == '|') return 0;
+    return i + 1;
   }
 
   // Where a choice's text from `i` ends: at the next "|" outside quotes,
@@ -683,6 +681,12 @@ std::string TextForGettextLibrary(FormatLanguage language, absl::string_view tex
   // alignment ("{0:"): a blank after it reads the same and stops it.
   if (language == FormatLanguage::kPythonBrace && !text.empty() && text.back() == ':') {
     return std::string(text) + " ";
+  }
+  // So it does after a backslash that ends a choice's limit or a number's
+  // pattern ("{0,number,0\}"), taking it for an escape: a blank after it
+  // is what it escapes then.
+  if (language == FormatLanguage::kJava) {
+    return absl::StrReplaceAll(text, {{"\\}", "\\ }"}});
   }
   return std::string(text);
 }

@@ -138,6 +138,9 @@ TEST(PositionalDirectivesTest, EachGrammarReadsItsDirectivesAsWritten) {
       {L::kJava, "{0,choice,0#a|}", {"{0,choice,0#", "|}"}},
       {L::kJava, "{0, Choice , 1.5#x|2\\u00231#y}", {"{0, Choice , 1.5#", "|2\\u00231#", "}"}},
       {L::kJava, "{0,choice,'#'0#a|1#'|'}", {"{0,choice,'#'0#", "|1#", "'|'", "}"}},
+      // gettext takes a "≤" for part of a limit.
+      {L::kJava, "{0,choice,0\u2264a#b|1#c} {0,choice,0#a|1\u2264b}",
+       {"{0,choice,0\u2264a#", "|1#", "}", "{0,choice,0#a|1\u2264b}"}},
       {L::kJava, "{0,number,#,##0.00} {0,date,'at' HH:mm}", {"{0,number,#,##0.00}",
                                                            "{0,date,'at' HH:mm}"}},
       // Choices that ChoiceFormat does not read are one directive each.
@@ -254,12 +257,19 @@ TEST(PositionalDirectivesTest, LispAndSchemeKeepTheirDirectivesAsWritten) {
   }
 }
 
-TEST(PositionalDirectivesTest, PythonBraceEndingInAColonReadsTheSameEachTime) {
-  // gettext reads past the end of "{10:", as it happens to find there.
+TEST(PositionalDirectivesTest, TextsGettextReadsPastTheEndOfReadTheSameEachTime) {
+  // gettext reads past the end of "{10:" and of a Java element that ends
+  // in a backslash, and finds there what it happens to find.
   for (int round = 0; round < 50; ++round) {
     EXPECT_EQ(FormatStringMismatch("].[}}{w}:b_{10:", "}} {w} ", FormatLanguage::kPythonBrace),
               absl::nullopt);
     EXPECT_EQ(FormatStringMismatch("Name:", "Name:", FormatLanguage::kPythonBrace), absl::nullopt);
+    EXPECT_EQ(FormatStringMismatch("{0,number,0\\} {1,choice,0\\}", "{0,number,0\\}",
+                                   FormatLanguage::kJava, /*strict=*/false),
+              absl::nullopt);
+    EXPECT_TRUE(FormatStringMismatch("{0,number,0\\} {1,choice,0\\}", "{1,choice,0\\}",
+                                     FormatLanguage::kJava)
+                    .has_value());
   }
 }
 
