@@ -6,10 +6,14 @@
 // template), it localises each on a label of a headless screen, through
 // the same walk and checks, and writes the file's localised form.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +32,7 @@
 #include "absl/status/statusor.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/str_cat.h"
+#include "absl/synchronization/mutex.h"
 #include "absl/time/time.h"
 #include "examples/localize/string_file.h"
 #include "interface/lingoweave.h"
@@ -54,7 +60,9 @@ using platform::ui::UIViewController;
 using lingoweave::localize::kMaxStringBytes;
 using lingoweave::localize::Localization;
 using lingoweave::localize::Localizations;
+using lingoweave::localize::SourceString;
 using lingoweave::localize::StringFile;
+using lingoweave::localize::StringGroup;
 
 constexpr char kProgram[] = "lingoweave-localize";
 // The largest input file read, in bytes.
@@ -64,27 +72,33 @@ const std::string kUsage = absl::StrCat(
     "Without FILE, localises a small headless demo screen from English into\n"
     "German with the demo package and prints each control's text before and\n"
     "after. With FILE, localises your own strings the same way: FILE is a\n"
-    "text file of one string per line, or a gettext template (named *.pot,\n"
-    "or opening with the header's msgid \"\"). A text file comes back line\n"
-    "for line (empty lines stay empty, a string the localiser keeps stays as\n"
-    "it is); a template comes back as a .po catalogue for the target\n"
-    "language, each translation marked fuzzy, a string left untranslated\n"
-    "with an empty msgstr and the reason as a comment. A translation that\n"
-    "would lose, add or change a format placeholder or tag is never used.\n"
+    "text file of one string per line, or a gettext template or catalogue\n"
+    "(named *.pot or *.po, or opening with the header's msgid \"\"). A text\n"
+    "file comes back line for line (empty lines stay empty, a string the\n"
+    "localiser keeps stays as it is); a catalogue comes back for the target\n"
+    "language, UTF-8, each entry it does not change as it was, each machine\n"
+    "translation a fuzzy suggestion, a string left untranslated with the\n"
+    "reason as a comment, and a translation of the file's own that msgfmt\n"
+    "would refuse marked fuzzy with the reason. A translation that would\n"
+    "lose, add or change a format placeholder or tag is never used.\n"
     "  --verbose      say which controls (or strings) stay untranslated, and\n"
     "                 why (for FILE, on standard error)\n"
     "  --from, --to   the languages: en (default) and de (default) either\n"
     "                 way round, those of the demo package\n"
-    "  --output OUT   write the result to OUT (replaced only once everything\n"
-    "                 succeeded), not to standard output\n"
+    "  --output OUT   write the result to OUT, not to standard output: a file\n"
+    "                 (through a symbolic link, the file it leads to) is\n"
+    "                 replaced only once everything succeeded; a device or\n"
+    "                 FIFO is written into\n"
     "Limits: a string of at most ",
     kMaxStringBytes, " bytes, a FILE of at most ", kMaxInputBytes >> 20,
-    " MiB of UTF-8.\n"
-    "Exit codes: 0 localised; 2 usage error; 3 nothing could start (no demo\n"
-    "package, no temporary directory), the translations did not finish or\n"
-    "the output could not be written; 4 FILE cannot be used (missing, not a\n"
-    "file, unreadable, too large, not UTF-8, a broken template, a string too\n"
-    "long). Nothing is written on an error.\n");
+    " MiB (UTF-8, or a\n"
+    "catalogue in the charset its header declares).\n"
+    "Exit codes: 0 localised; 2 usage error, or OUT is FILE; 3 nothing could\n"
+    "start (no demo package, no temporary directory), the translations did\n"
+    "not finish or the output could not be written; 4 FILE cannot be used\n"
+    "(missing, not a file, unreadable, too large, not text, a broken\n"
+    "catalogue, an unknown charset, a string too long). Nothing is written\n"
+    "on an error.\n");
 // Exit codes, as the translator's, and one for input that cannot be used.
 constexpr int kExitDone = 0;
 constexpr int kExitUsage = 2;
@@ -258,8 +272,103 @@ absl::StatusOr<Options> ParseOptions(int argc, char** argv) {
   return options;
 }
 
-// The file's bytes, or why they cannot be had.
-absl::StatusOr<std::string> ReadInputFile(const std::string& path) {
+// The temporary data root and output file, removed when SIGTERM, SIGINT or
+// SIGHUP ends the program. The signals are blocked in every thread (the
+// mask is set before any thread starts, and threads inherit it), and one
+// thread waits for them with sigwait: it removes the files as ordinary
+// code can, not from a signal handler, where removing a tree is not
+// async-signal-safe, and then dies of the signal as the program would have.
+// Whoever makes, renames or removes a registered file does so under the
+// same lock, so that a signal never finds one half done.
+class TemporaryFiles {
+ public:
+  TemporaryFiles() {
+    sigemptyset(&signals_);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals_, signal);
+  }
+  TemporaryFiles(const TemporaryFiles&) = delete;
+  TemporaryFiles& operator=(const TemporaryFiles&) = delete;
+  ~TemporaryFiles() { Stop(); }
+
+  // Call before any other thread starts. 0, or the error number.
+  int Start() {
+    if (const int error = pthread_sigmask(SIG_BLOCK, &signals_, nullptr); error != 0) return error;
+    waiter_ = std::thread([this] { WaitForSignal(); });
+    return 0;
+  }
+
+  // Runs `change` (which makes, renames or removes a registered file and
+  // says so here) under the lock.
+  template <typename Change>
+  void Locked(Change change) {
+    absl::MutexLock lock(&mutex_);
+    change();
+  }
+  // Under the lock: the files a signal removes.
+  void SetDataRoot(std::string root) { dataRoot_ = std::move(root); }
+  void SetOutput(std::string temporary) { output_ = std::move(temporary); }
+
+  // Removes both, at the normal end.
+  void RemoveAll() {
+    Locked([this] { RemoveLocked(); });
+  }
+
+ private:
+  void WaitForSignal() {
+    int signal = 0;
+    while (sigwait(&signals_, &signal) != 0) {
+    }
+    mutex_.Lock();  // held until the end: nothing registered changes again
+    if (stopping_) {
+      mutex_.Unlock();
+      return;
+    }
+    RemoveLocked();
+    // Dies of the signal, as without this thread.
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+  }
+
+  void RemoveLocked() {
+    if (!output_.empty()) unlink(output_.c_str());
+    output_.clear();
+    if (dataRoot_.empty()) return;
+    // A file the engine makes meanwhile keeps its directory: go again.
+    std::error_code error;
+    for (int attempt = 0; attempt < 10 && fs::exists(dataRoot_, error); ++attempt) {
+      fs::remove_all(dataRoot_, error);
+    }
+    dataRoot_.clear();
+  }
+
+  void Stop() {
+    if (!waiter_.joinable()) return;
+    Locked([this] { stopping_ = true; });
+    pthread_kill(waiter_.native_handle(), SIGTERM);
+    waiter_.join();
+  }
+
+  sigset_t signals_;
+  std::thread waiter_;
+  absl::Mutex mutex_;
+  bool stopping_ = false;
+  std::string dataRoot_;
+  std::string output_;
+};
+
+// The file's bytes and which file they came from, or why they cannot be
+// had.
+struct InputFile {
+  std::string bytes;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+absl::StatusOr<InputFile> ReadInputFile(const std::string& path) {
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (error) {
@@ -272,7 +381,16 @@ absl::StatusOr<std::string> ReadInputFile(const std::string& path) {
   if (fd < 0) {
     return absl::PermissionDeniedError(absl::StrCat("cannot read ", path, ": ", ErrnoText(errno)));
   }
-  std::string bytes;
+  InputFile input;
+  struct stat opened;
+  if (fstat(fd, &opened) == 0) {
+    input.device = opened.st_dev;
+    input.inode = opened.st_ino;
+    // One allocation of the file's size, not a doubling string's.
+    if (S_ISREG(opened.st_mode) && opened.st_size > 0) {
+      input.bytes.reserve(std::min<uintmax_t>(opened.st_size, kMaxInputBytes) + 1);
+    }
+  }
   char buffer[1 << 16];
   while (true) {
     const ssize_t got = read(fd, buffer, sizeof(buffer));
@@ -283,63 +401,143 @@ absl::StatusOr<std::string> ReadInputFile(const std::string& path) {
       return absl::DataLossError(absl::StrCat("cannot read ", path, ": ", ErrnoText(readError)));
     }
     if (got == 0) break;
-    if (bytes.size() + static_cast<size_t>(got) > kMaxInputBytes) {
+    if (input.bytes.size() + static_cast<size_t>(got) > kMaxInputBytes) {
       close(fd);
       return absl::InvalidArgumentError(
           absl::StrCat(path, " is larger than the ", kMaxInputBytes >> 20, " MiB read"));
     }
-    bytes.append(buffer, static_cast<size_t>(got));
+    input.bytes.append(buffer, static_cast<size_t>(got));
   }
   close(fd);
-  return bytes;
+  return input;
 }
 
-// The output file, written to a temporary file beside it that replaces it
-// only once everything succeeded; the temporary file goes on any failure.
+// Writes all of `bytes`; errno on a failure, else 0.
+int WriteAll(int fd, absl::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t wrote = write(fd, bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) return errno;
+    bytes.remove_prefix(static_cast<size_t>(wrote));
+  }
+  return 0;
+}
+
+// Where a path leads through symbolic links, as far as they go (to a name
+// that does not exist yet, for a dangling link).
+std::string FollowLinks(std::string path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<size_t>(length) >= target.size()) break;
+    target.resize(static_cast<size_t>(length));
+    path = fs::path(target).is_absolute()
+               ? target
+               : (fs::path(path).parent_path() / target).lexically_normal().string();
+  }
+  return path;
+}
+
+// The output, and nothing else: a regular file (or a new one) is written to
+// a temporary file beside the file the path leads to, which replaces it
+// only once everything succeeded (the temporary file goes on any failure);
+// a device or FIFO is written into; standard output is written as it is.
 class OutputFile {
  public:
-  OutputFile() = default;
+  explicit OutputFile(TemporaryFiles* temporaries) : temporaries_(temporaries) {}
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile() { Discard(); }
 
-  // Makes the temporary file, so that an output that cannot be written
-  // fails before the work.
-  absl::Status Open(const std::string& path) {
+  void OpenStandardOutput() {
+    path_ = "output";
+    fd_ = STDOUT_FILENO;
+    inPlace_ = true;
+  }
+
+  // Opens the output before the work, so that one that cannot be written
+  // fails first. FAILED_PRECONDITION where it is the input file, under any
+  // name.
+  absl::Status Open(const std::string& path, const InputFile& input) {
     path_ = path;
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
-      return absl::InvalidArgumentError(absl::StrCat("cannot write ", path, ": a directory"));
+    struct stat existing;
+    mode_t mode = 0;
+    std::string target;
+    if (stat(path.c_str(), &existing) == 0) {
+      if (existing.st_dev == input.device && existing.st_ino == input.inode) {
+        return absl::FailedPreconditionError(
+            absl::StrCat("--output ", path, " is the input file: it would be lost"));
+      }
+      if (S_ISDIR(existing.st_mode)) {
+        return absl::UnavailableError(absl::StrCat("cannot write ", path, ": a directory"));
+      }
+      if (!S_ISREG(existing.st_mode)) {
+        // A device or FIFO: opened as a shell's redirection opens it.
+        fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) return WriteError(errno);
+        inPlace_ = true;
+        return absl::OkStatus();
+      }
+      char* resolved = realpath(path.c_str(), nullptr);
+      if (resolved == nullptr) return WriteError(errno);
+      target = resolved;
+      free(resolved);
+      mode = existing.st_mode & 07777;
+    } else if (errno == ENOENT) {
+      target = FollowLinks(path);
+      // As a file the program created outright would be.
+      const mode_t mask = umask(0);
+      umask(mask);
+      mode = 0666 & ~mask;
+    } else {
+      return WriteError(errno);
     }
-    const fs::path target(path);
-    const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path targetPath(target);
+    const fs::path directory =
+        targetPath.has_parent_path() ? targetPath.parent_path() : fs::path(".");
     std::string temporary =
-        (directory / ("." + target.filename().string() + ".lingoweave-XXXXXX")).string();
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return WriteError(errno);
-    fd_ = fd;
+        (directory / ("." + targetPath.filename().string() + ".lingoweave-XXXXXX")).string();
+    int made = -1;
+    temporaries_->Locked([&] {
+      made = mkstemp(temporary.data());
+      if (made >= 0) temporaries_->SetOutput(temporary);
+    });
+    if (made < 0) return WriteError(errno);
+    fd_ = made;
     temporary_ = temporary;
-    // As a file the program created outright would be.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, 0666 & ~mask);
+    target_ = target;
+    fchmod(fd_, mode);
     return absl::OkStatus();
   }
 
-  absl::Status Commit(absl::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t wrote = write(fd_, bytes.data(), bytes.size());
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote < 0) return WriteError(errno);
-      bytes.remove_prefix(static_cast<size_t>(wrote));
+  // Writes the bytes; the first failure is kept for Commit.
+  void Append(absl::string_view bytes) {
+    if (error_ == 0) error_ = WriteAll(fd_, bytes);
+  }
+
+  absl::Status Commit() {
+    if (error_ != 0) return WriteError(error_);
+    if (inPlace_) {
+      if (fd_ == STDOUT_FILENO) return absl::OkStatus();
+      const int closed = close(fd_);
+      fd_ = -1;
+      return closed == 0 ? absl::OkStatus() : WriteError(errno);
     }
     if (fsync(fd_) != 0) return WriteError(errno);
     const int closed = close(fd_);
     fd_ = -1;
     if (closed != 0) return WriteError(errno);
-    if (rename(temporary_.c_str(), path_.c_str()) != 0) return WriteError(errno);
-    temporary_.clear();
-    return absl::OkStatus();
+    int renamed = 0;
+    temporaries_->Locked([&] {
+      renamed = rename(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errno;
+      if (renamed == 0) {
+        temporary_.clear();
+        temporaries_->SetOutput("");
+      }
+    });
+    return renamed == 0 ? absl::OkStatus() : WriteError(renamed);
   }
 
  private:
@@ -348,36 +546,55 @@ class OutputFile {
     return absl::UnavailableError(absl::StrCat("cannot write ", path_, ": ", ErrnoText(error)));
   }
   void Discard() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0 && fd_ != STDOUT_FILENO) close(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) unlink(temporary_.c_str());
+    if (temporary_.empty()) return;
+    temporaries_->Locked([&] {
+      unlink(temporary_.c_str());
+      temporaries_->SetOutput("");
+    });
     temporary_.clear();
   }
 
+  TemporaryFiles* temporaries_;
   std::string path_;
+  std::string target_;
   std::string temporary_;
   int fd_ = -1;
+  bool inPlace_ = false;
+  int error_ = 0;
 };
 
-// Makes the data root and installs the demo package where a download of
-// German puts it; the root, or none after saying why.
-absl::optional<std::string> InstallDemoPackage() {
-  char pattern[] = "/tmp/lingoweave-localize-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
-    std::cerr << kProgram << ": cannot make a temporary directory: " << ErrnoText(errno) << "\n";
+// Makes the data root in the temporary directory ($TMPDIR, else /tmp) and
+// installs the demo package where a download of German puts it; the root,
+// or none after saying why.
+absl::optional<std::string> InstallDemoPackage(TemporaryFiles* temporaries) {
+  const char* directory = std::getenv("TMPDIR");
+  std::string root = absl::StrCat(directory != nullptr && *directory != '\0' ? directory : "/tmp",
+                                  "/lingoweave-localize-XXXXXX");
+  int made = 0;
+  std::error_code error;
+  // Under the lock: a signal's cleanup waits for the copy, which would
+  // otherwise make the directories again that it removed.
+  temporaries->Locked([&] {
+    made = mkdtemp(root.data()) != nullptr ? 0 : errno;
+    if (made != 0) return;
+    temporaries->SetDataRoot(root);
+    absl::SetFlag(&FLAGS_data_root, root);
+    const std::string package = VNRTranslateModelLoader::modelDictionaryURLForLanguage(
+        VNRTranslateLanguageGerman, VNRContext::defaultContext());
+    if (fs::create_directories(package, error); !error) {
+      fs::copy(LW_DEMO_PACKAGE_DIR, package, fs::copy_options::recursive, error);
+    }
+  });
+  if (made != 0) {
+    std::cerr << kProgram << ": cannot make a temporary directory: " << ErrnoText(made) << "\n";
     return absl::nullopt;
   }
-  const std::string root = pattern;
-  absl::SetFlag(&FLAGS_data_root, root);
-  const std::string package = VNRTranslateModelLoader::modelDictionaryURLForLanguage(
-      VNRTranslateLanguageGerman, VNRContext::defaultContext());
-  std::error_code error;
-  fs::create_directories(package, error);
-  fs::copy(LW_DEMO_PACKAGE_DIR, package, fs::copy_options::recursive, error);
   if (error) {
     std::cerr << kProgram << ": cannot install the demo package " << LW_DEMO_PACKAGE_DIR << ": "
               << error.message() << "\n";
-    fs::remove_all(root, error);
+    temporaries->RemoveAll();
     return absl::nullopt;
   }
   return root;
@@ -400,28 +617,47 @@ bool LocalizeScreen(const std::shared_ptr<UIViewController>& controller,
   return *finished;
 }
 
-// Each string on a label of its own, localised as a screen of them.
-absl::optional<Localizations> LocalizeStrings(const std::map<std::string, int>& strings,
+// The most labels on one screen: a screen of them is walked at once, so
+// that a file of many strings does not hold a label for each.
+constexpr size_t kLabelsPerWalk = 512;
+
+// Each string on a label of its own, localised as screens of them; each
+// group in walks of its own, the localiser told the group's format flags.
+absl::optional<Localizations> LocalizeStrings(const std::vector<StringGroup>& groups,
                                               const VNRTranslateLanguage& from,
                                               const VNRTranslateLanguage& to) {
-  auto controller = std::make_shared<UIViewController>();
-  std::vector<std::pair<const std::string*, std::shared_ptr<UILabel>>> labels;
-  for (const auto& [text, line] : strings) {
-    labels.emplace_back(&text, std::make_shared<UILabel>(text));
-    controller->view()->addSubview(labels.back().second);
-  }
+  const auto localiser = Lingoweave::shared();
   const LocalizationOptions options = LocalizationOptions::labels;
-  const absl::Duration limit =
-      absl::Seconds(120) + absl::Milliseconds(100) * static_cast<int64_t>(strings.size());
-  if (!LocalizeScreen(controller, from, to, options, limit)) return absl::nullopt;
-  Localizations localizations;
-  for (const auto& [source, label] : labels) {
-    Localization& localization = localizations[*source];
-    localization.reasonKept = Lingoweave::reasonLeftUntranslated(*label, *controller, options);
-    localization.text =
-        localization.reasonKept.has_value() ? *source : label->text().value_or(*source);
+  Localizations localizations(groups.size());
+  bool finished = true;
+  for (size_t g = 0; g < groups.size() && finished; ++g) {
+    const std::vector<SourceString>& strings = groups[g].strings;
+    localiser->setFormatFlags(groups[g].formatFlags);
+    localizations[g].reserve(strings.size());
+    for (size_t first = 0; first < strings.size() && finished; first += kLabelsPerWalk) {
+      const size_t count = std::min(kLabelsPerWalk, strings.size() - first);
+      auto controller = std::make_shared<UIViewController>();
+      std::vector<std::shared_ptr<UILabel>> labels;
+      labels.reserve(count);
+      for (size_t i = first; i < first + count; ++i) {
+        labels.push_back(std::make_shared<UILabel>(std::string(strings[i].text)));
+        controller->view()->addSubview(labels.back());
+      }
+      const absl::Duration limit =
+          absl::Seconds(120) + absl::Milliseconds(100) * static_cast<int64_t>(count);
+      finished = LocalizeScreen(controller, from, to, options, limit);
+      for (size_t i = 0; i < count && finished; ++i) {
+        Localization& localization = localizations[g].emplace_back();
+        localization.reasonKept = Lingoweave::reasonLeftUntranslated(*labels[i], *controller, options);
+        localization.text = localization.reasonKept.has_value()
+                                ? std::string()
+                                : labels[i]->text().value_or(std::string(strings[first + i].text));
+      }
+      localiser->setViewControllerToLocalize(nullptr);
+    }
   }
-  Lingoweave::shared()->setViewControllerToLocalize(nullptr);
+  localiser->setFormatFlags({});
+  if (!finished) return absl::nullopt;
   return localizations;
 }
 
@@ -444,34 +680,36 @@ int RunDemo(const Options& options) {
 }
 
 int RunFile(const Options& options, const StringFile& file, OutputFile* output) {
-  const auto localizations = LocalizeStrings(file.Strings(), options.from, options.to);
+  const auto localizations = LocalizeStrings(file.Groups(), options.from, options.to);
   if (!localizations.has_value()) {
     std::cerr << kProgram << ": the translations did not finish\n";
     return kExitFailed;
   }
+  StringFile::Note note;
   if (options.verbose) {
-    for (const auto& [text, line] : file.Strings()) {
-      const Localization& localization = localizations->at(text);
-      if (!localization.reasonKept.has_value()) continue;
-      std::cerr << options.file << ":" << line
-                << ": left untranslated: " << *localization.reasonKept << "\n";
-    }
+    note = [&options](int line, absl::string_view what) {
+      std::cerr << options.file << ":" << line << ": " << what << "\n";
+    };
   }
-  const std::string localized = file.Write(*localizations, options.to);
-  if (!options.output.empty()) {
-    if (absl::Status written = output->Commit(localized); !written.ok()) {
-      std::cerr << kProgram << ": " << written.message() << "\n";
-      return kExitFailed;
-    }
-    return CloseOutput() ? kExitDone : kExitFailed;
+  file.Write(
+      *localizations, options.to, [output](absl::string_view bytes) { output->Append(bytes); },
+      note);
+  if (absl::Status written = output->Commit(); !written.ok()) {
+    std::cerr << kProgram << ": " << written.message() << "\n";
+    return kExitFailed;
   }
-  std::cout << localized;
   return CloseOutput() ? kExitDone : kExitFailed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First, while this is the only thread.
+  TemporaryFiles temporaries;
+  if (const int error = temporaries.Start(); error != 0) {
+    std::cerr << kProgram << ": cannot block the signals that end it: " << ErrnoText(error) << "\n";
+    return kExitFailed;
+  }
   const absl::StatusOr<Options> options = ParseOptions(argc, argv);
   if (!options.ok()) {
     std::cerr << kProgram << ": " << options.status().message() << "\n" << kUsage;
@@ -484,35 +722,33 @@ int main(int argc, char** argv) {
   // A file that cannot be used, or an output that cannot be written, fails
   // before any work.
   absl::optional<StringFile> file;
-  OutputFile output;
+  OutputFile output(&temporaries);
   if (!options->file.empty()) {
-    absl::StatusOr<std::string> bytes = ReadInputFile(options->file);
-    if (!bytes.ok()) {
-      std::cerr << kProgram << ": " << bytes.status().message() << "\n";
+    absl::StatusOr<InputFile> input = ReadInputFile(options->file);
+    if (!input.ok()) {
+      std::cerr << kProgram << ": " << input.status().message() << "\n";
       return kExitBadInput;
     }
-    absl::StatusOr<StringFile> read = StringFile::Read(options->file, *bytes);
+    if (options->output.empty()) {
+      output.OpenStandardOutput();
+    } else if (absl::Status opened = output.Open(options->output, *input); !opened.ok()) {
+      std::cerr << kProgram << ": " << opened.message() << "\n";
+      return opened.code() == absl::StatusCode::kFailedPrecondition ? kExitUsage : kExitFailed;
+    }
+    absl::StatusOr<StringFile> read = StringFile::Read(options->file, std::move(input->bytes));
     if (!read.ok()) {
       std::cerr << kProgram << ": " << options->file << ": " << read.status().message() << "\n";
       return kExitBadInput;
     }
     file = *std::move(read);
-    if (!options->output.empty()) {
-      if (absl::Status opened = output.Open(options->output); !opened.ok()) {
-        std::cerr << kProgram << ": " << opened.message() << "\n";
-        return kExitFailed;
-      }
-    }
   }
-  const absl::optional<std::string> root = InstallDemoPackage();
-  if (!root.has_value()) return kExitFailed;
+  if (!InstallDemoPackage(&temporaries).has_value()) return kExitFailed;
   // The demo package has no neural model and the build no word segmenters:
   // the engine's log lines about them would bury the texts.
   absl::SetMinLogLevel(absl::LogSeverityAtLeast::kFatal);
   platform::dispatch::DrainMainQueue();  // this thread is the main thread
 
   const int exitCode = file.has_value() ? RunFile(*options, *file, &output) : RunDemo(*options);
-  std::error_code error;
-  fs::remove_all(*root, error);
+  temporaries.RemoveAll();
   return exitCode;
 }

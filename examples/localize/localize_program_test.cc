@@ -1,13 +1,19 @@
 // Runs lingoweave-localize as a user would and reads what it printed.
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <chrono>
 #include <iterator>
+#include <thread>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::lingoweave::localize::GettextCatalog;
-using ::lingoweave::localize::GettextEntry;
+using ::lingoweave::localize::GettextMessage;
 using ::lingoweave::localize::ReadGettextCatalog;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -332,27 +338,30 @@ msgstr "Köter"
   const std::string po = Read("garden.po");
   const absl::StatusOr<GettextCatalog> catalog = ReadGettextCatalog(po);
   ASSERT_TRUE(catalog.ok()) << catalog.status() << "\n" << po;
-  ASSERT_EQ(catalog->entries.size(), 5u) << po;
+  std::vector<GettextMessage> entries;
+  for (const auto& entry : catalog->entries()) entries.push_back(catalog->Message(entry));
+  ASSERT_EQ(entries.size(), 5u) << po;
   for (const char* field : {"Language: de\n", "Content-Type: text/plain; charset=UTF-8\n",
                             "Plural-Forms: nplurals=2; plural=(n != 1);\n"}) {
-    EXPECT_THAT(catalog->entries[0].translations.at(0), HasSubstr(field));
+    EXPECT_THAT(entries[0].translations.at(0), HasSubstr(field));
   }
-  EXPECT_EQ(catalog->entries[1].context, "title");
-  EXPECT_THAT(catalog->entries[1].comments,
+  EXPECT_EQ(entries[1].context, "title");
+  EXPECT_THAT(entries[1].comments,
               ::testing::IsSupersetOf({"#. The main window's title.", "#: src/window.c:10"}));
-  EXPECT_EQ(catalog->entries[2].translations.size(), 2u);
-  EXPECT_EQ(catalog->entries[3].translations, std::vector<std::string>{"Haus"});
-  EXPECT_EQ(catalog->entries[4].translations, std::vector<std::string>{"Köter"});
-  EXPECT_TRUE(catalog->entries[4].Flags().empty());
+  EXPECT_EQ(entries[2].translations.size(), 2u);
+  EXPECT_EQ(entries[3].translations, std::vector<std::string>{"Haus"});
+  EXPECT_EQ(entries[4].translations, std::vector<std::string>{"Köter"});
+  EXPECT_TRUE(entries[4].Flags().empty());
   // Every suggestion is fuzzy and keeps its placeholders; a string kept in
   // English has an empty msgstr and says why.
   for (size_t i = 1; i < 4; ++i) {
-    const GettextEntry& entry = catalog->entries[i];
+    const GettextMessage& entry = entries[i];
     const std::vector<std::string> flags = entry.Flags();
     const bool suggested = !entry.translations.at(0).empty();
     EXPECT_EQ(std::count(flags.begin(), flags.end(), "fuzzy"), suggested ? 1 : 0) << entry.id;
     if (!suggested) {
-      EXPECT_THAT(entry.comments.at(0), StartsWith("# left untranslated: ")) << entry.id;
+      EXPECT_THAT(std::string(entry.comments.at(0)), StartsWith("# left untranslated: "))
+          << entry.id;
       continue;
     }
     EXPECT_EQ(FormatPlaceholders(entry.translations.back()),
@@ -364,6 +373,152 @@ msgstr "Köter"
   }
   const std::string check =
       absl::StrCat("msgfmt --check-format --use-fuzzy -o /dev/null ", Path("garden.po"), " 2>&1");
+  EXPECT_EQ(std::system(check.c_str()), 0) << po;
+}
+
+// --output writes the output and nothing else: into a device or FIFO, the
+// file a link leads to in place of that file, never the input.
+TEST_F(LocalizeFileTest, OutputGoesWhereItLeadsAndNothingElse) {
+  const std::string input = Write("strings.txt", "house\n");
+  const LocalizeRun expected = RunLocalize(absl::StrCat(input, " 2>/dev/null"));
+  ASSERT_EQ(expected.exit_code, 0);
+  ASSERT_EQ(expected.out, "Haus\n");
+  const auto localize = [&](const std::string& output) {
+    return RunLocalize(absl::StrCat("--output ", output, " ", input, " 2>&1"));
+  };
+
+  // Devices stay devices.
+  for (const char* device : {"/dev/null", "/dev/stdout"}) {
+    const LocalizeRun run = localize(device);
+    EXPECT_EQ(run.exit_code, 0) << device << ": " << run.out;
+    EXPECT_EQ(run.out, std::string(device) == "/dev/stdout" ? expected.out : "") << device;
+  }
+  const LocalizeRun full = localize("/dev/full");
+  EXPECT_EQ(full.exit_code, 3);
+  EXPECT_EQ(full.out, "lingoweave-localize: cannot write /dev/full: no space left on device\n");
+  for (const char* device : {"/dev/null", "/dev/full"}) {
+    struct stat status;
+    ASSERT_EQ(stat(device, &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode)) << device << " is no longer a device";
+  }
+
+  // A FIFO with a reader: the output fits its buffer, so the program ends
+  // before the reader reads.
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  const int reader = open(Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const LocalizeRun intoFifo = localize(Path("fifo"));
+  EXPECT_EQ(intoFifo.exit_code, 0) << intoFifo.out;
+  char buffer[256];
+  const ssize_t got = read(reader, buffer, sizeof(buffer));
+  close(reader);
+  EXPECT_EQ(std::string(buffer, std::max<ssize_t>(got, 0)), expected.out);
+  EXPECT_EQ(fs::status(Path("fifo")).type(), fs::file_type::fifo);
+
+  // A link leads to the file replaced, and stays a link; a dangling link
+  // to the file made.
+  fs::create_directory(Path("sub"));
+  Write("sub/target.txt", "old\n");
+  fs::create_symlink("sub/target.txt", Path("link"));
+  fs::create_symlink(Path("sub/new.txt"), Path("dangling"));
+  for (const char* link : {"link", "dangling"}) {
+    const LocalizeRun run = localize(Path(link));
+    EXPECT_EQ(run.exit_code, 0) << link << ": " << run.out;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path(link)))) << link;
+  }
+  EXPECT_EQ(Read("sub/target.txt"), expected.out);
+  EXPECT_EQ(Read("sub/new.txt"), expected.out);
+  std::set<std::string> inSub;
+  for (const auto& entry : fs::directory_iterator(Path("sub"))) {
+    inSub.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(inSub, (std::set<std::string>{"new.txt", "target.txt"}));
+
+  // The input, under any name, is refused and kept.
+  fs::create_symlink("strings.txt", Path("input-link"));
+  fs::create_hard_link(input, Path("input-hard"));
+  for (const std::string& same :
+       {input, Path("input-link"), Path("input-hard"), Path("sub/../strings.txt")}) {
+    const LocalizeRun run = localize(same);
+    EXPECT_EQ(run.exit_code, 2) << same;
+    EXPECT_EQ(run.out, absl::StrCat("lingoweave-localize: --output ", same,
+                                    " is the input file: it would be lost\n"));
+    EXPECT_EQ(Read("strings.txt"), "house\n");
+  }
+  EXPECT_EQ(Names(), (std::set<std::string>{"dangling", "fifo", "input-hard", "input-link", "link",
+                                            "strings.txt", "sub"}));
+}
+
+// Killed by SIGTERM, SIGINT or SIGHUP, the program removes its data root
+// and its temporary output file before it dies.
+TEST_F(LocalizeFileTest, ASignalLeavesNoTemporaryFiles) {
+  // Every entry's translation is broken, so that --verbose has a line to
+  // say of each: more than a pipe holds, which the test does not read, so
+  // the program waits, its temporary files made, until the signal comes.
+  std::string po =
+      "msgid \"\"\nmsgstr \"\"\n\"Language: de\\n\"\n\"Content-Type: text/plain; "
+      "charset=UTF-8\\n\"\n";
+  for (int i = 0; i < 5000; ++i) {
+    absl::StrAppend(&po, "\n#, c-format\nmsgid \"Number ", i, " of %d\"\nmsgstr \"Nummer\"\n");
+  }
+  const std::string input = Write("broken.po", po);
+  fs::create_directory(Path("tmp"));
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setenv("TMPDIR", Path("tmp").c_str(), 1);
+      dup2(errors[1], STDERR_FILENO);
+      close(errors[0]);
+      close(errors[1]);
+      execl(LW_LOCALIZE_PROGRAM, LW_LOCALIZE_PROGRAM, "--verbose", "--output",
+            Path("out.po").c_str(), input.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(errors[1]);
+    // Waits for the data root, a minute at most.
+    bool made = false;
+    for (int poll = 0; poll < 6000 && !made; ++poll) {
+      made = !fs::is_empty(Path("tmp"));
+      if (!made) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(made) << "no data root";
+    ASSERT_EQ(kill(child, signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(errors[0]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
+    EXPECT_TRUE(fs::is_empty(Path("tmp"))) << signal;
+    EXPECT_EQ(Names(), (std::set<std::string>{"broken.po", "tmp"})) << signal;
+  }
+}
+
+// The README's example, pasted from the project root.
+TEST_F(LocalizeFileTest, TheSampleTemplateBecomesACatalogueMsgfmtAccepts) {
+  const std::string sample = LW_LOCALIZE_TESTDATA "/notes.pot";
+  const LocalizeRun run =
+      RunLocalize(absl::StrCat("--output ", Path("de.po"), " ", sample, " 2>&1"));
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  const std::string po = Read("de.po");
+  const absl::StatusOr<GettextCatalog> catalog = ReadGettextCatalog(po);
+  ASSERT_TRUE(catalog.ok()) << catalog.status();
+  int suggested = 0;
+  for (const auto& entry : catalog->entries()) {
+    const GettextMessage message = catalog->Message(entry);
+    if (message.IsHeader()) continue;
+    const std::vector<std::string> flags = message.Flags();
+    const bool fuzzy = std::count(flags.begin(), flags.end(), "fuzzy") == 1;
+    EXPECT_EQ(fuzzy, !message.IsUntranslated()) << message.id;
+    suggested += fuzzy ? 1 : 0;
+  }
+  EXPECT_GE(suggested, 10) << po;
+  if (std::system("msgfmt --version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "msgfmt (Debian's gettext) is not installed";
+  }
+  const std::string check =
+      absl::StrCat("msgfmt --check-format --use-fuzzy -o /dev/null ", Path("de.po"), " 2>&1");
   EXPECT_EQ(std::system(check.c_str()), 0) << po;
 }
 

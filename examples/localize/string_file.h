@@ -1,13 +1,18 @@
 // A file of an application's own strings for lingoweave-localize: a text
-// file of one string per line, or a gettext template. Reading it lists the
-// strings to localise; writing puts their localisations back in the file's
-// form: the lines in order, or a catalogue for the target language whose
-// entries carry the translations as fuzzy suggestions.
+// file of one string per line, or a gettext template or partly translated
+// catalogue. Reading it lists the strings to localise, grouped by the
+// format their entries declare; writing puts their localisations back in
+// the file's form: the lines in order, or the catalogue for the target
+// language, every entry it does not change byte for byte as it was, each
+// machine translation a fuzzy suggestion that passes msgfmt's checks.
 #ifndef EXAMPLES_LOCALIZE_STRING_FILE_H_
 #define EXAMPLES_LOCALIZE_STRING_FILE_H_
 
 #include <cstddef>
+#include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,38 +32,97 @@ struct Localization {
   std::string text;
   absl::optional<std::string> reasonKept;
 };
-using Localizations = std::map<std::string, Localization>;
+
+// A string to localise (a view into its StringFile) and the line it is
+// first on.
+struct SourceString {
+  absl::string_view text;
+  int line = 0;
+};
+
+// The strings of the entries whose flags decide their format alike
+// ("c-format"; none for a text file's lines and entries without such
+// flags): localised in one walk, the engine told the flags, so that it
+// keeps that language's directives.
+struct StringGroup {
+  std::vector<std::string> formatFlags;  // sorted
+  std::vector<SourceString> strings;     // sorted by text, each once
+};
+
+// Per group, per string in the group's order, its localisation; a string
+// without one (a shorter list) was not localised.
+using Localizations = std::vector<std::vector<Localization>>;
 
 class StringFile {
  public:
-  // Reads the file's bytes: a template when `path` ends in ".pot" or the
-  // bytes open (after comments) with the header's `msgid ""`, else lines
-  // ("\n" or "\r\n"). Errors name the line: bytes that are not UTF-8, a
-  // broken template, a string longer than kMaxStringBytes.
-  static absl::StatusOr<StringFile> Read(absl::string_view path, absl::string_view bytes);
+  // Where the written file goes, piece by piece.
+  using Append = std::function<void(absl::string_view bytes)>;
+  // What the writer says of an entry or line it leaves untranslated or
+  // marks fuzzy ("left untranslated: ...").
+  using Note = std::function<void(int line, absl::string_view note)>;
+
+  // Reads the file's bytes: a catalogue when `path` ends in ".pot" or ".po"
+  // or the bytes open (after comments) with the header's `msgid ""`, else
+  // lines ("\n" or "\r\n"). A catalogue whose header declares another
+  // charset is read in it. Errors name the line: bytes that are not text
+  // (in the charset), a broken catalogue, a string longer than
+  // kMaxStringBytes; or an unknown charset.
+  static absl::StatusOr<StringFile> Read(absl::string_view path, std::string bytes);
+
+  StringFile(StringFile&&) = default;
+  StringFile& operator=(StringFile&&) = default;
 
   bool IsTemplate() const { return catalog_.has_value(); }
-  // The distinct non-empty strings to localise, each with the line it is
-  // first on. Template entries that already carry a translation keep it.
-  const std::map<std::string, int>& Strings() const { return strings_; }
+  const GettextCatalog* Catalog() const { return catalog_ ? &*catalog_ : nullptr; }
+  const std::vector<StringGroup>& Groups() const { return groups_; }
 
   // The localised file: each line replaced by its localisation (a string
-  // missing from `localizations` stays); or the catalogue with its header
-  // completed for `language` and each entry's translation marked fuzzy, or,
-  // where a string stays in the source, an empty msgstr and the reason as a
-  // translator's comment.
-  std::string Write(const Localizations& localizations, absl::string_view language) const;
+  // without one stays); or the catalogue with its header completed for
+  // `language`, each untranslated entry given its translation as a fuzzy
+  // suggestion where the suggestion passes msgfmt's checks for the entry
+  // and keeps its tags, else left untranslated with the reason as a
+  // translator's comment; an entry whose own translation fails msgfmt's
+  // check is marked fuzzy, saying why. Written in pieces to `append`;
+  // `note`, if given, hears of each entry or line left untranslated or
+  // marked fuzzy.
+  void Write(const Localizations& localizations, absl::string_view language,
+             const Append& append, const Note& note = nullptr) const;
+  std::string Write(const Localizations& localizations, absl::string_view language,
+                    const Note& note = nullptr) const;
 
  private:
-  struct Line {
-    std::string text;
-    bool crlf = false;
-  };
-  std::vector<Line> lines_;
-  bool endsWithNewline_ = false;
+  StringFile() = default;
+
+  void WriteLines(const Localizations& localizations, const Append& append,
+                  const Note& note) const;
+  void WriteCatalog(const Localizations& localizations, absl::string_view language,
+                    const Append& append, const Note& note) const;
+  // The localisation of `text` in the group of entries with `formatFlags`;
+  // null where there is none.
+  const Localization* Find(const Localizations& localizations,
+                           const std::vector<std::string>& formatFlags,
+                           absl::string_view text) const;
+
+  // A text file's bytes; on the heap so that views stay valid as the file
+  // moves.
+  std::unique_ptr<std::string> lines_;
   absl::optional<GettextCatalog> catalog_;
-  std::map<std::string, int> strings_;
+  // The catalogue's strings to localise, each once, which the groups view.
+  std::deque<std::string> decoded_;
+  std::vector<StringGroup> groups_;
+  std::map<std::vector<std::string>, size_t> groupOfFlags_;
 };
+
+// Why msgfmt would refuse `translations` for the message under `flags`
+// ("'msgid' and 'msgstr' entries do not both end with '\n'", "number of
+// format specifications in 'msgid' and 'msgstr' does not match"): its
+// checks of line breaks at either end, and of the format strings of every
+// language the flags turn on (a plural entry's msgstr[0] loosely, the other
+// forms strictly, against msgid_plural, as msgfmt -c checks them under
+// "nplurals=2; plural=(n != 1);"); none where it accepts them.
+absl::optional<std::string> MsgfmtRefusal(const GettextMessage& message,
+                                          const std::vector<std::string>& translations,
+                                          const std::vector<std::string>& flags);
 
 }  // namespace lingoweave::localize
 

@@ -70,12 +70,9 @@ void CollectReasons(int severity, po_message_t message1, const char* file1, size
 std::vector<std::string> GettextFormatCheck(absl::string_view source,
                                             absl::string_view translation,
                                             FormatLanguage language, bool strict) {
-  const bool kuit = language == FormatLanguage::kKdeKuit;
-  const std::string source_text =
-      kuit ? format_internal::KuitMarkupForGettextLibrary(source) : std::string(source);
+  const std::string source_text = format_internal::TextForGettextLibrary(language, source);
   const std::string translation_text =
-      kuit ? format_internal::KuitMarkupForGettextLibrary(translation)
-           : std::string(translation);
+      format_internal::TextForGettextLibrary(language, translation);
   const std::string flag = absl::StrCat(FormatLanguageName(language), "-format");
   static const po_xerror_handler handler = {CollectReason, CollectReasons};
   std::vector<std::string> reasons;
@@ -191,18 +188,17 @@ absl::optional<std::string> FormatStringMismatch(absl::string_view source,
                                                        translation_name)) {
     return mismatch;
   }
-  // Where gettext's checker fails (msgfmt's with it), a translation must
-  // keep the source's directives as written, in their order: whatever
-  // msgfmt's reading, it reads both alike then.
-  if (format_internal::GettextCheckerFailsOn(language, source) ||
-      format_internal::GettextCheckerFailsOn(language, translation)) {
+  // Where gettext's checker is unsound (msgfmt's with it), a translation
+  // must keep the source's directives as written, in their order: msgfmt
+  // reads both alike then, whatever it reads.
+  if (!format_internal::GettextCheckerIsSound(language)) {
     if (format_common::DirectivesAsWritten(source, language) ==
         format_common::DirectivesAsWritten(translation, language)) {
       return absl::nullopt;
     }
     return absl::StrCat("'", translation_name, "' does not keep the directives of '",
                         source_name, "' as written, in their order (gettext cannot check ",
-                        FormatLanguageName(language), " iterations)");
+                        FormatLanguageName(language), " format strings safely)");
   }
   const std::vector<std::string> reasons =
       format_common::GettextFormatCheck(source, translation, language, strict);

@@ -99,7 +99,10 @@ std::vector<FormatDirective> FormatDirectives(absl::string_view text,
 // translation must take exactly the source's arguments; without it (the
 // plural form that stands for one number only) it may take fewer.
 // `source_name` and `translation_name` name the two in the reason
-// ("msgid_plural", "msgstr[1]").
+// ("msgid_plural", "msgstr[1]"). Lisp and Scheme strings do not go to
+// gettext's checker, which crashes or overruns its memory on some: a
+// translation of them must keep the source's directives as written, in
+// their order.
 absl::optional<std::string> FormatStringMismatch(
     absl::string_view source, absl::string_view translation,
     FormatLanguage language, bool strict = true,

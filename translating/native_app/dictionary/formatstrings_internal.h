@@ -21,20 +21,20 @@ bool FindPrintfFamilyDirectives(FormatLanguage language, absl::string_view text,
 bool FindPositionalFamilyDirectives(FormatLanguage language, absl::string_view text,
                                     std::vector<FormatDirective>* directives);
 
-// KDE KUIT text as gettext's library can read it as msgfmt reads it: its
-// XML comments, CDATA sections and processing instructions written as
-// escaped text ("&lt;!-- %1 --&gt;", the "%1" kept), and so any "<" that
-// opens no well-formed tag. The library (unlike msgfmt) reads no such
-// sections, so that it would check a text with one no further, and a stray
-// "</" followed by a tab or a line break crashes it.
-std::string KuitMarkupForGettextLibrary(absl::string_view text);
+// Whether gettext's checker of the language's format strings is sound.
+// gettext 0.21's checkers of Lisp and Scheme strings (msgfmt's alike)
+// crash, abort or write past their memory on some ("~{~*~}",
+// "~{~a~a~[x~]~}", "~[~a~]~v!"): a translation of such a language keeps
+// the directives of its source as written, in their order, instead.
+bool GettextCheckerIsSound(FormatLanguage language);
 
-// Whether gettext's checker (the library's, and msgfmt's alike) cannot be
-// trusted with the text as a format string of the language: gettext 0.21
-// crashes on some Lisp and Scheme iterations ("~{~*~}") and writes past
-// its memory on others ("~{~a~a~[x~]~}"), so that no text with an
-// iteration may go to it.
-bool GettextCheckerFailsOn(FormatLanguage language, absl::string_view text);
+// The text as gettext's library is to read it, so that it reads it as
+// msgfmt does and within its bounds: KUIT's XML comments, CDATA sections
+// and processing instructions as escaped text (the library reads none of
+// them, and crashes on a stray "</" before a tab), a blank after a Python
+// brace text's last ":" and after a Java backslash before a "}" (the
+// library reads past the end of the text or of an element there).
+std::string TextForGettextLibrary(FormatLanguage language, absl::string_view text);
 
 // --- Scanners of single directives, shared with the common grammars that
 // read interface text when no flag names a language. Each returns the end

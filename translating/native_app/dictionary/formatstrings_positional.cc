@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "absl/strings/str_replace.h"
+
 namespace translating::native_app::mergeddict::format_internal {
 namespace positional_scan {
 
@@ -354,18 +356,16 @@ class JavaMessageFormat {
     return i < close && t_[i] == ',' ? i + 1 : 0;
   }
 
-  // The limit of a choice and its separator "#", "<" or "≤" from `i`, as
-  // ChoiceFormat reads them (quotes and backslash escapes in the limit):
-  // where the choice's text begins, or 0.
+  // The limit of a choice and its separator "#" or "<" from `i`, as
+  // gettext reads them (quotes and backslash escapes in the limit; a "≤",
+  // a separator to Java, gettext 0.21 takes for part of the limit): where
+  // the choice's text begins, or 0.
   size_t LimitEnd(size_t i, size_t end) const {
     const size_t begin = i;
     bool quoting = false;
     while (i < end) {
       const char c = t_[i];
-      if (!quoting && (c == '#' || c == '<' || c == '|' ||
-                       t_.substr(i, 3) == "\xE2\x89\xA4")) {
-        break;
-      }
+      if (!quoting && (c == '#' || c == '<' || c == '|')) break;
       if (c == '\\') {
         i += i + 1 < end ? 2 : 1;
       } else if (c == '\'') {
@@ -379,10 +379,8 @@ class JavaMessageFormat {
         ++i;
       }
     }
-    if (i == begin || i >= end) return 0;
-    if (t_[i] == '#' || t_[i] == '<') return i + 1;
-    if (t_[i] == '|') return 0;
-    return i + 3;
+    if (i == begin || i >= end || t_[i] == '|') return 0;
+    return i + 1;
   }
 
   // Where a choice's text from `i` ends: at the next "|" outside quotes,
@@ -636,29 +634,18 @@ void FindTildeDirectives(absl::string_view t, const TildeDialect& dialect, Direc
   }
 }
 
-// Whether the text holds an iteration, "~{...~}" or "~@{~}".
-bool HoldsIteration(absl::string_view t, const TildeDialect& dialect) {
-  ForwardFinder slash(t, "/");
-  for (size_t i = t.find('~'); i != absl::string_view::npos; i = t.find('~', i)) {
-    const size_t end = TildeDirectiveEnd(t, i, dialect, &slash);
-    if (end == 0) {
-      ++i;
-      continue;
-    }
-    if (t[end - 1] == '{') return true;
-    i = end;
-  }
-  return false;
-}
-
-}  // namespace positional_grammars
-
+// KUIT text as gettext's library reads it as msgfmt does: its XML
+// comments, CDATA sections and processing instructions written as escaped
+// text ("&lt;!-- %1 --&gt;", the "%1" kept), and so any "<" that opens no
+// well-formed tag. The library (unlike msgfmt) reads no such sections, and
+// would check a text with one no further; a stray "</" before a tab or a
+// line break crashes it.
 std::string KuitMarkupForGettextLibrary(absl::string_view text) {
-  positional_grammars::XmlSections sections(text);
+  XmlSections sections(text);
   std::string out;
   size_t copied = 0;
   for (size_t i = text.find('<'); i != absl::string_view::npos; i = text.find('<', i)) {
-    if (positional_grammars::XmlTagEnd(text, i) != 0) {
+    if (XmlTagEnd(text, i) != 0) {
       ++i;
       continue;
     }
@@ -680,16 +667,28 @@ std::string KuitMarkupForGettextLibrary(absl::string_view text) {
   return out;
 }
 
-bool GettextCheckerFailsOn(FormatLanguage language, absl::string_view text) {
-  namespace grammars = positional_grammars;
-  switch (language) {
-    case FormatLanguage::kLisp:
-      return grammars::HoldsIteration(text, grammars::kLispDirectives);
-    case FormatLanguage::kScheme:
-      return grammars::HoldsIteration(text, grammars::kSchemeDirectives);
-    default:
-      return false;
+}  // namespace positional_grammars
+
+bool GettextCheckerIsSound(FormatLanguage language) {
+  return language != FormatLanguage::kLisp && language != FormatLanguage::kScheme;
+}
+
+std::string TextForGettextLibrary(FormatLanguage language, absl::string_view text) {
+  if (language == FormatLanguage::kKdeKuit) {
+    return positional_grammars::KuitMarkupForGettextLibrary(text);
   }
+  // After a ":" that ends the text gettext reads on past its end, for an
+  // alignment ("{0:"): a blank after it reads the same and stops it.
+  if (language == FormatLanguage::kPythonBrace && !text.empty() && text.back() == ':') {
+    return std::string(text) + " ";
+  }
+  // So it does after a backslash that ends a choice's limit or a number's
+  // pattern ("{0,number,0\}"), taking it for an escape: a blank after it
+  // is what it escapes then.
+  if (language == FormatLanguage::kJava) {
+    return absl::StrReplaceAll(text, {{"\\}", "\\ }"}});
+  }
+  return std::string(text);
 }
 
 bool FindPositionalFamilyDirectives(FormatLanguage language, absl::string_view text,

@@ -9,7 +9,6 @@
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_replace.h"
-
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "translating/native_app/dictionary/formatstrings.h"
@@ -138,6 +137,9 @@ TEST(PositionalDirectivesTest, EachGrammarReadsItsDirectivesAsWritten) {
       {L::kJava, "{0,choice,0#a|}", {"{0,choice,0#", "|}"}},
       {L::kJava, "{0, Choice , 1.5#x|2\\u00231#y}", {"{0, Choice , 1.5#", "|2\\u00231#", "}"}},
       {L::kJava, "{0,choice,'#'0#a|1#'|'}", {"{0,choice,'#'0#", "|1#", "'|'", "}"}},
+      // gettext takes a "≤" for part of a limit.
+      {L::kJava, "{0,choice,0\u2264a#b|1#c} {0,choice,0#a|1\u2264b}",
+       {"{0,choice,0\u2264a#", "|1#", "}", "{0,choice,0#a|1\u2264b}"}},
       {L::kJava, "{0,number,#,##0.00} {0,date,'at' HH:mm}", {"{0,number,#,##0.00}",
                                                            "{0,date,'at' HH:mm}"}},
       // Choices that ChoiceFormat does not read are one directive each.
@@ -224,22 +226,49 @@ std::string DirectivesAmong(absl::string_view text, FormatLanguage language, boo
   return out;
 }
 
-TEST(PositionalDirectivesTest, IterationsKeepTheirDirectivesAsWritten) {
-  // gettext 0.21 crashes on the first and writes past its memory on the
-  // second: no iteration goes to it, a translation keeps the directives.
+TEST(PositionalDirectivesTest, LispAndSchemeKeepTheirDirectivesAsWritten) {
+  // gettext 0.21 crashes on the first, writes past its memory on the
+  // second, aborts on the third (Lisp): nothing goes to it.
   for (const FormatLanguage language : {FormatLanguage::kLisp, FormatLanguage::kScheme}) {
-    for (const char* text : {"~{~*~}", "~{~a: ~a~[~;, ~]~}", "Files: ~{~a~^, ~}."}) {
+    for (const char* text : {"~{~*~}", "~{~a: ~a~[~;, ~]~}", "~[~a~]~v!", "Files: ~{~a~^, ~}."}) {
       EXPECT_EQ(FormatStringMismatch(text, DirectivesAmong(text, language, true), language),
                 absl::nullopt)
           << text;
     }
-    EXPECT_THAT(FormatStringMismatch("~{~a: ~a~[~;, ~]~}", "~{~a~[~;, ~]: ~a~}", language),
-                ::testing::Optional(::testing::HasSubstr("as written")));
-    EXPECT_THAT(FormatStringMismatch("~a", "~{~a~}", language),
-                ::testing::Optional(::testing::HasSubstr("as written")));
-    EXPECT_THAT(FormatStringMismatch("Files: ~{~a~^, ~}.", "Dateien: ~{~a~}.", language,
-                                     /*strict=*/false),
-                ::testing::Optional(::testing::HasSubstr("as written")));
+    const struct {
+      const char* source;
+      const char* translation;
+    } kChanged[] = {
+        {"~{~a: ~a~[~;, ~]~}", "~{~a~[~;, ~]: ~a~}"},  // moved
+        {"~a of ~d", "~d von ~a"},                    // moved
+        {"~a", "~s"},                                 // another directive
+        {"~a", "~{~a~}"},                             // added
+        {"~a ~~ ~a", "~a ~ ~a"},                      // an escape broken
+    };
+    for (const auto& c : kChanged) {
+      EXPECT_THAT(FormatStringMismatch(c.source, c.translation, language),
+                  ::testing::Optional(::testing::HasSubstr("as written")))
+          << c.source << " -> " << c.translation;
+    }
+    // The form of one number keeps them too.
+    EXPECT_TRUE(FormatStringMismatch("~d file~:p", "eine Datei", language, /*strict=*/false)
+                    .has_value());
+  }
+}
+
+TEST(PositionalDirectivesTest, TextsGettextReadsPastTheEndOfReadTheSameEachTime) {
+  // gettext reads past the end of "{10:" and of a Java element that ends
+  // in a backslash, and finds there what it happens to find.
+  for (int round = 0; round < 50; ++round) {
+    EXPECT_EQ(FormatStringMismatch("].[}}{w}:b_{10:", "}} {w} ", FormatLanguage::kPythonBrace),
+              absl::nullopt);
+    EXPECT_EQ(FormatStringMismatch("Name:", "Name:", FormatLanguage::kPythonBrace), absl::nullopt);
+    EXPECT_EQ(FormatStringMismatch("{0,number,0\\} {1,choice,0\\}", "{0,number,0\\}",
+                                   FormatLanguage::kJava, /*strict=*/false),
+              absl::nullopt);
+    EXPECT_TRUE(FormatStringMismatch("{0,number,0\\} {1,choice,0\\}", "{1,choice,0\\}",
+                                     FormatLanguage::kJava)
+                    .has_value());
   }
 }
 
@@ -391,12 +420,18 @@ std::vector<testing::FormatPair> PairsFromRealStrings(FormatLanguage language) {
 TEST(PositionalDirectivesTest, MsgfmtAgreesOnTranslationsOfRealStrings) {
   if (!testing::HaveMsgfmt()) GTEST_SKIP() << "msgfmt is not installed";
   for (const FormatLanguage language : kPositionalLanguages) {
-    // msgfmt is no oracle where it fails (Lisp and Scheme iterations).
-    std::vector<testing::FormatPair> pairs;
-    for (testing::FormatPair& pair : PairsFromRealStrings(language)) {
-      if (!format_internal::GettextCheckerFailsOn(language, pair.source)) {
-        pairs.push_back(std::move(pair));
+    const std::vector<testing::FormatPair> pairs = PairsFromRealStrings(language);
+    if (!format_internal::GettextCheckerIsSound(language)) {
+      // Stricter than msgfmt (a translation keeps every directive as
+      // written), never looser.
+      const std::vector<bool> theirs = testing::MsgfmtRejects(pairs, language);
+      const std::vector<bool> ours = testing::OurRejects(pairs, language);
+      for (size_t k = 0; k < pairs.size(); ++k) {
+        EXPECT_TRUE(ours[k] || !theirs[k])
+            << FormatLanguageName(language) << ": " << pairs[k].source << " -> "
+            << pairs[k].translation;
       }
+      continue;
     }
     EXPECT_EQ(testing::VerdictDifferences(pairs, language), "");
   }
