@@ -26,6 +26,7 @@ streichen {vt} :: to paint
 säen {vt} :: to sow
 neu {adj} :: new
 leer {adj} :: empty
+nur {adv} :: only
 """
 
 # (English label, German label, package): commands end with their German
@@ -67,6 +68,9 @@ PAIRS = [
     ('Show Seed List', 'Saatgutliste anzeigen', 'a'),
     ('Show List', 'Liste anzeigen', 'b'),
     ('Show List', 'Liste anzeigen', 'c'),
+    ('Barns only', 'Nur Scheunen', 'a'),
+    ('Barns only', 'Nur Scheunen', 'b'),
+    ('Gates only', 'Nur Tore', 'c'),
 ]
 
 
@@ -108,7 +112,7 @@ class AlignmentTest(unittest.TestCase):
         for german, expected in [
                 ('Scheune streichen', 'NV'), ('Neue Scheune', 'AN'),
                 ('Gartentor', 'N'), ('Streichen', 'V'),
-                ('Die Scheune streichen', 'ANV')]:
+                ('Die Scheune streichen', 'ANV'), ('Nur Tore', 'AN')]:
             words = german.split()
             self.assertEqual(''.join(classes.of(words, j)
                                      for j in range(len(words))),
@@ -185,6 +189,14 @@ class LabelFormTest(unittest.TestCase):
             self.assertEqual(interface_labels.plural_of(noun, words), plural,
                              noun)
 
+    def test_adverbs_where_labels_put_them(self):
+        # "Barns only": "Nur Scheunen", and back.
+        self.assertEqual(self.english['only'][interface_labels.ADJECTIVE],
+                         [interface_labels.UNINFLECTED,
+                          interface_labels.FRONTED, 'nur'])
+        self.assertEqual(self.german['nur'][interface_labels.ADJECTIVE],
+                         ['only', interface_labels.BACK])
+
     def test_gerunds_by_english_spelling(self):
         for verb, gerund in [('move', 'moving'), ('cut', 'cutting'),
                              ('see', 'seeing'), ('open', 'opening'),
@@ -202,6 +214,10 @@ class LabelFormTest(unittest.TestCase):
 
     def test_single_words_need_packages_to_agree(self):
         answers = self.lexicon.single_word_answers()
+        # No tag of an entry is a word of an answer.
+        for wordings in answers.values():
+            for wording in wordings:
+                self.assertFalse(wording.startswith('_'), wordings)
         self.assertEqual(answers['en', 'barn'][0], 'Scheune')
         self.assertEqual(answers['de', 'streichen'][0], 'Paint')
         # "Painting": "Streichen" in one package only.
