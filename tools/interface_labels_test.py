@@ -27,6 +27,7 @@ säen {vt} :: to sow
 neu {adj} :: new
 leer {adj} :: empty
 nur {adv} :: only
+rostig {adj} :: rusty
 """
 
 # (English label, German label, package): commands end with their German
@@ -148,6 +149,23 @@ class LabelFormTest(unittest.TestCase):
         self.assertEqual(self.english['empty'][interface_labels.ADJECTIVE][1:],
                          ['leer', 'leere', 'leeren', 'leerer', 'leeres',
                           'leerem'])
+
+    def test_a_single_form_is_inflected_only_where_its_stem_is_a_word(self):
+        # "rostiger" is "rostig" with an ending (Ding knows "rostig"); the
+        # adverb "selten" is no "selt" with one, though it ends in "en".
+        lexicon = lexicon_of(PAIRS + [
+            ('Rusty Tractor', 'Rostiger Traktor', 'a'),
+            ('Rusty Tractor', 'Rostiger Traktor', 'b'),
+            ('Sow Seed Rarely', 'Saatgut selten säen', 'a'),
+            ('Paint Barn Rarely', 'Scheune selten streichen', 'b')])
+        english = lexicon.english_entries()
+        self.assertEqual(english['rusty'][interface_labels.ADJECTIVE][-6:],
+                         ['rostig', 'rostige', 'rostigen', 'rostiger',
+                          'rostiges', 'rostigem'])
+        self.assertEqual(english['rarely'][interface_labels.ADJECTIVE][0],
+                         interface_labels.UNINFLECTED)
+        self.assertEqual(english['rarely'][interface_labels.ADJECTIVE][-1],
+                         'selten')
 
     def test_compound_parts_and_linking_elements(self):
         # "Scheunenliste": "Scheune" joins with "n"; "Gartentor": "tor" is
