@@ -230,6 +230,19 @@ class LabelFormTest(unittest.TestCase):
         self.assertEqual(lexicon.article_style(),
                          interface_labels.KEEP_ARTICLES)
 
+    def test_acronyms_kept_where_the_catalogues_keep_them(self):
+        # "GPS Barn": "GPS-Scheune" keeps the acronym as written; labels
+        # without acronyms say nothing for keeping them.
+        lexicon = lexicon_of(PAIRS + [
+            ('GPS Barn', 'GPS-Scheune', 'a'),
+            ('Paint GPS List', 'GPS-Liste streichen', 'b')])
+        self.assertEqual(lexicon.acronym_style(),
+                         interface_labels.KEEP_ARTICLES)
+        self.assertEqual(self.lexicon.acronym_style(),
+                         interface_labels.DROP_ARTICLES)
+        self.assertIn('en\t=\t_style_ acronyms\tunknown\t_keep_',
+                      interface_labels.word_list_lines(lexicon))
+
     def test_single_words_need_packages_to_agree(self):
         answers = self.lexicon.single_word_answers()
         # No tag of an entry is a word of an answer.

@@ -6,6 +6,7 @@
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "absl/types/optional.h"
@@ -46,6 +47,7 @@ constexpr absl::string_view kPlural = "_pl_";
 constexpr absl::string_view kSentenceCase = "_sentence_";
 constexpr absl::string_view kNoLink = "_0_";
 constexpr absl::string_view kKeepArticles = "_keep_";
+constexpr absl::string_view kKeepAcronyms = "_keep_";
 
 constexpr size_t kMaxLabelWords = 6;
 // A compound part shorter than this is no word of its own.
@@ -174,6 +176,13 @@ bool IsEnglish(absl::string_view language) {
          absl::StartsWith(language, "en_");
 }
 
+// A word in capitals ("MIME", "XMP"): an acronym.
+bool IsAcronym(absl::string_view word) {
+  return word.size() >= 2 &&
+         std::all_of(word.begin(), word.end(),
+                     [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
 bool IsGermanInfinitive(absl::string_view lower) {
   return absl::EndsWith(lower, "en") || absl::EndsWith(lower, "ern") ||
          absl::EndsWith(lower, "eln");
@@ -280,6 +289,9 @@ class EnglishLabel {
   explicit EnglishLabel(const LabelEntries& entries) : entries_(entries) {
     const std::vector<std::string> style = entries_.Find(kStyle, "articles");
     keep_articles_ = !style.empty() && style[0] == kKeepArticles;
+    const std::vector<std::string> acronyms =
+        entries_.Find(kStyle, "acronyms");
+    keep_acronyms_ = !acronyms.empty() && acronyms[0] == kKeepAcronyms;
   }
 
   bool Compose(const std::vector<std::string>& words, ComposedLabel* out) {
@@ -469,7 +481,8 @@ class EnglishLabel {
     // The first word is a command's verb where the catalogues open
     // commands with it, or where it reads as nothing but a verb.
     size_t start = 0;
-    absl::optional<Verb> verb = VerbOf(lower[0]);
+    absl::optional<Verb> verb;
+    if (!Acronym(words, 0).has_value()) verb = VerbOf(lower[0]);
     if (verb.has_value() && !verb->opens_commands) {
       absl::optional<GermanAdjective> adjective = AdjectiveOf(lower[0]);
       if (entries_.Find(kNoun, lower[0]).size() >= 4 ||
@@ -539,6 +552,16 @@ class EnglishLabel {
             CaseAfter(joiner, verb.has_value() ? kAccusative : kNominative);
       }
     }
+    // A preposition that ends a command (a field follows it: "Sort files
+    // by") ends the German one too, after the infinitive ("Dateien
+    // sortieren nach"); "in", "on" and "over" end phrasal verbs rather
+    // ("Zoom the page in").
+    std::string last_preposition;
+    if (verb.has_value() && phrase.empty() && !joiner.empty() &&
+        !Among(lower.back(), {"and", "or", "in", "on", "over", "under"})) {
+      last_preposition = joiner;
+      joiner.clear();
+    }
     if ((!phrase.empty() || !joiner.empty()) && !flush()) return false;
     // Two verbs alone are two commands, each capitalised ("Hinzufügen
     // oder Entfernen").
@@ -547,10 +570,14 @@ class EnglishLabel {
       *text = absl::StrCat(Capitalised(verb->infinitive), " ",
                            second_verb.substr(0, blank + 1),
                            Capitalised(second_verb.substr(blank + 1)));
+      if (!last_preposition.empty()) {
+        absl::StrAppend(text, " ", last_preposition);
+      }
       return true;
     }
     if (verb.has_value()) pieces.push_back(verb->infinitive);
     if (!second_verb.empty()) pieces.push_back(second_verb);
+    if (!last_preposition.empty()) pieces.push_back(last_preposition);
     if (pieces.empty()) return false;
     *text = absl::StrJoin(pieces, " ");
     return true;
@@ -614,7 +641,8 @@ class EnglishLabel {
       phrase.pop_back();
     }
     const size_t head_at = phrase.back();
-    absl::optional<GermanNoun> head = GerundOf(lower[head_at]);
+    absl::optional<GermanNoun> head = Acronym(words, head_at);
+    if (!head.has_value()) head = GerundOf(lower[head_at]);
     if (!head.has_value()) head = NounOf(lower[head_at]);
     if (head.has_value() && head->modifier_only) head.reset();
     if (!head.has_value() && phrase.size() == 1 && tail.empty()) {
@@ -630,12 +658,13 @@ class EnglishLabel {
     for (size_t k = phrase.size() - 1; k-- > 0;) {
       const std::string& word = lower[phrase[k]];
       const std::vector<std::string> noun_entry = entries_.Find(kNoun, word);
-      absl::optional<GermanAdjective> adjective = AdjectiveOf(word);
+      absl::optional<GermanNoun> noun = Acronym(words, phrase[k]);
+      absl::optional<GermanAdjective> adjective;
+      if (!noun.has_value()) adjective = AdjectiveOf(word);
       const bool adjective_first =
           adjective.has_value() &&
           (adjective->attributive || noun_entry.size() < 4);
-      absl::optional<GermanNoun> noun;
-      if (adjectives.empty() && !adjective_first) {
+      if (!noun.has_value() && adjectives.empty() && !adjective_first) {
         noun = GerundOf(word);
         if (!noun.has_value()) noun = NounOf(word);
         if (!noun.has_value()) noun = Kept(words, phrase[k]);
@@ -733,8 +762,21 @@ class EnglishLabel {
     return noun;
   }
 
+  // An acronym where the catalogues keep them as written: a noun joined
+  // with a hyphen ("MIME-Typ").
+  absl::optional<GermanNoun> Acronym(const std::vector<std::string>& words,
+                                     size_t at) const {
+    if (!keep_acronyms_ || !IsAcronym(words[at])) return absl::nullopt;
+    GermanNoun noun;
+    noun.form = noun.modifier = noun.head = words[at];
+    noun.kept = true;
+    noun.gender = kNeuter;
+    return noun;
+  }
+
   const LabelEntries& entries_;
   bool keep_articles_ = false;
+  bool keep_acronyms_ = false;
   std::vector<std::string> kept_;
 };
 

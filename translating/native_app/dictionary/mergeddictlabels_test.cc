@@ -60,7 +60,9 @@ const FarmEntries& EnglishEntries() {
                        {"_word_ in", "in"},
                        {"_word_ and", "und"},
                        {"_word_ for", "für"},
+                       {"_word_ with", "mit"},
                        {"_style_ articles", "_keep_"},
+                       {"_style_ acronyms", "_keep_"},
                        {"_gender_ or", "_m_"}},
                       {{"tractor", "Traktor"}});
   return *entries;
@@ -157,6 +159,17 @@ TEST(ComposeLabelTest, EnglishLabelsTakeTheFormGermanLabelsHave) {
       // A word no entry holds takes the package's answer.
       {"Paint Tractor", "Traktor streichen"},
       {"Tractor Barn", "Traktorscheune"},
+      // A preposition that ends a command ends the German one (a field
+      // follows); "in" ends phrasal verbs, not commands before a field.
+      {"Paint Barn with", "Scheune streichen mit"},
+      {"Paint with", "Streichen mit"},
+      {"Paint and Sow Garden with", "Garten streichen und säen mit"},
+      {"Paint and Sow with", "Streichen und Säen mit"},
+      // Acronyms as written, joined with a hyphen where the entries say the
+      // catalogues keep them; no verb even where a word reads as one.
+      {"GPS Barn", "GPS-Scheune"},
+      {"Paint GPS Barn List", "GPS-Scheunenliste streichen"},
+      {"PAINT Barn", "PAINT-Scheune"},
   };
   for (const auto& [english, german] : cases) {
     EXPECT_EQ(Composed(EnglishEntries(), "en", english), german) << english;
@@ -203,6 +216,11 @@ TEST(ComposeLabelTest, WhatNoEntryKnowsIsKeptOnceOrNotComposed) {
         "Paint the barn."}) {
     EXPECT_FALSE(ComposeLabel(EnglishEntries(), "en", text, &label)) << text;
   }
+  // Without the entry that says the catalogues keep acronyms, an acronym
+  // is a word like any other.
+  const FarmEntries no_acronyms({{"_noun_ barn", "_f_ Scheune Scheunen scheune"}},
+                                {});
+  EXPECT_FALSE(ComposeLabel(no_acronyms, "en", "GPS Barn", &label));
   // A listed given name before a word no entry knows is a person's name.
   EXPECT_FALSE(ComposeLabel(EnglishEntries(), "en", "Peter Penz", &label));
   EXPECT_FALSE(
