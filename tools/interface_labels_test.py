@@ -28,6 +28,7 @@ neu {adj} :: new
 leer {adj} :: empty
 nur {adv} :: only
 rostig {adj} :: rusty
+links {adv} :: left
 """
 
 # (English label, German label, package): commands end with their German
@@ -242,6 +243,17 @@ class LabelFormTest(unittest.TestCase):
                          interface_labels.DROP_ARTICLES)
         self.assertIn('en\t=\t_style_ acronyms\tunknown\t_keep_',
                       interface_labels.word_list_lines(lexicon))
+
+    def test_the_word_before_an_adverb_that_ends_commands(self):
+        # "Paint Barn Left": "Scheune nach links streichen"; "nach" says no
+        # English word of its own, it leads the adverb.
+        lexicon = lexicon_of(PAIRS + [
+            ('Paint Barn Left', 'Scheune nach links streichen', 'a'),
+            ('Paint Gate Left', 'Tor nach links streichen', 'b'),
+            ('Sow Seed Left', 'Saatgut nach links säen', 'c')])
+        english = lexicon.english_entries()
+        self.assertEqual(english['left'][interface_labels.LEAD], ['nach'])
+        self.assertNotIn(interface_labels.LEAD, english['barn'])
 
     def test_single_words_need_packages_to_agree(self):
         answers = self.lexicon.single_word_answers()

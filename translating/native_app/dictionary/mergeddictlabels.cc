@@ -36,6 +36,7 @@ constexpr absl::string_view kStyle = "_style_";
 constexpr absl::string_view kPreposition = "_prep_";
 constexpr absl::string_view kLink = "_link_";
 constexpr absl::string_view kGender = "_gender_";
+constexpr absl::string_view kLead = "_lead_";
 // Tags inside answers.
 constexpr absl::string_view kCommand = "_cmd_";
 constexpr absl::string_view kGerund = "_ing_";
@@ -491,6 +492,7 @@ class EnglishLabel {
       }
     }
     if (verb.has_value()) start = 1;
+    in_command_ = verb.has_value();
     // Two verbs of one object ("Browse and rotate images": "Bilder
     // betrachten und drehen").
     std::string second_verb;
@@ -637,7 +639,8 @@ class EnglishLabel {
         break;
       }
       (adverb->fronted ? front : tail)
-          .insert(adverb->fronted ? front.end() : tail.begin(), adverb->bare);
+          .insert(adverb->fronted ? front.end() : tail.begin(),
+                  Led(words, phrase.back(), adverb->bare));
       phrase.pop_back();
     }
     const size_t head_at = phrase.back();
@@ -647,7 +650,7 @@ class EnglishLabel {
     if (head.has_value() && head->modifier_only) head.reset();
     if (!head.has_value() && phrase.size() == 1 && tail.empty()) {
       if (absl::optional<GermanAdjective> alone = AdjectiveOf(lower[head_at])) {
-        *german = alone->bare;
+        *german = Led(words, head_at, alone->bare);
         return determiner.empty();
       }
     }
@@ -762,6 +765,16 @@ class EnglishLabel {
     return noun;
   }
 
+  // The adverb that ends a command with the word German commands put
+  // before it ("Move Row Down": "Zeile nach unten verschieben").
+  std::string Led(const std::vector<std::string>& words, size_t at,
+                  const std::string& adverb) const {
+    if (!in_command_ || at + 1 != words.size()) return adverb;
+    const std::vector<std::string> lead = entries_.Find(kLead, Lower(words[at]));
+    if (lead.empty()) return adverb;
+    return absl::StrCat(lead[0], " ", adverb);
+  }
+
   // An acronym where the catalogues keep them as written: a noun joined
   // with a hyphen ("MIME-Typ").
   absl::optional<GermanNoun> Acronym(const std::vector<std::string>& words,
@@ -777,6 +790,7 @@ class EnglishLabel {
   const LabelEntries& entries_;
   bool keep_articles_ = false;
   bool keep_acronyms_ = false;
+  bool in_command_ = false;
   std::vector<std::string> kept_;
 };
 

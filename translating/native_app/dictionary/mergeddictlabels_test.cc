@@ -57,6 +57,9 @@ const FarmEntries& EnglishEntries() {
                        {"_adj_ new", "_attr_ neu neue neuen neuer neues neuem"},
                        {"_adj_ only", "_u_ _front_ nur"},
                        {"_adj_ here", "_u_ hier"},
+                       {"_adj_ left", "_attr_ links linke linken linker "
+                                      "linkes linkem"},
+                       {"_lead_ left", "nach"},
                        {"_word_ in", "in"},
                        {"_word_ and", "und"},
                        {"_word_ for", "für"},
@@ -170,6 +173,11 @@ TEST(ComposeLabelTest, EnglishLabelsTakeTheFormGermanLabelsHave) {
       {"GPS Barn", "GPS-Scheune"},
       {"Paint GPS Barn List", "GPS-Scheunenliste streichen"},
       {"PAINT Barn", "PAINT-Scheune"},
+      // An adverb that ends a command with the word commands put before it;
+      // elsewhere as it is.
+      {"Paint Barn left", "Scheune nach links streichen"},
+      {"Paint left", "Nach links streichen"},
+      {"Barn left", "Scheune links"},
   };
   for (const auto& [english, german] : cases) {
     EXPECT_EQ(Composed(EnglishEntries(), "en", english), german) << english;
