@@ -29,6 +29,7 @@ leer {adj} :: empty
 nur {adv} :: only
 rostig {adj} :: rusty
 links {adv} :: left
+verschieben {vt} :: to move
 """
 
 # (English label, German label, package): commands end with their German
@@ -254,6 +255,18 @@ class LabelFormTest(unittest.TestCase):
         english = lexicon.english_entries()
         self.assertEqual(english['left'][interface_labels.LEAD], ['nach'])
         self.assertNotIn(interface_labels.LEAD, english['barn'])
+
+    def test_the_preposition_a_verb_takes_and_its_case(self):
+        # "Move to Barn": "In die Scheune verschieben", whether or not the
+        # alignment links "to" and "in"; "den" shows the accusative.
+        lexicon = lexicon_of(PAIRS + [
+            ('Move to Barn', 'In die Scheune verschieben', 'a'),
+            ('Move to Shed', 'In den Schuppen verschieben', 'b'),
+            ('Move to Garden', 'In den Garten verschieben', 'c')])
+        self.assertEqual(
+            lexicon.english_entries()['move'][
+                interface_labels.PREPOSITION + ' to'],
+            ['in', interface_labels.ACCUSATIVE])
 
     def test_single_words_need_packages_to_agree(self):
         answers = self.lexicon.single_word_answers()

@@ -48,6 +48,7 @@ constexpr absl::string_view kPlural = "_pl_";
 constexpr absl::string_view kSentenceCase = "_sentence_";
 constexpr absl::string_view kNoLink = "_0_";
 constexpr absl::string_view kKeepArticles = "_keep_";
+constexpr absl::string_view kAccusativeTag = "_acc_";
 constexpr absl::string_view kKeepAcronyms = "_keep_";
 
 constexpr size_t kMaxLabelWords = 6;
@@ -550,8 +551,13 @@ class EnglishLabel {
       genitive = false;
       joiner = german[0];
       if (word != "and" && word != "or") {
+        // The case the catalogues show after this verb's preposition ("In
+        // den Papierkorb verschieben"), else the preposition's own.
         phrase_case =
-            CaseAfter(joiner, verb.has_value() ? kAccusative : kNominative);
+            german.size() >= 2 && german[1] == kAccusativeTag
+                ? kAccusative
+                : CaseAfter(joiner,
+                            verb.has_value() ? kAccusative : kNominative);
       }
     }
     // A preposition that ends a command (a field follows it: "Sort files

@@ -60,6 +60,7 @@ const FarmEntries& EnglishEntries() {
                        {"_adj_ left", "_attr_ links linke linken linker "
                                       "linkes linkem"},
                        {"_lead_ left", "nach"},
+                       {"_prep_ to sow", "in _acc_"},
                        {"_word_ in", "in"},
                        {"_word_ and", "und"},
                        {"_word_ for", "für"},
@@ -155,6 +156,8 @@ TEST(ComposeLabelTest, EnglishLabelsTakeTheFormGermanLabelsHave) {
       {"Paint Barn Here", "Scheune hier streichen"},
       // Prepositions and their case; two verbs of one object.
       {"Sow in New Garden", "In neuem Garten säen"},
+      // The case the entries say the verb's preposition takes.
+      {"Sow to New Garden", "In neuen Garten säen"},
       {"Paint and Sow Garden", "Garten streichen und säen"},
       // A verb of two words.
       {"Repaint Barn", "Scheune neu streichen"},
