@@ -700,6 +700,12 @@ class EnglishLabel {
         noun += "s";
       }
     }
+    // A plural's dative ends in "n" ("in neuen Fenstern").
+    if (phrase_case == kDative && gender == kPluralGender &&
+        !absl::EndsWith(noun, "n") && !absl::EndsWith(noun, "s") &&
+        !nouns.back().kept) {
+      noun += "n";
+    }
     if (determiner == "no") {
       out.push_back(kKein[row][gender]);
     } else if (determiner == "the") {
@@ -746,7 +752,10 @@ class EnglishLabel {
       } else if (nouns[k - 1].kept || noun.kept) {
         if (!absl::EndsWith(joined, "-")) joined += "-";
         part = Capitalised(last ? noun.form : part);
-      } else if (!absl::EndsWith(joined, "-")) {
+      } else if (absl::EndsWith(joined, "-")) {
+        // A part after a hyphen opens with a capital ("Audio-Dateien").
+        part = Capitalised(part);
+      } else {
         part = Uncapitalised(part);
       }
       joined += part;

@@ -51,6 +51,8 @@ const FarmEntries& EnglishEntries() {
                        {"_verb_ repaint", "neu streichen _cmd_"},
                        {"_noun_ barn", "_f_ Scheune Scheunen scheune"},
                        {"_noun_ barns", "_p_ Scheunen Scheunen scheunen"},
+                       {"_noun_ gates", "_p_ Tore Tore tore"},
+                       {"_noun_ seed", "_n_ Saatgut Saatgut- saatgut"},
                        {"_noun_ gate", "_n_ Tor Tor tor"},
                        {"_noun_ garden", "_m_ Garten Garten garten"},
                        {"_noun_ list", "_f_ Liste Listen liste"},
@@ -151,6 +153,8 @@ TEST(ComposeLabelTest, EnglishLabelsTakeTheFormGermanLabelsHave) {
       {"Garden Gate", "Gartentor"},
       {"Barn List", "Scheunenliste"},
       {"New Barn List", "Neue Scheunenliste"},
+      // After a hyphen a part opens with a capital.
+      {"Seed List", "Saatgut-Liste"},
       // Adverbs where German labels put them.
       {"Barns only", "Nur Scheunen"},
       {"Paint Barn Here", "Scheune hier streichen"},
@@ -158,6 +162,10 @@ TEST(ComposeLabelTest, EnglishLabelsTakeTheFormGermanLabelsHave) {
       {"Sow in New Garden", "In neuem Garten säen"},
       // The case the entries say the verb's preposition takes.
       {"Sow to New Garden", "In neuen Garten säen"},
+      // A plural's dative ends in "n".
+      {"Sow in New Gates", "In neuen Toren säen"},
+      {"Sow in Barns", "In Scheunen säen"},
+      {"Paint Gates", "Tore streichen"},
       {"Paint and Sow Garden", "Garten streichen und säen"},
       // A verb of two words.
       {"Repaint Barn", "Scheune neu streichen"},
