@@ -654,9 +654,15 @@ class EnglishLabel {
     if (!head.has_value()) head = GerundOf(lower[head_at]);
     if (!head.has_value()) head = NounOf(lower[head_at]);
     if (head.has_value() && head->modifier_only) head.reset();
-    if (!head.has_value() && phrase.size() == 1 && tail.empty()) {
+    // No noun: an adjective or adverb alone, or one before the adverbs
+    // and participles that end the label ("Automatically detected":
+    // "Automatisch erkannt"), each as it stands, without endings.
+    if (!head.has_value() && phrase.size() == 1) {
       if (absl::optional<GermanAdjective> alone = AdjectiveOf(lower[head_at])) {
-        *german = Led(words, head_at, alone->bare);
+        std::vector<std::string> out = front;
+        out.push_back(Led(words, head_at, alone->bare));
+        out.insert(out.end(), tail.begin(), tail.end());
+        *german = absl::StrJoin(out, " ");
         return determiner.empty();
       }
     }

@@ -59,6 +59,8 @@ const FarmEntries& EnglishEntries() {
                        {"_adj_ new", "_attr_ neu neue neuen neuer neues neuem"},
                        {"_adj_ only", "_u_ _front_ nur"},
                        {"_adj_ here", "_u_ hier"},
+                       {"_adj_ newly", "_u_ neu"},
+                       {"_adj_ painted", "_u_ gestrichen"},
                        {"_adj_ left", "_attr_ links linke linken linker "
                                       "linkes linkem"},
                        {"_lead_ left", "nach"},
@@ -157,6 +159,8 @@ TEST(ComposeLabelTest, EnglishLabelsTakeTheFormGermanLabelsHave) {
       {"Seed List", "Saatgut-Liste"},
       // Adverbs where German labels put them.
       {"Barns only", "Nur Scheunen"},
+      // No noun: an adverb before a participle, neither inflected.
+      {"Newly painted", "Neu gestrichen"},
       {"Paint Barn Here", "Scheune hier streichen"},
       // Prepositions and their case; two verbs of one object.
       {"Sow in New Garden", "In neuem Garten säen"},
