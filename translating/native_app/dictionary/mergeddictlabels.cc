@@ -180,9 +180,9 @@ bool IsEnglish(absl::string_view language) {
 
 // A word in capitals ("MIME", "XMP"): an acronym.
 bool IsAcronym(absl::string_view word) {
-  return word.size() >= 2 &&
-         std::all_of(word.begin(), word.end(),
-                     [](char c) { return c >= 'A' && c <= 'Z'; });
+  return word.size() >= 2 && std::all_of(word.begin(), word.end(), [](char c) {
+           return c >= 'A' && c <= 'Z';
+         });
 }
 
 bool IsGermanInfinitive(absl::string_view lower) {
@@ -291,14 +291,16 @@ class EnglishLabel {
   explicit EnglishLabel(const LabelEntries& entries) : entries_(entries) {
     const std::vector<std::string> style = entries_.Find(kStyle, "articles");
     keep_articles_ = !style.empty() && style[0] == kKeepArticles;
-    const std::vector<std::string> acronyms =
-        entries_.Find(kStyle, "acronyms");
+    const std::vector<std::string> acronyms = entries_.Find(kStyle, "acronyms");
     keep_acronyms_ = !acronyms.empty() && acronyms[0] == kKeepAcronyms;
   }
 
   bool Compose(const std::vector<std::string>& words, ComposedLabel* out) {
     std::vector<std::string> lower;
     for (const std::string& word : words) lower.push_back(Lower(word));
+    all_capitals_ =
+        std::all_of(words.begin(), words.end(),
+                    [](const std::string& w) { return IsAcronym(w); });
     std::string text;
     if (words.size() == 1) {
       if (!SingleWord(lower[0], &text)) return false;
@@ -553,11 +555,10 @@ class EnglishLabel {
       if (word != "and" && word != "or") {
         // The case the catalogues show after this verb's preposition ("In
         // den Papierkorb verschieben"), else the preposition's own.
-        phrase_case =
-            german.size() >= 2 && german[1] == kAccusativeTag
-                ? kAccusative
-                : CaseAfter(joiner,
-                            verb.has_value() ? kAccusative : kNominative);
+        phrase_case = german.size() >= 2 && german[1] == kAccusativeTag
+                          ? kAccusative
+                          : CaseAfter(joiner, verb.has_value() ? kAccusative
+                                                               : kNominative);
       }
     }
     // A preposition that ends a command (a field follows it: "Sort files
@@ -791,7 +792,8 @@ class EnglishLabel {
   std::string Led(const std::vector<std::string>& words, size_t at,
                   const std::string& adverb) const {
     if (!in_command_ || at + 1 != words.size()) return adverb;
-    const std::vector<std::string> lead = entries_.Find(kLead, Lower(words[at]));
+    const std::vector<std::string> lead =
+        entries_.Find(kLead, Lower(words[at]));
     if (lead.empty()) return adverb;
     return absl::StrCat(lead[0], " ", adverb);
   }
@@ -801,6 +803,16 @@ class EnglishLabel {
   absl::optional<GermanNoun> Acronym(const std::vector<std::string>& words,
                                      size_t at) const {
     if (!keep_acronyms_ || !IsAcronym(words[at])) return absl::nullopt;
+    // A label written in capitals ("SAVE FILE") holds words, not acronyms,
+    // where the entries know them.
+    if (all_capitals_) {
+      const std::string lower = Lower(words[at]);
+      if (entries_.Find(kNoun, lower).size() >= 4 ||
+          !entries_.Find(kVerb, lower).empty() ||
+          !entries_.Find(kAdjective, lower).empty()) {
+        return absl::nullopt;
+      }
+    }
     GermanNoun noun;
     noun.form = noun.modifier = noun.head = words[at];
     noun.kept = true;
@@ -812,6 +824,7 @@ class EnglishLabel {
   bool keep_articles_ = false;
   bool keep_acronyms_ = false;
   bool in_command_ = false;
+  bool all_capitals_ = false;
   std::vector<std::string> kept_;
 };
 

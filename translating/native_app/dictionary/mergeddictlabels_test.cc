@@ -61,8 +61,9 @@ const FarmEntries& EnglishEntries() {
                        {"_adj_ here", "_u_ hier"},
                        {"_adj_ newly", "_u_ neu"},
                        {"_adj_ painted", "_u_ gestrichen"},
-                       {"_adj_ left", "_attr_ links linke linken linker "
-                                      "linkes linkem"},
+                       {"_adj_ left",
+                        "_attr_ links linke linken linker "
+                        "linkes linkem"},
                        {"_lead_ left", "nach"},
                        {"_prep_ to sow", "in _acc_"},
                        {"_word_ in", "in"},
@@ -188,6 +189,8 @@ TEST(ComposeLabelTest, EnglishLabelsTakeTheFormGermanLabelsHave) {
       {"GPS Barn", "GPS-Scheune"},
       {"Paint GPS Barn List", "GPS-Scheunenliste streichen"},
       {"PAINT Barn", "PAINT-Scheune"},
+      {"PAINT BARN", "Scheune streichen"},
+      {"GPS BARN", "GPS-Scheune"},
       // An adverb that ends a command with the word commands put before it;
       // elsewhere as it is.
       {"Paint Barn left", "Scheune nach links streichen"},
@@ -241,8 +244,8 @@ TEST(ComposeLabelTest, WhatNoEntryKnowsIsKeptOnceOrNotComposed) {
   }
   // Without the entry that says the catalogues keep acronyms, an acronym
   // is a word like any other.
-  const FarmEntries no_acronyms({{"_noun_ barn", "_f_ Scheune Scheunen scheune"}},
-                                {});
+  const FarmEntries no_acronyms(
+      {{"_noun_ barn", "_f_ Scheune Scheunen scheune"}}, {});
   EXPECT_FALSE(ComposeLabel(no_acronyms, "en", "GPS Barn", &label));
   // A listed given name before a word no entry knows is a person's name.
   EXPECT_FALSE(ComposeLabel(EnglishEntries(), "en", "Peter Penz", &label));
