@@ -482,6 +482,17 @@ class EnglishLabel {
   // prepositions and conjunctions.
   bool Phrases(const std::vector<std::string>& words,
                const std::vector<std::string>& lower, std::string* text) {
+    // An adverb before a verb that opens commands, and nothing else: the
+    // command is the verb's ("Always ask": "Immer nachfragen").
+    if (words.size() == 2 && !VerbOf(lower[0]).has_value()) {
+      const absl::optional<GermanAdjective> adverb = AdjectiveOf(lower[0]);
+      const absl::optional<Verb> command = VerbOf(lower[1]);
+      if (adverb.has_value() && adverb->uninflected && command.has_value() &&
+          command->opens_commands) {
+        *text = absl::StrCat(adverb->bare, " ", command->infinitive);
+        return true;
+      }
+    }
     // The first word is a command's verb where the catalogues open
     // commands with it, or where it reads as nothing but a verb.
     size_t start = 0;

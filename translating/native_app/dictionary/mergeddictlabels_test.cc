@@ -60,6 +60,7 @@ const FarmEntries& EnglishEntries() {
                        {"_adj_ only", "_u_ _front_ nur"},
                        {"_adj_ here", "_u_ hier"},
                        {"_adj_ newly", "_u_ neu"},
+                       {"_adj_ always", "_u_ immer"},
                        {"_adj_ painted", "_u_ gestrichen"},
                        {"_adj_ left",
                         "_attr_ links linke linken linker "
@@ -162,6 +163,9 @@ TEST(ComposeLabelTest, EnglishLabelsTakeTheFormGermanLabelsHave) {
       {"Barns only", "Nur Scheunen"},
       // No noun: an adverb before a participle, neither inflected.
       {"Newly painted", "Neu gestrichen"},
+      // An adverb before a command's verb alone: the verb's command.
+      {"Always paint", "Immer streichen"},
+      {"Always New Barns", "Immer neue Scheunen"},
       {"Paint Barn Here", "Scheune hier streichen"},
       // Prepositions and their case; two verbs of one object.
       {"Sow in New Garden", "In neuem Garten säen"},
