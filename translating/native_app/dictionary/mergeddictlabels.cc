@@ -286,6 +286,11 @@ struct GermanAdjective {
   std::string forms[5];  // kEntryEndings
 };
 
+// Inseparable prefixes: their participles take no "ge-" ("verschoben").
+constexpr const char* kPrefixesWithoutGe[] = {"be",  "ge",  "er",     "ver",
+                                              "zer", "ent", "emp",    "miss",
+                                              "hinter", "wider"};
+
 class EnglishLabel {
  public:
   explicit EnglishLabel(const LabelEntries& entries) : entries_(entries) {
@@ -404,9 +409,11 @@ class EnglishLabel {
       if (adverb) {
         entry = {std::string(kUninflected), answer};
       } else {
-        entry = {std::string(kAttributive), answer};
+        const std::string participle =
+            absl::EndsWith(lower, "ed") ? ParticipleOfPast(answer) : answer;
+        entry = {std::string(kAttributive), participle};
         for (const char* ending : kEntryEndings) {
-          entry.push_back(answer + ending);
+          entry.push_back(participle + ending);
         }
       }
     }
@@ -426,6 +433,21 @@ class EnglishLabel {
     adjective.bare = entry[at];
     for (int k = 0; k < 5; ++k) adjective.forms[k] = entry[at + 1 + k];
     return adjective;
+  }
+
+  // The participle of a weak verb's past tense, where the package answers
+  // an English "-ed" word with that ("leerte": "geleert"); "ge-" opens it
+  // unless a prefix that takes none or "-ieren" does ("aktivierte").
+  static std::string ParticipleOfPast(const std::string& answer) {
+    if (answer.size() < 5 || !absl::EndsWith(answer, "te")) return answer;
+    const std::string stem = answer.substr(0, answer.size() - 1);
+    const bool no_ge =
+        absl::EndsWith(stem, "iert") ||
+        std::any_of(std::begin(kPrefixesWithoutGe), std::end(kPrefixesWithoutGe),
+                    [&](const char* prefix) {
+                      return absl::StartsWith(stem, prefix);
+                    });
+    return no_ge ? stem : "ge" + stem;
   }
 
   // "-ing" forms read as the German verbal noun ("Copying": "Kopieren").

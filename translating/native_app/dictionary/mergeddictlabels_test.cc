@@ -74,7 +74,11 @@ const FarmEntries& EnglishEntries() {
                        {"_style_ articles", "_keep_"},
                        {"_style_ acronyms", "_keep_"},
                        {"_gender_ or", "_m_"}},
-                      {{"tractor", "Traktor"}});
+                      {{"tractor", "Traktor"},
+                       {"fenced", "zäunte"},
+                       {"repaired", "reparierte"},
+                       {"covered", "bedeckte"},
+                       {"seeded", "gesät"}});
   return *entries;
 }
 
@@ -200,6 +204,12 @@ TEST(ComposeLabelTest, EnglishLabelsTakeTheFormGermanLabelsHave) {
       {"Paint Barn left", "Scheune nach links streichen"},
       {"Paint left", "Nach links streichen"},
       {"Barn left", "Scheune links"},
+      // An "-ed" word the package answers with a past tense: the
+      // participle, with "ge-" where the verb takes it.
+      {"Barn Fenced", "Scheune gezäunt"},
+      {"Gate Repaired", "Tor repariert"},
+      {"Covered Barn", "Bedeckte Scheune"},
+      {"Barn seeded", "Scheune gesät"},
   };
   for (const auto& [english, german] : cases) {
     EXPECT_EQ(Composed(EnglishEntries(), "en", english), german) << english;
