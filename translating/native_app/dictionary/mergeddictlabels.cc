@@ -353,6 +353,45 @@ class EnglishLabel {
     return absl::nullopt;
   }
 
+  // An English plural no entry holds, whose singular one does: the
+  // singular's German in the plural, where its ending and gender say how
+  // German forms it ("panels": "Leisten"); else nothing.
+  absl::optional<GermanNoun> PluralOfEntry(const std::string& lower) const {
+    if (lower.size() < 4 || !absl::EndsWith(lower, "s") ||
+        absl::EndsWith(lower, "ss")) {
+      return absl::nullopt;
+    }
+    const std::vector<std::string> entry =
+        entries_.Find(kNoun, lower.substr(0, lower.size() - 1));
+    if (entry.size() < 4) return absl::nullopt;
+    const Gender gender = GenderOfTag(entry[0]);
+    const std::string& form = entry[1];
+    auto ends = [&](std::initializer_list<const char*> endings) {
+      return std::any_of(endings.begin(), endings.end(), [&](const char* e) {
+        return absl::EndsWith(form, e);
+      });
+    };
+    std::string suffix;
+    if (gender == kFeminine && ends({"e", "el", "er"})) {
+      suffix = "n";
+    } else if (gender == kFeminine &&
+               ends({"ung", "heit", "keit", "schaft", "ion", "tät"})) {
+      suffix = "en";
+    } else if ((gender == kMasculine || gender == kNeuter) &&
+               ends({"er", "el", "chen", "lein"})) {
+      suffix = "";
+    } else {
+      return absl::nullopt;
+    }
+    GermanNoun noun;
+    noun.gender = kPluralGender;
+    noun.form = form + suffix;
+    noun.modifier = entry[2];
+    noun.head = absl::EndsWith(Lower(form), entry[3]) ? entry[3] + suffix
+                                                      : Lower(noun.form);
+    return noun;
+  }
+
   absl::optional<GermanNoun> NounOf(const std::string& lower) const {
     const std::vector<std::string> entry = entries_.Find(kNoun, lower);
     if (entry.size() >= 4) {
@@ -370,6 +409,9 @@ class EnglishLabel {
       noun.form = noun.modifier = modifier[0];
       noun.head = Lower(modifier[0]);
       return noun;
+    }
+    if (absl::optional<GermanNoun> plural = PluralOfEntry(lower)) {
+      return plural;
     }
     // A word the catalogues do not hold: the package's answer, if a noun.
     const std::string answer = entries_.Answer(lower);

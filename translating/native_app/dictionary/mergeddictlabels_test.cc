@@ -56,6 +56,7 @@ const FarmEntries& EnglishEntries() {
                        {"_noun_ gate", "_n_ Tor Tor tor"},
                        {"_noun_ garden", "_m_ Garten Garten garten"},
                        {"_noun_ list", "_f_ Liste Listen liste"},
+                       {"_noun_ trailer", "_m_ Anhänger Anhänger anhänger"},
                        {"_adj_ new", "_attr_ neu neue neuen neuer neues neuem"},
                        {"_adj_ only", "_u_ _front_ nur"},
                        {"_adj_ here", "_u_ hier"},
@@ -78,7 +79,9 @@ const FarmEntries& EnglishEntries() {
                        {"fenced", "zäunte"},
                        {"repaired", "reparierte"},
                        {"covered", "bedeckte"},
-                       {"seeded", "gesät"}});
+                       {"seeded", "gesät"},
+                       {"lists", "Leisten"},
+                       {"tractors", "Traktoren"}});
   return *entries;
 }
 
@@ -210,6 +213,12 @@ TEST(ComposeLabelTest, EnglishLabelsTakeTheFormGermanLabelsHave) {
       {"Gate Repaired", "Tor repariert"},
       {"Covered Barn", "Bedeckte Scheune"},
       {"Barn seeded", "Scheune gesät"},
+      // A plural no entry holds: its singular's German in the plural where
+      // the ending and gender say how; else the package's answer.
+      {"Paint Lists", "Listen streichen"},
+      {"Barn Lists", "Scheunenlisten"},
+      {"Paint Trailers", "Anhänger streichen"},
+      {"Paint Tractors", "Traktoren streichen"},
   };
   for (const auto& [english, german] : cases) {
     EXPECT_EQ(Composed(EnglishEntries(), "en", english), german) << english;
