@@ -774,7 +774,10 @@ class EnglishLabel {
     std::vector<std::string> out = front;
     int row = phrase_case;
     if (phrase_case == kGenitive) {
-      if (determiner != "a") out.push_back(kDefinite[row][gender]);
+      // "kein" stands in the article's place ("Tor keines Gartens").
+      if (determiner != "a" && determiner != "no") {
+        out.push_back(kDefinite[row][gender]);
+      }
       if (determiner == "the") determiner.clear();
       if ((gender == kMasculine || gender == kNeuter) &&
           !absl::EndsWith(noun, "s") && !absl::EndsWith(noun, "x") &&

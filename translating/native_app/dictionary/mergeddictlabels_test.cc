@@ -219,6 +219,9 @@ TEST(ComposeLabelTest, EnglishLabelsTakeTheFormGermanLabelsHave) {
       {"Barn Lists", "Scheunenlisten"},
       {"Paint Trailers", "Anhänger streichen"},
       {"Paint Tractors", "Traktoren streichen"},
+      // A genitive after "no": "kein" in the article's place.
+      {"Gate of No Garden", "Tor keines Gartens"},
+      {"Gate of the Garden", "Tor des Gartens"},
   };
   for (const auto& [english, german] : cases) {
     EXPECT_EQ(Composed(EnglishEntries(), "en", english), german) << english;
