@@ -485,8 +485,8 @@ class EnglishLabel {
     const std::string stem = answer.substr(0, answer.size() - 1);
     const bool no_ge =
         absl::EndsWith(stem, "iert") ||
-        std::any_of(std::begin(kPrefixesWithoutGe), std::end(kPrefixesWithoutGe),
-                    [&](const char* prefix) {
+        std::any_of(std::begin(kPrefixesWithoutGe),
+                    std::end(kPrefixesWithoutGe), [&](const char* prefix) {
                       return absl::StartsWith(stem, prefix);
                     });
     return no_ge ? stem : "ge" + stem;
@@ -714,8 +714,12 @@ class EnglishLabel {
       const bool noun_before =
           entries_.Find(kNoun, before).size() >= 4 &&
           !(adjective_before.has_value() && adjective_before->attributive);
+      // A participle that ends the label stays after the adverb before it
+      // ("Properties last changed": "Eigenschaften zuletzt geändert").
+      const bool participle_last = !in_command_ && absl::EndsWith(last, "ed");
       if (!adverb.has_value() ||
-          !(adverb->uninflected || (adverb->attributive && noun_before)) ||
+          !(adverb->uninflected ||
+            (adverb->attributive && (noun_before || participle_last))) ||
           (adverb->uninflected && entries_.Find(kNoun, last).size() >= 4 &&
            !noun_before)) {
         break;

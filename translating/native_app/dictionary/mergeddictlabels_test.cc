@@ -62,6 +62,9 @@ const FarmEntries& EnglishEntries() {
                        {"_adj_ here", "_u_ hier"},
                        {"_adj_ newly", "_u_ neu"},
                        {"_adj_ always", "_u_ immer"},
+                       {"_adj_ last",
+                        "_attr_ zuletzt letzte letzten letzter "
+                        "letztes letztem"},
                        {"_adj_ painted", "_u_ gestrichen"},
                        {"_adj_ left",
                         "_attr_ links linke linken linker "
@@ -222,6 +225,10 @@ TEST(ComposeLabelTest, EnglishLabelsTakeTheFormGermanLabelsHave) {
       // A genitive after "no": "kein" in the article's place.
       {"Gate of No Garden", "Tor keines Gartens"},
       {"Gate of the Garden", "Tor des Gartens"},
+      // A participle that ends the label after an adverb, both as they are.
+      {"Barns last covered", "Scheunen zuletzt bedeckt"},
+      {"Last covered", "Zuletzt bedeckt"},
+      {"Paint last covered", "<none>"},
   };
   for (const auto& [english, german] : cases) {
     EXPECT_EQ(Composed(EnglishEntries(), "en", english), german) << english;
