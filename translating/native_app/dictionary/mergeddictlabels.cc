@@ -6,6 +6,7 @@
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "absl/types/optional.h"
@@ -776,16 +777,37 @@ class GermanLabel {
     std::vector<std::string> english;
     size_t end = words.size();
     std::string verb;
+    // A participle that ends a label ends the English one too ("Keine
+    // Geräte gefunden": "No devices found"), the adverb before it with it
+    // ("erfolgreich abgeschlossen": "successfully completed").
+    std::vector<std::string> participle_phrase;
+    if (words.size() >= 2 && !StartsWithCapital(words.back())) {
+      const std::string participle = ParticipleOf(Lower(words.back()));
+      if (!participle.empty()) {
+        --end;
+        participle_phrase.push_back(participle);
+        const std::string before = Lower(words[end - 1]);
+        const std::string adverb =
+            end >= 2 && !StartsWithCapital(words[end - 1]) ? AdverbOf(before)
+                                                           : std::string();
+        if (!adverb.empty()) {
+          --end;
+          participle_phrase.insert(participle_phrase.begin(), adverb);
+        }
+      }
+    }
     // The verb that ends a command: of two words ("neu laden"), of one, or
     // two joined ("starten oder stoppen").
-    if (words.size() >= 3 && !StartsWithCapital(words[end - 2]) &&
+    const bool command = participle_phrase.empty();
+    if (command && words.size() >= 3 && !StartsWithCapital(words[end - 2]) &&
         !StartsWithCapital(words.back())) {
       const std::vector<std::string> entry = entries_.Find(
           kVerb, Lower(words[end - 2]) + " " + Lower(words.back()));
       verb = ParseVerbEntry(entry).verb;
       if (!verb.empty()) end -= 2;
     }
-    if (verb.empty() && words.size() >= 2 && !StartsWithCapital(words.back())) {
+    if (command && verb.empty() && words.size() >= 2 &&
+        !StartsWithCapital(words.back())) {
       verb = VerbOf(Lower(words.back()));
       if (!verb.empty()) --end;
       if (!verb.empty() && end >= 3 &&
@@ -826,6 +848,16 @@ class GermanLabel {
         previous_adjective = lower;
         continue;
       }
+      // "Nur lokale Dateien": "Local files only"; the opening capital
+      // makes no noun of the adverb.
+      if (i == 0 && end >= 2) {
+        const std::vector<std::string> adverb =
+            entries_.Find(kAdjective, lower);
+        if (adverb.size() >= 2 && adverb.back() == kBack) {
+          ending_adverb = adverb[0];
+          continue;
+        }
+      }
       const std::vector<std::string> function_word =
           entries_.Find(kWord, lower);
       if (!function_word.empty()) {
@@ -850,18 +882,14 @@ class GermanLabel {
       }
       const std::string adjective = AdjectiveOf(lower);
       if (adjective.empty()) return false;
-      // "Nur lokale Dateien": "Local files only".
-      if (i == 0 && !entries_.Find(kAdjective, lower).empty() &&
-          entries_.Find(kAdjective, lower).back() == kBack) {
-        ending_adverb = adjective;
-        continue;
-      }
       english.push_back(adjective);
       previous_adjective = lower;
       after_noun = false;
     }
     if (!ending_adverb.empty()) english.push_back(ending_adverb);
     if (english.empty()) return false;
+    english.insert(english.end(), participle_phrase.begin(),
+                   participle_phrase.end());
     // "a" before a vowel is "an".
     for (size_t k = 0; k + 1 < english.size(); ++k) {
       if (english[k] == "a" && !english[k + 1].empty() &&
@@ -887,6 +915,63 @@ class GermanLabel {
       return Lower(answer);
     }
     return "";
+  }
+
+  // The English of a German past participle that no command ends with:
+  // formed as participles are ("gefunden", "abgebrochen", "geleert",
+  // "erkannt") and given a participle sense by the dictionary; the
+  // catalogues' adjective sense first, else the dictionary's participle
+  // that is also its answer, else its first.
+  std::string ParticipleOf(const std::string& lower) const {
+    const bool ends_as_participle =
+        absl::EndsWith(lower, "t") || absl::EndsWith(lower, "en");
+    if (!ends_as_participle) return "";
+    // A participle in -en has "ge" of its own, after a separable prefix
+    // where the verb has one; an infinitive ("verlassen") does not.
+    bool marked = absl::StartsWith(lower, "ge");
+    for (absl::string_view prefix :
+         {"ab", "an", "auf", "aus", "bei", "ein", "fest", "frei", "her", "hin",
+          "los", "mit", "nach", "vor", "weg", "zu", "zurück", "um"}) {
+      marked = marked || absl::StartsWith(lower, absl::StrCat(prefix, "ge"));
+    }
+    if (absl::EndsWith(lower, "en") && !marked) return "";
+    const std::vector<std::string> participles = entries_.Participles(lower);
+    if (participles.empty()) return "";
+    const auto is_participle = [&participles](const std::string& english) {
+      return absl::EndsWith(english, "ed") ||
+             std::find(participles.begin(), participles.end(), english) !=
+                 participles.end();
+    };
+    // The catalogues may link it as the verb that ends a command, but
+    // its sense says it is no infinitive ("gefunden": "found").
+    const std::string verb = ParseVerbEntry(entries_.Find(kVerb, lower)).verb;
+    if (!verb.empty() && !is_participle(verb)) return "";
+    const std::vector<std::string> adjective = entries_.Find(kAdjective, lower);
+    if (adjective.size() == 1) return adjective[0];
+    if (!verb.empty() && verb.find(' ') == std::string::npos) return verb;
+    const std::string answer = Lower(entries_.Answer(lower));
+    if (is_participle(answer) && answer.find(' ') == std::string::npos) {
+      return answer;
+    }
+    if (participles[0].find(' ') != std::string::npos) return "";
+    return Lower(participles[0]);
+  }
+
+  // The English adverb of a German adjective before a participle: its
+  // sense, with "-ly" where the sense is an adjective ("automatisch":
+  // "automatically").
+  std::string AdverbOf(const std::string& lower) const {
+    if (lower == "nicht") return "not";
+    if (!entries_.Find(kWord, lower).empty()) return "";
+    std::string english = AdjectiveOf(lower);
+    if (english.empty() || english.find(' ') != std::string::npos) return "";
+    if (absl::EndsWith(english, "ly")) return english;
+    if (absl::EndsWith(english, "ic")) return english + "ally";
+    if (absl::EndsWith(english, "le"))
+      return english.substr(0, english.size() - 1) + "y";
+    if (absl::EndsWith(english, "y"))
+      return english.substr(0, english.size() - 1) + "ily";
+    return english + "ly";
   }
 
   // A capitalised first word before a capitalised one that reads as an
@@ -1003,7 +1088,8 @@ class GermanLabel {
     }
     const std::string answer = entries_.Answer(word);
     if (!answer.empty()) {
-      *english = absl::StrSplit(Lower(answer), ' ');
+      // A name both languages write alike ("Bluetooth") keeps its letters.
+      *english = absl::StrSplit(answer == word ? answer : Lower(answer), ' ');
       return true;
     }
     if (at == 0 || !kept_.empty() || IsListedNameOfAnyLanguage(word)) {
@@ -1078,7 +1164,7 @@ class GermanLabel {
         entries_.PartsOfSpeech(noun).find('n') == std::string::npos) {
       return {};
     }
-    return absl::StrSplit(Lower(answer), ' ');
+    return absl::StrSplit(answer == noun ? answer : Lower(answer), ' ');
   }
 
   // The English plural of a German plural whose singular has an entry
@@ -1164,6 +1250,17 @@ class PackageLabelEntries : public LabelEntries {
     std::string answer;
     if (!GetSTT(state_, word, &answer)) return "";
     return answer;
+  }
+
+  std::vector<std::string> Participles(absl::string_view word) const override {
+    std::vector<std::string> participles;
+    const uint32_t number = Number(word);
+    if (number == 0) return participles;
+    Lexicon senses;
+    LexiconOfSourceWord(state_, number, &senses);
+    const auto [first, last] = senses.equal_range("participle");
+    for (auto it = first; it != last; ++it) participles.push_back(it->second);
+    return participles;
   }
 
   std::string PartsOfSpeech(absl::string_view word) const override {

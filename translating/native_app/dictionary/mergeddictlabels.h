@@ -35,6 +35,11 @@ class LabelEntries {
   // The parts of speech of the word's senses as letters: 'v' verb, 'a'
   // adjective, 'n' noun.
   virtual std::string PartsOfSpeech(absl::string_view word) const = 0;
+  // The dictionary's senses of a German word as a past participle
+  // ("geleert": "emptied"), none by default.
+  virtual std::vector<std::string> Participles(absl::string_view word) const {
+    return {};
+  }
 };
 
 // Whether the text reads as a label rather than running text: one to six

@@ -38,6 +38,10 @@ class FarmEntries : public LabelEntries {
   std::string PartsOfSpeech(absl::string_view word) const override {
     return Answer(word).empty() ? "" : "n";
   }
+  // The dictionary's participle senses, as entries "participle <word>".
+  std::vector<std::string> Participles(absl::string_view word) const override {
+    return Find("participle", word);
+  }
 
  private:
   const std::map<std::string, std::string> entries_;
@@ -79,10 +83,20 @@ const FarmEntries& GermanEntries() {
                        {"_word_ für", "for"},
                        {"_mod_ scheunen", "barn"},
                        {"_head_ liste", "list"},
+                       {"_adj_ nur", "only _back_"},
+                       {"_adj_ automatisch", "automatic"},
+                       {"participle geerntet", "harvested reaped"},
+                       // Linked as a command's verb by the catalogues, a
+                       // participle by its sense.
+                       {"_verb_ gefunden", "found _ing_ founding"},
+                       {"participle gefunden", "found"},
+                       // An infinitive alike in form to its participle.
+                       {"_verb_ verlassen", "leave _ing_ leaving"},
+                       {"participle verlassen", "left"},
                        {"_style_ english2", "_title_"},
                        {"_style_ english3", "_sentence_"},
                        {"_style_ articles", "_keep_"}},
-                      {{"Traktor", "tractor"}});
+                      {{"Traktor", "tractor"}, {"Bluetooth", "Bluetooth"}});
   return *entries;
 }
 
@@ -180,6 +194,17 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       {"Die Scheune streichen", "Paint the barn"},
       {"Tor für Garten", "Gate for garden"},
       {"Traktor streichen", "Paint Tractor"},
+      // A participle ends the English label as it ends the German one,
+      // an adjective before it as an adverb.
+      {"Scheune geerntet", "Barn Harvested"},
+      {"Keine Scheunen gefunden", "No barns found"},
+      {"Garten automatisch geerntet", "Garden automatically harvested"},
+      {"Scheune verlassen", "Leave Barn"},
+      // An opening adverb that English labels put last.
+      {"Nur neue Tore", "New gates only"},
+      {"Nur Scheunen", "Barns Only"},
+      // A name both languages write alike keeps its letters.
+      {"Bluetooth-Scheune streichen", "Paint Bluetooth barn"},
   };
   for (const auto& [german, english] : cases) {
     EXPECT_EQ(Composed(GermanEntries(), "de", german), english) << german;
