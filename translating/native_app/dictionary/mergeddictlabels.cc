@@ -935,7 +935,8 @@ class GermanLabel {
       marked = marked || absl::StartsWith(lower, absl::StrCat(prefix, "ge"));
     }
     if (absl::EndsWith(lower, "en") && !marked) return "";
-    const std::vector<std::string> participles = entries_.Participles(lower);
+    const std::vector<std::string> participles =
+        entries_.Senses(lower, "participle");
     if (participles.empty()) return "";
     const auto is_participle = [&participles](const std::string& english) {
       return absl::EndsWith(english, "ed") ||
@@ -1089,7 +1090,18 @@ class GermanLabel {
     const std::string answer = entries_.Answer(word);
     if (!answer.empty()) {
       // A name both languages write alike ("Bluetooth") keeps its letters.
-      *english = absl::StrSplit(answer == word ? answer : Lower(answer), ' ');
+      std::string english_answer = answer == word ? answer : Lower(answer);
+      // The answer of a whole input may be another part of speech
+      // ("Dokumentation": "Documented"): the noun's first sense instead
+      // where it is one word.
+      const std::vector<std::string> nouns = entries_.Senses(word, "noun");
+      if (!nouns.empty() && nouns[0].find(' ') == std::string::npos &&
+          answer != word &&
+          std::find(nouns.begin(), nouns.end(), english_answer) ==
+              nouns.end()) {
+        english_answer = Lower(nouns[0]);
+      }
+      *english = absl::StrSplit(english_answer, ' ');
       return true;
     }
     if (at == 0 || !kept_.empty() || IsListedNameOfAnyLanguage(word)) {
@@ -1252,15 +1264,16 @@ class PackageLabelEntries : public LabelEntries {
     return answer;
   }
 
-  std::vector<std::string> Participles(absl::string_view word) const override {
-    std::vector<std::string> participles;
+  std::vector<std::string> Senses(absl::string_view word,
+                                  absl::string_view part) const override {
+    std::vector<std::string> of_part;
     const uint32_t number = Number(word);
-    if (number == 0) return participles;
+    if (number == 0) return of_part;
     Lexicon senses;
     LexiconOfSourceWord(state_, number, &senses);
-    const auto [first, last] = senses.equal_range("participle");
-    for (auto it = first; it != last; ++it) participles.push_back(it->second);
-    return participles;
+    const auto [first, last] = senses.equal_range(std::string(part));
+    for (auto it = first; it != last; ++it) of_part.push_back(it->second);
+    return of_part;
   }
 
   std::string PartsOfSpeech(absl::string_view word) const override {

@@ -38,9 +38,13 @@ class FarmEntries : public LabelEntries {
   std::string PartsOfSpeech(absl::string_view word) const override {
     return Answer(word).empty() ? "" : "n";
   }
-  // The dictionary's participle senses, as entries "participle <word>".
-  std::vector<std::string> Participles(absl::string_view word) const override {
-    return Find("participle", word);
+  // The dictionary's senses, as entries "<part> <word>" ("participle
+  // gefunden") of senses apart by "; ".
+  std::vector<std::string> Senses(absl::string_view word,
+                                  absl::string_view part) const override {
+    const auto found = entries_.find(absl::StrCat(part, " ", word));
+    if (found == entries_.end()) return {};
+    return absl::StrSplit(found->second, "; ");
   }
 
  private:
@@ -85,7 +89,7 @@ const FarmEntries& GermanEntries() {
                        {"_head_ liste", "list"},
                        {"_adj_ nur", "only _back_"},
                        {"_adj_ automatisch", "automatic"},
-                       {"participle geerntet", "harvested reaped"},
+                       {"participle geerntet", "harvested; reaped"},
                        // Linked as a command's verb by the catalogues, a
                        // participle by its sense.
                        {"_verb_ gefunden", "found _ing_ founding"},
@@ -93,10 +97,17 @@ const FarmEntries& GermanEntries() {
                        // An infinitive alike in form to its participle.
                        {"_verb_ verlassen", "leave _ing_ leaving"},
                        {"participle verlassen", "left"},
+                       // A noun whose whole-input answer is another part
+                       // of speech.
+                       {"noun Pflug", "plough"},
+                       {"noun Egge", "harrow teeth; harrow"},
                        {"_style_ english2", "_title_"},
                        {"_style_ english3", "_sentence_"},
                        {"_style_ articles", "_keep_"}},
-                      {{"Traktor", "tractor"}, {"Bluetooth", "Bluetooth"}});
+                      {{"Traktor", "tractor"},
+                       {"Bluetooth", "Bluetooth"},
+                       {"Pflug", "Ploughed"},
+                       {"Egge", "Harrowed"}});
   return *entries;
 }
 
@@ -203,6 +214,10 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       // An opening adverb that English labels put last.
       {"Nur neue Tore", "New gates only"},
       {"Nur Scheunen", "Barns Only"},
+      // A noun no entry holds: the dictionary's first noun sense of one
+      // word rather than an answer of another part of speech.
+      {"Pflug streichen", "Paint Plough"},
+      {"Egge streichen", "Paint Harrowed"},
       // A name both languages write alike keeps its letters.
       {"Bluetooth-Scheune streichen", "Paint Bluetooth barn"},
   };
