@@ -774,6 +774,7 @@ class GermanLabel {
   }
 
   bool Compose(const std::vector<std::string>& words, ComposedLabel* out) {
+    if (TimeAgo(words, out)) return true;
     std::vector<std::string> english;
     size_t end = words.size();
     std::string verb;
@@ -915,6 +916,31 @@ class GermanLabel {
       return Lower(answer);
     }
     return "";
+  }
+
+  // "Vor drei Wochen": "Three weeks ago", a span of time before now.
+  bool TimeAgo(const std::vector<std::string>& words, ComposedLabel* out) {
+    if (words.size() != 3 || Lower(words[0]) != "vor" ||
+        StartsWithCapital(words[1]) || !StartsWithCapital(words[2])) {
+      return false;
+    }
+    const std::string count_word = Lower(words[1]);
+    const std::string count = Among(count_word, {"einer", "einem"})
+                                  ? std::string("one")
+                                  : AdjectiveOf(count_word);
+    if (count.empty() || count.find(' ') != std::string::npos) return false;
+    std::vector<std::string> span;
+    if (!Noun(words[2], count_word == "einer" ? "" : "alle", 2, &span) ||
+        span.size() != 1 ||
+        !Among(span[0], {"second", "seconds", "minute", "minutes", "hour",
+                         "hours", "day", "days", "week", "weeks", "month",
+                         "months", "year", "years"})) {
+      kept_.clear();
+      return false;
+    }
+    out->text = CasedEnglish(entries_, {count, span[0], "ago"});
+    out->kept = kept_;
+    return true;
   }
 
   // The English of a German past participle that no command ends with:
@@ -1089,19 +1115,7 @@ class GermanLabel {
     }
     const std::string answer = entries_.Answer(word);
     if (!answer.empty()) {
-      // A name both languages write alike ("Bluetooth") keeps its letters.
-      std::string english_answer = answer == word ? answer : Lower(answer);
-      // The answer of a whole input may be another part of speech
-      // ("Dokumentation": "Documented"): the noun's first sense instead
-      // where it is one word.
-      const std::vector<std::string> nouns = entries_.Senses(word, "noun");
-      if (!nouns.empty() && nouns[0].find(' ') == std::string::npos &&
-          answer != word &&
-          std::find(nouns.begin(), nouns.end(), english_answer) ==
-              nouns.end()) {
-        english_answer = Lower(nouns[0]);
-      }
-      *english = absl::StrSplit(english_answer, ' ');
+      *english = absl::StrSplit(NounOfAnswer(word, answer), ' ');
       return true;
     }
     if (at == 0 || !kept_.empty() || IsListedNameOfAnyLanguage(word)) {
@@ -1177,6 +1191,24 @@ class GermanLabel {
       return {};
     }
     return absl::StrSplit(answer == noun ? answer : Lower(answer), ' ');
+  }
+
+  // The English of a noun of a label by the package's whole-input answer.
+  // A name both languages write alike ("Bluetooth") keeps its letters. The
+  // answer may be another part of speech ("Dokumentation": "Documented"):
+  // the dictionary's first noun sense instead where it is one word. A
+  // compound's part keeps the answer: the first sense of a part read alone
+  // misleads more often ("Rechte").
+  std::string NounOfAnswer(const std::string& noun,
+                           const std::string& answer) const {
+    if (answer == noun) return answer;
+    const std::string lower = Lower(answer);
+    const std::vector<std::string> nouns = entries_.Senses(noun, "noun");
+    if (!nouns.empty() && nouns[0].find(' ') == std::string::npos &&
+        std::find(nouns.begin(), nouns.end(), lower) == nouns.end()) {
+      return Lower(nouns[0]);
+    }
+    return lower;
   }
 
   // The English plural of a German plural whose singular has an entry

@@ -88,6 +88,9 @@ const FarmEntries& GermanEntries() {
                        {"_mod_ scheunen", "barn"},
                        {"_head_ liste", "list"},
                        {"_adj_ nur", "only _back_"},
+                       {"_adj_ drei", "three"},
+                       {"_word_ vor", "before"},
+                       {"_noun_ Woche", "_f_ week _pl_ weeks"},
                        {"_adj_ automatisch", "automatic"},
                        {"participle geerntet", "harvested; reaped"},
                        // Linked as a command's verb by the catalogues, a
@@ -218,6 +221,10 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       // word rather than an answer of another part of speech.
       {"Pflug streichen", "Paint Plough"},
       {"Egge streichen", "Paint Harrowed"},
+      // A span of time before now; "vor" of anything else as it is.
+      {"Vor drei Wochen", "Three weeks ago"},
+      {"Vor einer Woche", "One week ago"},
+      {"Vor drei Scheunen", "Before three barns"},
       // A name both languages write alike keeps its letters.
       {"Bluetooth-Scheune streichen", "Paint Bluetooth barn"},
   };
