@@ -946,8 +946,9 @@ class GermanLabel {
   // The English of a German past participle that no command ends with:
   // formed as participles are ("gefunden", "abgebrochen", "geleert",
   // "erkannt") and given a participle sense by the dictionary; the
-  // catalogues' adjective sense first, else the dictionary's participle
-  // that is also its answer, else its first.
+  // catalogues' sense first (as a label's last word, else as an
+  // adjective), else the dictionary's participle that is also its answer,
+  // else its first.
   std::string ParticipleOf(const std::string& lower) const {
     const bool ends_as_participle =
         absl::EndsWith(lower, "t") || absl::EndsWith(lower, "en");
@@ -961,8 +962,12 @@ class GermanLabel {
       marked = marked || absl::StartsWith(lower, absl::StrCat(prefix, "ge"));
     }
     if (absl::EndsWith(lower, "en") && !marked) return "";
-    const std::vector<std::string> participles =
-        entries_.Senses(lower, "participle");
+    // The dictionary gives a participle's senses as a participle's, or, with
+    // its "ge", as an adjective's ("abgeschlossen": "completed").
+    std::vector<std::string> participles = entries_.Senses(lower, "participle");
+    if (participles.empty() && marked) {
+      participles = entries_.Senses(lower, "adjective");
+    }
     if (participles.empty()) return "";
     const auto is_participle = [&participles](const std::string& english) {
       return absl::EndsWith(english, "ed") ||
@@ -973,9 +978,10 @@ class GermanLabel {
     // its sense says it is no infinitive ("gefunden": "found").
     const std::string verb = ParseVerbEntry(entries_.Find(kVerb, lower)).verb;
     if (!verb.empty() && !is_participle(verb)) return "";
+    // The catalogues' sense where it ends labels first.
+    if (!verb.empty() && verb.find(' ') == std::string::npos) return verb;
     const std::vector<std::string> adjective = entries_.Find(kAdjective, lower);
     if (adjective.size() == 1) return adjective[0];
-    if (!verb.empty() && verb.find(' ') == std::string::npos) return verb;
     const std::string answer = Lower(entries_.Answer(lower));
     if (is_participle(answer) && answer.find(' ') == std::string::npos) {
       return answer;

@@ -100,6 +100,8 @@ const FarmEntries& GermanEntries() {
                        // An infinitive alike in form to its participle.
                        {"_verb_ verlassen", "leave _ing_ leaving"},
                        {"participle verlassen", "left"},
+                       // A participle the dictionary gives as an adjective.
+                       {"adjective abgeerntet", "cleared; bare"},
                        // A noun whose whole-input answer is another part
                        // of speech.
                        {"noun Pflug", "plough"},
@@ -214,6 +216,7 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       {"Keine Scheunen gefunden", "No barns found"},
       {"Garten automatisch geerntet", "Garden automatically harvested"},
       {"Scheune verlassen", "Leave Barn"},
+      {"Garten abgeerntet", "Garden Cleared"},
       // An opening adverb that English labels put last.
       {"Nur neue Tore", "New gates only"},
       {"Nur Scheunen", "Barns Only"},
