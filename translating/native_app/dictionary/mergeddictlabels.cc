@@ -829,6 +829,7 @@ class GermanLabel {
     }
     bool after_noun = false;
     std::string previous_adjective;
+    std::string article;
     std::string ending_adverb;
     for (size_t i = 0; i < end; ++i) {
       const std::string& word = words[i];
@@ -842,6 +843,7 @@ class GermanLabel {
           english.push_back(definite ? "the" : "a");
         }
         after_noun = false;
+        article = lower;
         continue;
       }
       if (Among(lower, {"kein", "keine", "keinen", "keinem", "keiner"})) {
@@ -874,11 +876,21 @@ class GermanLabel {
         // German joins nouns into compounds: two side by side ("Hund
         // Katze") are no label.
         if (after_noun) return false;
+        // After an article the number shows in the article: "-e" is the
+        // weak ending of the singular ("das aktuelle Fenster"), "die" of a
+        // masculine or neuter noun its plural ("die Fenster").
+        std::string number_cue = previous_adjective;
+        if (article == "die") {
+          number_cue = "alle";
+        } else if (!article.empty()) {
+          number_cue.clear();
+        }
         std::vector<std::string> noun;
-        if (!Noun(word, previous_adjective, i, &noun)) return false;
+        if (!Noun(word, number_cue, i, &noun)) return false;
         english.insert(english.end(), noun.begin(), noun.end());
         after_noun = true;
         previous_adjective.clear();
+        article.clear();
         continue;
       }
       const std::string adjective = AdjectiveOf(lower);

@@ -89,6 +89,7 @@ const FarmEntries& GermanEntries() {
                        {"_head_ liste", "list"},
                        {"_adj_ nur", "only _back_"},
                        {"_adj_ drei", "three"},
+                       {"_noun_ Messer", "_n_ knife _pl_ knives"},
                        {"_word_ vor", "before"},
                        {"_noun_ Woche", "_f_ week _pl_ weeks"},
                        {"_adj_ automatisch", "automatic"},
@@ -202,6 +203,10 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       {"Scheune neu streichen", "Repaint Barn"},
       // The plural an adjective's ending shows on a neuter noun.
       {"Neue Tore", "New Gates"},
+      // The number an article shows where the noun's form does not.
+      {"Neue Messer", "New Knives"},
+      {"Das neue Messer streichen", "Paint the new knife"},
+      {"Die Messer streichen", "Paint the knives"},
       // Compounds cut into their parts; an infinitive as a noun.
       {"Scheunenliste", "Barn List"},
       {"Scheunenliste streichen", "Paint barn list"},
