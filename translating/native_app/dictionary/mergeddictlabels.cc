@@ -1019,6 +1019,35 @@ class GermanLabel {
     return english + "ly";
   }
 
+  // The sense of an adjective's form, or the one two other forms of its
+  // stem agree on where they agree on another ("ausgewähltes" as
+  // "ausgewählte" and "ausgewählten": "selected"): a form's links are few.
+  std::string FormsAgreeOn(const std::string& lower,
+                           const std::string& sense) const {
+    std::string stem = lower;
+    for (absl::string_view ending : {"en", "em", "er", "es", "e"}) {
+      if (absl::EndsWith(lower, ending) &&
+          lower.size() >= ending.size() + kMinCompoundPart) {
+        stem = lower.substr(0, lower.size() - ending.size());
+        break;
+      }
+    }
+    std::vector<std::string> senses;
+    for (absl::string_view ending : {"", "e", "en", "em", "er", "es"}) {
+      const std::string form = stem + std::string(ending);
+      if (form == lower) continue;
+      const std::vector<std::string> entry = entries_.Find(kAdjective, form);
+      if (!entry.empty()) senses.push_back(entry[0]);
+    }
+    for (const std::string& other : senses) {
+      if (other != sense &&
+          std::count(senses.begin(), senses.end(), other) >= 2) {
+        return other;
+      }
+    }
+    return sense;
+  }
+
   // A capitalised first word before a capitalised one that reads as an
   // adjective with an ending ("Neue Datei").
   bool LooksAttributive(const std::string& word,
@@ -1033,7 +1062,7 @@ class GermanLabel {
 
   std::string AdjectiveOf(const std::string& lower) const {
     std::vector<std::string> entry = entries_.Find(kAdjective, lower);
-    if (!entry.empty()) return entry[0];
+    if (!entry.empty()) return FormsAgreeOn(lower, entry[0]);
     // Another form of the same stem ("neuen": "neue").
     for (absl::string_view ending : {"en", "em", "er", "es", "e"}) {
       if (!absl::EndsWith(lower, ending) ||

@@ -90,6 +90,10 @@ const FarmEntries& GermanEntries() {
                        {"_adj_ nur", "only _back_"},
                        {"_adj_ drei", "three"},
                        {"_noun_ Messer", "_n_ knife _pl_ knives"},
+                       // Two forms agree, one was linked astray.
+                       {"_adj_ rote", "red"},
+                       {"_adj_ roten", "red"},
+                       {"_adj_ rotes", "painted"},
                        {"_word_ vor", "before"},
                        {"_noun_ Woche", "_f_ week _pl_ weeks"},
                        {"_adj_ automatisch", "automatic"},
@@ -203,6 +207,9 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       {"Scheune neu streichen", "Repaint Barn"},
       // The plural an adjective's ending shows on a neuter noun.
       {"Neue Tore", "New Gates"},
+      // The sense the forms of an adjective agree on.
+      {"Rotes Tor", "Red Gate"},
+      {"Rote Scheune", "Red Barn"},
       // The number an article shows where the noun's form does not.
       {"Neue Messer", "New Knives"},
       {"Das neue Messer streichen", "Paint the new knife"},
