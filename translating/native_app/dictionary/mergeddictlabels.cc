@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "absl/strings/ascii.h"
@@ -895,7 +896,8 @@ class GermanLabel {
       }
       const std::string adjective = AdjectiveOf(lower);
       if (adjective.empty()) return false;
-      english.push_back(adjective);
+      english.push_back(Inflected(lower) ? AttributiveOf(adjective)
+                                         : adjective);
       previous_adjective = lower;
       after_noun = false;
     }
@@ -1017,6 +1019,33 @@ class GermanLabel {
     if (absl::EndsWith(english, "y"))
       return english.substr(0, english.size() - 1) + "ily";
     return english + "ly";
+  }
+
+  // Whether a German adjective has an ending: it stands before a noun.
+  static bool Inflected(const std::string& lower) {
+    for (absl::string_view ending : {"e", "en", "em", "er", "es"}) {
+      if (absl::EndsWith(lower, ending) &&
+          lower.size() >= ending.size() + kMinCompoundPart) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Before a noun an English adverb of a German adjective is the adjective
+  // its suffix says ("momentanes": "currently" is "current").
+  static std::string AttributiveOf(const std::string& english) {
+    // An adverb's suffix and the adjective's ending it stands for.
+    constexpr const char* kSuffixes[][2] = {
+        {"ically", "ic"}, {"tly", "t"},     {"ively", "ive"}, {"ously", "ous"},
+        {"ately", "ate"}, {"ably", "able"}, {"ibly", "ible"}};
+    for (const auto& [adverb, adjective] : kSuffixes) {
+      if (!absl::EndsWith(english, adverb)) continue;
+      const std::string stem =
+          english.substr(0, english.size() - std::strlen(adverb)) + adjective;
+      return stem.size() >= 4 ? stem : english;
+    }
+    return english;
   }
 
   // The sense of an adjective's form, or the one two other forms of its

@@ -94,6 +94,7 @@ const FarmEntries& GermanEntries() {
                        {"_adj_ rote", "red"},
                        {"_adj_ roten", "red"},
                        {"_adj_ rotes", "painted"},
+                       {"_adj_ momentane", "currently"},
                        {"_word_ vor", "before"},
                        {"_noun_ Woche", "_f_ week _pl_ weeks"},
                        {"_adj_ automatisch", "automatic"},
@@ -210,6 +211,8 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       // The sense the forms of an adjective agree on.
       {"Rotes Tor", "Red Gate"},
       {"Rote Scheune", "Red Barn"},
+      // Before a noun an adverb's sense is an adjective.
+      {"Momentane Scheune", "Current Barn"},
       // The number an article shows where the noun's form does not.
       {"Neue Messer", "New Knives"},
       {"Das neue Messer streichen", "Paint the new knife"},
