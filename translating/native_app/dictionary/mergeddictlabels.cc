@@ -37,6 +37,7 @@ constexpr absl::string_view kStyle = "_style_";
 constexpr absl::string_view kPreposition = "_prep_";
 constexpr absl::string_view kLink = "_link_";
 constexpr absl::string_view kGender = "_gender_";
+constexpr absl::string_view kGenitiveNoun = "_gen_";
 // Tags inside answers.
 constexpr absl::string_view kCommand = "_cmd_";
 constexpr absl::string_view kGerund = "_ing_";
@@ -48,6 +49,7 @@ constexpr absl::string_view kPlural = "_pl_";
 constexpr absl::string_view kSentenceCase = "_sentence_";
 constexpr absl::string_view kNoLink = "_0_";
 constexpr absl::string_view kKeepArticles = "_keep_";
+constexpr absl::string_view kOfPhrase = "_of_";
 
 constexpr size_t kMaxLabelWords = 6;
 // A compound part shorter than this is no word of its own.
@@ -838,8 +840,19 @@ class GermanLabel {
       if (Among(lower, {"der", "die", "das", "den", "dem", "des", "ein", "eine",
                         "einen", "einem", "einer", "eines"})) {
         const bool definite = lower[0] == 'd';
+        CloseGenitive(&english);
         if (after_noun && (lower == "der" || lower == "des")) {
-          if (english.back() != "of") english.push_back("of");
+          // "Breite der Spalte": "Column width" where English labels put
+          // the genitive's noun first, else "Width of column".
+          // An -ing form takes its object as a verb does ("Leeren des
+          // Papierkorbs": "Emptying trash").
+          if (head_is_gerund_) {
+            genitive_done_ = true;
+          } else if (!genitive_done_ && GenitiveFirst(words[i - 1])) {
+            genitive_at_ = english.size();
+          } else if (english.back() != "of") {
+            english.push_back("of");
+          }
         } else if (keep_articles_) {
           english.push_back(definite ? "the" : "a");
         }
@@ -848,6 +861,7 @@ class GermanLabel {
         continue;
       }
       if (Among(lower, {"kein", "keine", "keinen", "keinem", "keiner"})) {
+        CloseGenitive(&english);
         english.push_back("no");
         previous_adjective = lower;
         continue;
@@ -865,6 +879,7 @@ class GermanLabel {
       const std::vector<std::string> function_word =
           entries_.Find(kWord, lower);
       if (!function_word.empty()) {
+        CloseGenitive(&english);
         english.push_back(function_word[0]);
         after_noun = false;
         previous_adjective = lower;  // "alle" before a plural
@@ -887,7 +902,12 @@ class GermanLabel {
           number_cue.clear();
         }
         std::vector<std::string> noun;
+        // A noun before another is singular in English ("column width").
+        singular_ = genitive_at_.has_value();
+        head_is_gerund_ = false;
         if (!Noun(word, number_cue, i, &noun)) return false;
+        singular_ = false;
+        if (!genitive_at_) head_noun_at_ = english.size();
         english.insert(english.end(), noun.begin(), noun.end());
         after_noun = true;
         previous_adjective.clear();
@@ -901,6 +921,12 @@ class GermanLabel {
       previous_adjective = lower;
       after_noun = false;
     }
+    if (genitive_at_ && *genitive_at_ < english.size()) {
+      std::rotate(english.begin() + head_noun_at_,
+                  english.begin() + *genitive_at_, english.end());
+      genitive_at_.reset();
+    }
+    CloseGenitive(&english);
     if (!ending_adverb.empty()) english.push_back(ending_adverb);
     if (english.empty()) return false;
     english.insert(english.end(), participle_phrase.begin(),
@@ -930,6 +956,22 @@ class GermanLabel {
       return Lower(answer);
     }
     return "";
+  }
+
+  // Whether English labels put the noun of a genitive after this German
+  // noun first: the noun's own style, else that of most labels.
+  bool GenitiveFirst(const std::string& noun) const {
+    std::vector<std::string> style = entries_.Find(kGenitiveNoun, noun);
+    if (style.empty()) style = entries_.Find(kStyle, "genitive");
+    return !style.empty() && style[0] == kFronted;
+  }
+
+  // A genitive that more words follow says "of" after all.
+  void CloseGenitive(std::vector<std::string>* english) {
+    if (!genitive_at_) return;
+    english->insert(english->begin() + *genitive_at_, "of");
+    genitive_at_.reset();
+    genitive_done_ = true;
   }
 
   // "Vor drei Wochen": "Three weeks ago", a span of time before now.
@@ -1136,6 +1178,7 @@ class GermanLabel {
       const VerbEntry verb = ParseVerbEntry(entries_.Find(kVerb, lower));
       const std::vector<std::string> noun = entries_.Find(kNoun, word);
       if (!verb.gerund.empty() && (noun.size() < 2 || noun[1] == verb.verb)) {
+        head_is_gerund_ = true;
         *english = absl::StrSplit(verb.gerund, ' ');
         return true;
       }
@@ -1153,11 +1196,12 @@ class GermanLabel {
     if (entry.size() >= 2) {
       const auto plural_at = std::find(entry.begin(), entry.end(), kPlural);
       const Gender gender = GenderOfTag(entry[0]);
-      const bool plural = gender == kPluralGender ||
-                          ((gender == kMasculine || gender == kNeuter) &&
-                           (absl::EndsWith(adjective_before, "e") ||
-                            Among(adjective_before, {"keine", "alle"})) &&
-                           !adjective_before.empty());
+      const bool plural =
+          !singular_ && (gender == kPluralGender ||
+                         ((gender == kMasculine || gender == kNeuter) &&
+                          (absl::EndsWith(adjective_before, "e") ||
+                           Among(adjective_before, {"keine", "alle"})) &&
+                          !adjective_before.empty()));
       if (plural && plural_at != entry.end() && plural_at + 1 != entry.end()) {
         english->assign(plural_at + 1, entry.end());
       } else {
@@ -1166,7 +1210,7 @@ class GermanLabel {
       return !english->empty();
     }
     // A plural ("Tore", a dative's "Ordnern") of a noun with an entry.
-    *english = PluralOf(lower);
+    *english = PluralOf(lower, singular_);
     if (!english->empty()) return true;
     if (Decompound(lower, /*depth=*/0, english)) return true;
     // "Vorschau-Symbolgröße": each part on its own.
@@ -1288,8 +1332,10 @@ class GermanLabel {
   }
 
   // The English plural of a German plural whose singular has an entry
-  // ("tore": "gates"), by the plural endings German adds.
-  std::vector<std::string> PluralOf(const std::string& lower) const {
+  // ("tore": "gates"), by the plural endings German adds; its singular
+  // where asked.
+  std::vector<std::string> PluralOf(const std::string& lower,
+                                    bool singular = false) const {
     for (absl::string_view ending : {"n", "en", "e", "er", "s"}) {
       if (!absl::EndsWith(lower, ending) ||
           lower.size() < ending.size() + kMinCompoundPart) {
@@ -1300,6 +1346,7 @@ class GermanLabel {
       const auto plural_at = std::find(entry.begin(), entry.end(), kPlural);
       if (entry.size() >= 2 && plural_at != entry.end() &&
           plural_at + 1 != entry.end()) {
+        if (singular) return {entry.begin() + 1, plural_at};
         return {plural_at + 1, entry.end()};
       }
     }
@@ -1329,6 +1376,15 @@ class GermanLabel {
   const LabelEntries& entries_;
   bool keep_articles_ = false;
   std::vector<std::string> kept_;
+  // Where the English of a genitive that goes first starts, and the noun
+  // it goes before.
+  absl::optional<size_t> genitive_at_;
+  size_t head_noun_at_ = 0;
+  bool genitive_done_ = false;
+  // Whether the last noun composed is a verb's -ing form.
+  bool head_is_gerund_ = false;
+  // The noun to compose is singular whatever its form.
+  bool singular_ = false;
 };
 
 // The package's entries: whole-input answers of two-word marker keys.

@@ -95,6 +95,10 @@ const FarmEntries& GermanEntries() {
                        {"_adj_ roten", "red"},
                        {"_adj_ rotes", "painted"},
                        {"_adj_ momentane", "currently"},
+                       {"_noun_ Breite", "_f_ width _pl_ widths"},
+                       {"_noun_ Liste", "_f_ list _pl_ lists"},
+                       {"_style_ genitive", "_front_"},
+                       {"_gen_ Liste", "_of_"},
                        {"_word_ vor", "before"},
                        {"_noun_ Woche", "_f_ week _pl_ weeks"},
                        {"_adj_ automatisch", "automatic"},
@@ -213,6 +217,15 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       {"Rote Scheune", "Red Barn"},
       // Before a noun an adverb's sense is an adjective.
       {"Momentane Scheune", "Current Barn"},
+      // A genitive's noun first, singular, as most labels have it; "of"
+      // where the noun's labels say so or more words follow; an -ing
+      // form's object after it.
+      {"Breite der Scheune", "Barn Width"},
+      {"Breite der Scheunen", "Barn Width"},
+      {"Breite des neuen Gartens", "New garden width"},
+      {"Liste der Scheunen", "List of barns"},
+      {"Breite der Scheune für Garten", "Width of barn for garden"},
+      {"Streichen der Scheune", "Painting Barn"},
       // The number an article shows where the noun's form does not.
       {"Neue Messer", "New Knives"},
       {"Das neue Messer streichen", "Paint the new knife"},
