@@ -904,6 +904,7 @@ class GermanLabel {
         std::vector<std::string> noun;
         // A noun before another is singular in English ("column width").
         singular_ = genitive_at_.has_value();
+        genitive_s_ = article == "des";
         head_is_gerund_ = false;
         if (!Noun(word, number_cue, i, &noun)) return false;
         singular_ = false;
@@ -1173,6 +1174,26 @@ class GermanLabel {
   // "column width"), the package's answer, or the word kept as written.
   bool Noun(const std::string& word, const std::string& adjective_before,
             size_t at, std::vector<std::string>* english) {
+    // After "des" a noun no entry or answer holds may be the genitive of
+    // one that is held ("Rezepts": "Rezept").
+    if (genitive_s_) {
+      genitive_s_ = false;
+      if (entries_.Find(kNoun, word).empty() && entries_.Answer(word).empty()) {
+        for (absl::string_view ending : {"es", "s"}) {
+          if (!absl::EndsWith(word, ending) ||
+              word.size() < ending.size() + kMinCompoundPart) {
+            continue;
+          }
+          const size_t kept_before = kept_.size();
+          if (Noun(word.substr(0, word.size() - ending.size()),
+                   adjective_before, at, english) &&
+              kept_.size() == kept_before) {
+            return true;
+          }
+          kept_.resize(kept_before);
+        }
+      }
+    }
     const std::string lower = Lower(word);
     if (IsGermanInfinitive(lower)) {
       const VerbEntry verb = ParseVerbEntry(entries_.Find(kVerb, lower));
@@ -1383,6 +1404,8 @@ class GermanLabel {
   bool genitive_done_ = false;
   // Whether the last noun composed is a verb's -ing form.
   bool head_is_gerund_ = false;
+  // The noun to compose follows "des".
+  bool genitive_s_ = false;
   // The noun to compose is singular whatever its form.
   bool singular_ = false;
 };

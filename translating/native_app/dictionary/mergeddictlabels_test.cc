@@ -224,6 +224,7 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       {"Breite der Scheunen", "Barn Width"},
       {"Breite des neuen Gartens", "New garden width"},
       {"Liste der Scheunen", "List of barns"},
+      {"Breite des Traktors", "Tractor Width"},
       {"Breite der Scheune für Garten", "Width of barn for garden"},
       {"Streichen der Scheune", "Painting Barn"},
       // The number an article shows where the noun's form does not.
