@@ -203,15 +203,6 @@ class LabelFormTest(unittest.TestCase):
                              ('stop', 'stopping')]:
             self.assertEqual(interface_labels.gerund_of(verb, set()), gerund)
 
-    def test_styles_articles_and_tables_by_majority(self):
-        lexicon = self.lexicon
-        # Two-word English labels here are in title case.
-        self.assertEqual(lexicon.styles_by_length()[2],
-                         interface_labels.TITLE_CASE)
-        # "Paint the Barn": "Die Scheune streichen" keeps the article.
-        self.assertEqual(lexicon.article_style(),
-                         interface_labels.KEEP_ARTICLES)
-
     def test_where_english_labels_put_a_genitive(self):
         # Most labels put the genitive's noun first; those of "Liste" say
         # "of", each of its three.
@@ -231,6 +222,15 @@ class LabelFormTest(unittest.TestCase):
         lines = interface_labels.word_list_lines(lexicon)
         self.assertIn('de\t=\t_style_ genitive\tunknown\t_front_', lines)
         self.assertIn('de\t=\t_gen_ Liste\tunknown\t_of_', lines)
+
+    def test_styles_articles_and_tables_by_majority(self):
+        lexicon = self.lexicon
+        # Two-word English labels here are in title case.
+        self.assertEqual(lexicon.styles_by_length()[2],
+                         interface_labels.TITLE_CASE)
+        # "Paint the Barn": "Die Scheune streichen" keeps the article.
+        self.assertEqual(lexicon.article_style(),
+                         interface_labels.KEEP_ARTICLES)
 
     def test_single_words_need_packages_to_agree(self):
         answers = self.lexicon.single_word_answers()

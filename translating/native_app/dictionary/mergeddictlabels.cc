@@ -28,6 +28,7 @@ namespace label_wording_internal {
 
 // The marker words of the entries (tools/interface_labels.py).
 constexpr absl::string_view kNoun = "_noun_";
+constexpr absl::string_view kGenitiveNoun = "_gen_";
 constexpr absl::string_view kVerb = "_verb_";
 constexpr absl::string_view kAdjective = "_adj_";
 constexpr absl::string_view kWord = "_word_";
@@ -37,7 +38,6 @@ constexpr absl::string_view kStyle = "_style_";
 constexpr absl::string_view kPreposition = "_prep_";
 constexpr absl::string_view kLink = "_link_";
 constexpr absl::string_view kGender = "_gender_";
-constexpr absl::string_view kGenitiveNoun = "_gen_";
 // Tags inside answers.
 constexpr absl::string_view kCommand = "_cmd_";
 constexpr absl::string_view kGerund = "_ing_";
@@ -49,7 +49,6 @@ constexpr absl::string_view kPlural = "_pl_";
 constexpr absl::string_view kSentenceCase = "_sentence_";
 constexpr absl::string_view kNoLink = "_0_";
 constexpr absl::string_view kKeepArticles = "_keep_";
-constexpr absl::string_view kOfPhrase = "_of_";
 
 constexpr size_t kMaxLabelWords = 6;
 // A compound part shorter than this is no word of its own.
