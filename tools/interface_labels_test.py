@@ -223,6 +223,26 @@ class LabelFormTest(unittest.TestCase):
                              ('stop', 'stopping')]:
             self.assertEqual(interface_labels.gerund_of(verb, set()), gerund)
 
+    def test_where_english_labels_put_a_genitive(self):
+        # Most labels put the genitive's noun first; those of "Liste" say
+        # "of", each of its three.
+        lexicon = lexicon_of(PAIRS + [
+            ('Barn Width', 'Breite der Scheune', 'a'),
+            ('Garden Width', 'Breite des Gartens', 'b'),
+            ('Gate Width', 'Breite des Tores', 'c'),
+            ('Tractor Width', 'Breite des Traktors', 'a'),
+            ('Shed Width', 'Breite des Schuppens', 'b'),
+            ('List of Barns', 'Liste der Scheunen', 'a'),
+            ('List of Gardens', 'Liste der Gärten', 'b'),
+            ('List of Gates', 'Liste der Tore', 'c'),
+        ])
+        self.assertEqual(lexicon.genitive_styles(),
+                         (interface_labels.FRONTED,
+                          {'Liste': interface_labels.OF_PHRASE}))
+        lines = interface_labels.word_list_lines(lexicon)
+        self.assertIn('de\t=\t_style_ genitive\tunknown\t_front_', lines)
+        self.assertIn('de\t=\t_gen_ Liste\tunknown\t_of_', lines)
+
     def test_styles_articles_and_tables_by_majority(self):
         lexicon = self.lexicon
         # Two-word English labels here are in title case.

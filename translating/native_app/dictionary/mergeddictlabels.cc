@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "absl/strings/ascii.h"
@@ -27,6 +28,7 @@ namespace label_wording_internal {
 
 // The marker words of the entries (tools/interface_labels.py).
 constexpr absl::string_view kNoun = "_noun_";
+constexpr absl::string_view kGenitiveNoun = "_gen_";
 constexpr absl::string_view kVerb = "_verb_";
 constexpr absl::string_view kAdjective = "_adj_";
 constexpr absl::string_view kWord = "_word_";
@@ -945,19 +947,41 @@ class GermanLabel {
   }
 
   bool Compose(const std::vector<std::string>& words, ComposedLabel* out) {
+    if (TimeAgo(words, out)) return true;
     std::vector<std::string> english;
     size_t end = words.size();
     std::string verb;
+    // A participle that ends a label ends the English one too ("Keine
+    // Geräte gefunden": "No devices found"), the adverb before it with it
+    // ("erfolgreich abgeschlossen": "successfully completed").
+    std::vector<std::string> participle_phrase;
+    if (words.size() >= 2 && !StartsWithCapital(words.back())) {
+      const std::string participle = ParticipleOf(Lower(words.back()));
+      if (!participle.empty()) {
+        --end;
+        participle_phrase.push_back(participle);
+        const std::string before = Lower(words[end - 1]);
+        const std::string adverb =
+            end >= 2 && !StartsWithCapital(words[end - 1]) ? AdverbOf(before)
+                                                           : std::string();
+        if (!adverb.empty()) {
+          --end;
+          participle_phrase.insert(participle_phrase.begin(), adverb);
+        }
+      }
+    }
     // The verb that ends a command: of two words ("neu laden"), of one, or
     // two joined ("starten oder stoppen").
-    if (words.size() >= 3 && !StartsWithCapital(words[end - 2]) &&
+    const bool command = participle_phrase.empty();
+    if (command && words.size() >= 3 && !StartsWithCapital(words[end - 2]) &&
         !StartsWithCapital(words.back())) {
       const std::vector<std::string> entry = entries_.Find(
           kVerb, Lower(words[end - 2]) + " " + Lower(words.back()));
       verb = ParseVerbEntry(entry).verb;
       if (!verb.empty()) end -= 2;
     }
-    if (verb.empty() && words.size() >= 2 && !StartsWithCapital(words.back())) {
+    if (command && verb.empty() && words.size() >= 2 &&
+        !StartsWithCapital(words.back())) {
       verb = VerbOf(Lower(words.back()));
       if (!verb.empty()) --end;
       if (!verb.empty() && end >= 3 &&
@@ -978,6 +1002,7 @@ class GermanLabel {
     }
     bool after_noun = false;
     std::string previous_adjective;
+    std::string article;
     std::string ending_adverb;
     for (size_t i = 0; i < end; ++i) {
       const std::string& word = words[i];
@@ -985,22 +1010,46 @@ class GermanLabel {
       if (Among(lower, {"der", "die", "das", "den", "dem", "des", "ein", "eine",
                         "einen", "einem", "einer", "eines"})) {
         const bool definite = lower[0] == 'd';
+        CloseGenitive(&english);
         if (after_noun && (lower == "der" || lower == "des")) {
-          if (english.back() != "of") english.push_back("of");
+          // "Breite der Spalte": "Column width" where English labels put
+          // the genitive's noun first, else "Width of column".
+          // An -ing form takes its object as a verb does ("Leeren des
+          // Papierkorbs": "Emptying trash").
+          if (head_is_gerund_) {
+            genitive_done_ = true;
+          } else if (!genitive_done_ && GenitiveFirst(words[i - 1])) {
+            genitive_at_ = english.size();
+          } else if (english.back() != "of") {
+            english.push_back("of");
+          }
         } else if (keep_articles_) {
           english.push_back(definite ? "the" : "a");
         }
         after_noun = false;
+        article = lower;
         continue;
       }
       if (Among(lower, {"kein", "keine", "keinen", "keinem", "keiner"})) {
+        CloseGenitive(&english);
         english.push_back("no");
         previous_adjective = lower;
         continue;
       }
+      // "Nur lokale Dateien": "Local files only"; the opening capital
+      // makes no noun of the adverb.
+      if (i == 0 && end >= 2) {
+        const std::vector<std::string> adverb =
+            entries_.Find(kAdjective, lower);
+        if (adverb.size() >= 2 && adverb.back() == kBack) {
+          ending_adverb = adverb[0];
+          continue;
+        }
+      }
       const std::vector<std::string> function_word =
           entries_.Find(kWord, lower);
       if (!function_word.empty()) {
+        CloseGenitive(&english);
         english.push_back(function_word[0]);
         after_noun = false;
         previous_adjective = lower;  // "alle" before a plural
@@ -1013,27 +1062,46 @@ class GermanLabel {
         // German joins nouns into compounds: two side by side ("Hund
         // Katze") are no label.
         if (after_noun) return false;
+        // After an article the number shows in the article: "-e" is the
+        // weak ending of the singular ("das aktuelle Fenster"), "die" of a
+        // masculine or neuter noun its plural ("die Fenster").
+        std::string number_cue = previous_adjective;
+        if (article == "die") {
+          number_cue = "alle";
+        } else if (!article.empty()) {
+          number_cue.clear();
+        }
         std::vector<std::string> noun;
-        if (!Noun(word, previous_adjective, i, &noun)) return false;
+        // A noun before another is singular in English ("column width").
+        singular_ = genitive_at_.has_value();
+        genitive_s_ = article == "des";
+        head_is_gerund_ = false;
+        if (!Noun(word, number_cue, i, &noun)) return false;
+        singular_ = false;
+        if (!genitive_at_) head_noun_at_ = english.size();
         english.insert(english.end(), noun.begin(), noun.end());
         after_noun = true;
         previous_adjective.clear();
+        article.clear();
         continue;
       }
       const std::string adjective = AdjectiveOf(lower);
       if (adjective.empty()) return false;
-      // "Nur lokale Dateien": "Local files only".
-      if (i == 0 && !entries_.Find(kAdjective, lower).empty() &&
-          entries_.Find(kAdjective, lower).back() == kBack) {
-        ending_adverb = adjective;
-        continue;
-      }
-      english.push_back(adjective);
+      english.push_back(Inflected(lower) ? AttributiveOf(adjective)
+                                         : adjective);
       previous_adjective = lower;
       after_noun = false;
     }
+    if (genitive_at_ && *genitive_at_ < english.size()) {
+      std::rotate(english.begin() + head_noun_at_,
+                  english.begin() + *genitive_at_, english.end());
+      genitive_at_.reset();
+    }
+    CloseGenitive(&english);
     if (!ending_adverb.empty()) english.push_back(ending_adverb);
     if (english.empty()) return false;
+    english.insert(english.end(), participle_phrase.begin(),
+                   participle_phrase.end());
     // "a" before a vowel is "an".
     for (size_t k = 0; k + 1 < english.size(); ++k) {
       if (english[k] == "a" && !english[k + 1].empty() &&
@@ -1061,6 +1129,167 @@ class GermanLabel {
     return "";
   }
 
+  // Whether English labels put the noun of a genitive after this German
+  // noun first: the noun's own style, else that of most labels.
+  bool GenitiveFirst(const std::string& noun) const {
+    std::vector<std::string> style = entries_.Find(kGenitiveNoun, noun);
+    if (style.empty()) style = entries_.Find(kStyle, "genitive");
+    return !style.empty() && style[0] == kFronted;
+  }
+
+  // A genitive that more words follow says "of" after all.
+  void CloseGenitive(std::vector<std::string>* english) {
+    if (!genitive_at_) return;
+    english->insert(english->begin() + *genitive_at_, "of");
+    genitive_at_.reset();
+    genitive_done_ = true;
+  }
+
+  // "Vor drei Wochen": "Three weeks ago", a span of time before now.
+  bool TimeAgo(const std::vector<std::string>& words, ComposedLabel* out) {
+    if (words.size() != 3 || Lower(words[0]) != "vor" ||
+        StartsWithCapital(words[1]) || !StartsWithCapital(words[2])) {
+      return false;
+    }
+    const std::string count_word = Lower(words[1]);
+    const std::string count = Among(count_word, {"einer", "einem"})
+                                  ? std::string("one")
+                                  : AdjectiveOf(count_word);
+    if (count.empty() || count.find(' ') != std::string::npos) return false;
+    std::vector<std::string> span;
+    if (!Noun(words[2], count_word == "einer" ? "" : "alle", 2, &span) ||
+        span.size() != 1 ||
+        !Among(span[0], {"second", "seconds", "minute", "minutes", "hour",
+                         "hours", "day", "days", "week", "weeks", "month",
+                         "months", "year", "years"})) {
+      kept_.clear();
+      return false;
+    }
+    out->text = CasedEnglish(entries_, {count, span[0], "ago"});
+    out->kept = kept_;
+    return true;
+  }
+
+  // The English of a German past participle that no command ends with:
+  // formed as participles are ("gefunden", "abgebrochen", "geleert",
+  // "erkannt") and given a participle sense by the dictionary; the
+  // catalogues' sense first (as a label's last word, else as an
+  // adjective), else the dictionary's participle that is also its answer,
+  // else its first.
+  std::string ParticipleOf(const std::string& lower) const {
+    const bool ends_as_participle =
+        absl::EndsWith(lower, "t") || absl::EndsWith(lower, "en");
+    if (!ends_as_participle) return "";
+    // A participle in -en has "ge" of its own, after a separable prefix
+    // where the verb has one; an infinitive ("verlassen") does not.
+    bool marked = absl::StartsWith(lower, "ge");
+    for (absl::string_view prefix :
+         {"ab", "an", "auf", "aus", "bei", "ein", "fest", "frei", "her", "hin",
+          "los", "mit", "nach", "vor", "weg", "zu", "zurück", "um"}) {
+      marked = marked || absl::StartsWith(lower, absl::StrCat(prefix, "ge"));
+    }
+    if (absl::EndsWith(lower, "en") && !marked) return "";
+    // The dictionary gives a participle's senses as a participle's, or, with
+    // its "ge", as an adjective's ("abgeschlossen": "completed").
+    std::vector<std::string> participles = entries_.Senses(lower, "participle");
+    if (participles.empty() && marked) {
+      participles = entries_.Senses(lower, "adjective");
+    }
+    if (participles.empty()) return "";
+    const auto is_participle = [&participles](const std::string& english) {
+      return absl::EndsWith(english, "ed") ||
+             std::find(participles.begin(), participles.end(), english) !=
+                 participles.end();
+    };
+    // The catalogues may link it as the verb that ends a command, but
+    // its sense says it is no infinitive ("gefunden": "found").
+    const std::string verb = ParseVerbEntry(entries_.Find(kVerb, lower)).verb;
+    if (!verb.empty() && !is_participle(verb)) return "";
+    // The catalogues' sense where it ends labels first.
+    if (!verb.empty() && verb.find(' ') == std::string::npos) return verb;
+    const std::vector<std::string> adjective = entries_.Find(kAdjective, lower);
+    if (adjective.size() == 1) return adjective[0];
+    const std::string answer = Lower(entries_.Answer(lower));
+    if (is_participle(answer) && answer.find(' ') == std::string::npos) {
+      return answer;
+    }
+    if (participles[0].find(' ') != std::string::npos) return "";
+    return Lower(participles[0]);
+  }
+
+  // The English adverb of a German adjective before a participle: its
+  // sense, with "-ly" where the sense is an adjective ("automatisch":
+  // "automatically").
+  std::string AdverbOf(const std::string& lower) const {
+    if (lower == "nicht") return "not";
+    if (!entries_.Find(kWord, lower).empty()) return "";
+    std::string english = AdjectiveOf(lower);
+    if (english.empty() || english.find(' ') != std::string::npos) return "";
+    if (absl::EndsWith(english, "ly")) return english;
+    if (absl::EndsWith(english, "ic")) return english + "ally";
+    if (absl::EndsWith(english, "le"))
+      return english.substr(0, english.size() - 1) + "y";
+    if (absl::EndsWith(english, "y"))
+      return english.substr(0, english.size() - 1) + "ily";
+    return english + "ly";
+  }
+
+  // Whether a German adjective has an ending: it stands before a noun.
+  static bool Inflected(const std::string& lower) {
+    for (absl::string_view ending : {"e", "en", "em", "er", "es"}) {
+      if (absl::EndsWith(lower, ending) &&
+          lower.size() >= ending.size() + kMinCompoundPart) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Before a noun an English adverb of a German adjective is the adjective
+  // its suffix says ("momentanes": "currently" is "current").
+  static std::string AttributiveOf(const std::string& english) {
+    // An adverb's suffix and the adjective's ending it stands for.
+    constexpr const char* kSuffixes[][2] = {
+        {"ically", "ic"}, {"tly", "t"},     {"ively", "ive"}, {"ously", "ous"},
+        {"ately", "ate"}, {"ably", "able"}, {"ibly", "ible"}};
+    for (const auto& [adverb, adjective] : kSuffixes) {
+      if (!absl::EndsWith(english, adverb)) continue;
+      const std::string stem =
+          english.substr(0, english.size() - std::strlen(adverb)) + adjective;
+      return stem.size() >= 4 ? stem : english;
+    }
+    return english;
+  }
+
+  // The sense of an adjective's form, or the one two other forms of its
+  // stem agree on where they agree on another ("ausgewähltes" as
+  // "ausgewählte" and "ausgewählten": "selected"): a form's links are few.
+  std::string FormsAgreeOn(const std::string& lower,
+                           const std::string& sense) const {
+    std::string stem = lower;
+    for (absl::string_view ending : {"en", "em", "er", "es", "e"}) {
+      if (absl::EndsWith(lower, ending) &&
+          lower.size() >= ending.size() + kMinCompoundPart) {
+        stem = lower.substr(0, lower.size() - ending.size());
+        break;
+      }
+    }
+    std::vector<std::string> senses;
+    for (absl::string_view ending : {"", "e", "en", "em", "er", "es"}) {
+      const std::string form = stem + std::string(ending);
+      if (form == lower) continue;
+      const std::vector<std::string> entry = entries_.Find(kAdjective, form);
+      if (!entry.empty()) senses.push_back(entry[0]);
+    }
+    for (const std::string& other : senses) {
+      if (other != sense &&
+          std::count(senses.begin(), senses.end(), other) >= 2) {
+        return other;
+      }
+    }
+    return sense;
+  }
+
   // A capitalised first word before a capitalised one that reads as an
   // adjective with an ending ("Neue Datei").
   bool LooksAttributive(const std::string& word,
@@ -1075,7 +1304,7 @@ class GermanLabel {
 
   std::string AdjectiveOf(const std::string& lower) const {
     std::vector<std::string> entry = entries_.Find(kAdjective, lower);
-    if (!entry.empty()) return entry[0];
+    if (!entry.empty()) return FormsAgreeOn(lower, entry[0]);
     // Another form of the same stem ("neuen": "neue").
     for (absl::string_view ending : {"en", "em", "er", "es", "e"}) {
       if (!absl::EndsWith(lower, ending) ||
@@ -1115,11 +1344,32 @@ class GermanLabel {
   // "column width"), the package's answer, or the word kept as written.
   bool Noun(const std::string& word, const std::string& adjective_before,
             size_t at, std::vector<std::string>* english) {
+    // After "des" a noun no entry or answer holds may be the genitive of
+    // one that is held ("Rezepts": "Rezept").
+    if (genitive_s_) {
+      genitive_s_ = false;
+      if (entries_.Find(kNoun, word).empty() && entries_.Answer(word).empty()) {
+        for (absl::string_view ending : {"es", "s"}) {
+          if (!absl::EndsWith(word, ending) ||
+              word.size() < ending.size() + kMinCompoundPart) {
+            continue;
+          }
+          const size_t kept_before = kept_.size();
+          if (Noun(word.substr(0, word.size() - ending.size()),
+                   adjective_before, at, english) &&
+              kept_.size() == kept_before) {
+            return true;
+          }
+          kept_.resize(kept_before);
+        }
+      }
+    }
     const std::string lower = Lower(word);
     if (IsGermanInfinitive(lower)) {
       const VerbEntry verb = ParseVerbEntry(entries_.Find(kVerb, lower));
       const std::vector<std::string> noun = entries_.Find(kNoun, word);
       if (!verb.gerund.empty() && (noun.size() < 2 || noun[1] == verb.verb)) {
+        head_is_gerund_ = true;
         *english = absl::StrSplit(verb.gerund, ' ');
         return true;
       }
@@ -1137,11 +1387,12 @@ class GermanLabel {
     if (entry.size() >= 2) {
       const auto plural_at = std::find(entry.begin(), entry.end(), kPlural);
       const Gender gender = GenderOfTag(entry[0]);
-      const bool plural = gender == kPluralGender ||
-                          ((gender == kMasculine || gender == kNeuter) &&
-                           (absl::EndsWith(adjective_before, "e") ||
-                            Among(adjective_before, {"keine", "alle"})) &&
-                           !adjective_before.empty());
+      const bool plural =
+          !singular_ && (gender == kPluralGender ||
+                         ((gender == kMasculine || gender == kNeuter) &&
+                          (absl::EndsWith(adjective_before, "e") ||
+                           Among(adjective_before, {"keine", "alle"})) &&
+                          !adjective_before.empty()));
       if (plural && plural_at != entry.end() && plural_at + 1 != entry.end()) {
         english->assign(plural_at + 1, entry.end());
       } else {
@@ -1150,7 +1401,7 @@ class GermanLabel {
       return !english->empty();
     }
     // A plural ("Tore", a dative's "Ordnern") of a noun with an entry.
-    *english = PluralOf(lower);
+    *english = PluralOf(lower, singular_);
     if (!english->empty()) return true;
     if (Decompound(lower, /*depth=*/0, english)) return true;
     // "Vorschau-Symbolgröße": each part on its own.
@@ -1175,7 +1426,7 @@ class GermanLabel {
     }
     const std::string answer = entries_.Answer(word);
     if (!answer.empty()) {
-      *english = absl::StrSplit(Lower(answer), ' ');
+      *english = absl::StrSplit(NounOfAnswer(word, answer), ' ');
       return true;
     }
     if (at == 0 || !kept_.empty() || IsListedNameOfAnyLanguage(word)) {
@@ -1250,12 +1501,32 @@ class GermanLabel {
         entries_.PartsOfSpeech(noun).find('n') == std::string::npos) {
       return {};
     }
-    return absl::StrSplit(Lower(answer), ' ');
+    return absl::StrSplit(answer == noun ? answer : Lower(answer), ' ');
+  }
+
+  // The English of a noun of a label by the package's whole-input answer.
+  // A name both languages write alike ("Bluetooth") keeps its letters. The
+  // answer may be another part of speech ("Dokumentation": "Documented"):
+  // the dictionary's first noun sense instead where it is one word. A
+  // compound's part keeps the answer: the first sense of a part read alone
+  // misleads more often ("Rechte").
+  std::string NounOfAnswer(const std::string& noun,
+                           const std::string& answer) const {
+    if (answer == noun) return answer;
+    const std::string lower = Lower(answer);
+    const std::vector<std::string> nouns = entries_.Senses(noun, "noun");
+    if (!nouns.empty() && nouns[0].find(' ') == std::string::npos &&
+        std::find(nouns.begin(), nouns.end(), lower) == nouns.end()) {
+      return Lower(nouns[0]);
+    }
+    return lower;
   }
 
   // The English plural of a German plural whose singular has an entry
-  // ("tore": "gates"), by the plural endings German adds.
-  std::vector<std::string> PluralOf(const std::string& lower) const {
+  // ("tore": "gates"), by the plural endings German adds; its singular
+  // where asked.
+  std::vector<std::string> PluralOf(const std::string& lower,
+                                    bool singular = false) const {
     for (absl::string_view ending : {"n", "en", "e", "er", "s"}) {
       if (!absl::EndsWith(lower, ending) ||
           lower.size() < ending.size() + kMinCompoundPart) {
@@ -1266,6 +1537,7 @@ class GermanLabel {
       const auto plural_at = std::find(entry.begin(), entry.end(), kPlural);
       if (entry.size() >= 2 && plural_at != entry.end() &&
           plural_at + 1 != entry.end()) {
+        if (singular) return {entry.begin() + 1, plural_at};
         return {plural_at + 1, entry.end()};
       }
     }
@@ -1295,6 +1567,17 @@ class GermanLabel {
   const LabelEntries& entries_;
   bool keep_articles_ = false;
   std::vector<std::string> kept_;
+  // Where the English of a genitive that goes first starts, and the noun
+  // it goes before.
+  absl::optional<size_t> genitive_at_;
+  size_t head_noun_at_ = 0;
+  bool genitive_done_ = false;
+  // Whether the last noun composed is a verb's -ing form.
+  bool head_is_gerund_ = false;
+  // The noun to compose follows "des".
+  bool genitive_s_ = false;
+  // The noun to compose is singular whatever its form.
+  bool singular_ = false;
 };
 
 // The package's entries: whole-input answers of two-word marker keys.
@@ -1336,6 +1619,18 @@ class PackageLabelEntries : public LabelEntries {
     std::string answer;
     if (!GetSTT(state_, word, &answer)) return "";
     return answer;
+  }
+
+  std::vector<std::string> Senses(absl::string_view word,
+                                  absl::string_view part) const override {
+    std::vector<std::string> of_part;
+    const uint32_t number = Number(word);
+    if (number == 0) return of_part;
+    Lexicon senses;
+    LexiconOfSourceWord(state_, number, &senses);
+    const auto [first, last] = senses.equal_range(std::string(part));
+    for (auto it = first; it != last; ++it) of_part.push_back(it->second);
+    return of_part;
   }
 
   std::string PartsOfSpeech(absl::string_view word) const override {

@@ -35,6 +35,12 @@ class LabelEntries {
   // The parts of speech of the word's senses as letters: 'v' verb, 'a'
   // adjective, 'n' noun.
   virtual std::string PartsOfSpeech(absl::string_view word) const = 0;
+  // The dictionary's senses of the word as the part of speech
+  // ("participle", "noun"), in its order; none by default.
+  virtual std::vector<std::string> Senses(absl::string_view word,
+                                          absl::string_view part) const {
+    return {};
+  }
 };
 
 // Whether the text reads as a label rather than running text: one to six

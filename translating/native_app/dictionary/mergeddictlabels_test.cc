@@ -38,6 +38,14 @@ class FarmEntries : public LabelEntries {
   std::string PartsOfSpeech(absl::string_view word) const override {
     return Answer(word).empty() ? "" : "n";
   }
+  // The dictionary's senses, as entries "<part> <word>" ("participle
+  // gefunden") of senses apart by "; ".
+  std::vector<std::string> Senses(absl::string_view word,
+                                  absl::string_view part) const override {
+    const auto found = entries_.find(absl::StrCat(part, " ", word));
+    if (found == entries_.end()) return {};
+    return absl::StrSplit(found->second, "; ");
+  }
 
  private:
   const std::map<std::string, std::string> entries_;
@@ -101,10 +109,42 @@ const FarmEntries& GermanEntries() {
                        {"_word_ für", "for"},
                        {"_mod_ scheunen", "barn"},
                        {"_head_ liste", "list"},
+                       {"_adj_ nur", "only _back_"},
+                       {"_adj_ drei", "three"},
+                       {"_noun_ Messer", "_n_ knife _pl_ knives"},
+                       // Two forms agree, one was linked astray.
+                       {"_adj_ rote", "red"},
+                       {"_adj_ roten", "red"},
+                       {"_adj_ rotes", "painted"},
+                       {"_adj_ momentane", "currently"},
+                       {"_noun_ Breite", "_f_ width _pl_ widths"},
+                       {"_noun_ Liste", "_f_ list _pl_ lists"},
+                       {"_style_ genitive", "_front_"},
+                       {"_gen_ Liste", "_of_"},
+                       {"_word_ vor", "before"},
+                       {"_noun_ Woche", "_f_ week _pl_ weeks"},
+                       {"_adj_ automatisch", "automatic"},
+                       {"participle geerntet", "harvested; reaped"},
+                       // Linked as a command's verb by the catalogues, a
+                       // participle by its sense.
+                       {"_verb_ gefunden", "found _ing_ founding"},
+                       {"participle gefunden", "found"},
+                       // An infinitive alike in form to its participle.
+                       {"_verb_ verlassen", "leave _ing_ leaving"},
+                       {"participle verlassen", "left"},
+                       // A participle the dictionary gives as an adjective.
+                       {"adjective abgeerntet", "cleared; bare"},
+                       // A noun whose whole-input answer is another part
+                       // of speech.
+                       {"noun Pflug", "plough"},
+                       {"noun Egge", "harrow teeth; harrow"},
                        {"_style_ english2", "_title_"},
                        {"_style_ english3", "_sentence_"},
                        {"_style_ articles", "_keep_"}},
-                      {{"Traktor", "tractor"}});
+                      {{"Traktor", "tractor"},
+                       {"Bluetooth", "Bluetooth"},
+                       {"Pflug", "Ploughed"},
+                       {"Egge", "Harrowed"}});
   return *entries;
 }
 
@@ -244,6 +284,25 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       {"Scheune neu streichen", "Repaint Barn"},
       // The plural an adjective's ending shows on a neuter noun.
       {"Neue Tore", "New Gates"},
+      // The sense the forms of an adjective agree on.
+      {"Rotes Tor", "Red Gate"},
+      {"Rote Scheune", "Red Barn"},
+      // Before a noun an adverb's sense is an adjective.
+      {"Momentane Scheune", "Current Barn"},
+      // A genitive's noun first, singular, as most labels have it; "of"
+      // where the noun's labels say so or more words follow; an -ing
+      // form's object after it.
+      {"Breite der Scheune", "Barn Width"},
+      {"Breite der Scheunen", "Barn Width"},
+      {"Breite des neuen Gartens", "New garden width"},
+      {"Liste der Scheunen", "List of barns"},
+      {"Breite des Traktors", "Tractor Width"},
+      {"Breite der Scheune für Garten", "Width of barn for garden"},
+      {"Streichen der Scheune", "Painting Barn"},
+      // The number an article shows where the noun's form does not.
+      {"Neue Messer", "New Knives"},
+      {"Das neue Messer streichen", "Paint the new knife"},
+      {"Die Messer streichen", "Paint the knives"},
       // Compounds cut into their parts; an infinitive as a noun.
       {"Scheunenliste", "Barn List"},
       {"Scheunenliste streichen", "Paint barn list"},
@@ -252,6 +311,26 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       {"Die Scheune streichen", "Paint the barn"},
       {"Tor für Garten", "Gate for garden"},
       {"Traktor streichen", "Paint Tractor"},
+      // A participle ends the English label as it ends the German one,
+      // an adjective before it as an adverb.
+      {"Scheune geerntet", "Barn Harvested"},
+      {"Keine Scheunen gefunden", "No barns found"},
+      {"Garten automatisch geerntet", "Garden automatically harvested"},
+      {"Scheune verlassen", "Leave Barn"},
+      {"Garten abgeerntet", "Garden Cleared"},
+      // An opening adverb that English labels put last.
+      {"Nur neue Tore", "New gates only"},
+      {"Nur Scheunen", "Barns Only"},
+      // A noun no entry holds: the dictionary's first noun sense of one
+      // word rather than an answer of another part of speech.
+      {"Pflug streichen", "Paint Plough"},
+      {"Egge streichen", "Paint Harrowed"},
+      // A span of time before now; "vor" of anything else as it is.
+      {"Vor drei Wochen", "Three weeks ago"},
+      {"Vor einer Woche", "One week ago"},
+      {"Vor drei Scheunen", "Before three barns"},
+      // A name both languages write alike keeps its letters.
+      {"Bluetooth-Scheune streichen", "Paint Bluetooth barn"},
   };
   for (const auto& [german, english] : cases) {
     EXPECT_EQ(Composed(GermanEntries(), "de", german), english) << german;
