@@ -108,6 +108,21 @@ class AlignmentTest(unittest.TestCase):
                     interface_labels.best_links(table, source, target),
                     expected, (prior, source))
 
+    def test_label_pairs_skip_labels_in_capitals_that_differ(self):
+        # Capitals hide the German case that tells a noun ("Scheunen") from
+        # an adjective; an acronym both labels keep says nothing wrong.
+        Entry = collections.namedtuple('Entry', 'msgid msgstr plural')
+        entries = [Entry('BARNS', 'SCHEUNEN', False),
+                   Entry('SOWDATE', 'SAATTAG', False),
+                   Entry('GPS', 'GPS', False),
+                   Entry('Barns', 'Scheunen', False),
+                   Entry('GPS Barns', 'GPS-Scheunen', False)]
+        self.assertEqual(
+            [(e, g) for e, g, _ in interface_labels.label_pairs(
+                [('farm', entries)])],
+            [(['GPS'], ['GPS']), (['Barns'], ['Scheunen']),
+             (['GPS', 'Barns'], ['GPS-Scheunen'])])
+
     def test_the_german_word_classes_of_labels(self):
         ding = lexicon_of(PAIRS).ding
         pairs = [(e.split(), g.split(), p) for e, g, p in PAIRS]
