@@ -232,6 +232,18 @@ class LabelFormTest(unittest.TestCase):
         self.assertEqual(self.german['nur'][interface_labels.ADJECTIVE],
                          ['only', interface_labels.BACK])
 
+    def test_numbers_before_nouns_take_no_endings_and_join_nothing(self):
+        # Labels of their own write "Zwei" as a noun; before a noun it is
+        # its own word, with no compound and no ending.
+        english = lexicon_of(PAIRS + [
+            ('Two', 'Zwei', 'a'), ('Two', 'Zwei', 'b'),
+            ('Gate Two', 'Tor Zwei', 'c'), ('Gate Two', 'Tor Zwei', 'a'),
+        ]).english_entries()
+        self.assertNotIn(interface_labels.NOUN, english['two'])
+        self.assertNotIn(interface_labels.MODIFIER, english['two'])
+        self.assertEqual(english['two'][interface_labels.ADJECTIVE],
+                         [interface_labels.UNINFLECTED, 'zwei'])
+
     def test_gerunds_by_english_spelling(self):
         for verb, gerund in [('move', 'moving'), ('cut', 'cutting'),
                              ('see', 'seeing'), ('open', 'opening'),
