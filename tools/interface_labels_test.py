@@ -244,6 +244,21 @@ class LabelFormTest(unittest.TestCase):
         self.assertEqual(english['two'][interface_labels.ADJECTIVE],
                          [interface_labels.UNINFLECTED, 'zwei'])
 
+    def test_participles_that_end_labels_are_no_commands(self):
+        # "gestrichen" ends its labels as a command's infinitive would, but
+        # "ge-" and an English word that opens no label make it a
+        # participle; "Paint Barn" keeps "paint" a command.
+        english = lexicon_of(PAIRS + [
+            ('Barns painted', 'Scheunen gestrichen', 'a'),
+            ('Barns painted', 'Scheunen gestrichen', 'b'),
+            ('Gates painted', 'Tore gestrichen', 'c'),
+        ]).english_entries()
+        self.assertNotIn(interface_labels.VERB, english['painted'])
+        self.assertEqual(english['painted'][interface_labels.ADJECTIVE],
+                         [interface_labels.UNINFLECTED, 'gestrichen'])
+        self.assertEqual(english['paint'][interface_labels.VERB],
+                         ['streichen', interface_labels.COMMAND])
+
     def test_gerunds_by_english_spelling(self):
         for verb, gerund in [('move', 'moving'), ('cut', 'cutting'),
                              ('see', 'seeing'), ('open', 'opening'),
