@@ -259,6 +259,16 @@ class LabelFormTest(unittest.TestCase):
         self.assertEqual(english['paint'][interface_labels.VERB],
                          ['streichen', interface_labels.COMMAND])
 
+    def test_participles_inflect_though_labels_write_them_bare(self):
+        english = lexicon_of(PAIRS + [
+            ('Barn fenced', 'Scheune eingezäunt', 'a'),
+            ('Gate fenced', 'Tor eingezäunt', 'b'),
+        ]).english_entries()
+        self.assertEqual(english['fenced'][interface_labels.ADJECTIVE],
+                         [interface_labels.ATTRIBUTIVE, 'eingezäunt',
+                          'eingezäunte', 'eingezäunten', 'eingezäunter',
+                          'eingezäuntes', 'eingezäuntem'])
+
     def test_gerunds_by_english_spelling(self):
         for verb, gerund in [('move', 'moving'), ('cut', 'cutting'),
                              ('see', 'seeing'), ('open', 'opening'),
