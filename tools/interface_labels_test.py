@@ -77,11 +77,11 @@ PAIRS = [
 ]
 
 
-def lexicon_of(pairs):
+def lexicon_of(pairs, ding=DING):
     with tempfile.TemporaryDirectory() as root:
         path = os.path.join(root, 'ding.txt')
         with open(path, 'w', encoding='utf-8') as f:
-            f.write(DING)
+            f.write(ding)
         split = [(e.split(), g.split(), package) for e, g, package in pairs]
         ding = interface_labels.DingWords(
             path, {w.lower() for e, _, _ in split for w in e},
@@ -268,6 +268,22 @@ class LabelFormTest(unittest.TestCase):
                          [interface_labels.ATTRIBUTIVE, 'eingezäunt',
                           'eingezäunte', 'eingezäunten', 'eingezäunter',
                           'eingezäuntes', 'eingezäuntem'])
+
+    def test_a_button_that_is_a_verbs_infinitive_opens_commands(self):
+        # "Harrow": "Eggen" only as a label of its own, a noun by its
+        # capital; Ding's verb, and the gerund (a label's word) as Ding's
+        # noun, make it a command's verb.
+        # "Rasen" is a noun that Ding's verb "rasen" does not translate.
+        english = lexicon_of(PAIRS + [
+            ('Harrow', 'Eggen', 'a'), ('Harrow', 'Eggen', 'b'),
+            ('Harrowing', 'Eggen', 'c'),
+            ('Lawn', 'Rasen', 'a'), ('Lawn', 'Rasen', 'b'),
+        ], DING + 'eggen {vt} :: to harrow\nEggen {n} :: harrowing\n'
+                  'Rasen {m} :: lawn\nrasen {vi} :: to race\n'
+        ).english_entries()
+        self.assertEqual(english['harrow'][interface_labels.VERB],
+                         ['eggen', interface_labels.COMMAND])
+        self.assertNotIn(interface_labels.VERB, english['lawn'])
 
     def test_gerunds_by_english_spelling(self):
         for verb, gerund in [('move', 'moving'), ('cut', 'cutting'),
