@@ -285,6 +285,21 @@ class LabelFormTest(unittest.TestCase):
                          ['eggen', interface_labels.COMMAND])
         self.assertNotIn(interface_labels.VERB, english['lawn'])
 
+    def test_an_adverb_before_a_commands_verb_alone_is_not_fronted(self):
+        # "Jetzt streichen" opens with the adverb only as every command
+        # without an object does: before an object it stays after it.
+        lexicon = lexicon_of(PAIRS + [
+            ('Paint now', 'Jetzt streichen', 'a'),
+            ('Paint now', 'Jetzt streichen', 'b'),
+        ], DING + 'jetzt {adv} :: now\n')
+        self.assertEqual(lexicon.english_entries()['now'][
+            interface_labels.ADJECTIVE], [interface_labels.UNINFLECTED,
+                                          'jetzt'])
+        # "Barns only": "Nur Scheunen" opens with it before a noun.
+        self.assertEqual(lexicon.english_entries()['only'][
+            interface_labels.ADJECTIVE][:2], [interface_labels.UNINFLECTED,
+                                              interface_labels.FRONTED])
+
     def test_gerunds_by_english_spelling(self):
         for verb, gerund in [('move', 'moving'), ('cut', 'cutting'),
                              ('see', 'seeing'), ('open', 'opening'),
