@@ -77,11 +77,11 @@ PAIRS = [
 ]
 
 
-def lexicon_of(pairs):
+def lexicon_of(pairs, ding=DING):
     with tempfile.TemporaryDirectory() as root:
         path = os.path.join(root, 'ding.txt')
         with open(path, 'w', encoding='utf-8') as f:
-            f.write(DING)
+            f.write(ding)
         split = [(e.split(), g.split(), package) for e, g, package in pairs]
         ding = interface_labels.DingWords(
             path, {w.lower() for e, _, _ in split for w in e},
@@ -107,6 +107,21 @@ class AlignmentTest(unittest.TestCase):
                 self.assertEqual(
                     interface_labels.best_links(table, source, target),
                     expected, (prior, source))
+
+    def test_label_pairs_skip_labels_in_capitals_that_differ(self):
+        # Capitals hide the German case that tells a noun ("Scheunen") from
+        # an adjective; an acronym both labels keep says nothing wrong.
+        Entry = collections.namedtuple('Entry', 'msgid msgstr plural')
+        entries = [Entry('BARNS', 'SCHEUNEN', False),
+                   Entry('SOWDATE', 'SAATTAG', False),
+                   Entry('GPS', 'GPS', False),
+                   Entry('Barns', 'Scheunen', False),
+                   Entry('GPS Barns', 'GPS-Scheunen', False)]
+        self.assertEqual(
+            [(e, g) for e, g, _ in interface_labels.label_pairs(
+                [('farm', entries)])],
+            [(['GPS'], ['GPS']), (['Barns'], ['Scheunen']),
+             (['GPS', 'Barns'], ['GPS-Scheunen'])])
 
     def test_the_german_word_classes_of_labels(self):
         ding = lexicon_of(PAIRS).ding
@@ -216,6 +231,74 @@ class LabelFormTest(unittest.TestCase):
                           interface_labels.FRONTED, 'nur'])
         self.assertEqual(self.german['nur'][interface_labels.ADJECTIVE],
                          ['only', interface_labels.BACK])
+
+    def test_numbers_before_nouns_take_no_endings_and_join_nothing(self):
+        # Labels of their own write "Zwei" as a noun; before a noun it is
+        # its own word, with no compound and no ending.
+        english = lexicon_of(PAIRS + [
+            ('Two', 'Zwei', 'a'), ('Two', 'Zwei', 'b'),
+            ('Gate Two', 'Tor Zwei', 'c'), ('Gate Two', 'Tor Zwei', 'a'),
+        ]).english_entries()
+        self.assertNotIn(interface_labels.NOUN, english['two'])
+        self.assertNotIn(interface_labels.MODIFIER, english['two'])
+        self.assertEqual(english['two'][interface_labels.ADJECTIVE],
+                         [interface_labels.UNINFLECTED, 'zwei'])
+
+    def test_participles_that_end_labels_are_no_commands(self):
+        # "gestrichen" ends its labels as a command's infinitive would, but
+        # "ge-" and an English word that opens no label make it a
+        # participle; "Paint Barn" keeps "paint" a command.
+        english = lexicon_of(PAIRS + [
+            ('Barns painted', 'Scheunen gestrichen', 'a'),
+            ('Barns painted', 'Scheunen gestrichen', 'b'),
+            ('Gates painted', 'Tore gestrichen', 'c'),
+        ]).english_entries()
+        self.assertNotIn(interface_labels.VERB, english['painted'])
+        self.assertEqual(english['painted'][interface_labels.ADJECTIVE],
+                         [interface_labels.UNINFLECTED, 'gestrichen'])
+        self.assertEqual(english['paint'][interface_labels.VERB],
+                         ['streichen', interface_labels.COMMAND])
+
+    def test_participles_inflect_though_labels_write_them_bare(self):
+        english = lexicon_of(PAIRS + [
+            ('Barn fenced', 'Scheune eingezäunt', 'a'),
+            ('Gate fenced', 'Tor eingezäunt', 'b'),
+        ]).english_entries()
+        self.assertEqual(english['fenced'][interface_labels.ADJECTIVE],
+                         [interface_labels.ATTRIBUTIVE, 'eingezäunt',
+                          'eingezäunte', 'eingezäunten', 'eingezäunter',
+                          'eingezäuntes', 'eingezäuntem'])
+
+    def test_a_button_that_is_a_verbs_infinitive_opens_commands(self):
+        # "Harrow": "Eggen" only as a label of its own, a noun by its
+        # capital; Ding's verb, and the gerund (a label's word) as Ding's
+        # noun, make it a command's verb.
+        # "Rasen" is a noun that Ding's verb "rasen" does not translate.
+        english = lexicon_of(PAIRS + [
+            ('Harrow', 'Eggen', 'a'), ('Harrow', 'Eggen', 'b'),
+            ('Harrowing', 'Eggen', 'c'),
+            ('Lawn', 'Rasen', 'a'), ('Lawn', 'Rasen', 'b'),
+        ], DING + 'eggen {vt} :: to harrow\nEggen {n} :: harrowing\n'
+                  'Rasen {m} :: lawn\nrasen {vi} :: to race\n'
+        ).english_entries()
+        self.assertEqual(english['harrow'][interface_labels.VERB],
+                         ['eggen', interface_labels.COMMAND])
+        self.assertNotIn(interface_labels.VERB, english['lawn'])
+
+    def test_an_adverb_before_a_commands_verb_alone_is_not_fronted(self):
+        # "Jetzt streichen" opens with the adverb only as every command
+        # without an object does: before an object it stays after it.
+        lexicon = lexicon_of(PAIRS + [
+            ('Paint now', 'Jetzt streichen', 'a'),
+            ('Paint now', 'Jetzt streichen', 'b'),
+        ], DING + 'jetzt {adv} :: now\n')
+        self.assertEqual(lexicon.english_entries()['now'][
+            interface_labels.ADJECTIVE], [interface_labels.UNINFLECTED,
+                                          'jetzt'])
+        # "Barns only": "Nur Scheunen" opens with it before a noun.
+        self.assertEqual(lexicon.english_entries()['only'][
+            interface_labels.ADJECTIVE][:2], [interface_labels.UNINFLECTED,
+                                              interface_labels.FRONTED])
 
     def test_gerunds_by_english_spelling(self):
         for verb, gerund in [('move', 'moving'), ('cut', 'cutting'),

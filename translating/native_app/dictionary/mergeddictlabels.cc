@@ -311,7 +311,7 @@ class EnglishLabel {
     std::string text;
     if (words.size() == 1) {
       if (!SingleWord(lower[0], &text)) return false;
-    } else if (!Phrases(words, lower, &text)) {
+    } else if (!TimeAgo(lower, &text) && !Phrases(words, lower, &text)) {
       return false;
     }
     out->text = Capitalised(text);
@@ -540,6 +540,35 @@ class EnglishLabel {
     } else {
       return false;
     }
+    return true;
+  }
+
+  // A span of time back from now: "ago" after it is "vor" before it, with
+  // the span in the dative ("Two Days Ago": "Vor zwei Tagen", "One Week
+  // Ago": "Vor einer Woche").
+  bool TimeAgo(const std::vector<std::string>& lower, std::string* text) {
+    if (lower.size() != 3 || lower[2] != "ago" ||
+        !Among(lower[1], {"second", "seconds", "minute", "minutes", "hour",
+                          "hours", "day", "days", "week", "weeks", "month",
+                          "months", "year", "years"})) {
+      return false;
+    }
+    absl::optional<GermanNoun> unit = NounOf(lower[1]);
+    if (!unit.has_value() || unit->modifier_only) return false;
+    const bool one = Among(lower[0], {"one", "a", "an"});
+    if (one != (unit->gender != kPluralGender)) return false;
+    std::string count;
+    if (one) {
+      count = kIndefinite[kDative][unit->gender];
+    } else {
+      absl::optional<GermanAdjective> number = AdjectiveOf(lower[0]);
+      if (!number.has_value() || !number->uninflected) return false;
+      count = number->bare;
+      if (!absl::EndsWith(unit->form, "n") && !absl::EndsWith(unit->form, "s")) {
+        unit->form += "n";
+      }
+    }
+    *text = absl::StrCat("vor ", count, " ", unit->form);
     return true;
   }
 

@@ -77,6 +77,10 @@ const FarmEntries& EnglishEntries() {
                        {"_adj_ left",
                         "_attr_ links linke linken linker "
                         "linkes linkem"},
+                       {"_noun_ day", "_m_ Tag Tag tag"},
+                       {"_noun_ days", "_p_ Tage Tage tage"},
+                       {"_noun_ week", "_f_ Woche Wochen woche"},
+                       {"_adj_ three", "_u_ drei"},
                        {"_lead_ left", "nach"},
                        {"_prep_ to sow", "in _acc_"},
                        {"_word_ in", "in"},
@@ -269,6 +273,11 @@ TEST(ComposeLabelTest, EnglishLabelsTakeTheFormGermanLabelsHave) {
       {"Barns last covered", "Scheunen zuletzt bedeckt"},
       {"Last covered", "Zuletzt bedeckt"},
       {"Paint last covered", "<none>"},
+      // A span of time "ago": "vor" and the span in the dative.
+      {"Three Days Ago", "Vor drei Tagen"},
+      {"Three Weeks Ago", "Vor drei Wochen"},
+      {"One Week Ago", "Vor einer Woche"},
+      {"One Day Ago", "Vor einem Tag"},
   };
   for (const auto& [english, german] : cases) {
     EXPECT_EQ(Composed(EnglishEntries(), "en", english), german) << english;
