@@ -198,6 +198,23 @@ class LabelFormTest(unittest.TestCase):
         self.assertEqual(self.german['säen'][interface_labels.VERB],
                          ['sow', interface_labels.GERUND, 'sowing'])
 
+    def test_participles_that_end_labels_are_no_command_verbs(self):
+        # "gefunden" ends labels as "found" does, which opens none: no
+        # command's verb. "painted" is the past of "paint": a participle's
+        # sense, with no -ing form.
+        german = lexicon_of(PAIRS + [
+            ('No Barns found', 'Keine Scheunen gefunden', 'a'),
+            ('No Gates found', 'Keine Tore gefunden', 'b'),
+            ('No Gardens found', 'Keine Gärten gefunden', 'c'),
+            ('Barn painted', 'Scheune gestrichen', 'a'),
+            ('Gate painted', 'Tor gestrichen', 'b'),
+            ('Tractor painted', 'Traktor gestrichen', 'c')]).german_entries()
+        self.assertNotIn(interface_labels.VERB, german['gefunden'])
+        self.assertEqual(german['gestrichen'][interface_labels.VERB],
+                         ['painted'])
+        self.assertEqual(german['streichen'][interface_labels.VERB],
+                         ['paint', interface_labels.GERUND, 'painting'])
+
     def test_plurals_written_or_by_english_spelling(self):
         words = collections.Counter({'file': 3, 'files': 1, 'information': 9})
         for noun, plural in [('file', 'files'), ('box', 'boxes'),
