@@ -304,6 +304,10 @@ class LabelFormTest(unittest.TestCase):
             lexicon.english_entries()['move'][
                 interface_labels.PREPOSITION + ' to'],
             ['in', interface_labels.ACCUSATIVE])
+        # And back: "In ... verschieben" says "Move to".
+        self.assertEqual(
+            lexicon.german_entries()['verschieben'][
+                interface_labels.PREPOSITION + ' in'], ['to'])
 
     def test_single_words_need_packages_to_agree(self):
         answers = self.lexicon.single_word_answers()

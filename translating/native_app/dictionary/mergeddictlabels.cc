@@ -995,7 +995,11 @@ class GermanLabel {
         }
       }
     }
+    // The command's verb as the catalogues' prepositions after it are
+    // keyed: its last word.
+    std::string verb_key;
     if (!verb.empty()) {
+      verb_key = Lower(words.back());
       for (absl::string_view part : absl::StrSplit(verb, ' ')) {
         english.emplace_back(part);
       }
@@ -1046,8 +1050,13 @@ class GermanLabel {
           continue;
         }
       }
-      const std::vector<std::string> function_word =
-          entries_.Find(kWord, lower);
+      // The preposition the command's verb takes in English ("In neues
+      // Fenster verschieben": "Move to new window"), else the word's own.
+      std::vector<std::string> function_word;
+      if (!verb_key.empty()) {
+        function_word = entries_.Find(kPreposition, lower + " " + verb_key);
+      }
+      if (function_word.empty()) function_word = entries_.Find(kWord, lower);
       if (!function_word.empty()) {
         CloseGenitive(&english);
         english.push_back(function_word[0]);

@@ -107,6 +107,8 @@ const FarmEntries& GermanEntries() {
                        {"_adj_ neue", "new"},
                        {"_word_ und", "and"},
                        {"_word_ für", "for"},
+                       {"_word_ in", "in"},
+                       {"_prep_ in säen", "to"},
                        {"_mod_ scheunen", "barn"},
                        {"_head_ liste", "list"},
                        {"_adj_ nur", "only _back_"},
@@ -310,6 +312,10 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       // Articles kept, as the entries say English labels keep them.
       {"Die Scheune streichen", "Paint the barn"},
       {"Tor für Garten", "Gate for garden"},
+      // A preposition after a command's verb as English labels say it
+      // there; elsewhere the word's own sense.
+      {"In den Garten säen", "Sow to the garden"},
+      {"Tor in Garten", "Gate in garden"},
       {"Traktor streichen", "Paint Tractor"},
       // A participle ends the English label as it ends the German one,
       // an adjective before it as an adverb.
