@@ -946,8 +946,9 @@ class GermanLabel {
     keep_articles_ = !articles.empty() && articles[0] == kKeepArticles;
   }
 
-  bool Compose(const std::vector<std::string>& words, ComposedLabel* out) {
-    if (TimeAgo(words, out)) return true;
+  bool Compose(const std::vector<std::string>& given, ComposedLabel* out) {
+    if (TimeAgo(given, out)) return true;
+    const std::vector<std::string> words = WithPartsCompleted(given);
     std::vector<std::string> english;
     size_t end = words.size();
     std::string verb;
@@ -1136,6 +1137,39 @@ class GermanLabel {
       return Lower(answer);
     }
     return "";
+  }
+
+  // "Kopf- und Fußzeilen" is "Kopfzeilen und Fußzeilen": a first part
+  // cut short before "und" or "oder" takes the last part of the compound
+  // after it, where that compound cuts into known parts or the whole word
+  // has an entry.
+  std::vector<std::string> WithPartsCompleted(
+      const std::vector<std::string>& words) const {
+    std::vector<std::string> completed = words;
+    for (size_t i = 0; i + 2 < words.size(); ++i) {
+      const std::string& part = words[i];
+      if (part.size() < kMinCompoundPart + 1 || part.back() != '-' ||
+          !StartsWithCapital(part) || !StartsWithCapital(words[i + 2]) ||
+          !Among(Lower(words[i + 1]), {"und", "oder"})) {
+        continue;
+      }
+      const std::string next = Lower(words[i + 2]);
+      for (size_t at = kMinCompoundPart; at + kMinCompoundPart <= next.size();
+           ++at) {
+        if ((static_cast<unsigned char>(next[at]) & 0xC0) == 0x80) continue;
+        const std::string whole =
+            part.substr(0, part.size() - 1) + next.substr(at);
+        std::vector<std::string> modifier;
+        if (entries_.Find(kNoun, whole).empty() &&
+            (HeadOf(next.substr(at)).empty() ||
+             !Modifier(next.substr(0, at), /*depth=*/0, &modifier))) {
+          continue;
+        }
+        completed[i] = whole;
+        break;
+      }
+    }
+    return completed;
   }
 
   // Whether English labels put the noun of a genitive after this German
@@ -1672,7 +1706,13 @@ bool IsLabelText(absl::string_view text, absl::string_view language) {
   const std::vector<absl::string_view> words = absl::StrSplit(text, ' ');
   if (words.empty() || words.size() > internal::kMaxLabelWords) return false;
   for (size_t i = 0; i < words.size(); ++i) {
-    if (!internal::IsLabelWord(words[i])) return false;
+    // German cuts a compound's first part short before "und" or "oder"
+    // ("Kopf- und Fußzeilen").
+    const bool part_cut_short =
+        german && absl::EndsWith(words[i], "-") && i + 2 < words.size() &&
+        internal::Among(internal::Lower(words[i + 1]), {"und", "oder"}) &&
+        internal::IsLabelWord(words[i].substr(0, words[i].size() - 1));
+    if (!part_cut_short && !internal::IsLabelWord(words[i])) return false;
     const std::string lower = internal::Lower(words[i]);
     // A German command may open with its object's article ("Das Bild
     // speichern"): it ends with an infinitive, no finite verb.

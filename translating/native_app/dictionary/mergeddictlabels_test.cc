@@ -166,6 +166,10 @@ TEST(LabelTextTest, LabelsAreShortWordsRunningTextIsNot) {
           {"en", "Barn", true},
           {"de", "Die Scheune streichen", true},
           {"de", "Neue Scheune", true},
+          // A German compound's part cut short before "und" only.
+          {"de", "Scheunen- und Gartenliste", true},
+          {"de", "Scheunen- Gartenliste", false},
+          {"en", "Barn- and Garden List", false},
           // Sentences: punctuation, pronouns, finite auxiliaries, an opening
           // article or question word, too many words.
           {"en", "Paint the barn.", false},
@@ -308,6 +312,10 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       // Compounds cut into their parts; an infinitive as a noun.
       {"Scheunenliste", "Barn List"},
       {"Scheunenliste streichen", "Paint barn list"},
+      // A first part cut short takes the last part of the compound after
+      // "und"; a word that cuts into no known parts stays as it is.
+      {"Scheunen- und Gartenliste", "Barn list and garden list"},
+      {"Scheunen- und Garten", "<none>"},
       {"Streichen", "Painting"},
       // Articles kept, as the entries say English labels keep them.
       {"Die Scheune streichen", "Paint the barn"},
