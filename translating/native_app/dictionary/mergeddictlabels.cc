@@ -1099,7 +1099,12 @@ class GermanLabel {
       if (adjective.empty()) return false;
       english.push_back(Inflected(lower) ? AttributiveOf(adjective)
                                          : adjective);
-      previous_adjective = lower;
+      // "-en" after "keine" or "alle" is the plural's ending ("keine
+      // freigegebenen Ordner"): the number stays with the first word.
+      if (!Among(previous_adjective, {"keine", "alle"}) ||
+          !absl::EndsWith(lower, "en")) {
+        previous_adjective = lower;
+      }
       after_noun = false;
     }
     if (genitive_at_ && *genitive_at_ < english.size()) {
@@ -1378,6 +1383,9 @@ class GermanLabel {
         return Lower(answer);
       }
     }
+    // A participle with an adjective's ending ("ausgeführtes"): the
+    // participle's sense.
+    if (forms.size() == 2) return ParticipleOf(forms[1]);
     return "";
   }
 

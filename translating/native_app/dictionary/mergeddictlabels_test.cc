@@ -332,6 +332,10 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       {"Garten automatisch geerntet", "Garden automatically harvested"},
       {"Scheune verlassen", "Leave Barn"},
       {"Garten abgeerntet", "Garden Cleared"},
+      // A participle with an adjective's ending before a noun; "-en" after
+      // "keine" says the plural.
+      {"Geerntete Scheune", "Harvested Barn"},
+      {"Keine geernteten Tore", "No harvested gates"},
       // An opening adverb that English labels put last.
       {"Nur neue Tore", "New gates only"},
       {"Nur Scheunen", "Barns Only"},
