@@ -215,6 +215,14 @@ class LabelFormTest(unittest.TestCase):
         self.assertEqual(german['streichen'][interface_labels.VERB],
                          ['paint', interface_labels.GERUND, 'painting'])
 
+    def test_an_english_plural_without_its_singular_keeps_its_form(self):
+        # No label writes "fence": "fences" is no singular to add "-es" to.
+        german = lexicon_of(PAIRS + [('Fences', 'Zäune', p) for p in 'abc'] +
+                            [('Show Fences', 'Zäune anzeigen', p)
+                             for p in 'ab']).german_entries()
+        self.assertEqual(german['Zäune'][interface_labels.NOUN][1:],
+                         ['fences', interface_labels.PLURAL, 'fences'])
+
     def test_plurals_written_or_by_english_spelling(self):
         words = collections.Counter({'file': 3, 'files': 1, 'information': 9})
         for noun, plural in [('file', 'files'), ('box', 'boxes'),
