@@ -947,7 +947,7 @@ class GermanLabel {
   }
 
   bool Compose(const std::vector<std::string>& given, ComposedLabel* out) {
-    if (TimeAgo(given, out)) return true;
+    if (TimeAgo(given, out) || TwoCommands(given, out)) return true;
     const std::vector<std::string> words = WithPartsCompleted(given);
     std::vector<std::string> english;
     size_t end = words.size();
@@ -1191,6 +1191,33 @@ class GermanLabel {
     english->insert(english->begin() + *genitive_at_, "of");
     genitive_at_.reset();
     genitive_done_ = true;
+  }
+
+  // Two infinitives alone are two commands, each capitalised
+  // ("Hinzufügen oder Entfernen": "Add or Remove"), not -ing forms.
+  bool TwoCommands(const std::vector<std::string>& words,
+                   ComposedLabel* out) const {
+    if (words.size() != 3 || !StartsWithCapital(words[0]) ||
+        !StartsWithCapital(words[2])) {
+      return false;
+    }
+    const std::vector<std::string> joiner =
+        entries_.Find(kWord, Lower(words[1]));
+    if (joiner.empty() || !Among(Lower(words[1]), {"und", "oder"})) {
+      return false;
+    }
+    std::vector<std::string> verbs;
+    for (const std::string& word : {words[0], words[2]}) {
+      const std::string lower = Lower(word);
+      const VerbEntry verb = ParseVerbEntry(entries_.Find(kVerb, lower));
+      if (!IsGermanInfinitive(lower) || verb.gerund.empty() ||
+          verb.verb.find(' ') != std::string::npos) {
+        return false;
+      }
+      verbs.push_back(Capitalised(verb.verb));
+    }
+    out->text = absl::StrCat(verbs[0], " ", joiner[0], " ", verbs[1]);
+    return true;
   }
 
   // "Vor drei Wochen": "Three weeks ago", a span of time before now.

@@ -317,6 +317,10 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       {"Scheunen- und Gartenliste", "Barn list and garden list"},
       {"Scheunen- und Garten", "<none>"},
       {"Streichen", "Painting"},
+      // Two infinitives alone are two commands; an infinitive and a noun
+      // are no such pair.
+      {"Streichen und Säen", "Paint and Sow"},
+      {"Streichen und Scheune", "Painting and barn"},
       // Articles kept, as the entries say English labels keep them.
       {"Die Scheune streichen", "Paint the barn"},
       {"Tor für Garten", "Gate for garden"},
