@@ -1050,6 +1050,14 @@ class GermanLabel {
           ending_adverb = adverb[0];
           continue;
         }
+        // An adverb that opens a command before its object ends the
+        // English one ("Hier Terminal öffnen": "Open terminal here").
+        if (!verb.empty() && end >= 2 && StartsWithCapital(words[1]) &&
+            adverb.size() == 1 && !Inflected(lower) &&
+            entries_.Find(kNoun, word).empty()) {
+          ending_adverb = adverb[0];
+          continue;
+        }
       }
       // The preposition the command's verb takes in English ("In neues
       // Fenster verschieben": "Move to new window"), else the word's own.

@@ -112,6 +112,7 @@ const FarmEntries& GermanEntries() {
                        {"_mod_ scheunen", "barn"},
                        {"_head_ liste", "list"},
                        {"_adj_ nur", "only _back_"},
+                       {"_adj_ hier", "here"},
                        {"_adj_ drei", "three"},
                        {"_noun_ Messer", "_n_ knife _pl_ knives"},
                        // Two forms agree, one was linked astray.
@@ -343,6 +344,10 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       // An opening adverb that English labels put last.
       {"Nur neue Tore", "New gates only"},
       {"Nur Scheunen", "Barns Only"},
+      // An adverb that opens a command before its object ends it; one
+      // before a noun alone stays.
+      {"Hier Scheune streichen", "Paint barn here"},
+      {"Hier Scheune", "Here Barn"},
       // A noun no entry holds: the dictionary's first noun sense of one
       // word rather than an answer of another part of speech.
       {"Pflug streichen", "Paint Plough"},
