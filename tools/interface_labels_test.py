@@ -277,6 +277,19 @@ class LabelFormTest(unittest.TestCase):
         self.assertEqual(lexicon.article_style(),
                          interface_labels.KEEP_ARTICLES)
 
+    def test_english_articles_at_the_start_and_inside_by_majority(self):
+        # "Die Scheune streichen": "Paint the Barn" keeps an opening
+        # article; "Tor für die Scheune": "Gate for Barn" drops an inner one.
+        lexicon = lexicon_of(PAIRS + [
+            ('Gate for Barn', 'Tor für die Scheune', 'a'),
+            ('Gate for Garden', 'Tor für den Garten', 'b')])
+        self.assertEqual(lexicon.english_article_style(),
+                         interface_labels.KEEP_ARTICLES)
+        self.assertEqual(lexicon.english_article_style(inner=True),
+                         interface_labels.DROP_ARTICLES)
+        self.assertIn('de\t=\t_style_ inner_articles\tunknown\t_drop_',
+                      interface_labels.word_list_lines(lexicon))
+
     def test_acronyms_kept_where_the_catalogues_keep_them(self):
         # "GPS Barn": "GPS-Scheune" keeps the acronym as written; labels
         # without acronyms say nothing for keeping them.

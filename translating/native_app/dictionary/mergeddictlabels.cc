@@ -944,6 +944,12 @@ class GermanLabel {
   explicit GermanLabel(const LabelEntries& entries) : entries_(entries) {
     const std::vector<std::string> articles = entries_.Find(kStyle, "articles");
     keep_articles_ = !articles.empty() && articles[0] == kKeepArticles;
+    // Inside a label ("Zeit zwischen den Bildern") English may say no
+    // article where an opening one is kept.
+    const std::vector<std::string> inner =
+        entries_.Find(kStyle, "inner_articles");
+    keep_inner_articles_ =
+        inner.empty() ? keep_articles_ : inner[0] == kKeepArticles;
   }
 
   bool Compose(const std::vector<std::string>& given, ComposedLabel* out) {
@@ -1028,7 +1034,7 @@ class GermanLabel {
           } else if (english.back() != "of") {
             english.push_back("of");
           }
-        } else if (keep_articles_) {
+        } else if (i == 0 ? keep_articles_ : keep_inner_articles_) {
           english.push_back(definite ? "the" : "a");
         }
         after_noun = false;
@@ -1652,6 +1658,7 @@ class GermanLabel {
 
   const LabelEntries& entries_;
   bool keep_articles_ = false;
+  bool keep_inner_articles_ = false;
   std::vector<std::string> kept_;
   // Where the English of a genitive that goes first starts, and the noun
   // it goes before.

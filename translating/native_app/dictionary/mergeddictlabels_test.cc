@@ -143,7 +143,8 @@ const FarmEntries& GermanEntries() {
                        {"noun Egge", "harrow teeth; harrow"},
                        {"_style_ english2", "_title_"},
                        {"_style_ english3", "_sentence_"},
-                       {"_style_ articles", "_keep_"}},
+                       {"_style_ articles", "_keep_"},
+                       {"_style_ inner_articles", "_drop_"}},
                       {{"Traktor", "tractor"},
                        {"Bluetooth", "Bluetooth"},
                        {"Pflug", "Ploughed"},
@@ -322,12 +323,14 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       // are no such pair.
       {"Streichen und Säen", "Paint and Sow"},
       {"Streichen und Scheune", "Painting and barn"},
-      // Articles kept, as the entries say English labels keep them.
+      // Articles kept, as the entries say English labels keep them, and
+      // dropped inside a label.
+      {"Tor für den Garten", "Gate for garden"},
       {"Die Scheune streichen", "Paint the barn"},
       {"Tor für Garten", "Gate for garden"},
       // A preposition after a command's verb as English labels say it
       // there; elsewhere the word's own sense.
-      {"In den Garten säen", "Sow to the garden"},
+      {"In den Garten säen", "Sow to garden"},
       {"Tor in Garten", "Gate in garden"},
       {"Traktor streichen", "Paint Tractor"},
       // A participle ends the English label as it ends the German one,
