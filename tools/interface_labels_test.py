@@ -210,6 +210,9 @@ class LabelFormTest(unittest.TestCase):
             ('Gate painted', 'Tor gestrichen', 'b'),
             ('Tractor painted', 'Traktor gestrichen', 'c')]).german_entries()
         self.assertNotIn(interface_labels.VERB, german['gefunden'])
+        # Nor is "sowing", the -ing form of "sow", a command's verb.
+        self.assertFalse(self.lexicon._is_command_verb('sowing'))
+        self.assertTrue(self.lexicon._is_command_verb('sow'))
         self.assertEqual(german['gestrichen'][interface_labels.VERB],
                          ['painted'])
         self.assertEqual(german['streichen'][interface_labels.VERB],
