@@ -1100,7 +1100,17 @@ class GermanLabel {
         singular_ = genitive_at_.has_value();
         genitive_s_ = article == "des";
         head_is_gerund_ = false;
-        if (!Noun(word, number_cue, i, &noun)) return false;
+        // An infinitive that opens a label before a preposition is a
+        // command ("Beginnen bei Spalte": "Start at column"); before "von"
+        // it is a noun with its object ("Speichern von Dateien").
+        verb_first_ = i == 0 && verb.empty() && end >= 2 &&
+                      Among(Lower(words[1]),
+                            {"bei", "mit", "nach", "zu", "in", "auf", "für",
+                             "aus", "an", "über", "unter", "ohne", "als",
+                             "im", "am", "zum", "zur", "beim"});
+        const bool composed = Noun(word, number_cue, i, &noun);
+        verb_first_ = false;
+        if (!composed) return false;
         singular_ = false;
         if (!genitive_at_) head_noun_at_ = english.size();
         english.insert(english.end(), noun.begin(), noun.end());
@@ -1460,6 +1470,10 @@ class GermanLabel {
     if (IsGermanInfinitive(lower)) {
       const VerbEntry verb = ParseVerbEntry(entries_.Find(kVerb, lower));
       const std::vector<std::string> noun = entries_.Find(kNoun, word);
+      if (verb_first_ && !verb.verb.empty()) {
+        *english = absl::StrSplit(verb.verb, ' ');
+        return true;
+      }
       if (!verb.gerund.empty() && (noun.size() < 2 || noun[1] == verb.verb)) {
         head_is_gerund_ = true;
         *english = absl::StrSplit(verb.gerund, ' ');
@@ -1671,6 +1685,8 @@ class GermanLabel {
   bool genitive_s_ = false;
   // The noun to compose is singular whatever its form.
   bool singular_ = false;
+  // An infinitive to compose is a command's verb, no -ing form.
+  bool verb_first_ = false;
 };
 
 // The package's entries: whole-input answers of two-word marker keys.

@@ -323,6 +323,8 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       // are no such pair.
       {"Streichen und Säen", "Paint and Sow"},
       {"Streichen und Scheune", "Painting and barn"},
+      // An infinitive before a preposition opens a command.
+      {"Streichen für Garten", "Paint for garden"},
       // Articles kept, as the entries say English labels keep them, and
       // dropped inside a label.
       {"Tor für den Garten", "Gate for garden"},
