@@ -213,6 +213,34 @@ class LabelFormTest(unittest.TestCase):
         self.assertEqual(self.german['säen'][interface_labels.VERB],
                          ['sow', interface_labels.GERUND, 'sowing'])
 
+    def test_participles_that_end_labels_are_no_command_verbs(self):
+        # "gefunden" ends labels as "found" does, which opens none: no
+        # command's verb. "painted" is the past of "paint": a participle's
+        # sense, with no -ing form.
+        german = lexicon_of(PAIRS + [
+            ('No Barns found', 'Keine Scheunen gefunden', 'a'),
+            ('No Gates found', 'Keine Tore gefunden', 'b'),
+            ('No Gardens found', 'Keine Gärten gefunden', 'c'),
+            ('Barn painted', 'Scheune gestrichen', 'a'),
+            ('Gate painted', 'Tor gestrichen', 'b'),
+            ('Tractor painted', 'Traktor gestrichen', 'c')]).german_entries()
+        self.assertNotIn(interface_labels.VERB, german['gefunden'])
+        # Nor is "sowing", the -ing form of "sow", a command's verb.
+        self.assertFalse(self.lexicon._is_command_verb('sowing'))
+        self.assertTrue(self.lexicon._is_command_verb('sow'))
+        self.assertEqual(german['gestrichen'][interface_labels.VERB],
+                         ['painted'])
+        self.assertEqual(german['streichen'][interface_labels.VERB],
+                         ['paint', interface_labels.GERUND, 'painting'])
+
+    def test_an_english_plural_without_its_singular_keeps_its_form(self):
+        # No label writes "fence": "fences" is no singular to add "-es" to.
+        german = lexicon_of(PAIRS + [('Fences', 'Zäune', p) for p in 'abc'] +
+                            [('Show Fences', 'Zäune anzeigen', p)
+                             for p in 'ab']).german_entries()
+        self.assertEqual(german['Zäune'][interface_labels.NOUN][1:],
+                         ['fences', interface_labels.PLURAL, 'fences'])
+
     def test_plurals_written_or_by_english_spelling(self):
         words = collections.Counter({'file': 3, 'files': 1, 'information': 9})
         for noun, plural in [('file', 'files'), ('box', 'boxes'),
@@ -335,6 +363,19 @@ class LabelFormTest(unittest.TestCase):
         self.assertEqual(lexicon.article_style(),
                          interface_labels.KEEP_ARTICLES)
 
+    def test_english_articles_at_the_start_and_inside_by_majority(self):
+        # "Die Scheune streichen": "Paint the Barn" keeps an opening
+        # article; "Tor für die Scheune": "Gate for Barn" drops an inner one.
+        lexicon = lexicon_of(PAIRS + [
+            ('Gate for Barn', 'Tor für die Scheune', 'a'),
+            ('Gate for Garden', 'Tor für den Garten', 'b')])
+        self.assertEqual(lexicon.english_article_style(),
+                         interface_labels.KEEP_ARTICLES)
+        self.assertEqual(lexicon.english_article_style(inner=True),
+                         interface_labels.DROP_ARTICLES)
+        self.assertIn('de\t=\t_style_ inner_articles\tunknown\t_drop_',
+                      interface_labels.word_list_lines(lexicon))
+
     def test_acronyms_kept_where_the_catalogues_keep_them(self):
         # "GPS Barn": "GPS-Scheune" keeps the acronym as written; labels
         # without acronyms say nothing for keeping them.
@@ -370,6 +411,10 @@ class LabelFormTest(unittest.TestCase):
             lexicon.english_entries()['move'][
                 interface_labels.PREPOSITION + ' to'],
             ['in', interface_labels.ACCUSATIVE])
+        # And back: "In ... verschieben" says "Move to".
+        self.assertEqual(
+            lexicon.german_entries()['verschieben'][
+                interface_labels.PREPOSITION + ' in'], ['to'])
 
     def test_single_words_need_packages_to_agree(self):
         answers = self.lexicon.single_word_answers()

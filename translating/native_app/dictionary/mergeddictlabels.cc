@@ -973,10 +973,17 @@ class GermanLabel {
   explicit GermanLabel(const LabelEntries& entries) : entries_(entries) {
     const std::vector<std::string> articles = entries_.Find(kStyle, "articles");
     keep_articles_ = !articles.empty() && articles[0] == kKeepArticles;
+    // Inside a label ("Zeit zwischen den Bildern") English may say no
+    // article where an opening one is kept.
+    const std::vector<std::string> inner =
+        entries_.Find(kStyle, "inner_articles");
+    keep_inner_articles_ =
+        inner.empty() ? keep_articles_ : inner[0] == kKeepArticles;
   }
 
-  bool Compose(const std::vector<std::string>& words, ComposedLabel* out) {
-    if (TimeAgo(words, out)) return true;
+  bool Compose(const std::vector<std::string>& given, ComposedLabel* out) {
+    if (TimeAgo(given, out) || TwoCommands(given, out)) return true;
+    const std::vector<std::string> words = WithPartsCompleted(given);
     std::vector<std::string> english;
     size_t end = words.size();
     std::string verb;
@@ -1024,7 +1031,11 @@ class GermanLabel {
         }
       }
     }
+    // The command's verb as the catalogues' prepositions after it are
+    // keyed: its last word.
+    std::string verb_key;
     if (!verb.empty()) {
+      verb_key = Lower(words.back());
       for (absl::string_view part : absl::StrSplit(verb, ' ')) {
         english.emplace_back(part);
       }
@@ -1052,7 +1063,7 @@ class GermanLabel {
           } else if (english.back() != "of") {
             english.push_back("of");
           }
-        } else if (keep_articles_) {
+        } else if (i == 0 ? keep_articles_ : keep_inner_articles_) {
           english.push_back(definite ? "the" : "a");
         }
         after_noun = false;
@@ -1074,9 +1085,22 @@ class GermanLabel {
           ending_adverb = adverb[0];
           continue;
         }
+        // An adverb that opens a command before its object ends the
+        // English one ("Hier Terminal öffnen": "Open terminal here").
+        if (!verb.empty() && end >= 2 && StartsWithCapital(words[1]) &&
+            adverb.size() == 1 && !Inflected(lower) &&
+            entries_.Find(kNoun, word).empty()) {
+          ending_adverb = adverb[0];
+          continue;
+        }
       }
-      const std::vector<std::string> function_word =
-          entries_.Find(kWord, lower);
+      // The preposition the command's verb takes in English ("In neues
+      // Fenster verschieben": "Move to new window"), else the word's own.
+      std::vector<std::string> function_word;
+      if (!verb_key.empty()) {
+        function_word = entries_.Find(kPreposition, lower + " " + verb_key);
+      }
+      if (function_word.empty()) function_word = entries_.Find(kWord, lower);
       if (!function_word.empty()) {
         CloseGenitive(&english);
         english.push_back(function_word[0]);
@@ -1105,7 +1129,17 @@ class GermanLabel {
         singular_ = genitive_at_.has_value();
         genitive_s_ = article == "des";
         head_is_gerund_ = false;
-        if (!Noun(word, number_cue, i, &noun)) return false;
+        // An infinitive that opens a label before a preposition is a
+        // command ("Beginnen bei Spalte": "Start at column"); before "von"
+        // it is a noun with its object ("Speichern von Dateien").
+        verb_first_ = i == 0 && verb.empty() && end >= 2 &&
+                      Among(Lower(words[1]),
+                            {"bei", "mit", "nach", "zu", "in", "auf", "für",
+                             "aus", "an", "über", "unter", "ohne", "als",
+                             "im", "am", "zum", "zur", "beim"});
+        const bool composed = Noun(word, number_cue, i, &noun);
+        verb_first_ = false;
+        if (!composed) return false;
         singular_ = false;
         if (!genitive_at_) head_noun_at_ = english.size();
         english.insert(english.end(), noun.begin(), noun.end());
@@ -1118,7 +1152,12 @@ class GermanLabel {
       if (adjective.empty()) return false;
       english.push_back(Inflected(lower) ? AttributiveOf(adjective)
                                          : adjective);
-      previous_adjective = lower;
+      // "-en" after "keine" or "alle" is the plural's ending ("keine
+      // freigegebenen Ordner"): the number stays with the first word.
+      if (!Among(previous_adjective, {"keine", "alle"}) ||
+          !absl::EndsWith(lower, "en")) {
+        previous_adjective = lower;
+      }
       after_noun = false;
     }
     if (genitive_at_ && *genitive_at_ < english.size()) {
@@ -1158,6 +1197,39 @@ class GermanLabel {
     return "";
   }
 
+  // "Kopf- und Fußzeilen" is "Kopfzeilen und Fußzeilen": a first part
+  // cut short before "und" or "oder" takes the last part of the compound
+  // after it, where that compound cuts into known parts or the whole word
+  // has an entry.
+  std::vector<std::string> WithPartsCompleted(
+      const std::vector<std::string>& words) const {
+    std::vector<std::string> completed = words;
+    for (size_t i = 0; i + 2 < words.size(); ++i) {
+      const std::string& part = words[i];
+      if (part.size() < kMinCompoundPart + 1 || part.back() != '-' ||
+          !StartsWithCapital(part) || !StartsWithCapital(words[i + 2]) ||
+          !Among(Lower(words[i + 1]), {"und", "oder"})) {
+        continue;
+      }
+      const std::string next = Lower(words[i + 2]);
+      for (size_t at = kMinCompoundPart; at + kMinCompoundPart <= next.size();
+           ++at) {
+        if ((static_cast<unsigned char>(next[at]) & 0xC0) == 0x80) continue;
+        const std::string whole =
+            part.substr(0, part.size() - 1) + next.substr(at);
+        std::vector<std::string> modifier;
+        if (entries_.Find(kNoun, whole).empty() &&
+            (HeadOf(next.substr(at)).empty() ||
+             !Modifier(next.substr(0, at), /*depth=*/0, &modifier))) {
+          continue;
+        }
+        completed[i] = whole;
+        break;
+      }
+    }
+    return completed;
+  }
+
   // Whether English labels put the noun of a genitive after this German
   // noun first: the noun's own style, else that of most labels.
   bool GenitiveFirst(const std::string& noun) const {
@@ -1172,6 +1244,33 @@ class GermanLabel {
     english->insert(english->begin() + *genitive_at_, "of");
     genitive_at_.reset();
     genitive_done_ = true;
+  }
+
+  // Two infinitives alone are two commands, each capitalised
+  // ("Hinzufügen oder Entfernen": "Add or Remove"), not -ing forms.
+  bool TwoCommands(const std::vector<std::string>& words,
+                   ComposedLabel* out) const {
+    if (words.size() != 3 || !StartsWithCapital(words[0]) ||
+        !StartsWithCapital(words[2])) {
+      return false;
+    }
+    const std::vector<std::string> joiner =
+        entries_.Find(kWord, Lower(words[1]));
+    if (joiner.empty() || !Among(Lower(words[1]), {"und", "oder"})) {
+      return false;
+    }
+    std::vector<std::string> verbs;
+    for (const std::string& word : {words[0], words[2]}) {
+      const std::string lower = Lower(word);
+      const VerbEntry verb = ParseVerbEntry(entries_.Find(kVerb, lower));
+      if (!IsGermanInfinitive(lower) || verb.gerund.empty() ||
+          verb.verb.find(' ') != std::string::npos) {
+        return false;
+      }
+      verbs.push_back(Capitalised(verb.verb));
+    }
+    out->text = absl::StrCat(verbs[0], " ", joiner[0], " ", verbs[1]);
+    return true;
   }
 
   // "Vor drei Wochen": "Three weeks ago", a span of time before now.
@@ -1364,6 +1463,9 @@ class GermanLabel {
         return Lower(answer);
       }
     }
+    // A participle with an adjective's ending ("ausgeführtes"): the
+    // participle's sense.
+    if (forms.size() == 2) return ParticipleOf(forms[1]);
     return "";
   }
 
@@ -1397,6 +1499,10 @@ class GermanLabel {
     if (IsGermanInfinitive(lower)) {
       const VerbEntry verb = ParseVerbEntry(entries_.Find(kVerb, lower));
       const std::vector<std::string> noun = entries_.Find(kNoun, word);
+      if (verb_first_ && !verb.verb.empty()) {
+        *english = absl::StrSplit(verb.verb, ' ');
+        return true;
+      }
       if (!verb.gerund.empty() && (noun.size() < 2 || noun[1] == verb.verb)) {
         head_is_gerund_ = true;
         *english = absl::StrSplit(verb.gerund, ' ');
@@ -1595,6 +1701,7 @@ class GermanLabel {
 
   const LabelEntries& entries_;
   bool keep_articles_ = false;
+  bool keep_inner_articles_ = false;
   std::vector<std::string> kept_;
   // Where the English of a genitive that goes first starts, and the noun
   // it goes before.
@@ -1607,6 +1714,8 @@ class GermanLabel {
   bool genitive_s_ = false;
   // The noun to compose is singular whatever its form.
   bool singular_ = false;
+  // An infinitive to compose is a command's verb, no -ing form.
+  bool verb_first_ = false;
 };
 
 // The package's entries: whole-input answers of two-word marker keys.
@@ -1692,7 +1801,13 @@ bool IsLabelText(absl::string_view text, absl::string_view language) {
   const std::vector<absl::string_view> words = absl::StrSplit(text, ' ');
   if (words.empty() || words.size() > internal::kMaxLabelWords) return false;
   for (size_t i = 0; i < words.size(); ++i) {
-    if (!internal::IsLabelWord(words[i])) return false;
+    // German cuts a compound's first part short before "und" or "oder"
+    // ("Kopf- und Fußzeilen").
+    const bool part_cut_short =
+        german && absl::EndsWith(words[i], "-") && i + 2 < words.size() &&
+        internal::Among(internal::Lower(words[i + 1]), {"und", "oder"}) &&
+        internal::IsLabelWord(words[i].substr(0, words[i].size() - 1));
+    if (!part_cut_short && !internal::IsLabelWord(words[i])) return false;
     const std::string lower = internal::Lower(words[i]);
     // A German command may open with its object's article ("Das Bild
     // speichern"): it ends with an infinitive, no finite verb.

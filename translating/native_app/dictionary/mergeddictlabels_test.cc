@@ -111,9 +111,12 @@ const FarmEntries& GermanEntries() {
                        {"_adj_ neue", "new"},
                        {"_word_ und", "and"},
                        {"_word_ für", "for"},
+                       {"_word_ in", "in"},
+                       {"_prep_ in säen", "to"},
                        {"_mod_ scheunen", "barn"},
                        {"_head_ liste", "list"},
                        {"_adj_ nur", "only _back_"},
+                       {"_adj_ hier", "here"},
                        {"_adj_ drei", "three"},
                        {"_noun_ Messer", "_n_ knife _pl_ knives"},
                        // Two forms agree, one was linked astray.
@@ -144,7 +147,8 @@ const FarmEntries& GermanEntries() {
                        {"noun Egge", "harrow teeth; harrow"},
                        {"_style_ english2", "_title_"},
                        {"_style_ english3", "_sentence_"},
-                       {"_style_ articles", "_keep_"}},
+                       {"_style_ articles", "_keep_"},
+                       {"_style_ inner_articles", "_drop_"}},
                       {{"Traktor", "tractor"},
                        {"Bluetooth", "Bluetooth"},
                        {"Pflug", "Ploughed"},
@@ -168,6 +172,10 @@ TEST(LabelTextTest, LabelsAreShortWordsRunningTextIsNot) {
           {"en", "Barn", true},
           {"de", "Die Scheune streichen", true},
           {"de", "Neue Scheune", true},
+          // A German compound's part cut short before "und" only.
+          {"de", "Scheunen- und Gartenliste", true},
+          {"de", "Scheunen- Gartenliste", false},
+          {"en", "Barn- and Garden List", false},
           // Sentences: punctuation, pronouns, finite auxiliaries, an opening
           // article or question word, too many words.
           {"en", "Paint the barn.", false},
@@ -315,10 +323,26 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       // Compounds cut into their parts; an infinitive as a noun.
       {"Scheunenliste", "Barn List"},
       {"Scheunenliste streichen", "Paint barn list"},
+      // A first part cut short takes the last part of the compound after
+      // "und"; a word that cuts into no known parts stays as it is.
+      {"Scheunen- und Gartenliste", "Barn list and garden list"},
+      {"Scheunen- und Garten", "<none>"},
       {"Streichen", "Painting"},
-      // Articles kept, as the entries say English labels keep them.
+      // Two infinitives alone are two commands; an infinitive and a noun
+      // are no such pair.
+      {"Streichen und Säen", "Paint and Sow"},
+      {"Streichen und Scheune", "Painting and barn"},
+      // An infinitive before a preposition opens a command.
+      {"Streichen für Garten", "Paint for garden"},
+      // Articles kept, as the entries say English labels keep them, and
+      // dropped inside a label.
+      {"Tor für den Garten", "Gate for garden"},
       {"Die Scheune streichen", "Paint the barn"},
       {"Tor für Garten", "Gate for garden"},
+      // A preposition after a command's verb as English labels say it
+      // there; elsewhere the word's own sense.
+      {"In den Garten säen", "Sow to garden"},
+      {"Tor in Garten", "Gate in garden"},
       {"Traktor streichen", "Paint Tractor"},
       // A participle ends the English label as it ends the German one,
       // an adjective before it as an adverb.
@@ -327,9 +351,17 @@ TEST(ComposeLabelTest, GermanLabelsTakeTheFormEnglishLabelsHave) {
       {"Garten automatisch geerntet", "Garden automatically harvested"},
       {"Scheune verlassen", "Leave Barn"},
       {"Garten abgeerntet", "Garden Cleared"},
+      // A participle with an adjective's ending before a noun; "-en" after
+      // "keine" says the plural.
+      {"Geerntete Scheune", "Harvested Barn"},
+      {"Keine geernteten Tore", "No harvested gates"},
       // An opening adverb that English labels put last.
       {"Nur neue Tore", "New gates only"},
       {"Nur Scheunen", "Barns Only"},
+      // An adverb that opens a command before its object ends it; one
+      // before a noun alone stays.
+      {"Hier Scheune streichen", "Paint barn here"},
+      {"Hier Scheune", "Here Barn"},
       // A noun no entry holds: the dictionary's first noun sense of one
       // word rather than an answer of another part of speech.
       {"Pflug streichen", "Paint Plough"},
