@@ -180,6 +180,13 @@ bool IsEnglish(absl::string_view language) {
          absl::StartsWith(language, "en_");
 }
 
+// An English unit of time, which a span "ago" counts in.
+bool IsTimeUnit(absl::string_view word) {
+  return Among(word, {"second", "seconds", "minute", "minutes", "hour", "hours",
+                      "day", "days", "week", "weeks", "month", "months", "year",
+                      "years"});
+}
+
 // A word in capitals ("MIME", "XMP"): an acronym.
 bool IsAcronym(absl::string_view word) {
   return word.size() >= 2 && std::all_of(word.begin(), word.end(), [](char c) {
@@ -548,9 +555,7 @@ class EnglishLabel {
   // Ago": "Vor einer Woche").
   bool TimeAgo(const std::vector<std::string>& lower, std::string* text) {
     if (lower.size() != 3 || lower[2] != "ago" ||
-        !Among(lower[1], {"second", "seconds", "minute", "minutes", "hour",
-                          "hours", "day", "days", "week", "weeks", "month",
-                          "months", "year", "years"})) {
+        !IsTimeUnit(lower[1])) {
       return false;
     }
     absl::optional<GermanNoun> unit = NounOf(lower[1]);
@@ -1287,9 +1292,7 @@ class GermanLabel {
     std::vector<std::string> span;
     if (!Noun(words[2], count_word == "einer" ? "" : "alle", 2, &span) ||
         span.size() != 1 ||
-        !Among(span[0], {"second", "seconds", "minute", "minutes", "hour",
-                         "hours", "day", "days", "week", "weeks", "month",
-                         "months", "year", "years"})) {
+        !IsTimeUnit(span[0])) {
       kept_.clear();
       return false;
     }
