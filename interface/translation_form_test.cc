@@ -83,7 +83,7 @@ TEST(TranslationFormTest, EachLineOfAMultiLineTextKeepsItsCapital) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"Open file\nSave all", "Datei öffnen\nalles speichern", "Datei öffnen\nAlles speichern"},
+      {"Open barn\nSow all", "Scheune öffnen\nalles säen", "Scheune öffnen\nAlles säen"},
       {"open\nClose", "Öffnen\nSchließen", "öffnen\nSchließen"},
       {"Could not save.\nTry again?", "konnte nicht speichern.\nversuchen?",
        "Konnte nicht speichern.\nVersuchen?"},
@@ -124,7 +124,7 @@ TEST(TranslationFormTest, NamesTheCapitalALowerCaseSourceWouldUndo) {
   const std::vector<std::pair<std::string, std::string>> firstWords = {
       {"  „Guten Morgen!“", "Guten"},
       {"Morgen!", "Morgen"},
-      {"E-Mail senden", "E-Mail"},
+      {"E-Mail abrufen", "E-Mail"},
       {"...", ""},
       {"", ""},
       // A placeholder of punctuation alone is the word.

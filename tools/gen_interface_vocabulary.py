@@ -5,7 +5,7 @@ Reads the German .mo catalogues of the packages of role "build" in
 tools/interface_catalogues.txt, as scripts/install-deps.sh unpacked them,
 and writes whole-input answers in the word list's format ("language<TAB>=
 <TAB>key<TAB>unknown<TAB>answer"), which write_demo_package lays over the
-dictionary's answers: whole interface strings ("Cancel", "Save As") read as
+dictionary's answers: whole interface strings ("Milk Cows", "Save Barn As") read as
 interfaces word them, while sentence candidates stay as they are.
 
 Keys are whole strings of one to MAX_WORDS words that are plausible labels
@@ -18,7 +18,7 @@ ties broken by the number of entries, then byte order) as its "=" line,
 and up to MAX_OTHER_ANSWERS other translations as "+" lines; German keys
 take the English most packages agree on the same way. A one-word key needs
 MIN_ONE_WORD_PACKAGES packages agreeing, and more than half. A key's spellings count as
-one key when they differ only in case ("Save As", "Save as"); it is written
+one key when they differ only in case ("Save Barn As", "Save Barn as"); it is written
 in its most common spelling, English words with their first letter in lower
 case as the word list keys English (but for words in capitals: "OK").
 Keys and answers the package's Latin-1 encoding cannot hold are left out.

@@ -156,10 +156,10 @@ class LabelTest(unittest.TestCase):
 
     def test_marks_ellipsis_and_colon_set_aside_other_strings_skipped(self):
         cases = [
-            ('_Save As…', 'Save As'), ('Sa_ve', 'Save'), ('&Open...', 'Open'),
+            ('_Save Barn As…', 'Save Barn As'), ('Sa_ve', 'Save'), ('&Open...', 'Open'),
             ('~Insert', 'Insert'), ('File _name:', 'File name'),
-            ('Drag && Drop', 'Drag & Drop'), ('Read-Only', 'Read-Only'),
-            ('  Zoom   In ', 'Zoom In'), ('New Tab', 'New Tab'),
+            ('Cut && Sow', 'Cut & Sow'), ('Read-Only', 'Read-Only'),
+            ('  Sow   In ', 'Sow In'), ('New Barn', 'New Barn'),
             ('%s files', None), ('Page %1', None), ('{count} items', None),
             ('${HOME} folder', None), ('<b>Bold</b>', None),
             ('Copy &amp; Paste', None), ('File not found.', None),
@@ -176,13 +176,13 @@ class LabelTest(unittest.TestCase):
                              text)
 
     def test_english_keys_are_written_as_the_word_list_writes_them(self):
-        for label, usable in [('Read-Only', True), ("Don't Save", True),
-                              ('Page 2', False), ('Zoom In/Out', False),
+        for label, usable in [('Read-Only', True), ("Don't Sow", True),
+                              ('Page 2', False), ('Sow In/Out', False),
                               ('(None)', False)]:
             self.assertEqual(gen_interface_vocabulary.usable_key(label),
                              usable, label)
-        for label, key in [('Save As', 'save as'), ('OK', 'OK'),
-                           ('Open URL', 'open URL'),
+        for label, key in [('Save Barn As', 'save barn as'), ('OK', 'OK'),
+                           ('Open GPS', 'open GPS'),
                            ("Sender's Address", "sender 's address")]:
             self.assertEqual(gen_interface_vocabulary.english_key(label), key)
 
@@ -219,25 +219,26 @@ class VocabularyTest(unittest.TestCase):
 
     def test_the_translation_most_packages_agree_on(self):
         # Packages outweigh entries ("Discard"), entries break a tie of
-        # packages ("Empty Trash"), then byte order ("Rename File"); other
+        # packages ("Empty Silo"), then byte order ("Rename Barn"); other
         # translations follow as "+" lines. A single word needs three
-        # packages, and more than half, agreeing ("Revert", "Settings").
-        # Plurals are no labels.
+        # packages, and more than half, agreeing ("Revert", "Settings"),
+        # but for the label lexicon's single-word senses, which two packages
+        # linking give ("Scheune": "Barn"). Plurals are no labels.
         packages = {
             'a': [('_Discard', '_Verwerfen'), ('Revert', 'Zurücksetzen'),
-                  ('Save As', 'Speichern unter'),
-                  ('Empty Trash', 'Papierkorb leeren'),
-                  ('Rename File', 'Datei umbenennen'),
+                  ('Save Barn', 'Scheune speichern'),
+                  ('Empty Silo', 'Silo leeren'),
+                  ('Rename Barn', 'Scheune umbenennen'),
                   ('Preferences', 'Einstellungen')],
             'b': [('Discard', 'Verwerfen'), ('Revert', 'Wiederherstellen'),
                   ('ctx\x04Revert', 'Wiederherstellen'),
-                  ('Save as…', 'Speichern unter'),
-                  ('Empty Trash', 'Müll leeren'),
-                  ('menu\x04Empty Trash', 'Müll leeren'),
-                  ('Rename File', 'Datei neu benennen'),
+                  ('Save barn…', 'Scheune speichern'),
+                  ('Empty Silo', 'Speicher leeren'),
+                  ('menu\x04Empty Silo', 'Speicher leeren'),
+                  ('Rename Barn', 'Scheune neu benennen'),
                   ('Preferences', 'Einstellungen')],
-            'c': [('Discard', 'Verwerfen'), ('Save As', 'Sichern als'),
-                  ('dialog\x04Save As', 'Sichern als'),
+            'c': [('Discard', 'Verwerfen'), ('Save Barn', 'Scheune sichern'),
+                  ('dialog\x04Save Barn', 'Scheune sichern'),
                   ('Preferences:', 'Einstellungen:'),
                   ('Hidden Folder\x00Hidden Folders',
                    'Verborgener Ordner\x00Verborgene Ordner')],
@@ -265,25 +266,29 @@ class VocabularyTest(unittest.TestCase):
                    if not line.split('\t')[2].startswith('_')]
         self.assertEqual(lines[1:len(answers) + 1], answers)
         self.assertEqual(answers, [
-            'de\t=\tDatei neu benennen\tunknown\tRename File',
-            'de\t=\tDatei umbenennen\tunknown\tRename File',
             'de\t=\tEinstellungen\tunknown\tPreferences',
             'de\t+\tEinstellungen\tunknown\tSettings',
-            'de\t=\tMüll leeren\tunknown\tEmpty Trash',
-            'de\t=\tPapierkorb leeren\tunknown\tEmpty Trash',
-            'de\t=\tSichern als\tunknown\tSave As',
-            'de\t=\tSpeichern unter\tunknown\tSave As',
-            'de\t+\tSpeichern unter\tunknown\tSave as',
+            'de\t=\tScheune\tunknown\tBarn',
+            'de\t=\tScheune neu benennen\tunknown\tRename Barn',
+            'de\t=\tScheune sichern\tunknown\tSave Barn',
+            'de\t=\tScheune speichern\tunknown\tSave Barn',
+            'de\t+\tScheune speichern\tunknown\tSave barn',
+            'de\t=\tScheune umbenennen\tunknown\tRename Barn',
+            'de\t=\tSilo leeren\tunknown\tEmpty Silo',
+            'de\t=\tSpeicher leeren\tunknown\tEmpty Silo',
             'de\t=\tVerwerfen\tunknown\tDiscard',
+            'de\t=\tspeichern\tunknown\tSave',
+            'en\t=\tbarn\tunknown\tScheune',
             'en\t=\tdiscard\tunknown\tVerwerfen',
             'en\t+\tdiscard\tunknown\tWegwerfen',
-            'en\t=\tempty trash\tunknown\tMüll leeren',
-            'en\t+\tempty trash\tunknown\tPapierkorb leeren',
+            'en\t=\tempty silo\tunknown\tSpeicher leeren',
+            'en\t+\tempty silo\tunknown\tSilo leeren',
             'en\t=\tpreferences\tunknown\tEinstellungen',
-            'en\t=\trename file\tunknown\tDatei neu benennen',
-            'en\t+\trename file\tunknown\tDatei umbenennen',
-            'en\t=\tsave as\tunknown\tSpeichern unter',
-            'en\t+\tsave as\tunknown\tSichern als',
+            'en\t=\trename barn\tunknown\tScheune neu benennen',
+            'en\t+\trename barn\tunknown\tScheune umbenennen',
+            'en\t=\tsave\tunknown\tSpeichern',
+            'en\t=\tsave barn\tunknown\tScheune speichern',
+            'en\t+\tsave barn\tunknown\tScheune sichern',
         ])
 
     def test_a_damaged_catalogue_stops_the_build_with_its_name(self):

@@ -197,7 +197,7 @@ def has_format(text):
 
 def strip_marks(text):
     """TEXT with its accelerator marks, trailing ellipsis and colon set
-    aside ("_Save As…" → "Save As"), or None if it holds more than one mark
+    aside ("_Milk Cows…" → "Milk Cows"), or None if it holds more than one mark
     (an identifier like "gtk_widget_show", not a label)."""
     marks = 0
 

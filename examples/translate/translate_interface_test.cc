@@ -210,11 +210,11 @@ TEST_F(InterfaceTextProgramTest, CapitalsAndTitleCase) {
   }
   // Every word of an English title-case label is looked up in lower case.
   for (const auto& [title, sentence] :
-       {std::make_pair("Print Preview", "Print preview"),
-        std::make_pair("Show Hidden Files", "Show hidden files"),
-        std::make_pair("Close All Windows", "Close all windows"),
-        std::make_pair("Copy to Clipboard", "Copy to clipboard"),
-        std::make_pair("Show Line Numbers", "Show line numbers")}) {
+       {std::make_pair("Print Garden Plan", "Print garden plan"),
+        std::make_pair("Show Hidden Doors", "Show hidden doors"),
+        std::make_pair("Close All Doors", "Close all doors"),
+        std::make_pair("Copy to Garden", "Copy to garden"),
+        std::make_pair("Show Page Numbers", "Show page numbers")}) {
     EXPECT_EQ(Translate("en", "de", title), Translate("en", "de", sentence))
         << title;
   }

@@ -731,10 +731,10 @@ TEST_F(LoadedDemoTest, EverydaySentencesAgree) {
 TEST_F(LoadedDemoTest, WholeInterfaceStringsTakeTheCatalogueWording) {
   const std::string prefix = std::string(LW_DEMO_PACKAGE_DIR) + "/merged_dict";
   const DirectedText whole[] = {
-      {"en", "de", "Empty Trash", "Papierkorb leeren"},
-      {"en", "de", "Show Hidden Files", "Verborgene Dateien anzeigen"},
-      {"en", "de", "Move to Trash", "In den Papierkorb verschieben"},
-      {"de", "en", "Papierkorb leeren", "Empty Trash"},
+      {"en", "de", "Delete Permanently", "Dauerhaft l\xC3\xB6schen"},
+      {"en", "de", "Rename Folder", "Ordner umbenennen"},
+      {"en", "de", "Restore from Trash", "Aus dem Papierkorb wiederherstellen"},
+      {"de", "en", "Ordner umbenennen", "Rename Folder"},
   }, sentences[] = {
       {"en", "de", "The trash is empty.", "Der M\xC3\xBCll ist leer."},
   };

@@ -83,7 +83,7 @@ TEST(FormatPlaceholdersTest, FindsEachFormAsWritten) {
       // A "<" that opens no well-formed tag is text.
       {"a < b, x<y and z>w, <3, <a href=\"open>", {}},
       // Character references, "&&" and kept words are no placeholders.
-      {"Tom &amp; Jerry &#8230; &#x2026; Search && Replace", {}},
+      {"Tom &amp; Jerry &#8230; &#x2026; Cut && Sow", {}},
       {"See https://x.org/?q=%s or x_y@z.org, v2 and My_Documents", {"%s"}},
   };
   for (const auto& c : kCases) {
@@ -278,12 +278,12 @@ TEST(AcceleratorMarkTest, OneCandidateWhereAMarkCanBe) {
       {"&File", false, 0},
       {"E&xit", false, 1},
       {"_Open", false, 0},
-      {"Save &As\u2026", false, 5},
-      {"Sa&ve As", false, 2},
+      {"Save &Barn\u2026", false, 5},
+      {"Sa&ve Barn", false, 2},
       {"Level &2", false, 6},
       {"&\u00D6ffnen", false, 0},
       {"&Save && Quit", false, 0},
-      {"Search && Replace", false, -1},
+      {"Cut && Sow", false, -1},
       {"Tom & Jerry", false, -1},
       {"&amp;File", false, -1},
       {"&File &Edit", false, -1},
@@ -334,7 +334,7 @@ TEST(AcceleratorMarkTest, GoesBeforeTheSameLetterElseTheFirst) {
     bool interface_string;
     const char* expected;
   } kCases[] = {
-      {"Speichern unter", '&', "U", false, "Speichern &unter"},
+      {"Speichern als", '&', "A", false, "Speichern &als"},
       {"Datei", '&', "F", false, "&Datei"},
       {"Beenden", '_', "e", true, "B_eenden"},
       {"Beenden", '_', "e", false, "B_eenden"},
@@ -380,10 +380,10 @@ TEST(PlainTextTest, OnlyTextWithoutMarkersOrCapitalsIsPlain) {
   EXPECT_FALSE(NeedsInterfacePass("the house", "en"));
   EXPECT_FALSE(NeedsInterfacePass("The house is small", "en"));
   EXPECT_FALSE(NeedsInterfacePass("Das Haus ist klein", "de"));
-  EXPECT_FALSE(NeedsInterfacePass("Neue Datei", "de"));  // German nouns
+  EXPECT_FALSE(NeedsInterfacePass("Neue Scheune", "de"));  // German nouns
   EXPECT_FALSE(NeedsInterfacePass("We sell 50% off", "en"));
   EXPECT_FALSE(NeedsInterfacePass("Tom & Jerry go home", "en"));
-  for (const char* text : {"Open Recent", "Settings\u2026", "Last modified: %H:%M",
+  for (const char* text : {"Open Barn", "Settings\u2026", "Last modified: %H:%M",
                            "Open $HOME folder", "Hello %(name)s", "Tab\there", "one\ntwo",
                            "Open the file My_Documents now.", "Visit https://x.org today"}) {
     EXPECT_TRUE(NeedsInterfacePass(text, "en")) << text;
@@ -413,7 +413,7 @@ class TableEngine : public RunTranslator {
   }
   bool IsSourceWord(absl::string_view word) override {
     static const std::set<std::string> kWords = {
-        "as",    "recent", "hidden", "files", "all",        "preview", "Datei", "jones",
+        "as",    "barn",   "hidden", "files", "all",        "garden", "Datei", "Scheune", "jones",
         "smith", "delete", "neue",   "\u00F6ffnen", "street", "title", "drive"};
     return kWords.count(std::string(word)) > 0;
   }
@@ -440,18 +440,18 @@ TEST(TranslateInterfaceTextTest, StructureSurvivesAndRunsAreLookedUp) {
       {"en", "&Help", false, "&Hilfe", {"Help"}, {}},
       {"en", "_Edit", true, "B_earbeiten", {"Edit"}, {}},
       {"en", "_Edit", false, "B_earbeiten", {"Edit"}, {}},
-      {"en", "Save &As\u2026", false, "&Speichern unter\u2026", {"Save as"}, {}},
+      {"en", "Save &Barn\u2026", false, "&Scheune speichern\u2026", {"Save barn"}, {}},
       {"en", "E&xit", false, "&Beenden", {"Exit"}, {}},
       {"en", "E_xit", true, "_Beenden", {"Exit"}, {}},
-      {"en", "Search && Replace", false, "Suchen && Ersetzen", {"Search", "Replace"}, {}},
+      {"en", "Cut && Sow", false, "Schneiden && S\u00E4en", {"Cut", "Sow"}, {}},
       {"en", "DELETE", false, "L\u00D6SCHEN", {"Delete"}, {}},
-      {"en", "Print Preview", false, "Druckvorschau", {"Print preview"}, {}},
+      {"en", "Print Garden", false, "Garten drucken", {"Print garden"}, {}},
       {"en", "Ask Smith and Jones", false, "Ask Smith and Jones", {"Ask Smith and jones"},
        {"Ask Smith and Jones"}},
       {"en", "Eject USB Drive", false, "USB-Laufwerk auswerfen", {"Eject USB drive"}, {}},
       {"en", "Total:", false, "Summe:", {"Total"}, {}},
-      {"de", "DATEI \u00D6FFNEN", false, "OPEN FILE", {"Datei \u00F6ffnen"}, {}},
-      {"de", "NEUE DATEI", false, "NEW FILE", {"Neue Datei"}, {}},
+      {"de", "SCHEUNE \u00D6FFNEN", false, "OPEN BARN", {"Scheune \u00F6ffnen"}, {}},
+      {"de", "NEUE SCHEUNE", false, "NEW BARN", {"Neue Scheune"}, {}},
       // Copied through: the mark and the capitals stay as written.
       {"en", "Fil_ename", true, "Fil_ename", {"Filename"}, {"Fil_ename"}},
       {"en", "Qw&zx", false, "Qw&zx", {"Qwzx"}, {"Qw&zx"}},
@@ -479,18 +479,18 @@ TEST(TranslateInterfaceTextTest, StructureSurvivesAndRunsAreLookedUp) {
                         {"Hello,", "Hallo,"},
                         {"Help", "Hilfe"},
                         {"Edit", "Bearbeiten"},
-                        {"Save as", "Speichern unter"},
+                        {"Save barn", "Scheune speichern"},
                         {"Exit", "Beenden"},
-                        {"Search", "Suchen"},
-                        {"Replace", "Ersetzen"},
+                        {"Cut", "Schneiden"},
+                        {"Sow", "S\u00E4en"},
                         {"Delete", "L\u00F6schen"},
                         {"Delete USB", "L\u00F6schen USB"},
-                        {"Print preview", "Druckvorschau"},
+                        {"Print garden", "Garten drucken"},
                         {"Total", "Summe"},
                         {"folder", "Ordner"},
                         {"Eject USB drive", "USB-Laufwerk auswerfen"},
-                        {"Datei \u00F6ffnen", "Open file"},
-                        {"Neue Datei", "New file"}});
+                        {"Scheune \u00F6ffnen", "Open barn"},
+                        {"Neue Scheune", "New barn"}});
     InterfaceTextOptions options;
     options.interface_string = c.interface_string;
     InterfaceTextTranslation out;
@@ -518,7 +518,7 @@ TEST(TranslateInterfaceTextTest, TabsAndLinesPartTheTextEachLineWithItsOwnCase) 
                       {"Delete", "L\u00F6schen"},
                       {"Second line", "zweite Zeile"},
                       {"Name", "Name"},
-                      {"Open recent", "Zuletzt ge\u00F6ffnet"}});
+                      {"Open barn", "Scheune \u00F6ffnen"}});
   InterfaceTextTranslation out;
   ASSERT_TRUE(TranslateInterfaceText("Tab\there", "en", "de", engine, &out));
   EXPECT_EQ(out.text, "Reiter\thier");
@@ -527,10 +527,10 @@ TEST(TranslateInterfaceTextTest, TabsAndLinesPartTheTextEachLineWithItsOwnCase) 
   // Capitals, title case, a label's colon and the opening capital are each
   // line's own.
   engine.sent.clear();
-  ASSERT_TRUE(TranslateInterfaceText("DELETE\nSecond line\r\nName:\nOpen Recent", "en", "de",
+  ASSERT_TRUE(TranslateInterfaceText("DELETE\nSecond line\r\nName:\nOpen Barn", "en", "de",
                                      engine, &out, InterfaceString()));
-  EXPECT_EQ(out.text, "L\u00D6SCHEN\nZweite Zeile\r\nName:\nZuletzt ge\u00F6ffnet");
-  EXPECT_THAT(engine.sent, ElementsAre("Delete", "Second line", "Name", "Open recent"));
+  EXPECT_EQ(out.text, "L\u00D6SCHEN\nZweite Zeile\r\nName:\nScheune \u00F6ffnen");
+  EXPECT_THAT(engine.sent, ElementsAre("Delete", "Second line", "Name", "Open barn"));
 }
 
 TEST(TranslateInterfaceTextTest, AFailingRunFailsTheText) {

@@ -771,8 +771,8 @@ class EnglishLabel {
     if (!head.has_value()) head = NounOf(lower[head_at]);
     if (head.has_value() && head->modifier_only) head.reset();
     // No noun: an adjective or adverb alone, or one before the adverbs
-    // and participles that end the label ("Automatically detected":
-    // "Automatisch erkannt"), each as it stands, without endings.
+    // and participles that end the label ("Automatically watered":
+    // "Automatisch bewässert"), each as it stands, without endings.
     if (!head.has_value() && phrase.size() == 1) {
       if (absl::optional<GermanAdjective> alone = AdjectiveOf(lower[head_at])) {
         std::vector<std::string> out = front;
@@ -946,7 +946,7 @@ class EnglishLabel {
   std::vector<std::string> kept_;
 };
 
-// English labels are written in title case ("Show Hidden Files") or in
+// English labels are written in title case ("Show Hidden Gates") or in
 // sentence case, as the catalogues' majority of labels of as many words
 // says.
 std::string CasedEnglish(const LabelEntries& entries,
@@ -1422,7 +1422,7 @@ class GermanLabel {
   }
 
   // A capitalised first word before a capitalised one that reads as an
-  // adjective with an ending ("Neue Datei").
+  // adjective with an ending ("Neue Scheune").
   bool LooksAttributive(const std::string& word,
                         const std::string& next) const {
     if (!StartsWithCapital(next)) return false;

@@ -1,5 +1,5 @@
-// Interface labels that no whole-input answer holds ("Rename Bed"),
-// worded as interfaces word them ("Beet umbenennen"). A package may carry
+// Interface labels that no whole-input answer holds ("Rename Barn"),
+// worded as interfaces word them ("Scheune umbenennen"). A package may carry
 // what its catalogues taught of labels (tools/interface_labels.py writes it
 // as the whole-input answers of keys that open with a marker word, "_noun_
 // folder"): each word's interface senses, whether an English word opens
@@ -68,8 +68,8 @@ bool ComposeLabel(const LabelEntries& entries,
 // outputs unchanged) where the package has no label entries or the text
 // is no label it can compose. Kept words go to `untranslated` when given.
 // A German word of a label that the package answers whole with an English
-// phrase ("Zeilennummern": "Line numbers") takes the case style of English
-// labels ("Line Numbers"); other texts and packages without label entries
+// phrase ("Furchennummern": "Furrow numbers") takes the case style of English
+// labels ("Furrow Numbers"); other texts and packages without label entries
 // keep the translation as it is.
 void StyleLabelAnswer(const MergedDictState& state, absl::string_view sentence,
                       std::string* translation);
