@@ -17,8 +17,8 @@ absl::StatusOr<PackageLanguage> ToPackageLanguage(absl::string_view text) {
   const auto unknown = [&] {
     return absl::InvalidArgumentError(absl::StrCat(
         "unknown language '", text,
-        "': give a language code such as en, de or zh-TW (README.md lists "
-        "them under \"Languages and packages\")"));
+        "': give a language code such as en, de or zh-TW (docs/packages.md, "
+        "\"Languages and packages\", lists them)"));
   };
   const auto* converter =
       i18n_identifiers::LanguageCodeConverter::GetSingleton();

@@ -927,7 +927,7 @@ TEST_F(ProgramTest, ExitCodesAndErrors) {
   EXPECT_EQ(unknown.exit_code, 2);
   EXPECT_THAT(unknown.err, HasSubstr("unknown language 'xx'"));
   // The message says where the codes are listed.
-  EXPECT_THAT(unknown.err, HasSubstr("Languages and packages"));
+  EXPECT_THAT(unknown.err, HasSubstr("docs/packages.md"));
 
   ProgramRun usage = RunProgram({"--from", "en"});
   EXPECT_EQ(usage.exit_code, 2);
