@@ -201,8 +201,39 @@ TEST(FormatPlaceholderMismatchTest, ComparesAsMsgfmtByArgumentFieldAndTag) {
       {"Hello %(name)s", "Hallo %(Name)s", "the translation lost the placeholder %(name)s"},
       {"%(a)s and %(b)d", "%(b)d und %(a)s", ""},
       {"%(n)d", "%(n)s", "the translation changes the placeholder %(n)d to %(n)s"},
+      // A printf source's translation gets msgfmt's verdict on the whole
+      // string: a "%" that opens no conversion is refused.
+      {"Free: %s (%d%%)", "Frei: %s (%d %)",
+       "the translation is no valid printf format string: in the directive number 3, the "
+       "character ')' is not a valid conversion specifier"},
+      {"Progress: %d%%", "Fortschritt: %d%",
+       "the translation is no valid printf format string: the string ends in the middle of a "
+       "directive"},
+      {"Done: %d\n", "Fertig: %d", ""},  // line breaks are msgfmt's check of every entry
+      // Without a conversion or "%%" in the source no space flag is read.
+      {"50 % off", "Rabatt: 50 %", ""},
+      {"50 % off", "%d % Rabatt", "the translation adds the placeholder %d"},
+      // msgfmt checks nothing of a source that is no C format string as a
+      // whole ("%1 "): its conversions are compared alone.
+      {"%1 of %d", "%d von %1 (50 %)", ""},
+      {"%1 of %d", "%1 von %s", "the translation changes the placeholder %d to %s"},
+      {"Address: %p", "Adresse", "the translation lost the placeholder %p"},
+      // strftime: conversions are no arguments; each part of the date or
+      // time the source shows is shown.
       {"%H:%M", "%H.%M Uhr", ""},
+      {"%I:%M %p", "%H:%M", ""},
+      {"Last modified: %l:%M %P", "Zuletzt ge\u00E4ndert: %k.%M", ""},
+      {"%B %d, %Y", "%d. %B %Y", ""},
+      {"%d.%m.%Y", "%x", ""},
+      {"%a, %b %e", "%a, %e. %m.", ""},
+      {"%Y-%m-%d %X", "%c", ""},
+      {"%I:%M %p", "%I:%M", "the translation lost the placeholder %p"},
       {"%d.%m.%Y", "%d.%m.", "the translation lost the placeholder %Y"},
+      {"%a, %b %e", "%e. %b", "the translation lost the placeholder %a"},
+      {"%H:%M", "%H Uhr", "the translation lost the placeholder %M"},
+      {"%H:%M", "%H:%M (%5d)", "the translation adds the placeholder %5d"},
+      {"%H:%M {0}", "{0} %R", ""},
+      {"%H:%M {0}", "%R", "the translation lost the placeholder {0}"},
       {"%1 of %2", "%2 von %1", ""},
       {"%1 of %2", "%1 von", "the translation lost the placeholder %2"},
       {"Welcome, {name}!", "Willkommen, {Name}!", "the translation lost the placeholder {name}"},
@@ -240,12 +271,19 @@ TEST(FormatPlaceholderMismatchTest, AgreesWithMsgfmtOnPrintf) {
       {"%<PRIu64>", "%llu"},      {"%<PRIdMAX>", "%jd"},  {"100%% sure", "100 % sicher"},
       {"%d%%", "%d %%"},          {"%e", "%a"},           {"%'d", "%d"},
       {"Click <a href=\"%s\">here</a>, %d", "%d: <a href=\"%s\">hier</a>"},
+      // A "%" of the translation that opens no conversion, the space flag.
+      {"Free: %s (%d%%)", "Frei: %s (%d %)"}, {"Free: %s (%d%%)", "Frei: %s (%d %%)"},
+      {"%d%%", "%d%"},            {"%d%%", "%d %"},        {"%s", "%s 100%"},
+      {"%s: 50%% off", "%s: 50 % Rabatt"},                {"%s: 50%% off", "%s: 50 % aus"},
+      {"%s: 50% off", "%s: 50 % aus"},                    {"%d of %d", "%d von %d (%)"},
+      {"%d files", "%d Dateien %%"},                      {"%s", "%s %y"},
+      {"%s", "% s"},              {"%d%%", "%d%% %"},     {"%.1f%%", "%.1f %%"},
   };
   std::vector<testing::FormatPair> pairs;
   for (const auto& [source, translation] : kPairs) {
     pairs.push_back({source, translation, absl::nullopt, ""});
   }
-  if (!testing::HaveMsgfmt()) GTEST_SKIP() << "msgfmt is not installed";
+  ASSERT_TRUE(testing::MsgfmtInstalled());
   const std::vector<bool> msgfmt = testing::MsgfmtRejects(pairs, FormatLanguage::kC);
   ASSERT_EQ(msgfmt.size(), kPairs.size());
   for (size_t k = 0; k < kPairs.size(); ++k) {
