@@ -1072,21 +1072,31 @@ std::string ConversionReason(absl::string_view reason,
   return "the translation's placeholders do not take the source's arguments";
 }
 
+// Whether gettext reads the text as a valid C format string; the text
+// begins with a word and ends in no line break (ForCChecker, ArgumentView).
+bool IsCFormatString(absl::string_view checked) {
+  const absl::optional<std::string> reason =
+      FormatStringMismatch("x", checked, FormatLanguage::kC);
+  return !(reason.has_value() && absl::StrContains(*reason, "is not a valid C format string"));
+}
+
 // The C conversions alone compared as msgfmt compares those of a c-format
 // string: where the source holds none, or is no C format string as a
 // whole ("%1 of %d" holds Qt's "%1").
 absl::optional<std::string> ConversionMismatch(const std::vector<absl::string_view>& source,
                                                const std::vector<absl::string_view>& translation) {
   if (source == translation) return absl::nullopt;
-  if (!ArgumentTableOf(source).valid) {
-    // msgfmt checks nothing where the source is no valid format string:
-    // the translation keeps its conversions as written.
-    return MultisetMismatch(source, translation);
+  if (ArgumentTableOf(source).valid) {
+    const std::string source_view = ArgumentView(source);
+    if (const absl::optional<std::string> reason =
+            FormatStringMismatch(source_view, ArgumentView(translation), FormatLanguage::kC)) {
+      return ConversionReason(*reason, source, translation);
+    }
+    if (IsCFormatString(source_view)) return absl::nullopt;
   }
-  const absl::optional<std::string> reason =
-      FormatStringMismatch(ArgumentView(source), ArgumentView(translation), FormatLanguage::kC);
-  if (!reason.has_value()) return absl::nullopt;
-  return ConversionReason(*reason, source, translation);
+  // msgfmt checks nothing where the source's conversions are no valid
+  // format string ("%@"): the translation keeps them as written.
+  return MultisetMismatch(source, translation);
 }
 
 // A text as gettext's C checker is given it here: after a word and
@@ -1099,14 +1109,6 @@ std::string ForCChecker(absl::string_view text) {
   while (absl::ConsumeSuffix(&text, "\n")) {
   }
   return absl::StrCat("x", text);
-}
-
-// Whether gettext reads the text (as ForCChecker gives it) as a valid C
-// format string.
-bool IsCFormatString(absl::string_view checked) {
-  const absl::optional<std::string> reason =
-      FormatStringMismatch("x", checked, FormatLanguage::kC);
-  return !(reason.has_value() && absl::StrContains(*reason, "is not a valid C format string"));
 }
 
 // msgfmt's c-format verdict on the whole translation of a source that

@@ -218,6 +218,8 @@ TEST(FormatPlaceholderMismatchTest, ComparesAsMsgfmtByArgumentFieldAndTag) {
       {"%1 of %d", "%d von %1 (50 %)", ""},
       {"%1 of %d", "%1 von %s", "the translation changes the placeholder %d to %s"},
       {"Address: %p", "Adresse", "the translation lost the placeholder %p"},
+      {"Hello %@", "%@, hallo", ""},
+      {"Hello %@", "Hallo", "the translation lost the placeholder %@"},
       // strftime: conversions are no arguments; each part of the date or
       // time the source shows is shown.
       {"%H:%M", "%H.%M Uhr", ""},
