@@ -848,10 +848,12 @@ struct CheckedParts {
   std::vector<absl::string_view> strftime;
   bool holds_strftime_only = false;
   bool holds_conversion = false;
+  // Each "%" that opens none of the placeholders read ("50 %", "(%d %)").
+  size_t lone_percents = 0;
 };
 
 bool IsStrftimeConversion(absl::string_view written) {
-  return written.size() >= 2 && written[0] == '%' &&
+  return written.size() >= 2 && written[0] == '%' && written[1] != '%' &&
          StrftimeDirectiveEnd(written, 0) == written.size();
 }
 
@@ -884,6 +886,7 @@ CheckedParts CommonGrammarParts(absl::string_view text, bool space_flag) {
       }
     }
     if (found.end <= at) {
+      if (c == '%') ++parts.lone_percents;
       ++at;
       continue;
     }
@@ -1118,7 +1121,12 @@ std::string ForCChecker(absl::string_view text) {
 absl::optional<std::string> PrintfMismatch(absl::string_view source,
                                            absl::string_view translation,
                                            const CheckedParts& from, const CheckedParts& to) {
-  if (source.find('\0') != absl::string_view::npos ||
+  // Where every "%" of both opens a placeholder read here, gettext reads
+  // the conversions as these are read and the text between them is no
+  // directive: the conversions alone give its verdict, and a long text
+  // ("%%%%...") is not read again.
+  if ((from.lone_percents == 0 && to.lone_percents == 0) ||
+      source.find('\0') != absl::string_view::npos ||
       translation.find('\0') != absl::string_view::npos) {
     return ConversionMismatch(from.conversions, to.conversions);
   }
@@ -1132,6 +1140,19 @@ absl::optional<std::string> PrintfMismatch(absl::string_view source,
   // string: its conversions are compared alone then.
   if (IsCFormatString(checked_source)) return absl::nullopt;
   return ConversionMismatch(from.conversions, to.conversions);
+}
+
+// Whether a "%" of the text stands before printf's flags with a blank
+// among them ("% d", "%- 5d"): only there does the space flag change how
+// the text reads.
+bool MayHoldSpaceFlag(absl::string_view text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '%') continue;
+    size_t i = at + 1;
+    while (i < text.size() && IsOneOf(text[i], "-+#0'I")) ++i;
+    if (i < text.size() && text[i] == ' ') return true;
+  }
+  return false;
 }
 
 // --- strftime.
@@ -1765,7 +1786,7 @@ absl::optional<std::string> FormatPlaceholderMismatch(absl::string_view source,
   // Where the source is a printf format string, "% s" is a conversion on
   // both sides, as msgfmt reads them; otherwise "50 % off" is text.
   const bool space_flag = from.holds_conversion;
-  if (space_flag) from = CommonGrammarParts(source, space_flag);
+  if (space_flag && MayHoldSpaceFlag(source)) from = CommonGrammarParts(source, space_flag);
   const CheckedParts to = CommonGrammarParts(translation, space_flag);
   if (auto why = space_flag ? PrintfMismatch(source, translation, from, to)
                             : ConversionMismatch(from.conversions, to.conversions)) {

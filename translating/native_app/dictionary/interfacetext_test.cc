@@ -280,6 +280,8 @@ TEST(FormatPlaceholderMismatchTest, AgreesWithMsgfmtOnPrintf) {
       {"%s: 50% off", "%s: 50 % aus"},                    {"%d of %d", "%d von %d (%)"},
       {"%d files", "%d Dateien %%"},                      {"%s", "%s %y"},
       {"%s", "% s"},              {"%d%%", "%d%% %"},     {"%.1f%%", "%.1f %%"},
+      {"%d%%", "%d% %"},          {"%d%%", "%d%%%"},      {"%d of 5%", "%d von 5%"},
+      {"%s (%d%%)", "%s (%d %i)"}, {"%s: 50%ige", "%s: 50%"}, {"%s: 50%ige", "%s: 50%ige"},
   };
   std::vector<testing::FormatPair> pairs;
   for (const auto& [source, translation] : kPairs) {
