@@ -848,8 +848,10 @@ struct CheckedParts {
   std::vector<absl::string_view> strftime;
   bool holds_strftime_only = false;
   bool holds_conversion = false;
-  // Each "%" that opens none of the placeholders read ("50 %", "(%d %)").
-  size_t lone_percents = 0;
+  // Each "%" that opens no C conversion or "%%" as read here: none of
+  // the placeholders ("50 %", "(%d %)"), or one of another grammar's
+  // ("%1", "%H", "%(name)s"), where gettext's C reading may differ.
+  size_t other_percents = 0;
 };
 
 bool IsStrftimeConversion(absl::string_view written) {
@@ -886,7 +888,7 @@ CheckedParts CommonGrammarParts(absl::string_view text, bool space_flag) {
       }
     }
     if (found.end <= at) {
-      if (c == '%') ++parts.lone_percents;
+      if (c == '%') ++parts.other_percents;
       ++at;
       continue;
     }
@@ -895,12 +897,14 @@ CheckedParts CommonGrammarParts(absl::string_view text, bool space_flag) {
     if (found.kind == SpanKind::kStrftime) parts.holds_strftime_only = true;
     if (found.kind == SpanKind::kPrintf && absl::StartsWith(written, "%(")) {
       parts.named.emplace_back(written);
+      ++parts.other_percents;
     } else if (found.kind == SpanKind::kPrintf) {
       // "%%" takes no argument and msgfmt does not compare it.
       if (written != "%%") parts.conversions.emplace_back(written);
       parts.holds_conversion = true;
     } else {
       parts.fields.emplace_back(written);
+      if (c == '%') ++parts.other_percents;
     }
     last_end = found.end;
     any = true;
@@ -1117,15 +1121,20 @@ std::string ForCChecker(absl::string_view text) {
 // msgfmt's c-format verdict on the whole translation of a source that
 // holds C conversions, read as msgfmt reads them (the space flag too):
 // a "%" of the translation that opens no conversion ("(%d %)", a
-// trailing "%") is refused as the conversions are.
+// trailing "%") is refused as the conversions are. `read_every_percent`
+// is set where gettext read every "%" of both as C directives and found
+// them agree: what else here reads a "%" ("5%5dige" holds Qt's "%5" to
+// the common grammars) is no placeholder of them then.
 absl::optional<std::string> PrintfMismatch(absl::string_view source,
                                            absl::string_view translation,
-                                           const CheckedParts& from, const CheckedParts& to) {
-  // Where every "%" of both opens a placeholder read here, gettext reads
-  // the conversions as these are read and the text between them is no
-  // directive: the conversions alone give its verdict, and a long text
-  // ("%%%%...") is not read again.
-  if ((from.lone_percents == 0 && to.lone_percents == 0) ||
+                                           const CheckedParts& from, const CheckedParts& to,
+                                           bool* read_every_percent) {
+  *read_every_percent = false;
+  // Where every "%" of both opens a C conversion or "%%" read here,
+  // gettext reads them so and the text between them is no directive: the
+  // conversions alone give its verdict, and a long text ("%%%%...") is not
+  // read again.
+  if ((from.other_percents == 0 && to.other_percents == 0) ||
       source.find('\0') != absl::string_view::npos ||
       translation.find('\0') != absl::string_view::npos) {
     return ConversionMismatch(from.conversions, to.conversions);
@@ -1135,10 +1144,12 @@ absl::optional<std::string> PrintfMismatch(absl::string_view source,
           FormatStringMismatch(checked_source, ForCChecker(translation), FormatLanguage::kC)) {
     return ConversionReason(*reason, from.conversions, to.conversions);
   }
-  if (!MultisetMismatch(from.conversions, to.conversions).has_value()) return absl::nullopt;
   // msgfmt checks nothing where the source as a whole is no C format
   // string: its conversions are compared alone then.
-  if (IsCFormatString(checked_source)) return absl::nullopt;
+  if (IsCFormatString(checked_source)) {
+    *read_every_percent = true;
+    return absl::nullopt;
+  }
   return ConversionMismatch(from.conversions, to.conversions);
 }
 
@@ -1788,9 +1799,23 @@ absl::optional<std::string> FormatPlaceholderMismatch(absl::string_view source,
   const bool space_flag = from.holds_conversion;
   if (space_flag && MayHoldSpaceFlag(source)) from = CommonGrammarParts(source, space_flag);
   const CheckedParts to = CommonGrammarParts(translation, space_flag);
-  if (auto why = space_flag ? PrintfMismatch(source, translation, from, to)
-                            : ConversionMismatch(from.conversions, to.conversions)) {
+  bool read_every_percent = false;
+  if (auto why = space_flag
+                     ? PrintfMismatch(source, translation, from, to, &read_every_percent)
+                     : ConversionMismatch(from.conversions, to.conversions)) {
     return why;
+  }
+  if (read_every_percent) {
+    const auto without_percents = [](std::vector<absl::string_view> fields) {
+      fields.erase(std::remove_if(fields.begin(), fields.end(),
+                                  [](absl::string_view f) { return f[0] == '%'; }),
+                   fields.end());
+      return fields;
+    };
+    if (auto why = MultisetMismatch(without_percents(from.fields), without_percents(to.fields))) {
+      return why;
+    }
+    return TagMismatch(from.tags, to.tags);
   }
   if (auto why = NamedMismatch(from.named, to.named)) return why;
   if (auto why = MultisetMismatch(from.fields, to.fields)) return why;

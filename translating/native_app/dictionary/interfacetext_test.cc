@@ -1,5 +1,6 @@
 #include "translating/native_app/dictionary/interfacetext.h"
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -287,12 +288,52 @@ TEST(FormatPlaceholderMismatchTest, AgreesWithMsgfmtOnPrintf) {
   for (const auto& [source, translation] : kPairs) {
     pairs.push_back({source, translation, absl::nullopt, ""});
   }
+  // Generated pairs: valid C format strings of conversions, "%%" and text
+  // beside them, and translations that reorder, drop, change or add
+  // pieces, among them a "%" that opens no conversion. Each source opens
+  // with a conversion without the space flag, or "%%": only where it holds
+  // one is "% d" read as msgfmt reads it, and "5%dige" a conversion. No
+  // translation is empty (msgfmt takes that for none).
+  // Other grammars' "%" forms are no C conversions to msgfmt.
+  const std::vector<std::string> kConversions = {"%d",  "%s", "%i", "%5d",  "%-3s", "%'d", "%ld",
+                                                 "%%",  "%u", "%m", "%hhd", "%.2f", "% d"};
+  const std::vector<std::string> kText = {"x", " ", "5", "(", ")", "ige", ": "};
+  const std::vector<std::string> kAdded = {
+      "%",  " %", "%)",    "% )",   "%i", "%%", "% x",  "5%",  "%d", "% s", "%q",
+      "%lf", "%1", "%L1",  "%5",    "%H", "%@", "%(n)s", "%hhhd", "%m", "%1$s"};
+  std::mt19937 random(2026);
+  const auto pick = [&](const std::vector<std::string>& from) {
+    return from[random() % from.size()];
+  };
+  for (int k = 0; k < 300; ++k) {
+    std::vector<std::string> pieces = {kConversions[random() % (kConversions.size() - 1)]};
+    for (int more = static_cast<int>(random() % 4); more > 0; --more) {
+      pieces.push_back(random() % 2 == 0 ? pick(kConversions) : pick(kText));
+    }
+    std::shuffle(pieces.begin() + 1, pieces.end(), random);
+    std::vector<std::string> translated = pieces;
+    switch (random() % 4) {
+      case 0: std::shuffle(translated.begin(), translated.end(), random); break;
+      case 1:
+        if (translated.size() > 1) {
+          translated.erase(translated.begin() + random() % translated.size());
+        }
+        break;
+      case 2: translated[random() % translated.size()] = pick(kConversions); break;
+      default: break;
+    }
+    if (random() % 2 == 0) {
+      translated.insert(translated.begin() + random() % (translated.size() + 1), pick(kAdded));
+    }
+    pairs.push_back({absl::StrJoin(pieces, ""), absl::StrJoin(translated, ""), absl::nullopt, ""});
+  }
   ASSERT_TRUE(testing::MsgfmtInstalled());
   const std::vector<bool> msgfmt = testing::MsgfmtRejects(pairs, FormatLanguage::kC);
-  ASSERT_EQ(msgfmt.size(), kPairs.size());
-  for (size_t k = 0; k < kPairs.size(); ++k) {
-    EXPECT_EQ(FormatPlaceholderMismatch(kPairs[k].first, kPairs[k].second).has_value(), msgfmt[k])
-        << kPairs[k].first << " -> " << kPairs[k].second;
+  ASSERT_EQ(msgfmt.size(), pairs.size());
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    EXPECT_EQ(FormatPlaceholderMismatch(pairs[k].source, pairs[k].translation).has_value(),
+              msgfmt[k])
+        << pairs[k].source << " -> " << pairs[k].translation;
   }
 }
 
