@@ -536,10 +536,8 @@ TEST_F(LingoweaveTest, ATranslationThatBreaksPlaceholdersOrTagsIsNeverWritten) {
 // msgfmt's verdict on a catalogue entry of the flags: whether
 // `msgfmt --check-format` accepts `translation` for `source`; none when
 // msgfmt is not installed.
-absl::optional<bool> MsgfmtAccepts(const std::string& directory,
-                                   const std::vector<std::string>& flags,
-                                   const std::string& source, const std::string& translation) {
-  if (std::system("msgfmt --version >/dev/null 2>&1") != 0) return absl::nullopt;
+bool MsgfmtAccepts(const std::string& directory, const std::vector<std::string>& flags,
+                   const std::string& source, const std::string& translation) {
   const std::string po = directory + "/entry.po";
   std::ofstream(po, std::ios::trunc)
       << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n#, "
@@ -557,6 +555,8 @@ absl::optional<bool> MsgfmtAccepts(const std::string& directory,
 // a Python brace format string keeps its fields and may lose "%%"; without
 // flags the common grammars read every text.
 TEST_F(LingoweaveTest, FormatFlagsGoWithTheTextsAndDecideTheCheck) {
+  ASSERT_EQ(std::system("msgfmt --version >/dev/null 2>&1"), 0)
+      << "msgfmt is not installed (scripts/install-deps.sh installs gettext)";
   MakePresent("de");
   struct Case {
     std::string source;
@@ -611,17 +611,13 @@ TEST_F(LingoweaveTest, FormatFlagsGoWithTheTextsAndDecideTheCheck) {
       ASSERT_TRUE(request.has_value());
       EXPECT_TRUE(request->interface_string());
       EXPECT_THAT(request->format_flags(), ::testing::ElementsAreArray(flags));
-      const auto accepted = MsgfmtAccepts(root_, flags, cases[i].source, cases[i].translation);
-      if (!accepted.has_value()) continue;
-      EXPECT_EQ(texts[i], OptionalText(*accepted ? cases[i].translation : cases[i].source))
-          << "msgfmt " << (*accepted ? "accepts" : "refuses") << " \"" << cases[i].translation
+      const bool accepted = MsgfmtAccepts(root_, flags, cases[i].source, cases[i].translation);
+      EXPECT_EQ(texts[i], OptionalText(accepted ? cases[i].translation : cases[i].source))
+          << "msgfmt " << (accepted ? "accepts" : "refuses") << " \"" << cases[i].translation
           << "\"";
     }
   }
   localiser_->setFormatFlags({});
-  if (!MsgfmtAccepts(root_, {"c-format"}, "%d", "%d").has_value()) {
-    GTEST_SKIP() << "msgfmt is not installed: the check was not compared with it";
-  }
 }
 
 TEST_F(LingoweaveTest, TranslateCachesOneTranslatorPerOrderedPair) {

@@ -60,9 +60,10 @@ class ParseMoTest(unittest.TestCase):
                 (None, '%d day', '%d den', True),
                 (None, 'Name:\t%s\nSize:', 'Name:\t%s\nGröße:', False)})
 
-    @unittest.skipIf(shutil.which('msgfmt') is None,
-                     'msgfmt (gettext) is not installed')
     def test_reads_what_msgfmt_writes(self):
+        self.assertIsNotNone(shutil.which('msgfmt'),
+                             'msgfmt is not installed (scripts/install-deps.sh '
+                             'installs gettext)')
         po = textwrap.dedent(r'''
             msgid ""
             msgstr ""

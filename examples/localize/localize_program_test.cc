@@ -368,9 +368,8 @@ msgstr "Köter"
               FormatPlaceholders(entry.pluralId.value_or(entry.id)))
         << entry.id;
   }
-  if (std::system("msgfmt --version >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "msgfmt (Debian's gettext) is not installed";
-  }
+  ASSERT_EQ(std::system("msgfmt --version >/dev/null 2>&1"), 0)
+      << "msgfmt is not installed (scripts/install-deps.sh installs gettext)";
   const std::string check =
       absl::StrCat("msgfmt --check-format --use-fuzzy -o /dev/null ", Path("garden.po"), " 2>&1");
   EXPECT_EQ(std::system(check.c_str()), 0) << po;
@@ -514,9 +513,8 @@ TEST_F(LocalizeFileTest, TheSampleTemplateBecomesACatalogueMsgfmtAccepts) {
     suggested += fuzzy ? 1 : 0;
   }
   EXPECT_GE(suggested, 10) << po;
-  if (std::system("msgfmt --version >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "msgfmt (Debian's gettext) is not installed";
-  }
+  ASSERT_EQ(std::system("msgfmt --version >/dev/null 2>&1"), 0)
+      << "msgfmt is not installed (scripts/install-deps.sh installs gettext)";
   const std::string check =
       absl::StrCat("msgfmt --check-format --use-fuzzy -o /dev/null ", Path("de.po"), " 2>&1");
   EXPECT_EQ(std::system(check.c_str()), 0) << po;

@@ -441,15 +441,18 @@ ToolRun RunTool(const std::string& command) {
   return run;
 }
 
+// The gettext tools the oracles run; missing, their tests fail
+// (scripts/install-deps.sh installs gettext).
 bool HaveGettextTools() {
-  return RunTool("msgfmt --version >/dev/null 2>&1 && msgattrib --version >/dev/null 2>&1")
+  return RunTool("msgfmt --version >/dev/null 2>&1 && msgattrib --version >/dev/null 2>&1 && "
+                 "msgconv --version >/dev/null 2>&1")
              .exitCode == 0;
 }
 
 class GettextToolsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveGettextTools()) GTEST_SKIP() << "msgfmt and msgattrib (Debian's gettext) are not installed";
+    ASSERT_TRUE(HaveGettextTools()) << "msgfmt, msgattrib or msgconv is not installed";
     char pattern[] = "/tmp/string_file_test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;

@@ -418,7 +418,7 @@ std::vector<testing::FormatPair> PairsFromRealStrings(FormatLanguage language) {
 }
 
 TEST(PositionalDirectivesTest, MsgfmtAgreesOnTranslationsOfRealStrings) {
-  if (!testing::HaveMsgfmt()) GTEST_SKIP() << "msgfmt is not installed";
+  ASSERT_TRUE(testing::MsgfmtInstalled());
   for (const FormatLanguage language : kPositionalLanguages) {
     const std::vector<testing::FormatPair> pairs = PairsFromRealStrings(language);
     if (!format_internal::GettextCheckerIsSound(language)) {

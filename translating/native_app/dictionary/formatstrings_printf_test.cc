@@ -500,7 +500,7 @@ std::vector<FormatPair> PairsMadeFrom(const std::string& text, const LanguageOfT
 }
 
 TEST(PrintfFamilyTest, VerdictsAgreeWithMsgfmtOnRealStrings) {
-  if (!testing::HaveMsgfmt()) GTEST_SKIP() << "msgfmt is not installed";
+  ASSERT_TRUE(testing::MsgfmtInstalled());
   // A few hundred pairs per language, one msgfmt run each.
   constexpr size_t kMaxPairs = 400;
   for (const LanguageOfTest& tested : LanguagesOfTest()) {

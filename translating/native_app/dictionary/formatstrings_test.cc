@@ -61,7 +61,7 @@ TEST(FormatStringMismatchTest, GivesMsgfmtsVerdictOnC) {
         << c.source << " -> " << c.translation;
     pairs.push_back({c.source, c.translation, absl::nullopt, ""});
   }
-  if (!testing::HaveMsgfmt()) GTEST_SKIP() << "msgfmt is not installed";
+  ASSERT_TRUE(testing::MsgfmtInstalled());
   EXPECT_EQ(testing::VerdictDifferences(pairs, FormatLanguage::kC), "");
 }
 
@@ -86,7 +86,7 @@ TEST(FormatStringMismatchTest, LineBreaksAtEitherEndStayAsMsgfmtWants) {
   EXPECT_THAT(FormatStringMismatch("Done.\n", "Fertig.", FormatLanguage::kQt),
               ::testing::Optional(::testing::HasSubstr("do not both end with '\\n'")));
   pairs.push_back({"%d file\n", "Eine Datei\n", std::string("%d files\n"), "%d Dateien"});
-  if (!testing::HaveMsgfmt()) GTEST_SKIP() << "msgfmt is not installed";
+  ASSERT_TRUE(testing::MsgfmtInstalled());
   EXPECT_EQ(testing::VerdictDifferences(pairs, FormatLanguage::kC), "");
 }
 

@@ -65,7 +65,11 @@ std::string Run(const std::string& command) {
 
 }  // namespace
 
-bool HaveMsgfmt() { return std::system("msgfmt --version >/dev/null 2>&1") == 0; }
+::testing::AssertionResult MsgfmtInstalled() {
+  if (std::system("msgfmt --version >/dev/null 2>&1") == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "msgfmt is not installed (scripts/install-deps.sh installs gettext)";
+}
 
 std::vector<bool> MsgfmtRejects(const std::vector<FormatPair>& pairs, FormatLanguage language) {
   const std::string path = TemporaryPath(".po");

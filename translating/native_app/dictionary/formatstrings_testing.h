@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "absl/types/optional.h"
+#include "gtest/gtest.h"
 #include "translating/native_app/dictionary/formatstrings.h"
 
 namespace translating::native_app::mergeddict::testing {
@@ -24,8 +25,9 @@ struct FormatPair {
   std::string plural_translation;
 };
 
-// Whether msgfmt is installed.
-bool HaveMsgfmt();
+// Whether msgfmt is installed, as an assertion: a test that compares with
+// it fails where it is missing (scripts/install-deps.sh installs it).
+::testing::AssertionResult MsgfmtInstalled();
 
 // msgfmt's verdict on each pair under `language`'s flag: true where it
 // reports an error. Every string must be free of NUL and valid UTF-8.

@@ -48,13 +48,29 @@ std::vector<std::string> FormatPlaceholders(
 
 // Why `translation` may not stand for `source`, as a short sentence; none
 // when they agree. Where the options' flags name format languages, msgfmt's
-// verdict for each of them (strict); otherwise printf conversions are
-// compared as msgfmt compares C (by argument, types by its classes; read
-// with the space flag too where the source holds a conversion or "%%"),
-// Python's %(name)s by name, and strftime conversions, Qt's %N, brace
-// fields and variables as a multiset. Then tags: the translation holds the
-// source's tags in the source's order, so their nesting is the source's.
-// Character references and other kept text are not compared.
+// verdict for each of them (strict). Otherwise the common grammars read
+// both:
+// - A source holding a printf conversion or "%%" gets msgfmt's c-format
+//   verdict on the whole translation, both read as msgfmt reads them (the
+//   space flag too: "% s" is a conversion): a "%" that opens none
+//   ("(%d %)", a trailing "%") is refused. Where the source as a whole is
+//   no C format string (msgfmt then checks nothing: "%1 of %d"), its
+//   conversions alone are compared as msgfmt compares C (by argument,
+//   types by its classes). A source without either is not read with the
+//   space flag ("50 % off" is text); its translation adds no conversion.
+// - A strftime-shaped source (every C conversion one of strftime's, and
+//   one at least that printf does not read: "%I:%M %p", "%d.%m.%Y") is
+//   compared as strftime: its conversions are no arguments, and the
+//   translation may write the date or time with any strftime conversions
+//   as long as it shows each part the source shows (year, month, day,
+//   weekday, week, hour, half of the day, minute, second, zone):
+//   "%I:%M %p" may become "%H:%M", not "%I:%M".
+// - Python's %(name)s by name; Qt's %N, brace fields, variables (and
+//   strftime conversions beside printf's) as a multiset.
+// Then tags: the translation holds the source's tags in the source's
+// order, so their nesting is the source's. Character references and other
+// kept text are not compared, nor line breaks at either end (msgfmt's
+// check of every entry).
 absl::optional<std::string> FormatPlaceholderMismatch(
     absl::string_view source, absl::string_view translation,
     const InterfaceTextOptions& options = {});

@@ -1,5 +1,6 @@
 #include "translating/native_app/dictionary/interfacetext.h"
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -201,8 +202,41 @@ TEST(FormatPlaceholderMismatchTest, ComparesAsMsgfmtByArgumentFieldAndTag) {
       {"Hello %(name)s", "Hallo %(Name)s", "the translation lost the placeholder %(name)s"},
       {"%(a)s and %(b)d", "%(b)d und %(a)s", ""},
       {"%(n)d", "%(n)s", "the translation changes the placeholder %(n)d to %(n)s"},
+      // A printf source's translation gets msgfmt's verdict on the whole
+      // string: a "%" that opens no conversion is refused.
+      {"Free: %s (%d%%)", "Frei: %s (%d %)",
+       "the translation is no valid printf format string: in the directive number 3, the "
+       "character ')' is not a valid conversion specifier"},
+      {"Progress: %d%%", "Fortschritt: %d%",
+       "the translation is no valid printf format string: the string ends in the middle of a "
+       "directive"},
+      {"Done: %d\n", "Fertig: %d", ""},  // line breaks are msgfmt's check of every entry
+      // Without a conversion or "%%" in the source no space flag is read.
+      {"50 % off", "Rabatt: 50 %", ""},
+      {"50 % off", "%d % Rabatt", "the translation adds the placeholder %d"},
+      // msgfmt checks nothing of a source that is no C format string as a
+      // whole ("%1 "): its conversions are compared alone.
+      {"%1 of %d", "%d von %1 (50 %)", ""},
+      {"%1 of %d", "%1 von %s", "the translation changes the placeholder %d to %s"},
+      {"Address: %p", "Adresse", "the translation lost the placeholder %p"},
+      {"Hello %@", "%@, hallo", ""},
+      {"Hello %@", "Hallo", "the translation lost the placeholder %@"},
+      // strftime: conversions are no arguments; each part of the date or
+      // time the source shows is shown.
       {"%H:%M", "%H.%M Uhr", ""},
+      {"%I:%M %p", "%H:%M", ""},
+      {"Last modified: %l:%M %P", "Zuletzt ge\u00E4ndert: %k.%M", ""},
+      {"%B %d, %Y", "%d. %B %Y", ""},
+      {"%d.%m.%Y", "%x", ""},
+      {"%a, %b %e", "%a, %e. %m.", ""},
+      {"%Y-%m-%d %X", "%c", ""},
+      {"%I:%M %p", "%I:%M", "the translation lost the placeholder %p"},
       {"%d.%m.%Y", "%d.%m.", "the translation lost the placeholder %Y"},
+      {"%a, %b %e", "%e. %b", "the translation lost the placeholder %a"},
+      {"%H:%M", "%H Uhr", "the translation lost the placeholder %M"},
+      {"%H:%M", "%H:%M (%5d)", "the translation adds the placeholder %5d"},
+      {"%H:%M {0}", "{0} %R", ""},
+      {"%H:%M {0}", "%R", "the translation lost the placeholder {0}"},
       {"%1 of %2", "%2 von %1", ""},
       {"%1 of %2", "%1 von", "the translation lost the placeholder %2"},
       {"Welcome, {name}!", "Willkommen, {Name}!", "the translation lost the placeholder {name}"},
@@ -240,17 +274,66 @@ TEST(FormatPlaceholderMismatchTest, AgreesWithMsgfmtOnPrintf) {
       {"%<PRIu64>", "%llu"},      {"%<PRIdMAX>", "%jd"},  {"100%% sure", "100 % sicher"},
       {"%d%%", "%d %%"},          {"%e", "%a"},           {"%'d", "%d"},
       {"Click <a href=\"%s\">here</a>, %d", "%d: <a href=\"%s\">hier</a>"},
+      // A "%" of the translation that opens no conversion, the space flag.
+      {"Free: %s (%d%%)", "Frei: %s (%d %)"}, {"Free: %s (%d%%)", "Frei: %s (%d %%)"},
+      {"%d%%", "%d%"},            {"%d%%", "%d %"},        {"%s", "%s 100%"},
+      {"%s: 50%% off", "%s: 50 % Rabatt"},                {"%s: 50%% off", "%s: 50 % aus"},
+      {"%s: 50% off", "%s: 50 % aus"},                    {"%d of %d", "%d von %d (%)"},
+      {"%d files", "%d Dateien %%"},                      {"%s", "%s %y"},
+      {"%s", "% s"},              {"%d%%", "%d%% %"},     {"%.1f%%", "%.1f %%"},
+      {"%d%%", "%d% %"},          {"%d%%", "%d%%%"},      {"%d of 5%", "%d von 5%"},
+      {"%s (%d%%)", "%s (%d %i)"}, {"%s: 50%ige", "%s: 50%"}, {"%s: 50%ige", "%s: 50%ige"},
   };
   std::vector<testing::FormatPair> pairs;
   for (const auto& [source, translation] : kPairs) {
     pairs.push_back({source, translation, absl::nullopt, ""});
   }
-  if (!testing::HaveMsgfmt()) GTEST_SKIP() << "msgfmt is not installed";
+  // Generated pairs: valid C format strings of conversions, "%%" and text
+  // beside them, and translations that reorder, drop, change or add
+  // pieces, among them a "%" that opens no conversion. Each source opens
+  // with a conversion without the space flag, or "%%": only where it holds
+  // one is "% d" read as msgfmt reads it, and "5%dige" a conversion. No
+  // translation is empty (msgfmt takes that for none).
+  // Other grammars' "%" forms are no C conversions to msgfmt.
+  const std::vector<std::string> kConversions = {"%d",  "%s", "%i", "%5d",  "%-3s", "%'d", "%ld",
+                                                 "%%",  "%u", "%m", "%hhd", "%.2f", "% d"};
+  const std::vector<std::string> kText = {"x", " ", "5", "(", ")", "ige", ": "};
+  const std::vector<std::string> kAdded = {
+      "%",  " %", "%)",    "% )",   "%i", "%%", "% x",  "5%",  "%d", "% s", "%q",
+      "%lf", "%1", "%L1",  "%5",    "%H", "%@", "%(n)s", "%hhhd", "%m", "%1$s"};
+  std::mt19937 random(2026);
+  const auto pick = [&](const std::vector<std::string>& from) {
+    return from[random() % from.size()];
+  };
+  for (int k = 0; k < 300; ++k) {
+    std::vector<std::string> pieces = {kConversions[random() % (kConversions.size() - 1)]};
+    for (int more = static_cast<int>(random() % 4); more > 0; --more) {
+      pieces.push_back(random() % 2 == 0 ? pick(kConversions) : pick(kText));
+    }
+    std::shuffle(pieces.begin() + 1, pieces.end(), random);
+    std::vector<std::string> translated = pieces;
+    switch (random() % 4) {
+      case 0: std::shuffle(translated.begin(), translated.end(), random); break;
+      case 1:
+        if (translated.size() > 1) {
+          translated.erase(translated.begin() + random() % translated.size());
+        }
+        break;
+      case 2: translated[random() % translated.size()] = pick(kConversions); break;
+      default: break;
+    }
+    if (random() % 2 == 0) {
+      translated.insert(translated.begin() + random() % (translated.size() + 1), pick(kAdded));
+    }
+    pairs.push_back({absl::StrJoin(pieces, ""), absl::StrJoin(translated, ""), absl::nullopt, ""});
+  }
+  ASSERT_TRUE(testing::MsgfmtInstalled());
   const std::vector<bool> msgfmt = testing::MsgfmtRejects(pairs, FormatLanguage::kC);
-  ASSERT_EQ(msgfmt.size(), kPairs.size());
-  for (size_t k = 0; k < kPairs.size(); ++k) {
-    EXPECT_EQ(FormatPlaceholderMismatch(kPairs[k].first, kPairs[k].second).has_value(), msgfmt[k])
-        << kPairs[k].first << " -> " << kPairs[k].second;
+  ASSERT_EQ(msgfmt.size(), pairs.size());
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    EXPECT_EQ(FormatPlaceholderMismatch(pairs[k].source, pairs[k].translation).has_value(),
+              msgfmt[k])
+        << pairs[k].source << " -> " << pairs[k].translation;
   }
 }
 
