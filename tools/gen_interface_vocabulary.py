@@ -24,7 +24,8 @@ case as the word list keys English (but for words in capitals: "OK").
 Keys and answers the package's Latin-1 encoding cannot hold are left out.
 
 The versions of the packages read are the output's first line (a comment)
-and OUTPUT.versions.
+and OUTPUT.versions; the build catalogues' negated messages (both sides
+negated, one line each) go to OUTPUT.negated as "language<TAB>text" lines.
 
 Besides, it learns from the catalogues' label pairs the senses and forms
 that words take in labels, which the translator composes labels of that
@@ -244,6 +245,26 @@ def negation_frames(catalogues, lexicon, ding_path):
     return frames.entries(verbs, negation.ding_participles(ding_path))
 
 
+def negated_messages(catalogues):
+    """(language, text) of the build catalogues' pairs whose two sides are
+    negated, each side once and of one line, in order: what a translation
+    of them must keep is their negation."""
+    seen = set()
+    for _, entries in catalogues:
+        for entry in entries:
+            if not entry.msgstr or entry.plural:
+                continue
+            sides = (('en', entry.msgid.strip()), ('de', entry.msgstr.strip()))
+            if any('\n' in text or '\t' in text or '\r' in text or not text
+                   or not negation.is_negated(text, language)
+                   for language, text in sides):
+                continue
+            for side in sides:
+                if side not in seen:
+                    seen.add(side)
+                    yield side
+
+
 def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
@@ -271,7 +292,10 @@ def main():
     header = '# interface wording from %s\n' % ' '.join(versions)
     for path, text in ((output, header + ''.join(l + '\n' for l in lines)),
                        (output + '.versions',
-                        ''.join(v + '\n' for v in versions))):
+                        ''.join(v + '\n' for v in versions)),
+                       (output + '.negated',
+                        ''.join('%s\t%s\n' % m
+                                for m in negated_messages(catalogues)))):
         with open(path + '.tmp', 'w', encoding='utf-8') as out:
             out.write(text)
         os.replace(path + '.tmp', path)

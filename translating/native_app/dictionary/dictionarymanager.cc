@@ -11,8 +11,10 @@
 #include "translating/native_app/dictionary/interfacetext.h"
 #include "translating/native_app/dictionary/mergeddict.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
+#include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
+#include "translating/native_app/dictionary/negationframe.h"
 
 namespace translating::native_app::mergeddict {
 
@@ -112,6 +114,46 @@ class PackageRuns : public RunTranslator {
   bool has_path_ = false;
 };
 
+// A message in a negated frame ("Could not open %s"), worded as the
+// package's entries say the catalogues word the frame, its object
+// translated as a text of its own by `translate`; none where the text is
+// no frame, the package has no entry for the frame or its verb, or the
+// result would not keep the text's placeholders.
+absl::optional<TranslateResponse> TranslateNegatedFrame(
+    const TranslateRequest& request, const MergedDictState& state,
+    absl::string_view source_language, const InterfaceTextOptions& options,
+    const std::function<TranslateResponse(const TranslateRequest&)>&
+        translate) {
+  const absl::optional<NegatedFrame> frame =
+      ParseNegatedFrame(request.text(), source_language);
+  if (!frame.has_value()) return absl::nullopt;
+  const std::vector<std::string> frame_answer =
+      FindLabelEntry(state, kNegationMarker, frame->frame);
+  const std::vector<std::string> verb_answer =
+      FindLabelEntry(state, kNegationMarker, frame->verb);
+  if (frame_answer.empty() || verb_answer.empty()) return absl::nullopt;
+  TranslateResponse response;
+  response.set_result(RESULT_SUCCESS);
+  response.mutable_execution_info()->set_source(
+      translating::offline::service::SOURCE_PBMT_PRIMARY);
+  if (!frame->object.empty()) {
+    TranslateRequest object = request;
+    object.set_text(frame->object);
+    response = translate(object);
+    if (response.result() != RESULT_SUCCESS) return absl::nullopt;
+  }
+  const absl::optional<std::string> composed = ComposeNegatedFrame(
+      *frame, source_language, frame_answer, verb_answer,
+      frame->object.empty() ? "" : response.translation());
+  if (!composed.has_value() ||
+      FormatPlaceholderMismatch(request.text(), *composed, options)
+          .has_value()) {
+    return absl::nullopt;
+  }
+  response.set_translation(*composed);
+  return response;
+}
+
 // Where the request's text comes from, as the interface pass reads it.
 InterfaceTextOptions OptionsOf(const TranslateRequest& request) {
   InterfaceTextOptions options;
@@ -200,6 +242,17 @@ TranslateResponse DictionaryManager::TranslateBoth(
   }
   const std::string& source_language = slots_[0]->spec().source_language();
   const InterfaceTextOptions options = OptionsOf(request);
+  // A negated frame keeps its negation as the catalogues word it: the text
+  // is composed whole, since its object moves ("%s konnte nicht ...").
+  if (!bridged_) {
+    absl::optional<TranslateResponse> framed = TranslateNegatedFrame(
+        request, slots_[0]->state(), source_language, options,
+        [&](const TranslateRequest& object) {
+          return TranslateBoth(object, create_decoders,
+                               keep_user_transliteration);
+        });
+    if (framed.has_value()) return *std::move(framed);
+  }
   if (!NeedsInterfacePass(request.text(), source_language, options)) {
     return TranslateLegs(request, create_decoders, keep_user_transliteration);
   }

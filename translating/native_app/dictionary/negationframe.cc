@@ -1,0 +1,341 @@
+#include "translating/native_app/dictionary/negationframe.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+// The word lists of tools/negation.py.
+constexpr absl::string_view kEnglishNegations[] = {
+    "not", "no", "none", "never", "cannot", "unable", "failed", "without"};
+constexpr absl::string_view kGermanNegations[] = {
+    "nicht", "kein",    "keine",   "keinen",         "keinem",      "keiner",
+    "keines", "nie",    "niemals", "fehlgeschlagen", "gescheitert", "ohne",
+    "nein"};
+
+// Words that open a clause or a phrase of its own: an object that holds
+// one is no object of the frame's verb ("Cannot change to folder").
+constexpr absl::string_view kEnglishClauseWords[] = {
+    "to",   "from",  "with",  "for",    "because", "as",    "while",
+    "since", "when", "if",    "into",   "in",      "on",    "at",
+    "by",   "under", "without", "of",   "after",   "before", "until",
+    "unless", "so",  "but",   "than",   "that",    "which", "who",
+    "where", "due",  "not",   "is",     "are",     "was",   "be"};
+constexpr absl::string_view kGermanClauseWords[] = {
+    "dass", "weil", "da", "wenn", "ob", "als", "nicht", "ist", "sind",
+    "wurde", "werden", "kann", "konnte"};
+
+constexpr size_t kMaxObjectWords = 6;
+
+template <size_t N>
+bool Among(absl::string_view word, const absl::string_view (&list)[N]) {
+  for (absl::string_view entry : list) {
+    if (entry == word) return true;
+  }
+  return false;
+}
+
+// The code point at `at` and its length in bytes; a byte that opens no
+// well-formed sequence is itself, one byte long.
+uint32_t CodePointAt(absl::string_view text, size_t at, size_t* length) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  *length = 1;
+  if (lead < 0x80) return lead;
+  const size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  if (extra == 0 || extra >= text.size() - at) return lead;
+  uint32_t point = lead & (0x3F >> extra);
+  for (size_t k = 1; k <= extra; ++k) {
+    const unsigned char next = static_cast<unsigned char>(text[at + k]);
+    if ((next & 0xC0) != 0x80) return lead;
+    point = (point << 6) | (next & 0x3F);
+  }
+  *length = extra + 1;
+  return point;
+}
+
+constexpr uint32_t kRightQuote = 0x2019;
+
+// Letters of the Latin scripts and of every script beyond them; marks,
+// quotes and other punctuation of Latin-1 and General Punctuation are none.
+bool IsLetter(uint32_t point) {
+  if (point < 0x80) return absl::ascii_isalpha(static_cast<char>(point));
+  if (point < 0xC0) return point == 0xAA || point == 0xB5 || point == 0xBA;
+  if (point == 0xD7 || point == 0xF7) return false;
+  if (point >= 0x2000 && point < 0x2070) return false;
+  return true;
+}
+
+// The words of the text in lower case (ASCII letters only are folded: the
+// negation words are ASCII), apostrophes inside kept.
+std::vector<std::string> LowerWords(absl::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (size_t at = 0; at < text.size();) {
+    size_t length = 1;
+    const uint32_t point = CodePointAt(text, at, &length);
+    const bool apostrophe = point == '\'' || point == kRightQuote;
+    if (IsLetter(point) || (apostrophe && !word.empty())) {
+      word.append(absl::AsciiStrToLower(text.substr(at, length)));
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+    }
+    at += length;
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+bool IsWordOfLetters(absl::string_view word) {
+  if (word.empty() || word[0] == '_') return false;
+  for (size_t at = 0; at < word.size();) {
+    size_t length = 1;
+    if (!IsLetter(CodePointAt(word, at, &length))) return false;
+    at += length;
+  }
+  return true;
+}
+
+// The ending kept as written, cut off `text`.
+std::string CutEnding(absl::string_view* text) {
+  for (absl::string_view ending : {"\xE2\x80\xA6", "...", ".", ":"}) {
+    if (absl::EndsWith(*text, ending)) {
+      absl::string_view rest = text->substr(0, text->size() - ending.size());
+      rest = absl::StripTrailingAsciiWhitespace(rest);
+      const std::string cut(text->substr(rest.size()));
+      *text = rest;
+      return cut;
+    }
+  }
+  return "";
+}
+
+// Whether the object may stand in a frame.
+bool IsFrameObject(absl::string_view object, bool english) {
+  if (object.empty()) return false;
+  for (absl::string_view stop : {". ", "? ", "! ", "; ", ": ", ", "}) {
+    if (absl::StrContains(object, stop)) return false;
+  }
+  if (absl::StartsWith(object, " ") || absl::EndsWith(object, " ")) {
+    return false;
+  }
+  const std::vector<absl::string_view> words = absl::StrSplit(object, ' ');
+  if (words.size() > kMaxObjectWords) return false;
+  for (absl::string_view word : words) {
+    if (word.empty()) return false;
+    const std::string lower = absl::AsciiStrToLower(word);
+    if (english ? Among(lower, kEnglishClauseWords)
+                : Among(lower, kGermanClauseWords)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// German letter case of a word's first letter: ASCII and the umlauts.
+std::string WithFirstLetter(absl::string_view text, bool upper) {
+  std::string out(text);
+  if (out.empty()) return out;
+  if (absl::ascii_isalpha(out[0])) {
+    out[0] = upper ? absl::ascii_toupper(out[0]) : absl::ascii_tolower(out[0]);
+    return out;
+  }
+  // Ä Ö Ü and ä ö ü: C3 84/96/9C and C3 A4/B6/BC.
+  if (out.size() >= 2 && static_cast<unsigned char>(out[0]) == 0xC3) {
+    const unsigned char second = static_cast<unsigned char>(out[1]);
+    if (upper && (second == 0xA4 || second == 0xB6 || second == 0xBC)) {
+      out[1] = static_cast<char>(second - 0x20);
+    } else if (!upper && (second == 0x84 || second == 0x96 || second == 0x9C)) {
+      out[1] = static_cast<char>(second + 0x20);
+    }
+  }
+  return out;
+}
+
+// An English object in lower case as inside a message ("File": "file"),
+// but words in capitals ("PDF") and what opens with no letter.
+std::string EnglishObject(absl::string_view object) {
+  if (object.size() >= 2 && absl::ascii_isupper(object[0]) &&
+      absl::ascii_islower(object[1])) {
+    return WithFirstLetter(object, /*upper=*/false);
+  }
+  return std::string(object);
+}
+
+absl::optional<NegatedFrame> ParseEnglish(absl::string_view text,
+                                          std::string ending) {
+  struct Opener {
+    absl::string_view written;
+    absl::string_view frame;
+  };
+  static constexpr Opener kOpeners[] = {
+      {"Cannot ", "cannot"},
+      {"Can't ", "cannot"},
+      {"Can\xE2\x80\x99t ", "cannot"},
+      {"Could not ", "could not"},
+      {"Couldn't ", "could not"},
+      {"Couldn\xE2\x80\x99t ", "could not"},
+      {"Unable to ", "unable to"},
+      {"Failed to ", "failed to"},
+  };
+  for (const Opener& opener : kOpeners) {
+    if (!absl::StartsWith(text, opener.written)) continue;
+    absl::string_view rest = text.substr(opener.written.size());
+    size_t verb_end = 0;
+    while (verb_end < rest.size() && absl::ascii_islower(rest[verb_end])) {
+      ++verb_end;
+    }
+    if (verb_end == 0) return absl::nullopt;
+    NegatedFrame frame;
+    frame.frame = std::string(opener.frame);
+    frame.verb = std::string(rest.substr(0, verb_end));
+    frame.ending = std::move(ending);
+    if (verb_end == rest.size()) return frame;
+    if (rest[verb_end] != ' ') return absl::nullopt;
+    const absl::string_view object = rest.substr(verb_end + 1);
+    if (!IsFrameObject(object, /*english=*/true)) return absl::nullopt;
+    frame.object = std::string(object);
+    return frame;
+  }
+  return absl::nullopt;
+}
+
+absl::optional<NegatedFrame> ParseGerman(absl::string_view text,
+                                         std::string ending) {
+  NegatedFrame frame;
+  frame.ending = std::move(ending);
+  // "<object> kann nicht <participle> werden".
+  if (absl::EndsWith(text, " werden")) {
+    const absl::string_view before = text.substr(0, text.size() - 7);
+    const size_t blank = before.rfind(' ');
+    if (blank == absl::string_view::npos) return absl::nullopt;
+    const absl::string_view participle = before.substr(blank + 1);
+    absl::string_view head = before.substr(0, blank);
+    for (absl::string_view modal : {"kann", "können", "konnte", "konnten"}) {
+      const std::string tail = absl::StrCat(" ", modal, " nicht");
+      if (!absl::EndsWith(head, tail)) continue;
+      const absl::string_view object =
+          head.substr(0, head.size() - tail.size());
+      if (!IsWordOfLetters(participle) ||
+          !IsFrameObject(object, /*english=*/false)) {
+        return absl::nullopt;
+      }
+      frame.frame = absl::StartsWith(modal, "konnt") ? "konnte" : "kann";
+      frame.verb = std::string(participle);
+      frame.object = std::string(object);
+      return frame;
+    }
+    return absl::nullopt;
+  }
+  // "Kann nicht öffnen", "Konnte nicht öffnen".
+  for (absl::string_view modal : {"Kann nicht ", "Konnte nicht "}) {
+    if (!absl::StartsWith(text, modal)) continue;
+    const absl::string_view verb = text.substr(modal.size());
+    if (!IsWordOfLetters(verb) || !absl::ascii_islower(verb[0])) {
+      return absl::nullopt;
+    }
+    frame.frame = absl::StartsWith(modal, "Konnte") ? "konnte" : "kann";
+    frame.verb = std::string(verb);
+    return frame;
+  }
+  // "Öffnen von <object> fehlgeschlagen", "Öffnen ist fehlgeschlagen".
+  if (absl::EndsWith(text, " fehlgeschlagen")) {
+    absl::string_view head = text.substr(0, text.size() - 15);
+    if (absl::EndsWith(head, " ist")) head.remove_suffix(4);
+    const size_t blank = head.find(' ');
+    const absl::string_view verb = head.substr(0, blank);
+    if (!IsWordOfLetters(verb) || !absl::EndsWith(verb, "en") ||
+        WithFirstLetter(verb, /*upper=*/true) != verb) {
+      return absl::nullopt;
+    }
+    frame.frame = "fehlgeschlagen";
+    frame.verb = WithFirstLetter(verb, /*upper=*/false);
+    if (blank == absl::string_view::npos) return frame;
+    absl::string_view rest = head.substr(blank + 1);
+    if (!absl::ConsumePrefix(&rest, "von ") ||
+        !IsFrameObject(rest, /*english=*/false)) {
+      return absl::nullopt;
+    }
+    frame.object = std::string(rest);
+    return frame;
+  }
+  return absl::nullopt;
+}
+
+}  // namespace
+
+bool IsNegated(absl::string_view text, absl::string_view language) {
+  const bool english = language == "en";
+  if (!english && language != "de") return false;
+  for (const std::string& word : LowerWords(text)) {
+    if (english) {
+      if (Among(word, kEnglishNegations) || absl::EndsWith(word, "n't") ||
+          absl::EndsWith(word, "n\xE2\x80\x99t")) {
+        return true;
+      }
+    } else if (Among(word, kGermanNegations)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+absl::optional<NegatedFrame> ParseNegatedFrame(absl::string_view text,
+                                               absl::string_view language) {
+  text = absl::StripAsciiWhitespace(text);
+  for (char c : text) {
+    if (c == '\n' || c == '\t' || c == '\r') return absl::nullopt;
+  }
+  std::string ending = CutEnding(&text);
+  if (language == "en") return ParseEnglish(text, std::move(ending));
+  if (language == "de") return ParseGerman(text, std::move(ending));
+  return absl::nullopt;
+}
+
+absl::optional<std::string> ComposeNegatedFrame(
+    const NegatedFrame& frame, absl::string_view source_language,
+    const std::vector<std::string>& frame_answer,
+    const std::vector<std::string>& verb_answer, absl::string_view object) {
+  for (const std::string& word : verb_answer) {
+    if (!IsWordOfLetters(word)) return absl::nullopt;
+  }
+  if (source_language == "en") {
+    if (frame_answer.size() != 1 || verb_answer.size() != 2) {
+      return absl::nullopt;
+    }
+    const std::string& modal = frame_answer[0];
+    const std::string& participle = verb_answer[0];
+    const std::string& infinitive = verb_answer[1];
+    if (modal == "fehlgeschlagen") {
+      return absl::StrCat(WithFirstLetter(infinitive, /*upper=*/true),
+                          object.empty() ? "" : " von ", object,
+                          " fehlgeschlagen", frame.ending);
+    }
+    if (modal != "kann" && modal != "konnte") return absl::nullopt;
+    if (object.empty()) {
+      return absl::StrCat(WithFirstLetter(modal, /*upper=*/true), " nicht ",
+                          infinitive, frame.ending);
+    }
+    return absl::StrCat(WithFirstLetter(object, /*upper=*/true), " ", modal,
+                        " nicht ", participle, " werden", frame.ending);
+  }
+  if (source_language != "de" || verb_answer.size() != 1) return absl::nullopt;
+  const std::string opener = absl::StrJoin(frame_answer, " ");
+  if (opener != "cannot" && opener != "could not" && opener != "unable to" &&
+      opener != "failed to") {
+    return absl::nullopt;
+  }
+  return absl::StrCat(WithFirstLetter(opener, /*upper=*/true), " ",
+                      verb_answer[0], object.empty() ? "" : " ",
+                      EnglishObject(object), frame.ending);
+}
+
+}  // namespace translating::native_app::mergeddict
