@@ -26,10 +26,14 @@ GERMAN_NEGATIONS = frozenset((
 _WORD = re.compile(r"[^\W\d_]+(?:['\u2019][^\W\d_]+)*")
 
 
+# An accelerator mark inside a word ("Kei_ne", "Ni&cht") is no break.
+_MARK_INSIDE = re.compile(r'(?<=[^\W\d_])[_&~](?=[^\W\d_])')
+
+
 def is_negated(text, language):
-    """Whether TEXT ("en" or "de") holds a negation word; in English also a
-    word that ends in "n't"."""
-    words = set(_WORD.findall(text.lower()))
+    """Whether TEXT ("en" or "de") holds a negation word, accelerator marks
+    inside words set aside; in English also a word that ends in "n't"."""
+    words = set(_WORD.findall(_MARK_INSIDE.sub('', text).lower()))
     if language == 'en':
         return bool(words & ENGLISH_NEGATIONS) or any(
             w.endswith(("n't", 'n\u2019t')) for w in words)
@@ -57,6 +61,11 @@ _GERMAN_MODAL = re.compile(r'\b(kann|können|konnte|konnten) nicht (?:[^\W\d_]+ 
                            r'([^\W\d_]+) werden\b')
 _GERMAN_FAILED = re.compile(r'^([A-ZÄÖÜ][a-zäöüß]+en)\b.*\bfehlgeschlagen\b')
 GERMAN_FRAMES = ('kann', 'konnte', 'fehlgeschlagen')
+# "<subject> failed" and the words German ends it with ("ist
+# fehlgeschlagen", "gescheitert"); its key is "failed".
+_ENGLISH_FAILED = re.compile(r'^(?!(?:Failed|Unable|Cannot|Could) ).+ failed[.:]?$')
+_GERMAN_FAILED_END = re.compile(
+    r'\b((?:ist )?(?:fehlgeschlagen|gescheitert))[.:]?$')
 
 
 def german_frame(msgstr):
@@ -115,7 +124,8 @@ def ding_participles(path):
 
 class Frames:
     """What the build catalogues' negated messages say: the German frame of
-    each English opener and the English opener of each German frame, by
+    each English opener and the English opener of each German frame, and
+    the German words that end "<subject> failed" (key "failed"), by
     majority of entries; each English verb's German participle and each
     participle's English verb, as the frames write them."""
 
@@ -126,6 +136,11 @@ class Frames:
         self.verbs = collections.defaultdict(collections.Counter)
 
     def add(self, msgid, msgstr):
+        msgid, msgstr = msgid.strip(), msgstr.strip()
+        if '\n' not in msgid and _ENGLISH_FAILED.match(msgid):
+            ending = _GERMAN_FAILED_END.search(msgstr)
+            self.openers['failed'][ending.group(1) if ending else None] += 1
+            return
         opener, verb = english_frame(msgid)
         if opener is None:
             return
@@ -156,7 +171,7 @@ class Frames:
         for opener, counts in self.openers.items():
             counts = {f: n for f, n in counts.items() if f is not None}
             if counts:
-                english[opener] = [self._best(counts)]
+                english[opener] = self._best(counts).split(' ')
         for frame, counts in self.back.items():
             german[frame] = [self._best(counts)]
         for verb, infinitive in sorted(english_verbs.items()):

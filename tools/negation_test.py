@@ -32,6 +32,8 @@ class DetectorTest(unittest.TestCase):
                 ('Keine Scheunen', 'de', True),
                 ('Streichen fehlgeschlagen', 'de', True),
                 ('Nein', 'de', True),
+                ('Kei_ne Scheunen', 'de', True),
+                ('_No Barns', 'en', True),
                 ('Keinerlei Nichtigkeit', 'de', False),
                 ('Scheune streichen', 'de', False)]:
             self.assertEqual(negation.is_negated(text, language), negated,
@@ -68,7 +70,12 @@ class FramesTest(unittest.TestCase):
                 ('Failed to mow %s', 'Mähen schlug fehl'),
                 ('Failed to plough %s', 'Pflügen schlug fehl'),
                 ('Failed to milk %s', 'Melken schlug fehl'),
-                ('Paint barn', 'Scheune streichen')]:
+                ('Paint barn', 'Scheune streichen'),
+                ('Sowing failed', 'Säen ist fehlgeschlagen'),
+                ('Painting the barn failed.', 'Streichen der Scheune ist '
+                 'fehlgeschlagen.'),
+                ('Milking failed', 'Melken gescheitert'),
+                ('Mowing failed', 'Das Mähen hat nicht geklappt')]:
             frames.add(msgid, msgstr)
         english, german = frames.entries(
             {'sow': 'säen', 'dig': 'graben', 'paint': 'streichen'},
@@ -77,6 +84,7 @@ class FramesTest(unittest.TestCase):
         self.assertEqual(english['cannot'], ['kann'])
         # Entries no frame of the engine words count for nothing.
         self.assertEqual(english['failed to'], ['fehlgeschlagen'])
+        self.assertEqual(english['failed'], ['ist', 'fehlgeschlagen'])
         self.assertEqual(german['konnte'], ['could not'])
         self.assertEqual(german['fehlgeschlagen'], ['failed to'])
         # The catalogues' participle first, then Ding's for a verb they

@@ -2,6 +2,7 @@
 // placeholders, markup and character references come out as written and in
 // order in both directions, are never reported untranslated, and accelerator
 // marks and capitals survive the translation of the words around them.
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -20,6 +21,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "translating/native_app/dictionary/interfacetext.h"
+#include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/package_testing.h"
 #include "unicode/locid.h"
 #include "unicode/unistr.h"
@@ -32,6 +34,7 @@ using ::testing::Not;
 using ::translating::native_app::mergeddict::FindProtectedSpans;
 using ::translating::native_app::mergeddict::FormatPlaceholderMismatch;
 using ::translating::native_app::mergeddict::FormatPlaceholders;
+using ::translating::native_app::mergeddict::IsNegated;
 using program_testing::ProgramRun;
 using program_testing::ReadWholeFile;
 using program_testing::ReportedLines;
@@ -230,6 +233,40 @@ TEST_F(InterfaceTextProgramTest, HeldOutFormatStringsKeepTheirPlaceholders) {
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(FormatPlaceholders(out[i]), FormatPlaceholders(lines[i]))
         << lines[i] << " -> " << out[i];
+  }
+}
+
+// The build catalogues' negated messages (both sides of each pair negated:
+// the interface wording's generator writes them) keep a negation, one run
+// of the program each way: at least 99 % of them.
+TEST_F(InterfaceTextProgramTest, NegatedCatalogueMessagesKeepANegation) {
+  std::map<std::string, std::vector<std::string>> messages;
+  for (absl::string_view line :
+       absl::StrSplit(ReadWholeFile(LW_NEGATED_MESSAGES), '\n',
+                      absl::SkipEmpty())) {
+    const std::pair<absl::string_view, absl::string_view> fields =
+        absl::StrSplit(line, absl::MaxSplits('\t', 1));
+    messages[std::string(fields.first)].emplace_back(fields.second);
+  }
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"en", "de"},
+                                 {"de", "en"}}) {
+    const std::vector<std::string>& lines = messages[from];
+    ASSERT_GE(lines.size(), 100u) << from << ": " << LW_NEGATED_MESSAGES;
+    ProgramRun run;
+    const std::vector<std::string> out = TranslateLines(from, to, lines, &run);
+    std::vector<std::string> lost;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      ASSERT_TRUE(IsNegated(lines[i], from)) << lines[i];
+      if (!IsNegated(out[i], to)) {
+        lost.push_back(absl::StrCat(lines[i], " -> ", out[i]));
+      }
+    }
+    std::cout << from << " to " << to << ": " << lines.size() - lost.size()
+              << " of " << lines.size() << " negated messages keep a negation"
+              << std::endl;
+    EXPECT_LE(lost.size() * 100, lines.size())
+        << lost.size() << " of " << lines.size() << " lost it:\n"
+        << absl::StrJoin(lost, "\n");
   }
 }
 

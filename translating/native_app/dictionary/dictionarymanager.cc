@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "absl/log/check.h"
+#include "absl/strings/ascii.h"
+#include "absl/strings/str_cat.h"
 #include "service_messages/dict_spec_util.h"
 #include "translating/native_app/dictionary/interfacetext.h"
 #include "translating/native_app/dictionary/mergeddict.h"
@@ -130,21 +132,54 @@ absl::optional<TranslateResponse> TranslateNegatedFrame(
   const std::vector<std::string> frame_answer =
       FindLabelEntry(state, kNegationMarker, frame->frame);
   const std::vector<std::string> verb_answer =
-      FindLabelEntry(state, kNegationMarker, frame->verb);
-  if (frame_answer.empty() || verb_answer.empty()) return absl::nullopt;
+      frame->verb.empty() ? std::vector<std::string>()
+                          : FindLabelEntry(state, kNegationMarker, frame->verb);
+  if (frame_answer.empty() || (verb_answer.empty() && !frame->verb.empty())) {
+    return absl::nullopt;
+  }
   TranslateResponse response;
   response.set_result(RESULT_SUCCESS);
   response.mutable_execution_info()->set_source(
       translating::offline::service::SOURCE_PBMT_PRIMARY);
-  if (!frame->object.empty()) {
+  std::string object_translation;
+  if (!frame->bare_object.empty() &&
+      frame->bare_object.find(' ') == std::string::npos) {
+    // "the document": the noun as labels word it, with the article its
+    // gender takes ("Das Dokument"); the sentence path might take another
+    // sense.
+    TranslateRequest object = request;
+    object.set_text(frame->bare_object);
+    response = translate(object);
+    if (response.result() != RESULT_SUCCESS) return absl::nullopt;
+    const std::string article = GermanSubjectArticle(
+        frame->article,
+        FindLabelEntry(state, "_noun_", absl::AsciiStrToLower(frame->bare_object)),
+        response.translation());
+    if (!article.empty()) {
+      object_translation = absl::StrCat(article, " ", response.translation());
+    }
+  }
+  if (!frame->object.empty() && object_translation.empty()) {
     TranslateRequest object = request;
     object.set_text(frame->object);
     response = translate(object);
     if (response.result() != RESULT_SUCCESS) return absl::nullopt;
+    object_translation = response.translation();
   }
-  const absl::optional<std::string> composed = ComposeNegatedFrame(
-      *frame, source_language, frame_answer, verb_answer,
-      frame->object.empty() ? "" : response.translation());
+  absl::optional<std::string> composed = ComposeNegatedFrame(
+      *frame, source_language, frame_answer, verb_answer, object_translation);
+  if (composed.has_value() && !frame->tail_separator.empty()) {
+    // What follows the frame is a text of its own.
+    TranslateRequest tail = request;
+    tail.set_text(frame->tail);
+    const TranslateResponse translated = translate(tail);
+    if (translated.result() != RESULT_SUCCESS) return absl::nullopt;
+    absl::StrAppend(&*composed, frame->tail_separator,
+                    translated.translation());
+    for (const std::string& word : translated.execution_info().untranslated()) {
+      response.mutable_execution_info()->add_untranslated(word);
+    }
+  }
   if (!composed.has_value() ||
       FormatPlaceholderMismatch(request.text(), *composed, options)
           .has_value()) {

@@ -1,5 +1,6 @@
 #include "translating/native_app/dictionary/negationframe.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,19 +22,21 @@ constexpr absl::string_view kGermanNegations[] = {
     "keines", "nie",    "niemals", "fehlgeschlagen", "gescheitert", "ohne",
     "nein"};
 
-// Words that open a clause or a phrase of its own: an object that holds
-// one is no object of the frame's verb ("Cannot change to folder").
+// Words that open a clause of their own: an object that holds one is no
+// object of the frame's verb ("Could not open file because ..."), nor is
+// one that opens with a preposition ("Cannot change to folder").
 constexpr absl::string_view kEnglishClauseWords[] = {
-    "to",   "from",  "with",  "for",    "because", "as",    "while",
-    "since", "when", "if",    "into",   "in",      "on",    "at",
-    "by",   "under", "without", "of",   "after",   "before", "until",
-    "unless", "so",  "but",   "than",   "that",    "which", "who",
-    "where", "due",  "not",   "is",     "are",     "was",   "be"};
+    "because", "while", "since", "when",  "if",  "unless", "until", "so",
+    "but",     "than",  "that",  "which", "who", "where",  "due",   "not",
+    "is",      "are",   "was",   "be",    "to"};
+constexpr absl::string_view kEnglishPrepositions[] = {
+    "from", "with", "for", "as", "into", "in", "on", "at", "by", "under",
+    "without", "of", "after", "before", "about", "over", "via"};
 constexpr absl::string_view kGermanClauseWords[] = {
-    "dass", "weil", "da", "wenn", "ob", "als", "nicht", "ist", "sind",
-    "wurde", "werden", "kann", "konnte"};
+    "dass", "weil", "da", "wenn", "ob", "nicht", "ist", "sind", "wurde",
+    "werden", "kann", "konnte", "können", "konnten"};
 
-constexpr size_t kMaxObjectWords = 6;
+constexpr size_t kMaxObjectWords = 8;
 
 template <size_t N>
 bool Among(absl::string_view word, const absl::string_view (&list)[N]) {
@@ -82,6 +85,15 @@ std::vector<std::string> LowerWords(absl::string_view text) {
     size_t length = 1;
     const uint32_t point = CodePointAt(text, at, &length);
     const bool apostrophe = point == '\'' || point == kRightQuote;
+    // An accelerator mark inside a word ("Kei_ne") is no break.
+    if ((point == '_' || point == '&' || point == '~') && !word.empty() &&
+        at + 1 < text.size()) {
+      size_t next_length = 1;
+      if (IsLetter(CodePointAt(text, at + 1, &next_length))) {
+        at += length;
+        continue;
+      }
+    }
     if (IsLetter(point) || (apostrophe && !word.empty())) {
       word.append(absl::AsciiStrToLower(text.substr(at, length)));
     } else if (!word.empty()) {
@@ -121,7 +133,7 @@ std::string CutEnding(absl::string_view* text) {
 // Whether the object may stand in a frame.
 bool IsFrameObject(absl::string_view object, bool english) {
   if (object.empty()) return false;
-  for (absl::string_view stop : {". ", "? ", "! ", "; ", ": ", ", "}) {
+  for (absl::string_view stop : {". ", "? ", "! ", "; ", ": ", ", ", " ("}) {
     if (absl::StrContains(object, stop)) return false;
   }
   if (absl::StartsWith(object, " ") || absl::EndsWith(object, " ")) {
@@ -129,6 +141,9 @@ bool IsFrameObject(absl::string_view object, bool english) {
   }
   const std::vector<absl::string_view> words = absl::StrSplit(object, ' ');
   if (words.size() > kMaxObjectWords) return false;
+  if (english && Among(absl::AsciiStrToLower(words[0]), kEnglishPrepositions)) {
+    return false;
+  }
   for (absl::string_view word : words) {
     if (word.empty()) return false;
     const std::string lower = absl::AsciiStrToLower(word);
@@ -186,6 +201,19 @@ absl::optional<NegatedFrame> ParseEnglish(absl::string_view text,
       {"Unable to ", "unable to"},
       {"Failed to ", "failed to"},
   };
+  // "<subject> failed".
+  if (absl::EndsWith(text, " failed")) {
+    const absl::string_view subject = text.substr(0, text.size() - 7);
+    if (!IsFrameObject(subject, /*english=*/true) ||
+        IsNegated(subject, "en")) {
+      return absl::nullopt;
+    }
+    NegatedFrame frame;
+    frame.frame = "failed";
+    frame.object = std::string(subject);
+    frame.ending = std::move(ending);
+    return frame;
+  }
   for (const Opener& opener : kOpeners) {
     if (!absl::StartsWith(text, opener.written)) continue;
     absl::string_view rest = text.substr(opener.written.size());
@@ -200,8 +228,16 @@ absl::optional<NegatedFrame> ParseEnglish(absl::string_view text,
     frame.ending = std::move(ending);
     if (verb_end == rest.size()) return frame;
     if (rest[verb_end] != ' ') return absl::nullopt;
-    const absl::string_view object = rest.substr(verb_end + 1);
+    absl::string_view object = rest.substr(verb_end + 1);
     if (!IsFrameObject(object, /*english=*/true)) return absl::nullopt;
+    for (absl::string_view article : {"the", "a", "an"}) {
+      if (object.size() > article.size() + 1 &&
+          absl::StartsWith(object, article) &&
+          object[article.size()] == ' ') {
+        frame.article = std::string(article);
+        frame.bare_object = std::string(object.substr(article.size() + 1));
+      }
+    }
     frame.object = std::string(object);
     return frame;
   }
@@ -288,16 +324,54 @@ bool IsNegated(absl::string_view text, absl::string_view language) {
   return false;
 }
 
+namespace {
+
+absl::optional<NegatedFrame> ParseWhole(absl::string_view text,
+                                        absl::string_view language) {
+  std::string ending = CutEnding(&text);
+  if (language == "en") return ParseEnglish(text, std::move(ending));
+  if (language == "de") return ParseGerman(text, std::move(ending));
+  return absl::nullopt;
+}
+
+}  // namespace
+
 absl::optional<NegatedFrame> ParseNegatedFrame(absl::string_view text,
                                                absl::string_view language) {
   text = absl::StripAsciiWhitespace(text);
   for (char c : text) {
     if (c == '\n' || c == '\t' || c == '\r') return absl::nullopt;
   }
-  std::string ending = CutEnding(&text);
-  if (language == "en") return ParseEnglish(text, std::move(ending));
-  if (language == "de") return ParseGerman(text, std::move(ending));
-  return absl::nullopt;
+  absl::optional<NegatedFrame> frame = ParseWhole(text, language);
+  if (frame.has_value()) return frame;
+  // A frame before a colon or a parenthesis ("Could not open %s: %s").
+  size_t cut = absl::string_view::npos;
+  for (absl::string_view separator : {": ", " ("}) {
+    cut = std::min(cut, text.find(separator));
+  }
+  if (cut == absl::string_view::npos || cut == 0) return absl::nullopt;
+  frame = ParseWhole(text.substr(0, cut), language);
+  if (!frame.has_value() || !frame->ending.empty()) return absl::nullopt;
+  const bool colon = text[cut] == ':';
+  frame->tail_separator = colon ? ": " : " ";
+  frame->tail = std::string(text.substr(cut + (colon ? 2 : 1)));
+  return frame;
+}
+
+std::string GermanSubjectArticle(absl::string_view english_article,
+                                 const std::vector<std::string>& noun_entry,
+                                 absl::string_view translated_noun) {
+  if (noun_entry.size() < 2 || noun_entry[1] != translated_noun) return "";
+  const absl::string_view gender = noun_entry[0];
+  if (english_article == "the") {
+    if (gender == "_m_") return "der";
+    if (gender == "_f_" || gender == "_p_") return "die";
+    if (gender == "_n_") return "das";
+  } else if (english_article == "a" || english_article == "an") {
+    if (gender == "_m_" || gender == "_n_") return "ein";
+    if (gender == "_f_") return "eine";
+  }
+  return "";
 }
 
 absl::optional<std::string> ComposeNegatedFrame(
@@ -306,6 +380,17 @@ absl::optional<std::string> ComposeNegatedFrame(
     const std::vector<std::string>& verb_answer, absl::string_view object) {
   for (const std::string& word : verb_answer) {
     if (!IsWordOfLetters(word)) return absl::nullopt;
+  }
+  if (source_language == "en" && frame.frame == "failed") {
+    // "ist fehlgeschlagen", "gescheitert", ...
+    if (frame_answer.empty() || frame_answer.size() > 2 ||
+        (frame_answer.size() == 2 && frame_answer[0] != "ist") ||
+        (frame_answer.back() != "fehlgeschlagen" &&
+         frame_answer.back() != "gescheitert")) {
+      return absl::nullopt;
+    }
+    return absl::StrCat(WithFirstLetter(object, /*upper=*/true), " ",
+                        absl::StrJoin(frame_answer, " "), frame.ending);
   }
   if (source_language == "en") {
     if (frame_answer.size() != 1 || verb_answer.size() != 2) {

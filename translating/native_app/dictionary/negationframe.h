@@ -28,29 +28,51 @@ inline constexpr absl::string_view kNegationMarker = "_neg_";
 bool IsNegated(absl::string_view text, absl::string_view language);
 
 // A message that is a frame: its frame's key ("cannot", "could not",
-// "unable to", "failed to"; German "kann", "konnte", "fehlgeschlagen"),
-// the key of its verb (English: the verb; German: the participle, or the
-// infinitive of "Kann nicht öffnen" and "Öffnen von ... fehlgeschlagen"),
-// its object (may be empty) and the ending kept as written (".", ":", "…").
+// "unable to", "failed to", "failed" of "<subject> failed"; German "kann",
+// "konnte", "fehlgeschlagen"), the key of its verb (English: the verb, none
+// for "failed"; German: the participle, or the infinitive of "Kann nicht
+// öffnen" and "Öffnen von ... fehlgeschlagen"), its object (the subject of
+// "failed"; may be empty) and the ending kept as written (".", ":", "…");
+// where the frame ends at a colon or a parenthesis, the text after it
+// ("%s" of "Could not open %s: %s", "(%s)" of "... (%s)") and what parts
+// it from the frame (": " or " ").
+// An English object that opens with an article has it apart too
+// ("the", "barn" of "the barn").
 struct NegatedFrame {
   std::string frame;
   std::string verb;
   std::string object;
   std::string ending;
+  std::string tail_separator;
+  std::string tail;
+  std::string article;
+  std::string bare_object;
 };
 
-// The frame of a whole text, or none. The object is at most six words
-// beside placeholders and holds no sentence punctuation, line break or
-// tab; an English object opens with no preposition or conjunction ("Cannot
+// The frame of a text, or none: the whole text, else the part before its
+// first ": " or " (". The object is at most eight words and holds no
+// sentence punctuation, line break, tab or word that opens a clause
+// ("because", "to"); an English object opens with no preposition ("Cannot
 // change to folder" is no frame).
 absl::optional<NegatedFrame> ParseNegatedFrame(absl::string_view text,
                                                absl::string_view language);
 
+// The German article ("der", "eine") that a frame's subject of one noun
+// takes for the English one ("the", "a", "an"), by the gender of the
+// package's noun entry of the English noun (a gender tag, the noun, ...),
+// where the noun is `translated_noun`; empty where the entry has another
+// shape, says another noun, or no article fits (a plural's "a").
+std::string GermanSubjectArticle(absl::string_view english_article,
+                                 const std::vector<std::string>& noun_entry,
+                                 absl::string_view translated_noun);
+
 // The translation of a frame from its entries: `frame_answer` the frame's
-// entry (German: one of "kann", "konnte", "fehlgeschlagen"; English: "cannot",
-// "could not", "unable to" or "failed to"), `verb_answer` the verb's
-// (German: participle and infinitive; English: the verb), `object` the
-// object's translation. None where an entry has another shape.
+// entry (German: one of "kann", "konnte", "fehlgeschlagen", and for
+// "failed" the words that end the message, "ist fehlgeschlagen"; English:
+// "cannot", "could not", "unable to" or "failed to"), `verb_answer` the
+// verb's (German: participle and infinitive; English: the verb; none for
+// "failed"), `object` the object's translation. None where an entry has
+// another shape.
 absl::optional<std::string> ComposeNegatedFrame(
     const NegatedFrame& frame, absl::string_view source_language,
     const std::vector<std::string>& frame_answer,

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/strings/str_cat.h"
 #include "gtest/gtest.h"
 
 namespace translating::native_app::mergeddict {
@@ -27,6 +28,9 @@ TEST(IsNegatedTest, NegationWordsOfEachLanguage) {
       {"Keine Dateien", "de", true},
       {"Speichern fehlgeschlagen", "de", true},
       {"Nein", "de", true},
+      {"Kei_ne Dateien", "de", true},
+      {"Ni&cht", "de", true},
+      {"Nicht_", "de", true},
       {"Keinerlei Nichtigkeit", "de", false},
       {"Datei \u00f6ffnen", "de", false},
       {"nicht", "fr", false},
@@ -45,16 +49,32 @@ TEST(NegatedFrameTest, ParsedFromWholeMessages) {
     const char* verb;
     const char* object;
     const char* ending;
+    const char* tail = "";  // after the separator
+    const char* article = "";
   } kCases[] = {
       {"Cannot open %s", "en", "cannot", "open", "%s", ""},
+      {"Cannot open %s: %s", "en", "cannot", "open", "%s", "", "%s"},
+      {"Failed to paint the barn with tar (%s)", "en", "failed to", "paint",
+       "the barn with tar", "", "(%s)", "the"},
+      {"Kann nicht streichen: %s.", "de", "kann", "streichen", "", "", "%s."},
       {"Can't write", "en", "cannot", "write", "", ""},
       {"Could not paint the barn.", "en", "could not", "paint", "the barn",
-       "."},
+       ".", "", "the"},
+      {"Cannot paint an old barn", "en", "cannot", "paint", "an old barn", "",
+       "", "an"},
+      {"Cannot paint theatres", "en", "cannot", "paint", "theatres", ""},
       {"Unable to sow \u201c%s\u201d\u2026", "en", "unable to", "sow",
        "\u201c%s\u201d", "\u2026"},
       {"Failed to milk cows:", "en", "failed to", "milk", "cows", ":"},
+      {"Sowing %s failed.", "en", "failed", "", "Sowing %s", "."},
+      {"Last check failed (%s)", "en", "failed", "", "Last check", "", "(%s)"},
+      {"Nothing failed", "en", "failed", "", "Nothing", ""},
+      {"No sowing failed", "en", nullptr, "", "", ""},
+      {"failed", "en", nullptr, "", "", ""},
       {"Cannot change to folder", "en", nullptr, "", "", ""},
-      {"Cannot open %s: %s", "en", nullptr, "", "", ""},
+      {"Cannot open: %s", "en", "cannot", "open", "", "", "%s"},
+      {"Cannot paint.: %s", "en", nullptr, "", "", ""},
+      {"Cannot paint with tar", "en", nullptr, "", "", ""},
       {"Cannot Open", "en", nullptr, "", "", ""},
       {"Could not open file because it is not local", "en", nullptr, "", "",
        ""},
@@ -85,6 +105,43 @@ TEST(NegatedFrameTest, ParsedFromWholeMessages) {
     EXPECT_EQ(frame->verb, c.verb) << c.text;
     EXPECT_EQ(frame->object, c.object) << c.text;
     EXPECT_EQ(frame->ending, c.ending) << c.text;
+    EXPECT_EQ(frame->tail, c.tail) << c.text;
+    EXPECT_EQ(frame->article, c.article) << c.text;
+    if (*c.article != '\0') {
+      EXPECT_EQ(absl::StrCat(frame->article, " ", frame->bare_object),
+                frame->object);
+    }
+    EXPECT_EQ(frame->tail_separator,
+              *c.tail == '\0' ? "" : c.tail[0] == '(' ? " " : ": ")
+        << c.text;
+  }
+}
+
+TEST(NegatedFrameTest, SubjectArticleByTheNounsGender) {
+  const struct {
+    const char* english;
+    std::vector<std::string> noun_entry;
+    const char* translated;
+    const char* expected;
+  } kCases[] = {
+      {"the", {"_f_", "Scheune", "Scheunen", "scheune"}, "Scheune", "die"},
+      {"the", {"_m_", "Garten"}, "Garten", "der"},
+      {"the", {"_n_", "Tor"}, "Tor", "das"},
+      {"the", {"_p_", "Scheunen"}, "Scheunen", "die"},
+      {"a", {"_n_", "Tor"}, "Tor", "ein"},
+      {"an", {"_f_", "Scheune"}, "Scheune", "eine"},
+      {"a", {"_p_", "Scheunen"}, "Scheunen", ""},
+      // Another noun than the translation, or entries of another shape.
+      {"the", {"_n_", "Tor"}, "Gatter", ""},
+      {"the", {"_x_", "Tor"}, "Tor", ""},
+      {"the", {"_m_"}, "Tor", ""},
+      {"the", {}, "Tor", ""},
+      {"this", {"_n_", "Tor"}, "Tor", ""},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(GermanSubjectArticle(c.english, c.noun_entry, c.translated),
+              c.expected)
+        << c.english << " " << c.translated;
   }
 }
 
@@ -112,7 +169,15 @@ TEST(NegatedFrameTest, ComposedAsTheEntriesWordTheFrame) {
        {"paint"}, "Barn", "Failed to paint barn"},
       {"Kann nicht streichen:", "de", {"cannot"}, {"paint"}, "",
        "Cannot paint:"},
+      {"Sowing %s failed.", "en", {"ist", "fehlgeschlagen"}, {}, "Säen %s",
+       "Säen %s ist fehlgeschlagen."},
+      {"Sowing failed", "en", {"gescheitert"}, {}, "säen",
+       "Säen gescheitert"},
       // Entries of another shape than the generator writes are no answer.
+      {"Sowing failed", "en", {"ist"}, {}, "Säen", nullptr},
+      {"Sowing failed", "en", {"war", "fehlgeschlagen"}, {}, "Säen", nullptr},
+      {"Sowing failed", "en", {"ist", "ist", "fehlgeschlagen"}, {}, "Säen",
+       nullptr},
       {"Cannot paint %s", "en", {"kann", "nicht"}, {"gestrichen", "streichen"},
        "%s", nullptr},
       {"Cannot paint %s", "en", {"darf"}, {"gestrichen", "streichen"}, "%s",
