@@ -66,6 +66,12 @@ GERMAN_FRAMES = ('kann', 'konnte', 'fehlgeschlagen')
 _ENGLISH_FAILED = re.compile(r'^(?!(?:Failed|Unable|Cannot|Could) ).+ failed[.:]?$')
 _GERMAN_FAILED_END = re.compile(
     r'\b((?:ist )?(?:fehlgeschlagen|gescheitert))[.:]?$')
+# And back: "<subject> ist fehlgeschlagen" (or "gescheitert"), key "ist
+# fehlgeschlagen", and the English word that ends it ("failed").
+GERMAN_SUBJECT_FAILED = 'ist fehlgeschlagen'
+_GERMAN_SUBJECT_FAILED = re.compile(
+    r'^.+ (?:ist )?(?:fehlgeschlagen|gescheitert)[.:]?$')
+_ENGLISH_FAILED_END = re.compile(r'\b(failed)[.:]?$')
 
 
 def german_frame(msgstr):
@@ -125,8 +131,9 @@ def ding_participles(path):
 class Frames:
     """What the build catalogues' negated messages say: the German frame of
     each English opener and the English opener of each German frame, and
-    the German words that end "<subject> failed" (key "failed"), by
-    majority of entries; each English verb's German participle and each
+    the German words that end "<subject> failed" (key "failed") and the
+    English word that ends "<subject> ist fehlgeschlagen", by majority of
+    entries; each English verb's German participle and each
     participle's English verb, as the frames write them."""
 
     def __init__(self):
@@ -137,6 +144,10 @@ class Frames:
 
     def add(self, msgid, msgstr):
         msgid, msgstr = msgid.strip(), msgstr.strip()
+        if '\n' not in msgstr and _GERMAN_SUBJECT_FAILED.match(msgstr):
+            ending = _ENGLISH_FAILED_END.search(msgid)
+            self.back[GERMAN_SUBJECT_FAILED][
+                ending.group(1) if ending else None] += 1
         if '\n' not in msgid and _ENGLISH_FAILED.match(msgid):
             ending = _GERMAN_FAILED_END.search(msgstr)
             self.openers['failed'][ending.group(1) if ending else None] += 1
@@ -173,7 +184,9 @@ class Frames:
             if counts:
                 english[opener] = self._best(counts).split(' ')
         for frame, counts in self.back.items():
-            german[frame] = [self._best(counts)]
+            counts = {f: n for f, n in counts.items() if f is not None}
+            if counts:
+                german[frame] = self._best(counts).split(' ')
         for verb, infinitive in sorted(english_verbs.items()):
             participle = participle_of.get(infinitive)
             if participle and ' ' not in verb:

@@ -85,8 +85,9 @@ class FramesTest(unittest.TestCase):
         # Entries no frame of the engine words count for nothing.
         self.assertEqual(english['failed to'], ['fehlgeschlagen'])
         self.assertEqual(english['failed'], ['ist', 'fehlgeschlagen'])
-        self.assertEqual(german['konnte'], ['could not'])
-        self.assertEqual(german['fehlgeschlagen'], ['failed to'])
+        self.assertEqual(german['ist fehlgeschlagen'], ['failed'])
+        self.assertEqual(german['konnte'], ['could', 'not'])
+        self.assertEqual(german['fehlgeschlagen'], ['failed', 'to'])
         # The catalogues' participle first, then Ding's for a verb they
         # hold in no frame ("dig").
         self.assertEqual(english['paint'], ['gestrichen', 'streichen'])

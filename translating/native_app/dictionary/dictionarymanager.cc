@@ -126,14 +126,23 @@ absl::optional<TranslateResponse> TranslateNegatedFrame(
     absl::string_view source_language, const InterfaceTextOptions& options,
     const std::function<TranslateResponse(const TranslateRequest&)>&
         translate) {
-  const absl::optional<NegatedFrame> frame =
+  absl::optional<NegatedFrame> frame =
       ParseNegatedFrame(request.text(), source_language);
   if (!frame.has_value()) return absl::nullopt;
-  const std::vector<std::string> frame_answer =
+  std::vector<std::string> frame_answer =
       FindLabelEntry(state, kNegationMarker, frame->frame);
-  const std::vector<std::string> verb_answer =
+  std::vector<std::string> verb_answer =
       frame->verb.empty() ? std::vector<std::string>()
                           : FindLabelEntry(state, kNegationMarker, frame->verb);
+  if ((frame_answer.empty() || verb_answer.empty()) &&
+      !frame->subject.empty()) {
+    // A verb no entry knows: the subject's frame.
+    frame->frame = std::string(kGermanSubjectFailed);
+    frame->verb.clear();
+    frame->object = frame->subject;
+    frame_answer = FindLabelEntry(state, kNegationMarker, frame->frame);
+    verb_answer.clear();
+  }
   if (frame_answer.empty() || (verb_answer.empty() && !frame->verb.empty())) {
     return absl::nullopt;
   }
@@ -268,6 +277,34 @@ bool DictionaryManager::FullyLoaded(const std::string& source,
 }
 
 TranslateResponse DictionaryManager::TranslateBoth(
+    const TranslateRequest& request, bool create_decoders,
+    bool keep_user_transliteration) {
+  TranslateResponse response =
+      TranslateWhole(request, create_decoders, keep_user_transliteration);
+  if (response.result() != RESULT_SUCCESS || bridged_) return response;
+  // A translation keeps a negation its source holds: where the senses of a
+  // word lost it ("failed": "verließ"), the text said in plainer words
+  // ("not successful") may keep it.
+  const std::string& source_language = slots_[0]->spec().source_language();
+  const std::string& target_language = slots_[0]->spec().target_language();
+  if (!IsNegated(request.text(), source_language) ||
+      IsNegated(response.translation(), target_language)) {
+    return response;
+  }
+  const std::string plain = WithPlainNegations(request.text(), source_language);
+  if (plain == request.text()) return response;
+  TranslateRequest again = request;
+  again.set_text(plain);
+  TranslateResponse retried =
+      TranslateWhole(again, create_decoders, keep_user_transliteration);
+  if (retried.result() == RESULT_SUCCESS &&
+      IsNegated(retried.translation(), target_language)) {
+    return retried;
+  }
+  return response;
+}
+
+TranslateResponse DictionaryManager::TranslateWhole(
     const TranslateRequest& request, bool create_decoders,
     bool keep_user_transliteration) {
   if (!loaded_) {

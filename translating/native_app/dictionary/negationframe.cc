@@ -10,6 +10,7 @@
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
+#include "absl/types/span.h"
 
 namespace translating::native_app::mergeddict {
 namespace {
@@ -201,8 +202,8 @@ absl::optional<NegatedFrame> ParseEnglish(absl::string_view text,
       {"Unable to ", "unable to"},
       {"Failed to ", "failed to"},
   };
-  // "<subject> failed".
-  if (absl::EndsWith(text, " failed")) {
+  // "<subject> failed" ("Failed" in title case).
+  if (absl::EndsWith(text, " failed") || absl::EndsWith(text, " Failed")) {
     const absl::string_view subject = text.substr(0, text.size() - 7);
     if (!IsFrameObject(subject, /*english=*/true) ||
         IsNegated(subject, "en")) {
@@ -282,25 +283,30 @@ absl::optional<NegatedFrame> ParseGerman(absl::string_view text,
     frame.verb = std::string(verb);
     return frame;
   }
-  // "Öffnen von <object> fehlgeschlagen", "Öffnen ist fehlgeschlagen".
-  if (absl::EndsWith(text, " fehlgeschlagen")) {
-    absl::string_view head = text.substr(0, text.size() - 15);
+  // "<subject> ist fehlgeschlagen", "<subject> gescheitert"; where the
+  // subject is a verb as a noun, alone or with "von <object>", that verb's
+  // frame ("Öffnen von %s fehlgeschlagen": "Failed to open %s").
+  for (absl::string_view failed : {" fehlgeschlagen", " gescheitert"}) {
+    if (!absl::EndsWith(text, failed)) continue;
+    absl::string_view head = text.substr(0, text.size() - failed.size());
     if (absl::EndsWith(head, " ist")) head.remove_suffix(4);
+    if (!IsFrameObject(head, /*english=*/false) || IsNegated(head, "de")) {
+      return absl::nullopt;
+    }
+    frame.frame = std::string(kGermanSubjectFailed);
+    frame.object = std::string(head);
+    frame.subject = std::string(head);
     const size_t blank = head.find(' ');
     const absl::string_view verb = head.substr(0, blank);
-    if (!IsWordOfLetters(verb) || !absl::EndsWith(verb, "en") ||
-        WithFirstLetter(verb, /*upper=*/true) != verb) {
-      return absl::nullopt;
+    absl::string_view rest =
+        blank == absl::string_view::npos ? "" : head.substr(blank + 1);
+    if (IsWordOfLetters(verb) && absl::EndsWith(verb, "en") &&
+        WithFirstLetter(verb, /*upper=*/true) == verb &&
+        (rest.empty() || absl::ConsumePrefix(&rest, "von "))) {
+      frame.frame = "fehlgeschlagen";
+      frame.verb = WithFirstLetter(verb, /*upper=*/false);
+      frame.object = std::string(rest);
     }
-    frame.frame = "fehlgeschlagen";
-    frame.verb = WithFirstLetter(verb, /*upper=*/false);
-    if (blank == absl::string_view::npos) return frame;
-    absl::string_view rest = head.substr(blank + 1);
-    if (!absl::ConsumePrefix(&rest, "von ") ||
-        !IsFrameObject(rest, /*english=*/false)) {
-      return absl::nullopt;
-    }
-    frame.object = std::string(rest);
     return frame;
   }
   return absl::nullopt;
@@ -335,6 +341,53 @@ absl::optional<NegatedFrame> ParseWhole(absl::string_view text,
 }
 
 }  // namespace
+
+std::string WithPlainNegations(absl::string_view text,
+                               absl::string_view language) {
+  struct Plain {
+    absl::string_view word;
+    absl::string_view plain;
+  };
+  static constexpr Plain kEnglish[] = {{"unable", "not able"},
+                                       {"failed", "not successful"}};
+  static constexpr Plain kGerman[] = {{"fehlgeschlagen", "nicht erfolgreich"},
+                                      {"gescheitert", "nicht erfolgreich"}};
+  absl::Span<const Plain> plain_words;
+  if (language == "en") plain_words = kEnglish;
+  if (language == "de") plain_words = kGerman;
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    // ASCII words only: the words replaced are ASCII, and a byte of a
+    // multi-byte letter never ends or opens one.
+    const auto is_letter = [&](size_t k) {
+      return absl::ascii_isalpha(text[k]) ||
+             static_cast<unsigned char>(text[k]) >= 0x80;
+    };
+    size_t end = at;
+    while (end < text.size() && is_letter(end)) ++end;
+    if (end == at) {
+      out.push_back(text[at++]);
+      continue;
+    }
+    const absl::string_view word = text.substr(at, end - at);
+    const std::string lower = absl::AsciiStrToLower(word);
+    std::string replaced(word);
+    for (const Plain& entry : plain_words) {
+      if (lower != entry.word) continue;
+      if (word == lower) {
+        replaced = std::string(entry.plain);
+      } else if (word == absl::AsciiStrToUpper(word)) {
+        replaced = absl::AsciiStrToUpper(entry.plain);
+      } else if (word == WithFirstLetter(lower, /*upper=*/true)) {
+        replaced = WithFirstLetter(entry.plain, /*upper=*/true);
+      }
+    }
+    out += replaced;
+    at = end;
+  }
+  return out;
+}
 
 absl::optional<NegatedFrame> ParseNegatedFrame(absl::string_view text,
                                                absl::string_view language) {
@@ -411,6 +464,15 @@ absl::optional<std::string> ComposeNegatedFrame(
     }
     return absl::StrCat(WithFirstLetter(object, /*upper=*/true), " ", modal,
                         " nicht ", participle, " werden", frame.ending);
+  }
+  if (source_language == "de" && frame.frame == kGermanSubjectFailed) {
+    // "failed": one word that is a negation.
+    if (frame_answer.size() != 1 || !IsWordOfLetters(frame_answer[0]) ||
+        !IsNegated(frame_answer[0], "en")) {
+      return absl::nullopt;
+    }
+    return absl::StrCat(WithFirstLetter(object, /*upper=*/true), " ",
+                        frame_answer[0], frame.ending);
   }
   if (source_language != "de" || verb_answer.size() != 1) return absl::nullopt;
   const std::string opener = absl::StrJoin(frame_answer, " ");

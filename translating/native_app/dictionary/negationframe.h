@@ -20,6 +20,8 @@ namespace translating::native_app::mergeddict {
 
 // The marker of the frames' entries.
 inline constexpr absl::string_view kNegationMarker = "_neg_";
+// The key of German "<subject> ist fehlgeschlagen" (or "gescheitert").
+inline constexpr absl::string_view kGermanSubjectFailed = "ist fehlgeschlagen";
 
 // Whether the text ("en" or "de"; other languages hold none) holds a
 // negation word: English not, no, none, never, cannot, unable, failed,
@@ -29,7 +31,7 @@ bool IsNegated(absl::string_view text, absl::string_view language);
 
 // A message that is a frame: its frame's key ("cannot", "could not",
 // "unable to", "failed to", "failed" of "<subject> failed"; German "kann",
-// "konnte", "fehlgeschlagen"), the key of its verb (English: the verb, none
+// "konnte", "fehlgeschlagen", kGermanSubjectFailed), the key of its verb (English: the verb, none
 // for "failed"; German: the participle, or the infinitive of "Kann nicht
 // öffnen" and "Öffnen von ... fehlgeschlagen"), its object (the subject of
 // "failed"; may be empty) and the ending kept as written (".", ":", "…");
@@ -47,7 +49,18 @@ struct NegatedFrame {
   std::string tail;
   std::string article;
   std::string bare_object;
+  // A German "... fehlgeschlagen" that reads as a verb's frame is also a
+  // subject's ("Öffnen von %s"), for a verb the package has no entry of.
+  std::string subject;
 };
+
+// The text with the negation words whose senses may lose the negation said
+// in plainer words that keep it: English "unable" as "not able", "failed"
+// as "not successful"; German "fehlgeschlagen" and "gescheitert" as "nicht
+// erfolgreich" (in the word's letter case: "Failed": "Not successful").
+// The text as it is where it holds none.
+std::string WithPlainNegations(absl::string_view text,
+                               absl::string_view language);
 
 // The frame of a text, or none: the whole text, else the part before its
 // first ": " or " (". The object is at most eight words and holds no
@@ -69,7 +82,8 @@ std::string GermanSubjectArticle(absl::string_view english_article,
 // The translation of a frame from its entries: `frame_answer` the frame's
 // entry (German: one of "kann", "konnte", "fehlgeschlagen", and for
 // "failed" the words that end the message, "ist fehlgeschlagen"; English:
-// "cannot", "could not", "unable to" or "failed to"), `verb_answer` the
+// "cannot", "could not", "unable to" or "failed to", and for
+// kGermanSubjectFailed the English word that ends it), `verb_answer` the
 // verb's (German: participle and infinitive; English: the verb; none for
 // "failed"), `object` the object's translation. None where an entry has
 // another shape.

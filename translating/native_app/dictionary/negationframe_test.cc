@@ -41,6 +41,30 @@ TEST(IsNegatedTest, NegationWordsOfEachLanguage) {
   }
 }
 
+TEST(IsNegatedTest, PlainNegationsSayTheSame) {
+  const struct {
+    const char* text;
+    const char* language;
+    const char* plain;
+  } kCases[] = {
+      {"Sowing failed: %s", "en", "Sowing not successful: %s"},
+      {"Failed sowing", "en", "Not successful sowing"},
+      {"UNABLE TO SOW", "en", "NOT ABLE TO SOW"},
+      {"Tom was unable to sow failedness", "en",
+       "Tom was not able to sow failedness"},
+      {"FaiLed", "en", "FaiLed"},
+      {"S\u00e4en gescheitert, Melken fehlgeschlagen", "de",
+       "S\u00e4en nicht erfolgreich, Melken nicht erfolgreich"},
+      {"unable", "fr", "unable"},
+  };
+  for (const auto& c : kCases) {
+    const std::string plain = WithPlainNegations(c.text, c.language);
+    EXPECT_EQ(plain, c.plain) << c.text;
+    EXPECT_EQ(IsNegated(plain, c.language), IsNegated(c.text, c.language))
+        << c.text;
+  }
+}
+
 TEST(NegatedFrameTest, ParsedFromWholeMessages) {
   const struct {
     const char* text;
@@ -69,6 +93,7 @@ TEST(NegatedFrameTest, ParsedFromWholeMessages) {
       {"Sowing %s failed.", "en", "failed", "", "Sowing %s", "."},
       {"Last check failed (%s)", "en", "failed", "", "Last check", "", "(%s)"},
       {"Nothing failed", "en", "failed", "", "Nothing", ""},
+      {"Barn Painting Failed", "en", "failed", "", "Barn Painting", ""},
       {"No sowing failed", "en", nullptr, "", "", ""},
       {"failed", "en", nullptr, "", "", ""},
       {"Cannot change to folder", "en", nullptr, "", "", ""},
@@ -88,6 +113,10 @@ TEST(NegatedFrameTest, ParsedFromWholeMessages) {
        "%s", ""},
       {"\u00d6ffnen ist fehlgeschlagen", "de", "fehlgeschlagen",
        "\u00f6ffnen", "", ""},
+      {"Das Streichen der Scheune ist fehlgeschlagen.", "de",
+       "ist fehlgeschlagen", "", "Das Streichen der Scheune", "."},
+      {"%s gescheitert (%s)", "de", "ist fehlgeschlagen", "", "%s", "", "(%s)"},
+      {"Keine Scheune fehlgeschlagen", "de", nullptr, "", "", ""},
       {"Kann nicht", "de", nullptr, "", "", ""},
       {" konnte nicht gestrichen werden", "de", nullptr, "", "", ""},
       {"Datei konnte nicht gelesen werden, weil sie fehlt", "de", nullptr, "",
@@ -169,6 +198,12 @@ TEST(NegatedFrameTest, ComposedAsTheEntriesWordTheFrame) {
        {"paint"}, "Barn", "Failed to paint barn"},
       {"Kann nicht streichen:", "de", {"cannot"}, {"paint"}, "",
        "Cannot paint:"},
+      {"Das Streichen der Scheune ist fehlgeschlagen.", "de", {"failed"}, {},
+       "painting the barn", "Painting the barn failed."},
+      {"Das Streichen der Scheune ist fehlgeschlagen.", "de", {"succeeded"},
+       {}, "painting the barn", nullptr},
+      {"Das Streichen der Scheune ist fehlgeschlagen.", "de", {"not", "ok"},
+       {}, "painting the barn", nullptr},
       {"Sowing %s failed.", "en", {"ist", "fehlgeschlagen"}, {}, "Säen %s",
        "Säen %s ist fehlgeschlagen."},
       {"Sowing failed", "en", {"gescheitert"}, {}, "säen",
