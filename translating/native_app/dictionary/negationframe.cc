@@ -77,10 +77,12 @@ bool IsLetter(uint32_t point) {
   return true;
 }
 
-// The words of the text in lower case (ASCII letters only are folded: the
-// negation words are ASCII), apostrophes inside kept.
-std::vector<std::string> LowerWords(absl::string_view text) {
-  std::vector<std::string> words;
+// Calls `visit` with each word of the text in lower case (ASCII letters
+// only are folded: the negation words are ASCII), apostrophes inside kept,
+// until it returns true; whether one did. One buffer for all words: the
+// check runs on every text translated.
+template <typename Visit>
+bool AnyLowerWord(absl::string_view text, Visit visit) {
   std::string word;
   for (size_t at = 0; at < text.size();) {
     size_t length = 1;
@@ -96,15 +98,16 @@ std::vector<std::string> LowerWords(absl::string_view text) {
       }
     }
     if (IsLetter(point) || (apostrophe && !word.empty())) {
-      word.append(absl::AsciiStrToLower(text.substr(at, length)));
+      for (size_t k = 0; k < length; ++k) {
+        word.push_back(absl::ascii_tolower(text[at + k]));
+      }
     } else if (!word.empty()) {
-      words.push_back(std::move(word));
+      if (visit(word)) return true;
       word.clear();
     }
     at += length;
   }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
+  return !word.empty() && visit(word);
 }
 
 bool IsWordOfLetters(absl::string_view word) {
@@ -317,17 +320,13 @@ absl::optional<NegatedFrame> ParseGerman(absl::string_view text,
 bool IsNegated(absl::string_view text, absl::string_view language) {
   const bool english = language == "en";
   if (!english && language != "de") return false;
-  for (const std::string& word : LowerWords(text)) {
+  return AnyLowerWord(text, [english](const std::string& word) {
     if (english) {
-      if (Among(word, kEnglishNegations) || absl::EndsWith(word, "n't") ||
-          absl::EndsWith(word, "n\xE2\x80\x99t")) {
-        return true;
-      }
-    } else if (Among(word, kGermanNegations)) {
-      return true;
+      return Among(word, kEnglishNegations) || absl::EndsWith(word, "n't") ||
+             absl::EndsWith(word, "n\xE2\x80\x99t");
     }
-  }
-  return false;
+    return Among(word, kGermanNegations);
+  });
 }
 
 namespace {
