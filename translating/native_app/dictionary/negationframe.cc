@@ -410,6 +410,21 @@ absl::optional<NegatedFrame> ParseNegatedFrame(absl::string_view text,
   return frame;
 }
 
+// Whether an English object is plural: the last word before its first
+// preposition is an English plural ("%d barns", "files on %s"), not
+// "process" or "status".
+bool IsPluralObject(absl::string_view object) {
+  absl::string_view head_noun;
+  for (absl::string_view word : absl::StrSplit(object, ' ')) {
+    if (Among(absl::AsciiStrToLower(word), kEnglishPrepositions)) break;
+    head_noun = word;
+  }
+  return head_noun.size() > 3 && absl::EndsWith(head_noun, "s") &&
+         !absl::EndsWith(head_noun, "ss") && !absl::EndsWith(head_noun, "us") &&
+         !absl::EndsWith(head_noun, "is") &&
+         std::all_of(head_noun.begin(), head_noun.end(), absl::ascii_isalpha);
+}
+
 std::string GermanSubjectArticle(absl::string_view english_article,
                                  const std::vector<std::string>& noun_entry,
                                  absl::string_view translated_noun) {
@@ -461,7 +476,10 @@ absl::optional<std::string> ComposeNegatedFrame(
       return absl::StrCat(WithFirstLetter(modal, /*upper=*/true), " nicht ",
                           infinitive, frame.ending);
     }
-    return absl::StrCat(WithFirstLetter(object, /*upper=*/true), " ", modal,
+    // A plural subject takes the modal's plural.
+    const bool plural = IsPluralObject(frame.object);
+    return absl::StrCat(WithFirstLetter(object, /*upper=*/true), " ",
+                        !plural ? modal : modal == "kann" ? "können" : "konnten",
                         " nicht ", participle, " werden", frame.ending);
   }
   if (source_language == "de" && frame.frame == kGermanSubjectFailed) {
