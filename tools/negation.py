@@ -60,7 +60,6 @@ ENGLISH_OPENERS = (('cannot', re.compile(r"(?:Cannot|Can't|Can’t) (\w+)")),
 _GERMAN_MODAL = re.compile(r'\b(kann|können|konnte|konnten) nicht (?:[^\W\d_]+ )?'
                            r'([^\W\d_]+) werden\b')
 _GERMAN_FAILED = re.compile(r'^([A-ZÄÖÜ][a-zäöüß]+en)\b.*\bfehlgeschlagen\b')
-GERMAN_FRAMES = ('kann', 'konnte', 'fehlgeschlagen')
 # "<subject> failed" and the words German ends it with ("ist
 # fehlgeschlagen", "gescheitert"); its key is "failed".
 _ENGLISH_FAILED = re.compile(r'^(?!(?:Failed|Unable|Cannot|Could) ).+ failed[.:]?$')
