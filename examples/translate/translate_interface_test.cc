@@ -236,6 +236,35 @@ TEST_F(InterfaceTextProgramTest, HeldOutFormatStringsKeepTheirPlaceholders) {
   }
 }
 
+// Messages in the frames of a failed action come out as the catalogues word
+// the frame, the object moved where it goes, at the start, before a colon
+// or a parenthesis, with verbs and objects no catalogue pairs in one.
+TEST_F(InterfaceTextProgramTest, NegatedFramesAsTheCatalogueWordThem) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* line;
+    const char* expected;
+  } kCases[] = {
+      {"en", "de", "Cannot open %s", "%s kann nicht ge\u00f6ffnet werden"},
+      {"en", "de", "Cannot write", "Kann nicht schreiben"},
+      {"en", "de", "Failed to save the document",
+       "Das Dokument konnte nicht gespeichert werden"},
+      {"en", "de", "Unable to read file", "Datei kann nicht gelesen werden"},
+      {"en", "de", "Couldn't sort the list.",
+       "Die Liste konnte nicht sortiert werden."},
+      {"en", "de", "Could not export %d recipes: %s",
+       "%d Rezepte konnten nicht exportiert werden: %s"},
+      {"de", "en", "%s konnte nicht exportiert werden",
+       "Could not export %s"},
+      {"de", "en", "Kann nicht drucken (%s)", "Cannot print (%s)"},
+      {"de", "en", "Importieren von %s fehlgeschlagen", "Failed to import %s"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Translate(c.from, c.to, c.line), c.expected) << c.line;
+  }
+}
+
 // The build catalogues' negated messages (both sides of each pair negated:
 // the interface wording's generator writes them) keep a negation, one run
 // of the program each way: at least 99 % of them.
