@@ -24,7 +24,8 @@ case as the word list keys English (but for words in capitals: "OK").
 Keys and answers the package's Latin-1 encoding cannot hold are left out.
 
 The versions of the packages read are the output's first line (a comment)
-and OUTPUT.versions.
+and OUTPUT.versions; the build catalogues' negated messages (both sides
+negated, one line each) go to OUTPUT.negated as "language<TAB>text" lines.
 
 Besides, it learns from the catalogues' label pairs the senses and forms
 that words take in labels, which the translator composes labels of that
@@ -44,6 +45,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_forms  # noqa: E402
 import gettext_catalogues  # noqa: E402
 import interface_labels  # noqa: E402
+import negation  # noqa: E402
 
 MAX_WORDS = 6
 # The package's limit on the words of a translation.
@@ -147,13 +149,36 @@ def pairs_of(entries):
                                                            MAX_WORDS)
 
 
-def vocabulary(catalogues, single_words=None):
+def agreeing(language, key, answers, refused):
+    """The answers that agree with the key on negation (negation.agree);
+    the others counted in REFUSED."""
+    kept = []
+    for answer in answers:
+        english, german = (key, answer) if language == 'en' else (answer, key)
+        if negation.agree(english, german):
+            kept.append(answer)
+        else:
+            refused['answers'] += 1
+    return kept
+
+
+def vocabulary(catalogues, single_words=None, refused=None):
     """The word list lines of CATALOGUES, an iterable of (package, entries);
     SINGLE_WORDS ({(language, word): answers}) words the one-word keys that
-    too few catalogues agree on or hold as a label of its own."""
+    too few catalogues agree on or hold as a label of its own. Answers that
+    disagree with their key on negation are left out and counted in
+    REFUSED (a Counter) under 'answers'."""
+    if refused is None:
+        refused = collections.Counter()
     from_english, from_german = Tally(), Tally()
     for package, entries in catalogues:
         for english, german, german_key in pairs_of(entries):
+            # A fragment's wording that reverses the key ("Cannot":
+            # "hinzugefügt werden") is no answer, nor does it count for
+            # the majority.
+            if not negation.agree(english, german):
+                refused['answers'] += 1
+                continue
             from_english.add(package, english, german)
             if german_key is not None and usable_key(german_key):
                 from_german.add(package, german_key, english)
@@ -169,7 +194,8 @@ def vocabulary(catalogues, single_words=None):
     folded = {(language, key.casefold()) for language, key in headwords}
     for (language, word), answers in sorted((single_words or {}).items()):
         key = english_key(word) if language == 'en' else word
-        if (language, key.casefold()) not in folded:
+        answers = agreeing(language, key, answers, refused)
+        if answers and (language, key.casefold()) not in folded:
             folded.add((language, key.casefold()))
             headwords[language, key] = answers[:1 + MAX_OTHER_ANSWERS]
     lines = []
@@ -200,6 +226,45 @@ def label_lexicon(catalogues, ding_path):
     return interface_labels.Lexicon(pairs, ding)
 
 
+def negation_frames(catalogues, lexicon, ding_path):
+    """The frames of the catalogues' negated messages (negation.Frames),
+    with the verbs of the label lexicon: ({English key: answer}, {German
+    key: answer})."""
+    frames = negation.Frames()
+    for _, entries in catalogues:
+        for entry in entries:
+            if entry.msgstr and not entry.plural:
+                frames.add(entry.msgid, entry.msgstr)
+    # The verbs that open commands: a frame's verb is a command's.
+    verbs = {}
+    for word, entry in lexicon.english_entries().items():
+        verb = entry.get(interface_labels.VERB, [])
+        if interface_labels.COMMAND in verb and word.isalpha() and \
+                word not in interface_labels.ENGLISH_CLOSED_WORDS:
+            verbs[word] = verb[0]
+    return frames.entries(verbs, negation.ding_participles(ding_path))
+
+
+def negated_messages(catalogues):
+    """(language, text) of the build catalogues' pairs whose two sides are
+    negated, each side once and of one line, in order: what a translation
+    of them must keep is their negation."""
+    seen = set()
+    for _, entries in catalogues:
+        for entry in entries:
+            if not entry.msgstr or entry.plural:
+                continue
+            sides = (('en', entry.msgid.strip()), ('de', entry.msgstr.strip()))
+            if any('\n' in text or '\t' in text or '\r' in text or not text
+                   or not negation.is_negated(text, language)
+                   for language, text in sides):
+                continue
+            for side in sides:
+                if side not in seen:
+                    seen.add(side)
+                    yield side
+
+
 def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
@@ -209,14 +274,28 @@ def main():
         versions = []
         catalogues = list(read_catalogues(catalogue_dir, packages, versions))
         lexicon = label_lexicon(catalogues, ding_path)
-        lines = (vocabulary(catalogues, lexicon.single_word_answers()) +
+        lexicon.negation_frames = negation_frames(catalogues, lexicon,
+                                                  ding_path)
+        refused = collections.Counter()
+        lines = (vocabulary(catalogues, lexicon.single_word_answers(),
+                            refused) +
                  interface_labels.word_list_lines(lexicon))
     except (gettext_catalogues.CatalogueError, OSError) as error:
         sys.exit('gen_interface_vocabulary: %s' % error)
+    english_frames, german_frames = lexicon.negation_frames
+    print('gen_interface_vocabulary: refused for disagreeing on negation: '
+          '%d whole-input answers, %d label senses, %d label entries; '
+          'negation frames: %d English entries, %d German entries'
+          % (refused['answers'], lexicon.refused['senses'],
+             lexicon.refused['entries'], len(english_frames),
+             len(german_frames)))
     header = '# interface wording from %s\n' % ' '.join(versions)
     for path, text in ((output, header + ''.join(l + '\n' for l in lines)),
                        (output + '.versions',
-                        ''.join(v + '\n' for v in versions))):
+                        ''.join(v + '\n' for v in versions)),
+                       (output + '.negated',
+                        ''.join('%s\t%s\n' % m
+                                for m in negated_messages(catalogues)))):
         with open(path + '.tmp', 'w', encoding='utf-8') as out:
             out.write(text)
         os.replace(path + '.tmp', path)

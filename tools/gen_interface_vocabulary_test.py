@@ -292,6 +292,55 @@ class VocabularyTest(unittest.TestCase):
             'en\t+\tsave barn\tunknown\tScheune sichern',
         ])
 
+    def test_answers_that_disagree_on_negation_are_refused_and_counted(self):
+        # A fragment's wording ("Cannot": "hinzugefügt werden") reverses the
+        # key, however many packages hold it; so does "Out of Hay": "Kein
+        # Heu mehr" the other way. Both sides negated, or neither, stay.
+        packages = {
+            'a': [('Cannot', 'hinzugefügt werden'), ('No', 'Nein'),
+                  ('Out of Hay', 'Kein Heu mehr'),
+                  ('Not Milked', 'Nicht gemolken'),
+                  ('Could not milk %s', '%s konnte nicht gemolken werden'),
+                  ('Failed to feed %s', '%s konnte nicht gefüttert werden')],
+            'b': [('Cannot', 'hinzugefügt werden'), ('No', 'Nein'),
+                  ('Not Milked', 'Nicht gemolken'),
+                  ('Could not milk %s', 'Melken von %s fehlgeschlagen'),
+                  ('Could not feed %s', '%s konnte nicht gefüttert werden')],
+            'c': [('Cannot', 'hinzugefügt werden'), ('No', 'Nein'),
+                  ('Could not milk the cow',
+                   'Die Kuh konnte nicht gemolken werden\n')],
+        }
+        with tempfile.TemporaryDirectory() as root:
+            self.write_catalogues(root, packages)
+            result, output = self.run_generator(
+                root, packages, 'a build\nb build\nc build\n')
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(output, encoding='utf-8') as f:
+                keys = {tuple(line.split('\t')[2:5:2])
+                        for line in f.read().splitlines()[1:]}
+            with open(output + '.negated', encoding='utf-8') as f:
+                negated = f.read().splitlines()
+        self.assertNotIn(('cannot', 'Hinzugefügt werden'), keys)
+        self.assertFalse([k for k in keys if k[0] in ('cannot', 'out of hay',
+                                                      'Kein Heu mehr')])
+        self.assertIn(('no', 'Nein'), keys)
+        self.assertIn(('not milked', 'Nicht gemolken'), keys)
+        self.assertIn('refused for disagreeing on negation: 4 whole-input '
+                      'answers', result.stdout)
+        # The frames by the majority of entries, both ways.
+        self.assertIn(('_neg_ could not', 'konnte'), keys)
+        self.assertIn(('_neg_ failed to', 'konnte'), keys)
+        self.assertIn(('_neg_ konnte', 'could not'), keys)
+        # Both sides of each negated pair once, each of one line (blanks
+        # around set aside).
+        self.assertEqual(sorted(negated), sorted([
+            'en\tNo', 'de\tNein', 'en\tNot Milked', 'de\tNicht gemolken',
+            'en\tCould not milk %s', 'de\t%s konnte nicht gemolken werden',
+            'en\tFailed to feed %s', 'de\t%s konnte nicht gefüttert werden',
+            'de\tMelken von %s fehlgeschlagen', 'en\tCould not feed %s',
+            'en\tCould not milk the cow',
+            'de\tDie Kuh konnte nicht gemolken werden']))
+
     def test_a_damaged_catalogue_stops_the_build_with_its_name(self):
         for name, message in [('punycode_charset.mo', "charset 'punycode'"),
                               ('nul_in_translation.mo', 'U+0000')]:

@@ -427,6 +427,33 @@ class LabelFormTest(unittest.TestCase):
         # "Painting": "Streichen" in one package only.
         self.assertNotIn(('en', 'painting'), answers)
 
+    def test_senses_that_disagree_on_negation_are_refused(self):
+        # "Cannot" next to a fragment's verb ("Cannot": "hinzugefügt werden")
+        # in two packages: linked alone, it would be the verb's sense.
+        lexicon = lexicon_of(PAIRS + [
+            ('Cannot', 'hinzugefügt werden', 'a'),
+            ('Cannot', 'hinzugefügt werden', 'b'),
+            ('Never Paint', 'Nie streichen', 'a'),
+            ('Never Paint', 'Nie streichen', 'c'),
+            ('No Barn', 'Keine Scheune', 'a')])
+        answers = lexicon.single_word_answers()
+        self.assertNotIn(('en', 'cannot'), answers)
+        self.assertNotIn(('de', 'hinzugefügt'), answers)
+        self.assertEqual(answers['en', 'never'], ['Nie'])
+        self.assertGreaterEqual(lexicon.refused['senses'], 1)
+        lexicon.negation_frames = ({'cannot': ['kann'],
+                                    'paint': ['gestrichen', 'streichen']},
+                                   {'kann': ['cannot']})
+        lines = interface_labels.word_list_lines(lexicon)
+        self.assertFalse([line for line in lines
+                          if 'cannot' in line.split('\t')[2] and
+                          '_neg_' not in line], lines)
+        # A frame's answer leaves the negation to the frame.
+        self.assertIn('en\t=\t_neg_ cannot\tunknown\tkann', lines)
+        self.assertIn('en\t=\t_neg_ paint\tunknown\tgestrichen streichen',
+                      lines)
+        self.assertIn('de\t=\t_neg_ kann\tunknown\tcannot', lines)
+
     def test_word_list_lines_are_marker_keys_the_package_can_hold(self):
         lines = interface_labels.word_list_lines(self.lexicon)
         self.assertIn('en\t=\t_verb_ paint\tunknown\tstreichen _cmd_', lines)

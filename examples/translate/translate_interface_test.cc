@@ -2,6 +2,7 @@
 // placeholders, markup and character references come out as written and in
 // order in both directions, are never reported untranslated, and accelerator
 // marks and capitals survive the translation of the words around them.
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -20,6 +21,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "translating/native_app/dictionary/interfacetext.h"
+#include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/package_testing.h"
 #include "unicode/locid.h"
 #include "unicode/unistr.h"
@@ -32,6 +34,7 @@ using ::testing::Not;
 using ::translating::native_app::mergeddict::FindProtectedSpans;
 using ::translating::native_app::mergeddict::FormatPlaceholderMismatch;
 using ::translating::native_app::mergeddict::FormatPlaceholders;
+using ::translating::native_app::mergeddict::IsNegated;
 using program_testing::ProgramRun;
 using program_testing::ReadWholeFile;
 using program_testing::ReportedLines;
@@ -230,6 +233,69 @@ TEST_F(InterfaceTextProgramTest, HeldOutFormatStringsKeepTheirPlaceholders) {
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(FormatPlaceholders(out[i]), FormatPlaceholders(lines[i]))
         << lines[i] << " -> " << out[i];
+  }
+}
+
+// Messages in the frames of a failed action come out as the catalogues word
+// the frame, the object moved where it goes, at the start, before a colon
+// or a parenthesis, with verbs and objects no catalogue pairs in one.
+TEST_F(InterfaceTextProgramTest, NegatedFramesAsTheCatalogueWordThem) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* line;
+    const char* expected;
+  } kCases[] = {
+      {"en", "de", "Cannot open %s", "%s kann nicht ge\u00f6ffnet werden"},
+      {"en", "de", "Cannot write", "Kann nicht schreiben"},
+      {"en", "de", "Failed to save the document",
+       "Das Dokument konnte nicht gespeichert werden"},
+      {"en", "de", "Unable to read file", "Datei kann nicht gelesen werden"},
+      {"en", "de", "Couldn't sort the list.",
+       "Die Liste konnte nicht sortiert werden."},
+      {"en", "de", "Could not export %d recipes: %s",
+       "%d Rezepte konnten nicht exportiert werden: %s"},
+      {"de", "en", "%s konnte nicht exportiert werden",
+       "Could not export %s"},
+      {"de", "en", "Kann nicht drucken (%s)", "Cannot print (%s)"},
+      {"de", "en", "Importieren von %s fehlgeschlagen", "Failed to import %s"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Translate(c.from, c.to, c.line), c.expected) << c.line;
+  }
+}
+
+// The build catalogues' negated messages (both sides of each pair negated:
+// the interface wording's generator writes them) keep a negation, one run
+// of the program each way: at least 99 % of them.
+TEST_F(InterfaceTextProgramTest, NegatedCatalogueMessagesKeepANegation) {
+  std::map<std::string, std::vector<std::string>> messages;
+  for (absl::string_view line :
+       absl::StrSplit(ReadWholeFile(LW_NEGATED_MESSAGES), '\n',
+                      absl::SkipEmpty())) {
+    const std::pair<absl::string_view, absl::string_view> fields =
+        absl::StrSplit(line, absl::MaxSplits('\t', 1));
+    messages[std::string(fields.first)].emplace_back(fields.second);
+  }
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"en", "de"},
+                                 {"de", "en"}}) {
+    const std::vector<std::string>& lines = messages[from];
+    ASSERT_GE(lines.size(), 100u) << from << ": " << LW_NEGATED_MESSAGES;
+    ProgramRun run;
+    const std::vector<std::string> out = TranslateLines(from, to, lines, &run);
+    std::vector<std::string> lost;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      ASSERT_TRUE(IsNegated(lines[i], from)) << lines[i];
+      if (!IsNegated(out[i], to)) {
+        lost.push_back(absl::StrCat(lines[i], " -> ", out[i]));
+      }
+    }
+    std::cout << from << " to " << to << ": " << lines.size() - lost.size()
+              << " of " << lines.size() << " negated messages keep a negation"
+              << std::endl;
+    EXPECT_LE(lost.size() * 100, lines.size())
+        << lost.size() << " of " << lines.size() << " lost it:\n"
+        << absl::StrJoin(lost, "\n");
   }
 }
 

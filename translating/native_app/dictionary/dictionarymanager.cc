@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "absl/log/check.h"
+#include "absl/strings/ascii.h"
+#include "absl/strings/str_cat.h"
 #include "service_messages/dict_spec_util.h"
 #include "translating/native_app/dictionary/interfacetext.h"
 #include "translating/native_app/dictionary/mergeddict.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
+#include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
+#include "translating/native_app/dictionary/negationframe.h"
 
 namespace translating::native_app::mergeddict {
 
@@ -112,6 +116,88 @@ class PackageRuns : public RunTranslator {
   bool has_path_ = false;
 };
 
+// A message in a negated frame ("Could not open %s"), worded as the
+// package's entries say the catalogues word the frame, its object
+// translated as a text of its own by `translate`; none where the text is
+// no frame, the package has no entry for the frame or its verb, or the
+// result would not keep the text's placeholders.
+absl::optional<TranslateResponse> TranslateNegatedFrame(
+    const TranslateRequest& request, const MergedDictState& state,
+    absl::string_view source_language, const InterfaceTextOptions& options,
+    const std::function<TranslateResponse(const TranslateRequest&)>&
+        translate) {
+  absl::optional<NegatedFrame> frame =
+      ParseNegatedFrame(request.text(), source_language);
+  if (!frame.has_value()) return absl::nullopt;
+  std::vector<std::string> frame_answer =
+      FindLabelEntry(state, kNegationMarker, frame->frame);
+  std::vector<std::string> verb_answer =
+      frame->verb.empty() ? std::vector<std::string>()
+                          : FindLabelEntry(state, kNegationMarker, frame->verb);
+  if ((frame_answer.empty() || verb_answer.empty()) &&
+      !frame->subject.empty()) {
+    // A verb no entry knows: the subject's frame.
+    frame->frame = std::string(kGermanSubjectFailed);
+    frame->verb.clear();
+    frame->object = frame->subject;
+    frame_answer = FindLabelEntry(state, kNegationMarker, frame->frame);
+    verb_answer.clear();
+  }
+  if (frame_answer.empty() || (verb_answer.empty() && !frame->verb.empty())) {
+    return absl::nullopt;
+  }
+  TranslateResponse response;
+  response.set_result(RESULT_SUCCESS);
+  response.mutable_execution_info()->set_source(
+      translating::offline::service::SOURCE_PBMT_PRIMARY);
+  std::string object_translation;
+  if (!frame->bare_object.empty() &&
+      frame->bare_object.find(' ') == std::string::npos) {
+    // "the document": the noun as labels word it, with the article its
+    // gender takes ("Das Dokument"); the sentence path might take another
+    // sense.
+    TranslateRequest object = request;
+    object.set_text(frame->bare_object);
+    response = translate(object);
+    if (response.result() != RESULT_SUCCESS) return absl::nullopt;
+    const std::string article = GermanSubjectArticle(
+        frame->article,
+        FindLabelEntry(state, "_noun_", absl::AsciiStrToLower(frame->bare_object)),
+        response.translation());
+    if (!article.empty()) {
+      object_translation = absl::StrCat(article, " ", response.translation());
+    }
+  }
+  if (!frame->object.empty() && object_translation.empty()) {
+    TranslateRequest object = request;
+    object.set_text(frame->object);
+    response = translate(object);
+    if (response.result() != RESULT_SUCCESS) return absl::nullopt;
+    object_translation = response.translation();
+  }
+  absl::optional<std::string> composed = ComposeNegatedFrame(
+      *frame, source_language, frame_answer, verb_answer, object_translation);
+  if (composed.has_value() && !frame->tail_separator.empty()) {
+    // What follows the frame is a text of its own.
+    TranslateRequest tail = request;
+    tail.set_text(frame->tail);
+    const TranslateResponse translated = translate(tail);
+    if (translated.result() != RESULT_SUCCESS) return absl::nullopt;
+    absl::StrAppend(&*composed, frame->tail_separator,
+                    translated.translation());
+    for (const std::string& word : translated.execution_info().untranslated()) {
+      response.mutable_execution_info()->add_untranslated(word);
+    }
+  }
+  if (!composed.has_value() ||
+      FormatPlaceholderMismatch(request.text(), *composed, options)
+          .has_value()) {
+    return absl::nullopt;
+  }
+  response.set_translation(*composed);
+  return response;
+}
+
 // Where the request's text comes from, as the interface pass reads it.
 InterfaceTextOptions OptionsOf(const TranslateRequest& request) {
   InterfaceTextOptions options;
@@ -193,6 +279,34 @@ bool DictionaryManager::FullyLoaded(const std::string& source,
 TranslateResponse DictionaryManager::TranslateBoth(
     const TranslateRequest& request, bool create_decoders,
     bool keep_user_transliteration) {
+  TranslateResponse response =
+      TranslateWhole(request, create_decoders, keep_user_transliteration);
+  if (response.result() != RESULT_SUCCESS || bridged_) return response;
+  // A translation keeps a negation its source holds: where the senses of a
+  // word lost it ("failed": "verließ"), the text said in plainer words
+  // ("not successful") may keep it.
+  const std::string& source_language = slots_[0]->spec().source_language();
+  const std::string& target_language = slots_[0]->spec().target_language();
+  if (!IsNegated(request.text(), source_language) ||
+      IsNegated(response.translation(), target_language)) {
+    return response;
+  }
+  const std::string plain = WithPlainNegations(request.text(), source_language);
+  if (plain == request.text()) return response;
+  TranslateRequest again = request;
+  again.set_text(plain);
+  TranslateResponse retried =
+      TranslateWhole(again, create_decoders, keep_user_transliteration);
+  if (retried.result() == RESULT_SUCCESS &&
+      IsNegated(retried.translation(), target_language)) {
+    return retried;
+  }
+  return response;
+}
+
+TranslateResponse DictionaryManager::TranslateWhole(
+    const TranslateRequest& request, bool create_decoders,
+    bool keep_user_transliteration) {
   if (!loaded_) {
     TranslateResponse response;
     response.set_result(translating::offline::service::RESULT_ERROR_NOT_READY);
@@ -200,6 +314,17 @@ TranslateResponse DictionaryManager::TranslateBoth(
   }
   const std::string& source_language = slots_[0]->spec().source_language();
   const InterfaceTextOptions options = OptionsOf(request);
+  // A negated frame keeps its negation as the catalogues word it: the text
+  // is composed whole, since its object moves ("%s konnte nicht ...").
+  if (!bridged_) {
+    absl::optional<TranslateResponse> framed = TranslateNegatedFrame(
+        request, slots_[0]->state(), source_language, options,
+        [&](const TranslateRequest& object) {
+          return TranslateBoth(object, create_decoders,
+                               keep_user_transliteration);
+        });
+    if (framed.has_value()) return *std::move(framed);
+  }
   if (!NeedsInterfacePass(request.text(), source_language, options)) {
     return TranslateLegs(request, create_decoders, keep_user_transliteration);
   }

@@ -66,7 +66,12 @@ class DictionaryManager {
       const translating::offline::service::TranslateRequest& request);
 
  private:
+  // TranslateWhole, done again with the source's negations said in plainer
+  // words where its translation lost them.
   translating::offline::service::TranslateResponse TranslateBoth(
+      const translating::offline::service::TranslateRequest& request,
+      bool create_decoders, bool keep_user_transliteration);
+  translating::offline::service::TranslateResponse TranslateWhole(
       const translating::offline::service::TranslateRequest& request,
       bool create_decoders, bool keep_user_transliteration);
   // TranslateBoth without the interface pass: the request through the

@@ -1882,6 +1882,12 @@ void StyleLabelAnswer(const MergedDictState& state, absl::string_view sentence,
   *translation = internal::CasedEnglish(entries, lower);
 }
 
+std::vector<std::string> FindLabelEntry(const MergedDictState& state,
+                                        absl::string_view marker,
+                                        absl::string_view word) {
+  return label_wording_internal::PackageLabelEntries(state).Find(marker, word);
+}
+
 bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
                        std::string* translation_before_postprocess,
                        std::string* translation_after_postprocess,

@@ -74,6 +74,12 @@ bool ComposeLabel(const LabelEntries& entries,
 void StyleLabelAnswer(const MergedDictState& state, absl::string_view sentence,
                       std::string* translation);
 
+// The answer words of the package's label entry "<marker> <word>" (the
+// frames of negated messages read theirs so), empty where there is none.
+std::vector<std::string> FindLabelEntry(const MergedDictState& state,
+                                        absl::string_view marker,
+                                        absl::string_view word);
+
 bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
                        std::string* translation_before_postprocess,
                        std::string* translation_after_postprocess,

@@ -1,0 +1,505 @@
+#include "translating/native_app/dictionary/negationframe.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
+#include "absl/types/span.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+// The word lists of tools/negation.py.
+constexpr absl::string_view kEnglishNegations[] = {
+    "not", "no", "none", "never", "cannot", "unable", "failed", "without"};
+constexpr absl::string_view kGermanNegations[] = {
+    "nicht", "kein",    "keine",   "keinen",         "keinem",      "keiner",
+    "keines", "nie",    "niemals", "fehlgeschlagen", "gescheitert", "ohne",
+    "nein"};
+
+// Words that open a clause of their own: an object that holds one is no
+// object of the frame's verb ("Could not open file because ..."), nor is
+// one that opens with a preposition ("Cannot change to folder").
+constexpr absl::string_view kEnglishClauseWords[] = {
+    "because", "while", "since", "when",  "if",  "unless", "until", "so",
+    "but",     "than",  "that",  "which", "who", "where",  "due",   "not",
+    "is",      "are",   "was",   "be",    "to"};
+constexpr absl::string_view kEnglishPrepositions[] = {
+    "from", "with", "for", "as", "into", "in", "on", "at", "by", "under",
+    "without", "of", "after", "before", "about", "over", "via"};
+constexpr absl::string_view kGermanClauseWords[] = {
+    "dass", "weil", "da", "wenn", "ob", "nicht", "ist", "sind", "wurde",
+    "werden", "kann", "konnte", "können", "konnten"};
+
+constexpr size_t kMaxObjectWords = 8;
+
+template <size_t N>
+bool Among(absl::string_view word, const absl::string_view (&list)[N]) {
+  for (absl::string_view entry : list) {
+    if (entry == word) return true;
+  }
+  return false;
+}
+
+// The code point at `at` and its length in bytes; a byte that opens no
+// well-formed sequence is itself, one byte long.
+uint32_t CodePointAt(absl::string_view text, size_t at, size_t* length) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  *length = 1;
+  if (lead < 0x80) return lead;
+  const size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  if (extra == 0 || extra >= text.size() - at) return lead;
+  uint32_t point = lead & (0x3F >> extra);
+  for (size_t k = 1; k <= extra; ++k) {
+    const unsigned char next = static_cast<unsigned char>(text[at + k]);
+    if ((next & 0xC0) != 0x80) return lead;
+    point = (point << 6) | (next & 0x3F);
+  }
+  *length = extra + 1;
+  return point;
+}
+
+constexpr uint32_t kRightQuote = 0x2019;
+
+// Letters of the Latin scripts and of every script beyond them; marks,
+// quotes and other punctuation of Latin-1 and General Punctuation are none.
+bool IsLetter(uint32_t point) {
+  if (point < 0x80) return absl::ascii_isalpha(static_cast<char>(point));
+  if (point < 0xC0) return point == 0xAA || point == 0xB5 || point == 0xBA;
+  if (point == 0xD7 || point == 0xF7) return false;
+  if (point >= 0x2000 && point < 0x2070) return false;
+  return true;
+}
+
+// Calls `visit` with each word of the text in lower case (ASCII letters
+// only are folded: the negation words are ASCII), apostrophes inside kept,
+// until it returns true; whether one did. One buffer for all words: the
+// check runs on every text translated.
+template <typename Visit>
+bool AnyLowerWord(absl::string_view text, Visit visit) {
+  std::string word;
+  for (size_t at = 0; at < text.size();) {
+    size_t length = 1;
+    const uint32_t point = CodePointAt(text, at, &length);
+    const bool apostrophe = point == '\'' || point == kRightQuote;
+    // An accelerator mark inside a word ("Kei_ne") is no break.
+    if ((point == '_' || point == '&' || point == '~') && !word.empty() &&
+        at + 1 < text.size()) {
+      size_t next_length = 1;
+      if (IsLetter(CodePointAt(text, at + 1, &next_length))) {
+        at += length;
+        continue;
+      }
+    }
+    if (IsLetter(point) || (apostrophe && !word.empty())) {
+      for (size_t k = 0; k < length; ++k) {
+        word.push_back(absl::ascii_tolower(text[at + k]));
+      }
+    } else if (!word.empty()) {
+      if (visit(word)) return true;
+      word.clear();
+    }
+    at += length;
+  }
+  return !word.empty() && visit(word);
+}
+
+bool IsWordOfLetters(absl::string_view word) {
+  if (word.empty() || word[0] == '_') return false;
+  for (size_t at = 0; at < word.size();) {
+    size_t length = 1;
+    if (!IsLetter(CodePointAt(word, at, &length))) return false;
+    at += length;
+  }
+  return true;
+}
+
+// The ending kept as written, cut off `text`.
+std::string CutEnding(absl::string_view* text) {
+  for (absl::string_view ending : {"\xE2\x80\xA6", "...", ".", ":"}) {
+    if (absl::EndsWith(*text, ending)) {
+      absl::string_view rest = text->substr(0, text->size() - ending.size());
+      rest = absl::StripTrailingAsciiWhitespace(rest);
+      const std::string cut(text->substr(rest.size()));
+      *text = rest;
+      return cut;
+    }
+  }
+  return "";
+}
+
+// Whether the object may stand in a frame.
+bool IsFrameObject(absl::string_view object, bool english) {
+  if (object.empty()) return false;
+  for (absl::string_view stop : {". ", "? ", "! ", "; ", ": ", ", ", " ("}) {
+    if (absl::StrContains(object, stop)) return false;
+  }
+  if (absl::StartsWith(object, " ") || absl::EndsWith(object, " ")) {
+    return false;
+  }
+  const std::vector<absl::string_view> words = absl::StrSplit(object, ' ');
+  if (words.size() > kMaxObjectWords) return false;
+  if (english && Among(absl::AsciiStrToLower(words[0]), kEnglishPrepositions)) {
+    return false;
+  }
+  for (absl::string_view word : words) {
+    if (word.empty()) return false;
+    const std::string lower = absl::AsciiStrToLower(word);
+    if (english ? Among(lower, kEnglishClauseWords)
+                : Among(lower, kGermanClauseWords)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// German letter case of a word's first letter: ASCII and the umlauts.
+std::string WithFirstLetter(absl::string_view text, bool upper) {
+  std::string out(text);
+  if (out.empty()) return out;
+  if (absl::ascii_isalpha(out[0])) {
+    out[0] = upper ? absl::ascii_toupper(out[0]) : absl::ascii_tolower(out[0]);
+    return out;
+  }
+  // Ä Ö Ü and ä ö ü: C3 84/96/9C and C3 A4/B6/BC.
+  if (out.size() >= 2 && static_cast<unsigned char>(out[0]) == 0xC3) {
+    const unsigned char second = static_cast<unsigned char>(out[1]);
+    if (upper && (second == 0xA4 || second == 0xB6 || second == 0xBC)) {
+      out[1] = static_cast<char>(second - 0x20);
+    } else if (!upper && (second == 0x84 || second == 0x96 || second == 0x9C)) {
+      out[1] = static_cast<char>(second + 0x20);
+    }
+  }
+  return out;
+}
+
+// An English object in lower case as inside a message ("File": "file"),
+// but words in capitals ("PDF") and what opens with no letter.
+std::string EnglishObject(absl::string_view object) {
+  if (object.size() >= 2 && absl::ascii_isupper(object[0]) &&
+      absl::ascii_islower(object[1])) {
+    return WithFirstLetter(object, /*upper=*/false);
+  }
+  return std::string(object);
+}
+
+absl::optional<NegatedFrame> ParseEnglish(absl::string_view text,
+                                          std::string ending) {
+  struct Opener {
+    absl::string_view written;
+    absl::string_view frame;
+  };
+  static constexpr Opener kOpeners[] = {
+      {"Cannot ", "cannot"},
+      {"Can't ", "cannot"},
+      {"Can\xE2\x80\x99t ", "cannot"},
+      {"Could not ", "could not"},
+      {"Couldn't ", "could not"},
+      {"Couldn\xE2\x80\x99t ", "could not"},
+      {"Unable to ", "unable to"},
+      {"Failed to ", "failed to"},
+  };
+  // "<subject> failed" ("Failed" in title case).
+  if (absl::EndsWith(text, " failed") || absl::EndsWith(text, " Failed")) {
+    const absl::string_view subject = text.substr(0, text.size() - 7);
+    if (!IsFrameObject(subject, /*english=*/true) ||
+        IsNegated(subject, "en")) {
+      return absl::nullopt;
+    }
+    NegatedFrame frame;
+    frame.frame = "failed";
+    frame.object = std::string(subject);
+    frame.ending = std::move(ending);
+    return frame;
+  }
+  for (const Opener& opener : kOpeners) {
+    if (!absl::StartsWith(text, opener.written)) continue;
+    absl::string_view rest = text.substr(opener.written.size());
+    size_t verb_end = 0;
+    while (verb_end < rest.size() && absl::ascii_islower(rest[verb_end])) {
+      ++verb_end;
+    }
+    if (verb_end == 0) return absl::nullopt;
+    NegatedFrame frame;
+    frame.frame = std::string(opener.frame);
+    frame.verb = std::string(rest.substr(0, verb_end));
+    frame.ending = std::move(ending);
+    if (verb_end == rest.size()) return frame;
+    if (rest[verb_end] != ' ') return absl::nullopt;
+    absl::string_view object = rest.substr(verb_end + 1);
+    if (!IsFrameObject(object, /*english=*/true)) return absl::nullopt;
+    for (absl::string_view article : {"the", "a", "an"}) {
+      if (object.size() > article.size() + 1 &&
+          absl::StartsWith(object, article) &&
+          object[article.size()] == ' ') {
+        frame.article = std::string(article);
+        frame.bare_object = std::string(object.substr(article.size() + 1));
+      }
+    }
+    frame.object = std::string(object);
+    return frame;
+  }
+  return absl::nullopt;
+}
+
+absl::optional<NegatedFrame> ParseGerman(absl::string_view text,
+                                         std::string ending) {
+  NegatedFrame frame;
+  frame.ending = std::move(ending);
+  // "<object> kann nicht <participle> werden".
+  if (absl::EndsWith(text, " werden")) {
+    const absl::string_view before = text.substr(0, text.size() - 7);
+    const size_t blank = before.rfind(' ');
+    if (blank == absl::string_view::npos) return absl::nullopt;
+    const absl::string_view participle = before.substr(blank + 1);
+    absl::string_view head = before.substr(0, blank);
+    for (absl::string_view modal : {"kann", "können", "konnte", "konnten"}) {
+      const std::string tail = absl::StrCat(" ", modal, " nicht");
+      if (!absl::EndsWith(head, tail)) continue;
+      const absl::string_view object =
+          head.substr(0, head.size() - tail.size());
+      if (!IsWordOfLetters(participle) ||
+          !IsFrameObject(object, /*english=*/false)) {
+        return absl::nullopt;
+      }
+      frame.frame = absl::StartsWith(modal, "konnt") ? "konnte" : "kann";
+      frame.verb = std::string(participle);
+      frame.object = std::string(object);
+      return frame;
+    }
+    return absl::nullopt;
+  }
+  // "Kann nicht öffnen", "Konnte nicht öffnen".
+  for (absl::string_view modal : {"Kann nicht ", "Konnte nicht "}) {
+    if (!absl::StartsWith(text, modal)) continue;
+    const absl::string_view verb = text.substr(modal.size());
+    if (!IsWordOfLetters(verb) || !absl::ascii_islower(verb[0])) {
+      return absl::nullopt;
+    }
+    frame.frame = absl::StartsWith(modal, "Konnte") ? "konnte" : "kann";
+    frame.verb = std::string(verb);
+    return frame;
+  }
+  // "<subject> ist fehlgeschlagen", "<subject> gescheitert"; where the
+  // subject is a verb as a noun, alone or with "von <object>", that verb's
+  // frame ("Öffnen von %s fehlgeschlagen": "Failed to open %s").
+  for (absl::string_view failed : {" fehlgeschlagen", " gescheitert"}) {
+    if (!absl::EndsWith(text, failed)) continue;
+    absl::string_view head = text.substr(0, text.size() - failed.size());
+    if (absl::EndsWith(head, " ist")) head.remove_suffix(4);
+    if (!IsFrameObject(head, /*english=*/false) || IsNegated(head, "de")) {
+      return absl::nullopt;
+    }
+    frame.frame = std::string(kGermanSubjectFailed);
+    frame.object = std::string(head);
+    frame.subject = std::string(head);
+    const size_t blank = head.find(' ');
+    const absl::string_view verb = head.substr(0, blank);
+    absl::string_view rest =
+        blank == absl::string_view::npos ? "" : head.substr(blank + 1);
+    if (IsWordOfLetters(verb) && absl::EndsWith(verb, "en") &&
+        WithFirstLetter(verb, /*upper=*/true) == verb &&
+        (rest.empty() || absl::ConsumePrefix(&rest, "von "))) {
+      frame.frame = "fehlgeschlagen";
+      frame.verb = WithFirstLetter(verb, /*upper=*/false);
+      frame.object = std::string(rest);
+    }
+    return frame;
+  }
+  return absl::nullopt;
+}
+
+}  // namespace
+
+bool IsNegated(absl::string_view text, absl::string_view language) {
+  const bool english = language == "en";
+  if (!english && language != "de") return false;
+  return AnyLowerWord(text, [english](const std::string& word) {
+    if (english) {
+      return Among(word, kEnglishNegations) || absl::EndsWith(word, "n't") ||
+             absl::EndsWith(word, "n\xE2\x80\x99t");
+    }
+    return Among(word, kGermanNegations);
+  });
+}
+
+namespace {
+
+absl::optional<NegatedFrame> ParseWhole(absl::string_view text,
+                                        absl::string_view language) {
+  std::string ending = CutEnding(&text);
+  if (language == "en") return ParseEnglish(text, std::move(ending));
+  if (language == "de") return ParseGerman(text, std::move(ending));
+  return absl::nullopt;
+}
+
+}  // namespace
+
+std::string WithPlainNegations(absl::string_view text,
+                               absl::string_view language) {
+  struct Plain {
+    absl::string_view word;
+    absl::string_view plain;
+  };
+  static constexpr Plain kEnglish[] = {{"unable", "not able"},
+                                       {"failed", "not successful"}};
+  static constexpr Plain kGerman[] = {{"fehlgeschlagen", "nicht erfolgreich"},
+                                      {"gescheitert", "nicht erfolgreich"}};
+  absl::Span<const Plain> plain_words;
+  if (language == "en") plain_words = kEnglish;
+  if (language == "de") plain_words = kGerman;
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    // ASCII words only: the words replaced are ASCII, and a byte of a
+    // multi-byte letter never ends or opens one.
+    const auto is_letter = [&](size_t k) {
+      return absl::ascii_isalpha(text[k]) ||
+             static_cast<unsigned char>(text[k]) >= 0x80;
+    };
+    size_t end = at;
+    while (end < text.size() && is_letter(end)) ++end;
+    if (end == at) {
+      out.push_back(text[at++]);
+      continue;
+    }
+    const absl::string_view word = text.substr(at, end - at);
+    const std::string lower = absl::AsciiStrToLower(word);
+    std::string replaced(word);
+    for (const Plain& entry : plain_words) {
+      if (lower != entry.word) continue;
+      if (word == lower) {
+        replaced = std::string(entry.plain);
+      } else if (word == absl::AsciiStrToUpper(word)) {
+        replaced = absl::AsciiStrToUpper(entry.plain);
+      } else if (word == WithFirstLetter(lower, /*upper=*/true)) {
+        replaced = WithFirstLetter(entry.plain, /*upper=*/true);
+      }
+    }
+    out += replaced;
+    at = end;
+  }
+  return out;
+}
+
+absl::optional<NegatedFrame> ParseNegatedFrame(absl::string_view text,
+                                               absl::string_view language) {
+  text = absl::StripAsciiWhitespace(text);
+  for (char c : text) {
+    if (c == '\n' || c == '\t' || c == '\r') return absl::nullopt;
+  }
+  absl::optional<NegatedFrame> frame = ParseWhole(text, language);
+  if (frame.has_value()) return frame;
+  // A frame before a colon or a parenthesis ("Could not open %s: %s").
+  size_t cut = absl::string_view::npos;
+  for (absl::string_view separator : {": ", " ("}) {
+    cut = std::min(cut, text.find(separator));
+  }
+  if (cut == absl::string_view::npos || cut == 0) return absl::nullopt;
+  frame = ParseWhole(text.substr(0, cut), language);
+  if (!frame.has_value() || !frame->ending.empty()) return absl::nullopt;
+  const bool colon = text[cut] == ':';
+  frame->tail_separator = colon ? ": " : " ";
+  frame->tail = std::string(text.substr(cut + (colon ? 2 : 1)));
+  return frame;
+}
+
+// Whether an English object is plural: the last word before its first
+// preposition is an English plural ("%d barns", "files on %s"), not
+// "process" or "status".
+bool IsPluralObject(absl::string_view object) {
+  absl::string_view head_noun;
+  for (absl::string_view word : absl::StrSplit(object, ' ')) {
+    if (Among(absl::AsciiStrToLower(word), kEnglishPrepositions)) break;
+    head_noun = word;
+  }
+  return head_noun.size() > 3 && absl::EndsWith(head_noun, "s") &&
+         !absl::EndsWith(head_noun, "ss") && !absl::EndsWith(head_noun, "us") &&
+         !absl::EndsWith(head_noun, "is") &&
+         std::all_of(head_noun.begin(), head_noun.end(), absl::ascii_isalpha);
+}
+
+std::string GermanSubjectArticle(absl::string_view english_article,
+                                 const std::vector<std::string>& noun_entry,
+                                 absl::string_view translated_noun) {
+  if (noun_entry.size() < 2 || noun_entry[1] != translated_noun) return "";
+  const absl::string_view gender = noun_entry[0];
+  if (english_article == "the") {
+    if (gender == "_m_") return "der";
+    if (gender == "_f_" || gender == "_p_") return "die";
+    if (gender == "_n_") return "das";
+  } else if (english_article == "a" || english_article == "an") {
+    if (gender == "_m_" || gender == "_n_") return "ein";
+    if (gender == "_f_") return "eine";
+  }
+  return "";
+}
+
+absl::optional<std::string> ComposeNegatedFrame(
+    const NegatedFrame& frame, absl::string_view source_language,
+    const std::vector<std::string>& frame_answer,
+    const std::vector<std::string>& verb_answer, absl::string_view object) {
+  for (const std::string& word : verb_answer) {
+    if (!IsWordOfLetters(word)) return absl::nullopt;
+  }
+  if (source_language == "en" && frame.frame == "failed") {
+    // "ist fehlgeschlagen", "gescheitert", ...
+    if (frame_answer.empty() || frame_answer.size() > 2 ||
+        (frame_answer.size() == 2 && frame_answer[0] != "ist") ||
+        (frame_answer.back() != "fehlgeschlagen" &&
+         frame_answer.back() != "gescheitert")) {
+      return absl::nullopt;
+    }
+    return absl::StrCat(WithFirstLetter(object, /*upper=*/true), " ",
+                        absl::StrJoin(frame_answer, " "), frame.ending);
+  }
+  if (source_language == "en") {
+    if (frame_answer.size() != 1 || verb_answer.size() != 2) {
+      return absl::nullopt;
+    }
+    const std::string& modal = frame_answer[0];
+    const std::string& participle = verb_answer[0];
+    const std::string& infinitive = verb_answer[1];
+    if (modal == "fehlgeschlagen") {
+      return absl::StrCat(WithFirstLetter(infinitive, /*upper=*/true),
+                          object.empty() ? "" : " von ", object,
+                          " fehlgeschlagen", frame.ending);
+    }
+    if (modal != "kann" && modal != "konnte") return absl::nullopt;
+    if (object.empty()) {
+      return absl::StrCat(WithFirstLetter(modal, /*upper=*/true), " nicht ",
+                          infinitive, frame.ending);
+    }
+    // A plural subject takes the modal's plural.
+    const bool plural = IsPluralObject(frame.object);
+    return absl::StrCat(WithFirstLetter(object, /*upper=*/true), " ",
+                        !plural ? modal : modal == "kann" ? "können" : "konnten",
+                        " nicht ", participle, " werden", frame.ending);
+  }
+  if (source_language == "de" && frame.frame == kGermanSubjectFailed) {
+    // "failed": one word that is a negation.
+    if (frame_answer.size() != 1 || !IsWordOfLetters(frame_answer[0]) ||
+        !IsNegated(frame_answer[0], "en")) {
+      return absl::nullopt;
+    }
+    return absl::StrCat(WithFirstLetter(object, /*upper=*/true), " ",
+                        frame_answer[0], frame.ending);
+  }
+  if (source_language != "de" || verb_answer.size() != 1) return absl::nullopt;
+  const std::string opener = absl::StrJoin(frame_answer, " ");
+  if (opener != "cannot" && opener != "could not" && opener != "unable to" &&
+      opener != "failed to") {
+    return absl::nullopt;
+  }
+  return absl::StrCat(WithFirstLetter(opener, /*upper=*/true), " ",
+                      verb_answer[0], object.empty() ? "" : " ",
+                      EnglishObject(object), frame.ending);
+}
+
+}  // namespace translating::native_app::mergeddict

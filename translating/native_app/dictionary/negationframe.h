@@ -1,0 +1,97 @@
+// Negation in messages: whether a text holds a negation word, and the
+// frames in which catalogues word a failed action ("Could not open %s":
+// "%s konnte nicht geöffnet werden"; "Öffnen von %s fehlgeschlagen":
+// "Failed to open %s"). The package's generator learns each frame's
+// wording and each verb's forms from the build catalogues
+// (tools/negation.py, whose word lists these are) and writes them as label
+// entries of the marker "_neg_"; the engine composes a message whose whole
+// text opens or closes such a frame from them, its object translated on
+// its own.
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_NEGATIONFRAME_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_NEGATIONFRAME_H_
+
+#include <string>
+#include <vector>
+
+#include "absl/strings/string_view.h"
+#include "absl/types/optional.h"
+
+namespace translating::native_app::mergeddict {
+
+// The marker of the frames' entries.
+inline constexpr absl::string_view kNegationMarker = "_neg_";
+// The key of German "<subject> ist fehlgeschlagen" (or "gescheitert").
+inline constexpr absl::string_view kGermanSubjectFailed = "ist fehlgeschlagen";
+
+// Whether the text ("en" or "de"; other languages hold none) holds a
+// negation word: English not, no, none, never, cannot, unable, failed,
+// without and words ending in "n't"; German nicht, kein-, nie, niemals,
+// ohne, fehlgeschlagen, gescheitert, nein. Letter case is ignored.
+bool IsNegated(absl::string_view text, absl::string_view language);
+
+// A message that is a frame: its frame's key ("cannot", "could not",
+// "unable to", "failed to", "failed" of "<subject> failed"; German "kann",
+// "konnte", "fehlgeschlagen", kGermanSubjectFailed), the key of its verb (English: the verb, none
+// for "failed"; German: the participle, or the infinitive of "Kann nicht
+// öffnen" and "Öffnen von ... fehlgeschlagen"), its object (the subject of
+// "failed"; may be empty) and the ending kept as written (".", ":", "…");
+// where the frame ends at a colon or a parenthesis, the text after it
+// ("%s" of "Could not open %s: %s", "(%s)" of "... (%s)") and what parts
+// it from the frame (": " or " ").
+// An English object that opens with an article has it apart too
+// ("the", "barn" of "the barn").
+struct NegatedFrame {
+  std::string frame;
+  std::string verb;
+  std::string object;
+  std::string ending;
+  std::string tail_separator;
+  std::string tail;
+  std::string article;
+  std::string bare_object;
+  // A German "... fehlgeschlagen" that reads as a verb's frame is also a
+  // subject's ("Öffnen von %s"), for a verb the package has no entry of.
+  std::string subject;
+};
+
+// The text with the negation words whose senses may lose the negation said
+// in plainer words that keep it: English "unable" as "not able", "failed"
+// as "not successful"; German "fehlgeschlagen" and "gescheitert" as "nicht
+// erfolgreich" (in the word's letter case: "Failed": "Not successful").
+// The text as it is where it holds none.
+std::string WithPlainNegations(absl::string_view text,
+                               absl::string_view language);
+
+// The frame of a text, or none: the whole text, else the part before its
+// first ": " or " (". The object is at most eight words and holds no
+// sentence punctuation, line break, tab or word that opens a clause
+// ("because", "to"); an English object opens with no preposition ("Cannot
+// change to folder" is no frame).
+absl::optional<NegatedFrame> ParseNegatedFrame(absl::string_view text,
+                                               absl::string_view language);
+
+// The German article ("der", "eine") that a frame's subject of one noun
+// takes for the English one ("the", "a", "an"), by the gender of the
+// package's noun entry of the English noun (a gender tag, the noun, ...),
+// where the noun is `translated_noun`; empty where the entry has another
+// shape, says another noun, or no article fits (a plural's "a").
+std::string GermanSubjectArticle(absl::string_view english_article,
+                                 const std::vector<std::string>& noun_entry,
+                                 absl::string_view translated_noun);
+
+// The translation of a frame from its entries: `frame_answer` the frame's
+// entry (German: one of "kann", "konnte", "fehlgeschlagen", and for
+// "failed" the words that end the message, "ist fehlgeschlagen"; English:
+// "cannot", "could not", "unable to" or "failed to", and for
+// kGermanSubjectFailed the English word that ends it), `verb_answer` the
+// verb's (German: participle and infinitive; English: the verb; none for
+// "failed"), `object` the object's translation. None where an entry has
+// another shape.
+absl::optional<std::string> ComposeNegatedFrame(
+    const NegatedFrame& frame, absl::string_view source_language,
+    const std::vector<std::string>& frame_answer,
+    const std::vector<std::string>& verb_answer, absl::string_view object);
+
+}  // namespace translating::native_app::mergeddict
+
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_NEGATIONFRAME_H_

@@ -1,0 +1,252 @@
+#include "translating/native_app/dictionary/negationframe.h"
+
+#include <string>
+#include <vector>
+
+#include "absl/strings/str_cat.h"
+#include "gtest/gtest.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+TEST(IsNegatedTest, NegationWordsOfEachLanguage) {
+  const struct {
+    const char* text;
+    const char* language;
+    bool negated;
+  } kCases[] = {
+      {"Cannot open %s", "en", true},
+      {"Don't ask again", "en", true},
+      {"Don\u2019t ask again", "en", true},
+      {"NO FILES", "en", true},
+      {"Unable to read file", "en", true},
+      {"Save without asking", "en", true},
+      {"Nothing to do", "en", false},
+      {"Notes and Knots", "en", false},
+      {"Open \u201cnot\u201d", "en", true},
+      {"Datei kann nicht gelesen werden", "de", true},
+      {"Keine Dateien", "de", true},
+      {"Speichern fehlgeschlagen", "de", true},
+      {"Nein", "de", true},
+      {"Kei_ne Dateien", "de", true},
+      {"Ni&cht", "de", true},
+      {"Nicht_", "de", true},
+      {"Keinerlei Nichtigkeit", "de", false},
+      {"Datei \u00f6ffnen", "de", false},
+      {"nicht", "fr", false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(IsNegated(c.text, c.language), c.negated)
+        << c.text << " (" << c.language << ")";
+  }
+}
+
+TEST(IsNegatedTest, PlainNegationsSayTheSame) {
+  const struct {
+    const char* text;
+    const char* language;
+    const char* plain;
+  } kCases[] = {
+      {"Sowing failed: %s", "en", "Sowing not successful: %s"},
+      {"Failed sowing", "en", "Not successful sowing"},
+      {"UNABLE TO SOW", "en", "NOT ABLE TO SOW"},
+      {"Tom was unable to sow failedness", "en",
+       "Tom was not able to sow failedness"},
+      {"FaiLed", "en", "FaiLed"},
+      {"S\u00e4en gescheitert, Melken fehlgeschlagen", "de",
+       "S\u00e4en nicht erfolgreich, Melken nicht erfolgreich"},
+      {"unable", "fr", "unable"},
+  };
+  for (const auto& c : kCases) {
+    const std::string plain = WithPlainNegations(c.text, c.language);
+    EXPECT_EQ(plain, c.plain) << c.text;
+    EXPECT_EQ(IsNegated(plain, c.language), IsNegated(c.text, c.language))
+        << c.text;
+  }
+}
+
+TEST(NegatedFrameTest, ParsedFromWholeMessages) {
+  const struct {
+    const char* text;
+    const char* language;
+    const char* frame;  // none where null
+    const char* verb;
+    const char* object;
+    const char* ending;
+    const char* tail = "";  // after the separator
+    const char* article = "";
+  } kCases[] = {
+      {"Cannot open %s", "en", "cannot", "open", "%s", ""},
+      {"Cannot open %s: %s", "en", "cannot", "open", "%s", "", "%s"},
+      {"Failed to paint the barn with tar (%s)", "en", "failed to", "paint",
+       "the barn with tar", "", "(%s)", "the"},
+      {"Kann nicht streichen: %s.", "de", "kann", "streichen", "", "", "%s."},
+      {"Can't write", "en", "cannot", "write", "", ""},
+      {"Could not paint the barn.", "en", "could not", "paint", "the barn",
+       ".", "", "the"},
+      {"Cannot paint an old barn", "en", "cannot", "paint", "an old barn", "",
+       "", "an"},
+      {"Cannot paint theatres", "en", "cannot", "paint", "theatres", ""},
+      {"Unable to sow \u201c%s\u201d\u2026", "en", "unable to", "sow",
+       "\u201c%s\u201d", "\u2026"},
+      {"Failed to milk cows:", "en", "failed to", "milk", "cows", ":"},
+      {"Sowing %s failed.", "en", "failed", "", "Sowing %s", "."},
+      {"Last check failed (%s)", "en", "failed", "", "Last check", "", "(%s)"},
+      {"Nothing failed", "en", "failed", "", "Nothing", ""},
+      {"Barn Painting Failed", "en", "failed", "", "Barn Painting", ""},
+      {"No sowing failed", "en", nullptr, "", "", ""},
+      {"failed", "en", nullptr, "", "", ""},
+      {"Cannot change to folder", "en", nullptr, "", "", ""},
+      {"Cannot open: %s", "en", "cannot", "open", "", "", "%s"},
+      {"Cannot paint.: %s", "en", nullptr, "", "", ""},
+      {"Cannot paint with tar", "en", nullptr, "", "", ""},
+      {"Cannot Open", "en", nullptr, "", "", ""},
+      {"Could not open file because it is not local", "en", nullptr, "", "",
+       ""},
+      {"Cannot open\nfile", "en", nullptr, "", "", ""},
+      {"%s konnte nicht gestrichen werden", "de", "konnte", "gestrichen", "%s",
+       ""},
+      {"Scheunen k\u00f6nnen nicht gestrichen werden.", "de", "kann",
+       "gestrichen", "Scheunen", "."},
+      {"Kann nicht streichen", "de", "kann", "streichen", "", ""},
+      {"Streichen von %s fehlgeschlagen", "de", "fehlgeschlagen", "streichen",
+       "%s", ""},
+      {"\u00d6ffnen ist fehlgeschlagen", "de", "fehlgeschlagen",
+       "\u00f6ffnen", "", ""},
+      {"Das Streichen der Scheune ist fehlgeschlagen.", "de",
+       "ist fehlgeschlagen", "", "Das Streichen der Scheune", "."},
+      {"%s gescheitert (%s)", "de", "ist fehlgeschlagen", "", "%s", "", "(%s)"},
+      {"Keine Scheune fehlgeschlagen", "de", nullptr, "", "", ""},
+      {"Kann nicht", "de", nullptr, "", "", ""},
+      {" konnte nicht gestrichen werden", "de", nullptr, "", "", ""},
+      {"Datei konnte nicht gelesen werden, weil sie fehlt", "de", nullptr, "",
+       "", ""},
+  };
+  for (const auto& c : kCases) {
+    const absl::optional<NegatedFrame> frame =
+        ParseNegatedFrame(c.text, c.language);
+    if (c.frame == nullptr) {
+      EXPECT_FALSE(frame.has_value()) << c.text << " -> " << frame->frame;
+      continue;
+    }
+    ASSERT_TRUE(frame.has_value()) << c.text;
+    EXPECT_EQ(frame->frame, c.frame) << c.text;
+    EXPECT_EQ(frame->verb, c.verb) << c.text;
+    EXPECT_EQ(frame->object, c.object) << c.text;
+    EXPECT_EQ(frame->ending, c.ending) << c.text;
+    EXPECT_EQ(frame->tail, c.tail) << c.text;
+    EXPECT_EQ(frame->article, c.article) << c.text;
+    if (*c.article != '\0') {
+      EXPECT_EQ(absl::StrCat(frame->article, " ", frame->bare_object),
+                frame->object);
+    }
+    EXPECT_EQ(frame->tail_separator,
+              *c.tail == '\0' ? "" : c.tail[0] == '(' ? " " : ": ")
+        << c.text;
+  }
+}
+
+TEST(NegatedFrameTest, SubjectArticleByTheNounsGender) {
+  const struct {
+    const char* english;
+    std::vector<std::string> noun_entry;
+    const char* translated;
+    const char* expected;
+  } kCases[] = {
+      {"the", {"_f_", "Scheune", "Scheunen", "scheune"}, "Scheune", "die"},
+      {"the", {"_m_", "Garten"}, "Garten", "der"},
+      {"the", {"_n_", "Tor"}, "Tor", "das"},
+      {"the", {"_p_", "Scheunen"}, "Scheunen", "die"},
+      {"a", {"_n_", "Tor"}, "Tor", "ein"},
+      {"an", {"_f_", "Scheune"}, "Scheune", "eine"},
+      {"a", {"_p_", "Scheunen"}, "Scheunen", ""},
+      // Another noun than the translation, or entries of another shape.
+      {"the", {"_n_", "Tor"}, "Gatter", ""},
+      {"the", {"_x_", "Tor"}, "Tor", ""},
+      {"the", {"_m_"}, "Tor", ""},
+      {"the", {}, "Tor", ""},
+      {"this", {"_n_", "Tor"}, "Tor", ""},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(GermanSubjectArticle(c.english, c.noun_entry, c.translated),
+              c.expected)
+        << c.english << " " << c.translated;
+  }
+}
+
+TEST(NegatedFrameTest, ComposedAsTheEntriesWordTheFrame) {
+  const struct {
+    const char* text;
+    const char* language;
+    std::vector<std::string> frame_answer;
+    std::vector<std::string> verb_answer;
+    const char* object;
+    const char* expected;  // none where null
+  } kCases[] = {
+      {"Cannot paint %s", "en", {"kann"}, {"gestrichen", "streichen"}, "%s",
+       "%s kann nicht gestrichen werden"},
+      {"Failed to paint the barn.", "en", {"konnte"},
+       {"gestrichen", "streichen"}, "die Scheune",
+       "Die Scheune konnte nicht gestrichen werden."},
+      {"Cannot paint", "en", {"kann"}, {"gestrichen", "streichen"}, "",
+       "Kann nicht streichen"},
+      {"Could not paint %d barns", "en", {"konnte"},
+       {"gestrichen", "streichen"}, "%d Scheunen",
+       "%d Scheunen konnten nicht gestrichen werden"},
+      {"Cannot paint gates of %s", "en", {"kann"}, {"gestrichen", "streichen"},
+       "Tore von %s", "Tore von %s k\u00f6nnen nicht gestrichen werden"},
+      {"Cannot paint the status of gates", "en", {"kann"},
+       {"gestrichen", "streichen"}, "der Status der Tore",
+       "Der Status der Tore kann nicht gestrichen werden"},
+      {"Unable to open %s", "en", {"fehlgeschlagen"}, {"ge\u00f6ffnet",
+       "\u00f6ffnen"}, "%s", "\u00d6ffnen von %s fehlgeschlagen"},
+      {"%s konnte nicht gestrichen werden", "de", {"could", "not"}, {"paint"},
+       "%s", "Could not paint %s"},
+      {"Streichen von Scheune fehlgeschlagen", "de", {"failed", "to"},
+       {"paint"}, "Barn", "Failed to paint barn"},
+      {"Kann nicht streichen:", "de", {"cannot"}, {"paint"}, "",
+       "Cannot paint:"},
+      {"Das Streichen der Scheune ist fehlgeschlagen.", "de", {"failed"}, {},
+       "painting the barn", "Painting the barn failed."},
+      {"Das Streichen der Scheune ist fehlgeschlagen.", "de", {"succeeded"},
+       {}, "painting the barn", nullptr},
+      {"Das Streichen der Scheune ist fehlgeschlagen.", "de", {"not", "ok"},
+       {}, "painting the barn", nullptr},
+      {"Sowing %s failed.", "en", {"ist", "fehlgeschlagen"}, {}, "Säen %s",
+       "Säen %s ist fehlgeschlagen."},
+      {"Sowing failed", "en", {"gescheitert"}, {}, "säen",
+       "Säen gescheitert"},
+      // Entries of another shape than the generator writes are no answer.
+      {"Sowing failed", "en", {"ist"}, {}, "Säen", nullptr},
+      {"Sowing failed", "en", {"war", "fehlgeschlagen"}, {}, "Säen", nullptr},
+      {"Sowing failed", "en", {"ist", "ist", "fehlgeschlagen"}, {}, "Säen",
+       nullptr},
+      {"Cannot paint %s", "en", {"kann", "nicht"}, {"gestrichen", "streichen"},
+       "%s", nullptr},
+      {"Cannot paint %s", "en", {"darf"}, {"gestrichen", "streichen"}, "%s",
+       nullptr},
+      {"Cannot paint %s", "en", {"kann"}, {"gestrichen"}, "%s", nullptr},
+      {"Cannot paint %s", "en", {"kann"}, {"_m_", "streichen"}, "%s", nullptr},
+      {"Cannot paint %s", "en", {"kann"}, {"ge strichen", "streichen"}, "%s",
+       nullptr},
+      {"%s kann nicht gestrichen werden", "de", {"may", "not"}, {"paint"},
+       "%s", nullptr},
+      {"%s kann nicht gestrichen werden", "de", {"cannot"}, {"paint", "it"},
+       "%s", nullptr},
+  };
+  for (const auto& c : kCases) {
+    const absl::optional<NegatedFrame> frame =
+        ParseNegatedFrame(c.text, c.language);
+    ASSERT_TRUE(frame.has_value()) << c.text;
+    const absl::optional<std::string> composed = ComposeNegatedFrame(
+        *frame, c.language, c.frame_answer, c.verb_answer, c.object);
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(composed.has_value()) << c.text << " -> " << *composed;
+    } else {
+      EXPECT_EQ(composed.value_or("(none)"), c.expected) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace translating::native_app::mergeddict
