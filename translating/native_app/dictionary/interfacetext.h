@@ -77,6 +77,10 @@ struct TextSpan {
   size_t begin;
   size_t end;  // one past
   SpanKind kind;
+  // A kept word (keptwords.h) that the engine's sentence path passes
+  // through by itself: it stays inside its run instead of cutting the text
+  // into runs, so that a sentence is translated whole.
+  bool inside_run = false;
 };
 
 // The protected spans of `text`, in order, not overlapping. A "%" that
@@ -106,12 +110,17 @@ struct AcceleratorMark {
 };
 // The text's accelerator mark: the one `&` or `_` outside protected spans
 // that is followed by a letter or digit ("&File", "E&xit", "_Open"); none
-// when there are two or more such candidates or none. "&&" is no mark, nor
-// is an `&` that joins a name ("AT&T", "Johnson&Johnson": before a
-// capital, after a letter) or an `_` inside an identifier (spans of
-// `kKeptText`, as URLs and e-mail addresses). Without
-// `options.interface_string` a mark is read only in a text short enough to
-// be a label (a few words, no sentence punctuation at its end).
+// when there are two or more such candidates or none. A mark stands only
+// in a word of letters of a label: "&&" and "__" are the literal
+// characters; an `&` that joins a name ("AT&T", "Johnson&Johnson": before
+// a capital, after a letter), anything inside an address, path, file name
+// or identifier (spans of `kKeptText`) and running text hold none. An `_`
+// inside a word is a mark only in an interface string, by GTK's
+// convention ("Cu_t": one `_` in a capitalised word, before a small
+// letter). Without `options.interface_string` a mark is read only in a
+// text short enough to be a label (a few words, no sentence punctuation
+// at its end); with it, in any text but running text (more than five
+// words and sentence punctuation at its end).
 absl::optional<AcceleratorMark> FindAcceleratorMark(
     absl::string_view text, const std::vector<TextSpan>& spans,
     const InterfaceTextOptions& options = {});
@@ -135,11 +144,21 @@ bool IsWrittenInCapitals(absl::string_view text);
 class RunTranslator {
  public:
   virtual ~RunTranslator() = default;
-  // Translates a run of text that holds no protected span, appending the
-  // words it copied through to `untranslated`; false when no path
-  // translated it (the whole text then fails as the run did).
+  // Translates a run of text that holds no protected span but kept words
+  // (`TextSpan::inside_run`), appending the words it copied through to
+  // `untranslated`; false when no path translated it (the whole text then
+  // fails as the run did).
   virtual bool TranslateRun(absl::string_view run, std::string* translation,
                             std::vector<std::string>* untranslated) = 0;
+  // TranslateRun, told whether the run is a whole text (a line, a cell
+  // between tabs, an entry, with its mark, ending and markup around it set
+  // aside) or a run of a text cut at a placeholder or kept text: only a
+  // whole text may be read as a label.
+  virtual bool TranslateTextRun(absl::string_view run, bool whole_text,
+                                std::string* translation,
+                                std::vector<std::string>* untranslated) {
+    return TranslateRun(run, translation, untranslated);
+  }
   // Whether the lower-case word is a word of the source language's
   // dictionary.
   virtual bool IsSourceWord(absl::string_view word) = 0;
