@@ -261,6 +261,19 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
       {"translate_en_de_version_tag_translated.txt", 0, {"v2"}},
       {"translate_en_de_mark_after_bom_deleted.txt", 0,
        {"\uFEFF\u0301 "}},
+      // Addresses without a scheme, names joined by "&&", GTK's literal
+      // "__": no word, no mark.
+      {"translate_en_de_schemeless_url_ampersand_moved.txt", 0,
+       {"example.org/search?q=dog&lang=en"}},
+      {"translate_en_de_email_local_part_translated.txt", 0, {"a&b@example.org"}},
+      {"translate_en_de_doubled_ampersand_name_split.txt", 0, {"AT&&T"}},
+      {"translate_en_de_doubled_ampersand_acronym_split.txt", 0, {"R&&D"}},
+      {"translate_en_de_doubled_underscore_becomes_marks.txt", 0, {"__As"}},
+      {"localize_doubled_marks_and_marker_entries.txt", 0, {"R&&D"}},
+      {"localize_doubled_marks_and_marker_entries.txt", 1, {"AT&&T"}},
+      {"localize_doubled_marks_and_marker_entries.txt", 2, {"__As"}},
+      {"localize_doubled_marks_and_marker_entries.txt", 4,
+       {"example.org/search?q=dog&lang=en"}},
   };
   std::map<std::string, std::vector<std::string>> lines;  // by "en" or "de"
   std::vector<std::pair<std::string, size_t>> where;  // of each found line

@@ -15,6 +15,7 @@
 #include "translating/native_app/dictionary/formatstrings.h"
 #include "translating/native_app/dictionary/formatstrings_internal.h"
 #include "translating/native_app/dictionary/keptwords.h"
+#include "translating/native_app/dictionary/mergeddictunits.h"
 #include "unicode/locid.h"
 #include "unicode/uchar.h"
 #include "unicode/unistr.h"
@@ -322,6 +323,40 @@ Directive PercentDirective(absl::string_view text, size_t at, bool digit_before,
   return directive;
 }
 
+// A simple argument of ICU's MessageFormat at text[at] == '{': a number or
+// name, its type and a style without braces or quotes ("{0,number,integer}",
+// "{1,date,short}", "{n, time}"); its end, or 0. Types with messages inside
+// (plural, select, choice) are not read.
+size_t MessageFormatArgumentEnd(absl::string_view t, size_t at) {
+  const size_t n = t.size();
+  size_t i = at + 1;
+  const auto blanks = [&] {
+    while (i < n && t[i] == ' ') ++i;
+  };
+  blanks();
+  const size_t name = i;
+  while (i < n && (absl::ascii_isalnum(t[i]) || t[i] == '_')) ++i;
+  if (i == name) return 0;
+  blanks();
+  if (i >= n || t[i] != ',') return 0;
+  ++i;
+  blanks();
+  const size_t type = i;
+  while (i < n && IsAsciiLetter(t[i])) ++i;
+  static constexpr absl::string_view kTypes[] = {"number", "date",    "time",
+                                                 "spellout", "ordinal", "duration"};
+  if (std::find(std::begin(kTypes), std::end(kTypes), t.substr(type, i - type)) ==
+      std::end(kTypes)) {
+    return 0;
+  }
+  blanks();
+  if (i < n && t[i] == ',') {
+    ++i;
+    while (i < n && !IsOneOf(t[i], "{}'\n")) ++i;
+  }
+  return i < n && t[i] == '}' ? i + 1 : 0;
+}
+
 // The field at text[at] == '{' or '$' of the common grammars; its end, or 0.
 size_t FieldEnd(absl::string_view text, size_t at, Closers* closers) {
   // Most stray openers are told at a glance: "{{{", "$ ", a "{" that no
@@ -335,7 +370,8 @@ size_t FieldEnd(absl::string_view text, size_t at, Closers* closers) {
   }
   const absl::string_view t = Window(text, at, kMaxDirectiveLength);
   if (t[at] == '$') return format_internal::ShVariableEnd(t, at);
-  return format_internal::BraceFieldEnd(t, at);
+  if (const size_t end = format_internal::BraceFieldEnd(t, at)) return end;
+  return MessageFormatArgumentEnd(t, at);
 }
 
 bool IsPlaceholderKind(SpanKind kind) {
@@ -637,6 +673,34 @@ void AddKeptWords(absl::string_view text, size_t begin, size_t end, bool may_hol
   }
 }
 
+// Whether a unit after the span is a quantity's, as after a number: a
+// numeric printf conversion, Qt's argument or a field.
+bool TakesUnit(absl::string_view text, const TextSpan& span) {
+  if (span.kind == SpanKind::kQtArgument || span.kind == SpanKind::kField) return true;
+  return span.kind == SpanKind::kPrintf && span.end - span.begin >= 2 &&
+         IsOneOf(text[span.end - 1], "diouxXeEfFgGaA");
+}
+
+// The end of the unit symbol that follows a placeholder at `at` (after
+// blanks, and a percent sign glued to the placeholder: "%1% m"), or
+// `at`: "%.1f kg", "{speed:.1f} km/h". "in" before a word is the
+// preposition ("%d in the box"), as after a number.
+size_t UnitAfterPlaceholderEnd(absl::string_view text, size_t at, size_t end) {
+  size_t from = at;
+  if (from + 1 < end && text[from] == '%' && IsBlank(text[from + 1])) ++from;
+  const size_t word_begin = BlanksEnd(text, from, end);
+  if (word_begin == from || word_begin >= end) return at;
+  const size_t word_end = WordEnd(text, word_begin, end);
+  const size_t unit_end = UrlEnd(text, word_begin, word_end);
+  const absl::string_view unit = text.substr(word_begin, unit_end - word_begin);
+  if (unit.empty() || !IsUnitSymbol(unit)) return at;
+  if (unit == "in") {
+    const size_t next = BlanksEnd(text, word_end, end);
+    if (unit_end == word_end && next < end && IsLetterOrDigitAt(text, next)) return at;
+  }
+  return unit_end;
+}
+
 // The kept text between the hard spans (placeholders and markup), in
 // order; with `first_only` no more than the first.
 std::vector<TextSpan> KeptTextBetween(absl::string_view text, const std::vector<TextSpan>& hard,
@@ -663,6 +727,9 @@ std::vector<TextSpan> KeptTextBetween(absl::string_view text, const std::vector<
       const size_t glued = WordBegin(text, begin, end);
       glued_after = TextSpan{glued, end, SpanKind::kKeptText};
       end = glued;
+    }
+    if (k > 0 && begin == gap_begin && TakesUnit(text, hard[k - 1])) {
+      begin = UnitAfterPlaceholderEnd(text, begin, end);
     }
     if (begin > gap_begin) spans.push_back({gap_begin, begin, SpanKind::kKeptText});
     AddKeptWords(text, begin, end, may_hold_mark, options, &spans);

@@ -72,6 +72,10 @@ TEST(FormatPlaceholdersTest, FindsEachFormAsWritten) {
       {"eine 50%ige L\u00F6sung, a 5%discount, 50%Off, 5%Heads", {}},
       {"5%s and 5%d%%, %1%sx", {"%s", "%d", "%%", "%1", "%s"}},
       {"%1 of %2 (%10), %L1", {"%1", "%2", "%10", "%L1"}},
+      // MessageFormat's simple arguments keep their type and style.
+      {"Read {0,number,integer} of {1} chapters on {2, date, short}",
+       {"{0,number,integer}", "{1}", "{2, date, short}"}},
+      {"{0,plural,one{# file}other{# files}} {x,colour}", {}},
       {"{0} {name} {0:d} {} {count:>5} {{ total }} ${HOME} {user.name}",
        {"{0}", "{name}", "{0:d}", "{}", "{count:>5}", "{{ total }}", "${HOME}", "{user.name}"}},
       {"Open $HOME folder, ${XDG_DATA_HOME}", {"$HOME", "${XDG_DATA_HOME}"}},
@@ -148,6 +152,12 @@ TEST(FormatPlaceholdersTest, KeptTextIsURLsAddressesIdentifiersAndGluedWords) {
       {"${HOME}/Pictures", {"/Pictures"}},
       {"%s.txt and file_%d.png", {".txt", "file_", ".png"}},
       {"key=%s, %dpx, %1the file", {"key=", "px", "the"}},
+      // A unit after a placeholder, as after a number.
+      {"Speed {speed:.1f} km/h, weight %.1f kg, %d in the box, %d in.",
+       {" km/h", " kg", " in"}},
+      {"Elevation gain: %1% m; %s m", {"% m"}},
+      // A "%" that opens nothing keeps the letters glued to it.
+      {"Open %J@ now", {"%J@"}},
       // Not glued: a blank or punctuation between; tags wrap words.
       {"(%s) \u201C%s\u201D: %m, <b>Bold</b>", {}},
       // Names joined by "&" or "&&"; running text holds no mark, so
