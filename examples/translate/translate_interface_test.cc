@@ -306,5 +306,35 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
   }
 }
 
+// What is no word passes through the sentence path whole, also where no
+// capital or sign sends the line through the interface pass, and a
+// sentence holding it is translated whole, not as runs read as labels.
+TEST_F(InterfaceTextProgramTest, WhatIsNoWordPassesThroughSentencesWhole) {
+  const struct {
+    const char* from;
+    const char* line;
+    std::vector<std::string> kept;
+  } kLines[] = {
+      {"en", "press ctrl+s to save the file.", {"ctrl+s"}},
+      {"en", "the dog sleeps in ~/work/notes.txt every night.", {"~/work/notes.txt"}},
+      {"en", "open report_final.pdf now.", {"report_final.pdf"}},
+      {"en", "Please send the books to anna@example.com and the dog to example.org/a?b=1&c=2.",
+       {"anna@example.com", "example.org/a?b=1&c=2"}},
+      {"de", "dr\u00FCcke strg+umschalt+t, um das fenster zu \u00F6ffnen.", {"strg+umschalt+t"}},
+      {"de", "der hund schl\u00E4ft in ~/arbeit/notizen.txt.", {"~/arbeit/notizen.txt"}},
+      {"de", "Bitte schick die B\u00FCcher an anna@example.com und den Hund nach example.org/a?b=1&c=2.",
+       {"anna@example.com", "example.org/a?b=1&c=2"}},
+  };
+  for (const auto& l : kLines) {
+    const std::string translation = Translate(l.from, l.from == std::string("en") ? "de" : "en",
+                                              l.line);
+    SCOPED_TRACE(absl::StrCat(l.line, " -> ", translation));
+    for (const std::string& kept : l.kept) {
+      EXPECT_TRUE(absl::StrContains(translation, kept)) << kept;
+    }
+    EXPECT_NE(translation, l.line) << "nothing translated";
+  }
+}
+
 }  // namespace
 }  // namespace lingoweave::examples

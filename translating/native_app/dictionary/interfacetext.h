@@ -1,15 +1,20 @@
 // The structure of an application's interface strings: format placeholders
 // (printf and strftime conversions, Python's %(name)s, Qt's %1, {name}
 // fields, $VAR and ${VAR}), markup tags and character references are not
-// words and pass through a translation as written, and so do URLs, e-mail
-// addresses, identifiers and words glued to a placeholder ("%dpx",
-// "${HOME}/Pictures"), and a stretch of nothing but words holding digits
-// ("v2", "MP3") between them; an accelerator mark ("&File",
-// "E&xit", "_Open") is taken out before look-up and put back into the
-// translation; a label's trailing ellipsis or colon is set aside; a text in
-// capitals comes out in capitals, and an English label in title case is
-// looked up word by word in lower case. Tabs and line breaks part a text
-// into pieces translated apart, each line with its own case and label
+// words and pass through a translation as written, and so do the kept words
+// of keptwords.h (addresses, host names, paths, file names, identifiers, key
+// combinations, names joined by "&" or "&&"), a unit after a placeholder
+// ("%.1f kg"), words glued to a placeholder ("%dpx", "${HOME}/Pictures"),
+// and a stretch of nothing but words holding digits ("v2", "MP3") between
+// them. Kept words stay inside their sentence, which the engine translates
+// whole and passes them through; where it would not, the text is cut at
+// them. Only a whole text (a line, a cell, an entry) may be read as a
+// label, never a run cut at a placeholder or kept text. An accelerator
+// mark ("&File", "E&xit", "_Open") is taken out before look-up and put back
+// into the translation; a label's trailing ellipsis or colon is set aside;
+// a text in capitals comes out in capitals, and an English label in title
+// case is looked up word by word in lower case. Tabs and line breaks part a
+// text into pieces translated apart, each line with its own case and label
 // rules.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_INTERFACETEXT_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_INTERFACETEXT_H_
@@ -68,9 +73,10 @@ enum class SpanKind {
   kCharReference,  // "&amp;", "&#8230;", "&#x2026;"
   kAmpersand,      // "&&", a literal ampersand beside accelerator marks
   kStrftime,       // "%H", "%Y", "%-d", "%Ey", "%^a"
-  // Text kept as written that is no placeholder: a URL, an e-mail address,
-  // an identifier ("My_Documents") and a word glued to a placeholder ("px"
-  // of "%dpx", "/Pictures" of "${HOME}/Pictures").
+  // Text kept as written that is no placeholder: a kept word of
+  // keptwords.h ("My_Documents", "Ctrl+S", "example.com/?a=1&b=2"), a unit
+  // after a placeholder (" kg" of "%.1f kg") and a word glued to a
+  // placeholder ("px" of "%dpx", "/Pictures" of "${HOME}/Pictures").
   kKeptText,
 };
 struct TextSpan {
