@@ -614,9 +614,9 @@ bool IsRunningText(absl::string_view text) {
   return false;
 }
 
-// Whether the text may hold an accelerator mark: an interface string
-// that is no running text, or a line given to the translator short enough
-// to be a label.
+// Whether a word of the text may hold an accelerator mark inside it
+// ("E&xit", "Cu_t"): an interface string that is no running text, or a
+// line given to the translator short enough to be a label.
 bool MayHoldMark(absl::string_view text, const InterfaceTextOptions& options) {
   return options.interface_string ? !IsRunningText(text) : IsLabelLike(text);
 }
@@ -1755,7 +1755,10 @@ absl::optional<AcceleratorMark> FindAcceleratorMark(absl::string_view text,
                                                     const std::vector<TextSpan>& spans,
                                                     const InterfaceTextOptions& options) {
   using namespace interface_text;
-  if (!MayHoldMark(text, options)) return absl::nullopt;
+  // An interface string's mark opening a word is read in any text ("&Do
+  // not ask again."); one inside a word only in a label (the kept words
+  // of running text hold no candidate).
+  if (!options.interface_string && !IsLabelLike(text)) return absl::nullopt;
   const std::vector<size_t> candidates = MarkCandidates(text, spans, options, 2);
   if (candidates.size() != 1) return absl::nullopt;
   const AcceleratorMark found{candidates[0], text[candidates[0]]};

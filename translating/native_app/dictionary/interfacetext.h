@@ -125,8 +125,9 @@ struct AcceleratorMark {
 // convention ("Cu_t": one `_` in a capitalised word, before a small
 // letter). Without `options.interface_string` a mark is read only in a
 // text short enough to be a label (a few words, no sentence punctuation
-// at its end); with it, in any text but running text (more than five
-// words and sentence punctuation at its end).
+// at its end); with it, a mark opening a word in any text, one inside a
+// word in any text but running text (more than five words and sentence
+// punctuation at its end: "Copy the file to Backup_old first.").
 absl::optional<AcceleratorMark> FindAcceleratorMark(
     absl::string_view text, const std::vector<TextSpan>& spans,
     const InterfaceTextOptions& options = {});
