@@ -318,6 +318,8 @@ absl::optional<KeptWord> KeptWordIn(absl::string_view word) {
   // A "%" or "&" that opens the word is a sign of its own ("%J@" keeps it).
   if (end <= begin) return absl::nullopt;
   const absl::string_view core = word.substr(begin, end - begin);
+  // Most words hold their signs only around them ("(file).", "<a").
+  if (!MayHoldKeptWord(core)) return absl::nullopt;
   const absl::optional<KeptWordKind> kind = KindOfCore(core);
   if (!kind.has_value()) return absl::nullopt;
   return KeptWord{begin, end, *kind};
