@@ -301,6 +301,42 @@ TEST_F(LocalizeFileTest, EveryPlaceholderAndMarkupFormComesBackAsWritten) {
   }
 }
 
+// What is no word comes back as written in a suggestion: no mark is made
+// or lost in it, and the words around it are translated.
+TEST_F(LocalizeFileTest, WhatIsNoWordComesBackAsWrittenWithoutMarks) {
+  const std::vector<std::pair<std::string, std::string>> strings = {
+      {"Open R&&D", "R&&D"},
+      {"Open AT&&T", "AT&&T"},
+      {"Save __As", "__As"},
+      {"Visit example.org/search?q=dog&lang=en", "example.org/search?q=dog&lang=en"},
+      {"Open ~/Work_notes", "~/Work_notes"},
+      {"Open Report_final.pdf", "Report_final.pdf"},
+      {"Copy the file to Backup_old first.", "Backup_old"},
+      {"Mail a&b@example.org", "a&b@example.org"},
+      {"Press Ctrl+S to save.", "Ctrl+S"},
+      {"Please write the letter to bob@example.org.", "bob@example.org"},
+      {"Elevation gain: %1% m", "%1% m"},
+      {"Average speed {speed:.1f} km/h", "{speed:.1f} km/h"},
+      {"Read {0,number,integer} of {1} chapters", "{0,number,integer}"},
+  };
+  std::string input;
+  for (const auto& [source, kept] : strings) absl::StrAppend(&input, source, "\n");
+  const LocalizeRun run = RunLocalize(absl::StrCat(Write("kept.txt", input), " 2>/dev/null"));
+  ASSERT_EQ(run.exit_code, 0);
+  const std::vector<std::string> lines = absl::StrSplit(run.out, '\n');
+  ASSERT_EQ(lines.size(), strings.size() + 1) << run.out;
+  for (size_t i = 0; i < strings.size(); ++i) {
+    const auto& [source, kept] = strings[i];
+    SCOPED_TRACE(absl::StrCat(source, " -> ", lines[i]));
+    EXPECT_THAT(lines[i], HasSubstr(kept));
+    EXPECT_NE(lines[i], source) << "nothing translated";
+    for (const char mark : {'&', '_'}) {
+      EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), mark),
+                std::count(source.begin(), source.end(), mark));
+    }
+  }
+}
+
 TEST_F(LocalizeFileTest, ATemplateBecomesACatalogueThatMsgfmtAccepts) {
   const std::string pot = R"(# Garden planner.
 #, fuzzy

@@ -327,6 +327,19 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
       {"translate_en_de_version_tag_translated.txt", 0, {"v2"}},
       {"translate_en_de_mark_after_bom_deleted.txt", 0,
        {"\uFEFF\u0301 "}},
+      // Addresses without a scheme, names joined by "&&", GTK's literal
+      // "__": no word, no mark.
+      {"translate_en_de_schemeless_url_ampersand_moved.txt", 0,
+       {"example.org/search?q=dog&lang=en"}},
+      {"translate_en_de_email_local_part_translated.txt", 0, {"a&b@example.org"}},
+      {"translate_en_de_doubled_ampersand_name_split.txt", 0, {"AT&&T"}},
+      {"translate_en_de_doubled_ampersand_acronym_split.txt", 0, {"R&&D"}},
+      {"translate_en_de_doubled_underscore_becomes_marks.txt", 0, {"__As"}},
+      {"localize_doubled_marks_and_marker_entries.txt", 0, {"R&&D"}},
+      {"localize_doubled_marks_and_marker_entries.txt", 1, {"AT&&T"}},
+      {"localize_doubled_marks_and_marker_entries.txt", 2, {"__As"}},
+      {"localize_doubled_marks_and_marker_entries.txt", 4,
+       {"example.org/search?q=dog&lang=en"}},
   };
   std::map<std::string, std::vector<std::string>> lines;  // by "en" or "de"
   std::vector<std::pair<std::string, size_t>> where;  // of each found line
@@ -356,6 +369,36 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
     }
     EXPECT_EQ(FormatPlaceholderMismatch(line, translation), absl::nullopt);
     EXPECT_NE(translation, line) << "nothing translated";
+  }
+}
+
+// What is no word passes through the sentence path whole, also where no
+// capital or sign sends the line through the interface pass, and a
+// sentence holding it is translated whole, not as runs read as labels.
+TEST_F(InterfaceTextProgramTest, WhatIsNoWordPassesThroughSentencesWhole) {
+  const struct {
+    const char* from;
+    const char* line;
+    std::vector<std::string> kept;
+  } kLines[] = {
+      {"en", "press ctrl+s to save the file.", {"ctrl+s"}},
+      {"en", "the dog sleeps in ~/work/notes.txt every night.", {"~/work/notes.txt"}},
+      {"en", "open report_final.pdf now.", {"report_final.pdf"}},
+      {"en", "Please send the books to anna@example.com and the dog to example.org/a?b=1&c=2.",
+       {"anna@example.com", "example.org/a?b=1&c=2"}},
+      {"de", "dr\u00FCcke strg+umschalt+t, um das fenster zu \u00F6ffnen.", {"strg+umschalt+t"}},
+      {"de", "der hund schl\u00E4ft in ~/arbeit/notizen.txt.", {"~/arbeit/notizen.txt"}},
+      {"de", "Bitte schick die B\u00FCcher an anna@example.com und den Hund nach example.org/a?b=1&c=2.",
+       {"anna@example.com", "example.org/a?b=1&c=2"}},
+  };
+  for (const auto& l : kLines) {
+    const std::string translation = Translate(l.from, l.from == std::string("en") ? "de" : "en",
+                                              l.line);
+    SCOPED_TRACE(absl::StrCat(l.line, " -> ", translation));
+    for (const std::string& kept : l.kept) {
+      EXPECT_TRUE(absl::StrContains(translation, kept)) << kept;
+    }
+    EXPECT_NE(translation, l.line) << "nothing translated";
   }
 }
 

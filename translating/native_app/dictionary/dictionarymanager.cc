@@ -43,8 +43,16 @@ class PackageRuns : public RunTranslator {
 
   bool TranslateRun(absl::string_view run, std::string* translation,
                     std::vector<std::string>* untranslated) override {
+    return TranslateTextRun(run, /*whole_text=*/true, translation, untranslated);
+  }
+
+  bool TranslateTextRun(absl::string_view run, bool whole_text,
+                        std::string* translation,
+                        std::vector<std::string>* untranslated) override {
     TranslateRequest request = request_;
     request.set_text(std::string(run));
+    // Only a whole text may be read as a label.
+    request.set_cut_from_text(request_.cut_from_text() || !whole_text);
     TranslateResponse response = legs_(request);
     if (response.result() != RESULT_SUCCESS) {
       failed_ = std::move(response);

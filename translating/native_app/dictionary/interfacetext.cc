@@ -15,6 +15,8 @@
 #include "absl/strings/strip.h"
 #include "translating/native_app/dictionary/formatstrings.h"
 #include "translating/native_app/dictionary/formatstrings_internal.h"
+#include "translating/native_app/dictionary/keptwords.h"
+#include "translating/native_app/dictionary/mergeddictunits.h"
 #include "unicode/locid.h"
 #include "unicode/uchar.h"
 #include "unicode/unistr.h"
@@ -322,6 +324,40 @@ Directive PercentDirective(absl::string_view text, size_t at, bool digit_before,
   return directive;
 }
 
+// A simple argument of ICU's MessageFormat at text[at] == '{': a number or
+// name, its type and a style without braces or quotes ("{0,number,integer}",
+// "{1,date,short}", "{n, time}"); its end, or 0. Types with messages inside
+// (plural, select, choice) are not read.
+size_t MessageFormatArgumentEnd(absl::string_view t, size_t at) {
+  const size_t n = t.size();
+  size_t i = at + 1;
+  const auto blanks = [&] {
+    while (i < n && t[i] == ' ') ++i;
+  };
+  blanks();
+  const size_t name = i;
+  while (i < n && (absl::ascii_isalnum(t[i]) || t[i] == '_')) ++i;
+  if (i == name) return 0;
+  blanks();
+  if (i >= n || t[i] != ',') return 0;
+  ++i;
+  blanks();
+  const size_t type = i;
+  while (i < n && IsAsciiLetter(t[i])) ++i;
+  static constexpr absl::string_view kTypes[] = {"number", "date",    "time",
+                                                 "spellout", "ordinal", "duration"};
+  if (std::find(std::begin(kTypes), std::end(kTypes), t.substr(type, i - type)) ==
+      std::end(kTypes)) {
+    return 0;
+  }
+  blanks();
+  if (i < n && t[i] == ',') {
+    ++i;
+    while (i < n && !IsOneOf(t[i], "{}'\n")) ++i;
+  }
+  return i < n && t[i] == '}' ? i + 1 : 0;
+}
+
 // The field at text[at] == '{' or '$' of the common grammars; its end, or 0.
 size_t FieldEnd(absl::string_view text, size_t at, Closers* closers) {
   // Most stray openers are told at a glance: "{{{", "$ ", a "{" that no
@@ -335,7 +371,8 @@ size_t FieldEnd(absl::string_view text, size_t at, Closers* closers) {
   }
   const absl::string_view t = Window(text, at, kMaxDirectiveLength);
   if (t[at] == '$') return format_internal::ShVariableEnd(t, at);
-  return format_internal::BraceFieldEnd(t, at);
+  if (const size_t end = format_internal::BraceFieldEnd(t, at)) return end;
+  return MessageFormatArgumentEnd(t, at);
 }
 
 bool IsPlaceholderKind(SpanKind kind) {
@@ -482,60 +519,11 @@ bool GluesBefore(absl::string_view text, size_t end) {
   return c >= 0 && u_isalnum(c);
 }
 
-bool IsSchemeChar(char c) {
-  return absl::ascii_isalnum(c) || c == '+' || c == '.' || c == '-';
-}
-bool IsEmailLocalChar(char c) {
-  return absl::ascii_isalnum(c) || IsOneOf(c, "._%+-");
-}
-bool IsDomainChar(char c) { return absl::ascii_isalnum(c) || c == '.' || c == '-'; }
-
-// The end of a URL that runs to `end` without the punctuation that closes
-// the sentence or bracket around it.
+// The end of kept text that runs to `end` without the punctuation that
+// closes the sentence or bracket around it.
 size_t UrlEnd(absl::string_view text, size_t begin, size_t end) {
   while (end > begin && IsOneOf(text[end - 1], ".,;:!?'\")]}>")) --end;
   return end;
-}
-
-// The URL in the word [begin, end): from its scheme ("https://") or its
-// "www." on.
-absl::optional<TextSpan> UrlIn(absl::string_view text, size_t begin, size_t end) {
-  const absl::string_view word = text.substr(begin, end - begin);
-  const size_t separator = word.find("://");
-  if (separator != absl::string_view::npos) {
-    size_t scheme = begin + separator;
-    while (scheme > begin && IsSchemeChar(text[scheme - 1])) --scheme;
-    while (scheme < begin + separator && !IsAsciiLetter(text[scheme])) ++scheme;
-    const size_t url_end = UrlEnd(text, scheme, end);
-    if (scheme < begin + separator && url_end > begin + separator + 3) {
-      return TextSpan{scheme, url_end, SpanKind::kKeptText};
-    }
-  }
-  size_t start = begin;
-  while (start < end && IsOneOf(text[start], "(\"'<[")) ++start;
-  if (end - start > 4 && absl::EqualsIgnoreCase(text.substr(start, 4), "www.") &&
-      absl::ascii_isalnum(text[start + 4])) {
-    return TextSpan{start, UrlEnd(text, start, end), SpanKind::kKeptText};
-  }
-  return absl::nullopt;
-}
-
-// The e-mail address in the word [begin, end): "x_y@z.org".
-absl::optional<TextSpan> EmailIn(absl::string_view text, size_t begin, size_t end) {
-  const size_t at_sign = text.substr(begin, end - begin).find('@');
-  if (at_sign == absl::string_view::npos) return absl::nullopt;
-  const size_t at = begin + at_sign;
-  size_t local = at;
-  while (local > begin && IsEmailLocalChar(text[local - 1])) --local;
-  size_t domain_end = at + 1;
-  while (domain_end < end && IsDomainChar(text[domain_end])) ++domain_end;
-  while (domain_end > at + 1 && !absl::ascii_isalnum(text[domain_end - 1])) --domain_end;
-  const absl::string_view domain = text.substr(at + 1, domain_end - at - 1);
-  if (local == at || domain.empty() || !absl::ascii_isalnum(domain[0]) ||
-      domain.find('.') == absl::string_view::npos) {
-    return absl::nullopt;
-  }
-  return TextSpan{local, domain_end, SpanKind::kKeptText};
 }
 
 // What the letters and digits of a word's core are.
@@ -609,30 +597,65 @@ bool IsLabelLike(absl::string_view text) {
   return !IsOneOf(trimmed.back(), ".!?");
 }
 
+// Whether a text is running text, which holds no accelerator mark: more
+// words than a label has and sentence punctuation at its end ("Copy the
+// file to Backup_old first.").
+bool IsRunningText(absl::string_view text) {
+  const absl::string_view trimmed = absl::StripTrailingAsciiWhitespace(text);
+  if (trimmed.empty() || absl::EndsWith(trimmed, "...") || !IsOneOf(trimmed.back(), ".!?")) {
+    return false;
+  }
+  size_t words = 0;
+  for (size_t at = 0; at < trimmed.size();) {
+    while (at < trimmed.size() && IsBlank(trimmed[at])) ++at;
+    if (at == trimmed.size()) break;
+    if (++words > kMaxLabelWords) return true;
+    while (at < trimmed.size() && !IsBlank(trimmed[at])) ++at;
+  }
+  return false;
+}
+
+// Whether a word of the text may hold an accelerator mark inside it
+// ("E&xit", "Cu_t"): an interface string that is no running text, or a
+// line given to the translator short enough to be a label.
+bool MayHoldMark(absl::string_view text, const InterfaceTextOptions& options) {
+  return options.interface_string ? !IsRunningText(text) : IsLabelLike(text);
+}
+
 // Whether the `_` of a word's core is an interface string's accelerator
-// mark ("Cu_t", "Pre_view", "E_xit": a capitalised word, the mark before a
-// small letter) rather than joining the parts of an identifier
-// ("My_Documents", "file_name", "x86_64", "MAX_SIZE").
+// mark by GTK's convention, one `_` inside a word of a label ("Cu_t",
+// "Pre_view", "E_xit": a capitalised word, the mark before a small
+// letter), rather than joining the parts of an identifier ("My_Documents",
+// "file_name", "x86_64", "MAX_SIZE").
 bool IsMnemonicShaped(const CoreShape& shape) {
   return shape.underscores == 1 && !shape.has_digit && shape.lower_after_underscore &&
          shape.first_upper && shape.upper_letters == 1;
 }
 
-// Whether a blank-separated word may hold kept text: "_", "@", a URL's
-// "://" or "www.". One look at each byte; most words hold none.
-bool MayBeKept(absl::string_view word) {
-  for (size_t at = 0; at < word.size(); ++at) {
-    const char c = word[at];
-    if (c == '_' || c == '@' || (c == ':' && word.substr(at + 1, 2) == "//")) return true;
+// Whether a kept word of a text that may hold a mark is a word of letters
+// with its mark instead: "E&xit" (an `&` not joining a name, "AT&T"), and
+// in an interface string "Cu_t".
+bool IsWordWithMark(absl::string_view core, KeptWordKind kind,
+                    const InterfaceTextOptions& options) {
+  if (kind == KeptWordKind::kJoinedName) {
+    const size_t at = core.find('&');
+    if (at == absl::string_view::npos || core.find('&', at + 1) != absl::string_view::npos) {
+      return false;
+    }
+    const UChar32 before = CodePointBefore(core, at);
+    size_t length;
+    const UChar32 after = CodePointAt(core, at + 1, &length);
+    return !(before >= 0 && u_isalpha(before) && (u_isUUppercase(after) || u_istitle(after)));
   }
-  size_t start = 0;
-  while (start < word.size() && IsOneOf(word[start], "(\"'<[")) ++start;
-  return word.size() - start > 4 && absl::EqualsIgnoreCase(word.substr(start, 4), "www.");
+  return kind == KeptWordKind::kIdentifier && options.interface_string &&
+         IsMnemonicShaped(ShapeOf(core));
 }
 
-// The kept words of the stretch [begin, end) of text between placeholders:
-// URLs, e-mail addresses, identifiers and words holding digits.
-void AddKeptWords(absl::string_view text, size_t begin, size_t end,
+// The kept words of the stretch [begin, end) of text between placeholders
+// (keptwords.h): addresses, paths, file names, identifiers, key
+// combinations and joined names. The sentence path passes each through by
+// itself, so they do not cut the text into runs.
+void AddKeptWords(absl::string_view text, size_t begin, size_t end, bool may_hold_mark,
                   const InterfaceTextOptions& options, std::vector<TextSpan>* spans) {
   for (size_t at = begin; at < end;) {
     at = BlanksEnd(text, at, end);
@@ -640,38 +663,43 @@ void AddKeptWords(absl::string_view text, size_t begin, size_t end,
     at = WordEnd(text, at, end);
     const size_t word_end = at;
     if (word_end == word_begin) break;
-    if (!MayBeKept(text.substr(word_begin, word_end - word_begin))) continue;
-    if (auto url = UrlIn(text, word_begin, word_end)) {
-      spans->push_back(*url);
-      continue;
-    }
-    if (auto email = EmailIn(text, word_begin, word_end)) {
-      spans->push_back(*email);
-      continue;
-    }
-    // The word's core, from its first letter or digit to its last.
-    size_t core_begin = word_begin;
-    while (core_begin < word_end && !IsLetterOrDigitAt(text, core_begin)) {
-      size_t length;
-      CodePointAt(text, core_begin, &length);
-      core_begin += length;
-    }
-    size_t core_end = word_end;
-    while (core_end > core_begin) {
-      const UChar32 c = CodePointBefore(text, core_end);
-      if (c >= 0 && u_isalnum(c)) break;
-      --core_end;
-      while (core_end > core_begin &&
-             (static_cast<unsigned char>(text[core_end]) & 0xC0) == 0x80) {
-        --core_end;
-      }
-    }
-    if (core_end <= core_begin) continue;
-    const CoreShape shape = ShapeOf(text.substr(core_begin, core_end - core_begin));
-    if (shape.joined_underscore && !(options.interface_string && IsMnemonicShaped(shape))) {
-      spans->push_back({core_begin, core_end, SpanKind::kKeptText});
-    }
+    const absl::string_view word = text.substr(word_begin, word_end - word_begin);
+    const absl::optional<KeptWord> kept = KeptWordIn(word);
+    if (!kept.has_value()) continue;
+    const absl::string_view core = word.substr(kept->begin, kept->end - kept->begin);
+    if (may_hold_mark && IsWordWithMark(core, kept->kind, options)) continue;
+    TextSpan span{word_begin + kept->begin, word_begin + kept->end, SpanKind::kKeptText};
+    span.inside_run = true;
+    spans->push_back(span);
   }
+}
+
+// Whether a unit after the span is a quantity's, as after a number: a
+// numeric printf conversion, Qt's argument or a field.
+bool TakesUnit(absl::string_view text, const TextSpan& span) {
+  if (span.kind == SpanKind::kQtArgument || span.kind == SpanKind::kField) return true;
+  return span.kind == SpanKind::kPrintf && span.end - span.begin >= 2 &&
+         IsOneOf(text[span.end - 1], "diouxXeEfFgGaA");
+}
+
+// The end of the unit symbol that follows a placeholder at `at` (after
+// blanks, and a percent sign glued to the placeholder: "%1% m"), or
+// `at`: "%.1f kg", "{speed:.1f} km/h". "in" before a word is the
+// preposition ("%d in the box"), as after a number.
+size_t UnitAfterPlaceholderEnd(absl::string_view text, size_t at, size_t end) {
+  size_t from = at;
+  if (from + 1 < end && text[from] == '%' && IsBlank(text[from + 1])) ++from;
+  const size_t word_begin = BlanksEnd(text, from, end);
+  if (word_begin == from || word_begin >= end) return at;
+  const size_t word_end = WordEnd(text, word_begin, end);
+  const size_t unit_end = UrlEnd(text, word_begin, word_end);
+  const absl::string_view unit = text.substr(word_begin, unit_end - word_begin);
+  if (unit.empty() || !IsUnitSymbol(unit)) return at;
+  if (unit == "in") {
+    const size_t next = BlanksEnd(text, word_end, end);
+    if (unit_end == word_end && next < end && IsLetterOrDigitAt(text, next)) return at;
+  }
+  return unit_end;
 }
 
 // The kept text between the hard spans (placeholders and markup), in
@@ -680,6 +708,7 @@ std::vector<TextSpan> KeptTextBetween(absl::string_view text, const std::vector<
                                       const InterfaceTextOptions& options,
                                       bool first_only = false) {
   std::vector<TextSpan> spans;
+  const bool may_hold_mark = MayHoldMark(text, options);
   for (size_t k = 0; k <= hard.size() && !(first_only && !spans.empty()); ++k) {
     const size_t gap_begin = k == 0 ? 0 : hard[k - 1].end;
     const size_t gap_end = k == hard.size() ? text.size() : hard[k].begin;
@@ -700,16 +729,54 @@ std::vector<TextSpan> KeptTextBetween(absl::string_view text, const std::vector<
       glued_after = TextSpan{glued, end, SpanKind::kKeptText};
       end = glued;
     }
+    if (k > 0 && begin == gap_begin && TakesUnit(text, hard[k - 1])) {
+      begin = UnitAfterPlaceholderEnd(text, begin, end);
+    }
     if (begin > gap_begin) spans.push_back({gap_begin, begin, SpanKind::kKeptText});
-    AddKeptWords(text, begin, end, options, &spans);
+    AddKeptWords(text, begin, end, may_hold_mark, options, &spans);
     if (glued_after.has_value()) spans.push_back(*glued_after);
   }
   return spans;
 }
 
+// A name joined by "&&" ("AT&&T", "R&&D") is one kept word: the hard
+// spans without the "&&" inside such a word, which the kept text then
+// takes whole. A word is looked at no further than this from its "&&".
+constexpr size_t kMaxJoinedNameReach = 256;
+std::vector<TextSpan> WithoutAmpersandsOfNames(absl::string_view text,
+                                               std::vector<TextSpan> hard) {
+  if (std::none_of(hard.begin(), hard.end(),
+                   [](const TextSpan& span) { return span.kind == SpanKind::kAmpersand; })) {
+    return hard;
+  }
+  std::vector<TextSpan> kept;
+  kept.reserve(hard.size());
+  for (size_t k = 0; k < hard.size(); ++k) {
+    const TextSpan& span = hard[k];
+    if (span.kind == SpanKind::kAmpersand) {
+      const size_t floor = span.begin > kMaxJoinedNameReach ? span.begin - kMaxJoinedNameReach : 0;
+      const size_t ceiling = std::min(text.size(), span.end + kMaxJoinedNameReach);
+      const size_t begin = WordBegin(text, floor, span.begin);
+      const size_t end = WordEnd(text, span.end, ceiling);
+      const bool alone = (k == 0 || hard[k - 1].end <= begin) &&
+                         (k + 1 == hard.size() || hard[k + 1].begin >= end);
+      if (alone && (begin > floor || floor == 0) && (end < ceiling || ceiling == text.size())) {
+        const absl::optional<KeptWord> word = KeptWordIn(text.substr(begin, end - begin));
+        if (word.has_value() && begin + word->begin <= span.begin &&
+            span.end <= begin + word->end) {
+          continue;
+        }
+      }
+    }
+    kept.push_back(span);
+  }
+  return kept;
+}
+
 // The hard spans with the kept text between them, merged in order.
 std::vector<TextSpan> WithKeptText(absl::string_view text, std::vector<TextSpan> hard,
                                    const InterfaceTextOptions& options) {
+  hard = WithoutAmpersandsOfNames(text, std::move(hard));
   const std::vector<TextSpan> kept = KeptTextBetween(text, hard, options);
   if (kept.empty()) return hard;
   std::vector<TextSpan> spans;
@@ -1472,7 +1539,9 @@ std::string RunForLookUp(absl::string_view core, bool first_run,
     const absl::string_view word = core.substr(begin, at - begin);
     std::string form(word);
     const WordCase word_case = CaseOf(word);
-    if (plan.capitals && word_case.has_letter) {
+    if (KeptWordIn(word).has_value()) {
+      // An address, file name or identifier keeps its letters' case.
+    } else if (plan.capitals && word_case.has_letter) {
       // A word is looked up in the case that makes it a word of the
       // package: German nouns keep their capital, the first word takes
       // one; acronyms ("USB", "AT&T") stay as written.
@@ -1549,6 +1618,7 @@ void KeepOpeningCapital(absl::string_view piece, const icu::Locale& locale,
   const absl::string_view word = absl::string_view(*translation).substr(begin, end - begin);
   const WordCase target = CaseOf(word);
   if (!target.has_letter || target.capitalised) return;
+  if (KeptWordIn(word).has_value()) return;  // "bob@example.org" as written
   for (size_t at = 0; at < word.size();) {
     size_t length;
     const UChar32 c = CodePointAt(word, at, &length);
@@ -1566,6 +1636,11 @@ struct Piece {
   bool opens_line_or_cell;  // nothing but blanks before it on its line or cell
   const TextSpan* before;   // the span right before it, if any
   const TextSpan* after;    // the span right after it, if any
+  size_t cell = 0;          // of the text's stretches between tabs and line breaks
+  // The piece is its cell's whole text: no other piece of the cell holds a
+  // letter or digit, and no placeholder or kept text cuts the cell (tags
+  // around it may).
+  bool whole_text = false;
 };
 
 // What a text is cut into: its pieces, in order, and its lines' pieces.
@@ -1578,6 +1653,11 @@ Layout LayoutOf(absl::string_view text, const std::vector<TextSpan>& spans) {
   Layout layout;
   bool opens = true;
   const TextSpan* before = nullptr;
+  size_t cell = 0;
+  // Per cell: its pieces holding a letter or digit, and whether a span
+  // other than a tag cuts it.
+  std::vector<size_t> worded_pieces(1, 0);
+  std::vector<char> cut(1, 0);
   for (size_t k = 0; k <= spans.size(); ++k) {
     const size_t gap_end = k == spans.size() ? text.size() : spans[k].begin;
     size_t at = k == 0 ? 0 : spans[k - 1].end;
@@ -1586,16 +1666,23 @@ Layout LayoutOf(absl::string_view text, const std::vector<TextSpan>& spans) {
       while (end < gap_end && !IsPieceBreak(text[end])) ++end;
       const bool ends_at_break = end < gap_end;
       if (end > at) {
-        layout.pieces.push_back({at, end, layout.lines - 1, opens, before,
-                                 ends_at_break || k == spans.size() ? nullptr : &spans[k]});
+        Piece piece{at, end, layout.lines - 1, opens, before,
+                    ends_at_break || k == spans.size() ? nullptr : &spans[k]};
+        piece.cell = cell;
+        layout.pieces.push_back(piece);
         before = nullptr;
-        opens = opens && !HoldsLetterOrDigit(text.substr(at, end - at));
+        const bool worded = HoldsLetterOrDigit(text.substr(at, end - at));
+        opens = opens && !worded;
+        if (worded) ++worded_pieces[cell];
       }
       if (!ends_at_break) break;
       if (IsLineBreak(text[end]) &&
           !(text[end] == '\n' && end > 0 && text[end - 1] == '\r')) {
         ++layout.lines;
       }
+      ++cell;
+      worded_pieces.push_back(0);
+      cut.push_back(0);
       opens = true;
       before = nullptr;
       at = end + 1;
@@ -1604,22 +1691,31 @@ Layout LayoutOf(absl::string_view text, const std::vector<TextSpan>& spans) {
       before = &spans[k];
       // Markup does not open a line's text; a placeholder or kept word does.
       opens = opens && spans[k].kind == SpanKind::kTag;
+      if (spans[k].kind != SpanKind::kTag) cut[cell] = 1;
     }
+  }
+  for (Piece& piece : layout.pieces) {
+    piece.whole_text = worded_pieces[piece.cell] == 1 && cut[piece.cell] == 0;
   }
   return layout;
 }
 
-// Whether the text's words are words holding digits ("v2", "MP3") and
-// numbers, one of the former at least.
-bool OnlyWordsHoldingDigits(absl::string_view text) {
+// Whether the text's words are kept words (keptwords.h), words holding
+// digits ("v2", "MP3") and numbers, one of the former two at least.
+bool OnlyKeptWords(absl::string_view text) {
   bool any = false;
   for (size_t at = BlanksEnd(text, 0, text.size()); at < text.size();
        at = BlanksEnd(text, at, text.size())) {
     const size_t end = WordEnd(text, at, text.size());
-    const CoreShape shape = ShapeOf(text.substr(at, end - at));
+    const absl::string_view word = text.substr(at, end - at);
+    at = end;
+    if (KeptWordIn(word).has_value()) {
+      any = true;
+      continue;
+    }
+    const CoreShape shape = ShapeOf(word);
     if (shape.has_letter && !shape.has_digit) return false;
     any = any || (shape.has_letter && shape.has_digit);
-    at = end;
   }
   return any;
 }
@@ -1627,8 +1723,8 @@ bool OnlyWordsHoldingDigits(absl::string_view text) {
 // Translates one piece into `out`; false when the engine failed. Blanks
 // at its edges and a label's ending stay as written. `sent` says whether
 // it went to the engine.
-bool TranslatePiece(absl::string_view run, bool* first_run, const TextPlan& plan,
-                    RunTranslator& engine, std::string* out,
+bool TranslatePiece(absl::string_view run, bool whole_text, bool* first_run,
+                    const TextPlan& plan, RunTranslator& engine, std::string* out,
                     std::vector<std::string>* untranslated, WordForms* forms, bool* sent) {
   size_t begin = 0;
   while (begin < run.size() && IsBlank(run[begin])) ++begin;
@@ -1642,8 +1738,9 @@ bool TranslatePiece(absl::string_view run, bool* first_run, const TextPlan& plan
   } else {
     const absl::string_view ending = LabelEnding(core);
     core.remove_suffix(ending.size());
-    if (OnlyWordsHoldingDigits(core)) {
-      // "v2", "MP3 x64" alone are no words to look up: as written.
+    if (OnlyKeptWords(core)) {
+      // "v2", "MP3 x64", "Ctrl+S" alone are no words to look up: as
+      // written.
       out->append(run.data() + begin, run.size() - begin);
       return true;
     }
@@ -1658,7 +1755,7 @@ bool TranslatePiece(absl::string_view run, bool* first_run, const TextPlan& plan
     }
     *sent = true;
     std::string translation;
-    if (!engine.TranslateRun(look_up, &translation, untranslated)) return false;
+    if (!engine.TranslateTextRun(look_up, whole_text, &translation, untranslated)) return false;
     if (absl::StripAsciiWhitespace(translation).empty()) {
       // Joined as nothing the run would vanish from the text.
       translation = std::string(core);
@@ -1863,6 +1960,9 @@ absl::optional<AcceleratorMark> FindAcceleratorMark(absl::string_view text,
                                                     const std::vector<TextSpan>& spans,
                                                     const InterfaceTextOptions& options) {
   using namespace interface_text;
+  // An interface string's mark opening a word is read in any text ("&Do
+  // not ask again."); one inside a word only in a label (the kept words
+  // of running text hold no candidate).
   if (!options.interface_string && !IsLabelLike(text)) return absl::nullopt;
   const std::vector<size_t> candidates = MarkCandidates(text, spans, options, 2);
   if (candidates.size() != 1) return absl::nullopt;
@@ -1946,11 +2046,34 @@ bool IsWrittenInCapitals(absl::string_view text) {
   return capitals >= 2;
 }
 
-bool TranslateInterfaceText(absl::string_view text, absl::string_view source_language,
-                            absl::string_view target_language, RunTranslator& engine,
-                            InterfaceTextTranslation* out,
-                            const InterfaceTextOptions& options) {
-  using namespace interface_text;
+namespace interface_text {
+namespace {
+
+enum class PassResult { kDone, kFailed, kKeptWordChanged };
+
+// Whether each kept word inside the piece's run comes out in its
+// translation as written, in order.
+bool HoldsKeptWords(absl::string_view work, const Piece& piece,
+                    const std::vector<TextSpan>& spans, size_t* next_span,
+                    absl::string_view translation) {
+  size_t from = 0;
+  for (; *next_span < spans.size() && spans[*next_span].begin < piece.end; ++*next_span) {
+    const TextSpan& span = spans[*next_span];
+    if (!span.inside_run || span.begin < piece.begin) continue;
+    const size_t found =
+        translation.find(work.substr(span.begin, span.end - span.begin), from);
+    if (found == absl::string_view::npos) return false;
+    from = found + (span.end - span.begin);
+  }
+  return true;
+}
+
+// The interface pass with kept words inside their runs, or (with
+// `cut_at_kept_words`) cutting the text at them as at placeholders.
+PassResult TranslateOnce(absl::string_view text, absl::string_view source_language,
+                         absl::string_view target_language, RunTranslator& engine,
+                         InterfaceTextTranslation* out, const InterfaceTextOptions& options,
+                         bool cut_at_kept_words) {
   out->text.clear();
   out->untranslated.clear();
   out->nothing_to_translate = false;
@@ -1963,7 +2086,13 @@ bool TranslateInterfaceText(absl::string_view text, absl::string_view source_lan
     work = unmarked;
     spans = FindProtectedSpans(work, options);
   }
-  const Layout layout = LayoutOf(work, spans);
+  // The spans that cut the text into runs.
+  std::vector<TextSpan> cutting;
+  cutting.reserve(spans.size());
+  for (const TextSpan& span : spans) {
+    if (cut_at_kept_words || !span.inside_run) cutting.push_back(span);
+  }
+  const Layout layout = LayoutOf(work, cutting);
 
   const icu::Locale source_locale(std::string(source_language).c_str());
   const icu::Locale target_locale(std::string(target_language).c_str());
@@ -2034,9 +2163,9 @@ bool TranslateInterfaceText(absl::string_view text, absl::string_view source_lan
     Outcome& outcome = outcomes[k];
     bool sent = false;
     bool first = first_run[piece.line] != 0;
-    if (!TranslatePiece(run, &first, plans[piece.line], engine, &outcome.text,
-                        &outcome.untranslated, &forms, &sent)) {
-      return false;
+    if (!TranslatePiece(run, piece.whole_text, &first, plans[piece.line], engine,
+                        &outcome.text, &outcome.untranslated, &forms, &sent)) {
+      return PassResult::kFailed;
     }
     first_run[piece.line] = first ? 1 : 0;
     sent_any = sent_any || sent;
@@ -2061,10 +2190,18 @@ bool TranslateInterfaceText(absl::string_view text, absl::string_view source_lan
   }
   translation.append(work.data() + copied_to, work.size() - copied_to);
   out->nothing_to_translate = !sent_any;
+  if (!cut_at_kept_words) {
+    size_t next_span = 0;
+    for (size_t k = 0; k < layout.pieces.size(); ++k) {
+      if (!HoldsKeptWords(work, layout.pieces[k], spans, &next_span, outcomes[k].text)) {
+        return PassResult::kKeptWordChanged;
+      }
+    }
+  }
   // The whole reads with the source's placeholders, or it is kept as
   // written: a translation never changes what the program fills in.
   const auto reads_as_work = [&]() {
-    return SamePlaceholders(translation, HardSpans(translation, options), work, spans);
+    return SamePlaceholders(translation, HardSpans(translation, options), work, cutting);
   };
   if (any_opener && !reads_as_work()) {
     for (size_t k = 0; k < outcomes.size(); ++k) {
@@ -2093,7 +2230,28 @@ bool TranslateInterfaceText(absl::string_view text, absl::string_view source_lan
     out->text = PlaceAcceleratorMark(translation, mark->mark,
                                      text.substr(mark->position + 1, length), options);
   }
-  return true;
+  return PassResult::kDone;
+}
+
+}  // namespace
+}  // namespace interface_text
+
+bool TranslateInterfaceText(absl::string_view text, absl::string_view source_language,
+                            absl::string_view target_language, RunTranslator& engine,
+                            InterfaceTextTranslation* out,
+                            const InterfaceTextOptions& options) {
+  using interface_text::PassResult;
+  // Kept words stay inside their sentence, which the engine translates
+  // whole; where it would not give one back as written, the text is cut
+  // at them.
+  PassResult result = interface_text::TranslateOnce(text, source_language, target_language,
+                                                    engine, out, options,
+                                                    /*cut_at_kept_words=*/false);
+  if (result == PassResult::kKeptWordChanged) {
+    result = interface_text::TranslateOnce(text, source_language, target_language, engine, out,
+                                           options, /*cut_at_kept_words=*/true);
+  }
+  return result == PassResult::kDone;
 }
 
 }  // namespace translating::native_app::mergeddict

@@ -1,15 +1,20 @@
 // The structure of an application's interface strings: format placeholders
 // (printf and strftime conversions, Python's %(name)s, Qt's %1, {name}
 // fields, $VAR and ${VAR}), markup tags and character references are not
-// words and pass through a translation as written, and so do URLs, e-mail
-// addresses, identifiers and words glued to a placeholder ("%dpx",
-// "${HOME}/Pictures"), and a stretch of nothing but words holding digits
-// ("v2", "MP3") between them; an accelerator mark ("&File",
-// "E&xit", "_Open") is taken out before look-up and put back into the
-// translation; a label's trailing ellipsis or colon is set aside; a text in
-// capitals comes out in capitals, and an English label in title case is
-// looked up word by word in lower case. Tabs and line breaks part a text
-// into pieces translated apart, each line with its own case and label
+// words and pass through a translation as written, and so do the kept words
+// of keptwords.h (addresses, host names, paths, file names, identifiers, key
+// combinations, names joined by "&" or "&&"), a unit after a placeholder
+// ("%.1f kg"), words glued to a placeholder ("%dpx", "${HOME}/Pictures"),
+// and a stretch of nothing but words holding digits ("v2", "MP3") between
+// them. Kept words stay inside their sentence, which the engine translates
+// whole and passes them through; where it would not, the text is cut at
+// them. Only a whole text (a line, a cell, an entry) may be read as a
+// label, never a run cut at a placeholder or kept text. An accelerator
+// mark ("&File", "E&xit", "_Open") is taken out before look-up and put back
+// into the translation; a label's trailing ellipsis or colon is set aside;
+// a text in capitals comes out in capitals, and an English label in title
+// case is looked up word by word in lower case. Tabs and line breaks part a
+// text into pieces translated apart, each line with its own case and label
 // rules.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_INTERFACETEXT_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_INTERFACETEXT_H_
@@ -84,15 +89,20 @@ enum class SpanKind {
   kCharReference,  // "&amp;", "&#8230;", "&#x2026;"
   kAmpersand,      // "&&", a literal ampersand beside accelerator marks
   kStrftime,       // "%H", "%Y", "%-d", "%Ey", "%^a"
-  // Text kept as written that is no placeholder: a URL, an e-mail address,
-  // an identifier ("My_Documents") and a word glued to a placeholder ("px"
-  // of "%dpx", "/Pictures" of "${HOME}/Pictures").
+  // Text kept as written that is no placeholder: a kept word of
+  // keptwords.h ("My_Documents", "Ctrl+S", "example.com/?a=1&b=2"), a unit
+  // after a placeholder (" kg" of "%.1f kg") and a word glued to a
+  // placeholder ("px" of "%dpx", "/Pictures" of "${HOME}/Pictures").
   kKeptText,
 };
 struct TextSpan {
   size_t begin;
   size_t end;  // one past
   SpanKind kind;
+  // A kept word (keptwords.h) that the engine's sentence path passes
+  // through by itself: it stays inside its run instead of cutting the text
+  // into runs, so that a sentence is translated whole.
+  bool inside_run = false;
 };
 
 // The protected spans of `text`, in order, not overlapping. A "%" that
@@ -122,12 +132,18 @@ struct AcceleratorMark {
 };
 // The text's accelerator mark: the one `&` or `_` outside protected spans
 // that is followed by a letter or digit ("&File", "E&xit", "_Open"); none
-// when there are two or more such candidates or none. "&&" is no mark, nor
-// is an `&` that joins a name ("AT&T", "Johnson&Johnson": before a
-// capital, after a letter) or an `_` inside an identifier (spans of
-// `kKeptText`, as URLs and e-mail addresses). Without
-// `options.interface_string` a mark is read only in a text short enough to
-// be a label (a few words, no sentence punctuation at its end).
+// when there are two or more such candidates or none. A mark stands only
+// in a word of letters of a label: "&&" and "__" are the literal
+// characters; an `&` that joins a name ("AT&T", "Johnson&Johnson": before
+// a capital, after a letter), anything inside an address, path, file name
+// or identifier (spans of `kKeptText`) and running text hold none. An `_`
+// inside a word is a mark only in an interface string, by GTK's
+// convention ("Cu_t": one `_` in a capitalised word, before a small
+// letter). Without `options.interface_string` a mark is read only in a
+// text short enough to be a label (a few words, no sentence punctuation
+// at its end); with it, a mark opening a word in any text, one inside a
+// word in any text but running text (more than five words and sentence
+// punctuation at its end: "Copy the file to Backup_old first.").
 absl::optional<AcceleratorMark> FindAcceleratorMark(
     absl::string_view text, const std::vector<TextSpan>& spans,
     const InterfaceTextOptions& options = {});
@@ -151,11 +167,21 @@ bool IsWrittenInCapitals(absl::string_view text);
 class RunTranslator {
  public:
   virtual ~RunTranslator() = default;
-  // Translates a run of text that holds no protected span, appending the
-  // words it copied through to `untranslated`; false when no path
-  // translated it (the whole text then fails as the run did).
+  // Translates a run of text that holds no protected span but kept words
+  // (`TextSpan::inside_run`), appending the words it copied through to
+  // `untranslated`; false when no path translated it (the whole text then
+  // fails as the run did).
   virtual bool TranslateRun(absl::string_view run, std::string* translation,
                             std::vector<std::string>* untranslated) = 0;
+  // TranslateRun, told whether the run is a whole text (a line, a cell
+  // between tabs, an entry, with its mark, ending and markup around it set
+  // aside) or a run of a text cut at a placeholder or kept text: only a
+  // whole text may be read as a label.
+  virtual bool TranslateTextRun(absl::string_view run, bool whole_text,
+                                std::string* translation,
+                                std::vector<std::string>* untranslated) {
+    return TranslateRun(run, translation, untranslated);
+  }
   // Whether the lower-case word is a word of the source language's
   // dictionary.
   virtual bool IsSourceWord(absl::string_view word) = 0;

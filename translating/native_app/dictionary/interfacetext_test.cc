@@ -73,6 +73,10 @@ TEST(FormatPlaceholdersTest, FindsEachFormAsWritten) {
       {"eine 50%ige L\u00F6sung, a 5%discount, 50%Off, 5%Heads", {}},
       {"5%s and 5%d%%, %1%sx", {"%s", "%d", "%%", "%1", "%s"}},
       {"%1 of %2 (%10), %L1", {"%1", "%2", "%10", "%L1"}},
+      // MessageFormat's simple arguments keep their type and style.
+      {"Read {0,number,integer} of {1} chapters on {2, date, short}",
+       {"{0,number,integer}", "{1}", "{2, date, short}"}},
+      {"{0,plural,one{# file}other{# files}} {x,colour}", {}},
       {"{0} {name} {0:d} {} {count:>5} {{ total }} ${HOME} {user.name}",
        {"{0}", "{name}", "{0:d}", "{}", "{count:>5}", "{{ total }}", "${HOME}", "{user.name}"}},
       {"Open $HOME folder, ${XDG_DATA_HOME}", {"$HOME", "${XDG_DATA_HOME}"}},
@@ -149,10 +153,34 @@ TEST(FormatPlaceholdersTest, KeptTextIsURLsAddressesIdentifiersAndGluedWords) {
       {"${HOME}/Pictures", {"/Pictures"}},
       {"%s.txt and file_%d.png", {".txt", "file_", ".png"}},
       {"key=%s, %dpx, %1the file", {"key=", "px", "the"}},
+      // A unit after a placeholder, as after a number.
+      {"Speed {speed:.1f} km/h, weight %.1f kg, %d in the box, %d in.",
+       {" km/h", " kg", " in"}},
+      {"Elevation gain: %1% m; %s m", {"% m"}},
+      // A "%" that opens nothing keeps the letters glued to it.
+      {"Open %J@ now", {"%J@"}},
       // Not glued: a blank or punctuation between; tags wrap words.
       {"(%s) \u201C%s\u201D: %m, <b>Bold</b>", {}},
-      // Nothing of these: a name's "&", numbers, an accelerator mark.
-      {"Johnson&Johnson, AT&T, 3.5 and 1,000, _Open, E&xit", {}},
+      // Names joined by "&" or "&&"; running text holds no mark, so
+      // "E&xit" there is no word either. Numbers and "_Open" are none.
+      {"Johnson&Johnson, AT&T, 3.5 and 1,000, _Open, E&xit",
+       {"Johnson&Johnson", "AT&T", "E&xit"}},
+      {"Open AT&&T or R&&D now", {"AT&&T", "R&&D"}},
+      // A label's mark is none: "E&xit", "Save &As".
+      {"E&xit", {}},
+      {"Save &As", {}},
+      // Host names the public-suffix list knows, with or without a path.
+      {"Visit example.com/?a=1&b=2 today", {"example.com/?a=1&b=2"}},
+      {"Open docs.example.org/x?id=3&lang=de", {"docs.example.org/x?id=3&lang=de"}},
+      {"See shop.example.co.uk, or bbc.co.uk.", {"shop.example.co.uk", "bbc.co.uk"}},
+      {"Mail a&b@example.org", {"a&b@example.org"}},
+      // Paths, file names, key combinations.
+      {"Open ~/Work_notes or /usr/bin and ./run.sh", {"~/Work_notes", "/usr/bin", "./run.sh"}},
+      {"Open Report_final.pdf and notes.txt", {"Report_final.pdf", "notes.txt"}},
+      {"Press Ctrl+S, Alt+Enter or Strg+Umschalt+T.", {"Ctrl+S", "Alt+Enter", "Strg+Umschalt+T"}},
+      // No host, file name or path: abbreviations, a missing blank, words
+      // joined by a slash.
+      {"e.g. z.B. Ph.D. end.It and/or km/h", {}},
   };
   for (const auto& c : kCases) {
     EXPECT_THAT(SpansOfKind(c.text, SpanKind::kKeptText), ElementsAreArray(c.kept)) << c.text;
@@ -537,12 +565,19 @@ TEST(TranslateInterfaceTextTest, StructureSurvivesAndRunsAreLookedUp) {
       {"de", "NEUE SCHEUNE", false, "NEW BARN", {"Neue Scheune"}, {}},
       // Copied through: the mark and the capitals stay as written.
       {"en", "Fil_ename", true, "Fil_ename", {"Filename"}, {"Fil_ename"}},
+      // No mark in a file name, path or running text.
+      {"en", "Open Report_final.pdf", true, "\u00D6ffnen Report_final.pdf", {"Open Report_final.pdf"},
+       {}},
+      {"en", "Copy the file to Backup_old first.", true, "Copy the file to Backup_old first.",
+       {"Copy the file to Backup_old first."}, {"Copy the file to Backup_old first."}},
+      // "__" is GTK's literal underscore: no mark, kept as written.
+      {"en", "Save __As", true, "Speichern __As", {"Save __As"}, {}},
       {"en", "Qw&zx", false, "Qw&zx", {"Qwzx"}, {"Qw&zx"}},
       {"en", "NASA", false, "NASA", {"NASA"}, {"NASA"}},
       {"en", "DELETE USB", false, "L\u00D6SCHEN USB", {"Delete USB"}, {}},
       // Kept as written, never sent: identifiers, names' "&" stay text.
       {"en", "Fil_ename", false, "Fil_ename", {}, {}},
-      {"en", "QW&ZX", false, "QW&ZX", {"QW&ZX"}, {"QW&ZX"}},
+      {"en", "QW&ZX", false, "QW&ZX", {}, {}},
       // A piece of no more than words holding digits is no word to look up.
       {"en", "Open %s v2", false, "\u00D6ffnen %s v2", {"Open"}, {}},
       {"en", "%d MP3 x64", false, "%d MP3 x64", {}, {}},
@@ -573,7 +608,9 @@ TEST(TranslateInterfaceTextTest, StructureSurvivesAndRunsAreLookedUp) {
                         {"folder", "Ordner"},
                         {"Eject USB drive", "USB-Laufwerk auswerfen"},
                         {"Scheune \u00F6ffnen", "Open barn"},
-                        {"Neue Scheune", "New barn"}});
+                        {"Neue Scheune", "New barn"},
+                        {"Open Report_final.pdf", "\u00D6ffnen Report_final.pdf"},
+                        {"Save __As", "Speichern __As"}});
     InterfaceTextOptions options;
     options.interface_string = c.interface_string;
     InterfaceTextTranslation out;
@@ -643,7 +680,8 @@ TEST(TranslateInterfaceTextTest, ARunThatWouldChangeAPlaceholderStaysAsWritten) 
     std::vector<std::string> untranslated;
   } kCases[] = {
       {"%1(the) file", "%1(the) file", {"(the) file"}},
-      {"%\u00FCber", "%\u00FCber", {"%\u00FCber"}},
+      // A "%" that opens nothing keeps the letters glued to it.
+      {"%\u00FCber", "%\u00FCber", {}},
       {"&Save all", "&Save all", {"Save all"}},
   };
   for (const auto& c : kCases) {
@@ -675,18 +713,19 @@ TEST(TranslateInterfaceTextTest, FoundInputsKeepWhatIsNoWord) {
     const char* text;
     const char* expected;
   } kCases[] = {
+      // Kept words stay in their sentence, which goes whole to the engine.
       {"translate_en_de_url_ampersand_moved", "en", "Visit https://example.com/?a=1&b=2 today",
-       "[Visit] https://example.com/?a=1&b=2 [today]"},
+       "[Visit https://example.com/?a=1&b=2 today]"},
       {"translate_en_de_url_query_ampersand_moved", "en",
        "Search https://www.example.org/search?q=dog&lang=en for the dog.",
-       "[Search] https://www.example.org/search?q=dog&lang=en [for the dog.]"},
+       "[Search https://www.example.org/search?q=dog&lang=en for the dog.]"},
       {"translate_en_de_url_ampersand_into_email", "en",
        "Mail x_y@z.org or https://example.com/a/b?x=1&y=2",
-       "[Mail] x_y@z.org [or] https://example.com/a/b?x=1&y=2"},
+       "[Mail x_y@z.org or https://example.com/a/b?x=1&y=2]"},
       {"translate_en_de_name_ampersand_moved", "en", "She works for Johnson&Johnson.",
        "[She works for Johnson&Johnson.]"},
       {"translate_en_de_identifier_underscore_moved", "en", "Open the file My_Documents now.",
-       "[Open the file] My_Documents [now.]"},
+       "[Open the file My_Documents now.]"},
       {"translate_en_de_qt_argument_read_as_printf", "en", "%1the file", "%1the [file]"},
       {"translate_en_de_time_format_translated", "en", "Last modified: %H:%M",
        "[Last modified]: %H:%M"},
@@ -713,6 +752,64 @@ TEST(TranslateInterfaceTextTest, FoundInputsKeepWhatIsNoWord) {
   EXPECT_EQ(FormatPlaceholderMismatch("Press <b>Enter\n", "Dr\u00FCcken Sie <b>Eingabe\n",
                                       InterfaceString()),
             absl::nullopt);
+}
+
+// Lower-cases every run and records whether it was a whole text.
+class LowerCaseEngine : public RunTranslator {
+ public:
+  bool TranslateRun(absl::string_view run, std::string* translation,
+                    std::vector<std::string>* untranslated) override {
+    return TranslateTextRun(run, true, translation, untranslated);
+  }
+  bool TranslateTextRun(absl::string_view run, bool whole_text, std::string* translation,
+                        std::vector<std::string>*) override {
+    sent.push_back(absl::StrCat(whole_text ? "whole:" : "cut:", run));
+    *translation = absl::AsciiStrToLower(run);
+    return true;
+  }
+  bool IsSourceWord(absl::string_view) override { return false; }
+  bool IsListedName(absl::string_view) override { return false; }
+
+  std::vector<std::string> sent;
+};
+
+TEST(TranslateInterfaceTextTest, OnlyAWholeTextMayBeALabelAndKeptWordsComeBackAsWritten) {
+  const struct {
+    const char* text;
+    std::vector<std::string> sent;
+    const char* expected;
+  } kCases[] = {
+      // A sentence holding kept words goes whole; where the engine changed
+      // one, the text is cut at it and each run is no whole text.
+      {"Write To Bob@Example.org.",
+       {"whole:Write To Bob@Example.org.", "cut:Write To"}, "Write to Bob@Example.org."},
+      {"Press Ctrl+S Now", {"whole:Press Ctrl+S Now", "cut:Press", "cut:Now"},
+       "Press Ctrl+S now"},
+      {"Open Report.PDF", {"whole:Open Report.PDF", "cut:Open"}, "Open Report.PDF"},
+      {"Open AT&&T Now", {"whole:Open AT&&T Now", "cut:Open", "cut:Now"}, "Open AT&&T now"},
+      // Placeholders and literal "&&" cut a text: its runs are no labels.
+      {"Remove %d Items", {"cut:Remove", "cut:Items"}, "Remove %d items"},
+      {"Save && Close", {"cut:Save", "cut:Close"}, "Save && close"},
+      // A mark, tags, a label's ending and other cells leave it whole.
+      {"&Open File", {"whole:Open File"}, "&Open file"},
+      {"<b>Open</b> File", {"cut:Open", "cut:File"}, "<b>Open</b> file"},
+      {"<b>Open File</b>", {"whole:Open File"}, "<b>Open file</b>"},
+      {"Save As\u2026\tCtrl+Shift+S", {"whole:Save As"}, "Save as\u2026\tCtrl+Shift+S"},
+      // Running text: a mark opening a word is read, none inside a word.
+      {"&Do Not Ask Again About This.", {"whole:Do Not Ask Again About This."},
+       "&Do not ask again about this."},
+      {"Do Not Copy It To Backup_old First.",
+       {"whole:Do Not Copy It To Backup_old First.", "cut:Do Not Copy It To", "cut:First."},
+       "Do not copy it to Backup_old first."},
+  };
+  for (const auto& c : kCases) {
+    LowerCaseEngine engine;
+    InterfaceTextTranslation out;
+    ASSERT_TRUE(TranslateInterfaceText(c.text, "en", "de", engine, &out, InterfaceString()))
+        << c.text;
+    EXPECT_THAT(engine.sent, ElementsAreArray(c.sent)) << c.text;
+    EXPECT_EQ(out.text, c.expected) << c.text;
+  }
 }
 
 TEST(TranslateInterfaceTextTest, LongWordOfUnderscoresIsKept) {

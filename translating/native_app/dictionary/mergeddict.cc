@@ -267,7 +267,8 @@ TranslateResponse MergedDictionary::DoTranslate(const TranslateRequest& request,
       state_, create_decoders, spec_.source_language(), spec_.target_language(),
       request.text(), request.split_into_sentences(), source_translit,
       translation, target_translit, execution_info,
-      want_lexicon ? &lexicon : nullptr);
+      want_lexicon ? &lexicon : nullptr,
+      /*whole_text=*/!request.cut_from_text());
   if (!status.ok()) VLOG(1) << "Translation: " << status;
 
   if (want_lexicon && !lexicon.empty()) {

@@ -402,7 +402,7 @@ absl::Status TranslateSentences(
     const std::vector<absl::string_view>& sentences,
     std::vector<std::string>* translations_before_postprocess,
     std::vector<std::string>* translations_after_postprocess,
-    std::vector<ExecutionInfo>* execution_infos) {
+    std::vector<ExecutionInfo>* execution_infos, bool whole_texts) {
   CHECK(translations_before_postprocess != nullptr)
       << "translations_before_postprocess";
   CHECK(translations_after_postprocess != nullptr)
@@ -467,14 +467,15 @@ absl::Status TranslateSentences(
     for (size_t n = 0; n < sentences.size(); ++n) {
       VLOG(1) << "Sentence #" << n << ": " << sentences[n];
       if (TranslateOneSentenceSTT(state, sentences[n], &before[n], &after[n])) {
-        StyleLabelAnswer(state, sentences[n], &after[n]);
+        if (whole_texts) StyleLabelAnswer(state, sentences[n], &after[n]);
         infos[n].set_source(translating::offline::service::SOURCE_STT);
         continue;
       }
       // A label no whole-input answer holds is composed from its words'
       // interface senses; its words keep the phrase-based path's name.
       std::vector<std::string> kept;
-      if (TranslateOneLabel(state, sentences[n], &before[n], &after[n], &kept)) {
+      if (whole_texts &&
+          TranslateOneLabel(state, sentences[n], &before[n], &after[n], &kept)) {
         infos[n].set_source(
             translating::offline::service::SOURCE_PBMT_PRIMARY);
         for (std::string& word : kept) infos[n].add_untranslated(std::move(word));
@@ -535,7 +536,8 @@ absl::Status DoTranslate(const MergedDictState& state, bool create_decoders,
                          bool split, std::string* source_transliteration,
                          std::string* translation,
                          std::string* target_transliteration,
-                         ExecutionInfo* info, Lexicon* lexicon) {
+                         ExecutionInfo* info, Lexicon* lexicon,
+                         bool whole_text) {
   if (translation == nullptr) return absl::OkStatus();
   translation->clear();
   if (source_transliteration != nullptr) source_transliteration->clear();
@@ -571,7 +573,7 @@ absl::Status DoTranslate(const MergedDictState& state, bool create_decoders,
   std::vector<ExecutionInfo> infos;
   const absl::Status status = TranslateSentences(
       state, DecoderWorkerOption(nullptr, create_decoders, 1), sentences,
-      &before, &after, &infos);
+      &before, &after, &infos, whole_text);
   CopyThroughFailedSentences(sentences, &before, &after, &infos);
 
   if (info != nullptr) {

@@ -30,6 +30,7 @@
 #include "translating/native_app/dictionary/mergeddictencoding.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
+#include "translating/native_app/dictionary/keptwords.h"
 #include "translating/native_app/dictionary/mergeddictunits.h"
 
 namespace translating::native_app::mergeddict {
@@ -362,7 +363,9 @@ uint32_t LookupTargUTF8(const MergedDictState& state, absl::string_view text) {
 
 bool IsPassThroughToken(absl::string_view token) {
   using ::nlp::universal_preprocessor::UPP2Utilities;
-  if (IsNumberToken(token) || IsWordWithDigits(token)) return true;
+  if (IsNumberToken(token) || IsWordWithDigits(token) || IsKeptWord(token)) {
+    return true;
+  }
   // The preprocessor's own test of the addresses it keeps whole.
   const absl::string_view trailing =
       ::nlp::universal_preprocessor::UniversalPreprocessor2::kSymbolsTrailingURL;
@@ -1633,6 +1636,54 @@ std::string DoTranslateStringVec(const MergedDictState& state,
   return JoinTargets(DecodePieces(state, decoder, tokens, untranslated));
 }
 
+namespace {
+
+// The preprocessor cuts some kept words (keptwords.h) at their signs
+// ("Ctrl", "+", "S"): the tokens of a blank-free stretch of the source
+// that make one kept word are joined back into it, as written, so that it
+// passes through whole.
+void JoinKeptWords(OfflineDecoderBase::SourceTokens* source) {
+  std::vector<std::pair<int, int>>& spans = source->spans;
+  if (spans.size() != source->tokens.size() || spans.size() < 2) return;
+  const absl::string_view text = source->source;
+  std::vector<std::string> tokens;
+  std::vector<std::pair<int, int>> joined_spans;
+  size_t i = 0;
+  while (i < spans.size()) {
+    // The tokens [i, j) that touch one another.
+    size_t j = i + 1;
+    while (j < spans.size() && spans[j].first == spans[j - 1].second) ++j;
+    const int begin = spans[i].first;
+    const int end = spans[j - 1].second;
+    absl::optional<KeptWord> kept;
+    if (j - i > 1 && begin >= 0 && end <= static_cast<int>(text.size()) && begin < end) {
+      kept = KeptWordIn(text.substr(begin, end - begin));
+    }
+    for (size_t k = i; k < j;) {
+      size_t last = k;
+      if (kept.has_value() && spans[k].first == begin + static_cast<int>(kept->begin)) {
+        // The tokens from k that end where the kept word does.
+        size_t m = k;
+        while (m < j && spans[m].second < begin + static_cast<int>(kept->end)) ++m;
+        if (m < j && m > k && spans[m].second == begin + static_cast<int>(kept->end)) last = m;
+      }
+      if (last == k) {
+        tokens.push_back(std::move(source->tokens[k]));
+        joined_spans.push_back(spans[k]);
+      } else {
+        tokens.emplace_back(text.substr(spans[k].first, spans[last].second - spans[k].first));
+        joined_spans.emplace_back(spans[k].first, spans[last].second);
+      }
+      k = last + 1;
+    }
+    i = j;
+  }
+  source->tokens = std::move(tokens);
+  spans = std::move(joined_spans);
+}
+
+}  // namespace
+
 void TranslateOneSentencePB(const MergedDictState& state,
                             PagelightDecoder* decoder,
                             absl::string_view sentence, std::string* output,
@@ -1646,6 +1697,7 @@ void TranslateOneSentencePB(const MergedDictState& state,
       OfflineDecoderBase::PreprocessWithSource(
           state.preprocessor.get(), decoder->GetOptions().source_language,
           decoder->GetModeOptions().preproc_todo, text);
+  if (!char_per_word) JoinKeptWords(&source);
   VLOG(1) << "PBMT preproc: " << absl::StrJoin(source.tokens, " ");
   const std::vector<TranslationEntry> entries =
       DecodePieces(state, decoder, source.tokens, untranslated);

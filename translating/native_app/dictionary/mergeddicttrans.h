@@ -59,8 +59,9 @@ uint32_t LookupTarg(const MergedDictState& state, absl::string_view key);
 uint32_t LookupTargUTF8(const MergedDictState& state, absl::string_view text);
 // Tokens that read the same in every language and are never looked up:
 // numbers (digits, with . , : / - + % ' among them), words with digits
-// ("v2", "MP3", not the ordinal "3rd") and web and e-mail addresses. They
-// pass through a translation as they are.
+// ("v2", "MP3", not the ordinal "3rd") and the kept words of keptwords.h
+// (addresses, paths, file names, identifiers, key combinations, joined
+// names). They pass through a translation as they are.
 bool IsPassThroughToken(absl::string_view token);
 // One output element per token: the stored spelling or the token itself,
 // and the word number or 0 (always 0 for a pass-through token and for a
@@ -259,8 +260,9 @@ absl::Status TranslateSentencesWNMTV2(
 // The reserved sentence answered with the package's build stamp.
 inline constexpr char kTimestampQuery[] = "wvkelonafujhic";
 
-// Sends every sentence to the single-term, phrase-based or a neural path and
-// records the path in its execution info. Sentences that no path of the
+// Sends every sentence to the single-term, label (only where `whole_texts`
+// says the sentences are whole texts, not runs cut from a longer text),
+// phrase-based or a neural path and records the path in its execution info. Sentences that no path of the
 // state can take stay empty without a source and give FAILED_PRECONDITION;
 // a failed neural call is returned after the other paths ran.
 absl::Status TranslateSentences(
@@ -269,7 +271,8 @@ absl::Status TranslateSentences(
     std::vector<std::string>* translations_before_postprocess,
     std::vector<std::string>* translations_after_postprocess,
     std::vector<translating::offline::service::ExecutionInfo>*
-        execution_infos);
+        execution_infos,
+    bool whole_texts = true);
 
 // Part of speech to target phrase, in lookup order within a part of speech.
 using Lexicon = std::multimap<std::string, std::string>;
@@ -282,6 +285,8 @@ void LexiconOfSourceWord(const MergedDictState& state, uint32_t word,
 
 // Translates one text: script conversion for Chinese, sentence splitting,
 // dispatch, joining, transliterations and, for one-word input, the lexicon.
+// Without `whole_text` the text is a run cut from a longer text: no
+// sentence of it is read as a label.
 // Nothing happens without a translation pointer. OK also for an empty text;
 // INVALID_ARGUMENT for text that is not structurally valid UTF-8 (empty
 // translation); INTERNAL for a state that is no valid dictionary (the text
@@ -295,7 +300,7 @@ absl::Status DoTranslate(const MergedDictState& state, bool create_decoders,
                          std::string* translation,
                          std::string* target_transliteration,
                          translating::offline::service::ExecutionInfo* info,
-                         Lexicon* lexicon);
+                         Lexicon* lexicon, bool whole_text = true);
 // Translates a list of texts into *outputs, one per text. A text that is
 // not structurally valid UTF-8 gets an empty output and the call returns
 // INVALID_ARGUMENT naming the first such index; the others are translated.

@@ -209,15 +209,24 @@ TEST_F(TransTest, UntranslatedWordGetsNoCandidate) {
   EXPECT_THAT(table, IsEmpty());
 }
 
-TEST(PassThroughTokenTest, NumbersWordsWithDigitsAndAddressesOnly) {
+TEST(PassThroughTokenTest, NumbersWordsWithDigitsAndWhatIsNoWord) {
   for (const char* token :
        {"2", "2019", "3.14", "1,000", "10:30", "2019-05-01", "-5", "50%",
         "1/2", "https://example.com/a?b=1", "www.example.org",
-        "peter@example.org", "MP3", "v2", "x86_64", "H2O", "4K", "B2B"}) {
+        "peter@example.org", "MP3", "v2", "x86_64", "H2O", "4K", "B2B",
+        // Host names without a scheme, by the public-suffix list.
+        "example.com/?a=1&b=2", "docs.example.org/x?id=3&lang=de",
+        "example.co.uk", "a&b@example.org", "~/Work_notes", "/usr/bin",
+        "./run.sh", "C:\\Temp", "Report_final.pdf", "docs/notes.txt",
+        "max_speed", "user_id2", "Backup_old", "__As", "Ctrl+S", "Alt+Enter",
+        "Shift+Tab", "Strg+Umschalt+T", "AT&T", "M\u00FCller&S\u00F6hne",
+        "Sun&Moon", "AT&&T", "R&&D", "%J@", "C++"}) {
     EXPECT_TRUE(IsPassThroughToken(token)) << token;
   }
   for (const char* token : {"", "dog", "3rd", "1st", ".", ",", "-", "e.g.",
-                            "z.B.", "Hund.", "example.com."}) {
+                            "z.B.", "Hund.", "example.com.", "e.g", "Ph.D",
+                            "and/or", "km/h", "well-known", "Tom's", "&",
+                            "&&", "_", "example.invalidtld"}) {
     EXPECT_FALSE(IsPassThroughToken(token)) << token;
   }
 }
