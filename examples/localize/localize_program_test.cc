@@ -479,6 +479,8 @@ TEST_F(LocalizeFileTest, ASignalLeavesNoTemporaryFiles) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      // As a shell's foreground command has them, whatever the test's are.
+      for (const int taken : {SIGTERM, SIGINT, SIGHUP}) ::signal(taken, SIG_DFL);
       setenv("TMPDIR", Path("tmp").c_str(), 1);
       dup2(errors[1], STDERR_FILENO);
       close(errors[0]);
