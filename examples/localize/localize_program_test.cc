@@ -507,16 +507,16 @@ TEST_F(LocalizeFileTest, ASignalLeavesNoTemporaryFiles) {
   }
 }
 
-// The program started in the background on a file of `lines` strings, its
-// standard output a pipe of one page, so that it waits on its reader with
-// everything made, its temporary directory the test's "tmp", standard error
+// The program started in the background on a file of 4000 strings, its
+// standard output (20 KB) a pipe of one page, so that it waits on its reader
+// with everything made, its temporary directory the test's "tmp", standard error
 // into the file "errors", the `ignored` signals ignored and the others at
 // their default.
 class LocalizeBackgroundTest : public LocalizeFileTest {
  protected:
-  void Start(int lines, const std::vector<int>& ignored) {
+  void Start(const std::vector<int>& ignored) {
     std::string strings;
-    for (int i = 0; i < lines; ++i) absl::StrAppend(&strings, i % 2 == 0 ? "house\n" : "dog\n");
+    for (int i = 0; i < 4000; ++i) absl::StrAppend(&strings, i % 2 == 0 ? "house\n" : "dog\n");
     const std::string input = Write("strings.txt", strings);
     fs::create_directory(Path("tmp"));
     const std::string errors = Path("errors");
@@ -537,7 +537,7 @@ class LocalizeBackgroundTest : public LocalizeFileTest {
         const bool ignore = std::find(ignored.begin(), ignored.end(), signal) != ignored.end();
         ::signal(signal, ignore ? SIG_IGN : SIG_DFL);
       }
-      const int error = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int error = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       if (error < 0 || dup2(out[1], STDOUT_FILENO) < 0 || dup2(error, STDERR_FILENO) < 0) {
         _exit(127);
       }
@@ -633,8 +633,7 @@ TEST_F(LocalizeBackgroundTest, NoEndLeavesMoreThanAFewKilobytes) {
     const std::string name = end == End::kPipeClosed               ? "pipe closed"
                              : end == End::kPipeClosedSigpipeIgnored ? "SIGPIPE ignored"
                                                                      : "kill -9";
-    Start(4000, end == End::kPipeClosedSigpipeIgnored ? std::vector<int>{SIGPIPE}
-                                                      : std::vector<int>{});
+    Start(end == End::kPipeClosedSigpipeIgnored ? std::vector<int>{SIGPIPE} : std::vector<int>{});
     ASSERT_EQ(FirstLine(), "Haus\n") << name << ": " << Read("errors");
     if (end == End::kKilled) ASSERT_EQ(kill(pid_, SIGKILL), 0);
     CloseOutput();
@@ -666,7 +665,7 @@ TEST_F(LocalizeBackgroundTest, NoEndLeavesMoreThanAFewKilobytes) {
 // a waiting thread takes the lower-numbered of two pending signals first.
 TEST_F(LocalizeBackgroundTest, ASignalIgnoredAtStartStaysIgnored) {
   for (const int ignored : {SIGHUP, SIGINT}) {
-    Start(4000, {ignored});
+    Start({ignored});
     ASSERT_EQ(FirstLine(), "Haus\n") << Read("errors");
     ASSERT_EQ(kill(pid_, ignored), 0);
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
