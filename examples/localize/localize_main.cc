@@ -320,7 +320,8 @@ class TemporaryFiles {
   // ignored at start), through EndBy.
   bool BrokenPipeEnds() const { return sigismember(&signals_, SIGPIPE) == 1; }
 
-  // Removes the files and dies of `signal`, from any thread.
+  // Removes the files and dies of `signal`; from any thread not under the
+  // lock.
   [[noreturn]] void EndBy(int signal) {
     mutex_.Lock();  // held until the end: nothing registered changes again
     RemoveLocked();
