@@ -1,12 +1,13 @@
 // lingoweave-localize: localises a small headless demo screen from English
-// into German with the demo package, installed where a download would put
-// it under a temporary data root, and prints each control's text before
+// into German with the demo package, linked where a download would put it
+// under a temporary data root, and prints each control's text before
 // and after; with --verbose also which controls stay in English, and why.
 // Given a file of the user's own strings (one per line, or a gettext
 // template), it localises each on a label of a headless screen, through
 // the same walk and checks, and writes the file's localised form.
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,7 +89,8 @@ const std::string kUsage = absl::StrCat(
     "  --output OUT   write the result to OUT, not to standard output: a file\n"
     "                 (through a symbolic link, the file it leads to) is\n"
     "                 replaced only once everything succeeded; a device or\n"
-    "                 FIFO is written into\n"
+    "                 FIFO is written into; the file standard output writes\n"
+    "                 to (--output /dev/stdout) is written as standard output\n"
     "Limits: a string of at most ",
     kMaxStringBytes, " bytes, a FILE of at most ", kMaxInputBytes >> 20,
     " MiB (UTF-8, or a\n"
@@ -111,6 +113,8 @@ std::string ErrnoText(int error) {
   return text;
 }
 
+void OnWriteError(int error);
+
 // The error of the first failed write to standard output, 0 while none
 // failed.
 int output_error = 0;
@@ -118,7 +122,10 @@ int output_error = 0;
 void FlushOutput() {
   errno = 0;
   std::cout.flush();
-  if (!std::cout && output_error == 0) output_error = errno != 0 ? errno : EIO;
+  if (!std::cout && output_error == 0) {
+    output_error = errno != 0 ? errno : EIO;
+    OnWriteError(output_error);
+  }
 }
 
 // Flushes and closes standard output; false, after saying why, when
@@ -128,6 +135,7 @@ bool CloseOutput() {
   errno = 0;
   if (std::fclose(stdout) != 0 && output_error == 0) {
     output_error = errno != 0 ? errno : EIO;
+    OnWriteError(output_error);
   }
   if (output_error == 0) return true;
   std::cerr << kProgram << ": cannot write output: " << ErrnoText(output_error)
@@ -272,29 +280,59 @@ absl::StatusOr<Options> ParseOptions(int argc, char** argv) {
   return options;
 }
 
-// The temporary data root and output file, removed when SIGTERM, SIGINT or
-// SIGHUP ends the program. The signals are blocked in every thread (the
-// mask is set before any thread starts, and threads inherit it), and one
-// thread waits for them with sigwait: it removes the files as ordinary
-// code can, not from a signal handler, where removing a tree is not
-// async-signal-safe, and then dies of the signal as the program would have.
-// Whoever makes, renames or removes a registered file does so under the
-// same lock, so that a signal never finds one half done.
+// The temporary data root and output file, removed when SIGTERM, SIGINT,
+// SIGHUP or SIGPIPE ends the program. The signals are blocked in every
+// thread (the mask is set before any thread starts, and threads inherit
+// it), and one thread waits for them with sigwait: it removes the files as
+// ordinary code can, not from a signal handler, where removing a tree is
+// not async-signal-safe, and then dies of the signal as the program would
+// have. A signal ignored at start (nohup, a background job) stays ignored:
+// blocked, sigwait would take it. SIGPIPE goes to the thread whose write
+// failed, not to the waiter: that write returns EPIPE instead, and its
+// caller ends the program the same way (EndBy). Whoever makes, renames or
+// removes a registered file does so under the same lock, so that a signal
+// never finds one half done.
 class TemporaryFiles {
  public:
-  TemporaryFiles() {
-    sigemptyset(&signals_);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals_, signal);
-  }
+  TemporaryFiles() { sigemptyset(&signals_); }
   TemporaryFiles(const TemporaryFiles&) = delete;
   TemporaryFiles& operator=(const TemporaryFiles&) = delete;
   ~TemporaryFiles() { Stop(); }
 
   // Call before any other thread starts. 0, or the error number.
   int Start() {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+      struct sigaction action;
+      if (sigaction(signal, nullptr, &action) != 0) return errno;
+      const bool ignored = (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+      if (!ignored) {
+        sigaddset(&signals_, signal);
+        if (wakeSignal_ == 0) wakeSignal_ = signal;
+      }
+    }
+    if (wakeSignal_ == 0) return 0;  // every one ignored: nothing to wait for
     if (const int error = pthread_sigmask(SIG_BLOCK, &signals_, nullptr); error != 0) return error;
     waiter_ = std::thread([this] { WaitForSignal(); });
     return 0;
+  }
+
+  // Whether a write into a closed pipe ends the program (SIGPIPE was not
+  // ignored at start), through EndBy.
+  bool BrokenPipeEnds() const { return sigismember(&signals_, SIGPIPE) == 1; }
+
+  // Removes the files and dies of `signal`; from any thread not under the
+  // lock.
+  [[noreturn]] void EndBy(int signal) {
+    mutex_.Lock();  // held until the end: nothing registered changes again
+    RemoveLocked();
+    // Dies of the signal, as without this class.
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    raise(signal);  // pending while blocked, delivered once unblocked
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    _exit(128 + signal);
   }
 
   // Runs `change` (which makes, renames or removes a registered file and
@@ -314,24 +352,19 @@ class TemporaryFiles {
   }
 
  private:
+  // Until a signal comes from outside, which ends the program, or Stop's
+  // from this process.
   void WaitForSignal() {
-    int signal = 0;
-    while (sigwait(&signals_, &signal) != 0) {
-    }
-    mutex_.Lock();  // held until the end: nothing registered changes again
-    if (stopping_) {
-      mutex_.Unlock();
-      return;
-    }
-    RemoveLocked();
-    // Dies of the signal, as without this thread.
-    std::signal(signal, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal);
-    _exit(128 + signal);
+    siginfo_t info;
+    int signal = -1;
+    while (signal < 0) signal = sigwaitinfo(&signals_, &info);
+    // Only Stop sends one from this process (which glibc shows as SI_USER).
+    if (info.si_code > 0 || info.si_pid != getpid()) EndBy(signal);
+    // Stopping; a signal sent before still ends the program, as it would
+    // have without this thread.
+    const timespec none = {0, 0};
+    signal = sigtimedwait(&signals_, &info, &none);
+    if (signal > 0) EndBy(signal);
   }
 
   void RemoveLocked() {
@@ -339,8 +372,10 @@ class TemporaryFiles {
     output_.clear();
     if (dataRoot_.empty()) return;
     // A file the engine makes meanwhile keeps its directory: go again.
+    // Links are removed, never followed.
     std::error_code error;
-    for (int attempt = 0; attempt < 10 && fs::exists(dataRoot_, error); ++attempt) {
+    for (int attempt = 0; attempt < 10 && fs::exists(fs::symlink_status(dataRoot_, error));
+         ++attempt) {
       fs::remove_all(dataRoot_, error);
     }
     dataRoot_.clear();
@@ -348,18 +383,30 @@ class TemporaryFiles {
 
   void Stop() {
     if (!waiter_.joinable()) return;
-    Locked([this] { stopping_ = true; });
-    pthread_kill(waiter_.native_handle(), SIGTERM);
+    pthread_kill(waiter_.native_handle(), wakeSignal_);
     waiter_.join();
   }
 
   sigset_t signals_;
+  // One of the signals waited for, sent to the waiter to stop it.
+  int wakeSignal_ = 0;
   std::thread waiter_;
   absl::Mutex mutex_;
-  bool stopping_ = false;
   std::string dataRoot_;
   std::string output_;
 };
+
+// The program's temporary files, for a write that finds its pipe closed.
+TemporaryFiles* temporary_files = nullptr;
+
+// A failed write to the output: where its reader closed the pipe and
+// SIGPIPE was not ignored, the program removes its files and dies of
+// SIGPIPE, as a filter does; else the caller reports the error.
+void OnWriteError(int error) {
+  if (error == EPIPE && temporary_files != nullptr && temporary_files->BrokenPipeEnds()) {
+    temporary_files->EndBy(SIGPIPE);
+  }
+}
 
 // The file's bytes and which file they came from, or why they cannot be
 // had.
@@ -459,7 +506,9 @@ class OutputFile {
 
   // Opens the output before the work, so that one that cannot be written
   // fails first. FAILED_PRECONDITION where it is the input file, under any
-  // name.
+  // name. The file standard output already writes to (--output /dev/stdout
+  // with `>> all.po`) is written through standard output, at its offset or
+  // appended as the shell opened it: replaced, it would lose what it held.
   absl::Status Open(const std::string& path, const InputFile& input) {
     path_ = path;
     struct stat existing;
@@ -469,6 +518,12 @@ class OutputFile {
       if (existing.st_dev == input.device && existing.st_ino == input.inode) {
         return absl::FailedPreconditionError(
             absl::StrCat("--output ", path, " is the input file: it would be lost"));
+      }
+      struct stat standardOutput;
+      if (fstat(STDOUT_FILENO, &standardOutput) == 0 &&
+          existing.st_dev == standardOutput.st_dev && existing.st_ino == standardOutput.st_ino) {
+        OpenStandardOutput();
+        return absl::OkStatus();
       }
       if (S_ISDIR(existing.st_mode)) {
         return absl::UnavailableError(absl::StrCat("cannot write ", path, ": a directory"));
@@ -514,7 +569,9 @@ class OutputFile {
 
   // Writes the bytes; the first failure is kept for Commit.
   void Append(absl::string_view bytes) {
-    if (error_ == 0) error_ = WriteAll(fd_, bytes);
+    if (error_ != 0) return;
+    error_ = WriteAll(fd_, bytes);
+    if (error_ != 0) OnWriteError(error_);
   }
 
   absl::Status Commit() {
@@ -566,25 +623,32 @@ class OutputFile {
 };
 
 // Makes the data root in the temporary directory ($TMPDIR, else /tmp) and
-// installs the demo package where a download of German puts it; the root,
-// or none after saying why.
-absl::optional<std::string> InstallDemoPackage(TemporaryFiles* temporaries) {
+// links the demo package where a download of German puts it; the root, or
+// none after saying why. The package is read in place, never copied, so
+// that however the program ends, the root holds a few small files at most.
+// The engine writes (its settings, a download's unpacking) beside the
+// package, in the root, and removes the package only as the link itself.
+absl::optional<std::string> LinkDemoPackage(TemporaryFiles* temporaries) {
+  std::error_code error;
+  if (!fs::is_directory(LW_DEMO_PACKAGE_DIR, error)) {
+    std::cerr << kProgram << ": no demo package in " << LW_DEMO_PACKAGE_DIR << "\n";
+    return absl::nullopt;
+  }
   const char* directory = std::getenv("TMPDIR");
   std::string root = absl::StrCat(directory != nullptr && *directory != '\0' ? directory : "/tmp",
                                   "/lingoweave-localize-XXXXXX");
   int made = 0;
-  std::error_code error;
-  // Under the lock: a signal's cleanup waits for the copy, which would
+  // Under the lock: a signal's cleanup waits for the link, which would
   // otherwise make the directories again that it removed.
   temporaries->Locked([&] {
     made = mkdtemp(root.data()) != nullptr ? 0 : errno;
     if (made != 0) return;
     temporaries->SetDataRoot(root);
     absl::SetFlag(&FLAGS_data_root, root);
-    const std::string package = VNRTranslateModelLoader::modelDictionaryURLForLanguage(
+    const fs::path package = VNRTranslateModelLoader::modelDictionaryURLForLanguage(
         VNRTranslateLanguageGerman, VNRContext::defaultContext());
-    if (fs::create_directories(package, error); !error) {
-      fs::copy(LW_DEMO_PACKAGE_DIR, package, fs::copy_options::recursive, error);
+    if (fs::create_directories(package.parent_path(), error); !error) {
+      fs::create_directory_symlink(LW_DEMO_PACKAGE_DIR, package, error);
     }
   });
   if (made != 0) {
@@ -592,8 +656,8 @@ absl::optional<std::string> InstallDemoPackage(TemporaryFiles* temporaries) {
     return absl::nullopt;
   }
   if (error) {
-    std::cerr << kProgram << ": cannot install the demo package " << LW_DEMO_PACKAGE_DIR << ": "
-              << error.message() << "\n";
+    std::cerr << kProgram << ": cannot link the demo package " << LW_DEMO_PACKAGE_DIR << " into "
+              << root << ": " << error.message() << "\n";
     temporaries->RemoveAll();
     return absl::nullopt;
   }
@@ -710,6 +774,7 @@ int main(int argc, char** argv) {
     std::cerr << kProgram << ": cannot block the signals that end it: " << ErrnoText(error) << "\n";
     return kExitFailed;
   }
+  temporary_files = &temporaries;
   const absl::StatusOr<Options> options = ParseOptions(argc, argv);
   if (!options.ok()) {
     std::cerr << kProgram << ": " << options.status().message() << "\n" << kUsage;
@@ -742,7 +807,7 @@ int main(int argc, char** argv) {
     }
     file = *std::move(read);
   }
-  if (!InstallDemoPackage(&temporaries).has_value()) return kExitFailed;
+  if (!LinkDemoPackage(&temporaries).has_value()) return kExitFailed;
   // The demo package has no neural model and the build no word segmenters:
   // the engine's log lines about them would bury the texts.
   absl::SetMinLogLevel(absl::LogSeverityAtLeast::kFatal);

@@ -428,6 +428,16 @@ TEST_F(LocalizeFileTest, OutputGoesWhereItLeadsAndNothingElse) {
     EXPECT_EQ(run.exit_code, 0) << device << ": " << run.out;
     EXPECT_EQ(run.out, std::string(device) == "/dev/stdout" ? expected.out : "") << device;
   }
+  // The file standard output appends to, named /dev/stdout or by its own
+  // name, is appended to as without --output: its earlier lines stay.
+  for (const std::string& output : {std::string("/dev/stdout"), Path("all.txt")}) {
+    Write("all.txt", "an earlier line\n");
+    const LocalizeRun run = RunLocalize(
+        absl::StrCat("--output ", output, " ", input, " >>", Path("all.txt"), " 2>/dev/null"));
+    EXPECT_EQ(run.exit_code, 0) << output;
+    EXPECT_EQ(Read("all.txt"), "an earlier line\n" + expected.out) << output;
+    fs::remove(Path("all.txt"));
+  }
   const LocalizeRun full = localize("/dev/full");
   EXPECT_EQ(full.exit_code, 3);
   EXPECT_EQ(full.out, "lingoweave-localize: cannot write /dev/full: no space left on device\n");
@@ -504,6 +514,8 @@ TEST_F(LocalizeFileTest, ASignalLeavesNoTemporaryFiles) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      // As a shell's foreground command has them, whatever the test's are.
+      for (const int taken : {SIGTERM, SIGINT, SIGHUP}) ::signal(taken, SIG_DFL);
       setenv("TMPDIR", Path("tmp").c_str(), 1);
       dup2(errors[1], STDERR_FILENO);
       close(errors[0]);
@@ -527,6 +539,175 @@ TEST_F(LocalizeFileTest, ASignalLeavesNoTemporaryFiles) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
     EXPECT_TRUE(fs::is_empty(Path("tmp"))) << signal;
     EXPECT_EQ(Names(), (std::set<std::string>{"broken.po", "tmp"})) << signal;
+  }
+}
+
+// The program started in the background on a file of 4000 strings, its
+// standard output (20 KB) a pipe of one page, so that it waits on its reader
+// with everything made, its temporary directory the test's "tmp", standard error
+// into the file "errors", the `ignored` signals ignored and the others at
+// their default.
+class LocalizeBackgroundTest : public LocalizeFileTest {
+ protected:
+  void Start(const std::vector<int>& ignored) {
+    std::string strings;
+    for (int i = 0; i < 4000; ++i) absl::StrAppend(&strings, i % 2 == 0 ? "house\n" : "dog\n");
+    const std::string input = Write("strings.txt", strings);
+    fs::create_directory(Path("tmp"));
+    const std::string errors = Path("errors");
+    std::vector<std::string> environment = {absl::StrCat("TMPDIR=", Path("tmp"))};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      if (!absl::StartsWith(*variable, "TMPDIR=")) environment.push_back(*variable);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    ASSERT_GE(fcntl(out[1], F_SETPIPE_SZ, 4096), 0);
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+        const bool ignore = std::find(ignored.begin(), ignored.end(), signal) != ignored.end();
+        ::signal(signal, ignore ? SIG_IGN : SIG_DFL);
+      }
+      const int error = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (error < 0 || dup2(out[1], STDOUT_FILENO) < 0 || dup2(error, STDERR_FILENO) < 0) {
+        _exit(127);
+      }
+      const char* argv[] = {LW_LOCALIZE_PROGRAM, input.c_str(), nullptr};
+      execve(LW_LOCALIZE_PROGRAM, const_cast<char**>(argv), envp.data());
+      _exit(127);
+    }
+    close(out[1]);
+    out_ = out[0];
+  }
+
+  // Reads up to the end of the first line, which the program writes once
+  // the translations are done.
+  std::string FirstLine() {
+    std::string line;
+    char byte;
+    while (line.empty() || line.back() != '\n') {
+      const ssize_t got = read(out_, &byte, 1);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      line.push_back(byte);
+    }
+    return line;
+  }
+
+  // The program's wait status, once it ended; the rest of its output is
+  // read and dropped.
+  int Wait() {
+    if (out_ >= 0) {
+      char buffer[4096];
+      while (read(out_, buffer, sizeof(buffer)) > 0) {
+      }
+      CloseOutput();
+    }
+    int status = 0;
+    const pid_t ended = waitpid(pid_, &status, 0);
+    if (ended == pid_) pid_ = -1;
+    return status;
+  }
+  void CloseOutput() {
+    if (out_ >= 0) close(out_);
+    out_ = -1;
+  }
+
+  void TearDown() override {
+    CloseOutput();
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    LocalizeFileTest::TearDown();
+  }
+
+  // The bytes left under "tmp": files' sizes and links' targets, no link
+  // followed.
+  uintmax_t BytesLeft() const {
+    uintmax_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(Path("tmp"))) {
+      if (entry.is_symlink()) {
+        bytes += fs::read_symlink(entry.path()).string().size();
+      } else if (entry.is_regular_file()) {
+        bytes += entry.file_size();
+      }
+    }
+    return bytes;
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
+// The demo package is linked, never copied: a pipe closed early (as by
+// `| head -1`) leaves nothing, and kill -9 a few small files at most. The
+// package itself gets nothing written into it.
+TEST_F(LocalizeBackgroundTest, NoEndLeavesMoreThanAFewKilobytes) {
+  // Each directory's time of its last change of entries.
+  const auto directoriesOfThePackage = [] {
+    std::vector<std::pair<std::string, int64_t>> directories;
+    const auto add = [&directories](const std::string& path) {
+      struct stat status;
+      if (stat(path.c_str(), &status) != 0) return;
+      directories.emplace_back(path, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec);
+    };
+    add(LW_DEMO_PACKAGE_DIR);
+    for (const auto& entry : fs::recursive_directory_iterator(LW_DEMO_PACKAGE_DIR)) {
+      if (entry.is_directory()) add(entry.path().string());
+    }
+    return directories;
+  };
+  const auto package = directoriesOfThePackage();
+  enum class End { kPipeClosed, kPipeClosedSigpipeIgnored, kKilled };
+  for (const End end : {End::kPipeClosed, End::kPipeClosedSigpipeIgnored, End::kKilled}) {
+    const std::string name = end == End::kPipeClosed               ? "pipe closed"
+                             : end == End::kPipeClosedSigpipeIgnored ? "SIGPIPE ignored"
+                                                                     : "kill -9";
+    Start(end == End::kPipeClosedSigpipeIgnored ? std::vector<int>{SIGPIPE} : std::vector<int>{});
+    ASSERT_EQ(FirstLine(), "Haus\n") << name << ": " << Read("errors");
+    if (end == End::kKilled) ASSERT_EQ(kill(pid_, SIGKILL), 0);
+    CloseOutput();
+    const int status = Wait();
+    switch (end) {
+      case End::kPipeClosed:  // as a filter ends
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+        EXPECT_EQ(Read("errors"), "");
+        EXPECT_TRUE(fs::is_empty(Path("tmp")));
+        break;
+      case End::kPipeClosedSigpipeIgnored:  // one line, not one per write
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+        EXPECT_EQ(Read("errors"), "lingoweave-localize: cannot write output: broken pipe\n");
+        EXPECT_TRUE(fs::is_empty(Path("tmp")));
+        break;
+      case End::kKilled:
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_LE(BytesLeft(), 16u << 10);
+        break;
+    }
+    fs::remove_all(Path("tmp"));
+  }
+  EXPECT_EQ(directoriesOfThePackage(), package);
+}
+
+// A signal ignored at start (nohup, a background job of a shell) stays
+// ignored; SIGTERM after it still ends the program and removes its files.
+// Were the ignored signal taken, it would be the one the program dies of:
+// a waiting thread takes the lower-numbered of two pending signals first.
+TEST_F(LocalizeBackgroundTest, ASignalIgnoredAtStartStaysIgnored) {
+  for (const int ignored : {SIGHUP, SIGINT}) {
+    Start({ignored});
+    ASSERT_EQ(FirstLine(), "Haus\n") << Read("errors");
+    ASSERT_EQ(kill(pid_, ignored), 0);
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+    const int status = Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << ignored << ": " << status;
+    EXPECT_TRUE(fs::is_empty(Path("tmp"))) << ignored;
+    fs::remove_all(Path("tmp"));
   }
 }
 
