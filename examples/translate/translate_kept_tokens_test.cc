@@ -60,14 +60,19 @@ TEST_P(TranslateKeptTokensTest, EveryTokenComesOutAsWrittenOnce) {
 // A sentence holding an address, path or placeholder reads as the same
 // sentence holding a listed personal name in its place, which the sentence
 // path passes through as a noun phrase: the token changes nothing around
-// it. Frames put it at the sentence's start, middle and end.
+// it. Frames put it at the sentence's start, middle and end; each is one
+// the sentence path translates with the name whole ("Anna ist bereit.",
+// "I gave Anna the book.").
 constexpr char kStandIn[] = "Anna";
 
 std::vector<std::string> StandInFrames(const std::string& language) {
   if (language == "de") {
-    return {"<X> ist fertig.",          "<X> schickte mir das Buch.",
-            "Ich schreibe <X> morgen.", "Ich gab <X> das Buch.",
-            "Bitte schick den Bericht an <X>.", "Der Brief ist f\xC3\xBCr <X>."};
+    return {"<X> ist fertig.",
+            "<X> schickte mir das Buch.",
+            "Ich schreibe <X> morgen.",
+            "Ich gab <X> das Buch.",
+            "Bitte schick den Bericht an <X>.",
+            "Der Brief ist f\xC3\xBCr <X>."};
   }
   return {"<X> is ready.",
           "<X> sent me the book.",
