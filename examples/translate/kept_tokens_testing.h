@@ -1,0 +1,196 @@
+// Tokens that are no words, and the labels and sentences that hold them, for
+// the translator's and the localiser's tests: each must come out of either
+// program byte for byte, once, in its line.
+#ifndef EXAMPLES_TRANSLATE_KEPT_TOKENS_TESTING_H_
+#define EXAMPLES_TRANSLATE_KEPT_TOKENS_TESTING_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_replace.h"
+#include "absl/strings/string_view.h"
+#include "webutil/url/known_2lds.h"
+#include "webutil/url/known_tlds.h"
+
+namespace lingoweave::examples::kept_tokens {
+
+struct KeptToken {
+  std::string text;
+  // Whether a label may hold it. One `_` or `&` inside a word of letters is
+  // an accelerator mark in a label (GTK's `Cu_t`, `E&xit`), so an
+  // identifier made of letters alone (`max_speed`) reads two ways there;
+  // only running text keeps it for certain.
+  bool in_labels = true;
+};
+
+// A fixed sample of host names on suffixes of the public-suffix list (top
+// level and the second levels under country codes), as written in text:
+// with and without a scheme or `www.`, with paths and queries holding `&`
+// and `_`. The seed fixes the sample.
+inline std::vector<std::string> SampledWebAddresses(uint32_t seed, int count) {
+  std::mt19937 random(seed);
+  const auto pick = [&random](const char* const* names, size_t size) {
+    return std::string(names[random() % size]);
+  };
+  const char* const kOwnLabels[] = {"example", "docs.example", "shop-24",
+                                    "mail.my-site"};
+  const char* const kPaths[] = {"/?a=1&b=2", "/x?id=3&lang=de",
+                                "/files/my_notes?x_y=1&z=2", "",
+                                "/search?q=dog&lang=en"};
+  const char* const kPrefixes[] = {"", "https://", "www.", "https://www.",
+                                   "http://"};
+  std::vector<std::string> addresses;
+  for (int i = 0; i < count; ++i) {
+    const std::string suffix =
+        i % 3 == 2 ? pick(webutil_url::kKnown2LDs, webutil_url::kNumKnown2LDs)
+                   : pick(webutil_url::kKnownTLDs, webutil_url::kNumKnownTLDs);
+    std::string own = kOwnLabels[random() % 4];
+    // Each form of the start alike often.
+    const std::string prefix = kPrefixes[i % 5];
+    // "www." stands before a name of one label.
+    if (absl::string_view(prefix).find("www.") != absl::string_view::npos) {
+      own = "example";
+    }
+    addresses.push_back(
+        absl::StrCat(prefix, own, ".", suffix, kPaths[random() % 5]));
+  }
+  return addresses;
+}
+
+// The tokens: each is no word and must come out as written.
+inline std::vector<KeptToken> KeptTokens() {
+  std::vector<KeptToken> tokens = {
+      // Web addresses as users write them, without and with a scheme.
+      {"example.com/?a=1&b=2"},
+      {"docs.example.org/x?id=3&lang=de"},
+      {"https://example.com/?a=1&b=2"},
+      {"www.example.org/search?q=dog&lang=en"},
+      {"https://www.example.org/x?id=3&lang=de"},
+      // E-mail addresses, whole.
+      {"a&b@example.org"},
+      {"x_y@z.org"},
+      {"first_last@mail.example.co.uk"},
+      // Paths and file names.
+      {"~/Work_notes"},
+      {"/usr/share/doc"},
+      {"./run_all.sh"},
+      {"Report_final.pdf"},
+      {"budget_2024.xlsx"},
+      // Identifiers.
+      {"max_speed", false},
+      {"Backup_old", false},
+      {"user_id2"},
+      // Key combinations.
+      {"Ctrl+S"},
+      {"Alt+Enter"},
+      {"Shift+Tab"},
+      {"Strg+Umschalt+T"},
+      // Names and acronyms joined by `&` or by the literal `&&`.
+      {"AT&T"},
+      {"AT&&T"},
+      {"R&&D"},
+      {"M\xC3\xBCller&S\xC3\xB6hne"},
+      {"Sun&Moon"},
+      {"Johnson&Johnson"},
+      // Doubled marks are the literal characters; marker keys no text may
+      // reach.
+      {"__As"},
+      {"__noun_"},
+      {"__verb_"},
+      // A unit after each kind of placeholder, as after a number.
+      {"%1% m"},
+      {"%1 km"},
+      {"{speed:.1f} km/h"},
+      {"%.1f kg"},
+      {"%d MB"},
+      {"%(weight)s kg"},
+      {"${size} GB"},
+      // MessageFormat arguments keep their type and style.
+      {"{0,number,integer}"},
+      {"{1,date,short}"},
+      {"{2,time,medium}"},
+      // A `%` that no grammar reads, with the letters glued to it.
+      {"%J@"},
+  };
+  for (std::string& address : SampledWebAddresses(/*seed=*/20261215, 15)) {
+    tokens.push_back({address});
+  }
+  for (std::string& address : SampledWebAddresses(/*seed=*/20261216, 3)) {
+    // An e-mail address at a sampled host: no scheme, path or query.
+    const size_t scheme = address.find("://");
+    if (scheme != std::string::npos) address.erase(0, scheme + 3);
+    if (address.rfind("www.", 0) == 0) address.erase(0, 4);
+    address = address.substr(0, address.find_first_of("/?"));
+    tokens.push_back({absl::StrCat("first_last@", address)});
+  }
+  // A sampled address may repeat a written one; a catalogue holds each
+  // string once.
+  std::vector<KeptToken> unique;
+  for (KeptToken& token : tokens) {
+    bool seen = false;
+    for (const KeptToken& kept : unique) seen |= kept.text == token.text;
+    if (!seen) unique.push_back(std::move(token));
+  }
+  return unique;
+}
+
+// Frames of a source language: "<T>" stands for the token.
+struct Frames {
+  std::vector<std::string> labels;
+  std::vector<std::string> sentences;
+};
+
+inline Frames FramesOf(absl::string_view language) {
+  if (language == "de") {
+    return {{"<T> \xC3\xB6" "ffnen", "<T>", "<T> jetzt speichern"},
+            {"Bitte schick den Bericht an <T>.", "<T> ist fertig.",
+             "Die Datei liegt unter <T>."}};
+  }
+  return {{"Open <T>", "<T>", "Save <T> now"},
+          {"Please send the report to <T> today.", "<T> is ready.",
+           "The file is at <T>."}};
+}
+
+// One line that holds a token.
+struct FramedToken {
+  std::string line;
+  std::string token;
+};
+
+// Every token in every frame of `language` that may hold it; no line
+// twice.
+inline std::vector<FramedToken> FramedTokens(absl::string_view language) {
+  const Frames frames = FramesOf(language);
+  std::vector<FramedToken> lines;
+  for (const KeptToken& token : KeptTokens()) {
+    std::vector<std::string> usable = frames.sentences;
+    if (token.in_labels) {
+      usable.insert(usable.end(), frames.labels.begin(), frames.labels.end());
+    }
+    for (const std::string& frame : usable) {
+      lines.push_back(
+          {absl::StrReplaceAll(frame, {{"<T>", token.text}}), token.text});
+    }
+  }
+  return lines;
+}
+
+// How often `token` stands in `text`.
+inline int Occurrences(absl::string_view text, absl::string_view token) {
+  int count = 0;
+  for (size_t at = text.find(token); at != absl::string_view::npos;
+       at = text.find(token, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace lingoweave::examples::kept_tokens
+
+#endif  // EXAMPLES_TRANSLATE_KEPT_TOKENS_TESTING_H_

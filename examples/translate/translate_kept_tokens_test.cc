@@ -1,0 +1,129 @@
+// Tokens that are no words through lingoweave-translate on the demo package:
+// web addresses, e-mail addresses, paths, file names, identifiers, key
+// combinations, names joined by `&`, doubled marks, units after
+// placeholders, MessageFormat arguments. In labels and sentences, both
+// directions, each comes out byte for byte, once, in its line, and in a
+// sentence it changes nothing around it.
+#include <string>
+#include <vector>
+
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_replace.h"
+#include "absl/strings/str_split.h"
+#include "examples/translate/kept_tokens_testing.h"
+#include "examples/translate/program_testing.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "translating/native_app/dictionary/package_testing.h"
+
+namespace lingoweave::examples {
+namespace {
+
+using kept_tokens::FramedToken;
+using kept_tokens::FramedTokens;
+using kept_tokens::Occurrences;
+using program_testing::ProgramRun;
+using program_testing::RunTranslator;
+using ::testing::IsEmpty;
+using ::translating::native_app::mergeddict::testing::MakeTestDirectory;
+
+class TranslateKeptTokensTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override { dir_ = MakeTestDirectory("kept_tokens"); }
+  std::string dir_;
+};
+
+TEST_P(TranslateKeptTokensTest, EveryTokenComesOutAsWrittenOnce) {
+  const std::string from = GetParam();
+  const std::string to = from == "en" ? "de" : "en";
+  const std::vector<FramedToken> lines = FramedTokens(from);
+  std::string input;
+  for (const FramedToken& line : lines) absl::StrAppend(&input, line.line, "\n");
+
+  // One run over every line, as a filter.
+  const ProgramRun run = RunTranslator(dir_, {"--from", from, "--to", to}, input);
+  ASSERT_TRUE(run.exit_code == 0 || run.exit_code == 1) << run.exit_code << run.err;
+  const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+  ASSERT_EQ(out.size(), lines.size() + 1) << run.out;
+  std::vector<std::string> changed;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (Occurrences(out[i], lines[i].token) != 1) {
+      changed.push_back(absl::StrCat(lines[i].line, " -> ", out[i]));
+    }
+  }
+  EXPECT_THAT(changed, IsEmpty())
+      << changed.size() << " of " << lines.size() << " lines:\n"
+      << absl::StrJoin(changed, "\n");
+}
+
+// A sentence holding an address, path or placeholder reads as the same
+// sentence holding a listed personal name in its place, which the sentence
+// path passes through as a noun phrase: the token changes nothing around
+// it. Frames put it at the sentence's start, middle and end; each is one
+// the sentence path translates with the name whole ("Anna ist bereit.",
+// "I gave Anna the book.").
+constexpr char kStandIn[] = "Anna";
+
+std::vector<std::string> StandInFrames(const std::string& language) {
+  if (language == "de") {
+    return {"<X> ist fertig.",
+            "<X> schickte mir das Buch.",
+            "Ich schreibe <X> morgen.",
+            "Ich gab <X> das Buch.",
+            "Bitte schick den Bericht an <X>.",
+            "Der Brief ist f\xC3\xBCr <X>."};
+  }
+  return {"<X> is ready.",
+          "<X> sent me the book.",
+          "Please write the letter to <X> today.",
+          "Yesterday I met <X> in the park.",
+          "Please write the letter to <X>.",
+          "The letter is for <X>."};
+}
+
+TEST_P(TranslateKeptTokensTest, ATokenInASentenceChangesNothingAroundIt) {
+  const std::string from = GetParam();
+  const std::string to = from == "en" ? "de" : "en";
+  const std::vector<std::string> tokens = {
+      "bob@example.org", "https://example.com/docs", "example.com", "/usr/share/doc",
+      "~/notes",         "./run.sh",                 "%s",          "{name}",
+      "%1"};
+  const std::vector<std::string> frames = StandInFrames(from);
+  std::string input;
+  for (const std::string& frame : frames) {
+    absl::StrAppend(&input, absl::StrReplaceAll(frame, {{"<X>", kStandIn}}), "\n");
+    for (const std::string& token : tokens) {
+      absl::StrAppend(&input, absl::StrReplaceAll(frame, {{"<X>", token}}), "\n");
+    }
+  }
+  const ProgramRun run = RunTranslator(dir_, {"--from", from, "--to", to}, input);
+  ASSERT_TRUE(run.exit_code == 0 || run.exit_code == 1) << run.exit_code << run.err;
+  const std::vector<std::string> in = absl::StrSplit(input, '\n');
+  const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+  ASSERT_EQ(out.size(), in.size()) << run.out;
+  std::vector<std::string> changed;
+  for (size_t frame = 0; frame < frames.size(); ++frame) {
+    const size_t stand_in_line = frame * (tokens.size() + 1);
+    const std::string& with_stand_in = out[stand_in_line];
+    ASSERT_EQ(Occurrences(with_stand_in, kStandIn), 1)
+        << in[stand_in_line] << " -> " << with_stand_in;
+    for (size_t t = 0; t < tokens.size(); ++t) {
+      const size_t line = stand_in_line + 1 + t;
+      const std::string expected =
+          absl::StrReplaceAll(with_stand_in, {{kStandIn, tokens[t]}});
+      if (out[line] != expected) {
+        changed.push_back(
+            absl::StrCat(in[line], " -> ", out[line], " (expected ", expected, ")"));
+      }
+    }
+  }
+  EXPECT_THAT(changed, IsEmpty()) << changed.size() << " sentences:\n"
+                                  << absl::StrJoin(changed, "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDirections, TranslateKeptTokensTest,
+                         ::testing::Values("en", "de"));
+
+}  // namespace
+}  // namespace lingoweave::examples
