@@ -675,17 +675,19 @@ void AddKeptWords(absl::string_view text, size_t begin, size_t end, bool may_hol
 }
 
 // Whether a unit after the span is a quantity's, as after a number: a
-// numeric printf conversion, Qt's argument or a field.
+// numeric or string printf conversion, Qt's argument or a field.
 bool TakesUnit(absl::string_view text, const TextSpan& span) {
   if (span.kind == SpanKind::kQtArgument || span.kind == SpanKind::kField) return true;
+  // A string conversion often carries a number formatted elsewhere
+  // ("%(weight)s kg", "%s MB").
   return span.kind == SpanKind::kPrintf && span.end - span.begin >= 2 &&
-         IsOneOf(text[span.end - 1], "diouxXeEfFgGaA");
+         IsOneOf(text[span.end - 1], "diouxXeEfFgGaAs");
 }
 
 // The end of the unit symbol that follows a placeholder at `at` (after
 // blanks, and a percent sign glued to the placeholder: "%1% m"), or
-// `at`: "%.1f kg", "{speed:.1f} km/h". "in" before a word is the
-// preposition ("%d in the box"), as after a number.
+// `at`: "%.1f kg", "{speed:.1f} km/h". "in" before a word or a
+// placeholder is the preposition ("%d in the box", "%s in %s").
 size_t UnitAfterPlaceholderEnd(absl::string_view text, size_t at, size_t end) {
   size_t from = at;
   if (from + 1 < end && text[from] == '%' && IsBlank(text[from + 1])) ++from;
@@ -696,8 +698,12 @@ size_t UnitAfterPlaceholderEnd(absl::string_view text, size_t at, size_t end) {
   const absl::string_view unit = text.substr(word_begin, unit_end - word_begin);
   if (unit.empty() || !IsUnitSymbol(unit)) return at;
   if (unit == "in") {
-    const size_t next = BlanksEnd(text, word_end, end);
-    if (unit_end == word_end && next < end && IsLetterOrDigitAt(text, next)) return at;
+    // What follows may be the next placeholder, past this gap's end.
+    const size_t next = BlanksEnd(text, word_end, text.size());
+    if (unit_end == word_end && next < text.size() &&
+        (IsLetterOrDigitAt(text, next) || OpensSpan(text[next]))) {
+      return at;
+    }
   }
   return unit_end;
 }

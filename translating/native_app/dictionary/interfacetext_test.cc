@@ -156,7 +156,8 @@ TEST(FormatPlaceholdersTest, KeptTextIsURLsAddressesIdentifiersAndGluedWords) {
       // A unit after a placeholder, as after a number.
       {"Speed {speed:.1f} km/h, weight %.1f kg, %d in the box, %d in.",
        {" km/h", " kg", " in"}},
-      {"Elevation gain: %1% m; %s m", {"% m"}},
+      {"%(weight)s kg, %s MB, %s in the box, %1$s in %2$s", {" kg", " MB"}},
+      {"Elevation gain: %1% m; %s m", {"% m", " m"}},
       // A "%" that opens nothing keeps the letters glued to it.
       {"Open %J@ now", {"%J@"}},
       // Not glued: a blank or punctuation between; tags wrap words.
