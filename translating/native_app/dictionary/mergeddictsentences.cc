@@ -187,9 +187,8 @@ void LookupLexicon(const MergedDictState& state, absl::string_view target_code,
                   "initialized.";
     return;
   }
-  LexiconOfSourceWord(
-      state, LookupSrc(state, UTF8ToInternal(*state.src_encoding, input)),
-      lexicon, traditional);
+  LexiconOfSourceWord(state, LookupSrcTextWord(state, input), lexicon,
+                      traditional);
 }
 
 // A sentence that no path translated (no path for it, or a failed neural
