@@ -617,7 +617,8 @@ class EnglishLabel {
     constexpr size_t kLongestEnding = 5;
     for (size_t length = kLongestEnding; length >= 1; --length) {
       const size_t at = CharactersBefore(lower, lower.size(), length);
-      if (length > 1 && at == CharactersBefore(lower, lower.size(), length - 1)) {
+      if (length > 1 &&
+          at == CharactersBefore(lower, lower.size(), length - 1)) {
         continue;  // the word is shorter
       }
       absl::optional<std::string> entry =
@@ -772,12 +773,11 @@ class EnglishLabel {
         // another ending is no infinitive's.
         const std::string& infinitive = verb->infinitive;
         if (!absl::EndsWith(infinitive, "n")) continue;
-        std::string modifier = infinitive.substr(
-            0, infinitive.size() - (absl::EndsWith(infinitive, "en") &&
-                                            !absl::EndsWith(infinitive, "ern") &&
-                                            !absl::EndsWith(infinitive, "eln")
-                                        ? 2
-                                        : 1));
+        const bool drops_en = absl::EndsWith(infinitive, "en") &&
+                              !absl::EndsWith(infinitive, "ern") &&
+                              !absl::EndsWith(infinitive, "eln");
+        std::string modifier =
+            infinitive.substr(0, infinitive.size() - (drops_en ? 2 : 1));
         if (absl::EndsWith(modifier, "d") || absl::EndsWith(modifier, "t")) {
           modifier += "e";
         }
@@ -832,7 +832,8 @@ class EnglishLabel {
       absl::optional<GermanAdjective> number = AdjectiveOf(lower[0]);
       if (!number.has_value() || !number->uninflected) return false;
       count = number->bare;
-      if (!absl::EndsWith(unit->form, "n") && !absl::EndsWith(unit->form, "s")) {
+      if (!absl::EndsWith(unit->form, "n") &&
+          !absl::EndsWith(unit->form, "s")) {
         unit->form += "n";
       }
     }
@@ -1990,7 +1991,8 @@ class GermanLabel {
     bool Read(size_t end, int depth, std::vector<std::string>* english) {
       // Each part and the hyphen that may follow it.
       const size_t parts = depth == 0 ? 3 : 2;
-      if (!AtMostCharacters(word_.substr(0, end), parts * (longest_part_ + 1))) {
+      if (!AtMostCharacters(word_.substr(0, end),
+                            parts * (longest_part_ + 1))) {
         return false;
       }
       for (size_t at = std::max(kMinCompoundPart, FirstCut(end));

@@ -73,51 +73,51 @@ using Table = std::map<std::string, std::string>;
 
 Table EnglishTable() {
   return {{"_verb_ paint", "streichen _cmd_"},
-                       {"_verb_ sow", "säen _cmd_"},
-                       {"_verb_ repaint", "neu streichen _cmd_"},
-                       {"_noun_ barn", "_f_ Scheune Scheunen scheune"},
-                       {"_noun_ barns", "_p_ Scheunen Scheunen scheunen"},
-                       {"_noun_ gates", "_p_ Tore Tore tore"},
-                       {"_noun_ seed", "_n_ Saatgut Saatgut- saatgut"},
-                       {"_noun_ gate", "_n_ Tor Tor tor"},
-                       {"_noun_ garden", "_m_ Garten Garten garten"},
-                       {"_noun_ list", "_f_ Liste Listen liste"},
-                       {"_noun_ trailer", "_m_ Anhänger Anhänger anhänger"},
-                       {"_adj_ new", "_attr_ neu neue neuen neuer neues neuem"},
-                       {"_adj_ only", "_u_ _front_ nur"},
-                       {"_adj_ here", "_u_ hier"},
-                       {"_adj_ newly", "_u_ neu"},
-                       {"_adj_ always", "_u_ immer"},
-                       {"_adj_ last",
-                        "_attr_ zuletzt letzte letzten letzter "
-                        "letztes letztem"},
-                       {"_adj_ painted", "_u_ gestrichen"},
-                       {"_adj_ left",
-                        "_attr_ links linke linken linker "
-                        "linkes linkem"},
-                       {"_noun_ day", "_m_ Tag Tag tag"},
-                       {"_noun_ days", "_p_ Tage Tage tage"},
-                       {"_noun_ week", "_f_ Woche Wochen woche"},
-                       {"_adj_ three", "_u_ drei"},
-                       {"_lead_ left", "nach"},
-                       {"_prep_ to sow", "in _acc_"},
-                       {"_word_ in", "in"},
-                       {"_word_ and", "und"},
-                       {"_word_ for", "für"},
-                       {"_word_ with", "mit"},
-                       {"_style_ articles", "_keep_"},
-                       {"_style_ acronyms", "_keep_"},
-                       {"_gender_ or", "_m_"}};
+          {"_verb_ sow", "säen _cmd_"},
+          {"_verb_ repaint", "neu streichen _cmd_"},
+          {"_noun_ barn", "_f_ Scheune Scheunen scheune"},
+          {"_noun_ barns", "_p_ Scheunen Scheunen scheunen"},
+          {"_noun_ gates", "_p_ Tore Tore tore"},
+          {"_noun_ seed", "_n_ Saatgut Saatgut- saatgut"},
+          {"_noun_ gate", "_n_ Tor Tor tor"},
+          {"_noun_ garden", "_m_ Garten Garten garten"},
+          {"_noun_ list", "_f_ Liste Listen liste"},
+          {"_noun_ trailer", "_m_ Anhänger Anhänger anhänger"},
+          {"_adj_ new", "_attr_ neu neue neuen neuer neues neuem"},
+          {"_adj_ only", "_u_ _front_ nur"},
+          {"_adj_ here", "_u_ hier"},
+          {"_adj_ newly", "_u_ neu"},
+          {"_adj_ always", "_u_ immer"},
+          {"_adj_ last",
+           "_attr_ zuletzt letzte letzten letzter "
+           "letztes letztem"},
+          {"_adj_ painted", "_u_ gestrichen"},
+          {"_adj_ left",
+           "_attr_ links linke linken linker "
+           "linkes linkem"},
+          {"_noun_ day", "_m_ Tag Tag tag"},
+          {"_noun_ days", "_p_ Tage Tage tage"},
+          {"_noun_ week", "_f_ Woche Wochen woche"},
+          {"_adj_ three", "_u_ drei"},
+          {"_lead_ left", "nach"},
+          {"_prep_ to sow", "in _acc_"},
+          {"_word_ in", "in"},
+          {"_word_ and", "und"},
+          {"_word_ for", "für"},
+          {"_word_ with", "mit"},
+          {"_style_ articles", "_keep_"},
+          {"_style_ acronyms", "_keep_"},
+          {"_gender_ or", "_m_"}};
 }
 
 Table EnglishAnswers() {
   return {{"tractor", "Traktor"},
-                       {"fenced", "zäunte"},
-                       {"repaired", "reparierte"},
-                       {"covered", "bedeckte"},
-                       {"seeded", "gesät"},
-                       {"lists", "Leisten"},
-                       {"tractors", "Traktoren"}};
+          {"fenced", "zäunte"},
+          {"repaired", "reparierte"},
+          {"covered", "bedeckte"},
+          {"seeded", "gesät"},
+          {"lists", "Leisten"},
+          {"tractors", "Traktoren"}};
 }
 
 const FarmEntries& EnglishEntries() {
@@ -128,59 +128,59 @@ const FarmEntries& EnglishEntries() {
 
 Table GermanTable() {
   return {{"_noun_ Scheune", "_f_ barn _pl_ barns"},
-                       {"_noun_ Tor", "_n_ gate _pl_ gates"},
-                       {"_noun_ Garten", "_m_ garden _pl_ gardens"},
-                       {"_verb_ streichen", "paint _ing_ painting"},
-                       {"_verb_ säen", "sow _ing_ sowing"},
-                       {"_verb_ neu streichen", "repaint _ing_ repainting"},
-                       {"_adj_ neue", "new"},
-                       {"_word_ und", "and"},
-                       {"_word_ für", "for"},
-                       {"_word_ in", "in"},
-                       {"_prep_ in säen", "to"},
-                       {"_mod_ scheunen", "barn"},
-                       {"_head_ liste", "list"},
-                       {"_adj_ nur", "only _back_"},
-                       {"_adj_ hier", "here"},
-                       {"_adj_ drei", "three"},
-                       {"_noun_ Messer", "_n_ knife _pl_ knives"},
-                       // Two forms agree, one was linked astray.
-                       {"_adj_ rote", "red"},
-                       {"_adj_ roten", "red"},
-                       {"_adj_ rotes", "painted"},
-                       {"_adj_ momentane", "currently"},
-                       {"_noun_ Breite", "_f_ width _pl_ widths"},
-                       {"_noun_ Liste", "_f_ list _pl_ lists"},
-                       {"_style_ genitive", "_front_"},
-                       {"_gen_ Liste", "_of_"},
-                       {"_word_ vor", "before"},
-                       {"_noun_ Woche", "_f_ week _pl_ weeks"},
-                       {"_adj_ automatisch", "automatic"},
-                       {"participle geerntet", "harvested; reaped"},
-                       // Linked as a command's verb by the catalogues, a
-                       // participle by its sense.
-                       {"_verb_ gefunden", "found _ing_ founding"},
-                       {"participle gefunden", "found"},
-                       // An infinitive alike in form to its participle.
-                       {"_verb_ verlassen", "leave _ing_ leaving"},
-                       {"participle verlassen", "left"},
-                       // A participle the dictionary gives as an adjective.
-                       {"adjective abgeerntet", "cleared; bare"},
-                       // A noun whose whole-input answer is another part
-                       // of speech.
-                       {"noun Pflug", "plough"},
-                       {"noun Egge", "harrow teeth; harrow"},
-                       {"_style_ english2", "_title_"},
-                       {"_style_ english3", "_sentence_"},
-                       {"_style_ articles", "_keep_"},
-                       {"_style_ inner_articles", "_drop_"}};
+          {"_noun_ Tor", "_n_ gate _pl_ gates"},
+          {"_noun_ Garten", "_m_ garden _pl_ gardens"},
+          {"_verb_ streichen", "paint _ing_ painting"},
+          {"_verb_ säen", "sow _ing_ sowing"},
+          {"_verb_ neu streichen", "repaint _ing_ repainting"},
+          {"_adj_ neue", "new"},
+          {"_word_ und", "and"},
+          {"_word_ für", "for"},
+          {"_word_ in", "in"},
+          {"_prep_ in säen", "to"},
+          {"_mod_ scheunen", "barn"},
+          {"_head_ liste", "list"},
+          {"_adj_ nur", "only _back_"},
+          {"_adj_ hier", "here"},
+          {"_adj_ drei", "three"},
+          {"_noun_ Messer", "_n_ knife _pl_ knives"},
+          // Two forms agree, one was linked astray.
+          {"_adj_ rote", "red"},
+          {"_adj_ roten", "red"},
+          {"_adj_ rotes", "painted"},
+          {"_adj_ momentane", "currently"},
+          {"_noun_ Breite", "_f_ width _pl_ widths"},
+          {"_noun_ Liste", "_f_ list _pl_ lists"},
+          {"_style_ genitive", "_front_"},
+          {"_gen_ Liste", "_of_"},
+          {"_word_ vor", "before"},
+          {"_noun_ Woche", "_f_ week _pl_ weeks"},
+          {"_adj_ automatisch", "automatic"},
+          {"participle geerntet", "harvested; reaped"},
+          // Linked as a command's verb by the catalogues, a
+          // participle by its sense.
+          {"_verb_ gefunden", "found _ing_ founding"},
+          {"participle gefunden", "found"},
+          // An infinitive alike in form to its participle.
+          {"_verb_ verlassen", "leave _ing_ leaving"},
+          {"participle verlassen", "left"},
+          // A participle the dictionary gives as an adjective.
+          {"adjective abgeerntet", "cleared; bare"},
+          // A noun whose whole-input answer is another part
+          // of speech.
+          {"noun Pflug", "plough"},
+          {"noun Egge", "harrow teeth; harrow"},
+          {"_style_ english2", "_title_"},
+          {"_style_ english3", "_sentence_"},
+          {"_style_ articles", "_keep_"},
+          {"_style_ inner_articles", "_drop_"}};
 }
 
 Table GermanAnswers() {
   return {{"Traktor", "tractor"},
-                       {"Bluetooth", "Bluetooth"},
-                       {"Pflug", "Ploughed"},
-                       {"Egge", "Harrowed"}};
+          {"Bluetooth", "Bluetooth"},
+          {"Pflug", "Ploughed"},
+          {"Egge", "Harrowed"}};
 }
 
 const FarmEntries& GermanEntries() {
@@ -491,7 +491,8 @@ TEST(ComposeLabelTest, EntriesOfOtherShapesAreNoEntries) {
     const bool german = std::string(test.language) == "de";
     Table entries = german ? GermanTable() : EnglishTable();
     for (const auto& [key, answer] : test.entries) entries[key] = answer;
-    const FarmEntries farm(entries, german ? GermanAnswers() : EnglishAnswers());
+    const FarmEntries farm(entries,
+                           german ? GermanAnswers() : EnglishAnswers());
     EXPECT_EQ(Composed(farm, test.language, test.label), test.composed)
         << test.label << " with " << test.entries.begin()->first << ": "
         << test.entries.begin()->second;
