@@ -1413,7 +1413,11 @@ class GermanLabel {
                             {"bei", "mit", "nach", "zu", "in", "auf", "für",
                              "aus", "an", "über", "unter", "ohne", "als",
                              "im", "am", "zum", "zur", "beim"});
+        // A word completed from the compound after "und" ("Kopf-" as
+        // "Kopfzeilen") is not written so: nothing of it is kept as written.
+        may_keep_ = word == given[i];
         const bool composed = Noun(word, number_cue, i, &noun);
+        may_keep_ = true;
         verb_first_ = false;
         if (!composed) return false;
         singular_ = false;
@@ -1849,10 +1853,10 @@ class GermanLabel {
       *english = absl::StrSplit(NounOfAnswer(word, answer), ' ');
       return true;
     }
-    // Only a capitalised word is kept as written: a part in small letters
-    // after a hyphen ("Scheunen-liste") is no name.
-    if (at == 0 || !kept_.empty() || !StartsWithCapital(word) ||
-        IsListedNameOfAnyLanguage(word)) {
+    // Only a capitalised word written so in the label is kept as written:
+    // a part in small letters after a hyphen ("Scheunen-liste") is no name.
+    if (at == 0 || !may_keep_ || !kept_.empty() ||
+        !StartsWithCapital(word) || IsListedNameOfAnyLanguage(word)) {
       return false;
     }
     kept_.push_back(word);
@@ -2065,6 +2069,9 @@ class GermanLabel {
   bool singular_ = false;
   // An infinitive to compose is a command's verb, no -ing form.
   bool verb_first_ = false;
+  // The noun to compose is written so in the label: a word no entry knows
+  // may be kept as written.
+  bool may_keep_ = true;
 };
 
 // The package's entries: whole-input answers of two-word marker keys.

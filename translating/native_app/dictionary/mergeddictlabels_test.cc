@@ -523,6 +523,12 @@ TEST(ComposeLabelTest, OnlyCapitalisedWordsAreKept) {
   ASSERT_TRUE(ComposeLabel(farm, "de", "Scheunen-XMP streichen", &label));
   EXPECT_EQ(label.text, "Paint Barns XMP");
   EXPECT_THAT(label.kept, ElementsAre("XMP"));
+  // A first part cut short is completed from the compound after "und";
+  // the completed word is not written so, and is never kept.
+  EXPECT_FALSE(ComposeLabel(GermanEntries(), "de",
+                            "Tor für Zzyzx- und Gartenliste", &label));
+  ASSERT_TRUE(ComposeLabel(GermanEntries(), "de", "Tor für Zzyzx", &label));
+  EXPECT_THAT(label.kept, ElementsAre("Zzyzx"));
 }
 
 TEST(ComposeLabelTest, CompoundsOfThreePartsAndNoMore) {
