@@ -22,7 +22,6 @@
 #include "nlp/pagelight/util/language_utils.h"
 #include "service_messages/translate.pb.h"
 #include "translating/native_app/dictionary/bitstring.h"
-#include "translating/native_app/dictionary/mergeddictencoding.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
