@@ -6,6 +6,11 @@
 // reference is what a caller would do without the engine's own cutting:
 // the same line cut into pieces of 200 words, each translated alone and
 // the translations joined.
+//
+// BM_LongWord: 1 MB lines that read as labels or as one word, each way,
+// through the label path (German compounds are cut into parts, English
+// words looked up), beside an ordinary 1 MB line of words of the same
+// language as the reference: each should take no longer than it.
 #include <sys/resource.h>
 
 #include <cstdint>
@@ -15,6 +20,7 @@
 
 #include "absl/log/check.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/string_view.h"
 #include "benchmark/benchmark.h"
 #include "service_messages/translate.pb.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
@@ -24,14 +30,21 @@ namespace {
 
 namespace md = ::translating::native_app::mergeddict;
 
+const md::MergedDictState& Loaded(const char* from, const char* to) {
+  auto* loaded = new md::MergedDictState;
+  CHECK(md::LoadDictionary(std::string(LW_DEMO_PACKAGE_DIR) + "/merged_dict",
+                           from, to, "25", loaded));
+  return *loaded;
+}
+
 const md::MergedDictState& EnglishGerman() {
-  static md::MergedDictState* const state = [] {
-    auto* loaded = new md::MergedDictState;
-    CHECK(md::LoadDictionary(std::string(LW_DEMO_PACKAGE_DIR) + "/merged_dict",
-                             "en", "de", "25", loaded));
-    return loaded;
-  }();
-  return *state;
+  static const md::MergedDictState& state = Loaded("en", "de");
+  return state;
+}
+
+const md::MergedDictState& GermanEnglish() {
+  static const md::MergedDictState& state = Loaded("de", "en");
+  return state;
 }
 
 // Known words with numbers and an unknown word among them, drawn with a
@@ -116,5 +129,76 @@ BENCHMARK(BM_LongLineInCallerPieces)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
+
+constexpr size_t kLineBytes = 1 << 20;
+
+std::string Repeated(absl::string_view unit, size_t bytes) {
+  std::string text;
+  while (text.size() < bytes) text.append(unit.data(), unit.size());
+  return text;
+}
+
+// Words of the language with a capital now and then, no punctuation.
+std::string OrdinaryLine(bool german) {
+  static const char* const kEnglish[] = {
+      "the", "dog", "and", "cat", "house", "is", "big", "small", "a", "my",
+      "book", "water", "tree", "good", "today", "Maria", "opens", "file"};
+  static const char* const kGerman[] = {
+      "der", "Hund", "und", "die", "Katze", "ist", "groß", "klein", "ein",
+      "mein", "Buch", "Wasser", "Baum", "gut", "heute", "Maria", "öffnet",
+      "Datei"};
+  std::mt19937 random(20260101);
+  std::string line;
+  while (line.size() < kLineBytes) {
+    if (!line.empty()) line.push_back(' ');
+    line += german ? kGerman[random() % 18] : kEnglish[random() % 18];
+  }
+  return line;
+}
+
+struct LongText {
+  const char* name;
+  bool german;
+  std::string text;
+};
+
+const std::vector<LongText>& LongTexts() {
+  static const std::vector<LongText>* const texts = new std::vector<LongText>{
+      {"English words (reference)", false, OrdinaryLine(false)},
+      {"English word", false, Repeated("folder", kLineBytes)},
+      {"English label", false,
+       "Open " + Repeated("Folder", kLineBytes - 12) + " Now"},
+      {"German words (reference)", true, OrdinaryLine(true)},
+      {"German word", true, Repeated("Stimmrolle", kLineBytes)},
+      {"German label", true,
+       "Neue " + Repeated("Ordnerliste", kLineBytes - 14) + " öffnen"},
+      {"German label of long words", true,
+       absl::StrCat(Repeated("Scheunenliste", kLineBytes / 3), " ",
+                    Repeated("Gartentor", kLineBytes / 3), " ",
+                    Repeated("sortieren", kLineBytes / 3))},
+  };
+  return *texts;
+}
+
+void BM_LongWord(benchmark::State& state) {
+  const LongText& long_text = LongTexts()[state.range(0)];
+  const md::MergedDictState& dictionary =
+      long_text.german ? GermanEnglish() : EnglishGerman();
+  const char* from = long_text.german ? "de" : "en";
+  const char* to = long_text.german ? "en" : "de";
+  std::string translation;
+  for (auto _ : state) {
+    translating::offline::service::ExecutionInfo info;
+    const absl::Status status =
+        md::DoTranslate(dictionary, false, from, to, long_text.text, true,
+                        nullptr, &translation, nullptr, &info, nullptr);
+    CHECK(status.ok()) << status;
+    benchmark::DoNotOptimize(translation);
+  }
+  state.SetLabel(long_text.name);
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(long_text.text.size()));
+}
+BENCHMARK(BM_LongWord)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -227,6 +227,31 @@ std::vector<std::string> PlaceholdersOfLines(const std::string& text) {
   return placeholders;
 }
 
+// A string spelling a key of the package's label entries ("__noun_
+// folder", the literal "_noun_ folder" of a catalogue) is text: none of the
+// entries' answers comes out ("_m_ Ord_ner Ordner ordner" once did).
+TEST_F(LocalizeFileTest, StringsSpellingPackageKeysReachNoEntry) {
+  const std::string found = absl::StrCat(
+      LW_LOCALIZE_TESTDATA, "/localize_doubled_marks_and_marker_entries.txt");
+  std::ifstream in(found);
+  const std::string lines((std::istreambuf_iterator<char>(in)),
+                          std::istreambuf_iterator<char>());
+  Write("keys.txt", absl::StrCat(lines, "__verb_ open\n__adj_ new\n"));
+  const LocalizeRun run = RunLocalize(Path("keys.txt"));
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  const std::vector<std::string> source = absl::StrSplit(Read("keys.txt"), '\n');
+  const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+  ASSERT_EQ(out.size(), source.size()) << run.out;
+  for (size_t i = 0; i < source.size(); ++i) {
+    if (!absl::StartsWith(source[i], "__")) continue;
+    SCOPED_TRACE(absl::StrCat(source[i], " -> ", out[i]));
+    const std::vector<std::string> words = absl::StrSplit(out[i], ' ');
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[0], source[i].substr(0, source[i].find(' ')));
+    EXPECT_THAT(words[1], ::testing::Not(HasSubstr("_")));
+  }
+}
+
 TEST_F(LocalizeFileTest, ATextFileComesBackLineForLineWithItsPlaceholders) {
   const std::string input =
       "house\n\n%d dogs in the garden\nSaving <b>%s</b>…\nThe {count} books\n\ngood morning\n";

@@ -402,5 +402,22 @@ TEST_F(InterfaceTextProgramTest, WhatIsNoWordPassesThroughSentencesWhole) {
   }
 }
 
+// A line spelling a key of the package's label entries ("_noun_ folder")
+// is text: its marker-shaped word stays as written and none of the
+// entries' answers comes out.
+TEST_F(InterfaceTextProgramTest, LinesSpellingPackageKeysReachNoEntry) {
+  for (const char* file : {"translate_en_de_label_marker_entry_leaks.txt",
+                           "translate_en_de_label_marker_adjective_leaks.txt"}) {
+    const std::string line =
+        ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", file));
+    const std::string translation = Translate("en", "de", line);
+    SCOPED_TRACE(absl::StrCat(file, ": ", line, " -> ", translation));
+    const std::vector<std::string> words = absl::StrSplit(translation, ' ');
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[0], line.substr(0, line.find(' ')));
+    EXPECT_THAT(words[1], Not(HasSubstr("_")));
+  }
+}
+
 }  // namespace
 }  // namespace lingoweave::examples

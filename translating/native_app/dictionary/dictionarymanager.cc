@@ -79,9 +79,7 @@ class PackageRuns : public RunTranslator {
   }
 
   bool IsSourceWord(absl::string_view word) override {
-    if (source_state_.src_encoding == nullptr || word.empty()) return false;
-    return LookupSrc(source_state_,
-                     UTF8ToInternal(*source_state_.src_encoding, word)) >= 2;
+    return LookupSrcTextWord(source_state_, word) >= 2;
   }
 
   bool IsListedName(absl::string_view word) override {

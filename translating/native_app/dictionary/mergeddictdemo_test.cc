@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "gmock/gmock.h"
@@ -18,6 +20,7 @@
 #include "service_messages/translate.pb.h"
 #include "translating/native_app/dictionary/dictionarymanager.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
+#include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictsanity.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
@@ -328,6 +331,52 @@ TEST(DemoManagerTest, RequestFlagsReachTheInterfacePass) {
   std::vector<std::string> outputs;
   ASSERT_TRUE(manager.DoTranslate({text}, nullptr, 1, &outputs));
   EXPECT_THAT(outputs, ::testing::ElementsAre(plain.translation()));
+}
+
+// The package's label entries are whole-input answers of keys that open
+// with a marker word ("_noun_ folder"): a text spelling such a key, as a
+// line for the translator or as a catalogue entry for the localiser
+// (examples/translate/testdata/translate_en_de_label_marker_*.txt,
+// localize_doubled_marks_and_marker_entries.txt), is translated as text,
+// its marker-shaped word kept as written, and none of the entries' answers
+// comes out ("__noun_ folder" once gave "_m_ Ord_ner Ordner ordner"). The
+// composer still finds its entries.
+TEST(DemoManagerTest, TextsReachNoLabelEntry) {
+  DictionaryManager manager;
+  offline::service::DictSpec spec;
+  spec.set_source_language("en");
+  spec.set_target_language("de");
+  spec.set_variant("25");
+  spec.set_dictionary_path(LW_DEMO_PACKAGE_DIR);
+  ASSERT_EQ(manager.LoadDictionary(spec), 0);
+  for (bool catalogue_entry : {false, true}) {
+    for (const std::string text :
+         {"__noun_ folder", "__verb_ open", "__adj_ new", "_noun_ folder",
+          "_verb_ open", "_adj_ new", "_NOUN_ folder", "_nöun_ folder",
+          "_prep_ to move", "_style_ articles"}) {
+      offline::service::TranslateRequest request;
+      request.set_text(text);
+      request.set_split_into_sentences(true);
+      request.set_interface_string(catalogue_entry);
+      const std::string translation = manager.DoTranslate(request).translation();
+      SCOPED_TRACE(absl::StrCat(text, catalogue_entry ? " (catalogue entry)" : "",
+                                " -> ", translation));
+      const std::vector<std::string> words = absl::StrSplit(translation, ' ');
+      EXPECT_EQ(words[0], text.substr(0, text.find(' ')));
+      for (size_t i = 1; i < words.size(); ++i) {
+        EXPECT_FALSE(IsLabelEntryMarker(words[i]) ||
+                     absl::StrContains(words[i], "_"))
+            << words[i];
+      }
+      EXPECT_LE(words.size(), 3u);
+    }
+    offline::service::TranslateRequest label;
+    label.set_text("Open the new folder");
+    label.set_split_into_sentences(true);
+    label.set_interface_string(catalogue_entry);
+    EXPECT_EQ(manager.DoTranslate(label).translation(),
+              "Den neuen Ordner öffnen");
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <utility>
 
 #include "absl/strings/ascii.h"
@@ -59,6 +60,9 @@ constexpr size_t kMinCompoundPart = 3;
 // A compound's first part no entry holds takes the package's answer from
 // this length on (in bytes).
 constexpr size_t kMinAnsweredModifier = 6;
+// The most characters a compound's part has beyond a key it is looked up
+// by: a linking element or a plural ending ("en", "es").
+constexpr size_t kLongestLink = 2;
 
 bool Among(absl::string_view word,
            std::initializer_list<absl::string_view> list) {
@@ -246,36 +250,84 @@ Case CaseAfter(absl::string_view preposition, Case before) {
   return kDative;
 }
 
+// --- The entries ------------------------------------------------------------
+//
+// Packages are downloaded: every entry is read by one reader of its kind,
+// which checks the shape tools/interface_labels.py writes, and an entry of
+// another shape is no entry (that sense is skipped).
+
+// A word of a language in an entry: neither empty nor a tag ("_cmd_").
+bool IsPlainWord(absl::string_view word) {
+  return !word.empty() && word.front() != '_';
+}
+
+absl::optional<Gender> GenderOfTag(absl::string_view tag) {
+  if (tag == "_m_") return kMasculine;
+  if (tag == "_f_") return kFeminine;
+  if (tag == "_n_") return kNeuter;
+  if (tag == "_p_") return kPluralGender;
+  return absl::nullopt;
+}
+
+bool IsContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Whether the text has at most `limit` characters, found in time bounded by
+// the limit whatever the text's length.
+bool AtMostCharacters(absl::string_view text, size_t limit) {
+  if (text.size() <= limit) return true;
+  if (text.size() / 4 > limit) return false;  // a character has 4 bytes at most
+  size_t count = 0;
+  for (const char c : text) {
+    if (!IsContinuationByte(c) && ++count > limit) return false;
+  }
+  return true;
+}
+
+// The byte offset `count` characters before `end`, or 0 where the text
+// before `end` has fewer.
+size_t CharactersBefore(absl::string_view text, size_t end, size_t count) {
+  size_t at = end;
+  for (size_t k = 0; k < count && at > 0; ++k) {
+    --at;
+    while (at > 0 && IsContinuationByte(text[at])) --at;
+  }
+  return at;
+}
+
 // A verb's entry: its words (a verb may have two: "neu laden", "shut
-// down"), then tags: "_ing_" before the -ing form, "_cmd_" where it opens
-// commands.
+// down"), then tags: "_cmd_" where it opens commands, "_ing_" before the
+// -ing form.
 struct VerbEntry {
   std::string verb;
   std::string gerund;
   bool opens_commands = false;
 };
 
-VerbEntry ParseVerbEntry(const std::vector<std::string>& entry) {
-  VerbEntry parsed;
-  std::string* into = &parsed.verb;
-  for (const std::string& word : entry) {
-    if (word == kCommand) {
-      parsed.opens_commands = true;
-    } else if (word == kGerund) {
-      into = &parsed.gerund;
-    } else if (!word.empty() && word[0] != '_') {
+absl::optional<VerbEntry> ReadVerb(const std::vector<std::string>& words) {
+  VerbEntry entry;
+  std::string* into = &entry.verb;
+  bool gerund_tag = false;
+  for (const std::string& word : words) {
+    if (IsPlainWord(word)) {
+      if (into == nullptr) return absl::nullopt;
       if (!into->empty()) into->push_back(' ');
       *into += word;
+    } else if (word == kCommand && !entry.opens_commands) {
+      entry.opens_commands = true;
+      into = nullptr;
+    } else if (word == kGerund && !gerund_tag) {
+      gerund_tag = true;
+      into = &entry.gerund;
+    } else {
+      return absl::nullopt;
     }
   }
-  return parsed;
-}
-
-Gender GenderOfTag(absl::string_view tag) {
-  if (tag == "_f_") return kFeminine;
-  if (tag == "_n_") return kNeuter;
-  if (tag == "_p_") return kPluralGender;
-  return kMasculine;
+  if (entry.verb.empty() || (gerund_tag && entry.gerund.empty())) {
+    return absl::nullopt;
+  }
+  return entry;
 }
 
 struct GermanNoun {
@@ -287,12 +339,223 @@ struct GermanNoun {
   bool kept = false;           // a word no entry knows, as written
 };
 
+// An English noun's German: "_f_ Scheune Scheunen scheune", the gender,
+// the form, the form as a compound's first part and as its last.
+absl::optional<GermanNoun> ReadGermanNoun(
+    const std::vector<std::string>& words) {
+  if (words.size() != 4) return absl::nullopt;
+  const absl::optional<Gender> gender = GenderOfTag(words[0]);
+  if (!gender.has_value() || !IsPlainWord(words[1]) ||
+      !IsPlainWord(words[2]) || !IsPlainWord(words[3])) {
+    return absl::nullopt;
+  }
+  GermanNoun noun;
+  noun.gender = *gender;
+  noun.form = words[1];
+  noun.modifier = words[2];
+  noun.head = words[3];
+  return noun;
+}
+
+// A German noun's English: "_f_ barn _pl_ barns", the German gender, the
+// singular and, after "_pl_", the plural; either may be a phrase ("column
+// width").
+struct EnglishNoun {
+  Gender gender = kMasculine;
+  std::vector<std::string> singular;
+  std::vector<std::string> plural;  // empty where the entry gives none
+};
+
+absl::optional<EnglishNoun> ReadEnglishNoun(
+    const std::vector<std::string>& words) {
+  if (words.empty()) return absl::nullopt;
+  const absl::optional<Gender> gender = GenderOfTag(words[0]);
+  if (!gender.has_value()) return absl::nullopt;
+  EnglishNoun noun;
+  noun.gender = *gender;
+  size_t at = 1;
+  while (at < words.size() && IsPlainWord(words[at])) {
+    noun.singular.push_back(words[at++]);
+  }
+  if (noun.singular.empty()) return absl::nullopt;
+  if (at == words.size()) return noun;
+  if (words[at] != kPlural) return absl::nullopt;
+  for (++at; at < words.size(); ++at) {
+    if (!IsPlainWord(words[at])) return absl::nullopt;
+    noun.plural.push_back(words[at]);
+  }
+  if (noun.plural.empty()) return absl::nullopt;
+  return noun;
+}
+
 struct GermanAdjective {
   bool attributive = false;  // before a noun an adjective, not a noun
   bool uninflected = false;  // an adverb or particle
   bool fronted = false;      // an adverb that opens German labels ("Nur")
   std::string bare;
   std::string forms[5];  // kEntryEndings
+};
+
+// An English adjective's German: "_u_ [_front_] word" for an adverb or
+// particle, else "[_attr_] bare" and the forms of kEntryEndings.
+absl::optional<GermanAdjective> ReadGermanAdjective(
+    const std::vector<std::string>& words) {
+  GermanAdjective adjective;
+  size_t at = 0;
+  if (!words.empty() && words[0] == kUninflected) {
+    adjective.uninflected = true;
+    at = 1;
+    if (at < words.size() && words[at] == kFronted) {
+      adjective.fronted = true;
+      ++at;
+    }
+    if (words.size() != at + 1 || !IsPlainWord(words[at])) {
+      return absl::nullopt;
+    }
+    adjective.bare = words[at];
+    return adjective;
+  }
+  if (!words.empty() && words[0] == kAttributive) {
+    adjective.attributive = true;
+    at = 1;
+  }
+  if (words.size() != at + 6 ||
+      !std::all_of(words.begin() + at, words.end(),
+                   [](const std::string& word) { return IsPlainWord(word); })) {
+    return absl::nullopt;
+  }
+  adjective.bare = words[at];
+  for (int k = 0; k < 5; ++k) adjective.forms[k] = words[at + 1 + k];
+  return adjective;
+}
+
+// A German adjective's English: its sense, "_back_" after it where the
+// German word that opens a label ends the English one ("Nur": "only").
+struct EnglishAdjective {
+  std::string sense;
+  bool back = false;
+};
+
+absl::optional<EnglishAdjective> ReadEnglishAdjective(
+    const std::vector<std::string>& words) {
+  if (words.empty() || words.size() > 2 || !IsPlainWord(words[0]) ||
+      (words.size() == 2 && words[1] != kBack)) {
+    return absl::nullopt;
+  }
+  return EnglishAdjective{words[0], words.size() == 2};
+}
+
+// The preposition a command's verb takes: the word, "_acc_" after it where
+// the German one takes the accusative there.
+struct PrepositionEntry {
+  std::string word;
+  bool accusative = false;
+};
+
+absl::optional<PrepositionEntry> ReadPreposition(
+    const std::vector<std::string>& words) {
+  if (words.empty() || words.size() > 2 || !IsPlainWord(words[0]) ||
+      (words.size() == 2 && words[1] != kAccusativeTag)) {
+    return absl::nullopt;
+  }
+  return PrepositionEntry{words[0], words.size() == 2};
+}
+
+// What composing a label reads of the entries: each kind through its
+// reader, and no word looked up that is longer than any the package holds.
+class Entries {
+ public:
+  explicit Entries(const LabelEntries& entries)
+      : entries_(entries), longest_word_(entries.LongestWord()) {}
+
+  size_t longest_word() const { return longest_word_; }
+
+  std::string Answer(absl::string_view word) const {
+    return Findable(word) ? entries_.Answer(word) : std::string();
+  }
+  std::string PartsOfSpeech(absl::string_view word) const {
+    return Findable(word) ? entries_.PartsOfSpeech(word) : std::string();
+  }
+  std::vector<std::string> Senses(absl::string_view word,
+                                  absl::string_view part) const {
+    if (!Findable(word)) return {};
+    return entries_.Senses(word, part);
+  }
+
+  absl::optional<VerbEntry> Verb(absl::string_view word) const {
+    return ReadVerb(Words(kVerb, word));
+  }
+  // The German of an English noun ("_noun_ barn").
+  absl::optional<GermanNoun> GermanNounOf(absl::string_view english) const {
+    return ReadGermanNoun(Words(kNoun, english));
+  }
+  // The English of a German noun ("_noun_ Scheune").
+  absl::optional<EnglishNoun> EnglishNounOf(absl::string_view german) const {
+    return ReadEnglishNoun(Words(kNoun, german));
+  }
+  absl::optional<GermanAdjective> GermanAdjectiveOf(
+      absl::string_view english) const {
+    return ReadGermanAdjective(Words(kAdjective, english));
+  }
+  absl::optional<EnglishAdjective> EnglishAdjectiveOf(
+      absl::string_view german) const {
+    return ReadEnglishAdjective(Words(kAdjective, german));
+  }
+  // The preposition `preposition` after the command's verb `verb`.
+  absl::optional<PrepositionEntry> PrepositionOf(
+      absl::string_view preposition, absl::string_view verb) const {
+    return ReadPreposition(
+        Words(kPreposition, absl::StrCat(preposition, " ", verb)));
+  }
+  // Whether a word of the source language has a noun's entry.
+  bool HasNoun(bool german_source, absl::string_view word) const {
+    return german_source ? EnglishNounOf(word).has_value()
+                         : GermanNounOf(word).has_value();
+  }
+  // An entry of one word of a language ("_word_ and": "und").
+  absl::optional<std::string> Word(absl::string_view marker,
+                                   absl::string_view word) const {
+    absl::optional<std::string> single = Single(marker, word);
+    if (single.has_value() && !IsPlainWord(*single)) return absl::nullopt;
+    return single;
+  }
+  // An entry of one word or tag ("_style_ articles": "_keep_").
+  absl::optional<std::string> Single(absl::string_view marker,
+                                     absl::string_view word) const {
+    std::vector<std::string> words = Words(marker, word);
+    if (words.size() != 1 || words[0].empty()) return absl::nullopt;
+    return std::move(words[0]);
+  }
+  // An entry of words of a language ("_head_ liste": "list"); empty
+  // without one.
+  std::vector<std::string> Phrase(absl::string_view marker,
+                                  absl::string_view word) const {
+    std::vector<std::string> words = Words(marker, word);
+    if (!std::all_of(words.begin(), words.end(),
+                     [](const std::string& w) { return IsPlainWord(w); })) {
+      words.clear();
+    }
+    return words;
+  }
+
+ private:
+  // Whether each blank-separated word of the key is short enough to be
+  // found: a longer one is never looked up, nor converted.
+  bool Findable(absl::string_view key) const {
+    for (absl::string_view word : absl::StrSplit(key, ' ')) {
+      if (!AtMostCharacters(word, longest_word_)) return false;
+    }
+    return true;
+  }
+
+  std::vector<std::string> Words(absl::string_view marker,
+                                 absl::string_view word) const {
+    if (!Findable(word)) return {};
+    return entries_.Find(marker, word);
+  }
+
+  const LabelEntries& entries_;
+  const size_t longest_word_;
 };
 
 // Inseparable prefixes: their participles take no "ge-" ("verschoben").
@@ -302,11 +565,9 @@ constexpr const char* kPrefixesWithoutGe[] = {"be",  "ge",  "er",     "ver",
 
 class EnglishLabel {
  public:
-  explicit EnglishLabel(const LabelEntries& entries) : entries_(entries) {
-    const std::vector<std::string> style = entries_.Find(kStyle, "articles");
-    keep_articles_ = !style.empty() && style[0] == kKeepArticles;
-    const std::vector<std::string> acronyms = entries_.Find(kStyle, "acronyms");
-    keep_acronyms_ = !acronyms.empty() && acronyms[0] == kKeepAcronyms;
+  explicit EnglishLabel(const Entries& entries) : entries_(entries) {
+    keep_articles_ = entries_.Single(kStyle, "articles") == kKeepArticles;
+    keep_acronyms_ = entries_.Single(kStyle, "acronyms") == kKeepAcronyms;
   }
 
   bool Compose(const std::vector<std::string>& words, ComposedLabel* out) {
@@ -333,11 +594,8 @@ class EnglishLabel {
   };
 
   absl::optional<Verb> VerbOf(const std::string& lower) const {
-    const std::vector<std::string> entry = entries_.Find(kVerb, lower);
-    if (!entry.empty()) {
-      const VerbEntry parsed = ParseVerbEntry(entry);
-      if (parsed.verb.empty()) return absl::nullopt;
-      return Verb{parsed.verb, parsed.opens_commands};
+    if (absl::optional<VerbEntry> entry = entries_.Verb(lower)) {
+      return Verb{entry->verb, entry->opens_commands};
     }
     const std::string answer = entries_.Answer(lower);
     if (!answer.empty() && answer.find(' ') == std::string::npos &&
@@ -349,15 +607,23 @@ class EnglishLabel {
   }
 
   // What the learned table says of a German word's ending ("_link_ e":
-  // "n"), trying its longest ending first.
+  // "n"), trying its longest ending (of up to five characters) first; an
+  // entry `usable` refuses is none.
+  template <typename Usable>
   absl::optional<std::string> ByEnding(absl::string_view marker,
-                                       absl::string_view word) const {
+                                       absl::string_view word,
+                                       Usable usable) const {
     const std::string lower = Lower(word);
-    for (size_t length = std::min<size_t>(5, lower.size()); length >= 1;
-         --length) {
-      const std::vector<std::string> entry =
-          entries_.Find(marker, lower.substr(lower.size() - length));
-      if (!entry.empty()) return entry[0];
+    constexpr size_t kLongestEnding = 5;
+    for (size_t length = kLongestEnding; length >= 1; --length) {
+      const size_t at = CharactersBefore(lower, lower.size(), length);
+      if (length > 1 &&
+          at == CharactersBefore(lower, lower.size(), length - 1)) {
+        continue;  // the word is shorter
+      }
+      absl::optional<std::string> entry =
+          entries_.Single(marker, absl::string_view(lower).substr(at));
+      if (entry.has_value() && usable(*entry)) return entry;
     }
     return absl::nullopt;
   }
@@ -370,11 +636,11 @@ class EnglishLabel {
         absl::EndsWith(lower, "ss")) {
       return absl::nullopt;
     }
-    const std::vector<std::string> entry =
-        entries_.Find(kNoun, lower.substr(0, lower.size() - 1));
-    if (entry.size() < 4) return absl::nullopt;
-    const Gender gender = GenderOfTag(entry[0]);
-    const std::string& form = entry[1];
+    const absl::optional<GermanNoun> entry =
+        entries_.GermanNounOf(lower.substr(0, lower.size() - 1));
+    if (!entry.has_value()) return absl::nullopt;
+    const Gender gender = entry->gender;
+    const std::string& form = entry->form;
     auto ends = [&](std::initializer_list<const char*> endings) {
       return std::any_of(endings.begin(), endings.end(), [&](const char* e) {
         return absl::EndsWith(form, e);
@@ -395,28 +661,22 @@ class EnglishLabel {
     GermanNoun noun;
     noun.gender = kPluralGender;
     noun.form = form + suffix;
-    noun.modifier = entry[2];
-    noun.head = absl::EndsWith(Lower(form), entry[3]) ? entry[3] + suffix
-                                                      : Lower(noun.form);
+    noun.modifier = entry->modifier;
+    noun.head = absl::EndsWith(Lower(form), entry->head) ? entry->head + suffix
+                                                         : Lower(noun.form);
     return noun;
   }
 
   absl::optional<GermanNoun> NounOf(const std::string& lower) const {
-    const std::vector<std::string> entry = entries_.Find(kNoun, lower);
-    if (entry.size() >= 4) {
-      GermanNoun noun;
-      noun.gender = GenderOfTag(entry[0]);
-      noun.form = entry[1];
-      noun.modifier = entry[2];
-      noun.head = entry[3];
+    if (absl::optional<GermanNoun> noun = entries_.GermanNounOf(lower)) {
       return noun;
     }
-    const std::vector<std::string> modifier = entries_.Find(kModifier, lower);
-    if (!modifier.empty()) {
+    if (absl::optional<std::string> modifier =
+            entries_.Word(kModifier, lower)) {
       GermanNoun noun;
       noun.modifier_only = true;
-      noun.form = noun.modifier = modifier[0];
-      noun.head = Lower(modifier[0]);
+      noun.form = noun.modifier = *modifier;
+      noun.head = Lower(*modifier);
       return noun;
     }
     if (absl::optional<GermanNoun> plural = PluralOfEntry(lower)) {
@@ -432,10 +692,18 @@ class EnglishLabel {
     noun.form = answer;
     noun.head = Uncapitalised(answer);
     noun.modifier = answer;
-    if (absl::optional<std::string> link = ByEnding(kLink, answer)) {
+    if (absl::optional<std::string> link =
+            ByEnding(kLink, answer, [](const std::string& link) {
+              return IsPlainWord(link) || link == kNoLink;
+            })) {
       if (*link != kNoLink) noun.modifier += *link;
     }
-    noun.gender = GenderOfTag(ByEnding(kGender, answer).value_or("_m_"));
+    noun.gender = GenderOfTag(ByEnding(kGender, answer,
+                                       [](const std::string& tag) {
+                                         return GenderOfTag(tag).has_value();
+                                       })
+                                  .value_or("_m_"))
+                      .value_or(kMasculine);
     if (absl::EndsWith(lower, "s") && !absl::EndsWith(lower, "ss") &&
         !entries_.Answer(lower.substr(0, lower.size() - 1)).empty()) {
       noun.gender = kPluralGender;
@@ -444,45 +712,33 @@ class EnglishLabel {
   }
 
   absl::optional<GermanAdjective> AdjectiveOf(const std::string& lower) const {
-    std::vector<std::string> entry = entries_.Find(kAdjective, lower);
-    GermanAdjective adjective;
-    if (entry.empty()) {
-      // The package's answer of an adjective, an English participle
-      // ("closed": "geschlossen") or an adverb ("recently": "kürzlich").
-      const std::string answer = entries_.Answer(lower);
-      const bool adverb = absl::EndsWith(lower, "ly");
-      if (answer.empty() || answer.find(' ') != std::string::npos ||
-          StartsWithCapital(answer) ||
-          (entries_.PartsOfSpeech(lower).find('a') == std::string::npos &&
-           !absl::EndsWith(lower, "ed") && !adverb)) {
-        return absl::nullopt;
-      }
-      if (adverb) {
-        entry = {std::string(kUninflected), answer};
-      } else {
-        const std::string participle =
-            absl::EndsWith(lower, "ed") ? ParticipleOfPast(answer) : answer;
-        entry = {std::string(kAttributive), participle};
-        for (const char* ending : kEntryEndings) {
-          entry.push_back(participle + ending);
-        }
-      }
+    if (absl::optional<GermanAdjective> entry =
+            entries_.GermanAdjectiveOf(lower)) {
+      return entry;
     }
-    size_t at = 0;
-    if (entry[0] == kUninflected) {
+    // The package's answer of an adjective, an English participle
+    // ("closed": "geschlossen") or an adverb ("recently": "kürzlich").
+    const std::string answer = entries_.Answer(lower);
+    const bool adverb = absl::EndsWith(lower, "ly");
+    if (answer.empty() || answer.find(' ') != std::string::npos ||
+        StartsWithCapital(answer) ||
+        (entries_.PartsOfSpeech(lower).find('a') == std::string::npos &&
+         !absl::EndsWith(lower, "ed") && !adverb)) {
+      return absl::nullopt;
+    }
+    GermanAdjective adjective;
+    if (adverb) {
       adjective.uninflected = true;
-      adjective.fronted = entry.size() >= 3 && entry[1] == kFronted;
-      if (entry.size() < (adjective.fronted ? 3u : 2u)) return absl::nullopt;
-      adjective.bare = entry.back();
+      adjective.bare = answer;
       return adjective;
     }
-    if (entry[0] == kAttributive) {
-      adjective.attributive = true;
-      ++at;
+    const std::string participle =
+        absl::EndsWith(lower, "ed") ? ParticipleOfPast(answer) : answer;
+    adjective.attributive = true;
+    adjective.bare = participle;
+    for (int k = 0; k < 5; ++k) {
+      adjective.forms[k] = participle + kEntryEndings[k];
     }
-    if (entry.size() < at + 6) return absl::nullopt;
-    adjective.bare = entry[at];
-    for (int k = 0; k < 5; ++k) adjective.forms[k] = entry[at + 1 + k];
     return adjective;
   }
 
@@ -505,16 +761,23 @@ class EnglishLabel {
   absl::optional<GermanNoun> GerundOf(const std::string& lower) const {
     if (lower.size() < 6 || !absl::EndsWith(lower, "ing")) return absl::nullopt;
     const std::string stem = lower.substr(0, lower.size() - 3);
-    for (const std::string& base :
-         {stem, stem + "e", stem.substr(0, stem.size() - 1)}) {
+    std::vector<std::string> bases = {stem, stem + "e"};
+    // A doubled consonant ("running": "run"), a letter and no byte of one.
+    if (static_cast<unsigned char>(stem.back()) < 0x80) {
+      bases.push_back(stem.substr(0, stem.size() - 1));
+    }
+    for (const std::string& base : bases) {
       if (absl::optional<Verb> verb = VerbOf(base)) {
-        // As a compound's first part the verb's stem ("Sortiermodus").
+        // As a compound's first part the verb's stem ("Sortiermodus"): a
+        // German infinitive ends in "-en", or in "-n" after "-er" and "-el";
+        // another ending is no infinitive's.
         const std::string& infinitive = verb->infinitive;
-        std::string modifier = infinitive.substr(
-            0, infinitive.size() - (absl::EndsWith(infinitive, "ern") ||
-                                            absl::EndsWith(infinitive, "eln")
-                                        ? 1
-                                        : 2));
+        if (!absl::EndsWith(infinitive, "n")) continue;
+        const bool drops_en = absl::EndsWith(infinitive, "en") &&
+                              !absl::EndsWith(infinitive, "ern") &&
+                              !absl::EndsWith(infinitive, "eln");
+        std::string modifier =
+            infinitive.substr(0, infinitive.size() - (drops_en ? 2 : 1));
         if (absl::EndsWith(modifier, "d") || absl::EndsWith(modifier, "t")) {
           modifier += "e";
         }
@@ -569,7 +832,8 @@ class EnglishLabel {
       absl::optional<GermanAdjective> number = AdjectiveOf(lower[0]);
       if (!number.has_value() || !number->uninflected) return false;
       count = number->bare;
-      if (!absl::EndsWith(unit->form, "n") && !absl::EndsWith(unit->form, "s")) {
+      if (!absl::EndsWith(unit->form, "n") &&
+          !absl::EndsWith(unit->form, "s")) {
         unit->form += "n";
       }
     }
@@ -600,7 +864,7 @@ class EnglishLabel {
     if (!Acronym(words, 0).has_value()) verb = VerbOf(lower[0]);
     if (verb.has_value() && !verb->opens_commands) {
       absl::optional<GermanAdjective> adjective = AdjectiveOf(lower[0]);
-      if (entries_.Find(kNoun, lower[0]).size() >= 4 ||
+      if (entries_.GermanNounOf(lower[0]).has_value() ||
           (adjective.has_value() && adjective->attributive)) {
         verb.reset();
       }
@@ -613,9 +877,9 @@ class EnglishLabel {
     if (verb.has_value() && words.size() >= 3 &&
         Among(lower[1], {"and", "or"})) {
       absl::optional<Verb> other = VerbOf(lower[2]);
-      const std::vector<std::string> joiner = entries_.Find(kWord, lower[1]);
-      if (other.has_value() && !joiner.empty()) {
-        second_verb = joiner[0] + " " + other->infinitive;
+      const absl::optional<std::string> joiner = entries_.Word(kWord, lower[1]);
+      if (other.has_value() && joiner.has_value()) {
+        second_verb = *joiner + " " + other->infinitive;
         start = 3;
       }
     }
@@ -656,17 +920,19 @@ class EnglishLabel {
         continue;
       }
       // The preposition the command's verb takes, else the word's own.
-      std::vector<std::string> german;
-      if (verb.has_value())
-        german = entries_.Find(kPreposition, word + " " + lower[0]);
-      if (german.empty()) german = entries_.Find(kWord, word);
-      if (german.empty()) return false;
+      absl::optional<PrepositionEntry> german;
+      if (verb.has_value()) german = entries_.PrepositionOf(word, lower[0]);
+      if (!german.has_value()) {
+        const absl::optional<std::string> own = entries_.Word(kWord, word);
+        if (!own.has_value()) return false;
+        german = PrepositionEntry{*own};
+      }
       genitive = false;
-      joiner = german[0];
+      joiner = german->word;
       if (word != "and" && word != "or") {
         // The case the catalogues show after this verb's preposition ("In
         // den Papierkorb verschieben"), else the preposition's own.
-        phrase_case = german.size() >= 2 && german[1] == kAccusativeTag
+        phrase_case = german->accusative
                           ? kAccusative
                           : CaseAfter(joiner, verb.has_value() ? kAccusative
                                                                : kNominative);
@@ -733,9 +999,9 @@ class EnglishLabel {
         german->clear();
         return true;
       }
-      const std::vector<std::string> word = entries_.Find(kWord, determiner);
-      if (word.empty()) return false;
-      *german = word[0];
+      const absl::optional<std::string> word = entries_.Word(kWord, determiner);
+      if (!word.has_value()) return false;
+      *german = *word;
       return true;
     }
     // Adverbs after the noun stay after it ("Show Folders First"): a last
@@ -748,7 +1014,7 @@ class EnglishLabel {
       absl::optional<GermanAdjective> adverb = AdjectiveOf(last);
       absl::optional<GermanAdjective> adjective_before = AdjectiveOf(before);
       const bool noun_before =
-          entries_.Find(kNoun, before).size() >= 4 &&
+          entries_.GermanNounOf(before).has_value() &&
           !(adjective_before.has_value() && adjective_before->attributive);
       // A participle that ends the label stays after the adverb before it
       // ("Properties last changed": "Eigenschaften zuletzt geändert").
@@ -756,7 +1022,7 @@ class EnglishLabel {
       if (!adverb.has_value() ||
           !(adverb->uninflected ||
             (adverb->attributive && (noun_before || participle_last))) ||
-          (adverb->uninflected && entries_.Find(kNoun, last).size() >= 4 &&
+          (adverb->uninflected && entries_.GermanNounOf(last).has_value() &&
            !noun_before)) {
         break;
       }
@@ -788,13 +1054,12 @@ class EnglishLabel {
     std::vector<GermanAdjective> adjectives;
     for (size_t k = phrase.size() - 1; k-- > 0;) {
       const std::string& word = lower[phrase[k]];
-      const std::vector<std::string> noun_entry = entries_.Find(kNoun, word);
       absl::optional<GermanNoun> noun = Acronym(words, phrase[k]);
       absl::optional<GermanAdjective> adjective;
       if (!noun.has_value()) adjective = AdjectiveOf(word);
       const bool adjective_first =
           adjective.has_value() &&
-          (adjective->attributive || noun_entry.size() < 4);
+          (adjective->attributive || !entries_.GermanNounOf(word).has_value());
       if (!noun.has_value() && adjectives.empty() && !adjective_first) {
         noun = GerundOf(word);
         if (!noun.has_value()) noun = NounOf(word);
@@ -839,9 +1104,9 @@ class EnglishLabel {
       if (gender == kPluralGender) return false;
       out.push_back(kIndefinite[row][gender]);
     } else if (determiner == "all") {
-      const std::vector<std::string> all = entries_.Find(kWord, "all");
-      if (all.empty()) return false;
-      out.push_back(all[0]);
+      const absl::optional<std::string> all = entries_.Word(kWord, "all");
+      if (!all.has_value()) return false;
+      out.push_back(*all);
     }
     for (const GermanAdjective& adjective : adjectives) {
       if (adjective.uninflected) {
@@ -910,10 +1175,10 @@ class EnglishLabel {
   std::string Led(const std::vector<std::string>& words, size_t at,
                   const std::string& adverb) const {
     if (!in_command_ || at + 1 != words.size()) return adverb;
-    const std::vector<std::string> lead =
-        entries_.Find(kLead, Lower(words[at]));
-    if (lead.empty()) return adverb;
-    return absl::StrCat(lead[0], " ", adverb);
+    const absl::optional<std::string> lead =
+        entries_.Word(kLead, Lower(words[at]));
+    if (!lead.has_value()) return adverb;
+    return absl::StrCat(*lead, " ", adverb);
   }
 
   // An acronym where the catalogues keep them as written: a noun joined
@@ -925,9 +1190,9 @@ class EnglishLabel {
     // where the entries know them.
     if (all_capitals_) {
       const std::string lower = Lower(words[at]);
-      if (entries_.Find(kNoun, lower).size() >= 4 ||
-          !entries_.Find(kVerb, lower).empty() ||
-          !entries_.Find(kAdjective, lower).empty()) {
+      if (entries_.GermanNounOf(lower).has_value() ||
+          entries_.Verb(lower).has_value() ||
+          entries_.GermanAdjectiveOf(lower).has_value()) {
         return absl::nullopt;
       }
     }
@@ -938,7 +1203,7 @@ class EnglishLabel {
     return noun;
   }
 
-  const LabelEntries& entries_;
+  const Entries& entries_;
   bool keep_articles_ = false;
   bool keep_acronyms_ = false;
   bool in_command_ = false;
@@ -949,13 +1214,13 @@ class EnglishLabel {
 // English labels are written in title case ("Show Hidden Gates") or in
 // sentence case, as the catalogues' majority of labels of as many words
 // says.
-std::string CasedEnglish(const LabelEntries& entries,
+std::string CasedEnglish(const Entries& entries,
                          const std::vector<std::string>& words) {
-  std::vector<std::string> style;
-  for (size_t n = words.size(); n >= 2 && style.empty(); --n) {
-    style = entries.Find(kStyle, "english" + std::to_string(n));
+  absl::optional<std::string> style;
+  for (size_t n = words.size(); n >= 2 && !style.has_value(); --n) {
+    style = entries.Single(kStyle, "english" + std::to_string(n));
   }
-  const bool title_case = style.empty() || style[0] != kSentenceCase;
+  const bool title_case = style != kSentenceCase;
   std::vector<std::string> out;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
@@ -975,15 +1240,14 @@ std::string CasedEnglish(const LabelEntries& entries,
 
 class GermanLabel {
  public:
-  explicit GermanLabel(const LabelEntries& entries) : entries_(entries) {
-    const std::vector<std::string> articles = entries_.Find(kStyle, "articles");
-    keep_articles_ = !articles.empty() && articles[0] == kKeepArticles;
+  explicit GermanLabel(const Entries& entries) : entries_(entries) {
+    keep_articles_ = entries_.Single(kStyle, "articles") == kKeepArticles;
     // Inside a label ("Zeit zwischen den Bildern") English may say no
     // article where an opening one is kept.
-    const std::vector<std::string> inner =
-        entries_.Find(kStyle, "inner_articles");
+    const absl::optional<std::string> inner =
+        entries_.Single(kStyle, "inner_articles");
     keep_inner_articles_ =
-        inner.empty() ? keep_articles_ : inner[0] == kKeepArticles;
+        inner.has_value() ? *inner == kKeepArticles : keep_articles_;
   }
 
   bool Compose(const std::vector<std::string>& given, ComposedLabel* out) {
@@ -1016,10 +1280,12 @@ class GermanLabel {
     const bool command = participle_phrase.empty();
     if (command && words.size() >= 3 && !StartsWithCapital(words[end - 2]) &&
         !StartsWithCapital(words.back())) {
-      const std::vector<std::string> entry = entries_.Find(
-          kVerb, Lower(words[end - 2]) + " " + Lower(words.back()));
-      verb = ParseVerbEntry(entry).verb;
-      if (!verb.empty()) end -= 2;
+      const absl::optional<VerbEntry> entry =
+          entries_.Verb(Lower(words[end - 2]) + " " + Lower(words.back()));
+      if (entry.has_value()) {
+        verb = entry->verb;
+        end -= 2;
+      }
     }
     if (command && verb.empty() && words.size() >= 2 &&
         !StartsWithCapital(words.back())) {
@@ -1028,10 +1294,10 @@ class GermanLabel {
       if (!verb.empty() && end >= 3 &&
           Among(Lower(words[end - 1]), {"und", "oder"})) {
         const std::string first = VerbOf(Lower(words[end - 2]));
-        const std::vector<std::string> joiner =
-            entries_.Find(kWord, Lower(words[end - 1]));
-        if (!first.empty() && !joiner.empty()) {
-          verb = first + " " + joiner[0] + " " + verb;
+        const absl::optional<std::string> joiner =
+            entries_.Word(kWord, Lower(words[end - 1]));
+        if (!first.empty() && joiner.has_value()) {
+          verb = first + " " + *joiner + " " + verb;
           end -= 2;
         }
       }
@@ -1065,7 +1331,7 @@ class GermanLabel {
             genitive_done_ = true;
           } else if (!genitive_done_ && GenitiveFirst(words[i - 1])) {
             genitive_at_ = english.size();
-          } else if (english.back() != "of") {
+          } else if (english.empty() || english.back() != "of") {
             english.push_back("of");
           }
         } else if (i == 0 ? keep_articles_ : keep_inner_articles_) {
@@ -1084,31 +1350,36 @@ class GermanLabel {
       // "Nur lokale Dateien": "Local files only"; the opening capital
       // makes no noun of the adverb.
       if (i == 0 && end >= 2) {
-        const std::vector<std::string> adverb =
-            entries_.Find(kAdjective, lower);
-        if (adverb.size() >= 2 && adverb.back() == kBack) {
-          ending_adverb = adverb[0];
+        const absl::optional<EnglishAdjective> adverb =
+            entries_.EnglishAdjectiveOf(lower);
+        if (adverb.has_value() && adverb->back) {
+          ending_adverb = adverb->sense;
           continue;
         }
         // An adverb that opens a command before its object ends the
         // English one ("Hier Terminal öffnen": "Open terminal here").
         if (!verb.empty() && end >= 2 && StartsWithCapital(words[1]) &&
-            adverb.size() == 1 && !Inflected(lower) &&
-            entries_.Find(kNoun, word).empty()) {
-          ending_adverb = adverb[0];
+            adverb.has_value() && !Inflected(lower) &&
+            !entries_.EnglishNounOf(word).has_value()) {
+          ending_adverb = adverb->sense;
           continue;
         }
       }
       // The preposition the command's verb takes in English ("In neues
       // Fenster verschieben": "Move to new window"), else the word's own.
-      std::vector<std::string> function_word;
+      absl::optional<std::string> function_word;
       if (!verb_key.empty()) {
-        function_word = entries_.Find(kPreposition, lower + " " + verb_key);
+        if (absl::optional<PrepositionEntry> preposition =
+                entries_.PrepositionOf(lower, verb_key)) {
+          function_word = preposition->word;
+        }
       }
-      if (function_word.empty()) function_word = entries_.Find(kWord, lower);
-      if (!function_word.empty()) {
+      if (!function_word.has_value()) {
+        function_word = entries_.Word(kWord, lower);
+      }
+      if (function_word.has_value()) {
         CloseGenitive(&english);
-        english.push_back(function_word[0]);
+        english.push_back(*function_word);
         after_noun = false;
         previous_adjective = lower;  // "alle" before a plural
         continue;
@@ -1142,7 +1413,11 @@ class GermanLabel {
                             {"bei", "mit", "nach", "zu", "in", "auf", "für",
                              "aus", "an", "über", "unter", "ohne", "als",
                              "im", "am", "zum", "zur", "beim"});
+        // A word completed from the compound after "und" ("Kopf-" as
+        // "Kopfzeilen") is not written so: nothing of it is kept as written.
+        may_keep_ = word == given[i];
         const bool composed = Noun(word, number_cue, i, &noun);
+        may_keep_ = true;
         verb_first_ = false;
         if (!composed) return false;
         singular_ = false;
@@ -1190,8 +1465,9 @@ class GermanLabel {
 
  private:
   std::string VerbOf(const std::string& lower) const {
-    const std::vector<std::string> entry = entries_.Find(kVerb, lower);
-    if (!entry.empty()) return ParseVerbEntry(entry).verb;
+    if (absl::optional<VerbEntry> entry = entries_.Verb(lower)) {
+      return entry->verb;
+    }
     // A participle ("abgeschlossen": "completed") ends no command.
     const std::string answer = entries_.Answer(lower);
     if (!answer.empty() && answer.find(' ') == std::string::npos &&
@@ -1217,15 +1493,17 @@ class GermanLabel {
         continue;
       }
       const std::string next = Lower(words[i + 2]);
-      for (size_t at = kMinCompoundPart; at + kMinCompoundPart <= next.size();
-           ++at) {
-        if ((static_cast<unsigned char>(next[at]) & 0xC0) == 0x80) continue;
+      // The last part is no longer than a part can be (CompoundParts).
+      CompoundParts parts(*this, next);
+      for (size_t at = std::max(kMinCompoundPart, parts.FirstCut(next.size()));
+           at + kMinCompoundPart <= next.size(); ++at) {
+        if (IsContinuationByte(next[at])) continue;
         const std::string whole =
             part.substr(0, part.size() - 1) + next.substr(at);
         std::vector<std::string> modifier;
-        if (entries_.Find(kNoun, whole).empty() &&
-            (HeadOf(next.substr(at)).empty() ||
-             !Modifier(next.substr(0, at), /*depth=*/0, &modifier))) {
+        if (!entries_.EnglishNounOf(whole).has_value() &&
+            (parts.Head(at, next.size()).empty() ||
+             !parts.Modifier(at, /*depth=*/0, &modifier))) {
           continue;
         }
         completed[i] = whole;
@@ -1238,9 +1516,9 @@ class GermanLabel {
   // Whether English labels put the noun of a genitive after this German
   // noun first: the noun's own style, else that of most labels.
   bool GenitiveFirst(const std::string& noun) const {
-    std::vector<std::string> style = entries_.Find(kGenitiveNoun, noun);
-    if (style.empty()) style = entries_.Find(kStyle, "genitive");
-    return !style.empty() && style[0] == kFronted;
+    absl::optional<std::string> style = entries_.Single(kGenitiveNoun, noun);
+    if (!style.has_value()) style = entries_.Single(kStyle, "genitive");
+    return style == kFronted;
   }
 
   // A genitive that more words follow says "of" after all.
@@ -1259,22 +1537,22 @@ class GermanLabel {
         !StartsWithCapital(words[2])) {
       return false;
     }
-    const std::vector<std::string> joiner =
-        entries_.Find(kWord, Lower(words[1]));
-    if (joiner.empty() || !Among(Lower(words[1]), {"und", "oder"})) {
+    const absl::optional<std::string> joiner =
+        entries_.Word(kWord, Lower(words[1]));
+    if (!joiner.has_value() || !Among(Lower(words[1]), {"und", "oder"})) {
       return false;
     }
     std::vector<std::string> verbs;
     for (const std::string& word : {words[0], words[2]}) {
       const std::string lower = Lower(word);
-      const VerbEntry verb = ParseVerbEntry(entries_.Find(kVerb, lower));
-      if (!IsGermanInfinitive(lower) || verb.gerund.empty() ||
-          verb.verb.find(' ') != std::string::npos) {
+      const absl::optional<VerbEntry> verb = entries_.Verb(lower);
+      if (!IsGermanInfinitive(lower) || !verb.has_value() ||
+          verb->gerund.empty() || verb->verb.find(' ') != std::string::npos) {
         return false;
       }
-      verbs.push_back(Capitalised(verb.verb));
+      verbs.push_back(Capitalised(verb->verb));
     }
-    out->text = absl::StrCat(verbs[0], " ", joiner[0], " ", verbs[1]);
+    out->text = absl::StrCat(verbs[0], " ", *joiner, " ", verbs[1]);
     return true;
   }
 
@@ -1334,12 +1612,14 @@ class GermanLabel {
     };
     // The catalogues may link it as the verb that ends a command, but
     // its sense says it is no infinitive ("gefunden": "found").
-    const std::string verb = ParseVerbEntry(entries_.Find(kVerb, lower)).verb;
+    const absl::optional<VerbEntry> entry = entries_.Verb(lower);
+    const std::string verb = entry.has_value() ? entry->verb : "";
     if (!verb.empty() && !is_participle(verb)) return "";
     // The catalogues' sense where it ends labels first.
     if (!verb.empty() && verb.find(' ') == std::string::npos) return verb;
-    const std::vector<std::string> adjective = entries_.Find(kAdjective, lower);
-    if (adjective.size() == 1) return adjective[0];
+    const absl::optional<EnglishAdjective> adjective =
+        entries_.EnglishAdjectiveOf(lower);
+    if (adjective.has_value() && !adjective->back) return adjective->sense;
     const std::string answer = Lower(entries_.Answer(lower));
     if (is_participle(answer) && answer.find(' ') == std::string::npos) {
       return answer;
@@ -1353,7 +1633,7 @@ class GermanLabel {
   // "automatically").
   std::string AdverbOf(const std::string& lower) const {
     if (lower == "nicht") return "not";
-    if (!entries_.Find(kWord, lower).empty()) return "";
+    if (entries_.Word(kWord, lower).has_value()) return "";
     std::string english = AdjectiveOf(lower);
     if (english.empty() || english.find(' ') != std::string::npos) return "";
     if (absl::EndsWith(english, "ly")) return english;
@@ -1409,8 +1689,9 @@ class GermanLabel {
     for (absl::string_view ending : {"", "e", "en", "em", "er", "es"}) {
       const std::string form = stem + std::string(ending);
       if (form == lower) continue;
-      const std::vector<std::string> entry = entries_.Find(kAdjective, form);
-      if (!entry.empty()) senses.push_back(entry[0]);
+      const absl::optional<EnglishAdjective> entry =
+          entries_.EnglishAdjectiveOf(form);
+      if (entry.has_value()) senses.push_back(entry->sense);
     }
     for (const std::string& other : senses) {
       if (other != sense &&
@@ -1428,14 +1709,17 @@ class GermanLabel {
     if (!StartsWithCapital(next)) return false;
     const std::string lower = Lower(word);
     if (AdjectiveOf(lower).empty()) return false;
-    return entries_.Find(kNoun, word).empty() || absl::EndsWith(lower, "e") ||
+    return !entries_.EnglishNounOf(word).has_value() ||
+           absl::EndsWith(lower, "e") ||
            absl::EndsWith(lower, "er") || absl::EndsWith(lower, "es") ||
            absl::EndsWith(lower, "en");
   }
 
   std::string AdjectiveOf(const std::string& lower) const {
-    std::vector<std::string> entry = entries_.Find(kAdjective, lower);
-    if (!entry.empty()) return FormsAgreeOn(lower, entry[0]);
+    if (absl::optional<EnglishAdjective> entry =
+            entries_.EnglishAdjectiveOf(lower)) {
+      return FormsAgreeOn(lower, entry->sense);
+    }
     // Another form of the same stem ("neuen": "neue").
     for (absl::string_view ending : {"en", "em", "er", "es", "e"}) {
       if (!absl::EndsWith(lower, ending) ||
@@ -1444,8 +1728,10 @@ class GermanLabel {
       }
       const std::string stem = lower.substr(0, lower.size() - ending.size());
       for (absl::string_view other : {"", "e", "en", "er", "es"}) {
-        entry = entries_.Find(kAdjective, stem + std::string(other));
-        if (!entry.empty()) return entry[0];
+        if (absl::optional<EnglishAdjective> entry =
+                entries_.EnglishAdjectiveOf(stem + std::string(other))) {
+          return entry->sense;
+        }
       }
       break;
     }
@@ -1482,7 +1768,8 @@ class GermanLabel {
     // one that is held ("Rezepts": "Rezept").
     if (genitive_s_) {
       genitive_s_ = false;
-      if (entries_.Find(kNoun, word).empty() && entries_.Answer(word).empty()) {
+      if (!entries_.EnglishNounOf(word).has_value() &&
+          entries_.Answer(word).empty()) {
         for (absl::string_view ending : {"es", "s"}) {
           if (!absl::EndsWith(word, ending) ||
               word.size() < ending.size() + kMinCompoundPart) {
@@ -1499,49 +1786,48 @@ class GermanLabel {
       }
     }
     const std::string lower = Lower(word);
+    const absl::optional<EnglishNoun> entry = entries_.EnglishNounOf(word);
     if (IsGermanInfinitive(lower)) {
-      const VerbEntry verb = ParseVerbEntry(entries_.Find(kVerb, lower));
-      const std::vector<std::string> noun = entries_.Find(kNoun, word);
-      if (verb_first_ && !verb.verb.empty()) {
-        *english = absl::StrSplit(verb.verb, ' ');
+      const absl::optional<VerbEntry> verb = entries_.Verb(lower);
+      if (verb_first_ && verb.has_value()) {
+        *english = absl::StrSplit(verb->verb, ' ');
         return true;
       }
-      if (!verb.gerund.empty() && (noun.size() < 2 || noun[1] == verb.verb)) {
+      if (verb.has_value() && !verb->gerund.empty() &&
+          (!entry.has_value() || entry->singular[0] == verb->verb)) {
         head_is_gerund_ = true;
-        *english = absl::StrSplit(verb.gerund, ' ');
+        *english = absl::StrSplit(verb->gerund, ' ');
         return true;
       }
     }
-    const std::vector<std::string> entry = entries_.Find(kNoun, word);
     // A compound linked to one English word only ("Spaltenbreite":
     // "column") says all its parts where they are known.
+    CompoundParts compound(*this, lower);
     std::vector<std::string> parts;
-    if (entry.size() >= 2 && entry[2] == kPlural &&
-        Decompound(lower, /*depth=*/0, &parts) &&
-        std::find(parts.begin(), parts.end(), entry[1]) != parts.end()) {
+    if (entry.has_value() && entry->singular.size() == 1 &&
+        !entry->plural.empty() &&
+        compound.Read(lower.size(), /*depth=*/0, &parts) &&
+        std::find(parts.begin(), parts.end(), entry->singular[0]) !=
+            parts.end()) {
       *english = parts;
       return true;
     }
-    if (entry.size() >= 2) {
-      const auto plural_at = std::find(entry.begin(), entry.end(), kPlural);
-      const Gender gender = GenderOfTag(entry[0]);
+    if (entry.has_value()) {
+      const Gender gender = entry->gender;
       const bool plural =
           !singular_ && (gender == kPluralGender ||
                          ((gender == kMasculine || gender == kNeuter) &&
                           (absl::EndsWith(adjective_before, "e") ||
                            Among(adjective_before, {"keine", "alle"})) &&
                           !adjective_before.empty()));
-      if (plural && plural_at != entry.end() && plural_at + 1 != entry.end()) {
-        english->assign(plural_at + 1, entry.end());
-      } else {
-        english->assign(entry.begin() + 1, plural_at);
-      }
-      return !english->empty();
+      *english =
+          plural && !entry->plural.empty() ? entry->plural : entry->singular;
+      return true;
     }
     // A plural ("Tore", a dative's "Ordnern") of a noun with an entry.
     *english = PluralOf(lower, singular_);
     if (!english->empty()) return true;
-    if (Decompound(lower, /*depth=*/0, english)) return true;
+    if (compound.Read(lower.size(), /*depth=*/0, english)) return true;
     // "Vorschau-Symbolgröße": each part on its own.
     if (word.find('-') != std::string::npos) {
       // A part no entry knows ("XMP") is kept as written and reported.
@@ -1567,7 +1853,10 @@ class GermanLabel {
       *english = absl::StrSplit(NounOfAnswer(word, answer), ' ');
       return true;
     }
-    if (at == 0 || !kept_.empty() || IsListedNameOfAnyLanguage(word)) {
+    // Only a capitalised word written so in the label is kept as written:
+    // a part in small letters after a hyphen ("Scheunen-liste") is no name.
+    if (at == 0 || !may_keep_ || !kept_.empty() ||
+        !StartsWithCapital(word) || IsListedNameOfAnyLanguage(word)) {
       return false;
     }
     kept_.push_back(word);
@@ -1575,13 +1864,15 @@ class GermanLabel {
     return true;
   }
 
-  // The English of a compound's first part: its entry as a first part,
-  // else the noun it is with its linking element taken off.
-  bool Modifier(const std::string& part, int depth,
-                std::vector<std::string>* english) const {
-    std::vector<std::string> entry = entries_.Find(kModifier, part);
+  // The English of a compound's first part as it stands: its entry as a
+  // first part, else the noun it is with its linking element taken off, or
+  // a verb's stem. Every key it looks up has at most kLongestLink
+  // characters fewer than the part.
+  bool OwnModifier(const std::string& part,
+                   std::vector<std::string>* english) const {
+    std::vector<std::string> entry = entries_.Phrase(kModifier, part);
     if (!entry.empty()) {
-      *english = entry;
+      *english = std::move(entry);
       return true;
     }
     for (absl::string_view link : {"", "s", "n", "en", "es", "-"}) {
@@ -1591,11 +1882,10 @@ class GermanLabel {
       }
       const std::string noun = part.substr(0, part.size() - link.size());
       for (const std::string& form : {noun, noun + "e"}) {
-        entry = entries_.Find(kNoun, Capitalised(form));
-        const auto plural_at = std::find(entry.begin(), entry.end(), kPlural);
-        if (entry.size() >= 2) {
-          english->assign(entry.begin() + 1, plural_at);
-          return !english->empty();
+        if (absl::optional<EnglishNoun> noun_entry =
+                entries_.EnglishNounOf(Capitalised(form))) {
+          *english = std::move(noun_entry->singular);
+          return true;
         }
         // A part no entry holds takes the package's answer where it is long
         // enough to be a noun, not a prefix ("Unter", "Vor").
@@ -1607,26 +1897,26 @@ class GermanLabel {
     }
     // A verb's stem ("Sortiermodus": "sorting mode").
     for (absl::string_view ending : {"en", "n"}) {
-      const VerbEntry verb =
-          ParseVerbEntry(entries_.Find(kVerb, part + std::string(ending)));
-      if (!verb.verb.empty()) {
-        *english =
-            absl::StrSplit(verb.gerund.empty() ? verb.verb : verb.gerund, ' ');
+      if (absl::optional<VerbEntry> verb =
+              entries_.Verb(part + std::string(ending))) {
+        *english = absl::StrSplit(
+            verb->gerund.empty() ? verb->verb : verb->gerund, ' ');
         return true;
       }
     }
-    return depth == 0 && Decompound(part, depth + 1, english);
+    return false;
   }
 
   // The English of a compound's last part: its entry as a last part or
   // as a noun, or the plural of the noun a plural ending leaves
   // ("leisten": "bars").
   std::vector<std::string> HeadOf(const std::string& head) const {
-    std::vector<std::string> english = entries_.Find(kHead, head);
+    std::vector<std::string> english = entries_.Phrase(kHead, head);
     if (!english.empty()) return english;
-    std::vector<std::string> entry = entries_.Find(kNoun, Capitalised(head));
-    auto plural_at = std::find(entry.begin(), entry.end(), kPlural);
-    if (entry.size() >= 2) return {entry.begin() + 1, plural_at};
+    if (absl::optional<EnglishNoun> entry =
+            entries_.EnglishNounOf(Capitalised(head))) {
+      return std::move(entry->singular);
+    }
     english = PluralOf(head);
     if (english.empty()) english = NounAnswer(Capitalised(head));
     return english;
@@ -1670,39 +1960,99 @@ class GermanLabel {
           lower.size() < ending.size() + kMinCompoundPart) {
         continue;
       }
-      const std::vector<std::string> entry = entries_.Find(
-          kNoun, Capitalised(lower.substr(0, lower.size() - ending.size())));
-      const auto plural_at = std::find(entry.begin(), entry.end(), kPlural);
-      if (entry.size() >= 2 && plural_at != entry.end() &&
-          plural_at + 1 != entry.end()) {
-        if (singular) return {entry.begin() + 1, plural_at};
-        return {plural_at + 1, entry.end()};
+      absl::optional<EnglishNoun> entry = entries_.EnglishNounOf(
+          Capitalised(lower.substr(0, lower.size() - ending.size())));
+      if (entry.has_value() && !entry->plural.empty()) {
+        return std::move(singular ? entry->singular : entry->plural);
       }
     }
     return {};
   }
 
-  bool Decompound(const std::string& lower, int depth,
-                  std::vector<std::string>* english) const {
-    for (size_t at = kMinCompoundPart; at + kMinCompoundPart <= lower.size();
-         ++at) {
-      // Cut between characters only.
-      if ((static_cast<unsigned char>(lower[at]) & 0xC0) == 0x80) continue;
-      const std::string head = lower.substr(at);
-      std::vector<std::string> head_english = HeadOf(head);
-      if (head_english.empty()) continue;
-      std::vector<std::string> modifier;
-      std::string first = lower.substr(0, at);
-      if (absl::EndsWith(first, "-")) first.pop_back();
-      if (!Modifier(first, depth, &modifier)) continue;
-      *english = modifier;
-      english->insert(english->end(), head_english.begin(), head_english.end());
-      return true;
-    }
-    return false;
-  }
+  // A German compound cut into parts the entries know ("spaltenbreite":
+  // "column width"): of the cuts from the shortest first part on, the first
+  // whose last part reads as a noun (HeadOf) and whose first part as a
+  // compound's first part (OwnModifier), which may itself be two parts. A
+  // part is no longer than the package's longest word and a linking
+  // element, so only the cuts that leave so short a last part are tried, a
+  // longer word is none of three parts at once, and each part is read once:
+  // reading a word takes time bounded by the package, not by the word.
+  class CompoundParts {
+   public:
+    CompoundParts(const GermanLabel& label, absl::string_view word)
+        : label_(label),
+          word_(word),
+          longest_part_(label.entries_.longest_word() + kLongestLink) {}
 
-  const LabelEntries& entries_;
+    // The cut nearest the start of word[0, end) that leaves a last part
+    // short enough to be read.
+    size_t FirstCut(size_t end) const {
+      return CharactersBefore(word_, end, longest_part_);
+    }
+
+    // The English of word[0, end): a first part and a last part; at depth 0
+    // the first part may be two.
+    bool Read(size_t end, int depth, std::vector<std::string>* english) {
+      // Each part and the hyphen that may follow it.
+      const size_t parts = depth == 0 ? 3 : 2;
+      if (!AtMostCharacters(word_.substr(0, end),
+                            parts * (longest_part_ + 1))) {
+        return false;
+      }
+      for (size_t at = std::max(kMinCompoundPart, FirstCut(end));
+           at + kMinCompoundPart <= end; ++at) {
+        if (IsContinuationByte(word_[at])) continue;
+        const std::vector<std::string>& head = Head(at, end);
+        if (head.empty()) continue;
+        std::vector<std::string> modifier;
+        if (!Modifier(at, depth, &modifier)) continue;
+        *english = std::move(modifier);
+        english->insert(english->end(), head.begin(), head.end());
+        return true;
+      }
+      return false;
+    }
+
+    // The English of word[0, end) as a compound's first part (a hyphen
+    // after it dropped): its own, or at depth 0 of two parts.
+    bool Modifier(size_t end, int depth, std::vector<std::string>* english) {
+      if (end > 0 && word_[end - 1] == '-') --end;
+      auto [own, added] = own_modifiers_.try_emplace(end);
+      if (added) {
+        std::vector<std::string> reading;
+        if (AtMostCharacters(word_.substr(0, end), longest_part_) &&
+            label_.OwnModifier(std::string(word_.substr(0, end)), &reading)) {
+          own->second = std::move(reading);
+        }
+      }
+      if (own->second.has_value()) {
+        *english = *own->second;
+        return true;
+      }
+      return depth == 0 && Read(end, depth + 1, english);
+    }
+
+    // The English of word[begin, end) as a compound's last part, empty
+    // where it reads as none.
+    const std::vector<std::string>& Head(size_t begin, size_t end) {
+      auto [head, added] = heads_.try_emplace({begin, end});
+      if (added) {
+        head->second =
+            label_.HeadOf(std::string(word_.substr(begin, end - begin)));
+      }
+      return head->second;
+    }
+
+   private:
+    const GermanLabel& label_;
+    const absl::string_view word_;
+    const size_t longest_part_;
+    std::map<std::pair<size_t, size_t>, std::vector<std::string>> heads_;
+    std::map<size_t, absl::optional<std::vector<std::string>>>
+        own_modifiers_;
+  };
+
+  const Entries& entries_;
   bool keep_articles_ = false;
   bool keep_inner_articles_ = false;
   std::vector<std::string> kept_;
@@ -1719,6 +2069,9 @@ class GermanLabel {
   bool singular_ = false;
   // An infinitive to compose is a command's verb, no -ing form.
   bool verb_first_ = false;
+  // The noun to compose is written so in the label: a word no entry knows
+  // may be kept as written.
+  bool may_keep_ = true;
 };
 
 // The package's entries: whole-input answers of two-word marker keys.
@@ -1786,6 +2139,8 @@ class PackageLabelEntries : public LabelEntries {
     return parts;
   }
 
+  size_t LongestWord() const override { return LongestSourceWord(state_); }
+
  private:
   uint32_t Number(absl::string_view word) const {
     if (state_.src_encoding == nullptr || word.empty()) return 0;
@@ -1829,26 +2184,43 @@ bool IsLabelText(absl::string_view text, absl::string_view language) {
   return true;
 }
 
-bool ComposeLabel(const LabelEntries& entries,
+bool IsLabelEntryMarker(absl::string_view word) {
+  if (word.size() < 3 || word.front() != '_' || word.back() != '_') {
+    return false;
+  }
+  bool letter = false;
+  for (const char c : word) {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      letter = true;
+    } else if (c != '_') {
+      return false;
+    }
+  }
+  return letter;
+}
+
+bool ComposeLabel(const LabelEntries& package_entries,
                   absl::string_view source_language, absl::string_view text,
                   ComposedLabel* out) {
   namespace internal = label_wording_internal;
   if (!IsLabelText(text, source_language)) return false;
+  const internal::Entries entries(package_entries);
+  const bool german = internal::IsGerman(source_language);
   const std::vector<std::string> words = absl::StrSplit(text, ' ');
   // A person's name ("Peter Penz"): a listed given name before a
   // capitalised word that no entry or answer knows.
   for (size_t i = 0; i + 1 < words.size(); ++i) {
     if (internal::StartsWithCapital(words[i]) &&
         internal::StartsWithCapital(words[i + 1]) &&
-        IsListedName(internal::IsGerman(source_language) ? "de" : "en",
+        IsListedName(german ? "de" : "en",
                      NameKind::kGiven, words[i]) &&
-        entries.Find(internal::kNoun, internal::Lower(words[i + 1])).empty() &&
-        entries.Find(internal::kNoun, words[i + 1]).empty() &&
+        !entries.HasNoun(german, internal::Lower(words[i + 1])) &&
+        !entries.HasNoun(german, words[i + 1]) &&
         entries.Answer(words[i + 1]).empty()) {
       return false;
     }
   }
-  if (internal::IsGerman(source_language)) {
+  if (german) {
     return internal::GermanLabel(entries).Compose(words, out);
   }
   return internal::EnglishLabel(entries).Compose(words, out);
@@ -1869,8 +2241,9 @@ void StyleLabelAnswer(const MergedDictState& state, absl::string_view sentence,
       })) {
     return;
   }
-  internal::PackageLabelEntries entries(state);
-  if (!entries.Present()) return;
+  const internal::PackageLabelEntries package_entries(state);
+  if (!package_entries.Present()) return;
+  const internal::Entries entries(package_entries);
   std::vector<std::string> lower;
   for (const std::string& word : words) {
     // Words in capitals ("USB") and names keep their letters.

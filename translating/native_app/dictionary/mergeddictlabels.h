@@ -9,10 +9,14 @@
 // its English verb first, adjectives with the endings labels give them,
 // German compounds made and cut apart. A word the entries do not know takes
 // the package's whole-input answer. Running text (a sentence) is no label
-// and takes none of this.
+// and takes none of this. Packages are downloaded: each entry is read by
+// one reader of its kind that checks its shape, and an entry of another
+// shape is no entry. No text reaches the entries as a text: the marker words
+// are never words of a text (IsLabelEntryMarker).
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTLABELS_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTLABELS_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -41,7 +45,19 @@ class LabelEntries {
                                           absl::string_view part) const {
     return {};
   }
+  // The most characters a word of any key or answered word has: no lookup
+  // of a longer word finds anything, so the composer makes none (a
+  // compound's parts are tried up to this length only, which keeps
+  // composing a label linear in its length).
+  virtual size_t LongestWord() const = 0;
 };
+
+// Whether a word has the shape of the package's internal words, the marker
+// words of the label entries' keys and the tags of their answers ("_noun_",
+// "_pl_"): an underscore, ASCII small letters, digits and underscores, an
+// underscore. The engine takes no such word of the package for a word of a
+// text, so that no text reaches the entries.
+bool IsLabelEntryMarker(absl::string_view word);
 
 // Whether the text reads as a label rather than running text: one to six
 // words of letters (inner hyphens and apostrophes allowed) between single

@@ -1,5 +1,6 @@
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -23,7 +24,15 @@ class FarmEntries : public LabelEntries {
  public:
   FarmEntries(std::map<std::string, std::string> entries,
               std::map<std::string, std::string> answers)
-      : entries_(std::move(entries)), answers_(std::move(answers)) {}
+      : entries_(std::move(entries)), answers_(std::move(answers)) {
+    for (const auto* keys : {&entries_, &answers_}) {
+      for (const auto& [key, answer] : *keys) {
+        for (absl::string_view word : absl::StrSplit(key, ' ')) {
+          longest_word_ = std::max(longest_word_, Characters(word));
+        }
+      }
+    }
+  }
 
   std::vector<std::string> Find(absl::string_view marker,
                                 absl::string_view word) const override {
@@ -46,113 +55,137 @@ class FarmEntries : public LabelEntries {
     if (found == entries_.end()) return {};
     return absl::StrSplit(found->second, "; ");
   }
+  size_t LongestWord() const override { return longest_word_; }
 
  private:
+  static size_t Characters(absl::string_view word) {
+    return std::count_if(word.begin(), word.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    });
+  }
+
   const std::map<std::string, std::string> entries_;
   const std::map<std::string, std::string> answers_;
+  size_t longest_word_ = 0;
 };
+
+using Table = std::map<std::string, std::string>;
+
+Table EnglishTable() {
+  return {{"_verb_ paint", "streichen _cmd_"},
+          {"_verb_ sow", "säen _cmd_"},
+          {"_verb_ repaint", "neu streichen _cmd_"},
+          {"_noun_ barn", "_f_ Scheune Scheunen scheune"},
+          {"_noun_ barns", "_p_ Scheunen Scheunen scheunen"},
+          {"_noun_ gates", "_p_ Tore Tore tore"},
+          {"_noun_ seed", "_n_ Saatgut Saatgut- saatgut"},
+          {"_noun_ gate", "_n_ Tor Tor tor"},
+          {"_noun_ garden", "_m_ Garten Garten garten"},
+          {"_noun_ list", "_f_ Liste Listen liste"},
+          {"_noun_ trailer", "_m_ Anhänger Anhänger anhänger"},
+          {"_adj_ new", "_attr_ neu neue neuen neuer neues neuem"},
+          {"_adj_ only", "_u_ _front_ nur"},
+          {"_adj_ here", "_u_ hier"},
+          {"_adj_ newly", "_u_ neu"},
+          {"_adj_ always", "_u_ immer"},
+          {"_adj_ last",
+           "_attr_ zuletzt letzte letzten letzter "
+           "letztes letztem"},
+          {"_adj_ painted", "_u_ gestrichen"},
+          {"_adj_ left",
+           "_attr_ links linke linken linker "
+           "linkes linkem"},
+          {"_noun_ day", "_m_ Tag Tag tag"},
+          {"_noun_ days", "_p_ Tage Tage tage"},
+          {"_noun_ week", "_f_ Woche Wochen woche"},
+          {"_adj_ three", "_u_ drei"},
+          {"_lead_ left", "nach"},
+          {"_prep_ to sow", "in _acc_"},
+          {"_word_ in", "in"},
+          {"_word_ and", "und"},
+          {"_word_ for", "für"},
+          {"_word_ with", "mit"},
+          {"_style_ articles", "_keep_"},
+          {"_style_ acronyms", "_keep_"},
+          {"_gender_ or", "_m_"}};
+}
+
+Table EnglishAnswers() {
+  return {{"tractor", "Traktor"},
+          {"fenced", "zäunte"},
+          {"repaired", "reparierte"},
+          {"covered", "bedeckte"},
+          {"seeded", "gesät"},
+          {"lists", "Leisten"},
+          {"tractors", "Traktoren"}};
+}
 
 const FarmEntries& EnglishEntries() {
   static const FarmEntries* entries =
-      new FarmEntries({{"_verb_ paint", "streichen _cmd_"},
-                       {"_verb_ sow", "säen _cmd_"},
-                       {"_verb_ repaint", "neu streichen _cmd_"},
-                       {"_noun_ barn", "_f_ Scheune Scheunen scheune"},
-                       {"_noun_ barns", "_p_ Scheunen Scheunen scheunen"},
-                       {"_noun_ gates", "_p_ Tore Tore tore"},
-                       {"_noun_ seed", "_n_ Saatgut Saatgut- saatgut"},
-                       {"_noun_ gate", "_n_ Tor Tor tor"},
-                       {"_noun_ garden", "_m_ Garten Garten garten"},
-                       {"_noun_ list", "_f_ Liste Listen liste"},
-                       {"_noun_ trailer", "_m_ Anhänger Anhänger anhänger"},
-                       {"_adj_ new", "_attr_ neu neue neuen neuer neues neuem"},
-                       {"_adj_ only", "_u_ _front_ nur"},
-                       {"_adj_ here", "_u_ hier"},
-                       {"_adj_ newly", "_u_ neu"},
-                       {"_adj_ always", "_u_ immer"},
-                       {"_adj_ last",
-                        "_attr_ zuletzt letzte letzten letzter "
-                        "letztes letztem"},
-                       {"_adj_ painted", "_u_ gestrichen"},
-                       {"_adj_ left",
-                        "_attr_ links linke linken linker "
-                        "linkes linkem"},
-                       {"_noun_ day", "_m_ Tag Tag tag"},
-                       {"_noun_ days", "_p_ Tage Tage tage"},
-                       {"_noun_ week", "_f_ Woche Wochen woche"},
-                       {"_adj_ three", "_u_ drei"},
-                       {"_lead_ left", "nach"},
-                       {"_prep_ to sow", "in _acc_"},
-                       {"_word_ in", "in"},
-                       {"_word_ and", "und"},
-                       {"_word_ for", "für"},
-                       {"_word_ with", "mit"},
-                       {"_style_ articles", "_keep_"},
-                       {"_style_ acronyms", "_keep_"},
-                       {"_gender_ or", "_m_"}},
-                      {{"tractor", "Traktor"},
-                       {"fenced", "zäunte"},
-                       {"repaired", "reparierte"},
-                       {"covered", "bedeckte"},
-                       {"seeded", "gesät"},
-                       {"lists", "Leisten"},
-                       {"tractors", "Traktoren"}});
+      new FarmEntries(EnglishTable(), EnglishAnswers());
   return *entries;
+}
+
+Table GermanTable() {
+  return {{"_noun_ Scheune", "_f_ barn _pl_ barns"},
+          {"_noun_ Tor", "_n_ gate _pl_ gates"},
+          {"_noun_ Garten", "_m_ garden _pl_ gardens"},
+          {"_verb_ streichen", "paint _ing_ painting"},
+          {"_verb_ säen", "sow _ing_ sowing"},
+          {"_verb_ neu streichen", "repaint _ing_ repainting"},
+          {"_adj_ neue", "new"},
+          {"_word_ und", "and"},
+          {"_word_ für", "for"},
+          {"_word_ in", "in"},
+          {"_prep_ in säen", "to"},
+          {"_mod_ scheunen", "barn"},
+          {"_head_ liste", "list"},
+          {"_adj_ nur", "only _back_"},
+          {"_adj_ hier", "here"},
+          {"_adj_ drei", "three"},
+          {"_noun_ Messer", "_n_ knife _pl_ knives"},
+          // Two forms agree, one was linked astray.
+          {"_adj_ rote", "red"},
+          {"_adj_ roten", "red"},
+          {"_adj_ rotes", "painted"},
+          {"_adj_ momentane", "currently"},
+          {"_noun_ Breite", "_f_ width _pl_ widths"},
+          {"_noun_ Liste", "_f_ list _pl_ lists"},
+          {"_style_ genitive", "_front_"},
+          {"_gen_ Liste", "_of_"},
+          {"_word_ vor", "before"},
+          {"_noun_ Woche", "_f_ week _pl_ weeks"},
+          {"_adj_ automatisch", "automatic"},
+          {"participle geerntet", "harvested; reaped"},
+          // Linked as a command's verb by the catalogues, a
+          // participle by its sense.
+          {"_verb_ gefunden", "found _ing_ founding"},
+          {"participle gefunden", "found"},
+          // An infinitive alike in form to its participle.
+          {"_verb_ verlassen", "leave _ing_ leaving"},
+          {"participle verlassen", "left"},
+          // A participle the dictionary gives as an adjective.
+          {"adjective abgeerntet", "cleared; bare"},
+          // A noun whose whole-input answer is another part
+          // of speech.
+          {"noun Pflug", "plough"},
+          {"noun Egge", "harrow teeth; harrow"},
+          {"_style_ english2", "_title_"},
+          {"_style_ english3", "_sentence_"},
+          {"_style_ articles", "_keep_"},
+          {"_style_ inner_articles", "_drop_"}};
+}
+
+Table GermanAnswers() {
+  return {{"Traktor", "tractor"},
+          {"Bluetooth", "Bluetooth"},
+          {"Pflug", "Ploughed"},
+          {"Egge", "Harrowed"}};
 }
 
 const FarmEntries& GermanEntries() {
   static const FarmEntries* entries =
-      new FarmEntries({{"_noun_ Scheune", "_f_ barn _pl_ barns"},
-                       {"_noun_ Tor", "_n_ gate _pl_ gates"},
-                       {"_noun_ Garten", "_m_ garden _pl_ gardens"},
-                       {"_verb_ streichen", "paint _ing_ painting"},
-                       {"_verb_ säen", "sow _ing_ sowing"},
-                       {"_verb_ neu streichen", "repaint _ing_ repainting"},
-                       {"_adj_ neue", "new"},
-                       {"_word_ und", "and"},
-                       {"_word_ für", "for"},
-                       {"_word_ in", "in"},
-                       {"_prep_ in säen", "to"},
-                       {"_mod_ scheunen", "barn"},
-                       {"_head_ liste", "list"},
-                       {"_adj_ nur", "only _back_"},
-                       {"_adj_ hier", "here"},
-                       {"_adj_ drei", "three"},
-                       {"_noun_ Messer", "_n_ knife _pl_ knives"},
-                       // Two forms agree, one was linked astray.
-                       {"_adj_ rote", "red"},
-                       {"_adj_ roten", "red"},
-                       {"_adj_ rotes", "painted"},
-                       {"_adj_ momentane", "currently"},
-                       {"_noun_ Breite", "_f_ width _pl_ widths"},
-                       {"_noun_ Liste", "_f_ list _pl_ lists"},
-                       {"_style_ genitive", "_front_"},
-                       {"_gen_ Liste", "_of_"},
-                       {"_word_ vor", "before"},
-                       {"_noun_ Woche", "_f_ week _pl_ weeks"},
-                       {"_adj_ automatisch", "automatic"},
-                       {"participle geerntet", "harvested; reaped"},
-                       // Linked as a command's verb by the catalogues, a
-                       // participle by its sense.
-                       {"_verb_ gefunden", "found _ing_ founding"},
-                       {"participle gefunden", "found"},
-                       // An infinitive alike in form to its participle.
-                       {"_verb_ verlassen", "leave _ing_ leaving"},
-                       {"participle verlassen", "left"},
-                       // A participle the dictionary gives as an adjective.
-                       {"adjective abgeerntet", "cleared; bare"},
-                       // A noun whose whole-input answer is another part
-                       // of speech.
-                       {"noun Pflug", "plough"},
-                       {"noun Egge", "harrow teeth; harrow"},
-                       {"_style_ english2", "_title_"},
-                       {"_style_ english3", "_sentence_"},
-                       {"_style_ articles", "_keep_"},
-                       {"_style_ inner_articles", "_drop_"}},
-                      {{"Traktor", "tractor"},
-                       {"Bluetooth", "Bluetooth"},
-                       {"Pflug", "Ploughed"},
-                       {"Egge", "Harrowed"}});
+      new FarmEntries(GermanTable(), GermanAnswers());
   return *entries;
 }
 
@@ -404,6 +437,126 @@ TEST(ComposeLabelTest, WhatNoEntryKnowsIsKeptOnceOrNotComposed) {
   EXPECT_FALSE(ComposeLabel(EnglishEntries(), "en", "Peter Penz", &label));
   EXPECT_FALSE(
       ComposeLabel(GermanEntries(), "de", "Der Hund schnarcht.", &label));
+}
+
+// Entries of shapes the generator never writes, as a damaged or
+// third-party package holds them: each is no entry (that sense skipped),
+// never a read past its end or an abort.
+TEST(ComposeLabelTest, EntriesOfOtherShapesAreNoEntries) {
+  const struct {
+    const char* language;
+    Table entries;  // over the farm's
+    const char* label;
+    const char* composed;
+  } kCases[] = {
+      // A German noun of too few words, an unknown gender, a tag for a form.
+      {"en", {{"_noun_ barn", "_f_ Scheune"}}, "Paint Barn", "Barn streichen"},
+      {"en", {{"_noun_ barn", "_x_ Scheune Scheunen scheune"}}, "Paint Barn",
+       "Barn streichen"},
+      {"en", {{"_noun_ barn", "_f_ Scheune _pl_ scheune"}}, "Paint Barn",
+       "Barn streichen"},
+      {"en", {{"_noun_ barn", "_f_ Scheune Scheunen scheune scheunen"}},
+       "Paint Barn", "Barn streichen"},
+      // A verb of tags only, a tag twice, an -ing tag with no form.
+      {"en", {{"_verb_ paint", "_cmd_"}}, "Paint Barn", "<none>"},
+      {"en", {{"_verb_ paint", "streichen _cmd_ _cmd_"}}, "Paint Barn",
+       "<none>"},
+      {"de", {{"_verb_ streichen", "paint _ing_"}}, "Scheune streichen",
+       "<none>"},
+      // Adjectives short of their forms or words.
+      {"en", {{"_adj_ new", "_attr_ neu neue"}}, "New Barn", "<none>"},
+      {"en", {{"_adj_ only", "_u_ _front_"}}, "Barns only", "<none>"},
+      {"de", {{"_adj_ nur", "_back_"}}, "Nur Scheunen", "<none>"},
+      // A preposition or function word of a tag or of two words.
+      {"en", {{"_prep_ to sow", "_acc_"}}, "Sow to New Garden", "<none>"},
+      {"en", {{"_word_ and", "und _acc_"}}, "Paint and Sow Garden", "<none>"},
+      // A style of no word, or of two: the default.
+      {"en", {{"_style_ articles", ""}}, "Paint the Barn", "Scheune streichen"},
+      {"de", {{"_style_ english3", "_title_ _sentence_"}},
+       "Neue Scheune streichen", "Paint New Barn"},
+      // A German noun of two words has no plural; one whose first word is
+      // "_pl_" is none, as a compound's last part too.
+      {"de", {{"_noun_ Scheune", "_f_ barn"}}, "Scheune streichen",
+       "Paint Barn"},
+      {"de", {{"_noun_ Scheune", "_f_ barn"}}, "Scheunen streichen",
+       "<none>"},
+      {"de", {{"_noun_ Scheune", "_pl_ barns"}}, "Scheune streichen",
+       "<none>"},
+      {"de", {{"_noun_ Liste", "_pl_ lists"}, {"_head_ liste", "_pl_"}},
+       "Scheunenliste", "<none>"},
+      {"de", {{"_noun_ Scheune", "_f_ _pl_ barns"}}, "Scheune streichen",
+       "<none>"},
+  };
+  for (const auto& test : kCases) {
+    const bool german = std::string(test.language) == "de";
+    Table entries = german ? GermanTable() : EnglishTable();
+    for (const auto& [key, answer] : test.entries) entries[key] = answer;
+    const FarmEntries farm(entries,
+                           german ? GermanAnswers() : EnglishAnswers());
+    EXPECT_EQ(Composed(farm, test.language, test.label), test.composed)
+        << test.label << " with " << test.entries.begin()->first << ": "
+        << test.entries.begin()->second;
+  }
+}
+
+TEST(ComposeLabelTest, CutsFallBetweenCharacters) {
+  // An -ing form is the verbal noun, its stem a compound's first part,
+  // where the verb's German is an infinitive; another ending is no
+  // infinitive's, and no byte of a character is cut off.
+  Table entries = EnglishTable();
+  entries["_verb_ change"] = "ändern _cmd_";
+  entries["_verb_ grow"] = "wachs\u1E9E _cmd_";
+  const FarmEntries farm(entries, EnglishAnswers());
+  EXPECT_EQ(Composed(farm, "en", "Painting List"), "Streichliste");
+  EXPECT_EQ(Composed(farm, "en", "Changing List"), "Änderliste");
+  EXPECT_EQ(Composed(farm, "en", "Growing List"), "<none>");
+}
+
+TEST(ComposeLabelTest, OnlyCapitalisedWordsAreKept) {
+  // A part in small letters after a hyphen is no name: nothing is kept and
+  // the label is not composed; a capitalised part is kept and reported.
+  const FarmEntries farm({{"_noun_ Scheune", "_f_ barn _pl_ barns"},
+                          {"_verb_ streichen", "paint _ing_ painting"}},
+                         {});
+  ComposedLabel label;
+  EXPECT_FALSE(ComposeLabel(farm, "de", "Scheunen-liste streichen", &label));
+  ASSERT_TRUE(ComposeLabel(farm, "de", "Scheunen-XMP streichen", &label));
+  EXPECT_EQ(label.text, "Paint Barns XMP");
+  EXPECT_THAT(label.kept, ElementsAre("XMP"));
+  // A first part cut short is completed from the compound after "und";
+  // the completed word is not written so, and is never kept.
+  EXPECT_FALSE(ComposeLabel(GermanEntries(), "de",
+                            "Tor für Zzyzx- und Gartenliste", &label));
+  ASSERT_TRUE(ComposeLabel(GermanEntries(), "de", "Tor für Zzyzx", &label));
+  EXPECT_THAT(label.kept, ElementsAre("Zzyzx"));
+}
+
+TEST(ComposeLabelTest, CompoundsOfThreePartsAndNoMore) {
+  // A compound's first part may be two parts ("Scheunengarten"); a word of
+  // more parts than that, or longer than three of the package's longest
+  // words, is none.
+  EXPECT_EQ(Composed(GermanEntries(), "de", "Scheunengartenliste streichen"),
+            "Paint barn garden list");
+  EXPECT_EQ(
+      Composed(GermanEntries(), "de", "Scheunengartengartenliste streichen"),
+      "<none>");
+  std::string long_word = "Scheunen";
+  while (long_word.size() < 100000) long_word += "scheunen";
+  EXPECT_EQ(Composed(GermanEntries(), "de", long_word + "liste streichen"),
+            "<none>");
+}
+
+TEST(LabelEntryMarkerTest, TheShapeOfThePackagesInternalWords) {
+  for (absl::string_view word :
+       {"_noun_", "_verb_", "_style_", "_pl_", "_m_", "_0_", "_pos_noun_",
+        "_pos_verb__"}) {
+    EXPECT_TRUE(IsLabelEntryMarker(word)) << word;
+  }
+  for (absl::string_view word :
+       {"noun", "_noun", "noun_", "__", "___", "_Noun_", "_nöun_", "_no un_",
+        "__init__x", ""}) {
+    EXPECT_FALSE(IsLabelEntryMarker(word)) << word;
+  }
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include "nlp/pagelight/util/language_utils.h"
 #include "service_messages/translate.pb.h"
 #include "translating/native_app/dictionary/bitstring.h"
-#include "translating/native_app/dictionary/mergeddictencoding.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
@@ -187,9 +186,8 @@ void LookupLexicon(const MergedDictState& state, absl::string_view target_code,
                   "initialized.";
     return;
   }
-  LexiconOfSourceWord(
-      state, LookupSrc(state, UTF8ToInternal(*state.src_encoding, input)),
-      lexicon, traditional);
+  LexiconOfSourceWord(state, LookupSrcTextWord(state, input), lexicon,
+                      traditional);
 }
 
 // A sentence that no path translated (no path for it, or a failed neural

@@ -28,6 +28,7 @@
 #include "util/utf8/internal/unicodeprops.h"
 #include "translating/native_app/dictionary/bitstring.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
+#include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/keptwords.h"
@@ -352,6 +353,30 @@ uint32_t LookupSrc(const MergedDictState& state, absl::string_view key) {
   return LookupIn(state, state.src_word_segments, state.src_encoding, key);
 }
 
+uint32_t LookupSrcTextWord(const MergedDictState& state,
+                           absl::string_view word) {
+  if (state.src_encoding == nullptr || word.empty()) return 0;
+  const uint32_t number =
+      LookupSrc(state, UTF8ToInternal(*state.src_encoding, word));
+  return IsInternalSourceWord(state, number) ? 0 : number;
+}
+
+bool IsInternalSourceWord(const MergedDictState& state, uint32_t number) {
+  return number != 0 && IsLabelEntryMarker(SrcNumToUTF8(state, number));
+}
+
+size_t LongestSourceWord(const MergedDictState& state) {
+  size_t longest = 0;
+  for (const GenericSegment* segment : state.src_word_segments) {
+    // A word segment's side table has an entry for each length up to the
+    // longest (FindNearby).
+    if (IsWordSegment(segment)) {
+      longest = std::max<size_t>(longest, SideTableOf(segment)->count);
+    }
+  }
+  return longest;
+}
+
 uint32_t LookupTarg(const MergedDictState& state, absl::string_view key) {
   return LookupIn(state, state.trg_segments, state.trg_encoding, key);
 }
@@ -652,8 +677,14 @@ void ConvertSourceToInternal(const MergedDictState& state,
     } else if (!IsKeptAsWritten(tokens, i)) {
       number = LookupSrc(state, UTF8ToInternal(*state.src_encoding, token));
     }
-    internal_tokens->push_back(number != 0 ? SrcNumToUTF8(state, number)
-                                           : token);
+    std::string spelling = number != 0 ? SrcNumToUTF8(state, number) : "";
+    // The package's internal words are no words of a text, however the
+    // text spells them ("_noun_", "_NOUN_").
+    if (IsLabelEntryMarker(spelling)) {
+      number = 0;
+      name = false;
+    }
+    internal_tokens->push_back(number != 0 ? std::move(spelling) : token);
     internal_ids->push_back(number);
     if (names != nullptr) (*names)[i] = name;
     previous_name = name;

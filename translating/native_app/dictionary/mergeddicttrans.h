@@ -55,6 +55,18 @@ bool IsWordSegment(const GenericSegment* segment);
 bool IsWordSegment(const GenericSegmentAnchor* anchor);
 bool IsPhraseSegment(const GenericSegmentAnchor* anchor);
 uint32_t LookupSrc(const MergedDictState& state, absl::string_view key);
+// The number of a word of a text (UTF-8): LookupSrc of its internal form,
+// and 0 where that finds one of the package's internal words
+// (IsInternalSourceWord), however the text spells it.
+uint32_t LookupSrcTextWord(const MergedDictState& state,
+                           absl::string_view word);
+// Whether source word `number` is one of the package's internal words, the
+// marker words of its label entries (IsLabelEntryMarker): no word of a
+// text, so that no text reaches those entries as a whole-input answer.
+bool IsInternalSourceWord(const MergedDictState& state, uint32_t number);
+// The most internal characters a source word of the package has: no longer
+// key is ever found.
+size_t LongestSourceWord(const MergedDictState& state);
 uint32_t LookupTarg(const MergedDictState& state, absl::string_view key);
 uint32_t LookupTargUTF8(const MergedDictState& state, absl::string_view text);
 // Tokens that read the same in every language and are never looked up:

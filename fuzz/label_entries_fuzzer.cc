@@ -1,0 +1,131 @@
+// The label composer over an entry table built from the input, as a damaged
+// or third-party package may hold it. The input is a language byte (even
+// English, odd German), the label up to a line feed, then lines
+// "<key><TAB><answer words>": a key "<marker> <word>" is a label entry
+// ("_noun_ barn<TAB>_f_ Scheune Scheunen scheune"), "=<word>" a whole-input
+// answer, "+<word>" parts of speech ("vn") and "?<part> <word>" the
+// dictionary's senses, apart by "; ". Whatever the entries hold, composing
+// never reads past an entry nor aborts; a composed label is valid UTF-8, not
+// empty, and every word it reports kept is written with a capital, stands in
+// the label and comes out as written. Lines that are no valid UTF-8 are
+// left out: a package's words are valid whatever its bytes.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "absl/log/check.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_split.h"
+#include "absl/strings/string_view.h"
+#include "fuzz/fuzz_input.h"
+#include "translating/native_app/dictionary/mergeddictlabels.h"
+#include "unicode/uchar.h"
+#include "unicode/utf8.h"
+#include "util/utf8/internal/unilib.h"
+
+namespace {
+
+namespace md = ::translating::native_app::mergeddict;
+
+class TableEntries : public md::LabelEntries {
+ public:
+  explicit TableEntries(absl::string_view lines) {
+    for (absl::string_view line : absl::StrSplit(lines, '\n')) {
+      // A package's words are valid UTF-8 whatever its bytes, as its
+      // encoding writes them.
+      const size_t tab = line.find('\t');
+      if (tab == absl::string_view::npos || tab == 0 ||
+          !UniLib::IsStructurallyValid(line)) {
+        continue;
+      }
+      const absl::string_view key = line.substr(0, tab);
+      const absl::string_view answer = line.substr(tab + 1);
+      std::map<std::string, std::string>* table = &entries_;
+      absl::string_view words = key;
+      if (key[0] == '=' || key[0] == '+' || key[0] == '?') {
+        table = key[0] == '=' ? &answers_ : key[0] == '+' ? &parts_ : &senses_;
+        words = key.substr(1);
+      }
+      table->emplace(std::string(words), std::string(answer));
+      for (absl::string_view word : absl::StrSplit(words, ' ')) {
+        longest_word_ = std::max(longest_word_, Characters(word));
+      }
+    }
+  }
+
+  std::vector<std::string> Find(absl::string_view marker,
+                                absl::string_view word) const override {
+    const auto found = entries_.find(absl::StrCat(marker, " ", word));
+    if (found == entries_.end()) return {};
+    // Each answer word a vector of its own size, so that a sanitizer sees
+    // a read past the entry.
+    std::vector<std::string> answer = absl::StrSplit(found->second, ' ');
+    answer.shrink_to_fit();
+    return answer;
+  }
+  std::string Answer(absl::string_view word) const override {
+    const auto found = answers_.find(std::string(word));
+    return found == answers_.end() ? "" : found->second;
+  }
+  std::string PartsOfSpeech(absl::string_view word) const override {
+    const auto found = parts_.find(std::string(word));
+    return found == parts_.end() ? "" : found->second;
+  }
+  std::vector<std::string> Senses(absl::string_view word,
+                                  absl::string_view part) const override {
+    const auto found = senses_.find(absl::StrCat(part, " ", word));
+    if (found == senses_.end()) return {};
+    return absl::StrSplit(found->second, "; ");
+  }
+  size_t LongestWord() const override { return longest_word_; }
+
+ private:
+  static size_t Characters(absl::string_view word) {
+    return std::count_if(word.begin(), word.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    });
+  }
+
+  std::map<std::string, std::string> entries_;
+  std::map<std::string, std::string> answers_;
+  std::map<std::string, std::string> parts_;
+  std::map<std::string, std::string> senses_;
+  size_t longest_word_ = 0;
+};
+
+// Whether the word opens with a letter that has no other capital form.
+bool StartsWithCapital(absl::string_view word) {
+  int32_t at = 0;
+  UChar32 c = -1;
+  if (!word.empty()) {
+    U8_NEXT(reinterpret_cast<const uint8_t*>(word.data()), at,
+            static_cast<int32_t>(word.size()), c);
+  }
+  return c >= 0 && u_isalpha(c) && u_toupper(c) == c;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  lw_fuzz::FuzzInput input(data, size);
+  const char* language = input.Byte() % 2 == 0 ? "en" : "de";
+  const lw_fuzz::ExactCopy label(input.Until('\n'));
+  const TableEntries entries(input.TakeRest());
+  md::ComposedLabel composed;
+  if (!md::ComposeLabel(entries, language, label.view(), &composed)) return 0;
+  CHECK(!composed.text.empty()) << label.view();
+  CHECK(UniLib::IsStructurallyValid(composed.text))
+      << label.view() << " -> " << composed.text;
+  for (const std::string& kept : composed.kept) {
+    CHECK(StartsWithCapital(kept)) << label.view() << " keeps " << kept;
+    CHECK(absl::StrContains(label.view(), kept))
+        << label.view() << " keeps " << kept;
+    CHECK(absl::StrContains(composed.text, kept))
+        << label.view() << " -> " << composed.text << " keeps " << kept;
+  }
+  return 0;
+}
