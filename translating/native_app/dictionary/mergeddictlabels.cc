@@ -436,13 +436,21 @@ struct EnglishAdjective {
   bool back = false;
 };
 
-absl::optional<EnglishAdjective> ReadEnglishAdjective(
-    const std::vector<std::string>& words) {
+// An entry of one plain word, `tag` after it or not: whether it is there.
+absl::optional<bool> ReadWordAndTag(const std::vector<std::string>& words,
+                                    absl::string_view tag) {
   if (words.empty() || words.size() > 2 || !IsPlainWord(words[0]) ||
-      (words.size() == 2 && words[1] != kBack)) {
+      (words.size() == 2 && words[1] != tag)) {
     return absl::nullopt;
   }
-  return EnglishAdjective{words[0], words.size() == 2};
+  return words.size() == 2;
+}
+
+absl::optional<EnglishAdjective> ReadEnglishAdjective(
+    const std::vector<std::string>& words) {
+  const absl::optional<bool> back = ReadWordAndTag(words, kBack);
+  if (!back.has_value()) return absl::nullopt;
+  return EnglishAdjective{words[0], *back};
 }
 
 // The preposition a command's verb takes: the word, "_acc_" after it where
@@ -454,11 +462,9 @@ struct PrepositionEntry {
 
 absl::optional<PrepositionEntry> ReadPreposition(
     const std::vector<std::string>& words) {
-  if (words.empty() || words.size() > 2 || !IsPlainWord(words[0]) ||
-      (words.size() == 2 && words[1] != kAccusativeTag)) {
-    return absl::nullopt;
-  }
-  return PrepositionEntry{words[0], words.size() == 2};
+  const absl::optional<bool> accusative = ReadWordAndTag(words, kAccusativeTag);
+  if (!accusative.has_value()) return absl::nullopt;
+  return PrepositionEntry{words[0], *accusative};
 }
 
 // What composing a label reads of the entries: each kind through its
