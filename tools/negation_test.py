@@ -21,8 +21,8 @@ class DetectorTest(unittest.TestCase):
     def test_negation_words_of_each_language(self):
         for text, language, negated in [
                 ('Cannot open %s', 'en', True),
-                ("Don't ask again", 'en', True),
-                ('Don\u2019t ask again', 'en', True),
+                ("Don't feed the goats", 'en', True),
+                ('Don\u2019t feed the goats', 'en', True),
                 ('NO BARNS', 'en', True),
                 ('Unable to paint', 'en', True),
                 ('Sow without seed', 'en', True),

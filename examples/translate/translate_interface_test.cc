@@ -248,8 +248,8 @@ TEST_F(InterfaceTextProgramTest, NegatedFramesAsTheCatalogueWordThem) {
   } kCases[] = {
       {"en", "de", "Cannot open %s", "%s kann nicht ge\u00f6ffnet werden"},
       {"en", "de", "Cannot write", "Kann nicht schreiben"},
-      {"en", "de", "Failed to save the document",
-       "Das Dokument konnte nicht gespeichert werden"},
+      {"en", "de", "Failed to print the invoice",
+       "Die Rechnung konnte nicht gedruckt werden"},
       {"en", "de", "Unable to read file", "Datei kann nicht gelesen werden"},
       {"en", "de", "Couldn't sort the list.",
        "Die Liste konnte nicht sortiert werden."},

@@ -797,8 +797,8 @@ TEST(TranslateInterfaceTextTest, OnlyAWholeTextMayBeALabelAndKeptWordsComeBackAs
       {"<b>Open File</b>", {"whole:Open File"}, "<b>Open file</b>"},
       {"Save As\u2026\tCtrl+Shift+S", {"whole:Save As"}, "Save as\u2026\tCtrl+Shift+S"},
       // Running text: a mark opening a word is read, none inside a word.
-      {"&Do Not Ask Again About This.", {"whole:Do Not Ask Again About This."},
-       "&Do not ask again about this."},
+      {"&Do Not Water The Roses Today.", {"whole:Do Not Water The Roses Today."},
+       "&Do not water the roses today."},
       {"Do Not Copy It To Backup_old First.",
        {"whole:Do Not Copy It To Backup_old First.", "cut:Do Not Copy It To", "cut:First."},
        "Do not copy it to Backup_old first."},

@@ -16,8 +16,8 @@ TEST(IsNegatedTest, NegationWordsOfEachLanguage) {
     bool negated;
   } kCases[] = {
       {"Cannot open %s", "en", true},
-      {"Don't ask again", "en", true},
-      {"Don\u2019t ask again", "en", true},
+      {"Don't feed the goats", "en", true},
+      {"Don\u2019t feed the goats", "en", true},
       {"NO FILES", "en", true},
       {"Unable to read file", "en", true},
       {"Save without asking", "en", true},
