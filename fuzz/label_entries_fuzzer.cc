@@ -8,7 +8,10 @@
 // never reads past an entry nor aborts; a composed label is valid UTF-8, not
 // empty, and every word it reports kept is written with a capital, stands in
 // the label and comes out as written. Lines that are no valid UTF-8 are
-// left out: a package's words are valid whatever its bytes.
+// left out: a package's words are valid whatever its bytes. The label is
+// also read as a negated message ("Cannot open the barn"), whose frame and
+// verb come from the "_neg_" entries and whose article from the "_noun_"
+// entry: a frame composed of any entries is valid UTF-8 for a valid label.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +24,10 @@
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
 #include "absl/strings/string_view.h"
+#include "absl/types/optional.h"
 #include "fuzz/fuzz_input.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
+#include "translating/native_app/dictionary/negationframe.h"
 #include "unicode/uchar.h"
 #include "unicode/utf8.h"
 #include "util/utf8/internal/unilib.h"
@@ -108,6 +113,31 @@ bool StartsWithCapital(absl::string_view word) {
   return c >= 0 && u_isalpha(c) && u_toupper(c) == c;
 }
 
+// The label as a negated message, its object standing for its own
+// translation.
+void ComposeNegatedMessage(const TableEntries& entries, const char* language,
+                           absl::string_view text) {
+  md::IsNegated(text, language);
+  md::WithPlainNegations(text, language);
+  absl::optional<md::NegatedFrame> frame = md::ParseNegatedFrame(text, language);
+  if (!frame.has_value()) return;
+  const std::vector<std::string> frame_answer = entries.Find(md::kNegationMarker, frame->frame);
+  const std::vector<std::string> verb_answer =
+      frame->verb.empty() ? std::vector<std::string>()
+                          : entries.Find(md::kNegationMarker, frame->verb);
+  std::string object = frame->object;
+  if (!frame->bare_object.empty()) {
+    const std::string article = md::GermanSubjectArticle(
+        frame->article, entries.Find("_noun_", frame->bare_object), frame->bare_object);
+    if (!article.empty()) object = absl::StrCat(article, " ", frame->bare_object);
+  }
+  const absl::optional<std::string> composed =
+      md::ComposeNegatedFrame(*frame, language, frame_answer, verb_answer, object);
+  if (composed.has_value() && UniLib::IsStructurallyValid(text)) {
+    CHECK(UniLib::IsStructurallyValid(*composed)) << text << " -> " << *composed;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -115,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* language = input.Byte() % 2 == 0 ? "en" : "de";
   const lw_fuzz::ExactCopy label(input.Until('\n'));
   const TableEntries entries(input.TakeRest());
+  ComposeNegatedMessage(entries, language, label.view());
   md::ComposedLabel composed;
   if (!md::ComposeLabel(entries, language, label.view(), &composed)) return 0;
   CHECK(!composed.text.empty()) << label.view();
