@@ -78,31 +78,11 @@ std::string Lower(absl::string_view text) {
   return out;
 }
 
-// The text with its first letter in upper or lower case.
-std::string WithFirst(absl::string_view text, bool upper) {
-  if (text.empty()) return std::string(text);
-  int32_t at = 0;
-  UChar32 c;
-  U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), at,
-          static_cast<int32_t>(text.size()), c);
-  if (c < 0) return std::string(text);
-  icu::UnicodeString first(c);
-  if (upper) {
-    first.toUpper(icu::Locale::getRoot());
-  } else {
-    first.toLower(icu::Locale::getRoot());
-  }
-  std::string out;
-  first.toUTF8String(out);
-  out.append(text.data() + at, text.size() - at);
-  return out;
-}
-
 std::string Capitalised(absl::string_view text) {
-  return WithFirst(text, true);
+  return WithFirstLetter(text, true);
 }
 std::string Uncapitalised(absl::string_view text) {
-  return WithFirst(text, false);
+  return WithFirstLetter(text, false);
 }
 
 bool StartsWithCapital(absl::string_view text) {
@@ -2188,6 +2168,25 @@ bool IsLabelText(absl::string_view text, absl::string_view language) {
     if (german && words[i] == "Sie") return false;
   }
   return true;
+}
+
+std::string WithFirstLetter(absl::string_view text, bool upper) {
+  if (text.empty()) return std::string(text);
+  int32_t at = 0;
+  UChar32 c;
+  U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), at,
+          static_cast<int32_t>(text.size()), c);
+  if (c < 0) return std::string(text);
+  icu::UnicodeString first(c);
+  if (upper) {
+    first.toUpper(icu::Locale::getRoot());
+  } else {
+    first.toLower(icu::Locale::getRoot());
+  }
+  std::string out;
+  first.toUTF8String(out);
+  out.append(text.data() + at, text.size() - at);
+  return out;
 }
 
 bool IsLabelEntryMarker(absl::string_view word) {

@@ -11,6 +11,7 @@
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "absl/types/span.h"
+#include "translating/native_app/dictionary/mergeddictlabels.h"
 
 namespace translating::native_app::mergeddict {
 namespace {
@@ -157,26 +158,6 @@ bool IsFrameObject(absl::string_view object, bool english) {
     }
   }
   return true;
-}
-
-// German letter case of a word's first letter: ASCII and the umlauts.
-std::string WithFirstLetter(absl::string_view text, bool upper) {
-  std::string out(text);
-  if (out.empty()) return out;
-  if (absl::ascii_isalpha(out[0])) {
-    out[0] = upper ? absl::ascii_toupper(out[0]) : absl::ascii_tolower(out[0]);
-    return out;
-  }
-  // Ä Ö Ü and ä ö ü: C3 84/96/9C and C3 A4/B6/BC.
-  if (out.size() >= 2 && static_cast<unsigned char>(out[0]) == 0xC3) {
-    const unsigned char second = static_cast<unsigned char>(out[1]);
-    if (upper && (second == 0xA4 || second == 0xB6 || second == 0xBC)) {
-      out[1] = static_cast<char>(second - 0x20);
-    } else if (!upper && (second == 0x84 || second == 0x96 || second == 0x9C)) {
-      out[1] = static_cast<char>(second + 0x20);
-    }
-  }
-  return out;
 }
 
 // An English object in lower case as inside a message ("File": "file"),
