@@ -297,18 +297,23 @@ TEST(DemoPackageDamageTest, MisalignedTranslatesDataFailsTheLoad) {
   std::filesystem::remove_all(dir);
 }
 
+// The demo package's English-German spec, as a manager loads it.
+offline::service::DictSpec DemoSpec() {
+  offline::service::DictSpec spec;
+  spec.set_source_language("en");
+  spec.set_target_language("de");
+  spec.set_variant("25");
+  spec.set_dictionary_path(LW_DEMO_PACKAGE_DIR);
+  return spec;
+}
+
 // The request says where its text comes from, and the manager's interface
 // pass reads the text so on every entry: in a C format string a brace
 // field is text and translated, where without flags the common grammars
 // keep it.
 TEST(DemoManagerTest, RequestFlagsReachTheInterfacePass) {
   DictionaryManager manager;
-  offline::service::DictSpec spec;
-  spec.set_source_language("en");
-  spec.set_target_language("de");
-  spec.set_variant("25");
-  spec.set_dictionary_path(LW_DEMO_PACKAGE_DIR);
-  ASSERT_EQ(manager.LoadDictionary(spec), 0);
+  ASSERT_EQ(manager.LoadDictionary(DemoSpec()), 0);
   const std::string text = "Open {house} now";
   offline::service::TranslateRequest flagged;
   flagged.set_text(text);
@@ -343,12 +348,7 @@ TEST(DemoManagerTest, RequestFlagsReachTheInterfacePass) {
 // composer still finds its entries.
 TEST(DemoManagerTest, TextsReachNoLabelEntry) {
   DictionaryManager manager;
-  offline::service::DictSpec spec;
-  spec.set_source_language("en");
-  spec.set_target_language("de");
-  spec.set_variant("25");
-  spec.set_dictionary_path(LW_DEMO_PACKAGE_DIR);
-  ASSERT_EQ(manager.LoadDictionary(spec), 0);
+  ASSERT_EQ(manager.LoadDictionary(DemoSpec()), 0);
   for (bool catalogue_entry : {false, true}) {
     for (const std::string text :
          {"__noun_ folder", "__verb_ open", "__adj_ new", "_noun_ folder",
