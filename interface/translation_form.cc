@@ -9,6 +9,7 @@
 #include "absl/strings/str_split.h"
 #include "translate/vnr_translator.h"
 #include "translating/native_app/dictionary/interfacetext.h"
+#include "translating/native_app/dictionary/keptstandins.h"
 #include "unicode/uchar.h"
 #include "unicode/utf8.h"
 
@@ -75,6 +76,53 @@ PlaceholderReach ReachOfPlaceholders(absl::string_view text) {
   return reach;
 }
 
+// Quotes and brackets that pair around what they hold: the closers of an
+// opener.
+struct Pair {
+  UChar32 open;
+  UChar32 close;
+};
+constexpr Pair kPairs[] = {
+    {'"', '"'},     {'\'', '\''},   {'(', ')'},       {'[', ']'},       {'{', '}'},
+    {'<', '>'},     {0x201C, 0x201D}, {0x201E, 0x201C}, {0x201E, 0x201D}, {0x2018, 0x2019},
+    {0x201A, 0x2018}, {0x201A, 0x2019}, {0x00AB, 0x00BB}, {0x00BB, 0x00AB}, {0x2039, 0x203A},
+    {0x203A, 0x2039}, {0x300C, 0x300D},
+};
+
+// The index of the character that closes the opener at `i`, or `characters.size()`.
+size_t CloserOf(const std::vector<Character>& characters, size_t i) {
+  for (const Pair& pair : kPairs) {
+    if (characters[i].code != pair.open) continue;
+    int depth = 0;
+    for (size_t j = i + 1; j < characters.size(); ++j) {
+      if (characters[j].code == pair.close) {
+        if (depth == 0) return j;
+        --depth;
+      } else if (characters[j].code == pair.open) {
+        ++depth;
+      }
+    }
+  }
+  return characters.size();
+}
+
+// The index of the character that opens the closer at `j`, or `characters.size()`.
+size_t OpenerOf(const std::vector<Character>& characters, size_t j) {
+  for (const Pair& pair : kPairs) {
+    if (characters[j].code != pair.close) continue;
+    int depth = 0;
+    for (size_t i = j; i-- > 0;) {
+      if (characters[i].code == pair.open) {
+        if (depth == 0) return i;
+        --depth;
+      } else if (characters[i].code == pair.close) {
+        ++depth;
+      }
+    }
+  }
+  return characters.size();
+}
+
 // A text cut into its leading edge (punctuation and blanks), its words and
 // its trailing edge. A text of edge characters only is all lead.
 struct Parts {
@@ -104,6 +152,25 @@ Parts Cut(absl::string_view text) {
   while (end > first && IsEdge(characters[end - 1].code) &&
          characters[end - 1].end > placeholders.end) {
     --end;
+  }
+  // A quote or bracket at an edge that pairs with one among the words
+  // belongs to them: it moves with what it holds ("“%s” konnte nicht
+  // gefunden werden." for "Could not find “%s”.").
+  if (first < end) {
+    for (size_t i = 0; i < first; ++i) {
+      const size_t closer = CloserOf(characters, i);
+      if (closer >= first && closer < end) {
+        first = i;
+        break;
+      }
+    }
+    for (size_t j = characters.size(); j-- > end;) {
+      const size_t opener = OpenerOf(characters, j);
+      if (opener >= first && opener < end) {
+        end = j + 1;
+        break;
+      }
+    }
   }
   parts.first = first;
   parts.end = end;
@@ -188,25 +255,55 @@ void CapitaliseLinesAsTheSource(absl::string_view source, std::string* translati
 
 }  // namespace
 
+namespace {
+
+// A control's text and its translation with their kept tokens (addresses,
+// file names, identifiers) behind stand-ins, as the engine reads them: no
+// rule of form reads their letters or takes their quotes for edges.
+struct HiddenPair {
+  HiddenPair(absl::string_view source, absl::string_view translation)
+      : source(translating::native_app::mergeddict::KeptStandIns::Of(source, Options())),
+        translation(
+            translating::native_app::mergeddict::KeptStandIns::Of(translation, Options())) {}
+
+  static translating::native_app::mergeddict::InterfaceTextOptions Options() {
+    translating::native_app::mergeddict::InterfaceTextOptions options;
+    options.interface_string = true;
+    return options;
+  }
+
+  const translating::native_app::mergeddict::KeptStandIns source;
+  const translating::native_app::mergeddict::KeptStandIns translation;
+};
+
+}  // namespace
+
 std::string TranslationInSourceForm(absl::string_view source, absl::string_view translation,
                                     bool keepCapital) {
   if (!FitsTheDecoder(source) || !FitsTheDecoder(translation)) return std::string(translation);
-  const Parts sourceParts = Cut(source);
+  const HiddenPair hidden(source, translation);
+  const Parts sourceParts = Cut(hidden.source.text());
   if (sourceParts.words.empty()) return std::string(source);
-  const Parts translationParts = Cut(translation);
+  const Parts translationParts = Cut(hidden.translation.text());
   if (translationParts.words.empty()) return std::string(translation);
   CaseChange change = FirstLetterChange(sourceParts, translationParts);
   if (change == CaseChange::kToLowerCase && keepCapital) change = CaseChange::kNone;
+  // The source's edges hold no stand-in: they are punctuation and blanks.
   std::string fitted = absl::StrCat(sourceParts.lead, WithFirstLetter(translationParts, change),
                                     sourceParts.trail);
-  if (source.find('\n') != absl::string_view::npos) CapitaliseLinesAsTheSource(source, &fitted);
-  return fitted;
+  if (source.find('\n') != absl::string_view::npos) {
+    CapitaliseLinesAsTheSource(hidden.source.text(), &fitted);
+  }
+  absl::optional<std::string> restored = hidden.translation.Restore(fitted);
+  return restored.has_value() ? *std::move(restored) : std::string(translation);
 }
 
 absl::optional<std::string> CapitalTheSourceLowerCases(absl::string_view source,
                                                        absl::string_view translation) {
   if (!FitsTheDecoder(source) || !FitsTheDecoder(translation)) return absl::nullopt;
-  if (FirstLetterChange(Cut(source), Cut(translation)) != CaseChange::kToLowerCase) {
+  const HiddenPair hidden(source, translation);
+  if (FirstLetterChange(Cut(hidden.source.text()), Cut(hidden.translation.text())) !=
+      CaseChange::kToLowerCase) {
     return absl::nullopt;
   }
   return FirstWord(translation);

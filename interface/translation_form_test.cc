@@ -57,6 +57,22 @@ TEST(TranslationFormTest, TakesTheSourcesEdgePunctuationAndFirstLetterCase) {
        "Gespeichert. Versuchen Sie es erneut!"},
       {"file saved. close it?", "Datei gespeichert. Schließen!", true,
        "Datei gespeichert. Schließen?"},
+      // A quote or bracket pairing with one among the words moves with
+      // what it holds; a kept token (address, file name, identifier) that
+      // opens either text keeps its letters as written.
+      {"Could not find \u201C%s\u201D.", "\u201C%s\u201D konnte nicht gefunden werden.", false,
+       "\u201C%s\u201D konnte nicht gefunden werden."},
+      {"Unable to read (%s)", "(%s) kann nicht gelesen werden", false,
+       "(%s) kann nicht gelesen werden"},
+      {"Cannot open \u00AB%s\u00BB", "\u00AB%s\u00BB kann nicht ge\u00F6ffnet werden", false,
+       "\u00AB%s\u00BB kann nicht ge\u00F6ffnet werden"},
+      {"Could not open notes.txt", "notes.txt konnte nicht ge\u00F6ffnet werden", false,
+       "notes.txt konnte nicht ge\u00F6ffnet werden"},
+      {"Could not copy 'bob@example.org'.", "'bob@example.org' konnte nicht kopiert werden", false,
+       "'bob@example.org' konnte nicht kopiert werden."},
+      {"report_final.json kann nicht gel\u00F6scht werden", "Cannot delete report_final.json",
+       false, "Cannot delete report_final.json"},
+      {"\u201CQuoted\u201D", "Zitiert", false, "\u201CZitiert\u201D"},
       // Nothing to fit: a source without words is its own translation, a
       // translation without words stays.
       {"", "", false, ""},

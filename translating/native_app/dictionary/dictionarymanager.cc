@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "absl/log/check.h"
+#include "absl/log/log.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/str_cat.h"
 #include "service_messages/dict_spec_util.h"
 #include "translating/native_app/dictionary/interfacetext.h"
+#include "translating/native_app/dictionary/keptstandins.h"
 #include "translating/native_app/dictionary/mergeddict.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
@@ -282,6 +284,46 @@ bool DictionaryManager::FullyLoaded(const std::string& source,
          slots_[1]->IsFullyLoaded("", target);
 }
 
+TranslateResponse DictionaryManager::TranslateEntered(
+    const TranslateRequest& request, bool create_decoders,
+    bool keep_user_transliteration) {
+  const KeptStandIns hidden = KeptStandIns::Of(request.text(), OptionsOf(request));
+  if (hidden.empty()) {
+    return TranslateBoth(request, create_decoders, keep_user_transliteration);
+  }
+  TranslateRequest inner = request;
+  inner.set_text(hidden.text());
+  TranslateResponse response =
+      TranslateBoth(inner, create_decoders, keep_user_transliteration);
+  if (response.result() != RESULT_SUCCESS) return response;
+  absl::optional<std::string> restored = hidden.Restore(response.translation());
+  if (!restored.has_value()) {
+    // A path lost or doubled a stand-in: the text is translated as it
+    // came, its tokens among its words.
+    VLOG(1) << "A kept token was lost in translating \"" << request.text()
+            << "\"; translated without stand-ins";
+    return TranslateBoth(request, create_decoders, keep_user_transliteration);
+  }
+  response.set_translation(*std::move(restored));
+  auto* info = response.mutable_execution_info();
+  std::vector<std::string> untranslated;
+  for (const std::string& word : info->untranslated()) {
+    // A kept token is translated by being kept.
+    if (!hidden.IsStandIn(word)) untranslated.push_back(hidden.RestoreFound(word));
+  }
+  info->clear_untranslated();
+  for (std::string& word : untranslated) info->add_untranslated(std::move(word));
+  if (!response.source_transliteration().empty()) {
+    response.set_source_transliteration(
+        hidden.RestoreFound(response.source_transliteration()));
+  }
+  if (!response.target_transliteration().empty()) {
+    response.set_target_transliteration(
+        hidden.RestoreFound(response.target_transliteration()));
+  }
+  return response;
+}
+
 TranslateResponse DictionaryManager::TranslateBoth(
     const TranslateRequest& request, bool create_decoders,
     bool keep_user_transliteration) {
@@ -392,14 +434,14 @@ TranslateResponse DictionaryManager::TranslateLegs(
 TranslateResponse DictionaryManager::DoTranslate(
     const TranslateRequest& request) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return TranslateBoth(request, /*create_decoders=*/false,
-                       /*keep_user_transliteration=*/true);
+  return TranslateEntered(request, /*create_decoders=*/false,
+                          /*keep_user_transliteration=*/true);
 }
 
 TranslateResponse DictionaryManager::DoTranslateNoLock(
     const TranslateRequest& request) {
-  return TranslateBoth(request, /*create_decoders=*/true,
-                       /*keep_user_transliteration=*/false);
+  return TranslateEntered(request, /*create_decoders=*/true,
+                          /*keep_user_transliteration=*/false);
 }
 
 std::string DictionaryManager::DoTranslate(const std::string& text) {
@@ -407,10 +449,11 @@ std::string DictionaryManager::DoTranslate(const std::string& text) {
   if (!loaded_) return "";
   // A bare text is running text, as the request made of it says.
   if (NeedsInterfacePass(text, slots_[0]->spec().source_language(),
-                         InterfaceTextOptions())) {
-    return TranslateBoth(RequestOfText(text, /*split=*/false),
-                         /*create_decoders=*/false,
-                         /*keep_user_transliteration=*/false)
+                         InterfaceTextOptions()) ||
+      !KeptStandIns::Of(text).empty()) {
+    return TranslateEntered(RequestOfText(text, /*split=*/false),
+                            /*create_decoders=*/false,
+                            /*keep_user_transliteration=*/false)
         .translation();
   }
   std::string english = slots_[0]->DoTranslate(text);
@@ -425,8 +468,8 @@ bool DictionaryManager::DoTranslate(const std::vector<absl::string_view>& texts,
   if (texts.empty()) return true;
   CHECK(outputs != nullptr) << "outputs";
   if (!loaded_) return false;
-  // Interface strings go one by one through the interface pass; the rest
-  // as one batch.
+  // Interface strings and texts holding kept tokens go one by one through
+  // the interface pass; the rest as one batch.
   const std::string& source_language = slots_[0]->spec().source_language();
   // The texts of a batch are running text, as the requests made of them
   // say.
@@ -434,7 +477,8 @@ bool DictionaryManager::DoTranslate(const std::vector<absl::string_view>& texts,
   std::vector<absl::string_view> batch;
   std::vector<size_t> interface_texts;
   for (size_t t = 0; t < texts.size(); ++t) {
-    if (NeedsInterfacePass(texts[t], source_language, options)) {
+    if (NeedsInterfacePass(texts[t], source_language, options) ||
+        !KeptStandIns::Of(texts[t], options).empty()) {
       interface_texts.push_back(t);
     } else {
       batch.push_back(texts[t]);
@@ -452,7 +496,7 @@ bool DictionaryManager::DoTranslate(const std::vector<absl::string_view>& texts,
     if (next_interface < interface_texts.size() &&
         interface_texts[next_interface] == t) {
       ++next_interface;
-      const TranslateResponse response = TranslateBoth(
+      const TranslateResponse response = TranslateEntered(
           RequestOfText(texts[t], /*split=*/true), /*create_decoders=*/false,
           /*keep_user_transliteration=*/false);
       if (response.result() != RESULT_SUCCESS) return false;

@@ -66,6 +66,12 @@ class DictionaryManager {
       const translating::offline::service::TranslateRequest& request);
 
  private:
+  // Where a request enters the engine: TranslateBoth over the text with its
+  // kept tokens behind stand-ins (keptstandins.h), each put back as
+  // written; they count as translated.
+  translating::offline::service::TranslateResponse TranslateEntered(
+      const translating::offline::service::TranslateRequest& request,
+      bool create_decoders, bool keep_user_transliteration);
   // TranslateWhole, done again with the source's negations said in plainer
   // words where its translation lost them.
   translating::offline::service::TranslateResponse TranslateBoth(

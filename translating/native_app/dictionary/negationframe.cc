@@ -121,6 +121,49 @@ bool IsWordOfLetters(absl::string_view word) {
   return true;
 }
 
+bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Whether the code point is punctuation around a word: neither a letter
+// nor a digit, nor a sign that joins words into one token ("_", "@",
+// "/", "&", "+", "%", "#", "=", "~", "\\").
+bool IsPunctuationAround(uint32_t point) {
+  if (IsLetter(point) || (point >= '0' && point <= '9')) return false;
+  if (point < 0x80) {
+    return absl::string_view("_@/&+%#=~\\").find(static_cast<char>(point)) ==
+           absl::string_view::npos;
+  }
+  // Quotes, dashes and the ellipsis of General Punctuation, Latin-1's
+  // guillemets and marks.
+  return (point >= 0x2010 && point <= 0x2027) || (point >= 0x2030 && point <= 0x205E) ||
+         (point >= 0xA1 && point <= 0xBF);
+}
+
+// The start of a blank-free chunk's word after the punctuation that opens it.
+size_t AfterPunctuation(absl::string_view chunk) {
+  size_t at = 0;
+  while (at < chunk.size()) {
+    size_t length = 1;
+    if (!IsPunctuationAround(CodePointAt(chunk, at, &length))) break;
+    at += length;
+  }
+  return at;
+}
+
+// The end of the chunk's word before the punctuation that closes it.
+size_t BeforePunctuation(absl::string_view chunk, size_t begin) {
+  size_t end = chunk.size();
+  while (end > begin) {
+    // The code point that ends at `end`.
+    size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(chunk[start]) & 0xC0) == 0x80) --start;
+    size_t length = 1;
+    const uint32_t point = CodePointAt(chunk, start, &length);
+    if (start + length != end || !IsPunctuationAround(point)) break;
+    end = start;
+  }
+  return end;
+}
+
 // The ending kept as written, cut off `text`.
 std::string CutEnding(absl::string_view* text) {
   for (absl::string_view ending : {"\xE2\x80\xA6", "...", ".", ":"}) {
@@ -158,6 +201,19 @@ bool IsFrameObject(absl::string_view object, bool english) {
     }
   }
   return true;
+}
+
+// The object opening the message with a capital, but a first word that is
+// spelt with capitals of its own ("iPhone", "eBook") or digits, which no
+// position re-cases.
+std::string WithOpeningCapital(absl::string_view object) {
+  const absl::string_view first = object.substr(0, object.find(' '));
+  for (size_t at = 0; at < first.size(); ++at) {
+    if ((at > 0 && absl::ascii_isupper(first[at])) || absl::ascii_isdigit(first[at])) {
+      return std::string(object);
+    }
+  }
+  return WithFirstLetter(object, /*upper=*/true);
 }
 
 // An English object in lower case as inside a message ("File": "file"),
@@ -336,21 +392,23 @@ std::string WithPlainNegations(absl::string_view text,
   if (language == "en") plain_words = kEnglish;
   if (language == "de") plain_words = kGerman;
   std::string out;
-  size_t at = 0;
-  while (at < text.size()) {
-    // ASCII words only: the words replaced are ASCII, and a byte of a
-    // multi-byte letter never ends or opens one.
-    const auto is_letter = [&](size_t k) {
-      return absl::ascii_isalpha(text[k]) ||
-             static_cast<unsigned char>(text[k]) >= 0x80;
-    };
-    size_t end = at;
-    while (end < text.size() && is_letter(end)) ++end;
-    if (end == at) {
+  out.reserve(text.size());
+  // Only a whole word is replaced: a blank-free stretch that is the word
+  // with nothing but punctuation around it. A word that goes on into
+  // digits, an address or a file name ("fehlgeschlagen87", "unable.txt")
+  // is another word.
+  for (size_t at = 0; at < text.size();) {
+    if (IsBlankByte(text[at])) {
       out.push_back(text[at++]);
       continue;
     }
-    const absl::string_view word = text.substr(at, end - at);
+    size_t end = at;
+    while (end < text.size() && !IsBlankByte(text[end])) ++end;
+    const absl::string_view chunk = text.substr(at, end - at);
+    at = end;
+    const size_t core_begin = AfterPunctuation(chunk);
+    const size_t core_end = BeforePunctuation(chunk, core_begin);
+    const absl::string_view word = chunk.substr(core_begin, core_end - core_begin);
     const std::string lower = absl::AsciiStrToLower(word);
     std::string replaced(word);
     for (const Plain& entry : plain_words) {
@@ -363,8 +421,7 @@ std::string WithPlainNegations(absl::string_view text,
         replaced = WithFirstLetter(entry.plain, /*upper=*/true);
       }
     }
-    out += replaced;
-    at = end;
+    absl::StrAppend(&out, chunk.substr(0, core_begin), replaced, chunk.substr(core_end));
   }
   return out;
 }
@@ -437,7 +494,7 @@ absl::optional<std::string> ComposeNegatedFrame(
          frame_answer.back() != "gescheitert")) {
       return absl::nullopt;
     }
-    return absl::StrCat(WithFirstLetter(object, /*upper=*/true), " ",
+    return absl::StrCat(WithOpeningCapital(object), " ",
                         absl::StrJoin(frame_answer, " "), frame.ending);
   }
   if (source_language == "en") {
@@ -459,7 +516,7 @@ absl::optional<std::string> ComposeNegatedFrame(
     }
     // A plural subject takes the modal's plural.
     const bool plural = IsPluralObject(frame.object);
-    return absl::StrCat(WithFirstLetter(object, /*upper=*/true), " ",
+    return absl::StrCat(WithOpeningCapital(object), " ",
                         !plural ? modal : modal == "kann" ? "können" : "konnten",
                         " nicht ", participle, " werden", frame.ending);
   }
@@ -469,7 +526,7 @@ absl::optional<std::string> ComposeNegatedFrame(
         !IsNegated(frame_answer[0], "en")) {
       return absl::nullopt;
     }
-    return absl::StrCat(WithFirstLetter(object, /*upper=*/true), " ",
+    return absl::StrCat(WithOpeningCapital(object), " ",
                         frame_answer[0], frame.ending);
   }
   if (source_language != "de" || verb_answer.size() != 1) return absl::nullopt;

@@ -56,6 +56,15 @@ TEST(IsNegatedTest, PlainNegationsSayTheSame) {
       {"S\u00e4en gescheitert, Melken fehlgeschlagen", "de",
        "S\u00e4en nicht erfolgreich, Melken nicht erfolgreich"},
       {"unable", "fr", "unable"},
+      // Only whole words: not a word that goes on into digits, a file name
+      // or an address.
+      {"Failed to open unable.txt (failed).", "en",
+       "Not successful to open unable.txt (not successful)."},
+      {"Mail unable@example.org, \"Unable\"", "en",
+       "Mail unable@example.org, \"Not able\""},
+      {"Reparieren fehlgeschlagen87, \u201Egescheitert\u201C", "de",
+       "Reparieren fehlgeschlagen87, \u201Enicht erfolgreich\u201C"},
+      {"failed_jobs failed-jobs", "en", "failed_jobs failed-jobs"},
   };
   for (const auto& c : kCases) {
     const std::string plain = WithPlainNegations(c.text, c.language);
@@ -216,6 +225,14 @@ TEST(NegatedFrameTest, ComposedAsTheEntriesWordTheFrame) {
        "Säen %s ist fehlgeschlagen."},
       {"Sowing failed", "en", {"gescheitert"}, {}, "säen",
        "Säen gescheitert"},
+      // A first word spelt with capitals or digits of its own keeps them
+      // where the frame fronts it.
+      {"Cannot paint iPhone barns", "en", {"kann"}, {"gestrichen", "streichen"},
+       "iPhone Scheunen", "iPhone Scheunen k\u00f6nnen nicht gestrichen werden"},
+      {"Cannot paint x86 barns", "en", {"kann"}, {"gestrichen", "streichen"},
+       "x86 Scheunen", "x86 Scheunen k\u00f6nnen nicht gestrichen werden"},
+      {"Sowing failed", "en", {"gescheitert"}, {}, "eBay-S\u00e4en",
+       "eBay-S\u00e4en gescheitert"},
       // Entries of another shape than the generator writes are no answer.
       {"Sowing failed", "en", {"ist"}, {}, "Säen", nullptr},
       {"Sowing failed", "en", {"war", "fehlgeschlagen"}, {}, "Säen", nullptr},
