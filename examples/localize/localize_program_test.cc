@@ -43,6 +43,20 @@ struct LocalizeRun {
   std::string out;  // standard output, or standard error when asked
 };
 
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// How often `sign` stands in `text`.
+int Count(absl::string_view text, absl::string_view sign) {
+  int count = 0;
+  for (size_t at = text.find(sign); at != absl::string_view::npos; at = text.find(sign, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 // Runs the program with the shell arguments and redirections given.
 LocalizeRun RunLocalize(const std::string& arguments) {
   FILE* pipe = popen(absl::StrCat(LW_LOCALIZE_PROGRAM, " ", arguments).c_str(), "r");
@@ -249,6 +263,32 @@ TEST_F(LocalizeFileTest, StringsSpellingPackageKeysReachNoEntry) {
     ASSERT_EQ(words.size(), 2u);
     EXPECT_EQ(words[0], source[i].substr(0, source[i].find(' ')));
     EXPECT_THAT(words[1], ::testing::Not(HasSubstr("_")));
+  }
+}
+
+// A message whose negated frame fronts its object keeps the quotes or
+// brackets around the object paired with it ("%s” konnte nicht gefunden
+// werden”." once lost the opening quote and doubled the closing one).
+TEST_F(LocalizeFileTest, QuotesAroundAFrontedObjectStayPaired) {
+  const std::string found =
+      ReadWholeFile(absl::StrCat(LW_LOCALIZE_TESTDATA, "/localize_quotes_around_fronted_token.txt"));
+  const std::vector<std::string> wrapped = {
+      "\u201C%s\u201D", "(%s)", "\u2018%s\u2019", "\u00AB%s\u00BB", "[%s]", "\"%s\"", "'notes.txt'"};
+  const std::vector<std::string> source = absl::StrSplit(found, '\n', absl::SkipEmpty());
+  ASSERT_EQ(source.size(), wrapped.size());
+  const LocalizeRun run = RunLocalize(Write("quotes.txt", found));
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  const std::vector<std::string> out = absl::StrSplit(run.out, '\n', absl::SkipEmpty());
+  ASSERT_EQ(out.size(), source.size()) << run.out;
+  for (size_t i = 0; i < source.size(); ++i) {
+    SCOPED_TRACE(absl::StrCat(source[i], " -> ", out[i]));
+    EXPECT_NE(out[i], source[i]) << "not localised";
+    EXPECT_TRUE(absl::StartsWith(out[i], wrapped[i]));
+    // Each quote or bracket as often as in the source.
+    for (const char* sign : {"\u201C", "\u201D", "(", ")", "\u2018", "\u2019", "\u00AB",
+                             "\u00BB", "[", "]", "\"", "'"}) {
+      EXPECT_EQ(Count(out[i], sign), Count(source[i], sign)) << sign;
+    }
   }
 }
 

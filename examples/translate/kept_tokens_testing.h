@@ -191,6 +191,105 @@ inline int Occurrences(absl::string_view text, absl::string_view token) {
   return count;
 }
 
+// Tokens of one kind. A line holding one reads, around it, as its twin
+// holding another of the kind: no rule may read a token's letters. Some
+// spell a negation word inside ("unable.txt", "failed_jobs"), which no
+// rule may take for one.
+struct TokenKind {
+  std::string name;
+  std::vector<std::string> tokens;
+  bool in_labels = true;  // see KeptToken::in_labels
+};
+
+inline std::vector<TokenKind> TokenKinds() {
+  return {
+      {"web address",
+       {"https://example.com/?a=1&b=2", "example.org/unable?x=1&y=2",
+        "www.failed.org/search?q=dog&lang=en"}},
+      {"host name", {"docs.example.org", "unable.com", "Example.co.uk"}},
+      {"e-mail address", {"bob@example.org", "failed_jobs@example.org", "A&b@Example.org"}},
+      {"path", {"~/Work_notes", "/usr/share/unable", "C:\\Temp\\Failed"}},
+      {"file name",
+       {"notes.txt", "unable.txt", "Report_final.pdf", "fehlgeschlagen.log", "iPhone.JPG"}},
+      // Not "Backup_old": in an interface string that is no running text
+      // it reads as GTK's mark in "Backup" too ("Cu_t").
+      {"identifier", {"max_speed", "failed_jobs", "MAX_SIZE"}, /*in_labels=*/false},
+      {"key combination", {"Ctrl+S", "Alt+Enter", "Strg+Umschalt+T"}},
+      {"joined name", {"AT&T", "Tom&Jerry", "M\xC3\xBCller&S\xC3\xB6hne"}},
+  };
+}
+
+// What a token may stand in: bare, quoted or bracketed.
+struct Wrapper {
+  std::string open;
+  std::string close;
+};
+
+inline std::vector<Wrapper> Wrappers(absl::string_view language) {
+  return {{"", ""},
+          language == "de" ? Wrapper{"\xE2\x80\x9E", "\xE2\x80\x9C"}    // „ “
+                           : Wrapper{"\xE2\x80\x9C", "\xE2\x80\x9D"},   // “ ”
+          {"'", "'"},
+          {"\"", "\""},
+          {"(", ")"},
+          {"[", "]"},
+          {"\xC2\xAB", "\xC2\xBB"}};  // « »
+}
+
+// A message that carries a token ("<T>" stands for it), by the rule it
+// goes through.
+struct Carrier {
+  std::string rule;  // "label", "sentence", "frame", "status", "retry"
+  std::string text;
+};
+
+// Every rule of the source language, with the token at the start, in the
+// middle and at the end: labels, sentences, each negated frame, status
+// messages and messages whose negation the retry keeps.
+inline std::vector<Carrier> Carriers(absl::string_view language) {
+  if (language == "de") {
+    return {
+        {"label", "<T> \xC3\xB6" "ffnen"},
+        {"label", "<T>"},
+        {"label", "<T> jetzt speichern"},
+        {"sentence", "Bitte schick den Bericht an <T>."},
+        {"sentence", "<T> ist fertig."},
+        {"sentence", "Die Datei liegt unter <T> im Ordner."},
+        {"frame", "<T> kann nicht ge\xC3\xB6" "ffnet werden"},
+        {"frame", "<T> konnte nicht gel\xC3\xB6scht werden."},
+        {"frame", "Kopieren von <T> fehlgeschlagen"},
+        {"frame", "<T> ist fehlgeschlagen"},
+        {"frame", "Kann nicht speichern: <T>"},
+        {"frame", "Die Datei <T> kann nicht gelesen werden (schreibgesch\xC3\xBCtzt)"},
+        {"status", "<T> wurde gespeichert."},
+        {"status", "Die Datei <T> wurde nicht gefunden."},
+        {"status", "<T> ist gel\xC3\xB6scht worden."},
+        {"retry", "Das Drucken von <T> ist gescheitert, weil das Papier fehlt."},
+        {"retry", "Der Versand an <T> schlug fehl und ist fehlgeschlagen."},
+    };
+  }
+  return {
+      {"label", "Open <T>"},
+      {"label", "<T>"},
+      {"label", "Save <T> now"},
+      {"sentence", "Please send the report to <T> today."},
+      {"sentence", "<T> is ready."},
+      {"sentence", "The file is at <T> in the folder."},
+      {"frame", "Could not open <T>"},
+      {"frame", "Cannot delete <T>."},
+      {"frame", "Unable to copy <T>"},
+      {"frame", "Failed to save <T>"},
+      {"frame", "Copying <T> failed"},
+      {"frame", "Could not read <T>: permission denied"},
+      {"frame", "Cannot write <T> (read-only)"},
+      {"status", "<T> was saved."},
+      {"status", "The file <T> has been deleted."},
+      {"status", "<T> could not be found."},
+      {"retry", "The printer was unable to print <T>."},
+      {"retry", "Printing <T> failed because the paper is out."},
+  };
+}
+
 }  // namespace lingoweave::examples::kept_tokens
 
 #endif  // EXAMPLES_TRANSLATE_KEPT_TOKENS_TESTING_H_

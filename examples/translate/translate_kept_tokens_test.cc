@@ -24,8 +24,11 @@ using kept_tokens::FramedToken;
 using kept_tokens::FramedTokens;
 using kept_tokens::Occurrences;
 using program_testing::ProgramRun;
+using program_testing::ReadWholeFile;
 using program_testing::RunTranslator;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::translating::native_app::mergeddict::testing::MakeTestDirectory;
 
 class TranslateKeptTokensTest : public ::testing::TestWithParam<const char*> {
@@ -120,6 +123,47 @@ TEST_P(TranslateKeptTokensTest, ATokenInASentenceChangesNothingAroundIt) {
   }
   EXPECT_THAT(changed, IsEmpty()) << changed.size() << " sentences:\n"
                                   << absl::StrJoin(changed, "\n");
+}
+
+// Lines whose token a negated frame, the plainer wording of a negation or
+// a name rule once changed: the token comes out as written, and the words
+// around it are translated.
+TEST(FoundKeptTokensTest, FoundTokensComeOutAsWritten) {
+  const struct {
+    const char* file;
+    const char* token;
+    // What the translation must not hold: the changed token, or a word
+    // left untranslated.
+    std::vector<std::string> not_held;
+  } kFound[] = {
+      {"translate_en_de_negated_frame_capitalises_file_name.txt", "notes.txt", {"Notes.txt", "open"}},
+      {"translate_en_de_negated_frame_capitalises_email.txt", "bob@example.org",
+       {"Bob@", "copy"}},
+      {"translate_de_en_negated_frame_lowercases_file_name.txt", "Report_final.json",
+       {"report_final", "gel\u00F6scht"}},
+      {"translate_en_de_negation_retry_rewrites_file_name.txt", "unable.txt",
+       {" able.txt", "Nicht able", "open"}},
+      {"translate_en_de_negation_retry_rewrites_host.txt", "unable.com",
+       {"nicht able", " now"}},
+      {"translate_de_en_negation_retry_rewrites_word_with_digits.txt", "fehlgeschlagen87",
+       {"erfolgreich87", "Reparieren"}},
+      {"translate_en_de_capitals_after_host_kept_as_names.txt", "example.org",
+       {"Needs", "Attention"}},
+      {"translate_de_en_article_after_leading_address_kept.txt", "example.org",
+       {"Die", "T\u00FCr"}},
+  };
+  const std::string dir = MakeTestDirectory("found_kept_tokens");
+  for (const auto& found : kFound) {
+    const std::string line = ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", found.file));
+    const bool german = absl::StrContains(found.file, "_de_en_");
+    const ProgramRun run =
+        RunTranslator(dir, {"--from", german ? "de" : "en", "--to", german ? "en" : "de", line}, "");
+    SCOPED_TRACE(absl::StrCat(found.file, ": ", line, " -> ", run.out));
+    EXPECT_EQ(Occurrences(run.out, found.token), 1);
+    for (const std::string& changed : found.not_held) {
+      EXPECT_THAT(run.out, Not(HasSubstr(changed)));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, TranslateKeptTokensTest,
