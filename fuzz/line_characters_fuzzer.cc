@@ -9,7 +9,9 @@
 // as a translator's line and as an interface string: what the source's
 // placeholders and tags were comes out as written, in order, so does each
 // URL, address, identifier and word glued to a placeholder, and none is
-// reported untranslated.
+// reported untranslated. The kept tokens behind their stand-ins come back
+// byte for byte from a translation that moves them and rewrites every
+// letter around them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "absl/strings/string_view.h"
 #include "examples/translate/line_translator.h"
 #include "translating/native_app/dictionary/interfacetext.h"
+#include "translating/native_app/dictionary/keptstandins.h"
 #include "util/utf8/internal/unilib.h"
 
 namespace {
@@ -131,6 +134,50 @@ void CheckInterfacePass(absl::string_view source_language, const std::string& te
   }
 }
 
+// The text behind its stand-ins: the stand-ins hide every kept token and
+// nothing else, and a translation that rewrites each letter and puts the
+// stand-ins in reverse order gets each token back as written.
+void CheckStandIns(const std::string& text, bool interface_string) {
+  InterfaceTextOptions options;
+  options.interface_string = interface_string;
+  const translating::native_app::mergeddict::KeptStandIns hidden =
+      translating::native_app::mergeddict::KeptStandIns::Of(text, options);
+  CHECK(hidden.Restore(hidden.text()) == text) << text;
+  if (hidden.empty()) {
+    CHECK(hidden.text() == text);
+    return;
+  }
+  std::vector<std::string> stand_ins;
+  std::string letters;  // the hidden text without its stand-ins, rewritten
+  for (size_t at = 0; at < hidden.text().size();) {
+    const size_t length = std::min<size_t>(3, hidden.text().size() - at);
+    if (hidden.IsStandIn(hidden.text().substr(at, length))) {
+      stand_ins.push_back(hidden.text().substr(at, length));
+      at += length;
+      continue;
+    }
+    char c = hidden.text()[at++];
+    if (c >= 'a' && c <= 'z') c = 'w';
+    letters.push_back(c);
+  }
+  CHECK_EQ(stand_ins.size(), hidden.size()) << text;
+  std::string translation = letters;
+  for (auto it = stand_ins.rbegin(); it != stand_ins.rend(); ++it) {
+    translation += " ";
+    translation += *it;
+  }
+  const absl::optional<std::string> restored = hidden.Restore(translation);
+  CHECK(restored.has_value()) << text;
+  size_t from = letters.size();
+  for (size_t k = hidden.size(); k-- > 0;) {
+    const size_t found = restored->find(hidden.tokens()[k], from);
+    CHECK(found != std::string::npos) << hidden.tokens()[k] << ": " << text;
+    from = found + hidden.tokens()[k].size();
+  }
+  // A stand-in lost or doubled gives no translation.
+  CHECK(!hidden.Restore(letters).has_value()) << text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -171,6 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const bool interface_string : {false, true}) {
     CheckInterfacePass("en", text, interface_string);
     CheckInterfacePass("de", text, interface_string);
+    CheckStandIns(text, interface_string);
   }
   return 0;
 }
