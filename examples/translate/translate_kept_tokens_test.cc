@@ -166,6 +166,39 @@ TEST(FoundKeptTokensTest, FoundTokensComeOutAsWritten) {
   }
 }
 
+// A label holding a kept token is composed around it as around a name: a
+// German command's object before its infinitive, an English one after
+// its verb, each token kind alike; a noun beside it makes no compound.
+TEST(KeptTokensInLabelsTest, ALabelIsComposedAroundItsToken) {
+  const struct {
+    const char* from;
+    const char* label;
+    const char* expected;  // with "<T>" for the token
+  } kLabels[] = {
+      {"en", "Open <T>", "<T> \u00F6ffnen"},
+      {"en", "Delete <T>", "<T> l\u00F6schen"},
+      {"de", "<T> \u00F6ffnen", "Open <T>"},
+      {"de", "<T> l\u00F6schen", "Delete <T>"},
+  };
+  const std::vector<std::string> tokens = {"notes.txt", "bob@example.org", "~/Work_notes",
+                                           "Ctrl+S", "\u201Cnotes.txt\u201D"};
+  const std::string dir = MakeTestDirectory("labels_with_tokens");
+  for (const auto& label : kLabels) {
+    const bool english = std::string(label.from) == "en";
+    for (const std::string& token : tokens) {
+      const std::string line = absl::StrReplaceAll(label.label, {{"<T>", token}});
+      const ProgramRun run =
+          RunTranslator(dir, {"--from", label.from, "--to", english ? "de" : "en", line}, "");
+      EXPECT_EQ(run.out, absl::StrReplaceAll(label.expected, {{"<T>", token}}) + "\n")
+          << line;
+      EXPECT_EQ(run.exit_code, 0) << line << ": " << run.err;
+    }
+  }
+  // A noun before the token would join it into a compound.
+  const ProgramRun run = RunTranslator(dir, {"--from", "en", "--to", "de", "New tab (Ctrl+T)"}, "");
+  EXPECT_THAT(run.out, Not(HasSubstr("-(Ctrl+T)")));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDirections, TranslateKeptTokensTest,
                          ::testing::Values("en", "de"));
 

@@ -73,6 +73,10 @@ void WidenOverPair(absl::string_view text, size_t floor, size_t ceiling, size_t*
 
 }  // namespace
 
+bool IsStandInShaped(absl::string_view word) {
+  return word.size() == 3 && PrivateUseAt(word, 0) != 0;
+}
+
 KeptStandIns KeptStandIns::Of(absl::string_view text, const InterfaceTextOptions& options) {
   KeptStandIns hidden;
   if (!MayHoldKeptWord(text)) {

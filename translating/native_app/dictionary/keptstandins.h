@@ -19,6 +19,10 @@
 
 namespace translating::native_app::mergeddict {
 
+// Whether `word` is one character of the range the stand-ins take: a kept
+// token to the rules that read words (a label's noun kept as written).
+bool IsStandInShaped(absl::string_view word);
+
 class KeptStandIns {
  public:
   // The kept tokens of `text` behind their stand-ins: the kept words the

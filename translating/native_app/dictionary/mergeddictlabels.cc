@@ -14,6 +14,7 @@
 #include "absl/types/optional.h"
 #include "nlp/pagelight/decoder/offline_decoder_base.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
+#include "translating/native_app/dictionary/keptstandins.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
@@ -85,13 +86,17 @@ std::string Uncapitalised(absl::string_view text) {
   return WithFirstLetter(text, false);
 }
 
+// A kept token behind its stand-in stands as a name does, with a capital.
 bool StartsWithCapital(absl::string_view text) {
-  return !text.empty() && Capitalised(text) == text && Lower(text) != text;
+  return IsStandInShaped(text) ||
+         (!text.empty() && Capitalised(text) == text && Lower(text) != text);
 }
 
 // A word of letters, inner hyphens and apostrophes.
 bool IsLabelWord(absl::string_view word) {
   if (word.empty()) return false;
+  // A kept token behind its stand-in is a name to a label.
+  if (IsStandInShaped(word)) return true;
   const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
       icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
   bool letter_before = false;
@@ -1060,6 +1065,13 @@ class EnglishLabel {
         return false;
       }
     }
+    // A kept token is a noun phrase of its own, never a compound's part
+    // ("New tab (Ctrl+T)").
+    if (nouns.size() > 1 &&
+        std::any_of(nouns.begin(), nouns.end(),
+                    [](const GermanNoun& part) { return IsStandInShaped(part.form); })) {
+      return false;
+    }
     Gender gender = nouns.back().gender;
     std::string noun = Compound(nouns);
     std::vector<std::string> out = front;
@@ -1143,9 +1155,12 @@ class EnglishLabel {
   // written (a program's name): one per label.
   absl::optional<GermanNoun> Kept(const std::vector<std::string>& words,
                                   size_t at) {
-    // A person's name goes the phrase-based way, which keeps names.
-    if (at == 0 || !kept_.empty() || !StartsWithCapital(words[at]) ||
-        IsListedNameOfAnyLanguage(words[at])) {
+    // A person's name goes the phrase-based way, which keeps names; a kept
+    // token (an address, a file name) is kept wherever it stands.
+    if (!kept_.empty() ||
+        (!IsStandInShaped(words[at]) &&
+         (at == 0 || !StartsWithCapital(words[at]) ||
+          IsListedNameOfAnyLanguage(words[at])))) {
       return absl::nullopt;
     }
     kept_.push_back(words[at]);
@@ -1841,8 +1856,10 @@ class GermanLabel {
     }
     // Only a capitalised word written so in the label is kept as written:
     // a part in small letters after a hyphen ("Scheunen-liste") is no name.
-    if (at == 0 || !may_keep_ || !kept_.empty() ||
-        !StartsWithCapital(word) || IsListedNameOfAnyLanguage(word)) {
+    if (!kept_.empty() ||
+        (!IsStandInShaped(word) &&
+         (at == 0 || !may_keep_ || !StartsWithCapital(word) ||
+          IsListedNameOfAnyLanguage(word)))) {
       return false;
     }
     kept_.push_back(word);
