@@ -211,6 +211,20 @@ TEST_F(InterfaceTextProgramTest, CapitalsAndTitleCase) {
     EXPECT_EQ(capitals, absl::StrReplaceAll(upper, {{"%S", "%s"}}))
         << line;
   }
+  // The quote that closes around a placeholder is the placeholder's: the
+  // words after it open no sentence, quoted or not.
+  for (const auto& [from, to, quoted, bare] :
+       {std::make_tuple("en", "de", "\u201C%s\u201D into a valid file name",
+                        "%s into a valid file name"),
+        std::make_tuple("en", "de", "'%s' into the garden", "%s into the garden"),
+        std::make_tuple("de", "en", "\u201E%s\u201C in den Garten", "%s in den Garten")}) {
+    const std::string out = Translate(from, to, quoted);
+    const std::string expected = Translate(from, to, bare);
+    EXPECT_EQ(absl::StrReplaceAll(out, {{"\u201C", ""}, {"\u201D", ""}, {"\u201E", ""},
+                                        {"'", ""}}),
+              expected)
+        << quoted;
+  }
   // Every word of an English title-case label is looked up in lower case.
   for (const auto& [title, sentence] :
        {std::make_pair("Print Garden Plan", "Print garden plan"),

@@ -1726,14 +1726,38 @@ bool OnlyKeptWords(absl::string_view text) {
   return any;
 }
 
+// The length of a closing quote or bracket at `at`, or 0.
+size_t CloserLength(absl::string_view text, size_t at) {
+  if (at >= text.size()) return 0;
+  if (IsOneOf(text[at], ")]\"'")) return 1;
+  for (const absl::string_view closer :
+       {"\xE2\x80\x9D", "\xE2\x80\x9C", "\xE2\x80\x99", "\xE2\x80\x98", "\xC2\xBB",
+        "\xC2\xAB", "\xE2\x80\xBA", "\xE2\x80\xB9", "\xE3\x80\x8D"}) {  // ” “ ’ ‘ » « › ‹ 」
+    if (text.substr(at, closer.size()) == closer) return closer.size();
+  }
+  return 0;
+}
+
 // Translates one piece into `out`; false when the engine failed. Blanks
-// at its edges and a label's ending stay as written. `sent` says whether
-// it went to the engine.
-bool TranslatePiece(absl::string_view run, bool whole_text, bool* first_run,
+// at its edges, a label's ending and, in a piece that follows a span, the
+// quotes or brackets that close around it stay as written. `sent` says
+// whether it went to the engine.
+bool TranslatePiece(absl::string_view run, bool whole_text, bool follows_span, bool* first_run,
                     const TextPlan& plan, RunTranslator& engine, std::string* out,
                     std::vector<std::string>* untranslated, WordForms* forms, bool* sent) {
   size_t begin = 0;
   while (begin < run.size() && IsBlank(run[begin])) ++begin;
+  if (follows_span) {
+    // A quote or bracket that closes around the placeholder before the run
+    // ("“%s” into …") is the placeholder's: the run's words do not open a
+    // sentence after it.
+    size_t closed = begin;
+    while (const size_t length = CloserLength(run, closed)) closed += length;
+    if (closed > begin) {
+      begin = closed;
+      while (begin < run.size() && IsBlank(run[begin])) ++begin;
+    }
+  }
   size_t end = run.size();
   while (end > begin && IsBlank(run[end - 1])) --end;
   absl::string_view core = run.substr(begin, end - begin);
@@ -2169,7 +2193,8 @@ PassResult TranslateOnce(absl::string_view text, absl::string_view source_langua
     Outcome& outcome = outcomes[k];
     bool sent = false;
     bool first = first_run[piece.line] != 0;
-    if (!TranslatePiece(run, piece.whole_text, &first, plans[piece.line], engine,
+    if (!TranslatePiece(run, piece.whole_text, piece.before != nullptr, &first,
+                        plans[piece.line], engine,
                         &outcome.text, &outcome.untranslated, &forms, &sent)) {
       return PassResult::kFailed;
     }
