@@ -266,6 +266,11 @@ class VocabularyTest(unittest.TestCase):
         answers = [line for line in lines[1:]
                    if not line.split('\t')[2].startswith('_')]
         self.assertEqual(lines[1:len(answers) + 1], answers)
+        # The phrasal verbs' answers ("turn on": "Einschalten") come with
+        # every package (tools/polarity_test.py tests them).
+        phrasal = set(gen_interface_vocabulary.phrasal_verb_answers())
+        answers = [line for line in answers
+                   if tuple(line.split('\t')[0:3:2]) not in phrasal]
         self.assertEqual(answers, [
             'de\t=\tEinstellungen\tunknown\tPreferences',
             'de\t+\tEinstellungen\tunknown\tSettings',
