@@ -41,6 +41,7 @@ add_custom_command(
           ${LW_DICTD_DIR} ${LW_DEMO_WORD_LIST} ${LW_DING_FILE}
           ${LW_FORTUNES_DE_DIR} ${LW_FORTUNES_EN_DIR}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen_demo_dictionary.py
+          ${PROJECT_SOURCE_DIR}/tools/polarity.py
           ${PROJECT_SOURCE_DIR}/tools/demo_forms.py
           ${PROJECT_SOURCE_DIR}/tools/demo_questions.py
           ${PROJECT_SOURCE_DIR}/tools/demo_case.py

@@ -689,6 +689,13 @@ class EnglishLabel {
       return plural;
     }
     // A word the catalogues do not hold: the package's answer, if a noun.
+    // An adverb of the labels is none, though its answer as a label of its
+    // own is capitalised ("again": "Mehr").
+    if (absl::optional<GermanAdjective> adverb =
+            entries_.GermanAdjectiveOf(lower);
+        adverb.has_value() && adverb->uninflected) {
+      return absl::nullopt;
+    }
     const std::string answer = entries_.Answer(lower);
     if (answer.empty() || answer.find(' ') != std::string::npos ||
         !StartsWithCapital(answer)) {
