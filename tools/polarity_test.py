@@ -51,6 +51,27 @@ class PhrasalVerbTest(unittest.TestCase):
                              refused, (english, german))
 
 
+class RunningTextTest(unittest.TestCase):
+
+    def test_units_no_dictionary_holds_take_their_german_verb(self):
+        import gen_demo_dictionary
+        lines = gen_demo_dictionary.phrasal_verb_lines([
+            'en\t=\tturn off\tverb\tzudrehen',
+            'en\t~\tturn off\tverb\tzudrehen',
+            'de\t=\tturn on\tunknown\tx'])
+        self.assertIn('en\t=\tturn on\tverb\teinschalten', lines)
+        self.assertIn('en\t~\tturn on\tverb\teinschalten', lines)
+        # The dictionary's own entry stays as it is.
+        self.assertFalse([l for l in lines if '\tturn off\t' in l])
+        # Each headword once, its candidate right after it.
+        keys = [l.split('\t')[2] for l in lines if l.split('\t')[1] == '=']
+        self.assertEqual(len(keys), len(set(keys)))
+        for k, line in enumerate(lines):
+            if line.split('\t')[1] == '~':
+                self.assertEqual(lines[k - 1].split('\t')[2],
+                                 line.split('\t')[2])
+
+
 class OppositePairTest(unittest.TestCase):
 
     def test_pairs_by_prefix_with_german_of_one_stem_or_listed(self):

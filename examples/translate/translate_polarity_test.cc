@@ -132,8 +132,9 @@ bool Matches(const std::string& word, const std::string& side_word,
 }
 
 // Whether the text holds a word of the side. With `negated_says_other`, a
-// side word right after a negation ("nicht klassifiziert" for
-// "unclassified") says the other side and counts not.
+// side word one or two words after a negation ("nicht klassifiziert" for
+// "unclassified", "nicht (ein)geordnet") says the other side and counts
+// not.
 bool HoldsSide(absl::string_view text, const std::string& language,
                const std::vector<std::string>& side,
                bool negated_says_other = false) {
@@ -142,7 +143,9 @@ bool HoldsSide(absl::string_view text, const std::string& language,
   for (const std::string& side_word : side) {
     const size_t blank = side_word.find(' ');
     for (size_t i = 0; i < words.size(); ++i) {
-      if (negated_says_other && i > 0 && IsNegated(words[i - 1], language)) {
+      if (negated_says_other &&
+          ((i > 0 && IsNegated(words[i - 1], language)) ||
+           (i > 1 && IsNegated(words[i - 2], language)))) {
         continue;
       }
       if (blank != std::string::npos) {

@@ -690,10 +690,12 @@ class EnglishLabel {
     }
     // A word the catalogues do not hold: the package's answer, if a noun.
     // An adverb of the labels is none, though its answer as a label of its
-    // own is capitalised ("again": "Mehr").
+    // own is capitalised ("again": "Mehr"); an infinitive the labels read
+    // so is a verb's, whose answer is the verbal noun ("Save": "Speichern").
     if (absl::optional<GermanAdjective> adverb =
             entries_.GermanAdjectiveOf(lower);
-        adverb.has_value() && adverb->uninflected) {
+        adverb.has_value() && adverb->uninflected &&
+        !IsGermanInfinitive(Lower(adverb->bare))) {
       return absl::nullopt;
     }
     const std::string answer = entries_.Answer(lower);
