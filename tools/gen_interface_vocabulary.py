@@ -326,7 +326,7 @@ def main():
     pairs = polarity.opposite_pairs(
         interface_labels.label_pairs(catalogues),
         interface_labels.GERMAN_CLOSED_WORDS,
-        negation.ding_participles(ding_path))
+        negation.ding_participles(ding_path), lexicon.unit_german)
     polar = list(polarity.polar_messages(
         (entry for _, entries in catalogues for entry in entries), pairs))
     print('gen_interface_vocabulary: %d opposite pairs, %d build-catalogue '

@@ -117,8 +117,9 @@ def join_phrasal_verbs(words):
 #     stem ("show": "hide", "anzeigen": "ausblenden").
 # The German sides are the German labels' differing words. The particles
 # are pairs too ("on": "off", "in": "out"), each side its phrasal verbs
-# ("turn on", "log in") and their German verbs: a particle alone ("on the
-# disk") says no polarity.
+# ("turn on", "log in") and their German verbs, the table's and those the
+# labels link them to ("turn off": "deaktivieren"): a particle alone ("on
+# the disk") says no polarity.
 REVERSING_PREFIXES = ('un', 'de', 'dis')
 OPPOSITE_PREFIXES = (('en', 'dis'), ('in', 'ex'), ('im', 'ex'), ('in', 'de'),
                      ('up', 'down'), ('max', 'min'))
@@ -236,11 +237,13 @@ def side_in(text, language, words):
 
 
 def opposite_pairs(label_pairs, closed_german=frozenset(),
-                   participle_of=None):
+                   participle_of=None, unit_german=None):
     """The opposite pairs the labels (English words, German words, package)
     show, by the rule above, sorted; words of CLOSED_GERMAN (the closed
     classes) are no German side, and a German infinitive's side holds its
-    participle (PARTICIPLE_OF, {infinitive: participle}) too. Pairs of words of one stem (inflected
+    participle (PARTICIPLE_OF, {infinitive: participle}) too. A particle's
+    side holds the German words the labels link its phrasal verbs to
+    (UNIT_GERMAN, {unit: German words}: "turn off": "deaktivieren"). Pairs of words of one stem (inflected
     forms: "lock": "unlock", "locking": "unlocking") are one pair."""
     by_shape = collections.defaultdict(set)
     for english, german, _ in label_pairs:
@@ -294,8 +297,15 @@ def opposite_pairs(label_pairs, closed_german=frozenset(),
         for verb, particle, german in PHRASAL_VERBS:
             if particle in pair.english:
                 side = pair.english.index(particle)
-                pair.words['en'][side].add('%s %s' % (verb, particle))
+                unit = '%s %s' % (verb, particle)
+                pair.words['en'][side].add(unit)
                 pair.words['de'][side].add(german)
+                pair.words['de'][side].update(
+                    w.lower() for w in (unit_german or {}).get(unit, ())
+                    if WORD.fullmatch(w) and w.lower() not in closed_german)
+        both = pair.words['de'][0] & pair.words['de'][1]
+        for side in pair.words['de']:
+            side -= both
         result.append(pair)
     for pair in result:
         for side in pair.words['de']:
