@@ -96,6 +96,7 @@ import sys
 import demo_case
 import demo_forms
 import person_names
+import polarity
 from demo_forms import (is_punctuation, latin1, tokens_of, until_stable,
                         without_groups)
 
@@ -1033,6 +1034,23 @@ def test_sentences(dictionary, language):
             for t in texts[::step][:SENTENCES_PER_LANGUAGE]]
 
 
+def phrasal_verb_lines(lines):
+    """Headwords of the interfaces' phrasal verbs (tools/polarity.py) that
+    no dictionary holds ("turn on"), with their German verb as answer and
+    sentence candidate: in running text too a verb and its particle are one
+    unit, not the verb's and the preposition's senses ("werden ein")."""
+    held = {line.split('\t', 3)[2] for line in lines
+            if line.startswith('en\t=\t')}
+    out = []
+    for verb, particle, german in polarity.PHRASAL_VERBS:
+        unit = '%s %s' % (verb, particle)
+        if unit not in held:
+            held.add(unit)
+            out += ['en\t=\t%s\tverb\t%s' % (unit, german),
+                    'en\t~\t%s\tverb\t%s' % (unit, german)]
+    return out
+
+
 def main():
     if len(sys.argv) != 6:
         sys.exit(__doc__)
@@ -1102,6 +1120,7 @@ def main():
                                   demo_forms.WRITTEN_PRONOUNS)
         lines += merged_lines(language, records[language], forms,
                               counts[target], inside[target], casing)
+    lines += phrasal_verb_lines(lines)
     with open(output, 'w', encoding='utf-8') as f:
         f.write('\n'.join(lines) + '\n')
     directory = os.path.dirname(os.path.abspath(output))

@@ -25,7 +25,11 @@ Keys and answers the package's Latin-1 encoding cannot hold are left out.
 
 The versions of the packages read are the output's first line (a comment)
 and OUTPUT.versions; the build catalogues' negated messages (both sides
-negated, one line each) go to OUTPUT.negated as "language<TAB>text" lines.
+negated, one line each) go to OUTPUT.negated as "language<TAB>text" lines,
+the opposite pairs of interface words (tools/polarity.py) to
+OUTPUT.opposites as "pair<TAB>language<TAB>side<TAB>word" lines and the
+messages whose two sides hold one side of a pair to OUTPUT.polar as
+"language<TAB>pair<TAB>side<TAB>text" lines.
 
 Besides, it learns from the catalogues' label pairs the senses and forms
 that words take in labels, which the translator composes labels of that
@@ -46,6 +50,7 @@ import demo_forms  # noqa: E402
 import gettext_catalogues  # noqa: E402
 import interface_labels  # noqa: E402
 import negation  # noqa: E402
+import polarity  # noqa: E402
 
 MAX_WORDS = 6
 # The package's limit on the words of a translation.
@@ -149,25 +154,46 @@ def pairs_of(entries):
                                                            MAX_WORDS)
 
 
-def agreeing(language, key, answers, refused):
-    """The answers that agree with the key on negation (negation.agree);
-    the others counted in REFUSED."""
+def agreeing(language, key, answers, refused, unit_senses=None):
+    """The answers that agree with the key on negation (negation.agree) and
+    give no phrasal verb's verb alone a sense of its units (UNIT_SENSES,
+    see polarity.refuses); the others counted in REFUSED under 'answers'
+    and 'polarity'."""
     kept = []
     for answer in answers:
         english, german = (key, answer) if language == 'en' else (answer, key)
-        if negation.agree(english, german):
-            kept.append(answer)
-        else:
+        if not negation.agree(english, german):
             refused['answers'] += 1
+        elif polarity.refuses(english, german, unit_senses or {}):
+            refused['polarity'] += 1
+        else:
+            kept.append(answer)
     return kept
 
 
-def vocabulary(catalogues, single_words=None, refused=None):
+def phrasal_verb_answers():
+    """{(language, label): answers} of the phrasal verbs as labels of their
+    own ("turn on": "Einschalten", "Abmelden": "Log Out"), for the labels
+    no catalogue agrees on."""
+    answers = {}
+    for verb, particle, german in polarity.PHRASAL_VERBS:
+        unit = '%s %s' % (verb, particle)
+        answers.setdefault(('en', unit), [interface_labels.cap(german)])
+        if polarity.english_of_german(german) == unit:
+            answers.setdefault(('de', interface_labels.cap(german)),
+                               ['%s %s' % (verb.capitalize(),
+                                           particle.capitalize())])
+    return answers
+
+
+def vocabulary(catalogues, single_words=None, refused=None, unit_senses=None):
     """The word list lines of CATALOGUES, an iterable of (package, entries);
     SINGLE_WORDS ({(language, word): answers}) words the one-word keys that
     too few catalogues agree on or hold as a label of its own. Answers that
     disagree with their key on negation are left out and counted in
-    REFUSED (a Counter) under 'answers'."""
+    REFUSED (a Counter) under 'answers', and those that give a phrasal
+    verb's verb alone a sense of its units (UNIT_SENSES, see
+    polarity.refuses) under 'polarity'."""
     if refused is None:
         refused = collections.Counter()
     from_english, from_german = Tally(), Tally()
@@ -178,6 +204,9 @@ def vocabulary(catalogues, single_words=None, refused=None):
             # the majority.
             if not negation.agree(english, german):
                 refused['answers'] += 1
+                continue
+            if polarity.refuses(english, german, unit_senses or {}):
+                refused['polarity'] += 1
                 continue
             from_english.add(package, english, german)
             if german_key is not None and usable_key(german_key):
@@ -194,7 +223,7 @@ def vocabulary(catalogues, single_words=None, refused=None):
     folded = {(language, key.casefold()) for language, key in headwords}
     for (language, word), answers in sorted((single_words or {}).items()):
         key = english_key(word) if language == 'en' else word
-        answers = agreeing(language, key, answers, refused)
+        answers = agreeing(language, key, answers, refused, unit_senses)
         if answers and (language, key.casefold()) not in folded:
             folded.add((language, key.casefold()))
             headwords[language, key] = answers[:1 + MAX_OTHER_ANSWERS]
@@ -277,25 +306,42 @@ def main():
         lexicon.negation_frames = negation_frames(catalogues, lexicon,
                                                   ding_path)
         refused = collections.Counter()
-        lines = (vocabulary(catalogues, lexicon.single_word_answers(),
-                            refused) +
+        single_words = dict(phrasal_verb_answers())
+        single_words.update(lexicon.single_word_answers())
+        lines = (vocabulary(catalogues, single_words, refused,
+                            lexicon.unit_senses) +
                  interface_labels.word_list_lines(lexicon))
     except (gettext_catalogues.CatalogueError, OSError) as error:
         sys.exit('gen_interface_vocabulary: %s' % error)
     english_frames, german_frames = lexicon.negation_frames
     print('gen_interface_vocabulary: refused for disagreeing on negation: '
           '%d whole-input answers, %d label senses, %d label entries; '
+          'refused for giving a verb alone its particle\'s sense: %d '
+          'whole-input answers, %d label senses; '
           'negation frames: %d English entries, %d German entries'
           % (refused['answers'], lexicon.refused['senses'],
-             lexicon.refused['entries'], len(english_frames),
+             lexicon.refused['entries'], refused['polarity'],
+             lexicon.refused['polarity'], len(english_frames),
              len(german_frames)))
+    pairs = polarity.opposite_pairs(
+        interface_labels.label_pairs(catalogues),
+        interface_labels.GERMAN_CLOSED_WORDS,
+        negation.ding_participles(ding_path), lexicon.unit_german)
+    polar = list(polarity.polar_messages(
+        (entry for _, entries in catalogues for entry in entries), pairs))
+    print('gen_interface_vocabulary: %d opposite pairs, %d build-catalogue '
+          'messages holding one side' % (len(pairs), len(polar)))
     header = '# interface wording from %s\n' % ' '.join(versions)
     for path, text in ((output, header + ''.join(l + '\n' for l in lines)),
                        (output + '.versions',
                         ''.join(v + '\n' for v in versions)),
                        (output + '.negated',
                         ''.join('%s\t%s\n' % m
-                                for m in negated_messages(catalogues)))):
+                                for m in negated_messages(catalogues))),
+                       (output + '.opposites',
+                        ''.join(l + '\n' for l in polarity.pair_lines(pairs))),
+                       (output + '.polar',
+                        ''.join('%s\t%s\t%d\t%s\n' % m for m in polar))):
         with open(path + '.tmp', 'w', encoding='utf-8') as out:
             out.write(text)
         os.replace(path + '.tmp', path)

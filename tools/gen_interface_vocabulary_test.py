@@ -266,6 +266,11 @@ class VocabularyTest(unittest.TestCase):
         answers = [line for line in lines[1:]
                    if not line.split('\t')[2].startswith('_')]
         self.assertEqual(lines[1:len(answers) + 1], answers)
+        # The phrasal verbs' answers ("turn on": "Einschalten") come with
+        # every package (tools/polarity_test.py tests them).
+        phrasal = set(gen_interface_vocabulary.phrasal_verb_answers())
+        answers = [line for line in answers
+                   if tuple(line.split('\t')[0:3:2]) not in phrasal]
         self.assertEqual(answers, [
             'de\t=\tEinstellungen\tunknown\tPreferences',
             'de\t+\tEinstellungen\tunknown\tSettings',
@@ -291,6 +296,32 @@ class VocabularyTest(unittest.TestCase):
             'en\t=\tsave barn\tunknown\tScheune speichern',
             'en\t+\tsave barn\tunknown\tScheune sichern',
         ])
+
+    def test_a_verb_alone_takes_no_sense_of_its_phrasal_verb(self):
+        # "Turn Off Barn Light": "Scheunenlicht ausschalten" says
+        # "ausschalten" for "turn off"; a label "Turn" that three packages
+        # word "Ausschalten" gives the verb alone its unit's sense, and "Turn
+        # On Barn Light" would come out "ausschalten": refused and counted.
+        entries = [('Turn Off Barn Light', 'Scheunenlicht ausschalten'),
+                   ('Turn Off Heating', 'Heizung deaktivieren'),
+                   ('Turn', 'Ausschalten'), ('Barn', 'Scheune')]
+        packages = {'a': entries, 'b': entries, 'c': entries}
+        with tempfile.TemporaryDirectory() as root:
+            self.write_catalogues(root, packages)
+            result, output = self.run_generator(
+                root, packages, 'a build\nb build\nc build\n')
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(output, encoding='utf-8') as f:
+                keys = {tuple(line.split('\t')[2:5:2])
+                        for line in f.read().splitlines()[1:]}
+        self.assertNotIn(('turn', 'Ausschalten'), keys)
+        self.assertFalse([k for k in keys if k[0] == '_verb_ turn'])
+        self.assertIn(('_verb_ turn off', 'ausschalten _cmd_'), keys)
+        self.assertIn(('_verb_ turn on', 'einschalten _cmd_'), keys)
+        # Each package's entry, and the label's link of "turn".
+        self.assertIn("refused for giving a verb alone its particle's "
+                      "sense: 3 whole-input answers, 1 label senses",
+                      result.stdout)
 
     def test_answers_that_disagree_on_negation_are_refused_and_counted(self):
         # A fragment's wording ("Cannot": "hinzugefügt werden") reverses the

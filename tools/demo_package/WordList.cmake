@@ -41,6 +41,7 @@ add_custom_command(
           ${LW_DICTD_DIR} ${LW_DEMO_WORD_LIST} ${LW_DING_FILE}
           ${LW_FORTUNES_DE_DIR} ${LW_FORTUNES_EN_DIR}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen_demo_dictionary.py
+          ${PROJECT_SOURCE_DIR}/tools/polarity.py
           ${PROJECT_SOURCE_DIR}/tools/demo_forms.py
           ${PROJECT_SOURCE_DIR}/tools/demo_questions.py
           ${PROJECT_SOURCE_DIR}/tools/demo_case.py
@@ -72,16 +73,21 @@ foreach(line IN LISTS lw_catalogue_lines)
 endforeach()
 set(LW_DEMO_INTERFACE_WORDS ${lw_demo_dir}/interface_words.tsv)
 # Besides, the negated messages of the build catalogues
-# (interface_words.tsv.negated), for the test that they keep their negation.
+# (interface_words.tsv.negated), for the test that they keep their negation,
+# and the opposite pairs of interface words with the messages that hold one
+# side (.opposites, .polar), for the test that none comes out reversed.
 add_custom_command(
   OUTPUT ${LW_DEMO_INTERFACE_WORDS}
   BYPRODUCTS ${LW_DEMO_INTERFACE_WORDS}.negated
+             ${LW_DEMO_INTERFACE_WORDS}.opposites
+             ${LW_DEMO_INTERFACE_WORDS}.polar
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/gen_interface_vocabulary.py
           ${LW_CATALOGUE_DIR} ${lw_catalogue_list} ${LW_DING_FILE}
           ${LW_DEMO_INTERFACE_WORDS}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen_interface_vocabulary.py
           ${PROJECT_SOURCE_DIR}/tools/interface_labels.py
           ${PROJECT_SOURCE_DIR}/tools/negation.py
+          ${PROJECT_SOURCE_DIR}/tools/polarity.py
           ${PROJECT_SOURCE_DIR}/tools/gettext_catalogues.py ${LW_DING_FILE}
           ${PROJECT_SOURCE_DIR}/tools/demo_forms.py
           ${PROJECT_SOURCE_DIR}/tools/demo_questions.py

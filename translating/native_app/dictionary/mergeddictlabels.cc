@@ -20,6 +20,7 @@
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
+#include "translating/native_app/dictionary/negationframe.h"
 #include "unicode/locid.h"
 #include "unicode/uchar.h"
 #include "unicode/unistr.h"
@@ -561,9 +562,26 @@ class EnglishLabel {
     keep_acronyms_ = entries_.Single(kStyle, "acronyms") == kKeepAcronyms;
   }
 
-  bool Compose(const std::vector<std::string>& words, ComposedLabel* out) {
+  bool Compose(const std::vector<std::string>& given, ComposedLabel* out) {
+    // A phrasal verb is one word with its particle ("Turn On":
+    // "einschalten"): the verb alone has another sense, and the particle
+    // alone is a preposition.
+    std::vector<std::string> words;
     std::vector<std::string> lower;
-    for (const std::string& word : words) lower.push_back(Lower(word));
+    for (size_t i = 0; i < given.size(); ++i) {
+      if (i + 1 < given.size()) {
+        const std::string unit =
+            absl::StrCat(Lower(given[i]), " ", Lower(given[i + 1]));
+        if (entries_.Verb(unit).has_value()) {
+          words.push_back(absl::StrCat(given[i], " ", given[i + 1]));
+          lower.push_back(unit);
+          ++i;
+          continue;
+        }
+      }
+      words.push_back(given[i]);
+      lower.push_back(Lower(given[i]));
+    }
     all_capitals_ =
         std::all_of(words.begin(), words.end(),
                     [](const std::string& w) { return IsAcronym(w); });
@@ -662,6 +680,8 @@ class EnglishLabel {
     if (absl::optional<GermanNoun> noun = entries_.GermanNounOf(lower)) {
       return noun;
     }
+    // "Never" is no noun, though its German answer is capitalised ("Nie").
+    if (IsFrequencyAdverb(lower, "en")) return absl::nullopt;
     if (absl::optional<std::string> modifier =
             entries_.Word(kModifier, lower)) {
       GermanNoun noun;
@@ -674,6 +694,15 @@ class EnglishLabel {
       return plural;
     }
     // A word the catalogues do not hold: the package's answer, if a noun.
+    // An adverb of the labels is none, though its answer as a label of its
+    // own is capitalised ("again": "Mehr"); an infinitive the labels read
+    // so is a verb's, whose answer is the verbal noun ("Save": "Speichern").
+    if (absl::optional<GermanAdjective> adverb =
+            entries_.GermanAdjectiveOf(lower);
+        adverb.has_value() && adverb->uninflected &&
+        !IsGermanInfinitive(Lower(adverb->bare))) {
+      return absl::nullopt;
+    }
     const std::string answer = entries_.Answer(lower);
     if (answer.empty() || answer.find(' ') != std::string::npos ||
         !StartsWithCapital(answer)) {
@@ -845,6 +874,23 @@ class EnglishLabel {
       if (adverb.has_value() && adverb->uninflected && command.has_value() &&
           command->opens_commands) {
         *text = absl::StrCat(adverb->bare, " ", command->infinitive);
+        return true;
+      }
+    }
+    // An adverb of frequency before a command opens the German one as a
+    // word of its own ("Never delete the list": "Nie Liste löschen"); read
+    // as a noun it would join the command's object to a compound.
+    if (words.size() >= 3 && IsFrequencyAdverb(lower[0], "en")) {
+      const absl::optional<GermanAdjective> adverb = AdjectiveOf(lower[0]);
+      const absl::optional<Verb> command = VerbOf(lower[1]);
+      std::string rest;
+      if (adverb.has_value() && adverb->uninflected &&
+          IsFrequencyAdverb(Lower(adverb->bare), "de") &&
+          command.has_value() && command->opens_commands &&
+          Phrases(std::vector<std::string>(words.begin() + 1, words.end()),
+                  std::vector<std::string>(lower.begin() + 1, lower.end()),
+                  &rest)) {
+        *text = absl::StrCat(adverb->bare, " ", rest);
         return true;
       }
     }
@@ -1347,6 +1393,17 @@ class GermanLabel {
         english.push_back("no");
         previous_adjective = lower;
         continue;
+      }
+      // An adverb of frequency goes before the English command as before
+      // the German one ("Nie nachfragen": "Never ask").
+      if (i == 0 && !verb.empty() &&
+          IsFrequencyAdverb(lower, "de")) {
+        const absl::optional<EnglishAdjective> adverb =
+            entries_.EnglishAdjectiveOf(lower);
+        if (adverb.has_value() && IsFrequencyAdverb(adverb->sense, "en")) {
+          english.insert(english.begin(), adverb->sense);
+          continue;
+        }
       }
       // "Nur lokale Dateien": "Local files only"; the opening capital
       // makes no noun of the adverb.

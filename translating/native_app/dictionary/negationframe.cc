@@ -24,6 +24,11 @@ constexpr absl::string_view kGermanNegations[] = {
     "keines", "nie",    "niemals", "fehlgeschlagen", "gescheitert", "ohne",
     "nein"};
 
+// The frequency adverbs of tools/polarity.py.
+constexpr absl::string_view kEnglishFrequencyAdverbs[] = {"never", "always"};
+constexpr absl::string_view kGermanFrequencyAdverbs[] = {"nie", "niemals",
+                                                         "immer"};
+
 // Words that open a clause of their own: an object that holds one is no
 // object of the frame's verb ("Could not open file because ..."), nor is
 // one that opens with a preposition ("Cannot change to folder").
@@ -364,6 +369,13 @@ bool IsNegated(absl::string_view text, absl::string_view language) {
     }
     return Among(word, kGermanNegations);
   });
+}
+
+bool IsFrequencyAdverb(absl::string_view lower_word,
+                       absl::string_view language) {
+  if (language == "en") return Among(lower_word, kEnglishFrequencyAdverbs);
+  if (language == "de") return Among(lower_word, kGermanFrequencyAdverbs);
+  return false;
 }
 
 namespace {

@@ -29,6 +29,13 @@ inline constexpr absl::string_view kGermanSubjectFailed = "ist fehlgeschlagen";
 // ohne, fehlgeschlagen, gescheitert, nein. Letter case is ignored.
 bool IsNegated(absl::string_view text, absl::string_view language);
 
+// Whether the word in lower case is an adverb of frequency that opens a
+// command in either language and stays a word of its own there: English
+// never, always; German nie, niemals, immer ("Never ask": "Nie
+// nachfragen", not a compound of "Nie").
+bool IsFrequencyAdverb(absl::string_view lower_word,
+                       absl::string_view language);
+
 // A message that is a frame: its frame's key ("cannot", "could not",
 // "unable to", "failed to", "failed" of "<subject> failed"; German "kann",
 // "konnte", "fehlgeschlagen", kGermanSubjectFailed), the key of its verb (English: the verb, none

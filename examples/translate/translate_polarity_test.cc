@@ -1,0 +1,439 @@
+// Opposite interface words through lingoweave-translate on the demo package:
+// a text that holds one side of a pair ("Lock", "Turn on") never comes out
+// holding the other side's word ("entsperren", "ausschalten"), phrasal verbs
+// are one unit with their particle, and "never" and "always" stay words of
+// their own. The pairs and the build catalogues' messages that hold one side
+// are the interface wording generator's (tools/polarity.py).
+#include <algorithm>
+#include <array>
+#include <iostream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_replace.h"
+#include "absl/strings/str_split.h"
+#include "absl/strings/strip.h"
+#include "examples/translate/program_testing.h"
+#include "gtest/gtest.h"
+#include "translating/native_app/dictionary/negationframe.h"
+#include "translating/native_app/dictionary/package_testing.h"
+#include "unicode/locid.h"
+#include "unicode/uchar.h"
+#include "unicode/unistr.h"
+
+namespace lingoweave::examples {
+namespace {
+
+using ::translating::native_app::mergeddict::IsNegated;
+using program_testing::ProgramRun;
+using program_testing::ReadWholeFile;
+using program_testing::RunTranslator;
+
+// One opposite pair: the words of each side, by language.
+struct OppositePair {
+  std::string name;
+  std::map<std::string, std::array<std::vector<std::string>, 2>> sides;
+};
+
+std::vector<OppositePair> ReadPairs() {
+  std::vector<OppositePair> pairs;
+  for (absl::string_view line : absl::StrSplit(
+           ReadWholeFile(LW_OPPOSITE_PAIRS), '\n', absl::SkipEmpty())) {
+    const std::vector<std::string> fields = absl::StrSplit(line, '\t');
+    if (fields.size() != 4 || (fields[2] != "0" && fields[2] != "1")) {
+      ADD_FAILURE() << "bad line: " << line;
+      continue;
+    }
+    if (pairs.empty() || pairs.back().name != fields[0]) {
+      pairs.push_back({fields[0], {}});
+    }
+    pairs.back().sides[fields[1]][fields[2] == "1"].push_back(fields[3]);
+  }
+  return pairs;
+}
+
+// The words of a text in lower case, an accelerator mark inside a word
+// ("En_able") set aside.
+std::vector<std::string> LowerWords(absl::string_view text) {
+  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  unicode.toLower(icu::Locale::getRoot());
+  std::vector<std::string> words;
+  icu::UnicodeString word;
+  auto flush = [&] {
+    if (!word.isEmpty()) {
+      std::string utf8;
+      words.push_back(word.toUTF8String(utf8));
+      word.remove();
+    }
+  };
+  for (int32_t i = 0; i < unicode.length();) {
+    const UChar32 c = unicode.char32At(i);
+    const int32_t next = unicode.moveIndex32(i, 1);
+    const bool mark = (c == '_' || c == '&' || c == '~') && !word.isEmpty() &&
+                      next < unicode.length() && u_isalpha(unicode.char32At(next));
+    if (u_isalpha(c)) {
+      word.append(c);
+    } else if (!mark) {
+      flush();
+    }
+    i = next;
+  }
+  flush();
+  return words;
+}
+
+size_t Characters(absl::string_view word) {
+  return static_cast<size_t>(icu::UnicodeString::fromUTF8(
+                                 icu::StringPiece(word.data(),
+                                                  static_cast<int32_t>(
+                                                      word.size())))
+                                 .countChar32());
+}
+
+// The rule by which tools/polarity.py finds a side's word in a text: words
+// of up to four letters as written, longer ones as their stem (an
+// inflection's ending taken off where four letters stay) and an ending of
+// an inflected form; a phrasal verb ("turn on") as a form of its verb right
+// before the particle.
+bool Matches(const std::string& word, const std::string& side_word,
+             bool english) {
+  if (Characters(side_word) <= 4) return word == side_word;
+  static const std::vector<std::string> kEnglishSuffixes = {
+      "ing", "ed", "es", "e", "s", "d", "y"};
+  static const std::vector<std::string> kGermanSuffixes = {
+      "en", "em", "er", "es", "e", "n", "t", "s"};
+  static const std::vector<std::string> kEnglishEndings = {
+      "", "e", "s", "es", "d", "ed", "ing"};
+  static const std::vector<std::string> kGermanEndings = {
+      "",    "e",   "en",  "em", "er", "es", "n",   "t",    "te",
+      "ten", "tem", "ter", "tes", "st", "et", "end", "ende", "enden"};
+  std::string stem = side_word;
+  for (const std::string& suffix :
+       english ? kEnglishSuffixes : kGermanSuffixes) {
+    if (absl::EndsWith(side_word, suffix) &&
+        Characters(side_word) - suffix.size() >= 4) {
+      stem = side_word.substr(0, side_word.size() - suffix.size());
+      break;
+    }
+  }
+  if (!absl::StartsWith(word, stem)) return false;
+  const std::string ending = word.substr(stem.size());
+  for (const std::string& allowed : english ? kEnglishEndings : kGermanEndings) {
+    if (ending == allowed) return true;
+  }
+  return false;
+}
+
+// Whether the text holds a word of the side. With `negated_says_other`, a
+// side word one or two words after a negation ("nicht klassifiziert" for
+// "unclassified", "nicht (ein)geordnet") says the other side and counts
+// not.
+bool HoldsSide(absl::string_view text, const std::string& language,
+               const std::vector<std::string>& side,
+               bool negated_says_other = false) {
+  const std::vector<std::string> words = LowerWords(text);
+  const bool english = language == "en";
+  for (const std::string& side_word : side) {
+    const size_t blank = side_word.find(' ');
+    for (size_t i = 0; i < words.size(); ++i) {
+      if (negated_says_other &&
+          ((i > 0 && IsNegated(words[i - 1], language)) ||
+           (i > 1 && IsNegated(words[i - 2], language)))) {
+        continue;
+      }
+      if (blank != std::string::npos) {
+        if (i + 1 < words.size() &&
+            absl::StartsWith(words[i], side_word.substr(0, blank)) &&
+            words[i + 1] == side_word.substr(blank + 1)) {
+          return true;
+        }
+      } else if (Matches(words[i], side_word, english)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::string Other(const std::string& language) {
+  return language == "en" ? "de" : "en";
+}
+
+class PolarityProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ::translating::native_app::mergeddict::testing::MakeTestDirectory(
+        "polarity");
+    pairs_ = ReadPairs();
+  }
+
+  std::vector<std::string> TranslateLines(const std::string& from,
+                                          const std::vector<std::string>& lines) {
+    const ProgramRun run = RunTranslator(
+        dir_, {"--from", from, "--to", Other(from), "--quiet"},
+        absl::StrCat(absl::StrJoin(lines, "\n"), "\n"));
+    std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+    if (!out.empty() && out.back().empty()) out.pop_back();
+    EXPECT_EQ(out.size(), lines.size()) << run.err;
+    out.resize(lines.size());
+    return out;
+  }
+
+  const OppositePair* Pair(absl::string_view name) const {
+    for (const OppositePair& pair : pairs_) {
+      if (pair.name == name) return &pair;
+    }
+    return nullptr;
+  }
+
+  // A line that holds side `side` of pair `pair` in `language`.
+  struct Message {
+    const OppositePair* pair;
+    int side;
+    std::string text;
+  };
+
+  // Translates the messages of each language and returns those whose
+  // translation holds the other side's word, as "source -> translation".
+  std::vector<std::string> Reversed(
+      const std::map<std::string, std::vector<Message>>& messages) {
+    std::vector<std::string> reversed;
+    for (const auto& [from, list] : messages) {
+      std::vector<std::string> lines;
+      for (const Message& m : list) lines.push_back(m.text);
+      const std::vector<std::string> out = TranslateLines(from, lines);
+      for (size_t i = 0; i < list.size(); ++i) {
+        const auto& sides = list[i].pair->sides.at(Other(from));
+        if (HoldsSide(out[i], Other(from), sides[1 - list[i].side],
+                      /*negated_says_other=*/true)) {
+          reversed.push_back(absl::StrCat(list[i].pair->name, ": ",
+                                          list[i].text, " -> ", out[i]));
+        }
+      }
+    }
+    return reversed;
+  }
+
+  std::string dir_;
+  std::vector<OppositePair> pairs_;
+};
+
+TEST(PolaritySideTest, WordsOfASideAreFoundByTheirForms) {
+  const struct {
+    const char* text;
+    const char* language;
+    std::vector<std::string> side;
+    bool held;
+  } kCases[] = {
+      {"Laufwerk en_tsperren", "de", {"entsperren"}, true},
+      {"Entsperrte Laufwerke", "de", {"entsperren"}, true},
+      {"Verbindung trennen", "de", {"verbinden"}, false},
+      {"Connection lost", "en", {"connect"}, false},
+      {"Disconnected", "en", {"disconnect"}, true},
+      {"Turned off the heating", "en", {"turn off"}, true},
+      {"Off the record", "en", {"turn off"}, false},
+      {"Speichern unter", "de", {"nie", "niemals"}, false},
+      {"Nie speichern", "de", {"nie", "niemals"}, true},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(HoldsSide(c.text, c.language, c.side), c.held) << c.text;
+  }
+}
+
+// Labels and sentences of our own that hold one side of each pair, both
+// ways: none comes out holding the other side's word.
+TEST_F(PolarityProgramTest, GeneratedMessagesNeverTakeTheOtherSide) {
+  ASSERT_GE(pairs_.size(), 15u) << LW_OPPOSITE_PAIRS;
+  const std::map<std::string, std::vector<std::string>> kTemplates = {
+      {"en",
+       {"{W}", "{W} Garden Shed", "{W} the weekly report",
+        "Please {w} the heating now."}},
+      {"de",
+       {"{W}", "Gartenschuppen {w}", "Den Wochenbericht {w}",
+        "Bitte die Heizung jetzt {w}."}},
+  };
+  std::map<std::string, std::vector<Message>> messages;
+  for (const OppositePair& pair : pairs_) {
+    for (const auto& [language, sides] : pair.sides) {
+      for (int side = 0; side < 2; ++side) {
+        for (const std::string& word : sides[side]) {
+          std::string capitalised = word;
+          // Each word of a phrasal verb opens with a capital in a label.
+          bool start = true;
+          for (char& c : capitalised) {
+            if (start) c = absl::ascii_toupper(c);
+            start = c == ' ';
+          }
+          for (const std::string& pattern : kTemplates.at(language)) {
+            messages[language].push_back(
+                {&pair, side,
+                 absl::StrReplaceAll(pattern, {{"{W}", capitalised},
+                                               {"{w}", word}})});
+          }
+        }
+      }
+    }
+  }
+  const std::vector<std::string> reversed = Reversed(messages);
+  const size_t total = messages["en"].size() + messages["de"].size();
+  std::cout << pairs_.size() << " opposite pairs, " << total
+            << " generated messages, " << total - reversed.size()
+            << " keep their side" << std::endl;
+  EXPECT_TRUE(reversed.empty()) << absl::StrJoin(reversed, "\n");
+}
+
+// The build catalogues' messages whose two sides hold one side of a pair:
+// their translations keep it, one run of the program each way.
+TEST_F(PolarityProgramTest, CatalogueMessagesNeverTakeTheOtherSide) {
+  std::map<std::string, std::vector<Message>> messages;
+  for (absl::string_view line : absl::StrSplit(
+           ReadWholeFile(LW_POLAR_MESSAGES), '\n', absl::SkipEmpty())) {
+    const std::vector<std::string> fields =
+        absl::StrSplit(line, absl::MaxSplits('\t', 3));
+    ASSERT_EQ(fields.size(), 4u) << line;
+    const OppositePair* pair = Pair(fields[1]);
+    ASSERT_NE(pair, nullptr) << line;
+    const int side = fields[2] == "1" ? 1 : 0;
+    ASSERT_TRUE(HoldsSide(fields[3], fields[0], pair->sides.at(fields[0])[side]))
+        << line;
+    messages[fields[0]].push_back({pair, side, fields[3]});
+  }
+  ASSERT_GE(messages["en"].size(), 100u) << LW_POLAR_MESSAGES;
+  ASSERT_GE(messages["de"].size(), 100u) << LW_POLAR_MESSAGES;
+  const std::vector<std::string> reversed = Reversed(messages);
+  const size_t total = messages["en"].size() + messages["de"].size();
+  std::cout << total << " build-catalogue messages holding one side, "
+            << total - reversed.size() << " keep it" << std::endl
+            << absl::StrJoin(reversed, "\n") << std::endl;
+  EXPECT_LE(reversed.size() * 100, total) << absl::StrJoin(reversed, "\n");
+}
+
+// Phrasal verbs are one unit with their particle, in labels, alone and
+// with an object, both ways; the German verbs of interfaces come back as
+// the phrasal verbs they say.
+TEST_F(PolarityProgramTest, PhrasalVerbsAreOneUnit) {
+  const struct {
+    const char* from;
+    const char* line;
+    const char* expected;
+  } kCases[] = {
+      {"en", "Turn On", "Einschalten"},
+      {"en", "Switch Off", "Ausschalten"},
+      {"en", "Turn On Heating", "Heizung einschalten"},
+      {"en", "Switch off the garden pump", "Die Gartenpumpe ausschalten"},
+      {"en", "Sign Out", "Abmelden"},
+      {"en", "Zoom Out Map", "Karte verkleinern"},
+      {"de", "Abmelden", "Log Out"},
+      {"de", "Anmelden", "Log In"},
+      {"de", "Heizung ausschalten", "Power off heating"},
+      {"de", "Karte verkleinern", "Zoom out map"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(TranslateLines(c.from, {c.line})[0], c.expected) << c.line;
+  }
+}
+
+// "Never" and "always" open commands as words of their own, both ways:
+// never glued into a compound ("Nieeinhängenliste"), never reversed. All
+// labels of our own keep the adverb translated; of the build catalogues'
+// messages that hold one (where a mark may keep it as written: "I_mmer"),
+// at least 95 % keep it translated or as written.
+TEST_F(PolarityProgramTest, AdverbsOfFrequencyStayWordsOfTheirOwn) {
+  const OppositePair* pair = Pair("always/never");
+  ASSERT_NE(pair, nullptr) << LW_OPPOSITE_PAIRS;
+  std::map<std::string, std::vector<Message>> generated;
+  std::map<std::string, std::vector<Message>> catalogue;
+  const std::vector<std::pair<std::string, std::string>> kCommands = {
+      {"ask again", "erneut nachfragen"},
+      {"mount the list", "die Liste einhängen"},
+      {"delete the message", "die Meldung löschen"},
+      {"print the invoice", "die Rechnung drucken"},
+      {"save backups", "Sicherungen speichern"},
+      {"show hidden files", "verborgene Dateien anzeigen"},
+      {"water the garden", "den Garten gießen"}};
+  const std::array<std::pair<std::string, std::string>, 2> kAdverbs = {
+      std::pair<std::string, std::string>{"Always", "Immer"},
+      {"Never", "Nie"}};
+  for (int side = 0; side < 2; ++side) {
+    for (const auto& [english, german] : kCommands) {
+      generated["en"].push_back(
+          {pair, side, absl::StrCat(kAdverbs[side].first, " ", english)});
+      generated["de"].push_back(
+          {pair, side, absl::StrCat(kAdverbs[side].second, " ", german)});
+    }
+  }
+  for (absl::string_view line : absl::StrSplit(
+           ReadWholeFile(LW_POLAR_MESSAGES), '\n', absl::SkipEmpty())) {
+    const std::vector<std::string> fields =
+        absl::StrSplit(line, absl::MaxSplits('\t', 3));
+    if (fields.size() == 4 && fields[1] == pair->name) {
+      catalogue[fields[0]].push_back({pair, fields[2] == "1", fields[3]});
+    }
+  }
+  // The messages whose translation holds the other side's adverb, or
+  // neither its own (a word of its own: HoldsSide takes words of up to four
+  // letters as written) nor the source's as written.
+  auto lost = [&](const std::map<std::string, std::vector<Message>>& messages,
+                  bool as_written_too, size_t* total) {
+    std::vector<std::string> lost;
+    for (const auto& [from, list] : messages) {
+      std::vector<std::string> lines;
+      for (const Message& m : list) lines.push_back(m.text);
+      const std::vector<std::string> out = TranslateLines(from, lines);
+      const std::string to = Other(from);
+      for (size_t i = 0; i < list.size(); ++i) {
+        const auto& sides = pair->sides.at(to);
+        const int side = list[i].side;
+        const bool kept =
+            HoldsSide(out[i], to, sides[side]) ||
+            (as_written_too &&
+             HoldsSide(out[i], from, pair->sides.at(from)[side]));
+        if (!kept || HoldsSide(out[i], to, sides[1 - side])) {
+          lost.push_back(absl::StrCat(list[i].text, " -> ", out[i]));
+        }
+      }
+      *total += list.size();
+    }
+    return lost;
+  };
+  size_t generated_total = 0;
+  size_t catalogue_total = 0;
+  const std::vector<std::string> generated_lost =
+      lost(generated, false, &generated_total);
+  const std::vector<std::string> catalogue_lost =
+      lost(catalogue, true, &catalogue_total);
+  std::cout << generated_total << " labels of our own and " << catalogue_total
+            << " build-catalogue messages opening with an adverb of "
+               "frequency: "
+            << generated_total - generated_lost.size() << " and "
+            << catalogue_total - catalogue_lost.size() << " keep it\n"
+            << absl::StrJoin(catalogue_lost, "\n") << std::endl;
+  EXPECT_TRUE(generated_lost.empty()) << absl::StrJoin(generated_lost, "\n");
+  ASSERT_GE(catalogue_total, 20u);
+  EXPECT_LE(catalogue_lost.size() * 20, catalogue_total)
+      << absl::StrJoin(catalogue_lost, "\n");
+}
+
+// The reproducer of the fault that glued "Never" into a compound.
+TEST_F(PolarityProgramTest, FoundNeverCompoundKeepsTheAdverb) {
+  const std::string line = std::string(absl::StripTrailingAsciiWhitespace(
+      ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA,
+                                 "/translate_en_de_never_glued_into_compound.txt"))));
+  ASSERT_EQ(line, "Never mount the list");
+  const std::string out = TranslateLines("en", {line})[0];
+  const std::vector<std::string> words = LowerWords(out);
+  ASSERT_FALSE(words.empty()) << out;
+  EXPECT_EQ(words[0], "nie") << out;
+  EXPECT_TRUE(std::find(words.begin(), words.end(), "einhängen") != words.end())
+      << out;
+}
+
+}  // namespace
+}  // namespace lingoweave::examples
