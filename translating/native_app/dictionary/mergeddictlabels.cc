@@ -14,6 +14,7 @@
 #include "absl/types/optional.h"
 #include "nlp/pagelight/decoder/offline_decoder_base.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
+#include "translating/native_app/dictionary/keptwords.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
@@ -89,9 +90,11 @@ bool StartsWithCapital(absl::string_view text) {
   return !text.empty() && Capitalised(text) == text && Lower(text) != text;
 }
 
-// A word of letters, inner hyphens and apostrophes.
+// A word of letters, inner hyphens and apostrophes, which is no kept
+// token of letters ("Ctrl-S", "US-ASCII", "iPhone"): those are copied as
+// written by the sentence path, not composed.
 bool IsLabelWord(absl::string_view word) {
-  if (word.empty()) return false;
+  if (word.empty() || IsKeptWord(word)) return false;
   const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
       icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
   bool letter_before = false;
