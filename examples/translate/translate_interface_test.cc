@@ -440,6 +440,33 @@ TEST_F(InterfaceTextProgramTest, FoundLinesComeOutAsTheirTwins) {
   }
 }
 
+// A kept token counts as translated: a line whose other words are all
+// translated exits 0 and reports nothing, in labels and sentences alike
+// (camel case, character sets and keys joined by "-" were reported, or
+// composed into labels as unknown words).
+TEST_F(InterfaceTextProgramTest, KeptTokensCountAsTranslated) {
+  const struct {
+    const char* from;
+    std::vector<std::string> lines;
+  } kDirections[] = {
+      {"en",
+       {"Set fontScaleFactor", "Use UTF-8 here", "Use US-ASCII here", "Press Ctrl-S",
+        "Ask @anna today", "Call main() first.", "Use std::string here.",
+        "Open org.gnome.Settings", "Speed in km/h"}},
+      {"de", {"Dr\u00FCcke Strg-Umschalt-T", "Das Programm braucht UTF-8.", "Frag @anna heute"}},
+  };
+  for (const auto& direction : kDirections) {
+    ProgramRun run;
+    const std::string from = direction.from;
+    const std::vector<std::string> out =
+        TranslateLines(from, from == "en" ? "de" : "en", direction.lines, &run);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_NE(out[i], direction.lines[i]) << "nothing translated";
+    }
+  }
+}
+
 // What is no word passes through the sentence path whole, also where no
 // capital or sign sends the line through the interface pass, and a
 // sentence holding it is translated whole, not as runs read as labels.
