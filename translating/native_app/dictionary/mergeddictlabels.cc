@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -90,11 +91,9 @@ bool StartsWithCapital(absl::string_view text) {
   return !text.empty() && Capitalised(text) == text && Lower(text) != text;
 }
 
-// A word of letters, inner hyphens and apostrophes, which is no kept
-// token of letters ("Ctrl-S", "US-ASCII", "iPhone"): those are copied as
-// written by the sentence path, not composed.
+// A word of letters, inner hyphens and apostrophes.
 bool IsLabelWord(absl::string_view word) {
-  if (word.empty() || IsKeptWord(word)) return false;
+  if (word.empty()) return false;
   const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
       icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
   bool letter_before = false;
@@ -2279,12 +2278,19 @@ bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
   if (!entries.Present()) return false;
   ComposedLabel label;
   if (!ComposeLabel(entries, state.src_lang, sentence, &label)) return false;
-  *translation_after_postprocess =
+  std::string after_postprocess =
       OfflineDecoderBase::Postprocess(state.trg_language, sentence, label.text);
+  // A kept token ("Ctrl-S", "LaTeX") comes out as written, or the label
+  // is left to the sentence path, which passes it through.
+  for (absl::string_view word : absl::StrSplit(sentence, ' ', absl::SkipEmpty())) {
+    if (IsKeptWord(word) && !absl::StrContains(after_postprocess, word)) return false;
+  }
+  *translation_after_postprocess = std::move(after_postprocess);
   *translation_before_postprocess = std::move(label.text);
   if (untranslated != nullptr) {
-    untranslated->insert(untranslated->end(), label.kept.begin(),
-                         label.kept.end());
+    // A kept token ("Ctrl-S", "LaTeX") counts as translated.
+    std::copy_if(label.kept.begin(), label.kept.end(), std::back_inserter(*untranslated),
+                 [](const std::string& word) { return !IsKeptWord(word); });
   }
   return true;
 }
