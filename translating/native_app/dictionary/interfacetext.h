@@ -2,8 +2,9 @@
 // (printf and strftime conversions, Python's %(name)s, Qt's %1, {name}
 // fields, $VAR and ${VAR}), markup tags and character references are not
 // words and pass through a translation as written, and so do the kept words
-// of keptwords.h (addresses, host names, paths, file names, identifiers, key
-// combinations, names joined by "&" or "&&"), a unit after a placeholder
+// of keptwords.h (addresses, host names, paths, file names, identifiers and
+// other code, key combinations, versions, character sets, units per a
+// unit, names joined by "&" or "&&"), a unit after a placeholder
 // ("%.1f kg"), words glued to a placeholder ("%dpx", "${HOME}/Pictures"),
 // and a stretch of nothing but words holding digits ("v2", "MP3") between
 // them. Kept words stay inside their sentence, which the engine translates
