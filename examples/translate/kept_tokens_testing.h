@@ -117,6 +117,50 @@ inline std::vector<KeptToken> KeptTokens() {
       {"{2,time,medium}"},
       // A `%` that no grammar reads, with the letters glued to it.
       {"%J@"},
+      // Versions with a word part, numbers joined to a word by a hyphen.
+      {"1.0.0-beta"},
+      {"0.9-preview"},
+      {"2.1-rc1"},
+      {"64-bit"},
+      {"5-star"},
+      {"32-Bit"},
+      // Names of character sets.
+      {"UTF-8"},
+      {"ISO-8859-1"},
+      {"Windows-1252"},
+      {"US-ASCII"},
+      // Keys joined by `-`, and keys that are signs.
+      {"Ctrl-S"},
+      {"Shift-Y"},
+      {"Alt-F4"},
+      {"Strg-Umschalt-T"},
+      {"Ctrl+."},
+      {"Ctrl+,"},
+      {"Ctrl++"},
+      {"Ctrl+-"},
+      // Code: scoped names, calls, camel case, dotted names; names written
+      // in camel case.
+      {"std::string"},
+      {"a::b"},
+      {"main()"},
+      {"obj.method()"},
+      {"fontScaleFactor"},
+      {"os.path"},
+      {"org.gnome.Settings"},
+      {"iPhone"},
+      {"macOS"},
+      // Handles and the package's marker words.
+      {"@anna"},
+      {"@user_name"},
+      {"_adj_"},
+      {"_noun_"},
+      // Units standing alone and after a placeholder.
+      {"km/h"},
+      {"m/s"},
+      {"miles/h"},
+      {"%s miles/h"},
+      // A web address with an escape.
+      {"example.org/?q=a%20b"},
   };
   for (std::string& address : SampledWebAddresses(/*seed=*/20261215, 15)) {
     tokens.push_back({address});

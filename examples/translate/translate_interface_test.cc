@@ -2,6 +2,7 @@
 // placeholders, markup and character references come out as written and in
 // order in both directions, are never reported untranslated, and accelerator
 // marks and capitals survive the translation of the words around them.
+#include <algorithm>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -315,12 +316,15 @@ TEST_F(InterfaceTextProgramTest, NegatedCatalogueMessagesKeepANegation) {
 
 // Lines that once lost what they hold (a URL's "&" taken for a mark, a
 // strftime directive translated, a version's digits) come out keeping it:
-// each piece as written, every placeholder, and something translated.
+// each piece as written and never reported, every placeholder, nothing
+// the line lost (a mark moved onto a word that holds none), and something
+// translated.
 TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
   const struct {
     const char* file;
     size_t line;  // from 0
     std::vector<std::string> kept;
+    std::vector<std::string> absent = {};
   } kFound[] = {
       {"translate_en_de_url_ampersand_moved.txt", 0,
        {"https://example.com/?a=1&b=2"}},
@@ -354,6 +358,18 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
       {"localize_doubled_marks_and_marker_entries.txt", 2, {"__As"}},
       {"localize_doubled_marks_and_marker_entries.txt", 4,
        {"example.org/search?q=dog&lang=en"}},
+      // Character sets, keys joined by "-" or ending in a sign, code.
+      {"translate_en_de_charset_name_translated.txt", 0, {"ISO-8859-1"}},
+      {"translate_en_de_key_with_hyphen_translated.txt", 0, {"Ctrl-S"}},
+      {"translate_en_de_key_with_punctuation_changed.txt", 0, {"Ctrl+."}},
+      {"translate_en_de_scoped_identifier_translated.txt", 0, {"std::string"}},
+      {"translate_en_de_call_translated.txt", 0, {"main()"}},
+      // Marker-shaped words are no marks; a mark goes on a word of letters.
+      {"translate_en_de_marker_word_read_as_mark.txt", 0, {"_adj_"}},
+      {"translate_en_de_marker_word_mark_moved.txt", 0, {"_noun_"}},
+      {"translate_de_en_mark_moved_onto_word_with_digits.txt", 0, {"v2"}, {"&v2"}},
+      // A web address keeps its escape and cuts no text.
+      {"translate_de_en_percent_escape_in_url_cuts_text.txt", 0, {"example.org/?q=a%20b"}},
   };
   std::map<std::string, std::vector<std::string>> lines;  // by "en" or "de"
   std::vector<std::pair<std::string, size_t>> where;  // of each found line
@@ -368,9 +384,11 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
     lines[from].push_back(file_lines[found.line]);
   }
   std::map<std::string, std::vector<std::string>> out;
+  std::map<std::string, std::map<int, std::string>> reported;  // by line from 1
   for (const auto& [from, source] : lines) {
     ProgramRun run;
     out[from] = TranslateLines(from, from == "en" ? "de" : "en", source, &run);
+    reported[from] = ReportedLines(run.err);
   }
   for (size_t i = 0; i < std::size(kFound); ++i) {
     const auto& found = kFound[i];
@@ -378,11 +396,88 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
     const std::string& line = lines[from][index];
     const std::string& translation = out[from][index];
     SCOPED_TRACE(absl::StrCat(found.file, ": ", line, " -> ", translation));
+    // The names a report of the line quotes: none is a piece of a kept one.
+    std::vector<absl::string_view> names;
+    if (const auto report = reported[from].find(static_cast<int>(index) + 1);
+        report != reported[from].end()) {
+      const std::vector<absl::string_view> pieces = absl::StrSplit(report->second, '"');
+      for (size_t k = 1; k + 1 < pieces.size(); k += 2) names.push_back(pieces[k]);
+    }
     for (const std::string& kept : found.kept) {
       EXPECT_TRUE(absl::StrContains(translation, kept)) << kept;
+      for (const absl::string_view name : names) {
+        EXPECT_FALSE(kept.size() > 1 && absl::StrContains(kept, name)) << "reported: " << name;
+      }
     }
+    for (const std::string& absent : found.absent) {
+      EXPECT_FALSE(absl::StrContains(translation, absent)) << absent;
+    }
+    // Outside the kept pieces the translation holds the source's marks.
+    const auto marks_outside_kept = [&found](std::string text) {
+      for (const std::string& kept : found.kept) {
+        text = absl::StrReplaceAll(text, {{kept, " "}});
+      }
+      return std::count(text.begin(), text.end(), '&') + std::count(text.begin(), text.end(), '_');
+    };
+    EXPECT_EQ(marks_outside_kept(translation), marks_outside_kept(line));
     EXPECT_EQ(FormatPlaceholderMismatch(line, translation), absl::nullopt);
     EXPECT_NE(translation, line) << "nothing translated";
+  }
+}
+
+// A line that holds a kept token comes out as its twin with another token
+// of a kind the rule kept before: the words around it are translated as
+// they would be beside that one ("%20" inside a URL cut the text into runs
+// read as labels; capitals after a host were taken for names).
+TEST_F(InterfaceTextProgramTest, FoundLinesComeOutAsTheirTwins) {
+  const struct {
+    const char* file;
+    const char* token;
+    const char* twin;
+  } kFound[] = {
+      {"translate_de_en_percent_escape_in_url_cuts_text.txt", "example.org/?q=a%20b",
+       "example.org/?q=ab"},
+      {"translate_en_de_capitals_after_host_kept_as_names.txt", "example.org", "Ctrl+S"},
+      {"translate_en_de_capitals_after_key_translated.txt", "Ctrl+S", "notes.txt"},
+  };
+  for (const auto& found : kFound) {
+    std::string line = ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", found.file));
+    if (absl::EndsWith(line, "\n")) line.pop_back();
+    const std::string twin = absl::StrReplaceAll(line, {{found.token, found.twin}});
+    const std::string from = absl::StrContains(found.file, "_de_en_") ? "de" : "en";
+    ProgramRun run;
+    const std::vector<std::string> out =
+        TranslateLines(from, from == "en" ? "de" : "en", {line, twin}, &run);
+    SCOPED_TRACE(absl::StrCat(found.file, ": ", line, " -> ", out[0]));
+    EXPECT_NE(out[0], line) << "nothing translated";
+    EXPECT_EQ(absl::StrReplaceAll(out[0], {{found.token, found.twin}}), out[1]);
+  }
+}
+
+// A kept token counts as translated: a line whose other words are all
+// translated exits 0 and reports nothing, in labels and sentences alike
+// (camel case, character sets and keys joined by "-" were reported, or
+// composed into labels as unknown words).
+TEST_F(InterfaceTextProgramTest, KeptTokensCountAsTranslated) {
+  const struct {
+    const char* from;
+    std::vector<std::string> lines;
+  } kDirections[] = {
+      {"en",
+       {"Set fontScaleFactor", "Use UTF-8 here", "Use US-ASCII here", "Press Ctrl-S",
+        "Ask @anna today", "Call main() first.", "Use std::string here.",
+        "Open org.gnome.Settings", "Speed in km/h"}},
+      {"de", {"Dr\u00FCcke Strg-Umschalt-T", "Das Programm braucht UTF-8.", "Frag @anna heute"}},
+  };
+  for (const auto& direction : kDirections) {
+    ProgramRun run;
+    const std::string from = direction.from;
+    const std::vector<std::string> out =
+        TranslateLines(from, from == "en" ? "de" : "en", direction.lines, &run);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_NE(out[i], direction.lines[i]) << "nothing translated";
+    }
   }
 }
 

@@ -737,7 +737,8 @@ TEST_F(ProgramTest, FormatCharactersBesideBlanksChangeNoWord) {
 }
 
 // A unit after a number is copied as written wherever its letters also
-// stand as a word in the line, and that word reads as the word it is.
+// stand as a word in the line, and that word reads as the word it is; a
+// unit per a unit ("km/h") is copied as written anywhere.
 TEST_F(ProgramTest, UnitsBesideTheSameLettersAsAWord) {
   const struct {
     const char* from;
@@ -750,6 +751,10 @@ TEST_F(ProgramTest, UnitsBesideTheSameLettersAsAWord) {
       {"en", "translate_en_de_kmh_unit_translated.txt", "100 km/h ", "h"},
       {"en", "Press h for help, it takes 2 h.", "2 h.", "h"},
       {"de", "Das m steht f\u00FCr 5 m.", "5 m.", "m"},
+      // A unit per a unit stands alone too, and after a placeholder.
+      {"en", "Speed in km/h", " km/h", ""},
+      {"en", "Top speed: %s miles/h", "%s miles/h", ""},
+      {"de", "Geschwindigkeit in m/s und km/h", " m/s ", ""},
   };
   for (const auto& c : cases) {
     std::string line = c.line;

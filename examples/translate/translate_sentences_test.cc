@@ -336,6 +336,26 @@ TEST(TranslateSentencesExamplesTest, TextAsWritten) {
   }
 }
 
+// A word with a hyphen is one word: where the package translates its parts
+// apart and the second's translation holds the first ("Mail" is
+// "e-mail"), the word comes out once ("E-Mail" was "E-e-mail"), wherever
+// it stands.
+TEST(TranslateSentencesExamplesTest, AHyphenatedWordComesOutOnce) {
+  const std::string dir = MakeTestDirectory("hyphenated");
+  const std::vector<std::string> lines = {"E-Mail ist schnell.", "Die E-Mail ist da.",
+                                          "Ich schicke eine E-Mail.", "Schick mir eine E-Mail!"};
+  std::string input;
+  for (const std::string& line : lines) absl::StrAppend(&input, line, "\n");
+  const ProgramRun run = RunTranslator(dir, {"--from", "de", "--to", "en"}, input);
+  const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+  ASSERT_EQ(out.size(), lines.size() + 1) << run.out << run.err;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string lower = absl::AsciiStrToLower(out[i]);
+    EXPECT_THAT(lower, HasSubstr("e-mail")) << lines[i] << " -> " << out[i];
+    EXPECT_THAT(lower, Not(HasSubstr("e-e-mail"))) << lines[i] << " -> " << out[i];
+  }
+}
+
 // The full stops that end a sentence: before a blank and a capital or a
 // quote, or at the end, a closing quote after it.
 int SentenceFullStops(absl::string_view text) {

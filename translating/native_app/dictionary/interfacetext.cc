@@ -409,6 +409,39 @@ Directive MarkupAt(absl::string_view text, size_t at, Closers* closers) {
 
 bool OpensSpan(char c) { return IsOneOf(c, "%{$<&"); }
 
+// A web address's escapes ("%20", "%C3%A4") are part of it, no
+// placeholders. An escape is read only where a conversion would not be
+// ("%de" stays printf's "%d" before "e"), and only inside a word that is
+// a web address: "%20" elsewhere is Qt's. The word is read once for all
+// its escapes.
+class UrlEscapes {
+ public:
+  explicit UrlEscapes(absl::string_view text) : text_(text) {}
+  bool At(size_t at) {
+    if (at + 2 >= text_.size() || !absl::ascii_isxdigit(text_[at + 1]) ||
+        !absl::ascii_isxdigit(text_[at + 2]) || absl::ascii_islower(text_[at + 1])) {
+      return false;
+    }
+    if (at >= word_end_) {
+      const size_t begin = WordBegin(text_, word_end_, at);
+      word_end_ = WordEnd(text_, at, text_.size());
+      const absl::optional<KeptWord> kept = KeptWordIn(text_.substr(begin, word_end_ - begin));
+      address_begin_ = address_end_ = 0;
+      if (kept.has_value() && kept->kind == KeptWordKind::kWebAddress) {
+        address_begin_ = begin + kept->begin;
+        address_end_ = begin + kept->end;
+      }
+    }
+    return address_begin_ <= at && at + 3 <= address_end_;
+  }
+
+ private:
+  absl::string_view text_;
+  size_t word_end_ = 0;
+  size_t address_begin_ = 0;
+  size_t address_end_ = 0;
+};
+
 // Whether a text holds a character that opens a placeholder of the common
 // grammars.
 bool OpensPlaceholder(absl::string_view text) {
@@ -423,10 +456,12 @@ std::vector<TextSpan> CommonGrammarSpans(absl::string_view text, bool first_only
     spans.reserve(static_cast<size_t>(std::count_if(text.begin(), text.end(), OpensSpan)));
   }
   Closers closers(text);
+  UrlEscapes escapes(text);
   for (size_t at = 0; at < text.size() && !(first_only && !spans.empty());) {
     Directive found;
     switch (text[at]) {
       case '%': {
+        if (escapes.At(at)) break;
         // The digit must be text, not the end of a span ("%1%slete"), so
         // that a run between spans reads the same on its own.
         const bool digit_before = at > 0 && IsDigit(text[at - 1]) &&
@@ -881,17 +916,44 @@ bool CanBeMark(absl::string_view text, size_t at, const InterfaceTextOptions& op
   return options.interface_string || !(before >= 0 && u_isalnum(before));
 }
 
+// Whether the blank-free words of a text hold a digit, read once each as
+// a scan moves on: a mark stands in a word of letters, never inside a
+// version or code ("v&2").
+class WordsWithDigits {
+ public:
+  explicit WordsWithDigits(absl::string_view text) : text_(text) {}
+  // Of the word at `at` (not a blank); `at` may only grow.
+  const CoreShape& ShapeAt(size_t at) {
+    if (at >= word_end_) {
+      const size_t begin = WordBegin(text_, word_end_, at);
+      word_end_ = WordEnd(text_, at, text_.size());
+      shape_ = ShapeOf(text_.substr(begin, word_end_ - begin));
+    }
+    return shape_;
+  }
+
+ private:
+  absl::string_view text_;
+  size_t word_end_ = 0;
+  CoreShape shape_;
+};
+
 // The mark candidates outside `spans`, at most `limit` of them.
 std::vector<size_t> MarkCandidates(absl::string_view text,
                                    const std::vector<TextSpan>& spans,
                                    const InterfaceTextOptions& options, size_t limit) {
   std::vector<size_t> found;
   size_t next_span = 0;
+  WordsWithDigits words(text);
   for (size_t at = 0; at + 1 < text.size() && found.size() < limit; ++at) {
     if (text[at] != '&' && text[at] != '_') continue;
     while (next_span < spans.size() && spans[next_span].end <= at) ++next_span;
     if (next_span < spans.size() && spans[next_span].begin <= at) continue;
-    if (CanBeMark(text, at, options)) found.push_back(at);
+    if (!CanBeMark(text, at, options)) continue;
+    // Inside a word holding a digit ("MP&3") it is the word's own sign.
+    const UChar32 before = CodePointBefore(text, at);
+    if (before >= 0 && u_isalnum(before) && words.ShapeAt(at).has_digit) continue;
+    found.push_back(at);
   }
   return found;
 }
@@ -1592,6 +1654,8 @@ bool IsTitleCaseLabel(const std::vector<absl::string_view>& runs) {
     size_t at = 0;
     for (absl::string_view word = NextWord(run, &at); !word.empty(); word = NextWord(run, &at)) {
       if (++tokens > 2 * kMaxTitleCaseWords) return false;
+      // A kept word has its own case ("example.org Needs Attention").
+      if (KeptWordIn(word).has_value()) continue;
       const WordCase word_case = CaseOf(word);
       if (!word_case.has_letter) continue;
       if (++words > kMaxTitleCaseWords) return false;
@@ -2023,22 +2087,34 @@ std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
   const std::vector<TextSpan> spans = WithKeptText(translation, hard, options);
   // The same letter first, then the first letter or digit, then the start:
   // a few places, each checked once, so that placing stays linear.
+  // A mark goes on a word of letters, not on a version or code ("v2");
+  // a digit goes on a number ("Level &2").
+  const bool digit_mnemonic = wanted >= 0 && u_isdigit(wanted);
   std::vector<size_t> places;
   absl::optional<size_t> first_letter;
+  absl::optional<size_t> first_letter_or_digit;
   size_t next_span = 0;
+  WordsWithDigits words(translation);
   for (size_t at = 0; at < translation.size();) {
     size_t length;
     const UChar32 c = CodePointAt(translation, at, &length);
     while (next_span < spans.size() && spans[next_span].end <= at) ++next_span;
     const bool inside = next_span < spans.size() && spans[next_span].begin <= at;
     if (c >= 0 && u_isalnum(c) && !inside) {
-      if (!first_letter.has_value()) first_letter = at;
-      if (u_foldCase(c, U_FOLD_CASE_DEFAULT) == wanted_folded) places.push_back(at);
+      const CoreShape& word = words.ShapeAt(at);
+      const bool of_letters = !word.has_digit;
+      if (!first_letter_or_digit.has_value()) first_letter_or_digit = at;
+      if (!first_letter.has_value() && of_letters) first_letter = at;
+      if (u_foldCase(c, U_FOLD_CASE_DEFAULT) == wanted_folded &&
+          (of_letters || (digit_mnemonic && !word.has_letter))) {
+        places.push_back(at);
+      }
       if (places.size() >= kMaxMarkPlaces) break;
     }
     at += length;
   }
   if (first_letter.has_value()) places.push_back(*first_letter);
+  if (first_letter_or_digit.has_value()) places.push_back(*first_letter_or_digit);
   const size_t letter_places = places.size();
   places.push_back(0);
   for (size_t k = 0; k < places.size(); ++k) {

@@ -2,8 +2,9 @@
 // (printf and strftime conversions, Python's %(name)s, Qt's %1, {name}
 // fields, $VAR and ${VAR}), markup tags and character references are not
 // words and pass through a translation as written, and so do the kept words
-// of keptwords.h (addresses, host names, paths, file names, identifiers, key
-// combinations, names joined by "&" or "&&"), a unit after a placeholder
+// of keptwords.h (addresses, host names, paths, file names, identifiers and
+// other code, key combinations, versions, character sets, units per a
+// unit, names joined by "&" or "&&"), a unit after a placeholder
 // ("%.1f kg"), words glued to a placeholder ("%dpx", "${HOME}/Pictures"),
 // and a stretch of nothing but words holding digits ("v2", "MP3") between
 // them. Kept words stay inside their sentence, which the engine translates
@@ -107,8 +108,11 @@ struct TextSpan {
 
 // The protected spans of `text`, in order, not overlapping. A "%" that
 // opens no conversion ("50% off", "100 %": no space flag is read; "50%ige":
-// a number's percent sign before a word) and a "<" that opens no
-// well-formed tag ("a < b"; attributes need a value) are text.
+// a number's percent sign before a word), a web address's escape
+// ("example.org/?q=a%20b": "%" and two hex digits, the first a digit or a
+// capital, inside a word that is a web address; the common grammars only)
+// and a "<" that opens no well-formed tag ("a < b"; attributes need a
+// value) are text.
 std::vector<TextSpan> FindProtectedSpans(
     absl::string_view text, const InterfaceTextOptions& options = {});
 
@@ -135,8 +139,10 @@ struct AcceleratorMark {
 // when there are two or more such candidates or none. A mark stands only
 // in a word of letters of a label: "&&" and "__" are the literal
 // characters; an `&` that joins a name ("AT&T", "Johnson&Johnson": before
-// a capital, after a letter), anything inside an address, path, file name
-// or identifier (spans of `kKeptText`) and running text hold none. An `_`
+// a capital, after a letter), anything inside an address, path, file name,
+// identifier, marker-shaped word ("_adj_") or other kept word (spans of
+// `kKeptText`), inside a word holding a digit ("MP&3") and running text
+// hold none. An `_`
 // inside a word is a mark only in an interface string, by GTK's
 // convention ("Cu_t": one `_` in a capitalised word, before a small
 // letter). Without `options.interface_string` a mark is read only in a
@@ -149,11 +155,13 @@ absl::optional<AcceleratorMark> FindAcceleratorMark(
     const InterfaceTextOptions& options = {});
 
 // `translation` with `mark` put before the first letter (outside protected
-// spans) that matches `mnemonic` ignoring case, or else before its first
-// letter or digit, or else at its start; never inside a protected span, an
-// "&" never where it reads as a name's ("Datei&Speichern"), and nowhere
-// (the translation as it is) where each of these would change its
-// placeholders or markup.
+// spans) that matches `mnemonic` ignoring case, in a word of letters (a
+// digit also in a number: "Ebene &2"; never in a word holding a digit
+// beside letters, "v2"), or else before the first letter of a word of
+// letters, or else before its first letter or digit, or else at its
+// start; never inside a protected span, an "&" never where it reads as a
+// name's ("Datei&Speichern"), and nowhere (the translation as it is) where
+// each of these would change its placeholders or markup.
 std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
                                  absl::string_view mnemonic);
 std::string PlaceAcceleratorMark(absl::string_view translation, char mark,

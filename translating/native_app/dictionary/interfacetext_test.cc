@@ -90,6 +90,10 @@ TEST(FormatPlaceholdersTest, FindsEachFormAsWritten) {
       // Character references, "&&" and kept words are no placeholders.
       {"Tom &amp; Jerry &#8230; &#x2026; Cut && Sow", {}},
       {"See https://x.org/?q=%s or x_y@z.org, v2 and My_Documents", {"%s"}},
+      // A web address's escapes are part of it; its conversions and those
+      // outside one stay placeholders.
+      {"Open example.org/?q=a%20b%2F%C3%A4 or https://x.org/%1/%d%20", {"%1", "%d"}},
+      {"Page %20 of example.org/%de", {"%20", "%d"}},
   };
   for (const auto& c : kCases) {
     EXPECT_THAT(FormatPlaceholders(c.text), ElementsAreArray(c.placeholders)) << c.text;
@@ -181,7 +185,20 @@ TEST(FormatPlaceholdersTest, KeptTextIsURLsAddressesIdentifiersAndGluedWords) {
       {"Press Ctrl+S, Alt+Enter or Strg+Umschalt+T.", {"Ctrl+S", "Alt+Enter", "Strg+Umschalt+T"}},
       // No host, file name or path: abbreviations, a missing blank, words
       // joined by a slash.
-      {"e.g. z.B. Ph.D. end.It and/or km/h", {}},
+      {"e.g. z.B. Ph.D. u.s.w. end.It and/or in/out", {}},
+      // Units standing alone, code, keys joined by "-" or ending in a sign,
+      // versions, numbers joined to a word, character sets, marker words.
+      {"Speed in km/h, %s miles/h", {"km/h", "miles/h"}},
+      {"Use std::string, call main(), set fontScaleFactor, open org.gnome.Settings.",
+       {"std::string", "main()", "fontScaleFactor", "org.gnome.Settings"}},
+      {"Press Ctrl-S, Alt-F4 or Ctrl+. to zoom.", {"Ctrl-S", "Alt-F4", "Ctrl+."}},
+      {"Install 1.0.0-beta on a 64-bit system as UTF-8 or ISO-8859-1.",
+       {"1.0.0-beta", "64-bit", "UTF-8", "ISO-8859-1"}},
+      {"Ask @anna about _adj_ words", {"@anna", "_adj_"}},
+      // Words stay words.
+      {"Send an E-Mail about Drag-and-Drop and well-known file(s)", {}},
+      // A web address keeps its escapes: no placeholder cuts it.
+      {"Open example.org/?q=a%20b%C3%A4 now", {"example.org/?q=a%20b%C3%A4"}},
   };
   for (const auto& c : kCases) {
     EXPECT_THAT(SpansOfKind(c.text, SpanKind::kKeptText), ElementsAreArray(c.kept)) << c.text;
@@ -424,6 +441,11 @@ TEST(AcceleratorMarkTest, OneCandidateWhereAMarkCanBe) {
       {"Open the &file now.", false, -1},
       {"Open the &file now.", true, 9},
       {"Please do not touch the &second button today", false, -1},
+      // Nor inside a marker-shaped word or a word holding a digit.
+      {"Modified Cancel _adj_", false, -1},
+      {"Open _noun_", true, -1},
+      {"Play MP&3 now", true, -1},
+      {"Neues v2 &Verschieben", false, 9},
       // Nor one whose removal would make a placeholder or reference.
       {"5%&d", false, -1},
       {"&#&38;", false, -1},
@@ -461,6 +483,12 @@ TEST(AcceleratorMarkTest, GoesBeforeTheSameLetterElseTheFirst) {
       // Not in the word glued to a placeholder; before it the placeholder
       // stays as it is.
       {"9%9nd", '&', "d", false, "&9%9nd"},
+      // On a word of letters, not on a version or code; a digit on a number.
+      {"New v2 shunting", '&', "V", false, "&New v2 shunting"},
+      {"Neu v2 verschieben", '&', "v", false, "Neu v2 &verschieben"},
+      {"Stufe 2", '&', "2", false, "Stufe &2"},
+      {"Stufe v2", '&', "2", false, "&Stufe v2"},
+      {"Open _adj_ now", '_', "a", true, "_Open _adj_ now"},
   };
   for (const auto& c : kCases) {
     InterfaceTextOptions options;

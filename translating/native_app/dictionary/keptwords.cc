@@ -5,7 +5,9 @@
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
+#include "translating/native_app/dictionary/mergeddictunits.h"
 #include "unicode/uchar.h"
+#include "unicode/ucnv.h"
 #include "unicode/utf8.h"
 #include "webutil/url/public_suffix.h"
 
@@ -16,6 +18,8 @@ namespace {
 // checks below stay short on a long stretch without blanks.
 constexpr size_t kMaxHostLength = 253;
 constexpr size_t kMaxExtensionLength = 5;
+// The longest name of a character set ICU's alias table holds is shorter.
+constexpr size_t kMaxCharsetNameLength = 64;
 
 bool IsOneOf(char c, absl::string_view set) {
   for (const char member : set) {
@@ -139,8 +143,8 @@ bool IsHostName(absl::string_view host) {
 }
 
 // "Report_final.pdf", "archive.tar.gz", "IMG_0001.JPG": a name, a dot and
-// an extension of up to five ASCII letters and digits in one case. Two
-// single letters ("e.g", "z.B") are an abbreviation.
+// an extension of up to five ASCII letters and digits in one case. Single
+// letters between dots ("e.g", "z.B", "u.s.w") are an abbreviation.
 bool IsFileName(absl::string_view core) {
   const size_t dot = core.rfind('.');
   if (dot == absl::string_view::npos || dot == 0 || dot + 1 >= core.size()) return false;
@@ -159,6 +163,16 @@ bool IsFileName(absl::string_view core) {
   if (!letter || (lower && upper)) return false;
   if (upper && extension.size() < 2) return false;  // "Ph.D"
   if (stem.size() == 1 && extension.size() == 1) return false;
+  // Single letters between the dots are an abbreviation ("u.s.w").
+  if (extension.size() == 1 && stem.size() % 2 == 1 &&
+      [stem] {
+        for (size_t at = 0; at < stem.size(); ++at) {
+          if ((at % 2 == 1) != (stem[at] == '.')) return false;
+        }
+        return true;
+      }()) {
+    return false;
+  }
   bool stem_alnum = false;
   for (size_t at = 0; at < stem.size();) {
     size_t length;
@@ -226,6 +240,280 @@ bool IsIdentifier(absl::string_view core) {
   return joined && alnum;
 }
 
+bool IsAsciiIdentifier(absl::string_view part) {
+  if (part.empty() || !(absl::ascii_isalpha(part[0]) || part[0] == '_')) return false;
+  return std::all_of(part.begin(), part.end(),
+                     [](char c) { return absl::ascii_isalnum(c) || c == '_'; });
+}
+
+template <size_t N>
+bool IsOneOfIgnoringCase(absl::string_view word, const absl::string_view (&names)[N]) {
+  return std::any_of(std::begin(names), std::end(names),
+                     [word](absl::string_view name) { return absl::EqualsIgnoreCase(word, name); });
+}
+
+// The modifier keys of a key combination, as English and German keyboards
+// name them.
+bool IsModifierKey(absl::string_view part) {
+  static constexpr absl::string_view kModifiers[] = {
+      "ctrl",  "control", "strg", "alt",  "altgr", "shift", "umschalt", "cmd",
+      "command", "option", "opt", "super", "meta",  "hyper", "win",      "fn"};
+  return IsOneOfIgnoringCase(part, kModifiers);
+}
+
+// The key a combination ends in: a letter or digit, a function key or a
+// key's name.
+bool IsKeyName(absl::string_view part) {
+  if (part.empty()) return false;
+  size_t length;
+  if (IsAlnum(CodePointAt(part, 0, &length)) && length == part.size()) return true;
+  if ((part[0] == 'F' || part[0] == 'f') && part.size() <= 3 && part.size() >= 2 &&
+      std::all_of(part.begin() + 1, part.end(), absl::ascii_isdigit)) {
+    return true;
+  }
+  static constexpr absl::string_view kKeys[] = {
+      "tab",    "enter",    "return",  "esc",   "escape", "space",     "backspace",
+      "delete", "del",      "insert",  "ins",   "home",   "end",       "pgup",
+      "pgdn",   "pageup",   "pagedown", "up",   "down",   "left",      "right",
+      "print",  "pause",    "menu",    "plus",  "minus",  "entf",      "einfg",
+      "pos1",   "ende",     "bild",    "leertaste", "eingabe", "tabulator",
+      "r\xC3\xBC" "cktaste"};
+  return IsOneOfIgnoringCase(part, kKeys);
+}
+
+// Modifier keys and a key joined by "+" or by "-": "Ctrl+S", "Ctrl-S",
+// "Alt-F4", "Strg-Umschalt-T"; the key may be a sign ("Ctrl+.", "Ctrl++",
+// "Ctrl+-"). Past the modifiers a part is a key or nothing: "Shift-work"
+// and "Meta-Daten" are words.
+bool IsModifiedKey(absl::string_view core) {
+  char joiner = '\0';
+  bool modified = false;
+  for (size_t at = 0; at < core.size();) {
+    if (modified && at + 1 == core.size() && absl::ascii_ispunct(core[at])) return true;
+    size_t end = at;
+    while (end < core.size() && core[end] != '+' && core[end] != '-') ++end;
+    const absl::string_view part = core.substr(at, end - at);
+    if (end == core.size()) return modified && IsKeyName(part);
+    if (!IsModifierKey(part) || (joiner != '\0' && core[end] != joiner)) return false;
+    joiner = core[end];
+    modified = true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// Identifiers joined by "." or "::": "main", "obj.method", "std::move".
+bool IsNameOfCode(absl::string_view name) {
+  for (size_t at = 0;;) {
+    size_t end = at;
+    while (end < name.size() && name[end] != '.' && name[end] != ':') ++end;
+    if (!IsAsciiIdentifier(name.substr(at, end - at))) return false;
+    if (end == name.size()) return true;
+    if (name[end] == ':') {
+      if (end + 1 >= name.size() || name[end + 1] != ':') return false;
+      at = end + 2;
+    } else {
+      at = end + 1;
+    }
+  }
+}
+
+// "main()", "obj.method()", "std::move()", "f(1,2)", "g(a_b)": a name of
+// code and its arguments, without blanks. An argument of letters alone is
+// a word's ending ("file(s)", "Datei(en)"), so "f(x)" is no call.
+bool IsCall(absl::string_view core) {
+  const size_t open = core.find('(');
+  if (open == absl::string_view::npos || open == 0 || core.back() != ')') return false;
+  const absl::string_view arguments = core.substr(open + 1, core.size() - open - 2);
+  bool code = arguments.empty();
+  for (const char c : arguments) {
+    if (c == ',' || c == '_' || absl::ascii_isdigit(c)) {
+      code = true;
+    } else if (!(absl::ascii_isalpha(c) || IsOneOf(c, ".:\"'"))) {
+      return false;
+    }
+  }
+  return code && IsNameOfCode(core.substr(0, open));
+}
+
+// Whether a word's core ends in a sign that is its own, not punctuation
+// after it: a call's ")" and a combination's key of a sign ("Ctrl+.").
+bool KeepsItsCloser(absl::string_view core) {
+  if (core.size() < 3) return false;
+  if (core.back() == ')') return IsCall(core);
+  const char before = core[core.size() - 2];
+  return (before == '+' || before == '-') && IsModifiedKey(core);
+}
+
+// ASCII letters and digits with a small letter right before a capital:
+// "fontScaleFactor", "iPhone", "eBook", "macOS", "kWh", "YouTube": code or
+// a name, written so on purpose, which no case rule may change. German's
+// gender forms ("NutzerInnen", "BenutzerIn") are words.
+bool IsCamelCase(absl::string_view core) {
+  bool inner_capital = false;
+  for (size_t at = 0; at < core.size(); ++at) {
+    const char c = core[at];
+    if (!absl::ascii_isalnum(c)) return false;
+    if (at > 0 && absl::ascii_isupper(c) && absl::ascii_islower(core[at - 1])) {
+      const absl::string_view rest = core.substr(at);
+      inner_capital = inner_capital || !(rest == "In" || rest == "Innen");
+    }
+  }
+  return inner_capital;
+}
+
+// Identifiers joined by dots: three or more, none of a single letter
+// ("org.gnome.Settings"; "u.s.w" is an abbreviation), or with one in camel
+// case ("document.getElementById"). Two plain parts are a file name
+// ("os.path") or a missing blank ("files.Then").
+bool IsDottedName(absl::string_view core) {
+  size_t parts = 0;
+  bool single_letter = false;
+  bool camel = false;
+  for (size_t at = 0;;) {
+    size_t end = std::min(core.find('.', at), core.size());
+    const absl::string_view part = core.substr(at, end - at);
+    if (!IsAsciiIdentifier(part)) return false;
+    ++parts;
+    single_letter = single_letter || part.size() < 2;
+    camel = camel || IsCamelCase(part);
+    if (end == core.size()) break;
+    at = end + 1;
+  }
+  return parts >= 2 && (camel || (parts >= 3 && !single_letter));
+}
+
+// "_adj_", "_noun_", "__noun_": the shape of the package's own marker
+// words, which no text may reach and no mark is read in.
+bool IsMarkerShaped(absl::string_view core) {
+  if (core.size() < 3 || core.front() != '_' || core.back() != '_') return false;
+  bool letter = false;
+  for (const char c : core.substr(1, core.size() - 2)) {
+    if (absl::ascii_islower(c)) {
+      letter = true;
+    } else if (!absl::ascii_isdigit(c) && c != '_') {
+      return false;
+    }
+  }
+  return letter;
+}
+
+// "@anna", "@user_name", "@anna@example.org".
+bool IsHandle(absl::string_view core) {
+  if (core.size() < 2 || core[0] != '@') return false;
+  const absl::string_view name = core.substr(1);
+  if (name.find('@') != absl::string_view::npos) return IsEmailAddress(name);
+  bool letter = false;
+  for (const char c : name) {
+    if (absl::ascii_isalpha(c)) {
+      letter = true;
+    } else if (!absl::ascii_isdigit(c) && !IsOneOf(c, "_.-")) {
+      return false;
+    }
+  }
+  return letter && name.back() != '.' && name.back() != '-';
+}
+
+// A number, as a version may write it: digits with single dots or commas
+// between them, and a "v" before them ("64", "1.0.0", "2,5", "v1.2").
+bool IsNumberPart(absl::string_view part) {
+  if (!part.empty() && (part[0] == 'v' || part[0] == 'V')) part.remove_prefix(1);
+  if (part.empty() || !absl::ascii_isdigit(part.front()) || !absl::ascii_isdigit(part.back())) {
+    return false;
+  }
+  for (size_t at = 0; at < part.size(); ++at) {
+    if (absl::ascii_isdigit(part[at])) continue;
+    if (!IsOneOf(part[at], ".,") || !absl::ascii_isdigit(part[at + 1])) return false;
+  }
+  return true;
+}
+
+// Letters and digits, with single dots between them ("beta", "rc1",
+// "beta.2").
+bool IsDottedAlnum(absl::string_view part) {
+  for (size_t at = 0;;) {
+    const size_t end = std::min(part.find('.', at), part.size());
+    if (!IsAlnumRun(part.substr(at, end - at))) return false;
+    if (end == part.size()) return true;
+    at = end + 1;
+  }
+}
+
+// Parts joined by single hyphens, with a letter, where the first is a
+// number ("64-bit", "5-star", "32-Bit", and versions: "1.0.0-beta",
+// "0.9-preview", "2.1-rc1") or a later part holds a digit ("COVID-19",
+// "SHA-256"). A word before a hyphen keeps its own: "MP3-Player" is a
+// player, "E-Mail" a word. Sets `version` where the number is one.
+bool IsHyphenedWithNumber(absl::string_view core, bool* version) {
+  size_t parts = 0;
+  bool first_is_number = false;
+  bool later_digit = false;
+  bool letter = false;
+  *version = false;
+  for (size_t at = 0;;) {
+    const size_t end = std::min(core.find('-', at), core.size());
+    const absl::string_view part = core.substr(at, end - at);
+    const bool number = IsNumberPart(part);
+    if (!number && !IsDottedAlnum(part)) return false;
+    if (parts == 0) {
+      first_is_number = number;
+      *version = number && part.find('.') != absl::string_view::npos;
+    } else {
+      later_digit = later_digit || std::any_of(part.begin(), part.end(), absl::ascii_isdigit);
+    }
+    letter = letter || !number || std::any_of(part.begin(), part.end(), absl::ascii_isalpha);
+    ++parts;
+    if (end == core.size()) break;
+    at = end + 1;
+  }
+  return parts >= 2 && letter && (first_is_number || later_digit);
+}
+
+// A name of a character set that ICU's alias table knows ("UTF-8",
+// "ISO-8859-1", "Windows-1252", "US-ASCII", "EUC-JP"): ASCII, joined by a
+// hyphen, and holding a digit or written in capitals, since the table
+// also knows "greek", "latin1" and "mac" as names.
+bool IsCharsetName(absl::string_view core) {
+  if (core.size() > kMaxCharsetNameLength || core.size() < 3 || core.front() == '-' ||
+      core.back() == '-') {
+    return false;
+  }
+  bool hyphen = false;
+  bool digit = false;
+  bool lower = false;
+  for (const char c : core) {
+    if (c == '-') {
+      hyphen = true;
+    } else if (absl::ascii_isdigit(c)) {
+      digit = true;
+    } else if (absl::ascii_islower(c)) {
+      lower = true;
+    } else if (!absl::ascii_isupper(c)) {
+      return false;
+    }
+  }
+  if (!hyphen || (lower && !digit)) return false;
+  const std::string name(core);
+  for (const char* standard : {"IANA", "MIME"}) {
+    UErrorCode status = U_ZERO_ERROR;
+    const char* known = ucnv_getStandardName(name.c_str(), standard, &status);
+    if (U_SUCCESS(status) && known != nullptr) return true;
+  }
+  return false;
+}
+
+// "km/h", "m/s", "kg/m³", "miles/h": a unit, or the name of what is
+// counted, per a unit symbol. "in" is a word there ("in/out"), and so
+// are "and/or" and "s/he".
+bool IsUnitPerUnit(absl::string_view core) {
+  const size_t slash = core.find('/');
+  if (slash == absl::string_view::npos || slash == 0) return false;
+  const absl::string_view unit = core.substr(0, slash);
+  const absl::string_view per = core.substr(slash + 1);
+  if (per == "in" || unit == "in" || !IsUnitSymbol(per)) return false;
+  return IsUnitSymbol(unit) || std::all_of(unit.begin(), unit.end(), absl::ascii_islower);
+}
+
 // The signs no word holds inside: a core with one of them and a letter or
 // digit is no word, whichever of the kinds above it is not.
 bool HoldsSignOfNoWord(absl::string_view core) {
@@ -249,6 +537,7 @@ absl::optional<KeptWordKind> KindOfCore(absl::string_view core) {
     absl::string_view address = core;
     if (absl::StartsWithIgnoreCase(address, "mailto:")) address.remove_prefix(7);
     if (IsEmailAddress(address)) return KeptWordKind::kEmailAddress;
+    if (IsHandle(core)) return KeptWordKind::kHandle;
   }
   const size_t separator = core.find("://");
   if (separator != absl::string_view::npos && separator > 0 &&
@@ -276,6 +565,7 @@ absl::optional<KeptWordKind> KindOfCore(absl::string_view core) {
     if (IsFileName(core.substr(slash + 1)) || HoldsSignOfNoWord(core)) {
       return KeptWordKind::kPath;
     }
+    if (IsUnitPerUnit(core)) return KeptWordKind::kUnit;
     return absl::nullopt;
   }
   if (core.find('\\') != absl::string_view::npos && HoldsAlnum(core)) {
@@ -284,23 +574,42 @@ absl::optional<KeptWordKind> KindOfCore(absl::string_view core) {
   if (core.find('.') != absl::string_view::npos && IsFileName(core)) {
     return KeptWordKind::kFileName;
   }
-  if (IsJoinedBy(core, '+', /*doubled_too=*/false)) return KeptWordKind::kKeyCombination;
+  if (core.back() == ')' && IsCall(core)) return KeptWordKind::kCall;
+  if (IsJoinedBy(core, '+', /*doubled_too=*/false) || IsModifiedKey(core)) {
+    return KeptWordKind::kKeyCombination;
+  }
   if (IsJoinedBy(core, '&', /*doubled_too=*/true)) return KeptWordKind::kJoinedName;
+  if (IsMarkerShaped(core)) return KeptWordKind::kMarker;
   if (IsIdentifier(core)) return KeptWordKind::kIdentifier;
   const size_t percent = core.find('%');
   if (percent != absl::string_view::npos && percent + 1 < core.size() &&
       !(percent > 0 && absl::ascii_isdigit(core[percent - 1]))) {
     return KeptWordKind::kPercentGlued;
   }
+  if ((core.find("::") != absl::string_view::npos && IsNameOfCode(core)) ||
+      (core.find('.') != absl::string_view::npos && IsDottedName(core))) {
+    return KeptWordKind::kCodeName;
+  }
+  if (core.find('-') != absl::string_view::npos) {
+    if (IsCharsetName(core)) return KeptWordKind::kCharsetName;
+    bool version;
+    if (IsHyphenedWithNumber(core, &version)) {
+      return version ? KeptWordKind::kVersion : KeptWordKind::kNumberedWord;
+    }
+  }
   if (HoldsSignOfNoWord(core) && HoldsAlnum(core)) return KeptWordKind::kIdentifier;
+  if (IsCamelCase(core)) return KeptWordKind::kCamelCase;
   return absl::nullopt;
 }
 
 }  // namespace
 
 bool MayHoldKeptWord(absl::string_view word) {
-  for (const char c : word) {
-    if (IsOneOf(c, "@:/._&+~\\%=#|^*$<>{}")) return true;
+  for (size_t at = 0; at < word.size(); ++at) {
+    const char c = word[at];
+    if (IsOneOf(c, "@:/._&+~\\%=#|^*$<>{}(-")) return true;
+    // Camel case: a small letter right before a capital.
+    if (absl::ascii_isupper(c) && at > 0 && absl::ascii_islower(word[at - 1])) return true;
   }
   return false;
 }
@@ -311,6 +620,7 @@ absl::optional<KeptWord> KeptWordIn(absl::string_view word) {
   while (const size_t length = OpenersLength(word, begin)) begin += length;
   size_t end = word.size();
   while (end > begin) {
+    if (KeepsItsCloser(word.substr(begin, end - begin))) break;
     const size_t length = ClosersLength(word, end);
     if (length == 0) break;
     end -= length;

@@ -1,11 +1,15 @@
 // The one rule for what in a text is a word to translate: a word is
-// letters, with a hyphen or an apostrophe inside. The tokens below are no
-// words and pass through a translation byte for byte, in the sentence path
-// and in the interface pass alike: web addresses and host names (with or
-// without a scheme; a host name is one whose public suffix the Public
-// Suffix List knows), e-mail addresses, paths, file names with an
-// extension, identifiers, key combinations and names joined by "&" or
-// "&&". Numbers and words holding digits are the sentence path's own
+// letters, with a hyphen or an apostrophe inside ("E-Mail",
+// "Drag-and-Drop", "well-known"), or words joined by "/" ("and/or"). The
+// tokens below are no words and pass through a translation byte for byte,
+// in the sentence path and in the interface pass alike: web addresses and
+// host names (with or without a scheme; a host name is one whose public
+// suffix the Public Suffix List knows), e-mail addresses and @handles,
+// paths, file names with an extension, identifiers (with "_", in camel
+// case, joined by "::" or dots), calls, the package's marker words, key
+// combinations, names joined by "&" or "&&", versions and numbers joined
+// to a word by a hyphen, names of character sets and units per a unit.
+// Numbers and other words holding digits are the sentence path's own
 // (mergeddictunits.h).
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_KEPTWORDS_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_KEPTWORDS_H_
@@ -20,12 +24,21 @@ namespace translating::native_app::mergeddict {
 enum class KeptWordKind {
   kWebAddress,      // "https://x.org/a?b=1&c=2", "www.x.org", "example.com/?a=1"
   kEmailAddress,    // "a&b@example.org"
+  kHandle,          // "@anna", "@user_name"
   kPath,            // "~/Work_notes", "/usr/bin", "./run.sh", "C:\Temp"
-  kFileName,        // "Report_final.pdf", "archive.tar.gz"
-  kIdentifier,      // "max_speed", "user_id2", "Backup_old", "__As"
-  kKeyCombination,  // "Ctrl+S", "Shift+Tab", "Strg+Umschalt+T"
+  kFileName,        // "Report_final.pdf", "archive.tar.gz", "os.path"
+  kIdentifier,      // "max_speed", "user_id2", "Backup_old", "__As", "C++"
+  kCamelCase,       // "fontScaleFactor", "iPhone", "macOS", "kWh"
+  kCodeName,        // "std::string", "a::b", "org.gnome.Settings"
+  kCall,            // "main()", "obj.method()", "f(1,2)"; not "file(s)"
+  kMarker,          // "_adj_", "_noun_": never a mark, never translated
+  kKeyCombination,  // "Ctrl+S", "Strg+Umschalt+T", "Ctrl-S", "Alt-F4", "Ctrl+."
   kJoinedName,      // "AT&T", "Müller&Söhne", "AT&&T", "R&&D"
   kPercentGlued,    // "%J@": a "%" that opens no placeholder, glued to letters
+  kVersion,         // "1.0.0-beta", "0.9-preview", "2.1-rc1"
+  kNumberedWord,    // "64-bit", "5-star", "COVID-19"; not "MP3-Player"
+  kCharsetName,     // "UTF-8", "ISO-8859-1", "Windows-1252", "US-ASCII"
+  kUnit,            // "km/h", "m/s", "miles/h"; not "in/out"
 };
 
 // A kept token inside a word, at [begin, end) of the word.
@@ -40,8 +53,9 @@ struct KeptWord {
 bool MayHoldKeptWord(absl::string_view word);
 
 // The kept token of a blank-free word: the word without the brackets and
-// quotes around it and the punctuation that closes a sentence after it,
-// when that is one of the tokens above; none otherwise. The word is read
+// quotes around it and the punctuation that closes a sentence after it
+// (but a call's ")" and a key's sign: "main()", "Ctrl+."), when that is
+// one of the tokens above; none otherwise. The word is read
 // as it stands: an accelerator mark in it ("E&xit", "Cu_t") reads as a
 // kept token too, and the caller that knows the text is a label takes the
 // mark out first. Linear in the word.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "nlp/pagelight/decoder/offline_decoder_base.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
 #include "translating/native_app/dictionary/keptstandins.h"
+#include "translating/native_app/dictionary/keptwords.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
@@ -2350,12 +2352,19 @@ bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
   if (!entries.Present()) return false;
   ComposedLabel label;
   if (!ComposeLabel(entries, state.src_lang, sentence, &label)) return false;
-  *translation_after_postprocess =
+  std::string after_postprocess =
       OfflineDecoderBase::Postprocess(state.trg_language, sentence, label.text);
+  // A kept token ("Ctrl-S", "LaTeX") comes out as written, or the label
+  // is left to the sentence path, which passes it through.
+  for (absl::string_view word : absl::StrSplit(sentence, ' ', absl::SkipEmpty())) {
+    if (IsKeptWord(word) && !absl::StrContains(after_postprocess, word)) return false;
+  }
+  *translation_after_postprocess = std::move(after_postprocess);
   *translation_before_postprocess = std::move(label.text);
   if (untranslated != nullptr) {
-    untranslated->insert(untranslated->end(), label.kept.begin(),
-                         label.kept.end());
+    // A kept token ("Ctrl-S", "LaTeX") counts as translated.
+    std::copy_if(label.kept.begin(), label.kept.end(), std::back_inserter(*untranslated),
+                 [](const std::string& word) { return !IsKeptWord(word); });
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include "absl/log/check.h"
 #include "absl/log/log.h"
 #include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_format.h"
 #include "absl/strings/str_join.h"
@@ -1713,6 +1714,47 @@ void JoinKeptWords(OfflineDecoderBase::SourceTokens* source) {
   spans = std::move(joined_spans);
 }
 
+// A word with a hyphen is one word, which the preprocessor cuts at the
+// hyphen ("E-Mail": "E", "-", "Mail") so that its parts are read apart.
+// Where the translation of a part opens with the part before it and the
+// hyphen, as written ("Mail" is "e-mail"), that part, copied as written,
+// and the hyphen give no words of their own: "e-mail", not "E-e-mail".
+void DropPartsTheNextPartHolds(const OfflineDecoderBase::SourceTokens& source,
+                               std::vector<TranslationEntry>* entries) {
+  const std::vector<std::string>& tokens = source.tokens;
+  if (source.spans.size() != tokens.size() || entries->size() < 3) return;
+  std::vector<bool> dropped(entries->size(), false);
+  for (size_t k = 2; k < entries->size(); ++k) {
+    const TranslationEntry& part = (*entries)[k - 2];
+    const TranslationEntry& hyphen = (*entries)[k - 1];
+    const TranslationEntry& next = (*entries)[k];
+    if (part.src_start < 0 || part.src_length != 1 || hyphen.src_length != 1 ||
+        hyphen.src_start != part.src_start + 1 || next.src_start != hyphen.src_start + 1 ||
+        dropped[k - 2]) {
+      continue;
+    }
+    const size_t at = static_cast<size_t>(part.src_start);
+    if (at + 2 >= tokens.size() || tokens[at + 1] != "-" || hyphen.target != "-" ||
+        part.target != tokens[at] || !HasLetter(part.target) ||
+        source.spans[at].second != source.spans[at + 1].first ||
+        source.spans[at + 1].second != source.spans[at + 2].first) {
+      continue;
+    }
+    const std::string opening = absl::StrCat(part.target, "-");
+    if (next.target.size() > opening.size() &&
+        absl::StartsWithIgnoreCase(next.target, opening)) {
+      dropped[k - 2] = dropped[k - 1] = true;
+    }
+  }
+  size_t kept = 0;
+  for (size_t k = 0; k < entries->size(); ++k) {
+    if (dropped[k]) continue;
+    if (kept != k) (*entries)[kept] = std::move((*entries)[k]);
+    ++kept;
+  }
+  entries->resize(kept);
+}
+
 }  // namespace
 
 void TranslateOneSentencePB(const MergedDictState& state,
@@ -1730,8 +1772,9 @@ void TranslateOneSentencePB(const MergedDictState& state,
           decoder->GetModeOptions().preproc_todo, text);
   if (!char_per_word) JoinKeptWords(&source);
   VLOG(1) << "PBMT preproc: " << absl::StrJoin(source.tokens, " ");
-  const std::vector<TranslationEntry> entries =
+  std::vector<TranslationEntry> entries =
       DecodePieces(state, decoder, source.tokens, untranslated);
+  if (!char_per_word) DropPartsTheNextPartHolds(source, &entries);
   *output = JoinTargets(entries);
   if (pieces != nullptr) {
     // The blanks put between characters are no spacing of the source.

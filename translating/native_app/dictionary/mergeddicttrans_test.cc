@@ -220,12 +220,15 @@ TEST(PassThroughTokenTest, NumbersWordsWithDigitsAndWhatIsNoWord) {
         "./run.sh", "C:\\Temp", "Report_final.pdf", "docs/notes.txt",
         "max_speed", "user_id2", "Backup_old", "__As", "Ctrl+S", "Alt+Enter",
         "Shift+Tab", "Strg+Umschalt+T", "AT&T", "M\u00FCller&S\u00F6hne",
-        "Sun&Moon", "AT&&T", "R&&D", "%J@", "C++"}) {
+        "Sun&Moon", "AT&&T", "R&&D", "%J@", "C++",
+        // Units per a unit, versions, keys, code, character sets.
+        "km/h", "1.0.0-beta", "64-bit", "Ctrl-S", "Ctrl+.", "std::string",
+        "main()", "fontScaleFactor", "UTF-8", "@anna", "_adj_"}) {
     EXPECT_TRUE(IsPassThroughToken(token)) << token;
   }
   for (const char* token : {"", "dog", "3rd", "1st", ".", ",", "-", "e.g.",
                             "z.B.", "Hund.", "example.com.", "e.g", "Ph.D",
-                            "and/or", "km/h", "well-known", "Tom's", "&",
+                            "and/or", "in/out", "well-known", "E-Mail", "Tom's", "&",
                             "&&", "_", "example.invalidtld"}) {
     EXPECT_FALSE(IsPassThroughToken(token)) << token;
   }

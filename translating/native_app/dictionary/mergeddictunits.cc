@@ -7,6 +7,7 @@
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/strip.h"
 #include "util/utf8/internal/unicodeprops.h"
 
 namespace translating::native_app::mergeddict {

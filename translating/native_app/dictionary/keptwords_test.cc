@@ -1,0 +1,108 @@
+#include "translating/native_app/dictionary/keptwords.h"
+
+#include <string>
+
+#include "gtest/gtest.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+// What of a word is kept, as written ("" for nothing).
+std::string KeptOf(absl::string_view word) {
+  const absl::optional<KeptWord> kept = KeptWordIn(word);
+  if (!kept.has_value()) return "";
+  return std::string(word.substr(kept->begin, kept->end - kept->begin));
+}
+
+TEST(KeptWordInTest, KeepsTokensThatAreNoWords) {
+  const struct {
+    const char* word;
+    const char* kept;
+    KeptWordKind kind;
+  } kCases[] = {
+      // Versions with a word part, numbers joined to a word.
+      {"1.0.0-beta", "1.0.0-beta", KeptWordKind::kVersion},
+      {"0.9-preview,", "0.9-preview", KeptWordKind::kVersion},
+      {"2.1-rc1", "2.1-rc1", KeptWordKind::kVersion},
+      {"v1.2-beta.2", "v1.2-beta.2", KeptWordKind::kVersion},
+      {"64-bit", "64-bit", KeptWordKind::kNumberedWord},
+      {"(5-star)", "5-star", KeptWordKind::kNumberedWord},
+      {"32-Bit", "32-Bit", KeptWordKind::kNumberedWord},
+      {"COVID-19.", "COVID-19", KeptWordKind::kNumberedWord},
+      // Names of character sets, with and without digits.
+      {"UTF-8", "UTF-8", KeptWordKind::kCharsetName},
+      {"ISO-8859-1.", "ISO-8859-1", KeptWordKind::kCharsetName},
+      {"Windows-1252", "Windows-1252", KeptWordKind::kCharsetName},
+      {"\"US-ASCII\"", "US-ASCII", KeptWordKind::kCharsetName},
+      {"EUC-JP", "EUC-JP", KeptWordKind::kCharsetName},
+      // Keys joined by "-", and keys that are signs.
+      {"Ctrl-S", "Ctrl-S", KeptWordKind::kKeyCombination},
+      {"Shift-Y", "Shift-Y", KeptWordKind::kKeyCombination},
+      {"Alt-F4.", "Alt-F4", KeptWordKind::kKeyCombination},
+      {"Strg-Umschalt-T", "Strg-Umschalt-T", KeptWordKind::kKeyCombination},
+      {"ctrl-alt-del", "ctrl-alt-del", KeptWordKind::kKeyCombination},
+      {"Ctrl+.", "Ctrl+.", KeptWordKind::kKeyCombination},
+      {"Ctrl+,", "Ctrl+,", KeptWordKind::kKeyCombination},
+      {"(Ctrl+.)", "Ctrl+.", KeptWordKind::kKeyCombination},
+      {"Ctrl++", "Ctrl++", KeptWordKind::kKeyCombination},
+      {"Ctrl+-", "Ctrl+-", KeptWordKind::kKeyCombination},
+      {"Ctrl+Shift+?", "Ctrl+Shift+?", KeptWordKind::kKeyCombination},
+      // Code: scoped names, calls, camel case, dotted names.
+      {"std::string", "std::string", KeptWordKind::kCodeName},
+      {"a::b.", "a::b", KeptWordKind::kCodeName},
+      {"main()", "main()", KeptWordKind::kCall},
+      {"main().", "main()", KeptWordKind::kCall},
+      {"(main())", "main()", KeptWordKind::kCall},
+      {"obj.method()", "obj.method()", KeptWordKind::kCall},
+      {"std::move()", "std::move()", KeptWordKind::kCall},
+      {"f(1,2)", "f(1,2)", KeptWordKind::kCall},
+      {"fontScaleFactor", "fontScaleFactor", KeptWordKind::kCamelCase},
+      {"iPhone,", "iPhone", KeptWordKind::kCamelCase},
+      {"eBook", "eBook", KeptWordKind::kCamelCase},
+      {"macOS", "macOS", KeptWordKind::kCamelCase},
+      {"kWh", "kWh", KeptWordKind::kCamelCase},
+      {"org.gnome.Settings", "org.gnome.Settings", KeptWordKind::kCodeName},
+      {"document.getElementById", "document.getElementById", KeptWordKind::kCodeName},
+      {"os.path", "os.path", KeptWordKind::kFileName},
+      // Handles and the package's marker words.
+      {"@anna", "@anna", KeptWordKind::kHandle},
+      {"@user_name:", "@user_name", KeptWordKind::kHandle},
+      {"_adj_", "_adj_", KeptWordKind::kMarker},
+      {"_noun_", "_noun_", KeptWordKind::kMarker},
+      {"__noun_", "__noun_", KeptWordKind::kMarker},
+      // Units per a unit.
+      {"km/h", "km/h", KeptWordKind::kUnit},
+      {"m/s.", "m/s", KeptWordKind::kUnit},
+      {"miles/h", "miles/h", KeptWordKind::kUnit},
+      {"kg/m\u00B3", "kg/m\u00B3", KeptWordKind::kUnit},
+      // A URL keeps its escapes.
+      {"example.org/?q=a%20b", "example.org/?q=a%20b", KeptWordKind::kWebAddress},
+  };
+  for (const auto& c : kCases) {
+    const absl::optional<KeptWord> kept = KeptWordIn(c.word);
+    ASSERT_TRUE(kept.has_value()) << c.word;
+    EXPECT_EQ(KeptOf(c.word), c.kept) << c.word;
+    EXPECT_EQ(kept->kind, c.kind) << c.word;
+  }
+}
+
+TEST(KeptWordInTest, WordsStayWords) {
+  for (const char* word : {
+           // Hyphenated words, words with a number before a word's hyphen.
+           "E-Mail", "e-mail", "Drag-and-Drop", "well-known", "Meta-Daten", "Shift-work",
+           "Control-Panel", "MP3-Player", "x-ray",
+           // Words joined by "/", abbreviations, a missing blank.
+           "and/or", "in/out", "s/he", "Input/Output", "e.g.", "z.B.", "Ph.D.", "u.s.w.", "U.S.A.",
+           "i.d.R.", "files.Then", "end.It",
+           // Capitalised words, German gender forms, words in capitals.
+           "Settings", "NutzerInnen", "BenutzerIn", "USB", "PDFs", "CANCEL",
+           // A word's optional ending, mnemonic marks, a number range.
+           "file(s)", "Datei(en)", "f(x)", "_Open", "10-20", "2024-01-15",
+           // A hyphen or sign at an edge, a lone sign.
+           "-x", "Ctrl-", "Ctrl+", "+", "@", "_", "__", "()"}) {
+    EXPECT_EQ(KeptOf(word), "") << word;
+  }
+}
+
+}  // namespace
+}  // namespace translating::native_app::mergeddict
