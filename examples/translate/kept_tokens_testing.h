@@ -260,6 +260,17 @@ inline std::vector<TokenKind> TokenKinds() {
       {"identifier", {"max_speed", "failed_jobs", "MAX_SIZE"}, /*in_labels=*/false},
       {"key combination", {"Ctrl+S", "Alt+Enter", "Strg+Umschalt+T"}},
       {"joined name", {"AT&T", "Tom&Jerry", "M\xC3\xBCller&S\xC3\xB6hne"}},
+      {"version", {"1.0.0-beta", "0.9-preview", "2.1-rc1"}},
+      {"number joined to a word", {"64-bit", "5-star", "32-Bit"}},
+      {"character set", {"UTF-8", "ISO-8859-1", "Windows-1252"}},
+      {"key joined by a hyphen", {"Ctrl-S", "Alt-F4", "Shift-Tab"}},
+      {"key that is a sign", {"Ctrl+.", "Ctrl+,", "Ctrl++"}},
+      {"scoped name or call", {"std::string", "unable::run", "main()", "obj.failed()"}},
+      {"camel case", {"fontScaleFactor", "failedJobs", "iPhone"}},
+      {"dotted name", {"org.gnome.Settings", "document.getElementById"}},
+      {"handle", {"@anna", "@unable", "@user_name"}},
+      {"marker word", {"_adj_", "_noun_", "_failed_"}},
+      {"unit per a unit", {"km/h", "m/s", "miles/h"}},
   };
 }
 

@@ -9,6 +9,7 @@
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_replace.h"
 #include "absl/strings/strip.h"
+#include "translating/native_app/dictionary/keptwords.h"
 #include "unicode/bytestream.h"
 #include "unicode/normalizer2.h"
 #include "unicode/uchar.h"
@@ -393,12 +394,27 @@ absl::string_view OwnSpacing(absl::string_view text) {
   return spacing == " " ? absl::string_view() : spacing;
 }
 
+// Whether the text's last word is a token that is no word whose own sign
+// ends it ("Ctrl+.", "“Ctrl+.”"): its full stop ends no sentence.
+bool EndsWithKeptSign(absl::string_view text) {
+  text = absl::StripTrailingAsciiWhitespace(text);
+  const size_t blank = text.find_last_of(' ');
+  const absl::string_view word = blank == absl::string_view::npos ? text : text.substr(blank + 1);
+  const absl::optional<translating::native_app::mergeddict::KeptWord> kept =
+      translating::native_app::mergeddict::KeptWordIn(word);
+  if (!kept.has_value() || kept->end == 0 || !absl::ascii_ispunct(word[kept->end - 1])) {
+    return false;
+  }
+  // Only closing quotes and brackets after it.
+  return word.find_first_of(".!?", kept->end) == absl::string_view::npos;
+}
+
 // Whether a sentence ends with a full stop that is its own end mark: it
 // has more than one word (one word with a full stop is an abbreviation
 // looked up), and nothing or a capital follows in the text, `rest` (in
 // "at 3 p.m. now" the full stop is the abbreviation's alone).
 bool EndsWithFullStop(absl::string_view sentence, absl::string_view rest) {
-  if (sentence.empty() || sentence.back() != '.') return false;
+  if (sentence.empty() || sentence.back() != '.' || EndsWithKeptSign(sentence)) return false;
   bool several_words = false;
   for (size_t at = 0; !several_words && at < sentence.size();) {
     const Character c = ReadCharacter(sentence.substr(at));
@@ -669,6 +685,24 @@ void LineTranslator::TranslateText(absl::string_view text, Result* result,
   if (text.empty()) return;
   ranges_.clear();
   SentenceSplitter::BreakTextWithType(text, language_, &ranges_);
+  // A sentence cut after a token's own sign ("Press Ctrl+. to zoom.") goes
+  // on into the next.
+  size_t joined_to = 0;
+  size_t offset = 0;
+  for (size_t k = 0; k < ranges_.size(); ++k) {
+    const size_t length = static_cast<size_t>(ranges_[k].first);
+    if (joined_to > 0 && ranges_[joined_to - 1].second == SentenceSplitter::kSentence &&
+        EndsWithKeptSign(text.substr(offset - ranges_[joined_to - 1].first,
+                                     ranges_[joined_to - 1].first)) &&
+        (ranges_[k].second == SentenceSplitter::kSentence ||
+         (k + 1 < ranges_.size() && ranges_[k + 1].second == SentenceSplitter::kSentence))) {
+      ranges_[joined_to - 1].first += static_cast<int>(length);
+    } else {
+      ranges_[joined_to++] = ranges_[k];
+    }
+    offset += length;
+  }
+  ranges_.resize(joined_to);
   size_t at = 0;
   for (const auto& [length, type] : ranges_) {
     const absl::string_view piece = text.substr(at, length);
