@@ -71,6 +71,22 @@ void WidenOverPair(absl::string_view text, size_t floor, size_t ceiling, size_t*
   }
 }
 
+// Whether a blank-free word of the text is a kept token by itself: one
+// look at most words, and none of a text that holds no kept token at all
+// (the interface pass reads its kept words word by word too).
+bool MayHoldKeptToken(absl::string_view text) {
+  if (!MayHoldKeptWord(text)) return false;
+  const auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  for (size_t at = 0; at < text.size();) {
+    while (at < text.size() && is_blank(text[at])) ++at;
+    size_t end = at;
+    while (end < text.size() && !is_blank(text[end])) ++end;
+    if (end > at && KeptWordIn(text.substr(at, end - at)).has_value()) return true;
+    at = end;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool IsStandInShaped(absl::string_view word) {
@@ -79,7 +95,7 @@ bool IsStandInShaped(absl::string_view word) {
 
 KeptStandIns KeptStandIns::Of(absl::string_view text, const InterfaceTextOptions& options) {
   KeptStandIns hidden;
-  if (!MayHoldKeptWord(text)) {
+  if (!MayHoldKeptToken(text)) {
     hidden.text_ = std::string(text);
     return hidden;
   }
