@@ -7,12 +7,7 @@
 // brackets paired around it as in the source, and a line reads around its
 // token as its twin with another token of the kind: no rule reads a
 // token's letters.
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -23,6 +18,7 @@
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "examples/localize/gettext_catalog.h"
+#include "examples/localize/program_run_testing.h"
 #include "examples/translate/kept_tokens_testing.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -30,7 +26,6 @@
 namespace lingoweave::localize {
 namespace {
 
-namespace fs = std::filesystem;
 using ::lingoweave::examples::kept_tokens::Carrier;
 using ::lingoweave::examples::kept_tokens::Carriers;
 using ::lingoweave::examples::kept_tokens::Occurrences;
@@ -108,34 +103,17 @@ std::vector<std::string> Faults(const std::vector<Line>& lines,
   return faults;
 }
 
-class KeptTokensCarriersTest : public ::testing::TestWithParam<const char*> {
+class KeptTokensCarriersTest : public ProgramRunTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kept_tokens_carriers_test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    from_ = GetParam();
-    to_ = from_ == "en" ? "de" : "en";
+    ProgramRunTest::SetUp();
     lines_ = LinesOf(from_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  // Runs `program` on `input`, written to `name` and given as its file
-  // argument or (`as_standard_input`) its standard input; its standard
-  // output. The directory's name holds no character the shell reads.
+  // Runs `program` on `input`; its standard output.
   std::string Run(const std::string& program, const std::string& name,
                   const std::string& input, bool as_standard_input) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << input;
-    const std::string command =
-        absl::StrCat(program, " --from ", from_, " --to ", to_, as_standard_input ? " <" : " ",
-                     dir_, "/", name, " >", dir_, "/out 2>", dir_, "/err");
-    const int status = std::system(command.c_str());
-    const int exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int exit_code = ProgramRunTest::Run(program, name, input, as_standard_input);
     // The translator's 1 says some word was copied through.
     EXPECT_TRUE(exit_code == 0 || (as_standard_input && exit_code == 1))
         << exit_code << " " << Read("err");
@@ -155,9 +133,6 @@ class KeptTokensCarriersTest : public ::testing::TestWithParam<const char*> {
     return outputs;
   }
 
-  std::string dir_;
-  std::string from_;
-  std::string to_;
   std::vector<Line> lines_;
 };
 

@@ -2,10 +2,6 @@
 // and on a template, both directions: each comes out byte for byte, once,
 // in its string's localisation. A string left untranslated is the user's
 // own text, kept as it was.
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +10,7 @@
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "examples/localize/gettext_catalog.h"
+#include "examples/localize/program_run_testing.h"
 #include "examples/translate/kept_tokens_testing.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -21,37 +18,21 @@
 namespace lingoweave::localize {
 namespace {
 
-namespace fs = std::filesystem;
 using ::lingoweave::examples::kept_tokens::FramedToken;
 using ::lingoweave::examples::kept_tokens::FramedTokens;
 using ::lingoweave::examples::kept_tokens::Occurrences;
 using ::testing::IsEmpty;
 
-class LocalizeKeptTokensTest : public ::testing::TestWithParam<const char*> {
+class LocalizeKeptTokensTest : public ProgramRunTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/localize_kept_tokens_test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    from_ = GetParam();
-    to_ = from_ == "en" ? "de" : "en";
+    ProgramRunTest::SetUp();
     lines_ = FramedTokens(from_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  // Runs the program on `input` written to `name`; its standard output.
-  // The directory's name holds no character the shell reads.
+  // Localises `input`, written to `name`; the program's standard output.
   std::string Localize(const std::string& name, const std::string& input) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << input;
-    const std::string command = absl::StrCat(LW_LOCALIZE_PROGRAM, " --from ", from_, " --to ", to_,
-                                             " ", dir_, "/", name, " >", dir_, "/out 2>", dir_,
-                                             "/err");
-    EXPECT_EQ(std::system(command.c_str()), 0) << Read("err");
+    EXPECT_EQ(Run(LW_LOCALIZE_PROGRAM, name, input, false), 0) << Read("err");
     return Read("out");
   }
 
@@ -69,9 +50,6 @@ class LocalizeKeptTokensTest : public ::testing::TestWithParam<const char*> {
     return changed;
   }
 
-  std::string dir_;
-  std::string from_;
-  std::string to_;
   std::vector<FramedToken> lines_;
 };
 
