@@ -284,7 +284,8 @@ def passive_senses(catalogues, frames, frame_entries, ding_path):
             if entry.msgstr and not entry.plural:
                 senses.add(entry.msgid, entry.msgstr)
     return senses.entries(frames, frame_entries,
-                          passive.ding_english_participles(ding_path))
+                          passive.ding_english_participles(ding_path),
+                          passive.ding_participle_pairs(ding_path))
 
 
 def running_text_senses(catalogues, lexicon, ding_path):

@@ -34,8 +34,15 @@ _ENDING = r"\.\.\.|\u2026|[.:!]|"
 _SUBJECT = r"(?P<subject>[^\d\s]\S*(?: \S+){0,5})"
 ENGLISH_SHAPE = re.compile(
     r"^" + _SUBJECT + r" (?:(?P<aux>was|were)(?P<negated> not|n't)?|"
-    r"(?P<have>has|have)(?P<not_perfect> not|n't)? been)"
+    r"(?P<have>has|have)(?P<not_perfect> not|n't)? been|"
+    r"(?P<modal>could not|couldn't|can not|cannot|can't) be)"
     r" (?P<participle>[a-z]+)(?P<ending>" + _ENDING + r")$")
+# The negated modal passive: "<subject> kann|konnte nicht <participle>
+# werden".
+GERMAN_MODAL_SHAPE = re.compile(
+    r"^" + _SUBJECT + r" (?P<modal>kann|können|konnte|konnten)"
+    r"(?P<negated> nicht) (?P<participle>[a-zäöüß]+) werden"
+    r"(?P<ending>" + _ENDING + r")$")
 GERMAN_SHAPE = re.compile(
     r"^" + _SUBJECT + r" (?P<aux>wurde|wurden|ist|sind)"
     r"(?P<negated> nicht)? (?P<participle>[a-zäöüß]+)"
@@ -72,8 +79,11 @@ def _subject_ok(subject):
 def parse(text, language):
     """{subject, aux, negated, participle, ending, worden} of a passive
     status message, or None."""
-    shape = ENGLISH_SHAPE if language == 'en' else GERMAN_SHAPE
-    match = shape.match(text.strip())
+    if language == 'en':
+        match = ENGLISH_SHAPE.match(text.strip())
+    else:
+        match = (GERMAN_SHAPE.match(text.strip()) or
+                 GERMAN_MODAL_SHAPE.match(text.strip()))
     if not match or not _subject_ok(match.group('subject')):
         return None
     participle = match.group('participle')
@@ -83,21 +93,23 @@ def parse(text, language):
     else:
         if not _GERMAN_PARTICIPLE.match(participle):
             return None
-        if match.group('aux') in ('ist', 'sind') and not match.group('worden'):
+        if match.re is GERMAN_SHAPE and match.group('aux') in (
+                'ist', 'sind') and not match.group('worden'):
             return None
     parts = match.groupdict()
-    parts['negated'] = bool(parts['negated'] or parts.get('not_perfect'))
+    parts['negated'] = bool(parts.get('negated') or parts.get('not_perfect')
+                            or parts.get('modal'))
     parts['worden'] = bool(parts.get('worden'))
     return parts
 
 
 # Passives inside longer messages, for learning senses: the English
-# auxiliary and participle; the German participle before "wurde(n)" or
-# "worden", or at the end of a clause that holds "wurde(n)".
+# auxiliary and participle; the German participle before "wurde(n)",
+# "worden" or "werden", or at the end of a clause that holds one.
 _ENGLISH_ANYWHERE = re.compile(
     r"\b(?:was|were|be|been)(?: not|n't)? ([a-z]+)\b")
 _GERMAN_BEFORE_AUX = re.compile(
-    r'\b([a-zäöüß]+) (?:wurden?|worden)\b')
+    r'\b([a-zäöüß]+) (?:wurden?|worden|werden)\b')
 _GERMAN_CLAUSE_END = re.compile(
     r'\b(?:wurden?|werden|worden)\b[^,.;:!?]*? ([a-zäöüß]+)(?:[,.;:!?]|$)')
 
@@ -145,6 +157,31 @@ def ding_english_participles(path):
     return participles
 
 
+def ding_participle_pairs(path):
+    """{(English participle, German participle)} of Ding's verbs: every
+    pair of the alternatives of one line ("gespeichert; abgespeichert ::
+    saved; stored")."""
+    pairs = set()
+    with open(path, encoding='utf-8') as ding:
+        for line in ding:
+            if line.startswith('#') or ' :: ' not in line:
+                continue
+            german, english = line.rstrip('\n').split(' :: ', 1)
+            german_groups = german.split(' | ')
+            english_groups = english.split(' | ')
+            if (len(german_groups) < 3 or len(english_groups) < 3 or
+                    not re.search(r'\{v[tir]\}', german_groups[0])):
+                continue
+            done_de = [w for w in (' '.join(
+                x for x in a.split() if not negation._OBJECT_WORD.match(x))
+                for a in german_groups[2].split('; ')) if w.isalpha()]
+            done_en = [w for w in (' '.join(
+                x for x in a.split() if not _ENGLISH_OBJECT.match(x))
+                for a in english_groups[2].split('; ')) if w.isalpha()]
+            pairs.update((en, de) for en in done_en for de in done_de)
+    return pairs
+
+
 class Senses:
     """Each participle's sense by majority of the build catalogues' pairs
     that hold one passive participle on each side; the participles of
@@ -168,17 +205,27 @@ class Senses:
     def _best(counter):
         return min(counter, key=lambda v: (-counter[v], v))
 
-    def entries(self, frames, frame_entries, english_participle_of):
+    def entries(self, frames, frame_entries, english_participle_of,
+                attested=frozenset()):
         """({English participle: [German participle]}, {German participle:
         [English participle]}). FRAMES is the negation.Frames of the same
         catalogues, FRAME_ENTRIES its entries() (for verbs no frame holds),
-        ENGLISH_PARTICIPLE_OF Ding's English forms."""
+        ENGLISH_PARTICIPLE_OF Ding's English forms. A pair of passives counts
+        only as ATTESTED ((English, German) participles of one of Ding's
+        verbs) says, where Ding knows its participle: two passives of one
+        message need not say the same ("moved": "gelöscht")."""
         english = collections.defaultdict(collections.Counter)
         german = collections.defaultdict(collections.Counter)
+        known_english = {en for en, _ in attested}
+        known_german = {de for _, de in attested}
         for en, counts in self.english.items():
-            english[en].update(counts)
+            english[en].update({de: n for de, n in counts.items()
+                                if en not in known_english or
+                                (en, de) in attested})
         for de, counts in self.german.items():
-            german[de].update(counts)
+            german[de].update({en: n for en, n in counts.items()
+                               if de not in known_german or
+                               (en, de) in attested})
         for verb, counts in frames.participles.items():
             done = english_participle_of.get(verb)
             if done:
@@ -199,9 +246,9 @@ class Senses:
                     _GERMAN_PARTICIPLE.match(participle)):
                 german[participle][done] += 1
         return ({en: [self._best(c)] for en, c in english.items()
-                 if ' ' not in en and _ENGLISH_PARTICIPLE.match(en)},
+                 if c and ' ' not in en and _ENGLISH_PARTICIPLE.match(en)},
                 {de: [self._best(c)] for de, c in german.items()
-                 if ' ' not in de and _GERMAN_PARTICIPLE.match(de)})
+                 if c and ' ' not in de and _GERMAN_PARTICIPLE.match(de)})
 
 
 def status_messages(entries, english_senses, german_senses):
@@ -218,6 +265,10 @@ def status_messages(entries, english_senses, german_senses):
             if '\n' in text or '\t' in text or (language, text) in seen:
                 continue
             parts = parse(text, language)
+            # German "kann nicht ... werden" is a negated frame's, which
+            # English words "Cannot <verb>" (negation.py).
+            if parts and language == 'de' and parts.get('modal'):
+                continue
             if parts and parts['participle'] in senses:
                 seen.add((language, text))
                 yield language, text, senses[parts['participle']][0]

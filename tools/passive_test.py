@@ -35,6 +35,11 @@ class ShapeTest(unittest.TestCase):
                  ('Alle Scheunen', 'gestrichen', False)),
                 ('Die Scheune wurde angemalt', 'de',
                  ('Die Scheune', 'angemalt', False)),
+                ("The barn couldn't be painted.", 'en',
+                 ('The barn', 'painted', True)),
+                ('Scheunen konnten nicht gestrichen werden', 'de',
+                 ('Scheunen', 'gestrichen', True)),
+                ('The barn could be painted.', 'en', None),
                 # A state, a clause, an impersonal passive, a finite verb.
                 ('Die Scheune ist gestrichen.', 'de', None),
                 ('The date the barn was painted because of rain.', 'en', None),
@@ -89,6 +94,23 @@ class SensesTest(unittest.TestCase):
         self.assertEqual(german['umgegraben'], ['ploughed'])
         self.assertEqual(english['dug'], ['gegraben'])
 
+    def test_pairs_of_passives_count_as_ding_attests_them(self):
+        senses = passive.Senses()
+        for msgid, msgstr in [
+                ('The barn was painted.', 'Die Scheune wurde gestrichen.'),
+                ('Barns were painted red', 'Scheunen wurden rot gefärbt'),
+                ('Barns were painted', 'Scheunen wurden gefärbt'),
+                ('The hay was sold', 'Das Heu wurde verkauft')]:
+            senses.add(msgid, msgstr)
+        english, german = senses.entries(
+            negation.Frames(), ({}, {}), {},
+            {('painted', 'gestrichen'), ('painted', 'angemalt'),
+             ('dyed', 'gefärbt')})
+        self.assertEqual(english['painted'], ['gestrichen'])
+        self.assertNotIn('gefärbt', german)
+        # Ding knows neither side of "sold": the catalogues' pair stands.
+        self.assertEqual(english['sold'], ['verkauft'])
+
     def test_dings_english_participles(self):
         ding = '\n'.join([
             '# Version :: test',
@@ -103,6 +125,10 @@ class SensesTest(unittest.TestCase):
                 f.write(ding + '\n')
             self.assertEqual(passive.ding_english_participles(path), {
                 'paint': 'painted', 'colour': 'coloured', 'sow': 'sown'})
+            self.assertEqual(passive.ding_participle_pairs(path), {
+                ('painted', 'gestrichen'), ('painted', 'angemalt'),
+                ('coloured', 'gestrichen'), ('coloured', 'angemalt'),
+                ('sown', 'gesät')})
 
     def test_status_messages_of_both_sides_once(self):
         entries = [
@@ -112,7 +138,10 @@ class SensesTest(unittest.TestCase):
                                      'Die Scheune wurde gestrichen.', False),
             gettext_catalogues.Entry(None, 'The field was sown',
                                      'Das Feld wurde besät', False),
-            gettext_catalogues.Entry(None, 'Paint', 'Streichen', False)]
+            gettext_catalogues.Entry(None, 'Paint', 'Streichen', False),
+            gettext_catalogues.Entry(None, 'Cannot paint the barn',
+                                     'Die Scheune kann nicht gestrichen '
+                                     'werden', False)]
         self.assertEqual(
             list(passive.status_messages(entries, {'painted': ['gestrichen']},
                                          {'gestrichen': ['painted']})),

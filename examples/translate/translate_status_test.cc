@@ -69,7 +69,8 @@ class StatusProgramTest : public ::testing::Test {
 };
 
 // Passives of either kind, with other nouns, a name, placeholders,
-// plurals and negations, come out as passives in the catalogues' words.
+// plurals, negations and a negated modal, come out as passives in the
+// catalogues' words.
 TEST_F(StatusProgramTest, PassivesComeOutAsPassives) {
   ExpectTranslations(
       "en", "de",
@@ -81,6 +82,10 @@ TEST_F(StatusProgramTest, PassivesComeOutAsPassives) {
         {"The settings were not changed.",
          "Die Einstellungen wurden nicht ge\u00e4ndert."},
         {"%s has not been removed", "%s wurde nicht entfernt"},
+        {"The printer could not be found.",
+         "Der Drucker konnte nicht gefunden werden."},
+        {"The settings cannot be saved.",
+         "Die Einstellungen k\u00f6nnen nicht gespeichert werden."},
         {"Anna's file was opened.", "Anna's Datei wurde ge\u00f6ffnet."}});
   ExpectTranslations(
       "de", "en",

@@ -619,14 +619,43 @@ absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
     status.ending = CutEnding(&text);
   }
   absl::string_view word;
-  if (!english && absl::ConsumeSuffix(&text, " worden")) status.perfect = true;
+  const bool german_modal = !english && absl::ConsumeSuffix(&text, " werden");
+  if (!english && !german_modal && absl::ConsumeSuffix(&text, " worden")) {
+    status.perfect = true;
+  }
   if (!CutLastWord(&text, &word) || !IsLowerWord(word)) return absl::nullopt;
   status.participle = std::string(word);
   if (absl::ConsumeSuffix(&text, english ? " not" : " nicht")) {
     status.negated = true;
   }
   if (!CutLastWord(&text, &word)) return absl::nullopt;
-  if (english) {
+  if (german_modal) {
+    // "kann nicht ... werden", "konnten nicht ... werden".
+    if (!status.negated) return absl::nullopt;
+    if (word == "kann" || word == "k\xC3\xB6nnen") {
+      status.modal = "can";
+    } else if (word == "konnte" || word == "konnten") {
+      status.modal = "could";
+    } else {
+      return absl::nullopt;
+    }
+    status.plural = word == "k\xC3\xB6nnen" || word == "konnten";
+  } else if (english && word == "be") {
+    // "could not be", "couldn't be", "cannot be", "can't be".
+    if (status.negated) return absl::nullopt;
+    if (!CutLastWord(&text, &word)) return absl::nullopt;
+    if (word == "not") {
+      if (!CutLastWord(&text, &word) || (word != "could" && word != "can")) {
+        return absl::nullopt;
+      }
+      status.modal = std::string(word);
+    } else if (word == "couldn't" || word == "cannot" || word == "can't") {
+      status.modal = word == "couldn't" ? "could" : "can";
+    } else {
+      return absl::nullopt;
+    }
+    status.negated = true;
+  } else if (english) {
     if (word == "been") {
       status.perfect = true;
       if (!status.negated && absl::ConsumeSuffix(&text, " not")) {
@@ -653,6 +682,7 @@ absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
   }
   if (!IsStatusSubject(text)) return absl::nullopt;
   status.subject = std::string(text);
+  if (english && !status.modal.empty()) status.plural = IsPluralObject(text);
   const size_t blank = text.find(' ');
   if (blank != absl::string_view::npos &&
       text.find(' ', blank + 1) == absl::string_view::npos) {
@@ -698,6 +728,18 @@ absl::optional<std::string> ComposePassiveStatus(
     return absl::nullopt;
   }
   const std::string& participle = participle_answer[0];
+  if (!status.modal.empty() && source_language == "en") {
+    const bool could = status.modal == "could";
+    return absl::StrCat(WithOpeningCapital(subject), " ",
+                        could ? (status.plural ? "konnten" : "konnte")
+                              : (status.plural ? "k\xC3\xB6nnen" : "kann"),
+                        " nicht ", participle, " werden", status.ending);
+  }
+  if (!status.modal.empty() && source_language == "de") {
+    return absl::StrCat(WithOpeningCapital(subject), " ",
+                        status.modal == "could" ? "could not" : "cannot",
+                        " be ", participle, status.ending);
+  }
   if (source_language == "en") {
     // The catalogues word "has been" as "wurde".
     return absl::StrCat(WithOpeningCapital(subject), " ",

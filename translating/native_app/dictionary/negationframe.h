@@ -101,7 +101,9 @@ absl::optional<std::string> ComposeNegatedFrame(
 
 // A passive status message: "<subject> was|were|has been|have been [not]
 // <participle>" and German "<subject> wurde|wurden [nicht] <participle>"
-// or "<subject> ist|sind [nicht] <participle> worden" as the whole text.
+// or "<subject> ist|sind [nicht] <participle> worden" as the whole text,
+// and the negated modal passive "<subject> could not|cannot be
+// <participle>", German "<subject> konnte|kann nicht <participle> werden".
 // Its subject is at most six words, none a clause word ("that", "dass",
 // German impersonal "Es"), with no sign but a placeholder's; a German
 // subject that opens with an article has it apart ("die", "Liste"), as
@@ -116,6 +118,9 @@ struct PassiveStatus {
   bool plural = false;
   bool perfect = false;
   bool negated = false;
+  // "can" or "could" of a negated modal passive ("cannot be found",
+  // "konnte nicht gefunden werden"); empty for none.
+  std::string modal;
 };
 
 // The marker of the participles' entries: English participle: German
@@ -136,8 +141,9 @@ std::string EnglishSubject(absl::string_view german_article,
 
 // The translation of a passive status from its participle's entry (one
 // word) and its subject's translation: German "<Subject> wurde|wurden
-// [nicht] <participle>", English "<Subject> was|were|has been|have been
-// [not] <participle>". None where the entry has another shape.
+// [nicht] <participle>" ("konnte nicht <participle> werden"), English
+// "<Subject> was|were|has been|have been [not] <participle>" ("could not
+// be <participle>"). None where the entry has another shape.
 absl::optional<std::string> ComposePassiveStatus(
     const PassiveStatus& status, absl::string_view source_language,
     const std::vector<std::string>& participle_answer,
