@@ -33,9 +33,9 @@ GERMAN_AUXILIARIES = ('wurde', 'wurden', 'ist', 'sind')
 _ENDING = r"\.\.\.|\u2026|[.:!]|"
 _SUBJECT = r"(?P<subject>[^\d\s]\S*(?: \S+){0,5})"
 ENGLISH_SHAPE = re.compile(
-    r"^" + _SUBJECT + r" (?:(?P<aux>was|were)(?P<negated> not|n't)?|"
-    r"(?P<have>has|have)(?P<not_perfect> not|n't)? been|"
-    r"(?P<modal>could not|couldn't|can not|cannot|can't) be)"
+    r"^" + _SUBJECT + r" (?:(?P<aux>was|were)(?P<negated> not|n['’]t)?|"
+    r"(?P<have>has|have)(?P<not_perfect> not|n['’]t)? been|"
+    r"(?P<modal>could not|couldn['’]t|can not|cannot|can['’]t) be)"
     r" (?P<participle>[a-z]+)(?P<ending>" + _ENDING + r")$")
 # The negated modal passive: "<subject> kann|konnte nicht <participle>
 # werden".
@@ -55,7 +55,8 @@ CLAUSE_WORDS = frozenset((
     'dass', 'weil', 'wenn', 'ob', 'als', 'da', 'während', 'bevor', 'nachdem',
     'und', 'oder', 'aber', 'es', 'there', 'what', 'whether', 'how',
     'why', 'wie', 'warum'))
-_SUBJECT_SIGNS = re.compile(r'[,;:()\[\]?!."„“»«]')
+# Quotes may stand around a name or placeholder ("“%s” was deleted").
+_SUBJECT_SIGNS = re.compile(r'[,;:()\[\]?!.]')
 # English participles: "-ed", "-en" and the irregular ones of interfaces.
 _ENGLISH_PARTICIPLE = re.compile(
     r'^(?:[a-z]{2,}(?:ed|en|wn)|found|made|set|sent|lost|built|put|kept|'

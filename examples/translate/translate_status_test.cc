@@ -86,7 +86,10 @@ TEST_F(StatusProgramTest, PassivesComeOutAsPassives) {
          "Der Drucker konnte nicht gefunden werden."},
         {"The settings cannot be saved.",
          "Die Einstellungen k\u00f6nnen nicht gespeichert werden."},
-        {"Anna's file was opened.", "Anna's Datei wurde ge\u00f6ffnet."}});
+        {"Anna's file was opened.", "Anna's Datei wurde ge\u00f6ffnet."},
+        {"John was not found.", "John wurde nicht gefunden."},
+        {"\u201c%s\u201d wasn\u2019t deleted.",
+         "\u201c%s\u201d wurde nicht gel\u00f6scht."}});
   ExpectTranslations(
       "de", "en",
       {{"Die Liste wurde gespeichert.", "The list was saved."},

@@ -246,9 +246,17 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
   if (participle.empty()) return absl::nullopt;
   TranslateResponse response;
   std::string subject;
-  if (!TranslateFrameObject(request, state, source_language, status->subject,
-                            status->article, status->bare_subject, translate,
-                            &response, &subject)) {
+  // A listed name alone is kept as written ("John", not "Klo").
+  const bool name =
+      status->subject.find(' ') == std::string::npos &&
+      (IsListedName(source_language, NameKind::kGiven, status->subject) ||
+       IsListedName(source_language, NameKind::kSurname, status->subject));
+  if (name) {
+    subject = status->subject;
+  } else if (!TranslateFrameObject(request, state, source_language,
+                                   status->subject, status->article,
+                                   status->bare_subject, translate, &response,
+                                   &subject)) {
     return absl::nullopt;
   }
   absl::optional<std::string> composed =

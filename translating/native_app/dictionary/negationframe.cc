@@ -572,9 +572,9 @@ bool IsStatusSubject(absl::string_view subject) {
       subject.front() == ' ' || subject.back() == ' ') {
     return false;
   }
+  // Quotes may stand around a name or placeholder ("“%s” was deleted").
   for (absl::string_view sign :
-       {",", ";", ":", "(", ")", "[", "]", "?", "!", ".", "\"",
-        "\xE2\x80\x9E", "\xE2\x80\x9C", "\xC2\xBB", "\xC2\xAB"}) {
+       {",", ";", ":", "(", ")", "[", "]", "?", "!", "."}) {
     if (absl::StrContains(subject, sign)) return false;
   }
   const std::vector<absl::string_view> words = absl::StrSplit(subject, ' ');
@@ -649,8 +649,10 @@ absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
         return absl::nullopt;
       }
       status.modal = std::string(word);
-    } else if (word == "couldn't" || word == "cannot" || word == "can't") {
-      status.modal = word == "couldn't" ? "could" : "can";
+    } else if (word == "couldn't" || word == "couldn\xE2\x80\x99t" ||
+               word == "cannot" || word == "can't" ||
+               word == "can\xE2\x80\x99t") {
+      status.modal = absl::StartsWith(word, "could") ? "could" : "can";
     } else {
       return absl::nullopt;
     }
@@ -664,7 +666,8 @@ absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
       if (!CutLastWord(&text, &word)) return absl::nullopt;
     }
     // "wasn't", "hasn't been".
-    if (!status.negated && absl::ConsumeSuffix(&word, "n't")) {
+    if (!status.negated && (absl::ConsumeSuffix(&word, "n't") ||
+                            absl::ConsumeSuffix(&word, "n\xE2\x80\x99t"))) {
       status.negated = true;
     }
     if (status.perfect ? (word != "has" && word != "have")

@@ -312,6 +312,8 @@ TEST(PassiveStatusTest, ParsedFromWholeMessages) {
       {"The big red barn of the farmer was painted", "en", nullptr},
       {"Wurde die Scheune gestrichen?", "de", nullptr},
       {"The barn, old, was painted", "en", nullptr},
+      {"\u201c%s\u201d wasn\u2019t painted", "en", "\u201c%s\u201d", "painted",
+       false, false, true, ""},
       {"The barn was painted.", "fr", nullptr},
       {"was painted", "en", nullptr},
   };
