@@ -12,6 +12,8 @@
 // also read as a negated message ("Cannot open the barn"), whose frame and
 // verb come from the "_neg_" entries and whose article from the "_noun_"
 // entry: a frame composed of any entries is valid UTF-8 for a valid label.
+// So is it read as a passive status ("The barn was painted"), whose
+// participle comes from the "_pas_" entries.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -138,6 +140,26 @@ void ComposeNegatedMessage(const TableEntries& entries, const char* language,
   }
 }
 
+// The label as a passive status, its subject standing for its own
+// translation.
+void ComposePassiveMessage(const TableEntries& entries, const char* language,
+                           absl::string_view text) {
+  const absl::optional<md::PassiveStatus> status =
+      md::ParsePassiveStatus(text, language);
+  if (!status.has_value()) return;
+  CHECK(!status->subject.empty()) << text;
+  const std::string subject =
+      status->bare_subject.empty()
+          ? status->subject
+          : md::EnglishSubject(status->article, status->bare_subject);
+  const absl::optional<std::string> composed = md::ComposePassiveStatus(
+      *status, language, entries.Find(md::kPassiveMarker, status->participle),
+      subject.empty() ? status->subject : subject);
+  if (composed.has_value() && UniLib::IsStructurallyValid(text)) {
+    CHECK(UniLib::IsStructurallyValid(*composed)) << text << " -> " << *composed;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -146,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const lw_fuzz::ExactCopy label(input.Until('\n'));
   const TableEntries entries(input.TakeRest());
   ComposeNegatedMessage(entries, language, label.view());
+  ComposePassiveMessage(entries, language, label.view());
   md::ComposedLabel composed;
   if (!md::ComposeLabel(entries, language, label.view(), &composed)) return 0;
   CHECK(!composed.text.empty()) << label.view();

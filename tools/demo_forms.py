@@ -266,6 +266,10 @@ EVERYDAY_WORDS = (
     ('de', 'uhr vormittags', ('am',)), ('de', 'uhr nachmittags', ('pm',)),
     ('de', 'uhr abends', ('pm',)),
     ('de', 'morgen früh', ('tomorrow morning',)),
+    # The past of "werden" is the passive's auxiliary before it is "became"
+    # ("Die Liste wurde gespeichert": "was saved"), and never a modal.
+    ('de', 'wurde', ('was', 'became')), ('de', 'wurden', ('were', 'became')),
+    ('de', 'wurdest', ('were', 'became')), ('de', 'wurdet', ('were', 'became')),
     # Titles before a name ("Gestern traf ich Herrn Klein"), where the
     # translator keeps the senses written with a capital; a noun after a
     # determiner ("der Herr", "eine Frau") has its own keys.

@@ -50,6 +50,7 @@ import demo_forms  # noqa: E402
 import gettext_catalogues  # noqa: E402
 import interface_labels  # noqa: E402
 import negation  # noqa: E402
+import passive  # noqa: E402
 import polarity  # noqa: E402
 
 MAX_WORDS = 6
@@ -255,11 +256,11 @@ def label_lexicon(catalogues, ding_path):
     return interface_labels.Lexicon(pairs, ding)
 
 
-def negation_frames(catalogues, lexicon, ding_path):
-    """The frames of the catalogues' negated messages (negation.Frames),
-    with the verbs of the label lexicon: ({English key: answer}, {German
-    key: answer})."""
-    frames = negation.Frames()
+def negation_frames(catalogues, lexicon, ding_path, frames=None):
+    """The frames of the catalogues' negated messages (negation.Frames,
+    filled into FRAMES where given), with the verbs of the label lexicon:
+    ({English key: answer}, {German key: answer})."""
+    frames = negation.Frames() if frames is None else frames
     for _, entries in catalogues:
         for entry in entries:
             if entry.msgstr and not entry.plural:
@@ -272,6 +273,41 @@ def negation_frames(catalogues, lexicon, ding_path):
                 word not in interface_labels.ENGLISH_CLOSED_WORDS:
             verbs[word] = verb[0]
     return frames.entries(verbs, negation.ding_participles(ding_path))
+
+
+def passive_senses(catalogues, frames, frame_entries, ding_path):
+    """The participles' senses of passive status messages (passive.Senses):
+    ({English participle: answer}, {German participle: answer})."""
+    senses = passive.Senses()
+    for _, entries in catalogues:
+        for entry in entries:
+            if entry.msgstr and not entry.plural:
+                senses.add(entry.msgid, entry.msgstr)
+    return senses.entries(frames, frame_entries,
+                          passive.ding_english_participles(ding_path),
+                          passive.ding_participle_pairs(ding_path))
+
+
+def running_text_senses(catalogues, lexicon, ding_path):
+    """The catalogue senses running text takes (passive.running_text_senses):
+    ({English word: answer}, {German word: answer})."""
+    entries = [entry for _, catalogue in catalogues for entry in catalogue
+               if entry.msgstr and not entry.plural]
+    english_everyday, german_everyday = passive.ding_word_counts(ding_path)
+    senses = []
+    for language, lexicon_entries, participles, everyday, side in (
+            ('en', lexicon.english_entries(), lexicon.passive_senses[0],
+             english_everyday, lambda e: e.msgid),
+            ('de', lexicon.german_entries(), lexicon.passive_senses[1],
+             german_everyday, lambda e: e.msgstr)):
+        nouns = {word: kinds[interface_labels.NOUN]
+                 for word, kinds in lexicon_entries.items()
+                 if interface_labels.NOUN in kinds}
+        words = passive.interface_words(
+            passive.word_counts(side(e) for e in entries), everyday)
+        senses.append(passive.running_text_senses(nouns, participles,
+                                                  language, words))
+    return tuple(senses)
 
 
 def negated_messages(catalogues):
@@ -303,14 +339,21 @@ def main():
         versions = []
         catalogues = list(read_catalogues(catalogue_dir, packages, versions))
         lexicon = label_lexicon(catalogues, ding_path)
+        frames = negation.Frames()
         lexicon.negation_frames = negation_frames(catalogues, lexicon,
-                                                  ding_path)
+                                                  ding_path, frames)
+        lexicon.passive_senses = passive_senses(
+            catalogues, frames, lexicon.negation_frames, ding_path)
         refused = collections.Counter()
         single_words = dict(phrasal_verb_answers())
         single_words.update(lexicon.single_word_answers())
-        lines = (vocabulary(catalogues, single_words, refused,
-                            lexicon.unit_senses) +
-                 interface_labels.word_list_lines(lexicon))
+        lines = vocabulary(catalogues, single_words, refused,
+                           lexicon.unit_senses)
+        # After the whole-input answers: reading the German entries first
+        # would change what the vocabulary reads.
+        lexicon.running_text_senses = running_text_senses(
+            catalogues, lexicon, ding_path)
+        lines += interface_labels.word_list_lines(lexicon)
     except (gettext_catalogues.CatalogueError, OSError) as error:
         sys.exit('gen_interface_vocabulary: %s' % error)
     english_frames, german_frames = lexicon.negation_frames
@@ -318,11 +361,16 @@ def main():
           '%d whole-input answers, %d label senses, %d label entries; '
           'refused for giving a verb alone its particle\'s sense: %d '
           'whole-input answers, %d label senses; '
-          'negation frames: %d English entries, %d German entries'
+          'negation frames: %d English entries, %d German entries; '
+          'passive participles: %d English, %d German; '
+          'running-text senses: %d English, %d German'
           % (refused['answers'], lexicon.refused['senses'],
              lexicon.refused['entries'], refused['polarity'],
              lexicon.refused['polarity'], len(english_frames),
-             len(german_frames)))
+             len(german_frames), len(lexicon.passive_senses[0]),
+             len(lexicon.passive_senses[1]),
+             len(lexicon.running_text_senses[0]),
+             len(lexicon.running_text_senses[1])))
     pairs = polarity.opposite_pairs(
         interface_labels.label_pairs(catalogues),
         interface_labels.GERMAN_CLOSED_WORDS,
@@ -338,6 +386,12 @@ def main():
                        (output + '.negated',
                         ''.join('%s\t%s\n' % m
                                 for m in negated_messages(catalogues))),
+                       (output + '.passive',
+                        ''.join('%s\t%s\t%s\n' % m
+                                for m in passive.status_messages(
+                                    (entry for _, entries in catalogues
+                                     for entry in entries),
+                                    *lexicon.passive_senses))),
                        (output + '.opposites',
                         ''.join(l + '\n' for l in polarity.pair_lines(pairs))),
                        (output + '.polar',

@@ -255,6 +255,8 @@ def opposite_pairs(label_pairs, closed_german=frozenset(),
             by_shape[shape].add((word, tuple(w.lower() for w in german)))
     german_words = collections.defaultdict(collections.Counter)
     for items in by_shape.values():
+        # In order: the counts' ties go the same way on every run.
+        items = sorted(items)
         for a, german_a in items:
             for b, german_b in items:
                 if a >= b or len(german_a) != len(german_b) or \

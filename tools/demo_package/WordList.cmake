@@ -74,11 +74,14 @@ endforeach()
 set(LW_DEMO_INTERFACE_WORDS ${lw_demo_dir}/interface_words.tsv)
 # Besides, the negated messages of the build catalogues
 # (interface_words.tsv.negated), for the test that they keep their negation,
-# and the opposite pairs of interface words with the messages that hold one
-# side (.opposites, .polar), for the test that none comes out reversed.
+# the opposite pairs of interface words with the messages that hold one side
+# (.opposites, .polar), for the test that none comes out reversed, and the
+# passive status messages with their participle's sense (.passive), for the
+# test that they stay statements.
 add_custom_command(
   OUTPUT ${LW_DEMO_INTERFACE_WORDS}
   BYPRODUCTS ${LW_DEMO_INTERFACE_WORDS}.negated
+             ${LW_DEMO_INTERFACE_WORDS}.passive
              ${LW_DEMO_INTERFACE_WORDS}.opposites
              ${LW_DEMO_INTERFACE_WORDS}.polar
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/gen_interface_vocabulary.py
@@ -87,6 +90,7 @@ add_custom_command(
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen_interface_vocabulary.py
           ${PROJECT_SOURCE_DIR}/tools/interface_labels.py
           ${PROJECT_SOURCE_DIR}/tools/negation.py
+          ${PROJECT_SOURCE_DIR}/tools/passive.py
           ${PROJECT_SOURCE_DIR}/tools/polarity.py
           ${PROJECT_SOURCE_DIR}/tools/gettext_catalogues.py ${LW_DING_FILE}
           ${PROJECT_SOURCE_DIR}/tools/demo_forms.py

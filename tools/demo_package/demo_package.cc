@@ -665,6 +665,128 @@ absl::Status AddWholeInputAnswers(const WordList& answers, WordList* words) {
   return absl::OkStatus();
 }
 
+namespace {
+
+// The German article forms of a noun of the gender tag ("_m_", "_f_", "_n_",
+// "_p_"), definite or not: the cases a sentence may need.
+std::vector<absl::string_view> GermanArticles(absl::string_view gender,
+                                              bool definite) {
+  if (gender == "_m_") {
+    return definite ? std::vector<absl::string_view>{"der", "den", "dem"}
+                    : std::vector<absl::string_view>{"ein", "einen", "einem"};
+  }
+  if (gender == "_f_") {
+    return definite ? std::vector<absl::string_view>{"die", "der"}
+                    : std::vector<absl::string_view>{"eine", "einer"};
+  }
+  if (gender == "_n_") {
+    return definite ? std::vector<absl::string_view>{"das", "dem"}
+                    : std::vector<absl::string_view>{"ein", "einem"};
+  }
+  if (gender == "_p_" && definite) {
+    return {"die", "den", "der"};
+  }
+  return {};
+}
+
+// Puts the sense first among the headword's sentence candidates.
+void Lead(Headword* headword, const Sense& lead) {
+  if (headword->candidates.empty()) {
+    headword->candidates.push_back(headword->answer);
+    headword->candidates.insert(headword->candidates.end(),
+                                headword->further.begin(),
+                                headword->further.end());
+  }
+  headword->candidates.erase(
+      std::remove_if(headword->candidates.begin(), headword->candidates.end(),
+                     [&](const Sense& candidate) {
+                       return candidate.translation == lead.translation;
+                     }),
+      headword->candidates.end());
+  headword->candidates.insert(headword->candidates.begin(), lead);
+}
+
+}  // namespace
+
+size_t TakeCatalogueSenses(const WordList& answers, WordList* words) {
+  size_t taken = 0;
+  for (const auto& [language, additions] : answers) {
+    std::vector<Headword>& headwords = (*words)[language];
+    absl::flat_hash_map<std::string, size_t> position_of;
+    for (size_t i = 0; i < headwords.size(); ++i) {
+      position_of.emplace(headwords[i].key, i);
+    }
+    auto headword_of = [&](const std::string& key) -> Headword* {
+      auto found = position_of.find(key);
+      if (found == position_of.end() ||
+          headwords[found->second].whole_input_only) {
+        return nullptr;
+      }
+      return &headwords[found->second];
+    };
+    for (const Headword& addition : additions) {
+      absl::string_view word = addition.key;
+      if (!absl::ConsumePrefix(&word, "_txt_ ") || word.empty()) continue;
+      const std::vector<std::string> said =
+          absl::StrSplit(addition.answer.translation, ' ');
+      // A noun's gender tag and noun, or a participle.
+      const bool noun = said.size() == 2 && absl::StartsWith(said[0], "_");
+      if (said.empty() || said.size() > 2 || (said.size() == 2 && !noun)) {
+        continue;
+      }
+      Headword* headword = headword_of(std::string(word));
+      if (headword == nullptr) continue;
+      const std::string& sense = said.back();
+      // Spelt as the dictionaries spell it, where they list it.
+      Sense lead{"unknown", sense};
+      for (const Sense* own : SensesOf(*headword)) {
+        if (own->translation == sense || SameButFirstCase(own->translation, sense)) {
+          lead = *own;
+          break;
+        }
+      }
+      Lead(headword, lead);
+      ++taken;
+      if (!noun) continue;
+      // The noun with an article reads as the noun does ("the folder": "der
+      // Ordner", "die Einstellungen": "the settings").
+      if (language == "en") {
+        for (const auto& [article, definite] :
+             {std::pair<absl::string_view, bool>{"the", true},
+              {"a", false},
+              {"an", false}}) {
+          Headword* phrase = headword_of(absl::StrCat(article, " ", word));
+          const std::vector<absl::string_view> forms =
+              GermanArticles(said[0], definite);
+          if (phrase == nullptr || forms.empty()) continue;
+          for (auto form = forms.rbegin(); form != forms.rend(); ++form) {
+            Lead(phrase, Sense{lead.part_of_speech,
+                               absl::StrCat(*form, " ", lead.translation)});
+          }
+        }
+      } else {
+        for (absl::string_view article :
+             {"der", "die", "das", "den", "dem", "des", "ein", "eine", "einen",
+              "einem", "einer", "eines"}) {
+          Headword* phrase = headword_of(absl::StrCat(article, " ", word));
+          if (phrase == nullptr) continue;
+          const bool definite = article[0] == 'd';
+          absl::string_view english_article =
+              definite ? "the"
+                       : (absl::string_view("aeiou").find(lead.translation[0]) !=
+                                  absl::string_view::npos
+                              ? "an"
+                              : "a");
+          Lead(phrase, Sense{lead.part_of_speech,
+                             absl::StrCat(english_article, " ",
+                                          lead.translation)});
+        }
+      }
+    }
+  }
+  return taken;
+}
+
 absl::StatusOr<PackageFiles> BuildPackage(const WordList& words) {
   return BuildPackage(words, "de", "en", Corpora());
 }

@@ -63,6 +63,17 @@ absl::StatusOr<WordList> ParseWordList(absl::string_view text);
 // candidates is INVALID_ARGUMENT.
 absl::Status AddWholeInputAnswers(const WordList& answers, WordList* words);
 
+// Running text takes the sense the build catalogues give an interface
+// word over the dictionaries' first: each "_txt_" entry of `answers`
+// (tools/passive.py: a noun's gender tag and noun, or a participle) leads
+// its word's sentence candidates, as the dictionaries spell it where they
+// list it ("folder": "Ordner", not "Faltmaschine"; "saved": "gespeichert",
+// not "aufgehoben"), and a noun's leads those of the word after an article
+// too, declined by its gender ("the folder": "der Ordner", "den Ordner",
+// "dem Ordner"; "die Einstellungen": "the settings"). Returns how many
+// words took one.
+size_t TakeCatalogueSenses(const WordList& answers, WordList* words);
+
 // The package's four files. Headwords or senses whose text the encodings
 // cannot hold, of more than four words (six for whole-input answers) or with
 // more than twelve translation words, are left out; every other sense is

@@ -346,6 +346,61 @@ TEST(DemoPackageTest, WholeInputAnswersLeaveSentenceCandidatesAlone) {
   EXPECT_THAT(std::string(status.message()), HasSubstr("\"print\""));
 }
 
+// Running text takes an interface word's catalogue sense first, as the
+// dictionaries spell it, and a noun's with its article too; nothing else
+// moves.
+TEST(DemoPackageTest, CatalogueSensesLeadSentenceCandidates) {
+  auto words = ParseWordList(
+      "en\t=\tbarn\tnoun\tStadel\n"
+      "en\t+\tbarn\tnoun\tscheune\n"
+      "en\t=\tthe barn\tnoun\tder Stadel\n"
+      "en\t~\tthe barn\tnoun\tder Stadel\n"
+      "en\t~\tthe barn\tnoun\tdem Stadel\n"
+      "en\t=\ta barn\tnoun\tein Stadel\n"
+      "en\t=\tpainted\tunknown\tbemalt\n"
+      "en\t~\tpainted\tunknown\tbemalt\n"
+      "en\t~\tpainted\tunknown\tgestrichen\n"
+      "en\t=\tsilo\tnoun\tGetreidespeicher\n"
+      "en\t=\thay\tnoun\tHeu\n"
+      "de\t=\tScheune\tnoun\tbarns\n"
+      "de\t+\tScheune\tnoun\tbarn\n"
+      "de\t=\tdie Scheune\tnoun\tthe barns\n");
+  ASSERT_TRUE(words.ok()) << words.status();
+  auto answers = ParseWordList(
+      "en\t=\t_txt_ barn\tunknown\t_f_ Scheune\n"
+      "en\t=\t_txt_ painted\tunknown\tgestrichen\n"
+      // A sense the dictionaries lack; a word they lack; another marker.
+      "en\t=\t_txt_ silo\tunknown\t_n_ Silo\n"
+      "en\t=\t_txt_ tractor\tunknown\t_m_ Traktor\n"
+      "en\t=\t_noun_ hay\tunknown\t_n_ Stroh Stroh stroh\n"
+      "de\t=\t_txt_ Scheune\tunknown\t_f_ barn\n");
+  ASSERT_TRUE(answers.ok()) << answers.status();
+  EXPECT_EQ(TakeCatalogueSenses(*answers, &*words), 4u);
+  auto candidates = [&](const char* language, const char* key) {
+    std::vector<std::string> out;
+    for (const Headword& headword : (*words)[language]) {
+      if (headword.key != key) continue;
+      for (const Sense& sense : headword.candidates) {
+        out.push_back(sense.translation);
+      }
+    }
+    return out;
+  };
+  using ::testing::ElementsAre;
+  EXPECT_THAT(candidates("en", "barn"), ElementsAre("scheune", "Stadel"));
+  EXPECT_THAT(candidates("en", "the barn"),
+              ElementsAre("die scheune", "der scheune", "der Stadel",
+                          "dem Stadel"));
+  EXPECT_THAT(candidates("en", "a barn"),
+              ElementsAre("eine scheune", "einer scheune", "ein Stadel"));
+  EXPECT_THAT(candidates("en", "painted"), ElementsAre("gestrichen", "bemalt"));
+  EXPECT_THAT(candidates("en", "silo"), ElementsAre("Silo", "Getreidespeicher"));
+  EXPECT_THAT(candidates("en", "hay"), ::testing::IsEmpty());
+  EXPECT_THAT(candidates("de", "Scheune"), ElementsAre("barn", "barns"));
+  EXPECT_THAT(candidates("de", "die Scheune"),
+              ElementsAre("the barn", "the barns"));
+}
+
 TEST(DemoPackageTest, TheModelScoresRelativeFrequencies) {
   auto model = BuildLanguageModel("the dog\nthe cat\n\n");
   ASSERT_TRUE(model.ok()) << model.status();

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
       std::cerr << argv[5] << ": " << added << "\n";
       return 1;
     }
+    demo::TakeCatalogueSenses(*answers, &*words);
     text.clear();
   }
   demo::Corpora corpora;

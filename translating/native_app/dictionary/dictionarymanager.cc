@@ -124,6 +124,47 @@ class PackageRuns : public RunTranslator {
   bool has_path_ = false;
 };
 
+// The translation of a frame's object or a status's subject, translated
+// as a text of its own by `translate`, into `translation`; `response` is
+// that translation's. An article and one noun ("the document", "die
+// Liste") take the noun as labels word it, with the article its gender
+// takes ("Das Dokument") or the English one ("the list"): the sentence path
+// might take another sense. False where a translation failed.
+bool TranslateFrameObject(
+    const TranslateRequest& request, const MergedDictState& state,
+    absl::string_view source_language, absl::string_view object,
+    absl::string_view article, absl::string_view bare_object,
+    const std::function<TranslateResponse(const TranslateRequest&)>& translate,
+    TranslateResponse* response, std::string* translation) {
+  translation->clear();
+  if (!bare_object.empty() && bare_object.find(' ') == absl::string_view::npos) {
+    TranslateRequest noun = request;
+    noun.set_text(std::string(bare_object));
+    *response = translate(noun);
+    if (response->result() != RESULT_SUCCESS) return false;
+    const std::string& translated = response->translation();
+    if (source_language == "en") {
+      const std::string german_article = GermanSubjectArticle(
+          article,
+          FindLabelEntry(state, "_noun_", absl::AsciiStrToLower(bare_object)),
+          translated);
+      if (!german_article.empty()) {
+        *translation = absl::StrCat(german_article, " ", translated);
+        return true;
+      }
+    } else {
+      *translation = EnglishSubject(article, translated);
+      if (!translation->empty()) return true;
+    }
+  }
+  TranslateRequest whole = request;
+  whole.set_text(std::string(object));
+  *response = translate(whole);
+  if (response->result() != RESULT_SUCCESS) return false;
+  *translation = response->translation();
+  return true;
+}
+
 // A message in a negated frame ("Could not open %s"), worded as the
 // package's entries say the catalogues word the frame, its object
 // translated as a text of its own by `translate`; none where the text is
@@ -159,29 +200,11 @@ absl::optional<TranslateResponse> TranslateNegatedFrame(
   response.mutable_execution_info()->set_source(
       translating::offline::service::SOURCE_PBMT_PRIMARY);
   std::string object_translation;
-  if (!frame->bare_object.empty() &&
-      frame->bare_object.find(' ') == std::string::npos) {
-    // "the document": the noun as labels word it, with the article its
-    // gender takes ("Das Dokument"); the sentence path might take another
-    // sense.
-    TranslateRequest object = request;
-    object.set_text(frame->bare_object);
-    response = translate(object);
-    if (response.result() != RESULT_SUCCESS) return absl::nullopt;
-    const std::string article = GermanSubjectArticle(
-        frame->article,
-        FindLabelEntry(state, "_noun_", absl::AsciiStrToLower(frame->bare_object)),
-        response.translation());
-    if (!article.empty()) {
-      object_translation = absl::StrCat(article, " ", response.translation());
-    }
-  }
-  if (!frame->object.empty() && object_translation.empty()) {
-    TranslateRequest object = request;
-    object.set_text(frame->object);
-    response = translate(object);
-    if (response.result() != RESULT_SUCCESS) return absl::nullopt;
-    object_translation = response.translation();
+  if (!frame->object.empty() &&
+      !TranslateFrameObject(request, state, source_language, frame->object,
+                            frame->article, frame->bare_object, translate,
+                            &response, &object_translation)) {
+    return absl::nullopt;
   }
   absl::optional<std::string> composed = ComposeNegatedFrame(
       *frame, source_language, frame_answer, verb_answer, object_translation);
@@ -202,6 +225,50 @@ absl::optional<TranslateResponse> TranslateNegatedFrame(
           .has_value()) {
     return absl::nullopt;
   }
+  response.set_translation(*composed);
+  return response;
+}
+
+// A passive status message ("The file was saved."), worded with its
+// participle's catalogue sense ("wurde gespeichert", never "würde"), its
+// subject translated as a text of its own by `translate`; none where the
+// text is no status or the package has no entry for its participle.
+absl::optional<TranslateResponse> TranslatePassiveStatus(
+    const TranslateRequest& request, const MergedDictState& state,
+    absl::string_view source_language, const InterfaceTextOptions& options,
+    const std::function<TranslateResponse(const TranslateRequest&)>&
+        translate) {
+  absl::optional<PassiveStatus> status =
+      ParsePassiveStatus(request.text(), source_language);
+  if (!status.has_value()) return absl::nullopt;
+  const std::vector<std::string> participle =
+      FindLabelEntry(state, kPassiveMarker, status->participle);
+  if (participle.empty()) return absl::nullopt;
+  TranslateResponse response;
+  std::string subject;
+  // A listed name alone is kept as written ("John", not "Klo").
+  const bool name =
+      status->subject.find(' ') == std::string::npos &&
+      (IsListedName(source_language, NameKind::kGiven, status->subject) ||
+       IsListedName(source_language, NameKind::kSurname, status->subject));
+  if (name) {
+    subject = status->subject;
+  } else if (!TranslateFrameObject(request, state, source_language,
+                                   status->subject, status->article,
+                                   status->bare_subject, translate, &response,
+                                   &subject)) {
+    return absl::nullopt;
+  }
+  absl::optional<std::string> composed =
+      ComposePassiveStatus(*status, source_language, participle, subject);
+  if (!composed.has_value() ||
+      FormatPlaceholderMismatch(request.text(), *composed, options)
+          .has_value()) {
+    return absl::nullopt;
+  }
+  response.set_result(RESULT_SUCCESS);
+  response.mutable_execution_info()->set_source(
+      translating::offline::service::SOURCE_PBMT_PRIMARY);
   response.set_translation(*composed);
   return response;
 }
@@ -372,6 +439,13 @@ TranslateResponse DictionaryManager::TranslateWhole(
                                keep_user_transliteration);
         });
     if (framed.has_value()) return *std::move(framed);
+    absl::optional<TranslateResponse> status = TranslatePassiveStatus(
+        request, slots_[0]->state(), source_language, options,
+        [&](const TranslateRequest& subject) {
+          return TranslateBoth(subject, create_decoders,
+                               keep_user_transliteration);
+        });
+    if (status.has_value()) return *std::move(status);
   }
   if (!NeedsInterfacePass(request.text(), source_language, options)) {
     return TranslateLegs(request, create_decoders, keep_user_transliteration);

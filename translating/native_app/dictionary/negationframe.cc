@@ -45,6 +45,18 @@ constexpr absl::string_view kGermanClauseWords[] = {
 
 constexpr size_t kMaxObjectWords = 8;
 
+// The clause words of tools/passive.py: a subject that holds one is no
+// status's subject ("The date the file was created" aside, which no word
+// tells), nor is German impersonal "Es".
+constexpr absl::string_view kPassiveClauseWords[] = {
+    "that",  "which", "who",   "because", "when",   "if",      "while",
+    "where", "since", "before", "after",  "until",  "unless",  "and",
+    "or",    "but",   "dass",  "weil",    "wenn",   "ob",      "als",
+    "da",    "w\xC3\xA4hrend", "bevor", "nachdem", "und", "oder", "aber",
+    "es",    "there", "what",  "whether", "how",    "why",     "wie",
+    "warum"};
+constexpr size_t kMaxSubjectWords = 6;
+
 template <size_t N>
 bool Among(absl::string_view word, const absl::string_view (&list)[N]) {
   for (absl::string_view entry : list) {
@@ -550,6 +562,202 @@ absl::optional<std::string> ComposeNegatedFrame(
   return absl::StrCat(WithFirstLetter(opener, /*upper=*/true), " ",
                       verb_answer[0], object.empty() ? "" : " ",
                       EnglishObject(object), frame.ending);
+}
+
+namespace {
+
+// The signs no status's subject holds; a placeholder's "%" is none.
+bool IsStatusSubject(absl::string_view subject) {
+  if (subject.empty() || absl::ascii_isdigit(subject[0]) ||
+      subject.front() == ' ' || subject.back() == ' ') {
+    return false;
+  }
+  // Quotes may stand around a name or placeholder ("“%s” was deleted").
+  for (absl::string_view sign :
+       {",", ";", ":", "(", ")", "[", "]", "?", "!", "."}) {
+    if (absl::StrContains(subject, sign)) return false;
+  }
+  const std::vector<absl::string_view> words = absl::StrSplit(subject, ' ');
+  if (words.size() > kMaxSubjectWords) return false;
+  for (absl::string_view word : words) {
+    if (word.empty() || Among(absl::AsciiStrToLower(word), kPassiveClauseWords)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsLowerWord(absl::string_view word) {
+  return IsWordOfLetters(word) && WithFirstLetter(word, /*upper=*/false) == word &&
+         !absl::ascii_isupper(word.back());
+}
+
+// Cuts the word at the end of `text`, after a blank, into `word`.
+bool CutLastWord(absl::string_view* text, absl::string_view* word) {
+  const size_t blank = text->rfind(' ');
+  if (blank == absl::string_view::npos) return false;
+  *word = text->substr(blank + 1);
+  *text = text->substr(0, blank);
+  return true;
+}
+
+}  // namespace
+
+absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
+                                                 absl::string_view language) {
+  const bool english = language == "en";
+  if (!english && language != "de") return absl::nullopt;
+  text = absl::StripAsciiWhitespace(text);
+  for (char c : text) {
+    if (c == '\n' || c == '\t' || c == '\r') return absl::nullopt;
+  }
+  PassiveStatus status;
+  if (absl::EndsWith(text, "!")) {
+    status.ending = "!";
+    text.remove_suffix(1);
+  } else {
+    status.ending = CutEnding(&text);
+  }
+  absl::string_view word;
+  const bool german_modal = !english && absl::ConsumeSuffix(&text, " werden");
+  if (!english && !german_modal && absl::ConsumeSuffix(&text, " worden")) {
+    status.perfect = true;
+  }
+  if (!CutLastWord(&text, &word) || !IsLowerWord(word)) return absl::nullopt;
+  status.participle = std::string(word);
+  if (absl::ConsumeSuffix(&text, english ? " not" : " nicht")) {
+    status.negated = true;
+  }
+  if (!CutLastWord(&text, &word)) return absl::nullopt;
+  if (german_modal) {
+    // "kann nicht ... werden", "konnten nicht ... werden".
+    if (!status.negated) return absl::nullopt;
+    if (word == "kann" || word == "k\xC3\xB6nnen") {
+      status.modal = "can";
+    } else if (word == "konnte" || word == "konnten") {
+      status.modal = "could";
+    } else {
+      return absl::nullopt;
+    }
+    status.plural = word == "k\xC3\xB6nnen" || word == "konnten";
+  } else if (english && word == "be") {
+    // "could not be", "couldn't be", "cannot be", "can't be".
+    if (status.negated) return absl::nullopt;
+    if (!CutLastWord(&text, &word)) return absl::nullopt;
+    if (word == "not") {
+      if (!CutLastWord(&text, &word) || (word != "could" && word != "can")) {
+        return absl::nullopt;
+      }
+      status.modal = std::string(word);
+    } else if (word == "couldn't" || word == "couldn\xE2\x80\x99t" ||
+               word == "cannot" || word == "can't" ||
+               word == "can\xE2\x80\x99t") {
+      status.modal = absl::StartsWith(word, "could") ? "could" : "can";
+    } else {
+      return absl::nullopt;
+    }
+    status.negated = true;
+  } else if (english) {
+    if (word == "been") {
+      status.perfect = true;
+      if (!status.negated && absl::ConsumeSuffix(&text, " not")) {
+        status.negated = true;
+      }
+      if (!CutLastWord(&text, &word)) return absl::nullopt;
+    }
+    // "wasn't", "hasn't been".
+    if (!status.negated && (absl::ConsumeSuffix(&word, "n't") ||
+                            absl::ConsumeSuffix(&word, "n\xE2\x80\x99t"))) {
+      status.negated = true;
+    }
+    if (status.perfect ? (word != "has" && word != "have")
+                       : (word != "was" && word != "were")) {
+      return absl::nullopt;
+    }
+    status.plural = word == "were" || word == "have";
+  } else {
+    // "ist" and "sind" say a state without "worden" ("ist geschlossen").
+    if (status.perfect ? (word != "ist" && word != "sind")
+                       : (word != "wurde" && word != "wurden")) {
+      return absl::nullopt;
+    }
+    status.plural = word == "wurden" || word == "sind";
+  }
+  if (!IsStatusSubject(text)) return absl::nullopt;
+  status.subject = std::string(text);
+  if (english && !status.modal.empty()) status.plural = IsPluralObject(text);
+  const size_t blank = text.find(' ');
+  if (blank != absl::string_view::npos &&
+      text.find(' ', blank + 1) == absl::string_view::npos) {
+    const std::string article = absl::AsciiStrToLower(text.substr(0, blank));
+    static constexpr absl::string_view kEnglishArticles[] = {"the", "a", "an"};
+    static constexpr absl::string_view kGermanArticles[] = {
+        "der", "die", "das", "ein", "eine"};
+    if (english ? Among(article, kEnglishArticles)
+                : Among(article, kGermanArticles)) {
+      status.article = article;
+      status.bare_subject = std::string(text.substr(blank + 1));
+    }
+  }
+  return status;
+}
+
+std::string EnglishSubject(absl::string_view german_article,
+                           absl::string_view english_noun) {
+  if (english_noun.empty() || english_noun.find(' ') != absl::string_view::npos) {
+    return "";
+  }
+  absl::string_view article;
+  if (german_article == "der" || german_article == "die" ||
+      german_article == "das") {
+    article = "the";
+  } else if (german_article == "ein" || german_article == "eine") {
+    article = absl::string_view("aeiouAEIOU").find(english_noun[0]) !=
+                      absl::string_view::npos
+                  ? "an"
+                  : "a";
+  } else {
+    return "";
+  }
+  return absl::StrCat(article, " ", EnglishObject(english_noun));
+}
+
+absl::optional<std::string> ComposePassiveStatus(
+    const PassiveStatus& status, absl::string_view source_language,
+    const std::vector<std::string>& participle_answer,
+    absl::string_view subject) {
+  if (participle_answer.size() != 1 || !IsLowerWord(participle_answer[0]) ||
+      subject.empty()) {
+    return absl::nullopt;
+  }
+  const std::string& participle = participle_answer[0];
+  if (!status.modal.empty() && source_language == "en") {
+    const bool could = status.modal == "could";
+    return absl::StrCat(WithOpeningCapital(subject), " ",
+                        could ? (status.plural ? "konnten" : "konnte")
+                              : (status.plural ? "k\xC3\xB6nnen" : "kann"),
+                        " nicht ", participle, " werden", status.ending);
+  }
+  if (!status.modal.empty() && source_language == "de") {
+    return absl::StrCat(WithOpeningCapital(subject), " ",
+                        status.modal == "could" ? "could not" : "cannot",
+                        " be ", participle, status.ending);
+  }
+  if (source_language == "en") {
+    // The catalogues word "has been" as "wurde".
+    return absl::StrCat(WithOpeningCapital(subject), " ",
+                        status.plural ? "wurden" : "wurde",
+                        status.negated ? " nicht " : " ", participle,
+                        status.ending);
+  }
+  if (source_language != "de") return absl::nullopt;
+  const absl::string_view auxiliary =
+      status.perfect ? (status.plural ? "have" : "has")
+                     : (status.plural ? "were" : "was");
+  return absl::StrCat(WithOpeningCapital(subject), " ", auxiliary,
+                      status.negated ? " not" : "",
+                      status.perfect ? " been " : " ", participle,
+                      status.ending);
 }
 
 }  // namespace translating::native_app::mergeddict

@@ -99,6 +99,56 @@ absl::optional<std::string> ComposeNegatedFrame(
     const std::vector<std::string>& frame_answer,
     const std::vector<std::string>& verb_answer, absl::string_view object);
 
+// A passive status message: "<subject> was|were|has been|have been [not]
+// <participle>" and German "<subject> wurde|wurden [nicht] <participle>"
+// or "<subject> ist|sind [nicht] <participle> worden" as the whole text,
+// and the negated modal passive "<subject> could not|cannot be
+// <participle>", German "<subject> konnte|kann nicht <participle> werden".
+// Its subject is at most six words, none a clause word ("that", "dass",
+// German impersonal "Es"), with no sign but a placeholder's; a German
+// subject that opens with an article has it apart ("die", "Liste"), as
+// has an English one ("the", "list"). `plural` and `perfect` are the
+// auxiliary's ("were", "wurden"; "has been", "ist ... worden").
+struct PassiveStatus {
+  std::string subject;
+  std::string article;
+  std::string bare_subject;
+  std::string participle;
+  std::string ending;
+  bool plural = false;
+  bool perfect = false;
+  bool negated = false;
+  // "can" or "could" of a negated modal passive ("cannot be found",
+  // "konnte nicht gefunden werden"); empty for none.
+  std::string modal;
+};
+
+// The marker of the participles' entries: English participle: German
+// participle ("saved": "gespeichert"), and back, as the build catalogues
+// word them (tools/passive.py).
+inline constexpr absl::string_view kPassiveMarker = "_pas_";
+
+// The passive status of a text ("en" or "de"), or none.
+absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
+                                                 absl::string_view language);
+
+// A German subject of an article and one noun in English: the English
+// article ("die": "the", "eine": "a" or "an") and the noun as inside a
+// message ("List": "the list"; "PDF" stays). Empty for another article or
+// a noun of more than one word.
+std::string EnglishSubject(absl::string_view german_article,
+                           absl::string_view english_noun);
+
+// The translation of a passive status from its participle's entry (one
+// word) and its subject's translation: German "<Subject> wurde|wurden
+// [nicht] <participle>" ("konnte nicht <participle> werden"), English
+// "<Subject> was|were|has been|have been [not] <participle>" ("could not
+// be <participle>"). None where the entry has another shape.
+absl::optional<std::string> ComposePassiveStatus(
+    const PassiveStatus& status, absl::string_view source_language,
+    const std::vector<std::string>& participle_answer,
+    absl::string_view subject);
+
 }  // namespace translating::native_app::mergeddict
 
 #endif  // TRANSLATING_NATIVE_APP_DICTIONARY_NEGATIONFRAME_H_

@@ -265,5 +265,128 @@ TEST(NegatedFrameTest, ComposedAsTheEntriesWordTheFrame) {
   }
 }
 
+TEST(PassiveStatusTest, ParsedFromWholeMessages) {
+  const struct {
+    const char* text;
+    const char* language;
+    const char* subject;  // nullptr: no status
+    const char* participle;
+    bool plural;
+    bool perfect;
+    bool negated;
+    const char* ending;
+  } kCases[] = {
+      {"The barn was painted.", "en", "The barn", "painted", false, false,
+       false, "."},
+      {"All barns have been painted", "en", "All barns", "painted", true, true,
+       false, ""},
+      {"%s was not sown", "en", "%s", "sown", false, false, true, ""},
+      {"Anna's barn has not been painted!", "en", "Anna's barn", "painted",
+       false, true, true, "!"},
+      {"Barns weren't painted\u2026", "en", "Barns", "painted", true, false,
+       true, "\u2026"},
+      {"Die Scheune wurde nicht gestrichen.", "de", "Die Scheune",
+       "gestrichen", false, false, true, "."},
+      {"Alle Scheunen sind gestrichen worden", "de", "Alle Scheunen",
+       "gestrichen", true, true, false, ""},
+      {"%1 ist nicht ges\u00e4t worden.", "de", "%1", "ges\u00e4t", false,
+       true, true, "."},
+      {"Scheunen wurden angemalt", "de", "Scheunen", "angemalt", true, false,
+       false, ""},
+      {"The barn could not be painted.", "en", "The barn", "painted", false,
+       false, true, "."},
+      {"%d barns can't be painted", "en", "%d barns", "painted", true, false,
+       true, ""},
+      {"Die Scheunen konnten nicht gestrichen werden", "de", "Die Scheunen",
+       "gestrichen", true, false, true, ""},
+      // A state, a clause, an impersonal passive, an adjective after the
+      // auxiliary, a subject of digits or of seven words, an inversion.
+      {"Die Scheune ist gestrichen.", "de", nullptr},
+      {"The barn could be painted", "en", nullptr},
+      {"Die Scheune kann gestrichen werden", "de", nullptr},
+      {"Whether the barn was painted", "en", nullptr},
+      {"The barn that was painted", "en", nullptr},
+      {"Es wurde gestrichen.", "de", nullptr},
+      {"Die Scheune wurde Rot.", "de", nullptr},
+      {"3 barns were painted", "en", nullptr},
+      {"The big red barn of the farmer was painted", "en", nullptr},
+      {"Wurde die Scheune gestrichen?", "de", nullptr},
+      {"The barn, old, was painted", "en", nullptr},
+      {"\u201c%s\u201d wasn\u2019t painted", "en", "\u201c%s\u201d", "painted",
+       false, false, true, ""},
+      {"The barn was painted.", "fr", nullptr},
+      {"was painted", "en", nullptr},
+  };
+  for (const auto& c : kCases) {
+    const absl::optional<PassiveStatus> status =
+        ParsePassiveStatus(c.text, c.language);
+    if (c.subject == nullptr) {
+      EXPECT_FALSE(status.has_value()) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(status.has_value()) << c.text;
+    EXPECT_EQ(status->subject, c.subject) << c.text;
+    EXPECT_EQ(status->participle, c.participle) << c.text;
+    EXPECT_EQ(status->plural, c.plural) << c.text;
+    EXPECT_EQ(status->perfect, c.perfect) << c.text;
+    EXPECT_EQ(status->negated, c.negated) << c.text;
+    EXPECT_EQ(status->ending, c.ending) << c.text;
+  }
+  const absl::optional<PassiveStatus> status =
+      ParsePassiveStatus("Die Scheune wurde gestrichen", "de");
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->article, "die");
+  EXPECT_EQ(status->bare_subject, "Scheune");
+}
+
+TEST(PassiveStatusTest, ComposedWithTheParticiplesEntry) {
+  const struct {
+    const char* text;
+    const char* from;
+    std::vector<std::string> answer;
+    const char* subject;
+    const char* expected;  // nullptr: none
+  } kCases[] = {
+      {"The barn has been painted.", "en", {"gestrichen"}, "die Scheune",
+       "Die Scheune wurde gestrichen."},
+      {"Barns were not painted", "en", {"gestrichen"}, "Scheunen",
+       "Scheunen wurden nicht gestrichen"},
+      {"Die Scheune wurde nicht gestrichen.", "de", {"painted"}, "the barn",
+       "The barn was not painted."},
+      {"Scheunen sind gestrichen worden", "de", {"painted"}, "barns",
+       "Barns have been painted"},
+      {"Die Scheune ist nicht gestrichen worden!", "de", {"painted"},
+       "the barn", "The barn has not been painted!"},
+      {"%s wurde ges\u00e4t", "de", {"sown"}, "%s", "%s was sown"},
+      {"The barns could not be painted.", "en", {"gestrichen"},
+       "die Scheunen", "Die Scheunen konnten nicht gestrichen werden."},
+      {"The barn cannot be painted", "en", {"gestrichen"}, "die Scheune",
+       "Die Scheune kann nicht gestrichen werden"},
+      {"Die Scheune konnte nicht gestrichen werden", "de", {"painted"},
+       "the barn", "The barn could not be painted"},
+      {"The barn was painted", "en", {"frisch", "gestrichen"}, "die Scheune",
+       nullptr},
+      {"The barn was painted", "en", {"_v_"}, "die Scheune", nullptr},
+      {"The barn was painted", "en", {"gestrichen"}, "", nullptr},
+  };
+  for (const auto& c : kCases) {
+    const absl::optional<PassiveStatus> status =
+        ParsePassiveStatus(c.text, c.from);
+    ASSERT_TRUE(status.has_value()) << c.text;
+    const absl::optional<std::string> composed =
+        ComposePassiveStatus(*status, c.from, c.answer, c.subject);
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(composed.has_value()) << c.text;
+    } else {
+      EXPECT_EQ(composed.value_or("(none)"), c.expected) << c.text;
+    }
+  }
+  EXPECT_EQ(EnglishSubject("die", "List"), "the list");
+  EXPECT_EQ(EnglishSubject("eine", "Image"), "an image");
+  EXPECT_EQ(EnglishSubject("das", "PDF"), "the PDF");
+  EXPECT_EQ(EnglishSubject("alle", "Files"), "");
+  EXPECT_EQ(EnglishSubject("die", "mailing list"), "");
+}
+
 }  // namespace
 }  // namespace translating::native_app::mergeddict

@@ -1,0 +1,342 @@
+"""Passive status messages ("The file was saved.": "Die Datei wurde
+gespeichert."), the commonest statements of interface catalogues: their
+shape in each language, and each participle's sense as the build
+catalogues word it, learned from their passive pairs and from the
+participles of their negated frames (negation.Frames).
+
+The package holds the senses as label entries of the marker "_pas_"
+(English participle: German participle, and back); the engine composes a
+message of the shape from them, its subject translated on its own
+(translating/native_app/dictionary/negationframe.cc, whose shapes these
+are; passive_test.py checks that the two agree). A participle's catalogue
+sense keeps a status a statement: "wurde" is the passive's auxiliary, never
+"würde", and "saved" is "gespeichert", not "aufgehoben".
+"""
+
+import collections
+import re
+
+import negation
+
+MARKER = '_pas_'
+
+# The auxiliaries and the number each says, both ways. English "has been"
+# is worded "wurde" by the catalogues; German "ist ... worden" is "has
+# been".
+ENGLISH_AUXILIARIES = ('was', 'were', 'has been', 'have been')
+GERMAN_AUXILIARIES = ('wurde', 'wurden', 'ist', 'sind')
+
+# A whole message: a subject of at most six words that holds no clause
+# word or punctuation, the auxiliary, "not" / "nicht", the participle and
+# the ending. German "ist" and "sind" need "worden" ("ist geschlossen" is a
+# state).
+_ENDING = r"\.\.\.|\u2026|[.:!]|"
+_SUBJECT = r"(?P<subject>[^\d\s]\S*(?: \S+){0,5})"
+ENGLISH_SHAPE = re.compile(
+    r"^" + _SUBJECT + r" (?:(?P<aux>was|were)(?P<negated> not|n['’]t)?|"
+    r"(?P<have>has|have)(?P<not_perfect> not|n['’]t)? been|"
+    r"(?P<modal>could not|couldn['’]t|can not|cannot|can['’]t) be)"
+    r" (?P<participle>[a-z]+)(?P<ending>" + _ENDING + r")$")
+# The negated modal passive: "<subject> kann|konnte nicht <participle>
+# werden".
+GERMAN_MODAL_SHAPE = re.compile(
+    r"^" + _SUBJECT + r" (?P<modal>kann|können|konnte|konnten)"
+    r"(?P<negated> nicht) (?P<participle>[a-zäöüß]+) werden"
+    r"(?P<ending>" + _ENDING + r")$")
+GERMAN_SHAPE = re.compile(
+    r"^" + _SUBJECT + r" (?P<aux>wurde|wurden|ist|sind)"
+    r"(?P<negated> nicht)? (?P<participle>[a-zäöüß]+)"
+    r"(?P<worden> worden)?(?P<ending>" + _ENDING + r")$")
+# Words no subject of a status holds: clause words, and the German
+# impersonal "Es" ("Es wurde nichts gefunden").
+CLAUSE_WORDS = frozenset((
+    'that', 'which', 'who', 'because', 'when', 'if', 'while', 'where',
+    'since', 'before', 'after', 'until', 'unless', 'and', 'or', 'but',
+    'dass', 'weil', 'wenn', 'ob', 'als', 'da', 'während', 'bevor', 'nachdem',
+    'und', 'oder', 'aber', 'es', 'there', 'what', 'whether', 'how',
+    'why', 'wie', 'warum'))
+# Quotes may stand around a name or placeholder ("“%s” was deleted").
+_SUBJECT_SIGNS = re.compile(r'[,;:()\[\]?!.]')
+# English participles: "-ed", "-en" and the irregular ones of interfaces.
+_ENGLISH_PARTICIPLE = re.compile(
+    r'^(?:[a-z]{2,}(?:ed|en|wn)|found|made|set|sent|lost|built|put|kept|'
+    r'left|read|run|cut|shut|done|begun|stuck|bound|held|sold|paid|split|'
+    r'reset|spent|brought|bought|thought|caught|taught|won|upset|dug|hung|'
+    r'told|led|fed)$')
+# German participles: "ge-", a particle and "-ge-", or "-iert".
+_GERMAN_PARTICIPLE = re.compile(
+    r'^(?:ge[a-zäöüß]{3,}(?:t|en)|[a-zäöüß]+ge[a-zäöüß]{2,}(?:t|en)|'
+    r'[a-zäöüß]{3,}iert|(?:be|ver|er|ent|zer|emp|über|unter|hinter|miss)'
+    r'[a-zäöüß]{2,}(?:t|en))$')
+
+
+def _subject_ok(subject):
+    if _SUBJECT_SIGNS.search(subject.replace('%', '')):
+        return False
+    words = subject.lower().split(' ')
+    return not any(w in CLAUSE_WORDS for w in words)
+
+
+def parse(text, language):
+    """{subject, aux, negated, participle, ending, worden} of a passive
+    status message, or None."""
+    if language == 'en':
+        match = ENGLISH_SHAPE.match(text.strip())
+    else:
+        match = (GERMAN_SHAPE.match(text.strip()) or
+                 GERMAN_MODAL_SHAPE.match(text.strip()))
+    if not match or not _subject_ok(match.group('subject')):
+        return None
+    participle = match.group('participle')
+    if language == 'en':
+        if not _ENGLISH_PARTICIPLE.match(participle):
+            return None
+    else:
+        if not _GERMAN_PARTICIPLE.match(participle):
+            return None
+        if match.re is GERMAN_SHAPE and match.group('aux') in (
+                'ist', 'sind') and not match.group('worden'):
+            return None
+    parts = match.groupdict()
+    parts['negated'] = bool(parts.get('negated') or parts.get('not_perfect')
+                            or parts.get('modal'))
+    parts['worden'] = bool(parts.get('worden'))
+    return parts
+
+
+# Passives inside longer messages, for learning senses: the English
+# auxiliary and participle; the German participle before "wurde(n)",
+# "worden" or "werden", or at the end of a clause that holds one.
+_ENGLISH_ANYWHERE = re.compile(
+    r"\b(?:was|were|be|been)(?: not|n't)? ([a-z]+)\b")
+_GERMAN_BEFORE_AUX = re.compile(
+    r'\b([a-zäöüß]+) (?:wurden?|worden|werden)\b')
+_GERMAN_CLAUSE_END = re.compile(
+    r'\b(?:wurden?|werden|worden)\b[^,.;:!?]*? ([a-zäöüß]+)(?:[,.;:!?]|$)')
+
+
+def participles_in(text, language):
+    """The passive participles a text holds anywhere in it."""
+    if language == 'en':
+        return {w for w in _ENGLISH_ANYWHERE.findall(text)
+                if _ENGLISH_PARTICIPLE.match(w)}
+    found = set(_GERMAN_BEFORE_AUX.findall(text))
+    found.update(_GERMAN_CLAUSE_END.findall(text))
+    return {w for w in found if _GERMAN_PARTICIPLE.match(w)}
+
+
+# Ding's verbs on the English side: "to save sth.; to store sth. | saving;
+# storing | saved; stored".
+_ENGLISH_OBJECT = re.compile(r'^(?:sth|so|sb|oneself)\.?$')
+
+
+def ding_english_participles(path):
+    """{English verb: past participle} of Ding's verbs of one word."""
+    participles = {}
+    with open(path, encoding='utf-8') as ding:
+        for line in ding:
+            if line.startswith('#') or ' :: ' not in line:
+                continue
+            german, english = line.rstrip('\n').split(' :: ', 1)
+            if not re.search(r'\{v[tir]\}', german.split(' | ', 1)[0]):
+                continue
+            groups = english.split(' | ')
+            if len(groups) < 3:
+                continue
+            verbs = groups[0].split('; ')
+            done = groups[2].split('; ')
+            if len(verbs) != len(done):
+                continue
+            for verb, participle in zip(verbs, done):
+                words = [w for w in verb.split() if not _ENGLISH_OBJECT.match(w)]
+                if len(words) != 2 or words[0] != 'to':
+                    continue
+                participle = ' '.join(w for w in participle.split()
+                                      if not _ENGLISH_OBJECT.match(w))
+                if words[1].isalpha() and participle.isalpha():
+                    participles.setdefault(words[1], participle)
+    return participles
+
+
+def ding_participle_pairs(path):
+    """{(English participle, German participle)} of Ding's verbs: every
+    pair of the alternatives of one line ("gespeichert; abgespeichert ::
+    saved; stored")."""
+    pairs = set()
+    with open(path, encoding='utf-8') as ding:
+        for line in ding:
+            if line.startswith('#') or ' :: ' not in line:
+                continue
+            german, english = line.rstrip('\n').split(' :: ', 1)
+            german_groups = german.split(' | ')
+            english_groups = english.split(' | ')
+            if (len(german_groups) < 3 or len(english_groups) < 3 or
+                    not re.search(r'\{v[tir]\}', german_groups[0])):
+                continue
+            done_de = [w for w in (' '.join(
+                x for x in a.split() if not negation._OBJECT_WORD.match(x))
+                for a in german_groups[2].split('; ')) if w.isalpha()]
+            done_en = [w for w in (' '.join(
+                x for x in a.split() if not _ENGLISH_OBJECT.match(x))
+                for a in english_groups[2].split('; ')) if w.isalpha()]
+            pairs.update((en, de) for en in done_en for de in done_de)
+    return pairs
+
+
+class Senses:
+    """Each participle's sense by majority of the build catalogues' pairs
+    that hold one passive participle on each side; the participles of
+    the negated frames ("Could not save": "konnte nicht gespeichert
+    werden") count besides, their English verbs made participles by
+    Ding's forms."""
+
+    def __init__(self):
+        self.english = collections.defaultdict(collections.Counter)
+        self.german = collections.defaultdict(collections.Counter)
+
+    def add(self, msgid, msgstr):
+        english = participles_in(msgid, 'en')
+        german = participles_in(msgstr, 'de')
+        if len(english) == 1 and len(german) == 1:
+            en, de = next(iter(english)), next(iter(german))
+            self.english[en][de] += 1
+            self.german[de][en] += 1
+
+    @staticmethod
+    def _best(counter):
+        return min(counter, key=lambda v: (-counter[v], v))
+
+    def entries(self, frames, frame_entries, english_participle_of,
+                attested=frozenset()):
+        """({English participle: [German participle]}, {German participle:
+        [English participle]}). FRAMES is the negation.Frames of the same
+        catalogues, FRAME_ENTRIES its entries() (for verbs no frame holds),
+        ENGLISH_PARTICIPLE_OF Ding's English forms. A pair of passives counts
+        only as ATTESTED ((English, German) participles of one of Ding's
+        verbs) says, where Ding knows its participle: two passives of one
+        message need not say the same ("moved": "gelöscht")."""
+        english = collections.defaultdict(collections.Counter)
+        german = collections.defaultdict(collections.Counter)
+        known_english = {en for en, _ in attested}
+        known_german = {de for _, de in attested}
+        for en, counts in self.english.items():
+            english[en].update({de: n for de, n in counts.items()
+                                if en not in known_english or
+                                (en, de) in attested})
+        for de, counts in self.german.items():
+            german[de].update({en: n for en, n in counts.items()
+                               if de not in known_german or
+                               (en, de) in attested})
+        for verb, counts in frames.participles.items():
+            done = english_participle_of.get(verb)
+            if done:
+                english[done].update(counts)
+        for participle, counts in frames.verbs.items():
+            for verb, n in counts.items():
+                done = english_participle_of.get(verb)
+                if done:
+                    german[participle][done] += n
+        english_entries, german_entries = frame_entries
+        for verb, answer in english_entries.items():
+            done = english_participle_of.get(verb)
+            if done and done not in english and len(answer) == 2:
+                english[done][answer[0]] += 1
+        for participle, answer in german_entries.items():
+            done = english_participle_of.get(answer[0])
+            if (done and len(answer) == 1 and participle not in german and
+                    _GERMAN_PARTICIPLE.match(participle)):
+                german[participle][done] += 1
+        return ({en: [self._best(c)] for en, c in english.items()
+                 if c and ' ' not in en and _ENGLISH_PARTICIPLE.match(en)},
+                {de: [self._best(c)] for de, c in german.items()
+                 if c and ' ' not in de and _GERMAN_PARTICIPLE.match(de)})
+
+
+def status_messages(entries, english_senses, german_senses):
+    """(language, text, participle's sense) of the catalogue entries'
+    sides that are passive status messages whose participle has a sense,
+    each once, in order."""
+    seen = set()
+    for entry in entries:
+        if not entry.msgstr or entry.plural:
+            continue
+        for language, text, senses in (
+                ('en', entry.msgid.strip(), english_senses),
+                ('de', entry.msgstr.strip(), german_senses)):
+            if '\n' in text or '\t' in text or (language, text) in seen:
+                continue
+            parts = parse(text, language)
+            # German "kann nicht ... werden" is a negated frame's, which
+            # English words "Cannot <verb>" (negation.py).
+            if parts and language == 'de' and parts.get('modal'):
+                continue
+            if parts and parts['participle'] in senses:
+                seen.add((language, text))
+                yield language, text, senses[parts['participle']][0]
+
+
+# Running text: a word whose share of the build catalogues' text is at
+# least RUNNING_TEXT_SHARE times its share of Ding's (everyday text), in
+# at least MIN_CATALOGUE_COUNT messages, is an interface word: sentences
+# take its catalogue sense ("folder": "Ordner", "saved": "gespeichert")
+# over the dictionaries' first ("Faltmaschine", "aufgehoben"). The bar was
+# set on the tuning sentences: "Laden" (15 times) reads "shop" there.
+RUNNING_TEXT_MARKER = '_txt_'
+RUNNING_TEXT_SHARE = 20.0
+MIN_CATALOGUE_COUNT = 20
+_LETTERS = re.compile(r'[^\W\d_]+')
+
+
+def word_counts(texts):
+    """Counter of the words (letters, folded to lower case) of TEXTS."""
+    counts = collections.Counter()
+    for text in texts:
+        counts.update(w.lower() for w in _LETTERS.findall(text))
+    return counts
+
+
+def ding_word_counts(path):
+    """({English word: count}, {German word: count}) of Ding's two sides."""
+    english, german = collections.Counter(), collections.Counter()
+    with open(path, encoding='utf-8') as ding:
+        for line in ding:
+            if line.startswith('#') or ' :: ' not in line:
+                continue
+            de, en = line.split(' :: ', 1)
+            german.update(w.lower() for w in _LETTERS.findall(de))
+            english.update(w.lower() for w in _LETTERS.findall(en))
+    return english, german
+
+
+def interface_words(catalogue_counts, everyday_counts):
+    """The words (in lower case) whose catalogue share is at least
+    RUNNING_TEXT_SHARE times their everyday share."""
+    catalogue_total = max(sum(catalogue_counts.values()), 1)
+    everyday_total = max(sum(everyday_counts.values()), 1)
+    return {w for w, n in catalogue_counts.items()
+            if n >= MIN_CATALOGUE_COUNT and
+            (n / catalogue_total) / ((everyday_counts.get(w, 0) + 1) /
+                                     everyday_total) >= RUNNING_TEXT_SHARE}
+
+
+def running_text_senses(nouns, participles, language, words):
+    """{word: answer} of the running-text entries of one source LANGUAGE:
+    of its interface WORDS, each noun's catalogue sense with its gender
+    (NOUNS: {noun: the "_noun_" answer: gender, noun, ...}) and each
+    participle's (PARTICIPLES: {participle: [sense]}). An English noun is
+    written in small letters and its German noun with a capital, a German
+    one the other way round."""
+    senses = {}
+    for word, answer in nouns.items():
+        if len(answer) < 2 or not word.isalpha() or \
+                word.lower() not in words or ' ' in answer[1]:
+            continue
+        english = language == 'en'
+        noun = answer[1]
+        if (word.islower() == english and noun[:1].isupper() == english and
+                noun.isalpha()):
+            senses[word] = [answer[0], noun]
+    for word, answer in participles.items():
+        if word in words and word.islower():
+            senses.setdefault(word, list(answer))
+    return senses
