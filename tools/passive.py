@@ -285,6 +285,9 @@ RUNNING_TEXT_MARKER = '_txt_'
 RUNNING_TEXT_SHARE = 20.0
 MIN_CATALOGUE_COUNT = 20
 _LETTERS = re.compile(r'[^\W\d_]+')
+# A participle of running text ending in "en" carries the "ge" of its
+# form ("geschlossen"): "ersetzen", "erstellen" are infinitives too.
+_INFINITIVE_SHAPE = re.compile(r'^(?:(?!ge).)*en$')
 
 
 def word_counts(texts):
@@ -329,7 +332,12 @@ def running_text_senses(nouns, participles, language, words):
     senses = {}
     for word, answer in nouns.items():
         if len(answer) < 2 or not word.isalpha() or \
-                word.lower() not in words or ' ' in answer[1]:
+                word.lower() not in words:
+            continue
+        # A German noun's English is its words up to the plural's marker:
+        # one of several words ("Dateityp": "file type") would drop the
+        # rest of the compound's sense.
+        if language == 'de' and len(answer) > 2 and answer[2] != '_pl_':
             continue
         english = language == 'en'
         noun = answer[1]
@@ -337,6 +345,7 @@ def running_text_senses(nouns, participles, language, words):
                 noun.isalpha()):
             senses[word] = [answer[0], noun]
     for word, answer in participles.items():
-        if word in words and word.islower():
+        if word in words and word.islower() and \
+                (language == 'en' or not _INFINITIVE_SHAPE.match(word)):
             senses.setdefault(word, list(answer))
     return senses

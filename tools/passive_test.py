@@ -172,6 +172,16 @@ class RunningTextTest(unittest.TestCase):
                  'scheune': ['_f_', 'barn']},
                 {'gestrichen': ['painted']}, 'de', {'scheune', 'gestrichen'}),
             {'Scheune': ['_f_', 'barn'], 'gestrichen': ['painted']})
+        # A noun of two English words would lose its second; an infinitive
+        # is no participle.
+        self.assertEqual(
+            passive.running_text_senses(
+                {'Scheunentor': ['_n_', 'barn', 'door', '_pl_', 'barn',
+                                 'doors']},
+                {'melken': ['milked'], 'verkauft': ['sold'],
+                 'gemolken': ['milked']},
+                'de', {'scheunentor', 'melken', 'verkauft', 'gemolken'}),
+            {'verkauft': ['sold'], 'gemolken': ['milked']})
 
 
 if __name__ == '__main__':

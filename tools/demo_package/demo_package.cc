@@ -597,6 +597,15 @@ std::vector<const Sense*> SensesOf(const Headword& headword) {
   return senses;
 }
 
+// The first part of speech the dictionaries give a headword's senses, or ""
+// where they give none.
+absl::string_view FirstKnownPartOfSpeech(const Headword& headword) {
+  for (const Sense* sense : SensesOf(headword)) {
+    if (sense->part_of_speech != "unknown") return sense->part_of_speech;
+  }
+  return "";
+}
+
 }  // namespace
 
 absl::Status AddWholeInputAnswers(const WordList& answers, WordList* words) {
@@ -736,6 +745,16 @@ size_t TakeCatalogueSenses(const WordList& answers, WordList* words) {
       }
       Headword* headword = headword_of(std::string(word));
       if (headword == nullptr) continue;
+      // A noun's sense leads no word the dictionaries read as something
+      // else first, nor a participle: "restore" and "modified" stay verbs,
+      // not "Wiederherstellung" and "Änderung" as labels name them. Plurals
+      // ("folders") carry no part of speech.
+      if (noun) {
+        const absl::string_view part = FirstKnownPartOfSpeech(*headword);
+        if (part.empty() ? language == "en" && absl::EndsWith(word, "ed") : part != "noun") {
+          continue;
+        }
+      }
       const std::string& sense = said.back();
       // Spelt as the dictionaries spell it, where they list it.
       Sense lead{"unknown", sense};

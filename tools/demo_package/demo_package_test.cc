@@ -361,6 +361,9 @@ TEST(DemoPackageTest, CatalogueSensesLeadSentenceCandidates) {
       "en\t~\tpainted\tunknown\tbemalt\n"
       "en\t~\tpainted\tunknown\tgestrichen\n"
       "en\t=\tsilo\tnoun\tGetreidespeicher\n"
+      "en\t=\trestore\tverb\trestaurieren\n"
+      "en\t+\trestore\tnoun\tWiederherstellung\n"
+      "en\t=\tmodified\tunknown\tgeändert\n"
       "en\t=\thay\tnoun\tHeu\n"
       "de\t=\tScheune\tnoun\tbarns\n"
       "de\t+\tScheune\tnoun\tbarn\n"
@@ -372,6 +375,9 @@ TEST(DemoPackageTest, CatalogueSensesLeadSentenceCandidates) {
       // A sense the dictionaries lack; a word they lack; another marker.
       "en\t=\t_txt_ silo\tunknown\t_n_ Silo\n"
       "en\t=\t_txt_ tractor\tunknown\t_m_ Traktor\n"
+      // Words the dictionaries read as a verb first, or as no noun.
+      "en\t=\t_txt_ restore\tunknown\t_f_ Wiederherstellung\n"
+      "en\t=\t_txt_ modified\tunknown\t_f_ Änderung\n"
       "en\t=\t_noun_ hay\tunknown\t_n_ Stroh Stroh stroh\n"
       "de\t=\t_txt_ Scheune\tunknown\t_f_ barn\n");
   ASSERT_TRUE(answers.ok()) << answers.status();
@@ -396,6 +402,8 @@ TEST(DemoPackageTest, CatalogueSensesLeadSentenceCandidates) {
   EXPECT_THAT(candidates("en", "painted"), ElementsAre("gestrichen", "bemalt"));
   EXPECT_THAT(candidates("en", "silo"), ElementsAre("Silo", "Getreidespeicher"));
   EXPECT_THAT(candidates("en", "hay"), ::testing::IsEmpty());
+  EXPECT_THAT(candidates("en", "restore"), ::testing::IsEmpty());
+  EXPECT_THAT(candidates("en", "modified"), ::testing::IsEmpty());
   EXPECT_THAT(candidates("de", "Scheune"), ElementsAre("barn", "barns"));
   EXPECT_THAT(candidates("de", "die Scheune"),
               ElementsAre("the barn", "the barns"));
