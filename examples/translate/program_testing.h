@@ -15,6 +15,7 @@
 #include "absl/strings/match.h"
 #include "absl/strings/numbers.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "absl/strings/strip.h"
 #include "gtest/gtest.h"
@@ -58,6 +59,21 @@ inline ProgramRun RunTranslator(const std::string& dir,
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
           ReadWholeFile(dir + "/out"), ReadWholeFile(dir + "/err")};
+}
+
+// The program's output lines for `lines`, given one a line in one run with
+// the arguments: as many as `lines` (a missing one empty, and a failure).
+// The run's exit code and reports go into `run`.
+inline std::vector<std::string> RunOverLines(const std::string& dir,
+                                             const std::vector<std::string>& args,
+                                             const std::vector<std::string>& lines,
+                                             ProgramRun* run) {
+  *run = RunTranslator(dir, args, absl::StrCat(absl::StrJoin(lines, "\n"), "\n"));
+  std::vector<std::string> out = absl::StrSplit(run->out, '\n');
+  if (!out.empty() && out.back().empty()) out.pop_back();
+  EXPECT_EQ(out.size(), lines.size()) << run->out << run->err;
+  out.resize(lines.size());
+  return out;
 }
 
 // The line numbers the reports name, each with its report.

@@ -39,6 +39,7 @@ using ::translating::native_app::mergeddict::IsNegated;
 using program_testing::ProgramRun;
 using program_testing::ReadWholeFile;
 using program_testing::ReportedLines;
+using program_testing::RunOverLines;
 using program_testing::RunTranslator;
 
 class InterfaceTextProgramTest : public ::testing::Test {
@@ -58,13 +59,7 @@ class InterfaceTextProgramTest : public ::testing::Test {
                                           const std::string& to,
                                           const std::vector<std::string>& lines,
                                           ProgramRun* run) {
-    *run = Run({"--from", from, "--to", to},
-               absl::StrCat(absl::StrJoin(lines, "\n"), "\n"));
-    std::vector<std::string> out = absl::StrSplit(run->out, '\n');
-    if (!out.empty() && out.back().empty()) out.pop_back();
-    EXPECT_EQ(out.size(), lines.size()) << run->out << run->err;
-    out.resize(lines.size());
-    return out;
+    return RunOverLines(dir_, {"--from", from, "--to", to}, lines, run);
   }
 
   std::string Translate(const std::string& from, const std::string& to,

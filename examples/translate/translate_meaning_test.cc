@@ -26,6 +26,7 @@ namespace lingoweave::examples {
 namespace {
 
 using program_testing::ProgramRun;
+using program_testing::RunOverLines;
 using program_testing::RunTranslator;
 using ::translating::native_app::mergeddict::testing::MakeTestDirectory;
 
@@ -62,12 +63,9 @@ std::vector<std::string> TranslateLines(const std::string& from,
                                         const std::string& to,
                                         const std::vector<std::string>& lines) {
   const std::string dir = MakeTestDirectory("meaning_" + from);
-  const ProgramRun run = RunTranslator(dir, {"--from", from, "--to", to},
-                                       absl::StrJoin(lines, "\n") + "\n");
+  ProgramRun run;
+  std::vector<std::string> out = RunOverLines(dir, {"--from", from, "--to", to}, lines, &run);
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  std::vector<std::string> out = absl::StrSplit(run.out, '\n');
-  EXPECT_EQ(out.size(), lines.size() + 1) << run.out;
-  out.resize(lines.size());
   return out;
 }
 

@@ -33,6 +33,7 @@ namespace {
 using ::translating::native_app::mergeddict::IsNegated;
 using program_testing::ProgramRun;
 using program_testing::ReadWholeFile;
+using program_testing::RunOverLines;
 using program_testing::RunTranslator;
 
 // One opposite pair: the words of each side, by language.
@@ -176,14 +177,8 @@ class PolarityProgramTest : public ::testing::Test {
 
   std::vector<std::string> TranslateLines(const std::string& from,
                                           const std::vector<std::string>& lines) {
-    const ProgramRun run = RunTranslator(
-        dir_, {"--from", from, "--to", Other(from), "--quiet"},
-        absl::StrCat(absl::StrJoin(lines, "\n"), "\n"));
-    std::vector<std::string> out = absl::StrSplit(run.out, '\n');
-    if (!out.empty() && out.back().empty()) out.pop_back();
-    EXPECT_EQ(out.size(), lines.size()) << run.err;
-    out.resize(lines.size());
-    return out;
+    ProgramRun run;
+    return RunOverLines(dir_, {"--from", from, "--to", Other(from), "--quiet"}, lines, &run);
   }
 
   const OppositePair* Pair(absl::string_view name) const {

@@ -28,6 +28,7 @@ using ::translating::native_app::mergeddict::ParsePassiveStatus;
 using ::translating::native_app::mergeddict::PassiveStatus;
 using program_testing::ProgramRun;
 using program_testing::ReadWholeFile;
+using program_testing::RunOverLines;
 using program_testing::RunTranslator;
 
 class StatusProgramTest : public ::testing::Test {
@@ -42,13 +43,7 @@ class StatusProgramTest : public ::testing::Test {
                                           const std::string& to,
                                           const std::vector<std::string>& lines,
                                           ProgramRun* run) {
-    *run = RunTranslator(dir_, {"--from", from, "--to", to},
-                         absl::StrCat(absl::StrJoin(lines, "\n"), "\n"));
-    std::vector<std::string> out = absl::StrSplit(run->out, '\n');
-    if (!out.empty() && out.back().empty()) out.pop_back();
-    EXPECT_EQ(out.size(), lines.size()) << run->out << run->err;
-    out.resize(lines.size());
-    return out;
+    return RunOverLines(dir_, {"--from", from, "--to", to}, lines, run);
   }
 
   // The lines of one direction, each with what it must come out as.
