@@ -195,8 +195,8 @@ TEST(KeptTokensInLabelsTest, ALabelIsComposedAroundItsToken) {
     }
   }
   // A noun before the token would join it into a compound.
-  const ProgramRun run = RunTranslator(dir, {"--from", "en", "--to", "de", "New tab (Ctrl+T)"}, "");
-  EXPECT_THAT(run.out, Not(HasSubstr("-(Ctrl+T)")));
+  const ProgramRun run = RunTranslator(dir, {"--from", "en", "--to", "de", "New barn (Ctrl+B)"}, "");
+  EXPECT_THAT(run.out, Not(HasSubstr("-(Ctrl+B)")));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, TranslateKeptTokensTest,

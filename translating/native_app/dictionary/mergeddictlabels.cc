@@ -1114,7 +1114,7 @@ class EnglishLabel {
       }
     }
     // A kept token is a noun phrase of its own, never a compound's part
-    // ("New tab (Ctrl+T)").
+    // ("New barn (Ctrl+B)").
     if (nouns.size() > 1 &&
         std::any_of(nouns.begin(), nouns.end(),
                     [](const GermanNoun& part) { return IsStandInShaped(part.form); })) {
