@@ -191,14 +191,18 @@ class LabelTest(unittest.TestCase):
 class KeyNameTest(unittest.TestCase):
 
     def test_entries_that_name_keys_or_symbols(self):
-        # By the context, whatever the words; by an identifier on one side
-        # only, in either direction. A name both sides write as one stays.
+        # By the context, whatever the words, unless both sides write the
+        # name alike; by an identifier on one side only, in either
+        # direction. A name both sides write as one identifier stays.
         cases = [
             ('keyboard label', 'KbdBrightnessUp', 'Tastaturhelligkeit erhöhen',
              True),
             ('keyboard label', 'Home', 'Pos1', True),
-            ('keyboard side marker', 'L', 'L', True),
+            ('keyboard label', 'Hyper', 'Hyper', False),
+            ('keyboard label', 'Page_Up', 'Bild auf', True),
+            ('keyboard side marker', 'R', 'R', False),
             ('RID_UI_SYMBOL_NAMES', 'notequal', 'ungleich', True),
+            ('RID_UI_SYMBOL_NAMES', 'varphi', 'varphi', False),
             ('@item:intable Key name', 'Tab', 'Tabulator', True),
             # A semantic marker is no word of what the entries name; nor is
             # a word glued to another one.

@@ -300,10 +300,12 @@ def names_key_or_symbol(entry):
     """Whether ENTRY names a key or symbol, or gives an identifier words:
     its context says it names keys or symbols, or one side is an
     identifier and the other is not ("KbdBrightnessUp":
-    "Tastaturhelligkeit erhöhen"). Its translation is a name's, no wording of labels, senses
-    or messages, in either direction."""
+    "Tastaturhelligkeit erhöhen"). Its translation is a name's, no wording
+    of labels, senses or messages, in either direction. A name that both
+    sides write alike ("Meta") is kept as written, which is no wording."""
     if entry.context is not None and context_names_keys(entry.context):
-        return True
+        name = strip_marks(entry.msgid)
+        return name is None or name != strip_marks(entry.msgstr)
     return is_identifier(entry.msgid) != is_identifier(entry.msgstr)
 
 
