@@ -12,7 +12,9 @@ Keys are whole strings of one to MAX_WORDS words that are plausible labels
 (gettext_catalogues.label_of: no placeholder or markup, no sentence, no
 newline), with accelerator marks, a trailing ellipsis and a trailing colon
 set aside; context-qualified entries count by their msgid, plural ones not
-at all. Each
+at all, nor do entries that name keys or symbols (a context "keyboard
+label", an identifier "KbdBrightnessUp" worded "Tastaturhelligkeit erhöhen":
+gettext_catalogues.names_key_or_symbol), for any of what follows. Each
 key takes the translation most packages agree on (counted once per package,
 ties broken by the number of entries, then byte order) as its "=" line,
 and up to MAX_OTHER_ANSWERS other translations as "+" lines; German keys
@@ -239,12 +241,17 @@ def vocabulary(catalogues, single_words=None, refused=None, unit_senses=None):
 
 
 def read_catalogues(catalogue_dir, packages, versions):
+    """(package, entries) of the catalogues of PACKAGES, their versions
+    appended to VERSIONS. Entries that name keys or symbols are left out
+    here, so that no learner reads them."""
     for package in packages:
         version, paths = gettext_catalogues.package_catalogues(catalogue_dir,
                                                                package)
         versions.append('%s=%s' % (package, version))
         for path in paths:
-            yield package, gettext_catalogues.read_mo(path)
+            yield package, [
+                entry for entry in gettext_catalogues.read_mo(path)
+                if not gettext_catalogues.names_key_or_symbol(entry)]
 
 
 def label_lexicon(catalogues, ding_path):

@@ -188,6 +188,48 @@ class LabelTest(unittest.TestCase):
             self.assertEqual(gen_interface_vocabulary.english_key(label), key)
 
 
+class KeyNameTest(unittest.TestCase):
+
+    def test_entries_that_name_keys_or_symbols(self):
+        # By the context, whatever the words, unless both sides write the
+        # name alike; by an identifier on one side only, in either
+        # direction. A name both sides write as one identifier stays.
+        cases = [
+            ('keyboard label', 'KbdBrightnessUp', 'Tastaturhelligkeit erhöhen',
+             True),
+            ('keyboard label', 'Home', 'Pos1', True),
+            ('keyboard label', 'Hyper', 'Hyper', False),
+            ('keyboard label', 'Page_Up', 'Bild auf', True),
+            ('keyboard side marker', 'R', 'R', False),
+            ('RID_UI_SYMBOL_NAMES', 'notequal', 'ungleich', True),
+            ('RID_UI_SYMBOL_NAMES', 'varphi', 'varphi', False),
+            ('@item:intable Key name', 'Tab', 'Tabulator', True),
+            # A semantic marker is no word of what the entries name; nor is
+            # a word glued to another one.
+            ('@label:textbox', 'Signing key', 'Signaturschlüssel', False),
+            ('tp_DataLabel|CB_SYMBOL', 'Show legend key', 'Legendensymbol '
+             'anzeigen', False),
+            ('sortdialog|key1', 'Sort Key 1', 'Sortierschlüssel 1', False),
+            (None, 'TouchpadToggle', 'Touchpad umschalten', True),
+            (None, 'searchEntry', 'Sucheintrag', True),
+            (None, 'XF86Eject', 'Auswerfen', True),
+            (None, 'KP_Page_Down', 'Bild ab (Nmblck)', True),
+            (None, 'Ru_nTest…', 'Test _ausführen', True),
+            (None, 'Lock Screen', 'BildschirmSperre', True),
+            (None, 'Barn Door', 'ScheunenTor', True),
+            (None, 'WebDAV', 'WebDAV', False),
+            (None, 'AutoCorrect', 'AutoKorrektur', False),
+            (None, 'Page Up', 'Bild auf', False),
+            (None, '_Save As…', 'Speichern _unter …', False),
+            (None, 'MIME Type', 'MIME-Typ', False),
+            (None, 'Read-Only', 'Schreibgeschützt', False),
+        ]
+        for context, msgid, msgstr, names in cases:
+            entry = gettext_catalogues.Entry(context, msgid, msgstr, False)
+            self.assertEqual(gettext_catalogues.names_key_or_symbol(entry),
+                             names, (context, msgid, msgstr))
+
+
 class VocabularyTest(unittest.TestCase):
 
     def write_catalogues(self, root, packages):
@@ -371,6 +413,38 @@ class VocabularyTest(unittest.TestCase):
             'de\tMelken von %s fehlgeschlagen', 'en\tCould not feed %s',
             'en\tCould not milk the cow',
             'de\tDie Kuh konnte nicht gemolken werden']))
+
+    def test_key_names_teach_nothing(self):
+        # Three packages agree on each key name, as on the words: none
+        # answers for words, is a label's sense, frame or negated message,
+        # either way. The word "Calculator" keeps its wording of labels.
+        entries = [
+            ('keyboard label\x04MonBrightnessDown', 'Monitorhelligkeit senken'),
+            ('keyboard label\x04Calculator', 'Taschenrechner'),
+            ('keyboard label\x04No Symbol', 'Kein Symbol'),
+            ('ScreenSaver', 'Bildschirmschoner'),
+            ('Lock Screen', 'BildschirmSperre'),
+            ('Calculator', 'Rechner'), ('Lock Barn', 'Scheune sperren'),
+            ('Dim Barn Light', 'Scheunenlicht senken'),
+            ('No Hay', 'Kein Heu')]
+        packages = {'a': entries, 'b': entries, 'c': entries}
+        names = ('monbrightnessdown', 'monitorhelligkeit', 'taschenrechner',
+                 'symbol', 'screensaver', 'bildschirmschoner',
+                 'bildschirmsperre')
+        with tempfile.TemporaryDirectory() as root:
+            self.write_catalogues(root, packages)
+            result, output = self.run_generator(
+                root, packages, 'a build\nb build\nc build\n')
+            self.assertEqual(result.returncode, 0, result.stderr)
+            learned = []
+            for suffix in ('', '.negated', '.passive', '.opposites', '.polar'):
+                with open(output + suffix, encoding='utf-8') as f:
+                    learned += f.read().lower().splitlines()[
+                        1 if suffix == '' else 0:]
+        self.assertEqual([line for line in learned
+                          if any(name in line for name in names)], [])
+        self.assertIn('en\t=\tcalculator\tunknown\trechner', learned)
+        self.assertIn('de\tkein heu', learned)
 
     def test_a_damaged_catalogue_stops_the_build_with_its_name(self):
         for name, message in [('punycode_charset.mo', "charset 'punycode'"),

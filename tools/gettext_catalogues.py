@@ -258,6 +258,57 @@ def text_of(text):
     return ' '.join(plain.split())
 
 
+# A context says its entries name keys or symbols when one of its words
+# names them and another says the entries are their names ("keyboard
+# label", "keyboard side marker", "RID_UI_SYMBOL_NAMES"). KDE's semantic
+# markers ("@label:listbox") say what kind of string an entry is, not what
+# it names.
+_SEMANTIC_MARKER = re.compile(r'@[\w:-]*')
+_CONTEXT_WORD = re.compile(r'[^\W\d_]+')
+_NAMED_THINGS = frozenset(('key', 'keys', 'keyboard', 'keysym', 'keysyms',
+                           'symbol', 'symbols'))
+_NAMING_WORDS = frozenset(('label', 'labels', 'name', 'names', 'marker',
+                           'markers'))
+# A program's identifier: ASCII letters and digits whose words are joined
+# by a change of case ("MonBrightnessUp", "searchEntry") or an X keysym
+# ("XF86Back"); with more than one underscore, words joined by underscores
+# ("KP_Page_Down": one underscore is an accelerator mark).
+_ASCII_WORD = re.compile(r'[A-Za-z][A-Za-z0-9]*')
+_CASE_JOINT = re.compile(r'[a-z][A-Z]|^XF86')
+_UNDERSCORE_JOINED = re.compile(r'[A-Za-z][A-Za-z0-9]*(?:_[A-Za-z0-9]+)+')
+
+
+def context_names_keys(context):
+    """Whether the msgctxt CONTEXT says its entries name keys or symbols."""
+    words = set(_CONTEXT_WORD.findall(
+        _SEMANTIC_MARKER.sub(' ', context).lower()))
+    return bool(words & _NAMED_THINGS) and bool(words & _NAMING_WORDS)
+
+
+def is_identifier(text):
+    """Whether TEXT, its marks, trailing ellipsis and colon aside, is one
+    identifier of a program ("MonBrightnessUp", "KP_Page_Down") rather than
+    words."""
+    plain = strip_marks(text)
+    if plain is None:
+        return _UNDERSCORE_JOINED.fullmatch(text.strip()) is not None
+    return (_ASCII_WORD.fullmatch(plain) is not None and
+            _CASE_JOINT.search(plain) is not None)
+
+
+def names_key_or_symbol(entry):
+    """Whether ENTRY names a key or symbol, or gives an identifier words:
+    its context says it names keys or symbols, or one side is an
+    identifier and the other is not ("KbdBrightnessUp":
+    "Tastaturhelligkeit erhöhen"). Its translation is a name's, no wording
+    of labels, senses or messages, in either direction. A name that both
+    sides write alike ("Meta") is kept as written, which is no wording."""
+    if entry.context is not None and context_names_keys(entry.context):
+        name = strip_marks(entry.msgid)
+        return name is None or name != strip_marks(entry.msgstr)
+    return is_identifier(entry.msgid) != is_identifier(entry.msgstr)
+
+
 CATALOGUE_DIR = '/var/lib/lingoweave/catalogues'
 
 

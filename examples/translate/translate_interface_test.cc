@@ -24,6 +24,7 @@
 #include "translating/native_app/dictionary/interfacetext.h"
 #include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/package_testing.h"
+#include "tools/demo_package/identifier_testing.h"
 #include "unicode/locid.h"
 #include "unicode/unistr.h"
 
@@ -520,6 +521,48 @@ TEST_F(InterfaceTextProgramTest, LinesSpellingPackageKeysReachNoEntry) {
     ASSERT_EQ(words.size(), 2u);
     EXPECT_EQ(words[0], line.substr(0, line.find(' ')));
     EXPECT_THAT(words[1], Not(HasSubstr("_")));
+  }
+}
+
+// Key names are names: a keyboard-label catalogue's German words for a
+// key ("Tastaturhelligkeit senken" for "KbdBrightnessDown") are no
+// wording of that key's name, as a whole label, as a word's sense in a
+// label or in running text, nor is a German identifier an English
+// label's wording. No word that comes out is an identifier unless the
+// source holds one.
+TEST_F(InterfaceTextProgramTest, KeyNamesAnswerForNoWords) {
+  const ::translating::native_app::mergeddict::demo::testing::WordingIdentifiers
+      identifiers(LW_INTERFACE_WORDS);
+  std::map<std::string, std::vector<std::string>> lines = {
+      {"de",
+       {"Tastaturhelligkeit senken", "Monitorhelligkeit erh\u00f6hen",
+        "Touchpad umschalten", "N\u00e4chster Titel", "_Zur\u00fcck spulen",
+        "LAUTST\u00c4RKE ERH\u00d6HEN", "Mikrofon ausschalten",
+        "Das Mikrofon ist stumm geschaltet.",
+        "Die Wiedergabe wurde gestoppt."}},
+      {"en", {"Smart Tags", "List Index", "Screen Beans"}}};
+  const std::string found = ReadWholeFile(absl::StrCat(
+      LW_TRANSLATE_TESTDATA, "/translate_de_en_key_names_as_words.txt"));
+  for (absl::string_view line : absl::StrSplit(found, '\n', absl::SkipEmpty())) {
+    lines["de"].emplace_back(line);
+  }
+  for (const auto& [from, source] : lines) {
+    ProgramRun run;
+    const std::vector<std::string> out =
+        TranslateLines(from, from == "en" ? "de" : "en", source, &run);
+    for (size_t i = 0; i < source.size(); ++i) {
+      SCOPED_TRACE(absl::StrCat(source[i], " -> ", out[i]));
+      ASSERT_FALSE(identifiers.HoldsIdentifier(source[i]));
+      for (absl::string_view word : absl::StrSplit(out[i], ' ')) {
+        while (!word.empty() && absl::ascii_ispunct(word.front())) {
+          word.remove_prefix(1);
+        }
+        while (!word.empty() && absl::ascii_ispunct(word.back())) {
+          word.remove_suffix(1);
+        }
+        EXPECT_FALSE(identifiers.NamesAKey(word)) << word;
+      }
+    }
   }
 }
 

@@ -26,7 +26,9 @@
 #include "nlp/prodlm/internal/offline_lm_approx_map.h"
 #include "nlp/prodlm/internal/prodlm_metadata.pb.h"
 #include "service_messages/translate.pb.h"
+#include "tools/demo_package/identifier_testing.h"
 #include "translating/native_app/dictionary/mergeddictbits.h"
+#include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictsanity.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
@@ -815,6 +817,45 @@ TEST_F(LoadedDemoTest, WholeInterfaceStringsTakeTheCatalogueWording) {
     }
     UnloadDictionary(&state);
   }
+}
+
+// Key names are names: no answer of the package is a program's identifier
+// ("MonBrightnessUp", or in lower case as a label's sense writes it)
+// unless its source holds one. Asks the built package for every
+// whole-input answer and label entry of the interface wording it was
+// built with.
+TEST_F(LoadedDemoTest, NoAnswerIsAnIdentifierUnlessItsSourceIs) {
+  const testing::WordingIdentifiers identifiers(LW_DEMO_INTERFACE_WORDS);
+  ASSERT_GT(identifiers.keys().size(), 1000u);
+  const std::string prefix = std::string(LW_DEMO_PACKAGE_DIR) + "/merged_dict";
+  std::vector<std::string> named;
+  for (const std::string from : {"en", "de"}) {
+    MergedDictState state;
+    ASSERT_TRUE(LoadDictionary(prefix, from, from == "en" ? "de" : "en", "25",
+                               &state));
+    for (const auto& [language, key] : identifiers.keys()) {
+      if (language != from) continue;
+      // A label entry's answer words are senses and forms of its word,
+      // each an answer; a whole input's answer is one.
+      absl::string_view source = key;
+      std::vector<std::string> answers;
+      const std::string marker = key.substr(0, key.find(' '));
+      if (marker.size() < key.size() && IsLabelEntryMarker(marker)) {
+        source.remove_prefix(marker.size() + 1);
+        answers = FindLabelEntry(state, marker, source);
+      } else {
+        answers.push_back(Term(state, key).first);
+      }
+      if (identifiers.HoldsIdentifier(source)) continue;
+      for (const std::string& answer : answers) {
+        if (!IsLabelEntryMarker(answer) && identifiers.NamesAKey(answer)) {
+          named.push_back(absl::StrCat(from, " ", key, ": ", answer));
+        }
+      }
+    }
+    UnloadDictionary(&state);
+  }
+  EXPECT_THAT(named, ::testing::IsEmpty());
 }
 
 TEST_F(LoadedDemoTest, AFlippedByteFailsTheChecks) {
