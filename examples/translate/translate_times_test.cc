@@ -60,8 +60,7 @@ bool HoldsPhrase(const std::string& out, const TimeCase& c) {
   if (out.size() < c.phrase.size() || c.phrase.empty()) return false;
   return absl::ascii_tolower(static_cast<unsigned char>(out[0])) ==
              absl::ascii_tolower(static_cast<unsigned char>(c.phrase[0])) &&
-         absl::StartsWith(absl::string_view(out).substr(1),
-                          absl::string_view(c.phrase).substr(1));
+         absl::StartsWith(absl::string_view(out).substr(1), absl::string_view(c.phrase).substr(1));
 }
 
 class TimesProgramTest : public ::testing::Test {
@@ -88,8 +87,8 @@ class TimesProgramTest : public ::testing::Test {
     for (size_t i = 0; i < cases.size(); ++i) {
       if (!HoldsPhrase(out[i], cases[i])) {
         wrong.push_back(absl::StrCat(cases[i].source, " -> ", out[i], " (",
-                                     cases[i].at_start ? "opening " : "ending ",
-                                     cases[i].phrase, ")"));
+                                     cases[i].at_start ? "opening " : "ending ", cases[i].phrase,
+                                     ")"));
       }
     }
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << cases.size() << ":\n"
@@ -117,8 +116,8 @@ const std::vector<std::string>& Counts(size_t unit_index) {
 TEST_F(TimesProgramTest, GeneratedTimesKeepTheirDirection) {
   // {source, translation} of a count and its unit; at the end of a message
   // German "noch" is "more".
-  using Writer = std::pair<std::string, std::string> (*)(const std::string&, const TimeUnit&,
-                                                         bool, bool);
+  using Writer =
+      std::pair<std::string, std::string> (*)(const std::string&, const TimeUnit&, bool, bool);
   const Writer kEnglishToGerman[] = {
       [](const std::string& n, const TimeUnit& u, bool one, bool) {
         return std::make_pair(absl::StrCat(n, " ", one ? u.en : u.en_plural, " ago"),
@@ -148,9 +147,9 @@ TEST_F(TimesProgramTest, GeneratedTimesKeepTheirDirection) {
       },
       [](const std::string& n, const TimeUnit& u, bool one, bool at_start) {
         const char* english = one ? u.en : u.en_plural;
-        return std::make_pair(absl::StrCat("noch ", n, " ", one ? u.de : u.de_plural),
-                              at_start ? absl::StrCat(n, " ", english, " left")
-                                       : absl::StrCat(n, " more ", english));
+        return std::make_pair(
+            absl::StrCat("noch ", n, " ", one ? u.de : u.de_plural),
+            at_start ? absl::StrCat(n, " ", english, " left") : absl::StrCat(n, " more ", english));
       },
       [](const std::string& n, const TimeUnit& u, bool one, bool) {
         return std::make_pair(absl::StrCat(n, " ", one ? u.de : u.de_plural, " lang"),
@@ -186,8 +185,9 @@ TEST_F(TimesProgramTest, GeneratedTimesKeepTheirDirection) {
 TEST_F(TimesProgramTest, PlaceholderBeforeSingularUnitStaysSingular) {
   ExpectPhrases("en", "de",
                 {{"%d week ago", "vor %d Woche", true}, {"in %1 year", "in %1 Jahr", true}});
-  ExpectPhrases("de", "en",
-                {{"vor %d Woche", "%d week ago", true}, {"Noch {n} Stunde", "{n} hour left", true}});
+  ExpectPhrases(
+      "de", "en",
+      {{"vor %d Woche", "%d week ago", true}, {"Noch {n} Stunde", "{n} hour left", true}});
 }
 
 // A message of a participle and a time before now takes the other
@@ -230,10 +230,10 @@ TEST_F(TimesProgramTest, CountedNounsArePlural) {
 // count its plural.
 TEST_F(TimesProgramTest, FoundTimesKeepTheirDirection) {
   const auto read = [](const char* name) {
-    std::vector<std::string> lines = absl::StrSplit(
-        absl::StripTrailingAsciiWhitespace(
-            ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", name))),
-        '\n');
+    std::vector<std::string> lines =
+        absl::StrSplit(absl::StripTrailingAsciiWhitespace(
+                           ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", name))),
+                       '\n');
     return lines;
   };
   const std::vector<std::string> english = read("translate_en_de_relative_time_direction_lost.txt");

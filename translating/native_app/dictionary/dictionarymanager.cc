@@ -296,7 +296,8 @@ absl::optional<TranslateResponse> TranslateCountingPlaceholders(
   if (response.result() != RESULT_SUCCESS) return absl::nullopt;
   absl::optional<std::string> restored = counts.Restore(response.translation());
   if (!restored.has_value() ||
-      FormatPlaceholderMismatch(request.text(), *restored, options).has_value()) {
+      FormatPlaceholderMismatch(request.text(), *restored, options)
+          .has_value()) {
     VLOG(1) << "A counting placeholder was lost in translating \""
             << request.text() << "\"; translated as it came";
     return absl::nullopt;

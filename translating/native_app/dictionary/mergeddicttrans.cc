@@ -1346,21 +1346,23 @@ void ReadParticiples(
 // a candidate whose plural is a candidate too gives way to it, another
 // takes its plural ("sign": "signs", "child": "children"). German: a
 // candidate whose plural is a candidate too gives way to it ("Schaf" to
-// "Schafe").
-// Empty where nothing changes.
+// "Schafe"). Empty where nothing changes.
 std::set<DecoderTargetAndCost, CompareTandC> PluralReadings(
     const MergedDictState& state,
     const std::set<DecoderTargetAndCost, CompareTandC>& candidates) {
   std::set<std::string> targets;
-  for (const DecoderTargetAndCost& candidate : candidates) targets.insert(candidate.target);
+  for (const DecoderTargetAndCost& candidate : candidates) {
+    targets.insert(candidate.target);
+  }
   std::set<DecoderTargetAndCost, CompareTandC> plural;
   bool changed = false;
   for (const DecoderTargetAndCost& candidate : candidates) {
     if (candidate.cost == kWholeInputCost) continue;
     if (state.trg_lang == "de") {
-      const bool has_plural = std::any_of(targets.begin(), targets.end(), [&](const std::string& other) {
-        return IsGermanPluralOf(other, candidate.target);
-      });
+      const bool has_plural = std::any_of(
+          targets.begin(), targets.end(), [&](const std::string& other) {
+            return IsGermanPluralOf(other, candidate.target);
+          });
       if (has_plural) {
         changed = true;
       } else {
@@ -1373,7 +1375,9 @@ std::set<DecoderTargetAndCost, CompareTandC> PluralReadings(
     if (form.empty()) {
       // A word in the plural already ("files"); a phrase ("sign of the
       // zodiac") only where no candidate takes a plural.
-      if (candidate.target.find(' ') == std::string::npos) plural.insert(candidate);
+      if (candidate.target.find(' ') == std::string::npos) {
+        plural.insert(candidate);
+      }
     } else if (targets.count(form) != 0) {
       changed = true;
     } else {
@@ -1393,26 +1397,32 @@ std::set<DecoderTargetAndCost, CompareTandC> PluralReadings(
 // holding a word another rule has read already is left to that rule.
 void ReadTimesAndCounts(
     const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<std::string>& written, const std::vector<uint32_t>& numbers,
+    const std::vector<std::string>& written,
+    const std::vector<uint32_t>& numbers,
     std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
     std::vector<std::pair<std::string, std::string>>* respelt) {
-  const size_t n = std::min({tokens.size(), written.size(), numbers.size(), input->size()});
+  const size_t n =
+      std::min({tokens.size(), written.size(), numbers.size(), input->size()});
   const std::vector<std::string> sentence(written.begin(), written.begin() + n);
   const auto read_already = [&](size_t k) {
     return numbers[k] != 0 && (*input)[k].second != tokens[k];
   };
   const auto participle_sense = [&](absl::string_view word) {
-    const std::vector<std::string> entry = FindLabelEntry(state, kPassiveMarker, word);
+    const std::vector<std::string> entry =
+        FindLabelEntry(state, kPassiveMarker, word);
     return entry.size() == 1 ? entry.front() : std::string();
   };
   for (const std::vector<TokenReading>& phrase :
        ReadTimePhrases(sentence, state.src_lang, participle_sense)) {
     if (std::any_of(phrase.begin(), phrase.end(),
-                    [&](const TokenReading& reading) { return read_already(reading.token); })) {
+                    [&](const TokenReading& reading) {
+                      return read_already(reading.token);
+                    })) {
       continue;
     }
     for (const TokenReading& reading : phrase) {
-      Respell(reading.token, {DecoderTargetAndCost{reading.text, 0.0f}}, input, table, respelt);
+      Respell(reading.token, {DecoderTargetAndCost{reading.text, 0.0f}}, input,
+              table, respelt);
     }
   }
   for (size_t k : CountedNouns(sentence, state.src_lang, [&](size_t k) {
@@ -1421,12 +1431,14 @@ void ReadTimesAndCounts(
          if (state.src_lang != "de" || OpensSentence(sentence, k, true)) {
            return HasNounSense(state, numbers[k]);
          }
-         return numbers[k] != 0 && absl::ascii_isupper(static_cast<unsigned char>(sentence[k][0]));
+         return numbers[k] != 0 &&
+                absl::ascii_isupper(static_cast<unsigned char>(sentence[k][0]));
        })) {
     if (read_already(k)) continue;
     const auto found = table->find(tokens[k]);
     if (found == table->end()) continue;
-    std::set<DecoderTargetAndCost, CompareTandC> plural = PluralReadings(state, found->second);
+    std::set<DecoderTargetAndCost, CompareTandC> plural =
+        PluralReadings(state, found->second);
     if (plural.empty()) continue;
     // Alone in its sentence the word keeps the keys it opens or closes
     // ("drei Kinder").
@@ -1443,8 +1455,8 @@ void ReadTimesAndCounts(
 std::vector<TranslationEntry> DecodeWithTable(
     const MergedDictState& state, PagelightDecoder* decoder,
     const std::vector<std::string>& tokens,
-    const std::vector<uint32_t>& numbers, bool word_by_word,
-    PhraseTable* table, const std::vector<bool>& names = {},
+    const std::vector<uint32_t>& numbers, bool word_by_word, PhraseTable* table,
+    const std::vector<bool>& names = {},
     const std::vector<std::string>* written = nullptr) {
   std::vector<std::pair<int, std::string>> input;
   input.reserve(tokens.size());

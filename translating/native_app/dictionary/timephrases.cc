@@ -42,24 +42,20 @@ constexpr TimeUnitForms kTimeUnits[] = {
 constexpr absl::string_view kTimeSymbols[] = {"s", "min", "h", "d"};
 
 constexpr absl::string_view kEnglishNumbers[] = {
-    "two", "three", "four", "five", "six", "seven",
-    "eight", "nine", "ten", "eleven", "twelve"};
-constexpr absl::string_view kGermanNumbers[] = {
-    "zwei", "drei", "vier", "fünf", "sechs", "sieben",
-    "acht", "neun", "zehn", "elf", "zwölf"};
+    "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"};
+constexpr absl::string_view kGermanNumbers[] = {"zwei", "drei", "vier", "fünf", "sechs", "sieben",
+                                                "acht", "neun", "zehn", "elf",  "zwölf"};
 
 // "ein" by case and gender.
 constexpr absl::string_view kGermanOne[3][3] = {
     {"ein", "eine", "ein"}, {"einen", "eine", "ein"}, {"einem", "einer", "einem"}};
 
 bool IsGermanLanguage(absl::string_view language) {
-  return language == "de" || absl::StartsWith(language, "de-") ||
-         absl::StartsWith(language, "de_");
+  return language == "de" || absl::StartsWith(language, "de-") || absl::StartsWith(language, "de_");
 }
 
 bool IsEnglishLanguage(absl::string_view language) {
-  return language == "en" || absl::StartsWith(language, "en-") ||
-         absl::StartsWith(language, "en_");
+  return language == "en" || absl::StartsWith(language, "en-") || absl::StartsWith(language, "en_");
 }
 
 bool HasLetter(absl::string_view token) {
@@ -78,8 +74,7 @@ struct FoundUnit {
   bool plural = false;
 };
 
-absl::optional<FoundUnit> FindTimeUnit(absl::string_view word,
-                                       absl::string_view language) {
+absl::optional<FoundUnit> FindTimeUnit(absl::string_view word, absl::string_view language) {
   for (absl::string_view symbol : kTimeSymbols) {
     if (word == symbol) return FoundUnit{nullptr, symbol, true};
   }
@@ -170,6 +165,9 @@ class TimePhraseReader {
         continue;
       }
       Phrase phrase{i, unit_at, count, *unit, more};
+      phrase.previous = i > 0 ? lower_[i - 1] : std::string();
+      phrase.next = unit_at + 1 < tokens_.size() ? lower_[unit_at + 1] : std::string();
+      phrase.word_count = !IsPlainNumber(tokens_[i]);
       if (german_ ? ReadGerman(phrase) : ReadEnglish(phrase)) i = last_read_;
     }
     return std::move(phrases_);
@@ -182,6 +180,10 @@ class TimePhraseReader {
     Count count;
     FoundUnit unit;
     bool more;
+    // The words around it, in lower case, and whether the count is a word.
+    std::string previous;
+    std::string next;
+    bool word_count = false;
   };
 
   bool HasLetters(size_t k) const { return HasLetter(tokens_[k]); }
@@ -200,13 +202,6 @@ class TimePhraseReader {
       if (HasLetters(j)) return false;
     }
     return true;
-  }
-
-  std::string Previous(const Phrase& phrase) const {
-    return phrase.count_at > 0 ? lower_[phrase.count_at - 1] : std::string();
-  }
-  std::string Next(const Phrase& phrase) const {
-    return phrase.unit_at + 1 < tokens_.size() ? lower_[phrase.unit_at + 1] : std::string();
   }
 
   // The word `english` in the letter case of token k ("In", "in").
@@ -282,11 +277,8 @@ class TimePhraseReader {
   bool ReadEnglish(const Phrase& phrase) {
     const size_t c = phrase.count_at;
     const size_t u = phrase.unit_at;
-    const std::string previous = Previous(phrase);
-    const std::string next = Next(phrase);
-    const bool word_count = !IsPlainNumber(tokens_[c]);
     std::vector<std::pair<size_t, std::string>> readings;
-    if (phrase.more || next == "left" || next == "remaining") {
+    if (phrase.more || phrase.next == "left" || phrase.next == "remaining") {
       // "5 more minutes", "5 minutes left": what is still to come.
       readings.emplace_back(c, absl::StrCat("noch ", GermanCount(phrase, kGermanNominative)));
       if (phrase.more) {
@@ -297,7 +289,7 @@ class TimePhraseReader {
       readings.emplace_back(u, GermanUnit(phrase, kGermanNominative));
       return Record(c, std::move(readings));
     }
-    if (next == "ago") {
+    if (phrase.next == "ago") {
       readings.emplace_back(c, absl::StrCat("vor ", GermanCount(phrase, kGermanDative)));
       AddUnit(phrase, GermanUnit(phrase, kGermanDative), &readings);
       // A participle before a time before now ends the German message:
@@ -312,23 +304,23 @@ class TimePhraseReader {
       readings.emplace_back(u + 1, "");
       return Record(c, std::move(readings));
     }
-    if (previous == "in" || previous == "after" || previous == "within") {
-      readings.emplace_back(c - 1, CasedAs(c - 1, previous == "in"      ? "in"
-                                                  : previous == "after" ? "nach"
-                                                                        : "innerhalb von"));
-      if (word_count) readings.emplace_back(c, GermanCount(phrase, kGermanDative));
+    if (phrase.previous == "in" || phrase.previous == "after" || phrase.previous == "within") {
+      readings.emplace_back(c - 1, CasedAs(c - 1, phrase.previous == "in"      ? "in"
+                                                  : phrase.previous == "after" ? "nach"
+                                                                               : "innerhalb von"));
+      if (phrase.word_count) readings.emplace_back(c, GermanCount(phrase, kGermanDative));
       AddUnit(phrase, GermanUnit(phrase, kGermanDative), &readings);
       return Record(c - 1, std::move(readings));
     }
-    if (previous == "for") {
+    if (phrase.previous == "for") {
       // A span of time: "3 Tage lang", as the catalogues word it.
       readings.emplace_back(c - 1, "");
-      if (word_count) readings.emplace_back(c, GermanCount(phrase, kGermanAccusative));
+      if (phrase.word_count) readings.emplace_back(c, GermanCount(phrase, kGermanAccusative));
       readings.emplace_back(u, absl::StrCat(GermanUnit(phrase, kGermanAccusative), " lang"));
       return Record(c - 1, std::move(readings));
     }
     // A count and its unit alone: the unit by the count's number.
-    if (phrase.count == Count::kOne && word_count) return false;
+    if (phrase.count == Count::kOne && phrase.word_count) return false;
     AddUnit(phrase, GermanUnit(phrase, kGermanNominative), &readings);
     if (readings.empty()) return false;
     return Record(c, std::move(readings));
@@ -337,13 +329,10 @@ class TimePhraseReader {
   bool ReadGerman(const Phrase& phrase) {
     const size_t c = phrase.count_at;
     const size_t u = phrase.unit_at;
-    const std::string previous = Previous(phrase);
-    const std::string next = Next(phrase);
-    const bool word_count = !IsPlainNumber(tokens_[c]);
     std::vector<std::pair<size_t, std::string>> readings;
-    if (word_count && next != "lang") readings.emplace_back(c, EnglishCount(phrase));
+    if (phrase.word_count && phrase.next != "lang") readings.emplace_back(c, EnglishCount(phrase));
     const std::string unit = EnglishUnit(phrase);
-    if (previous == "vor") {
+    if (phrase.previous == "vor") {
       // "Vor 2 Stunden aktualisiert": "Updated 2 hours ago".
       std::string participle;
       if (c == 1 && u + 1 < tokens_.size() && HasLetters(u + 1) && EndsSentence(u + 1)) {
@@ -359,38 +348,38 @@ class TimePhraseReader {
       readings.emplace_back(u, absl::StrCat(unit, " ago"));
       return Record(c - 1, std::move(readings));
     }
-    if (previous == "noch") {
+    if (phrase.previous == "noch") {
       // What is still to come: left where it opens the message, more
       // inside a sentence ("Es dauert noch 5 Minuten": "5 more minutes").
       readings.emplace_back(c - 1, "");
-      readings.emplace_back(u, OpensSentence(c - 1) ? absl::StrCat(unit, " left")
-                                                    : absl::StrCat("more ", unit));
+      readings.emplace_back(
+          u, OpensSentence(c - 1) ? absl::StrCat(unit, " left") : absl::StrCat("more ", unit));
       return Record(c - 1, std::move(readings));
     }
-    if (previous == "in" || previous == "nach" || previous == "für" || previous == "seit" ||
-        previous == "binnen") {
+    if (phrase.previous == "in" || phrase.previous == "nach" || phrase.previous == "für" ||
+        phrase.previous == "seit" || phrase.previous == "binnen") {
       // "seit 3 Tagen": for three days up to now.
-      const absl::string_view english = previous == "in"       ? "in"
-                                        : previous == "nach"   ? "after"
-                                        : previous == "binnen" ? "within"
-                                                               : "for";
+      const absl::string_view english = phrase.previous == "in"       ? "in"
+                                        : phrase.previous == "nach"   ? "after"
+                                        : phrase.previous == "binnen" ? "within"
+                                                                      : "for";
       readings.emplace_back(c - 1, CasedAs(c - 1, english));
       AddUnit(phrase, unit, &readings);
       return Record(c - 1, std::move(readings));
     }
-    if (previous == "von" && c >= 2 && lower_[c - 2] == "innerhalb") {
+    if (phrase.previous == "von" && c >= 2 && lower_[c - 2] == "innerhalb") {
       readings.emplace_back(c - 2, CasedAs(c - 2, "within"));
       readings.emplace_back(c - 1, "");
       AddUnit(phrase, unit, &readings);
       return Record(c - 2, std::move(readings));
     }
-    if (next == "lang") {
+    if (phrase.next == "lang") {
       readings.emplace_back(c, absl::StrCat("for ", EnglishCount(phrase)));
       AddUnit(phrase, unit, &readings);
       readings.emplace_back(u + 1, "");
       return Record(c, std::move(readings));
     }
-    if (phrase.count == Count::kOne && word_count) return false;
+    if (phrase.count == Count::kOne && phrase.word_count) return false;
     AddUnit(phrase, unit, &readings);
     if (readings.empty()) return false;
     return Record(c, std::move(readings));
@@ -444,17 +433,17 @@ absl::string_view WordAfter(absl::string_view text, size_t at, size_t* end) {
   absl::string_view word = text.substr(begin, stop - begin);
   // Punctuation after it ("seconds…", "Zeichen.") is no part of it.
   while (!word.empty()) {
-    int32_t at = static_cast<int32_t>(word.size());
+    int32_t last = static_cast<int32_t>(word.size());
     UChar32 c;
-    U8_PREV(word.data(), 0, at, c);
+    U8_PREV(word.data(), 0, last, c);
     if (c >= 0 && (u_isalpha(c) || u_isdigit(c))) break;
-    word.remove_suffix(word.size() - static_cast<size_t>(at));
+    word.remove_suffix(word.size() - static_cast<size_t>(last));
   }
   return word;
 }
 
-// Whether `number` stands in `text` as a number of its own: no digit or
-// decimal mark and digit next to it.
+// Where `number` stands in `text` as a number of its own: with no digit,
+// nor a decimal mark and a digit, next to it.
 std::vector<size_t> NumberPositions(absl::string_view text, absl::string_view number) {
   std::vector<size_t> found;
   for (size_t at = text.find(number); at != absl::string_view::npos;
@@ -464,11 +453,11 @@ std::vector<size_t> NumberPositions(absl::string_view text, absl::string_view nu
       return k < text.size() && absl::ascii_isdigit(static_cast<unsigned char>(text[k]));
     };
     const bool joined_before =
-        at > 0 && (digit(at - 1) || ((text[at - 1] == '.' || text[at - 1] == ',') &&
-                                     at > 1 && digit(at - 2)));
+        at > 0 && (digit(at - 1) ||
+                   ((text[at - 1] == '.' || text[at - 1] == ',') && at > 1 && digit(at - 2)));
     const bool joined_after =
-        digit(end) || ((end < text.size() && (text[end] == '.' || text[end] == ',')) &&
-                       digit(end + 1));
+        digit(end) ||
+        ((end < text.size() && (text[end] == '.' || text[end] == ',')) && digit(end + 1));
     if (!joined_before && !joined_after) found.push_back(at);
   }
   return found;
@@ -502,13 +491,12 @@ std::vector<std::vector<TokenReading>> ReadTimePhrases(
   return TimePhraseReader(tokens, language, participle_sense).Read();
 }
 
-std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens,
-                                 absl::string_view language,
+std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::string_view language,
                                  const std::function<bool(size_t)>& is_noun) {
   std::vector<size_t> counted;
   for (size_t i = 1; i < tokens.size(); ++i) {
-    if (CountOf(tokens[i - 1], language) != Count::kMany ||
-        IsTimeUnitWord(tokens[i], language) || !HasLetter(tokens[i])) {
+    if (CountOf(tokens[i - 1], language) != Count::kMany || IsTimeUnitWord(tokens[i], language) ||
+        !HasLetter(tokens[i])) {
       continue;
     }
     // "um 8 Uhr" is a time of day, "Abschnitt 2 Absatz 3" and "Seite 2
@@ -524,23 +512,20 @@ std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens,
 }
 
 std::string EnglishPluralOf(absl::string_view noun) {
-  if (noun.size() < 2 || !std::all_of(noun.begin(), noun.end(), [](char c) {
-        return c >= 'a' && c <= 'z';
-      })) {
+  if (noun.size() < 2 ||
+      !std::all_of(noun.begin(), noun.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
     return "";
   }
   static constexpr std::pair<absl::string_view, absl::string_view> kIrregular[] = {
-      {"man", "men"},         {"woman", "women"},   {"child", "children"},
-      {"person", "people"},   {"mouse", "mice"},    {"foot", "feet"},
-      {"tooth", "teeth"},     {"goose", "geese"},   {"knife", "knives"},
-      {"wife", "wives"},      {"life", "lives"},    {"leaf", "leaves"},
-      {"half", "halves"},     {"shelf", "shelves"}, {"wolf", "wolves"},
-      {"thief", "thieves"},   {"sheep", ""},        {"fish", ""},
-      {"deer", ""},           {"aircraft", ""},     {"information", ""},
-      {"software", ""},       {"hardware", ""},     {"equipment", ""},
-      {"data", ""},           {"feedback", ""},     {"advice", ""},
-      {"furniture", ""},      {"luggage", ""},      {"music", ""},
-      {"money", ""},          {"progress", ""},     {"research", ""}};
+      {"man", "men"},      {"woman", "women"},   {"child", "children"}, {"person", "people"},
+      {"mouse", "mice"},   {"foot", "feet"},     {"tooth", "teeth"},    {"goose", "geese"},
+      {"knife", "knives"}, {"wife", "wives"},    {"life", "lives"},     {"leaf", "leaves"},
+      {"half", "halves"},  {"shelf", "shelves"}, {"wolf", "wolves"},    {"thief", "thieves"},
+      {"sheep", ""},       {"fish", ""},         {"deer", ""},          {"aircraft", ""},
+      {"information", ""}, {"software", ""},     {"hardware", ""},      {"equipment", ""},
+      {"data", ""},        {"feedback", ""},     {"advice", ""},        {"furniture", ""},
+      {"luggage", ""},     {"music", ""},        {"money", ""},         {"progress", ""},
+      {"research", ""}};
   // The last part of a compound takes its plural ("grandchild",
   // "chairwoman"); "man" only as a word of its own ("human" is none).
   for (const auto& [singular, plural] : kIrregular) {
@@ -559,8 +544,8 @@ std::string EnglishPluralOf(absl::string_view noun) {
   if (ends("s") || ends("x") || ends("z") || ends("ch") || ends("sh")) {
     return absl::StrCat(noun, "es");
   }
-  if (ends("y") && absl::string_view("aeiou").find(noun[noun.size() - 2]) ==
-                       absl::string_view::npos) {
+  if (ends("y") &&
+      absl::string_view("aeiou").find(noun[noun.size() - 2]) == absl::string_view::npos) {
     return absl::StrCat(noun.substr(0, noun.size() - 1), "ies");
   }
   return absl::StrCat(noun, "s");
@@ -575,7 +560,7 @@ bool IsGermanPluralOf(absl::string_view plural, absl::string_view singular) {
   if (vowel != absl::string_view::npos) {
     const bool diphthong = singular[vowel] == 'u' && vowel > 0 && singular[vowel - 1] == 'a';
     const size_t at = diphthong ? vowel - 1 : vowel;
-    const absl::string_view umlaut = singular[at] == 'a' ? "\u00E4"
+    const absl::string_view umlaut = singular[at] == 'a'   ? "\u00E4"
                                      : singular[at] == 'o' ? "\u00F6"
                                                            : "\u00FC";
     stems.push_back(absl::StrCat(singular.substr(0, at), umlaut, singular.substr(at + 1)));
@@ -598,7 +583,11 @@ CountStandIns CountStandIns::Of(absl::string_view text, absl::string_view langua
                                 const std::function<bool(absl::string_view)>& is_noun) {
   CountStandIns stand_ins;
   stand_ins.text_ = std::string(text);
-  if (!IsEnglishLanguage(language) && !IsGermanLanguage(language)) return stand_ins;
+  // Every placeholder that counts opens with one of these.
+  if ((!IsEnglishLanguage(language) && !IsGermanLanguage(language)) ||
+      text.find_first_of("%{") == absl::string_view::npos) {
+    return stand_ins;
+  }
   // The placeholders that count, each with whether its unit is singular.
   struct Counting {
     const TextSpan* span;
@@ -621,8 +610,10 @@ CountStandIns CountStandIns::Of(absl::string_view text, absl::string_view langua
       counting.push_back({&span, !unit->plural});
     } else if (IsGermanLanguage(language) && OpensWithCapital(word) &&
                std::all_of(word.begin(), word.end(),
-                           [](char c) { return absl::ascii_isalpha(static_cast<unsigned char>(c)) ||
-                                               static_cast<unsigned char>(c) >= 0x80 || c == '-'; }) &&
+                           [](char c) {
+                             return absl::ascii_isalpha(static_cast<unsigned char>(c)) ||
+                                    static_cast<unsigned char>(c) >= 0x80 || c == '-';
+                           }) &&
                is_noun(word)) {
       counting.push_back({&span, false});
     }

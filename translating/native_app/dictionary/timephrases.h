@@ -60,9 +60,8 @@ std::vector<std::vector<TokenReading>> ReadTimePhrases(
 // time of day ("8 Uhr"), one that a number follows ("2 Abschnitt 3") or
 // one after a count that follows a noun ("Seite 2 Zeichen": a number of a
 // page). Units of time are read by ReadTimePhrases.
-std::vector<size_t> CountedNouns(
-    const std::vector<std::string>& tokens, absl::string_view language,
-    const std::function<bool(size_t)>& is_noun);
+std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::string_view language,
+                                 const std::function<bool(size_t)>& is_noun);
 
 // An English noun's plural: an irregular one ("child": "children",
 // "knife": "knives"), else by its spelling ("sign": "signs", "box":

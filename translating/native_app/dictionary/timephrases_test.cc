@@ -133,8 +133,8 @@ TEST(TimePhrasesTest, CountsAndCountedNouns) {
   EXPECT_EQ(CountOf("zwei", "en"), Count::kNone);
 
   const auto counted = [](absl::string_view sentence) {
-    static const std::set<std::string> kNouns = {"Fenster", "Ordner", "Benutzer", "Zeichen",
-                                                 "Seite",   "Abschnitt", "Absatz", "Uhr",
+    static const std::set<std::string> kNouns = {"Fenster", "Ordner",    "Benutzer", "Zeichen",
+                                                 "Seite",   "Abschnitt", "Absatz",   "Uhr",
                                                  "Tage",    "Wagen"};
     const std::vector<std::string> tokens = absl::StrSplit(sentence, ' ');
     return CountedNouns(tokens, "de", [&](size_t k) { return kNouns.count(tokens[k]) != 0; });
@@ -148,25 +148,45 @@ TEST(TimePhrasesTest, CountsAndCountedNouns) {
 }
 
 TEST(TimePhrasesTest, PluralsBySpelling) {
-  const std::map<std::string, std::string> kEnglish = {
-      {"sign", "signs"},   {"box", "boxes"},  {"city", "cities"}, {"day", "days"},
-      {"bus", "buses"},    {"match", "matches"}, {"files", ""},   {"Sign", ""},
-      {"e-mail", ""},      {"x", ""},         {"child", "children"}, {"knife", "knives"},
-      {"sheep", ""},       {"software", ""},     {"children", ""},   {"men", ""},
-      {"grandchild", "grandchildren"}, {"chairwoman", "chairwomen"}, {"human", "humans"},
-      {"grandchildren", ""}};
+  const std::map<std::string, std::string> kEnglish = {{"sign", "signs"},
+                                                       {"box", "boxes"},
+                                                       {"city", "cities"},
+                                                       {"day", "days"},
+                                                       {"bus", "buses"},
+                                                       {"match", "matches"},
+                                                       {"files", ""},
+                                                       {"Sign", ""},
+                                                       {"e-mail", ""},
+                                                       {"x", ""},
+                                                       {"child", "children"},
+                                                       {"knife", "knives"},
+                                                       {"sheep", ""},
+                                                       {"software", ""},
+                                                       {"children", ""},
+                                                       {"men", ""},
+                                                       {"grandchild", "grandchildren"},
+                                                       {"chairwoman", "chairwomen"},
+                                                       {"human", "humans"},
+                                                       {"grandchildren", ""}};
   for (const auto& [singular, plural] : kEnglish) {
     EXPECT_EQ(EnglishPluralOf(singular), plural) << singular;
   }
-  for (const auto& [plural, singular] : std::map<std::string, std::string>{
-           {"Schafe", "Schaf"}, {"Katzen", "Katze"}, {"Kinder", "Kind"},
-           {"V\u00E4ter", "Vater"}, {"H\u00E4user", "Haus"}, {"B\u00E4ume", "Baum"},
-           {"Autos", "Auto"}, {"Lehrerinnen", "Lehrerin"}}) {
+  for (const auto& [plural, singular] :
+       std::map<std::string, std::string>{{"Schafe", "Schaf"},
+                                          {"Katzen", "Katze"},
+                                          {"Kinder", "Kind"},
+                                          {"V\u00E4ter", "Vater"},
+                                          {"H\u00E4user", "Haus"},
+                                          {"B\u00E4ume", "Baum"},
+                                          {"Autos", "Auto"},
+                                          {"Lehrerinnen", "Lehrerin"}}) {
     EXPECT_TRUE(IsGermanPluralOf(plural, singular)) << plural;
   }
-  for (const auto& [other, singular] : std::map<std::string, std::string>{
-           {"Schaf", "Schaf"}, {"Schafherde", "Schaf"}, {"Vater", "Vater"}, {"Kindes", "Kind"},
-           {"Ha", "Haus"}}) {
+  for (const auto& [other, singular] : std::map<std::string, std::string>{{"Schaf", "Schaf"},
+                                                                          {"Schafherde", "Schaf"},
+                                                                          {"Vater", "Vater"},
+                                                                          {"Kindes", "Kind"},
+                                                                          {"Ha", "Haus"}}) {
     EXPECT_FALSE(IsGermanPluralOf(other, singular)) << other;
   }
 }
@@ -211,8 +231,8 @@ TEST(CountStandInsTest, PlaceholdersThatCountReadAsNumbers) {
   const CountStandIns counts = CountStandIns::Of("%d minutes ago", "en", {}, nouns);
   EXPECT_EQ(counts.Restore("vor 2 Minuten"), "vor %d Minuten");
   // A number lost, doubled or read as part of another is no stand-in.
-  for (const char* lost : {"vor Minuten", "vor 2 Minuten, 2 Stunden", "vor 2,5 Minuten",
-                           "vor 12 Minuten"}) {
+  for (const char* lost :
+       {"vor Minuten", "vor 2 Minuten, 2 Stunden", "vor 2,5 Minuten", "vor 12 Minuten"}) {
     EXPECT_EQ(counts.Restore(lost), absl::nullopt) << lost;
   }
 }
