@@ -19,6 +19,7 @@
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/negationframe.h"
+#include "translating/native_app/dictionary/timephrases.h"
 
 namespace translating::native_app::mergeddict {
 
@@ -273,6 +274,38 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
   return response;
 }
 
+// A text whose placeholders count units of time or nouns ("%d minutes
+// ago", "Mindestens %d Zeichen"), translated by `translate` with numbers in
+// their places, so that the phrase reads whole as a number's, and given
+// its placeholders back; none where the text holds no such placeholder or
+// the translation would not give each back once.
+absl::optional<TranslateResponse> TranslateCountingPlaceholders(
+    const TranslateRequest& request, const MergedDictState& state,
+    absl::string_view source_language, const InterfaceTextOptions& options,
+    const std::function<TranslateResponse(const TranslateRequest&)>&
+        translate) {
+  // German writes its nouns with a capital: a word the package knows.
+  const CountStandIns counts = CountStandIns::Of(
+      request.text(), source_language, options, [&](absl::string_view word) {
+        return LookupSrcTextWord(state, word) != 0;
+      });
+  if (counts.empty()) return absl::nullopt;
+  TranslateRequest counted = request;
+  counted.set_text(counts.text());
+  TranslateResponse response = translate(counted);
+  if (response.result() != RESULT_SUCCESS) return absl::nullopt;
+  absl::optional<std::string> restored = counts.Restore(response.translation());
+  if (!restored.has_value() ||
+      FormatPlaceholderMismatch(request.text(), *restored, options)
+          .has_value()) {
+    VLOG(1) << "A counting placeholder was lost in translating \""
+            << request.text() << "\"; translated as it came";
+    return absl::nullopt;
+  }
+  response.set_translation(*std::move(restored));
+  return response;
+}
+
 // Where the request's text comes from, as the interface pass reads it.
 InterfaceTextOptions OptionsOf(const TranslateRequest& request) {
   InterfaceTextOptions options;
@@ -354,6 +387,17 @@ bool DictionaryManager::FullyLoaded(const std::string& source,
 TranslateResponse DictionaryManager::TranslateEntered(
     const TranslateRequest& request, bool create_decoders,
     bool keep_user_transliteration) {
+  if (loaded_) {
+    // The text within holds numbers where its counting placeholders
+    // stood: it finds fewer each time.
+    absl::optional<TranslateResponse> counted = TranslateCountingPlaceholders(
+        request, slots_[0]->state(), slots_[0]->spec().source_language(),
+        OptionsOf(request), [&](const TranslateRequest& numbered) {
+          return TranslateEntered(numbered, create_decoders,
+                                  keep_user_transliteration);
+        });
+    if (counted.has_value()) return *std::move(counted);
+  }
   const KeptStandIns hidden = KeptStandIns::Of(request.text(), OptionsOf(request));
   if (hidden.empty()) {
     return TranslateBoth(request, create_decoders, keep_user_transliteration);

@@ -23,6 +23,7 @@
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/negationframe.h"
+#include "translating/native_app/dictionary/timephrases.h"
 #include "unicode/locid.h"
 #include "unicode/uchar.h"
 #include "unicode/unistr.h"
@@ -170,13 +171,6 @@ bool IsGerman(absl::string_view language) {
 bool IsEnglish(absl::string_view language) {
   return language == "en" || absl::StartsWith(language, "en-") ||
          absl::StartsWith(language, "en_");
-}
-
-// An English unit of time, which a span "ago" counts in.
-bool IsTimeUnit(absl::string_view word) {
-  return Among(word, {"second", "seconds", "minute", "minutes", "hour", "hours",
-                      "day", "days", "week", "weeks", "month", "months", "year",
-                      "years"});
 }
 
 // A word in capitals ("MIME", "XMP"): an acronym.
@@ -840,7 +834,7 @@ class EnglishLabel {
   // Ago": "Vor einer Woche").
   bool TimeAgo(const std::vector<std::string>& lower, std::string* text) {
     if (lower.size() != 3 || lower[2] != "ago" ||
-        !IsTimeUnit(lower[1])) {
+        !IsTimeUnitWord(lower[1], "en")) {
       return false;
     }
     absl::optional<GermanNoun> unit = NounOf(lower[1]);
@@ -1630,7 +1624,7 @@ class GermanLabel {
     std::vector<std::string> span;
     if (!Noun(words[2], count_word == "einer" ? "" : "alle", 2, &span) ||
         span.size() != 1 ||
-        !IsTimeUnit(span[0])) {
+        !IsTimeUnitWord(span[0], "en")) {
       kept_.clear();
       return false;
     }

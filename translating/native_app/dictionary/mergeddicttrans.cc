@@ -34,6 +34,8 @@
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/keptwords.h"
 #include "translating/native_app/dictionary/mergeddictunits.h"
+#include "translating/native_app/dictionary/negationframe.h"
+#include "translating/native_app/dictionary/timephrases.h"
 
 namespace translating::native_app::mergeddict {
 namespace {
@@ -1044,6 +1046,13 @@ int DecoderWorkerOption::GetNumPBMTDecoders(int num_sentences) const {
   return final_num_decoders;
 }
 
+bool HasNounSense(const MergedDictState& state, uint32_t number) {
+  if (number < 2) return false;
+  Lexicon senses;
+  LexiconOfSourceWord(state, number, &senses);
+  return senses.count("noun") != 0;
+}
+
 namespace {
 
 // A German title before a name ("Frau Klein", "Herrn Dr. Klein") keeps the
@@ -1333,13 +1342,122 @@ void ReadParticiples(
   }
 }
 
+// The plural senses of a noun counted by a number other than one. English:
+// a candidate whose plural is a candidate too gives way to it, another
+// takes its plural ("sign": "signs", "child": "children"). German: a
+// candidate whose plural is a candidate too gives way to it ("Schaf" to
+// "Schafe"). Empty where nothing changes.
+std::set<DecoderTargetAndCost, CompareTandC> PluralReadings(
+    const MergedDictState& state,
+    const std::set<DecoderTargetAndCost, CompareTandC>& candidates) {
+  std::set<std::string> targets;
+  for (const DecoderTargetAndCost& candidate : candidates) {
+    targets.insert(candidate.target);
+  }
+  std::set<DecoderTargetAndCost, CompareTandC> plural;
+  bool changed = false;
+  for (const DecoderTargetAndCost& candidate : candidates) {
+    if (candidate.cost == kWholeInputCost) continue;
+    if (state.trg_lang == "de") {
+      const bool has_plural = std::any_of(
+          targets.begin(), targets.end(), [&](const std::string& other) {
+            return IsGermanPluralOf(other, candidate.target);
+          });
+      if (has_plural) {
+        changed = true;
+      } else {
+        plural.insert(candidate);
+      }
+      continue;
+    }
+    if (state.trg_lang != "en") return {};
+    const std::string form = EnglishPluralOf(candidate.target);
+    if (form.empty()) {
+      // A word in the plural already ("files"); a phrase ("sign of the
+      // zodiac") only where no candidate takes a plural.
+      if (candidate.target.find(' ') == std::string::npos) {
+        plural.insert(candidate);
+      }
+    } else if (targets.count(form) != 0) {
+      changed = true;
+    } else {
+      plural.insert({form, candidate.cost});
+      changed = true;
+    }
+  }
+  if (!changed) plural.clear();
+  return plural;
+}
+
+// Times relative to now keep their direction, and nouns counted by a
+// number other than one are plural (timephrases.h): each token of a time
+// phrase takes the one reading the rules give it ("3 days ago": "vor 3",
+// "Tagen", nothing) under a spelling of its own, a counted noun its plural
+// senses. `written` are the tokens as the text writes them. A phrase
+// holding a word another rule has read already is left to that rule.
+void ReadTimesAndCounts(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  const size_t n =
+      std::min({tokens.size(), written.size(), numbers.size(), input->size()});
+  const std::vector<std::string> sentence(written.begin(), written.begin() + n);
+  const auto read_already = [&](size_t k) {
+    return numbers[k] != 0 && (*input)[k].second != tokens[k];
+  };
+  const auto participle_sense = [&](absl::string_view word) {
+    const std::vector<std::string> entry =
+        FindLabelEntry(state, kPassiveMarker, word);
+    return entry.size() == 1 ? entry.front() : std::string();
+  };
+  for (const std::vector<TokenReading>& phrase :
+       ReadTimePhrases(sentence, state.src_lang, participle_sense)) {
+    if (std::any_of(phrase.begin(), phrase.end(),
+                    [&](const TokenReading& reading) {
+                      return read_already(reading.token);
+                    })) {
+      continue;
+    }
+    for (const TokenReading& reading : phrase) {
+      Respell(reading.token, {DecoderTargetAndCost{reading.text, 0.0f}}, input,
+              table, respelt);
+    }
+  }
+  for (size_t k : CountedNouns(sentence, state.src_lang, [&](size_t k) {
+         // German writes its nouns with a capital, and so any word that
+         // opens a sentence ("Mindestens").
+         if (state.src_lang != "de" || OpensSentence(sentence, k, true)) {
+           return HasNounSense(state, numbers[k]);
+         }
+         return numbers[k] != 0 &&
+                absl::ascii_isupper(static_cast<unsigned char>(sentence[k][0]));
+       })) {
+    if (read_already(k)) continue;
+    const auto found = table->find(tokens[k]);
+    if (found == table->end()) continue;
+    std::set<DecoderTargetAndCost, CompareTandC> plural =
+        PluralReadings(state, found->second);
+    if (plural.empty()) continue;
+    // Alone in its sentence the word keeps the keys it opens or closes
+    // ("drei Kinder").
+    if (std::count(tokens.begin(), tokens.begin() + n, tokens[k]) == 1) {
+      found->second = std::move(plural);
+    } else {
+      Respell(k, std::move(plural), input, table, respelt);
+    }
+  }
+}
+
 // Decodes the tokens (stored spellings) with the candidates of their
 // numbers, which it leaves in `table`.
 std::vector<TranslationEntry> DecodeWithTable(
     const MergedDictState& state, PagelightDecoder* decoder,
     const std::vector<std::string>& tokens,
-    const std::vector<uint32_t>& numbers, bool word_by_word,
-    PhraseTable* table, const std::vector<bool>& names = {}) {
+    const std::vector<uint32_t>& numbers, bool word_by_word, PhraseTable* table,
+    const std::vector<bool>& names = {},
+    const std::vector<std::string>* written = nullptr) {
   std::vector<std::pair<int, std::string>> input;
   input.reserve(tokens.size());
   for (size_t i = 0; i < tokens.size(); ++i) {
@@ -1353,6 +1471,8 @@ std::vector<TranslationEntry> DecodeWithTable(
   if (!word_by_word) {
     ReadSeparableVerbs(state, tokens, numbers, &input, table, &respelt);
     ReadCorrelativeNegations(state, numbers, &input, table, &respelt);
+    ReadTimesAndCounts(state, tokens, written != nullptr ? *written : tokens,
+                       numbers, &input, table, &respelt);
     ReadParticiples(state, tokens, numbers, &input, table, &respelt);
   }
   if (VLOG_IS_ON(2)) {
@@ -1455,8 +1575,10 @@ std::vector<TranslationEntry> DecodeTokens(
   const std::vector<bool> names(words.names.begin() + begin,
                                 words.names.begin() + end);
   PhraseTable table;
+  const std::vector<std::string> written(all_tokens.begin() + begin,
+                                         all_tokens.begin() + end);
   std::vector<TranslationEntry> entries = DecodeWithTable(
-      state, decoder, spellings, numbers, false, &table, names);
+      state, decoder, spellings, numbers, false, &table, names, &written);
   for (TranslationEntry& entry : entries) {
     if (!IsCopiedThrough(table, spellings, entry)) continue;
     const size_t position = static_cast<size_t>(entry.src_start);

@@ -295,6 +295,9 @@ using Lexicon = std::multimap<std::string, std::string>;
 void LexiconOfSourceWord(const MergedDictState& state, uint32_t word,
                          Lexicon* lexicon, bool traditional = false);
 
+// Whether source word `number` has a noun sense (LexiconOfSourceWord).
+bool HasNounSense(const MergedDictState& state, uint32_t number);
+
 // Translates one text: script conversion for Chinese, sentence splitting,
 // dispatch, joining, transliterations and, for one-word input, the lexicon.
 // Without `whole_text` the text is a run cut from a longer text: no

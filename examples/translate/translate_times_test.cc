@@ -1,0 +1,252 @@
+// Times and counts through lingoweave-translate on the demo package: a
+// count with a unit of time keeps its direction both ways ("%d minutes
+// ago": "vor %d Minuten", "noch 5 Sekunden": "5 seconds left"), with a
+// number or a placeholder, at the start or the end of a message; and a
+// noun counted by a number other than one is plural.
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
+#include "absl/strings/strip.h"
+#include "examples/translate/program_testing.h"
+#include "gtest/gtest.h"
+#include "translating/native_app/dictionary/package_testing.h"
+
+namespace lingoweave::examples {
+namespace {
+
+using program_testing::ProgramRun;
+using program_testing::ReadWholeFile;
+using program_testing::RunOverLines;
+
+// A unit of time: English singular and plural, German singular, plural
+// and dative plural.
+struct TimeUnit {
+  const char* en;
+  const char* en_plural;
+  const char* de;
+  const char* de_plural;
+  const char* de_dative;
+};
+
+constexpr TimeUnit kTimeUnits[] = {
+    {"second", "seconds", "Sekunde", "Sekunden", "Sekunden"},
+    {"minute", "minutes", "Minute", "Minuten", "Minuten"},
+    {"hour", "hours", "Stunde", "Stunden", "Stunden"},
+    {"day", "days", "Tag", "Tage", "Tagen"},
+    {"week", "weeks", "Woche", "Wochen", "Wochen"},
+    {"month", "months", "Monat", "Monate", "Monaten"},
+    {"year", "years", "Jahr", "Jahre", "Jahren"},
+};
+
+// A source line and what its translation must hold: the phrase's
+// translation at the start or at the end of the output.
+struct TimeCase {
+  std::string source;
+  std::string phrase;
+  bool at_start;
+};
+
+// Whether `out` opens (or ends) with `phrase`, the case of a letter that
+// opens the output aside.
+bool HoldsPhrase(const std::string& out, const TimeCase& c) {
+  if (!c.at_start) return absl::EndsWith(out, c.phrase);
+  if (out.size() < c.phrase.size() || c.phrase.empty()) return false;
+  return absl::ascii_tolower(static_cast<unsigned char>(out[0])) ==
+             absl::ascii_tolower(static_cast<unsigned char>(c.phrase[0])) &&
+         absl::StartsWith(absl::string_view(out).substr(1), absl::string_view(c.phrase).substr(1));
+}
+
+class TimesProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ::translating::native_app::mergeddict::testing::MakeTestDirectory("times");
+  }
+
+  std::vector<std::string> TranslateLines(const std::string& from, const std::string& to,
+                                          const std::vector<std::string>& lines) {
+    ProgramRun run;
+    std::vector<std::string> out = RunOverLines(dir_, {"--from", from, "--to", to}, lines, &run);
+    EXPECT_NE(run.exit_code, 2) << run.err;
+    return out;
+  }
+
+  // Each case's translation holds its phrase where it must.
+  void ExpectPhrases(const std::string& from, const std::string& to,
+                     const std::vector<TimeCase>& cases) {
+    std::vector<std::string> lines;
+    for (const TimeCase& c : cases) lines.push_back(c.source);
+    const std::vector<std::string> out = TranslateLines(from, to, lines);
+    std::vector<std::string> wrong;
+    for (size_t i = 0; i < cases.size(); ++i) {
+      if (!HoldsPhrase(out[i], cases[i])) {
+        wrong.push_back(absl::StrCat(cases[i].source, " -> ", out[i], " (",
+                                     cases[i].at_start ? "opening " : "ending ", cases[i].phrase,
+                                     ")"));
+      }
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << cases.size() << ":\n"
+                               << absl::StrJoin(wrong, "\n");
+  }
+
+  std::string dir_;
+};
+
+// Counts: one, other numbers, and placeholders of printf, Qt and braces.
+const std::vector<std::string>& Counts(size_t unit_index) {
+  static const auto* const kCounts = new std::vector<std::vector<std::string>>([] {
+    std::vector<std::vector<std::string>> counts;
+    const char* kNumbers[] = {"2", "3", "5", "10", "12", "24", "90"};
+    for (const char* number : kNumbers) {
+      counts.push_back({"1", number, "%d", "%1", "{count}"});
+    }
+    return counts;
+  }());
+  return (*kCounts)[unit_index % kCounts->size()];
+}
+
+// Every unit of time with every count, in each direction, opening a message
+// and ending one.
+TEST_F(TimesProgramTest, GeneratedTimesKeepTheirDirection) {
+  // {source, translation} of a count and its unit; at the end of a message
+  // German "noch" is "more".
+  using Writer =
+      std::pair<std::string, std::string> (*)(const std::string&, const TimeUnit&, bool, bool);
+  const Writer kEnglishToGerman[] = {
+      [](const std::string& n, const TimeUnit& u, bool one, bool) {
+        return std::make_pair(absl::StrCat(n, " ", one ? u.en : u.en_plural, " ago"),
+                              absl::StrCat("vor ", n, " ", one ? u.de : u.de_dative));
+      },
+      [](const std::string& n, const TimeUnit& u, bool one, bool) {
+        return std::make_pair(absl::StrCat("in ", n, " ", one ? u.en : u.en_plural),
+                              absl::StrCat("in ", n, " ", one ? u.de : u.de_dative));
+      },
+      [](const std::string& n, const TimeUnit& u, bool one, bool) {
+        return std::make_pair(absl::StrCat(n, " ", one ? u.en : u.en_plural, " left"),
+                              absl::StrCat("noch ", n, " ", one ? u.de : u.de_plural));
+      },
+      [](const std::string& n, const TimeUnit& u, bool one, bool) {
+        return std::make_pair(absl::StrCat("for ", n, " ", one ? u.en : u.en_plural),
+                              absl::StrCat(n, " ", one ? u.de : u.de_plural, " lang"));
+      },
+  };
+  const Writer kGermanToEnglish[] = {
+      [](const std::string& n, const TimeUnit& u, bool one, bool) {
+        return std::make_pair(absl::StrCat("vor ", n, " ", one ? u.de : u.de_dative),
+                              absl::StrCat(n, " ", one ? u.en : u.en_plural, " ago"));
+      },
+      [](const std::string& n, const TimeUnit& u, bool one, bool) {
+        return std::make_pair(absl::StrCat("in ", n, " ", one ? u.de : u.de_dative),
+                              absl::StrCat("in ", n, " ", one ? u.en : u.en_plural));
+      },
+      [](const std::string& n, const TimeUnit& u, bool one, bool at_start) {
+        const char* english = one ? u.en : u.en_plural;
+        return std::make_pair(
+            absl::StrCat("noch ", n, " ", one ? u.de : u.de_plural),
+            at_start ? absl::StrCat(n, " ", english, " left") : absl::StrCat(n, " more ", english));
+      },
+      [](const std::string& n, const TimeUnit& u, bool one, bool) {
+        return std::make_pair(absl::StrCat(n, " ", one ? u.de : u.de_plural, " lang"),
+                              absl::StrCat("for ", n, " ", one ? u.en : u.en_plural));
+      },
+      [](const std::string& n, const TimeUnit& u, bool one, bool) {
+        return std::make_pair(absl::StrCat("seit ", n, " ", one ? u.de : u.de_dative),
+                              absl::StrCat("for ", n, " ", one ? u.en : u.en_plural));
+      },
+  };
+  const auto generate = [](const auto& writers, const std::string& message_word) {
+    std::vector<TimeCase> cases;
+    for (size_t k = 0; k < std::size(kTimeUnits); ++k) {
+      for (const std::string& count : Counts(k)) {
+        for (const Writer write : writers) {
+          for (const bool at_start : {true, false}) {
+            const auto [phrase, translation] = write(count, kTimeUnits[k], count == "1", at_start);
+            cases.push_back({at_start ? absl::StrCat(phrase, ": ", message_word)
+                                      : absl::StrCat(message_word, " ", phrase),
+                             translation, at_start});
+          }
+        }
+      }
+    }
+    return cases;
+  };
+  ExpectPhrases("en", "de", generate(kEnglishToGerman, "Backup"));
+  ExpectPhrases("de", "en", generate(kGermanToEnglish, "Sicherung"));
+}
+
+// A placeholder before a unit in the singular is a catalogue's form for
+// one ("%d day ago"): the translation keeps it singular.
+TEST_F(TimesProgramTest, PlaceholderBeforeSingularUnitStaysSingular) {
+  ExpectPhrases("en", "de",
+                {{"%d week ago", "vor %d Woche", true}, {"in %1 year", "in %1 Jahr", true}});
+  ExpectPhrases(
+      "de", "en",
+      {{"vor %d Woche", "%d week ago", true}, {"Noch {n} Stunde", "{n} hour left", true}});
+}
+
+// A message of a participle and a time before now takes the other
+// language's order, with the participle's catalogue sense.
+TEST_F(TimesProgramTest, ParticipleAndTimeBeforeNowTakeTheOtherOrder) {
+  ExpectPhrases("en", "de",
+                {{"Deleted 3 days ago", "Vor 3 Tagen gel\u00f6scht", true},
+                 {"Modified %d minutes ago", "Vor %d Minuten ge\u00e4ndert", true}});
+  ExpectPhrases("de", "en",
+                {{"Vor 3 Tagen gel\u00f6scht", "Deleted 3 days ago", true},
+                 {"Vor %d Minuten ge\u00e4ndert", "Changed %d minutes ago", true}});
+}
+
+// German nouns whose plural is their singular, counted: the English noun
+// is plural after a number other than one or a placeholder, singular after
+// one.
+TEST_F(TimesProgramTest, CountedNounsArePlural) {
+  const std::vector<std::string> kNouns = {"Fenster", "Ordner", "Benutzer", "Computer",
+                                           "Drucker", "Fehler", "Zimmer"};
+  std::vector<std::string> lines;
+  for (const std::string& noun : kNouns) {
+    for (const char* count : {"1", "4", "%d"}) {
+      lines.push_back(absl::StrCat("Es gibt ", count, " ", noun, "."));
+    }
+  }
+  const std::vector<std::string> out = TranslateLines("de", "en", lines);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    // The word after the count.
+    const std::vector<std::string> words = absl::StrSplit(out[i], ' ');
+    const auto count = std::find_if(words.begin(), words.end(), [](const std::string& word) {
+      return word == "1" || word == "4" || word == "%d";
+    });
+    ASSERT_TRUE(count != words.end() && count + 1 != words.end()) << lines[i] << " -> " << out[i];
+    const std::string noun(absl::StripSuffix(*(count + 1), "."));
+    EXPECT_EQ(absl::EndsWith(noun, "s"), *count != "1") << lines[i] << " -> " << out[i];
+  }
+}
+
+// The reproducers of the fault report: each phrase keeps its direction, the
+// count its plural.
+TEST_F(TimesProgramTest, FoundTimesKeepTheirDirection) {
+  const auto read = [](const char* name) {
+    std::vector<std::string> lines =
+        absl::StrSplit(absl::StripTrailingAsciiWhitespace(
+                           ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", name))),
+                       '\n');
+    return lines;
+  };
+  const std::vector<std::string> english = read("translate_en_de_relative_time_direction_lost.txt");
+  ASSERT_EQ(english, (std::vector<std::string>{"%d minutes ago", "in 3 days"}));
+  EXPECT_EQ(TranslateLines("en", "de", english),
+            (std::vector<std::string>{"Vor %d Minuten", "in 3 Tagen"}));
+  const std::vector<std::string> german = read("translate_de_en_relative_time_direction_lost.txt");
+  ASSERT_EQ(german.size(), 3u);
+  const std::vector<std::string> out = TranslateLines("de", "en", german);
+  EXPECT_TRUE(absl::EndsWith(out[0], "2 hours ago")) << out[0];
+  EXPECT_EQ(out[1], "5 minutes left");
+  EXPECT_TRUE(absl::EndsWith(out[2], "s")) << out[2];
+}
+
+}  // namespace
+}  // namespace lingoweave::examples

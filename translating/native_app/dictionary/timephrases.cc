@@ -1,0 +1,681 @@
+#include "translating/native_app/dictionary/timephrases.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "unicode/uchar.h"
+#include "unicode/utf8.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+enum GermanGender { kGermanMasculine, kGermanFeminine, kGermanNeuter };
+enum GermanCase { kGermanNominative, kGermanAccusative, kGermanDative };
+
+// A unit of time in both languages. German datives differ from the plural
+// only where the plural ends in neither "n" nor "s" ("Tage": "Tagen").
+struct TimeUnitForms {
+  absl::string_view english;
+  absl::string_view english_plural;
+  absl::string_view german;
+  absl::string_view german_plural;
+  absl::string_view german_dative_plural;
+  GermanGender gender;
+};
+
+constexpr TimeUnitForms kTimeUnits[] = {
+    {"second", "seconds", "Sekunde", "Sekunden", "Sekunden", kGermanFeminine},
+    {"minute", "minutes", "Minute", "Minuten", "Minuten", kGermanFeminine},
+    {"hour", "hours", "Stunde", "Stunden", "Stunden", kGermanFeminine},
+    {"day", "days", "Tag", "Tage", "Tagen", kGermanMasculine},
+    {"week", "weeks", "Woche", "Wochen", "Wochen", kGermanFeminine},
+    {"month", "months", "Monat", "Monate", "Monaten", kGermanMasculine},
+    {"year", "years", "Jahr", "Jahre", "Jahren", kGermanNeuter},
+};
+
+// Symbols of units of time, written alike in both languages and kept as
+// written (mergeddictunits.h).
+constexpr absl::string_view kTimeSymbols[] = {"s", "min", "h", "d"};
+
+constexpr absl::string_view kEnglishNumbers[] = {
+    "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"};
+constexpr absl::string_view kGermanNumbers[] = {"zwei", "drei", "vier", "fünf", "sechs", "sieben",
+                                                "acht", "neun", "zehn", "elf",  "zwölf"};
+
+// "ein" by case and gender.
+constexpr absl::string_view kGermanOne[3][3] = {
+    {"ein", "eine", "ein"}, {"einen", "eine", "ein"}, {"einem", "einer", "einem"}};
+
+bool IsGermanLanguage(absl::string_view language) {
+  return language == "de" || absl::StartsWith(language, "de-") || absl::StartsWith(language, "de_");
+}
+
+bool IsEnglishLanguage(absl::string_view language) {
+  return language == "en" || absl::StartsWith(language, "en-") || absl::StartsWith(language, "en_");
+}
+
+bool HasLetter(absl::string_view token) {
+  for (int32_t at = 0; at < static_cast<int32_t>(token.size());) {
+    UChar32 c;
+    U8_NEXT(token.data(), at, static_cast<int32_t>(token.size()), c);
+    if (c >= 0 && u_isalpha(c)) return true;
+  }
+  return false;
+}
+
+// A unit of time as a token names it.
+struct FoundUnit {
+  const TimeUnitForms* forms = nullptr;  // none for a symbol
+  absl::string_view symbol;
+  bool plural = false;
+};
+
+absl::optional<FoundUnit> FindTimeUnit(absl::string_view word, absl::string_view language) {
+  for (absl::string_view symbol : kTimeSymbols) {
+    if (word == symbol) return FoundUnit{nullptr, symbol, true};
+  }
+  const std::string lower = absl::AsciiStrToLower(word);
+  const bool english = IsEnglishLanguage(language);
+  const bool german = IsGermanLanguage(language);
+  for (const TimeUnitForms& unit : kTimeUnits) {
+    if (english && lower == unit.english) return FoundUnit{&unit, "", false};
+    if (english && lower == unit.english_plural) return FoundUnit{&unit, "", true};
+    if (german && lower == absl::AsciiStrToLower(unit.german)) {
+      return FoundUnit{&unit, "", false};
+    }
+    if (german && (lower == absl::AsciiStrToLower(unit.german_plural) ||
+                   lower == absl::AsciiStrToLower(unit.german_dative_plural))) {
+      return FoundUnit{&unit, "", true};
+    }
+  }
+  return absl::nullopt;
+}
+
+// Digits with at most one decimal mark between digits: "2", "10", "2,5".
+bool IsPlainNumber(absl::string_view token) {
+  if (token.empty() || !absl::ascii_isdigit(static_cast<unsigned char>(token.front())) ||
+      !absl::ascii_isdigit(static_cast<unsigned char>(token.back()))) {
+    return false;
+  }
+  int marks = 0;
+  for (char c : token) {
+    if (c == '.' || c == ',') {
+      ++marks;
+    } else if (!absl::ascii_isdigit(static_cast<unsigned char>(c))) {
+      return false;
+    }
+  }
+  return marks <= 1;
+}
+
+// The index of a number word in the tables above, or -1.
+int NumberWordIndex(absl::string_view lower, absl::string_view language) {
+  const bool german = IsGermanLanguage(language);
+  for (size_t k = 0; k < std::size(kEnglishNumbers); ++k) {
+    if (lower == (german ? kGermanNumbers[k] : kEnglishNumbers[k])) {
+      return static_cast<int>(k);
+    }
+  }
+  return -1;
+}
+
+std::string WithCapital(absl::string_view text) {
+  std::string capitalised(text);
+  if (!capitalised.empty()) {
+    capitalised[0] = absl::ascii_toupper(static_cast<unsigned char>(capitalised[0]));
+  }
+  return capitalised;
+}
+
+bool OpensWithCapital(absl::string_view token) {
+  return !token.empty() && absl::ascii_isupper(static_cast<unsigned char>(token[0]));
+}
+
+// The readings of one sentence's time phrases, as the rules of one
+// direction make them.
+class TimePhraseReader {
+ public:
+  TimePhraseReader(const std::vector<std::string>& tokens, absl::string_view language,
+                   const std::function<std::string(absl::string_view)>& participle_sense)
+      : tokens_(tokens),
+        language_(language),
+        german_(IsGermanLanguage(language)),
+        participle_sense_(participle_sense) {
+    lower_.reserve(tokens.size());
+    for (const std::string& token : tokens) lower_.push_back(absl::AsciiStrToLower(token));
+  }
+
+  std::vector<std::vector<TokenReading>> Read() {
+    if (!german_ && !IsEnglishLanguage(language_)) return {};
+    for (size_t i = 0; i < tokens_.size(); ++i) {
+      const Count count = CountOf(tokens_[i], language_);
+      if (count == Count::kNone) continue;
+      size_t unit_at = i + 1;
+      const bool more = !german_ && unit_at + 1 < tokens_.size() && lower_[unit_at] == "more";
+      if (more) ++unit_at;
+      if (unit_at >= tokens_.size()) continue;
+      const absl::optional<FoundUnit> unit = FindTimeUnit(tokens_[unit_at], language_);
+      // A count word ("a", "ein") counts a unit in the singular only.
+      if (!unit.has_value() ||
+          (!IsPlainNumber(tokens_[i]) && count == Count::kOne && unit->plural)) {
+        continue;
+      }
+      Phrase phrase{i, unit_at, count, *unit, more};
+      phrase.previous = i > 0 ? lower_[i - 1] : std::string();
+      phrase.next = unit_at + 1 < tokens_.size() ? lower_[unit_at + 1] : std::string();
+      phrase.word_count = !IsPlainNumber(tokens_[i]);
+      if (german_ ? ReadGerman(phrase) : ReadEnglish(phrase)) i = last_read_;
+    }
+    return std::move(phrases_);
+  }
+
+ private:
+  struct Phrase {
+    size_t count_at;
+    size_t unit_at;
+    Count count;
+    FoundUnit unit;
+    bool more;
+    // The words around it, in lower case, and whether the count is a word.
+    std::string previous;
+    std::string next;
+    bool word_count = false;
+  };
+
+  bool HasLetters(size_t k) const { return HasLetter(tokens_[k]); }
+
+  // Whether nothing but tokens without letters stands before token k.
+  bool OpensSentence(size_t k) const {
+    for (size_t j = 0; j < k; ++j) {
+      if (HasLetters(j)) return false;
+    }
+    return true;
+  }
+
+  // Whether nothing but tokens without letters stands after token k.
+  bool EndsSentence(size_t k) const {
+    for (size_t j = k + 1; j < tokens_.size(); ++j) {
+      if (HasLetters(j)) return false;
+    }
+    return true;
+  }
+
+  // The word `english` in the letter case of token k ("In", "in").
+  std::string CasedAs(size_t k, absl::string_view word) const {
+    return OpensWithCapital(tokens_[k]) ? WithCapital(word) : std::string(word);
+  }
+
+  // Records the readings of the phrase that opens with token `first`.
+  // Where that token opens its sentence with a capital, the phrase's
+  // first word in translation takes one.
+  bool Record(size_t first, std::vector<std::pair<size_t, std::string>> readings) {
+    std::sort(readings.begin(), readings.end());
+    bool capital = OpensSentence(first) && OpensWithCapital(tokens_[first]);
+    size_t next = first;
+    std::vector<TokenReading>& phrase = phrases_.emplace_back();
+    for (auto& [token, text] : readings) {
+      // A token without a reading (the number) comes out first.
+      if (token != next) capital = false;
+      next = token + 1;
+      if (capital && !text.empty()) {
+        text = WithCapital(text);
+        capital = false;
+      }
+      phrase.push_back({token, std::move(text)});
+    }
+    last_read_ = readings.empty() ? first : std::max(first, readings.back().first);
+    return true;
+  }
+
+  // The count in German, in the case and by the gender of the unit.
+  std::string GermanCount(const Phrase& phrase, GermanCase grammatical_case) const {
+    const std::string& token = tokens_[phrase.count_at];
+    if (IsPlainNumber(token)) return token;
+    if (phrase.count == Count::kOne) {
+      const GermanGender gender =
+          phrase.unit.forms != nullptr ? phrase.unit.forms->gender : kGermanFeminine;
+      return std::string(kGermanOne[grammatical_case][gender]);
+    }
+    const int index = NumberWordIndex(lower_[phrase.count_at], "en");
+    return index < 0 ? token : std::string(kGermanNumbers[index]);
+  }
+
+  std::string GermanUnit(const Phrase& phrase, GermanCase grammatical_case) const {
+    if (phrase.unit.forms == nullptr) return std::string(phrase.unit.symbol);
+    if (phrase.count == Count::kOne) return std::string(phrase.unit.forms->german);
+    return std::string(grammatical_case == kGermanDative ? phrase.unit.forms->german_dative_plural
+                                                         : phrase.unit.forms->german_plural);
+  }
+
+  std::string EnglishCount(const Phrase& phrase) const {
+    const std::string& token = tokens_[phrase.count_at];
+    if (IsPlainNumber(token)) return token;
+    if (phrase.count == Count::kOne) {
+      return phrase.unit.forms != nullptr && phrase.unit.forms->english == "hour" ? "an" : "a";
+    }
+    const int index = NumberWordIndex(lower_[phrase.count_at], "de");
+    return index < 0 ? token : std::string(kEnglishNumbers[index]);
+  }
+
+  std::string EnglishUnit(const Phrase& phrase) const {
+    if (phrase.unit.forms == nullptr) return std::string(phrase.unit.symbol);
+    return std::string(phrase.count == Count::kOne ? phrase.unit.forms->english
+                                                   : phrase.unit.forms->english_plural);
+  }
+
+  // A unit alone takes a reading only where it says more than its symbol.
+  void AddUnit(const Phrase& phrase, std::string text,
+               std::vector<std::pair<size_t, std::string>>* readings) const {
+    if (phrase.unit.forms == nullptr && text == phrase.unit.symbol) return;
+    readings->emplace_back(phrase.unit_at, std::move(text));
+  }
+
+  bool ReadEnglish(const Phrase& phrase) {
+    const size_t c = phrase.count_at;
+    const size_t u = phrase.unit_at;
+    std::vector<std::pair<size_t, std::string>> readings;
+    if (phrase.more || phrase.next == "left" || phrase.next == "remaining") {
+      // "5 more minutes", "5 minutes left": what is still to come.
+      readings.emplace_back(c, absl::StrCat("noch ", GermanCount(phrase, kGermanNominative)));
+      if (phrase.more) {
+        readings.emplace_back(c + 1, "");
+      } else {
+        readings.emplace_back(u + 1, "");
+      }
+      readings.emplace_back(u, GermanUnit(phrase, kGermanNominative));
+      return Record(c, std::move(readings));
+    }
+    if (phrase.next == "ago") {
+      readings.emplace_back(c, absl::StrCat("vor ", GermanCount(phrase, kGermanDative)));
+      AddUnit(phrase, GermanUnit(phrase, kGermanDative), &readings);
+      // A participle before a time before now ends the German message:
+      // "Updated 2 hours ago": "Vor 2 Stunden aktualisiert".
+      std::string participle;
+      if (c == 1 && HasLetters(0) && EndsSentence(u + 1)) participle = participle_sense_(lower_[0]);
+      if (!participle.empty()) {
+        readings.emplace_back(0, "");
+        readings.emplace_back(u + 1, absl::AsciiStrToLower(participle));
+        return Record(0, std::move(readings));
+      }
+      readings.emplace_back(u + 1, "");
+      return Record(c, std::move(readings));
+    }
+    if (phrase.previous == "in" || phrase.previous == "after" || phrase.previous == "within") {
+      readings.emplace_back(c - 1, CasedAs(c - 1, phrase.previous == "in"      ? "in"
+                                                  : phrase.previous == "after" ? "nach"
+                                                                               : "innerhalb von"));
+      if (phrase.word_count) readings.emplace_back(c, GermanCount(phrase, kGermanDative));
+      AddUnit(phrase, GermanUnit(phrase, kGermanDative), &readings);
+      return Record(c - 1, std::move(readings));
+    }
+    if (phrase.previous == "for") {
+      // A span of time: "3 Tage lang", as the catalogues word it.
+      readings.emplace_back(c - 1, "");
+      if (phrase.word_count) readings.emplace_back(c, GermanCount(phrase, kGermanAccusative));
+      readings.emplace_back(u, absl::StrCat(GermanUnit(phrase, kGermanAccusative), " lang"));
+      return Record(c - 1, std::move(readings));
+    }
+    // A count and its unit alone: the unit by the count's number.
+    if (phrase.count == Count::kOne && phrase.word_count) return false;
+    AddUnit(phrase, GermanUnit(phrase, kGermanNominative), &readings);
+    if (readings.empty()) return false;
+    return Record(c, std::move(readings));
+  }
+
+  bool ReadGerman(const Phrase& phrase) {
+    const size_t c = phrase.count_at;
+    const size_t u = phrase.unit_at;
+    std::vector<std::pair<size_t, std::string>> readings;
+    if (phrase.word_count && phrase.next != "lang") readings.emplace_back(c, EnglishCount(phrase));
+    const std::string unit = EnglishUnit(phrase);
+    if (phrase.previous == "vor") {
+      // "Vor 2 Stunden aktualisiert": "Updated 2 hours ago".
+      std::string participle;
+      if (c == 1 && u + 1 < tokens_.size() && HasLetters(u + 1) && EndsSentence(u + 1)) {
+        participle = participle_sense_(lower_[u + 1]);
+      }
+      if (!participle.empty()) {
+        readings.emplace_back(c - 1, absl::AsciiStrToLower(participle));
+        AddUnit(phrase, unit, &readings);
+        readings.emplace_back(u + 1, "ago");
+        return Record(c - 1, std::move(readings));
+      }
+      readings.emplace_back(c - 1, "");
+      readings.emplace_back(u, absl::StrCat(unit, " ago"));
+      return Record(c - 1, std::move(readings));
+    }
+    if (phrase.previous == "noch") {
+      // What is still to come: left where it opens the message, more
+      // inside a sentence ("Es dauert noch 5 Minuten": "5 more minutes").
+      readings.emplace_back(c - 1, "");
+      readings.emplace_back(
+          u, OpensSentence(c - 1) ? absl::StrCat(unit, " left") : absl::StrCat("more ", unit));
+      return Record(c - 1, std::move(readings));
+    }
+    if (phrase.previous == "in" || phrase.previous == "nach" || phrase.previous == "für" ||
+        phrase.previous == "seit" || phrase.previous == "binnen") {
+      // "seit 3 Tagen": for three days up to now.
+      const absl::string_view english = phrase.previous == "in"       ? "in"
+                                        : phrase.previous == "nach"   ? "after"
+                                        : phrase.previous == "binnen" ? "within"
+                                                                      : "for";
+      readings.emplace_back(c - 1, CasedAs(c - 1, english));
+      AddUnit(phrase, unit, &readings);
+      return Record(c - 1, std::move(readings));
+    }
+    if (phrase.previous == "von" && c >= 2 && lower_[c - 2] == "innerhalb") {
+      readings.emplace_back(c - 2, CasedAs(c - 2, "within"));
+      readings.emplace_back(c - 1, "");
+      AddUnit(phrase, unit, &readings);
+      return Record(c - 2, std::move(readings));
+    }
+    if (phrase.next == "lang") {
+      readings.emplace_back(c, absl::StrCat("for ", EnglishCount(phrase)));
+      AddUnit(phrase, unit, &readings);
+      readings.emplace_back(u + 1, "");
+      return Record(c, std::move(readings));
+    }
+    if (phrase.count == Count::kOne && phrase.word_count) return false;
+    AddUnit(phrase, unit, &readings);
+    if (readings.empty()) return false;
+    return Record(c, std::move(readings));
+  }
+
+  const std::vector<std::string>& tokens_;
+  std::vector<std::string> lower_;
+  const absl::string_view language_;
+  const bool german_;
+  const std::function<std::string(absl::string_view)>& participle_sense_;
+  std::vector<std::vector<TokenReading>> phrases_;
+  size_t last_read_ = 0;
+};
+
+// The conversion letter of a printf placeholder ("%'d": 'd', "%(n)s": 's').
+char ConversionOf(absl::string_view placeholder) {
+  return placeholder.empty() ? '\0' : placeholder.back();
+}
+
+// Whether the placeholder may stand for a number: a printf conversion of
+// an integer or a floating-point number, Qt's %N, or a brace field that is
+// no date, time or choice ("{count}", "{0}", "{0:d}", "{0,number}").
+bool CountsAsNumber(const TextSpan& span, absl::string_view placeholder) {
+  switch (span.kind) {
+    case SpanKind::kPrintf:
+      return placeholder != "%%" &&
+             absl::string_view("diufFgGeE").find(ConversionOf(placeholder)) !=
+                 absl::string_view::npos;
+    case SpanKind::kQtArgument:
+      return true;
+    case SpanKind::kField: {
+      if (!absl::StartsWith(placeholder, "{") || absl::StartsWith(placeholder, "{{")) return false;
+      const size_t comma = placeholder.find(',');
+      return comma == absl::string_view::npos ||
+             absl::StrContains(placeholder.substr(comma), "number");
+    }
+    default:
+      return false;
+  }
+}
+
+bool IsBlankByte(char c) { return c == ' ' || c == '\t'; }
+
+// The word after the blanks at `at`, without the punctuation that ends it.
+absl::string_view WordAfter(absl::string_view text, size_t at, size_t* end) {
+  size_t begin = at;
+  while (begin < text.size() && text[begin] == ' ') ++begin;
+  size_t stop = begin;
+  while (stop < text.size() && !IsBlankByte(text[stop])) ++stop;
+  *end = stop;
+  absl::string_view word = text.substr(begin, stop - begin);
+  // Punctuation after it ("seconds…", "Zeichen.") is no part of it.
+  while (!word.empty()) {
+    int32_t last = static_cast<int32_t>(word.size());
+    UChar32 c;
+    U8_PREV(word.data(), 0, last, c);
+    if (c >= 0 && (u_isalpha(c) || u_isdigit(c))) break;
+    word.remove_suffix(word.size() - static_cast<size_t>(last));
+  }
+  return word;
+}
+
+// Where `number` stands in `text` as a number of its own: with no digit,
+// nor a decimal mark and a digit, next to it.
+std::vector<size_t> NumberPositions(absl::string_view text, absl::string_view number) {
+  std::vector<size_t> found;
+  for (size_t at = text.find(number); at != absl::string_view::npos;
+       at = text.find(number, at + 1)) {
+    const size_t end = at + number.size();
+    const auto digit = [&](size_t k) {
+      return k < text.size() && absl::ascii_isdigit(static_cast<unsigned char>(text[k]));
+    };
+    const bool joined_before =
+        at > 0 && (digit(at - 1) ||
+                   ((text[at - 1] == '.' || text[at - 1] == ',') && at > 1 && digit(at - 2)));
+    const bool joined_after =
+        digit(end) ||
+        ((end < text.size() && (text[end] == '.' || text[end] == ',')) && digit(end + 1));
+    if (!joined_before && !joined_after) found.push_back(at);
+  }
+  return found;
+}
+
+}  // namespace
+
+bool IsTimeUnitWord(absl::string_view word, absl::string_view language) {
+  const absl::optional<FoundUnit> unit = FindTimeUnit(word, language);
+  return unit.has_value() && unit->forms != nullptr;
+}
+
+Count CountOf(absl::string_view token, absl::string_view language) {
+  if (IsPlainNumber(token)) return token == "1" ? Count::kOne : Count::kMany;
+  const std::string lower = absl::AsciiStrToLower(token);
+  if (IsGermanLanguage(language)) {
+    for (absl::string_view one : {"ein", "eine", "einen", "einem", "einer"}) {
+      if (lower == one) return Count::kOne;
+    }
+  } else if (IsEnglishLanguage(language)) {
+    if (lower == "a" || lower == "an" || lower == "one") return Count::kOne;
+  } else {
+    return Count::kNone;
+  }
+  return NumberWordIndex(lower, language) >= 0 ? Count::kMany : Count::kNone;
+}
+
+std::vector<std::vector<TokenReading>> ReadTimePhrases(
+    const std::vector<std::string>& tokens, absl::string_view language,
+    const std::function<std::string(absl::string_view)>& participle_sense) {
+  return TimePhraseReader(tokens, language, participle_sense).Read();
+}
+
+std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::string_view language,
+                                 const std::function<bool(size_t)>& is_noun) {
+  std::vector<size_t> counted;
+  for (size_t i = 1; i < tokens.size(); ++i) {
+    if (CountOf(tokens[i - 1], language) != Count::kMany || IsTimeUnitWord(tokens[i], language) ||
+        !HasLetter(tokens[i])) {
+      continue;
+    }
+    // "um 8 Uhr" is a time of day, "Abschnitt 2 Absatz 3" and "Seite 2
+    // Zeichen" number things: no count.
+    if (absl::AsciiStrToLower(tokens[i]) == "uhr" ||
+        (i + 1 < tokens.size() && CountOf(tokens[i + 1], language) != Count::kNone) ||
+        (i >= 2 && HasLetter(tokens[i - 2]) && is_noun(i - 2))) {
+      continue;
+    }
+    if (is_noun(i)) counted.push_back(i);
+  }
+  return counted;
+}
+
+std::string EnglishPluralOf(absl::string_view noun) {
+  if (noun.size() < 2 ||
+      !std::all_of(noun.begin(), noun.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    return "";
+  }
+  static constexpr std::pair<absl::string_view, absl::string_view> kIrregular[] = {
+      {"man", "men"},      {"woman", "women"},   {"child", "children"}, {"person", "people"},
+      {"mouse", "mice"},   {"foot", "feet"},     {"tooth", "teeth"},    {"goose", "geese"},
+      {"knife", "knives"}, {"wife", "wives"},    {"life", "lives"},     {"leaf", "leaves"},
+      {"half", "halves"},  {"shelf", "shelves"}, {"wolf", "wolves"},    {"thief", "thieves"},
+      {"sheep", ""},       {"fish", ""},         {"deer", ""},          {"aircraft", ""},
+      {"information", ""}, {"software", ""},     {"hardware", ""},      {"equipment", ""},
+      {"data", ""},        {"feedback", ""},     {"advice", ""},        {"furniture", ""},
+      {"luggage", ""},     {"music", ""},        {"money", ""},         {"progress", ""},
+      {"research", ""}};
+  // The last part of a compound takes its plural ("grandchild",
+  // "chairwoman"); "man" only as a word of its own ("human" is none).
+  for (const auto& [singular, plural] : kIrregular) {
+    const bool whole = noun == singular;
+    const bool last_part = singular.size() >= 4 && absl::EndsWith(noun, singular);
+    if (!plural.empty() && absl::EndsWith(noun, plural) && (plural.size() >= 4 || noun == plural)) {
+      return "";  // "children" is one already
+    }
+    if (whole || (last_part && !plural.empty())) {
+      return plural.empty() ? std::string()
+                            : absl::StrCat(noun.substr(0, noun.size() - singular.size()), plural);
+    }
+  }
+  const auto ends = [&](absl::string_view ending) { return absl::EndsWith(noun, ending); };
+  if (ends("s") && !ends("ss") && !ends("us") && !ends("is")) return "";
+  if (ends("s") || ends("x") || ends("z") || ends("ch") || ends("sh")) {
+    return absl::StrCat(noun, "es");
+  }
+  if (ends("y") &&
+      absl::string_view("aeiou").find(noun[noun.size() - 2]) == absl::string_view::npos) {
+    return absl::StrCat(noun.substr(0, noun.size() - 1), "ies");
+  }
+  return absl::StrCat(noun, "s");
+}
+
+bool IsGermanPluralOf(absl::string_view plural, absl::string_view singular) {
+  if (singular.empty() || plural.size() <= singular.size()) return false;
+  // The singular as it is, and with an umlaut on its last vowel where
+  // that is "a", "o", "u" or "au" ("Vater": "Väter").
+  std::vector<std::string> stems = {std::string(singular)};
+  const size_t vowel = singular.find_last_of("aou");
+  if (vowel != absl::string_view::npos) {
+    const bool diphthong = singular[vowel] == 'u' && vowel > 0 && singular[vowel - 1] == 'a';
+    const size_t at = diphthong ? vowel - 1 : vowel;
+    const absl::string_view umlaut = singular[at] == 'a'   ? "\u00E4"
+                                     : singular[at] == 'o' ? "\u00F6"
+                                                           : "\u00FC";
+    stems.push_back(absl::StrCat(singular.substr(0, at), umlaut, singular.substr(at + 1)));
+  }
+  for (size_t k = 0; k < stems.size(); ++k) {
+    if (!absl::StartsWith(plural, stems[k])) continue;
+    const absl::string_view ending = plural.substr(stems[k].size());
+    // An umlaut alone makes a plural ("Väter"); an ending otherwise.
+    if (ending.empty() ? k > 0
+                       : (ending == "e" || ending == "en" || ending == "n" || ending == "er" ||
+                          ending == "s" || ending == "nen")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+CountStandIns CountStandIns::Of(absl::string_view text, absl::string_view language,
+                                const InterfaceTextOptions& options,
+                                const std::function<bool(absl::string_view)>& is_noun) {
+  CountStandIns stand_ins;
+  stand_ins.text_ = std::string(text);
+  // Every placeholder that counts opens with one of these.
+  if ((!IsEnglishLanguage(language) && !IsGermanLanguage(language)) ||
+      text.find_first_of("%{") == absl::string_view::npos) {
+    return stand_ins;
+  }
+  // The placeholders that count, each with whether its unit is singular.
+  struct Counting {
+    const TextSpan* span;
+    bool singular;
+  };
+  const std::vector<TextSpan> spans = FindProtectedSpans(text, options);
+  std::vector<Counting> counting;
+  for (const TextSpan& span : spans) {
+    const absl::string_view placeholder = text.substr(span.begin, span.end - span.begin);
+    if (span.end >= text.size() || text[span.end] != ' ' || !CountsAsNumber(span, placeholder)) {
+      continue;
+    }
+    size_t end = 0;
+    absl::string_view word = WordAfter(text, span.end, &end);
+    if (IsEnglishLanguage(language) && absl::AsciiStrToLower(word) == "more") {
+      word = WordAfter(text, end, &end);
+    }
+    const absl::optional<FoundUnit> unit = FindTimeUnit(word, language);
+    if (unit.has_value()) {
+      counting.push_back({&span, !unit->plural});
+    } else if (IsGermanLanguage(language) && OpensWithCapital(word) &&
+               std::all_of(word.begin(), word.end(),
+                           [](char c) {
+                             return absl::ascii_isalpha(static_cast<unsigned char>(c)) ||
+                                    static_cast<unsigned char>(c) >= 0x80 || c == '-';
+                           }) &&
+               is_noun(word)) {
+      counting.push_back({&span, false});
+    }
+  }
+  if (counting.empty()) return stand_ins;
+  // The text without the placeholders replaced: no number there may read
+  // as a stand-in.
+  std::string rest;
+  size_t copied = 0;
+  for (const Counting& count : counting) {
+    absl::StrAppend(&rest, text.substr(copied, count.span->begin - copied), " ");
+    copied = count.span->end;
+  }
+  absl::StrAppend(&rest, text.substr(copied));
+  std::string replaced;
+  copied = 0;
+  int next_many = 2;
+  bool one_taken = false;
+  for (const Counting& count : counting) {
+    std::string number;
+    if (count.singular) {
+      if (!one_taken && rest.find('1') == std::string::npos) number = "1";
+      one_taken = true;
+    } else {
+      while (next_many <= 9 && rest.find(static_cast<char>('0' + next_many)) != std::string::npos) {
+        ++next_many;
+      }
+      if (next_many <= 9) number = std::to_string(next_many++);
+    }
+    absl::StrAppend(&replaced, text.substr(copied, count.span->begin - copied));
+    const absl::string_view placeholder =
+        text.substr(count.span->begin, count.span->end - count.span->begin);
+    if (number.empty()) {
+      absl::StrAppend(&replaced, placeholder);  // no number left: as written
+    } else {
+      absl::StrAppend(&replaced, number);
+      stand_ins.placeholders_.emplace_back(placeholder);
+      stand_ins.numbers_.push_back(std::move(number));
+    }
+    copied = count.span->end;
+  }
+  absl::StrAppend(&replaced, text.substr(copied));
+  if (!stand_ins.placeholders_.empty()) stand_ins.text_ = std::move(replaced);
+  return stand_ins;
+}
+
+absl::optional<std::string> CountStandIns::Restore(absl::string_view translation) const {
+  std::vector<std::pair<size_t, size_t>> found;  // position, stand-in
+  for (size_t k = 0; k < numbers_.size(); ++k) {
+    const std::vector<size_t> positions = NumberPositions(translation, numbers_[k]);
+    if (positions.size() != 1) return absl::nullopt;
+    found.emplace_back(positions.front(), k);
+  }
+  std::sort(found.begin(), found.end());
+  std::string restored;
+  size_t copied = 0;
+  for (const auto& [at, k] : found) {
+    absl::StrAppend(&restored, translation.substr(copied, at - copied), placeholders_[k]);
+    copied = at + numbers_[k].size();
+  }
+  absl::StrAppend(&restored, translation.substr(copied));
+  return restored;
+}
+
+}  // namespace translating::native_app::mergeddict

@@ -1,0 +1,111 @@
+// Times relative to now and nouns counted by a number. A count with a unit
+// of time keeps its direction both ways: "3 days ago" is "vor 3 Tagen",
+// "in 3 days" "in 3 Tagen", "3 days left" "noch 3 Tage", "for 3 days" "3
+// Tage lang" (not "3 Tage vor", "auf 3 Tage"), "after 3 days" "nach 3
+// Tagen", "within 3 days" "innerhalb von 3 Tagen"; and back, "seit 3
+// Tagen" being "for 3 days". A noun counted by a number other than one is
+// plural. The sentence path reads these rules
+// as one reading for each token of the phrase; a placeholder that counts
+// ("%d", "%1", "{count}") reaches it as a number (CountStandIns).
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_TIMEPHRASES_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_TIMEPHRASES_H_
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "absl/strings/string_view.h"
+#include "absl/types/optional.h"
+#include "translating/native_app/dictionary/interfacetext.h"
+
+namespace translating::native_app::mergeddict {
+
+// Whether the word is a form of a unit of time of the language ("en":
+// second, minute, hour, day, week, month, year and their plurals; "de":
+// Sekunde, Minute, Stunde, Tag, Woche, Monat, Jahr with their plurals and
+// datives, "Tagen"), in any letter case. The rules below also read the
+// symbols that both languages write alike ("s", "min", "h", "d"), which
+// stay as written.
+bool IsTimeUnitWord(absl::string_view word, absl::string_view language);
+
+// What a token counts: nothing, one ("1", "a", "an", "one"; "ein",
+// "eine", "einem", ...), or another number (digits, "two" to "twelve",
+// "zwei" to "zwölf"). A number with a sign or another character than one
+// decimal mark ("-1", "10:30", "3.") counts nothing.
+enum class Count { kNone, kOne, kMany };
+Count CountOf(absl::string_view token, absl::string_view language);
+
+// One token's reading: the text it comes out as (empty: no word of its
+// own).
+struct TokenReading {
+  size_t token;
+  std::string text;
+};
+
+// The readings of the time phrases among a sentence's tokens ("en" or
+// "de"; words and punctuation one a token), one list a phrase: a count and
+// a unit of time with the word that gives their direction, and a count
+// and a unit alone (the unit by the count's number). `participle_sense`
+// gives the other language's past participle of a word in lower case, or
+// an empty text: a message of a participle and a time before now
+// ("Updated 2 hours ago", "Vor 2 Stunden aktualisiert") takes the other
+// language's order.
+std::vector<std::vector<TokenReading>> ReadTimePhrases(
+    const std::vector<std::string>& tokens, absl::string_view language,
+    const std::function<std::string(absl::string_view)>& participle_sense);
+
+// The tokens that are nouns counted by a number other than one: those
+// after such a count for which `is_noun` holds, but a noun that gives a
+// time of day ("8 Uhr"), one that a number follows ("2 Abschnitt 3") or
+// one after a count that follows a noun ("Seite 2 Zeichen": a number of a
+// page). Units of time are read by ReadTimePhrases.
+std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::string_view language,
+                                 const std::function<bool(size_t)>& is_noun);
+
+// An English noun's plural: an irregular one ("child": "children",
+// "knife": "knives"), else by its spelling ("sign": "signs", "box":
+// "boxes", "city": "cities"). Empty for a text that is no word of small
+// ASCII letters, a noun whose plural is its singular or that counts
+// nothing ("sheep", "software") and one plural already by its ending
+// ("files").
+std::string EnglishPluralOf(absl::string_view noun);
+
+// Whether `plural` is a German plural of `singular` by its ending: one of
+// "e", "en", "n", "er", "s", "nen" added, with or without an umlaut on its
+// last vowel ("Schafe" of "Schaf", "Katzen" of "Katze", "Väter" of
+// "Vater").
+bool IsGermanPluralOf(absl::string_view plural, absl::string_view singular);
+
+// Placeholders that count, read as numbers. Where a text enters the
+// engine, a placeholder that counts ("%d", "%'d", "%.1f", "%(n)d", Qt's
+// "%1", a brace field "{count}") right before a unit of time (or "more"
+// and a unit) or, in German, before a capitalised word that `is_noun`
+// holds for (German writes its nouns so) is replaced by a
+// number that the text does not hold: "1" before a unit in the singular
+// ("%d day ago"), a number from 2 on otherwise. The phrase is then read
+// as a number's, and the translation gets each placeholder back.
+class CountStandIns {
+ public:
+  static CountStandIns Of(absl::string_view text, absl::string_view language,
+                          const InterfaceTextOptions& options,
+                          const std::function<bool(absl::string_view)>& is_noun);
+
+  // No placeholder was replaced; text() is the text as given.
+  bool empty() const { return placeholders_.empty(); }
+  // The text with its numbers.
+  const std::string& text() const { return text_; }
+
+  // The translation with each number replaced by its placeholder; none
+  // where a number is missing or stands more than once.
+  absl::optional<std::string> Restore(absl::string_view translation) const;
+
+ private:
+  std::string text_;
+  std::vector<std::string> placeholders_;
+  std::vector<std::string> numbers_;
+};
+
+}  // namespace translating::native_app::mergeddict
+
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_TIMEPHRASES_H_

@@ -1,0 +1,241 @@
+#include "translating/native_app/dictionary/timephrases.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+// The tokens of a sentence written with blanks between them, each time
+// phrase's tokens replaced by their readings (an empty one dropped).
+std::string WithTimeReadings(absl::string_view sentence, absl::string_view language,
+                             const std::map<std::string, std::string>& participles = {}) {
+  const std::vector<std::string> tokens = absl::StrSplit(sentence, ' ');
+  std::map<size_t, std::string> read;
+  for (const std::vector<TokenReading>& phrase :
+       ReadTimePhrases(tokens, language, [&](absl::string_view word) {
+         const auto found = participles.find(std::string(word));
+         return found == participles.end() ? std::string() : found->second;
+       })) {
+    for (const TokenReading& reading : phrase) {
+      EXPECT_TRUE(read.emplace(reading.token, reading.text).second) << sentence;
+    }
+  }
+  std::vector<std::string> out;
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    const auto found = read.find(k);
+    const std::string& text = found == read.end() ? tokens[k] : found->second;
+    if (!text.empty()) out.push_back(text);
+  }
+  return absl::StrJoin(out, " ");
+}
+
+TEST(TimePhrasesTest, KeepTheirDirectionFromEnglish) {
+  const std::map<std::string, std::string> participles = {{"updated", "aktualisiert"}};
+  const struct {
+    const char* english;
+    const char* german;
+  } kCases[] = {
+      {"3 days ago", "vor 3 Tagen"},
+      {"It happened two years ago .", "It happened vor zwei Jahren ."},
+      {"A week ago", "Vor einer Woche"},
+      {"1 month ago", "vor 1 Monat"},
+      {"Updated 2 hours ago", "Vor 2 Stunden aktualisiert"},
+      {"Updated 2 hours ago .", "Vor 2 Stunden aktualisiert ."},
+      // A word of no participle sense keeps its place.
+      {"Backup 2 hours ago", "Backup vor 2 Stunden"},
+      {"in 3 days", "in 3 Tagen"},
+      {"Restart in an hour", "Restart in einer Stunde"},
+      {"In 6 months", "In 6 Monaten"},
+      {"5 minutes left", "noch 5 Minuten"},
+      {"Only 10 seconds remaining", "Only noch 10 Sekunden"},
+      {"Wait 5 more minutes", "Wait noch 5 Minuten"},
+      {"Blocked for 10 seconds", "Blocked 10 Sekunden lang"},
+      {"for a day", "einen Tag lang"},
+      {"Lock after 2 days", "Lock nach 2 Tagen"},
+      {"Within 3 years", "Innerhalb von 3 Jahren"},
+      // Symbols stay as written; the direction still holds.
+      {"5 min ago", "vor 5 min"},
+      {"for 3 h", "3 h lang"},
+      // A count and a unit alone: the unit by the count.
+      {"took 2 years", "took 2 Jahre"},
+      {"took 1 year", "took 1 Jahr"},
+      // No count, no phrase; an article counts only a unit in the singular.
+      {"the second day ago", "the second day ago"},
+      {"a days ago", "a days ago"},
+      {"a day", "a day"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(WithTimeReadings(c.english, "en", participles), c.german) << c.english;
+  }
+}
+
+TEST(TimePhrasesTest, KeepTheirDirectionFromGerman) {
+  const std::map<std::string, std::string> participles = {{"gelöscht", "deleted"}};
+  const struct {
+    const char* german;
+    const char* english;
+  } kCases[] = {
+      {"vor 3 Tagen", "3 days ago"},
+      {"Vor einem Jahr", "A year ago"},
+      {"Vor einer Stunde", "An hour ago"},
+      {"Es geschah vor zwei Wochen .", "Es geschah two weeks ago ."},
+      {"Vor 4 Tagen gelöscht", "Deleted 4 days ago"},
+      {"Vor 4 Tagen gelöscht !", "Deleted 4 days ago !"},
+      {"Vor 4 Tagen gespeichert", "4 days ago gespeichert"},
+      {"in 3 Tagen", "in 3 days"},
+      {"In 1 Minute", "In 1 minute"},
+      // What is still to come: left where it opens the message.
+      {"Noch 5 Minuten", "5 minutes left"},
+      {"Es dauert noch 5 Minuten .", "Es dauert 5 more minutes ."},
+      {"3 Tage lang", "for 3 days"},
+      {"Gesperrt 3 Tage lang", "Gesperrt for 3 days"},
+      {"seit 3 Jahren", "for 3 years"},
+      {"für 8 Sekunden", "for 8 seconds"},
+      {"Nach 2 Monaten", "After 2 months"},
+      {"innerhalb von 3 Jahren", "within 3 years"},
+      {"binnen 3 Jahren", "within 3 years"},
+      {"vor 5 min", "5 min ago"},
+      {"zwölf Monate", "twelve months"},
+      {"1 Jahr", "1 year"},
+      // No count, no phrase.
+      {"vor dem Tag", "vor dem Tag"},
+      {"um 8 Uhr", "um 8 Uhr"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(WithTimeReadings(c.german, "de", participles), c.english) << c.german;
+  }
+  // Other languages hold no time phrases of these rules.
+  EXPECT_THAT(ReadTimePhrases({"3", "days", "ago"}, "fr", nullptr), IsEmpty());
+}
+
+TEST(TimePhrasesTest, CountsAndCountedNouns) {
+  EXPECT_EQ(CountOf("1", "en"), Count::kOne);
+  EXPECT_EQ(CountOf("An", "en"), Count::kOne);
+  EXPECT_EQ(CountOf("einem", "de"), Count::kOne);
+  EXPECT_EQ(CountOf("0", "en"), Count::kMany);
+  EXPECT_EQ(CountOf("1,5", "de"), Count::kMany);
+  EXPECT_EQ(CountOf("Zwölf", "de"), Count::kMany);
+  EXPECT_EQ(CountOf("twelve", "en"), Count::kMany);
+  for (const char* no_count : {"-1", "10:30", "3.", "1.2.3", "v2", "the", ""}) {
+    EXPECT_EQ(CountOf(no_count, "en"), Count::kNone) << no_count;
+  }
+  EXPECT_EQ(CountOf("zwei", "en"), Count::kNone);
+
+  const auto counted = [](absl::string_view sentence) {
+    static const std::set<std::string> kNouns = {"Fenster", "Ordner",    "Benutzer", "Zeichen",
+                                                 "Seite",   "Abschnitt", "Absatz",   "Uhr",
+                                                 "Tage",    "Wagen"};
+    const std::vector<std::string> tokens = absl::StrSplit(sentence, ' ');
+    return CountedNouns(tokens, "de", [&](size_t k) { return kNouns.count(tokens[k]) != 0; });
+  };
+  EXPECT_THAT(counted("Mindestens 12 Fenster offen"), ElementsAreArray({2u}));
+  EXPECT_THAT(counted("zwei Ordner und 3 Benutzer"), ElementsAreArray({1u, 4u}));
+  for (const char* none : {"1 Fenster", "ein Fenster", "um 8 Uhr", "Abschnitt 2 Absatz 3",
+                           "Seite 2 Zeichen", "3 Tage", "3 schnelle Wagen"}) {
+    EXPECT_THAT(counted(none), IsEmpty()) << none;
+  }
+}
+
+TEST(TimePhrasesTest, PluralsBySpelling) {
+  const std::map<std::string, std::string> kEnglish = {{"sign", "signs"},
+                                                       {"box", "boxes"},
+                                                       {"city", "cities"},
+                                                       {"day", "days"},
+                                                       {"bus", "buses"},
+                                                       {"match", "matches"},
+                                                       {"files", ""},
+                                                       {"Sign", ""},
+                                                       {"e-mail", ""},
+                                                       {"x", ""},
+                                                       {"child", "children"},
+                                                       {"knife", "knives"},
+                                                       {"sheep", ""},
+                                                       {"software", ""},
+                                                       {"children", ""},
+                                                       {"men", ""},
+                                                       {"grandchild", "grandchildren"},
+                                                       {"chairwoman", "chairwomen"},
+                                                       {"human", "humans"},
+                                                       {"grandchildren", ""}};
+  for (const auto& [singular, plural] : kEnglish) {
+    EXPECT_EQ(EnglishPluralOf(singular), plural) << singular;
+  }
+  for (const auto& [plural, singular] :
+       std::map<std::string, std::string>{{"Schafe", "Schaf"},
+                                          {"Katzen", "Katze"},
+                                          {"Kinder", "Kind"},
+                                          {"V\u00E4ter", "Vater"},
+                                          {"H\u00E4user", "Haus"},
+                                          {"B\u00E4ume", "Baum"},
+                                          {"Autos", "Auto"},
+                                          {"Lehrerinnen", "Lehrerin"}}) {
+    EXPECT_TRUE(IsGermanPluralOf(plural, singular)) << plural;
+  }
+  for (const auto& [other, singular] : std::map<std::string, std::string>{{"Schaf", "Schaf"},
+                                                                          {"Schafherde", "Schaf"},
+                                                                          {"Vater", "Vater"},
+                                                                          {"Kindes", "Kind"},
+                                                                          {"Ha", "Haus"}}) {
+    EXPECT_FALSE(IsGermanPluralOf(other, singular)) << other;
+  }
+}
+
+TEST(CountStandInsTest, PlaceholdersThatCountReadAsNumbers) {
+  const auto nouns = [](absl::string_view word) { return word == "Zeichen"; };
+  const struct {
+    const char* language;
+    const char* text;
+    const char* numbered;
+  } kCases[] = {
+      {"en", "%d minutes ago", "2 minutes ago"},
+      {"en", "Updated %'d hours ago", "Updated 2 hours ago"},
+      {"en", "%d day ago", "1 day ago"},
+      {"en", "in %1 hours", "in 2 hours"},
+      {"en", "{count} seconds left", "2 seconds left"},
+      {"en", "%.1f more hours", "2 more hours"},
+      {"en", "%(n)d years ago", "2 years ago"},
+      {"en", "%d min", "2 min"},
+      // The text's own numbers are no stand-ins.
+      {"en", "%d days and %d hours, 2 left", "3 days and 4 hours, 2 left"},
+      {"en", "%1 day, 1 left", "%1 day, 1 left"},
+      {"de", "Noch {n} Sekunden", "Noch 2 Sekunden"},
+      {"de", "Mindestens %d Zeichen.", "Mindestens 2 Zeichen."},
+      {"de", "Verbindung in %d Sekunden\u2026", "Verbindung in 2 Sekunden\u2026"},
+      {"de", "vor %d Tag", "vor 1 Tag"},
+      // Strings, dates and counts of no unit or noun stay placeholders.
+      {"en", "%s minutes ago", "%s minutes ago"},
+      {"en", "{0,date} days", "{0,date} days"},
+      {"en", "%d files", "%d files"},
+      {"de", "%d neue", "%d neue"},
+      {"de", "%dTage", "%dTage"},
+      {"fr", "%d minutes", "%d minutes"},
+  };
+  for (const auto& c : kCases) {
+    const CountStandIns counts = CountStandIns::Of(c.text, c.language, {}, nouns);
+    EXPECT_EQ(counts.text(), c.numbered) << c.text;
+    EXPECT_EQ(counts.empty(), std::string(c.text) == c.numbered) << c.text;
+    EXPECT_EQ(counts.Restore(counts.text()), std::string(c.text)) << c.text;
+  }
+
+  const CountStandIns counts = CountStandIns::Of("%d minutes ago", "en", {}, nouns);
+  EXPECT_EQ(counts.Restore("vor 2 Minuten"), "vor %d Minuten");
+  // A number lost, doubled or read as part of another is no stand-in.
+  for (const char* lost :
+       {"vor Minuten", "vor 2 Minuten, 2 Stunden", "vor 2,5 Minuten", "vor 12 Minuten"}) {
+    EXPECT_EQ(counts.Restore(lost), absl::nullopt) << lost;
+  }
+}
+
+}  // namespace
+}  // namespace translating::native_app::mergeddict
