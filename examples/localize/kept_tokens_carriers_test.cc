@@ -26,55 +26,21 @@
 namespace lingoweave::localize {
 namespace {
 
-using ::lingoweave::examples::kept_tokens::Carrier;
-using ::lingoweave::examples::kept_tokens::Carriers;
+using ::lingoweave::examples::kept_tokens::CarriedToken;
+using ::lingoweave::examples::kept_tokens::CarriedTokens;
 using ::lingoweave::examples::kept_tokens::Occurrences;
-using ::lingoweave::examples::kept_tokens::TokenKind;
-using ::lingoweave::examples::kept_tokens::TokenKinds;
-using ::lingoweave::examples::kept_tokens::Wrapper;
-using ::lingoweave::examples::kept_tokens::Wrappers;
 using ::testing::IsEmpty;
-
-struct Line {
-  std::string text;
-  std::string wrapped;  // the token with its quotes or brackets
-  std::string rule;
-  // Lines of one group differ in their token only.
-  size_t group;
-};
-
-std::vector<Line> LinesOf(const std::string& language) {
-  const std::vector<TokenKind> kinds = TokenKinds();
-  const std::vector<Wrapper> wrappers = Wrappers(language);
-  const std::vector<Carrier> carriers = Carriers(language);
-  std::vector<Line> lines;
-  size_t group = 0;
-  for (const TokenKind& kind : kinds) {
-    for (const Wrapper& wrapper : wrappers) {
-      for (const Carrier& carrier : carriers) {
-        if (carrier.rule == "label" && !kind.in_labels) continue;
-        for (const std::string& token : kind.tokens) {
-          const std::string wrapped = absl::StrCat(wrapper.open, token, wrapper.close);
-          lines.push_back({absl::StrReplaceAll(carrier.text, {{"<T>", wrapped}}), wrapped,
-                           carrier.rule, group});
-        }
-        ++group;
-      }
-    }
-  }
-  return lines;
-}
 
 // The faults of a program's outputs, one for each line of `lines`: a token
 // not held once, as written with its pair around it, and a line that reads
 // otherwise around its token than the first of its group.
-std::vector<std::string> Faults(const std::vector<Line>& lines,
+std::vector<std::string> Faults(const std::vector<CarriedToken>& lines,
                                 const std::vector<std::string>& outputs) {
   std::vector<std::string> faults;
   std::map<size_t, size_t> first_of_group;
   std::map<std::string, int> by_rule;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const Line& line = lines[i];
+    const CarriedToken& line = lines[i];
     const std::string& out = outputs[i];
     if (Occurrences(out, line.wrapped) != 1) {
       faults.push_back(absl::StrCat(line.rule, ": ", line.text, " -> ", out));
@@ -107,7 +73,7 @@ class KeptTokensCarriersTest : public ProgramRunTest {
  protected:
   void SetUp() override {
     ProgramRunTest::SetUp();
-    lines_ = LinesOf(from_);
+    lines_ = CarriedTokens(from_);
   }
 
   // Runs `program` on `input`; its standard output.
@@ -122,7 +88,7 @@ class KeptTokensCarriersTest : public ProgramRunTest {
 
   std::string Input() const {
     std::string input;
-    for (const Line& line : lines_) absl::StrAppend(&input, line.text, "\n");
+    for (const CarriedToken& line : lines_) absl::StrAppend(&input, line.text, "\n");
     return input;
   }
 
@@ -133,7 +99,7 @@ class KeptTokensCarriersTest : public ProgramRunTest {
     return outputs;
   }
 
-  std::vector<Line> lines_;
+  std::vector<CarriedToken> lines_;
 };
 
 TEST_P(KeptTokensCarriersTest, TheTranslatorKeepsEveryTokenUnderEveryRule) {
@@ -150,7 +116,7 @@ TEST_P(KeptTokensCarriersTest, TheLocaliserKeepsEveryTokenInAFileOfStrings) {
 
 TEST_P(KeptTokensCarriersTest, TheLocaliserKeepsEveryTokenInItsSuggestions) {
   std::string pot = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
-  for (const Line& line : lines_) {
+  for (const CarriedToken& line : lines_) {
     pot += "\n";
     AppendField("msgid", line.text, "\n", "\n", &pot);
     AppendField("msgstr", "", "\n", "\n", &pot);
@@ -168,7 +134,7 @@ TEST_P(KeptTokensCarriersTest, TheLocaliserKeepsEveryTokenInItsSuggestions) {
         message.translations[0].empty() ? message.id : message.translations[0];
   }
   std::vector<std::string> outputs;
-  for (const Line& line : lines_) {
+  for (const CarriedToken& line : lines_) {
     const auto found = localized.find(line.text);
     outputs.push_back(found == localized.end() ? "(missing)" : found->second);
   }
