@@ -3,7 +3,7 @@
 // sentences, each negated frame, status messages, messages whose negation
 // the retry keeps), through lingoweave-translate and through
 // lingoweave-localize on a file of strings and on a template, both
-// directions. Each token comes out byte for byte with its quotes or
+// directions (both_programs_testing.h runs them). Each token comes out byte for byte with its quotes or
 // brackets paired around it as in the source, and a line reads around its
 // token as its twin with another token of the kind: no rule reads a
 // token's letters.
@@ -17,8 +17,7 @@
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
-#include "examples/localize/gettext_catalog.h"
-#include "examples/localize/program_run_testing.h"
+#include "examples/localize/both_programs_testing.h"
 #include "examples/translate/kept_tokens_testing.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -69,33 +68,24 @@ std::vector<std::string> Faults(const std::vector<CarriedToken>& lines,
   return faults;
 }
 
-class KeptTokensCarriersTest : public ProgramRunTest {
+class KeptTokensCarriersTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    ProgramRunTest::SetUp();
-    lines_ = CarriedTokens(from_);
+    lines_ = CarriedTokens(GetParam());
+    ASSERT_THAT(Programs().failure, IsEmpty());
   }
 
-  // Runs `program` on `input`; its standard output.
-  std::string Run(const std::string& program, const std::string& name,
-                  const std::string& input, bool as_standard_input) {
-    const int exit_code = ProgramRunTest::Run(program, name, input, as_standard_input);
-    // The translator's 1 says some word was copied through.
-    EXPECT_TRUE(exit_code == 0 || (as_standard_input && exit_code == 1))
-        << exit_code << " " << Read("err");
-    return Read("out");
+  const both_programs::Outputs& Programs() const {
+    return both_programs::OutputsFrom(GetParam());
   }
 
-  std::string Input() const {
-    std::string input;
-    for (const CarriedToken& line : lines_) absl::StrAppend(&input, line.text, "\n");
-    return input;
-  }
-
-  std::vector<std::string> OutputLines(const std::string& out) const {
-    std::vector<std::string> outputs = absl::StrSplit(out, '\n');
-    EXPECT_EQ(outputs.size(), lines_.size() + 1);
-    outputs.resize(lines_.size());
+  // What one program wrote for each line, in order.
+  std::vector<std::string> Written(const std::map<std::string, std::string>& written) const {
+    std::vector<std::string> outputs;
+    for (const CarriedToken& line : lines_) {
+      const auto found = written.find(line.text);
+      outputs.push_back(found == written.end() ? "(missing)" : found->second);
+    }
     return outputs;
   }
 
@@ -103,42 +93,22 @@ class KeptTokensCarriersTest : public ProgramRunTest {
 };
 
 TEST_P(KeptTokensCarriersTest, TheTranslatorKeepsEveryTokenUnderEveryRule) {
-  const std::vector<std::string> faults =
-      Faults(lines_, OutputLines(Run(LW_TRANSLATE_PROGRAM, "in", Input(), true)));
+  const std::vector<std::string> faults = Faults(lines_, Written(Programs().translated));
   EXPECT_THAT(faults, IsEmpty()) << absl::StrJoin(faults, "\n");
 }
 
 TEST_P(KeptTokensCarriersTest, TheLocaliserKeepsEveryTokenInAFileOfStrings) {
-  const std::vector<std::string> faults =
-      Faults(lines_, OutputLines(Run(LW_LOCALIZE_PROGRAM, "strings.txt", Input(), false)));
+  const std::vector<std::string> faults = Faults(lines_, Written(Programs().localized));
   EXPECT_THAT(faults, IsEmpty()) << absl::StrJoin(faults, "\n");
 }
 
 TEST_P(KeptTokensCarriersTest, TheLocaliserKeepsEveryTokenInItsSuggestions) {
-  std::string pot = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
-  for (const CarriedToken& line : lines_) {
-    pot += "\n";
-    AppendField("msgid", line.text, "\n", "\n", &pot);
-    AppendField("msgstr", "", "\n", "\n", &pot);
+  // An empty msgstr leaves the entry's own text in use.
+  std::map<std::string, std::string> localized = Programs().suggested;
+  for (auto& [id, suggestion] : localized) {
+    if (suggestion.empty()) suggestion = id;
   }
-  const std::string po = Run(LW_LOCALIZE_PROGRAM, "strings.pot", pot, false);
-  const absl::StatusOr<GettextCatalog> catalog = ReadGettextCatalog(po);
-  ASSERT_TRUE(catalog.ok()) << catalog.status();
-  std::map<std::string, std::string> localized;
-  for (const GettextEntry& entry : catalog->entries()) {
-    const GettextMessage message = catalog->Message(entry);
-    if (message.IsHeader()) continue;
-    ASSERT_EQ(message.translations.size(), 1u) << message.id;
-    // An empty msgstr leaves the entry's own text in use.
-    localized[message.id] =
-        message.translations[0].empty() ? message.id : message.translations[0];
-  }
-  std::vector<std::string> outputs;
-  for (const CarriedToken& line : lines_) {
-    const auto found = localized.find(line.text);
-    outputs.push_back(found == localized.end() ? "(missing)" : found->second);
-  }
-  const std::vector<std::string> faults = Faults(lines_, outputs);
+  const std::vector<std::string> faults = Faults(lines_, Written(localized));
   EXPECT_THAT(faults, IsEmpty()) << absl::StrJoin(faults, "\n");
 }
 

@@ -1,9 +1,8 @@
-// The localiser writes what the translator writes. The composed kept-token
-// lines, the frames holding each token, the held-out catalogues' strings,
-// the strings of found faults and tokens that open or end with a sign or
-// stand beside a lone quote, brace or bracket go through lingoweave-translate
-// and through lingoweave-localize (a file of strings and a template of
-// them), each program once, both directions. A string's localisation is the
+// The localiser writes what the translator writes: every string of
+// both_programs_testing.h (the composed kept-token lines, the frames, the
+// held-out catalogues' strings, found faults and tokens at the edges of
+// signs, quotes and braces) through lingoweave-translate and
+// lingoweave-localize, both directions. A string's localisation is the
 // translator's line but for the localiser's own fitting: the first letter's
 // case where the line's first word is letters, closing punctuation the line
 // lacks, and an accelerator mark where the localiser reads one that the
@@ -12,24 +11,20 @@
 // its placeholders. Each suggestion of the template is the file's
 // localisation, and msgfmt accepts the catalogue.
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
-#include "absl/strings/str_replace.h"
-#include "absl/strings/str_split.h"
 #include "absl/types/optional.h"
+#include "examples/localize/both_programs_testing.h"
 #include "examples/localize/gettext_catalog.h"
-#include "examples/localize/program_run_testing.h"
 #include "examples/translate/kept_tokens_testing.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -40,82 +35,10 @@
 namespace lingoweave::localize {
 namespace {
 
-using ::lingoweave::examples::kept_tokens::CarriedToken;
-using ::lingoweave::examples::kept_tokens::CarriedTokens;
-using ::lingoweave::examples::kept_tokens::Carrier;
-using ::lingoweave::examples::kept_tokens::Carriers;
-using ::lingoweave::examples::kept_tokens::FramedToken;
-using ::lingoweave::examples::kept_tokens::FramedTokens;
+using ::lingoweave::examples::kept_tokens::Occurrences;
 using ::testing::IsEmpty;
-using ::translating::native_app::mergeddict::AcceleratorMark;
-using ::translating::native_app::mergeddict::FindAcceleratorMark;
-using ::translating::native_app::mergeddict::FindProtectedSpans;
 using ::translating::native_app::mergeddict::FormatPlaceholderMismatch;
 using ::translating::native_app::mergeddict::InterfaceTextOptions;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Tokens whose first or last character is a sign (a value's, a dot-file's,
-// a glob's, a channel's, a placeholder's brace), words of letters and
-// digits, each bare and beside a lone quote or bracket, in every carrier.
-std::vector<std::string> EdgeTokenLines(const std::string& language) {
-  const std::vector<std::string> tokens = {
-      "-14 LUFS",   "+3 dB", ".bashrc", ".config/app.ini", "*.wav",     "#general",
-      "i18n",       "mp3",   "x86_64",  "_ABC_",           "~/notes",   "{bob@example.org}",
-      "{count,plural,one{# file}other{# files}}",              "100%"};
-  const std::vector<std::pair<std::string, std::string>> wrappers = {
-      {"", ""}, {"\"", ""}, {"", "\""}, {"(", ""}, {"", ")"}, {"{", "}"}, {"'", ""}};
-  std::vector<std::string> lines;
-  for (const std::string& token : tokens) {
-    for (const auto& [open, close] : wrappers) {
-      for (const Carrier& carrier : Carriers(language)) {
-        lines.push_back(
-            absl::StrReplaceAll(carrier.text, {{"<T>", absl::StrCat(open, token, close)}}));
-      }
-    }
-  }
-  return lines;
-}
-
-// The strings of the held-out catalogues in `language` ("en" or "de").
-std::vector<std::string> HeldOutStrings(const std::string& language) {
-  std::vector<std::string> strings;
-  const size_t column = language == "en" ? 1 : 2;
-  for (absl::string_view row : absl::StrSplit(ReadFile(LW_INTERFACE_HELDOUT), '\n')) {
-    if (row.empty() || absl::StartsWith(row, "#")) continue;
-    const std::vector<std::string> fields = absl::StrSplit(row, '\t');
-    if (fields.size() > column && fields[0] != "package") strings.push_back(fields[column]);
-  }
-  return strings;
-}
-
-// The strings of the found faults from `from` into `to`: the lines of their
-// files, and the catalogue's entries.
-std::vector<std::string> FoundStrings(const std::string& from, const std::string& to) {
-  std::vector<std::string> strings;
-  const std::string prefix = absl::StrCat("localize_", from, "_", to, "_");
-  for (const auto& file : std::filesystem::directory_iterator(LW_LOCALIZE_TESTDATA)) {
-    const std::string name = file.path().filename().string();
-    if (!absl::StartsWith(name, prefix)) continue;
-    if (absl::EndsWith(name, ".txt")) {
-      for (absl::string_view line : absl::StrSplit(ReadFile(file.path()), '\n')) {
-        strings.emplace_back(line);
-      }
-    } else if (absl::EndsWith(name, ".po")) {
-      const absl::StatusOr<GettextCatalog> catalog = ReadGettextCatalog(ReadFile(file.path()));
-      EXPECT_TRUE(catalog.ok()) << name << ": " << catalog.status();
-      if (!catalog.ok()) continue;
-      for (const GettextEntry& entry : catalog->entries()) {
-        const GettextMessage message = catalog->Message(entry);
-        if (!message.IsHeader()) strings.push_back(message.id);
-      }
-    }
-  }
-  return strings;
-}
 
 std::vector<UChar32> CodePoints(absl::string_view text) {
   std::vector<UChar32> codes;
@@ -198,140 +121,117 @@ bool DiffersOnlyByFitting(absl::string_view line, absl::string_view localized) {
   return true;
 }
 
-// The accelerator mark the localiser reads in a string where the
-// translator reads none or another; none where both read the same.
-absl::optional<AcceleratorMark> MarkOnlyTheLocaliserReads(const std::string& text) {
-  InterfaceTextOptions control;
-  control.interface_string = true;
-  const InterfaceTextOptions line;
-  const auto localiser = FindAcceleratorMark(text, FindProtectedSpans(text, control), control);
-  const auto translator = FindAcceleratorMark(text, FindProtectedSpans(text, line), line);
-  EXPECT_TRUE(localiser.has_value() || !translator.has_value())
-      << "the translator reads a mark the localiser does not: " << text;
-  if (!localiser.has_value()) return absl::nullopt;
-  if (translator.has_value() && translator->position == localiser->position) return absl::nullopt;
-  return localiser;
-}
-
-std::string WithoutCharacterAt(absl::string_view text, size_t at) {
-  return absl::StrCat(text.substr(0, at), text.substr(at + 1));
-}
-
-class LocalizeAsTranslatorTest : public ProgramRunTest {
+class LocalizeAsTranslatorTest : public ::testing::TestWithParam<const char*> {
  protected:
-  // Every string of the direction, each once, in order.
-  std::vector<std::string> Strings() const {
-    std::vector<std::string> all;
-    for (const CarriedToken& line : CarriedTokens(from_)) all.push_back(line.text);
-    for (const FramedToken& line : FramedTokens(from_)) all.push_back(line.line);
-    for (std::string& line : EdgeTokenLines(from_)) all.push_back(std::move(line));
-    for (std::string& line : HeldOutStrings(from_)) all.push_back(std::move(line));
-    for (std::string& line : FoundStrings(from_, to_)) all.push_back(std::move(line));
-    std::vector<std::string> strings;
-    std::set<std::string> seen;
-    for (std::string& text : all) {
-      if (text.empty() || text.find_first_of("\r\n") != std::string::npos) continue;
-      if (seen.insert(text).second) strings.push_back(std::move(text));
-    }
-    return strings;
+  void SetUp() override {
+    char pattern[] = "/tmp/lingoweave_as_translator_test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ASSERT_THAT(Programs().failure, IsEmpty());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  const both_programs::Outputs& Programs() const {
+    return both_programs::OutputsFrom(GetParam());
   }
 
-  // The output lines of a program run on `lines` lines.
-  std::vector<std::string> OutputLines(size_t lines) const {
-    std::vector<std::string> out = absl::StrSplit(Read("out"), '\n');
-    EXPECT_EQ(out.size(), lines + 1) << Read("err");
-    out.resize(lines);
-    return out;
-  }
+  std::string dir_;
 };
 
-TEST_P(LocalizeAsTranslatorTest, EachLocalisationIsTheTranslatorsLineButForItsFitting) {
-  const std::vector<std::string> strings = Strings();
-  // The translator's lines: each string, then each string without the mark
-  // only the localiser reads.
-  std::vector<std::string> translatorInput = strings;
-  std::map<size_t, std::pair<size_t, char>> unmarked;  // string -> its line, the mark
-  for (size_t i = 0; i < strings.size(); ++i) {
-    if (const auto mark = MarkOnlyTheLocaliserReads(strings[i])) {
-      unmarked[i] = {translatorInput.size(), mark->mark};
-      translatorInput.push_back(WithoutCharacterAt(strings[i], mark->position));
+// What the localiser wrote for a string (in a file of strings, or as a
+// template's suggestion), when it is not the translator's line but for its
+// fitting: why.
+absl::optional<std::string> NotTheTranslatorsLine(const both_programs::Outputs& programs,
+                                                  const std::string& source,
+                                                  const std::string& localization) {
+  const std::string& line = programs.translated.at(source);
+  bool fits = false;
+  if (const auto mark = both_programs::MarkOnlyTheLocaliserReads(source)) {
+    // The line of the string without its mark, and the localisation
+    // without the mark placed in it.
+    const std::string& unmarked =
+        programs.translated.at(both_programs::WithoutByteAt(source, mark->position));
+    for (size_t at = localization.find(mark->mark); !fits && at != std::string::npos;
+         at = localization.find(mark->mark, at + 1)) {
+      fits = DiffersOnlyByFitting(unmarked, both_programs::WithoutByteAt(localization, at));
     }
+  } else {
+    fits = DiffersOnlyByFitting(line, localization);
   }
-  const std::string input = absl::StrCat(absl::StrJoin(translatorInput, "\n"), "\n");
-  const int translated = Run(LW_TRANSLATE_PROGRAM, "lines.txt", input, /*as_standard_input=*/true);
-  // 1: some word was copied through.
-  ASSERT_TRUE(translated == 0 || translated == 1) << Read("err");
-  const std::vector<std::string> lines = OutputLines(translatorInput.size());
+  // Kept: only where the translator's line would break a placeholder.
+  if (!fits && localization == source) {
+    const InterfaceTextOptions control{/*interface_string=*/true, {}};
+    fits = FormatPlaceholderMismatch(source, line, control).has_value();
+  }
+  if (fits) return absl::nullopt;
+  return absl::StrCat(source, "\n  translator: ", line, "\n  localiser:  ", localization);
+}
 
-  const std::string strings_file = absl::StrCat(absl::StrJoin(strings, "\n"), "\n");
-  ASSERT_EQ(Run(LW_LOCALIZE_PROGRAM, "strings.txt", strings_file, false), 0) << Read("err");
-  const std::vector<std::string> localized = OutputLines(strings.size());
-
+// In a file of strings and as suggestions of a template, and msgfmt
+// accepts the template's catalogue.
+TEST_P(LocalizeAsTranslatorTest, EachLocalisationIsTheTranslatorsLineButForItsFitting) {
+  const both_programs::Outputs& programs = Programs();
   std::vector<std::string> faults;
-  const InterfaceTextOptions control{/*interface_string=*/true, {}};
-  for (size_t i = 0; i < strings.size(); ++i) {
-    const std::string& source = strings[i];
-    const std::string& localization = localized[i];
-    const auto found = unmarked.find(i);
-    bool fits = false;
-    if (found == unmarked.end()) {
-      fits = DiffersOnlyByFitting(lines[i], localization);
-    } else {
-      // The line of the string without its mark, and the localisation
-      // without the mark placed in it.
-      const auto& [line, mark] = found->second;
-      for (size_t at = localization.find(mark); !fits && at != std::string::npos;
-           at = localization.find(mark, at + 1)) {
-        fits = DiffersOnlyByFitting(lines[line], WithoutCharacterAt(localization, at));
+  for (const std::string& source : programs.strings) {
+    if (auto fault = NotTheTranslatorsLine(programs, source, programs.localized.at(source))) {
+      faults.push_back(*std::move(fault));
+    }
+    const auto suggested = programs.suggested.find(source);
+    if (suggested == programs.suggested.end()) {
+      faults.push_back(absl::StrCat(source, ": no entry in the catalogue"));
+    } else if (!suggested->second.empty()) {
+      if (auto fault = NotTheTranslatorsLine(programs, source, suggested->second)) {
+        faults.push_back(absl::StrCat("suggestion: ", *std::move(fault)));
       }
     }
-    // Kept: only where the translator's line would break a placeholder.
-    if (!fits && localization == source) {
-      fits = FormatPlaceholderMismatch(source, lines[i], control).has_value();
-    }
-    if (!fits) {
-      faults.push_back(absl::StrCat(source, "\n  translator: ", lines[i], "\n  localiser:  ",
-                                    localization));
-    }
   }
-  EXPECT_THAT(faults, IsEmpty()) << faults.size() << " of " << strings.size() << " strings:\n"
+  EXPECT_THAT(faults, IsEmpty()) << faults.size() << " faults in " << programs.strings.size()
+                                 << " strings:\n"
                                  << absl::StrJoin(faults, "\n");
 
-  // The same strings as a template, without flags: each suggestion is the
-  // file's localisation, and msgfmt accepts the catalogue.
-  std::string pot = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
-  for (const std::string& text : strings) {
-    pot += "\n";
-    AppendField("msgid", text, "\n", "\n", &pot);
-    AppendField("msgstr", "", "\n", "\n", &pot);
-  }
-  ASSERT_EQ(Run(LW_LOCALIZE_PROGRAM, "strings.pot", pot, false), 0) << Read("err");
-  const std::string po = Read("out");
-  std::ofstream(dir_ + "/strings.po", std::ios::binary) << po;
   ASSERT_EQ(std::system("msgfmt --version >/dev/null 2>&1"), 0)
       << "msgfmt is not installed (scripts/install-deps.sh installs gettext)";
+  std::ofstream(dir_ + "/strings.po", std::ios::binary) << programs.catalogue;
   EXPECT_EQ(std::system(absl::StrCat("msgfmt --check --use-fuzzy -o /dev/null ", dir_,
                                      "/strings.po 2>", dir_, "/msgfmt")
                             .c_str()),
             0)
-      << Read("msgfmt");
-  const absl::StatusOr<GettextCatalog> catalog = ReadGettextCatalog(po);
+      << both_programs::ReadFileBytes(dir_ + "/msgfmt");
+}
+
+// The found catalogue, as it came: msgfmt accepts its localisation, and
+// each suggestion holds every quote, brace and bracket of its source as
+// often.
+TEST(LocalizeAsTranslatorFoundCatalogueTest, KeepsEveryQuoteAndBraceAndMsgfmtAccepts) {
+  char pattern[] = "/tmp/lingoweave_found_catalogue_test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  const std::string po = dir + "/de.po";
+  const int status = std::system(absl::StrCat(LW_LOCALIZE_PROGRAM, " --output ", po, " ",
+                                              LW_LOCALIZE_TESTDATA,
+                                              "/localize_en_de_fronted_token_edges.po 2>", dir,
+                                              "/err")
+                                     .c_str());
+  EXPECT_EQ(status, 0) << both_programs::ReadFileBytes(dir + "/err");
+  EXPECT_EQ(std::system(absl::StrCat("msgfmt --check --use-fuzzy -o /dev/null ", po).c_str()), 0);
+  const absl::StatusOr<GettextCatalog> catalog =
+      ReadGettextCatalog(both_programs::ReadFileBytes(po));
   ASSERT_TRUE(catalog.ok()) << catalog.status();
-  std::map<std::string, std::string> localizationOf;
-  for (size_t i = 0; i < strings.size(); ++i) localizationOf[strings[i]] = localized[i];
-  std::vector<std::string> otherwise;
+  int entries = 0;
+  int suggestions = 0;
   for (const GettextEntry& entry : catalog->entries()) {
     const GettextMessage message = catalog->Message(entry);
-    if (message.IsHeader() || message.translations.empty() || message.translations[0].empty()) {
-      continue;
-    }
-    const auto it = localizationOf.find(message.id);
-    if (it == localizationOf.end() || it->second != message.translations[0]) {
-      otherwise.push_back(absl::StrCat(message.id, " -> ", message.translations[0], "; file: ",
-                                       it == localizationOf.end() ? "(none)" : it->second));
+    if (message.IsHeader()) continue;
+    ++entries;
+    if (message.translations.empty() || message.translations[0].empty()) continue;
+    ++suggestions;
+    for (const char* sign : {"\"", "{", "}", "(", ")"}) {
+      EXPECT_EQ(Occurrences(message.translations[0], sign), Occurrences(message.id, sign))
+          << sign << " in " << message.id << " -> " << message.translations[0];
     }
   }
-  EXPECT_THAT(otherwise, IsEmpty()) << absl::StrJoin(otherwise, "\n");
+  EXPECT_EQ(suggestions, entries) << both_programs::ReadFileBytes(po);
+  std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, LocalizeAsTranslatorTest, ::testing::Values("en", "de"));
