@@ -53,7 +53,7 @@ inline std::vector<std::string> EdgeTokenLines(const std::string& language) {
   std::vector<std::string> lines;
   for (const std::string& token : tokens) {
     for (const auto& [open, close] : wrappers) {
-      for (const examples::kept_tokens::Carrier& carrier : examples::kept_tokens::Carriers(language)) {
+      for (const auto& carrier : examples::kept_tokens::Carriers(language)) {
         lines.push_back(
             absl::StrReplaceAll(carrier.text, {{"<T>", absl::StrCat(open, token, close)}}));
       }
@@ -106,7 +106,8 @@ MarkOnlyTheLocaliserReads(const std::string& text) {
   md::InterfaceTextOptions control;
   control.interface_string = true;
   const md::InterfaceTextOptions line;
-  const auto localiser = md::FindAcceleratorMark(text, md::FindProtectedSpans(text, control), control);
+  const auto localiser =
+      md::FindAcceleratorMark(text, md::FindProtectedSpans(text, control), control);
   const auto translator = md::FindAcceleratorMark(text, md::FindProtectedSpans(text, line), line);
   if (!localiser.has_value()) return absl::nullopt;
   if (translator.has_value() && translator->position == localiser->position) return absl::nullopt;

@@ -3,10 +3,10 @@
 // sentences, each negated frame, status messages, messages whose negation
 // the retry keeps), through lingoweave-translate and through
 // lingoweave-localize on a file of strings and on a template, both
-// directions (both_programs_testing.h runs them). Each token comes out byte for byte with its quotes or
-// brackets paired around it as in the source, and a line reads around its
-// token as its twin with another token of the kind: no rule reads a
-// token's letters.
+// directions (both_programs_testing.h runs them). Each token comes out
+// byte for byte with its quotes or brackets paired around it as in the
+// source, and a line reads around its token as its twin with another token
+// of the kind: no rule reads a token's letters.
 
 #include <map>
 #include <string>

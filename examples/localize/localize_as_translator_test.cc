@@ -62,9 +62,9 @@ bool IsQuoteOrBracketCode(UChar32 code) {
          type == U_INITIAL_PUNCTUATION || type == U_FINAL_PUNCTUATION;
 }
 bool IsClosingCode(UChar32 code) {
-  return code == 0x2026 || (code >= 0 && code < 0x80 && absl::string_view(".,:;!?").find(
-                                                            static_cast<char>(code)) !=
-                                                            absl::string_view::npos);
+  return code == 0x2026 ||
+         (code >= 0 && code < 0x80 &&
+          absl::string_view(".,:;!?").find(static_cast<char>(code)) != absl::string_view::npos);
 }
 bool IsMarkCode(UChar32 code) { return code == '&' || code == '_'; }
 
@@ -74,7 +74,8 @@ bool IsMarkCode(UChar32 code) { return code == '&' || code == '_'; }
 // otherwise.
 absl::optional<size_t> FirstLetterOfAWordOfLetters(const std::vector<UChar32>& codes) {
   size_t first = 0;
-  while (first < codes.size() && (IsBlankCode(codes[first]) || IsQuoteOrBracketCode(codes[first]))) {
+  while (first < codes.size() &&
+         (IsBlankCode(codes[first]) || IsQuoteOrBracketCode(codes[first]))) {
     ++first;
   }
   if (first + 1 < codes.size() && IsMarkCode(codes[first])) ++first;
@@ -85,7 +86,8 @@ absl::optional<size_t> FirstLetterOfAWordOfLetters(const std::vector<UChar32>& c
   }
   if (end == first) return absl::nullopt;
   for (size_t i = first; i < end; ++i) {
-    const bool letter = codes[i] >= 0 && (u_isalpha(codes[i]) || (U_GET_GC_MASK(codes[i]) & U_GC_M_MASK));
+    const bool letter =
+        codes[i] >= 0 && (u_isalpha(codes[i]) || (U_GET_GC_MASK(codes[i]) & U_GC_M_MASK));
     if (!letter && !(i > first && IsMarkCode(codes[i]))) return absl::nullopt;
   }
   return first;
