@@ -5,7 +5,9 @@ through lingoweave-translate, per direction.
 A message counts where its source and the catalogue's translation are both
 negated (tools/negation.py, the generators' detector); it keeps its
 negation where the translator's output is negated too. The set is
-bench/interface_heldout.tsv, which no generator, test or tuning step reads:
+bench/interface_heldout.tsv, which no generator or tuning step reads (one
+test runs its strings through the translator and the localiser to compare
+the two programs, never with the catalogues' translations):
 
   bench/interface_negation.py --packages build/demo \\
       build/examples/translate/lingoweave-translate

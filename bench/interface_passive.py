@@ -9,7 +9,8 @@ gespeichert.") and the catalogue's translation holds one passive
 participle; the output keeps the passive where it is a status of the same
 negation, and takes the catalogue's sense where its participle is the
 translation's. The set is bench/interface_heldout.tsv, which no
-generator, test or tuning step reads, or with --catalogues every message
+generator or tuning step reads (a test compares the two programs on its
+strings), or with --catalogues every message
 of the held-out catalogues (role "heldout" in
 tools/interface_catalogues.txt) unpacked there:
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """How lingoweave-translate words interface strings, per direction.
 
-Two sets, neither read by any generator, test or tuning step:
+Two sets, neither read by any generator or tuning step (one test runs the
+strings of the first through the translator and the localiser to compare
+the two programs, never with the catalogues' translations):
   * bench/interface_heldout.tsv, the strings of the held-out catalogues
     (bench/extract_interface_heldout.py writes it; marks, trailing ellipsis
     and colon already set aside): the share of strings of one to four words

@@ -21,9 +21,9 @@
 
 #include "absl/log/check.h"
 #include "absl/strings/string_view.h"
-#include "examples/translate/line_translator.h"
 #include "translating/native_app/dictionary/interfacetext.h"
 #include "translating/native_app/dictionary/keptstandins.h"
+#include "translating/native_app/dictionary/linetranslator.h"
 #include "util/utf8/internal/unilib.h"
 
 namespace {
@@ -181,12 +181,12 @@ void CheckStandIns(const std::string& text, bool interface_string) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using lingoweave::examples::CharacterClass;
-  using lingoweave::examples::ReadCharacter;
+  using translating::native_app::mergeddict::CharacterClass;
+  using translating::native_app::mergeddict::ReadCharacter;
   const absl::string_view line(reinterpret_cast<const char*>(data), size);
   size_t separators = 0;  // characters that part words
   for (size_t at = 0; at < line.size();) {
-    const lingoweave::examples::Character c = ReadCharacter(line.substr(at));
+    const translating::native_app::mergeddict::Character c = ReadCharacter(line.substr(at));
     CHECK_GE(c.length, 1u);
     CHECK_LE(c.length, line.size() - at);
     const absl::string_view bytes = line.substr(at, c.length);
@@ -201,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += c.length;
   }
   const std::vector<absl::string_view> pieces =
-      lingoweave::examples::RequestPieces(line);
+      translating::native_app::mergeddict::RequestPieces(line);
   CHECK(!pieces.empty());
   const char* previous_end = line.data();
   for (absl::string_view piece : pieces) {
@@ -212,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A line of n words has at least n - 1 separators and is cut into
   // pieces only as far as the word limit needs.
   CHECK_LE(pieces.size(),
-           separators / lingoweave::examples::kMaxRequestWords + 1);
+           separators / translating::native_app::mergeddict::kMaxRequestWords + 1);
 
   const std::string text = WithInterfaceParts(line);
   for (const bool interface_string : {false, true}) {

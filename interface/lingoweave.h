@@ -1,6 +1,7 @@
 // The object an application talks to: translates one string for a pair of
 // languages, and localises the texts of a view controller's direct
-// subviews in place, each in the form of the text it replaces
+// subviews in place, each as the translator writes it, fitted to the text
+// it replaces only in its first letter's case and closing punctuation
 // (interface/translation_form.h). Before a localisation it checks that
 // both languages' models are on the device and otherwise asks, in an
 // alert, to download the missing ones, localising again once the downloads

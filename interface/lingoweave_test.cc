@@ -376,9 +376,9 @@ TEST_F(LingoweaveTest, EveryKindOfControlGetsItsTranslationInTheSourcesForm) {
       ->localizeInterface("en", "de", LocalizationOptions::all);
   WaitForWriteBacks();
   EXPECT_EQ(label->text(), OptionalText("Haus"));
-  EXPECT_EQ(button->titleLabel()->text(), OptionalText("guten Morgen"));
-  EXPECT_EQ(button->title(UIControlState::normal), OptionalText("guten Morgen"));
-  EXPECT_EQ(field->text(), OptionalText("Speichern…"));
+  EXPECT_EQ(button->titleLabel()->text(), OptionalText("guten Morgen!"));
+  EXPECT_EQ(button->title(UIControlState::normal), OptionalText("guten Morgen!"));
+  EXPECT_EQ(field->text(), OptionalText("Speichern..."));
   EXPECT_EQ(toolbar->items()->at(0)->title(), OptionalText("Erledigt!"));
   EXPECT_EQ(segments->titleForSegment(0), OptionalText("ja"));
   EXPECT_EQ(segments->titleForSegment(1), OptionalText("nein"));
@@ -391,9 +391,9 @@ TEST_F(LingoweaveTest, EveryKindOfControlGetsItsTranslationInTheSourcesForm) {
   // A text the application sets later passes through the same fitting.
   Answer("de", "no thanks", "Nein danke.");
   label->setText(std::string("no thanks"));
-  WaitFor([&] { return label->text() == OptionalText("nein danke"); });
+  WaitFor([&] { return label->text() == OptionalText("nein danke."); });
   WaitForWriteBacks();
-  EXPECT_EQ(label->text(), OptionalText("nein danke"));
+  EXPECT_EQ(label->text(), OptionalText("nein danke."));
 
   // A language that does not capitalise nouns follows the source at once.
   Answer("fr", "no", "Non !");
@@ -402,7 +402,7 @@ TEST_F(LingoweaveTest, EveryKindOfControlGetsItsTranslationInTheSourcesForm) {
   const int lookUps = LookUps();
   localiser_->localizeInterface("en", "fr", LocalizationOptions::segmentedControls);
   WaitForWriteBacks();
-  EXPECT_EQ(segments->titleForSegment(1), OptionalText("non"));
+  EXPECT_EQ(segments->titleForSegment(1), OptionalText("non !"));
   EXPECT_EQ(LookUps(), lookUps);
 }
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "absl/strings/ascii.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
@@ -50,140 +53,43 @@ bool IsBlank(UChar32 code) { return code >= 0 && u_isUWhiteSpace(code); }
 bool IsEdge(UChar32 code) { return code >= 0 && (u_ispunct(code) || u_isUWhiteSpace(code)); }
 bool IsCapital(UChar32 code) { return code >= 0 && (u_isupper(code) || u_istitle(code)); }
 bool IsLowerCase(UChar32 code) { return code >= 0 && u_islower(code); }
+bool IsLetter(UChar32 code) { return code >= 0 && u_isalpha(code); }
+bool IsCombiningMark(UChar32 code) { return code >= 0 && (U_GET_GC_MASK(code) & U_GC_M_MASK); }
 // An accelerator mark ("&Open", "_Save") belongs to the word it marks.
 bool IsAcceleratorMark(UChar32 code) { return code == '&' || code == '_'; }
+// Braces are no brackets here: they open and close placeholders ("{n,
+// plural, ...}").
+bool IsQuoteOrBracket(UChar32 code) {
+  if (code == '"' || code == '\'') return true;
+  if (code < 0 || code == '{' || code == '}') return false;
+  switch (u_charType(code)) {
+    case U_START_PUNCTUATION:
+    case U_END_PUNCTUATION:
+    case U_INITIAL_PUNCTUATION:
+    case U_FINAL_PUNCTUATION:
+      return true;
+    default:
+      return false;
+  }
+}
+// What closes a label or sentence: full stop, colon, question and
+// exclamation marks, the ellipsis.
+bool IsClosingPunctuation(UChar32 code) {
+  return code >= 0 && (code == 0x2026 || u_hasBinaryProperty(code, UCHAR_TERMINAL_PUNCTUATION));
+}
 
-// The bytes from the start of the text's first placeholder or tag to the
-// end of its last: they are never edge punctuation ("%s deleted",
-// "{name} joined", "50%%"), which would move their "%" or "{" elsewhere.
-struct PlaceholderReach {
-  size_t begin = std::numeric_limits<size_t>::max();
+// The end of the text's last placeholder or tag: the punctuation of one
+// ("{}", "%%") is never the text's closing punctuation.
+size_t EndOfPlaceholders(absl::string_view text) {
   size_t end = 0;
-};
-
-PlaceholderReach ReachOfPlaceholders(absl::string_view text) {
-  PlaceholderReach reach;
-  size_t next = 0;
   // Listed in order and as written, so each is found after the one before.
   for (const std::string& placeholder :
        translating::native_app::mergeddict::FormatPlaceholders(text)) {
-    const size_t at = text.find(placeholder, next);
+    const size_t at = text.find(placeholder, end);
     if (at == absl::string_view::npos) break;
-    reach.begin = std::min(reach.begin, at);
-    next = at + placeholder.size();
-    reach.end = next;
+    end = at + placeholder.size();
   }
-  return reach;
-}
-
-// Quotes and brackets that pair around what they hold: the closers of an
-// opener.
-struct Pair {
-  UChar32 open;
-  UChar32 close;
-};
-constexpr Pair kPairs[] = {
-    {'"', '"'},     {'\'', '\''},   {'(', ')'},       {'[', ']'},       {'{', '}'},
-    {'<', '>'},     {0x201C, 0x201D}, {0x201E, 0x201C}, {0x201E, 0x201D}, {0x2018, 0x2019},
-    {0x201A, 0x2018}, {0x201A, 0x2019}, {0x00AB, 0x00BB}, {0x00BB, 0x00AB}, {0x2039, 0x203A},
-    {0x203A, 0x2039}, {0x300C, 0x300D},
-};
-
-// The index of the character that closes the opener at `i`, or `characters.size()`.
-size_t CloserOf(const std::vector<Character>& characters, size_t i) {
-  for (const Pair& pair : kPairs) {
-    if (characters[i].code != pair.open) continue;
-    int depth = 0;
-    for (size_t j = i + 1; j < characters.size(); ++j) {
-      if (characters[j].code == pair.close) {
-        if (depth == 0) return j;
-        --depth;
-      } else if (characters[j].code == pair.open) {
-        ++depth;
-      }
-    }
-  }
-  return characters.size();
-}
-
-// The index of the character that opens the closer at `j`, or `characters.size()`.
-size_t OpenerOf(const std::vector<Character>& characters, size_t j) {
-  for (const Pair& pair : kPairs) {
-    if (characters[j].code != pair.close) continue;
-    int depth = 0;
-    for (size_t i = j; i-- > 0;) {
-      if (characters[i].code == pair.open) {
-        if (depth == 0) return i;
-        --depth;
-      } else if (characters[i].code == pair.close) {
-        ++depth;
-      }
-    }
-  }
-  return characters.size();
-}
-
-// A text cut into its leading edge (punctuation and blanks), its words and
-// its trailing edge. A text of edge characters only is all lead.
-struct Parts {
-  std::vector<Character> characters;
-  size_t first;  // the first character of the words
-  size_t end;    // one past their last character
-  absl::string_view lead;
-  absl::string_view words;
-  absl::string_view trail;
-};
-
-Parts Cut(absl::string_view text) {
-  Parts parts;
-  parts.characters = Characters(text);
-  const auto& characters = parts.characters;
-  const PlaceholderReach placeholders = ReachOfPlaceholders(text);
-  const auto opensWord = [&](size_t i) {
-    return characters[i].begin >= placeholders.begin ||
-           (IsAcceleratorMark(characters[i].code) && i + 1 < characters.size() &&
-            characters[i + 1].code >= 0 && u_isalpha(characters[i + 1].code));
-  };
-  size_t first = 0;
-  while (first < characters.size() && IsEdge(characters[first].code) && !opensWord(first)) {
-    ++first;
-  }
-  size_t end = characters.size();
-  while (end > first && IsEdge(characters[end - 1].code) &&
-         characters[end - 1].end > placeholders.end) {
-    --end;
-  }
-  // A quote or bracket at an edge that pairs with one among the words
-  // belongs to them: it moves with what it holds ("“%s” konnte nicht
-  // gefunden werden." for "Could not find “%s”.").
-  if (first < end) {
-    for (size_t i = 0; i < first; ++i) {
-      const size_t closer = CloserOf(characters, i);
-      if (closer >= first && closer < end) {
-        first = i;
-        break;
-      }
-    }
-    for (size_t j = characters.size(); j-- > end;) {
-      const size_t opener = OpenerOf(characters, j);
-      if (opener >= first && opener < end) {
-        end = j + 1;
-        break;
-      }
-    }
-  }
-  parts.first = first;
-  parts.end = end;
-  if (first == end) {
-    parts.lead = text;
-    return parts;
-  }
-  const size_t wordsBegin = characters[first].begin;
-  const size_t wordsEnd = characters[end - 1].end;
-  parts.lead = text.substr(0, wordsBegin);
-  parts.words = text.substr(wordsBegin, wordsEnd - wordsBegin);
-  parts.trail = text.substr(wordsEnd);
-  return parts;
+  return end;
 }
 
 // Texts longer than this are left as they are (the decoder counts in
@@ -192,21 +98,68 @@ bool FitsTheDecoder(absl::string_view text) {
   return text.size() <= static_cast<size_t>(std::numeric_limits<int32_t>::max());
 }
 
+// The index of the first letter of the line's first word: past blanks,
+// quotes and brackets and an accelerator mark; `characters.size()` when it
+// opens with no letter or with a placeholder or tag ("{name}", "<b>").
+size_t FirstLetter(absl::string_view line, const std::vector<Character>& characters) {
+  size_t i = 0;
+  while (i < characters.size() &&
+         (IsBlank(characters[i].code) || IsQuoteOrBracket(characters[i].code))) {
+    ++i;
+  }
+  if (i + 1 < characters.size() && IsAcceleratorMark(characters[i].code) &&
+      IsLetter(characters[i + 1].code)) {
+    ++i;
+  }
+  if (i == characters.size() || !IsLetter(characters[i].code)) return characters.size();
+  for (const auto& span : translating::native_app::mergeddict::FindProtectedSpans(line)) {
+    if (span.begin > characters[i].begin) break;
+    if (span.end > characters[i].begin) return characters.size();
+  }
+  return i;
+}
+
+// Whether the word that opens at `first` is of letters alone (combining
+// marks and an accelerator mark before a letter aside) up to the blank,
+// closing punctuation, quote or bracket after it, with no capital after
+// its first letter: a word whose case is its own ("USB-Stick", "eBook",
+// "i18n") or a token's is not.
+bool IsWordOfLetters(const std::vector<Character>& characters, size_t first) {
+  size_t end = first;
+  while (end < characters.size() && !IsBlank(characters[end].code)) ++end;
+  while (end > first && (IsClosingPunctuation(characters[end - 1].code) ||
+                         IsQuoteOrBracket(characters[end - 1].code))) {
+    --end;
+  }
+  for (size_t i = first + 1; i < end; ++i) {
+    const UChar32 code = characters[i].code;
+    if (IsCapital(code)) return false;
+    const bool markBeforeLetter =
+        IsAcceleratorMark(code) && i + 1 < end && IsLetter(characters[i + 1].code);
+    if (!IsLetter(code) && !IsCombiningMark(code) && !markBeforeLetter) return false;
+  }
+  return true;
+}
+
 enum class CaseChange { kNone, kToCapital, kToLowerCase };
 
-// What the source's first letter asks of the translation's.
-CaseChange FirstLetterChange(const Parts& source, const Parts& translation) {
-  if (source.words.empty() || translation.words.empty()) return CaseChange::kNone;
-  const UChar32 sourceLetter = source.characters[source.first].code;
-  const UChar32 letter = translation.characters[translation.first].code;
-  // A capital inside the first word is its own spelling ("USB-Stick",
-  // "eBook"), which no source case undoes.
-  for (size_t i = translation.first + 1;
-       i < translation.end && !IsBlank(translation.characters[i].code); ++i) {
-    if (IsCapital(translation.characters[i].code)) return CaseChange::kNone;
+// What the source line's first letter asks of the translation line's first
+// word, whose first letter is at `*letter`.
+CaseChange FirstLetterChange(absl::string_view source, absl::string_view translation,
+                             size_t* letter) {
+  const std::vector<Character> sourceCharacters = Characters(source);
+  const size_t sourceLetter = FirstLetter(source, sourceCharacters);
+  if (sourceLetter == sourceCharacters.size()) return CaseChange::kNone;
+  const std::vector<Character> characters = Characters(translation);
+  const size_t first = FirstLetter(translation, characters);
+  if (first == characters.size() || !IsWordOfLetters(characters, first)) {
+    return CaseChange::kNone;
   }
-  if (IsCapital(sourceLetter) && IsLowerCase(letter)) return CaseChange::kToCapital;
-  if (IsLowerCase(sourceLetter) && IsCapital(letter)) return CaseChange::kToLowerCase;
+  *letter = characters[first].begin;
+  const UChar32 code = characters[first].code;
+  const UChar32 sourceCode = sourceCharacters[sourceLetter].code;
+  if (IsCapital(sourceCode) && IsLowerCase(code)) return CaseChange::kToCapital;
+  if (IsLowerCase(sourceCode) && IsCapital(code)) return CaseChange::kToLowerCase;
   return CaseChange::kNone;
 }
 
@@ -218,39 +171,67 @@ std::string Encoded(UChar32 code) {
   return std::string(reinterpret_cast<const char*>(bytes), error ? 0 : length);
 }
 
-// The words with their first letter changed as asked.
-std::string WithFirstLetter(const Parts& parts, CaseChange change) {
-  const Character& letter = parts.characters[parts.first];
-  const absl::string_view rest = parts.words.substr(letter.end - letter.begin);
-  switch (change) {
-    case CaseChange::kToCapital:
-      return absl::StrCat(Encoded(u_totitle(letter.code)), rest);
-    case CaseChange::kToLowerCase:
-      return absl::StrCat(Encoded(u_tolower(letter.code)), rest);
-    case CaseChange::kNone:
-      break;
-  }
-  return std::string(parts.words);
+// The text with the letter at byte `at` changed as asked.
+std::string WithLetterAt(absl::string_view text, size_t at, CaseChange change) {
+  const std::vector<Character> characters = Characters(text.substr(at));
+  if (characters.empty() || change == CaseChange::kNone) return std::string(text);
+  const UChar32 code = characters[0].code;
+  const UChar32 changed = change == CaseChange::kToCapital ? u_totitle(code) : u_tolower(code);
+  return absl::StrCat(text.substr(0, at), Encoded(changed), text.substr(at + characters[0].end));
 }
 
-// A line after the first that opens with a capital in the source opens
-// with one in the translation too, where both have as many lines: the
-// engine reads the lines as one text and may write the second line's first
-// word in lower case. A capital is never taken away there, as no look-up
-// tells whether it is a noun's.
-void CapitaliseLinesAsTheSource(absl::string_view source, std::string* translation) {
-  const std::vector<absl::string_view> sourceLines = absl::StrSplit(source, '\n');
-  std::vector<std::string> lines = absl::StrSplit(*translation, '\n');
-  if (sourceLines.size() != lines.size()) return;
-  bool changed = false;
-  for (size_t i = 1; i < lines.size(); ++i) {
-    const Parts sourceLine = Cut(sourceLines[i]);
-    const Parts line = Cut(lines[i]);
-    if (FirstLetterChange(sourceLine, line) != CaseChange::kToCapital) continue;
-    lines[i] = absl::StrCat(line.lead, WithFirstLetter(line, CaseChange::kToCapital), line.trail);
-    changed = true;
+// The first word of each line in the case the source's asks. The first
+// line with any text is fitted both ways (never to lower case with
+// `keepCapital`); a later line, where both texts have as many lines, only
+// to a capital: the engine reads the lines apart and may write a line's
+// first word in lower case, and no look-up tells whether a later line's
+// capital is a noun's.
+std::string WithFirstWordsInSourceCase(absl::string_view source, absl::string_view translation,
+                                       bool keepCapital) {
+  std::vector<absl::string_view> sourceLines = absl::StrSplit(source, '\n');
+  std::vector<std::string> lines = absl::StrSplit(translation, '\n');
+  if (sourceLines.size() != lines.size()) {
+    sourceLines = {source};
+    lines = {std::string(translation)};
   }
-  if (changed) *translation = absl::StrJoin(lines, "\n");
+  bool first = true;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    size_t letter = 0;
+    CaseChange change = FirstLetterChange(sourceLines[i], lines[i], &letter);
+    if (change == CaseChange::kToLowerCase && (keepCapital || !first)) change = CaseChange::kNone;
+    lines[i] = WithLetterAt(lines[i], letter, change);
+    first = first && absl::StripAsciiWhitespace(sourceLines[i]).empty();
+  }
+  return absl::StrJoin(lines, "\n");
+}
+
+// The translation with the source's closing punctuation after its last
+// word (before the blanks and line breaks that end it) where it has none
+// there, quotes and brackets aside.
+std::string WithClosingPunctuation(absl::string_view source, absl::string_view translation) {
+  const std::vector<Character> sourceCharacters = Characters(source);
+  size_t end = sourceCharacters.size();
+  while (end > 0 && IsBlank(sourceCharacters[end - 1].code)) --end;
+  const size_t placeholders = EndOfPlaceholders(source);
+  size_t begin = end;
+  while (begin > 0 && IsClosingPunctuation(sourceCharacters[begin - 1].code) &&
+         sourceCharacters[begin - 1].begin >= placeholders) {
+    --begin;
+  }
+  // A source of punctuation alone closes nothing.
+  if (begin == end || begin == 0) return std::string(translation);
+  const std::vector<Character> characters = Characters(translation);
+  size_t last = characters.size();
+  while (last > 0 && IsBlank(characters[last - 1].code)) --last;
+  size_t closed = last;
+  while (closed > 0 && IsQuoteOrBracket(characters[closed - 1].code)) --closed;
+  if (closed == 0 || IsClosingPunctuation(characters[closed - 1].code)) {
+    return std::string(translation);
+  }
+  const size_t at = characters[last - 1].end;
+  const absl::string_view closing = source.substr(
+      sourceCharacters[begin].begin, sourceCharacters[end - 1].end - sourceCharacters[begin].begin);
+  return absl::StrCat(translation.substr(0, at), closing, translation.substr(at));
 }
 
 }  // namespace
@@ -259,7 +240,7 @@ namespace {
 
 // A control's text and its translation with their kept tokens (addresses,
 // file names, identifiers) behind stand-ins, as the engine reads them: no
-// rule of form reads their letters or takes their quotes for edges.
+// rule of form reads their letters or takes their signs for punctuation.
 struct HiddenPair {
   HiddenPair(absl::string_view source, absl::string_view translation)
       : source(translating::native_app::mergeddict::KeptStandIns::Of(source, Options())),
@@ -276,24 +257,20 @@ struct HiddenPair {
   const translating::native_app::mergeddict::KeptStandIns translation;
 };
 
+// The word with its first letter in lower case.
+std::string WithLowerCaseFirst(absl::string_view word) {
+  return WithLetterAt(word, 0, CaseChange::kToLowerCase);
+}
+
 }  // namespace
 
 std::string TranslationInSourceForm(absl::string_view source, absl::string_view translation,
                                     bool keepCapital) {
   if (!FitsTheDecoder(source) || !FitsTheDecoder(translation)) return std::string(translation);
   const HiddenPair hidden(source, translation);
-  const Parts sourceParts = Cut(hidden.source.text());
-  if (sourceParts.words.empty()) return std::string(source);
-  const Parts translationParts = Cut(hidden.translation.text());
-  if (translationParts.words.empty()) return std::string(translation);
-  CaseChange change = FirstLetterChange(sourceParts, translationParts);
-  if (change == CaseChange::kToLowerCase && keepCapital) change = CaseChange::kNone;
-  // The source's edges hold no stand-in: they are punctuation and blanks.
-  std::string fitted = absl::StrCat(sourceParts.lead, WithFirstLetter(translationParts, change),
-                                    sourceParts.trail);
-  if (source.find('\n') != absl::string_view::npos) {
-    CapitaliseLinesAsTheSource(hidden.source.text(), &fitted);
-  }
+  const std::string fitted = WithClosingPunctuation(
+      hidden.source.text(),
+      WithFirstWordsInSourceCase(hidden.source.text(), hidden.translation.text(), keepCapital));
   absl::optional<std::string> restored = hidden.translation.Restore(fitted);
   return restored.has_value() ? *std::move(restored) : std::string(translation);
 }
@@ -302,8 +279,10 @@ absl::optional<std::string> CapitalTheSourceLowerCases(absl::string_view source,
                                                        absl::string_view translation) {
   if (!FitsTheDecoder(source) || !FitsTheDecoder(translation)) return absl::nullopt;
   const HiddenPair hidden(source, translation);
-  if (FirstLetterChange(Cut(hidden.source.text()), Cut(hidden.translation.text())) !=
-      CaseChange::kToLowerCase) {
+  if (WithFirstWordsInSourceCase(hidden.source.text(), hidden.translation.text(),
+                                 /*keepCapital=*/true) ==
+      WithFirstWordsInSourceCase(hidden.source.text(), hidden.translation.text(),
+                                 /*keepCapital=*/false)) {
     return absl::nullopt;
   }
   return FirstWord(translation);
@@ -311,25 +290,24 @@ absl::optional<std::string> CapitalTheSourceLowerCases(absl::string_view source,
 
 std::string FirstWord(absl::string_view text) {
   if (!FitsTheDecoder(text)) return "";
-  const Parts parts = Cut(text);
-  if (parts.words.empty()) return "";
-  size_t end = parts.first;
-  while (end < parts.end && !IsBlank(parts.characters[end].code)) ++end;
-  // Punctuation after the word goes; a placeholder's own ("{}", "%%", "%@")
-  // is the word.
+  const std::vector<Character> characters = Characters(text);
+  size_t begin = 0;
+  while (begin < characters.size() && IsBlank(characters[begin].code)) ++begin;
+  size_t end = begin;
+  while (end < characters.size() && !IsBlank(characters[end].code)) ++end;
+  // Punctuation around the word goes; a placeholder's own ("{}", "%%",
+  // "%@") is the word.
   const auto spans = translating::native_app::mergeddict::FindProtectedSpans(text);
-  const auto inSpan = [&spans](const Character& c) {
-    return std::any_of(spans.begin(), spans.end(), [&c](const auto& span) {
-      return span.begin <= c.begin && c.end <= span.end;
-    });
+  const auto isPunctuation = [&spans](const Character& c) {
+    return IsEdge(c.code) && std::none_of(spans.begin(), spans.end(), [&c](const auto& span) {
+             return span.begin <= c.begin && c.end <= span.end;
+           });
   };
-  while (end > parts.first && IsEdge(parts.characters[end - 1].code) &&
-         !inSpan(parts.characters[end - 1])) {
-    --end;
-  }
-  if (end == parts.first) return "";
-  const size_t begin = parts.characters[parts.first].begin;
-  return std::string(text.substr(begin, parts.characters[end - 1].end - begin));
+  while (begin < end && isPunctuation(characters[begin])) ++begin;
+  while (end > begin && isPunctuation(characters[end - 1])) --end;
+  if (end == begin) return "";
+  return std::string(
+      text.substr(characters[begin].begin, characters[end - 1].end - characters[begin].begin));
 }
 
 bool CapitalizesNouns(const VNRTranslateLanguage& language) {
@@ -344,9 +322,8 @@ bool KeepsNounCapital(absl::string_view word, const std::vector<VNRWordSense>& s
       if (!FitsTheDecoder(translation)) return true;
     }
   }
-  const Parts parts = Cut(word);
-  if (parts.words.empty()) return true;
-  const std::string lowerCase = WithFirstLetter(parts, CaseChange::kToLowerCase);
+  if (FirstWord(word).empty()) return true;
+  const std::string lowerCase = WithLowerCaseFirst(word);
   // The package's own spelling among what the source word means: lower
   // case wins, since the source, in lower case, can mean that word.
   bool spelledWithCapital = false;
@@ -366,11 +343,8 @@ bool KeepsNounCapital(absl::string_view word, const std::vector<VNRWordSense>& s
   for (const VNRWordSense& sense : wordSenses) {
     if (sense.partOfSpeech == kNounPartOfSpeech) return true;
     for (const std::string& translation : sense.translations) {
-      const Parts translationParts = Cut(translation);
-      if (!translationParts.words.empty() &&
-          IsCapital(translationParts.characters[translationParts.first].code)) {
-        return true;
-      }
+      const std::vector<Character> first = Characters(FirstWord(translation));
+      if (!first.empty() && IsCapital(first[0].code)) return true;
     }
     otherPartOfSpeech = otherPartOfSpeech ||
                         (NamesAPartOfSpeech(sense.partOfSpeech) && !sense.translations.empty());

@@ -1,8 +1,12 @@
-// A control's translated string in the form of the string it replaces: the
-// engine answers as a dictionary would ("Guten Morgen!" for "good morning",
-// "Nein" for "no"), but controls that stood together must still read alike
-// ("ja" beside "nein"), so the source's edge punctuation and the case of its
-// first letter carry over.
+// A control's translated string in the form of the string it replaces. The
+// translation is the translator's, as lingoweave-translate writes it ("Guten
+// Morgen!" for "good morning", "Nein" for "no"), but controls that stood
+// together must still read alike ("ja" beside "nein"): its first word takes
+// the case of the source's first letter, and a label's closing punctuation
+// ("Name:", "Done!") that the translation lacks is added. Nothing else
+// changes: no quote, bracket or sign is removed, added or moved, and no
+// byte of a token that is no word (an address, file name, identifier,
+// number with its sign).
 #ifndef INTERFACE_TRANSLATION_FORM_H_
 #define INTERFACE_TRANSLATION_FORM_H_
 
@@ -15,17 +19,19 @@
 
 struct VNRWordSense;  // translate/vnr_translator.h
 
-// The translation with the source's leading and trailing punctuation (and
-// blanks between or around it) in place of its own, its first letter in the
-// case of the source's first letter. The first letter stays as it is where
-// either string does not start with a cased letter, where the translation's
-// first word has capitals after its first letter ("USB-Stick", "eBook"),
-// and, with `keepCapital`, where the source's lower case would undo a
-// capital. A source without words (empty, punctuation only) is its own
-// translation; a translation without words is left as it is. Bytes that
-// are not UTF-8 count as letters of no case. Format placeholders and tags
-// ("%s", "{name}", "<b>") and an accelerator mark before a letter ("&Open")
-// are part of the words, never edge punctuation.
+// The translation with its first word in the case of the source's first
+// letter, and the source's closing punctuation (sentence marks, colon,
+// ellipsis, after its last word) added at its end where it ends without
+// any. Blanks, quotes and brackets and an accelerator mark before either
+// first word are passed over. The first word changes only where it is of
+// letters alone ("i18n", "mp3", ".bashrc", "#general", "-14" stay) with no
+// capital after its first ("USB-Stick", "eBook"), only where the source
+// opens with a cased letter, and, with `keepCapital`, never from a capital
+// to lower case. In a text of as many lines as the source, each later line
+// whose source opens with a capital opens with one too. Tokens that are no
+// words (addresses, file names, identifiers) are neither words of letters
+// nor punctuation. Bytes that are not UTF-8 count as characters of no
+// case.
 std::string TranslationInSourceForm(absl::string_view source, absl::string_view translation,
                                     bool keepCapital);
 

@@ -9,7 +9,11 @@
 
 namespace {
 
-TEST(TranslationFormTest, TakesTheSourcesEdgePunctuationAndFirstLetterCase) {
+// The translation is the translator's: only its first letter takes the
+// source's case, and closing punctuation it lacks comes from the source.
+// No quote, bracket or sign moves, and a first word that is no word of
+// letters (a token, a number with its sign) keeps every byte.
+TEST(TranslationFormTest, ChangesOnlyTheFirstLetterAndAddsMissingClosingPunctuation) {
   struct Case {
     std::string source;
     std::string translation;
@@ -17,18 +21,6 @@ TEST(TranslationFormTest, TakesTheSourcesEdgePunctuationAndFirstLetterCase) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      // Punctuation the translation added goes; what it lost comes back.
-      {"good morning", "Guten Morgen!", false, "guten Morgen"},
-      {"good morning", "Guten Morgen!", true, "Guten Morgen"},
-      {"search", "„Suche“", true, "Suche"},
-      {"Save…", "Speichern", false, "Speichern…"},
-      {"Save…", "speichern...", false, "Speichern…"},
-      {"Done!", "Erledigt", false, "Erledigt!"},
-      {"Done!", "erledigt!", false, "Erledigt!"},
-      {"OK?", "Gut", false, "Gut?"},
-      {"(optional)", "optional", false, "(optional)"},
-      {"Next »", "Weiter", false, "Weiter »"},
-      {"  padded ", "Gepolstert.", false, "  gepolstert "},
       // The first letter both ways, also beyond ASCII.
       {"no", "Nein", false, "nein"},
       {"house", "Haus", true, "Haus"},
@@ -36,49 +28,79 @@ TEST(TranslationFormTest, TakesTheSourcesEdgePunctuationAndFirstLetterCase) {
       {"about", "Über", false, "über"},
       {"Over", "über", false, "Über"},
       {"Été", "summer", false, "Summer"},
-      // A first word with capitals of its own, and first characters of no
-      // case, keep the translation's letter.
+      {"\u201CQuoted\u201D", "zitiert", false, "Zitiert"},
+      {"search", "\u201ESuche\u201C", false, "\u201Esuche\u201C"},
+      // The translation's punctuation stays; closing punctuation it lacks
+      // is the source's, before the blanks that end it and after its
+      // closing quote.
+      {"good morning", "Guten Morgen!", false, "guten Morgen!"},
+      {"Save…", "speichern...", false, "Speichern..."},
+      {"Done!", "Erledigt", false, "Erledigt!"},
+      {"OK?", "Gut", false, "Gut?"},
+      {"Size:", "größe", false, "Größe:"},
+      {"Name: %s.", "Name: %s", false, "Name: %s."},
+      {"Done.  ", "erledigt ", false, "Erledigt. "},
+      {"Open \u201C%s\u201D.", "\u201E%s\u201C \u00F6ffnen", false, "\u201E%s\u201C \u00F6ffnen."},
+      {"Could not copy 'bob@example.org'.", "'bob@example.org' konnte nicht kopiert werden", false,
+       "'bob@example.org' konnte nicht kopiert werden."},
+      // Quotes, brackets and signs at the source's edges are not the
+      // translation's: none is added, taken away or swapped.
+      {"(optional)", "optional", false, "optional"},
+      {"Next »", "Weiter", false, "Weiter"},
+      {"- item", "Element", false, "Element"},
+      {"  padded ", "Gepolstert.", false, "gepolstert."},
+      {"Unable to read (%s)", "(%s) kann nicht gelesen werden", false,
+       "(%s) kann nicht gelesen werden"},
+      // A first word that is no word of letters keeps its case and its
+      // signs, wherever the token stands.
+      {"Remove +49 30 1234?", "+49 30 1234 entfernen?", false, "+49 30 1234 entfernen?"},
+      {"Could not load ~/.profile", "~/.profile konnte nicht geladen werden", false,
+       "~/.profile konnte nicht geladen werden"},
+      {".profile wurde gespeichert.", "The .profile was saved.", false,
+       "The .profile was saved."},
+      {"Keep x86_64 builds", "x86_64-Builds behalten", false, "x86_64-Builds behalten"},
+      {"Upload to #random failed", "#random-Upload fehlgeschlagen", false,
+       "#random-Upload fehlgeschlagen"},
+      {"Delete *.tmp", "*.tmp l\u00F6schen", false, "*.tmp l\u00F6schen"},
+      {"Level -3 dB.", "-3 dB Pegel", false, "-3 dB Pegel."},
+      {"Convert to mp4", "mp4 konvertieren", false, "mp4 konvertieren"},
       {"usb stick", "USB-Stick", false, "USB-Stick"},
       {"E-book", "eBook", false, "eBook"},
       {"2 files", "2 Dateien", false, "2 Dateien"},
       {"dog", "狗", false, "狗"},
       {"\xFFhouse", "Haus", false, "Haus"},
       {"house", std::string("\xFF") + "Haus", false, std::string("\xFF") + "Haus"},
-      // Placeholders, tags and accelerator marks at the edges are words:
-      // the source's "%" or "{" never lands on the translation's first word.
+      // Braces and lone quotes or brackets stay as the translation has
+      // them, at either end.
+      {"Save to {path}", "In {path} speichern", false, "In {path} speichern"},
+      {"{n, plural, one{# day} other{# days}} left",
+       "Noch {n, plural, one{# day} other{# days}}", false,
+       "Noch {n, plural, one{# day} other{# days}}"},
+      {"Send to anna@example.org)", "An anna@example.org) senden", false,
+       "An anna@example.org) senden"},
+      {"Rename report.pdf\u201D", "report.pdf\u201D umbenennen", false,
+       "report.pdf\u201D umbenennen"},
+      {"\u201Ereport.pdf umbenennen", "Rename \u201Ereport.pdf", false,
+       "Rename \u201Ereport.pdf"},
+      // Placeholders and accelerator marks: a placeholder opens no word of
+      // letters; a mark belongs to its word.
       {"%s deleted", "Gelöscht: %s", false, "Gelöscht: %s"},
       {"{name} joined", "Beigetreten: {name}", false, "Beigetreten: {name}"},
+      {"save {Name}", "{Name} speichern", false, "{Name} speichern"},
+      {"Open <b>%s</b>", "<b>%s</b> \u00F6ffnen", false, "<b>%s</b> \u00F6ffnen"},
       {"Used: %d%%", "Belegt: %d %%", false, "Belegt: %d %%"},
-      {"Name: %s.", "Name: %s", false, "Name: %s."},
       {"&Open", "Ö&ffnen", false, "Ö&ffnen"},
-      {"_Save…", "_Speichern", false, "_Speichern…"},
-      // Several sentences: only the edges and the very first letter.
+      {"_Save…", "_speichern", false, "_Speichern…"},
+      {"_save", "_Speichern", false, "_speichern"},
+      // Several sentences: the first letter and the end.
       {"Saved. Try again!", "gespeichert. Versuchen Sie es erneut", false,
        "Gespeichert. Versuchen Sie es erneut!"},
       {"file saved. close it?", "Datei gespeichert. Schließen!", true,
-       "Datei gespeichert. Schließen?"},
-      // A quote or bracket pairing with one among the words moves with
-      // what it holds; a kept token (address, file name, identifier) that
-      // opens either text keeps its letters as written.
-      {"Could not find \u201C%s\u201D.", "\u201C%s\u201D konnte nicht gefunden werden.", false,
-       "\u201C%s\u201D konnte nicht gefunden werden."},
-      {"Unable to read (%s)", "(%s) kann nicht gelesen werden", false,
-       "(%s) kann nicht gelesen werden"},
-      {"Cannot open \u00AB%s\u00BB", "\u00AB%s\u00BB kann nicht ge\u00F6ffnet werden", false,
-       "\u00AB%s\u00BB kann nicht ge\u00F6ffnet werden"},
-      {"Could not open notes.txt", "notes.txt konnte nicht ge\u00F6ffnet werden", false,
-       "notes.txt konnte nicht ge\u00F6ffnet werden"},
-      {"Could not copy 'bob@example.org'.", "'bob@example.org' konnte nicht kopiert werden", false,
-       "'bob@example.org' konnte nicht kopiert werden."},
-      {"report_final.json kann nicht gel\u00F6scht werden", "Cannot delete report_final.json",
-       false, "Cannot delete report_final.json"},
-      {"\u201CQuoted\u201D", "Zitiert", false, "\u201CZitiert\u201D"},
-      // Nothing to fit: a source without words is its own translation, a
-      // translation without words stays.
+       "Datei gespeichert. Schließen!"},
+      // Nothing to fit.
       {"", "", false, ""},
-      {"", "Haus", false, ""},
-      {"…", "...", false, "…"},
-      {"?!", "", false, "?!"},
+      {"…", "...", false, "..."},
+      {"?!", "", false, ""},
       {"house", "", false, ""},
       {"house", "!", false, "!"},
   };
@@ -89,9 +111,10 @@ TEST(TranslationFormTest, TakesTheSourcesEdgePunctuationAndFirstLetterCase) {
 }
 
 // A text of several lines (a catalogue entry, a multi-line label): the
-// first letter and the edges are the whole text's; each later line opening
-// with a capital in the source opens with one in the translation; tabs
-// stay where they stand.
+// first line with text follows the source's first letter both ways; each
+// later line opening with a capital in the source opens with one in the
+// translation; blanks, tabs and line breaks stay as the translation has
+// them.
 TEST(TranslationFormTest, EachLineOfAMultiLineTextKeepsItsCapital) {
   struct Case {
     std::string source;
@@ -106,8 +129,8 @@ TEST(TranslationFormTest, EachLineOfAMultiLineTextKeepsItsCapital) {
       // A later line's capital may be a noun's: never taken away.
       {"First line.\nsecond line", "Erste Zeile.\nZweite Zeile", "Erste Zeile.\nZweite Zeile"},
       {"Name:\tvalue\nSize:\t%d", "Name:\tWert\ngröße:\t%d", "Name:\tWert\nGröße:\t%d"},
-      {"\tIndented\n\tNext", "eingerückt\n\tnächste", "\tEingerückt\n\tNächste"},
-      {"Done\n", "erledigt", "Erledigt\n"},
+      {"\tIndented\n\tNext", "eingerückt\n\tnächste", "Eingerückt\n\tNächste"},
+      {"Done\n", "erledigt", "Erledigt"},
       {"\nOpen\n", "\nöffnen\n", "\nÖffnen\n"},
       {"Page\n\nNext", "seite\n\nweiter", "Seite\n\nWeiter"},
       {"One\r\nTwo", "eins\r\nzwei", "Eins\r\nZwei"},
@@ -129,9 +152,10 @@ TEST(TranslationFormTest, NamesTheCapitalALowerCaseSourceWouldUndo) {
   };
   const std::vector<Case> cases = {
       {"no", "Nein", "Nein"},           {"good morning", "Guten Morgen!", "Guten"},
-      {"...about", "Über!", "Über"},    {"Yes", "Ja", absl::nullopt},
+      {"“about”", "Über!", "Über"},     {"Yes", "Ja", absl::nullopt},
       {"house", "haus", absl::nullopt}, {"usb stick", "USB-Stick", absl::nullopt},
       {"…", "Nein", absl::nullopt},     {"no", "", absl::nullopt},
+      {"ok", "OK", absl::nullopt},      {"no", "-1 Nein", absl::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CapitalTheSourceLowerCases(c.source, c.translation), c.word) << c.source;

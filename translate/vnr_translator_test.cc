@@ -21,6 +21,8 @@
 #include "translate/vnr_translate_model_loader.h"
 #include "translate/vnr_translate_rapid_response.h"
 #include "translate/vnr_translation_engine.h"
+#include "translating/native_app/dictionary/dictionarymanager.h"
+#include "translating/native_app/dictionary/linetranslator.h"
 #include "translating/native_app/dictionary/package_testing.h"
 #include "util/utf8/internal/normalizeutf8.h"
 
@@ -682,6 +684,53 @@ TEST(TranslationEngineTest, RegisteredEngineTranslatesThroughTheDictionaryManage
   EXPECT_EQ(response.result(), service::RESULT_SUCCESS);
   EXPECT_EQ(response.translation(), "dog");
 
+  auto unloaded = VNRCreateTranslationEngine();
+  EXPECT_EQ(unloaded->DoTranslate(request).result(), service::RESULT_ERROR_NOT_READY);
+}
+
+// A text to split into sentences (translateText's) is read as
+// lingoweave-translate reads a line, by its LineTranslator: sentences,
+// control characters and tabs part it where they stand, and an interface
+// string's mark and flags go with every sentence. An engine that fails
+// answers its error, never the text copied through.
+TEST(TranslationEngineTest, ATextToSplitIsReadAsTheTranslatorReadsALine) {
+  namespace md = ::translating::native_app::mergeddict;
+  namespace packages = md::testing;
+  const std::string root = packages::MakeTestDirectory("translation_engine_lines");
+  const std::string directory =
+      packages::WriteTestPackage(root, packages::GermanEnglishWords(), "de", "en");
+  auto engine = VNRCreateTranslationEngine();
+  ASSERT_EQ(engine->LoadDictionary(packages::SpecOf("de", "en", directory)), 0);
+  md::DictionaryManager manager;
+  ASSERT_EQ(manager.LoadDictionary(packages::SpecOf("de", "en", directory)), 0);
+  for (const bool interfaceString : {false, true}) {
+    md::InterfaceTextOptions options;
+    options.interface_string = interfaceString;
+    if (interfaceString) options.format_flags = {"c-format"};
+    md::LineTranslator lines(&manager, "de", /*lexicon=*/false, options);
+    for (const std::string text :
+         {"hund\x01haus", "hund\thaus %s", "&Hund\nHaus", "  haus  ", "Hund\u2028haus"}) {
+      SCOPED_TRACE(absl::CEscape(text));
+      service::TranslateRequest request;
+      request.set_text(text);
+      request.set_split_into_sentences(true);
+      request.set_interface_string(interfaceString);
+      for (const std::string& flag : options.format_flags) request.add_format_flags(flag);
+      const service::TranslateResponse response = engine->DoTranslate(request);
+      EXPECT_EQ(response.result(), service::RESULT_SUCCESS);
+      EXPECT_EQ(response.translation(), lines.Translate(text).text);
+    }
+  }
+
+  // Sentences the package has no path for (no decoder): the engine's
+  // failure, which the translator copies through.
+  service::TranslateRequest request;
+  request.set_text("Hund. Haus.");
+  request.set_split_into_sentences(true);
+  EXPECT_EQ(engine->DoTranslate(request).result(),
+            service::RESULT_ERROR_UNSUPPORTED_DECODER_PROCESS_MODE);
+  EXPECT_EQ(md::LineTranslator(&manager, "de", false).Translate("Hund. Haus.").text,
+            "Hund. Haus.");
   auto unloaded = VNRCreateTranslationEngine();
   EXPECT_EQ(unloaded->DoTranslate(request).result(), service::RESULT_ERROR_NOT_READY);
 }

@@ -126,15 +126,15 @@ TEST(LocalizeProgramTest, PrintsTheDemoScreenBeforeAndAfter) {
   // Kept: the editable field and the label inside a container.
   EXPECT_TRUE(absl::StrContains(after_part, "  text field, editable: cat\n")) << out;
   EXPECT_TRUE(absl::StrContains(after_part, "  label inside a container: tree\n")) << out;
-  // Each translation in its source's form: the segments read alike (a lone
-  // "no" is the answer "nein", not the determiner "keine", and not the
-  // noun "Nein" beside "ja"), the greeting has no "!" the source lacks, and
-  // the noun keeps its capital.
+  // Each translation is the translator's with its first letter in the
+  // source's case: the segments read alike (a lone "no" is the answer
+  // "nein", not the determiner "keine", and not the noun "Nein" beside
+  // "ja"), the greeting keeps the translator's "!", and the noun keeps its
+  // capital.
   for (const char* line : {"  label: Haus\n", "  segment 1: ja\n", "  segment 2: nein\n",
-                           "  text field, not editable: guten Morgen\n"}) {
+                           "  text field, not editable: guten Morgen!\n"}) {
     EXPECT_TRUE(absl::StrContains(after_part, line)) << line << out;
   }
-  EXPECT_FALSE(absl::StrContains(after_part, "!")) << out;
   // Only --verbose says why controls stay in English.
   EXPECT_FALSE(absl::StrContains(out, "left in English")) << out;
 }
@@ -304,7 +304,7 @@ TEST_F(LocalizeFileTest, ATextFileComesBackLineForLineWithItsPlaceholders) {
   EXPECT_EQ(lines[0], "Haus");
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[5], "");
-  EXPECT_EQ(lines[6], "guten Morgen");
+  EXPECT_EQ(lines[6], "guten Morgen!");
   EXPECT_EQ(PlaceholdersOfLines(run.out), PlaceholdersOfLines(input)) << run.out;
   // --verbose names each string kept in the source, and those alone stay.
   for (absl::string_view reason : absl::StrSplit(Read("reasons"), '\n', absl::SkipEmpty())) {

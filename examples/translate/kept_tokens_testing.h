@@ -345,6 +345,38 @@ inline std::vector<Carrier> Carriers(absl::string_view language) {
   };
 }
 
+// A line that carries a token, bare, quoted or bracketed, by one rule.
+struct CarriedToken {
+  std::string text;
+  std::string wrapped;  // the token with its quotes or brackets
+  std::string rule;
+  // Lines of one group differ in their token only.
+  size_t group;
+};
+
+// Every token of every kind, in every wrapper, in every carrier of
+// `language` that may hold it.
+inline std::vector<CarriedToken> CarriedTokens(absl::string_view language) {
+  const std::vector<Wrapper> wrappers = Wrappers(language);
+  const std::vector<Carrier> carriers = Carriers(language);
+  std::vector<CarriedToken> lines;
+  size_t group = 0;
+  for (const TokenKind& kind : TokenKinds()) {
+    for (const Wrapper& wrapper : wrappers) {
+      for (const Carrier& carrier : carriers) {
+        if (carrier.rule == "label" && !kind.in_labels) continue;
+        for (const std::string& token : kind.tokens) {
+          const std::string wrapped = absl::StrCat(wrapper.open, token, wrapper.close);
+          lines.push_back({absl::StrReplaceAll(carrier.text, {{"<T>", wrapped}}), wrapped,
+                           carrier.rule, group});
+        }
+        ++group;
+      }
+    }
+  }
+  return lines;
+}
+
 }  // namespace lingoweave::examples::kept_tokens
 
 #endif  // EXAMPLES_TRANSLATE_KEPT_TOKENS_TESTING_H_

@@ -27,7 +27,6 @@
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/strip.h"
-#include "examples/translate/line_translator.h"
 #include "examples/translate/package_check.h"
 #include "examples/translate/package_install.h"
 #include "examples/translate/package_language.h"
@@ -35,6 +34,7 @@
 #include "i18n/languages/internal/languages.h"
 #include "service_messages/dict_spec.pb.h"
 #include "translating/native_app/dictionary/dictionarymanager.h"
+#include "translating/native_app/dictionary/linetranslator.h"
 #include "translating/native_app/dictionary/mergeddict.h"
 #include "translating/native_app/dictionary/mergeddictdump.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
@@ -47,6 +47,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::translating::native_app::mergeddict::DictionaryManager;
+using ::translating::native_app::mergeddict::LineTranslator;
 using ::translating::native_app::mergeddict::MergedDictionary;
 using ::translating::native_app::mergeddict::PackageFileType;
 using ::translating::offline::service::DictSpec;

@@ -1,4 +1,4 @@
-#include "examples/translate/line_translator.h"
+#include "translating/native_app/dictionary/linetranslator.h"
 
 #include <algorithm>
 #include <map>
@@ -16,10 +16,9 @@
 #include "unicode/unorm2.h"
 #include "unicode/utf8.h"
 
-namespace lingoweave::examples {
+namespace translating::native_app::mergeddict {
 namespace {
 
-using ::translating::native_app::mergeddict::DictionaryManager;
 using ::translating::offline::service::TranslateResponse;
 
 std::string PathName(const TranslateResponse& response) {
@@ -47,6 +46,13 @@ UChar32 FirstCodePoint(absl::string_view bytes, size_t* length) {
   U8_NEXT(bytes.data(), at, end, code_point);
   *length = code_point < 0 ? 1 : static_cast<size_t>(at);
   return code_point;
+}
+
+void KeepFirstFailure(translating::offline::service::Result failure,
+                      LineTranslator::Result* result) {
+  if (result->failure == translating::offline::service::RESULT_SUCCESS) {
+    result->failure = failure;
+  }
 }
 
 void AddOnce(absl::string_view item, std::vector<std::string>* items) {
@@ -400,8 +406,8 @@ bool EndsWithKeptSign(absl::string_view text) {
   text = absl::StripTrailingAsciiWhitespace(text);
   const size_t blank = text.find_last_of(' ');
   const absl::string_view word = blank == absl::string_view::npos ? text : text.substr(blank + 1);
-  const absl::optional<translating::native_app::mergeddict::KeptWord> kept =
-      translating::native_app::mergeddict::KeptWordIn(word);
+  const absl::optional<KeptWord> kept =
+      KeptWordIn(word);
   if (!kept.has_value() || kept->end == 0 || !absl::ascii_ispunct(word[kept->end - 1])) {
     return false;
   }
@@ -532,10 +538,15 @@ std::vector<absl::string_view> RequestPieces(absl::string_view sentence) {
 }
 
 LineTranslator::LineTranslator(DictionaryManager* manager,
-                               const std::string& from, bool lexicon)
+                               const std::string& from, bool lexicon,
+                               const InterfaceTextOptions& options)
     : manager_(manager), lexicon_(lexicon) {
   if (!LanguageFromCode(from, &language_)) {
     language_ = i18n::languages::ENGLISH;
+  }
+  if (options.interface_string) request_.set_interface_string(true);
+  for (const std::string& flag : options.format_flags) {
+    request_.add_format_flags(flag);
   }
 }
 
@@ -646,6 +657,7 @@ void LineTranslator::TranslateStretch(absl::string_view text, Result* result,
     Result plain;
     Counts plain_counts;
     TranslateText(reading.plain_text(), &plain, &plain_counts);
+    KeepFirstFailure(plain.failure, result);
     kept = reading.KeptGaps(read.text, plain.text);
   }
   if (!kept) {
@@ -669,6 +681,7 @@ void LineTranslator::TranslateStretch(absl::string_view text, Result* result,
   }
   reading.WriteBack(&read.text);
   result->text += read.text;
+  KeepFirstFailure(read.failure, result);
   for (std::string& word : read.untranslated) {
     reading.WriteBackPart(&word);
     AddOnce(word, &result->untranslated);
@@ -742,10 +755,13 @@ bool LineTranslator::TranslatePiece(absl::string_view piece, Result* result,
   request_.set_include_lexicon_items(lexicon_);
   request_.set_split_into_sentences(false);
   TranslateResponse response = manager_->DoTranslate(request_);
-  if (response.result() != translating::offline::service::RESULT_SUCCESS ||
-      absl::StripAsciiWhitespace(response.translation()).empty()) {
+  if (response.result() != translating::offline::service::RESULT_SUCCESS) {
+    if (response.result() >= translating::offline::service::RESULT_ERROR_CORRUPTED) {
+      KeepFirstFailure(response.result(), result);
+    }
     return false;
   }
+  if (absl::StripAsciiWhitespace(response.translation()).empty()) return false;
   *translation = std::move(*response.mutable_translation());
   // A dictionary entry is a phrase whole: the source's own spacing, where
   // all of its words share it, goes between the entry's words.
@@ -769,4 +785,4 @@ bool LineTranslator::TranslatePiece(absl::string_view piece, Result* result,
   return true;
 }
 
-}  // namespace lingoweave::examples
+}  // namespace translating::native_app::mergeddict

@@ -1,12 +1,13 @@
-// What lingoweave-translate does with one line of text: the line is split
-// into sentences, each sentence (cut into pieces of at most 200 words) goes
+// What the translator does with one line of text (lingoweave-translate's
+// line, a control's text or a catalogue entry): the line is split into
+// sentences, each sentence (cut into pieces of at most 200 words) goes
 // to the package engine, and what nothing can translate is copied through
 // and named. What is no text stays in place and parts the text: NUL bytes,
 // control and format characters, line and paragraph separators and tabs
 // (which part columns). A word holding bytes that are not valid UTF-8 is
 // copied whole.
-#ifndef EXAMPLES_TRANSLATE_LINE_TRANSLATOR_H_
-#define EXAMPLES_TRANSLATE_LINE_TRANSLATOR_H_
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_LINETRANSLATOR_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_LINETRANSLATOR_H_
 
 #include <string>
 #include <utility>
@@ -16,9 +17,10 @@
 #include "i18n/languages/internal/languages.h"
 #include "service_messages/translate.pb.h"
 #include "translating/native_app/dictionary/dictionarymanager.h"
+#include "translating/native_app/dictionary/interfacetext.h"
 #include "translating/util/sentence_splitter.h"
 
-namespace lingoweave::examples {
+namespace translating::native_app::mergeddict {
 
 // A sentence of more words (a long line without sentence punctuation) goes
 // to the engine in pieces of about equal length, none longer, so that time
@@ -81,13 +83,20 @@ class LineTranslator {
     // translated) or "none" (nothing to translate).
     std::string path;
     std::vector<std::string> lexicon;
+    // The first error an engine request of the line gave (a failing
+    // engine, not a text it cannot translate); RESULT_SUCCESS when none
+    // did. The text holds that request's source copied through.
+    translating::offline::service::Result failure =
+        translating::offline::service::RESULT_SUCCESS;
   };
 
   // `manager` holds the loaded packages and must outlive the translator;
   // `from` is the source language's code; with `lexicon` the senses of a
-  // one-word text are listed too.
-  LineTranslator(translating::native_app::mergeddict::DictionaryManager* manager,
-                 const std::string& from, bool lexicon);
+  // one-word text are listed too. `options` say where the line comes from
+  // (a control's text or a catalogue entry and its format flags), which
+  // decides what in it is an accelerator mark or a placeholder.
+  LineTranslator(DictionaryManager* manager, const std::string& from,
+                 bool lexicon, const InterfaceTextOptions& options = {});
 
   Result Translate(absl::string_view line);
 
@@ -109,13 +118,13 @@ class LineTranslator {
   bool TranslatePiece(absl::string_view piece, Result* result,
                       std::string* translation);
 
-  translating::native_app::mergeddict::DictionaryManager* const manager_;
+  DictionaryManager* const manager_;
   const bool lexicon_;
   i18n::languages::Language language_;
   std::vector<std::pair<int, SentenceSplitter::RangeType>> ranges_;
   translating::offline::service::TranslateRequest request_;
 };
 
-}  // namespace lingoweave::examples
+}  // namespace translating::native_app::mergeddict
 
-#endif  // EXAMPLES_TRANSLATE_LINE_TRANSLATOR_H_
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_LINETRANSLATOR_H_
