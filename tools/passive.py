@@ -158,11 +158,10 @@ def ding_english_participles(path):
     return participles
 
 
-def ding_participle_pairs(path):
-    """{(English participle, German participle)} of Ding's verbs: every
-    pair of the alternatives of one line ("gespeichert; abgespeichert ::
-    saved; stored")."""
-    pairs = set()
+def _ding_participle_lines(path):
+    """The (English participle, German participle) pairs of each of Ding's
+    verb lines: every pair of the alternatives of the line ("gespeichert;
+    abgespeichert :: saved; stored")."""
     with open(path, encoding='utf-8') as ding:
         for line in ding:
             if line.startswith('#') or ' :: ' not in line:
@@ -179,8 +178,65 @@ def ding_participle_pairs(path):
             done_en = [w for w in (' '.join(
                 x for x in a.split() if not _ENGLISH_OBJECT.match(x))
                 for a in english_groups[2].split('; ')) if w.isalpha()]
-            pairs.update((en, de) for en in done_en for de in done_de)
+            yield {(en, de) for en in done_en for de in done_de}
+
+
+def ding_participle_pairs(path):
+    """{(English participle, German participle)} of Ding's verbs."""
+    pairs = set()
+    for line_pairs in _ding_participle_lines(path):
+        pairs.update(line_pairs)
     return pairs
+
+
+def ding_participle_counts(path):
+    """Counter of (English participle, German participle): how many of
+    Ding's verb lines pair them."""
+    counts = collections.Counter()
+    for line_pairs in _ding_participle_lines(path):
+        counts.update(line_pairs)
+    return counts
+
+
+# The dictionaries' participles: for the participles the catalogues give no
+# sense ("locked", "deinstalliert"), each participle of Ding's verbs takes
+# the first of the word list's senses of it (its answer, further senses and
+# sentence candidates, in order) that Ding pairs with it as a participle
+# ("locked": "abgeschlossen", of "arretiert", "abgesperrt", ...), else the
+# participle Ding pairs with it most often (the first in name order of
+# those as often).
+DICTIONARY_MARKER = '_ptc_'
+
+
+def dictionary_participle_lines(word_list_lines, pair_counts):
+    """The word list's lines ("language<TAB>=|+|~<TAB>key<TAB>part<TAB>
+    translation") of the dictionaries' participles: whole-input answers of
+    the keys "_ptc_ <participle>", both ways, in name order. PAIR_COUNTS is
+    ding_participle_counts()."""
+    paired = {'en': collections.defaultdict(collections.Counter),
+              'de': collections.defaultdict(collections.Counter)}
+    for (en, de), count in pair_counts.items():
+        paired['en'][en][de] += count
+        paired['de'][de][en] += count
+    chosen = {'en': {}, 'de': {}}
+    for line in word_list_lines:
+        fields = line.split('\t')
+        if len(fields) != 5 or fields[1] not in '=+~':
+            continue
+        language, _, key, _, translation = fields
+        senses = paired.get(language, {}).get(key)
+        if senses and translation in senses:
+            chosen[language].setdefault(key, translation)
+    lines = []
+    for language in ('en', 'de'):
+        for participle in sorted(paired[language]):
+            answer = chosen[language].get(participle)
+            if answer is None:
+                counts = paired[language][participle]
+                answer = min(counts, key=lambda p: (-counts[p], p))
+            lines.append('%s\t=\t%s %s\tunknown\t%s' % (
+                language, DICTIONARY_MARKER, participle, answer))
+    return lines
 
 
 class Senses:

@@ -19,6 +19,7 @@
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/negationframe.h"
+#include "util/utf8/internal/unilib.h"
 
 namespace translating::native_app::mergeddict {
 
@@ -229,10 +230,46 @@ absl::optional<TranslateResponse> TranslateNegatedFrame(
   return response;
 }
 
+// The text with the letters outside its placeholders and kept words in
+// lower or upper case (simple case mappings).
+std::string CasedOutsideSpans(absl::string_view text,
+                              const InterfaceTextOptions& options, bool upper) {
+  std::string cased;
+  size_t copied = 0;
+  const auto case_up_to = [&](size_t end) {
+    const absl::string_view gap = text.substr(copied, end - copied);
+    cased += upper ? UniLib::ToUpper(gap) : UniLib::ToLower(gap);
+  };
+  for (const TextSpan& span : FindProtectedSpans(text, options)) {
+    case_up_to(span.begin);
+    cased.append(text.data() + span.begin, span.end - span.begin);
+    copied = span.end;
+  }
+  case_up_to(text.size());
+  return cased;
+}
+
+// Whether the text's letters outside its placeholders and kept words are
+// capitals ("THE FILE WAS SAVED TO %s.").
+bool InCapitalsOutsideSpans(absl::string_view text,
+                            const InterfaceTextOptions& options) {
+  std::string letters;
+  size_t copied = 0;
+  for (const TextSpan& span : FindProtectedSpans(text, options)) {
+    absl::StrAppend(&letters, text.substr(copied, span.begin - copied), " ");
+    copied = span.end;
+  }
+  absl::StrAppend(&letters, text.substr(copied));
+  return IsWrittenInCapitals(letters);
+}
+
 // A passive status message ("The file was saved."), worded with its
-// participle's catalogue sense ("wurde gespeichert", never "würde"), its
-// subject translated as a text of its own by `translate`; none where the
-// text is no status or the package has no entry for its participle.
+// participle's catalogue sense ("wurde gespeichert", never "würde"), else
+// the dictionaries' participle ("locked": "abgeschlossen"), its subject and
+// its tail ("to %s") translated as texts of their own by `translate` and
+// the tail placed as the target language orders it; a message in capitals
+// comes out in capitals. None where the text is no status or neither
+// entry knows its participle.
 absl::optional<TranslateResponse> TranslatePassiveStatus(
     const TranslateRequest& request, const MergedDictState& state,
     absl::string_view source_language, const InterfaceTextOptions& options,
@@ -240,9 +277,20 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
         translate) {
   absl::optional<PassiveStatus> status =
       ParsePassiveStatus(request.text(), source_language);
+  const bool capitals = !status.has_value() &&
+                        InCapitalsOutsideSpans(request.text(), options);
+  if (capitals) {
+    status = ParsePassiveStatus(
+        CasedOutsideSpans(request.text(), options, /*upper=*/false),
+        source_language);
+  }
   if (!status.has_value()) return absl::nullopt;
-  const std::vector<std::string> participle =
+  std::vector<std::string> participle =
       FindLabelEntry(state, kPassiveMarker, status->participle);
+  if (participle.empty()) {
+    participle =
+        FindLabelEntry(state, kDictionaryParticipleMarker, status->participle);
+  }
   if (participle.empty()) return absl::nullopt;
   TranslateResponse response;
   std::string subject;
@@ -259,8 +307,24 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
                                    &subject)) {
     return absl::nullopt;
   }
-  absl::optional<std::string> composed =
-      ComposePassiveStatus(*status, source_language, participle, subject);
+  std::string tail;
+  if (!status->tail.empty()) {
+    // A tail is no label ("successfully": "erfolgreich", not "Erfolgreich").
+    TranslateRequest tail_request = request;
+    tail_request.set_text(status->tail);
+    tail_request.set_cut_from_text(true);
+    const TranslateResponse translated = translate(tail_request);
+    if (translated.result() != RESULT_SUCCESS) return absl::nullopt;
+    tail = translated.translation();
+    for (const std::string& word : translated.execution_info().untranslated()) {
+      response.mutable_execution_info()->add_untranslated(word);
+    }
+  }
+  absl::optional<std::string> composed = ComposePassiveStatus(
+      *status, source_language, participle, subject, tail);
+  if (composed.has_value() && capitals) {
+    *composed = CasedOutsideSpans(*composed, options, /*upper=*/true);
+  }
   if (!composed.has_value() ||
       FormatPlaceholderMismatch(request.text(), *composed, options)
           .has_value()) {
@@ -270,6 +334,41 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
   response.mutable_execution_info()->set_source(
       translating::offline::service::SOURCE_PBMT_PRIMARY);
   response.set_translation(*composed);
+  return response;
+}
+
+// A run of one past participle cut from a text ("Saved" of "Saved %s at
+// %d:%02d", "gespeichert" of "%s gespeichert") says what was done, as in
+// a status: it takes the participle's catalogue sense ("Gespeichert", not
+// "Aufgehoben"), in the run's case. None for another run, a participle the
+// catalogues give no sense, or a word that is also an infinitive (English
+// "read", whose negated frame is "Could not read"; German "verlassen").
+absl::optional<TranslateResponse> TranslateParticipleRun(
+    const TranslateRequest& request, const MergedDictState& state,
+    absl::string_view source_language) {
+  if (!request.cut_from_text()) return absl::nullopt;
+  const std::string& run = request.text();
+  const std::string lower = WithFirstLetter(run, /*upper=*/false);
+  // An English infinitive is the verb of a negated frame, a German one that
+  // ends commands has a verb entry.
+  if (!HasParticipleShape(lower, source_language) ||
+      !FindLabelEntry(state,
+                      source_language == "en" ? kNegationMarker : "_verb_",
+                      lower)
+           .empty()) {
+    return absl::nullopt;
+  }
+  const std::vector<std::string> sense =
+      FindLabelEntry(state, kPassiveMarker, lower);
+  if (sense.size() != 1 ||
+      !HasParticipleShape(sense[0], source_language == "en" ? "de" : "en")) {
+    return absl::nullopt;
+  }
+  TranslateResponse response;
+  response.set_result(RESULT_SUCCESS);
+  response.mutable_execution_info()->set_source(
+      translating::offline::service::SOURCE_PBMT_PRIMARY);
+  response.set_translation(WithFirstLetter(sense[0], /*upper=*/run != lower));
   return response;
 }
 
@@ -454,11 +553,26 @@ TranslateResponse DictionaryManager::TranslateWhole(
   // their form: the text between them is translated run by run.
   const std::string& target_language =
       slots_[bridged_ ? 1 : 0]->spec().target_language();
-  PackageRuns runs(request, slots_[0]->state(), source_language,
-                   [&](const TranslateRequest& run) {
-                     return TranslateLegs(run, create_decoders,
-                                          keep_user_transliteration);
-                   });
+  // A run may be a status of its own ("The file was saved." between tags
+  // or in capitals) or a participle cut from a label ("Saved %s").
+  PackageRuns runs(
+      request, slots_[0]->state(), source_language,
+      [&](const TranslateRequest& run) {
+        if (!bridged_) {
+          absl::optional<TranslateResponse> composed = TranslatePassiveStatus(
+              run, slots_[0]->state(), source_language, options,
+              [&](const TranslateRequest& part) {
+                return TranslateBoth(part, create_decoders,
+                                     keep_user_transliteration);
+              });
+          if (!composed.has_value()) {
+            composed = TranslateParticipleRun(run, slots_[0]->state(),
+                                              source_language);
+          }
+          if (composed.has_value()) return *std::move(composed);
+        }
+        return TranslateLegs(run, create_decoders, keep_user_transliteration);
+      });
   InterfaceTextTranslation text;
   if (!TranslateInterfaceText(request.text(), source_language,
                               target_language, runs, &text, options)) {
