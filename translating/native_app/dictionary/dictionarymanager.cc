@@ -263,6 +263,19 @@ bool InCapitalsOutsideSpans(absl::string_view text,
   return IsWrittenInCapitals(letters);
 }
 
+// Whether the word in lower case reads as a past participle in the
+// package: it has the shape of one, and it is no infinitive written alike
+// (an English infinitive is the verb of a negated frame, "Could not read";
+// a German one that ends commands has a verb entry).
+bool ReadsAsParticiple(const MergedDictState& state, absl::string_view lower,
+                       absl::string_view source_language) {
+  return HasParticipleShape(lower, source_language) &&
+         FindLabelEntry(state,
+                        source_language == "en" ? kNegationMarker : "_verb_",
+                        lower)
+             .empty();
+}
+
 // A passive status message ("The file was saved."), worded with its
 // participle's catalogue sense ("wurde gespeichert", never "würde"), else
 // the dictionaries' participle ("locked": "abgeschlossen"), its subject and
@@ -291,7 +304,24 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
     participle =
         FindLabelEntry(state, kDictionaryParticipleMarker, status->participle);
   }
-  if (participle.empty()) return absl::nullopt;
+  // Words kept as written beside those of the subject's translation.
+  std::vector<std::string> untranslated;
+  // A participle no dictionary lists ("gerendert") is translated as a word
+  // of its own, and kept as written and reported where that gives no
+  // participle ("starred": "Favoriten"): the status stays whole.
+  TranslateResponse participle_alone;
+  const bool translated_alone = participle.empty();
+  if (translated_alone) {
+    if (!ReadsAsParticiple(state, status->participle, source_language)) {
+      return absl::nullopt;
+    }
+    TranslateRequest word = request;
+    word.set_text(status->participle);
+    word.set_cut_from_text(true);
+    participle_alone = translate(word);
+    if (participle_alone.result() != RESULT_SUCCESS) return absl::nullopt;
+    participle.push_back(participle_alone.translation());
+  }
   TranslateResponse response;
   std::string subject;
   // A listed name alone is kept as written ("John", not "Klo").
@@ -317,11 +347,26 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
     if (translated.result() != RESULT_SUCCESS) return absl::nullopt;
     tail = translated.translation();
     for (const std::string& word : translated.execution_info().untranslated()) {
-      response.mutable_execution_info()->add_untranslated(word);
+      untranslated.push_back(word);
     }
   }
   absl::optional<std::string> composed = ComposePassiveStatus(
       *status, source_language, participle, subject, tail);
+  if (translated_alone) {
+    if (composed.has_value()) {
+      for (const std::string& kept :
+           participle_alone.execution_info().untranslated()) {
+        untranslated.push_back(kept);
+      }
+    } else {
+      composed = ComposePassiveStatus(*status, source_language,
+                                      {status->participle}, subject, tail);
+      untranslated.push_back(status->participle);
+    }
+  }
+  for (std::string& word : untranslated) {
+    response.mutable_execution_info()->add_untranslated(std::move(word));
+  }
   if (composed.has_value() && capitals) {
     *composed = CasedOutsideSpans(*composed, options, /*upper=*/true);
   }
@@ -349,15 +394,7 @@ absl::optional<TranslateResponse> TranslateParticipleRun(
   if (!request.cut_from_text()) return absl::nullopt;
   const std::string& run = request.text();
   const std::string lower = WithFirstLetter(run, /*upper=*/false);
-  // An English infinitive is the verb of a negated frame, a German one that
-  // ends commands has a verb entry.
-  if (!HasParticipleShape(lower, source_language) ||
-      !FindLabelEntry(state,
-                      source_language == "en" ? kNegationMarker : "_verb_",
-                      lower)
-           .empty()) {
-    return absl::nullopt;
-  }
+  if (!ReadsAsParticiple(state, lower, source_language)) return absl::nullopt;
   const std::vector<std::string> sense =
       FindLabelEntry(state, kPassiveMarker, lower);
   if (sense.size() != 1 ||

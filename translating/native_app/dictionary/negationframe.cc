@@ -698,10 +698,10 @@ constexpr StatusAuxiliary kGermanAuxiliaries[] = {
     {"wurden", true, false, false, ""},
     {"ist", false, true, false, ""},
     {"sind", true, true, false, ""},
-    {"kann", false, false, true, "can"},
-    {"k\xC3\xB6nnen", true, false, true, "can"},
-    {"konnte", false, false, true, "could"},
-    {"konnten", true, false, true, "could"},
+    {"kann", false, false, false, "can"},
+    {"k\xC3\xB6nnen", true, false, false, "can"},
+    {"konnte", false, false, false, "could"},
+    {"konnten", true, false, false, "could"},
 };
 
 // The number of words of `auxiliary` where `words` open with it, else 0.
@@ -835,8 +835,19 @@ absl::optional<std::string> ComposePassiveStatus(
     const std::vector<std::string>& participle_answer,
     absl::string_view subject, absl::string_view tail) {
   tail = absl::StripAsciiWhitespace(tail);
-  if (participle_answer.size() != 1 || !IsLowerWord(participle_answer[0]) ||
-      subject.empty() || status.tail.empty() != tail.empty()) {
+  if (participle_answer.size() != 1 || subject.empty() ||
+      status.tail.empty() != tail.empty()) {
+    return absl::nullopt;
+  }
+  // A participle said in several words ("mit einem Sternchen versehen",
+  // "marked with a star") opens and ends with a word in small letters.
+  const std::vector<absl::string_view> participle_words =
+      absl::StrSplit(participle_answer[0], ' ');
+  if (participle_words.size() > kMaxTailWords ||
+      !IsLowerWord(participle_words.front()) ||
+      !IsLowerWord(participle_words.back()) ||
+      !std::all_of(participle_words.begin(), participle_words.end(),
+                   IsWordOfLetters)) {
     return absl::nullopt;
   }
   const std::string& participle = participle_answer[0];

@@ -152,7 +152,8 @@ std::string EnglishSubject(absl::string_view german_article,
                            absl::string_view english_noun);
 
 // The translation of a passive status from its participle's entry (one
-// word), its subject's translation and its tail's: German "<Subject>
+// word, or several between words in small letters: "mit einem Sternchen
+// versehen"), its subject's translation and its tail's: German "<Subject>
 // wurde|wurden [nicht] [<tail>] <participle>" ("konnte nicht [<tail>]
 // <participle> werden"), English "<Subject> was|were|has been|have been
 // [not] <participle> [<tail>]" ("could not be <participle> [<tail>]").
