@@ -18,6 +18,28 @@ ENGINE_SOURCE = os.path.join(TOOLS, '..', 'translating', 'native_app',
                              'dictionary', 'negationframe.cc')
 
 
+# Verb lines of Ding's, and a noun's.
+_DING = '\n'.join([
+    '# Version :: test',
+    'etw. streichen; anmalen {vt} | streichend; anmalend | '
+    'gestrichen; angemalt :: to paint sth.; to colour sth. | '
+    'painting; colouring | painted; coloured',
+    'etw. tünchen; weißen {vt} | tünchend; weißend | getüncht; '
+    'geweißt :: to whitewash; to paint white | whitewashing | '
+    'whitewashed; painted',
+    'säen {vt} | säend | gesät :: to sow | sowing | sown',
+    'Scheune {f} | Scheunen :: barn | barns'])
+
+
+def _read_ding(read):
+    """What READ (a reader of Ding's file) makes of _DING."""
+    with tempfile.TemporaryDirectory() as root:
+        path = os.path.join(root, 'ding.txt')
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(_DING + '\n')
+        return read(path)
+
+
 class ShapeTest(unittest.TestCase):
 
     def test_statuses_and_what_is_none(self):
@@ -137,38 +159,18 @@ class SensesTest(unittest.TestCase):
         self.assertEqual(english['sold'], ['verkauft'])
 
     def test_dings_english_participles(self):
-        ding = '\n'.join([
-            '# Version :: test',
-            'etw. streichen; anmalen {vt} | streichend; anmalend | '
-            'gestrichen; angemalt :: to paint sth.; to colour sth. | '
-            'painting; colouring | painted; coloured',
-            'säen {vt} | säend | gesät :: to sow | sowing | sown',
-            'Scheune {f} | Scheunen :: barn | barns'])
-        with tempfile.TemporaryDirectory() as root:
-            path = os.path.join(root, 'ding.txt')
-            with open(path, 'w', encoding='utf-8') as f:
-                f.write(ding + '\n')
-            self.assertEqual(passive.ding_english_participles(path), {
-                'paint': 'painted', 'colour': 'coloured', 'sow': 'sown'})
-            self.assertEqual(passive.ding_participle_pairs(path), {
-                ('painted', 'gestrichen'), ('painted', 'angemalt'),
-                ('coloured', 'gestrichen'), ('coloured', 'angemalt'),
-                ('sown', 'gesät')})
+        self.assertEqual(_read_ding(passive.ding_english_participles), {
+            'paint': 'painted', 'colour': 'coloured', 'whitewash':
+            'whitewashed', 'sow': 'sown'})
+        self.assertEqual(_read_ding(passive.ding_participle_pairs), {
+            ('painted', 'gestrichen'), ('painted', 'angemalt'),
+            ('coloured', 'gestrichen'), ('coloured', 'angemalt'),
+            ('whitewashed', 'getüncht'), ('whitewashed', 'geweißt'),
+            ('painted', 'getüncht'), ('painted', 'geweißt'),
+            ('sown', 'gesät')})
 
     def test_dictionary_participles_follow_the_word_list(self):
-        ding = '\n'.join([
-            'etw. streichen; anmalen {vt} | streichend; anmalend | '
-            'gestrichen; angemalt :: to paint sth.; to colour sth. | '
-            'painting; colouring | painted; coloured',
-            'etw. tünchen; weißen {vt} | tünchend; weißend | getüncht; '
-            'geweißt :: to whitewash; to paint white | whitewashing | '
-            'whitewashed; painted',
-            'säen {vt} | säend | gesät :: to sow | sowing | sown'])
-        with tempfile.TemporaryDirectory() as root:
-            path = os.path.join(root, 'ding.txt')
-            with open(path, 'w', encoding='utf-8') as f:
-                f.write(ding + '\n')
-            counts = passive.ding_participle_counts(path)
+        counts = _read_ding(passive.ding_participle_counts)
         self.assertEqual(counts[('painted', 'gestrichen')], 1)
         self.assertEqual(counts[('painted', 'getüncht')], 1)
         # "painted": the word list's first sense that Ding pairs with it

@@ -250,9 +250,16 @@ std::string CasedOutsideSpans(absl::string_view text,
 }
 
 // Whether the text's letters outside its placeholders and kept words are
-// capitals ("THE FILE WAS SAVED TO %s.").
+// capitals ("THE FILE WAS SAVED TO %s."). A small letter that follows no
+// "%" says no at once (in a kept word too): most texts hold one, and the
+// spans need no reading.
 bool InCapitalsOutsideSpans(absl::string_view text,
                             const InterfaceTextOptions& options) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (absl::ascii_islower(text[at]) && (at == 0 || text[at - 1] != '%')) {
+      return false;
+    }
+  }
   std::string letters;
   size_t copied = 0;
   for (const TextSpan& span : FindProtectedSpans(text, options)) {
@@ -312,7 +319,8 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
   TranslateResponse participle_alone;
   const bool translated_alone = participle.empty();
   if (translated_alone) {
-    if (!ReadsAsParticiple(state, status->participle, source_language)) {
+    if (!IsRegularParticiple(status->participle, source_language) ||
+        !ReadsAsParticiple(state, status->participle, source_language)) {
       return absl::nullopt;
     }
     TranslateRequest word = request;

@@ -910,4 +910,12 @@ bool HasParticipleShape(absl::string_view lower_word,
          (absl::EndsWith(lower_word, "en") && HasParticipleGe(lower_word));
 }
 
+bool IsRegularParticiple(absl::string_view lower_word,
+                         absl::string_view language) {
+  if (!IsLowerWord(lower_word)) return false;
+  if (language == "en") return absl::EndsWith(lower_word, "ed");
+  return language == "de" && absl::EndsWith(lower_word, "t") &&
+         (HasParticipleGe(lower_word) || absl::EndsWith(lower_word, "iert"));
+}
+
 }  // namespace translating::native_app::mergeddict

@@ -175,6 +175,13 @@ bool HasParticipleGe(absl::string_view lower_word);
 bool HasParticipleShape(absl::string_view lower_word,
                         absl::string_view language);
 
+// Whether a word in lower case is a past participle by a rule that the
+// irregular ones and adjectives written alike do not follow: English
+// "-ed", German "-t" with the participle's "ge" or "-iert" ("gerendert",
+// "deinstalliert"; not "golden", "wooden", "leicht").
+bool IsRegularParticiple(absl::string_view lower_word,
+                         absl::string_view language);
+
 }  // namespace translating::native_app::mergeddict
 
 #endif  // TRANSLATING_NATIVE_APP_DICTIONARY_NEGATIONFRAME_H_

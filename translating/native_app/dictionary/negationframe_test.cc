@@ -459,6 +459,21 @@ TEST(PassiveStatusTest, ParticipleShapes) {
     EXPECT_EQ(HasParticipleShape(c.word, c.language), c.participle)
         << c.word << " (" << c.language << ")";
   }
+  // A participle no dictionary lists is read by the regular rule alone.
+  const struct {
+    const char* word;
+    const char* language;
+    bool regular;
+  } kRegular[] = {
+      {"painted", "en", true},      {"wooden", "en", false},
+      {"sown", "en", false},        {"gestrichen", "de", false},
+      {"angemalt", "de", true},     {"lackiert", "de", true},
+      {"leicht", "de", false},      {"Angemalt", "de", false},
+  };
+  for (const auto& c : kRegular) {
+    EXPECT_EQ(IsRegularParticiple(c.word, c.language), c.regular)
+        << c.word << " (" << c.language << ")";
+  }
 }
 
 }  // namespace
