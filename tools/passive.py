@@ -68,12 +68,15 @@ CLAUSE_WORDS = frozenset((
 ENGLISH_TAIL_PREPOSITIONS = frozenset((
     'to', 'into', 'in', 'on', 'onto', 'at', 'by', 'from', 'for', 'as',
     'with', 'under', 'over', 'via', 'through', 'within', 'during', 'across',
-    'inside', 'per'))
+    'inside', 'per', 'of', 'against', 'along', 'behind', 'between', 'among',
+    'around', 'upon', 'toward', 'towards', 'above', 'below', 'beyond',
+    'near'))
 GERMAN_TAIL_PREPOSITIONS = frozenset((
     'an', 'am', 'auf', 'aus', 'bei', 'beim', 'durch', 'für', 'gegen', 'in',
     'im', 'ins', 'mit', 'nach', 'seit', 'über', 'um', 'unter', 'von', 'vom',
     'vor', 'zu', 'zum', 'zur', 'als', 'per', 'via', 'hinter', 'neben',
-    'zwischen'))
+    'zwischen', 'wegen', 'aufgrund', 'trotz', 'statt', 'innerhalb',
+    'außerhalb', 'während', 'gemäß', 'laut', 'bis', 'ab'))
 NOUN_OPENERS = frozenset((
     'the', 'a', 'an', 'this', 'these', 'those', 'it', 'he', 'she', 'they',
     'we', 'you', 'i', 'his', 'her', 'its', 'their', 'our', 'my', 'your',
@@ -105,28 +108,35 @@ _GERMAN_PARTICIPLE = re.compile(
     r'[a-zäöüß]{2,}(?:t|en))$')
 
 
-def _subject_ok(subject):
+def _prepositions(language):
+    return (ENGLISH_TAIL_PREPOSITIONS if language == 'en'
+            else GERMAN_TAIL_PREPOSITIONS)
+
+
+def _subject_ok(subject, language):
+    """A preposition opens no subject ("Beim Lesen wurden ... gemeldet")."""
     if _SUBJECT_SIGNS.search(subject.replace('%', '')):
         return False
     words = subject.lower().split(' ')
-    return not any(w in CLAUSE_WORDS for w in words)
+    return (words[0] not in _prepositions(language) and
+            not any(w in CLAUSE_WORDS for w in words))
 
 
 def tail_ok(tail, language):
-    """Whether TAIL (a text, or None) may be a status's tail in LANGUAGE."""
+    """Whether TAIL (a text, or None) may be a status's tail in LANGUAGE.
+    German "als" opens a clause, or a phrase ("als %s gespeichert")."""
     if not tail:
         return True
     words = tail.split(' ')
     if len(words) > MAX_TAIL_WORDS or '' in words:
         return False
+    prepositions = _prepositions(language)
     for word in words:
         lower = word.lower()
         if (_TAIL_SIGNS.search(word) or word.endswith(('.', ':')) or
-                lower in CLAUSE_WORDS or lower in STATUS_VERBS or
-                negation.is_negated(word, language)):
+                (lower in CLAUSE_WORDS and lower not in prepositions) or
+                lower in STATUS_VERBS or negation.is_negated(word, language)):
             return False
-    prepositions = (ENGLISH_TAIL_PREPOSITIONS if language == 'en'
-                    else GERMAN_TAIL_PREPOSITIONS)
     at = 0
     if words[0].lower() not in prepositions:
         if not _LOWER_WORD.match(words[0]) or words[0] in NOUN_OPENERS:
@@ -144,7 +154,7 @@ def parse(text, language):
     else:
         match = (GERMAN_SHAPE.match(text.strip()) or
                  GERMAN_MODAL_SHAPE.match(text.strip()))
-    if (not match or not _subject_ok(match.group('subject')) or
+    if (not match or not _subject_ok(match.group('subject'), language) or
             not tail_ok(match.group('tail'), language)):
         return None
     participle = match.group('participle')

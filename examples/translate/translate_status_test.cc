@@ -450,6 +450,11 @@ TEST_F(StatusProgramTest, TailsCapitalsAndParticipleLabels) {
        nullptr},
       {"de", "en", "%d Elemente sind erfolgreich archiviert worden", "archived",
        nullptr, nullptr},
+      // "as" of a role is German "als", and back.
+      {"en", "de", "The image was exported as %s.", "exportiert", "als %s",
+       nullptr},
+      {"de", "en", "Das Bild konnte nicht als %s gedruckt werden.", "printed",
+       "as %s", nullptr},
       {"en", "de", "THE ACCOUNT HAS BEEN LOCKED.", nullptr, nullptr,
        "DAS KONTO WURDE "},
       {"de", "en", "DIE DATEI WURDE IN %s GESPEICHERT.", nullptr, nullptr,

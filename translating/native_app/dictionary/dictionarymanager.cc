@@ -10,6 +10,7 @@
 #include "absl/log/log.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/strip.h"
 #include "service_messages/dict_spec_util.h"
 #include "translating/native_app/dictionary/interfacetext.h"
 #include "translating/native_app/dictionary/keptstandins.h"
@@ -347,13 +348,19 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
   }
   std::string tail;
   if (!status->tail.empty()) {
+    // "as" after a participle names a role or form ("saved as %s"): German
+    // "als", never the comparison's "wie"; the rest is a text of its own.
+    absl::string_view rest = status->tail;
+    const bool english = source_language == "en";
+    const bool role = absl::ConsumePrefix(&rest, english ? "as " : "als ");
     // A tail is no label ("successfully": "erfolgreich", not "Erfolgreich").
     TranslateRequest tail_request = request;
-    tail_request.set_text(status->tail);
+    tail_request.set_text(std::string(rest));
     tail_request.set_cut_from_text(true);
     const TranslateResponse translated = translate(tail_request);
     if (translated.result() != RESULT_SUCCESS) return absl::nullopt;
     tail = translated.translation();
+    if (role) tail = absl::StrCat(english ? "als " : "as ", tail);
     for (const std::string& word : translated.execution_info().untranslated()) {
       untranslated.push_back(word);
     }

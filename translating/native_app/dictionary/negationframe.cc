@@ -594,16 +594,30 @@ bool IsLowerWord(absl::string_view word) {
 
 // What may follow a status's participle in English or stand between its
 // auxiliary and participle in German: an adverb of one word, a phrase
-// opened by a preposition, or the one and then the other.
+// opened by a preposition, or the one and then the other. A preposition
+// opens no subject either ("Beim Lesen wurden ... gemeldet" has its
+// subject after the auxiliary).
 constexpr absl::string_view kEnglishTailPrepositions[] = {
-    "to",   "into",    "in",     "on",     "onto",   "at",     "by",
-    "from", "for",     "as",     "with",   "under",  "over",   "via",
-    "through", "within", "during", "across", "inside", "per"};
+    "to",     "into",   "in",      "on",      "onto",  "at",      "by",
+    "from",   "for",    "as",      "with",    "under", "over",    "via",
+    "through", "within", "during", "across",  "inside", "per",    "of",
+    "against", "along", "behind",  "between", "among", "around",  "upon",
+    "toward", "towards", "above",  "below",   "beyond", "near"};
 constexpr absl::string_view kGermanTailPrepositions[] = {
-    "an",  "am",  "auf",  "aus", "bei", "beim", "durch", "f\xC3\xBCr",
-    "gegen", "in", "im", "ins", "mit", "nach", "seit", "\xC3\xBC" "ber", "um",
-    "unter", "von", "vom", "vor", "zu", "zum", "zur", "als", "per", "via",
-    "hinter", "neben", "zwischen"};
+    "an",     "am",     "auf",     "aus",     "bei",   "beim",    "durch",
+    "f\xC3\xBCr", "gegen", "in",  "im",      "ins",   "mit",     "nach",
+    "seit",   "\xC3\xBC" "ber", "um", "unter", "von",  "vom",    "vor",
+    "zu",     "zum",    "zur",     "als",     "per",   "via",     "hinter",
+    "neben",  "zwischen", "wegen", "aufgrund", "trotz", "statt",  "innerhalb",
+    "au\xC3\x9F" "erhalb", "w\xC3\xA4hrend", "gem\xC3\xA4\xC3\x9F", "laut",
+    "bis",    "ab"};
+
+bool IsTailPreposition(absl::string_view word, bool english) {
+  const std::string lower = absl::AsciiStrToLower(word);
+  return english ? Among(lower, kEnglishTailPrepositions)
+                 : Among(lower, kGermanTailPrepositions);
+}
+
 // Words no adverb of a tail is: articles, pronouns and determiners, which
 // open a noun (German "Gestern wurde das Haus verkauft" has its subject
 // after the auxiliary).
@@ -637,23 +651,20 @@ bool IsStatusTail(absl::Span<const absl::string_view> words, bool english) {
     }
     if (absl::EndsWith(word, ".") || absl::EndsWith(word, ":")) return false;
     const std::string lower = absl::AsciiStrToLower(word);
-    if (Among(lower, kPassiveClauseWords) || Among(lower, kStatusVerbs) ||
-        IsNegated(word, english ? "en" : "de")) {
+    // German "als" opens a clause, or a phrase ("als %s gespeichert").
+    if ((Among(lower, kPassiveClauseWords) &&
+         !IsTailPreposition(word, english)) ||
+        Among(lower, kStatusVerbs) || IsNegated(word, english ? "en" : "de")) {
       return false;
     }
   }
-  const auto is_preposition = [english](absl::string_view word) {
-    const std::string lower = absl::AsciiStrToLower(word);
-    return english ? Among(lower, kEnglishTailPrepositions)
-                   : Among(lower, kGermanTailPrepositions);
-  };
   size_t at = 0;
-  if (!is_preposition(words[0])) {
+  if (!IsTailPreposition(words[0], english)) {
     if (!IsLowerWord(words[0]) || Among(words[0], kNounOpeners)) return false;
     at = 1;
   }
   if (at == words.size()) return true;
-  return is_preposition(words[at]) && words.size() > at + 1;
+  return IsTailPreposition(words[at], english) && words.size() > at + 1;
 }
 
 // An auxiliary of a status as written and what it says.
@@ -727,6 +738,7 @@ bool ReadStatusWords(absl::Span<const absl::string_view> words, bool english,
       const size_t length = OpensWith(words.subspan(at), auxiliary.written);
       if (length == 0) continue;
       // The first auxiliary decides.
+      if (IsTailPreposition(words[0], english)) return false;
       status->subject = absl::StrJoin(words.subspan(0, at), " ");
       status->plural = auxiliary.plural;
       status->perfect = auxiliary.perfect;
@@ -851,11 +863,13 @@ absl::optional<std::string> ComposePassiveStatus(
     return absl::nullopt;
   }
   const std::string& participle = participle_answer[0];
-  // German puts the tail before the participle, English after it.
+  // German puts the tail before the participle, English after it, inside
+  // the sentence ("Below": "below").
   const std::string german_participle =
       tail.empty() ? participle : absl::StrCat(tail, " ", participle);
   const std::string english_participle =
-      tail.empty() ? participle : absl::StrCat(participle, " ", tail);
+      tail.empty() ? participle
+                   : absl::StrCat(participle, " ", EnglishObject(tail));
   if (!status.modal.empty() && source_language == "en") {
     const bool could = status.modal == "could";
     return absl::StrCat(WithOpeningCapital(subject), " ",
@@ -914,8 +928,12 @@ bool IsRegularParticiple(absl::string_view lower_word,
                          absl::string_view language) {
   if (!IsLowerWord(lower_word)) return false;
   if (language == "en") return absl::EndsWith(lower_word, "ed");
-  return language == "de" && absl::EndsWith(lower_word, "t") &&
-         (HasParticipleGe(lower_word) || absl::EndsWith(lower_word, "iert"));
+  if (language != "de" || !absl::EndsWith(lower_word, "t")) return false;
+  // "ge" before a stem of three letters at least, after any first part
+  // ("gespeichert", "stummgeschaltet").
+  const size_t ge = lower_word.find("ge");
+  return (ge != absl::string_view::npos && lower_word.size() >= ge + 5) ||
+         absl::EndsWith(lower_word, "iert");
 }
 
 }  // namespace translating::native_app::mergeddict

@@ -177,7 +177,8 @@ bool HasParticipleShape(absl::string_view lower_word,
 
 // Whether a word in lower case is a past participle by a rule that the
 // irregular ones and adjectives written alike do not follow: English
-// "-ed", German "-t" with the participle's "ge" or "-iert" ("gerendert",
+// "-ed", German "-t" with the participle's "ge" before a stem (after any
+// first part) or "-iert" ("gerendert", "stummgeschaltet",
 // "deinstalliert"; not "golden", "wooden", "leicht").
 bool IsRegularParticiple(absl::string_view lower_word,
                          absl::string_view language);

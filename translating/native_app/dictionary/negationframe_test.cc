@@ -295,6 +295,8 @@ TEST(PassiveStatusTest, ParsedFromWholeMessages) {
        "gestrichen", false, true, true, "", "gestern"},
       {"%s konnte nicht in den alten Stall verschoben werden", "de", "%s",
        "verschoben", false, false, true, "", "in den alten Stall"},
+      {"Die Scheune wurde als %s gestrichen", "de", "Die Scheune",
+       "gestrichen", false, false, false, "", "als %s"},
       // A tail that is a clause, a list, a noun, a preposition alone or
       // ends a sentence; a subject after the auxiliary; "wurde ... worden".
       {"The barn was painted because it rained", "en", nullptr},
@@ -305,6 +307,8 @@ TEST(PassiveStatusTest, ParsedFromWholeMessages) {
       {"The barn was painted. It is red", "en", nullptr},
       {"The barn was painted with what was left", "en", nullptr},
       {"Gestern wurde die Scheune gestrichen", "de", nullptr},
+      {"Beim Streichen wurden von %s Farben gemischt", "de", nullptr},
+      {"In the barn was painted a cow", "en", nullptr},
       {"Die Scheune wurde gestrichen worden", "de", nullptr},
       {"Die Scheune wurde mit Farbe und Pinsel gestrichen", "de", nullptr},
       {"All barns have been painted", "en", "All barns", "painted", true, true,
@@ -391,6 +395,11 @@ TEST(PassiveStatusTest, ComposedWithTheParticiplesEntry) {
        "into the stable"},
       {"%s konnte nicht mit %s gestrichen werden", "de", {"painted"}, "%s",
        "%s could not be painted with %s", " with %s "},
+      // An English tail is inside the sentence, but for a name in capitals.
+      {"Die Scheune wurde am Ende gestrichen", "de", {"painted"}, "the barn",
+       "The barn was painted below", "Below"},
+      {"Die Scheune wurde als PDF gestrichen", "de", {"painted"}, "the barn",
+       "The barn was painted PDF", "PDF"},
       {"The barn was painted with %s", "en", {"gestrichen"}, "die Scheune",
        nullptr},
       {"The barn was painted", "en", {"gestrichen"}, "die Scheune", nullptr,
@@ -469,6 +478,7 @@ TEST(PassiveStatusTest, ParticipleShapes) {
       {"sown", "en", false},        {"gestrichen", "de", false},
       {"angemalt", "de", true},     {"lackiert", "de", true},
       {"leicht", "de", false},      {"Angemalt", "de", false},
+      {"rotgestrichen", "de", false}, {"rotget\u00fcncht", "de", true},
   };
   for (const auto& c : kRegular) {
     EXPECT_EQ(IsRegularParticiple(c.word, c.language), c.regular)
