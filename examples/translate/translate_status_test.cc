@@ -430,9 +430,9 @@ TEST_F(StatusProgramTest, FoundStatusLinesComeOutWhole) {
 }
 
 // The rules behind those lines hold elsewhere: text after the participle
-// in both directions, messages in capitals, and a participle cut from a
-// label at either end of it, while a word that is also an infinitive
-// stays the verb it reads as.
+// in both directions, messages in capitals or after a colon, and a
+// participle cut from a label at either end of it, while a word that is
+// also an infinitive stays the verb it reads as.
 TEST_F(StatusProgramTest, TailsCapitalsAndParticipleLabels) {
   const struct {
     const char* from;
@@ -463,6 +463,11 @@ TEST_F(StatusProgramTest, TailsCapitalsAndParticipleLabels) {
       {"en", "de", "SAVED %s", nullptr, nullptr, "GESPEICHERT %s"},
       {"de", "en", "Gespeichert: %s", nullptr, nullptr, "Saved: %s"},
       {"de", "en", "%s gespeichert", nullptr, nullptr, "%s saved"},
+      // A status after a head and a colon, or after a placeholder.
+      {"de", "en", "Fehler: Die Liste ist deinstalliert worden.", nullptr,
+       nullptr, "Error: The list has been uninstalled."},
+      {"en", "de", "%s: The image has been archived", nullptr, nullptr,
+       "%s: Das Bild wurde archiviert"},
   };
   for (const auto& c : kCases) {
     ProgramRun run;

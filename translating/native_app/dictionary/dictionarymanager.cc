@@ -284,28 +284,62 @@ bool ReadsAsParticiple(const MergedDictState& state, absl::string_view lower,
              .empty();
 }
 
+// A text that is a passive status, or a head and a colon before one
+// ("Error: The file was saved.", ": The file ..." of a run after a
+// placeholder), read in small letters where it is written in capitals.
+struct StatusText {
+  PassiveStatus status;
+  // What stands before ": ", without it; empty for none.
+  std::string head;
+  bool has_head = false;
+  bool capitals = false;
+};
+
+absl::optional<StatusText> ReadStatusText(absl::string_view text,
+                                          absl::string_view source_language,
+                                          const InterfaceTextOptions& options) {
+  std::string cased(text);
+  for (const bool capitals : {false, true}) {
+    if (capitals) {
+      if (!InCapitalsOutsideSpans(text, options)) break;
+      cased = CasedOutsideSpans(text, options, /*upper=*/false);
+    }
+    StatusText read;
+    read.capitals = capitals;
+    absl::optional<PassiveStatus> status =
+        ParsePassiveStatus(cased, source_language);
+    const size_t colon = cased.find(": ");
+    if (!status.has_value() && colon != std::string::npos) {
+      status = ParsePassiveStatus(absl::string_view(cased).substr(colon + 2),
+                                  source_language);
+      read.head = cased.substr(0, colon);
+      read.has_head = true;
+    }
+    if (status.has_value()) {
+      read.status = *std::move(status);
+      return read;
+    }
+  }
+  return absl::nullopt;
+}
+
 // A passive status message ("The file was saved."), worded with its
 // participle's catalogue sense ("wurde gespeichert", never "würde"), else
 // the dictionaries' participle ("locked": "abgeschlossen"), its subject and
 // its tail ("to %s") translated as texts of their own by `translate` and
-// the tail placed as the target language orders it; a message in capitals
-// comes out in capitals. None where the text is no status or neither
-// entry knows its participle.
+// the tail placed as the target language orders it, a head before it too
+// ("Error: "); a message in capitals comes out in capitals. None where the
+// text is no status or neither entry knows its participle.
 absl::optional<TranslateResponse> TranslatePassiveStatus(
     const TranslateRequest& request, const MergedDictState& state,
     absl::string_view source_language, const InterfaceTextOptions& options,
     const std::function<TranslateResponse(const TranslateRequest&)>&
         translate) {
-  absl::optional<PassiveStatus> status =
-      ParsePassiveStatus(request.text(), source_language);
-  const bool capitals = !status.has_value() &&
-                        InCapitalsOutsideSpans(request.text(), options);
-  if (capitals) {
-    status = ParsePassiveStatus(
-        CasedOutsideSpans(request.text(), options, /*upper=*/false),
-        source_language);
-  }
-  if (!status.has_value()) return absl::nullopt;
+  absl::optional<StatusText> read =
+      ReadStatusText(request.text(), source_language, options);
+  if (!read.has_value()) return absl::nullopt;
+  const PassiveStatus* const status = &read->status;
+  const bool capitals = read->capitals;
   std::vector<std::string> participle =
       FindLabelEntry(state, kPassiveMarker, status->participle);
   if (participle.empty()) {
@@ -378,6 +412,21 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
                                       {status->participle}, subject, tail);
       untranslated.push_back(status->participle);
     }
+  }
+  if (composed.has_value() && read->has_head) {
+    std::string head = read->head;
+    if (!head.empty()) {
+      TranslateRequest head_request = request;
+      head_request.set_text(head);
+      const TranslateResponse translated = translate(head_request);
+      if (translated.result() != RESULT_SUCCESS) return absl::nullopt;
+      head = translated.translation();
+      for (const std::string& word :
+           translated.execution_info().untranslated()) {
+        untranslated.push_back(word);
+      }
+    }
+    *composed = absl::StrCat(head, ": ", *composed);
   }
   for (std::string& word : untranslated) {
     response.mutable_execution_info()->add_untranslated(std::move(word));
