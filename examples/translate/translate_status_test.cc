@@ -430,7 +430,7 @@ TEST_F(StatusProgramTest, FoundStatusLinesComeOutWhole) {
 }
 
 // The rules behind those lines hold elsewhere: text after the participle
-// in both directions, messages in capitals or after a colon, and a
+// in both directions, messages in capitals or after a placeholder, and a
 // participle cut from a label at either end of it, while a word that is
 // also an infinitive stays the verb it reads as.
 TEST_F(StatusProgramTest, TailsCapitalsAndParticipleLabels) {
@@ -463,11 +463,12 @@ TEST_F(StatusProgramTest, TailsCapitalsAndParticipleLabels) {
       {"en", "de", "SAVED %s", nullptr, nullptr, "GESPEICHERT %s"},
       {"de", "en", "Gespeichert: %s", nullptr, nullptr, "Saved: %s"},
       {"de", "en", "%s gespeichert", nullptr, nullptr, "%s saved"},
-      // A status after a head and a colon, or after a placeholder.
-      {"de", "en", "Fehler: Die Liste ist deinstalliert worden.", nullptr,
-       nullptr, "Error: The list has been uninstalled."},
+      // A status after a placeholder and a colon, also in capitals.
       {"en", "de", "%s: The image has been archived", nullptr, nullptr,
        "%s: Das Bild wurde archiviert"},
+      {"de", "en", "%s: DIE LISTE IST DEINSTALLIERT WORDEN.", nullptr, nullptr,
+       "%s: THE LIST HAS BEEN UNINSTALLED."},
+
   };
   for (const auto& c : kCases) {
     ProgramRun run;

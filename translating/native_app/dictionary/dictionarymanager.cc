@@ -284,14 +284,35 @@ bool ReadsAsParticiple(const MergedDictState& state, absl::string_view lower,
              .empty();
 }
 
-// A text that is a passive status, or a head and a colon before one
-// ("Error: The file was saved.", ": The file ..." of a run after a
-// placeholder), read in small letters where it is written in capitals.
+// Whether the text holds nothing to translate outside its placeholders and
+// kept words: no letter or digit (any byte beyond ASCII counts as one).
+bool HoldsNoWords(absl::string_view text, const InterfaceTextOptions& options) {
+  size_t copied = 0;
+  const auto words_up_to = [&](size_t end) {
+    for (size_t at = copied; at < end; ++at) {
+      if (absl::ascii_isalnum(text[at]) ||
+          static_cast<unsigned char>(text[at]) >= 0x80) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (const TextSpan& span : FindProtectedSpans(text, options)) {
+    if (words_up_to(span.begin)) return false;
+    copied = span.end;
+  }
+  return !words_up_to(text.size());
+}
+
+// A text that is a passive status, or one after a colon and what holds
+// nothing to translate ("%s: The file was saved.", ": The file ..." of a
+// run after a placeholder), read in small letters where it is written in
+// capitals. A word before the colon is left to the other paths: alone it
+// may take another sense than in its line ("Überlauf").
 struct StatusText {
   PassiveStatus status;
-  // What stands before ": ", without it; empty for none.
+  // What stands before the status, kept as written ("%s: ").
   std::string head;
-  bool has_head = false;
   bool capitals = false;
 };
 
@@ -309,11 +330,11 @@ absl::optional<StatusText> ReadStatusText(absl::string_view text,
     absl::optional<PassiveStatus> status =
         ParsePassiveStatus(cased, source_language);
     const size_t colon = cased.find(": ");
-    if (!status.has_value() && colon != std::string::npos) {
+    if (!status.has_value() && colon != std::string::npos &&
+        HoldsNoWords(text.substr(0, colon), options)) {
       status = ParsePassiveStatus(absl::string_view(cased).substr(colon + 2),
                                   source_language);
-      read.head = cased.substr(0, colon);
-      read.has_head = true;
+      read.head = std::string(text.substr(0, colon + 2));
     }
     if (status.has_value()) {
       read.status = *std::move(status);
@@ -327,9 +348,9 @@ absl::optional<StatusText> ReadStatusText(absl::string_view text,
 // participle's catalogue sense ("wurde gespeichert", never "würde"), else
 // the dictionaries' participle ("locked": "abgeschlossen"), its subject and
 // its tail ("to %s") translated as texts of their own by `translate` and
-// the tail placed as the target language orders it, a head before it too
-// ("Error: "); a message in capitals comes out in capitals. None where the
-// text is no status or neither entry knows its participle.
+// the tail placed as the target language orders it, what stands before a
+// colon kept ("%s: "); a message in capitals comes out in capitals. None
+// where the text is no status or neither entry knows its participle.
 absl::optional<TranslateResponse> TranslatePassiveStatus(
     const TranslateRequest& request, const MergedDictState& state,
     absl::string_view source_language, const InterfaceTextOptions& options,
@@ -413,27 +434,13 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
       untranslated.push_back(status->participle);
     }
   }
-  if (composed.has_value() && read->has_head) {
-    std::string head = read->head;
-    if (!head.empty()) {
-      TranslateRequest head_request = request;
-      head_request.set_text(head);
-      const TranslateResponse translated = translate(head_request);
-      if (translated.result() != RESULT_SUCCESS) return absl::nullopt;
-      head = translated.translation();
-      for (const std::string& word :
-           translated.execution_info().untranslated()) {
-        untranslated.push_back(word);
-      }
-    }
-    *composed = absl::StrCat(head, ": ", *composed);
-  }
   for (std::string& word : untranslated) {
     response.mutable_execution_info()->add_untranslated(std::move(word));
   }
   if (composed.has_value() && capitals) {
     *composed = CasedOutsideSpans(*composed, options, /*upper=*/true);
   }
+  if (composed.has_value()) *composed = absl::StrCat(read->head, *composed);
   if (!composed.has_value() ||
       FormatPlaceholderMismatch(request.text(), *composed, options)
           .has_value()) {
