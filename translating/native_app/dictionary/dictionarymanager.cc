@@ -329,12 +329,13 @@ absl::optional<StatusText> ReadStatusText(absl::string_view text,
     read.capitals = capitals;
     absl::optional<PassiveStatus> status =
         ParsePassiveStatus(cased, source_language);
+    // A head without letters is the same in either case.
     const size_t colon = cased.find(": ");
     if (!status.has_value() && colon != std::string::npos &&
-        HoldsNoWords(text.substr(0, colon), options)) {
+        HoldsNoWords(absl::string_view(cased).substr(0, colon), options)) {
       status = ParsePassiveStatus(absl::string_view(cased).substr(colon + 2),
                                   source_language);
-      read.head = std::string(text.substr(0, colon + 2));
+      read.head = cased.substr(0, colon + 2);
     }
     if (status.has_value()) {
       read.status = *std::move(status);
@@ -636,22 +637,19 @@ TranslateResponse DictionaryManager::TranslateWhole(
   }
   const std::string& source_language = slots_[0]->spec().source_language();
   const InterfaceTextOptions options = OptionsOf(request);
+  // A part of a composed text (an object, a subject, a tail) is a text of
+  // its own.
+  const auto translate_part = [&](const TranslateRequest& part) {
+    return TranslateBoth(part, create_decoders, keep_user_transliteration);
+  };
   // A negated frame keeps its negation as the catalogues word it: the text
   // is composed whole, since its object moves ("%s konnte nicht ...").
   if (!bridged_) {
     absl::optional<TranslateResponse> framed = TranslateNegatedFrame(
-        request, slots_[0]->state(), source_language, options,
-        [&](const TranslateRequest& object) {
-          return TranslateBoth(object, create_decoders,
-                               keep_user_transliteration);
-        });
+        request, slots_[0]->state(), source_language, options, translate_part);
     if (framed.has_value()) return *std::move(framed);
     absl::optional<TranslateResponse> status = TranslatePassiveStatus(
-        request, slots_[0]->state(), source_language, options,
-        [&](const TranslateRequest& subject) {
-          return TranslateBoth(subject, create_decoders,
-                               keep_user_transliteration);
-        });
+        request, slots_[0]->state(), source_language, options, translate_part);
     if (status.has_value()) return *std::move(status);
   }
   if (!NeedsInterfacePass(request.text(), source_language, options)) {
@@ -667,12 +665,9 @@ TranslateResponse DictionaryManager::TranslateWhole(
       request, slots_[0]->state(), source_language,
       [&](const TranslateRequest& run) {
         if (!bridged_) {
-          absl::optional<TranslateResponse> composed = TranslatePassiveStatus(
-              run, slots_[0]->state(), source_language, options,
-              [&](const TranslateRequest& part) {
-                return TranslateBoth(part, create_decoders,
-                                     keep_user_transliteration);
-              });
+          absl::optional<TranslateResponse> composed =
+              TranslatePassiveStatus(run, slots_[0]->state(), source_language,
+                                     options, translate_part);
           if (!composed.has_value()) {
             composed = TranslateParticipleRun(run, slots_[0]->state(),
                                               source_language);
