@@ -140,8 +140,8 @@ void ComposeNegatedMessage(const TableEntries& entries, const char* language,
   }
 }
 
-// The label as a passive status, its subject standing for its own
-// translation.
+// The label as a passive status, its subject and tail standing for their
+// own translations.
 void ComposePassiveMessage(const TableEntries& entries, const char* language,
                            absl::string_view text) {
   const absl::optional<md::PassiveStatus> status =
@@ -154,7 +154,7 @@ void ComposePassiveMessage(const TableEntries& entries, const char* language,
           : md::EnglishSubject(status->article, status->bare_subject);
   const absl::optional<std::string> composed = md::ComposePassiveStatus(
       *status, language, entries.Find(md::kPassiveMarker, status->participle),
-      subject.empty() ? status->subject : subject);
+      subject.empty() ? status->subject : subject, status->tail);
   if (composed.has_value() && UniLib::IsStructurallyValid(text)) {
     CHECK(UniLib::IsStructurallyValid(*composed)) << text << " -> " << *composed;
   }

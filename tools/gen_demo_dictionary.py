@@ -76,6 +76,10 @@ Beside OUTPUT, for the phrase-based data:
     elsewhere.
   demo_sentences.txt: "language<TAB>sentence" test sentences, the first
     three to six words of usage examples of each dictionary.
+  demo_participles.tsv: whole-input answers in the word list's form, the
+    dictionaries' sense of each past participle of Ding's verbs, both ways
+    (passive.dictionary_participle_lines: "locked": "abgeschlossen"), for
+    the passive status messages whose participle the catalogues give none.
 
 Usage: gen_demo_dictionary.py DICTD_DIR OUTPUT DING_FILE FORTUNES_DE_DIR
                               FORTUNES_EN_DIR
@@ -95,6 +99,7 @@ import sys
 
 import demo_case
 import demo_forms
+import passive
 import person_names
 import polarity
 from demo_forms import (is_punctuation, latin1, tokens_of, until_stable,
@@ -1124,6 +1129,11 @@ def main():
     with open(output, 'w', encoding='utf-8') as f:
         f.write('\n'.join(lines) + '\n')
     directory = os.path.dirname(os.path.abspath(output))
+    participles = passive.dictionary_participle_lines(
+        lines, passive.ding_participle_counts(ding_path))
+    with open(os.path.join(directory, 'demo_participles.tsv'), 'w',
+              encoding='utf-8') as f:
+        f.writelines(line + '\n' for line in participles)
     for language in ('de', 'en'):
         with open(os.path.join(directory, 'demo_corpus_%s.txt' % language),
                   'w', encoding='utf-8') as f:

@@ -27,25 +27,29 @@ ENGLISH_AUXILIARIES = ('was', 'were', 'has been', 'have been')
 GERMAN_AUXILIARIES = ('wurde', 'wurden', 'ist', 'sind')
 
 # A whole message: a subject of at most six words that holds no clause
-# word or punctuation, the auxiliary, "not" / "nicht", the participle and
-# the ending. German "ist" and "sind" need "worden" ("ist geschlossen" is a
-# state).
+# word or punctuation, the auxiliary (the first one), "not" / "nicht", the
+# participle, its tail and the ending. German "ist" and "sind" need
+# "worden" ("ist geschlossen" is a state). The tail is what follows the
+# participle in English and stands before it in German (German "nicht" on
+# either side of it): see tail_ok.
 _ENDING = r"\.\.\.|\u2026|[.:!]|"
-_SUBJECT = r"(?P<subject>[^\d\s]\S*(?: \S+){0,5})"
+_SUBJECT = r"(?P<subject>[^\d\s]\S*(?: \S+){0,5}?)"
 ENGLISH_SHAPE = re.compile(
     r"^" + _SUBJECT + r" (?:(?P<aux>was|were)(?P<negated> not|n['’]t)?|"
     r"(?P<have>has|have)(?P<not_perfect> not|n['’]t)? been|"
     r"(?P<modal>could not|couldn['’]t|can not|cannot|can['’]t) be)"
-    r" (?P<participle>[a-z]+)(?P<ending>" + _ENDING + r")$")
+    r" (?P<participle>[a-z]+)(?: (?P<tail>\S.*?))??"
+    r"(?P<ending>" + _ENDING + r")$")
 # The negated modal passive: "<subject> kann|konnte nicht <participle>
 # werden".
 GERMAN_MODAL_SHAPE = re.compile(
     r"^" + _SUBJECT + r" (?P<modal>kann|können|konnte|konnten)"
-    r"(?P<negated> nicht) (?P<participle>[a-zäöüß]+) werden"
-    r"(?P<ending>" + _ENDING + r")$")
+    r"(?P<negated> nicht)(?: (?P<tail>\S.*?))?? (?P<participle>[a-zäöüß]+)"
+    r" werden(?P<ending>" + _ENDING + r")$")
 GERMAN_SHAPE = re.compile(
     r"^" + _SUBJECT + r" (?P<aux>wurde|wurden|ist|sind)"
-    r"(?P<negated> nicht)? (?P<participle>[a-zäöüß]+)"
+    r"(?P<negated> nicht)?(?: (?P<tail>\S.*?))??(?P<negated_after> nicht)?"
+    r" (?P<participle>[a-zäöüß]+)"
     r"(?P<worden> worden)?(?P<ending>" + _ENDING + r")$")
 # Words no subject of a status holds: clause words, and the German
 # impersonal "Es" ("Es wurde nichts gefunden").
@@ -55,8 +59,42 @@ CLAUSE_WORDS = frozenset((
     'dass', 'weil', 'wenn', 'ob', 'als', 'da', 'während', 'bevor', 'nachdem',
     'und', 'oder', 'aber', 'es', 'there', 'what', 'whether', 'how',
     'why', 'wie', 'warum'))
+# A tail: an adverb of one word ("successfully", "erfolgreich"), a phrase
+# opened by a preposition ("to %s", "in den Papierkorb"), or the one and
+# then the other; at most six words, none a clause word, verb or negation,
+# none ending a sentence or a clause. No adverb is an article, pronoun or
+# determiner, which open a noun ("Gestern wurde das Haus verkauft" has its
+# subject after the auxiliary).
+ENGLISH_TAIL_PREPOSITIONS = frozenset((
+    'to', 'into', 'in', 'on', 'onto', 'at', 'by', 'from', 'for', 'as',
+    'with', 'under', 'over', 'via', 'through', 'within', 'during', 'across',
+    'inside', 'per', 'of', 'against', 'along', 'behind', 'between', 'among',
+    'around', 'upon', 'toward', 'towards', 'above', 'below', 'beyond',
+    'near'))
+GERMAN_TAIL_PREPOSITIONS = frozenset((
+    'an', 'am', 'auf', 'aus', 'bei', 'beim', 'durch', 'für', 'gegen', 'in',
+    'im', 'ins', 'mit', 'nach', 'seit', 'über', 'um', 'unter', 'von', 'vom',
+    'vor', 'zu', 'zum', 'zur', 'als', 'per', 'via', 'hinter', 'neben',
+    'zwischen', 'wegen', 'aufgrund', 'trotz', 'statt', 'innerhalb',
+    'außerhalb', 'während', 'gemäß', 'laut', 'bis', 'ab'))
+NOUN_OPENERS = frozenset((
+    'the', 'a', 'an', 'this', 'these', 'those', 'it', 'he', 'she', 'they',
+    'we', 'you', 'i', 'his', 'her', 'its', 'their', 'our', 'my', 'your',
+    'some', 'any', 'all', 'der', 'die', 'das', 'den', 'dem', 'des', 'ein',
+    'eine', 'einen', 'einem', 'einer', 'eines', 'er', 'sie', 'ihn', 'ihm',
+    'ihr', 'wir', 'uns', 'man', 'sich', 'dieser', 'diese', 'dieses',
+    'diesen', 'diesem', 'alle', 'jeder', 'jede', 'jedes'))
+STATUS_VERBS = frozenset((
+    'is', 'are', 'was', 'were', 'be', 'been', 'being', 'has', 'have', 'had',
+    'will', 'would', 'can', 'could', 'shall', 'should', 'may', 'might',
+    'must', 'do', 'does', 'did', 'ist', 'sind', 'war', 'waren', 'wurde',
+    'wurden', 'worden', 'werden', 'wird', 'hat', 'haben', 'hatte', 'kann',
+    'konnte', 'können', 'konnten', 'muss', 'soll', 'darf'))
+MAX_TAIL_WORDS = 6
 # Quotes may stand around a name or placeholder ("“%s” was deleted").
 _SUBJECT_SIGNS = re.compile(r'[,;:()\[\]?!.]')
+_TAIL_SIGNS = re.compile(r'[,;?!()\[\]]')
+_LOWER_WORD = re.compile(r'^[^\W\d_A-Z]+$')
 # English participles: "-ed", "-en" and the irregular ones of interfaces.
 _ENGLISH_PARTICIPLE = re.compile(
     r'^(?:[a-z]{2,}(?:ed|en|wn)|found|made|set|sent|lost|built|put|kept|'
@@ -70,22 +108,54 @@ _GERMAN_PARTICIPLE = re.compile(
     r'[a-zäöüß]{2,}(?:t|en))$')
 
 
-def _subject_ok(subject):
+def _prepositions(language):
+    return (ENGLISH_TAIL_PREPOSITIONS if language == 'en'
+            else GERMAN_TAIL_PREPOSITIONS)
+
+
+def _subject_ok(subject, language):
+    """A preposition opens no subject ("Beim Lesen wurden ... gemeldet")."""
     if _SUBJECT_SIGNS.search(subject.replace('%', '')):
         return False
     words = subject.lower().split(' ')
-    return not any(w in CLAUSE_WORDS for w in words)
+    return (words[0] not in _prepositions(language) and
+            not any(w in CLAUSE_WORDS for w in words))
+
+
+def tail_ok(tail, language):
+    """Whether TAIL (a text, or None) may be a status's tail in LANGUAGE.
+    German "als" opens a clause, or a phrase ("als %s gespeichert")."""
+    if not tail:
+        return True
+    words = tail.split(' ')
+    if len(words) > MAX_TAIL_WORDS or '' in words:
+        return False
+    prepositions = _prepositions(language)
+    for word in words:
+        lower = word.lower()
+        if (_TAIL_SIGNS.search(word) or word.endswith(('.', ':')) or
+                (lower in CLAUSE_WORDS and lower not in prepositions) or
+                lower in STATUS_VERBS or negation.is_negated(word, language)):
+            return False
+    at = 0
+    if words[0].lower() not in prepositions:
+        if not _LOWER_WORD.match(words[0]) or words[0] in NOUN_OPENERS:
+            return False
+        at = 1
+    return at == len(words) or (words[at].lower() in prepositions and
+                                len(words) > at + 1)
 
 
 def parse(text, language):
-    """{subject, aux, negated, participle, ending, worden} of a passive
-    status message, or None."""
+    """{subject, aux, negated, participle, tail, ending, worden} of a
+    passive status message, or None."""
     if language == 'en':
         match = ENGLISH_SHAPE.match(text.strip())
     else:
         match = (GERMAN_SHAPE.match(text.strip()) or
                  GERMAN_MODAL_SHAPE.match(text.strip()))
-    if not match or not _subject_ok(match.group('subject')):
+    if (not match or not _subject_ok(match.group('subject'), language) or
+            not tail_ok(match.group('tail'), language)):
         return None
     participle = match.group('participle')
     if language == 'en':
@@ -97,10 +167,15 @@ def parse(text, language):
         if match.re is GERMAN_SHAPE and match.group('aux') in (
                 'ist', 'sind') and not match.group('worden'):
             return None
+        if match.re is GERMAN_SHAPE and (
+                match.group('negated') and match.group('negated_after')):
+            return None
     parts = match.groupdict()
     parts['negated'] = bool(parts.get('negated') or parts.get('not_perfect')
-                            or parts.get('modal'))
+                            or parts.get('modal')
+                            or parts.get('negated_after'))
     parts['worden'] = bool(parts.get('worden'))
+    parts['tail'] = parts.get('tail') or ''
     return parts
 
 
@@ -158,11 +233,10 @@ def ding_english_participles(path):
     return participles
 
 
-def ding_participle_pairs(path):
-    """{(English participle, German participle)} of Ding's verbs: every
-    pair of the alternatives of one line ("gespeichert; abgespeichert ::
-    saved; stored")."""
-    pairs = set()
+def _ding_participle_lines(path):
+    """The (English participle, German participle) pairs of each of Ding's
+    verb lines: every pair of the alternatives of the line ("gespeichert;
+    abgespeichert :: saved; stored")."""
     with open(path, encoding='utf-8') as ding:
         for line in ding:
             if line.startswith('#') or ' :: ' not in line:
@@ -179,8 +253,65 @@ def ding_participle_pairs(path):
             done_en = [w for w in (' '.join(
                 x for x in a.split() if not _ENGLISH_OBJECT.match(x))
                 for a in english_groups[2].split('; ')) if w.isalpha()]
-            pairs.update((en, de) for en in done_en for de in done_de)
+            yield {(en, de) for en in done_en for de in done_de}
+
+
+def ding_participle_pairs(path):
+    """{(English participle, German participle)} of Ding's verbs."""
+    pairs = set()
+    for line_pairs in _ding_participle_lines(path):
+        pairs.update(line_pairs)
     return pairs
+
+
+def ding_participle_counts(path):
+    """Counter of (English participle, German participle): how many of
+    Ding's verb lines pair them."""
+    counts = collections.Counter()
+    for line_pairs in _ding_participle_lines(path):
+        counts.update(line_pairs)
+    return counts
+
+
+# The dictionaries' participles: for the participles the catalogues give no
+# sense ("locked", "deinstalliert"), each participle of Ding's verbs takes
+# the first of the word list's senses of it (its answer, further senses and
+# sentence candidates, in order) that Ding pairs with it as a participle
+# ("locked": "abgeschlossen", of "arretiert", "abgesperrt", ...), else the
+# participle Ding pairs with it most often (the first in name order of
+# those as often).
+DICTIONARY_MARKER = '_ptc_'
+
+
+def dictionary_participle_lines(word_list_lines, pair_counts):
+    """The word list's lines ("language<TAB>=|+|~<TAB>key<TAB>part<TAB>
+    translation") of the dictionaries' participles: whole-input answers of
+    the keys "_ptc_ <participle>", both ways, in name order. PAIR_COUNTS is
+    ding_participle_counts()."""
+    paired = {'en': collections.defaultdict(collections.Counter),
+              'de': collections.defaultdict(collections.Counter)}
+    for (en, de), count in pair_counts.items():
+        paired['en'][en][de] += count
+        paired['de'][de][en] += count
+    chosen = {'en': {}, 'de': {}}
+    for line in word_list_lines:
+        fields = line.split('\t')
+        if len(fields) != 5 or fields[1] not in '=+~':
+            continue
+        language, _, key, _, translation = fields
+        senses = paired.get(language, {}).get(key)
+        if senses and translation in senses:
+            chosen[language].setdefault(key, translation)
+    lines = []
+    for language in ('en', 'de'):
+        for participle in sorted(paired[language]):
+            answer = chosen[language].get(participle)
+            if answer is None:
+                counts = paired[language][participle]
+                answer = min(counts, key=lambda p: (-counts[p], p))
+            lines.append('%s\t=\t%s %s\tunknown\t%s' % (
+                language, DICTIONARY_MARKER, participle, answer))
+    return lines
 
 
 class Senses:

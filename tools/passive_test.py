@@ -18,6 +18,28 @@ ENGINE_SOURCE = os.path.join(TOOLS, '..', 'translating', 'native_app',
                              'dictionary', 'negationframe.cc')
 
 
+# Verb lines of Ding's, and a noun's.
+_DING = '\n'.join([
+    '# Version :: test',
+    'etw. streichen; anmalen {vt} | streichend; anmalend | '
+    'gestrichen; angemalt :: to paint sth.; to colour sth. | '
+    'painting; colouring | painted; coloured',
+    'etw. tünchen; weißen {vt} | tünchend; weißend | getüncht; '
+    'geweißt :: to whitewash; to paint white | whitewashing | '
+    'whitewashed; painted',
+    'säen {vt} | säend | gesät :: to sow | sowing | sown',
+    'Scheune {f} | Scheunen :: barn | barns'])
+
+
+def _read_ding(read):
+    """What READ (a reader of Ding's file) makes of _DING."""
+    with tempfile.TemporaryDirectory() as root:
+        path = os.path.join(root, 'ding.txt')
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(_DING + '\n')
+        return read(path)
+
+
 class ShapeTest(unittest.TestCase):
 
     def test_statuses_and_what_is_none(self):
@@ -49,22 +71,47 @@ class ShapeTest(unittest.TestCase):
                 ('Die Scheune wurde rot.', 'de', None),
                 ('3 barns were painted', 'en', None),
                 ('The big red barn of the old farmer was painted', 'en',
-                 None)]:
+                 None),
+                # What follows the participle, what stands before the
+                # German one, and what is no tail: a clause, a noun, a
+                # preposition alone, a subject after the auxiliary.
+                ('The barn was painted with %s.', 'en',
+                 ('The barn', 'painted', False, 'with %s')),
+                ('%s has not been moved into the old barn', 'en',
+                 ('%s', 'moved', True, 'into the old barn')),
+                ('Die Scheune wurde nicht mit %s gestrichen.', 'de',
+                 ('Die Scheune', 'gestrichen', True, 'mit %s')),
+                ('Die Scheune ist gestern nicht gestrichen worden', 'de',
+                 ('Die Scheune', 'gestrichen', True, 'gestern')),
+                ('The barn was painted because it rained', 'en', None),
+                ('The barn was painted the color', 'en', None),
+                ('The barn was painted with', 'en', None),
+                ('Gestern wurde die Scheune gestrichen', 'de', None)]:
             parts = passive.parse(text, language)
+            if expected and len(expected) == 3:
+                expected += ('',)
             self.assertEqual(
                 parts and (parts['subject'], parts['participle'],
-                           parts['negated']), expected, text)
+                           parts['negated'], parts['tail']), expected, text)
 
-    def test_the_engine_reads_the_same_clause_words(self):
+    def test_the_engine_reads_the_same_word_lists(self):
         with open(ENGINE_SOURCE, encoding='utf-8') as f:
             source = f.read()
-        block = re.search(r'kPassiveClauseWords\[\] = \{(.*?)\};', source,
-                          re.S)
-        self.assertIsNotNone(block)
-        words = {w.encode('ascii').decode('unicode_escape')
-                 .encode('latin-1').decode('utf-8')
-                 for w in re.findall(r'"([^"]*)"', block.group(1))}
-        self.assertEqual(words, set(passive.CLAUSE_WORDS))
+        for name, words in (
+                ('kPassiveClauseWords', passive.CLAUSE_WORDS),
+                ('kEnglishTailPrepositions',
+                 passive.ENGLISH_TAIL_PREPOSITIONS),
+                ('kGermanTailPrepositions', passive.GERMAN_TAIL_PREPOSITIONS),
+                ('kNounOpeners', passive.NOUN_OPENERS),
+                ('kStatusVerbs', passive.STATUS_VERBS)):
+            block = re.search(name + r'\[\] = \{(.*?)\};', source, re.S)
+            self.assertIsNotNone(block, name)
+            # C++ joins adjacent literals ("\xC3\xBC" "ber").
+            literals = re.sub(r'"\s+"', '', block.group(1))
+            engine = {w.encode('ascii').decode('unicode_escape')
+                      .encode('latin-1').decode('utf-8')
+                      for w in re.findall(r'"([^"]*)"', literals)}
+            self.assertEqual(engine, set(words), name)
 
 
 class SensesTest(unittest.TestCase):
@@ -112,23 +159,47 @@ class SensesTest(unittest.TestCase):
         self.assertEqual(english['sold'], ['verkauft'])
 
     def test_dings_english_participles(self):
-        ding = '\n'.join([
-            '# Version :: test',
-            'etw. streichen; anmalen {vt} | streichend; anmalend | '
-            'gestrichen; angemalt :: to paint sth.; to colour sth. | '
-            'painting; colouring | painted; coloured',
-            'säen {vt} | säend | gesät :: to sow | sowing | sown',
-            'Scheune {f} | Scheunen :: barn | barns'])
-        with tempfile.TemporaryDirectory() as root:
-            path = os.path.join(root, 'ding.txt')
-            with open(path, 'w', encoding='utf-8') as f:
-                f.write(ding + '\n')
-            self.assertEqual(passive.ding_english_participles(path), {
-                'paint': 'painted', 'colour': 'coloured', 'sow': 'sown'})
-            self.assertEqual(passive.ding_participle_pairs(path), {
-                ('painted', 'gestrichen'), ('painted', 'angemalt'),
-                ('coloured', 'gestrichen'), ('coloured', 'angemalt'),
-                ('sown', 'gesät')})
+        self.assertEqual(_read_ding(passive.ding_english_participles), {
+            'paint': 'painted', 'colour': 'coloured', 'whitewash':
+            'whitewashed', 'sow': 'sown'})
+        self.assertEqual(_read_ding(passive.ding_participle_pairs), {
+            ('painted', 'gestrichen'), ('painted', 'angemalt'),
+            ('coloured', 'gestrichen'), ('coloured', 'angemalt'),
+            ('whitewashed', 'getüncht'), ('whitewashed', 'geweißt'),
+            ('painted', 'getüncht'), ('painted', 'geweißt'),
+            ('sown', 'gesät')})
+
+    def test_dictionary_participles_follow_the_word_list(self):
+        counts = _read_ding(passive.ding_participle_counts)
+        self.assertEqual(counts[('painted', 'gestrichen')], 1)
+        self.assertEqual(counts[('painted', 'getüncht')], 1)
+        # "painted": the word list's first sense that Ding pairs with it
+        # ("bemalt" is none); "gestrichen": none of its senses is a pair,
+        # so Ding's commonest, the first by name of those as common.
+        word_list = [
+            'en\t=\tpainted\tadjective\tbemalt',
+            'en\t+\tpainted\tunknown\tgetüncht',
+            'en\t~\tpainted\tunknown\tgestrichen',
+            'de\t=\tgestrichen\tparticiple\tcancelled',
+            'de\t=\tgesät\tparticiple\tsown']
+        self.assertEqual(
+            passive.dictionary_participle_lines(word_list, counts), [
+                'en\t=\t_ptc_ coloured\tunknown\tangemalt',
+                'en\t=\t_ptc_ painted\tunknown\tgetüncht',
+                'en\t=\t_ptc_ sown\tunknown\tgesät',
+                'en\t=\t_ptc_ whitewashed\tunknown\tgetüncht',
+                'de\t=\t_ptc_ angemalt\tunknown\tcoloured',
+                'de\t=\t_ptc_ gestrichen\tunknown\tcoloured',
+                'de\t=\t_ptc_ gesät\tunknown\tsown',
+                'de\t=\t_ptc_ getüncht\tunknown\tpainted',
+                'de\t=\t_ptc_ geweißt\tunknown\tpainted'])
+
+    def test_the_engine_reads_the_same_marker(self):
+        with open(os.path.join(os.path.dirname(ENGINE_SOURCE),
+                               'negationframe.h'), encoding='utf-8') as f:
+            header = f.read()
+        self.assertIn('kDictionaryParticipleMarker = "%s"'
+                      % passive.DICTIONARY_MARKER, header)
 
     def test_status_messages_of_both_sides_once(self):
         entries = [

@@ -1,11 +1,14 @@
 // Status messages through lingoweave-translate on the demo package stay the
 // statements they are: a passive comes out as a passive, its participle in
-// the sense the catalogues give it ("saved": "gespeichert"), its negation
-// and number kept; German "wurde" is the passive's auxiliary, never
-// "würde", while "würde" itself still says "would".
+// the sense the catalogues give it ("saved": "gespeichert") or else the
+// dictionaries', its negation, number and what follows the participle
+// kept; German "wurde" is the passive's auxiliary, never "würde", while
+// "würde" itself still says "would".
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
+#include "absl/strings/str_replace.h"
 #include "absl/strings/strip.h"
 #include "examples/translate/program_testing.h"
 #include "gtest/gtest.h"
@@ -24,6 +28,7 @@
 namespace lingoweave::examples {
 namespace {
 
+using ::translating::native_app::mergeddict::ParseNegatedFrame;
 using ::translating::native_app::mergeddict::ParsePassiveStatus;
 using ::translating::native_app::mergeddict::PassiveStatus;
 using program_testing::ProgramRun;
@@ -163,6 +168,330 @@ TEST_F(StatusProgramTest, CatalogueStatusMessagesStayPassives) {
         << lost.size() << " of " << lines.size() << " did not:\n"
         << absl::StrJoin(lost, "\n");
   }
+}
+
+// The participles of the build catalogues' passive status messages, as the
+// package's entries of the marker "_pas_" hold them, per language.
+std::map<std::string, std::set<std::string>> CatalogueParticiples() {
+  std::map<std::string, std::set<std::string>> participles;
+  std::ifstream words(LW_INTERFACE_WORDS);
+  const std::string marker = "_pas_ ";
+  for (std::string line; std::getline(words, line);) {
+    const std::vector<std::string> fields = absl::StrSplit(line, '\t');
+    if (fields.size() == 5 && absl::StartsWith(fields[2], marker)) {
+      participles[fields[0]].insert(fields[2].substr(marker.size()));
+    }
+  }
+  return participles;
+}
+
+// The text in capitals or small letters but its placeholders ("%s", "%d";
+// the generated messages hold no other) and German umlauts.
+std::string StatusTextInCase(std::string text, bool upper) {
+  text = upper ? absl::AsciiStrToUpper(text) : absl::AsciiStrToLower(text);
+  return absl::StrReplaceAll(
+      text, upper ? std::vector<std::pair<absl::string_view, absl::string_view>>{
+                        {"%S", "%s"}, {"%D", "%d"}, {"\u00e4", "\u00c4"},
+                        {"\u00f6", "\u00d6"}, {"\u00fc", "\u00dc"}}
+                  : std::vector<std::pair<absl::string_view, absl::string_view>>{
+                        {"\u00c4", "\u00e4"}, {"\u00d6", "\u00f6"},
+                        {"\u00dc", "\u00fc"}});
+}
+
+// A status message made from the word lists below.
+struct GeneratedStatus {
+  std::string text;
+  bool negated;
+  bool capitals;
+  // A German negated modal passive, which may come out as the negated
+  // frame the catalogues word it with ("Could not save the file").
+  bool modal;
+};
+
+// Status messages of each shape from word lists: for each participle three
+// messages (a singular, a plural, one in capitals), their subjects,
+// auxiliaries and tails taken in turn. English tails follow the
+// participle, German ones stand before it.
+std::vector<GeneratedStatus> GenerateStatusMessages(
+    const std::string& language, const std::vector<std::string>& participles) {
+  struct Auxiliary {
+    const char* before;  // the participle goes between
+    const char* after;
+    bool negated;
+    bool modal = false;
+  };
+  const bool english = language == "en";
+  const std::vector<std::string> singular_subjects =
+      english ? std::vector<std::string>{"The file", "The account", "%s",
+                                         "The image", "The selected item",
+                                         "Anna's project"}
+              : std::vector<std::string>{"Die Datei", "Das Konto", "%s",
+                                         "Das Bild", "Der Ordner",
+                                         "Annas Projekt"};
+  const std::vector<std::string> plural_subjects =
+      english ? std::vector<std::string>{"The files", "All images",
+                                         "%d items", "The settings"}
+              : std::vector<std::string>{"Die Dateien", "Alle Bilder",
+                                         "%d Elemente", "Die Einstellungen"};
+  const std::vector<Auxiliary> singular =
+      english ? std::vector<Auxiliary>{{"was", "", false},
+                                       {"has been", "", false},
+                                       {"was not", "", true},
+                                       {"hasn't been", "", true},
+                                       {"could not be", "", true}}
+              : std::vector<Auxiliary>{{"wurde", "", false},
+                                       {"ist", " worden", false},
+                                       {"wurde nicht", "", true},
+                                       {"ist nicht", " worden", true},
+                                       {"konnte nicht", " werden", true, true}};
+  const std::vector<Auxiliary> plural =
+      english ? std::vector<Auxiliary>{{"were", "", false},
+                                       {"have been", "", false},
+                                       {"were not", "", true},
+                                       {"haven't been", "", true},
+                                       {"cannot be", "", true}}
+              : std::vector<Auxiliary>{{"wurden", "", false},
+                                       {"sind", " worden", false},
+                                       {"wurden nicht", "", true},
+                                       {"sind nicht", " worden", true},
+                                       {"k\u00f6nnen nicht", " werden", true,
+                                        true}};
+  const std::vector<std::string> tails =
+      english ? std::vector<std::string>{"", "to %s", "successfully",
+                                         "by the administrator", "",
+                                         "on the server", "into the archive",
+                                         "in the background"}
+              : std::vector<std::string>{"", "in %s", "erfolgreich",
+                                         "vom Administrator", "",
+                                         "auf dem Server", "in das Archiv",
+                                         "im Hintergrund"};
+  const auto message = [&](const std::string& subject,
+                           const Auxiliary& auxiliary,
+                           const std::string& participle,
+                           const std::string& tail, const char* ending,
+                           bool capitals) {
+    std::string verb = participle;
+    if (!tail.empty()) {
+      verb = english ? absl::StrCat(participle, " ", tail)
+                     : absl::StrCat(tail, " ", participle);
+    }
+    std::string text = absl::StrCat(subject, " ", auxiliary.before, " ",
+                                     verb, auxiliary.after, ending);
+    if (capitals) text = StatusTextInCase(text, /*upper=*/true);
+    return GeneratedStatus{text, auxiliary.negated, capitals, auxiliary.modal};
+  };
+  std::vector<GeneratedStatus> messages;
+  for (size_t i = 0; i < participles.size(); ++i) {
+    const std::string& participle = participles[i];
+    messages.push_back(message(singular_subjects[i % singular_subjects.size()],
+                               singular[i % singular.size()], participle,
+                               tails[i % tails.size()], ".", false));
+    messages.push_back(message(plural_subjects[i % plural_subjects.size()],
+                               plural[(i + 2) % plural.size()], participle,
+                               tails[(i + 3) % tails.size()], "", false));
+    messages.push_back(
+        message(singular_subjects[(i + 1) % singular_subjects.size()],
+                singular[(i + 1) % singular.size()], participle,
+                tails[(i + 5) % tails.size()], ".", true));
+  }
+  return messages;
+}
+
+// Status messages generated from word lists of interface participles, half
+// of them at least with no catalogue sense (the dictionaries' participle
+// then serves), come out as passives of the same negation (a German modal
+// one as a passive or a negated frame), in capitals where they were: at
+// least 95 % of them each way. None comes out with "gewesen" ("hat
+// gewesen") or as English ending in "has" ("is uninstalled has").
+TEST_F(StatusProgramTest, GeneratedStatusMessagesStayPassives) {
+  const std::map<std::string, std::vector<std::string>> kParticiples = {
+      {"en",
+       {"saved",      "deleted",     "copied",     "renamed",   "created",
+        "removed",    "installed",   "opened",     "closed",    "changed",
+        "updated",    "imported",    "exported",   "added",     "selected",
+        "loaded",     "enabled",     "disabled",   "stopped",   "started",
+        "completed",  "replaced",    "modified",   "printed",   "moved",
+        "downloaded", "cancelled",   "uploaded",   "locked",    "uninstalled",
+        "archived",   "muted",       "blocked",    "paused",    "bookmarked",
+        "pinned",     "shared",      "synchronized", "renewed", "signed",
+        "reloaded",   "published",   "flagged",    "starred",   "refreshed",
+        "mirrored",   "scheduled",   "postponed",  "translated"}},
+      {"de",
+       {"gespeichert",   "gel\u00f6scht", "kopiert",        "verschoben",
+        "erstellt",      "entfernt",      "installiert",    "ge\u00f6ffnet",
+        "geschlossen",   "ge\u00e4ndert", "aktualisiert",   "importiert",
+        "exportiert",    "hinzugef\u00fcgt", "ausgew\u00e4hlt", "geladen",
+        "aktiviert",     "deaktiviert",   "gestoppt",       "gestartet",
+        "abgebrochen",   "ersetzt",       "gedruckt",       "gesperrt",
+        "umbenannt",     "heruntergeladen", "hochgeladen",  "deinstalliert",
+        "archiviert",    "stummgeschaltet", "blockiert",    "pausiert",
+        "angeheftet",    "synchronisiert", "erneuert",      "\u00fcberpr\u00fcft",
+        "signiert",      "genehmigt",     "ver\u00f6ffentlicht", "versteckt",
+        "entpackt",      "gek\u00fcndigt", "geplant",       "weitergeleitet",
+        "bewertet",      "\u00fcbersetzt", "gerendert",     "empfangen"}}};
+  const std::map<std::string, std::set<std::string>> catalogue =
+      CatalogueParticiples();
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"en", "de"},
+                                 {"de", "en"}}) {
+    const std::vector<std::string>& participles = kParticiples.at(from);
+    size_t without_sense = 0;
+    for (const std::string& participle : participles) {
+      if (catalogue.count(from) == 0 || catalogue.at(from).count(participle) == 0) {
+        ++without_sense;
+      }
+    }
+    ASSERT_GE(participles.size(), 40u);
+    ASSERT_GE(without_sense * 2, participles.size())
+        << from << ": the catalogues now give most of the participles a sense";
+    const std::vector<GeneratedStatus> messages =
+        GenerateStatusMessages(from, participles);
+    std::vector<std::string> lines;
+    for (const GeneratedStatus& message : messages) lines.push_back(message.text);
+    ProgramRun run;
+    const std::vector<std::string> out = TranslateLines(from, to, lines, &run);
+    ASSERT_EQ(out.size(), lines.size()) << run.err;
+    std::vector<std::string> lost;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      ASSERT_TRUE(ParsePassiveStatus(
+                      messages[i].capitals
+                          ? StatusTextInCase(lines[i], /*upper=*/false)
+                          : lines[i],
+                      from)
+                      .has_value())
+          << lines[i];
+      const std::string lower = StatusTextInCase(out[i], /*upper=*/false);
+      const absl::string_view bare = absl::StripSuffix(
+          absl::StripSuffix(absl::string_view(lower), "."), "!");
+      EXPECT_FALSE(absl::StrContains(lower, "gewesen") ||
+                   absl::EndsWith(bare, " has") || absl::EndsWith(bare, " have"))
+          << lines[i] << " -> " << out[i];
+      const std::string& cased = messages[i].capitals ? lower : out[i];
+      const absl::optional<PassiveStatus> target = ParsePassiveStatus(cased, to);
+      const bool statement =
+          (target.has_value() && target->negated == messages[i].negated) ||
+          (messages[i].modal && ParseNegatedFrame(cased, to).has_value());
+      if (!statement || (messages[i].capitals &&
+                         StatusTextInCase(out[i], /*upper=*/true) != out[i])) {
+        lost.push_back(absl::StrCat(lines[i], " -> ", out[i]));
+      }
+    }
+    std::cout << from << " to " << to << ": " << lines.size() - lost.size()
+              << " of " << lines.size() << " generated status messages ("
+              << participles.size() << " participles, " << without_sense
+              << " without a catalogue sense) stay passives" << std::endl;
+    for (const std::string& line : lost) std::cout << "  " << line << std::endl;
+    EXPECT_LE(lost.size() * 100, lines.size() * 5)
+        << lost.size() << " of " << lines.size() << " did not:\n"
+        << absl::StrJoin(lost, "\n");
+  }
+}
+
+// Lines that once came out broken: a status whose participle the
+// catalogues give no sense ("hat gewesen", "is ... has"), one with text
+// after its participle, and a label opening with a participle read in a
+// sense of the dictionaries' ("vermieden", "Aufgehoben").
+TEST_F(StatusProgramTest, FoundStatusLinesComeOutWhole) {
+  const struct {
+    const char* file;
+    const char* from;
+    const char* to;
+  } kFound[] = {
+      {"translate_en_de_status_without_participle_entry.txt", "en", "de"},
+      {"translate_de_en_status_without_participle_entry.txt", "de", "en"},
+      {"translate_en_de_saved_read_as_avoided_or_cancelled.txt", "en", "de"},
+  };
+  std::map<std::string, std::string> translated;
+  for (const auto& found : kFound) {
+    const std::vector<std::string> lines = absl::StrSplit(
+        ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", found.file)),
+        '\n', absl::SkipEmpty());
+    ProgramRun run;
+    const std::vector<std::string> out =
+        TranslateLines(found.from, found.to, lines, &run);
+    ASSERT_EQ(out.size(), lines.size()) << run.err;
+    for (size_t i = 0; i < lines.size(); ++i) translated[lines[i]] = out[i];
+  }
+  const auto passive = [&](const std::string& line, const std::string& to) {
+    const absl::optional<PassiveStatus> status =
+        ParsePassiveStatus(translated[line], to);
+    EXPECT_TRUE(status.has_value()) << line << " -> " << translated[line];
+    return status.value_or(PassiveStatus());
+  };
+  EXPECT_EQ(passive("The image has been locked.", "de").participle,
+            "abgeschlossen");
+  const PassiveStatus list = passive("Die Liste ist deinstalliert worden.", "en");
+  EXPECT_EQ(list.participle, "uninstalled");
+  EXPECT_TRUE(list.perfect);
+  const PassiveStatus saved = passive("The file was saved to %s.", "de");
+  EXPECT_EQ(saved.participle, "gespeichert");
+  EXPECT_TRUE(absl::EndsWith(saved.tail, " %s")) << saved.tail;
+  EXPECT_TRUE(absl::StartsWith(translated["Saved %s at %d:%02d"], "Gespeichert %s "))
+      << translated["Saved %s at %d:%02d"];
+}
+
+// The rules behind those lines hold elsewhere: text after the participle
+// in both directions, messages in capitals or after a placeholder, and a
+// participle cut from a label at either end of it, while a word that is
+// also an infinitive stays the verb it reads as.
+TEST_F(StatusProgramTest, TailsCapitalsAndParticipleLabels) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* line;
+    const char* participle;  // of a passive; nullptr: check `opens`
+    const char* tail;
+    const char* opens;       // the translation opens so
+  } kCases[] = {
+      {"en", "de", "The picture was moved into the archive.", "bewegt",
+       nullptr, nullptr},
+      {"en", "de", "The settings were not exported successfully", "exportiert",
+       "erfolgreich", nullptr},
+      {"de", "en", "Das Konto wurde nicht in %s gesperrt.", "locked", nullptr,
+       nullptr},
+      {"de", "en", "%d Elemente sind erfolgreich archiviert worden", "archived",
+       nullptr, nullptr},
+      // "as" of a role is German "als", and back.
+      {"en", "de", "The image was exported as %s.", "exportiert", "als %s",
+       nullptr},
+      {"de", "en", "Das Bild konnte nicht als %s gedruckt werden.", "printed",
+       "as %s", nullptr},
+      {"en", "de", "THE ACCOUNT HAS BEEN LOCKED.", nullptr, nullptr,
+       "DAS KONTO WURDE "},
+      {"de", "en", "DIE DATEI WURDE IN %s GESPEICHERT.", nullptr, nullptr,
+       "THE FILE WAS SAVED IN %s"},
+      {"en", "de", "%s deleted", nullptr, nullptr, "%s gel\u00f6scht"},
+      {"en", "de", "SAVED %s", nullptr, nullptr, "GESPEICHERT %s"},
+      {"de", "en", "Gespeichert: %s", nullptr, nullptr, "Saved: %s"},
+      {"de", "en", "%s gespeichert", nullptr, nullptr, "%s saved"},
+      // A status after a placeholder and a colon, also in capitals.
+      {"en", "de", "%s: The image has been archived", nullptr, nullptr,
+       "%s: Das Bild wurde archiviert"},
+      {"de", "en", "%s: DIE LISTE IST DEINSTALLIERT WORDEN.", nullptr, nullptr,
+       "%s: THE LIST HAS BEEN UNINSTALLED."},
+
+  };
+  for (const auto& c : kCases) {
+    ProgramRun run;
+    const std::vector<std::string> out =
+        TranslateLines(c.from, c.to, {c.line}, &run);
+    ASSERT_EQ(out.size(), 1u) << run.err;
+    if (c.opens != nullptr) {
+      EXPECT_TRUE(absl::StartsWith(out[0], c.opens)) << c.line << " -> " << out[0];
+      continue;
+    }
+    const absl::optional<PassiveStatus> status = ParsePassiveStatus(out[0], c.to);
+    ASSERT_TRUE(status.has_value()) << c.line << " -> " << out[0];
+    EXPECT_EQ(status->participle, c.participle) << c.line << " -> " << out[0];
+    EXPECT_FALSE(status->tail.empty()) << c.line << " -> " << out[0];
+    if (c.tail != nullptr) EXPECT_EQ(status->tail, c.tail) << out[0];
+  }
+  // Infinitives of commands written like a participle stay commands.
+  ProgramRun run;
+  const std::vector<std::string> verbs =
+      TranslateLines("en", "de", {"Read %s", "Set %s to %d"}, &run);
+  ASSERT_EQ(verbs.size(), 2u) << run.err;
+  EXPECT_FALSE(absl::StartsWith(verbs[0], "Gelesen")) << verbs[0];
+  EXPECT_FALSE(absl::StartsWith(verbs[1], "Gesetzt")) << verbs[1];
 }
 
 }  // namespace

@@ -35,13 +35,18 @@ set(LW_DEMO_CORPORA ${lw_demo_dir}/demo_corpus_de.txt
 # Test sentences of the phrase-based path, from the dictionaries' examples.
 set(LW_DEMO_SENTENCES ${lw_demo_dir}/demo_sentences.txt
     CACHE INTERNAL "the demo package's test sentences")
+# The dictionaries' past participles, both ways, as whole-input answers.
+set(LW_DEMO_PARTICIPLES ${lw_demo_dir}/demo_participles.tsv)
 add_custom_command(
   OUTPUT ${LW_DEMO_WORD_LIST} ${LW_DEMO_CORPORA} ${LW_DEMO_SENTENCES}
+         ${LW_DEMO_PARTICIPLES}
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/gen_demo_dictionary.py
           ${LW_DICTD_DIR} ${LW_DEMO_WORD_LIST} ${LW_DING_FILE}
           ${LW_FORTUNES_DE_DIR} ${LW_FORTUNES_EN_DIR}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen_demo_dictionary.py
           ${PROJECT_SOURCE_DIR}/tools/polarity.py
+          ${PROJECT_SOURCE_DIR}/tools/passive.py
+          ${PROJECT_SOURCE_DIR}/tools/negation.py
           ${PROJECT_SOURCE_DIR}/tools/demo_forms.py
           ${PROJECT_SOURCE_DIR}/tools/demo_questions.py
           ${PROJECT_SOURCE_DIR}/tools/demo_case.py
@@ -49,7 +54,8 @@ add_custom_command(
   COMMENT "Generating the demo package's word list"
   VERBATIM)
 add_custom_target(demo_word_list
-  DEPENDS ${LW_DEMO_WORD_LIST} ${LW_DEMO_CORPORA} ${LW_DEMO_SENTENCES})
+  DEPENDS ${LW_DEMO_WORD_LIST} ${LW_DEMO_CORPORA} ${LW_DEMO_SENTENCES}
+          ${LW_DEMO_PARTICIPLES})
 
 # The interface wording: whole-input answers from the German gettext
 # catalogues of Debian's desktop packages, which scripts/install-deps.sh

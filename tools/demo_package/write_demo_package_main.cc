@@ -1,9 +1,10 @@
 // Writes the demo package directory from the word list, and with the
 // language-model corpora the phrase-based data too; whole-input answers
-// (the interface wording) are laid over the word list's.
+// (the interface wording, the dictionaries' participles) are laid over the
+// word list's, file by file.
 //
 //   write_demo_package WORDS.tsv OUT_DIR [CORPUS_DE.txt CORPUS_EN.txt
-//                      [WHOLE_INPUT_ANSWERS.tsv]]
+//                      [WHOLE_INPUT_ANSWERS.tsv...]]
 //
 // OUT_DIR (created when missing) receives the four merged dictionary files.
 #include <sys/stat.h>
@@ -38,10 +39,10 @@ bool ReadFile(const char* path, std::string* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 5 && argc != 6) {
+  if (argc != 3 && argc < 5) {
     std::cerr << "usage: " << argv[0]
               << " WORDS.tsv OUT_DIR [CORPUS_DE.txt CORPUS_EN.txt"
-                 " [WHOLE_INPUT_ANSWERS.tsv]]\n";
+                 " [WHOLE_INPUT_ANSWERS.tsv...]]\n";
     return 2;
   }
   // The model's table builders report every matching.
@@ -55,14 +56,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   text.clear();
-  if (argc == 6) {
-    if (!ReadFile(argv[5], &text)) return 1;
+  for (int file = 5; file < argc; ++file) {
+    if (!ReadFile(argv[file], &text)) return 1;
     absl::StatusOr<demo::WordList> answers = demo::ParseWordList(text);
     absl::Status added = answers.ok()
                              ? demo::AddWholeInputAnswers(*answers, &*words)
                              : answers.status();
     if (!added.ok()) {
-      std::cerr << argv[5] << ": " << added << "\n";
+      std::cerr << argv[file] << ": " << added << "\n";
       return 1;
     }
     demo::TakeCatalogueSenses(*answers, &*words);

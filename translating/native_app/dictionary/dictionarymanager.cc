@@ -10,6 +10,7 @@
 #include "absl/log/log.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/strip.h"
 #include "service_messages/dict_spec_util.h"
 #include "translating/native_app/dictionary/interfacetext.h"
 #include "translating/native_app/dictionary/keptstandins.h"
@@ -20,6 +21,7 @@
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/timephrases.h"
+#include "util/utf8/internal/unilib.h"
 
 namespace translating::native_app::mergeddict {
 
@@ -230,21 +232,162 @@ absl::optional<TranslateResponse> TranslateNegatedFrame(
   return response;
 }
 
+// The text with the letters outside its placeholders and kept words in
+// lower or upper case (simple case mappings).
+std::string CasedOutsideSpans(absl::string_view text,
+                              const InterfaceTextOptions& options, bool upper) {
+  std::string cased;
+  size_t copied = 0;
+  const auto case_up_to = [&](size_t end) {
+    const absl::string_view gap = text.substr(copied, end - copied);
+    cased += upper ? UniLib::ToUpper(gap) : UniLib::ToLower(gap);
+  };
+  for (const TextSpan& span : FindProtectedSpans(text, options)) {
+    case_up_to(span.begin);
+    cased.append(text.data() + span.begin, span.end - span.begin);
+    copied = span.end;
+  }
+  case_up_to(text.size());
+  return cased;
+}
+
+// Whether the text's letters outside its placeholders and kept words are
+// capitals ("THE FILE WAS SAVED TO %s."). A small letter that follows no
+// "%" says no at once (in a kept word too): most texts hold one, and the
+// spans need no reading.
+bool InCapitalsOutsideSpans(absl::string_view text,
+                            const InterfaceTextOptions& options) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (absl::ascii_islower(text[at]) && (at == 0 || text[at - 1] != '%')) {
+      return false;
+    }
+  }
+  std::string letters;
+  size_t copied = 0;
+  for (const TextSpan& span : FindProtectedSpans(text, options)) {
+    absl::StrAppend(&letters, text.substr(copied, span.begin - copied), " ");
+    copied = span.end;
+  }
+  absl::StrAppend(&letters, text.substr(copied));
+  return IsWrittenInCapitals(letters);
+}
+
+// Whether the word in lower case reads as a past participle in the
+// package: it has the shape of one, and it is no infinitive written alike
+// (an English infinitive is the verb of a negated frame, "Could not read";
+// a German one that ends commands has a verb entry).
+bool ReadsAsParticiple(const MergedDictState& state, absl::string_view lower,
+                       absl::string_view source_language) {
+  return HasParticipleShape(lower, source_language) &&
+         FindLabelEntry(state,
+                        source_language == "en" ? kNegationMarker : "_verb_",
+                        lower)
+             .empty();
+}
+
+// Whether the text holds nothing to translate outside its placeholders and
+// kept words: no letter or digit (any byte beyond ASCII counts as one).
+bool HoldsNoWords(absl::string_view text, const InterfaceTextOptions& options) {
+  size_t copied = 0;
+  const auto words_up_to = [&](size_t end) {
+    for (size_t at = copied; at < end; ++at) {
+      if (absl::ascii_isalnum(text[at]) ||
+          static_cast<unsigned char>(text[at]) >= 0x80) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (const TextSpan& span : FindProtectedSpans(text, options)) {
+    if (words_up_to(span.begin)) return false;
+    copied = span.end;
+  }
+  return !words_up_to(text.size());
+}
+
+// A text that is a passive status, or one after a colon and what holds
+// nothing to translate ("%s: The file was saved.", ": The file ..." of a
+// run after a placeholder), read in small letters where it is written in
+// capitals. A word before the colon is left to the other paths: alone it
+// may take another sense than in its line ("Überlauf").
+struct StatusText {
+  PassiveStatus status;
+  // What stands before the status, kept as written ("%s: ").
+  std::string head;
+  bool capitals = false;
+};
+
+absl::optional<StatusText> ReadStatusText(absl::string_view text,
+                                          absl::string_view source_language,
+                                          const InterfaceTextOptions& options) {
+  std::string cased(text);
+  for (const bool capitals : {false, true}) {
+    if (capitals) {
+      if (!InCapitalsOutsideSpans(text, options)) break;
+      cased = CasedOutsideSpans(text, options, /*upper=*/false);
+    }
+    StatusText read;
+    read.capitals = capitals;
+    absl::optional<PassiveStatus> status =
+        ParsePassiveStatus(cased, source_language);
+    // A head without letters is the same in either case.
+    const size_t colon = cased.find(": ");
+    if (!status.has_value() && colon != std::string::npos &&
+        HoldsNoWords(absl::string_view(cased).substr(0, colon), options)) {
+      status = ParsePassiveStatus(absl::string_view(cased).substr(colon + 2),
+                                  source_language);
+      read.head = cased.substr(0, colon + 2);
+    }
+    if (status.has_value()) {
+      read.status = *std::move(status);
+      return read;
+    }
+  }
+  return absl::nullopt;
+}
+
 // A passive status message ("The file was saved."), worded with its
-// participle's catalogue sense ("wurde gespeichert", never "würde"), its
-// subject translated as a text of its own by `translate`; none where the
-// text is no status or the package has no entry for its participle.
+// participle's catalogue sense ("wurde gespeichert", never "würde"), else
+// the dictionaries' participle ("locked": "abgeschlossen"), its subject and
+// its tail ("to %s") translated as texts of their own by `translate` and
+// the tail placed as the target language orders it, what stands before a
+// colon kept ("%s: "); a message in capitals comes out in capitals. None
+// where the text is no status or neither entry knows its participle.
 absl::optional<TranslateResponse> TranslatePassiveStatus(
     const TranslateRequest& request, const MergedDictState& state,
     absl::string_view source_language, const InterfaceTextOptions& options,
     const std::function<TranslateResponse(const TranslateRequest&)>&
         translate) {
-  absl::optional<PassiveStatus> status =
-      ParsePassiveStatus(request.text(), source_language);
-  if (!status.has_value()) return absl::nullopt;
-  const std::vector<std::string> participle =
+  absl::optional<StatusText> read =
+      ReadStatusText(request.text(), source_language, options);
+  if (!read.has_value()) return absl::nullopt;
+  const PassiveStatus* const status = &read->status;
+  const bool capitals = read->capitals;
+  std::vector<std::string> participle =
       FindLabelEntry(state, kPassiveMarker, status->participle);
-  if (participle.empty()) return absl::nullopt;
+  if (participle.empty()) {
+    participle =
+        FindLabelEntry(state, kDictionaryParticipleMarker, status->participle);
+  }
+  // Words kept as written beside those of the subject's translation.
+  std::vector<std::string> untranslated;
+  // A participle no dictionary lists ("gerendert") is translated as a word
+  // of its own, and kept as written and reported where that gives no
+  // participle ("starred": "Favoriten"): the status stays whole.
+  TranslateResponse participle_alone;
+  const bool translated_alone = participle.empty();
+  if (translated_alone) {
+    if (!IsRegularParticiple(status->participle, source_language) ||
+        !ReadsAsParticiple(state, status->participle, source_language)) {
+      return absl::nullopt;
+    }
+    TranslateRequest word = request;
+    word.set_text(status->participle);
+    word.set_cut_from_text(true);
+    participle_alone = translate(word);
+    if (participle_alone.result() != RESULT_SUCCESS) return absl::nullopt;
+    participle.push_back(participle_alone.translation());
+  }
   TranslateResponse response;
   std::string subject;
   // A listed name alone is kept as written ("John", not "Klo").
@@ -260,8 +403,46 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
                                    &subject)) {
     return absl::nullopt;
   }
-  absl::optional<std::string> composed =
-      ComposePassiveStatus(*status, source_language, participle, subject);
+  std::string tail;
+  if (!status->tail.empty()) {
+    // "as" after a participle names a role or form ("saved as %s"): German
+    // "als", never the comparison's "wie"; the rest is a text of its own.
+    absl::string_view rest = status->tail;
+    const bool english = source_language == "en";
+    const bool role = absl::ConsumePrefix(&rest, english ? "as " : "als ");
+    // A tail is no label ("successfully": "erfolgreich", not "Erfolgreich").
+    TranslateRequest tail_request = request;
+    tail_request.set_text(std::string(rest));
+    tail_request.set_cut_from_text(true);
+    const TranslateResponse translated = translate(tail_request);
+    if (translated.result() != RESULT_SUCCESS) return absl::nullopt;
+    tail = translated.translation();
+    if (role) tail = absl::StrCat(english ? "als " : "as ", tail);
+    for (const std::string& word : translated.execution_info().untranslated()) {
+      untranslated.push_back(word);
+    }
+  }
+  absl::optional<std::string> composed = ComposePassiveStatus(
+      *status, source_language, participle, subject, tail);
+  if (translated_alone) {
+    if (composed.has_value()) {
+      for (const std::string& kept :
+           participle_alone.execution_info().untranslated()) {
+        untranslated.push_back(kept);
+      }
+    } else {
+      composed = ComposePassiveStatus(*status, source_language,
+                                      {status->participle}, subject, tail);
+      untranslated.push_back(status->participle);
+    }
+  }
+  for (std::string& word : untranslated) {
+    response.mutable_execution_info()->add_untranslated(std::move(word));
+  }
+  if (composed.has_value() && capitals) {
+    *composed = CasedOutsideSpans(*composed, options, /*upper=*/true);
+  }
+  if (composed.has_value()) *composed = absl::StrCat(read->head, *composed);
   if (!composed.has_value() ||
       FormatPlaceholderMismatch(request.text(), *composed, options)
           .has_value()) {
@@ -303,6 +484,33 @@ absl::optional<TranslateResponse> TranslateCountingPlaceholders(
     return absl::nullopt;
   }
   response.set_translation(*std::move(restored));
+  return response;
+}
+
+// A run of one past participle cut from a text ("Saved" of "Saved %s at
+// %d:%02d", "gespeichert" of "%s gespeichert") says what was done, as in
+// a status: it takes the participle's catalogue sense ("Gespeichert", not
+// "Aufgehoben"), in the run's case. None for another run, a participle the
+// catalogues give no sense, or a word that is also an infinitive (English
+// "read", whose negated frame is "Could not read"; German "verlassen").
+absl::optional<TranslateResponse> TranslateParticipleRun(
+    const TranslateRequest& request, const MergedDictState& state,
+    absl::string_view source_language) {
+  if (!request.cut_from_text()) return absl::nullopt;
+  const std::string& run = request.text();
+  const std::string lower = WithFirstLetter(run, /*upper=*/false);
+  if (!ReadsAsParticiple(state, lower, source_language)) return absl::nullopt;
+  const std::vector<std::string> sense =
+      FindLabelEntry(state, kPassiveMarker, lower);
+  if (sense.size() != 1 ||
+      !HasParticipleShape(sense[0], source_language == "en" ? "de" : "en")) {
+    return absl::nullopt;
+  }
+  TranslateResponse response;
+  response.set_result(RESULT_SUCCESS);
+  response.mutable_execution_info()->set_source(
+      translating::offline::service::SOURCE_PBMT_PRIMARY);
+  response.set_translation(WithFirstLetter(sense[0], /*upper=*/run != lower));
   return response;
 }
 
@@ -473,22 +681,19 @@ TranslateResponse DictionaryManager::TranslateWhole(
   }
   const std::string& source_language = slots_[0]->spec().source_language();
   const InterfaceTextOptions options = OptionsOf(request);
+  // A part of a composed text (an object, a subject, a tail) is a text of
+  // its own.
+  const auto translate_part = [&](const TranslateRequest& part) {
+    return TranslateBoth(part, create_decoders, keep_user_transliteration);
+  };
   // A negated frame keeps its negation as the catalogues word it: the text
   // is composed whole, since its object moves ("%s konnte nicht ...").
   if (!bridged_) {
     absl::optional<TranslateResponse> framed = TranslateNegatedFrame(
-        request, slots_[0]->state(), source_language, options,
-        [&](const TranslateRequest& object) {
-          return TranslateBoth(object, create_decoders,
-                               keep_user_transliteration);
-        });
+        request, slots_[0]->state(), source_language, options, translate_part);
     if (framed.has_value()) return *std::move(framed);
     absl::optional<TranslateResponse> status = TranslatePassiveStatus(
-        request, slots_[0]->state(), source_language, options,
-        [&](const TranslateRequest& subject) {
-          return TranslateBoth(subject, create_decoders,
-                               keep_user_transliteration);
-        });
+        request, slots_[0]->state(), source_language, options, translate_part);
     if (status.has_value()) return *std::move(status);
   }
   if (!NeedsInterfacePass(request.text(), source_language, options)) {
@@ -498,11 +703,23 @@ TranslateResponse DictionaryManager::TranslateWhole(
   // their form: the text between them is translated run by run.
   const std::string& target_language =
       slots_[bridged_ ? 1 : 0]->spec().target_language();
-  PackageRuns runs(request, slots_[0]->state(), source_language,
-                   [&](const TranslateRequest& run) {
-                     return TranslateLegs(run, create_decoders,
-                                          keep_user_transliteration);
-                   });
+  // A run may be a status of its own ("The file was saved." between tags
+  // or in capitals) or a participle cut from a label ("Saved %s").
+  PackageRuns runs(
+      request, slots_[0]->state(), source_language,
+      [&](const TranslateRequest& run) {
+        if (!bridged_) {
+          absl::optional<TranslateResponse> composed =
+              TranslatePassiveStatus(run, slots_[0]->state(), source_language,
+                                     options, translate_part);
+          if (!composed.has_value()) {
+            composed = TranslateParticipleRun(run, slots_[0]->state(),
+                                              source_language);
+          }
+          if (composed.has_value()) return *std::move(composed);
+        }
+        return TranslateLegs(run, create_decoders, keep_user_transliteration);
+      });
   InterfaceTextTranslation text;
   if (!TranslateInterfaceText(request.text(), source_language,
                               target_language, runs, &text, options)) {

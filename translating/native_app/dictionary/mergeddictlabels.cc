@@ -1645,12 +1645,7 @@ class GermanLabel {
     if (!ends_as_participle) return "";
     // A participle in -en has "ge" of its own, after a separable prefix
     // where the verb has one; an infinitive ("verlassen") does not.
-    bool marked = absl::StartsWith(lower, "ge");
-    for (absl::string_view prefix :
-         {"ab", "an", "auf", "aus", "bei", "ein", "fest", "frei", "her", "hin",
-          "los", "mit", "nach", "vor", "weg", "zu", "zurück", "um"}) {
-      marked = marked || absl::StartsWith(lower, absl::StrCat(prefix, "ge"));
-    }
+    const bool marked = HasParticipleGe(lower);
     if (absl::EndsWith(lower, "en") && !marked) return "";
     // The dictionary gives a participle's senses as a participle's, or, with
     // its "ge", as an adjective's ("abgeschlossen": "completed").

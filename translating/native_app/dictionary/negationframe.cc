@@ -592,13 +592,188 @@ bool IsLowerWord(absl::string_view word) {
          !absl::ascii_isupper(word.back());
 }
 
-// Cuts the word at the end of `text`, after a blank, into `word`.
-bool CutLastWord(absl::string_view* text, absl::string_view* word) {
-  const size_t blank = text->rfind(' ');
-  if (blank == absl::string_view::npos) return false;
-  *word = text->substr(blank + 1);
-  *text = text->substr(0, blank);
-  return true;
+// What may follow a status's participle in English or stand between its
+// auxiliary and participle in German: an adverb of one word, a phrase
+// opened by a preposition, or the one and then the other. A preposition
+// opens no subject either ("Beim Lesen wurden ... gemeldet" has its
+// subject after the auxiliary).
+constexpr absl::string_view kEnglishTailPrepositions[] = {
+    "to",     "into",   "in",      "on",      "onto",  "at",      "by",
+    "from",   "for",    "as",      "with",    "under", "over",    "via",
+    "through", "within", "during", "across",  "inside", "per",    "of",
+    "against", "along", "behind",  "between", "among", "around",  "upon",
+    "toward", "towards", "above",  "below",   "beyond", "near"};
+constexpr absl::string_view kGermanTailPrepositions[] = {
+    "an",     "am",     "auf",     "aus",     "bei",   "beim",    "durch",
+    "f\xC3\xBCr", "gegen", "in",  "im",      "ins",   "mit",     "nach",
+    "seit",   "\xC3\xBC" "ber", "um", "unter", "von",  "vom",    "vor",
+    "zu",     "zum",    "zur",     "als",     "per",   "via",     "hinter",
+    "neben",  "zwischen", "wegen", "aufgrund", "trotz", "statt",  "innerhalb",
+    "au\xC3\x9F" "erhalb", "w\xC3\xA4hrend", "gem\xC3\xA4\xC3\x9F", "laut",
+    "bis",    "ab"};
+
+bool IsTailPreposition(absl::string_view word, bool english) {
+  const std::string lower = absl::AsciiStrToLower(word);
+  return english ? Among(lower, kEnglishTailPrepositions)
+                 : Among(lower, kGermanTailPrepositions);
+}
+
+// Words no adverb of a tail is: articles, pronouns and determiners, which
+// open a noun (German "Gestern wurde das Haus verkauft" has its subject
+// after the auxiliary).
+constexpr absl::string_view kNounOpeners[] = {
+    "the",  "a",    "an",    "this",  "these", "those", "it",    "he",
+    "she",  "they", "we",    "you",   "i",     "his",   "her",   "its",
+    "their", "our", "my",    "your",  "some",  "any",   "all",   "der",
+    "die",  "das",  "den",   "dem",   "des",   "ein",   "eine",  "einen",
+    "einem", "einer", "eines", "er",  "sie",   "ihn",   "ihm",   "ihr",
+    "wir",  "uns",  "man",   "sich",  "dieser", "diese", "dieses", "diesen",
+    "diesem", "alle", "jeder", "jede", "jedes"};
+// Finite verbs and auxiliaries: a tail that holds one is a clause.
+constexpr absl::string_view kStatusVerbs[] = {
+    "is",     "are",    "was",    "were",   "be",     "been",  "being",
+    "has",    "have",   "had",    "will",   "would",  "can",   "could",
+    "shall",  "should", "may",    "might",  "must",   "do",    "does",
+    "did",    "ist",    "sind",   "war",    "waren",  "wurde", "wurden",
+    "worden", "werden", "wird",   "hat",    "haben",  "hatte", "kann",
+    "konnte", "k\xC3\xB6nnen", "konnten", "muss", "soll", "darf"};
+constexpr size_t kMaxTailWords = 6;
+
+// Whether the words may be a status's tail (see kEnglishTailPrepositions):
+// none of them a clause word, verb or negation, none ending a sentence or
+// a clause.
+bool IsStatusTail(absl::Span<const absl::string_view> words, bool english) {
+  if (words.empty()) return true;
+  if (words.size() > kMaxTailWords) return false;
+  for (absl::string_view word : words) {
+    for (absl::string_view sign : {",", ";", "?", "!", "(", ")", "[", "]"}) {
+      if (absl::StrContains(word, sign)) return false;
+    }
+    if (absl::EndsWith(word, ".") || absl::EndsWith(word, ":")) return false;
+    const std::string lower = absl::AsciiStrToLower(word);
+    // German "als" opens a clause, or a phrase ("als %s gespeichert").
+    if ((Among(lower, kPassiveClauseWords) &&
+         !IsTailPreposition(word, english)) ||
+        Among(lower, kStatusVerbs) || IsNegated(word, english ? "en" : "de")) {
+      return false;
+    }
+  }
+  size_t at = 0;
+  if (!IsTailPreposition(words[0], english)) {
+    if (!IsLowerWord(words[0]) || Among(words[0], kNounOpeners)) return false;
+    at = 1;
+  }
+  if (at == words.size()) return true;
+  return IsTailPreposition(words[at], english) && words.size() > at + 1;
+}
+
+// An auxiliary of a status as written and what it says.
+struct StatusAuxiliary {
+  absl::string_view written;
+  bool plural;
+  bool perfect;
+  bool negated;
+  absl::string_view modal;
+};
+
+// English auxiliaries, the longer of two that open alike first.
+constexpr StatusAuxiliary kEnglishAuxiliaries[] = {
+    {"was not", false, false, true, ""},
+    {"wasn't", false, false, true, ""},
+    {"wasn\xE2\x80\x99t", false, false, true, ""},
+    {"was", false, false, false, ""},
+    {"were not", true, false, true, ""},
+    {"weren't", true, false, true, ""},
+    {"weren\xE2\x80\x99t", true, false, true, ""},
+    {"were", true, false, false, ""},
+    {"has not been", false, true, true, ""},
+    {"hasn't been", false, true, true, ""},
+    {"hasn\xE2\x80\x99t been", false, true, true, ""},
+    {"has been", false, true, false, ""},
+    {"have not been", true, true, true, ""},
+    {"haven't been", true, true, true, ""},
+    {"haven\xE2\x80\x99t been", true, true, true, ""},
+    {"have been", true, true, false, ""},
+    {"could not be", false, false, true, "could"},
+    {"couldn't be", false, false, true, "could"},
+    {"couldn\xE2\x80\x99t be", false, false, true, "could"},
+    {"can not be", false, false, true, "can"},
+    {"cannot be", false, false, true, "can"},
+    {"can't be", false, false, true, "can"},
+    {"can\xE2\x80\x99t be", false, false, true, "can"},
+};
+// German auxiliaries: "ist" and "sind" need "worden" ("ist geschlossen"
+// says a state), the modals "nicht" and "werden".
+constexpr StatusAuxiliary kGermanAuxiliaries[] = {
+    {"wurde", false, false, false, ""},
+    {"wurden", true, false, false, ""},
+    {"ist", false, true, false, ""},
+    {"sind", true, true, false, ""},
+    {"kann", false, false, false, "can"},
+    {"k\xC3\xB6nnen", true, false, false, "can"},
+    {"konnte", false, false, false, "could"},
+    {"konnten", true, false, false, "could"},
+};
+
+// The number of words of `auxiliary` where `words` open with it, else 0.
+size_t OpensWith(absl::Span<const absl::string_view> words,
+                 absl::string_view auxiliary) {
+  size_t count = 0;
+  for (absl::string_view part : absl::StrSplit(auxiliary, ' ')) {
+    if (count == words.size() || words[count] != part) return 0;
+    ++count;
+  }
+  return count;
+}
+
+// Reads the auxiliary, participle and tail of `words`, the subject being
+// the words before the auxiliary; false where they are no status.
+bool ReadStatusWords(absl::Span<const absl::string_view> words, bool english,
+                     bool perfect_end, bool modal_end, PassiveStatus* status) {
+  const absl::Span<const StatusAuxiliary> auxiliaries =
+      english ? absl::Span<const StatusAuxiliary>(kEnglishAuxiliaries)
+              : absl::Span<const StatusAuxiliary>(kGermanAuxiliaries);
+  for (size_t at = 1; at <= kMaxSubjectWords && at + 1 < words.size(); ++at) {
+    for (const StatusAuxiliary& auxiliary : auxiliaries) {
+      const size_t length = OpensWith(words.subspan(at), auxiliary.written);
+      if (length == 0) continue;
+      // The first auxiliary decides.
+      if (IsTailPreposition(words[0], english)) return false;
+      status->subject = absl::StrJoin(words.subspan(0, at), " ");
+      status->plural = auxiliary.plural;
+      status->perfect = auxiliary.perfect;
+      status->negated = auxiliary.negated;
+      status->modal = std::string(auxiliary.modal);
+      absl::Span<const absl::string_view> rest = words.subspan(at + length);
+      if (rest.empty()) return false;
+      if (english) {
+        status->participle = std::string(rest[0]);
+        rest.remove_prefix(1);
+      } else {
+        // "wurde [nicht] <tail> [nicht] <participle> [worden|werden]".
+        if (perfect_end != auxiliary.perfect ||
+            modal_end != !auxiliary.modal.empty()) {
+          return false;
+        }
+        status->participle = std::string(rest.back());
+        rest.remove_suffix(1);
+        for (bool front : {true, false}) {
+          if (!rest.empty() && !status->negated &&
+              (front ? rest.front() : rest.back()) == "nicht") {
+            status->negated = true;
+            front ? rest.remove_prefix(1) : rest.remove_suffix(1);
+          }
+        }
+        if (!status->modal.empty() && !status->negated) return false;
+      }
+      if (!IsLowerWord(status->participle) || !IsStatusTail(rest, english)) {
+        return false;
+      }
+      status->tail = absl::StrJoin(rest, " ");
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -618,85 +793,30 @@ absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
   } else {
     status.ending = CutEnding(&text);
   }
-  absl::string_view word;
-  const bool german_modal = !english && absl::ConsumeSuffix(&text, " werden");
-  if (!english && !german_modal && absl::ConsumeSuffix(&text, " worden")) {
-    status.perfect = true;
+  const bool modal_end = !english && absl::ConsumeSuffix(&text, " werden");
+  const bool perfect_end =
+      !english && !modal_end && absl::ConsumeSuffix(&text, " worden");
+  const std::vector<absl::string_view> words = absl::StrSplit(text, ' ');
+  for (absl::string_view word : words) {
+    if (word.empty()) return absl::nullopt;
   }
-  if (!CutLastWord(&text, &word) || !IsLowerWord(word)) return absl::nullopt;
-  status.participle = std::string(word);
-  if (absl::ConsumeSuffix(&text, english ? " not" : " nicht")) {
-    status.negated = true;
+  if (!ReadStatusWords(words, english, perfect_end, modal_end, &status) ||
+      !IsStatusSubject(status.subject)) {
+    return absl::nullopt;
   }
-  if (!CutLastWord(&text, &word)) return absl::nullopt;
-  if (german_modal) {
-    // "kann nicht ... werden", "konnten nicht ... werden".
-    if (!status.negated) return absl::nullopt;
-    if (word == "kann" || word == "k\xC3\xB6nnen") {
-      status.modal = "can";
-    } else if (word == "konnte" || word == "konnten") {
-      status.modal = "could";
-    } else {
-      return absl::nullopt;
-    }
-    status.plural = word == "k\xC3\xB6nnen" || word == "konnten";
-  } else if (english && word == "be") {
-    // "could not be", "couldn't be", "cannot be", "can't be".
-    if (status.negated) return absl::nullopt;
-    if (!CutLastWord(&text, &word)) return absl::nullopt;
-    if (word == "not") {
-      if (!CutLastWord(&text, &word) || (word != "could" && word != "can")) {
-        return absl::nullopt;
-      }
-      status.modal = std::string(word);
-    } else if (word == "couldn't" || word == "couldn\xE2\x80\x99t" ||
-               word == "cannot" || word == "can't" ||
-               word == "can\xE2\x80\x99t") {
-      status.modal = absl::StartsWith(word, "could") ? "could" : "can";
-    } else {
-      return absl::nullopt;
-    }
-    status.negated = true;
-  } else if (english) {
-    if (word == "been") {
-      status.perfect = true;
-      if (!status.negated && absl::ConsumeSuffix(&text, " not")) {
-        status.negated = true;
-      }
-      if (!CutLastWord(&text, &word)) return absl::nullopt;
-    }
-    // "wasn't", "hasn't been".
-    if (!status.negated && (absl::ConsumeSuffix(&word, "n't") ||
-                            absl::ConsumeSuffix(&word, "n\xE2\x80\x99t"))) {
-      status.negated = true;
-    }
-    if (status.perfect ? (word != "has" && word != "have")
-                       : (word != "was" && word != "were")) {
-      return absl::nullopt;
-    }
-    status.plural = word == "were" || word == "have";
-  } else {
-    // "ist" and "sind" say a state without "worden" ("ist geschlossen").
-    if (status.perfect ? (word != "ist" && word != "sind")
-                       : (word != "wurde" && word != "wurden")) {
-      return absl::nullopt;
-    }
-    status.plural = word == "wurden" || word == "sind";
-  }
-  if (!IsStatusSubject(text)) return absl::nullopt;
-  status.subject = std::string(text);
-  if (english && !status.modal.empty()) status.plural = IsPluralObject(text);
-  const size_t blank = text.find(' ');
+  const absl::string_view subject = status.subject;
+  if (english && !status.modal.empty()) status.plural = IsPluralObject(subject);
+  const size_t blank = subject.find(' ');
   if (blank != absl::string_view::npos &&
-      text.find(' ', blank + 1) == absl::string_view::npos) {
-    const std::string article = absl::AsciiStrToLower(text.substr(0, blank));
+      subject.find(' ', blank + 1) == absl::string_view::npos) {
+    const std::string article = absl::AsciiStrToLower(subject.substr(0, blank));
     static constexpr absl::string_view kEnglishArticles[] = {"the", "a", "an"};
     static constexpr absl::string_view kGermanArticles[] = {
         "der", "die", "das", "ein", "eine"};
     if (english ? Among(article, kEnglishArticles)
                 : Among(article, kGermanArticles)) {
       status.article = article;
-      status.bare_subject = std::string(text.substr(blank + 1));
+      status.bare_subject = std::string(subject.substr(blank + 1));
     }
   }
   return status;
@@ -725,29 +845,48 @@ std::string EnglishSubject(absl::string_view german_article,
 absl::optional<std::string> ComposePassiveStatus(
     const PassiveStatus& status, absl::string_view source_language,
     const std::vector<std::string>& participle_answer,
-    absl::string_view subject) {
-  if (participle_answer.size() != 1 || !IsLowerWord(participle_answer[0]) ||
-      subject.empty()) {
+    absl::string_view subject, absl::string_view tail) {
+  tail = absl::StripAsciiWhitespace(tail);
+  if (participle_answer.size() != 1 || subject.empty() ||
+      status.tail.empty() != tail.empty()) {
+    return absl::nullopt;
+  }
+  // A participle said in several words ("mit einem Sternchen versehen",
+  // "marked with a star") opens and ends with a word in small letters.
+  const std::vector<absl::string_view> participle_words =
+      absl::StrSplit(participle_answer[0], ' ');
+  if (participle_words.size() > kMaxTailWords ||
+      !IsLowerWord(participle_words.front()) ||
+      !IsLowerWord(participle_words.back()) ||
+      !std::all_of(participle_words.begin(), participle_words.end(),
+                   IsWordOfLetters)) {
     return absl::nullopt;
   }
   const std::string& participle = participle_answer[0];
+  // German puts the tail before the participle, English after it, inside
+  // the sentence ("Below": "below").
+  const std::string german_participle =
+      tail.empty() ? participle : absl::StrCat(tail, " ", participle);
+  const std::string english_participle =
+      tail.empty() ? participle
+                   : absl::StrCat(participle, " ", EnglishObject(tail));
   if (!status.modal.empty() && source_language == "en") {
     const bool could = status.modal == "could";
     return absl::StrCat(WithOpeningCapital(subject), " ",
                         could ? (status.plural ? "konnten" : "konnte")
                               : (status.plural ? "k\xC3\xB6nnen" : "kann"),
-                        " nicht ", participle, " werden", status.ending);
+                        " nicht ", german_participle, " werden", status.ending);
   }
   if (!status.modal.empty() && source_language == "de") {
     return absl::StrCat(WithOpeningCapital(subject), " ",
                         status.modal == "could" ? "could not" : "cannot",
-                        " be ", participle, status.ending);
+                        " be ", english_participle, status.ending);
   }
   if (source_language == "en") {
     // The catalogues word "has been" as "wurde".
     return absl::StrCat(WithOpeningCapital(subject), " ",
                         status.plural ? "wurden" : "wurde",
-                        status.negated ? " nicht " : " ", participle,
+                        status.negated ? " nicht " : " ", german_participle,
                         status.ending);
   }
   if (source_language != "de") return absl::nullopt;
@@ -756,8 +895,45 @@ absl::optional<std::string> ComposePassiveStatus(
                      : (status.plural ? "were" : "was");
   return absl::StrCat(WithOpeningCapital(subject), " ", auxiliary,
                       status.negated ? " not" : "",
-                      status.perfect ? " been " : " ", participle,
+                      status.perfect ? " been " : " ", english_participle,
                       status.ending);
+}
+
+bool HasParticipleGe(absl::string_view lower_word) {
+  if (absl::StartsWith(lower_word, "ge")) return true;
+  for (absl::string_view prefix :
+       {"ab", "an", "auf", "aus", "bei", "ein", "fest", "frei", "her", "hin",
+        "los", "mit", "nach", "vor", "weg", "zu", "zur\xC3\xBC" "ck", "um"}) {
+    if (absl::StartsWith(lower_word, prefix) &&
+        absl::StartsWith(lower_word.substr(prefix.size()), "ge")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HasParticipleShape(absl::string_view lower_word,
+                        absl::string_view language) {
+  if (!IsLowerWord(lower_word)) return false;
+  if (language == "en") {
+    return absl::EndsWith(lower_word, "ed") || absl::EndsWith(lower_word, "en") ||
+           absl::EndsWith(lower_word, "wn");
+  }
+  if (language != "de") return false;
+  return absl::EndsWith(lower_word, "t") ||
+         (absl::EndsWith(lower_word, "en") && HasParticipleGe(lower_word));
+}
+
+bool IsRegularParticiple(absl::string_view lower_word,
+                         absl::string_view language) {
+  if (!IsLowerWord(lower_word)) return false;
+  if (language == "en") return absl::EndsWith(lower_word, "ed");
+  if (language != "de" || !absl::EndsWith(lower_word, "t")) return false;
+  // "ge" before a stem of three letters at least, after any first part
+  // ("gespeichert", "stummgeschaltet").
+  const size_t ge = lower_word.find("ge");
+  return (ge != absl::string_view::npos && lower_word.size() >= ge + 5) ||
+         absl::EndsWith(lower_word, "iert");
 }
 
 }  // namespace translating::native_app::mergeddict

@@ -100,20 +100,27 @@ absl::optional<std::string> ComposeNegatedFrame(
     const std::vector<std::string>& verb_answer, absl::string_view object);
 
 // A passive status message: "<subject> was|were|has been|have been [not]
-// <participle>" and German "<subject> wurde|wurden [nicht] <participle>"
-// or "<subject> ist|sind [nicht] <participle> worden" as the whole text,
-// and the negated modal passive "<subject> could not|cannot be
-// <participle>", German "<subject> konnte|kann nicht <participle> werden".
-// Its subject is at most six words, none a clause word ("that", "dass",
-// German impersonal "Es"), with no sign but a placeholder's; a German
-// subject that opens with an article has it apart ("die", "Liste"), as
-// has an English one ("the", "list"). `plural` and `perfect` are the
-// auxiliary's ("were", "wurden"; "has been", "ist ... worden").
+// <participle> [<tail>]" and German "<subject> wurde|wurden [nicht]
+// [<tail>] <participle>" or "<subject> ist|sind [nicht] [<tail>]
+// <participle> worden" as the whole text, and the negated modal passive
+// "<subject> could not|cannot be <participle> [<tail>]", German
+// "<subject> konnte|kann nicht [<tail>] <participle> werden". Its subject
+// is at most six words, none a clause word ("that", "dass", German
+// impersonal "Es"), with no sign but a placeholder's; a German subject
+// that opens with an article has it apart ("die", "Liste"), as has an
+// English one ("the", "list"). `plural` and `perfect` are the auxiliary's
+// ("were", "wurden"; "has been", "ist ... worden"). The tail is what
+// follows the participle in English and stands before it in German: an
+// adverb of one word, a phrase opened by a preposition, or the one and
+// then the other ("to %s", "erfolgreich", "in den Papierkorb"), at most
+// six words, none a clause word, verb or negation (German "nicht" before
+// or after it is the status's).
 struct PassiveStatus {
   std::string subject;
   std::string article;
   std::string bare_subject;
   std::string participle;
+  std::string tail;
   std::string ending;
   bool plural = false;
   bool perfect = false;
@@ -127,6 +134,11 @@ struct PassiveStatus {
 // participle ("saved": "gespeichert"), and back, as the build catalogues
 // word them (tools/passive.py).
 inline constexpr absl::string_view kPassiveMarker = "_pas_";
+// The marker of the dictionaries' participles: each past participle of
+// the dictionaries' verbs with the one of the other language that the
+// dictionaries give it first ("locked": "abgeschlossen"), for the
+// participles the catalogues give no sense (tools/passive.py).
+inline constexpr absl::string_view kDictionaryParticipleMarker = "_ptc_";
 
 // The passive status of a text ("en" or "de"), or none.
 absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
@@ -140,14 +152,36 @@ std::string EnglishSubject(absl::string_view german_article,
                            absl::string_view english_noun);
 
 // The translation of a passive status from its participle's entry (one
-// word) and its subject's translation: German "<Subject> wurde|wurden
-// [nicht] <participle>" ("konnte nicht <participle> werden"), English
-// "<Subject> was|were|has been|have been [not] <participle>" ("could not
-// be <participle>"). None where the entry has another shape.
+// word, or several between words in small letters: "mit einem Sternchen
+// versehen"), its subject's translation and its tail's: German "<Subject>
+// wurde|wurden [nicht] [<tail>] <participle>" ("konnte nicht [<tail>]
+// <participle> werden"), English "<Subject> was|were|has been|have been
+// [not] <participle> [<tail>]" ("could not be <participle> [<tail>]").
+// None where the entry has another shape, or a tail has no translation.
 absl::optional<std::string> ComposePassiveStatus(
     const PassiveStatus& status, absl::string_view source_language,
     const std::vector<std::string>& participle_answer,
-    absl::string_view subject);
+    absl::string_view subject, absl::string_view tail = "");
+
+// Whether a German word in lower case carries the "ge" of a past
+// participle, at its start or after a separable prefix ("gespeichert",
+// "abgeschlossen"; an infinitive such as "verlassen" has none).
+bool HasParticipleGe(absl::string_view lower_word);
+
+// Whether a word in lower case has the shape of a past participle that
+// its infinitive does not share: English "-ed", "-en", "-wn" ("saved",
+// "written", "shown"; not "set" or "read"), German "-t", or "-en" with
+// the participle's "ge" ("gespeichert", "abgeschlossen"; not "verlassen").
+bool HasParticipleShape(absl::string_view lower_word,
+                        absl::string_view language);
+
+// Whether a word in lower case is a past participle by a rule that the
+// irregular ones and adjectives written alike do not follow: English
+// "-ed", German "-t" with the participle's "ge" before a stem (after any
+// first part) or "-iert" ("gerendert", "stummgeschaltet",
+// "deinstalliert"; not "golden", "wooden", "leicht").
+bool IsRegularParticiple(absl::string_view lower_word,
+                         absl::string_view language);
 
 }  // namespace translating::native_app::mergeddict
 

@@ -275,9 +275,42 @@ TEST(PassiveStatusTest, ParsedFromWholeMessages) {
     bool perfect;
     bool negated;
     const char* ending;
+    const char* tail = "";
   } kCases[] = {
       {"The barn was painted.", "en", "The barn", "painted", false, false,
        false, "."},
+      // What follows the participle in English, what stands before it in
+      // German, with German "nicht" on either side of it.
+      {"The barn was painted with %s.", "en", "The barn", "painted", false,
+       false, false, ".", "with %s"},
+      {"%s has not been moved into the old barn", "en", "%s", "moved", false,
+       true, true, "", "into the old barn"},
+      {"The barns were painted twice", "en", "The barns", "painted", true,
+       false, false, "", "twice"},
+      {"The barn couldn't be painted by %s", "en", "The barn", "painted",
+       false, false, true, "", "by %s"},
+      {"Die Scheune wurde nicht mit %s gestrichen.", "de", "Die Scheune",
+       "gestrichen", false, false, true, ".", "mit %s"},
+      {"Die Scheune ist gestern nicht gestrichen worden", "de", "Die Scheune",
+       "gestrichen", false, true, true, "", "gestern"},
+      {"%s konnte nicht in den alten Stall verschoben werden", "de", "%s",
+       "verschoben", false, false, true, "", "in den alten Stall"},
+      {"Die Scheune wurde als %s gestrichen", "de", "Die Scheune",
+       "gestrichen", false, false, false, "", "als %s"},
+      // A tail that is a clause, a list, a noun, a preposition alone or
+      // ends a sentence; a subject after the auxiliary; "wurde ... worden".
+      {"The barn was painted because it rained", "en", nullptr},
+      {"The barn was painted and sold", "en", nullptr},
+      {"The barn was painted, then sold", "en", nullptr},
+      {"The barn was painted the color", "en", nullptr},
+      {"The barn was painted with", "en", nullptr},
+      {"The barn was painted. It is red", "en", nullptr},
+      {"The barn was painted with what was left", "en", nullptr},
+      {"Gestern wurde die Scheune gestrichen", "de", nullptr},
+      {"Beim Streichen wurden von %s Farben gemischt", "de", nullptr},
+      {"In the barn was painted a cow", "en", nullptr},
+      {"Die Scheune wurde gestrichen worden", "de", nullptr},
+      {"Die Scheune wurde mit Farbe und Pinsel gestrichen", "de", nullptr},
       {"All barns have been painted", "en", "All barns", "painted", true, true,
        false, ""},
       {"%s was not sown", "en", "%s", "sown", false, false, true, ""},
@@ -331,6 +364,7 @@ TEST(PassiveStatusTest, ParsedFromWholeMessages) {
     EXPECT_EQ(status->perfect, c.perfect) << c.text;
     EXPECT_EQ(status->negated, c.negated) << c.text;
     EXPECT_EQ(status->ending, c.ending) << c.text;
+    EXPECT_EQ(status->tail, c.tail) << c.text;
   }
   const absl::optional<PassiveStatus> status =
       ParsePassiveStatus("Die Scheune wurde gestrichen", "de");
@@ -346,9 +380,30 @@ TEST(PassiveStatusTest, ComposedWithTheParticiplesEntry) {
     std::vector<std::string> answer;
     const char* subject;
     const char* expected;  // nullptr: none
+    const char* tail = "";
   } kCases[] = {
       {"The barn has been painted.", "en", {"gestrichen"}, "die Scheune",
        "Die Scheune wurde gestrichen."},
+      // The tail before the German participle, after the English one.
+      {"The barn was not painted with %s.", "en", {"gestrichen"},
+       "die Scheune", "Die Scheune wurde nicht mit %s gestrichen.", "mit %s"},
+      {"The barns couldn't be painted twice", "en", {"gestrichen"},
+       "die Scheunen", "Die Scheunen konnten nicht zweimal gestrichen werden",
+       "zweimal"},
+      {"Die Scheune ist nicht in den Stall verschoben worden.", "de",
+       {"moved"}, "the barn", "The barn has not been moved into the stable.",
+       "into the stable"},
+      {"%s konnte nicht mit %s gestrichen werden", "de", {"painted"}, "%s",
+       "%s could not be painted with %s", " with %s "},
+      // An English tail is inside the sentence, but for a name in capitals.
+      {"Die Scheune wurde am Ende gestrichen", "de", {"painted"}, "the barn",
+       "The barn was painted below", "Below"},
+      {"Die Scheune wurde als PDF gestrichen", "de", {"painted"}, "the barn",
+       "The barn was painted PDF", "PDF"},
+      {"The barn was painted with %s", "en", {"gestrichen"}, "die Scheune",
+       nullptr},
+      {"The barn was painted", "en", {"gestrichen"}, "die Scheune", nullptr,
+       "heute"},
       {"Barns were not painted", "en", {"gestrichen"}, "Scheunen",
        "Scheunen wurden nicht gestrichen"},
       {"Die Scheune wurde nicht gestrichen.", "de", {"painted"}, "the barn",
@@ -367,6 +422,11 @@ TEST(PassiveStatusTest, ComposedWithTheParticiplesEntry) {
       {"The barn was painted", "en", {"frisch", "gestrichen"}, "die Scheune",
        nullptr},
       {"The barn was painted", "en", {"_v_"}, "die Scheune", nullptr},
+      // A participle said in several words.
+      {"The barn was painted by %s", "en", {"mit Farbe versehen"},
+       "die Scheune", "Die Scheune wurde von %s mit Farbe versehen", "von %s"},
+      {"The barn was painted", "en", {"Farbe aufgetragen"}, "die Scheune",
+       nullptr},
       {"The barn was painted", "en", {"gestrichen"}, "", nullptr},
   };
   for (const auto& c : kCases) {
@@ -374,7 +434,7 @@ TEST(PassiveStatusTest, ComposedWithTheParticiplesEntry) {
         ParsePassiveStatus(c.text, c.from);
     ASSERT_TRUE(status.has_value()) << c.text;
     const absl::optional<std::string> composed =
-        ComposePassiveStatus(*status, c.from, c.answer, c.subject);
+        ComposePassiveStatus(*status, c.from, c.answer, c.subject, c.tail);
     if (c.expected == nullptr) {
       EXPECT_FALSE(composed.has_value()) << c.text;
     } else {
@@ -386,6 +446,35 @@ TEST(PassiveStatusTest, ComposedWithTheParticiplesEntry) {
   EXPECT_EQ(EnglishSubject("das", "PDF"), "the PDF");
   EXPECT_EQ(EnglishSubject("alle", "Files"), "");
   EXPECT_EQ(EnglishSubject("die", "mailing list"), "");
+}
+
+// The participle of a label cut at a placeholder is told by its shape
+// from an infinitive that is written alike; one no dictionary lists, by
+// the regular rule alone.
+TEST(PassiveStatusTest, ParticipleShapes) {
+  const struct {
+    const char* word;
+    const char* language;
+    bool shape;
+    bool regular;
+  } kCases[] = {
+      {"painted", "en", true, true},         {"sown", "en", true, false},
+      {"written", "en", true, false},        {"wooden", "en", true, false},
+      {"set", "en", false, false},           {"read", "en", false, false},
+      {"Painted", "en", false, false},       {"gestrichen", "de", true, false},
+      {"angemalt", "de", true, true},        {"lackiert", "de", true, true},
+      {"zur\u00fcckgeschoben", "de", true, false},
+      {"abgeschlossen", "de", true, false},  {"verlassen", "de", false, false},
+      {"streichen", "de", false, false},     {"leicht", "de", true, false},
+      {"rotget\u00fcncht", "de", true, true}, {"Angemalt", "de", false, false},
+      {"gestrichen", "fr", false, false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(HasParticipleShape(c.word, c.language), c.shape)
+        << c.word << " (" << c.language << ")";
+    EXPECT_EQ(IsRegularParticiple(c.word, c.language), c.regular)
+        << c.word << " (" << c.language << ")";
+  }
 }
 
 }  // namespace
