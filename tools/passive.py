@@ -286,8 +286,7 @@ RUNNING_TEXT_SHARE = 20.0
 MIN_CATALOGUE_COUNT = 20
 # A sense is the word's in running text where at least this share of the
 # build catalogues' messages that hold the word say it on their other side:
-# labels may favour one sense ("Significance": "Schrittweite") that the
-# messages around them do not.
+# labels may favour one sense that the messages around them do not.
 CLEAR_MAJORITY = 2 / 3
 # The last word of a running-text answer "gender singular plural" whose
 # plural leads.
@@ -432,7 +431,7 @@ def _numbered(word, answer, classes):
     and where Ding spells its plural as its singular ("Ordner") the gender
     of its singular, the English singular and plural, so that either number
     reads as it is, and PLURAL_FIRST where the labels' sense is the plural
-    ("Tastenkürzel": "shortcuts"); None where the English of a number is
+    ("Lesezeichen": "bookmarks"); None where the English of a number is
     unknown."""
     genders = classes.noun_genders.get(word, {})
     singular_genders = {g: n for g, n in genders.items() if g != 'pl'}
@@ -464,7 +463,7 @@ def _english_plural(noun):
 
 def _is_verb_form(noun, classes):
     """Whether a capitalised German "noun" is a verb's form a label opened
-    with ("Liefert", "Fügt"), which Ding knows as no noun."""
+    with ("Fügt", "Wählt"), which Ding knows as no noun."""
     return noun.lower() in classes.verb_forms and noun not in classes.noun_genders
 
 
@@ -478,7 +477,7 @@ def running_text_senses(nouns, participles, language, words, messages,
     (clearly_meant). An English noun is written in small letters and its
     German noun with a capital, a German one the other way round. A word
     keeps its class: a label's opening verb ("Update") takes no noun's
-    sense, a verb's form a label opened with ("Liefert") is no noun, and a
+    sense, a verb's form a label opened with ("Fügt") is no noun, and a
     German noun Ding spells alike in both numbers has both (CLASSES, a
     WordClasses)."""
     senses = {}
@@ -515,8 +514,8 @@ def running_text_senses(nouns, participles, language, words, messages,
 
 
 # Running-text messages whose subject a finite verb follows, with more of
-# the clause after it ("Das Programm unterstützt keine Ebenen", "The
-# function returns a list"): a determiner, at most two more words and the
+# the clause after it ("Der Dienst verwendet eine Verbindung", "The
+# server returns a list"): a determiner, at most two more words and the
 # subject's last word, then the verb.
 _GERMAN_DETERMINERS = frozenset((
     'Der Die Das Dieser Diese Dieses Jeder Jede Jedes Ein Eine Kein Keine '
@@ -546,10 +545,10 @@ _ENGLISH_OBJECT_OPENINGS = frozenset((
 
 class FiniteForms:
     """The forms that would change the tense or class of a finite verb
-    form, by Ding: for a German present ("unterstützt") the English
-    participles and pasts of its verbs ("supported"), for a German past the
+    form, by Ding: for a German present ("verwendet") the English
+    participles and pasts of its verbs ("used"), for a German past the
     English presents; for an English present ("returns") the German
-    participles, the German presents written as nouns ("Liefert") and the
+    participles, the German presents written as nouns ("Gibt") and the
     German nouns of the English plural ("Erträge"), for an English past that
     is its participle ("displayed") the German participles ("angezeigt").
     VERB_FORMS: demo_forms.ding_verb_forms; NOUN_PLURALS:

@@ -137,9 +137,9 @@ TEST_F(RunningTextProgramTest, WordsKeepTheirPartInTheirClause) {
       "de", "en",
       {{"Der Dienst verwendet eine sichere Verbindung.", {"uses"}, {"used"}},
        {"Das Werkzeug entfernt alle Leerzeichen.", {"removes"}, {"away"}},
-       {"Ich weiß, dass das Programm es unterstützt.",
-        {"supports"},
-        {"supported"}},
+       {"Ich weiß, dass der Dienst es verwendet.",
+        {"uses"},
+        {"used"}},
        {"Bluetooth aktiviert", {}, {"activates"}},
        {"Die Vorschau wird aktiviert.", {}, {"activates"}},
        {"Der Name, der ersetzt werden soll.", {}, {"replaces"}},
@@ -148,9 +148,8 @@ TEST_F(RunningTextProgramTest, WordsKeepTheirPartInTheirClause) {
        {"Die Filter sind aktiv.", {"filters"}, {"filter"}},
        {"Jeder Filter kann entfernt werden.", {"filter"}, {"filters"}},
        {"Der Ordner ist leer.", {"folder"}, {"folders"}},
-       {"Die nutzbaren Zeichen wechseln.", {"characters"}, {"character"}},
-       {"Das Programm wurde gestartet und läuft.", {}, {"Started"}},
-       {"Die Menüleiste wird ausgeblendet.", {}, {"Menubar"}}});
+       {"Die kleinen Zeichen fehlen.", {}, {"character", "sign"}},
+       {"Dateien im Papierkorb löschen.", {"trash"}, {"Trash"}}});
   ExpectWords(
       "en", "de",
       {{"The tool removes all spaces.", {"entfernt"}, {}},
@@ -162,8 +161,8 @@ TEST_F(RunningTextProgramTest, WordsKeepTheirPartInTheirClause) {
 
 // The build catalogues' messages whose subject a finite verb follows (the
 // interface wording's generator writes them, each with the forms of its
-// verb's other tense or class that Ding gives: "unterstützt": "supported";
-// "returns": "Liefert", "Erträge") keep the verb's tense and class, one run
+// verb's other tense or class that Ding gives: "verwendet": "used";
+// "paints": "Bemalt") keep the verb's tense and class, one run
 // of the program each way: at least 95 % of them hold none of those forms.
 TEST_F(RunningTextProgramTest, CatalogueFiniteVerbsKeepTenseAndClass) {
   std::map<std::string, std::vector<std::pair<std::string, std::string>>>

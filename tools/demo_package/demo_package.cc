@@ -731,7 +731,7 @@ void Lead(Headword* headword, const Sense& lead) {
 // The sense of the text as the dictionaries spell it among the headword's
 // sentence senses, where they list it ("Java"), and with the part of speech
 // they give it, which tells a participle from a finite form in its clause
-// ("unterstützt": "supported", "supports").
+// ("verwendet": "used", "uses").
 Sense SpeltAsTheDictionaries(const Headword& headword,
                              const std::string& text) {
   Sense spelt{"unknown", text};
@@ -808,7 +808,7 @@ size_t TakeCatalogueSenses(const WordList& answers, WordList* words) {
       }
       Sense lead = SpeltAsTheDictionaries(*headword, said[noun ? 1 : 0]);
       // The catalogues' participles are participles, which their clause
-      // tells from a finite form ("wird unterstützt", "unterstützt Ebenen").
+      // tells from a finite form ("wird verwendet", "verwendet Farben").
       if (!noun && lead.part_of_speech == "unknown") {
         lead.part_of_speech = "participle";
       }

@@ -76,7 +76,7 @@ absl::Status AddWholeInputAnswers(const WordList& answers, WordList* words);
 // after them where the plural leads) leads with both and reads as a plural
 // after an article that says so ("die Ordner": "the folders", a headword
 // made where the dictionaries have none); a German noun loses the verbs of
-// its spelling in small letters ("Zahl": not "pay"). Returns how many words
+// its spelling in small letters ("Leiste": not "render"). Returns how many words
 // took one.
 size_t TakeCatalogueSenses(const WordList& answers, WordList* words);
 

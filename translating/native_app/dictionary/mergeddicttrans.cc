@@ -1268,15 +1268,15 @@ void ReadCorrelativeNegations(
 
 // German writes a verb's past participle as some of its finite forms
 // ("gehört": "heard" and "belongs", "bezahlt": "paid" and "pays",
-// "aktiviert": "activated" and "activates"). A participle stands at the
+// "verwendet": "used" and "uses"). A participle stands at the
 // end of its clause, with a form of "haben", "sein" or "werden" after one
 // in the clause ("Ich habe es gehört"), before the auxiliaries that end the
 // clause ("dass er es gehört hat", "muss bezahlt werden"), or without one
 // where no subject opens the clause, as statuses say it ("Bluetooth
-// aktiviert", "Nicht unterstützt"); elsewhere the form is finite: before
-// the rest of its clause ("Wem gehört die Jacke?", "Das Programm
-// unterstützt keine Ebenen") or at the end of a clause that a subject or a
-// conjunction opens ("Das Programm unterstützt.", "dass es ihm gehört").
+// aktiviert", "Nicht verwendet"); elsewhere the form is finite: before
+// the rest of its clause ("Wem gehört die Jacke?", "Der Dienst
+// verwendet eine Verbindung") or at the end of a clause that a subject or a
+// conjunction opens ("Der Dienst verwendet.", "dass es ihm gehört").
 // A word whose senses the package labels both ways reads as a participle
 // in all but its finite senses, as a finite form in those. A participle takes a
 // spelling of its own, so that no key of the finite form reads it ("es gehört":
@@ -1326,7 +1326,7 @@ void ReadParticiples(
         (OpensGermanClauseWithSubject(tokens[clause_start]) ||
          (clause_start < names.size() && names[clause_start]));
     // A bracket after the word holds no more of its clause ("Entfernt
-    // (TCP)").
+    // (Kopie)").
     const bool ends_clause = end == n || EndsClauseMark(tokens[end]) ||
                              tokens[end] == "(" || tokens[end] == "[";
     const bool participle = ends_clause && (auxiliary || !opened_by_subject);
@@ -1460,7 +1460,7 @@ bool FollowsEnglishSubject(const std::vector<std::string>& tokens, size_t i) {
 // third person of its present as a noun's plural ("returns"). The first
 // such word right after the subject of its clause is the clause's finite
 // verb: a present with the rest of its clause after it, but for a
-// preposition, reads as a verb, not a noun ("The function returns a list":
+// preposition, reads as a verb, not a noun ("The server returns a list":
 // "kehrt zurück", not "Ertrag"); a past at the clause's end or before its
 // object reads as the German past, not the participle ("The dialog
 // displayed a file": "zeigte", not "angezeigt"). After a form of "be" or
@@ -1583,7 +1583,7 @@ int GermanNumberBefore(absl::string_view token) {
 // English does not: a noun whose candidates hold an English noun and its
 // plural takes the number its clause says, by a determiner before it (over
 // an adjective too: "mehrere leere Ordner") or else by the finite verb
-// right after it ("Die Ordner sind leer", "Ordner können …", "Der Ordner
+// right after it ("Die Filter sind aktiv", "Ordner können …", "Der Ordner
 // ist leer"). Its other candidates stay.
 void ReadGermanNumbers(
     const MergedDictState& state, const std::vector<std::string>& tokens,
@@ -1602,8 +1602,8 @@ void ReadGermanNumbers(
     for (size_t k = i; k > 0 && k + 2 >= i && number == 0; --k) {
       const std::string& before = tokens[k - 1];
       number = GermanNumberBefore(before);
-      // "die" and an adjective in "-en" say the plural ("die nutzbaren
-      // Tastenkürzel"); in the singular "die" declines it in "-e".
+      // "die" and an adjective in "-en" say the plural ("die leeren
+      // Filter"); in the singular "die" declines it in "-e".
       if (number == 0 && k < i && IsOneOfWords({"die"}, before) &&
           absl::EndsWith(tokens[k], "en")) {
         number = 1;
