@@ -507,6 +507,102 @@ def expand_slashes(text):
     return variants
 
 
+# The groups of a Ding verb line after its infinitives: "etw. anzeigen {vt}
+# | anzeigend | angezeigt | zeigt an | zeigte an :: to display sth. |
+# displaying | displayed | displays | displayed".
+_VERB_FORM_GROUPS = ((2, 'participle'), (3, 'present'), (4, 'past'))
+
+
+def _verb_forms_of_side(parts, german):
+    """[{kind: form}] of one side's alternatives (see finite_verb_forms)."""
+    lemmas = []
+    for alternative in parts[0]:
+        lemma = without_placeholders(clean(alternative))
+        if german and lemma.startswith('sich '):
+            lemma = lemma[5:]
+        if not german and lemma.startswith('to '):
+            lemma = lemma[3:]
+        lemmas.append(lemma)
+    forms = [{} for _ in lemmas]
+    for index, kind in _VERB_FORM_GROUPS:
+        # One form is the first infinitive's.
+        if index >= len(parts) or len(parts[index]) not in (1, len(lemmas)):
+            continue
+        for alternative, lemma, found in zip(parts[index], lemmas, forms):
+            form = without_placeholders(clean(alternative))
+            words = form.split(' ')
+            if not all(w.isalpha() and w.islower() for w in words):
+                continue
+            if german:
+                # A separable verb's particle after its form ("zeigt an").
+                fits = ' ' not in lemma and (len(words) == 1 or (
+                    len(words) == 2 and kind != 'participle' and
+                    lemma.startswith(words[1]) and
+                    len(words[1]) + 3 <= len(lemma)))
+            else:
+                # A phrasal verb's particle after its form ("picks up").
+                lemma_words = lemma.split(' ')
+                fits = len(words) == len(lemma_words) <= 2 and \
+                    words[1:] == lemma_words[1:] and \
+                    (kind != 'present' or words[0].endswith('s'))
+            if fits:
+                found[kind] = form
+    return forms
+
+
+def finite_verb_forms(de_parts, en_parts):
+    """The past participle, third person present and past of each
+    infinitive of a Ding verb line, as its parts (lists of alternatives)
+    give them: ([{kind: form}] of the German infinitives, [{kind: form}] of
+    the English), kinds 'participle', 'present' and 'past'. A form that is
+    no word, or no word and the particle its infinitive opens or ends with
+    (an example: "die Firewall aktivieren"), is left out."""
+    return (_verb_forms_of_side(de_parts, True),
+            _verb_forms_of_side(en_parts, False))
+
+
+def is_verb_line(de_parts):
+    """Whether a Ding line's German parts (lists of alternatives) are a
+    verb's."""
+    return any(label.startswith('v')
+               for label in LABEL.findall(' '.join(de_parts[0])))
+
+
+def ding_verb_forms(path):
+    """The finite_verb_forms of each of Ding's verb lines, in order."""
+    with open(path, encoding='utf-8') as ding:
+        for line in ding:
+            if line.startswith('#') or ' :: ' not in line:
+                continue
+            de, en = line.rstrip('\n').split(' :: ', 1)
+            de_parts = [split_alternatives(p) for p in de.split(' | ')]
+            if is_verb_line(de_parts):
+                yield finite_verb_forms(
+                    de_parts, [split_alternatives(p) for p in en.split(' | ')])
+
+
+def ding_plural_nouns(path):
+    """{English plural: {German plurals}} of Ding's nouns of one word ("Ordner
+    {m} | Ordner {pl} :: folder | folders")."""
+    plurals = collections.defaultdict(set)
+    with open(path, encoding='utf-8') as ding:
+        for line in ding:
+            if line.startswith('#') or ' :: ' not in line:
+                continue
+            de, en = line.rstrip('\n').split(' :: ', 1)
+            de_parts, en_parts = de.split(' | '), en.split(' | ')
+            if len(de_parts) < 2 or len(en_parts) < 2 or \
+                    not set(LABEL.findall(de_parts[0])) & set(GENDERS):
+                continue
+            german = [clean(a) for a in split_alternatives(de_parts[1])
+                      if '{pl}' in a]
+            english = [clean(a) for a in split_alternatives(en_parts[1])]
+            for plural in english:
+                if plural.isalpha():
+                    plurals[plural].update(g for g in german if g.isalpha())
+    return plurals
+
+
 class Ding:
     """What the Ding dictionary says about forms and phrases."""
 
@@ -538,6 +634,8 @@ class Ding:
         # "biggest")
         self.comparisons = {}
         self.text = {'de': [], 'en': []}               # alternatives, cleaned
+        # finite_verb_forms of each verb line.
+        self.finite_forms = []
         # Verb phrases ("nach Hause gehen" :: "to go home"), read again once
         # every verb is known.
         self.verb_phrases = []
@@ -560,6 +658,8 @@ class Ding:
             self.text[language].extend(
                 text for part in cleaned[language] for text in part
                 if ' ' in text)
+        if is_verb_line(de_parts):
+            self.finite_forms.append(finite_verb_forms(de_parts, en_parts))
         if len(de_parts) != len(en_parts):
             # Parts out of step: only the first ones translate each other.
             de_parts, en_parts = de_parts[:1], en_parts[:1]

@@ -860,22 +860,67 @@ def merged_lines(language, records, forms, counts, inside, casing):
         record = records.get(word)
         return record.candidates[0][1] if record and record.candidates else None
 
-    # A German verb's past participle and the English ones: its senses that
-    # say a participle are labelled so ("gehört": "heard"), for the engine
-    # tells them by the clause from a finite form's ("gehört": "belongs").
-    german_participles, english_participles = set(), set()
+    # Forms whose clause tells how they read, and the senses of each
+    # reading, labelled so for the engine. A German verb's past participle
+    # has English participles ("gehört": "heard", as against "belongs");
+    # where it is a present form too ("aktiviert"), its senses that say the
+    # English present are verbs ("activates"). An English past that is its
+    # participle too ("displayed") has German participles ("angezeigt") and
+    # German pasts, its verbs ("zeigte an").
+    def finite_forms(side, kind):
+        return {form[kind] for verb in forms.ding.finite_forms
+                for form in verb[side] if kind in form}
+
     if language == 'de':
-        german_participles = {
+        participle_keys = {
             forms_of['past participle'] for forms_of in forms.ding.de_verbs.values()
             if 'past participle' in forms_of}
-        english_participles = {
+        finite_keys = finite_forms(0, 'present')
+        participles = {
             forms_of[kind] for forms_of in forms.ding.en_verbs.values()
             for kind in ('past participle', 'past') if kind in forms_of}
+        finite = finite_forms(1, 'present')
+    else:
+        participle_keys = finite_keys = (finite_forms(1, 'past') &
+                                         finite_forms(1, 'participle'))
+        participles = finite_forms(0, 'participle')
+        finite = finite_forms(0, 'past')
 
-    def participle(sense):
+    def labelled(sense, finite_key):
         part, text = sense
-        return ('participle', text) if (
-            part == 'unknown' and text in english_participles) else sense
+        if part != 'unknown':
+            return sense
+        if text in participles:
+            return ('participle', text)
+        return ('verb', text) if finite_key and text in finite else sense
+
+    # The participle of each English present form ("removes": "removed").
+    participle_of = {form['present']: form['participle']
+                     for verb in forms.ding.finite_forms for form in verb[1]
+                     if 'present' in form and 'participle' in form}
+
+    def with_participle(candidates, senses, limit):
+        """The candidates with a participle among the first LIMIT, from the
+        key's SENSES where none is, in place of the last finite form where
+        there are several: the clause chooses between the readings ("Die
+        Summe wird berechnet": "calculated", not "calculates"). The
+        participle of a finite candidate's verb comes first ("removes":
+        "removed")."""
+        shown = candidates[:limit]
+        if not shown or any(part == 'participle' or text in participles
+                            for part, text in shown):
+            return candidates
+        offered = [sense for sense in senses if sense[0] == 'participle']
+        ours = {participle_of.get(text) for part, text in shown if part == 'verb'}
+        participle = next((sense for sense in offered if sense[1] in ours),
+                          offered[0] if offered else None)
+        if participle is None:
+            return candidates
+        if len(shown) < limit:
+            return shown + [participle]
+        finite = [k for k, (part, _) in enumerate(shown) if part == 'verb']
+        drop = finite[-1] if len(finite) >= 2 else len(shown) - 1
+        return shown[:drop] + shown[drop + 1:] + [participle]
 
     out = []
     for key in sorted(source_of, key=order):
@@ -960,10 +1005,14 @@ def merged_lines(language, records, forms, counts, inside, casing):
                 # Its words one by one keep the negation and the pronouns.
                 continue
             kept_answer, kept_further, kept_candidates = senses
-            if key in german_participles:
-                kept_answer = participle(kept_answer)
-                kept_further = [participle(sense) for sense in kept_further]
-                kept_candidates = [participle(sense) for sense in kept_candidates]
+            if key in participle_keys:
+                finite_key = key in finite_keys
+                kept_answer = labelled(kept_answer, finite_key)
+                kept_further = [labelled(sense, finite_key)
+                                for sense in kept_further]
+                kept_candidates = with_participle(
+                    [labelled(sense, finite_key) for sense in kept_candidates],
+                    [kept_answer] + kept_further, limit)
             out += key_lines(language, group, kept_answer, kept_further,
                              kept_candidates, limit, inside)
         for form in capitalised:

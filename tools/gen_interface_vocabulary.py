@@ -28,6 +28,9 @@ Keys and answers the package's Latin-1 encoding cannot hold are left out.
 The versions of the packages read are the output's first line (a comment)
 and OUTPUT.versions; the build catalogues' negated messages (both sides
 negated, one line each) go to OUTPUT.negated as "language<TAB>text" lines,
+the messages whose subject a finite verb follows, with the forms that would
+change its tense or class (passive.finite_verb_messages), to OUTPUT.finite
+as "language<TAB>text<TAB>verb<TAB>forms" lines,
 the opposite pairs of interface words (tools/polarity.py) to
 OUTPUT.opposites as "pair<TAB>language<TAB>side<TAB>word" lines and the
 messages whose two sides hold one side of a pair to OUTPUT.polar as
@@ -295,25 +298,36 @@ def passive_senses(catalogues, frames, frame_entries, ding_path):
                           passive.ding_participle_pairs(ding_path))
 
 
-def running_text_senses(catalogues, lexicon, ding_path):
+def running_text_senses(catalogues, lexicon, ding_path, verb_forms):
     """The catalogue senses running text takes (passive.running_text_senses):
-    ({English word: answer}, {German word: answer})."""
+    ({English word: answer}, {German word: answer}). VERB_FORMS:
+    demo_forms.ding_verb_forms."""
     entries = [entry for _, catalogue in catalogues for entry in catalogue
                if entry.msgstr and not entry.plural]
     english_everyday, german_everyday = passive.ding_word_counts(ding_path)
+    english_counts = passive.word_counts(e.msgid for e in entries)
+    classes = passive.WordClasses(
+        command_verbs={word for word, kinds in lexicon.english_entries().items()
+                       if interface_labels.COMMAND in
+                       kinds.get(interface_labels.VERB, [])},
+        verb_forms={form for german, _ in verb_forms for forms in german
+                    for form in forms.values() if ' ' not in form},
+        noun_genders=lexicon.ding.genders,
+        alike_plurals=lexicon.ding.alike_plurals, english_words=english_counts)
     senses = []
-    for language, lexicon_entries, participles, everyday, side in (
+    for language, lexicon_entries, participles, everyday, counts, messages in (
             ('en', lexicon.english_entries(), lexicon.passive_senses[0],
-             english_everyday, lambda e: e.msgid),
+             english_everyday, english_counts,
+             [(e.msgid, e.msgstr) for e in entries]),
             ('de', lexicon.german_entries(), lexicon.passive_senses[1],
-             german_everyday, lambda e: e.msgstr)):
+             german_everyday, passive.word_counts(e.msgstr for e in entries),
+             [(e.msgstr, e.msgid) for e in entries])):
         nouns = {word: kinds[interface_labels.NOUN]
                  for word, kinds in lexicon_entries.items()
                  if interface_labels.NOUN in kinds}
-        words = passive.interface_words(
-            passive.word_counts(side(e) for e in entries), everyday)
-        senses.append(passive.running_text_senses(nouns, participles,
-                                                  language, words))
+        words = passive.interface_words(counts, everyday)
+        senses.append(passive.running_text_senses(
+            nouns, participles, language, words, messages, classes))
     return tuple(senses)
 
 
@@ -358,8 +372,11 @@ def main():
                            lexicon.unit_senses)
         # After the whole-input answers: reading the German entries first
         # would change what the vocabulary reads.
+        verb_forms = list(demo_forms.ding_verb_forms(ding_path))
         lexicon.running_text_senses = running_text_senses(
-            catalogues, lexicon, ding_path)
+            catalogues, lexicon, ding_path, verb_forms)
+        finite_forms = passive.FiniteForms(
+            verb_forms, demo_forms.ding_plural_nouns(ding_path))
         lines += interface_labels.word_list_lines(lexicon)
     except (gettext_catalogues.CatalogueError, OSError) as error:
         sys.exit('gen_interface_vocabulary: %s' % error)
@@ -399,6 +416,13 @@ def main():
                                     (entry for _, entries in catalogues
                                      for entry in entries),
                                     *lexicon.passive_senses))),
+                       (output + '.finite',
+                        ''.join('%s\t%s\t%s\t%s\n' % (
+                            language, text, verb, ' '.join(wrong))
+                                for language, text, verb, wrong in
+                                passive.finite_verb_messages(
+                                    (entry for _, entries in catalogues
+                                     for entry in entries), finite_forms))),
                        (output + '.opposites',
                         ''.join(l + '\n' for l in polarity.pair_lines(pairs))),
                        (output + '.polar',

@@ -415,10 +415,27 @@ def status_messages(entries, english_senses, german_senses):
 RUNNING_TEXT_MARKER = '_txt_'
 RUNNING_TEXT_SHARE = 20.0
 MIN_CATALOGUE_COUNT = 20
+# A sense is the word's in running text where at least this share of the
+# build catalogues' messages that hold the word say it on their other side:
+# labels may favour one sense that the messages around them do not.
+CLEAR_MAJORITY = 2 / 3
+# The last word of a running-text answer "gender singular plural" whose
+# plural leads.
+PLURAL_FIRST = '_pl_'
 _LETTERS = re.compile(r'[^\W\d_]+')
 # A participle of running text ending in "en" carries the "ge" of its
 # form ("geschlossen"): "ersetzen", "erstellen" are infinitives too.
 _INFINITIVE_SHAPE = re.compile(r'^(?:(?!ge).)*en$')
+
+# What tells a word's class and number beyond the labels: the English
+# words that open command labels as verbs ("update"), the German finite
+# forms and participles of Ding's verbs ("liefert"), Ding's German nouns
+# with their genders ({noun: Counter of 'm', 'f', 'n', 'pl'}), those it
+# spells alike in both numbers ("Ordner") and the catalogues' English words
+# (a Counter).
+WordClasses = collections.namedtuple(
+    'WordClasses',
+    'command_verbs verb_forms noun_genders alike_plurals english_words')
 
 
 def word_counts(texts):
@@ -453,13 +470,147 @@ def interface_words(catalogue_counts, everyday_counts):
                                      everyday_total) >= RUNNING_TEXT_SHARE}
 
 
-def running_text_senses(nouns, participles, language, words):
+def _says(words, sense, language, participle):
+    """Whether a text of LANGUAGE whose words (in lower case) are WORDS says
+    SENSE: as a word, in German also as a compound's first or last part
+    ("Ordnername"), in English also in the other number; a PARTICIPLE in any form
+    of its verb ("Could not load": "konnte nicht geladen werden")."""
+    sense = sense.lower()
+    stem = _verb_stem(sense, language) if participle else None
+    if stem and any(stem in w if language == 'de' else w.startswith(stem)
+                    for w in words):
+        return True
+    if language == 'de':
+        # A noun's plural ending goes in compounds ("Einstellungsdialog").
+        stem = re.sub(r'(?<=...)(?:en|n|e)$', '', sense) if len(sense) >= 6 \
+            else sense
+        return any(w == sense or (len(stem) >= 4 and (
+            w.startswith(stem) or w.endswith(sense))) for w in words)
+    forms = {sense, _english_plural(sense)}
+    for ending, replacement in (('ies', 'y'), ('es', ''), ('s', '')):
+        if sense.endswith(ending):
+            forms.add(sense[:-len(ending)] + replacement)
+    return not forms.isdisjoint(words)
+
+
+def _verb_stem(participle, language):
+    """What every form of a participle's verb holds, or None: a German one
+    without its "ge" and ending ("geladen": "lad", "aktiviert": "aktivier"),
+    an English "-ed" one without its ending ("loaded": "load"); at least
+    three letters."""
+    if language == 'de':
+        stem = participle
+        at = stem.find('ge')
+        if at >= 0 and (at == 0 or stem[:at] in _SEPARABLE_PARTICLES):
+            stem = stem[:at] + stem[at + 2:]
+        stem = re.sub(r'(?:et|t|en)$', '', stem)
+        # A separable particle stands apart in the verb's finite forms.
+        for particle in sorted(_SEPARABLE_PARTICLES, key=len, reverse=True):
+            if stem.startswith(particle) and len(stem) - len(particle) >= 3:
+                stem = stem[len(particle):]
+                break
+    elif participle.endswith('ied'):
+        stem = participle[:-3]
+    elif participle.endswith('ed'):
+        stem = participle[:-2]
+    else:
+        return None
+    return stem if len(stem) >= 3 else None
+
+
+_SEPARABLE_PARTICLES = ('ab', 'an', 'auf', 'aus', 'bei', 'ein', 'fest',
+                        'her', 'hin', 'los', 'mit', 'nach', 'vor', 'weg', 'zu',
+                        'zurück', 'um', 'hinzu', 'wieder')
+
+
+def clearly_meant(senses, language, messages):
+    """The words of SENSES ({word: (the sense it is read in, whether that is a
+    participle)}) of source LANGUAGE that at least CLEAR_MAJORITY of the
+    MESSAGES ((source text, target text) pairs) holding the word say in that
+    sense."""
+    target = 'de' if language == 'en' else 'en'
+    by_lower = collections.defaultdict(list)
+    for word in senses:
+        by_lower[word.lower()].append(word)
+    holding, saying = collections.Counter(), collections.Counter()
+    for source, translation in messages:
+        found = {w.lower() for w in _LETTERS.findall(source)} & by_lower.keys()
+        if not found:
+            continue
+        translated = {w.lower() for w in _LETTERS.findall(translation)}
+        for lower in found:
+            for word in by_lower[lower]:
+                sense, participle = senses[word]
+                holding[word] += 1
+                saying[word] += _says(translated, sense, target, participle)
+    return {word for word in senses
+            if holding[word] and saying[word] >= CLEAR_MAJORITY * holding[word]}
+
+
+def _english_singular(plural, english_words):
+    """The singular of an English plural that the catalogues write, or
+    None."""
+    for ending, replacement in (('ies', 'y'), ('es', ''), ('s', '')):
+        if plural.endswith(ending) and \
+                plural[:-len(ending)] + replacement in english_words:
+            return plural[:-len(ending)] + replacement
+    return None
+
+
+def _numbered(word, answer, classes):
+    """The running-text answer of a German noun: its gender tag and English,
+    and where Ding spells its plural as its singular ("Ordner") the gender
+    of its singular, the English singular and plural, so that either number
+    reads as it is, and PLURAL_FIRST where the labels' sense is the plural
+    ("Lesezeichen": "bookmarks"); None where the English of a number is
+    unknown."""
+    genders = classes.noun_genders.get(word, {})
+    singular_genders = {g: n for g, n in genders.items() if g != 'pl'}
+    if word not in classes.alike_plurals or not singular_genders:
+        return answer[:2]
+    gender = min(singular_genders, key=lambda g: (-singular_genders[g], g))
+    if answer[0] == '_p_':
+        plural = answer[1]
+        singular = _english_singular(plural, classes.english_words)
+    else:
+        singular = answer[1]
+        plural = answer[3] if len(answer) == 4 and answer[2] == '_pl_' else None
+        if plural in (None, singular):
+            plural = _english_plural(singular)
+    if not singular or plural == singular:
+        return None
+    return ['_%s_' % gender, singular, plural] + (
+        [PLURAL_FIRST] if answer[0] == '_p_' else [])
+
+
+def _english_plural(noun):
+    """The plural English spelling makes of a noun ("box": "boxes")."""
+    if noun.endswith(('s', 'x', 'z', 'ch', 'sh')):
+        return noun + 'es'
+    if re.search(r'[^aeiou]y$', noun):
+        return noun[:-1] + 'ies'
+    return noun + 's'
+
+
+def _is_verb_form(noun, classes):
+    """Whether a capitalised German "noun" is a verb's form a label opened
+    with ("Fügt", "Wählt"), which Ding knows as no noun."""
+    return noun.lower() in classes.verb_forms and noun not in classes.noun_genders
+
+
+def running_text_senses(nouns, participles, language, words, messages,
+                        classes):
     """{word: answer} of the running-text entries of one source LANGUAGE:
     of its interface WORDS, each noun's catalogue sense with its gender
     (NOUNS: {noun: the "_noun_" answer: gender, noun, ...}) and each
-    participle's (PARTICIPLES: {participle: [sense]}). An English noun is
-    written in small letters and its German noun with a capital, a German
-    one the other way round."""
+    participle's (PARTICIPLES: {participle: [sense]}), where the MESSAGES
+    of the build catalogues ((source, target) pairs) clearly mean it
+    (clearly_meant). An English noun is written in small letters and its
+    German noun with a capital, a German one the other way round. A word
+    keeps its class: a label's opening verb ("Update") takes no noun's
+    sense, a verb's form a label opened with ("Fügt") is no noun, and a
+    German noun Ding spells alike in both numbers has both (CLASSES, a
+    WordClasses)."""
     senses = {}
     for word, answer in nouns.items():
         if len(answer) < 2 or not word.isalpha() or \
@@ -472,11 +623,173 @@ def running_text_senses(nouns, participles, language, words):
             continue
         english = language == 'en'
         noun = answer[1]
-        if (word.islower() == english and noun[:1].isupper() == english and
+        if not (word.islower() == english and noun[:1].isupper() == english and
                 noun.isalpha()):
-            senses[word] = [answer[0], noun]
+            continue
+        if english and word in classes.command_verbs:
+            continue
+        if _is_verb_form(noun if english else word, classes):
+            continue
+        entry = answer[:2] if english else _numbered(word, answer, classes)
+        if entry:
+            senses[word] = entry
     for word, answer in participles.items():
         if word in words and word.islower() and \
                 (language == 'en' or not _INFINITIVE_SHAPE.match(word)):
             senses.setdefault(word, list(answer))
-    return senses
+    meant = clearly_meant(
+        {word: (answer[1], False) if answer[0].startswith('_') else
+         (answer[0], True) for word, answer in senses.items()},
+        language, messages)
+    return {word: answer for word, answer in senses.items() if word in meant}
+
+
+# Running-text messages whose subject a finite verb follows, with more of
+# the clause after it ("Der Dienst verwendet eine Verbindung", "The
+# server returns a list"): a determiner, at most two more words and the
+# subject's last word, then the verb.
+_GERMAN_DETERMINERS = frozenset((
+    'Der Die Das Dieser Diese Dieses Jeder Jede Jedes Ein Eine Kein Keine '
+    'Ihr Ihre Sein Seine').split())
+_ENGLISH_DETERMINERS = frozenset(
+    'The This Each Every A An Your Its'.split())
+_GERMAN_NO_SUBJECT_WORDS = frozenset((
+    'ist sind war waren wird werden wurde wurden hat haben hatte hatten kann '
+    'können konnte konnten muss müssen soll sollen sollte sollten darf dürfen '
+    'will wollen möchte könnte könnten würde würden wäre wären').split())
+_GERMAN_ADJECTIVE = re.compile(r'^[a-zäöüß]{3,}(?:e|en|er|es|em)$')
+_SUBJECT_WORD = re.compile(r'^[^\W\d_][\w-]*$')
+_ENGLISH_NO_SUBJECT_WORDS = frozenset((
+    'is are was were be been being has have had do does did can could will '
+    'would shall should may might must not that which who the a an to and or '
+    'of in on for with from by at as into').split())
+_ENGLISH_AUXILIARIES = frozenset((
+    'is are was were be been has have had do does did can could will would '
+    'shall should may might must').split())
+_ENGLISH_PREPOSITIONS = frozenset(
+    'of in on for with from to by at as into onto about over under'.split())
+# What follows a finite past as its object.
+_ENGLISH_OBJECT_OPENINGS = frozenset((
+    'the a an this that these those its your their his her it them him me us '
+    'you all no some any').split())
+
+
+class FiniteForms:
+    """The forms that would change the tense or class of a finite verb
+    form, by Ding: for a German present ("verwendet") the English
+    participles and pasts of its verbs ("used"), for a German past the
+    English presents; for an English present ("returns") the German
+    participles, the German presents written as nouns ("Gibt") and the
+    German nouns of the English plural ("Erträge"), for an English past that
+    is its participle ("displayed") the German participles ("angezeigt").
+    VERB_FORMS: demo_forms.ding_verb_forms; NOUN_PLURALS:
+    demo_forms.ding_plural_nouns."""
+
+    def __init__(self, verb_forms, noun_plurals):
+        self.wrong = {'de': collections.defaultdict(set),
+                      'en': collections.defaultdict(set)}
+        right = {'de': collections.defaultdict(set),
+                 'en': collections.defaultdict(set)}
+        for german, english in verb_forms:
+            for de in german:
+                for en in english:
+                    self._pair(de, en, right)
+        for language in ('de', 'en'):
+            for key, forms in self.wrong[language].items():
+                forms -= right[language][key]
+        for (tense, form), forms in list(self.wrong['en'].items()):
+            if tense == 'present':
+                forms.update(noun_plurals.get(form, ()))
+
+    def _pair(self, de, en, right):
+        first = {kind: form.split(' ')[0] for kind, form in de.items()}
+        english = {kind: form.split(' ')[0] for kind, form in en.items()}
+        if 'present' in first and 'present' in english:
+            key = ('present', first['present'])
+            right['de'][key].add(english['present'])
+            self.wrong['de'][key].update(
+                english[k] for k in ('participle', 'past') if k in english)
+            key = ('present', english['present'])
+            right['en'][key].add(first['present'])
+            self.wrong['en'][key].add(first['present'].capitalize())
+            if 'participle' in de:
+                self.wrong['en'][key].add(de['participle'])
+        if 'past' in first and 'past' in english:
+            key = ('past', first['past'])
+            right['de'][key].add(english['past'])
+            if 'present' in english:
+                self.wrong['de'][key].add(english['present'])
+            # An English past that is its participle too.
+            if english.get('participle') == english['past'] and \
+                    'participle' in de:
+                key = ('past', english['past'])
+                right['en'][key].add(first['past'])
+                self.wrong['en'][key].add(de['participle'])
+
+    def of(self, language, verb):
+        """(tense, the forms that would change it or the class) of a finite
+        form, or None."""
+        for tense in ('present', 'past'):
+            forms = self.wrong[language].get((tense, verb))
+            if forms:
+                return tense, forms
+        return None
+
+
+def _finite_verb_of(text, language, forms):
+    """(verb, wrong forms) of a message whose subject a finite verb follows
+    with more of its clause (FORMS: a FiniteForms), or None."""
+    words = text.split(' ')
+    determiners = _ENGLISH_DETERMINERS if language == 'en' else \
+        _GERMAN_DETERMINERS
+    if words[0] not in determiners:
+        return None
+    no_subject = _ENGLISH_NO_SUBJECT_WORDS if language == 'en' else \
+        _GERMAN_NO_SUBJECT_WORDS
+    for length in range(1, min(4, len(words) - 1)):
+        subject, verb = words[1:1 + length], words[1 + length]
+        if any(w.lower() in no_subject for w in subject) or \
+                not all(_SUBJECT_WORD.match(w) for w in subject):
+            return None
+        # A German subject's words in small letters are declined adjectives
+        # ("Der neue Ordner"), its last a noun, not a preposition ("Der vom
+        # Pfeil belegte Platz").
+        if language == 'de' and not (
+                subject[-1][:1].isupper() and
+                all(_GERMAN_ADJECTIVE.match(w) for w in subject[:-1])):
+            continue
+        found = forms.of(language, verb) if verb.isalpha() and \
+            verb.islower() and verb not in no_subject else None
+        if not found:
+            continue
+        tense, wrong = found
+        rest = ' '.join(words[2 + length:])
+        following = rest.split(' ')[0] if rest[:1].isalnum() else ''
+        if language == 'de' or tense == 'present':
+            # The rest of the clause follows the verb.
+            if not following or following in _ENGLISH_AUXILIARIES or \
+                    following in _ENGLISH_PREPOSITIONS:
+                return None
+        elif following and following.lower() not in _ENGLISH_OBJECT_OPENINGS:
+            # A past at the end of its clause or before its object.
+            return None
+        return verb, wrong
+    return None
+
+
+def finite_verb_messages(entries, forms):
+    """(language, text, verb, the forms that would change its tense or
+    class) of the catalogue entries' sides of one line whose subject a
+    finite verb follows (FORMS: a FiniteForms), each once, in order."""
+    seen = set()
+    for entry in entries:
+        if not entry.msgstr or entry.plural:
+            continue
+        for language, text in (('en', entry.msgid.strip()),
+                               ('de', entry.msgstr.strip())):
+            if '\n' in text or '\t' in text or (language, text) in seen:
+                continue
+            found = _finite_verb_of(text, language, forms)
+            if found:
+                seen.add((language, text))
+                yield language, text, found[0], sorted(found[1])

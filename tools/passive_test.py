@@ -10,6 +10,7 @@ import unittest
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, TOOLS)
+import demo_forms  # noqa: E402
 import gettext_catalogues  # noqa: E402
 import negation  # noqa: E402
 import passive  # noqa: E402
@@ -222,6 +223,17 @@ class SensesTest(unittest.TestCase):
 
 class RunningTextTest(unittest.TestCase):
 
+    CLASSES = passive.WordClasses(
+        command_verbs={'milk'}, verb_forms={'melkt', 'gemolken', 'mäht'},
+        noun_genders={'Scheune': {'f': 2}, 'Eimer': {'m': 3, 'pl': 2},
+                      'Kalb': {'n': 1}, 'Melker': {'m': 1, 'pl': 1}},
+        alike_plurals={'Eimer', 'Melker'},
+        english_words={'barn': 5, 'pail': 4, 'milkers': 2})
+
+    @staticmethod
+    def messages(pairs):
+        return [pair for pair, times in pairs for _ in range(times)]
+
     def test_interface_words_and_their_senses(self):
         catalogue = passive.word_counts(['Barn'] * 40 + ['Hay'] * 25 +
                                         ['Cow'] * 5 + ['the'] * 30)
@@ -231,28 +243,153 @@ class RunningTextTest(unittest.TestCase):
         # in both, cows too rare in the catalogues to tell.
         self.assertEqual(passive.interface_words(catalogue, everyday),
                          {'barn'})
+        english = self.messages([(('The barn', 'Die Scheune'), 3),
+                                 (('Barn painted', 'Scheune gestrichen'), 2)])
         self.assertEqual(
             passive.running_text_senses(
                 {'barn': ['_f_', 'Scheune', 'Scheunen', 'scheune'],
                  'Barn': ['_f_', 'Scheune'], 'hay': ['_n_', 'Heu']},
-                {'barn': ['gestrichen']}, 'en', {'barn'}),
+                {'barn': ['gestrichen']}, 'en', {'barn'}, english,
+                self.CLASSES),
             {'barn': ['_f_', 'Scheune']})
+        german = [(de, en) for en, de in english]
         self.assertEqual(
             passive.running_text_senses(
                 {'Scheune': ['_f_', 'barn', '_pl_', 'barns'],
                  'scheune': ['_f_', 'barn']},
-                {'gestrichen': ['painted']}, 'de', {'scheune', 'gestrichen'}),
+                {'gestrichen': ['painted']}, 'de', {'scheune', 'gestrichen'},
+                german, self.CLASSES),
             {'Scheune': ['_f_', 'barn'], 'gestrichen': ['painted']})
         # A noun of two English words would lose its second; an infinitive
         # is no participle.
+        german = [('Melken, verkauft, gemolken, Scheunentor',
+                   'Milked, sold, milked, barn door')]
         self.assertEqual(
             passive.running_text_senses(
                 {'Scheunentor': ['_n_', 'barn', 'door', '_pl_', 'barn',
                                  'doors']},
                 {'melken': ['milked'], 'verkauft': ['sold'],
                  'gemolken': ['milked']},
-                'de', {'scheunentor', 'melken', 'verkauft', 'gemolken'}),
+                'de', {'scheunentor', 'melken', 'verkauft', 'gemolken'},
+                german, self.CLASSES),
             {'verkauft': ['sold'], 'gemolken': ['milked']})
+
+    def test_a_sense_needs_a_clear_majority_of_the_messages(self):
+        nouns = {'barn': ['_f_', 'Scheune'], 'pail': ['_m_', 'Eimer']}
+        words = {'barn', 'pail', 'painted'}
+        for barns, stables, kept in ((2, 1, True), (3, 2, False)):
+            # Three messages of five say "Scheune": no clear majority.
+            messages = self.messages([
+                (('Paint the barn', 'Die Scheune streichen'), barns),
+                (('The barn is red', 'Der Stall ist rot'), stables),
+                (('A full pail', 'Ein voller Melkeimer'), 1),
+                (('The pail was painted', 'Der Eimer wurde gestrichen'), 1),
+                (('Could not paint the pail', 'Eimer streichen nicht'), 1)])
+            senses = passive.running_text_senses(
+                nouns, {'painted': ['gestrichen']}, 'en', words, messages,
+                self.CLASSES)
+            self.assertEqual('barn' in senses, kept, messages)
+            # Compounds say the noun; any form of the verb says the
+            # participle ("streichen" for "gestrichen").
+            self.assertEqual(senses['pail'], ['_m_', 'Eimer'])
+            self.assertEqual(senses['painted'], ['gestrichen'])
+
+    def test_words_keep_their_class_and_number(self):
+        messages = self.messages([
+            (('Milk the cow, milk the calf', 'Kuh melken, Kalb melken'), 1),
+            (('Milk returns', 'Melkt Milch'), 1),
+            (('Milkers, pail, calf', 'Melker, Eimer, Kalb'), 1)])
+        german = [(de, en) for en, de in messages]
+        # A label's opening verb ("Milk": "Melken") takes no noun's sense,
+        # nor a noun a verb's form a label opened with ("Melkt").
+        self.assertEqual(
+            passive.running_text_senses(
+                {'milk': ['_f_', 'Milch'], 'returns': ['_p_', 'Melkt']},
+                {}, 'en', {'milk', 'returns'}, messages, self.CLASSES),
+            {})
+        # A noun spelt alike in both numbers has both, its plural first
+        # where the labels' sense is the plural; one whose English singular
+        # no label writes has none.
+        self.assertEqual(
+            passive.running_text_senses(
+                {'Eimer': ['_m_', 'pail', '_pl_', 'pail'],
+                 'Melker': ['_p_', 'milkers', '_pl_', 'milkers'],
+                 'Kalb': ['_n_', 'calf', '_pl_', 'calves'],
+                 'Melkt': ['_p_', 'milks', '_pl_', 'milks']},
+                {}, 'de', {'eimer', 'melker', 'kalb', 'melkt'}, german,
+                self.CLASSES),
+            {'Eimer': ['_m_', 'pail', 'pails'],
+             'Kalb': ['_n_', 'calf']})
+        self.assertEqual(
+            passive.running_text_senses(
+                {'Melker': ['_p_', 'milkers', '_pl_', 'milkers']},
+                {}, 'de', {'melker'}, german,
+                self.CLASSES._replace(english_words={'milker': 1})),
+            {'Melker': ['_m_', 'milker', 'milkers', passive.PLURAL_FIRST]})
+
+
+class FiniteVerbTest(unittest.TestCase):
+
+    # Ding's verb lines as demo_forms.ding_verb_forms reads them: a German
+    # form that is participle and present ("bemalt"), a separable verb.
+    DING = [
+        'bemalen {vt} | bemalend | bemalt | bemalt | bemalte :: to paint | '
+        'painting | painted | paints | painted',
+        'etw. zurückgeben {vt} | zurückgebend | zurückgegeben | gibt zurück | '
+        'gab zurück | die Eimer zurückgeben :: to return sth. | returning | '
+        'returned | returns | returned',
+        'Rückgabe {f} | Rückgaben {pl} :: return | returns']
+
+    def forms(self):
+        with tempfile.TemporaryDirectory() as directory:
+            path = os.path.join(directory, 'ding')
+            with open(path, 'w', encoding='utf-8') as ding:
+                ding.write('\n'.join(self.DING) + '\n')
+            return passive.FiniteForms(
+                list(demo_forms.ding_verb_forms(path)),
+                demo_forms.ding_plural_nouns(path))
+
+    def test_verb_forms_of_ding_lines(self):
+        with tempfile.TemporaryDirectory() as directory:
+            path = os.path.join(directory, 'ding')
+            with open(path, 'w', encoding='utf-8') as ding:
+                ding.write('\n'.join(self.DING) + '\n')
+            self.assertEqual(list(demo_forms.ding_verb_forms(path)), [
+                ([{'participle': 'bemalt', 'present': 'bemalt',
+                   'past': 'bemalte'}],
+                 [{'participle': 'painted', 'present': 'paints',
+                   'past': 'painted'}]),
+                # The example after the past is no form.
+                ([{'participle': 'zurückgegeben', 'present': 'gibt zurück',
+                   'past': 'gab zurück'}],
+                 [{'participle': 'returned', 'present': 'returns',
+                   'past': 'returned'}])])
+            self.assertEqual(demo_forms.ding_plural_nouns(path),
+                             {'returns': {'Rückgaben'}})
+
+    def test_messages_whose_subject_a_finite_verb_follows(self):
+        entries = [gettext_catalogues.Entry(None, en, de, False) for en, de in [
+            ('The farmer paints the barn.', 'Der Bauer bemalt die Scheune.'),
+            ('The old pail returns the milk', 'Der alte Eimer gibt Milch zurück'),
+            ('The farmer painted the barn', 'Der Bauer bemalte die Scheune'),
+            # Statuses, a participle before a noun, a plural before a
+            # preposition, an auxiliary: no finite verb after a subject.
+            ('The barn was painted', 'Die Scheune ist bemalt'),
+            ('The barn painted in red', 'Die vom Bauer bemalte Scheune'),
+            ('The farm returns of May', 'Bemalt'),
+            ('The barn is painted', 'Der Bauer bemalt')]]
+        self.assertEqual(
+            list(passive.finite_verb_messages(entries, self.forms())),
+            # A German present spelt as its participle is the present.
+            [('en', 'The farmer paints the barn.', 'paints', ['Bemalt']),
+             ('de', 'Der Bauer bemalt die Scheune.', 'bemalt',
+              ['painted']),
+             ('en', 'The old pail returns the milk', 'returns',
+              ['Gibt', 'Rückgaben', 'zurückgegeben']),
+             ('de', 'Der alte Eimer gibt Milch zurück', 'gibt',
+              ['returned']),
+             ('en', 'The farmer painted the barn', 'painted', ['bemalt']),
+             ('de', 'Der Bauer bemalte die Scheune', 'bemalte', ['paints'])])
 
 
 if __name__ == '__main__':

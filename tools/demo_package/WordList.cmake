@@ -83,11 +83,13 @@ set(LW_DEMO_INTERFACE_WORDS ${lw_demo_dir}/interface_words.tsv)
 # the opposite pairs of interface words with the messages that hold one side
 # (.opposites, .polar), for the test that none comes out reversed, and the
 # passive status messages with their participle's sense (.passive), for the
-# test that they stay statements.
+# test that they stay statements, and the messages whose subject a finite
+# verb follows (.finite), for the test that it keeps its tense and class.
 add_custom_command(
   OUTPUT ${LW_DEMO_INTERFACE_WORDS}
   BYPRODUCTS ${LW_DEMO_INTERFACE_WORDS}.negated
              ${LW_DEMO_INTERFACE_WORDS}.passive
+             ${LW_DEMO_INTERFACE_WORDS}.finite
              ${LW_DEMO_INTERFACE_WORDS}.opposites
              ${LW_DEMO_INTERFACE_WORDS}.polar
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/gen_interface_vocabulary.py

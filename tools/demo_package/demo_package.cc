@@ -597,6 +597,19 @@ std::vector<const Sense*> SensesOf(const Headword& headword) {
   return senses;
 }
 
+// The dictionaries' senses of a headword that sentences read: its
+// candidates and further senses, or its answer and further senses where it
+// has no candidates. A whole-input answer laid over it (a label's wording,
+// "Started") is none of them.
+std::vector<const Sense*> SentenceSensesOf(const Headword& headword) {
+  if (headword.candidates.empty()) return SensesOf(headword);
+  std::vector<const Sense*> senses;
+  for (const auto* list : {&headword.candidates, &headword.further}) {
+    for (const Sense& sense : *list) senses.push_back(&sense);
+  }
+  return senses;
+}
+
 // The first part of speech the dictionaries give a headword's senses, or ""
 // where they give none.
 absl::string_view FirstKnownPartOfSpeech(const Headword& headword) {
@@ -715,6 +728,36 @@ void Lead(Headword* headword, const Sense& lead) {
   headword->candidates.insert(headword->candidates.begin(), lead);
 }
 
+// The sense of the text as the dictionaries spell it among the headword's
+// sentence senses, where they list it ("Java"), and with the part of speech
+// they give it, which tells a participle from a finite form in its clause
+// ("verwendet": "used", "uses").
+Sense SpeltAsTheDictionaries(const Headword& headword,
+                             const std::string& text) {
+  Sense spelt{"unknown", text};
+  // 3: the same text with a part of speech, 2: without, 1: a case variant.
+  int found = 0;
+  for (const Sense* own : SentenceSensesOf(headword)) {
+    const int match = own->translation == text
+                          ? (own->part_of_speech != "unknown" ? 3 : 2)
+                          : (SameButFirstCase(own->translation, text) ? 1 : 0);
+    if (match > found) {
+      spelt = *own;
+      found = match;
+    }
+  }
+  return spelt;
+}
+
+// Whether a German article before a noun of the gender tag whose plural is
+// spelt as its singular says the plural: "die" before a masculine or neuter
+// noun ("die Ordner", "die Fenster"), "der" before a neuter one (the
+// genitive plural).
+bool ArticleSaysPlural(absl::string_view article, absl::string_view gender) {
+  return (article == "die" && (gender == "_m_" || gender == "_n_")) ||
+         (article == "der" && gender == "_n_");
+}
+
 }  // namespace
 
 size_t TakeCatalogueSenses(const WordList& answers, WordList* words) {
@@ -733,14 +776,21 @@ size_t TakeCatalogueSenses(const WordList& answers, WordList* words) {
       }
       return &headwords[found->second];
     };
+    // Phrase headwords made on the way, added once no pointer into the
+    // list is held.
+    std::vector<Headword> phrases;
     for (const Headword& addition : additions) {
       absl::string_view word = addition.key;
       if (!absl::ConsumePrefix(&word, "_txt_ ") || word.empty()) continue;
-      const std::vector<std::string> said =
+      std::vector<std::string> said =
           absl::StrSplit(addition.answer.translation, ' ');
-      // A noun's gender tag and noun, or a participle.
-      const bool noun = said.size() == 2 && absl::StartsWith(said[0], "_");
-      if (said.empty() || said.size() > 2 || (said.size() == 2 && !noun)) {
+      // A noun's gender tag, noun and, where its German plural is spelt as
+      // its singular ("Ordner"), its plural and "_pl_" where the plural
+      // leads; or a participle.
+      const bool plural_first = said.size() == 4 && said[3] == "_pl_";
+      if (plural_first) said.pop_back();
+      const bool noun = said.size() >= 2 && absl::StartsWith(said[0], "_");
+      if (said.empty() || said.size() > 3 || (said.size() >= 2 && !noun)) {
         continue;
       }
       Headword* headword = headword_of(std::string(word));
@@ -751,24 +801,48 @@ size_t TakeCatalogueSenses(const WordList& answers, WordList* words) {
       // ("folders") carry no part of speech.
       if (noun) {
         const absl::string_view part = FirstKnownPartOfSpeech(*headword);
-        if (part.empty() ? language == "en" && absl::EndsWith(word, "ed") : part != "noun") {
+        if (part.empty() ? language == "en" && absl::EndsWith(word, "ed")
+                         : part != "noun") {
           continue;
         }
       }
-      const std::string& sense = said.back();
-      // Spelt as the dictionaries spell it, where they list it.
-      Sense lead{"unknown", sense};
-      for (const Sense* own : SensesOf(*headword)) {
-        if (own->translation == sense || SameButFirstCase(own->translation, sense)) {
-          lead = *own;
-          break;
-        }
+      Sense lead = SpeltAsTheDictionaries(*headword, said[noun ? 1 : 0]);
+      // The catalogues' participles are participles, which their clause
+      // tells from a finite form ("wird verwendet", "verwendet Farben").
+      if (!noun && lead.part_of_speech == "unknown") {
+        lead.part_of_speech = "participle";
       }
-      Lead(headword, lead);
+      // Either number of a noun that German spells alike leads, the one the
+      // labels give first: the sentence tells which it is.
+      if (said.size() == 3) {
+        const Sense plural = SpeltAsTheDictionaries(*headword, said[2]);
+        if (plural_first) {
+          Lead(headword, lead);
+          Lead(headword, plural);
+        } else {
+          Lead(headword, plural);
+          Lead(headword, lead);
+        }
+      } else {
+        Lead(headword, lead);
+      }
+      // A German noun, written with its capital, reads as no verb: the
+      // dictionaries' verbs of the word in small letters ("zahl": "pay")
+      // leave it.
+      if (noun && language == "de") {
+        headword->candidates.erase(
+            std::remove_if(headword->candidates.begin() + 1,
+                           headword->candidates.end(),
+                           [](const Sense& candidate) {
+                             return candidate.part_of_speech == "verb";
+                           }),
+            headword->candidates.end());
+      }
       ++taken;
       if (!noun) continue;
       // The noun with an article reads as the noun does ("the folder": "der
-      // Ordner", "die Einstellungen": "the settings").
+      // Ordner", "die Einstellungen": "the settings"), in the number the
+      // article says ("die Ordner": "the folders").
       if (language == "en") {
         for (const auto& [article, definite] :
              {std::pair<absl::string_view, bool>{"the", true},
@@ -787,19 +861,40 @@ size_t TakeCatalogueSenses(const WordList& answers, WordList* words) {
         for (absl::string_view article :
              {"der", "die", "das", "den", "dem", "des", "ein", "eine", "einen",
               "einem", "einer", "eines"}) {
-          Headword* phrase = headword_of(absl::StrCat(article, " ", word));
+          const std::string key = absl::StrCat(article, " ", word);
+          const bool plural =
+              said.size() == 3 && ArticleSaysPlural(article, said[0]);
+          Headword* phrase = headword_of(key);
+          // A noun spelt alike in both numbers reads as a plural after an
+          // article that says so, where the dictionaries key no phrase of
+          // the two ("die Ordner": "the folders").
+          if (phrase == nullptr && plural && !position_of.contains(key)) {
+            const Sense english = SpeltAsTheDictionaries(*headword, said[2]);
+            Sense the{english.part_of_speech,
+                      absl::StrCat("the ", english.translation)};
+            phrases.push_back(Headword{key, the, {}, {the}});
+            continue;
+          }
           if (phrase == nullptr) continue;
+          const Sense english =
+              plural ? SpeltAsTheDictionaries(*headword, said[2]) : lead;
           const bool definite = article[0] == 'd';
           absl::string_view english_article =
-              definite ? "the"
-                       : (absl::string_view("aeiou").find(lead.translation[0]) !=
-                                  absl::string_view::npos
-                              ? "an"
-                              : "a");
-          Lead(phrase, Sense{lead.part_of_speech,
-                             absl::StrCat(english_article, " ",
-                                          lead.translation)});
+              definite
+                  ? "the"
+                  : (absl::string_view("aeiou").find(english.translation[0]) !=
+                             absl::string_view::npos
+                         ? "an"
+                         : "a");
+          Lead(phrase,
+               Sense{english.part_of_speech,
+                     absl::StrCat(english_article, " ", english.translation)});
         }
+      }
+    }
+    for (Headword& phrase : phrases) {
+      if (position_of.emplace(phrase.key, headwords.size()).second) {
+        headwords.push_back(std::move(phrase));
       }
     }
   }

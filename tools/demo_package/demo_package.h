@@ -66,12 +66,18 @@ absl::Status AddWholeInputAnswers(const WordList& answers, WordList* words);
 // Running text takes the sense the build catalogues give an interface
 // word over the dictionaries' first: each "_txt_" entry of `answers`
 // (tools/passive.py: a noun's gender tag and noun, or a participle) leads
-// its word's sentence candidates, as the dictionaries spell it where they
-// list it ("folder": "Ordner", not "Faltmaschine"; "saved": "gespeichert",
-// not "aufgehoben"), and a noun's leads those of the word after an article
-// too, declined by its gender ("the folder": "der Ordner", "den Ordner",
-// "dem Ordner"; "die Einstellungen": "the settings"). Returns how many
-// words took one.
+// its word's sentence candidates, as the dictionaries' sentence senses
+// spell and label it where they list it, never as a whole-input answer
+// ("folder": "Ordner", not "Faltmaschine"; "saved": "gespeichert", not
+// "aufgehoben"), a participle labelled one; and a noun's leads those of the
+// word after an article too, declined by its gender ("the folder": "der
+// Ordner", "den Ordner", "dem Ordner"; "die Einstellungen": "the settings").
+// A German noun spelt alike in both numbers ("_m_ folder folders", "_pl_"
+// after them where the plural leads) leads with both and reads as a plural
+// after an article that says so ("die Ordner": "the folders", a headword
+// made where the dictionaries have none); a German noun loses the verbs of
+// its spelling in small letters ("Leiste": not "render"). Returns how many words
+// took one.
 size_t TakeCatalogueSenses(const WordList& answers, WordList* words);
 
 // The package's four files. Headwords or senses whose text the encodings

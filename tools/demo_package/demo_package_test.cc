@@ -411,6 +411,66 @@ TEST(DemoPackageTest, CatalogueSensesLeadSentenceCandidates) {
               ElementsAre("the barn", "the barns"));
 }
 
+// A catalogue sense keeps the part a word plays: it is spelt and labelled
+// as the dictionaries' sentence senses give it, not as a label's whole-input
+// answer; a participle stays one; a German noun loses the verbs of its
+// spelling in small letters; one spelt alike in both numbers leads with
+// both, the labels' number first, and reads as a plural after an article
+// that says so.
+TEST(DemoPackageTest, CatalogueSensesKeepClassAndNumber) {
+  auto words = ParseWordList(
+      "de\t=\tgestrichen\tparticiple\tdeleted\n"
+      "de\t~\tgestrichen\tparticiple\tdeleted\n"
+      "de\t=\tbemalt\tverb\tpaints\n"
+      "de\t+\tbemalt\tparticiple\tpainted\n"
+      "de\t~\tbemalt\tverb\tpaints\n"
+      "de\t~\tbemalt\tparticiple\tpainted\n"
+      "de\t=\tEimer\tunknown\tpails\n"
+      "de\t~\tEimer\tunknown\tpails\n"
+      "de\t~\tEimer\tnoun\tpail\n"
+      "de\t~\tEimer\tverb\tbuckets\n"
+      "de\t=\tder Eimer\tnoun\tthe pails\n"
+      "de\t=\tMelker\tnoun\tmilker\n"
+      "de\t=\tdie Melker\tnoun\tthe milker\n");
+  ASSERT_TRUE(words.ok()) << words.status();
+  auto labels = ParseWordList(
+      "de\t=\tgestrichen\tunknown\tPainted\n"
+      "de\t=\tbemalt\tunknown\tPainted\n");
+  ASSERT_TRUE(labels.ok()) << labels.status();
+  ASSERT_TRUE(AddWholeInputAnswers(*labels, &*words).ok());
+  auto answers = ParseWordList(
+      "de\t=\t_txt_ gestrichen\tunknown\tpainted\n"
+      "de\t=\t_txt_ bemalt\tunknown\tpainted\n"
+      "de\t=\t_txt_ Eimer\tunknown\t_m_ pail pails\n"
+      "de\t=\t_txt_ Melker\tunknown\t_m_ milker milkers _pl_\n");
+  ASSERT_TRUE(answers.ok()) << answers.status();
+  EXPECT_EQ(TakeCatalogueSenses(*answers, &*words), 4u);
+  auto candidates = [&](const char* key) {
+    std::vector<std::string> out;
+    for (const Headword& headword : (*words)["de"]) {
+      if (headword.key != key) continue;
+      for (const Sense& sense : headword.candidates) {
+        out.push_back(
+            absl::StrCat(sense.part_of_speech, ":", sense.translation));
+      }
+    }
+    return out;
+  };
+  using ::testing::ElementsAre;
+  EXPECT_THAT(candidates("gestrichen"),
+              ElementsAre("participle:painted", "participle:deleted"));
+  EXPECT_THAT(candidates("bemalt"),
+              ElementsAre("participle:painted", "verb:paints"));
+  EXPECT_THAT(candidates("Eimer"), ElementsAre("noun:pail", "unknown:pails"));
+  EXPECT_THAT(candidates("der Eimer"),
+              ElementsAre("noun:the pail", "noun:the pails"));
+  EXPECT_THAT(candidates("die Eimer"), ElementsAre("unknown:the pails"));
+  EXPECT_THAT(candidates("Melker"),
+              ElementsAre("unknown:milkers", "noun:milker"));
+  EXPECT_THAT(candidates("die Melker"),
+              ElementsAre("unknown:the milkers", "noun:the milker"));
+}
+
 TEST(DemoPackageTest, TheModelScoresRelativeFrequencies) {
   auto model = BuildLanguageModel("the dog\nthe cat\n\n");
   ASSERT_TRUE(model.ok()) << model.status();

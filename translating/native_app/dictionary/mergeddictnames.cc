@@ -111,6 +111,36 @@ bool IsGermanAuxiliary(absl::string_view token) {
   return HoldsInAnyCase(*kAuxiliaries, token);
 }
 
+bool IsGermanModal(absl::string_view token) {
+  static const auto* const kModals = new absl::flat_hash_set<absl::string_view>{
+      "kann",   "kannst",   "können",  "könnt",   "konnte", "konnten",
+      "könnte", "könnten",  "muss",    "musst",   "müssen", "müsst",
+      "musste", "mussten",  "müsste",  "müssten", "darf",   "darfst",
+      "dürfen", "dürft",    "durfte",  "durften", "dürfte", "dürften",
+      "soll",   "sollst",   "sollen",  "sollt",   "sollte", "sollten",
+      "will",   "willst",   "wollen",  "wollt",   "wollte", "wollten",
+      "möchte", "möchtest", "möchten", "möchtet", "mag",    "mögen"};
+  return HoldsInAnyCase(*kModals, token);
+}
+
+bool OpensGermanClauseWithSubject(absl::string_view token) {
+  static const auto* const kOpenings =
+      new absl::flat_hash_set<absl::string_view>{
+          "ich",     "du",      "er",     "sie",     "es",     "wir",
+          "ihr",     "man",     "jemand", "niemand", "dass",   "weil",
+          "wenn",    "ob",      "obwohl", "falls",   "damit",  "sobald",
+          "solange", "während", "bevor",  "nachdem", "seit",   "seitdem",
+          "sodass",  "wer",     "was",    "welcher", "welche", "welches"};
+  // A preposition merged with an article opens no subject ("Im Hintergrund
+  // aktiviert").
+  static const auto* const kMergedPrepositions =
+      new absl::flat_hash_set<absl::string_view>{
+          "im", "am", "zum", "zur", "vom", "beim", "ins", "ans", "aufs"};
+  return HoldsInAnyCase(*kOpenings, token) ||
+         (IsGermanDeterminer(token) &&
+          !HoldsInAnyCase(*kMergedPrepositions, token));
+}
+
 bool IsGermanSeparableParticle(absl::string_view token) {
   static const auto* const kParticles = new absl::flat_hash_set<absl::string_view>{
       "ab",     "an",      "auf",    "aus",     "bei",    "ein",

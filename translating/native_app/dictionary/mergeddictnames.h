@@ -38,6 +38,14 @@ bool IsGermanPredicateLead(absl::string_view token);
 // The forms of "haben", "sein" and "werden", with which a past participle
 // builds the perfect and the passive ("hat gehört", "wird bezahlt").
 bool IsGermanAuxiliary(absl::string_view token);
+// The forms of the German modals ("kann", "soll", "müssen", "möchte"), in
+// any letter case.
+bool IsGermanModal(absl::string_view token);
+// Whether a clause that opens with the token names its subject or is a
+// subordinate one first: a determiner ("Das Programm …"), a personal or
+// indefinite pronoun ("Er …", "man …") or a subordinating conjunction
+// ("dass …"), in any letter case.
+bool OpensGermanClauseWithSubject(absl::string_view token);
 // The particles of German separable verbs ("an" of "anrufen", "zu" of
 // "zumachen"), which stand at the end of a main clause.
 bool IsGermanSeparableParticle(absl::string_view token);

@@ -1276,19 +1276,24 @@ void ReadCorrelativeNegations(
 }
 
 // German writes a verb's past participle as some of its finite forms
-// ("gehört": "heard" and "belongs", "bezahlt": "paid" and "pays"). A
-// participle stands with a form of "haben", "sein" or "werden": after one
-// in its clause and at the clause's end ("Ich habe es gehört"), or before
-// the auxiliaries that end the clause ("dass er es gehört hat", "muss
-// bezahlt werden"); elsewhere the form is finite ("Wem gehört die
-// Jacke?"). A word whose senses the package labels both ways keeps those of
-// its reading. A participle takes a spelling of its own, so that no key of
-// the finite form reads it ("es gehört": "it belongs"); a finite form keeps
-// its keys ("bezahlt mich": "pays me") unless it stands in the sentence
-// more than once.
+// ("gehört": "heard" and "belongs", "bezahlt": "paid" and "pays",
+// "verwendet": "used" and "uses"). A participle stands at the
+// end of its clause, with a form of "haben", "sein" or "werden" after one
+// in the clause ("Ich habe es gehört"), before the auxiliaries that end the
+// clause ("dass er es gehört hat", "muss bezahlt werden"), or without one
+// where no subject opens the clause, as statuses say it ("Bluetooth
+// aktiviert", "Nicht verwendet"); elsewhere the form is finite: before
+// the rest of its clause ("Wem gehört die Jacke?", "Der Dienst
+// verwendet eine Verbindung") or at the end of a clause that a subject or a
+// conjunction opens ("Der Dienst verwendet.", "dass es ihm gehört").
+// A word whose senses the package labels both ways reads as a participle
+// in all but its finite senses, as a finite form in those. A participle takes a
+// spelling of its own, so that no key of the finite form reads it ("es gehört":
+// "it belongs"); a finite form keeps its keys ("bezahlt mich": "pays me")
+// unless it stands in the sentence more than once.
 void ReadParticiples(
     const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<uint32_t>& numbers,
+    const std::vector<uint32_t>& numbers, const std::vector<bool>& names,
     std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
     std::vector<std::pair<std::string, std::string>>* respelt) {
   if (state.src_lang != "de") return;
@@ -1314,21 +1319,35 @@ void ReadParticiples(
     if (senses.count("participle") == 0 || senses.count("verb") == 0) continue;
     const auto found = table->find(tokens[i]);
     if (found == table->end()) continue;
+    // The auxiliaries, and the modals, that end a subordinate clause
+    // ("ersetzt werden soll").
     size_t end = i + 1;
-    while (end < n && IsGermanAuxiliary(tokens[end])) ++end;
+    while (end < n &&
+           (IsGermanAuxiliary(tokens[end]) || IsGermanModal(tokens[end]))) {
+      ++end;
+    }
     bool auxiliary = end > i + 1;
     for (size_t k = clause_start; k < i && !auxiliary; ++k) {
       auxiliary = IsGermanAuxiliary(tokens[k]);
     }
-    const bool participle =
-        auxiliary && (end == n || EndsClauseMark(tokens[end]));
-    std::set<std::string> participles;
-    const auto [first, last] = senses.equal_range("participle");
-    for (auto it = first; it != last; ++it) participles.insert(it->second);
+    const bool opened_by_subject =
+        clause_start < i &&
+        (OpensGermanClauseWithSubject(tokens[clause_start]) ||
+         (clause_start < names.size() && names[clause_start]));
+    // A bracket after the word holds no more of its clause ("Entfernt
+    // (Kopie)").
+    const bool ends_clause = end == n || EndsClauseMark(tokens[end]) ||
+                             tokens[end] == "(" || tokens[end] == "[";
+    const bool participle = ends_clause && (auxiliary || !opened_by_subject);
+    // A participle keeps every sense but the finite ones (an adjective's
+    // too: "entfernt": "remote"), a finite form its verbs.
+    std::set<std::string> finite;
+    const auto [first, last] = senses.equal_range("verb");
+    for (auto it = first; it != last; ++it) finite.insert(it->second);
     std::set<DecoderTargetAndCost, CompareTandC> readings;
     for (const DecoderTargetAndCost& candidate : found->second) {
       if (candidate.cost != kWholeInputCost &&
-          (participles.count(candidate.target) != 0) == participle) {
+          (finite.count(candidate.target) == 0) == participle) {
         readings.insert(candidate);
       }
     }
@@ -1450,6 +1469,292 @@ void ReadTimesAndCounts(
   }
 }
 
+// Keeps the readings of token i that `keep` accepts, where it accepts some
+// and not all of the table's candidates: in place where the token stands in
+// the sentence once, else under a spelling of its own.
+template <typename Keep>
+void KeepReadings(size_t i, const std::vector<std::string>& tokens, size_t n,
+                  Keep keep, std::vector<std::pair<int, std::string>>* input,
+                  PhraseTable* table,
+                  std::vector<std::pair<std::string, std::string>>* respelt) {
+  const auto found = table->find(tokens[i]);
+  if (found == table->end()) return;
+  std::set<DecoderTargetAndCost, CompareTandC> readings;
+  for (const DecoderTargetAndCost& candidate : found->second) {
+    if (candidate.cost != kWholeInputCost && keep(candidate.target)) {
+      readings.insert(candidate);
+    }
+  }
+  if (readings.empty() || readings.size() == found->second.size()) return;
+  if (std::count(tokens.begin(), tokens.begin() + n, tokens[i]) == 1) {
+    found->second = std::move(readings);
+  } else {
+    Respell(i, std::move(readings), input, table, respelt);
+  }
+}
+
+// Whether the token, in small letters, is one of the words.
+bool IsOneOfWords(std::initializer_list<absl::string_view> words,
+                  absl::string_view token) {
+  const std::string lower = absl::AsciiStrToLower(token);
+  return std::find(words.begin(), words.end(), lower) != words.end();
+}
+
+// The forms of "be", "have", "do" and the modals.
+bool IsEnglishAuxiliaryWord(absl::string_view token) {
+  return IsOneOfWords(
+      {"am",    "is",    "are",    "was",   "were",  "be",     "been",
+       "being", "has",   "have",   "had",   "do",    "does",   "did",
+       "can",   "could", "will",   "would", "shall", "should", "may",
+       "might", "must",  "cannot", "get",   "gets",  "got"},
+      token);
+}
+
+bool IsEnglishDeterminerWord(absl::string_view token) {
+  return IsOneOfWords(
+      {"the", "a", "an", "this", "that", "each", "every", "its", "his", "her",
+       "their", "our", "my", "your", "no", "any", "some", "another"},
+      token);
+}
+
+// Whether a text opens with a capital letter (of ASCII or Latin-1).
+bool OpensWithCapital(absl::string_view text) {
+  if (text.empty()) return false;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead == 0xC3 && text.size() >= 2) {
+    const auto next = static_cast<unsigned char>(text[1]);
+    return next >= 0x80 && next <= 0x9E && next != 0x97;
+  }
+  return absl::ascii_isupper(lead);
+}
+
+// Words after which a new clause opens.
+bool OpensEnglishClause(absl::string_view token) {
+  return EndsClauseMark(token) ||
+         IsOneOfWords({"and", "or", "but", "that", "if", "when", "while",
+                       "because", "since", "unless", "until", "whether", "so",
+                       "then", "where", "before", "after"},
+                      token);
+}
+
+// Prepositions, which follow a noun's plural ("files in …", "types of …")
+// and a participle ("created by …") rather than a finite verb.
+bool IsEnglishPrepositionWord(absl::string_view token) {
+  return IsOneOfWords({"of", "in", "on", "for", "with", "from", "to", "by",
+                       "at", "as", "into", "onto", "about", "over", "under"},
+                      token);
+}
+
+// Whether token i follows the subject of its clause: a subject pronoun, or
+// at most three words after a determiner that opens the clause ("The
+// function", "This option", "Each new file").
+bool FollowsEnglishSubject(const std::vector<std::string>& tokens, size_t i) {
+  const auto opens_clause_at = [&tokens](size_t k) {
+    return k == 0 || OpensEnglishClause(tokens[k - 1]);
+  };
+  if (i == 0) return false;
+  if (IsOneOfWords({"he", "she", "it", "this", "that", "which", "who"},
+                   tokens[i - 1]) &&
+      opens_clause_at(i - 1)) {
+    return true;
+  }
+  for (size_t words = 1; words <= 3 && words < i; ++words) {
+    const size_t opening = i - words - 1;
+    const absl::string_view word = tokens[i - words];
+    if (!HasLetter(word) || IsEnglishAuxiliaryWord(word) ||
+        IsEnglishDeterminerWord(word) || IsEnglishPrepositionWord(word) ||
+        IsOneOfWords({"not", "and", "or"}, word)) {
+      return false;
+    }
+    if (IsEnglishDeterminerWord(tokens[opening])) {
+      return opens_clause_at(opening);
+    }
+  }
+  return false;
+}
+
+// English writes a verb's past as its participle ("displayed") and the
+// third person of its present as a noun's plural ("returns"). The first
+// such word right after the subject of its clause is the clause's finite
+// verb: a present with the rest of its clause after it, but for a
+// preposition, reads as a verb, not a noun ("The server returns a list":
+// "kehrt zurück", not "Ertrag"); a past at the clause's end or before its
+// object reads as the German past, not the participle ("The dialog
+// displayed a file": "zeigte", not "angezeigt"). After a form of "be" or
+// "have" a past is no German past ("The option is enabled by default").
+// The word loses the other reading's candidates; the rest stay.
+void ReadEnglishFiniteVerbs(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  if (state.src_lang != "en") return;
+  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  bool verb_read = false;  // the clause's finite verb
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0 && OpensEnglishClause(tokens[i - 1])) verb_read = false;
+    // A word read already, or kept as written, stays so.
+    if (numbers[i] == 0 || (*input)[i].second != tokens[i]) continue;
+    const std::string& token = tokens[i];
+    const bool ends_clause = i + 1 == n || EndsClauseMark(tokens[i + 1]);
+    const absl::string_view next =
+        ends_clause ? absl::string_view() : absl::string_view(tokens[i + 1]);
+    const bool after_subject = !verb_read && FollowsEnglishSubject(tokens, i);
+    if (absl::EndsWith(token, "ed")) {
+      size_t before = i;
+      if (before > 0 && IsOneOfWords({"not", "already", "also", "now", "been"},
+                                     tokens[before - 1])) {
+        --before;
+      }
+      const bool participle =
+          before > 0 && IsEnglishAuxiliaryWord(tokens[before - 1]);
+      const bool finite =
+          !participle && after_subject &&
+          (ends_clause || IsEnglishDeterminerWord(next) ||
+           IsOneOfWords({"him", "her", "them", "it", "me", "us", "you"}, next));
+      verb_read = verb_read || finite;
+      if (!participle && !finite) continue;
+      Lexicon senses;
+      LexiconOfSourceWord(state, numbers[i], &senses);
+      const auto [first, last] =
+          senses.equal_range(participle ? "verb" : "participle");
+      std::set<std::string> other;
+      for (auto it = first; it != last; ++it) other.insert(it->second);
+      if (other.empty()) continue;
+      KeepReadings(
+          i, tokens, n,
+          [&](const std::string& target) { return other.count(target) == 0; },
+          input, table, respelt);
+      continue;
+    }
+    // "The file names are …" holds a plural, "The types of …" too.
+    if (absl::EndsWith(token, "s") && !absl::EndsWith(token, "ss") &&
+        after_subject && !ends_clause && !IsEnglishAuxiliaryWord(next) &&
+        !IsEnglishPrepositionWord(next)) {
+      verb_read = true;
+      // German writes its nouns with a capital.
+      KeepReadings(
+          i, tokens, n,
+          [](const std::string& target) { return !OpensWithCapital(target); },
+          input, table, respelt);
+    }
+  }
+}
+
+// The English plural of a noun of one or more words: its last word's
+// ("folder": "folders", "entry": "entries", "box": "boxes").
+bool IsEnglishPluralOf(absl::string_view plural, absl::string_view singular) {
+  if (plural.size() <= singular.size() ||
+      !absl::StartsWith(plural, singular.substr(0, singular.size() - 1))) {
+    return false;
+  }
+  const absl::string_view ending = plural.substr(singular.size());
+  if (absl::StartsWith(plural, singular) && (ending == "s" || ending == "es")) {
+    return true;
+  }
+  return absl::EndsWith(singular, "y") &&
+         plural == absl::StrCat(singular.substr(0, singular.size() - 1), "ies");
+}
+
+// The number a German word beside a noun says of it: +1 the plural, -1
+// the singular, 0 neither or both. A finite verb after the noun says the
+// subject's ("sind", "können"; "ist", "kann"); a determiner before it its
+// own ("mehrere", "alle"; "jeder", "einem").
+int GermanNumberAfter(absl::string_view token) {
+  if (IsOneOfWords(
+          {"sind",    "waren",   "wären",   "haben",  "hatten",  "hätten",
+           "werden",  "wurden",  "würden",  "können", "konnten", "könnten",
+           "müssen",  "mussten", "müssten", "dürfen", "durften", "sollen",
+           "sollten", "wollen",  "wollten", "möchten"},
+          token)) {
+    return 1;
+  }
+  if (IsOneOfWords({"ist",    "war",    "wäre",   "hat",   "hatte",  "hätte",
+                    "wird",   "wurde",  "würde",  "kann",  "konnte", "könnte",
+                    "muss",   "musste", "müsste", "darf",  "durfte", "soll",
+                    "sollte", "will",   "wollte", "möchte"},
+                   token)) {
+    return -1;
+  }
+  return 0;
+}
+
+int GermanNumberBefore(absl::string_view token) {
+  if (IsOneOfWords({"alle",    "allen",   "aller",  "mehrere",   "mehreren",
+                    "einige",  "einigen", "viele",  "vielen",    "wenige",
+                    "wenigen", "beide",   "beiden", "sämtliche", "sämtlichen",
+                    "zwei",    "drei",    "vier",   "fünf",      "zehn"},
+                   token)) {
+    return 1;
+  }
+  if (IsOneOfWords(
+          {"ein", "einen", "einem", "eines", "jeder", "jeden", "jedem", "jedes",
+           "das", "dem", "des", "dieses", "diesem", "keinem", "keines"},
+          token)) {
+    return -1;
+  }
+  return 0;
+}
+
+// German spells some nouns alike in both numbers ("Ordner", "Fenster"),
+// English does not: a noun whose candidates hold an English noun and its
+// plural takes the number its clause says, by a determiner before it (over
+// an adjective too: "mehrere leere Ordner") or else by the finite verb
+// right after it ("Die Filter sind aktiv", "Ordner können …", "Der Ordner
+// ist leer"). Its other candidates stay.
+void ReadGermanNumbers(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  if (state.src_lang != "de") return;
+  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  for (size_t i = 0; i < n; ++i) {
+    // German writes its nouns with a capital.
+    if (numbers[i] == 0 || (*input)[i].second != tokens[i] ||
+        !OpensWithCapital(tokens[i])) {
+      continue;
+    }
+    int number = 0;
+    for (size_t k = i; k > 0 && k + 2 >= i && number == 0; --k) {
+      const std::string& before = tokens[k - 1];
+      number = GermanNumberBefore(before);
+      // "die" and an adjective in "-en" say the plural ("die leeren
+      // Filter"); in the singular "die" declines it in "-e".
+      if (number == 0 && k < i && IsOneOfWords({"die"}, before) &&
+          absl::EndsWith(tokens[k], "en")) {
+        number = 1;
+      }
+      // Only an adjective (in small letters) stands between.
+      if (number == 0 && (!HasLetter(before) || OpensWithCapital(before))) {
+        break;
+      }
+    }
+    if (number == 0 && i + 1 < n) number = GermanNumberAfter(tokens[i + 1]);
+    if (number == 0) continue;
+    const auto found = table->find(tokens[i]);
+    if (found == table->end()) continue;
+    std::set<std::string> singulars, plurals;
+    for (const DecoderTargetAndCost& one : found->second) {
+      for (const DecoderTargetAndCost& other : found->second) {
+        if (IsEnglishPluralOf(other.target, one.target)) {
+          singulars.insert(one.target);
+          plurals.insert(other.target);
+        }
+      }
+    }
+    if (singulars.empty()) continue;
+    const std::set<std::string>& other_number =
+        number > 0 ? singulars : plurals;
+    KeepReadings(
+        i, tokens, n,
+        [&](const std::string& target) {
+          return other_number.count(target) == 0;
+        },
+        input, table, respelt);
+  }
+}
+
 // Decodes the tokens (stored spellings) with the candidates of their
 // numbers, which it leaves in `table`.
 std::vector<TranslationEntry> DecodeWithTable(
@@ -1473,7 +1778,9 @@ std::vector<TranslationEntry> DecodeWithTable(
     ReadCorrelativeNegations(state, numbers, &input, table, &respelt);
     ReadTimesAndCounts(state, tokens, written != nullptr ? *written : tokens,
                        numbers, &input, table, &respelt);
-    ReadParticiples(state, tokens, numbers, &input, table, &respelt);
+    ReadParticiples(state, tokens, numbers, names, &input, table, &respelt);
+    ReadEnglishFiniteVerbs(state, tokens, numbers, &input, table, &respelt);
+    ReadGermanNumbers(state, tokens, numbers, &input, table, &respelt);
   }
   if (VLOG_IS_ON(2)) {
     VLOG(2) << "before: input sentence";
