@@ -566,10 +566,13 @@ absl::optional<std::string> ComposeNegatedFrame(
 
 namespace {
 
-// The signs no status's subject holds; a placeholder's "%" is none.
+// The signs no status's subject holds; a placeholder's "%" is none. A
+// count may open it ("2 Elemente", also a counting placeholder read as a
+// number), but a number alone is none ("2010 wurde das Haus verkauft").
 bool IsStatusSubject(absl::string_view subject) {
-  if (subject.empty() || absl::ascii_isdigit(subject[0]) ||
-      subject.front() == ' ' || subject.back() == ' ') {
+  if (subject.empty() || subject.front() == ' ' || subject.back() == ' ' ||
+      (absl::ascii_isdigit(subject[0]) &&
+       subject.find(' ') == absl::string_view::npos)) {
     return false;
   }
   // Quotes may stand around a name or placeholder ("“%s” was deleted").

@@ -332,8 +332,14 @@ TEST(PassiveStatusTest, ParsedFromWholeMessages) {
        true, ""},
       {"Die Scheunen konnten nicht gestrichen werden", "de", "Die Scheunen",
        "gestrichen", true, false, true, ""},
+      // A count opens a subject (a counting placeholder is read as one).
+      {"3 barns were painted", "en", "3 barns", "painted", true, false, false,
+       ""},
+      {"2 Scheunen sind gestrichen worden", "de", "2 Scheunen", "gestrichen",
+       true, true, false, ""},
       // A state, a clause, an impersonal passive, an adjective after the
-      // auxiliary, a subject of digits or of seven words, an inversion.
+      // auxiliary, a subject of a number alone or of seven words, an
+      // inversion.
       {"Die Scheune ist gestrichen.", "de", nullptr},
       {"The barn could be painted", "en", nullptr},
       {"Die Scheune kann gestrichen werden", "de", nullptr},
@@ -341,7 +347,8 @@ TEST(PassiveStatusTest, ParsedFromWholeMessages) {
       {"The barn that was painted", "en", nullptr},
       {"Es wurde gestrichen.", "de", nullptr},
       {"Die Scheune wurde Rot.", "de", nullptr},
-      {"3 barns were painted", "en", nullptr},
+      {"2010 wurde die Scheune gestrichen", "de", nullptr},
+      {"42 was painted", "en", nullptr},
       {"The big red barn of the farmer was painted", "en", nullptr},
       {"Wurde die Scheune gestrichen?", "de", nullptr},
       {"The barn, old, was painted", "en", nullptr},
