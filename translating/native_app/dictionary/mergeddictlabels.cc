@@ -2449,14 +2449,21 @@ bool ComposeLabel(const LabelEntries& package_entries,
     }
   }
   // A German particle that ends the text joins its verb ("Schalte das
-  // Licht an"): a clause, which the sentence path reads.
+  // Licht an"): a clause, which the sentence path reads. A hyphen cuts the
+  // clause there ("Zeigt die Willkommen-Seite an"): a verb before it stays
+  // the label's.
   if (german && words.size() >= 2 &&
-      IsGermanSeparableParticle(internal::Lower(words.back())) &&
-      internal::JoinsAVerbBefore(
-          entries,
-          std::vector<absl::string_view>(words.begin(), words.end() - 1),
-          words.back())) {
-    return false;
+      IsGermanSeparableParticle(internal::Lower(words.back()))) {
+    auto first = words.end() - 1;
+    while (first != words.begin() &&
+           (first - 1)->find('-') == std::string::npos) {
+      --first;
+    }
+    if (internal::JoinsAVerbBefore(
+            entries, std::vector<absl::string_view>(first, words.end() - 1),
+            words.back())) {
+      return false;
+    }
   }
   if (german) {
     return internal::GermanLabel(entries).Compose(words, out);
