@@ -439,8 +439,10 @@ TEST_F(PolarityProgramTest, PhrasalVerbsAreOneUnit) {
 }
 
 // A German separable verb's particle at the end of its clause joins its
-// verb ("Schalte die Heizung ein": "switch on"): the translation holds the
-// unit's side, never the other's, nor the particle read alone ("a").
+// verb ("Schalte die Heizung ein": "switch on"), also where no key holds
+// the two but the dictionary the verb they make ("logge ... ein":
+// "einloggen"): the translation holds the unit's side, never the other's,
+// nor the particle read alone ("a").
 TEST_F(PolarityProgramTest, ParticleAtTheEndOfItsClauseJoinsItsVerb) {
   const OppositePair* pair = Pair("on/off");
   ASSERT_NE(pair, nullptr) << LW_OPPOSITE_PAIRS;
@@ -452,6 +454,8 @@ TEST_F(PolarityProgramTest, ParticleAtTheEndOfItsClauseJoinsItsVerb) {
       {"Bitte schalte die Pumpe an.", 0},
       {"Er schaltet das Licht aus.", 1},
       {"Schalten Sie den Ton aus, bevor Sie gehen.", 1},
+      {"Bitte logge dich jetzt ein.", 0},
+      {"Zoome die Karte heran.", 0},
   };
   std::vector<std::string> lines;
   for (const auto& c : kCases) lines.push_back(c.line);

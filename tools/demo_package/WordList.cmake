@@ -72,6 +72,13 @@ foreach(line IN LISTS lw_catalogue_lines)
   list(APPEND lw_catalogue_versions ${version_file})
 endforeach()
 set(LW_DEMO_INTERFACE_WORDS ${lw_demo_dir}/interface_words.tsv)
+# The catalogues, Ding and the modules that read them.
+set(lw_interface_sources ${lw_catalogue_list} ${lw_catalogue_versions}
+    ${LW_DING_FILE})
+foreach(module IN ITEMS interface_labels negation passive polarity
+        phrasal_verbs gettext_catalogues demo_forms demo_questions)
+  list(APPEND lw_interface_sources ${PROJECT_SOURCE_DIR}/tools/${module}.py)
+endforeach()
 # Besides, what the test data below reads of the label lexicon (.learned).
 add_custom_command(
   OUTPUT ${LW_DEMO_INTERFACE_WORDS}
@@ -81,15 +88,7 @@ add_custom_command(
           ${LW_CATALOGUE_DIR} ${lw_catalogue_list} ${LW_DING_FILE}
           ${LW_DEMO_INTERFACE_WORDS}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen_interface_vocabulary.py
-          ${PROJECT_SOURCE_DIR}/tools/interface_labels.py
-          ${PROJECT_SOURCE_DIR}/tools/negation.py
-          ${PROJECT_SOURCE_DIR}/tools/passive.py
-          ${PROJECT_SOURCE_DIR}/tools/polarity.py
-          ${PROJECT_SOURCE_DIR}/tools/phrasal_verbs.py
-          ${PROJECT_SOURCE_DIR}/tools/gettext_catalogues.py ${LW_DING_FILE}
-          ${PROJECT_SOURCE_DIR}/tools/demo_forms.py
-          ${PROJECT_SOURCE_DIR}/tools/demo_questions.py
-          ${lw_catalogue_list} ${lw_catalogue_versions}
+          ${lw_interface_sources}
   COMMENT "Generating the demo package's interface wording"
   VERBATIM)
 add_custom_target(demo_interface_words DEPENDS ${LW_DEMO_INTERFACE_WORDS})
@@ -110,17 +109,8 @@ add_custom_command(
           ${LW_CATALOGUE_DIR} ${lw_catalogue_list} ${LW_DING_FILE}
           ${LW_DEMO_INTERFACE_WORDS}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen_interface_test_messages.py
-          ${PROJECT_SOURCE_DIR}/tools/opposites.py
-          ${PROJECT_SOURCE_DIR}/tools/interface_labels.py
-          ${PROJECT_SOURCE_DIR}/tools/negation.py
-          ${PROJECT_SOURCE_DIR}/tools/passive.py
-          ${PROJECT_SOURCE_DIR}/tools/polarity.py
-          ${PROJECT_SOURCE_DIR}/tools/phrasal_verbs.py
-          ${PROJECT_SOURCE_DIR}/tools/gettext_catalogues.py ${LW_DING_FILE}
-          ${PROJECT_SOURCE_DIR}/tools/demo_forms.py
-          ${PROJECT_SOURCE_DIR}/tools/demo_questions.py
+          ${PROJECT_SOURCE_DIR}/tools/opposites.py ${lw_interface_sources}
           ${LW_DEMO_INTERFACE_WORDS}
-          ${lw_catalogue_list} ${lw_catalogue_versions}
   COMMENT "Generating the interface wording's test messages"
   VERBATIM)
 add_custom_target(demo_interface_test_messages DEPENDS ${LW_DEMO_TEST_MESSAGES})
