@@ -1225,10 +1225,13 @@ class Forms:
     """Entries made from Ding: (language, key) -> candidates in order, and
     which keys are inflected forms or built from them."""
 
-    def __init__(self, ding, counts, candidates_of):
+    def __init__(self, ding, counts, candidates_of, phrasal=None):
         """`counts` holds token counts of each language's text,
-        `candidates_of(language, key)` the word list's candidates of a key."""
+        `candidates_of(language, key)` the word list's candidates of a key,
+        `phrasal` the phrasal verbs of opposite particles
+        (phrasal_verbs.PhrasalVerbs)."""
         self.ding = ding
+        self.phrasal = phrasal
         self.counts = counts
         self.candidates_of = candidates_of
         self.entries = collections.defaultdict(list)
@@ -1601,12 +1604,25 @@ class Forms:
         self.adding = ('de',)
         self._verb_idioms(everyday_german)
         # The imperatives of separable verbs of everyday bases, which the
-        # text seldom holds whole ("mach zu", "steh auf", "nimm mit").
+        # text seldom holds whole ("mach zu", "steh auf", "nimm mit"), and of
+        # the German verbs of the phrasal verbs of opposite particles whose
+        # first sense is a phrasal verb, whose particle says their polarity
+        # ("Schalte die Heizung ein": "switch on"), with their unit; the
+        # base's imperative is then a verb of its own ("schalte"), which the
+        # particle at the end of the clause joins.
         for de, partners in sorted(english_of.items()):
             particle, base = separable(de, ding.de_verbs)
-            if particle and base in everyday_german and partners:
+            if not particle or not partners:
+                continue
+            unit = self.phrasal.english_of(de) if self.phrasal else None
+            if base in everyday_german:
                 self._imperative(de, partners[0])
                 self._separated(particle, base, partners[0])
+            elif unit and PHRASAL_VERB.match(partners[0]):
+                self._imperative(de, unit)
+                self._separated(particle, base, unit)
+                if english_of.get(base):
+                    self._imperative(base, english_of[base][0])
         self.adding = ('de', 'en')
 
     def _pair(self, de, en, everyday, partner, object_partner):

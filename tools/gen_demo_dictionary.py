@@ -101,7 +101,7 @@ import demo_case
 import demo_forms
 import passive
 import person_names
-import polarity
+import phrasal_verbs
 from demo_forms import (is_punctuation, latin1, tokens_of, until_stable,
                         without_groups)
 
@@ -1088,16 +1088,16 @@ def test_sentences(dictionary, language):
             for t in texts[::step][:SENTENCES_PER_LANGUAGE]]
 
 
-def phrasal_verb_lines(lines):
-    """Headwords of the interfaces' phrasal verbs (tools/polarity.py) that
-    no dictionary holds ("turn on"), with their German verb as answer and
-    sentence candidate: in running text too a verb and its particle are one
-    unit, not the verb's and the preposition's senses ("werden ein")."""
+def phrasal_verb_lines(lines, phrasal):
+    """Headwords of the phrasal verbs of opposite particles (PHRASAL, a
+    phrasal_verbs.PhrasalVerbs) that no dictionary index holds ("turn on"),
+    with their first German verb as answer and sentence candidate: in
+    running text too a verb and its particle are one unit, not the verb's
+    and the preposition's senses ("werden ein")."""
     held = {line.split('\t', 3)[2] for line in lines
             if line.startswith('en\t=\t')}
     out = []
-    for verb, particle, german in polarity.PHRASAL_VERBS:
-        unit = '%s %s' % (verb, particle)
+    for unit, german in phrasal.first_pairs():
         if unit not in held:
             held.add(unit)
             out += ['en\t=\t%s\tverb\t%s' % (unit, german),
@@ -1165,7 +1165,8 @@ def main():
             return record.listed
         return [record.answer[1]] + [text for _, text in record.candidates]
 
-    forms = demo_forms.Forms(ding, counts, candidates_of)
+    phrasal = phrasal_verbs.read(ding_path)
+    forms = demo_forms.Forms(ding, counts, candidates_of, phrasal)
     del ding
     lines = []
     for language, target in (('en', 'de'), ('de', 'en')):
@@ -1174,7 +1175,7 @@ def main():
                                   demo_forms.WRITTEN_PRONOUNS)
         lines += merged_lines(language, records[language], forms,
                               counts[target], inside[target], casing)
-    lines += phrasal_verb_lines(lines)
+    lines += phrasal_verb_lines(lines, phrasal)
     with open(output, 'w', encoding='utf-8') as f:
         f.write('\n'.join(lines) + '\n')
     directory = os.path.dirname(os.path.abspath(output))

@@ -26,15 +26,10 @@ case as the word list keys English (but for words in capitals: "OK").
 Keys and answers the package's Latin-1 encoding cannot hold are left out.
 
 The versions of the packages read are the output's first line (a comment)
-and OUTPUT.versions; the build catalogues' negated messages (both sides
-negated, one line each) go to OUTPUT.negated as "language<TAB>text" lines,
-the messages whose subject a finite verb follows, with the forms that would
-change its tense or class (passive.finite_verb_messages), to OUTPUT.finite
-as "language<TAB>text<TAB>verb<TAB>forms" lines,
-the opposite pairs of interface words (tools/polarity.py) to
-OUTPUT.opposites as "pair<TAB>language<TAB>side<TAB>word" lines and the
-messages whose two sides hold one side of a pair to OUTPUT.polar as
-"language<TAB>pair<TAB>side<TAB>text" lines.
+and OUTPUT.versions; what the tests' data needs of the label lexicon (the
+passive participles' senses, the phrasal verbs with their German verbs and
+the German words the labels link each to) goes to OUTPUT.learned as JSON,
+which tools/gen_interface_test_messages.py reads.
 
 Besides, it learns from the catalogues' label pairs the senses and forms
 that words take in labels, which the translator composes labels of that
@@ -46,6 +41,7 @@ Usage: gen_interface_vocabulary.py CATALOGUE_DIR PACKAGE_LIST DING OUTPUT
 """
 
 import collections
+import json
 import os
 import re
 import sys
@@ -177,18 +173,17 @@ def agreeing(language, key, answers, refused, unit_senses=None):
     return kept
 
 
-def phrasal_verb_answers():
-    """{(language, label): answers} of the phrasal verbs as labels of their
-    own ("turn on": "Einschalten", "Abmelden": "Log Out"), for the labels
-    no catalogue agrees on."""
+def phrasal_verb_answers(phrasal):
+    """{(language, label): answers} of the phrasal verbs of PHRASAL (a
+    phrasal_verbs.PhrasalVerbs) as labels of their own ("switch on":
+    "Einschalten", "Abmelden": "Log Out"), for the labels no catalogue
+    agrees on."""
     answers = {}
-    for verb, particle, german in polarity.PHRASAL_VERBS:
-        unit = '%s %s' % (verb, particle)
+    for unit, german in phrasal.first_pairs():
         answers.setdefault(('en', unit), [interface_labels.cap(german)])
-        if polarity.english_of_german(german) == unit:
+        if phrasal.english_of(german) == unit:
             answers.setdefault(('de', interface_labels.cap(german)),
-                               ['%s %s' % (verb.capitalize(),
-                                           particle.capitalize())])
+                               [unit.title()])
     return answers
 
 
@@ -243,26 +238,20 @@ def vocabulary(catalogues, single_words=None, refused=None, unit_senses=None):
     return lines
 
 
-def read_catalogues(catalogue_dir, packages, versions):
-    """(package, entries) of the catalogues of PACKAGES, their versions
-    appended to VERSIONS. Entries that name keys or symbols are left out
-    here, so that no learner reads them."""
-    for package in packages:
-        version, paths = gettext_catalogues.package_catalogues(catalogue_dir,
-                                                               package)
-        versions.append('%s=%s' % (package, version))
-        for path in paths:
-            yield package, [
-                entry for entry in gettext_catalogues.read_mo(path)
-                if not gettext_catalogues.names_key_or_symbol(entry)]
-
-
 def label_lexicon(catalogues, ding_path):
-    """What the catalogues' label pairs teach (see interface_labels)."""
+    """What the catalogues' label pairs teach (see interface_labels). The
+    phrasal verbs are the dictionary's that the catalogues use (see
+    phrasal_verbs.PhrasalVerbs.ending_clauses), with the German verbs they
+    say for them first (polarity.as_catalogues_say)."""
     pairs = interface_labels.label_pairs(catalogues)
     ding = interface_labels.DingWords(
         ding_path, {w.lower() for english, _, _ in pairs for w in english},
         {w.lower() for _, german, _ in pairs for w in german})
+    messages = [(entry.msgid, entry.msgstr) for _, entries in catalogues
+                for entry in entries if entry.msgstr and not entry.plural]
+    ding.phrasal = polarity.as_catalogues_say(
+        ding.phrasal.ending_clauses(english for english, _ in messages),
+        messages)
     return interface_labels.Lexicon(pairs, ding)
 
 
@@ -331,26 +320,6 @@ def running_text_senses(catalogues, lexicon, ding_path, verb_forms):
     return tuple(senses)
 
 
-def negated_messages(catalogues):
-    """(language, text) of the build catalogues' pairs whose two sides are
-    negated, each side once and of one line, in order: what a translation
-    of them must keep is their negation."""
-    seen = set()
-    for _, entries in catalogues:
-        for entry in entries:
-            if not entry.msgstr or entry.plural:
-                continue
-            sides = (('en', entry.msgid.strip()), ('de', entry.msgstr.strip()))
-            if any('\n' in text or '\t' in text or '\r' in text or not text
-                   or not negation.is_negated(text, language)
-                   for language, text in sides):
-                continue
-            for side in sides:
-                if side not in seen:
-                    seen.add(side)
-                    yield side
-
-
 def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
@@ -358,7 +327,8 @@ def main():
     try:
         packages = gettext_catalogues.packages_of(package_list, 'build')
         versions = []
-        catalogues = list(read_catalogues(catalogue_dir, packages, versions))
+        catalogues = list(gettext_catalogues.read_catalogues(
+            catalogue_dir, packages, versions))
         lexicon = label_lexicon(catalogues, ding_path)
         frames = negation.Frames()
         lexicon.negation_frames = negation_frames(catalogues, lexicon,
@@ -366,7 +336,7 @@ def main():
         lexicon.passive_senses = passive_senses(
             catalogues, frames, lexicon.negation_frames, ding_path)
         refused = collections.Counter()
-        single_words = dict(phrasal_verb_answers())
+        single_words = dict(phrasal_verb_answers(lexicon.ding.phrasal))
         single_words.update(lexicon.single_word_answers())
         lines = vocabulary(catalogues, single_words, refused,
                            lexicon.unit_senses)
@@ -375,8 +345,6 @@ def main():
         verb_forms = list(demo_forms.ding_verb_forms(ding_path))
         lexicon.running_text_senses = running_text_senses(
             catalogues, lexicon, ding_path, verb_forms)
-        finite_forms = passive.FiniteForms(
-            verb_forms, demo_forms.ding_plural_nouns(ding_path))
         lines += interface_labels.word_list_lines(lexicon)
     except (gettext_catalogues.CatalogueError, OSError) as error:
         sys.exit('gen_interface_vocabulary: %s' % error)
@@ -395,38 +363,20 @@ def main():
              len(lexicon.passive_senses[1]),
              len(lexicon.running_text_senses[0]),
              len(lexicon.running_text_senses[1])))
-    pairs = polarity.opposite_pairs(
-        interface_labels.label_pairs(catalogues),
-        interface_labels.GERMAN_CLOSED_WORDS,
-        negation.ding_participles(ding_path), lexicon.unit_german)
-    polar = list(polarity.polar_messages(
-        (entry for _, entries in catalogues for entry in entries), pairs))
-    print('gen_interface_vocabulary: %d opposite pairs, %d build-catalogue '
-          'messages holding one side' % (len(pairs), len(polar)))
     header = '# interface wording from %s\n' % ' '.join(versions)
+    # What the test data's generator (gen_interface_test_messages.py) reads
+    # of the lexicon: the participles' senses and the phrasal verbs' German
+    # as the labels link them.
+    learned = {'passive': lexicon.passive_senses,
+               'phrasal': lexicon.ding.phrasal.units,
+               'units': {unit: sorted(words)
+                         for unit, words in lexicon.unit_german.items()}}
     for path, text in ((output, header + ''.join(l + '\n' for l in lines)),
                        (output + '.versions',
                         ''.join(v + '\n' for v in versions)),
-                       (output + '.negated',
-                        ''.join('%s\t%s\n' % m
-                                for m in negated_messages(catalogues))),
-                       (output + '.passive',
-                        ''.join('%s\t%s\t%s\n' % m
-                                for m in passive.status_messages(
-                                    (entry for _, entries in catalogues
-                                     for entry in entries),
-                                    *lexicon.passive_senses))),
-                       (output + '.finite',
-                        ''.join('%s\t%s\t%s\t%s\n' % (
-                            language, text, verb, ' '.join(wrong))
-                                for language, text, verb, wrong in
-                                passive.finite_verb_messages(
-                                    (entry for _, entries in catalogues
-                                     for entry in entries), finite_forms))),
-                       (output + '.opposites',
-                        ''.join(l + '\n' for l in polarity.pair_lines(pairs))),
-                       (output + '.polar',
-                        ''.join('%s\t%s\t%d\t%s\n' % m for m in polar))):
+                       (output + '.learned',
+                        json.dumps(learned, ensure_ascii=False,
+                                   sort_keys=True) + '\n')):
         with open(path + '.tmp', 'w', encoding='utf-8') as out:
             out.write(text)
         os.replace(path + '.tmp', path)

@@ -245,17 +245,22 @@ class VocabularyTest(unittest.TestCase):
             with open(os.path.join(root, package, 'VERSION'), 'w') as f:
                 f.write('1.%d\n' % len(pairs))
 
-    def run_generator(self, root, packages, listing):
+    def run_generator(self, root, packages, listing, ding=None,
+                      script='gen_interface_vocabulary.py'):
+        """Runs SCRIPT (the wording's generator or, after it, that of the
+        tests' messages) on the catalogues of ROOT, the packages of LISTING
+        and a dictionary in Ding's form (by default one that knows none of
+        the labels' words)."""
         list_path = os.path.join(root, 'list.txt')
         with open(list_path, 'w') as f:
             f.write(listing)
-        # A dictionary in Ding's form that knows none of the labels' words.
         ding_path = os.path.join(root, 'ding.txt')
         with open(ding_path, 'w', encoding='utf-8') as f:
-            f.write('# Version :: test\nHund {m} | Hunde {pl} :: dog | dogs\n')
+            f.write(ding or
+                    '# Version :: test\nHund {m} | Hunde {pl} :: dog | dogs\n')
         output = os.path.join(root, 'out.tsv')
         result = subprocess.run(
-            [sys.executable, os.path.join(TOOLS, 'gen_interface_vocabulary.py'),
+            [sys.executable, os.path.join(TOOLS, script),
              root, list_path, ding_path, output], capture_output=True,
             text=True)
         return result, output
@@ -308,11 +313,6 @@ class VocabularyTest(unittest.TestCase):
         answers = [line for line in lines[1:]
                    if not line.split('\t')[2].startswith('_')]
         self.assertEqual(lines[1:len(answers) + 1], answers)
-        # The phrasal verbs' answers ("turn on": "Einschalten") come with
-        # every package (tools/polarity_test.py tests them).
-        phrasal = set(gen_interface_vocabulary.phrasal_verb_answers())
-        answers = [line for line in answers
-                   if tuple(line.split('\t')[0:3:2]) not in phrasal]
         self.assertEqual(answers, [
             'de\t=\tEinstellungen\tunknown\tPreferences',
             'de\t+\tEinstellungen\tunknown\tSettings',
@@ -340,29 +340,36 @@ class VocabularyTest(unittest.TestCase):
         ])
 
     def test_a_verb_alone_takes_no_sense_of_its_phrasal_verb(self):
-        # "Turn Off Barn Light": "Scheunenlicht ausschalten" says
-        # "ausschalten" for "turn off"; a label "Turn" that three packages
-        # word "Ausschalten" gives the verb alone its unit's sense, and "Turn
-        # On Barn Light" would come out "ausschalten": refused and counted.
-        entries = [('Turn Off Barn Light', 'Scheunenlicht ausschalten'),
-                   ('Turn Off Heating', 'Heizung deaktivieren'),
-                   ('Turn', 'Ausschalten'), ('Barn', 'Scheune')]
+        # "Fade Out" ends a clause with the dictionary's "fade out", which
+        # makes it and "fade in" phrasal verbs of the catalogues. "Fade
+        # Pump": "Pumpe ausblenden" links "ausblenden" to "fade" alone, and
+        # "Fade In Pump" would come out "ausblenden": refused and counted.
+        # A label of the verb alone says what it says ("Cut":
+        # "Ausschneiden", though "cut out" is "ausschneiden").
+        ding = (
+            '# Version :: test\n'
+            'etw. einblenden {vt} :: to fade in <> sth.\n'
+            'etw. ausblenden {vt} :: to fade out <> sth.\n'
+            'etw. einschneiden {vt} :: to cut in <> sth.\n'
+            'etw. ausschneiden {vt} :: to cut out <> sth.\n')
+        entries = [('Fade Out', 'Ausblenden'),
+                   ('Fade Pump', 'Pumpe ausblenden'), ('Pump', 'Pumpe'),
+                   ('Cut', 'Ausschneiden'), ('Cut Out', 'Ausschneiden')]
         packages = {'a': entries, 'b': entries, 'c': entries}
         with tempfile.TemporaryDirectory() as root:
             self.write_catalogues(root, packages)
             result, output = self.run_generator(
-                root, packages, 'a build\nb build\nc build\n')
+                root, packages, 'a build\nb build\nc build\n', ding)
             self.assertEqual(result.returncode, 0, result.stderr)
             with open(output, encoding='utf-8') as f:
                 keys = {tuple(line.split('\t')[2:5:2])
                         for line in f.read().splitlines()[1:]}
-        self.assertNotIn(('turn', 'Ausschalten'), keys)
-        self.assertFalse([k for k in keys if k[0] == '_verb_ turn'])
-        self.assertIn(('_verb_ turn off', 'ausschalten _cmd_'), keys)
-        self.assertIn(('_verb_ turn on', 'einschalten _cmd_'), keys)
-        # Each package's entry, and the label's link of "turn".
+        self.assertFalse([k for k in keys if k[0] == '_verb_ fade'])
+        self.assertIn(('_verb_ fade in', 'einblenden _cmd_'), keys)
+        self.assertIn(('_verb_ einblenden', 'fade in _ing_ fading in'), keys)
+        self.assertIn(('cut', 'Ausschneiden'), keys)
         self.assertIn("refused for giving a verb alone its particle's "
-                      "sense: 3 whole-input answers, 1 label senses",
+                      "sense: 0 whole-input answers, 1 label senses",
                       result.stdout)
 
     def test_answers_that_disagree_on_negation_are_refused_and_counted(self):
@@ -391,6 +398,10 @@ class VocabularyTest(unittest.TestCase):
             with open(output, encoding='utf-8') as f:
                 keys = {tuple(line.split('\t')[2:5:2])
                         for line in f.read().splitlines()[1:]}
+            tests, _ = self.run_generator(
+                root, packages, 'a build\nb build\nc build\n',
+                script='gen_interface_test_messages.py')
+            self.assertEqual(tests.returncode, 0, tests.stderr)
             with open(output + '.negated', encoding='utf-8') as f:
                 negated = f.read().splitlines()
         self.assertNotIn(('cannot', 'Hinzugefügt werden'), keys)

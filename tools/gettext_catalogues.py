@@ -339,3 +339,15 @@ def package_catalogues(catalogue_dir, package):
             % (catalogue_dir, package))
     version = version_file.read_text(encoding='utf-8').strip()
     return version, sorted(root.rglob('*.mo'))
+
+
+def read_catalogues(catalogue_dir, packages, versions):
+    """(package, entries) of the catalogues of PACKAGES, their versions
+    appended to VERSIONS. Entries that name keys or symbols are left out
+    here, so that no learner and no test's data reads them."""
+    for package in packages:
+        version, paths = package_catalogues(catalogue_dir, package)
+        versions.append('%s=%s' % (package, version))
+        for path in paths:
+            yield package, [entry for entry in read_mo(path)
+                            if not names_key_or_symbol(entry)]

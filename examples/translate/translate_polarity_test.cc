@@ -21,6 +21,7 @@
 #include "absl/strings/strip.h"
 #include "examples/translate/program_testing.h"
 #include "gtest/gtest.h"
+#include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/package_testing.h"
 #include "unicode/locid.h"
@@ -30,16 +31,21 @@
 namespace lingoweave::examples {
 namespace {
 
+using ::translating::native_app::mergeddict::IsGermanSeparableParticle;
 using ::translating::native_app::mergeddict::IsNegated;
 using program_testing::ProgramRun;
 using program_testing::ReadWholeFile;
 using program_testing::RunOverLines;
 using program_testing::RunTranslator;
 
-// One opposite pair: the words of each side, by language.
+// One opposite pair: the words of each side, by language, and the words
+// its sides share a meaning with: those of each side of another pair that
+// shares a word with it, but with its other side none ("aktivieren" is
+// "activate" and "enable": "Aktivieren" keeps its side as "Enable").
 struct OppositePair {
   std::string name;
   std::map<std::string, std::array<std::vector<std::string>, 2>> sides;
+  std::map<std::string, std::array<std::vector<std::string>, 2>> kin;
 };
 
 std::vector<OppositePair> ReadPairs() {
@@ -55,6 +61,34 @@ std::vector<OppositePair> ReadPairs() {
       pairs.push_back({fields[0], {}});
     }
     pairs.back().sides[fields[1]][fields[2] == "1"].push_back(fields[3]);
+  }
+  auto shares = [&](const OppositePair& a, int x, const OppositePair& b, int y) {
+    for (const auto& [language, sides] : a.sides) {
+      const auto other = b.sides.find(language);
+      if (other == b.sides.end()) continue;
+      for (const std::string& word : sides[x]) {
+        const std::vector<std::string>& words = other->second[y];
+        if (std::find(words.begin(), words.end(), word) != words.end()) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  for (OppositePair& a : pairs) {
+    for (int x = 0; x < 2; ++x) {
+      for (const OppositePair& b : pairs) {
+        for (int y = 0; y < 2; ++y) {
+          if (&a == &b || !shares(a, x, b, y) || shares(a, x, b, 1 - y)) {
+            continue;
+          }
+          for (const auto& [language, sides] : b.sides) {
+            auto& kin = a.kin[language][x];
+            kin.insert(kin.end(), sides[y].begin(), sides[y].end());
+          }
+        }
+      }
+    }
   }
   return pairs;
 }
@@ -132,8 +166,25 @@ bool Matches(const std::string& word, const std::string& side_word,
   return false;
 }
 
-// Whether the text holds a word of the side. With `negated_says_other`, a
-// side word one or two words after a negation ("nicht klassifiziert" for
+// A German separable verb's particle and base ("ein", "schalten" of
+// "einschalten"), the longest particle whose base is a verb of its own
+// (five letters or more); empty where the word has none.
+std::pair<std::string, std::string> SeparableParts(const std::string& word) {
+  constexpr size_t kMinBase = 5;
+  for (size_t cut = std::min<size_t>(word.size(), 8); cut >= 2; --cut) {
+    const std::string base = word.substr(cut);
+    if (IsGermanSeparableParticle(word.substr(0, cut)) &&
+        Characters(base) >= kMinBase) {
+      return {word.substr(0, cut), base};
+    }
+  }
+  return {};
+}
+
+// Whether the text holds a word of the side; a German separable verb also
+// as a form of its base with the particle after it ("Schalten Sie die
+// Heizung ein" of "einschalten"). With `negated_says_other`, a side word
+// one or two words after a negation ("nicht klassifiziert" for
 // "unclassified", "nicht (ein)geordnet") says the other side and counts
 // not.
 bool HoldsSide(absl::string_view text, const std::string& language,
@@ -143,6 +194,8 @@ bool HoldsSide(absl::string_view text, const std::string& language,
   const bool english = language == "en";
   for (const std::string& side_word : side) {
     const size_t blank = side_word.find(' ');
+    const auto [particle, base] = english ? std::pair<std::string, std::string>()
+                                          : SeparableParts(side_word);
     for (size_t i = 0; i < words.size(); ++i) {
       if (negated_says_other &&
           ((i > 0 && IsNegated(words[i - 1], language)) ||
@@ -156,6 +209,10 @@ bool HoldsSide(absl::string_view text, const std::string& language,
           return true;
         }
       } else if (Matches(words[i], side_word, english)) {
+        return true;
+      } else if (!base.empty() && Matches(words[i], base, english) &&
+                 std::find(words.begin() + i + 1, words.end(), particle) !=
+                     words.end()) {
         return true;
       }
     }
@@ -195,25 +252,40 @@ class PolarityProgramTest : public ::testing::Test {
     std::string text;
   };
 
-  // Translates the messages of each language and returns those whose
-  // translation holds the other side's word, as "source -> translation".
-  std::vector<std::string> Reversed(
-      const std::map<std::string, std::vector<Message>>& messages) {
+  // What the translations of messages keep of their side: those that
+  // hold the other side's word (`reversed`) and those that hold no word of
+  // their own side (`lost`), each as "pair: source -> translation".
+  struct Sides {
     std::vector<std::string> reversed;
+    std::vector<std::string> lost;
+    size_t total = 0;
+  };
+
+  // Translates the messages of each language, one run of the program each.
+  Sides Check(const std::map<std::string, std::vector<Message>>& messages) {
+    Sides sides;
     for (const auto& [from, list] : messages) {
       std::vector<std::string> lines;
       for (const Message& m : list) lines.push_back(m.text);
       const std::vector<std::string> out = TranslateLines(from, lines);
       for (size_t i = 0; i < list.size(); ++i) {
-        const auto& sides = list[i].pair->sides.at(Other(from));
-        if (HoldsSide(out[i], Other(from), sides[1 - list[i].side],
+        const auto& words = list[i].pair->sides.at(Other(from));
+        const std::string line =
+            absl::StrCat(list[i].pair->name, ": ", list[i].text, " -> ", out[i]);
+        if (HoldsSide(out[i], Other(from), words[1 - list[i].side],
                       /*negated_says_other=*/true)) {
-          reversed.push_back(absl::StrCat(list[i].pair->name, ": ",
-                                          list[i].text, " -> ", out[i]));
+          sides.reversed.push_back(line);
+        } else if (!HoldsSide(out[i], Other(from), words[list[i].side])) {
+          const auto kin = list[i].pair->kin.find(Other(from));
+          if (kin == list[i].pair->kin.end() ||
+              !HoldsSide(out[i], Other(from), kin->second[list[i].side])) {
+            sides.lost.push_back(line);
+          }
         }
       }
+      sides.total += list.size();
     }
-    return reversed;
+    return sides;
   }
 
   std::string dir_;
@@ -255,6 +327,7 @@ TEST_F(PolarityProgramTest, GeneratedMessagesNeverTakeTheOtherSide) {
         "Bitte die Heizung jetzt {w}."}},
   };
   std::map<std::string, std::vector<Message>> messages;
+  std::vector<Message> separated;
   for (const OppositePair& pair : pairs_) {
     for (const auto& [language, sides] : pair.sides) {
       for (int side = 0; side < 2; ++side) {
@@ -272,16 +345,37 @@ TEST_F(PolarityProgramTest, GeneratedMessagesNeverTakeTheOtherSide) {
                  absl::StrReplaceAll(pattern, {{"{W}", capitalised},
                                                {"{w}", word}})});
           }
+          // A German separable verb in a request, its particle at the end
+          // ("Schalte die Heizung jetzt ein."): the imperative of an
+          // infinitive's base in "-en" is its stem and "e".
+          const auto [particle, base] =
+              language == "de" ? SeparableParts(word)
+                               : std::pair<std::string, std::string>();
+          if (absl::EndsWith(base, "en") && !absl::EndsWith(base, "ern") &&
+              !absl::EndsWith(base, "eln") && !absl::StartsWith(base, "ge")) {
+            separated.push_back(
+                {&pair, side,
+                 absl::StrCat(absl::AsciiStrToUpper(base.substr(0, 1)),
+                              base.substr(1, base.size() - 3),
+                              "e die Heizung jetzt ", particle, ".")});
+          }
         }
       }
     }
   }
-  const std::vector<std::string> reversed = Reversed(messages);
-  const size_t total = messages["en"].size() + messages["de"].size();
-  std::cout << pairs_.size() << " opposite pairs, " << total
-            << " generated messages, " << total - reversed.size()
-            << " keep their side" << std::endl;
-  EXPECT_TRUE(reversed.empty()) << absl::StrJoin(reversed, "\n");
+  // A word's other senses and synonyms keep many a side in words no pair
+  // holds ("Auswählen": "Choose"): at least half keep their side's words,
+  // and a side lost wholesale ("Switch the heating a.") fails.
+  messages["de"].insert(messages["de"].end(), separated.begin(),
+                        separated.end());
+  const Sides sides = Check(messages);
+  std::cout << pairs_.size() << " opposite pairs, " << sides.total
+            << " generated messages: " << sides.reversed.size()
+            << " take the other side, " << sides.lost.size()
+            << " hold neither" << std::endl;
+  EXPECT_TRUE(sides.reversed.empty()) << absl::StrJoin(sides.reversed, "\n");
+  EXPECT_LE(sides.lost.size() * 2, sides.total)
+      << absl::StrJoin(sides.lost, "\n");
 }
 
 // The build catalogues' messages whose two sides hold one side of a pair:
@@ -302,17 +396,23 @@ TEST_F(PolarityProgramTest, CatalogueMessagesNeverTakeTheOtherSide) {
   }
   ASSERT_GE(messages["en"].size(), 100u) << LW_POLAR_MESSAGES;
   ASSERT_GE(messages["de"].size(), 100u) << LW_POLAR_MESSAGES;
-  const std::vector<std::string> reversed = Reversed(messages);
-  const size_t total = messages["en"].size() + messages["de"].size();
-  std::cout << total << " build-catalogue messages holding one side, "
-            << total - reversed.size() << " keep it" << std::endl
-            << absl::StrJoin(reversed, "\n") << std::endl;
-  EXPECT_LE(reversed.size() * 100, total) << absl::StrJoin(reversed, "\n");
+  const Sides sides = Check(messages);
+  std::cout << sides.total << " build-catalogue messages holding one side: "
+            << sides.reversed.size() << " take the other side, "
+            << sides.lost.size() << " hold neither\n"
+            << absl::StrJoin(sides.reversed, "\n") << std::endl;
+  EXPECT_LE(sides.reversed.size() * 100, sides.total)
+      << absl::StrJoin(sides.reversed, "\n");
+  // As with the generated messages, at least half keep their side's words.
+  EXPECT_LE(sides.lost.size() * 2, sides.total)
+      << absl::StrJoin(sides.lost, "\n");
 }
 
 // Phrasal verbs are one unit with their particle, in labels, alone and
 // with an object, both ways; the German verbs of interfaces come back as
-// the phrasal verbs they say.
+// the phrasal verbs they say. The units are the dictionary's that the
+// build catalogues use, with the German the catalogues say for them
+// ("turn on": "einschalten", where Ding says "andrehen").
 TEST_F(PolarityProgramTest, PhrasalVerbsAreOneUnit) {
   const struct {
     const char* from;
@@ -322,16 +422,137 @@ TEST_F(PolarityProgramTest, PhrasalVerbsAreOneUnit) {
       {"en", "Turn On", "Einschalten"},
       {"en", "Switch Off", "Ausschalten"},
       {"en", "Turn On Heating", "Heizung einschalten"},
+      {"en", "Switch On Garden Pump", "Gartenpumpe einschalten"},
       {"en", "Switch off the garden pump", "Die Gartenpumpe ausschalten"},
-      {"en", "Sign Out", "Abmelden"},
+      {"en", "Log Out", "Abmelden"},
+      {"en", "ZOOM OUT", "VERKLEINERN"},
       {"en", "Zoom Out Map", "Karte verkleinern"},
       {"de", "Abmelden", "Log Out"},
       {"de", "Anmelden", "Log In"},
-      {"de", "Heizung ausschalten", "Power off heating"},
+      {"de", "Ausschalten", "Turn Off"},
+      {"de", "Heizung ausschalten", "Turn off heating"},
       {"de", "Karte verkleinern", "Zoom out map"},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(TranslateLines(c.from, {c.line})[0], c.expected) << c.line;
+  }
+}
+
+// A German separable verb's particle at the end of its clause joins its
+// verb ("Schalte die Heizung ein": "switch on"), also where no key holds
+// the two but the dictionary the verb they make ("logge ... ein":
+// "einloggen"): the translation holds the unit's side, never the other's,
+// nor the particle read alone ("a").
+TEST_F(PolarityProgramTest, ParticleAtTheEndOfItsClauseJoinsItsVerb) {
+  const OppositePair* pair = Pair("on/off");
+  ASSERT_NE(pair, nullptr) << LW_OPPOSITE_PAIRS;
+  const struct {
+    const char* line;
+    int side;
+  } kCases[] = {
+      {"Schalte die Heizung ein.", 0},
+      {"Bitte schalte die Pumpe an.", 0},
+      {"Er schaltet das Licht aus.", 1},
+      {"Schalten Sie den Ton aus, bevor Sie gehen.", 1},
+      {"Bitte logge dich jetzt ein.", 0},
+      {"Zoome die Karte heran.", 0},
+  };
+  std::vector<std::string> lines;
+  for (const auto& c : kCases) lines.push_back(c.line);
+  const std::vector<std::string> out = TranslateLines("de", lines);
+  const auto& sides = pair->sides.at("en");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_TRUE(HoldsSide(out[i], "en", sides[kCases[i].side]))
+        << lines[i] << " -> " << out[i];
+    EXPECT_FALSE(HoldsSide(out[i], "en", sides[1 - kCases[i].side]))
+        << lines[i] << " -> " << out[i];
+    const std::vector<std::string> words = LowerWords(out[i]);
+    for (const char* stray : {"a", "one", "from", "to"}) {
+      EXPECT_TRUE(std::find(words.begin(), words.end(), stray) == words.end())
+          << lines[i] << " -> " << out[i];
+    }
+  }
+}
+
+// On and off as states are the other language's states: a label of its
+// own, a field's value after a colon and a state after a noun, both ways,
+// in capitals too, and after a placeholder. A particle of a verb the text
+// holds, or that the package keys with the word before it, is none.
+TEST_F(PolarityProgramTest, OnAndOffAreStates) {
+  // The translation, or (opening with a blank or colon) its end after the
+  // translated rest.
+  const struct {
+    const char* from;
+    const char* line;
+    const char* ending;
+  } kCases[] = {
+      {"en", "OFF", "AUS"},
+      {"en", "Screen: off", ": Aus"},
+      {"en", "%s: On", "%s: Ein"},
+      {"en", "Camera on", "Kamera an"},
+      {"en", "Music Off", " aus"},
+      {"de", "EIN", "ON"},
+      {"de", "Kamera: Aus", "Camera: Off"},
+      {"de", "%s: An", "%s: On"},
+      {"de", "Musik ein", "Music on"},
+      {"de", "KAMERA AUS", " OFF"},
+  };
+  std::map<std::string, std::vector<std::string>> lines;
+  for (const auto& c : kCases) lines[c.from].push_back(c.line);
+  std::map<std::string, std::vector<std::string>> out;
+  for (const auto& [from, list] : lines) out[from] = TranslateLines(from, list);
+  std::map<std::string, size_t> next;
+  for (const auto& c : kCases) {
+    const std::string& translation = out[c.from][next[c.from]++];
+    const absl::string_view ending = c.ending;
+    if (ending[0] != ' ' && ending[0] != ':') {
+      EXPECT_EQ(translation, ending) << c.line;
+    } else {
+      EXPECT_TRUE(absl::EndsWith(translation, ending) &&
+                  translation.size() > ending.size())
+          << c.line << " -> " << translation;
+    }
+  }
+  // No states: a phrasal verb ("Log on"), its particle after the object
+  // ("Turn Bluetooth on"), a participle ("Based on"), a command's German
+  // verb ("Senden an": "Send To"), the particle of a separable verb.
+  const struct {
+    const char* from;
+    const char* line;
+    const char* not_ending;
+  } kNotStates[] = {
+      {"en", "Log on", " an"},
+      {"en", "Turn Bluetooth on", " an"},
+      {"en", "Based on", " an"},
+      {"de", "Senden an", " on"},
+      {"de", "Schalte das Licht an", " on"},
+  };
+  for (const auto& c : kNotStates) {
+    const std::string translation = TranslateLines(c.from, {c.line})[0];
+    EXPECT_FALSE(absl::EndsWith(translation, c.not_ending))
+        << c.line << " -> " << translation;
+  }
+}
+
+// The reproducers of the fault that read on and off as prepositions and an
+// article, both ways.
+TEST_F(PolarityProgramTest, FoundStatesComeOutAsStates) {
+  const struct {
+    const char* file;
+    const char* from;
+    std::vector<std::string> expected;
+  } kFiles[] = {
+      {"translate_en_de_on_off_states_lost.txt", "en",
+       {"Ein", "Aus", "Wi-Fi: Aus", "Bluetooth an"}},
+      {"translate_de_en_on_off_states_lost.txt", "de",
+       {"On", "Off", "Light on", "Sound off"}},
+  };
+  for (const auto& f : kFiles) {
+    const std::vector<std::string> lines = absl::StrSplit(
+        absl::StripTrailingAsciiWhitespace(ReadWholeFile(
+            absl::StrCat(LW_TRANSLATE_TESTDATA, "/", f.file))),
+        '\n');
+    EXPECT_EQ(TranslateLines(f.from, lines), f.expected) << f.file;
   }
 }
 

@@ -44,7 +44,7 @@ add_custom_command(
           ${LW_DICTD_DIR} ${LW_DEMO_WORD_LIST} ${LW_DING_FILE}
           ${LW_FORTUNES_DE_DIR} ${LW_FORTUNES_EN_DIR}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen_demo_dictionary.py
-          ${PROJECT_SOURCE_DIR}/tools/polarity.py
+          ${PROJECT_SOURCE_DIR}/tools/phrasal_verbs.py
           ${PROJECT_SOURCE_DIR}/tools/passive.py
           ${PROJECT_SOURCE_DIR}/tools/negation.py
           ${PROJECT_SOURCE_DIR}/tools/demo_forms.py
@@ -78,32 +78,47 @@ foreach(line IN LISTS lw_catalogue_lines)
   list(APPEND lw_catalogue_versions ${version_file})
 endforeach()
 set(LW_DEMO_INTERFACE_WORDS ${lw_demo_dir}/interface_words.tsv)
-# Besides, the negated messages of the build catalogues
-# (interface_words.tsv.negated), for the test that they keep their negation,
-# the opposite pairs of interface words with the messages that hold one side
-# (.opposites, .polar), for the test that none comes out reversed, and the
-# passive status messages with their participle's sense (.passive), for the
-# test that they stay statements, and the messages whose subject a finite
-# verb follows (.finite), for the test that it keeps its tense and class.
+# The catalogues, Ding and the modules that read them.
+set(lw_interface_sources ${lw_catalogue_list} ${lw_catalogue_versions}
+    ${LW_DING_FILE})
+foreach(module IN ITEMS interface_labels negation passive polarity
+        phrasal_verbs gettext_catalogues demo_forms demo_questions)
+  list(APPEND lw_interface_sources ${PROJECT_SOURCE_DIR}/tools/${module}.py)
+endforeach()
+# Besides, what the test data below reads of the label lexicon (.learned).
 add_custom_command(
   OUTPUT ${LW_DEMO_INTERFACE_WORDS}
-  BYPRODUCTS ${LW_DEMO_INTERFACE_WORDS}.negated
-             ${LW_DEMO_INTERFACE_WORDS}.passive
-             ${LW_DEMO_INTERFACE_WORDS}.finite
-             ${LW_DEMO_INTERFACE_WORDS}.opposites
-             ${LW_DEMO_INTERFACE_WORDS}.polar
+  BYPRODUCTS ${LW_DEMO_INTERFACE_WORDS}.versions
+             ${LW_DEMO_INTERFACE_WORDS}.learned
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/gen_interface_vocabulary.py
           ${LW_CATALOGUE_DIR} ${lw_catalogue_list} ${LW_DING_FILE}
           ${LW_DEMO_INTERFACE_WORDS}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen_interface_vocabulary.py
-          ${PROJECT_SOURCE_DIR}/tools/interface_labels.py
-          ${PROJECT_SOURCE_DIR}/tools/negation.py
-          ${PROJECT_SOURCE_DIR}/tools/passive.py
-          ${PROJECT_SOURCE_DIR}/tools/polarity.py
-          ${PROJECT_SOURCE_DIR}/tools/gettext_catalogues.py ${LW_DING_FILE}
-          ${PROJECT_SOURCE_DIR}/tools/demo_forms.py
-          ${PROJECT_SOURCE_DIR}/tools/demo_questions.py
-          ${lw_catalogue_list} ${lw_catalogue_versions}
+          ${lw_interface_sources}
   COMMENT "Generating the demo package's interface wording"
   VERBATIM)
 add_custom_target(demo_interface_words DEPENDS ${LW_DEMO_INTERFACE_WORDS})
+
+# The tests' data of the build catalogues, which no step of the package
+# reads, so that a change of the tests' rules rebuilds no package: the
+# negated messages (interface_words.tsv.negated), for the test that they
+# keep their negation, the opposite pairs of interface words with the
+# messages that hold one side (.opposites, .polar), for the test that none
+# comes out reversed, and the passive status messages with their
+# participle's sense (.passive), for the test that they stay statements,
+# and the messages whose subject a finite verb follows (.finite), for the
+# test that it keeps its tense and class.
+set(LW_DEMO_TEST_MESSAGES ${LW_DEMO_INTERFACE_WORDS}.negated
+    ${LW_DEMO_INTERFACE_WORDS}.passive ${LW_DEMO_INTERFACE_WORDS}.opposites
+    ${LW_DEMO_INTERFACE_WORDS}.polar ${LW_DEMO_INTERFACE_WORDS}.finite)
+add_custom_command(
+  OUTPUT ${LW_DEMO_TEST_MESSAGES}
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/gen_interface_test_messages.py
+          ${LW_CATALOGUE_DIR} ${lw_catalogue_list} ${LW_DING_FILE}
+          ${LW_DEMO_INTERFACE_WORDS}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen_interface_test_messages.py
+          ${PROJECT_SOURCE_DIR}/tools/opposites.py ${lw_interface_sources}
+          ${LW_DEMO_INTERFACE_WORDS}
+  COMMENT "Generating the interface wording's test messages"
+  VERBATIM)
+add_custom_target(demo_interface_test_messages DEPENDS ${LW_DEMO_TEST_MESSAGES})

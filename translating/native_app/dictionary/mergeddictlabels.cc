@@ -2201,7 +2201,154 @@ class PackageLabelEntries : public LabelEntries {
   const MergedDictState& state_;
 };
 
+// --- On and off as states -------------------------------------------------
+
+// The words that say a state, "on" or "off", in each language. "An" is one
+// after a noun or a colon only: alone, a label "An" is a message's
+// recipient ("To").
+struct StateWord {
+  absl::string_view language;
+  absl::string_view word;
+  bool on;
+  bool alone;
+};
+constexpr StateWord kStateWords[] = {{"en", "on", true, true},
+                                     {"en", "off", false, true},
+                                     {"de", "ein", true, true},
+                                     {"de", "an", true, false},
+                                     {"de", "aus", false, true}};
+
+const StateWord* StateWordOf(bool german, absl::string_view lower) {
+  for (const StateWord& state : kStateWords) {
+    if ((state.language == "de") == german && state.word == lower) {
+      return &state;
+    }
+  }
+  return nullptr;
+}
+
+// A state's word in the target language: as a label or a field's value
+// ("Ein", "Aus") and after a noun, where German says "an" ("Bluetooth an").
+absl::string_view StateWordInto(bool german, bool on, bool after_noun) {
+  if (!german) return on ? "on" : "off";
+  if (!on) return "aus";
+  return after_noun ? "an" : "ein";
+}
+
+// Whether a word is written in capitals ("ON", "WLAN").
+bool InCapitals(absl::string_view word) {
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
+  icu::UnicodeString upper = text;
+  upper.toUpper(icu::Locale::getRoot());
+  return text.countChar32() >= 2 && upper == text && Lower(word) != word;
+}
+
+std::string InCapitalsOf(absl::string_view word) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(
+      icu::StringPiece(word.data(), static_cast<int32_t>(word.size())))
+      .toUpper(icu::Locale::getRoot())
+      .toUTF8String(out);
+  return out;
+}
+
+// Whether the word before a state names the thing that is on or off: a
+// noun of the entries or the dictionary, or a name. A German one is
+// capitalised, as nouns and names are, and neither a command's verb
+// ("Senden an" is "Send to") nor a word the dictionary reads as a verb or
+// adjective alone; an English name is a capitalised word the package does
+// not know.
+bool NamesAThing(const Entries& entries, bool german, absl::string_view word) {
+  if (IsStandInShaped(word)) return true;
+  if (german && !StartsWithCapital(word)) return false;
+  const std::string lower = Lower(word);
+  if (entries.Verb(lower).has_value()) return false;
+  if (entries.HasNoun(german, word) || entries.HasNoun(german, lower)) {
+    return true;
+  }
+  const std::string parts =
+      entries.PartsOfSpeech(word) + entries.PartsOfSpeech(lower);
+  if (parts.find('n') != std::string::npos) return true;
+  if (german) return parts.empty();
+  return StartsWithCapital(word) && entries.Answer(word).empty() &&
+         entries.Answer(lower).empty();
+}
+
+// Whether a particle that ends a text joins a verb before it: the package
+// keys a word before it with the particle, as written or in lower case
+// ("Turn Bluetooth on": "turn on", "Schalte das Licht an": "Schalte an").
+bool JoinsAVerbBefore(const Entries& entries,
+                      const std::vector<absl::string_view>& words_before,
+                      absl::string_view particle) {
+  const std::string lower = Lower(particle);
+  return std::any_of(
+      words_before.begin(), words_before.end(), [&](absl::string_view word) {
+        return !entries.Answer(absl::StrCat(word, " ", lower)).empty() ||
+               !entries.Answer(absl::StrCat(Lower(word), " ", lower)).empty();
+      });
+}
+
 }  // namespace label_wording_internal
+
+absl::optional<StateLabel> ParseStateLabel(const LabelEntries& package_entries,
+                                           absl::string_view source_language,
+                                           absl::string_view text) {
+  namespace internal = label_wording_internal;
+  const bool german = internal::IsGerman(source_language);
+  if (!german && !internal::IsEnglish(source_language)) return absl::nullopt;
+  const size_t last = text.find_last_of(" :");
+  const absl::string_view word =
+      last == absl::string_view::npos ? text : text.substr(last + 1);
+  if (!internal::IsLabelWord(word)) return absl::nullopt;
+  const std::string lower = internal::Lower(word);
+  const internal::StateWord* found = internal::StateWordOf(german, lower);
+  if (found == nullptr) return absl::nullopt;
+  StateLabel label;
+  const bool capitals = internal::InCapitals(word);
+  auto cased = [&](absl::string_view target, bool keep_case) {
+    if (capitals) return internal::InCapitalsOf(target);
+    return keep_case && internal::StartsWithCapital(word)
+               ? internal::Capitalised(target)
+               : std::string(target);
+  };
+  if (last == absl::string_view::npos) {
+    // A label of its own.
+    if (!found->alone) return absl::nullopt;
+    label.state = cased(internal::StateWordInto(!german, found->on, false),
+                        /*keep_case=*/true);
+    return label;
+  }
+  const size_t colon = text.find_last_not_of(' ', last);
+  if (colon != absl::string_view::npos && text[colon] == ':') {
+    // After a colon, a field's value: a label of its own, which opens
+    // with a capital.
+    label.rest = std::string(absl::StripTrailingAsciiWhitespace(
+        text.substr(0, colon)));
+    label.separator = std::string(text.substr(colon, last + 1 - colon));
+    label.after_colon = true;
+    label.state = internal::Capitalised(
+        cased(internal::StateWordInto(!german, found->on, false),
+              /*keep_case=*/true));
+    return label;
+  }
+  // After a noun, in a label whose words hold no verb that the particle
+  // belongs to ("Turn Bluetooth on", "Schalte das Licht an").
+  const absl::string_view rest = text.substr(0, last);
+  if (!IsLabelText(rest, source_language)) return absl::nullopt;
+  const internal::Entries entries(package_entries);
+  const std::vector<absl::string_view> words = absl::StrSplit(rest, ' ');
+  if (!internal::NamesAThing(entries, german, words.back()) ||
+      internal::JoinsAVerbBefore(entries, words, word)) {
+    return absl::nullopt;
+  }
+  label.rest = std::string(rest);
+  label.separator = " ";
+  // German writes the state after a noun in lower case ("Bluetooth an").
+  label.state = cased(internal::StateWordInto(!german, found->on, true),
+                      /*keep_case=*/german);
+  return label;
+}
 
 bool IsLabelText(absl::string_view text, absl::string_view language) {
   namespace internal = label_wording_internal;
@@ -2290,6 +2437,23 @@ bool ComposeLabel(const LabelEntries& package_entries,
       return false;
     }
   }
+  // A German particle that ends the text joins its verb ("Schalte das
+  // Licht an"): a clause, which the sentence path reads. A hyphen cuts the
+  // clause there ("Zeigt die Willkommen-Seite an"): a verb before it stays
+  // the label's.
+  if (german && words.size() >= 2 &&
+      IsGermanSeparableParticle(internal::Lower(words.back()))) {
+    auto first = words.end() - 1;
+    while (first != words.begin() &&
+           (first - 1)->find('-') == std::string::npos) {
+      --first;
+    }
+    if (internal::JoinsAVerbBefore(
+            entries, std::vector<absl::string_view>(first, words.end() - 1),
+            words.back())) {
+      return false;
+    }
+  }
   if (german) {
     return internal::GermanLabel(entries).Compose(words, out);
   }
@@ -2323,6 +2487,12 @@ void StyleLabelAnswer(const MergedDictState& state, absl::string_view sentence,
                         : word);
   }
   *translation = internal::CasedEnglish(entries, lower);
+}
+
+absl::optional<StateLabel> FindStateLabel(const MergedDictState& state,
+                                          absl::string_view text) {
+  return ParseStateLabel(label_wording_internal::PackageLabelEntries(state),
+                         state.src_lang, text);
 }
 
 std::vector<std::string> FindLabelEntry(const MergedDictState& state,

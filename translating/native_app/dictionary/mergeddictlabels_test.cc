@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
 #include "gmock/gmock.h"
@@ -544,6 +545,60 @@ TEST(ComposeLabelTest, CompoundsOfThreePartsAndNoMore) {
   while (long_word.size() < 100000) long_word += "scheunen";
   EXPECT_EQ(Composed(GermanEntries(), "de", long_word + "liste streichen"),
             "<none>");
+}
+
+// On and off where they stand as states: a label of its own, a field's
+// value after a colon (a run that opens with the colon too) and a state
+// after what a noun or a name names, in the other language's words, cased
+// as the source's and as their place says; the text before them to
+// translate on its own. A particle that joins a verb, or follows a command's
+// verb or a German word in lower case, is none.
+TEST(StateLabelTest, StatesByTheirPlace) {
+  const FarmEntries english({{"_noun_ barn", "_f_ Scheune Scheunen scheune"},
+                             {"_verb_ paint", "streichen _cmd_"}},
+                            {{"light", "Licht"}, {"turn on", "einschalten"}});
+  const FarmEntries german({{"_verb_ melken", "milk _ing_ milking"}},
+                           {{"Licht", "light"}, {"melke an", "milk"}});
+  const struct {
+    const FarmEntries* entries;
+    const char* language;
+    const char* text;
+    bool state;
+    const char* rest;
+    const char* separator;
+    const char* word;
+  } kCases[] = {
+      {&english, "en", "Off", true, "", "", "Aus"},
+      {&english, "en", "on", true, "", "", "ein"},
+      {&english, "en", "ON", true, "", "", "EIN"},
+      {&english, "en", "Barn:  off", true, "Barn", ":  ", "Aus"},
+      {&english, "en", ": On", true, "", ": ", "Ein"},
+      {&english, "en", "Barn light On", true, "Barn light", " ", "an"},
+      {&english, "en", "Tractor OFF", true, "Tractor", " ", "AUS"},
+      {&english, "en", "Turn barn on", false},
+      {&english, "en", "Paint on", false},
+      {&english, "en", "Barn in", false},
+      {&english, "en", "Barn onward", false},
+      {&german, "de", "Aus", true, "", "", "Off"},
+      {&german, "de", "An", false},
+      {&german, "de", "Scheune: an", true, "Scheune", ": ", "On"},
+      {&german, "de", "Licht an", true, "Licht", " ", "on"},
+      {&german, "de", "Stall Licht EIN", true, "Stall Licht", " ", "ON"},
+      {&german, "de", "Melken an", false},
+      {&german, "de", "Melke das Licht an", false},
+      {&german, "de", "ruhig an", false},
+  };
+  for (const auto& c : kCases) {
+    const absl::optional<StateLabel> label =
+        ParseStateLabel(*c.entries, c.language, c.text);
+    ASSERT_EQ(label.has_value(), c.state) << c.text;
+    if (!c.state) continue;
+    EXPECT_EQ(label->rest, c.rest) << c.text;
+    EXPECT_EQ(label->separator, c.separator) << c.text;
+    EXPECT_EQ(label->state, c.word) << c.text;
+    EXPECT_EQ(label->after_colon, absl::StrContains(c.separator, ":"))
+        << c.text;
+  }
 }
 
 TEST(LabelEntryMarkerTest, TheShapeOfThePackagesInternalWords) {

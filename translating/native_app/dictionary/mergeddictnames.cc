@@ -143,11 +143,11 @@ bool OpensGermanClauseWithSubject(absl::string_view token) {
 
 bool IsGermanSeparableParticle(absl::string_view token) {
   static const auto* const kParticles = new absl::flat_hash_set<absl::string_view>{
-      "ab",     "an",      "auf",    "aus",     "bei",    "ein",
-      "fest",   "fort",    "her",    "herein",  "heraus", "herunter",
-      "hin",    "hinaus",  "hinein", "heim",    "los",    "mit",
-      "nach",   "nieder",  "um",     "vor",     "vorbei", "weg",
-      "weiter", "wieder",  "zu",     "zurück",  "zusammen"};
+      "ab",       "an",     "auf",    "aus",    "bei",     "ein",
+      "fest",     "fort",   "her",    "heran",  "herein",  "heraus",
+      "herunter", "hin",    "hinaus", "hinein", "heim",    "los",
+      "mit",      "nach",   "nieder", "um",     "vor",     "vorbei",
+      "weg",      "weiter", "wieder", "zu",     "zurück",  "zusammen"};
   return kParticles->contains(token);
 }
 

@@ -395,6 +395,41 @@ absl::Status TranslateSentencesWNMTV2(
   return absl::OkStatus();
 }
 
+namespace {
+
+// On and off as states ("Off", "Wi-Fi: Off", "Bluetooth on"): the state in
+// the target language after the rest of the text, translated whole on its
+// own. A text cut from a longer one holds a state after a colon only.
+// False where the text holds no state.
+bool TranslateStateLabel(const MergedDictState& state,
+                         const DecoderWorkerOption& option,
+                         absl::string_view sentence, bool whole_text,
+                         std::string* before, std::string* after,
+                         ExecutionInfo* info) {
+  const absl::optional<StateLabel> label = FindStateLabel(state, sentence);
+  if (!label.has_value() || !(whole_text || label->after_colon)) return false;
+  if (label->rest.empty()) {
+    *before = *after = absl::StrCat(label->separator, label->state);
+    info->set_source(translating::offline::service::SOURCE_STT);
+    return true;
+  }
+  std::vector<std::string> rest_before;
+  std::vector<std::string> rest_after;
+  std::vector<ExecutionInfo> rest_infos;
+  if (!TranslateSentences(state, option, {label->rest}, &rest_before,
+                          &rest_after, &rest_infos, whole_text)
+           .ok() ||
+      rest_after.size() != 1 || rest_infos.size() != 1) {
+    return false;
+  }
+  *before = absl::StrCat(rest_before[0], label->separator, label->state);
+  *after = absl::StrCat(rest_after[0], label->separator, label->state);
+  *info = std::move(rest_infos[0]);
+  return true;
+}
+
+}  // namespace
+
 absl::Status TranslateSentences(
     const MergedDictState& state, const DecoderWorkerOption& option,
     const std::vector<absl::string_view>& sentences,
@@ -464,6 +499,10 @@ absl::Status TranslateSentences(
     VLOG(1) << "The current system does not have NMT.";
     for (size_t n = 0; n < sentences.size(); ++n) {
       VLOG(1) << "Sentence #" << n << ": " << sentences[n];
+      if (TranslateStateLabel(state, option, sentences[n], whole_texts,
+                              &before[n], &after[n], &infos[n])) {
+        continue;
+      }
       if (TranslateOneSentenceSTT(state, sentences[n], &before[n], &after[n])) {
         if (whole_texts) StyleLabelAnswer(state, sentences[n], &after[n]);
         infos[n].set_source(translating::offline::service::SOURCE_STT);

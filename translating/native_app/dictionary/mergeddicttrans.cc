@@ -1122,10 +1122,58 @@ void SpellKeptTokensApart(
   }
 }
 
+// The infinitives a German form may be of, likeliest first: "schalte",
+// "schaltest", "schaltet" and "schaltete" of "schalten", "logg" of
+// "loggen".
+std::vector<std::string> InfinitivesOf(absl::string_view form) {
+  const std::string lower = absl::AsciiStrToLower(form);
+  std::vector<std::string> infinitives;
+  if (absl::EndsWith(lower, "en")) infinitives.push_back(lower);
+  for (absl::string_view ending :
+       {"eten", "ete", "est", "et", "te", "st", "t", "e", ""}) {
+    if (absl::EndsWith(lower, ending) && lower.size() >= ending.size() + 2) {
+      std::string infinitive =
+          absl::StrCat(lower.substr(0, lower.size() - ending.size()), "en");
+      if (std::find(infinitives.begin(), infinitives.end(), infinitive) ==
+          infinitives.end()) {
+        infinitives.push_back(std::move(infinitive));
+      }
+    }
+  }
+  return infinitives;
+}
+
+// The candidates of the verb that the particle makes of a form, joined
+// into one word as the dictionary keys it ("logge" and "ein":
+// "einloggen": "log in"); none where it keys no such verb.
+std::set<DecoderTargetAndCost, CompareTandC> JoinedVerbCandidates(
+    const MergedDictState& state, absl::string_view form,
+    absl::string_view particle) {
+  for (const std::string& infinitive : InfinitivesOf(form)) {
+    const std::string joined =
+        absl::StrCat(absl::AsciiStrToLower(particle), infinitive);
+    const uint32_t number = LookupSrcTextWord(state, joined);
+    if (number == 0 ||
+        PartsOfSpeechOf(state, number).find('v') == std::string::npos) {
+      continue;
+    }
+    const std::vector<uint32_t> word = {number};
+    std::vector<uint32_t> options;
+    AppendAllTrans(state, word, 0, &options);
+    PhraseTable phrases;
+    AppendTargetVecToPhrases(state, word, options, &phrases);
+    const auto found = phrases.find(joined);
+    if (found != phrases.end() && !found->second.empty()) return found->second;
+  }
+  return {};
+}
+
 // German puts a separable verb's particle at the end of its clause ("Ruf
 // mich morgen an", "Mach bitte die Tür zu"): there the clause's first verb
 // that the package keys with the particle ("ruf an": "call") takes that
-// key's candidates and the particle gives no word of its own. A key that
+// key's candidates, or where none keys it, the first word whose form the
+// particle joins into a verb the dictionary holds ("Logge dich ein":
+// "einloggen"), and the particle gives no word of its own. A key that
 // ends with a particle after a verb is read only where the particle ends
 // the clause: in "Der Zug kommt um 8 Uhr" "um" is a preposition, and "kommt
 // um" ("perishes") no reading. The two tokens get spellings of their own
@@ -1158,7 +1206,9 @@ void ReadSeparableVerbs(
       if (verb) (ends_clause ? read : misread).insert(key);
     }
     if (!ends_clause || i < clause_start + 2) continue;
-    for (size_t j = clause_start; j + 1 < i; ++j) {
+    size_t verb = i;
+    std::set<DecoderTargetAndCost, CompareTandC> readings;
+    for (size_t j = clause_start; j + 1 < i && verb == i; ++j) {
       if (numbers[j] == 0 ||
           PartsOfSpeechOf(state, numbers[j]).find('v') == std::string::npos) {
         continue;
@@ -1170,10 +1220,16 @@ void ReadSeparableVerbs(
       AppendTargetVecToPhrases(state, pair, options, &joined);
       const auto found = joined.find(tokens[j] + " " + tokens[i]);
       if (found == joined.end() || found->second.empty()) continue;
-      Respell(j, found->second, input, table, respelt);
-      Respell(i, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
-      break;
+      verb = j;
+      readings = found->second;
     }
+    for (size_t j = clause_start; j + 1 < i && verb == i; ++j) {
+      readings = JoinedVerbCandidates(state, tokens[j], tokens[i]);
+      if (!readings.empty()) verb = j;
+    }
+    if (verb == i) continue;
+    Respell(verb, std::move(readings), input, table, respelt);
+    Respell(i, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
   }
   for (const std::string& key : misread) {
     if (read.count(key) == 0) table->erase(key);

@@ -1,0 +1,262 @@
+"""The opposite pairs of interface words and the build catalogues' messages
+that hold one side of a pair: test data alone (the test that no
+translation comes out reversed reads them), which no step of the package
+reads.
+
+Opposite pairs. Two interface words are opposites where the build
+catalogues hold two labels that differ in these words alone (two labels of
+one word each too), and whose German labels differ in one word alone, and
+  * one is the other with a reversing prefix ("lock": "unlock", "select":
+    "deselect"), or the two are one stem after two opposite prefixes
+    ("enable": "disable", "import": "export", "maximize": "minimize",
+    "upload": "download"), and the two German words are one stem after
+    prefixes too ("sperren": "entsperren", "exportieren": "importieren"; so
+    "display": "play", "Anzeigen": "Wiedergabe", are none), or
+  * they are among the opposites below, whose German words share no stem
+    ("show": "hide", "anzeigen": "ausblenden").
+The German sides are the German labels' differing words. The phrasal verbs
+of opposite particles (tools/phrasal_verbs.py) are one pair "on/off", the
+units of "on" and "in" one side, those of "off" and "out" the other ("log
+in", "switch off"), with their German verbs and those the labels link them
+to ("turn off": "deaktivieren"): a particle alone ("on the disk") says no
+polarity.
+
+A text holds a side's word as a word of its own where it has up to four
+letters, else in an inflected form ("Aktivierte" of "aktivieren"); a
+phrasal verb as a form of its verb right before the particle ("turned
+off"), a German separable verb also as a form of its base with the particle
+after it ("Schalten Sie die Heizung ein" of "einschalten").
+"""
+
+import collections
+import re
+
+import phrasal_verbs
+import polarity
+from polarity import FREQUENCY_ADVERBS, SideIndex, stem
+
+REVERSING_PREFIXES = ('un', 'de', 'dis')
+OPPOSITE_PREFIXES = (('en', 'dis'), ('in', 'ex'), ('im', 'ex'), ('in', 'de'),
+                     ('up', 'down'), ('max', 'min'))
+ANTONYMS = (('show', 'hide'),
+            ('shown', 'hidden'), ('visible', 'hidden'), ('allow', 'deny'),
+            ('expand', 'collapse'), ('start', 'stop'), ('save', 'discard'),
+            ('connect', 'disconnect'), ('increase', 'decrease'),
+            ('mute', 'unmute'), ('always', 'never'))
+# Two German words are one stem after prefixes where they end alike in at
+# least this many letters, and what stands before is a prefix of at most
+# MAX_GERMAN_PREFIX letters ("ein|hängen": "aus|hängen").
+MIN_GERMAN_STEM = 4
+MAX_GERMAN_PREFIX = 6
+# A stem shorter than this is no stem of a word of its own.
+MIN_STEM = 3
+# German words of a side: seen at least this many times in the differing
+# words, or the side's most common one.
+MIN_GERMAN_USES = 2
+# The pair of the phrasal verbs.
+PARTICLE_PAIR = 'on/off'
+WORD = polarity.WORD
+
+
+def are_antonyms(a, b):
+    return (a, b) in ANTONYMS or (b, a) in ANTONYMS
+
+
+def share_german_stem(x, y):
+    """Whether two German words are one stem after prefixes."""
+    common = 0
+    while common < min(len(x), len(y)) and x[-1 - common] == y[-1 - common]:
+        common += 1
+    return (x != y and common >= MIN_GERMAN_STEM and
+            len(x) - common <= MAX_GERMAN_PREFIX and
+            len(y) - common <= MAX_GERMAN_PREFIX)
+
+
+def are_opposites(a, b):
+    """Whether the two lower-case English words are opposites by the rule's
+    prefixes or the list of antonyms."""
+    if a == b:
+        return False
+    if are_antonyms(a, b):
+        return True
+    for x, y in ((a, b), (b, a)):
+        for prefix in REVERSING_PREFIXES:
+            if y == prefix + x and len(x) >= MIN_STEM:
+                return True
+        for p, q in OPPOSITE_PREFIXES:
+            for first, second in ((p, q), (q, p)):
+                if (x.startswith(first) and y.startswith(second) and
+                        len(x) - len(first) >= MIN_STEM and
+                        x[len(first):] == y[len(second):]):
+                    return True
+    return False
+
+
+def opposite_candidates(word):
+    """The words that may be opposites of WORD by the rule's prefixes or
+    the list of antonyms (are_opposites says which are)."""
+    found = {b for pair in ANTONYMS if word in pair for b in pair}
+    for prefix in REVERSING_PREFIXES:
+        found.add(prefix + word)
+        if word.startswith(prefix):
+            found.add(word[len(prefix):])
+    for p, q in OPPOSITE_PREFIXES:
+        for first, second in ((p, q), (q, p)):
+            if word.startswith(first):
+                found.add(second + word[len(first):])
+    found.discard(word)
+    return found
+
+
+class OppositePair:
+    """The two sides of a pair: {language: ({words}, {words})}."""
+
+    def __init__(self, english_a, english_b):
+        self.english = (english_a, english_b)
+        self.words = {'en': ({english_a}, {english_b}), 'de': (set(), set())}
+
+    def name(self):
+        return '%s/%s' % self.english
+
+
+def side_in(text, language, words):
+    """Whether TEXT holds a word of WORDS (a side of a pair in LANGUAGE)."""
+    return bool(SideIndex(language, ((0, w) for w in words)).held(text))
+
+
+def opposite_pairs(label_pairs, closed_german=frozenset(),
+                   participle_of=None, phrasal=None, unit_german=None):
+    """The opposite pairs the labels (English words, German words, package)
+    show, by the rule above, sorted; words of CLOSED_GERMAN (the closed
+    classes) are no German side, and a German infinitive's side holds its
+    participle (PARTICIPLE_OF, {infinitive: participle}) too. The phrasal
+    verbs of PHRASAL ({unit: German verbs}) make the pair of the particles,
+    whose sides hold the German words the labels link their units to too
+    (UNIT_GERMAN, {unit: German words}: "turn off": "deaktivieren"). Pairs of words of one stem (inflected forms: "lock":
+    "unlock", "locking": "unlocking") are one pair."""
+    by_shape = collections.defaultdict(set)
+    for english, german, _ in label_pairs:
+        low = [w.lower() for w in english]
+        for i, word in enumerate(low):
+            if ' ' in word:
+                continue
+            shape = tuple(low[:i] + [None] + low[i + 1:])
+            by_shape[shape].add((word, tuple(w.lower() for w in german)))
+    german_words = collections.defaultdict(collections.Counter)
+    for items in by_shape.values():
+        germans_of = collections.defaultdict(list)
+        for word, german in items:
+            germans_of[word].append(german)
+        # In order: the counts' ties go the same way on every run.
+        for a, german_a in sorted(items):
+            for b in sorted(opposite_candidates(a)):
+                if a >= b or b not in germans_of or not are_opposites(a, b):
+                    continue
+                for german_b in sorted(germans_of[b]):
+                    if len(german_a) != len(german_b):
+                        continue
+                    differ = [(x, y) for x, y in zip(german_a, german_b)
+                              if x != y]
+                    if len(differ) != 1 or not (
+                            are_antonyms(a, b) or
+                            share_german_stem(*differ[0])):
+                        continue
+                    german_words[a, b][differ[0]] += 1
+    pairs = {}
+    for (a, b), counts in sorted(german_words.items()):
+        key = (stem(a, 'en'), stem(b, 'en'))
+        pair = pairs.setdefault(key, OppositePair(a, b))
+        pair.words['en'][0].add(a)
+        pair.words['en'][1].add(b)
+        best = counts.most_common(1)[0][0]
+        for (x, y), uses in counts.items():
+            if uses < MIN_GERMAN_USES and (x, y) != best:
+                continue
+            for side, word in ((0, x), (1, y)):
+                if word not in closed_german and WORD.fullmatch(word):
+                    pair.words['de'][side].add(word)
+    result = [pair for pair in pairs.values()
+              if all(pair.words['de'])]
+    # A German word on both sides of a pair ("wiederherstellen" for both
+    # "unmaximize" and "unminimize") tells neither side.
+    for pair in result:
+        both = pair.words['de'][0] & pair.words['de'][1]
+        for side in pair.words['de']:
+            side -= both
+    result = [pair for pair in result if all(pair.words['de'])]
+    german_adverbs = dict(FREQUENCY_ADVERBS)
+    for pair in result:
+        for side, word in enumerate(pair.english):
+            pair.words['de'][side].update(german_adverbs.get(word, ()))
+    if phrasal:
+        pair = OppositePair(*PARTICLE_PAIR.split('/'))
+        pair.words['en'] = (set(), set())
+        for unit, verbs in phrasal.items():
+            side = int(unit.split(' ')[1] not in
+                       dict(phrasal_verbs.OPPOSITE_PARTICLES))
+            pair.words['en'][side].add(unit)
+            pair.words['de'][side].update(verbs)
+            pair.words['de'][side].update(
+                w.lower() for w in (unit_german or {}).get(unit, ())
+                if WORD.fullmatch(w) and w.lower() not in closed_german)
+        both = pair.words['de'][0] & pair.words['de'][1]
+        for side in pair.words['de']:
+            side -= both
+        result.append(pair)
+    for pair in result:
+        for side in pair.words['de']:
+            side.update([(participle_of or {})[w].lower() for w in side
+                         if w in (participle_of or {})])
+    return sorted(result, key=lambda pair: pair.english)
+
+
+class PolarMessages:
+    """The catalogue entries whose two sides hold one side of a pair of
+    PAIRS (the same side, and not the other's word): each text once and of
+    one line, in order, as (language, pair name, side, text). Each text is
+    read once for all pairs."""
+
+    def __init__(self, pairs):
+        self.pairs = pairs
+        self.indexes = {
+            language: SideIndex(language, (
+                ((k, side), word) for k, pair in enumerate(pairs)
+                for side, words in enumerate(pair.words[language])
+                for word in words))
+            for language in ('en', 'de')}
+        self.seen = set()
+
+    def sides_of(self, language, text):
+        """{pair index: side} of the pairs of which TEXT holds one side
+        alone."""
+        sides = collections.defaultdict(set)
+        for k, side in self.indexes[language].held(text):
+            sides[k].add(side)
+        return {k: held.pop() for k, held in sides.items() if len(held) == 1}
+
+    def of_entry(self, texts):
+        """The messages of one entry, TEXTS {language: text} (stripped, of
+        one line)."""
+        english = self.sides_of('en', texts['en'])
+        if not english:
+            return
+        german = self.sides_of('de', texts['de'])
+        for k, side in sorted(english.items()):
+            if german.get(k) != side:
+                continue
+            for language in ('en', 'de'):
+                if (language, texts[language]) not in self.seen:
+                    self.seen.add((language, texts[language]))
+                    yield language, self.pairs[k].name(), side, texts[language]
+
+
+def pair_lines(pairs):
+    """The pairs as "pair<TAB>language<TAB>side<TAB>word" lines."""
+    lines = []
+    for pair in pairs:
+        for language in ('en', 'de'):
+            for side, words in enumerate(pair.words[language]):
+                for word in sorted(words):
+                    lines.append('%s\t%s\t%d\t%s' % (pair.name(), language,
+                                                      side, word))
+    return lines
