@@ -447,8 +447,13 @@ class VocabularyTest(unittest.TestCase):
             result, output = self.run_generator(
                 root, packages, 'a build\nb build\nc build\n')
             self.assertEqual(result.returncode, 0, result.stderr)
+            tests, _ = self.run_generator(
+                root, packages, 'a build\nb build\nc build\n',
+                script='gen_interface_test_messages.py')
+            self.assertEqual(tests.returncode, 0, tests.stderr)
             learned = []
-            for suffix in ('', '.negated', '.passive', '.opposites', '.polar'):
+            for suffix in ('', '.negated', '.passive', '.opposites', '.polar',
+                           '.finite'):
                 with open(output + suffix, encoding='utf-8') as f:
                     learned += f.read().lower().splitlines()[
                         1 if suffix == '' else 0:]
