@@ -143,15 +143,22 @@ void CheckStandIns(const std::string& text, bool interface_string) {
   const translating::native_app::mergeddict::KeptStandIns hidden =
       translating::native_app::mergeddict::KeptStandIns::Of(text, options);
   CHECK(hidden.Restore(hidden.text()) == text) << text;
-  if (hidden.empty()) {
+  if (hidden.size() == 0) {
     CHECK(hidden.text() == text);
     return;
   }
   std::vector<std::string> stand_ins;
   std::string letters;  // the hidden text without its stand-ins, rewritten
   for (size_t at = 0; at < hidden.text().size();) {
-    const size_t length = std::min<size_t>(3, hidden.text().size() - at);
-    if (hidden.IsStandIn(hidden.text().substr(at, length))) {
+    // Three bytes of the basic plane's private use, four of the others'.
+    size_t length = 0;
+    for (const size_t bytes : {3, 4}) {
+      if (at + bytes <= hidden.text().size() &&
+          hidden.IsStandIn(hidden.text().substr(at, bytes))) {
+        length = bytes;
+      }
+    }
+    if (length > 0) {
       stand_ins.push_back(hidden.text().substr(at, length));
       at += length;
       continue;

@@ -10,6 +10,7 @@
 #include "translate/vnr_translator.h"
 #include "translating/native_app/dictionary/interfacetext.h"
 #include "translating/native_app/dictionary/keptstandins.h"
+#include "translating/native_app/dictionary/keptwords.h"
 #include "unicode/uchar.h"
 #include "unicode/utf8.h"
 
@@ -76,22 +77,9 @@ PlaceholderReach ReachOfPlaceholders(absl::string_view text) {
   return reach;
 }
 
-// Quotes and brackets that pair around what they hold: the closers of an
-// opener.
-struct Pair {
-  UChar32 open;
-  UChar32 close;
-};
-constexpr Pair kPairs[] = {
-    {'"', '"'},     {'\'', '\''},   {'(', ')'},       {'[', ']'},       {'{', '}'},
-    {'<', '>'},     {0x201C, 0x201D}, {0x201E, 0x201C}, {0x201E, 0x201D}, {0x2018, 0x2019},
-    {0x201A, 0x2018}, {0x201A, 0x2019}, {0x00AB, 0x00BB}, {0x00BB, 0x00AB}, {0x2039, 0x203A},
-    {0x203A, 0x2039}, {0x300C, 0x300D},
-};
-
 // The index of the character that closes the opener at `i`, or `characters.size()`.
 size_t CloserOf(const std::vector<Character>& characters, size_t i) {
-  for (const Pair& pair : kPairs) {
+  for (const auto& pair : translating::native_app::mergeddict::EnclosingPairs()) {
     if (characters[i].code != pair.open) continue;
     int depth = 0;
     for (size_t j = i + 1; j < characters.size(); ++j) {
@@ -108,7 +96,7 @@ size_t CloserOf(const std::vector<Character>& characters, size_t i) {
 
 // The index of the character that opens the closer at `j`, or `characters.size()`.
 size_t OpenerOf(const std::vector<Character>& characters, size_t j) {
-  for (const Pair& pair : kPairs) {
+  for (const auto& pair : translating::native_app::mergeddict::EnclosingPairs()) {
     if (characters[j].code != pair.close) continue;
     int depth = 0;
     for (size_t i = j; i-- > 0;) {

@@ -161,6 +161,15 @@ inline std::vector<KeptToken> KeptTokens() {
       {"%s miles/h"},
       // A web address with an escape.
       {"example.org/?q=a%20b"},
+      // Hidden files, wildcards, channels; names joined by a hyphen.
+      {".profile"},
+      {".gitignore"},
+      {"*.wav"},
+      {"*.tar.gz"},
+      {"#general"},
+      {"#dev-team"},
+      {"HP-DeskJet"},
+      {"USB-iPod"},
   };
   for (std::string& address : SampledWebAddresses(/*seed=*/20261215, 15)) {
     tokens.push_back({address});
@@ -271,6 +280,10 @@ inline std::vector<TokenKind> TokenKinds() {
       {"handle", {"@anna", "@unable", "@user_name"}},
       {"marker word", {"_adj_", "_noun_", "_failed_"}},
       {"unit per a unit", {"km/h", "m/s", "miles/h"}},
+      {"hidden file", {".profile", ".gitignore", ".unable"}},
+      {"wildcard", {"*.wav", "*.tar.gz", "failed-?.log"}},
+      {"channel", {"#general", "#dev-team", "#failed"}},
+      {"name joined by a hyphen", {"HP-DeskJet", "HP-LaserJet", "USB-iPod"}},
   };
 }
 
@@ -281,13 +294,20 @@ struct Wrapper {
 };
 
 inline std::vector<Wrapper> Wrappers(absl::string_view language) {
+  const bool german = language == "de";
   return {{"", ""},
-          language == "de" ? Wrapper{"\xE2\x80\x9E", "\xE2\x80\x9C"}    // „ “
-                           : Wrapper{"\xE2\x80\x9C", "\xE2\x80\x9D"},   // “ ”
+          german ? Wrapper{"\xE2\x80\x9E", "\xE2\x80\x9C"}    // „ “
+                 : Wrapper{"\xE2\x80\x9C", "\xE2\x80\x9D"},   // “ ”
+          german ? Wrapper{"\xE2\x80\x9A", "\xE2\x80\x98"}    // ‚ ‘
+                 : Wrapper{"\xE2\x80\x98", "\xE2\x80\x99"},   // ‘ ’
+          german ? Wrapper{"\xE2\x80\xBA", "\xE2\x80\xB9"}    // › ‹
+                 : Wrapper{"\xE2\x80\xB9", "\xE2\x80\xBA"},   // ‹ ›
           {"'", "'"},
           {"\"", "\""},
           {"(", ")"},
           {"[", "]"},
+          {"{", "}"},
+          {"\xE3\x80\x8C", "\xE3\x80\x8D"},  // 「 」
           {"\xC2\xAB", "\xC2\xBB"}};  // « »
 }
 

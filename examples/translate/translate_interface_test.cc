@@ -365,6 +365,24 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
       {"translate_de_en_mark_moved_onto_word_with_digits.txt", 0, {"v2"}, {"&v2"}},
       // A web address keeps its escape and cuts no text.
       {"translate_de_en_percent_escape_in_url_cuts_text.txt", 0, {"example.org/?q=a%20b"}},
+      // Every pair of quotes or brackets holds a token; units in
+      // parentheses and capitals after a number are units; a name before
+      // a hyphen keeps its bytes.
+      {"translate_en_de_path_in_braces_translated.txt", 0, {"{/home/jo/recordings}"}},
+      {"translate_en_de_unit_in_single_guillemets_translated.txt", 0, {"\u2039km/h\u203A"}},
+      {"translate_en_de_charset_in_single_guillemets_translated.txt", 0,
+       {"\u2039ISO-8859-1\u203A"}},
+      {"translate_en_de_scoped_name_in_corner_brackets_translated.txt", 0,
+       {"\u300Cstd::string\u300D"}},
+      {"translate_de_en_unit_in_german_single_guillemets_translated.txt", 0,
+       {"\u203Akm/h\u2039"}},
+      {"translate_de_en_scoped_name_in_german_single_quotes_translated.txt", 0,
+       {"\u201Astd::string\u2018"}},
+      {"translate_en_de_unit_in_parentheses_translated.txt", 0, {"(ms):"}},
+      {"translate_en_de_unit_in_parentheses_translated.txt", 1, {"(s):"}},
+      {"translate_en_de_unit_and_joined_name_translated.txt", 0, {"-2.5 EV"}},
+      {"translate_en_de_unit_and_joined_name_translated.txt", 1, {"\u201CHP-LaserJet\u201D"}},
+      {"translate_de_en_joined_name_lowercased.txt", 0, {"PowerPoint file"}},
   };
   std::map<std::string, std::vector<std::string>> lines;  // by "en" or "de"
   std::vector<std::pair<std::string, size_t>> where;  // of each found line

@@ -366,10 +366,12 @@ TranslateResponse DictionaryManager::TranslateEntered(
   absl::optional<std::string> restored = hidden.Restore(response.translation());
   if (!restored.has_value()) {
     // A path lost or doubled a stand-in: the text is translated as it
-    // came, its tokens among its words.
+    // came, its tokens among its words, and no rule's capital stays on one.
     VLOG(1) << "A kept token was lost in translating \"" << request.text()
             << "\"; translated without stand-ins";
-    return TranslateBoth(request, create_decoders, keep_user_transliteration);
+    response = TranslateBoth(request, create_decoders, keep_user_transliteration);
+    response.set_translation(hidden.WithTokensAsWritten(response.translation()));
+    return response;
   }
   response.set_translation(*std::move(restored));
   auto* info = response.mutable_execution_info();
