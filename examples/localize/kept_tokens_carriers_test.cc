@@ -33,6 +33,7 @@ using ::lingoweave::examples::kept_tokens::TokenKind;
 using ::lingoweave::examples::kept_tokens::TokenKinds;
 using ::lingoweave::examples::kept_tokens::Wrapper;
 using ::lingoweave::examples::kept_tokens::Wrappers;
+using ::lingoweave::examples::kept_tokens::Wraps;
 using ::testing::IsEmpty;
 
 struct Line {
@@ -51,6 +52,7 @@ std::vector<Line> LinesOf(const std::string& language) {
   size_t group = 0;
   for (const TokenKind& kind : kinds) {
     for (const Wrapper& wrapper : wrappers) {
+      if (!Wraps(wrapper, kind)) continue;
       for (const Carrier& carrier : carriers) {
         if (carrier.rule == "label" && !kind.in_labels) continue;
         for (const std::string& token : kind.tokens) {

@@ -309,6 +309,21 @@ TEST_F(InterfaceTextProgramTest, NegatedCatalogueMessagesKeepANegation) {
   }
 }
 
+// The plainer wording a negation is translated again in replaces words
+// only: a field named like a negation word keeps its name.
+TEST_F(InterfaceTextProgramTest, TheNegationRetryKeepsPlaceholders) {
+  for (const auto& [line, placeholders] :
+       std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"Printing {failed} failed because the paper is out.", {"{failed}"}},
+           {"The scanner was unable to read {0}, {unable}.", {"{0}", "{unable}"}}}) {
+    const std::string translation = Translate("en", "de", line);
+    for (const std::string& placeholder : placeholders) {
+      EXPECT_TRUE(absl::StrContains(translation, placeholder)) << line << " -> " << translation;
+    }
+    EXPECT_EQ(FormatPlaceholderMismatch(line, translation), absl::nullopt) << translation;
+  }
+}
+
 // Lines that once lost what they hold (a URL's "&" taken for a mark, a
 // strftime directive translated, a version's digits) come out keeping it:
 // each piece as written and never reported, every placeholder, nothing
@@ -470,7 +485,8 @@ TEST_F(InterfaceTextProgramTest, FoundLinesComeOutAsTheirTwins) {
 // A kept token counts as translated: a line whose other words are all
 // translated exits 0 and reports nothing, in labels and sentences alike
 // (camel case, character sets and keys joined by "-" were reported, or
-// composed into labels as unknown words).
+// composed into labels as unknown words; so were hidden files, wildcards
+// and channels).
 TEST_F(InterfaceTextProgramTest, KeptTokensCountAsTranslated) {
   const struct {
     const char* from;
@@ -479,8 +495,12 @@ TEST_F(InterfaceTextProgramTest, KeptTokensCountAsTranslated) {
       {"en",
        {"Set fontScaleFactor", "Use UTF-8 here", "Use US-ASCII here", "Press Ctrl-S",
         "Ask @anna today", "Call main() first.", "Use std::string here.",
-        "Open org.gnome.Settings", "Speed in km/h"}},
-      {"de", {"Dr\u00FCcke Strg-Umschalt-T", "Das Programm braucht UTF-8.", "Frag @anna heute"}},
+        "Open org.gnome.Settings", "Speed in km/h",
+        // Hidden files, wildcards and channels.
+        "Edit .gitignore now", "Delete *.wav files", "Join #general now"}},
+      {"de",
+       {"Dr\u00FCcke Strg-Umschalt-T", "Das Programm braucht UTF-8.", "Frag @anna heute",
+        ".profile bearbeiten", "Alle *.tar.gz l\u00F6schen", "Frag #dev-team heute"}},
   };
   for (const auto& direction : kDirections) {
     ProgramRun run;

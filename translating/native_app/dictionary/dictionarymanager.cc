@@ -410,6 +410,11 @@ TranslateResponse DictionaryManager::TranslateBoth(
   }
   const std::string plain = WithPlainNegations(request.text(), source_language);
   if (plain == request.text()) return response;
+  // Plainer words replace words, never a placeholder's own ("{unable}").
+  const InterfaceTextOptions options = OptionsOf(request);
+  if (FormatPlaceholders(plain, options) != FormatPlaceholders(request.text(), options)) {
+    return response;
+  }
   TranslateRequest again = request;
   again.set_text(plain);
   TranslateResponse retried =

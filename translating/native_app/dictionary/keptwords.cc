@@ -224,15 +224,20 @@ bool IsFileName(absl::string_view core) {
   return stem_alnum;
 }
 
-// ".bashrc", ".config", ".tar.gz": a hidden file's name or an extension
-// alone: a dot, then a letter and more letters, digits and "_-", and
-// single dots.
+// ".bashrc", ".clang-format", ".tar.gz": a hidden file's name or an
+// extension alone: a dot, then a letter and more letters, digits, "_",
+// single dots, and hyphens before a small letter or digit (a capital
+// after one opens a word: ".desktop-Datei").
 bool IsDotFile(absl::string_view core) {
   if (core.size() < 3 || core[0] != '.' || !absl::ascii_isalpha(core[1])) return false;
   for (size_t at = 2; at < core.size(); ++at) {
     const char c = core[at];
-    if (absl::ascii_isalnum(c) || c == '_' || c == '-') continue;
-    if (c != '.' || core[at - 1] == '.' || at + 1 == core.size()) return false;
+    if (absl::ascii_isalnum(c) || c == '_') continue;
+    const bool last = at + 1 == core.size();
+    if (c == '-' && !last && (absl::ascii_islower(core[at + 1]) || absl::ascii_isdigit(core[at + 1]))) {
+      continue;
+    }
+    if (c != '.' || core[at - 1] == '.' || last) return false;
   }
   return true;
 }

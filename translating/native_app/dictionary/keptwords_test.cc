@@ -104,6 +104,8 @@ TEST(KeptWordInTest, KeepsTokensThatAreNoWords) {
       // Hidden files, wildcards and channels.
       {".profile", ".profile", KeptWordKind::kFileName},
       {"(.gitignore).", ".gitignore", KeptWordKind::kFileName},
+      {".clang-format", ".clang-format", KeptWordKind::kFileName},
+      {".desktop-Datei", ".desktop", KeptWordKind::kFileName},
       {".tar.gz", ".tar.gz", KeptWordKind::kFileName},
       {"*.tar.gz,", "*.tar.gz", KeptWordKind::kFileName},
       {"scan-?.PNG", "scan-?.PNG", KeptWordKind::kFileName},
