@@ -7,8 +7,9 @@
 // dictionary's senses, apart by "; ". Whatever the entries hold, composing
 // never reads past an entry nor aborts; a composed label is valid UTF-8, not
 // empty, and every word it reports kept is written with a capital or is a
-// kept token's stand-in, stands in the label and comes out as written. Lines that are no valid UTF-8 are
-// left out: a package's words are valid whatever its bytes. The label is
+// kept token's stand-in, stands in the label and comes out as written.
+// Lines that are no valid UTF-8 are left out: a package's words are valid
+// whatever its bytes. The label is
 // also read as a negated message ("Cannot open the barn"), whose frame and
 // verb come from the "_neg_" entries and whose article from the "_noun_"
 // entry: a frame composed of any entries is valid UTF-8 for a valid label.

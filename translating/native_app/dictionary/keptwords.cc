@@ -61,8 +61,8 @@ bool IsAlnumRun(absl::string_view text) {
   return true;
 }
 
-// The code point that starts at `at` and the one that ends at `end`
-// (negative for none or for bytes that are no UTF-8), with their lengths.
+// The code point that ends at `end` (negative for none or for bytes that
+// are no UTF-8), with its length.
 UChar32 CodePointEndingAt(absl::string_view text, size_t end, size_t* length) {
   if (end == 0) {
     *length = 0;
@@ -94,12 +94,16 @@ constexpr EnclosingPair kEnclosingPairs[] = {
 };
 
 bool IsOpener(UChar32 c) {
-  return std::any_of(std::begin(kEnclosingPairs), std::end(kEnclosingPairs),
-                     [c](const EnclosingPair& pair) { return c >= 0 && pair.open == static_cast<char32_t>(c); });
+  return c >= 0 && std::any_of(std::begin(kEnclosingPairs), std::end(kEnclosingPairs),
+                               [c](const EnclosingPair& pair) {
+                                 return pair.open == static_cast<char32_t>(c);
+                               });
 }
 bool IsCloser(UChar32 c) {
-  return std::any_of(std::begin(kEnclosingPairs), std::end(kEnclosingPairs),
-                     [c](const EnclosingPair& pair) { return c >= 0 && pair.close == static_cast<char32_t>(c); });
+  return c >= 0 && std::any_of(std::begin(kEnclosingPairs), std::end(kEnclosingPairs),
+                               [c](const EnclosingPair& pair) {
+                                 return pair.close == static_cast<char32_t>(c);
+                               });
 }
 
 // Brackets and quotes that open a word, and what closes it or the sentence:
@@ -234,7 +238,8 @@ bool IsDotFile(absl::string_view core) {
     const char c = core[at];
     if (absl::ascii_isalnum(c) || c == '_') continue;
     const bool last = at + 1 == core.size();
-    if (c == '-' && !last && (absl::ascii_islower(core[at + 1]) || absl::ascii_isdigit(core[at + 1]))) {
+    if (c == '-' && !last &&
+        (absl::ascii_islower(core[at + 1]) || absl::ascii_isdigit(core[at + 1]))) {
       continue;
     }
     if (c != '.' || core[at - 1] == '.' || last) return false;
@@ -246,7 +251,8 @@ bool IsDotFile(absl::string_view core) {
 bool IsGlob(absl::string_view core) {
   if (core.find_first_of("*?") == absl::string_view::npos) return false;
   std::string named(core);
-  std::replace_if(named.begin(), named.end(), [](char c) { return c == '*' || c == '?'; }, 'x');
+  std::replace_if(
+      named.begin(), named.end(), [](char c) { return c == '*' || c == '?'; }, 'x');
   return IsFileName(named) || IsDotFile(named);
 }
 
@@ -690,6 +696,7 @@ bool IsAcronym(absl::string_view part) {
 // words are words. An acronym joined to words is a word's part as the
 // dictionaries know it ("USB-Stick").
 absl::optional<KeptWord> NameBeforeWords(absl::string_view core) {
+  if (core.find('-') == absl::string_view::npos) return absl::nullopt;
   absl::optional<KeptWordKind> kind;
   size_t name_end = 0;
   size_t at = 0;
@@ -740,8 +747,9 @@ size_t PairCloserBefore(absl::string_view text, size_t end) {
 }
 
 bool ArePaired(char32_t open, char32_t close) {
-  return std::any_of(std::begin(kEnclosingPairs), std::end(kEnclosingPairs),
-                     [=](const EnclosingPair& pair) { return pair.open == open && pair.close == close; });
+  return std::any_of(
+      std::begin(kEnclosingPairs), std::end(kEnclosingPairs),
+      [=](const EnclosingPair& pair) { return pair.open == open && pair.close == close; });
 }
 
 bool MayHoldKeptWord(absl::string_view word) {
