@@ -33,23 +33,31 @@ using translating::native_app::mergeddict::FormatPlaceholders;
 using translating::native_app::mergeddict::InterfaceTextOptions;
 using translating::native_app::mergeddict::SpanKind;
 
-// Each ASCII letter becomes 'w' (no printf type, no length modifier) in its
-// case, so that a translation makes no placeholder of its own; runs whose
-// first byte is odd are copied through and reported.
+// Each ASCII letter becomes "ẃ" in its case, a letter outside ASCII, so
+// that a translation makes no placeholder, web address or other token that
+// no word of the source was ("obj.m" as "www.w" would read the "%14" glued
+// to it as an address's escape); runs whose first byte is odd are copied
+// through and reported.
 class LetterEngine
     : public translating::native_app::mergeddict::RunTranslator {
  public:
   bool TranslateRun(absl::string_view run, std::string* translation,
                     std::vector<std::string>* untranslated) override {
     CHECK(FormatPlaceholders(run).empty()) << run;
-    translation->assign(run.data(), run.size());
     if (!run.empty() && (static_cast<uint8_t>(run[0]) & 1) != 0) {
+      translation->assign(run.data(), run.size());
       untranslated->emplace_back(run);
       return true;
     }
-    for (char& c : *translation) {
-      if (c >= 'a' && c <= 'z') c = 'w';
-      if (c >= 'A' && c <= 'Z') c = 'W';
+    translation->clear();
+    for (const char c : run) {
+      if (c >= 'a' && c <= 'z') {
+        translation->append("\u1E83");  // ẃ
+      } else if (c >= 'A' && c <= 'Z') {
+        translation->append("\u1E82");  // Ẃ
+      } else {
+        translation->push_back(c);
+      }
     }
     return true;
   }

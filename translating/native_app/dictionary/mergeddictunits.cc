@@ -156,6 +156,10 @@ bool HoldsWordCharacter(absl::string_view token) {
   return UnicodeProps::SpanUTF8NotLetter(token.data(), size) != size;
 }
 
+// How many tokens on each side of a symbol show the case the text is
+// written in.
+constexpr size_t kCaseWindow = 8;
+
 // ASCII capitals, as many as a symbol has: "EV", "LUFS", "FPS".
 constexpr size_t kMaxCapitalsSymbolLength = 5;
 bool IsCapitalsSymbol(absl::string_view word) {
@@ -170,9 +174,12 @@ bool IsSymbolAfterNumber(const std::vector<std::string>& tokens, size_t i) {
   if (i == 0 || !IsNumberToken(tokens[i - 1])) return false;
   absl::string_view symbol = tokens[i];
   if (symbol.size() > 1 && symbol.back() == '.') symbol.remove_suffix(1);
+  // The words around it say whether the text is written in capitals.
+  const auto window_begin = tokens.begin() + (i > kCaseWindow ? i - kCaseWindow : 0);
+  const auto window_end = tokens.begin() + std::min(tokens.size(), i + 1 + kCaseWindow);
   const bool in_capitals =
       IsCapitalsSymbol(symbol) &&
-      std::none_of(tokens.begin(), tokens.end(),
+      std::none_of(window_begin, window_end,
                    [](const std::string& token) { return HoldsSmallLetter(token); });
   if (!IsUnitAfterNumber(symbol, in_capitals)) return false;
   // "5 in." and "5 ft 10 in tall" are lengths; "2 in the car" keeps its
