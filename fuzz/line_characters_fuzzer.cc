@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "absl/log/check.h"
+#include "absl/strings/str_join.h"
 #include "absl/strings/string_view.h"
 #include "examples/translate/line_translator.h"
 #include "translating/native_app/dictionary/interfacetext.h"
@@ -33,10 +34,10 @@ using translating::native_app::mergeddict::FormatPlaceholders;
 using translating::native_app::mergeddict::InterfaceTextOptions;
 using translating::native_app::mergeddict::SpanKind;
 
-// Each ASCII letter becomes "ẃ" in its case, a letter outside ASCII, so
-// that a translation makes no placeholder, web address or other token that
-// no word of the source was ("obj.m" as "www.w" would read the "%14" glued
-// to it as an address's escape); runs whose first byte is odd are copied
+// Each ASCII letter becomes 'y' in its case (no printf type, no length
+// modifier, and no run of them spells "www.", which would make a web
+// address of "obj.m%14" and an escape of its "%14"), so that a translation
+// makes no placeholder of its own; runs whose first byte is odd are copied
 // through and reported.
 class LetterEngine
     : public translating::native_app::mergeddict::RunTranslator {
@@ -44,20 +45,14 @@ class LetterEngine
   bool TranslateRun(absl::string_view run, std::string* translation,
                     std::vector<std::string>* untranslated) override {
     CHECK(FormatPlaceholders(run).empty()) << run;
+    translation->assign(run.data(), run.size());
     if (!run.empty() && (static_cast<uint8_t>(run[0]) & 1) != 0) {
-      translation->assign(run.data(), run.size());
       untranslated->emplace_back(run);
       return true;
     }
-    translation->clear();
-    for (const char c : run) {
-      if (c >= 'a' && c <= 'z') {
-        translation->append("\u1E83");  // ẃ
-      } else if (c >= 'A' && c <= 'Z') {
-        translation->append("\u1E82");  // Ẃ
-      } else {
-        translation->push_back(c);
-      }
+    for (char& c : *translation) {
+      if (c >= 'a' && c <= 'z') c = 'y';
+      if (c >= 'A' && c <= 'Z') c = 'Y';
     }
     return true;
   }
@@ -124,7 +119,9 @@ void CheckInterfacePass(absl::string_view source_language, const std::string& te
   translating::native_app::mergeddict::InterfaceTextTranslation out;
   CHECK(TranslateInterfaceText(text, source_language, "de", engine, &out, options));
   CHECK(FormatPlaceholders(out.text, options) == FormatPlaceholders(text, options))
-      << text << " -> " << out.text;
+      << text << " -> " << out.text << ": "
+      << absl::StrJoin(FormatPlaceholders(text, options), " ") << " -> "
+      << absl::StrJoin(FormatPlaceholders(out.text, options), " ");
   // A placed mark may make a reference of its own ("&www;"), never lose one;
   // kept text comes out as written, in order (a mark may stand before it).
   const auto in_order = [&](const std::vector<std::string>& before) {
