@@ -32,6 +32,7 @@
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
+#include "translating/native_app/dictionary/keptstandins.h"
 #include "translating/native_app/dictionary/keptwords.h"
 #include "translating/native_app/dictionary/mergeddictunits.h"
 #include "translating/native_app/dictionary/negationframe.h"
@@ -672,8 +673,10 @@ void ConvertSourceToInternal(const MergedDictState& state,
     bool name = false;
     // A number is never a word of the dictionary ("2" is no "Folioformat").
     uint32_t number = 0;
-    if (previous_name && token == "'s") {
-      // A name's possessive ending goes with it ("Miller's").
+    if (token == "'s" && (previous_name || (i > 0 && (IsStandInShaped(tokens[i - 1]) ||
+                                                    IsKeptAsWritten(tokens, i - 1))))) {
+      // A name's possessive ending goes with it ("Miller's"), and so does
+      // a kept token's ("macOS's").
       name = true;
     } else if (HasLetter(token)) {
       if (!IsKeptAsWritten(tokens, i)) number = reader.Read(i, &name);
