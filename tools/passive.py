@@ -16,6 +16,7 @@ sense keeps a status a statement: "wurde" is the passive's auxiliary, never
 import collections
 import re
 
+import demo_forms
 import negation
 
 MARKER = '_pas_'
@@ -463,7 +464,7 @@ def _says(words, sense, language, participle):
             else sense
         return any(w == sense or (len(stem) >= 4 and (
             w.startswith(stem) or w.endswith(sense))) for w in words)
-    forms = {sense, _english_plural(sense)}
+    forms = {sense, demo_forms.english_plural(sense)}
     for ending, replacement in (('ies', 'y'), ('es', ''), ('s', '')):
         if sense.endswith(ending):
             forms.add(sense[:-len(ending)] + replacement)
@@ -553,20 +554,11 @@ def _numbered(word, answer, classes):
         singular = answer[1]
         plural = answer[3] if len(answer) == 4 and answer[2] == '_pl_' else None
         if plural in (None, singular):
-            plural = _english_plural(singular)
+            plural = demo_forms.english_plural(singular)
     if not singular or plural == singular:
         return None
     return ['_%s_' % gender, singular, plural] + (
         [PLURAL_FIRST] if answer[0] == '_p_' else [])
-
-
-def _english_plural(noun):
-    """The plural English spelling makes of a noun ("box": "boxes")."""
-    if noun.endswith(('s', 'x', 'z', 'ch', 'sh')):
-        return noun + 'es'
-    if re.search(r'[^aeiou]y$', noun):
-        return noun[:-1] + 'ies'
-    return noun + 's'
 
 
 def _is_verb_form(noun, classes):

@@ -1701,18 +1701,13 @@ void ReadEnglishFiniteVerbs(
 }
 
 // The English plural of a noun of one or more words: its last word's
-// ("folder": "folders", "entry": "entries", "box": "boxes").
+// ("folder": "folders", "entry": "entries", "child": "children").
 bool IsEnglishPluralOf(absl::string_view plural, absl::string_view singular) {
-  if (plural.size() <= singular.size() ||
-      !absl::StartsWith(plural, singular.substr(0, singular.size() - 1))) {
-    return false;
-  }
-  const absl::string_view ending = plural.substr(singular.size());
-  if (absl::StartsWith(plural, singular) && (ending == "s" || ending == "es")) {
-    return true;
-  }
-  return absl::EndsWith(singular, "y") &&
-         plural == absl::StrCat(singular.substr(0, singular.size() - 1), "ies");
+  const size_t blank = singular.rfind(' ');
+  const size_t head = blank == absl::string_view::npos ? 0 : blank + 1;
+  if (!absl::StartsWith(plural, singular.substr(0, head))) return false;
+  const std::string form = EnglishPluralOf(singular.substr(head));
+  return !form.empty() && plural.substr(head) == form;
 }
 
 // The number a German word beside a noun says of it: +1 the plural, -1
