@@ -5,6 +5,7 @@
 // noun counted by a number other than one is plural.
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -246,6 +247,105 @@ TEST_F(TimesProgramTest, FoundTimesKeepTheirDirection) {
   EXPECT_TRUE(absl::EndsWith(out[0], "2 hours ago")) << out[0];
   EXPECT_EQ(out[1], "5 minutes left");
   EXPECT_TRUE(absl::EndsWith(out[2], "s")) << out[2];
+}
+
+// A line and a phrase its translation must hold.
+struct CountCase {
+  const char* source;
+  const char* phrase;
+};
+
+// A counting placeholder or a number before a noun reads as a count: the
+// noun keeps a noun sense, in the number its count gives (one before a
+// singular, as a catalogue's singular form writes it), wherever it stands.
+TEST_F(TimesProgramTest, CountedNounsKeepTheirNumberAndANounSense) {
+  const auto expect = [&](const char* from, const char* to, const std::vector<CountCase>& cases) {
+    std::vector<std::string> lines;
+    for (const CountCase& c : cases) lines.push_back(c.source);
+    const std::vector<std::string> out = TranslateLines(from, to, lines);
+    ASSERT_EQ(out.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+      EXPECT_TRUE(absl::StrContains(out[i], cases[i].phrase))
+          << cases[i].source << " -> " << out[i] << " (wants " << cases[i].phrase << ")";
+    }
+  };
+  expect("en", "de",
+         {{"{count} contacts were removed.", "{count} Kontakte wurden entfernt."},
+          {"%1 FILES HAVE NOT BEEN COPIED.", "%1 DATEIEN WURDEN NICHT KOPIERT."},
+          {"Remove {n} messages", "{n} Botschaften"},
+          {"%d contact selected", "%d Kontakt ausgew\u00e4hlt"},
+          {"There are 7 contacts.", "7 Kontakte"},
+          {"You have 5 alarms.", "5 Alarme"},
+          {"Delete %d boxes?", "%d Schachteln"}});
+  expect("de", "en",
+         {{"{n} Ger\u00e4t verbunden", "{n} device "},
+          {"%d DATEI AUSGEW\u00c4HLT", "%d FILE SELECTED"},
+          {"Es wurde %1 Kontakt gel\u00f6scht.", "%1 contact "},
+          {"%d Dateien ausgew\u00e4hlt", "%d files selected"},
+          {"Es gibt %d Wecker.", "%d alarm clocks"},
+          {"Zwei Fenster sind offen.", "Two windows"},
+          {"Mindestens {n} Zeichen", "{n} characters"}});
+}
+
+// The reproducers of the second fault report: every line comes out, in
+// filter mode too (a count with a unit symbol once never finished); a
+// counted noun keeps its number and a noun's sense.
+TEST_F(TimesProgramTest, FoundCountsComeOutWithTheirNumberAndSense) {
+  const auto read = [](const char* name) {
+    std::vector<std::string> lines =
+        absl::StrSplit(absl::StripTrailingAsciiWhitespace(
+                           ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", name))),
+                       '\n');
+    return lines;
+  };
+  for (const auto& [from, to, name] : {
+           std::make_tuple("en", "de", "translate_en_de_count_and_unit_symbol_hang.txt"),
+           std::make_tuple("de", "en", "translate_de_en_count_and_unit_symbol_hang.txt")}) {
+    const std::vector<std::string> lines = read(name);
+    ASSERT_EQ(lines.size(), from == std::string("en") ? 7u : 8u) << name;
+    const std::vector<std::string> out = TranslateLines(from, to, lines);
+    ASSERT_EQ(out.size(), lines.size()) << name;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      // The count and its symbol, as written.
+      const std::vector<std::string> words = absl::StrSplit(lines[i], ' ');
+      const auto count = std::find_if(words.begin(), words.end(), [](const std::string& word) {
+        return absl::ascii_isdigit(static_cast<unsigned char>(word[0])) || word == "%d" ||
+               word == "{n}";
+      });
+      ASSERT_TRUE(count != words.end() && count + 1 != words.end()) << lines[i];
+      EXPECT_TRUE(absl::StrContains(out[i], absl::StrCat(*count, " ", *(count + 1))))
+          << lines[i] << " -> " << out[i];
+    }
+  }
+
+  const std::vector<std::string> messages =
+      read("translate_en_de_counted_messages_become_purchases.txt");
+  ASSERT_EQ(messages.size(), 6u);
+  const std::vector<std::string> archived = TranslateLines("en", "de", messages);
+  for (size_t i = 0; i < messages.size(); ++i) {
+    const std::string placeholder = messages[i].substr(0, messages[i].find(' '));
+    EXPECT_TRUE(absl::StartsWith(archived[i], absl::StrCat(placeholder, " Botschaften")) ||
+                absl::StartsWith(archived[i], absl::StrCat(placeholder, " Meldungen")))
+        << messages[i] << " -> " << archived[i];
+    EXPECT_EQ(absl::StrContains(archived[i], "nicht"), absl::StrContains(messages[i], "not"))
+        << messages[i] << " -> " << archived[i];
+  }
+
+  const std::vector<std::string> singular = read("translate_de_en_singular_count_made_plural.txt");
+  ASSERT_EQ(singular.size(), 4u);
+  const std::vector<std::string> counted = TranslateLines("de", "en", singular);
+  for (size_t i = 0; i < 2; ++i) {
+    const std::vector<std::string> words = absl::StrSplit(counted[i], ' ');
+    ASSERT_GE(words.size(), 2u) << counted[i];
+    EXPECT_EQ(words[0], "%d") << counted[i];
+    EXPECT_FALSE(absl::EndsWith(words[1], "s")) << singular[i] << " -> " << counted[i];
+  }
+  EXPECT_EQ(counted[2], "2 windows");
+  EXPECT_EQ(counted[3], "4 alarm clocks");
+
+  const std::vector<std::string> verbs = read("translate_en_de_counted_noun_read_as_verb.txt");
+  EXPECT_EQ(TranslateLines("en", "de", verbs),
+            (std::vector<std::string>{"12 Kontakte", "3 Schachteln", "4 Alarme"}));
 }
 
 }  // namespace

@@ -1049,11 +1049,32 @@ int DecoderWorkerOption::GetNumPBMTDecoders(int num_sentences) const {
   return final_num_decoders;
 }
 
+namespace {
+
+// Whether a text opens with a capital letter (of ASCII or Latin-1).
+bool OpensWithCapital(absl::string_view text) {
+  if (text.empty()) return false;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead == 0xC3 && text.size() >= 2) {
+    const auto next = static_cast<unsigned char>(text[1]);
+    return next >= 0x80 && next <= 0x9E && next != 0x97;
+  }
+  return absl::ascii_isupper(lead);
+}
+
+}  // namespace
+
 bool HasNounSense(const MergedDictState& state, uint32_t number) {
   if (number < 2) return false;
   Lexicon senses;
   LexiconOfSourceWord(state, number, &senses);
-  return senses.count("noun") != 0;
+  // German writes its nouns with a capital, whatever part of speech a
+  // dictionary files them under ("contacts": "Kontakte" among its verbs).
+  return senses.count("noun") != 0 ||
+         (state.trg_lang == "de" &&
+          std::any_of(senses.begin(), senses.end(), [](const auto& sense) {
+            return OpensWithCapital(sense.second);
+          }));
 }
 
 namespace {
@@ -1420,50 +1441,90 @@ void ReadParticiples(
   }
 }
 
-// The plural senses of a noun counted by a number other than one. English:
-// a candidate whose plural is a candidate too gives way to it, another
-// takes its plural ("sign": "signs", "child": "children"). German: a
-// candidate whose plural is a candidate too gives way to it ("Schaf" to
-// "Schafe"). Empty where nothing changes.
+// The English plural of a noun of one or more words: its last word's
+// ("folder": "folders", "entry": "entries", "child": "children").
+bool IsEnglishPluralOf(absl::string_view plural, absl::string_view singular) {
+  const size_t blank = singular.rfind(' ');
+  const size_t head = blank == absl::string_view::npos ? 0 : blank + 1;
+  if (!absl::StartsWith(plural, singular.substr(0, head))) return false;
+  const std::string form = EnglishPluralOf(singular.substr(head));
+  return !form.empty() && plural.substr(head) == form;
+}
+
+// The plural senses of a noun counted by a number other than one. A
+// counted word is a noun: into German it keeps the senses written with a
+// capital where it has any ("12 contacts": "Kontakte", not "setzt"), and
+// a candidate whose plural is a candidate too gives way to it ("Schaf" to
+// "Schafe"). Into English it takes the plural of its first sense that
+// has one: the dictionary's ("alarm clock": "alarm clocks") or else by
+// spelling ("window": "windows"), never a later sense's ("alarmers",
+// "boxes"); a sense of one form stays ("software"). Empty where nothing
+// changes.
 std::set<DecoderTargetAndCost, CompareTandC> PluralReadings(
     const MergedDictState& state,
     const std::set<DecoderTargetAndCost, CompareTandC>& candidates) {
-  std::set<std::string> targets;
+  std::vector<DecoderTargetAndCost> senses;
   for (const DecoderTargetAndCost& candidate : candidates) {
-    targets.insert(candidate.target);
+    if (candidate.cost != kWholeInputCost) senses.push_back(candidate);
   }
   std::set<DecoderTargetAndCost, CompareTandC> plural;
-  bool changed = false;
-  for (const DecoderTargetAndCost& candidate : candidates) {
-    if (candidate.cost == kWholeInputCost) continue;
-    if (state.trg_lang == "de") {
+  if (state.trg_lang == "de") {
+    bool changed = false;
+    if (std::any_of(senses.begin(), senses.end(), [](const DecoderTargetAndCost& sense) {
+          return OpensWithCapital(sense.target);
+        })) {
+      const auto small = std::remove_if(senses.begin(), senses.end(),
+                                        [](const DecoderTargetAndCost& sense) {
+                                          return !OpensWithCapital(sense.target);
+                                        });
+      changed = small != senses.end();
+      senses.erase(small, senses.end());
+    }
+    for (const DecoderTargetAndCost& candidate : senses) {
       const bool has_plural = std::any_of(
-          targets.begin(), targets.end(), [&](const std::string& other) {
-            return IsGermanPluralOf(other, candidate.target);
+          senses.begin(), senses.end(), [&](const DecoderTargetAndCost& other) {
+            return IsGermanPluralOf(other.target, candidate.target);
           });
       if (has_plural) {
         changed = true;
       } else {
         plural.insert(candidate);
       }
-      continue;
     }
-    if (state.trg_lang != "en") return {};
-    const std::string form = EnglishPluralOf(candidate.target);
-    if (form.empty()) {
-      // A word in the plural already ("files"); a phrase ("sign of the
-      // zodiac") only where no candidate takes a plural.
-      if (candidate.target.find(' ') == std::string::npos) {
-        plural.insert(candidate);
-      }
-    } else if (targets.count(form) != 0) {
-      changed = true;
-    } else {
-      plural.insert({form, candidate.cost});
-      changed = true;
-    }
+    if (!changed) plural.clear();
+    return plural;
   }
-  if (!changed) plural.clear();
+  if (state.trg_lang != "en") return {};
+  std::stable_sort(senses.begin(), senses.end(),
+                   [](const DecoderTargetAndCost& a, const DecoderTargetAndCost& b) {
+                     return a.cost < b.cost;
+                   });
+  for (const DecoderTargetAndCost& sense : senses) {
+    if (IsEnglishPluralNoun(sense.target)) {
+      plural.insert(sense);
+      break;
+    }
+    const auto listed = std::find_if(
+        senses.begin(), senses.end(), [&](const DecoderTargetAndCost& other) {
+          return IsEnglishPluralOf(other.target, sense.target);
+        });
+    if (listed != senses.end()) {
+      plural.insert({listed->target, sense.cost});
+      break;
+    }
+    // A phrase ("sign of the zodiac") takes no plural by spelling.
+    if (sense.target.find(' ') != std::string::npos) continue;
+    const std::string form = EnglishPluralOf(sense.target);
+    plural.insert({form.empty() ? sense.target : form, sense.cost});
+    break;
+  }
+  if (plural.size() == candidates.size() &&
+      std::equal(plural.begin(), plural.end(), candidates.begin(),
+                 [](const DecoderTargetAndCost& a, const DecoderTargetAndCost& b) {
+                   return a.target == b.target && a.cost == b.cost;
+                 })) {
+    plural.clear();
+  }
   return plural;
 }
 
@@ -1576,16 +1637,6 @@ bool IsEnglishDeterminerWord(absl::string_view token) {
       token);
 }
 
-// Whether a text opens with a capital letter (of ASCII or Latin-1).
-bool OpensWithCapital(absl::string_view text) {
-  if (text.empty()) return false;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead == 0xC3 && text.size() >= 2) {
-    const auto next = static_cast<unsigned char>(text[1]);
-    return next >= 0x80 && next <= 0x9E && next != 0x97;
-  }
-  return absl::ascii_isupper(lead);
-}
 
 // Words after which a new clause opens.
 bool OpensEnglishClause(absl::string_view token) {
@@ -1698,16 +1749,6 @@ void ReadEnglishFiniteVerbs(
           input, table, respelt);
     }
   }
-}
-
-// The English plural of a noun of one or more words: its last word's
-// ("folder": "folders", "entry": "entries", "child": "children").
-bool IsEnglishPluralOf(absl::string_view plural, absl::string_view singular) {
-  const size_t blank = singular.rfind(' ');
-  const size_t head = blank == absl::string_view::npos ? 0 : blank + 1;
-  if (!absl::StartsWith(plural, singular.substr(0, head))) return false;
-  const std::string form = EnglishPluralOf(singular.substr(head));
-  return !form.empty() && plural.substr(head) == form;
 }
 
 // The number a German word beside a noun says of it: +1 the plural, -1

@@ -295,7 +295,8 @@ using Lexicon = std::multimap<std::string, std::string>;
 void LexiconOfSourceWord(const MergedDictState& state, uint32_t word,
                          Lexicon* lexicon, bool traditional = false);
 
-// Whether source word `number` has a noun sense (LexiconOfSourceWord).
+// Whether source word `number` has a noun sense (LexiconOfSourceWord):
+// one filed as a noun or, into German, one written with a capital.
 bool HasNounSense(const MergedDictState& state, uint32_t number);
 
 // Translates one text: script conversion for Chinese, sentence splitting,

@@ -396,6 +396,18 @@ class TimePhraseReader {
   size_t last_read_ = 0;
 };
 
+// English nouns whose plural no ending makes, and those of one form.
+constexpr std::pair<absl::string_view, absl::string_view> kIrregularEnglishPlurals[] = {
+    {"man", "men"},      {"woman", "women"},   {"child", "children"}, {"person", "people"},
+    {"mouse", "mice"},   {"foot", "feet"},     {"tooth", "teeth"},    {"goose", "geese"},
+    {"knife", "knives"}, {"wife", "wives"},    {"life", "lives"},     {"leaf", "leaves"},
+    {"half", "halves"},  {"shelf", "shelves"}, {"wolf", "wolves"},    {"thief", "thieves"},
+    {"sheep", ""},       {"fish", ""},         {"deer", ""},          {"aircraft", ""},
+    {"information", ""}, {"software", ""},     {"hardware", ""},      {"equipment", ""},
+    {"data", ""},        {"feedback", ""},     {"advice", ""},        {"furniture", ""},
+    {"luggage", ""},     {"music", ""},        {"money", ""},         {"progress", ""},
+    {"research", ""}};
+
 // The conversion letter of a printf placeholder ("%'d": 'd', "%(n)s": 's').
 char ConversionOf(absl::string_view placeholder) {
   return placeholder.empty() ? '\0' : placeholder.back();
@@ -421,6 +433,19 @@ bool CountsAsNumber(const TextSpan& span, absl::string_view placeholder) {
     default:
       return false;
   }
+}
+
+bool IsSmallAsciiWord(absl::string_view word) {
+  return word.size() >= 2 &&
+         std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// A word of letters (and hyphens), as a noun is written.
+bool IsLetterWord(absl::string_view word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return absl::ascii_isalpha(static_cast<unsigned char>(c)) ||
+           static_cast<unsigned char>(c) >= 0x80 || c == '-';
+  });
 }
 
 bool IsBlankByte(char c) { return c == ' ' || c == '\t'; }
@@ -514,23 +539,10 @@ std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::s
 }
 
 std::string EnglishPluralOf(absl::string_view noun) {
-  if (noun.size() < 2 ||
-      !std::all_of(noun.begin(), noun.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
-    return "";
-  }
-  static constexpr std::pair<absl::string_view, absl::string_view> kIrregular[] = {
-      {"man", "men"},      {"woman", "women"},   {"child", "children"}, {"person", "people"},
-      {"mouse", "mice"},   {"foot", "feet"},     {"tooth", "teeth"},    {"goose", "geese"},
-      {"knife", "knives"}, {"wife", "wives"},    {"life", "lives"},     {"leaf", "leaves"},
-      {"half", "halves"},  {"shelf", "shelves"}, {"wolf", "wolves"},    {"thief", "thieves"},
-      {"sheep", ""},       {"fish", ""},         {"deer", ""},          {"aircraft", ""},
-      {"information", ""}, {"software", ""},     {"hardware", ""},      {"equipment", ""},
-      {"data", ""},        {"feedback", ""},     {"advice", ""},        {"furniture", ""},
-      {"luggage", ""},     {"music", ""},        {"money", ""},         {"progress", ""},
-      {"research", ""}};
+  if (!IsSmallAsciiWord(noun)) return "";
   // The last part of a compound takes its plural ("grandchild",
   // "chairwoman"); "man" only as a word of its own ("human" is none).
-  for (const auto& [singular, plural] : kIrregular) {
+  for (const auto& [singular, plural] : kIrregularEnglishPlurals) {
     const bool whole = noun == singular;
     const bool last_part = singular.size() >= 4 && absl::EndsWith(noun, singular);
     if (!plural.empty() && absl::EndsWith(noun, plural) && (plural.size() >= 4 || noun == plural)) {
@@ -553,11 +565,29 @@ std::string EnglishPluralOf(absl::string_view noun) {
   return absl::StrCat(noun, "s");
 }
 
-bool IsGermanPluralOf(absl::string_view plural, absl::string_view singular) {
-  if (singular.empty() || plural.size() <= singular.size()) return false;
-  // The singular as it is, and with an umlaut on its last vowel where
-  // that is "a", "o", "u" or "au" ("Vater": "Väter").
-  std::vector<std::string> stems = {std::string(singular)};
+bool IsEnglishPluralNoun(absl::string_view noun) {
+  const size_t blank = noun.rfind(' ');
+  const std::string last =
+      absl::AsciiStrToLower(blank == absl::string_view::npos ? noun : noun.substr(blank + 1));
+  if (!IsSmallAsciiWord(last) || !EnglishPluralOf(last).empty()) return false;
+  for (const auto& [singular, plural] : kIrregularEnglishPlurals) {
+    if (!plural.empty() && absl::EndsWith(last, plural) &&
+        (plural.size() >= 4 || last == plural)) {
+      return true;
+    }
+  }
+  // EnglishPluralOf gives none for the plurals in "s" and the nouns of one
+  // form ("sheep", "software").
+  return absl::EndsWith(last, "s");
+}
+
+std::vector<std::string> GermanPluralsOf(absl::string_view singular) {
+  if (singular.empty()) return {};
+  constexpr absl::string_view kEndings[] = {"e", "en", "n", "er", "s", "nen"};
+  std::vector<std::string> plurals;
+  for (absl::string_view ending : kEndings) plurals.push_back(absl::StrCat(singular, ending));
+  // With an umlaut on the last vowel where that is "a", "o", "u" or "au"
+  // ("Vater": "Väter"), which alone makes a plural too.
   const size_t vowel = singular.find_last_of("aou");
   if (vowel != absl::string_view::npos) {
     const bool diphthong = singular[vowel] == 'u' && vowel > 0 && singular[vowel - 1] == 'a';
@@ -565,24 +595,22 @@ bool IsGermanPluralOf(absl::string_view plural, absl::string_view singular) {
     const absl::string_view umlaut = singular[at] == 'a'   ? "\u00E4"
                                      : singular[at] == 'o' ? "\u00F6"
                                                            : "\u00FC";
-    stems.push_back(absl::StrCat(singular.substr(0, at), umlaut, singular.substr(at + 1)));
+    const std::string stem =
+        absl::StrCat(singular.substr(0, at), umlaut, singular.substr(at + 1));
+    plurals.push_back(stem);
+    for (absl::string_view ending : kEndings) plurals.push_back(absl::StrCat(stem, ending));
   }
-  for (size_t k = 0; k < stems.size(); ++k) {
-    if (!absl::StartsWith(plural, stems[k])) continue;
-    const absl::string_view ending = plural.substr(stems[k].size());
-    // An umlaut alone makes a plural ("Väter"); an ending otherwise.
-    if (ending.empty() ? k > 0
-                       : (ending == "e" || ending == "en" || ending == "n" || ending == "er" ||
-                          ending == "s" || ending == "nen")) {
-      return true;
-    }
-  }
-  return false;
+  return plurals;
+}
+
+bool IsGermanPluralOf(absl::string_view plural, absl::string_view singular) {
+  const std::vector<std::string> plurals = GermanPluralsOf(singular);
+  return std::find(plurals.begin(), plurals.end(), plural) != plurals.end();
 }
 
 CountStandIns CountStandIns::Of(absl::string_view text, absl::string_view language,
                                 const InterfaceTextOptions& options,
-                                const std::function<bool(absl::string_view)>& is_noun) {
+                                const std::function<Count(absl::string_view)>& noun_count) {
   CountStandIns stand_ins;
   stand_ins.text_ = std::string(text);
   // Every placeholder that counts opens with one of these.
@@ -610,14 +638,9 @@ CountStandIns CountStandIns::Of(absl::string_view text, absl::string_view langua
     const absl::optional<FoundUnit> unit = FindTimeUnit(word, language);
     if (unit.has_value()) {
       counting.push_back({&span, !unit->plural});
-    } else if (IsGermanLanguage(language) && OpensWithCapital(word) &&
-               std::all_of(word.begin(), word.end(),
-                           [](char c) {
-                             return absl::ascii_isalpha(static_cast<unsigned char>(c)) ||
-                                    static_cast<unsigned char>(c) >= 0x80 || c == '-';
-                           }) &&
-               is_noun(word)) {
-      counting.push_back({&span, false});
+    } else if (IsLetterWord(word) && (!IsGermanLanguage(language) || OpensWithCapital(word))) {
+      const Count noun = noun_count(word);
+      if (noun != Count::kNone) counting.push_back({&span, noun == Count::kOne});
     }
   }
   if (counting.empty()) return stand_ins;

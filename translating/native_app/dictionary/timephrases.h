@@ -71,25 +71,33 @@ std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::s
 // ("files").
 std::string EnglishPluralOf(absl::string_view noun);
 
-// Whether `plural` is a German plural of `singular` by its ending: one of
-// "e", "en", "n", "er", "s", "nen" added, with or without an umlaut on its
-// last vowel ("Schafe" of "Schaf", "Katzen" of "Katze", "Väter" of
-// "Vater").
+// Whether an English noun is a plural by the spelling of its last word
+// ("files", "alarm clocks", "children"); not a singular ("file", "status")
+// nor a noun of one form ("sheep").
+bool IsEnglishPluralNoun(absl::string_view noun);
+
+// The spellings a German plural of `singular` may take by its ending: one
+// of "e", "en", "n", "er", "s", "nen" added, with or without an umlaut on
+// its last vowel, or the umlaut alone ("Schafe" of "Schaf", "Katzen" of
+// "Katze", "Väter" of "Vater").
+std::vector<std::string> GermanPluralsOf(absl::string_view singular);
+// Whether `plural` is one of them.
 bool IsGermanPluralOf(absl::string_view plural, absl::string_view singular);
 
 // Placeholders that count, read as numbers. Where a text enters the
 // engine, a placeholder that counts ("%d", "%'d", "%.1f", "%(n)d", Qt's
 // "%1", a brace field "{count}") right before a unit of time (or "more"
-// and a unit) or, in German, before a capitalised word that `is_noun`
-// holds for (German writes its nouns so) is replaced by a
-// number that the text does not hold: "1" before a unit in the singular
-// ("%d day ago"), a number from 2 on otherwise. The phrase is then read
-// as a number's, and the translation gets each placeholder back.
+// and a unit) or a noun (a word of letters for which `noun_count` gives
+// no kNone; in German one with a capital, as German writes its nouns) is
+// replaced by a number that the text does not hold: "1" before a unit or
+// a noun in the singular ("%d day ago", "%d Datei ausgewählt",
+// `noun_count` kOne), a number from 2 on otherwise. The phrase is then
+// read as a number's, and the translation gets each placeholder back.
 class CountStandIns {
  public:
   static CountStandIns Of(absl::string_view text, absl::string_view language,
                           const InterfaceTextOptions& options,
-                          const std::function<bool(absl::string_view)>& is_noun);
+                          const std::function<Count(absl::string_view)>& noun_count);
 
   // No placeholder was replaced; text() is the text as given.
   bool empty() const { return placeholders_.empty(); }

@@ -178,6 +178,19 @@ TEST(TimePhrasesTest, PluralsBySpelling) {
   for (const auto& [singular, plural] : kEnglish) {
     EXPECT_EQ(EnglishPluralOf(singular), plural) << singular;
   }
+  for (const auto& [noun, plural] : std::map<std::string, bool>{{"files", true},
+                                                                {"alarm clocks", true},
+                                                                {"Photos", true},
+                                                                {"children", true},
+                                                                {"grandchildren", true},
+                                                                {"file", false},
+                                                                {"alarm clock", false},
+                                                                {"status", false},
+                                                                {"glass", false},
+                                                                {"sheep", false},
+                                                                {"Fenster", false}}) {
+    EXPECT_EQ(IsEnglishPluralNoun(noun), plural) << noun;
+  }
   for (const auto& [plural, singular] :
        std::map<std::string, std::string>{{"Schafe", "Schaf"},
                                           {"Katzen", "Katze"},
@@ -199,7 +212,12 @@ TEST(TimePhrasesTest, PluralsBySpelling) {
 }
 
 TEST(CountStandInsTest, PlaceholdersThatCountReadAsNumbers) {
-  const auto nouns = [](absl::string_view word) { return word == "Zeichen"; };
+  // The nouns and their number, as the package would give them.
+  const auto nouns = [](absl::string_view word) {
+    if (word == "Zeichen" || word == "messages" || word == "MESSAGES") return Count::kMany;
+    if (word == "Datei" || word == "file") return Count::kOne;
+    return Count::kNone;
+  };
   const struct {
     const char* language;
     const char* text;
@@ -220,11 +238,19 @@ TEST(CountStandInsTest, PlaceholdersThatCountReadAsNumbers) {
       {"de", "Mindestens %d Zeichen.", "Mindestens 2 Zeichen."},
       {"de", "Verbindung in %d Sekunden\u2026", "Verbindung in 2 Sekunden\u2026"},
       {"de", "vor %d Tag", "vor 1 Tag"},
+      // A noun counts as a unit does: one before the singular.
+      {"en", "%d messages were archived.", "2 messages were archived."},
+      {"en", "ARCHIVED {n} MESSAGES", "ARCHIVED 2 MESSAGES"},
+      {"en", "%1 file selected", "1 file selected"},
+      {"de", "Datei: %d Datei ausgew\u00e4hlt", "Datei: 1 Datei ausgew\u00e4hlt"},
+      {"de", "%d Datei, %d Zeichen", "1 Datei, 2 Zeichen"},
       // Strings, dates and counts of no unit or noun stay placeholders.
       {"en", "%s minutes ago", "%s minutes ago"},
       {"en", "{0,date} days", "{0,date} days"},
       {"en", "%d files", "%d files"},
       {"de", "%d neue", "%d neue"},
+      {"de", "%d datei", "%d datei"},
+      {"en", "%d selected", "%d selected"},
       {"de", "%dTage", "%dTage"},
       {"fr", "%d minutes", "%d minutes"},
   };
