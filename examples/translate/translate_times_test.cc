@@ -192,14 +192,18 @@ TEST_F(TimesProgramTest, PlaceholderBeforeSingularUnitStaysSingular) {
 }
 
 // A message of a participle and a time before now takes the other
-// language's order, with the participle's catalogue sense.
+// language's order, with the participle's catalogue sense, or the
+// dictionaries' where the catalogues give none ("synced").
 TEST_F(TimesProgramTest, ParticipleAndTimeBeforeNowTakeTheOtherOrder) {
   ExpectPhrases("en", "de",
                 {{"Deleted 3 days ago", "Vor 3 Tagen gel\u00f6scht", true},
-                 {"Modified %d minutes ago", "Vor %d Minuten ge\u00e4ndert", true}});
+                 {"Modified %d minutes ago", "Vor %d Minuten ge\u00e4ndert", true},
+                 {"Synced {n} days ago", "Vor {n} Tagen synchronisiert", true},
+                 {"SYNCED 2 HOURS AGO", "VOR 2 STUNDEN SYNCHRONISIERT", true}});
   ExpectPhrases("de", "en",
                 {{"Vor 3 Tagen gel\u00f6scht", "Deleted 3 days ago", true},
-                 {"Vor %d Minuten ge\u00e4ndert", "Changed %d minutes ago", true}});
+                 {"Vor %d Minuten ge\u00e4ndert", "Changed %d minutes ago", true},
+                 {"Vor %1 Stunden synchronisiert", "Synchronized %1 hours ago", true}});
 }
 
 // German nouns whose plural is their singular, counted: the English noun

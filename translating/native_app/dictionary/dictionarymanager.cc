@@ -365,11 +365,7 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
   const PassiveStatus* const status = &read->status;
   const bool capitals = read->capitals;
   std::vector<std::string> participle =
-      FindLabelEntry(state, kPassiveMarker, status->participle);
-  if (participle.empty()) {
-    participle =
-        FindLabelEntry(state, kDictionaryParticipleMarker, status->participle);
-  }
+      ParticipleSenses(state, status->participle);
   // Words kept as written beside those of the subject's translation.
   std::vector<std::string> untranslated;
   // A participle no dictionary lists ("gerendert") is translated as a word

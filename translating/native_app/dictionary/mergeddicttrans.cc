@@ -1049,6 +1049,16 @@ int DecoderWorkerOption::GetNumPBMTDecoders(int num_sentences) const {
   return final_num_decoders;
 }
 
+std::vector<std::string> ParticipleSenses(const MergedDictState& state,
+                                          absl::string_view participle) {
+  std::vector<std::string> senses =
+      FindLabelEntry(state, kPassiveMarker, participle);
+  if (senses.empty()) {
+    senses = FindLabelEntry(state, kDictionaryParticipleMarker, participle);
+  }
+  return senses;
+}
+
 namespace {
 
 // Whether a text opens with a capital letter (of ASCII or Latin-1).
@@ -1547,8 +1557,7 @@ void ReadTimesAndCounts(
     return numbers[k] != 0 && (*input)[k].second != tokens[k];
   };
   const auto participle_sense = [&](absl::string_view word) {
-    const std::vector<std::string> entry =
-        FindLabelEntry(state, kPassiveMarker, word);
+    const std::vector<std::string> entry = ParticipleSenses(state, word);
     return entry.size() == 1 ? entry.front() : std::string();
   };
   for (const std::vector<TokenReading>& phrase :

@@ -295,6 +295,13 @@ using Lexicon = std::multimap<std::string, std::string>;
 void LexiconOfSourceWord(const MergedDictState& state, uint32_t word,
                          Lexicon* lexicon, bool traditional = false);
 
+// The other language's past participle of a source participle in lower
+// case, as a status takes it: the build catalogues' sense ("_pas_"
+// entries), else the dictionaries' ("_ptc_": "synced": "synchronisiert");
+// nothing where neither lists the word.
+std::vector<std::string> ParticipleSenses(const MergedDictState& state,
+                                          absl::string_view participle);
+
 // Whether source word `number` has a noun sense (LexiconOfSourceWord):
 // one filed as a noun or, into German, one written with a capital.
 bool HasNounSense(const MergedDictState& state, uint32_t number);
