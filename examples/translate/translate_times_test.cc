@@ -280,7 +280,9 @@ TEST_F(TimesProgramTest, CountedNounsKeepTheirNumberAndANounSense) {
           {"%d contact selected", "%d Kontakt ausgew\u00e4hlt"},
           {"There are 7 contacts.", "7 Kontakte"},
           {"You have 5 alarms.", "5 Alarme"},
-          {"Delete %d boxes?", "%d Schachteln"}});
+          {"Delete %d boxes?", "%d Schachteln"},
+          {"There are 3 speakers.", "3 Lautsprecher."},
+          {"{n} speakers connected", "{n} Lautsprecher "}});
   expect("de", "en",
          {{"{n} Ger\u00e4t verbunden", "{n} device "},
           {"%d DATEI AUSGEW\u00c4HLT", "%d FILE SELECTED"},
@@ -346,6 +348,9 @@ TEST_F(TimesProgramTest, FoundCountsComeOutWithTheirNumberAndSense) {
   }
   EXPECT_EQ(counted[2], "2 windows");
   EXPECT_EQ(counted[3], "4 alarm clocks");
+
+  EXPECT_EQ(TranslateLines("en", "de", read("translate_en_de_counted_plural_copied.txt")),
+            (std::vector<std::string>{"2 Lautsprecher"}));
 
   const std::vector<std::string> verbs = read("translate_en_de_counted_noun_read_as_verb.txt");
   EXPECT_EQ(TranslateLines("en", "de", verbs),

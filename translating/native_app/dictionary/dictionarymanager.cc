@@ -461,6 +461,18 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
 // the genitive singular ("Zeichens").
 Count NounCount(const MergedDictState& state, absl::string_view word) {
   const uint32_t number = LookupSrcTextWord(state, word);
+  if (state.src_lang == "en" && !HasNounSense(state, number)) {
+    // A plural the package gives no sense, of a noun it knows ("speakers").
+    const std::vector<std::string> singulars =
+        EnglishSingularsOf(absl::AsciiStrToLower(word));
+    return std::any_of(singulars.begin(), singulars.end(),
+                       [&](const std::string& singular) {
+                         return HasNounSense(
+                             state, LookupSrcTextWord(state, singular));
+                       })
+               ? Count::kMany
+               : Count::kNone;
+  }
   if (number == 0) return Count::kNone;
   if (state.src_lang == "en") {
     if (!HasNounSense(state, number)) return Count::kNone;

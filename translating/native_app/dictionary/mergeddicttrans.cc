@@ -1969,6 +1969,31 @@ SourceWords ReadSourceWords(const MergedDictState& state,
   SourceWords words;
   ConvertSourceToInternal(state, tokens, &words.spellings, &words.numbers,
                           &words.names);
+  if (state.src_lang != "en") return words;
+  // An English plural the package gives no sense, counted by a number, is
+  // read as its singular, a noun ("2 speakers"): ReadTimesAndCounts gives
+  // it its plural senses.
+  const size_t n =
+      std::min({tokens.size(), words.numbers.size(), words.names.size()});
+  for (size_t i = 1; i < n; ++i) {
+    if ((words.numbers[i] != 0 && HasOwnEntry(state, words.numbers[i])) ||
+        words.names[i] ||
+        CountOf(tokens[i - 1], state.src_lang) != Count::kMany) {
+      continue;
+    }
+    for (const std::string& singular :
+         EnglishSingularsOf(absl::AsciiStrToLower(tokens[i]))) {
+      std::vector<std::string> spelling;
+      std::vector<uint32_t> number;
+      ConvertSourceToInternal(state, {singular}, &spelling, &number, nullptr,
+                              /*text_opens_sentence=*/false);
+      if (number.size() == 1 && HasNounSense(state, number[0])) {
+        words.spellings[i] = spelling[0];
+        words.numbers[i] = number[0];
+        break;
+      }
+    }
+  }
   return words;
 }
 

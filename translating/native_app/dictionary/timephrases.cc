@@ -565,6 +565,28 @@ std::string EnglishPluralOf(absl::string_view noun) {
   return absl::StrCat(noun, "s");
 }
 
+std::vector<std::string> EnglishSingularsOf(absl::string_view plural) {
+  if (!IsSmallAsciiWord(plural)) return {};
+  std::vector<std::string> singulars;
+  for (const auto& [singular, irregular] : kIrregularEnglishPlurals) {
+    if (!irregular.empty() && absl::EndsWith(plural, irregular)) {
+      singulars.push_back(
+          absl::StrCat(plural.substr(0, plural.size() - irregular.size()), singular));
+    }
+  }
+  // "speakers", "boxes", "cities".
+  for (size_t cut = 1; cut <= 3 && cut < plural.size(); ++cut) {
+    singulars.emplace_back(plural.substr(0, plural.size() - cut));
+    singulars.push_back(absl::StrCat(plural.substr(0, plural.size() - cut), "y"));
+  }
+  singulars.erase(std::remove_if(singulars.begin(), singulars.end(),
+                                 [&](const std::string& singular) {
+                                   return EnglishPluralOf(singular) != plural;
+                                 }),
+                  singulars.end());
+  return singulars;
+}
+
 bool IsEnglishPluralNoun(absl::string_view noun) {
   const size_t blank = noun.rfind(' ');
   const std::string last =

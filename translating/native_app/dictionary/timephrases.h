@@ -71,6 +71,11 @@ std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::s
 // ("files").
 std::string EnglishPluralOf(absl::string_view noun);
 
+// The spellings whose plural (EnglishPluralOf) is the word: "speakers":
+// "speaker", "boxes": "boxe" and "box", "children": "child". A caller
+// takes the one its dictionary knows.
+std::vector<std::string> EnglishSingularsOf(absl::string_view plural);
+
 // Whether an English noun is a plural by the spelling of its last word
 // ("files", "alarm clocks", "children"); not a singular ("file", "status")
 // nor a noun of one form ("sheep").

@@ -177,6 +177,12 @@ TEST(TimePhrasesTest, PluralsBySpelling) {
                                                        {"grandchildren", ""}};
   for (const auto& [singular, plural] : kEnglish) {
     EXPECT_EQ(EnglishPluralOf(singular), plural) << singular;
+    if (!plural.empty()) {
+      EXPECT_THAT(EnglishSingularsOf(plural), ::testing::Contains(singular)) << plural;
+    }
+  }
+  for (const char* none : {"speaker", "glass", "sheep", "Speakers", "s"}) {
+    EXPECT_THAT(EnglishSingularsOf(none), IsEmpty()) << none;
   }
   for (const auto& [noun, plural] : std::map<std::string, bool>{{"files", true},
                                                                 {"alarm clocks", true},
