@@ -429,6 +429,67 @@ TEST_F(StatusProgramTest, FoundStatusLinesComeOutWhole) {
       << translated["Saved %s at %d:%02d"];
 }
 
+// A status's subject keeps its number where a label names the noun in the
+// other one ("Fotos": "Photo"), and a subject of other words than an
+// article and a noun is running text, neither a label nor a compound: the
+// found lines, and the rule with other nouns, quantifiers, the other
+// direction and capitals.
+TEST_F(StatusProgramTest, StatusSubjectsKeepTheirNumber) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* line;
+    const char* subject;  // nullptr: replayed from a file below
+  } kCases[] = {
+      {"de", "en", "Die Fenster wurden nicht geschlossen.", "The windows"},
+      {"de", "en", "Die Kameras sind gefunden worden", "The cameras"},
+      {"de", "en", "Mehrere Lieder wurden gel\u00f6scht.", "Several songs"},
+      {"de", "en", "DIE KAMERAS WURDEN NICHT GEFUNDEN.", "THE CAMERAS"},
+      {"de", "en", "Die Datei wurde gel\u00f6scht.", "The file"},
+      {"en", "de", "The photos were uploaded.", "Die Fotos"},
+      {"en", "de", "None of the photos was uploaded.", "Keines der Fotos"},
+      {"en", "de", "These songs have not been downloaded.", "Diese Lieder"},
+      {"en", "de", "BOTH CAMERAS WERE DELETED.", "BEIDE KAMERAS"},
+      {"en", "de", "All songs were downloaded", "Alle Lieder"},
+  };
+  for (const auto& c : kCases) {
+    ProgramRun run;
+    const std::vector<std::string> out =
+        TranslateLines(c.from, c.to, {c.line}, &run);
+    ASSERT_EQ(out.size(), 1u) << run.err;
+    const absl::optional<PassiveStatus> status =
+        ParsePassiveStatus(absl::AsciiStrToLower(out[0]), c.to);
+    ASSERT_TRUE(status.has_value()) << c.line << " -> " << out[0];
+    EXPECT_TRUE(absl::StartsWith(out[0], absl::StrCat(c.subject, " ")))
+        << c.line << " -> " << out[0];
+  }
+  const struct {
+    const char* file;
+    const char* from;
+    const char* to;
+    std::vector<std::string> subjects;
+  } kFound[] = {
+      {"translate_de_en_status_subject_loses_number.txt", "de", "en",
+       {"The photos", "The photos", "Both cameras", "Both cameras",
+        "None of the pictures", "These songs", "THE PHOTOS"}},
+      {"translate_en_de_status_subject_glued.txt", "en", "de",
+       {"Beide Kameras"}},
+  };
+  for (const auto& found : kFound) {
+    const std::vector<std::string> lines = absl::StrSplit(
+        ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", found.file)),
+        '\n', absl::SkipEmpty());
+    ProgramRun run;
+    const std::vector<std::string> out =
+        TranslateLines(found.from, found.to, lines, &run);
+    ASSERT_EQ(out.size(), found.subjects.size()) << run.err;
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_TRUE(absl::StartsWith(out[i], absl::StrCat(found.subjects[i], " ")))
+          << lines[i] << " -> " << out[i];
+    }
+  }
+}
+
 // The rules behind those lines hold elsewhere: text after the participle
 // in both directions, messages in capitals or after a placeholder, and a
 // participle cut from a label at either end of it, while a word that is

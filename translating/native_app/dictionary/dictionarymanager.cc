@@ -132,11 +132,16 @@ class PackageRuns : public RunTranslator {
 // that translation's. An article and one noun ("the document", "die
 // Liste") take the noun as labels word it, with the article its gender
 // takes ("Das Dokument") or the English one ("the list"): the sentence path
-// might take another sense. False where a translation failed.
+// might take another sense. A status's subject has its auxiliary's number
+// (`subject_plural`): its noun takes that number ("die Fotos wurden": "the
+// photos", where the label says "Photo"), and a subject of other words
+// ("Keines der Fotos", "Both cameras") is running text, never a label.
+// False where a translation failed.
 bool TranslateFrameObject(
     const TranslateRequest& request, const MergedDictState& state,
     absl::string_view source_language, absl::string_view object,
     absl::string_view article, absl::string_view bare_object,
+    absl::optional<bool> subject_plural,
     const std::function<TranslateResponse(const TranslateRequest&)>& translate,
     TranslateResponse* response, std::string* translation) {
   translation->clear();
@@ -147,21 +152,24 @@ bool TranslateFrameObject(
     if (response->result() != RESULT_SUCCESS) return false;
     const std::string& translated = response->translation();
     if (source_language == "en") {
-      const std::string german_article = GermanSubjectArticle(
-          article,
-          FindLabelEntry(state, "_noun_", absl::AsciiStrToLower(bare_object)),
-          translated);
-      if (!german_article.empty()) {
+      const std::vector<std::string> entry =
+          FindLabelEntry(state, "_noun_", absl::AsciiStrToLower(bare_object));
+      const std::string german_article =
+          GermanSubjectArticle(article, entry, translated);
+      if (!german_article.empty() &&
+          (!subject_plural.has_value() ||
+           *subject_plural == (entry[0] == "_p_"))) {
         *translation = absl::StrCat(german_article, " ", translated);
         return true;
       }
     } else {
-      *translation = EnglishSubject(article, translated);
+      *translation = EnglishSubject(article, translated, subject_plural);
       if (!translation->empty()) return true;
     }
   }
   TranslateRequest whole = request;
   whole.set_text(std::string(object));
+  if (subject_plural.has_value()) whole.set_cut_from_text(true);
   *response = translate(whole);
   if (response->result() != RESULT_SUCCESS) return false;
   *translation = response->translation();
@@ -205,7 +213,8 @@ absl::optional<TranslateResponse> TranslateNegatedFrame(
   std::string object_translation;
   if (!frame->object.empty() &&
       !TranslateFrameObject(request, state, source_language, frame->object,
-                            frame->article, frame->bare_object, translate,
+                            frame->article, frame->bare_object,
+                            /*subject_plural=*/absl::nullopt, translate,
                             &response, &object_translation)) {
     return absl::nullopt;
   }
@@ -399,8 +408,8 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
     subject = status->subject;
   } else if (!TranslateFrameObject(request, state, source_language,
                                    status->subject, status->article,
-                                   status->bare_subject, translate, &response,
-                                   &subject)) {
+                                   status->bare_subject, status->plural,
+                                   translate, &response, &subject)) {
     return absl::nullopt;
   }
   std::string tail;

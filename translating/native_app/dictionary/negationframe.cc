@@ -12,6 +12,7 @@
 #include "absl/strings/str_split.h"
 #include "absl/types/span.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
+#include "translating/native_app/dictionary/timephrases.h"
 
 namespace translating::native_app::mergeddict {
 namespace {
@@ -826,7 +827,8 @@ absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
 }
 
 std::string EnglishSubject(absl::string_view german_article,
-                           absl::string_view english_noun) {
+                           absl::string_view english_noun,
+                           absl::optional<bool> plural) {
   if (english_noun.empty() || english_noun.find(' ') != absl::string_view::npos) {
     return "";
   }
@@ -834,7 +836,8 @@ std::string EnglishSubject(absl::string_view german_article,
   if (german_article == "der" || german_article == "die" ||
       german_article == "das") {
     article = "the";
-  } else if (german_article == "ein" || german_article == "eine") {
+  } else if (!plural.value_or(false) &&
+             (german_article == "ein" || german_article == "eine")) {
     article = absl::string_view("aeiouAEIOU").find(english_noun[0]) !=
                       absl::string_view::npos
                   ? "an"
@@ -842,7 +845,14 @@ std::string EnglishSubject(absl::string_view german_article,
   } else {
     return "";
   }
-  return absl::StrCat(article, " ", EnglishObject(english_noun));
+  std::string noun = EnglishObject(english_noun);
+  // A label may name the thing in the other number ("Fotos": "Photo").
+  if (plural.has_value() && IsPluralObject(noun) != *plural) {
+    if (!*plural) return "";
+    noun = EnglishPluralOf(noun);
+    if (noun.empty()) return "";
+  }
+  return absl::StrCat(article, " ", noun);
 }
 
 absl::optional<std::string> ComposePassiveStatus(

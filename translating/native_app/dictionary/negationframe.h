@@ -146,10 +146,13 @@ absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
 
 // A German subject of an article and one noun in English: the English
 // article ("die": "the", "eine": "a" or "an") and the noun as inside a
-// message ("List": "the list"; "PDF" stays). Empty for another article or
-// a noun of more than one word.
+// message ("List": "the list"; "PDF" stays), in the subject's number where
+// it is given ("Photo" of "die Fotos": "the photos"). Empty for another
+// article, a noun of more than one word, or one that cannot take the
+// number (a plural for a singular, "software" or "PDF" for a plural).
 std::string EnglishSubject(absl::string_view german_article,
-                           absl::string_view english_noun);
+                           absl::string_view english_noun,
+                           absl::optional<bool> plural = absl::nullopt);
 
 // The translation of a passive status from its participle's entry (one
 // word, or several between words in small letters: "mit einem Sternchen

@@ -453,6 +453,15 @@ TEST(PassiveStatusTest, ComposedWithTheParticiplesEntry) {
   EXPECT_EQ(EnglishSubject("das", "PDF"), "the PDF");
   EXPECT_EQ(EnglishSubject("alle", "Files"), "");
   EXPECT_EQ(EnglishSubject("die", "mailing list"), "");
+  // In the subject's number, where the label's noun has the other one.
+  EXPECT_EQ(EnglishSubject("die", "Photo", true), "the photos");
+  EXPECT_EQ(EnglishSubject("die", "Files", true), "the files");
+  EXPECT_EQ(EnglishSubject("der", "Box", true), "the boxes");
+  EXPECT_EQ(EnglishSubject("die", "Settings", false), "");
+  EXPECT_EQ(EnglishSubject("die", "Setting", false), "the setting");
+  EXPECT_EQ(EnglishSubject("eine", "Image", true), "");
+  EXPECT_EQ(EnglishSubject("das", "PDF", true), "");
+  EXPECT_EQ(EnglishSubject("die", "Software", true), "");
 }
 
 // The participle of a label cut at a placeholder is told by its shape
