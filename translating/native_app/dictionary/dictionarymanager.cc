@@ -14,6 +14,7 @@
 #include "service_messages/dict_spec_util.h"
 #include "translating/native_app/dictionary/interfacetext.h"
 #include "translating/native_app/dictionary/keptstandins.h"
+#include "translating/native_app/dictionary/keptwords.h"
 #include "translating/native_app/dictionary/mergeddict.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
@@ -314,6 +315,76 @@ bool HoldsNoWords(absl::string_view text, const InterfaceTextOptions& options) {
   return !words_up_to(text.size());
 }
 
+// Whether a word of the target language reads as a past participle by a
+// rule its adjectives and infinitives do not follow: English "-ed", "-en",
+// "-wn"; German "-t" or "-en" with the participle's "ge", or "-iert"
+// ("gesperrt", "angehalten"; not "erhalt" or "empfangen").
+bool IsTargetParticiple(absl::string_view word, absl::string_view target) {
+  if (!HasParticipleShape(word, target)) return false;
+  return target == "en" || HasParticipleGe(word) ||
+         IsRegularParticiple(word, target);
+}
+
+// The labels' sense of a participle: the participle as the catalogues'
+// labels word it as a verb ("paused": "angehalten") or an attribute
+// ("locked": "gesperrt"), where that sense reads as a participle; empty
+// for none. A participle that opens with a negating "un" has none: a
+// label's sense may drop it ("undone": "gemacht").
+std::string LabelParticipleSense(const MergedDictState& state,
+                                 absl::string_view participle,
+                                 absl::string_view source_language) {
+  if (absl::StartsWith(participle, "un")) return "";
+  const absl::string_view target = source_language == "en" ? "de" : "en";
+  std::vector<std::string> verb = FindLabelEntry(state, "_verb_", participle);
+  if (verb.size() == 2 && verb[1] == "_cmd_") verb.pop_back();
+  if (verb.size() == 1 && IsTargetParticiple(verb[0], target)) return verb[0];
+  // An attribute's entry: its forms after "_attr_", one word after "_u_"
+  // (uninflected), or the English word alone.
+  const std::vector<std::string> attribute =
+      FindLabelEntry(state, "_adj_", participle);
+  const size_t at = attribute.size() == 1 ? 0 : 1;
+  if (!attribute.empty() &&
+      (at == 0 || attribute[0] == "_attr_" ||
+       (attribute[0] == "_u_" && attribute.size() == 2)) &&
+      IsTargetParticiple(attribute[at], target)) {
+    return attribute[at];
+  }
+  return "";
+}
+
+// The sense of a past participle in lower case ("saved": "gespeichert"),
+// as the package's entries give it: the catalogues' passives give it
+// first, then their labels (LabelParticipleSense), then the dictionaries'
+// participles, there only where `dictionaries` is true. A British "-lled"
+// that no entry knows takes the sense of its American "-led"
+// ("cancelled": "canceled"). Empty where no entry knows it.
+std::vector<std::string> ParticipleSense(const MergedDictState& state,
+                                         absl::string_view participle,
+                                         absl::string_view source_language,
+                                         bool dictionaries) {
+  std::vector<std::string> spellings = {std::string(participle)};
+  if (source_language == "en" && absl::EndsWith(participle, "lled")) {
+    spellings.push_back(
+        absl::StrCat(participle.substr(0, participle.size() - 4), "led"));
+  }
+  for (const std::string& spelling : spellings) {
+    std::vector<std::string> sense =
+        FindLabelEntry(state, kPassiveMarker, spelling);
+    if (!sense.empty()) return sense;
+  }
+  for (const std::string& spelling : spellings) {
+    std::string sense = LabelParticipleSense(state, spelling, source_language);
+    if (!sense.empty()) return {std::move(sense)};
+  }
+  if (!dictionaries) return {};
+  for (const std::string& spelling : spellings) {
+    std::vector<std::string> sense =
+        FindLabelEntry(state, kDictionaryParticipleMarker, spelling);
+    if (!sense.empty()) return sense;
+  }
+  return {};
+}
+
 // A text that is a passive status, or one after a colon and what holds
 // nothing to translate ("%s: The file was saved.", ": The file ..." of a
 // run after a placeholder), read in small letters where it is written in
@@ -355,6 +426,69 @@ absl::optional<StatusText> ReadStatusText(absl::string_view text,
   return absl::nullopt;
 }
 
+// The agent of a status, its tail "by" and an article and a noun ("by
+// the administrator"), German "von" and one ("vom Verwalter", "von der
+// Gruppe"): German "von" and the agent in the dative, English "by" and the
+// agent, its number the noun's own (English) or the article's (German
+// "den"). A German participle that says a move away from a place
+// ("heruntergeladen", "entfernt") has a source after "von", no agent
+// ("from the server"). None for another tail or a failed translation.
+absl::optional<std::string> TranslateAgent(
+    const TranslateRequest& request, const MergedDictState& state,
+    absl::string_view source_language, absl::string_view participle,
+    absl::string_view tail,
+    const std::function<TranslateResponse(const TranslateRequest&)>&
+        translate) {
+  const bool english = source_language == "en";
+  struct AgentArticle {
+    absl::string_view written;
+    absl::string_view read;  // as the subject's reader takes it
+    bool plural;
+  };
+  static constexpr AgentArticle kEnglishArticles[] = {
+      {"by the ", "the", false}, {"by a ", "a", false}, {"by an ", "an", false}};
+  static constexpr AgentArticle kGermanArticles[] = {
+      {"vom ", "der", false},     {"von dem ", "der", false},
+      {"von der ", "der", false}, {"von den ", "der", true},
+      {"von einem ", "ein", false}, {"von einer ", "ein", false}};
+  if (!english) {
+    for (absl::string_view away : {"herunter", "heraus", "ent", "aus"}) {
+      if (absl::StartsWith(participle, away)) return absl::nullopt;
+    }
+  }
+  for (const AgentArticle& article :
+       english ? absl::MakeConstSpan(kEnglishArticles)
+               : absl::MakeConstSpan(kGermanArticles)) {
+    absl::string_view noun = tail;
+    if (!absl::ConsumePrefix(&noun, article.written) || noun.empty() ||
+        noun.find(' ') != absl::string_view::npos) {
+      continue;
+    }
+    const bool plural = english ? IsPluralObject(noun) : article.plural;
+    TranslateResponse response;
+    std::string translation;
+    // The agent as written, "vom" read as "dem".
+    const std::string agent =
+        absl::StrCat(article.written.substr(article.written.find(' ') + 1),
+                     noun);
+    if (!TranslateFrameObject(request, state, source_language,
+                              article.written == "vom " ? absl::StrCat("dem ", noun)
+                                                        : agent,
+                              article.read, noun, plural, translate, &response,
+                              &translation)) {
+      return absl::nullopt;
+    }
+    if (!english) return absl::StrCat("by ", translation);
+    const std::string dative = GermanDative(translation, plural);
+    absl::string_view after_dem = dative;
+    // "von dem" is written "vom".
+    return absl::ConsumePrefix(&after_dem, "dem ")
+               ? absl::StrCat("vom ", after_dem)
+               : absl::StrCat("von ", dative);
+  }
+  return absl::nullopt;
+}
+
 // A passive status message ("The file was saved."), worded with its
 // participle's catalogue sense ("wurde gespeichert", never "würde"), else
 // the dictionaries' participle ("locked": "abgeschlossen"), its subject and
@@ -372,12 +506,8 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
   if (!read.has_value()) return absl::nullopt;
   const PassiveStatus* const status = &read->status;
   const bool capitals = read->capitals;
-  std::vector<std::string> participle =
-      FindLabelEntry(state, kPassiveMarker, status->participle);
-  if (participle.empty()) {
-    participle =
-        FindLabelEntry(state, kDictionaryParticipleMarker, status->participle);
-  }
+  std::vector<std::string> participle = ParticipleSense(
+      state, status->participle, source_language, /*dictionaries=*/true);
   // Words kept as written beside those of the subject's translation.
   std::vector<std::string> untranslated;
   // A participle no dictionary lists ("gerendert") is translated as a word
@@ -419,16 +549,26 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
     absl::string_view rest = status->tail;
     const bool english = source_language == "en";
     const bool role = absl::ConsumePrefix(&rest, english ? "as " : "als ");
-    // A tail is no label ("successfully": "erfolgreich", not "Erfolgreich").
-    TranslateRequest tail_request = request;
-    tail_request.set_text(std::string(rest));
-    tail_request.set_cut_from_text(true);
-    const TranslateResponse translated = translate(tail_request);
-    if (translated.result() != RESULT_SUCCESS) return absl::nullopt;
-    tail = translated.translation();
-    if (role) tail = absl::StrCat(english ? "als " : "as ", tail);
-    for (const std::string& word : translated.execution_info().untranslated()) {
-      untranslated.push_back(word);
+    absl::optional<std::string> agent =
+        role ? absl::nullopt
+             : TranslateAgent(request, state, source_language,
+                              status->participle, rest, translate);
+    if (agent.has_value()) {
+      tail = *std::move(agent);
+    } else {
+      // A tail is no label ("successfully": "erfolgreich", not
+      // "Erfolgreich").
+      TranslateRequest tail_request = request;
+      tail_request.set_text(std::string(rest));
+      tail_request.set_cut_from_text(true);
+      const TranslateResponse translated = translate(tail_request);
+      if (translated.result() != RESULT_SUCCESS) return absl::nullopt;
+      tail = translated.translation();
+      if (role) tail = absl::StrCat(english ? "als " : "as ", tail);
+      for (const std::string& word :
+           translated.execution_info().untranslated()) {
+        untranslated.push_back(word);
+      }
     }
   }
   absl::optional<std::string> composed = ComposePassiveStatus(
@@ -506,11 +646,30 @@ absl::optional<TranslateResponse> TranslateParticipleRun(
     const TranslateRequest& request, const MergedDictState& state,
     absl::string_view source_language) {
   if (!request.cut_from_text()) return absl::nullopt;
-  const std::string& run = request.text();
+  // The opening quote of what follows stays after the word ("Renamed
+  // \"%s\"", German "Umbenannt „%s“").
+  absl::string_view run = request.text();
+  absl::string_view quotes;
+  const size_t blank = run.find(' ');
+  if (blank != absl::string_view::npos) {
+    quotes = run.substr(blank);
+    run = run.substr(0, blank);
+    const absl::string_view opener = absl::StripLeadingAsciiWhitespace(quotes);
+    for (size_t at = 0, length; at < opener.size(); at += length) {
+      length = PairOpenerAt(opener, at);
+      if (length == 0) return absl::nullopt;
+    }
+  }
   const std::string lower = WithFirstLetter(run, /*upper=*/false);
   if (!ReadsAsParticiple(state, lower, source_language)) return absl::nullopt;
-  const std::vector<std::string> sense =
-      FindLabelEntry(state, kPassiveMarker, lower);
+  // The dictionaries' participle only for a word the labels know in no
+  // sense ("archiviert"): "detailed" is an adjective to them.
+  const bool in_labels =
+      !FindLabelEntry(state, "_adj_", lower).empty() ||
+      !FindLabelEntry(state, "_noun_", lower).empty() ||
+      !FindLabelEntry(state, "_verb_", lower).empty();
+  const std::vector<std::string> sense = ParticipleSense(
+      state, lower, source_language, /*dictionaries=*/!in_labels);
   if (sense.size() != 1 ||
       !HasParticipleShape(sense[0], source_language == "en" ? "de" : "en")) {
     return absl::nullopt;
@@ -519,7 +678,8 @@ absl::optional<TranslateResponse> TranslateParticipleRun(
   response.set_result(RESULT_SUCCESS);
   response.mutable_execution_info()->set_source(
       translating::offline::service::SOURCE_PBMT_PRIMARY);
-  response.set_translation(WithFirstLetter(sense[0], /*upper=*/run != lower));
+  response.set_translation(absl::StrCat(
+      WithFirstLetter(sense[0], /*upper=*/run != lower), quotes));
   return response;
 }
 

@@ -473,9 +473,6 @@ absl::optional<NegatedFrame> ParseNegatedFrame(absl::string_view text,
   return frame;
 }
 
-// Whether an English object is plural: the last word before its first
-// preposition is an English plural ("%d barns", "files on %s"), not
-// "process" or "status".
 bool IsPluralObject(absl::string_view object) {
   absl::string_view head_noun;
   for (absl::string_view word : absl::StrSplit(object, ' ')) {
@@ -853,6 +850,29 @@ std::string EnglishSubject(absl::string_view german_article,
     if (noun.empty()) return "";
   }
   return absl::StrCat(article, " ", noun);
+}
+
+std::string GermanDative(absl::string_view nominative, bool plural) {
+  const size_t blank = nominative.find(' ');
+  if (blank == absl::string_view::npos) return std::string(nominative);
+  const absl::string_view article = nominative.substr(0, blank);
+  absl::string_view noun = nominative.substr(blank + 1);
+  static constexpr std::pair<absl::string_view, absl::string_view> kDative[] = {
+      {"der", "dem"}, {"das", "dem"}, {"die", "der"}, {"ein", "einem"},
+      {"eine", "einer"}};
+  if (plural && article == "die") {
+    // A plural takes "-n" in the dative where it ends in neither "n" nor
+    // "s" ("den Benutzern", "den Dateien", "den Fotos").
+    const bool ends_n_or_s =
+        absl::EndsWith(noun, "n") || absl::EndsWith(noun, "s");
+    return absl::StrCat("den ", noun, ends_n_or_s ? "" : "n");
+  }
+  for (const auto& [nominative_article, dative] : kDative) {
+    if (article == nominative_article) {
+      return absl::StrCat(dative, " ", noun);
+    }
+  }
+  return std::string(nominative);
 }
 
 absl::optional<std::string> ComposePassiveStatus(

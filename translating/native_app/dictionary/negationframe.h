@@ -154,6 +154,17 @@ std::string EnglishSubject(absl::string_view german_article,
                            absl::string_view english_noun,
                            absl::optional<bool> plural = absl::nullopt);
 
+// Whether an English object is plural: the last word before its first
+// preposition is an English plural ("%d barns", "files on %s"), not
+// "process" or "status".
+bool IsPluralObject(absl::string_view object);
+
+// A German article and noun of the nominative ("der Verwalter", "die
+// Gruppe", "eine Datei") in the dative ("dem Verwalter", "der Gruppe",
+// "einer Datei"), a plural's ("die Benutzer") with the plural's "-n" ("den
+// Benutzern"); another text as it is ("%s", "John").
+std::string GermanDative(absl::string_view nominative, bool plural);
+
 // The translation of a passive status from its participle's entry (one
 // word, or several between words in small letters: "mit einem Sternchen
 // versehen"), its subject's translation and its tail's: German "<Subject>

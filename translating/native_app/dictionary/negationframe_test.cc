@@ -462,6 +462,26 @@ TEST(PassiveStatusTest, ComposedWithTheParticiplesEntry) {
   EXPECT_EQ(EnglishSubject("eine", "Image", true), "");
   EXPECT_EQ(EnglishSubject("das", "PDF", true), "");
   EXPECT_EQ(EnglishSubject("die", "Software", true), "");
+  // An agent after "von" is in the dative.
+  const struct {
+    const char* nominative;
+    bool plural;
+    const char* dative;
+  } kDatives[] = {
+      {"der Verwalter", false, "dem Verwalter"},
+      {"das Konto", false, "dem Konto"},
+      {"die Gruppe", false, "der Gruppe"},
+      {"eine Datei", false, "einer Datei"},
+      {"ein Benutzer", false, "einem Benutzer"},
+      {"die Benutzer", true, "den Benutzern"},
+      {"die Dateien", true, "den Dateien"},
+      {"die Fotos", true, "den Fotos"},
+      {"%s", false, "%s"},
+      {"alle Benutzer", true, "alle Benutzer"},
+  };
+  for (const auto& c : kDatives) {
+    EXPECT_EQ(GermanDative(c.nominative, c.plural), c.dative) << c.nominative;
+  }
 }
 
 // The participle of a label cut at a placeholder is told by its shape
