@@ -4,12 +4,14 @@
 // dictionaries', its negation, number and what follows the participle
 // kept; German "wurde" is the passive's auxiliary, never "würde", while
 // "würde" itself still says "would".
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -417,8 +419,9 @@ TEST_F(StatusProgramTest, FoundStatusLinesComeOutWhole) {
     EXPECT_TRUE(status.has_value()) << line << " -> " << translated[line];
     return status.value_or(PassiveStatus());
   };
+  // The labels' sense of "locked" ("gesperrt") over the dictionaries'.
   EXPECT_EQ(passive("The image has been locked.", "de").participle,
-            "abgeschlossen");
+            "gesperrt");
   const PassiveStatus list = passive("Die Liste ist deinstalliert worden.", "en");
   EXPECT_EQ(list.participle, "uninstalled");
   EXPECT_TRUE(list.perfect);
@@ -427,6 +430,142 @@ TEST_F(StatusProgramTest, FoundStatusLinesComeOutWhole) {
   EXPECT_TRUE(absl::EndsWith(saved.tail, " %s")) << saved.tail;
   EXPECT_TRUE(absl::StartsWith(translated["Saved %s at %d:%02d"], "Gespeichert %s "))
       << translated["Saved %s at %d:%02d"];
+}
+
+// A status's subject keeps its number where a label names the noun in the
+// other one ("Fotos": "Photo"), and a subject of other words than an
+// article and a noun is running text, neither a label nor a compound: the
+// found lines, and the rule with other nouns, quantifiers, the other
+// direction and capitals.
+TEST_F(StatusProgramTest, StatusSubjectsKeepTheirNumber) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* line;
+    const char* subject;  // nullptr: replayed from a file below
+  } kCases[] = {
+      {"de", "en", "Die Fenster wurden nicht geschlossen.", "The windows"},
+      {"de", "en", "Die Kameras sind gefunden worden", "The cameras"},
+      {"de", "en", "Mehrere Lieder wurden gel\u00f6scht.", "Several songs"},
+      {"de", "en", "DIE KAMERAS WURDEN NICHT GEFUNDEN.", "THE CAMERAS"},
+      {"de", "en", "Die Datei wurde gel\u00f6scht.", "The file"},
+      {"en", "de", "The photos were uploaded.", "Die Fotos"},
+      {"en", "de", "None of the photos was uploaded.", "Keines der Fotos"},
+      {"en", "de", "These songs have not been downloaded.", "Diese Lieder"},
+      {"en", "de", "BOTH CAMERAS WERE DELETED.", "BEIDE KAMERAS"},
+      {"en", "de", "All songs were downloaded", "Alle Lieder"},
+  };
+  for (const auto& c : kCases) {
+    ProgramRun run;
+    const std::vector<std::string> out =
+        TranslateLines(c.from, c.to, {c.line}, &run);
+    ASSERT_EQ(out.size(), 1u) << run.err;
+    const absl::optional<PassiveStatus> status =
+        ParsePassiveStatus(absl::AsciiStrToLower(out[0]), c.to);
+    ASSERT_TRUE(status.has_value()) << c.line << " -> " << out[0];
+    EXPECT_TRUE(absl::StartsWith(out[0], absl::StrCat(c.subject, " ")))
+        << c.line << " -> " << out[0];
+  }
+  const struct {
+    const char* file;
+    const char* from;
+    const char* to;
+    std::vector<std::string> subjects;
+  } kFound[] = {
+      {"translate_de_en_status_subject_loses_number.txt", "de", "en",
+       {"The photos", "The photos", "Both cameras", "Both cameras",
+        "None of the pictures", "These songs", "THE PHOTOS"}},
+      {"translate_en_de_status_subject_glued.txt", "en", "de",
+       {"Beide Kameras"}},
+  };
+  for (const auto& found : kFound) {
+    const std::vector<std::string> lines = absl::StrSplit(
+        ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", found.file)),
+        '\n', absl::SkipEmpty());
+    ProgramRun run;
+    const std::vector<std::string> out =
+        TranslateLines(found.from, found.to, lines, &run);
+    ASSERT_EQ(out.size(), found.subjects.size()) << run.err;
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_TRUE(absl::StartsWith(out[i], absl::StrCat(found.subjects[i], " ")))
+          << lines[i] << " -> " << out[i];
+    }
+  }
+}
+
+// A participle takes the sense the labels give it over the dictionaries'
+// first pairing ("paused": "angehalten", not "innegehalten"), also in a
+// British spelling and as a label before a colon or a quoted placeholder;
+// a word the labels know as no participle stays theirs; "by" and an agent
+// is German "von" and the dative, "von" and one English "by", but not
+// where the participle says a move away from a place.
+TEST_F(StatusProgramTest, ParticiplesTakeTheLabelsSenseAndAgentsTheirCase) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* line;
+    const char* expected;
+  } kCases[] = {
+      // Found lines.
+      {"en", "de", "Archived: %s", "Archiviert: %s"},
+      {"en", "de", "Renamed \"%s\"", "Umbenannt \"%s\""},
+      {"en", "de", "The upload has been cancelled.",
+       "* wurde abgebrochen."},
+      {"en", "de", "The timer was paused.", "Der Timer wurde angehalten."},
+      {"en", "de", "The file was deleted by the administrator.",
+       "Die Datei wurde von *"},
+      {"de", "en", "Archiviert: %s", "Archived: %s"},
+      {"de", "en", "Das Widget wurde vom Administrator importiert.",
+       "The widget was imported by the administrator."},
+      // The rules elsewhere.
+      {"en", "de", "The account has been locked.",
+       "Das Konto wurde gesperrt."},
+      {"en", "de", "Paused: %s", "Angehalten: %s"},
+      {"en", "de", "Renamed \u201c%s\u201d", "Umbenannt \u201c%s\u201d"},
+      {"en", "de", "Detailed %s", "Detailliert %s"},
+      {"en", "de", "The picture was deleted by the user.",
+       "Das Bild wurde vom Benutzer gel\u00f6scht."},
+      {"en", "de", "THE PHOTOS WERE DELETED BY THE USERS.",
+       "DIE FOTOS WURDEN VON DEN BENUTZERN GEL\u00d6SCHT."},
+      {"de", "en", "Archiviert \u201e%s\u201c", "Archived \u201e%s\u201c"},
+      {"de", "en", "Gesperrt: %s", "Locked: %s"},
+      {"de", "en", "Die Taste wurde losgelassen.", "The key was released."},
+      {"de", "en", "Das Bild wurde von der Gruppe gel\u00f6scht.",
+       "The picture was deleted by the group."},
+      {"de", "en", "DIE DATEI WURDE VOM BENUTZER NICHT GEL\u00d6SCHT.",
+       "THE FILE WAS NOT DELETED BY THE USER."},
+      {"de", "en", "Die Datei wurde vom Server heruntergeladen.",
+       "The file was downloaded from the server."},
+  };
+  for (const auto& c : kCases) {
+    ProgramRun run;
+    const std::vector<std::string> out =
+        TranslateLines(c.from, c.to, {c.line}, &run);
+    ASSERT_EQ(out.size(), 1u) << run.err;
+    // "*" stands for words the case leaves open (another rule's).
+    absl::string_view part = c.expected;
+    if (absl::ConsumeSuffix(&part, "*")) {
+      EXPECT_TRUE(absl::StartsWith(out[0], part)) << c.line << " -> " << out[0];
+    } else if (absl::ConsumePrefix(&part, "*")) {
+      EXPECT_TRUE(absl::EndsWith(out[0], part)) << c.line << " -> " << out[0];
+    } else {
+      EXPECT_EQ(out[0], c.expected) << c.line;
+    }
+  }
+  for (const auto& [file, from, to] :
+       {std::make_tuple("translate_en_de_participle_senses_and_agent.txt", "en",
+                        "de"),
+        std::make_tuple("translate_de_en_participle_label_and_agent.txt", "de",
+                        "en")}) {
+    const std::vector<std::string> lines = absl::StrSplit(
+        ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", file)), '\n',
+        absl::SkipEmpty());
+    for (const std::string& line : lines) {
+      EXPECT_TRUE(std::any_of(std::begin(kCases), std::end(kCases),
+                              [&](const auto& c) { return line == c.line; }))
+          << "found line without its case: " << line;
+    }
+  }
 }
 
 // The rules behind those lines hold elsewhere: text after the participle

@@ -15,6 +15,7 @@
 #include "service_messages/dict_spec_util.h"
 #include "translating/native_app/dictionary/interfacetext.h"
 #include "translating/native_app/dictionary/keptstandins.h"
+#include "translating/native_app/dictionary/keptwords.h"
 #include "translating/native_app/dictionary/mergeddict.h"
 #include "translating/native_app/dictionary/mergeddictencoding.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
@@ -133,11 +134,16 @@ class PackageRuns : public RunTranslator {
 // that translation's. An article and one noun ("the document", "die
 // Liste") take the noun as labels word it, with the article its gender
 // takes ("Das Dokument") or the English one ("the list"): the sentence path
-// might take another sense. False where a translation failed.
+// might take another sense. A status's subject has its auxiliary's number
+// (`subject_plural`): its noun takes that number ("die Fotos wurden": "the
+// photos", where the label says "Photo"), and a subject of other words
+// ("Keines der Fotos", "Both cameras") is running text, never a label.
+// False where a translation failed.
 bool TranslateFrameObject(
     const TranslateRequest& request, const MergedDictState& state,
     absl::string_view source_language, absl::string_view object,
     absl::string_view article, absl::string_view bare_object,
+    absl::optional<bool> subject_plural,
     const std::function<TranslateResponse(const TranslateRequest&)>& translate,
     TranslateResponse* response, std::string* translation) {
   translation->clear();
@@ -148,21 +154,24 @@ bool TranslateFrameObject(
     if (response->result() != RESULT_SUCCESS) return false;
     const std::string& translated = response->translation();
     if (source_language == "en") {
-      const std::string german_article = GermanSubjectArticle(
-          article,
-          FindLabelEntry(state, "_noun_", absl::AsciiStrToLower(bare_object)),
-          translated);
-      if (!german_article.empty()) {
+      const std::vector<std::string> entry =
+          FindLabelEntry(state, "_noun_", absl::AsciiStrToLower(bare_object));
+      const std::string german_article =
+          GermanSubjectArticle(article, entry, translated);
+      if (!german_article.empty() &&
+          (!subject_plural.has_value() ||
+           *subject_plural == (entry[0] == "_p_"))) {
         *translation = absl::StrCat(german_article, " ", translated);
         return true;
       }
     } else {
-      *translation = EnglishSubject(article, translated);
+      *translation = EnglishSubject(article, translated, subject_plural);
       if (!translation->empty()) return true;
     }
   }
   TranslateRequest whole = request;
   whole.set_text(std::string(object));
+  if (subject_plural.has_value()) whole.set_cut_from_text(true);
   *response = translate(whole);
   if (response->result() != RESULT_SUCCESS) return false;
   *translation = response->translation();
@@ -206,7 +215,8 @@ absl::optional<TranslateResponse> TranslateNegatedFrame(
   std::string object_translation;
   if (!frame->object.empty() &&
       !TranslateFrameObject(request, state, source_language, frame->object,
-                            frame->article, frame->bare_object, translate,
+                            frame->article, frame->bare_object,
+                            /*subject_plural=*/absl::nullopt, translate,
                             &response, &object_translation)) {
     return absl::nullopt;
   }
@@ -347,6 +357,69 @@ absl::optional<StatusText> ReadStatusText(absl::string_view text,
   return absl::nullopt;
 }
 
+// The agent of a status, its tail "by" and an article and a noun ("by
+// the administrator"), German "von" and one ("vom Verwalter", "von der
+// Gruppe"): German "von" and the agent in the dative, English "by" and the
+// agent, its number the noun's own (English) or the article's (German
+// "den"). A German participle that says a move away from a place
+// ("heruntergeladen", "entfernt") has a source after "von", no agent
+// ("from the server"). None for another tail or a failed translation.
+absl::optional<std::string> TranslateAgent(
+    const TranslateRequest& request, const MergedDictState& state,
+    absl::string_view source_language, absl::string_view participle,
+    absl::string_view tail,
+    const std::function<TranslateResponse(const TranslateRequest&)>&
+        translate) {
+  const bool english = source_language == "en";
+  struct AgentArticle {
+    absl::string_view written;
+    absl::string_view read;  // as the subject's reader takes it
+    bool plural;
+  };
+  static constexpr AgentArticle kEnglishArticles[] = {
+      {"by the ", "the", false}, {"by a ", "a", false}, {"by an ", "an", false}};
+  static constexpr AgentArticle kGermanArticles[] = {
+      {"vom ", "der", false},     {"von dem ", "der", false},
+      {"von der ", "der", false}, {"von den ", "der", true},
+      {"von einem ", "ein", false}, {"von einer ", "ein", false}};
+  if (!english) {
+    for (absl::string_view away : {"herunter", "heraus", "ent", "aus"}) {
+      if (absl::StartsWith(participle, away)) return absl::nullopt;
+    }
+  }
+  for (const AgentArticle& article :
+       english ? absl::MakeConstSpan(kEnglishArticles)
+               : absl::MakeConstSpan(kGermanArticles)) {
+    absl::string_view noun = tail;
+    if (!absl::ConsumePrefix(&noun, article.written) || noun.empty() ||
+        noun.find(' ') != absl::string_view::npos) {
+      continue;
+    }
+    const bool plural = english ? IsPluralObject(noun) : article.plural;
+    TranslateResponse response;
+    std::string translation;
+    // The agent as written, "vom" read as "dem".
+    const std::string agent =
+        absl::StrCat(article.written.substr(article.written.find(' ') + 1),
+                     noun);
+    if (!TranslateFrameObject(request, state, source_language,
+                              article.written == "vom " ? absl::StrCat("dem ", noun)
+                                                        : agent,
+                              article.read, noun, plural, translate, &response,
+                              &translation)) {
+      return absl::nullopt;
+    }
+    if (!english) return absl::StrCat("by ", translation);
+    const std::string dative = GermanDative(translation, plural);
+    absl::string_view after_dem = dative;
+    // "von dem" is written "vom".
+    return absl::ConsumePrefix(&after_dem, "dem ")
+               ? absl::StrCat("vom ", after_dem)
+               : absl::StrCat("von ", dative);
+  }
+  return absl::nullopt;
+}
+
 // A passive status message ("The file was saved."), worded with its
 // participle's catalogue sense ("wurde gespeichert", never "würde"), else
 // the dictionaries' participle ("locked": "abgeschlossen"), its subject and
@@ -364,8 +437,8 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
   if (!read.has_value()) return absl::nullopt;
   const PassiveStatus* const status = &read->status;
   const bool capitals = read->capitals;
-  std::vector<std::string> participle =
-      ParticipleSenses(state, status->participle);
+  std::vector<std::string> participle = ParticipleSense(
+      state, status->participle, source_language, /*dictionaries=*/true);
   // Words kept as written beside those of the subject's translation.
   std::vector<std::string> untranslated;
   // A participle no dictionary lists ("gerendert") is translated as a word
@@ -396,8 +469,8 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
     subject = status->subject;
   } else if (!TranslateFrameObject(request, state, source_language,
                                    status->subject, status->article,
-                                   status->bare_subject, translate, &response,
-                                   &subject)) {
+                                   status->bare_subject, status->plural,
+                                   translate, &response, &subject)) {
     return absl::nullopt;
   }
   std::string tail;
@@ -407,16 +480,26 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
     absl::string_view rest = status->tail;
     const bool english = source_language == "en";
     const bool role = absl::ConsumePrefix(&rest, english ? "as " : "als ");
-    // A tail is no label ("successfully": "erfolgreich", not "Erfolgreich").
-    TranslateRequest tail_request = request;
-    tail_request.set_text(std::string(rest));
-    tail_request.set_cut_from_text(true);
-    const TranslateResponse translated = translate(tail_request);
-    if (translated.result() != RESULT_SUCCESS) return absl::nullopt;
-    tail = translated.translation();
-    if (role) tail = absl::StrCat(english ? "als " : "as ", tail);
-    for (const std::string& word : translated.execution_info().untranslated()) {
-      untranslated.push_back(word);
+    absl::optional<std::string> agent =
+        role ? absl::nullopt
+             : TranslateAgent(request, state, source_language,
+                              status->participle, rest, translate);
+    if (agent.has_value()) {
+      tail = *std::move(agent);
+    } else {
+      // A tail is no label ("successfully": "erfolgreich", not
+      // "Erfolgreich").
+      TranslateRequest tail_request = request;
+      tail_request.set_text(std::string(rest));
+      tail_request.set_cut_from_text(true);
+      const TranslateResponse translated = translate(tail_request);
+      if (translated.result() != RESULT_SUCCESS) return absl::nullopt;
+      tail = translated.translation();
+      if (role) tail = absl::StrCat(english ? "als " : "as ", tail);
+      for (const std::string& word :
+           translated.execution_info().untranslated()) {
+        untranslated.push_back(word);
+      }
     }
   }
   absl::optional<std::string> composed = ComposePassiveStatus(
@@ -546,11 +629,30 @@ absl::optional<TranslateResponse> TranslateParticipleRun(
     const TranslateRequest& request, const MergedDictState& state,
     absl::string_view source_language) {
   if (!request.cut_from_text()) return absl::nullopt;
-  const std::string& run = request.text();
+  // The opening quote of what follows stays after the word ("Renamed
+  // \"%s\"", German "Umbenannt „%s“").
+  absl::string_view run = request.text();
+  absl::string_view quotes;
+  const size_t blank = run.find(' ');
+  if (blank != absl::string_view::npos) {
+    quotes = run.substr(blank);
+    run = run.substr(0, blank);
+    const absl::string_view opener = absl::StripLeadingAsciiWhitespace(quotes);
+    for (size_t at = 0, length; at < opener.size(); at += length) {
+      length = PairOpenerAt(opener, at);
+      if (length == 0) return absl::nullopt;
+    }
+  }
   const std::string lower = WithFirstLetter(run, /*upper=*/false);
   if (!ReadsAsParticiple(state, lower, source_language)) return absl::nullopt;
-  const std::vector<std::string> sense =
-      FindLabelEntry(state, kPassiveMarker, lower);
+  // The dictionaries' participle only for a word the labels know in no
+  // sense ("archiviert"): "detailed" is an adjective to them.
+  const bool in_labels =
+      !FindLabelEntry(state, "_adj_", lower).empty() ||
+      !FindLabelEntry(state, "_noun_", lower).empty() ||
+      !FindLabelEntry(state, "_verb_", lower).empty();
+  const std::vector<std::string> sense = ParticipleSense(
+      state, lower, source_language, /*dictionaries=*/!in_labels);
   if (sense.size() != 1 ||
       !HasParticipleShape(sense[0], source_language == "en" ? "de" : "en")) {
     return absl::nullopt;
@@ -559,7 +661,8 @@ absl::optional<TranslateResponse> TranslateParticipleRun(
   response.set_result(RESULT_SUCCESS);
   response.mutable_execution_info()->set_source(
       translating::offline::service::SOURCE_PBMT_PRIMARY);
-  response.set_translation(WithFirstLetter(sense[0], /*upper=*/run != lower));
+  response.set_translation(absl::StrCat(
+      WithFirstLetter(sense[0], /*upper=*/run != lower), quotes));
   return response;
 }
 

@@ -1049,14 +1049,78 @@ int DecoderWorkerOption::GetNumPBMTDecoders(int num_sentences) const {
   return final_num_decoders;
 }
 
-std::vector<std::string> ParticipleSenses(const MergedDictState& state,
-                                          absl::string_view participle) {
-  std::vector<std::string> senses =
-      FindLabelEntry(state, kPassiveMarker, participle);
-  if (senses.empty()) {
-    senses = FindLabelEntry(state, kDictionaryParticipleMarker, participle);
+namespace {
+
+// Whether a word of the target language reads as a past participle by a
+// rule its adjectives and infinitives do not follow: English "-ed", "-en",
+// "-wn"; German "-t" or "-en" with the participle's "ge", or "-iert"
+// ("gesperrt", "angehalten"; not "erhalt" or "empfangen").
+bool IsTargetParticiple(absl::string_view word, absl::string_view target) {
+  if (!HasParticipleShape(word, target)) return false;
+  return target == "en" || HasParticipleGe(word) ||
+         IsRegularParticiple(word, target);
+}
+
+// The labels' sense of a participle: the participle as the catalogues'
+// labels word it as a verb ("paused": "angehalten") or an attribute
+// ("locked": "gesperrt"), where that sense reads as a participle; empty
+// for none. A participle that opens with a negating "un" has none: a
+// label's sense may drop it ("undone": "gemacht").
+std::string LabelParticipleSense(const MergedDictState& state,
+                                 absl::string_view participle,
+                                 absl::string_view source_language) {
+  if (absl::StartsWith(participle, "un")) return "";
+  const absl::string_view target = source_language == "en" ? "de" : "en";
+  std::vector<std::string> verb = FindLabelEntry(state, "_verb_", participle);
+  if (verb.size() == 2 && verb[1] == "_cmd_") verb.pop_back();
+  if (verb.size() == 1 && IsTargetParticiple(verb[0], target)) return verb[0];
+  // An attribute's entry: its forms after "_attr_", one word after "_u_"
+  // (uninflected), or the English word alone.
+  const std::vector<std::string> attribute =
+      FindLabelEntry(state, "_adj_", participle);
+  const size_t at = attribute.size() == 1 ? 0 : 1;
+  if (!attribute.empty() &&
+      (at == 0 || attribute[0] == "_attr_" ||
+       (attribute[0] == "_u_" && attribute.size() == 2)) &&
+      IsTargetParticiple(attribute[at], target)) {
+    return attribute[at];
   }
-  return senses;
+  return "";
+}
+
+}  // namespace
+
+// The sense of a past participle in lower case ("saved": "gespeichert"),
+// as the package's entries give it: the catalogues' passives give it
+// first, then their labels (LabelParticipleSense), then the dictionaries'
+// participles, there only where `dictionaries` is true. A British "-lled"
+// that no entry knows takes the sense of its American "-led"
+// ("cancelled": "canceled"). Empty where no entry knows it.
+std::vector<std::string> ParticipleSense(const MergedDictState& state,
+                                         absl::string_view participle,
+                                         absl::string_view source_language,
+                                         bool dictionaries) {
+  std::vector<std::string> spellings = {std::string(participle)};
+  if (source_language == "en" && absl::EndsWith(participle, "lled")) {
+    spellings.push_back(
+        absl::StrCat(participle.substr(0, participle.size() - 4), "led"));
+  }
+  for (const std::string& spelling : spellings) {
+    std::vector<std::string> sense =
+        FindLabelEntry(state, kPassiveMarker, spelling);
+    if (!sense.empty()) return sense;
+  }
+  for (const std::string& spelling : spellings) {
+    std::string sense = LabelParticipleSense(state, spelling, source_language);
+    if (!sense.empty()) return {std::move(sense)};
+  }
+  if (!dictionaries) return {};
+  for (const std::string& spelling : spellings) {
+    std::vector<std::string> sense =
+        FindLabelEntry(state, kDictionaryParticipleMarker, spelling);
+    if (!sense.empty()) return sense;
+  }
+  return {};
 }
 
 namespace {
@@ -1557,7 +1621,8 @@ void ReadTimesAndCounts(
     return numbers[k] != 0 && (*input)[k].second != tokens[k];
   };
   const auto participle_sense = [&](absl::string_view word) {
-    const std::vector<std::string> entry = ParticipleSenses(state, word);
+    const std::vector<std::string> entry =
+        ParticipleSense(state, word, state.src_lang, /*dictionaries=*/true);
     return entry.size() == 1 ? entry.front() : std::string();
   };
   for (const std::vector<TokenReading>& phrase :

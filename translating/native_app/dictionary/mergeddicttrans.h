@@ -295,12 +295,15 @@ using Lexicon = std::multimap<std::string, std::string>;
 void LexiconOfSourceWord(const MergedDictState& state, uint32_t word,
                          Lexicon* lexicon, bool traditional = false);
 
-// The other language's past participle of a source participle in lower
-// case, as a status takes it: the build catalogues' sense ("_pas_"
-// entries), else the dictionaries' ("_ptc_": "synced": "synchronisiert");
-// nothing where neither lists the word.
-std::vector<std::string> ParticipleSenses(const MergedDictState& state,
-                                          absl::string_view participle);
+// The sense of a past participle in lower case ("saved": "gespeichert"),
+// as the package's entries give it: the catalogues' passives ("_pas_")
+// first, then their labels, then the dictionaries' participles ("_ptc_":
+// "synced": "synchronisiert"), these only where `dictionaries` is true.
+// Empty where no entry knows it.
+std::vector<std::string> ParticipleSense(const MergedDictState& state,
+                                         absl::string_view participle,
+                                         absl::string_view source_language,
+                                         bool dictionaries);
 
 // Whether source word `number` has a noun sense (LexiconOfSourceWord):
 // one filed as a noun or, into German, one written with a capital.

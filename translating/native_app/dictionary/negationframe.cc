@@ -12,6 +12,7 @@
 #include "absl/strings/str_split.h"
 #include "absl/types/span.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
+#include "translating/native_app/dictionary/timephrases.h"
 
 namespace translating::native_app::mergeddict {
 namespace {
@@ -472,9 +473,6 @@ absl::optional<NegatedFrame> ParseNegatedFrame(absl::string_view text,
   return frame;
 }
 
-// Whether an English object is plural: the last word before its first
-// preposition is an English plural ("%d barns", "files on %s"), not
-// "process" or "status".
 bool IsPluralObject(absl::string_view object) {
   absl::string_view head_noun;
   for (absl::string_view word : absl::StrSplit(object, ' ')) {
@@ -826,7 +824,8 @@ absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
 }
 
 std::string EnglishSubject(absl::string_view german_article,
-                           absl::string_view english_noun) {
+                           absl::string_view english_noun,
+                           absl::optional<bool> plural) {
   if (english_noun.empty() || english_noun.find(' ') != absl::string_view::npos) {
     return "";
   }
@@ -834,7 +833,8 @@ std::string EnglishSubject(absl::string_view german_article,
   if (german_article == "der" || german_article == "die" ||
       german_article == "das") {
     article = "the";
-  } else if (german_article == "ein" || german_article == "eine") {
+  } else if (!plural.value_or(false) &&
+             (german_article == "ein" || german_article == "eine")) {
     article = absl::string_view("aeiouAEIOU").find(english_noun[0]) !=
                       absl::string_view::npos
                   ? "an"
@@ -842,7 +842,37 @@ std::string EnglishSubject(absl::string_view german_article,
   } else {
     return "";
   }
-  return absl::StrCat(article, " ", EnglishObject(english_noun));
+  std::string noun = EnglishObject(english_noun);
+  // A label may name the thing in the other number ("Fotos": "Photo").
+  if (plural.has_value() && IsPluralObject(noun) != *plural) {
+    if (!*plural) return "";
+    noun = EnglishPluralOf(noun);
+    if (noun.empty()) return "";
+  }
+  return absl::StrCat(article, " ", noun);
+}
+
+std::string GermanDative(absl::string_view nominative, bool plural) {
+  const size_t blank = nominative.find(' ');
+  if (blank == absl::string_view::npos) return std::string(nominative);
+  const absl::string_view article = nominative.substr(0, blank);
+  absl::string_view noun = nominative.substr(blank + 1);
+  static constexpr std::pair<absl::string_view, absl::string_view> kDative[] = {
+      {"der", "dem"}, {"das", "dem"}, {"die", "der"}, {"ein", "einem"},
+      {"eine", "einer"}};
+  if (plural && article == "die") {
+    // A plural takes "-n" in the dative where it ends in neither "n" nor
+    // "s" ("den Benutzern", "den Dateien", "den Fotos").
+    const bool ends_n_or_s =
+        absl::EndsWith(noun, "n") || absl::EndsWith(noun, "s");
+    return absl::StrCat("den ", noun, ends_n_or_s ? "" : "n");
+  }
+  for (const auto& [nominative_article, dative] : kDative) {
+    if (article == nominative_article) {
+      return absl::StrCat(dative, " ", noun);
+    }
+  }
+  return std::string(nominative);
 }
 
 absl::optional<std::string> ComposePassiveStatus(

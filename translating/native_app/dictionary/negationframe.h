@@ -146,10 +146,24 @@ absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
 
 // A German subject of an article and one noun in English: the English
 // article ("die": "the", "eine": "a" or "an") and the noun as inside a
-// message ("List": "the list"; "PDF" stays). Empty for another article or
-// a noun of more than one word.
+// message ("List": "the list"; "PDF" stays), in the subject's number where
+// it is given ("Photo" of "die Fotos": "the photos"). Empty for another
+// article, a noun of more than one word, or one that cannot take the
+// number (a plural for a singular, "software" or "PDF" for a plural).
 std::string EnglishSubject(absl::string_view german_article,
-                           absl::string_view english_noun);
+                           absl::string_view english_noun,
+                           absl::optional<bool> plural = absl::nullopt);
+
+// Whether an English object is plural: the last word before its first
+// preposition is an English plural ("%d barns", "files on %s"), not
+// "process" or "status".
+bool IsPluralObject(absl::string_view object);
+
+// A German article and noun of the nominative ("der Verwalter", "die
+// Gruppe", "eine Datei") in the dative ("dem Verwalter", "der Gruppe",
+// "einer Datei"), a plural's ("die Benutzer") with the plural's "-n" ("den
+// Benutzern"); another text as it is ("%s", "John").
+std::string GermanDative(absl::string_view nominative, bool plural);
 
 // The translation of a passive status from its participle's entry (one
 // word, or several between words in small letters: "mit einem Sternchen

@@ -453,6 +453,35 @@ TEST(PassiveStatusTest, ComposedWithTheParticiplesEntry) {
   EXPECT_EQ(EnglishSubject("das", "PDF"), "the PDF");
   EXPECT_EQ(EnglishSubject("alle", "Files"), "");
   EXPECT_EQ(EnglishSubject("die", "mailing list"), "");
+  // In the subject's number, where the label's noun has the other one.
+  EXPECT_EQ(EnglishSubject("die", "Photo", true), "the photos");
+  EXPECT_EQ(EnglishSubject("die", "Files", true), "the files");
+  EXPECT_EQ(EnglishSubject("der", "Box", true), "the boxes");
+  EXPECT_EQ(EnglishSubject("die", "Settings", false), "");
+  EXPECT_EQ(EnglishSubject("die", "Setting", false), "the setting");
+  EXPECT_EQ(EnglishSubject("eine", "Image", true), "");
+  EXPECT_EQ(EnglishSubject("das", "PDF", true), "");
+  EXPECT_EQ(EnglishSubject("die", "Software", true), "");
+  // An agent after "von" is in the dative.
+  const struct {
+    const char* nominative;
+    bool plural;
+    const char* dative;
+  } kDatives[] = {
+      {"der Verwalter", false, "dem Verwalter"},
+      {"das Konto", false, "dem Konto"},
+      {"die Gruppe", false, "der Gruppe"},
+      {"eine Datei", false, "einer Datei"},
+      {"ein Benutzer", false, "einem Benutzer"},
+      {"die Benutzer", true, "den Benutzern"},
+      {"die Dateien", true, "den Dateien"},
+      {"die Fotos", true, "den Fotos"},
+      {"%s", false, "%s"},
+      {"alle Benutzer", true, "alle Benutzer"},
+  };
+  for (const auto& c : kDatives) {
+    EXPECT_EQ(GermanDative(c.nominative, c.plural), c.dative) << c.nominative;
+  }
 }
 
 // The participle of a label cut at a placeholder is told by its shape
