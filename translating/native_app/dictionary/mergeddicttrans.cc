@@ -1467,6 +1467,21 @@ std::set<DecoderTargetAndCost, CompareTandC> PluralReadings(
   return plural;
 }
 
+// Gives token i the readings: in place where the token stands in the
+// sentence once, so that it keeps the keys it opens or closes ("drei
+// Kinder"), else under a spelling of its own.
+void SetReadings(size_t i, const std::vector<std::string>& tokens, size_t n,
+                 std::set<DecoderTargetAndCost, CompareTandC> readings,
+                 std::vector<std::pair<int, std::string>>* input,
+                 PhraseTable* table,
+                 std::vector<std::pair<std::string, std::string>>* respelt) {
+  if (std::count(tokens.begin(), tokens.begin() + n, tokens[i]) == 1) {
+    (*table)[tokens[i]] = std::move(readings);
+  } else {
+    Respell(i, std::move(readings), input, table, respelt);
+  }
+}
+
 // Times relative to now keep their direction, and nouns counted by a
 // number other than one are plural (timephrases.h): each token of a time
 // phrase takes the one reading the rules give it ("3 days ago": "vor 3",
@@ -1518,19 +1533,12 @@ void ReadTimesAndCounts(
     std::set<DecoderTargetAndCost, CompareTandC> plural =
         PluralReadings(state, found->second);
     if (plural.empty()) continue;
-    // Alone in its sentence the word keeps the keys it opens or closes
-    // ("drei Kinder").
-    if (std::count(tokens.begin(), tokens.begin() + n, tokens[k]) == 1) {
-      found->second = std::move(plural);
-    } else {
-      Respell(k, std::move(plural), input, table, respelt);
-    }
+    SetReadings(k, tokens, n, std::move(plural), input, table, respelt);
   }
 }
 
 // Keeps the readings of token i that `keep` accepts, where it accepts some
-// and not all of the table's candidates: in place where the token stands in
-// the sentence once, else under a spelling of its own.
+// and not all of the table's candidates (SetReadings).
 template <typename Keep>
 void KeepReadings(size_t i, const std::vector<std::string>& tokens, size_t n,
                   Keep keep, std::vector<std::pair<int, std::string>>* input,
@@ -1545,11 +1553,7 @@ void KeepReadings(size_t i, const std::vector<std::string>& tokens, size_t n,
     }
   }
   if (readings.empty() || readings.size() == found->second.size()) return;
-  if (std::count(tokens.begin(), tokens.begin() + n, tokens[i]) == 1) {
-    found->second = std::move(readings);
-  } else {
-    Respell(i, std::move(readings), input, table, respelt);
-  }
+  SetReadings(i, tokens, n, std::move(readings), input, table, respelt);
 }
 
 // Whether the token, in small letters, is one of the words.
@@ -1733,6 +1737,38 @@ int GermanNumberAfter(absl::string_view token) {
   return 0;
 }
 
+// The number a German finite verb says by its ending, where its subject
+// is a noun the verb follows ("Die Fenster bleiben offen", "Der Filter
+// verbirgt Spam"): the plural's "-n" or the singular's "-t". Only a word in
+// small letters that the dictionary holds as a verb, after a noun in an
+// ending of those spelt alike in both numbers: after "die Datei" a verb in
+// "-n" is a label's infinitive ("Die Datei öffnen").
+int GermanNumberOfVerb(const MergedDictState& state, absl::string_view noun,
+                       absl::string_view token, uint32_t number) {
+  if (number < 2 || !HasLetter(token) || OpensWithCapital(token) ||
+      !(absl::EndsWith(noun, "er") || absl::EndsWith(noun, "el") ||
+        absl::EndsWith(noun, "en") || absl::EndsWith(noun, "chen") ||
+        absl::EndsWith(noun, "lein"))) {
+    return 0;
+  }
+  const int ending = absl::EndsWith(token, "n")   ? 1
+                     : absl::EndsWith(token, "t") ? -1
+                                                  : 0;
+  if (ending == 0) return 0;
+  Lexicon senses;
+  LexiconOfSourceWord(state, number, &senses);
+  return senses.count("verb") != 0 ? ending : 0;
+}
+
+// Whether a German word is a determiner that leaves a noun's number open
+// ("die", "der", "meine", "keine").
+bool IsGermanOpenDeterminer(absl::string_view token) {
+  return IsOneOfWords({"die", "der", "den", "diese", "dieser", "meine",
+                       "deine", "seine", "ihre", "unsere", "eure", "keine",
+                       "welche"},
+                      token);
+}
+
 int GermanNumberBefore(absl::string_view token) {
   if (IsOneOfWords({"alle",    "allen",   "aller",  "mehrere",   "mehreren",
                     "einige",  "einigen", "viele",  "vielen",    "wenige",
@@ -1755,7 +1791,8 @@ int GermanNumberBefore(absl::string_view token) {
 // plural takes the number its clause says, by a determiner before it (over
 // an adjective too: "mehrere leere Ordner") or else by the finite verb
 // right after it ("Die Filter sind aktiv", "Ordner können …", "Der Ordner
-// ist leer"). Its other candidates stay.
+// ist leer", "Die Fenster bleiben offen"). Its other candidates stay; a
+// plural whose candidates lack the plural takes it.
 void ReadGermanNumbers(
     const MergedDictState& state, const std::vector<std::string>& tokens,
     const std::vector<uint32_t>& numbers,
@@ -1770,9 +1807,11 @@ void ReadGermanNumbers(
       continue;
     }
     int number = 0;
+    bool determined = false;
     for (size_t k = i; k > 0 && k + 2 >= i && number == 0; --k) {
       const std::string& before = tokens[k - 1];
       number = GermanNumberBefore(before);
+      determined = determined || IsGermanOpenDeterminer(before);
       // "die" and an adjective in "-en" say the plural ("die leeren
       // Filter"); in the singular "die" declines it in "-e".
       if (number == 0 && k < i && IsOneOfWords({"die"}, before) &&
@@ -1785,26 +1824,37 @@ void ReadGermanNumbers(
       }
     }
     if (number == 0 && i + 1 < n) number = GermanNumberAfter(tokens[i + 1]);
+    // Without a determiner a verb after a noun is a label's infinitive
+    // ("Ordner löschen").
+    if (number == 0 && determined && i + 1 < n) {
+      number =
+          GermanNumberOfVerb(state, tokens[i], tokens[i + 1], numbers[i + 1]);
+    }
     if (number == 0) continue;
     const auto found = table->find(tokens[i]);
     if (found == table->end()) continue;
-    std::set<std::string> singulars, plurals;
+    if (number > 0) {
+      // A plural noun's senses are English plurals, made where its
+      // candidates lack them ("mehrere Fehler": "errors").
+      if (!HasNounSense(state, numbers[i])) continue;
+      std::set<DecoderTargetAndCost, CompareTandC> plural =
+          PluralReadings(state, found->second);
+      if (!plural.empty()) {
+        SetReadings(i, tokens, n, std::move(plural), input, table, respelt);
+      }
+      continue;
+    }
+    std::set<std::string> plurals;
     for (const DecoderTargetAndCost& one : found->second) {
       for (const DecoderTargetAndCost& other : found->second) {
         if (IsEnglishPluralOf(other.target, one.target)) {
-          singulars.insert(one.target);
           plurals.insert(other.target);
         }
       }
     }
-    if (singulars.empty()) continue;
-    const std::set<std::string>& other_number =
-        number > 0 ? singulars : plurals;
     KeepReadings(
         i, tokens, n,
-        [&](const std::string& target) {
-          return other_number.count(target) == 0;
-        },
+        [&](const std::string& target) { return plurals.count(target) == 0; },
         input, table, respelt);
   }
 }
