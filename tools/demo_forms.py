@@ -2041,7 +2041,12 @@ class Forms:
             add_form('de', forms['wir'], de, you)
         if you != en:
             add_form('en', you, en, forms['wir'])
-        if 'er' in forms:
+        # A present of a verb in "-ern" or "-eln" spelt as its participle
+        # ("vergrößert") adds no key: alone, as labels write it, it stays
+        # the dictionaries' participle.
+        if 'er' in forms and not (
+                de.endswith(('ern', 'eln')) and forms['er'] ==
+                self.ding.de_verbs.get(de, {}).get('past participle')):
             add_form('de', forms['er'], de, third)
             # A modal's "can" is its lemma, whose answer is the infinitive.
             if third != en:

@@ -121,6 +121,13 @@ TEST_F(RunningTextProgramTest, FoundLinesKeepTenseClassAndNumber) {
       {"Alle Regler stehen auf null.", {"controller"}},
       {"Die Updates beheben mehrere Fehler.", {"fault", "mistake", "error"}},
       {"Der Filter verbirgt Spam.", {"filters"}},
+      {"Report this message as spam.", {"Bericht"}},
+      {"Sort the files by date.", {"Art"}},
+      {"Print the boarding pass.", {"Druck"}},
+      {"Schedule the message for tomorrow.", {"Zeitplan"}},
+      {"Reply to the message later.", {"Antwort"}},
+      {"These files use a lot of space.", {"Gebrauch"}},
+      {"The updates fix several bugs.", {"aufregt"}},
   };
   for (const auto& [file, from, to] :
        {std::tuple<const char*, const char*, const char*>{
@@ -129,7 +136,9 @@ TEST_F(RunningTextProgramTest, FoundLinesKeepTenseClassAndNumber) {
         {"translate_en_de_running_text_verb_read_as_noun.txt", "en", "de"},
         {"translate_en_de_present_made_up_word.txt", "en", "de"},
         {"translate_de_en_german_present_untranslated.txt", "de", "en"},
-        {"translate_de_en_alike_noun_plural_lost.txt", "de", "en"}}) {
+        {"translate_de_en_alike_noun_plural_lost.txt", "de", "en"},
+        {"translate_en_de_verb_opening_or_after_subject_read_as_noun.txt", "en",
+         "de"}}) {
     std::vector<WordsOfLine> cases;
     for (absl::string_view line : absl::StrSplit(
              ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", file)),
@@ -195,7 +204,16 @@ TEST_F(RunningTextProgramTest, WordsKeepTheirPartInTheirClause) {
        {"Please update your system.", {}, {"Aktualisierung"}},
        // Ding's misspelt present ("speichertb") is no form of "saves".
        {"She saves the file.", {}, {"speichertb"}},
-       {"EVERY APP STORES DATA.", {}, {"SPEICHERTB"}}});
+       {"EVERY APP STORES DATA.", {}, {"SPEICHERTB"}},
+       // A bare verb opening a sentence (after "please" too) or right after
+       // a plural subject, before its object, is a verb; a word in "-s"
+       // after a determiner or quantifier a plural noun.
+       {"Sort all photos by name.", {}, {"Art"}},
+       {"PRINT THE PAGE.", {}, {"DRUCK"}},
+       {"Please schedule a meeting.", {}, {"Zeitplan"}},
+       {"Report the bug to us.", {}, {"Bericht"}},
+       {"Both apps use the camera.", {}, {"Gebrauch"}},
+       {"The tests find several bugs.", {}, {"aufregt"}}});
 }
 
 // The build catalogues' messages whose subject a finite verb follows (the

@@ -1420,6 +1420,17 @@ void ReadParticiples(
   }
 }
 
+// Whether a text opens with a capital letter (of ASCII or Latin-1).
+bool OpensWithCapital(absl::string_view text) {
+  if (text.empty()) return false;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead == 0xC3 && text.size() >= 2) {
+    const auto next = static_cast<unsigned char>(text[1]);
+    return next >= 0x80 && next <= 0x9E && next != 0x97;
+  }
+  return absl::ascii_isupper(lead);
+}
+
 // The plural senses of a noun counted by a number other than one. English:
 // a candidate whose plural is a candidate too gives way to it, another
 // takes its plural ("sign": "signs", "child": "children"). German: a
@@ -1580,17 +1591,6 @@ bool IsEnglishDeterminerWord(absl::string_view token) {
       token);
 }
 
-// Whether a text opens with a capital letter (of ASCII or Latin-1).
-bool OpensWithCapital(absl::string_view text) {
-  if (text.empty()) return false;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead == 0xC3 && text.size() >= 2) {
-    const auto next = static_cast<unsigned char>(text[1]);
-    return next >= 0x80 && next <= 0x9E && next != 0x97;
-  }
-  return absl::ascii_isupper(lead);
-}
-
 // Words after which a new clause opens.
 bool OpensEnglishClause(absl::string_view token) {
   return EndsClauseMark(token) ||
@@ -1636,6 +1636,49 @@ bool FollowsEnglishSubject(const std::vector<std::string>& tokens, size_t i) {
   return false;
 }
 
+// Words that open an object or another noun phrase after a verb ("the",
+// "this", "several", "them").
+bool OpensEnglishObject(absl::string_view token) {
+  return IsEnglishDeterminerWord(token) ||
+         IsOneOfWords({"these", "those", "all", "both", "several", "many",
+                       "him", "them", "it", "me", "us"},
+                      token);
+}
+
+// Whether token i may be a verb whose subject English leaves out or that
+// follows a plural subject, as its bare form: an imperative opening its
+// sentence ("Report this message", "Please sort the files") or a present
+// right after a plural noun a determiner or number opens, or after a plural
+// pronoun ("Two devices share this account", "These files use a lot").
+bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i) {
+  const absl::string_view token = tokens[i];
+  // "-ing" is a gerund ("auto-saving a draft"), but "bring".
+  if (!HasLetter(token) || absl::EndsWith(token, "s") ||
+      absl::EndsWith(token, "ed") ||
+      (absl::EndsWith(token, "ing") && token.size() > 5) ||
+      IsEnglishAuxiliaryWord(token) ||
+      OpensEnglishObject(token) || IsEnglishPrepositionWord(token) ||
+      IsOneOfWords({"not", "and", "or", "please"}, token)) {
+    return false;
+  }
+  // A sentence opens after a mark that ends one, not after a hyphen.
+  if (i == 0 || (i == 1 && IsOneOfWords({"please"}, tokens[0])) ||
+      IsOneOfWords({".", "!", "?", ":", ";"}, tokens[i - 1])) {
+    return true;
+  }
+  const absl::string_view subject = tokens[i - 1];
+  if (IsOneOfWords({"they", "we", "you"}, subject)) {
+    return i == 1 || OpensEnglishClause(tokens[i - 2]);
+  }
+  return i >= 2 && absl::EndsWith(subject, "s") &&
+         !absl::EndsWith(subject, "ss") &&
+         (OpensEnglishObject(tokens[i - 2]) ||
+          IsOneOfWords({"two", "three", "four", "five", "some", "other",
+                        "most", "few"},
+                       tokens[i - 2]) ||
+          absl::ascii_isdigit(static_cast<unsigned char>(tokens[i - 2][0])));
+}
+
 // English writes a verb's past as its participle ("displayed") and the
 // third person of its present as a noun's plural ("returns"). The first
 // such word right after the subject of its clause is the clause's finite
@@ -1663,6 +1706,41 @@ void ReadEnglishFiniteVerbs(
     const absl::string_view next =
         ends_clause ? absl::string_view() : absl::string_view(tokens[i + 1]);
     const bool after_subject = !verb_read && FollowsEnglishSubject(tokens, i);
+    // A bare verb before its object keeps its verbs: German writes its
+    // nouns with a capital ("Sort the files": no "Art"). Where its
+    // candidates hold none, the dictionary's verb senses stand in
+    // ("Reply to the message": "antworten", not "Antwort").
+    if (!verb_read && !ends_clause &&
+        (OpensEnglishObject(next) ||
+         (IsOneOfWords({"to"}, next) && i + 2 < n &&
+          OpensEnglishObject(tokens[i + 2]))) &&
+        IsEnglishBareVerbPlace(tokens, i)) {
+      verb_read = true;
+      const auto found = table->find(token);
+      if (found != table->end() &&
+          std::none_of(found->second.begin(), found->second.end(),
+                       [](const DecoderTargetAndCost& candidate) {
+                         return candidate.cost != kWholeInputCost &&
+                                !OpensWithCapital(candidate.target);
+                       })) {
+        Lexicon senses;
+        LexiconOfSourceWord(state, numbers[i], &senses);
+        std::set<DecoderTargetAndCost, CompareTandC> verbs;
+        const auto [first, last] = senses.equal_range("verb");
+        for (auto it = first; it != last; ++it) {
+          verbs.insert(DecoderTargetAndCost{it->second, 0.0f});
+        }
+        if (!verbs.empty()) {
+          SetReadings(i, tokens, n, std::move(verbs), input, table, respelt);
+        }
+        continue;
+      }
+      KeepReadings(
+          i, tokens, n,
+          [](const std::string& target) { return !OpensWithCapital(target); },
+          input, table, respelt);
+      continue;
+    }
     if (absl::EndsWith(token, "ed")) {
       size_t before = i;
       if (before > 0 && IsOneOfWords({"not", "already", "also", "now", "been"},
@@ -1691,6 +1769,19 @@ void ReadEnglishFiniteVerbs(
       continue;
     }
     // "The file names are …" holds a plural, "The types of …" too.
+    // After a word that opens a noun phrase ("all changes", "several
+    // bugs") it is a plural noun: German writes its nouns with a capital.
+    if (i > 0 && absl::EndsWith(token, "s") && !absl::EndsWith(token, "ss") &&
+        IsOneOfWords({"the", "all", "several", "many", "both", "these",
+                      "those", "your", "my", "our", "their", "no", "some",
+                      "any"},
+                     tokens[i - 1])) {
+      KeepReadings(
+          i, tokens, n,
+          [](const std::string& target) { return OpensWithCapital(target); },
+          input, table, respelt);
+      continue;
+    }
     if (absl::EndsWith(token, "s") && !absl::EndsWith(token, "ss") &&
         after_subject && !ends_clause && !IsEnglishAuxiliaryWord(next) &&
         !IsEnglishPrepositionWord(next)) {
@@ -1737,6 +1828,14 @@ int GermanNumberAfter(absl::string_view token) {
   return 0;
 }
 
+// Whether a German noun ends as those spelt alike in both numbers do
+// ("Ordner", "Schlüssel", "Wagen", "Zeichen", "Fräulein").
+bool HasGermanAlikeEnding(absl::string_view noun) {
+  return absl::EndsWith(noun, "er") || absl::EndsWith(noun, "el") ||
+         absl::EndsWith(noun, "en") || absl::EndsWith(noun, "chen") ||
+         absl::EndsWith(noun, "lein");
+}
+
 // The number a German finite verb says by its ending, where its subject
 // is a noun the verb follows ("Die Fenster bleiben offen", "Der Filter
 // verbirgt Spam"): the plural's "-n" or the singular's "-t". Only a word in
@@ -1746,9 +1845,7 @@ int GermanNumberAfter(absl::string_view token) {
 int GermanNumberOfVerb(const MergedDictState& state, absl::string_view noun,
                        absl::string_view token, uint32_t number) {
   if (number < 2 || !HasLetter(token) || OpensWithCapital(token) ||
-      !(absl::EndsWith(noun, "er") || absl::EndsWith(noun, "el") ||
-        absl::EndsWith(noun, "en") || absl::EndsWith(noun, "chen") ||
-        absl::EndsWith(noun, "lein"))) {
+      !HasGermanAlikeEnding(noun)) {
     return 0;
   }
   const int ending = absl::EndsWith(token, "n")   ? 1
@@ -1763,7 +1860,7 @@ int GermanNumberOfVerb(const MergedDictState& state, absl::string_view noun,
 // Whether a German word is a determiner that leaves a noun's number open
 // ("die", "der", "meine", "keine").
 bool IsGermanOpenDeterminer(absl::string_view token) {
-  return IsOneOfWords({"die", "der", "den", "diese", "dieser", "meine",
+  return IsOneOfWords({"die", "der", "diese", "dieser", "meine",
                        "deine", "seine", "ihre", "unsere", "eure", "keine",
                        "welche"},
                       token);
@@ -1823,20 +1920,24 @@ void ReadGermanNumbers(
         break;
       }
     }
+    // A verb after a noun may be another's ("Dateien der letzten Sitzung
+    // werden geöffnet"): it says the number of a noun spelt alike in both
+    // numbers only.
+    const bool by_determiner = number != 0;
     if (number == 0 && i + 1 < n) number = GermanNumberAfter(tokens[i + 1]);
-    // Without a determiner a verb after a noun is a label's infinitive
-    // ("Ordner löschen").
-    if (number == 0 && determined && i + 1 < n) {
+    // Without a determiner, or at the end of the text, a verb after a noun
+    // is a label's infinitive ("Ordner löschen", "Den Reiter schieben").
+    if (number == 0 && determined && i + 2 < n) {
       number =
           GermanNumberOfVerb(state, tokens[i], tokens[i + 1], numbers[i + 1]);
     }
     if (number == 0) continue;
     const auto found = table->find(tokens[i]);
     if (found == table->end()) continue;
-    if (number > 0) {
+    if (number > 0 && HasNounSense(state, numbers[i]) &&
+        (by_determiner || HasGermanAlikeEnding(tokens[i]))) {
       // A plural noun's senses are English plurals, made where its
       // candidates lack them ("mehrere Fehler": "errors").
-      if (!HasNounSense(state, numbers[i])) continue;
       std::set<DecoderTargetAndCost, CompareTandC> plural =
           PluralReadings(state, found->second);
       if (!plural.empty()) {
@@ -1844,17 +1945,22 @@ void ReadGermanNumbers(
       }
       continue;
     }
-    std::set<std::string> plurals;
+    std::set<std::string> singulars, plurals;
     for (const DecoderTargetAndCost& one : found->second) {
       for (const DecoderTargetAndCost& other : found->second) {
         if (IsEnglishPluralOf(other.target, one.target)) {
+          singulars.insert(one.target);
           plurals.insert(other.target);
         }
       }
     }
+    const std::set<std::string>& other_number =
+        number > 0 ? singulars : plurals;
     KeepReadings(
         i, tokens, n,
-        [&](const std::string& target) { return plurals.count(target) == 0; },
+        [&](const std::string& target) {
+          return other_number.count(target) == 0;
+        },
         input, table, respelt);
   }
 }
