@@ -538,7 +538,8 @@ def _verb_forms_of_side(parts, german):
                 fits = ' ' not in lemma and (len(words) == 1 or (
                     len(words) == 2 and kind != 'participle' and
                     lemma.startswith(words[1]) and
-                    len(words[1]) + 3 <= len(lemma)))
+                    len(words[1]) + 3 <= len(lemma))) and \
+                    (kind != 'present' or is_german_present(form))
             else:
                 # A phrasal verb's particle after its form ("picks up").
                 lemma_words = lemma.split(' ')
@@ -561,6 +562,79 @@ def finite_verb_forms(de_parts, en_parts):
             _verb_forms_of_side(en_parts, False))
 
 
+# The third persons present of German verbs that do not end in "t": "wird"
+# and the modal verbs' ("kann", "vermag").
+GERMAN_PRESENTS_WITHOUT_T = ('wird', 'kann', 'darf', 'mag', 'muss', 'mu\xdf',
+                             'soll', 'will', 'wei\xdf')
+
+
+def is_german_present(form):
+    """Whether a German form with or without its particle ("speichert ab")
+    may be a third person present: Ding misspells some ("speichertb")."""
+    verb = form.split(' ')[0]
+    return verb.endswith('t') or verb.endswith(GERMAN_PRESENTS_WITHOUT_T)
+
+
+# The pronouns before a form in Ding's form parts ("er/sie/es", "ihm/ihr
+# gefällt", "he/she").
+_FORM_PRONOUNS = re.compile(
+    r'^(?:ich|du|er|sie|es|wir|ihr|ihm|ihn|man|I|you|he|she|it|we|they)'
+    r'(?:/(?:ich|du|er|sie|es|wir|ihr|ihm|ihn|man|I|you|he|she|it|we|they))* ')
+
+
+def _form_of(alternative):
+    """An alternative of a verb's form part as the form alone."""
+    return _FORM_PRONOUNS.sub('', without_placeholders(clean(alternative)))
+
+
+def false_presents(de_parts, en_parts):
+    """[(part index, alternative index)] of a verb line's German parts (lists
+    of alternatives) that translate the English third person present but
+    are no German one. The English part tells the kind: Ding's parts are not
+    always in their usual order ("atmen | atmend | atmet | atmete")."""
+    en_lemmas = {english_lemma(_form_of(a).removeprefix('to '))
+                 for a in en_parts[0]}
+    presents = {' '.join([english_third_person(verb)] + rest)
+                for verb, *rest in (l.split(' ') for l in en_lemmas if l)}
+    found = []
+    for index, part in enumerate(de_parts[1:len(en_parts)], 1):
+        if any(_form_of(a) in presents for a in en_parts[index]):
+            found += [(index, i) for i, a in enumerate(part)
+                      if not is_german_present(_form_of(a))]
+    return found
+
+
+def without_false_presents(de_parts, en_parts):
+    """A verb line's German parts with its false_presents emptied, not
+    removed: alternatives stay in step with the infinitives they belong
+    to."""
+    checked = [list(part) for part in de_parts]
+    for index, i in false_presents(de_parts, en_parts):
+        checked[index][i] = ''
+    return checked
+
+
+# Endings of German finite verbs: "-t", "-e", "-n", "-st" (a strong past
+# ends in any letter, but Ding spells it as a past elsewhere too).
+_FINITE_ENDINGS = ('t', 'e', 'n', 'st')
+
+
+def ding_misspelt_verbs(path):
+    """The verbs of the forms that Ding's verb lines give as a third person
+    present but that are no German word ("speichertb" for "speichert"): no
+    present, no form Ding gives elsewhere, and without the ending of any
+    finite form. The dictd dictionaries made from Ding hold them too."""
+    given, false = set(), set()
+    for de_parts, en_parts in _ding_verb_lines(path):
+        found = set(false_presents(de_parts, en_parts))
+        for index, part in enumerate(de_parts[1:], 1):
+            for i, alternative in enumerate(part):
+                verb = _form_of(alternative).partition(' ')[0]
+                (false if (index, i) in found else given).add(verb)
+    return {verb for verb in false - given
+            if verb and not verb.endswith(_FINITE_ENDINGS)}
+
+
 def is_verb_line(de_parts):
     """Whether a Ding line's German parts (lists of alternatives) are a
     verb's."""
@@ -568,8 +642,9 @@ def is_verb_line(de_parts):
                for label in LABEL.findall(' '.join(de_parts[0])))
 
 
-def ding_verb_forms(path):
-    """The finite_verb_forms of each of Ding's verb lines, in order."""
+def _ding_verb_lines(path):
+    """The German and English parts (lists of alternatives) of each of
+    Ding's verb lines, in order."""
     with open(path, encoding='utf-8') as ding:
         for line in ding:
             if line.startswith('#') or ' :: ' not in line:
@@ -577,8 +652,14 @@ def ding_verb_forms(path):
             de, en = line.rstrip('\n').split(' :: ', 1)
             de_parts = [split_alternatives(p) for p in de.split(' | ')]
             if is_verb_line(de_parts):
-                yield finite_verb_forms(
-                    de_parts, [split_alternatives(p) for p in en.split(' | ')])
+                yield de_parts, [split_alternatives(p) for p in en.split(' | ')]
+
+
+def ding_verb_forms(path):
+    """The finite_verb_forms of each of Ding's verb lines, in order."""
+    for de_parts, en_parts in _ding_verb_lines(path):
+        yield finite_verb_forms(
+            without_false_presents(de_parts, en_parts), en_parts)
 
 
 def ding_plural_nouns(path):
@@ -650,6 +731,8 @@ class Ding:
     def _read_line(self, de_parts, en_parts):
         de_parts = [split_alternatives(p) for p in de_parts]
         en_parts = [split_alternatives(p) for p in en_parts]
+        if is_verb_line(de_parts):
+            de_parts = without_false_presents(de_parts, en_parts)
         cleaned = {}
         for language, parts in (('de', de_parts), ('en', en_parts)):
             cleaned[language] = [[clean(a) for a in part] for part in parts]
@@ -658,7 +741,6 @@ class Ding:
             self.text[language].extend(
                 text for part in cleaned[language] for text in part
                 if ' ' in text)
-        if is_verb_line(de_parts):
             self.finite_forms.append(finite_verb_forms(de_parts, en_parts))
         if len(de_parts) != len(en_parts):
             # Parts out of step: only the first ones translate each other.
@@ -935,6 +1017,13 @@ def english_third_person(base):
 
 def german_present(infinitive):
     """ich, du, er and ihr forms of a regular German verb, or None."""
+    if infinitive.endswith(('ern', 'eln')) and len(infinitive) > 4:
+        # "speichern", "sammeln": endings after the stem's "er" or "el", and
+        # "ich sammle".
+        stem = infinitive[:-1]
+        first = stem[:-2] + 'le' if stem.endswith('el') else stem + 'e'
+        return {'ich': first, 'du': stem + 'st', 'er': stem + 't',
+                'ihr': stem + 't'}
     if not infinitive.endswith('en') or len(infinitive) < 4:
         return None
     stem = infinitive[:-2]
@@ -1952,7 +2041,12 @@ class Forms:
             add_form('de', forms['wir'], de, you)
         if you != en:
             add_form('en', you, en, forms['wir'])
-        if 'er' in forms:
+        # A present of a verb in "-ern" or "-eln" spelt as its participle
+        # ("vergrößert") adds no key: alone, as labels write it, it stays
+        # the dictionaries' participle.
+        if 'er' in forms and not (
+                de.endswith(('ern', 'eln')) and forms['er'] ==
+                self.ding.de_verbs.get(de, {}).get('past participle')):
             add_form('de', forms['er'], de, third)
             # A modal's "can" is its lemma, whose answer is the infinitive.
             if third != en:

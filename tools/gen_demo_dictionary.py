@@ -363,6 +363,17 @@ class Dictionary:
                             'utf-8', 'replace'), known)
         self.data = None
 
+    def forget(self, words):
+        """Drops the keys and translations whose first word is one of
+        `words`: misspellings of the source."""
+        for key in [k for k in self.keys if k.partition(' ')[0] in words]:
+            del self.keys[key]
+        for entry in self.entries.values():
+            if entry is not None:
+                entry.translations = [
+                    t for t in entry.translations
+                    if t[0].partition(' ')[0] not in words]
+
     def entries_of(self, key):
         """The key's entries in file order; those of its own headword only,
         when it has any, and of those the ones written as the key, when it
@@ -1115,6 +1126,9 @@ def main():
     english, german = (Dictionary(dictd_dir, name) for _, name in DIRECTIONS)
     english.parse(german.keys)
     german.parse(english.keys)
+    misspelt = demo_forms.ding_misspelt_verbs(ding_path)
+    english.forget(misspelt)
+    german.forget(misspelt)
     examples = Examples(english, german)
     names = person_names.read_names()
     all_given = names['en']['first_names'] | names['de']['first_names']

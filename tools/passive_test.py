@@ -368,6 +368,34 @@ class FiniteVerbTest(unittest.TestCase):
             self.assertEqual(demo_forms.ding_plural_nouns(path),
                              {'returns': {'Rückgaben'}})
 
+    def test_a_misspelt_present_is_no_form(self):
+        # Ding misspells a present ("fülltb" for "füllt"); in the other line
+        # its parts are out of their usual order, the past third, and the
+        # pronoun group is written out.
+        lines = [
+            'etw. füllen; etw. auffüllen {vt} | füllend; auffüllend | '
+            'gefüllt; aufgefüllt | fülltb; füllt auf | füllte; füllte auf :: '
+            'to fill sth.; to fill up sth. | filling; filling up | '
+            'filled; filled up | fills; fills up | filled; filled up',
+            'atmen; respirieren {vi} | atmend | er/sie atmet; atmetz | atmete'
+            ' :: to breathe; to respire | breathing | he/she breathes; '
+            'respires | breathed']
+        with tempfile.TemporaryDirectory() as directory:
+            path = os.path.join(directory, 'ding')
+            with open(path, 'w', encoding='utf-8') as ding:
+                ding.write('\n'.join(lines) + '\n')
+            german = [[forms.get('present') for forms in de]
+                      for de, _ in demo_forms.ding_verb_forms(path)]
+            ding = demo_forms.Ding(path)
+        # The misspelt form belongs to nobody, and its neighbour stays with
+        # its own infinitive.
+        self.assertEqual(german, [[None, 'füllt auf'], [None, None]])
+        self.assertEqual(ding.phrases[('en', 'fills')], {'füllt auf': 1})
+        self.assertNotIn(('de', 'fülltb'), ding.phrases)
+        self.assertNotIn(('de', 'atmetz'), ding.phrases)
+        self.assertEqual(ding.phrases[('de', 'atmete')], {'breathed': 1})
+        self.assertEqual(ding.de_verbs['atmen'].get('er'), 'atmet')
+
     def test_messages_whose_subject_a_finite_verb_follows(self):
         entries = [gettext_catalogues.Entry(None, en, de, False) for en, de in [
             ('The farmer paints the barn.', 'Der Bauer bemalt die Scheune.'),

@@ -92,6 +92,16 @@ TEST_F(RunningTextProgramTest, FoundLinesKeepTenseClassAndNumber) {
       {"Das Programm unterstützt keine Ebenen.", {"supports"}},
       {"Diese Option aktiviert die Vorschau.", {"activates"}},
       {"Die Ordner sind leer.", {"folders", "are"}},
+      {"The app stores your photos.", {"speichert"}},
+      {"He stores the boxes.", {"speichert"}},
+      {"The system stores files.", {"speichert"}},
+      {"Das Programm speichert die Datei.", {"stores"}},
+      {"Die App speichert deine Fotos auf dem Gerät.", {"stores"}},
+      {"Die Fenster bleiben offen.", {"windows"}},
+      {"Die Fenster sind offen.", {"windows"}},
+      {"Die Lautsprecher spielen zu leise.", {"speakers"}},
+      {"Alle Regler stehen auf null.", {"controllers"}},
+      {"Der Filter verbirgt Spam.", {"filter"}},
   };
   const std::map<std::string, std::vector<std::string>> kNotHeld = {
       {"Das Programm unterstützt keine Ebenen.", {"supported"}},
@@ -100,12 +110,35 @@ TEST_F(RunningTextProgramTest, FoundLinesKeepTenseClassAndNumber) {
       {"Die Schrittweite ist zu groß.", {"significance"}},
       {"Update the list.", {"Aktualisierung"}},
       {"The function returns a list of names.", {"Liefert", "Ertrag"}},
+      {"The app stores your photos.", {"speichertb"}},
+      {"He stores the boxes.", {"speichertb"}},
+      {"The system stores files.", {"speichertb"}},
+      {"Das Programm speichert die Datei.", {"speichert"}},
+      {"Die App speichert deine Fotos auf dem Gerät.", {"speichert"}},
+      {"Die Fenster bleiben offen.", {"window"}},
+      {"Die Fenster sind offen.", {"window"}},
+      {"Die Lautsprecher spielen zu leise.", {"speaker"}},
+      {"Alle Regler stehen auf null.", {"controller"}},
+      {"Die Updates beheben mehrere Fehler.", {"fault", "mistake", "error"}},
+      {"Der Filter verbirgt Spam.", {"filters"}},
+      {"Report this message as spam.", {"Bericht"}},
+      {"Sort the files by date.", {"Art"}},
+      {"Print the boarding pass.", {"Druck"}},
+      {"Schedule the message for tomorrow.", {"Zeitplan"}},
+      {"Reply to the message later.", {"Antwort"}},
+      {"These files use a lot of space.", {"Gebrauch"}},
+      {"The updates fix several bugs.", {"aufregt"}},
   };
   for (const auto& [file, from, to] :
        {std::tuple<const char*, const char*, const char*>{
             "translate_de_en_running_text_sense_changes_tense_class_number.txt",
             "de", "en"},
-        {"translate_en_de_running_text_verb_read_as_noun.txt", "en", "de"}}) {
+        {"translate_en_de_running_text_verb_read_as_noun.txt", "en", "de"},
+        {"translate_en_de_present_made_up_word.txt", "en", "de"},
+        {"translate_de_en_german_present_untranslated.txt", "de", "en"},
+        {"translate_de_en_alike_noun_plural_lost.txt", "de", "en"},
+        {"translate_en_de_verb_opening_or_after_subject_read_as_noun.txt", "en",
+         "de"}}) {
     std::vector<WordsOfLine> cases;
     for (absl::string_view line : absl::StrSplit(
              ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", file)),
@@ -149,14 +182,38 @@ TEST_F(RunningTextProgramTest, WordsKeepTheirPartInTheirClause) {
        {"Jeder Filter kann entfernt werden.", {"filter"}, {"filters"}},
        {"Der Ordner ist leer.", {"folder"}, {"folders"}},
        {"Die kleinen Zeichen fehlen.", {}, {"character", "sign"}},
-       {"Dateien im Papierkorb löschen.", {"trash"}, {"Trash"}}});
+       {"Dateien im Papierkorb löschen.", {"trash"}, {"Trash"}},
+       // The number of a noun spelt alike in both numbers by the ending of
+       // the verb after it, not after a noun that has a plural of its own
+       // ("Datei"); a plural whose senses lack the plural takes it.
+       {"Die Drucker funktionieren nicht.", {"printers"}, {"printer"}},
+       {"Der Drucker funktioniert nicht.", {"printer"}, {"printers"}},
+       {"Die Lehrer warten.", {"teachers"}, {"teacher"}},
+       {"Die Datei öffnen", {"file"}, {"files"}},
+       {"Mehrere Zimmer sind frei.", {"rooms"}, {"room"}},
+       // German presents of verbs in "-ern" and "-eln".
+       {"Der Dienst ändert die Datei.", {"changes"}, {}},
+       {"Sie sammelt Daten.", {"collects"}, {}},
+       {"ER SPEICHERT ALLES.", {"STORES"}, {"SPEICHERT"}}});
   ExpectWords(
       "en", "de",
       {{"The tool removes all spaces.", {"entfernt"}, {}},
        {"The dialog displayed the file.", {"zeigte"}, {"angezeigt"}},
        {"The option is enabled by default.", {"aktiviert"}, {"ermöglichte"}},
        {"I am tired.", {"müde"}, {"ermüdet"}},
-       {"Please update your system.", {}, {"Aktualisierung"}}});
+       {"Please update your system.", {}, {"Aktualisierung"}},
+       // Ding's misspelt present ("speichertb") is no form of "saves".
+       {"She saves the file.", {}, {"speichertb"}},
+       {"EVERY APP STORES DATA.", {}, {"SPEICHERTB"}},
+       // A bare verb opening a sentence (after "please" too) or right after
+       // a plural subject, before its object, is a verb; a word in "-s"
+       // after a determiner or quantifier a plural noun.
+       {"Sort all photos by name.", {}, {"Art"}},
+       {"PRINT THE PAGE.", {}, {"DRUCK"}},
+       {"Please schedule a meeting.", {}, {"Zeitplan"}},
+       {"Report the bug to us.", {}, {"Bericht"}},
+       {"Both apps use the camera.", {}, {"Gebrauch"}},
+       {"The tests find several bugs.", {}, {"aufregt"}}});
 }
 
 // The build catalogues' messages whose subject a finite verb follows (the

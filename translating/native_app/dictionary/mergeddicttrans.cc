@@ -1602,6 +1602,21 @@ std::set<DecoderTargetAndCost, CompareTandC> PluralReadings(
   return plural;
 }
 
+// Gives token i the readings: in place where the token stands in the
+// sentence once, so that it keeps the keys it opens or closes ("drei
+// Kinder"), else under a spelling of its own.
+void SetReadings(size_t i, const std::vector<std::string>& tokens, size_t n,
+                 std::set<DecoderTargetAndCost, CompareTandC> readings,
+                 std::vector<std::pair<int, std::string>>* input,
+                 PhraseTable* table,
+                 std::vector<std::pair<std::string, std::string>>* respelt) {
+  if (std::count(tokens.begin(), tokens.begin() + n, tokens[i]) == 1) {
+    (*table)[tokens[i]] = std::move(readings);
+  } else {
+    Respell(i, std::move(readings), input, table, respelt);
+  }
+}
+
 // Times relative to now keep their direction, and nouns counted by a
 // number other than one are plural (timephrases.h): each token of a time
 // phrase takes the one reading the rules give it ("3 days ago": "vor 3",
@@ -1653,19 +1668,12 @@ void ReadTimesAndCounts(
     std::set<DecoderTargetAndCost, CompareTandC> plural =
         PluralReadings(state, found->second);
     if (plural.empty()) continue;
-    // Alone in its sentence the word keeps the keys it opens or closes
-    // ("drei Kinder").
-    if (std::count(tokens.begin(), tokens.begin() + n, tokens[k]) == 1) {
-      found->second = std::move(plural);
-    } else {
-      Respell(k, std::move(plural), input, table, respelt);
-    }
+    SetReadings(k, tokens, n, std::move(plural), input, table, respelt);
   }
 }
 
 // Keeps the readings of token i that `keep` accepts, where it accepts some
-// and not all of the table's candidates: in place where the token stands in
-// the sentence once, else under a spelling of its own.
+// and not all of the table's candidates (SetReadings).
 template <typename Keep>
 void KeepReadings(size_t i, const std::vector<std::string>& tokens, size_t n,
                   Keep keep, std::vector<std::pair<int, std::string>>* input,
@@ -1680,11 +1688,7 @@ void KeepReadings(size_t i, const std::vector<std::string>& tokens, size_t n,
     }
   }
   if (readings.empty() || readings.size() == found->second.size()) return;
-  if (std::count(tokens.begin(), tokens.begin() + n, tokens[i]) == 1) {
-    found->second = std::move(readings);
-  } else {
-    Respell(i, std::move(readings), input, table, respelt);
-  }
+  SetReadings(i, tokens, n, std::move(readings), input, table, respelt);
 }
 
 // Whether the token, in small letters, is one of the words.
@@ -1710,7 +1714,6 @@ bool IsEnglishDeterminerWord(absl::string_view token) {
        "their", "our", "my", "your", "no", "any", "some", "another"},
       token);
 }
-
 
 // Words after which a new clause opens.
 bool OpensEnglishClause(absl::string_view token) {
@@ -1757,6 +1760,49 @@ bool FollowsEnglishSubject(const std::vector<std::string>& tokens, size_t i) {
   return false;
 }
 
+// Words that open an object or another noun phrase after a verb ("the",
+// "this", "several", "them").
+bool OpensEnglishObject(absl::string_view token) {
+  return IsEnglishDeterminerWord(token) ||
+         IsOneOfWords({"these", "those", "all", "both", "several", "many",
+                       "him", "them", "it", "me", "us"},
+                      token);
+}
+
+// Whether token i may be a verb whose subject English leaves out or that
+// follows a plural subject, as its bare form: an imperative opening its
+// sentence ("Report this message", "Please sort the files") or a present
+// right after a plural noun a determiner or number opens, or after a plural
+// pronoun ("Two devices share this account", "These files use a lot").
+bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i) {
+  const absl::string_view token = tokens[i];
+  // "-ing" is a gerund ("auto-saving a draft"), but "bring".
+  if (!HasLetter(token) || absl::EndsWith(token, "s") ||
+      absl::EndsWith(token, "ed") ||
+      (absl::EndsWith(token, "ing") && token.size() > 5) ||
+      IsEnglishAuxiliaryWord(token) ||
+      OpensEnglishObject(token) || IsEnglishPrepositionWord(token) ||
+      IsOneOfWords({"not", "and", "or", "please"}, token)) {
+    return false;
+  }
+  // A sentence opens after a mark that ends one, not after a hyphen.
+  if (i == 0 || (i == 1 && IsOneOfWords({"please"}, tokens[0])) ||
+      IsOneOfWords({".", "!", "?", ":", ";"}, tokens[i - 1])) {
+    return true;
+  }
+  const absl::string_view subject = tokens[i - 1];
+  if (IsOneOfWords({"they", "we", "you"}, subject)) {
+    return i == 1 || OpensEnglishClause(tokens[i - 2]);
+  }
+  return i >= 2 && absl::EndsWith(subject, "s") &&
+         !absl::EndsWith(subject, "ss") &&
+         (OpensEnglishObject(tokens[i - 2]) ||
+          IsOneOfWords({"two", "three", "four", "five", "some", "other",
+                        "most", "few"},
+                       tokens[i - 2]) ||
+          absl::ascii_isdigit(static_cast<unsigned char>(tokens[i - 2][0])));
+}
+
 // English writes a verb's past as its participle ("displayed") and the
 // third person of its present as a noun's plural ("returns"). The first
 // such word right after the subject of its clause is the clause's finite
@@ -1784,6 +1830,41 @@ void ReadEnglishFiniteVerbs(
     const absl::string_view next =
         ends_clause ? absl::string_view() : absl::string_view(tokens[i + 1]);
     const bool after_subject = !verb_read && FollowsEnglishSubject(tokens, i);
+    // A bare verb before its object keeps its verbs: German writes its
+    // nouns with a capital ("Sort the files": no "Art"). Where its
+    // candidates hold none, the dictionary's verb senses stand in
+    // ("Reply to the message": "antworten", not "Antwort").
+    if (!verb_read && !ends_clause &&
+        (OpensEnglishObject(next) ||
+         (IsOneOfWords({"to"}, next) && i + 2 < n &&
+          OpensEnglishObject(tokens[i + 2]))) &&
+        IsEnglishBareVerbPlace(tokens, i)) {
+      verb_read = true;
+      const auto found = table->find(token);
+      if (found != table->end() &&
+          std::none_of(found->second.begin(), found->second.end(),
+                       [](const DecoderTargetAndCost& candidate) {
+                         return candidate.cost != kWholeInputCost &&
+                                !OpensWithCapital(candidate.target);
+                       })) {
+        Lexicon senses;
+        LexiconOfSourceWord(state, numbers[i], &senses);
+        std::set<DecoderTargetAndCost, CompareTandC> verbs;
+        const auto [first, last] = senses.equal_range("verb");
+        for (auto it = first; it != last; ++it) {
+          verbs.insert(DecoderTargetAndCost{it->second, 0.0f});
+        }
+        if (!verbs.empty()) {
+          SetReadings(i, tokens, n, std::move(verbs), input, table, respelt);
+        }
+        continue;
+      }
+      KeepReadings(
+          i, tokens, n,
+          [](const std::string& target) { return !OpensWithCapital(target); },
+          input, table, respelt);
+      continue;
+    }
     if (absl::EndsWith(token, "ed")) {
       size_t before = i;
       if (before > 0 && IsOneOfWords({"not", "already", "also", "now", "been"},
@@ -1812,6 +1893,19 @@ void ReadEnglishFiniteVerbs(
       continue;
     }
     // "The file names are …" holds a plural, "The types of …" too.
+    // After a word that opens a noun phrase ("all changes", "several
+    // bugs") it is a plural noun: German writes its nouns with a capital.
+    if (i > 0 && absl::EndsWith(token, "s") && !absl::EndsWith(token, "ss") &&
+        IsOneOfWords({"the", "all", "several", "many", "both", "these",
+                      "those", "your", "my", "our", "their", "no", "some",
+                      "any"},
+                     tokens[i - 1])) {
+      KeepReadings(
+          i, tokens, n,
+          [](const std::string& target) { return OpensWithCapital(target); },
+          input, table, respelt);
+      continue;
+    }
     if (absl::EndsWith(token, "s") && !absl::EndsWith(token, "ss") &&
         after_subject && !ends_clause && !IsEnglishAuxiliaryWord(next) &&
         !IsEnglishPrepositionWord(next)) {
@@ -1848,6 +1942,44 @@ int GermanNumberAfter(absl::string_view token) {
   return 0;
 }
 
+// Whether a German noun ends as those spelt alike in both numbers do
+// ("Ordner", "Schlüssel", "Wagen", "Zeichen", "Fräulein").
+bool HasGermanAlikeEnding(absl::string_view noun) {
+  return absl::EndsWith(noun, "er") || absl::EndsWith(noun, "el") ||
+         absl::EndsWith(noun, "en") || absl::EndsWith(noun, "chen") ||
+         absl::EndsWith(noun, "lein");
+}
+
+// The number a German finite verb says by its ending, where its subject
+// is a noun the verb follows ("Die Fenster bleiben offen", "Der Filter
+// verbirgt Spam"): the plural's "-n" or the singular's "-t". Only a word in
+// small letters that the dictionary holds as a verb, after a noun in an
+// ending of those spelt alike in both numbers: after "die Datei" a verb in
+// "-n" is a label's infinitive ("Die Datei öffnen").
+int GermanNumberOfVerb(const MergedDictState& state, absl::string_view noun,
+                       absl::string_view token, uint32_t number) {
+  if (number < 2 || !HasLetter(token) || OpensWithCapital(token) ||
+      !HasGermanAlikeEnding(noun)) {
+    return 0;
+  }
+  const int ending = absl::EndsWith(token, "n")   ? 1
+                     : absl::EndsWith(token, "t") ? -1
+                                                  : 0;
+  if (ending == 0) return 0;
+  Lexicon senses;
+  LexiconOfSourceWord(state, number, &senses);
+  return senses.count("verb") != 0 ? ending : 0;
+}
+
+// Whether a German word is a determiner that leaves a noun's number open
+// ("die", "der", "meine", "keine").
+bool IsGermanOpenDeterminer(absl::string_view token) {
+  return IsOneOfWords({"die", "der", "diese", "dieser", "meine",
+                       "deine", "seine", "ihre", "unsere", "eure", "keine",
+                       "welche"},
+                      token);
+}
+
 int GermanNumberBefore(absl::string_view token) {
   if (IsOneOfWords({"alle",    "allen",   "aller",  "mehrere",   "mehreren",
                     "einige",  "einigen", "viele",  "vielen",    "wenige",
@@ -1870,7 +2002,8 @@ int GermanNumberBefore(absl::string_view token) {
 // plural takes the number its clause says, by a determiner before it (over
 // an adjective too: "mehrere leere Ordner") or else by the finite verb
 // right after it ("Die Filter sind aktiv", "Ordner können …", "Der Ordner
-// ist leer"). Its other candidates stay.
+// ist leer", "Die Fenster bleiben offen"). Its other candidates stay; a
+// plural whose candidates lack the plural takes it.
 void ReadGermanNumbers(
     const MergedDictState& state, const std::vector<std::string>& tokens,
     const std::vector<uint32_t>& numbers,
@@ -1885,9 +2018,11 @@ void ReadGermanNumbers(
       continue;
     }
     int number = 0;
+    bool determined = false;
     for (size_t k = i; k > 0 && k + 2 >= i && number == 0; --k) {
       const std::string& before = tokens[k - 1];
       number = GermanNumberBefore(before);
+      determined = determined || IsGermanOpenDeterminer(before);
       // "die" and an adjective in "-en" say the plural ("die leeren
       // Filter"); in the singular "die" declines it in "-e".
       if (number == 0 && k < i && IsOneOfWords({"die"}, before) &&
@@ -1899,10 +2034,31 @@ void ReadGermanNumbers(
         break;
       }
     }
+    // A verb after a noun may be another's ("Dateien der letzten Sitzung
+    // werden geöffnet"): it says the number of a noun spelt alike in both
+    // numbers only.
+    const bool by_determiner = number != 0;
     if (number == 0 && i + 1 < n) number = GermanNumberAfter(tokens[i + 1]);
+    // Without a determiner, or at the end of the text, a verb after a noun
+    // is a label's infinitive ("Ordner löschen", "Den Reiter schieben").
+    if (number == 0 && determined && i + 2 < n) {
+      number =
+          GermanNumberOfVerb(state, tokens[i], tokens[i + 1], numbers[i + 1]);
+    }
     if (number == 0) continue;
     const auto found = table->find(tokens[i]);
     if (found == table->end()) continue;
+    if (number > 0 && HasNounSense(state, numbers[i]) &&
+        (by_determiner || HasGermanAlikeEnding(tokens[i]))) {
+      // A plural noun's senses are English plurals, made where its
+      // candidates lack them ("mehrere Fehler": "errors").
+      std::set<DecoderTargetAndCost, CompareTandC> plural =
+          PluralReadings(state, found->second);
+      if (!plural.empty()) {
+        SetReadings(i, tokens, n, std::move(plural), input, table, respelt);
+      }
+      continue;
+    }
     std::set<std::string> singulars, plurals;
     for (const DecoderTargetAndCost& one : found->second) {
       for (const DecoderTargetAndCost& other : found->second) {
@@ -1912,7 +2068,6 @@ void ReadGermanNumbers(
         }
       }
     }
-    if (singulars.empty()) continue;
     const std::set<std::string>& other_number =
         number > 0 ? singulars : plurals;
     KeepReadings(
