@@ -399,6 +399,14 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
       {"translate_en_de_unit_and_joined_name_translated.txt", 0, {"-2.5 EV"}},
       {"translate_en_de_unit_and_joined_name_translated.txt", 1, {"\u201CHP-LaserJet\u201D"}},
       {"translate_de_en_joined_name_lowercased.txt", 0, {"PowerPoint file"}},
+      // A possessive after the quotes that close a token is no part of it.
+      {"translate_en_de_possessive_after_closing_quote_reported.txt", 0,
+       {"\u201A@mia\u2018\u2019s"}},
+      // A placeholder's possessive is no word ("s" is no "Paragraph").
+      {"translate_en_de_possessive_after_placeholder_read_as_word.txt", 0, {"%s's "}},
+      {"translate_en_de_possessive_after_placeholder_read_as_word.txt", 1, {"{name}'s "}},
+      {"translate_en_de_possessive_after_placeholder_read_as_word.txt", 2, {"%1's "}},
+      {"translate_en_de_possessive_after_placeholder_read_as_word.txt", 3, {"%s's "}},
   };
   std::map<std::string, std::vector<std::string>> lines;  // by "en" or "de"
   std::vector<std::pair<std::string, size_t>> where;  // of each found line

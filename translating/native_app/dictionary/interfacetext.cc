@@ -777,6 +777,11 @@ std::vector<TextSpan> KeptTextBetween(absl::string_view text, const std::vector<
       // Without the punctuation that ends the sentence ("%dpx," keeps "px").
       begin = std::max(gap_begin, UrlEnd(text, gap_begin, begin));
     }
+    // The placeholder's possessive is the placeholder's, no word ("%s's",
+    // "{name}’s" is no "s").
+    if (k > 0 && begin == gap_begin && IsFormatKind(hard[k - 1].kind)) {
+      begin += PossessiveEndingAt(text, begin, end);
+    }
     absl::optional<TextSpan> glued_after;
     if (k < hard.size() && IsFormatKind(hard[k].kind) && end > begin &&
         GluesBefore(text, end)) {

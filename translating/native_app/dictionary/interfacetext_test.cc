@@ -157,6 +157,9 @@ TEST(FormatPlaceholdersTest, KeptTextIsURLsAddressesIdentifiersAndGluedWords) {
       {"${HOME}/Pictures", {"/Pictures"}},
       {"%s.txt and file_%d.png", {".txt", "file_", ".png"}},
       {"key=%s, %dpx, %1the file", {"key=", "px", "the"}},
+      // A placeholder's possessive is its own, the ending of no word.
+      {"%s's files, {name}\u2019s photo, on %1's. %s'sake %s' file %S'S",
+       {"'s", "\u2019s", "'s", "'S"}},
       // A unit after a placeholder, as after a number.
       {"Speed {speed:.1f} km/h, weight %.1f kg, %d in the box, %d in.",
        {" km/h", " kg", " in"}},
