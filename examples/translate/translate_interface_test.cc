@@ -407,6 +407,8 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
       {"translate_en_de_possessive_after_placeholder_read_as_word.txt", 1, {"{name}'s "}},
       {"translate_en_de_possessive_after_placeholder_read_as_word.txt", 2, {"%1's "}},
       {"translate_en_de_possessive_after_placeholder_read_as_word.txt", 3, {"%s's "}},
+      // One letter in brackets after a label is its key.
+      {"translate_en_de_key_letter_in_brackets_translated.txt", 0, {"(M)"}},
   };
   std::map<std::string, std::vector<std::string>> lines;  // by "en" or "de"
   std::vector<std::pair<std::string, size_t>> where;  // of each found line

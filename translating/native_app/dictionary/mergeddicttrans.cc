@@ -409,9 +409,11 @@ bool IsPassThroughToken(absl::string_view token) {
 namespace {
 
 // Tokens copied as written, never looked up nor reported: pass-through
-// tokens and the units of quantities ("3 m").
+// tokens, the units of quantities ("3 m") and a label's key letter
+// ("Mute (M)").
 bool IsKeptAsWritten(const std::vector<std::string>& tokens, size_t i) {
-  return IsPassThroughToken(tokens[i]) || IsUnitOfQuantity(tokens, i);
+  return IsPassThroughToken(tokens[i]) || IsUnitOfQuantity(tokens, i) ||
+         IsKeyLetterInBrackets(tokens, i);
 }
 
 bool HasLetter(absl::string_view token) {
