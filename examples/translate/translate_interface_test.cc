@@ -409,6 +409,9 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
       {"translate_en_de_possessive_after_placeholder_read_as_word.txt", 3, {"%s's "}},
       // One letter in brackets after a label is its key.
       {"translate_en_de_key_letter_in_brackets_translated.txt", 0, {"(M)"}},
+      // A noun counted by a placeholder in brackets is a noun.
+      {"translate_en_de_counted_noun_in_brackets_read_as_verb.txt", 0, {"(%d Dateien)"}},
+      {"translate_en_de_counted_noun_in_brackets_read_as_verb.txt", 1, {"[%d Dateien]"}},
   };
   std::map<std::string, std::vector<std::string>> lines;  // by "en" or "de"
   std::vector<std::pair<std::string, size_t>> where;  // of each found line
@@ -461,6 +464,28 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
     EXPECT_EQ(marks_outside_kept(translation), marks_outside_kept(line));
     EXPECT_EQ(FormatPlaceholderMismatch(line, translation), absl::nullopt);
     EXPECT_NE(translation, line) << "nothing translated";
+  }
+}
+
+// The brackets or quotes that close around a placeholder and the words
+// after it are the text's: the words read as they would without them (a
+// counted noun stays a noun, not a verb), in either direction, after the
+// sentence's end too and in capitals.
+TEST_F(InterfaceTextProgramTest, ClosersAroundAPlaceholderLeaveItsWordsAlone) {
+  const struct {
+    const char* from;
+    const char* line;
+    const char* held;
+  } kLines[] = {
+      {"en", "Delete the photos (%1 copies).", "(%1 Kopien)."},
+      {"en", "Selected: [{count} files]", "[{count} Dateien]"},
+      {"en", "DELETE (%d FILES)", "(%d DATEIEN)"},
+      {"en", "Copy (%d file)", "(%d Datei)"},
+      {"de", "Kopieren (%d Dateien)", "(%d files)"},
+  };
+  for (const auto& l : kLines) {
+    const std::string from = l.from;
+    EXPECT_THAT(Translate(from, from == "en" ? "de" : "en", l.line), HasSubstr(l.held)) << l.line;
   }
 }
 

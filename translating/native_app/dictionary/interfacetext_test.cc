@@ -668,6 +668,29 @@ TEST(TranslateInterfaceTextTest, BlanksAtRunEdgesStayAsWritten) {
   EXPECT_EQ(out.text, "  Dr\u00FCcken <b> Eingabe  </b>");
 }
 
+// Quotes and brackets that close around a placeholder and the words after
+// it are the text's, not the words': the run goes to the engine without
+// them, and without the marks after them; a pair the run opens is its own.
+TEST(TranslateInterfaceTextTest, ClosersAroundMoreThanTheRunStayOutsideIt) {
+  const struct {
+    const char* text;
+    const char* expected;
+    std::vector<std::string> sent;
+  } kCases[] = {
+      {"(%d files)", "(%d Dateien)", {"files"}},
+      {"[%1 files].", "[%1 Dateien].", {"files"}},
+      {"\u201E{n} files\u201C!", "\u201E{n} Dateien\u201C!", {"files"}},
+      {"%s (files)", "%s (Dateien)", {"(files)"}},
+  };
+  for (const auto& c : kCases) {
+    TableEngine engine({{"files", "Dateien"}, {"(files)", "(Dateien)"}});
+    InterfaceTextTranslation out;
+    ASSERT_TRUE(TranslateInterfaceText(c.text, "en", "de", engine, &out)) << c.text;
+    EXPECT_EQ(out.text, c.expected);
+    EXPECT_THAT(engine.sent, ElementsAreArray(c.sent)) << c.text;
+  }
+}
+
 TEST(TranslateInterfaceTextTest, TabsAndLinesPartTheTextEachLineWithItsOwnCase) {
   TableEngine engine({{"Tab", "Reiter"},
                       {"here", "hier"},
