@@ -412,6 +412,14 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
       // A noun counted by a placeholder in brackets is a noun.
       {"translate_en_de_counted_noun_in_brackets_read_as_verb.txt", 0, {"(%d Dateien)"}},
       {"translate_en_de_counted_noun_in_brackets_read_as_verb.txt", 1, {"[%d Dateien]"}},
+      // A name joined by a hyphen to a noun stays a name, and English
+      // writes the two apart.
+      {"translate_de_en_name_joined_by_hyphen_in_sentence.txt", 0, {"PowerPoint file"}},
+      {"translate_de_en_name_joined_by_hyphen_in_sentence.txt", 1, {"PowerPoint file"}},
+      {"translate_de_en_name_joined_by_hyphen_in_sentence.txt", 2, {"YouTube "}, {"YouTube-"}},
+      {"translate_de_en_name_joined_by_hyphen_in_sentence.txt", 3, {"WhatsApp group"}},
+      {"translate_de_en_name_joined_by_hyphen_in_sentence.txt", 4, {"Firefox "}},
+      {"translate_de_en_name_joined_by_hyphen_in_sentence.txt", 5, {"Spotify account"}},
   };
   std::map<std::string, std::vector<std::string>> lines;  // by "en" or "de"
   std::vector<std::pair<std::string, size_t>> where;  // of each found line

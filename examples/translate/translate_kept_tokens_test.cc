@@ -223,9 +223,11 @@ TEST(KeptTokensBesideWordsTest, TokensBesideWordsKeepTheirBytes) {
       {"de",
        {"Verz\u00F6gerung (min):", "Korrektur: +3 LKFS", "Die YouTube-Seite \u00F6ffnen",
         "Nimm \u201Aa::b\u2018.", "Geschwindigkeit in \u203Am/s\u2039",
-        "Verwenden Sie \u00BBUTF-8\u00AB.", "Speichern [S]"},
+        "Verwenden Sie \u00BBUTF-8\u00AB.", "Speichern [S]", "Das Spotify-Konto wurde gel\u00F6scht.",
+        "\u00D6ffne die Gimp-Lesezeichen.", "Die notes.txt-Datei ist leer.", "Netflix-Konto l\u00F6schen"},
        {"(min)", "+3 LKFS", "YouTube page", "\u201Aa::b\u2018", "\u203Am/s\u2039",
-        "\u00BBUTF-8\u00AB", "[S]"}},
+        "\u00BBUTF-8\u00AB", "[S]", "Spotify account", "Gimp bookmarks", "notes.txt file",
+        "Netflix account"}},
   };
   const std::string dir = MakeTestDirectory("tokens_beside_words");
   for (const auto& direction : kDirections) {
