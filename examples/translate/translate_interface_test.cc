@@ -399,6 +399,27 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
       {"translate_en_de_unit_and_joined_name_translated.txt", 0, {"-2.5 EV"}},
       {"translate_en_de_unit_and_joined_name_translated.txt", 1, {"\u201CHP-LaserJet\u201D"}},
       {"translate_de_en_joined_name_lowercased.txt", 0, {"PowerPoint file"}},
+      // A possessive after the quotes that close a token is no part of it.
+      {"translate_en_de_possessive_after_closing_quote_reported.txt", 0,
+       {"\u201A@mia\u2018\u2019s"}},
+      // A placeholder's possessive is no word ("s" is no "Paragraph").
+      {"translate_en_de_possessive_after_placeholder_read_as_word.txt", 0, {"%s's "}},
+      {"translate_en_de_possessive_after_placeholder_read_as_word.txt", 1, {"{name}'s "}},
+      {"translate_en_de_possessive_after_placeholder_read_as_word.txt", 2, {"%1's "}},
+      {"translate_en_de_possessive_after_placeholder_read_as_word.txt", 3, {"%s's "}},
+      // One letter in brackets after a label is its key.
+      {"translate_en_de_key_letter_in_brackets_translated.txt", 0, {"(M)"}},
+      // A noun counted by a placeholder in brackets is a noun.
+      {"translate_en_de_counted_noun_in_brackets_read_as_verb.txt", 0, {"(%d Dateien)"}},
+      {"translate_en_de_counted_noun_in_brackets_read_as_verb.txt", 1, {"[%d Dateien]"}},
+      // A name joined by a hyphen to a noun stays a name, and English
+      // writes the two apart.
+      {"translate_de_en_name_joined_by_hyphen_in_sentence.txt", 0, {"PowerPoint file"}},
+      {"translate_de_en_name_joined_by_hyphen_in_sentence.txt", 1, {"PowerPoint file"}},
+      {"translate_de_en_name_joined_by_hyphen_in_sentence.txt", 2, {"YouTube "}, {"YouTube-"}},
+      {"translate_de_en_name_joined_by_hyphen_in_sentence.txt", 3, {"WhatsApp group"}},
+      {"translate_de_en_name_joined_by_hyphen_in_sentence.txt", 4, {"Firefox "}},
+      {"translate_de_en_name_joined_by_hyphen_in_sentence.txt", 5, {"Spotify account"}},
   };
   std::map<std::string, std::vector<std::string>> lines;  // by "en" or "de"
   std::vector<std::pair<std::string, size_t>> where;  // of each found line
@@ -451,6 +472,28 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
     EXPECT_EQ(marks_outside_kept(translation), marks_outside_kept(line));
     EXPECT_EQ(FormatPlaceholderMismatch(line, translation), absl::nullopt);
     EXPECT_NE(translation, line) << "nothing translated";
+  }
+}
+
+// The brackets or quotes that close around a placeholder and the words
+// after it are the text's: the words read as they would without them (a
+// counted noun stays a noun, not a verb), in either direction, after the
+// sentence's end too and in capitals.
+TEST_F(InterfaceTextProgramTest, ClosersAroundAPlaceholderLeaveItsWordsAlone) {
+  const struct {
+    const char* from;
+    const char* line;
+    const char* held;
+  } kLines[] = {
+      {"en", "Delete the photos (%1 copies).", "(%1 Kopien)."},
+      {"en", "Selected: [{count} files]", "[{count} Dateien]"},
+      {"en", "DELETE (%d FILES)", "(%d DATEIEN)"},
+      {"en", "Copy (%d file)", "(%d Datei)"},
+      {"de", "Kopieren (%d Dateien)", "(%d files)"},
+  };
+  for (const auto& l : kLines) {
+    const std::string from = l.from;
+    EXPECT_THAT(Translate(from, from == "en" ? "de" : "en", l.line), HasSubstr(l.held)) << l.line;
   }
 }
 

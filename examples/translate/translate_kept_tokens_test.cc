@@ -199,10 +199,11 @@ TEST(KeptTokensInLabelsTest, ALabelIsComposedAroundItsToken) {
   EXPECT_THAT(run.out, Not(HasSubstr("-(Ctrl+B)")));
 }
 
-// Beside words a token keeps its bytes: a unit's symbol in parentheses
-// after a label, capitals right after a number, a token before a
-// possessive, a name joined by a hyphen to a word, and a token in each
-// pair of quotes or brackets. Every line's words are translated and
+// Beside words a token keeps its bytes: a unit's symbol or a key's letter
+// in parentheses after a label, capitals right after a number, a token before a
+// possessive (a placeholder's too, and one after the quotes around a
+// token), a name joined by a hyphen to a word, and a token in each pair
+// of quotes or brackets. Every line's words are translated and
 // nothing is reported.
 TEST(KeptTokensBesideWordsTest, TokensBesideWordsKeepTheirBytes) {
   const struct {
@@ -214,15 +215,19 @@ TEST(KeptTokensBesideWordsTest, TokensBesideWordsKeepTheirBytes) {
       {"en",
        {"Delay (min):", "Free space [MB]:", "Record at 60 FPS.", "Open macOS's settings",
         "The printer \u201CHP-DeskJet\u201D is ready.", "Move {/srv/data} now",
-        "Use \u300Ca::b\u300D here.", "Open \u2039m/s\u203A now"},
+        "Use \u300Ca::b\u300D here.", "Open \u2039m/s\u203A now", "Delete %1\u2019s folder?",
+        "The folder is {owner}'s.", "Open \u2018~/notes\u2019's folder", "Delete all (D)"},
        {"(min)", "[MB]", "60 FPS", "macOS's", "\u201CHP-DeskJet\u201D", "{/srv/data}",
-        "\u300Ca::b\u300D", "\u2039m/s\u203A"}},
+        "\u300Ca::b\u300D", "\u2039m/s\u203A", "%1\u2019s ", "{owner}'s.",
+        "\u2018~/notes\u2019's ", "(D)"}},
       {"de",
        {"Verz\u00F6gerung (min):", "Korrektur: +3 LKFS", "Die YouTube-Seite \u00F6ffnen",
         "Nimm \u201Aa::b\u2018.", "Geschwindigkeit in \u203Am/s\u2039",
-        "Verwenden Sie \u00BBUTF-8\u00AB."},
+        "Verwenden Sie \u00BBUTF-8\u00AB.", "Speichern [S]", "Das Spotify-Konto wurde gel\u00F6scht.",
+        "\u00D6ffne die Gimp-Lesezeichen.", "Die notes.txt-Datei ist leer.", "Netflix-Konto l\u00F6schen"},
        {"(min)", "+3 LKFS", "YouTube page", "\u201Aa::b\u2018", "\u203Am/s\u2039",
-        "\u00BBUTF-8\u00AB"}},
+        "\u00BBUTF-8\u00AB", "[S]", "Spotify account", "Gimp bookmarks", "notes.txt file",
+        "Netflix account"}},
   };
   const std::string dir = MakeTestDirectory("tokens_beside_words");
   for (const auto& direction : kDirections) {

@@ -401,7 +401,8 @@ TEST(TranslateSentencesExamplesTest, AbbreviationsKeepTheSentencesFullStop) {
 // dictionary words ("Bill", "Smith", "Ernst", "M\u00fcller"), come out
 // unchanged in English and German sentences, unreported: a sentence whose
 // only copied words are names exits 0. German surnames stand where German
-// marks them as names: after a title or a given name.
+// marks them as names: after a title or a given name; an English word of
+// no entry that opens a sentence before its verb or possessive is a name.
 TEST(TranslateSentencesNamesTest, NamesStayNamesInSentenceFrames) {
   const std::string dir = MakeTestDirectory("names");
   const std::vector<std::string> given = {
@@ -410,6 +411,8 @@ TEST(TranslateSentencesNamesTest, NamesStayNamesInSentenceFrames) {
   const std::vector<std::string> surnames = {
       "Smith", "Baker", "Cook", "Hunter", "Miller", "Nguyen", "M\u00fcller",
       "Schmidt", "Fuchs", "Wei\u00df", "Koch", "Klein", "Lehmann"};
+  // Words of no entry, which open an English sentence as names.
+  const std::vector<std::string> coined = {"Zorblax", "Quilvane", "Brimtor"};
   struct Frames {
     const char* from;
     const char* to;
@@ -420,6 +423,8 @@ TEST(TranslateSentencesNamesTest, NamesStayNamesInSentenceFrames) {
                             "I gave the book to % today."}},
       {"en", "de", &surnames, {"This is the house of % and his wife.",
                                "Yesterday I met % in the park."}},
+      // Before its possessive too, and the possessive is the name's.
+      {"en", "de", &coined, {"%'s files were deleted.", "%\u2019s inbox is full."}},
       {"de", "en", &given, {"Gestern traf ich % im Park.",
                             "Ich habe % das Buch gegeben."}},
       {"de", "en", &surnames, {"Herr % wohnt hier.",
@@ -436,8 +441,12 @@ TEST(TranslateSentencesNamesTest, NamesStayNamesInSentenceFrames) {
       EXPECT_EQ(run.err, "") << frame;
       const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
       ASSERT_EQ(out.size(), c.names->size() + 1) << run.out;
+      // What the frame glues to the name ("'s") goes with it.
+      const absl::string_view after_name = absl::string_view(frame).substr(
+          absl::string_view(frame).find('%') + 1);
+      const absl::string_view glued = after_name.substr(0, after_name.find(' '));
       for (size_t i = 0; i < c.names->size(); ++i) {
-        EXPECT_TRUE(HoldsToken(out[i], (*c.names)[i]))
+        EXPECT_TRUE(HoldsToken(out[i], absl::StrCat((*c.names)[i], glued)))
             << (*c.names)[i] << " in \"" << frame << "\" -> " << out[i];
       }
     }

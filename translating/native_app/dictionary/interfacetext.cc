@@ -777,6 +777,11 @@ std::vector<TextSpan> KeptTextBetween(absl::string_view text, const std::vector<
       // Without the punctuation that ends the sentence ("%dpx," keeps "px").
       begin = std::max(gap_begin, UrlEnd(text, gap_begin, begin));
     }
+    // The placeholder's possessive is the placeholder's, no word ("%s's",
+    // "{name}’s" is no "s").
+    if (k > 0 && begin == gap_begin && IsFormatKind(hard[k - 1].kind)) {
+      begin += PossessiveEndingAt(text, begin, end);
+    }
     absl::optional<TextSpan> glued_after;
     if (k < hard.size() && IsFormatKind(hard[k].kind) && end > begin &&
         GluesBefore(text, end)) {
@@ -1805,6 +1810,28 @@ bool OnlyKeptWords(absl::string_view text) {
   return any;
 }
 
+// The end of the piece run[begin, end) without the quotes or brackets at
+// its end that close around more than the piece ("(%d files)", "[%s
+// items]."), and the marks that end a sentence after them: the piece
+// opens none of them, so they belong to the text around it and its words
+// read as they would without them.
+size_t BeforeClosersOpenedEarlier(absl::string_view run, size_t begin, size_t end) {
+  size_t at = end;
+  while (at > begin && IsOneOf(run[at - 1], ".,;:!?")) --at;
+  const size_t closers_end = at;
+  while (at > begin) {
+    const size_t length = PairCloserBefore(run, at);
+    if (length == 0) break;
+    at -= length;
+  }
+  if (at == closers_end) return end;
+  for (size_t k = begin; k < at; ++k) {
+    if (PairOpenerAt(run, k) != 0) return end;
+  }
+  while (at > begin && IsBlank(run[at - 1])) --at;
+  return at;
+}
+
 // Translates one piece into `out`; false when the engine failed. Blanks
 // at its edges, a label's ending and, in a piece that follows a span, the
 // quotes or brackets that close around it stay as written. `sent` says
@@ -1827,6 +1854,7 @@ bool TranslatePiece(absl::string_view run, bool whole_text, bool follows_span, b
   }
   size_t end = run.size();
   while (end > begin && IsBlank(run[end - 1])) --end;
+  end = BeforeClosersOpenedEarlier(run, begin, end);
   absl::string_view core = run.substr(begin, end - begin);
   out->append(run.data(), begin);
   *sent = false;

@@ -157,6 +157,9 @@ TEST(FormatPlaceholdersTest, KeptTextIsURLsAddressesIdentifiersAndGluedWords) {
       {"${HOME}/Pictures", {"/Pictures"}},
       {"%s.txt and file_%d.png", {".txt", "file_", ".png"}},
       {"key=%s, %dpx, %1the file", {"key=", "px", "the"}},
+      // A placeholder's possessive is its own, the ending of no word.
+      {"%s's files, {name}\u2019s photo, on %1's. %s'sake %s' file %S'S",
+       {"'s", "\u2019s", "'s", "'S"}},
       // A unit after a placeholder, as after a number.
       {"Speed {speed:.1f} km/h, weight %.1f kg, %d in the box, %d in.",
        {" km/h", " kg", " in"}},
@@ -663,6 +666,29 @@ TEST(TranslateInterfaceTextTest, BlanksAtRunEdgesStayAsWritten) {
   InterfaceTextTranslation out;
   ASSERT_TRUE(TranslateInterfaceText("  Press <b> Enter  </b>", "en", "de", engine, &out));
   EXPECT_EQ(out.text, "  Dr\u00FCcken <b> Eingabe  </b>");
+}
+
+// Quotes and brackets that close around a placeholder and the words after
+// it are the text's, not the words': the run goes to the engine without
+// them, and without the marks after them; a pair the run opens is its own.
+TEST(TranslateInterfaceTextTest, ClosersAroundMoreThanTheRunStayOutsideIt) {
+  const struct {
+    const char* text;
+    const char* expected;
+    std::vector<std::string> sent;
+  } kCases[] = {
+      {"(%d files)", "(%d Dateien)", {"files"}},
+      {"[%1 files].", "[%1 Dateien].", {"files"}},
+      {"\u201E{n} files\u201C!", "\u201E{n} Dateien\u201C!", {"files"}},
+      {"%s (files)", "%s (Dateien)", {"(files)"}},
+  };
+  for (const auto& c : kCases) {
+    TableEngine engine({{"files", "Dateien"}, {"(files)", "(Dateien)"}});
+    InterfaceTextTranslation out;
+    ASSERT_TRUE(TranslateInterfaceText(c.text, "en", "de", engine, &out)) << c.text;
+    EXPECT_EQ(out.text, c.expected);
+    EXPECT_THAT(engine.sent, ElementsAreArray(c.sent)) << c.text;
+  }
 }
 
 TEST(TranslateInterfaceTextTest, TabsAndLinesPartTheTextEachLineWithItsOwnCase) {

@@ -674,9 +674,13 @@ absl::optional<KeptWordKind> KindOfCore(absl::string_view core) {
   return absl::nullopt;
 }
 
+// Text in capitals writes its possessives so too ("MACOS'S").
+constexpr absl::string_view kPossessiveEndings[] = {"'s", "\xE2\x80\x99s", "'S",
+                                                    "\xE2\x80\x99S"};
+
 // "std::string's", "iPhone’s": an English possessive after a word.
 size_t PossessiveLength(absl::string_view core) {
-  for (const absl::string_view ending : {"'s", "\xE2\x80\x99s"}) {
+  for (const absl::string_view ending : kPossessiveEndings) {
     if (core.size() > ending.size() && absl::EndsWith(core, ending)) return ending.size();
   }
   return 0;
@@ -778,11 +782,19 @@ absl::optional<KeptWord> KeptWordIn(absl::string_view word) {
   const absl::string_view core = word.substr(begin, end - begin);
   // Most words hold their signs only around them ("(file).", "<a").
   if (!MayHoldKeptWord(core)) return absl::nullopt;
-  // A possessive after a token is no part of it ("std::string's").
+  // A possessive after a token is no part of it ("std::string's"), nor
+  // are the quotes that close the token before it ("‚@mia‘’s").
   if (const size_t possessive = PossessiveLength(core)) {
-    const absl::string_view owner = core.substr(0, core.size() - possessive);
+    size_t owner_end = end - possessive;
+    while (owner_end > begin &&
+           !KeepsItsCloser(word.substr(begin, owner_end - begin))) {
+      const size_t length = PairCloserBefore(word, owner_end);
+      if (length == 0) break;
+      owner_end -= length;
+    }
+    const absl::string_view owner = word.substr(begin, owner_end - begin);
     if (const absl::optional<KeptWordKind> kind = KindOfCore(owner)) {
-      return KeptWord{begin, end - possessive, *kind};
+      return KeptWord{begin, owner_end, *kind};
     }
   }
   if (const absl::optional<KeptWordKind> kind = KindOfCore(core)) {
@@ -792,6 +804,17 @@ absl::optional<KeptWord> KeptWordIn(absl::string_view word) {
     return KeptWord{begin + name->begin, begin + name->end, name->kind};
   }
   return absl::nullopt;
+}
+
+size_t PossessiveEndingAt(absl::string_view text, size_t at, size_t end) {
+  end = std::min(end, text.size());
+  for (const absl::string_view ending : kPossessiveEndings) {
+    if (at > end || !absl::StartsWith(text.substr(at, end - at), ending)) continue;
+    const size_t after = at + ending.size();
+    size_t length;
+    if (after == end || !u_isalnum(CodePointAt(text, after, &length))) return ending.size();
+  }
+  return 0;
 }
 
 bool IsKeptWord(absl::string_view token) {

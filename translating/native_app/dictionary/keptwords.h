@@ -84,6 +84,11 @@ bool MayHoldKeptWord(absl::string_view word);
 // mark out first. Linear in the word.
 absl::optional<KeptWord> KeptWordIn(absl::string_view word);
 
+// The length of an English possessive ending ("'s", "’s") at `at` that
+// ends its word there (a blank, punctuation or `end` follows), or 0: the
+// possessive of what stands right before it ("%s's", "{name}’s").
+size_t PossessiveEndingAt(absl::string_view text, size_t at, size_t end);
+
 // Whether the whole token is a kept token (the sentence path's test of
 // its tokens).
 bool IsKeptWord(absl::string_view token);

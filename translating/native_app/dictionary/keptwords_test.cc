@@ -93,6 +93,11 @@ TEST(KeptWordInTest, KeepsTokensThatAreNoWords) {
       {"macOS\u2019s", "macOS", KeptWordKind::kCamelCase},
       {"a_b's.", "a_b", KeptWordKind::kIdentifier},
       {"(todo.txt's)", "todo.txt", KeptWordKind::kFileName},
+      // ... nor are the quotes that close the token before it.
+      {"\u201Cnotes.txt\u201D's", "notes.txt", KeptWordKind::kFileName},
+      {"\u2018@anna\u2019\u2019s.", "@anna", KeptWordKind::kHandle},
+      {"'obj.run()''s", "obj.run()", KeptWordKind::kCall},
+      {"MAX_SIZE'S", "MAX_SIZE", KeptWordKind::kIdentifier},
       // A name joined by a hyphen to words: the name alone; acronyms with
       // it are part of it.
       {"YouTube-Seite", "YouTube", KeptWordKind::kCamelCase},

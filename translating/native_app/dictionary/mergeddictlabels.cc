@@ -1515,6 +1515,7 @@ class GermanLabel {
     }
     out->text = CasedEnglish(entries_, english);
     out->kept = kept_;
+    out->names = NamesKept();
     return true;
   }
 
@@ -1631,6 +1632,7 @@ class GermanLabel {
     }
     out->text = CasedEnglish(entries_, {count, span[0], "ago"});
     out->kept = kept_;
+    out->names = NamesKept();
     return true;
   }
 
@@ -1880,10 +1882,12 @@ class GermanLabel {
     if (compound.Read(lower.size(), /*depth=*/0, english)) return true;
     // "Vorschau-Symbolgröße": each part on its own.
     if (word.find('-') != std::string::npos) {
-      // A part no entry knows ("XMP") is kept as written and reported.
+      // A part no entry knows ("XMP") is kept as written and reported;
+      // the first, joined to nouns after it, is a name ("Firefox-Lesezeichen").
       const size_t kept_before = kept_.size();
       std::vector<std::string> joined;
-      for (absl::string_view part : absl::StrSplit(word, '-')) {
+      const std::vector<absl::string_view> parts = absl::StrSplit(word, '-');
+      for (absl::string_view part : parts) {
         std::vector<std::string> part_english;
         if (part.size() < kMinCompoundPart ||
             !Noun(std::string(part), "", at + 1, &part_english)) {
@@ -1894,6 +1898,9 @@ class GermanLabel {
         joined.insert(joined.end(), part_english.begin(), part_english.end());
       }
       if (!joined.empty()) {
+        if (parts.size() > 1 && kept_.size() == kept_before + 1 && kept_.back() == parts[0]) {
+          names_.push_back(kept_.back());
+        }
         *english = joined;
         return true;
       }
@@ -2107,7 +2114,18 @@ class GermanLabel {
   const Entries& entries_;
   bool keep_articles_ = false;
   bool keep_inner_articles_ = false;
+  // The names that the label still keeps.
+  std::vector<std::string> NamesKept() const {
+    std::vector<std::string> names;
+    for (const std::string& name : names_) {
+      if (std::find(kept_.begin(), kept_.end(), name) != kept_.end()) names.push_back(name);
+    }
+    return names;
+  }
+
   std::vector<std::string> kept_;
+  // Of kept_, the names joined by a hyphen to nouns after them.
+  std::vector<std::string> names_;
   // Where the English of a genitive that goes first starts, and the noun
   // it goes before.
   absl::optional<size_t> genitive_at_;
@@ -2522,9 +2540,13 @@ bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
   *translation_after_postprocess = std::move(after_postprocess);
   *translation_before_postprocess = std::move(label.text);
   if (untranslated != nullptr) {
-    // A kept token ("Ctrl-S", "LaTeX") counts as translated.
+    // A kept token ("Ctrl-S", "LaTeX") and a name joined to a noun
+    // ("Firefox-Lesezeichen") count as translated.
     std::copy_if(label.kept.begin(), label.kept.end(), std::back_inserter(*untranslated),
-                 [](const std::string& word) { return !IsKeptWord(word); });
+                 [&label](const std::string& word) {
+                   return !IsKeptWord(word) && std::find(label.names.begin(), label.names.end(),
+                                                         word) == label.names.end();
+                 });
   }
   return true;
 }

@@ -75,6 +75,9 @@ struct ComposedLabel {
   std::string text;
   // Words no entry or answer knows, kept as written (a program's name).
   std::vector<std::string> kept;
+  // Of those, the names by their place: joined by a hyphen to nouns the
+  // entries hold ("Firefox-Lesezeichen"), no words left untranslated.
+  std::vector<std::string> names;
 };
 
 // The translation of a label from English into German or from German into

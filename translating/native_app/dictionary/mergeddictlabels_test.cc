@@ -515,7 +515,8 @@ TEST(ComposeLabelTest, CutsFallBetweenCharacters) {
 
 TEST(ComposeLabelTest, OnlyCapitalisedWordsAreKept) {
   // A part in small letters after a hyphen is no name: nothing is kept and
-  // the label is not composed; a capitalised part is kept and reported.
+  // the label is not composed; a capitalised part is kept and reported,
+  // but for a first part joined to the nouns after it, which is a name.
   const FarmEntries farm({{"_noun_ Scheune", "_f_ barn _pl_ barns"},
                           {"_verb_ streichen", "paint _ing_ painting"}},
                          {});
@@ -524,6 +525,11 @@ TEST(ComposeLabelTest, OnlyCapitalisedWordsAreKept) {
   ASSERT_TRUE(ComposeLabel(farm, "de", "Scheunen-XMP streichen", &label));
   EXPECT_EQ(label.text, "Paint Barns XMP");
   EXPECT_THAT(label.kept, ElementsAre("XMP"));
+  EXPECT_THAT(label.names, IsEmpty());
+  ASSERT_TRUE(ComposeLabel(farm, "de", "Zyxel-Scheunen streichen", &label));
+  EXPECT_EQ(label.text, "Paint Zyxel Barns");
+  EXPECT_THAT(label.kept, ElementsAre("Zyxel"));
+  EXPECT_THAT(label.names, ElementsAre("Zyxel"));
   // A first part cut short is completed from the compound after "und";
   // the completed word is not written so, and is never kept.
   EXPECT_FALSE(ComposeLabel(GermanEntries(), "de",

@@ -409,9 +409,11 @@ bool IsPassThroughToken(absl::string_view token) {
 namespace {
 
 // Tokens copied as written, never looked up nor reported: pass-through
-// tokens and the units of quantities ("3 m").
+// tokens, the units of quantities ("3 m") and a label's key letter
+// ("Mute (M)").
 bool IsKeptAsWritten(const std::vector<std::string>& tokens, size_t i) {
-  return IsPassThroughToken(tokens[i]) || IsUnitOfQuantity(tokens, i);
+  return IsPassThroughToken(tokens[i]) || IsUnitOfQuantity(tokens, i) ||
+         IsKeyLetterInBrackets(tokens, i);
 }
 
 bool HasLetter(absl::string_view token) {
@@ -559,11 +561,23 @@ class SourceWordReader {
       return KeepName(i, name);
     }
     if (number == 0 || !HasOwnEntry(state_, number)
-            ? listed
+            ? listed || JoinedToNoun(i)
             : (cost & 2) != 0 && !after_determiner) {
       return KeepName(i, name);
     }
     return number;
+  }
+
+  // Whether a hyphen joins token i to a noun the package holds, written
+  // with its capital: a capitalised word of no entry before it is a name
+  // ("Firefox-Lesezeichen", "Spotify-Konto"), not a compound's part.
+  bool JoinedToNoun(size_t i) const {
+    if (i + 2 >= tokens_.size() || tokens_[i + 1] != "-") return false;
+    const std::string internal = UTF8ToInternal(enc_, tokens_[i + 2]);
+    if (internal.empty()) return false;
+    const auto first = static_cast<uint8_t>(internal[0]);
+    if (ToUpper(enc_, first) != first || ToLower(enc_, first) == first) return false;
+    return PartsOfSpeech(Lookup(internal)).find('n') != std::string::npos;
   }
 
   uint32_t KeepName(size_t i, bool* name) {
@@ -604,14 +618,14 @@ class SourceWordReader {
     return parts.find('a') == std::string::npos || parts.find('v') != std::string::npos;
   }
 
-  // Whether token i is followed by a verb or ends its clause; for a listed
-  // name also before "and", "or" and a possessive "'s".
+  // Whether token i is followed by a verb, ends its clause or owns what
+  // follows ("Android's settings"); for a listed name also before "and"
+  // and "or".
   bool BeforePredicate(size_t i, bool listed) const {
     if (i + 1 >= tokens_.size()) return true;
     const std::string& next = tokens_[i + 1];
-    if (EndsClauseMark(next)) return true;
-    if (listed && (next == "'s" || next == "and" || next == "or" ||
-                   next == "und" || next == "oder")) {
+    if (EndsClauseMark(next) || next == "'s") return true;
+    if (listed && (next == "and" || next == "or" || next == "und" || next == "oder")) {
       return true;
     }
     if (!HasLetter(next)) return false;
@@ -2497,33 +2511,30 @@ void JoinKeptWords(OfflineDecoderBase::SourceTokens* source) {
 // Where the translation of a part opens with the part before it and the
 // hyphen, as written ("Mail" is "e-mail"), that part, copied as written,
 // and the hyphen give no words of their own: "e-mail", not "E-e-mail".
-void DropPartsTheNextPartHolds(const OfflineDecoderBase::SourceTokens& source,
-                               std::vector<TranslationEntry>* entries) {
+// Whether entries k-2, k-1 and k translate one word each of a word joined
+// by a hyphen, in order and without blanks ("E", "-", "Mail"), the part
+// before the hyphen copied as written and holding a letter or a kept
+// token's stand-in.
+bool IsCopiedPartBeforeHyphen(const OfflineDecoderBase::SourceTokens& source,
+                              const std::vector<TranslationEntry>& entries, size_t k) {
   const std::vector<std::string>& tokens = source.tokens;
-  if (source.spans.size() != tokens.size() || entries->size() < 3) return;
-  std::vector<bool> dropped(entries->size(), false);
-  for (size_t k = 2; k < entries->size(); ++k) {
-    const TranslationEntry& part = (*entries)[k - 2];
-    const TranslationEntry& hyphen = (*entries)[k - 1];
-    const TranslationEntry& next = (*entries)[k];
-    if (part.src_start < 0 || part.src_length != 1 || hyphen.src_length != 1 ||
-        hyphen.src_start != part.src_start + 1 || next.src_start != hyphen.src_start + 1 ||
-        dropped[k - 2]) {
-      continue;
-    }
-    const size_t at = static_cast<size_t>(part.src_start);
-    if (at + 2 >= tokens.size() || tokens[at + 1] != "-" || hyphen.target != "-" ||
-        part.target != tokens[at] || !HasLetter(part.target) ||
-        source.spans[at].second != source.spans[at + 1].first ||
-        source.spans[at + 1].second != source.spans[at + 2].first) {
-      continue;
-    }
-    const std::string opening = absl::StrCat(part.target, "-");
-    if (next.target.size() > opening.size() &&
-        absl::StartsWithIgnoreCase(next.target, opening)) {
-      dropped[k - 2] = dropped[k - 1] = true;
-    }
+  const TranslationEntry& part = entries[k - 2];
+  const TranslationEntry& hyphen = entries[k - 1];
+  const TranslationEntry& next = entries[k];
+  if (part.src_start < 0 || part.src_length != 1 || hyphen.src_length != 1 ||
+      hyphen.src_start != part.src_start + 1 || next.src_start != hyphen.src_start + 1) {
+    return false;
   }
+  const size_t at = static_cast<size_t>(part.src_start);
+  return at + 2 < tokens.size() && tokens[at + 1] == "-" && hyphen.target == "-" &&
+         part.target == tokens[at] &&
+         (HasLetter(part.target) || IsStandInShaped(part.target)) &&
+         source.spans[at].second == source.spans[at + 1].first &&
+         source.spans[at + 1].second == source.spans[at + 2].first;
+}
+
+// Entries without those marked dropped.
+void DropEntries(const std::vector<bool>& dropped, std::vector<TranslationEntry>* entries) {
   size_t kept = 0;
   for (size_t k = 0; k < entries->size(); ++k) {
     if (dropped[k]) continue;
@@ -2531,6 +2542,48 @@ void DropPartsTheNextPartHolds(const OfflineDecoderBase::SourceTokens& source,
     ++kept;
   }
   entries->resize(kept);
+}
+
+void DropPartsTheNextPartHolds(const OfflineDecoderBase::SourceTokens& source,
+                               std::vector<TranslationEntry>* entries) {
+  if (source.spans.size() != source.tokens.size() || entries->size() < 3) return;
+  std::vector<bool> dropped(entries->size(), false);
+  for (size_t k = 2; k < entries->size(); ++k) {
+    if (dropped[k - 2] || !IsCopiedPartBeforeHyphen(source, *entries, k)) continue;
+    const std::string opening = absl::StrCat((*entries)[k - 2].target, "-");
+    const std::string& next = (*entries)[k].target;
+    if (next.size() > opening.size() && absl::StartsWithIgnoreCase(next, opening)) {
+      dropped[k - 2] = dropped[k - 1] = true;
+    }
+  }
+  DropEntries(dropped, entries);
+}
+
+// German joins a name to a noun with a hyphen ("PowerPoint-Datei",
+// "Firefox-Lesezeichen", "USB-Stick"), where English writes two words:
+// translated into English, a name or kept token copied as written (two
+// letters at least, or a stand-in) and the translated noun that ends the
+// joined word part at a blank ("PowerPoint file", not "PowerPoint-file").
+void PartNamesFromEnglishWords(const OfflineDecoderBase::SourceTokens& source,
+                               std::vector<TranslationEntry>* entries) {
+  if (source.spans.size() != source.tokens.size() || entries->size() < 3) return;
+  std::vector<bool> dropped(entries->size(), false);
+  for (size_t k = 2; k < entries->size(); ++k) {
+    if (!IsCopiedPartBeforeHyphen(source, *entries, k)) continue;
+    const std::string& name = (*entries)[k - 2].target;
+    const size_t word_at = static_cast<size_t>((*entries)[k].src_start);
+    const std::string& word = (*entries)[k].target;
+    // The noun ends the joined word: "Trinidad-und-Tobago-Dollar" keeps
+    // the hyphens inside its name.
+    const bool last_part = word_at + 1 >= source.tokens.size() ||
+                           source.tokens[word_at + 1] != "-" ||
+                           source.spans[word_at].second != source.spans[word_at + 1].first;
+    const bool translated = (*entries)[k].src_length == 1 && HasLetter(word) &&
+                            word != source.tokens[word_at] && last_part;
+    const bool whole_name = IsStandInShaped(name) || name.size() >= 2;
+    if (translated && whole_name) dropped[k - 1] = true;
+  }
+  DropEntries(dropped, entries);
 }
 
 }  // namespace
@@ -2552,7 +2605,10 @@ void TranslateOneSentencePB(const MergedDictState& state,
   VLOG(1) << "PBMT preproc: " << absl::StrJoin(source.tokens, " ");
   std::vector<TranslationEntry> entries =
       DecodePieces(state, decoder, source.tokens, untranslated);
-  if (!char_per_word) DropPartsTheNextPartHolds(source, &entries);
+  if (!char_per_word) {
+    DropPartsTheNextPartHolds(source, &entries);
+    if (state.trg_lang == "en") PartNamesFromEnglishWords(source, &entries);
+  }
   *output = JoinTargets(entries);
   if (pieces != nullptr) {
     // The blanks put between characters are no spacing of the source.

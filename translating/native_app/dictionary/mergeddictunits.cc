@@ -195,10 +195,7 @@ bool IsSymbolAfterNumber(const std::vector<std::string>& tokens, size_t i) {
 // a label, as the label names the unit of its value: "Delay (min):",
 // "Breite [cm]".
 bool IsSymbolInBrackets(const std::vector<std::string>& tokens, size_t i) {
-  if (i < 2 || i + 1 >= tokens.size()) return false;
-  const bool paired = (tokens[i - 1] == "(" && tokens[i + 1] == ")") ||
-                      (tokens[i - 1] == "[" && tokens[i + 1] == "]");
-  return paired && IsUnitSymbol(tokens[i]);
+  return IsAloneInBracketsAfterWords(tokens, i) && IsUnitSymbol(tokens[i]);
 }
 
 // Whether tokens[i] is a whole unit of a quantity: glued to its number or
@@ -263,6 +260,21 @@ bool IsUnitSymbol(absl::string_view text) {
   if (slash == absl::string_view::npos) return IsPoweredSymbol(text);
   return IsPoweredSymbol(text.substr(0, slash)) &&
          IsPoweredSymbol(text.substr(slash + 1));
+}
+
+bool IsAloneInBracketsAfterWords(const std::vector<std::string>& tokens, size_t i) {
+  if (i < 2 || i + 1 >= tokens.size()) return false;
+  return (tokens[i - 1] == "(" && tokens[i + 1] == ")") ||
+         (tokens[i - 1] == "[" && tokens[i + 1] == "]");
+}
+
+bool IsKeyLetterInBrackets(const std::vector<std::string>& tokens, size_t i) {
+  if (!IsAloneInBracketsAfterWords(tokens, i)) return false;
+  const std::string& token = tokens[i];
+  int32_t at = 0;
+  UChar32 c;
+  U8_NEXT(token.data(), at, static_cast<int32_t>(token.size()), c);
+  return c >= 0 && static_cast<size_t>(at) == token.size() && u_isalpha(c);
 }
 
 bool IsUnitOfQuantity(const std::vector<std::string>& tokens, size_t i) {

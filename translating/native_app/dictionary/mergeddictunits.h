@@ -39,6 +39,14 @@ bool HoldsSmallLetter(absl::string_view text);
 // DOGS" is a word).
 bool IsUnitAfterNumber(absl::string_view word, bool text_in_capitals);
 
+// Whether tokens[i] stands alone in parentheses or brackets after other
+// tokens ("Delay ( min )", "Mute ( M )").
+bool IsAloneInBracketsAfterWords(const std::vector<std::string>& tokens, size_t i);
+
+// Whether tokens[i] is one letter alone in parentheses or brackets after
+// other tokens: the key a label names ("Mute (M)", "Stumm [S]"), no word.
+bool IsKeyLetterInBrackets(const std::vector<std::string>& tokens, size_t i);
+
 // Whether tokens[i] is part of a quantity and is to be copied as written: a
 // number with a unit glued on ("3m", "2.5kg", "120km/h"), a unit symbol right
 // after a number token ("3 m", "-2.5 EV"), or a "/" and the symbol after it

@@ -173,21 +173,21 @@ TEST(UnitOfQuantityTest, SymbolsAfterNumbersOrGluedToThem) {
 }
 
 // A package where the symbols are words of other senses: "m" is "mark",
-// "h" is "B", "in" is "in"; "hoch" is "high".
+// "h" is "B", "in" is "in"; "hoch" is "high", the letter "x" "times".
 class UnitPackageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const EncodingSegment latin = writer::LatinOneByteEncoding();
     dict_.Add(*writer::EncodingBody(latin));
     auto src = writer::WordBody(kSegSharedWordsLangA, 2, latin,
-                                {"m", "h", "in", "hoch"});
+                                {"m", "h", "in", "hoch", "x"});
     ASSERT_TRUE(src.ok());
     auto trg = writer::WordBody(kSegSharedWordsLangB, 2, latin,
-                                {"mark", "B", "into", "high"});
+                                {"mark", "B", "into", "high", "times"});
     ASSERT_TRUE(trg.ok());
     src_ = src->numbers;
     const std::map<std::string, std::string> senses = {
-        {"m", "mark"}, {"h", "B"}, {"in", "into"}, {"hoch", "high"}};
+        {"m", "mark"}, {"h", "B"}, {"in", "into"}, {"hoch", "high"}, {"x", "times"}};
     std::vector<uint32_t> refs(src->nextnum, 0);
     for (const auto& [source, target] : senses) {
       refs[src_.at(source)] = TargetReference(trg->numbers.at(target), 8);
@@ -248,8 +248,9 @@ TEST_F(UnitPackageTest, KeptUnitsCountAsTranslated) {
   EXPECT_THAT(untranslated, IsEmpty());
 }
 
-// A unit is copied wherever its letters also stand as a word of the
-// sentence, before or after it; that word keeps its own translation.
+// A unit, or a label's key letter, is copied wherever its letters also
+// stand as a word of the sentence, before or after it; that word keeps its
+// own translation.
 TEST_F(UnitPackageTest, AUnitAndTheSameLettersAsAWordReadApart) {
   const struct {
     std::vector<std::string> tokens;
@@ -259,6 +260,12 @@ TEST_F(UnitPackageTest, AUnitAndTheSameLettersAsAWordReadApart) {
       {{"m", "hoch", "3", "m"}, "mark high 3 m"},
       {{"h", "120", "km", "/", "h", "h"}, "B 120 km / h B"},
       {{"5", "ft", "10", "in", ".", "in"}, "5 ft 10 in . into"},
+      // A letter alone in brackets after a label is its key, no word;
+      // brackets before any word hold a word.
+      {{"hoch", "(", "x", ")", "x"}, "high ( x ) times"},
+      {{"hoch", "[", "x", "]"}, "high [ x ]"},
+      {{"(", "x", ")", "hoch"}, "( times ) high"},
+      {{"hoch", "(", "x", "]"}, "high ( times ]"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> untranslated;
