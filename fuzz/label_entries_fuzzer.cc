@@ -6,9 +6,10 @@
 // answer, "+<word>" parts of speech ("vn") and "?<part> <word>" the
 // dictionary's senses, apart by "; ". Whatever the entries hold, composing
 // never reads past an entry nor aborts; a composed label is valid UTF-8, not
-// empty, and every word it reports kept is written with a capital, stands in
-// the label and comes out as written. Lines that are no valid UTF-8 are
-// left out: a package's words are valid whatever its bytes. The label is
+// empty, and every word it reports kept is written with a capital or is a
+// kept token's stand-in, stands in the label and comes out as written.
+// Lines that are no valid UTF-8 are left out: a package's words are valid
+// whatever its bytes. The label is
 // also read as a negated message ("Cannot open the barn"), whose frame and
 // verb come from the "_neg_" entries and whose article from the "_noun_"
 // entry: a frame composed of any entries is valid UTF-8 for a valid label.
@@ -28,6 +29,7 @@
 #include "absl/strings/string_view.h"
 #include "absl/types/optional.h"
 #include "fuzz/fuzz_input.h"
+#include "translating/native_app/dictionary/keptstandins.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/negationframe.h"
 #include "unicode/uchar.h"
@@ -175,7 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CHECK(UniLib::IsStructurallyValid(composed.text))
       << label.view() << " -> " << composed.text;
   for (const std::string& kept : composed.kept) {
-    CHECK(StartsWithCapital(kept)) << label.view() << " keeps " << kept;
+    // A label's private-use character reads as a kept token's stand-in.
+    CHECK(StartsWithCapital(kept) || md::IsStandInShaped(kept))
+        << label.view() << " keeps " << kept;
     CHECK(absl::StrContains(label.view(), kept))
         << label.view() << " keeps " << kept;
     CHECK(absl::StrContains(composed.text, kept))

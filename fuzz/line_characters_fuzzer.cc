@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "absl/log/check.h"
+#include "absl/strings/str_join.h"
 #include "absl/strings/string_view.h"
 #include "translating/native_app/dictionary/interfacetext.h"
 #include "translating/native_app/dictionary/keptstandins.h"
@@ -33,9 +34,11 @@ using translating::native_app::mergeddict::FormatPlaceholders;
 using translating::native_app::mergeddict::InterfaceTextOptions;
 using translating::native_app::mergeddict::SpanKind;
 
-// Each ASCII letter becomes 'w' (no printf type, no length modifier) in its
-// case, so that a translation makes no placeholder of its own; runs whose
-// first byte is odd are copied through and reported.
+// Each ASCII letter becomes 'y' in its case (no printf type, no length
+// modifier, and no run of them spells "www.", which would make a web
+// address of "obj.m%14" and an escape of its "%14"), so that a translation
+// makes no placeholder of its own; runs whose first byte is odd are copied
+// through and reported.
 class LetterEngine
     : public translating::native_app::mergeddict::RunTranslator {
  public:
@@ -48,8 +51,8 @@ class LetterEngine
       return true;
     }
     for (char& c : *translation) {
-      if (c >= 'a' && c <= 'z') c = 'w';
-      if (c >= 'A' && c <= 'Z') c = 'W';
+      if (c >= 'a' && c <= 'z') c = 'y';
+      if (c >= 'A' && c <= 'Z') c = 'Y';
     }
     return true;
   }
@@ -116,7 +119,9 @@ void CheckInterfacePass(absl::string_view source_language, const std::string& te
   translating::native_app::mergeddict::InterfaceTextTranslation out;
   CHECK(TranslateInterfaceText(text, source_language, "de", engine, &out, options));
   CHECK(FormatPlaceholders(out.text, options) == FormatPlaceholders(text, options))
-      << text << " -> " << out.text;
+      << text << " -> " << out.text << ": "
+      << absl::StrJoin(FormatPlaceholders(text, options), " ") << " -> "
+      << absl::StrJoin(FormatPlaceholders(out.text, options), " ");
   // A placed mark may make a reference of its own ("&www;"), never lose one;
   // kept text comes out as written, in order (a mark may stand before it).
   const auto in_order = [&](const std::vector<std::string>& before) {
@@ -143,15 +148,22 @@ void CheckStandIns(const std::string& text, bool interface_string) {
   const translating::native_app::mergeddict::KeptStandIns hidden =
       translating::native_app::mergeddict::KeptStandIns::Of(text, options);
   CHECK(hidden.Restore(hidden.text()) == text) << text;
-  if (hidden.empty()) {
+  if (hidden.size() == 0) {
     CHECK(hidden.text() == text);
     return;
   }
   std::vector<std::string> stand_ins;
   std::string letters;  // the hidden text without its stand-ins, rewritten
   for (size_t at = 0; at < hidden.text().size();) {
-    const size_t length = std::min<size_t>(3, hidden.text().size() - at);
-    if (hidden.IsStandIn(hidden.text().substr(at, length))) {
+    // Three bytes of the basic plane's private use, four of the others'.
+    size_t length = 0;
+    for (const size_t bytes : {3, 4}) {
+      if (at + bytes <= hidden.text().size() &&
+          hidden.IsStandIn(hidden.text().substr(at, bytes))) {
+        length = bytes;
+      }
+    }
+    if (length > 0) {
       stand_ins.push_back(hidden.text().substr(at, length));
       at += length;
       continue;

@@ -13,6 +13,7 @@
 #include "translate/vnr_translator.h"
 #include "translating/native_app/dictionary/interfacetext.h"
 #include "translating/native_app/dictionary/keptstandins.h"
+#include "translating/native_app/dictionary/keptwords.h"
 #include "unicode/uchar.h"
 #include "unicode/utf8.h"
 

@@ -915,6 +915,16 @@ def english_lemma(text):
     return text
 
 
+def english_plural(noun):
+    """The plural English spelling makes of a noun ("box": "boxes",
+    "entry": "entries", "day": "days")."""
+    if noun.endswith(('s', 'x', 'z', 'ch', 'sh')):
+        return noun + 'es'
+    if re.search(r'[^aeiou]y$', noun):
+        return noun[:-1] + 'ies'
+    return noun + 's'
+
+
 def english_third_person(base):
     if base.endswith(('s', 'sh', 'ch', 'x', 'z', 'o')):
         return base + 'es'

@@ -11,7 +11,8 @@ its label lexicon. Reads each message once and writes, beside WORDS:
     negated (negation.is_negated), each side once and of one line: what a
     translation of them must keep is their negation;
   WORDS.passive: "language<TAB>text<TAB>sense" of the passive status
-    messages whose participle has a sense (passive.status_messages);
+    messages whose participle has a sense
+    (passive_messages.status_messages);
   WORDS.opposites: "pair<TAB>language<TAB>side<TAB>word<TAB>form<TAB>lemma"
     lines of the opposite pairs of interface words, with the form Ding
     gives each word and the word of its side it is a form of
@@ -20,7 +21,7 @@ its label lexicon. Reads each message once and writes, beside WORDS:
     two sides hold one side of a pair;
   WORDS.finite: "language<TAB>text<TAB>verb<TAB>forms" of the messages whose
     subject a finite verb follows, with the forms that would change its
-    tense or class (passive.finite_verb_messages).
+    tense or class (passive_messages.finite_verb_messages).
 Entries that name keys or symbols are left out, as the package's generator
 leaves them out.
 
@@ -37,7 +38,7 @@ import gettext_catalogues  # noqa: E402
 import interface_labels  # noqa: E402
 import negation  # noqa: E402
 import opposites  # noqa: E402
-import passive  # noqa: E402
+import passive_messages  # noqa: E402
 
 
 def one_line_sides(entry):
@@ -90,9 +91,10 @@ def test_messages(catalogues, pairs, english_participles,
                 all_entries.append(entry)
                 yield entry
 
-    status = list(passive.status_messages(entries(), english_participles,
-                                          german_participles))
-    finite = list(passive.finite_verb_messages(all_entries, finite_forms))
+    status = list(passive_messages.status_messages(
+        entries(), english_participles, german_participles))
+    finite = list(passive_messages.finite_verb_messages(all_entries,
+                                                        finite_forms))
     return negated, status, polar, finite
 
 
@@ -114,7 +116,7 @@ def main():
         with open(ding_path, encoding='utf-8') as ding:
             pair_forms = opposites.word_forms(
                 pairs, opposites.ding_forms(ding), participle_of)
-        finite_forms = passive.FiniteForms(
+        finite_forms = passive_messages.FiniteForms(
             demo_forms.ding_verb_forms(ding_path),
             demo_forms.ding_plural_nouns(ding_path))
         negated, status, polar, finite = test_messages(

@@ -14,6 +14,7 @@ import demo_forms  # noqa: E402
 import gettext_catalogues  # noqa: E402
 import negation  # noqa: E402
 import passive  # noqa: E402
+import passive_messages  # noqa: E402
 
 ENGINE_SOURCE = os.path.join(TOOLS, '..', 'translating', 'native_app',
                              'dictionary', 'negationframe.cc')
@@ -215,7 +216,7 @@ class SensesTest(unittest.TestCase):
                                      'Die Scheune kann nicht gestrichen '
                                      'werden', False)]
         self.assertEqual(
-            list(passive.status_messages(entries, {'painted': ['gestrichen']},
+            list(passive_messages.status_messages(entries, {'painted': ['gestrichen']},
                                          {'gestrichen': ['painted']})),
             [('en', 'The barn was painted.', 'gestrichen'),
              ('de', 'Die Scheune wurde gestrichen.', 'painted')])
@@ -345,7 +346,7 @@ class FiniteVerbTest(unittest.TestCase):
             path = os.path.join(directory, 'ding')
             with open(path, 'w', encoding='utf-8') as ding:
                 ding.write('\n'.join(self.DING) + '\n')
-            return passive.FiniteForms(
+            return passive_messages.FiniteForms(
                 list(demo_forms.ding_verb_forms(path)),
                 demo_forms.ding_plural_nouns(path))
 
@@ -379,7 +380,7 @@ class FiniteVerbTest(unittest.TestCase):
             ('The farm returns of May', 'Bemalt'),
             ('The barn is painted', 'Der Bauer bemalt')]]
         self.assertEqual(
-            list(passive.finite_verb_messages(entries, self.forms())),
+            list(passive_messages.finite_verb_messages(entries, self.forms())),
             # A German present spelt as its participle is the present.
             [('en', 'The farmer paints the barn.', 'paints', ['Bemalt']),
              ('de', 'Der Bauer bemalt die Scheune.', 'bemalt',

@@ -161,6 +161,15 @@ inline std::vector<KeptToken> KeptTokens() {
       {"%s miles/h"},
       // A web address with an escape.
       {"example.org/?q=a%20b"},
+      // Hidden files, wildcards, channels; names joined by a hyphen.
+      {".profile"},
+      {".gitignore"},
+      {"*.wav"},
+      {"*.tar.gz"},
+      {"#general"},
+      {"#dev-team"},
+      {"HP-DeskJet"},
+      {"USB-iPod"},
   };
   for (std::string& address : SampledWebAddresses(/*seed=*/20261215, 15)) {
     tokens.push_back({address});
@@ -243,21 +252,27 @@ struct TokenKind {
   std::string name;
   std::vector<std::string> tokens;
   bool in_labels = true;  // see KeptToken::in_labels
+  // Whether braces around one may make a field of Python's or ICU's
+  // grammar ("{notes.txt}", "{std::string}"), a placeholder: that kind
+  // stands in no braces.
+  bool field_in_braces = false;
 };
 
 inline std::vector<TokenKind> TokenKinds() {
   return {
       {"web address",
        {"https://example.com/?a=1&b=2", "example.org/unable?x=1&y=2",
-        "www.failed.org/search?q=dog&lang=en"}},
-      {"host name", {"docs.example.org", "unable.com", "Example.co.uk"}},
+        "www.failed.org/search?q=dog&lang=en"},
+       /*in_labels=*/true, /*field_in_braces=*/true},
+      {"host name", {"docs.example.org", "unable.com", "Example.co.uk"}, true, true},
       {"e-mail address", {"bob@example.org", "failed_jobs@example.org", "A&b@Example.org"}},
-      {"path", {"~/Work_notes", "/usr/share/unable", "C:\\Temp\\Failed"}},
+      {"path", {"~/Work_notes", "/usr/share/unable", "C:\\Temp\\Failed"}, true, true},
       {"file name",
-       {"notes.txt", "unable.txt", "Report_final.pdf", "fehlgeschlagen.log", "iPhone.JPG"}},
+       {"notes.txt", "unable.txt", "Report_final.pdf", "fehlgeschlagen.log", "iPhone.JPG"},
+       true, true},
       // Not "Backup_old": in an interface string that is no running text
       // it reads as GTK's mark in "Backup" too ("Cu_t").
-      {"identifier", {"max_speed", "failed_jobs", "MAX_SIZE"}, /*in_labels=*/false},
+      {"identifier", {"max_speed", "failed_jobs", "MAX_SIZE"}, /*in_labels=*/false, true},
       {"key combination", {"Ctrl+S", "Alt+Enter", "Strg+Umschalt+T"}},
       {"joined name", {"AT&T", "Tom&Jerry", "M\xC3\xBCller&S\xC3\xB6hne"}},
       {"version", {"1.0.0-beta", "0.9-preview", "2.1-rc1"}},
@@ -265,12 +280,17 @@ inline std::vector<TokenKind> TokenKinds() {
       {"character set", {"UTF-8", "ISO-8859-1", "Windows-1252"}},
       {"key joined by a hyphen", {"Ctrl-S", "Alt-F4", "Shift-Tab"}},
       {"key that is a sign", {"Ctrl+.", "Ctrl+,", "Ctrl++"}},
-      {"scoped name or call", {"std::string", "unable::run", "main()", "obj.failed()"}},
-      {"camel case", {"fontScaleFactor", "failedJobs", "iPhone"}},
-      {"dotted name", {"org.gnome.Settings", "document.getElementById"}},
+      {"scoped name or call", {"std::string", "unable::run", "main()", "obj.failed()"}, true,
+       true},
+      {"camel case", {"fontScaleFactor", "failedJobs", "iPhone"}, true, true},
+      {"dotted name", {"org.gnome.Settings", "document.getElementById"}, true, true},
       {"handle", {"@anna", "@unable", "@user_name"}},
-      {"marker word", {"_adj_", "_noun_", "_failed_"}},
+      {"marker word", {"_adj_", "_noun_", "_failed_"}, true, true},
       {"unit per a unit", {"km/h", "m/s", "miles/h"}},
+      {"hidden file", {".profile", ".gitignore", ".unable"}, true, true},
+      {"wildcard", {"*.wav", "*.tar.gz", "failed-?.log"}},
+      {"channel", {"#general", "#dev-team", "#failed"}},
+      {"name joined by a hyphen", {"HP-DeskJet", "HP-LaserJet", "USB-iPod"}},
   };
 }
 
@@ -280,14 +300,26 @@ struct Wrapper {
   std::string close;
 };
 
+// Whether tokens of `kind` stand in `wrapper` (braces may make a field).
+inline bool Wraps(const Wrapper& wrapper, const TokenKind& kind) {
+  return !(kind.field_in_braces && wrapper.open == "{");
+}
+
 inline std::vector<Wrapper> Wrappers(absl::string_view language) {
+  const bool german = language == "de";
   return {{"", ""},
-          language == "de" ? Wrapper{"\xE2\x80\x9E", "\xE2\x80\x9C"}    // „ “
-                           : Wrapper{"\xE2\x80\x9C", "\xE2\x80\x9D"},   // “ ”
+          german ? Wrapper{"\xE2\x80\x9E", "\xE2\x80\x9C"}    // „ “
+                 : Wrapper{"\xE2\x80\x9C", "\xE2\x80\x9D"},   // “ ”
+          german ? Wrapper{"\xE2\x80\x9A", "\xE2\x80\x98"}    // ‚ ‘
+                 : Wrapper{"\xE2\x80\x98", "\xE2\x80\x99"},   // ‘ ’
+          german ? Wrapper{"\xE2\x80\xBA", "\xE2\x80\xB9"}    // › ‹
+                 : Wrapper{"\xE2\x80\xB9", "\xE2\x80\xBA"},   // ‹ ›
           {"'", "'"},
           {"\"", "\""},
           {"(", ")"},
           {"[", "]"},
+          {"{", "}"},
+          {"\xE3\x80\x8C", "\xE3\x80\x8D"},  // 「 」
           {"\xC2\xAB", "\xC2\xBB"}};  // « »
 }
 
@@ -363,6 +395,7 @@ inline std::vector<CarriedToken> CarriedTokens(absl::string_view language) {
   size_t group = 0;
   for (const TokenKind& kind : TokenKinds()) {
     for (const Wrapper& wrapper : wrappers) {
+      if (!Wraps(wrapper, kind)) continue;
       for (const Carrier& carrier : carriers) {
         if (carrier.rule == "label" && !kind.in_labels) continue;
         for (const std::string& token : kind.tokens) {

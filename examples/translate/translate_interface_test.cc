@@ -310,6 +310,21 @@ TEST_F(InterfaceTextProgramTest, NegatedCatalogueMessagesKeepANegation) {
   }
 }
 
+// The plainer wording a negation is translated again in replaces words
+// only: a field named like a negation word keeps its name.
+TEST_F(InterfaceTextProgramTest, TheNegationRetryKeepsPlaceholders) {
+  for (const auto& [line, placeholders] :
+       std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"Printing {failed} failed because the paper is out.", {"{failed}"}},
+           {"The scanner was unable to read {0}, {unable}.", {"{0}", "{unable}"}}}) {
+    const std::string translation = Translate("en", "de", line);
+    for (const std::string& placeholder : placeholders) {
+      EXPECT_TRUE(absl::StrContains(translation, placeholder)) << line << " -> " << translation;
+    }
+    EXPECT_EQ(FormatPlaceholderMismatch(line, translation), absl::nullopt) << translation;
+  }
+}
+
 // Lines that once lost what they hold (a URL's "&" taken for a mark, a
 // strftime directive translated, a version's digits) come out keeping it:
 // each piece as written and never reported, every placeholder, nothing
@@ -366,6 +381,24 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
       {"translate_de_en_mark_moved_onto_word_with_digits.txt", 0, {"v2"}, {"&v2"}},
       // A web address keeps its escape and cuts no text.
       {"translate_de_en_percent_escape_in_url_cuts_text.txt", 0, {"example.org/?q=a%20b"}},
+      // Every pair of quotes or brackets holds a token; units in
+      // parentheses and capitals after a number are units; a name before
+      // a hyphen keeps its bytes.
+      {"translate_en_de_path_in_braces_translated.txt", 0, {"{/home/jo/recordings}"}},
+      {"translate_en_de_unit_in_single_guillemets_translated.txt", 0, {"\u2039km/h\u203A"}},
+      {"translate_en_de_charset_in_single_guillemets_translated.txt", 0,
+       {"\u2039ISO-8859-1\u203A"}},
+      {"translate_en_de_scoped_name_in_corner_brackets_translated.txt", 0,
+       {"\u300Cstd::string\u300D"}},
+      {"translate_de_en_unit_in_german_single_guillemets_translated.txt", 0,
+       {"\u203Akm/h\u2039"}},
+      {"translate_de_en_scoped_name_in_german_single_quotes_translated.txt", 0,
+       {"\u201Astd::string\u2018"}},
+      {"translate_en_de_unit_in_parentheses_translated.txt", 0, {"(ms):"}},
+      {"translate_en_de_unit_in_parentheses_translated.txt", 1, {"(s):"}},
+      {"translate_en_de_unit_and_joined_name_translated.txt", 0, {"-2.5 EV"}},
+      {"translate_en_de_unit_and_joined_name_translated.txt", 1, {"\u201CHP-LaserJet\u201D"}},
+      {"translate_de_en_joined_name_lowercased.txt", 0, {"PowerPoint file"}},
   };
   std::map<std::string, std::vector<std::string>> lines;  // by "en" or "de"
   std::vector<std::pair<std::string, size_t>> where;  // of each found line
@@ -453,7 +486,8 @@ TEST_F(InterfaceTextProgramTest, FoundLinesComeOutAsTheirTwins) {
 // A kept token counts as translated: a line whose other words are all
 // translated exits 0 and reports nothing, in labels and sentences alike
 // (camel case, character sets and keys joined by "-" were reported, or
-// composed into labels as unknown words).
+// composed into labels as unknown words; so were hidden files, wildcards
+// and channels).
 TEST_F(InterfaceTextProgramTest, KeptTokensCountAsTranslated) {
   const struct {
     const char* from;
@@ -462,8 +496,12 @@ TEST_F(InterfaceTextProgramTest, KeptTokensCountAsTranslated) {
       {"en",
        {"Set fontScaleFactor", "Use UTF-8 here", "Use US-ASCII here", "Press Ctrl-S",
         "Ask @anna today", "Call main() first.", "Use std::string here.",
-        "Open org.gnome.Settings", "Speed in km/h"}},
-      {"de", {"Dr\u00FCcke Strg-Umschalt-T", "Das Programm braucht UTF-8.", "Frag @anna heute"}},
+        "Open org.gnome.Settings", "Speed in km/h",
+        // Hidden files, wildcards and channels.
+        "Edit .gitignore now", "Delete *.wav files", "Join #general now"}},
+      {"de",
+       {"Dr\u00FCcke Strg-Umschalt-T", "Das Programm braucht UTF-8.", "Frag @anna heute",
+        ".profile bearbeiten", "Alle *.tar.gz l\u00F6schen", "Frag #dev-team heute"}},
   };
   for (const auto& direction : kDirections) {
     ProgramRun run;

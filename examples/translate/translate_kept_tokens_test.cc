@@ -199,6 +199,81 @@ TEST(KeptTokensInLabelsTest, ALabelIsComposedAroundItsToken) {
   EXPECT_THAT(run.out, Not(HasSubstr("-(Ctrl+B)")));
 }
 
+// Beside words a token keeps its bytes: a unit's symbol in parentheses
+// after a label, capitals right after a number, a token before a
+// possessive, a name joined by a hyphen to a word, and a token in each
+// pair of quotes or brackets. Every line's words are translated and
+// nothing is reported.
+TEST(KeptTokensBesideWordsTest, TokensBesideWordsKeepTheirBytes) {
+  const struct {
+    const char* from;
+    std::vector<std::string> lines;
+    // What each line's translation holds as written.
+    std::vector<std::string> kept;
+  } kDirections[] = {
+      {"en",
+       {"Delay (min):", "Free space [MB]:", "Record at 60 FPS.", "Open macOS's settings",
+        "The printer \u201CHP-DeskJet\u201D is ready.", "Move {/srv/data} now",
+        "Use \u300Ca::b\u300D here.", "Open \u2039m/s\u203A now"},
+       {"(min)", "[MB]", "60 FPS", "macOS's", "\u201CHP-DeskJet\u201D", "{/srv/data}",
+        "\u300Ca::b\u300D", "\u2039m/s\u203A"}},
+      {"de",
+       {"Verz\u00F6gerung (min):", "Korrektur: +3 LKFS", "Die YouTube-Seite \u00F6ffnen",
+        "Nimm \u201Aa::b\u2018.", "Geschwindigkeit in \u203Am/s\u2039",
+        "Verwenden Sie \u00BBUTF-8\u00AB."},
+       {"(min)", "+3 LKFS", "YouTube page", "\u201Aa::b\u2018", "\u203Am/s\u2039",
+        "\u00BBUTF-8\u00AB"}},
+  };
+  const std::string dir = MakeTestDirectory("tokens_beside_words");
+  for (const auto& direction : kDirections) {
+    const std::string from = direction.from;
+    std::string input;
+    for (const std::string& line : direction.lines) absl::StrAppend(&input, line, "\n");
+    const ProgramRun run =
+        RunTranslator(dir, {"--from", from, "--to", from == "en" ? "de" : "en"}, input);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+    ASSERT_EQ(out.size(), direction.lines.size() + 1) << run.out;
+    for (size_t i = 0; i < direction.lines.size(); ++i) {
+      EXPECT_EQ(Occurrences(out[i], direction.kept[i]), 1)
+          << direction.lines[i] << " -> " << out[i];
+      EXPECT_NE(out[i], direction.lines[i]) << "nothing translated";
+    }
+  }
+}
+
+// A text that holds every private-use character of the basic plane gets
+// its stand-ins from the supplementary planes: a negated frame fronts its
+// token as written, in either direction.
+TEST(KeptTokensBesideWordsTest, ATextHoldingThePrivateUseAreaKeepsItsTokens) {
+  std::string held;
+  for (char32_t code = 0xE000; code <= 0xF8FF; ++code) {
+    held.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    held.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    held.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+  const struct {
+    const char* from;
+    std::string line;
+    const char* token;
+    const char* recased;
+  } kLines[] = {
+      {"en", "Cannot delete budget.xlsx " + held, "budget.xlsx", "Budget.xlsx"},
+      {"de", "Report_final.json " + held + " kann nicht gel\u00F6scht werden",
+       "Report_final.json", "report_final.json"},
+  };
+  const std::string dir = MakeTestDirectory("private_use_area");
+  for (const auto& l : kLines) {
+    const std::string from = l.from;
+    const ProgramRun run =
+        RunTranslator(dir, {"--from", from, "--to", from == "en" ? "de" : "en", l.line}, "");
+    SCOPED_TRACE(l.token);
+    EXPECT_EQ(Occurrences(run.out, l.token), 1);
+    EXPECT_THAT(run.out, Not(HasSubstr(l.recased)));
+    EXPECT_NE(run.out, l.line + "\n") << "nothing translated";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDirections, TranslateKeptTokensTest,
                          ::testing::Values("en", "de"));
 

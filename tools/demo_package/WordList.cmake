@@ -117,7 +117,8 @@ add_custom_command(
           ${LW_CATALOGUE_DIR} ${lw_catalogue_list} ${LW_DING_FILE}
           ${LW_DEMO_INTERFACE_WORDS}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen_interface_test_messages.py
-          ${PROJECT_SOURCE_DIR}/tools/opposites.py ${lw_interface_sources}
+          ${PROJECT_SOURCE_DIR}/tools/opposites.py
+          ${PROJECT_SOURCE_DIR}/tools/passive_messages.py ${lw_interface_sources}
           ${LW_DEMO_INTERFACE_WORDS}
   COMMENT "Generating the interface wording's test messages"
   VERBATIM)

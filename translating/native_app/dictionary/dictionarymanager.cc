@@ -636,10 +636,12 @@ TranslateResponse DictionaryManager::TranslateEntered(
   absl::optional<std::string> restored = hidden.Restore(response.translation());
   if (!restored.has_value()) {
     // A path lost or doubled a stand-in: the text is translated as it
-    // came, its tokens among its words.
+    // came, its tokens among its words, and no rule's capital stays on one.
     VLOG(1) << "A kept token was lost in translating \"" << request.text()
             << "\"; translated without stand-ins";
-    return TranslateBoth(request, create_decoders, keep_user_transliteration);
+    response = TranslateBoth(request, create_decoders, keep_user_transliteration);
+    response.set_translation(hidden.WithTokensAsWritten(response.translation()));
+    return response;
   }
   response.set_translation(*std::move(restored));
   auto* info = response.mutable_execution_info();
@@ -678,6 +680,11 @@ TranslateResponse DictionaryManager::TranslateBoth(
   }
   const std::string plain = WithPlainNegations(request.text(), source_language);
   if (plain == request.text()) return response;
+  // Plainer words replace words, never a placeholder's own ("{unable}").
+  const InterfaceTextOptions options = OptionsOf(request);
+  if (FormatPlaceholders(plain, options) != FormatPlaceholders(request.text(), options)) {
+    return response;
+  }
   TranslateRequest again = request;
   again.set_text(plain);
   TranslateResponse retried =

@@ -721,9 +721,12 @@ bool TakesUnit(absl::string_view text, const TextSpan& span) {
 
 // The end of the unit symbol that follows a placeholder at `at` (after
 // blanks, and a percent sign glued to the placeholder: "%1% m"), or
-// `at`: "%.1f kg", "{speed:.1f} km/h". "in" before a word or a
+// `at`: "%.1f kg", "{speed:.1f} km/h", "%.1f EV". "in" before a word or a
 // placeholder is the preposition ("%d in the box", "%s in %s").
-size_t UnitAfterPlaceholderEnd(absl::string_view text, size_t at, size_t end) {
+// `text_in_capitals` says whether the text's words, the placeholders' own
+// letters aside, hold no small letter ("HAVE %d DOGS").
+size_t UnitAfterPlaceholderEnd(absl::string_view text, size_t at, size_t end,
+                               bool text_in_capitals) {
   size_t from = at;
   if (from + 1 < end && text[from] == '%' && IsBlank(text[from + 1])) ++from;
   const size_t word_begin = BlanksEnd(text, from, end);
@@ -731,7 +734,7 @@ size_t UnitAfterPlaceholderEnd(absl::string_view text, size_t at, size_t end) {
   const size_t word_end = WordEnd(text, word_begin, end);
   const size_t unit_end = UrlEnd(text, word_begin, word_end);
   const absl::string_view unit = text.substr(word_begin, unit_end - word_begin);
-  if (unit.empty() || !IsUnitSymbol(unit)) return at;
+  if (unit.empty() || !IsUnitAfterNumber(unit, text_in_capitals)) return at;
   if (unit == "in") {
     // What follows may be the next placeholder, past this gap's end.
     const size_t next = BlanksEnd(text, word_end, text.size());
@@ -743,6 +746,16 @@ size_t UnitAfterPlaceholderEnd(absl::string_view text, size_t at, size_t end) {
   return unit_end;
 }
 
+// Whether the text outside its hard spans holds no small letter.
+bool InCapitals(absl::string_view text, const std::vector<TextSpan>& hard) {
+  size_t from = 0;
+  for (const TextSpan& span : hard) {
+    if (HoldsSmallLetter(text.substr(from, span.begin - from))) return false;
+    from = span.end;
+  }
+  return !HoldsSmallLetter(text.substr(from));
+}
+
 // The kept text between the hard spans (placeholders and markup), in
 // order; with `first_only` no more than the first.
 std::vector<TextSpan> KeptTextBetween(absl::string_view text, const std::vector<TextSpan>& hard,
@@ -750,6 +763,7 @@ std::vector<TextSpan> KeptTextBetween(absl::string_view text, const std::vector<
                                       bool first_only = false) {
   std::vector<TextSpan> spans;
   const bool may_hold_mark = MayHoldMark(text, options);
+  absl::optional<bool> in_capitals;  // read once, where a unit may follow
   for (size_t k = 0; k <= hard.size() && !(first_only && !spans.empty()); ++k) {
     const size_t gap_begin = k == 0 ? 0 : hard[k - 1].end;
     const size_t gap_end = k == hard.size() ? text.size() : hard[k].begin;
@@ -771,7 +785,8 @@ std::vector<TextSpan> KeptTextBetween(absl::string_view text, const std::vector<
       end = glued;
     }
     if (k > 0 && begin == gap_begin && TakesUnit(text, hard[k - 1])) {
-      begin = UnitAfterPlaceholderEnd(text, begin, end);
+      if (!in_capitals.has_value()) in_capitals = InCapitals(text, hard);
+      begin = UnitAfterPlaceholderEnd(text, begin, end, *in_capitals);
     }
     if (begin > gap_begin) spans.push_back({gap_begin, begin, SpanKind::kKeptText});
     AddKeptWords(text, begin, end, may_hold_mark, options, &spans);
@@ -1790,18 +1805,6 @@ bool OnlyKeptWords(absl::string_view text) {
   return any;
 }
 
-// The length of a closing quote or bracket at `at`, or 0.
-size_t CloserLength(absl::string_view text, size_t at) {
-  if (at >= text.size()) return 0;
-  if (IsOneOf(text[at], ")]\"'")) return 1;
-  for (const absl::string_view closer :
-       {"\xE2\x80\x9D", "\xE2\x80\x9C", "\xE2\x80\x99", "\xE2\x80\x98", "\xC2\xBB",
-        "\xC2\xAB", "\xE2\x80\xBA", "\xE2\x80\xB9", "\xE3\x80\x8D"}) {  // ” “ ’ ‘ » « › ‹ 」
-    if (text.substr(at, closer.size()) == closer) return closer.size();
-  }
-  return 0;
-}
-
 // Translates one piece into `out`; false when the engine failed. Blanks
 // at its edges, a label's ending and, in a piece that follows a span, the
 // quotes or brackets that close around it stay as written. `sent` says
@@ -1816,7 +1819,7 @@ bool TranslatePiece(absl::string_view run, bool whole_text, bool follows_span, b
     // ("“%s” into …") is the placeholder's: the run's words do not open a
     // sentence after it.
     size_t closed = begin;
-    while (const size_t length = CloserLength(run, closed)) closed += length;
+    while (const size_t length = PairCloserAt(run, closed)) closed += length;
     if (closed > begin) {
       begin = closed;
       while (begin < run.size() && IsBlank(run[begin])) ++begin;

@@ -162,6 +162,10 @@ TEST(FormatPlaceholdersTest, KeptTextIsURLsAddressesIdentifiersAndGluedWords) {
        {" km/h", " kg", " in"}},
       {"%(weight)s kg, %s MB, %s in the box, %1$s in %2$s", {" kg", " MB"}},
       {"Elevation gain: %1% m; %s m", {"% m", " m"}},
+      // Capitals after a placeholder as after a number; not in a text
+      // written in capitals.
+      {"Record at %d FPS, correct by %.1f LKFS", {" FPS", " LKFS"}},
+      {"HAVE %d DOGS", {}},
       // A "%" that opens nothing keeps the letters glued to it.
       {"Open %J@ now", {"%J@"}},
       // Not glued: a blank or punctuation between; tags wrap words.

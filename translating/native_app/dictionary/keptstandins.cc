@@ -6,69 +6,101 @@
 
 #include "absl/strings/match.h"
 #include "translating/native_app/dictionary/keptwords.h"
+#include "unicode/uchar.h"
+#include "unicode/utf8.h"
 
 namespace translating::native_app::mergeddict {
 namespace {
 
-// The Private Use Area of the Basic Multilingual Plane: no letter, digit,
-// blank or punctuation to any rule, and three bytes in UTF-8.
-constexpr char32_t kFirstStandIn = 0xE000;
-constexpr char32_t kLastStandIn = 0xF8FF;
+// The Private Use Areas: no letter, digit, blank or punctuation to any
+// rule. The basic plane's come first (three bytes in UTF-8); a text that
+// holds them goes on with the supplementary planes' (four bytes), whose
+// last two code points are noncharacters.
+struct PrivateUseRange {
+  char32_t first;
+  char32_t last;
+};
+constexpr PrivateUseRange kStandInRanges[] = {
+    {0xE000, 0xF8FF}, {0xF0000, 0xFFFFD}, {0x100000, 0x10FFFD}};
 
-// A private-use code point of the range above at `at`, or 0.
-char32_t PrivateUseAt(absl::string_view text, size_t at) {
-  if (at + 3 > text.size()) return 0;
-  const auto b0 = static_cast<unsigned char>(text[at]);
-  const auto b1 = static_cast<unsigned char>(text[at + 1]);
-  const auto b2 = static_cast<unsigned char>(text[at + 2]);
-  if ((b0 != 0xEE && b0 != 0xEF) || (b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return 0;
-  const char32_t code = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
-  return code >= kFirstStandIn && code <= kLastStandIn ? code : 0;
+// A private-use code point of the ranges above at `at` (its length in
+// `*length`), or 0.
+char32_t PrivateUseAt(absl::string_view text, size_t at, size_t* length) {
+  if (at >= text.size() || static_cast<unsigned char>(text[at]) < 0xEE) return 0;
+  const int32_t end = static_cast<int32_t>(std::min<size_t>(text.size() - at, 4));
+  int32_t i = 0;
+  UChar32 c;
+  U8_NEXT(text.data() + at, i, end, c);
+  if (c < 0) return 0;
+  for (const PrivateUseRange& range : kStandInRanges) {
+    if (static_cast<char32_t>(c) >= range.first && static_cast<char32_t>(c) <= range.last) {
+      *length = static_cast<size_t>(i);
+      return static_cast<char32_t>(c);
+    }
+  }
+  return 0;
+}
+
+// The first stand-in from `code` on (0 past the last one).
+char32_t StandInFrom(char32_t code) {
+  for (const PrivateUseRange& range : kStandInRanges) {
+    if (code <= range.last) return std::max(code, range.first);
+  }
+  return 0;
 }
 
 void AppendCode(char32_t code, std::string* out) {
-  out->push_back(static_cast<char>(0xE0 | (code >> 12)));
-  out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-  out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  char bytes[U8_MAX_LENGTH];
+  int32_t length = 0;
+  U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(code));
+  out->append(bytes, static_cast<size_t>(length));
 }
-
-// Quotes and brackets that pair around a token: the opener, the closer.
-struct Pair {
-  absl::string_view open;
-  absl::string_view close;
-};
-constexpr Pair kPairs[] = {
-    {"\"", "\""},
-    {"'", "'"},
-    {"(", ")"},
-    {"[", "]"},
-    {"<", ">"},
-    {"\xE2\x80\x9C", "\xE2\x80\x9D"},  // “ ”
-    {"\xE2\x80\x9E", "\xE2\x80\x9C"},  // „ “
-    {"\xE2\x80\x9E", "\xE2\x80\x9D"},  // „ ”
-    {"\xE2\x80\x98", "\xE2\x80\x99"},  // ‘ ’
-    {"\xE2\x80\x9A", "\xE2\x80\x98"},  // ‚ ‘
-    {"\xE2\x80\x9A", "\xE2\x80\x99"},  // ‚ ’
-    {"\xC2\xAB", "\xC2\xBB"},          // « »
-    {"\xC2\xBB", "\xC2\xAB"},          // » «
-    {"\xE2\x80\xB9", "\xE2\x80\xBA"},  // ‹ ›
-    {"\xE2\x80\xBA", "\xE2\x80\xB9"},  // › ‹
-    {"\xE3\x80\x8C", "\xE3\x80\x8D"},  // 「 」
-};
 
 // The pair of quotes or brackets right around [begin, end) of `text`,
 // within [floor, ceiling): widens the range over it.
 void WidenOverPair(absl::string_view text, size_t floor, size_t ceiling, size_t* begin,
                    size_t* end) {
-  for (const Pair& pair : kPairs) {
-    if (*begin < floor + pair.open.size() || *end + pair.close.size() > ceiling) continue;
-    if (text.substr(*begin - pair.open.size(), pair.open.size()) == pair.open &&
-        text.substr(*end, pair.close.size()) == pair.close) {
-      *begin -= pair.open.size();
-      *end += pair.close.size();
-      return;
-    }
+  if (*begin <= floor || *end >= ceiling) return;
+  int32_t before = static_cast<int32_t>(*begin - floor);
+  UChar32 open;
+  U8_PREV(text.data() + floor, 0, before, open);
+  int32_t after = static_cast<int32_t>(*end);
+  UChar32 close;
+  U8_NEXT(text.data(), after, static_cast<int32_t>(ceiling), close);
+  if (open < 0 || close < 0 ||
+      !ArePaired(static_cast<char32_t>(open), static_cast<char32_t>(close))) {
+    return;
   }
+  *begin = floor + static_cast<size_t>(before);
+  *end = static_cast<size_t>(after);
+}
+
+// Where `token` stands in `text` in other letter cases only ("Notes.txt"
+// for "notes.txt"): the first such place, its length in `*length`; npos
+// where none. Only a fall-back reads a translation so.
+size_t FindInOtherCase(absl::string_view text, absl::string_view token, size_t* length) {
+  const auto size = static_cast<int32_t>(text.size());
+  const auto token_size = static_cast<int32_t>(token.size());
+  for (int32_t at = 0; at < size;) {
+    int32_t i = at;
+    int32_t k = 0;
+    while (i < size && k < token_size) {
+      UChar32 a;
+      UChar32 b;
+      U8_NEXT(text.data(), i, size, a);
+      U8_NEXT(token.data(), k, token_size, b);
+      if (a != b && (a < 0 || b < 0 ||
+                     u_foldCase(a, U_FOLD_CASE_DEFAULT) != u_foldCase(b, U_FOLD_CASE_DEFAULT))) {
+        break;
+      }
+      if (k == token_size) {
+        *length = static_cast<size_t>(i - at);
+        return static_cast<size_t>(at);
+      }
+    }
+    U8_FWD_1(text.data(), at, size);
+  }
+  return absl::string_view::npos;
 }
 
 // Whether a blank-free word of the text is a kept token by itself: one
@@ -90,7 +122,8 @@ bool MayHoldKeptToken(absl::string_view text) {
 }  // namespace
 
 bool IsStandInShaped(absl::string_view word) {
-  return word.size() == 3 && PrivateUseAt(word, 0) != 0;
+  size_t length = 0;
+  return PrivateUseAt(word, 0, &length) != 0 && length == word.size();
 }
 
 KeptStandIns KeptStandIns::Of(absl::string_view text, const InterfaceTextOptions& options) {
@@ -111,10 +144,11 @@ KeptStandIns KeptStandIns::Of(absl::string_view text, const InterfaceTextOptions
   const absl::optional<AcceleratorMark> mark = FindAcceleratorMark(text, spans, options);
   // Private-use characters of the text's own are no stand-ins.
   std::unordered_set<char32_t> held;
-  for (size_t at = 0; at + 3 <= text.size(); ++at) {
-    if (const char32_t code = PrivateUseAt(text, at)) held.insert(code);
+  for (size_t at = 0; at < text.size(); ++at) {
+    size_t length;
+    if (const char32_t code = PrivateUseAt(text, at, &length)) held.insert(code);
   }
-  char32_t next = kFirstStandIn;
+  char32_t next = StandInFrom(0);
   size_t copied_to = 0;
   for (size_t k = 0; k < kept.size(); ++k) {
     size_t begin = kept[k].first;
@@ -122,14 +156,18 @@ KeptStandIns KeptStandIns::Of(absl::string_view text, const InterfaceTextOptions
     if (mark.has_value() && begin <= mark->position && mark->position < end) continue;
     const size_t ceiling = k + 1 < kept.size() ? kept[k + 1].first : text.size();
     WidenOverPair(text, copied_to, ceiling, &begin, &end);
-    while (next <= kLastStandIn && held.count(next) > 0) ++next;
-    // More tokens than stand-ins: the rest stay in the text.
-    if (next > kLastStandIn) break;
+    while (next != 0 && held.count(next) > 0) next = StandInFrom(next + 1);
+    if (next == 0) {
+      // More tokens than stand-ins: the rest stay in the text, where no
+      // rule may change their case (KeepCaseOfTokens).
+      hidden.left_.emplace_back(text.substr(begin, end - begin));
+      continue;
+    }
     hidden.text_.append(text.data() + copied_to, begin - copied_to);
     AppendCode(next, &hidden.text_);
     hidden.tokens_.emplace_back(text.substr(begin, end - begin));
     hidden.stand_ins_.push_back(next);
-    ++next;
+    next = StandInFrom(next + 1);
     copied_to = end;
   }
   hidden.text_.append(text.data() + copied_to, text.size() - copied_to);
@@ -137,12 +175,11 @@ KeptStandIns KeptStandIns::Of(absl::string_view text, const InterfaceTextOptions
 }
 
 int KeptStandIns::StandInAt(absl::string_view text, size_t at, size_t* length) const {
-  const char32_t code = PrivateUseAt(text, at);
+  const char32_t code = PrivateUseAt(text, at, length);
   if (code == 0) return -1;
   // Stand-ins are given in ascending order.
   const auto found = std::lower_bound(stand_ins_.begin(), stand_ins_.end(), code);
   if (found == stand_ins_.end() || *found != code) return -1;
-  *length = 3;
   return static_cast<int>(found - stand_ins_.begin());
 }
 
@@ -164,7 +201,7 @@ absl::optional<std::string> KeptStandIns::Restore(absl::string_view translation)
   for (const int count : seen) {
     if (count != 1) return absl::nullopt;
   }
-  return out;
+  return KeepCaseOfTokens(out, left_);
 }
 
 std::string KeptStandIns::RestoreFound(absl::string_view text) const {
@@ -182,9 +219,25 @@ std::string KeptStandIns::RestoreFound(absl::string_view text) const {
   return out;
 }
 
+std::string KeptStandIns::WithTokensAsWritten(absl::string_view translation) const {
+  return KeepCaseOfTokens(KeepCaseOfTokens(translation, tokens_), left_);
+}
+
 bool KeptStandIns::IsStandIn(absl::string_view word) const {
   size_t length = 0;
-  return word.size() == 3 && StandInAt(word, 0, &length) >= 0;
+  return StandInAt(word, 0, &length) >= 0 && length == word.size();
+}
+
+std::string KeptStandIns::KeepCaseOfTokens(absl::string_view translation,
+                                           const std::vector<std::string>& tokens) {
+  std::string out(translation);
+  for (const std::string& token : tokens) {
+    if (absl::StrContains(out, token)) continue;
+    size_t length;
+    const size_t at = FindInOtherCase(out, token, &length);
+    if (at != absl::string_view::npos) out.replace(at, length, token);
+  }
+  return out;
 }
 
 }  // namespace translating::native_app::mergeddict

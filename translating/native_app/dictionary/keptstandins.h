@@ -1,8 +1,9 @@
 // Kept tokens as opaque stand-ins. Where a text enters the engine, each
 // token that is no word (keptwords.h: an address, path, file name,
 // identifier, key combination, joined name), with a pair of quotes or
-// brackets right around it, is replaced by one private-use character that
-// the text does not hold. The rules below (a frame's first capital, the
+// brackets right around it (EnclosingPairs), is replaced by one
+// private-use character that the text does not hold: of the basic plane,
+// and of the supplementary planes where the text holds those. The rules below (a frame's first capital, the
 // negation retry, accelerator marks, labels, the sentence path) then never
 // read its letters, and the translation gets each token back byte for
 // byte. The same stand-ins serve the localiser's fitting of a translation
@@ -32,8 +33,9 @@ class KeptStandIns {
   static KeptStandIns Of(absl::string_view text,
                          const InterfaceTextOptions& options = {});
 
-  // No token was hidden; text() is the text as given.
-  bool empty() const { return tokens_.empty(); }
+  // The text holds no token; text() is the text as given.
+  bool empty() const { return tokens_.empty() && left_.empty(); }
+  // How many tokens stand-ins hide.
   size_t size() const { return tokens_.size(); }
   // The text with its stand-ins.
   const std::string& text() const { return text_; }
@@ -48,8 +50,16 @@ class KeptStandIns {
   std::string RestoreFound(absl::string_view text) const;
   // Whether `word` is one stand-in alone.
   bool IsStandIn(absl::string_view word) const;
+  // A translation of the text as given, its tokens among its words (the
+  // fall-back where a stand-in was lost): each token that it holds only in
+  // other letter cases written as in the text ("Notes.txt" is
+  // "notes.txt" again).
+  std::string WithTokensAsWritten(absl::string_view translation) const;
 
  private:
+  static std::string KeepCaseOfTokens(absl::string_view translation,
+                                      const std::vector<std::string>& tokens);
+
   // The index of the stand-in at `at` (its length in `*length`), or -1.
   int StandInAt(absl::string_view text, size_t at, size_t* length) const;
 
@@ -57,6 +67,8 @@ class KeptStandIns {
   std::vector<std::string> tokens_;
   // The code point of each token's stand-in.
   std::vector<char32_t> stand_ins_;
+  // Tokens past the last free stand-in, left in the text.
+  std::vector<std::string> left_;
 };
 
 }  // namespace translating::native_app::mergeddict

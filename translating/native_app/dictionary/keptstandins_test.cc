@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -14,15 +15,28 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-// The stand-in of the n-th token of a text that holds no private-use
-// character of its own.
-std::string StandIn(int n) {
+std::string Utf8Of(char32_t code) {
   std::string out;
-  const char32_t code = 0xE000 + n;
-  out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+  if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+  }
   out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
   out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   return out;
+}
+
+// The stand-in of the n-th token of a text that holds no private-use
+// character of its own.
+std::string StandIn(int n) { return Utf8Of(0xE000 + n); }
+
+// Every private-use character of the code points [first, last].
+std::string PrivateUseRun(char32_t first, char32_t last) {
+  std::string run;
+  for (char32_t code = first; code <= last; ++code) run += Utf8Of(code);
+  return run;
 }
 
 TEST(KeptStandInsTest, HidesKeptWordsWithTheirQuotesOrBrackets) {
@@ -45,6 +59,17 @@ TEST(KeptStandInsTest, HidesKeptWordsWithTheirQuotesOrBrackets) {
        {"\xE2\x80\x9EReport_final.pdf\xE2\x80\x9C"},
        StandIn(0) + " fehlt"},
       {"\"Ctrl+S", {"Ctrl+S"}, "\"" + StandIn(0)},
+      // Every pair of quotes or brackets goes with its token.
+      {"Move {/srv/data} now", {"{/srv/data}"}, "Move " + StandIn(0) + " now"},
+      {"Use \u2039m/s\u203A and \u203AEUC-JP\u2039.",
+       {"\u2039m/s\u203A", "\u203AEUC-JP\u2039"},
+       "Use " + StandIn(0) + " and " + StandIn(1) + "."},
+      {"Nimm \u201Aa::b\u2018 oder \u300Ctodo.txt\u300D",
+       {"\u201Aa::b\u2018", "\u300Ctodo.txt\u300D"},
+       "Nimm " + StandIn(0) + " oder " + StandIn(1)},
+      // A possessive, a name before a hyphen.
+      {"macOS's dock", {"macOS"}, StandIn(0) + "'s dock"},
+      {"Die YouTube-Seite", {"YouTube"}, "Die " + StandIn(0) + "-Seite"},
       // Words and placeholders are no kept tokens.
       {"Open the file", {}, "Open the file"},
       {"Could not find \xE2\x80\x9C%s\xE2\x80\x9D.", {}, "Could not find \xE2\x80\x9C%s\xE2\x80\x9D."},
@@ -96,13 +121,52 @@ TEST(KeptStandInsTest, PrivateUseCharactersOfTheTextAreNoStandIns) {
             absl::StrCat("a.txt", StandIn(0), StandIn(0), "notes.txt"));
 }
 
-TEST(KeptStandInsTest, MoreTokensThanStandInsKeepTheRestInTheText) {
+TEST(KeptStandInsTest, PastTheBasicPlaneTheSupplementaryPlanesStandIn) {
+  // Tokens past the 6,400 private-use characters of the basic plane.
   std::string text;
-  constexpr int kTokens = 6500;  // the private-use area holds 6,400
+  constexpr int kTokens = 6402;
   for (int i = 0; i < kTokens; ++i) absl::StrAppend(&text, "f", i, ".txt ");
-  const KeptStandIns hidden = KeptStandIns::Of(text);
-  EXPECT_EQ(hidden.size(), 6400u);
-  EXPECT_EQ(hidden.Restore(hidden.text()), text);
+  const KeptStandIns many = KeptStandIns::Of(text);
+  ASSERT_EQ(many.size(), static_cast<size_t>(kTokens));
+  EXPECT_TRUE(absl::EndsWith(many.text(), Utf8Of(0xF0000) + " " + Utf8Of(0xF0001) + " "));
+  EXPECT_TRUE(many.IsStandIn(Utf8Of(0xF0001)));
+  EXPECT_EQ(many.Restore(many.text()), text);
+
+  // A text that holds every character of the basic plane's area and the
+  // first of the next plane's.
+  const std::string held = PrivateUseRun(0xE000, 0xF8FF) + Utf8Of(0xF0000);
+  const std::string source = "Cannot delete budget.xlsx " + held;
+  const KeptStandIns hidden = KeptStandIns::Of(source);
+  ASSERT_EQ(hidden.size(), 1u);
+  EXPECT_EQ(hidden.text(), "Cannot delete " + Utf8Of(0xF0001) + " " + held);
+  EXPECT_TRUE(IsStandInShaped(Utf8Of(0xF0001)));
+  EXPECT_TRUE(IsStandInShaped(Utf8Of(0x10FFFD)));
+  EXPECT_FALSE(IsStandInShaped(Utf8Of(0xFFFFE)));  // a noncharacter
+  EXPECT_FALSE(IsStandInShaped(Utf8Of(0xF0001) + "s"));
+  EXPECT_EQ(hidden.Restore(Utf8Of(0xF0001) + " " + held + " kann nicht gel\u00F6scht werden"),
+            "budget.xlsx " + held + " kann nicht gel\u00F6scht werden");
+}
+
+TEST(KeptStandInsTest, NoFallBackChangesTheCaseOfAToken) {
+  // A translation of the text as given keeps each token as written.
+  const KeptStandIns hidden = KeptStandIns::Of("Kopieren von \u00DCber_uns.pdf oder a.txt");
+  ASSERT_EQ(hidden.size(), 2u);
+  EXPECT_EQ(hidden.WithTokensAsWritten("Copying \u00FCBER_UNS.PDF or A.txt failed"),
+            "Copying \u00DCber_uns.pdf or a.txt failed");
+  EXPECT_EQ(hidden.WithTokensAsWritten("a.txt and A.txt"), "a.txt and A.txt");
+  EXPECT_EQ(hidden.WithTokensAsWritten("nothing of it"), "nothing of it");
+
+  // Where every private-use character is taken, the tokens stay in the
+  // text, and their case with them.
+  const std::string held = PrivateUseRun(0xE000, 0xF8FF) + PrivateUseRun(0xF0000, 0xFFFFD) +
+                           PrivateUseRun(0x100000, 0x10FFFD);
+  const std::string source = "Cannot delete budget.xlsx " + held;
+  const KeptStandIns full = KeptStandIns::Of(source);
+  EXPECT_EQ(full.size(), 0u);
+  EXPECT_FALSE(full.empty());
+  EXPECT_EQ(full.text(), source);
+  EXPECT_EQ(full.Restore("Budget.xlsx " + held + " kann nicht gel\u00F6scht werden"),
+            "budget.xlsx " + held + " kann nicht gel\u00F6scht werden");
 }
 
 TEST(KeptStandInsTest, TextsWithoutTokensAreLeftAsTheyAre) {

@@ -61,25 +61,66 @@ bool IsAlnumRun(absl::string_view text) {
   return true;
 }
 
-// Brackets and quotes that open a word, and what closes it or the sentence.
+// The code point that ends at `end` (negative for none or for bytes that
+// are no UTF-8), with its length.
+UChar32 CodePointEndingAt(absl::string_view text, size_t end, size_t* length) {
+  if (end == 0) {
+    *length = 0;
+    return -1;
+  }
+  const size_t start = end > 4 ? end - 4 : 0;
+  int32_t i = static_cast<int32_t>(end - start);
+  UChar32 c;
+  U8_PREV(text.data() + start, 0, i, c);
+  *length = end - start - static_cast<size_t>(i);
+  return c;
+}
+
+constexpr EnclosingPair kEnclosingPairs[] = {
+    {'"', '"'},       {'\'', '\''},     {'(', ')'},       {'[', ']'},
+    {'{', '}'},       {'<', '>'},
+    {0x201C, 0x201D},  // “ ”
+    {0x201E, 0x201C},  // „ “
+    {0x201E, 0x201D},  // „ ”
+    {0x2018, 0x2019},  // ‘ ’
+    {0x201A, 0x2018},  // ‚ ‘
+    {0x201A, 0x2019},  // ‚ ’
+    {0x00AB, 0x00BB},  // « »
+    {0x00BB, 0x00AB},  // » «
+    {0x2039, 0x203A},  // ‹ ›
+    {0x203A, 0x2039},  // › ‹
+    {0x300C, 0x300D},  // 「 」
+    {0x300E, 0x300F},  // 『 』
+};
+
+bool IsOpener(UChar32 c) {
+  return c >= 0 && std::any_of(std::begin(kEnclosingPairs), std::end(kEnclosingPairs),
+                               [c](const EnclosingPair& pair) {
+                                 return pair.open == static_cast<char32_t>(c);
+                               });
+}
+bool IsCloser(UChar32 c) {
+  return c >= 0 && std::any_of(std::begin(kEnclosingPairs), std::end(kEnclosingPairs),
+                               [c](const EnclosingPair& pair) {
+                                 return pair.close == static_cast<char32_t>(c);
+                               });
+}
+
+// Brackets and quotes that open a word, and what closes it or the sentence:
+// the pairs' own signs and the marks of a sentence around them.
 size_t OpenersLength(absl::string_view word, size_t at) {
+  if (const size_t length = PairOpenerAt(word, at)) return length;
   if (at >= word.size()) return 0;
-  if (IsOneOf(word[at], "(\"'[<")) return 1;
-  for (const absl::string_view opener :
-       {"\xE2\x80\x9E", "\xE2\x80\x9C", "\xE2\x80\x98", "\xC2\xAB", "\xC2\xBB",
-        "\xC2\xBF", "\xC2\xA1"}) {  // „ “ ‘ « » ¿ ¡
+  for (const absl::string_view opener : {"\xC2\xBF", "\xC2\xA1"}) {  // ¿ ¡
     if (absl::StartsWith(word.substr(at), opener)) return opener.size();
   }
   return 0;
 }
 size_t ClosersLength(absl::string_view word, size_t end) {
+  if (const size_t length = PairCloserBefore(word, end)) return length;
   if (end == 0) return 0;
-  if (IsOneOf(word[end - 1], ".,;:!?)]}>\"'")) return 1;
-  for (const absl::string_view closer :
-       {"\xE2\x80\x9C", "\xE2\x80\x9D", "\xE2\x80\x99", "\xC2\xBB", "\xC2\xAB",
-        "\xE2\x80\xA6"}) {  // “ ” ’ » « …
-    if (absl::EndsWith(word.substr(0, end), closer)) return closer.size();
-  }
+  if (IsOneOf(word[end - 1], ".,;:!?")) return 1;
+  if (absl::EndsWith(word.substr(0, end), "\xE2\x80\xA6")) return 3;  // …
   return 0;
 }
 
@@ -185,6 +226,34 @@ bool IsFileName(absl::string_view core) {
     at += length;
   }
   return stem_alnum;
+}
+
+// ".bashrc", ".clang-format", ".tar.gz": a hidden file's name or an
+// extension alone: a dot, then a letter and more letters, digits, "_",
+// single dots, and hyphens before a small letter or digit (a capital
+// after one opens a word: ".desktop-Datei").
+bool IsDotFile(absl::string_view core) {
+  if (core.size() < 3 || core[0] != '.' || !absl::ascii_isalpha(core[1])) return false;
+  for (size_t at = 2; at < core.size(); ++at) {
+    const char c = core[at];
+    if (absl::ascii_isalnum(c) || c == '_') continue;
+    const bool last = at + 1 == core.size();
+    if (c == '-' && !last &&
+        (absl::ascii_islower(core[at + 1]) || absl::ascii_isdigit(core[at + 1]))) {
+      continue;
+    }
+    if (c != '.' || core[at - 1] == '.' || last) return false;
+  }
+  return true;
+}
+
+// "*.wav", "*.tar.gz", "scan-?.png": a file name with wildcards in it.
+bool IsGlob(absl::string_view core) {
+  if (core.find_first_of("*?") == absl::string_view::npos) return false;
+  std::string named(core);
+  std::replace_if(
+      named.begin(), named.end(), [](char c) { return c == '*' || c == '?'; }, 'x');
+  return IsFileName(named) || IsDotFile(named);
 }
 
 // "/usr/bin", "~/Work_notes", "./run.sh", "../x", "C:\Temp".
@@ -398,11 +467,12 @@ bool IsMarkerShaped(absl::string_view core) {
   return letter;
 }
 
-// "@anna", "@user_name", "@anna@example.org".
+// "@anna", "@user_name", "@anna@example.org", and a chat's channel or a
+// tag: "#general", "#dev-team".
 bool IsHandle(absl::string_view core) {
-  if (core.size() < 2 || core[0] != '@') return false;
+  if (core.size() < 2 || (core[0] != '@' && core[0] != '#')) return false;
   const absl::string_view name = core.substr(1);
-  if (name.find('@') != absl::string_view::npos) return IsEmailAddress(name);
+  if (name.find('@') != absl::string_view::npos) return core[0] == '@' && IsEmailAddress(name);
   bool letter = false;
   for (const char c : name) {
     if (absl::ascii_isalpha(c)) {
@@ -533,6 +603,7 @@ bool HoldsAlnum(absl::string_view core) {
 }
 
 absl::optional<KeptWordKind> KindOfCore(absl::string_view core) {
+  if (core[0] == '#' && IsHandle(core)) return KeptWordKind::kHandle;
   if (core.find('@') != absl::string_view::npos) {
     absl::string_view address = core;
     if (absl::StartsWithIgnoreCase(address, "mailto:")) address.remove_prefix(7);
@@ -571,7 +642,8 @@ absl::optional<KeptWordKind> KindOfCore(absl::string_view core) {
   if (core.find('\\') != absl::string_view::npos && HoldsAlnum(core)) {
     return KeptWordKind::kPath;
   }
-  if (core.find('.') != absl::string_view::npos && IsFileName(core)) {
+  if (core.find('.') != absl::string_view::npos &&
+      (IsFileName(core) || IsDotFile(core) || IsGlob(core))) {
     return KeptWordKind::kFileName;
   }
   if (core.back() == ')' && IsCall(core)) return KeptWordKind::kCall;
@@ -602,7 +674,83 @@ absl::optional<KeptWordKind> KindOfCore(absl::string_view core) {
   return absl::nullopt;
 }
 
+// "std::string's", "iPhone’s": an English possessive after a word.
+size_t PossessiveLength(absl::string_view core) {
+  for (const absl::string_view ending : {"'s", "\xE2\x80\x99s"}) {
+    if (core.size() > ending.size() && absl::EndsWith(core, ending)) return ending.size();
+  }
+  return 0;
+}
+
+// ASCII capitals and digits, two at least, a capital first: an acronym
+// ("HP", "USB", "MP3").
+bool IsAcronym(absl::string_view part) {
+  return part.size() >= 2 && absl::ascii_isupper(part[0]) &&
+         std::all_of(part.begin(), part.end(),
+                     [](char c) { return absl::ascii_isupper(c) || absl::ascii_isdigit(c); });
+}
+
+// A name joined by a hyphen to the words after it ("PowerPoint-Datei",
+// "notes.txt-Datei", "HP-LaserJet-Treiber"): the parts before the first
+// word, tokens and acronyms with a token among them, keep their bytes; the
+// words are words. An acronym joined to words is a word's part as the
+// dictionaries know it ("USB-Stick").
+absl::optional<KeptWord> NameBeforeWords(absl::string_view core) {
+  if (core.find('-') == absl::string_view::npos) return absl::nullopt;
+  absl::optional<KeptWordKind> kind;
+  size_t name_end = 0;
+  size_t at = 0;
+  for (;;) {
+    const size_t hyphen = std::min(core.find('-', at), core.size());
+    const absl::string_view part = core.substr(at, hyphen - at);
+    absl::optional<KeptWordKind> part_kind;
+    if (MayHoldKeptWord(part)) part_kind = KindOfCore(part);
+    if (!part_kind.has_value() && !IsAcronym(part)) break;
+    if (!kind.has_value()) kind = part_kind;
+    name_end = hyphen;
+    if (hyphen == core.size()) break;
+    at = hyphen + 1;
+  }
+  if (!kind.has_value() || name_end == 0) return absl::nullopt;
+  for (at = name_end; at < core.size();) {
+    const size_t hyphen = std::min(core.find('-', at + 1), core.size());
+    const absl::string_view part = core.substr(at + 1, hyphen - at - 1);
+    // "PowerPoint- und Word-Dateien" joins its name to a later word.
+    if (part.empty() && hyphen == core.size()) break;
+    if (!IsAlnumRun(part) || std::any_of(part.begin(), part.end(), absl::ascii_isdigit)) {
+      return absl::nullopt;
+    }
+    at = hyphen;
+  }
+  return KeptWord{0, name_end, *kind};
+}
+
 }  // namespace
+
+absl::Span<const EnclosingPair> EnclosingPairs() { return kEnclosingPairs; }
+
+size_t PairOpenerAt(absl::string_view text, size_t at) {
+  if (at >= text.size()) return 0;
+  size_t length;
+  return IsOpener(CodePointAt(text, at, &length)) ? length : 0;
+}
+
+size_t PairCloserAt(absl::string_view text, size_t at) {
+  if (at >= text.size()) return 0;
+  size_t length;
+  return IsCloser(CodePointAt(text, at, &length)) ? length : 0;
+}
+
+size_t PairCloserBefore(absl::string_view text, size_t end) {
+  size_t length;
+  return IsCloser(CodePointEndingAt(text, end, &length)) ? length : 0;
+}
+
+bool ArePaired(char32_t open, char32_t close) {
+  return std::any_of(
+      std::begin(kEnclosingPairs), std::end(kEnclosingPairs),
+      [=](const EnclosingPair& pair) { return pair.open == open && pair.close == close; });
+}
 
 bool MayHoldKeptWord(absl::string_view word) {
   for (size_t at = 0; at < word.size(); ++at) {
@@ -630,9 +778,20 @@ absl::optional<KeptWord> KeptWordIn(absl::string_view word) {
   const absl::string_view core = word.substr(begin, end - begin);
   // Most words hold their signs only around them ("(file).", "<a").
   if (!MayHoldKeptWord(core)) return absl::nullopt;
-  const absl::optional<KeptWordKind> kind = KindOfCore(core);
-  if (!kind.has_value()) return absl::nullopt;
-  return KeptWord{begin, end, *kind};
+  // A possessive after a token is no part of it ("std::string's").
+  if (const size_t possessive = PossessiveLength(core)) {
+    const absl::string_view owner = core.substr(0, core.size() - possessive);
+    if (const absl::optional<KeptWordKind> kind = KindOfCore(owner)) {
+      return KeptWord{begin, end - possessive, *kind};
+    }
+  }
+  if (const absl::optional<KeptWordKind> kind = KindOfCore(core)) {
+    return KeptWord{begin, end, *kind};
+  }
+  if (const absl::optional<KeptWord> name = NameBeforeWords(core)) {
+    return KeptWord{begin + name->begin, begin + name->end, name->kind};
+  }
+  return absl::nullopt;
 }
 
 bool IsKeptWord(absl::string_view token) {

@@ -5,10 +5,11 @@
 // in the sentence path and in the interface pass alike: web addresses and
 // host names (with or without a scheme; a host name is one whose public
 // suffix the Public Suffix List knows), e-mail addresses and @handles,
-// paths, file names with an extension, identifiers (with "_", in camel
-// case, joined by "::" or dots), calls, the package's marker words, key
-// combinations, names joined by "&" or "&&", versions and numbers joined
-// to a word by a hyphen, names of character sets and units per a unit.
+// paths, file names with an extension, hidden files and wildcards,
+// identifiers (with "_", in camel case, joined by "::" or dots), calls,
+// the package's marker words, key combinations, names joined by "&" or
+// "&&", versions and numbers joined to a word by a hyphen, names of
+// character sets and units per a unit.
 // Numbers and other words holding digits are the sentence path's own
 // (mergeddictunits.h).
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_KEPTWORDS_H_
@@ -18,15 +19,16 @@
 
 #include "absl/strings/string_view.h"
 #include "absl/types/optional.h"
+#include "absl/types/span.h"
 
 namespace translating::native_app::mergeddict {
 
 enum class KeptWordKind {
   kWebAddress,      // "https://x.org/a?b=1&c=2", "www.x.org", "example.com/?a=1"
   kEmailAddress,    // "a&b@example.org"
-  kHandle,          // "@anna", "@user_name"
+  kHandle,          // "@anna", "@user_name", "#general"
   kPath,            // "~/Work_notes", "/usr/bin", "./run.sh", "C:\Temp"
-  kFileName,        // "Report_final.pdf", "archive.tar.gz", "os.path"
+  kFileName,        // "Report_final.pdf", "archive.tar.gz", "os.path", ".bashrc", "*.wav"
   kIdentifier,      // "max_speed", "user_id2", "Backup_old", "__As", "C++"
   kCamelCase,       // "fontScaleFactor", "iPhone", "macOS", "kWh"
   kCodeName,        // "std::string", "a::b", "org.gnome.Settings"
@@ -48,14 +50,35 @@ struct KeptWord {
   KeptWordKind kind;
 };
 
+// Quotes and brackets that pair around a token: “notes.txt”, ‹km/h›,
+// {/home/jo}. One list for every reader of tokens: the word rule strips
+// them, the stand-ins take them with their token, the localiser pairs them.
+struct EnclosingPair {
+  char32_t open;
+  char32_t close;
+};
+absl::Span<const EnclosingPair> EnclosingPairs();
+
+// The length in bytes of a pair's opener at `at`, of a closer at `at` and
+// of a closer that ends at `end`; 0 where none stands.
+size_t PairOpenerAt(absl::string_view text, size_t at);
+size_t PairCloserAt(absl::string_view text, size_t at);
+size_t PairCloserBefore(absl::string_view text, size_t end);
+
+// Whether `open` and `close` are one pair of the list.
+bool ArePaired(char32_t open, char32_t close);
+
 // Whether a blank-free word may hold a kept token: one look at each byte,
 // for the signs every kept token holds. Most words hold none.
 bool MayHoldKeptWord(absl::string_view word);
 
-// The kept token of a blank-free word: the word without the brackets and
-// quotes around it and the punctuation that closes a sentence after it
-// (but a call's ")" and a key's sign: "main()", "Ctrl+."), when that is
-// one of the tokens above; none otherwise. The word is read
+// The kept token of a blank-free word: the word without the pairs of
+// quotes and brackets around it (EnclosingPairs) and the punctuation that
+// closes a sentence after it (but a call's ")" and a key's sign: "main()",
+// "Ctrl+."), when that is one of the tokens above; none otherwise. A
+// possessive after a token is no part of it ("std::string's"), and of a
+// name joined by a hyphen to words the name alone is kept
+// ("PowerPoint-Datei"; "HP-LaserJet" whole). The word is read
 // as it stands: an accelerator mark in it ("E&xit", "Cu_t") reads as a
 // kept token too, and the caller that knows the text is a label takes the
 // mark out first. Linear in the word.

@@ -77,6 +77,40 @@ TEST(KeptWordInTest, KeepsTokensThatAreNoWords) {
       {"kg/m\u00B3", "kg/m\u00B3", KeptWordKind::kUnit},
       // A URL keeps its escapes.
       {"example.org/?q=a%20b", "example.org/?q=a%20b", KeptWordKind::kWebAddress},
+      // Every pair of quotes or brackets around a token, and sentence
+      // marks after it.
+      {"{/srv/data/photos}", "/srv/data/photos", KeptWordKind::kPath},
+      {"{bob@example.org},", "bob@example.org", KeptWordKind::kEmailAddress},
+      {"\u2039m/s\u203A", "m/s", KeptWordKind::kUnit},
+      {"\u203AEUC-JP\u2039.", "EUC-JP", KeptWordKind::kCharsetName},
+      {"\u201Aa::b\u2018", "a::b", KeptWordKind::kCodeName},
+      {"\u201Aobj.run()\u2019.", "obj.run()", KeptWordKind::kCall},
+      {"\u300Ctodo.txt\u300D", "todo.txt", KeptWordKind::kFileName},
+      {"\u300Emax_size\u300F", "max_size", KeptWordKind::kIdentifier},
+      {"\u00BB~/notes\u00AB", "~/notes", KeptWordKind::kPath},
+      // A possessive after a token is no part of it.
+      {"obj.method()'s", "obj.method()", KeptWordKind::kCall},
+      {"macOS\u2019s", "macOS", KeptWordKind::kCamelCase},
+      {"a_b's.", "a_b", KeptWordKind::kIdentifier},
+      {"(todo.txt's)", "todo.txt", KeptWordKind::kFileName},
+      // A name joined by a hyphen to words: the name alone; acronyms with
+      // it are part of it.
+      {"YouTube-Seite", "YouTube", KeptWordKind::kCamelCase},
+      {"\u201EeBay-Konto-Daten\u201C", "eBay", KeptWordKind::kCamelCase},
+      {"todo.txt-Datei", "todo.txt", KeptWordKind::kFileName},
+      {"HP-DeskJet", "HP-DeskJet", KeptWordKind::kCamelCase},
+      {"USB-iPod-Kabel", "USB-iPod", KeptWordKind::kCamelCase},
+      {"macOS-", "macOS", KeptWordKind::kCamelCase},
+      // Hidden files, wildcards and channels.
+      {".profile", ".profile", KeptWordKind::kFileName},
+      {"(.gitignore).", ".gitignore", KeptWordKind::kFileName},
+      {".clang-format", ".clang-format", KeptWordKind::kFileName},
+      {".desktop-Datei", ".desktop", KeptWordKind::kFileName},
+      {".tar.gz", ".tar.gz", KeptWordKind::kFileName},
+      {"*.tar.gz,", "*.tar.gz", KeptWordKind::kFileName},
+      {"scan-?.PNG", "scan-?.PNG", KeptWordKind::kFileName},
+      {"#dev-team:", "#dev-team", KeptWordKind::kHandle},
+      {"#random", "#random", KeptWordKind::kHandle},
   };
   for (const auto& c : kCases) {
     const absl::optional<KeptWord> kept = KeptWordIn(c.word);
@@ -99,7 +133,14 @@ TEST(KeptWordInTest, WordsStayWords) {
            // A word's optional ending, mnemonic marks, a number range.
            "file(s)", "Datei(en)", "f(x)", "_Open", "10-20", "2024-01-15",
            // A hyphen or sign at an edge, a lone sign.
-           "-x", "Ctrl-", "Ctrl+", "+", "@", "_", "__", "()"}) {
+           "-x", "Ctrl-", "Ctrl+", "+", "@", "_", "__", "()",
+           // Letters in parentheses (a unit's symbol there is the
+           // sentence path's), a word's ending.
+           "(x)", "(Datei)", "(ms)", "Zeit(s)",
+           // Possessives of words; acronyms joined to words.
+           "user's", "it\u2019s", "USB-Stick", "HP-Datei",
+           // Dots, wildcards and number signs that make no name.
+           "...and", ".5", "..x", ".x.", "report*", "*", "#1", "#", "#-"}) {
     EXPECT_EQ(KeptOf(word), "") << word;
   }
 }

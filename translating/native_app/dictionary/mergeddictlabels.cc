@@ -96,10 +96,11 @@ bool StartsWithCapital(absl::string_view text) {
          (!text.empty() && Capitalised(text) == text && Lower(text) != text);
 }
 
-// A word of letters, inner hyphens and apostrophes.
+// A word of letters, inner hyphens and apostrophes. A kept token behind
+// its stand-in is a name to a label, alone or joined by a hyphen to words
+// ("PowerPoint-Datei").
 bool IsLabelWord(absl::string_view word) {
   if (word.empty()) return false;
-  // A kept token behind its stand-in is a name to a label.
   if (IsStandInShaped(word)) return true;
   const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
       icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
@@ -107,7 +108,7 @@ bool IsLabelWord(absl::string_view word) {
   for (int32_t i = 0; i < text.length();) {
     const UChar32 c = text.char32At(i);
     i += U16_LENGTH(c);
-    if (u_isalpha(c)) {
+    if (u_isalpha(c) || u_charType(c) == U_PRIVATE_USE_CHAR) {
       letter_before = true;
     } else if ((c == '-' || c == '\'' || c == 0x2019) && letter_before &&
                i < text.length()) {

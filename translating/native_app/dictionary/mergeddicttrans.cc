@@ -32,6 +32,7 @@
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
+#include "translating/native_app/dictionary/keptstandins.h"
 #include "translating/native_app/dictionary/keptwords.h"
 #include "translating/native_app/dictionary/mergeddictunits.h"
 #include "translating/native_app/dictionary/negationframe.h"
@@ -672,8 +673,10 @@ void ConvertSourceToInternal(const MergedDictState& state,
     bool name = false;
     // A number is never a word of the dictionary ("2" is no "Folioformat").
     uint32_t number = 0;
-    if (previous_name && token == "'s") {
-      // A name's possessive ending goes with it ("Miller's").
+    if (token == "'s" && (previous_name || (i > 0 && (IsStandInShaped(tokens[i - 1]) ||
+                                                    IsKeptAsWritten(tokens, i - 1))))) {
+      // A name's possessive ending goes with it ("Miller's"), and so does
+      // a kept token's ("macOS's").
       name = true;
     } else if (HasLetter(token)) {
       if (!IsKeptAsWritten(tokens, i)) number = reader.Read(i, &name);
@@ -1698,18 +1701,13 @@ void ReadEnglishFiniteVerbs(
 }
 
 // The English plural of a noun of one or more words: its last word's
-// ("folder": "folders", "entry": "entries", "box": "boxes").
+// ("folder": "folders", "entry": "entries", "child": "children").
 bool IsEnglishPluralOf(absl::string_view plural, absl::string_view singular) {
-  if (plural.size() <= singular.size() ||
-      !absl::StartsWith(plural, singular.substr(0, singular.size() - 1))) {
-    return false;
-  }
-  const absl::string_view ending = plural.substr(singular.size());
-  if (absl::StartsWith(plural, singular) && (ending == "s" || ending == "es")) {
-    return true;
-  }
-  return absl::EndsWith(singular, "y") &&
-         plural == absl::StrCat(singular.substr(0, singular.size() - 1), "ies");
+  const size_t blank = singular.rfind(' ');
+  const size_t head = blank == absl::string_view::npos ? 0 : blank + 1;
+  if (!absl::StartsWith(plural, singular.substr(0, head))) return false;
+  const std::string form = EnglishPluralOf(singular.substr(head));
+  return !form.empty() && plural.substr(head) == form;
 }
 
 // The number a German word beside a noun says of it: +1 the plural, -1

@@ -8,6 +8,8 @@
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/strip.h"
+#include "unicode/uchar.h"
+#include "unicode/utf8.h"
 #include "util/utf8/internal/unicodeprops.h"
 
 namespace translating::native_app::mergeddict {
@@ -154,14 +156,32 @@ bool HoldsWordCharacter(absl::string_view token) {
   return UnicodeProps::SpanUTF8NotLetter(token.data(), size) != size;
 }
 
-// tokens[i], a symbol of the table, right after the number tokens[i - 1].
+// How many tokens on each side of a symbol show the case the text is
+// written in.
+constexpr size_t kCaseWindow = 8;
+
+// ASCII capitals, as many as a symbol has: "EV", "LUFS", "FPS".
+constexpr size_t kMaxCapitalsSymbolLength = 5;
+bool IsCapitalsSymbol(absl::string_view word) {
+  return word.size() >= 2 && word.size() <= kMaxCapitalsSymbolLength &&
+         std::all_of(word.begin(), word.end(), absl::ascii_isupper);
+}
+
+// tokens[i], a unit's symbol, right after the number tokens[i - 1].
 // The preprocessor leaves a full stop on a capital that could be an initial
 // ("230 V."): the symbol keeps it.
 bool IsSymbolAfterNumber(const std::vector<std::string>& tokens, size_t i) {
   if (i == 0 || !IsNumberToken(tokens[i - 1])) return false;
   absl::string_view symbol = tokens[i];
   if (symbol.size() > 1 && symbol.back() == '.') symbol.remove_suffix(1);
-  if (!IsUnitSymbol(symbol)) return false;
+  // The words around it say whether the text is written in capitals.
+  const auto window_begin = tokens.begin() + (i > kCaseWindow ? i - kCaseWindow : 0);
+  const auto window_end = tokens.begin() + std::min(tokens.size(), i + 1 + kCaseWindow);
+  const bool in_capitals =
+      IsCapitalsSymbol(symbol) &&
+      std::none_of(window_begin, window_end,
+                   [](const std::string& token) { return HoldsSmallLetter(token); });
+  if (!IsUnitAfterNumber(symbol, in_capitals)) return false;
   // "5 in." and "5 ft 10 in tall" are lengths; "2 in the car" keeps its
   // preposition.
   if (symbol == "in") {
@@ -169,6 +189,16 @@ bool IsSymbolAfterNumber(const std::vector<std::string>& tokens, size_t i) {
            (i >= 2 && tokens[i - 2] == "ft");
   }
   return true;
+}
+
+// tokens[i], a symbol of the table, alone in parentheses or brackets after
+// a label, as the label names the unit of its value: "Delay (min):",
+// "Breite [cm]".
+bool IsSymbolInBrackets(const std::vector<std::string>& tokens, size_t i) {
+  if (i < 2 || i + 1 >= tokens.size()) return false;
+  const bool paired = (tokens[i - 1] == "(" && tokens[i + 1] == ")") ||
+                      (tokens[i - 1] == "[" && tokens[i + 1] == "]");
+  return paired && IsUnitSymbol(tokens[i]);
 }
 
 // Whether tokens[i] is a whole unit of a quantity: glued to its number or
@@ -215,6 +245,19 @@ bool IsWordWithDigits(absl::string_view token) {
   return true;
 }
 
+bool HoldsSmallLetter(absl::string_view text) {
+  for (int32_t at = 0; at < static_cast<int32_t>(text.size());) {
+    UChar32 c;
+    U8_NEXT(text.data(), at, static_cast<int32_t>(text.size()), c);
+    if (c >= 0 && u_islower(c)) return true;
+  }
+  return false;
+}
+
+bool IsUnitAfterNumber(absl::string_view word, bool text_in_capitals) {
+  return IsUnitSymbol(word) || (!text_in_capitals && IsCapitalsSymbol(word));
+}
+
 bool IsUnitSymbol(absl::string_view text) {
   const size_t slash = text.find('/');
   if (slash == absl::string_view::npos) return IsPoweredSymbol(text);
@@ -224,7 +267,7 @@ bool IsUnitSymbol(absl::string_view text) {
 
 bool IsUnitOfQuantity(const std::vector<std::string>& tokens, size_t i) {
   if (i >= tokens.size() || tokens[i].empty()) return false;
-  if (StartsQuantityUnit(tokens, i)) return true;
+  if (StartsQuantityUnit(tokens, i) || IsSymbolInBrackets(tokens, i)) return true;
   // "km / h" as three tokens: the slash and the symbol after it continue a
   // unit without a slash of its own.
   const auto continued_at = [&tokens](size_t numerator) {

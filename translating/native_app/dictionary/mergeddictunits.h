@@ -29,10 +29,21 @@ bool IsWordWithDigits(absl::string_view token);
 // joined by "/" ("km/h", "kg/m³"). "M", "am" and "pm" are none.
 bool IsUnitSymbol(absl::string_view text);
 
+// Whether the text holds a small letter: a text without one is written in
+// capitals, where a word of capitals is a word.
+bool HoldsSmallLetter(absl::string_view text);
+
+// Whether `word`, right after a number or what stands for one, is the
+// symbol of its unit: a symbol of the table, or capitals ("-2.5 EV",
+// "-14 LUFS") in a text not written in capitals ("2 DOGS" of "I HAVE 2
+// DOGS" is a word).
+bool IsUnitAfterNumber(absl::string_view word, bool text_in_capitals);
+
 // Whether tokens[i] is part of a quantity and is to be copied as written: a
 // number with a unit glued on ("3m", "2.5kg", "120km/h"), a unit symbol right
-// after a number token ("3 m"), or a "/" and the symbol after it that
-// continue such a unit ("120 km / h"). "in" after a number is the inch only
+// after a number token ("3 m", "-2.5 EV"), or a "/" and the symbol after it
+// that continue such a unit ("120 km / h"); or a symbol alone in
+// parentheses or brackets after a label ("Delay ( min ) :"). "in" after a number is the inch only
 // where no word or number follows it or after feet: "5 in." and
 // "5 ft 10 in tall" are lengths, "2 in the car" a preposition. Cheap for
 // tokens that follow no number.

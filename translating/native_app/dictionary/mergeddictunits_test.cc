@@ -96,6 +96,23 @@ TEST(UnitOfQuantityTest, SymbolsAfterNumbersOrGluedToThem) {
       {"300 [K.] Das", true},
       {"3 [m.]", true},
       {"3 [..]", false},
+      // Capitals right after a number, in a text not written in capitals.
+      {"Loudness : +3 [LKFS]", true},
+      {"at 60 [FPS] .", true},
+      {"Korrektur -0,7 [LW] anwenden", true},
+      {"ICH HABE 2 [HUNDE]", false},
+      {"2 [DOGS] !", false},
+      {"I have 2 [Dogs]", false},
+      {"a 3 [ABCDEF] b", false},
+      {"a [FPS] b", false},
+      // A symbol alone in parentheses or brackets after a label.
+      {"Delay ( [min] ) :", true},
+      {"Breite [ [cm] ]", true},
+      {"Size ( [MB] )", true},
+      {"( [s] ) Zeit", false},
+      {"Zeit ( [s] ]", false},
+      {"Option ( [x] )", false},
+      {"Name ( [Datei] )", false},
       // Glued to the number.
       {"[3m]", true},
       {"[500g] Zucker", true},

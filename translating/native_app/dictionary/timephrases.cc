@@ -168,7 +168,9 @@ class TimePhraseReader {
       phrase.previous = i > 0 ? lower_[i - 1] : std::string();
       phrase.next = unit_at + 1 < tokens_.size() ? lower_[unit_at + 1] : std::string();
       phrase.word_count = !IsPlainNumber(tokens_[i]);
-      if (german_ ? ReadGerman(phrase) : ReadEnglish(phrase)) i = last_read_;
+      // The next phrase starts after this one's unit at the earliest: a
+      // unit symbol that keeps its bytes takes no reading of its own.
+      if (german_ ? ReadGerman(phrase) : ReadEnglish(phrase)) i = std::max(last_read_, unit_at);
     }
     return std::move(phrases_);
   }

@@ -67,6 +67,10 @@ TEST(TimePhrasesTest, KeepTheirDirectionFromEnglish) {
       // Symbols stay as written; the direction still holds.
       {"5 min ago", "vor 5 min"},
       {"for 3 h", "3 h lang"},
+      // A symbol after a direction takes no reading; the phrase still ends there.
+      {"in 5 s", "in 5 s"},
+      {"Resumes after 4 s and 2 hours ago", "Resumes nach 4 s and vor 2 Stunden"},
+      {"within 5 s", "innerhalb von 5 s"},
       // A count and a unit alone: the unit by the count.
       {"took 2 years", "took 2 Jahre"},
       {"took 1 year", "took 1 Jahr"},
@@ -106,6 +110,9 @@ TEST(TimePhrasesTest, KeepTheirDirectionFromGerman) {
       {"innerhalb von 3 Jahren", "within 3 years"},
       {"binnen 3 Jahren", "within 3 years"},
       {"vor 5 min", "5 min ago"},
+      {"nach 4 s", "after 4 s"},
+      {"In 5 s und seit 3 h", "In 5 s und for 3 h"},
+      {"binnen 5 s", "within 5 s"},
       {"zwölf Monate", "twelve months"},
       {"1 Jahr", "1 year"},
       // No count, no phrase.
