@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -752,6 +753,34 @@ TEST_F(PolarityProgramTest, PhrasalVerbsAreOneUnit) {
   }
 }
 
+// In running text too an English unit says the German verb the catalogues
+// give it ("turn on": "einschalten", where the dictionary's first is
+// "andrehen"), in a command, a request and in capitals.
+TEST_F(PolarityProgramTest, UnitsInRunningTextSayTheCataloguesVerb) {
+  const struct {
+    const char* line;
+    const char* verb;
+  } kCases[] = {
+      {"Please turn on the heating.", "einschalten"},
+      {"TURN ON THE PUMP.", "einschalten"},
+      {"Turn off the lights.", "ausschalten"},
+      {"Log out now.", "abmelden"},
+  };
+  std::vector<std::string> lines;
+  for (const auto& c : kCases) lines.push_back(c.line);
+  const std::string reproducers = ReadWholeFile(absl::StrCat(
+      LW_TRANSLATE_TESTDATA, "/translate_en_de_turn_on_said_as_andrehen.txt"));
+  const std::vector<std::string> found = absl::StrSplit(
+      absl::StripTrailingAsciiWhitespace(reproducers), '\n');
+  lines.insert(lines.end(), found.begin(), found.end());
+  const std::vector<std::string> out = TranslateLines("en", lines);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string verb = i < std::size(kCases) ? kCases[i].verb
+                                                   : "einschalten";
+    EXPECT_TRUE(HoldsSide(out[i], "de", {verb})) << lines[i] << " -> " << out[i];
+  }
+}
+
 // A German separable verb's particle at the end of its clause joins its
 // verb ("Schalte die Heizung ein": "switch on"), also where no key holds
 // the two but the dictionary the verb they make ("logge ... ein":
@@ -817,6 +846,9 @@ TEST_F(PolarityProgramTest, OnAndOffAreStates) {
       {"en", "The heater is on, the fan is off.", " ist aus."},
       {"de", "Die Lampen bleiben an.", " stay on."},
       {"de", "DER OFEN WAR JETZT AUS.", " OFF."},
+      // A name in capitals before the colon stays as written.
+      {"de", "WLAN: Ein", "WLAN: On"},
+      {"en", "WLAN: Off", "WLAN: Aus"},
   };
   std::map<std::string, std::vector<std::string>> lines;
   for (const auto& c : kCases) lines[c.from].push_back(c.line);
@@ -878,6 +910,8 @@ TEST_F(PolarityProgramTest, FoundStatesComeOutAsStates) {
         "All controller are off."}},
       {"translate_en_de_state_after_be_read_as_verb.txt", "en",
        {"Die Kamera ist an.", "Das Licht ist aus."}},
+      {"translate_de_en_name_in_capitals_lowered_before_state.txt", "de",
+       {"WLAN: Off"}},
   };
   for (const auto& f : kFiles) {
     const std::vector<std::string> lines = absl::StrSplit(

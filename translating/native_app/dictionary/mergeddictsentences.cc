@@ -12,6 +12,7 @@
 #include "absl/status/status.h"
 #include "absl/status/statusor.h"
 #include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
@@ -421,6 +422,11 @@ bool TranslateStateLabel(const MergedDictState& state,
            .ok() ||
       rest_after.size() != 1 || rest_infos.size() != 1) {
     return false;
+  }
+  // A rest whose translation is its own letters keeps them as written: a
+  // name in capitals stays so ("WLAN: Aus": "WLAN: Off", not "Wlan").
+  if (absl::EqualsIgnoreCase(rest_after[0], label->rest)) {
+    rest_after[0] = label->rest;
   }
   *before = absl::StrCat(rest_before[0], label->separator, label->state);
   *after = absl::StrCat(rest_after[0], label->separator, label->state);

@@ -1330,8 +1330,7 @@ void ReadSeparableVerbs(
       if (table->count(key) == 0) continue;
       bool verb = false;
       for (size_t k = first; k < i && !verb; ++k) {
-        verb = may_be_verb(k) &&
-               PartsOfSpeechOf(state, numbers[k]).find('v') != std::string::npos;
+        verb = PartsOfSpeechOf(state, numbers[k]).find('v') != std::string::npos;
       }
       if (verb) (ends_clause ? read : misread).insert(key);
     }
