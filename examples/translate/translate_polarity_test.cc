@@ -820,7 +820,7 @@ TEST_F(PolarityProgramTest, ParticleAtTheEndOfItsClauseJoinsItsVerb) {
 // On and off as states are the other language's states: a label of its
 // own, a field's value after a colon, a state after a noun, and at the end
 // of a clause after a form of "be", "stay", "sein" or "bleiben" (or one
-// word after it), both ways, in capitals too, and after a placeholder. A
+// word after it), also before a bracket that closes the text, both ways, in capitals too, and after a placeholder. A
 // particle of a verb the text holds, or that the package keys with the
 // word before it, is none, nor is a preposition before its noun.
 TEST_F(PolarityProgramTest, OnAndOffAreStates) {
@@ -849,6 +849,9 @@ TEST_F(PolarityProgramTest, OnAndOffAreStates) {
       // A name in capitals before the colon stays as written.
       {"de", "WLAN: Ein", "WLAN: On"},
       {"en", "WLAN: Off", "WLAN: Aus"},
+      // A bracket after the state is translated after it.
+      {"en", "Camera on (beta)", " an (Beta)"},
+      {"de", "MUSIK: AUS (BETA)", ": OFF (BETA)"},
   };
   std::map<std::string, std::vector<std::string>> lines;
   for (const auto& c : kCases) lines[c.from].push_back(c.line);
@@ -912,6 +915,10 @@ TEST_F(PolarityProgramTest, FoundStatesComeOutAsStates) {
        {"Die Kamera ist an.", "Das Licht ist aus."}},
       {"translate_de_en_name_in_capitals_lowered_before_state.txt", "de",
        {"WLAN: Off"}},
+      {"translate_en_de_state_before_bracket_read_as_preposition.txt", "en",
+       {"Hotspot: Ein (3 Geräte)", "Wi-Fi: Aus (…"}},
+      {"translate_de_en_state_before_bracket_read_as_preposition.txt", "de",
+       {"Hotspot: On (3 devices)", "WLAN: Off (…"}},
   };
   for (const auto& f : kFiles) {
     const std::vector<std::string> lines = absl::StrSplit(
