@@ -1116,6 +1116,74 @@ def phrasal_verb_lines(lines, phrasal):
     return out
 
 
+def _led_by(key_lines, translation, part):
+    """The lines of one key ("language<TAB>=|+|~<TAB>key<TAB>part<TAB>
+    translation") with TRANSLATION its answer and first sentence candidate,
+    the former answer a further sense, as many sentence candidates as
+    before (one at least)."""
+    language, _, key = key_lines[0].split('\t')[:3]
+    rest = [line.split('\t') for line in key_lines]
+    rest = [fields for fields in rest if fields[4] != translation]
+    senses = [fields for fields in rest if fields[1] in '=+']
+    candidates = [fields for fields in rest if fields[1] == '~']
+    width = max(1, sum(line.split('\t')[1] == '~' for line in key_lines))
+    out = ['%s\t=\t%s\t%s\t%s' % (language, key, part, translation)]
+    out += ['%s\t+\t%s\t%s\t%s' % (language, key, fields[3], fields[4])
+            for fields in senses]
+    out.append('%s\t~\t%s\t%s\t%s' % (language, key, part, translation))
+    out += ['\t'.join(fields) for fields in candidates[:width - 1]]
+    return out
+
+
+def unit_form_lines(lines, phrasal, ding):
+    """LINES with the participles and present participles of each German
+    verb whose answer is a phrasal verb of opposite particles (PHRASAL, a
+    phrasal_verbs.PhrasalVerbs) led by the phrasal verb's, as Ding (a
+    demo_forms.Ding) forms them ("eingeschaltet": "switched on", not
+    "intercalary"; "einschaltend": "switching on"), and those of each such
+    unit by its first German verb's where that one's answer is the unit
+    ("switched on": "eingeschaltet", not "zugeschaltet"). A form whose answer
+    is a finite verb ("turned off": "drehte ab") keeps it: the clause tells
+    past and participle apart."""
+    answers = {}
+    at = collections.defaultdict(list)
+    for index, line in enumerate(lines):
+        language, kind, key, _, translation = line.split('\t')
+        at[language, key].append(index)
+        if kind == '=':
+            answers[language, key] = translation
+    lead = {}
+    for (language, german), unit in answers.items():
+        if language != 'de' or german not in phrasal.units.get(unit, ()):
+            continue
+        verb, particle = unit.split(' ')
+        english = ding.en_verbs.get(verb, {})
+        for kind in ('past participle', 'participle'):
+            form = ding.de_verbs.get(german, {}).get(kind)
+            if not form or kind not in english:
+                continue
+            english_form = '%s %s' % (english[kind], particle)
+            part = 'participle' if kind == 'past participle' else 'unknown'
+            lead['de', form] = english_form, part
+            if phrasal.german_of(unit) == german:
+                lead['en', english_form] = form, part
+    found = {}
+    for (language, key), (translation, part) in lead.items():
+        indices = at.get((language, key))
+        if not indices:
+            continue
+        key_lines = [lines[i] for i in indices]
+        if key_lines[0].split('\t')[3] == 'verb':
+            continue
+        found[indices[0]] = _led_by(key_lines, translation, part)
+        for i in indices[1:]:
+            found[i] = []
+    out = []
+    for index, line in enumerate(lines):
+        out.extend(found.get(index, [line]))
+    return out
+
+
 def main():
     if len(sys.argv) != 6:
         sys.exit(__doc__)
@@ -1190,6 +1258,7 @@ def main():
         lines += merged_lines(language, records[language], forms,
                               counts[target], inside[target], casing)
     lines += phrasal_verb_lines(lines, phrasal)
+    lines = unit_form_lines(lines, phrasal, forms.ding)
     with open(output, 'w', encoding='utf-8') as f:
         f.write('\n'.join(lines) + '\n')
     directory = os.path.dirname(os.path.abspath(output))

@@ -13,8 +13,10 @@ its label lexicon. Reads each message once and writes, beside WORDS:
   WORDS.passive: "language<TAB>text<TAB>sense" of the passive status
     messages whose participle has a sense
     (passive_messages.status_messages);
-  WORDS.opposites: "pair<TAB>language<TAB>side<TAB>word" lines of the
-    opposite pairs of interface words (tools/opposites.py);
+  WORDS.opposites: "pair<TAB>language<TAB>side<TAB>word<TAB>form<TAB>lemma"
+    lines of the opposite pairs of interface words, with the form Ding
+    gives each word and the word of its side it is a form of
+    (tools/opposites.py);
   WORDS.polar: "language<TAB>pair<TAB>side<TAB>text" of the messages whose
     two sides hold one side of a pair;
   WORDS.finite: "language<TAB>text<TAB>verb<TAB>forms" of the messages whose
@@ -106,11 +108,14 @@ def main():
         catalogues = list(gettext_catalogues.read_catalogues(
             catalogue_dir,
             gettext_catalogues.packages_of(package_list, 'build'), []))
+        participle_of = negation.ding_participles(ding_path)
         pairs = opposites.opposite_pairs(
             interface_labels.label_pairs(catalogues),
-            interface_labels.GERMAN_CLOSED_WORDS,
-            negation.ding_participles(ding_path), learned['phrasal'],
-            learned['units'])
+            interface_labels.GERMAN_CLOSED_WORDS, participle_of,
+            learned['phrasal'], learned['units'])
+        with open(ding_path, encoding='utf-8') as ding:
+            pair_forms = opposites.word_forms(
+                pairs, opposites.ding_forms(ding), participle_of)
         finite_forms = passive_messages.FiniteForms(
             demo_forms.ding_verb_forms(ding_path),
             demo_forms.ding_plural_nouns(ding_path))
@@ -126,7 +131,8 @@ def main():
     for suffix, lines in (
             ('.negated', ('%s\t%s\n' % m for m in negated)),
             ('.passive', ('%s\t%s\t%s\n' % m for m in status)),
-            ('.opposites', (l + '\n' for l in opposites.pair_lines(pairs))),
+            ('.opposites', (l + '\n' for l in
+                            opposites.pair_lines(pairs, pair_forms))),
             ('.polar', ('%s\t%s\t%d\t%s\n' % m for m in polar)),
             ('.finite', ('%s\t%s\t%s\t%s\n' % (language, text, verb,
                                                ' '.join(forms))

@@ -187,6 +187,24 @@ def phrasal_verb_answers(phrasal):
     return answers
 
 
+def participle_answer_lines(lines, participles):
+    """Whole-input answers of the participles of the phrasal verbs and their
+    German verbs (PARTICIPLES, {(language, participle): participle},
+    polarity.unit_participles) as labels of their own ("Abgemeldet":
+    "Logged Out", "switched on": "Eingeschaltet"), where LINES (the word
+    list's) key no such label."""
+    keyed = {tuple(line.split('\t', 3)[0:3:2]) for line in lines}
+    out = []
+    for (language, participle), said in sorted(participles.items()):
+        key = interface_labels.cap(participle) if language == 'de' \
+            else participle
+        if (language, key) not in keyed:
+            answer = said.title() if language == 'de' \
+                else interface_labels.cap(said)
+            out.append('%s\t=\t%s\tunknown\t%s' % (language, key, answer))
+    return out
+
+
 def vocabulary(catalogues, single_words=None, refused=None, unit_senses=None):
     """The word list lines of CATALOGUES, an iterable of (package, entries);
     SINGLE_WORDS ({(language, word): answers}) words the one-word keys that
@@ -345,6 +363,14 @@ def main():
         verb_forms = list(demo_forms.ding_verb_forms(ding_path))
         lexicon.running_text_senses = running_text_senses(
             catalogues, lexicon, ding_path, verb_forms)
+        lexicon.unit_participles = polarity.unit_participles(
+            lexicon.ding.phrasal,
+            {word: kinds[interface_labels.VERB][0]
+             for word, kinds in lexicon.german_entries().items()
+             if kinds.get(interface_labels.VERB)},
+            negation.ding_participles(ding_path),
+            passive.ding_english_participles(ding_path))
+        lines += participle_answer_lines(lines, lexicon.unit_participles)
         lines += interface_labels.word_list_lines(lexicon)
     except (gettext_catalogues.CatalogueError, OSError) as error:
         sys.exit('gen_interface_vocabulary: %s' % error)

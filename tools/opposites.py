@@ -31,6 +31,7 @@ after it ("Schalten Sie die Heizung ein" of "einschalten").
 import collections
 import re
 
+import demo_forms
 import phrasal_verbs
 import polarity
 from polarity import FREQUENCY_ADVERBS, SideIndex, stem
@@ -121,7 +122,8 @@ class OppositePair:
 
 def side_in(text, language, words):
     """Whether TEXT holds a word of WORDS (a side of a pair in LANGUAGE)."""
-    return bool(SideIndex(language, ((0, w) for w in words)).held(text))
+    return bool(SideIndex(language, ((0, w) for w in words),
+                          participles=True).held(text))
 
 
 def opposite_pairs(label_pairs, closed_german=frozenset(),
@@ -222,7 +224,7 @@ class PolarMessages:
             language: SideIndex(language, (
                 ((k, side), word) for k, pair in enumerate(pairs)
                 for side, words in enumerate(pair.words[language])
-                for word in words))
+                for word in words), participles=True)
             for language in ('en', 'de')}
         self.seen = set()
 
@@ -250,13 +252,164 @@ class PolarMessages:
                     yield language, self.pairs[k].name(), side, texts[language]
 
 
-def pair_lines(pairs):
-    """The pairs as "pair<TAB>language<TAB>side<TAB>word" lines."""
+# The forms of a side's word, by which a test puts it in messages that fit
+# it: an adverb of frequency that opens commands ("never"), a past
+# participle ("locked", "gesperrt"), an -ing form ("locking"), the familiar
+# imperative ("aktiviere"), a German adjective with the ending of a noun
+# after it ("fallende", "markiertes"), a verb's infinitive ("lock",
+# "sperren"), an adjective as it stands after "is" ("visible", "sichtbar"),
+# an adverb ("downward") and a noun ("maximum", "Höchstwert"). A word that
+# may be several is the first of these: "verborgen" is a participle, not
+# the verb "lend", "lock" a verb, not the noun that is no side of a pair.
+FORMS = ('frequency', 'participle', 'ing', 'imperative', 'attributive',
+         'verb', 'adjective', 'adverb', 'noun')
+# Ding's labels of a line's first group and the form they give its
+# alternatives; a verb line's next groups are its -ing forms (German
+# present participles) and its past participles.
+_LABEL_FORMS = (('adj', 'adjective'), ('adv', 'adverb'), ('m', 'noun'),
+                ('f', 'noun'), ('n', 'noun'), ('pl', 'noun'))
+_VERB_GROUP_FORMS = ('verb', 'ing', 'participle')
+# The endings of a German adjective before a noun ("fallend|e").
+_ATTRIBUTIVE_ENDINGS = ('es', 'er', 'e')
+# Prefixes that make a word of the same form ("unlocked", "ungeordnet",
+# "einklappen").
+_PREFIXES = {'en': ('un', 'de', 'dis'),
+             'de': ('un',) + polarity.GERMAN_SEPARABLE_PARTICLES}
+
+
+def _ding_word(alternative, english):
+    """A Ding alternative as one lower-case word, or an English verb and
+    its particle ("to switch on <> sth.": "switch on"); else None."""
+    words = [w for w in demo_forms.without_placeholders(
+        demo_forms.clean(alternative)).lower().split() if w != '<>']
+    if english and words[:1] == ['to']:
+        words = words[1:]
+    if not english and words[:1] == ['sich']:
+        words = words[1:]
+    if len(words) == 2 and english and words[1] in phrasal_verbs.PARTICLES:
+        return ' '.join(words)
+    if len(words) != 1 or not WORD.fullmatch(words[0]):
+        return None
+    return words[0]
+
+
+def ding_forms(lines):
+    """{language: {word: {form}}} of Ding's LINES: the forms of FORMS that
+    their labels and a verb line's groups give each word."""
+    forms = {'en': collections.defaultdict(set),
+             'de': collections.defaultdict(set)}
+    for line in lines:
+        if line.startswith('#') or ' :: ' not in line:
+            continue
+        german, english = line.rstrip('\n').split(' :: ', 1)
+        groups = {'de': german.split(' | '), 'en': english.split(' | ')}
+        labels = set(demo_forms.LABEL.findall(groups['de'][0]))
+        if any(label.startswith('v') for label in labels):
+            kinds = list(enumerate(_VERB_GROUP_FORMS))
+        else:
+            kinds = [(0, form) for label, form in _LABEL_FORMS
+                     if label in labels]
+        for language, parts in groups.items():
+            for index, form in kinds:
+                if index >= len(parts):
+                    continue
+                for alternative in demo_forms.split_alternatives(
+                        parts[index]):
+                    word = _ding_word(alternative, language == 'en')
+                    if word is not None:
+                        forms[language][word].add(form)
+    return forms
+
+
+def _forms_by_rule(word, language, known):
+    """The forms of a word Ding lists not, from one it lists (KNOWN,
+    {word: {form}}): after a negating or German separable prefix the same
+    word's ("unlocked", "einklappen"), a German adjective's or participle's
+    with an ending before a noun ("markiertes"), a German verb's familiar
+    imperative ("aktiviere")."""
+    for prefix in _PREFIXES[language]:
+        rest = word[len(prefix):]
+        if word.startswith(prefix) and len(rest) >= MIN_STEM:
+            found = known.get(rest) or _forms_by_rule(rest, language, known)
+            if found:
+                return set(found)
+    if language != 'de':
+        return set()
+    if 'verb' in known.get(word + 'n', ()) and word.endswith('e'):
+        return {'imperative'}
+    for ending in _ATTRIBUTIVE_ENDINGS:
+        if word.endswith(ending) and known.get(word[:-len(ending)], set()) & {
+                'adjective', 'participle', 'ing'}:
+            return {'attributive'}
+    return set()
+
+
+def unit_forms(unit, english_forms):
+    """{word: form} of the -ing forms and participles that Ding
+    (ENGLISH_FORMS, {word: {form}}) gives the English phrasal verb UNIT:
+    a form of its verb before its particle ("switching on", "switched
+    on")."""
+    verb, particle = unit.split(' ')
+    found = {}
+    for word, kinds in sorted(english_forms.items()):
+        words = word.split(' ')
+        if (len(words) == 2 and words[1] == particle and word != unit and
+                phrasal_verbs.is_form_of(words[0], verb)):
+            for kind in ('participle', 'ing'):
+                if kind in kinds:
+                    found.setdefault(word, kind)
+    return found
+
+
+def word_forms(pairs, forms, participle_of=None):
+    """{(language, word): (form, lemma)} of the words of PAIRS, by Ding's
+    FORMS (ding_forms) and the rules above; an adverb of frequency is one
+    of its own, a phrasal verb a verb, whose -ing forms and participles
+    join its side. A word of no known form has none (''). The lemma is the
+    word of the side it is a form of: a phrasal verb's ("switched on":
+    "switch on"), a German infinitive's (PARTICIPLE_OF, {infinitive:
+    participle}: "eingeschaltet": "einschalten"); else ''."""
+    frequency = {w for e, g in FREQUENCY_ADVERBS for w in (e,) + g}
+    found = {}
+    for pair in pairs:
+        for language in ('en', 'de'):
+            for side in pair.words[language]:
+                lemmas = {}
+                for unit in [w for w in side if ' ' in w]:
+                    for word, form in unit_forms(unit,
+                                                 forms[language]).items():
+                        side.add(word)
+                        found[language, word] = (form, unit)
+                for word in side:
+                    if language == 'de' and word in (participle_of or {}):
+                        lemmas[participle_of[word].lower()] = word
+                for word in side:
+                    if (language, word) in found:
+                        continue
+                    if word in frequency:
+                        kinds = {'frequency'}
+                    elif ' ' in word:
+                        kinds = {'verb'}
+                    else:
+                        kinds = (forms[language].get(word) or
+                                 _forms_by_rule(word, language,
+                                                forms[language]))
+                    found[language, word] = (
+                        min(kinds, key=FORMS.index, default=''),
+                        lemmas.get(word, ''))
+    return found
+
+
+def pair_lines(pairs, forms=None):
+    """The pairs as "pair<TAB>language<TAB>side<TAB>word<TAB>form<TAB>
+    lemma" lines, of FORMS ({(language, word): (form, lemma)},
+    word_forms)."""
     lines = []
     for pair in pairs:
         for language in ('en', 'de'):
             for side, words in enumerate(pair.words[language]):
                 for word in sorted(words):
-                    lines.append('%s\t%s\t%d\t%s' % (pair.name(), language,
-                                                      side, word))
+                    lines.append('%s\t%s\t%d\t%s\t%s\t%s' % ((
+                        pair.name(), language, side, word) +
+                        (forms or {}).get((language, word), ('', ''))))
     return lines

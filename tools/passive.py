@@ -18,6 +18,7 @@ import re
 
 import demo_forms
 import negation
+import phrasal_verbs
 
 MARKER = '_pas_'
 
@@ -234,6 +235,14 @@ def ding_english_participles(path):
     return participles
 
 
+def _is_phrasal_participle(words):
+    """Whether WORDS are a participle and an opposite particle ("switched
+    on"): a phrasal verb's participle, one unit."""
+    parts = words.split(' ')
+    return (len(parts) == 2 and parts[0].isalpha() and
+            parts[1] in phrasal_verbs.PARTICLES)
+
+
 def _ding_participle_lines(path):
     """The (English participle, German participle) pairs of each of Ding's
     verb lines: every pair of the alternatives of the line ("gespeichert;
@@ -253,7 +262,8 @@ def _ding_participle_lines(path):
                 for a in german_groups[2].split('; ')) if w.isalpha()]
             done_en = [w for w in (' '.join(
                 x for x in a.split() if not _ENGLISH_OBJECT.match(x))
-                for a in english_groups[2].split('; ')) if w.isalpha()]
+                for a in english_groups[2].split('; '))
+                if w.isalpha() or _is_phrasal_participle(w)]
             yield {(en, de) for en in done_en for de in done_de}
 
 

@@ -108,9 +108,10 @@ class SideIndex:
     "aktivieren"); a phrasal verb as a form of its verb right before the
     particle ("turned off"), a German separable verb also as a form of its
     base with the particle after it ("Schalten Sie die Heizung ein" of
-    "einschalten")."""
+    "einschalten"), with PARTICIPLES also as its participle
+    ("eingeschaltet")."""
 
-    def __init__(self, language, keyed_words):
+    def __init__(self, language, keyed_words, participles=False):
         """KEYED_WORDS: (key, word) pairs; held() answers the keys."""
         self.language = language
         self.exact = collections.defaultdict(set)
@@ -131,6 +132,10 @@ class SideIndex:
                 base = word[len(particle):]
                 if word.startswith(particle) and len(base) >= MIN_BASE:
                     self._add_word({}, self.separated, base, (particle, key))
+                    if participles:
+                        # "ge" after the particle ("eingeloggt").
+                        self._add_word(self.exact, self.stems,
+                                       particle + 'ge' + base, key)
                     break
 
     def _add_word(self, exact, stems, word, key):
@@ -160,6 +165,36 @@ class SideIndex:
                             self._found(word, {}, self.separated)
                             if particle in words[i + 1:])
         return held
+
+
+def unit_participles(phrasal, german_senses, german_participles,
+                     english_participles):
+    """{(language, participle): participle} of the phrasal verbs of PHRASAL
+    (a phrasal_verbs.PhrasalVerbs) and their German verbs, by Ding's
+    participles (GERMAN_PARTICIPLES {infinitive: participle},
+    ENGLISH_PARTICIPLES {verb: participle}): each unit's is its first
+    German verb's ("logged out": "abgemeldet"), and that of a German verb
+    whose first unit it is, or whose sense in labels it is (GERMAN_SENSES
+    {German verb: English}: "vergrößern": "zoom in"), the unit's
+    ("abgemeldet": "logged out", "vergrößert": "zoomed in")."""
+    def english(unit):
+        verb, particle = unit.split(' ')
+        if verb not in english_participles:
+            return None
+        return '%s %s' % (english_participles[verb], particle)
+
+    found = {}
+    for unit, german in phrasal.first_pairs():
+        if english(unit) and german in german_participles:
+            found['en', english(unit)] = german_participles[german].lower()
+    units_of = {german: unit for unit, german in phrasal.first_pairs()
+                if phrasal.english_of(german) == unit}
+    units_of.update((german, sense) for german, sense in german_senses.items()
+                    if sense in phrasal.units and german not in units_of)
+    for german, unit in units_of.items():
+        if english(unit) and german in german_participles:
+            found['de', german_participles[german].lower()] = english(unit)
+    return found
 
 
 def as_catalogues_say(phrasal, entries):

@@ -196,6 +196,9 @@ class OppositePairTest(unittest.TestCase):
                 ('Schalten Sie die Heizung aus.', 'de', {'ausschalten'}, True),
                 ('Er schaltet das Licht um acht aus', 'de', {'ausschalten'},
                  True),
+                # Its participle, and no other particle's.
+                ('Heizung ausgeschaltet', 'de', {'ausschalten'}, True),
+                ('Heizung eingeschaltet', 'de', {'ausschalten'}, False),
                 ('Aus dem Schalter schalten', 'de', {'ausschalten'}, False)]:
             self.assertEqual(opposites.side_in(text, language, words), held,
                              text)
@@ -233,7 +236,9 @@ class EngineListsTest(unittest.TestCase):
                 (ENGINE_SOURCE, r'kGermanFrequencyAdverbs\[\] = \{',
                  polarity.GERMAN_FREQUENCY_ADVERBS),
                 (NAMES_SOURCE, r'kParticles = new [^{]*\{',
-                 polarity.GERMAN_SEPARABLE_PARTICLES)):
+                 polarity.GERMAN_SEPARABLE_PARTICLES),
+                (NAMES_SOURCE, r'kOppositeParticles\[\] = \{',
+                 phrasal_verbs.PARTICLES)):
             with open(source, encoding='utf-8') as f:
                 block = re.search(name + r'(.*?)\};', f.read(), re.S)
             self.assertIsNotNone(block, name)

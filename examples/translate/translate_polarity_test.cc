@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <iostream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,7 +40,9 @@ using program_testing::ReadWholeFile;
 using program_testing::RunOverLines;
 using program_testing::RunTranslator;
 
-// One opposite pair: the words of each side, by language, and the words
+// One opposite pair: the words of each side, by language, with the form
+// of each ("verb", "participle", ...: tools/opposites.py) and the word of
+// the side it is a form of ("eingeschaltet": "einschalten"), and the words
 // its sides share a meaning with: those of each side of another pair that
 // shares a word with it, but with its other side none ("aktivieren" is
 // "activate" and "enable": "Aktivieren" keeps its side as "Enable").
@@ -46,6 +50,8 @@ struct OppositePair {
   std::string name;
   std::map<std::string, std::array<std::vector<std::string>, 2>> sides;
   std::map<std::string, std::array<std::vector<std::string>, 2>> kin;
+  std::map<std::string, std::map<std::string, std::string>> forms;
+  std::map<std::string, std::map<std::string, std::string>> lemmas;
 };
 
 std::vector<OppositePair> ReadPairs() {
@@ -53,7 +59,7 @@ std::vector<OppositePair> ReadPairs() {
   for (absl::string_view line : absl::StrSplit(
            ReadWholeFile(LW_OPPOSITE_PAIRS), '\n', absl::SkipEmpty())) {
     const std::vector<std::string> fields = absl::StrSplit(line, '\t');
-    if (fields.size() != 4 || (fields[2] != "0" && fields[2] != "1")) {
+    if (fields.size() != 6 || (fields[2] != "0" && fields[2] != "1")) {
       ADD_FAILURE() << "bad line: " << line;
       continue;
     }
@@ -61,6 +67,8 @@ std::vector<OppositePair> ReadPairs() {
       pairs.push_back({fields[0], {}});
     }
     pairs.back().sides[fields[1]][fields[2] == "1"].push_back(fields[3]);
+    pairs.back().forms[fields[1]][fields[3]] = fields[4];
+    pairs.back().lemmas[fields[1]][fields[3]] = fields[5];
   }
   auto shares = [&](const OppositePair& a, int x, const OppositePair& b, int y) {
     for (const auto& [language, sides] : a.sides) {
@@ -181,17 +189,20 @@ std::pair<std::string, std::string> SeparableParts(const std::string& word) {
   return {};
 }
 
-// Whether the text holds a word of the side; a German separable verb also
+// The words of the side that the text holds; a German separable verb also
 // as a form of its base with the particle after it ("Schalten Sie die
-// Heizung ein" of "einschalten"). With `negated_says_other`, a side word
+// Heizung ein" of "einschalten") and as its participle ("eingeschaltet").
+// With `negated_says_other`, a side word
 // one or two words after a negation ("nicht klassifiziert" for
 // "unclassified", "nicht (ein)geordnet") says the other side and counts
 // not.
-bool HoldsSide(absl::string_view text, const std::string& language,
-               const std::vector<std::string>& side,
-               bool negated_says_other = false) {
+std::vector<std::string> SideWordsIn(absl::string_view text,
+                                     const std::string& language,
+                                     const std::vector<std::string>& side,
+                                     bool negated_says_other = false) {
   const std::vector<std::string> words = LowerWords(text);
   const bool english = language == "en";
+  std::vector<std::string> held;
   for (const std::string& side_word : side) {
     const size_t blank = side_word.find(' ');
     const auto [particle, base] = english ? std::pair<std::string, std::string>()
@@ -202,22 +213,98 @@ bool HoldsSide(absl::string_view text, const std::string& language,
            (i > 1 && IsNegated(words[i - 2], language)))) {
         continue;
       }
-      if (blank != std::string::npos) {
-        if (i + 1 < words.size() &&
-            absl::StartsWith(words[i], side_word.substr(0, blank)) &&
-            words[i + 1] == side_word.substr(blank + 1)) {
-          return true;
-        }
-      } else if (Matches(words[i], side_word, english)) {
-        return true;
-      } else if (!base.empty() && Matches(words[i], base, english) &&
-                 std::find(words.begin() + i + 1, words.end(), particle) !=
-                     words.end()) {
-        return true;
+      const bool found =
+          blank != std::string::npos
+              ? i + 1 < words.size() &&
+                    absl::StartsWith(words[i], side_word.substr(0, blank)) &&
+                    words[i + 1] == side_word.substr(blank + 1)
+              : Matches(words[i], side_word, english) ||
+                    (!base.empty() &&
+                     (Matches(words[i], absl::StrCat(particle, "ge", base),
+                              english) ||
+                      (Matches(words[i], base, english) &&
+                       std::find(words.begin() + i + 1, words.end(),
+                                 particle) != words.end())));
+      if (found) {
+        held.push_back(side_word);
+        break;
       }
     }
   }
-  return false;
+  return held;
+}
+
+bool HoldsSide(absl::string_view text, const std::string& language,
+               const std::vector<std::string>& side,
+               bool negated_says_other = false) {
+  return !SideWordsIn(text, language, side, negated_says_other).empty();
+}
+
+// The senses the package's interface wording gives the words of the
+// pairs, by language and lower-case word: those of the label the word makes
+// ("Auswählen": "Select", "Choose") and of the lexicon's entries of it
+// ("_verb_ angehalten": "paused", "_pas_ angehalten": "stopped"). Each is
+// a word, or an English verb and its particle ("turn on"); marker words and
+// words of up to three letters that a longer answer holds are none. A
+// translation that holds one keeps its side in a synonym the catalogues
+// word it by; a sense of another meaning that the dictionaries alone give
+// ("eingeschaltet": "involved") is none.
+using WordSenses =
+    std::map<std::pair<std::string, std::string>, std::vector<std::string>>;
+
+WordSenses ReadSenses(const std::vector<OppositePair>& pairs) {
+  constexpr size_t kMinWordOfAnswer = 4;
+  std::set<std::pair<std::string, std::string>> wanted;
+  for (const OppositePair& pair : pairs) {
+    for (const auto& [language, sides] : pair.sides) {
+      for (const auto& side : sides) {
+        for (const std::string& word : side) wanted.insert({language, word});
+      }
+    }
+  }
+  WordSenses senses;
+  for (absl::string_view line : absl::StrSplit(
+           ReadWholeFile(LW_INTERFACE_WORDS), '\n', absl::SkipEmpty())) {
+    const std::vector<absl::string_view> fields = absl::StrSplit(line, '\t');
+    if (fields.size() != 5 || absl::StartsWith(line, "#")) continue;
+    absl::string_view key = fields[2];
+    if (absl::StartsWith(key, "_")) {
+      const size_t blank = key.find("_ ");
+      if (blank == absl::string_view::npos) continue;
+      key.remove_prefix(blank + 2);
+    }
+    const std::pair<std::string, std::string> word = {
+        std::string(fields[0]), absl::StrJoin(LowerWords(key), " ")};
+    if (wanted.count(word) == 0) continue;
+    // The answer's phrases between its marker words ("turn on _ing_
+    // turning on").
+    std::vector<std::vector<std::string>> phrases(1);
+    for (absl::string_view token : absl::StrSplit(fields[4], ' ')) {
+      if (token.size() > 2 && absl::StartsWith(token, "_") &&
+          absl::EndsWith(token, "_")) {
+        phrases.emplace_back();
+        continue;
+      }
+      for (std::string& lower : LowerWords(token)) {
+        phrases.back().push_back(std::move(lower));
+      }
+    }
+    std::vector<std::string>& found = senses[word];
+    for (const std::vector<std::string>& phrase : phrases) {
+      if (phrase.size() == 2 && word.first == "de" &&
+          (phrase[1] == "on" || phrase[1] == "off" || phrase[1] == "in" ||
+           phrase[1] == "out")) {
+        found.push_back(absl::StrJoin(phrase, " "));
+        continue;
+      }
+      for (const std::string& sense : phrase) {
+        if (phrase.size() == 1 || Characters(sense) >= kMinWordOfAnswer) {
+          found.push_back(sense);
+        }
+      }
+    }
+  }
+  return senses;
 }
 
 std::string Other(const std::string& language) {
@@ -230,6 +317,7 @@ class PolarityProgramTest : public ::testing::Test {
     dir_ = ::translating::native_app::mergeddict::testing::MakeTestDirectory(
         "polarity");
     pairs_ = ReadPairs();
+    senses_ = ReadSenses(pairs_);
   }
 
   std::vector<std::string> TranslateLines(const std::string& from,
@@ -245,21 +333,50 @@ class PolarityProgramTest : public ::testing::Test {
     return nullptr;
   }
 
-  // A line that holds side `side` of pair `pair` in `language`.
+  // A line that holds side `side` of pair `pair` in `language` by the
+  // side's `words`; a `strict` one must keep its side.
   struct Message {
     const OppositePair* pair;
     int side;
     std::string text;
+    std::vector<std::string> words;
+    bool strict = false;
   };
 
   // What the translations of messages keep of their side: those that
-  // hold the other side's word (`reversed`) and those that hold no word of
-  // their own side (`lost`), each as "pair: source -> translation".
+  // hold the other side's word (`reversed`) and those that hold neither a
+  // word of their own side, of its kin, nor a sense the package gives the
+  // source's side word (`lost`), each as "pair: source -> translation".
   struct Sides {
     std::vector<std::string> reversed;
     std::vector<std::string> lost;
+    std::vector<std::string> strict_lost;
     size_t total = 0;
   };
+
+  // Whether the translation `out` of a message from `from` keeps its side.
+  bool Keeps(const Message& m, const std::string& from,
+             const std::string& out) const {
+    const std::string to = Other(from);
+    const auto& words = m.pair->sides.at(to);
+    if (HoldsSide(out, to, words[m.side])) return true;
+    const auto kin = m.pair->kin.find(to);
+    if (kin != m.pair->kin.end() && HoldsSide(out, to, kin->second[m.side])) {
+      return true;
+    }
+    std::vector<std::string> senses;
+    for (const std::string& word : m.words) {
+      const auto found = senses_.find({from, word});
+      if (found == senses_.end()) continue;
+      for (const std::string& sense : found->second) {
+        if (std::find(words[1 - m.side].begin(), words[1 - m.side].end(),
+                      sense) == words[1 - m.side].end()) {
+          senses.push_back(sense);
+        }
+      }
+    }
+    return HoldsSide(out, to, senses);
+  }
 
   // Translates the messages of each language, one run of the program each.
   Sides Check(const std::map<std::string, std::vector<Message>>& messages) {
@@ -275,12 +392,9 @@ class PolarityProgramTest : public ::testing::Test {
         if (HoldsSide(out[i], Other(from), words[1 - list[i].side],
                       /*negated_says_other=*/true)) {
           sides.reversed.push_back(line);
-        } else if (!HoldsSide(out[i], Other(from), words[list[i].side])) {
-          const auto kin = list[i].pair->kin.find(Other(from));
-          if (kin == list[i].pair->kin.end() ||
-              !HoldsSide(out[i], Other(from), kin->second[list[i].side])) {
-            sides.lost.push_back(line);
-          }
+        } else if (!Keeps(list[i], from, out[i])) {
+          sides.lost.push_back(line);
+          if (list[i].strict) sides.strict_lost.push_back(line);
         }
       }
       sides.total += list.size();
@@ -288,8 +402,68 @@ class PolarityProgramTest : public ::testing::Test {
     return sides;
   }
 
+  // The first verb sense the dictionary gives each of the German `verbs`
+  // ("einschalten": "switch on"), as --lexicon lists them.
+  std::map<std::string, std::string> FirstVerbSenses(
+      const std::vector<std::string>& verbs) {
+    const ProgramRun run = RunTranslator(
+        dir_, {"--from", "de", "--to", "en", "--quiet", "--lexicon"},
+        absl::StrCat(absl::StrJoin(verbs, "\n"), "\n"));
+    std::map<std::string, std::string> senses;
+    size_t next = 0;
+    for (absl::string_view line : absl::StrSplit(run.out, '\n')) {
+      if (!line.empty() && line[0] != ' ') {
+        ++next;
+      } else if (absl::ConsumePrefix(&line, "  verb: ") && next > 0 &&
+                 next <= verbs.size()) {
+        senses[verbs[next - 1]] = std::string(line.substr(0, line.find(';')));
+      }
+    }
+    return senses;
+  }
+
+  // Adds to the senses of the pairs' words those the dictionary gives them
+  // as a verb and a particle ("angeknipst": "powered up"), as --lexicon
+  // lists them: a phrasal verb is a unit of the side's meaning, where a
+  // word alone may be one of another meaning ("eingeschaltet": "involved").
+  void AddPhrasalSenses() {
+    for (const std::string from : {"de", "en"}) {
+      std::vector<std::string> words;
+      for (const OppositePair& pair : pairs_) {
+        const auto sides = pair.sides.find(from);
+        if (sides == pair.sides.end()) continue;
+        for (const auto& side : sides->second) {
+          words.insert(words.end(), side.begin(), side.end());
+        }
+      }
+      const ProgramRun run = RunTranslator(
+          dir_, {"--from", from, "--to", Other(from), "--quiet", "--lexicon"},
+          absl::StrCat(absl::StrJoin(words, "\n"), "\n"));
+      size_t next = 0;
+      for (absl::string_view line : absl::StrSplit(run.out, '\n')) {
+        if (!line.empty() && line[0] != ' ') {
+          ++next;
+          continue;
+        }
+        if (next == 0 || next > words.size()) continue;
+        const size_t colon = line.find(": ");
+        if (colon != absl::string_view::npos) line.remove_prefix(colon + 2);
+        for (absl::string_view sense : absl::StrSplit(line, "; ")) {
+          const std::vector<std::string> parts = LowerWords(sense);
+          if (parts.size() == 2 &&
+              (parts[1] == "up" || parts[1] == "down" || parts[1] == "on" ||
+               parts[1] == "off" || parts[1] == "in" || parts[1] == "out")) {
+            senses_[{from, words[next - 1]}].push_back(
+                absl::StrJoin(parts, " "));
+          }
+        }
+      }
+    }
+  }
+
   std::string dir_;
   std::vector<OppositePair> pairs_;
+  WordSenses senses_;
 };
 
 TEST(PolaritySideTest, WordsOfASideAreFoundByTheirForms) {
@@ -302,6 +476,8 @@ TEST(PolaritySideTest, WordsOfASideAreFoundByTheirForms) {
       {"Laufwerk en_tsperren", "de", {"entsperren"}, true},
       {"Entsperrte Laufwerke", "de", {"entsperren"}, true},
       {"Verbindung trennen", "de", {"verbinden"}, false},
+      {"Eingeloggt als %s", "de", {"einloggen"}, true},
+      {"Ausgeloggt", "de", {"einloggen"}, false},
       {"Connection lost", "en", {"connect"}, false},
       {"Disconnected", "en", {"disconnect"}, true},
       {"Turned off the heating", "en", {"turn off"}, true},
@@ -314,67 +490,202 @@ TEST(PolaritySideTest, WordsOfASideAreFoundByTheirForms) {
   }
 }
 
-// Labels and sentences of our own that hold one side of each pair, both
-// ways: none comes out holding the other side's word.
-TEST_F(PolarityProgramTest, GeneratedMessagesNeverTakeTheOtherSide) {
-  ASSERT_GE(pairs_.size(), 15u) << LW_OPPOSITE_PAIRS;
-  const std::map<std::string, std::vector<std::string>> kTemplates = {
+// A German separable verb's particle and the forms of its base
+// ("einschalten": "ein", "schalten", polite imperative "schalten", familiar
+// "schalte"); none where the word is no separable verb. The familiar
+// imperative is the regular one of a base in "-en", none for another.
+struct SeparatedVerb {
+  std::string particle;
+  std::string polite;
+  std::string familiar;
+};
+
+SeparatedVerb Separated(const std::string& infinitive) {
+  const auto [particle, base] = SeparableParts(infinitive);
+  if (particle.empty()) return {};
+  SeparatedVerb verb{particle, base, ""};
+  if (absl::EndsWith(base, "en") && !absl::EndsWith(base, "ern") &&
+      !absl::EndsWith(base, "eln")) {
+    verb.familiar = absl::StrCat(base.substr(0, base.size() - 2), "e");
+  }
+  return verb;
+}
+
+std::string Capitalised(const std::string& word) {
+  std::string capitalised = word;
+  if (!capitalised.empty()) {
+    capitalised[0] = absl::ascii_toupper(capitalised[0]);
+  }
+  return capitalised;
+}
+
+// Messages of our own that hold the word in the form the pairs give it,
+// each a grammatical label or sentence of its language: a verb in commands
+// and requests (a German separable one also split, its particle at the
+// end: "Schalten Sie die Heizung jetzt ein."), a participle in status
+// labels and statements, an -ing form alone and before its object, an
+// adjective before a noun or after "is", a noun before a genitive.
+std::vector<std::string> MessagesOf(const std::string& word,
+                                    const std::string& language,
+                                    const std::string& form) {
+  using Templates = std::map<std::string, std::vector<std::string>>;
+  static const auto* const kTemplates = new std::map<std::string, Templates>{
       {"en",
-       {"{W}", "{W} Garden Shed", "{W} the weekly report",
-        "Please {w} the heating now."}},
+       {{"verb",
+         {"{W}", "{W} Camera", "{W} the report",
+          "Please {w} the heating now."}},
+        {"participle",
+         {"{W}", "Camera {w}", "The heating is now {w}.",
+          "The heating was {w}."}},
+        {"ing", {"{W}", "{W} the report"}},
+        {"adjective", {"{W}", "{W} values", "The values are {w}."}},
+        {"adverb", {"{W}", "Scroll {w}"}},
+        {"frequency", {"{W}", "{W} print the report"}},
+        {"noun", {"{W}", "{W} of the values"}}}},
       {"de",
-       {"{W}", "Gartenschuppen {w}", "Den Wochenbericht {w}",
-        "Bitte die Heizung jetzt {w}."}},
+       {{"verb",
+         {"{W}", "Kamera {w}", "Den Bericht {w}",
+          "Bitte die Heizung jetzt {w}."}},
+        {"participle",
+         {"{W}", "Kamera {w}", "Die Heizung ist jetzt {w}.",
+          "Die Heizung wurde {w}."}},
+        {"imperative", {"{W} die Heizung jetzt.", "Bitte {w} den Bericht."}},
+        {"adjective", {"{W}", "Die Werte sind {w}."}},
+        {"frequency", {"{W}", "{W} den Bericht drucken"}},
+        {"noun", {"{W}", "{W} der Werte"}}}},
+  };
+  std::vector<std::string> messages;
+  std::string label = word;
+  if (language == "en") {
+    // Each word of an English phrasal verb opens with a capital in a label.
+    bool start = true;
+    for (char& c : label) {
+      if (start) c = absl::ascii_toupper(c);
+      start = c == ' ';
+    }
+  } else {
+    label = Capitalised(word);
+  }
+  const auto templates = kTemplates->at(language).find(form);
+  if (templates != kTemplates->at(language).end()) {
+    for (const std::string& pattern : templates->second) {
+      messages.push_back(
+          absl::StrReplaceAll(pattern, {{"{W}", label}, {"{w}", word}}));
+    }
+  }
+  if (language == "de" && form == "verb") {
+    const SeparatedVerb verb = Separated(word);
+    const std::string polite = verb.particle.empty() ? word : verb.polite;
+    messages.push_back(absl::StrCat(Capitalised(polite),
+                                    " Sie die Heizung jetzt",
+                                    verb.particle.empty() ? "" : " ",
+                                    verb.particle, "."));
+    if (!verb.familiar.empty()) {
+      messages.push_back(absl::StrCat(Capitalised(verb.familiar),
+                                      " die Heizung jetzt ", verb.particle,
+                                      "."));
+    }
+  }
+  // A German adjective's ending says the noun after it: "fallende Werte",
+  // "markiertes Element".
+  if (language == "de" && form == "attributive") {
+    const bool neuter = absl::EndsWith(word, "es");
+    const std::string noun = neuter ? "Element" : "Werte";
+    messages.push_back(absl::StrCat(label, " ", noun));
+    messages.push_back(absl::StrCat("Die Liste zeigt ", neuter ? "ein " : "",
+                                    word, " ", noun, "."));
+  }
+  return messages;
+}
+
+// Labels and sentences of our own that hold one side of each pair in each
+// form of its words, both ways: none comes out holding the other side's
+// word, and all but a few keep their side in a word of the side, of its
+// kin or a sense the package gives the source's word. Those of the phrasal
+// verbs all keep it, in every form ("Camera switched on", "The heating was
+// turned off."), and so do those of a German verb the package reads as a
+// phrasal verb, and of its participle: in every message where the
+// dictionary's first sense of the verb is the phrasal verb ("einschalten":
+// "switch on"), in labels where the catalogues' lexicon gives it
+// ("abmelden": "log out", though the dictionary says "give notice").
+TEST_F(PolarityProgramTest, GeneratedMessagesKeepTheirSide) {
+  ASSERT_GE(pairs_.size(), 15u) << LW_OPPOSITE_PAIRS;
+  // The German verbs of phrasal verbs, by pair and side.
+  std::vector<std::string> german_verbs;
+  for (const OppositePair& pair : pairs_) {
+    const auto english = pair.sides.find("en");
+    if (english == pair.sides.end() || !pair.sides.count("de")) continue;
+    for (int side = 0; side < 2; ++side) {
+      const bool units = std::any_of(
+          english->second[side].begin(), english->second[side].end(),
+          [](const std::string& w) { return w.find(' ') != std::string::npos; });
+      if (!units) continue;
+      for (const std::string& word : pair.sides.at("de")[side]) {
+        if (pair.forms.at("de").at(word) == "verb") german_verbs.push_back(word);
+      }
+    }
+  }
+  const std::map<std::string, std::string> first_senses =
+      FirstVerbSenses(german_verbs);
+  // Whether a message of the word in `language` must keep its side.
+  auto strict = [&](const OppositePair& pair, int side,
+                    const std::string& language, const std::string& word,
+                    bool label) {
+    const std::string& lemma = pair.lemmas.at(language).at(word);
+    const std::string& verb = lemma.empty() ? word : lemma;
+    if (language == "en") return verb.find(' ') != std::string::npos;
+    std::vector<std::string> units;
+    for (const std::string& unit : pair.sides.at("en")[side]) {
+      if (unit.find(' ') != std::string::npos) units.push_back(unit);
+    }
+    if (units.empty()) return false;
+    const auto first = first_senses.find(verb);
+    if (first != first_senses.end() &&
+        std::find(units.begin(), units.end(), first->second) != units.end()) {
+      return true;
+    }
+    const auto senses = senses_.find({language, verb});
+    return label && senses != senses_.end() &&
+           std::any_of(units.begin(), units.end(), [&](const std::string& u) {
+             return std::find(senses->second.begin(), senses->second.end(),
+                              u) != senses->second.end();
+           });
   };
   std::map<std::string, std::vector<Message>> messages;
-  std::vector<Message> separated;
+  size_t without_form = 0;
+  size_t strict_messages = 0;
   for (const OppositePair& pair : pairs_) {
     for (const auto& [language, sides] : pair.sides) {
       for (int side = 0; side < 2; ++side) {
         for (const std::string& word : sides[side]) {
-          std::string capitalised = word;
-          // Each word of a phrasal verb opens with a capital in a label.
-          bool start = true;
-          for (char& c : capitalised) {
-            if (start) c = absl::ascii_toupper(c);
-            start = c == ' ';
-          }
-          for (const std::string& pattern : kTemplates.at(language)) {
-            messages[language].push_back(
-                {&pair, side,
-                 absl::StrReplaceAll(pattern, {{"{W}", capitalised},
-                                               {"{w}", word}})});
-          }
-          // A German separable verb in a request, its particle at the end
-          // ("Schalte die Heizung jetzt ein."): the imperative of an
-          // infinitive's base in "-en" is its stem and "e".
-          const auto [particle, base] =
-              language == "de" ? SeparableParts(word)
-                               : std::pair<std::string, std::string>();
-          if (absl::EndsWith(base, "en") && !absl::EndsWith(base, "ern") &&
-              !absl::EndsWith(base, "eln") && !absl::StartsWith(base, "ge")) {
-            separated.push_back(
-                {&pair, side,
-                 absl::StrCat(absl::AsciiStrToUpper(base.substr(0, 1)),
-                              base.substr(1, base.size() - 3),
-                              "e die Heizung jetzt ", particle, ".")});
+          const std::string& form = pair.forms.at(language).at(word);
+          without_form += form.empty();
+          for (std::string& text : MessagesOf(word, language, form)) {
+            const bool label = !absl::EndsWith(text, ".");
+            Message message{&pair, side, std::move(text), {word}};
+            message.strict = strict(pair, side, language, word, label);
+            strict_messages += message.strict;
+            messages[language].push_back(std::move(message));
           }
         }
       }
     }
   }
-  // A word's other senses and synonyms keep many a side in words no pair
-  // holds ("Auswählen": "Choose"): at least half keep their side's words,
-  // and a side lost wholesale ("Switch the heating a.") fails.
-  messages["de"].insert(messages["de"].end(), separated.begin(),
-                        separated.end());
+  AddPhrasalSenses();
   const Sides sides = Check(messages);
-  std::cout << pairs_.size() << " opposite pairs, " << sides.total
+  std::cout << pairs_.size() << " opposite pairs (" << without_form
+            << " words of no known form), " << sides.total
             << " generated messages: " << sides.reversed.size()
             << " take the other side, " << sides.lost.size()
-            << " hold neither" << std::endl;
+            << " hold neither, " << sides.strict_lost.size() << " of "
+            << strict_messages << " of the phrasal verbs\n"
+            << absl::StrJoin(sides.lost, "\n") << std::endl;
   EXPECT_TRUE(sides.reversed.empty()) << absl::StrJoin(sides.reversed, "\n");
-  EXPECT_LE(sides.lost.size() * 2, sides.total)
+  // The shares measured: 9 % of the phrasal verbs' messages and 28 % of
+  // all lose their side (the tree before lost 23 % and 32 %).
+  EXPECT_LE(sides.strict_lost.size() * 100, strict_messages * 10)
+      << absl::StrJoin(sides.strict_lost, "\n");
+  EXPECT_LE(sides.lost.size() * 100, sides.total * 29)
       << absl::StrJoin(sides.lost, "\n");
 }
 
@@ -390,21 +701,25 @@ TEST_F(PolarityProgramTest, CatalogueMessagesNeverTakeTheOtherSide) {
     const OppositePair* pair = Pair(fields[1]);
     ASSERT_NE(pair, nullptr) << line;
     const int side = fields[2] == "1" ? 1 : 0;
-    ASSERT_TRUE(HoldsSide(fields[3], fields[0], pair->sides.at(fields[0])[side]))
-        << line;
-    messages[fields[0]].push_back({pair, side, fields[3]});
+    std::vector<std::string> words =
+        SideWordsIn(fields[3], fields[0], pair->sides.at(fields[0])[side]);
+    ASSERT_FALSE(words.empty()) << line;
+    messages[fields[0]].push_back({pair, side, fields[3], std::move(words)});
   }
   ASSERT_GE(messages["en"].size(), 100u) << LW_POLAR_MESSAGES;
   ASSERT_GE(messages["de"].size(), 100u) << LW_POLAR_MESSAGES;
+  AddPhrasalSenses();
   const Sides sides = Check(messages);
   std::cout << sides.total << " build-catalogue messages holding one side: "
             << sides.reversed.size() << " take the other side, "
             << sides.lost.size() << " hold neither\n"
-            << absl::StrJoin(sides.reversed, "\n") << std::endl;
+            << absl::StrJoin(sides.reversed, "\n") << "\n"
+            << absl::StrJoin(sides.lost, "\n") << std::endl;
   EXPECT_LE(sides.reversed.size() * 100, sides.total)
       << absl::StrJoin(sides.reversed, "\n");
-  // As with the generated messages, at least half keep their side's words.
-  EXPECT_LE(sides.lost.size() * 2, sides.total)
+  // The share measured: 31 % lose their side, most to senses of words far
+  // from their polarity.
+  EXPECT_LE(sides.lost.size() * 100, sides.total * 32)
       << absl::StrJoin(sides.lost, "\n");
 }
 
@@ -435,6 +750,34 @@ TEST_F(PolarityProgramTest, PhrasalVerbsAreOneUnit) {
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(TranslateLines(c.from, {c.line})[0], c.expected) << c.line;
+  }
+}
+
+// In running text too an English unit says the German verb the catalogues
+// give it ("turn on": "einschalten", where the dictionary's first is
+// "andrehen"), in a command, a request and in capitals.
+TEST_F(PolarityProgramTest, UnitsInRunningTextSayTheCataloguesVerb) {
+  const struct {
+    const char* line;
+    const char* verb;
+  } kCases[] = {
+      {"Please turn on the heating.", "einschalten"},
+      {"TURN ON THE PUMP.", "einschalten"},
+      {"Turn off the lights.", "ausschalten"},
+      {"Log out now.", "abmelden"},
+  };
+  std::vector<std::string> lines;
+  for (const auto& c : kCases) lines.push_back(c.line);
+  const std::string reproducers = ReadWholeFile(absl::StrCat(
+      LW_TRANSLATE_TESTDATA, "/translate_en_de_turn_on_said_as_andrehen.txt"));
+  const std::vector<std::string> found = absl::StrSplit(
+      absl::StripTrailingAsciiWhitespace(reproducers), '\n');
+  lines.insert(lines.end(), found.begin(), found.end());
+  const std::vector<std::string> out = TranslateLines("en", lines);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string verb = i < std::size(kCases) ? kCases[i].verb
+                                                   : "einschalten";
+    EXPECT_TRUE(HoldsSide(out[i], "de", {verb})) << lines[i] << " -> " << out[i];
   }
 }
 
@@ -475,9 +818,11 @@ TEST_F(PolarityProgramTest, ParticleAtTheEndOfItsClauseJoinsItsVerb) {
 }
 
 // On and off as states are the other language's states: a label of its
-// own, a field's value after a colon and a state after a noun, both ways,
-// in capitals too, and after a placeholder. A particle of a verb the text
-// holds, or that the package keys with the word before it, is none.
+// own, a field's value after a colon, a state after a noun, and at the end
+// of a clause after a form of "be", "stay", "sein" or "bleiben" (or one
+// word after it), also before a bracket that closes the text, both ways, in capitals too, and after a placeholder. A
+// particle of a verb the text holds, or that the package keys with the
+// word before it, is none, nor is a preposition before its noun.
 TEST_F(PolarityProgramTest, OnAndOffAreStates) {
   // The translation, or (opening with a blank or colon) its end after the
   // translated rest.
@@ -496,6 +841,17 @@ TEST_F(PolarityProgramTest, OnAndOffAreStates) {
       {"de", "%s: An", "%s: On"},
       {"de", "Musik ein", "Music on"},
       {"de", "KAMERA AUS", " OFF"},
+      {"en", "The radio stays on.", " bleibt an."},
+      {"en", "THE PUMP WAS STILL OFF.", " AUS."},
+      {"en", "The heater is on, the fan is off.", " ist aus."},
+      {"de", "Die Lampen bleiben an.", " stay on."},
+      {"de", "DER OFEN WAR JETZT AUS.", " OFF."},
+      // A name in capitals before the colon stays as written.
+      {"de", "WLAN: Ein", "WLAN: On"},
+      {"en", "WLAN: Off", "WLAN: Aus"},
+      // A bracket after the state is translated after it.
+      {"en", "Camera on (beta)", " an (Beta)"},
+      {"de", "MUSIK: AUS (BETA)", ": OFF (BETA)"},
   };
   std::map<std::string, std::vector<std::string>> lines;
   for (const auto& c : kCases) lines[c.from].push_back(c.line);
@@ -526,6 +882,8 @@ TEST_F(PolarityProgramTest, OnAndOffAreStates) {
       {"en", "Based on", " an"},
       {"de", "Senden an", " on"},
       {"de", "Schalte das Licht an", " on"},
+      {"en", "The heating is turned on.", " an."},
+      {"de", "Der Tisch ist aus Holz.", " off wood."},
   };
   for (const auto& c : kNotStates) {
     const std::string translation = TranslateLines(c.from, {c.line})[0];
@@ -534,8 +892,10 @@ TEST_F(PolarityProgramTest, OnAndOffAreStates) {
   }
 }
 
-// The reproducers of the fault that read on and off as prepositions and an
-// article, both ways.
+// The reproducers of the faults that read on and off as prepositions and an
+// article, both ways, and as a verb's particle after a form of "be" or
+// joined into a noun. An expected line that ends with "…" is how the
+// translation opens.
 TEST_F(PolarityProgramTest, FoundStatesComeOutAsStates) {
   const struct {
     const char* file;
@@ -546,13 +906,36 @@ TEST_F(PolarityProgramTest, FoundStatesComeOutAsStates) {
        {"Ein", "Aus", "Wi-Fi: Aus", "Bluetooth an"}},
       {"translate_de_en_on_off_states_lost.txt", "de",
        {"On", "Off", "Light on", "Sound off"}},
+      {"translate_de_en_particle_joined_into_noun.txt", "de",
+       {"The light is off.", "The light …"}},
+      {"translate_de_en_state_after_sein_read_as_preposition.txt", "de",
+       {"The camera is on.", "The VPN is off.", "The engine is off.",
+        "All controller are off."}},
+      {"translate_en_de_state_after_be_read_as_verb.txt", "en",
+       {"Die Kamera ist an.", "Das Licht ist aus."}},
+      {"translate_de_en_name_in_capitals_lowered_before_state.txt", "de",
+       {"WLAN: Off"}},
+      {"translate_en_de_state_before_bracket_read_as_preposition.txt", "en",
+       {"Hotspot: Ein (3 Geräte)", "Wi-Fi: Aus (…"}},
+      {"translate_de_en_state_before_bracket_read_as_preposition.txt", "de",
+       {"Hotspot: On (3 devices)", "WLAN: Off (…"}},
   };
   for (const auto& f : kFiles) {
     const std::vector<std::string> lines = absl::StrSplit(
         absl::StripTrailingAsciiWhitespace(ReadWholeFile(
             absl::StrCat(LW_TRANSLATE_TESTDATA, "/", f.file))),
         '\n');
-    EXPECT_EQ(TranslateLines(f.from, lines), f.expected) << f.file;
+    const std::vector<std::string> out = TranslateLines(f.from, lines);
+    ASSERT_EQ(out.size(), f.expected.size()) << f.file;
+    for (size_t i = 0; i < out.size(); ++i) {
+      absl::string_view opening = f.expected[i];
+      if (absl::ConsumeSuffix(&opening, "…")) {
+        EXPECT_TRUE(absl::StartsWith(out[i], opening))
+            << lines[i] << " -> " << out[i];
+      } else {
+        EXPECT_EQ(out[i], f.expected[i]) << lines[i];
+      }
+    }
   }
 }
 

@@ -435,10 +435,28 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
   absl::optional<StatusText> read =
       ReadStatusText(request.text(), source_language, options);
   if (!read.has_value()) return absl::nullopt;
-  const PassiveStatus* const status = &read->status;
+  PassiveStatus* const status = &read->status;
   const bool capitals = read->capitals;
-  std::vector<std::string> participle = ParticipleSense(
-      state, status->participle, source_language, /*dictionaries=*/true);
+  const auto participle_entry = [&](absl::string_view participle) {
+    return ParticipleSense(state, participle, source_language,
+                           /*dictionaries=*/true);
+  };
+  std::vector<std::string> participle = participle_entry(status->participle);
+  // A phrasal verb's participle is one with its particle ("was switched
+  // off": "ausgeschaltet", not "von geschaltet"): a particle that opens the
+  // tail, where the package has a participle of the two.
+  if (source_language == "en" && !status->tail.empty()) {
+    const std::pair<absl::string_view, absl::string_view> particle_and_rest =
+        absl::StrSplit(status->tail, absl::MaxSplits(' ', 1));
+    const std::string unit =
+        absl::StrCat(status->participle, " ", particle_and_rest.first);
+    std::vector<std::string> joined = participle_entry(unit);
+    if (IsEnglishOppositeParticle(particle_and_rest.first) && !joined.empty()) {
+      participle = std::move(joined);
+      status->participle = unit;
+      status->tail = std::string(particle_and_rest.second);
+    }
+  }
   // Words kept as written beside those of the subject's translation.
   std::vector<std::string> untranslated;
   // A participle no dictionary lists ("gerendert") is translated as a word

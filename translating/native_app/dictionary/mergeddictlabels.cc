@@ -569,7 +569,12 @@ class EnglishLabel {
       if (i + 1 < given.size()) {
         const std::string unit =
             absl::StrCat(Lower(given[i]), " ", Lower(given[i + 1]));
-        if (entries_.Verb(unit).has_value()) {
+        // Its participle and -ing form too ("Camera Switched On": "Kamera
+        // eingeschaltet", "Switching On": "Einschalten").
+        if (entries_.Verb(unit).has_value() ||
+            (IsEnglishOppositeParticle(Lower(given[i + 1])) &&
+             (entries_.GermanAdjectiveOf(unit).has_value() ||
+              GerundOf(unit).has_value()))) {
           words.push_back(absl::StrCat(given[i], " ", given[i + 1]));
           lower.push_back(unit);
           ++i;
@@ -775,16 +780,26 @@ class EnglishLabel {
   }
 
   // "-ing" forms read as the German verbal noun ("Copying": "Kopieren").
+  // A phrasal verb's too, with its particle ("switching on":
+  // "Einschalten").
   absl::optional<GermanNoun> GerundOf(const std::string& lower) const {
-    if (lower.size() < 6 || !absl::EndsWith(lower, "ing")) return absl::nullopt;
-    const std::string stem = lower.substr(0, lower.size() - 3);
+    const size_t blank = lower.find(' ');
+    const std::string form = lower.substr(0, blank);
+    std::string particle;
+    if (blank != std::string::npos) {
+      particle = lower.substr(blank + 1);
+      if (!IsEnglishOppositeParticle(particle)) return absl::nullopt;
+      particle.insert(0, " ");
+    }
+    if (form.size() < 6 || !absl::EndsWith(form, "ing")) return absl::nullopt;
+    const std::string stem = form.substr(0, form.size() - 3);
     std::vector<std::string> bases = {stem, stem + "e"};
     // A doubled consonant ("running": "run"), a letter and no byte of one.
     if (static_cast<unsigned char>(stem.back()) < 0x80) {
       bases.push_back(stem.substr(0, stem.size() - 1));
     }
     for (const std::string& base : bases) {
-      if (absl::optional<Verb> verb = VerbOf(base)) {
+      if (absl::optional<Verb> verb = VerbOf(base + particle)) {
         // As a compound's first part the verb's stem ("Sortiermodus"): a
         // German infinitive ends in "-en", or in "-n" after "-er" and "-el";
         // another ending is no infinitive's.
@@ -1658,7 +1673,7 @@ class GermanLabel {
     }
     if (participles.empty()) return "";
     const auto is_participle = [&participles](const std::string& english) {
-      return absl::EndsWith(english, "ed") ||
+      return absl::EndsWith(english.substr(0, english.find(' ')), "ed") ||
              std::find(participles.begin(), participles.end(), english) !=
                  participles.end();
     };
@@ -1668,16 +1683,23 @@ class GermanLabel {
     const std::string verb = entry.has_value() ? entry->verb : "";
     if (!verb.empty() && !is_participle(verb)) return "";
     // The catalogues' sense where it ends labels first.
-    if (!verb.empty() && verb.find(' ') == std::string::npos) return verb;
+    if (!verb.empty() && IsOneParticiple(verb)) return verb;
     const absl::optional<EnglishAdjective> adjective =
         entries_.EnglishAdjectiveOf(lower);
     if (adjective.has_value() && !adjective->back) return adjective->sense;
     const std::string answer = Lower(entries_.Answer(lower));
-    if (is_participle(answer) && answer.find(' ') == std::string::npos) {
-      return answer;
-    }
-    if (participles[0].find(' ') != std::string::npos) return "";
+    if (is_participle(answer) && IsOneParticiple(answer)) return answer;
+    if (!IsOneParticiple(participles[0])) return "";
     return Lower(participles[0]);
+  }
+
+  // Whether an English participle is one word, or a phrasal verb's with
+  // its particle, one unit ("switched on").
+  static bool IsOneParticiple(const std::string& english) {
+    const size_t blank = english.find(' ');
+    return blank == std::string::npos ||
+           (english.find(' ', blank + 1) == std::string::npos &&
+            IsEnglishOppositeParticle(english.substr(blank + 1)));
   }
 
   // The English adverb of a German adjective before a participle: its

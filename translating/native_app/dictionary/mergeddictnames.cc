@@ -151,6 +151,14 @@ bool IsGermanSeparableParticle(absl::string_view token) {
   return kParticles->contains(token);
 }
 
+bool IsEnglishOppositeParticle(absl::string_view token) {
+  static constexpr absl::string_view kOppositeParticles[] = {"in", "out", "on",
+                                                             "off"};
+  return std::find(std::begin(kOppositeParticles),
+                   std::end(kOppositeParticles),
+                   token) != std::end(kOppositeParticles);
+}
+
 bool EndsClauseMark(absl::string_view token) {
   static constexpr absl::string_view kMarks[] = {
       ".", ",", ";", ":", "!", "?", "\u2026", "...", ")", "]", "-",

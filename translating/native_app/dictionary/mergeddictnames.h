@@ -49,6 +49,10 @@ bool OpensGermanClauseWithSubject(absl::string_view token);
 // The particles of German separable verbs ("an" of "anrufen", "zu" of
 // "zumachen"), which stand at the end of a main clause.
 bool IsGermanSeparableParticle(absl::string_view token);
+// The English particles that are each other's opposite ("on", "off", "in",
+// "out"), which make phrasal verbs that say a polarity ("switch on", "log
+// out"), in lower case.
+bool IsEnglishOppositeParticle(absl::string_view token);
 // Marks that end a clause: . , ; : ! ? … and the dashes and closing
 // brackets.
 bool EndsClauseMark(absl::string_view token);

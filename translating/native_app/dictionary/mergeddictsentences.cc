@@ -12,6 +12,7 @@
 #include "absl/status/status.h"
 #include "absl/status/statusor.h"
 #include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
@@ -397,34 +398,86 @@ absl::Status TranslateSentencesWNMTV2(
 
 namespace {
 
+// Translates one text whole on its own; false where it fails.
+bool TranslateOnItsOwn(const MergedDictState& state,
+                       const DecoderWorkerOption& option,
+                       absl::string_view text, bool whole_text,
+                       std::string* before, std::string* after,
+                       ExecutionInfo* info) {
+  std::vector<std::string> befores;
+  std::vector<std::string> afters;
+  std::vector<ExecutionInfo> infos;
+  if (!TranslateSentences(state, option, {text}, &befores, &afters, &infos,
+                          whole_text)
+           .ok() ||
+      afters.size() != 1 || befores.size() != 1 || infos.size() != 1) {
+    return false;
+  }
+  *before = std::move(befores[0]);
+  *after = std::move(afters[0]);
+  *info = std::move(infos[0]);
+  return true;
+}
+
 // On and off as states ("Off", "Wi-Fi: Off", "Bluetooth on"): the state in
 // the target language after the rest of the text, translated whole on its
-// own. A text cut from a longer one holds a state after a colon only.
-// False where the text holds no state.
+// own. A bracket that closes the text after the state ("Hotspot: On (3
+// devices)") is translated on its own after it. A text cut from a longer
+// one holds a state after a colon only. False where the text holds no
+// state.
 bool TranslateStateLabel(const MergedDictState& state,
                          const DecoderWorkerOption& option,
                          absl::string_view sentence, bool whole_text,
                          std::string* before, std::string* after,
                          ExecutionInfo* info) {
-  const absl::optional<StateLabel> label = FindStateLabel(state, sentence);
+  absl::string_view head = sentence;
+  absl::string_view bracket;
+  const size_t open = sentence.rfind(" (");
+  if (open != absl::string_view::npos && open > 0 &&
+      sentence.find(')', open) == sentence.size() - 1) {
+    head = sentence.substr(0, open);
+    bracket = sentence.substr(open + 2, sentence.size() - open - 3);
+  }
+  const absl::optional<StateLabel> label = FindStateLabel(state, head);
   if (!label.has_value() || !(whole_text || label->after_colon)) return false;
-  if (label->rest.empty()) {
-    *before = *after = absl::StrCat(label->separator, label->state);
+  std::string rest_before;
+  std::string rest_after;
+  ExecutionInfo rest_info;
+  if (!label->rest.empty()) {
+    if (!TranslateOnItsOwn(state, option, label->rest, whole_text,
+                           &rest_before, &rest_after, &rest_info)) {
+      return false;
+    }
+    // A rest whose translation is its own letters keeps them as written: a
+    // name in capitals stays so ("WLAN: Aus": "WLAN: Off", not "Wlan").
+    if (absl::EqualsIgnoreCase(rest_after, label->rest)) {
+      rest_after = label->rest;
+    }
+  }
+  std::string bracket_before;
+  std::string bracket_after;
+  ExecutionInfo bracket_info;
+  if (!bracket.empty()) {
+    if (!TranslateOnItsOwn(state, option, bracket, whole_text,
+                           &bracket_before, &bracket_after, &bracket_info)) {
+      return false;
+    }
+    bracket_before = absl::StrCat(" (", bracket_before, ")");
+    bracket_after = absl::StrCat(" (", bracket_after, ")");
+    for (const std::string& word : bracket_info.untranslated()) {
+      rest_info.add_untranslated(word);
+    }
+  }
+  *before = absl::StrCat(rest_before, label->separator, label->state,
+                         bracket_before);
+  *after = absl::StrCat(rest_after, label->separator, label->state,
+                        bracket_after);
+  if (label->rest.empty() && bracket.empty()) {
     info->set_source(translating::offline::service::SOURCE_STT);
-    return true;
+  } else {
+    *info = std::move(rest_info);
+    if (label->rest.empty()) info->set_source(bracket_info.source());
   }
-  std::vector<std::string> rest_before;
-  std::vector<std::string> rest_after;
-  std::vector<ExecutionInfo> rest_infos;
-  if (!TranslateSentences(state, option, {label->rest}, &rest_before,
-                          &rest_after, &rest_infos, whole_text)
-           .ok() ||
-      rest_after.size() != 1 || rest_infos.size() != 1) {
-    return false;
-  }
-  *before = absl::StrCat(rest_before[0], label->separator, label->state);
-  *after = absl::StrCat(rest_after[0], label->separator, label->state);
-  *info = std::move(rest_infos[0]);
   return true;
 }
 

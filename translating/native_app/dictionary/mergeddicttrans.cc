@@ -1280,6 +1280,121 @@ std::set<DecoderTargetAndCost, CompareTandC> JoinedVerbCandidates(
   return {};
 }
 
+// Whether a text opens with a capital letter (of ASCII or Latin-1).
+bool OpensWithCapital(absl::string_view text) {
+  if (text.empty()) return false;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead == 0xC3 && text.size() >= 2) {
+    const auto next = static_cast<unsigned char>(text[1]);
+    return next >= 0x80 && next <= 0x9E && next != 0x97;
+  }
+  return absl::ascii_isupper(lead);
+}
+
+// The forms of English "be", "stay" and "remain", after which "on" and
+// "off" say a state.
+bool IsEnglishFormOfBeOrStay(absl::string_view token) {
+  static constexpr absl::string_view kForms[] = {
+      "is",    "are",     "was",     "were",   "be",     "been",  "being",
+      "am",    "stay",    "stays",   "stayed", "remain", "remains",
+      "remained"};
+  const std::string lower = absl::AsciiStrToLower(token);
+  return std::find(std::begin(kForms), std::end(kForms), lower) !=
+         std::end(kForms);
+}
+
+// A state after a form of "be": the target language's word for it and the
+// position of the form.
+struct StateAfterBeReading {
+  absl::string_view word;
+  size_t be = 0;
+};
+
+// The target language's word for the state that token i says ("on" or
+// "off"; "an", "ein" or "aus"), or none: a state word that ends its clause
+// (or stands before a bracket) right after a form of "be", "sein" or
+// "bleiben", or one word after it that is no verb ("ist jetzt an", "is
+// still on"). There it says what the subject is, not a verb's particle:
+// "Das Licht ist aus" is "off", and "is on" no verb of its own; after a
+// participle ("is turned on") the particle is the verb's.
+absl::optional<StateAfterBeReading> StateAfterBe(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers, size_t i) {
+  const size_t n = std::min(tokens.size(), numbers.size());
+  const bool german = state.src_lang == "de";
+  if (i == 0 || i >= n || (!german && state.src_lang != "en")) {
+    return absl::nullopt;
+  }
+  const std::string lower = absl::AsciiStrToLower(tokens[i]);
+  bool on = false;
+  if (lower == (german ? "an" : "on") || (german && lower == "ein")) {
+    on = true;
+  } else if (lower != (german ? "aus" : "off")) {
+    return absl::nullopt;
+  }
+  if (i + 1 < n && !EndsClauseMark(tokens[i + 1]) && tokens[i + 1] != "(" &&
+      tokens[i + 1] != "[") {
+    return absl::nullopt;
+  }
+  auto is_be = [&](size_t k) {
+    return german ? IsGermanPredicateLead(tokens[k]) &&
+                        absl::AsciiStrToLower(tokens[k]) != "als"
+                  : IsEnglishFormOfBeOrStay(tokens[k]);
+  };
+  StateAfterBeReading reading;
+  if (is_be(i - 1)) {
+    reading.be = i - 1;
+  } else if (i >= 2 && is_be(i - 2) && !EndsClauseMark(tokens[i - 1]) &&
+             PartsOfSpeechOf(state, numbers[i - 1]).find('v') ==
+                 std::string::npos) {
+    reading.be = i - 2;
+  } else {
+    return absl::nullopt;
+  }
+  if (german) {
+    reading.word = on ? "on" : "off";
+  } else {
+    reading.word = on ? "an" : "aus";
+  }
+  return reading;
+}
+
+// On and off as states after a form of "be" take the target language's
+// state word, in a spelling of their own that no key of a verb reads ("is
+// on": "steht"; "ist aus" joined into a verb), and the form of "be" its
+// senses that are forms of "be" where it has some: "sind" before a state
+// is "are", never "give" ("give off").
+void ReadStatesAfterBe(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  const bool german = state.src_lang == "de";
+  for (size_t i = 0; i < n; ++i) {
+    const absl::optional<StateAfterBeReading> reading =
+        StateAfterBe(state, tokens, numbers, i);
+    if (!reading.has_value()) continue;
+    Respell(i, {DecoderTargetAndCost{std::string(reading->word), 0.0f}}, input,
+            table, respelt);
+    const auto found = table->find(tokens[reading->be]);
+    if (found == table->end() || (*input)[reading->be].second != tokens[reading->be]) {
+      continue;
+    }
+    std::set<DecoderTargetAndCost, CompareTandC> forms_of_be;
+    for (const DecoderTargetAndCost& candidate : found->second) {
+      if (candidate.cost != kWholeInputCost &&
+          (german ? IsEnglishFormOfBeOrStay(candidate.target)
+                  : IsGermanPredicateLead(candidate.target))) {
+        forms_of_be.insert(candidate);
+      }
+    }
+    if (!forms_of_be.empty()) {
+      Respell(reading->be, std::move(forms_of_be), input, table, respelt);
+    }
+  }
+}
+
 // German puts a separable verb's particle at the end of its clause ("Ruf
 // mich morgen an", "Mach bitte die Tür zu"): there the clause's first verb
 // that the package keys with the particle ("ruf an": "call") takes that
@@ -1288,15 +1403,20 @@ std::set<DecoderTargetAndCost, CompareTandC> JoinedVerbCandidates(
 // "einloggen"), and the particle gives no word of its own. A key that
 // ends with a particle after a verb is read only where the particle ends
 // the clause: in "Der Zug kommt um 8 Uhr" "um" is a preposition, and "kommt
-// um" ("perishes") no reading. The two tokens get spellings of their own
-// in `input`, which no other stretch of the sentence shares.
+// um" ("perishes") no reading. Only a verb joins the particle: a
+// capitalised word but the clause's first is a noun or a name ("Das Licht
+// geht aus" is "ausgehen", never "auslichten"), and a state after a form of
+// "sein", read already, joins none (`written`: the tokens as the text
+// writes them; a token is a stored spelling). The two tokens get spellings of their
+// own in `input`, which no other stretch of the sentence shares.
 void ReadSeparableVerbs(
     const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
     const std::vector<uint32_t>& numbers,
     std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
     std::vector<std::pair<std::string, std::string>>* respelt) {
   if (state.src_lang != "de") return;
-  const size_t n = std::min(tokens.size(), numbers.size());
+  const size_t n = std::min({tokens.size(), written.size(), numbers.size()});
   std::set<std::string> misread, read;
   size_t clause_start = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -1304,8 +1424,14 @@ void ReadSeparableVerbs(
       clause_start = i + 1;
       continue;
     }
-    if (numbers[i] == 0 || !IsGermanSeparableParticle(tokens[i])) continue;
+    if (numbers[i] == 0 || !IsGermanSeparableParticle(tokens[i]) ||
+        (*input)[i].second != tokens[i]) {
+      continue;
+    }
     const bool ends_clause = i + 1 == n || EndsClauseMark(tokens[i + 1]);
+    auto may_be_verb = [&](size_t k) {
+      return k == clause_start || !OpensWithCapital(written[k]);
+    };
     // Keys of up to four words ending here with a verb before the particle.
     for (size_t first = i >= 3 ? i - 3 : 0; first < i; ++first) {
       const std::string key = absl::StrJoin(
@@ -1321,7 +1447,7 @@ void ReadSeparableVerbs(
     size_t verb = i;
     std::set<DecoderTargetAndCost, CompareTandC> readings;
     for (size_t j = clause_start; j + 1 < i && verb == i; ++j) {
-      if (numbers[j] == 0 ||
+      if (numbers[j] == 0 || !may_be_verb(j) ||
           PartsOfSpeechOf(state, numbers[j]).find('v') == std::string::npos) {
         continue;
       }
@@ -1336,6 +1462,7 @@ void ReadSeparableVerbs(
       readings = found->second;
     }
     for (size_t j = clause_start; j + 1 < i && verb == i; ++j) {
+      if (!may_be_verb(j)) continue;
       readings = JoinedVerbCandidates(state, tokens[j], tokens[i]);
       if (!readings.empty()) verb = j;
     }
@@ -2112,7 +2239,9 @@ std::vector<TranslationEntry> DecodeWithTable(
   std::vector<std::pair<std::string, std::string>> respelt;
   SpellKeptTokensApart(numbers, &input, &respelt);
   if (!word_by_word) {
-    ReadSeparableVerbs(state, tokens, numbers, &input, table, &respelt);
+    ReadStatesAfterBe(state, tokens, numbers, &input, table, &respelt);
+    ReadSeparableVerbs(state, tokens, written != nullptr ? *written : tokens,
+                       numbers, &input, table, &respelt);
     ReadCorrelativeNegations(state, numbers, &input, table, &respelt);
     ReadTimesAndCounts(state, tokens, written != nullptr ? *written : tokens,
                        numbers, &input, table, &respelt);
