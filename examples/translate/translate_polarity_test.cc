@@ -910,7 +910,7 @@ TEST_F(PolarityProgramTest, FoundStatesComeOutAsStates) {
        {"The light is off.", "The light …"}},
       {"translate_de_en_state_after_sein_read_as_preposition.txt", "de",
        {"The camera is on.", "The VPN is off.", "The engine is off.",
-        "All controller are off."}},
+        "All controllers are off."}},
       {"translate_en_de_state_after_be_read_as_verb.txt", "en",
        {"Die Kamera ist an.", "Das Licht ist aus."}},
       {"translate_de_en_name_in_capitals_lowered_before_state.txt", "de",

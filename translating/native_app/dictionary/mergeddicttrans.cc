@@ -1280,17 +1280,6 @@ std::set<DecoderTargetAndCost, CompareTandC> JoinedVerbCandidates(
   return {};
 }
 
-// Whether a text opens with a capital letter (of ASCII or Latin-1).
-bool OpensWithCapital(absl::string_view text) {
-  if (text.empty()) return false;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead == 0xC3 && text.size() >= 2) {
-    const auto next = static_cast<unsigned char>(text[1]);
-    return next >= 0x80 && next <= 0x9E && next != 0x97;
-  }
-  return absl::ascii_isupper(lead);
-}
-
 // The forms of English "be", "stay" and "remain", after which "on" and
 // "off" say a state.
 bool IsEnglishFormOfBeOrStay(absl::string_view token) {
