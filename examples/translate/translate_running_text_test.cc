@@ -213,7 +213,8 @@ TEST_F(RunningTextProgramTest, WordsKeepTheirPartInTheirClause) {
        {"Please schedule a meeting.", {}, {"Zeitplan"}},
        {"Report the bug to us.", {}, {"Bericht"}},
        {"Both apps use the camera.", {}, {"Gebrauch"}},
-       {"The tests find several bugs.", {}, {"aufregt"}}});
+       {"The tests find several bugs.", {}, {"aufregt"}},
+       {"The app shows recent changes.", {}, {"ändert", "wechselt"}}});
 }
 
 // The build catalogues' messages whose subject a finite verb follows (the

@@ -1890,6 +1890,16 @@ bool FollowsEnglishSubject(const std::vector<std::string>& tokens, size_t i) {
   return false;
 }
 
+// Whether the dictionary holds a word as an adjective, and not as a noun
+// or verb ("external", not "default").
+bool IsEnglishAdjectiveOnly(const MergedDictState& state, uint32_t number) {
+  if (number < 2) return false;
+  Lexicon senses;
+  LexiconOfSourceWord(state, number, &senses);
+  return senses.count("adjective") != 0 && senses.count("noun") == 0 &&
+         senses.count("verb") == 0 && senses.count("participle") == 0;
+}
+
 // Words that open an object or another noun phrase after a verb ("the",
 // "this", "several", "them").
 bool OpensEnglishObject(absl::string_view token) {
@@ -2024,12 +2034,14 @@ void ReadEnglishFiniteVerbs(
     }
     // "The file names are …" holds a plural, "The types of …" too.
     // After a word that opens a noun phrase ("all changes", "several
-    // bugs") it is a plural noun: German writes its nouns with a capital.
+    // bugs") or an adjective that is no noun or verb ("the external
+    // changes") it is a plural noun: German writes its nouns with a capital.
     if (i > 0 && absl::EndsWith(token, "s") && !absl::EndsWith(token, "ss") &&
-        IsOneOfWords({"the", "all", "several", "many", "both", "these",
-                      "those", "your", "my", "our", "their", "no", "some",
-                      "any"},
-                     tokens[i - 1])) {
+        (IsOneOfWords({"the", "all", "several", "many", "both", "these",
+                       "those", "your", "my", "our", "their", "no", "some",
+                       "any"},
+                      tokens[i - 1]) ||
+         IsEnglishAdjectiveOnly(state, numbers[i - 1]))) {
       KeepReadings(
           i, tokens, n,
           [](const std::string& target) { return OpensWithCapital(target); },
