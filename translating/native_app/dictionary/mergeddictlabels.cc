@@ -1146,9 +1146,12 @@ class EnglishLabel {
         noun += "s";
       }
     }
-    // A plural's dative ends in "n" ("in neuen Fenstern").
+    // A plural's dative ends in "n" ("in neuen Fenstern"). A German plural
+    // without "n" or "s" ends in "e", "er" or "el"; a noun of another ending
+    // is the singular the English plural takes ("contents": "Inhalt").
     if (phrase_case == kDative && gender == kPluralGender &&
-        !absl::EndsWith(noun, "n") && !absl::EndsWith(noun, "s") &&
+        (absl::EndsWith(noun, "e") || absl::EndsWith(noun, "r") ||
+         absl::EndsWith(noun, "l")) &&
         !nouns.back().kept) {
       noun += "n";
     }

@@ -80,6 +80,8 @@ Table EnglishTable() {
           {"_noun_ barns", "_p_ Scheunen Scheunen scheunen"},
           {"_noun_ gates", "_p_ Tore Tore tore"},
           {"_noun_ seed", "_n_ Saatgut Saatgut- saatgut"},
+          // An English plural whose German is a singular's form.
+          {"_noun_ seeds", "_p_ Saatgut Saatgut saatgut"},
           {"_noun_ gate", "_n_ Tor Tor tor"},
           {"_noun_ garden", "_m_ Garten Garten garten"},
           {"_noun_ list", "_f_ Liste Listen liste"},
@@ -270,6 +272,7 @@ TEST(ComposeLabelTest, EnglishLabelsTakeTheFormGermanLabelsHave) {
       // A plural's dative ends in "n".
       {"Sow in New Gates", "In neuen Toren säen"},
       {"Sow in Barns", "In Scheunen säen"},
+      {"Sow in Seeds", "In Saatgut säen"},
       {"Paint Gates", "Tore streichen"},
       {"Paint and Sow Garden", "Garten streichen und säen"},
       // A verb of two words.
