@@ -631,6 +631,17 @@ TEST_F(StatusProgramTest, TailsCapitalsAndParticipleLabels) {
   ASSERT_EQ(verbs.size(), 2u) << run.err;
   EXPECT_FALSE(absl::StartsWith(verbs[0], "Gelesen")) << verbs[0];
   EXPECT_FALSE(absl::StartsWith(verbs[1], "Gesetzt")) << verbs[1];
+  // Tags that close the text stay at its end: the German participle goes
+  // before them, never after.
+  const std::vector<std::string> tagged = TranslateLines(
+      "en", "de",
+      {"<p>The picture was moved into the archive.</p>",
+       "<qt>The settings were exported to <b>%s</b></qt>"},
+      &run);
+  ASSERT_EQ(tagged.size(), 2u) << run.err;
+  EXPECT_TRUE(absl::EndsWith(tagged[0], " bewegt.</p>")) << tagged[0];
+  EXPECT_TRUE(absl::EndsWith(tagged[1], "<b>%s</b> exportiert</qt>"))
+      << tagged[1];
 }
 
 }  // namespace

@@ -357,6 +357,35 @@ absl::optional<StatusText> ReadStatusText(absl::string_view text,
   return absl::nullopt;
 }
 
+// Where the closing tags that end `text` begin, of elements opened before
+// it, with the sentence marks and blanks right before them
+// ("application.</p>": at "."); the text's size where it ends in no such
+// tag.
+size_t ClosingTagsAt(absl::string_view text,
+                     const InterfaceTextOptions& options) {
+  const std::vector<TextSpan> spans = FindProtectedSpans(text, options);
+  size_t end = text.size();
+  for (auto span = spans.rbegin();
+       span != spans.rend() && span->kind == SpanKind::kTag && span->end == end;
+       ++span) {
+    // A tag closing one the text opened ("<b>%s</b>") stays with it.
+    const absl::string_view tag = text.substr(span->begin, span->end - span->begin);
+    if (!absl::StartsWith(tag, "</")) break;
+    const absl::string_view name = tag.substr(2, tag.find_first_of(" >") - 2);
+    if (text.substr(0, span->begin).find(absl::StrCat("<", name)) !=
+        absl::string_view::npos) {
+      break;
+    }
+    end = span->begin;
+  }
+  if (end == text.size()) return end;
+  while (end > 0 && absl::string_view(".!?:; ").find(text[end - 1]) !=
+                        absl::string_view::npos) {
+    --end;
+  }
+  return end;
+}
+
 // The agent of a status, its tail "by" and an article and a noun ("by
 // the administrator"), German "von" and one ("vom Verwalter", "von der
 // Gruppe"): German "von" and the agent in the dative, English "by" and the
@@ -490,6 +519,13 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
                                    status->bare_subject, status->plural,
                                    translate, &response, &subject)) {
     return absl::nullopt;
+  }
+  // Tags that close the text, and the mark before them ("….</p>"), stay
+  // at its end: German puts its participle before them, not after.
+  const size_t closing = ClosingTagsAt(status->tail, options);
+  if (closing > 0 && closing < status->tail.size()) {
+    status->ending = absl::StrCat(status->tail.substr(closing), status->ending);
+    status->tail.resize(closing);
   }
   std::string tail;
   if (!status->tail.empty()) {
