@@ -92,7 +92,7 @@ TEST(TimePhrasesTest, KeepTheirDirectionFromGerman) {
   } kCases[] = {
       {"vor 3 Tagen", "3 days ago"},
       {"Vor einem Jahr", "A year ago"},
-      {"Vor einer Stunde", "An hour ago"},
+      {"In einer Stunde", "In an hour"},
       {"Es geschah vor zwei Wochen .", "Es geschah two weeks ago ."},
       {"Vor 4 Tagen gelöscht", "Deleted 4 days ago"},
       {"Vor 4 Tagen gelöscht !", "Deleted 4 days ago !"},
