@@ -715,7 +715,7 @@ class Ding:
         # "biggest")
         self.comparisons = {}
         self.text = {'de': [], 'en': []}               # alternatives, cleaned
-        # finite_verb_forms of each verb line.
+        # finite_verb_forms of each line.
         self.finite_forms = []
         # Verb phrases ("nach Hause gehen" :: "to go home"), read again once
         # every verb is known.
@@ -733,6 +733,9 @@ class Ding:
         en_parts = [split_alternatives(p) for p in en_parts]
         if is_verb_line(de_parts):
             de_parts = without_false_presents(de_parts, en_parts)
+        # Lines without a verb label give verbs too ("eine Überdosis
+        # nehmen | … :: to overdose | overdosing | overdosed | …").
+        self.finite_forms.append(finite_verb_forms(de_parts, en_parts))
         cleaned = {}
         for language, parts in (('de', de_parts), ('en', en_parts)):
             cleaned[language] = [[clean(a) for a in part] for part in parts]
@@ -741,7 +744,6 @@ class Ding:
             self.text[language].extend(
                 text for part in cleaned[language] for text in part
                 if ' ' in text)
-            self.finite_forms.append(finite_verb_forms(de_parts, en_parts))
         if len(de_parts) != len(en_parts):
             # Parts out of step: only the first ones translate each other.
             de_parts, en_parts = de_parts[:1], en_parts[:1]
