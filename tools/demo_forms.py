@@ -1717,8 +1717,13 @@ class Forms:
                 continue
             unit = self.phrasal.english_of(de) if self.phrasal else None
             if base in everyday_german:
-                self._imperative(de, partners[0])
-                self._separated(particle, base, partners[0])
+                # "Mach das Licht an" switches it on, whatever "anmachen"
+                # says first ("make a pass").
+                switching = (self.phrasal.switching_unit(de)
+                             if self.phrasal else None)
+                self._imperative(de, switching or partners[0],
+                                 lead=bool(switching))
+                self._separated(particle, base, switching or partners[0])
             elif unit and PHRASAL_VERB.match(partners[0]):
                 self._imperative(de, unit)
                 self._separated(particle, base, unit)
@@ -1827,11 +1832,12 @@ class Forms:
                 for key in keys:
                     self.add('de', key_of(key), [translation])
 
-    def _imperative(self, de, en):
+    def _imperative(self, de, en, lead=False):
         """The familiar imperative of an everyday verb: "komm": "come",
         "gib": "give"; a separable verb's with its particle after it ("ruf
         an": "call"), which the translator also reads where the particle
-        ends the clause ("Ruf mich morgen an")."""
+        ends the clause ("Ruf mich morgen an"); with `lead`, EN comes before
+        the key's other senses."""
         ding = self.ding
         particle, base = separable(de, ding.de_verbs)
         du = ding.de_verbs.get(base, {}).get('du') or (
@@ -1846,6 +1852,14 @@ class Forms:
         if (not self.candidates_of('de', key) or
                 counts.get(de, 0) >= counts.get(key, 0)):
             self.add('de', key, [en])
+            if lead:
+                # Before what other verbs made of the key say ("mach aus":
+                # "account", of "ausmachen": "account for").
+                entry = self.entries[('de', key)]
+                if en in entry:
+                    entry.remove(en)
+                entry.insert(0, en)
+                del entry[MAX_FORM_CANDIDATES:]
 
     def _separated(self, particle, base, en):
         """A separable verb of an everyday base with its particle after each

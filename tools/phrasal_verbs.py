@@ -35,6 +35,10 @@ PARTICLES = frozenset(OPPOSITE_PARTICLE)
 GERMAN_OPPOSITE_PARTICLES = (('an', 'aus'), ('an', 'ab'), ('ein', 'aus'),
                              ('auf', 'zu'), ('herein', 'heraus'),
                              ('hinein', 'hinaus'), ('heran', 'weg'))
+# A unit that at least this many German verbs say is one of switching a
+# thing on or off ("turn on": "andrehen", "anmachen", "aufdrehen",
+# "anstellen"); the others have one or two.
+SWITCHING_VERBS = 3
 # The base after a particle is a verb of its own: at least this many
 # letters ("schalten", "zoomen", "melden").
 MIN_BASE = 5
@@ -178,6 +182,15 @@ class PhrasalVerbs:
         """The first unit of a German verb, or None."""
         units = self._units_of.get(german)
         return units[0] if units else None
+
+    def switching_unit(self, german):
+        """The unit of a German verb that says switching a thing on or off
+        ("turn on" of "anmachen", not "put on"): the verb's unit that the
+        most German verbs share, where at least SWITCHING_VERBS do (only
+        "turn on", "switch on" and their opposites in Ding), else None."""
+        units = [u for u in self._units_of.get(german, ())
+                 if len(self.units.get(u, ())) >= SWITCHING_VERBS]
+        return max(units, key=lambda u: len(self.units[u]), default=None)
 
     def units_of(self, german):
         """The units of a German verb, the first first."""

@@ -892,6 +892,85 @@ TEST_F(PolarityProgramTest, OnAndOffAreStates) {
   }
 }
 
+// On and off keep their side where they end a question that opens with a
+// form of "be" or "sein" ("Is the camera on?") and where an English
+// imperative puts a phrasal verb's particle after its object ("Turn the
+// light on"), and a German imperative of an everyday verb with "an" or
+// "aus" switches (Mach das Licht an: "turn on", not "toss"). Each line must
+// hold its side's word and not the other's; a particle after a participle
+// stays the verb's.
+TEST_F(PolarityProgramTest, QuestionsAndSplitVerbsKeepTheirSide) {
+  // A side is said by a word that is one of its words, or that opens with
+  // one and is a verb ("ausschalten").
+  const auto says = [](absl::string_view line,
+                       const std::vector<std::string>& words) {
+    for (absl::string_view word : absl::StrSplit(
+             absl::AsciiStrToLower(line), absl::ByAnyChar(" .,?!:-"),
+             absl::SkipEmpty())) {
+      for (const std::string& side : words) {
+        if (word == side ||
+            (absl::StartsWith(word, side) && word.size() > side.size() + 3)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  const std::vector<std::string> kOnDe = {"an", "ein", "aktivieren"};
+  const std::vector<std::string> kOffDe = {"aus", "ab", "deaktivieren"};
+  const std::vector<std::string> kOnEn = {"on"};
+  const std::vector<std::string> kOffEn = {"off"};
+  const struct {
+    const char* from;
+    const char* line;
+    bool on;
+  } kCases[] = {
+      {"en", "Is the camera on?", true},
+      {"en", "Are the speakers off?", false},
+      {"en", "Is Wi-Fi still on?", true},
+      {"en", "Hotspot off? Is it off?", false},
+      {"de", "Ist das Mikrofon an?", true},
+      {"de", "Sind die Lampen aus?", false},
+      {"de", "Bleibt der Bildschirm an?", true},
+      {"en", "Turn the heating off.", false},
+      {"en", "Please switch the speakers on.", true},
+      {"en", "Turn Wi-Fi on.", true},
+      {"en", "Switch all lamps off, then close the window.", false},
+      {"en", "Leave the radio on.", true},
+      {"de", "Mach den Fernseher an.", true},
+      {"de", "Mach die Lampe aus.", false},
+  };
+  std::map<std::string, std::vector<std::string>> lines;
+  for (const auto& c : kCases) lines[c.from].push_back(c.line);
+  std::map<std::string, std::vector<std::string>> out;
+  for (const auto& [from, list] : lines) out[from] = TranslateLines(from, list);
+  std::map<std::string, size_t> next;
+  for (const auto& c : kCases) {
+    const std::string& translation = out[c.from][next[c.from]++];
+    const bool german = std::string(c.from) == "en";
+    const auto& on = german ? kOnDe : kOnEn;
+    const auto& off = german ? kOffDe : kOffEn;
+    EXPECT_TRUE(says(translation, c.on ? on : off) &&
+                !says(translation, c.on ? off : on))
+        << c.line << " -> " << translation;
+  }
+  // A particle after a participle is the verb's; "on" that ends a question
+  // of another verb is no state.
+  const struct {
+    const char* from;
+    const char* line;
+    const char* not_ending;
+  } kNotStates[] = {
+      {"en", "Is the heating turned on?", " an?"},
+      {"de", "Kommt der Zug heute an?", " on?"},
+  };
+  for (const auto& c : kNotStates) {
+    const std::string translation = TranslateLines(c.from, {c.line})[0];
+    EXPECT_FALSE(absl::EndsWith(translation, c.not_ending))
+        << c.line << " -> " << translation;
+  }
+}
+
 // The reproducers of the faults that read on and off as prepositions and an
 // article, both ways, and as a verb's particle after a form of "be" or
 // joined into a noun. An expected line that ends with "…" is how the

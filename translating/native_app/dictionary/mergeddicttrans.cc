@@ -1292,6 +1292,57 @@ bool IsEnglishFormOfBeOrStay(absl::string_view token) {
          std::end(kForms);
 }
 
+bool IsEnglishDeterminerWord(absl::string_view token);
+
+// Whether a token ends a clause even between words: a hyphen joins them
+// ("Wi-Fi").
+bool EndsClauseInsideWords(absl::string_view token) {
+  return token != "-" && EndsClauseMark(token);
+}
+
+// Whether tokens [begin, end) may name a thing, a subject or an object:
+// none of them a verb only unless a determiner comes right before it ("the
+// lights"), which makes it a noun.
+bool NamesNoVerb(const MergedDictState& state,
+                 const std::vector<std::string>& tokens,
+                 const std::vector<uint32_t>& numbers, size_t begin,
+                 size_t end) {
+  for (size_t k = begin; k < end; ++k) {
+    const std::string parts = PartsOfSpeechOf(state, numbers[k]);
+    if (parts.find('v') == std::string::npos ||
+        parts.find('n') != std::string::npos || IsQuotationMark(tokens[k])) {
+      continue;
+    }
+    if (k == begin || !(IsEnglishDeterminerWord(tokens[k - 1]) ||
+                        IsGermanDeterminer(tokens[k - 1]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The position of the form of "be" that opens the question whose subject
+// the words up to token i name ("Is the camera on?", "Ist das WLAN noch
+// aus?"): at most four words, none of them a verb only (a verb before the
+// particle is the particle's: "Is the light turned on?").
+template <typename IsBe>
+absl::optional<size_t> QuestionOpeningWithBe(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers, size_t i, const IsBe& is_be) {
+  constexpr size_t kMaxSubjectWords = 4;
+  size_t start = i;
+  while (start > 0 && !EndsClauseInsideWords(tokens[start - 1]) &&
+         i - start <= kMaxSubjectWords) {
+    --start;
+  }
+  if (i - start < 2 || i - start > kMaxSubjectWords + 1 || !is_be(start) ||
+      (start > 0 && !EndsClauseInsideWords(tokens[start - 1])) ||
+      !NamesNoVerb(state, tokens, numbers, start + 1, i)) {
+    return absl::nullopt;
+  }
+  return start;
+}
+
 // A state after a form of "be": the target language's word for it and the
 // position of the form.
 struct StateAfterBeReading {
@@ -1337,6 +1388,9 @@ absl::optional<StateAfterBeReading> StateAfterBe(
              PartsOfSpeechOf(state, numbers[i - 1]).find('v') ==
                  std::string::npos) {
     reading.be = i - 2;
+  } else if (const absl::optional<size_t> be =
+                 QuestionOpeningWithBe(state, tokens, numbers, i, is_be)) {
+    reading.be = *be;
   } else {
     return absl::nullopt;
   }
@@ -1380,6 +1434,102 @@ void ReadStatesAfterBe(
     }
     if (!forms_of_be.empty()) {
       Respell(reading->be, std::move(forms_of_be), input, table, respelt);
+    }
+  }
+}
+
+// Whether a German text is one verb that says what the English particle
+// says: a separable verb of a particle of the same side ("einschalten" for
+// "on", "abmelden" for "out"), or "aktivieren" and "deaktivieren" for "on"
+// and "off". "weiterbeschäftigen" says no "on", "Auf verlassen" is no verb.
+bool IsGermanVerbOfParticle(absl::string_view text, absl::string_view particle) {
+  struct Side {
+    absl::string_view english;
+    absl::string_view german[4];
+    absl::string_view plain_verb;
+  };
+  static constexpr Side kSides[] = {
+      {"on", {"an", "ein", "auf", ""}, "aktivieren"},
+      {"off", {"aus", "ab", "", ""}, "deaktivieren"},
+      {"in", {"ein", "an", "herein", "hinein"}, ""},
+      {"out", {"aus", "ab", "heraus", "hinaus"}, ""}};
+  const std::string verb = absl::AsciiStrToLower(text);
+  if (verb.empty() || verb.find(' ') != std::string::npos ||
+      !absl::EndsWith(verb, "n")) {
+    return false;
+  }
+  for (const Side& side : kSides) {
+    if (side.english != particle) continue;
+    if (!side.plain_verb.empty() && verb == side.plain_verb) return true;
+    for (absl::string_view german : side.german) {
+      if (!german.empty() && absl::StartsWith(verb, german) &&
+          verb.size() >= german.size() + 3) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// English may put a phrasal verb's particle after the verb's object ("Turn
+// the light on", "Please switch Bluetooth off."): where an imperative's
+// clause ends with "on", "off", "in" or "out" and the verb and the particle
+// make a key of the package, the verb takes that key's candidates that are
+// German verbs of the particle's side and the particle gives no word of its
+// own, as where the two stand together; where none is, "on" and "off" say
+// the object's state. The object is at most four words, none of them a
+// verb only; a particle that a form of "be" made a state is read already.
+void ReadSplitPhrasalVerbs(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  if (state.src_lang != "en") return;
+  constexpr size_t kMaxObjectWords = 4;
+  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  size_t clause_start = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (EndsClauseInsideWords(tokens[i])) {
+      clause_start = i + 1;
+      continue;
+    }
+    const bool ends_clause = i + 1 == n || EndsClauseMark(tokens[i + 1]);
+    if (!ends_clause || numbers[i] == 0 ||
+        !IsEnglishOppositeParticle(absl::AsciiStrToLower(tokens[i])) ||
+        (*input)[i].second != tokens[i]) {
+      continue;
+    }
+    size_t verb = clause_start;
+    if (verb < i && absl::AsciiStrToLower(tokens[verb]) == "please") ++verb;
+    if (i < verb + 2 || i - verb > kMaxObjectWords + 1 || numbers[verb] == 0 ||
+        (*input)[verb].second != tokens[verb] ||
+        PartsOfSpeechOf(state, numbers[verb]).find('v') == std::string::npos) {
+      continue;
+    }
+    if (!NamesNoVerb(state, tokens, numbers, verb + 1, i)) continue;
+    const std::string particle = absl::AsciiStrToLower(tokens[i]);
+    const std::vector<uint32_t> pair = {numbers[verb], numbers[i]};
+    std::vector<uint32_t> options;
+    AppendAllTrans(state, pair, 0, &options);
+    PhraseTable joined;
+    AppendTargetVecToPhrases(state, pair, options, &joined);
+    const auto found = joined.find(tokens[verb] + " " + tokens[i]);
+    std::set<DecoderTargetAndCost, CompareTandC> readings;
+    if (found != joined.end()) {
+      for (const DecoderTargetAndCost& reading : found->second) {
+        if (IsGermanVerbOfParticle(reading.target, particle)) {
+          readings.insert(reading);
+        }
+      }
+    }
+    if (!readings.empty()) {
+      Respell(verb, std::move(readings), input, table, respelt);
+      Respell(i, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    } else if (particle == "on" || particle == "off") {
+      // No verb of the two: the particle says the object's state ("Leave
+      // the light on": "an").
+      Respell(i, {DecoderTargetAndCost{particle == "on" ? "an" : "aus", 0.0f}},
+              input, table, respelt);
     }
   }
 }
@@ -1943,6 +2093,57 @@ bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i) {
           absl::ascii_isdigit(static_cast<unsigned char>(tokens[i - 2][0])));
 }
 
+// English says what has happened with "has", "have" or "had" and the past
+// participle ("Mia has joined the channel", "You have not received it"):
+// there the word after the auxiliary, or after an adverb right after it,
+// takes the package's participle senses of it, where its candidates hold
+// none the participle's sense (ParticipleSense): a German past ("machte
+// mit", "ließ") or an adjective ("gemeinsam") says no perfect. "been" is
+// the passive's.
+void ReadEnglishPerfects(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  if (state.src_lang != "en") return;
+  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  for (size_t k = 0; k + 1 < n; ++k) {
+    if (!IsOneOfWords({"has", "have", "had"}, tokens[k])) continue;
+    size_t i = k + 1;
+    if (IsOneOfWords({"not", "never", "already", "just", "also", "now",
+                      "successfully", "recently", "automatically"},
+                     tokens[i])) {
+      ++i;
+    }
+    if (i >= n || numbers[i] == 0 || (*input)[i].second != tokens[i] ||
+        IsOneOfWords({"been", "to"}, tokens[i])) {
+      continue;
+    }
+    Lexicon senses;
+    LexiconOfSourceWord(state, numbers[i], &senses);
+    std::set<std::string> participles;
+    const auto [first, last] = senses.equal_range("participle");
+    for (auto it = first; it != last; ++it) participles.insert(it->second);
+    std::set<DecoderTargetAndCost, CompareTandC> readings;
+    const auto found = table->find(tokens[i]);
+    if (found != table->end()) {
+      for (const DecoderTargetAndCost& candidate : found->second) {
+        if (candidate.cost != kWholeInputCost &&
+            participles.count(candidate.target) != 0) {
+          readings.insert(candidate);
+        }
+      }
+    }
+    if (readings.empty()) {
+      const std::vector<std::string> sense = ParticipleSense(
+          state, absl::AsciiStrToLower(tokens[i]), "en", /*dictionaries=*/true);
+      if (sense.size() == 1) readings.insert({sense.front(), 0.0f});
+    }
+    if (readings.empty()) continue;
+    Respell(i, std::move(readings), input, table, respelt);
+  }
+}
+
 // English writes a verb's past as its participle ("displayed") and the
 // third person of its present as a noun's plural ("returns"). The first
 // such word right after the subject of its clause is the clause's finite
@@ -2243,10 +2444,12 @@ std::vector<TranslationEntry> DecodeWithTable(
     ReadStatesAfterBe(state, tokens, numbers, &input, table, &respelt);
     ReadSeparableVerbs(state, tokens, written != nullptr ? *written : tokens,
                        numbers, &input, table, &respelt);
+    ReadSplitPhrasalVerbs(state, tokens, numbers, &input, table, &respelt);
     ReadCorrelativeNegations(state, numbers, &input, table, &respelt);
     ReadTimesAndCounts(state, tokens, written != nullptr ? *written : tokens,
                        numbers, &input, table, &respelt);
     ReadParticiples(state, tokens, numbers, names, &input, table, &respelt);
+    ReadEnglishPerfects(state, tokens, numbers, &input, table, &respelt);
     ReadEnglishFiniteVerbs(state, tokens, numbers, &input, table, &respelt);
     ReadGermanNumbers(state, tokens, numbers, &input, table, &respelt);
   }
