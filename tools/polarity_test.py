@@ -72,6 +72,20 @@ class PhrasalVerbTest(unittest.TestCase):
         self.assertEqual(phrasal.english_of('abmelden'), 'log out')
         self.assertIsNone(phrasal.english_of('aufsetzen'))
 
+    def test_the_switching_unit_is_the_one_most_german_verbs_say(self):
+        phrasal = phrasal_verbs.PhrasalVerbs(
+            {'turn on': ['andrehen', 'anmachen', 'anstellen'],
+             'put on': ['anmachen', 'einschalten'],
+             'take on': ['annehmen']},
+            {'anmachen': ['put on', 'turn on'], 'annehmen': ['take on'],
+             'einschalten': ['put on']})
+        # Ding ranks "put on" first for "anmachen"; the unit three verbs
+        # say is the switching one. Units of fewer verbs are no switching.
+        self.assertEqual(phrasal.switching_unit('anmachen'), 'turn on')
+        self.assertIsNone(phrasal.switching_unit('annehmen'))
+        self.assertIsNone(phrasal.switching_unit('einschalten'))
+        self.assertIsNone(phrasal.switching_unit('laufen'))
+
     def test_a_verb_and_its_particle_are_one_word(self):
         phrasal = phrasal_of()
         for words, joined in [

@@ -162,7 +162,8 @@ TEST_F(RunningTextProgramTest, FoundLinesKeepTenseClassAndNumber) {
 // the end of a clause the subject opens, and as the participle with an
 // auxiliary (a modal after it too) or in a status without a subject; an
 // English finite verb after its subject stays a verb of its tense, a past
-// after "be" a participle (an adjective too), a verb opening an imperative
+// after "be" a participle (an adjective too), after "have" a participle, a
+// verb opening an imperative the labels' command verb and
 // no noun; a German noun spelt alike in both numbers takes the number its
 // determiner or verb says; no label's capital comes into a sentence.
 TEST_F(RunningTextProgramTest, WordsKeepTheirPartInTheirClause) {
@@ -214,7 +215,19 @@ TEST_F(RunningTextProgramTest, WordsKeepTheirPartInTheirClause) {
        {"Report the bug to us.", {}, {"Bericht"}},
        {"Both apps use the camera.", {}, {"Gebrauch"}},
        {"The tests find several bugs.", {}, {"aufregt"}},
-       {"The app shows recent changes.", {}, {"ändert", "wechselt"}}});
+       {"The app shows recent changes.", {}, {"ändert", "wechselt"}},
+       // A verb opening an imperative says what the labels' command verb
+       // says, but for a plain verb the command adds a particle to.
+       {"Save the drawing.", {"Speichern"}, {"Retten", "Bis"}},
+       {"Please open the folder.", {"öffnen"}, {"offen"}},
+       {"Paste the text here.", {"Einfügen"}, {"Kleister"}},
+       {"Take the bag with you.", {"Nehmen"}, {"Aufnehmen"}},
+       // After "has", "have" or "had" (and an adverb) a past is the
+       // participle, never a German past or an adjective.
+       {"Lea has joined the group.", {}, {"machte"}},
+       {"You have not left the room.", {}, {"ließ"}},
+       {"The team has shared two files.", {"geteilt"}, {"gemeinsam"}},
+       {"They had already shared the photos.", {"geteilt"}, {"gemeinsam"}}});
 }
 
 // The build catalogues' messages whose subject a finite verb follows (the

@@ -228,7 +228,7 @@ TEST_F(DemoPhrasePathTest, SingleTermsAndTheLexiconStayAsTheyWere) {
 // A label no whole-input answer holds takes the form of German labels,
 // composed from its words' interface senses; the same words as a sentence
 // keep the phrase-based path's order, an interface word ("folder") with the
-// sense running text gives it.
+// sense running text gives it and the opening verb the labels' command verb.
 TEST_F(DemoPhrasePathTest, LabelsTakeTheLabelFormSentencesDoNot) {
   std::string label;
   std::string sentence;
@@ -240,7 +240,7 @@ TEST_F(DemoPhrasePathTest, LabelsTakeTheLabelFormSentencesDoNot) {
   ASSERT_TRUE(DoTranslate(*en_de_, false, "en", "de", "Open the new folder.",
                           true, nullptr, &sentence, nullptr, &info, nullptr)
                   .ok());
-  EXPECT_EQ(sentence, "Offen der neue Ordner.");
+  EXPECT_EQ(sentence, "Öffnen der neue Ordner.");
 
   ASSERT_TRUE(DoTranslate(*de_en_, false, "de", "en", "Den neuen Ordner öffnen",
                           true, nullptr, &label, nullptr, &info, nullptr)

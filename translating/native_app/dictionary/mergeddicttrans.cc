@@ -2128,8 +2128,12 @@ void ReadEnglishPerfects(
     const auto found = table->find(tokens[i]);
     if (found != table->end()) {
       for (const DecoderTargetAndCost& candidate : found->second) {
+        // A reflexive's too ("sich geändert").
+        const size_t blank = candidate.target.rfind(' ');
         if (candidate.cost != kWholeInputCost &&
-            participles.count(candidate.target) != 0) {
+            (participles.count(candidate.target) != 0 ||
+             (blank != std::string::npos &&
+              participles.count(candidate.target.substr(blank + 1)) != 0))) {
           readings.insert(candidate);
         }
       }
@@ -2171,8 +2175,9 @@ void ReadEnglishFiniteVerbs(
     const absl::string_view next =
         ends_clause ? absl::string_view() : absl::string_view(tokens[i + 1]);
     const bool after_subject = !verb_read && FollowsEnglishSubject(tokens, i);
-    // A bare verb before its object keeps its verbs: German writes its
-    // nouns with a capital ("Sort the files": no "Art"). Where its
+    // A bare verb before its object keeps its verbs: the labels' command
+    // verb where they have one, else its candidates but nouns, which
+    // German writes with a capital ("Sort the files": no "Art"). Where its
     // candidates hold none, the dictionary's verb senses stand in
     // ("Reply to the message": "antworten", not "Antwort").
     if (!verb_read && !ends_clause &&
@@ -2181,7 +2186,24 @@ void ReadEnglishFiniteVerbs(
           OpensEnglishObject(tokens[i + 2]))) &&
         IsEnglishBareVerbPlace(tokens, i)) {
       verb_read = true;
+      // The labels' command verb says it as the interfaces do ("Save your
+      // changes": "speichern", not "retten" or "bis auf"), unless it is a
+      // candidate with a particle before it: the plain verb is the
+      // everyday sense ("Take the umbrella": "nehmen", not "aufnehmen").
       const auto found = table->find(token);
+      const std::vector<std::string> command =
+          FindLabelEntry(state, "_verb_", absl::AsciiStrToLower(token));
+      if (command.size() == 2 && command[1] == "_cmd_" &&
+          (found == table->end() ||
+           std::none_of(found->second.begin(), found->second.end(),
+                        [&](const DecoderTargetAndCost& candidate) {
+                          return candidate.target.size() < command[0].size() &&
+                                 absl::EndsWith(command[0], candidate.target);
+                        }))) {
+        SetReadings(i, tokens, n, {DecoderTargetAndCost{command[0], 0.0f}},
+                    input, table, respelt);
+        continue;
+      }
       if (found != table->end() &&
           std::none_of(found->second.begin(), found->second.end(),
                        [](const DecoderTargetAndCost& candidate) {
