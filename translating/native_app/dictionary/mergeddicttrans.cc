@@ -1438,6 +1438,22 @@ void ReadStatesAfterBe(
   }
 }
 
+// The candidates of the package's key of tokens j and i read as one ("ruf
+// an", "turn on") where other words stand between them; none where the
+// package keys no such pair.
+std::set<DecoderTargetAndCost, CompareTandC> KeyOfTwoCandidates(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers, size_t j, size_t i) {
+  const std::vector<uint32_t> pair = {numbers[j], numbers[i]};
+  std::vector<uint32_t> options;
+  AppendAllTrans(state, pair, 0, &options);
+  PhraseTable joined;
+  AppendTargetVecToPhrases(state, pair, options, &joined);
+  const auto found = joined.find(tokens[j] + " " + tokens[i]);
+  if (found == joined.end()) return {};
+  return found->second;
+}
+
 // Whether a German text is one verb that says what the English particle
 // says: a separable verb of a particle of the same side ("einschalten" for
 // "on", "abmelden" for "out"), or "aktivieren" and "deaktivieren" for "on"
@@ -1508,18 +1524,11 @@ void ReadSplitPhrasalVerbs(
     }
     if (!NamesNoVerb(state, tokens, numbers, verb + 1, i)) continue;
     const std::string particle = absl::AsciiStrToLower(tokens[i]);
-    const std::vector<uint32_t> pair = {numbers[verb], numbers[i]};
-    std::vector<uint32_t> options;
-    AppendAllTrans(state, pair, 0, &options);
-    PhraseTable joined;
-    AppendTargetVecToPhrases(state, pair, options, &joined);
-    const auto found = joined.find(tokens[verb] + " " + tokens[i]);
     std::set<DecoderTargetAndCost, CompareTandC> readings;
-    if (found != joined.end()) {
-      for (const DecoderTargetAndCost& reading : found->second) {
-        if (IsGermanVerbOfParticle(reading.target, particle)) {
-          readings.insert(reading);
-        }
+    for (const DecoderTargetAndCost& reading :
+         KeyOfTwoCandidates(state, tokens, numbers, verb, i)) {
+      if (IsGermanVerbOfParticle(reading.target, particle)) {
+        readings.insert(reading);
       }
     }
     if (!readings.empty()) {
@@ -1590,15 +1599,11 @@ void ReadSeparableVerbs(
           PartsOfSpeechOf(state, numbers[j]).find('v') == std::string::npos) {
         continue;
       }
-      const std::vector<uint32_t> pair = {numbers[j], numbers[i]};
-      std::vector<uint32_t> options;
-      AppendAllTrans(state, pair, 0, &options);
-      PhraseTable joined;
-      AppendTargetVecToPhrases(state, pair, options, &joined);
-      const auto found = joined.find(tokens[j] + " " + tokens[i]);
-      if (found == joined.end() || found->second.empty()) continue;
+      std::set<DecoderTargetAndCost, CompareTandC> found =
+          KeyOfTwoCandidates(state, tokens, numbers, j, i);
+      if (found.empty()) continue;
       verb = j;
-      readings = found->second;
+      readings = std::move(found);
     }
     for (size_t j = clause_start; j + 1 < i && verb == i; ++j) {
       if (!may_be_verb(j)) continue;
