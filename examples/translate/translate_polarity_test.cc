@@ -884,6 +884,9 @@ TEST_F(PolarityProgramTest, OnAndOffAreStates) {
       {"de", "Schalte das Licht an", " on"},
       {"en", "The heating is turned on.", " an."},
       {"de", "Der Tisch ist aus Holz.", " off wood."},
+      // A question of a participle or of another verb.
+      {"en", "Is the heating turned on?", " an?"},
+      {"de", "Kommt der Zug heute an?", " on?"},
   };
   for (const auto& c : kNotStates) {
     const std::string translation = TranslateLines(c.from, {c.line})[0];
@@ -897,8 +900,7 @@ TEST_F(PolarityProgramTest, OnAndOffAreStates) {
 // imperative puts a phrasal verb's particle after its object ("Turn the
 // light on"), and a German imperative of an everyday verb with "an" or
 // "aus" switches (Mach das Licht an: "turn on", not "toss"). Each line must
-// hold its side's word and not the other's; a particle after a participle
-// stays the verb's.
+// hold its side's word and not the other's.
 TEST_F(PolarityProgramTest, QuestionsAndSplitVerbsKeepTheirSide) {
   // A side is said by a word that is one of its words, or that opens with
   // one and is a verb ("ausschalten").
@@ -952,21 +954,6 @@ TEST_F(PolarityProgramTest, QuestionsAndSplitVerbsKeepTheirSide) {
     const auto& off = german ? kOffDe : kOffEn;
     EXPECT_TRUE(says(translation, c.on ? on : off) &&
                 !says(translation, c.on ? off : on))
-        << c.line << " -> " << translation;
-  }
-  // A particle after a participle is the verb's; "on" that ends a question
-  // of another verb is no state.
-  const struct {
-    const char* from;
-    const char* line;
-    const char* not_ending;
-  } kNotStates[] = {
-      {"en", "Is the heating turned on?", " an?"},
-      {"de", "Kommt der Zug heute an?", " on?"},
-  };
-  for (const auto& c : kNotStates) {
-    const std::string translation = TranslateLines(c.from, {c.line})[0];
-    EXPECT_FALSE(absl::EndsWith(translation, c.not_ending))
         << c.line << " -> " << translation;
   }
 }
