@@ -681,11 +681,11 @@ TEST_F(PolarityProgramTest, GeneratedMessagesKeepTheirSide) {
             << strict_messages << " of the phrasal verbs\n"
             << absl::StrJoin(sides.lost, "\n") << std::endl;
   EXPECT_TRUE(sides.reversed.empty()) << absl::StrJoin(sides.reversed, "\n");
-  // The shares measured: 9 % of the phrasal verbs' messages and 28 % of
+  // The shares measured: 8 % of the phrasal verbs' messages and 24 % of
   // all lose their side (the tree before lost 23 % and 32 %).
   EXPECT_LE(sides.strict_lost.size() * 100, strict_messages * 10)
       << absl::StrJoin(sides.strict_lost, "\n");
-  EXPECT_LE(sides.lost.size() * 100, sides.total * 29)
+  EXPECT_LE(sides.lost.size() * 100, sides.total * 26)
       << absl::StrJoin(sides.lost, "\n");
 }
 
@@ -717,9 +717,9 @@ TEST_F(PolarityProgramTest, CatalogueMessagesNeverTakeTheOtherSide) {
             << absl::StrJoin(sides.lost, "\n") << std::endl;
   EXPECT_LE(sides.reversed.size() * 100, sides.total)
       << absl::StrJoin(sides.reversed, "\n");
-  // The share measured: 31 % lose their side, most to senses of words far
-  // from their polarity.
-  EXPECT_LE(sides.lost.size() * 100, sides.total * 32)
+  // The share measured: 26 % lose their side, most to senses of words far
+  // from their polarity (the tree before lost 31 %).
+  EXPECT_LE(sides.lost.size() * 100, sides.total * 28)
       << absl::StrJoin(sides.lost, "\n");
 }
 
