@@ -106,6 +106,20 @@ TEST_F(StatusProgramTest, PassivesComeOutAsPassives) {
          "All files have been deleted."}});
 }
 
+// A question that opens with "has" or "have" keeps its tense: its passive
+// is "wurde" or "wurden" with the participle, never "hat … gewesen", in
+// capitals too; its perfect keeps the participle, never a German past.
+TEST_F(StatusProgramTest, QuestionsKeepPassiveAndPerfect) {
+  ExpectTranslations(
+      "en", "de",
+      {{"Has the photo been shared?", "Wurde das Foto geteilt?"},
+       {"Have the backups been deleted?",
+        "Wurden die Sicherheitskopien gel\u00f6scht?"},
+       {"Have both files been copied?", "Wurden beide Dateien kopiert?"},
+       {"HAS THE PRINTER BEEN FOUND?", "WURDE DER DRUCKER GEFUNDEN?"},
+       {"Has Lea joined the group?", "Hat Lea eingetreten die Gruppe?"}});
+}
+
 // "wurde" is never read as "würde" ("would", "should"), in a status or in
 // running text, while "würde" keeps its sense.
 TEST_F(StatusProgramTest, WurdeIsNeverWouldWhileWuerdeIs) {

@@ -1292,7 +1292,7 @@ bool IsEnglishFormOfBeOrStay(absl::string_view token) {
          std::end(kForms);
 }
 
-bool IsEnglishDeterminerWord(absl::string_view token);
+bool OpensEnglishObject(absl::string_view token);
 
 // Whether a token ends a clause even between words: a hyphen joins them
 // ("Wi-Fi").
@@ -1301,8 +1301,8 @@ bool EndsClauseInsideWords(absl::string_view token) {
 }
 
 // Whether tokens [begin, end) may name a thing, a subject or an object:
-// none of them a verb only unless a determiner comes right before it ("the
-// lights"), which makes it a noun.
+// none of them a verb only unless a determiner or quantifier comes right
+// before it ("the lights", "all files"), which makes it a noun.
 bool NamesNoVerb(const MergedDictState& state,
                  const std::vector<std::string>& tokens,
                  const std::vector<uint32_t>& numbers, size_t begin,
@@ -1313,7 +1313,7 @@ bool NamesNoVerb(const MergedDictState& state,
         parts.find('n') != std::string::npos || IsQuotationMark(tokens[k])) {
       continue;
     }
-    if (k == begin || !(IsEnglishDeterminerWord(tokens[k - 1]) ||
+    if (k == begin || !(OpensEnglishObject(tokens[k - 1]) ||
                         IsGermanDeterminer(tokens[k - 1]))) {
       return false;
     }
@@ -2101,10 +2101,10 @@ bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i) {
 // English says what has happened with "has", "have" or "had" and the past
 // participle ("Mia has joined the channel", "You have not received it"):
 // there the word after the auxiliary, or after an adverb right after it,
-// takes the package's participle senses of it, where its candidates hold
+// or in a question after the subject ("Has Lea joined …?"), takes the package's participle senses of it, where its candidates hold
 // none the participle's sense (ParticipleSense): a German past ("machte
-// mit", "ließ") or an adjective ("gemeinsam") says no perfect. "been" is
-// the passive's.
+// mit", "ließ") or an adjective ("gemeinsam") says no perfect. After
+// "been" the passive's rules read it, but in a question.
 void ReadEnglishPerfects(
     const MergedDictState& state, const std::vector<std::string>& tokens,
     const std::vector<uint32_t>& numbers,
@@ -2112,28 +2112,29 @@ void ReadEnglishPerfects(
     std::vector<std::pair<std::string, std::string>>* respelt) {
   if (state.src_lang != "en") return;
   const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
-  for (size_t k = 0; k + 1 < n; ++k) {
-    if (!IsOneOfWords({"has", "have", "had"}, tokens[k])) continue;
-    size_t i = k + 1;
-    if (IsOneOfWords({"not", "never", "already", "just", "also", "now",
-                      "successfully", "recently", "automatically"},
-                     tokens[i])) {
-      ++i;
-    }
-    if (i >= n || numbers[i] == 0 || (*input)[i].second != tokens[i] ||
-        IsOneOfWords({"been", "to"}, tokens[i])) {
-      continue;
-    }
+  const auto is_adverb = [](absl::string_view token) {
+    return IsOneOfWords({"not", "never", "already", "just", "also", "now",
+                         "successfully", "recently", "automatically"},
+                        token);
+  };
+  const auto participles_of = [&](size_t j) {
     Lexicon senses;
-    LexiconOfSourceWord(state, numbers[i], &senses);
+    LexiconOfSourceWord(state, numbers[j], &senses);
     std::set<std::string> participles;
     const auto [first, last] = senses.equal_range("participle");
     for (auto it = first; it != last; ++it) participles.insert(it->second);
+    return participles;
+  };
+  // The participle readings of token j: its candidates that are its
+  // participle senses (a reflexive's too: "sich geändert"), else the
+  // participle's sense.
+  const auto participle_readings = [&](size_t j) {
     std::set<DecoderTargetAndCost, CompareTandC> readings;
-    const auto found = table->find(tokens[i]);
+    if (numbers[j] == 0 || (*input)[j].second != tokens[j]) return readings;
+    const std::set<std::string> participles = participles_of(j);
+    const auto found = table->find(tokens[j]);
     if (found != table->end()) {
       for (const DecoderTargetAndCost& candidate : found->second) {
-        // A reflexive's too ("sich geändert").
         const size_t blank = candidate.target.rfind(' ');
         if (candidate.cost != kWholeInputCost &&
             (participles.count(candidate.target) != 0 ||
@@ -2145,9 +2146,53 @@ void ReadEnglishPerfects(
     }
     if (readings.empty()) {
       const std::vector<std::string> sense = ParticipleSense(
-          state, absl::AsciiStrToLower(tokens[i]), "en", /*dictionaries=*/true);
+          state, absl::AsciiStrToLower(tokens[j]), "en", /*dictionaries=*/true);
       if (sense.size() == 1) readings.insert({sense.front(), 0.0f});
     }
+    return readings;
+  };
+  for (size_t k = 0; k + 1 < n; ++k) {
+    if (!IsOneOfWords({"has", "have", "had"}, tokens[k])) continue;
+    size_t i = k + 1;
+    if (is_adverb(tokens[i])) ++i;
+    // A question names its subject first ("Has Lea joined the group?"):
+    // up to three words that are no verb and have no participle.
+    const bool question = k == 0 || EndsClauseMark(tokens[k - 1]);
+    if (question) {
+      size_t subject_end = i;
+      while (subject_end < n && subject_end < i + 3 &&
+             !EndsClauseMark(tokens[subject_end]) &&
+             !is_adverb(tokens[subject_end]) &&
+             !IsOneOfWords({"been"}, tokens[subject_end]) &&
+             participles_of(subject_end).empty()) {
+        ++subject_end;
+      }
+      if (subject_end > i && subject_end < n &&
+          NamesNoVerb(state, tokens, numbers, i, subject_end)) {
+        i = subject_end;
+        if (i + 1 < n && is_adverb(tokens[i])) ++i;
+      }
+    }
+    if (i >= n || IsOneOfWords({"to"}, tokens[i])) continue;
+    if (IsOneOfWords({"been"}, tokens[i])) {
+      // A passive question: "Has the file been deleted?" is "Wurde die
+      // Datei gelöscht?", never "Hat … gewesen …".
+      if (!question || i + 1 >= n || state.trg_lang != "de" ||
+          !IsOneOfWords({"has", "have"}, tokens[k])) {
+        continue;
+      }
+      std::set<DecoderTargetAndCost, CompareTandC> readings =
+          participle_readings(i + 1);
+      if (readings.empty()) continue;
+      const bool plural = IsOneOfWords({"have"}, tokens[k]);
+      Respell(k, {DecoderTargetAndCost{plural ? "wurden" : "wurde", 0.0f}},
+              input, table, respelt);
+      Respell(i, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+      Respell(i + 1, std::move(readings), input, table, respelt);
+      continue;
+    }
+    std::set<DecoderTargetAndCost, CompareTandC> readings =
+        participle_readings(i);
     if (readings.empty()) continue;
     Respell(i, std::move(readings), input, table, respelt);
   }
