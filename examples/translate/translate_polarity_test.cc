@@ -939,6 +939,9 @@ TEST_F(PolarityProgramTest, QuestionsAndSplitVerbsKeepTheirSide) {
       {"en", "Turn Wi-Fi on.", true},
       {"en", "Switch all lamps off, then close the window.", false},
       {"en", "Leave the radio on.", true},
+      // A possessive a dictionary files among verbs ("your").
+      {"en", "Turn your camera off.", false},
+      {"en", "Is your speaker on?", true},
       {"de", "Mach den Fernseher an.", true},
       {"de", "Mach die Lampe aus.", false},
   };

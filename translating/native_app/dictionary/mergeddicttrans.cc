@@ -1308,9 +1308,15 @@ bool NamesNoVerb(const MergedDictState& state,
                  const std::vector<uint32_t>& numbers, size_t begin,
                  size_t end) {
   for (size_t k = begin; k < end; ++k) {
+    // A determiner is none, whatever a dictionary files it under ("your":
+    // "zu deinem" among the verbs).
+    if (OpensEnglishObject(tokens[k]) || IsGermanDeterminer(tokens[k]) ||
+        IsQuotationMark(tokens[k])) {
+      continue;
+    }
     const std::string parts = PartsOfSpeechOf(state, numbers[k]);
     if (parts.find('v') == std::string::npos ||
-        parts.find('n') != std::string::npos || IsQuotationMark(tokens[k])) {
+        parts.find('n') != std::string::npos) {
       continue;
     }
     if (k == begin || !(OpensEnglishObject(tokens[k - 1]) ||
