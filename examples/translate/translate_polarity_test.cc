@@ -326,6 +326,22 @@ class PolarityProgramTest : public ::testing::Test {
     return RunOverLines(dir_, {"--from", from, "--to", Other(from), "--quiet"}, lines, &run);
   }
 
+  // The translation of each case's `line` from its `from` language, one run
+  // of the program per language, in the cases' order.
+  template <typename Cases>
+  std::vector<std::string> TranslateEach(const Cases& cases) {
+    std::map<std::string, std::vector<std::string>> lines;
+    for (const auto& c : cases) lines[c.from].push_back(c.line);
+    std::map<std::string, std::vector<std::string>> out;
+    for (const auto& [from, list] : lines) out[from] = TranslateLines(from, list);
+    std::map<std::string, size_t> next;
+    std::vector<std::string> translations;
+    for (const auto& c : cases) {
+      translations.push_back(out[c.from][next[c.from]++]);
+    }
+    return translations;
+  }
+
   const OppositePair* Pair(absl::string_view name) const {
     for (const OppositePair& pair : pairs_) {
       if (pair.name == name) return &pair;
@@ -853,13 +869,10 @@ TEST_F(PolarityProgramTest, OnAndOffAreStates) {
       {"en", "Camera on (beta)", " an (Beta)"},
       {"de", "MUSIK: AUS (BETA)", ": OFF (BETA)"},
   };
-  std::map<std::string, std::vector<std::string>> lines;
-  for (const auto& c : kCases) lines[c.from].push_back(c.line);
-  std::map<std::string, std::vector<std::string>> out;
-  for (const auto& [from, list] : lines) out[from] = TranslateLines(from, list);
-  std::map<std::string, size_t> next;
-  for (const auto& c : kCases) {
-    const std::string& translation = out[c.from][next[c.from]++];
+  const std::vector<std::string> out = TranslateEach(kCases);
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    const auto& c = kCases[i];
+    const std::string& translation = out[i];
     const absl::string_view ending = c.ending;
     if (ending[0] != ' ' && ending[0] != ':') {
       EXPECT_EQ(translation, ending) << c.line;
@@ -945,13 +958,10 @@ TEST_F(PolarityProgramTest, QuestionsAndSplitVerbsKeepTheirSide) {
       {"de", "Mach den Fernseher an.", true},
       {"de", "Mach die Lampe aus.", false},
   };
-  std::map<std::string, std::vector<std::string>> lines;
-  for (const auto& c : kCases) lines[c.from].push_back(c.line);
-  std::map<std::string, std::vector<std::string>> out;
-  for (const auto& [from, list] : lines) out[from] = TranslateLines(from, list);
-  std::map<std::string, size_t> next;
-  for (const auto& c : kCases) {
-    const std::string& translation = out[c.from][next[c.from]++];
+  const std::vector<std::string> out = TranslateEach(kCases);
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    const auto& c = kCases[i];
+    const std::string& translation = out[i];
     const bool german = std::string(c.from) == "en";
     const auto& on = german ? kOnDe : kOnEn;
     const auto& off = german ? kOffDe : kOffEn;
