@@ -326,13 +326,15 @@ inline std::vector<Wrapper> Wrappers(absl::string_view language) {
 // A message that carries a token ("<T>" stands for it), by the rule it
 // goes through.
 struct Carrier {
-  std::string rule;  // "label", "sentence", "frame", "status", "retry"
+  std::string rule;  // "label", "sentence", "frame", "status", "retry", …
   std::string text;
 };
 
 // Every rule of the source language, with the token at the start, in the
 // middle and at the end: labels, sentences, each negated frame, status
-// messages and messages whose negation the retry keeps.
+// messages, messages whose negation the retry keeps, states in questions,
+// particles after the object, perfects and their questions, and an
+// imperative's command verb.
 inline std::vector<Carrier> Carriers(absl::string_view language) {
   if (language == "de") {
     return {
@@ -353,6 +355,9 @@ inline std::vector<Carrier> Carriers(absl::string_view language) {
         {"status", "<T> ist gel\xC3\xB6scht worden."},
         {"retry", "Das Drucken von <T> ist gescheitert, weil das Papier fehlt."},
         {"retry", "Der Versand an <T> schlug fehl und ist fehlgeschlagen."},
+        {"state", "Ist <T> an?"},
+        {"particle", "Mach <T> aus."},
+        {"particle", "Schalte das Licht in <T> ein."},
     };
   }
   return {
@@ -374,6 +379,13 @@ inline std::vector<Carrier> Carriers(absl::string_view language) {
       {"status", "<T> could not be found."},
       {"retry", "The printer was unable to print <T>."},
       {"retry", "Printing <T> failed because the paper is out."},
+      {"state", "Is <T> on?"},
+      {"particle", "Turn <T> off."},
+      {"particle", "Please switch the light in <T> on."},
+      {"question", "Has <T> been deleted?"},
+      {"perfect", "<T> has joined the group."},
+      {"perfect", "Lea has shared <T>."},
+      {"imperative", "Save the report to <T>."},
   };
 }
 
