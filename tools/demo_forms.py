@@ -1855,11 +1855,15 @@ class Forms:
             if lead:
                 # Before what other verbs made of the key say ("mach aus":
                 # "account", of "ausmachen": "account for").
-                entry = self.entries[('de', key)]
-                if en in entry:
-                    entry.remove(en)
-                entry.insert(0, en)
-                del entry[MAX_FORM_CANDIDATES:]
+                self._lead(key, en)
+
+    def _lead(self, key, en):
+        """Puts EN first among the candidates of the German KEY."""
+        entry = self.entries[('de', key)]
+        if en in entry:
+            entry.remove(en)
+        entry.insert(0, en)
+        del entry[MAX_FORM_CANDIDATES:]
 
     def _separated(self, particle, base, en):
         """A separable verb of an everyday base with its particle after each
@@ -1891,11 +1895,7 @@ class Forms:
             if key is None or key in done:
                 continue
             done.add(key)
-            entry = self.entries[('de', key)]
-            if translation in entry:
-                entry.remove(translation)
-            entry.insert(0, translation)
-            del entry[MAX_FORM_CANDIDATES:]
+            self._lead(key, translation)
             self.form_keys.add(('de', key))
             self.own_answer.add(('de', key))
             self.part_of_speech.setdefault(('de', key), 'verb')

@@ -2104,13 +2104,26 @@ bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i) {
           absl::ascii_isdigit(static_cast<unsigned char>(tokens[i - 2][0])));
 }
 
+// The senses of source word `number` that the package files under `part`
+// ("verb", "participle"; LexiconOfSourceWord).
+std::set<std::string> SensesOfPart(const MergedDictState& state,
+                                   uint32_t number, absl::string_view part) {
+  Lexicon senses;
+  LexiconOfSourceWord(state, number, &senses);
+  std::set<std::string> found;
+  const auto [first, last] = senses.equal_range(std::string(part));
+  for (auto it = first; it != last; ++it) found.insert(it->second);
+  return found;
+}
+
 // English says what has happened with "has", "have" or "had" and the past
 // participle ("Mia has joined the channel", "You have not received it"):
 // there the word after the auxiliary, or after an adverb right after it,
-// or in a question after the subject ("Has Lea joined …?"), takes the package's participle senses of it, where its candidates hold
-// none the participle's sense (ParticipleSense): a German past ("machte
-// mit", "ließ") or an adjective ("gemeinsam") says no perfect. After
-// "been" the passive's rules read it, but in a question.
+// or in a question after the subject ("Has Lea joined …?"), takes the
+// package's participle senses of it, where its candidates hold none the
+// participle's sense (ParticipleSense): a German past ("machte mit",
+// "ließ") or an adjective ("gemeinsam") says no perfect. After "been" the
+// passive's rules read it, but in a question.
 void ReadEnglishPerfects(
     const MergedDictState& state, const std::vector<std::string>& tokens,
     const std::vector<uint32_t>& numbers,
@@ -2124,12 +2137,7 @@ void ReadEnglishPerfects(
                         token);
   };
   const auto participles_of = [&](size_t j) {
-    Lexicon senses;
-    LexiconOfSourceWord(state, numbers[j], &senses);
-    std::set<std::string> participles;
-    const auto [first, last] = senses.equal_range("participle");
-    for (auto it = first; it != last; ++it) participles.insert(it->second);
-    return participles;
+    return SensesOfPart(state, numbers[j], "participle");
   };
   // The participle readings of token j: its candidates that are its
   // participle senses (a reflexive's too: "sich geändert"), else the
@@ -2298,12 +2306,8 @@ void ReadEnglishFiniteVerbs(
            IsOneOfWords({"him", "her", "them", "it", "me", "us", "you"}, next));
       verb_read = verb_read || finite;
       if (!participle && !finite) continue;
-      Lexicon senses;
-      LexiconOfSourceWord(state, numbers[i], &senses);
-      const auto [first, last] =
-          senses.equal_range(participle ? "verb" : "participle");
-      std::set<std::string> other;
-      for (auto it = first; it != last; ++it) other.insert(it->second);
+      const std::set<std::string> other =
+          SensesOfPart(state, numbers[i], participle ? "verb" : "participle");
       if (other.empty()) continue;
       KeepReadings(
           i, tokens, n,
