@@ -456,7 +456,7 @@ absl::optional<std::string> TranslateAgent(
 // the tail placed as the target language orders it, what stands before a
 // colon kept ("%s: "); a message in capitals comes out in capitals. None
 // where the text is no status or neither entry knows its participle.
-absl::optional<TranslateResponse> TranslatePassiveStatus(
+absl::optional<TranslateResponse> TranslateUnmarkedStatus(
     const TranslateRequest& request, const MergedDictState& state,
     absl::string_view source_language, const InterfaceTextOptions& options,
     const std::function<TranslateResponse(const TranslateRequest&)>&
@@ -586,6 +586,37 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
   response.mutable_execution_info()->set_source(
       translating::offline::service::SOURCE_PBMT_PRIMARY);
   response.set_translation(*composed);
+  return response;
+}
+
+// A status whose word holds an accelerator mark ("%s was &deleted", "The
+// file &was saved") reads without it, and the mark goes back onto the
+// translation as the interface pass puts it back: the status's subject
+// stays with it, which a run cut at the placeholder would lose.
+absl::optional<TranslateResponse> TranslatePassiveStatus(
+    const TranslateRequest& request, const MergedDictState& state,
+    absl::string_view source_language, const InterfaceTextOptions& options,
+    const std::function<TranslateResponse(const TranslateRequest&)>&
+        translate) {
+  const absl::string_view text = request.text();
+  const absl::optional<AcceleratorMark> mark =
+      FindAcceleratorMark(text, FindProtectedSpans(text, options), options);
+  if (!mark.has_value() || mark->position + 1 >= text.size()) {
+    return TranslateUnmarkedStatus(request, state, source_language, options,
+                                   translate);
+  }
+  TranslateRequest unmarked = request;
+  unmarked.set_text(absl::StrCat(text.substr(0, mark->position),
+                                 text.substr(mark->position + 1)));
+  absl::optional<TranslateResponse> response = TranslateUnmarkedStatus(
+      unmarked, state, source_language, options, translate);
+  if (!response.has_value()) return absl::nullopt;
+  // The mnemonic: the character after the mark, of one to four bytes.
+  const auto lead = static_cast<unsigned char>(text[mark->position + 1]);
+  const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  response->set_translation(PlaceAcceleratorMark(
+      response->translation(), mark->mark,
+      text.substr(mark->position + 1, length), options));
   return response;
 }
 

@@ -2504,6 +2504,155 @@ void ReadGermanNumbers(
   }
 }
 
+// The German word in small letters, its umlauts too ("ÖFFNEN": "öffnen").
+std::string GermanInSmallLetters(absl::string_view word) {
+  std::string lower = absl::AsciiStrToLower(word);
+  for (size_t at = 0; at + 1 < lower.size(); ++at) {
+    const auto next = static_cast<unsigned char>(lower[at + 1]);
+    if (static_cast<unsigned char>(lower[at]) == 0xC3 &&
+        (next == 0x84 || next == 0x96 || next == 0x9C)) {
+      lower[at + 1] = static_cast<char>(next + 0x20);
+    }
+  }
+  return lower;
+}
+
+// German asks a command of the polite reader with the verb first and "Sie"
+// after it ("Öffnen Sie das Menü.", "Bitte geben Sie Ihr Passwort ein!"):
+// a sentence that opens so (after "Bitte" too) and ends in no "?" is a
+// command, an English imperative. "Sie" says nothing there, nor does a
+// reflexive "sich" right after it ("Melden Sie sich an": "Log in"); a
+// "bitte" right after it goes before the verb ("Please turn off …"), and
+// the polite possessive ("Ihren") is "your". The verb, with a word that
+// ends the sentence and makes a verb of the labels with it ("herunter" of
+// "herunterladen"), or with a particle ReadSeparableVerbs read, takes the
+// labels' verb where they have one ("eingeben": "enter"), else its
+// candidates that are its verb senses. "Öffnen Sie das Menü?" asks.
+void ReadGermanPoliteImperatives(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  if (state.src_lang != "de") return;
+  const size_t n =
+      std::min({tokens.size(), written.size(), numbers.size(), input->size()});
+  const auto ends_sentence = [](absl::string_view token) {
+    return token == "." || token == "!" || token == "?" || token == ":" ||
+           token == ";" || token == "\u2026" || token == "...";
+  };
+  // The labels' verb of an infinitive: its words before its forms' marker
+  // ("turn off _ing_ turning off"); empty for none.
+  const auto label_verb = [&](const std::string& infinitive) {
+    std::vector<std::string> label = FindLabelEntry(state, "_verb_", infinitive);
+    label.erase(std::find_if(label.begin(), label.end(),
+                             [](const std::string& word) {
+                               return absl::StartsWith(word, "_");
+                             }),
+                label.end());
+    if (label.empty() || label[0].empty() ||
+        !absl::ascii_islower(static_cast<unsigned char>(label[0][0]))) {
+      return std::string();
+    }
+    return absl::StrJoin(label, " ");
+  };
+  for (size_t start = 0; start < n; ++start) {
+    if (start > 0 && !ends_sentence(tokens[start - 1])) continue;
+    size_t verb = start;
+    if (verb + 2 < n && IsOneOfWords({"bitte"}, written[verb])) ++verb;
+    // A text in capitals reaches the engine in sentence case ("Öffnen sie
+    // das Menü."): a command opens so nowhere else, a question may ask
+    // about others ("Öffnen sie das Menü?": "they").
+    const std::string form = GermanInSmallLetters(written[verb]);
+    if (verb + 1 >= n || !IsOneOfWords({"sie"}, written[verb + 1]) ||
+        numbers[verb] == 0 || !absl::EndsWith(form, "n") ||
+        IsGermanModal(form) || IsGermanAuxiliary(form) ||
+        PartsOfSpeechOf(state, numbers[verb]).find('v') == std::string::npos) {
+      continue;
+    }
+    size_t end = verb + 2;
+    while (end < n && !ends_sentence(tokens[end])) ++end;
+    // A question asks it of the reader: "Schalten Sie das Licht aus?" is
+    // "Do you turn off the light?".
+    const bool question = end < n && tokens[end] == "?";
+    if (question && written[verb + 1] == "sie") continue;
+    // A word that ends the sentence and makes a verb with it.
+    const size_t last = end - 1;
+    std::string sense;
+    bool particle = false;
+    if (last > verb + 1 && numbers[last] != 0 &&
+        (*input)[last].second == tokens[last]) {
+      sense = label_verb(absl::StrCat(GermanInSmallLetters(written[last]), form));
+      particle = !sense.empty();
+    }
+    // One ReadSeparableVerbs read with the verb.
+    const bool read_particle = !particle && last > verb + 1 &&
+                               numbers[last] != 0 &&
+                               IsGermanSeparableParticle(tokens[last]) &&
+                               (*input)[last].second != tokens[last] &&
+                               (*input)[verb].second != tokens[verb];
+    if (read_particle) {
+      sense = label_verb(absl::StrCat(absl::AsciiStrToLower(tokens[last]), form));
+    } else if (!particle) {
+      sense = label_verb(form);
+    }
+    size_t after = verb + 2;
+    const bool please = after < end && IsOneOfWords({"bitte"}, written[after]);
+    if (please) ++after;
+    std::set<DecoderTargetAndCost, CompareTandC> readings;
+    if (!sense.empty()) {
+      readings.insert({sense, 0.0f});
+    } else {
+      // The verb senses among its candidates, none a question's "do you".
+      const std::set<std::string> verbs =
+          SensesOfPart(state, numbers[verb], "verb");
+      const auto found = table->find((*input)[verb].second);
+      if (found != table->end()) {
+        for (const DecoderTargetAndCost& candidate : found->second) {
+          if (candidate.cost != kWholeInputCost &&
+              (read_particle || verbs.count(candidate.target) != 0)) {
+            readings.insert(candidate);
+          }
+        }
+      }
+      if (readings.empty()) {
+        for (const std::string& verb_sense : verbs) {
+          readings.insert({verb_sense, 0.0f});
+        }
+      }
+    }
+    if (please || question) {
+      std::set<DecoderTargetAndCost, CompareTandC> asked;
+      for (const DecoderTargetAndCost& reading : readings) {
+        asked.insert({absl::StrCat(question ? "do you " : "please ",
+                                   reading.target),
+                      reading.cost});
+      }
+      readings = std::move(asked);
+    }
+    if (please && !question) {
+      Respell(verb + 2, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    }
+    if (!readings.empty()) {
+      Respell(verb, std::move(readings), input, table, respelt);
+    }
+    if (particle) {
+      Respell(last, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    }
+    Respell(verb + 1, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    if (after < end && written[after] == "sich") {
+      Respell(after, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    }
+    for (size_t k = after; k < end; ++k) {
+      if (IsOneOfWords({"ihr", "ihre", "ihren", "ihrem", "ihrer", "ihres"},
+                       written[k]) &&
+          written[k][0] == 'I') {
+        Respell(k, {DecoderTargetAndCost{"your", 0.0f}}, input, table, respelt);
+      }
+    }
+  }
+}
+
 // Decodes the tokens (stored spellings) with the candidates of their
 // numbers, which it leaves in `table`.
 std::vector<TranslationEntry> DecodeWithTable(
@@ -2526,6 +2675,9 @@ std::vector<TranslationEntry> DecodeWithTable(
     ReadStatesAfterBe(state, tokens, numbers, &input, table, &respelt);
     ReadSeparableVerbs(state, tokens, written != nullptr ? *written : tokens,
                        numbers, &input, table, &respelt);
+    ReadGermanPoliteImperatives(state, tokens,
+                                written != nullptr ? *written : tokens,
+                                numbers, &input, table, &respelt);
     ReadSplitPhrasalVerbs(state, tokens, numbers, &input, table, &respelt);
     ReadCorrelativeNegations(state, numbers, &input, table, &respelt);
     ReadTimesAndCounts(state, tokens, written != nullptr ? *written : tokens,

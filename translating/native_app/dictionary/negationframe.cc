@@ -603,7 +603,8 @@ constexpr absl::string_view kEnglishTailPrepositions[] = {
     "from",   "for",    "as",      "with",    "under", "over",    "via",
     "through", "within", "during", "across",  "inside", "per",    "of",
     "against", "along", "behind",  "between", "among", "around",  "upon",
-    "toward", "towards", "above",  "below",   "beyond", "near"};
+    "toward", "towards", "above",  "below",   "beyond", "near",    "until",
+    "till",   "since"};
 constexpr absl::string_view kGermanTailPrepositions[] = {
     "an",     "am",     "auf",     "aus",     "bei",   "beim",    "durch",
     "f\xC3\xBCr", "gegen", "in",  "im",      "ins",   "mit",     "nach",
@@ -618,6 +619,11 @@ bool IsTailPreposition(absl::string_view word, bool english) {
   return english ? Among(lower, kEnglishTailPrepositions)
                  : Among(lower, kGermanTailPrepositions);
 }
+
+// English number words that count a time ago ("two days ago").
+constexpr absl::string_view kEnglishCountWords[] = {
+    "a",   "an",  "one",   "two",   "three", "four", "five",  "six",
+    "seven", "eight", "nine", "ten", "few",   "several", "many"};
 
 // Words no adverb of a tail is: articles, pronouns and determiners, which
 // open a noun (German "Gestern wurde das Haus verkauft" has its subject
@@ -640,11 +646,29 @@ constexpr absl::string_view kStatusVerbs[] = {
     "konnte", "k\xC3\xB6nnen", "konnten", "muss", "soll", "darf"};
 constexpr size_t kMaxTailWords = 6;
 
+// Whether the words say how long ago, English "<count> <unit> ago" ("3
+// days ago", "%d minutes ago"); German says it with a preposition ("vor 3
+// Tagen").
+bool IsEnglishTimeAgo(absl::Span<const absl::string_view> words) {
+  static constexpr absl::string_view kUnits[] = {
+      "second", "seconds", "minute", "minutes", "hour",  "hours",
+      "day",    "days",    "week",   "weeks",   "month", "months",
+      "year",   "years"};
+  if (words.size() != 3 || absl::AsciiStrToLower(words[2]) != "ago" ||
+      !Among(absl::AsciiStrToLower(words[1]), kUnits)) {
+    return false;
+  }
+  return absl::ascii_isdigit(words[0][0]) || absl::StartsWith(words[0], "%") ||
+         absl::StartsWith(words[0], "{") ||
+         Among(absl::AsciiStrToLower(words[0]), kEnglishCountWords);
+}
+
 // Whether the words may be a status's tail (see kEnglishTailPrepositions):
 // none of them a clause word, verb or negation, none ending a sentence or
 // a clause.
 bool IsStatusTail(absl::Span<const absl::string_view> words, bool english) {
   if (words.empty()) return true;
+  if (english && IsEnglishTimeAgo(words)) return true;
   if (words.size() > kMaxTailWords) return false;
   for (absl::string_view word : words) {
     for (absl::string_view sign : {",", ";", "?", "!", "(", ")", "[", "]"}) {
@@ -777,6 +801,178 @@ bool ReadStatusWords(absl::Span<const absl::string_view> words, bool english,
   return false;
 }
 
+// Auxiliaries that open a question, its subject after them.
+constexpr StatusAuxiliary kEnglishQuestionAuxiliaries[] = {
+    {"has", false, true, false, ""},
+    {"hasn't", false, true, true, ""},
+    {"hasn\xE2\x80\x99t", false, true, true, ""},
+    {"have", true, true, false, ""},
+    {"haven't", true, true, true, ""},
+    {"haven\xE2\x80\x99t", true, true, true, ""},
+    {"was", false, false, false, ""},
+    {"wasn't", false, false, true, ""},
+    {"wasn\xE2\x80\x99t", false, false, true, ""},
+    {"were", true, false, false, ""},
+    {"weren't", true, false, true, ""},
+    {"weren\xE2\x80\x99t", true, false, true, ""},
+};
+constexpr StatusAuxiliary kGermanQuestionAuxiliaries[] = {
+    {"ist", false, true, false, ""},
+    {"sind", true, true, false, ""},
+    {"wurde", false, false, false, ""},
+    {"wurden", true, false, false, ""},
+};
+
+// Determiners that may open a question's subject; a personal pronoun
+// ("Wurde sie ...": "she" or "they"?) opens none.
+constexpr absl::string_view kSubjectDeterminers[] = {
+    "the",    "a",      "an",     "this",   "these",  "those",  "his",
+    "her",    "its",    "their",  "our",    "my",     "your",   "some",
+    "any",    "all",    "both",   "each",   "every",  "der",    "die",
+    "das",    "ein",    "eine",   "dieser", "diese",  "dieses", "alle",
+    "jeder",  "jede",   "jedes",  "beide",  "mein",   "meine",  "sein",
+    "seine",  "unser",  "unsere"};
+
+// English participles without "-ed", "-en" or "-wn" (tools/passive.py's).
+constexpr absl::string_view kEnglishIrregularParticiples[] = {
+    "found", "made",   "set",     "sent",   "lost",   "built",  "put",
+    "kept",  "left",   "read",    "run",    "cut",    "shut",   "done",
+    "begun", "stuck",  "bound",   "held",   "sold",   "paid",   "split",
+    "reset", "spent",  "brought", "bought", "thought", "caught", "taught",
+    "won",   "upset",  "dug",     "hung",   "told",   "led",    "fed"};
+
+bool HasEnglishParticipleForm(absl::string_view word) {
+  return HasParticipleShape(word, "en") ||
+         Among(word, kEnglishIrregularParticiples);
+}
+
+// Whether the words may be the subject of a status question: a determiner
+// or a word not in small letters opens it (a noun, name, number or
+// placeholder), no determiner, preposition or negation ends it.
+bool IsQuestionSubject(absl::Span<const absl::string_view> words,
+                       bool english) {
+  if (words.empty() || words.size() > kMaxSubjectWords) return false;
+  const std::string first = absl::AsciiStrToLower(words.front());
+  const std::string last = absl::AsciiStrToLower(words.back());
+  // A stand-in of a kept token is no word in small letters.
+  const unsigned char lead = static_cast<unsigned char>(words.front()[0]);
+  const bool small_letters =
+      IsLowerWord(words.front()) &&
+      (absl::ascii_islower(lead) ||
+       (lead == 0xC3 && words.front().size() > 1 &&
+        static_cast<unsigned char>(words.front()[1]) >= 0x9F));
+  // A count ends no subject: its noun follows ("%d scheunen" of a text
+  // read in small letters).
+  const absl::string_view end = words.back();
+  const bool count =
+      absl::ascii_isdigit(end[0]) ||
+      (end.size() >= 2 && end[0] == '%' &&
+       absl::string_view("diu").find(end.back()) != absl::string_view::npos);
+  if (count || (small_letters && !Among(first, kSubjectDeterminers)) ||
+      IsTailPreposition(first, english) || Among(last, kNounOpeners) ||
+      IsTailPreposition(last, english) || IsNegated(last, english ? "en" : "de")) {
+    return false;
+  }
+  return IsStatusSubject(absl::StrJoin(words, " "));
+}
+
+// Takes a "not" or "nicht" that ends the words off them into `negated`.
+void CutTrailingNegation(absl::Span<const absl::string_view>* words,
+                         bool english, bool* negated) {
+  if (!*negated && !words->empty() &&
+      absl::AsciiStrToLower(words->back()) == (english ? "not" : "nicht")) {
+    words->remove_suffix(1);
+    *negated = true;
+  }
+}
+
+// Reads a status question, its auxiliary the first word: "Has|Have
+// <subject> [not] been <participle> [<tail>]", "Was|Were <subject> [not]
+// <participle> [<tail>]", German "Ist|Sind|Wurde|Wurden <subject>
+// [nicht] [<tail>] [nicht] <participle> [worden]"; false where the words
+// are none.
+bool ReadStatusQuestion(absl::Span<const absl::string_view> words,
+                        bool english, bool perfect_end, bool modal_end,
+                        PassiveStatus* status) {
+  if (words.size() < 3 || modal_end) return false;
+  const std::string opening = absl::AsciiStrToLower(words[0]);
+  const StatusAuxiliary* auxiliary = nullptr;
+  for (const StatusAuxiliary& candidate :
+       english ? absl::MakeConstSpan(kEnglishQuestionAuxiliaries)
+               : absl::MakeConstSpan(kGermanQuestionAuxiliaries)) {
+    if (candidate.written == opening) auxiliary = &candidate;
+  }
+  if (auxiliary == nullptr || (!english && perfect_end != auxiliary->perfect)) {
+    return false;
+  }
+  status->question = true;
+  status->plural = auxiliary->plural;
+  status->perfect = auxiliary->perfect;
+  const auto read = [&](absl::Span<const absl::string_view> subject,
+                        absl::string_view participle,
+                        absl::Span<const absl::string_view> tail) {
+    bool negated = auxiliary->negated;
+    CutTrailingNegation(&subject, english, &negated);
+    if (!english) {
+      if (!negated && !tail.empty() && tail.front() == "nicht") {
+        tail.remove_prefix(1);
+        negated = true;
+      }
+      CutTrailingNegation(&tail, english, &negated);
+    }
+    if (!IsQuestionSubject(subject, english) || !IsLowerWord(participle) ||
+        Among(participle, kNounOpeners) || IsTailPreposition(participle, english) ||
+        IsNegated(participle, english ? "en" : "de") ||
+        !IsStatusTail(tail, english)) {
+      return false;
+    }
+    status->subject = absl::StrJoin(subject, " ");
+    status->participle = std::string(participle);
+    status->tail = absl::StrJoin(tail, " ");
+    status->negated = negated;
+    return true;
+  };
+  const absl::Span<const absl::string_view> after = words.subspan(1);
+  if (!english) {
+    // The participle ends the question; the shortest subject that leaves
+    // a tail is the subject ("die Datei" of "die Datei in %s").
+    const absl::Span<const absl::string_view> middle =
+        after.subspan(0, after.size() - 1);
+    for (size_t length = 1; length <= middle.size(); ++length) {
+      if (read(middle.subspan(0, length), after.back(),
+               middle.subspan(length))) {
+        return true;
+      }
+    }
+    return false;
+  }
+  if (auxiliary->perfect) {
+    for (size_t been = 1; been + 1 < after.size() && been <= kMaxSubjectWords + 1;
+         ++been) {
+      if (absl::AsciiStrToLower(after[been]) == "been") {
+        return read(after.subspan(0, been), after[been + 1],
+                    after.subspan(been + 2));
+      }
+    }
+    return false;
+  }
+  // The first word after the subject that has a participle's form, else
+  // the last that leaves a tail.
+  for (size_t at = 1; at < after.size() && at <= kMaxSubjectWords + 1; ++at) {
+    if (HasEnglishParticipleForm(after[at]) &&
+        read(after.subspan(0, at), after[at], after.subspan(at + 1))) {
+      return true;
+    }
+  }
+  for (size_t at = std::min(after.size() - 1, kMaxSubjectWords + 1); at >= 1;
+       --at) {
+    if (read(after.subspan(0, at), after[at], after.subspan(at + 1))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
@@ -788,8 +984,8 @@ absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
     if (c == '\n' || c == '\t' || c == '\r') return absl::nullopt;
   }
   PassiveStatus status;
-  if (absl::EndsWith(text, "!")) {
-    status.ending = "!";
+  if (absl::EndsWith(text, "!") || absl::EndsWith(text, "?")) {
+    status.ending = std::string(text.substr(text.size() - 1));
     text.remove_suffix(1);
   } else {
     status.ending = CutEnding(&text);
@@ -801,8 +997,13 @@ absl::optional<PassiveStatus> ParsePassiveStatus(absl::string_view text,
   for (absl::string_view word : words) {
     if (word.empty()) return absl::nullopt;
   }
-  if (!ReadStatusWords(words, english, perfect_end, modal_end, &status) ||
-      !IsStatusSubject(status.subject)) {
+  if (status.ending == "?" &&
+      ReadStatusQuestion(words, english, perfect_end, modal_end, &status)) {
+    // Read whole.
+  } else if (status.question ||
+             !ReadStatusWords(words, english, perfect_end, modal_end,
+                              &status) ||
+             !IsStatusSubject(status.subject)) {
     return absl::nullopt;
   }
   const absl::string_view subject = status.subject;
@@ -897,12 +1098,38 @@ absl::optional<std::string> ComposePassiveStatus(
   }
   const std::string& participle = participle_answer[0];
   // German puts the tail before the participle, English after it, inside
-  // the sentence ("Below": "below").
+  // the sentence ("Below": "below"); a German preposition that opens it is
+  // written in small letters there ("Vor 3 Tagen": "vor 3 Tagen").
+  const std::string german_tail =
+      IsTailPreposition(tail.substr(0, tail.find(' ')), /*english=*/false)
+          ? WithFirstLetter(tail, /*upper=*/false)
+          : std::string(tail);
   const std::string german_participle =
-      tail.empty() ? participle : absl::StrCat(tail, " ", participle);
+      tail.empty() ? participle : absl::StrCat(german_tail, " ", participle);
   const std::string english_participle =
       tail.empty() ? participle
                    : absl::StrCat(participle, " ", EnglishObject(tail));
+  if (status.question && status.modal.empty()) {
+    // The subject after the auxiliary opens in small letters where a
+    // determiner opens it ("die Datei", "the file"), never a name's.
+    const absl::string_view first = subject.substr(0, subject.find(' '));
+    const std::string inside =
+        Among(absl::AsciiStrToLower(first), kSubjectDeterminers)
+            ? WithFirstLetter(subject, /*upper=*/false)
+            : std::string(subject);
+    if (source_language == "en") {
+      // The catalogues word "has been" as "wurde", in a question too.
+      return absl::StrCat(status.plural ? "Wurden " : "Wurde ", inside,
+                          status.negated ? " nicht " : " ", german_participle,
+                          status.ending);
+    }
+    if (source_language != "de") return absl::nullopt;
+    return absl::StrCat(status.perfect ? (status.plural ? "Have " : "Has ")
+                                       : (status.plural ? "Were " : "Was "),
+                        inside, status.negated ? " not" : "",
+                        status.perfect ? " been " : " ", english_participle,
+                        status.ending);
+  }
   if (!status.modal.empty() && source_language == "en") {
     const bool could = status.modal == "could";
     return absl::StrCat(WithOpeningCapital(subject), " ",

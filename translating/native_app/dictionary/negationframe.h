@@ -114,7 +114,15 @@ absl::optional<std::string> ComposeNegatedFrame(
 // adverb of one word, a phrase opened by a preposition, or the one and
 // then the other ("to %s", "erfolgreich", "in den Papierkorb"), at most
 // six words, none a clause word, verb or negation (German "nicht" before
-// or after it is the status's).
+// or after it is the status's). A text ending in "?" keeps it as its
+// ending; one that opens with the auxiliary asks: "Has|Have <subject>
+// [not] been <participle> [<tail>]?", "Was|Were <subject> [not]
+// <participle> [<tail>]?", German "Ist|Sind|Wurde|Wurden <subject>
+// [nicht] [<tail>] <participle> [worden]?" (`question`). A question's
+// subject opens with a determiner or with no word in small letters (a
+// noun, name, number, placeholder), and ends with no determiner or
+// preposition; an English question's participle is the first word after
+// it with the shape of one, else the last word before a tail.
 struct PassiveStatus {
   std::string subject;
   std::string article;
@@ -127,7 +135,8 @@ struct PassiveStatus {
   bool negated = false;
   // "can" or "could" of a negated modal passive ("cannot be found",
   // "konnte nicht gefunden werden"); empty for none.
-  std::string modal;
+  std::string modal;  // The auxiliary opens the text and the subject follows it.
+  bool question = false;
 };
 
 // The marker of the participles' entries: English participle: German
@@ -170,7 +179,11 @@ std::string GermanDative(absl::string_view nominative, bool plural);
 // versehen"), its subject's translation and its tail's: German "<Subject>
 // wurde|wurden [nicht] [<tail>] <participle>" ("konnte nicht [<tail>]
 // <participle> werden"), English "<Subject> was|were|has been|have been
-// [not] <participle> [<tail>]" ("could not be <participle> [<tail>]").
+// [not] <participle> [<tail>]" ("could not be <participle> [<tail>]"); a
+// question in the same order as it asks, the auxiliary first: German
+// "Wurde|Wurden <subject> [nicht] [<tail>] <participle>?", English
+// "Was|Were|Has|Have <subject> [not] [been] <participle> [<tail>]?", its
+// subject opening in small letters where a determiner opens it.
 // None where the entry has another shape, or a tail has no translation.
 absl::optional<std::string> ComposePassiveStatus(
     const PassiveStatus& status, absl::string_view source_language,

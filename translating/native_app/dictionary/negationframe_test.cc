@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "gtest/gtest.h"
 
@@ -350,7 +351,6 @@ TEST(PassiveStatusTest, ParsedFromWholeMessages) {
       {"2010 wurde die Scheune gestrichen", "de", nullptr},
       {"42 was painted", "en", nullptr},
       {"The big red barn of the farmer was painted", "en", nullptr},
-      {"Wurde die Scheune gestrichen?", "de", nullptr},
       {"The barn, old, was painted", "en", nullptr},
       {"\u201c%s\u201d wasn\u2019t painted", "en", "\u201c%s\u201d", "painted",
        false, false, true, ""},
@@ -378,6 +378,93 @@ TEST(PassiveStatusTest, ParsedFromWholeMessages) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(status->article, "die");
   EXPECT_EQ(status->bare_subject, "Scheune");
+}
+
+// A status asked with its auxiliary first keeps its subject, participle,
+// tail and negation; one asked as a statement keeps its "?"; a tail may
+// say until when, since when or how long ago.
+TEST(PassiveStatusTest, QuestionsAndTailsOfTime) {
+  const struct {
+    const char* text;
+    const char* language;
+    const char* subject;  // nullptr: no status
+    const char* participle;
+    bool question;
+    bool perfect;
+    bool negated;
+    const char* tail;
+  } kCases[] = {
+      {"Wurde die Scheune gestrichen?", "de", "die Scheune", "gestrichen",
+       true, false, false, ""},
+      {"Ist der Stall nicht in %s ausgemistet worden?", "de", "der Stall",
+       "ausgemistet", true, true, true, "in %s"},
+      {"Sind alle Scheunen gestern gestrichen worden?", "de", "alle Scheunen",
+       "gestrichen", true, true, false, "gestern"},
+      {"Wurde die alte Scheune bis Montag nicht gestrichen?", "de",
+       "die alte Scheune", "gestrichen", true, false, true, "bis Montag"},
+      // In capitals the translator reads it in small letters.
+      {"WURDEN %d SCHEUNEN GESTRICHEN?", "de", nullptr},
+      {"wurden %d scheunen gestrichen?", "de", "%d scheunen", "gestrichen",
+       true, false, false, ""},
+      {"Has the barn been painted?", "en", "the barn", "painted", true, true,
+       false, ""},
+      {"Have %d barns not been painted with %s?", "en", "%d barns", "painted",
+       true, true, true, "with %s"},
+      {"Was the red barn painted until Monday?", "en", "the red barn",
+       "painted", true, false, false, "until Monday"},
+      {"Weren't the barns sold?", "en", "the barns", "sold", true, false, true,
+       ""},
+      {"Was Anna's old barn repainted yesterday?", "en", "Anna's old barn",
+       "repainted", true, false, false, "yesterday"},
+      // No status: a pronoun or adverb after the auxiliary, a question
+      // without its mark, a subject ending in an article, a clause.
+      {"Wurde sie gestrichen?", "de", nullptr},
+      {"Wurde gestern die Scheune gestrichen?", "de", nullptr},
+      {"Ist die Scheune gestrichen worden", "de", nullptr},
+      {"Wurde die Scheune gestrichen worden?", "de", nullptr},
+      {"Ist die Scheune gestrichen?", "de", nullptr},
+      {"Has Lea painted the barn?", "en", nullptr},
+      {"Was it painted?", "en", nullptr},
+      {"Was the barn that burned painted?", "en", nullptr},
+      // Statements asked or with a tail of time.
+      {"The barn has been painted?", "en", "The barn", "painted", false, true,
+       false, ""},
+      {"The barn has been painted until further notice.", "en", "The barn",
+       "painted", false, true, false, "until further notice"},
+      {"The barn was painted 3 days ago", "en", "The barn", "painted", false,
+       false, false, "3 days ago"},
+      {"The barn was painted since %s", "en", "The barn", "painted", false,
+       false, false, "since %s"},
+      {"Die Scheune ist gestrichen worden?", "de", "Die Scheune",
+       "gestrichen", false, true, false, ""},
+      {"The barn was painted 3 barns ago", "en", nullptr},
+  };
+  for (const auto& c : kCases) {
+    const absl::optional<PassiveStatus> status =
+        ParsePassiveStatus(c.text, c.language);
+    if (c.subject == nullptr) {
+      EXPECT_FALSE(status.has_value()) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(status.has_value()) << c.text;
+    EXPECT_EQ(status->subject, c.subject) << c.text;
+    EXPECT_EQ(status->participle, c.participle) << c.text;
+    EXPECT_EQ(status->question, c.question) << c.text;
+    EXPECT_EQ(status->perfect, c.perfect) << c.text;
+    EXPECT_EQ(status->negated, c.negated) << c.text;
+    EXPECT_EQ(status->tail, c.tail) << c.text;
+    EXPECT_EQ(status->ending,
+              absl::EndsWith(c.text, "?") ? "?"
+                                          : (absl::EndsWith(c.text, ".") ? "."
+                                                                         : ""))
+        << c.text;
+  }
+  const absl::optional<PassiveStatus> status =
+      ParsePassiveStatus("Sind die Scheunen gestrichen worden?", "de");
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(status->plural);
+  EXPECT_EQ(status->article, "die");
+  EXPECT_EQ(status->bare_subject, "Scheunen");
 }
 
 TEST(PassiveStatusTest, ComposedWithTheParticiplesEntry) {
@@ -435,6 +522,19 @@ TEST(PassiveStatusTest, ComposedWithTheParticiplesEntry) {
       {"The barn was painted", "en", {"Farbe aufgetragen"}, "die Scheune",
        nullptr},
       {"The barn was painted", "en", {"gestrichen"}, "", nullptr},
+      // A question asks with the auxiliary first, its subject after it in
+      // small letters but a name's; a statement asked keeps its order.
+      {"Ist die Scheune nicht gestrichen worden?", "de", {"painted"},
+       "The barn", "Has the barn not been painted?"},
+      {"Wurden die Scheunen in %s gestrichen?", "de", {"painted"},
+       "The barns", "Were the barns painted in %s?", "in %s"},
+      {"Has the barn been painted until Monday?", "en", {"gestrichen"},
+       "Die Scheune", "Wurde die Scheune bis Montag gestrichen?", "bis Montag"},
+      {"Weren't Anna's barns painted?", "en", {"gestrichen"},
+       "Annas Scheunen", "Wurden Annas Scheunen nicht gestrichen?"},
+      {"Was %s painted?", "en", {"gestrichen"}, "%s", "Wurde %s gestrichen?"},
+      {"The barn has been painted?", "en", {"gestrichen"}, "die Scheune",
+       "Die Scheune wurde gestrichen?"},
   };
   for (const auto& c : kCases) {
     const absl::optional<PassiveStatus> status =
