@@ -658,5 +658,420 @@ TEST_F(StatusProgramTest, TailsCapitalsAndParticipleLabels) {
       << tagged[1];
 }
 
+// Status questions and statements with a tail of time or asked with "?"
+// come out whole: the found lines, then the rule in other positions (a
+// placeholder, count or file name as subject, negated, in capitals, with a
+// tail, with a mark on a word of the status), both ways.
+TEST_F(StatusProgramTest, StatusQuestionsAndTailsComeOutWhole) {
+  const struct {
+    const char* file;
+    const char* from;
+    const char* to;
+    std::vector<std::string> expected;
+  } kFound[] = {
+      {"translate_de_en_status_question_with_worden.txt", "de", "en",
+       {"Has the file been saved?", "Have the files been *?",
+        "Has the * been renewed?"}},
+      {"translate_en_de_status_with_tail_or_question.txt", "en", "de",
+       {"Das Rennen wurde bis Freitag verschoben.", "Die Klasse wurde bis *",
+        "Die Datei wurde gesperrt?"}},
+  };
+  // "*" stands for words another rule chooses.
+  const auto matches = [](const std::string& out, absl::string_view expected) {
+    const std::vector<absl::string_view> parts = absl::StrSplit(expected, '*');
+    if (parts.size() == 1) return out == expected;
+    return absl::StartsWith(out, parts.front()) &&
+           absl::EndsWith(out, parts.back()) &&
+           out.size() >= parts.front().size() + parts.back().size();
+  };
+  for (const auto& found : kFound) {
+    const std::vector<std::string> lines = absl::StrSplit(
+        ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", found.file)),
+        '\n', absl::SkipEmpty());
+    ProgramRun run;
+    const std::vector<std::string> out =
+        TranslateLines(found.from, found.to, lines, &run);
+    ASSERT_EQ(out.size(), found.expected.size()) << run.err;
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_TRUE(matches(out[i], found.expected[i])) << lines[i] << " -> " << out[i];
+    }
+  }
+  const struct {
+    const char* from;
+    const char* to;
+    const char* line;
+    const char* expected;
+  } kCases[] = {
+      {"de", "en", "Wurde die Datei nach %s verschoben?", "Was the file * to %s?"},
+      {"de", "en", "Wurden die Bilder nicht gel\u00f6scht?",
+       "Were the * not deleted?"},
+      {"de", "en", "Ist %s nicht gel\u00f6scht worden?", "Has %s not been deleted?"},
+      {"de", "en", "Sind 3 Dateien kopiert worden?", "Have 3 files been copied?"},
+      {"de", "en", "IST DAS KONTO GESPERRT WORDEN?", "HAS THE ACCOUNT BEEN LOCKED?"},
+      {"de", "en", "Wurde notes.txt seit Montag gesperrt?",
+       "Was notes.txt locked * Monday?"},
+      {"de", "en", "%s wurde &gel\u00f6scht", "%s * deleted"},
+      {"de", "en", "%s ist gel\u00f6scht &worden", "%s *been deleted"},
+      {"en", "de", "Was the file moved to %s?", "Wurde die Datei * %s *?"},
+      {"en", "de", "Has the account not been locked?",
+       "Wurde das Konto nicht gesperrt?"},
+      {"en", "de", "WERE THE PICTURES DELETED?", "WURDEN DIE * GEL\u00d6SCHT?"},
+      {"en", "de", "Was notes.txt deleted?", "Wurde notes.txt gel\u00f6scht?"},
+      {"en", "de", "Have 3 files been copied until Friday?",
+       "Wurden 3 Dateien bis Freitag kopiert?"},
+      {"en", "de", "The file was saved 3 days ago.",
+       "Die Datei wurde vor 3 Tagen gespeichert."},
+      {"en", "de", "The race was postponed since Monday?",
+       "Das Rennen wurde seit Montag verschoben?"},
+      {"en", "de", "%s was &deleted", "%s wur&de gel\u00f6scht"},
+      {"en", "de", "notes.txt has been &locked", "notes.txt *wurde gesperrt"},
+  };
+  for (const auto& c : kCases) {
+    ProgramRun run;
+    const std::vector<std::string> out =
+        TranslateLines(c.from, c.to, {c.line}, &run);
+    ASSERT_EQ(out.size(), 1u) << run.err;
+    EXPECT_TRUE(matches(out[0], c.expected)) << c.line << " -> " << out[0];
+  }
+}
+
+// The kinds of sentence a translation keeps.
+enum class SentenceKind { kStatement, kQuestion, kCommand, kStatus, kStatusQuestion };
+
+const char* KindName(SentenceKind kind) {
+  switch (kind) {
+    case SentenceKind::kStatement: return "statements";
+    case SentenceKind::kQuestion: return "questions";
+    case SentenceKind::kCommand: return "commands";
+    case SentenceKind::kStatus: return "status messages";
+    case SentenceKind::kStatusQuestion: return "status questions";
+  }
+  return "";
+}
+
+struct KindedLine {
+  std::string text;
+  SentenceKind kind;
+};
+
+// What a reader sees of a sentence's kind: its words in small letters (the
+// closing mark and an accelerator mark set aside) and its closing mark.
+struct KindReading {
+  std::vector<std::string> words;
+  std::string mark;
+};
+
+KindReading ReadSentenceKind(absl::string_view text) {
+  KindReading reading;
+  if (!text.empty() && absl::string_view(".!?").find(text.back()) !=
+                           absl::string_view::npos) {
+    reading.mark = std::string(1, text.back());
+    text.remove_suffix(1);
+  }
+  std::string plain = StatusTextInCase(std::string(text), /*upper=*/false);
+  plain = absl::StrReplaceAll(plain, {{"&", ""}});
+  reading.words = absl::StrSplit(plain, ' ', absl::SkipEmpty());
+  return reading;
+}
+
+// The ASCII text with its first letter in capitals or small letters.
+std::string KindFirstLetter(std::string text, bool upper) {
+  if (!text.empty()) {
+    text[0] = upper ? absl::ascii_toupper(text[0]) : absl::ascii_tolower(text[0]);
+  }
+  return text;
+}
+
+bool IsAmongKindWords(const std::vector<std::string>& words,
+                      absl::string_view word) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// Whether the translation into `to` reads as a sentence of the kind with
+// the source's closing mark: a reader of the first word, the auxiliary and
+// the mark, which holds no rule of the engine.
+bool KeepsKind(const KindedLine& line, absl::string_view to,
+               const std::string& out) {
+  const KindReading source = ReadSentenceKind(line.text);
+  const KindReading target = ReadSentenceKind(out);
+  if (target.words.size() < 2 || target.mark != source.mark) return false;
+  const bool english = to == "en";
+  const std::string& first = target.words[0];
+  const std::string joined = absl::StrJoin(target.words, " ");
+  // The words that open a question in either language.
+  const std::vector<std::string> asking =
+      english ? std::vector<std::string>{"do", "does", "did", "is", "are",
+                                         "was", "were", "has", "have", "can",
+                                         "will", "would", "could"}
+              : std::vector<std::string>{"wurde", "wurden", "ist", "sind",
+                                         "hat", "haben", "tun", "tut", "tust"};
+  // Never a perfect of "sein", nor a sentence ending on "has".
+  if (absl::StrContains(joined, "gewesen") ||
+      (english && IsAmongKindWords({"has", "have"}, target.words.back()))) {
+    return false;
+  }
+  switch (line.kind) {
+    case SentenceKind::kStatement:
+      return !IsAmongKindWords(asking, first);
+    case SentenceKind::kQuestion:
+      // English asks with "do" and the reader; German puts the verb first,
+      // before its subject.
+      return english ? IsAmongKindWords({"do", "does"}, first)
+                     : !IsAmongKindWords({"tun", "tut", "tust", "sie", "du",
+                                          "ich", "der", "die", "das"},
+                                         first);
+    case SentenceKind::kCommand: {
+      // No subject before the verb and none right after it.
+      const size_t verb = first == "please" || first == "bitte" ? 1 : 0;
+      return !IsAmongKindWords(asking, target.words[verb]) &&
+             !IsAmongKindWords({"you", "sie", "du", "ich", "wir"},
+                               target.words[verb]) &&
+             (verb + 1 >= target.words.size() ||
+              !IsAmongKindWords({"you", "du"}, target.words[verb + 1]));
+    }
+    case SentenceKind::kStatus:
+      if (IsAmongKindWords(asking, first)) return false;
+      return english ? (IsAmongKindWords(target.words, "was") ||
+                        IsAmongKindWords(target.words, "were") ||
+                        absl::StrContains(joined, " been "))
+                     : (IsAmongKindWords(target.words, "wurde") ||
+                        IsAmongKindWords(target.words, "wurden") ||
+                        target.words.back() == "worden");
+    case SentenceKind::kStatusQuestion:
+      if (english) {
+        return IsAmongKindWords({"was", "were"}, first) ||
+               (IsAmongKindWords({"has", "have"}, first) &&
+                IsAmongKindWords(target.words, "been"));
+      }
+      return IsAmongKindWords({"wurde", "wurden"}, first) ||
+             (IsAmongKindWords({"ist", "sind"}, first) &&
+              target.words.back() == "worden");
+  }
+  return false;
+}
+
+// Sentences of each kind in `from`, from word lists: polite German and
+// English commands (with a separable particle, "Bitte", "!"), questions
+// asked of the reader, plain statements, and status messages and status
+// questions with tails of time and place, an accelerator mark on the
+// auxiliary or participle (a label: no closing mark) and a placeholder,
+// count or file name as subject.
+std::vector<KindedLine> GenerateKindedLines(const std::string& from) {
+  const bool english = from == "en";
+  std::vector<KindedLine> lines;
+  const auto add = [&](std::string text, SentenceKind kind) {
+    lines.push_back({std::move(text), kind});
+  };
+  struct Verb {
+    const char* capital;
+    const char* small;
+    const char* particle;
+  };
+  const std::vector<Verb> verbs =
+      english ? std::vector<Verb>{{"Open", "open", ""},   {"Close", "close", ""},
+                                  {"Save", "save", ""},   {"Delete", "delete", ""},
+                                  {"Print", "print", ""}, {"Copy", "copy", ""},
+                                  {"Turn", "turn", "off"}, {"Switch", "switch", "on"}}
+              : std::vector<Verb>{{"\u00d6ffnen", "\u00f6ffnen", ""},
+                                  {"Schlie\u00dfen", "schlie\u00dfen", ""},
+                                  {"Speichern", "speichern", ""},
+                                  {"L\u00f6schen", "l\u00f6schen", ""},
+                                  {"Drucken", "drucken", ""},
+                                  {"Kopieren", "kopieren", ""},
+                                  {"Geben", "geben", "ein"},
+                                  {"Schalten", "schalten", "aus"},
+                                  {"Laden", "laden", "herunter"},
+                                  {"W\u00e4hlen", "w\u00e4hlen", "aus"}};
+  const std::vector<std::string> objects =
+      english ? std::vector<std::string>{"the window", "the file", "your account",
+                                         "the list", "the picture", "the lamp"}
+              : std::vector<std::string>{"das Fenster", "die Datei", "Ihr Konto",
+                                         "die Liste", "das Bild", "den Ordner"};
+  for (size_t i = 0; i < verbs.size() * 3; ++i) {
+    const Verb& verb = verbs[i % verbs.size()];
+    const std::string& object = objects[(i * 5) % objects.size()];
+    const std::string particle =
+        *verb.particle == '\0' ? "" : absl::StrCat(" ", verb.particle);
+    const bool please = i % 3 == 2;
+    const std::string mark = i % 2 == 0 ? "." : "!";
+    if (english) {
+      // English puts the particle before the object.
+      add(absl::StrCat(please ? "Please " : "", please ? verb.small : verb.capital,
+                       particle, " ", object, mark),
+          SentenceKind::kCommand);
+      if (i < verbs.size()) {
+        add(absl::StrCat("Do you ", verb.small, particle, " ", object, "?"),
+            SentenceKind::kQuestion);
+      }
+    } else {
+      add(absl::StrCat(please ? "Bitte " : "", please ? verb.small : verb.capital,
+                       " Sie ", object, particle, mark),
+          SentenceKind::kCommand);
+      if (i < verbs.size()) {
+        add(absl::StrCat(verb.capital, " Sie ", object, particle, "?"),
+            SentenceKind::kQuestion);
+      }
+    }
+  }
+  for (const char* statement :
+       english ? std::vector<const char*>{"The dog sleeps in the garden.",
+                                          "My friend has a small house.",
+                                          "You open the window.",
+                                          "The cat is very old!"}
+               : std::vector<const char*>{"Der Hund schl\u00e4ft im Garten.",
+                                          "Mein Freund hat ein kleines Haus.",
+                                          "Sie \u00f6ffnen das Fenster.",
+                                          "Die Katze ist sehr alt!"}) {
+    add(statement, SentenceKind::kStatement);
+  }
+  // Status messages: subject (singular or plural), participle, tail.
+  struct Subject {
+    const char* text;
+    bool plural;
+  };
+  const std::vector<Subject> subjects =
+      english ? std::vector<Subject>{{"The file", false},   {"The window", false},
+                                     {"%s", false},         {"The pictures", true},
+                                     {"3 files", true},     {"notes.txt", false},
+                                     {"The lists", true},   {"%d folders", true}}
+              : std::vector<Subject>{{"Die Datei", false},  {"Das Fenster", false},
+                                     {"%s", false},         {"Die Bilder", true},
+                                     {"3 Dateien", true},   {"notes.txt", false},
+                                     {"Die Listen", true},  {"%d Ordner", true}};
+  const std::vector<std::string> participles =
+      english ? std::vector<std::string>{"saved", "deleted", "moved", "copied",
+                                         "opened", "closed", "locked", "printed",
+                                         "changed", "created"}
+              : std::vector<std::string>{"gespeichert", "gel\u00f6scht",
+                                         "verschoben",  "kopiert",
+                                         "ge\u00f6ffnet", "geschlossen",
+                                         "gesperrt",    "gedruckt",
+                                         "ge\u00e4ndert", "erstellt"};
+  const std::vector<std::string> tails =
+      english ? std::vector<std::string>{"", "until Friday", "since Monday",
+                                         "3 days ago", "at 10:30", "to %s",
+                                         "successfully"}
+              : std::vector<std::string>{"", "bis Freitag", "seit Montag",
+                                         "vor 3 Tagen", "um 10:30", "in %s",
+                                         "erfolgreich"};
+  for (size_t i = 0; i < participles.size() * 3; ++i) {
+    const Subject& subject = subjects[i % subjects.size()];
+    const std::string& participle = participles[i % participles.size()];
+    const std::string& tail = tails[(i * 3) % tails.size()];
+    const bool perfect = i % 2 == 1;
+    // A label (a mark, no closing mark) is of five words at most.
+    const bool labelled = i % 4 == 3;
+    const bool negated = i % 5 == 4 && !labelled;
+    const std::string marked =
+        labelled ? absl::StrCat("&", participle) : participle;
+    if (english) {
+      const std::string auxiliary =
+          perfect ? (subject.plural ? "have" : "has")
+                  : (subject.plural ? "were" : "was");
+      const std::string verb = absl::StrCat(
+          auxiliary, negated ? " not" : "", perfect ? " been " : " ", marked,
+          tail.empty() || labelled ? "" : absl::StrCat(" ", tail));
+      add(absl::StrCat(subject.text, " ", verb, labelled ? "" : "."),
+          SentenceKind::kStatus);
+      // A question asks with the auxiliary first; a statement may be asked.
+      if (i % 2 == 0 && !labelled) {
+        // Every other question asks in the perfect.
+        const bool asked_perfect = i % 4 == 2;
+        const std::string asking =
+            asked_perfect ? (subject.plural ? "Have" : "Has")
+                          : (subject.plural ? "Were" : "Was");
+        add(absl::StrCat(asking, " ",
+                         KindFirstLetter(subject.text, /*upper=*/false),
+                         negated ? " not" : "", asked_perfect ? " been " : " ",
+                         participle, tail.empty() ? "" : " ", tail, "?"),
+            SentenceKind::kStatusQuestion);
+      } else if (!labelled && i % 3 == 0) {
+        add(absl::StrCat(subject.text, " ", verb, "?"), SentenceKind::kStatus);
+      }
+    } else {
+      const std::string auxiliary =
+          perfect ? (subject.plural ? "sind" : "ist")
+                  : (subject.plural ? "wurden" : "wurde");
+      const std::string middle = absl::StrCat(
+          negated ? " nicht" : "",
+          tail.empty() || labelled ? "" : absl::StrCat(" ", tail), " ");
+      add(absl::StrCat(subject.text, " ", auxiliary, middle, marked,
+                       perfect ? " worden" : "", labelled ? "" : "."),
+          SentenceKind::kStatus);
+      if (i % 2 == 0 && !labelled) {
+        // Every other question asks in the perfect, "die Datei" after the
+        // auxiliary.
+        const bool asked_perfect = i % 4 == 2;
+        const std::string asking =
+            asked_perfect ? (subject.plural ? "Sind" : "Ist")
+                          : (subject.plural ? "Wurden" : "Wurde");
+        add(absl::StrCat(asking, " ", KindFirstLetter(subject.text, /*upper=*/false),
+                         middle, participle, asked_perfect ? " worden" : "",
+                         "?"),
+            SentenceKind::kStatusQuestion);
+      } else if (!labelled && i % 3 == 0) {
+        add(absl::StrCat(subject.text, " ", auxiliary, middle, participle,
+                         perfect ? " worden" : "", "?"),
+            SentenceKind::kStatus);
+      }
+    }
+  }
+  // A mark on the auxiliary.
+  add(english ? "The file &was saved" : "Die Datei &wurde gespeichert",
+      SentenceKind::kStatus);
+  add(english ? "%s has &been deleted" : "%s ist gel\u00f6scht &worden",
+      SentenceKind::kStatus);
+  return lines;
+}
+
+// Statements, questions and commands stay what they are both ways, and so
+// do status messages in questions, with tails, marks and values as their
+// subjects: judged by a reader of the first word, the auxiliary and the
+// closing mark. German polite commands ("Öffnen Sie das Menü.", with their
+// particle at the end) are English imperatives; asked ("?") they stay
+// questions. The found lines first.
+TEST_F(StatusProgramTest, SentencesKeepTheirKind) {
+  const std::vector<std::string> found = absl::StrSplit(
+      ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA,
+                                 "/translate_de_en_polite_imperative_read_as_question.txt")),
+      '\n', absl::SkipEmpty());
+  ASSERT_EQ(found.size(), 4u);
+  ProgramRun found_run;
+  const std::vector<std::string> commands =
+      TranslateLines("de", "en", found, &found_run);
+  EXPECT_EQ(found_run.exit_code, 0) << found_run.err;
+  EXPECT_EQ(commands, (std::vector<std::string>{
+                          "Open the menu.", "Save the changes.",
+                          "Enter your password.", "Use the file config.toml."}));
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"de", "en"},
+                                 {"en", "de"}}) {
+    const std::vector<KindedLine> lines = GenerateKindedLines(from);
+    std::vector<std::string> texts;
+    for (const KindedLine& line : lines) texts.push_back(line.text);
+    ProgramRun run;
+    const std::vector<std::string> out = TranslateLines(from, to, texts, &run);
+    ASSERT_EQ(out.size(), texts.size()) << run.err;
+    std::map<SentenceKind, std::pair<size_t, size_t>> kept;  // kept, all
+    std::vector<std::string> lost;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      ++kept[lines[i].kind].second;
+      if (KeepsKind(lines[i], to, out[i])) {
+        ++kept[lines[i].kind].first;
+      } else {
+        lost.push_back(absl::StrCat(KindName(lines[i].kind), ": ", texts[i],
+                                    " -> ", out[i]));
+      }
+    }
+    for (const auto& [kind, counts] : kept) {
+      std::cout << from << " to " << to << ": " << counts.first << " of "
+                << counts.second << " " << KindName(kind) << " keep their kind"
+                << std::endl;
+      EXPECT_GE(counts.first * 100, counts.second * 90)
+          << from << " " << KindName(kind);
+    }
+    for (const std::string& line : lost) std::cout << "  " << line << std::endl;
+  }
+}
+
 }  // namespace
 }  // namespace lingoweave::examples
