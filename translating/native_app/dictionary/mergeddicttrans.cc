@@ -2524,7 +2524,7 @@ std::string GermanInSmallLetters(absl::string_view word) {
 // reflexive "sich" right after it ("Melden Sie sich an": "Log in"); a
 // "bitte" right after it goes before the verb ("Please turn off …"), and
 // the polite possessive ("Ihren") is "your". The verb, with a word that
-// ends the sentence and makes a verb of the labels with it ("herunter" of
+// ends its clause and makes a verb of the labels with it ("herunter" of
 // "herunterladen"), or with a particle ReadSeparableVerbs read, takes the
 // labels' verb where they have one ("eingeben": "enter"), else its
 // candidates that are its verb senses. "Öffnen Sie das Menü?" asks.
@@ -2576,24 +2576,27 @@ void ReadGermanPoliteImperatives(
     // "Do you turn off the light?".
     const bool question = end < n && tokens[end] == "?";
     if (question && written[verb + 1] == "sie") continue;
-    // A word that ends the sentence and makes a verb with it.
-    const size_t last = end - 1;
+    // A word that ends the verb's clause and makes a verb with it.
+    size_t clause_end = verb + 2;
+    while (clause_end < end && !EndsClauseMark(tokens[clause_end])) ++clause_end;
+    const size_t last = clause_end - 1;
+    const bool verb_read = (*input)[verb].second != tokens[verb];
     std::string sense;
     bool particle = false;
-    if (last > verb + 1 && numbers[last] != 0 &&
+    if (!verb_read && last > verb + 1 && numbers[last] != 0 &&
         (*input)[last].second == tokens[last]) {
       sense = label_verb(absl::StrCat(GermanInSmallLetters(written[last]), form));
       particle = !sense.empty();
     }
-    // One ReadSeparableVerbs read with the verb.
-    const bool read_particle = !particle && last > verb + 1 &&
+    // One ReadSeparableVerbs read with the verb: the labels' verb of the
+    // two, else the readings it gave.
+    const bool read_particle = verb_read && last > verb + 1 &&
                                numbers[last] != 0 &&
                                IsGermanSeparableParticle(tokens[last]) &&
-                               (*input)[last].second != tokens[last] &&
-                               (*input)[verb].second != tokens[verb];
+                               (*input)[last].second != tokens[last];
     if (read_particle) {
       sense = label_verb(absl::StrCat(absl::AsciiStrToLower(tokens[last]), form));
-    } else if (!particle) {
+    } else if (!particle && !verb_read) {
       sense = label_verb(form);
     }
     size_t after = verb + 2;
@@ -2610,7 +2613,7 @@ void ReadGermanPoliteImperatives(
       if (found != table->end()) {
         for (const DecoderTargetAndCost& candidate : found->second) {
           if (candidate.cost != kWholeInputCost &&
-              (read_particle || verbs.count(candidate.target) != 0)) {
+              (verb_read || verbs.count(candidate.target) != 0)) {
             readings.insert(candidate);
           }
         }
@@ -2633,7 +2636,9 @@ void ReadGermanPoliteImperatives(
     if (please && !question) {
       Respell(verb + 2, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
     }
-    if (!readings.empty()) {
+    // A verb another rule read keeps its readings as they are.
+    if (!readings.empty() &&
+        (!verb_read || !sense.empty() || please || question)) {
       Respell(verb, std::move(readings), input, table, respelt);
     }
     if (particle) {
