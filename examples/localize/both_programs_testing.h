@@ -2,7 +2,8 @@
 // programs once per source language ("en" or "de"): lingoweave-translate on
 // them as lines of its standard input, lingoweave-localize on them as a file
 // of strings and as a template without flags. The strings: the composed
-// kept-token lines, the frames holding each kept token, tokens that open or
+// kept-token lines (in more pairs too), the frames holding each kept token,
+// labels with a mark beside a token, tokens that open or
 // end with a sign or stand beside a lone quote, brace or bracket, the
 // held-out catalogues' strings (the programs are compared with each other,
 // never with the catalogues' translations) and the strings of found faults.
@@ -142,6 +143,8 @@ inline std::vector<std::string> StringsOf(const std::string& from, const std::st
   std::vector<std::string> all;
   for (auto& line : examples::kept_tokens::CarriedTokens(from)) all.push_back(line.text);
   for (auto& line : examples::kept_tokens::FramedTokens(from)) all.push_back(line.line);
+  for (auto& line : examples::kept_tokens::CarriedInMorePairs(from)) all.push_back(line.text);
+  for (auto& label : examples::kept_tokens::MarkedLabels(from)) all.push_back(label.text);
   for (std::string& line : EdgeTokenLines(from)) all.push_back(std::move(line));
   for (std::string& line : HeldOutStrings(from)) all.push_back(std::move(line));
   for (std::string& line : FoundStrings(from, to)) all.push_back(std::move(line));

@@ -8,6 +8,7 @@
 // source, and a line reads around its token as its twin with another token
 // of the kind: no rule reads a token's letters.
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -26,7 +27,11 @@ namespace lingoweave::localize {
 namespace {
 
 using ::lingoweave::examples::kept_tokens::CarriedToken;
+using ::lingoweave::examples::kept_tokens::CarriedInMorePairs;
 using ::lingoweave::examples::kept_tokens::CarriedTokens;
+using ::lingoweave::examples::kept_tokens::MarkedLabel;
+using ::lingoweave::examples::kept_tokens::MarkedLabels;
+using ::lingoweave::examples::kept_tokens::MarkFault;
 using ::lingoweave::examples::kept_tokens::Occurrences;
 using ::testing::IsEmpty;
 
@@ -110,6 +115,48 @@ TEST_P(KeptTokensCarriersTest, TheLocaliserKeepsEveryTokenInItsSuggestions) {
   }
   const std::vector<std::string> faults = Faults(lines_, Written(localized));
   EXPECT_THAT(faults, IsEmpty()) << absl::StrJoin(faults, "\n");
+}
+
+// Pairs beyond the common ones hold a token as the common ones do, in
+// both programs.
+TEST_P(KeptTokensCarriersTest, EveryPairUnicodeKnowsHoldsAToken) {
+  const std::vector<CarriedToken> lines = CarriedInMorePairs(GetParam());
+  std::map<std::string, std::string> suggested = Programs().suggested;
+  for (auto& [id, suggestion] : suggested) {
+    if (suggestion.empty()) suggestion = id;
+  }
+  const std::map<std::string, std::string>* const written_by[] = {
+      &Programs().translated, &Programs().localized, &suggested};
+  for (const auto* written : written_by) {
+    std::vector<std::string> outputs;
+    for (const CarriedToken& line : lines) {
+      const auto found = written->find(line.text);
+      outputs.push_back(found == written->end() ? "(missing)" : found->second);
+    }
+    const std::vector<std::string> faults = Faults(lines, outputs);
+    EXPECT_THAT(faults, IsEmpty()) << absl::StrJoin(faults, "\n");
+  }
+}
+
+// A label's mark beside a token, a unit after a number, a number or code
+// in backticks never lands inside it, and the token comes out as written.
+TEST_P(KeptTokensCarriersTest, AMarkNeverLandsInsideATokenUnitOrNumber) {
+  const char* const kPrograms[] = {"translator", "localiser", "localiser's suggestion"};
+  const std::map<std::string, std::string>* const written[] = {
+      &Programs().translated, &Programs().localized, &Programs().suggested};
+  for (size_t p = 0; p < std::size(written); ++p) {
+    std::vector<std::string> faults;
+    for (const MarkedLabel& label : MarkedLabels(GetParam())) {
+      const auto found = written[p]->find(label.text);
+      // An entry left untranslated keeps the source.
+      const std::string out = found == written[p]->end() ? "(missing)"
+                              : found->second.empty()    ? label.text
+                                                         : found->second;
+      const std::string fault = MarkFault(label, out);
+      if (!fault.empty()) faults.push_back(absl::StrCat(label.text, " -> ", out, ": ", fault));
+    }
+    EXPECT_THAT(faults, IsEmpty()) << kPrograms[p] << ":\n" << absl::StrJoin(faults, "\n");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, KeptTokensCarriersTest, ::testing::Values("en", "de"));

@@ -422,6 +422,100 @@ inline std::vector<CarriedToken> CarriedTokens(absl::string_view language) {
   return lines;
 }
 
+// Pairs beyond those every line above wears: quotes used either way round
+// ("” ”", "» «"), full-width and CJK brackets, and code's and emphasis'
+// symmetric wrappers.
+inline std::vector<Wrapper> MorePairs() {
+  return {{"`", "`"},
+          {"*", "*"},
+          {"\xE2\x80\x9D", "\xE2\x80\x9D"},  // ” ”
+          {"\xC2\xBB", "\xC2\xAB"},            // » «
+          {"\xEF\xBC\x88", "\xEF\xBC\x89"},  // （ ）
+          {"\xE3\x80\x8A", "\xE3\x80\x8B"},  // 《 》
+          {"\xE3\x80\x90", "\xE3\x80\x91"}};  // 【 】
+}
+
+// The first token of every kind in each of MorePairs(), in the carriers
+// of labels, sentences and frames: at the start, in the middle and at the
+// end of a message.
+inline std::vector<CarriedToken> CarriedInMorePairs(absl::string_view language) {
+  std::vector<CarriedToken> lines;
+  size_t group = 0;
+  for (const TokenKind& kind : TokenKinds()) {
+    for (const Wrapper& wrapper : MorePairs()) {
+      for (const Carrier& carrier : Carriers(language)) {
+        if (carrier.rule != "label" && carrier.rule != "sentence" && carrier.rule != "frame") {
+          continue;
+        }
+        if (carrier.rule == "label" && !kind.in_labels) continue;
+        const std::string wrapped = absl::StrCat(wrapper.open, kind.tokens[0], wrapper.close);
+        lines.push_back({absl::StrReplaceAll(carrier.text, {{"<T>", wrapped}}), wrapped,
+                         carrier.rule, group++});
+      }
+    }
+  }
+  return lines;
+}
+
+// A label with an accelerator mark (`&` or `_`) beside a token, a unit
+// after a number, a number or code in backticks, at its start, in its
+// middle and at its end. The mark's letter is one the translated word
+// lacks or cannot hold, so the mark has to find a place of its own.
+struct MarkedLabel {
+  std::string text;
+  std::string token;
+  char mark;
+};
+
+inline std::vector<MarkedLabel> MarkedLabels(absl::string_view language) {
+  const std::vector<std::string> frames =
+      language == "de"
+          ? std::vector<std::string>{"<T> <M>\xC3\xB6" "ffnen", "<T>: <M>Aus",
+                                     "<M>Jetzt <T> speichern"}
+          : std::vector<std::string>{"<M>Open <T>", "<T>: <M>Off", "Save <T> <M>now"};
+  std::vector<std::string> tokens = {"-14 LUFS", "5 ms", "+3 dB", "42", "`a::b`",
+                                     "`git commit -a`"};
+  for (const TokenKind& kind : TokenKinds()) {
+    if (!kind.in_labels) continue;
+    for (const std::string& token : kind.tokens) tokens.push_back(token);
+  }
+  std::vector<MarkedLabel> labels;
+  for (const char mark : {'&', '_'}) {
+    for (const std::string& token : tokens) {
+      for (const std::string& frame : frames) {
+        const std::string text =
+            absl::StrReplaceAll(frame, {{"<T>", token}, {"<M>", std::string(1, mark)}});
+        labels.push_back({text, token, mark});
+      }
+    }
+  }
+  return labels;
+}
+
+// Why `out`, the translation of `label`, breaks the mark's rule, or "":
+// the token must stand in it once, as written, with no mark right before
+// it; outside it the mark stands once at most, before a letter.
+inline std::string MarkFault(const MarkedLabel& label, absl::string_view out) {
+  const size_t at = out.find(label.token);
+  if (at == absl::string_view::npos || Occurrences(out, label.token) != 1) {
+    return "the token is not there once as written";
+  }
+  if (at > 0 && out[at - 1] == label.mark) return "the mark is on the token";
+  const std::string rest =
+      absl::StrCat(out.substr(0, at), " ", out.substr(at + label.token.size()));
+  size_t marks = 0;
+  for (size_t k = 0; k < rest.size(); ++k) {
+    if (rest[k] != label.mark) continue;
+    ++marks;
+    const unsigned char next = k + 1 < rest.size() ? rest[k + 1] : 0;
+    // A letter: ASCII, or the first byte of Latin-1's ("&Öffnen").
+    if (!((next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z') || next == 0xC3)) {
+      return "the mark stands before no letter";
+    }
+  }
+  return marks > 1 ? "more than one mark" : "";
+}
+
 }  // namespace lingoweave::examples::kept_tokens
 
 #endif  // EXAMPLES_TRANSLATE_KEPT_TOKENS_TESTING_H_

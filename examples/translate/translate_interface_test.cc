@@ -402,6 +402,23 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
       // A possessive after the quotes that close a token is no part of it.
       {"translate_en_de_possessive_after_closing_quote_reported.txt", 0,
        {"\u201A@mia\u2018\u2019s"}},
+      // Any pair Unicode knows holds a token; code in backticks is kept
+      // whole.
+      {"translate_en_de_token_in_pair_outside_table_translated.txt", 0, {"`main()`"},
+       {"Leitung"}},
+      {"translate_en_de_token_in_pair_outside_table_translated.txt", 1,
+       {"\u201DHP-LaserJet\u201D"}},
+      {"translate_en_de_token_in_pair_outside_table_translated.txt", 2,
+       {"\uFF08std::string\uFF09"}},
+      {"translate_en_de_token_in_pair_outside_table_translated.txt", 3, {"\u300AiPhone\u300B"}},
+      // A mark goes on a word of letters, never into a unit after a
+      // number or a token.
+      {"translate_en_de_mark_moved_into_unit_after_number.txt", 0, {"-14 ", ": _"}, {"_LUFS"}},
+      {"translate_en_de_mark_moved_into_unit_after_number.txt", 1, {"5 ms: "}},
+      {"translate_en_de_mark_moved_into_unit_after_number.txt", 2, {"\"5 ms\""}},
+      {"translate_en_de_mark_moved_into_unit_after_number.txt", 3, {"-2.5 EV "}},
+      {"translate_de_en_mark_moved_into_token.txt", 0, {"`a::b`"}, {"`&", "&`"}},
+      {"translate_de_en_mark_moved_into_token.txt", 1, {"-14 ", ": _"}, {"_LUFS"}},
       // A placeholder's possessive is no word ("s" is no "Paragraph").
       {"translate_en_de_possessive_after_placeholder_read_as_word.txt", 0, {"%s's "}},
       {"translate_en_de_possessive_after_placeholder_read_as_word.txt", 1, {"{name}'s "}},
@@ -472,6 +489,66 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
     EXPECT_EQ(marks_outside_kept(translation), marks_outside_kept(line));
     EXPECT_EQ(FormatPlaceholderMismatch(line, translation), absl::nullopt);
     EXPECT_NE(translation, line) << "nothing translated";
+  }
+}
+
+// Tokens in pairs beyond the common ones and code in backticks, first, in
+// the middle and last, in capitals and both directions; a label's mark
+// beside a unit, a number or a token goes on a word of letters; a fronted
+// token leaves the sentence's closing mark at the sentence's end.
+TEST_F(InterfaceTextProgramTest, TokensInAnyPairAndMarksBesideThem) {
+  const struct {
+    const char* from;
+    const char* line;
+    std::vector<std::string> held;
+    std::vector<std::string> absent = {};
+  } kLines[] = {
+      {"en", "`make install` failed", {"`make install`"}},
+      {"en", "Please run `make clean` now.", {"`make clean`"}},
+      {"en", "Open the file with `less -R`", {"`less -R`"}},
+      {"en", "OPEN `NOTES.TXT` NOW", {"`NOTES.TXT`"}},
+      {"en", "\uFF08notes.txt\uFF09 is ready.", {"\uFF08notes.txt\uFF09"}},
+      {"en", "Save \u00BBbudget_2024.xlsx\u00AB now", {"\u00BBbudget_2024.xlsx\u00AB"}},
+      {"en", "Print *todo.txt* now", {"*todo.txt*"}},
+      {"en", "_Volume: -14 LUFS", {"-14 LUFS"}, {"_LUFS"}},
+      {"en", "-14 LUFS: _OFF", {"-14 LUFS: "}, {"_LUFS"}},
+      {"en", "&Delay: 5 ms", {"5 ms"}, {"&ms"}},
+      {"en", "Could not open notes.txt?", {"werden?"}, {"txt?"}},
+      {"en", "Cannot delete `notes.txt`!", {"werden!"}, {"`!"}},
+      {"de", "`git status` eingeben", {"`git status`"}},
+      {"de", "Bitte `make install` ausf\u00FChren.", {"`make install`"}},
+      {"de", "\u00D6ffne \u201DReport_final.pdf\u201D jetzt", {"\u201DReport_final.pdf\u201D"}},
+      {"de", "\uFF08std::string\uFF09 ist fertig.", {"\uFF08std::string\uFF09"}},
+      {"de", "-14 LUFS: _AUS", {"-14 LUFS: "}, {"_LUFS"}},
+      {"de", "&Verz\u00F6gerung: 5 ms", {"5 ms"}, {"&ms"}},
+      {"de", "`a::b` &\u00D6FFNEN", {"`a::b`"}, {"`&", "&`"}},
+      {"de", "notes.txt konnte nicht gefunden werden?", {"notes.txt?"}},
+  };
+  std::map<std::string, std::vector<std::string>> lines;
+  for (const auto& line : kLines) lines[line.from].push_back(line.line);
+  std::map<std::string, std::vector<std::string>> out;
+  for (const auto& [from, source] : lines) {
+    ProgramRun run;
+    out[from] = TranslateLines(from, from == "en" ? "de" : "en", source, &run);
+    ASSERT_EQ(out[from].size(), source.size()) << run.err;
+  }
+  std::map<std::string, size_t> next;
+  for (const auto& line : kLines) {
+    const std::string& translation = out[line.from][next[line.from]++];
+    SCOPED_TRACE(absl::StrCat(line.line, " -> ", translation));
+    for (const std::string& held : line.held) {
+      EXPECT_TRUE(absl::StrContains(translation, held)) << held;
+    }
+    for (const std::string& absent : line.absent) {
+      EXPECT_FALSE(absl::StrContains(translation, absent)) << absent;
+    }
+    // A label's mark, opening a word, survives.
+    const std::string source = line.line;
+    for (const char mark : {'&', '_'}) {
+      const size_t at = source.find(mark);
+      if (at == std::string::npos || (at > 0 && source[at - 1] != ' ')) continue;
+      EXPECT_NE(translation.find(mark), std::string::npos) << "the mark is lost";
+    }
   }
 }
 

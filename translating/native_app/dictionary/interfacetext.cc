@@ -709,6 +709,45 @@ void AddKeptWords(absl::string_view text, size_t begin, size_t end, bool may_hol
   }
 }
 
+// The end of text in backticks that opens at `at` ("`git commit -a`"),
+// within `end`, or `at`: code, kept whole whatever words it holds. The
+// backticks stand at the edges of words and close on their line.
+size_t CodeInBackticksEnd(absl::string_view text, size_t at, size_t end) {
+  if (text[at] != '`') return at;
+  const UChar32 before = CodePointBefore(text, at);
+  if (before >= 0 && u_isalnum(before)) return at;
+  bool held = false;
+  for (size_t k = at + 1; k < end; ++k) {
+    if (IsPieceBreak(text[k])) return at;
+    if (text[k] != '`') {
+      held = held || !IsBlank(text[k]);
+      continue;
+    }
+    if (!held || (k + 1 < text.size() && IsLetterOrDigitAt(text, k + 1))) return at;
+    return k + 1;
+  }
+  return at;
+}
+
+// The kept words of [begin, end) and its code in backticks, kept whole.
+void AddKeptWordsAndCode(absl::string_view text, size_t begin, size_t end, bool may_hold_mark,
+                         const InterfaceTextOptions& options, std::vector<TextSpan>* spans) {
+  size_t words_from = begin;
+  for (size_t at = text.find('`', begin); at < end; at = text.find('`', at)) {
+    const size_t code_end = CodeInBackticksEnd(text, at, end);
+    if (code_end == at) {
+      ++at;
+      continue;
+    }
+    AddKeptWords(text, words_from, at, may_hold_mark, options, spans);
+    TextSpan code{at, code_end, SpanKind::kKeptText};
+    code.inside_run = true;
+    spans->push_back(code);
+    words_from = at = code_end;
+  }
+  AddKeptWords(text, words_from, end, may_hold_mark, options, spans);
+}
+
 // Whether a unit after the span is a quantity's, as after a number: a
 // numeric or string printf conversion, Qt's argument or a field.
 bool TakesUnit(absl::string_view text, const TextSpan& span) {
@@ -794,7 +833,7 @@ std::vector<TextSpan> KeptTextBetween(absl::string_view text, const std::vector<
       begin = UnitAfterPlaceholderEnd(text, begin, end, *in_capitals);
     }
     if (begin > gap_begin) spans.push_back({gap_begin, begin, SpanKind::kKeptText});
-    AddKeptWords(text, begin, end, may_hold_mark, options, &spans);
+    AddKeptWordsAndCode(text, begin, end, may_hold_mark, options, &spans);
     if (glued_after.has_value()) spans.push_back(*glued_after);
   }
   return spans;
@@ -944,18 +983,58 @@ class WordsWithDigits {
   explicit WordsWithDigits(absl::string_view text) : text_(text) {}
   // Of the word at `at` (not a blank); `at` may only grow.
   const CoreShape& ShapeAt(size_t at) {
-    if (at >= word_end_) {
-      const size_t begin = WordBegin(text_, word_end_, at);
-      word_end_ = WordEnd(text_, at, text_.size());
-      shape_ = ShapeOf(text_.substr(begin, word_end_ - begin));
-    }
+    MoveTo(at);
     return shape_;
+  }
+  // Whether the word at `at` is the unit of the number before it ("-14
+  // LUFS:", "\"5 ms\""): no word of letters to hold a mark. Capitals
+  // after a number read as its unit in a text in capitals too.
+  bool IsUnitAt(size_t at) {
+    MoveTo(at);
+    if (!unit_.has_value()) unit_ = FollowsNumberAsUnit();
+    return *unit_;
   }
 
  private:
+  void MoveTo(size_t at) {
+    if (at < word_end_) return;
+    word_begin_ = WordBegin(text_, word_end_, at);
+    word_end_ = WordEnd(text_, at, text_.size());
+    shape_ = ShapeOf(text_.substr(word_begin_, word_end_ - word_begin_));
+    unit_.reset();
+  }
+
+  // The word without the quotes, brackets and marks around it.
+  static absl::string_view Core(absl::string_view word) {
+    size_t begin = 0;
+    while (const size_t length = PairOpenerAt(word, begin)) begin += length;
+    size_t end = UrlEnd(word, begin, word.size());
+    while (end > begin) {
+      const size_t length = PairCloserBefore(word, end);
+      if (length == 0) break;
+      end -= length;
+    }
+    return word.substr(begin, end - begin);
+  }
+
+  bool FollowsNumberAsUnit() const {
+    if (shape_.has_digit) return false;
+    size_t before_end = word_begin_;
+    while (before_end > 0 && IsBlank(text_[before_end - 1])) --before_end;
+    if (before_end == word_begin_ || before_end == 0) return false;
+    const size_t before_begin = WordBegin(text_, 0, before_end);
+    const absl::string_view number =
+        Core(text_.substr(before_begin, before_end - before_begin));
+    const absl::string_view unit = Core(text_.substr(word_begin_, word_end_ - word_begin_));
+    return !unit.empty() && IsNumberToken(number) &&
+           IsUnitAfterNumber(unit, /*text_in_capitals=*/false);
+  }
+
   absl::string_view text_;
+  size_t word_begin_ = 0;
   size_t word_end_ = 0;
   CoreShape shape_;
+  absl::optional<bool> unit_;
 };
 
 // The mark candidates outside `spans`, at most `limit` of them.
@@ -2123,7 +2202,6 @@ std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
   const bool digit_mnemonic = wanted >= 0 && u_isdigit(wanted);
   std::vector<size_t> places;
   absl::optional<size_t> first_letter;
-  absl::optional<size_t> first_letter_or_digit;
   size_t next_span = 0;
   WordsWithDigits words(translation);
   for (size_t at = 0; at < translation.size();) {
@@ -2133,11 +2211,10 @@ std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
     const bool inside = next_span < spans.size() && spans[next_span].begin <= at;
     if (c >= 0 && u_isalnum(c) && !inside) {
       const CoreShape& word = words.ShapeAt(at);
-      const bool of_letters = !word.has_digit;
-      if (!first_letter_or_digit.has_value()) first_letter_or_digit = at;
+      const bool number = digit_mnemonic && !word.has_letter;
+      const bool of_letters = !word.has_digit && !words.IsUnitAt(at);
       if (!first_letter.has_value() && of_letters) first_letter = at;
-      if (u_foldCase(c, U_FOLD_CASE_DEFAULT) == wanted_folded &&
-          (of_letters || (digit_mnemonic && !word.has_letter))) {
+      if (u_foldCase(c, U_FOLD_CASE_DEFAULT) == wanted_folded && (of_letters || number)) {
         places.push_back(at);
       }
       if (places.size() >= kMaxMarkPlaces) break;
@@ -2145,21 +2222,19 @@ std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
     at += length;
   }
   if (first_letter.has_value()) places.push_back(*first_letter);
-  if (first_letter_or_digit.has_value()) places.push_back(*first_letter_or_digit);
-  const size_t letter_places = places.size();
-  places.push_back(0);
-  for (size_t k = 0; k < places.size(); ++k) {
-    const size_t place = places[k];
+  for (const size_t place : places) {
     std::string marked = absl::StrCat(translation.substr(0, place),
                                       absl::string_view(&mark, 1), translation.substr(place));
     // An "&" must not read as a name's ("Datei&Speichern"); nowhere may
     // the mark change what the placeholders are ("%9n&d" is no "%9nd").
-    if (k < letter_places && mark == '&' && !CanBeMark(marked, place, options)) continue;
+    if (mark == '&' && !CanBeMark(marked, place, options)) continue;
     // Kept words may change ("B_earbeiten" reads as an identifier in a
     // translator's line); placeholders and markup may not.
     if (SpansMoveWith(hard, HardSpans(marked, options), place, 1)) return marked;
   }
-  // Nowhere it leaves the placeholders as they are: the label goes without.
+  // No word of letters outside tokens, units and numbers takes it, or
+  // nowhere it leaves the placeholders as they are: the label goes
+  // without.
   return std::string(translation);
 }
 

@@ -91,7 +91,8 @@ enum class SpanKind {
   kAmpersand,      // "&&", a literal ampersand beside accelerator marks
   kStrftime,       // "%H", "%Y", "%-d", "%Ey", "%^a"
   // Text kept as written that is no placeholder: a kept word of
-  // keptwords.h ("My_Documents", "Ctrl+S", "example.com/?a=1&b=2"), a unit
+  // keptwords.h ("My_Documents", "Ctrl+S", "example.com/?a=1&b=2"), code
+  // in backticks whole with its backticks ("`git commit -a`"), a unit
   // after a placeholder (" kg" of "%.1f kg") and a word glued to a
   // placeholder ("px" of "%dpx", "/Pictures" of "${HOME}/Pictures").
   kKeptText,
@@ -157,11 +158,11 @@ absl::optional<AcceleratorMark> FindAcceleratorMark(
 // `translation` with `mark` put before the first letter (outside protected
 // spans) that matches `mnemonic` ignoring case, in a word of letters (a
 // digit also in a number: "Ebene &2"; never in a word holding a digit
-// beside letters, "v2"), or else before the first letter of a word of
-// letters, or else before its first letter or digit, or else at its
-// start; never inside a protected span, an "&" never where it reads as a
-// name's ("Datei&Speichern"), and nowhere (the translation as it is) where
-// each of these would change its placeholders or markup.
+// beside letters, "v2", nor in the unit after a number, "5 ms"), or else
+// before the first letter of such a word; never inside a protected span
+// or kept token, an "&" never where it reads as a name's
+// ("Datei&Speichern"). Where no word takes it, or each place would change
+// the placeholders or markup, the translation is given without a mark.
 std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
                                  absl::string_view mnemonic);
 std::string PlaceAcceleratorMark(absl::string_view translation, char mark,

@@ -453,6 +453,12 @@ TEST(AcceleratorMarkTest, OneCandidateWhereAMarkCanBe) {
       {"Open _noun_", true, -1},
       {"Play MP&3 now", true, -1},
       {"Neues v2 &Verschieben", false, 9},
+      // Nor inside code in backticks, or a file name in any quotes.
+      {"`a::b` &\u00F6ffnen", false, 7},
+      {"`E&xit now` &Open", true, 12},
+      {"`Cu_t` it", true, -1},
+      {"Schalte \u201DReport_final.pdf\u201D aus.", true, -1},
+      {"\u00BBReport_final.pdf\u00AB _Open", true, 21},
       // Nor one whose removal would make a placeholder or reference.
       {"5%&d", false, -1},
       {"&#&38;", false, -1},
@@ -483,19 +489,36 @@ TEST(AcceleratorMarkTest, GoesBeforeTheSameLetterElseTheFirst) {
       // Never inside a placeholder, a tag or kept text.
       {"%s l\u00F6schen", '&', "s", false, "%s l\u00F6&schen"},
       {"<b>Bild</b>", '&', "b", false, "<b>&Bild</b>"},
-      {"%s", '&', "x", false, "&%s"},
+      {"%s", '&', "x", false, "%s"},
       {"www.v.org laden", '&', "v", false, "www.v.org &laden"},
-      // Nor where it reads as a name's "&".
-      {"DateiSpeichern", '&', "S", false, "&DateiSpeichern"},
-      // Not in the word glued to a placeholder; before it the placeholder
-      // stays as it is.
-      {"9%9nd", '&', "d", false, "&9%9nd"},
+      // Nor where it reads as a name's "&", nor on a word in camel case,
+      // which is a token.
+      {"Datei Speichern", '&', "S", false, "Datei &Speichern"},
+      {"DateiSpeichern", '&', "S", false, "DateiSpeichern"},
+      // Not in the word glued to a placeholder, nor on the number before
+      // it: the label goes without.
+      {"9%9nd", '&', "d", false, "9%9nd"},
       // On a word of letters, not on a version or code; a digit on a number.
       {"New v2 shunting", '&', "V", false, "&New v2 shunting"},
       {"Neu v2 verschieben", '&', "v", false, "Neu v2 &verschieben"},
       {"Stufe 2", '&', "2", false, "Stufe &2"},
       {"Stufe v2", '&', "2", false, "&Stufe v2"},
       {"Open _adj_ now", '_', "a", true, "_Open _adj_ now"},
+      // Never in the unit after a number, nor in a token or code in
+      // backticks: on the first other word of letters, or nowhere.
+      {"-14 LUFS: Aus", '_', "O", true, "-14 LUFS: _Aus"},
+      {"5 ms: Ein", '&', "O", false, "5 ms: &Ein"},
+      {"\"5 ms\" l\u00F6schen", '_', "D", true, "\"5 ms\" _l\u00F6schen"},
+      {"-2.5 EV l\u00F6schen", '_', "E", false, "-2.5 EV l\u00F6sch_en"},
+      {"-2.5 EV l\u00F6schen", '_', "V", false, "-2.5 EV _l\u00F6schen"},
+      {"AUS: -14 LUFS", '_', "L", true, "_AUS: -14 LUFS"},
+      {"Gain +3 dB", '&', "d", false, "&Gain +3 dB"},
+      {"5 ms", '&', "m", false, "5 ms"},
+      {"-14 LUFS", '_', "L", true, "-14 LUFS"},
+      {"`a::b` open", '&', "a", false, "`a::b` &open"},
+      {"`a::b`", '&', "a", false, "`a::b`"},
+      {"`git commit` now", '_', "c", true, "`git commit` _now"},
+      {"v2", '&', "v", false, "v2"},
   };
   for (const auto& c : kCases) {
     InterfaceTextOptions options;

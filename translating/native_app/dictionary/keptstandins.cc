@@ -107,6 +107,8 @@ size_t FindInOtherCase(absl::string_view text, absl::string_view token, size_t* 
 // look at most words, and none of a text that holds no kept token at all
 // (the interface pass reads its kept words word by word too).
 bool MayHoldKeptToken(absl::string_view text) {
+  // Code in backticks is kept whole, whatever words it holds.
+  if (text.find('`') != absl::string_view::npos) return true;
   if (!MayHoldKeptWord(text)) return false;
   const auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   for (size_t at = 0; at < text.size();) {

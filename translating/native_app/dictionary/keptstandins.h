@@ -1,11 +1,12 @@
 // Kept tokens as opaque stand-ins. Where a text enters the engine, each
 // token that is no word (keptwords.h: an address, path, file name,
-// identifier, key combination, joined name), with a pair of quotes or
-// brackets right around it (EnclosingPairs), is replaced by one
-// private-use character that the text does not hold: of the basic plane,
-// and of the supplementary planes where the text holds those. The rules below (a frame's first capital, the
-// negation retry, accelerator marks, labels, the sentence path) then never
-// read its letters, and the translation gets each token back byte for
+// identifier, key combination, joined name; code in backticks whole),
+// with a pair of quotes or brackets right around it (EnclosingPairs), is
+// replaced by one private-use character that the text does not hold: of
+// the basic plane, and of the supplementary planes where the text holds
+// those. The rules below (a frame's first capital, the negation retry,
+// accelerator marks, labels, the sentence path) then never read its
+// letters, and the translation gets each token back byte for
 // byte. The same stand-ins serve the localiser's fitting of a translation
 // to its source's form.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_KEPTSTANDINS_H_

@@ -7,6 +7,7 @@
 #include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "translating/native_app/dictionary/interfacetext.h"
 
 namespace translating::native_app::mergeddict {
 namespace {
@@ -67,6 +68,20 @@ TEST(KeptStandInsTest, HidesKeptWordsWithTheirQuotesOrBrackets) {
       {"Nimm \u201Aa::b\u2018 oder \u300Ctodo.txt\u300D",
        {"\u201Aa::b\u2018", "\u300Ctodo.txt\u300D"},
        "Nimm " + StandIn(0) + " oder " + StandIn(1)},
+      // Any pair Unicode knows; code in backticks whole, whatever it holds.
+      {"Please check \uFF08std::string\uFF09 first.", {"\uFF08std::string\uFF09"},
+       "Please check " + StandIn(0) + " first."},
+      {"Copy \u201DHP-LaserJet\u201D to \u00BBnotes.txt\u00AB",
+       {"\u201DHP-LaserJet\u201D", "\u00BBnotes.txt\u00AB"},
+       "Copy " + StandIn(0) + " to " + StandIn(1)},
+      {"Delete `main()` now", {"`main()`"}, "Delete " + StandIn(0) + " now"},
+      {"`git commit -a` failed: `rm *.tmp`?", {"`git commit -a`", "`rm *.tmp`"},
+       StandIn(0) + " failed: " + StandIn(1) + "?"},
+      {"RUN `Open the file` NOW", {"`Open the file`"}, "RUN " + StandIn(0) + " NOW"},
+      {"Mark *notes.txt* and *.wav", {"*notes.txt*", "*.wav"},
+       "Mark " + StandIn(0) + " and " + StandIn(1)},
+      // A lone backtick, or one inside a word, opens no code.
+      {"Don`t open `the file", {}, "Don`t open `the file"},
       // A possessive, a name before a hyphen.
       {"macOS's dock", {"macOS"}, StandIn(0) + "'s dock"},
       {"Die YouTube-Seite", {"YouTube"}, "Die " + StandIn(0) + "-Seite"},
@@ -90,6 +105,20 @@ TEST(KeptStandInsTest, AWordHoldingTheAcceleratorMarkIsNoToken) {
   const KeptStandIns label = KeptStandIns::Of("E&xit AT&T");
   EXPECT_THAT(label.tokens(), ElementsAre("AT&T"));
   EXPECT_EQ(label.text(), "E&xit " + StandIn(0));
+}
+
+// A file name in quotes is a token before any mark is read: its "_" is
+// no mark, in a control's text neither.
+TEST(KeptStandInsTest, AQuotedFileNameIsATokenBeforeAnyMark) {
+  InterfaceTextOptions control;
+  control.interface_string = true;
+  for (const char* text : {"Schalte \u201DReport_final.pdf\u201D aus.",
+                           "\u201DReport_final.pdf\u201D",
+                           "\u00BBReport_final.pdf\u00AB _Open"}) {
+    const KeptStandIns hidden = KeptStandIns::Of(text, control);
+    ASSERT_EQ(hidden.size(), 1u) << text;
+    EXPECT_TRUE(absl::StrContains(hidden.tokens()[0], "Report_final.pdf")) << text;
+  }
 }
 
 TEST(KeptStandInsTest, RestoresEachTokenOnceWhereverItMoved) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
@@ -76,35 +78,143 @@ UChar32 CodePointEndingAt(absl::string_view text, size_t end, size_t* length) {
   return c;
 }
 
-constexpr EnclosingPair kEnclosingPairs[] = {
-    {'"', '"'},       {'\'', '\''},     {'(', ')'},       {'[', ']'},
-    {'{', '}'},       {'<', '>'},
-    {0x201C, 0x201D},  // “ ”
-    {0x201E, 0x201C},  // „ “
-    {0x201E, 0x201D},  // „ ”
-    {0x2018, 0x2019},  // ‘ ’
-    {0x201A, 0x2018},  // ‚ ‘
-    {0x201A, 0x2019},  // ‚ ’
-    {0x00AB, 0x00BB},  // « »
-    {0x00BB, 0x00AB},  // » «
-    {0x2039, 0x203A},  // ‹ ›
-    {0x203A, 0x2039},  // › ‹
-    {0x300C, 0x300D},  // 「 」
-    {0x300E, 0x300F},  // 『 』
+// The wrappers a token may stand in, read from Unicode's data once: the
+// brackets the bidirectional algorithm pairs ("( )", "（ ）", "「 」",
+// "《 》"), and the quotation marks, which languages use either way round
+// ("“ ”", "” ”", "„ “", "« »", "» «"): an opening or initial quote with a
+// closing or final one that mirrors it ("‹ ›", "› ‹") or is of its kind
+// (both double or both single, by their names: "„ ”", "‚ ‘"). ASCII's
+// quotes, "<" and ">" and the symmetric wrappers of code and emphasis
+// ("`", "*") come with them.
+class PairTable {
+ public:
+  static const PairTable& Get() {
+    static const PairTable* const table = new PairTable();
+    return *table;
+  }
+
+  absl::Span<const EnclosingPair> pairs() const { return pairs_; }
+
+  bool Opens(char32_t c) const {
+    return std::binary_search(openers_.begin(), openers_.end(), c);
+  }
+  bool Closes(char32_t c) const {
+    return std::binary_search(closers_.begin(), closers_.end(), c);
+  }
+  bool Pairs(char32_t open, char32_t close) const {
+    return std::binary_search(pairs_.begin(), pairs_.end(), EnclosingPair{open, close}, Less);
+  }
+
+ private:
+  static bool Less(const EnclosingPair& a, const EnclosingPair& b) {
+    return a.open != b.open ? a.open < b.open : a.close < b.close;
+  }
+
+  // How many strokes a quotation mark has, by its name: 2 for DOUBLE, 1
+  // for SINGLE, 0 where the name says neither.
+  static int StrokesOf(UChar32 c) {
+    char name[128];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = u_charName(c, U_UNICODE_CHAR_NAME, name, sizeof(name), &status);
+    if (U_FAILURE(status) || length <= 0) return 0;
+    const absl::string_view written(name, std::min<size_t>(length, sizeof(name)));
+    if (absl::StrContains(written, "DOUBLE")) return 2;
+    if (absl::StrContains(written, "SINGLE")) return 1;
+    return 0;
+  }
+
+  PairTable() {
+    for (const EnclosingPair& pair : {EnclosingPair{'"', '"'}, EnclosingPair{'\'', '\''},
+                                      EnclosingPair{'<', '>'}, EnclosingPair{'`', '`'},
+                                      EnclosingPair{'*', '*'}}) {
+      pairs_.push_back(pair);
+    }
+    // The ranges of the four categories of opening and closing punctuation.
+    std::vector<std::pair<UChar32, UChar32>> ranges;
+    u_enumCharTypes(
+        [](const void* context, UChar32 start, UChar32 limit, UCharCategory type) -> UBool {
+          if (type == U_START_PUNCTUATION || type == U_END_PUNCTUATION ||
+              type == U_INITIAL_PUNCTUATION || type == U_FINAL_PUNCTUATION) {
+            static_cast<std::vector<std::pair<UChar32, UChar32>>*>(const_cast<void*>(context))
+                ->emplace_back(start, limit);
+          }
+          return true;
+        },
+        &ranges);
+    std::vector<UChar32> opening_quotes;
+    std::vector<UChar32> closing_quotes;
+    for (const auto& [start, limit] : ranges) {
+      for (UChar32 c = start; c < limit; ++c) {
+        const int8_t category = u_charType(c);
+        if (u_getIntPropertyValue(c, UCHAR_BIDI_PAIRED_BRACKET_TYPE) == U_BPT_OPEN) {
+          pairs_.push_back({static_cast<char32_t>(c),
+                            static_cast<char32_t>(u_getBidiPairedBracket(c))});
+          continue;
+        }
+        if (u_getIntPropertyValue(c, UCHAR_BIDI_PAIRED_BRACKET_TYPE) != U_BPT_NONE) continue;
+        const bool quote = u_hasBinaryProperty(c, UCHAR_QUOTATION_MARK);
+        const bool initial_or_final =
+            category == U_INITIAL_PUNCTUATION || category == U_FINAL_PUNCTUATION;
+        if (!quote && !initial_or_final) continue;
+        if (category != U_END_PUNCTUATION) opening_quotes.push_back(c);
+        if (category != U_START_PUNCTUATION) closing_quotes.push_back(c);
+      }
+    }
+    // Quotation marks of one kind by their strokes; others only as
+    // mirrors or as themselves on both sides.
+    const auto kind_of = [](UChar32 c) {
+      return u_hasBinaryProperty(c, UCHAR_QUOTATION_MARK) ? StrokesOf(c) : 0;
+    };
+    std::vector<int> closing_kinds;
+    for (const UChar32 close : closing_quotes) closing_kinds.push_back(kind_of(close));
+    for (const UChar32 open : opening_quotes) {
+      const bool mirrored = u_isMirrored(open);
+      const int kind = kind_of(open);
+      for (size_t k = 0; k < closing_quotes.size(); ++k) {
+        const UChar32 close = closing_quotes[k];
+        const bool of_a_kind = open == close || (kind != 0 && closing_kinds[k] == kind);
+        const bool paired =
+            mirrored ? u_charMirror(open) == close : !u_isMirrored(close) && of_a_kind;
+        if (paired) pairs_.push_back({static_cast<char32_t>(open), static_cast<char32_t>(close)});
+      }
+    }
+    std::sort(pairs_.begin(), pairs_.end(), Less);
+    pairs_.erase(std::unique(pairs_.begin(), pairs_.end(),
+                             [](const EnclosingPair& a, const EnclosingPair& b) {
+                               return a.open == b.open && a.close == b.close;
+                             }),
+                 pairs_.end());
+    for (const EnclosingPair& pair : pairs_) {
+      // The symmetric wrappers count only as a pair around a token ("*.wav"
+      // opens with no wrapper).
+      if (pair.open == '`' || pair.open == '*') continue;
+      openers_.push_back(pair.open);
+      closers_.push_back(pair.close);
+    }
+    for (std::vector<char32_t>* list : {&openers_, &closers_}) {
+      std::sort(list->begin(), list->end());
+      list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+  }
+
+  std::vector<EnclosingPair> pairs_;
+  std::vector<char32_t> openers_;
+  std::vector<char32_t> closers_;
 };
 
 bool IsOpener(UChar32 c) {
-  return c >= 0 && std::any_of(std::begin(kEnclosingPairs), std::end(kEnclosingPairs),
-                               [c](const EnclosingPair& pair) {
-                                 return pair.open == static_cast<char32_t>(c);
-                               });
+  if (c < 0) return false;
+  if (c < 0x80) return IsOneOf(static_cast<char>(c), "\"'([{<");
+  return PairTable::Get().Opens(static_cast<char32_t>(c));
 }
 bool IsCloser(UChar32 c) {
-  return c >= 0 && std::any_of(std::begin(kEnclosingPairs), std::end(kEnclosingPairs),
-                               [c](const EnclosingPair& pair) {
-                                 return pair.close == static_cast<char32_t>(c);
-                               });
+  if (c < 0) return false;
+  if (c < 0x80) return IsOneOf(static_cast<char>(c), "\"')]}>");
+  return PairTable::Get().Closes(static_cast<char32_t>(c));
 }
+
+// The symmetric wrappers of code and emphasis: "`main()`", "*notes.txt*".
+bool IsSymmetricWrapper(char c) { return c == '`' || c == '*'; }
 
 // Brackets and quotes that open a word, and what closes it or the sentence:
 // the pairs' own signs and the marks of a sentence around them.
@@ -731,7 +841,7 @@ absl::optional<KeptWord> NameBeforeWords(absl::string_view core) {
 
 }  // namespace
 
-absl::Span<const EnclosingPair> EnclosingPairs() { return kEnclosingPairs; }
+absl::Span<const EnclosingPair> EnclosingPairs() { return PairTable::Get().pairs(); }
 
 size_t PairOpenerAt(absl::string_view text, size_t at) {
   if (at >= text.size()) return 0;
@@ -750,11 +860,7 @@ size_t PairCloserBefore(absl::string_view text, size_t end) {
   return IsCloser(CodePointEndingAt(text, end, &length)) ? length : 0;
 }
 
-bool ArePaired(char32_t open, char32_t close) {
-  return std::any_of(
-      std::begin(kEnclosingPairs), std::end(kEnclosingPairs),
-      [=](const EnclosingPair& pair) { return pair.open == open && pair.close == close; });
-}
+bool ArePaired(char32_t open, char32_t close) { return PairTable::Get().Pairs(open, close); }
 
 bool MayHoldKeptWord(absl::string_view word) {
   for (size_t at = 0; at < word.size(); ++at) {
@@ -769,13 +875,22 @@ bool MayHoldKeptWord(absl::string_view word) {
 absl::optional<KeptWord> KeptWordIn(absl::string_view word) {
   if (!MayHoldKeptWord(word)) return absl::nullopt;
   size_t begin = 0;
-  while (const size_t length = OpenersLength(word, begin)) begin += length;
   size_t end = word.size();
-  while (end > begin) {
-    if (KeepsItsCloser(word.substr(begin, end - begin))) break;
-    const size_t length = ClosersLength(word, end);
-    if (length == 0) break;
-    end -= length;
+  for (;;) {
+    while (const size_t length = OpenersLength(word, begin)) begin += length;
+    while (end > begin) {
+      if (KeepsItsCloser(word.substr(begin, end - begin))) break;
+      const size_t length = ClosersLength(word, end);
+      if (length == 0) break;
+      end -= length;
+    }
+    // A symmetric wrapper counts only where it stands on both sides
+    // ("`main()`", "*notes.txt*"; "*.wav" is a wildcard).
+    if (end - begin < 3 || !IsSymmetricWrapper(word[begin]) || word[end - 1] != word[begin]) {
+      break;
+    }
+    ++begin;
+    --end;
   }
   // A "%" or "&" that opens the word is a sign of its own ("%J@" keeps it).
   if (end <= begin) return absl::nullopt;

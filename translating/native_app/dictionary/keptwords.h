@@ -51,8 +51,13 @@ struct KeptWord {
 };
 
 // Quotes and brackets that pair around a token: “notes.txt”, ‹km/h›,
-// {/home/jo}. One list for every reader of tokens: the word rule strips
-// them, the stand-ins take them with their token, the localiser pairs them.
+// {/home/jo}, （std::string）, ”HP-LaserJet”, `main()`. Every pair Unicode
+// knows, read from ICU's data: the brackets the bidirectional algorithm
+// pairs, quotation marks either way round (with the one that mirrors them
+// or is of their kind, double or single), ASCII's quotes and "< >", and
+// the symmetric wrappers "`" and "*". One table for every reader of
+// tokens: the word rule strips them, the stand-ins take them with their
+// token, the localiser pairs them. Sorted by opener, then closer.
 struct EnclosingPair {
   char32_t open;
   char32_t close;
@@ -60,7 +65,9 @@ struct EnclosingPair {
 absl::Span<const EnclosingPair> EnclosingPairs();
 
 // The length in bytes of a pair's opener at `at`, of a closer at `at` and
-// of a closer that ends at `end`; 0 where none stands.
+// of a closer that ends at `end`; 0 where none stands. The symmetric
+// wrappers "`" and "*" count only as a pair on both sides of a token
+// ("*.wav" opens with a wildcard), never alone.
 size_t PairOpenerAt(absl::string_view text, size_t at);
 size_t PairCloserAt(absl::string_view text, size_t at);
 size_t PairCloserBefore(absl::string_view text, size_t end);
@@ -73,7 +80,8 @@ bool ArePaired(char32_t open, char32_t close);
 bool MayHoldKeptWord(absl::string_view word);
 
 // The kept token of a blank-free word: the word without the pairs of
-// quotes and brackets around it (EnclosingPairs) and the punctuation that
+// quotes and brackets around it (EnclosingPairs; "`" and "*" where they
+// stand on both sides) and the punctuation that
 // closes a sentence after it (but a call's ")" and a key's sign: "main()",
 // "Ctrl+."), when that is one of the tokens above; none otherwise. A
 // possessive after a token is no part of it ("std::string's"), and of a

@@ -1,5 +1,6 @@
 #include "translating/native_app/dictionary/keptwords.h"
 
+#include <ios>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -123,6 +124,75 @@ TEST(KeptWordInTest, KeepsTokensThatAreNoWords) {
     EXPECT_EQ(KeptOf(c.word), c.kept) << c.word;
     EXPECT_EQ(kept->kind, c.kind) << c.word;
   }
+}
+
+// Any pair Unicode knows holds a token: the brackets its bidirectional
+// data pairs, quotes either way round, and code's and emphasis' symmetric
+// wrappers, which count only on both sides.
+TEST(KeptWordInTest, AnyPairHoldsAToken) {
+  const struct {
+    const char* word;
+    const char* kept;
+  } kCases[] = {
+      {"`main()`", "main()"},
+      {"`a::b`,", "a::b"},
+      {"(`notes.txt`).", "notes.txt"},
+      {"*Report_final.pdf*", "Report_final.pdf"},
+      {"**iPhone**", "iPhone"},
+      {"`*.wav`", "*.wav"},
+      {"*.wav", "*.wav"},
+      {"\u201DHP-LaserJet\u201D", "HP-LaserJet"},
+      {"\u201DReport_final.pdf\u201D.", "Report_final.pdf"},
+      {"\u00BBnotes.txt\u00AB", "notes.txt"},
+      {"\u00ABnotes.txt\u00BB", "notes.txt"},
+      {"\u201Enotes.txt\u201D", "notes.txt"},
+      {"\uFF08std::string\uFF09", "std::string"},
+      {"\u300AiPhone\u300B", "iPhone"},
+      {"\u3010~/notes\u3011", "~/notes"},
+      {"\u27E8km/h\u27E9", "km/h"},
+      {"\u2E02Ctrl+S\u2E03", "Ctrl+S"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(KeptOf(c.word), c.kept) << c.word;
+}
+
+TEST(EnclosingPairsTest, TheTableComesFromUnicode) {
+  const struct {
+    char32_t open;
+    char32_t close;
+    bool paired;
+  } kCases[] = {
+      {'(', ')', true},          {'`', '`', true},          {'*', '*', true},
+      {0xFF08, 0xFF09, true},    // （ ）
+      {0x300A, 0x300B, true},    // 《 》
+      {0x300C, 0x300D, true},    // 「 」
+      {0xFF62, 0xFF63, true},    // ｢ ｣
+      {0x201C, 0x201D, true},    // “ ”
+      {0x201D, 0x201D, true},    // ” ”
+      {0x201E, 0x201C, true},    // „ “
+      {0x201A, 0x2018, true},    // ‚ ‘
+      {0x00BB, 0x00AB, true},    // » «
+      {0x00AB, 0x00BB, true},    // « »
+      {0x203A, 0x2039, true},    // › ‹
+      {'(', ']', false},         {0xFF08, ')', false},
+      {0x201C, 0x2019, false},   // a double quote closed by a single one
+      {0x00AB, 0x00AB, false},   // « «
+      {0x201D, 0x201E, false},   // „ closes nothing
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(ArePaired(c.open, c.close), c.paired) << std::hex << c.open << " " << c.close;
+  }
+  // One table serves every reader: each pair in it is paired, and its
+  // signs open and close alone but the symmetric wrappers.
+  const absl::Span<const EnclosingPair> pairs = EnclosingPairs();
+  EXPECT_GT(pairs.size(), 100u);
+  for (const EnclosingPair& pair : pairs) {
+    EXPECT_TRUE(ArePaired(pair.open, pair.close));
+  }
+  EXPECT_EQ(PairOpenerAt("\uFF08x", 0), 3u);
+  EXPECT_EQ(PairCloserAt("\u201D", 0), 3u);
+  EXPECT_EQ(PairOpenerAt("\u201D", 0), 3u);
+  EXPECT_EQ(PairOpenerAt("`x`", 0), 0u);
+  EXPECT_EQ(PairOpenerAt("*.wav", 0), 0u);
 }
 
 TEST(KeptWordInTest, WordsStayWords) {

@@ -395,7 +395,19 @@ namespace {
 
 absl::optional<NegatedFrame> ParseWhole(absl::string_view text,
                                         absl::string_view language) {
-  std::string ending = CutEnding(&text);
+  // A question's or an exclamation's mark ends the frame as a full stop
+  // does: it stays at the end of the message, never on an object that
+  // the other language puts first ("notes.txt konnte nicht gefunden
+  // werden?").
+  std::string ending;
+  for (const absl::string_view mark : {"?", "!"}) {
+    if (!absl::EndsWith(text, mark)) continue;
+    text.remove_suffix(mark.size());
+    text = absl::StripTrailingAsciiWhitespace(text);
+    ending = std::string(mark);
+    break;
+  }
+  if (ending.empty()) ending = CutEnding(&text);
   if (language == "en") return ParseEnglish(text, std::move(ending));
   if (language == "de") return ParseGerman(text, std::move(ending));
   return absl::nullopt;

@@ -41,7 +41,7 @@ bool IsFrequencyAdverb(absl::string_view lower_word,
 // "konnte", "fehlgeschlagen", kGermanSubjectFailed), the key of its verb (English: the verb, none
 // for "failed"; German: the participle, or the infinitive of "Kann nicht
 // öffnen" and "Öffnen von ... fehlgeschlagen"), its object (the subject of
-// "failed"; may be empty) and the ending kept as written (".", ":", "…");
+// "failed"; may be empty) and the ending kept as written (".", ":", "…", "?", "!");
 // where the frame ends at a colon or a parenthesis, the text after it
 // ("%s" of "Could not open %s: %s", "(%s)" of "... (%s)") and what parts
 // it from the frame (": " or " ").

@@ -126,6 +126,14 @@ TEST(NegatedFrameTest, ParsedFromWholeMessages) {
       {"Das Streichen der Scheune ist fehlgeschlagen.", "de",
        "ist fehlgeschlagen", "", "Das Streichen der Scheune", "."},
       {"%s gescheitert (%s)", "de", "ist fehlgeschlagen", "", "%s", "", "(%s)"},
+      // A question's or exclamation's mark ends the frame, never its
+      // object, which the other language may put first.
+      {"Could not find barn.txt?", "en", "could not", "find", "barn.txt", "?"},
+      {"Cannot paint the barn!", "en", "cannot", "paint", "the barn", "!", "", "the"},
+      {"Unable to milk %s ?", "en", "unable to", "milk", "%s", "?"},
+      {"barn.txt konnte nicht gefunden werden?", "de", "konnte", "gefunden", "barn.txt",
+       "?"},
+      {"Streichen von %s fehlgeschlagen!", "de", "fehlgeschlagen", "streichen", "%s", "!"},
       {"Keine Scheune fehlgeschlagen", "de", nullptr, "", "", ""},
       {"Kann nicht", "de", nullptr, "", "", ""},
       {" konnte nicht gestrichen werden", "de", nullptr, "", "", ""},
