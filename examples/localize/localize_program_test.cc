@@ -408,7 +408,7 @@ TEST_F(LocalizeFileTest, WhatIsNoWordComesBackAsWrittenWithoutMarks) {
   const std::vector<std::pair<std::string, std::string>> strings = {
       {"Open R&&D", "R&&D"},
       {"Open AT&&T", "AT&&T"},
-      {"Save __As", "__As"},
+      {"Sow __Oats", "__Oats"},
       {"Visit example.org/search?q=dog&lang=en", "example.org/search?q=dog&lang=en"},
       {"Open ~/Work_notes", "~/Work_notes"},
       {"Open Report_final.pdf", "Report_final.pdf"},
