@@ -78,7 +78,7 @@ KEPT_FILES = {
 # Files that hold tests, their data or the generators of their data.
 TEST_FILE = re.compile(
     r'(^|/)(testdata|corpus|reproducers)/'
-    r'|_test\.(cc|h|py)$|_testing\.(cc|h)$|_test_[^/]*\.py$'
+    r'|_test\.(cc|h|py)$|_testing\.(cc|h)$'
     r'|(^|/)tools/gen_[^/]*test[^/]*\.py$|(^|/)tools/[^/]*_test\.py$')
 # Files a test reads only as bytes, never as text.
 BINARY_SUFFIXES = {'.zip', '.mo', '.tflite', '.bin', '.gz', '.png'}
