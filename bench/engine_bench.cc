@@ -27,13 +27,13 @@
 #include "absl/strings/ascii.h"
 #include "absl/strings/str_split.h"
 #include "benchmark/benchmark.h"
-#include "examples/translate/line_translator.h"
 #include "service_messages/dict_spec.pb.h"
 #include "translating/native_app/dictionary/dictionarymanager.h"
+#include "translating/native_app/dictionary/linetranslator.h"
 
 namespace {
 
-using ::lingoweave::examples::LineTranslator;
+using ::translating::native_app::mergeddict::LineTranslator;
 using ::translating::native_app::mergeddict::DictionaryManager;
 
 struct Direction {

@@ -56,7 +56,7 @@ TEST(CordEscapeTest, UnescapeAcrossChunks) {
       {{"a\\", "n", "b"}, true, "a\nb"},
       {{"a\\1", "01", "!"}, true, "aA!"},
       {{"\\u00", "e9"}, true, "\xC3\xA9"},
-      {{"plain ", "text"}, true, "plain text"},
+      {{"plain ", "words"}, true, "plain words"},
       {{"ab", "c\\"}, false, "ab"},
       {{"x\\q", "y"}, false, ""},
   };

@@ -619,13 +619,23 @@ def without_false_presents(de_parts, en_parts):
 _FINITE_ENDINGS = ('t', 'e', 'n', 'st')
 
 
-def ding_misspelt_verbs(path):
-    """The verbs of the forms that Ding's verb lines give as a third person
-    present but that are no German word ("speichertb" for "speichert"): no
-    present, no form Ding gives elsewhere, and without the ending of any
-    finite form. The dictd dictionaries made from Ding hold them too."""
+def read_ding(path):
+    """The lines of Ding's file at PATH that pair a German and an English
+    side ("German :: English"), without their line ends. Read once, they
+    serve every reader of Ding in a generator."""
+    with open(path, encoding='utf-8') as ding:
+        return [line.rstrip('\n') for line in ding
+                if not line.startswith('#') and ' :: ' in line]
+
+
+def ding_misspelt_verbs(ding_lines):
+    """The verbs of the forms that Ding's verb lines (DING_LINES, as
+    read_ding gives them) give as a third person present but that are no
+    German word ("speichertb" for "speichert"): no present, no form Ding
+    gives elsewhere, and without the ending of any finite form. The dictd
+    dictionaries made from Ding hold them too."""
     given, false = set(), set()
-    for de_parts, en_parts in _ding_verb_lines(path):
+    for de_parts, en_parts in _ding_verb_lines(ding_lines):
         found = set(false_presents(de_parts, en_parts))
         for index, part in enumerate(de_parts[1:], 1):
             for i, alternative in enumerate(part):
@@ -642,22 +652,19 @@ def is_verb_line(de_parts):
                for label in LABEL.findall(' '.join(de_parts[0])))
 
 
-def _ding_verb_lines(path):
-    """The German and English parts (lists of alternatives) of each of
-    Ding's verb lines, in order."""
-    with open(path, encoding='utf-8') as ding:
-        for line in ding:
-            if line.startswith('#') or ' :: ' not in line:
-                continue
-            de, en = line.rstrip('\n').split(' :: ', 1)
-            de_parts = [split_alternatives(p) for p in de.split(' | ')]
-            if is_verb_line(de_parts):
-                yield de_parts, [split_alternatives(p) for p in en.split(' | ')]
+def _ding_verb_lines(ding_lines):
+    """The German and English parts (lists of alternatives) of each verb
+    line of DING_LINES (as read_ding gives them), in order."""
+    for line in ding_lines:
+        de, en = line.split(' :: ', 1)
+        de_parts = [split_alternatives(p) for p in de.split(' | ')]
+        if is_verb_line(de_parts):
+            yield de_parts, [split_alternatives(p) for p in en.split(' | ')]
 
 
 def ding_verb_forms(path):
     """The finite_verb_forms of each of Ding's verb lines, in order."""
-    for de_parts, en_parts in _ding_verb_lines(path):
+    for de_parts, en_parts in _ding_verb_lines(read_ding(path)):
         yield finite_verb_forms(
             without_false_presents(de_parts, en_parts), en_parts)
 
@@ -685,9 +692,10 @@ def ding_plural_nouns(path):
 
 
 class Ding:
-    """What the Ding dictionary says about forms and phrases."""
+    """What the Ding dictionary says about forms and phrases, read from its
+    lines as read_ding gives them."""
 
-    def __init__(self, path):
+    def __init__(self, ding_lines):
         # (language, key) -> {translation as written: lines giving it}
         self.phrases = {}
         # The same for entries of inflected forms.
@@ -720,12 +728,9 @@ class Ding:
         # Verb phrases ("nach Hause gehen" :: "to go home"), read again once
         # every verb is known.
         self.verb_phrases = []
-        with open(path, encoding='utf-8') as f:
-            for line in f:
-                if line.startswith('#') or ' :: ' not in line:
-                    continue
-                de, en = line.rstrip('\n').split(' :: ', 1)
-                self._read_line(de.split(' | '), en.split(' | '))
+        for line in ding_lines:
+            de, en = line.split(' :: ', 1)
+            self._read_line(de.split(' | '), en.split(' | '))
         self._read_verb_phrases()
 
     def _read_line(self, de_parts, en_parts):

@@ -1194,7 +1194,10 @@ def main():
     english, german = (Dictionary(dictd_dir, name) for _, name in DIRECTIONS)
     english.parse(german.keys)
     german.parse(english.keys)
-    misspelt = demo_forms.ding_misspelt_verbs(ding_path)
+    # Ding is read once: its misspelt verbs, forms, phrasal verbs and
+    # participles all come from these lines.
+    ding_lines = demo_forms.read_ding(ding_path)
+    misspelt = demo_forms.ding_misspelt_verbs(ding_lines)
     english.forget(misspelt)
     german.forget(misspelt)
     examples = Examples(english, german)
@@ -1227,7 +1230,7 @@ def main():
                                               ('en', german, english))}
     del english, german
 
-    ding = demo_forms.Ding(ding_path)
+    ding = demo_forms.Ding(ding_lines)
     counts, inside = {}, {}
     for language, fortunes in (('de', fortunes_de), ('en', fortunes_en)):
         lines = corpora[language]
@@ -1247,7 +1250,9 @@ def main():
             return record.listed
         return [record.answer[1]] + [text for _, text in record.candidates]
 
-    phrasal = phrasal_verbs.read(ding_path)
+    phrasal = phrasal_verbs.of_lines(ding_lines)
+    participle_counts = passive.ding_participle_counts(ding_lines)
+    del ding_lines
     forms = demo_forms.Forms(ding, counts, candidates_of, phrasal)
     del ding
     lines = []
@@ -1263,7 +1268,7 @@ def main():
         f.write('\n'.join(lines) + '\n')
     directory = os.path.dirname(os.path.abspath(output))
     participles = passive.dictionary_participle_lines(
-        lines, passive.ding_participle_counts(ding_path))
+        lines, participle_counts)
     with open(os.path.join(directory, 'demo_participles.tsv'), 'w',
               encoding='utf-8') as f:
         f.writelines(line + '\n' for line in participles)

@@ -158,12 +158,12 @@ class LabelTest(unittest.TestCase):
     def test_marks_ellipsis_and_colon_set_aside_other_strings_skipped(self):
         cases = [
             ('_Save Barn As…', 'Save Barn As'), ('Sa_ve', 'Save'), ('&Open...', 'Open'),
-            ('~Insert', 'Insert'), ('File _name:', 'File name'),
+            ('~Insert', 'Insert'), ('Barn _name:', 'Barn name'),
             ('Cut && Sow', 'Cut & Sow'), ('Read-Only', 'Read-Only'),
             ('  Sow   In ', 'Sow In'), ('New Barn', 'New Barn'),
             ('%s files', None), ('Page %1', None), ('{count} items', None),
             ('${HOME} folder', None), ('<b>Bold</b>', None),
-            ('Copy &amp; Paste', None), ('File not found.', None),
+            ('Copy &amp; Paste', None), ('Barn not found.', None),
             ('Are you sure?', None), ('Two\nlines', None),
             ('gtk_widget_show_all', None), ('100%', None), ('...', None),
             ('one two three four five six', 'one two three four five six'),
@@ -220,8 +220,8 @@ class KeyNameTest(unittest.TestCase):
             (None, 'WebDAV', 'WebDAV', False),
             (None, 'AutoCorrect', 'AutoKorrektur', False),
             (None, 'Page Up', 'Bild auf', False),
-            (None, '_Save As…', 'Speichern _unter …', False),
-            (None, 'MIME Type', 'MIME-Typ', False),
+            (None, '_Sow Oats…', '_Hafer säen …', False),
+            (None, 'HTTP Header', 'HTTP-Header', False),
             (None, 'Read-Only', 'Schreibgeschützt', False),
         ]
         for context, msgid, msgstr, names in cases:
@@ -432,7 +432,7 @@ class VocabularyTest(unittest.TestCase):
         entries = [
             ('keyboard label\x04MonBrightnessDown', 'Monitorhelligkeit senken'),
             ('keyboard label\x04Calculator', 'Taschenrechner'),
-            ('keyboard label\x04No Symbol', 'Kein Symbol'),
+            ('keyboard label\x04No Key', 'Keine Taste'),
             ('ScreenSaver', 'Bildschirmschoner'),
             ('Lock Screen', 'BildschirmSperre'),
             ('Calculator', 'Rechner'), ('Lock Barn', 'Scheune sperren'),
@@ -440,7 +440,7 @@ class VocabularyTest(unittest.TestCase):
             ('No Hay', 'Kein Heu')]
         packages = {'a': entries, 'b': entries, 'c': entries}
         names = ('monbrightnessdown', 'monitorhelligkeit', 'taschenrechner',
-                 'symbol', 'screensaver', 'bildschirmschoner',
+                 'taste', 'screensaver', 'bildschirmschoner',
                  'bildschirmsperre')
         with tempfile.TemporaryDirectory() as root:
             self.write_catalogues(root, packages)

@@ -243,43 +243,42 @@ def _is_phrasal_participle(words):
             parts[1] in phrasal_verbs.PARTICLES)
 
 
-def _ding_participle_lines(path):
-    """The (English participle, German participle) pairs of each of Ding's
-    verb lines: every pair of the alternatives of the line ("gespeichert;
-    abgespeichert :: saved; stored")."""
-    with open(path, encoding='utf-8') as ding:
-        for line in ding:
-            if line.startswith('#') or ' :: ' not in line:
-                continue
-            german, english = line.rstrip('\n').split(' :: ', 1)
-            german_groups = german.split(' | ')
-            english_groups = english.split(' | ')
-            if (len(german_groups) < 3 or len(english_groups) < 3 or
-                    not re.search(r'\{v[tir]\}', german_groups[0])):
-                continue
-            done_de = [w for w in (' '.join(
-                x for x in a.split() if not negation._OBJECT_WORD.match(x))
-                for a in german_groups[2].split('; ')) if w.isalpha()]
-            done_en = [w for w in (' '.join(
-                x for x in a.split() if not _ENGLISH_OBJECT.match(x))
-                for a in english_groups[2].split('; '))
-                if w.isalpha() or _is_phrasal_participle(w)]
-            yield {(en, de) for en in done_en for de in done_de}
+def _ding_participle_lines(ding_lines):
+    """The (English participle, German participle) pairs of each verb line
+    of DING_LINES (as demo_forms.read_ding gives them): every pair of the
+    alternatives of the line ("gespeichert; abgespeichert :: saved;
+    stored")."""
+    for line in ding_lines:
+        german, english = line.split(' :: ', 1)
+        german_groups = german.split(' | ')
+        english_groups = english.split(' | ')
+        if (len(german_groups) < 3 or len(english_groups) < 3 or
+                not re.search(r'\{v[tir]\}', german_groups[0])):
+            continue
+        done_de = [w for w in (' '.join(
+            x for x in a.split() if not negation._OBJECT_WORD.match(x))
+            for a in german_groups[2].split('; ')) if w.isalpha()]
+        done_en = [w for w in (' '.join(
+            x for x in a.split() if not _ENGLISH_OBJECT.match(x))
+            for a in english_groups[2].split('; '))
+            if w.isalpha() or _is_phrasal_participle(w)]
+        yield {(en, de) for en in done_en for de in done_de}
 
 
 def ding_participle_pairs(path):
     """{(English participle, German participle)} of Ding's verbs."""
     pairs = set()
-    for line_pairs in _ding_participle_lines(path):
+    for line_pairs in _ding_participle_lines(demo_forms.read_ding(path)):
         pairs.update(line_pairs)
     return pairs
 
 
-def ding_participle_counts(path):
+def ding_participle_counts(ding_lines):
     """Counter of (English participle, German participle): how many of
-    Ding's verb lines pair them."""
+    Ding's verb lines (DING_LINES, as demo_forms.read_ding gives them) pair
+    them."""
     counts = collections.Counter()
-    for line_pairs in _ding_participle_lines(path):
+    for line_pairs in _ding_participle_lines(ding_lines):
         counts.update(line_pairs)
     return counts
 

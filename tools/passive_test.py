@@ -172,7 +172,8 @@ class SensesTest(unittest.TestCase):
             ('sown', 'gesät')})
 
     def test_dictionary_participles_follow_the_word_list(self):
-        counts = _read_ding(passive.ding_participle_counts)
+        counts = _read_ding(lambda path: passive.ding_participle_counts(
+            demo_forms.read_ding(path)))
         self.assertEqual(counts[('painted', 'gestrichen')], 1)
         self.assertEqual(counts[('painted', 'getüncht')], 1)
         # "painted": the word list's first sense that Ding pairs with it
@@ -386,7 +387,7 @@ class FiniteVerbTest(unittest.TestCase):
                 ding.write('\n'.join(lines) + '\n')
             german = [[forms.get('present') for forms in de]
                       for de, _ in demo_forms.ding_verb_forms(path)]
-            ding = demo_forms.Ding(path)
+            ding = demo_forms.Ding(demo_forms.read_ding(path))
         # The misspelt form belongs to nobody, and its neighbour stays with
         # its own infinitive.
         self.assertEqual(german, [[None, 'füllt auf'], [None, None]])

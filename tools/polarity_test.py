@@ -90,10 +90,10 @@ class PhrasalVerbTest(unittest.TestCase):
         phrasal = phrasal_of()
         for words, joined in [
                 (['Switch', 'On', 'Heating'], ['Switch On', 'Heating']),
-                (['Log', 'out'], ['Log out']),
+                (['Switch', 'off'], ['Switch off']),
                 (['Switch', 'Heating', 'On'], ['Switch', 'Heating', 'On']),
                 (['Sort', 'On', 'Name'], ['Sort', 'On', 'Name']),
-                (['Log', 'In', 'Log', 'Out'], ['Log In', 'Log Out'])]:
+                (['Log', 'In', 'Switch', 'Off'], ['Log In', 'Switch Off'])]:
             self.assertEqual(phrasal.join(words), joined)
 
     def test_the_catalogues_units_are_those_that_end_a_clause(self):
@@ -200,7 +200,7 @@ class OppositePairTest(unittest.TestCase):
     def test_sides_are_found_by_their_forms_only(self):
         for text, language, words, held in [
                 ('Laufwerk en_tsperren', 'de', {'entsperren'}, True),
-                ('Verbindung trennen', 'de', {'verbinden'}, False),
+                ('Kabel trennen', 'de', {'verbinden'}, False),
                 ('Connection lost', 'en', {'connect'}, False),
                 ('Disconnected', 'en', {'disconnect'}, True),
                 ('Turned off the heating', 'en', {'turn off'}, True),

@@ -69,7 +69,7 @@ constexpr char kProgram[] = "lingoweave-localize";
 // The largest input file read, in bytes.
 constexpr uintmax_t kMaxInputBytes = 16 << 20;
 const std::string kUsage = absl::StrCat(
-    "usage: lingoweave-localize [--verbose] [--from CODE --to CODE] [--output OUT] [FILE]\n"
+    "usage: lingoweave-localize [--verbose] [--from CODE --to CODE] [--output OUT] [--] [FILE]\n"
     "Without FILE, localises a small headless demo screen from English into\n"
     "German with the demo package and prints each control's text before and\n"
     "after. With FILE, localises your own strings the same way: FILE is a\n"
@@ -91,6 +91,8 @@ const std::string kUsage = absl::StrCat(
     "                 replaced only once everything succeeded; a device or\n"
     "                 FIFO is written into; the file standard output writes\n"
     "                 to (--output /dev/stdout) is written as standard output\n"
+    "  --             end of the options: the argument after it is FILE, also\n"
+    "                 one whose name begins with '-'\n"
     "Limits: a string of at most ",
     kMaxStringBytes, " bytes, a FILE of at most ", kMaxInputBytes >> 20,
     " MiB (UTF-8, or a\n"
@@ -225,28 +227,36 @@ absl::StatusOr<Options> ParseOptions(int argc, char** argv) {
   Options options;
   std::string from, to;
   bool fileGiven = false;
+  bool optionsDone = false;  // after "--" every argument is the FILE
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      return options;
-    }
-    if (arg == "--verbose") {
-      options.verbose = true;
-      continue;
-    }
-    std::string* value = arg == "--from"     ? &from
-                         : arg == "--to"     ? &to
-                         : arg == "--output" ? &options.output
-                                             : nullptr;
-    if (value != nullptr) {
-      if (i + 1 >= argc) return absl::InvalidArgumentError(absl::StrCat(arg, " needs a value"));
-      *value = argv[++i];
-      if (value->empty()) return absl::InvalidArgumentError(absl::StrCat(arg, " needs a value"));
-      continue;
-    }
-    if (arg.size() > 1 && arg[0] == '-') {
-      return absl::InvalidArgumentError(absl::StrCat("unknown option '", arg, "'"));
+    if (!optionsDone) {
+      if (arg == "--") {
+        optionsDone = true;
+        continue;
+      }
+      if (arg == "--help" || arg == "-h") {
+        options.help = true;
+        return options;
+      }
+      if (arg == "--verbose") {
+        options.verbose = true;
+        continue;
+      }
+      std::string* value = arg == "--from"     ? &from
+                           : arg == "--to"     ? &to
+                           : arg == "--output" ? &options.output
+                                               : nullptr;
+      if (value != nullptr) {
+        if (i + 1 >= argc) return absl::InvalidArgumentError(absl::StrCat(arg, " needs a value"));
+        *value = argv[++i];
+        if (value->empty()) return absl::InvalidArgumentError(absl::StrCat(arg, " needs a value"));
+        continue;
+      }
+      if (arg.size() > 1 && arg[0] == '-') {
+        return absl::InvalidArgumentError(absl::StrCat(
+            "unknown option '", arg, "' (a FILE whose name begins with '-' goes after --)"));
+      }
     }
     if (fileGiven) {
       return absl::InvalidArgumentError(absl::StrCat("unexpected argument '", arg, "'"));

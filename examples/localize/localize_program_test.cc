@@ -74,7 +74,8 @@ TEST(LocalizeProgramTest, OptionsAndOutputErrorsAsTheTranslator) {
   const LocalizeRun help = RunLocalize("--help 2>/dev/null");
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_TRUE(absl::StartsWith(help.out, "usage: lingoweave-localize")) << help.out;
-  for (const char* part : {"--verbose", "--output OUT", "4096 bytes", " 4 FILE cannot be used"}) {
+  for (const char* part : {"--verbose", "--output OUT", "4096 bytes", " 4 FILE cannot be used",
+                           "  --             end of the options"}) {
     EXPECT_TRUE(absl::StrContains(help.out, part)) << part << "\n" << help.out;
   }
 
@@ -244,6 +245,41 @@ std::vector<std::string> PlaceholdersOfLines(const std::string& text) {
 // A string spelling a key of the package's label entries ("__noun_
 // folder", the literal "_noun_ folder" of a catalogue) is text: none of the
 // entries' answers comes out ("_m_ Ord_ner Ordner ordner" once did).
+// "--" ends the options, so a FILE may be named with a leading '-'; without
+// it that name is an unknown option, and the message says to use "--".
+TEST_F(LocalizeFileTest, AFileNamedWithADashGoesAfterTheEndOfTheOptions) {
+  Write("-house.txt", "house\n");
+  Write("--verbose", "dog\n");
+  const auto runInDir = [this](const std::string& arguments) {
+    FILE* pipe = popen(
+        absl::StrCat("cd ", dir_, " && ", LW_LOCALIZE_PROGRAM, " ", arguments, " 2>&1").c_str(),
+        "r");
+    LocalizeRun run{-1, ""};
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    size_t read;
+    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0) run.out.append(buffer, read);
+    const int status = pclose(pipe);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+  };
+  for (const auto& [arguments, out] :
+       {std::pair<std::string, std::string>{"-- -house.txt", "Haus\n"},
+        {"--from en --to de -- -house.txt", "Haus\n"},
+        {"-- --verbose", "Hund\n"}}) {
+    const LocalizeRun run = runInDir(arguments);
+    EXPECT_EQ(run.exit_code, 0) << arguments << "\n" << run.out;
+    EXPECT_EQ(run.out, out) << arguments;
+  }
+  const LocalizeRun refused = runInDir("-house.txt");
+  EXPECT_EQ(refused.exit_code, 2) << refused.out;
+  EXPECT_THAT(refused.out, HasSubstr("unknown option '-house.txt' (a FILE whose name begins with "
+                                     "'-' goes after --)"));
+  const LocalizeRun two = runInDir("-- -house.txt --verbose");
+  EXPECT_EQ(two.exit_code, 2) << two.out;
+  EXPECT_THAT(two.out, HasSubstr("unexpected argument '--verbose'"));
+}
+
 TEST_F(LocalizeFileTest, StringsSpellingPackageKeysReachNoEntry) {
   const std::string found = absl::StrCat(
       LW_LOCALIZE_TESTDATA, "/localize_doubled_marks_and_marker_entries.txt");
@@ -372,7 +408,7 @@ TEST_F(LocalizeFileTest, WhatIsNoWordComesBackAsWrittenWithoutMarks) {
   const std::vector<std::pair<std::string, std::string>> strings = {
       {"Open R&&D", "R&&D"},
       {"Open AT&&T", "AT&&T"},
-      {"Save __As", "__As"},
+      {"Sow __Oats", "__Oats"},
       {"Visit example.org/search?q=dog&lang=en", "example.org/search?q=dog&lang=en"},
       {"Open ~/Work_notes", "~/Work_notes"},
       {"Open Report_final.pdf", "Report_final.pdf"},

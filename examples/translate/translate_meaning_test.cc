@@ -317,7 +317,7 @@ TEST(TranslateMeaningTest, QuantitiesKeepTheirUnitsAsWritten) {
       {"Das Kabel ist 1.5m lang.", "1.5m long"},
       {"Die Strecke ist 1.000 km lang.", "1.000 km long"},
       {"Der Zug f\u00E4hrt 300 km/h.", "300 km/h."},
-      {"Die Wohnung hat 75 m\u00B2.", "75 m\u00B2."},
+      {"Der Garten misst 75 m\u00B2.", "75 m\u00B2."},
       {"Die Fahrt dauert 4 h.", "4 h."},
       {"Das Netz liefert 230 V.", "230 V."},
       {"Der Motor leistet 75 kW.", "75 kW."},
@@ -516,7 +516,7 @@ TEST(TranslateMeaningTest, PronounsInsidePhrasesKeepTheirSense) {
                  {"Der Hund lief zu uns.", {"to us"}, {"resolve"}},
                  {"Sie hat von uns gehört.", {"of us", "from us", "about us"},
                   {"distance"}},
-                 {"Ich denke oft an sie.", {"her", "them"}, {"you", "align"}}});
+                 {"Wir glauben fest an sie.", {"her", "them"}, {"you", "align"}}});
 }
 
 // The engine reads a correlative negation apart with the translation that

@@ -4,8 +4,11 @@
 #include <set>
 
 #include "absl/status/status.h"
+#include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
+#include "absl/strings/string_view.h"
+#include "absl/strings/strip.h"
 
 namespace lingoweave::examples {
 
@@ -34,9 +37,26 @@ const char kTranslateUsage[] =
     "  --verbose       write the engine's log lines to standard error\n"
     "  --version       print the program's version and the package variant\n"
     "                  it reads\n"
+    "  --              end of the options: every argument after it is text,\n"
+    "                  also one that begins with '-' (-- \"-2 dB is quiet.\")\n"
     "Exit codes: 0 every line translated; 1 something copied through;\n"
     "2 usage error; 3 nothing could start (no package for the pair, damaged\n"
     "package, failed install, unreadable input) or the output failed.\n";
+
+namespace {
+
+// "-x", "--name" or "--two-words": what a mistyped option looks like, as
+// opposed to a text such as "-2 dB" or "- item".
+bool LooksLikeOptionName(absl::string_view arg) {
+  absl::string_view name = absl::StripPrefix(absl::StripPrefix(arg, "-"), "-");
+  if (name.empty() || !absl::ascii_isalpha(name[0])) return false;
+  for (char c : name) {
+    if (!absl::ascii_isalnum(c) && c != '-' && c != '_') return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 absl::StatusOr<TranslateOptions> ParseTranslateOptions(
     const std::vector<std::string>& args) {
@@ -100,8 +120,13 @@ absl::StatusOr<TranslateOptions> ParseTranslateOptions(
         *switches.at(name) = true;
       }
     } else {
-      return absl::InvalidArgumentError(
-          absl::StrCat("unknown option '", name, "'"));
+      // A text that begins with '-' ("-2 dB ...") reads as an option; when
+      // the argument is no option's shape, the message says how to give it.
+      return absl::InvalidArgumentError(absl::StrCat(
+          "unknown option '", name, "'",
+          LooksLikeOptionName(name)
+              ? ""
+              : " (a text that begins with '-' goes after --)"));
     }
   }
   if (options.help || options.version) return options;

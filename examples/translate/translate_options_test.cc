@@ -1,5 +1,6 @@
 #include "examples/translate/translate_options.h"
 
+#include "absl/strings/match.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -30,6 +31,48 @@ TEST(TranslateOptionsTest, ValuesSwitchesAndText) {
   auto again = ParseTranslateOptions(TranslateOptionsToArgs(*options));
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(TranslateOptionsToArgs(*again), TranslateOptionsToArgs(*options));
+}
+
+// "--" ends the options, so a text may begin with '-' wherever it stands
+// among the text's arguments; without it such a text is an unknown option,
+// and the message says to put it after "--".
+TEST(TranslateOptionsTest, TextsThatBeginWithADash) {
+  for (const std::vector<std::string>& text :
+       {std::vector<std::string>{"-2 dB could not be applied."},
+        std::vector<std::string>{"-3 \u00b0C tonight", "-", "--colour"},
+        std::vector<std::string>{"Temperatur:", "-5 Grad"},
+        std::vector<std::string>{"-Bitte-"}}) {
+    std::vector<std::string> args = {"--from", "de", "--to", "en", "--"};
+    args.insert(args.end(), text.begin(), text.end());
+    auto options = ParseTranslateOptions(args);
+    ASSERT_TRUE(options.ok()) << options.status();
+    EXPECT_EQ(options->text, text);
+    EXPECT_EQ(options->from, "de");
+  }
+  // After "--" an option's name is text too.
+  auto later = ParseTranslateOptions({"--to", "de", "--", "-x", "--from", "en"});
+  ASSERT_FALSE(later.ok());
+  EXPECT_THAT(later.status().message(), HasSubstr("--from and --to are required"));
+
+  struct Case {
+    std::vector<std::string> args;
+    bool hint;  // whether the message says to put the text after --
+  } cases[] = {
+      {{"--from", "en", "--to", "de", "-2 dB could not be applied."}, true},
+      {{"-40 degrees tonight", "--from", "en", "--to", "de"}, true},
+      {{"--from", "en", "--to", "de", "- first item"}, true},
+      {{"--from", "en", "--to", "de", "--colour"}, false},
+      {{"--from", "en", "--to", "de", "-x"}, false},
+      {{"--from", "en", "--to", "de", "--dry-run"}, false},
+  };
+  for (const Case& c : cases) {
+    auto options = ParseTranslateOptions(c.args);
+    ASSERT_FALSE(options.ok()) << c.args.back();
+    EXPECT_THAT(options.status().message(), HasSubstr("unknown option '"));
+    EXPECT_EQ(absl::StrContains(options.status().message(), "goes after --"),
+              c.hint)
+        << options.status();
+  }
 }
 
 TEST(TranslateOptionsTest, InstallInfoHelpOrVersionAlone) {

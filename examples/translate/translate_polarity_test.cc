@@ -491,14 +491,14 @@ TEST(PolaritySideTest, WordsOfASideAreFoundByTheirForms) {
   } kCases[] = {
       {"Laufwerk en_tsperren", "de", {"entsperren"}, true},
       {"Entsperrte Laufwerke", "de", {"entsperren"}, true},
-      {"Verbindung trennen", "de", {"verbinden"}, false},
+      {"Kabel trennen", "de", {"verbinden"}, false},
       {"Eingeloggt als %s", "de", {"einloggen"}, true},
       {"Ausgeloggt", "de", {"einloggen"}, false},
       {"Connection lost", "en", {"connect"}, false},
       {"Disconnected", "en", {"disconnect"}, true},
       {"Turned off the heating", "en", {"turn off"}, true},
       {"Off the record", "en", {"turn off"}, false},
-      {"Speichern unter", "de", {"nie", "niemals"}, false},
+      {"Sichern unter", "de", {"nie", "niemals"}, false},
       {"Nie speichern", "de", {"nie", "niemals"}, true},
   };
   for (const auto& c : kCases) {
@@ -755,9 +755,9 @@ TEST_F(PolarityProgramTest, PhrasalVerbsAreOneUnit) {
       {"en", "Turn On Heating", "Heizung einschalten"},
       {"en", "Switch On Garden Pump", "Gartenpumpe einschalten"},
       {"en", "Switch off the garden pump", "Die Gartenpumpe ausschalten"},
-      {"en", "Log Out User", "Benutzer abmelden"},
-      {"en", "ZOOM OUT", "VERKLEINERN"},
-      {"en", "Zoom Out Map", "Karte verkleinern"},
+      {"en", "Log Out Guest", "Gast abmelden"},
+      {"en", "SWITCH OFF", "AUSSCHALTEN"},
+      {"en", "Zoom Out Plan", "Plan verkleinern"},
       {"de", "Konto abmelden", "Log out account"},
       {"de", "Anmelden", "Log In"},
       {"de", "Ausschalten", "Turn Off"},
@@ -780,7 +780,7 @@ TEST_F(PolarityProgramTest, UnitsInRunningTextSayTheCataloguesVerb) {
       {"Please turn on the heating.", "einschalten"},
       {"TURN ON THE PUMP.", "einschalten"},
       {"Turn off the lights.", "ausschalten"},
-      {"Log out now.", "abmelden"},
+      {"Please log out first.", "abmelden"},
   };
   std::vector<std::string> lines;
   for (const auto& c : kCases) lines.push_back(c.line);
@@ -884,7 +884,7 @@ TEST_F(PolarityProgramTest, OnAndOffAreStates) {
   }
   // No states: a phrasal verb ("Log on"), its particle after the object
   // ("Turn Bluetooth on"), a participle ("Based on"), a command's German
-  // verb ("Senden an": "Send To"), the particle of a separable verb.
+  // verb ("Schicken an": "Send to"), the particle of a separable verb.
   const struct {
     const char* from;
     const char* line;
@@ -893,7 +893,7 @@ TEST_F(PolarityProgramTest, OnAndOffAreStates) {
       {"en", "Log on", " an"},
       {"en", "Turn Bluetooth on", " an"},
       {"en", "Based on", " an"},
-      {"de", "Senden an", " on"},
+      {"de", "Schicken an", " on"},
       {"de", "Schalte das Licht an", " on"},
       {"en", "The heating is turned on.", " an."},
       {"de", "Der Tisch ist aus Holz.", " off wood."},
@@ -1034,7 +1034,7 @@ TEST_F(PolarityProgramTest, AdverbsOfFrequencyStayWordsOfTheirOwn) {
       {"delete the message", "die Meldung löschen"},
       {"print the invoice", "die Rechnung drucken"},
       {"save backups", "Sicherungen speichern"},
-      {"show hidden files", "verborgene Dateien anzeigen"},
+      {"show hidden folders", "verborgene Ordner anzeigen"},
       {"water the garden", "den Garten gießen"}};
   const std::array<std::pair<std::string, std::string>, 2> kAdverbs = {
       std::pair<std::string, std::string>{"Always", "Immer"},

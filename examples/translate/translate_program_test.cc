@@ -802,6 +802,26 @@ TEST_F(ProgramTest, VersionAndHelp) {
                                       " (packages of variant 25)\n"));
   EXPECT_EQ(version.err, "");
   EXPECT_THAT(RunProgram({"--help"}).out, HasSubstr("  --version "));
+  EXPECT_THAT(RunProgram({"--help"}).out, HasSubstr("  --              end of the options"));
+}
+
+// A text that begins with '-' goes after "--"; it is translated, its
+// number and sign kept, and without "--" the usage error says so.
+TEST_F(ProgramTest, TextAfterTheEndOfTheOptions) {
+  for (const auto& [from, to, text] :
+       {std::make_tuple("en", "de", "-2 dB could not be applied."),
+        std::make_tuple("de", "en", "-5 Grad in der Nacht.")}) {
+    ProgramRun run = RunProgram({"--from", from, "--to", to, "--", text});
+    EXPECT_NE(run.exit_code, 2) << run.err;
+    EXPECT_NE(run.exit_code, 3) << run.err;
+    EXPECT_THAT(run.out, ::testing::StartsWith(std::string(text, 2)));
+    EXPECT_EQ(run.out.back(), '\n');
+
+    ProgramRun refused = RunProgram({"--from", from, "--to", to, text});
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_THAT(refused.err, HasSubstr("goes after --"));
+    EXPECT_EQ(refused.out, "");
+  }
 }
 
 TEST_F(ProgramTest, SentencesTakeThePhraseBasedPath) {

@@ -177,7 +177,7 @@ TEST_F(RunningTextProgramTest, WordsKeepTheirPartInTheirClause) {
        {"Bluetooth aktiviert", {}, {"activates"}},
        {"Die Vorschau wird aktiviert.", {}, {"activates"}},
        {"Der Name, der ersetzt werden soll.", {}, {"replaces"}},
-       {"Wird berechnet", {"calculated"}, {"calculates", "bills"}},
+       {"Wird jetzt berechnet", {"calculated"}, {"calculates", "bills"}},
        {"Mehrere Ordner fehlen.", {"folders"}, {"folder"}},
        {"Die Filter sind aktiv.", {"filters"}, {"filter"}},
        {"Jeder Filter kann entfernt werden.", {"filter"}, {"filters"}},

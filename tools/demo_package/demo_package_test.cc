@@ -294,8 +294,8 @@ TEST(DemoPackageTest, WholeInputAnswersLeaveSentenceCandidatesAlone) {
       // Spelt like "print": the first answer counts.
       "en\t=\tPrint\tunknown\tdrucken\n"
       "en\t=\tbookmarks\tunknown\tLesezeichen\n"
-      "en\t=\tshow hidden files in the list\tunknown\t"
-      "Verborgene Dateien zeigen\n"
+      "en\t=\tshow hidden barns in the list\tunknown\t"
+      "Verborgene Scheunen zeigen\n"
       "de\t=\tDrucken\tunknown\tPrint\n"
       "de\t=\tDrucken als PDF\tunknown\tPrint as PDF\n"
       "de\t=\tdrucken\tunknown\tprint out\n");
@@ -314,8 +314,8 @@ TEST(DemoPackageTest, WholeInputAnswersLeaveSentenceCandidatesAlone) {
       {"English", "Sprache Englisch"}, {"URL", "Adresse"}, {"and", "und"},
       {"new", "neu"}, {"about", "\xC3\xBC" "ber"},
       {"open", "\xC3\xB6" "ffnen"}, {"bookmarks", "Lesezeichen"},
-      {"show hidden files in the list", "Verborgene Dateien zeigen"},
-      {"show hidden files", "-"},
+      {"show hidden barns in the list", "Verborgene Scheunen zeigen"},
+      {"show hidden barns", "-"},
   };
   for (const auto& t : terms) EXPECT_EQ(en_de.Term(t.text), t.term) << t.text;
   // Inside a longer input the sentence candidates are what they were: the

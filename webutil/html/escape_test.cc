@@ -70,7 +70,7 @@ TEST(EscapeTest, ShouldEscapeString) {
   for (const char* text : {"<", ">", "&", "\"", "'", "ab<"}) {
     EXPECT_TRUE(ShouldEscapeString(text)) << text;
   }
-  for (const char* text : {"", "plain text\t;#", "\xc3\xa9"}) {
+  for (const char* text : {"", "plain words\t;#", "\xc3\xa9"}) {
     EXPECT_FALSE(ShouldEscapeString(text)) << text;
   }
 }

@@ -57,7 +57,7 @@ TEST(MalayalamChilluTest, OffsetsMapBackToTheOriginal) {
 TEST(MalayalamChilluTest, OtherTextStays) {
   const std::string cases[] = {
       "",
-      "plain text",
+      "plain words",
       "\xE0\xB4\xA3" + kVirama + " x",  // no joiner
       kChilluNN + kChilluLL,            // already atomic
       "\xE0\xB4\x95" + kVirama + "\xE2\x80\x8D",  // KA is no chillu

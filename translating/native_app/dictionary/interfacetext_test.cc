@@ -178,9 +178,9 @@ TEST(FormatPlaceholdersTest, KeptTextIsURLsAddressesIdentifiersAndGluedWords) {
       {"Johnson&Johnson, AT&T, 3.5 and 1,000, _Open, E&xit",
        {"Johnson&Johnson", "AT&T", "E&xit"}},
       {"Open AT&&T or R&&D now", {"AT&&T", "R&&D"}},
-      // A label's mark is none: "E&xit", "Save &As".
+      // A label's mark is none: "E&xit", "Sow &Oats".
       {"E&xit", {}},
-      {"Save &As", {}},
+      {"Sow &Oats", {}},
       // Host names the public-suffix list knows, with or without a path.
       {"Visit example.com/?a=1&b=2 today", {"example.com/?a=1&b=2"}},
       {"Open docs.example.org/x?id=3&lang=de", {"docs.example.org/x?id=3&lang=de"}},
@@ -438,8 +438,8 @@ TEST(AcceleratorMarkTest, OneCandidateWhereAMarkCanBe) {
       {"E_xit", false, -1},
       {"E_xit", true, 1},
       {"Cu_t", true, 2},
-      {"Print Pre_view", true, 9},
-      {"Save _As", false, 5},
+      {"Barn Pre_view", true, 8},
+      {"Sow _Oats", false, 4},
       // Never in URLs or e-mail addresses.
       {"Visit https://example.com/?a=1&b=2 today", false, -1},
       {"Visit https://example.com/?a=1&b=2 today", true, -1},
@@ -630,7 +630,7 @@ TEST(TranslateInterfaceTextTest, StructureSurvivesAndRunsAreLookedUp) {
       {"en", "Copy the file to Backup_old first.", true, "Copy the file to Backup_old first.",
        {"Copy the file to Backup_old first."}, {"Copy the file to Backup_old first."}},
       // "__" is GTK's literal underscore: no mark, kept as written.
-      {"en", "Save __As", true, "Speichern __As", {"Save __As"}, {}},
+      {"en", "Sow __Oats", true, "S\u00E4en __Oats", {"Sow __Oats"}, {}},
       {"en", "Qw&zx", false, "Qw&zx", {"Qwzx"}, {"Qw&zx"}},
       {"en", "NASA", false, "NASA", {"NASA"}, {"NASA"}},
       {"en", "DELETE USB", false, "L\u00D6SCHEN USB", {"Delete USB"}, {}},
@@ -669,7 +669,7 @@ TEST(TranslateInterfaceTextTest, StructureSurvivesAndRunsAreLookedUp) {
                         {"Scheune \u00F6ffnen", "Open barn"},
                         {"Neue Scheune", "New barn"},
                         {"Open Report_final.pdf", "\u00D6ffnen Report_final.pdf"},
-                        {"Save __As", "Speichern __As"}});
+                        {"Sow __Oats", "S\u00E4en __Oats"}});
     InterfaceTextOptions options;
     options.interface_string = c.interface_string;
     InterfaceTextTranslation out;
@@ -755,7 +755,7 @@ TEST(TranslateInterfaceTextTest, ARunThatWouldChangeAPlaceholderStaysAsWritten) 
   // would make "%f"; a new "&" would be a second mark.
   TableEngine engine({{"(the) file", "die Datei"},
                       {"%\u00FCber", "%f\u00FCr"},
-                      {"Save all", "Alle &speichern"}});
+                      {"Water all", "Alle &gie\u00DFen"}});
   const struct {
     const char* text;
     const char* expected;
@@ -764,7 +764,7 @@ TEST(TranslateInterfaceTextTest, ARunThatWouldChangeAPlaceholderStaysAsWritten) 
       {"%1(the) file", "%1(the) file", {"(the) file"}},
       // A "%" that opens nothing keeps the letters glued to it.
       {"%\u00FCber", "%\u00FCber", {}},
-      {"&Save all", "&Save all", {"Save all"}},
+      {"&Water all", "&Water all", {"Water all"}},
   };
   for (const auto& c : kCases) {
     InterfaceTextTranslation out;
@@ -873,10 +873,10 @@ TEST(TranslateInterfaceTextTest, OnlyAWholeTextMayBeALabelAndKeptWordsComeBackAs
       {"Remove %d Items", {"cut:Remove", "cut:Items"}, "Remove %d items"},
       {"Save && Close", {"cut:Save", "cut:Close"}, "Save && close"},
       // A mark, tags, a label's ending and other cells leave it whole.
-      {"&Open File", {"whole:Open File"}, "&Open file"},
+      {"&Open Barn", {"whole:Open Barn"}, "&Open barn"},
       {"<b>Open</b> File", {"cut:Open", "cut:File"}, "<b>Open</b> file"},
       {"<b>Open File</b>", {"whole:Open File"}, "<b>Open file</b>"},
-      {"Save As\u2026\tCtrl+Shift+S", {"whole:Save As"}, "Save as\u2026\tCtrl+Shift+S"},
+      {"Sow Oats\u2026\tCtrl+Shift+S", {"whole:Sow Oats"}, "Sow oats\u2026\tCtrl+Shift+S"},
       // Running text: a mark opening a word is read, none inside a word.
       {"&Do Not Water The Roses Today.", {"whole:Do Not Water The Roses Today."},
        "&Do not water the roses today."},

@@ -33,7 +33,7 @@ TEST(IsNegatedTest, NegationWordsOfEachLanguage) {
       {"Ni&cht", "de", true},
       {"Nicht_", "de", true},
       {"Keinerlei Nichtigkeit", "de", false},
-      {"Datei \u00f6ffnen", "de", false},
+      {"Scheune \u00f6ffnen", "de", false},
       {"nicht", "fr", false},
   };
   for (const auto& c : kCases) {
