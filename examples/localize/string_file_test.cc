@@ -335,7 +335,8 @@ TEST(StringFileTest, SuggestionsMsgfmtWouldRefuseAreNotWritten) {
        {{"{a} and {b}", {"{b} und {a}", {}}}}, "keep the placeholders as written"},
       {"msgid \"{0} of {1}\"\nmsgstr \"\"", {{"{0} of {1}", {"{1} von {0}", {}}}},
        "keep the placeholders as written"},
-      {"msgid \"% d days\"\nmsgstr \"\"", {{"% d days", {"% D Tage", {}}}}, "% d"},
+      {"msgid \"% d days\"\nmsgstr \"\"", {{"% d days", {"% D Tage", {}}}},
+       "'D' is not a valid conversion specifier"},
       // msgfmt checks nothing of a source it cannot read as a format string.
       {"#, python-brace-format\nmsgid \"Open {item[the file and the folder and the window and "
        "the list and the picture and the account and the user and the message]} now\"\nmsgstr "
