@@ -512,6 +512,80 @@ msgstr "Köter"
   EXPECT_EQ(std::system(check.c_str()), 0) << po;
 }
 
+// Brace fields longer than any bound a reader might set: each suggestion
+// holds the entry's field as written (read here from its first "{" to its
+// last "}"), or the entry stays untranslated and says why; msgfmt accepts
+// the catalogue.
+TEST_F(LocalizeFileTest, LongBraceFieldsComeBackAsWrittenOrTheEntryStays) {
+  const std::string po = Path("long.po");
+  const LocalizeRun run = RunLocalize(absl::StrCat(
+      "--verbose --output ", po, " ", LW_LOCALIZE_TESTDATA,
+      "/localize_en_de_long_brace_field_translated.pot 2>&1"));
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  const absl::StatusOr<GettextCatalog> catalog = ReadGettextCatalog(Read("long.po"));
+  ASSERT_TRUE(catalog.ok()) << catalog.status();
+  int entries = 0;
+  for (const auto& entry : catalog->entries()) {
+    const GettextMessage message = catalog->Message(entry);
+    if (message.IsHeader()) continue;
+    ++entries;
+    const std::string field =
+        message.id.substr(message.id.find('{'), message.id.rfind('}') + 1 - message.id.find('{'));
+    ASSERT_GT(field.size(), 2u) << message.id;
+    SCOPED_TRACE(absl::StrCat(message.id, " -> ", message.translations.at(0)));
+    if (message.translations.at(0).empty()) {
+      ASSERT_FALSE(message.comments.empty());
+      EXPECT_THAT(std::string(message.comments.at(0)), StartsWith("# left untranslated: "));
+      continue;
+    }
+    EXPECT_EQ(Count(message.translations.at(0), field), 1);
+    EXPECT_EQ(Count(message.translations.at(0), "{"), Count(message.id, "{"));
+  }
+  EXPECT_EQ(entries, 3);
+  ASSERT_EQ(std::system("msgfmt --version >/dev/null 2>&1"), 0)
+      << "msgfmt is not installed (scripts/install-deps.sh installs gettext)";
+  EXPECT_EQ(std::system(absl::StrCat("msgfmt --check-format --use-fuzzy -o /dev/null ", po).c_str()), 0);
+}
+
+// printf's blank flag in a file of strings, both ways: "% d" and the
+// conversions with it come back as written, at the start, inside and at
+// the end of a line; a percentage before a word stays text.
+TEST_F(LocalizeFileTest, BlankFlagConversionsComeBackAsWritten) {
+  const struct {
+    const char* languages;
+    std::vector<std::pair<std::string, std::vector<std::string>>> lines;  // and what it keeps
+  } kDirections[] = {
+      {"--from de --to en",
+       {{"% d Tage", {"% d "}},
+        {"Noch % d Tage", {"% d "}},
+        {"Gel\u00F6scht: % d", {": % d"}},
+        {"%1$ d von %2$ d Dateien", {"%1$ d", "%2$ d"}},
+        {"50 % der Nutzer", {"50 % "}}}},
+      {"--from en --to de",
+       {{"% d days left", {"% d "}},
+        {"Files: % d", {": % d"}},
+        {"Only %- 8s remain", {"%- 8s"}},
+        {"DELETE % d FILES", {" % d "}}}},
+  };
+  for (const auto& direction : kDirections) {
+    std::string input;
+    for (const auto& [line, kept] : direction.lines) absl::StrAppend(&input, line, "\n");
+    const LocalizeRun run = RunLocalize(absl::StrCat(direction.languages, " ",
+                                                     Write("blank.txt", input), " 2>/dev/null"));
+    ASSERT_EQ(run.exit_code, 0);
+    const std::vector<std::string> out = absl::StrSplit(run.out, '\n');
+    ASSERT_EQ(out.size(), direction.lines.size() + 1) << run.out;
+    for (size_t i = 0; i < direction.lines.size(); ++i) {
+      const auto& [line, kept] = direction.lines[i];
+      SCOPED_TRACE(absl::StrCat(line, " -> ", out[i]));
+      EXPECT_NE(out[i], line) << "nothing translated";
+      for (const std::string& piece : kept) EXPECT_EQ(Count(out[i], piece), 1) << piece;
+      // "der" is a word, no conversion's letter.
+      if (absl::StrContains(line, "% der")) EXPECT_EQ(Count(out[i], "% d"), 0);
+    }
+  }
+}
+
 // --output writes the output and nothing else: into a device or FIFO, the
 // file a link leads to in place of that file, never the input.
 TEST_F(LocalizeFileTest, OutputGoesWhereItLeadsAndNothingElse) {

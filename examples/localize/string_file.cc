@@ -167,6 +167,22 @@ std::string LineBreakRefusal(absl::string_view first, absl::string_view second,
                       " with '\\n'");
 }
 
+// Why a suggestion may not stand for its source: it does not hold the
+// source's placeholders (the directives of the entry's format languages,
+// or those the common grammars read, and tags) as written, in their order.
+// The translator passes them through, so any change is its own fault, and
+// msgfmt checks nothing of a source it cannot read as a format string
+// ("{item[the file]}" of python-brace-format): none when they agree.
+absl::optional<std::string> PlaceholdersChanged(absl::string_view source,
+                                                absl::string_view suggestion,
+                                                const mergeddict::InterfaceTextOptions& options) {
+  const std::vector<std::string> kept = mergeddict::FormatPlaceholders(source, options);
+  const std::vector<std::string> written = mergeddict::FormatPlaceholders(suggestion, options);
+  if (kept == written) return absl::nullopt;
+  return absl::StrCat("the suggestion does not keep the placeholders as written, in their order (",
+                      absl::StrJoin(kept, " "), " -> ", absl::StrJoin(written, " "), ")");
+}
+
 }  // namespace string_file_internal
 
 namespace sfi = string_file_internal;
@@ -425,10 +441,12 @@ void StringFile::WriteCatalog(const Localizations& localizations, absl::string_v
       if (reasons.empty()) {
         // msgfmt's checks, and the tags the entry's strings hold.
         absl::optional<std::string> refusal = MsgfmtRefusal(message, translations, edit.flags);
+        const sfi::mergeddict::InterfaceTextOptions options{/*interface_string=*/true, edit.flags};
         for (size_t i = 0; i < sources.size() && !refusal.has_value(); ++i) {
-          refusal = sfi::mergeddict::FormatPlaceholderMismatch(
-              sources[i], translations[i],
-              sfi::mergeddict::InterfaceTextOptions{/*interface_string=*/true, edit.flags});
+          refusal = sfi::mergeddict::FormatPlaceholderMismatch(sources[i], translations[i], options);
+          if (!refusal.has_value()) {
+            refusal = sfi::PlaceholdersChanged(sources[i], translations[i], options);
+          }
         }
         if (refusal.has_value()) reasons.push_back(*std::move(refusal));
       }

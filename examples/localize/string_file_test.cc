@@ -325,6 +325,31 @@ TEST(StringFileTest, SuggestionsMsgfmtWouldRefuseAreNotWritten) {
        {{"Files\n", {"Dateien\n", {}}}, {"One file", {"Eine Datei", {}}}},
        "'msgid' and 'msgid_plural' entries do not both end with '\\n'"},
       {"msgid \"Quit\"\nmsgstr \"\"", {{"Quit", {"", {}}}}, "its translation is empty"},
+      // msgfmt takes these, but the suggestion does not keep the
+      // placeholders as written, in their order: in kind, count or order.
+      {"#, c-format\nmsgid \"%x bytes\"\nmsgstr \"\"", {{"%x bytes", {"%X Bytes", {}}}},
+       "keep the placeholders as written"},
+      {"#, c-format\nmsgid \"%1$s of %2$s\"\nmsgstr \"\"",
+       {{"%1$s of %2$s", {"%2$s: %1$s", {}}}}, "(%1$s %2$s -> %2$s %1$s)"},
+      {"#, python-brace-format\nmsgid \"{a} and {b}\"\nmsgstr \"\"",
+       {{"{a} and {b}", {"{b} und {a}", {}}}}, "keep the placeholders as written"},
+      {"msgid \"{0} of {1}\"\nmsgstr \"\"", {{"{0} of {1}", {"{1} von {0}", {}}}},
+       "keep the placeholders as written"},
+      {"msgid \"% d days\"\nmsgstr \"\"", {{"% d days", {"% D Tage", {}}}},
+       "'D' is not a valid conversion specifier"},
+      // msgfmt checks nothing of a source it cannot read as a format string.
+      {"#, python-brace-format\nmsgid \"Open {item[the file and the folder and the window and "
+       "the list and the picture and the account and the user and the message]} now\"\nmsgstr "
+       "\"\"",
+       {{"Open {item[the file and the folder and the window and the list and the picture and the "
+         "account and the user and the message]} now",
+         {"{Punkt[die Datei und der Ordner und das Fenster und die Liste und das Bild und das "
+          "Konto und der Nutzer und die Nachricht]} jetzt \u00F6ffnen",
+          {}}}},
+       "keep the placeholders as written"},
+      {"#, python-brace-format\nmsgid \"{first} and {second} of {item[a b c]}\"\nmsgstr \"\"",
+       {{"{first} and {second} of {item[a b c]}", {"{first} und {second} von {item[a b c]}", {}}}},
+       ""},
   };
   for (const Case& c : cases) {
     const StringFile file = ReadOrDie("x.pot", c.entry + "\n");

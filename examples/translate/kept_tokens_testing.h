@@ -117,6 +117,13 @@ inline std::vector<KeptToken> KeptTokens() {
       {"{2,time,medium}"},
       // A `%` that no grammar reads, with the letters glued to it.
       {"%J@"},
+      // printf's blank flag, alone and among others; a brace field longer
+      // than any bound a reader might set.
+      {"% d"},
+      {"%1$ d"},
+      {"%- 8s"},
+      {"{entry[the first and the second and the third and the fourth and the fifth and the "
+       "sixth and the seventh and the eighth and the ninth and the tenth]}"},
       // Versions with a word part, numbers joined to a word by a hyphen.
       {"1.0.0-beta"},
       {"0.9-preview"},

@@ -381,6 +381,8 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
       {"translate_de_en_mark_moved_onto_word_with_digits.txt", 0, {"v2"}, {"&v2"}},
       // A web address keeps its escape and cuts no text.
       {"translate_de_en_percent_escape_in_url_cuts_text.txt", 0, {"example.org/?q=a%20b"}},
+      // printf's blank flag opens a conversion, whose letter keeps its case.
+      {"translate_de_en_printf_blank_flag_changed.txt", 0, {"% d "}, {"% D"}},
       // Every pair of quotes or brackets holds a token; units in
       // parentheses and capitals after a number are units; a name before
       // a hyphen keeps its bytes.

@@ -11,10 +11,6 @@
 namespace translating::native_app::mergeddict::format_internal {
 namespace positional_scan {
 
-// Past this a "{" opens no brace field: a stray one in a long text is not
-// scanned to its end over and over.
-constexpr size_t kMaxBraceFieldLength = 128;
-
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsOneOf(char c, absl::string_view set) {
@@ -73,23 +69,6 @@ size_t NestedBraceFieldEnd(absl::string_view t, size_t at) {
   return i < t.size() && t[i] == '}' ? i + 1 : 0;
 }
 
-// The rest of a format specification from t[i] with the field's closing
-// brace, nested fields among it: where the field ends, or 0.
-size_t FormatSpecificationEnd(absl::string_view t, size_t i) {
-  while (i < t.size() && t[i] != '}') {
-    if (t[i] == '\n') return 0;
-    if (t[i] != '{') {
-      ++i;
-    } else if (i + 1 < t.size() && t[i + 1] == '{') {
-      i += 2;  // gettext reads "{0:{{}" so
-    } else {
-      i = NestedBraceFieldEnd(t, i);
-      if (i == 0) return 0;
-    }
-  }
-  return i < t.size() ? i + 1 : 0;
-}
-
 // The handlebars-like "{{ name }}" of interface text.
 size_t DoubleBraceNameEnd(absl::string_view t, size_t at) {
   size_t i = at + 2;
@@ -120,10 +99,9 @@ size_t QtDirectiveEnd(absl::string_view text, size_t at) {
   return i;
 }
 
-size_t BraceFieldEnd(absl::string_view text, size_t at) {
-  if (at >= text.size() || text[at] != '{') return 0;
-  const absl::string_view t =
-      text.substr(0, std::min(text.size(), at + positional_scan::kMaxBraceFieldLength));
+size_t BraceFieldReader::FieldEnd(size_t at) {
+  const absl::string_view t = text_;
+  if (at >= t.size() || t[at] != '{') return 0;
   // "{{" is a literal brace, unless it opens a "{{ name }}".
   if (at + 1 < t.size() && t[at + 1] == '{') return positional_scan::DoubleBraceNameEnd(t, at);
   size_t i = positional_scan::FieldReferenceEnd(t, at + 1);
@@ -134,10 +112,40 @@ size_t BraceFieldEnd(absl::string_view text, size_t at) {
   // gettext reads any byte before an alignment as its fill, a "}" or a
   // line break too: "{0:}<5}".
   if (i + 1 < t.size() && t[i] != '{' && positional_scan::IsOneOf(t[i + 1], "<>=^")) {
-    const size_t end = positional_scan::FormatSpecificationEnd(t, i + 2);
+    const size_t end = SpecificationEnd(i + 2);
     if (end != 0 || t[i] != '}') return end;
   }
-  return positional_scan::FormatSpecificationEnd(t, i);
+  return SpecificationEnd(i);
+}
+
+size_t BraceFieldReader::SpecificationEnd(size_t at) {
+  const absl::string_view t = text_;
+  if (specification_end_.empty()) specification_end_.assign(t.size() + 1, 0);
+  passed_.clear();
+  size_t i = at;
+  size_t end = 0;
+  while (true) {
+    if (specification_end_[i] != 0) {
+      end = specification_end_[i] - 1;
+      break;
+    }
+    passed_.push_back(i);
+    if (i >= t.size() || t[i] == '\n') break;
+    if (t[i] == '}') {
+      end = i + 1;
+      break;
+    }
+    if (t[i] != '{') {
+      ++i;
+    } else if (i + 1 < t.size() && t[i + 1] == '{') {
+      i += 2;  // gettext reads "{0:{{}" so
+    } else {
+      i = positional_scan::NestedBraceFieldEnd(t, i);
+      if (i == 0) break;
+    }
+  }
+  for (const size_t passed : passed_) specification_end_[passed] = end + 1;
+  return end;
 }
 
 namespace positional_grammars {
@@ -177,10 +185,11 @@ class ForwardFinder {
 
 // --- Python's str.format: "{0}", "{name!r:>10}", "{{", "}}".
 void FindPythonBraceDirectives(absl::string_view t, Directives* out) {
+  BraceFieldReader fields(t);
   for (size_t i = 0; i < t.size();) {
     size_t end = 0;
     if (t[i] == '{') {
-      end = BraceFieldEnd(t, i);
+      end = fields.FieldEnd(i);
       if (end == 0 && i + 1 < t.size() && t[i + 1] == '{') end = i + 2;
     } else if (t[i] == '}' && i + 1 < t.size() && t[i + 1] == '}') {
       end = i + 2;

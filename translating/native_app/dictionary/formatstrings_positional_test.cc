@@ -26,6 +26,10 @@ std::string DirectiveAtStart(Scanner scanner, absl::string_view text) {
   return std::string(text.substr(0, end));
 }
 
+size_t BraceFieldEnd(absl::string_view text, size_t at) {
+  return format_internal::BraceFieldReader(text).FieldEnd(at);
+}
+
 TEST(PositionalScannersTest, QtDirectiveIsOneOrTwoDigitsOrTheCount) {
   const struct {
     const char* text;
@@ -79,7 +83,7 @@ TEST(PositionalScannersTest, BraceFieldWithItsSpecification) {
       {"}", ""},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(DirectiveAtStart(format_internal::BraceFieldEnd, c.text), c.directive) << c.text;
+    EXPECT_EQ(DirectiveAtStart(BraceFieldEnd, c.text), c.directive) << c.text;
   }
 }
 
@@ -88,15 +92,15 @@ TEST(PositionalScannersTest, ReadNothingPastTheTextOrALongField) {
   const std::string field = "{x[1].attr!r:>{w}.{p}f}";
   for (size_t size = 0; size < field.size(); ++size) {
     const std::string prefix = field.substr(0, size);
-    EXPECT_EQ(format_internal::BraceFieldEnd(prefix, 0), 0u) << prefix;
+    EXPECT_EQ(BraceFieldEnd(prefix, 0), 0u) << prefix;
   }
-  EXPECT_EQ(format_internal::BraceFieldEnd(field, 0), field.size());
+  EXPECT_EQ(BraceFieldEnd(field, 0), field.size());
   EXPECT_EQ(format_internal::QtDirectiveEnd("%", 0), 0u);
   EXPECT_EQ(format_internal::QtDirectiveEnd("x", 5), 0u);
-  EXPECT_EQ(format_internal::BraceFieldEnd("{0}", 7), 0u);
-  // A "{" far from its "}" opens nothing.
+  EXPECT_EQ(BraceFieldEnd("{0}", 7), 0u);
+  // A field of any length is one.
   const std::string long_field = "{" + std::string(1000, 'a') + "}";
-  EXPECT_EQ(format_internal::BraceFieldEnd(long_field, 0), 0u);
+  EXPECT_EQ(BraceFieldEnd(long_field, 0), long_field.size());
 }
 
 // --- The grammars of the languages.
@@ -168,6 +172,37 @@ TEST(PositionalDirectivesTest, EachGrammarReadsItsDirectivesAsWritten) {
   for (const auto& c : kCases) {
     EXPECT_EQ(DirectiveTexts(c.text, c.language), c.directives)
         << FormatLanguageName(c.language) << ": " << c.text;
+  }
+}
+
+TEST(PositionalScannersTest, OneReaderReadsEveryBraceOfALongTextInLinearTime) {
+  // Read from each "{", the specification "{{:{{:..." runs to the text's
+  // end each time; the reader reads it once. So do the fields nested in a
+  // specification ("{:{x}{x}...").
+  constexpr size_t kRepeats = 100000;
+  std::string pairs = "{:";
+  std::string nested = "{:";
+  for (size_t k = 0; k < kRepeats; ++k) {
+    pairs += "{{:";
+    nested += "{x}";
+  }
+  const struct {
+    std::string text;
+    size_t fields_read;  // at every byte
+    size_t directives;   // of python-brace-format
+  } kCases[] = {
+      {pairs, 0, kRepeats},                // "{{" each
+      {pairs + "}", kRepeats + 1, 1},      // the whole text, and each "{:{{:...}"
+      {nested, kRepeats, kRepeats},        // "{x}" each
+      {nested + "}", kRepeats + 1, 1},
+  };
+  for (const auto& c : kCases) {
+    format_internal::BraceFieldReader reader(c.text);
+    size_t fields = 0;
+    for (size_t at = 0; at < c.text.size(); ++at) fields += reader.FieldEnd(at) != 0 ? 1 : 0;
+    EXPECT_EQ(fields, c.fields_read) << c.text.substr(0, 10);
+    EXPECT_EQ(FormatDirectives(c.text, FormatLanguage::kPythonBrace).size(), c.directives)
+        << c.text.substr(0, 10);
   }
 }
 
@@ -415,6 +450,31 @@ std::vector<testing::FormatPair> PairsFromRealStrings(FormatLanguage language) {
     pairs.push_back({text, text, text, dropped});
   }
   return pairs;
+}
+
+TEST(PositionalDirectivesTest, BraceFieldsOfAnyLengthAreDirectivesAsMsgfmtReadsThem) {
+  ASSERT_TRUE(testing::MsgfmtInstalled());
+  const std::string name(127, 'n');
+  const std::string sources[] = {
+      absl::StrCat("Open {", name, "} now"),
+      absl::StrCat("{", name, name, "} and {", name, "x.", name, "}"),
+      absl::StrCat("Open {item[", std::string(150, 'i'), "]} and {x}"),
+      absl::StrCat("Sent {count:{", std::string(150, 'w'), "}} of {total}"),
+  };
+  std::vector<testing::FormatPair> kept;
+  std::vector<testing::FormatPair> lost;
+  for (const std::string& source : sources) {
+    const std::vector<FormatDirective> directives =
+        FormatDirectives(source, FormatLanguage::kPythonBrace);
+    ASSERT_FALSE(directives.empty()) << source;
+    kept.push_back({source, DirectivesAmong(source, FormatLanguage::kPythonBrace, true),
+                    absl::nullopt, ""});
+    lost.push_back({source, Without(source, directives.back(), "Wort"), absl::nullopt, ""});
+  }
+  EXPECT_THAT(testing::MsgfmtRejects(kept, FormatLanguage::kPythonBrace),
+              ::testing::Each(false));
+  EXPECT_THAT(testing::MsgfmtRejects(lost, FormatLanguage::kPythonBrace),
+              ::testing::Each(true));
 }
 
 TEST(PositionalDirectivesTest, MsgfmtAgreesOnTranslationsOfRealStrings) {

@@ -25,8 +25,10 @@
 namespace translating::native_app::mergeddict {
 namespace interface_text {
 
-// Past these a "%", "{", "$" or "<" opens no placeholder or tag: a stray
-// one in a long text is not scanned to its end over and over.
+// Past these a "%", "$" or "<" opens no placeholder or tag, nor a "{" an
+// argument of MessageFormat: a stray one in a long text is not scanned to
+// its end over and over. A brace field may be any length (its reader reads
+// each byte about once).
 constexpr size_t kMaxDirectiveLength = 128;
 constexpr size_t kMaxTagLength = 512;
 constexpr size_t kMaxCharReferenceLength = 34;
@@ -294,13 +296,42 @@ struct Directive {
   SpanKind kind = SpanKind::kPrintf;
 };
 
+// A conversion with printf's blank flag in running text at text[at] ==
+// '%' ("% d Tage", "%1$ d", "% 5.2f", "%- 8s"); its end, or 0. The blank
+// also stands between a percentage and the next word ("50 % der Nutzer",
+// "100 % sure"), so it is read only where no word can be meant: the "%" is
+// no number's sign glued to it (`glued_to_number`: "5% m", "%1% m"), the
+// conversion ends the word (no letter or digit follows it), it opens no
+// abbreviation ("50 % d. h.", "% u. a."), and a bare "% a" or "% A" is the
+// article or a grade ("10 % a year"). "100 % d" is a conversion: a lone
+// letter after a percentage is no word, and the reading as a conversion
+// keeps the text as written.
+size_t BlankFlagConversionEnd(absl::string_view text, size_t at, bool glued_to_number) {
+  if (glued_to_number) return 0;
+  const absl::string_view t = Window(text, at, kMaxDirectiveLength);
+  const size_t end = format_internal::CDirectiveEnd(t, at, /*space_flag=*/true);
+  if (end == 0) return 0;
+  const absl::string_view written = t.substr(at, end - at);
+  if (written.find(' ') == absl::string_view::npos || !IsGlibcConversion(written)) return 0;
+  if (IsLetterOrDigitAt(text, end)) return 0;
+  if (end + 1 < text.size() && text[end] == '.') {
+    size_t next = end + 1;
+    if (text[next] == ' ') ++next;
+    if (next + 1 < text.size() && IsAsciiLetter(text[next]) && text[next + 1] == '.') return 0;
+  }
+  if (written == "% a" || written == "% A") return 0;
+  return end;
+}
+
 // The placeholder of the common grammars at text[at] == '%', read by
-// printf's rules with or without the space flag. `digit_before` says that
+// printf's rules with or without the space flag (without it, the blank
+// flag only where no word can be meant). `digit_before` says that
 // a digit of the text stands right before it: a number's percent sign
 // before a word is text ("50%ige", "5%discount"; "%dpx" and "%d%%" stay
-// conversions).
+// conversions). `glued_to_number` says that a digit or a placeholder
+// ends right before it ("%1% m").
 Directive PercentDirective(absl::string_view text, size_t at, bool digit_before,
-                           bool space_flag) {
+                           bool glued_to_number, bool space_flag) {
   const absl::string_view t = Window(text, at, kMaxDirectiveLength);
   if (at + 1 < t.size() && t[at + 1] == '%') return {at + 2, SpanKind::kPrintf};
   if (const size_t end = format_internal::PythonNamedDirectiveEnd(t, at)) {
@@ -309,6 +340,9 @@ Directive PercentDirective(absl::string_view text, size_t at, bool digit_before,
   Directive directive{format_internal::CDirectiveEnd(t, at, space_flag), SpanKind::kPrintf};
   if (directive.end != 0 && !IsGlibcConversion(t.substr(at, directive.end - at))) {
     directive.end = 0;
+  }
+  if (directive.end == 0 && !space_flag) {
+    directive.end = BlankFlagConversionEnd(text, at, glued_to_number);
   }
   if (directive.end == 0) directive = {ObjectDirectiveEnd(t, at), SpanKind::kPrintf};
   // strftime's where it reads further ("%Ey" is no "%E" before a word).
@@ -359,20 +393,22 @@ size_t MessageFormatArgumentEnd(absl::string_view t, size_t at) {
 }
 
 // The field at text[at] == '{' or '$' of the common grammars; its end, or 0.
-size_t FieldEnd(absl::string_view text, size_t at, Closers* closers) {
+size_t FieldEnd(absl::string_view text, size_t at, Closers* closers,
+                format_internal::BraceFieldReader* brace_fields) {
   // Most stray openers are told at a glance: "{{{", "$ ", a "{" that no
   // "}" closes.
   if (at + 1 >= text.size()) return 0;
   const char next = text[at + 1];
-  if (text[at] == '$' && !(next == '{' || next == '_' || IsAsciiLetter(next))) return 0;
-  if (next == '{' && (at + 2 >= text.size() || text[at + 2] == '{')) return 0;
-  if ((text[at] == '{' || next == '{') && !closers->Within('}', at, kMaxDirectiveLength)) {
-    return 0;
+  if (text[at] == '$') {
+    if (!(next == '{' || next == '_' || IsAsciiLetter(next))) return 0;
+    if (next == '{' && !closers->Within('}', at, kMaxDirectiveLength)) return 0;
+    return format_internal::ShVariableEnd(Window(text, at, kMaxDirectiveLength), at);
   }
-  const absl::string_view t = Window(text, at, kMaxDirectiveLength);
-  if (t[at] == '$') return format_internal::ShVariableEnd(t, at);
-  if (const size_t end = format_internal::BraceFieldEnd(t, at)) return end;
-  return MessageFormatArgumentEnd(t, at);
+  if (next == '{' && (at + 2 >= text.size() || text[at + 2] == '{')) return 0;
+  // A brace field may be any length, as in a catalogue: "{item[...]}".
+  if (!closers->Within('}', at, text.size())) return 0;
+  if (const size_t end = brace_fields->FieldEnd(at)) return end;
+  return MessageFormatArgumentEnd(Window(text, at, kMaxDirectiveLength), at);
 }
 
 bool IsPlaceholderKind(SpanKind kind) {
@@ -456,6 +492,7 @@ std::vector<TextSpan> CommonGrammarSpans(absl::string_view text, bool first_only
     spans.reserve(static_cast<size_t>(std::count_if(text.begin(), text.end(), OpensSpan)));
   }
   Closers closers(text);
+  format_internal::BraceFieldReader brace_fields(text);
   UrlEscapes escapes(text);
   for (size_t at = 0; at < text.size() && !(first_only && !spans.empty());) {
     Directive found;
@@ -466,12 +503,14 @@ std::vector<TextSpan> CommonGrammarSpans(absl::string_view text, bool first_only
         // that a run between spans reads the same on its own.
         const bool digit_before = at > 0 && IsDigit(text[at - 1]) &&
                                   (spans.empty() || spans.back().end < at);
-        found = PercentDirective(text, at, digit_before, /*space_flag=*/false);
+        const bool glued_to_number =
+            at > 0 && (IsDigit(text[at - 1]) || (!spans.empty() && spans.back().end == at));
+        found = PercentDirective(text, at, digit_before, glued_to_number, /*space_flag=*/false);
         break;
       }
       case '{':
       case '$':
-        found = {FieldEnd(text, at, &closers), SpanKind::kField};
+        found = {FieldEnd(text, at, &closers, &brace_fields), SpanKind::kField};
         break;
       case '<':
       case '&':
@@ -1096,6 +1135,7 @@ bool IsStrftimeConversion(absl::string_view written) {
 CheckedParts CommonGrammarParts(absl::string_view text, bool space_flag) {
   CheckedParts parts;
   Closers closers(text);
+  format_internal::BraceFieldReader brace_fields(text);
   size_t last_end = 0;  // of the last placeholder or tag
   bool any = false;
   size_t tag_end = 0;
@@ -1105,9 +1145,11 @@ CheckedParts CommonGrammarParts(absl::string_view text, bool space_flag) {
     if (c == '%') {
       const bool digit_before =
           at > 0 && IsDigit(text[at - 1]) && (!any || last_end < at);
-      found = PercentDirective(text, at, digit_before, space_flag);
+      const bool glued_to_number =
+          at > 0 && (IsDigit(text[at - 1]) || (any && last_end == at));
+      found = PercentDirective(text, at, digit_before, glued_to_number, space_flag);
     } else if (c == '{' || c == '$') {
-      found = {FieldEnd(text, at, &closers), SpanKind::kField};
+      found = {FieldEnd(text, at, &closers, &brace_fields), SpanKind::kField};
     } else if (at >= tag_end && c == '<') {
       // Character references hold no placeholder and are not compared.
       const Directive markup = MarkupAt(text, at, &closers);

@@ -100,6 +100,40 @@ TEST(FormatPlaceholdersTest, FindsEachFormAsWritten) {
   }
 }
 
+// printf's blank flag is read where no word can be meant, by text and
+// catalogue alike: what the common grammars read, a c-format entry reads.
+TEST(FormatPlaceholdersTest, BlankFlagWhereNoWordCanBeMeant) {
+  const struct {
+    const char* text;
+    std::vector<std::string> placeholders;
+  } kConversions[] = {
+      {"% d Tage", {"% d"}},
+      {"Noch % d Tage, % s frei", {"% d", "% s"}},
+      {"Tage: % d", {"% d"}},
+      {"Gel\u00F6scht (% i).", {"% i"}},
+      {"%1$ d von %2$ d", {"%1$ d", "%2$ d"}},
+      {"% 5d|%- 8s|% .2f|%+ d|% 'd|% #x|% 05.2f|%  ld",
+       {"% 5d", "%- 8s", "% .2f", "%+ d", "% 'd", "% #x", "% 05.2f", "%  ld"}},
+      {"% d%% done", {"% d", "%%"}},
+      // A lone letter after a percentage is no word: the conversion.
+      {"100 % d", {"% d"}},
+  };
+  for (const auto& c : kConversions) {
+    EXPECT_THAT(FormatPlaceholders(c.text), ElementsAreArray(c.placeholders)) << c.text;
+    EXPECT_THAT(FormatPlaceholders(c.text, Flagged({"c-format"})),
+                ElementsAreArray(c.placeholders))
+        << c.text;
+  }
+  // A percentage before a word, an abbreviation or the article; a "%"
+  // glued to a number or placeholder is its sign.
+  for (const char* text :
+       {"50 % der Nutzer", "100 % sure", "30 % more", "5 % d\u00E4mpfen", "% dB", "% 5dB",
+        "50 % d. h. die H\u00E4lfte", "5 % u.a. hier", "Save 10 % a year", "Grade: 90 % A",
+        "20 % x2", "Only 5% d"}) {
+    EXPECT_THAT(FormatPlaceholders(text), IsEmpty()) << text;
+  }
+}
+
 TEST(FormatPlaceholdersTest, FlagsDecideWhatIsAPlaceholder) {
   const struct {
     const char* text;
@@ -222,6 +256,30 @@ TEST(FormatPlaceholdersTest, LongUnclosedOpenersEndTheScan) {
   const std::string text = std::string(20000, '<') + std::string(20000, '{') + "<a href=\"" +
                            std::string(20000, 'x') + std::string(20000, '%');
   EXPECT_THAT(FormatPlaceholders(text), ElementsAreArray(std::vector<std::string>(10000, "%%")));
+}
+
+TEST(FormatPlaceholdersTest, BraceFieldsOfAnyLengthInTextAndCatalogue) {
+  const std::string index(150, 'i');
+  const std::string fields[] = {
+      "{" + std::string(129, 'a') + "}",
+      "{item[the file and the folder and the window and the list and the picture and the "
+      "account and the user and the message and the window]}",
+      "{count:" + std::string(200, '>') + "}",
+      "{0[" + index + "]." + index + "!r:{" + index + "}}",
+  };
+  for (const std::string& field : fields) {
+    for (const std::string& text : {field, "Open " + field + " now", "Open " + field}) {
+      EXPECT_THAT(FormatPlaceholders(text), ElementsAre(field)) << text;
+      EXPECT_THAT(FormatPlaceholders(text, Flagged({"python-brace-format"})), ElementsAre(field))
+          << text;
+    }
+  }
+  // Read at each "{", a specification of pairs runs to the end each time;
+  // the text is still read in linear time.
+  std::string pairs = "{:";
+  for (int k = 0; k < 100000; ++k) pairs += "{{:";
+  EXPECT_THAT(FormatPlaceholders(pairs + "}"), ElementsAre(pairs + "}"));
+  EXPECT_THAT(FormatPlaceholders(pairs + "\n}"), IsEmpty());
 }
 
 TEST(FormatPlaceholderMismatchTest, ComparesAsMsgfmtByArgumentFieldAndTag) {
