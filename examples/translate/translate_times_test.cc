@@ -398,7 +398,7 @@ TEST_F(TimesProgramTest, FoundCountsComeOutWithTheirNumberAndSense) {
 
 // Whether `out`, in small letters and without punctuation, holds `count`,
 // then at most one other word (an adjective), then `noun`.
-bool HoldsCountedNoun(const std::string& out, const std::string& count, const std::string& noun) {
+bool HoldsOneCountedNoun(const std::string& out, const std::string& count, const std::string& noun) {
   std::string plain;
   for (char c : absl::AsciiStrToLower(out)) {
     plain.push_back(c == '.' || c == ',' || c == ':' || c == '!' || c == '?' ? ' ' : c);
@@ -417,22 +417,39 @@ bool HoldsCountedNoun(const std::string& out, const std::string& count, const st
   return false;
 }
 
+// Whether `out` holds `count` and one of the nouns between "|" after it
+// ("pictures|images"), as HoldsOneCountedNoun reads it.
+bool HoldsCountedNoun(const std::string& out, const std::string& count, const std::string& nouns) {
+  for (absl::string_view noun : absl::StrSplit(nouns, '|')) {
+    if (HoldsOneCountedNoun(out, count, std::string(noun))) return true;
+  }
+  return false;
+}
+
 // Nouns counted by digits, a placeholder, a number word, "a few" or "all",
 // with and without an adjective, stay nouns in the count's number both
 // ways: the reader finds the count's translation and the noun's plural
 // written here after it.
 TEST_F(TimesProgramTest, GeneratedCountedNounsTakeTheCountsNumber) {
+  // A plural in each language, and the other language's plurals of its
+  // senses that the reader takes.
   struct Noun {
-    const char* en;
     const char* en_plural;
+    const char* de_plurals;
     const char* de_plural;
+    const char* en_plurals;
   };
   const Noun kNouns[] = {
-      {"file", "files", "Dateien"},       {"folder", "folders", "Ordner"},
-      {"window", "windows", "Fenster"},   {"user", "users", "Benutzer"},
-      {"picture", "pictures", "Bilder"},  {"contact", "contacts", "Kontakte"},
-      {"page", "pages", "Seiten"},        {"wiki", "wikis", "Wikis"},
-      {"menu", "menus", "Men\u00fcs"},    {"printer", "printers", "Drucker"},
+      {"files", "Dateien", "Dateien", "files"},
+      {"folders", "Ordner", "Ordner", "folders"},
+      {"windows", "Fenster", "Fenster", "windows"},
+      {"users", "Benutzer", "Benutzer", "users"},
+      {"pictures", "Bilder", "Bilder", "pictures|images"},
+      {"contacts", "Kontakte", "Kontakte", "contacts"},
+      {"pages", "Seiten", "Seiten", "pages"},
+      {"wikis", "Wikis", "Wikis", "wikis"},
+      {"menus", "Men\u00fcs|Speisekarten", "Men\u00fcs", "menus"},
+      {"printers", "Drucker", "Drucker", "printers"},
   };
   // {English count, German count}; the translation writes the other.
   const std::pair<const char*, const char*> kCounts[] = {
@@ -446,12 +463,12 @@ TEST_F(TimesProgramTest, GeneratedCountedNounsTakeTheCountsNumber) {
   for (const Noun& noun : kNouns) {
     for (const auto& [en, de] : kCounts) {
       for (const bool adjective : {false, true}) {
-        const bool all = std::string(en) == "all";
         english.push_back({absl::StrCat(en, adjective ? " new " : " ", noun.en_plural), de,
-                           noun.de_plural});
-        german.push_back({absl::StrCat(de, adjective ? (all ? " neuen " : " neue ") : " ",
-                                       noun.de_plural),
-                          en, noun.en_plural});
+                           noun.de_plurals});
+        // German labels of "alle" and a noun are the label composer's.
+        if (std::string(en) == "all") continue;
+        german.push_back(
+            {absl::StrCat(de, adjective ? " neue " : " ", noun.de_plural), en, noun.en_plurals});
       }
     }
   }

@@ -2034,6 +2034,20 @@ void ReadTimesAndCounts(
               table, respelt);
     }
   }
+  // A count of two words is one count: "a few" is "ein paar", not "ein
+  // weniger", and back, "a few", not "a brace of".
+  for (size_t k = 0; k + 1 < n; ++k) {
+    if (CountAt(sentence, k, state.src_lang).tokens != 2 || read_already(k) ||
+        read_already(k + 1)) {
+      continue;
+    }
+    const bool capital = OpensWithCapital(sentence[k]);
+    const absl::string_view few = state.src_lang == "en" ? "ein paar" : "a few";
+    Respell(k, {DecoderTargetAndCost{capital ? WithFirstLetter(few, true) : std::string(few), 0.0f}},
+            input, table, respelt);
+    Respell(k + 1, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    ++k;
+  }
   const auto is_noun = [&](size_t k) {
     // German writes its nouns with a capital, and so any word that opens a
     // sentence ("Mindestens").
@@ -2047,6 +2061,21 @@ void ReadTimesAndCounts(
          return IsAdjectiveBeforeNoun(state, sentence, numbers, k, is_noun);
        })) {
     if (read_already(k)) continue;
+    // "all" that counts a noun is "alle", not "ganz", and back.
+    for (size_t j = k; j > 0 && j + 3 > k; --j) {
+      const std::string all = absl::AsciiStrToLower(sentence[j - 1]);
+      if (all != "all" && all != "alle" && all != "allen" && all != "aller") continue;
+      if (!read_already(j - 1)) {
+        const absl::string_view other = state.src_lang == "en" ? "alle" : "all";
+        Respell(j - 1,
+                {DecoderTargetAndCost{OpensWithCapital(sentence[j - 1])
+                                          ? WithFirstLetter(other, true)
+                                          : std::string(other),
+                                      0.0f}},
+                input, table, respelt);
+      }
+      break;
+    }
     const auto found = table->find(tokens[k]);
     if (found == table->end()) continue;
     std::set<DecoderTargetAndCost, CompareTandC> plural =
