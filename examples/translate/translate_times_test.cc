@@ -489,5 +489,76 @@ TEST_F(TimesProgramTest, GeneratedCountedNounsTakeTheCountsNumber) {
   }
 }
 
+// The reproducers of the number words' fault report: a number word keeps
+// the time's direction and the count's number, wherever it stands; a
+// counted noun stays a noun in the count's number, its plural made once.
+TEST_F(TimesProgramTest, FoundNumberWordsAndCountedNounsKeepTheirReading) {
+  const auto read = [](const char* name) {
+    std::vector<std::string> lines =
+        absl::StrSplit(absl::StripTrailingAsciiWhitespace(
+                           ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", name))),
+                       '\n');
+    return lines;
+  };
+  const std::vector<std::string> left =
+      TranslateLines("en", "de", read("translate_en_de_time_number_word_left_read_as_side.txt"));
+  ASSERT_EQ(left.size(), 4u);
+  EXPECT_EQ(left[0], "noch zwei Sekunden");
+  EXPECT_EQ(left[1], "noch zw\u00f6lf Sekunden");
+  EXPECT_TRUE(absl::EndsWith(left[2], " vor %d Minuten gespeichert.")) << left[2];
+  EXPECT_EQ(absl::AsciiStrToLower(left[3]), "vor %d tagen %d stunden");
+
+  EXPECT_EQ(TranslateLines("de", "en", read("translate_de_en_time_number_word_and_one.txt")),
+            (std::vector<std::string>{"two seconds left", "a day ago", "a week ago",
+                                      "in a minute", "In an hour"}));
+  const std::vector<std::string> at_start =
+      TranslateLines("de", "en", read("translate_de_en_time_number_words_at_start.txt"));
+  ASSERT_EQ(at_start.size(), 4u);
+  EXPECT_EQ(at_start[0], "Saved two days ago");
+  EXPECT_TRUE(absl::StrContains(absl::AsciiStrToLower(at_start[1]), "a year ago")) << at_start[1];
+  EXPECT_EQ(at_start[2], "Updated an hour ago");
+  EXPECT_EQ(at_start[3], "One minute left");
+
+  const std::vector<std::string> counted =
+      TranslateLines("en", "de", read("translate_en_de_count_plural_lost_or_verb.txt"));
+  ASSERT_EQ(counted.size(), 4u);
+  EXPECT_EQ(counted[0], "%d Wikis");
+  EXPECT_EQ(counted[2], "%d Gurus");
+  EXPECT_EQ(counted[3], "2 Bilder ausgew\u00e4hlt");
+  EXPECT_EQ(TranslateLines("de", "en", read("translate_de_en_count_plural_made_up_or_lost.txt")),
+            (std::vector<std::string>{"%d menus", "2 new users", "two users selected"}));
+}
+
+// Number words and counted nouns in other places: inside and at the end of
+// a message, in capitals, both ways.
+TEST_F(TimesProgramTest, NumberWordsReadAsNumbersWhereverTheyStand) {
+  const auto expect = [&](const char* from, const char* to, const std::vector<CountCase>& cases) {
+    std::vector<std::string> lines;
+    for (const CountCase& c : cases) lines.push_back(c.source);
+    const std::vector<std::string> out = TranslateLines(from, to, lines);
+    ASSERT_EQ(out.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+      EXPECT_TRUE(absl::StrContains(out[i], cases[i].phrase))
+          << cases[i].source << " -> " << out[i] << " (wants " << cases[i].phrase << ")";
+    }
+  };
+  expect("en", "de",
+         {{"Last backup: three days ago", "vor drei Tagen"},
+          {"THREE MINUTES LEFT", "NOCH DREI MINUTEN"},
+          {"Only a few seconds left", "noch ein paar Sekunden"},
+          {"One hour ago", "Vor einer Stunde"},
+          {"Retry in five minutes", "f\u00fcnf Minuten"},
+          {"Twelve new messages", "Zw\u00f6lf neue"},
+          {"Three pictures were deleted.", "Drei Bilder"}});
+  expect("de", "en",
+         {{"Letzte Sicherung: vor drei Tagen", "three days ago"},
+          {"NOCH DREI MINUTEN", "THREE MINUTES LEFT"},
+          {"Vor einer Stunde", "hour ago"},
+          {"Die Datei wurde vor drei Stunden gespeichert.", "saved three hours ago."},
+          {"Sie haben elf neue Kontakte.", "eleven new contacts"},
+          {"%d neue Dateien", "%d new files"},
+          {"Nur noch ein paar Sekunden", "a few more seconds"}});
+}
+
 }  // namespace
 }  // namespace lingoweave::examples

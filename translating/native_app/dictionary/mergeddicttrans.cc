@@ -1825,8 +1825,7 @@ bool IsEnglishPluralOf(absl::string_view plural, absl::string_view singular) {
 // has one: the dictionary's ("alarm clock": "alarm clocks") or else by
 // spelling ("window": "windows"), never a later sense's ("alarmers",
 // "boxes"); a sense of one form or a plural already stays ("software",
-// "menus"). Empty where nothing
-// changes.
+// "menus"). Empty where nothing changes.
 std::set<DecoderTargetAndCost, CompareTandC> PluralReadings(
     const MergedDictState& state,
     const std::set<DecoderTargetAndCost, CompareTandC>& candidates) {
@@ -1947,12 +1946,11 @@ bool IsAdjectiveBeforeNoun(const MergedDictState& state,
                            const std::vector<uint32_t>& numbers, size_t k,
                            const IsNoun& is_noun) {
   if (k + 1 >= sentence.size() || k + 1 >= numbers.size() ||
-      !HasLetter(sentence[k]) || !HasLetter(sentence[k + 1])) {
+      !MayBeAdjectiveAfterCount(sentence[k], state.src_lang) ||
+      !HasLetter(sentence[k + 1])) {
     return false;
   }
-  if (state.src_lang == "de") {
-    return !OpensWithCapital(sentence[k]) && OpensWithCapital(sentence[k + 1]);
-  }
+  if (state.src_lang == "de") return OpensWithCapital(sentence[k + 1]);
   const std::string parts = PartsOfSpeechOf(state, numbers[k]);
   if (parts.find('a') == std::string::npos) return false;
   return parts.find('n') == std::string::npos ||

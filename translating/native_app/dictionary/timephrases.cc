@@ -652,6 +652,39 @@ CountSpan CountAt(const std::vector<std::string>& tokens, size_t i, absl::string
   return {count, count == Count::kNone ? size_t{0} : size_t{1}};
 }
 
+bool MayBeAdjectiveAfterCount(absl::string_view word, absl::string_view language) {
+  if (word.empty() || !IsLetterWord(word) || word.front() == '-' || word.back() == '-') {
+    return false;
+  }
+  const std::string lower = absl::AsciiStrToLower(word);
+  if (IsGermanLanguage(language)) {
+    static constexpr absl::string_view kDeterminers[] = {
+        "der",    "die",    "das",    "den",    "dem",    "des",    "eine",   "einen",
+        "einem",  "einer",  "eines",  "keine",  "keinen", "keinem", "keiner", "meine",
+        "meinen", "deine",  "deinen", "seine",  "seinen", "ihre",   "ihren",  "unsere",
+        "unseren", "eure",  "diese",  "diesen", "dieser", "dieses", "jede",   "jeden",
+        "jeder",  "welche", "welchen", "alle",  "allen",  "aller",  "sie",    "wir",
+        "ihnen",  "uns",    "euch",   "sich",   "jene",   "jenen"};
+    if (OpensWithCapital(word) ||
+        std::find(std::begin(kDeterminers), std::end(kDeterminers), lower) !=
+            std::end(kDeterminers)) {
+      return false;
+    }
+    for (absl::string_view ending : {"e", "en", "er", "es", "em"}) {
+      if (absl::EndsWith(lower, ending)) return true;
+    }
+    return false;
+  }
+  if (!IsEnglishLanguage(language)) return false;
+  static constexpr absl::string_view kFunctionWords[] = {
+      "the", "a",   "an",   "of",    "to",    "in",    "on",   "at",    "for",  "from",
+      "by",  "and", "or",   "my",    "your",  "his",   "her",  "its",   "our",  "their",
+      "this", "that", "these", "those", "more", "than", "it",  "them",  "you",  "we",
+      "is",  "are", "was",  "were",  "be",    "been",  "have", "has",   "with", "as"};
+  return std::find(std::begin(kFunctionWords), std::end(kFunctionWords), lower) ==
+         std::end(kFunctionWords);
+}
+
 bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language) {
   if (!IsEnglishLanguage(language) && !IsGermanLanguage(language)) return false;
   std::vector<std::string> tokens;
@@ -872,8 +905,8 @@ CountStandIns CountStandIns::Of(absl::string_view text, absl::string_view langua
     // A word may stand between ("%d neue Dateien", "%d new files"; German
     // writes it in small letters): the noun after it counts, where the
     // word is none or a singular before a plural ("%d file names").
-    if (noun != Count::kMany && IsLetterWord(word) && end < text.size() &&
-        IsBlankByte(text[end]) && (!IsGermanLanguage(language) || !OpensWithCapital(word))) {
+    if (noun != Count::kMany && MayBeAdjectiveAfterCount(word, language) && end < text.size() &&
+        IsBlankByte(text[end])) {
       const Count next = noun_of(WordAfter(text, end, &end));
       if (next != Count::kNone && (noun == Count::kNone || next == Count::kMany)) noun = next;
     }

@@ -65,6 +65,12 @@ std::vector<std::vector<TokenReading>> ReadTimePhrases(
     const std::vector<std::string>& tokens, absl::string_view language,
     const std::function<std::string(absl::string_view)>& participle_sense);
 
+// Whether a word may be an adjective between a count and its noun by its
+// shape: German in small letters with an ending of declension ("neue",
+// "gelöschten"), English of letters; neither an article, a determiner, a
+// pronoun nor a preposition ("das", "the", "of").
+bool MayBeAdjectiveAfterCount(absl::string_view word, absl::string_view language);
+
 // Whether a text (words between blanks, punctuation on them) holds a time
 // phrase (ReadTimePhrases) or a count of more than one in words ("zwei
 // Benutzer", "a few files"): the sentence path reads it by the rules of

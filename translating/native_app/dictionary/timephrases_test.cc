@@ -351,11 +351,17 @@ TEST(CountStandInsTest, PlaceholdersThatCountReadAsNumbers) {
       {"en", "%d file messages", "2 file messages"},
       {"de", "Noch %d neue Zeichen", "Noch 2 neue Zeichen"},
       {"de", "%d neue", "%d neue"},
+      // An article is no adjective: the placeholder counts no noun after it.
+      {"de", "Gib %d der Datei", "Gib %d der Datei"},
+      {"en", "Give %d the messages", "Give %d the messages"},
       // Strings, dates and counts of no unit or noun stay placeholders.
       {"en", "%s minutes ago", "%s minutes ago"},
       {"en", "{0,date} days", "{0,date} days"},
       {"en", "%d files", "%d files"},
       {"de", "%d neue", "%d neue"},
+      // An article is no adjective: the placeholder counts no noun after it.
+      {"de", "Gib %d der Datei", "Gib %d der Datei"},
+      {"en", "Give %d the messages", "Give %d the messages"},
       {"de", "%d datei", "%d datei"},
       {"en", "%d selected", "%d selected"},
       {"de", "%dTage", "%dTage"},
