@@ -27,23 +27,38 @@ using program_testing::ReadWholeFile;
 using program_testing::RunOverLines;
 
 // A unit of time: English singular and plural, German singular, plural
-// and dative plural.
+// and dative plural, and German "one" before it in the nominative,
+// accusative and dative.
 struct TimeUnit {
   const char* en;
   const char* en_plural;
   const char* de;
   const char* de_plural;
   const char* de_dative;
+  const char* de_one[3];
 };
 
 constexpr TimeUnit kTimeUnits[] = {
-    {"second", "seconds", "Sekunde", "Sekunden", "Sekunden"},
-    {"minute", "minutes", "Minute", "Minuten", "Minuten"},
-    {"hour", "hours", "Stunde", "Stunden", "Stunden"},
-    {"day", "days", "Tag", "Tage", "Tagen"},
-    {"week", "weeks", "Woche", "Wochen", "Wochen"},
-    {"month", "months", "Monat", "Monate", "Monaten"},
-    {"year", "years", "Jahr", "Jahre", "Jahren"},
+    {"second", "seconds", "Sekunde", "Sekunden", "Sekunden", {"eine", "eine", "einer"}},
+    {"minute", "minutes", "Minute", "Minuten", "Minuten", {"eine", "eine", "einer"}},
+    {"hour", "hours", "Stunde", "Stunden", "Stunden", {"eine", "eine", "einer"}},
+    {"day", "days", "Tag", "Tage", "Tagen", {"ein", "einen", "einem"}},
+    {"week", "weeks", "Woche", "Wochen", "Wochen", {"eine", "eine", "einer"}},
+    {"month", "months", "Monat", "Monate", "Monaten", {"ein", "einen", "einem"}},
+    {"year", "years", "Jahr", "Jahre", "Jahren", {"ein", "ein", "einem"}},
+};
+
+enum GermanCase { kNominative, kAccusative, kDative };
+
+// A count as each language writes it: digits and placeholders alike, a
+// number word in its language ("two", "zwei"), and one as English writes it
+// in a phrase ("a day ago", "one day left") and as German declines it.
+struct CountWords {
+  std::string en;          // as an English source writes it
+  std::string en_article;  // "a" or "an" where English says one so
+  std::string de[3];       // by German case
+  bool one = false;
+  bool word = false;
 };
 
 // A source line and what its translation must hold: the phrase's
@@ -99,17 +114,38 @@ class TimesProgramTest : public ::testing::Test {
   std::string dir_;
 };
 
-// Counts: one, other numbers, and placeholders of printf, Qt and braces.
-const std::vector<std::string>& Counts(size_t unit_index) {
-  static const auto* const kCounts = new std::vector<std::vector<std::string>>([] {
-    std::vector<std::vector<std::string>> counts;
-    const char* kNumbers[] = {"2", "3", "5", "10", "12", "24", "90"};
-    for (const char* number : kNumbers) {
-      counts.push_back({"1", number, "%d", "%1", "{count}"});
-    }
-    return counts;
-  }());
-  return (*kCounts)[unit_index % kCounts->size()];
+// Counts: one, other numbers, placeholders of printf, Qt and braces, and
+// number words: one, two to twelve, a few.
+std::vector<CountWords> Counts(size_t unit_index) {
+  const TimeUnit& unit = kTimeUnits[unit_index];
+  const auto alike = [](const std::string& n, bool one) {
+    CountWords count;
+    count.en = count.en_article = n;
+    for (std::string& form : count.de) form = n;
+    count.one = one;
+    return count;
+  };
+  const char* kNumbers[] = {"2", "3", "5", "10", "12", "24", "90"};
+  std::vector<CountWords> counts = {alike("1", true), alike(kNumbers[unit_index], false),
+                                    alike("%d", false), alike("%1", false),
+                                    alike("{count}", false)};
+  CountWords one;
+  one.en = "one";
+  one.en_article = std::string(unit.en) == "hour" ? "an" : "a";
+  for (int c = 0; c < 3; ++c) one.de[c] = unit.de_one[c];
+  one.one = one.word = true;
+  counts.push_back(one);
+  const std::pair<const char*, const char*> kWords[] = {
+      {"two", "zwei"}, {"three", "drei"}, {"five", "f\u00fcnf"}, {"ten", "zehn"},
+      {"twelve", "zw\u00f6lf"}, {"eleven", "elf"}, {"four", "vier"}, {"a few", "ein paar"}};
+  for (const auto& [en, de] : {kWords[unit_index], kWords[std::size(kWords) - 1]}) {
+    CountWords many;
+    many.en = many.en_article = en;
+    for (std::string& form : many.de) form = de;
+    many.word = true;
+    counts.push_back(many);
+  }
+  return counts;
 }
 
 // Every unit of time with every count, in each direction, opening a message
@@ -117,57 +153,60 @@ const std::vector<std::string>& Counts(size_t unit_index) {
 TEST_F(TimesProgramTest, GeneratedTimesKeepTheirDirection) {
   // {source, translation} of a count and its unit; at the end of a message
   // German "noch" is "more".
-  using Writer =
-      std::pair<std::string, std::string> (*)(const std::string&, const TimeUnit&, bool, bool);
+  using Writer = std::pair<std::string, std::string> (*)(const CountWords&, const TimeUnit&,
+                                                         bool);
   const Writer kEnglishToGerman[] = {
-      [](const std::string& n, const TimeUnit& u, bool one, bool) {
-        return std::make_pair(absl::StrCat(n, " ", one ? u.en : u.en_plural, " ago"),
-                              absl::StrCat("vor ", n, " ", one ? u.de : u.de_dative));
+      [](const CountWords& n, const TimeUnit& u, bool) {
+        return std::make_pair(absl::StrCat(n.en, " ", n.one ? u.en : u.en_plural, " ago"),
+                              absl::StrCat("vor ", n.de[kDative], " ", n.one ? u.de : u.de_dative));
       },
-      [](const std::string& n, const TimeUnit& u, bool one, bool) {
-        return std::make_pair(absl::StrCat("in ", n, " ", one ? u.en : u.en_plural),
-                              absl::StrCat("in ", n, " ", one ? u.de : u.de_dative));
+      [](const CountWords& n, const TimeUnit& u, bool) {
+        return std::make_pair(absl::StrCat("in ", n.en, " ", n.one ? u.en : u.en_plural),
+                              absl::StrCat("in ", n.de[kDative], " ", n.one ? u.de : u.de_dative));
       },
-      [](const std::string& n, const TimeUnit& u, bool one, bool) {
-        return std::make_pair(absl::StrCat(n, " ", one ? u.en : u.en_plural, " left"),
-                              absl::StrCat("noch ", n, " ", one ? u.de : u.de_plural));
+      [](const CountWords& n, const TimeUnit& u, bool) {
+        return std::make_pair(
+            absl::StrCat(n.en, " ", n.one ? u.en : u.en_plural, " left"),
+            absl::StrCat("noch ", n.de[kNominative], " ", n.one ? u.de : u.de_plural));
       },
-      [](const std::string& n, const TimeUnit& u, bool one, bool) {
-        return std::make_pair(absl::StrCat("for ", n, " ", one ? u.en : u.en_plural),
-                              absl::StrCat(n, " ", one ? u.de : u.de_plural, " lang"));
+      [](const CountWords& n, const TimeUnit& u, bool) {
+        return std::make_pair(
+            absl::StrCat("for ", n.en, " ", n.one ? u.en : u.en_plural),
+            absl::StrCat(n.de[kAccusative], " ", n.one ? u.de : u.de_plural, " lang"));
       },
   };
   const Writer kGermanToEnglish[] = {
-      [](const std::string& n, const TimeUnit& u, bool one, bool) {
-        return std::make_pair(absl::StrCat("vor ", n, " ", one ? u.de : u.de_dative),
-                              absl::StrCat(n, " ", one ? u.en : u.en_plural, " ago"));
+      [](const CountWords& n, const TimeUnit& u, bool) {
+        return std::make_pair(absl::StrCat("vor ", n.de[kDative], " ", n.one ? u.de : u.de_dative),
+                              absl::StrCat(n.en_article, " ", n.one ? u.en : u.en_plural, " ago"));
       },
-      [](const std::string& n, const TimeUnit& u, bool one, bool) {
-        return std::make_pair(absl::StrCat("in ", n, " ", one ? u.de : u.de_dative),
-                              absl::StrCat("in ", n, " ", one ? u.en : u.en_plural));
+      [](const CountWords& n, const TimeUnit& u, bool) {
+        return std::make_pair(absl::StrCat("in ", n.de[kDative], " ", n.one ? u.de : u.de_dative),
+                              absl::StrCat("in ", n.en_article, " ", n.one ? u.en : u.en_plural));
       },
-      [](const std::string& n, const TimeUnit& u, bool one, bool at_start) {
-        const char* english = one ? u.en : u.en_plural;
+      [](const CountWords& n, const TimeUnit& u, bool at_start) {
+        const char* english = n.one ? u.en : u.en_plural;
+        return std::make_pair(absl::StrCat("noch ", n.de[kNominative], " ", n.one ? u.de : u.de_plural),
+                              at_start ? absl::StrCat(n.en, " ", english, " left")
+                                       : absl::StrCat(n.en, " more ", english));
+      },
+      [](const CountWords& n, const TimeUnit& u, bool) {
         return std::make_pair(
-            absl::StrCat("noch ", n, " ", one ? u.de : u.de_plural),
-            at_start ? absl::StrCat(n, " ", english, " left") : absl::StrCat(n, " more ", english));
+            absl::StrCat(n.de[kAccusative], " ", n.one ? u.de : u.de_plural, " lang"),
+            absl::StrCat("for ", n.en_article, " ", n.one ? u.en : u.en_plural));
       },
-      [](const std::string& n, const TimeUnit& u, bool one, bool) {
-        return std::make_pair(absl::StrCat(n, " ", one ? u.de : u.de_plural, " lang"),
-                              absl::StrCat("for ", n, " ", one ? u.en : u.en_plural));
-      },
-      [](const std::string& n, const TimeUnit& u, bool one, bool) {
-        return std::make_pair(absl::StrCat("seit ", n, " ", one ? u.de : u.de_dative),
-                              absl::StrCat("for ", n, " ", one ? u.en : u.en_plural));
+      [](const CountWords& n, const TimeUnit& u, bool) {
+        return std::make_pair(absl::StrCat("seit ", n.de[kDative], " ", n.one ? u.de : u.de_dative),
+                              absl::StrCat("for ", n.en_article, " ", n.one ? u.en : u.en_plural));
       },
   };
   const auto generate = [](const auto& writers, const std::string& message_word) {
     std::vector<TimeCase> cases;
     for (size_t k = 0; k < std::size(kTimeUnits); ++k) {
-      for (const std::string& count : Counts(k)) {
+      for (const CountWords& count : Counts(k)) {
         for (const Writer write : writers) {
           for (const bool at_start : {true, false}) {
-            const auto [phrase, translation] = write(count, kTimeUnits[k], count == "1", at_start);
+            const auto [phrase, translation] = write(count, kTimeUnits[k], at_start);
             cases.push_back({at_start ? absl::StrCat(phrase, ": ", message_word)
                                       : absl::StrCat(message_word, " ", phrase),
                              translation, at_start});
@@ -355,6 +394,170 @@ TEST_F(TimesProgramTest, FoundCountsComeOutWithTheirNumberAndSense) {
   const std::vector<std::string> verbs = read("translate_en_de_counted_noun_read_as_verb.txt");
   EXPECT_EQ(TranslateLines("en", "de", verbs),
             (std::vector<std::string>{"12 Kontakte", "3 Schachteln", "4 Alarme"}));
+}
+
+// Whether `out`, in small letters and without punctuation, holds `count`,
+// then at most one other word (an adjective), then `noun`.
+bool HoldsOneCountedNoun(const std::string& out, const std::string& count, const std::string& noun) {
+  std::string plain;
+  for (char c : absl::AsciiStrToLower(out)) {
+    plain.push_back(c == '.' || c == ',' || c == ':' || c == '!' || c == '?' ? ' ' : c);
+  }
+  const std::vector<std::string> words = absl::StrSplit(plain, ' ', absl::SkipEmpty());
+  const std::vector<std::string> count_words = absl::StrSplit(count, ' ');
+  const std::string lower_noun = absl::AsciiStrToLower(noun);
+  for (size_t i = 0; i + count_words.size() < words.size(); ++i) {
+    if (!std::equal(count_words.begin(), count_words.end(), words.begin() + i)) continue;
+    const size_t after = i + count_words.size();
+    if (words[after] == lower_noun ||
+        (after + 1 < words.size() && words[after + 1] == lower_noun)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether `out` holds `count` and one of the nouns between "|" after it
+// ("pictures|images"), as HoldsOneCountedNoun reads it.
+bool HoldsCountedNoun(const std::string& out, const std::string& count, const std::string& nouns) {
+  for (absl::string_view noun : absl::StrSplit(nouns, '|')) {
+    if (HoldsOneCountedNoun(out, count, std::string(noun))) return true;
+  }
+  return false;
+}
+
+// Nouns counted by digits, a placeholder, a number word, "a few" or "all",
+// with and without an adjective, stay nouns in the count's number both
+// ways: the reader finds the count's translation and the noun's plural
+// written here after it.
+TEST_F(TimesProgramTest, GeneratedCountedNounsTakeTheCountsNumber) {
+  // A plural in each language, and the other language's plurals of its
+  // senses that the reader takes.
+  struct Noun {
+    const char* en_plural;
+    const char* de_plurals;
+    const char* de_plural;
+    const char* en_plurals;
+  };
+  const Noun kNouns[] = {
+      {"files", "Dateien", "Dateien", "files"},
+      {"folders", "Ordner", "Ordner", "folders"},
+      {"windows", "Fenster", "Fenster", "windows"},
+      {"users", "Benutzer", "Benutzer", "users"},
+      {"pictures", "Bilder", "Bilder", "pictures|images"},
+      {"contacts", "Kontakte", "Kontakte", "contacts"},
+      {"pages", "Seiten", "Seiten", "pages"},
+      {"wikis", "Wikis", "Wikis", "wikis"},
+      {"menus", "Men\u00fcs|Speisekarten", "Men\u00fcs", "menus"},
+      {"printers", "Drucker", "Drucker", "printers"},
+  };
+  // {English count, German count}; the translation writes the other.
+  const std::pair<const char*, const char*> kCounts[] = {
+      {"3", "3"}, {"%d", "%d"}, {"three", "drei"}, {"a few", "ein paar"}, {"all", "alle"}};
+  struct Line {
+    std::string source;
+    std::string count;
+    std::string noun;
+  };
+  std::vector<Line> english, german;
+  for (const Noun& noun : kNouns) {
+    for (const auto& [en, de] : kCounts) {
+      for (const bool adjective : {false, true}) {
+        english.push_back({absl::StrCat(en, adjective ? " new " : " ", noun.en_plural), de,
+                           noun.de_plurals});
+        // German labels of "alle" and a noun are the label composer's.
+        if (std::string(en) == "all") continue;
+        german.push_back(
+            {absl::StrCat(de, adjective ? " neue " : " ", noun.de_plural), en, noun.en_plurals});
+      }
+    }
+  }
+  for (const auto& [from, to, lines] :
+       {std::make_tuple("en", "de", &english), std::make_tuple("de", "en", &german)}) {
+    std::vector<std::string> sources;
+    for (const Line& line : *lines) sources.push_back(line.source);
+    const std::vector<std::string> out = TranslateLines(from, to, sources);
+    ASSERT_EQ(out.size(), lines->size());
+    std::vector<std::string> wrong;
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (!HoldsCountedNoun(out[i], (*lines)[i].count, (*lines)[i].noun)) {
+        wrong.push_back(absl::StrCat(sources[i], " -> ", out[i], " (wants ", (*lines)[i].noun, ")"));
+      }
+    }
+    EXPECT_TRUE(wrong.empty()) << from << " " << wrong.size() << " of " << out.size() << ":\n"
+                               << absl::StrJoin(wrong, "\n");
+  }
+}
+
+// The reproducers of the number words' fault report: a number word keeps
+// the time's direction and the count's number, wherever it stands; a
+// counted noun stays a noun in the count's number, its plural made once.
+TEST_F(TimesProgramTest, FoundNumberWordsAndCountedNounsKeepTheirReading) {
+  const auto read = [](const char* name) {
+    std::vector<std::string> lines =
+        absl::StrSplit(absl::StripTrailingAsciiWhitespace(
+                           ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", name))),
+                       '\n');
+    return lines;
+  };
+  const std::vector<std::string> left =
+      TranslateLines("en", "de", read("translate_en_de_time_number_word_left_read_as_side.txt"));
+  ASSERT_EQ(left.size(), 4u);
+  EXPECT_EQ(left[0], "noch zwei Sekunden");
+  EXPECT_EQ(left[1], "noch zw\u00f6lf Sekunden");
+  EXPECT_TRUE(absl::EndsWith(left[2], " vor %d Minuten gespeichert.")) << left[2];
+  EXPECT_EQ(absl::AsciiStrToLower(left[3]), "vor %d tagen %d stunden");
+
+  EXPECT_EQ(TranslateLines("de", "en", read("translate_de_en_time_number_word_and_one.txt")),
+            (std::vector<std::string>{"two seconds left", "a day ago", "a week ago",
+                                      "in a minute", "In an hour"}));
+  const std::vector<std::string> at_start =
+      TranslateLines("de", "en", read("translate_de_en_time_number_words_at_start.txt"));
+  ASSERT_EQ(at_start.size(), 4u);
+  EXPECT_EQ(at_start[0], "Saved two days ago");
+  EXPECT_TRUE(absl::StrContains(absl::AsciiStrToLower(at_start[1]), "a year ago")) << at_start[1];
+  EXPECT_EQ(at_start[2], "Updated an hour ago");
+  EXPECT_EQ(at_start[3], "One minute left");
+
+  const std::vector<std::string> counted =
+      TranslateLines("en", "de", read("translate_en_de_count_plural_lost_or_verb.txt"));
+  ASSERT_EQ(counted.size(), 4u);
+  EXPECT_EQ(counted[0], "%d Wikis");
+  EXPECT_EQ(counted[2], "%d Gurus");
+  EXPECT_EQ(counted[3], "2 Bilder ausgew\u00e4hlt");
+  EXPECT_EQ(TranslateLines("de", "en", read("translate_de_en_count_plural_made_up_or_lost.txt")),
+            (std::vector<std::string>{"%d menus", "2 new users", "two users selected"}));
+}
+
+// Number words and counted nouns in other places: inside and at the end of
+// a message, in capitals, both ways.
+TEST_F(TimesProgramTest, NumberWordsReadAsNumbersWhereverTheyStand) {
+  const auto expect = [&](const char* from, const char* to, const std::vector<CountCase>& cases) {
+    std::vector<std::string> lines;
+    for (const CountCase& c : cases) lines.push_back(c.source);
+    const std::vector<std::string> out = TranslateLines(from, to, lines);
+    ASSERT_EQ(out.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+      EXPECT_TRUE(absl::StrContains(out[i], cases[i].phrase))
+          << cases[i].source << " -> " << out[i] << " (wants " << cases[i].phrase << ")";
+    }
+  };
+  expect("en", "de",
+         {{"Last backup: three days ago", "vor drei Tagen"},
+          {"THREE MINUTES LEFT", "NOCH DREI MINUTEN"},
+          {"Only a few seconds left", "noch ein paar Sekunden"},
+          {"One hour ago", "Vor einer Stunde"},
+          {"Retry in five minutes", "f\u00fcnf Minuten"},
+          {"Twelve new messages", "Zw\u00f6lf neue"},
+          {"Three pictures were deleted.", "Drei Bilder"}});
+  expect("de", "en",
+         {{"Letzte Sicherung: vor drei Tagen", "three days ago"},
+          {"NOCH DREI MINUTEN", "THREE MINUTES LEFT"},
+          {"Vor einer Stunde", "hour ago"},
+          {"Die Datei wurde vor drei Stunden gespeichert.", "saved three hours ago."},
+          {"Sie haben elf neue Kontakte.", "eleven new contacts"},
+          {"%d neue Dateien", "%d new files"},
+          {"Nur noch ein paar Sekunden", "a few more seconds"}});
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
+#include "translating/native_app/dictionary/timephrases.h"
 #include "translating/offline/dictionary/dictionary.h"
 #include "translating/offline/rapid_response/fallback_to_pb.h"
 #include "translating/offline/rapid_response/nmt_rapid_response.h"
@@ -556,7 +557,11 @@ absl::Status TranslateSentences(
                               &before[n], &after[n], &infos[n])) {
         continue;
       }
-      if (TranslateOneSentenceSTT(state, sentences[n], &before[n], &after[n])) {
+      // Counts and times are read by the sentence path's rules, not word
+      // by word.
+      const bool counted = HoldsTimeOrCountWord(sentences[n], state.src_lang);
+      if (!counted &&
+          TranslateOneSentenceSTT(state, sentences[n], &before[n], &after[n])) {
         if (whole_texts) StyleLabelAnswer(state, sentences[n], &after[n]);
         infos[n].set_source(translating::offline::service::SOURCE_STT);
         continue;
@@ -564,7 +569,7 @@ absl::Status TranslateSentences(
       // A label no whole-input answer holds is composed from its words'
       // interface senses; its words keep the phrase-based path's name.
       std::vector<std::string> kept;
-      if (whole_texts &&
+      if (whole_texts && !counted &&
           TranslateOneLabel(state, sentences[n], &before[n], &after[n], &kept)) {
         infos[n].set_source(
             translating::offline::service::SOURCE_PBMT_PRIMARY);

@@ -1820,11 +1820,12 @@ bool IsEnglishPluralOf(absl::string_view plural, absl::string_view singular) {
 // counted word is a noun: into German it keeps the senses written with a
 // capital where it has any ("12 contacts": "Kontakte", not "setzt"), and
 // a candidate whose plural is a candidate too gives way to it ("Schaf" to
-// "Schafe"). Into English it takes the plural of its first sense that
+// "Schafe"), and one whose ending tells its plural takes it ("Wiki":
+// "Wikis"). Into English it takes the plural of its first sense that
 // has one: the dictionary's ("alarm clock": "alarm clocks") or else by
 // spelling ("window": "windows"), never a later sense's ("alarmers",
-// "boxes"); a sense of one form stays ("software"). Empty where nothing
-// changes.
+// "boxes"); a sense of one form or a plural already stays ("software",
+// "menus"). Empty where nothing changes.
 std::set<DecoderTargetAndCost, CompareTandC> PluralReadings(
     const MergedDictState& state,
     const std::set<DecoderTargetAndCost, CompareTandC>& candidates) {
@@ -1852,6 +1853,18 @@ std::set<DecoderTargetAndCost, CompareTandC> PluralReadings(
           });
       if (has_plural) {
         changed = true;
+        continue;
+      }
+      // A noun whose ending tells its plural takes it where the senses
+      // lack it ("wikis": "Wikis", not "Wiki").
+      const std::string form = GermanPluralBySpelling(candidate.target);
+      if (!form.empty() &&
+          std::none_of(senses.begin(), senses.end(),
+                       [&](const DecoderTargetAndCost& other) {
+                         return IsGermanPluralOf(candidate.target, other.target);
+                       })) {
+        plural.insert({form, candidate.cost});
+        changed = true;
       } else {
         plural.insert(candidate);
       }
@@ -1860,12 +1873,27 @@ std::set<DecoderTargetAndCost, CompareTandC> PluralReadings(
     return plural;
   }
   if (state.trg_lang != "en") return {};
+  // A sense in "-s" whose singular is an English word is a plural already
+  // ("menus" of "Menüs"), though its spelling would also read as a singular
+  // ("status", "bonus"): no second plural is made of it ("menuses").
+  const auto is_plural = [&](absl::string_view target) {
+    if (IsEnglishPluralNoun(target)) return true;
+    const size_t blank = target.rfind(' ');
+    const size_t head = blank == absl::string_view::npos ? 0 : blank + 1;
+    for (const std::string& singular :
+         EnglishSingularsOf(absl::AsciiStrToLower(target.substr(head)))) {
+      if (LookupTargUTF8(state, absl::StrCat(target.substr(0, head), singular)) != 0) {
+        return true;
+      }
+    }
+    return false;
+  };
   std::stable_sort(senses.begin(), senses.end(),
                    [](const DecoderTargetAndCost& a, const DecoderTargetAndCost& b) {
                      return a.cost < b.cost;
                    });
   for (const DecoderTargetAndCost& sense : senses) {
-    if (IsEnglishPluralNoun(sense.target)) {
+    if (is_plural(sense.target)) {
       plural.insert(sense);
       break;
     }
@@ -1908,6 +1936,66 @@ void SetReadings(size_t i, const std::vector<std::string>& tokens, size_t n,
   }
 }
 
+// Whether word k is an adjective before the noun it describes: in German
+// a word in small letters before one with a capital ("2 neue Benutzer"); in
+// English a word the dictionary holds as an adjective and no noun ("2 open
+// windows"), or as both before a plural noun ("2 new users").
+template <typename IsNoun>
+bool IsAdjectiveBeforeNoun(const MergedDictState& state,
+                           const std::vector<std::string>& sentence,
+                           const std::vector<uint32_t>& numbers, size_t k,
+                           const IsNoun& is_noun) {
+  if (k + 1 >= sentence.size() || k + 1 >= numbers.size() ||
+      !MayBeAdjectiveAfterCount(sentence[k], state.src_lang) ||
+      !HasLetter(sentence[k + 1])) {
+    return false;
+  }
+  if (state.src_lang == "de") return OpensWithCapital(sentence[k + 1]);
+  const std::string parts = PartsOfSpeechOf(state, numbers[k]);
+  if (parts.find('a') == std::string::npos) return false;
+  return parts.find('n') == std::string::npos ||
+         (is_noun(k + 1) && IsEnglishPluralNoun(sentence[k + 1]) &&
+          !IsEnglishPluralNoun(sentence[k]));
+}
+
+// A counted English noun's German senses, the package's whole-input answer
+// for the noun as written taking the place of each sense it is a plural of
+// ("pictures", read as "picture": "Bilder" for "Bild"). Empty where no
+// sense changes.
+std::set<DecoderTargetAndCost, CompareTandC> WithGermanPluralAnswer(
+    const MergedDictState& state, absl::string_view written,
+    const std::set<DecoderTargetAndCost, CompareTandC>& senses) {
+  std::string answer;
+  if (!GetSTT(state, absl::AsciiStrToLower(written), &answer) ||
+      answer.find(' ') != std::string::npos || !OpensWithCapital(answer)) {
+    return {};
+  }
+  std::set<DecoderTargetAndCost, CompareTandC> answered;
+  bool changed = false;
+  for (const DecoderTargetAndCost& sense : senses) {
+    if (sense.cost != kWholeInputCost && IsGermanPluralOf(answer, sense.target)) {
+      answered.insert({answer, sense.cost});
+      changed = true;
+    } else if (sense.cost != kWholeInputCost) {
+      answered.insert(sense);
+    }
+  }
+  if (!changed) answered.clear();
+  return answered;
+}
+
+// Whether an English word stands where a count of more than one
+// counts it: right after the count ("2 pictures", "all pictures") or after
+// the count and an adjective ("2 new pictures").
+bool IsCountedPlural(const MergedDictState& state,
+                     const std::vector<std::string>& tokens,
+                     const std::vector<uint32_t>& numbers, size_t i) {
+  if (CountedAsMany(tokens, i, state.src_lang)) return true;
+  return i >= 2 && i - 1 < numbers.size() &&
+         CountedAsMany(tokens, i - 1, state.src_lang) &&
+         PartsOfSpeechOf(state, numbers[i - 1]).find('a') != std::string::npos;
+}
+
 // Times relative to now keep their direction, and nouns counted by a
 // number other than one are plural (timephrases.h): each token of a time
 // phrase takes the one reading the rules give it ("3 days ago": "vor 3",
@@ -1944,20 +2032,57 @@ void ReadTimesAndCounts(
               table, respelt);
     }
   }
-  for (size_t k : CountedNouns(sentence, state.src_lang, [&](size_t k) {
-         // German writes its nouns with a capital, and so any word that
-         // opens a sentence ("Mindestens").
-         if (state.src_lang != "de" || OpensSentence(sentence, k, true)) {
-           return HasNounSense(state, numbers[k]);
-         }
-         return numbers[k] != 0 &&
-                absl::ascii_isupper(static_cast<unsigned char>(sentence[k][0]));
+  // A count of two words is one count: "a few" is "ein paar", not "ein
+  // weniger", and back, "a few", not "a brace of".
+  for (size_t k = 0; k + 1 < n; ++k) {
+    if (CountAt(sentence, k, state.src_lang).tokens != 2 || read_already(k) ||
+        read_already(k + 1)) {
+      continue;
+    }
+    const bool capital = OpensWithCapital(sentence[k]);
+    const absl::string_view few = state.src_lang == "en" ? "ein paar" : "a few";
+    Respell(k, {DecoderTargetAndCost{capital ? WithFirstLetter(few, true) : std::string(few), 0.0f}},
+            input, table, respelt);
+    Respell(k + 1, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    ++k;
+  }
+  const auto is_noun = [&](size_t k) {
+    // German writes its nouns with a capital, and so any word that opens a
+    // sentence ("Mindestens").
+    if (state.src_lang != "de" || OpensSentence(sentence, k, true)) {
+      return HasNounSense(state, numbers[k]);
+    }
+    return numbers[k] != 0 &&
+           absl::ascii_isupper(static_cast<unsigned char>(sentence[k][0]));
+  };
+  for (size_t k : CountedNouns(sentence, state.src_lang, is_noun, [&](size_t k) {
+         return IsAdjectiveBeforeNoun(state, sentence, numbers, k, is_noun);
        })) {
     if (read_already(k)) continue;
+    // "all" that counts a noun is "alle", not "ganz", and back.
+    for (size_t j = k; j > 0 && j + 3 > k; --j) {
+      const std::string all = absl::AsciiStrToLower(sentence[j - 1]);
+      if (all != "all" && all != "alle" && all != "allen" && all != "aller") continue;
+      if (!read_already(j - 1)) {
+        const absl::string_view other = state.src_lang == "en" ? "alle" : "all";
+        Respell(j - 1,
+                {DecoderTargetAndCost{OpensWithCapital(sentence[j - 1])
+                                          ? WithFirstLetter(other, true)
+                                          : std::string(other),
+                                      0.0f}},
+                input, table, respelt);
+      }
+      break;
+    }
     const auto found = table->find(tokens[k]);
     if (found == table->end()) continue;
     std::set<DecoderTargetAndCost, CompareTandC> plural =
         PluralReadings(state, found->second);
+    if (state.src_lang == "en" && state.trg_lang == "de") {
+      std::set<DecoderTargetAndCost, CompareTandC> answered = WithGermanPluralAnswer(
+          state, sentence[k], plural.empty() ? found->second : plural);
+      if (!answered.empty()) plural = std::move(answered);
+    }
     if (plural.empty()) continue;
     SetReadings(k, tokens, n, std::move(plural), input, table, respelt);
   }
@@ -2776,15 +2901,15 @@ SourceWords ReadSourceWords(const MergedDictState& state,
   ConvertSourceToInternal(state, tokens, &words.spellings, &words.numbers,
                           &words.names);
   if (state.src_lang != "en") return words;
-  // An English plural the package gives no sense, counted by a number, is
-  // read as its singular, a noun ("2 speakers"): ReadTimesAndCounts gives
-  // it its plural senses.
+  // An English plural the package gives no noun sense, counted by more
+  // than one, is read as its singular, a noun ("2 speakers", "2 pictures",
+  // not "malt"): ReadTimesAndCounts gives it its plural senses.
   const size_t n =
       std::min({tokens.size(), words.numbers.size(), words.names.size()});
   for (size_t i = 1; i < n; ++i) {
-    if ((words.numbers[i] != 0 && HasOwnEntry(state, words.numbers[i])) ||
-        words.names[i] ||
-        CountOf(tokens[i - 1], state.src_lang) != Count::kMany) {
+    if ((words.numbers[i] != 0 && HasOwnEntry(state, words.numbers[i]) &&
+         HasNounSense(state, words.numbers[i])) ||
+        words.names[i] || !IsCountedPlural(state, tokens, words.numbers, i)) {
       continue;
     }
     for (const std::string& singular :

@@ -135,6 +135,21 @@ bool OpensWithCapital(absl::string_view token) {
   return !token.empty() && absl::ascii_isupper(static_cast<unsigned char>(token[0]));
 }
 
+bool IsEnglishAuxiliary(absl::string_view lower) {
+  for (absl::string_view word : {"was", "were", "is", "are", "been", "has", "have", "had"}) {
+    if (lower == word) return true;
+  }
+  return false;
+}
+
+bool IsGermanAuxiliary(absl::string_view lower) {
+  for (absl::string_view word :
+       {"wurde", "wurden", "war", "waren", "ist", "sind", "hat", "haben", "hatte", "hatten"}) {
+    if (lower == word) return true;
+  }
+  return false;
+}
+
 // The readings of one sentence's time phrases, as the rules of one
 // direction make them.
 class TimePhraseReader {
@@ -152,43 +167,112 @@ class TimePhraseReader {
   std::vector<std::vector<TokenReading>> Read() {
     if (!german_ && !IsEnglishLanguage(language_)) return {};
     for (size_t i = 0; i < tokens_.size(); ++i) {
-      const Count count = CountOf(tokens_[i], language_);
-      if (count == Count::kNone) continue;
-      size_t unit_at = i + 1;
-      const bool more = !german_ && unit_at + 1 < tokens_.size() && lower_[unit_at] == "more";
-      if (more) ++unit_at;
-      if (unit_at >= tokens_.size()) continue;
-      const absl::optional<FoundUnit> unit = FindTimeUnit(tokens_[unit_at], language_);
-      // A count word ("a", "ein") counts a unit in the singular only.
-      if (!unit.has_value() ||
-          (!IsPlainNumber(tokens_[i]) && count == Count::kOne && unit->plural)) {
-        continue;
+      absl::optional<CountAndUnit> first = CountAndUnitAt(i, /*more_allowed=*/!german_);
+      if (!first.has_value()) continue;
+      Phrase phrase;
+      phrase.parts.push_back(*first);
+      // Counts and units in a row ("2 days 3 hours ago", "vor 2 Tagen und
+      // 3 Stunden") make one phrase, which keeps their order.
+      while (!phrase.parts.front().more) {
+        size_t next = phrase.parts.back().unit_at + 1;
+        const bool joined = next < tokens_.size() &&
+                            (lower_[next] == "," || lower_[next] == (german_ ? "und" : "and"));
+        if (joined) ++next;
+        const absl::optional<CountAndUnit> part = CountAndUnitAt(next, /*more_allowed=*/false);
+        if (!part.has_value()) break;
+        if (joined) phrase.joiners.push_back(next - 1);
+        phrase.parts.push_back(*part);
       }
-      Phrase phrase{i, unit_at, count, *unit, more};
-      phrase.previous = i > 0 ? lower_[i - 1] : std::string();
-      phrase.next = unit_at + 1 < tokens_.size() ? lower_[unit_at + 1] : std::string();
-      phrase.word_count = !IsPlainNumber(tokens_[i]);
-      // The next phrase starts after this one's unit at the earliest: a
-      // unit symbol that keeps its bytes takes no reading of its own.
-      if (german_ ? ReadGerman(phrase) : ReadEnglish(phrase)) i = std::max(last_read_, unit_at);
+      const size_t c = phrase.parts.front().count_at;
+      phrase.previous = c > 0 ? lower_[c - 1] : std::string();
+      // Two directions around a joined chain are two phrases' ("after 4 s
+      // and 2 hours ago").
+      if (!phrase.joiners.empty() && IsLeadingDirection(phrase.previous) &&
+          IsTrailingDirection(phrase.parts.back().unit_at + 1)) {
+        size_t parts = 1;
+        while (parts < phrase.parts.size() &&
+               phrase.parts[parts].count_at != phrase.joiners.front() + 1) {
+          ++parts;
+        }
+        phrase.parts.resize(parts);
+        phrase.joiners.clear();
+      }
+      const size_t u = phrase.parts.back().unit_at;
+      phrase.next = u + 1 < tokens_.size() ? lower_[u + 1] : std::string();
+      // The next phrase starts after this one's last unit at the earliest:
+      // a unit symbol that keeps its bytes takes no reading of its own.
+      if (german_ ? ReadGerman(phrase) : ReadEnglish(phrase)) i = std::max(last_read_, u);
     }
     return std::move(phrases_);
   }
 
  private:
-  struct Phrase {
+  // A count and the unit it counts.
+  struct CountAndUnit {
     size_t count_at;
+    size_t count_tokens;
     size_t unit_at;
     Count count;
     FoundUnit unit;
-    bool more;
-    // The words around it, in lower case, and whether the count is a word.
-    std::string previous;
-    std::string next;
-    bool word_count = false;
+    bool more;        // "5 more minutes"
+    bool word_count;  // a word, not digits
   };
 
+  struct Phrase {
+    std::vector<CountAndUnit> parts;
+    std::vector<size_t> joiners;  // "," or "and" between two parts
+    // The words before and after it, in lower case.
+    std::string previous;
+    std::string next;
+  };
+
+  // How a phrase's counts and units are worded in the other language.
+  struct Wording {
+    GermanCase grammatical_case = kGermanNominative;
+    absl::string_view lead;               // before the first count: "vor"
+    absl::string_view before_last_unit;   // "more"
+    absl::string_view after_last_unit;    // "ago", "lang"
+    bool article = true;                  // one as "a", else "one"
+  };
+
+  using Readings = std::vector<std::pair<size_t, std::string>>;
+
+  absl::optional<CountAndUnit> CountAndUnitAt(size_t i, bool more_allowed) const {
+    const CountSpan count = CountAt(tokens_, i, language_);
+    if (count.count == Count::kNone) return absl::nullopt;
+    size_t unit_at = i + count.tokens;
+    const bool more =
+        more_allowed && unit_at + 1 < tokens_.size() && lower_[unit_at] == "more";
+    if (more) ++unit_at;
+    if (unit_at >= tokens_.size()) return absl::nullopt;
+    const absl::optional<FoundUnit> unit = FindTimeUnit(tokens_[unit_at], language_);
+    const bool word_count = !IsPlainNumber(tokens_[i]);
+    // A count word ("a", "ein") counts a unit in the singular only.
+    if (!unit.has_value() || (word_count && count.count == Count::kOne && unit->plural)) {
+      return absl::nullopt;
+    }
+    return CountAndUnit{i, count.tokens, unit_at, count.count, *unit, more, word_count};
+  }
+
   bool HasLetters(size_t k) const { return HasLetter(tokens_[k]); }
+
+  // Whether the word before a count gives a time's direction.
+  bool IsLeadingDirection(absl::string_view lower) const {
+    for (absl::string_view word :
+         german_ ? std::initializer_list<absl::string_view>{"vor", "in", "nach", "für", "seit",
+                                                            "binnen", "noch", "von"}
+                 : std::initializer_list<absl::string_view>{"in", "after", "within", "for"}) {
+      if (lower == word) return true;
+    }
+    return false;
+  }
+
+  // Whether token k, after a unit, gives a time's direction.
+  bool IsTrailingDirection(size_t k) const {
+    if (k >= tokens_.size()) return false;
+    return german_ ? lower_[k] == "lang"
+                   : lower_[k] == "ago" || lower_[k] == "left" || lower_[k] == "remaining";
+  }
 
   // Whether nothing but tokens without letters stands before token k.
   bool OpensSentence(size_t k) const {
@@ -214,7 +298,7 @@ class TimePhraseReader {
   // Records the readings of the phrase that opens with token `first`.
   // Where that token opens its sentence with a capital, the phrase's
   // first word in translation takes one.
-  bool Record(size_t first, std::vector<std::pair<size_t, std::string>> readings) {
+  bool Record(size_t first, Readings readings) {
     std::sort(readings.begin(), readings.end());
     bool capital = OpensSentence(first) && OpensWithCapital(tokens_[first]);
     size_t next = first;
@@ -234,74 +318,103 @@ class TimePhraseReader {
   }
 
   // The count in German, in the case and by the gender of the unit.
-  std::string GermanCount(const Phrase& phrase, GermanCase grammatical_case) const {
-    const std::string& token = tokens_[phrase.count_at];
+  std::string GermanCount(const CountAndUnit& part, GermanCase grammatical_case) const {
+    const std::string& token = tokens_[part.count_at];
     if (IsPlainNumber(token)) return token;
-    if (phrase.count == Count::kOne) {
+    if (part.count_tokens == 2) return "ein paar";
+    if (part.count == Count::kOne) {
       const GermanGender gender =
-          phrase.unit.forms != nullptr ? phrase.unit.forms->gender : kGermanFeminine;
+          part.unit.forms != nullptr ? part.unit.forms->gender : kGermanFeminine;
       return std::string(kGermanOne[grammatical_case][gender]);
     }
-    const int index = NumberWordIndex(lower_[phrase.count_at], "en");
+    const int index = NumberWordIndex(lower_[part.count_at], "en");
     return index < 0 ? token : std::string(kGermanNumbers[index]);
   }
 
-  std::string GermanUnit(const Phrase& phrase, GermanCase grammatical_case) const {
-    if (phrase.unit.forms == nullptr) return std::string(phrase.unit.symbol);
-    if (phrase.count == Count::kOne) return std::string(phrase.unit.forms->german);
-    return std::string(grammatical_case == kGermanDative ? phrase.unit.forms->german_dative_plural
-                                                         : phrase.unit.forms->german_plural);
+  std::string GermanUnit(const CountAndUnit& part, GermanCase grammatical_case) const {
+    if (part.unit.forms == nullptr) return std::string(part.unit.symbol);
+    if (part.count == Count::kOne) return std::string(part.unit.forms->german);
+    return std::string(grammatical_case == kGermanDative ? part.unit.forms->german_dative_plural
+                                                         : part.unit.forms->german_plural);
   }
 
-  std::string EnglishCount(const Phrase& phrase) const {
-    const std::string& token = tokens_[phrase.count_at];
+  std::string EnglishCount(const CountAndUnit& part, bool article) const {
+    const std::string& token = tokens_[part.count_at];
     if (IsPlainNumber(token)) return token;
-    if (phrase.count == Count::kOne) {
-      return phrase.unit.forms != nullptr && phrase.unit.forms->english == "hour" ? "an" : "a";
+    if (part.count_tokens == 2) return "a few";
+    if (part.count == Count::kOne) {
+      if (!article) return "one";
+      return part.unit.forms != nullptr && part.unit.forms->english == "hour" ? "an" : "a";
     }
-    const int index = NumberWordIndex(lower_[phrase.count_at], "de");
+    const int index = NumberWordIndex(lower_[part.count_at], "de");
     return index < 0 ? token : std::string(kEnglishNumbers[index]);
   }
 
-  std::string EnglishUnit(const Phrase& phrase) const {
-    if (phrase.unit.forms == nullptr) return std::string(phrase.unit.symbol);
-    return std::string(phrase.count == Count::kOne ? phrase.unit.forms->english
-                                                   : phrase.unit.forms->english_plural);
+  std::string EnglishUnit(const CountAndUnit& part) const {
+    if (part.unit.forms == nullptr) return std::string(part.unit.symbol);
+    return std::string(part.count == Count::kOne ? part.unit.forms->english
+                                                 : part.unit.forms->english_plural);
   }
 
-  // A unit alone takes a reading only where it says more than its symbol.
-  void AddUnit(const Phrase& phrase, std::string text,
-               std::vector<std::pair<size_t, std::string>>* readings) const {
-    if (phrase.unit.forms == nullptr && text == phrase.unit.symbol) return;
-    readings->emplace_back(phrase.unit_at, std::move(text));
+  // The readings of the phrase's counts, units and the words between
+  // them, in the other language. A count of digits takes a reading only
+  // with a word before it; a unit alone only where it says more than its
+  // symbol.
+  void AddParts(const Phrase& phrase, const Wording& wording, Readings* readings) const {
+    for (size_t k = 0; k < phrase.parts.size(); ++k) {
+      const CountAndUnit& part = phrase.parts[k];
+      std::string count = german_ ? EnglishCount(part, wording.article)
+                                  : GermanCount(part, wording.grammatical_case);
+      if (k == 0 && !wording.lead.empty()) count = absl::StrCat(wording.lead, " ", count);
+      if (count != tokens_[part.count_at]) {
+        readings->emplace_back(part.count_at, std::move(count));
+        for (size_t j = 1; j < part.count_tokens; ++j) readings->emplace_back(part.count_at + j, "");
+      }
+      if (part.more) readings->emplace_back(part.count_at + part.count_tokens, "");
+      std::string unit = german_ ? EnglishUnit(part) : GermanUnit(part, wording.grammatical_case);
+      if (k + 1 == phrase.parts.size()) {
+        if (!wording.before_last_unit.empty()) {
+          unit = absl::StrCat(wording.before_last_unit, " ", unit);
+        }
+        if (!wording.after_last_unit.empty()) {
+          absl::StrAppend(&unit, " ", wording.after_last_unit);
+        }
+      }
+      if (part.unit.forms != nullptr || unit != part.unit.symbol) {
+        readings->emplace_back(part.unit_at, std::move(unit));
+      }
+    }
+    for (size_t joiner : phrase.joiners) {
+      const std::string& word = lower_[joiner];
+      readings->emplace_back(joiner, word == "and" ? "und" : word == "und" ? "and" : word);
+    }
   }
 
   bool ReadEnglish(const Phrase& phrase) {
-    const size_t c = phrase.count_at;
-    const size_t u = phrase.unit_at;
-    std::vector<std::pair<size_t, std::string>> readings;
-    if (phrase.more || phrase.next == "left" || phrase.next == "remaining") {
+    const CountAndUnit& first = phrase.parts.front();
+    const size_t c = first.count_at;
+    const size_t u = phrase.parts.back().unit_at;
+    Readings readings;
+    if (first.more || phrase.next == "left" || phrase.next == "remaining") {
       // "5 more minutes", "5 minutes left": what is still to come.
-      readings.emplace_back(c, absl::StrCat("noch ", GermanCount(phrase, kGermanNominative)));
-      if (phrase.more) {
-        readings.emplace_back(c + 1, "");
-      } else {
-        readings.emplace_back(u + 1, "");
-      }
-      readings.emplace_back(u, GermanUnit(phrase, kGermanNominative));
+      AddParts(phrase, {kGermanNominative, "noch"}, &readings);
+      if (!first.more) readings.emplace_back(u + 1, "");
       return Record(c, std::move(readings));
     }
     if (phrase.next == "ago") {
-      readings.emplace_back(c, absl::StrCat("vor ", GermanCount(phrase, kGermanDative)));
-      AddUnit(phrase, GermanUnit(phrase, kGermanDative), &readings);
-      // A participle before a time before now ends the German message:
-      // "Updated 2 hours ago": "Vor 2 Stunden aktualisiert".
+      AddParts(phrase, {kGermanDative, "vor"}, &readings);
+      // A participle before a time before now ends the German clause:
+      // "Updated 2 hours ago": "Vor 2 Stunden aktualisiert", "… was saved
+      // 2 hours ago": "… vor 2 Stunden gespeichert".
       std::string participle;
-      if (c == 1 && HasLetters(0) && EndsSentence(u + 1)) participle = participle_sense_(lower_[0]);
+      if (c >= 1 && HasLetters(c - 1) && EndsSentence(u + 1) &&
+          (c == 1 || IsEnglishAuxiliary(lower_[c - 2]))) {
+        participle = participle_sense_(lower_[c - 1]);
+      }
       if (!participle.empty()) {
-        readings.emplace_back(0, "");
+        readings.emplace_back(c - 1, "");
         readings.emplace_back(u + 1, absl::AsciiStrToLower(participle));
-        return Record(0, std::move(readings));
+        return Record(c - 1, std::move(readings));
       }
       readings.emplace_back(u + 1, "");
       return Record(c, std::move(readings));
@@ -310,52 +423,57 @@ class TimePhraseReader {
       readings.emplace_back(c - 1, CasedAs(c - 1, phrase.previous == "in"      ? "in"
                                                   : phrase.previous == "after" ? "nach"
                                                                                : "innerhalb von"));
-      if (phrase.word_count) readings.emplace_back(c, GermanCount(phrase, kGermanDative));
-      AddUnit(phrase, GermanUnit(phrase, kGermanDative), &readings);
+      AddParts(phrase, {kGermanDative}, &readings);
       return Record(c - 1, std::move(readings));
     }
     if (phrase.previous == "for") {
       // A span of time: "3 Tage lang", as the catalogues word it.
       readings.emplace_back(c - 1, "");
-      if (phrase.word_count) readings.emplace_back(c, GermanCount(phrase, kGermanAccusative));
-      readings.emplace_back(u, absl::StrCat(GermanUnit(phrase, kGermanAccusative), " lang"));
+      AddParts(phrase, {kGermanAccusative, "", "", "lang"}, &readings);
       return Record(c - 1, std::move(readings));
     }
     // A count and its unit alone: the unit by the count's number.
-    if (phrase.count == Count::kOne && phrase.word_count) return false;
-    AddUnit(phrase, GermanUnit(phrase, kGermanNominative), &readings);
+    if (phrase.parts.size() == 1 && first.count == Count::kOne && first.word_count) return false;
+    AddParts(phrase, {kGermanNominative}, &readings);
     if (readings.empty()) return false;
     return Record(c, std::move(readings));
   }
 
   bool ReadGerman(const Phrase& phrase) {
-    const size_t c = phrase.count_at;
-    const size_t u = phrase.unit_at;
-    std::vector<std::pair<size_t, std::string>> readings;
-    if (phrase.word_count && phrase.next != "lang") readings.emplace_back(c, EnglishCount(phrase));
-    const std::string unit = EnglishUnit(phrase);
+    const CountAndUnit& first = phrase.parts.front();
+    const size_t c = first.count_at;
+    const size_t u = phrase.parts.back().unit_at;
+    Readings readings;
     if (phrase.previous == "vor") {
-      // "Vor 2 Stunden aktualisiert": "Updated 2 hours ago".
+      // "Vor 2 Stunden aktualisiert": "Updated 2 hours ago", "… wurde vor 2
+      // Stunden gespeichert": "… was saved 2 hours ago".
       std::string participle;
-      if (c == 1 && u + 1 < tokens_.size() && HasLetters(u + 1) && EndsSentence(u + 1)) {
+      if (u + 1 < tokens_.size() && HasLetters(u + 1) && EndsSentence(u + 1) &&
+          (c == 1 || (c >= 2 && IsGermanAuxiliary(lower_[c - 2])))) {
         participle = participle_sense_(lower_[u + 1]);
       }
       if (!participle.empty()) {
         readings.emplace_back(c - 1, absl::AsciiStrToLower(participle));
-        AddUnit(phrase, unit, &readings);
+        AddParts(phrase, {}, &readings);
         readings.emplace_back(u + 1, "ago");
         return Record(c - 1, std::move(readings));
       }
       readings.emplace_back(c - 1, "");
-      readings.emplace_back(u, absl::StrCat(unit, " ago"));
+      AddParts(phrase, {kGermanNominative, "", "", "ago"}, &readings);
       return Record(c - 1, std::move(readings));
     }
     if (phrase.previous == "noch") {
       // What is still to come: left where it opens the message, more
       // inside a sentence ("Es dauert noch 5 Minuten": "5 more minutes").
       readings.emplace_back(c - 1, "");
-      readings.emplace_back(
-          u, OpensSentence(c - 1) ? absl::StrCat(unit, " left") : absl::StrCat("more ", unit));
+      Wording wording;
+      wording.article = false;
+      if (OpensSentence(c - 1) || phrase.parts.size() > 1) {
+        wording.after_last_unit = "left";
+      } else {
+        wording.before_last_unit = "more";
+      }
+      AddParts(phrase, wording, &readings);
       return Record(c - 1, std::move(readings));
     }
     if (phrase.previous == "in" || phrase.previous == "nach" || phrase.previous == "für" ||
@@ -366,23 +484,22 @@ class TimePhraseReader {
                                         : phrase.previous == "binnen" ? "within"
                                                                       : "for";
       readings.emplace_back(c - 1, CasedAs(c - 1, english));
-      AddUnit(phrase, unit, &readings);
+      AddParts(phrase, {}, &readings);
       return Record(c - 1, std::move(readings));
     }
     if (phrase.previous == "von" && c >= 2 && lower_[c - 2] == "innerhalb") {
       readings.emplace_back(c - 2, CasedAs(c - 2, "within"));
       readings.emplace_back(c - 1, "");
-      AddUnit(phrase, unit, &readings);
+      AddParts(phrase, {}, &readings);
       return Record(c - 2, std::move(readings));
     }
     if (phrase.next == "lang") {
-      readings.emplace_back(c, absl::StrCat("for ", EnglishCount(phrase)));
-      AddUnit(phrase, unit, &readings);
+      AddParts(phrase, {kGermanNominative, "for"}, &readings);
       readings.emplace_back(u + 1, "");
       return Record(c, std::move(readings));
     }
-    if (phrase.count == Count::kOne && phrase.word_count) return false;
-    AddUnit(phrase, unit, &readings);
+    if (phrase.parts.size() == 1 && first.count == Count::kOne && first.word_count) return false;
+    AddParts(phrase, {}, &readings);
     if (readings.empty()) return false;
     return Record(c, std::move(readings));
   }
@@ -501,7 +618,7 @@ Count CountOf(absl::string_view token, absl::string_view language) {
   if (IsPlainNumber(token)) return token == "1" ? Count::kOne : Count::kMany;
   const std::string lower = absl::AsciiStrToLower(token);
   if (IsGermanLanguage(language)) {
-    for (absl::string_view one : {"ein", "eine", "einen", "einem", "einer"}) {
+    for (absl::string_view one : {"ein", "eine", "einen", "einem", "einer", "eines"}) {
       if (lower == one) return Count::kOne;
     }
   } else if (IsEnglishLanguage(language)) {
@@ -518,24 +635,127 @@ std::vector<std::vector<TokenReading>> ReadTimePhrases(
   return TimePhraseReader(tokens, language, participle_sense).Read();
 }
 
-std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::string_view language,
-                                 const std::function<bool(size_t)>& is_noun) {
-  std::vector<size_t> counted;
-  for (size_t i = 1; i < tokens.size(); ++i) {
-    if (CountOf(tokens[i - 1], language) != Count::kMany || IsTimeUnitWord(tokens[i], language) ||
-        !HasLetter(tokens[i])) {
+CountSpan CountAt(const std::vector<std::string>& tokens, size_t i, absl::string_view language) {
+  if (i >= tokens.size()) return {};
+  if (i + 1 < tokens.size()) {
+    const std::string first = absl::AsciiStrToLower(tokens[i]);
+    const std::string second = absl::AsciiStrToLower(tokens[i + 1]);
+    // "ein Paar" with a capital is a pair.
+    const bool german_few =
+        first == "ein" && (tokens[i + 1] == "paar" || tokens[i + 1] == "PAAR");
+    if ((IsEnglishLanguage(language) && first == "a" && second == "few") ||
+        (IsGermanLanguage(language) && german_few)) {
+      return {Count::kMany, 2};
+    }
+  }
+  const Count count = CountOf(tokens[i], language);
+  return {count, count == Count::kNone ? size_t{0} : size_t{1}};
+}
+
+bool MayBeAdjectiveAfterCount(absl::string_view word, absl::string_view language) {
+  if (word.empty() || !IsLetterWord(word) || word.front() == '-' || word.back() == '-') {
+    return false;
+  }
+  const std::string lower = absl::AsciiStrToLower(word);
+  if (IsGermanLanguage(language)) {
+    static constexpr absl::string_view kDeterminers[] = {
+        "der",    "die",    "das",    "den",    "dem",    "des",    "eine",   "einen",
+        "einem",  "einer",  "eines",  "keine",  "keinen", "keinem", "keiner", "meine",
+        "meinen", "deine",  "deinen", "seine",  "seinen", "ihre",   "ihren",  "unsere",
+        "unseren", "eure",  "diese",  "diesen", "dieser", "dieses", "jede",   "jeden",
+        "jeder",  "welche", "welchen", "alle",  "allen",  "aller",  "sie",    "wir",
+        "ihnen",  "uns",    "euch",   "sich",   "jene",   "jenen"};
+    if (OpensWithCapital(word) ||
+        std::find(std::begin(kDeterminers), std::end(kDeterminers), lower) !=
+            std::end(kDeterminers)) {
+      return false;
+    }
+    for (absl::string_view ending : {"e", "en", "er", "es", "em"}) {
+      if (absl::EndsWith(lower, ending)) return true;
+    }
+    return false;
+  }
+  if (!IsEnglishLanguage(language)) return false;
+  static constexpr absl::string_view kFunctionWords[] = {
+      "the", "a",   "an",   "of",    "to",    "in",    "on",   "at",    "for",  "from",
+      "by",  "and", "or",   "my",    "your",  "his",   "her",  "its",   "our",  "their",
+      "this", "that", "these", "those", "more", "than", "it",  "them",  "you",  "we",
+      "is",  "are", "was",  "were",  "be",    "been",  "have", "has",   "with", "as"};
+  return std::find(std::begin(kFunctionWords), std::end(kFunctionWords), lower) ==
+         std::end(kFunctionWords);
+}
+
+bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language) {
+  if (!IsEnglishLanguage(language) && !IsGermanLanguage(language)) return false;
+  std::vector<std::string> tokens;
+  for (size_t at = 0, end = 0; at < text.size(); at = end) {
+    const absl::string_view word = WordAfter(text, at, &end);
+    if (end == at) {
+      ++end;  // a tab
       continue;
     }
-    // "um 8 Uhr" is a time of day, "Abschnitt 2 Absatz 3" and "Seite 2
-    // Zeichen" number things: no count.
+    if (!word.empty()) tokens.emplace_back(word);
+  }
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const CountSpan count = CountAt(tokens, i, language);
+    if (count.count == Count::kMany && !IsPlainNumber(tokens[i]) && i + count.tokens < tokens.size()) {
+      return true;
+    }
+  }
+  return !ReadTimePhrases(tokens, language, [](absl::string_view) { return std::string(); })
+              .empty();
+}
+
+namespace {
+
+// The count of more than one that opens at tokens[i] for a noun: CountAt's,
+// or "all".
+CountSpan NounCountAt(const std::vector<std::string>& tokens, size_t i,
+                      absl::string_view language) {
+  const CountSpan count = CountAt(tokens, i, language);
+  if (count.count != Count::kNone || i >= tokens.size()) return count;
+  const std::string lower = absl::AsciiStrToLower(tokens[i]);
+  const bool all = IsGermanLanguage(language)
+                       ? lower == "alle" || lower == "allen" || lower == "aller"
+                       : IsEnglishLanguage(language) && lower == "all";
+  return all ? CountSpan{Count::kMany, 1} : CountSpan{};
+}
+
+}  // namespace
+
+std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::string_view language,
+                                 const std::function<bool(size_t)>& is_noun,
+                                 const std::function<bool(size_t)>& is_adjective) {
+  std::vector<size_t> counted;
+  for (size_t c = 0; c < tokens.size(); ++c) {
+    const CountSpan count = NounCountAt(tokens, c, language);
+    if (count.count != Count::kMany) continue;
+    // "Seite 2 Zeichen" numbers a page: no count.
+    if (c > 0 && HasLetter(tokens[c - 1]) && is_noun(c - 1)) continue;
+    size_t i = c + count.tokens;
+    for (int adjectives = 0; adjectives < 2 && i + 1 < tokens.size() && is_adjective(i);
+         ++adjectives) {
+      ++i;
+    }
+    if (i >= tokens.size() || IsTimeUnitWord(tokens[i], language) || !HasLetter(tokens[i])) {
+      continue;
+    }
+    // "um 8 Uhr" is a time of day, "Abschnitt 2 Absatz 3" numbers things.
     if (absl::AsciiStrToLower(tokens[i]) == "uhr" ||
-        (i + 1 < tokens.size() && CountOf(tokens[i + 1], language) != Count::kNone) ||
-        (i >= 2 && HasLetter(tokens[i - 2]) && is_noun(i - 2))) {
+        (i + 1 < tokens.size() && CountOf(tokens[i + 1], language) != Count::kNone)) {
       continue;
     }
     if (is_noun(i)) counted.push_back(i);
   }
   return counted;
+}
+
+bool CountedAsMany(const std::vector<std::string>& tokens, size_t i, absl::string_view language) {
+  for (size_t width = 1; width <= 2 && width <= i; ++width) {
+    const CountSpan count = NounCountAt(tokens, i - width, language);
+    if (count.count == Count::kMany && count.tokens == width) return true;
+  }
+  return false;
 }
 
 std::string EnglishPluralOf(absl::string_view noun) {
@@ -630,6 +850,20 @@ bool IsGermanPluralOf(absl::string_view plural, absl::string_view singular) {
   return std::find(plurals.begin(), plurals.end(), plural) != plurals.end();
 }
 
+std::string GermanPluralBySpelling(absl::string_view singular) {
+  if (singular.size() < 2 || !OpensWithCapital(singular) || !IsLetterWord(singular) ||
+      singular.find('-') != absl::string_view::npos) {
+    return "";
+  }
+  if (singular == "Ski") return "Skier";
+  const auto ends = [&](absl::string_view ending) { return absl::EndsWith(singular, ending); };
+  if (ends("ma") || ends("ei") || ends("ie") || ends("au") || ends("eu")) return "";
+  for (absl::string_view vowel : {"a", "i", "o", "u", "y", "\u00E4", "\u00F6", "\u00FC", "\u00E9"}) {
+    if (ends(vowel)) return absl::StrCat(singular, "s");
+  }
+  return "";
+}
+
 CountStandIns CountStandIns::Of(absl::string_view text, absl::string_view language,
                                 const InterfaceTextOptions& options,
                                 const std::function<Count(absl::string_view)>& noun_count) {
@@ -658,12 +892,25 @@ CountStandIns CountStandIns::Of(absl::string_view text, absl::string_view langua
       word = WordAfter(text, end, &end);
     }
     const absl::optional<FoundUnit> unit = FindTimeUnit(word, language);
+    const auto noun_of = [&](absl::string_view noun) {
+      return IsLetterWord(noun) && (!IsGermanLanguage(language) || OpensWithCapital(noun))
+                 ? noun_count(noun)
+                 : Count::kNone;
+    };
     if (unit.has_value()) {
       counting.push_back({&span, !unit->plural});
-    } else if (IsLetterWord(word) && (!IsGermanLanguage(language) || OpensWithCapital(word))) {
-      const Count noun = noun_count(word);
-      if (noun != Count::kNone) counting.push_back({&span, noun == Count::kOne});
+      continue;
     }
+    Count noun = noun_of(word);
+    // A word may stand between ("%d neue Dateien", "%d new files"; German
+    // writes it in small letters): the noun after it counts, where the
+    // word is none or a singular before a plural ("%d file names").
+    if (noun != Count::kMany && MayBeAdjectiveAfterCount(word, language) && end < text.size() &&
+        IsBlankByte(text[end])) {
+      const Count next = noun_of(WordAfter(text, end, &end));
+      if (next != Count::kNone && (noun == Count::kNone || next == Count::kMany)) noun = next;
+    }
+    if (noun != Count::kNone) counting.push_back({&span, noun == Count::kOne});
   }
   if (counting.empty()) return stand_ins;
   // The text without the placeholders replaced: no number there may read

@@ -30,11 +30,21 @@ namespace translating::native_app::mergeddict {
 bool IsTimeUnitWord(absl::string_view word, absl::string_view language);
 
 // What a token counts: nothing, one ("1", "a", "an", "one"; "ein",
-// "eine", "einem", ...), or another number (digits, "two" to "twelve",
-// "zwei" to "zwölf"). A number with a sign or another character than one
-// decimal mark ("-1", "10:30", "3.") counts nothing.
+// "eine", "einem", "eines", ...), or another number (digits, "two" to
+// "twelve", "zwei" to "zwölf"). A number with a sign or another character
+// than one decimal mark ("-1", "10:30", "3.") counts nothing.
 enum class Count { kNone, kOne, kMany };
 Count CountOf(absl::string_view token, absl::string_view language);
+
+// The count that opens at tokens[i] and how many tokens it takes: one
+// token as CountOf reads it, or two that count more than one ("a few",
+// "ein paar", in any letter case). The one reader of counts for times,
+// counted nouns and placeholders both ways.
+struct CountSpan {
+  Count count = Count::kNone;
+  size_t tokens = 0;
+};
+CountSpan CountAt(const std::vector<std::string>& tokens, size_t i, absl::string_view language);
 
 // One token's reading: the text it comes out as (empty: no word of its
 // own).
@@ -55,13 +65,34 @@ std::vector<std::vector<TokenReading>> ReadTimePhrases(
     const std::vector<std::string>& tokens, absl::string_view language,
     const std::function<std::string(absl::string_view)>& participle_sense);
 
-// The tokens that are nouns counted by a number other than one: those
-// after such a count for which `is_noun` holds, but a noun that gives a
-// time of day ("8 Uhr"), one that a number follows ("2 Abschnitt 3") or
-// one after a count that follows a noun ("Seite 2 Zeichen": a number of a
-// page). Units of time are read by ReadTimePhrases.
+// Whether a word may be an adjective between a count and its noun by its
+// shape: German in small letters with an ending of declension ("neue",
+// "gelöschten"), English of letters; neither an article, a determiner, a
+// pronoun nor a preposition ("das", "the", "of").
+bool MayBeAdjectiveAfterCount(absl::string_view word, absl::string_view language);
+
+// Whether a text (words between blanks, punctuation on them) holds a time
+// phrase (ReadTimePhrases) or a count of more than one in words ("zwei
+// Benutzer", "a few files"): the sentence path reads it by the rules of
+// counts, where a whole-input answer or a label's composer would read its
+// words one by one ("in einer Minute": "right", "noch": "still").
+bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language);
+
+// The tokens that are nouns counted by more than one: those for which
+// `is_noun` holds after such a count (CountAt) or "all" ("alle", "allen",
+// "aller"), over at most two words for which `is_adjective` holds ("2 new
+// users", "alle neuen Dateien"); but a noun that gives a time of day ("8
+// Uhr"), one that a number follows ("2 Abschnitt 3") or one after a count
+// that follows a noun ("Seite 2 Zeichen": a number of a page). Units of
+// time are read by ReadTimePhrases.
 std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::string_view language,
-                                 const std::function<bool(size_t)>& is_noun);
+                                 const std::function<bool(size_t)>& is_noun,
+                                 const std::function<bool(size_t)>& is_adjective);
+
+// Whether the words before tokens[i] count it as more than one, as
+// CountedNouns reads them, with no word between: "2 pictures", "a few
+// pictures", "all pictures".
+bool CountedAsMany(const std::vector<std::string>& tokens, size_t i, absl::string_view language);
 
 // An English noun's plural: an irregular one ("child": "children",
 // "knife": "knives"), else by its spelling ("sign": "signs", "box":
@@ -88,6 +119,12 @@ bool IsEnglishPluralNoun(absl::string_view noun);
 std::vector<std::string> GermanPluralsOf(absl::string_view singular);
 // Whether `plural` is one of them.
 bool IsGermanPluralOf(absl::string_view plural, absl::string_view singular);
+
+// The German plural that a noun's ending tells: "-s" after a full vowel
+// ("Wiki": "Wikis", "Menü": "Menüs", "Auto": "Autos"), and "Ski": "Skier".
+// Empty for a noun of another ending, whose plural no spelling tells, and
+// for one in "-ma" ("Firma": "Firmen"), "-ei", "-ie", "-au" or "-eu".
+std::string GermanPluralBySpelling(absl::string_view singular);
 
 // Placeholders that count, read as numbers. Where a text enters the
 // engine, a placeholder that counts ("%d", "%'d", "%.1f", "%(n)d", Qt's

@@ -3,8 +3,10 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "absl/strings/match.h"
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "gmock/gmock.h"
@@ -126,6 +128,73 @@ TEST(TimePhrasesTest, KeepTheirDirectionFromGerman) {
   EXPECT_THAT(ReadTimePhrases({"3", "days", "ago"}, "fr", nullptr), IsEmpty());
 }
 
+// Number words read as numbers do, first, inside and last; several counts
+// and units in a row keep their order and the phrase's direction.
+TEST(TimePhrasesTest, NumberWordsAndRowsOfUnitsBothWays) {
+  const std::map<std::string, std::string> participles = {
+      {"saved", "gespeichert"}, {"gespeichert", "saved"}, {"renamed", "umbenannt"}};
+  const struct {
+    const char* language;
+    const char* source;
+    const char* read;
+  } kCases[] = {
+      {"en", "Two seconds left", "Noch zwei Sekunden"},
+      {"en", "Only one minute left", "Only noch eine Minute"},
+      {"en", "Wait A FEW MINUTES", "Wait ein paar Minuten"},
+      {"en", "A few days ago", "Vor ein paar Tagen"},
+      {"en", "retry in eleven hours", "retry in elf Stunden"},
+      {"en", "2 days 3 hours ago", "vor 2 Tagen 3 Stunden"},
+      {"en", "In 2 hours and ten minutes", "In 2 Stunden und zehn Minuten"},
+      {"en", "for one day , 5 hours", "einen Tag , 5 Stunden lang"},
+      {"en", "two days , three hours left", "noch zwei Tage , drei Stunden"},
+      {"en", "notes was saved two minutes ago .", "notes was vor zwei Minuten gespeichert ."},
+      {"en", "It has renamed 3 days ago", "It has vor 3 Tagen umbenannt"},
+      // A word of no participle sense keeps its place.
+      {"en", "It was kept 3 days ago", "It was kept vor 3 Tagen"},
+      {"de", "Vor zwei Tagen gespeichert", "Saved two days ago"},
+      {"de", "Noch eine Minute", "One minute left"},
+      {"de", "Es dauert noch eine Minute .", "Es dauert one more minute ."},
+      {"de", "vor einem Tag", "a day ago"},
+      {"de", "In einer Stunde", "In an hour"},
+      {"de", "Speichern vor ein paar Tagen", "Speichern a few days ago"},
+      {"de", "Ein paar Stunden lang", "For a few hours"},
+      {"de", "vor 2 Tagen 3 Stunden", "2 days 3 hours ago"},
+      {"de", "VOR ZWEI TAGEN UND DREI STUNDEN", "Two days and three hours ago"},
+      {"de", "noch 2 Tage und 3 Stunden", "2 days and 3 hours left"},
+      {"de", "Die Datei wurde vor zwei Stunden gespeichert .",
+       "Die Datei wurde saved two hours ago ."},
+      // A pair is no count; "ein" counts a unit in the singular only.
+      {"de", "vor ein Paar Tagen", "vor ein Paar Tagen"},
+      {"de", "vor ein Tagen", "vor ein Tagen"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(WithTimeReadings(c.source, c.language, participles), c.read) << c.source;
+  }
+}
+
+// Texts the sentence path reads by the rules of counts, not word by word.
+TEST(TimePhrasesTest, TextsHoldingTimesOrCountWords) {
+  for (const auto& [text, language] : std::vector<std::pair<const char*, const char*>>{
+           {"two seconds left", "en"},
+           {"Vor einer Stunde aktualisiert", "de"},
+           {"noch eine Minute", "de"},
+           {"zwei Benutzer ausgew\u00e4hlt", "de"},
+           {"Twelve files,", "en"},
+           {"a few files", "en"},
+           {"Ein paar Dateien", "de"}}) {
+    EXPECT_TRUE(HoldsTimeOrCountWord(text, language)) << text;
+  }
+  for (const auto& [text, language] : std::vector<std::pair<const char*, const char*>>{
+           {"Open a file", "en"},
+           {"one file", "en"},
+           {"ein Paar Schuhe", "de"},
+           {"Seite zwei", "de"},
+           {"2 files", "en"},
+           {"two seconds left", "fr"}}) {
+    EXPECT_FALSE(HoldsTimeOrCountWord(text, language)) << text;
+  }
+}
+
 TEST(TimePhrasesTest, CountsAndCountedNouns) {
   EXPECT_EQ(CountOf("1", "en"), Count::kOne);
   EXPECT_EQ(CountOf("An", "en"), Count::kOne);
@@ -144,12 +213,19 @@ TEST(TimePhrasesTest, CountsAndCountedNouns) {
                                                  "Seite",   "Abschnitt", "Absatz",   "Uhr",
                                                  "Tage",    "Wagen"};
     const std::vector<std::string> tokens = absl::StrSplit(sentence, ' ');
-    return CountedNouns(tokens, "de", [&](size_t k) { return kNouns.count(tokens[k]) != 0; });
+    return CountedNouns(
+        tokens, "de", [&](size_t k) { return kNouns.count(tokens[k]) != 0; },
+        [&](size_t k) { return absl::StartsWith(tokens[k], "schnelle") || tokens[k] == "neuen"; });
   };
   EXPECT_THAT(counted("Mindestens 12 Fenster offen"), ElementsAreArray({2u}));
   EXPECT_THAT(counted("zwei Ordner und 3 Benutzer"), ElementsAreArray({1u, 4u}));
+  // A count of more than one is also two words, or "alle"; adjectives
+  // stand between it and its noun.
+  EXPECT_THAT(counted("Ein paar Fenster und alle Ordner"), ElementsAreArray({2u, 5u}));
+  EXPECT_THAT(counted("3 schnelle Wagen"), ElementsAreArray({2u}));
+  EXPECT_THAT(counted("alle neuen schnellen Wagen"), ElementsAreArray({3u}));
   for (const char* none : {"1 Fenster", "ein Fenster", "um 8 Uhr", "Abschnitt 2 Absatz 3",
-                           "Seite 2 Zeichen", "3 Tage", "3 schnelle Wagen"}) {
+                           "Seite 2 Zeichen", "3 Tage", "3 schnelle", "ein Paar Fenster"}) {
     EXPECT_THAT(counted(none), IsEmpty()) << none;
   }
 }
@@ -217,6 +293,26 @@ TEST(TimePhrasesTest, PluralsBySpelling) {
   }
 }
 
+// A German plural that the ending tells, never one it does not.
+TEST(TimePhrasesTest, GermanPluralsThatTheEndingTells) {
+  for (const auto& [singular, plural] : std::map<std::string, std::string>{
+           {"Wiki", "Wikis"},
+           {"Guru", "Gurus"},
+           {"Men\u00fc", "Men\u00fcs"},
+           {"Auto", "Autos"},
+           {"Hobby", "Hobbys"},
+           {"Ski", "Skier"},
+           {"Datei", ""},
+           {"Kopie", ""},
+           {"Firma", ""},
+           {"Bild", ""},
+           {"Katze", ""},
+           {"wiki", ""},
+           {"E-Mail", ""}}) {
+    EXPECT_EQ(GermanPluralBySpelling(singular), plural) << singular;
+  }
+}
+
 TEST(CountStandInsTest, PlaceholdersThatCountReadAsNumbers) {
   // The nouns and their number, as the package would give them.
   const auto nouns = [](absl::string_view word) {
@@ -250,11 +346,22 @@ TEST(CountStandInsTest, PlaceholdersThatCountReadAsNumbers) {
       {"en", "%1 file selected", "1 file selected"},
       {"de", "Datei: %d Datei ausgew\u00e4hlt", "Datei: 1 Datei ausgew\u00e4hlt"},
       {"de", "%d Datei, %d Zeichen", "1 Datei, 2 Zeichen"},
+      // Over an adjective; a singular noun before a plural one counts as it.
+      {"en", "%d new messages", "2 new messages"},
+      {"en", "%d file messages", "2 file messages"},
+      {"de", "Noch %d neue Zeichen", "Noch 2 neue Zeichen"},
+      {"de", "%d neue", "%d neue"},
+      // An article is no adjective: the placeholder counts no noun after it.
+      {"de", "Gib %d der Datei", "Gib %d der Datei"},
+      {"en", "Give %d the messages", "Give %d the messages"},
       // Strings, dates and counts of no unit or noun stay placeholders.
       {"en", "%s minutes ago", "%s minutes ago"},
       {"en", "{0,date} days", "{0,date} days"},
       {"en", "%d files", "%d files"},
       {"de", "%d neue", "%d neue"},
+      // An article is no adjective: the placeholder counts no noun after it.
+      {"de", "Gib %d der Datei", "Gib %d der Datei"},
+      {"en", "Give %d the messages", "Give %d the messages"},
       {"de", "%d datei", "%d datei"},
       {"en", "%d selected", "%d selected"},
       {"de", "%dTage", "%dTage"},
