@@ -3197,4 +3197,3 @@ void TranslateSentencesPB(
 }
 
 }  // namespace translating::native_app::mergeddict
-
