@@ -2329,21 +2329,23 @@ bool NamesAThing(const Entries& entries, bool german, absl::string_view word) {
 // keys a word before it with the particle, as written or in lower case
 // ("Turn Bluetooth on": "turn on", "Schalte das Licht an": "Schalte an").
 // An English key joins only where its answer is a German verb of the
-// particle's side ("einschalten"): "sound off" is "mitzählen", and "Sound
-// off" a state.
+// particle's side ("einschalten") or its word a verb's form ("Turning
+// Off"): "sound off" is "mitzählen", and "Sound off" a state.
 bool JoinsAVerbBefore(const Entries& entries, bool german,
                       const std::vector<absl::string_view>& words_before,
                       absl::string_view particle) {
   const std::string lower = Lower(particle);
-  auto joins = [&](const std::string& key) {
+  auto joins = [&](absl::string_view word, const std::string& key) {
     const std::string answer = entries.Answer(key);
     return !answer.empty() &&
-           (german || IsGermanVerbOfParticle(answer, lower));
+           (german || IsGermanVerbOfParticle(answer, lower) ||
+            absl::EndsWith(Lower(word), "ing") ||
+            absl::EndsWith(Lower(word), "ed"));
   };
   return std::any_of(
       words_before.begin(), words_before.end(), [&](absl::string_view word) {
-        return joins(absl::StrCat(word, " ", lower)) ||
-               joins(absl::StrCat(Lower(word), " ", lower));
+        return joins(word, absl::StrCat(word, " ", lower)) ||
+               joins(word, absl::StrCat(Lower(word), " ", lower));
       });
 }
 
