@@ -1018,6 +1018,124 @@ TEST_F(PolarityProgramTest, FoundStatesComeOutAsStates) {
   }
 }
 
+// The reproducers of the faults that dropped one of two states written
+// together, read a state before a bracket or in capitals as a preposition,
+// and left a particle after its object unjoined before an adverb: each
+// translation ends with the expected ending (opening with a blank or colon
+// after the translated rest) or is the expected text.
+TEST_F(PolarityProgramTest, FoundStatesTogetherAndBeforeBracketsAreKept) {
+  const struct {
+    const char* file;
+    const char* from;
+    std::vector<std::string> expected;
+  } kFiles[] = {
+      {"translate_en_de_both_states_together.txt", "en",
+       {" an/aus", " an/aus", ": Ein/Aus"}},
+      {"translate_de_en_both_states_together.txt", "de",
+       {" on/off", "Light on/off", "Heating: On/Off", "ON"}},
+      {"translate_en_de_state_before_bracket_lost.txt", "en",
+       {": Ein (%d)", "Musik: Aus (%d)", " aus", " jetzt."}},
+      {"translate_de_en_state_before_bracket_lost.txt", "de",
+       {"Notifications: On (%d)", "On", "Upload the file."}},
+  };
+  for (const auto& f : kFiles) {
+    const std::vector<std::string> lines = absl::StrSplit(
+        absl::StripTrailingAsciiWhitespace(ReadWholeFile(
+            absl::StrCat(LW_TRANSLATE_TESTDATA, "/", f.file))),
+        '\n');
+    const std::vector<std::string> out = TranslateLines(f.from, lines);
+    ASSERT_EQ(out.size(), f.expected.size()) << f.file;
+    for (size_t i = 0; i < out.size(); ++i) {
+      const std::string& ending = f.expected[i];
+      if (ending[0] == ' ' || ending[0] == ':') {
+        EXPECT_TRUE(absl::EndsWith(out[i], ending)) << lines[i] << " -> " << out[i];
+      } else {
+        EXPECT_EQ(out[i], ending) << lines[i];
+      }
+    }
+  }
+  // The split verb before an adverb is one German verb of its side.
+  const std::string tv = TranslateLines("en", {"Turn the TV off now."})[0];
+  EXPECT_TRUE(HoldsSide(tv, "de", {"ausschalten", "deaktivieren"})) << tv;
+  EXPECT_FALSE(HoldsSide(tv, "de", {"von"})) << tv;
+}
+
+// States written together, in labels and sentences of our own, both ways:
+// the translation holds one group of as many "/"-separated alternatives as
+// the source, each the state word of this test's table for the source's
+// alternative, in its order.
+TEST_F(PolarityProgramTest, BothStatesWrittenTogetherAreEachKept) {
+  // The state words of each language, by side.
+  const std::map<std::string, std::array<std::vector<std::string>, 2>>
+      kStateWords = {{"en", {{{"off"}, {"on"}}}},
+                     {"de", {{{"aus"}, {"an", "ein"}}}}};
+  const std::map<std::string, std::vector<std::string>> kFrames = {
+      {"en",
+       {"{S}", "Camera {S}", "Radio: {S}", "Pump {S} (beta)",
+        "The light is {S}.", "Is the camera {S}?", "Turn the radio {S}.",
+        "Switch {S} the pump", "Keep the heater {S} now."}},
+      {"de",
+       {"{S}", "Kamera {S}", "Radio: {S}", "Pumpe {S} (Beta)",
+        "Das Licht ist {S}.", "Ist die Kamera {S}?",
+        "Schalte das Radio {S}.", "Die Heizung bleibt {S}."}}};
+  // Each pair's alternatives, by side (1: on) and as written.
+  const std::map<std::string, std::vector<std::vector<std::pair<int, std::string>>>>
+      kPairs = {{"en",
+                 {{{1, "on"}, {0, "off"}},
+                  {{0, "Off"}, {1, "On"}},
+                  {{1, "ON"}, {0, "OFF"}}}},
+                {"de",
+                 {{{1, "an"}, {0, "aus"}},
+                  {{1, "Ein"}, {0, "Aus"}},
+                  {{0, "AUS"}, {1, "AN"}},
+                  {{1, "ein"}, {0, "aus"}}}}};
+  size_t total = 0;
+  std::vector<std::string> lost;
+  for (const auto& [from, frames] : kFrames) {
+    std::vector<std::string> lines;
+    std::vector<std::vector<int>> sides;
+    for (const std::string& frame : frames) {
+      for (const auto& pair : kPairs.at(from)) {
+        std::vector<std::string> written;
+        std::vector<int> pair_sides;
+        for (const auto& [side, word] : pair) {
+          written.push_back(word);
+          pair_sides.push_back(side);
+        }
+        lines.push_back(
+            absl::StrReplaceAll(frame, {{"{S}", absl::StrJoin(written, "/")}}));
+        sides.push_back(pair_sides);
+      }
+    }
+    const std::vector<std::string> out = TranslateLines(from, lines);
+    const std::string to = Other(from);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      // The translation's groups of words joined by "/".
+      std::vector<std::vector<std::string>> groups;
+      for (absl::string_view word : absl::StrSplit(out[i], ' ')) {
+        if (!absl::StrContains(word, '/')) continue;
+        std::vector<std::string> group;
+        for (absl::string_view part : absl::StrSplit(word, '/')) {
+          group.push_back(absl::AsciiStrToLower(absl::StripAsciiWhitespace(
+              absl::string_view(part).substr(
+                  0, part.find_first_of(".?!:()")))));
+        }
+        groups.push_back(group);
+      }
+      bool kept = groups.size() == 1 && groups[0].size() == sides[i].size();
+      for (size_t k = 0; kept && k < sides[i].size(); ++k) {
+        const auto& words = kStateWords.at(to)[sides[i][k]];
+        kept = std::find(words.begin(), words.end(), groups[0][k]) != words.end();
+      }
+      if (!kept) lost.push_back(absl::StrCat(lines[i], " -> ", out[i]));
+    }
+    total += lines.size();
+  }
+  std::cout << total - lost.size() << " of " << total
+            << " texts with both states keep each\n";
+  EXPECT_TRUE(lost.empty()) << absl::StrJoin(lost, "\n");
+}
+
 // "Never" and "always" open commands as words of their own, both ways:
 // never glued into a compound ("Nieeinhängenliste"), never reversed. All
 // labels of our own keep the adverb translated; of the build catalogues'

@@ -1904,6 +1904,15 @@ class GermanLabel {
     // A plural ("Tore", a dative's "Ordnern") of a noun with an entry.
     *english = PluralOf(lower, singular_);
     if (!english->empty()) return true;
+    // A word the dictionaries hold whole as a noun is read whole, never cut
+    // into parts that say something else ("Taschenrechner": "calculator",
+    // not "bag computer").
+    const std::string whole = entries_.Answer(word);
+    if (!whole.empty() &&
+        entries_.PartsOfSpeech(word).find('n') != std::string::npos) {
+      *english = absl::StrSplit(NounOfAnswer(word, whole), ' ');
+      return true;
+    }
     if (compound.Read(lower.size(), /*depth=*/0, english)) return true;
     // "Vorschau-Symbolgröße": each part on its own.
     if (word.find('-') != std::string::npos) {
@@ -2247,20 +2256,17 @@ class PackageLabelEntries : public LabelEntries {
 
 // --- On and off as states -------------------------------------------------
 
-// The words that say a state, "on" or "off", in each language. "An" is one
-// after a noun or a colon only: alone, a label "An" is a message's
-// recipient ("To").
+// The words that say a state, "on" or "off", in each language.
 struct StateWord {
   absl::string_view language;
   absl::string_view word;
   bool on;
-  bool alone;
 };
-constexpr StateWord kStateWords[] = {{"en", "on", true, true},
-                                     {"en", "off", false, true},
-                                     {"de", "ein", true, true},
-                                     {"de", "an", true, false},
-                                     {"de", "aus", false, true}};
+constexpr StateWord kStateWords[] = {{"en", "on", true},
+                                     {"en", "off", false},
+                                     {"de", "ein", true},
+                                     {"de", "an", true},
+                                     {"de", "aus", false}};
 
 const StateWord* StateWordOf(bool german, absl::string_view lower) {
   for (const StateWord& state : kStateWords) {
@@ -2322,14 +2328,24 @@ bool NamesAThing(const Entries& entries, bool german, absl::string_view word) {
 // Whether a particle that ends a text joins a verb before it: the package
 // keys a word before it with the particle, as written or in lower case
 // ("Turn Bluetooth on": "turn on", "Schalte das Licht an": "Schalte an").
-bool JoinsAVerbBefore(const Entries& entries,
+// An English key joins only where its answer is a German verb of the
+// particle's side ("einschalten") or its word a verb's form ("Turning
+// Off"): "sound off" is "mitzählen", and "Sound off" a state.
+bool JoinsAVerbBefore(const Entries& entries, bool german,
                       const std::vector<absl::string_view>& words_before,
                       absl::string_view particle) {
   const std::string lower = Lower(particle);
+  auto joins = [&](absl::string_view word, const std::string& key) {
+    const std::string answer = entries.Answer(key);
+    return !answer.empty() &&
+           (german || IsGermanVerbOfParticle(answer, lower) ||
+            absl::EndsWith(Lower(word), "ing") ||
+            absl::EndsWith(Lower(word), "ed"));
+  };
   return std::any_of(
       words_before.begin(), words_before.end(), [&](absl::string_view word) {
-        return !entries.Answer(absl::StrCat(word, " ", lower)).empty() ||
-               !entries.Answer(absl::StrCat(Lower(word), " ", lower)).empty();
+        return joins(word, absl::StrCat(word, " ", lower)) ||
+               joins(word, absl::StrCat(Lower(word), " ", lower));
       });
 }
 
@@ -2344,23 +2360,37 @@ absl::optional<StateLabel> ParseStateLabel(const LabelEntries& package_entries,
   const size_t last = text.find_last_of(" :");
   const absl::string_view word =
       last == absl::string_view::npos ? text : text.substr(last + 1);
-  if (!internal::IsLabelWord(word)) return absl::nullopt;
-  const std::string lower = internal::Lower(word);
-  const internal::StateWord* found = internal::StateWordOf(german, lower);
-  if (found == nullptr) return absl::nullopt;
-  StateLabel label;
-  const bool capitals = internal::InCapitals(word);
-  auto cased = [&](absl::string_view target, bool keep_case) {
-    if (capitals) return internal::InCapitalsOf(target);
-    return keep_case && internal::StartsWithCapital(word)
-               ? internal::Capitalised(target)
-               : std::string(target);
+  // Both states written together ("an/aus", "ON/OFF") are each a state.
+  const std::vector<absl::string_view> alternatives = absl::StrSplit(word, '/');
+  std::vector<const internal::StateWord*> found;
+  for (absl::string_view alternative : alternatives) {
+    if (!internal::IsLabelWord(alternative)) return absl::nullopt;
+    found.push_back(internal::StateWordOf(german, internal::Lower(alternative)));
+    if (found.back() == nullptr) return absl::nullopt;
+  }
+  // Each alternative in the target language, cased as the source's ("ON":
+  // "EIN"; with a capital where the source has one and `keep_case`, or
+  // always where `capitalised`), joined as written.
+  auto states_into = [&](bool after_noun, bool keep_case, bool capitalised) {
+    std::vector<std::string> states;
+    for (size_t k = 0; k < alternatives.size(); ++k) {
+      const absl::string_view target =
+          internal::StateWordInto(!german, found[k]->on, after_noun);
+      if (internal::InCapitals(alternatives[k])) {
+        states.push_back(internal::InCapitalsOf(target));
+      } else if (capitalised || (keep_case && internal::StartsWithCapital(
+                                                  alternatives[k]))) {
+        states.push_back(internal::Capitalised(target));
+      } else {
+        states.emplace_back(target);
+      }
+    }
+    return absl::StrJoin(states, "/");
   };
+  StateLabel label;
   if (last == absl::string_view::npos) {
     // A label of its own.
-    if (!found->alone) return absl::nullopt;
-    label.state = cased(internal::StateWordInto(!german, found->on, false),
-                        /*keep_case=*/true);
+    label.state = states_into(false, /*keep_case=*/true, false);
     return label;
   }
   const size_t colon = text.find_last_not_of(' ', last);
@@ -2371,9 +2401,7 @@ absl::optional<StateLabel> ParseStateLabel(const LabelEntries& package_entries,
         text.substr(0, colon)));
     label.separator = std::string(text.substr(colon, last + 1 - colon));
     label.after_colon = true;
-    label.state = internal::Capitalised(
-        cased(internal::StateWordInto(!german, found->on, false),
-              /*keep_case=*/true));
+    label.state = states_into(false, /*keep_case=*/true, /*capitalised=*/true);
     return label;
   }
   // After a noun, in a label whose words hold no verb that the particle
@@ -2382,15 +2410,18 @@ absl::optional<StateLabel> ParseStateLabel(const LabelEntries& package_entries,
   if (!IsLabelText(rest, source_language)) return absl::nullopt;
   const internal::Entries entries(package_entries);
   const std::vector<absl::string_view> words = absl::StrSplit(rest, ' ');
-  if (!internal::NamesAThing(entries, german, words.back()) ||
-      internal::JoinsAVerbBefore(entries, words, word)) {
+  if (!internal::NamesAThing(entries, german, words.back())) {
     return absl::nullopt;
+  }
+  for (absl::string_view alternative : alternatives) {
+    if (internal::JoinsAVerbBefore(entries, german, words, alternative)) {
+      return absl::nullopt;
+    }
   }
   label.rest = std::string(rest);
   label.separator = " ";
   // German writes the state after a noun in lower case ("Bluetooth an").
-  label.state = cased(internal::StateWordInto(!german, found->on, true),
-                      /*keep_case=*/german);
+  label.state = states_into(true, /*keep_case=*/german, false);
   return label;
 }
 
@@ -2493,7 +2524,8 @@ bool ComposeLabel(const LabelEntries& package_entries,
       --first;
     }
     if (internal::JoinsAVerbBefore(
-            entries, std::vector<absl::string_view>(first, words.end() - 1),
+            entries, german,
+            std::vector<absl::string_view>(first, words.end() - 1),
             words.back())) {
       return false;
     }

@@ -91,9 +91,11 @@ bool ComposeLabel(const LabelEntries& entries,
 // On and off as states say the other language's states: a label of its
 // own ("Off": "Aus"), a field's value after a colon ("Wi-Fi: Off":
 // "Wi-Fi: Aus") and a state after what a noun names ("Bluetooth on":
-// "Bluetooth an", "Licht an": "Light on"). A particle whose verb the label
+// "Bluetooth an", "Licht an": "Light on"), each of several written together
+// ("Licht an/aus": "Light on/off"). A particle whose verb the label
 // holds ("Turn Bluetooth on", "Schalte das Licht an") or that the package
-// keys with the word before it ("Log on") is no state.
+// keys with the word before it ("Log on"; an English key whose German is a
+// verb of the particle's side) is no state.
 struct StateLabel {
   // The text before the state, translated on its own; empty for a label
   // of its own and for a field's value whose colon opens the text (a run

@@ -541,6 +541,22 @@ TEST(ComposeLabelTest, OnlyCapitalisedWordsAreKept) {
   EXPECT_THAT(label.kept, ElementsAre("Zzyzx"));
 }
 
+TEST(ComposeLabelTest, AWordTheDictionaryHoldsWholeIsNotCut) {
+  // "Scheunengarten" would cut into "barn garden"; the dictionary holds it
+  // whole, at the start, the middle and the end of a label.
+  const FarmEntries farm({{"_noun_ Scheune", "_f_ barn _pl_ barns"},
+                          {"_noun_ Garten", "_m_ garden _pl_ gardens"},
+                          {"_word_ zu", "about"}},
+                         {{"Scheunengarten", "farmyard"}});
+  EXPECT_EQ(Composed(farm, "de", "Scheunengarten"), "Farmyard");
+  EXPECT_EQ(Composed(farm, "de", "Scheunengarten zu Garten"),
+            "Farmyard About Garden");
+  EXPECT_EQ(Composed(farm, "de", "Garten zu Scheunengarten"),
+            "Garden About Farmyard");
+  // A compound the dictionary does not hold is still cut.
+  EXPECT_EQ(Composed(farm, "de", "Gartenscheune"), "Garden Barn");
+}
+
 TEST(ComposeLabelTest, CompoundsOfThreePartsAndNoMore) {
   // A compound's first part may be two parts ("Scheunengarten"); a word of
   // more parts than that, or longer than three of the package's longest
@@ -563,9 +579,13 @@ TEST(ComposeLabelTest, CompoundsOfThreePartsAndNoMore) {
 // translate on its own. A particle that joins a verb, or follows a command's
 // verb or a German word in lower case, is none.
 TEST(StateLabelTest, StatesByTheirPlace) {
+  // "tractor off" is an idiom, no German verb of "off": a tractor's state
+  // follows the noun still.
   const FarmEntries english({{"_noun_ barn", "_f_ Scheune Scheunen scheune"},
                              {"_verb_ paint", "streichen _cmd_"}},
-                            {{"light", "Licht"}, {"turn on", "einschalten"}});
+                            {{"light", "Licht"},
+                             {"turn on", "einschalten"},
+                             {"tractor off", "Traktorpredigt halten"}});
   const FarmEntries german({{"_verb_ melken", "milk _ing_ milking"}},
                            {{"Licht", "light"}, {"melke an", "milk"}});
   const struct {
@@ -589,7 +609,23 @@ TEST(StateLabelTest, StatesByTheirPlace) {
       {&english, "en", "Barn in", false},
       {&english, "en", "Barn onward", false},
       {&german, "de", "Aus", true, "", "", "Off"},
-      {&german, "de", "An", false},
+      // "An" alone and in capitals is a state; "An:" a recipient's field.
+      {&german, "de", "An", true, "", "", "On"},
+      {&german, "de", "AN", true, "", "", "ON"},
+      {&german, "de", "An:", false},
+      // Both states written together, each kept in its case and place.
+      {&english, "en", "On/Off", true, "", "", "Ein/Aus"},
+      {&english, "en", "ON/OFF", true, "", "", "EIN/AUS"},
+      {&english, "en", "Barn: on/off", true, "Barn", ": ", "Ein/Aus"},
+      {&english, "en", "Barn light off/on", true, "Barn light", " ", "aus/an"},
+      {&english, "en", "Tractor off/ON", true, "Tractor", " ", "aus/AN"},
+      {&english, "en", "Turn barn on/off", false},
+      {&english, "en", "Barn on/in", false},
+      {&english, "en", "Barn on/", false},
+      {&german, "de", "Licht an/aus", true, "Licht", " ", "on/off"},
+      {&german, "de", "Ein/Aus", true, "", "", "On/Off"},
+      {&german, "de", "Scheune: AN/AUS", true, "Scheune", ": ", "ON/OFF"},
+      {&german, "de", "Melke das Licht an/aus", false},
       {&german, "de", "Scheune: an", true, "Scheune", ": ", "On"},
       {&german, "de", "Licht an", true, "Licht", " ", "on"},
       {&german, "de", "Stall Licht EIN", true, "Stall Licht", " ", "ON"},

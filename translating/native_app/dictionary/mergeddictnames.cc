@@ -6,6 +6,7 @@
 
 #include "absl/container/flat_hash_set.h"
 #include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
 #include "absl/types/span.h"
 
 namespace translating::native_app::mergeddict {
@@ -146,6 +147,7 @@ bool IsGermanSeparableParticle(absl::string_view token) {
       "ab",       "an",     "auf",    "aus",    "bei",     "ein",
       "fest",     "fort",   "her",    "heran",  "herein",  "heraus",
       "herunter", "hin",    "hinaus", "hinein", "heim",    "los",
+      "hoch",     "herauf", "hinauf", "hinunter",
       "mit",      "nach",   "nieder", "um",     "vor",     "vorbei",
       "weg",      "weiter", "wieder", "zu",     "zurück",  "zusammen"};
   return kParticles->contains(token);
@@ -157,6 +159,35 @@ bool IsEnglishOppositeParticle(absl::string_view token) {
   return std::find(std::begin(kOppositeParticles),
                    std::end(kOppositeParticles),
                    token) != std::end(kOppositeParticles);
+}
+
+bool IsGermanVerbOfParticle(absl::string_view text, absl::string_view particle) {
+  struct Side {
+    absl::string_view english;
+    absl::string_view german[4];
+    absl::string_view plain_verb;
+  };
+  static constexpr Side kSides[] = {
+      {"on", {"an", "ein", "auf", ""}, "aktivieren"},
+      {"off", {"aus", "ab", "", ""}, "deaktivieren"},
+      {"in", {"ein", "an", "herein", "hinein"}, ""},
+      {"out", {"aus", "ab", "heraus", "hinaus"}, ""}};
+  const std::string verb = absl::AsciiStrToLower(text);
+  if (verb.empty() || verb.find(' ') != std::string::npos ||
+      !absl::EndsWith(verb, "n")) {
+    return false;
+  }
+  for (const Side& side : kSides) {
+    if (side.english != particle) continue;
+    if (!side.plain_verb.empty() && verb == side.plain_verb) return true;
+    for (absl::string_view german : side.german) {
+      if (!german.empty() && absl::StartsWith(verb, german) &&
+          verb.size() >= german.size() + 3) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 bool EndsClauseMark(absl::string_view token) {

@@ -53,6 +53,11 @@ bool IsGermanSeparableParticle(absl::string_view token);
 // "out"), which make phrasal verbs that say a polarity ("switch on", "log
 // out"), in lower case.
 bool IsEnglishOppositeParticle(absl::string_view token);
+// Whether a German text is one verb that says what the English particle
+// says: a separable verb of a particle of the same side ("einschalten" for
+// "on", "abmelden" for "out"), or "aktivieren" and "deaktivieren" for "on"
+// and "off". "weiterbeschäftigen" says no "on", "Auf verlassen" is no verb.
+bool IsGermanVerbOfParticle(absl::string_view text, absl::string_view particle);
 // Marks that end a clause: . , ; : ! ? … and the dashes and closing
 // brackets.
 bool EndsClauseMark(absl::string_view token);

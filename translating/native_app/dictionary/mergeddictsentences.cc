@@ -433,11 +433,18 @@ bool TranslateStateLabel(const MergedDictState& state,
                          ExecutionInfo* info) {
   absl::string_view head = sentence;
   absl::string_view bracket;
+  // A bracket whose inside a placeholder cut off ("Music: Off (%d)" as the
+  // run "Music: Off (") stays after the state as written.
+  absl::string_view opener;
   const size_t open = sentence.rfind(" (");
   if (open != absl::string_view::npos && open > 0 &&
       sentence.find(')', open) == sentence.size() - 1) {
     head = sentence.substr(0, open);
     bracket = sentence.substr(open + 2, sentence.size() - open - 3);
+  } else if (open != absl::string_view::npos && open > 0 &&
+             open + 2 == sentence.size()) {
+    head = sentence.substr(0, open);
+    opener = sentence.substr(open);
   }
   const absl::optional<StateLabel> label = FindStateLabel(state, head);
   if (!label.has_value() || !(whole_text || label->after_colon)) return false;
@@ -470,9 +477,9 @@ bool TranslateStateLabel(const MergedDictState& state,
     }
   }
   *before = absl::StrCat(rest_before, label->separator, label->state,
-                         bracket_before);
+                         bracket_before, opener);
   *after = absl::StrCat(rest_after, label->separator, label->state,
-                        bracket_after);
+                        bracket_after, opener);
   if (label->rest.empty() && bracket.empty()) {
     info->set_source(translating::offline::service::SOURCE_STT);
   } else {

@@ -1257,7 +1257,8 @@ std::vector<std::string> InfinitivesOf(absl::string_view form) {
 
 // The candidates of the verb that the particle makes of a form, joined
 // into one word as the dictionary keys it ("logge" and "ein":
-// "einloggen": "log in"); none where it keys no such verb.
+// "einloggen": "log in", "lade" and "hoch": "hochladen": "upload"); none
+// where it keys no such verb.
 std::set<DecoderTargetAndCost, CompareTandC> JoinedVerbCandidates(
     const MergedDictState& state, absl::string_view form,
     absl::string_view particle) {
@@ -1265,8 +1266,12 @@ std::set<DecoderTargetAndCost, CompareTandC> JoinedVerbCandidates(
     const std::string joined =
         absl::StrCat(absl::AsciiStrToLower(particle), infinitive);
     const uint32_t number = LookupSrcTextWord(state, joined);
-    if (number == 0 ||
-        PartsOfSpeechOf(state, number).find('v') == std::string::npos) {
+    // An infinitive a dictionary files as the noun it makes ("hochladen":
+    // "upload") is the verb too.
+    const std::string parts =
+        number == 0 ? std::string() : PartsOfSpeechOf(state, number);
+    if (parts.find('v') == std::string::npos &&
+        parts.find('n') == std::string::npos) {
       continue;
     }
     const std::vector<uint32_t> word = {number};
@@ -1274,8 +1279,11 @@ std::set<DecoderTargetAndCost, CompareTandC> JoinedVerbCandidates(
     AppendAllTrans(state, word, 0, &options);
     PhraseTable phrases;
     AppendTargetVecToPhrases(state, word, options, &phrases);
-    const auto found = phrases.find(joined);
-    if (found != phrases.end() && !found->second.empty()) return found->second;
+    // The noun's entry is keyed as the noun is written ("Hochladen").
+    for (const std::string& key : {joined, SrcNumToUTF8(state, number)}) {
+      const auto found = phrases.find(key);
+      if (found != phrases.end() && !found->second.empty()) return found->second;
+    }
   }
   return {};
 }
@@ -1408,6 +1416,47 @@ absl::optional<StateAfterBeReading> StateAfterBe(
   return reading;
 }
 
+// Whether token i is a state word of the source language ("on", "off";
+// "an", "ein", "aus"), in any letter case; `on` says which.
+bool IsSourceStateWord(const MergedDictState& state, absl::string_view token,
+                       bool* on) {
+  const std::string lower = absl::AsciiStrToLower(token);
+  if (state.src_lang == "de") {
+    *on = lower != "aus";
+    return lower == "an" || lower == "ein" || lower == "aus";
+  }
+  *on = lower == "on";
+  return state.src_lang == "en" && (lower == "on" || lower == "off");
+}
+
+// States written together ("on/off", "an/aus", "ON/OFF") are each a state
+// wherever they stand: no verb's particle and no preposition reads one of
+// them, and none is dropped. Each takes the target language's state word.
+void ReadStatesTogether(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  const size_t n = std::min(tokens.size(), input->size());
+  bool on = false;
+  for (size_t first = 0; first < n; ++first) {
+    if (!IsSourceStateWord(state, tokens[first], &on)) continue;
+    size_t last = first;
+    while (last + 2 < n && tokens[last + 1] == "/" &&
+           IsSourceStateWord(state, tokens[last + 2], &on)) {
+      last += 2;
+    }
+    if (last == first) continue;
+    for (size_t k = first; k <= last; k += 2) {
+      IsSourceStateWord(state, tokens[k], &on);
+      const absl::string_view word =
+          state.src_lang == "de" ? (on ? "on" : "off") : (on ? "an" : "aus");
+      Respell(k, {DecoderTargetAndCost{std::string(word), 0.0f}}, input, table,
+              respelt);
+    }
+    first = last;
+  }
+}
+
 // On and off as states after a form of "be" take the target language's
 // state word, in a spelling of their own that no key of a verb reads ("is
 // on": "steht"; "ist aus" joined into a verb), and the form of "be" its
@@ -1418,9 +1467,11 @@ void ReadStatesAfterBe(
     const std::vector<uint32_t>& numbers,
     std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
     std::vector<std::pair<std::string, std::string>>* respelt) {
+  ReadStatesTogether(state, tokens, input, table, respelt);
   const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
   const bool german = state.src_lang == "de";
   for (size_t i = 0; i < n; ++i) {
+    if ((*input)[i].second != tokens[i]) continue;
     const absl::optional<StateAfterBeReading> reading =
         StateAfterBe(state, tokens, numbers, i);
     if (!reading.has_value()) continue;
@@ -1460,42 +1511,22 @@ std::set<DecoderTargetAndCost, CompareTandC> KeyOfTwoCandidates(
   return found->second;
 }
 
-// Whether a German text is one verb that says what the English particle
-// says: a separable verb of a particle of the same side ("einschalten" for
-// "on", "abmelden" for "out"), or "aktivieren" and "deaktivieren" for "on"
-// and "off". "weiterbeschäftigen" says no "on", "Auf verlassen" is no verb.
-bool IsGermanVerbOfParticle(absl::string_view text, absl::string_view particle) {
-  struct Side {
-    absl::string_view english;
-    absl::string_view german[4];
-    absl::string_view plain_verb;
-  };
-  static constexpr Side kSides[] = {
-      {"on", {"an", "ein", "auf", ""}, "aktivieren"},
-      {"off", {"aus", "ab", "", ""}, "deaktivieren"},
-      {"in", {"ein", "an", "herein", "hinein"}, ""},
-      {"out", {"aus", "ab", "heraus", "hinaus"}, ""}};
-  const std::string verb = absl::AsciiStrToLower(text);
-  if (verb.empty() || verb.find(' ') != std::string::npos ||
-      !absl::EndsWith(verb, "n")) {
-    return false;
-  }
-  for (const Side& side : kSides) {
-    if (side.english != particle) continue;
-    if (!side.plain_verb.empty() && verb == side.plain_verb) return true;
-    for (absl::string_view german : side.german) {
-      if (!german.empty() && absl::StartsWith(verb, german) &&
-          verb.size() >= german.size() + 3) {
-        return true;
-      }
-    }
-  }
-  return false;
+bool IsOneOfWords(std::initializer_list<absl::string_view> words,
+                  absl::string_view token);
+
+// English adverbs of time and manner that may end a clause after a split
+// verb's particle ("Switch the pump off again").
+bool IsEnglishAdverbEndingClause(absl::string_view token) {
+  return IsOneOfWords({"now", "again", "first", "later", "too", "here",
+                       "there", "today", "please", "then", "completely",
+                       "automatically", "manually", "afterwards"},
+                      token);
 }
 
 // English may put a phrasal verb's particle after the verb's object ("Turn
 // the light on", "Please switch Bluetooth off."): where an imperative's
-// clause ends with "on", "off", "in" or "out" and the verb and the particle
+// clause ends with "on", "off", "in" or "out" (an adverb after it or not:
+// "Turn the TV off now") and the verb and the particle
 // make a key of the package, the verb takes that key's candidates that are
 // German verbs of the particle's side and the particle gives no word of its
 // own, as where the two stand together; where none is, "on" and "off" say
@@ -1515,7 +1546,11 @@ void ReadSplitPhrasalVerbs(
       clause_start = i + 1;
       continue;
     }
-    const bool ends_clause = i + 1 == n || EndsClauseMark(tokens[i + 1]);
+    // An adverb may follow the particle before the clause ends ("Turn the
+    // TV off now").
+    const size_t after =
+        i + 1 < n && IsEnglishAdverbEndingClause(tokens[i + 1]) ? i + 2 : i + 1;
+    const bool ends_clause = after >= n || EndsClauseMark(tokens[after]);
     if (!ends_clause || numbers[i] == 0 ||
         !IsEnglishOppositeParticle(absl::AsciiStrToLower(tokens[i])) ||
         (*input)[i].second != tokens[i]) {
