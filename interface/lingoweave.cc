@@ -252,9 +252,11 @@ void Lingoweave::TranslateThenWriteBack(const VNRTranslateLanguage& from,
   VNRTranslateTextOptions textOptions;
   textOptions.interfaceString = true;
   textOptions.formatFlags = format_flags_;
+  textOptions.keptNames = kept_names_;
   translating::native_app::mergeddict::InterfaceTextOptions checkOptions;
   checkOptions.interface_string = true;
   checkOptions.format_flags = format_flags_;
+  checkOptions.kept_names = kept_names_;
   Lingoweave::shared()->translatorFor(from, to)->translator()->translateText(
       text, textOptions,
       [from, to, text, writeBack, finish, checkOptions](absl::optional<std::string> translated,

@@ -86,6 +86,10 @@ class Lingoweave : public platform::ui::KeyValueObserver,
   // placeholders by them.
   void setFormatFlags(std::vector<std::string> flags) { format_flags_ = std::move(flags); }
   const std::vector<std::string>& formatFlags() const { return format_flags_; }
+  // Names the next walks keep as written wherever they stand as a word of
+  // a control's text (a catalogue's project name); empty: none.
+  void setKeptNames(std::vector<std::string> names) { kept_names_ = std::move(names); }
+  const std::vector<std::string>& keptNames() const { return kept_names_; }
   // Counts the downloads that the download alert started.
   platform::dispatch::Group& dispatchGroup() { return dispatch_group_; }
   // Counts the control texts whose translation this object asked for and
@@ -189,6 +193,7 @@ class Lingoweave : public platform::ui::KeyValueObserver,
   VNRTranslateLanguage current_target_language_;
   std::shared_ptr<platform::ui::UIViewController> current_view_controller_to_localize_;
   std::vector<std::string> format_flags_;
+  std::vector<std::string> kept_names_;
   platform::dispatch::Group dispatch_group_;
   platform::dispatch::Group write_back_group_;
 

@@ -256,6 +256,99 @@ def vocabulary(catalogues, single_words=None, refused=None, unit_senses=None):
     return lines
 
 
+# The marker of words the catalogues keep as written in their translations
+# ("Nautilus": "Nautilus"), and of all-capital words they translate ("AND":
+# "UND"): every other all-capital word is an acronym the translator keeps.
+KEPT_MARKER = '_kept_'
+ACRONYM_MARKER = '_acro_'
+# A kept word is learned from at least this many messages, of at least
+# this many packages, that hold it.
+MIN_KEPT_MESSAGES = 3
+MIN_KEPT_PACKAGES = 2
+# A word's parts as a message holds them: letters and digits between
+# hyphens, blanks and signs ("PDF" of "PDF-Datei").
+WORD_PART = re.compile(r'[^\W_]+')
+ACRONYM = re.compile(r'[A-Z][A-Z0-9]*[A-Z][A-Z0-9]*')
+
+
+def unmarked(text):
+    """TEXT with its accelerator marks taken out ("_Open", "E&xit")."""
+    return re.sub(r'[_&](?=\w)', '', text)
+
+
+def same_in_both(ding_path):
+    """The words, in small letters, that a line of Ding holds on both of its
+    sides ("Name {m} :: name"): the dictionaries translate them as
+    themselves, and a package keeps them without being told."""
+    same = set()
+    with open(ding_path, encoding='utf-8', errors='replace') as ding:
+        for line in ding:
+            if line.startswith('#') or ' :: ' not in line:
+                continue
+            german, english = line.split(' :: ', 1)
+            same |= ({w.lower() for w in WORD_PART.findall(german)} &
+                     {w.lower() for w in WORD_PART.findall(english)})
+    return same
+
+
+def kept_and_translated(catalogues, same_words=frozenset()):
+    """What the catalogues show of names, per language of the source side
+    ('en' reads msgid against msgstr, 'de' the other way): {language:
+    (kept words, translated acronyms)}. A kept word opens with a capital and
+    holds a small letter, MIN_KEPT_MESSAGES messages of MIN_KEPT_PACKAGES
+    packages hold it, more than half of them keep it on their other side,
+    and it is none of SAME_WORDS (same_in_both). A translated acronym is a
+    word of capitals (and digits) whose other side lacks it in more than
+    half the messages that hold it."""
+    held = {'en': collections.Counter(), 'de': collections.Counter()}
+    kept = {'en': collections.Counter(), 'de': collections.Counter()}
+    packages = {'en': collections.defaultdict(set),
+                'de': collections.defaultdict(set)}
+    for package, entries in catalogues:
+        for entry in entries:
+            if not entry.msgstr or entry.plural:
+                continue
+            english = set(WORD_PART.findall(unmarked(entry.msgid)))
+            german = set(WORD_PART.findall(unmarked(entry.msgstr)))
+            for language, source, target in (('en', english, german),
+                                              ('de', german, english)):
+                for word in source:
+                    held[language][word] += 1
+                    if word in target:
+                        kept[language][word] += 1
+                        packages[language][word].add(package)
+    learned = {}
+    for language in ('en', 'de'):
+        words, acronyms = [], []
+        for word, count in held[language].items():
+            if not demo_forms.latin1(word):
+                continue
+            if ACRONYM.fullmatch(word):
+                if 2 * kept[language][word] < count:
+                    acronyms.append(word)
+            elif (word[0].isupper() and any(c.islower() for c in word) and
+                  count >= MIN_KEPT_MESSAGES and
+                  len(packages[language][word]) >= MIN_KEPT_PACKAGES and
+                  2 * kept[language][word] > count and
+                  word.lower() not in same_words):
+                words.append(word)
+        learned[language] = (sorted(words), sorted(acronyms))
+    return learned
+
+
+def name_lines(learned):
+    """The word list lines of kept_and_translated's result: "_kept_ <word>"
+    and "_acro_ <acronym>", each answered by the word itself."""
+    lines = []
+    for language in ('en', 'de'):
+        words, acronyms = learned[language]
+        for marker, group in ((KEPT_MARKER, words), (ACRONYM_MARKER, acronyms)):
+            for word in group:
+                lines.append('%s\t=\t%s %s\tunknown\t%s' % (language, marker,
+                                                            word, word))
+    return lines
+
+
 def label_lexicon(catalogues, ding_path):
     """What the catalogues' label pairs teach (see interface_labels). The
     phrasal verbs are the dictionary's that the catalogues use (see
@@ -372,6 +465,8 @@ def main():
             passive.ding_english_participles(ding_path))
         lines += participle_answer_lines(lines, lexicon.unit_participles)
         lines += interface_labels.word_list_lines(lexicon)
+        names = kept_and_translated(catalogues, same_in_both(ding_path))
+        lines += name_lines(names)
     except (gettext_catalogues.CatalogueError, OSError) as error:
         sys.exit('gen_interface_vocabulary: %s' % error)
     english_frames, german_frames = lexicon.negation_frames

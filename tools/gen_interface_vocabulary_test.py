@@ -230,6 +230,67 @@ class KeyNameTest(unittest.TestCase):
                              names, (context, msgid, msgstr))
 
 
+class NamesTest(unittest.TestCase):
+    """What the catalogues show of names: words they keep as written, and
+    the words in capitals they translate."""
+
+    @staticmethod
+    def catalogues(packages):
+        return [(package, [gettext_catalogues.Entry(None, msgid, msgstr, False)
+                           for msgid, msgstr in pairs])
+                for package, pairs in packages.items()]
+
+    def test_kept_words_and_translated_acronyms_both_ways(self):
+        pairs = [
+            # Kept in every message of two packages, three messages.
+            ('Open in Zorbtool', 'In Zorbtool öffnen'),
+            ('Zorbtool Settings', 'Zorbtool-Einstellungen'),
+            # Translated in most messages: no name.
+            ('Barn Roof', 'Scheunendach'), ('Barn', 'Scheune'),
+            ('Clean Barn', 'Barn reinigen'),
+            # The dictionaries translate it as itself: needs no entry.
+            ('Hotel Name', 'Hotelname'), ('Hotel', 'Hotel'),
+            ('Book Hotel', 'Hotel buchen'),
+            # Capitals translated, kept (also as a compound's part) and
+            # held once.
+            ('AND', 'UND'), ('Use AND', 'UND verwenden'),
+            ('Save as PDF', 'Als PDF speichern'), ('PDF File', 'PDF-Datei'),
+            ('Print via _QXL', 'Über _QXL drucken')]
+        packages = {'a': pairs, 'b': pairs[:2]}
+        learned = gen_interface_vocabulary.kept_and_translated(
+            self.catalogues(packages), same_words={'hotel'})
+        english_words, english_acronyms = learned['en']
+        self.assertEqual(english_words, ['Zorbtool'])
+        self.assertEqual(english_acronyms, ['AND'])
+        german_words, german_acronyms = learned['de']
+        self.assertEqual(german_words, ['Zorbtool'])
+        self.assertEqual(german_acronyms, ['UND'])
+        lines = gen_interface_vocabulary.name_lines(learned)
+        self.assertIn('en\t=\t_kept_ Zorbtool\tunknown\tZorbtool', lines)
+        self.assertIn('de\t=\t_acro_ UND\tunknown\tUND', lines)
+        self.assertNotIn('en\t=\t_acro_ PDF\tunknown\tPDF', lines)
+
+    def test_a_kept_word_needs_three_messages_of_two_packages(self):
+        packages = {'a': [('Open in Zorbtool', 'In Zorbtool öffnen'),
+                          ('Zorbtool Settings', 'Zorbtool-Einstellungen'),
+                          ('About Zorbtool', 'Über Zorbtool')],
+                    'b': [('Quit Flimview', 'Flimview beenden'),
+                          ('About Flimview', 'Über Flimview')],
+                    'c': [('Flimview Help', 'Flimview-Hilfe')]}
+        learned = gen_interface_vocabulary.kept_and_translated(
+            self.catalogues(packages))
+        self.assertEqual(learned['en'][0], ['Flimview'])
+
+    def test_same_in_both_reads_words_of_both_sides_of_a_line(self):
+        with tempfile.TemporaryDirectory() as root:
+            path = os.path.join(root, 'ding.txt')
+            with open(path, 'w', encoding='utf-8') as f:
+                f.write('# Version :: test\nHotel {n} :: hotel\n'
+                        'Hund {m} | Hunde {pl} :: dog | dogs\n')
+            self.assertEqual(gen_interface_vocabulary.same_in_both(path),
+                             {'hotel'})
+
+
 class VocabularyTest(unittest.TestCase):
 
     def write_catalogues(self, root, packages):

@@ -33,6 +33,7 @@ class DictionaryTranslationEngine : public VNRTranslationEngine {
     InterfaceTextOptions options;
     options.interface_string = request.interface_string();
     options.format_flags.assign(request.format_flags().begin(), request.format_flags().end());
+    options.kept_names.assign(request.kept_names().begin(), request.kept_names().end());
     LineTranslator lines(&manager_, source_language_, /*lexicon=*/false, options);
     LineTranslator::Result line = lines.Translate(request.text());
     service::TranslateResponse response;

@@ -497,6 +497,7 @@ absl::optional<std::string> VNRTranslator::translationForText(
   request.set_split_into_sentences(true);
   if (textOptions.interfaceString) request.set_interface_string(true);
   for (const std::string& flag : textOptions.formatFlags) request.add_format_flags(flag);
+  for (const std::string& name : textOptions.keptNames) request.add_kept_names(name);
   service::TranslateResponse response;
   if (!EngineResponse(request, &response, error, translateResultStatusCode)) return absl::nullopt;
   return response.translation();

@@ -55,6 +55,8 @@ struct VNRWordSense {
 struct VNRTranslateTextOptions {
   bool interfaceString = false;
   std::vector<std::string> formatFlags;
+  // Names kept as written wherever they stand (a catalogue's project name).
+  std::vector<std::string> keptNames;
 };
 
 // One download request waiting for its model loaders.

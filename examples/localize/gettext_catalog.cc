@@ -727,6 +727,17 @@ absl::optional<absl::string_view> HeaderField(absl::string_view header, absl::st
   return absl::nullopt;
 }
 
+absl::optional<std::string> ProjectName(absl::string_view header) {
+  const absl::optional<absl::string_view> version = HeaderField(header, "Project-Id-Version");
+  if (!version.has_value()) return absl::nullopt;
+  const absl::string_view name = version->substr(0, version->find_first_of(" \t"));
+  if (name.empty() || name == "PACKAGE" ||
+      std::none_of(name.begin(), name.end(), absl::ascii_isalpha)) {
+    return absl::nullopt;
+  }
+  return std::string(name);
+}
+
 void SetHeaderField(std::string* header, absl::string_view name, absl::string_view value) {
   const std::string field = absl::StrCat(name, ": ", value, "\n");
   size_t start = 0;

@@ -141,6 +141,12 @@ void AppendField(absl::string_view keyword, absl::string_view text, absl::string
 // The value of the header field `name` ("Language"), blanks stripped; none
 // where the header lacks the field. `header` is the header's msgstr.
 absl::optional<absl::string_view> HeaderField(absl::string_view header, absl::string_view name);
+// The project a catalogue's strings are of: the first word of the header's
+// Project-Id-Version ("gnome-weather" of "gnome-weather 44"), a name its
+// strings keep as written; none where the header lacks the field or holds
+// the template's placeholder ("PACKAGE VERSION") or no letter there.
+absl::optional<std::string> ProjectName(absl::string_view header);
+
 // Sets the header field `name` to `value`, replacing its line or adding one
 // at the end.
 void SetHeaderField(std::string* header, absl::string_view name, absl::string_view value);

@@ -696,11 +696,14 @@ bool LocalizeScreen(const std::shared_ptr<UIViewController>& controller,
 constexpr size_t kLabelsPerWalk = 512;
 
 // Each string on a label of its own, localised as screens of them; each
-// group in walks of its own, the localiser told the group's format flags.
+// group in walks of its own, the localiser told the group's format flags
+// and the names the strings keep as written.
 absl::optional<Localizations> LocalizeStrings(const std::vector<StringGroup>& groups,
                                               const VNRTranslateLanguage& from,
-                                              const VNRTranslateLanguage& to) {
+                                              const VNRTranslateLanguage& to,
+                                              std::vector<std::string> keptNames) {
   const auto localiser = Lingoweave::shared();
+  localiser->setKeptNames(std::move(keptNames));
   const LocalizationOptions options = LocalizationOptions::labels;
   Localizations localizations(groups.size());
   bool finished = true;
@@ -731,6 +734,7 @@ absl::optional<Localizations> LocalizeStrings(const std::vector<StringGroup>& gr
     }
   }
   localiser->setFormatFlags({});
+  localiser->setKeptNames({});
   if (!finished) return absl::nullopt;
   return localizations;
 }
@@ -753,8 +757,21 @@ int RunDemo(const Options& options) {
   return written ? kExitDone : kExitFailed;
 }
 
+// The catalogue's own project name ("gnome-weather" of its header's
+// Project-Id-Version), which its strings keep wherever it stands.
+std::vector<std::string> ProjectNamesOf(const StringFile& file) {
+  const lingoweave::localize::GettextCatalog* catalog = file.Catalog();
+  if (catalog == nullptr || catalog->Header() == nullptr) return {};
+  const lingoweave::localize::GettextMessage header = catalog->Message(*catalog->Header());
+  if (header.translations.empty()) return {};
+  absl::optional<std::string> name = lingoweave::localize::ProjectName(header.translations[0]);
+  if (!name.has_value()) return {};
+  return {*std::move(name)};
+}
+
 int RunFile(const Options& options, const StringFile& file, OutputFile* output) {
-  const auto localizations = LocalizeStrings(file.Groups(), options.from, options.to);
+  const auto localizations =
+      LocalizeStrings(file.Groups(), options.from, options.to, ProjectNamesOf(file));
   if (!localizations.has_value()) {
     std::cerr << kProgram << ": the translations did not finish\n";
     return kExitFailed;

@@ -22,6 +22,7 @@
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_join.h"
+#include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "examples/localize/gettext_catalog.h"
 #include "gmock/gmock.h"
@@ -35,6 +36,7 @@ using ::lingoweave::localize::GettextCatalog;
 using ::lingoweave::localize::GettextMessage;
 using ::lingoweave::localize::ReadGettextCatalog;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 using ::translating::native_app::mergeddict::FormatPlaceholders;
 
@@ -583,6 +585,49 @@ TEST_F(LocalizeFileTest, BlankFlagConversionsComeBackAsWritten) {
       // "der" is a word, no conversion's letter.
       if (absl::StrContains(line, "% der")) EXPECT_EQ(Count(out[i], "% d"), 0);
     }
+  }
+}
+
+// The catalogue's project name, from its header, is a name its strings
+// keep as written: first, inside and last, quoted; not where an article
+// makes it the word. A text file of the same strings has no project.
+TEST_F(LocalizeFileTest, TheProjectNameOfTheHeaderIsKeptInItsStrings) {
+  const std::vector<std::string> strings = {
+      "baobab shows the size of each folder.", "Scan the disk with \"baobab\"",
+      "Open baobab", "Plant a baobab in the garden."};
+  std::string pot =
+      "msgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: baobab 44\\n\"\n"
+      "\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+  for (const std::string& text : strings) {
+    absl::StrAppend(&pot, "\nmsgid \"", absl::StrReplaceAll(text, {{"\"", "\\\""}}),
+                    "\"\nmsgstr \"\"\n");
+  }
+  const LocalizeRun run = RunLocalize(Write("baobab.pot", pot) + " 2>&1");
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  const absl::StatusOr<GettextCatalog> catalog = ReadGettextCatalog(run.out);
+  ASSERT_TRUE(catalog.ok()) << catalog.status() << "\n" << run.out;
+  std::vector<std::string> translations;
+  for (const auto& entry : catalog->entries()) {
+    const GettextMessage message = catalog->Message(entry);
+    if (!message.IsHeader()) translations.push_back(message.translations.at(0));
+  }
+  ASSERT_EQ(translations.size(), strings.size()) << run.out;
+  // The dictionaries' word for the tree is "Affenbrotbaum".
+  for (size_t i = 0; i + 1 < strings.size(); ++i) {
+    EXPECT_THAT(translations[i], HasSubstr("aobab")) << strings[i];
+    EXPECT_THAT(translations[i], Not(HasSubstr("Affenbrot"))) << strings[i];
+  }
+  EXPECT_THAT(translations.back(), HasSubstr("Affenbrot"));
+
+  // The same strings as lines of a text file: the tree's word everywhere.
+  std::string lines;
+  for (const std::string& text : strings) absl::StrAppend(&lines, text, "\n");
+  const LocalizeRun plain = RunLocalize(Write("strings.txt", lines) + " 2>&1");
+  ASSERT_EQ(plain.exit_code, 0) << plain.out;
+  const std::vector<std::string> plain_lines = absl::StrSplit(plain.out, '\n');
+  ASSERT_GE(plain_lines.size(), strings.size()) << plain.out;
+  for (size_t i = 0; i < strings.size(); ++i) {
+    EXPECT_THAT(plain_lines[i], HasSubstr("Affenbrot")) << strings[i];
   }
 }
 

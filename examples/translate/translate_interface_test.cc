@@ -310,6 +310,68 @@ TEST_F(InterfaceTextProgramTest, NegatedCatalogueMessagesKeepANegation) {
   }
 }
 
+// Acronyms the catalogues never translate, program names of small letters
+// and hyphens, words the catalogues keep, and capitals after a number: each
+// comes out as written wherever it stands, in labels and sentences, both
+// ways, and counts as translated. Ordinary hyphened words, words in
+// capitals the dictionaries hold in small letters and texts in capitals
+// are still translated.
+TEST_F(InterfaceTextProgramTest, NamesStayNames) {
+  struct Probe {
+    const char* line;
+    std::vector<std::string> kept;
+    std::vector<std::string> absent;
+  };
+  const std::map<std::string, std::vector<Probe>> kProbes = {
+      {"en",
+       {{"CSD windows have no border.", {"CSD "}, {}},
+        {"The border of CSD windows is thin.", {" CSD "}, {}},
+        {"Print it as \u201CCSD\u201D.", {"\u201CCSD\u201D"}, {}},
+        {"gnome-weather shows the weather.", {"gnome-weather "}, {}},
+        {"Install webp-pixbuf-loader", {"webp-pixbuf-loader"}, {}},
+        {"Start gnome-weather now.", {" gnome-weather "}, {}},
+        {"Nautilus", {"Nautilus"}, {}},
+        {"\"-2.5 EV\"", {"\"-2.5 EV\""}, {}},
+        {"5 LUFS:", {"5 LUFS:"}, {}},
+        {"Insert XML Element", {"XML-Element"}, {}},
+        {"THE CSD WINDOWS ARE OPEN.", {}, {"CSD"}},
+        {"Do NOT open the file.", {}, {"NOT"}},
+        {"Send an e-mail", {}, {"e-mail"}}}},
+      {"de",
+       {{"CSD ist aktiv.", {"CSD "}, {}},
+        {"Die Fenster mit CSD sind offen.", {" CSD "}, {}},
+        {"gnome-weather zeigt das Wetter.", {"gnome-weather "}, {}},
+        {"Starte jetzt gnome-weather.", {" gnome-weather."}, {}},
+        {"Nautilus", {"Nautilus"}, {}},
+        {"-2.5 EV: Ein", {"-2.5 EV: On"}, {}},
+        {"\"-2.5 EV\"", {"\"-2.5 EV\""}, {}}}},
+  };
+  for (const auto& [from, probes] : kProbes) {
+    std::vector<std::string> lines;
+    for (const Probe& probe : probes) lines.push_back(probe.line);
+    ProgramRun run;
+    const std::vector<std::string> out =
+        TranslateLines(from, from == "en" ? "de" : "en", lines, &run);
+    const std::map<int, std::string> reported = ReportedLines(run.err);
+    for (size_t i = 0; i < probes.size(); ++i) {
+      SCOPED_TRACE(absl::StrCat(from, ": ", lines[i], " -> ", out[i]));
+      for (const std::string& kept : probes[i].kept) {
+        EXPECT_TRUE(absl::StrContains(out[i], kept)) << kept;
+        // Kept, it is translated: no report names it.
+        const auto report = reported.find(static_cast<int>(i) + 1);
+        if (report != reported.end()) {
+          EXPECT_FALSE(absl::StrContains(
+              report->second, absl::StrCat("\"", absl::StripAsciiWhitespace(kept), "\"")))
+              << report->second;
+        }
+      }
+      for (const std::string& absent : probes[i].absent) {
+        EXPECT_FALSE(absl::StrContains(out[i], absent)) << absent;
+      }
+    }
+  }
+}
+
 // The plainer wording a negation is translated again in replaces words
 // only: a field named like a negation word keeps its name.
 TEST_F(InterfaceTextProgramTest, TheNegationRetryKeepsPlaceholders) {
@@ -401,6 +463,14 @@ TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
       {"translate_en_de_unit_and_joined_name_translated.txt", 0, {"-2.5 EV"}},
       {"translate_en_de_unit_and_joined_name_translated.txt", 1, {"\u201CHP-LaserJet\u201D"}},
       {"translate_de_en_joined_name_lowercased.txt", 0, {"PowerPoint file"}},
+      // A unit after a number before a colon; acronyms and program names
+      // of a real catalogue.
+      {"translate_en_de_unit_before_colon_translated.txt", 0, {"-2.5 EV: Aus"}},
+      {"translate_de_en_unit_before_colon_translated.txt", 0, {"-2.5 EV: On"}},
+      {"localize_en_de_names_of_real_catalogue_changed.txt", 1, {"CSD "}},
+      // ("webp" alone is a word no entry knows, and reported.)
+      {"localize_en_de_names_of_real_catalogue_changed.txt", 2, {"-pixbuf-loader "}},
+      {"localize_en_de_names_of_real_catalogue_changed.txt", 3, {"gnome-weather."}},
       // A possessive after the quotes that close a token is no part of it.
       {"translate_en_de_possessive_after_closing_quote_reported.txt", 0,
        {"\u201A@mia\u2018\u2019s"}},

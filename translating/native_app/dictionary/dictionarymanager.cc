@@ -15,6 +15,7 @@
 #include "absl/strings/strip.h"
 #include "service_messages/dict_spec_util.h"
 #include "translating/native_app/dictionary/interfacetext.h"
+#include "translating/native_app/dictionary/keptnames.h"
 #include "translating/native_app/dictionary/keptstandins.h"
 #include "translating/native_app/dictionary/keptwords.h"
 #include "translating/native_app/dictionary/mergeddict.h"
@@ -758,7 +759,39 @@ InterfaceTextOptions OptionsOf(const TranslateRequest& request) {
   options.interface_string = request.interface_string();
   options.format_flags.assign(request.format_flags().begin(),
                               request.format_flags().end());
+  options.kept_names.assign(request.kept_names().begin(),
+                            request.kept_names().end());
   return options;
+}
+
+// The names the package keeps of a text (PackageNamesIn) among the
+// options' kept names; none in a text the package answers whole, as the
+// catalogues word it ("Save as PDF").
+void AddPackageNames(const MergedDictState& state, absl::string_view text,
+                     InterfaceTextOptions* options) {
+  std::vector<std::string> names = PackageNamesIn(state, text);
+  if (names.empty()) return;
+  std::string unmarked;
+  for (size_t at = 0; at < text.size(); ++at) {
+    // An accelerator mark before a letter is no part of the key.
+    if ((text[at] == '_' || text[at] == '&') && at + 1 < text.size() &&
+        absl::ascii_isalpha(text[at + 1])) {
+      continue;
+    }
+    unmarked.push_back(text[at]);
+  }
+  std::string answer;
+  if (GetSTT(state, unmarked, &answer) ||
+      GetSTT(state, WithFirstLetter(unmarked, /*upper=*/false), &answer)) {
+    return;
+  }
+  // An English label is composed with its acronyms kept as the catalogues
+  // keep them, joined to their nouns ("XML-Element einfügen").
+  const bool english_label = state.src_lang == "en" && IsLabelText(unmarked, "en");
+  for (std::string& name : names) {
+    if (english_label && std::all_of(name.begin(), name.end(), absl::ascii_isupper)) continue;
+    options->kept_names.push_back(std::move(name));
+  }
 }
 
 TranslateRequest RequestOfText(absl::string_view text, bool split) {
@@ -844,11 +877,17 @@ TranslateResponse DictionaryManager::TranslateEntered(
         });
     if (counted.has_value()) return *std::move(counted);
   }
-  const KeptStandIns hidden = KeptStandIns::Of(request.text(), OptionsOf(request));
-  if (hidden.empty()) {
-    return TranslateBoth(request, create_decoders, keep_user_transliteration);
-  }
+  InterfaceTextOptions options = OptionsOf(request);
+  options.kept_names = CallerNamesIn(request.text(), options.kept_names);
+  if (loaded_) AddPackageNames(slots_[0]->state(), request.text(), &options);
+  const KeptStandIns hidden = KeptStandIns::Of(request.text(), options);
+  // The names are behind their stand-ins now, or words of this text: no
+  // path within reads them again.
   TranslateRequest inner = request;
+  inner.clear_kept_names();
+  if (hidden.empty()) {
+    return TranslateBoth(inner, create_decoders, keep_user_transliteration);
+  }
   inner.set_text(hidden.text());
   TranslateResponse response =
       TranslateBoth(inner, create_decoders, keep_user_transliteration);
@@ -859,7 +898,8 @@ TranslateResponse DictionaryManager::TranslateEntered(
     // came, its tokens among its words, and no rule's capital stays on one.
     VLOG(1) << "A kept token was lost in translating \"" << request.text()
             << "\"; translated without stand-ins";
-    response = TranslateBoth(request, create_decoders, keep_user_transliteration);
+    inner.set_text(request.text());
+    response = TranslateBoth(inner, create_decoders, keep_user_transliteration);
     response.set_translation(hidden.WithTokensAsWritten(response.translation()));
     return response;
   }

@@ -725,6 +725,20 @@ bool IsWordWithMark(absl::string_view core, KeptWordKind kind,
          IsMnemonicShaped(ShapeOf(core));
 }
 
+// A name of the options' kept names, as a word stands: its core
+// (WordCore) is one of them.
+absl::optional<KeptWord> KeptNameIn(absl::string_view word,
+                                    const InterfaceTextOptions& options) {
+  if (options.kept_names.empty()) return absl::nullopt;
+  const auto [begin, end] = WordCore(word);
+  const absl::string_view core = word.substr(begin, end - begin);
+  if (core.empty() || std::find(options.kept_names.begin(), options.kept_names.end(), core) ==
+                          options.kept_names.end()) {
+    return absl::nullopt;
+  }
+  return KeptWord{begin, end, KeptWordKind::kName};
+}
+
 // The kept words of the stretch [begin, end) of text between placeholders
 // (keptwords.h): addresses, paths, file names, identifiers, key
 // combinations and joined names. The sentence path passes each through by
@@ -738,7 +752,8 @@ void AddKeptWords(absl::string_view text, size_t begin, size_t end, bool may_hol
     const size_t word_end = at;
     if (word_end == word_begin) break;
     const absl::string_view word = text.substr(word_begin, word_end - word_begin);
-    const absl::optional<KeptWord> kept = KeptWordIn(word);
+    absl::optional<KeptWord> kept = KeptWordIn(word);
+    if (!kept.has_value()) kept = KeptNameIn(word, options);
     if (!kept.has_value()) continue;
     const absl::string_view core = word.substr(kept->begin, kept->end - kept->begin);
     if (may_hold_mark && IsWordWithMark(core, kept->kind, options)) continue;

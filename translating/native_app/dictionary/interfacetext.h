@@ -41,6 +41,11 @@ struct InterfaceTextOptions {
   // languages' directives are the text's placeholders (beside its tags and
   // character references); otherwise the common grammars read it.
   std::vector<std::string> format_flags;
+  // Names kept as written wherever they stand as a word of the text, in
+  // quotes or brackets or before a possessive too: those the package
+  // tells (an acronym, a program's name) and a caller's (a catalogue's
+  // project). Each is a kept word (keptwords.h) to every rule.
+  std::vector<std::string> kept_names;
 };
 
 // The placeholders and markup of a text, as written, in order: where the

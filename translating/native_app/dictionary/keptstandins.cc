@@ -130,7 +130,7 @@ bool IsStandInShaped(absl::string_view word) {
 
 KeptStandIns KeptStandIns::Of(absl::string_view text, const InterfaceTextOptions& options) {
   KeptStandIns hidden;
-  if (!MayHoldKeptToken(text)) {
+  if (options.kept_names.empty() && !MayHoldKeptToken(text)) {
     hidden.text_ = std::string(text);
     return hidden;
   }

@@ -100,6 +100,35 @@ TEST(KeptStandInsTest, HidesKeptWordsWithTheirQuotesOrBrackets) {
   }
 }
 
+TEST(KeptStandInsTest, NamesOfTheOptionsAreTokensWhereverTheyStand) {
+  InterfaceTextOptions options;
+  options.kept_names = {"gnome-weather", "CSD"};
+  const struct {
+    const char* text;
+    std::vector<std::string> tokens;
+    std::string hidden;
+  } kCases[] = {
+      // First, inside and last; in quotes, before a possessive and a
+      // sentence's mark.
+      {"gnome-weather shows CSD windows", {"gnome-weather", "CSD"},
+       StandIn(0) + " shows " + StandIn(1) + " windows"},
+      {"Start \xE2\x80\x9Cgnome-weather\xE2\x80\x9D.",
+       {"\xE2\x80\x9Cgnome-weather\xE2\x80\x9D"}, "Start " + StandIn(0) + "."},
+      {"CSD's border, then gnome-weather!", {"CSD", "gnome-weather"},
+       StandIn(0) + "'s border, then " + StandIn(1) + "!"},
+      // Only the name as written: other letters, a longer word.
+      {"Gnome-Weather and csd and CSDs", {}, "Gnome-Weather and csd and CSDs"},
+  };
+  for (const auto& c : kCases) {
+    const KeptStandIns hidden = KeptStandIns::Of(c.text, options);
+    EXPECT_THAT(hidden.tokens(), ElementsAreArray(c.tokens)) << c.text;
+    EXPECT_EQ(hidden.text(), c.hidden) << c.text;
+    EXPECT_EQ(hidden.Restore(hidden.text()), std::string(c.text));
+  }
+  // Without the names they are words.
+  EXPECT_TRUE(KeptStandIns::Of("gnome-weather shows CSD windows").empty());
+}
+
 TEST(KeptStandInsTest, AWordHoldingTheAcceleratorMarkIsNoToken) {
   // In a label "E&xit" is a word with its mark, "AT&T" a joined name.
   const KeptStandIns label = KeptStandIns::Of("E&xit AT&T");

@@ -921,6 +921,29 @@ absl::optional<KeptWord> KeptWordIn(absl::string_view word) {
   return absl::nullopt;
 }
 
+std::pair<size_t, size_t> WordCore(absl::string_view word) {
+  size_t begin = 0;
+  while (const size_t length = OpenersLength(word, begin)) begin += length;
+  size_t end = word.size();
+  while (end > begin) {
+    const size_t length = ClosersLength(word, end);
+    if (length == 0) break;
+    end -= length;
+  }
+  if (end > begin) {
+    const size_t possessive = PossessiveLength(word.substr(begin, end - begin));
+    end -= possessive;
+    // The quotes that close the name before its possessive ("‚CSD‘’s").
+    while (possessive > 0 && end > begin) {
+      const size_t length = PairCloserBefore(word, end);
+      if (length == 0) break;
+      end -= length;
+    }
+  }
+  if (end < begin) end = begin;
+  return {begin, end};
+}
+
 size_t PossessiveEndingAt(absl::string_view text, size_t at, size_t end) {
   end = std::min(end, text.size());
   for (const absl::string_view ending : kPossessiveEndings) {

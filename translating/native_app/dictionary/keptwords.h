@@ -16,6 +16,7 @@
 #define TRANSLATING_NATIVE_APP_DICTIONARY_KEPTWORDS_H_
 
 #include <cstddef>
+#include <utility>
 
 #include "absl/strings/string_view.h"
 #include "absl/types/optional.h"
@@ -41,6 +42,7 @@ enum class KeptWordKind {
   kNumberedWord,    // "64-bit", "5-star", "COVID-19"; not "MP3-Player"
   kCharsetName,     // "UTF-8", "ISO-8859-1", "Windows-1252", "US-ASCII"
   kUnit,            // "km/h", "m/s", "miles/h"; not "in/out"
+  kName,            // "CSD", "gnome-weather": a name a package or caller keeps
 };
 
 // A kept token inside a word, at [begin, end) of the word.
@@ -96,6 +98,12 @@ absl::optional<KeptWord> KeptWordIn(absl::string_view word);
 // ends its word there (a blank, punctuation or `end` follows), or 0: the
 // possessive of what stands right before it ("%s's", "{name}’s").
 size_t PossessiveEndingAt(absl::string_view text, size_t at, size_t end);
+
+// The word without the pairs of quotes and brackets around it, the
+// punctuation that closes a sentence after it and an English possessive
+// ("“CSD”,", "Nautilus's"): [begin, end) of the word, empty where nothing
+// is left. The names a package or caller keeps are read so.
+std::pair<size_t, size_t> WordCore(absl::string_view word);
 
 // Whether the whole token is a kept token (the sentence path's test of
 // its tokens).

@@ -548,6 +548,7 @@ LineTranslator::LineTranslator(DictionaryManager* manager,
   for (const std::string& flag : options.format_flags) {
     request_.add_format_flags(flag);
   }
+  for (const std::string& name : options.kept_names) request_.add_kept_names(name);
 }
 
 LineTranslator::Result LineTranslator::Translate(absl::string_view line) {

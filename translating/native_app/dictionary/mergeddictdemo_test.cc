@@ -19,6 +19,7 @@
 #include "nlp/pagelight/decoder/pagelight_decoder_testing.h"
 #include "service_messages/translate.pb.h"
 #include "translating/native_app/dictionary/dictionarymanager.h"
+#include "translating/native_app/dictionary/keptnames.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictsanity.h"
@@ -65,6 +66,52 @@ TEST_F(DemoTextTest, OneWordTranslatesWithItsLexicon) {
                           nullptr, &translation, nullptr, &info, &lexicon)
                   .code() != absl::StatusCode::kInternal);
   EXPECT_THAT(lexicon, IsEmpty());
+}
+
+// The names the package keeps of a text, both ways: acronyms the
+// catalogues never translate, program names no entry holds whole, words
+// the catalogues keep; none in a text in capitals, no word in capitals the
+// dictionaries hold in small letters, no hyphened word they hold.
+TEST_F(DemoTextTest, PackageNamesAreAcronymsProgramsAndKeptWords) {
+  MergedDictState german;
+  ASSERT_TRUE(LoadDictionary(std::string(LW_DEMO_PACKAGE_DIR) + "/merged_dict", "de", "en",
+                             "25", &german));
+  const struct {
+    MergedDictState* state;
+    const char* text;
+    std::vector<std::string> names;
+  } kCases[] = {
+      // Acronyms first, inside, last, quoted; both ways.
+      {&state_, "CSD windows have no border.", {"CSD"}},
+      {&state_, "The border of CSD windows", {"CSD"}},
+      {&state_, "Exposure: -2.5 EV", {"EV"}},
+      {&state_, "Print it as \u201CCSD\u201D.", {"CSD"}},
+      {&german, "CSD ist aktiv.", {"CSD"}},
+      {&german, "Die Fenster mit CSD", {"CSD"}},
+      // German "ev" is a word, which its capitals write for weight.
+      {&german, "EV ist aktiv.", {}},
+      // Capitals the catalogues translate, words in capitals, a text in
+      // capitals.
+      {&state_, "Use AND here", {}},
+      {&state_, "Do NOT open the file.", {}},
+      {&state_, "THE CSD WINDOWS", {}},
+      {&german, "NICHT \u00F6ffnen", {}},
+      // Program names of small letters and hyphens, any place, both ways.
+      {&state_, "gnome-weather shows the weather.", {"gnome-weather"}},
+      {&state_, "Install webp-pixbuf-loader", {"webp-pixbuf-loader"}},
+      {&german, "Starte gnome-weather jetzt.", {"gnome-weather"}},
+      {&state_, "Send an e-mail", {}},
+      // A word the catalogues keep, but opening a sentence of more words.
+      {&state_, "Open Nautilus", {"Nautilus"}},
+      {&state_, "Nautilus", {"Nautilus"}},
+      {&state_, "Nautilus shows the files.", {}},
+      {&german, "Nautilus", {"Nautilus"}},
+      {&state_, "Open the house", {}},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(PackageNamesIn(*c.state, c.text), c.names) << c.text;
+  }
+  UnloadDictionary(&german);
 }
 
 // Sentences through the phrase-based path, checked against the

@@ -156,6 +156,15 @@ bool HoldsWordCharacter(absl::string_view token) {
   return UnicodeProps::SpanUTF8NotLetter(token.data(), size) != size;
 }
 
+bool HoldsLetter(absl::string_view text) {
+  for (int32_t at = 0; at < static_cast<int32_t>(text.size());) {
+    UChar32 c;
+    U8_NEXT(text.data(), at, static_cast<int32_t>(text.size()), c);
+    if (c >= 0 && u_isalpha(c)) return true;
+  }
+  return false;
+}
+
 // How many tokens on each side of a symbol show the case the text is
 // written in.
 constexpr size_t kCaseWindow = 8;
@@ -174,13 +183,20 @@ bool IsSymbolAfterNumber(const std::vector<std::string>& tokens, size_t i) {
   if (i == 0 || !IsNumberToken(tokens[i - 1])) return false;
   absl::string_view symbol = tokens[i];
   if (symbol.size() > 1 && symbol.back() == '.') symbol.remove_suffix(1);
-  // The words around it say whether the text is written in capitals.
+  // The words around it say whether the text is written in capitals: one
+  // of letters besides the symbol, and none in small letters. A number
+  // and its symbol alone ("-2.5 EV" before a colon or in quotes) are a
+  // quantity.
   const auto window_begin = tokens.begin() + (i > kCaseWindow ? i - kCaseWindow : 0);
   const auto window_end = tokens.begin() + std::min(tokens.size(), i + 1 + kCaseWindow);
+  const auto symbol_at = tokens.begin() + i;
   const bool in_capitals =
       IsCapitalsSymbol(symbol) &&
       std::none_of(window_begin, window_end,
-                   [](const std::string& token) { return HoldsSmallLetter(token); });
+                   [](const std::string& token) { return HoldsSmallLetter(token); }) &&
+      std::any_of(window_begin, window_end, [symbol_at](const std::string& token) {
+        return &token != &*symbol_at && HoldsLetter(token);
+      });
   if (!IsUnitAfterNumber(symbol, in_capitals)) return false;
   // "5 in." and "5 ft 10 in tall" are lengths; "2 in the car" keeps its
   // preposition.

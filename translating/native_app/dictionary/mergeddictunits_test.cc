@@ -101,7 +101,14 @@ TEST(UnitOfQuantityTest, SymbolsAfterNumbersOrGluedToThem) {
       {"at 60 [FPS] .", true},
       {"Korrektur -0,7 [LW] anwenden", true},
       {"ICH HABE 2 [HUNDE]", false},
-      {"2 [DOGS] !", false},
+      {"I HAVE 2 [DOGS] !", false},
+      // A number and its capitals with no other word are a quantity, cut
+      // from a field before its colon or quoted, in either direction.
+      {"-2.5 [EV]", true},
+      {"-2.5 [EV] :", true},
+      {"\" -2.5 [EV] \"", true},
+      {"5 [LUFS] :", true},
+      {"2 [DOGS] !", true},
       {"I have 2 [Dogs]", false},
       {"a 3 [ABCDEF] b", false},
       {"a [FPS] b", false},
