@@ -971,6 +971,28 @@ TEST_F(PolarityProgramTest, QuestionsAndSplitVerbsKeepTheirSide) {
   }
 }
 
+// A name the dictionaries hold in small letters but cannot translate keeps
+// the case it is written in, in every frame of a state: a title-case label
+// or question is looked up in small letters, and what is copied through
+// comes out as written.
+TEST_F(PolarityProgramTest, ANameKeepsItsCaseAroundAState) {
+  const struct {
+    const char* from;
+    const char* line;
+  } kCases[] = {
+      {"en", "Is Bluetooth on?"},       {"en", "Is Bluetooth Off?"},
+      {"en", "Turn Bluetooth On"},      {"en", "Bluetooth Is Off"},
+      {"en", "Is the Bluetooth on?"},   {"en", "Turn On Bluetooth"},
+      {"en", "Keep Bluetooth On Now"},  {"de", "Ist Bluetooth an?"},
+      {"de", "Bluetooth: Aus"},
+  };
+  const std::vector<std::string> out = TranslateEach(kCases);
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    EXPECT_TRUE(absl::StrContains(out[i], "Bluetooth") && !absl::StrContains(out[i], "bluetooth"))
+        << kCases[i].line << " -> " << out[i];
+  }
+}
+
 // The reproducers of the faults that read on and off as prepositions and an
 // article, both ways, and as a verb's particle after a form of "be" or
 // joined into a noun. An expected line that ends with "…" is how the

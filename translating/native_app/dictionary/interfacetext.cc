@@ -1968,6 +1968,53 @@ size_t BeforeClosersOpenedEarlier(absl::string_view run, size_t begin, size_t en
   return at;
 }
 
+// A word the engine copied through comes out as the source wrote it, not
+// in the case it was looked up in: a title-case label's name
+// ("Is Bluetooth on?" looks up "bluetooth", which stays "Bluetooth").
+// `look_up` and `core` differ only in the case of their words, so their
+// words pair up in order.
+void KeepCopiedWordsAsWritten(absl::string_view look_up, absl::string_view core,
+                              const std::vector<std::string>& untranslated,
+                              size_t reported_before, std::string* translation) {
+  if (untranslated.size() <= reported_before) return;
+  const std::vector<absl::string_view> sent_words =
+      absl::StrSplit(look_up, ' ', absl::SkipEmpty());
+  const std::vector<absl::string_view> written_words =
+      absl::StrSplit(core, ' ', absl::SkipEmpty());
+  if (sent_words.size() != written_words.size()) return;
+  std::map<std::string, std::string> as_written;
+  for (size_t i = 0; i < sent_words.size(); ++i) {
+    const absl::string_view sent_core = WordCore(sent_words[i]);
+    const absl::string_view written_core = WordCore(written_words[i]);
+    if (sent_core == written_core || sent_core.size() != written_core.size()) continue;
+    const bool copied = std::any_of(untranslated.begin() + reported_before, untranslated.end(),
+                                    [&](const std::string& word) { return word == sent_core; });
+    if (copied) as_written.emplace(std::string(sent_core), std::string(written_core));
+  }
+  if (as_written.empty()) return;
+  std::string out;
+  size_t at = 0;
+  while (at < translation->size()) {
+    const size_t begin = at;
+    while (at < translation->size() && !IsBlank((*translation)[at])) ++at;
+    const absl::string_view word = absl::string_view(*translation).substr(begin, at - begin);
+    const absl::string_view word_core = WordCore(word);
+    const auto found = as_written.find(std::string(word_core));
+    if (!word_core.empty() && found != as_written.end()) {
+      const size_t core_at = word_core.data() - word.data();
+      out.append(word.data(), core_at);
+      out += found->second;
+      out.append(word.data() + core_at + word_core.size(), word.size() - core_at - word_core.size());
+    } else {
+      out.append(word.data(), word.size());
+    }
+    const size_t blanks = at;
+    while (at < translation->size() && IsBlank((*translation)[at])) ++at;
+    out.append(translation->data() + blanks, at - blanks);
+  }
+  *translation = std::move(out);
+}
+
 // Translates one piece into `out`; false when the engine failed. Blanks
 // at its edges, a label's ending and, in a piece that follows a span, the
 // quotes or brackets that close around it stay as written. `sent` says
@@ -2016,7 +2063,11 @@ bool TranslatePiece(absl::string_view run, bool whole_text, bool follows_span, b
     }
     *sent = true;
     std::string translation;
+    const size_t reported_before = untranslated->size();
     if (!engine.TranslateTextRun(look_up, whole_text, &translation, untranslated)) return false;
+    if (!plan.capitals && look_up != core) {
+      KeepCopiedWordsAsWritten(look_up, core, *untranslated, reported_before, &translation);
+    }
     if (absl::StripAsciiWhitespace(translation).empty()) {
       // Joined as nothing the run would vanish from the text.
       translation = std::string(core);
