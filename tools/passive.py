@@ -72,7 +72,7 @@ ENGLISH_TAIL_PREPOSITIONS = frozenset((
     'with', 'under', 'over', 'via', 'through', 'within', 'during', 'across',
     'inside', 'per', 'of', 'against', 'along', 'behind', 'between', 'among',
     'around', 'upon', 'toward', 'towards', 'above', 'below', 'beyond',
-    'near'))
+    'near', 'until', 'till', 'since'))
 GERMAN_TAIL_PREPOSITIONS = frozenset((
     'an', 'am', 'auf', 'aus', 'bei', 'beim', 'durch', 'für', 'gegen', 'in',
     'im', 'ins', 'mit', 'nach', 'seit', 'über', 'um', 'unter', 'von', 'vom',

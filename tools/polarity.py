@@ -89,6 +89,7 @@ _ENDINGS = {'en': ('', 'e', 's', 'es', 'd', 'ed', 'ing'),
 GERMAN_SEPARABLE_PARTICLES = tuple(sorted((
     'ab', 'an', 'auf', 'aus', 'bei', 'ein', 'fest', 'fort', 'her', 'heran',
     'herein', 'heraus', 'herunter', 'hin', 'hinaus', 'hinein', 'heim', 'los',
+    'hoch', 'herauf', 'hinauf', 'hinunter',
     'mit', 'nach', 'nieder', 'um', 'vor', 'vorbei', 'weg', 'weiter', 'wieder',
     'zu', 'zurück', 'zusammen'), key=lambda p: (-len(p), p)))
 # A separable verb's base is a verb of its own.
