@@ -333,7 +333,7 @@ TEST_F(InterfaceTextProgramTest, NamesStayNames) {
         {"Nautilus", {"Nautilus"}, {}},
         {"\"-2.5 EV\"", {"\"-2.5 EV\""}, {}},
         {"5 LUFS:", {"5 LUFS:"}, {}},
-        {"Insert XML Element", {"XML-Element"}, {}},
+        {"Insert XML Attribute", {"XML-Attribut"}, {}},
         {"THE CSD WINDOWS ARE OPEN.", {}, {"CSD"}},
         {"Do NOT open the file.", {}, {"NOT"}},
         {"Send an e-mail", {}, {"e-mail"}}}},

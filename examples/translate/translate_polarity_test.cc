@@ -757,7 +757,7 @@ TEST_F(PolarityProgramTest, PhrasalVerbsAreOneUnit) {
       {"en", "Switch off the garden pump", "Die Gartenpumpe ausschalten"},
       {"en", "Log Out Guest", "Gast abmelden"},
       {"en", "SWITCH OFF", "AUSSCHALTEN"},
-      {"en", "Zoom Out Plan", "Plan verkleinern"},
+      {"en", "Zoom Out Chart", "Diagramm verkleinern"},
       {"de", "Konto abmelden", "Log out account"},
       {"de", "Anmelden", "Log In"},
       {"de", "Ausschalten", "Turn Off"},

@@ -52,10 +52,10 @@ size_t PythonNamedDirectiveEnd(absl::string_view text, size_t at);
 size_t ShVariableEnd(absl::string_view text, size_t at);
 // Qt's "%1" ... "%99", "%L1" and "%n" at text[at] == '%'.
 size_t QtDirectiveEnd(absl::string_view text, size_t at);
-// The brace fields of one text with their format specifications, read at
+// The brace fields of one text with their format parts, read at
 // each '{' asked for: "{0}", "{name}", "{}", "{0:d}", "{count:>5}",
 // "{0.attr}", "{x[1]!r}". A field may be any length, as gettext reads it;
-// a specification once read is remembered at every byte its reading
+// a format part once read is remembered at every byte its reading
 // passed, so that reading at every '{' of a text stays linear in its
 // length ("{:{{:{{:..." would read the text's rest from each "{:").
 class BraceFieldReader {
@@ -68,14 +68,14 @@ class BraceFieldReader {
   size_t FieldEnd(size_t at);
 
  private:
-  // The end of the field whose specification's rest begins at `at` (past
+  // The end of the field whose format part's rest begins at `at` (past
   // its closing brace), or 0.
-  size_t SpecificationEnd(size_t at);
+  size_t FormatPartEnd(size_t at);
 
   absl::string_view text_;
-  // Per byte, the end of the field whose specification's reading passed it,
+  // Per byte, the end of the field whose format part's reading passed it,
   // plus one (1: none); 0 where no reading passed. Made on first use.
-  std::vector<size_t> specification_end_;
+  std::vector<size_t> format_part_end_;
   std::vector<size_t> passed_;
 };
 

@@ -112,21 +112,21 @@ size_t BraceFieldReader::FieldEnd(size_t at) {
   // gettext reads any byte before an alignment as its fill, a "}" or a
   // line break too: "{0:}<5}".
   if (i + 1 < t.size() && t[i] != '{' && positional_scan::IsOneOf(t[i + 1], "<>=^")) {
-    const size_t end = SpecificationEnd(i + 2);
+    const size_t end = FormatPartEnd(i + 2);
     if (end != 0 || t[i] != '}') return end;
   }
-  return SpecificationEnd(i);
+  return FormatPartEnd(i);
 }
 
-size_t BraceFieldReader::SpecificationEnd(size_t at) {
+size_t BraceFieldReader::FormatPartEnd(size_t at) {
   const absl::string_view t = text_;
-  if (specification_end_.empty()) specification_end_.assign(t.size() + 1, 0);
+  if (format_part_end_.empty()) format_part_end_.assign(t.size() + 1, 0);
   passed_.clear();
   size_t i = at;
   size_t end = 0;
   while (true) {
-    if (specification_end_[i] != 0) {
-      end = specification_end_[i] - 1;
+    if (format_part_end_[i] != 0) {
+      end = format_part_end_[i] - 1;
       break;
     }
     passed_.push_back(i);
@@ -144,7 +144,7 @@ size_t BraceFieldReader::SpecificationEnd(size_t at) {
       if (i == 0) break;
     }
   }
-  for (const size_t passed : passed_) specification_end_[passed] = end + 1;
+  for (const size_t passed : passed_) format_part_end_[passed] = end + 1;
   return end;
 }
 

@@ -176,9 +176,9 @@ TEST(PositionalDirectivesTest, EachGrammarReadsItsDirectivesAsWritten) {
 }
 
 TEST(PositionalScannersTest, OneReaderReadsEveryBraceOfALongTextInLinearTime) {
-  // Read from each "{", the specification "{{:{{:..." runs to the text's
+  // Read from each "{", the format part "{{:{{:..." runs to the text's
   // end each time; the reader reads it once. So do the fields nested in a
-  // specification ("{:{x}{x}...").
+  // format part ("{:{x}{x}...").
   constexpr size_t kRepeats = 100000;
   std::string pairs = "{:";
   std::string nested = "{:";

@@ -274,7 +274,7 @@ TEST(FormatPlaceholdersTest, BraceFieldsOfAnyLengthInTextAndCatalogue) {
           << text;
     }
   }
-  // Read at each "{", a specification of pairs runs to the end each time;
+  // Read at each "{", a format part of pairs runs to the end each time;
   // the text is still read in linear time.
   std::string pairs = "{:";
   for (int k = 0; k < 100000; ++k) pairs += "{{:";

@@ -176,7 +176,7 @@ TEST(TimePhrasesTest, NumberWordsAndRowsOfUnitsBothWays) {
 TEST(TimePhrasesTest, TextsHoldingTimesOrCountWords) {
   for (const auto& [text, language] : std::vector<std::pair<const char*, const char*>>{
            {"two seconds left", "en"},
-           {"Vor einer Stunde aktualisiert", "de"},
+           {"Vor einer Woche aktualisiert", "de"},
            {"noch eine Minute", "de"},
            {"zwei Benutzer ausgew\u00e4hlt", "de"},
            {"Twelve files,", "en"},
@@ -185,7 +185,7 @@ TEST(TimePhrasesTest, TextsHoldingTimesOrCountWords) {
     EXPECT_TRUE(HoldsTimeOrCountWord(text, language)) << text;
   }
   for (const auto& [text, language] : std::vector<std::pair<const char*, const char*>>{
-           {"Open a file", "en"},
+           {"Open a folder", "en"},
            {"one file", "en"},
            {"ein Paar Schuhe", "de"},
            {"Seite zwei", "de"},
