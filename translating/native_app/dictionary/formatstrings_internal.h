@@ -31,7 +31,8 @@ bool GettextCheckerIsSound(FormatLanguage language);
 // The text as gettext's library is to read it, so that it reads it as
 // msgfmt does and within its bounds: KUIT's XML comments, CDATA sections
 // and processing instructions as escaped text (the library reads none of
-// them, and crashes on a stray "</" before a tab), a blank after a Python
+// them, and crashes on a stray "</" before a tab), a carriage return as a
+// line break (it aborts on "\r\n"), a blank after a Python
 // brace text's last ":" and after a Java backslash before a "}" (the
 // library reads past the end of the text or of an element there).
 std::string TextForGettextLibrary(FormatLanguage language, absl::string_view text);

@@ -648,7 +648,9 @@ void FindTildeDirectives(absl::string_view t, const TildeDialect& dialect, Direc
 // text ("&lt;!-- %1 --&gt;", the "%1" kept), and so any "<" that opens no
 // well-formed tag. The library (unlike msgfmt) reads no such sections, and
 // would check a text with one no further; a stray "</" before a tab or a
-// line break crashes it.
+// line break crashes it. A carriage return is written as a line break:
+// both are the blank XML reads, and the library aborts on a "\r\n" in
+// text (it shortens its buffer past its end).
 std::string KuitMarkupForGettextLibrary(absl::string_view text) {
   XmlSections sections(text);
   std::string out;
@@ -673,6 +675,7 @@ std::string KuitMarkupForGettextLibrary(absl::string_view text) {
     copied = end;
   }
   out.append(text.data() + copied, text.size() - copied);
+  std::replace(out.begin(), out.end(), '\r', '\n');
   return out;
 }
 

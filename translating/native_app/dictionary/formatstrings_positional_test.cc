@@ -307,6 +307,16 @@ TEST(PositionalDirectivesTest, TextsGettextReadsPastTheEndOfReadTheSameEachTime)
   }
 }
 
+TEST(PositionalDirectivesTest, KuitTextsWithWindowsLineEndsAreChecked) {
+  // gettext 0.21 aborts on a "\r\n" in KUIT text.
+  const FormatLanguage kuit = FormatLanguage::kKdeKuit;
+  EXPECT_EQ(FormatStringMismatch("Line one\r\n<b>%1</b> left", "Zeile\r\n<b>%1</b> übrig", kuit),
+            absl::nullopt);
+  EXPECT_EQ(FormatStringMismatch("\xff\r\n!", "\r\n!", kuit), absl::nullopt);
+  EXPECT_TRUE(FormatStringMismatch("Line one\r\n%1", "Zeile\r\n%2", kuit).has_value());
+  EXPECT_TRUE(FormatStringMismatch("<b>%1\r\n", "<b>%1\r\n</i>", kuit).has_value());
+}
+
 TEST(PositionalDirectivesTest, RealStringsKeepEveryDirectiveGettextCounts) {
   for (const FormatLanguage language : kPositionalLanguages) {
     for (const std::string& text : RealStrings(language)) {
