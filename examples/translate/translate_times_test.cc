@@ -529,6 +529,13 @@ TEST_F(TimesProgramTest, FoundNumberWordsAndCountedNounsKeepTheirReading) {
             (std::vector<std::string>{"%d menus", "2 new users", "two users selected"}));
 }
 
+// A label that opens with a number word words its noun as the catalogues
+// word the plural alone.
+TEST_F(TimesProgramTest, CountedLabelsWordTheirNounAsTheCataloguesDo) {
+  EXPECT_EQ(TranslateLines("en", "de", {"Nine spaces", "Six items", "Eleven entries"}),
+            (std::vector<std::string>{"Neun Leerzeichen", "Sechs Elemente", "Elf Eintr\u00e4ge"}));
+}
+
 // Number words and counted nouns in other places: inside and at the end of
 // a message, in capitals, both ways.
 TEST_F(TimesProgramTest, NumberWordsReadAsNumbersWhereverTheyStand) {

@@ -2577,6 +2577,14 @@ std::vector<std::string> FindLabelEntry(const MergedDictState& state,
   return label_wording_internal::PackageLabelEntries(state).Find(marker, word);
 }
 
+std::string LabelGermanPlural(const MergedDictState& state, absl::string_view english) {
+  namespace internal = label_wording_internal;
+  const absl::optional<internal::GermanNoun> noun = internal::ReadGermanNoun(
+      FindLabelEntry(state, internal::kNoun, absl::AsciiStrToLower(english)));
+  return noun.has_value() && noun->gender == internal::kPluralGender ? noun->form
+                                                                       : std::string();
+}
+
 bool TranslateOneLabel(const MergedDictState& state, absl::string_view sentence,
                        std::string* translation_before_postprocess,
                        std::string* translation_after_postprocess,

@@ -128,6 +128,11 @@ absl::optional<StateLabel> FindStateLabel(const MergedDictState& state,
 void StyleLabelAnswer(const MergedDictState& state, absl::string_view sentence,
                       std::string* translation);
 
+// The German plural the package's labels give an English noun written as a
+// plural ("spaces": "Leerzeichen"), from its noun entry; empty where the
+// entry is no plural's or there is none.
+std::string LabelGermanPlural(const MergedDictState& state, absl::string_view english);
+
 // The answer words of the package's label entry "<marker> <word>" (the
 // frames of negated messages read theirs so), empty where there is none.
 std::vector<std::string> FindLabelEntry(const MergedDictState& state,

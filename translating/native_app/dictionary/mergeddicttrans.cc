@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -1995,25 +1996,39 @@ bool IsAdjectiveBeforeNoun(const MergedDictState& state,
 
 // A counted English noun's German senses, the package's whole-input answer
 // for the noun as written taking the place of each sense it is a plural of
-// ("pictures", read as "picture": "Bilder" for "Bild"). Empty where no
+// ("pictures", read as "picture": "Bilder" for "Bild"). In a label the
+// plural the labels' noun entry gives goes first, as the label composer
+// would word it ("Two spaces": "Leerzeichen", not "Räume"). Empty where no
 // sense changes.
 std::set<DecoderTargetAndCost, CompareTandC> WithGermanPluralAnswer(
-    const MergedDictState& state, absl::string_view written,
+    const MergedDictState& state, absl::string_view written, bool label,
     const std::set<DecoderTargetAndCost, CompareTandC>& senses) {
   std::string answer;
   if (!GetSTT(state, absl::AsciiStrToLower(written), &answer) ||
       answer.find(' ') != std::string::npos || !OpensWithCapital(answer)) {
-    return {};
+    answer.clear();
+  }
+  const std::string labels_plural = label ? LabelGermanPlural(state, written) : std::string();
+  if (answer.empty() && labels_plural.empty()) return {};
+  float cheapest = std::numeric_limits<float>::max();
+  for (const DecoderTargetAndCost& sense : senses) {
+    if (sense.cost != kWholeInputCost) cheapest = std::min(cheapest, sense.cost);
   }
   std::set<DecoderTargetAndCost, CompareTandC> answered;
   bool changed = false;
   for (const DecoderTargetAndCost& sense : senses) {
-    if (sense.cost != kWholeInputCost && IsGermanPluralOf(answer, sense.target)) {
+    if (sense.cost == kWholeInputCost) continue;
+    if (!answer.empty() && IsGermanPluralOf(answer, sense.target)) {
       answered.insert({answer, sense.cost});
       changed = true;
-    } else if (sense.cost != kWholeInputCost) {
+    } else if (sense.target != labels_plural) {
       answered.insert(sense);
     }
+  }
+  if (!labels_plural.empty() && cheapest != std::numeric_limits<float>::max()) {
+    // Cheaper than every sense, so that it is the one read.
+    answered.insert({labels_plural, cheapest - 1.0f});
+    changed = true;
   }
   if (!changed) answered.clear();
   return answered;
@@ -2090,6 +2105,7 @@ void ReadTimesAndCounts(
     return numbers[k] != 0 &&
            absl::ascii_isupper(static_cast<unsigned char>(sentence[k][0]));
   };
+  const bool label = IsLabelText(absl::StrJoin(sentence, " "), state.src_lang);
   for (size_t k : CountedNouns(sentence, state.src_lang, is_noun, [&](size_t k) {
          return IsAdjectiveBeforeNoun(state, sentence, numbers, k, is_noun);
        })) {
@@ -2115,7 +2131,7 @@ void ReadTimesAndCounts(
         PluralReadings(state, found->second);
     if (state.src_lang == "en" && state.trg_lang == "de") {
       std::set<DecoderTargetAndCost, CompareTandC> answered = WithGermanPluralAnswer(
-          state, sentence[k], plural.empty() ? found->second : plural);
+          state, sentence[k], label, plural.empty() ? found->second : plural);
       if (!answered.empty()) plural = std::move(answered);
     }
     if (plural.empty()) continue;
