@@ -15,7 +15,7 @@
 #   scripts/check_sources_alone.sh [--no-bench] [--jobs N] [--generated DIR]
 #
 # --generated DIR takes the generated headers from DIR, a built tree of the
-# same sources (such as build), instead of generating them again.
+# same sources (such as build), and generates only those DIR lacks.
 #
 # Prints each source that does not compile alone with the compiler's
 # message, and the time of each step; exits 1 when a step fails. CI leaves
@@ -42,12 +42,16 @@ if [ -z "${CC:-}${CXX:-}" ] && command -v clang++ >/dev/null; then
   export CC=clang CXX=clang++
 fi
 
+# Runs a step and prints its time; returns the step's own status (called
+# after "||", a function runs without errexit, so it must pass it on).
 step() {
   local name=$1
   shift
   local start=$SECONDS
-  "$@"
+  local status=0
+  "$@" || status=$?
   echo "== ${name}: $((SECONDS - start)) s"
+  return "$status"
 }
 
 failed=0
@@ -65,14 +69,17 @@ generated_sources() {
     sed -n 's/^\([^/].*\): CUSTOM_COMMAND$/\1/p' |
     grep -E '\.(h|hh|hpp|inc|c|cc|cpp|cxx)$' || true
 }
+# With --generated, only what that tree lacks (a tree built without the
+# benchmarks has none of theirs).
 generate() {
-  local targets
-  mapfile -t targets < <(generated_sources)
+  local targets=() target
+  while IFS= read -r target; do
+    [ -n "$generated" ] && [ -e "$generated/$target" ] && continue
+    targets+=("$target")
+  done < <(generated_sources)
   [ ${#targets[@]} -eq 0 ] || ninja -C "$build_dir" -j "$jobs" "${targets[@]}" >/dev/null
 }
-if [ -z "$generated" ]; then
-  step "generate headers" generate
-fi
+step "generate headers" generate
 
 step "compile each source alone" python3 - "$build_dir" "$jobs" "$generated" <<'EOF' || failed=1
 import concurrent.futures
@@ -107,7 +114,9 @@ def syntax_only(entry):
             continue
         if generated and arg.startswith('-I') and \
                 os.path.abspath(arg[2:]).startswith(own_generated):
-            arg = '-I' + generated + os.path.abspath(arg[2:])[len(own_generated):]
+            # The given tree's headers first, then what this tree made of
+            # what that one lacks.
+            kept.append('-I' + generated + os.path.abspath(arg[2:])[len(own_generated):])
         kept.append(arg)
     kept.append('-fsyntax-only')
     run = subprocess.run(kept, cwd=entry['directory'], capture_output=True,

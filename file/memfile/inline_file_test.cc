@@ -10,6 +10,7 @@
 #include "absl/strings/match.h"
 #include "file/base/file.h"
 #include "file/base/filefactory.h"
+#include "file/base/filesystem.h"
 #include "file/base/helpers.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"

@@ -12,6 +12,7 @@
 #include "gtest/gtest.h"
 #include "re2/re2.h"
 #include "stats/io/internal/expvar.h"
+#include "stats/io/internal/expvar.pb.h"
 #include "stats/io/internal/expvar_testing.h"
 
 namespace expvar {

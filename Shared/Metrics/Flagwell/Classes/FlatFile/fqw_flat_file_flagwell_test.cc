@@ -9,6 +9,7 @@
 #include "Shared/Metrics/Flagwell/Classes/fqw_flagwell_error.h"
 #include "Shared/Metrics/Flagwell/Classes/fqw_flagwell_util.h"
 #include "gmock/gmock.h"
+#include "platform/bundle_info/bundle_info.h"
 #include "platform/ui/view_controller.h"
 
 namespace {
