@@ -69,7 +69,7 @@ MAX_OTHER_ANSWERS = 4
 
 # A key's words as the translator's tokens hold them: letters joined by
 # hyphens or apostrophes ("Read-Only", "Don't"). Labels with other
-# punctuation ("Zoom In/Out", "(None)") are split differently by the
+# punctuation ("Turn On/Off", "(None)") are split differently by the
 # tokeniser, and the translator reads digits as numbers ("Page 2"): such
 # keys would never be found.
 KEY_WORD = re.compile(r"[^\W\d_]+(?:['-][^\W\d_]+)*")

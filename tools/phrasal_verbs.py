@@ -236,7 +236,7 @@ class PhrasalVerbs:
     def ending_clauses(self, texts):
         """The units that TEXTS use as phrasal verbs, each with its
         opposite: a form of the verb right before the particle, which ends
-        its clause ("Zoom In", "if the option is turned off."); a particle
+        its clause ("Turn On", "if the option is turned off."); a particle
         before a word may be a preposition ("Run in Terminal")."""
         verbs_of = collections.defaultdict(list)
         for unit in self.units:

@@ -757,12 +757,12 @@ TEST_F(PolarityProgramTest, PhrasalVerbsAreOneUnit) {
       {"en", "Switch off the garden pump", "Die Gartenpumpe ausschalten"},
       {"en", "Log Out Guest", "Gast abmelden"},
       {"en", "SWITCH OFF", "AUSSCHALTEN"},
-      {"en", "Zoom Out Chart", "Diagramm verkleinern"},
+      {"en", "Switch Off Lamp", "Lampe ausschalten"},
       {"de", "Konto abmelden", "Log out account"},
       {"de", "Anmelden", "Log In"},
       {"de", "Ausschalten", "Turn Off"},
       {"de", "Heizung ausschalten", "Turn off heating"},
-      {"de", "Karte verkleinern", "Zoom out map"},
+      {"de", "Gast anmelden", "Log in guest"},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(TranslateLines(c.from, {c.line})[0], c.expected) << c.line;
