@@ -79,6 +79,12 @@ bool HoldsPhrase(const std::string& out, const TimeCase& c) {
          absl::StartsWith(absl::string_view(out).substr(1), absl::string_view(c.phrase).substr(1));
 }
 
+// A source line and a phrase its translation holds somewhere.
+struct CountCase {
+  const char* source;
+  const char* phrase;
+};
+
 class TimesProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,6 +115,19 @@ class TimesProgramTest : public ::testing::Test {
     }
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << cases.size() << ":\n"
                                << absl::StrJoin(wrong, "\n");
+  }
+
+  // Each case's translation holds its phrase anywhere.
+  void ExpectContains(const std::string& from, const std::string& to,
+                      const std::vector<CountCase>& cases) {
+    std::vector<std::string> lines;
+    for (const CountCase& c : cases) lines.push_back(c.source);
+    const std::vector<std::string> out = TranslateLines(from, to, lines);
+    ASSERT_EQ(out.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+      EXPECT_TRUE(absl::StrContains(out[i], cases[i].phrase))
+          << cases[i].source << " -> " << out[i] << " (wants " << cases[i].phrase << ")";
+    }
   }
 
   std::string dir_;
@@ -293,26 +312,11 @@ TEST_F(TimesProgramTest, FoundTimesKeepTheirDirection) {
 }
 
 // A line and a phrase its translation must hold.
-struct CountCase {
-  const char* source;
-  const char* phrase;
-};
-
 // A counting placeholder or a number before a noun reads as a count: the
 // noun keeps a noun sense, in the number its count gives (one before a
 // singular, as a catalogue's singular form writes it), wherever it stands.
 TEST_F(TimesProgramTest, CountedNounsKeepTheirNumberAndANounSense) {
-  const auto expect = [&](const char* from, const char* to, const std::vector<CountCase>& cases) {
-    std::vector<std::string> lines;
-    for (const CountCase& c : cases) lines.push_back(c.source);
-    const std::vector<std::string> out = TranslateLines(from, to, lines);
-    ASSERT_EQ(out.size(), cases.size());
-    for (size_t i = 0; i < cases.size(); ++i) {
-      EXPECT_TRUE(absl::StrContains(out[i], cases[i].phrase))
-          << cases[i].source << " -> " << out[i] << " (wants " << cases[i].phrase << ")";
-    }
-  };
-  expect("en", "de",
+  ExpectContains("en", "de",
          {{"{count} contacts were removed.", "{count} Kontakte wurden entfernt."},
           {"%1 FILES HAVE NOT BEEN COPIED.", "%1 DATEIEN WURDEN NICHT KOPIERT."},
           {"Remove {n} messages", "{n} Botschaften"},
@@ -322,7 +326,7 @@ TEST_F(TimesProgramTest, CountedNounsKeepTheirNumberAndANounSense) {
           {"Delete %d boxes?", "%d Schachteln"},
           {"There are 3 speakers.", "3 Lautsprecher."},
           {"{n} speakers connected", "{n} Lautsprecher "}});
-  expect("de", "en",
+  ExpectContains("de", "en",
          {{"{n} Ger\u00e4t verbunden", "{n} device "},
           {"%d DATEI AUSGEW\u00c4HLT", "%d FILE SELECTED"},
           {"Es wurde %1 Kontakt gel\u00f6scht.", "%1 contact "},
@@ -539,17 +543,7 @@ TEST_F(TimesProgramTest, CountedLabelsWordTheirNounAsTheCataloguesDo) {
 // Number words and counted nouns in other places: inside and at the end of
 // a message, in capitals, both ways.
 TEST_F(TimesProgramTest, NumberWordsReadAsNumbersWhereverTheyStand) {
-  const auto expect = [&](const char* from, const char* to, const std::vector<CountCase>& cases) {
-    std::vector<std::string> lines;
-    for (const CountCase& c : cases) lines.push_back(c.source);
-    const std::vector<std::string> out = TranslateLines(from, to, lines);
-    ASSERT_EQ(out.size(), cases.size());
-    for (size_t i = 0; i < cases.size(); ++i) {
-      EXPECT_TRUE(absl::StrContains(out[i], cases[i].phrase))
-          << cases[i].source << " -> " << out[i] << " (wants " << cases[i].phrase << ")";
-    }
-  };
-  expect("en", "de",
+  ExpectContains("en", "de",
          {{"Last backup: three days ago", "vor drei Tagen"},
           {"THREE MINUTES LEFT", "NOCH DREI MINUTEN"},
           {"Only a few seconds left", "noch ein paar Sekunden"},
@@ -557,7 +551,7 @@ TEST_F(TimesProgramTest, NumberWordsReadAsNumbersWhereverTheyStand) {
           {"Retry in five minutes", "f\u00fcnf Minuten"},
           {"Twelve new messages", "Zw\u00f6lf neue"},
           {"Three pictures were deleted.", "Drei Bilder"}});
-  expect("de", "en",
+  ExpectContains("de", "en",
          {{"Letzte Sicherung: vor drei Tagen", "three days ago"},
           {"NOCH DREI MINUTEN", "THREE MINUTES LEFT"},
           {"Vor einer Woche", "week ago"},
