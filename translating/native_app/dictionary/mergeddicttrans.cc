@@ -2105,7 +2105,8 @@ void ReadTimesAndCounts(
     return numbers[k] != 0 &&
            absl::ascii_isupper(static_cast<unsigned char>(sentence[k][0]));
   };
-  const bool label = IsLabelText(absl::StrJoin(sentence, " "), state.src_lang);
+  // Whether the sentence is a label: read at its first counted noun only.
+  absl::optional<bool> label;
   for (size_t k : CountedNouns(sentence, state.src_lang, is_noun, [&](size_t k) {
          return IsAdjectiveBeforeNoun(state, sentence, numbers, k, is_noun);
        })) {
@@ -2130,8 +2131,9 @@ void ReadTimesAndCounts(
     std::set<DecoderTargetAndCost, CompareTandC> plural =
         PluralReadings(state, found->second);
     if (state.src_lang == "en" && state.trg_lang == "de") {
+      if (!label.has_value()) label = IsLabelText(absl::StrJoin(sentence, " "), state.src_lang);
       std::set<DecoderTargetAndCost, CompareTandC> answered = WithGermanPluralAnswer(
-          state, sentence[k], label, plural.empty() ? found->second : plural);
+          state, sentence[k], *label, plural.empty() ? found->second : plural);
       if (!answered.empty()) plural = std::move(answered);
     }
     if (plural.empty()) continue;
