@@ -24,6 +24,8 @@
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/negationframe.h"
+#include "translating/native_app/dictionary/readers/readers.h"
+#include "translating/native_app/dictionary/wordshapes.h"
 #include "translating/native_app/dictionary/timephrases.h"
 #include "util/utf8/internal/unilib.h"
 

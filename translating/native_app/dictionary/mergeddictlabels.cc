@@ -24,6 +24,7 @@
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/timephrases.h"
+#include "translating/native_app/dictionary/wordshapes.h"
 #include "unicode/locid.h"
 #include "unicode/uchar.h"
 #include "unicode/unistr.h"
@@ -2455,25 +2456,6 @@ bool IsLabelText(absl::string_view text, absl::string_view language) {
     if (german && words[i] == "Sie") return false;
   }
   return true;
-}
-
-std::string WithFirstLetter(absl::string_view text, bool upper) {
-  if (text.empty()) return std::string(text);
-  int32_t at = 0;
-  UChar32 c;
-  U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), at,
-          static_cast<int32_t>(text.size()), c);
-  if (c < 0) return std::string(text);
-  icu::UnicodeString first(c);
-  if (upper) {
-    first.toUpper(icu::Locale::getRoot());
-  } else {
-    first.toLower(icu::Locale::getRoot());
-  }
-  std::string out;
-  first.toUTF8String(out);
-  out.append(text.data() + at, text.size() - at);
-  return out;
 }
 
 bool IsLabelEntryMarker(absl::string_view word) {

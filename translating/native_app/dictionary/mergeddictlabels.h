@@ -60,10 +60,6 @@ class LabelEntries {
 // text, so that no text reaches the entries.
 bool IsLabelEntryMarker(absl::string_view word);
 
-// The text with its first letter in upper or lower case, as Unicode cases
-// it ("öffnen": "Öffnen"); the text as it is where it opens with no valid
-// character.
-std::string WithFirstLetter(absl::string_view text, bool upper);
 
 // Whether the text reads as a label rather than running text: one to six
 // words of letters (inner hyphens and apostrophes allowed) between single

@@ -20,6 +20,7 @@
 #include "translating/native_app/dictionary/mergeddictbits.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
+#include "translating/native_app/dictionary/wordlookup.h"
 
 class ThreadPool;
 namespace translit::api {
@@ -55,11 +56,6 @@ bool IsWordSegment(const GenericSegment* segment);
 bool IsWordSegment(const GenericSegmentAnchor* anchor);
 bool IsPhraseSegment(const GenericSegmentAnchor* anchor);
 uint32_t LookupSrc(const MergedDictState& state, absl::string_view key);
-// The number of a word of a text (UTF-8): LookupSrc of its internal form,
-// and 0 where that finds one of the package's internal words
-// (IsInternalSourceWord), however the text spells it.
-uint32_t LookupSrcTextWord(const MergedDictState& state,
-                           absl::string_view word);
 // Whether source word `number` is one of the package's internal words, the
 // marker words of its label entries (IsLabelEntryMarker): no word of a
 // text, so that no text reaches those entries as a whole-input answer.
@@ -68,7 +64,6 @@ bool IsInternalSourceWord(const MergedDictState& state, uint32_t number);
 // key is ever found.
 size_t LongestSourceWord(const MergedDictState& state);
 uint32_t LookupTarg(const MergedDictState& state, absl::string_view key);
-uint32_t LookupTargUTF8(const MergedDictState& state, absl::string_view text);
 // Tokens that read the same in every language and are never looked up:
 // numbers (digits, with . , : / - + % ' among them), words with digits
 // ("v2", "MP3", not the ordinal "3rd") and the kept words of keptwords.h
@@ -110,18 +105,9 @@ uint32_t BinarySearchNgram(const uint32_t* data, uint32_t pos, uint32_t count,
 bool AppendNextTrans(const MergedDictState& state,
                      const std::vector<uint32_t>& src, int depth, int start,
                      int length, uint32_t ref, std::vector<uint32_t>* out);
-int AppendAllTrans(const MergedDictState& state,
-                   const std::vector<uint32_t>& src, int start,
-                   std::vector<uint32_t>* out);
 void DoTranslateSrcnumVec(const MergedDictState& state,
                           const std::vector<uint32_t>& src,
                           std::vector<uint32_t>* out);
-// Options whose target text is empty are left out: a source word with no
-// other option is then copied through by the decoder.
-void AppendTargetVecToPhrases(const MergedDictState& state,
-                              const std::vector<uint32_t>& src,
-                              const std::vector<uint32_t>& vec,
-                              PhraseTable* table);
 void TextTranslatePiece(const MergedDictState& state,
                         const std::vector<uint32_t>& src, PhraseTable* table);
 
@@ -130,11 +116,6 @@ void TextTranslatePiece(const MergedDictState& state,
 // speech.
 inline constexpr char kSTTPartofSpeech[] = "human_quality";
 
-// The whole-input entry of the merged dictionary for the text's words (split
-// at blanks and tabs): the first option of the whole input costing exactly
-// the no-cost mark.
-bool GetSTT(const MergedDictState& state, absl::string_view text,
-            std::string* translation);
 // Answers a short sentence from the override rules, else the bilingual
 // dictionary, else (without a bilingual dictionary) the merged dictionary's
 // whole-input entries; the answer is post-processed for the target language.
@@ -286,28 +267,7 @@ absl::Status TranslateSentences(
         execution_infos,
     bool whole_texts = true);
 
-// Part of speech to target phrase, in lookup order within a part of speech.
-using Lexicon = std::multimap<std::string, std::string>;
-// The senses of source word number `word` by part of speech ("verb",
-// "noun", ...; "" where the package gives none); nothing for a number below
-// 2 or a word without senses. With `traditional` the phrases are converted
-// to traditional Chinese script (the state must hold a converter).
-void LexiconOfSourceWord(const MergedDictState& state, uint32_t word,
-                         Lexicon* lexicon, bool traditional = false);
 
-// The sense of a past participle in lower case ("saved": "gespeichert"),
-// as the package's entries give it: the catalogues' passives ("_pas_")
-// first, then their labels, then the dictionaries' participles ("_ptc_":
-// "synced": "synchronisiert"), these only where `dictionaries` is true.
-// Empty where no entry knows it.
-std::vector<std::string> ParticipleSense(const MergedDictState& state,
-                                         absl::string_view participle,
-                                         absl::string_view source_language,
-                                         bool dictionaries);
-
-// Whether source word `number` has a noun sense (LexiconOfSourceWord):
-// one filed as a noun or, into German, one written with a capital.
-bool HasNounSense(const MergedDictState& state, uint32_t number);
 
 // Translates one text: script conversion for Chinese, sentence splitting,
 // dispatch, joining, transliterations and, for one-word input, the lexicon.

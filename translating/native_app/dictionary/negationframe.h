@@ -190,26 +190,6 @@ absl::optional<std::string> ComposePassiveStatus(
     const std::vector<std::string>& participle_answer,
     absl::string_view subject, absl::string_view tail = "");
 
-// Whether a German word in lower case carries the "ge" of a past
-// participle, at its start or after a separable prefix ("gespeichert",
-// "abgeschlossen"; an infinitive such as "verlassen" has none).
-bool HasParticipleGe(absl::string_view lower_word);
-
-// Whether a word in lower case has the shape of a past participle that
-// its infinitive does not share: English "-ed", "-en", "-wn" ("saved",
-// "written", "shown"; not "set" or "read"), German "-t", or "-en" with
-// the participle's "ge" ("gespeichert", "abgeschlossen"; not "verlassen").
-bool HasParticipleShape(absl::string_view lower_word,
-                        absl::string_view language);
-
-// Whether a word in lower case is a past participle by a rule that the
-// irregular ones and adjectives written alike do not follow: English
-// "-ed", German "-t" with the participle's "ge" before a stem (after any
-// first part) or "-iert" ("gerendert", "stummgeschaltet",
-// "deinstalliert"; not "golden", "wooden", "leicht").
-bool IsRegularParticiple(absl::string_view lower_word,
-                         absl::string_view language);
-
 }  // namespace translating::native_app::mergeddict
 
 #endif  // TRANSLATING_NATIVE_APP_DICTIONARY_NEGATIONFRAME_H_

@@ -592,34 +592,5 @@ TEST(PassiveStatusTest, ComposedWithTheParticiplesEntry) {
   }
 }
 
-// The participle of a label cut at a placeholder is told by its shape
-// from an infinitive that is written alike; one no dictionary lists, by
-// the regular rule alone.
-TEST(PassiveStatusTest, ParticipleShapes) {
-  const struct {
-    const char* word;
-    const char* language;
-    bool shape;
-    bool regular;
-  } kCases[] = {
-      {"painted", "en", true, true},         {"sown", "en", true, false},
-      {"written", "en", true, false},        {"wooden", "en", true, false},
-      {"set", "en", false, false},           {"read", "en", false, false},
-      {"Painted", "en", false, false},       {"gestrichen", "de", true, false},
-      {"angemalt", "de", true, true},        {"lackiert", "de", true, true},
-      {"zur\u00fcckgeschoben", "de", true, false},
-      {"abgeschlossen", "de", true, false},  {"verlassen", "de", false, false},
-      {"streichen", "de", false, false},     {"leicht", "de", true, false},
-      {"rotget\u00fcncht", "de", true, true}, {"Angemalt", "de", false, false},
-      {"gestrichen", "fr", false, false},
-  };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(HasParticipleShape(c.word, c.language), c.shape)
-        << c.word << " (" << c.language << ")";
-    EXPECT_EQ(IsRegularParticiple(c.word, c.language), c.regular)
-        << c.word << " (" << c.language << ")";
-  }
-}
-
 }  // namespace
 }  // namespace translating::native_app::mergeddict

@@ -131,18 +131,21 @@ std::string WithCapital(absl::string_view text) {
   return capitalised;
 }
 
-bool OpensWithCapital(absl::string_view token) {
+bool OpensWithAsciiCapital(absl::string_view token) {
   return !token.empty() && absl::ascii_isupper(static_cast<unsigned char>(token[0]));
 }
 
-bool IsEnglishAuxiliary(absl::string_view lower) {
+// The auxiliaries of a status whose participle a time follows or
+// precedes ("was saved 2 hours ago", "wurde vor 2 Stunden gespeichert"):
+// fewer than the auxiliaries of every use.
+bool IsEnglishStatusAuxiliary(absl::string_view lower) {
   for (absl::string_view word : {"was", "were", "is", "are", "been", "has", "have", "had"}) {
     if (lower == word) return true;
   }
   return false;
 }
 
-bool IsGermanAuxiliary(absl::string_view lower) {
+bool IsGermanStatusAuxiliary(absl::string_view lower) {
   for (absl::string_view word :
        {"wurde", "wurden", "war", "waren", "ist", "sind", "hat", "haben", "hatte", "hatten"}) {
     if (lower == word) return true;
@@ -292,7 +295,7 @@ class TimePhraseReader {
 
   // The word `english` in the letter case of token k ("In", "in").
   std::string CasedAs(size_t k, absl::string_view word) const {
-    return OpensWithCapital(tokens_[k]) ? WithCapital(word) : std::string(word);
+    return OpensWithAsciiCapital(tokens_[k]) ? WithCapital(word) : std::string(word);
   }
 
   // Records the readings of the phrase that opens with token `first`.
@@ -300,7 +303,7 @@ class TimePhraseReader {
   // first word in translation takes one.
   bool Record(size_t first, Readings readings) {
     std::sort(readings.begin(), readings.end());
-    bool capital = OpensSentence(first) && OpensWithCapital(tokens_[first]);
+    bool capital = OpensSentence(first) && OpensWithAsciiCapital(tokens_[first]);
     size_t next = first;
     std::vector<TokenReading>& phrase = phrases_.emplace_back();
     for (auto& [token, text] : readings) {
@@ -408,7 +411,7 @@ class TimePhraseReader {
       // 2 hours ago": "… vor 2 Stunden gespeichert".
       std::string participle;
       if (c >= 1 && HasLetters(c - 1) && EndsSentence(u + 1) &&
-          (c == 1 || IsEnglishAuxiliary(lower_[c - 2]))) {
+          (c == 1 || IsEnglishStatusAuxiliary(lower_[c - 2]))) {
         participle = participle_sense_(lower_[c - 1]);
       }
       if (!participle.empty()) {
@@ -449,7 +452,7 @@ class TimePhraseReader {
       // Stunden gespeichert": "… was saved 2 hours ago".
       std::string participle;
       if (u + 1 < tokens_.size() && HasLetters(u + 1) && EndsSentence(u + 1) &&
-          (c == 1 || (c >= 2 && IsGermanAuxiliary(lower_[c - 2])))) {
+          (c == 1 || (c >= 2 && IsGermanStatusAuxiliary(lower_[c - 2])))) {
         participle = participle_sense_(lower_[u + 1]);
       }
       if (!participle.empty()) {
@@ -665,7 +668,7 @@ bool MayBeAdjectiveAfterCount(absl::string_view word, absl::string_view language
         "unseren", "eure",  "diese",  "diesen", "dieser", "dieses", "jede",   "jeden",
         "jeder",  "welche", "welchen", "alle",  "allen",  "aller",  "sie",    "wir",
         "ihnen",  "uns",    "euch",   "sich",   "jene",   "jenen"};
-    if (OpensWithCapital(word) ||
+    if (OpensWithAsciiCapital(word) ||
         std::find(std::begin(kDeterminers), std::end(kDeterminers), lower) !=
             std::end(kDeterminers)) {
       return false;
@@ -851,7 +854,7 @@ bool IsGermanPluralOf(absl::string_view plural, absl::string_view singular) {
 }
 
 std::string GermanPluralBySpelling(absl::string_view singular) {
-  if (singular.size() < 2 || !OpensWithCapital(singular) || !IsLetterWord(singular) ||
+  if (singular.size() < 2 || !OpensWithAsciiCapital(singular) || !IsLetterWord(singular) ||
       singular.find('-') != absl::string_view::npos) {
     return "";
   }
@@ -893,7 +896,7 @@ CountStandIns CountStandIns::Of(absl::string_view text, absl::string_view langua
     }
     const absl::optional<FoundUnit> unit = FindTimeUnit(word, language);
     const auto noun_of = [&](absl::string_view noun) {
-      return IsLetterWord(noun) && (!IsGermanLanguage(language) || OpensWithCapital(noun))
+      return IsLetterWord(noun) && (!IsGermanLanguage(language) || OpensWithAsciiCapital(noun))
                  ? noun_count(noun)
                  : Count::kNone;
     };

@@ -1,0 +1,283 @@
+// Kinds of sentence and correlative negations: a German polite command
+// ("Öffnen Sie das Menü.") reads as an English imperative, and
+// "weder ... noch" ("neither ... nor") as the pair's two words. Each gives
+// the words it reads spellings of their own with the readings of the
+// whole.
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
+#include "absl/types/optional.h"
+#include "translating/native_app/dictionary/mergeddictlabels.h"
+#include "translating/native_app/dictionary/mergeddictnames.h"
+#include "translating/native_app/dictionary/mergeddictnums.h"
+#include "translating/native_app/dictionary/readers/reading.h"
+
+namespace translating::native_app::mergeddict {
+namespace readers {
+namespace {
+
+// Correlative negations of each source language: the word that opens the
+// pair and the one that closes it ("weder Kaffee noch Tee", "neither old
+// nor young").
+struct CorrelativePair {
+  absl::string_view language;
+  absl::string_view opening;
+  absl::string_view closing;
+};
+
+constexpr CorrelativePair kCorrelativeNegations[] = {
+    {"de", "weder", "noch"}, {"en", "neither", "nor"}};
+
+// The pair's translation, one word for each of its two words: the cheapest
+// candidate of two words that the package gives the key of the two side by
+// side ("weder noch": "neither nor").
+bool ReadPairTranslation(const MergedDictState& state, uint32_t opening,
+                         uint32_t closing, DecoderTargetAndCost* first,
+                         DecoderTargetAndCost* second) {
+  const std::vector<uint32_t> pair = {opening, closing};
+  std::vector<uint32_t> vec;
+  AppendAllTrans(state, pair, 0, &vec);
+  PhraseTable options;
+  AppendTargetVecToPhrases(state, pair, vec, &options);
+  const auto found = options.find(
+      absl::StrCat(SrcNumToUTF8(state, opening), " ", SrcNumToUTF8(state, closing)));
+  if (found == options.end()) return false;
+  bool read = false;
+  for (const DecoderTargetAndCost& candidate : found->second) {
+    const std::vector<std::string> words =
+        absl::StrSplit(candidate.target, ' ', absl::SkipEmpty());
+    if (candidate.cost == kWholeInputCost || words.size() != 2 ||
+        (read && candidate.cost >= first->cost)) {
+      continue;
+    }
+    *first = {words[0], candidate.cost};
+    *second = {words[1], candidate.cost};
+    read = true;
+  }
+  return read;
+}
+
+// Where the pair's closing word stands: after its opening word in the same
+// clause, whatever stands between, and again after each item ("weder
+// Kaffee noch Tee noch Milch"); a comma ends the clause unless the closing
+// word follows it ("weder hier, noch dort"). Side by side the two are the
+// key of the pair.
+std::vector<size_t> ClosingWords(
+    const std::vector<std::pair<int, std::string>>& input, size_t opening,
+    const CorrelativePair& pair) {
+  std::vector<size_t> closing;
+  for (size_t k = opening + 1; k < input.size(); ++k) {
+    const std::string word = absl::AsciiStrToLower(input[k].second);
+    if (word == pair.closing) {
+      if (k > opening + 1) closing.push_back(k);
+    } else if (word == pair.opening || word == "." || word == "!" ||
+               word == "?" || word == ";" || word == ":") {
+      break;
+    } else if (word == "," &&
+               (k + 1 == input.size() ||
+                absl::AsciiStrToLower(input[k + 1].second) != pair.closing)) {
+      break;
+    }
+  }
+  return closing;
+}
+
+// The German word in small letters, its umlauts too ("ÖFFNEN": "öffnen").
+std::string GermanInSmallLetters(absl::string_view word) {
+  std::string lower = absl::AsciiStrToLower(word);
+  for (size_t at = 0; at + 1 < lower.size(); ++at) {
+    const auto next = static_cast<unsigned char>(lower[at + 1]);
+    if (static_cast<unsigned char>(lower[at]) == 0xC3 &&
+        (next == 0x84 || next == 0x96 || next == 0x9C)) {
+      lower[at + 1] = static_cast<char>(next + 0x20);
+    }
+  }
+  return lower;
+}
+
+}  // namespace
+
+// A correlative negation reads apart: its opening word and each closing
+// word get one reading each, the words of the pair's translation, under a
+// spelling of their own in the decoder's input, so that the same words
+// elsewhere in the sentence keep their senses ("noch" is "still").
+void ReadCorrelativeNegations(
+    const MergedDictState& state, const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  for (const CorrelativePair& pair : kCorrelativeNegations) {
+    if (state.src_lang != pair.language) continue;
+    for (size_t i = 0; i < input->size() && i < numbers.size(); ++i) {
+      if (numbers[i] == 0 ||
+          absl::AsciiStrToLower((*input)[i].second) != pair.opening) {
+        continue;
+      }
+      const std::vector<size_t> closing = ClosingWords(*input, i, pair);
+      DecoderTargetAndCost first;
+      DecoderTargetAndCost second;
+      if (closing.empty() || closing.back() >= numbers.size() ||
+          numbers[closing.front()] == 0 ||
+          !ReadPairTranslation(state, numbers[i], numbers[closing.front()],
+                               &first, &second)) {
+        continue;
+      }
+      Respell(i, {first}, input, table, respelt);
+      for (size_t k : closing) Respell(k, {second}, input, table, respelt);
+    }
+  }
+}
+
+// German asks a command of the polite reader with the verb first and "Sie"
+// after it ("Öffnen Sie das Menü.", "Bitte geben Sie Ihr Passwort ein!"):
+// a sentence that opens so (after "Bitte" too) and ends in no "?" is a
+// command, an English imperative. "Sie" says nothing there, nor does a
+// reflexive "sich" right after it ("Melden Sie sich an": "Log in"); a
+// "bitte" right after it goes before the verb ("Please turn off …"), and
+// the polite possessive ("Ihren") is "your". The verb, with a word that
+// ends its clause and makes a verb of the labels with it ("herunter" of
+// "herunterladen"), or with a particle ReadSeparableVerbs read, takes the
+// labels' verb where they have one ("eingeben": "enter"), else its
+// candidates that are its verb senses. "Öffnen Sie das Menü?" asks.
+void ReadGermanPoliteImperatives(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  if (state.src_lang != "de") return;
+  const size_t n =
+      std::min({tokens.size(), written.size(), numbers.size(), input->size()});
+  const auto ends_sentence = [](absl::string_view token) {
+    return token == "." || token == "!" || token == "?" || token == ":" ||
+           token == ";" || token == "\u2026" || token == "...";
+  };
+  // The labels' verb of an infinitive: its words before its forms' marker
+  // ("turn off _ing_ turning off"); empty for none.
+  const auto label_verb = [&](const std::string& infinitive) {
+    std::vector<std::string> label = FindLabelEntry(state, "_verb_", infinitive);
+    label.erase(std::find_if(label.begin(), label.end(),
+                             [](const std::string& word) {
+                               return absl::StartsWith(word, "_");
+                             }),
+                label.end());
+    if (label.empty() || label[0].empty() ||
+        !absl::ascii_islower(static_cast<unsigned char>(label[0][0]))) {
+      return std::string();
+    }
+    return absl::StrJoin(label, " ");
+  };
+  for (size_t start = 0; start < n; ++start) {
+    if (start > 0 && !ends_sentence(tokens[start - 1])) continue;
+    size_t verb = start;
+    if (verb + 2 < n && IsOneOfWords({"bitte"}, written[verb])) ++verb;
+    // A text in capitals reaches the engine in sentence case ("Öffnen sie
+    // das Menü."): a command opens so nowhere else, a question may ask
+    // about others ("Öffnen sie das Menü?": "they").
+    const std::string form = GermanInSmallLetters(written[verb]);
+    if (verb + 1 >= n || !IsOneOfWords({"sie"}, written[verb + 1]) ||
+        numbers[verb] == 0 || !absl::EndsWith(form, "n") ||
+        IsGermanModal(form) || IsGermanAuxiliary(form) ||
+        PartsOfSpeechOf(state, numbers[verb]).find('v') == std::string::npos) {
+      continue;
+    }
+    size_t end = verb + 2;
+    while (end < n && !ends_sentence(tokens[end])) ++end;
+    // A question asks it of the reader: "Schalten Sie das Licht aus?" is
+    // "Do you turn off the light?".
+    const bool question = end < n && tokens[end] == "?";
+    if (question && written[verb + 1] == "sie") continue;
+    // A word that ends the verb's clause and makes a verb with it.
+    size_t clause_end = verb + 2;
+    while (clause_end < end && !EndsClauseMark(tokens[clause_end])) ++clause_end;
+    const size_t last = clause_end - 1;
+    const bool verb_read = (*input)[verb].second != tokens[verb];
+    std::string sense;
+    bool particle = false;
+    if (!verb_read && last > verb + 1 && numbers[last] != 0 &&
+        (*input)[last].second == tokens[last]) {
+      sense = label_verb(absl::StrCat(GermanInSmallLetters(written[last]), form));
+      particle = !sense.empty();
+    }
+    // One ReadSeparableVerbs read with the verb: the labels' verb of the
+    // two, else the readings it gave.
+    const bool read_particle = verb_read && last > verb + 1 &&
+                               numbers[last] != 0 &&
+                               IsGermanSeparableParticle(tokens[last]) &&
+                               (*input)[last].second != tokens[last];
+    if (read_particle) {
+      sense = label_verb(absl::StrCat(absl::AsciiStrToLower(tokens[last]), form));
+    } else if (!particle && !verb_read) {
+      sense = label_verb(form);
+    }
+    size_t after = verb + 2;
+    const bool please = after < end && IsOneOfWords({"bitte"}, written[after]);
+    if (please) ++after;
+    std::set<DecoderTargetAndCost, CompareTandC> readings;
+    if (!sense.empty()) {
+      readings.insert({sense, 0.0f});
+    } else {
+      // The verb senses among its candidates, none a question's "do you".
+      const std::set<std::string> verbs =
+          SensesOfPart(state, numbers[verb], "verb");
+      const auto found = table->find((*input)[verb].second);
+      if (found != table->end()) {
+        for (const DecoderTargetAndCost& candidate : found->second) {
+          if (candidate.cost != kWholeInputCost &&
+              (verb_read || verbs.count(candidate.target) != 0)) {
+            readings.insert(candidate);
+          }
+        }
+      }
+      if (readings.empty()) {
+        for (const std::string& verb_sense : verbs) {
+          readings.insert({verb_sense, 0.0f});
+        }
+      }
+    }
+    if (please || question) {
+      std::set<DecoderTargetAndCost, CompareTandC> asked;
+      for (const DecoderTargetAndCost& reading : readings) {
+        asked.insert({absl::StrCat(question ? "do you " : "please ",
+                                   reading.target),
+                      reading.cost});
+      }
+      readings = std::move(asked);
+    }
+    if (please && !question) {
+      Respell(verb + 2, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    }
+    // A verb another rule read keeps its readings as they are.
+    if (!readings.empty() &&
+        (!verb_read || !sense.empty() || please || question)) {
+      Respell(verb, std::move(readings), input, table, respelt);
+    }
+    if (particle) {
+      Respell(last, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    }
+    Respell(verb + 1, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    if (after < end && written[after] == "sich") {
+      Respell(after, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    }
+    for (size_t k = after; k < end; ++k) {
+      if (IsOneOfWords({"ihr", "ihre", "ihren", "ihrem", "ihrer", "ihres"},
+                       written[k]) &&
+          written[k][0] == 'I') {
+        Respell(k, {DecoderTargetAndCost{"your", 0.0f}}, input, table, respelt);
+      }
+    }
+  }
+}
+
+}  // namespace readers
+}  // namespace translating::native_app::mergeddict

@@ -1,0 +1,65 @@
+// The sentence readers: rules that read one sentence before the decoder
+// decodes it and rewrite its phrase table, so that a word reads as what its
+// place in the sentence makes it (a state, a verb's particle, a participle,
+// a counted noun, a command) and not as another sense of its spelling. Each
+// family of readers is a file of this folder; ReadSentence runs them in
+// their one order.
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_READERS_READERS_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_READERS_READERS_H_
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "absl/strings/string_view.h"
+#include "nlp/pagelight/decoder/pagelight_decoder.h"
+#include "translating/native_app/dictionary/mergeddictstate.h"
+
+namespace translating::native_app::mergeddict {
+
+// The sense of a past participle in lower case ("saved": "gespeichert"),
+// as the package's entries give it: the catalogues' passives ("_pas_")
+// first, then their labels, then the dictionaries' participles ("_ptc_":
+// "synced": "synchronisiert"), these only where `dictionaries` is true.
+// Empty where no entry knows it.
+std::vector<std::string> ParticipleSense(const MergedDictState& state,
+                                         absl::string_view participle,
+                                         absl::string_view source_language,
+                                         bool dictionaries);
+
+namespace readers {
+
+// One sentence as the readers read it. `tokens` are the stored spellings
+// the table is keyed by, `written` the tokens as the text writes them,
+// `numbers` their word numbers (0 for no word) and `names` whether each is
+// a personal name. A reader changes the table's candidates, or gives a
+// token of `input` a spelling of its own with candidates of its own;
+// `respelt` records each new spelling with the one it replaced, so that a
+// token the decoder copies through is written as it came.
+struct SentenceReading {
+  const MergedDictState& state;
+  const std::vector<std::string>& tokens;
+  const std::vector<std::string>& written;
+  const std::vector<uint32_t>& numbers;
+  const std::vector<bool>& names;
+  std::vector<std::pair<int, std::string>>* input;
+  PhraseTable* table;
+  std::vector<std::pair<std::string, std::string>>* respelt;
+};
+
+// Runs the readers in their order; word by word, only those that read a
+// word apart from the sentence (titles before names, kept tokens).
+void ReadSentence(const SentenceReading& sentence, bool word_by_word);
+
+// Whether an English word stands where a count of more than one
+// counts it: right after the count ("2 pictures", "all pictures") or after
+// the count and an adjective ("2 new pictures").
+bool IsCountedPlural(const MergedDictState& state,
+                     const std::vector<std::string>& tokens,
+                     const std::vector<uint32_t>& numbers, size_t i);
+
+}  // namespace readers
+}  // namespace translating::native_app::mergeddict
+
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_READERS_READERS_H_

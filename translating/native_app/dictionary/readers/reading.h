@@ -1,0 +1,171 @@
+// What the sentence readers share, inside this folder: the readers
+// themselves, each defined in the file of its family, and the helpers more
+// than one family calls. The decoder runs the readers through readers.h.
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_READERS_READING_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_READERS_READING_H_
+
+#include <cstdint>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "absl/strings/string_view.h"
+#include "nlp/pagelight/decoder/pagelight_decoder.h"
+#include "translating/native_app/dictionary/mergeddictformat.h"
+#include "translating/native_app/dictionary/mergeddictstate.h"
+#include "translating/native_app/dictionary/wordlookup.h"
+
+namespace translating::native_app::mergeddict::readers {
+
+// Gives token k of the decoder's input a spelling of its own, returned: the
+// unit separator and the position, a spelling no token of text takes.
+// `respelt` records each spelling with the one it replaced.
+const std::string& SpellApart(
+    size_t k, std::vector<std::pair<int, std::string>>* input,
+    std::vector<std::pair<std::string, std::string>>* respelt);
+
+// Gives token k a spelling of its own with the given readings, so that the
+// same word elsewhere in the sentence keeps its own senses.
+void Respell(size_t k, std::set<DecoderTargetAndCost, CompareTandC> readings,
+             std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+             std::vector<std::pair<std::string, std::string>>* respelt);
+
+// Whether a token ends a clause even between words: a hyphen joins them
+// ("Wi-Fi").
+bool EndsClauseInsideWords(absl::string_view token);
+
+// Whether tokens [begin, end) may name a thing, a subject or an object:
+// none of them a verb only unless a determiner or quantifier comes right
+// before it ("the lights", "all files"), which makes it a noun.
+bool NamesNoVerb(const MergedDictState& state,
+                 const std::vector<std::string>& tokens,
+                 const std::vector<uint32_t>& numbers, size_t begin,
+                 size_t end);
+
+// Gives token i the readings: in place where the token stands in the
+// sentence once, so that it keeps the keys it opens or closes ("drei
+// Kinder"), else under a spelling of its own.
+void SetReadings(size_t i, const std::vector<std::string>& tokens, size_t n,
+                 std::set<DecoderTargetAndCost, CompareTandC> readings,
+                 std::vector<std::pair<int, std::string>>* input,
+                 PhraseTable* table,
+                 std::vector<std::pair<std::string, std::string>>* respelt);
+
+// Whether the token, in small letters, is one of the words.
+bool IsOneOfWords(std::initializer_list<absl::string_view> words,
+                  absl::string_view token);
+
+// The forms of "be", "have", "do" and the modals.
+bool IsEnglishAuxiliaryWord(absl::string_view token);
+
+bool IsEnglishDeterminerWord(absl::string_view token);
+
+// Words after which a new clause opens.
+bool OpensEnglishClause(absl::string_view token);
+
+// Prepositions, which follow a noun's plural ("files in …", "types of …")
+// and a participle ("created by …") rather than a finite verb.
+bool IsEnglishPrepositionWord(absl::string_view token);
+
+// Words that open an object or another noun phrase after a verb ("the",
+// "this", "several", "them").
+bool OpensEnglishObject(absl::string_view token);
+
+// The senses of source word `number` that the package files under `part`
+// ("verb", "participle"; LexiconOfSourceWord).
+std::set<std::string> SensesOfPart(const MergedDictState& state,
+                                   uint32_t number, absl::string_view part);
+
+// Keeps the readings of token i that `keep` accepts, where it accepts some
+// and not all of the table's candidates (SetReadings).
+template <typename Keep>
+void KeepReadings(size_t i, const std::vector<std::string>& tokens, size_t n,
+                  Keep keep, std::vector<std::pair<int, std::string>>* input,
+                  PhraseTable* table,
+                  std::vector<std::pair<std::string, std::string>>* respelt) {
+  const auto found = table->find(tokens[i]);
+  if (found == table->end()) return;
+  std::set<DecoderTargetAndCost, CompareTandC> readings;
+  for (const DecoderTargetAndCost& candidate : found->second) {
+    if (candidate.cost != kWholeInputCost && keep(candidate.target)) {
+      readings.insert(candidate);
+    }
+  }
+  if (readings.empty() || readings.size() == found->second.size()) return;
+  SetReadings(i, tokens, n, std::move(readings), input, table, respelt);
+}
+
+// titles_and_kept_tokens.cc
+void KeepTitleSenses(const MergedDictState& state,
+                     const std::vector<std::string>& tokens,
+                     const std::vector<bool>& names, PhraseTable* table);
+void SpellKeptTokensApart(
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input,
+    std::vector<std::pair<std::string, std::string>>* respelt);
+
+// states_and_particles.cc
+void ReadStatesAfterBe(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt);
+void ReadSplitPhrasalVerbs(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt);
+void ReadSeparableVerbs(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt);
+
+// kinds_and_negations.cc
+void ReadCorrelativeNegations(
+    const MergedDictState& state, const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt);
+void ReadGermanPoliteImperatives(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt);
+
+// tense_and_word_class.cc
+void ReadParticiples(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers, const std::vector<bool>& names,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt);
+void ReadEnglishPerfects(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt);
+void ReadEnglishFiniteVerbs(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt);
+
+// times_and_counts.cc
+void ReadTimesAndCounts(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt);
+void ReadGermanNumbers(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt);
+
+}  // namespace translating::native_app::mergeddict::readers
+
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_READERS_READING_H_

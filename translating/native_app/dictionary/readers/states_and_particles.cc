@@ -1,0 +1,420 @@
+// States and particles: "on" and "off" ("an", "aus") as states after a
+// form of "be" and written together ("on/off"), an English phrasal verb
+// whose particle follows its object, and a German separable verb whose
+// particle ends its clause. Each gives the words it reads spellings of
+// their own in the decoder's input, with the readings of the whole.
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
+#include "absl/types/optional.h"
+#include "translating/native_app/dictionary/mergeddictnames.h"
+#include "translating/native_app/dictionary/mergeddictnums.h"
+#include "translating/native_app/dictionary/readers/reading.h"
+
+namespace translating::native_app::mergeddict {
+namespace readers {
+namespace {
+
+// The infinitives a German form may be of, likeliest first: "schalte",
+// "schaltest", "schaltet" and "schaltete" of "schalten", "logg" of
+// "loggen".
+std::vector<std::string> InfinitivesOf(absl::string_view form) {
+  const std::string lower = absl::AsciiStrToLower(form);
+  std::vector<std::string> infinitives;
+  if (absl::EndsWith(lower, "en")) infinitives.push_back(lower);
+  for (absl::string_view ending :
+       {"eten", "ete", "est", "et", "te", "st", "t", "e", ""}) {
+    if (absl::EndsWith(lower, ending) && lower.size() >= ending.size() + 2) {
+      std::string infinitive =
+          absl::StrCat(lower.substr(0, lower.size() - ending.size()), "en");
+      if (std::find(infinitives.begin(), infinitives.end(), infinitive) ==
+          infinitives.end()) {
+        infinitives.push_back(std::move(infinitive));
+      }
+    }
+  }
+  return infinitives;
+}
+
+// The candidates of the verb that the particle makes of a form, joined
+// into one word as the dictionary keys it ("logge" and "ein":
+// "einloggen": "log in", "lade" and "hoch": "hochladen": "upload"); none
+// where it keys no such verb.
+std::set<DecoderTargetAndCost, CompareTandC> JoinedVerbCandidates(
+    const MergedDictState& state, absl::string_view form,
+    absl::string_view particle) {
+  for (const std::string& infinitive : InfinitivesOf(form)) {
+    const std::string joined =
+        absl::StrCat(absl::AsciiStrToLower(particle), infinitive);
+    const uint32_t number = LookupSrcTextWord(state, joined);
+    // An infinitive a dictionary files as the noun it makes ("hochladen":
+    // "upload") is the verb too.
+    const std::string parts =
+        number == 0 ? std::string() : PartsOfSpeechOf(state, number);
+    if (parts.find('v') == std::string::npos &&
+        parts.find('n') == std::string::npos) {
+      continue;
+    }
+    const std::vector<uint32_t> word = {number};
+    std::vector<uint32_t> options;
+    AppendAllTrans(state, word, 0, &options);
+    PhraseTable phrases;
+    AppendTargetVecToPhrases(state, word, options, &phrases);
+    // The noun's entry is keyed as the noun is written ("Hochladen").
+    for (const std::string& key : {joined, SrcNumToUTF8(state, number)}) {
+      const auto found = phrases.find(key);
+      if (found != phrases.end() && !found->second.empty()) return found->second;
+    }
+  }
+  return {};
+}
+
+// The forms of English "be", "stay" and "remain", after which "on" and
+// "off" say a state.
+bool IsEnglishFormOfBeOrStay(absl::string_view token) {
+  static constexpr absl::string_view kForms[] = {
+      "is",    "are",     "was",     "were",   "be",     "been",  "being",
+      "am",    "stay",    "stays",   "stayed", "remain", "remains",
+      "remained"};
+  const std::string lower = absl::AsciiStrToLower(token);
+  return std::find(std::begin(kForms), std::end(kForms), lower) !=
+         std::end(kForms);
+}
+
+// The position of the form of "be" that opens the question whose subject
+// the words up to token i name ("Is the camera on?", "Ist das WLAN noch
+// aus?"): at most four words, none of them a verb only (a verb before the
+// particle is the particle's: "Is the light turned on?").
+template <typename IsBe>
+absl::optional<size_t> QuestionOpeningWithBe(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers, size_t i, const IsBe& is_be) {
+  constexpr size_t kMaxSubjectWords = 4;
+  size_t start = i;
+  while (start > 0 && !EndsClauseInsideWords(tokens[start - 1]) &&
+         i - start <= kMaxSubjectWords) {
+    --start;
+  }
+  if (i - start < 2 || i - start > kMaxSubjectWords + 1 || !is_be(start) ||
+      (start > 0 && !EndsClauseInsideWords(tokens[start - 1])) ||
+      !NamesNoVerb(state, tokens, numbers, start + 1, i)) {
+    return absl::nullopt;
+  }
+  return start;
+}
+
+// A state after a form of "be": the target language's word for it and the
+// position of the form.
+struct StateAfterBeReading {
+  absl::string_view word;
+  size_t be = 0;
+};
+
+// The target language's word for the state that token i says ("on" or
+// "off"; "an", "ein" or "aus"), or none: a state word that ends its clause
+// (or stands before a bracket) right after a form of "be", "sein" or
+// "bleiben", or one word after it that is no verb ("ist jetzt an", "is
+// still on"). There it says what the subject is, not a verb's particle:
+// "Das Licht ist aus" is "off", and "is on" no verb of its own; after a
+// participle ("is turned on") the particle is the verb's.
+absl::optional<StateAfterBeReading> StateAfterBe(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers, size_t i) {
+  const size_t n = std::min(tokens.size(), numbers.size());
+  const bool german = state.src_lang == "de";
+  if (i == 0 || i >= n || (!german && state.src_lang != "en")) {
+    return absl::nullopt;
+  }
+  const std::string lower = absl::AsciiStrToLower(tokens[i]);
+  bool on = false;
+  if (lower == (german ? "an" : "on") || (german && lower == "ein")) {
+    on = true;
+  } else if (lower != (german ? "aus" : "off")) {
+    return absl::nullopt;
+  }
+  if (i + 1 < n && !EndsClauseMark(tokens[i + 1]) && tokens[i + 1] != "(" &&
+      tokens[i + 1] != "[") {
+    return absl::nullopt;
+  }
+  auto is_be = [&](size_t k) {
+    return german ? IsGermanPredicateLead(tokens[k]) &&
+                        absl::AsciiStrToLower(tokens[k]) != "als"
+                  : IsEnglishFormOfBeOrStay(tokens[k]);
+  };
+  StateAfterBeReading reading;
+  if (is_be(i - 1)) {
+    reading.be = i - 1;
+  } else if (i >= 2 && is_be(i - 2) && !EndsClauseMark(tokens[i - 1]) &&
+             PartsOfSpeechOf(state, numbers[i - 1]).find('v') ==
+                 std::string::npos) {
+    reading.be = i - 2;
+  } else if (const absl::optional<size_t> be =
+                 QuestionOpeningWithBe(state, tokens, numbers, i, is_be)) {
+    reading.be = *be;
+  } else {
+    return absl::nullopt;
+  }
+  if (german) {
+    reading.word = on ? "on" : "off";
+  } else {
+    reading.word = on ? "an" : "aus";
+  }
+  return reading;
+}
+
+// Whether token i is a state word of the source language ("on", "off";
+// "an", "ein", "aus"), in any letter case; `on` says which.
+bool IsSourceStateWord(const MergedDictState& state, absl::string_view token,
+                       bool* on) {
+  const std::string lower = absl::AsciiStrToLower(token);
+  if (state.src_lang == "de") {
+    *on = lower != "aus";
+    return lower == "an" || lower == "ein" || lower == "aus";
+  }
+  *on = lower == "on";
+  return state.src_lang == "en" && (lower == "on" || lower == "off");
+}
+
+// States written together ("on/off", "an/aus", "ON/OFF") are each a state
+// wherever they stand: no verb's particle and no preposition reads one of
+// them, and none is dropped. Each takes the target language's state word.
+void ReadStatesTogether(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  const size_t n = std::min(tokens.size(), input->size());
+  bool on = false;
+  for (size_t first = 0; first < n; ++first) {
+    if (!IsSourceStateWord(state, tokens[first], &on)) continue;
+    size_t last = first;
+    while (last + 2 < n && tokens[last + 1] == "/" &&
+           IsSourceStateWord(state, tokens[last + 2], &on)) {
+      last += 2;
+    }
+    if (last == first) continue;
+    for (size_t k = first; k <= last; k += 2) {
+      IsSourceStateWord(state, tokens[k], &on);
+      const absl::string_view word =
+          state.src_lang == "de" ? (on ? "on" : "off") : (on ? "an" : "aus");
+      Respell(k, {DecoderTargetAndCost{std::string(word), 0.0f}}, input, table,
+              respelt);
+    }
+    first = last;
+  }
+}
+
+// The candidates of the package's key of tokens j and i read as one ("ruf
+// an", "turn on") where other words stand between them; none where the
+// package keys no such pair.
+std::set<DecoderTargetAndCost, CompareTandC> KeyOfTwoCandidates(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers, size_t j, size_t i) {
+  const std::vector<uint32_t> pair = {numbers[j], numbers[i]};
+  std::vector<uint32_t> options;
+  AppendAllTrans(state, pair, 0, &options);
+  PhraseTable joined;
+  AppendTargetVecToPhrases(state, pair, options, &joined);
+  const auto found = joined.find(tokens[j] + " " + tokens[i]);
+  if (found == joined.end()) return {};
+  return found->second;
+}
+
+// English adverbs of time and manner that may end a clause after a split
+// verb's particle ("Switch the pump off again").
+bool IsEnglishAdverbEndingClause(absl::string_view token) {
+  return IsOneOfWords({"now", "again", "first", "later", "too", "here",
+                       "there", "today", "please", "then", "completely",
+                       "automatically", "manually", "afterwards"},
+                      token);
+}
+
+}  // namespace
+
+// On and off as states after a form of "be" take the target language's
+// state word, in a spelling of their own that no key of a verb reads ("is
+// on": "steht"; "ist aus" joined into a verb), and the form of "be" its
+// senses that are forms of "be" where it has some: "sind" before a state
+// is "are", never "give" ("give off").
+void ReadStatesAfterBe(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  ReadStatesTogether(state, tokens, input, table, respelt);
+  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  const bool german = state.src_lang == "de";
+  for (size_t i = 0; i < n; ++i) {
+    if ((*input)[i].second != tokens[i]) continue;
+    const absl::optional<StateAfterBeReading> reading =
+        StateAfterBe(state, tokens, numbers, i);
+    if (!reading.has_value()) continue;
+    Respell(i, {DecoderTargetAndCost{std::string(reading->word), 0.0f}}, input,
+            table, respelt);
+    const auto found = table->find(tokens[reading->be]);
+    if (found == table->end() || (*input)[reading->be].second != tokens[reading->be]) {
+      continue;
+    }
+    std::set<DecoderTargetAndCost, CompareTandC> forms_of_be;
+    for (const DecoderTargetAndCost& candidate : found->second) {
+      if (candidate.cost != kWholeInputCost &&
+          (german ? IsEnglishFormOfBeOrStay(candidate.target)
+                  : IsGermanPredicateLead(candidate.target))) {
+        forms_of_be.insert(candidate);
+      }
+    }
+    if (!forms_of_be.empty()) {
+      Respell(reading->be, std::move(forms_of_be), input, table, respelt);
+    }
+  }
+}
+
+// English may put a phrasal verb's particle after the verb's object ("Turn
+// the light on", "Please switch Bluetooth off."): where an imperative's
+// clause ends with "on", "off", "in" or "out" (an adverb after it or not:
+// "Turn the TV off now") and the verb and the particle
+// make a key of the package, the verb takes that key's candidates that are
+// German verbs of the particle's side and the particle gives no word of its
+// own, as where the two stand together; where none is, "on" and "off" say
+// the object's state. The object is at most four words, none of them a
+// verb only; a particle that a form of "be" made a state is read already.
+void ReadSplitPhrasalVerbs(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  if (state.src_lang != "en") return;
+  constexpr size_t kMaxObjectWords = 4;
+  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  size_t clause_start = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (EndsClauseInsideWords(tokens[i])) {
+      clause_start = i + 1;
+      continue;
+    }
+    // An adverb may follow the particle before the clause ends ("Turn the
+    // TV off now").
+    const size_t after =
+        i + 1 < n && IsEnglishAdverbEndingClause(tokens[i + 1]) ? i + 2 : i + 1;
+    const bool ends_clause = after >= n || EndsClauseMark(tokens[after]);
+    if (!ends_clause || numbers[i] == 0 ||
+        !IsEnglishOppositeParticle(absl::AsciiStrToLower(tokens[i])) ||
+        (*input)[i].second != tokens[i]) {
+      continue;
+    }
+    size_t verb = clause_start;
+    if (verb < i && absl::AsciiStrToLower(tokens[verb]) == "please") ++verb;
+    if (i < verb + 2 || i - verb > kMaxObjectWords + 1 || numbers[verb] == 0 ||
+        (*input)[verb].second != tokens[verb] ||
+        PartsOfSpeechOf(state, numbers[verb]).find('v') == std::string::npos) {
+      continue;
+    }
+    if (!NamesNoVerb(state, tokens, numbers, verb + 1, i)) continue;
+    const std::string particle = absl::AsciiStrToLower(tokens[i]);
+    std::set<DecoderTargetAndCost, CompareTandC> readings;
+    for (const DecoderTargetAndCost& reading :
+         KeyOfTwoCandidates(state, tokens, numbers, verb, i)) {
+      if (IsGermanVerbOfParticle(reading.target, particle)) {
+        readings.insert(reading);
+      }
+    }
+    if (!readings.empty()) {
+      Respell(verb, std::move(readings), input, table, respelt);
+      Respell(i, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    } else if (particle == "on" || particle == "off") {
+      // No verb of the two: the particle says the object's state ("Leave
+      // the light on": "an").
+      Respell(i, {DecoderTargetAndCost{particle == "on" ? "an" : "aus", 0.0f}},
+              input, table, respelt);
+    }
+  }
+}
+
+// German puts a separable verb's particle at the end of its clause ("Ruf
+// mich morgen an", "Mach bitte die Tür zu"): there the clause's first verb
+// that the package keys with the particle ("ruf an": "call") takes that
+// key's candidates, or where none keys it, the first word whose form the
+// particle joins into a verb the dictionary holds ("Logge dich ein":
+// "einloggen"), and the particle gives no word of its own. A key that
+// ends with a particle after a verb is read only where the particle ends
+// the clause: in "Der Zug kommt um 8 Uhr" "um" is a preposition, and "kommt
+// um" ("perishes") no reading. Only a verb joins the particle: a
+// capitalised word but the clause's first is a noun or a name ("Das Licht
+// geht aus" is "ausgehen", never "auslichten"), and a state after a form of
+// "sein", read already, joins none (`written`: the tokens as the text
+// writes them; a token is a stored spelling). The two tokens get spellings of their
+// own in `input`, which no other stretch of the sentence shares.
+void ReadSeparableVerbs(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  if (state.src_lang != "de") return;
+  const size_t n = std::min({tokens.size(), written.size(), numbers.size()});
+  std::set<std::string> misread, read;
+  size_t clause_start = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (EndsClauseMark(tokens[i])) {
+      clause_start = i + 1;
+      continue;
+    }
+    if (numbers[i] == 0 || !IsGermanSeparableParticle(tokens[i]) ||
+        (*input)[i].second != tokens[i]) {
+      continue;
+    }
+    const bool ends_clause = i + 1 == n || EndsClauseMark(tokens[i + 1]);
+    auto may_be_verb = [&](size_t k) {
+      return k == clause_start || !OpensWithCapital(written[k]);
+    };
+    // Keys of up to four words ending here with a verb before the particle.
+    for (size_t first = i >= 3 ? i - 3 : 0; first < i; ++first) {
+      const std::string key = absl::StrJoin(
+          tokens.begin() + first, tokens.begin() + i + 1, " ");
+      if (table->count(key) == 0) continue;
+      bool verb = false;
+      for (size_t k = first; k < i && !verb; ++k) {
+        verb = PartsOfSpeechOf(state, numbers[k]).find('v') != std::string::npos;
+      }
+      if (verb) (ends_clause ? read : misread).insert(key);
+    }
+    if (!ends_clause || i < clause_start + 2) continue;
+    size_t verb = i;
+    std::set<DecoderTargetAndCost, CompareTandC> readings;
+    for (size_t j = clause_start; j + 1 < i && verb == i; ++j) {
+      if (numbers[j] == 0 || !may_be_verb(j) ||
+          PartsOfSpeechOf(state, numbers[j]).find('v') == std::string::npos) {
+        continue;
+      }
+      std::set<DecoderTargetAndCost, CompareTandC> found =
+          KeyOfTwoCandidates(state, tokens, numbers, j, i);
+      if (found.empty()) continue;
+      verb = j;
+      readings = std::move(found);
+    }
+    for (size_t j = clause_start; j + 1 < i && verb == i; ++j) {
+      if (!may_be_verb(j)) continue;
+      readings = JoinedVerbCandidates(state, tokens[j], tokens[i]);
+      if (!readings.empty()) verb = j;
+    }
+    if (verb == i) continue;
+    Respell(verb, std::move(readings), input, table, respelt);
+    Respell(i, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+  }
+  for (const std::string& key : misread) {
+    if (read.count(key) == 0) table->erase(key);
+  }
+}
+
+}  // namespace readers
+}  // namespace translating::native_app::mergeddict

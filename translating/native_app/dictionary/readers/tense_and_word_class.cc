@@ -1,0 +1,484 @@
+// Tense and word class: a German past participle against its finite
+// forms, an English perfect ("has joined") and an English finite verb
+// against the noun of the same spelling. Each narrows the table's
+// candidates of the words it reads, or gives them spellings of their own.
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
+#include "absl/types/optional.h"
+#include "translating/native_app/dictionary/mergeddictlabels.h"
+#include "translating/native_app/dictionary/mergeddictnames.h"
+#include "translating/native_app/dictionary/negationframe.h"
+#include "translating/native_app/dictionary/readers/readers.h"
+#include "translating/native_app/dictionary/readers/reading.h"
+#include "translating/native_app/dictionary/wordshapes.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+// The labels' sense of a participle: the participle as the catalogues'
+// labels word it as a verb ("paused": "angehalten") or an attribute
+// ("locked": "gesperrt"), where that sense reads as a participle; empty
+// for none. A participle that opens with a negating "un" has none: a
+// label's sense may drop it ("undone": "gemacht").
+std::string LabelParticipleSense(const MergedDictState& state,
+                                 absl::string_view participle,
+                                 absl::string_view source_language) {
+  if (absl::StartsWith(participle, "un")) return "";
+  const absl::string_view target = source_language == "en" ? "de" : "en";
+  std::vector<std::string> verb = FindLabelEntry(state, "_verb_", participle);
+  if (verb.size() == 2 && verb[1] == "_cmd_") verb.pop_back();
+  if (verb.size() == 1 && IsTargetParticiple(verb[0], target)) return verb[0];
+  // An attribute's entry: its forms after "_attr_", one word after "_u_"
+  // (uninflected), or the English word alone.
+  const std::vector<std::string> attribute =
+      FindLabelEntry(state, "_adj_", participle);
+  const size_t at = attribute.size() == 1 ? 0 : 1;
+  if (!attribute.empty() &&
+      (at == 0 || attribute[0] == "_attr_" ||
+       (attribute[0] == "_u_" && attribute.size() == 2)) &&
+      IsTargetParticiple(attribute[at], target)) {
+    return attribute[at];
+  }
+  return "";
+}
+
+}  // namespace
+
+// The sense of a past participle in lower case ("saved": "gespeichert"),
+// as the package's entries give it: the catalogues' passives give it
+// first, then their labels (LabelParticipleSense), then the dictionaries'
+// participles, there only where `dictionaries` is true. A British "-lled"
+// that no entry knows takes the sense of its American "-led"
+// ("cancelled": "canceled"). Empty where no entry knows it.
+std::vector<std::string> ParticipleSense(const MergedDictState& state,
+                                         absl::string_view participle,
+                                         absl::string_view source_language,
+                                         bool dictionaries) {
+  std::vector<std::string> spellings = {std::string(participle)};
+  if (source_language == "en" && absl::EndsWith(participle, "lled")) {
+    spellings.push_back(
+        absl::StrCat(participle.substr(0, participle.size() - 4), "led"));
+  }
+  for (const std::string& spelling : spellings) {
+    std::vector<std::string> sense =
+        FindLabelEntry(state, kPassiveMarker, spelling);
+    if (!sense.empty()) return sense;
+  }
+  for (const std::string& spelling : spellings) {
+    std::string sense = LabelParticipleSense(state, spelling, source_language);
+    if (!sense.empty()) return {std::move(sense)};
+  }
+  if (!dictionaries) return {};
+  for (const std::string& spelling : spellings) {
+    std::vector<std::string> sense =
+        FindLabelEntry(state, kDictionaryParticipleMarker, spelling);
+    if (!sense.empty()) return sense;
+  }
+  return {};
+}
+
+namespace readers {
+namespace {
+
+// Whether token i follows the subject of its clause: a subject pronoun, or
+// at most three words after a determiner that opens the clause ("The
+// function", "This option", "Each new file").
+bool FollowsEnglishSubject(const std::vector<std::string>& tokens, size_t i) {
+  const auto opens_clause_at = [&tokens](size_t k) {
+    return k == 0 || OpensEnglishClause(tokens[k - 1]);
+  };
+  if (i == 0) return false;
+  if (IsOneOfWords({"he", "she", "it", "this", "that", "which", "who"},
+                   tokens[i - 1]) &&
+      opens_clause_at(i - 1)) {
+    return true;
+  }
+  for (size_t words = 1; words <= 3 && words < i; ++words) {
+    const size_t opening = i - words - 1;
+    const absl::string_view word = tokens[i - words];
+    if (!HasLetter(word) || IsEnglishAuxiliaryWord(word) ||
+        IsEnglishDeterminerWord(word) || IsEnglishPrepositionWord(word) ||
+        IsOneOfWords({"not", "and", "or"}, word)) {
+      return false;
+    }
+    if (IsEnglishDeterminerWord(tokens[opening])) {
+      return opens_clause_at(opening);
+    }
+  }
+  return false;
+}
+
+// Whether the dictionary holds a word as an adjective, and not as a noun
+// or verb ("external", not "default").
+bool IsEnglishAdjectiveOnly(const MergedDictState& state, uint32_t number) {
+  if (number < 2) return false;
+  Lexicon senses;
+  LexiconOfSourceWord(state, number, &senses);
+  return senses.count("adjective") != 0 && senses.count("noun") == 0 &&
+         senses.count("verb") == 0 && senses.count("participle") == 0;
+}
+
+// Whether token i may be a verb whose subject English leaves out or that
+// follows a plural subject, as its bare form: an imperative opening its
+// sentence ("Report this message", "Please sort the files") or a present
+// right after a plural noun a determiner or number opens, or after a plural
+// pronoun ("Two devices share this account", "These files use a lot").
+bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i) {
+  const absl::string_view token = tokens[i];
+  // "-ing" is a gerund ("auto-saving a draft"), but "bring".
+  if (!HasLetter(token) || absl::EndsWith(token, "s") ||
+      absl::EndsWith(token, "ed") ||
+      (absl::EndsWith(token, "ing") && token.size() > 5) ||
+      IsEnglishAuxiliaryWord(token) ||
+      OpensEnglishObject(token) || IsEnglishPrepositionWord(token) ||
+      IsOneOfWords({"not", "and", "or", "please"}, token)) {
+    return false;
+  }
+  // A sentence opens after a mark that ends one, not after a hyphen.
+  if (i == 0 || (i == 1 && IsOneOfWords({"please"}, tokens[0])) ||
+      IsOneOfWords({".", "!", "?", ":", ";"}, tokens[i - 1])) {
+    return true;
+  }
+  const absl::string_view subject = tokens[i - 1];
+  if (IsOneOfWords({"they", "we", "you"}, subject)) {
+    return i == 1 || OpensEnglishClause(tokens[i - 2]);
+  }
+  return i >= 2 && absl::EndsWith(subject, "s") &&
+         !absl::EndsWith(subject, "ss") &&
+         (OpensEnglishObject(tokens[i - 2]) ||
+          IsOneOfWords({"two", "three", "four", "five", "some", "other",
+                        "most", "few"},
+                       tokens[i - 2]) ||
+          absl::ascii_isdigit(static_cast<unsigned char>(tokens[i - 2][0])));
+}
+
+}  // namespace
+
+// German writes a verb's past participle as some of its finite forms
+// ("gehört": "heard" and "belongs", "bezahlt": "paid" and "pays",
+// "verwendet": "used" and "uses"). A participle stands at the
+// end of its clause, with a form of "haben", "sein" or "werden" after one
+// in the clause ("Ich habe es gehört"), before the auxiliaries that end the
+// clause ("dass er es gehört hat", "muss bezahlt werden"), or without one
+// where no subject opens the clause, as statuses say it ("Bluetooth
+// aktiviert", "Nicht verwendet"); elsewhere the form is finite: before
+// the rest of its clause ("Wem gehört die Jacke?", "Der Dienst
+// verwendet eine Verbindung") or at the end of a clause that a subject or a
+// conjunction opens ("Der Dienst verwendet.", "dass es ihm gehört").
+// A word whose senses the package labels both ways reads as a participle
+// in all but its finite senses, as a finite form in those. A participle takes a
+// spelling of its own, so that no key of the finite form reads it ("es gehört":
+// "it belongs"); a finite form keeps its keys ("bezahlt mich": "pays me")
+// unless it stands in the sentence more than once.
+void ReadParticiples(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers, const std::vector<bool>& names,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  if (state.src_lang != "de") return;
+  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  size_t clause_start = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (EndsClauseMark(tokens[i])) {
+      clause_start = i + 1;
+      continue;
+    }
+    // A word read already, with a particle or as half of a pair, stays so.
+    if (numbers[i] == 0 || (*input)[i].second != tokens[i]) continue;
+    // Every German past participle ends in "t" or "n" ("gehört",
+    // "gegessen") and, but for the sentence's first word, is written in
+    // lower case: other words need no look-up of their senses ("Zeit").
+    const char ending = tokens[i].back();
+    if ((ending != 't' && ending != 'n') ||
+        (i > 0 && absl::ascii_isupper(static_cast<unsigned char>(tokens[i][0])))) {
+      continue;
+    }
+    Lexicon senses;
+    LexiconOfSourceWord(state, numbers[i], &senses);
+    if (senses.count("participle") == 0 || senses.count("verb") == 0) continue;
+    const auto found = table->find(tokens[i]);
+    if (found == table->end()) continue;
+    // The auxiliaries, and the modals, that end a subordinate clause
+    // ("ersetzt werden soll").
+    size_t end = i + 1;
+    while (end < n &&
+           (IsGermanAuxiliary(tokens[end]) || IsGermanModal(tokens[end]))) {
+      ++end;
+    }
+    bool auxiliary = end > i + 1;
+    for (size_t k = clause_start; k < i && !auxiliary; ++k) {
+      auxiliary = IsGermanAuxiliary(tokens[k]);
+    }
+    const bool opened_by_subject =
+        clause_start < i &&
+        (OpensGermanClauseWithSubject(tokens[clause_start]) ||
+         (clause_start < names.size() && names[clause_start]));
+    // A bracket after the word holds no more of its clause ("Entfernt
+    // (Kopie)").
+    const bool ends_clause = end == n || EndsClauseMark(tokens[end]) ||
+                             tokens[end] == "(" || tokens[end] == "[";
+    const bool participle = ends_clause && (auxiliary || !opened_by_subject);
+    // A participle keeps every sense but the finite ones (an adjective's
+    // too: "entfernt": "remote"), a finite form its verbs.
+    std::set<std::string> finite;
+    const auto [first, last] = senses.equal_range("verb");
+    for (auto it = first; it != last; ++it) finite.insert(it->second);
+    std::set<DecoderTargetAndCost, CompareTandC> readings;
+    for (const DecoderTargetAndCost& candidate : found->second) {
+      if (candidate.cost != kWholeInputCost &&
+          (finite.count(candidate.target) == 0) == participle) {
+        readings.insert(candidate);
+      }
+    }
+    if (readings.empty()) continue;
+    if (!participle &&
+        std::count(tokens.begin(), tokens.begin() + n, tokens[i]) == 1) {
+      found->second = std::move(readings);
+    } else {
+      Respell(i, std::move(readings), input, table, respelt);
+    }
+  }
+}
+
+// English says what has happened with "has", "have" or "had" and the past
+// participle ("Mia has joined the channel", "You have not received it"):
+// there the word after the auxiliary, or after an adverb right after it,
+// or in a question after the subject ("Has Lea joined …?"), takes the
+// package's participle senses of it, where its candidates hold none the
+// participle's sense (ParticipleSense): a German past ("machte mit",
+// "ließ") or an adjective ("gemeinsam") says no perfect. After "been" the
+// passive's rules read it, but in a question.
+void ReadEnglishPerfects(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  if (state.src_lang != "en") return;
+  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  const auto is_adverb = [](absl::string_view token) {
+    return IsOneOfWords({"not", "never", "already", "just", "also", "now",
+                         "successfully", "recently", "automatically"},
+                        token);
+  };
+  const auto participles_of = [&](size_t j) {
+    return SensesOfPart(state, numbers[j], "participle");
+  };
+  // The participle readings of token j: its candidates that are its
+  // participle senses (a reflexive's too: "sich geändert"), else the
+  // participle's sense.
+  const auto participle_readings = [&](size_t j) {
+    std::set<DecoderTargetAndCost, CompareTandC> readings;
+    if (numbers[j] == 0 || (*input)[j].second != tokens[j]) return readings;
+    const std::set<std::string> participles = participles_of(j);
+    const auto found = table->find(tokens[j]);
+    if (found != table->end()) {
+      for (const DecoderTargetAndCost& candidate : found->second) {
+        const size_t blank = candidate.target.rfind(' ');
+        if (candidate.cost != kWholeInputCost &&
+            (participles.count(candidate.target) != 0 ||
+             (blank != std::string::npos &&
+              participles.count(candidate.target.substr(blank + 1)) != 0))) {
+          readings.insert(candidate);
+        }
+      }
+    }
+    if (readings.empty()) {
+      const std::vector<std::string> sense = ParticipleSense(
+          state, absl::AsciiStrToLower(tokens[j]), "en", /*dictionaries=*/true);
+      if (sense.size() == 1) readings.insert({sense.front(), 0.0f});
+    }
+    return readings;
+  };
+  for (size_t k = 0; k + 1 < n; ++k) {
+    if (!IsOneOfWords({"has", "have", "had"}, tokens[k])) continue;
+    size_t i = k + 1;
+    if (is_adverb(tokens[i])) ++i;
+    // A question names its subject first ("Has Lea joined the group?"):
+    // up to three words that are no verb and have no participle.
+    const bool question = k == 0 || EndsClauseMark(tokens[k - 1]);
+    if (question) {
+      size_t subject_end = i;
+      while (subject_end < n && subject_end < i + 3 &&
+             !EndsClauseMark(tokens[subject_end]) &&
+             !is_adverb(tokens[subject_end]) &&
+             !IsOneOfWords({"been"}, tokens[subject_end]) &&
+             participles_of(subject_end).empty()) {
+        ++subject_end;
+      }
+      if (subject_end > i && subject_end < n &&
+          NamesNoVerb(state, tokens, numbers, i, subject_end)) {
+        i = subject_end;
+        if (i + 1 < n && is_adverb(tokens[i])) ++i;
+      }
+    }
+    if (i >= n || IsOneOfWords({"to"}, tokens[i])) continue;
+    if (IsOneOfWords({"been"}, tokens[i])) {
+      // A passive question: "Has the file been deleted?" is "Wurde die
+      // Datei gelöscht?", never "Hat … gewesen …".
+      if (!question || i + 1 >= n || state.trg_lang != "de" ||
+          !IsOneOfWords({"has", "have"}, tokens[k])) {
+        continue;
+      }
+      std::set<DecoderTargetAndCost, CompareTandC> readings =
+          participle_readings(i + 1);
+      if (readings.empty()) continue;
+      const bool plural = IsOneOfWords({"have"}, tokens[k]);
+      Respell(k, {DecoderTargetAndCost{plural ? "wurden" : "wurde", 0.0f}},
+              input, table, respelt);
+      Respell(i, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+      Respell(i + 1, std::move(readings), input, table, respelt);
+      continue;
+    }
+    std::set<DecoderTargetAndCost, CompareTandC> readings =
+        participle_readings(i);
+    if (readings.empty()) continue;
+    Respell(i, std::move(readings), input, table, respelt);
+  }
+}
+
+// English writes a verb's past as its participle ("displayed") and the
+// third person of its present as a noun's plural ("returns"). The first
+// such word right after the subject of its clause is the clause's finite
+// verb: a present with the rest of its clause after it, but for a
+// preposition, reads as a verb, not a noun ("The server returns a list":
+// "kehrt zurück", not "Ertrag"); a past at the clause's end or before its
+// object reads as the German past, not the participle ("The dialog
+// displayed a file": "zeigte", not "angezeigt"). After a form of "be" or
+// "have" a past is no German past ("The option is enabled by default").
+// The word loses the other reading's candidates; the rest stay.
+void ReadEnglishFiniteVerbs(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  if (state.src_lang != "en") return;
+  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  bool verb_read = false;  // the clause's finite verb
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0 && OpensEnglishClause(tokens[i - 1])) verb_read = false;
+    // A word read already, or kept as written, stays so.
+    if (numbers[i] == 0 || (*input)[i].second != tokens[i]) continue;
+    const std::string& token = tokens[i];
+    const bool ends_clause = i + 1 == n || EndsClauseMark(tokens[i + 1]);
+    const absl::string_view next =
+        ends_clause ? absl::string_view() : absl::string_view(tokens[i + 1]);
+    const bool after_subject = !verb_read && FollowsEnglishSubject(tokens, i);
+    // A bare verb before its object keeps its verbs: the labels' command
+    // verb where they have one, else its candidates but nouns, which
+    // German writes with a capital ("Sort the files": no "Art"). Where its
+    // candidates hold none, the dictionary's verb senses stand in
+    // ("Reply to the message": "antworten", not "Antwort").
+    if (!verb_read && !ends_clause &&
+        (OpensEnglishObject(next) ||
+         (IsOneOfWords({"to"}, next) && i + 2 < n &&
+          OpensEnglishObject(tokens[i + 2]))) &&
+        IsEnglishBareVerbPlace(tokens, i)) {
+      verb_read = true;
+      // The labels' command verb says it as the interfaces do ("Save your
+      // changes": "speichern", not "retten" or "bis auf"), unless it is a
+      // candidate with a particle before it: the plain verb is the
+      // everyday sense ("Take the umbrella": "nehmen", not "aufnehmen").
+      const auto found = table->find(token);
+      const std::vector<std::string> command =
+          FindLabelEntry(state, "_verb_", absl::AsciiStrToLower(token));
+      if (command.size() == 2 && command[1] == "_cmd_" &&
+          (found == table->end() ||
+           std::none_of(found->second.begin(), found->second.end(),
+                        [&](const DecoderTargetAndCost& candidate) {
+                          return candidate.target.size() < command[0].size() &&
+                                 absl::EndsWith(command[0], candidate.target);
+                        }))) {
+        SetReadings(i, tokens, n, {DecoderTargetAndCost{command[0], 0.0f}},
+                    input, table, respelt);
+        continue;
+      }
+      if (found != table->end() &&
+          std::none_of(found->second.begin(), found->second.end(),
+                       [](const DecoderTargetAndCost& candidate) {
+                         return candidate.cost != kWholeInputCost &&
+                                !OpensWithCapital(candidate.target);
+                       })) {
+        Lexicon senses;
+        LexiconOfSourceWord(state, numbers[i], &senses);
+        std::set<DecoderTargetAndCost, CompareTandC> verbs;
+        const auto [first, last] = senses.equal_range("verb");
+        for (auto it = first; it != last; ++it) {
+          verbs.insert(DecoderTargetAndCost{it->second, 0.0f});
+        }
+        if (!verbs.empty()) {
+          SetReadings(i, tokens, n, std::move(verbs), input, table, respelt);
+        }
+        continue;
+      }
+      KeepReadings(
+          i, tokens, n,
+          [](const std::string& target) { return !OpensWithCapital(target); },
+          input, table, respelt);
+      continue;
+    }
+    if (absl::EndsWith(token, "ed")) {
+      size_t before = i;
+      if (before > 0 && IsOneOfWords({"not", "already", "also", "now", "been"},
+                                     tokens[before - 1])) {
+        --before;
+      }
+      const bool participle =
+          before > 0 && IsEnglishAuxiliaryWord(tokens[before - 1]);
+      const bool finite =
+          !participle && after_subject &&
+          (ends_clause || IsEnglishDeterminerWord(next) ||
+           IsOneOfWords({"him", "her", "them", "it", "me", "us", "you"}, next));
+      verb_read = verb_read || finite;
+      if (!participle && !finite) continue;
+      const std::set<std::string> other =
+          SensesOfPart(state, numbers[i], participle ? "verb" : "participle");
+      if (other.empty()) continue;
+      KeepReadings(
+          i, tokens, n,
+          [&](const std::string& target) { return other.count(target) == 0; },
+          input, table, respelt);
+      continue;
+    }
+    // "The file names are …" holds a plural, "The types of …" too.
+    // After a word that opens a noun phrase ("all changes", "several
+    // bugs") or an adjective that is no noun or verb ("the external
+    // changes") it is a plural noun: German writes its nouns with a capital.
+    if (i > 0 && absl::EndsWith(token, "s") && !absl::EndsWith(token, "ss") &&
+        (IsOneOfWords({"the", "all", "several", "many", "both", "these",
+                       "those", "your", "my", "our", "their", "no", "some",
+                       "any"},
+                      tokens[i - 1]) ||
+         IsEnglishAdjectiveOnly(state, numbers[i - 1]))) {
+      KeepReadings(
+          i, tokens, n,
+          [](const std::string& target) { return OpensWithCapital(target); },
+          input, table, respelt);
+      continue;
+    }
+    if (absl::EndsWith(token, "s") && !absl::EndsWith(token, "ss") &&
+        after_subject && !ends_clause && !IsEnglishAuxiliaryWord(next) &&
+        !IsEnglishPrepositionWord(next)) {
+      verb_read = true;
+      // German writes its nouns with a capital.
+      KeepReadings(
+          i, tokens, n,
+          [](const std::string& target) { return !OpensWithCapital(target); },
+          input, table, respelt);
+    }
+  }
+}
+
+}  // namespace readers
+}  // namespace translating::native_app::mergeddict

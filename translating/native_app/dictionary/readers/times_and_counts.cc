@@ -1,0 +1,479 @@
+// Times and counts: a time relative to now keeps its direction ("3 days
+// ago": "vor 3 Tagen"), a count of two words is one count ("a few"), a
+// noun counted by more than one takes its plural senses, and a German noun
+// alike in both numbers the number its clause says. Each writes the
+// readings into the table, under a spelling of its own where the word
+// stands in the sentence more than once.
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
+#include "absl/types/optional.h"
+#include "translating/native_app/dictionary/mergeddictlabels.h"
+#include "translating/native_app/dictionary/mergeddictnames.h"
+#include "translating/native_app/dictionary/readers/readers.h"
+#include "translating/native_app/dictionary/readers/reading.h"
+#include "translating/native_app/dictionary/timephrases.h"
+
+namespace translating::native_app::mergeddict {
+namespace readers {
+namespace {
+
+// The English plural of a noun of one or more words: its last word's
+// ("folder": "folders", "entry": "entries", "child": "children").
+bool IsEnglishPluralOf(absl::string_view plural, absl::string_view singular) {
+  const size_t blank = singular.rfind(' ');
+  const size_t head = blank == absl::string_view::npos ? 0 : blank + 1;
+  if (!absl::StartsWith(plural, singular.substr(0, head))) return false;
+  const std::string form = EnglishPluralOf(singular.substr(head));
+  return !form.empty() && plural.substr(head) == form;
+}
+
+// The plural senses of a noun counted by a number other than one. A
+// counted word is a noun: into German it keeps the senses written with a
+// capital where it has any ("12 contacts": "Kontakte", not "setzt"), and
+// a candidate whose plural is a candidate too gives way to it ("Schaf" to
+// "Schafe"), and one whose ending tells its plural takes it ("Wiki":
+// "Wikis"). Into English it takes the plural of its first sense that
+// has one: the dictionary's ("alarm clock": "alarm clocks") or else by
+// spelling ("window": "windows"), never a later sense's ("alarmers",
+// "boxes"); a sense of one form or a plural already stays ("software",
+// "menus"). Empty where nothing changes.
+std::set<DecoderTargetAndCost, CompareTandC> PluralReadings(
+    const MergedDictState& state,
+    const std::set<DecoderTargetAndCost, CompareTandC>& candidates) {
+  std::vector<DecoderTargetAndCost> senses;
+  for (const DecoderTargetAndCost& candidate : candidates) {
+    if (candidate.cost != kWholeInputCost) senses.push_back(candidate);
+  }
+  std::set<DecoderTargetAndCost, CompareTandC> plural;
+  if (state.trg_lang == "de") {
+    bool changed = false;
+    if (std::any_of(senses.begin(), senses.end(), [](const DecoderTargetAndCost& sense) {
+          return OpensWithCapital(sense.target);
+        })) {
+      const auto small = std::remove_if(senses.begin(), senses.end(),
+                                        [](const DecoderTargetAndCost& sense) {
+                                          return !OpensWithCapital(sense.target);
+                                        });
+      changed = small != senses.end();
+      senses.erase(small, senses.end());
+    }
+    for (const DecoderTargetAndCost& candidate : senses) {
+      const bool has_plural = std::any_of(
+          senses.begin(), senses.end(), [&](const DecoderTargetAndCost& other) {
+            return IsGermanPluralOf(other.target, candidate.target);
+          });
+      if (has_plural) {
+        changed = true;
+        continue;
+      }
+      // A noun whose ending tells its plural takes it where the senses
+      // lack it ("wikis": "Wikis", not "Wiki").
+      const std::string form = GermanPluralBySpelling(candidate.target);
+      if (!form.empty() &&
+          std::none_of(senses.begin(), senses.end(),
+                       [&](const DecoderTargetAndCost& other) {
+                         return IsGermanPluralOf(candidate.target, other.target);
+                       })) {
+        plural.insert({form, candidate.cost});
+        changed = true;
+      } else {
+        plural.insert(candidate);
+      }
+    }
+    if (!changed) plural.clear();
+    return plural;
+  }
+  if (state.trg_lang != "en") return {};
+  // A sense in "-s" whose singular is an English word is a plural already
+  // ("menus" of "Menüs"), though its spelling would also read as a singular
+  // ("status", "bonus"): no second plural is made of it ("menuses").
+  const auto is_plural = [&](absl::string_view target) {
+    if (IsEnglishPluralNoun(target)) return true;
+    const size_t blank = target.rfind(' ');
+    const size_t head = blank == absl::string_view::npos ? 0 : blank + 1;
+    for (const std::string& singular :
+         EnglishSingularsOf(absl::AsciiStrToLower(target.substr(head)))) {
+      if (LookupTargUTF8(state, absl::StrCat(target.substr(0, head), singular)) != 0) {
+        return true;
+      }
+    }
+    return false;
+  };
+  std::stable_sort(senses.begin(), senses.end(),
+                   [](const DecoderTargetAndCost& a, const DecoderTargetAndCost& b) {
+                     return a.cost < b.cost;
+                   });
+  for (const DecoderTargetAndCost& sense : senses) {
+    if (is_plural(sense.target)) {
+      plural.insert(sense);
+      break;
+    }
+    const auto listed = std::find_if(
+        senses.begin(), senses.end(), [&](const DecoderTargetAndCost& other) {
+          return IsEnglishPluralOf(other.target, sense.target);
+        });
+    if (listed != senses.end()) {
+      plural.insert({listed->target, sense.cost});
+      break;
+    }
+    // A phrase ("sign of the zodiac") takes no plural by spelling.
+    if (sense.target.find(' ') != std::string::npos) continue;
+    const std::string form = EnglishPluralOf(sense.target);
+    plural.insert({form.empty() ? sense.target : form, sense.cost});
+    break;
+  }
+  if (plural.size() == candidates.size() &&
+      std::equal(plural.begin(), plural.end(), candidates.begin(),
+                 [](const DecoderTargetAndCost& a, const DecoderTargetAndCost& b) {
+                   return a.target == b.target && a.cost == b.cost;
+                 })) {
+    plural.clear();
+  }
+  return plural;
+}
+
+// Whether word k is an adjective before the noun it describes: in German
+// a word in small letters before one with a capital ("2 neue Benutzer"); in
+// English a word the dictionary holds as an adjective and no noun ("2 open
+// windows"), or as both before a plural noun ("2 new users").
+template <typename IsNoun>
+bool IsAdjectiveBeforeNoun(const MergedDictState& state,
+                           const std::vector<std::string>& sentence,
+                           const std::vector<uint32_t>& numbers, size_t k,
+                           const IsNoun& is_noun) {
+  if (k + 1 >= sentence.size() || k + 1 >= numbers.size() ||
+      !MayBeAdjectiveAfterCount(sentence[k], state.src_lang) ||
+      !HasLetter(sentence[k + 1])) {
+    return false;
+  }
+  if (state.src_lang == "de") return OpensWithCapital(sentence[k + 1]);
+  const std::string parts = PartsOfSpeechOf(state, numbers[k]);
+  if (parts.find('a') == std::string::npos) return false;
+  return parts.find('n') == std::string::npos ||
+         (is_noun(k + 1) && IsEnglishPluralNoun(sentence[k + 1]) &&
+          !IsEnglishPluralNoun(sentence[k]));
+}
+
+// A counted English noun's German senses, the package's whole-input answer
+// for the noun as written taking the place of each sense it is a plural of
+// ("pictures", read as "picture": "Bilder" for "Bild"). In a label the
+// plural the labels' noun entry gives goes first, as the label composer
+// would word it ("Two spaces": "Leerzeichen", not "Räume"). Empty where no
+// sense changes.
+std::set<DecoderTargetAndCost, CompareTandC> WithGermanPluralAnswer(
+    const MergedDictState& state, absl::string_view written, bool label,
+    const std::set<DecoderTargetAndCost, CompareTandC>& senses) {
+  std::string answer;
+  if (!GetSTT(state, absl::AsciiStrToLower(written), &answer) ||
+      answer.find(' ') != std::string::npos || !OpensWithCapital(answer)) {
+    answer.clear();
+  }
+  const std::string labels_plural = label ? LabelGermanPlural(state, written) : std::string();
+  if (answer.empty() && labels_plural.empty()) return {};
+  float cheapest = std::numeric_limits<float>::max();
+  for (const DecoderTargetAndCost& sense : senses) {
+    if (sense.cost != kWholeInputCost) cheapest = std::min(cheapest, sense.cost);
+  }
+  std::set<DecoderTargetAndCost, CompareTandC> answered;
+  bool changed = false;
+  for (const DecoderTargetAndCost& sense : senses) {
+    if (sense.cost == kWholeInputCost) continue;
+    if (!answer.empty() && IsGermanPluralOf(answer, sense.target)) {
+      answered.insert({answer, sense.cost});
+      changed = true;
+    } else if (sense.target != labels_plural) {
+      answered.insert(sense);
+    }
+  }
+  if (!labels_plural.empty() && cheapest != std::numeric_limits<float>::max()) {
+    // Cheaper than every sense, so that it is the one read.
+    answered.insert({labels_plural, cheapest - 1.0f});
+    changed = true;
+  }
+  if (!changed) answered.clear();
+  return answered;
+}
+
+// The number a German word beside a noun says of it: +1 the plural, -1
+// the singular, 0 neither or both. A finite verb after the noun says the
+// subject's ("sind", "können"; "ist", "kann"); a determiner before it its
+// own ("mehrere", "alle"; "jeder", "einem").
+int GermanNumberAfter(absl::string_view token) {
+  if (IsOneOfWords(
+          {"sind",    "waren",   "wären",   "haben",  "hatten",  "hätten",
+           "werden",  "wurden",  "würden",  "können", "konnten", "könnten",
+           "müssen",  "mussten", "müssten", "dürfen", "durften", "sollen",
+           "sollten", "wollen",  "wollten", "möchten"},
+          token)) {
+    return 1;
+  }
+  if (IsOneOfWords({"ist",    "war",    "wäre",   "hat",   "hatte",  "hätte",
+                    "wird",   "wurde",  "würde",  "kann",  "konnte", "könnte",
+                    "muss",   "musste", "müsste", "darf",  "durfte", "soll",
+                    "sollte", "will",   "wollte", "möchte"},
+                   token)) {
+    return -1;
+  }
+  return 0;
+}
+
+// Whether a German noun ends as those spelt alike in both numbers do
+// ("Ordner", "Schlüssel", "Wagen", "Zeichen", "Fräulein").
+bool HasGermanAlikeEnding(absl::string_view noun) {
+  return absl::EndsWith(noun, "er") || absl::EndsWith(noun, "el") ||
+         absl::EndsWith(noun, "en") || absl::EndsWith(noun, "chen") ||
+         absl::EndsWith(noun, "lein");
+}
+
+// The number a German finite verb says by its ending, where its subject
+// is a noun the verb follows ("Die Fenster bleiben offen", "Der Filter
+// verbirgt Spam"): the plural's "-n" or the singular's "-t". Only a word in
+// small letters that the dictionary holds as a verb, after a noun in an
+// ending of those spelt alike in both numbers: after "die Datei" a verb in
+// "-n" is a label's infinitive ("Die Datei öffnen").
+int GermanNumberOfVerb(const MergedDictState& state, absl::string_view noun,
+                       absl::string_view token, uint32_t number) {
+  if (number < 2 || !HasLetter(token) || OpensWithCapital(token) ||
+      !HasGermanAlikeEnding(noun)) {
+    return 0;
+  }
+  const int ending = absl::EndsWith(token, "n")   ? 1
+                     : absl::EndsWith(token, "t") ? -1
+                                                  : 0;
+  if (ending == 0) return 0;
+  Lexicon senses;
+  LexiconOfSourceWord(state, number, &senses);
+  return senses.count("verb") != 0 ? ending : 0;
+}
+
+// Whether a German word is a determiner that leaves a noun's number open
+// ("die", "der", "meine", "keine").
+bool IsGermanOpenDeterminer(absl::string_view token) {
+  return IsOneOfWords({"die", "der", "diese", "dieser", "meine",
+                       "deine", "seine", "ihre", "unsere", "eure", "keine",
+                       "welche"},
+                      token);
+}
+
+int GermanNumberBefore(absl::string_view token) {
+  if (IsOneOfWords({"alle",    "allen",   "aller",  "mehrere",   "mehreren",
+                    "einige",  "einigen", "viele",  "vielen",    "wenige",
+                    "wenigen", "beide",   "beiden", "sämtliche", "sämtlichen",
+                    "zwei",    "drei",    "vier",   "fünf",      "zehn"},
+                   token)) {
+    return 1;
+  }
+  if (IsOneOfWords(
+          {"ein", "einen", "einem", "eines", "jeder", "jeden", "jedem", "jedes",
+           "das", "dem", "des", "dieses", "diesem", "keinem", "keines"},
+          token)) {
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Whether an English word stands where a count of more than one
+// counts it: right after the count ("2 pictures", "all pictures") or after
+// the count and an adjective ("2 new pictures").
+bool IsCountedPlural(const MergedDictState& state,
+                     const std::vector<std::string>& tokens,
+                     const std::vector<uint32_t>& numbers, size_t i) {
+  if (CountedAsMany(tokens, i, state.src_lang)) return true;
+  return i >= 2 && i - 1 < numbers.size() &&
+         CountedAsMany(tokens, i - 1, state.src_lang) &&
+         PartsOfSpeechOf(state, numbers[i - 1]).find('a') != std::string::npos;
+}
+
+// Times relative to now keep their direction, and nouns counted by a
+// number other than one are plural (timephrases.h): each token of a time
+// phrase takes the one reading the rules give it ("3 days ago": "vor 3",
+// "Tagen", nothing) under a spelling of its own, a counted noun its plural
+// senses. `written` are the tokens as the text writes them. A phrase
+// holding a word another rule has read already is left to that rule.
+void ReadTimesAndCounts(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  const size_t n =
+      std::min({tokens.size(), written.size(), numbers.size(), input->size()});
+  const std::vector<std::string> sentence(written.begin(), written.begin() + n);
+  const auto read_already = [&](size_t k) {
+    return numbers[k] != 0 && (*input)[k].second != tokens[k];
+  };
+  const auto participle_sense = [&](absl::string_view word) {
+    const std::vector<std::string> entry =
+        ParticipleSense(state, word, state.src_lang, /*dictionaries=*/true);
+    return entry.size() == 1 ? entry.front() : std::string();
+  };
+  for (const std::vector<TokenReading>& phrase :
+       ReadTimePhrases(sentence, state.src_lang, participle_sense)) {
+    if (std::any_of(phrase.begin(), phrase.end(),
+                    [&](const TokenReading& reading) {
+                      return read_already(reading.token);
+                    })) {
+      continue;
+    }
+    for (const TokenReading& reading : phrase) {
+      Respell(reading.token, {DecoderTargetAndCost{reading.text, 0.0f}}, input,
+              table, respelt);
+    }
+  }
+  // A count of two words is one count: "a few" is "ein paar", not "ein
+  // weniger", and back, "a few", not "a brace of".
+  for (size_t k = 0; k + 1 < n; ++k) {
+    if (CountAt(sentence, k, state.src_lang).tokens != 2 || read_already(k) ||
+        read_already(k + 1)) {
+      continue;
+    }
+    const bool capital = OpensWithCapital(sentence[k]);
+    const absl::string_view few = state.src_lang == "en" ? "ein paar" : "a few";
+    Respell(k, {DecoderTargetAndCost{capital ? WithFirstLetter(few, true) : std::string(few), 0.0f}},
+            input, table, respelt);
+    Respell(k + 1, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    ++k;
+  }
+  const auto is_noun = [&](size_t k) {
+    // German writes its nouns with a capital, and so any word that opens a
+    // sentence ("Mindestens").
+    if (state.src_lang != "de" || OpensSentence(sentence, k, true)) {
+      return HasNounSense(state, numbers[k]);
+    }
+    return numbers[k] != 0 &&
+           absl::ascii_isupper(static_cast<unsigned char>(sentence[k][0]));
+  };
+  // Whether the sentence is a label: read at its first counted noun only.
+  absl::optional<bool> label;
+  for (size_t k : CountedNouns(sentence, state.src_lang, is_noun, [&](size_t k) {
+         return IsAdjectiveBeforeNoun(state, sentence, numbers, k, is_noun);
+       })) {
+    if (read_already(k)) continue;
+    // "all" that counts a noun is "alle", not "ganz", and back.
+    for (size_t j = k; j > 0 && j + 3 > k; --j) {
+      const std::string all = absl::AsciiStrToLower(sentence[j - 1]);
+      if (all != "all" && all != "alle" && all != "allen" && all != "aller") continue;
+      if (!read_already(j - 1)) {
+        const absl::string_view other = state.src_lang == "en" ? "alle" : "all";
+        Respell(j - 1,
+                {DecoderTargetAndCost{OpensWithCapital(sentence[j - 1])
+                                          ? WithFirstLetter(other, true)
+                                          : std::string(other),
+                                      0.0f}},
+                input, table, respelt);
+      }
+      break;
+    }
+    const auto found = table->find(tokens[k]);
+    if (found == table->end()) continue;
+    std::set<DecoderTargetAndCost, CompareTandC> plural =
+        PluralReadings(state, found->second);
+    if (state.src_lang == "en" && state.trg_lang == "de") {
+      if (!label.has_value()) label = IsLabelText(absl::StrJoin(sentence, " "), state.src_lang);
+      std::set<DecoderTargetAndCost, CompareTandC> answered = WithGermanPluralAnswer(
+          state, sentence[k], *label, plural.empty() ? found->second : plural);
+      if (!answered.empty()) plural = std::move(answered);
+    }
+    if (plural.empty()) continue;
+    SetReadings(k, tokens, n, std::move(plural), input, table, respelt);
+  }
+}
+
+// German spells some nouns alike in both numbers ("Ordner", "Fenster"),
+// English does not: a noun whose candidates hold an English noun and its
+// plural takes the number its clause says, by a determiner before it (over
+// an adjective too: "mehrere leere Ordner") or else by the finite verb
+// right after it ("Die Filter sind aktiv", "Ordner können …", "Der Ordner
+// ist leer", "Die Fenster bleiben offen"). Its other candidates stay; a
+// plural whose candidates lack the plural takes it.
+void ReadGermanNumbers(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  if (state.src_lang != "de") return;
+  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  for (size_t i = 0; i < n; ++i) {
+    // German writes its nouns with a capital.
+    if (numbers[i] == 0 || (*input)[i].second != tokens[i] ||
+        !OpensWithCapital(tokens[i])) {
+      continue;
+    }
+    int number = 0;
+    bool determined = false;
+    for (size_t k = i; k > 0 && k + 2 >= i && number == 0; --k) {
+      const std::string& before = tokens[k - 1];
+      number = GermanNumberBefore(before);
+      determined = determined || IsGermanOpenDeterminer(before);
+      // "die" and an adjective in "-en" say the plural ("die leeren
+      // Filter"); in the singular "die" declines it in "-e".
+      if (number == 0 && k < i && IsOneOfWords({"die"}, before) &&
+          absl::EndsWith(tokens[k], "en")) {
+        number = 1;
+      }
+      // Only an adjective (in small letters) stands between.
+      if (number == 0 && (!HasLetter(before) || OpensWithCapital(before))) {
+        break;
+      }
+    }
+    // A verb after a noun may be another's ("Dateien der letzten Sitzung
+    // werden geöffnet"): it says the number of a noun spelt alike in both
+    // numbers only.
+    const bool by_determiner = number != 0;
+    if (number == 0 && i + 1 < n) number = GermanNumberAfter(tokens[i + 1]);
+    // Without a determiner, or at the end of the text, a verb after a noun
+    // is a label's infinitive ("Ordner löschen", "Den Reiter schieben").
+    if (number == 0 && determined && i + 2 < n) {
+      number =
+          GermanNumberOfVerb(state, tokens[i], tokens[i + 1], numbers[i + 1]);
+    }
+    if (number == 0) continue;
+    const auto found = table->find(tokens[i]);
+    if (found == table->end()) continue;
+    if (number > 0 && HasNounSense(state, numbers[i]) &&
+        (by_determiner || HasGermanAlikeEnding(tokens[i]))) {
+      // A plural noun's senses are English plurals, made where its
+      // candidates lack them ("mehrere Fehler": "errors").
+      std::set<DecoderTargetAndCost, CompareTandC> plural =
+          PluralReadings(state, found->second);
+      if (!plural.empty()) {
+        SetReadings(i, tokens, n, std::move(plural), input, table, respelt);
+      }
+      continue;
+    }
+    std::set<std::string> singulars, plurals;
+    for (const DecoderTargetAndCost& one : found->second) {
+      for (const DecoderTargetAndCost& other : found->second) {
+        if (IsEnglishPluralOf(other.target, one.target)) {
+          singulars.insert(one.target);
+          plurals.insert(other.target);
+        }
+      }
+    }
+    const std::set<std::string>& other_number =
+        number > 0 ? singulars : plurals;
+    KeepReadings(
+        i, tokens, n,
+        [&](const std::string& target) {
+          return other_number.count(target) == 0;
+        },
+        input, table, respelt);
+  }
+}
+
+}  // namespace readers
+}  // namespace translating::native_app::mergeddict

@@ -1,0 +1,63 @@
+// The shapes of words read from their spelling alone, with no dictionary:
+// code points and letters, a word in small letters, a first letter in the
+// other case, and the shapes of past participles. The word lookup, the
+// sentence readers, the labels and the negation frames all read them.
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_WORDSHAPES_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_WORDSHAPES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "absl/strings/string_view.h"
+
+namespace translating::native_app::mergeddict {
+
+// The code point at `at` and its length in bytes; a byte that opens no
+// well-formed sequence is itself, one byte long.
+uint32_t CodePointAt(absl::string_view text, size_t at, size_t* length);
+
+// Letters of the Latin scripts and of every script beyond them; marks,
+// quotes and other punctuation of Latin-1 and General Punctuation are none.
+bool IsLetter(uint32_t point);
+
+// Whether the word is letters only (IsLetter), not opening with "_".
+bool IsWordOfLetters(absl::string_view word);
+
+// Whether the word is letters only, in small letters at its start and end.
+bool IsLowerWord(absl::string_view word);
+
+// The text with its first letter in upper or lower case, as Unicode cases
+// it ("öffnen": "Öffnen"); the text as it is where it opens with no valid
+// character.
+std::string WithFirstLetter(absl::string_view text, bool upper);
+
+// Whether a German word in lower case carries the "ge" of a past
+// participle, at its start or after a separable prefix ("gespeichert",
+// "abgeschlossen"; an infinitive such as "verlassen" has none).
+bool HasParticipleGe(absl::string_view lower_word);
+
+// Whether a word in lower case has the shape of a past participle that
+// its infinitive does not share: English "-ed", "-en", "-wn" ("saved",
+// "written", "shown"; not "set" or "read"), German "-t", or "-en" with
+// the participle's "ge" ("gespeichert", "abgeschlossen"; not "verlassen").
+bool HasParticipleShape(absl::string_view lower_word,
+                        absl::string_view language);
+
+// Whether a word in lower case is a past participle by a rule that the
+// irregular ones and adjectives written alike do not follow: English
+// "-ed", German "-t" with the participle's "ge" before a stem (after any
+// first part) or "-iert" ("gerendert", "stummgeschaltet",
+// "deinstalliert"; not "golden", "wooden", "leicht").
+bool IsRegularParticiple(absl::string_view lower_word,
+                         absl::string_view language);
+
+// Whether a word of the target language reads as a past participle by a
+// rule its adjectives and infinitives do not follow: English "-ed", "-en",
+// "-wn"; German "-t" or "-en" with the participle's "ge", or "-iert"
+// ("gesperrt", "angehalten"; not "erhalt" or "empfangen").
+bool IsTargetParticiple(absl::string_view word, absl::string_view target);
+
+}  // namespace translating::native_app::mergeddict
+
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_WORDSHAPES_H_
