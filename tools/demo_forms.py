@@ -662,32 +662,31 @@ def _ding_verb_lines(ding_lines):
             yield de_parts, [split_alternatives(p) for p in en.split(' | ')]
 
 
-def ding_verb_forms(path):
-    """The finite_verb_forms of each of Ding's verb lines, in order."""
-    for de_parts, en_parts in _ding_verb_lines(read_ding(path)):
+def ding_verb_forms(ding_lines):
+    """The finite_verb_forms of each verb line of DING_LINES (as read_ding
+    gives them), in order."""
+    for de_parts, en_parts in _ding_verb_lines(ding_lines):
         yield finite_verb_forms(
             without_false_presents(de_parts, en_parts), en_parts)
 
 
-def ding_plural_nouns(path):
-    """{English plural: {German plurals}} of Ding's nouns of one word ("Ordner
-    {m} | Ordner {pl} :: folder | folders")."""
+def ding_plural_nouns(ding_lines):
+    """{English plural: {German plurals}} of the nouns of one word of
+    DING_LINES (as read_ding gives them): "Ordner {m} | Ordner {pl} ::
+    folder | folders"."""
     plurals = collections.defaultdict(set)
-    with open(path, encoding='utf-8') as ding:
-        for line in ding:
-            if line.startswith('#') or ' :: ' not in line:
-                continue
-            de, en = line.rstrip('\n').split(' :: ', 1)
-            de_parts, en_parts = de.split(' | '), en.split(' | ')
-            if len(de_parts) < 2 or len(en_parts) < 2 or \
-                    not set(LABEL.findall(de_parts[0])) & set(GENDERS):
-                continue
-            german = [clean(a) for a in split_alternatives(de_parts[1])
-                      if '{pl}' in a]
-            english = [clean(a) for a in split_alternatives(en_parts[1])]
-            for plural in english:
-                if plural.isalpha():
-                    plurals[plural].update(g for g in german if g.isalpha())
+    for line in ding_lines:
+        de, en = line.split(' :: ', 1)
+        de_parts, en_parts = de.split(' | '), en.split(' | ')
+        if len(de_parts) < 2 or len(en_parts) < 2 or \
+                not set(LABEL.findall(de_parts[0])) & set(GENDERS):
+            continue
+        german = [clean(a) for a in split_alternatives(de_parts[1])
+                  if '{pl}' in a]
+        english = [clean(a) for a in split_alternatives(en_parts[1])]
+        for plural in english:
+            if plural.isalpha():
+                plurals[plural].update(g for g in german if g.isalpha())
     return plurals
 
 

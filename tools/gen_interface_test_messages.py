@@ -108,17 +108,17 @@ def main():
         catalogues = list(gettext_catalogues.read_catalogues(
             catalogue_dir,
             gettext_catalogues.packages_of(package_list, 'build'), []))
-        participle_of = negation.ding_participles(ding_path)
+        ding_lines = demo_forms.read_ding(ding_path)
+        participle_of = negation.ding_participles(ding_lines)
         pairs = opposites.opposite_pairs(
             interface_labels.label_pairs(catalogues),
             interface_labels.GERMAN_CLOSED_WORDS, participle_of,
             learned['phrasal'], learned['units'])
-        with open(ding_path, encoding='utf-8') as ding:
-            pair_forms = opposites.word_forms(
-                pairs, opposites.ding_forms(ding), participle_of)
+        pair_forms = opposites.word_forms(
+            pairs, opposites.ding_forms(ding_lines), participle_of)
         finite_forms = passive_messages.FiniteForms(
-            demo_forms.ding_verb_forms(ding_path),
-            demo_forms.ding_plural_nouns(ding_path))
+            demo_forms.ding_verb_forms(ding_lines),
+            demo_forms.ding_plural_nouns(ding_lines))
         negated, status, polar, finite = test_messages(
             catalogues, pairs, *learned['passive'], finite_forms)
     except (gettext_catalogues.CatalogueError, OSError, ValueError,

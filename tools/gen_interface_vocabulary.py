@@ -276,18 +276,16 @@ def unmarked(text):
     return re.sub(r'[_&](?=\w)', '', text)
 
 
-def same_in_both(ding_path):
-    """The words, in small letters, that a line of Ding holds on both of its
-    sides ("Name {m} :: name"): the dictionaries translate them as
-    themselves, and a package keeps them without being told."""
+def same_in_both(ding_lines):
+    """The words, in small letters, that a line of DING_LINES (as
+    demo_forms.read_ding gives them) holds on both of its sides ("Name {m}
+    :: name"): the dictionaries translate them as themselves, and a package
+    keeps them without being told."""
     same = set()
-    with open(ding_path, encoding='utf-8', errors='replace') as ding:
-        for line in ding:
-            if line.startswith('#') or ' :: ' not in line:
-                continue
-            german, english = line.split(' :: ', 1)
-            same |= ({w.lower() for w in WORD_PART.findall(german)} &
-                     {w.lower() for w in WORD_PART.findall(english)})
+    for line in ding_lines:
+        german, english = line.split(' :: ', 1)
+        same |= ({w.lower() for w in WORD_PART.findall(german)} &
+                 {w.lower() for w in WORD_PART.findall(english)})
     return same
 
 
@@ -349,14 +347,14 @@ def name_lines(learned):
     return lines
 
 
-def label_lexicon(catalogues, ding_path):
+def label_lexicon(catalogues, ding_lines):
     """What the catalogues' label pairs teach (see interface_labels). The
     phrasal verbs are the dictionary's that the catalogues use (see
     phrasal_verbs.PhrasalVerbs.ending_clauses), with the German verbs they
     say for them first (polarity.as_catalogues_say)."""
     pairs = interface_labels.label_pairs(catalogues)
     ding = interface_labels.DingWords(
-        ding_path, {w.lower() for english, _, _ in pairs for w in english},
+        ding_lines, {w.lower() for english, _, _ in pairs for w in english},
         {w.lower() for _, german, _ in pairs for w in german})
     messages = [(entry.msgid, entry.msgstr) for _, entries in catalogues
                 for entry in entries if entry.msgstr and not entry.plural]
@@ -366,9 +364,10 @@ def label_lexicon(catalogues, ding_path):
     return interface_labels.Lexicon(pairs, ding)
 
 
-def negation_frames(catalogues, lexicon, ding_path, frames=None):
+def negation_frames(catalogues, lexicon, participle_of, frames=None):
     """The frames of the catalogues' negated messages (negation.Frames,
-    filled into FRAMES where given), with the verbs of the label lexicon:
+    filled into FRAMES where given), with the verbs of the label lexicon
+    and Ding's participles (PARTICIPLE_OF, negation.ding_participles):
     ({English key: answer}, {German key: answer})."""
     frames = negation.Frames() if frames is None else frames
     for _, entries in catalogues:
@@ -382,29 +381,30 @@ def negation_frames(catalogues, lexicon, ding_path, frames=None):
         if interface_labels.COMMAND in verb and word.isalpha() and \
                 word not in interface_labels.ENGLISH_CLOSED_WORDS:
             verbs[word] = verb[0]
-    return frames.entries(verbs, negation.ding_participles(ding_path))
+    return frames.entries(verbs, participle_of)
 
 
-def passive_senses(catalogues, frames, frame_entries, ding_path):
+def passive_senses(catalogues, frames, frame_entries, english_participle_of,
+                   ding_lines):
     """The participles' senses of passive status messages (passive.Senses):
-    ({English participle: answer}, {German participle: answer})."""
+    ({English participle: answer}, {German participle: answer}).
+    ENGLISH_PARTICIPLE_OF: passive.ding_english_participles."""
     senses = passive.Senses()
     for _, entries in catalogues:
         for entry in entries:
             if entry.msgstr and not entry.plural:
                 senses.add(entry.msgid, entry.msgstr)
-    return senses.entries(frames, frame_entries,
-                          passive.ding_english_participles(ding_path),
-                          passive.ding_participle_pairs(ding_path))
+    return senses.entries(frames, frame_entries, english_participle_of,
+                          passive.ding_participle_pairs(ding_lines))
 
 
-def running_text_senses(catalogues, lexicon, ding_path, verb_forms):
+def running_text_senses(catalogues, lexicon, ding_lines, verb_forms):
     """The catalogue senses running text takes (passive.running_text_senses):
     ({English word: answer}, {German word: answer}). VERB_FORMS:
     demo_forms.ding_verb_forms."""
     entries = [entry for _, catalogue in catalogues for entry in catalogue
                if entry.msgstr and not entry.plural]
-    english_everyday, german_everyday = passive.ding_word_counts(ding_path)
+    english_everyday, german_everyday = passive.ding_word_counts(ding_lines)
     english_counts = passive.word_counts(e.msgid for e in entries)
     classes = passive.WordClasses(
         command_verbs={word for word, kinds in lexicon.english_entries().items()
@@ -440,12 +440,18 @@ def main():
         versions = []
         catalogues = list(gettext_catalogues.read_catalogues(
             catalogue_dir, packages, versions))
-        lexicon = label_lexicon(catalogues, ding_path)
+        # Ding is read, and each of its readers run, once: every pass over
+        # its 25 MB costs time.
+        ding_lines = demo_forms.read_ding(ding_path)
+        german_participles = negation.ding_participles(ding_lines)
+        english_participles = passive.ding_english_participles(ding_lines)
+        lexicon = label_lexicon(catalogues, ding_lines)
         frames = negation.Frames()
-        lexicon.negation_frames = negation_frames(catalogues, lexicon,
-                                                  ding_path, frames)
+        lexicon.negation_frames = negation_frames(
+            catalogues, lexicon, german_participles, frames)
         lexicon.passive_senses = passive_senses(
-            catalogues, frames, lexicon.negation_frames, ding_path)
+            catalogues, frames, lexicon.negation_frames, english_participles,
+            ding_lines)
         refused = collections.Counter()
         single_words = dict(phrasal_verb_answers(lexicon.ding.phrasal))
         single_words.update(lexicon.single_word_answers())
@@ -453,19 +459,18 @@ def main():
                            lexicon.unit_senses)
         # After the whole-input answers: reading the German entries first
         # would change what the vocabulary reads.
-        verb_forms = list(demo_forms.ding_verb_forms(ding_path))
+        verb_forms = list(demo_forms.ding_verb_forms(ding_lines))
         lexicon.running_text_senses = running_text_senses(
-            catalogues, lexicon, ding_path, verb_forms)
+            catalogues, lexicon, ding_lines, verb_forms)
         lexicon.unit_participles = polarity.unit_participles(
             lexicon.ding.phrasal,
             {word: kinds[interface_labels.VERB][0]
              for word, kinds in lexicon.german_entries().items()
              if kinds.get(interface_labels.VERB)},
-            negation.ding_participles(ding_path),
-            passive.ding_english_participles(ding_path))
+            german_participles, english_participles)
         lines += participle_answer_lines(lines, lexicon.unit_participles)
         lines += interface_labels.word_list_lines(lexicon)
-        names = kept_and_translated(catalogues, same_in_both(ding_path))
+        names = kept_and_translated(catalogues, same_in_both(ding_lines))
         lines += name_lines(names)
     except (gettext_catalogues.CatalogueError, OSError) as error:
         sys.exit('gen_interface_vocabulary: %s' % error)

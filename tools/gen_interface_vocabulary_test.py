@@ -14,6 +14,7 @@ import unittest
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 TESTDATA = os.path.join(TOOLS, 'testdata')
 sys.path.insert(0, TOOLS)
+import demo_forms  # noqa: E402
 import gettext_catalogues  # noqa: E402
 import gen_interface_vocabulary  # noqa: E402
 
@@ -282,13 +283,14 @@ class NamesTest(unittest.TestCase):
         self.assertEqual(learned['en'][0], ['Flimview'])
 
     def test_same_in_both_reads_words_of_both_sides_of_a_line(self):
+        # The comment's word on both sides is no word of the dictionary's.
         with tempfile.TemporaryDirectory() as root:
             path = os.path.join(root, 'ding.txt')
             with open(path, 'w', encoding='utf-8') as f:
-                f.write('# Version :: test\nHotel {n} :: hotel\n'
+                f.write('# Name :: name\nHotel {n} :: hotel\n'
                         'Hund {m} | Hunde {pl} :: dog | dogs\n')
-            self.assertEqual(gen_interface_vocabulary.same_in_both(path),
-                             {'hotel'})
+            self.assertEqual(gen_interface_vocabulary.same_in_both(
+                demo_forms.read_ding(path)), {'hotel'})
 
 
 class VocabularyTest(unittest.TestCase):

@@ -11,6 +11,7 @@ import unittest
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, TOOLS)
+import demo_forms  # noqa: E402
 import interface_labels  # noqa: E402
 
 # Ding's form: "German :: English", parts at " | ", alternatives at "; ".
@@ -84,7 +85,8 @@ def lexicon_of(pairs, ding=DING):
             f.write(ding)
         split = [(e.split(), g.split(), package) for e, g, package in pairs]
         ding = interface_labels.DingWords(
-            path, {w.lower() for e, _, _ in split for w in e},
+            demo_forms.read_ding(path),
+            {w.lower() for e, _, _ in split for w in e},
             {w.lower() for _, g, _ in split for w in g})
         return interface_labels.Lexicon(split, ding)
 

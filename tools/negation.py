@@ -104,26 +104,24 @@ _DING_VERB = re.compile(r'^([^|{]+?) \{v[tir]\}[^|]*\| ([^|]+?) \| ([^|]+?)'
 _OBJECT_WORD = re.compile(r'^(?:etw|jdn|jdm|jds|sich)\.?$')
 
 
-def ding_participles(path):
-    """{German infinitive: past participle} of Ding's verbs of one word."""
+def ding_participles(ding_lines):
+    """{German infinitive: past participle} of the verbs of one word of
+    DING_LINES (as demo_forms.read_ding gives them)."""
     participles = {}
-    with open(path, encoding='utf-8') as ding:
-        for line in ding:
-            if line.startswith('#') or ' :: ' not in line:
+    for line in ding_lines:
+        match = _DING_VERB.match(line.split(' :: ', 1)[0])
+        if not match:
+            continue
+        parts = [[' '.join(w for w in a.split() if not _OBJECT_WORD.match(w))
+                  for a in group.split('; ')] for group in match.groups()]
+        infinitives, present, past = parts
+        if not (len(infinitives) == len(present) == len(past)):
+            continue
+        for infinitive, doing, done in zip(infinitives, present, past):
+            if (' ' in infinitive or ' ' in done or
+                    doing != infinitive + 'd' or not done.isalpha()):
                 continue
-            match = _DING_VERB.match(line.split(' :: ', 1)[0])
-            if not match:
-                continue
-            parts = [[' '.join(w for w in a.split() if not _OBJECT_WORD.match(w))
-                      for a in group.split('; ')] for group in match.groups()]
-            infinitives, present, past = parts
-            if not (len(infinitives) == len(present) == len(past)):
-                continue
-            for infinitive, doing, done in zip(infinitives, present, past):
-                if (' ' in infinitive or ' ' in done or
-                        doing != infinitive + 'd' or not done.isalpha()):
-                    continue
-                participles.setdefault(infinitive, done)
+            participles.setdefault(infinitive, done)
     return participles
 
 

@@ -10,6 +10,7 @@ import unittest
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, TOOLS)
+import demo_forms  # noqa: E402
 import negation  # noqa: E402
 
 ENGINE_SOURCE = os.path.join(TOOLS, '..', 'translating', 'native_app',
@@ -110,7 +111,8 @@ class FramesTest(unittest.TestCase):
             path = os.path.join(root, 'ding.txt')
             with open(path, 'w', encoding='utf-8') as f:
                 f.write(ding + '\n')
-            self.assertEqual(negation.ding_participles(path), {
+            self.assertEqual(negation.ding_participles(
+                demo_forms.read_ding(path)), {
                 'streichen': 'gestrichen', 'anmalen': 'angemalt',
                 'säen': 'gesät'})
 

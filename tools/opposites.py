@@ -294,14 +294,13 @@ def _ding_word(alternative, english):
 
 
 def ding_forms(lines):
-    """{language: {word: {form}}} of Ding's LINES: the forms of FORMS that
-    their labels and a verb line's groups give each word."""
+    """{language: {word: {form}}} of Ding's LINES (as demo_forms.read_ding
+    gives them): the forms of FORMS that their labels and a verb line's
+    groups give each word."""
     forms = {'en': collections.defaultdict(set),
              'de': collections.defaultdict(set)}
     for line in lines:
-        if line.startswith('#') or ' :: ' not in line:
-            continue
-        german, english = line.rstrip('\n').split(' :: ', 1)
+        german, english = line.split(' :: ', 1)
         groups = {'de': german.split(' | '), 'en': english.split(' | ')}
         labels = set(demo_forms.LABEL.findall(groups['de'][0]))
         if any(label.startswith('v') for label in labels):

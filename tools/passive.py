@@ -207,31 +207,29 @@ def participles_in(text, language):
 _ENGLISH_OBJECT = re.compile(r'^(?:sth|so|sb|oneself)\.?$')
 
 
-def ding_english_participles(path):
-    """{English verb: past participle} of Ding's verbs of one word."""
+def ding_english_participles(ding_lines):
+    """{English verb: past participle} of the verbs of one word of
+    DING_LINES (as demo_forms.read_ding gives them)."""
     participles = {}
-    with open(path, encoding='utf-8') as ding:
-        for line in ding:
-            if line.startswith('#') or ' :: ' not in line:
+    for line in ding_lines:
+        german, english = line.split(' :: ', 1)
+        if not re.search(r'\{v[tir]\}', german.split(' | ', 1)[0]):
+            continue
+        groups = english.split(' | ')
+        if len(groups) < 3:
+            continue
+        verbs = groups[0].split('; ')
+        done = groups[2].split('; ')
+        if len(verbs) != len(done):
+            continue
+        for verb, participle in zip(verbs, done):
+            words = [w for w in verb.split() if not _ENGLISH_OBJECT.match(w)]
+            if len(words) != 2 or words[0] != 'to':
                 continue
-            german, english = line.rstrip('\n').split(' :: ', 1)
-            if not re.search(r'\{v[tir]\}', german.split(' | ', 1)[0]):
-                continue
-            groups = english.split(' | ')
-            if len(groups) < 3:
-                continue
-            verbs = groups[0].split('; ')
-            done = groups[2].split('; ')
-            if len(verbs) != len(done):
-                continue
-            for verb, participle in zip(verbs, done):
-                words = [w for w in verb.split() if not _ENGLISH_OBJECT.match(w)]
-                if len(words) != 2 or words[0] != 'to':
-                    continue
-                participle = ' '.join(w for w in participle.split()
-                                      if not _ENGLISH_OBJECT.match(w))
-                if words[1].isalpha() and participle.isalpha():
-                    participles.setdefault(words[1], participle)
+            participle = ' '.join(w for w in participle.split()
+                                  if not _ENGLISH_OBJECT.match(w))
+            if words[1].isalpha() and participle.isalpha():
+                participles.setdefault(words[1], participle)
     return participles
 
 
@@ -265,10 +263,11 @@ def _ding_participle_lines(ding_lines):
         yield {(en, de) for en in done_en for de in done_de}
 
 
-def ding_participle_pairs(path):
-    """{(English participle, German participle)} of Ding's verbs."""
+def ding_participle_pairs(ding_lines):
+    """{(English participle, German participle)} of the verbs of DING_LINES
+    (as demo_forms.read_ding gives them)."""
     pairs = set()
-    for line_pairs in _ding_participle_lines(demo_forms.read_ding(path)):
+    for line_pairs in _ding_participle_lines(ding_lines):
         pairs.update(line_pairs)
     return pairs
 
@@ -433,16 +432,14 @@ def word_counts(texts):
     return counts
 
 
-def ding_word_counts(path):
-    """({English word: count}, {German word: count}) of Ding's two sides."""
+def ding_word_counts(ding_lines):
+    """({English word: count}, {German word: count}) of the two sides of
+    DING_LINES (as demo_forms.read_ding gives them)."""
     english, german = collections.Counter(), collections.Counter()
-    with open(path, encoding='utf-8') as ding:
-        for line in ding:
-            if line.startswith('#') or ' :: ' not in line:
-                continue
-            de, en = line.split(' :: ', 1)
-            german.update(w.lower() for w in _LETTERS.findall(de))
-            english.update(w.lower() for w in _LETTERS.findall(en))
+    for line in ding_lines:
+        de, en = line.split(' :: ', 1)
+        german.update(w.lower() for w in _LETTERS.findall(de))
+        english.update(w.lower() for w in _LETTERS.findall(en))
     return english, german
 
 

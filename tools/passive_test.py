@@ -34,12 +34,12 @@ _DING = '\n'.join([
 
 
 def _read_ding(read):
-    """What READ (a reader of Ding's file) makes of _DING."""
+    """What READ (a reader of Ding's lines) makes of _DING."""
     with tempfile.TemporaryDirectory() as root:
         path = os.path.join(root, 'ding.txt')
         with open(path, 'w', encoding='utf-8') as f:
             f.write(_DING + '\n')
-        return read(path)
+        return read(demo_forms.read_ding(path))
 
 
 class ShapeTest(unittest.TestCase):
@@ -172,8 +172,7 @@ class SensesTest(unittest.TestCase):
             ('sown', 'gesät')})
 
     def test_dictionary_participles_follow_the_word_list(self):
-        counts = _read_ding(lambda path: passive.ding_participle_counts(
-            demo_forms.read_ding(path)))
+        counts = _read_ding(passive.ding_participle_counts)
         self.assertEqual(counts[('painted', 'gestrichen')], 1)
         self.assertEqual(counts[('painted', 'getüncht')], 1)
         # "painted": the word list's first sense that Ding pairs with it
@@ -347,16 +346,18 @@ class FiniteVerbTest(unittest.TestCase):
             path = os.path.join(directory, 'ding')
             with open(path, 'w', encoding='utf-8') as ding:
                 ding.write('\n'.join(self.DING) + '\n')
+            ding_lines = demo_forms.read_ding(path)
             return passive_messages.FiniteForms(
-                list(demo_forms.ding_verb_forms(path)),
-                demo_forms.ding_plural_nouns(path))
+                list(demo_forms.ding_verb_forms(ding_lines)),
+                demo_forms.ding_plural_nouns(ding_lines))
 
     def test_verb_forms_of_ding_lines(self):
         with tempfile.TemporaryDirectory() as directory:
             path = os.path.join(directory, 'ding')
             with open(path, 'w', encoding='utf-8') as ding:
                 ding.write('\n'.join(self.DING) + '\n')
-            self.assertEqual(list(demo_forms.ding_verb_forms(path)), [
+            ding_lines = demo_forms.read_ding(path)
+            self.assertEqual(list(demo_forms.ding_verb_forms(ding_lines)), [
                 ([{'participle': 'bemalt', 'present': 'bemalt',
                    'past': 'bemalte'}],
                  [{'participle': 'painted', 'present': 'paints',
@@ -366,7 +367,7 @@ class FiniteVerbTest(unittest.TestCase):
                    'past': 'gab zurück'}],
                  [{'participle': 'returned', 'present': 'returns',
                    'past': 'returned'}])])
-            self.assertEqual(demo_forms.ding_plural_nouns(path),
+            self.assertEqual(demo_forms.ding_plural_nouns(ding_lines),
                              {'returns': {'Rückgaben'}})
 
     def test_a_misspelt_present_is_no_form(self):
@@ -385,9 +386,10 @@ class FiniteVerbTest(unittest.TestCase):
             path = os.path.join(directory, 'ding')
             with open(path, 'w', encoding='utf-8') as ding:
                 ding.write('\n'.join(lines) + '\n')
-            german = [[forms.get('present') for forms in de]
-                      for de, _ in demo_forms.ding_verb_forms(path)]
-            ding = demo_forms.Ding(demo_forms.read_ding(path))
+            ding_lines = demo_forms.read_ding(path)
+        german = [[forms.get('present') for forms in de]
+                  for de, _ in demo_forms.ding_verb_forms(ding_lines)]
+        ding = demo_forms.Ding(ding_lines)
         # The misspelt form belongs to nobody, and its neighbour stays with
         # its own infinitive.
         self.assertEqual(german, [[None, 'füllt auf'], [None, None]])

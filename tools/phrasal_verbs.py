@@ -83,12 +83,11 @@ def are_opposite_verbs(on_side, off_side):
 
 def _counts(lines):
     """{(unit, German verb): [Ding lines pairing them, of which the line
-    names the German verb first]} of Ding's LINES."""
+    names the German verb first]} of Ding's LINES (as demo_forms.read_ding
+    gives them)."""
     counts = collections.defaultdict(lambda: [0, 0])
     for line in lines:
-        if line.startswith('#') or ' :: ' not in line:
-            continue
-        german, english = line.rstrip('\n').split(' :: ', 1)
+        german, english = line.split(' :: ', 1)
         german, english = german.split(' | ')[0], english.split(' | ')[0]
         if not _VERB_LABEL.search(german):
             continue
@@ -257,11 +256,6 @@ class PhrasalVerbs:
 
 
 def of_lines(lines):
-    """The phrasal verbs of Ding's LINES ("German :: English")."""
+    """The phrasal verbs of Ding's LINES ("German :: English", as
+    demo_forms.read_ding gives them)."""
     return PhrasalVerbs(*_ranked(_counts(lines)))
-
-
-def read(ding_path):
-    """The phrasal verbs of Ding's file at DING_PATH."""
-    with open(ding_path, encoding='utf-8') as ding:
-        return of_lines(ding)

@@ -6,10 +6,12 @@ and labels of the test's own."""
 import os
 import re
 import sys
+import tempfile
 import unittest
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, TOOLS)
+import demo_forms  # noqa: E402
 import opposites  # noqa: E402
 import phrasal_verbs  # noqa: E402
 import polarity  # noqa: E402
@@ -37,7 +39,11 @@ Scheune {f} :: barn
 
 
 def phrasal_of(text=DING):
-    return phrasal_verbs.of_lines(text.splitlines())
+    with tempfile.TemporaryDirectory() as root:
+        path = os.path.join(root, 'ding.txt')
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(text)
+        return phrasal_verbs.of_lines(demo_forms.read_ding(path))
 
 
 class Entry:
