@@ -603,8 +603,13 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
     const std::function<TranslateResponse(const TranslateRequest&)>&
         translate) {
   const absl::string_view text = request.text();
+  // A mark is an "&" or "_": a text of neither has its spans read no
+  // further.
   const absl::optional<AcceleratorMark> mark =
-      FindAcceleratorMark(text, FindProtectedSpans(text, options), options);
+      text.find_first_of("&_") == absl::string_view::npos
+          ? absl::nullopt
+          : FindAcceleratorMark(text, FindProtectedSpans(text, options),
+                                options);
   if (!mark.has_value() || mark->position + 1 >= text.size()) {
     return TranslateUnmarkedStatus(request, state, source_language, options,
                                    translate);
@@ -883,6 +888,10 @@ TranslateResponse DictionaryManager::TranslateEntered(
   options.kept_names = CallerNamesIn(request.text(), options.kept_names);
   if (loaded_) AddPackageNames(slots_[0]->state(), request.text(), &options);
   const KeptStandIns hidden = KeptStandIns::Of(request.text(), options);
+  // A request with nothing to hide and no names goes in as it came, uncopied.
+  if (hidden.empty() && request.kept_names().empty()) {
+    return TranslateBoth(request, create_decoders, keep_user_transliteration);
+  }
   // The names are behind their stand-ins now, or words of this text: no
   // path within reads them again.
   TranslateRequest inner = request;

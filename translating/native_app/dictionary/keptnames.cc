@@ -202,6 +202,12 @@ std::vector<std::string> CallerNamesIn(absl::string_view text,
 std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::string_view text) {
   std::vector<std::string> names;
   if (state.src_encoding == nullptr) return names;
+  // Each kind of name holds an ASCII capital or a hyphen: a text of
+  // neither, as most are, is read no further.
+  if (std::none_of(text.begin(), text.end(),
+                   [](char c) { return absl::ascii_isupper(c) || c == '-'; })) {
+    return names;
+  }
   std::vector<TextWord> words;
   for (absl::string_view word : absl::StrSplit(text, absl::ByAnyChar(" \t\n\r"), absl::SkipEmpty())) {
     const auto [begin, end] = WordCore(word);
@@ -238,10 +244,10 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
       // Nor is one whose word in small letters the dictionaries know in
       // no noun's sense ("Again").
       const bool opens_sentence = i == 0 || words[i - 1].ends_sentence;
-      const uint32_t lower = ExactWord(state, absl::AsciiStrToLower(core));
-      name = (!opens_sentence || words.size() == 1) &&
-             HasNameEntry(state, kKeptWordMarker, core) &&
-             (lower == 0 || !IsKey(state, {lower}) || HasNounSense(state, lower));
+      if ((!opens_sentence || words.size() == 1) && HasNameEntry(state, kKeptWordMarker, core)) {
+        const uint32_t lower = ExactWord(state, absl::AsciiStrToLower(core));
+        name = lower == 0 || !IsKey(state, {lower}) || HasNounSense(state, lower);
+      }
     }
     if (name) names.emplace_back(core);
   }

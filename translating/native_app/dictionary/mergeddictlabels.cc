@@ -2361,6 +2361,16 @@ absl::optional<StateLabel> ParseStateLabel(const LabelEntries& package_entries,
   const size_t last = text.find_last_of(" :");
   const absl::string_view word =
       last == absl::string_view::npos ? text : text.substr(last + 1);
+  // Most texts end in no state, as their first alternative tells before
+  // any list is made; a word of ASCII takes ASCII's small letters, which
+  // are ICU's, without ICU.
+  const absl::string_view first = word.substr(0, word.find('/'));
+  const bool ascii = std::none_of(first.begin(), first.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x80;
+  });
+  const std::string lower_first =
+      ascii ? absl::AsciiStrToLower(first) : internal::Lower(first);
+  if (internal::StateWordOf(german, lower_first) == nullptr) return absl::nullopt;
   // Both states written together ("an/aus", "ON/OFF") are each a state.
   const std::vector<absl::string_view> alternatives = absl::StrSplit(word, '/');
   std::vector<const internal::StateWord*> found;

@@ -1204,9 +1204,11 @@ SourceWords ReadSourceWords(const MergedDictState& state,
   const size_t n =
       std::min({tokens.size(), words.numbers.size(), words.names.size()});
   for (size_t i = 1; i < n; ++i) {
-    if ((words.numbers[i] != 0 && HasOwnEntry(state, words.numbers[i]) &&
-         HasNounSense(state, words.numbers[i])) ||
-        words.names[i] || !readers::IsCountedPlural(state, tokens, words.numbers, i)) {
+    // The count is read before the senses: most words are counted by none,
+    // and their senses are never looked up.
+    if (words.names[i] || !readers::IsCountedPlural(state, tokens, words.numbers, i) ||
+        (words.numbers[i] != 0 && HasOwnEntry(state, words.numbers[i]) &&
+         HasNounSense(state, words.numbers[i]))) {
       continue;
     }
     for (const std::string& singular :

@@ -58,6 +58,20 @@ bool IsEnglishLanguage(absl::string_view language) {
   return language == "en" || absl::StartsWith(language, "en-") || absl::StartsWith(language, "en_");
 }
 
+// Whether two words are the same in any case of their ASCII letters, as
+// compared in AsciiStrToLower's small letters: inline and without a copy,
+// for the tables that every token of a sentence is compared with.
+bool SameWord(absl::string_view a, absl::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k) {
+    if (absl::ascii_tolower(static_cast<unsigned char>(a[k])) !=
+        absl::ascii_tolower(static_cast<unsigned char>(b[k]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool HasLetter(absl::string_view token) {
   for (int32_t at = 0; at < static_cast<int32_t>(token.size());) {
     UChar32 c;
@@ -78,17 +92,14 @@ absl::optional<FoundUnit> FindTimeUnit(absl::string_view word, absl::string_view
   for (absl::string_view symbol : kTimeSymbols) {
     if (word == symbol) return FoundUnit{nullptr, symbol, true};
   }
-  const std::string lower = absl::AsciiStrToLower(word);
   const bool english = IsEnglishLanguage(language);
   const bool german = IsGermanLanguage(language);
   for (const TimeUnitForms& unit : kTimeUnits) {
-    if (english && lower == unit.english) return FoundUnit{&unit, "", false};
-    if (english && lower == unit.english_plural) return FoundUnit{&unit, "", true};
-    if (german && lower == absl::AsciiStrToLower(unit.german)) {
-      return FoundUnit{&unit, "", false};
-    }
-    if (german && (lower == absl::AsciiStrToLower(unit.german_plural) ||
-                   lower == absl::AsciiStrToLower(unit.german_dative_plural))) {
+    if (english && SameWord(word, unit.english)) return FoundUnit{&unit, "", false};
+    if (english && SameWord(word, unit.english_plural)) return FoundUnit{&unit, "", true};
+    if (german && SameWord(word, unit.german)) return FoundUnit{&unit, "", false};
+    if (german && (SameWord(word, unit.german_plural) ||
+                   SameWord(word, unit.german_dative_plural))) {
       return FoundUnit{&unit, "", true};
     }
   }
@@ -112,11 +123,11 @@ bool IsPlainNumber(absl::string_view token) {
   return marks <= 1;
 }
 
-// The index of a number word in the tables above, or -1.
-int NumberWordIndex(absl::string_view lower, absl::string_view language) {
+// The index of a number word in the tables above, in any letter case, or -1.
+int NumberWordIndex(absl::string_view word, absl::string_view language) {
   const bool german = IsGermanLanguage(language);
   for (size_t k = 0; k < std::size(kEnglishNumbers); ++k) {
-    if (lower == (german ? kGermanNumbers[k] : kEnglishNumbers[k])) {
+    if (SameWord(word, german ? kGermanNumbers[k] : kEnglishNumbers[k])) {
       return static_cast<int>(k);
     }
   }
@@ -619,17 +630,16 @@ bool IsTimeUnitWord(absl::string_view word, absl::string_view language) {
 
 Count CountOf(absl::string_view token, absl::string_view language) {
   if (IsPlainNumber(token)) return token == "1" ? Count::kOne : Count::kMany;
-  const std::string lower = absl::AsciiStrToLower(token);
   if (IsGermanLanguage(language)) {
     for (absl::string_view one : {"ein", "eine", "einen", "einem", "einer", "eines"}) {
-      if (lower == one) return Count::kOne;
+      if (SameWord(token, one)) return Count::kOne;
     }
   } else if (IsEnglishLanguage(language)) {
-    if (lower == "a" || lower == "an" || lower == "one") return Count::kOne;
+    if (SameWord(token, "a") || SameWord(token, "an") || SameWord(token, "one")) return Count::kOne;
   } else {
     return Count::kNone;
   }
-  return NumberWordIndex(lower, language) >= 0 ? Count::kMany : Count::kNone;
+  return NumberWordIndex(token, language) >= 0 ? Count::kMany : Count::kNone;
 }
 
 std::vector<std::vector<TokenReading>> ReadTimePhrases(
@@ -641,12 +651,11 @@ std::vector<std::vector<TokenReading>> ReadTimePhrases(
 CountSpan CountAt(const std::vector<std::string>& tokens, size_t i, absl::string_view language) {
   if (i >= tokens.size()) return {};
   if (i + 1 < tokens.size()) {
-    const std::string first = absl::AsciiStrToLower(tokens[i]);
-    const std::string second = absl::AsciiStrToLower(tokens[i + 1]);
     // "ein Paar" with a capital is a pair.
-    const bool german_few =
-        first == "ein" && (tokens[i + 1] == "paar" || tokens[i + 1] == "PAAR");
-    if ((IsEnglishLanguage(language) && first == "a" && second == "few") ||
+    const bool german_few = SameWord(tokens[i], "ein") &&
+                            (tokens[i + 1] == "paar" || tokens[i + 1] == "PAAR");
+    if ((IsEnglishLanguage(language) && SameWord(tokens[i], "a") &&
+         SameWord(tokens[i + 1], "few")) ||
         (IsGermanLanguage(language) && german_few)) {
       return {Count::kMany, 2};
     }
@@ -690,22 +699,38 @@ bool MayBeAdjectiveAfterCount(absl::string_view word, absl::string_view language
 
 bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language) {
   if (!IsEnglishLanguage(language) && !IsGermanLanguage(language)) return false;
-  std::vector<std::string> tokens;
-  for (size_t at = 0, end = 0; at < text.size(); at = end) {
-    const absl::string_view word = WordAfter(text, at, &end);
-    if (end == at) {
-      ++end;  // a tab
-      continue;
+  const auto for_each_word = [text](const auto& take) {
+    for (size_t at = 0, end = 0; at < text.size(); at = end) {
+      const absl::string_view word = WordAfter(text, at, &end);
+      if (end == at) {
+        ++end;  // a tab
+        continue;
+      }
+      if (!word.empty()) take(word);
     }
-    if (!word.empty()) tokens.emplace_back(word);
-  }
+  };
+  // A count in words and a time phrase both open with a count, and a time
+  // phrase holds a unit of time: a text of no count, as most are, is read
+  // no further, and one of no unit for no time phrase.
+  bool holds_count = false;
+  for_each_word([&](absl::string_view word) {
+    holds_count = holds_count || CountOf(word, language) != Count::kNone;
+  });
+  if (!holds_count) return false;
+  std::vector<std::string> tokens;
+  bool holds_unit = false;
+  for_each_word([&](absl::string_view word) {
+    tokens.emplace_back(word);
+    holds_unit = holds_unit || FindTimeUnit(word, language).has_value();
+  });
   for (size_t i = 0; i < tokens.size(); ++i) {
     const CountSpan count = CountAt(tokens, i, language);
     if (count.count == Count::kMany && !IsPlainNumber(tokens[i]) && i + count.tokens < tokens.size()) {
       return true;
     }
   }
-  return !ReadTimePhrases(tokens, language, [](absl::string_view) { return std::string(); })
+  return holds_unit &&
+         !ReadTimePhrases(tokens, language, [](absl::string_view) { return std::string(); })
               .empty();
 }
 
@@ -717,10 +742,11 @@ CountSpan NounCountAt(const std::vector<std::string>& tokens, size_t i,
                       absl::string_view language) {
   const CountSpan count = CountAt(tokens, i, language);
   if (count.count != Count::kNone || i >= tokens.size()) return count;
-  const std::string lower = absl::AsciiStrToLower(tokens[i]);
+  const absl::string_view word = tokens[i];
   const bool all = IsGermanLanguage(language)
-                       ? lower == "alle" || lower == "allen" || lower == "aller"
-                       : IsEnglishLanguage(language) && lower == "all";
+                       ? SameWord(word, "alle") || SameWord(word, "allen") ||
+                             SameWord(word, "aller")
+                       : IsEnglishLanguage(language) && SameWord(word, "all");
   return all ? CountSpan{Count::kMany, 1} : CountSpan{};
 }
 

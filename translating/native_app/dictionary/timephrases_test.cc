@@ -181,10 +181,13 @@ TEST(TimePhrasesTest, TextsHoldingTimesOrCountWords) {
            {"zwei Benutzer ausgew\u00e4hlt", "de"},
            {"Twelve files,", "en"},
            {"a few files", "en"},
-           {"Ein paar Dateien", "de"}}) {
+           {"Ein paar Dateien", "de"},
+           {"Saved 3 HOURS AGO", "en"},
+           {"seit 2 TAGEN", "de"}}) {
     EXPECT_TRUE(HoldsTimeOrCountWord(text, language)) << text;
   }
   for (const auto& [text, language] : std::vector<std::pair<const char*, const char*>>{
+           {"Minutes and seconds", "en"},
            {"Open a folder", "en"},
            {"one file", "en"},
            {"ein Paar Schuhe", "de"},
