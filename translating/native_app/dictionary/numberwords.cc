@@ -1,0 +1,658 @@
+#include "translating/native_app/dictionary/numberwords.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "absl/container/flat_hash_map.h"
+#include "absl/container/flat_hash_set.h"
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_join.h"
+#include "absl/strings/str_split.h"
+#include "absl/strings/string_view.h"
+#include "absl/types/optional.h"
+#include "unicode/locid.h"
+#include "unicode/rbnf.h"
+#include "unicode/uchar.h"
+#include "unicode/unistr.h"
+#include "unicode/utf8.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+constexpr int kEndings = 6;
+constexpr uint64_t kWrittenLimit = 1000000000000000ull;  // 10^15
+
+// One word (German: one part of a compound) of the table.
+struct NumberPiece {
+  uint64_t value = 0;  // 0–999, a scale's value or a fraction's denominator
+  NumberKind kind = NumberKind::kCardinal;
+  GermanEnding ending = GermanEnding::kBare;
+  bool scale = false;    // "thousand", "tausend", "Millionen"
+  bool joined = false;   // a scale written inside a compound ("tausend")
+  bool article = false;  // "ein", "eine", ... read as a number only with more
+  bool plural = false;   // a fraction's plural
+};
+
+// A scale word as the writer spells it.
+struct ScaleWord {
+  uint64_t value;
+  std::string one;      // after one: "thousand", "Million"
+  std::string many;     // after more: "thousand", "Millionen"
+  std::string ordinal;  // "thousandth", "tausendst" (German without ending)
+  bool joined;          // written inside the compound ("zweitausend")
+};
+
+struct LanguageTable {
+  // Small letters; English keys are words joined by one blank.
+  absl::flat_hash_map<std::string, NumberPiece> pieces;
+  // English: each word of a key, and the word of a hundred.
+  absl::flat_hash_set<std::string> key_words;
+  std::string hundred;
+  size_t longest_key = 0;   // bytes
+  size_t most_words = 1;    // words of the longest English key
+  std::array<bool, 256> opening_byte{};
+  // The writer's spellings by ending (English: kBare only).
+  std::array<std::vector<std::string>, kEndings> cardinal;
+  std::array<std::vector<std::string>, kEndings> ordinal;
+  std::vector<ScaleWord> scales;  // largest first
+};
+
+struct Tables {
+  LanguageTable english;
+  LanguageTable german;
+};
+
+std::string Utf8Lower(absl::string_view text) {
+  std::string lower;
+  lower.reserve(text.size());
+  for (int32_t at = 0; at < static_cast<int32_t>(text.size());) {
+    const int32_t start = at;
+    UChar32 c;
+    U8_NEXT(text.data(), at, static_cast<int32_t>(text.size()), c);
+    if (c < 0) {
+      lower.append(text.data() + start, at - start);
+      continue;
+    }
+    if (c < 0x80) {
+      lower.push_back(absl::ascii_tolower(static_cast<unsigned char>(c)));
+      continue;
+    }
+    const UChar32 small = u_tolower(c);
+    char buffer[4];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(buffer, length, small);
+    lower.append(buffer, length);
+  }
+  return lower;
+}
+
+// ICU's spelling of `value` by the named rule set, soft hyphens removed.
+std::string Spell(const icu::RuleBasedNumberFormat& format, const icu::UnicodeString& rule_set,
+                  int64_t value) {
+  icu::UnicodeString out;
+  icu::FieldPosition position;
+  UErrorCode status = U_ZERO_ERROR;
+  format.format(value, rule_set, out, position, status);
+  if (U_FAILURE(status)) return "";
+  out.findAndReplace(icu::UnicodeString(static_cast<UChar>(0xAD)), icu::UnicodeString());
+  std::string utf8;
+  out.toUTF8String(utf8);
+  return utf8;
+}
+
+// The table's key of a spelling: small letters, English hyphens and
+// blanks one blank, "and" left out.
+std::string KeyOf(absl::string_view spelling, bool english) {
+  std::string lower = Utf8Lower(spelling);
+  if (!english) return lower;
+  std::vector<std::string> words;
+  for (absl::string_view word : absl::StrSplit(lower, absl::ByAnyChar(" -"), absl::SkipEmpty())) {
+    if (word != "and") words.emplace_back(word);
+  }
+  return absl::StrJoin(words, " ");
+}
+
+void AddPiece(LanguageTable* table, const std::string& key, const NumberPiece& piece) {
+  if (key.empty()) return;
+  // The first rule set that spells a key gives its reading.
+  if (!table->pieces.emplace(key, piece).second) return;
+  table->longest_key = std::max(table->longest_key, key.size());
+  table->most_words = std::max<size_t>(table->most_words, std::count(key.begin(), key.end(), ' ') + 1);
+  table->opening_byte[static_cast<unsigned char>(key[0])] = true;
+  for (absl::string_view word : absl::StrSplit(key, ' ')) table->key_words.emplace(word);
+}
+
+// The last word of a spelling ("one thousand": "thousand").
+std::string LastWord(absl::string_view spelling) {
+  const size_t blank = spelling.rfind(' ');
+  return std::string(blank == absl::string_view::npos ? spelling : spelling.substr(blank + 1));
+}
+
+void BuildEnglish(LanguageTable* table) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::RuleBasedNumberFormat format(icu::URBNF_SPELLOUT, icu::Locale("en"), status);
+  if (U_FAILURE(status)) return;
+  const icu::UnicodeString cardinal("%spellout-cardinal");
+  const icu::UnicodeString verbose("%spellout-cardinal-verbose");
+  const icu::UnicodeString ordinal("%spellout-ordinal");
+  table->cardinal[0].resize(1000);
+  table->ordinal[0].resize(1000);
+  for (int64_t value = 0; value < 1000; ++value) {
+    const std::string spelt = Spell(format, cardinal, value);
+    table->cardinal[0][value] = spelt;
+    AddPiece(table, KeyOf(spelt, true), {static_cast<uint64_t>(value)});
+    AddPiece(table, KeyOf(Spell(format, verbose, value), true), {static_cast<uint64_t>(value)});
+    const std::string nth = Spell(format, ordinal, value);
+    table->ordinal[0][value] = nth;
+    AddPiece(table, KeyOf(nth, true), {static_cast<uint64_t>(value), NumberKind::kOrdinal});
+  }
+  table->hundred = LastWord(table->cardinal[0][100]);
+  for (uint64_t scale = 1000000000000ull; scale >= 1000; scale /= 1000) {
+    const std::string word = LastWord(Spell(format, cardinal, static_cast<int64_t>(scale)));
+    const std::string nth = LastWord(Spell(format, ordinal, static_cast<int64_t>(scale)));
+    table->scales.push_back({scale, word, word, nth, false});
+    NumberPiece piece{scale};
+    piece.scale = true;
+    AddPiece(table, KeyOf(word, true), piece);
+    piece.kind = NumberKind::kOrdinal;
+    AddPiece(table, KeyOf(nth, true), piece);
+  }
+  // Fractions: the two whose names are no ordinals, and the plurals of
+  // the ordinals from three on ("thirds"); a singular ("third") is read
+  // as a fraction by its place.
+  for (const auto& [word, denominator, plural] :
+       {std::make_tuple("half", 2, false), std::make_tuple("halves", 2, true),
+        std::make_tuple("quarter", 4, false), std::make_tuple("quarters", 4, true)}) {
+    NumberPiece piece{static_cast<uint64_t>(denominator), NumberKind::kFraction};
+    piece.plural = plural;
+    AddPiece(table, word, piece);
+  }
+  for (int value = 3; value < 1000; ++value) {
+    const std::string key = KeyOf(table->ordinal[0][value], true);
+    if (key.find(' ') != std::string::npos) continue;
+    NumberPiece piece{static_cast<uint64_t>(value), NumberKind::kFraction};
+    piece.plural = true;
+    AddPiece(table, absl::StrCat(key, "s"), piece);
+  }
+}
+
+void BuildGerman(LanguageTable* table) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::RuleBasedNumberFormat format(icu::URBNF_SPELLOUT, icu::Locale("de"), status);
+  if (U_FAILURE(status)) return;
+  // Rule sets by GermanEnding.
+  const char* const kCardinals[kEndings] = {
+      "%spellout-cardinal-masculine", "%spellout-cardinal-feminine", "%spellout-cardinal-n",
+      "%spellout-cardinal-r",         "%spellout-cardinal-s",        "%spellout-cardinal-m"};
+  const char* const kOrdinals[kEndings] = {"%spellout-ordinal",   "%spellout-ordinal",
+                                           "%spellout-ordinal-n", "%spellout-ordinal-r",
+                                           "%spellout-ordinal-s", "%spellout-ordinal-m"};
+  for (int ending = 0; ending < kEndings; ++ending) {
+    const icu::UnicodeString cardinal(kCardinals[ending]);
+    const icu::UnicodeString ordinal(kOrdinals[ending]);
+    table->cardinal[ending].resize(1000);
+    table->ordinal[ending].resize(1000);
+    for (int64_t value = 0; value < 1000; ++value) {
+      const std::string spelt = Spell(format, cardinal, value);
+      table->cardinal[ending][value] = spelt;
+      NumberPiece piece{static_cast<uint64_t>(value)};
+      piece.ending = static_cast<GermanEnding>(ending);
+      piece.article = value == 1;
+      AddPiece(table, KeyOf(spelt, false), piece);
+      const std::string nth = Spell(format, ordinal, value);
+      table->ordinal[ending][value] = nth;
+      piece.kind = NumberKind::kOrdinal;
+      piece.article = false;
+      AddPiece(table, KeyOf(nth, false), piece);
+    }
+  }
+  const icu::UnicodeString numbering("%spellout-numbering");
+  // "eins", and "hundert" and "tausend" without "ein" before them.
+  AddPiece(table, KeyOf(Spell(format, numbering, 1), false), {1});
+  const std::string one = table->cardinal[0][1];
+  const std::string hundred = table->cardinal[0][100];
+  if (absl::StartsWith(hundred, one)) {
+    AddPiece(table, KeyOf(hundred.substr(one.size()), false), {100});
+  }
+  for (uint64_t scale = 1000000000000ull; scale >= 1000; scale /= 1000) {
+    const std::string single = Spell(format, numbering, static_cast<int64_t>(scale));
+    const std::string many = Spell(format, numbering, static_cast<int64_t>(2 * scale));
+    NumberPiece piece{scale};
+    piece.scale = true;
+    if (single.find(' ') == std::string::npos) {
+      // Written inside the compound: "eintausend", "zweitausend".
+      const std::string& two = table->cardinal[0][2];
+      if (!absl::StartsWith(many, two)) continue;
+      const std::string word = many.substr(two.size());
+      const std::string nth = Spell(format, icu::UnicodeString(kOrdinals[0]), static_cast<int64_t>(2 * scale));
+      std::string ordinal_stem;
+      if (absl::StartsWith(nth, two) && absl::EndsWith(nth, "e")) {
+        ordinal_stem = nth.substr(two.size(), nth.size() - two.size() - 1);
+      }
+      table->scales.push_back({scale, word, word, ordinal_stem, true});
+      piece.joined = true;
+      AddPiece(table, KeyOf(word, false), piece);
+      if (!ordinal_stem.empty()) {
+        piece.kind = NumberKind::kOrdinal;
+        for (int ending = 0; ending < kEndings; ++ending) {
+          static constexpr absl::string_view kSuffixes[kEndings] = {"e", "e", "en", "er", "es", "em"};
+          piece.ending = static_cast<GermanEnding>(ending);
+          AddPiece(table, KeyOf(absl::StrCat(ordinal_stem, kSuffixes[ending]), false), piece);
+        }
+      }
+      continue;
+    }
+    table->scales.push_back({scale, LastWord(single), LastWord(many), "", false});
+    AddPiece(table, KeyOf(LastWord(single), false), piece);
+    AddPiece(table, KeyOf(LastWord(many), false), piece);
+  }
+  // Fractions: "Hälfte" and "Viertel", whose names are no ordinals', and
+  // the rest from the ordinals: "dritte": "Drittel".
+  for (const auto& [word, denominator, plural] :
+       {std::make_tuple("h\u00e4lfte", 2, false), std::make_tuple("h\u00e4lften", 2, true),
+        std::make_tuple("viertel", 4, false)}) {
+    NumberPiece piece{static_cast<uint64_t>(denominator), NumberKind::kFraction};
+    piece.plural = plural;
+    AddPiece(table, word, piece);
+  }
+  for (int value = 3; value < 1000; ++value) {
+    const std::string& nth = table->ordinal[0][value];
+    if (!absl::EndsWith(nth, "e")) continue;
+    AddPiece(table, KeyOf(absl::StrCat(nth.substr(0, nth.size() - 1), "el"), false),
+             {static_cast<uint64_t>(value), NumberKind::kFraction});
+  }
+}
+
+const Tables& TheTables() {
+  static const Tables* const tables = [] {
+    auto* built = new Tables;
+    BuildEnglish(&built->english);
+    BuildGerman(&built->german);
+    return built;
+  }();
+  return *tables;
+}
+
+const LanguageTable* TableOf(absl::string_view language) {
+  if (language == "en" || absl::StartsWith(language, "en-") || absl::StartsWith(language, "en_")) {
+    return &TheTables().english;
+  }
+  if (language == "de" || absl::StartsWith(language, "de-") || absl::StartsWith(language, "de_")) {
+    return &TheTables().german;
+  }
+  return nullptr;
+}
+
+// One piece of a number as read, with the token it ends in.
+struct ReadPiece {
+  const NumberPiece* piece;
+  size_t token;
+};
+
+// Adds the pieces of one word, longest first, to `pieces`; false where a
+// part of the word is none.
+bool SplitGermanWord(const LanguageTable& table, absl::string_view lower, size_t token,
+                     std::vector<ReadPiece>* pieces) {
+  size_t at = 0;
+  while (at < lower.size()) {
+    if (!table.opening_byte[static_cast<unsigned char>(lower[at])]) return false;
+    const NumberPiece* found = nullptr;
+    size_t length = std::min(table.longest_key, lower.size() - at);
+    for (; length > 0; --length) {
+      const auto it = table.pieces.find(lower.substr(at, length));
+      if (it != table.pieces.end()) {
+        found = &it->second;
+        break;
+      }
+    }
+    if (found == nullptr) return false;
+    pieces->push_back({found, token});
+    at += length;
+  }
+  return true;
+}
+
+// The number the pieces [0, count) spell, by the grammar both languages
+// share: groups below a thousand each before a smaller scale than the
+// last, an ordinal only at the end. How many pieces it takes, 0 for none.
+struct ReadValue {
+  uint64_t value = 0;
+  const NumberPiece* last = nullptr;
+  size_t pieces = 0;
+};
+
+ReadValue ValueOf(const std::vector<const NumberPiece*>& pieces) {
+  ReadValue best;
+  uint64_t total = 0;
+  absl::optional<uint64_t> group;
+  uint64_t last_scale = UINT64_MAX;
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    const NumberPiece& piece = *pieces[k];
+    if (piece.kind == NumberKind::kFraction) break;
+    if (piece.scale) {
+      // A scale written apart counts only after a group ("drei Millionen",
+      // not "Millionen von Dateien"); "tausend" alone is a thousand.
+      if (piece.value >= last_scale || (group.has_value() && *group == 0) ||
+          (!group.has_value() && !piece.joined)) {
+        break;
+      }
+      total += group.value_or(1) * piece.value;
+      group.reset();
+      last_scale = piece.value;
+    } else if (group.has_value()) {
+      // "hundert" and what follows it below a hundred: "hundertzwei".
+      if (*group != 100 || piece.value >= 100 || pieces[k - 1]->value != 100 ||
+          pieces[k - 1]->kind != NumberKind::kCardinal || piece.value == 0) {
+        break;
+      }
+      *group += piece.value;
+    } else {
+      if (piece.value >= last_scale || (piece.value == 0 && total != 0)) break;
+      group = piece.value;
+    }
+    best = {total + group.value_or(0), &piece, k + 1};
+    if (piece.kind == NumberKind::kOrdinal) break;
+  }
+  return best;
+}
+
+absl::optional<NumberWords> ReadEnglish(const LanguageTable& table,
+                                        const std::vector<std::string>& tokens, size_t i) {
+  // The words from tokens[i] on that the table holds, each with its
+  // token; "and" after "hundred" or a scale and a hyphen after a ten join.
+  std::vector<std::pair<std::string, size_t>> words;
+  const auto is_word = [&](absl::string_view word) {
+    return !word.empty() && table.opening_byte[static_cast<unsigned char>(word[0])] &&
+           table.key_words.contains(word);
+  };
+  const auto last_is_ten = [&] {
+    if (words.empty()) return false;
+    const auto it = table.pieces.find(words.back().first);
+    return it != table.pieces.end() && it->second.kind == NumberKind::kCardinal &&
+           !it->second.scale && it->second.value >= 20 && it->second.value % 10 == 0;
+  };
+  const auto last_joins_and = [&] {
+    if (words.empty()) return false;
+    if (words.back().first == table.hundred) return true;
+    const auto it = table.pieces.find(words.back().first);
+    return it != table.pieces.end() && it->second.scale &&
+           it->second.kind == NumberKind::kCardinal;
+  };
+  for (size_t k = i; k < tokens.size() && words.size() < 48; ++k) {
+    const absl::string_view token = tokens[k];
+    if (token.empty() || !absl::ascii_isalpha(static_cast<unsigned char>(token[0]))) {
+      if (token == "-" && last_is_ten()) continue;
+      break;
+    }
+    const std::string lower = absl::AsciiStrToLower(token);
+    if (lower == "and" && last_joins_and()) continue;
+    std::vector<absl::string_view> parts = absl::StrSplit(lower, '-');
+    bool whole = true;
+    const size_t before = words.size();
+    for (size_t p = 0; p < parts.size(); ++p) {
+      if (!is_word(parts[p]) || (p > 0 && !last_is_ten())) {
+        whole = false;
+        break;
+      }
+      words.emplace_back(std::string(parts[p]), k);
+    }
+    if (!whole) {
+      words.resize(before);
+      break;
+    }
+  }
+  if (words.empty()) return absl::nullopt;
+  // Pieces by the longest run of words a key holds.
+  std::vector<const NumberPiece*> pieces;
+  std::vector<size_t> piece_token;
+  for (size_t at = 0; at < words.size();) {
+    const NumberPiece* found = nullptr;
+    size_t count = std::min(table.most_words, words.size() - at);
+    for (; count > 0; --count) {
+      std::string key = words[at].first;
+      for (size_t w = 1; w < count; ++w) absl::StrAppend(&key, " ", words[at + w].first);
+      const auto it = table.pieces.find(key);
+      // A key's words stand in one token or in tokens side by side.
+      if (it != table.pieces.end()) {
+        found = &it->second;
+        break;
+      }
+    }
+    if (found == nullptr) break;
+    pieces.push_back(found);
+    piece_token.push_back(words[at + count - 1].second);
+    at += count;
+  }
+  // A number ends where a token ends: no piece of a token's word alone.
+  ReadValue read = ValueOf(pieces);
+  while (read.pieces > 0) {
+    const size_t token = piece_token[read.pieces - 1];
+    const bool token_whole =
+        read.pieces == pieces.size() || piece_token[read.pieces] != token;
+    if (token_whole) break;
+    pieces.resize(read.pieces - 1);
+    read = ValueOf(pieces);
+  }
+  if (read.pieces == 0) {
+    // A fraction's name alone ("thirds", "quarter").
+    if (pieces.empty() || pieces[0]->kind != NumberKind::kFraction) return absl::nullopt;
+    if (piece_token[0] != i || (piece_token.size() > 1 && piece_token[1] == i)) return absl::nullopt;
+    NumberWords fraction;
+    fraction.value = pieces[0]->value;
+    fraction.kind = NumberKind::kFraction;
+    fraction.tokens = 1;
+    fraction.plural = pieces[0]->plural;
+    return fraction;
+  }
+  NumberWords number;
+  number.value = read.value;
+  number.kind = read.last->kind;
+  number.tokens = piece_token[read.pieces - 1] - i + 1;
+  return number;
+}
+
+absl::optional<NumberWords> ReadGerman(const LanguageTable& table,
+                                       const std::vector<std::string>& tokens, size_t i) {
+  std::vector<ReadPiece> pieces;
+  for (size_t k = i; k < tokens.size() && k < i + 8; ++k) {
+    const std::string& token = tokens[k];
+    if (token.empty()) break;
+    // A word of another piece than a scale written apart joins the number
+    // only after one ("zwei Millionen dreihunderttausend").
+    if (k > i && !(pieces.back().piece->scale && !pieces.back().piece->joined)) {
+      const std::string lower = Utf8Lower(token);
+      const auto it = table.pieces.find(lower);
+      if (it == table.pieces.end() || !it->second.scale || it->second.joined) break;
+    }
+    const size_t before = pieces.size();
+    if (!SplitGermanWord(table, Utf8Lower(token), k, &pieces)) {
+      pieces.resize(before);
+      break;
+    }
+  }
+  if (pieces.empty()) return absl::nullopt;
+  std::vector<const NumberPiece*> parts;
+  for (const ReadPiece& piece : pieces) parts.push_back(piece.piece);
+  ReadValue read = ValueOf(parts);
+  while (read.pieces > 0 && read.pieces < pieces.size() &&
+         pieces[read.pieces].token == pieces[read.pieces - 1].token) {
+    // The number ends inside a word: it ends at the word before.
+    const size_t token = pieces[read.pieces - 1].token;
+    size_t keep = read.pieces;
+    while (keep > 0 && pieces[keep - 1].token == token) --keep;
+    parts.resize(keep);
+    read = ValueOf(parts);
+  }
+  if (read.pieces == 0) {
+    if (pieces.size() != 1 || pieces[0].piece->kind != NumberKind::kFraction) return absl::nullopt;
+    NumberWords fraction;
+    fraction.value = pieces[0].piece->value;
+    fraction.kind = NumberKind::kFraction;
+    fraction.tokens = 1;
+    fraction.plural = pieces[0].piece->plural;
+    return fraction;
+  }
+  // "ein", "eine", ... alone is an article.
+  if (read.pieces == 1 && read.last->article) return absl::nullopt;
+  NumberWords number;
+  number.value = read.value;
+  number.kind = read.last->kind;
+  number.ending = read.last->ending;
+  number.tokens = pieces[read.pieces - 1].token - i + 1;
+  return number;
+}
+
+// Whether a token is a count before a fraction's name: a cardinal or an
+// article ("a third", "ein Drittel").
+bool CountsFraction(const LanguageTable& table, const std::vector<std::string>& tokens, size_t i,
+                    bool english, uint64_t* numerator) {
+  if (i == 0) return false;
+  const std::string lower = Utf8Lower(tokens[i - 1]);
+  if (english ? (lower == "a" || lower == "an")
+              : (absl::StartsWith(lower, "ein") && lower.size() <= 5 && lower != "eins")) {
+    *numerator = 1;
+    return true;
+  }
+  const auto it = table.pieces.find(lower);
+  if (it == table.pieces.end() || it->second.kind != NumberKind::kCardinal || it->second.scale) {
+    return false;
+  }
+  *numerator = it->second.value;
+  return true;
+}
+
+}  // namespace
+
+void LoadNumberWords() { TheTables(); }
+
+absl::optional<NumberWords> ReadNumberWords(const std::vector<std::string>& tokens, size_t i,
+                                            absl::string_view language) {
+  const LanguageTable* table = TableOf(language);
+  if (table == nullptr || i >= tokens.size() || tokens[i].empty() ||
+      !table->opening_byte[static_cast<unsigned char>(
+          absl::ascii_tolower(static_cast<unsigned char>(tokens[i][0])))]) {
+    // Capitals outside ASCII open no number word of either language.
+    return absl::nullopt;
+  }
+  const bool english = table == &TheTables().english;
+  absl::optional<NumberWords> number =
+      english ? ReadEnglish(*table, tokens, i) : ReadGerman(*table, tokens, i);
+  if (!number.has_value()) return number;
+  uint64_t numerator = 0;
+  if (number->kind == NumberKind::kFraction) {
+    if (!CountsFraction(*table, tokens, i, english, &numerator)) return absl::nullopt;
+    // German fractions are alike in both numbers but "Hälfte".
+    if (!english && number->value != 2) number->plural = numerator != 1;
+  } else if (english && number->kind == NumberKind::kOrdinal && number->tokens == 1 &&
+             number->value >= 3 && CountsFraction(*table, tokens, i, english, &numerator) &&
+             numerator == 1) {
+    // "a third", "one fifth".
+    number->kind = NumberKind::kFraction;
+  }
+  return number;
+}
+
+absl::optional<NumberWords> ReadNumberWord(absl::string_view word, absl::string_view language) {
+  const std::vector<std::string> tokens = {std::string(word)};
+  absl::optional<NumberWords> number = ReadNumberWords(tokens, 0, language);
+  if (number.has_value() && number->tokens != 1) return absl::nullopt;
+  return number;
+}
+
+std::string WriteNumberWords(uint64_t value, NumberKind kind, absl::string_view language,
+                             GermanEnding ending, bool plural) {
+  const LanguageTable* table = TableOf(language);
+  if (table == nullptr || table->cardinal[0].size() != 1000 || value >= kWrittenLimit) return "";
+  const bool english = table == &TheTables().english;
+  const int form = english ? 0 : static_cast<int>(ending);
+  if (kind == NumberKind::kFraction) {
+    if (value < 2 || value >= 1000) return "";
+    if (english) {
+      if (value == 2) return plural ? "halves" : "half";
+      if (value == 4) return plural ? "quarters" : "quarter";
+      const std::string& nth = table->ordinal[0][value];
+      return plural ? absl::StrCat(nth, "s") : nth;
+    }
+    if (value == 2) return plural ? "H\u00e4lften" : "H\u00e4lfte";
+    const std::string& nth = table->ordinal[0][value];
+    std::string name = absl::StrCat(nth.substr(0, nth.size() - 1), "el");
+    name[0] = absl::ascii_toupper(static_cast<unsigned char>(name[0]));
+    return name;
+  }
+  const bool ordinal = kind == NumberKind::kOrdinal;
+  if (value < 1000) return (ordinal ? table->ordinal : table->cardinal)[form][value];
+  std::vector<std::string> words;
+  std::string compound;  // German: the thousands and the rest, one word
+  uint64_t rest = value;
+  for (const ScaleWord& scale : table->scales) {
+    const uint64_t count = rest / scale.value;
+    rest %= scale.value;
+    if (count == 0) continue;
+    const bool last = rest == 0;
+    if (english) {
+      words.push_back(absl::StrCat(table->cardinal[0][count], " ",
+                                   last && ordinal ? scale.ordinal : scale.one));
+      if (last && ordinal && scale.ordinal.empty()) return "";
+    } else if (scale.joined) {
+      absl::StrAppend(&compound, table->cardinal[0][count]);
+      if (last && ordinal) {
+        if (scale.ordinal.empty()) return "";
+        static constexpr absl::string_view kSuffixes[kEndings] = {"e", "e", "en", "er", "es", "em"};
+        absl::StrAppend(&compound, scale.ordinal, kSuffixes[form]);
+      } else {
+        absl::StrAppend(&compound, scale.one);
+      }
+    } else {
+      if (last && ordinal) return "";
+      words.push_back(absl::StrCat(count == 1 ? table->cardinal[1][1] : table->cardinal[0][count],
+                                   " ", count == 1 ? scale.one : scale.many));
+    }
+  }
+  if (rest > 0) {
+    const std::string& tail = (ordinal ? table->ordinal : table->cardinal)[form][rest];
+    if (english) {
+      words.push_back(tail);
+    } else {
+      absl::StrAppend(&compound, tail);
+    }
+  }
+  if (!compound.empty()) words.push_back(std::move(compound));
+  return absl::StrJoin(words, " ");
+}
+
+std::string TranslateNumberWords(const std::vector<std::string>& tokens, size_t i,
+                                 const NumberWords& number, absl::string_view source_language,
+                                 GermanEnding german_ending) {
+  const bool from_english = TableOf(source_language) == &TheTables().english;
+  std::string text = WriteNumberWords(number.value, number.kind, from_english ? "de" : "en",
+                                      german_ending, number.plural);
+  if (text.empty() || i >= tokens.size()) return text;
+  const std::string& first = tokens[i];
+  const icu::UnicodeString source = icu::UnicodeString::fromUTF8(first);
+  bool capitals = source.length() > 1;
+  for (int32_t k = 0; k < source.length() && capitals; ++k) {
+    if (u_isalpha(source[k]) && !u_isupper(source[k])) capitals = false;
+  }
+  if (capitals) {
+    icu::UnicodeString upper = icu::UnicodeString::fromUTF8(text);
+    upper.toUpper(icu::Locale(from_english ? "de" : "en"));
+    std::string out;
+    upper.toUTF8String(out);
+    return out;
+  }
+  // A German fraction's name is a noun: its capital says nothing of the
+  // sentence.
+  const bool german_noun = !from_english && number.kind == NumberKind::kFraction;
+  if (absl::ascii_isupper(static_cast<unsigned char>(first[0])) && (!german_noun || i == 0)) {
+    text[0] = absl::ascii_toupper(static_cast<unsigned char>(text[0]));
+  }
+  return text;
+}
+
+}  // namespace translating::native_app::mergeddict
