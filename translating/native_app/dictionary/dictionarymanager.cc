@@ -24,6 +24,7 @@
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/negationframe.h"
+#include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/readers/readers.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 #include "translating/native_app/dictionary/timephrases.h"
@@ -817,6 +818,8 @@ int DictionaryManager::LoadDictionaryUnsafe(const DictSpec& spec, int slot) {
     return 0;
   }
   UnloadDictionaryUnsafe(slot);
+  // The number words' table is built here, off the translating path.
+  LoadNumberWords();
   held = std::make_shared<MergedDictionary>(spec);
   const int result = held->LoadExistingFiles();
   if (result != 0) UnloadDictionaryUnsafe(slot);

@@ -213,8 +213,11 @@ void BuildGerman(LanguageTable* table) {
     }
   }
   const icu::UnicodeString numbering("%spellout-numbering");
-  // "eins", and "hundert" and "tausend" without "ein" before them.
-  AddPiece(table, KeyOf(Spell(format, numbering, 1), false), {1});
+  // Numbers said alone: "eins", "hunderteins".
+  for (int64_t value = 0; value < 1000; ++value) {
+    AddPiece(table, KeyOf(Spell(format, numbering, value), false), {static_cast<uint64_t>(value)});
+  }
+  // "hundert" without "ein" before it.
   const std::string one = table->cardinal[0][1];
   const std::string hundred = table->cardinal[0][100];
   if (absl::StartsWith(hundred, one)) {
@@ -624,6 +627,25 @@ std::string WriteNumberWords(uint64_t value, NumberKind kind, absl::string_view 
   }
   if (!compound.empty()) words.push_back(std::move(compound));
   return absl::StrJoin(words, " ");
+}
+
+absl::optional<uint64_t> ReadScaleWord(absl::string_view word, absl::string_view language) {
+  const LanguageTable* table = TableOf(language);
+  if (table == nullptr) return absl::nullopt;
+  const auto it = table->pieces.find(Utf8Lower(word));
+  if (it == table->pieces.end() || !it->second.scale || it->second.kind != NumberKind::kCardinal) {
+    return absl::nullopt;
+  }
+  return it->second.value;
+}
+
+std::string WriteScaleWord(uint64_t value, bool after_one, absl::string_view language) {
+  const LanguageTable* table = TableOf(language);
+  if (table == nullptr) return "";
+  for (const ScaleWord& scale : table->scales) {
+    if (scale.value == value) return after_one ? scale.one : scale.many;
+  }
+  return "";
 }
 
 std::string TranslateNumberWords(const std::vector<std::string>& tokens, size_t i,

@@ -65,6 +65,14 @@ absl::optional<NumberWords> ReadNumberWord(absl::string_view word, absl::string_
 std::string WriteNumberWords(uint64_t value, NumberKind kind, absl::string_view language,
                              GermanEnding ending = GermanEnding::kBare, bool plural = false);
 
+// The value of a scale word standing alone ("billion", "Milliarden",
+// "tausend"), as after digits ("3 billion"); none for another word.
+absl::optional<uint64_t> ReadScaleWord(absl::string_view word, absl::string_view language);
+
+// The scale word of the language for `value` after a count of one or of
+// more ("Milliarde", "Milliarden"; "billion"); empty for no scale.
+std::string WriteScaleWord(uint64_t value, bool after_one, absl::string_view language);
+
 // A number in words as the source writes it, in the other language: the
 // same number and kind, the letter case of the source's first word ("Drei",
 // "DREI"). `german_ending` is the ending a German translation takes.

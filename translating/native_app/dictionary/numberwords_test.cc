@@ -50,6 +50,8 @@ TEST(NumberWordsTest, ReadsWholeTokensOnly) {
       {"de", "F\u00dcNF", 0, 5, NumberKind::kCardinal, 1},
       {"de", "zw\u00f6lf", 0, 12, NumberKind::kCardinal, 1},
       {"de", "eins", 0, 1, NumberKind::kCardinal, 1},
+      {"de", "neunhunderteins", 0, 901, NumberKind::kCardinal, 1},
+      {"de", "zweitausendeins", 0, 2001, NumberKind::kCardinal, 1},
       {"de", "die zweiten", 1, 2, NumberKind::kOrdinal, 1},
       {"de", "drei Viertel", 1, 4, NumberKind::kFraction, 1},
       {"de", "zwei Drittel", 1, 3, NumberKind::kFraction, 1},

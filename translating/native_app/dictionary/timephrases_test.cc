@@ -172,10 +172,15 @@ TEST(TimePhrasesTest, NumberWordsAndRowsOfUnitsBothWays) {
   }
 }
 
-// Texts the sentence path reads by the rules of counts, not word by word.
+// Texts the sentence path reads by the rules of counts, not word by word:
+// a number in words wherever it stands.
 TEST(TimePhrasesTest, TextsHoldingTimesOrCountWords) {
   for (const auto& [text, language] : std::vector<std::pair<const char*, const char*>>{
            {"two seconds left", "en"},
+           {"one file", "en"},
+           {"Seite zwei", "de"},
+           {"the second item", "en"},
+           {"drei Viertel", "de"},
            {"Vor einer Woche aktualisiert", "de"},
            {"noch eine Minute", "de"},
            {"zwei Benutzer ausgew\u00e4hlt", "de"},
@@ -186,9 +191,8 @@ TEST(TimePhrasesTest, TextsHoldingTimesOrCountWords) {
   }
   for (const auto& [text, language] : std::vector<std::pair<const char*, const char*>>{
            {"Open a folder", "en"},
-           {"one file", "en"},
            {"ein Paar Schuhe", "de"},
-           {"Seite zwei", "de"},
+           {"Elfen tanzen", "de"},
            {"2 files", "en"},
            {"two seconds left", "fr"}}) {
     EXPECT_FALSE(HoldsTimeOrCountWord(text, language)) << text;
