@@ -355,7 +355,11 @@ size_t ReadClockTime(const std::vector<std::string>& sentence, size_t i,
   } else {
     return 0;
   }
-  if (OpensWithCapital(sentence[i])) *text = WithFirstLetter(*text, true);
+  // German writes "Viertel" with a capital anywhere: only a sentence's
+  // first word gives the translation one.
+  if (OpensWithCapital(sentence[i]) && (source == "en" || OpensSentence(sentence, i, true))) {
+    *text = WithFirstLetter(*text, true);
+  }
   return taken;
 }
 
@@ -365,12 +369,13 @@ size_t ReadClockTime(const std::vector<std::string>& sentence, size_t i,
 // ordinal in "-en" after a preposition, else in "-e".
 GermanEnding GermanEndingBefore(const MergedDictState& state,
                                 const std::vector<std::string>& sentence, size_t i,
-                                size_t noun, NumberKind kind) {
+                                size_t noun, NumberKind kind, uint64_t value) {
   const bool dative =
       (i > 0 && IsEnglishPrepositionWord(sentence[i - 1])) ||
       (i > 1 && IsEnglishDeterminerWord(sentence[i - 1]) && IsEnglishPrepositionWord(sentence[i - 2]));
   if (kind == NumberKind::kOrdinal) return dative ? GermanEnding::kEn : GermanEnding::kE;
-  if (noun >= sentence.size()) return GermanEnding::kBare;
+  // Only "ein" alone declines: "zweihundertein Seiten".
+  if (value != 1 || noun >= sentence.size()) return GermanEnding::kBare;
   char gender = 0;
   const absl::optional<NumberWords> fraction = ReadNumberWords(sentence, noun, "en");
   if (fraction.has_value() && fraction->kind == NumberKind::kFraction) {
@@ -481,7 +486,8 @@ void ReadNumbersInWords(
       continue;
     }
     const GermanEnding ending =
-        english ? GermanEndingBefore(state, sentence, i, end, number->kind) : GermanEnding::kBare;
+        english ? GermanEndingBefore(state, sentence, i, end, number->kind, number->value)
+                : GermanEnding::kBare;
     std::string text = TranslateNumberWords(sentence, i, *number, state.src_lang, ending);
     if (text.empty()) continue;
     // German says one alone "eins".
