@@ -701,9 +701,12 @@ bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language) {
     if (count.count == Count::kMany && !IsPlainNumber(tokens[i]) && i + count.tokens < tokens.size()) {
       return true;
     }
-    // A number in words is a number wherever it stands, read by the
-    // sentence path.
-    if (count.value != 0 || ReadNumberWords(tokens, i, language).has_value()) return true;
+    // A number of more or less than one in words is a number wherever it
+    // stands ("Seite zwei", "drei Viertel"), read by the sentence path;
+    // one and the ordinals a label composes as well.
+    if (count.count == Count::kMany && !IsPlainNumber(tokens[i])) return true;
+    const absl::optional<NumberWords> fraction = ReadNumberWords(tokens, i, language);
+    if (fraction.has_value() && fraction->kind == NumberKind::kFraction) return true;
   }
   return !ReadTimePhrases(tokens, language, [](absl::string_view) { return std::string(); })
               .empty();

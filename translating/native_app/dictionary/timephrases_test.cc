@@ -173,13 +173,11 @@ TEST(TimePhrasesTest, NumberWordsAndRowsOfUnitsBothWays) {
 }
 
 // Texts the sentence path reads by the rules of counts, not word by word:
-// a number in words wherever it stands.
+// a number in words other than one wherever it stands.
 TEST(TimePhrasesTest, TextsHoldingTimesOrCountWords) {
   for (const auto& [text, language] : std::vector<std::pair<const char*, const char*>>{
            {"two seconds left", "en"},
-           {"one file", "en"},
            {"Seite zwei", "de"},
-           {"the second item", "en"},
            {"drei Viertel", "de"},
            {"Vor einer Woche aktualisiert", "de"},
            {"noch eine Minute", "de"},
@@ -191,6 +189,8 @@ TEST(TimePhrasesTest, TextsHoldingTimesOrCountWords) {
   }
   for (const auto& [text, language] : std::vector<std::pair<const char*, const char*>>{
            {"Open a folder", "en"},
+           {"one file", "en"},
+           {"Second key press", "en"},
            {"ein Paar Schuhe", "de"},
            {"Elfen tanzen", "de"},
            {"2 files", "en"},

@@ -24,8 +24,8 @@ constexpr Reader kReaders[] = {
      },
      true},
     {[](const SentenceReading& s) {
-       ReadNumbersInWords(s.state, s.tokens, s.written, s.input, s.table,
-                          s.respelt);
+       ReadNumbersInWords(s.state, s.tokens, s.written, s.numbers, s.input,
+                          s.table, s.respelt);
      },
      false},
     {[](const SentenceReading& s) {

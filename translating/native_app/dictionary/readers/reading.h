@@ -163,6 +163,7 @@ void ReadTimesAndCounts(
 void ReadNumbersInWords(
     const MergedDictState& state, const std::vector<std::string>& tokens,
     const std::vector<std::string>& written,
+    const std::vector<uint32_t>& numbers,
     std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
     std::vector<std::pair<std::string, std::string>>* respelt);
 // The tokens that numbers in words take (ReadNumbersInWords reads them).

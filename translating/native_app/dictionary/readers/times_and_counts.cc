@@ -275,9 +275,12 @@ int GermanNumberBefore(absl::string_view token) {
                    token)) {
     return 1;
   }
-  // A count: digits or a cardinal in words, one or more.
-  const Count count = CountOf(token, "de");
-  if (count != Count::kNone) return count == Count::kOne ? -1 : 1;
+  // A cardinal in words (digits are CountedNouns', which knows a unit
+  // symbol between: "200 g Mehl").
+  const absl::optional<NumberWords> number = ReadNumberWord(token, "de");
+  if (number.has_value() && number->kind == NumberKind::kCardinal) {
+    return number->value == 1 ? -1 : 1;
+  }
   if (IsOneOfWords(
           {"ein", "einen", "einem", "eines", "jeder", "jeden", "jedem", "jedes",
            "das", "dem", "des", "dieses", "diesem", "keinem", "keines"},
@@ -352,6 +355,16 @@ size_t ReadClockTime(const std::vector<std::string>& sentence, size_t i,
                            HourText(sentence, i + 2, hour, target));
     }
     taken = 3;
+  } else if (source == "de" && second == "uhr" && !IsDigitsToken(sentence[i])) {
+    const uint64_t hour = HourAt(sentence, i, source);
+    if (hour == 0) return 0;
+    *text = absl::StrCat(HourText(sentence, i, hour, target), " o'clock");
+    taken = 2;
+  } else if (source == "en" && second == "o'clock" && !IsDigitsToken(sentence[i])) {
+    const uint64_t hour = HourAt(sentence, i, source);
+    if (hour == 0) return 0;
+    *text = absl::StrCat(HourText(sentence, i, hour, target), " Uhr");
+    taken = 2;
   } else {
     return 0;
   }
@@ -370,12 +383,20 @@ size_t ReadClockTime(const std::vector<std::string>& sentence, size_t i,
 GermanEnding GermanEndingBefore(const MergedDictState& state,
                                 const std::vector<std::string>& sentence, size_t i,
                                 size_t noun, NumberKind kind, uint64_t value) {
+  const bool bare_dative = i > 0 && IsEnglishPrepositionWord(sentence[i - 1]);
   const bool dative =
-      (i > 0 && IsEnglishPrepositionWord(sentence[i - 1])) ||
+      bare_dative ||
       (i > 1 && IsEnglishDeterminerWord(sentence[i - 1]) && IsEnglishPrepositionWord(sentence[i - 2]));
-  if (kind == NumberKind::kOrdinal) return dative ? GermanEnding::kEn : GermanEnding::kE;
+  // An ordinal after an article ends in "-en" in the dative ("im zweiten
+  // Fenster"), without one as the noun's gender says ("aus erstem
+  // Treffer").
+  if (kind == NumberKind::kOrdinal && !bare_dative) {
+    return dative ? GermanEnding::kEn : GermanEnding::kE;
+  }
   // Only "ein" alone declines: "zweihundertein Seiten".
-  if (value != 1 || noun >= sentence.size()) return GermanEnding::kBare;
+  if ((kind != NumberKind::kOrdinal && value != 1) || noun >= sentence.size()) {
+    return GermanEnding::kBare;
+  }
   char gender = 0;
   const absl::optional<NumberWords> fraction = ReadNumberWords(sentence, noun, "en");
   if (fraction.has_value() && fraction->kind == NumberKind::kFraction) {
@@ -435,13 +456,14 @@ std::vector<bool> NumberTokens(const std::vector<std::string>& sentence,
 void ReadNumbersInWords(
     const MergedDictState& state, const std::vector<std::string>& tokens,
     const std::vector<std::string>& written,
+    const std::vector<uint32_t>& numbers,
     std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
     std::vector<std::pair<std::string, std::string>>* respelt) {
   const bool english = state.src_lang == "en";
   if ((!english && state.src_lang != "de") || (state.trg_lang != "en" && state.trg_lang != "de")) {
     return;
   }
-  const size_t n = std::min({tokens.size(), written.size(), input->size()});
+  const size_t n = std::min({tokens.size(), written.size(), numbers.size(), input->size()});
   const std::vector<std::string> sentence(written.begin(), written.begin() + n);
   const auto read_already = [&](size_t begin, size_t end) {
     for (size_t k = begin; k < end; ++k) {
@@ -480,9 +502,25 @@ void ReadNumbersInWords(
       i = end - 1;
       continue;
     }
-    // "a second", "one second" is the time reader's unit.
-    if (english && number->kind == NumberKind::kOrdinal && number->value == 2 &&
-        number->tokens == 1 && i > 0 && CountOf(sentence[i - 1], "en") != Count::kNone) {
+    const bool ordinal = number->kind == NumberKind::kOrdinal;
+    // An English ordinal stands before its noun: alone it is an adverb
+    // ("First, ...") or a unit of time ("per second", "a second").
+    if (english && ordinal &&
+        (end >= n || !HasLetter(sentence[end]) || IsEnglishPrepositionWord(sentence[end]) ||
+         OpensEnglishClause(sentence[end]) || IsEnglishAuxiliaryWord(sentence[end]))) {
+      continue;
+    }
+    // A German ordinal with a capital inside a sentence is a noun ("von
+    // Dritten", third parties).
+    if (!english && ordinal && OpensWithCapital(sentence[i]) && !OpensSentence(sentence, i, true)) {
+      continue;
+    }
+    // "NULL" in capitals amid small letters is the null of programs.
+    if (number->value == 0 && number->tokens == 1 && sentence[i].size() > 1 &&
+        std::none_of(sentence[i].begin(), sentence[i].end(), absl::ascii_islower) &&
+        std::any_of(sentence.begin(), sentence.end(), [](const std::string& word) {
+          return std::any_of(word.begin(), word.end(), absl::ascii_islower);
+        })) {
       continue;
     }
     const GermanEnding ending =
@@ -490,11 +528,12 @@ void ReadNumbersInWords(
                 : GermanEnding::kBare;
     std::string text = TranslateNumberWords(sentence, i, *number, state.src_lang, ending);
     if (text.empty()) continue;
-    // German says one alone "eins".
-    if (english && one && (end >= n || !HasLetter(sentence[end])) &&
-        absl::AsciiStrToLower(text) == "ein") {
+    // Before no noun German says one "eins" and zero "Null", a noun.
+    const bool before_noun = end < n && HasLetter(sentence[end]) && HasNounSense(state, numbers[end]);
+    if (english && one && !before_noun && absl::AsciiStrToLower(text) == "ein") {
       text += OpensWithCapital(text.substr(1)) ? "S" : "s";
     }
+    if (english && number->value == 0 && !before_noun && text == "null") text = "Null";
     write(i, end, std::move(text));
     i = end - 1;
   }
