@@ -48,13 +48,20 @@ struct ScaleWord {
   bool joined;          // written inside the compound ("zweitausend")
 };
 
+// The keys byte by byte, so that the longest key a word opens with is
+// found in one walk: the edges by node and byte, the piece a node ends.
+struct KeyTrie {
+  absl::flat_hash_map<uint64_t, uint32_t> edges;
+  std::vector<const NumberPiece*> piece_at = {nullptr};
+};
+
 struct LanguageTable {
   // Small letters; English keys are words joined by one blank.
   absl::flat_hash_map<std::string, NumberPiece> pieces;
+  KeyTrie trie;  // of `pieces`, made when they are all in
   // English: each word of a key, and the word of a hundred.
   absl::flat_hash_set<std::string> key_words;
   std::string hundred;
-  size_t longest_key = 0;   // bytes
   size_t most_words = 1;    // words of the longest English key
   std::array<bool, 256> opening_byte{};
   // The writer's spellings by ending (English: kBare only).
@@ -122,10 +129,64 @@ void AddPiece(LanguageTable* table, const std::string& key, const NumberPiece& p
   if (key.empty()) return;
   // The first rule set that spells a key gives its reading.
   if (!table->pieces.emplace(key, piece).second) return;
-  table->longest_key = std::max(table->longest_key, key.size());
   table->most_words = std::max<size_t>(table->most_words, std::count(key.begin(), key.end(), ' ') + 1);
   table->opening_byte[static_cast<unsigned char>(key[0])] = true;
+  if (key.find(' ') == std::string::npos) {
+    table->key_words.emplace(key);
+    return;
+  }
   for (absl::string_view word : absl::StrSplit(key, ' ')) table->key_words.emplace(word);
+}
+
+void MakeTrie(LanguageTable* table) {
+  KeyTrie& trie = table->trie;
+  size_t bytes = 0;
+  for (const auto& entry : table->pieces) bytes += entry.first.size();
+  trie.edges.reserve(bytes);
+  trie.piece_at.reserve(bytes + 1);
+  for (const auto& [key, piece] : table->pieces) {
+    uint32_t node = 0;
+    for (const char c : key) {
+      const uint64_t edge = (uint64_t{node} << 8) | static_cast<unsigned char>(c);
+      const auto [it, added] = trie.edges.emplace(edge, static_cast<uint32_t>(trie.piece_at.size()));
+      if (added) trie.piece_at.push_back(nullptr);
+      node = it->second;
+    }
+    trie.piece_at[node] = &piece;
+  }
+}
+
+// Byte k of a text in small letters: ASCII's capitals and the Latin-1
+// ones of two bytes ("Ä", "Ü"), the only capitals the keys' letters have.
+unsigned char LowerByteAt(absl::string_view text, size_t k) {
+  const auto c = static_cast<unsigned char>(text[k]);
+  if (c >= 'A' && c <= 'Z') return c + ('a' - 'A');
+  if (k > 0 && static_cast<unsigned char>(text[k - 1]) == 0xC3 && c >= 0x80 && c <= 0x9E &&
+      c != 0x97) {
+    return c + 0x20;
+  }
+  return c;
+}
+
+// The longest key that text[at, ...) opens with, in any letter case: its
+// length in bytes (0 for none) and piece.
+std::pair<size_t, const NumberPiece*> LongestKey(const KeyTrie& trie, absl::string_view text,
+                                                 size_t at) {
+  std::pair<size_t, const NumberPiece*> found = {0, nullptr};
+  uint32_t node = 0;
+  for (size_t k = at; k < text.size(); ++k) {
+    const auto it = trie.edges.find((uint64_t{node} << 8) | LowerByteAt(text, k));
+    if (it == trie.edges.end()) break;
+    node = it->second;
+    if (trie.piece_at[node] != nullptr) found = {k + 1 - at, trie.piece_at[node]};
+  }
+  return found;
+}
+
+// The piece that is the whole word, or none.
+const NumberPiece* WholeKey(const KeyTrie& trie, absl::string_view word) {
+  const auto [length, piece] = LongestKey(trie, word, 0);
+  return length == word.size() ? piece : nullptr;
 }
 
 // The last word of a spelling ("one thousand": "thousand").
@@ -138,8 +199,9 @@ void BuildEnglish(LanguageTable* table) {
   UErrorCode status = U_ZERO_ERROR;
   icu::RuleBasedNumberFormat format(icu::URBNF_SPELLOUT, icu::Locale("en"), status);
   if (U_FAILURE(status)) return;
+  // The verbose rule set's "and" ("one hundred and one") is left out of
+  // the keys: its keys are the plain set's.
   const icu::UnicodeString cardinal("%spellout-cardinal");
-  const icu::UnicodeString verbose("%spellout-cardinal-verbose");
   const icu::UnicodeString ordinal("%spellout-ordinal");
   table->cardinal[0].resize(1000);
   table->ordinal[0].resize(1000);
@@ -147,7 +209,6 @@ void BuildEnglish(LanguageTable* table) {
     const std::string spelt = Spell(format, cardinal, value);
     table->cardinal[0][value] = spelt;
     AddPiece(table, KeyOf(spelt, true), {static_cast<uint64_t>(value)});
-    AddPiece(table, KeyOf(Spell(format, verbose, value), true), {static_cast<uint64_t>(value)});
     const std::string nth = Spell(format, ordinal, value);
     table->ordinal[0][value] = nth;
     AddPiece(table, KeyOf(nth, true), {static_cast<uint64_t>(value), NumberKind::kOrdinal});
@@ -193,32 +254,62 @@ void BuildGerman(LanguageTable* table) {
   const char* const kOrdinals[kEndings] = {"%spellout-ordinal",   "%spellout-ordinal",
                                            "%spellout-ordinal-n", "%spellout-ordinal-r",
                                            "%spellout-ordinal-s", "%spellout-ordinal-m"};
-  for (int ending = 0; ending < kEndings; ++ending) {
+  const icu::UnicodeString numbering("%spellout-numbering");
+  // The bare forms of every number. The other rule sets differ from them
+  // only where a number ends in "ein" ("einundzwanzig" is one word for all):
+  // ICU is asked those alone, which keeps loading a package quick.
+  for (int64_t value = 0; value < 1000; ++value) {
+    table->cardinal[0].push_back(Spell(format, icu::UnicodeString(kCardinals[0]), value));
+    table->ordinal[0].push_back(Spell(format, icu::UnicodeString(kOrdinals[0]), value));
+  }
+  const std::string one = table->cardinal[0][1];
+  std::vector<int64_t> ending_in_one;
+  for (int64_t value = 0; value < 1000; ++value) {
+    if (absl::EndsWith(table->cardinal[0][value], one)) ending_in_one.push_back(value);
+  }
+  for (int ending = 1; ending < kEndings; ++ending) {
+    table->cardinal[ending] = table->cardinal[0];
     const icu::UnicodeString cardinal(kCardinals[ending]);
+    for (int64_t value : ending_in_one) {
+      table->cardinal[ending][value] = Spell(format, cardinal, value);
+    }
+    // An ordinal's ending is a suffix on the bare ordinal: read it off
+    // ICU's "zweiten" and check it on more numbers; where it does not
+    // hold, ICU spells every number.
     const icu::UnicodeString ordinal(kOrdinals[ending]);
-    table->cardinal[ending].resize(1000);
+    const std::string second = Spell(format, ordinal, 2);
+    std::string suffix;
+    if (absl::StartsWith(second, table->ordinal[0][2])) {
+      suffix = second.substr(table->ordinal[0][2].size());
+    }
+    bool by_suffix = true;
+    for (int64_t value : {1, 3, 7, 20, 21, 100, 101, 999}) {
+      if (Spell(format, ordinal, value) != absl::StrCat(table->ordinal[0][value], suffix)) {
+        by_suffix = false;
+      }
+    }
     table->ordinal[ending].resize(1000);
     for (int64_t value = 0; value < 1000; ++value) {
-      const std::string spelt = Spell(format, cardinal, value);
-      table->cardinal[ending][value] = spelt;
+      table->ordinal[ending][value] = by_suffix ? absl::StrCat(table->ordinal[0][value], suffix)
+                                                : Spell(format, ordinal, value);
+    }
+  }
+  for (int ending = 0; ending < kEndings; ++ending) {
+    for (int64_t value = 0; value < 1000; ++value) {
       NumberPiece piece{static_cast<uint64_t>(value)};
       piece.ending = static_cast<GermanEnding>(ending);
       piece.article = value == 1;
-      AddPiece(table, KeyOf(spelt, false), piece);
-      const std::string nth = Spell(format, ordinal, value);
-      table->ordinal[ending][value] = nth;
+      AddPiece(table, KeyOf(table->cardinal[ending][value], false), piece);
       piece.kind = NumberKind::kOrdinal;
       piece.article = false;
-      AddPiece(table, KeyOf(nth, false), piece);
+      AddPiece(table, KeyOf(table->ordinal[ending][value], false), piece);
     }
   }
-  const icu::UnicodeString numbering("%spellout-numbering");
   // Numbers said alone: "eins", "hunderteins".
-  for (int64_t value = 0; value < 1000; ++value) {
+  for (int64_t value : ending_in_one) {
     AddPiece(table, KeyOf(Spell(format, numbering, value), false), {static_cast<uint64_t>(value)});
   }
   // "hundert" without "ein" before it.
-  const std::string one = table->cardinal[0][1];
   const std::string hundred = table->cardinal[0][100];
   if (absl::StartsWith(hundred, one)) {
     AddPiece(table, KeyOf(hundred.substr(one.size()), false), {100});
@@ -277,6 +368,8 @@ const Tables& TheTables() {
     auto* built = new Tables;
     BuildEnglish(&built->english);
     BuildGerman(&built->german);
+    MakeTrie(&built->english);
+    MakeTrie(&built->german);
     return built;
   }();
   return *tables;
@@ -300,20 +393,11 @@ struct ReadPiece {
 
 // Adds the pieces of one word, longest first, to `pieces`; false where a
 // part of the word is none.
-bool SplitGermanWord(const LanguageTable& table, absl::string_view lower, size_t token,
+bool SplitGermanWord(const LanguageTable& table, absl::string_view word, size_t token,
                      std::vector<ReadPiece>* pieces) {
   size_t at = 0;
-  while (at < lower.size()) {
-    if (!table.opening_byte[static_cast<unsigned char>(lower[at])]) return false;
-    const NumberPiece* found = nullptr;
-    size_t length = std::min(table.longest_key, lower.size() - at);
-    for (; length > 0; --length) {
-      const auto it = table.pieces.find(lower.substr(at, length));
-      if (it != table.pieces.end()) {
-        found = &it->second;
-        break;
-      }
-    }
+  while (at < word.size()) {
+    const auto [length, found] = LongestKey(table.trie, word, at);
     if (found == nullptr) return false;
     pieces->push_back({found, token});
     at += length;
@@ -469,12 +553,11 @@ absl::optional<NumberWords> ReadGerman(const LanguageTable& table,
     // A word of another piece than a scale written apart joins the number
     // only after one ("zwei Millionen dreihunderttausend").
     if (k > i && !(pieces.back().piece->scale && !pieces.back().piece->joined)) {
-      const std::string lower = Utf8Lower(token);
-      const auto it = table.pieces.find(lower);
-      if (it == table.pieces.end() || !it->second.scale || it->second.joined) break;
+      const NumberPiece* scale = WholeKey(table.trie, token);
+      if (scale == nullptr || !scale->scale || scale->joined) break;
     }
     const size_t before = pieces.size();
-    if (!SplitGermanWord(table, Utf8Lower(token), k, &pieces)) {
+    if (!SplitGermanWord(table, token, k, &pieces)) {
       pieces.resize(before);
       break;
     }
@@ -537,10 +620,9 @@ void LoadNumberWords() { TheTables(); }
 absl::optional<NumberWords> ReadNumberWords(const std::vector<std::string>& tokens, size_t i,
                                             absl::string_view language) {
   const LanguageTable* table = TableOf(language);
-  if (table == nullptr || i >= tokens.size() || tokens[i].empty() ||
-      !table->opening_byte[static_cast<unsigned char>(
-          absl::ascii_tolower(static_cast<unsigned char>(tokens[i][0])))]) {
-    // Capitals outside ASCII open no number word of either language.
+  // A word no key opens is none, found in a few steps for most words.
+  if (table == nullptr || i >= tokens.size() ||
+      LongestKey(table->trie, tokens[i], 0).second == nullptr) {
     return absl::nullopt;
   }
   const bool english = table == &TheTables().english;
@@ -562,6 +644,8 @@ absl::optional<NumberWords> ReadNumberWords(const std::vector<std::string>& toke
 }
 
 absl::optional<NumberWords> ReadNumberWord(absl::string_view word, absl::string_view language) {
+  const LanguageTable* table = TableOf(language);
+  if (table == nullptr || LongestKey(table->trie, word, 0).second == nullptr) return absl::nullopt;
   const std::vector<std::string> tokens = {std::string(word)};
   absl::optional<NumberWords> number = ReadNumberWords(tokens, 0, language);
   if (number.has_value() && number->tokens != 1) return absl::nullopt;
@@ -631,12 +715,12 @@ std::string WriteNumberWords(uint64_t value, NumberKind kind, absl::string_view 
 
 absl::optional<uint64_t> ReadScaleWord(absl::string_view word, absl::string_view language) {
   const LanguageTable* table = TableOf(language);
-  if (table == nullptr) return absl::nullopt;
-  const auto it = table->pieces.find(Utf8Lower(word));
-  if (it == table->pieces.end() || !it->second.scale || it->second.kind != NumberKind::kCardinal) {
+  if (table == nullptr || word.empty()) return absl::nullopt;
+  const NumberPiece* piece = WholeKey(table->trie, word);
+  if (piece == nullptr || !piece->scale || piece->kind != NumberKind::kCardinal) {
     return absl::nullopt;
   }
-  return it->second.value;
+  return piece->value;
 }
 
 std::string WriteScaleWord(uint64_t value, bool after_one, absl::string_view language) {
