@@ -68,6 +68,11 @@ struct LanguageTable {
   std::array<std::vector<std::string>, kEndings> cardinal;
   std::array<std::vector<std::string>, kEndings> ordinal;
   std::vector<ScaleWord> scales;  // largest first
+  // German: the endings ICU's ordinal rule sets put on the bare ordinal
+  // ("zweite" + "n"), and a fraction's ("dritte" + "l"); the forms they
+  // make are read off a bare ordinal's key, so that the keys stay few.
+  std::vector<std::pair<std::string, const NumberPiece*>> ordinal_suffixes[1000];
+  std::vector<NumberPiece> derived;  // the pieces those forms read as
 };
 
 struct Tables {
@@ -76,6 +81,11 @@ struct Tables {
 };
 
 std::string Utf8Lower(absl::string_view text) {
+  if (std::none_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80 || absl::ascii_isupper(c);
+      })) {
+    return std::string(text);
+  }
   std::string lower;
   lower.reserve(text.size());
   for (int32_t at = 0; at < static_cast<int32_t>(text.size());) {
@@ -107,7 +117,9 @@ std::string Spell(const icu::RuleBasedNumberFormat& format, const icu::UnicodeSt
   UErrorCode status = U_ZERO_ERROR;
   format.format(value, rule_set, out, position, status);
   if (U_FAILURE(status)) return "";
-  out.findAndReplace(icu::UnicodeString(static_cast<UChar>(0xAD)), icu::UnicodeString());
+  if (out.indexOf(static_cast<UChar>(0xAD)) >= 0) {
+    out.findAndReplace(icu::UnicodeString(static_cast<UChar>(0xAD)), icu::UnicodeString());
+  }
   std::string utf8;
   out.toUTF8String(utf8);
   return utf8;
@@ -117,7 +129,7 @@ std::string Spell(const icu::RuleBasedNumberFormat& format, const icu::UnicodeSt
 // blanks one blank, "and" left out.
 std::string KeyOf(absl::string_view spelling, bool english) {
   std::string lower = Utf8Lower(spelling);
-  if (!english) return lower;
+  if (!english || lower.find_first_of(" -") == std::string::npos) return lower;
   std::vector<std::string> words;
   for (absl::string_view word : absl::StrSplit(lower, absl::ByAnyChar(" -"), absl::SkipEmpty())) {
     if (word != "and") words.emplace_back(word);
@@ -131,20 +143,28 @@ void AddPiece(LanguageTable* table, const std::string& key, const NumberPiece& p
   if (!table->pieces.emplace(key, piece).second) return;
   table->most_words = std::max<size_t>(table->most_words, std::count(key.begin(), key.end(), ' ') + 1);
   table->opening_byte[static_cast<unsigned char>(key[0])] = true;
-  if (key.find(' ') == std::string::npos) {
-    table->key_words.emplace(key);
-    return;
-  }
-  for (absl::string_view word : absl::StrSplit(key, ' ')) table->key_words.emplace(word);
 }
 
-void MakeTrie(LanguageTable* table) {
-  KeyTrie& trie = table->trie;
-  size_t bytes = 0;
-  for (const auto& entry : table->pieces) bytes += entry.first.size();
-  trie.edges.reserve(bytes);
-  trie.piece_at.reserve(bytes + 1);
+// A word of English keys that is no key alone ("hundred"): it opens a
+// number, which the keys of several words read.
+const NumberPiece kKeyWord = {};
+
+// The trie of the German keys, and of the English keys' words.
+void MakeTrie(bool english, LanguageTable* table) {
+  std::vector<std::pair<std::string, const NumberPiece*>> keys;
   for (const auto& [key, piece] : table->pieces) {
+    if (!english) {
+      keys.emplace_back(key, &piece);
+      continue;
+    }
+    for (absl::string_view word : absl::StrSplit(key, ' ')) {
+      if (!table->key_words.emplace(word).second) continue;
+      const auto it = table->pieces.find(word);
+      keys.emplace_back(std::string(word), it == table->pieces.end() ? &kKeyWord : &it->second);
+    }
+  }
+  KeyTrie& trie = table->trie;
+  for (const auto& [key, piece] : keys) {
     uint32_t node = 0;
     for (const char c : key) {
       const uint64_t edge = (uint64_t{node} << 8) | static_cast<unsigned char>(c);
@@ -152,7 +172,7 @@ void MakeTrie(LanguageTable* table) {
       if (added) trie.piece_at.push_back(nullptr);
       node = it->second;
     }
-    trie.piece_at[node] = &piece;
+    trie.piece_at[node] = piece;
   }
 }
 
@@ -267,6 +287,7 @@ void BuildGerman(LanguageTable* table) {
   for (int64_t value = 0; value < 1000; ++value) {
     if (absl::EndsWith(table->cardinal[0][value], one)) ending_in_one.push_back(value);
   }
+  std::string by_suffixes[kEndings];
   for (int ending = 1; ending < kEndings; ++ending) {
     table->cardinal[ending] = table->cardinal[0];
     const icu::UnicodeString cardinal(kCardinals[ending]);
@@ -293,16 +314,29 @@ void BuildGerman(LanguageTable* table) {
       table->ordinal[ending][value] = by_suffix ? absl::StrCat(table->ordinal[0][value], suffix)
                                                 : Spell(format, ordinal, value);
     }
+    by_suffixes[ending] = by_suffix ? suffix : std::string();
   }
-  for (int ending = 0; ending < kEndings; ++ending) {
-    for (int64_t value = 0; value < 1000; ++value) {
+  // One reserve: the suffixes point into `derived`.
+  table->derived.reserve(1000 * (kEndings + 1));
+  for (int64_t value = 0; value < 1000; ++value) {
+    for (int ending = 0; ending < kEndings; ++ending) {
       NumberPiece piece{static_cast<uint64_t>(value)};
       piece.ending = static_cast<GermanEnding>(ending);
       piece.article = value == 1;
       AddPiece(table, KeyOf(table->cardinal[ending][value], false), piece);
       piece.kind = NumberKind::kOrdinal;
       piece.article = false;
-      AddPiece(table, KeyOf(table->ordinal[ending][value], false), piece);
+      if (ending == 0 || by_suffixes[ending].empty()) {
+        AddPiece(table, KeyOf(table->ordinal[ending][value], false), piece);
+      } else if (ending != static_cast<int>(GermanEnding::kE)) {
+        table->derived.push_back(piece);
+        table->ordinal_suffixes[value].emplace_back(by_suffixes[ending], &table->derived.back());
+      }
+    }
+    // The fractions from three on: "dritte" + "l", "zwanzigste" + "l".
+    if (value >= 3 && absl::EndsWith(table->ordinal[0][value], "e")) {
+      table->derived.push_back({static_cast<uint64_t>(value), NumberKind::kFraction});
+      table->ordinal_suffixes[value].emplace_back("l", &table->derived.back());
     }
   }
   // Numbers said alone: "eins", "hunderteins".
@@ -355,12 +389,6 @@ void BuildGerman(LanguageTable* table) {
     piece.plural = plural;
     AddPiece(table, word, piece);
   }
-  for (int value = 3; value < 1000; ++value) {
-    const std::string& nth = table->ordinal[0][value];
-    if (!absl::EndsWith(nth, "e")) continue;
-    AddPiece(table, KeyOf(absl::StrCat(nth.substr(0, nth.size() - 1), "el"), false),
-             {static_cast<uint64_t>(value), NumberKind::kFraction});
-  }
 }
 
 const Tables& TheTables() {
@@ -368,8 +396,8 @@ const Tables& TheTables() {
     auto* built = new Tables;
     BuildEnglish(&built->english);
     BuildGerman(&built->german);
-    MakeTrie(&built->english);
-    MakeTrie(&built->german);
+    MakeTrie(true, &built->english);
+    MakeTrie(false, &built->german);
     return built;
   }();
   return *tables;
@@ -397,8 +425,24 @@ bool SplitGermanWord(const LanguageTable& table, absl::string_view word, size_t 
                      std::vector<ReadPiece>* pieces) {
   size_t at = 0;
   while (at < word.size()) {
-    const auto [length, found] = LongestKey(table.trie, word, at);
+    auto [length, found] = LongestKey(table.trie, word, at);
     if (found == nullptr) return false;
+    // A bare ordinal's ending or a fraction's at the end of the word.
+    if (at + length < word.size() && found->kind == NumberKind::kOrdinal && !found->scale &&
+        found->value < 1000) {
+      for (const auto& [suffix, derived] : table.ordinal_suffixes[found->value]) {
+        if (word.size() - at - length != suffix.size()) continue;
+        bool same = true;
+        for (size_t k = 0; k < suffix.size() && same; ++k) {
+          same = LowerByteAt(word, at + length + k) == static_cast<unsigned char>(suffix[k]);
+        }
+        if (same) {
+          found = derived;
+          length = word.size() - at;
+          break;
+        }
+      }
+    }
     pieces->push_back({found, token});
     at += length;
   }
@@ -711,6 +755,11 @@ std::string WriteNumberWords(uint64_t value, NumberKind kind, absl::string_view 
   }
   if (!compound.empty()) words.push_back(std::move(compound));
   return absl::StrJoin(words, " ");
+}
+
+bool IsNumberWordPart(absl::string_view word, absl::string_view language) {
+  const LanguageTable* table = TableOf(language);
+  return table != nullptr && !word.empty() && WholeKey(table->trie, word) != nullptr;
 }
 
 absl::optional<uint64_t> ReadScaleWord(absl::string_view word, absl::string_view language) {

@@ -65,6 +65,10 @@ absl::optional<NumberWords> ReadNumberWord(absl::string_view word, absl::string_
 std::string WriteNumberWords(uint64_t value, NumberKind kind, absl::string_view language,
                              GermanEnding ending = GermanEnding::kBare, bool plural = false);
 
+// Whether the word is one the table holds whole, alone or as a word of a
+// number ("seven", "hundred", "Millionen"), in any letter case.
+bool IsNumberWordPart(absl::string_view word, absl::string_view language);
+
 // The value of a scale word standing alone ("billion", "Milliarden",
 // "tausend"), as after digits ("3 billion"); none for another word.
 absl::optional<uint64_t> ReadScaleWord(absl::string_view word, absl::string_view language);

@@ -79,6 +79,21 @@ TEST(NumberWordsTest, NoNumberInPrefixesArticlesOrLoneNames) {
   }
 }
 
+TEST(NumberWordsTest, KnowsTheWordsOfNumbers) {
+  EXPECT_TRUE(IsNumberWordPart("hundred", "en"));
+  EXPECT_TRUE(IsNumberWordPart("Twenty", "en"));
+  EXPECT_TRUE(IsNumberWordPart("Millionen", "de"));
+  EXPECT_TRUE(IsNumberWordPart("DREI\u00dfIG", "de"));
+  EXPECT_FALSE(IsNumberWordPart("tent", "en"));
+  EXPECT_FALSE(IsNumberWordPart("Elfen", "de"));
+  EXPECT_FALSE(IsNumberWordPart("seven", "fr"));
+  EXPECT_EQ(ReadScaleWord("Milliarden", "de"), absl::optional<uint64_t>(1000000000));
+  EXPECT_EQ(WriteScaleWord(1000000000, false, "de"), "Milliarden");
+  EXPECT_EQ(WriteScaleWord(1000000000, true, "de"), "Milliarde");
+  EXPECT_EQ(WriteScaleWord(1000000000000, false, "en"), "trillion");
+  EXPECT_FALSE(ReadScaleWord("seven", "en").has_value());
+}
+
 TEST(NumberWordsTest, ReadsTheFormsOfGermanOne) {
   const std::pair<const char*, GermanEnding> kCases[] = {
       {"erste", GermanEnding::kBare}, {"ersten", GermanEnding::kEn},

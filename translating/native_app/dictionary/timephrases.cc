@@ -757,8 +757,10 @@ std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::s
 }
 
 bool CountedAsMany(const std::vector<std::string>& tokens, size_t i, absl::string_view language) {
-  // A count in words may take several tokens ("three hundred and one").
-  for (size_t width = 1; width <= 8 && width <= i; ++width) {
+  // A count in words may take several tokens ("three hundred and one"),
+  // the last of them a number word.
+  const size_t widest = i > 0 && IsNumberWordPart(tokens[i - 1], language) ? 8 : 2;
+  for (size_t width = 1; width <= widest && width <= i; ++width) {
     const CountSpan count = NounCountAt(tokens, i - width, language);
     if (count.count == Count::kMany && count.tokens == width) return true;
   }

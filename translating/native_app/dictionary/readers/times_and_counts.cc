@@ -327,6 +327,15 @@ std::string HourText(const std::vector<std::string>& sentence, size_t k, uint64_
 // `text` is its translation.
 size_t ReadClockTime(const std::vector<std::string>& sentence, size_t i,
                      absl::string_view source, std::string* text) {
+  // Most words open none: a look at the word and the next before any copy.
+  const auto one_of = [](absl::string_view word, std::initializer_list<absl::string_view> words) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](absl::string_view w) { return absl::EqualsIgnoreCase(word, w); });
+  };
+  if (!one_of(sentence[i], {"halb", "viertel", "half", "quarter"}) &&
+      (i + 1 >= sentence.size() || !one_of(sentence[i + 1], {"uhr", "o'clock"}))) {
+    return 0;
+  }
   const std::string first = absl::AsciiStrToLower(sentence[i]);
   const std::string second =
       i + 1 < sentence.size() ? absl::AsciiStrToLower(sentence[i + 1]) : std::string();
