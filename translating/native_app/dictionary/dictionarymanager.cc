@@ -818,10 +818,10 @@ int DictionaryManager::LoadDictionaryUnsafe(const DictSpec& spec, int slot) {
     return 0;
   }
   UnloadDictionaryUnsafe(slot);
-  // The number words' table is built here, off the translating path.
-  LoadNumberWords();
   held = std::make_shared<MergedDictionary>(spec);
   const int result = held->LoadExistingFiles();
+  // The number words' table is built here, off the translating path.
+  if (result == 0) LoadNumberWords(held->state().src_lang, held->state().trg_lang);
   if (result != 0) UnloadDictionaryUnsafe(slot);
   return result;
 }

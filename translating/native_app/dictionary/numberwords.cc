@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,11 @@ struct LanguageTable {
   // make are read off a bare ordinal's key, so that the keys stay few.
   std::vector<std::pair<std::string, const NumberPiece*>> ordinal_suffixes[1000];
   std::vector<NumberPiece> derived;  // the pieces those forms read as
+  // The spellings the keys are made of, with their readings, until the
+  // keys are made.
+  std::vector<std::pair<std::string, NumberPiece>> spellings;
+  std::once_flag spelt;
+  std::once_flag read;
 };
 
 struct Tables {
@@ -137,7 +143,12 @@ std::string KeyOf(absl::string_view spelling, bool english) {
   return absl::StrJoin(words, " ");
 }
 
-void AddPiece(LanguageTable* table, const std::string& key, const NumberPiece& piece) {
+// A spelling to read as `piece`, its key made with the others'.
+void AddPiece(LanguageTable* table, std::string spelling, const NumberPiece& piece) {
+  table->spellings.emplace_back(std::move(spelling), piece);
+}
+
+void AddKey(LanguageTable* table, const std::string& key, const NumberPiece& piece) {
   if (key.empty()) return;
   // The first rule set that spells a key gives its reading.
   if (!table->pieces.emplace(key, piece).second) return;
@@ -148,6 +159,19 @@ void AddPiece(LanguageTable* table, const std::string& key, const NumberPiece& p
 // A word of English keys that is no key alone ("hundred"): it opens a
 // number, which the keys of several words read.
 const NumberPiece kKeyWord = {};
+
+void MakeTrie(bool english, LanguageTable* table);
+
+// The keys of the spellings, and their trie.
+void MakeKeys(bool english, LanguageTable* table) {
+  table->pieces.reserve(table->spellings.size());
+  for (const auto& [spelling, piece] : table->spellings) {
+    AddKey(table, KeyOf(spelling, english), piece);
+  }
+  table->spellings.clear();
+  table->spellings.shrink_to_fit();
+  MakeTrie(english, table);
+}
 
 // The trie of the German keys, and of the English keys' words.
 void MakeTrie(bool english, LanguageTable* table) {
@@ -228,10 +252,10 @@ void BuildEnglish(LanguageTable* table) {
   for (int64_t value = 0; value < 1000; ++value) {
     const std::string spelt = Spell(format, cardinal, value);
     table->cardinal[0][value] = spelt;
-    AddPiece(table, KeyOf(spelt, true), {static_cast<uint64_t>(value)});
+    AddPiece(table, spelt, {static_cast<uint64_t>(value)});
     const std::string nth = Spell(format, ordinal, value);
     table->ordinal[0][value] = nth;
-    AddPiece(table, KeyOf(nth, true), {static_cast<uint64_t>(value), NumberKind::kOrdinal});
+    AddPiece(table, nth, {static_cast<uint64_t>(value), NumberKind::kOrdinal});
   }
   table->hundred = LastWord(table->cardinal[0][100]);
   for (uint64_t scale = 1000000000000ull; scale >= 1000; scale /= 1000) {
@@ -240,9 +264,9 @@ void BuildEnglish(LanguageTable* table) {
     table->scales.push_back({scale, word, word, nth, false});
     NumberPiece piece{scale};
     piece.scale = true;
-    AddPiece(table, KeyOf(word, true), piece);
+    AddPiece(table, word, piece);
     piece.kind = NumberKind::kOrdinal;
-    AddPiece(table, KeyOf(nth, true), piece);
+    AddPiece(table, nth, piece);
   }
   // Fractions: the two whose names are no ordinals, and the plurals of
   // the ordinals from three on ("thirds"); a singular ("third") is read
@@ -323,11 +347,11 @@ void BuildGerman(LanguageTable* table) {
       NumberPiece piece{static_cast<uint64_t>(value)};
       piece.ending = static_cast<GermanEnding>(ending);
       piece.article = value == 1;
-      AddPiece(table, KeyOf(table->cardinal[ending][value], false), piece);
+      AddPiece(table, table->cardinal[ending][value], piece);
       piece.kind = NumberKind::kOrdinal;
       piece.article = false;
       if (ending == 0 || by_suffixes[ending].empty()) {
-        AddPiece(table, KeyOf(table->ordinal[ending][value], false), piece);
+        AddPiece(table, table->ordinal[ending][value], piece);
       } else if (ending != static_cast<int>(GermanEnding::kE)) {
         table->derived.push_back(piece);
         table->ordinal_suffixes[value].emplace_back(by_suffixes[ending], &table->derived.back());
@@ -341,12 +365,12 @@ void BuildGerman(LanguageTable* table) {
   }
   // Numbers said alone: "eins", "hunderteins".
   for (int64_t value : ending_in_one) {
-    AddPiece(table, KeyOf(Spell(format, numbering, value), false), {static_cast<uint64_t>(value)});
+    AddPiece(table, Spell(format, numbering, value), {static_cast<uint64_t>(value)});
   }
   // "hundert" without "ein" before it.
   const std::string hundred = table->cardinal[0][100];
   if (absl::StartsWith(hundred, one)) {
-    AddPiece(table, KeyOf(hundred.substr(one.size()), false), {100});
+    AddPiece(table, hundred.substr(one.size()), {100});
   }
   for (uint64_t scale = 1000000000000ull; scale >= 1000; scale /= 1000) {
     const std::string single = Spell(format, numbering, static_cast<int64_t>(scale));
@@ -365,20 +389,20 @@ void BuildGerman(LanguageTable* table) {
       }
       table->scales.push_back({scale, word, word, ordinal_stem, true});
       piece.joined = true;
-      AddPiece(table, KeyOf(word, false), piece);
+      AddPiece(table, word, piece);
       if (!ordinal_stem.empty()) {
         piece.kind = NumberKind::kOrdinal;
         for (int ending = 0; ending < kEndings; ++ending) {
           static constexpr absl::string_view kSuffixes[kEndings] = {"e", "e", "en", "er", "es", "em"};
           piece.ending = static_cast<GermanEnding>(ending);
-          AddPiece(table, KeyOf(absl::StrCat(ordinal_stem, kSuffixes[ending]), false), piece);
+          AddPiece(table, absl::StrCat(ordinal_stem, kSuffixes[ending]), piece);
         }
       }
       continue;
     }
     table->scales.push_back({scale, LastWord(single), LastWord(many), "", false});
-    AddPiece(table, KeyOf(LastWord(single), false), piece);
-    AddPiece(table, KeyOf(LastWord(many), false), piece);
+    AddPiece(table, LastWord(single), piece);
+    AddPiece(table, LastWord(many), piece);
   }
   // Fractions: "Hälfte" and "Viertel", whose names are no ordinals', and
   // the rest from the ordinals: "dritte": "Drittel".
@@ -391,26 +415,42 @@ void BuildGerman(LanguageTable* table) {
   }
 }
 
-const Tables& TheTables() {
-  static const Tables* const tables = [] {
-    auto* built = new Tables;
-    BuildEnglish(&built->english);
-    BuildGerman(&built->german);
-    MakeTrie(true, &built->english);
-    MakeTrie(false, &built->german);
-    return built;
-  }();
+Tables& TheTables() {
+  static Tables* const tables = new Tables;
   return *tables;
 }
 
-const LanguageTable* TableOf(absl::string_view language) {
-  if (language == "en" || absl::StartsWith(language, "en-") || absl::StartsWith(language, "en_")) {
-    return &TheTables().english;
+bool IsEnglish(absl::string_view language) {
+  return language == "en" || absl::StartsWith(language, "en-") || absl::StartsWith(language, "en_");
+}
+
+bool IsGerman(absl::string_view language) {
+  return language == "de" || absl::StartsWith(language, "de-") || absl::StartsWith(language, "de_");
+}
+
+// The language's table with its spellings, which writing needs; ICU is
+// asked once for the process.
+LanguageTable* WriterOf(absl::string_view language) {
+  Tables& tables = TheTables();
+  if (IsEnglish(language)) {
+    std::call_once(tables.english.spelt, [&] { BuildEnglish(&tables.english); });
+    return &tables.english;
   }
-  if (language == "de" || absl::StartsWith(language, "de-") || absl::StartsWith(language, "de_")) {
-    return &TheTables().german;
+  if (IsGerman(language)) {
+    std::call_once(tables.german.spelt, [&] { BuildGerman(&tables.german); });
+    return &tables.german;
   }
   return nullptr;
+}
+
+// The language's table with its keys too, which reading needs: made from
+// the spellings once, for a language a loaded package reads.
+const LanguageTable* ReaderOf(absl::string_view language) {
+  LanguageTable* table = WriterOf(language);
+  if (table == nullptr) return nullptr;
+  const bool english = table == &TheTables().english;
+  std::call_once(table->read, [&] { MakeKeys(english, table); });
+  return table;
 }
 
 // One piece of a number as read, with the token it ends in.
@@ -659,11 +699,14 @@ bool CountsFraction(const LanguageTable& table, const std::vector<std::string>& 
 
 }  // namespace
 
-void LoadNumberWords() { TheTables(); }
+void LoadNumberWords(absl::string_view source_language, absl::string_view target_language) {
+  ReaderOf(source_language);
+  WriterOf(target_language);
+}
 
 absl::optional<NumberWords> ReadNumberWords(const std::vector<std::string>& tokens, size_t i,
                                             absl::string_view language) {
-  const LanguageTable* table = TableOf(language);
+  const LanguageTable* table = ReaderOf(language);
   // A word no key opens is none, found in a few steps for most words.
   if (table == nullptr || i >= tokens.size() ||
       LongestKey(table->trie, tokens[i], 0).second == nullptr) {
@@ -688,7 +731,7 @@ absl::optional<NumberWords> ReadNumberWords(const std::vector<std::string>& toke
 }
 
 absl::optional<NumberWords> ReadNumberWord(absl::string_view word, absl::string_view language) {
-  const LanguageTable* table = TableOf(language);
+  const LanguageTable* table = ReaderOf(language);
   if (table == nullptr || LongestKey(table->trie, word, 0).second == nullptr) return absl::nullopt;
   const std::vector<std::string> tokens = {std::string(word)};
   absl::optional<NumberWords> number = ReadNumberWords(tokens, 0, language);
@@ -698,7 +741,7 @@ absl::optional<NumberWords> ReadNumberWord(absl::string_view word, absl::string_
 
 std::string WriteNumberWords(uint64_t value, NumberKind kind, absl::string_view language,
                              GermanEnding ending, bool plural) {
-  const LanguageTable* table = TableOf(language);
+  const LanguageTable* table = WriterOf(language);
   if (table == nullptr || table->cardinal[0].size() != 1000 || value >= kWrittenLimit) return "";
   const bool english = table == &TheTables().english;
   const int form = english ? 0 : static_cast<int>(ending);
@@ -758,12 +801,12 @@ std::string WriteNumberWords(uint64_t value, NumberKind kind, absl::string_view 
 }
 
 bool IsNumberWordPart(absl::string_view word, absl::string_view language) {
-  const LanguageTable* table = TableOf(language);
+  const LanguageTable* table = ReaderOf(language);
   return table != nullptr && !word.empty() && WholeKey(table->trie, word) != nullptr;
 }
 
 absl::optional<uint64_t> ReadScaleWord(absl::string_view word, absl::string_view language) {
-  const LanguageTable* table = TableOf(language);
+  const LanguageTable* table = ReaderOf(language);
   if (table == nullptr || word.empty()) return absl::nullopt;
   const NumberPiece* piece = WholeKey(table->trie, word);
   if (piece == nullptr || !piece->scale || piece->kind != NumberKind::kCardinal) {
@@ -773,7 +816,7 @@ absl::optional<uint64_t> ReadScaleWord(absl::string_view word, absl::string_view
 }
 
 std::string WriteScaleWord(uint64_t value, bool after_one, absl::string_view language) {
-  const LanguageTable* table = TableOf(language);
+  const LanguageTable* table = WriterOf(language);
   if (table == nullptr) return "";
   for (const ScaleWord& scale : table->scales) {
     if (scale.value == value) return after_one ? scale.one : scale.many;
@@ -784,7 +827,7 @@ std::string WriteScaleWord(uint64_t value, bool after_one, absl::string_view lan
 std::string TranslateNumberWords(const std::vector<std::string>& tokens, size_t i,
                                  const NumberWords& number, absl::string_view source_language,
                                  GermanEnding german_ending) {
-  const bool from_english = TableOf(source_language) == &TheTables().english;
+  const bool from_english = IsEnglish(source_language);
   std::string text = WriteNumberWords(number.value, number.kind, from_english ? "de" : "en",
                                       german_ending, number.plural);
   if (text.empty() || i >= tokens.size()) return text;

@@ -39,9 +39,11 @@ struct NumberWords {
   bool plural = false;  // a fraction's plural: "thirds", "halves", "Hälften"
 };
 
-// Builds the table from ICU's rules, once for the process; later calls
-// return at once. Reading and writing build it on first use too.
-void LoadNumberWords();
+// Builds what a package of the direction needs of the table from ICU's
+// rules: the source language's keys and the target language's spellings,
+// each once for the process; later calls return at once. Reading and
+// writing build what they need on first use too.
+void LoadNumberWords(absl::string_view source_language, absl::string_view target_language);
 
 // The number in words that opens at tokens[i] ("en" or "de"), in any
 // letter case: the longest run of whole tokens the table reads, German
