@@ -74,6 +74,11 @@ struct LanguageTable {
   // make are read off a bare ordinal's key, so that the keys stay few.
   std::vector<std::pair<std::string, const NumberPiece*>> ordinal_suffixes[1000];
   std::vector<NumberPiece> derived;  // the pieces those forms read as
+  // German: the forms of the cardinal rule sets other than the bare one,
+  // where they differ ("eine", "einhunderteinem"); an ordinal rule set's
+  // suffix, or its spellings where no suffix makes them.
+  std::array<std::vector<std::pair<uint64_t, std::string>>, kEndings> cardinal_forms;
+  std::array<std::string, kEndings> ordinal_suffix;
   // The spellings the keys are made of, with their readings, until the
   // keys are made.
   std::vector<std::pair<std::string, NumberPiece>> spellings;
@@ -85,6 +90,20 @@ struct Tables {
   LanguageTable english;
   LanguageTable german;
 };
+
+// A cardinal below a thousand in the rule set of the ending.
+const std::string& CardinalOf(const LanguageTable& table, int ending, uint64_t value) {
+  for (const auto& [form_value, text] : table.cardinal_forms[ending]) {
+    if (form_value == value) return text;
+  }
+  return table.cardinal[0][value];
+}
+
+// An ordinal below a thousand in the rule set of the ending.
+std::string OrdinalOf(const LanguageTable& table, int ending, uint64_t value) {
+  if (!table.ordinal[ending].empty()) return table.ordinal[ending][value];
+  return absl::StrCat(table.ordinal[0][value], table.ordinal_suffix[ending]);
+}
 
 std::string Utf8Lower(absl::string_view text) {
   if (std::none_of(text.begin(), text.end(), [](char c) {
@@ -162,8 +181,38 @@ const NumberPiece kKeyWord = {};
 
 void MakeTrie(bool english, LanguageTable* table);
 
+// The German keys of every number below a thousand in each form: the
+// ordinals' endings and the fractions read off the bare ordinal's key.
+void AddGermanKeys(LanguageTable* table) {
+  // One reserve: the suffixes point into `derived`.
+  table->derived.reserve(1000 * (kEndings + 1));
+  for (uint64_t value = 0; value < 1000; ++value) {
+    for (int ending = 0; ending < kEndings; ++ending) {
+      NumberPiece piece{value};
+      piece.ending = static_cast<GermanEnding>(ending);
+      piece.article = value == 1;
+      AddPiece(table, CardinalOf(*table, ending, value), piece);
+      piece.kind = NumberKind::kOrdinal;
+      piece.article = false;
+      const std::string& suffix = table->ordinal_suffix[ending];
+      if (ending == 0 || !table->ordinal[ending].empty()) {
+        AddPiece(table, OrdinalOf(*table, ending, value), piece);
+      } else if (!suffix.empty()) {
+        table->derived.push_back(piece);
+        table->ordinal_suffixes[value].emplace_back(suffix, &table->derived.back());
+      }
+    }
+    // The fractions from three on: "dritte" + "l", "zwanzigste" + "l".
+    if (value >= 3 && absl::EndsWith(table->ordinal[0][value], "e")) {
+      table->derived.push_back({value, NumberKind::kFraction});
+      table->ordinal_suffixes[value].emplace_back("l", &table->derived.back());
+    }
+  }
+}
+
 // The keys of the spellings, and their trie.
 void MakeKeys(bool english, LanguageTable* table) {
+  if (!english) AddGermanKeys(table);
   table->pieces.reserve(table->spellings.size());
   for (const auto& [spelling, piece] : table->spellings) {
     AddKey(table, KeyOf(spelling, english), piece);
@@ -239,6 +288,43 @@ std::string LastWord(absl::string_view spelling) {
   return std::string(blank == absl::string_view::npos ? spelling : spelling.substr(blank + 1));
 }
 
+// ICU's spellings of 0 to 999 by a rule set. ICU is asked 0 to 99 and the
+// hundreds; the rest are put together as ICU puts 101 together ("one
+// hundred" + " " + "one", "einhundert" + "ein"; an ordinal after the
+// cardinal hundred: "one hundred" + " " + "first"), and that is checked
+// against ICU on numbers across the range. Where the check fails, ICU
+// spells every number. `hundreds` are the cardinal rule set's spellings
+// when `rule_set` spells ordinals, else null.
+std::vector<std::string> SpellBelowThousand(const icu::RuleBasedNumberFormat& format,
+                                            const icu::UnicodeString& rule_set,
+                                            const std::vector<std::string>* hundreds) {
+  std::vector<std::string> spelt(1000);
+  for (int64_t value = 0; value < 100; ++value) spelt[value] = Spell(format, rule_set, value);
+  for (int64_t value = 100; value < 1000; value += 100) spelt[value] = Spell(format, rule_set, value);
+  const std::vector<std::string>& prefixes = hundreds != nullptr ? *hundreds : spelt;
+  const std::string hundred_and_one = Spell(format, rule_set, 101);
+  bool composed = absl::StartsWith(hundred_and_one, prefixes[100]) &&
+                  absl::EndsWith(hundred_and_one, spelt[1]) &&
+                  hundred_and_one.size() >= prefixes[100].size() + spelt[1].size();
+  const std::string joiner =
+      composed ? hundred_and_one.substr(prefixes[100].size(),
+                                        hundred_and_one.size() - prefixes[100].size() -
+                                            spelt[1].size())
+               : std::string();
+  for (int64_t value = 100; value < 1000 && composed; ++value) {
+    if (value % 100 != 0) {
+      spelt[value] = absl::StrCat(prefixes[value - value % 100], joiner, spelt[value % 100]);
+    }
+  }
+  for (int64_t value : {101, 111, 199, 210, 342, 517, 880, 999}) {
+    if (composed && Spell(format, rule_set, value) != spelt[value]) composed = false;
+  }
+  if (!composed) {
+    for (int64_t value = 100; value < 1000; ++value) spelt[value] = Spell(format, rule_set, value);
+  }
+  return spelt;
+}
+
 void BuildEnglish(LanguageTable* table) {
   UErrorCode status = U_ZERO_ERROR;
   icu::RuleBasedNumberFormat format(icu::URBNF_SPELLOUT, icu::Locale("en"), status);
@@ -247,15 +333,12 @@ void BuildEnglish(LanguageTable* table) {
   // the keys: its keys are the plain set's.
   const icu::UnicodeString cardinal("%spellout-cardinal");
   const icu::UnicodeString ordinal("%spellout-ordinal");
-  table->cardinal[0].resize(1000);
-  table->ordinal[0].resize(1000);
+  table->cardinal[0] = SpellBelowThousand(format, cardinal, nullptr);
+  table->ordinal[0] = SpellBelowThousand(format, ordinal, &table->cardinal[0]);
   for (int64_t value = 0; value < 1000; ++value) {
-    const std::string spelt = Spell(format, cardinal, value);
-    table->cardinal[0][value] = spelt;
-    AddPiece(table, spelt, {static_cast<uint64_t>(value)});
-    const std::string nth = Spell(format, ordinal, value);
-    table->ordinal[0][value] = nth;
-    AddPiece(table, nth, {static_cast<uint64_t>(value), NumberKind::kOrdinal});
+    AddPiece(table, table->cardinal[0][value], {static_cast<uint64_t>(value)});
+    AddPiece(table, table->ordinal[0][value],
+             {static_cast<uint64_t>(value), NumberKind::kOrdinal});
   }
   table->hundred = LastWord(table->cardinal[0][100]);
   for (uint64_t scale = 1000000000000ull; scale >= 1000; scale /= 1000) {
@@ -302,21 +385,18 @@ void BuildGerman(LanguageTable* table) {
   // The bare forms of every number. The other rule sets differ from them
   // only where a number ends in "ein" ("einundzwanzig" is one word for all):
   // ICU is asked those alone, which keeps loading a package quick.
-  for (int64_t value = 0; value < 1000; ++value) {
-    table->cardinal[0].push_back(Spell(format, icu::UnicodeString(kCardinals[0]), value));
-    table->ordinal[0].push_back(Spell(format, icu::UnicodeString(kOrdinals[0]), value));
-  }
+  table->cardinal[0] = SpellBelowThousand(format, icu::UnicodeString(kCardinals[0]), nullptr);
+  table->ordinal[0] =
+      SpellBelowThousand(format, icu::UnicodeString(kOrdinals[0]), &table->cardinal[0]);
   const std::string one = table->cardinal[0][1];
   std::vector<int64_t> ending_in_one;
   for (int64_t value = 0; value < 1000; ++value) {
     if (absl::EndsWith(table->cardinal[0][value], one)) ending_in_one.push_back(value);
   }
-  std::string by_suffixes[kEndings];
   for (int ending = 1; ending < kEndings; ++ending) {
-    table->cardinal[ending] = table->cardinal[0];
     const icu::UnicodeString cardinal(kCardinals[ending]);
     for (int64_t value : ending_in_one) {
-      table->cardinal[ending][value] = Spell(format, cardinal, value);
+      table->cardinal_forms[ending].emplace_back(value, Spell(format, cardinal, value));
     }
     // An ordinal's ending is a suffix on the bare ordinal: read it off
     // ICU's "zweiten" and check it on more numbers; where it does not
@@ -333,34 +413,12 @@ void BuildGerman(LanguageTable* table) {
         by_suffix = false;
       }
     }
-    table->ordinal[ending].resize(1000);
-    for (int64_t value = 0; value < 1000; ++value) {
-      table->ordinal[ending][value] = by_suffix ? absl::StrCat(table->ordinal[0][value], suffix)
-                                                : Spell(format, ordinal, value);
-    }
-    by_suffixes[ending] = by_suffix ? suffix : std::string();
-  }
-  // One reserve: the suffixes point into `derived`.
-  table->derived.reserve(1000 * (kEndings + 1));
-  for (int64_t value = 0; value < 1000; ++value) {
-    for (int ending = 0; ending < kEndings; ++ending) {
-      NumberPiece piece{static_cast<uint64_t>(value)};
-      piece.ending = static_cast<GermanEnding>(ending);
-      piece.article = value == 1;
-      AddPiece(table, table->cardinal[ending][value], piece);
-      piece.kind = NumberKind::kOrdinal;
-      piece.article = false;
-      if (ending == 0 || by_suffixes[ending].empty()) {
-        AddPiece(table, table->ordinal[ending][value], piece);
-      } else if (ending != static_cast<int>(GermanEnding::kE)) {
-        table->derived.push_back(piece);
-        table->ordinal_suffixes[value].emplace_back(by_suffixes[ending], &table->derived.back());
+    if (by_suffix) {
+      table->ordinal_suffix[ending] = suffix;
+    } else {
+      for (int64_t value = 0; value < 1000; ++value) {
+        table->ordinal[ending].push_back(Spell(format, ordinal, value));
       }
-    }
-    // The fractions from three on: "dritte" + "l", "zwanzigste" + "l".
-    if (value >= 3 && absl::EndsWith(table->ordinal[0][value], "e")) {
-      table->derived.push_back({static_cast<uint64_t>(value), NumberKind::kFraction});
-      table->ordinal_suffixes[value].emplace_back("l", &table->derived.back());
     }
   }
   // Numbers said alone: "eins", "hunderteins".
@@ -760,7 +818,9 @@ std::string WriteNumberWords(uint64_t value, NumberKind kind, absl::string_view 
     return name;
   }
   const bool ordinal = kind == NumberKind::kOrdinal;
-  if (value < 1000) return (ordinal ? table->ordinal : table->cardinal)[form][value];
+  if (value < 1000) {
+    return ordinal ? OrdinalOf(*table, form, value) : CardinalOf(*table, form, value);
+  }
   std::vector<std::string> words;
   std::string compound;  // German: the thousands and the rest, one word
   uint64_t rest = value;
@@ -784,12 +844,13 @@ std::string WriteNumberWords(uint64_t value, NumberKind kind, absl::string_view 
       }
     } else {
       if (last && ordinal) return "";
-      words.push_back(absl::StrCat(count == 1 ? table->cardinal[1][1] : table->cardinal[0][count],
+      words.push_back(absl::StrCat(CardinalOf(*table, count == 1 ? 1 : 0, count),
                                    " ", count == 1 ? scale.one : scale.many));
     }
   }
   if (rest > 0) {
-    const std::string& tail = (ordinal ? table->ordinal : table->cardinal)[form][rest];
+    const std::string tail =
+        ordinal ? OrdinalOf(*table, form, rest) : CardinalOf(*table, form, rest);
     if (english) {
       words.push_back(tail);
     } else {
