@@ -533,6 +533,70 @@ TEST_F(TimesProgramTest, FoundNumberWordsAndCountedNounsKeepTheirReading) {
             (std::vector<std::string>{"%d menus", "2 new users", "two users selected"}));
 }
 
+// The reproducers of number words read as other senses: each number in
+// words is the same number in words of the other language, never a verb
+// ("sieben", "to sieve"), a key with its neighbour ("Acht geben") or
+// another sense ("second helping"); compounds, scale words, fractions and
+// clock times keep their value, and a noun alike in both numbers counted
+// by digits its plural.
+TEST_F(TimesProgramTest, FoundNumberWordsAreNumbersInWords) {
+  const auto read = [](const char* name) {
+    std::vector<std::string> lines =
+        absl::StrSplit(absl::StripTrailingAsciiWhitespace(
+                           ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", name))),
+                       '\n');
+    return lines;
+  };
+  EXPECT_EQ(TranslateLines("de", "en",
+                           read("translate_de_en_counted_noun_alike_in_both_numbers_singular.txt")),
+            (std::vector<std::string>{"Delete 2 users."}));
+  const std::vector<std::string> sieben =
+      TranslateLines("de", "en", read("translate_de_en_number_word_sieben_read_as_verb.txt"));
+  ASSERT_EQ(sieben.size(), 3u);
+  EXPECT_EQ(sieben[0], "Delete seven files.");
+  EXPECT_TRUE(absl::StartsWith(sieben[1], "Seven ")) << sieben[1];
+  EXPECT_EQ(sieben[2], "seven files selected");
+  const std::vector<std::string> senses =
+      TranslateLines("de", "en", read("translate_de_en_number_word_other_sense.txt"));
+  ASSERT_EQ(senses.size(), 5u);
+  EXPECT_TRUE(absl::StrContains(senses[0], " eight files.")) << senses[0];
+  EXPECT_EQ(senses[1], "Delete seven files.");
+  EXPECT_TRUE(absl::StartsWith(senses[2], "Three quarters of ")) << senses[2];
+  EXPECT_TRUE(absl::StrContains(senses[3], " in eleven days")) << senses[3];
+  EXPECT_TRUE(absl::EndsWith(senses[4], " half past six")) << senses[4];
+  const std::vector<std::string> compound =
+      TranslateLines("en", "de", read("translate_en_de_compound_number_ordinal.txt"));
+  ASSERT_EQ(compound.size(), 4u);
+  EXPECT_EQ(compound[0], "Zweiundvierzig Dateien wurden kopiert.");
+  EXPECT_TRUE(absl::StrContains(compound[1], " zweite ")) << compound[1];
+  EXPECT_TRUE(absl::StartsWith(compound[2], "Elf Ordner ")) << compound[2];
+  EXPECT_TRUE(absl::StrContains(compound[3], " 3 Milliarden ")) << compound[3];
+}
+
+// The same rules where the found lines did not put them: inside and at
+// the end of a sentence, in capitals, with a preposition, both ways.
+TEST_F(TimesProgramTest, NumbersInWordsKeepTheirValueInOtherPlaces) {
+  ExpectContains("en", "de",
+                 {{"Open the file in the second window.", "im zweiten Fenster"},
+                  {"It costs two trillion dollars.", "zwei Billionen"},
+                  {"The meeting starts at quarter past three.", "Viertel nach drei"},
+                  {"We leave at half past twelve.", "halb eins"},
+                  {"Select one file.", "eine Datei"},
+                  {"TWENTY-ONE FILES", "EINUNDZWANZIG DATEIEN"},
+                  {"Copy eighty-six pictures?", "sechsundachtzig Bilder"},
+                  {"The first of two hundred and one pages", "zweihundertein Seiten"}});
+  ExpectContains("de", "en",
+                 {{"Ich habe sieben Bilder gel\u00f6scht.", "seven images"},
+                  {"Er kam um halb acht.", "half past seven"},
+                  {"Sie schuldet 5 Billionen Euro.", "5 trillion"},
+                  {"ZWEIUNDVIERZIG DATEIEN", "FORTY-TWO FILES"},
+                  {"Das dritte Bild ist neu.", "third"},
+                  {"Zwei Drittel des Speichers sind frei.", "Two thirds"},
+                  {"Wir treffen uns Viertel vor neun.", "quarter to nine"},
+                  {"Es sind dreitausendvierhundert Dateien.", "three thousand four hundred files"},
+                  {"Er hat 2 Lehrer.", "2 teachers"}});
+}
+
 // A label that opens with a number word words its noun as the catalogues
 // word the plural alone.
 TEST_F(TimesProgramTest, CountedLabelsWordTheirNounAsTheCataloguesDo) {

@@ -24,6 +24,7 @@
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/negationframe.h"
+#include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/readers/readers.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 #include "translating/native_app/dictionary/timephrases.h"
@@ -824,6 +825,8 @@ int DictionaryManager::LoadDictionaryUnsafe(const DictSpec& spec, int slot) {
   UnloadDictionaryUnsafe(slot);
   held = std::make_shared<MergedDictionary>(spec);
   const int result = held->LoadExistingFiles();
+  // The number words' table is built here, off the translating path.
+  if (result == 0) LoadNumberWords(held->state().src_lang, held->state().trg_lang);
   if (result != 0) UnloadDictionaryUnsafe(slot);
   return result;
 }

@@ -15,6 +15,7 @@
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/mergeddictunits.h"
+#include "translating/native_app/dictionary/numberwords.h"
 
 namespace translating::native_app::mergeddict {
 namespace {
@@ -98,7 +99,10 @@ bool IsAdjective(const MergedDictState& state, absl::string_view word) {
 // adjective ("x-ray", "real-time", "well-known") or ends in one or in a
 // participle or -ing form ("read-only", "so-called", "auto-saving").
 bool HoldsWhole(const MergedDictState& state, absl::string_view word) {
-  if (IsDictionaryWord(state, word)) return true;
+  // A number in words ("eighty-six") is the language's own.
+  if (IsDictionaryWord(state, word) || ReadNumberWord(word, state.src_lang).has_value()) {
+    return true;
+  }
   const std::vector<absl::string_view> split = absl::StrSplit(word, '-');
   std::string answer;
   if (GetSTT(state, absl::StrJoin(split, " "), &answer) ||

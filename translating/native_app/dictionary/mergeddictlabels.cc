@@ -23,6 +23,7 @@
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/negationframe.h"
+#include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/timephrases.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 #include "unicode/locid.h"
@@ -856,15 +857,16 @@ class EnglishLabel {
     }
     absl::optional<GermanNoun> unit = NounOf(lower[1]);
     if (!unit.has_value() || unit->modifier_only) return false;
-    const bool one = Among(lower[0], {"one", "a", "an"});
-    if (one != (unit->gender != kPluralGender)) return false;
+    const Count counted = CountOf(lower[0], "en");
+    const bool one = counted == Count::kOne;
+    if (counted == Count::kNone || one != (unit->gender != kPluralGender)) return false;
     std::string count;
     if (one) {
       count = kIndefinite[kDative][unit->gender];
     } else {
-      absl::optional<GermanAdjective> number = AdjectiveOf(lower[0]);
-      if (!number.has_value() || !number->uninflected) return false;
-      count = number->bare;
+      const absl::optional<NumberWords> number = ReadNumberWord(lower[0], "en");
+      if (!number.has_value()) return false;
+      count = WriteNumberWords(number->value, NumberKind::kCardinal, "de");
       if (!absl::EndsWith(unit->form, "n") &&
           !absl::EndsWith(unit->form, "s")) {
         unit->form += "n";
@@ -1638,9 +1640,13 @@ class GermanLabel {
       return false;
     }
     const std::string count_word = Lower(words[1]);
-    const std::string count = Among(count_word, {"einer", "einem"})
-                                  ? std::string("one")
-                                  : AdjectiveOf(count_word);
+    std::string count;
+    if (Among(count_word, {"einer", "einem"})) {
+      count = "one";
+    } else if (const absl::optional<NumberWords> number = ReadNumberWord(count_word, "de");
+               number.has_value() && number->kind == NumberKind::kCardinal) {
+      count = WriteNumberWords(number->value, NumberKind::kCardinal, "en");
+    }
     if (count.empty() || count.find(' ') != std::string::npos) return false;
     std::vector<std::string> span;
     if (!Noun(words[2], count_word == "einer" ? "" : "alle", 2, &span) ||

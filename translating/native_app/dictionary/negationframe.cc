@@ -590,11 +590,6 @@ bool IsTailPreposition(absl::string_view word, bool english) {
                  : Among(lower, kGermanTailPrepositions);
 }
 
-// English number words that count a time ago ("two days ago").
-constexpr absl::string_view kEnglishCountWords[] = {
-    "a",   "an",  "one",   "two",   "three", "four", "five",  "six",
-    "seven", "eight", "nine", "ten", "few",   "several", "many"};
-
 // Words no adverb of a tail is: articles, pronouns and determiners, which
 // open a noun (German "Gestern wurde das Haus verkauft" has its subject
 // after the auxiliary).
@@ -630,7 +625,8 @@ bool IsEnglishTimeAgo(absl::Span<const absl::string_view> words) {
   }
   return absl::ascii_isdigit(words[0][0]) || absl::StartsWith(words[0], "%") ||
          absl::StartsWith(words[0], "{") ||
-         Among(absl::AsciiStrToLower(words[0]), kEnglishCountWords);
+         Among(absl::AsciiStrToLower(words[0]), {"few", "several", "many"}) ||
+         CountOf(words[0], "en") != Count::kNone;
 }
 
 // Whether the words may be a status's tail (see kEnglishTailPrepositions):

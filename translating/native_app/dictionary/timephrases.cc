@@ -7,6 +7,7 @@
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
+#include "translating/native_app/dictionary/numberwords.h"
 #include "unicode/uchar.h"
 #include "unicode/utf8.h"
 
@@ -40,11 +41,6 @@ constexpr TimeUnitForms kTimeUnits[] = {
 // Symbols of units of time, written alike in both languages and kept as
 // written (mergeddictunits.h).
 constexpr absl::string_view kTimeSymbols[] = {"s", "min", "h", "d"};
-
-constexpr absl::string_view kEnglishNumbers[] = {
-    "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"};
-constexpr absl::string_view kGermanNumbers[] = {"zwei", "drei", "vier", "fünf", "sechs", "sieben",
-                                                "acht", "neun", "zehn", "elf",  "zwölf"};
 
 // "ein" by case and gender.
 constexpr absl::string_view kGermanOne[3][3] = {
@@ -121,17 +117,6 @@ bool IsPlainNumber(absl::string_view token) {
     }
   }
   return marks <= 1;
-}
-
-// The index of a number word in the tables above, in any letter case, or -1.
-int NumberWordIndex(absl::string_view word, absl::string_view language) {
-  const bool german = IsGermanLanguage(language);
-  for (size_t k = 0; k < std::size(kEnglishNumbers); ++k) {
-    if (SameWord(word, german ? kGermanNumbers[k] : kEnglishNumbers[k])) {
-      return static_cast<int>(k);
-    }
-  }
-  return -1;
 }
 
 std::string WithCapital(absl::string_view text) {
@@ -230,6 +215,8 @@ class TimePhraseReader {
     FoundUnit unit;
     bool more;        // "5 more minutes"
     bool word_count;  // a word, not digits
+    bool few;         // "a few", "ein paar"
+    uint64_t value;   // a number in words', 0 for another count
   };
 
   struct Phrase {
@@ -265,7 +252,9 @@ class TimePhraseReader {
     if (!unit.has_value() || (word_count && count.count == Count::kOne && unit->plural)) {
       return absl::nullopt;
     }
-    return CountAndUnit{i, count.tokens, unit_at, count.count, *unit, more, word_count};
+    return CountAndUnit{i,           count.tokens, unit_at,    count.count,
+                        *unit,       more,         word_count, count.few,
+                        count.value};
   }
 
   bool HasLetters(size_t k) const { return HasLetter(tokens_[k]); }
@@ -335,14 +324,14 @@ class TimePhraseReader {
   std::string GermanCount(const CountAndUnit& part, GermanCase grammatical_case) const {
     const std::string& token = tokens_[part.count_at];
     if (IsPlainNumber(token)) return token;
-    if (part.count_tokens == 2) return "ein paar";
+    if (part.few) return "ein paar";
     if (part.count == Count::kOne) {
       const GermanGender gender =
           part.unit.forms != nullptr ? part.unit.forms->gender : kGermanFeminine;
       return std::string(kGermanOne[grammatical_case][gender]);
     }
-    const int index = NumberWordIndex(lower_[part.count_at], "en");
-    return index < 0 ? token : std::string(kGermanNumbers[index]);
+    const std::string words = WriteNumberWords(part.value, NumberKind::kCardinal, "de");
+    return part.value < 2 || words.empty() ? token : words;
   }
 
   std::string GermanUnit(const CountAndUnit& part, GermanCase grammatical_case) const {
@@ -355,13 +344,13 @@ class TimePhraseReader {
   std::string EnglishCount(const CountAndUnit& part, bool article) const {
     const std::string& token = tokens_[part.count_at];
     if (IsPlainNumber(token)) return token;
-    if (part.count_tokens == 2) return "a few";
+    if (part.few) return "a few";
     if (part.count == Count::kOne) {
       if (!article) return "one";
       return part.unit.forms != nullptr && part.unit.forms->english == "hour" ? "an" : "a";
     }
-    const int index = NumberWordIndex(lower_[part.count_at], "de");
-    return index < 0 ? token : std::string(kEnglishNumbers[index]);
+    const std::string words = WriteNumberWords(part.value, NumberKind::kCardinal, "en");
+    return part.value < 2 || words.empty() ? token : words;
   }
 
   std::string EnglishUnit(const CountAndUnit& part) const {
@@ -635,11 +624,13 @@ Count CountOf(absl::string_view token, absl::string_view language) {
       if (SameWord(token, one)) return Count::kOne;
     }
   } else if (IsEnglishLanguage(language)) {
-    if (SameWord(token, "a") || SameWord(token, "an") || SameWord(token, "one")) return Count::kOne;
+    if (SameWord(token, "a") || SameWord(token, "an")) return Count::kOne;
   } else {
     return Count::kNone;
   }
-  return NumberWordIndex(token, language) >= 0 ? Count::kMany : Count::kNone;
+  const absl::optional<NumberWords> number = ReadNumberWord(token, language);
+  if (!number.has_value() || number->kind != NumberKind::kCardinal) return Count::kNone;
+  return number->value == 1 ? Count::kOne : Count::kMany;
 }
 
 std::vector<std::vector<TokenReading>> ReadTimePhrases(
@@ -657,8 +648,14 @@ CountSpan CountAt(const std::vector<std::string>& tokens, size_t i, absl::string
     if ((IsEnglishLanguage(language) && SameWord(tokens[i], "a") &&
          SameWord(tokens[i + 1], "few")) ||
         (IsGermanLanguage(language) && german_few)) {
-      return {Count::kMany, 2};
+      return {Count::kMany, 2, true};
     }
+  }
+  const absl::optional<NumberWords> number = ReadNumberWords(tokens, i, language);
+  if (number.has_value()) {
+    if (number->kind != NumberKind::kCardinal) return {};
+    return {number->value == 1 ? Count::kOne : Count::kMany, number->tokens, false,
+            number->value};
   }
   const Count count = CountOf(tokens[i], language);
   return {count, count == Count::kNone ? size_t{0} : size_t{1}};
@@ -709,12 +706,13 @@ bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language) {
       if (!word.empty()) take(word);
     }
   };
-  // A count in words and a time phrase both open with a count, and a time
-  // phrase holds a unit of time: a text of no count, as most are, is read
-  // no further, and one of no unit for no time phrase.
+  // A count in words and a time phrase both open with a count or a
+  // fraction, and a time phrase holds a unit of time: a text of neither,
+  // as most are, is read no further, and one of no unit for no time phrase.
   bool holds_count = false;
   for_each_word([&](absl::string_view word) {
-    holds_count = holds_count || CountOf(word, language) != Count::kNone;
+    holds_count = holds_count || CountOf(word, language) != Count::kNone ||
+                  ReadNumberWord(word, language).has_value();
   });
   if (!holds_count) return false;
   std::vector<std::string> tokens;
@@ -728,6 +726,12 @@ bool HoldsTimeOrCountWord(absl::string_view text, absl::string_view language) {
     if (count.count == Count::kMany && !IsPlainNumber(tokens[i]) && i + count.tokens < tokens.size()) {
       return true;
     }
+    // A number of more or less than one in words is a number wherever it
+    // stands ("Seite zwei", "drei Viertel"), read by the sentence path;
+    // one and the ordinals a label composes as well.
+    if (count.count == Count::kMany && !IsPlainNumber(tokens[i])) return true;
+    const absl::optional<NumberWords> fraction = ReadNumberWords(tokens, i, language);
+    if (fraction.has_value() && fraction->kind == NumberKind::kFraction) return true;
   }
   return holds_unit &&
          !ReadTimePhrases(tokens, language, [](absl::string_view) { return std::string(); })
@@ -780,7 +784,10 @@ std::vector<size_t> CountedNouns(const std::vector<std::string>& tokens, absl::s
 }
 
 bool CountedAsMany(const std::vector<std::string>& tokens, size_t i, absl::string_view language) {
-  for (size_t width = 1; width <= 2 && width <= i; ++width) {
+  // A count in words may take several tokens ("three hundred and one"),
+  // the last of them a number word.
+  const size_t widest = i > 0 && IsNumberWordPart(tokens[i - 1], language) ? 8 : 2;
+  for (size_t width = 1; width <= widest && width <= i; ++width) {
     const CountSpan count = NounCountAt(tokens, i - width, language);
     if (count.count == Count::kMany && count.tokens == width) return true;
   }

@@ -11,6 +11,7 @@
 #define TRANSLATING_NATIVE_APP_DICTIONARY_TIMEPHRASES_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,19 +31,23 @@ namespace translating::native_app::mergeddict {
 bool IsTimeUnitWord(absl::string_view word, absl::string_view language);
 
 // What a token counts: nothing, one ("1", "a", "an", "one"; "ein",
-// "eine", "einem", "eines", ...), or another number (digits, "two" to
-// "twelve", "zwei" to "zwölf"). A number with a sign or another character
-// than one decimal mark ("-1", "10:30", "3.") counts nothing.
+// "eine", "einem", "eines", "eins", ...), or another number (digits, a
+// cardinal in words as numberwords.h reads it: "two", "einundzwanzig").
+// A number with a sign or another character than one decimal mark ("-1",
+// "10:30", "3.") counts nothing.
 enum class Count { kNone, kOne, kMany };
 Count CountOf(absl::string_view token, absl::string_view language);
 
-// The count that opens at tokens[i] and how many tokens it takes: one
-// token as CountOf reads it, or two that count more than one ("a few",
-// "ein paar", in any letter case). The one reader of counts for times,
-// counted nouns and placeholders both ways.
+// The count that opens at tokens[i] and how many tokens it takes: a
+// cardinal in words (ReadNumberWords: "forty - two", "drei Millionen"),
+// one token as CountOf reads it, or two that count more than one ("a
+// few", "ein paar", in any letter case). The one reader of counts for
+// times, counted nouns and placeholders both ways.
 struct CountSpan {
   Count count = Count::kNone;
   size_t tokens = 0;
+  bool few = false;    // "a few", "ein paar"
+  uint64_t value = 0;  // a cardinal in words', else 0
 };
 CountSpan CountAt(const std::vector<std::string>& tokens, size_t i, absl::string_view language);
 

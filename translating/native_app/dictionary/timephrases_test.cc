@@ -172,10 +172,13 @@ TEST(TimePhrasesTest, NumberWordsAndRowsOfUnitsBothWays) {
   }
 }
 
-// Texts the sentence path reads by the rules of counts, not word by word.
+// Texts the sentence path reads by the rules of counts, not word by word:
+// a number in words other than one wherever it stands.
 TEST(TimePhrasesTest, TextsHoldingTimesOrCountWords) {
   for (const auto& [text, language] : std::vector<std::pair<const char*, const char*>>{
            {"two seconds left", "en"},
+           {"Seite zwei", "de"},
+           {"drei Viertel", "de"},
            {"Vor einer Woche aktualisiert", "de"},
            {"noch eine Minute", "de"},
            {"zwei Benutzer ausgew\u00e4hlt", "de"},
@@ -190,8 +193,9 @@ TEST(TimePhrasesTest, TextsHoldingTimesOrCountWords) {
            {"Minutes and seconds", "en"},
            {"Open a folder", "en"},
            {"one file", "en"},
+           {"Second key press", "en"},
            {"ein Paar Schuhe", "de"},
-           {"Seite zwei", "de"},
+           {"Elfen tanzen", "de"},
            {"2 files", "en"},
            {"two seconds left", "fr"}}) {
     EXPECT_FALSE(HoldsTimeOrCountWord(text, language)) << text;

@@ -24,6 +24,11 @@ constexpr Reader kReaders[] = {
      },
      true},
     {[](const SentenceReading& s) {
+       ReadNumbersInWords(s.state, s.tokens, s.written, s.numbers, s.input,
+                          s.table, s.respelt);
+     },
+     false},
+    {[](const SentenceReading& s) {
        ReadStatesAfterBe(s.state, s.tokens, s.numbers, s.input, s.table,
                          s.respelt);
      },
@@ -69,8 +74,8 @@ constexpr Reader kReaders[] = {
      },
      false},
     {[](const SentenceReading& s) {
-       ReadGermanNumbers(s.state, s.tokens, s.numbers, s.input, s.table,
-                         s.respelt);
+       ReadGermanNumbers(s.state, s.tokens, s.written, s.numbers, s.input,
+                         s.table, s.respelt);
      },
      false},
 };

@@ -160,8 +160,18 @@ void ReadTimesAndCounts(
     const std::vector<uint32_t>& numbers,
     std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
     std::vector<std::pair<std::string, std::string>>* respelt);
+void ReadNumbersInWords(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt);
+// The tokens that numbers in words take (ReadNumbersInWords reads them).
+std::vector<bool> NumberTokens(const std::vector<std::string>& sentence,
+                               absl::string_view language);
 void ReadGermanNumbers(
     const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
     const std::vector<uint32_t>& numbers,
     std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
     std::vector<std::pair<std::string, std::string>>* respelt);

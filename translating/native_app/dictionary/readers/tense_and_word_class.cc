@@ -22,6 +22,7 @@
 #include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/readers/readers.h"
 #include "translating/native_app/dictionary/readers/reading.h"
+#include "translating/native_app/dictionary/timephrases.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 
 namespace translating::native_app::mergeddict {
@@ -158,9 +159,8 @@ bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i) {
   return i >= 2 && absl::EndsWith(subject, "s") &&
          !absl::EndsWith(subject, "ss") &&
          (OpensEnglishObject(tokens[i - 2]) ||
-          IsOneOfWords({"two", "three", "four", "five", "some", "other",
-                        "most", "few"},
-                       tokens[i - 2]) ||
+          IsOneOfWords({"some", "other", "most", "few"}, tokens[i - 2]) ||
+          CountOf(tokens[i - 2], "en") == Count::kMany ||
           absl::ascii_isdigit(static_cast<unsigned char>(tokens[i - 2][0])));
 }
 

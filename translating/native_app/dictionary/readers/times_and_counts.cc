@@ -21,6 +21,7 @@
 #include "absl/types/optional.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
+#include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/readers/readers.h"
 #include "translating/native_app/dictionary/readers/reading.h"
 #include "translating/native_app/dictionary/timephrases.h"
@@ -270,10 +271,15 @@ bool IsGermanOpenDeterminer(absl::string_view token) {
 int GermanNumberBefore(absl::string_view token) {
   if (IsOneOfWords({"alle",    "allen",   "aller",  "mehrere",   "mehreren",
                     "einige",  "einigen", "viele",  "vielen",    "wenige",
-                    "wenigen", "beide",   "beiden", "sämtliche", "sämtlichen",
-                    "zwei",    "drei",    "vier",   "fünf",      "zehn"},
+                    "wenigen", "beide",   "beiden", "sämtliche", "sämtlichen"},
                    token)) {
     return 1;
+  }
+  // A cardinal in words (digits are CountedNouns', which knows a unit
+  // symbol between: "200 g Mehl").
+  const absl::optional<NumberWords> number = ReadNumberWord(token, "de");
+  if (number.has_value() && number->kind == NumberKind::kCardinal) {
+    return number->value == 1 ? -1 : 1;
   }
   if (IsOneOfWords(
           {"ein", "einen", "einem", "eines", "jeder", "jeden", "jedem", "jedes",
@@ -284,7 +290,263 @@ int GermanNumberBefore(absl::string_view token) {
   return 0;
 }
 
+// Whether token k is digits alone ("3", "12").
+bool IsDigitsToken(absl::string_view token) {
+  return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) {
+    return absl::ascii_isdigit(static_cast<unsigned char>(c));
+  });
+}
+
+// The hour of a clock time, 1 to 12, that token k gives in digits or
+// words; 0 for none.
+uint64_t HourAt(const std::vector<std::string>& sentence, size_t k, absl::string_view language) {
+  if (k >= sentence.size()) return 0;
+  uint64_t hour = 0;
+  if (IsDigitsToken(sentence[k]) && sentence[k].size() <= 2) {
+    hour = std::stoull(sentence[k]);
+  } else {
+    const absl::optional<NumberWords> number = ReadNumberWord(sentence[k], language);
+    if (!number.has_value() || number->kind != NumberKind::kCardinal) return 0;
+    hour = number->value;
+  }
+  return hour >= 1 && hour <= 12 ? hour : 0;
+}
+
+// The hour in the target language as its source wrote it: digits as
+// digits, words as words ("eins" alone in German).
+std::string HourText(const std::vector<std::string>& sentence, size_t k, uint64_t hour,
+                     absl::string_view target) {
+  if (IsDigitsToken(sentence[k])) return absl::StrCat(hour);
+  if (target == "de" && hour == 1) return "eins";
+  return WriteNumberWords(hour, NumberKind::kCardinal, target);
+}
+
+// A clock time in words that opens at token i: "halb sieben" is "half
+// past six", "Viertel nach drei" "quarter past three", "Viertel vor drei"
+// "quarter to three", and back. How many tokens it takes, 0 for none;
+// `text` is its translation.
+size_t ReadClockTime(const std::vector<std::string>& sentence, size_t i,
+                     absl::string_view source, std::string* text) {
+  // Most words open none: a look at the word and the next before any copy.
+  const auto one_of = [](absl::string_view word, std::initializer_list<absl::string_view> words) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](absl::string_view w) { return absl::EqualsIgnoreCase(word, w); });
+  };
+  if (!one_of(sentence[i], {"halb", "viertel", "half", "quarter"}) &&
+      (i + 1 >= sentence.size() || !one_of(sentence[i + 1], {"uhr", "o'clock"}))) {
+    return 0;
+  }
+  const std::string first = absl::AsciiStrToLower(sentence[i]);
+  const std::string second =
+      i + 1 < sentence.size() ? absl::AsciiStrToLower(sentence[i + 1]) : std::string();
+  const absl::string_view target = source == "en" ? "de" : "en";
+  size_t taken = 0;
+  if (source == "de" && first == "halb") {
+    const uint64_t hour = HourAt(sentence, i + 1, source);
+    if (hour == 0) return 0;
+    const uint64_t before = hour == 1 ? 12 : hour - 1;
+    *text = absl::StrCat("half past ", HourText(sentence, i + 1, before, target));
+    taken = 2;
+  } else if (source == "de" && first == "viertel" && (second == "nach" || second == "vor")) {
+    const uint64_t hour = HourAt(sentence, i + 2, source);
+    if (hour == 0) return 0;
+    *text = absl::StrCat("quarter ", second == "nach" ? "past " : "to ",
+                         HourText(sentence, i + 2, hour, target));
+    taken = 3;
+  } else if (source == "en" && (first == "half" || first == "quarter") &&
+             (second == "past" || (second == "to" && first == "quarter"))) {
+    const uint64_t hour = HourAt(sentence, i + 2, source);
+    if (hour == 0) return 0;
+    if (first == "half") {
+      *text = absl::StrCat("halb ", HourText(sentence, i + 2, hour == 12 ? 1 : hour + 1, target));
+    } else {
+      *text = absl::StrCat("Viertel ", second == "past" ? "nach " : "vor ",
+                           HourText(sentence, i + 2, hour, target));
+    }
+    taken = 3;
+  } else if (source == "de" && second == "uhr" && !IsDigitsToken(sentence[i])) {
+    const uint64_t hour = HourAt(sentence, i, source);
+    if (hour == 0) return 0;
+    *text = absl::StrCat(HourText(sentence, i, hour, target), " o'clock");
+    taken = 2;
+  } else if (source == "en" && second == "o'clock" && !IsDigitsToken(sentence[i])) {
+    const uint64_t hour = HourAt(sentence, i, source);
+    if (hour == 0) return 0;
+    *text = absl::StrCat(HourText(sentence, i, hour, target), " Uhr");
+    taken = 2;
+  } else {
+    return 0;
+  }
+  // German writes "Viertel" with a capital anywhere: only a sentence's
+  // first word gives the translation one.
+  if (OpensWithCapital(sentence[i]) && (source == "en" || OpensSentence(sentence, i, true))) {
+    *text = WithFirstLetter(*text, true);
+  }
+  return taken;
+}
+
+// The ending a German number word takes before the English noun at
+// `noun`: "ein" declined by the noun's gender (the label entries'), in the
+// dative after a preposition, masculine objects in the accusative; an
+// ordinal in "-en" after a preposition, else in "-e".
+GermanEnding GermanEndingBefore(const MergedDictState& state,
+                                const std::vector<std::string>& sentence, size_t i,
+                                size_t noun, NumberKind kind, uint64_t value) {
+  const bool bare_dative = i > 0 && IsEnglishPrepositionWord(sentence[i - 1]);
+  const bool dative =
+      bare_dative ||
+      (i > 1 && IsEnglishDeterminerWord(sentence[i - 1]) && IsEnglishPrepositionWord(sentence[i - 2]));
+  // An ordinal after an article ends in "-en" in the dative ("im zweiten
+  // Fenster"), without one as the noun's gender says ("aus erstem
+  // Treffer").
+  if (kind == NumberKind::kOrdinal && !bare_dative) {
+    return dative ? GermanEnding::kEn : GermanEnding::kE;
+  }
+  // Only "ein" alone declines: "zweihundertein Seiten".
+  if ((kind != NumberKind::kOrdinal && value != 1) || noun >= sentence.size()) {
+    return GermanEnding::kBare;
+  }
+  char gender = 0;
+  const absl::optional<NumberWords> fraction = ReadNumberWords(sentence, noun, "en");
+  if (fraction.has_value() && fraction->kind == NumberKind::kFraction) {
+    gender = fraction->value == 2 ? 'f' : 'n';  // "eine Hälfte", "ein Drittel"
+  } else {
+    const std::vector<std::string> entry =
+        FindLabelEntry(state, "_noun_", absl::AsciiStrToLower(sentence[noun]));
+    if (!entry.empty() && entry[0].size() == 3) gender = entry[0][1];
+  }
+  if (dative) return gender == 'f' ? GermanEnding::kEr : GermanEnding::kEm;
+  if (gender == 'f') return GermanEnding::kE;
+  if (gender == 'm' && i > 0) return GermanEnding::kEn;
+  return GermanEnding::kBare;
+}
+
+// Whether an English "one" is a pronoun, no count: after a determiner
+// ("this one", "no one") or before no noun ("one of them", "one by one").
+bool IsEnglishPronounOne(const std::vector<std::string>& sentence, size_t i, size_t end) {
+  if (i > 0 && (IsEnglishDeterminerWord(sentence[i - 1]) ||
+                IsOneOfWords({"which", "every", "each", "no", "any", "the"}, sentence[i - 1]))) {
+    return true;
+  }
+  return end >= sentence.size() || !HasLetter(sentence[end]) ||
+         IsOneOfWords({"of", "by", "or", "and", "to", "is", "was"}, sentence[end]);
+}
+
 }  // namespace
+
+// The tokens of the sentence that the numbers in words take (ReadNumberWords),
+// and a scale word after digits ("3 billion").
+std::vector<bool> NumberTokens(const std::vector<std::string>& sentence,
+                               absl::string_view language) {
+  std::vector<bool> taken(sentence.size(), false);
+  for (size_t i = 0; i < sentence.size(); ++i) {
+    if (IsDigitsToken(sentence[i]) && i + 1 < sentence.size() &&
+        ReadScaleWord(sentence[i + 1], language).has_value()) {
+      taken[i + 1] = true;
+      ++i;
+      continue;
+    }
+    const absl::optional<NumberWords> number = ReadNumberWords(sentence, i, language);
+    if (!number.has_value()) continue;
+    for (size_t k = i; k < i + number->tokens; ++k) taken[k] = true;
+    i += number->tokens - 1;
+  }
+  return taken;
+}
+
+// A number in words is a number wherever it stands: each is read as the
+// same number in words of the target language (numberwords.h), under a
+// spelling of its own, so that no other sense of its spelling and no key
+// with the words beside it takes it ("sieben" is no verb, "acht geben" no
+// key of "Es gibt acht Dateien"). A scale word after digits keeps its
+// value ("3 billion": "3 Milliarden"), and a clock time in words its time
+// ("halb sieben": "half past six"). The time and count readers after it
+// read these tokens again where they make a time.
+void ReadNumbersInWords(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  const bool english = state.src_lang == "en";
+  if ((!english && state.src_lang != "de") || (state.trg_lang != "en" && state.trg_lang != "de")) {
+    return;
+  }
+  const size_t n = std::min({tokens.size(), written.size(), numbers.size(), input->size()});
+  const std::vector<std::string> sentence(written.begin(), written.begin() + n);
+  const auto read_already = [&](size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) {
+      if ((*input)[k].second != tokens[k]) return true;
+    }
+    return false;
+  };
+  const auto write = [&](size_t begin, size_t end, std::string text) {
+    Respell(begin, {DecoderTargetAndCost{std::move(text), 0.0f}}, input, table, respelt);
+    for (size_t k = begin + 1; k < end; ++k) {
+      Respell(k, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    }
+  };
+  for (size_t i = 0; i < n; ++i) {
+    std::string clock;
+    const size_t clock_tokens = ReadClockTime(sentence, i, state.src_lang, &clock);
+    if (clock_tokens != 0 && !read_already(i, i + clock_tokens)) {
+      write(i, i + clock_tokens, std::move(clock));
+      i += clock_tokens - 1;
+      continue;
+    }
+    if (IsDigitsToken(sentence[i]) && i + 1 < n && !read_already(i + 1, i + 2)) {
+      const absl::optional<uint64_t> scale = ReadScaleWord(sentence[i + 1], state.src_lang);
+      if (scale.has_value()) {
+        std::string word = WriteScaleWord(*scale, sentence[i] == "1", state.trg_lang);
+        if (!word.empty()) write(i + 1, i + 2, std::move(word));
+        ++i;
+        continue;
+      }
+    }
+    const absl::optional<NumberWords> number = ReadNumberWords(sentence, i, state.src_lang);
+    if (!number.has_value()) continue;
+    const size_t end = i + number->tokens;
+    const bool one = number->kind == NumberKind::kCardinal && number->value == 1;
+    if (read_already(i, end) || (english && one && IsEnglishPronounOne(sentence, i, end))) {
+      i = end - 1;
+      continue;
+    }
+    const bool ordinal = number->kind == NumberKind::kOrdinal;
+    // An English ordinal stands before its noun: alone it is an adverb
+    // ("First, ...") or a unit of time ("per second", "a second").
+    if (english && ordinal &&
+        (end >= n || !HasLetter(sentence[end]) || IsEnglishPrepositionWord(sentence[end]) ||
+         OpensEnglishClause(sentence[end]) || IsEnglishAuxiliaryWord(sentence[end]))) {
+      continue;
+    }
+    // A German ordinal with a capital inside a sentence is a noun ("von
+    // Dritten", third parties).
+    if (!english && ordinal && OpensWithCapital(sentence[i]) && !OpensSentence(sentence, i, true)) {
+      continue;
+    }
+    // "NULL" in capitals amid small letters is the null of programs.
+    if (number->value == 0 && number->tokens == 1 && sentence[i].size() > 1 &&
+        std::none_of(sentence[i].begin(), sentence[i].end(), absl::ascii_islower) &&
+        std::any_of(sentence.begin(), sentence.end(), [](const std::string& word) {
+          return std::any_of(word.begin(), word.end(), absl::ascii_islower);
+        })) {
+      continue;
+    }
+    const GermanEnding ending =
+        english ? GermanEndingBefore(state, sentence, i, end, number->kind, number->value)
+                : GermanEnding::kBare;
+    std::string text = TranslateNumberWords(sentence, i, *number, state.src_lang, ending);
+    if (text.empty()) continue;
+    // Before no noun German says one "eins" and zero "Null", a noun.
+    const bool before_noun = end < n && HasLetter(sentence[end]) && HasNounSense(state, numbers[end]);
+    if (english && one && !before_noun && absl::AsciiStrToLower(text) == "ein") {
+      text += OpensWithCapital(text.substr(1)) ? "S" : "s";
+    }
+    if (english && number->value == 0 && !before_noun && text == "null") text = "Null";
+    write(i, end, std::move(text));
+    i = end - 1;
+  }
+}
 
 // Whether an English word stands where a count of more than one
 // counts it: right after the count ("2 pictures", "all pictures") or after
@@ -313,8 +575,11 @@ void ReadTimesAndCounts(
   const size_t n =
       std::min({tokens.size(), written.size(), numbers.size(), input->size()});
   const std::vector<std::string> sentence(written.begin(), written.begin() + n);
+  // A number in words read as such (ReadNumbersInWords) is read again
+  // where it makes a time or counts a noun.
+  const std::vector<bool> number_tokens = NumberTokens(sentence, state.src_lang);
   const auto read_already = [&](size_t k) {
-    return numbers[k] != 0 && (*input)[k].second != tokens[k];
+    return numbers[k] != 0 && (*input)[k].second != tokens[k] && !number_tokens[k];
   };
   const auto participle_sense = [&](absl::string_view word) {
     const std::vector<std::string> entry =
@@ -337,7 +602,7 @@ void ReadTimesAndCounts(
   // A count of two words is one count: "a few" is "ein paar", not "ein
   // weniger", and back, "a few", not "a brace of".
   for (size_t k = 0; k + 1 < n; ++k) {
-    if (CountAt(sentence, k, state.src_lang).tokens != 2 || read_already(k) ||
+    if (!CountAt(sentence, k, state.src_lang).few || read_already(k) ||
         read_already(k + 1)) {
       continue;
     }
@@ -354,6 +619,8 @@ void ReadTimesAndCounts(
     if (state.src_lang != "de" || OpensSentence(sentence, k, true)) {
       return HasNounSense(state, numbers[k]);
     }
+    // The polite "Sie" is no noun ("Löschen Sie 2 Benutzer").
+    if (IsOneOfWords({"sie", "ihnen"}, sentence[k])) return false;
     return numbers[k] != 0 &&
            absl::ascii_isupper(static_cast<unsigned char>(sentence[k][0]));
   };
@@ -402,15 +669,17 @@ void ReadTimesAndCounts(
 // plural whose candidates lack the plural takes it.
 void ReadGermanNumbers(
     const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
     const std::vector<uint32_t>& numbers,
     std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
     std::vector<std::pair<std::string, std::string>>* respelt) {
   if (state.src_lang != "de") return;
-  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  const size_t n = std::min({tokens.size(), written.size(), numbers.size(), input->size()});
   for (size_t i = 0; i < n; ++i) {
-    // German writes its nouns with a capital.
+    // German writes its nouns with a capital: as the text writes the word,
+    // not as the dictionary stores it ("neue" is no "Neue").
     if (numbers[i] == 0 || (*input)[i].second != tokens[i] ||
-        !OpensWithCapital(tokens[i])) {
+        !OpensWithCapital(tokens[i]) || !OpensWithCapital(written[i])) {
       continue;
     }
     int number = 0;

@@ -1,0 +1,91 @@
+// Numbers written in words, English and German, read and written by one
+// table. ICU's spellout rules fill it once (LoadNumberWords, when a package
+// loads): every number from 0 to 999 as each cardinal rule set spells it
+// (German "ein", "eine", "einen", "einem", "einer", "eines", "eins") and
+// as each ordinal rule set does ("zweite", "zweiten", ...), and the scale
+// words ("thousand", "Millionen"). Reading and writing then look the
+// table up only: ICU's own lenient parse is far too slow for every word
+// of a line and takes a prefix for the whole ("Elfen" as 11).
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_NUMBERWORDS_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_NUMBERWORDS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "absl/strings/string_view.h"
+#include "absl/types/optional.h"
+
+namespace translating::native_app::mergeddict {
+
+enum class NumberKind {
+  kCardinal,  // "twenty-one", "einundzwanzig"
+  kOrdinal,   // "twenty-first", "einundzwanzigste"
+  kFraction,  // a denominator: "thirds", "Drittel", "half", "Viertel"
+};
+
+// The German form a number word takes by its ending: the bare "ein" and
+// an ordinal's "-e" form, and the forms in "-e", "-en", "-er", "-es",
+// "-em" ("eine", "einen", "einer", "eines", "einem"; "zweiten", ...).
+enum class GermanEnding { kBare, kE, kEn, kEr, kEs, kEm };
+
+// A number in words as it stands among a sentence's tokens.
+struct NumberWords {
+  uint64_t value = 0;  // a fraction's denominator
+  NumberKind kind = NumberKind::kCardinal;
+  size_t tokens = 0;  // tokens it takes, hyphens and "and" between its words too
+  GermanEnding ending = GermanEnding::kBare;
+  bool plural = false;  // a fraction's plural: "thirds", "halves", "Hälften"
+};
+
+// Builds what a package of the direction needs of the table from ICU's
+// rules: the source language's keys and the target language's spellings,
+// each once for the process; later calls return at once. Reading and
+// writing build what they need on first use too.
+void LoadNumberWords(absl::string_view source_language, absl::string_view target_language);
+
+// The number in words that opens at tokens[i] ("en" or "de"), in any
+// letter case: the longest run of whole tokens the table reads, German
+// compounds by the longest part first ("zweitausenddreihundert"), English
+// words joined by blanks, hyphens ("forty-two" or "forty", "-", "two") and
+// "and" ("one hundred and one"). A fraction's name reads as a fraction
+// after a cardinal only ("two thirds", "drei Viertel"). The articles "a",
+// "an", "ein", "eine", ... alone are no number here (CountOf reads them).
+absl::optional<NumberWords> ReadNumberWords(const std::vector<std::string>& tokens, size_t i,
+                                            absl::string_view language);
+
+// ReadNumberWords of one token that it takes whole.
+absl::optional<NumberWords> ReadNumberWord(absl::string_view word, absl::string_view language);
+
+// The number in words of the language, in small letters: a cardinal
+// ("twenty-one", "einundzwanzig", "zwei Millionen dreihunderttausend"),
+// an ordinal ("second", "zweiten") or a fraction's name ("thirds",
+// "Drittel", "Hälften"). German takes `ending` on "ein" and on an
+// ordinal. Empty for a number the table cannot write (a trillion and more,
+// an ordinal or a fraction from a million on).
+std::string WriteNumberWords(uint64_t value, NumberKind kind, absl::string_view language,
+                             GermanEnding ending = GermanEnding::kBare, bool plural = false);
+
+// Whether the word is one the table holds whole, alone or as a word of a
+// number ("seven", "hundred", "Millionen"), in any letter case.
+bool IsNumberWordPart(absl::string_view word, absl::string_view language);
+
+// The value of a scale word standing alone ("billion", "Milliarden",
+// "tausend"), as after digits ("3 billion"); none for another word.
+absl::optional<uint64_t> ReadScaleWord(absl::string_view word, absl::string_view language);
+
+// The scale word of the language for `value` after a count of one or of
+// more ("Milliarde", "Milliarden"; "billion"); empty for no scale.
+std::string WriteScaleWord(uint64_t value, bool after_one, absl::string_view language);
+
+// A number in words as the source writes it, in the other language: the
+// same number and kind, the letter case of the source's first word ("Drei",
+// "DREI"). `german_ending` is the ending a German translation takes.
+std::string TranslateNumberWords(const std::vector<std::string>& tokens, size_t i,
+                                 const NumberWords& number, absl::string_view source_language,
+                                 GermanEnding german_ending);
+
+}  // namespace translating::native_app::mergeddict
+
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_NUMBERWORDS_H_

@@ -1,0 +1,173 @@
+#include "translating/native_app/dictionary/numberwords.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "absl/strings/match.h"
+#include "absl/strings/str_split.h"
+#include "gtest/gtest.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+std::vector<std::string> Words(absl::string_view text) {
+  return absl::StrSplit(text, ' ', absl::SkipEmpty());
+}
+
+struct ReadCase {
+  const char* language;
+  const char* text;
+  size_t at;
+  uint64_t value;
+  NumberKind kind;
+  size_t tokens;
+};
+
+TEST(NumberWordsTest, ReadsWholeTokensOnly) {
+  const ReadCase kCases[] = {
+      {"en", "twenty-one files", 0, 21, NumberKind::kCardinal, 1},
+      {"en", "Forty - two files", 0, 42, NumberKind::kCardinal, 3},
+      {"en", "one hundred and one", 0, 101, NumberKind::kCardinal, 4},
+      {"en", "earned three billion euros", 1, 3000000000, NumberKind::kCardinal, 2},
+      {"en", "two thousand three hundred forty-five", 0, 2345, NumberKind::kCardinal, 5},
+      {"en", "ELEVEN FOLDERS", 0, 11, NumberKind::kCardinal, 1},
+      {"en", "the second item", 1, 2, NumberKind::kOrdinal, 1},
+      {"en", "the twenty-first row", 1, 21, NumberKind::kOrdinal, 1},
+      {"en", "one thousandth", 0, 1000, NumberKind::kOrdinal, 2},
+      // A range and a list are two numbers.
+      {"en", "two - three", 0, 2, NumberKind::kCardinal, 1},
+      {"en", "one and two", 0, 1, NumberKind::kCardinal, 1},
+      {"en", "two thirds", 1, 3, NumberKind::kFraction, 1},
+      {"en", "a third", 1, 3, NumberKind::kFraction, 1},
+      {"de", "einundzwanzig", 0, 21, NumberKind::kCardinal, 1},
+      {"de", "dreihundertvierzig", 0, 340, NumberKind::kCardinal, 1},
+      {"de", "zweitausenddreihundert", 0, 2300, NumberKind::kCardinal, 1},
+      {"de", "hundertzwei", 0, 102, NumberKind::kCardinal, 1},
+      {"de", "zwei Millionen dreihunderttausend Nutzer", 0, 2300000, NumberKind::kCardinal, 3},
+      {"de", "eine Milliarde", 0, 1000000000, NumberKind::kCardinal, 2},
+      {"de", "Sieben Bilder", 0, 7, NumberKind::kCardinal, 1},
+      {"de", "F\u00dcNF", 0, 5, NumberKind::kCardinal, 1},
+      {"de", "zw\u00f6lf", 0, 12, NumberKind::kCardinal, 1},
+      {"de", "eins", 0, 1, NumberKind::kCardinal, 1},
+      {"de", "neunhunderteins", 0, 901, NumberKind::kCardinal, 1},
+      {"de", "zweitausendeins", 0, 2001, NumberKind::kCardinal, 1},
+      {"de", "die zweiten", 1, 2, NumberKind::kOrdinal, 1},
+      {"de", "drei Viertel", 1, 4, NumberKind::kFraction, 1},
+      {"de", "zwei Drittel", 1, 3, NumberKind::kFraction, 1},
+  };
+  for (const ReadCase& c : kCases) {
+    const std::vector<std::string> tokens = Words(c.text);
+    const absl::optional<NumberWords> number = ReadNumberWords(tokens, c.at, c.language);
+    ASSERT_TRUE(number.has_value()) << c.text;
+    EXPECT_EQ(number->value, c.value) << c.text;
+    EXPECT_EQ(number->kind, c.kind) << c.text;
+    EXPECT_EQ(number->tokens, c.tokens) << c.text;
+  }
+}
+
+TEST(NumberWordsTest, NoNumberInPrefixesArticlesOrLoneNames) {
+  const std::pair<const char*, const char*> kCases[] = {
+      {"de", "Elfen"},     {"de", "Achtung"},   {"de", "Sieb"},     {"de", "zweidrei"},
+      {"de", "ein"},       {"de", "einer"},     {"de", "Millionen"}, {"de", "Viertel"},
+      {"de", "erst"},      {"en", "a"},         {"en", "seconds"},  {"en", "thousands"},
+      {"en", "twentyone"}, {"en", "quarter"},   {"en", "often"},    {"en", "none"},
+      {"en", "million"},   {"en", "two-three"},
+  };
+  for (const auto& [language, word] : kCases) {
+    EXPECT_FALSE(ReadNumberWord(word, language).has_value()) << word;
+  }
+}
+
+TEST(NumberWordsTest, KnowsTheWordsOfNumbers) {
+  EXPECT_TRUE(IsNumberWordPart("hundred", "en"));
+  EXPECT_TRUE(IsNumberWordPart("Twenty", "en"));
+  EXPECT_TRUE(IsNumberWordPart("Millionen", "de"));
+  EXPECT_TRUE(IsNumberWordPart("DREI\u00dfIG", "de"));
+  EXPECT_FALSE(IsNumberWordPart("tent", "en"));
+  EXPECT_FALSE(IsNumberWordPart("Elfen", "de"));
+  EXPECT_FALSE(IsNumberWordPart("seven", "fr"));
+  EXPECT_EQ(ReadScaleWord("Milliarden", "de"), absl::optional<uint64_t>(1000000000));
+  EXPECT_EQ(WriteScaleWord(1000000000, false, "de"), "Milliarden");
+  EXPECT_EQ(WriteScaleWord(1000000000, true, "de"), "Milliarde");
+  EXPECT_EQ(WriteScaleWord(1000000000000, false, "en"), "trillion");
+  EXPECT_FALSE(ReadScaleWord("seven", "en").has_value());
+}
+
+TEST(NumberWordsTest, ReadsTheFormsOfGermanOne) {
+  const std::pair<const char*, GermanEnding> kCases[] = {
+      {"erste", GermanEnding::kBare}, {"ersten", GermanEnding::kEn},
+      {"erstem", GermanEnding::kEm},  {"zweiter", GermanEnding::kEr},
+  };
+  for (const auto& [word, ending] : kCases) {
+    const absl::optional<NumberWords> number = ReadNumberWord(word, "de");
+    ASSERT_TRUE(number.has_value()) << word;
+    EXPECT_EQ(number->ending, ending) << word;
+  }
+}
+
+TEST(NumberWordsTest, WritesEachLanguagesWords) {
+  EXPECT_EQ(WriteNumberWords(21, NumberKind::kCardinal, "en"), "twenty-one");
+  EXPECT_EQ(WriteNumberWords(21, NumberKind::kCardinal, "de"), "einundzwanzig");
+  EXPECT_EQ(WriteNumberWords(1, NumberKind::kCardinal, "de", GermanEnding::kE), "eine");
+  EXPECT_EQ(WriteNumberWords(1, NumberKind::kCardinal, "de", GermanEnding::kEm), "einem");
+  EXPECT_EQ(WriteNumberWords(2300, NumberKind::kCardinal, "de"), "zweitausenddreihundert");
+  EXPECT_EQ(WriteNumberWords(1000000, NumberKind::kCardinal, "de"), "eine Million");
+  EXPECT_EQ(WriteNumberWords(3000000000, NumberKind::kCardinal, "de"), "drei Milliarden");
+  EXPECT_EQ(WriteNumberWords(3000000000, NumberKind::kCardinal, "en"), "three billion");
+  EXPECT_EQ(WriteNumberWords(1000000000000, NumberKind::kCardinal, "de"), "eine Billion");
+  EXPECT_EQ(WriteNumberWords(1000000000000, NumberKind::kCardinal, "en"), "one trillion");
+  EXPECT_EQ(WriteNumberWords(2, NumberKind::kOrdinal, "de", GermanEnding::kEn), "zweiten");
+  EXPECT_EQ(WriteNumberWords(21, NumberKind::kOrdinal, "en"), "twenty-first");
+  EXPECT_EQ(WriteNumberWords(3, NumberKind::kFraction, "de"), "Drittel");
+  EXPECT_EQ(WriteNumberWords(4, NumberKind::kFraction, "en", GermanEnding::kBare, true),
+            "quarters");
+  EXPECT_EQ(WriteNumberWords(2, NumberKind::kFraction, "de", GermanEnding::kBare, true),
+            "H\u00e4lften");
+}
+
+TEST(NumberWordsTest, TranslatesInTheSourcesLetterCase) {
+  const std::vector<std::string> tokens = {"SIEBEN", "Drei", "elf"};
+  NumberWords seven{7, NumberKind::kCardinal, 1};
+  EXPECT_EQ(TranslateNumberWords(tokens, 0, seven, "de", GermanEnding::kBare), "SEVEN");
+  NumberWords three{3, NumberKind::kCardinal, 1};
+  EXPECT_EQ(TranslateNumberWords(tokens, 1, three, "de", GermanEnding::kBare), "Three");
+  NumberWords eleven{11, NumberKind::kCardinal, 1};
+  EXPECT_EQ(TranslateNumberWords(tokens, 2, eleven, "de", GermanEnding::kBare), "eleven");
+}
+
+// Whatever the writer writes the reader reads back as the same number,
+// and no soft hyphen of ICU's German reaches the text.
+TEST(NumberWordsTest, ReadsBackWhatItWrites) {
+  std::vector<uint64_t> values;
+  for (uint64_t value = 0; value <= 2100; ++value) values.push_back(value);
+  for (uint64_t value = 7; value < 1000000000000000ull; value = value * 37 + 11) {
+    values.push_back(value);
+  }
+  for (const char* language : {"en", "de"}) {
+    for (uint64_t value : values) {
+      for (NumberKind kind : {NumberKind::kCardinal, NumberKind::kOrdinal}) {
+        const std::string text = WriteNumberWords(value, kind, language);
+        if (text.empty()) {
+          EXPECT_TRUE(kind == NumberKind::kOrdinal && value >= 1000000) << value;
+          continue;
+        }
+        ASSERT_FALSE(absl::StrContains(text, "\u00ad")) << text;
+        const std::vector<std::string> tokens = Words(text);
+        const absl::optional<NumberWords> number = ReadNumberWords(tokens, 0, language);
+        // "ein" alone is the article's spelling.
+        if (value == 1 && kind == NumberKind::kCardinal && language == std::string("de")) {
+          EXPECT_FALSE(number.has_value());
+          continue;
+        }
+        ASSERT_TRUE(number.has_value()) << language << " " << text;
+        EXPECT_EQ(number->value, value) << language << " " << text;
+        EXPECT_EQ(number->kind, kind) << language << " " << text;
+        EXPECT_EQ(number->tokens, tokens.size()) << language << " " << text;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace translating::native_app::mergeddict
