@@ -80,8 +80,8 @@ inline const std::vector<Pair>& AllPairs() {
 // joined by hyphens: no two of them make an entry whole.
 inline const std::vector<std::string>& EnglishParts() {
   static const std::vector<std::string>* const parts = new std::vector<std::string>{
-      "river", "lamp",  "stone", "cloud", "panel", "meter", "garden", "glass",
-      "horse", "paper", "bridge", "tower", "candle", "pepper", "forest", "winter"};
+      "river", "lamp",  "stone",  "cloud", "panel",  "basket", "kettle", "glass",
+      "ladder", "paper", "bridge", "tower", "candle", "pepper", "button", "winter"};
   return *parts;
 }
 inline const std::vector<std::string>& GermanParts() {
