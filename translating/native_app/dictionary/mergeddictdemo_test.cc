@@ -97,7 +97,7 @@ TEST_F(DemoTextTest, PackageNamesAreAcronymsProgramsAndKeptWords) {
       {&state_, "Power source (UPS)", {"UPS"}},
       {&state_, "_Mac (CR)", {"CR"}},
       {&state_, "Turn ON/OFF now", {}},
-      {&state_, "Open ALL files", {}},
+      {&state_, "Remove ALL notes", {}},
       {&state_, "Open TWO files", {}},
       {&state_, "Set CAT/BRL now", {"CAT/BRL"}},
       {&state_, "Open all PDFs", {"PDFs"}},
