@@ -788,10 +788,14 @@ void AddPackageNames(const MergedDictState& state, absl::string_view text,
   }
   // An acronym alone is kept whatever the dictionaries answer for it: their
   // answer is its expansion ("JS").
+  const bool one_word = names.size() == 1 &&
+                        absl::StripAsciiWhitespace(unmarked) == names[0] &&
+                        std::all_of(names[0].begin(), names[0].end(), absl::ascii_isupper);
   std::string answer;
-  const bool one_word = names.size() == 1 && absl::StripAsciiWhitespace(unmarked) == names[0];
+  std::string answer_after;
   if (!one_word && (GetSTT(state, unmarked, &answer) ||
-                    GetSTT(state, WithFirstLetter(unmarked, /*upper=*/false), &answer))) {
+                    GetSTT(state, WithFirstLetter(unmarked, /*upper=*/false), &answer) ||
+                    TranslateOneSentenceSTT(state, unmarked, &answer, &answer_after))) {
     return;
   }
   // An English label the composer words keeps its acronyms as the
