@@ -475,6 +475,23 @@ TEST_F(InterfaceTextProgramTest, NamesAndCodeOfFoundLinesStayAsWritten) {
   }
 }
 
+// A word of small letters joined by hyphens is one word, translated whole
+// where an entry holds it whole; a dash is no hyphen and joins nothing,
+// and capitals joined to a word are no emphasis.
+TEST_F(InterfaceTextProgramTest, HyphensJoinWordsAndDashesDoNot) {
+  const std::vector<std::string> lines = {"The garden\u2014a big one\u2014is green.",
+                                          "Print the tab-width now."};
+  ProgramRun run;
+  const std::vector<std::string> out = TranslateLines("en", "de", lines, &run);
+  ASSERT_EQ(out.size(), lines.size()) << run.err;
+  EXPECT_THAT(out[0], HasSubstr("Garten")) << out[0];
+  EXPECT_THAT(out[1], HasSubstr("Tabulatorbreite")) << out[1];
+  const std::vector<std::string> german = {"Die Prozess-ID anzeigen"};
+  const std::vector<std::string> english = TranslateLines("de", "en", german, &run);
+  ASSERT_EQ(english.size(), german.size()) << run.err;
+  EXPECT_THAT(english[0], Not(HasSubstr("INDONESIA"))) << english[0];
+}
+
 TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
   const struct {
     const char* file;

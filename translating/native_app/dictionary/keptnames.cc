@@ -92,14 +92,15 @@ absl::string_view AcronymOf(absl::string_view word) {
 constexpr size_t kMaxAcronymLength = 5;
 
 // Words written in capitals for weight rather than as names: the closed
-// classes of negation and quantity that the frames and counts read, and
-// the states a switch shows ("Do NOT", "ALL files", "ON/OFF").
+// classes of negation and quantity that the frames and counts read, the
+// conjunctions of logic and the states a switch shows ("Do NOT", "ALL
+// files", "Exclusive OR", "ON/OFF").
 bool IsWeightWord(absl::string_view lower, absl::string_view language) {
   static constexpr absl::string_view kClosedClass[] = {
       "all",  "only", "any",   "each",  "every", "some",  "both",  "most",  "more",
       "less", "just", "also",  "very",  "must",  "alle",  "nur",   "jede",  "jeder",
       "jedes", "immer", "auch", "sehr", "muss",  "on",    "off",   "an",    "aus",
-      "ein"};
+      "ein",  "and",  "or",    "und",   "oder"};
   if (std::find(std::begin(kClosedClass), std::end(kClosedClass), lower) !=
       std::end(kClosedClass)) {
     return true;

@@ -1596,7 +1596,12 @@ void JoinHyphenedEnglishWords(OfflineDecoderBase::SourceTokens* source) {
   while (i < tokens.size()) {
     size_t end = i + 1;
     if (IsSmallLetterPart(tokens[i], true)) {
-      while (end + 1 < tokens.size() && tokens[end] == "-" &&
+      // The hyphen as written: the preprocessor reads dashes as "-" too.
+      const auto hyphen_at = [&](size_t k) {
+        return spans[k].second - spans[k].first == 1 &&
+               source->source.substr(spans[k].first, 1) == "-";
+      };
+      while (end + 1 < tokens.size() && tokens[end] == "-" && hyphen_at(end) &&
              spans[end].first == spans[end - 1].second &&
              spans[end + 1].first == spans[end].second && IsSmallLetterPart(tokens[end + 1], false)) {
         end += 2;
@@ -1702,20 +1707,46 @@ void PartNamesFromEnglishWords(const OfflineDecoderBase::SourceTokens& source,
   DropEntries(dropped, entries);
 }
 
+// Whether a word in capitals is an acronym, not a word written so for
+// weight: five capitals at most whose small letters spell no word of the
+// package ("QA", "API"; not "NOT", "AND").
+bool IsAcronymOfNoWord(const MergedDictState& state, absl::string_view word) {
+  if (word.size() > 5) return false;
+  const std::string lower = absl::AsciiStrToLower(word);
+  const uint32_t number = LookupSrcTextWord(state, lower);
+  return number == 0 || SrcNumToUTF8(state, number) != lower;
+}
+
 // A word written in capitals amid small letters is written so for weight
 // ("Do NOT touch", "WARNING: ..."; an acronym is a kept name by now): its
-// translation is written in capitals too.
-void KeepEmphasisInCapitals(const std::vector<std::string>& tokens,
+// translation is written in capitals too. A word standing alone, that is:
+// capitals joined to other text ("Prozess-ID", "kB,KB") are a part of it;
+// and an acronym the package translates ("QA", "API") is no emphasis.
+void KeepEmphasisInCapitals(const MergedDictState& state,
+                            const OfflineDecoderBase::SourceTokens& source,
                             std::vector<TranslationEntry>* entries) {
+  const std::vector<std::string>& tokens = source.tokens;
   const auto in_capitals = [](absl::string_view token) {
     return token.size() >= 2 && std::all_of(token.begin(), token.end(), absl::ascii_isupper);
   };
-  if (std::none_of(tokens.begin(), tokens.end(), in_capitals) ||
+  if (source.spans.size() != tokens.size() ||
+      std::none_of(tokens.begin(), tokens.end(), in_capitals) ||
       std::none_of(tokens.begin(), tokens.end(), [](const std::string& token) {
         return std::any_of(token.begin(), token.end(), absl::ascii_islower);
       })) {
     return;
   }
+  const absl::string_view text = source.source;
+  const auto stands_alone = [&](size_t k) {
+    const int begin = source.spans[k].first;
+    const int end = source.spans[k].second;
+    if (begin < 0 || end > static_cast<int>(text.size())) return false;
+    const char before = begin > 0 ? text[begin - 1] : ' ';
+    const char after = end < static_cast<int>(text.size()) ? text[end] : ' ';
+    return (absl::ascii_isspace(before) || before == '(' || before == '"') &&
+           (absl::ascii_isspace(after) || absl::string_view(".,:;!?)\"").find(after) !=
+                                              absl::string_view::npos);
+  };
   for (TranslationEntry& entry : *entries) {
     if (entry.src_start < 0 || entry.src_length < 1 ||
         static_cast<size_t>(entry.src_start + entry.src_length) > tokens.size()) {
@@ -1723,7 +1754,8 @@ void KeepEmphasisInCapitals(const std::vector<std::string>& tokens,
     }
     bool emphasis = true;
     for (int k = entry.src_start; k < entry.src_start + entry.src_length; ++k) {
-      emphasis = emphasis && in_capitals(tokens[k]);
+      emphasis = emphasis && in_capitals(tokens[k]) && stands_alone(k) &&
+                 !IsAcronymOfNoWord(state, tokens[k]);
     }
     if (emphasis) entry.target = UniLib::ToUpper(entry.target);
   }
@@ -1749,7 +1781,7 @@ void TranslateOneSentencePB(const MergedDictState& state,
   VLOG(1) << "PBMT preproc: " << absl::StrJoin(source.tokens, " ");
   std::vector<TranslationEntry> entries =
       DecodePieces(state, decoder, source.tokens, untranslated);
-  if (!char_per_word) KeepEmphasisInCapitals(source.tokens, &entries);
+  if (!char_per_word) KeepEmphasisInCapitals(state, source, &entries);
   if (!char_per_word) {
     DropPartsTheNextPartHolds(source, &entries);
     if (state.trg_lang == "en") PartNamesFromEnglishWords(source, &entries);
