@@ -2476,10 +2476,14 @@ bool HoldsKeptWords(absl::string_view work, const Piece& piece,
 
 // A mark the source put on a word that comes out as written (a name it
 // keeps, "&QZX"; an acronym; a word copied through) stays where the source
-// put it, where the translation holds that word once; none otherwise.
+// put it, where the translation holds that word once; none otherwise. A
+// word of kept text is found only in the same kept text of the
+// translation, any other word only outside the translation's spans.
 absl::optional<std::string> WithMarkOnWordAsWritten(absl::string_view work,
+                                                    const std::vector<TextSpan>& work_spans,
                                                     const AcceleratorMark& mark,
-                                                    absl::string_view translation) {
+                                                    absl::string_view translation,
+                                                    const InterfaceTextOptions& options) {
   const size_t word_begin = WordBegin(work, 0, mark.position);
   const size_t word_end = WordEnd(work, mark.position, work.size());
   const absl::string_view word = work.substr(word_begin, word_end - word_begin);
@@ -2487,6 +2491,14 @@ absl::optional<std::string> WithMarkOnWordAsWritten(absl::string_view work,
   const absl::string_view core = word.substr(core_begin, core_end - core_begin);
   const size_t offset = mark.position - word_begin;
   if (core.size() < 2 || offset < core_begin || offset >= core_end) return absl::nullopt;
+  absl::string_view kept;  // the kept text that holds the marked word
+  for (const TextSpan& span : work_spans) {
+    if (span.begin <= mark.position && mark.position < span.end) {
+      if (span.kind != SpanKind::kKeptText) return absl::nullopt;
+      kept = work.substr(span.begin, span.end - span.begin);
+    }
+  }
+  const std::vector<TextSpan> spans = FindProtectedSpans(translation, options);
   size_t found = absl::string_view::npos;
   for (size_t at = translation.find(core); at != absl::string_view::npos;
        at = translation.find(core, at + 1)) {
@@ -2495,6 +2507,14 @@ absl::optional<std::string> WithMarkOnWordAsWritten(absl::string_view work,
         (end < translation.size() && IsLetterOrDigitAt(translation, end))) {
       continue;
     }
+    bool fits = kept.empty();
+    for (const TextSpan& span : spans) {
+      if (span.end <= at || end <= span.begin) continue;
+      fits = !kept.empty() && span.begin <= at && end <= span.end &&
+             translation.substr(span.begin, span.end - span.begin) == kept;
+      break;
+    }
+    if (!fits) continue;
     if (found != absl::string_view::npos) return absl::nullopt;
     found = at;
   }
@@ -2662,7 +2682,7 @@ PassResult TranslateOnce(absl::string_view text, absl::string_view source_langua
   } else if (translation == work) {
     out->text = std::string(text);  // copied through: "file_name", "AT&T"
   } else if (const absl::optional<std::string> on_word =
-                 WithMarkOnWordAsWritten(work, *mark, translation)) {
+                 WithMarkOnWordAsWritten(work, spans, *mark, translation, options)) {
     out->text = *on_word;
   } else {
     size_t length;
