@@ -602,6 +602,8 @@ absl::optional<TranslateResponse> ComposedWithoutMark(
     const TranslateRequest& request, const InterfaceTextOptions& options,
     const std::function<absl::optional<TranslateResponse>(const TranslateRequest&)>& compose) {
   const absl::string_view text = request.text();
+  // No mark without its sign: most texts are read no further.
+  if (text.find_first_of("&_") == absl::string_view::npos) return compose(request);
   const absl::optional<AcceleratorMark> mark =
       FindAcceleratorMark(text, FindProtectedSpans(text, options), options);
   if (!mark.has_value() || mark->position + 1 >= text.size()) return compose(request);

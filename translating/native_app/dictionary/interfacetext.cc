@@ -2348,6 +2348,7 @@ absl::optional<AcceleratorMark> FindAcceleratorMark(absl::string_view text,
   // not ask again."); one inside a word only in a label (the kept words
   // of running text hold no candidate).
   const bool running_line = !options.interface_string && !IsLabelLike(text);
+  if (running_line && text.find('&') == absl::string_view::npos) return absl::nullopt;
   const std::vector<size_t> candidates = MarkCandidates(text, spans, options, 2);
   if (candidates.size() != 1) return absl::nullopt;
   // A line given to the translator that is running text holds one mark

@@ -317,11 +317,14 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
     // Acronyms joined by a slash are kept together ("CAT/BRL"); words
     // joined so are words ("and/or").
     std::vector<absl::string_view> acronyms_of_word;
-    for (absl::string_view part : absl::StrSplit(core, '/')) {
-      acronyms_of_word.push_back(AcronymOf(part));
-      if (acronyms_of_word.back().empty()) {
-        acronyms_of_word.clear();
-        break;
+    if (core.size() >= 2 && absl::ascii_isupper(core[0]) &&
+        (absl::ascii_isupper(core[1]) || core[1] == '-')) {
+      for (absl::string_view part : absl::StrSplit(core, '/')) {
+        acronyms_of_word.push_back(AcronymOf(part));
+        if (acronyms_of_word.back().empty()) {
+          acronyms_of_word.clear();
+          break;
+        }
       }
     }
     if (!acronyms_of_word.empty()) {

@@ -1589,7 +1589,10 @@ bool IsNumberWordParts(const std::vector<std::string>& tokens, size_t begin, siz
 void JoinHyphenedEnglishWords(OfflineDecoderBase::SourceTokens* source) {
   std::vector<std::pair<int, int>>& spans = source->spans;
   std::vector<std::string>& tokens = source->tokens;
-  if (spans.size() != tokens.size() || spans.size() < 3) return;
+  if (spans.size() != tokens.size() || spans.size() < 3 ||
+      std::find(tokens.begin(), tokens.end(), "-") == tokens.end()) {
+    return;
+  }
   std::vector<std::string> joined;
   std::vector<std::pair<int, int>> joined_spans;
   size_t i = 0;
