@@ -270,7 +270,7 @@ void Lingoweave::TranslateThenWriteBack(const VNRTranslateLanguage& from,
         const std::string translation = std::move(*translated);
         VNRSafeDispatchOnMain([from, to, text, translation, writeBack, finish, checkOptions] {
           WriteBackInSourceForm(
-              from, to, text, translation,
+              from, to, text, translation, checkOptions.kept_names,
               [text, writeBack, finish, checkOptions](const std::string& fitted) {
                 // Checked in the form it would be shown in: a broken
                 // placeholder would garble or crash the application's
@@ -290,10 +290,13 @@ void Lingoweave::TranslateThenWriteBack(const VNRTranslateLanguage& from,
 
 void Lingoweave::WriteBackInSourceForm(const VNRTranslateLanguage& from,
                                        const VNRTranslateLanguage& to, const std::string& source,
-                                       const std::string& translation, WriteBack writeBack) {
-  const absl::optional<std::string> capitalised = CapitalTheSourceLowerCases(source, translation);
+                                       const std::string& translation,
+                                       const std::vector<std::string>& keptNames,
+                                       WriteBack writeBack) {
+  const absl::optional<std::string> capitalised =
+      CapitalTheSourceLowerCases(source, translation, keptNames);
   if (!capitalised.has_value() || !CapitalizesNouns(to)) {
-    writeBack(TranslationInSourceForm(source, translation, /*keepCapital=*/false));
+    writeBack(TranslationInSourceForm(source, translation, /*keepCapital=*/false, keptNames));
     return;
   }
   // What the source's first word may mean in the target language, then
@@ -304,14 +307,15 @@ void Lingoweave::WriteBackInSourceForm(const VNRTranslateLanguage& from,
   const auto backward = localiser->translatorFor(to, VNRTranslateLanguageEnglish)->translator();
   const std::string word = *capitalised;
   forward->lookUpWord(
-      FirstWord(source), [backward, source, translation, word, writeBack](
+      FirstWord(source), [backward, source, translation, word, keptNames, writeBack](
                              std::vector<VNRWordSense> sourceWordSenses, platform::ErrorPtr) {
         // A failed look-up knows nothing: the capital stays.
-        backward->lookUpWord(word, [source, translation, word, writeBack,
+        backward->lookUpWord(word, [source, translation, word, keptNames, writeBack,
                                     sourceWordSenses = std::move(sourceWordSenses)](
                                        std::vector<VNRWordSense> wordSenses, platform::ErrorPtr) {
           writeBack(TranslationInSourceForm(source, translation,
-                                            KeepsNounCapital(word, sourceWordSenses, wordSenses)));
+                                            KeepsNounCapital(word, sourceWordSenses, wordSenses),
+                                            keptNames));
         });
       });
 }

@@ -176,7 +176,9 @@ class Lingoweave : public platform::ui::KeyValueObserver,
   // target language capitalises nouns. Main queue.
   static void WriteBackInSourceForm(const VNRTranslateLanguage& from,
                                     const VNRTranslateLanguage& to, const std::string& source,
-                                    const std::string& translation, WriteBack writeBack);
+                                    const std::string& translation,
+                                    const std::vector<std::string>& keptNames,
+                                    WriteBack writeBack);
   void TranslateObserved(const VNRTranslateLanguage& from, const VNRTranslateLanguage& to,
                          const std::shared_ptr<platform::ui::UIView>& control,
                          const std::string& text);

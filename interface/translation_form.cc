@@ -243,14 +243,17 @@ namespace {
 // file names, identifiers) behind stand-ins, as the engine reads them: no
 // rule of form reads their letters or takes their signs for punctuation.
 struct HiddenPair {
-  HiddenPair(absl::string_view source, absl::string_view translation)
-      : source(translating::native_app::mergeddict::KeptStandIns::Of(source, Options())),
-        translation(
-            translating::native_app::mergeddict::KeptStandIns::Of(translation, Options())) {}
+  HiddenPair(absl::string_view source, absl::string_view translation,
+             const std::vector<std::string>& keptNames)
+      : source(translating::native_app::mergeddict::KeptStandIns::Of(source, Options(keptNames))),
+        translation(translating::native_app::mergeddict::KeptStandIns::Of(translation,
+                                                                          Options(keptNames))) {}
 
-  static translating::native_app::mergeddict::InterfaceTextOptions Options() {
+  static translating::native_app::mergeddict::InterfaceTextOptions Options(
+      const std::vector<std::string>& keptNames) {
     translating::native_app::mergeddict::InterfaceTextOptions options;
     options.interface_string = true;
+    options.kept_names = keptNames;
     return options;
   }
 
@@ -266,9 +269,9 @@ std::string WithLowerCaseFirst(absl::string_view word) {
 }  // namespace
 
 std::string TranslationInSourceForm(absl::string_view source, absl::string_view translation,
-                                    bool keepCapital) {
+                                    bool keepCapital, const std::vector<std::string>& keptNames) {
   if (!FitsTheDecoder(source) || !FitsTheDecoder(translation)) return std::string(translation);
-  const HiddenPair hidden(source, translation);
+  const HiddenPair hidden(source, translation, keptNames);
   const std::string fitted = WithClosingPunctuation(
       hidden.source.text(),
       WithFirstWordsInSourceCase(hidden.source.text(), hidden.translation.text(), keepCapital));
@@ -277,9 +280,10 @@ std::string TranslationInSourceForm(absl::string_view source, absl::string_view 
 }
 
 absl::optional<std::string> CapitalTheSourceLowerCases(absl::string_view source,
-                                                       absl::string_view translation) {
+                                                       absl::string_view translation,
+                                                       const std::vector<std::string>& keptNames) {
   if (!FitsTheDecoder(source) || !FitsTheDecoder(translation)) return absl::nullopt;
-  const HiddenPair hidden(source, translation);
+  const HiddenPair hidden(source, translation, keptNames);
   if (WithFirstWordsInSourceCase(hidden.source.text(), hidden.translation.text(),
                                  /*keepCapital=*/true) ==
       WithFirstWordsInSourceCase(hidden.source.text(), hidden.translation.text(),

@@ -31,14 +31,17 @@ struct VNRWordSense;  // translate/vnr_translator.h
 // whose source opens with a capital opens with one too. Tokens that are no
 // words (addresses, file names, identifiers) are neither words of letters
 // nor punctuation. Bytes that are not UTF-8 count as characters of no
-// case.
+// case. The caller's kept names (a catalogue's project name) are such
+// tokens too, byte for byte, case included.
 std::string TranslationInSourceForm(absl::string_view source, absl::string_view translation,
-                                    bool keepCapital);
+                                    bool keepCapital,
+                                    const std::vector<std::string>& keptNames = {});
 
 // The translation's first word when TranslationInSourceForm would
 // lower-case its capital; none otherwise.
-absl::optional<std::string> CapitalTheSourceLowerCases(absl::string_view source,
-                                                       absl::string_view translation);
+absl::optional<std::string> CapitalTheSourceLowerCases(
+    absl::string_view source, absl::string_view translation,
+    const std::vector<std::string>& keptNames = {});
 
 // The text's first blank-separated word without the punctuation around it;
 // empty when it has none.

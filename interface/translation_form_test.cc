@@ -177,6 +177,26 @@ TEST(TranslationFormTest, NamesTheCapitalALowerCaseSourceWouldUndo) {
   for (const auto& [text, word] : firstWords) EXPECT_EQ(FirstWord(text), word) << text;
 }
 
+// A name the strings keep (a catalogue's project name) is a token to the
+// form: its letters keep their case, first in the translation too.
+TEST(TranslationFormTest, KeptNamesKeepTheirCase) {
+  const std::vector<std::string> names = {"lantern"};
+  EXPECT_EQ(TranslationInSourceForm("Open lantern", "lantern \u00F6ffnen", false, names),
+            "lantern \u00F6ffnen");
+  EXPECT_EQ(TranslationInSourceForm("Restart lantern now", "lantern jetzt neu starten", false,
+                                    names),
+            "lantern jetzt neu starten");
+  EXPECT_EQ(TranslationInSourceForm("lantern could not start", "Lantern konnte nicht starten",
+                                    false, names),
+            "Lantern konnte nicht starten");
+  // Without the name the first word takes the source's case, as before.
+  EXPECT_EQ(TranslationInSourceForm("Open lantern", "lantern \u00F6ffnen", false),
+            "Lantern \u00F6ffnen");
+  EXPECT_EQ(CapitalTheSourceLowerCases("lantern could not start", "Lantern konnte nicht starten",
+                                       names),
+            absl::nullopt);
+}
+
 TEST(TranslationFormTest, GermanKeepsTheCapitalOfNounsAndOfWordsThePackageLacks) {
   using Senses = std::vector<VNRWordSense>;
   struct Case {

@@ -549,6 +549,27 @@ TEST_F(LocalizeFileTest, LongBraceFieldsComeBackAsWrittenOrTheEntryStays) {
   EXPECT_EQ(std::system(absl::StrCat("msgfmt --check-format --use-fuzzy -o /dev/null ", po).c_str()), 0);
 }
 
+// The catalogue's project name stays byte for byte, its small letters too,
+// first in a suggestion as elsewhere.
+TEST_F(LocalizeFileTest, ProjectNameKeepsItsCase) {
+  const std::string po = Path("lantern.po");
+  const LocalizeRun run = RunLocalize(absl::StrCat(
+      "--output ", po, " ", LW_LOCALIZE_TESTDATA, "/localize_en_de_project_name_recased.pot 2>&1"));
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  const absl::StatusOr<GettextCatalog> catalog = ReadGettextCatalog(Read("lantern.po"));
+  ASSERT_TRUE(catalog.ok()) << catalog.status();
+  int entries = 0;
+  for (const auto& entry : catalog->entries()) {
+    const GettextMessage message = catalog->Message(entry);
+    if (message.IsHeader()) continue;
+    ++entries;
+    SCOPED_TRACE(absl::StrCat(message.id, " -> ", message.translations.at(0)));
+    EXPECT_EQ(Count(message.translations.at(0), "lantern"), 1);
+    EXPECT_EQ(Count(message.translations.at(0), "Lantern"), 0);
+  }
+  EXPECT_EQ(entries, 4);
+}
+
 // printf's blank flag in a file of strings, both ways: "% d" and the
 // conversions with it come back as written, at the start, inside and at
 // the end of a line; a percentage before a word stays text.

@@ -392,6 +392,106 @@ TEST_F(InterfaceTextProgramTest, TheNegationRetryKeepsPlaceholders) {
 // each piece as written and never reported, every placeholder, nothing
 // the line lost (a mark moved onto a word that holds none), and something
 // translated.
+// Names and code as a user wrote them: a code span with its placeholder,
+// a word joined by hyphens (translated whole or kept whole, never part by
+// part, and no part taken by a key with the next word), an acronym wherever
+// it stands, a mark on none of them nor on a unit or time word after a
+// number nor stranded before a closing mark, and every pair with its bytes.
+TEST_F(InterfaceTextProgramTest, NamesAndCodeOfFoundLinesStayAsWritten) {
+  const struct {
+    const char* file;
+    size_t line;  // from 0
+    std::vector<std::string> kept;
+    std::vector<std::string> absent = {};
+  } kFound[] = {
+      {"translate_en_de_code_span_split_by_placeholder.txt", 0, {"`git add %s`"}},
+      {"translate_en_de_code_span_split_by_placeholder.txt", 1, {"`rm {path}`"}},
+      {"translate_en_de_hyphen_word_translated_in_parts.txt", 0, {"Kamera"}, {"Ausschluss"}},
+      {"translate_en_de_hyphen_word_translated_in_parts.txt", 1, {}, {"Tropfen"}},
+      {"translate_en_de_hyphen_word_translated_in_parts.txt", 2, {}, {"Anzeichen"}},
+      {"translate_en_de_hyphen_word_translated_in_parts.txt", 3, {"dun-panel"}},
+      {"translate_en_de_hyphen_word_translated_in_parts.txt", 4, {"kerb-meter-tools"}},
+      {"translate_en_de_hyphen_word_translated_in_parts.txt", 5, {"D-BUS"}},
+      {"translate_en_de_hyphenated_program_name_translated.txt", 0, {"dun-panel"}},
+      {"translate_de_en_hyphenated_program_name_translated.txt", 0, {"fix-zinik"}},
+      {"translate_en_de_acronym_alone_translated.txt", 0, {"JS"}},
+      {"translate_en_de_acronym_alone_translated.txt", 1, {"TBF"}},
+      {"translate_en_de_acronym_expanded_or_read_as_word.txt", 2, {"(UPS)"}},
+      {"translate_en_de_acronym_expanded_or_read_as_word.txt", 3, {"(CR)"}},
+      {"translate_en_de_acronym_expanded_or_read_as_word.txt", 4, {"MIST"}, {"Nebel"}},
+      {"translate_en_de_acronym_expanded_or_read_as_word.txt", 5, {"CAT"}, {"Katze"}},
+      {"translate_en_de_acronym_expanded_or_read_as_word.txt", 7, {"ENTER"}},
+      {"translate_en_de_mark_into_file_name_or_acronym.txt", 0, {"notes.desktop: "}},
+      {"translate_en_de_mark_into_file_name_or_acronym.txt", 1, {"gekux.desktop: "}},
+      {"translate_en_de_mark_into_file_name_or_acronym.txt", 2, {"(CFD): "}},
+      {"translate_en_de_mark_into_file_name_or_acronym.txt", 3, {"PG"}, {"_PG"}},
+      {"translate_en_de_mark_into_file_name_or_acronym.txt", 4, {"\uFE47std::string\uFE48"}},
+      {"translate_de_en_mark_into_file_name_or_acronym.txt", 0, {"gonifux.desktop: "}},
+      {"translate_de_en_mark_into_file_name_or_acronym.txt", 1, {"(LXN) "}},
+      {"translate_en_de_mark_on_time_unit_after_number.txt", 0, {"3 Wochen"}},
+      {"translate_en_de_mark_on_time_unit_after_number.txt", 1, {"2 Stunden"}},
+      {"translate_de_en_mark_on_time_unit_after_number.txt", 0, {"5 minutes"}},
+      {"translate_de_en_mark_on_time_unit_after_number.txt", 1, {"2 hours"}},
+      {"translate_de_en_mark_stranded_before_full_stop.txt", 0, {"raxak-tafoz."}, {"&."}},
+      {"translate_de_en_mark_stranded_before_full_stop.txt", 1, {"zadik_name."}, {"&."}},
+      {"translate_en_de_token_in_vertical_or_ornate_brackets_translated.txt", 0,
+       {"\uFD3Fmain()\uFD3E"}},
+      {"translate_en_de_token_in_vertical_or_ornate_brackets_translated.txt", 1,
+       {"\uFE355 km/h\uFE36"}},
+      {"translate_en_de_angle_bracket_wrapper_normalised.txt", 0, {"\u2329UTF-8\u232A"}},
+  };
+  std::map<std::string, std::vector<std::string>> lines;  // by "en" or "de"
+  std::vector<std::pair<std::string, size_t>> where;  // of each found line
+  for (const auto& found : kFound) {
+    const std::vector<std::string> file_lines = absl::StrSplit(
+        ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", found.file)), '\n');
+    ASSERT_LT(found.line, file_lines.size()) << found.file;
+    const std::string from = absl::StrContains(found.file, "_de_en_") ? "de" : "en";
+    where.emplace_back(from, lines[from].size());
+    lines[from].push_back(file_lines[found.line]);
+  }
+  std::map<std::string, std::vector<std::string>> out;
+  for (const auto& [from, source] : lines) {
+    ProgramRun run;
+    out[from] = TranslateLines(from, from == "en" ? "de" : "en", source, &run);
+    ASSERT_EQ(out[from].size(), source.size()) << run.err;
+  }
+  for (size_t i = 0; i < std::size(kFound); ++i) {
+    const auto& [from, index] = where[i];
+    const std::string& translation = out[from][index];
+    SCOPED_TRACE(absl::StrCat(kFound[i].file, ": ", lines[from][index], " -> ", translation));
+    for (const std::string& kept : kFound[i].kept) {
+      EXPECT_TRUE(absl::StrContains(translation, kept)) << kept;
+    }
+    for (const std::string& absent : kFound[i].absent) {
+      EXPECT_FALSE(absl::StrContains(translation, absent)) << absent;
+    }
+    // A mark stands before a letter, never inside what is kept.
+    for (size_t at = 0; at < translation.size(); ++at) {
+      if (translation[at] != '&' && translation[at] != '_') continue;
+      const unsigned char next = at + 1 < translation.size() ? translation[at + 1] : 0;
+      EXPECT_TRUE(absl::ascii_isalpha(next) || next == 0xC3) << "mark at " << at;
+    }
+  }
+}
+
+// A word of small letters joined by hyphens is one word, translated whole
+// where an entry holds it whole; a dash is no hyphen and joins nothing,
+// and capitals joined to a word are no emphasis.
+TEST_F(InterfaceTextProgramTest, HyphensJoinWordsAndDashesDoNot) {
+  const std::vector<std::string> lines = {"The garden\u2014a big one\u2014is green.",
+                                          "Print the tab-width now."};
+  ProgramRun run;
+  const std::vector<std::string> out = TranslateLines("en", "de", lines, &run);
+  ASSERT_EQ(out.size(), lines.size()) << run.err;
+  EXPECT_THAT(out[0], HasSubstr("Garten")) << out[0];
+  EXPECT_THAT(out[1], HasSubstr("Tabulatorbreite")) << out[1];
+  const std::vector<std::string> german = {"Die Prozess-ID anzeigen"};
+  const std::vector<std::string> english = TranslateLines("de", "en", german, &run);
+  ASSERT_EQ(english.size(), german.size()) << run.err;
+  EXPECT_THAT(english[0], Not(HasSubstr("INDONESIA"))) << english[0];
+}
+
 TEST_F(InterfaceTextProgramTest, FoundLinesKeepWhatTheyOnceLost) {
   const struct {
     const char* file;

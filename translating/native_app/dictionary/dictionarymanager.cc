@@ -594,32 +594,24 @@ absl::optional<TranslateResponse> TranslateUnmarkedStatus(
   return response;
 }
 
-// A status whose word holds an accelerator mark ("%s was &deleted", "The
-// file &was saved") reads without it, and the mark goes back onto the
-// translation as the interface pass puts it back: the status's subject
-// stays with it, which a run cut at the placeholder would lose.
-absl::optional<TranslateResponse> TranslatePassiveStatus(
-    const TranslateRequest& request, const MergedDictState& state,
-    absl::string_view source_language, const InterfaceTextOptions& options,
-    const std::function<TranslateResponse(const TranslateRequest&)>&
-        translate) {
+// A frame or status whose word holds an accelerator mark ("%s was
+// &deleted", "Unable to &read %s") reads without it, through `compose`,
+// and the mark goes back onto the translation as the interface pass puts
+// it back: the text keeps the wording of its rule, which a run cut at the
+// mark's word would lose.
+absl::optional<TranslateResponse> ComposedWithoutMark(
+    const TranslateRequest& request, const InterfaceTextOptions& options,
+    const std::function<absl::optional<TranslateResponse>(const TranslateRequest&)>& compose) {
   const absl::string_view text = request.text();
-  // A mark is an "&" or "_": a text of neither has its spans read no
-  // further.
+  // No mark without its sign: most texts are read no further.
+  if (text.find_first_of("&_") == absl::string_view::npos) return compose(request);
   const absl::optional<AcceleratorMark> mark =
-      text.find_first_of("&_") == absl::string_view::npos
-          ? absl::nullopt
-          : FindAcceleratorMark(text, FindProtectedSpans(text, options),
-                                options);
-  if (!mark.has_value() || mark->position + 1 >= text.size()) {
-    return TranslateUnmarkedStatus(request, state, source_language, options,
-                                   translate);
-  }
+      FindAcceleratorMark(text, FindProtectedSpans(text, options), options);
+  if (!mark.has_value() || mark->position + 1 >= text.size()) return compose(request);
   TranslateRequest unmarked = request;
   unmarked.set_text(absl::StrCat(text.substr(0, mark->position),
                                  text.substr(mark->position + 1)));
-  absl::optional<TranslateResponse> response = TranslateUnmarkedStatus(
-      unmarked, state, source_language, options, translate);
+  absl::optional<TranslateResponse> response = compose(unmarked);
   if (!response.has_value()) return absl::nullopt;
   // The mnemonic: the character after the mark, of one to four bytes.
   const auto lead = static_cast<unsigned char>(text[mark->position + 1]);
@@ -628,6 +620,15 @@ absl::optional<TranslateResponse> TranslatePassiveStatus(
       response->translation(), mark->mark,
       text.substr(mark->position + 1, length), options));
   return response;
+}
+
+absl::optional<TranslateResponse> TranslatePassiveStatus(
+    const TranslateRequest& request, const MergedDictState& state,
+    absl::string_view source_language, const InterfaceTextOptions& options,
+    const std::function<TranslateResponse(const TranslateRequest&)>& translate) {
+  return ComposedWithoutMark(request, options, [&](const TranslateRequest& unmarked) {
+    return TranslateUnmarkedStatus(unmarked, state, source_language, options, translate);
+  });
 }
 
 // What a placeholder before `word` counts (CountStandIns). English: a
@@ -788,16 +789,33 @@ void AddPackageNames(const MergedDictState& state, absl::string_view text,
     }
     unmarked.push_back(text[at]);
   }
+  // An acronym alone is kept whatever the dictionaries answer for it: their
+  // answer is its expansion ("JS").
+  const bool one_word = names.size() == 1 &&
+                        absl::StripAsciiWhitespace(unmarked) == names[0] &&
+                        std::all_of(names[0].begin(), names[0].end(), absl::ascii_isupper);
   std::string answer;
-  if (GetSTT(state, unmarked, &answer) ||
-      GetSTT(state, WithFirstLetter(unmarked, /*upper=*/false), &answer)) {
+  std::string answer_after;
+  if (!one_word && (GetSTT(state, unmarked, &answer) ||
+                    GetSTT(state, WithFirstLetter(unmarked, /*upper=*/false), &answer) ||
+                    TranslateOneSentenceSTT(state, unmarked, &answer, &answer_after))) {
     return;
   }
-  // An English label is composed with its acronyms kept as the catalogues
-  // keep them, joined to their nouns ("XML-Element einfügen").
-  const bool english_label = state.src_lang == "en" && IsLabelText(unmarked, "en");
+  // An English label the composer words keeps its acronyms as the
+  // catalogues keep them, joined to their nouns ("XML-Element einfügen");
+  // one it cannot word, and an acronym alone, keep them as names.
+  bool composed = false;
+  if (!one_word && state.src_lang == "en" && IsLabelText(unmarked, "en") &&
+      std::any_of(names.begin(), names.end(), [](const std::string& name) {
+        return std::all_of(name.begin(), name.end(), absl::ascii_isupper);
+      })) {
+    std::string before;
+    std::string after;
+    std::vector<std::string> untranslated;
+    composed = TranslateOneLabel(state, unmarked, &before, &after, &untranslated);
+  }
   for (std::string& name : names) {
-    if (english_label && std::all_of(name.begin(), name.end(), absl::ascii_isupper)) continue;
+    if (composed && std::all_of(name.begin(), name.end(), absl::ascii_isupper)) continue;
     options->kept_names.push_back(std::move(name));
   }
 }
@@ -988,11 +1006,15 @@ TranslateResponse DictionaryManager::TranslateWhole(
   // A negated frame keeps its negation as the catalogues word it: the text
   // is composed whole, since its object moves ("%s konnte nicht ...").
   if (!bridged_) {
-    absl::optional<TranslateResponse> framed = TranslateNegatedFrame(
-        request, slots_[0]->state(), source_language, options, translate_part);
+    const MergedDictState& state = slots_[0]->state();
+    absl::optional<TranslateResponse> framed =
+        ComposedWithoutMark(request, options, [&](const TranslateRequest& unmarked) {
+          return TranslateNegatedFrame(unmarked, state, source_language, options,
+                                       translate_part);
+        });
     if (framed.has_value()) return *std::move(framed);
-    absl::optional<TranslateResponse> status = TranslatePassiveStatus(
-        request, slots_[0]->state(), source_language, options, translate_part);
+    absl::optional<TranslateResponse> status =
+        TranslatePassiveStatus(request, state, source_language, options, translate_part);
     if (status.has_value()) return *std::move(status);
   }
   if (!NeedsInterfacePass(request.text(), source_language, options)) {

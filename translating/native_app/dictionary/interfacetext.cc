@@ -17,6 +17,7 @@
 #include "translating/native_app/dictionary/formatstrings_internal.h"
 #include "translating/native_app/dictionary/keptwords.h"
 #include "translating/native_app/dictionary/mergeddictunits.h"
+#include "translating/native_app/dictionary/timephrases.h"
 #include "unicode/locid.h"
 #include "unicode/uchar.h"
 #include "unicode/unistr.h"
@@ -605,6 +606,10 @@ struct CoreShape {
   bool has_letter = false;
   bool has_digit = false;
   int upper_letters = 0;
+  int lower_letters = 0;
+  // A dot between two letters or digits, each of a run of two or more
+  // ("notes.desktop", "os.path"; not "z.B.").
+  bool joined_dot = false;
   bool first_upper = false;
   int underscores = 0;
   bool joined_underscore = false;  // an `_` between two letters or digits
@@ -647,6 +652,12 @@ CoreShape ShapeOf(absl::string_view core) {
       if (!shape.has_letter) shape.first_upper = upper;
       shape.has_letter = true;
       if (upper) ++shape.upper_letters;
+      if (!upper) ++shape.lower_letters;
+    }
+    if (c == '.' && at >= 2 && IsLetterOrDigitAt(core, at - 1) &&
+        IsLetterOrDigitAt(core, at - 2) && IsLetterOrDigitAt(core, at + 1) &&
+        IsLetterOrDigitAt(core, at + 2)) {
+      shape.joined_dot = true;
     }
     previous_alnum = alnum;
     at += length;
@@ -927,10 +938,62 @@ std::vector<TextSpan> WithoutAmpersandsOfNames(absl::string_view text,
   return kept;
 }
 
+// Whether an apostrophe closes the backtick at `at` before the backtick
+// that ends at `end` does: "`%s' and `%d'" holds GNU quotes, no code. An
+// apostrophe between letters is a word's ("`don't`").
+bool ClosesGnuQuote(absl::string_view text, size_t at, size_t end) {
+  for (size_t k = text.find('\'', at); k != absl::string_view::npos && k + 1 < end;
+       k = text.find('\'', k + 1)) {
+    if (!(k > 0 && IsAsciiLetter(text[k - 1]) && IsAsciiLetter(text[k + 1]))) return true;
+  }
+  return false;
+}
+
+// Code in backticks is read over the whole text before its placeholders
+// and markup part it: the hard spans with each code span in place of
+// those inside it ("`git add %s`" is one span). Code that holds a
+// placeholder cuts the text into runs as a placeholder does, so that it
+// keeps its place among the others; other code stays inside its run.
+// A backtick inside a hard span, and code that a hard span straddles,
+// open nothing.
+std::vector<TextSpan> WithCodeSpans(absl::string_view text, std::vector<TextSpan> hard) {
+  size_t at = text.find('`');
+  if (at == absl::string_view::npos) return hard;
+  std::vector<TextSpan> spans;
+  spans.reserve(hard.size());
+  size_t next = 0;  // the first hard span not yet taken
+  while (at < text.size()) {
+    while (next < hard.size() && hard[next].end <= at) spans.push_back(hard[next++]);
+    if (next < hard.size() && hard[next].begin <= at) {
+      at = text.find('`', hard[next].end);
+      continue;
+    }
+    const size_t code_end = CodeInBackticksEnd(text, at, text.size());
+    size_t last = next;
+    bool holds_placeholder = false;
+    while (last < hard.size() && hard[last].end <= code_end) {
+      holds_placeholder = holds_placeholder || IsPlaceholderKind(hard[last].kind);
+      ++last;
+    }
+    const bool straddled = last < hard.size() && hard[last].begin < code_end;
+    if (code_end == at || straddled || ClosesGnuQuote(text, at, code_end)) {
+      at = text.find('`', at + 1);
+      continue;
+    }
+    TextSpan code{at, code_end, SpanKind::kKeptText};
+    code.inside_run = !holds_placeholder;
+    spans.push_back(code);
+    next = last;
+    at = text.find('`', code_end);
+  }
+  while (next < hard.size()) spans.push_back(hard[next++]);
+  return spans;
+}
+
 // The hard spans with the kept text between them, merged in order.
 std::vector<TextSpan> WithKeptText(absl::string_view text, std::vector<TextSpan> hard,
                                    const InterfaceTextOptions& options) {
-  hard = WithoutAmpersandsOfNames(text, std::move(hard));
+  hard = WithCodeSpans(text, WithoutAmpersandsOfNames(text, std::move(hard)));
   const std::vector<TextSpan> kept = KeptTextBetween(text, hard, options);
   if (kept.empty()) return hard;
   std::vector<TextSpan> spans;
@@ -955,6 +1018,13 @@ std::vector<TextSpan> HardSpans(absl::string_view text, const InterfaceTextOptio
                                 bool first_only = false) {
   if (FlagsDecide(options)) return FlaggedSpans(text, LanguagesOf(options));
   return CommonGrammarSpans(text, first_only);
+}
+
+// The placeholders and markup of a text as its translation must keep
+// them: those inside code in backticks are the code's.
+std::vector<TextSpan> PlaceholderSpans(absl::string_view text,
+                                       const InterfaceTextOptions& options) {
+  return WithCodeSpans(text, HardSpans(text, options));
 }
 
 std::vector<std::string> PlaceholdersOf(absl::string_view text,
@@ -1080,8 +1150,10 @@ class WordsWithDigits {
     const absl::string_view number =
         Core(text_.substr(before_begin, before_end - before_begin));
     const absl::string_view unit = Core(text_.substr(word_begin_, word_end_ - word_begin_));
+    // A unit of time after its number is read with it too ("3 weeks").
     return !unit.empty() && IsNumberToken(number) &&
-           IsUnitAfterNumber(unit, /*text_in_capitals=*/false);
+           (IsUnitAfterNumber(unit, /*text_in_capitals=*/false) ||
+            IsTimeUnitWord(unit, "en") || IsTimeUnitWord(unit, "de"));
   }
 
   absl::string_view text_;
@@ -2128,7 +2200,7 @@ PieceWindow WindowOf(absl::string_view text, const Piece& piece, absl::string_vi
 
 bool ReadsAsExpected(absl::string_view window, const std::vector<TextSpan>& expected,
                      const InterfaceTextOptions& options) {
-  return SamePlaceholders(window, expected, window, HardSpans(window, options));
+  return SamePlaceholders(window, expected, window, PlaceholderSpans(window, options));
 }
 
 // Whether a translation that opens no placeholder of its own, between the
@@ -2275,9 +2347,20 @@ absl::optional<AcceleratorMark> FindAcceleratorMark(absl::string_view text,
   // An interface string's mark opening a word is read in any text ("&Do
   // not ask again."); one inside a word only in a label (the kept words
   // of running text hold no candidate).
-  if (!options.interface_string && !IsLabelLike(text)) return absl::nullopt;
+  const bool running_line = !options.interface_string && !IsLabelLike(text);
+  if (running_line && text.find('&') == absl::string_view::npos) return absl::nullopt;
   const std::vector<size_t> candidates = MarkCandidates(text, spans, options, 2);
   if (candidates.size() != 1) return absl::nullopt;
+  // A line given to the translator that is running text holds one mark
+  // only as an "&" that opens a word: left where it stood, it would stay
+  // behind when its word moves ("Mach das Licht &an." is no "Turn on the
+  // light &.").
+  if (running_line) {
+    const UChar32 before = CodePointBefore(text, candidates[0]);
+    if (text[candidates[0]] != '&' || (before >= 0 && !u_isUWhiteSpace(before))) {
+      return absl::nullopt;
+    }
+  }
   const AcceleratorMark found{candidates[0], text[candidates[0]]};
   // Taking the mark out must leave the spans as they are ("5%&d" is no
   // "5%d").
@@ -2308,6 +2391,7 @@ std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
   // A mark goes on a word of letters, not on a version or code ("v2");
   // a digit goes on a number ("Level &2").
   const bool digit_mnemonic = wanted >= 0 && u_isdigit(wanted);
+  const bool translation_in_capitals = IsWrittenInCapitals(translation);
   std::vector<size_t> places;
   absl::optional<size_t> first_letter;
   size_t next_span = 0;
@@ -2320,7 +2404,10 @@ std::string PlaceAcceleratorMark(absl::string_view translation, char mark,
     if (c >= 0 && u_isalnum(c) && !inside) {
       const CoreShape& word = words.ShapeAt(at);
       const bool number = digit_mnemonic && !word.has_letter;
-      const bool of_letters = !word.has_digit && !words.IsUnitAt(at);
+      // No file name of any extension, nor an acronym amid small letters.
+      const bool name = word.joined_dot || (word.upper_letters >= 2 && word.lower_letters == 0 &&
+                                            !translation_in_capitals);
+      const bool of_letters = !word.has_digit && !name && !words.IsUnitAt(at);
       if (!first_letter.has_value() && of_letters) first_letter = at;
       if (u_foldCase(c, U_FOLD_CASE_DEFAULT) == wanted_folded && (of_letters || number)) {
         places.push_back(at);
@@ -2386,6 +2473,56 @@ bool HoldsKeptWords(absl::string_view work, const Piece& piece,
     from = found + (span.end - span.begin);
   }
   return true;
+}
+
+// A mark the source put on a word that comes out as written (a name it
+// keeps, "&QZX"; an acronym; a word copied through) stays where the source
+// put it, where the translation holds that word once; none otherwise. A
+// word of kept text is found only in the same kept text of the
+// translation, any other word only outside the translation's spans.
+absl::optional<std::string> WithMarkOnWordAsWritten(absl::string_view work,
+                                                    const std::vector<TextSpan>& work_spans,
+                                                    const AcceleratorMark& mark,
+                                                    absl::string_view translation,
+                                                    const InterfaceTextOptions& options) {
+  const size_t word_begin = WordBegin(work, 0, mark.position);
+  const size_t word_end = WordEnd(work, mark.position, work.size());
+  const absl::string_view word = work.substr(word_begin, word_end - word_begin);
+  const auto [core_begin, core_end] = ::translating::native_app::mergeddict::WordCore(word);
+  const absl::string_view core = word.substr(core_begin, core_end - core_begin);
+  const size_t offset = mark.position - word_begin;
+  if (core.size() < 2 || offset < core_begin || offset >= core_end) return absl::nullopt;
+  absl::string_view kept;  // the kept text that holds the marked word
+  for (const TextSpan& span : work_spans) {
+    if (span.begin <= mark.position && mark.position < span.end) {
+      if (span.kind != SpanKind::kKeptText) return absl::nullopt;
+      kept = work.substr(span.begin, span.end - span.begin);
+    }
+  }
+  const std::vector<TextSpan> spans = FindProtectedSpans(translation, options);
+  size_t found = absl::string_view::npos;
+  for (size_t at = translation.find(core); at != absl::string_view::npos;
+       at = translation.find(core, at + 1)) {
+    const size_t end = at + core.size();
+    if ((at > 0 && IsLetterOrDigitAt(translation, at - 1)) ||
+        (end < translation.size() && IsLetterOrDigitAt(translation, end))) {
+      continue;
+    }
+    bool fits = kept.empty();
+    for (const TextSpan& span : spans) {
+      if (span.end <= at || end <= span.begin) continue;
+      fits = !kept.empty() && span.begin <= at && end <= span.end &&
+             translation.substr(span.begin, span.end - span.begin) == kept;
+      break;
+    }
+    if (!fits) continue;
+    if (found != absl::string_view::npos) return absl::nullopt;
+    found = at;
+  }
+  if (found == absl::string_view::npos) return absl::nullopt;
+  const size_t at = found + (offset - core_begin);
+  return absl::StrCat(translation.substr(0, at), absl::string_view(&mark.mark, 1),
+                      translation.substr(at));
 }
 
 // The interface pass with kept words inside their runs, or (with
@@ -2522,7 +2659,7 @@ PassResult TranslateOnce(absl::string_view text, absl::string_view source_langua
   // The whole reads with the source's placeholders, or it is kept as
   // written: a translation never changes what the program fills in.
   const auto reads_as_work = [&]() {
-    return SamePlaceholders(translation, HardSpans(translation, options), work, cutting);
+    return SamePlaceholders(translation, PlaceholderSpans(translation, options), work, cutting);
   };
   if (any_opener && !reads_as_work()) {
     for (size_t k = 0; k < outcomes.size(); ++k) {
@@ -2545,6 +2682,9 @@ PassResult TranslateOnce(absl::string_view text, absl::string_view source_langua
     out->text = std::move(translation);
   } else if (translation == work) {
     out->text = std::string(text);  // copied through: "file_name", "AT&T"
+  } else if (const absl::optional<std::string> on_word =
+                 WithMarkOnWordAsWritten(work, spans, *mark, translation, options)) {
+    out->text = *on_word;
   } else {
     size_t length;
     CodePointAt(text, mark->position + 1, &length);

@@ -34,7 +34,8 @@ namespace translating::native_app::mergeddict {
 struct InterfaceTextOptions {
   // A control's text or a catalogue entry: an accelerator mark is read
   // wherever it stands as one. Otherwise (a line given to the translator)
-  // only in a text short enough to be a label, never in running text.
+  // in a text short enough to be a label, and in running text only as one
+  // "&" that opens a word.
   bool interface_string = false;
   // The flags of the catalogue entry the text is ("c-format",
   // "no-c-format", "fuzzy"). Where they name format languages, those
@@ -151,9 +152,10 @@ struct AcceleratorMark {
 // hold none. An `_`
 // inside a word is a mark only in an interface string, by GTK's
 // convention ("Cu_t": one `_` in a capitalised word, before a small
-// letter). Without `options.interface_string` a mark is read only in a
-// text short enough to be a label (a few words, no sentence punctuation
-// at its end); with it, a mark opening a word in any text, one inside a
+// letter). Without `options.interface_string` a mark is read in a text
+// short enough to be a label (a few words, no sentence punctuation at its
+// end) and, in a longer text, as the one "&" that opens a word, which
+// would otherwise stay behind where its word moves; with it, a mark opening a word in any text, one inside a
 // word in any text but running text (more than five words and sentence
 // punctuation at its end: "Copy the file to Backup_old first.").
 absl::optional<AcceleratorMark> FindAcceleratorMark(

@@ -173,6 +173,37 @@ TEST(FormatPlaceholdersTest, KindsOfTextSpans) {
                                  SpanKind::kKeptText));
 }
 
+// Code in backticks is read over the whole text first: the placeholders
+// inside it are its own, and it cuts the text as a placeholder does where
+// it holds one. A backtick closed by an apostrophe is a GNU quote.
+TEST(FormatPlaceholdersTest, CodeInBackticksHoldsItsPlaceholders) {
+  const struct {
+    const char* text;
+    std::vector<std::string> spans;
+    std::vector<bool> inside_run;
+  } kCases[] = {
+      {"Delete `git add %s` now", {"`git add %s`"}, {false}},
+      {"Run `rm {path}` first", {"`rm {path}`"}, {false}},
+      {"Copy `cp %1 %2` to %d", {"`cp %1 %2`", "%d"}, {false, false}},
+      {"Run `make install` now", {"`make install`"}, {true}},
+      {"Run `<b>` and <i>x</i>", {"`<b>`", "<i>", "</i>"}, {false, false, false}},
+      {"`%s' and `%d'", {"%s", "%d"}, {false, false}},
+      {"Open `%s' with `ls %s`", {"%s", "`ls %s`"}, {false, false}},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> written;
+    std::vector<bool> inside_run;
+    for (const TextSpan& span : FindProtectedSpans(c.text)) {
+      written.push_back(std::string(c.text).substr(span.begin, span.end - span.begin));
+      inside_run.push_back(span.inside_run);
+    }
+    EXPECT_EQ(written, c.spans) << c.text;
+    EXPECT_EQ(inside_run, c.inside_run) << c.text;
+  }
+  // The placeholders a check compares are still each of them.
+  EXPECT_THAT(FormatPlaceholders("Delete `git add %s` now"), ElementsAre("%s"));
+}
+
 TEST(FormatPlaceholdersTest, KeptTextIsURLsAddressesIdentifiersAndGluedWords) {
   const struct {
     const char* text;
@@ -502,10 +533,15 @@ TEST(AcceleratorMarkTest, OneCandidateWhereAMarkCanBe) {
       {"Visit https://example.com/?a=1&b=2 today", false, -1},
       {"Visit https://example.com/?a=1&b=2 today", true, -1},
       {"Mail x_y@z.org or https://example.com/a/b?x=1&y=2", true, -1},
-      // A line for the translator reads one only in a label.
-      {"Open the &file now.", false, -1},
+      // A line for the translator reads one inside a word only in a label;
+      // in running text one "&" that opens a word, which would otherwise
+      // stay behind when its word moves.
+      {"Open the &file now.", false, 9},
       {"Open the &file now.", true, 9},
-      {"Please do not touch the &second button today", false, -1},
+      {"Please do not touch the &second button today", false, 24},
+      {"Mach raxak-tafoz &an.", false, 17},
+      {"Please do not touch the sec&ond button today", false, -1},
+      {"Please do not touch the _second button today", false, -1},
       // Nor inside a marker-shaped word or a word holding a digit.
       {"Modified Cancel _adj_", false, -1},
       {"Open _noun_", true, -1},
@@ -577,6 +613,16 @@ TEST(AcceleratorMarkTest, GoesBeforeTheSameLetterElseTheFirst) {
       {"`a::b`", '&', "a", false, "`a::b`"},
       {"`git commit` now", '_', "c", true, "`git commit` _now"},
       {"v2", '&', "v", false, "v2"},
+      // Nor in a file name of any extension, an acronym amid small
+      // letters, or a unit of time after its number.
+      {"notes.desktop: Ein", '_', "O", true, "notes.desktop: _Ein"},
+      {"gekux.desktop: Ein", '_', "o", true, "gekux.desktop: _Ein"},
+      {"CFD: Ein", '&', "C", false, "CFD: &Ein"},
+      {"PG anzeigen", '_', "P", false, "PG _anzeigen"},
+      {"3 Wochen lang", '&', "W", false, "3 Wochen &lang"},
+      {"vor 5 Minuten", '&', "M", false, "&vor 5 Minuten"},
+      {"updated 2 hours ago", '&', "h", false, "&updated 2 hours ago"},
+      {"CFD EIN", '&', "C", false, "&CFD EIN"},
   };
   for (const auto& c : kCases) {
     InterfaceTextOptions options;

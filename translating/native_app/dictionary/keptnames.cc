@@ -15,7 +15,9 @@
 #include "translating/native_app/dictionary/mergeddictstate.h"
 #include "translating/native_app/dictionary/mergeddicttrans.h"
 #include "translating/native_app/dictionary/mergeddictunits.h"
+#include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/numberwords.h"
+#include "translating/native_app/dictionary/timephrases.h"
 
 namespace translating::native_app::mergeddict {
 namespace {
@@ -65,6 +67,68 @@ bool IsAcronymShaped(absl::string_view word) {
   return word.size() >= 2 && std::all_of(word.begin(), word.end(), absl::ascii_isupper);
 }
 
+// The acronym of a word: its capitals without a plural's or genitive's
+// "s" ("PDFs", "PC's": "PDF", "PC"), or capitals joined by hyphens
+// ("D-BUS"); empty where it is none.
+absl::string_view AcronymOf(absl::string_view word) {
+  if (IsAcronymShaped(word)) return word;
+  if (word.find('-') != absl::string_view::npos && word.front() != '-' && word.back() != '-' &&
+      word.find("--") == absl::string_view::npos &&
+      std::all_of(word.begin(), word.end(), [](char c) { return c == '-' || absl::ascii_isupper(c); }) &&
+      std::count_if(word.begin(), word.end(), absl::ascii_isupper) >= 3) {
+    return word;
+  }
+  for (absl::string_view ending : {"s", "'s", "\xE2\x80\x99s"}) {
+    if (absl::EndsWith(word, ending)) {
+      const absl::string_view stem = word.substr(0, word.size() - ending.size());
+      return IsAcronymShaped(stem) ? stem : absl::string_view();
+    }
+  }
+  return {};
+}
+
+// The most capitals a word has to be an acronym wherever it stands; a
+// longer one amid small letters whose spelling in small letters is a word
+// is that word written for emphasis ("WARNING").
+constexpr size_t kMaxAcronymLength = 5;
+
+// Words written in capitals for weight rather than as names: the closed
+// classes of negation and quantity that the frames and counts read, the
+// conjunctions of logic and the states a switch shows ("Do NOT", "ALL
+// files", "Exclusive OR", "ON/OFF").
+bool IsWeightWord(absl::string_view lower, absl::string_view language) {
+  static constexpr absl::string_view kClosedClass[] = {
+      "all",  "only", "any",   "each",  "every", "some",  "both",  "most",  "more",
+      "less", "just", "also",  "very",  "must",  "alle",  "nur",   "jede",  "jeder",
+      "jedes", "immer", "auch", "sehr", "muss",  "on",    "off",   "an",    "aus",
+      "ein",  "and",  "or",    "und",   "oder"};
+  if (std::find(std::begin(kClosedClass), std::end(kClosedClass), lower) !=
+      std::end(kClosedClass)) {
+    return true;
+  }
+  return IsNegated(lower, language) || IsFrequencyAdverb(lower, language) ||
+         CountOf(lower, language) != Count::kNone;
+}
+
+// Whether a word of the text counts for a text not written in capitals:
+// letters, one small letter at least, an accelerator mark before one of
+// them aside ("_Mac", "&Open").
+bool IsWordInSmallLetters(absl::string_view core) {
+  bool small = false;
+  bool mark = false;
+  for (size_t at = 0; at < core.size(); ++at) {
+    const char c = core[at];
+    if ((c == '_' || c == '&') && !mark && at + 1 < core.size() &&
+        absl::ascii_isalpha(core[at + 1])) {
+      mark = true;
+      continue;
+    }
+    if (absl::ascii_isdigit(c) || absl::ascii_ispunct(c)) return false;
+    small = small || absl::ascii_islower(c);
+  }
+  return small || HoldsSmallLetter(core);
+}
+
 // Small ASCII letters and digits joined by single hyphens, a letter first:
 // "gnome-weather", "webp-pixbuf-loader", "gtk4-demo".
 bool IsLowerCaseHyphenedName(absl::string_view word) {
@@ -82,22 +146,12 @@ bool IsLowerCaseHyphenedName(absl::string_view word) {
   return hyphen;
 }
 
-// Whether the dictionaries give the word an adjective's sense.
-bool IsAdjective(const MergedDictState& state, absl::string_view word) {
-  const uint32_t number = LookupSrcTextWord(state, word);
-  if (number == 0) return false;
-  Lexicon senses;
-  LexiconOfSourceWord(state, number, &senses);
-  return senses.count("adjective") != 0;
-}
-
 // Whether a hyphened word of small letters is one of the language's own:
 // the dictionaries hold it whole (as one word, as a whole-input answer, or
 // its parts as one key, with the hyphens or without: "built-in",
-// "user-defined"), or without its hyphens ("e-mail": "email"); or it
-// reads as a compound of words: it opens with a letter alone or an
-// adjective ("x-ray", "real-time", "well-known") or ends in one or in a
-// participle or -ing form ("read-only", "so-called", "auto-saving").
+// "sign-in"), or without its hyphens ("e-mail": "email"); or it is a
+// number word ("twenty-one"). Another is a name, kept whole as written,
+// never translated part by part ("dun-panel").
 bool HoldsWhole(const MergedDictState& state, absl::string_view word) {
   // A number in words ("eighty-six") is the language's own.
   if (IsDictionaryWord(state, word) || ReadNumberWord(word, state.src_lang).has_value()) {
@@ -109,16 +163,11 @@ bool HoldsWhole(const MergedDictState& state, absl::string_view word) {
       IsDictionaryWord(state, absl::StrJoin(split, ""))) {
     return true;
   }
-  const absl::string_view first = split.front();
-  const absl::string_view last = split.back();
-  if (first.size() == 1 || IsAdjective(state, first) || IsAdjective(state, last) ||
-      (last.size() > 4 && (absl::EndsWith(last, "ed") || absl::EndsWith(last, "ing")))) {
-    return true;
-  }
+  if (IsNumberWordOfParts(split, state.src_lang)) return true;
   const uint32_t hyphen = ExactWord(state, "-");
   std::vector<uint32_t> parts;
   std::vector<uint32_t> hyphened;
-  for (absl::string_view part : absl::StrSplit(word, '-')) {
+  for (absl::string_view part : split) {
     if (!hyphened.empty()) hyphened.push_back(hyphen);
     parts.push_back(ExactWord(state, part));
     hyphened.push_back(parts.back());
@@ -138,12 +187,15 @@ std::vector<uint32_t> SpellingsOf(const MergedDictState& state, absl::string_vie
   return numbers;
 }
 
-// Whether an acronym makes one key of the dictionaries with the word before
-// or after it ("USB stick": the key "usb stick"), in any of their
-// spellings.
+// Whether an acronym, spelled as written, makes one key of the
+// dictionaries with the word before or after it in any of their spellings
+// ("USB stick"); its spelling in small letters makes none ("the cat" is no
+// key of "The CAT team").
 bool PartOfKey(const MergedDictState& state, absl::string_view acronym,
                absl::string_view before, absl::string_view after) {
-  for (const uint32_t name : SpellingsOf(state, acronym)) {
+  const uint32_t exact = ExactWord(state, acronym);
+  for (const uint32_t name : {exact}) {
+    if (name == 0) continue;
     for (const uint32_t word : SpellingsOf(state, before)) {
       if (IsKey(state, {word, name})) return true;
     }
@@ -178,7 +230,45 @@ bool MakesNoun(absl::string_view before) {
          before.find_first_of("%{}") != absl::string_view::npos;
 }
 
+// Whether an acronym of the text is kept as written: `one_word` says the
+// text is that word alone, `amid_small_letters` that the text is not
+// written in capitals; `before` and `after` are the words beside it.
+bool KeepsAcronym(const MergedDictState& state, absl::string_view acronym, bool one_word,
+                  bool amid_small_letters, absl::string_view before, absl::string_view after) {
+  const std::string lower = absl::AsciiStrToLower(acronym);
+  if (HasNameEntry(state, kTranslatedAcronymMarker, acronym) ||
+      IsWeightWord(lower, state.src_lang)) {
+    return false;
+  }
+  // A line of one word in capitals is an acronym where its spelling in
+  // small letters is no word ("JS"), else that word ("SAVE").
+  const bool word = IsDictionaryWord(state, lower);
+  if (one_word) return !word;
+  // A text in capitals writes its words so; capitals after a number are
+  // its unit, which the unit rule keeps ("-2.5 EV").
+  if (!amid_small_letters || IsNumberToken(before)) return false;
+  // One key with the word beside it is a term ("USB stick").
+  if (PartOfKey(state, acronym, before, after)) return false;
+  // Kept wherever it stands, a word of the dictionaries too ("MIST",
+  // "CAT"): an expansion is never its translation. A longer word the
+  // dictionaries hold in small letters and not in capitals is that word,
+  // written so for emphasis ("WARNING").
+  return acronym.size() <= kMaxAcronymLength || IsDictionaryWord(state, acronym) || !word;
+}
+
 }  // namespace
+
+bool IsNumberWordOfParts(const std::vector<absl::string_view>& parts,
+                         absl::string_view language) {
+  static constexpr absl::string_view kTens[] = {"twenty", "thirty",  "forty",  "fifty",
+                                                "sixty",  "seventy", "eighty", "ninety"};
+  return !parts.empty() &&
+         std::all_of(parts.begin(), parts.end(), [language](absl::string_view part) {
+           const std::string lower = absl::AsciiStrToLower(part);
+           return CountOf(lower, language) != Count::kNone ||
+                  std::find(std::begin(kTens), std::end(kTens), lower) != std::end(kTens);
+         });
+}
 
 std::vector<std::string> CallerNamesIn(absl::string_view text,
                                        const std::vector<std::string>& names) {
@@ -223,23 +313,37 @@ std::vector<std::string> PackageNamesIn(const MergedDictState& state, absl::stri
   // A text in capitals writes its words so: no acronym there. Its
   // placeholders and tokens say nothing of that ("%s: DIE LISTE").
   const bool acronyms = std::any_of(words.begin(), words.end(), [](const TextWord& word) {
-    return HoldsSmallLetter(word.core) &&
-           std::none_of(word.core.begin(), word.core.end(), [](char c) {
-             return absl::ascii_isdigit(c) || absl::ascii_ispunct(c);
-           });
+    return IsWordInSmallLetters(word.core);
   });
+  const bool one_word = words.size() == 1;
   for (size_t i = 0; i < words.size(); ++i) {
-    const absl::string_view core = words[i].core;
+    absl::string_view core = words[i].core;
+    // A mark before a name is no part of it ("&QZX": "QZX").
+    if (core.size() > 1 && (core[0] == '_' || core[0] == '&') && absl::ascii_isalpha(core[1])) {
+      core.remove_prefix(1);
+    }
     if (core.empty() || std::find(names.begin(), names.end(), core) != names.end()) continue;
     bool name = false;
-    if (IsAcronymShaped(core)) {
-      // A word the dictionaries hold in small letters and not in capitals
-      // is that word, written so for weight ("Do NOT").
-      name = acronyms && !HasNameEntry(state, kTranslatedAcronymMarker, core) &&
-             (IsDictionaryWord(state, core) ||
-              !IsDictionaryWord(state, absl::AsciiStrToLower(core))) &&
-             !PartOfKey(state, core, i > 0 ? words[i - 1].core : absl::string_view(),
-                        i + 1 < words.size() ? words[i + 1].core : absl::string_view());
+    // Acronyms joined by a slash are kept together ("CAT/BRL"); words
+    // joined so are words ("and/or").
+    std::vector<absl::string_view> acronyms_of_word;
+    if (core.size() >= 2 && absl::ascii_isupper(core[0]) &&
+        (absl::ascii_isupper(core[1]) || core[1] == '-')) {
+      for (absl::string_view part : absl::StrSplit(core, '/')) {
+        acronyms_of_word.push_back(AcronymOf(part));
+        if (acronyms_of_word.back().empty()) {
+          acronyms_of_word.clear();
+          break;
+        }
+      }
+    }
+    if (!acronyms_of_word.empty()) {
+      const absl::string_view before = i > 0 ? words[i - 1].core : absl::string_view();
+      const absl::string_view after = i + 1 < words.size() ? words[i + 1].core : absl::string_view();
+      name = std::all_of(acronyms_of_word.begin(), acronyms_of_word.end(),
+                         [&](absl::string_view acronym) {
+                           return KeepsAcronym(state, acronym, one_word, acronyms, before, after);
+                         });
     } else if (IsLowerCaseHyphenedName(core)) {
       name = !HoldsWhole(state, core);
     } else if (absl::ascii_isupper(core.front())) {

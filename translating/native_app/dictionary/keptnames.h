@@ -22,21 +22,31 @@ inline constexpr absl::string_view kTranslatedAcronymMarker = "_acro_";
 
 // The words of the text (at blanks; read without the quotes, brackets and
 // closing marks around them) that the state's package keeps as names:
-// - an acronym: two or more ASCII capitals, in a text not written in
-//   capitals, that the catalogues do not translate, that makes no key of
-//   the dictionaries with the word beside it ("USB stick") and whose
-//   spelling in small letters is no word of the dictionaries, unless they
-//   hold it in capitals too ("CSD", "EV"; not "AND", nor the "NOT" of "Do
-//   NOT");
+// - an acronym: two to five ASCII capitals (with a plural's or genitive's
+//   "s": "PDFs"; or joined by hyphens: "D-BUS"; several joined by a
+//   slash: "CAT/BRL") in a text not written in capitals, wherever it
+//   stands, its spelling in small letters a word too ("MIST"), that the
+//   catalogues do not translate ("AND"), that is no closed word written
+//   for weight, state or number word ("NOT", "ALL", "ON") and that makes
+//   no key of the dictionaries, as written, with the word beside it ("USB
+//   stick"); a longer word in capitals only where its small letters are no
+//   word ("WARNING" is emphasis); a text of that one word only where its
+//   small letters are no word ("JS"; not "SAVE");
 // - a program's or package's name: small letters and digits joined by
-//   hyphens that no entry holds whole ("gnome-weather",
-//   "webp-pixbuf-loader"; not "e-mail");
+//   hyphens that no entry holds whole, with the hyphens, blanks or none,
+//   and that are no number word ("gnome-weather", "dun-panel"; not
+//   "e-mail", "built-in", "twenty-one");
 // - a word the catalogues keep as written, but as the first word of a
 //   sentence of more words, and but one the dictionaries know in small
 //   letters in no noun's sense ("Nautilus"; not "Again").
 // Each once, in the order of the text.
 std::vector<std::string> PackageNamesIn(const MergedDictState& state,
                                         absl::string_view text);
+
+// Whether the parts of a word joined by hyphens are number words
+// ("twenty-one"): one word, never a name, and read as a number.
+bool IsNumberWordOfParts(const std::vector<absl::string_view>& parts,
+                         absl::string_view language);
 
 // Of a caller's names (a catalogue's project name, "notes"), those the text
 // holds as names only: none that stands there after an article,

@@ -9,7 +9,9 @@
 #include "absl/strings/match.h"
 #include "translating/native_app/dictionary/mergeddictunits.h"
 #include "unicode/uchar.h"
+#include "unicode/normalizer2.h"
 #include "unicode/ucnv.h"
+#include "unicode/unistr.h"
 #include "unicode/utf8.h"
 #include "webutil/url/public_suffix.h"
 
@@ -178,6 +180,35 @@ class PairTable {
         if (paired) pairs_.push_back({static_cast<char32_t>(open), static_cast<char32_t>(close)});
       }
     }
+    // A bracket or quote whose compatibility decomposition is one of a
+    // pair's signs pairs as that sign does (the vertical and small
+    // presentation forms: "︵…︶", "﹇…﹈"), and the ornate parentheses,
+    // which have none and whose categories Unicode swapped, pair either
+    // way round.
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
+    std::vector<std::pair<UChar32, UChar32>> forms;  // (sign, its form)
+    for (const auto& [start, limit] : ranges) {
+      for (UChar32 c = start; c < limit && U_SUCCESS(status); ++c) {
+        icu::UnicodeString decomposed;
+        if (!nfkd->getRawDecomposition(c, decomposed) || decomposed.countChar32() != 1) continue;
+        forms.emplace_back(decomposed.char32At(0), c);
+      }
+    }
+    const size_t common = pairs_.size();
+    for (size_t k = 0; k < common; ++k) {
+      const EnclosingPair pair = pairs_[k];
+      for (const auto& [open_sign, open_form] : forms) {
+        if (open_sign != static_cast<UChar32>(pair.open)) continue;
+        for (const auto& [close_sign, close_form] : forms) {
+          if (close_sign == static_cast<UChar32>(pair.close)) {
+            pairs_.push_back({static_cast<char32_t>(open_form), static_cast<char32_t>(close_form)});
+          }
+        }
+      }
+    }
+    pairs_.push_back({0xFD3E, 0xFD3F});
+    pairs_.push_back({0xFD3F, 0xFD3E});
     std::sort(pairs_.begin(), pairs_.end(), Less);
     pairs_.erase(std::unique(pairs_.begin(), pairs_.end(),
                              [](const EnclosingPair& a, const EnclosingPair& b) {

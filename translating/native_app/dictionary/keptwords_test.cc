@@ -173,6 +173,16 @@ TEST(EnclosingPairsTest, TheTableComesFromUnicode) {
       {0x00BB, 0x00AB, true},    // » «
       {0x00AB, 0x00BB, true},    // « »
       {0x203A, 0x2039, true},    // › ‹
+      {0x2329, 0x232A, true},    // 〈 〉
+      // Presentation forms pair as the signs they decompose to; the
+      // ornate parentheses either way round.
+      {0xFE35, 0xFE36, true},    // ︵ ︶
+      {0xFE47, 0xFE48, true},    // ﹇ ﹈
+      {0xFE41, 0xFE42, true},    // ﹁ ﹂
+      {0xFE59, 0xFE5A, true},    // ﹙ ﹚
+      {0xFD3E, 0xFD3F, true},    // ﴾ ﴿
+      {0xFD3F, 0xFD3E, true},    // ﴿ ﴾
+      {0xFE35, 0xFE48, false},   // ︵ ﹈
       {'(', ']', false},         {0xFF08, ')', false},
       {0x201C, 0x2019, false},   // a double quote closed by a single one
       {0x00AB, 0x00AB, false},   // « «

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
@@ -213,6 +214,16 @@ class EngineReading {
       if (end == at) {
         size_t length;
         FirstCodePoint(text.substr(at), &length);
+        // A sign the engine composes otherwise goes back as written too
+        // ("〈" of U+2329 is U+3008 to the engine).
+        const absl::string_view sign = text.substr(at, length);
+        if (static_cast<uint8_t>(sign[0]) >= 0x80) {
+          std::string composed = Composed(std::string(sign));
+          if (composed != sign) {
+            words_[composed].emplace_back(sign);
+            signs_.insert(std::move(composed));
+          }
+        }
         at += length;
         continue;
       }
@@ -329,8 +340,9 @@ class EngineReading {
       std::vector<size_t> places;
       for (size_t k = 0; (k = text->find(read, k)) != std::string::npos;
            k += read.size()) {
-        if (!IsWordCharacter(CodePointBefore(*text, k)) &&
-            !IsWordCharacter(CodePointAt(*text, k + read.size()))) {
+        if (signs_.count(read) != 0 ||
+            (!IsWordCharacter(CodePointBefore(*text, k)) &&
+             !IsWordCharacter(CodePointAt(*text, k + read.size())))) {
           places.push_back(k);
         }
       }
@@ -363,6 +375,8 @@ class EngineReading {
   // Each word the engine reads otherwise, with every word of the text it
   // reads so, in order.
   std::map<std::string, std::vector<absl::string_view>> words_;
+  // Those of words_ that are signs, written back wherever they stand.
+  std::set<std::string> signs_;
 };
 
 bool HoldsLetterOrDigit(absl::string_view text) {

@@ -84,12 +84,30 @@ TEST_F(DemoTextTest, PackageNamesAreAcronymsProgramsAndKeptWords) {
       // Acronyms first, inside, last, quoted; both ways.
       {&state_, "CSD windows have no border.", {"CSD"}},
       {&state_, "The border of CSD windows", {"CSD"}},
-      {&state_, "Exposure: -2.5 EV", {"EV"}},
+      // Capitals after a number are its unit, which the unit rule keeps.
+      {&state_, "Exposure: -2.5 EV", {}},
       {&state_, "Print it as \u201CCSD\u201D.", {"CSD"}},
       {&german, "CSD ist aktiv.", {"CSD"}},
       {&german, "Die Fenster mit CSD", {"CSD"}},
-      // German "ev" is a word, which its capitals write for weight.
-      {&german, "EV ist aktiv.", {}},
+      // An acronym is kept where its small letters spell a word too
+      // (German "ev"), but a closed word written for weight, a state or a
+      // number word.
+      {&german, "EV ist aktiv.", {"EV"}},
+      {&state_, "The CAT team", {"CAT"}},
+      {&state_, "Power source (UPS)", {"UPS"}},
+      {&state_, "_Mac (CR)", {"CR"}},
+      {&state_, "Turn ON/OFF now", {}},
+      {&state_, "Remove ALL notes", {}},
+      {&state_, "Open TWO files", {}},
+      {&state_, "Set CAT/BRL now", {"CAT/BRL"}},
+      {&state_, "Open all PDFs", {"PDFs"}},
+      {&state_, "Restart the D-BUS service", {"D-BUS"}},
+      // A longer word in capitals whose small letters are a word is
+      // emphasis; one word alone in capitals is an acronym only where its
+      // small letters spell none.
+      {&state_, "WARNING: the disk is full", {}},
+      {&state_, "JS", {"JS"}},
+      {&state_, "SAVE", {}},
       // Capitals the catalogues translate, words in capitals, a text in
       // capitals.
       {&state_, "Use AND here", {}},
@@ -101,6 +119,13 @@ TEST_F(DemoTextTest, PackageNamesAreAcronymsProgramsAndKeptWords) {
       {&state_, "Install webp-pixbuf-loader", {"webp-pixbuf-loader"}},
       {&german, "Starte gnome-weather jetzt.", {"gnome-weather"}},
       {&state_, "Send an e-mail", {}},
+      // A word of small letters joined by hyphens that no entry holds
+      // whole is a name, whatever its parts are; one held whole, or a
+      // number word, is a word.
+      {&state_, "Start dun-panel", {"dun-panel"}},
+      {&state_, "Install kerb-meter-tools", {"kerb-meter-tools"}},
+      {&state_, "The built-in camera", {}},
+      {&state_, "twenty-one files", {}},
       // A word the catalogues keep, but opening a sentence of more words.
       {&state_, "Open Nautilus", {"Nautilus"}},
       {&state_, "Nautilus", {"Nautilus"}},
