@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "absl/container/flat_hash_set.h"
 #include "absl/strings/ascii.h"
@@ -159,6 +160,56 @@ bool IsEnglishOppositeParticle(absl::string_view token) {
   return std::find(std::begin(kOppositeParticles),
                    std::end(kOppositeParticles),
                    token) != std::end(kOppositeParticles);
+}
+
+bool AreOppositeWords(absl::string_view a, absl::string_view b) {
+  static constexpr absl::string_view kReversing[] = {"un", "de", "dis", "ent"};
+  static constexpr std::pair<absl::string_view, absl::string_view> kPrefixes[] = {
+      {"en", "dis"}, {"in", "ex"}, {"im", "ex"}, {"up", "down"},
+      {"max", "min"}, {"an", "ab"}, {"ein", "aus"}, {"auf", "zu"},
+      {"ein", "ab"}, {"hoch", "herunter"}};
+  static constexpr std::pair<absl::string_view, absl::string_view> kAntonyms[] = {
+      {"show", "hide"},       {"allow", "deny"},       {"start", "stop"},
+      {"expand", "collapse"}, {"open", "close"},       {"yes", "no"},
+      {"ja", "nein"},         {"anzeigen", "ausblenden"},
+      {"zeigen", "verbergen"}, {"\xC3\xB6" "ffnen", "schlie\xC3\x9F" "en"},
+      {"erlauben", "verweigern"}, {"starten", "stoppen"}};
+  for (const auto& [first, second] : {std::pair<absl::string_view, absl::string_view>{a, b},
+                                      std::pair<absl::string_view, absl::string_view>{b, a}}) {
+    for (absl::string_view prefix : kReversing) {
+      if (second.size() == prefix.size() + first.size() &&
+          absl::StartsWith(second, prefix) && absl::EndsWith(second, first)) {
+        return true;
+      }
+    }
+    for (const auto& [one, other] : kPrefixes) {
+      if (absl::StartsWith(first, one) && absl::StartsWith(second, other) &&
+          first.size() - one.size() >= 3 &&
+          first.substr(one.size()) == second.substr(other.size())) {
+        return true;
+      }
+    }
+    for (const auto& [one, other] : kAntonyms) {
+      if (first == one && second == other) return true;
+    }
+  }
+  return false;
+}
+
+
+bool IsStatePair(absl::string_view a, absl::string_view b,
+                 absl::string_view language) {
+  const std::string left = absl::AsciiStrToLower(a);
+  const std::string right = absl::AsciiStrToLower(b);
+  const auto is_state = [&](const std::string& word) {
+    return language == "de" ? word == "an" || word == "ein" || word == "aus"
+                            : word == "on" || word == "off" || word == "in" ||
+                                  word == "out";
+  };
+  if ((is_state(left) && is_state(right)) || AreOppositeWords(left, right)) {
+    return true;
+  }
+  return false;
 }
 
 bool IsGermanVerbOfParticle(absl::string_view text, absl::string_view particle) {

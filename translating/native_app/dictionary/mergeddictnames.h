@@ -53,6 +53,17 @@ bool IsGermanSeparableParticle(absl::string_view token);
 // "out"), which make phrasal verbs that say a polarity ("switch on", "log
 // out"), in lower case.
 bool IsEnglishOppositeParticle(absl::string_view token);
+// Whether two words in small letters are opposites: one the other with a
+// reversing prefix ("lock": "unlock", "sperren": "entsperren"), one stem
+// after two opposite prefixes ("enable": "disable", "anmelden":
+// "abmelden", "einblenden": "ausblenden"), or two the interfaces set
+// against each other ("show": "hide", "ja": "nein").
+bool AreOppositeWords(absl::string_view a, absl::string_view b);
+// Whether two words of `language` ("en", "de"), in any letter case, are a
+// pair of states written together ("on/off", "in/out", "An|Aus") or opposites
+// (AreOppositeWords); "TCP" and "IP" are none.
+bool IsStatePair(absl::string_view a, absl::string_view b,
+                 absl::string_view language);
 // Whether a German text is one verb that says what the English particle
 // says: a separable verb of a particle of the same side ("einschalten" for
 // "on", "abmelden" for "out"), or "aktivieren" and "deaktivieren" for "on"

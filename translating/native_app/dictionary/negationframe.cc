@@ -549,9 +549,17 @@ bool IsStatusSubject(absl::string_view subject) {
     return false;
   }
   // Quotes may stand around a name or placeholder ("“%s” was deleted").
-  for (absl::string_view sign :
-       {",", ";", ":", "(", ")", "[", "]", "?", "!", "."}) {
+  for (absl::string_view sign : {",", ";", ":", "(", ")", "[", "]", "?", "!"}) {
     if (absl::StrContains(subject, sign)) return false;
+  }
+  // A point inside a word is a version's or a file name's ("v3.1.4").
+  for (size_t at = subject.find('.'); at != absl::string_view::npos;
+       at = subject.find('.', at + 1)) {
+    if (at == 0 || at + 1 == subject.size() ||
+        !absl::ascii_isalnum(subject[at - 1]) ||
+        !absl::ascii_isalnum(subject[at + 1])) {
+      return false;
+    }
   }
   const std::vector<absl::string_view> words = absl::StrSplit(subject, ' ');
   if (words.size() > kMaxSubjectWords) return false;
@@ -662,6 +670,33 @@ bool IsStatusTail(absl::Span<const absl::string_view> words, bool english) {
   return IsTailPreposition(words[at], english) && words.size() > at + 1;
 }
 
+// English participles without "-ed", "-en" or "-wn" (tools/passive.py's).
+constexpr absl::string_view kEnglishIrregularParticiples[] = {
+    "found", "made",   "set",     "sent",   "lost",   "built",  "put",
+    "kept",  "left",   "read",    "run",    "cut",    "shut",   "done",
+    "begun", "stuck",  "bound",   "held",   "sold",   "paid",   "split",
+    "reset", "spent",  "brought", "bought", "thought", "caught", "taught",
+    "won",   "upset",  "dug",     "hung",   "told",   "led",    "fed"};
+
+bool HasEnglishParticipleForm(absl::string_view word) {
+  return HasParticipleShape(word, "en") ||
+         Among(word, kEnglishIrregularParticiples);
+}
+
+// Whether an English word is an adverb that may stand between a status's
+// auxiliary and its participle: one of manner ending in "-ly"
+// ("externally") or of time ("already").
+bool IsStatusAdverb(absl::string_view word) {
+  static constexpr absl::string_view kTimeAdverbs[] = {
+      "already", "just", "now", "also", "again", "still"};
+  // Words ending in "-ly" that are no adverb of manner.
+  static constexpr absl::string_view kOtherLyWords[] = {
+      "only", "early", "reply", "supply", "apply", "family", "rally"};
+  return IsLowerWord(word) &&
+         ((absl::EndsWith(word, "ly") && !Among(word, kOtherLyWords)) ||
+          Among(word, kTimeAdverbs));
+}
+
 // An auxiliary of a status as written and what it says.
 struct StatusAuxiliary {
   absl::string_view written;
@@ -696,6 +731,11 @@ constexpr StatusAuxiliary kEnglishAuxiliaries[] = {
     {"cannot be", false, false, true, "can"},
     {"can't be", false, false, true, "can"},
     {"can\xE2\x80\x99t be", false, false, true, "can"},
+    // The future's number is its subject's.
+    {"will not be", false, false, true, "will"},
+    {"won't be", false, false, true, "will"},
+    {"won\xE2\x80\x99t be", false, false, true, "will"},
+    {"will be", false, false, false, "will"},
 };
 // German auxiliaries: "ist" and "sind" need "worden" ("ist geschlossen"
 // says a state), the modals "nicht" and "werden".
@@ -742,6 +782,19 @@ bool ReadStatusWords(absl::Span<const absl::string_view> words, bool english,
       absl::Span<const absl::string_view> rest = words.subspan(at + length);
       if (rest.empty()) return false;
       if (english) {
+        // An adverb between the auxiliary and the participle ("has been
+        // externally modified") opens the tail, as after the participle.
+        if (rest.size() >= 2 && IsStatusAdverb(rest[0]) &&
+            HasEnglishParticipleForm(rest[1])) {
+          status->participle = std::string(rest[1]);
+          std::vector<absl::string_view> tail = {rest[0]};
+          tail.insert(tail.end(), rest.begin() + 2, rest.end());
+          if (!IsLowerWord(status->participle) || !IsStatusTail(tail, english)) {
+            return false;
+          }
+          status->tail = absl::StrJoin(tail, " ");
+          return true;
+        }
         status->participle = std::string(rest[0]);
         rest.remove_prefix(1);
       } else {
@@ -802,19 +855,6 @@ constexpr absl::string_view kSubjectDeterminers[] = {
     "das",    "ein",    "eine",   "dieser", "diese",  "dieses", "alle",
     "jeder",  "jede",   "jedes",  "beide",  "mein",   "meine",  "sein",
     "seine",  "unser",  "unsere"};
-
-// English participles without "-ed", "-en" or "-wn" (tools/passive.py's).
-constexpr absl::string_view kEnglishIrregularParticiples[] = {
-    "found", "made",   "set",     "sent",   "lost",   "built",  "put",
-    "kept",  "left",   "read",    "run",    "cut",    "shut",   "done",
-    "begun", "stuck",  "bound",   "held",   "sold",   "paid",   "split",
-    "reset", "spent",  "brought", "bought", "thought", "caught", "taught",
-    "won",   "upset",  "dug",     "hung",   "told",   "led",    "fed"};
-
-bool HasEnglishParticipleForm(absl::string_view word) {
-  return HasParticipleShape(word, "en") ||
-         Among(word, kEnglishIrregularParticiples);
-}
 
 // Whether the words may be the subject of a status question: a determiner
 // or a word not in small letters opens it (a noun, name, number or
@@ -1098,6 +1138,12 @@ absl::optional<std::string> ComposePassiveStatus(
                                        : (status.plural ? "Were " : "Was "),
                         inside, status.negated ? " not" : "",
                         status.perfect ? " been " : " ", english_participle,
+                        status.ending);
+  }
+  if (status.modal == "will" && source_language == "en") {
+    return absl::StrCat(WithOpeningCapital(subject), " ",
+                        status.plural ? "werden" : "wird",
+                        status.negated ? " nicht " : " ", german_participle,
                         status.ending);
   }
   if (!status.modal.empty() && source_language == "en") {

@@ -24,8 +24,8 @@ constexpr Reader kReaders[] = {
      },
      true},
     {[](const SentenceReading& s) {
-       ReadStatesAfterBe(s.state, s.tokens, s.numbers, s.input, s.table,
-                         s.respelt);
+       ReadStatesAfterBe(s.state, s.tokens, s.written, s.numbers, s.input,
+                         s.table, s.respelt);
      },
      false},
     {[](const SentenceReading& s) {
@@ -36,6 +36,11 @@ constexpr Reader kReaders[] = {
     {[](const SentenceReading& s) {
        ReadGermanPoliteImperatives(s.state, s.tokens, s.written, s.numbers,
                                    s.input, s.table, s.respelt);
+     },
+     false},
+    {[](const SentenceReading& s) {
+       ReadGermanFamiliarImperatives(s.state, s.tokens, s.written, s.numbers,
+                                     s.input, s.table, s.respelt);
      },
      false},
     {[](const SentenceReading& s) {
@@ -61,6 +66,11 @@ constexpr Reader kReaders[] = {
     {[](const SentenceReading& s) {
        ReadEnglishPerfects(s.state, s.tokens, s.numbers, s.input, s.table,
                            s.respelt);
+     },
+     false},
+    {[](const SentenceReading& s) {
+       ReadEnglishSinceTimes(s.state, s.tokens, s.numbers, s.input, s.table,
+                             s.respelt);
      },
      false},
     {[](const SentenceReading& s) {
