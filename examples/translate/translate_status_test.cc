@@ -800,7 +800,7 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
       {"en", "de", "Your files have been automatically saved.",
        "* Dateien wurden automatisch gespeichert."},
       {"en", "de", "Locked since 10:30", "* seit 10:30"},
-      {"de", "en", "Datei l\u00f6schen?", "Delete File?"},
+      {"de", "en", "Liste l\u00f6schen?", "Delete *?"},
       {"de", "en", "Jetzt speichern Sie die Liste!", "Now save the list!"},
       {"de", "en", "Bitte l\u00f6sche den Ordner.", "Please delete the folder."},
       {"de", "en", "Wurde Silverlot gel\u00f6scht?", "Was Silverlot deleted?"},
@@ -1125,8 +1125,8 @@ std::vector<KindedLine> GenerateKindedLines(const std::string& from) {
                     {"Close all windows?", {"schlie\u00df"}},
                     {"Print the picture?", {"druck"}}}
               : std::vector<std::pair<std::string, std::vector<std::string>>>{
-                    {"\u00c4nderungen speichern?", {"save"}},
-                    {"Datei l\u00f6schen?", {"delete", "remove"}},
+                    {"Bilder speichern?", {"save"}},
+                    {"Liste l\u00f6schen?", {"delete", "remove"}},
                     {"Alle Fenster schlie\u00dfen?", {"close"}},
                     {"Bild drucken?", {"print"}}};
   for (const auto& [text, senses] : asked) {

@@ -868,6 +868,25 @@ bool DictionaryManager::FullyLoaded(const std::string& source,
 TranslateResponse DictionaryManager::TranslateEntered(
     const TranslateRequest& request, bool create_decoders,
     bool keep_user_transliteration) {
+  if (loaded_ && absl::StrContains(request.text(), '|')) {
+    // States joined by "|" read as joined by "/", which no sentence split
+    // parts; the translation writes "|" back.
+    std::vector<size_t> pipes;
+    const std::string read = WithStatePipesAsSlashes(
+        request.text(), slots_[0]->spec().source_language(), &pipes);
+    if (!pipes.empty()) {
+      TranslateRequest slashed = request;
+      slashed.set_text(read);
+      TranslateResponse response =
+          TranslateEntered(slashed, create_decoders, keep_user_transliteration);
+      std::string translation = response.translation();
+      if (response.result() == RESULT_SUCCESS &&
+          RestoreStatePipes(read, pipes, &translation)) {
+        response.set_translation(std::move(translation));
+        return response;
+      }
+    }
+  }
   if (loaded_) {
     // The text within holds numbers where its counting placeholders
     // stood: it finds fewer each time.

@@ -552,61 +552,12 @@ LineTranslator::LineTranslator(DictionaryManager* manager,
   for (const std::string& name : options.kept_names) request_.add_kept_names(name);
 }
 
-namespace {
-
-// The line with each "|" that joins a pair of states ("An|Aus", "On | Off",
-// IsStatePair) written "/", which keeps the pair one sentence and its
-// joiner a word of its own; `pipes` the ordinals of those among the
-// line's "/" signs. The line as it is where it holds none.
-std::string WithStatePipesAsSlashes(absl::string_view line,
-                                    absl::string_view language,
-                                    std::vector<size_t>* pipes) {
-  std::string read(line);
-  size_t slashes = 0;
-  const auto is_word_byte = [](char c) {
-    return absl::ascii_isalpha(static_cast<unsigned char>(c)) ||
-           static_cast<unsigned char>(c) >= 0x80;
-  };
-  for (size_t at = 0; at < read.size(); ++at) {
-    if (read[at] == '/') ++slashes;
-    if (read[at] != '|') continue;
-    size_t left_end = at;
-    while (left_end > 0 && read[left_end - 1] == ' ') --left_end;
-    size_t left_begin = left_end;
-    while (left_begin > 0 && is_word_byte(read[left_begin - 1])) --left_begin;
-    size_t right_begin = at + 1;
-    while (right_begin < read.size() && read[right_begin] == ' ') ++right_begin;
-    size_t right_end = right_begin;
-    while (right_end < read.size() && is_word_byte(read[right_end])) ++right_end;
-    if (left_begin == left_end || right_begin == right_end ||
-        !IsStatePair(read.substr(left_begin, left_end - left_begin),
-                     read.substr(right_begin, right_end - right_begin),
-                     language)) {
-      continue;
-    }
-    read[at] = '/';
-    pipes->push_back(slashes++);
-  }
-  return read;
-}
-
-}  // namespace
-
 LineTranslator::Result LineTranslator::Translate(absl::string_view line) {
   std::vector<size_t> pipes;
   const std::string read = WithStatePipesAsSlashes(line, from_, &pipes);
   if (!pipes.empty()) {
-    // The translation keeps each "/" where it holds as many as the line
-    // read: those that stood for "|" are written so again.
     Result slashed = TranslateAsWritten(read);
-    std::vector<size_t> at;
-    for (size_t k = 0; k < slashed.text.size(); ++k) {
-      if (slashed.text[k] == '/') at.push_back(k);
-    }
-    if (at.size() == static_cast<size_t>(std::count(read.begin(), read.end(), '/'))) {
-      for (size_t ordinal : pipes) slashed.text[at[ordinal]] = '|';
-      return slashed;
-    }
+    if (RestoreStatePipes(read, pipes, &slashed.text)) return slashed;
   }
   return TranslateAsWritten(line);
 }

@@ -212,6 +212,51 @@ bool IsStatePair(absl::string_view a, absl::string_view b,
   return false;
 }
 
+std::string WithStatePipesAsSlashes(absl::string_view line,
+                                    absl::string_view language,
+                                    std::vector<size_t>* pipes) {
+  std::string read(line);
+  size_t slashes = 0;
+  const auto is_word_byte = [](char c) {
+    return absl::ascii_isalpha(static_cast<unsigned char>(c)) ||
+           static_cast<unsigned char>(c) >= 0x80;
+  };
+  for (size_t at = 0; at < read.size(); ++at) {
+    if (read[at] == '/') ++slashes;
+    if (read[at] != '|') continue;
+    size_t left_end = at;
+    while (left_end > 0 && read[left_end - 1] == ' ') --left_end;
+    size_t left_begin = left_end;
+    while (left_begin > 0 && is_word_byte(read[left_begin - 1])) --left_begin;
+    size_t right_begin = at + 1;
+    while (right_begin < read.size() && read[right_begin] == ' ') ++right_begin;
+    size_t right_end = right_begin;
+    while (right_end < read.size() && is_word_byte(read[right_end])) ++right_end;
+    if (left_begin == left_end || right_begin == right_end ||
+        !IsStatePair(read.substr(left_begin, left_end - left_begin),
+                     read.substr(right_begin, right_end - right_begin),
+                     language)) {
+      continue;
+    }
+    read[at] = '/';
+    pipes->push_back(slashes++);
+  }
+  return read;
+}
+
+bool RestoreStatePipes(absl::string_view read, const std::vector<size_t>& pipes,
+                       std::string* translation) {
+  std::vector<size_t> at;
+  for (size_t k = 0; k < translation->size(); ++k) {
+    if ((*translation)[k] == '/') at.push_back(k);
+  }
+  if (at.size() != static_cast<size_t>(std::count(read.begin(), read.end(), '/'))) {
+    return false;
+  }
+  for (size_t ordinal : pipes) (*translation)[at[ordinal]] = '|';
+  return true;
+}
+
 bool IsGermanVerbOfParticle(absl::string_view text, absl::string_view particle) {
   struct Side {
     absl::string_view english;

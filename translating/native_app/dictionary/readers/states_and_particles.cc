@@ -328,7 +328,11 @@ void ReadStatesTogether(
       Respell(first - 1, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
       sides.push_back({first, cased(std::move(one))});
       sides.push_back({first + 2, cased(std::move(other))});
-    } else if (AreOppositeWords(left, right)) {
+    } else if (AreOppositeWords(left, right) &&
+               // A key of the word before and the first side reads them
+               // ("to show or hide").
+               (first == 0 ||
+                table->count(absl::StrCat(tokens[first - 1], " ", tokens[first])) == 0)) {
       for (size_t k : {first, first + 2}) {
         std::set<DecoderTargetAndCost, CompareTandC> readings =
             SideReadings(state, written[k]);

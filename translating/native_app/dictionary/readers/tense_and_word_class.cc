@@ -198,14 +198,21 @@ bool OpensEnglishCommandObject(const MergedDictState& state,
   const bool command = OpensEnglishCommand(state, tokens[i], numbers[i]);
   const bool verb = PartsOfSpeechOf(state, numbers[i]).find('v') != std::string::npos;
   const unsigned char lead = static_cast<unsigned char>(next[0]);
-  const bool value =
-      absl::ascii_isdigit(lead) || lead == '%' || lead == '{' ||
-      IsStandInShaped(next) || (numbers[i + 1] == 0 && HasLetter(next));
+  const bool value = absl::ascii_isdigit(lead) || lead == '%' || lead == '{' ||
+                     IsStandInShaped(next);
   if (value) return command || verb;
+  // A name, a word no dictionary holds, follows only a word that opens
+  // commands ("Open Silverlot", not "Rust Fmt").
+  if (numbers[i + 1] == 0) return command && HasLetter(next);
   // A sentence closed by "." or "!" that a verb opens before a preposition
   // and its object commands ("Pay at the exit.").
   const bool closed = IsOneOfWords({".", "!"}, tokens.back());
-  if (IsEnglishPrepositionWord(next)) return then_object && (command || (verb && closed));
+  // A key of the verb and the preposition reads the two ("fill in", "search
+  // for").
+  if (IsEnglishPrepositionWord(next)) {
+    return then_object && (command || (verb && closed)) &&
+           table.count(absl::StrCat(tokens[i], " ", next)) == 0;
+  }
   if (!command) return false;
   return numbers[i + 1] != 0 && HasNounSense(state, numbers[i + 1]) &&
          !IsEnglishAuxiliaryWord(next) &&
@@ -367,7 +374,14 @@ void ReadEnglishPerfects(
   // A label of a count and its noun, or of a name, that a participle ends
   // says what was done ("1 file found.", "%d pictures saved"): no past.
   const size_t last = n >= 2 && IsOneOfWords({".", "!"}, tokens[n - 1]) ? n - 2 : n - 1;
-  if (n >= 2 && last >= 1 && absl::AsciiStrToLower(tokens[last]) == tokens[last]) {
+  const std::string last_lower =
+      n >= 2 ? absl::AsciiStrToLower(tokens[last]) : std::string();
+  if (n >= 2 && last >= 1 && last_lower == tokens[last] &&
+      (HasParticipleShape(last_lower, "en") ||
+       IsOneOfWords({"found", "sent", "lost", "made", "set", "built", "kept",
+                     "left", "read", "run", "done", "paid", "held", "sold",
+                     "put", "cut", "shut", "reset", "bought", "brought"},
+                    last_lower))) {
     const absl::string_view before = tokens[last - 1];
     const bool counted =
         last >= 2 && HasLetter(before) && !IsEnglishAuxiliaryWord(before) &&
