@@ -1184,6 +1184,11 @@ TEST_F(PolarityProgramTest, FoundPairsOfStatesKeepBothSides) {
       EXPECT_EQ(out[i], f.expected[i]) << lines[i];
     }
   }
+  // Split from their verb in English, the verb is the pair's, no other
+  // sense of its spelling ("werden" of "turn").
+  const std::string radio = TranslateLines("en", {"Turn the radio on or off."})[0];
+  EXPECT_TRUE(absl::StartsWith(radio, "Schalten ")) << radio;
+  EXPECT_TRUE(absl::EndsWith(radio, " an oder aus.")) << radio;
 }
 
 // Every pair of states or opposites keeps both sides both ways, whatever

@@ -805,6 +805,9 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
       {"de", "en", "Bitte l\u00f6sche den Ordner.", "Please delete the folder."},
       {"de", "en", "Wurde Silverlot gel\u00f6scht?", "Was Silverlot deleted?"},
       {"de", "en", "3 Dateien gespeichert", "3 files saved"},
+      // A future asked; German "wird" and a participle, the present passive.
+      {"en", "de", "Will the list be printed?", "Wird die Liste gedruckt?"},
+      {"de", "en", "Die Bilder werden gedruckt.", "The * are printed."},
   };
   for (const auto& c : kCases) {
     ProgramRun run;

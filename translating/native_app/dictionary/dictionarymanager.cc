@@ -469,6 +469,16 @@ absl::optional<TranslateResponse> TranslateUnmarkedStatus(
       ReadStatusText(request.text(), source_language, options);
   if (!read.has_value()) return absl::nullopt;
   PassiveStatus* const status = &read->status;
+  // German "wird" and a participle may name a process the catalogues word
+  // in a label of their own ("Dateien werden kopiert": "Copying Files"):
+  // their answer stands.
+  std::string whole_answer;
+  if (status->modal == "present" &&
+      (GetSTT(state, request.text(), &whole_answer) ||
+       GetSTT(state, WithFirstLetter(request.text(), /*upper=*/false),
+              &whole_answer))) {
+    return absl::nullopt;
+  }
   const bool capitals = read->capitals;
   const auto participle_entry = [&](absl::string_view participle) {
     return ParticipleSense(state, participle, source_language,

@@ -165,7 +165,7 @@ bool IsEnglishOppositeParticle(absl::string_view token) {
 bool AreOppositeWords(absl::string_view a, absl::string_view b) {
   static constexpr absl::string_view kReversing[] = {"un", "de", "dis", "ent"};
   static constexpr std::pair<absl::string_view, absl::string_view> kPrefixes[] = {
-      {"en", "dis"}, {"in", "ex"}, {"im", "ex"}, {"up", "down"},
+      {"en", "dis"}, {"in", "ex"}, {"im", "ex"}, {"in", "out"}, {"up", "down"},
       {"max", "min"}, {"an", "ab"}, {"ein", "aus"}, {"auf", "zu"},
       {"ein", "ab"}, {"hoch", "herunter"}};
   static constexpr std::pair<absl::string_view, absl::string_view> kAntonyms[] = {

@@ -748,6 +748,9 @@ constexpr StatusAuxiliary kGermanAuxiliaries[] = {
     {"k\xC3\xB6nnen", true, false, false, "can"},
     {"konnte", false, false, false, "could"},
     {"konnten", true, false, false, "could"},
+    // The present passive ("Die Datei wird gelöscht": "is deleted").
+    {"wird", false, false, false, "present"},
+    {"werden", true, false, false, "present"},
 };
 
 // The number of words of `auxiliary` where `words` open with it, else 0.
@@ -799,8 +802,9 @@ bool ReadStatusWords(absl::Span<const absl::string_view> words, bool english,
         rest.remove_prefix(1);
       } else {
         // "wurde [nicht] <tail> [nicht] <participle> [worden|werden]".
+        const bool present = auxiliary.modal == "present";
         if (perfect_end != auxiliary.perfect ||
-            modal_end != !auxiliary.modal.empty()) {
+            modal_end != (!auxiliary.modal.empty() && !present)) {
           return false;
         }
         status->participle = std::string(rest.back());
@@ -812,7 +816,7 @@ bool ReadStatusWords(absl::Span<const absl::string_view> words, bool english,
             front ? rest.remove_prefix(1) : rest.remove_suffix(1);
           }
         }
-        if (!status->modal.empty() && !status->negated) return false;
+        if (!status->modal.empty() && !present && !status->negated) return false;
       }
       if (!IsLowerWord(status->participle) || !IsStatusTail(rest, english)) {
         return false;
@@ -838,6 +842,10 @@ constexpr StatusAuxiliary kEnglishQuestionAuxiliaries[] = {
     {"were", true, false, false, ""},
     {"weren't", true, false, true, ""},
     {"weren\xE2\x80\x99t", true, false, true, ""},
+    // The future asks "Will <subject> be <participle>?".
+    {"will", false, false, false, "will"},
+    {"won't", false, false, true, "will"},
+    {"won\xE2\x80\x99t", false, false, true, "will"},
 };
 constexpr StatusAuxiliary kGermanQuestionAuxiliaries[] = {
     {"ist", false, true, false, ""},
@@ -918,6 +926,7 @@ bool ReadStatusQuestion(absl::Span<const absl::string_view> words,
   status->question = true;
   status->plural = auxiliary->plural;
   status->perfect = auxiliary->perfect;
+  status->modal = std::string(auxiliary->modal);
   const auto read = [&](absl::Span<const absl::string_view> subject,
                         absl::string_view participle,
                         absl::Span<const absl::string_view> tail) {
@@ -956,10 +965,12 @@ bool ReadStatusQuestion(absl::Span<const absl::string_view> words,
     }
     return false;
   }
-  if (auxiliary->perfect) {
+  if (auxiliary->perfect || !auxiliary->modal.empty()) {
+    // "been" of the perfect, "be" of the future.
+    const absl::string_view be = auxiliary->perfect ? "been" : "be";
     for (size_t been = 1; been + 1 < after.size() && been <= kMaxSubjectWords + 1;
          ++been) {
-      if (absl::AsciiStrToLower(after[been]) == "been") {
+      if (absl::AsciiStrToLower(after[been]) == be) {
         return read(after.subspan(0, been), after[been + 1],
                     after.subspan(been + 2));
       }
@@ -1119,7 +1130,7 @@ absl::optional<std::string> ComposePassiveStatus(
   const std::string english_participle =
       tail.empty() ? participle
                    : absl::StrCat(participle, " ", EnglishObject(tail));
-  if (status.question && status.modal.empty()) {
+  if (status.question && (status.modal.empty() || status.modal == "will")) {
     // The subject after the auxiliary opens in small letters where a
     // determiner opens it ("die Datei", "the file"), never a name's.
     const absl::string_view first = subject.substr(0, subject.find(' '));
@@ -1127,6 +1138,11 @@ absl::optional<std::string> ComposePassiveStatus(
         Among(absl::AsciiStrToLower(first), kSubjectDeterminers)
             ? WithFirstLetter(subject, /*upper=*/false)
             : std::string(subject);
+    if (source_language == "en" && status.modal == "will") {
+      return absl::StrCat(status.plural ? "Werden " : "Wird ", inside,
+                          status.negated ? " nicht " : " ", german_participle,
+                          status.ending);
+    }
     if (source_language == "en") {
       // The catalogues word "has been" as "wurde", in a question too.
       return absl::StrCat(status.plural ? "Wurden " : "Wurde ", inside,
@@ -1152,6 +1168,11 @@ absl::optional<std::string> ComposePassiveStatus(
                         could ? (status.plural ? "konnten" : "konnte")
                               : (status.plural ? "k\xC3\xB6nnen" : "kann"),
                         " nicht ", german_participle, " werden", status.ending);
+  }
+  if (status.modal == "present" && source_language == "de") {
+    return absl::StrCat(WithOpeningCapital(subject), " ",
+                        status.plural ? "are" : "is", status.negated ? " not " : " ",
+                        english_participle, status.ending);
   }
   if (!status.modal.empty() && source_language == "de") {
     return absl::StrCat(WithOpeningCapital(subject), " ",

@@ -106,7 +106,9 @@ absl::optional<std::string> ComposeNegatedFrame(
 // "<subject> could not|cannot be <participle> [<tail>]", German
 // "<subject> konnte|kann nicht [<tail>] <participle> werden", and the
 // English future "<subject> will [not] be <participle> [<tail>]" (modal
-// "will"). An English adverb between auxiliary and participle ("has been
+// "will"; asked "Will|Won't <subject> be <participle> [<tail>]?") and the
+// German present passive "<subject> wird|werden [nicht] [<tail>]
+// <participle>" (modal "present"). An English adverb between auxiliary and participle ("has been
 // externally modified") opens the tail. Its subject is at most six words,
 // none a clause word ("that", "dass", German impersonal "Es"), with no
 // sign but a placeholder's and a point inside a word ("v3.1.4"); a German subject
@@ -138,7 +140,8 @@ struct PassiveStatus {
   bool negated = false;
   // "can" or "could" of a negated modal passive ("cannot be found",
   // "konnte nicht gefunden werden"), "will" of a future ("will be
-  // deleted": "wird gelöscht"); empty for none.
+  // deleted": "wird gelöscht"), "present" of German "wird gelöscht"
+  // ("is deleted"); empty for none.
   std::string modal;  // The auxiliary opens the text and the subject follows it.
   bool question = false;
 };

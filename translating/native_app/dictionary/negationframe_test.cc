@@ -380,6 +380,10 @@ TEST(PassiveStatusTest, ParsedFromWholeMessages) {
        false, false, ".", ""},
       {"The barn won't be painted", "en", "The barn", "painted", false, false,
        true, ""},
+      // German "wird" and a participle is the present passive.
+      {"Die Scheunen werden nicht gestrichen.", "de", "Die Scheunen",
+       "gestrichen", true, false, true, "."},
+      {"Die Scheune wird gro\u00df werden", "de", nullptr},
   };
   for (const auto& c : kCases) {
     const absl::optional<PassiveStatus> status =
@@ -566,6 +570,10 @@ TEST(PassiveStatusTest, ComposedWithTheParticiplesEntry) {
       {"%s will be painted", "en", {"gestrichen"}, "%s", "%s wird gestrichen"},
       {"The barn has been freshly painted.", "en", {"gestrichen"},
        "die Scheune", "Die Scheune wurde frisch gestrichen.", "frisch"},
+      {"Won't the barns be painted?", "en", {"gestrichen"}, "Die Scheunen",
+       "Werden die Scheunen nicht gestrichen?"},
+      {"Die Scheune wird in %s gestrichen", "de", {"painted"}, "the barn",
+       "The barn is painted in %s", "in %s"},
   };
   for (const auto& c : kCases) {
     const absl::optional<PassiveStatus> status =

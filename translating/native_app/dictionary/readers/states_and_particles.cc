@@ -290,29 +290,31 @@ void ReadStatesTogether(
     const std::string left = absl::AsciiStrToLower(tokens[first]);
     const std::string right = absl::AsciiStrToLower(tokens[first + 2]);
     std::vector<std::pair<size_t, std::set<DecoderTargetAndCost, CompareTandC>>> sides;
+    // Token k read as the one word.
+    const auto read_as = [&](size_t k, absl::string_view word) {
+      sides.push_back({k, {DecoderTargetAndCost{std::string(word), 0.0f}}});
+    };
+    // A pair of particles after its verb, each with a key of its own
+    // ("clock in", "clock out"), is the verb's two sides.
+    const bool particles_of_verb =
+        !german && first > 0 && numbers[first - 1] != 0 && left != right &&
+        IsOneOfWords({"in", "out"}, left) && IsOneOfWords({"in", "out"}, right);
     bool left_on = false;
     const absl::string_view yes_or_no = YesOrNoOf(left, right, german);
     if (!yes_or_no.empty()) {
-      const absl::string_view other = yes_or_no == "yes" ? "no"
+      const absl::string_view other = yes_or_no == "yes"  ? "no"
                                       : yes_or_no == "no" ? "yes"
-                                      : yes_or_no == "ja" ? "nein" : "ja";
-      sides.push_back({first, {DecoderTargetAndCost{
-                                  InCaseOf(written[first], std::string(yes_or_no)), 0.0f}}});
-      sides.push_back({first + 2, {DecoderTargetAndCost{
-                                      InCaseOf(written[first + 2], std::string(other)), 0.0f}}});
+                                      : yes_or_no == "ja" ? "nein"
+                                                          : "ja";
+      read_as(first, InCaseOf(written[first], std::string(yes_or_no)));
+      read_as(first + 2, InCaseOf(written[first + 2], std::string(other)));
     } else if (IsSourceStateWord(state, tokens[first], &left_on) &&
-        IsSourceStateWord(state, tokens[first + 2], &on)) {
+               IsSourceStateWord(state, tokens[first + 2], &on)) {
       for (size_t k : {first, first + 2}) {
         IsSourceStateWord(state, tokens[k], &on);
-        const absl::string_view word =
-            german ? (on ? "on" : "off") : (on ? "an" : "aus");
-        sides.push_back({k, {DecoderTargetAndCost{std::string(word), 0.0f}}});
+        read_as(k, german ? (on ? "on" : "off") : (on ? "an" : "aus"));
       }
-    } else if (!german && first > 0 && numbers[first - 1] != 0 &&
-               // A pair of particles after its verb, each with a key of
-               // its own ("clock in", "clock out"), is the verb's two sides.
-               IsOneOfWords({"in", "out"}, left) && IsOneOfWords({"in", "out"}, right) &&
-               left != right) {
+    } else if (particles_of_verb) {
       std::set<DecoderTargetAndCost, CompareTandC> one =
           KeyOfTwoCandidates(state, tokens, numbers, first - 1, first);
       std::set<DecoderTargetAndCost, CompareTandC> other =
@@ -329,10 +331,10 @@ void ReadStatesTogether(
       sides.push_back({first, cased(std::move(one))});
       sides.push_back({first + 2, cased(std::move(other))});
     } else if (AreOppositeWords(left, right) &&
-               // A key of the word before and the first side reads them
-               // ("to show or hide").
-               (first == 0 ||
-                table->count(absl::StrCat(tokens[first - 1], " ", tokens[first])) == 0)) {
+               // A key of the word before and the first side reads the
+               // two ("to show or hide").
+               (first == 0 || table->count(absl::StrCat(tokens[first - 1], " ",
+                                                        tokens[first])) == 0)) {
       for (size_t k : {first, first + 2}) {
         std::set<DecoderTargetAndCost, CompareTandC> readings =
             SideReadings(state, written[k]);
@@ -434,20 +436,43 @@ void ReadSplitPhrasalVerbs(
     const size_t after =
         i + 1 < n && IsEnglishAdverbEndingClause(tokens[i + 1]) ? i + 2 : i + 1;
     const bool ends_clause = after >= n || EndsClauseMark(tokens[after]);
+    // Both states after the object ("Turn the radio on or off"), each read
+    // already: the verb takes the German verb of the last without its
+    // particle ("ausschalten": "schalten"), the states stay.
+    const bool pair = i >= 2 && JoinsStates(tokens[i - 1]) &&
+                      (*input)[i].second != tokens[i] &&
+                      (*input)[i - 2].second != tokens[i - 2];
     if (!ends_clause || numbers[i] == 0 ||
         !IsEnglishOppositeParticle(absl::AsciiStrToLower(tokens[i])) ||
-        (*input)[i].second != tokens[i]) {
+        ((*input)[i].second != tokens[i] && !pair)) {
       continue;
     }
+    const size_t object_end = pair ? i - 2 : i;
     size_t verb = clause_start;
     if (verb < i && absl::AsciiStrToLower(tokens[verb]) == "please") ++verb;
-    if (i < verb + 2 || i - verb > kMaxObjectWords + 1 || numbers[verb] == 0 ||
-        (*input)[verb].second != tokens[verb] ||
+    if (object_end < verb + 2 || object_end - verb > kMaxObjectWords + 1 ||
+        numbers[verb] == 0 || (*input)[verb].second != tokens[verb] ||
         PartsOfSpeechOf(state, numbers[verb]).find('v') == std::string::npos) {
       continue;
     }
-    if (!NamesNoVerb(state, tokens, numbers, verb + 1, i)) continue;
+    if (!NamesNoVerb(state, tokens, numbers, verb + 1, object_end)) continue;
     const std::string particle = absl::AsciiStrToLower(tokens[i]);
+    if (pair) {
+      std::set<DecoderTargetAndCost, CompareTandC> bases;
+      for (const DecoderTargetAndCost& reading :
+           KeyOfTwoCandidates(state, tokens, numbers, verb, i)) {
+        if (!IsGermanVerbOfParticle(reading.target, particle)) continue;
+        for (absl::string_view german : {"aus", "ein", "an", "ab"}) {
+          if (absl::StartsWith(reading.target, german) &&
+              reading.target.find(' ') == std::string::npos &&
+              reading.target.size() > german.size() + 3) {
+            bases.insert({reading.target.substr(german.size()), reading.cost});
+          }
+        }
+      }
+      if (!bases.empty()) Respell(verb, std::move(bases), input, table, respelt);
+      continue;
+    }
     std::set<DecoderTargetAndCost, CompareTandC> readings;
     for (const DecoderTargetAndCost& reading :
          KeyOfTwoCandidates(state, tokens, numbers, verb, i)) {
