@@ -755,7 +755,7 @@ TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
        {"Then open the menu.", "Do not print the document.", "Copy the file.",
         "Start the search."}},
       {"translate_en_de_status_with_version_adverb_future.txt", "en", "de",
-       {"v3.1.4 wurde installiert.", "Das Dokument wurde * ge\u00e4ndert.",
+       {"v3.1.4 wurde installiert.", "Das Dokument wurde extern ge\u00e4ndert.",
         "Die Datei wird gel\u00f6scht.", "1 Datei gefunden.",
         "Geparkt seit %H:%M"}},
       {"translate_en_de_future_passive_will_read_as_give.txt", "en", "de",
