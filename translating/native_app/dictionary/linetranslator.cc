@@ -553,6 +553,7 @@ LineTranslator::LineTranslator(DictionaryManager* manager,
 }
 
 LineTranslator::Result LineTranslator::Translate(absl::string_view line) {
+  if (line.find('|') == absl::string_view::npos) return TranslateAsWritten(line);
   std::vector<size_t> pipes;
   const std::string read = WithStatePipesAsSlashes(line, from_, &pipes);
   if (!pipes.empty()) {
