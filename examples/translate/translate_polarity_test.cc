@@ -1158,6 +1158,183 @@ TEST_F(PolarityProgramTest, BothStatesWrittenTogetherAreEachKept) {
   EXPECT_TRUE(lost.empty()) << absl::StrJoin(lost, "\n");
 }
 
+// The found pairs of states keep both sides: a side dropped or copied,
+// states joined by "|" or "oder" and split from their verb, "ja/nein".
+TEST_F(PolarityProgramTest, FoundPairsOfStatesKeepBothSides) {
+  const struct {
+    const char* file;
+    const char* from;
+    std::vector<std::string> expected;
+  } kFiles[] = {
+      {"translate_en_de_state_pair_dropped_or_copied.txt", "en",
+       {"Einstempeln/Ausstempeln", "Anmelden/Abmelden", "Sperren/Entsperren",
+        "Anzeigen/Ausblenden"}},
+      {"translate_de_en_state_pair_joined_or_split.txt", "de",
+       {"Switch the Kartenlegende on or off.", "Night-time Rate On|Off",
+        "Light on | off", "Memories: yes/no"}},
+  };
+  for (const auto& f : kFiles) {
+    const std::vector<std::string> lines = absl::StrSplit(
+        absl::StripTrailingAsciiWhitespace(ReadWholeFile(
+            absl::StrCat(LW_TRANSLATE_TESTDATA, "/", f.file))),
+        '\n');
+    const std::vector<std::string> out = TranslateLines(f.from, lines);
+    ASSERT_EQ(out.size(), f.expected.size()) << f.file;
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_EQ(out[i], f.expected[i]) << lines[i];
+    }
+  }
+  // Split from their verb in English, the verb is the pair's, no other
+  // sense of its spelling ("werden" of "turn").
+  const std::string radio = TranslateLines("en", {"Turn the radio on or off."})[0];
+  EXPECT_TRUE(absl::StartsWith(radio, "Schalten ")) << radio;
+  EXPECT_TRUE(absl::EndsWith(radio, " an oder aus.")) << radio;
+}
+
+// Every pair of states or opposites keeps both sides both ways, whatever
+// joins them ("/", " / ", "|", " | ", "or", "oder") and whatever stands
+// around them: alone, after a noun, after a colon, before a bracket, after
+// the verb whose particles they are ("Clock in/out") or split from it at
+// the end of a command. The reader takes the words right before and after
+// the translation's joiner and finds each in this test's table of the
+// side; pairs that are no states (TCP/IP, km/h) stay as written.
+TEST_F(PolarityProgramTest, EveryPairOfStatesKeepsBothSides) {
+  struct Side {
+    const char* written;
+    std::vector<std::string> read;  // the other language's words, small
+  };
+  struct StatePair {
+    Side first;
+    Side second;
+  };
+  const std::map<std::string, std::vector<StatePair>> kPairs = {
+      {"en",
+       {{{"on", {"an", "ein"}}, {"off", {"aus"}}},
+        {{"Yes", {"ja"}}, {"No", {"nein"}}},
+        {{"yes", {"ja"}}, {"no", {"nein"}}},
+        {{"Lock", {"sperren", "abschlie\u00dfen", "verriegeln"}},
+         {"Unlock", {"entsperren", "aufschlie\u00dfen", "entriegeln"}}},
+        {{"Show", {"anzeigen", "zeigen", "einblenden"}},
+         {"Hide", {"ausblenden", "verbergen", "verstecken"}}},
+        {{"enable", {"aktivieren"}}, {"disable", {"deaktivieren"}}}}},
+      {"de",
+       {{{"An", {"on"}}, {"Aus", {"off"}}},
+        {{"ein", {"on"}}, {"aus", {"off"}}},
+        {{"ja", {"yes"}}, {"nein", {"no"}}},
+        {{"Sperren", {"lock"}}, {"Entsperren", {"unlock"}}},
+        {{"Anzeigen", {"show", "display"}}, {"Ausblenden", {"hide"}}},
+        {{"aktivieren", {"enable", "activate"}},
+         {"deaktivieren", {"disable", "deactivate"}}}}}};
+  const std::map<std::string, std::vector<std::string>> kFrames = {
+      {"en", {"{P}", "Lamp {P}", "Reminders: {P}", "Sound {P} (%d)"}},
+      {"de", {"{P}", "Lampe {P}", "Erinnerungen: {P}", "Ton {P} (%d)"}}};
+  const std::map<std::string, std::vector<std::string>> kJoiners = {
+      {"en", {"/", " / ", "|", " | ", " or "}},
+      {"de", {"/", " / ", "|", " | ", " oder "}}};
+  // A pair of particles after its verb or split from it.
+  const std::map<std::string, std::vector<std::pair<std::string, StatePair>>>
+      kVerbPairs = {
+          {"en",
+           {{"Clock {P}",
+             {{"in", {"einstempeln", "ein-"}}, {"out", {"ausstempeln"}}}},
+            {"Log {P}",
+             {{"in", {"anmelden", "einloggen", "an-", "ein-"}},
+              {"out", {"abmelden", "ausloggen"}}}},
+            {"Switch the pump {P}.",
+             {{"on", {"an", "ein", "einschalten", "anschalten"}},
+              {"off", {"aus", "ausschalten"}}}}}},
+          {"de",
+           {{"Schalte die Lampe {P}.", {{"ein", {"on"}}, {"aus", {"off"}}}},
+            {"Schalten Sie das Radio {P}.",
+             {{"an", {"on"}}, {"aus", {"off"}}}}}}};
+  const auto word_at = [](absl::string_view text, bool before) {
+    // The word of letters (and a hyphen) that touches the joiner's side.
+    std::string word;
+    if (before) {
+      size_t end = text.size();
+      while (end > 0 && text[end - 1] == ' ') --end;
+      size_t begin = end;
+      while (begin > 0 && text[begin - 1] != ' ' && text[begin - 1] != ':' &&
+             text[begin - 1] != '(') {
+        --begin;
+      }
+      word = std::string(text.substr(begin, end - begin));
+    } else {
+      size_t begin = 0;
+      while (begin < text.size() && text[begin] == ' ') ++begin;
+      size_t end = begin;
+      while (end < text.size() && text[end] != ' ' && text[end] != '.' &&
+             text[end] != '(' && text[end] != '!') {
+        ++end;
+      }
+      word = std::string(text.substr(begin, end - begin));
+    }
+    return absl::AsciiStrToLower(
+        absl::StrReplaceAll(word, {{"\u00c4", "\u00e4"}, {"\u00d6", "\u00f6"},
+                                   {"\u00dc", "\u00fc"}}));
+  };
+  size_t total = 0;
+  std::vector<std::string> lost;
+  for (const auto& [from, pairs] : kPairs) {
+    const std::string to = Other(from);
+    std::vector<std::string> lines;
+    std::vector<std::pair<std::string, const StatePair*>> expected;
+    for (const std::string& joiner : kJoiners.at(from)) {
+      // " or " says the other language's " oder " and back.
+      const std::string translated =
+          joiner == " or " ? " oder " : joiner == " oder " ? " or " : joiner;
+      for (const std::string& frame : kFrames.at(from)) {
+        for (const StatePair& pair : pairs) {
+          lines.push_back(absl::StrReplaceAll(
+              frame, {{"{P}", absl::StrCat(pair.first.written, joiner,
+                                           pair.second.written)}}));
+          expected.push_back({translated, &pair});
+        }
+      }
+      for (const auto& [frame, pair] : kVerbPairs.at(from)) {
+        lines.push_back(absl::StrReplaceAll(
+            frame, {{"{P}", absl::StrCat(pair.first.written, joiner,
+                                         pair.second.written)}}));
+        expected.push_back({translated, &pair});
+      }
+    }
+    const std::vector<std::string> out = TranslateLines(from, lines);
+    ASSERT_EQ(out.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const auto& [joiner, pair] = expected[i];
+      const absl::string_view text = out[i];
+      // Where a joiner of blanks lost a blank, the bare mark joins.
+      size_t at = text.find(joiner);
+      size_t length = joiner.size();
+      const std::string bare(absl::StripAsciiWhitespace(joiner));
+      if (at == absl::string_view::npos && bare.size() == 1) {
+        at = text.find(bare);
+        length = bare.size();
+      }
+      const auto among = [](const std::string& word,
+                            const std::vector<std::string>& words) {
+        return std::find(words.begin(), words.end(), word) != words.end();
+      };
+      if (at == absl::string_view::npos ||
+          !among(word_at(text.substr(0, at), true), pair->first.read) ||
+          !among(word_at(text.substr(at + length), false), pair->second.read)) {
+        lost.push_back(absl::StrCat(from, ": ", lines[i], " -> ", out[i]));
+      }
+    }
+    total += lines.size();
+  }
+  std::cout << total - lost.size() << " of " << total
+            << " pairs of states keep both sides\n";
+  EXPECT_TRUE(lost.empty()) << absl::StrJoin(lost, "\n");
+  // Pairs that are no states take no state's word: "TCP" stays as
+  // written, "km/h" after its count too.
+  const std::vector<std::string> kept =
+      TranslateLines("en", {"Use TCP/IP.", "Drive at 50 km/h."});
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_TRUE(absl::StrContains(kept[0], "TCP/")) << kept[0];
+  EXPECT_TRUE(absl::StrContains(kept[1], "50 km/h")) << kept[1];
+}
+
 // "Never" and "always" open commands as words of their own, both ways:
 // never glued into a compound ("Nieeinhängenliste"), never reversed. All
 // labels of our own keep the adverb translated; of the build catalogues'

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -735,23 +736,121 @@ TEST_F(StatusProgramTest, StatusQuestionsAndTailsComeOutWhole) {
   }
 }
 
+// The found commands and statuses keep their kind: commands read as nouns,
+// a preposition or a question, du forms copied; statuses with a version,
+// an adverb or a future; a participle label; "since" before a time. "*"
+// stands for words another rule chooses.
+TEST_F(StatusProgramTest, FoundCommandsAndStatusesKeepTheirKind) {
+  const struct {
+    const char* file;
+    const char* from;
+    const char* to;
+    std::vector<std::string> expected;
+  } kFound[] = {
+      // No entry of the package gives "end" a verb's sense.
+      {"translate_en_de_command_read_as_noun.txt", "en", "de",
+       {"Maschine schreiben *.", "Bezahlen *.", "*", "Exportieren * in eine Datei",
+        "Speichern %d Dateien"}},
+      {"translate_de_en_command_read_as_question_or_copied.txt", "de", "en",
+       {"Then open the menu.", "Do not print the document.", "Copy the file.",
+        "Start the search."}},
+      {"translate_en_de_status_with_version_adverb_future.txt", "en", "de",
+       {"v3.1.4 wurde installiert.", "Das Dokument wurde extern ge\u00e4ndert.",
+        "Die Datei wird gel\u00f6scht.", "1 Datei gefunden.",
+        "Geparkt seit %H:%M"}},
+      {"translate_en_de_future_passive_will_read_as_give.txt", "en", "de",
+       {"Die Datei wird gel\u00f6scht.", "* Konto wird gesperrt."}},
+      {"translate_de_en_status_question_with_version.txt", "de", "en",
+       {"Has v3.1.4 been installed?"}},
+  };
+  const auto matches = [](const std::string& out, absl::string_view expected) {
+    const std::vector<absl::string_view> parts = absl::StrSplit(expected, '*');
+    if (parts.size() == 1) return out == expected;
+    return absl::StartsWith(out, parts.front()) &&
+           absl::EndsWith(out, parts.back()) &&
+           out.size() >= parts.front().size() + parts.back().size();
+  };
+  for (const auto& found : kFound) {
+    const std::vector<std::string> lines = absl::StrSplit(
+        ReadWholeFile(absl::StrCat(LW_TRANSLATE_TESTDATA, "/", found.file)),
+        '\n', absl::SkipEmpty());
+    ProgramRun run;
+    const std::vector<std::string> out =
+        TranslateLines(found.from, found.to, lines, &run);
+    EXPECT_EQ(run.exit_code, 0) << found.file << ": " << run.err;
+    ASSERT_EQ(out.size(), found.expected.size()) << run.err;
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_TRUE(matches(out[i], found.expected[i])) << lines[i] << " -> " << out[i];
+    }
+  }
+  // The rules in other positions: a command before a count, a kept token
+  // or a name; an infinitive label asked; a future negated and plural; a
+  // question of a name.
+  const struct {
+    const char* from;
+    const char* to;
+    const char* line;
+    const char* expected;
+  } kCases[] = {
+      {"en", "de", "Print 3 pictures.", "Drucken 3 *."},
+      {"en", "de", "Open Silverlot now.", "\u00d6ffnen Silverlot jetzt."},
+      {"en", "de", "Press Ctrl+S to save.", "Dr\u00fccken Ctrl+S *"},
+      {"en", "de", "The pictures will not be printed.",
+       "Die Bilder werden nicht gedruckt."},
+      {"en", "de", "Your files have been automatically saved.",
+       "* Dateien wurden automatisch gespeichert."},
+      {"en", "de", "Locked since 10:30", "* seit 10:30"},
+      {"de", "en", "Liste l\u00f6schen?", "Delete *?"},
+      {"de", "en", "Jetzt speichern Sie die Liste!", "Now save the list!"},
+      {"de", "en", "Bitte l\u00f6sche den Ordner.", "Please delete the folder."},
+      {"de", "en", "Wurde Silverlot gel\u00f6scht?", "Was Silverlot deleted?"},
+      {"de", "en", "3 Dateien gespeichert", "3 files saved"},
+      // A future asked; German "wird" and a participle, the present passive.
+      {"en", "de", "Will the list be printed?", "Wird die Liste gedruckt?"},
+      {"de", "en", "Die Bilder werden gedruckt.", "The * are printed."},
+  };
+  for (const auto& c : kCases) {
+    ProgramRun run;
+    const std::vector<std::string> out =
+        TranslateLines(c.from, c.to, {c.line}, &run);
+    ASSERT_EQ(out.size(), 1u) << run.err;
+    EXPECT_TRUE(matches(out[0], c.expected)) << c.line << " -> " << out[0];
+  }
+}
+
 // The kinds of sentence a translation keeps.
-enum class SentenceKind { kStatement, kQuestion, kCommand, kStatus, kStatusQuestion };
+enum class SentenceKind {
+  kStatement,
+  kQuestion,
+  kCommand,
+  kAskedCommand,
+  kStatus,
+  kStatusQuestion,
+  kFutureStatus,
+  kParticipleLabel
+};
 
 const char* KindName(SentenceKind kind) {
   switch (kind) {
     case SentenceKind::kStatement: return "statements";
     case SentenceKind::kQuestion: return "questions";
     case SentenceKind::kCommand: return "commands";
+    case SentenceKind::kAskedCommand: return "commands asked with \"?\"";
     case SentenceKind::kStatus: return "status messages";
     case SentenceKind::kStatusQuestion: return "status questions";
+    case SentenceKind::kFutureStatus: return "future statuses";
+    case SentenceKind::kParticipleLabel: return "participle labels";
   }
   return "";
 }
 
+// A generated line, its kind and, for a command, the stems of the target
+// language's verb it must hold (a word holding one, "speicher" of
+// "speichern"), for a participle label the participles it may end with.
 struct KindedLine {
   std::string text;
   SentenceKind kind;
+  std::vector<std::string> senses;
 };
 
 // What a reader sees of a sentence's kind: its words in small letters (the
@@ -782,14 +881,39 @@ std::string KindFirstLetter(std::string text, bool upper) {
   return text;
 }
 
+// A subject after a question's auxiliary: in small letters where an
+// article opens it ("the file"), a name as written ("Silverlot").
+std::string SubjectAfterAuxiliary(const std::string& subject) {
+  for (absl::string_view article : {"The ", "Die ", "Das ", "Der "}) {
+    if (absl::StartsWith(subject, article)) {
+      return KindFirstLetter(subject, /*upper=*/false);
+    }
+  }
+  return subject;
+}
+
 bool IsAmongKindWords(const std::vector<std::string>& words,
                       absl::string_view word) {
   return std::find(words.begin(), words.end(), word) != words.end();
 }
 
+// Whether a word of the target is a verb of the stems: English the stem
+// itself, German an infinitive holding it ("speichern", "ausschalten"),
+// never a noun of it ("Druck", "Bezahlung").
+bool IsVerbOfStems(absl::string_view word, const std::vector<std::string>& stems,
+                   bool english) {
+  for (const std::string& stem : stems) {
+    if (english ? word == stem
+                : absl::StrContains(word, stem) && absl::EndsWith(word, "n")) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Whether the translation into `to` reads as a sentence of the kind with
-// the source's closing mark: a reader of the first word, the auxiliary and
-// the mark, which holds no rule of the engine.
+// the source's closing mark: a reader of the first words, the auxiliary,
+// the verb and the mark, which holds no rule of the engine.
 bool KeepsKind(const KindedLine& line, absl::string_view to,
                const std::string& out) {
   const KindReading source = ReadSentenceKind(line.text);
@@ -820,14 +944,33 @@ bool KeepsKind(const KindedLine& line, absl::string_view to,
                      : !IsAmongKindWords({"tun", "tut", "tust", "sie", "du",
                                           "ich", "der", "die", "das"},
                                          first);
-    case SentenceKind::kCommand: {
-      // No subject before the verb and none right after it.
-      const size_t verb = first == "please" || first == "bitte" ? 1 : 0;
-      return !IsAmongKindWords(asking, target.words[verb]) &&
-             !IsAmongKindWords({"you", "sie", "du", "ich", "wir"},
-                               target.words[verb]) &&
-             (verb + 1 >= target.words.size() ||
-              !IsAmongKindWords({"you", "du"}, target.words[verb + 1]));
+    case SentenceKind::kCommand:
+    case SentenceKind::kAskedCommand: {
+      // No subject before the verb and none right after it; English puts
+      // the verb first, after "please", an adverb of time or "do not".
+      size_t verb = 0;
+      while (verb + 1 < target.words.size() &&
+             IsAmongKindWords({"please", "bitte", "then", "now", "first"},
+                              target.words[verb])) {
+        ++verb;
+      }
+      if (english && verb + 2 < target.words.size() &&
+          target.words[verb] == "do" && target.words[verb + 1] == "not") {
+        verb += 2;
+      }
+      if (IsAmongKindWords(asking, target.words[verb]) ||
+          IsAmongKindWords({"you", "sie", "du", "ich", "wir"},
+                           target.words[verb]) ||
+          (verb + 1 < target.words.size() &&
+           IsAmongKindWords({"you", "du"}, target.words[verb + 1]))) {
+        return false;
+      }
+      if (line.senses.empty()) return true;
+      if (english) return IsVerbOfStems(target.words[verb], line.senses, true);
+      return std::any_of(target.words.begin(), target.words.end(),
+                         [&](const std::string& word) {
+                           return IsVerbOfStems(word, line.senses, false);
+                         });
     }
     case SentenceKind::kStatus:
       if (IsAmongKindWords(asking, first)) return false;
@@ -846,47 +989,80 @@ bool KeepsKind(const KindedLine& line, absl::string_view to,
       return IsAmongKindWords({"wurde", "wurden"}, first) ||
              (IsAmongKindWords({"ist", "sind"}, first) &&
               target.words.back() == "worden");
+    case SentenceKind::kFutureStatus:
+      // German "wird" or "werden" with the participle last.
+      return !IsAmongKindWords(asking, first) &&
+             (IsAmongKindWords(target.words, "wird") ||
+              IsAmongKindWords(target.words, "werden")) &&
+             IsAmongKindWords(line.senses, target.words.back());
+    case SentenceKind::kParticipleLabel:
+      return !IsAmongKindWords(asking, first) &&
+             IsAmongKindWords(line.senses, target.words.back());
   }
   return false;
 }
 
-// Sentences of each kind in `from`, from word lists: polite German and
-// English commands (with a separable particle, "Bitte", "!"), questions
-// asked of the reader, plain statements, and status messages and status
-// questions with tails of time and place, an accelerator mark on the
-// auxiliary or participle (a label: no closing mark) and a placeholder,
-// count or file name as subject.
+// Sentences of each kind in `from`, from word lists: commands (with a
+// separable particle, "Bitte", "!", an adverb of time first, German du
+// forms, a negation; opening verbs that are also nouns or adjectives of
+// their spelling, before an article, determiner, pronoun, count,
+// placeholder, token or name), infinitive labels asked with "?", questions
+// asked of the reader, plain statements, and status messages, status
+// questions and futures with tails of time and place, an adverb between
+// auxiliary and participle, an accelerator mark on the auxiliary or
+// participle (a label: no closing mark) and a placeholder, count, file
+// name, version, name or unknown word as subject; labels of a count, a
+// noun and a participle.
 std::vector<KindedLine> GenerateKindedLines(const std::string& from) {
   const bool english = from == "en";
   std::vector<KindedLine> lines;
-  const auto add = [&](std::string text, SentenceKind kind) {
-    lines.push_back({std::move(text), kind});
+  const auto add = [&](std::string text, SentenceKind kind,
+                       std::vector<std::string> senses = {}) {
+    lines.push_back({std::move(text), kind, std::move(senses)});
   };
   struct Verb {
     const char* capital;
     const char* small;
     const char* particle;
+    // The target language's verb: stems of German infinitives, English
+    // verbs.
+    std::vector<std::string> senses;
   };
   const std::vector<Verb> verbs =
-      english ? std::vector<Verb>{{"Open", "open", ""},   {"Close", "close", ""},
-                                  {"Save", "save", ""},   {"Delete", "delete", ""},
-                                  {"Print", "print", ""}, {"Copy", "copy", ""},
-                                  {"Turn", "turn", "off"}, {"Switch", "switch", "on"}}
-              : std::vector<Verb>{{"\u00d6ffnen", "\u00f6ffnen", ""},
-                                  {"Schlie\u00dfen", "schlie\u00dfen", ""},
-                                  {"Speichern", "speichern", ""},
-                                  {"L\u00f6schen", "l\u00f6schen", ""},
-                                  {"Drucken", "drucken", ""},
-                                  {"Kopieren", "kopieren", ""},
-                                  {"Geben", "geben", "ein"},
-                                  {"Schalten", "schalten", "aus"},
-                                  {"Laden", "laden", "herunter"},
-                                  {"W\u00e4hlen", "w\u00e4hlen", "aus"}};
+      english ? std::vector<Verb>{{"Open", "open", "", {"\u00f6ffne"}},
+                                  {"Close", "close", "", {"schlie\u00df"}},
+                                  {"Save", "save", "", {"speicher"}},
+                                  {"Delete", "delete", "", {"l\u00f6sch"}},
+                                  {"Print", "print", "", {"druck"}},
+                                  {"Copy", "copy", "", {"kopier"}},
+                                  {"Turn", "turn", "off", {"schalt", "deaktivier"}},
+                                  {"Switch", "switch", "on", {"schalt", "aktivier"}},
+                                  {"Type", "type", "", {"geb", "tipp", "schreib"}},
+                                  {"Press", "press", "", {"dr\u00fcck"}},
+                                  {"Pay", "pay", "", {"zahl"}},
+                                  {"Export", "export", "", {"exportier"}}}
+              : std::vector<Verb>{{"\u00d6ffnen", "\u00f6ffnen", "", {"open"}},
+                                  {"Schlie\u00dfen", "schlie\u00dfen", "", {"close"}},
+                                  {"Speichern", "speichern", "", {"save"}},
+                                  {"L\u00f6schen", "l\u00f6schen", "",
+                                   {"delete", "remove", "erase"}},
+                                  {"Drucken", "drucken", "", {"print"}},
+                                  {"Kopieren", "kopieren", "", {"copy"}},
+                                  {"Geben", "geben", "ein", {"enter", "type", "input"}},
+                                  {"Schalten", "schalten", "aus",
+                                   {"switch", "turn"}},
+                                  {"Laden", "laden", "herunter", {"download"}},
+                                  {"W\u00e4hlen", "w\u00e4hlen", "aus",
+                                   {"select", "choose"}}};
   const std::vector<std::string> objects =
       english ? std::vector<std::string>{"the window", "the file", "your account",
-                                         "the list", "the picture", "the lamp"}
+                                         "the list", "the picture", "the lamp",
+                                         "%d files", "%s", "notes.txt", "it",
+                                         "all pictures", "3 lists"}
               : std::vector<std::string>{"das Fenster", "die Datei", "Ihr Konto",
                                          "die Liste", "das Bild", "den Ordner"};
+  // Adverbs of time that may open a German command before its verb.
+  const std::vector<std::string> firsts = {"Dann", "Jetzt", "Nun", "Zuerst"};
   for (size_t i = 0; i < verbs.size() * 3; ++i) {
     const Verb& verb = verbs[i % verbs.size()];
     const std::string& object = objects[(i * 5) % objects.size()];
@@ -895,10 +1071,12 @@ std::vector<KindedLine> GenerateKindedLines(const std::string& from) {
     const bool please = i % 3 == 2;
     const std::string mark = i % 2 == 0 ? "." : "!";
     if (english) {
-      // English puts the particle before the object.
+      // English puts the particle before the object, after a pronoun.
+      const bool pronoun = object == "it";
       add(absl::StrCat(please ? "Please " : "", please ? verb.small : verb.capital,
-                       particle, " ", object, mark),
-          SentenceKind::kCommand);
+                       pronoun ? "" : particle, " ", object,
+                       pronoun ? particle : "", mark),
+          SentenceKind::kCommand, verb.senses);
       if (i < verbs.size()) {
         add(absl::StrCat("Do you ", verb.small, particle, " ", object, "?"),
             SentenceKind::kQuestion);
@@ -906,12 +1084,56 @@ std::vector<KindedLine> GenerateKindedLines(const std::string& from) {
     } else {
       add(absl::StrCat(please ? "Bitte " : "", please ? verb.small : verb.capital,
                        " Sie ", object, particle, mark),
-          SentenceKind::kCommand);
+          SentenceKind::kCommand, verb.senses);
       if (i < verbs.size()) {
         add(absl::StrCat(verb.capital, " Sie ", object, particle, "?"),
             SentenceKind::kQuestion);
+        // An adverb of time first, the verb after it.
+        add(absl::StrCat(firsts[i % firsts.size()], " ", verb.small, " Sie ", object, particle, "."),
+            SentenceKind::kCommand, verb.senses);
+        // Negated, "nicht" before the particle.
+        if (i % 2 == 1) {
+          add(absl::StrCat(verb.capital, " Sie ", object, " nicht", particle,
+                           "."),
+              SentenceKind::kCommand, verb.senses);
+        }
       }
     }
+  }
+  // German du forms, the particle at the end.
+  if (!english) {
+    const struct {
+      const char* form;
+      const char* particle;
+      std::vector<std::string> senses;
+    } kDuForms[] = {{"\u00d6ffne", "", {"open"}},
+                    {"Kopiere", "", {"copy"}},
+                    {"Starte", "", {"start", "launch"}},
+                    {"Speichere", "", {"save"}},
+                    {"L\u00f6sche", "", {"delete", "remove", "erase"}},
+                    {"Schalte", "aus", {"switch", "turn"}},
+                    {"Lade", "herunter", {"download"}}};
+    for (size_t i = 0; i < std::size(kDuForms); ++i) {
+      const auto& du = kDuForms[i];
+      add(absl::StrCat(du.form, " ", objects[(i * 5) % objects.size()],
+                       *du.particle == '\0' ? "" : " ", du.particle,
+                       i % 2 == 0 ? "." : "!"),
+          SentenceKind::kCommand, du.senses);
+    }
+  }
+  // Infinitive labels asked with "?" stay labels.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> asked =
+      english ? std::vector<std::pair<std::string, std::vector<std::string>>>{
+                    {"Delete the file?", {"l\u00f6sch"}},
+                    {"Close all windows?", {"schlie\u00df"}},
+                    {"Print the picture?", {"druck"}}}
+              : std::vector<std::pair<std::string, std::vector<std::string>>>{
+                    {"Bilder speichern?", {"save"}},
+                    {"Liste l\u00f6schen?", {"delete", "remove"}},
+                    {"Alle Fenster schlie\u00dfen?", {"close"}},
+                    {"Bild drucken?", {"print"}}};
+  for (const auto& [text, senses] : asked) {
+    add(text, SentenceKind::kAskedCommand, senses);
   }
   for (const char* statement :
        english ? std::vector<const char*>{"The dog sleeps in the garden.",
@@ -933,11 +1155,15 @@ std::vector<KindedLine> GenerateKindedLines(const std::string& from) {
       english ? std::vector<Subject>{{"The file", false},   {"The window", false},
                                      {"%s", false},         {"The pictures", true},
                                      {"3 files", true},     {"notes.txt", false},
-                                     {"The lists", true},   {"%d folders", true}}
+                                     {"The lists", true},   {"%d folders", true},
+                                     {"v2.4.1", false},     {"Silverlot", false},
+                                     {"Zorblat", false}}
               : std::vector<Subject>{{"Die Datei", false},  {"Das Fenster", false},
                                      {"%s", false},         {"Die Bilder", true},
                                      {"3 Dateien", true},   {"notes.txt", false},
-                                     {"Die Listen", true},  {"%d Ordner", true}};
+                                     {"Die Listen", true},  {"%d Ordner", true},
+                                     {"v2.4.1", false},     {"Silverlot", false},
+                                     {"Zorblat", false}};
   const std::vector<std::string> participles =
       english ? std::vector<std::string>{"saved", "deleted", "moved", "copied",
                                          "opened", "closed", "locked", "printed",
@@ -947,6 +1173,24 @@ std::vector<KindedLine> GenerateKindedLines(const std::string& from) {
                                          "ge\u00f6ffnet", "geschlossen",
                                          "gesperrt",    "gedruckt",
                                          "ge\u00e4ndert", "erstellt"};
+  // The other language's participles of some of them, as a reader takes
+  // them.
+  const std::vector<std::pair<std::string, std::vector<std::string>>>
+      participle_senses =
+          english ? std::vector<std::pair<std::string, std::vector<std::string>>>{
+                        {"saved", {"gespeichert"}},
+                        {"deleted", {"gel\u00f6scht", "entfernt"}},
+                        {"copied", {"kopiert"}},
+                        {"found", {"gefunden"}},
+                        {"created", {"erstellt", "angelegt"}},
+                        {"printed", {"gedruckt"}}}
+                  : std::vector<std::pair<std::string, std::vector<std::string>>>{
+                        {"gespeichert", {"saved"}},
+                        {"gel\u00f6scht", {"deleted", "removed"}},
+                        {"kopiert", {"copied"}},
+                        {"gefunden", {"found"}},
+                        {"erstellt", {"created"}},
+                        {"gedruckt", {"printed"}}};
   const std::vector<std::string> tails =
       english ? std::vector<std::string>{"", "until Friday", "since Monday",
                                          "3 days ago", "at 10:30", "to %s",
@@ -980,8 +1224,7 @@ std::vector<KindedLine> GenerateKindedLines(const std::string& from) {
         const std::string asking =
             asked_perfect ? (subject.plural ? "Have" : "Has")
                           : (subject.plural ? "Were" : "Was");
-        add(absl::StrCat(asking, " ",
-                         KindFirstLetter(subject.text, /*upper=*/false),
+        add(absl::StrCat(asking, " ", SubjectAfterAuxiliary(subject.text),
                          negated ? " not" : "", asked_perfect ? " been " : " ",
                          participle, tail.empty() ? "" : " ", tail, "?"),
             SentenceKind::kStatusQuestion);
@@ -1005,7 +1248,7 @@ std::vector<KindedLine> GenerateKindedLines(const std::string& from) {
         const std::string asking =
             asked_perfect ? (subject.plural ? "Sind" : "Ist")
                           : (subject.plural ? "Wurden" : "Wurde");
-        add(absl::StrCat(asking, " ", KindFirstLetter(subject.text, /*upper=*/false),
+        add(absl::StrCat(asking, " ", SubjectAfterAuxiliary(subject.text),
                          middle, participle, asked_perfect ? " worden" : "",
                          "?"),
             SentenceKind::kStatusQuestion);
@@ -1016,6 +1259,46 @@ std::vector<KindedLine> GenerateKindedLines(const std::string& from) {
       }
     }
   }
+  // An adverb between the auxiliary and the participle.
+  const std::vector<std::string> adverbs =
+      english ? std::vector<std::string>{"automatically", "externally",
+                                         "already", "successfully"}
+              : std::vector<std::string>{"automatisch", "extern", "bereits",
+                                         "erfolgreich"};
+  for (size_t i = 0; i < subjects.size(); ++i) {
+    const Subject& subject = subjects[i];
+    const std::string& adverb = adverbs[i % adverbs.size()];
+    const std::string& participle = participles[(i * 3) % participles.size()];
+    if (english) {
+      add(absl::StrCat(subject.text, subject.plural ? " have been " : " has been ",
+                       adverb, " ", participle, "."),
+          SentenceKind::kStatus);
+    } else {
+      add(absl::StrCat(subject.text, subject.plural ? " wurden " : " wurde ",
+                       adverb, " ", participle, "."),
+          SentenceKind::kStatus);
+    }
+  }
+  for (size_t i = 0; i < participle_senses.size(); ++i) {
+    const auto& [participle, senses] = participle_senses[i];
+    const Subject& subject = subjects[(i * 2) % subjects.size()];
+    // English futures: "will be" and the participle.
+    if (english) {
+      add(absl::StrCat(subject.text, " will ", i % 3 == 2 ? "not " : "",
+                       "be ", participle, "."),
+          SentenceKind::kFutureStatus, senses);
+    }
+    // Labels of a count or name, a noun and the participle.
+    const std::string counted =
+        english ? std::vector<std::string>{"1 file", "%d files", "3 pictures",
+                                           "2 lists", "%d folders",
+                                           "Silverlot"}[i]
+                : std::vector<std::string>{"1 Datei", "%d Dateien", "3 Bilder",
+                                           "2 Listen", "%d Ordner",
+                                           "Silverlot"}[i];
+    add(absl::StrCat(counted, " ", participle, i % 2 == 0 ? "." : ""),
+        SentenceKind::kParticipleLabel, senses);
+  }
   // A mark on the auxiliary.
   add(english ? "The file &was saved" : "Die Datei &wurde gespeichert",
       SentenceKind::kStatus);
@@ -1024,9 +1307,10 @@ std::vector<KindedLine> GenerateKindedLines(const std::string& from) {
   return lines;
 }
 
-// Statements, questions and commands stay what they are both ways, and so
-// do status messages in questions, with tails, marks and values as their
-// subjects: judged by a reader of the first word, the auxiliary and the
+// Statements, questions and commands stay what they are both ways, every
+// one of them, and so do status messages in questions, with tails, marks,
+// adverbs and values as their subjects, futures and participle labels:
+// judged by a reader of the first words, the verb, the auxiliary and the
 // closing mark. German polite commands ("Öffnen Sie das Menü.", with their
 // particle at the end) are English imperatives; asked ("?") they stay
 // questions. The found lines first.
@@ -1066,8 +1350,7 @@ TEST_F(StatusProgramTest, SentencesKeepTheirKind) {
       std::cout << from << " to " << to << ": " << counts.first << " of "
                 << counts.second << " " << KindName(kind) << " keep their kind"
                 << std::endl;
-      EXPECT_GE(counts.first * 100, counts.second * 90)
-          << from << " " << KindName(kind);
+      EXPECT_EQ(counts.first, counts.second) << from << " " << KindName(kind);
     }
     for (const std::string& line : lost) std::cout << "  " << line << std::endl;
   }

@@ -454,6 +454,34 @@ absl::optional<std::string> TranslateAgent(
   return absl::nullopt;
 }
 
+// The German adverb of an English one of manner in "-ly": the labels'
+// adjective of its stem, uninflected ("externally": "external": "extern",
+// "automatically": "automatic": "automatisch"); empty where no label
+// entry holds one.
+std::string GermanAdverbOfLabels(const MergedDictState& state,
+                                 absl::string_view adverb) {
+  if (!absl::EndsWith(adverb, "ly") || adverb.size() < 6 ||
+      WithFirstLetter(adverb, /*upper=*/false) != adverb) {
+    return "";
+  }
+  const absl::string_view stem = adverb.substr(0, adverb.size() - 2);
+  std::vector<std::string> adjectives = {std::string(stem)};
+  if (absl::EndsWith(stem, "al")) {
+    adjectives.emplace_back(stem.substr(0, stem.size() - 2));  // "-ically"
+  }
+  if (absl::EndsWith(stem, "i")) {
+    adjectives.push_back(absl::StrCat(stem.substr(0, stem.size() - 1), "y"));
+  }
+  for (const std::string& adjective : adjectives) {
+    const std::vector<std::string> entry = FindLabelEntry(state, "_adj_", adjective);
+    if (entry.size() >= 2 && (entry[0] == "_attr_" || entry[0] == "_u_") &&
+        IsLowerWord(entry[1])) {
+      return entry[1];
+    }
+  }
+  return "";
+}
+
 // A passive status message ("The file was saved."), worded with its
 // participle's catalogue sense ("wurde gespeichert", never "würde"), else
 // the dictionaries' participle ("locked": "abgeschlossen"), its subject and
@@ -470,6 +498,16 @@ absl::optional<TranslateResponse> TranslateUnmarkedStatus(
       ReadStatusText(request.text(), source_language, options);
   if (!read.has_value()) return absl::nullopt;
   PassiveStatus* const status = &read->status;
+  // German "wird" and a participle may name a process the catalogues word
+  // in a label of their own ("Dateien werden kopiert": "Copying Files"):
+  // their answer stands.
+  std::string whole_answer;
+  if (status->modal == "present" &&
+      (GetSTT(state, request.text(), &whole_answer) ||
+       GetSTT(state, WithFirstLetter(request.text(), /*upper=*/false),
+              &whole_answer))) {
+    return absl::nullopt;
+  }
   const bool capitals = read->capitals;
   const auto participle_entry = [&](absl::string_view participle) {
     return ParticipleSense(state, participle, source_language,
@@ -546,14 +584,27 @@ absl::optional<TranslateResponse> TranslateUnmarkedStatus(
     if (agent.has_value()) {
       tail = *std::move(agent);
     } else {
+      // An English adverb of manner that opens the tail says what the
+      // labels' adjective says ("externally": "extern").
+      const std::pair<absl::string_view, absl::string_view> adverb_and_rest =
+          absl::StrSplit(rest, absl::MaxSplits(' ', 1));
+      const std::string adverb =
+          english ? GermanAdverbOfLabels(state, adverb_and_rest.first) : "";
+      if (!adverb.empty()) rest = adverb_and_rest.second;
       // A tail is no label ("successfully": "erfolgreich", not
       // "Erfolgreich").
       TranslateRequest tail_request = request;
       tail_request.set_text(std::string(rest));
       tail_request.set_cut_from_text(true);
-      const TranslateResponse translated = translate(tail_request);
-      if (translated.result() != RESULT_SUCCESS) return absl::nullopt;
-      tail = translated.translation();
+      const TranslateResponse translated =
+          rest.empty() ? TranslateResponse() : translate(tail_request);
+      if (!rest.empty() && translated.result() != RESULT_SUCCESS) {
+        return absl::nullopt;
+      }
+      tail = rest.empty() ? adverb
+             : adverb.empty()
+                 ? translated.translation()
+                 : absl::StrCat(adverb, " ", translated.translation());
       if (role) tail = absl::StrCat(english ? "als " : "as ", tail);
       for (const std::string& word :
            translated.execution_info().untranslated()) {
@@ -894,6 +945,25 @@ bool DictionaryManager::FullyLoaded(const std::string& source,
 TranslateResponse DictionaryManager::TranslateEntered(
     const TranslateRequest& request, bool create_decoders,
     bool keep_user_transliteration) {
+  if (loaded_ && absl::StrContains(request.text(), '|')) {
+    // States joined by "|" read as joined by "/", which no sentence split
+    // parts; the translation writes "|" back.
+    std::vector<size_t> pipes;
+    const std::string read = WithStatePipesAsSlashes(
+        request.text(), slots_[0]->spec().source_language(), &pipes);
+    if (!pipes.empty()) {
+      TranslateRequest slashed = request;
+      slashed.set_text(read);
+      TranslateResponse response =
+          TranslateEntered(slashed, create_decoders, keep_user_transliteration);
+      std::string translation = response.translation();
+      if (response.result() == RESULT_SUCCESS &&
+          RestoreStatePipes(read, pipes, &translation)) {
+        response.set_translation(std::move(translation));
+        return response;
+      }
+    }
+  }
   if (loaded_) {
     // The text within holds numbers where its counting placeholders
     // stood: it finds fewer each time.

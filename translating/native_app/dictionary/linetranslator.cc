@@ -11,6 +11,7 @@
 #include "absl/strings/str_replace.h"
 #include "absl/strings/strip.h"
 #include "translating/native_app/dictionary/keptwords.h"
+#include "translating/native_app/dictionary/mergeddictnames.h"
 #include "unicode/bytestream.h"
 #include "unicode/normalizer2.h"
 #include "unicode/uchar.h"
@@ -554,7 +555,7 @@ std::vector<absl::string_view> RequestPieces(absl::string_view sentence) {
 LineTranslator::LineTranslator(DictionaryManager* manager,
                                const std::string& from, bool lexicon,
                                const InterfaceTextOptions& options)
-    : manager_(manager), lexicon_(lexicon) {
+    : manager_(manager), lexicon_(lexicon), from_(absl::AsciiStrToLower(from)) {
   if (!LanguageFromCode(from, &language_)) {
     language_ = i18n::languages::ENGLISH;
   }
@@ -566,6 +567,17 @@ LineTranslator::LineTranslator(DictionaryManager* manager,
 }
 
 LineTranslator::Result LineTranslator::Translate(absl::string_view line) {
+  if (line.find('|') == absl::string_view::npos) return TranslateAsWritten(line);
+  std::vector<size_t> pipes;
+  const std::string read = WithStatePipesAsSlashes(line, from_, &pipes);
+  if (!pipes.empty()) {
+    Result slashed = TranslateAsWritten(read);
+    if (RestoreStatePipes(read, pipes, &slashed.text)) return slashed;
+  }
+  return TranslateAsWritten(line);
+}
+
+LineTranslator::Result LineTranslator::TranslateAsWritten(absl::string_view line) {
   Result result;
   Counts counts;
   size_t text_start = 0;  // of the text not yet translated

@@ -107,6 +107,8 @@ class LineTranslator {
     size_t translated = 0;
   };
 
+  // Translates the line as written, character class by character class.
+  Result TranslateAsWritten(absl::string_view line);
   // Translates a stretch of text that holds no character of no text, into
   // `result`: as the engine reads it, with what it copied written back as
   // the source wrote it.
@@ -120,6 +122,8 @@ class LineTranslator {
 
   DictionaryManager* const manager_;
   const bool lexicon_;
+  // The source language's code ("en", "de").
+  const std::string from_;
   i18n::languages::Language language_;
   std::vector<std::pair<int, SentenceSplitter::RangeType>> ranges_;
   translating::offline::service::TranslateRequest request_;

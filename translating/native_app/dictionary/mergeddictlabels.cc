@@ -2470,8 +2470,24 @@ bool IsLabelText(absl::string_view text, absl::string_view language) {
     }
     // German writes "Sie" for the reader in sentences, not in labels.
     if (german && words[i] == "Sie") return false;
+    // Two states joined by "or" ("An oder Aus") are each read as a state
+    // by the sentence path, never joined into a compound.
+    if (i > 0 && i + 1 < words.size() &&
+        internal::Among(lower, {"or", "oder"}) &&
+        IsStatePair(words[i - 1], words[i + 1], language)) {
+      return false;
+    }
   }
   return true;
+}
+
+bool IsInfinitiveLabelText(absl::string_view text, absl::string_view language) {
+  namespace internal = label_wording_internal;
+  if (!internal::IsGerman(language) || !IsLabelText(text, language)) return false;
+  const size_t blank = text.rfind(' ');
+  if (blank == absl::string_view::npos) return false;
+  const absl::string_view last = text.substr(blank + 1);
+  return internal::Lower(last) == last && internal::IsGermanInfinitive(last);
 }
 
 bool IsLabelEntryMarker(absl::string_view word) {

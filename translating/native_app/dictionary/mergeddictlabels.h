@@ -67,6 +67,11 @@ bool IsLabelEntryMarker(absl::string_view word);
 // personal pronoun, finite auxiliary or question word among them.
 bool IsLabelText(absl::string_view text, absl::string_view language);
 
+// Whether the text is a German label of a command: a label text
+// (IsLabelText) of two words or more whose last is an infinitive in small
+// letters ("Änderungen speichern"). False for another language.
+bool IsInfinitiveLabelText(absl::string_view text, absl::string_view language);
+
 struct ComposedLabel {
   std::string text;
   // Words no entry or answer knows, kept as written (a program's name).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "absl/container/flat_hash_set.h"
 #include "absl/strings/ascii.h"
@@ -159,6 +160,101 @@ bool IsEnglishOppositeParticle(absl::string_view token) {
   return std::find(std::begin(kOppositeParticles),
                    std::end(kOppositeParticles),
                    token) != std::end(kOppositeParticles);
+}
+
+bool AreOppositeWords(absl::string_view a, absl::string_view b) {
+  static constexpr absl::string_view kReversing[] = {"un", "de", "dis", "ent"};
+  static constexpr std::pair<absl::string_view, absl::string_view> kPrefixes[] = {
+      {"en", "dis"}, {"in", "ex"}, {"im", "ex"}, {"in", "out"}, {"up", "down"},
+      {"max", "min"}, {"an", "ab"}, {"ein", "aus"}, {"auf", "zu"},
+      {"ein", "ab"}, {"hoch", "herunter"}};
+  static constexpr std::pair<absl::string_view, absl::string_view> kAntonyms[] = {
+      {"show", "hide"},       {"allow", "deny"},       {"start", "stop"},
+      {"expand", "collapse"}, {"open", "close"},       {"yes", "no"},
+      {"ja", "nein"},         {"anzeigen", "ausblenden"},
+      {"zeigen", "verbergen"}, {"\xC3\xB6" "ffnen", "schlie\xC3\x9F" "en"},
+      {"erlauben", "verweigern"}, {"starten", "stoppen"}};
+  for (const auto& [first, second] : {std::pair<absl::string_view, absl::string_view>{a, b},
+                                      std::pair<absl::string_view, absl::string_view>{b, a}}) {
+    for (absl::string_view prefix : kReversing) {
+      if (second.size() == prefix.size() + first.size() &&
+          absl::StartsWith(second, prefix) && absl::EndsWith(second, first)) {
+        return true;
+      }
+    }
+    for (const auto& [one, other] : kPrefixes) {
+      if (absl::StartsWith(first, one) && absl::StartsWith(second, other) &&
+          first.size() - one.size() >= 3 &&
+          first.substr(one.size()) == second.substr(other.size())) {
+        return true;
+      }
+    }
+    for (const auto& [one, other] : kAntonyms) {
+      if (first == one && second == other) return true;
+    }
+  }
+  return false;
+}
+
+
+bool IsStatePair(absl::string_view a, absl::string_view b,
+                 absl::string_view language) {
+  const std::string left = absl::AsciiStrToLower(a);
+  const std::string right = absl::AsciiStrToLower(b);
+  const auto is_state = [&](const std::string& word) {
+    return language == "de" ? word == "an" || word == "ein" || word == "aus"
+                            : word == "on" || word == "off" || word == "in" ||
+                                  word == "out";
+  };
+  if ((is_state(left) && is_state(right)) || AreOppositeWords(left, right)) {
+    return true;
+  }
+  return false;
+}
+
+std::string WithStatePipesAsSlashes(absl::string_view line,
+                                    absl::string_view language,
+                                    std::vector<size_t>* pipes) {
+  std::string read(line);
+  size_t slashes = 0;
+  const auto is_word_byte = [](char c) {
+    return absl::ascii_isalpha(static_cast<unsigned char>(c)) ||
+           static_cast<unsigned char>(c) >= 0x80;
+  };
+  for (size_t at = 0; at < read.size(); ++at) {
+    if (read[at] == '/') ++slashes;
+    if (read[at] != '|') continue;
+    size_t left_end = at;
+    while (left_end > 0 && read[left_end - 1] == ' ') --left_end;
+    size_t left_begin = left_end;
+    while (left_begin > 0 && is_word_byte(read[left_begin - 1])) --left_begin;
+    size_t right_begin = at + 1;
+    while (right_begin < read.size() && read[right_begin] == ' ') ++right_begin;
+    size_t right_end = right_begin;
+    while (right_end < read.size() && is_word_byte(read[right_end])) ++right_end;
+    if (left_begin == left_end || right_begin == right_end ||
+        !IsStatePair(read.substr(left_begin, left_end - left_begin),
+                     read.substr(right_begin, right_end - right_begin),
+                     language)) {
+      continue;
+    }
+    read[at] = '/';
+    pipes->push_back(slashes++);
+  }
+  return read;
+}
+
+bool RestoreStatePipes(absl::string_view read, const std::vector<size_t>& pipes,
+                       std::string* translation) {
+  std::vector<size_t> at;
+  for (size_t k = 0; k < translation->size(); ++k) {
+    if ((*translation)[k] == '/') at.push_back(k);
+  }
+  if (at.size() != static_cast<size_t>(std::count(read.begin(), read.end(), '/'))) {
+    return false;
+  }
+  for (size_t ordinal : pipes) (*translation)[at[ordinal]] = '|';
+  return true;
 }
 
 bool IsGermanVerbOfParticle(absl::string_view text, absl::string_view particle) {

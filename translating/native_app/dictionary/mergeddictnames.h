@@ -3,9 +3,12 @@
 // python3-fake-factory), and the closed word classes around a name and a
 // German verb: the titles before a name, the determiners before a noun, the
 // verbs after which a bare noun is a predicate ("Er ist Koch") and the
-// particles of separable verbs.
+// particles of separable verbs, and the pairs of states written together.
 #ifndef TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTNAMES_H_
 #define TRANSLATING_NATIVE_APP_DICTIONARY_MERGEDDICTNAMES_H_
+
+#include <string>
+#include <vector>
 
 #include "absl/strings/string_view.h"
 #include "absl/types/span.h"
@@ -53,6 +56,29 @@ bool IsGermanSeparableParticle(absl::string_view token);
 // "out"), which make phrasal verbs that say a polarity ("switch on", "log
 // out"), in lower case.
 bool IsEnglishOppositeParticle(absl::string_view token);
+// Whether two words in small letters are opposites: one the other with a
+// reversing prefix ("lock": "unlock", "sperren": "entsperren"), one stem
+// after two opposite prefixes ("enable": "disable", "anmelden":
+// "abmelden", "einblenden": "ausblenden"), or two the interfaces set
+// against each other ("show": "hide", "ja": "nein").
+bool AreOppositeWords(absl::string_view a, absl::string_view b);
+// Whether two words of `language` ("en", "de"), in any letter case, are a
+// pair of states written together ("on/off", "in/out", "An|Aus") or opposites
+// (AreOppositeWords); "TCP" and "IP" are none.
+bool IsStatePair(absl::string_view a, absl::string_view b,
+                 absl::string_view language);
+// The text with each "|" that joins a pair of states ("An|Aus", "On |
+// Off", IsStatePair) written "/", which keeps the pair one sentence and its
+// joiner a word of its own; `pipes` gets the ordinals of those among the
+// read text's "/" signs. The text as it is where it holds none.
+std::string WithStatePipesAsSlashes(absl::string_view text,
+                                    absl::string_view language,
+                                    std::vector<size_t>* pipes);
+// Writes "|" back for the "/" signs of `pipes` in the translation of
+// `read`, where it holds as many "/" as `read`; false, the translation
+// unchanged, where it does not.
+bool RestoreStatePipes(absl::string_view read, const std::vector<size_t>& pipes,
+                       std::string* translation);
 // Whether a German text is one verb that says what the English particle
 // says: a separable verb of a particle of the same side ("einschalten" for
 // "on", "abmelden" for "out"), or "aktivieren" and "deaktivieren" for "on"

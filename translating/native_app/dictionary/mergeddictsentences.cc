@@ -573,6 +573,20 @@ absl::Status TranslateSentences(
         infos[n].set_source(translating::offline::service::SOURCE_STT);
         continue;
       }
+      // A German label of a command asked with "?" ("Änderungen
+      // speichern?") stays that label, its "?" after it: a question asks
+      // with a finite verb, never an infinitive at the end.
+      absl::string_view asked = sentences[n];
+      if (whole_texts && !counted && state.src_lang == "de" &&
+          absl::ConsumeSuffix(&asked, "?") &&
+          IsInfinitiveLabelText(asked, state.src_lang) &&
+          (TranslateOneLabel(state, asked, &before[n], &after[n], nullptr) ||
+           TranslateOneSentenceSTT(state, asked, &before[n], &after[n]))) {
+        absl::StrAppend(&before[n], "?");
+        absl::StrAppend(&after[n], "?");
+        infos[n].set_source(translating::offline::service::SOURCE_PBMT_PRIMARY);
+        continue;
+      }
       // A label no whole-input answer holds is composed from its words'
       // interface senses; its words keep the phrase-based path's name.
       std::vector<std::string> kept;

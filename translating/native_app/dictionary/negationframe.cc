@@ -549,9 +549,17 @@ bool IsStatusSubject(absl::string_view subject) {
     return false;
   }
   // Quotes may stand around a name or placeholder ("“%s” was deleted").
-  for (absl::string_view sign :
-       {",", ";", ":", "(", ")", "[", "]", "?", "!", "."}) {
+  for (absl::string_view sign : {",", ";", ":", "(", ")", "[", "]", "?", "!"}) {
     if (absl::StrContains(subject, sign)) return false;
+  }
+  // A point inside a word is a version's or a file name's ("v3.1.4").
+  for (size_t at = subject.find('.'); at != absl::string_view::npos;
+       at = subject.find('.', at + 1)) {
+    if (at == 0 || at + 1 == subject.size() ||
+        !absl::ascii_isalnum(subject[at - 1]) ||
+        !absl::ascii_isalnum(subject[at + 1])) {
+      return false;
+    }
   }
   const std::vector<absl::string_view> words = absl::StrSplit(subject, ' ');
   if (words.size() > kMaxSubjectWords) return false;
@@ -658,6 +666,33 @@ bool IsStatusTail(absl::Span<const absl::string_view> words, bool english) {
   return IsTailPreposition(words[at], english) && words.size() > at + 1;
 }
 
+// English participles without "-ed", "-en" or "-wn" (tools/passive.py's).
+constexpr absl::string_view kEnglishIrregularParticiples[] = {
+    "found", "made",   "set",     "sent",   "lost",   "built",  "put",
+    "kept",  "left",   "read",    "run",    "cut",    "shut",   "done",
+    "begun", "stuck",  "bound",   "held",   "sold",   "paid",   "split",
+    "reset", "spent",  "brought", "bought", "thought", "caught", "taught",
+    "won",   "upset",  "dug",     "hung",   "told",   "led",    "fed"};
+
+bool HasEnglishParticipleForm(absl::string_view word) {
+  return HasParticipleShape(word, "en") ||
+         Among(word, kEnglishIrregularParticiples);
+}
+
+// Whether an English word is an adverb that may stand between a status's
+// auxiliary and its participle: one of manner ending in "-ly"
+// ("externally") or of time ("already").
+bool IsStatusAdverb(absl::string_view word) {
+  static constexpr absl::string_view kTimeAdverbs[] = {
+      "already", "just", "now", "also", "again", "still"};
+  // Words ending in "-ly" that are no adverb of manner.
+  static constexpr absl::string_view kOtherLyWords[] = {
+      "only", "early", "reply", "supply", "apply", "family", "rally"};
+  return IsLowerWord(word) &&
+         ((absl::EndsWith(word, "ly") && !Among(word, kOtherLyWords)) ||
+          Among(word, kTimeAdverbs));
+}
+
 // An auxiliary of a status as written and what it says.
 struct StatusAuxiliary {
   absl::string_view written;
@@ -692,6 +727,11 @@ constexpr StatusAuxiliary kEnglishAuxiliaries[] = {
     {"cannot be", false, false, true, "can"},
     {"can't be", false, false, true, "can"},
     {"can\xE2\x80\x99t be", false, false, true, "can"},
+    // The future's number is its subject's.
+    {"will not be", false, false, true, "will"},
+    {"won't be", false, false, true, "will"},
+    {"won\xE2\x80\x99t be", false, false, true, "will"},
+    {"will be", false, false, false, "will"},
 };
 // German auxiliaries: "ist" and "sind" need "worden" ("ist geschlossen"
 // says a state), the modals "nicht" and "werden".
@@ -704,6 +744,9 @@ constexpr StatusAuxiliary kGermanAuxiliaries[] = {
     {"k\xC3\xB6nnen", true, false, false, "can"},
     {"konnte", false, false, false, "could"},
     {"konnten", true, false, false, "could"},
+    // The present passive ("Die Datei wird gelöscht": "is deleted").
+    {"wird", false, false, false, "present"},
+    {"werden", true, false, false, "present"},
 };
 
 // The number of words of `auxiliary` where `words` open with it, else 0.
@@ -738,12 +781,26 @@ bool ReadStatusWords(absl::Span<const absl::string_view> words, bool english,
       absl::Span<const absl::string_view> rest = words.subspan(at + length);
       if (rest.empty()) return false;
       if (english) {
+        // An adverb between the auxiliary and the participle ("has been
+        // externally modified") opens the tail, as after the participle.
+        if (rest.size() >= 2 && IsStatusAdverb(rest[0]) &&
+            HasEnglishParticipleForm(rest[1])) {
+          status->participle = std::string(rest[1]);
+          std::vector<absl::string_view> tail = {rest[0]};
+          tail.insert(tail.end(), rest.begin() + 2, rest.end());
+          if (!IsLowerWord(status->participle) || !IsStatusTail(tail, english)) {
+            return false;
+          }
+          status->tail = absl::StrJoin(tail, " ");
+          return true;
+        }
         status->participle = std::string(rest[0]);
         rest.remove_prefix(1);
       } else {
         // "wurde [nicht] <tail> [nicht] <participle> [worden|werden]".
+        const bool present = auxiliary.modal == "present";
         if (perfect_end != auxiliary.perfect ||
-            modal_end != !auxiliary.modal.empty()) {
+            modal_end != (!auxiliary.modal.empty() && !present)) {
           return false;
         }
         status->participle = std::string(rest.back());
@@ -755,7 +812,7 @@ bool ReadStatusWords(absl::Span<const absl::string_view> words, bool english,
             front ? rest.remove_prefix(1) : rest.remove_suffix(1);
           }
         }
-        if (!status->modal.empty() && !status->negated) return false;
+        if (!status->modal.empty() && !present && !status->negated) return false;
       }
       if (!IsLowerWord(status->participle) || !IsStatusTail(rest, english)) {
         return false;
@@ -781,6 +838,10 @@ constexpr StatusAuxiliary kEnglishQuestionAuxiliaries[] = {
     {"were", true, false, false, ""},
     {"weren't", true, false, true, ""},
     {"weren\xE2\x80\x99t", true, false, true, ""},
+    // The future asks "Will <subject> be <participle>?".
+    {"will", false, false, false, "will"},
+    {"won't", false, false, true, "will"},
+    {"won\xE2\x80\x99t", false, false, true, "will"},
 };
 constexpr StatusAuxiliary kGermanQuestionAuxiliaries[] = {
     {"ist", false, true, false, ""},
@@ -798,19 +859,6 @@ constexpr absl::string_view kSubjectDeterminers[] = {
     "das",    "ein",    "eine",   "dieser", "diese",  "dieses", "alle",
     "jeder",  "jede",   "jedes",  "beide",  "mein",   "meine",  "sein",
     "seine",  "unser",  "unsere"};
-
-// English participles without "-ed", "-en" or "-wn" (tools/passive.py's).
-constexpr absl::string_view kEnglishIrregularParticiples[] = {
-    "found", "made",   "set",     "sent",   "lost",   "built",  "put",
-    "kept",  "left",   "read",    "run",    "cut",    "shut",   "done",
-    "begun", "stuck",  "bound",   "held",   "sold",   "paid",   "split",
-    "reset", "spent",  "brought", "bought", "thought", "caught", "taught",
-    "won",   "upset",  "dug",     "hung",   "told",   "led",    "fed"};
-
-bool HasEnglishParticipleForm(absl::string_view word) {
-  return HasParticipleShape(word, "en") ||
-         Among(word, kEnglishIrregularParticiples);
-}
 
 // Whether the words may be the subject of a status question: a determiner
 // or a word not in small letters opens it (a noun, name, number or
@@ -874,6 +922,7 @@ bool ReadStatusQuestion(absl::Span<const absl::string_view> words,
   status->question = true;
   status->plural = auxiliary->plural;
   status->perfect = auxiliary->perfect;
+  status->modal = std::string(auxiliary->modal);
   const auto read = [&](absl::Span<const absl::string_view> subject,
                         absl::string_view participle,
                         absl::Span<const absl::string_view> tail) {
@@ -912,10 +961,12 @@ bool ReadStatusQuestion(absl::Span<const absl::string_view> words,
     }
     return false;
   }
-  if (auxiliary->perfect) {
+  if (auxiliary->perfect || !auxiliary->modal.empty()) {
+    // "been" of the perfect, "be" of the future.
+    const absl::string_view be = auxiliary->perfect ? "been" : "be";
     for (size_t been = 1; been + 1 < after.size() && been <= kMaxSubjectWords + 1;
          ++been) {
-      if (absl::AsciiStrToLower(after[been]) == "been") {
+      if (absl::AsciiStrToLower(after[been]) == be) {
         return read(after.subspan(0, been), after[been + 1],
                     after.subspan(been + 2));
       }
@@ -1075,7 +1126,7 @@ absl::optional<std::string> ComposePassiveStatus(
   const std::string english_participle =
       tail.empty() ? participle
                    : absl::StrCat(participle, " ", EnglishObject(tail));
-  if (status.question && status.modal.empty()) {
+  if (status.question && (status.modal.empty() || status.modal == "will")) {
     // The subject after the auxiliary opens in small letters where a
     // determiner opens it ("die Datei", "the file"), never a name's.
     const absl::string_view first = subject.substr(0, subject.find(' '));
@@ -1083,6 +1134,11 @@ absl::optional<std::string> ComposePassiveStatus(
         Among(absl::AsciiStrToLower(first), kSubjectDeterminers)
             ? WithFirstLetter(subject, /*upper=*/false)
             : std::string(subject);
+    if (source_language == "en" && status.modal == "will") {
+      return absl::StrCat(status.plural ? "Werden " : "Wird ", inside,
+                          status.negated ? " nicht " : " ", german_participle,
+                          status.ending);
+    }
     if (source_language == "en") {
       // The catalogues word "has been" as "wurde", in a question too.
       return absl::StrCat(status.plural ? "Wurden " : "Wurde ", inside,
@@ -1096,12 +1152,23 @@ absl::optional<std::string> ComposePassiveStatus(
                         status.perfect ? " been " : " ", english_participle,
                         status.ending);
   }
+  if (status.modal == "will" && source_language == "en") {
+    return absl::StrCat(WithOpeningCapital(subject), " ",
+                        status.plural ? "werden" : "wird",
+                        status.negated ? " nicht " : " ", german_participle,
+                        status.ending);
+  }
   if (!status.modal.empty() && source_language == "en") {
     const bool could = status.modal == "could";
     return absl::StrCat(WithOpeningCapital(subject), " ",
                         could ? (status.plural ? "konnten" : "konnte")
                               : (status.plural ? "k\xC3\xB6nnen" : "kann"),
                         " nicht ", german_participle, " werden", status.ending);
+  }
+  if (status.modal == "present" && source_language == "de") {
+    return absl::StrCat(WithOpeningCapital(subject), " ",
+                        status.plural ? "are" : "is", status.negated ? " not " : " ",
+                        english_participle, status.ending);
   }
   if (!status.modal.empty() && source_language == "de") {
     return absl::StrCat(WithOpeningCapital(subject), " ",

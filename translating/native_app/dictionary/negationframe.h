@@ -104,9 +104,14 @@ absl::optional<std::string> ComposeNegatedFrame(
 // [<tail>] <participle>" or "<subject> ist|sind [nicht] [<tail>]
 // <participle> worden" as the whole text, and the negated modal passive
 // "<subject> could not|cannot be <participle> [<tail>]", German
-// "<subject> konnte|kann nicht [<tail>] <participle> werden". Its subject
-// is at most six words, none a clause word ("that", "dass", German
-// impersonal "Es"), with no sign but a placeholder's; a German subject
+// "<subject> konnte|kann nicht [<tail>] <participle> werden", and the
+// English future "<subject> will [not] be <participle> [<tail>]" (modal
+// "will"; asked "Will|Won't <subject> be <participle> [<tail>]?") and the
+// German present passive "<subject> wird|werden [nicht] [<tail>]
+// <participle>" (modal "present"). An English adverb between auxiliary and participle ("has been
+// externally modified") opens the tail. Its subject is at most six words,
+// none a clause word ("that", "dass", German impersonal "Es"), with no
+// sign but a placeholder's and a point inside a word ("v3.1.4"); a German subject
 // that opens with an article has it apart ("die", "Liste"), as has an
 // English one ("the", "list"). `plural` and `perfect` are the auxiliary's
 // ("were", "wurden"; "has been", "ist ... worden"). The tail is what
@@ -134,7 +139,9 @@ struct PassiveStatus {
   bool perfect = false;
   bool negated = false;
   // "can" or "could" of a negated modal passive ("cannot be found",
-  // "konnte nicht gefunden werden"); empty for none.
+  // "konnte nicht gefunden werden"), "will" of a future ("will be
+  // deleted": "wird gelöscht"), "present" of German "wird gelöscht"
+  // ("is deleted"); empty for none.
   std::string modal;  // The auxiliary opens the text and the subject follows it.
   bool question = false;
 };
@@ -177,7 +184,8 @@ std::string GermanDative(absl::string_view nominative, bool plural);
 // The translation of a passive status from its participle's entry (one
 // word, or several between words in small letters: "mit einem Sternchen
 // versehen"), its subject's translation and its tail's: German "<Subject>
-// wurde|wurden [nicht] [<tail>] <participle>" ("konnte nicht [<tail>]
+// wurde|wurden [nicht] [<tail>] <participle>" ("wird|werden [nicht] [<tail>]
+// <participle>" of a future, "konnte nicht [<tail>]
 // <participle> werden"), English "<Subject> was|were|has been|have been
 // [not] <participle> [<tail>]" ("could not be <participle> [<tail>]"); a
 // question in the same order as it asks, the auxiliary first: German

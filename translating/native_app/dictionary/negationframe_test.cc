@@ -364,6 +364,26 @@ TEST(PassiveStatusTest, ParsedFromWholeMessages) {
        false, false, true, ""},
       {"The barn was painted.", "fr", nullptr},
       {"was painted", "en", nullptr},
+      // A version as subject; a point that ends a word is no version's.
+      {"v2.0.7 was painted.", "en", "v2.0.7", "painted", false, false, false,
+       "."},
+      {"Ist v2.0.7 gestrichen worden?", "de", "v2.0.7", "gestrichen", false,
+       true, false, "?"},
+      {"The barn. It was painted", "en", nullptr},
+      // An adverb between auxiliary and participle opens the tail.
+      {"The barn has been freshly painted with %s", "en", "The barn",
+       "painted", false, true, false, "", "freshly with %s"},
+      {"The barn has been already painted", "en", "The barn", "painted",
+       false, true, false, "", "already"},
+      // The future's number is its subject's.
+      {"The barns will be painted.", "en", "The barns", "painted", true,
+       false, false, ".", ""},
+      {"The barn won't be painted", "en", "The barn", "painted", false, false,
+       true, ""},
+      // German "wird" and a participle is the present passive.
+      {"Die Scheunen werden nicht gestrichen.", "de", "Die Scheunen",
+       "gestrichen", true, false, true, "."},
+      {"Die Scheune wird gro\u00df werden", "de", nullptr},
   };
   for (const auto& c : kCases) {
     const absl::optional<PassiveStatus> status =
@@ -543,6 +563,17 @@ TEST(PassiveStatusTest, ComposedWithTheParticiplesEntry) {
       {"Was %s painted?", "en", {"gestrichen"}, "%s", "Wurde %s gestrichen?"},
       {"The barn has been painted?", "en", {"gestrichen"}, "die Scheune",
        "Die Scheune wurde gestrichen?"},
+      // The future: "wird" or "werden", never "geben".
+      {"The barns will not be painted by %s.", "en", {"gestrichen"},
+       "die Scheunen", "Die Scheunen werden nicht von %s gestrichen.",
+       "von %s"},
+      {"%s will be painted", "en", {"gestrichen"}, "%s", "%s wird gestrichen"},
+      {"The barn has been freshly painted.", "en", {"gestrichen"},
+       "die Scheune", "Die Scheune wurde frisch gestrichen.", "frisch"},
+      {"Won't the barns be painted?", "en", {"gestrichen"}, "Die Scheunen",
+       "Werden die Scheunen nicht gestrichen?"},
+      {"Die Scheune wird in %s gestrichen", "de", {"painted"}, "the barn",
+       "The barn is painted in %s", "in %s"},
   };
   for (const auto& c : kCases) {
     const absl::optional<PassiveStatus> status =

@@ -180,7 +180,14 @@ void ReadGermanPoliteImperatives(
   for (size_t start = 0; start < n; ++start) {
     if (start > 0 && !ends_sentence(tokens[start - 1])) continue;
     size_t verb = start;
-    if (verb + 2 < n && IsOneOfWords({"bitte"}, written[verb])) ++verb;
+    // "Bitte", or an adverb of time, may open the command before its verb
+    // ("Dann öffnen Sie das Menü.").
+    if (verb + 2 < n && (IsOneOfWords({"bitte"}, written[verb]) ||
+                         (IsOneOfWords({"dann", "jetzt", "nun", "zuerst"},
+                                       written[verb]) &&
+                          IsOneOfWords({"sie"}, written[verb + 2])))) {
+      ++verb;
+    }
     // A text in capitals reaches the engine in sentence case ("Öffnen sie
     // das Menü."): a command opens so nowhere else, a question may ask
     // about others ("Öffnen sie das Menü?": "they").
@@ -219,10 +226,25 @@ void ReadGermanPoliteImperatives(
       sense = label_verb(absl::StrCat(absl::AsciiStrToLower(tokens[last]), form));
     } else if (!particle && !verb_read) {
       sense = label_verb(form);
+      // A particle that ends the command is its verb's, whether or not the
+      // two make a verb the package holds ("Drucken Sie das Dokument
+      // aus.": "print"), never a preposition.
+      particle = !sense.empty() && last > verb + 1 && numbers[last] != 0 &&
+                 IsGermanSeparableParticle(tokens[last]) &&
+                 (*input)[last].second == tokens[last];
     }
     size_t after = verb + 2;
     const bool please = after < end && IsOneOfWords({"bitte"}, written[after]);
     if (please) ++after;
+    // A command that says "nicht" is English "do not" before the verb
+    // ("Drucken Sie das Dokument nicht aus.": "Do not print out …").
+    size_t negation = end;
+    for (size_t k = after; k < end && !question; ++k) {
+      if (IsOneOfWords({"nicht"}, written[k]) && (*input)[k].second == tokens[k]) {
+        negation = k;
+        break;
+      }
+    }
     std::set<DecoderTargetAndCost, CompareTandC> readings;
     if (!sense.empty()) {
       readings.insert({sense, 0.0f});
@@ -245,21 +267,25 @@ void ReadGermanPoliteImperatives(
         }
       }
     }
-    if (please || question) {
+    if (please || question || negation != end) {
       std::set<DecoderTargetAndCost, CompareTandC> asked;
       for (const DecoderTargetAndCost& reading : readings) {
-        asked.insert({absl::StrCat(question ? "do you " : "please ",
+        asked.insert({absl::StrCat(question ? "do you " : please ? "please " : "",
+                                   negation != end ? "do not " : "",
                                    reading.target),
                       reading.cost});
       }
       readings = std::move(asked);
     }
+    if (negation != end) {
+      Respell(negation, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    }
     if (please && !question) {
       Respell(verb + 2, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
     }
     // A verb another rule read keeps its readings as they are.
-    if (!readings.empty() &&
-        (!verb_read || !sense.empty() || please || question)) {
+    if (!readings.empty() && (!verb_read || !sense.empty() || please ||
+                              question || negation != end)) {
       Respell(verb, std::move(readings), input, table, respelt);
     }
     if (particle) {
@@ -276,6 +302,94 @@ void ReadGermanPoliteImperatives(
         Respell(k, {DecoderTargetAndCost{"your", 0.0f}}, input, table, respelt);
       }
     }
+  }
+}
+
+// German asks a command of a reader it calls "du" with the verb's stem and
+// "e" first and no pronoun ("Kopiere die Datei.", "Bitte starte die
+// Suche!"): a sentence that opens so, before an article, a determiner, a
+// pronoun, a count or a placeholder, and ends in no "?", is a command, an
+// English imperative. The form takes the labels' verb of its infinitive
+// ("kopieren"), else the infinitive's verb senses, never another sense of
+// its spelling ("Schalte": "live connection"); a form read already (with
+// its particle, ReadSeparableVerbs) stays as it is.
+void ReadGermanFamiliarImperatives(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  if (state.src_lang != "de") return;
+  const size_t n =
+      std::min({tokens.size(), written.size(), numbers.size(), input->size()});
+  for (size_t start = 0; start < n; ++start) {
+    if (start > 0 && !IsOneOfWords({".", "!", "?", ":", ";"}, tokens[start - 1])) {
+      continue;
+    }
+    size_t verb = start;
+    const bool please = verb + 2 < n && IsOneOfWords({"bitte"}, written[verb]);
+    if (please) ++verb;
+    if (verb + 1 >= n || (*input)[verb].second != tokens[verb]) continue;
+    const std::string form = GermanInSmallLetters(written[verb]);
+    const absl::string_view next = written[verb + 1];
+    if (form.size() < 4 || !absl::EndsWith(form, "e") ||
+        !(IsOneOfWords({"die", "der", "das", "den", "dem", "ein", "eine",
+                        "einen", "dein", "deine", "deinen", "deinem", "dich",
+                        "mich", "uns", "es", "alle", "diese", "dieses",
+                        "diesen", "bitte"},
+                       next) ||
+          absl::ascii_isdigit(static_cast<unsigned char>(next[0])) ||
+          (next.size() > 1 && next[0] == '%'))) {
+      continue;
+    }
+    size_t end = verb + 1;
+    while (end < n && !IsOneOfWords({".", "!", "?", ";", ":"}, tokens[end])) ++end;
+    if (end < n && tokens[end] == "?") continue;
+    // The infinitive: "kopiere" of "kopieren", "speichere" of "speichern".
+    std::string infinitive;
+    uint32_t number = 0;
+    const absl::string_view stem =
+        absl::string_view(form).substr(0, form.size() - 1);
+    for (const std::string& candidate :
+         {absl::StrCat(form, "n"),
+          absl::EndsWith(stem, "er") || absl::EndsWith(stem, "el")
+              ? absl::StrCat(stem, "n")
+              : std::string()}) {
+      if (candidate.empty()) continue;
+      const uint32_t found = LookupSrcTextWord(state, candidate);
+      if (found != 0 &&
+          PartsOfSpeechOf(state, found).find('v') != std::string::npos) {
+        infinitive = candidate;
+        number = found;
+        break;
+      }
+    }
+    if (number == 0) continue;
+    std::vector<std::string> label = FindLabelEntry(state, "_verb_", infinitive);
+    std::set<DecoderTargetAndCost, CompareTandC> readings;
+    if (!label.empty() && !label[0].empty() && !absl::StartsWith(label[0], "_") &&
+        absl::ascii_islower(static_cast<unsigned char>(label[0][0]))) {
+      label.erase(std::find_if(label.begin(), label.end(),
+                               [](const std::string& word) {
+                                 return absl::StartsWith(word, "_");
+                               }),
+                  label.end());
+      readings.insert({absl::StrJoin(label, " "), 0.0f});
+    } else {
+      for (const std::string& sense : SensesOfPart(state, number, "verb")) {
+        readings.insert({sense, 0.0f});
+      }
+    }
+    if (readings.empty()) continue;
+    if (please) {
+      std::set<DecoderTargetAndCost, CompareTandC> asked;
+      for (const DecoderTargetAndCost& reading : readings) {
+        asked.insert({absl::StrCat("please ", reading.target), reading.cost});
+      }
+      readings = std::move(asked);
+      Respell(start, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    }
+    Respell(verb, std::move(readings), input, table, respelt);
   }
 }
 

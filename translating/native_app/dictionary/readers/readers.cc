@@ -29,8 +29,8 @@ constexpr Reader kReaders[] = {
      },
      false},
     {[](const SentenceReading& s) {
-       ReadStatesAfterBe(s.state, s.tokens, s.numbers, s.input, s.table,
-                         s.respelt);
+       ReadStatesAfterBe(s.state, s.tokens, s.written, s.numbers, s.input,
+                         s.table, s.respelt);
      },
      false},
     {[](const SentenceReading& s) {
@@ -41,6 +41,11 @@ constexpr Reader kReaders[] = {
     {[](const SentenceReading& s) {
        ReadGermanPoliteImperatives(s.state, s.tokens, s.written, s.numbers,
                                    s.input, s.table, s.respelt);
+     },
+     false},
+    {[](const SentenceReading& s) {
+       ReadGermanFamiliarImperatives(s.state, s.tokens, s.written, s.numbers,
+                                     s.input, s.table, s.respelt);
      },
      false},
     {[](const SentenceReading& s) {
@@ -66,6 +71,11 @@ constexpr Reader kReaders[] = {
     {[](const SentenceReading& s) {
        ReadEnglishPerfects(s.state, s.tokens, s.numbers, s.input, s.table,
                            s.respelt);
+     },
+     false},
+    {[](const SentenceReading& s) {
+       ReadEnglishSinceTimes(s.state, s.tokens, s.numbers, s.input, s.table,
+                             s.respelt);
      },
      false},
     {[](const SentenceReading& s) {

@@ -109,6 +109,7 @@ void SpellKeptTokensApart(
 // states_and_particles.cc
 void ReadStatesAfterBe(
     const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
     const std::vector<uint32_t>& numbers,
     std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
     std::vector<std::pair<std::string, std::string>>* respelt);
@@ -136,6 +137,13 @@ void ReadGermanPoliteImperatives(
     std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
     std::vector<std::pair<std::string, std::string>>* respelt);
 
+void ReadGermanFamiliarImperatives(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt);
+
 // tense_and_word_class.cc
 void ReadParticiples(
     const MergedDictState& state, const std::vector<std::string>& tokens,
@@ -143,6 +151,11 @@ void ReadParticiples(
     std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
     std::vector<std::pair<std::string, std::string>>* respelt);
 void ReadEnglishPerfects(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt);
+void ReadEnglishSinceTimes(
     const MergedDictState& state, const std::vector<std::string>& tokens,
     const std::vector<uint32_t>& numbers,
     std::vector<std::pair<int, std::string>>* input, PhraseTable* table,

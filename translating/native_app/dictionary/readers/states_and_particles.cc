@@ -18,9 +18,11 @@
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "absl/types/optional.h"
+#include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/readers/reading.h"
+#include "translating/native_app/dictionary/wordshapes.h"
 
 namespace translating::native_app::mergeddict {
 namespace readers {
@@ -186,34 +188,6 @@ bool IsSourceStateWord(const MergedDictState& state, absl::string_view token,
   return state.src_lang == "en" && (lower == "on" || lower == "off");
 }
 
-// States written together ("on/off", "an/aus", "ON/OFF") are each a state
-// wherever they stand: no verb's particle and no preposition reads one of
-// them, and none is dropped. Each takes the target language's state word.
-void ReadStatesTogether(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt) {
-  const size_t n = std::min(tokens.size(), input->size());
-  bool on = false;
-  for (size_t first = 0; first < n; ++first) {
-    if (!IsSourceStateWord(state, tokens[first], &on)) continue;
-    size_t last = first;
-    while (last + 2 < n && tokens[last + 1] == "/" &&
-           IsSourceStateWord(state, tokens[last + 2], &on)) {
-      last += 2;
-    }
-    if (last == first) continue;
-    for (size_t k = first; k <= last; k += 2) {
-      IsSourceStateWord(state, tokens[k], &on);
-      const absl::string_view word =
-          state.src_lang == "de" ? (on ? "on" : "off") : (on ? "an" : "aus");
-      Respell(k, {DecoderTargetAndCost{std::string(word), 0.0f}}, input, table,
-              respelt);
-    }
-    first = last;
-  }
-}
-
 // The candidates of the package's key of tokens j and i read as one ("ruf
 // an", "turn on") where other words stand between them; none where the
 // package keys no such pair.
@@ -228,6 +202,160 @@ std::set<DecoderTargetAndCost, CompareTandC> KeyOfTwoCandidates(
   const auto found = joined.find(tokens[j] + " " + tokens[i]);
   if (found == joined.end()) return {};
   return found->second;
+}
+
+// Whether the token joins two states written together: "/", "|", "or",
+// "oder".
+bool JoinsStates(absl::string_view token) {
+  return token == "/" || token == "|" || IsOneOfWords({"or", "oder"}, token);
+}
+
+// The word as the text's case writes its first letter: a capital where
+// the source word opens with one ("Sperren" for "Lock").
+std::string InCaseOf(absl::string_view source, const std::string& word) {
+  return WithFirstLetter(word, OpensWithCapital(source));
+}
+
+// The target language's word for the first of "yes" and "no" ("ja" and
+// "nein") joined as a pair, either way round; empty for another pair.
+absl::string_view YesOrNoOf(absl::string_view left, absl::string_view right,
+                            bool german) {
+  const absl::string_view yes = german ? "ja" : "yes";
+  const absl::string_view no = german ? "nein" : "no";
+  if (left == yes && right == no) return german ? "yes" : "ja";
+  if (left == no && right == yes) return german ? "no" : "nein";
+  return "";
+}
+
+// The readings of a side of a pair of opposites alone: the labels' verb
+// ("lock": "sperren"), else the package's candidates of the word in small
+// letters, none of them empty.
+std::set<DecoderTargetAndCost, CompareTandC> SideReadings(
+    const MergedDictState& state, absl::string_view token) {
+  const std::string lower = absl::AsciiStrToLower(token);
+  std::set<DecoderTargetAndCost, CompareTandC> readings;
+  std::vector<std::string> label = FindLabelEntry(state, "_verb_", lower);
+  label.erase(std::find_if(label.begin(), label.end(),
+                           [](const std::string& word) {
+                             return absl::StartsWith(word, "_");
+                           }),
+              label.end());
+  if (!label.empty() && !label[0].empty()) {
+    readings.insert({InCaseOf(token, absl::StrJoin(label, " ")), 0.0f});
+    return readings;
+  }
+  const uint32_t number = LookupSrcTextWord(state, lower);
+  if (number == 0) return readings;
+  const std::vector<uint32_t> word = {number};
+  std::vector<uint32_t> options;
+  AppendAllTrans(state, word, 0, &options);
+  PhraseTable phrases;
+  AppendTargetVecToPhrases(state, word, options, &phrases);
+  for (const auto& [key, candidates] : phrases) {
+    if (absl::AsciiStrToLower(key) != lower) continue;
+    for (const DecoderTargetAndCost& candidate : candidates) {
+      if (candidate.cost != kWholeInputCost && !candidate.target.empty()) {
+        readings.insert({InCaseOf(token, candidate.target), candidate.cost});
+      }
+    }
+  }
+  return readings;
+}
+
+// States written together ("on/off", "An | Aus", "ein oder aus",
+// "ja/nein") and other pairs of opposites ("Lock/Unlock", "Show / Hide")
+// keep both sides wherever they stand: no verb's particle and no
+// preposition reads a state word, none is dropped or copied. A state word
+// takes the target language's, "yes" and "no" theirs, a side of
+// opposites its reading alone; "in/out" after a verb whose keys hold
+// each ("Clock in/out") takes each key's readings, the verb none of its
+// own. Other pairs (TCP/IP, km/h, and/or) are no states.
+void ReadStatesTogether(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  const size_t n = std::min(
+      {tokens.size(), written.size(), numbers.size(), input->size()});
+  const bool german = state.src_lang == "de";
+  bool on = false;
+  for (size_t first = 0; first + 2 < n; ++first) {
+    if (!JoinsStates(tokens[first + 1]) || !HasLetter(tokens[first]) ||
+        !HasLetter(tokens[first + 2]) || (*input)[first].second != tokens[first] ||
+        (*input)[first + 2].second != tokens[first + 2]) {
+      continue;
+    }
+    const bool word_joiner = HasLetter(tokens[first + 1]);
+    const std::string left = absl::AsciiStrToLower(tokens[first]);
+    const std::string right = absl::AsciiStrToLower(tokens[first + 2]);
+    std::vector<std::pair<size_t, std::set<DecoderTargetAndCost, CompareTandC>>> sides;
+    // Token k read as the one word.
+    const auto read_as = [&](size_t k, absl::string_view word) {
+      sides.push_back({k, {DecoderTargetAndCost{std::string(word), 0.0f}}});
+    };
+    // A pair of particles after its verb, each with a key of its own
+    // ("clock in", "clock out"), is the verb's two sides.
+    const bool particles_of_verb =
+        !german && first > 0 && numbers[first - 1] != 0 && left != right &&
+        IsOneOfWords({"in", "out"}, left) && IsOneOfWords({"in", "out"}, right);
+    bool left_on = false;
+    const absl::string_view yes_or_no = YesOrNoOf(left, right, german);
+    if (!yes_or_no.empty()) {
+      const absl::string_view other = yes_or_no == "yes"  ? "no"
+                                      : yes_or_no == "no" ? "yes"
+                                      : yes_or_no == "ja" ? "nein"
+                                                          : "ja";
+      read_as(first, InCaseOf(written[first], std::string(yes_or_no)));
+      read_as(first + 2, InCaseOf(written[first + 2], std::string(other)));
+    } else if (IsSourceStateWord(state, tokens[first], &left_on) &&
+               IsSourceStateWord(state, tokens[first + 2], &on)) {
+      for (size_t k : {first, first + 2}) {
+        IsSourceStateWord(state, tokens[k], &on);
+        read_as(k, german ? (on ? "on" : "off") : (on ? "an" : "aus"));
+      }
+    } else if (particles_of_verb) {
+      std::set<DecoderTargetAndCost, CompareTandC> one =
+          KeyOfTwoCandidates(state, tokens, numbers, first - 1, first);
+      std::set<DecoderTargetAndCost, CompareTandC> other =
+          KeyOfTwoCandidates(state, tokens, numbers, first - 1, first + 2);
+      if (one.empty() || other.empty()) continue;
+      const auto cased = [&](std::set<DecoderTargetAndCost, CompareTandC> readings) {
+        std::set<DecoderTargetAndCost, CompareTandC> out;
+        for (const DecoderTargetAndCost& reading : readings) {
+          out.insert({InCaseOf(written[first - 1], reading.target), reading.cost});
+        }
+        return out;
+      };
+      Respell(first - 1, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+      sides.push_back({first, cased(std::move(one))});
+      sides.push_back({first + 2, cased(std::move(other))});
+    } else if (AreOppositeWords(left, right) &&
+               // A key of the word before and the first side reads the
+               // two ("to show or hide").
+               (first == 0 || table->count(absl::StrCat(tokens[first - 1], " ",
+                                                        tokens[first])) == 0)) {
+      for (size_t k : {first, first + 2}) {
+        std::set<DecoderTargetAndCost, CompareTandC> readings =
+            SideReadings(state, written[k]);
+        if (readings.empty()) break;
+        sides.push_back({k, std::move(readings)});
+      }
+      if (sides.size() != 2) continue;
+    } else {
+      continue;
+    }
+    for (auto& [k, readings] : sides) {
+      Respell(k, std::move(readings), input, table, respelt);
+    }
+    // The pair's joiner stays as written, "or" as the target's word.
+    if (word_joiner) {
+      Respell(first + 1,
+              {DecoderTargetAndCost{german ? "or" : "oder", 0.0f}}, input,
+              table, respelt);
+    }
+    ++first;
+  }
 }
 
 // English adverbs of time and manner that may end a clause after a split
@@ -248,10 +376,11 @@ bool IsEnglishAdverbEndingClause(absl::string_view token) {
 // is "are", never "give" ("give off").
 void ReadStatesAfterBe(
     const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<std::string>& written,
     const std::vector<uint32_t>& numbers,
     std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
     std::vector<std::pair<std::string, std::string>>* respelt) {
-  ReadStatesTogether(state, tokens, input, table, respelt);
+  ReadStatesTogether(state, tokens, written, numbers, input, table, respelt);
   const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
   const bool german = state.src_lang == "de";
   for (size_t i = 0; i < n; ++i) {
@@ -307,20 +436,43 @@ void ReadSplitPhrasalVerbs(
     const size_t after =
         i + 1 < n && IsEnglishAdverbEndingClause(tokens[i + 1]) ? i + 2 : i + 1;
     const bool ends_clause = after >= n || EndsClauseMark(tokens[after]);
+    // Both states after the object ("Turn the radio on or off"), each read
+    // already: the verb takes the German verb of the last without its
+    // particle ("ausschalten": "schalten"), the states stay.
+    const bool pair = i >= 2 && JoinsStates(tokens[i - 1]) &&
+                      (*input)[i].second != tokens[i] &&
+                      (*input)[i - 2].second != tokens[i - 2];
     if (!ends_clause || numbers[i] == 0 ||
         !IsEnglishOppositeParticle(absl::AsciiStrToLower(tokens[i])) ||
-        (*input)[i].second != tokens[i]) {
+        ((*input)[i].second != tokens[i] && !pair)) {
       continue;
     }
+    const size_t object_end = pair ? i - 2 : i;
     size_t verb = clause_start;
     if (verb < i && absl::AsciiStrToLower(tokens[verb]) == "please") ++verb;
-    if (i < verb + 2 || i - verb > kMaxObjectWords + 1 || numbers[verb] == 0 ||
-        (*input)[verb].second != tokens[verb] ||
+    if (object_end < verb + 2 || object_end - verb > kMaxObjectWords + 1 ||
+        numbers[verb] == 0 || (*input)[verb].second != tokens[verb] ||
         PartsOfSpeechOf(state, numbers[verb]).find('v') == std::string::npos) {
       continue;
     }
-    if (!NamesNoVerb(state, tokens, numbers, verb + 1, i)) continue;
+    if (!NamesNoVerb(state, tokens, numbers, verb + 1, object_end)) continue;
     const std::string particle = absl::AsciiStrToLower(tokens[i]);
+    if (pair) {
+      std::set<DecoderTargetAndCost, CompareTandC> bases;
+      for (const DecoderTargetAndCost& reading :
+           KeyOfTwoCandidates(state, tokens, numbers, verb, i)) {
+        if (!IsGermanVerbOfParticle(reading.target, particle)) continue;
+        for (absl::string_view german : {"aus", "ein", "an", "ab"}) {
+          if (absl::StartsWith(reading.target, german) &&
+              reading.target.find(' ') == std::string::npos &&
+              reading.target.size() > german.size() + 3) {
+            bases.insert({reading.target.substr(german.size()), reading.cost});
+          }
+        }
+      }
+      if (!bases.empty()) Respell(verb, std::move(bases), input, table, respelt);
+      continue;
+    }
     std::set<DecoderTargetAndCost, CompareTandC> readings;
     for (const DecoderTargetAndCost& reading :
          KeyOfTwoCandidates(state, tokens, numbers, verb, i)) {

@@ -17,6 +17,7 @@
 #include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "absl/types/optional.h"
+#include "translating/native_app/dictionary/keptstandins.h"
 #include "translating/native_app/dictionary/mergeddictlabels.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/negationframe.h"
@@ -138,8 +139,10 @@ bool IsEnglishAdjectiveOnly(const MergedDictState& state, uint32_t number) {
 // pronoun ("Two devices share this account", "These files use a lot").
 bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i) {
   const absl::string_view token = tokens[i];
-  // "-ing" is a gerund ("auto-saving a draft"), but "bring".
-  if (!HasLetter(token) || absl::EndsWith(token, "s") ||
+  // "-ing" is a gerund ("auto-saving a draft"), but "bring"; "-s" a
+  // third person, but "press".
+  if (!HasLetter(token) ||
+      (absl::EndsWith(token, "s") && !absl::EndsWith(token, "ss")) ||
       absl::EndsWith(token, "ed") ||
       (absl::EndsWith(token, "ing") && token.size() > 5) ||
       IsEnglishAuxiliaryWord(token) ||
@@ -162,6 +165,58 @@ bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i) {
           IsOneOfWords({"some", "other", "most", "few"}, tokens[i - 2]) ||
           CountOf(tokens[i - 2], "en") == Count::kMany ||
           absl::ascii_isdigit(static_cast<unsigned char>(tokens[i - 2][0])));
+}
+
+// Whether the word opens a command: the catalogues open commands with it
+// (a label verb of the command's kind) or the dictionaries give it a verb
+// sense only.
+bool OpensEnglishCommand(const MergedDictState& state,
+                         absl::string_view token, uint32_t number) {
+  const std::vector<std::string> command =
+      FindLabelEntry(state, "_verb_", absl::AsciiStrToLower(token));
+  return (command.size() == 2 && command[1] == "_cmd_") ||
+         (number != 0 && PartsOfSpeechOf(state, number) == "v");
+}
+
+// Whether what follows token i, the sentence's first word, makes it a
+// command's verb: a word that opens an object ("the", "your", "it"), or a
+// preposition and one ("to the …"); after a verb or a word that opens
+// commands, a count, placeholder, kept token or name ("Save %d files",
+// "Press Ctrl+S", "Open Silverlot"); after a word that opens commands, a
+// preposition ("Pay at …") or a noun that no key of the package holds with
+// it ("Export logs", but "Print Preview").
+bool OpensEnglishCommandObject(const MergedDictState& state,
+                               const std::vector<std::string>& tokens,
+                               const std::vector<uint32_t>& numbers,
+                               const PhraseTable& table, size_t i) {
+  const absl::string_view next = tokens[i + 1];
+  const bool then_object = i + 2 < numbers.size() && OpensEnglishObject(tokens[i + 2]);
+  if (OpensEnglishObject(next) || (IsOneOfWords({"to"}, next) && then_object)) {
+    return true;
+  }
+  if (numbers[i] == 0 || EndsClauseMark(next)) return false;
+  const bool command = OpensEnglishCommand(state, tokens[i], numbers[i]);
+  const bool verb = PartsOfSpeechOf(state, numbers[i]).find('v') != std::string::npos;
+  const unsigned char lead = static_cast<unsigned char>(next[0]);
+  const bool value = absl::ascii_isdigit(lead) || lead == '%' || lead == '{' ||
+                     IsStandInShaped(next);
+  if (value) return command || verb;
+  // A name, a word no dictionary holds, follows only a word that opens
+  // commands ("Open Silverlot", not "Rust Fmt").
+  if (numbers[i + 1] == 0) return command && HasLetter(next);
+  // A sentence closed by "." or "!" that a verb opens before a preposition
+  // and its object commands ("Pay at the exit.").
+  const bool closed = IsOneOfWords({".", "!"}, tokens.back());
+  // A key of the verb and the preposition reads the two ("fill in", "search
+  // for").
+  if (IsEnglishPrepositionWord(next)) {
+    return then_object && (command || (verb && closed)) &&
+           table.count(absl::StrCat(tokens[i], " ", next)) == 0;
+  }
+  if (!command) return false;
+  return numbers[i + 1] != 0 && HasNounSense(state, numbers[i + 1]) &&
+         !IsEnglishAuxiliaryWord(next) &&
+         table.count(absl::StrCat(tokens[i], " ", next)) == 0;
 }
 
 }  // namespace
@@ -197,6 +252,21 @@ void ReadParticiples(
     }
     // A word read already, with a particle or as half of a pair, stays so.
     if (numbers[i] == 0 || (*input)[i].second != tokens[i]) continue;
+    // A label of a count and its noun that the participle ends says what
+    // was done, in the catalogues' participle ("2 Listen gefunden": "2
+    // lists found").
+    if (i == clause_start + 2 && (i + 1 == n || EndsClauseMark(tokens[i + 1])) &&
+        (absl::ascii_isdigit(static_cast<unsigned char>(tokens[clause_start][0])) ||
+         IsStandInShaped(tokens[clause_start]))) {
+      const std::vector<std::string> sense =
+          ParticipleSense(state, absl::AsciiStrToLower(tokens[i]), "de",
+                          /*dictionaries=*/true);
+      if (sense.size() == 1) {
+        Respell(i, {DecoderTargetAndCost{sense.front(), 0.0f}}, input, table,
+                respelt);
+        continue;
+      }
+    }
     // Every German past participle ends in "t" or "n" ("gehört",
     // "gegessen") and, but for the sentence's first word, is written in
     // lower case: other words need no look-up of their senses ("Zeit").
@@ -301,6 +371,32 @@ void ReadEnglishPerfects(
     }
     return readings;
   };
+  // A label of a count and its noun, or of a name, that a participle ends
+  // says what was done ("1 file found.", "%d pictures saved"): no past.
+  const size_t last = n >= 2 && IsOneOfWords({".", "!"}, tokens[n - 1]) ? n - 2 : n - 1;
+  const std::string last_lower =
+      n >= 2 ? absl::AsciiStrToLower(tokens[last]) : std::string();
+  if (n >= 2 && last >= 1 && last_lower == tokens[last] &&
+      (HasParticipleShape(last_lower, "en") ||
+       IsOneOfWords({"found", "sent", "lost", "made", "set", "built", "kept",
+                     "left", "read", "run", "done", "paid", "held", "sold",
+                     "put", "cut", "shut", "reset", "bought", "brought"},
+                    last_lower))) {
+    const absl::string_view before = tokens[last - 1];
+    const bool counted =
+        last >= 2 && HasLetter(before) && !IsEnglishAuxiliaryWord(before) &&
+        (absl::ascii_isdigit(static_cast<unsigned char>(tokens[last - 2][0])) ||
+         IsStandInShaped(tokens[last - 2]) ||
+         IsOneOfWords({"%d", "%u", "%i", "%ld", "%lu", "%zu"}, tokens[last - 2]));
+    const bool named = last == 1 && numbers[0] == 0 && OpensWithCapital(before);
+    if (counted || named) {
+      std::set<DecoderTargetAndCost, CompareTandC> readings =
+          participle_readings(last);
+      if (!readings.empty()) {
+        Respell(last, std::move(readings), input, table, respelt);
+      }
+    }
+  }
   for (size_t k = 0; k + 1 < n; ++k) {
     if (!IsOneOfWords({"has", "have", "had"}, tokens[k])) continue;
     size_t i = k + 1;
@@ -348,6 +444,46 @@ void ReadEnglishPerfects(
   }
 }
 
+// English "since" before a time or date says from when ("Parked since
+// %H:%M", "since Monday"): German "seit", never "weil" of a reason. So
+// does one that ends a run cut at a placeholder.
+void ReadEnglishSinceTimes(
+    const MergedDictState& state, const std::vector<std::string>& tokens,
+    const std::vector<uint32_t>& numbers,
+    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
+    std::vector<std::pair<std::string, std::string>>* respelt) {
+  if (state.src_lang != "en" || state.trg_lang != "de") return;
+  const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
+  for (size_t i = 0; i < n; ++i) {
+    if (!IsOneOfWords({"since"}, tokens[i]) || (*input)[i].second != tokens[i]) {
+      continue;
+    }
+    // A text that ends with "since" and no mark is a run the placeholder of
+    // its time cut short ("Parked since %H:%M"); a kept token reaches the
+    // readers as a stand-in.
+    if (i + 1 == n) {
+      if (i > 0) {
+        Respell(i, {DecoderTargetAndCost{"seit", 0.0f}}, input, table, respelt);
+      }
+      continue;
+    }
+    const absl::string_view next = tokens[i + 1];
+    const bool time =
+        absl::ascii_isdigit(static_cast<unsigned char>(next[0])) ||
+        (next.size() > 1 && (next[0] == '%' || next[0] == '{')) ||
+        IsStandInShaped(next) ||
+        IsOneOfWords({"monday", "tuesday", "wednesday", "thursday", "friday",
+                      "saturday", "sunday", "yesterday", "today", "midnight",
+                      "noon", "january", "february", "march", "april", "may",
+                      "june", "july", "august", "september", "october",
+                      "november", "december", "last", "then"},
+                     next);
+    if (!time) continue;
+    const std::string word = OpensWithCapital(tokens[i]) ? "Seit" : "seit";
+    Respell(i, {DecoderTargetAndCost{word, 0.0f}}, input, table, respelt);
+  }
+}
+
 // English writes a verb's past as its participle ("displayed") and the
 // third person of its present as a noun's plural ("returns"). The first
 // such word right after the subject of its clause is the clause's finite
@@ -380,12 +516,19 @@ void ReadEnglishFiniteVerbs(
     // German writes with a capital ("Sort the files": no "Art"). Where its
     // candidates hold none, the dictionary's verb senses stand in
     // ("Reply to the message": "antworten", not "Antwort").
-    if (!verb_read && !ends_clause &&
-        (OpensEnglishObject(next) ||
-         (IsOneOfWords({"to"}, next) && i + 2 < n &&
-          OpensEnglishObject(tokens[i + 2]))) &&
-        IsEnglishBareVerbPlace(tokens, i)) {
+    if (!verb_read && !ends_clause && IsEnglishBareVerbPlace(tokens, i) &&
+        OpensEnglishCommandObject(state, tokens, numbers, *table, i)) {
       verb_read = true;
+      // A plural right after the verb is its object, a noun ("Export logs
+      // to a file": "Protokolle", not "protokolliert").
+      if (numbers[i + 1] != 0 && (*input)[i + 1].second == tokens[i + 1] &&
+          absl::EndsWith(next, "s") && !absl::EndsWith(next, "ss") &&
+          HasNounSense(state, numbers[i + 1])) {
+        KeepReadings(
+            i + 1, tokens, n,
+            [](const std::string& target) { return OpensWithCapital(target); },
+            input, table, respelt);
+      }
       // The labels' command verb says it as the interfaces do ("Save your
       // changes": "speichern", not "retten" or "bis auf"), unless it is a
       // candidate with a particle before it: the plain verb is the
