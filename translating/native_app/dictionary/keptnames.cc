@@ -106,6 +106,12 @@ bool IsWeightWord(absl::string_view lower, absl::string_view language) {
       std::end(kClosedClass)) {
     return true;
   }
+  // Zero in capitals is the null of programs ("The path is NULL"), as the
+  // number reader holds it: a name, not a count.
+  const absl::optional<NumberWords> number = ReadNumberWord(lower, language);
+  if (number.has_value() && number->kind == NumberKind::kCardinal && number->value == 0) {
+    return false;
+  }
   return IsNegated(lower, language) || IsFrequencyAdverb(lower, language) ||
          CountOf(lower, language) != Count::kNone;
 }

@@ -99,6 +99,8 @@ TEST_F(DemoTextTest, PackageNamesAreAcronymsProgramsAndKeptWords) {
       {&state_, "Turn ON/OFF now", {}},
       {&state_, "Remove ALL notes", {}},
       {&state_, "Open TWO files", {}},
+      {&german, "Der Zeiger ist NULL", {"NULL"}},
+      {&state_, "The handle is NULL here", {"NULL"}},
       {&state_, "Set CAT/BRL now", {"CAT/BRL"}},
       {&state_, "Open all PDFs", {"PDFs"}},
       {&state_, "Restart the D-BUS service", {"D-BUS"}},
