@@ -127,7 +127,7 @@ void LogProcessInfo() {
   }
   LOG(INFO) << "Build tool: " << VANTRx_BuildData::BuildTool();
   LOG(INFO) << "Build target: " << VANTRx_BuildData::BuildTarget();
-  LOG(INFO) << "Command line arguments:";
+  LOG(INFO) << base::internal::kCommandLineHeading;
   const std::vector<std::string>& args = base::GetArgvs();
   for (size_t i = 0; i < args.size(); ++i) {
     LOG(INFO) << "argv[" << i << "]: '" << args[i] << "'";

@@ -75,6 +75,9 @@ bool GetCurrentWorkingDirectory(std::string* out);
 
 namespace internal {
 
+// The heading of the logged command line, before one line per argument.
+inline constexpr char kCommandLineHeading[] = "Command line arguments:";
+
 bool IsValidMlockStyle(const std::string& style);
 
 // The action level of the allow-list item that excuses `caller` while only

@@ -79,7 +79,7 @@ void InitialisesOnceChild() {
     Require(module_runs == 1 && !done_during_module, "module ran once");
     for (const char* text :
          {"Process id ", "Current working directory ",
-          "Command line arguments:", "argv[1]: '--silent_init=false'",
+          base::internal::kCommandLineHeading, "argv[1]: '--silent_init=false'",
           "argv[2]: 'x'", "Current timezone is "}) {
       Require(Logged(capture, text), text);
     }

@@ -193,7 +193,7 @@ TEST(TimePhrasesTest, TextsHoldingTimesOrCountWords) {
            {"Minutes and seconds", "en"},
            {"Open a folder", "en"},
            {"one file", "en"},
-           {"Second key press", "en"},
+           {"Second lamp switch", "en"},
            {"ein Paar Schuhe", "de"},
            {"Elfen tanzen", "de"},
            {"2 files", "en"},
