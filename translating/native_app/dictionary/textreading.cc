@@ -1,0 +1,619 @@
+#include "translating/native_app/dictionary/textreading.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "translating/native_app/dictionary/mergeddictnames.h"
+#include "translating/native_app/dictionary/mergeddictnums.h"
+#include "translating/native_app/dictionary/timephrases.h"
+#include "translating/native_app/dictionary/wordlookup.h"
+#include "translating/native_app/dictionary/wordshapes.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+thread_local const TextReading* reading_in_force = nullptr;
+
+// The most capitals a word has to be an acronym wherever it stands; a longer
+// one whose small letters spell a word is that word written for weight.
+constexpr size_t kMaxAcronymLength = 5;
+
+bool IsWord(absl::string_view token, std::initializer_list<absl::string_view> words) {
+  for (absl::string_view word : words) {
+    if (absl::EqualsIgnoreCase(token, word)) return true;
+  }
+  return false;
+}
+
+bool IsDigits(absl::string_view token) {
+  return !token.empty() && std::all_of(token.begin(), token.end(), absl::ascii_isdigit);
+}
+
+// A number in digits, with thousands separators or a decimal part
+// ("1,000", "2.5"); its value is read where it is a whole number.
+bool IsNumberInDigits(absl::string_view token) {
+  if (token.empty() || !absl::ascii_isdigit(static_cast<unsigned char>(token[0])) ||
+      !absl::ascii_isdigit(static_cast<unsigned char>(token.back()))) {
+    return false;
+  }
+  return std::all_of(token.begin(), token.end(),
+                     [](char c) { return absl::ascii_isdigit(c) || c == ',' || c == '.'; });
+}
+
+LetterCase CaseOf(absl::string_view token) {
+  bool lower = false;
+  bool upper = false;
+  bool first_upper = false;
+  bool any = false;
+  for (size_t at = 0, length = 1; at < token.size(); at += length) {
+    const uint32_t point = CodePointAt(token, at, &length);
+    if (length == 0) length = 1;
+    if (!IsLetter(point)) continue;
+    const std::string letter(token.substr(at, length));
+    const bool is_upper = WithFirstLetter(letter, /*upper=*/false) != letter;
+    if (!any) first_upper = is_upper;
+    any = true;
+    (is_upper ? upper : lower) = true;
+  }
+  if (!any) return LetterCase::kNoLetters;
+  if (!upper) return LetterCase::kLower;
+  if (!lower) return LetterCase::kCapitals;
+  if (first_upper) {
+    // "Datei" but not "iPhone" nor "PowerPoint" (a capital inside).
+    bool inner_upper = false;
+    bool seen_first = false;
+    for (size_t at = 0, length = 1; at < token.size(); at += length) {
+      const uint32_t point = CodePointAt(token, at, &length);
+      if (length == 0) length = 1;
+      if (!IsLetter(point)) continue;
+      const std::string letter(token.substr(at, length));
+      if (seen_first && WithFirstLetter(letter, false) != letter) inner_upper = true;
+      seen_first = true;
+    }
+    return inner_upper ? LetterCase::kMixed : LetterCase::kCapitalised;
+  }
+  return LetterCase::kMixed;
+}
+
+bool EndsSentence(absl::string_view token) {
+  return token == "." || token == "!" || token == "?" || token == "\xE2\x80\xA6" ||
+         token == "...";
+}
+
+// A mark of punctuation standing as a token of its own.
+bool IsMarkChar(char c) {
+  return absl::string_view(".,;:!?()[]\"'").find(c) != absl::string_view::npos;
+}
+
+bool IsEnglishFiniteAuxiliary(absl::string_view word) {
+  return IsWord(word, {"is", "are", "was", "were", "am", "has", "have", "had", "does",
+                       "did", "can", "could", "will", "would", "shall", "should", "may",
+                       "might", "must", "cannot", "isn't", "aren't", "wasn't", "weren't",
+                       "doesn't", "didn't", "can't", "won't", "hasn't", "haven't"});
+}
+
+bool IsEnglishObjectOpener(absl::string_view word) {
+  return IsWord(word, {"the", "a", "an", "this", "that", "these", "those", "your", "my",
+                       "our", "their", "his", "her", "its", "all", "any", "some", "each",
+                       "every", "it", "them", "me", "us", "him", "you", "no", "both",
+                       "several", "another", "other", "more", "new"});
+}
+
+bool IsEnglishClauseOpener(absl::string_view word) {
+  return IsWord(word, {"that", "which", "who", "whom", "whose", "if", "when", "while",
+                       "because", "since", "unless", "until", "before", "after", "so",
+                       "and", "or", "but", "where", "whether", "once", ",", ";", ":"});
+}
+
+bool IsEnglishPreposition(absl::string_view word) {
+  return IsWord(word, {"to", "in", "on", "at", "from", "into", "onto", "of", "for", "with",
+                       "by", "as", "about", "over", "under", "between", "through",
+                       "without", "within", "per", "via"});
+}
+
+bool IsGermanQuestionWord(absl::string_view word) {
+  return IsWord(word, {"wer", "wen", "wem", "wessen", "was", "wie", "wo", "wann", "warum",
+                       "weshalb", "wieso", "woher", "wohin", "wozu", "womit", "wodurch",
+                       "welche", "welcher", "welches", "welchen", "welchem", "wieviel",
+                       "wie viele"});
+}
+
+bool IsGermanSequencingAdverb(absl::string_view word) {
+  return IsWord(word, {"dann", "danach", "anschließend", "zuerst", "zunächst", "jetzt",
+                       "nun", "abschließend", "schließlich", "daraufhin", "sodann",
+                       "erst", "bitte"});
+}
+
+bool IsGermanPronounAfterVerb(absl::string_view word) {
+  return IsWord(word, {"sie", "du", "er", "es", "wir", "ihr", "man", "ich"});
+}
+
+bool IsGermanInfinitiveShape(absl::string_view lower) {
+  return lower.size() > 3 && (absl::EndsWith(lower, "en") || absl::EndsWith(lower, "ern") ||
+                              absl::EndsWith(lower, "eln"));
+}
+
+// Whether the package gives the word a verb sense; with no package, none.
+bool HasVerbSense(const MergedDictState* state, absl::string_view word) {
+  if (state == nullptr) return false;
+  const uint32_t number = LookupSrcTextWord(*state, absl::AsciiStrToLower(word));
+  return number != 0 && PartsOfSpeechOf(*state, number).find('v') != std::string::npos;
+}
+
+class SentenceKinds {
+ public:
+  SentenceKinds(const MergedDictState* state, const TextReading& reading)
+      : state_(state), reading_(reading) {}
+
+  void Decide(TextSentence* sentence) const {
+    words_.clear();
+    for (size_t i = sentence->first_token; i < sentence->end_token; ++i) {
+      const TextToken& token = reading_.tokens()[i];
+      if (token.is_word() || token.kept != KeptAs::kNotKept || token.number.has_value() ||
+          IsNumberInDigits(reading_.TokenText(i))) {
+        words_.push_back(i);
+      }
+    }
+    const absl::string_view last = LastMark(*sentence);
+    sentence->asked = last == "?";
+    sentence->kind = reading_.language() == "de" ? German(sentence, last)
+                                                 : English(sentence, last);
+  }
+
+ private:
+  absl::string_view Word(size_t k) const { return reading_.TokenText(words_[k]); }
+  bool IsPlainWord(size_t k) const { return reading_.tokens()[words_[k]].is_word(); }
+
+  absl::string_view LastMark(const TextSentence& sentence) const {
+    for (size_t i = sentence.end_token; i > sentence.first_token; --i) {
+      const absl::string_view token = reading_.TokenText(i - 1);
+      if (EndsSentence(token)) return token;
+      if (reading_.tokens()[i - 1].kept != KeptAs::kNotKept || HasLetter(token)) break;
+    }
+    return {};
+  }
+
+  SentenceKind English(TextSentence* sentence, absl::string_view mark) const {
+    if (words_.empty()) return SentenceKind::kLabel;
+    size_t opener = 0;
+    if (words_.size() > 1 && IsWord(Word(0), {"please"})) opener = 1;
+    const absl::string_view first = Word(opener);
+    const bool base_form = IsPlainWord(opener) && !absl::EndsWith(first, "ed") &&
+                           !absl::EndsWith(first, "ing") &&
+                           !IsEnglishFiniteAuxiliary(first) && !IsEnglishObjectOpener(first) &&
+                           !IsEnglishPreposition(first) && !IsEnglishClauseOpener(first) &&
+                           HasVerbSense(state_, first) &&
+                           words_[opener] == FirstTokenWithLetters(*sentence);
+    if (base_form) {
+      // The noun phrase the opener may open: bare words up to a finite
+      // verb. A finite verb right after it makes the opener its subject's
+      // noun ("Update interval is too short").
+      size_t k = opener + 1;
+      while (k < words_.size() && k <= opener + 2 && IsPlainWord(k) &&
+             !IsEnglishFiniteAuxiliary(Word(k)) && !IsEnglishObjectOpener(Word(k)) &&
+             !IsEnglishPreposition(Word(k)) && !IsEnglishClauseOpener(Word(k)) &&
+             !reading_.tokens()[words_[k]].number.has_value()) {
+        ++k;
+      }
+      if (k < words_.size() && IsEnglishFiniteAuxiliary(Word(k))) {
+        return mark == "?" ? SentenceKind::kQuestion : SentenceKind::kStatement;
+      }
+      const bool object_follows =
+          opener + 1 < words_.size() &&
+          (!IsPlainWord(opener + 1) || IsEnglishObjectOpener(Word(opener + 1)) ||
+           IsEnglishPreposition(Word(opener + 1)) ||
+           reading_.tokens()[words_[opener + 1]].number.has_value());
+      if (!mark.empty() || object_follows || opener == 1 || words_.size() == 1) {
+        sentence->verb = static_cast<int>(words_[opener]);
+        return SentenceKind::kCommand;
+      }
+    }
+    const bool finite = std::any_of(words_.begin(), words_.end(), [&](size_t i) {
+      return IsEnglishFiniteAuxiliary(reading_.TokenText(i));
+    });
+    if (mark == "?") {
+      return finite && IsEnglishFiniteAuxiliary(first) && HoldsParticiple()
+                 ? SentenceKind::kStatusQuestion
+                 : SentenceKind::kQuestion;
+    }
+    const absl::string_view last_word = Word(words_.size() - 1);
+    if (!finite && words_.size() <= 3 && IsPlainWord(words_.size() - 1) &&
+        absl::EndsWith(absl::AsciiStrToLower(last_word), "ed")) {
+      return SentenceKind::kStatus;
+    }
+    if (!finite && mark.empty() && words_.size() <= 4) return SentenceKind::kLabel;
+    return SentenceKind::kStatement;
+  }
+
+  SentenceKind German(TextSentence* sentence, absl::string_view mark) const {
+    if (words_.empty()) return SentenceKind::kLabel;
+    const bool asked = mark == "?";
+    const absl::string_view first = Word(0);
+    if (asked && IsGermanQuestionWord(first)) return SentenceKind::kQuestion;
+    // The finite verb first: a question where it is asked ("Sind Sie
+    // sicher?"), a command with "Sie" after it ("Öffnen Sie das Menü.").
+    const auto verb_then_sie = [&](size_t k) {
+      return k + 1 < words_.size() && IsPlainWord(k) && IsWord(Word(k + 1), {"sie"}) &&
+             absl::EndsWith(absl::AsciiStrToLower(Word(k)), "n") &&
+             !IsGermanAuxiliary(Word(k)) && !IsGermanModal(Word(k)) &&
+             (state_ == nullptr || HasVerbSense(state_, Word(k)));
+    };
+    if (asked && words_.size() > 1 &&
+        (IsGermanAuxiliary(first) || IsGermanModal(first) ||
+         (IsPlainWord(0) && IsGermanPronounAfterVerb(Word(1))))) {
+      return SentenceKind::kQuestion;
+    }
+    if (!asked && verb_then_sie(0) && words_[0] == FirstTokenWithLetters(*sentence)) {
+      sentence->verb = static_cast<int>(words_[0]);
+      return SentenceKind::kCommand;
+    }
+    if (!asked && IsGermanSequencingAdverb(first) && verb_then_sie(1)) {
+      sentence->verb = static_cast<int>(words_[1]);
+      return SentenceKind::kCommand;
+    }
+    // A du-form first, before what it acts on ("Kopiere die Datei.").
+    if (!asked && words_.size() > 1 && IsPlainWord(0) &&
+        words_[0] == FirstTokenWithLetters(*sentence)) {
+      const std::string lower = absl::AsciiStrToLower(first);
+      if (absl::EndsWith(lower, "e") && lower.size() > 3 &&
+          reading_.tokens()[words_[0]].letter_case == LetterCase::kCapitalised &&
+          HasVerbSense(state_, lower + "n") && !HasVerbSense(state_, lower) &&
+          (!IsPlainWord(1) || IsWord(Word(1), {"die", "der", "das", "den", "dem", "ein", "eine",
+                                                "einen", "alle", "deine", "dein", "mir", "uns"}))) {
+        sentence->verb = static_cast<int>(words_[0]);
+        return SentenceKind::kCommand;
+      }
+    }
+    // Another fronted phrase before verb and "Sie": a statement.
+    for (size_t k = 1; k + 1 < words_.size(); ++k) {
+      if (verb_then_sie(k)) return asked ? SentenceKind::kQuestion : SentenceKind::kStatement;
+    }
+    // An infinitive last: a command label, asked or not ("Änderungen
+    // speichern?").
+    const size_t last = words_.size() - 1;
+    const std::string last_lower = absl::AsciiStrToLower(Word(last));
+    if (words_.size() <= 5 && IsPlainWord(last) &&
+        reading_.tokens()[words_[last]].letter_case == LetterCase::kLower &&
+        IsGermanInfinitiveShape(last_lower) && HasVerbSense(state_, last_lower) &&
+        !IsGermanAuxiliary(last_lower) && !IsGermanModal(last_lower) &&
+        (words_.size() == 1 || !IsGermanPronounAfterVerb(Word(0)))) {
+      sentence->verb = static_cast<int>(words_[last]);
+      return SentenceKind::kCommand;
+    }
+    if (asked) return SentenceKind::kQuestion;
+    const bool finite = std::any_of(words_.begin(), words_.end(), [&](size_t i) {
+      return IsGermanAuxiliary(reading_.TokenText(i)) || IsGermanModal(reading_.TokenText(i));
+    });
+    if (!finite && mark.empty() && words_.size() <= 4) return SentenceKind::kLabel;
+    return SentenceKind::kStatement;
+  }
+
+  bool HoldsParticiple() const {
+    return std::any_of(words_.begin(), words_.end(), [&](size_t i) {
+      const std::string lower = absl::AsciiStrToLower(reading_.TokenText(i));
+      return lower.size() > 3 && absl::EndsWith(lower, "ed");
+    });
+  }
+
+  size_t FirstTokenWithLetters(const TextSentence& sentence) const {
+    for (size_t i = sentence.first_token; i < sentence.end_token; ++i) {
+      const TextToken& token = reading_.tokens()[i];
+      if (token.kept != KeptAs::kNotKept || HasLetter(reading_.TokenText(i)) ||
+          IsNumberInDigits(reading_.TokenText(i))) {
+        return i;
+      }
+    }
+    return sentence.end_token;
+  }
+
+  const MergedDictState* state_;
+  const TextReading& reading_;
+  mutable std::vector<size_t> words_;
+};
+
+// Splits the text into tokens: the kept spans whole, then runs of
+// characters that are neither blank nor a mark, and marks one by one.
+void Tokenize(absl::string_view text, const std::vector<KeptSpan>& kept,
+              std::vector<TextToken>* tokens) {
+  size_t next_kept = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    while (next_kept < kept.size() && kept[next_kept].end <= at) ++next_kept;
+    if (next_kept < kept.size() && kept[next_kept].begin <= at) {
+      TextToken token;
+      token.begin = at;
+      token.end = kept[next_kept].end;
+      token.kept = kept[next_kept].why;
+      tokens->push_back(token);
+      at = token.end;
+      continue;
+    }
+    const char c = text[at];
+    if (absl::ascii_isspace(static_cast<unsigned char>(c))) {
+      ++at;
+      continue;
+    }
+    const size_t limit = next_kept < kept.size() ? kept[next_kept].begin : text.size();
+    TextToken token;
+    token.begin = at;
+    if (IsMarkChar(c)) {
+      // "..." is one mark.
+      size_t end = at + 1;
+      if (c == '.') {
+        while (end < limit && text[end] == '.') ++end;
+      }
+      token.end = end;
+    } else {
+      size_t end = at;
+      while (end < limit && !absl::ascii_isspace(static_cast<unsigned char>(text[end]))) {
+        // A mark inside a run stays in it ("2.5", "don't", "e.g"), a mark
+        // at its end or before a blank is one of its own.
+        if (IsMarkChar(text[end]) &&
+            (end + 1 >= limit || absl::ascii_isspace(static_cast<unsigned char>(text[end + 1])) ||
+             IsMarkChar(text[end + 1]) || end == at || text[end] == '(' || text[end] == ')' ||
+             text[end] == '"' || text[end] == '[' || text[end] == ']')) {
+          break;
+        }
+        ++end;
+      }
+      token.end = std::max(end, at + 1);
+    }
+    tokens->push_back(token);
+    at = token.end;
+  }
+}
+
+// What a token of letters is kept as, by its shape: an acronym, a slash
+// code, a name joined by hyphens of which a part is no word.
+KeptAs KeptByShape(const MergedDictState* state, absl::string_view token) {
+  if (IsAcronymShaped(token, /*digits=*/true) &&
+      (state == nullptr ? token.size() <= kMaxAcronymLength : IsAcronymOfNoWord(*state, token))) {
+    return KeptAs::kAcronym;
+  }
+  if (token.find('/') != absl::string_view::npos && token.front() != '/' &&
+      token.back() != '/') {
+    bool code = true;
+    bool acronym = false;
+    for (size_t at = 0; at <= token.size();) {
+      const size_t slash = std::min(token.find('/', at), token.size());
+      const absl::string_view part = token.substr(at, slash - at);
+      if (part.empty()) code = false;
+      if (IsAcronymShaped(part, true)) acronym = true;
+      else if (!IsDigits(part)) code = false;
+      at = slash + 1;
+    }
+    if (code && acronym) return KeptAs::kSlashCode;
+  }
+  return KeptAs::kNotKept;
+}
+
+bool IsEnglishPronounOne(const std::vector<std::string>& words, size_t i) {
+  if (!absl::EqualsIgnoreCase(words[i], "one")) return false;
+  if (i + 1 < words.size() && IsWord(words[i + 1], {"of", "another", "by", "more"})) {
+    return true;
+  }
+  if (i > 0 && IsWord(words[i - 1], {"the", "this", "that", "which", "each", "every", "any",
+                                     "no", "another", "a", "new", "same", "other", "only",
+                                     "last", "first", "next", "every", "someone", "no"})) {
+    return true;
+  }
+  // "the red one": an adjective between an article and "one".
+  return i >= 2 && IsWord(words[i - 2], {"the", "a", "this", "that"}) &&
+         (i + 1 == words.size() || !HasLetter(words[i + 1]));
+}
+
+void ReadNumbers(const MergedDictState* state, absl::string_view language,
+                 const TextReading& reading, std::vector<TextToken>* tokens) {
+  // The readers of numbers in words see the tokens as words.
+  std::vector<std::string> spelled;
+  spelled.reserve(tokens->size());
+  for (const TextToken& token : *tokens) spelled.emplace_back(reading.TokenText(token));
+  for (size_t i = 0; i < tokens->size(); ++i) {
+    TextToken& token = (*tokens)[i];
+    if (token.kept != KeptAs::kNotKept) continue;
+    const absl::string_view text = spelled[i];
+    if (IsNumberInDigits(text)) {
+      ReadNumber number;
+      uint64_t value = 0;
+      bool whole = true;
+      for (char c : text) {
+        if (c == ',' || c == '.') {
+          whole = false;
+          continue;
+        }
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+        if (value > (uint64_t{1} << 60)) break;
+      }
+      number.value = whole ? value : 0;
+      token.number = number;
+      continue;
+    }
+    if (!HasLetter(text)) continue;
+    if (language == "en" && IsEnglishPronounOne(spelled, i)) continue;
+    const absl::optional<NumberWords> words = ReadNumberWords(spelled, i, language);
+    if (!words.has_value() || words->tokens == 0) continue;
+    ReadNumber number;
+    number.value = words->value;
+    number.kind = words->kind;
+    number.in_words = true;
+    number.tokens = words->tokens;
+    token.number = number;
+    i += words->tokens - 1;
+  }
+  // The noun a count counts: the next word, past one adjective where the
+  // package says so ("2 new pictures").
+  for (size_t i = 0; i < tokens->size(); ++i) {
+    TextToken& token = (*tokens)[i];
+    if (!token.number.has_value() || token.number->kind != NumberKind::kCardinal) continue;
+    const size_t after = i + token.number->tokens;
+    if (after >= tokens->size() || !(*tokens)[after].is_word()) continue;
+    const absl::string_view next = spelled[after];
+    if (IsEnglishPreposition(next) || IsEnglishClauseOpener(next) ||
+        IsWord(next, {"und", "oder", "von", "aus", "bis", "mal", "of", "times"})) {
+      continue;
+    }
+    size_t noun = after;
+    if (after + 1 < tokens->size() && (*tokens)[after + 1].is_word() &&
+        MayBeAdjectiveAfterCount(next, language) && state != nullptr) {
+      const uint32_t number = LookupSrcTextWord(*state, absl::AsciiStrToLower(spelled[after + 1]));
+      if (number != 0 && HasNounSense(*state, number)) noun = after + 1;
+    }
+    token.number->noun = static_cast<int>(noun);
+  }
+}
+
+void ReadStates(absl::string_view language, const TextReading& reading,
+                std::vector<TextToken>* tokens) {
+  for (size_t i = 0; i + 2 < tokens->size(); ++i) {
+    TextToken& a = (*tokens)[i];
+    TextToken& b = (*tokens)[i + 2];
+    if (!a.is_word() || !b.is_word()) continue;
+    const absl::string_view joiner = reading.TokenText((*tokens)[i + 1]);
+    char joined = 0;
+    if (joiner == "/") joined = '/';
+    else if (joiner == "|") joined = '|';
+    else if (IsWord(joiner, {"or", "oder"})) joined = 'o';
+    if (joined == 0) continue;
+    if (!IsStatePair(reading.TokenText(a), reading.TokenText(b), language)) continue;
+    a.state_pair = static_cast<int>(i + 2);
+    b.state_pair = static_cast<int>(i);
+    a.state_joiner = b.state_joiner = joined;
+  }
+}
+
+}  // namespace
+
+absl::string_view SentenceKindName(SentenceKind kind) {
+  switch (kind) {
+    case SentenceKind::kLabel: return "label";
+    case SentenceKind::kCommand: return "command";
+    case SentenceKind::kStatement: return "statement";
+    case SentenceKind::kQuestion: return "question";
+    case SentenceKind::kStatus: return "status";
+    case SentenceKind::kStatusQuestion: return "status question";
+  }
+  return "statement";
+}
+
+bool IsAcronymShaped(absl::string_view word, bool digits) {
+  return word.size() >= 2 && absl::ascii_isupper(static_cast<unsigned char>(word[0])) &&
+         std::all_of(word.begin(), word.end(), [digits](char c) {
+           return absl::ascii_isupper(static_cast<unsigned char>(c)) ||
+                  (digits && absl::ascii_isdigit(static_cast<unsigned char>(c)));
+         });
+}
+
+bool IsAcronymOfNoWord(const MergedDictState& state, absl::string_view word) {
+  if (word.size() > kMaxAcronymLength) return false;
+  const std::string lower = absl::AsciiStrToLower(word);
+  const uint32_t number = LookupSrcTextWord(state, lower);
+  return number == 0 || SrcNumToUTF8(state, number) != lower;
+}
+
+const TextSentence& TextReading::SentenceOf(size_t i) const {
+  for (const TextSentence& sentence : sentences_) {
+    if (i < sentence.end_token) return sentence;
+  }
+  return sentences_.back();
+}
+
+absl::optional<size_t> TextReading::FindWords(absl::Span<const std::string> words) const {
+  std::vector<size_t> own;
+  for (size_t i = 0; i < tokens_.size(); ++i) {
+    if (tokens_[i].is_word()) own.push_back(i);
+  }
+  std::vector<absl::string_view> theirs;
+  for (const std::string& word : words) {
+    if (HasLetter(word)) theirs.push_back(word);
+  }
+  if (theirs.empty() || theirs.size() > own.size()) return absl::nullopt;
+  for (size_t start = 0; start + theirs.size() <= own.size(); ++start) {
+    bool same = true;
+    for (size_t k = 0; k < theirs.size() && same; ++k) {
+      same = absl::EqualsIgnoreCase(TokenText(own[start + k]), theirs[k]);
+    }
+    if (same) return own[start];
+  }
+  return absl::nullopt;
+}
+
+bool TextReading::HoldsKeptTokens() const {
+  return std::any_of(tokens_.begin(), tokens_.end(),
+                     [](const TextToken& token) { return token.kept != KeptAs::kNotKept; });
+}
+
+bool TextReading::HoldsNumbers() const {
+  return std::any_of(tokens_.begin(), tokens_.end(),
+                     [](const TextToken& token) { return token.number.has_value(); });
+}
+
+TextReading ReadText(const MergedDictState* state, absl::string_view text,
+                     absl::string_view language, std::vector<KeptSpan> kept) {
+  TextReading reading;
+  reading.text_ = std::string(text);
+  reading.language_ = std::string(language.substr(0, 2));
+  // The outermost span wins where two overlap.
+  std::sort(kept.begin(), kept.end(), [](const KeptSpan& a, const KeptSpan& b) {
+    return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
+  });
+  std::vector<KeptSpan> outermost;
+  for (const KeptSpan& span : kept) {
+    if (span.begin >= span.end || span.end > text.size()) continue;
+    if (!outermost.empty() && span.begin < outermost.back().end) continue;
+    outermost.push_back(span);
+  }
+  Tokenize(reading.text_, outermost, &reading.tokens_);
+  for (TextToken& token : reading.tokens_) {
+    const absl::string_view spelled = reading.TokenText(token);
+    token.letter_case = CaseOf(spelled);
+    if (token.kept == KeptAs::kNotKept && token.letter_case != LetterCase::kNoLetters) {
+      token.kept = KeptByShape(state, spelled);
+    }
+  }
+  ReadNumbers(state, reading.language_, reading, &reading.tokens_);
+  for (TextToken& token : reading.tokens_) {
+    token.time_unit = token.is_word() && IsTimeUnitWord(reading.TokenText(token), reading.language_);
+  }
+  ReadStates(reading.language_, reading, &reading.tokens_);
+  // Sentences end after ".", "!", "?" or "…" (with what closes after them).
+  size_t first = 0;
+  for (size_t i = 0; i <= reading.tokens_.size(); ++i) {
+    const bool at_end = i == reading.tokens_.size();
+    if (!at_end) {
+      const TextToken& token = reading.tokens_[i];
+      if (token.kept != KeptAs::kNotKept || !EndsSentence(reading.TokenText(token))) continue;
+      // Closing quotes and brackets stay with their sentence.
+      while (i + 1 < reading.tokens_.size() &&
+             absl::string_view(")]\"'").find(reading.TokenText(i + 1)) != absl::string_view::npos &&
+             reading.TokenText(i + 1).size() == 1) {
+        ++i;
+      }
+    }
+    const size_t end = at_end ? reading.tokens_.size() : i + 1;
+    if (end > first) {
+      TextSentence sentence;
+      sentence.first_token = first;
+      sentence.end_token = end;
+      sentence.begin = reading.tokens_[first].begin;
+      sentence.end = reading.tokens_[end - 1].end;
+      reading.sentences_.push_back(sentence);
+    }
+    first = end;
+  }
+  const SentenceKinds kinds(state, reading);
+  for (TextSentence& sentence : reading.sentences_) kinds.Decide(&sentence);
+  return reading;
+}
+
+ScopedTextReading::ScopedTextReading(const TextReading* reading) : outer_(reading_in_force) {
+  reading_in_force = reading;
+}
+
+ScopedTextReading::~ScopedTextReading() { reading_in_force = outer_; }
+
+const TextReading* ReadingInForce() { return reading_in_force; }
+
+}  // namespace translating::native_app::mergeddict

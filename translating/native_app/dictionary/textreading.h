@@ -1,0 +1,201 @@
+// One reading of a text, made once where a request enters the engine and
+// before anything rewrites it: which tokens are kept as written and why,
+// which are numbers (and what they count), units of time and states of a
+// pair, and what kind each sentence is. Every path reads this record and
+// none decides a name, a count or a kind again; the answer is checked
+// against it before it is written (answercheck.h).
+//
+// The kind of a sentence is decided here, by one procedure (KindOfSentence):
+//
+// English, first match wins:
+//   1. An opener in the base form with a verb sense and no finite verb
+//      after it in its clause is a command, asked or not ("Save changes?",
+//      "Copy two pictures to the folder."). An opener with a finite verb
+//      after the noun phrase it opens is a statement whose subject opens
+//      with a verb-like noun ("Update interval is too short.").
+//   2. A text ending in "?" is a question ("Saved?" asks a status).
+//   3. A text of a participle, alone or after a subject with no finite
+//      verb, is a status ("Saved.", "File saved").
+//   4. A text of at most four words without a finishing mark and without a
+//      finite verb is a label ("Print Preview").
+//   5. Anything else is a statement.
+// German, first match wins:
+//   1. A question word first, or a "?" after a clause that opens with its
+//      finite verb, is a question ("Wie öffnen Sie das Protokoll?", "Sind
+//      Sie sicher?").
+//   2. A verb first with "Sie" after it and no "?", "Bitte" before such a
+//      verb, a du-form first, or a sequencing adverb ("Dann", "Danach",
+//      "Anschließend", "Zuerst", ...) before verb and "Sie" is a command.
+//   3. Another fronted phrase before a verb and "Sie" is a statement, never
+//      a question ("Mit Alt+F7 öffnen Sie das Protokoll.").
+//   4. An infinitive last, in a text of at most five words, is a command
+//      label, asked or not ("Änderungen speichern?").
+//   5. A text ending in "?" is a question; a short text without a finite
+//      verb a label; anything else a statement.
+#ifndef TRANSLATING_NATIVE_APP_DICTIONARY_TEXTREADING_H_
+#define TRANSLATING_NATIVE_APP_DICTIONARY_TEXTREADING_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "absl/strings/string_view.h"
+#include "absl/types/optional.h"
+#include "absl/types/span.h"
+#include "translating/native_app/dictionary/numberwords.h"
+
+namespace translating::native_app::mergeddict {
+
+struct MergedDictState;
+
+// Why a token is kept as written.
+enum class KeptAs : uint8_t {
+  kNotKept,
+  kPlaceholder,        // "%s", "{count}", "${HOME}"
+  kCodeSpan,           // text between backticks
+  kPathOrAddress,      // paths, file names, web and e-mail addresses
+  kAcronym,            // "USB", "KT", "MP3"
+  kSlashCode,          // "TCP/IP", "KT/PAU"
+  kHyphenJoinedName,   // "tages-plan-cli", "HP-LaserJet"
+  kProjectName,        // a name the caller or catalogue keeps
+  kOtherToken,         // any other protected token: markup, key combinations
+};
+
+enum class LetterCase : uint8_t { kNoLetters, kLower, kCapitalised, kCapitals, kMixed };
+
+enum class SentenceKind : uint8_t {
+  kLabel,
+  kCommand,
+  kStatement,
+  kQuestion,
+  kStatus,
+  kStatusQuestion,
+};
+
+// The kind's name, for notes and tests ("statement").
+absl::string_view SentenceKindName(SentenceKind kind);
+
+struct ReadNumber {
+  uint64_t value = 0;  // a fraction's denominator
+  NumberKind kind = NumberKind::kCardinal;
+  bool in_words = false;
+  // Tokens it spans: "forty-two" is one, "one hundred and one" four.
+  size_t tokens = 1;
+  // The token of the noun it counts, or -1 ("2 files": "files").
+  int noun = -1;
+};
+
+struct TextToken {
+  size_t begin = 0;
+  size_t end = 0;  // one past
+  KeptAs kept = KeptAs::kNotKept;
+  LetterCase letter_case = LetterCase::kNoLetters;
+  // Set on the first token of a number only.
+  absl::optional<ReadNumber> number;
+  bool time_unit = false;
+  // A state word of a pair ("on/off", "Ein / Aus", "enabled or disabled"):
+  // the token of the other side, and what joins them ('/', '|', or 'o' for
+  // a word: "or", "oder").
+  int state_pair = -1;
+  char state_joiner = 0;
+
+  bool is_word() const {
+    return kept == KeptAs::kNotKept && letter_case != LetterCase::kNoLetters;
+  }
+};
+
+struct TextSentence {
+  size_t first_token = 0;
+  size_t end_token = 0;  // one past
+  size_t begin = 0;      // bytes
+  size_t end = 0;
+  SentenceKind kind = SentenceKind::kStatement;
+  bool asked = false;  // ends in "?"
+  // The token of a command's verb (its opener), or -1.
+  int verb = -1;
+};
+
+// A protected span the caller found (the interface pass's spans, the kept
+// names), with why it is kept.
+struct KeptSpan {
+  size_t begin;
+  size_t end;
+  KeptAs why;
+};
+
+class TextReading {
+ public:
+  TextReading() = default;
+
+  absl::string_view text() const { return text_; }
+  absl::string_view language() const { return language_; }
+  const std::vector<TextToken>& tokens() const { return tokens_; }
+  const std::vector<TextSentence>& sentences() const { return sentences_; }
+  bool empty() const { return tokens_.empty(); }
+
+  absl::string_view TokenText(const TextToken& token) const {
+    return absl::string_view(text_).substr(token.begin, token.end - token.begin);
+  }
+  absl::string_view TokenText(size_t i) const { return TokenText(tokens_[i]); }
+
+  // The sentence that holds token i.
+  const TextSentence& SentenceOf(size_t i) const;
+
+  // Where a re-entry (a frame's object, a counting placeholder's text, a
+  // sentence cut by the decoder) finds itself: the first token of the run
+  // of this record's words that equals `words` (compared without regard to
+  // letter case; tokens that are no words on either side are skipped), or
+  // none. Slices are found, never read again.
+  absl::optional<size_t> FindWords(absl::Span<const std::string> words) const;
+
+  // Kept tokens, number tokens, and whether anything is there to check.
+  bool HoldsKeptTokens() const;
+  bool HoldsNumbers() const;
+
+ private:
+  friend TextReading ReadText(const MergedDictState* state, absl::string_view text,
+                              absl::string_view language, std::vector<KeptSpan> kept);
+  std::string text_;
+  std::string language_;
+  std::vector<TextToken> tokens_;
+  std::vector<TextSentence> sentences_;
+};
+
+// Reads `text` of `language` ("en" or "de"). `kept` are the spans the caller
+// keeps, in any order; they may overlap (the outermost wins). `state` is the
+// loaded package whose senses tell a verb from a noun; null reads by shape
+// alone.
+TextReading ReadText(const MergedDictState* state, absl::string_view text,
+                     absl::string_view language, std::vector<KeptSpan> kept);
+
+// The one acronym shape: two or more ASCII capitals, digits after the first
+// ("USB", "MP3", "N6PC"); `digits` false takes capitals only ("USB").
+bool IsAcronymShaped(absl::string_view word, bool digits = true);
+
+// An acronym that no word of the package spells in small letters, or
+// longer than a word written for weight may be ("QA", "API"; not "NOT",
+// "AND", "WARNING").
+bool IsAcronymOfNoWord(const MergedDictState& state, absl::string_view word);
+
+// A reading in force for the calls of one request on this thread: the
+// engine's entry puts the record it made here, and every path under it
+// finds it with ReadingInForce. A re-entry finds the record in force and
+// makes none of its own.
+class ScopedTextReading {
+ public:
+  explicit ScopedTextReading(const TextReading* reading);
+  ~ScopedTextReading();
+  ScopedTextReading(const ScopedTextReading&) = delete;
+  ScopedTextReading& operator=(const ScopedTextReading&) = delete;
+
+ private:
+  const TextReading* outer_;
+};
+
+// The record of the request being translated on this thread, or null.
+const TextReading* ReadingInForce();
+
+}  // namespace translating::native_app::mergeddict
+
+#endif  // TRANSLATING_NATIVE_APP_DICTIONARY_TEXTREADING_H_
