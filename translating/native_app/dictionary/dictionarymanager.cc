@@ -26,6 +26,7 @@
 #include "translating/native_app/dictionary/negationframe.h"
 #include "translating/native_app/dictionary/numberwords.h"
 #include "translating/native_app/dictionary/readers/readers.h"
+#include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/wordshapes.h"
 #include "translating/native_app/dictionary/timephrases.h"
 #include "util/utf8/internal/unilib.h"
@@ -880,6 +881,54 @@ TranslateRequest RequestOfText(absl::string_view text, bool split) {
   return request;
 }
 
+// Why a protected span of the interface pass is kept, as the reading
+// records it.
+KeptAs KeptAsOfSpan(const TextSpan& span, absl::string_view text,
+                    const InterfaceTextOptions& options) {
+  switch (span.kind) {
+    case SpanKind::kPrintf:
+    case SpanKind::kQtArgument:
+    case SpanKind::kField:
+    case SpanKind::kStrftime:
+      return KeptAs::kPlaceholder;
+    case SpanKind::kKeptText: {
+      const absl::string_view token = text.substr(span.begin, span.end - span.begin);
+      if (absl::StartsWith(token, "`")) return KeptAs::kCodeSpan;
+      if (std::find(options.kept_names.begin(), options.kept_names.end(), token) !=
+          options.kept_names.end()) {
+        return IsAcronymShaped(token) ? KeptAs::kAcronym : KeptAs::kProjectName;
+      }
+      if (token.find_first_of("/@\\") != absl::string_view::npos ||
+          (token.find('.') != absl::string_view::npos && token.back() != '.')) {
+        return KeptAs::kPathOrAddress;
+      }
+      if (token.find('-') != absl::string_view::npos && HasLetter(token)) {
+        return KeptAs::kHyphenJoinedName;
+      }
+      return KeptAs::kOtherToken;
+    }
+    default:
+      return KeptAs::kOtherToken;
+  }
+}
+
+// The one reading of a request's text, made before anything rewrites it:
+// its protected spans and the names the caller and the package keep are
+// its kept tokens.
+TextReading ReadRequest(const MergedDictState& state, const TranslateRequest& request) {
+  InterfaceTextOptions options = OptionsOf(request);
+  options.kept_names = CallerNamesIn(request.text(), options.kept_names);
+  AddPackageNames(state, request.text(), &options);
+  std::vector<KeptSpan> kept;
+  const absl::string_view text = request.text();
+  if (!IsPlainText(text) || !options.kept_names.empty()) {
+    for (const TextSpan& span : FindProtectedSpans(text, options)) {
+      kept.push_back({span.begin, span.end, KeptAsOfSpan(span, text, options)});
+    }
+  }
+  return ReadText(&state, text, state.src_lang, std::move(kept));
+}
+
 }  // namespace
 
 DictionaryManager::DictionaryManager() = default;
@@ -945,6 +994,14 @@ bool DictionaryManager::FullyLoaded(const std::string& source,
 TranslateResponse DictionaryManager::TranslateEntered(
     const TranslateRequest& request, bool create_decoders,
     bool keep_user_transliteration) {
+  // The text is read once, where it first enters: the pipes, counting
+  // placeholders and stand-ins below rewrite it, and every path under
+  // them reads this record rather than the text again.
+  if (loaded_ && !bridged_ && ReadingInForce() == nullptr) {
+    const TextReading reading = ReadRequest(slots_[0]->state(), request);
+    const ScopedTextReading in_force(&reading);
+    return TranslateEntered(request, create_decoders, keep_user_transliteration);
+  }
   if (loaded_ && absl::StrContains(request.text(), '|')) {
     // States joined by "|" read as joined by "/", which no sentence split
     // parts; the translation writes "|" back.

@@ -39,6 +39,7 @@
 #include "translating/native_app/dictionary/keptwords.h"
 #include "translating/native_app/dictionary/mergeddictunits.h"
 #include "translating/native_app/dictionary/readers/readers.h"
+#include "translating/native_app/dictionary/textreading.h"
 #include "translating/native_app/dictionary/timephrases.h"
 
 namespace translating::native_app::mergeddict {
@@ -1184,8 +1185,13 @@ std::vector<TranslationEntry> DecodeWithTable(
   AddHyphenedWordsHeldWhole(state, tokens, numbers, table);
   // Words read apart from their neighbours get spellings of their own.
   std::vector<std::pair<std::string, std::string>> respelt;
-  readers::ReadSentence({state, tokens, written != nullptr ? *written : tokens,
-                         numbers, names, &input, table, &respelt},
+  // Where the request's record is in force, each token's place in it.
+  const TextReading* reading = ReadingInForce();
+  const std::vector<std::string>& as_written = written != nullptr ? *written : tokens;
+  const std::vector<int> in_record =
+      reading != nullptr ? reading->Align(as_written) : std::vector<int>();
+  readers::ReadSentence({state, tokens, as_written, numbers, names, &input, table, &respelt,
+                         reading, &in_record},
                         word_by_word);
   if (VLOG_IS_ON(2)) {
     VLOG(2) << "before: input sentence";

@@ -6,6 +6,8 @@
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
+#include "absl/strings/str_split.h"
+#include "absl/strings/strip.h"
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/timephrases.h"
@@ -405,6 +407,29 @@ bool IsEnglishPronounOne(const std::vector<std::string>& words, size_t i) {
          (i + 1 == words.size() || !HasLetter(words[i + 1]));
 }
 
+// An ordinal of a scale word that the number table may not spell bare
+// ("thousandth", "millionth", "tausendste"): the ordinal of the scale's
+// value, never its fraction.
+absl::optional<NumberWords> OrdinalOfScaleWord(absl::string_view word,
+                                               absl::string_view language) {
+  const std::string lower = absl::AsciiStrToLower(word);
+  absl::string_view stem = lower;
+  const bool english = language == "en";
+  if (!(english ? absl::ConsumeSuffix(&stem, "th")
+                : (absl::ConsumeSuffix(&stem, "ste") || absl::ConsumeSuffix(&stem, "sten") ||
+                   absl::ConsumeSuffix(&stem, "ster") || absl::ConsumeSuffix(&stem, "stes") ||
+                   absl::ConsumeSuffix(&stem, "stem")))) {
+    return absl::nullopt;
+  }
+  const absl::optional<uint64_t> scale = ReadScaleWord(stem, language);
+  if (!scale.has_value()) return absl::nullopt;
+  NumberWords ordinal;
+  ordinal.value = *scale;
+  ordinal.kind = NumberKind::kOrdinal;
+  ordinal.tokens = 1;
+  return ordinal;
+}
+
 void ReadNumbers(const MergedDictState* state, absl::string_view language,
                  const TextReading& reading, std::vector<TextToken>* tokens) {
   // The readers of numbers in words see the tokens as words.
@@ -433,7 +458,8 @@ void ReadNumbers(const MergedDictState* state, absl::string_view language,
     }
     if (!HasLetter(text)) continue;
     if (language == "en" && IsEnglishPronounOne(spelled, i)) continue;
-    const absl::optional<NumberWords> words = ReadNumberWords(spelled, i, language);
+    absl::optional<NumberWords> words = ReadNumberWords(spelled, i, language);
+    if (!words.has_value()) words = OrdinalOfScaleWord(text, language);
     if (!words.has_value() || words->tokens == 0) continue;
     ReadNumber number;
     number.value = words->value;
@@ -538,6 +564,43 @@ absl::optional<size_t> TextReading::FindWords(absl::Span<const std::string> word
     if (same) return own[start];
   }
   return absl::nullopt;
+}
+
+std::vector<int> TextReading::Align(absl::Span<const std::string> tokens) const {
+  std::vector<int> aligned(tokens.size(), -1);
+  // Words are compared part by part between hyphens, since the decoder may
+  // split "forty-two" where the record holds it whole.
+  struct Part {
+    absl::string_view text;
+    size_t token;
+  };
+  const auto parts_of = [](absl::string_view token, size_t index, std::vector<Part>* parts) {
+    if (!HasLetter(token) && !IsNumberInDigits(token)) return;
+    for (absl::string_view part : absl::StrSplit(token, '-')) {
+      if (!part.empty()) parts->push_back({part, index});
+    }
+  };
+  std::vector<Part> theirs;
+  for (size_t i = 0; i < tokens.size(); ++i) parts_of(tokens[i], i, &theirs);
+  std::vector<Part> own;
+  for (size_t i = 0; i < tokens_.size(); ++i) {
+    if (tokens_[i].kept == KeptAs::kNotKept) parts_of(TokenText(i), i, &own);
+  }
+  if (theirs.empty() || theirs.size() > own.size()) return aligned;
+  for (size_t start = 0; start + theirs.size() <= own.size(); ++start) {
+    bool same = true;
+    for (size_t k = 0; k < theirs.size() && same; ++k) {
+      same = absl::EqualsIgnoreCase(own[start + k].text, theirs[k].text);
+    }
+    if (!same) continue;
+    for (size_t k = 0; k < theirs.size(); ++k) {
+      if (aligned[theirs[k].token] < 0) {
+        aligned[theirs[k].token] = static_cast<int>(own[start + k].token);
+      }
+    }
+    break;
+  }
+  return aligned;
 }
 
 bool TextReading::HoldsKeptTokens() const {

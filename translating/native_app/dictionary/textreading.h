@@ -149,6 +149,12 @@ class TextReading {
   // none. Slices are found, never read again.
   absl::optional<size_t> FindWords(absl::Span<const std::string> words) const;
 
+  // For each of a re-entry's tokens (a sentence as the decoder splits it),
+  // the token of this record it is, or -1: the re-entry's words and
+  // numbers in digits are found as one run of the record's, in order; where
+  // they are not, every entry is -1.
+  std::vector<int> Align(absl::Span<const std::string> tokens) const;
+
   // Kept tokens, number tokens, and whether anything is there to check.
   bool HoldsKeptTokens() const;
   bool HoldsNumbers() const;

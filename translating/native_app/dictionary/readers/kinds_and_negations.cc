@@ -22,6 +22,7 @@
 #include "translating/native_app/dictionary/mergeddictnames.h"
 #include "translating/native_app/dictionary/mergeddictnums.h"
 #include "translating/native_app/dictionary/readers/reading.h"
+#include "translating/native_app/dictionary/wordshapes.h"
 
 namespace translating::native_app::mergeddict {
 namespace readers {
@@ -138,6 +139,59 @@ void ReadCorrelativeNegations(
   }
 }
 
+// A German statement may front a phrase before its verb and "Sie" ("Mit
+// Alt+F7 öffnen Sie das Protokoll."): the record reads it as a statement,
+// so it is no question: the verb says what "you" do, in the verb's senses
+// ("you open"), and "Sie" says nothing more.
+namespace {
+
+// The English of a German adverb that orders the steps of a command;
+// empty for another word and for the adverbs the package words well
+// already ("dann", "jetzt", "nun", "zuerst").
+absl::string_view SequencingAdverbSense(absl::string_view word) {
+  static constexpr std::pair<absl::string_view, absl::string_view> kSenses[] = {
+      {"danach", "then"},      {"anschließend", "then"}, {"zunächst", "first"},
+      {"abschließend", "finally"}, {"schließlich", "finally"}, {"daraufhin", "then"},
+      {"sodann", "then"}};
+  const std::string lower = GermanInSmallLetters(word);
+  for (const auto& [german, english] : kSenses) {
+    if (lower == german) return english;
+  }
+  return {};
+}
+
+void ReadGermanStatementsWithSie(const SentenceReading& s, size_t n) {
+  for (size_t verb = 1; verb + 1 < n; ++verb) {
+    if (s.written[verb + 1] != "Sie" || s.numbers[verb] == 0 ||
+        (*s.input)[verb].second != s.tokens[verb] ||
+        (*s.input)[verb + 1].second != s.tokens[verb + 1]) {
+      continue;
+    }
+    const TextSentence* sentence = s.RecordSentence(verb);
+    if (sentence == nullptr || sentence->kind != SentenceKind::kStatement) continue;
+    const std::string form = GermanInSmallLetters(s.written[verb]);
+    if (!absl::EndsWith(form, "n") || IsGermanModal(form) || IsGermanAuxiliary(form)) continue;
+    const std::set<std::string> verbs = SensesOfPart(s.state, s.numbers[verb], "verb");
+    std::set<DecoderTargetAndCost, CompareTandC> readings;
+    const auto found = s.table->find(s.tokens[verb]);
+    if (found != s.table->end()) {
+      for (const DecoderTargetAndCost& candidate : found->second) {
+        if (candidate.cost != kWholeInputCost && verbs.count(candidate.target) != 0) {
+          readings.insert({absl::StrCat("you ", candidate.target), candidate.cost});
+        }
+      }
+    }
+    if (readings.empty()) {
+      for (const std::string& sense : verbs) readings.insert({absl::StrCat("you ", sense), 0.0f});
+    }
+    if (readings.empty()) continue;
+    Respell(verb, std::move(readings), s.input, s.table, s.respelt);
+    Respell(verb + 1, {DecoderTargetAndCost{"", 0.0f}}, s.input, s.table, s.respelt);
+  }
+}
+
+}  // namespace
+
 // German asks a command of the polite reader with the verb first and "Sie"
 // after it ("Öffnen Sie das Menü.", "Bitte geben Sie Ihr Passwort ein!"):
 // a sentence that opens so (after "Bitte" too) and ends in no "?" is a
@@ -149,15 +203,18 @@ void ReadCorrelativeNegations(
 // "herunterladen"), or with a particle ReadSeparableVerbs read, takes the
 // labels' verb where they have one ("eingeben": "enter"), else its
 // candidates that are its verb senses. "Öffnen Sie das Menü?" asks.
-void ReadGermanPoliteImperatives(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<std::string>& written,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt) {
+void ReadGermanPoliteImperatives(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<std::string>& written = s.written;
+  const std::vector<uint32_t>& numbers = s.numbers;
+  std::vector<std::pair<int, std::string>>* input = s.input;
+  PhraseTable* table = s.table;
+  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
   if (state.src_lang != "de") return;
   const size_t n =
       std::min({tokens.size(), written.size(), numbers.size(), input->size()});
+  ReadGermanStatementsWithSie(s, n);
   const auto ends_sentence = [](absl::string_view token) {
     return token == "." || token == "!" || token == "?" || token == ":" ||
            token == ";" || token == "\u2026" || token == "...";
@@ -181,10 +238,15 @@ void ReadGermanPoliteImperatives(
     if (start > 0 && !ends_sentence(tokens[start - 1])) continue;
     size_t verb = start;
     // "Bitte", or an adverb of time, may open the command before its verb
-    // ("Dann öffnen Sie das Menü.").
+    // ("Dann öffnen Sie das Menü."); the record knows every sequencing
+    // adverb ("Anschließend laden Sie die Seite neu.").
+    const TextSentence* sentence = s.RecordSentence(start);
+    const bool record_command_after =
+        sentence != nullptr && sentence->kind == SentenceKind::kCommand &&
+        verb + 1 < n && sentence->verb == (*s.in_record)[verb + 1];
     if (verb + 2 < n && (IsOneOfWords({"bitte"}, written[verb]) ||
-                         (IsOneOfWords({"dann", "jetzt", "nun", "zuerst"},
-                                       written[verb]) &&
+                         ((record_command_after ||
+                           IsOneOfWords({"dann", "jetzt", "nun", "zuerst"}, written[verb])) &&
                           IsOneOfWords({"sie"}, written[verb + 2])))) {
       ++verb;
     }
@@ -292,6 +354,15 @@ void ReadGermanPoliteImperatives(
       Respell(last, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
     }
     Respell(verb + 1, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
+    // A sequencing adverb before the command says when, in its adverb's
+    // sense ("Anschließend": "Then", not the adjective "connecting").
+    if (verb == start + 1 && record_command_after) {
+      const absl::string_view when = SequencingAdverbSense(written[start]);
+      if (!when.empty() && (*input)[start].second == tokens[start]) {
+        Respell(start, {DecoderTargetAndCost{WithFirstLetter(when, OpensWithCapital(written[start])), 0.0f}},
+                input, table, respelt);
+      }
+    }
     if (after < end && written[after] == "sich") {
       Respell(after, {DecoderTargetAndCost{"", 0.0f}}, input, table, respelt);
     }

@@ -38,11 +38,7 @@ constexpr Reader kReaders[] = {
                           s.table, s.respelt);
      },
      false},
-    {[](const SentenceReading& s) {
-       ReadGermanPoliteImperatives(s.state, s.tokens, s.written, s.numbers,
-                                   s.input, s.table, s.respelt);
-     },
-     false},
+    {ReadGermanPoliteImperatives, false},
     {[](const SentenceReading& s) {
        ReadGermanFamiliarImperatives(s.state, s.tokens, s.written, s.numbers,
                                      s.input, s.table, s.respelt);
@@ -78,11 +74,7 @@ constexpr Reader kReaders[] = {
                              s.respelt);
      },
      false},
-    {[](const SentenceReading& s) {
-       ReadEnglishFiniteVerbs(s.state, s.tokens, s.numbers, s.input, s.table,
-                              s.respelt);
-     },
-     false},
+    {ReadEnglishFiniteVerbs, false},
     {[](const SentenceReading& s) {
        ReadGermanNumbers(s.state, s.tokens, s.written, s.numbers, s.input,
                          s.table, s.respelt);

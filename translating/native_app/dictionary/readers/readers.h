@@ -15,6 +15,7 @@
 #include "absl/strings/string_view.h"
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
+#include "translating/native_app/dictionary/textreading.h"
 
 namespace translating::native_app::mergeddict {
 
@@ -36,7 +37,9 @@ namespace readers {
 // a personal name. A reader changes the table's candidates, or gives a
 // token of `input` a spelling of its own with candidates of its own;
 // `respelt` records each new spelling with the one it replaced, so that a
-// token the decoder copies through is written as it came.
+// token the decoder copies through is written as it came. `reading` is the
+// record of the request's text (textreading.h), null where none is in
+// force; `in_record` gives each token's place in it, -1 where it has none.
 struct SentenceReading {
   const MergedDictState& state;
   const std::vector<std::string>& tokens;
@@ -46,6 +49,29 @@ struct SentenceReading {
   std::vector<std::pair<int, std::string>>* input;
   PhraseTable* table;
   std::vector<std::pair<std::string, std::string>>* respelt;
+  const TextReading* reading = nullptr;
+  const std::vector<int>* in_record = nullptr;
+
+  // The record's token of token i, or null.
+  const TextToken* RecordToken(size_t i) const {
+    if (reading == nullptr || in_record == nullptr || i >= in_record->size() ||
+        (*in_record)[i] < 0) {
+      return nullptr;
+    }
+    return &reading->tokens()[(*in_record)[i]];
+  }
+  // The record's sentence of token i, or null.
+  const TextSentence* RecordSentence(size_t i) const {
+    const TextToken* token = RecordToken(i);
+    return token == nullptr ? nullptr : &reading->SentenceOf((*in_record)[i]);
+  }
+  // Whether the record reads token i as a cardinal number (in words or
+  // digits).
+  bool IsCount(size_t i) const {
+    const TextToken* token = RecordToken(i);
+    return token != nullptr && token->number.has_value() &&
+           token->number->kind == NumberKind::kCardinal;
+  }
 };
 
 // Runs the readers in their order; word by word, only those that read a

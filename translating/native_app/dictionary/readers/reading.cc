@@ -151,4 +151,15 @@ std::set<std::string> SensesOfPart(const MergedDictState& state,
   return found;
 }
 
+size_t FirstWordOf(const TextReading& reading, const TextSentence& sentence) {
+  for (size_t i = sentence.first_token; i < sentence.end_token; ++i) {
+    const absl::string_view token = reading.TokenText(i);
+    if (reading.tokens()[i].kept != KeptAs::kNotKept || HasLetter(token) ||
+        (!token.empty() && absl::ascii_isdigit(static_cast<unsigned char>(token[0])))) {
+      return i;
+    }
+  }
+  return sentence.end_token;
+}
+
 }  // namespace translating::native_app::mergeddict::readers

@@ -15,6 +15,7 @@
 #include "nlp/pagelight/decoder/pagelight_decoder.h"
 #include "translating/native_app/dictionary/mergeddictformat.h"
 #include "translating/native_app/dictionary/mergeddictstate.h"
+#include "translating/native_app/dictionary/readers/readers.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 
 namespace translating::native_app::mergeddict::readers {
@@ -52,6 +53,9 @@ void SetReadings(size_t i, const std::vector<std::string>& tokens, size_t n,
                  std::vector<std::pair<int, std::string>>* input,
                  PhraseTable* table,
                  std::vector<std::pair<std::string, std::string>>* respelt);
+
+// The first token of the record's sentence that holds letters or digits.
+size_t FirstWordOf(const TextReading& reading, const TextSentence& sentence);
 
 // Whether the token, in small letters, is one of the words.
 bool IsOneOfWords(std::initializer_list<absl::string_view> words,
@@ -130,12 +134,7 @@ void ReadCorrelativeNegations(
     const MergedDictState& state, const std::vector<uint32_t>& numbers,
     std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
     std::vector<std::pair<std::string, std::string>>* respelt);
-void ReadGermanPoliteImperatives(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<std::string>& written,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt);
+void ReadGermanPoliteImperatives(const SentenceReading& s);
 
 void ReadGermanFamiliarImperatives(
     const MergedDictState& state, const std::vector<std::string>& tokens,
@@ -160,11 +159,7 @@ void ReadEnglishSinceTimes(
     const std::vector<uint32_t>& numbers,
     std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
     std::vector<std::pair<std::string, std::string>>* respelt);
-void ReadEnglishFiniteVerbs(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt);
+void ReadEnglishFiniteVerbs(const SentenceReading& s);
 
 // times_and_counts.cc
 void ReadTimesAndCounts(

@@ -185,10 +185,11 @@ bool OpensEnglishCommand(const MergedDictState& state,
 // "Press Ctrl+S", "Open Silverlot"); after a word that opens commands, a
 // preposition ("Pay at …") or a noun that no key of the package holds with
 // it ("Export logs", but "Print Preview").
-bool OpensEnglishCommandObject(const MergedDictState& state,
-                               const std::vector<std::string>& tokens,
-                               const std::vector<uint32_t>& numbers,
-                               const PhraseTable& table, size_t i) {
+bool OpensEnglishCommandObject(const SentenceReading& s, size_t i) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<uint32_t>& numbers = s.numbers;
+  const PhraseTable& table = *s.table;
   const absl::string_view next = tokens[i + 1];
   const bool then_object = i + 2 < numbers.size() && OpensEnglishObject(tokens[i + 2]);
   if (OpensEnglishObject(next) || (IsOneOfWords({"to"}, next) && then_object)) {
@@ -198,8 +199,9 @@ bool OpensEnglishCommandObject(const MergedDictState& state,
   const bool command = OpensEnglishCommand(state, tokens[i], numbers[i]);
   const bool verb = PartsOfSpeechOf(state, numbers[i]).find('v') != std::string::npos;
   const unsigned char lead = static_cast<unsigned char>(next[0]);
+  // A count in words is a count as digits are ("Copy two pictures").
   const bool value = absl::ascii_isdigit(lead) || lead == '%' || lead == '{' ||
-                     IsStandInShaped(next);
+                     IsStandInShaped(next) || s.IsCount(i + 1);
   if (value) return command || verb;
   // A name, a word no dictionary holds, follows only a word that opens
   // commands ("Open Silverlot", not "Rust Fmt").
@@ -494,11 +496,13 @@ void ReadEnglishSinceTimes(
 // displayed a file": "zeigte", not "angezeigt"). After a form of "be" or
 // "have" a past is no German past ("The option is enabled by default").
 // The word loses the other reading's candidates; the rest stay.
-void ReadEnglishFiniteVerbs(
-    const MergedDictState& state, const std::vector<std::string>& tokens,
-    const std::vector<uint32_t>& numbers,
-    std::vector<std::pair<int, std::string>>* input, PhraseTable* table,
-    std::vector<std::pair<std::string, std::string>>* respelt) {
+void ReadEnglishFiniteVerbs(const SentenceReading& s) {
+  const MergedDictState& state = s.state;
+  const std::vector<std::string>& tokens = s.tokens;
+  const std::vector<uint32_t>& numbers = s.numbers;
+  std::vector<std::pair<int, std::string>>* input = s.input;
+  PhraseTable* table = s.table;
+  std::vector<std::pair<std::string, std::string>>* respelt = s.respelt;
   if (state.src_lang != "en") return;
   const size_t n = std::min({tokens.size(), numbers.size(), input->size()});
   bool verb_read = false;  // the clause's finite verb
@@ -516,8 +520,15 @@ void ReadEnglishFiniteVerbs(
     // German writes with a capital ("Sort the files": no "Art"). Where its
     // candidates hold none, the dictionary's verb senses stand in
     // ("Reply to the message": "antworten", not "Antwort").
-    if (!verb_read && !ends_clause && IsEnglishBareVerbPlace(tokens, i) &&
-        OpensEnglishCommandObject(state, tokens, numbers, *table, i)) {
+    // The record says what a sentence's first word opens: a statement
+    // whose subject opens with a verb-like noun ("Update interval is too
+    // short") has no command's verb.
+    const TextSentence* sentence = s.RecordSentence(i);
+    const bool opens_no_command =
+        sentence != nullptr && sentence->kind != SentenceKind::kCommand &&
+        (*s.in_record)[i] == static_cast<int>(FirstWordOf(*s.reading, *sentence));
+    if (!verb_read && !ends_clause && !opens_no_command && IsEnglishBareVerbPlace(tokens, i) &&
+        OpensEnglishCommandObject(s, i)) {
       verb_read = true;
       // A plural right after the verb is its object, a noun ("Export logs
       // to a file": "Protokolle", not "protokolliert").

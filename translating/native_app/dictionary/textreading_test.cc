@@ -1,0 +1,165 @@
+// The one reading of a text, on the demo package (whose senses tell a verb
+// from a noun) and by shape alone.
+#include "translating/native_app/dictionary/textreading.h"
+
+#include <string>
+#include <vector>
+
+#include "absl/strings/str_cat.h"
+#include "gtest/gtest.h"
+#include "translating/native_app/dictionary/mergeddictstate.h"
+#include "translating/native_app/dictionary/mergeddicttrans.h"
+
+namespace translating::native_app::mergeddict {
+namespace {
+
+class TextReadingTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    english_ = new MergedDictState;
+    german_ = new MergedDictState;
+    const std::string dict = std::string(LW_DEMO_PACKAGE_DIR) + "/merged_dict";
+    loaded_ = LoadDictionary(dict, "en", "de", "25", english_) &&
+              LoadDictionary(dict, "de", "en", "25", german_);
+  }
+  static void TearDownTestSuite() {
+    UnloadDictionary(english_);
+    UnloadDictionary(german_);
+    delete english_;
+    delete german_;
+  }
+  void SetUp() override { ASSERT_TRUE(loaded_); }
+
+  static SentenceKind KindOf(absl::string_view text, absl::string_view language) {
+    const TextReading reading =
+        ReadText(language == "en" ? english_ : german_, text, language, {});
+    EXPECT_EQ(reading.sentences().size(), 1u) << text;
+    return reading.sentences().empty() ? SentenceKind::kLabel : reading.sentences()[0].kind;
+  }
+
+  static MergedDictState* english_;
+  static MergedDictState* german_;
+  static bool loaded_;
+};
+
+MergedDictState* TextReadingTest::english_ = nullptr;
+MergedDictState* TextReadingTest::german_ = nullptr;
+bool TextReadingTest::loaded_ = false;
+
+// The kinds by the one procedure, each rule in a position its example in
+// the procedure's comment does not use.
+TEST_F(TextReadingTest, EachSentenceHasOneKind) {
+  const struct {
+    const char* language;
+    const char* text;
+    SentenceKind kind;
+  } kCases[] = {
+      // An opener with a verb sense and no finite verb after it commands,
+      // asked or not, a number in words for its object too.
+      {"en", "Delete three old reports.", SentenceKind::kCommand},
+      {"en", "Print eleven copies?", SentenceKind::kCommand},
+      {"en", "Please move the window.", SentenceKind::kCommand},
+      // A finite verb after the noun phrase the opener opens: a statement.
+      {"en", "Search field is empty.", SentenceKind::kStatement},
+      {"en", "Open windows are closed at night.", SentenceKind::kStatement},
+      {"en", "Export format does not matter.", SentenceKind::kStatement},
+      {"en", "Is the garden green?", SentenceKind::kQuestion},
+      {"en", "Deleted.", SentenceKind::kStatus},
+      {"en", "The garden is green.", SentenceKind::kStatement},
+      // German: the verb first with "Sie", after "Bitte" or a sequencing
+      // adverb, commands; another fronted phrase makes a statement.
+      {"de", "Löschen Sie drei Berichte.", SentenceKind::kCommand},
+      {"de", "Danach schließen Sie das Fenster.", SentenceKind::kCommand},
+      {"de", "Zuerst speichern Sie die Datei.", SentenceKind::kCommand},
+      {"de", "Im Garten schließen Sie das Fenster.", SentenceKind::kStatement},
+      {"de", "Am Abend öffnen Sie die Tür.", SentenceKind::kStatement},
+      {"de", "Schließen Sie das Fenster?", SentenceKind::kQuestion},
+      {"de", "Wann öffnen Sie die Tür?", SentenceKind::kQuestion},
+      {"de", "Die Datei speichern?", SentenceKind::kCommand},
+      {"de", "Der Garten ist grün.", SentenceKind::kStatement},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(SentenceKindName(KindOf(c.text, c.language)), SentenceKindName(c.kind))
+        << c.language << ": " << c.text;
+  }
+}
+
+TEST_F(TextReadingTest, NumbersInWordsAndDigitsCountTheirNouns) {
+  const TextReading reading = ReadText(english_, "Copy forty-two pictures and 3 new files.", "en", {});
+  std::vector<std::pair<uint64_t, std::string>> counts;
+  for (const TextToken& token : reading.tokens()) {
+    if (!token.number.has_value()) continue;
+    counts.emplace_back(token.number->value,
+                        token.number->noun < 0 ? "" : std::string(reading.TokenText(token.number->noun)));
+  }
+  const std::vector<std::pair<uint64_t, std::string>> expected = {{42, "pictures"},
+                                                                  {3, "files"}};
+  EXPECT_EQ(counts, expected);
+  // A pronoun's "one" is no number.
+  for (const char* text : {"Take the red one.", "One of the files is open."}) {
+    const TextReading pronoun = ReadText(english_, text, "en", {});
+    for (const TextToken& token : pronoun.tokens()) {
+      EXPECT_FALSE(token.number.has_value()) << text << ": " << pronoun.TokenText(token);
+    }
+  }
+}
+
+TEST_F(TextReadingTest, KeptTokensAcronymsSlashCodesAndStates) {
+  const std::string text = "Send %s via KT/PAU and turn USB on/off.";
+  const size_t placeholder = text.find("%s");
+  const TextReading reading =
+      ReadText(english_, text, "en", {{placeholder, placeholder + 2, KeptAs::kPlaceholder}});
+  std::vector<std::string> kept;
+  for (const TextToken& token : reading.tokens()) {
+    if (token.kept != KeptAs::kNotKept) kept.emplace_back(reading.TokenText(token));
+  }
+  EXPECT_EQ(kept, (std::vector<std::string>{"%s", "KT/PAU", "USB"}));
+  int pairs = 0;
+  for (const TextToken& token : reading.tokens()) {
+    if (token.state_pair >= 0) {
+      ++pairs;
+      EXPECT_EQ(token.state_joiner, '/');
+    }
+  }
+  EXPECT_EQ(pairs, 2);
+  // A word in capitals the package spells in small letters is written so
+  // for weight.
+  const TextReading weight = ReadText(english_, "Do NOT close the window.", "en", {});
+  for (const TextToken& token : weight.tokens()) {
+    EXPECT_NE(token.kept, KeptAs::kAcronym) << weight.TokenText(token);
+  }
+}
+
+TEST_F(TextReadingTest, ReEntriesFindTheirSliceOfTheRecord) {
+  const TextReading reading = ReadText(english_, "Open the file. Save twenty-one copies.", "en", {});
+  ASSERT_EQ(reading.sentences().size(), 2u);
+  const std::vector<int> aligned =
+      reading.Align({"Save", "twenty", "-", "one", "copies", "."});
+  ASSERT_EQ(aligned.size(), 6u);
+  EXPECT_EQ(reading.TokenText(aligned[0]), "Save");
+  EXPECT_EQ(reading.TokenText(aligned[1]), "twenty-one");
+  EXPECT_EQ(aligned[2], -1);
+  EXPECT_EQ(reading.TokenText(aligned[3]), "twenty-one");
+  EXPECT_EQ(&reading.SentenceOf(aligned[0]), &reading.sentences()[1]);
+  // Words the record does not hold align nowhere.
+  for (int place : reading.Align({"Close", "the", "door"})) EXPECT_EQ(place, -1);
+}
+
+TEST(TextReadingScopeTest, ARecordIsInForceForItsScopeOnly) {
+  EXPECT_EQ(ReadingInForce(), nullptr);
+  const TextReading outer = ReadText(nullptr, "Outer text.", "en", {});
+  {
+    const ScopedTextReading scope(&outer);
+    EXPECT_EQ(ReadingInForce(), &outer);
+    const TextReading inner = ReadText(nullptr, "Inner text.", "en", {});
+    {
+      const ScopedTextReading nested(&inner);
+      EXPECT_EQ(ReadingInForce(), &inner);
+    }
+    EXPECT_EQ(ReadingInForce(), &outer);
+  }
+  EXPECT_EQ(ReadingInForce(), nullptr);
+}
+
+}  // namespace
+}  // namespace translating::native_app::mergeddict
