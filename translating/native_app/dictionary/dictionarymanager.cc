@@ -926,7 +926,10 @@ TextReading ReadRequest(const MergedDictState& state, const TranslateRequest& re
       kept.push_back({span.begin, span.end, KeptAsOfSpan(span, text, options)});
     }
   }
-  return ReadText(&state, text, state.src_lang, std::move(kept));
+  return ReadText(&state, text, state.src_lang, std::move(kept), [&](absl::string_view word) {
+    const std::vector<std::string> command = FindLabelEntry(state, "_verb_", word);
+    return command.size() == 2 && command[1] == "_cmd_";
+  });
 }
 
 }  // namespace

@@ -1718,16 +1718,6 @@ void PartNamesFromEnglishWords(const OfflineDecoderBase::SourceTokens& source,
   DropEntries(dropped, entries);
 }
 
-// Whether a word in capitals is an acronym, not a word written so for
-// weight: five capitals at most whose small letters spell no word of the
-// package ("QA", "API"; not "NOT", "AND").
-bool IsAcronymOfNoWord(const MergedDictState& state, absl::string_view word) {
-  if (word.size() > 5) return false;
-  const std::string lower = absl::AsciiStrToLower(word);
-  const uint32_t number = LookupSrcTextWord(state, lower);
-  return number == 0 || SrcNumToUTF8(state, number) != lower;
-}
-
 // A word written in capitals amid small letters is written so for weight
 // ("Do NOT touch", "WARNING: ..."; an acronym is a kept name by now): its
 // translation is written in capitals too. A word standing alone, that is:

@@ -147,8 +147,9 @@ bool HasVerbSense(const MergedDictState* state, absl::string_view word) {
 
 class SentenceKinds {
  public:
-  SentenceKinds(const MergedDictState* state, const TextReading& reading)
-      : state_(state), reading_(reading) {}
+  SentenceKinds(const MergedDictState* state, const TextReading& reading,
+                const OpensCommandsTest& opens_commands)
+      : state_(state), reading_(reading), opens_commands_(opens_commands) {}
 
   void Decide(TextSentence* sentence) const {
     words_.clear();
@@ -187,8 +188,7 @@ class SentenceKinds {
                            !absl::EndsWith(first, "ing") &&
                            !IsEnglishFiniteAuxiliary(first) && !IsEnglishObjectOpener(first) &&
                            !IsEnglishPreposition(first) && !IsEnglishClauseOpener(first) &&
-                           HasVerbSense(state_, first) &&
-                           words_[opener] == FirstTokenWithLetters(*sentence);
+                           IsVerb(first) && words_[opener] == FirstTokenWithLetters(*sentence);
     if (base_form) {
       // The noun phrase the opener may open: bare words up to a finite
       // verb. A finite verb right after it makes the opener its subject's
@@ -201,6 +201,7 @@ class SentenceKinds {
         ++k;
       }
       if (k < words_.size() && IsEnglishFiniteAuxiliary(Word(k))) {
+        sentence->noun_opens_subject = true;
         return mark == "?" ? SentenceKind::kQuestion : SentenceKind::kStatement;
       }
       const bool object_follows =
@@ -311,8 +312,14 @@ class SentenceKinds {
     return sentence.end_token;
   }
 
+  bool IsVerb(absl::string_view word) const {
+    return HasVerbSense(state_, word) ||
+           (opens_commands_ != nullptr && opens_commands_(absl::AsciiStrToLower(word)));
+  }
+
   const MergedDictState* state_;
   const TextReading& reading_;
+  const OpensCommandsTest& opens_commands_;
   mutable std::vector<size_t> words_;
 };
 
@@ -614,7 +621,8 @@ bool TextReading::HoldsNumbers() const {
 }
 
 TextReading ReadText(const MergedDictState* state, absl::string_view text,
-                     absl::string_view language, std::vector<KeptSpan> kept) {
+                     absl::string_view language, std::vector<KeptSpan> kept,
+                     const OpensCommandsTest& opens_commands) {
   TextReading reading;
   reading.text_ = std::string(text);
   reading.language_ = std::string(language.substr(0, 2));
@@ -666,7 +674,7 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
     }
     first = end;
   }
-  const SentenceKinds kinds(state, reading);
+  const SentenceKinds kinds(state, reading, opens_commands);
   for (TextSentence& sentence : reading.sentences_) kinds.Decide(&sentence);
   return reading;
 }

@@ -37,6 +37,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,10 @@ struct TextSentence {
   bool asked = false;  // ends in "?"
   // The token of a command's verb (its opener), or -1.
   int verb = -1;
+  // The first word has a verb sense but opens the subject, as a noun: a
+  // finite verb follows the noun phrase it opens ("Update interval is too
+  // short").
+  bool noun_opens_subject = false;
 };
 
 // A protected span the caller found (the interface pass's spans, the kept
@@ -123,6 +128,11 @@ struct KeptSpan {
   size_t end;
   KeptAs why;
 };
+
+// Whether a word in small letters opens commands in the package's interface
+// wording (a verb its catalogues command with), beside the dictionaries'
+// verb senses.
+using OpensCommandsTest = std::function<bool(absl::string_view lower_word)>;
 
 class TextReading {
  public:
@@ -161,7 +171,8 @@ class TextReading {
 
  private:
   friend TextReading ReadText(const MergedDictState* state, absl::string_view text,
-                              absl::string_view language, std::vector<KeptSpan> kept);
+                              absl::string_view language, std::vector<KeptSpan> kept,
+                              const OpensCommandsTest& opens_commands);
   std::string text_;
   std::string language_;
   std::vector<TextToken> tokens_;
@@ -171,9 +182,10 @@ class TextReading {
 // Reads `text` of `language` ("en" or "de"). `kept` are the spans the caller
 // keeps, in any order; they may overlap (the outermost wins). `state` is the
 // loaded package whose senses tell a verb from a noun; null reads by shape
-// alone.
+// alone. `opens_commands`, where given, names more verbs.
 TextReading ReadText(const MergedDictState* state, absl::string_view text,
-                     absl::string_view language, std::vector<KeptSpan> kept);
+                     absl::string_view language, std::vector<KeptSpan> kept,
+                     const OpensCommandsTest& opens_commands = nullptr);
 
 // The one acronym shape: two or more ASCII capitals, digits after the first
 // ("USB", "MP3", "N6PC"); `digits` false takes capitals only ("USB").

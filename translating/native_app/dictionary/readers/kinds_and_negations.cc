@@ -171,18 +171,21 @@ void ReadGermanStatementsWithSie(const SentenceReading& s, size_t n) {
     if (sentence == nullptr || sentence->kind != SentenceKind::kStatement) continue;
     const std::string form = GermanInSmallLetters(s.written[verb]);
     if (!absl::EndsWith(form, "n") || IsGermanModal(form) || IsGermanAuxiliary(form)) continue;
+    // "…, bitte wählen Sie" asks the reader to do it: "please choose".
+    const bool please = IsOneOfWords({"bitte"}, s.written[verb - 1]);
+    const std::string who = please ? "" : "you ";
     const std::set<std::string> verbs = SensesOfPart(s.state, s.numbers[verb], "verb");
     std::set<DecoderTargetAndCost, CompareTandC> readings;
     const auto found = s.table->find(s.tokens[verb]);
     if (found != s.table->end()) {
       for (const DecoderTargetAndCost& candidate : found->second) {
         if (candidate.cost != kWholeInputCost && verbs.count(candidate.target) != 0) {
-          readings.insert({absl::StrCat("you ", candidate.target), candidate.cost});
+          readings.insert({absl::StrCat(who, candidate.target), candidate.cost});
         }
       }
     }
     if (readings.empty()) {
-      for (const std::string& sense : verbs) readings.insert({absl::StrCat("you ", sense), 0.0f});
+      for (const std::string& sense : verbs) readings.insert({absl::StrCat(who, sense), 0.0f});
     }
     if (readings.empty()) continue;
     Respell(verb, std::move(readings), s.input, s.table, s.respelt);

@@ -525,8 +525,29 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
     // short") has no command's verb.
     const TextSentence* sentence = s.RecordSentence(i);
     const bool opens_no_command =
-        sentence != nullptr && sentence->kind != SentenceKind::kCommand &&
+        sentence != nullptr && sentence->noun_opens_subject &&
         (*s.in_record)[i] == static_cast<int>(FirstWordOf(*s.reading, *sentence));
+    if (opens_no_command && !verb_read && numbers[i] != 0 && (*input)[i].second == tokens[i]) {
+      // It is a noun: German writes its nouns with a capital, and its verb
+      // senses, an infinitive written so, would read as a command
+      // ("Aktualisieren Abstand"). With no other noun it stays as written,
+      // as German writes such English nouns ("Update", "Download").
+      const std::set<std::string> verbs = SensesOfPart(state, numbers[i], "verb");
+      const auto is_noun = [&](const std::string& target) {
+        return OpensWithCapital(target) && verbs.count(WithFirstLetter(target, false)) == 0;
+      };
+      const auto found = table->find(token);
+      if (found != table->end() &&
+          std::none_of(found->second.begin(), found->second.end(),
+                       [&](const DecoderTargetAndCost& candidate) {
+                         return candidate.cost != kWholeInputCost && is_noun(candidate.target);
+                       })) {
+        SetReadings(i, tokens, n, {DecoderTargetAndCost{s.written[i], 0.0f}}, input, table,
+                    respelt);
+      } else {
+        KeepReadings(i, tokens, n, is_noun, input, table, respelt);
+      }
+    }
     if (!verb_read && !ends_clause && !opens_no_command && IsEnglishBareVerbPlace(tokens, i) &&
         OpensEnglishCommandObject(s, i)) {
       verb_read = true;
