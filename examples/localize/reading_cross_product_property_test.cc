@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -187,6 +188,9 @@ std::vector<std::string> JudgeDirection(const std::string& from,
 TEST(ReadingCrossProductTest, EveryFormKindAndPositionIsRightKeptOrReported) {
   for (const std::string from : {"en", "de"}) {
     const std::vector<ReadLine> lines = rc::CrossProduct(from == "en", kSeed);
+    // Each combination once: none lost to another's text.
+    EXPECT_EQ(lines.size(), (std::size(rc::kNumberForms) * 2 + std::size(rc::kNameForms)) *
+                                std::size(rc::kKinds) * std::size(rc::kPositions));
     const std::vector<std::string> silent = JudgeDirection(from, lines);
     EXPECT_TRUE(silent.empty()) << silent.size() << " lines changed silently from " << from << ":\n"
                                 << absl::StrJoin(silent, "\n");

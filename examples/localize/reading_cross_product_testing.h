@@ -155,87 +155,38 @@ struct Verb {
   std::string en_participle, de_participle;
 };
 
+// The imperatives are those of "du" with their "-e" ("kopiere"): the short
+// forms ("druck", "such") are nouns too ("Druck", "Suche").
 inline const std::vector<Verb>& Verbs() {
+  // clang-format off
   static const auto* const verbs = new std::vector<Verb>{
-      {"copy", {"copy", "duplicate"}, {"kopieren"}, {"kopiere", "kopier"}, "copied", "kopiert"},
-      {"move",
-       {"move", "shift", "postpone"},
-       {"verschieben", "bewegen"},
-       {"verschiebe", "verschieb", "bewege", "beweg"},
-       "moved",
-       "verschoben"},
-      {"save",
-       {"save", "store"},
-       {"speichern", "sichern", "abspeichern"},
-       {"speichere", "speicher", "sichere", "sicher"},
-       "saved",
-       "gespeichert"},
-      {"export",
-       {"export"},
-       {"exportieren"},
-       {"exportiere", "exportier"},
-       "exported",
-       "exportiert"},
-      {"sort", {"sort", "order"}, {"sortieren"}, {"sortiere", "sortier"}, "sorted", "sortiert"},
-      {"scan", {"scan"}, {"scannen", "einscannen"}, {"scanne", "scann"}, "scanned", "gescannt"},
-      {"open",
-       {"open"},
-       {"\xC3\xB6"
-        "ffnen"},
-       {"\xC3\xB6"
-        "ffne"},
-       "opened",
-       "ge\xC3\xB6"
-       "ffnet"},
-      {"find",
-       {"find", "locate"},
-       {"finden", "suchen"},
-       {"finde", "find", "suche", "such"},
-       "found",
-       "gefunden"},
-      {"load",
-       {"load", "reload", "refresh"},
-       {"laden", "neu laden"},
-       {"lade", "lad"},
-       "loaded",
-       "geladen"},
-      {"print", {"print"}, {"drucken", "ausdrucken"}, {"drucke", "druck"}, "printed", "gedruckt"},
-      {"delete",
-       {"delete", "remove", "erase", "clear"},
-       {"l\xC3\xB6schen", "entfernen"},
-       {"l\xC3\xB6sche", "l\xC3\xB6sch", "entferne"},
-       "deleted",
-       "gel\xC3\xB6scht"},
+      {"copy", {"copy", "duplicate"}, {"kopieren"}, {"kopiere"}, "copied", "kopiert"},
+      {"move", {"move", "shift", "postpone"}, {"verschieben", "bewegen"},
+       {"verschiebe", "bewege"}, "moved", "verschoben"},
+      {"save", {"save", "store"}, {"speichern", "sichern", "abspeichern"}, {"speichere"},
+       "saved", "gespeichert"},
+      {"export", {"export"}, {"exportieren"}, {"exportiere"}, "exported", "exportiert"},
+      {"sort", {"sort", "order"}, {"sortieren"}, {"sortiere"}, "sorted", "sortiert"},
+      {"scan", {"scan"}, {"scannen", "einscannen"}, {"scanne"}, "scanned", "gescannt"},
+      {"open", {"open"}, {"\u00f6ffnen"}, {"\u00f6ffne"}, "opened", "ge\u00f6ffnet"},
+      {"find", {"find", "locate"}, {"finden", "suchen"}, {"finde"}, "found", "gefunden"},
+      {"load", {"load", "reload", "refresh"}, {"laden"}, {"lade"}, "loaded", "geladen"},
+      {"print", {"print"}, {"drucken", "ausdrucken"}, {"drucke"}, "printed", "gedruckt"},
+      {"delete", {"delete", "remove", "erase", "clear"}, {"l\u00f6schen", "entfernen"},
+       {"l\u00f6sche", "entferne"}, "deleted", "gel\u00f6scht"},
       {"upload", {"upload"}, {"hochladen"}, {}, "uploaded", "hochgeladen"},
-      {"sync",
-       {"sync", "synchronize", "synchronise"},
-       {"synchronisieren"},
-       {"synchronisiere", "synchronisier"},
-       "synced",
-       "synchronisiert"},
-      {"import",
-       {"import"},
-       {"importieren"},
-       {"importiere", "importier"},
-       "imported",
-       "importiert"},
-      {"search",
-       {"search", "seek"},
-       {"suchen", "durchsuchen"},
-       {"suche", "such"},
-       "searched",
-       "gesucht"},
+      {"sync", {"sync", "synchronize", "synchronise"}, {"synchronisieren"}, {"synchronisiere"},
+       "synced", "synchronisiert"},
+      {"import", {"import"}, {"importieren"}, {"importiere"}, "imported", "importiert"},
+      {"search", {"search", "seek"}, {"suchen", "durchsuchen"}, {}, "searched", "gesucht"},
       {"download", {"download"}, {"herunterladen"}, {}, "downloaded", "heruntergeladen"},
       {"update", {"update"}, {"aktualisieren"}, {"aktualisiere"}, "updated", "aktualisiert"},
-      {"show",
-       {"show", "display", "view"},
-       {"anzeigen", "zeigen"},
-       {"zeige", "zeig"},
-       "shown",
+      {"show", {"show", "display", "view"}, {"anzeigen", "zeigen"}, {"zeige"}, "shown",
        "angezeigt"},
-      {"share", {"share"}, {"teilen", "freigeben"}, {"teile", "teil"}, "shared", "geteilt"},
-      {"plan", {"plan", "schedule"}, {"planen"}, {"plane", "plan"}, "planned", "geplant"},
+      {"share", {"share"}, {"teilen", "freigeben"}, {"teile"}, "shared", "geteilt"},
+      {"plan", {"plan", "schedule"}, {"planen"}, {"plane"}, "planned", "geplant"},
   };
+  // clang-format on
   return *verbs;
 }
 
@@ -334,7 +285,7 @@ inline const std::vector<Denominator>& Denominators() {
   static const auto* const denominators = new std::vector<Denominator>{
       {3, {"thirds", "third"}, {"Drittel"}},
       {4, {"quarters", "quarter", "fourths", "fourth"}, {"Viertel"}},
-      {5, {"fifths", "fifth"}, {"F\xC3\xBCnftel"}},
+      {5, {"fifths", "fifth"}, {"F\u00fcnftel"}},
       {8, {"eighths", "eighth"}, {"Achtel"}},
       {10, {"tenths", "tenth"}, {"Zehntel"}},
   };
@@ -361,17 +312,15 @@ inline const std::vector<ScaleWord>& ScaleWords() {
 
 // Small letters, the German capitals with umlauts too.
 inline std::string Lower(absl::string_view text) {
-  return absl::StrReplaceAll(
-      absl::AsciiStrToLower(text),
-      {{"\xC3\x84", "\xC3\xA4"}, {"\xC3\x96", "\xC3\xB6"}, {"\xC3\x9C", "\xC3\xBC"}});
+  return absl::StrReplaceAll(absl::AsciiStrToLower(text),
+                             {{"\u00c4", "\u00e4"}, {"\u00d6", "\u00f6"}, {"\u00dc", "\u00fc"}});
 }
 
 // Capitals, "ß" written "SS"; placeholders as written.
 inline std::string Capitals(absl::string_view text) {
-  std::string upper = absl::StrReplaceAll(absl::AsciiStrToUpper(text), {{"\xC3\xA4", "\xC3\x84"},
-                                                                        {"\xC3\xB6", "\xC3\x96"},
-                                                                        {"\xC3\xBC", "\xC3\x9C"},
-                                                                        {"\xC3\x9F", "SS"}});
+  std::string upper = absl::StrReplaceAll(
+      absl::AsciiStrToUpper(text),
+      {{"\u00e4", "\u00c4"}, {"\u00f6", "\u00d6"}, {"\u00fc", "\u00dc"}, {"\u00df", "SS"}});
   return absl::StrReplaceAll(upper, {{"%D", "%d"}, {"{COUNT}", "{count}"}});
 }
 
@@ -393,8 +342,8 @@ inline bool Among(absl::string_view word, const std::vector<std::string>& forms)
 // ---- The frames: per kind and language, a template per position; "<X>"
 // is the slot, "<V>"/"<v>" the verb capitalised or not, "<P>"/"<p>" its
 // participle, "<O>" a verb-like opener with its noun, "<R>" a statement's
-// rest, "<A>" a sequencing adverb, "<F>" a fronted phrase, "<N>" a noun
-// label.
+// rest, "<A>" a sequencing adverb, "<F>"/"<f>" a fronted phrase opening
+// the sentence or (German) closing it, "<N>" a noun label.
 
 struct Frames {
   const char* at[4];  // by Position
@@ -441,10 +390,10 @@ inline Frames FramesOf(Kind kind, bool english) {
   switch (kind) {
     case Kind::kLabel:
       return {
-          {"<X> im Album", "Album f\xC3\xBCr <X> ab heute", "Album (<X>)", "Neues Album ohne <X>"},
+          {"<X> im Album", "Album f\u00fcr <X> ab heute", "Album (<X>)", "Neues Album ohne <X>"},
           false};
     case Kind::kNounLabel:
-      return {{"<X>: <N>", "<N> f\xC3\xBCr <X> im Album", "<N> (<X>)", "<N> f\xC3\xBCr <X>"}, true};
+      return {{"<X>: <N>", "<N> f\u00fcr <X> im Album", "<N> (<X>)", "<N> f\u00fcr <X>"}, true};
     case Kind::kCommand:
       return {{"<X>: <V> Sie die Seiten in das Archiv.", "<V> Sie <X> in das Archiv.",
                "<V> Sie die Seiten (<X>) in das Archiv.", "<V> Sie den Ordner und <X>."},
@@ -454,9 +403,8 @@ inline Frames FramesOf(Kind kind, bool english) {
                "Die Seiten jetzt <v>, auch <X>?"},
               false};
     case Kind::kVerbNounStatement:
-      return {
-          {"<X>: <O> <R>.", "<O> f\xC3\xBCr <X> <R>.", "<O> (<X>) <R>.", "<O> <R> f\xC3\xBCr <X>."},
-          true};
+      return {{"<X>: <O> <R>.", "<O> f\u00fcr <X> <R>.", "<O> (<X>) <R>.", "<O> <R> f\u00fcr <X>."},
+              true};
     case Kind::kQuestion:
       return {{"<X>: Kann ich das Album jetzt <v>?", "Kann ich <X> im Album <v>?",
                "Kann ich das Album (<X>) jetzt <v>?", "Wo finde ich <X>?"},
@@ -492,7 +440,7 @@ inline const std::vector<NounLabel>& NounLabels() {
       {"Export Settings", "Export-Einstellungen", "export"},
       {"Download Speed", "Download-Geschwindigkeit", "download"},
       {"Import Results", "Import-Ergebnisse", "import"},
-      {"Scan Quality", "Scan-Qualit\xC3\xA4t", "scan"},
+      {"Scan Quality", "Scan-Qualit\u00e4t", "scan"},
   };
   return *labels;
 }
@@ -538,17 +486,18 @@ inline const std::vector<std::string>& FrontedVerbs() {
   return *verbs;
 }
 
+// A fronted phrase opening a sentence, and the German one closing it
+// ("Drei Bilder öffnen Sie im Menü.").
 struct Fronted {
   const char* en;
   const char* de;
+  const char* de_closing;
 };
 inline const std::vector<Fronted>& FrontedPhrases() {
   static const auto* const phrases = new std::vector<Fronted>{
-      {"In the menu", "Im Men\xC3\xBC"},
-      {"With this button", "Mit diesem Knopf"},
-      {"From the toolbar",
-       "\xC3\x9C"
-       "ber die Leiste"},
+      {"In the menu", "Im Men\u00fc", "im Men\u00fc"},
+      {"With this button", "Mit diesem Knopf", "mit diesem Knopf"},
+      {"From the toolbar", "\u00dcber die Leiste", "\u00fcber die Leiste"},
   };
   return *phrases;
 }
@@ -556,10 +505,8 @@ inline const std::vector<Fronted>& FrontedPhrases() {
 inline const std::vector<std::string>& SequencingAdverbs(bool english) {
   static const auto* const en =
       new std::vector<std::string>{"Then", "Afterwards", "First", "Finally"};
-  static const auto* const de = new std::vector<std::string>{"Dann", "Danach",
-                                                             "Anschlie\xC3\x9F"
-                                                             "end",
-                                                             "Zuerst", "Zuletzt"};
+  static const auto* const de =
+      new std::vector<std::string>{"Dann", "Danach", "Anschlie\u00dfend", "Zuerst", "Zuletzt"};
   return english ? *en : *de;
 }
 
@@ -575,20 +522,33 @@ inline const std::vector<State>& States(bool english) {
   static const std::vector<std::string> kOffDe = {"aus", "ausgeschaltet", "deaktiviert", "inaktiv"};
   static const std::vector<std::string> kOnEn = {"on", "enabled", "activated", "active"};
   static const std::vector<std::string> kOffEn = {"off", "disabled", "deactivated", "inactive"};
-  static const auto* const en = new std::vector<State>{
-      {"on", kOnDe}, {"off", kOffDe}, {"enabled", kOnDe}, {"disabled", kOffDe}};
-  static const auto* const de = new std::vector<State>{{"an", kOnEn},
-                                                       {"aus", kOffEn},
-                                                       {"ein", kOnEn},
-                                                       {"aktiviert", kOnEn},
-                                                       {"deaktiviert", kOffEn}};
+  static const auto* const en =
+      new std::vector<State>{{"on", kOnDe},
+                             {"off", kOffDe},
+                             {"enabled", kOnDe},
+                             {"disabled", kOffDe},
+                             {"show", {"anzeigen", "einblenden", "zeigen"}},
+                             {"hide", {"ausblenden", "verbergen", "verstecken"}}};
+  static const auto* const de = new std::vector<State>{
+      {"an", kOnEn},           {"aus", kOffEn},         {"ein", kOnEn},
+      {"aktiviert", kOnEn},    {"deaktiviert", kOffEn}, {"einblenden", {"show", "display"}},
+      {"ausblenden", {"hide"}}};
+  return english ? *en : *de;
+}
+
+// The states that stand alone after a name ("QZX on"), as indices into
+// States(): not the verbs of a pair.
+inline const std::vector<int>& LoneStates(bool english) {
+  static const auto* const en = new std::vector<int>{0, 1, 2, 3};
+  static const auto* const de = new std::vector<int>{0, 1, 2, 3, 4};
   return english ? *en : *de;
 }
 
 // Pairs of states, as indices into States().
 inline const std::vector<std::pair<int, int>>& StatePairs(bool english) {
-  static const auto* const en = new std::vector<std::pair<int, int>>{{0, 1}, {2, 3}};
-  static const auto* const de = new std::vector<std::pair<int, int>>{{0, 1}, {2, 1}, {3, 4}};
+  static const auto* const en = new std::vector<std::pair<int, int>>{{0, 1}, {2, 3}, {4, 5}};
+  static const auto* const de =
+      new std::vector<std::pair<int, int>>{{0, 1}, {2, 1}, {3, 4}, {5, 6}};
   return english ? *en : *de;
 }
 
@@ -611,7 +571,7 @@ struct CompoundNoun {
   const char* de;
 };
 inline const std::vector<CompoundNoun>& CompoundNouns() {
-  static const auto* const nouns = new std::vector<CompoundNoun>{{"devices", "Ger\xC3\xA4te"},
+  static const auto* const nouns = new std::vector<CompoundNoun>{{"devices", "Ger\u00e4te"},
                                                                  {"server", "Server"},
                                                                  {"address", "Adresse"},
                                                                  {"files", "Dateien"}};
@@ -749,7 +709,7 @@ inline Filler NameFiller(std::mt19937& random, Form form, bool english) {
       filler.kept = {acronym, "%s"};
       return filler;
     case Form::kAcronymBeforeState: {
-      const State& state = Pick(random, States(english));
+      const State& state = States(english)[Pick(random, LoneStates(english))];
       filler.text = absl::StrCat(acronym, " ", state.word);
       filler.states.push_back({state.word});
       break;
@@ -775,8 +735,6 @@ inline Filler NameFiller(std::mt19937& random, Form form, bool english) {
   filler.kept.push_back(acronym);
   return filler;
 }
-
-inline std::string Capitalised(const std::string& word) { return FirstCapital(word); }
 
 // The frame of `kind` at `position` with its vocabulary and the slot
 // filled; the filler's states are read as states only where a reader
@@ -812,7 +770,7 @@ inline ReadLine Compose(std::mt19937& random, Kind kind, Position position, bool
     case Kind::kCommandAsked: {
       const Verb& verb = verb_of(CommandVerbs());
       const std::string& word = english ? verb.en : verb.de_infinitives[0];
-      vocabulary.push_back({"<V>", Capitalised(word)});
+      vocabulary.push_back({"<V>", FirstCapital(word)});
       vocabulary.push_back({"<v>", word});
       break;
     }
@@ -824,7 +782,7 @@ inline ReadLine Compose(std::mt19937& random, Kind kind, Position position, bool
     case Kind::kStatus: {
       const Verb& verb = verb_of(StatusVerbs());
       const std::string& word = english ? verb.en_participle : verb.de_participle;
-      vocabulary.push_back({"<P>", Capitalised(word)});
+      vocabulary.push_back({"<P>", FirstCapital(word)});
       vocabulary.push_back({"<p>", word});
       break;
     }
@@ -833,13 +791,7 @@ inline ReadLine Compose(std::mt19937& random, Kind kind, Position position, bool
       const Fronted& fronted = Pick(random, FrontedPhrases());
       vocabulary.push_back({"<v>", english ? verb.en : verb.de_infinitives[0]});
       vocabulary.push_back({"<F>", english ? fronted.en : fronted.de});
-      std::string lower = english ? fronted.en : fronted.de;
-      if (absl::StartsWith(lower, "\xC3\x9C")) {
-        lower = absl::StrCat("\xC3\xBC", lower.substr(2));
-      } else {
-        lower[0] = absl::ascii_tolower(static_cast<unsigned char>(lower[0]));
-      }
-      vocabulary.push_back({"<f>", lower});
+      vocabulary.push_back({"<f>", fronted.de_closing});
       break;
     }
     case Kind::kSequencedCommand: {
@@ -965,7 +917,7 @@ inline std::vector<std::string> WordsOf(const std::string& out, bool english) {
   std::vector<std::string> words = number_words::OutputWords(out);
   if (!english) {
     for (std::string& word : words) {
-      word = absl::StrReplaceAll(Lower(word), {{"dreiss", "drei\xC3\x9F"}});
+      word = absl::StrReplaceAll(Lower(word), {{"dreiss", "drei\u00df"}});
     }
   }
   return words;
@@ -1114,22 +1066,10 @@ inline const std::vector<std::string>& Adverbs(bool english) {
   static const auto* const en = new std::vector<std::string>{
       "then",  "afterwards", "afterward",    "next",   "first", "finally", "now", "please",
       "after", "that",       "subsequently", "lastly", "last",  "at",      "end", "the"};
-  static const auto* const de = new std::vector<std::string>{"dann",
-                                                             "danach",
-                                                             "anschlie\xC3\x9F"
-                                                             "end",
-                                                             "zuerst",
-                                                             "zuletzt",
-                                                             "jetzt",
-                                                             "bitte",
-                                                             "schlie\xC3\x9Flich",
-                                                             "nun",
-                                                             "als",
-                                                             "erstes",
-                                                             "letztes",
-                                                             "nachher",
-                                                             "sodann",
-                                                             "endlich"};
+  static const auto* const de =
+      new std::vector<std::string>{"dann",   "danach",  "anschlie\u00dfend", "zuerst", "zuletzt",
+                                   "jetzt",  "bitte",   "schlie\u00dflich",  "nun",    "als",
+                                   "erstes", "letztes", "nachher",           "sodann", "endlich"};
   return english ? *en : *de;
 }
 
@@ -1254,7 +1194,6 @@ inline std::string StateFault(const ReadLine& line, const std::string& out, bool
 // (`into_english`) or German, by each judge.
 inline std::vector<Fault> Judged(const ReadLine& line, const std::string& out, bool into_english) {
   std::vector<Fault> faults;
-  std::vector<std::pair<std::string, size_t>> pieces;
   for (const std::string& piece : line.kept) {
     const size_t in_source = internal::Occurrences(line.text, piece);
     const size_t in_output = internal::Occurrences(out, piece);
