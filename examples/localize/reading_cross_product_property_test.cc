@@ -215,9 +215,143 @@ ReadLine Found(const char* text, Kind kind, const char* verb, std::vector<std::s
 SourceNumber Count(uint64_t value, int noun) { return {SourceNumber::kCardinal, value, 0, noun}; }
 SourceNumber Ordinal(uint64_t value, int noun) { return {SourceNumber::kOrdinal, value, 0, noun}; }
 
+SourceNumber Fraction(uint64_t numerator, uint64_t denominator) {
+  return {SourceNumber::kFraction, numerator, denominator, -1};
+}
+
+// Of number_words::Nouns().
+constexpr int kFile = 0, kFolder = 1, kPicture = 6, kPage = 8, kApple = 16, kNone = -1;
+
+// The judges themselves, on translations written here: a right one passes
+// every judge, a wrong one fails the judge named.
+TEST(ReadingCrossProductTest, JudgesPassRightTranslationsAndNameWrongOnes) {
+  const struct {
+    const char* from;
+    ReadLine line;
+    const char* out;
+    absl::optional<rc::Judge> fails;  // none: right
+  } kCases[] = {
+      // Commands: a German verb first with "Sie", or last; English first.
+      {"en",
+       Found("Copy three pictures to the archive.", Kind::kCommand, "copy", {}, Count(3, kPicture)),
+       "Kopieren Sie drei Bilder in das Archiv.", absl::nullopt},
+      {"en",
+       Found("Copy three pictures to the archive.", Kind::kCommand, "copy", {}, Count(3, kPicture)),
+       "Drei Bilder in das Archiv kopieren.", absl::nullopt},
+      {"en",
+       Found("Copy three pictures to the archive.", Kind::kCommand, "copy", {}, Count(3, kPicture)),
+       "Kopie drei Bilder zum Archiv.", rc::Judge::kKind},
+      {"en", Found("Print five pages.", Kind::kCommand, "print", {}, Count(5, kPage)),
+       "Druck f\u00fcnf Seiten.", rc::Judge::kKind},
+      {"de", Found("Danach \u00f6ffnen Sie das Album.", Kind::kSequencedCommand, "open"),
+       "Then open the album.", absl::nullopt},
+      {"de", Found("Danach \u00f6ffnen Sie das Album.", Kind::kSequencedCommand, "open"),
+       "After do you open the album.", rc::Judge::kKind},
+      {"en", Found("Then open the album.", Kind::kSequencedCommand, "open"),
+       "Danach \u00f6ffnen Sie das Album.", absl::nullopt},
+      {"de", Found("Die Seiten jetzt sortieren?", Kind::kCommandAsked, "sort"),
+       "Sort the pages now?", absl::nullopt},
+      {"de", Found("Die Seiten jetzt sortieren?", Kind::kCommandAsked, "sort"),
+       "The pages now sort?", rc::Judge::kKind},
+      {"en", Found("Sort the pages now?", Kind::kCommandAsked, "sort"),
+       "Die Seiten jetzt sortieren.", rc::Judge::kKind},
+      // Statements: neither a command nor a question.
+      {"en", Found("Upload limit is reached.", Kind::kVerbNounStatement, "upload"),
+       "Das Upload-Limit ist erreicht.", absl::nullopt},
+      {"en", Found("Upload limit is reached.", Kind::kVerbNounStatement, "upload"),
+       "Hochladen Grenze ist erreicht.", rc::Judge::kKind},
+      {"de", Found("Kopieren ist nicht erlaubt.", Kind::kVerbNounStatement, "copy"),
+       "Copying is not allowed.", absl::nullopt},
+      {"de", Found("Kopieren ist nicht erlaubt.", Kind::kVerbNounStatement, "copy"),
+       "Copy not allowed.", rc::Judge::kKind},
+      {"de", Found("Im Men\u00fc \u00f6ffnen Sie das Album.", Kind::kFrontedStatement, "open"),
+       "In the menu you open the album.", absl::nullopt},
+      {"de", Found("Im Men\u00fc \u00f6ffnen Sie das Album.", Kind::kFrontedStatement, "open"),
+       "In the menu do you open the album.", rc::Judge::kKind},
+      {"de", Found("Im Men\u00fc \u00f6ffnen Sie das Album.", Kind::kFrontedStatement, "open"),
+       "Open the album in the menu.", rc::Judge::kKind},
+      {"de", Found("Im Men\u00fc \u00f6ffnen Sie das Album.", Kind::kFrontedStatement, "open"),
+       "In the menu open her the album.", rc::Judge::kKind},
+      {"de", Found("Drei Bilder gespeichert.", Kind::kStatus, "save", {}, Count(3, kPicture)),
+       "Three pictures saved.", absl::nullopt},
+      {"de", Found("Drei Bilder gespeichert.", Kind::kStatus, "save", {}, Count(3, kPicture)),
+       "Save three pictures.", rc::Judge::kKind},
+      {"en", Found("Album saved.", Kind::kStatus, "save"), "Album gespeichert?", rc::Judge::kKind},
+      {"en", Found("Can I open the album now?", Kind::kQuestion, "open"),
+       "Kann ich das Album jetzt \u00f6ffnen.", rc::Judge::kKind},
+      // Noun labels: no command.
+      {"en", Found("Sync Progress (QZX)", Kind::kNounLabel, "sync", {"QZX"}),
+       "Sync-Fortschritt (QZX)", absl::nullopt},
+      {"en", Found("Sync Progress (QZX)", Kind::kNounLabel, "sync", {"QZX"}),
+       "Fortschritt (QZX) synchronisieren", rc::Judge::kKind},
+      // Numbers: digits or words, ordinals, fractions, scale words.
+      {"en", Found("Album (thirty-eight folders)", Kind::kLabel, nullptr, {}, Count(38, kFolder)),
+       "ALBUM (ACHTUNDDREISSIG ORDNER)", absl::nullopt},
+      {"en", Found("Album (38 folders)", Kind::kLabel, nullptr, {}, Count(38, kFolder)),
+       "Album (achtunddrei\u00dfig Ordner)", absl::nullopt},
+      {"de", Found("Album (f\u00fcnf Ordner)", Kind::kLabel, nullptr, {}, Count(5, kFolder)),
+       "Album (five folder)", rc::Judge::kNumbers},
+      {"de", Found("Album (f\u00fcnf Ordner)", Kind::kLabel, nullptr, {}, Count(5, kFolder)),
+       "Album (four folders)", rc::Judge::kNumbers},
+      {"en", Found("Album (the tenth page)", Kind::kLabel, nullptr, {}, Ordinal(10, kPage)),
+       "Album (die zehnte Seite)", absl::nullopt},
+      {"en", Found("Album (the tenth page)", Kind::kLabel, nullptr, {}, Ordinal(10, kPage)),
+       "Album (die 10. Seite)", absl::nullopt},
+      {"en", Found("Album (the tenth page)", Kind::kLabel, nullptr, {}, Ordinal(10, kPage)),
+       "Album (die Zehntelseite)", rc::Judge::kNumbers},
+      {"de", Found("Album (die tausendste Seite)", Kind::kLabel, nullptr, {}, Ordinal(1000, kPage)),
+       "Album (the thousandth page)", absl::nullopt},
+      {"de", Found("Album (drei Viertel der Seiten)", Kind::kLabel, nullptr, {}, Fraction(3, 4)),
+       "Album (three quarters of the pages)", absl::nullopt},
+      {"en",
+       Found("Album (three quarters of the pages)", Kind::kLabel, nullptr, {}, Fraction(3, 4)),
+       "Album (dreiviertel der Seiten)", absl::nullopt},
+      {"en",
+       Found("Album (three quarters of the pages)", Kind::kLabel, nullptr, {}, Fraction(3, 4)),
+       "Album (drei Seiten)", rc::Judge::kNumbers},
+      {"en", Found("Album (5 billion files)", Kind::kLabel, nullptr, {}, Count(5000000000, kFile)),
+       "Album (5 Milliarden Dateien)", absl::nullopt},
+      {"en", Found("Album (5 billion files)", Kind::kLabel, nullptr, {}, Count(5000000000, kFile)),
+       "Album (5.000.000.000 Dateien)", absl::nullopt},
+      {"en", Found("Album (5 billion files)", Kind::kLabel, nullptr, {}, Count(5000000000, kFile)),
+       "Album (5 Billionen Dateien)", rc::Judge::kNumbers},
+      // Names byte for byte, as often as written; states both sides.
+      {"en", Found("Album (QZX/BRL)", Kind::kLabel, nullptr, {"QZX/BRL"}), "Album (QZX/BRL)",
+       absl::nullopt},
+      {"en", Found("Album (I/O)", Kind::kLabel, nullptr, {"I/O"}), "Album (ich/O)",
+       rc::Judge::kKept},
+      {"en", Found("Album (QZX)", Kind::kLabel, nullptr, {"QZX"}), "Album QZX (QZX)",
+       rc::Judge::kKept},
+      {"en",
+       Found("Album (QZX on/off)", Kind::kLabel, nullptr, {"QZX"}, absl::nullopt,
+             {{"on"}, {"off"}}),
+       "Album (QZX an/aus)", absl::nullopt},
+      {"en",
+       Found("Album (QZX on/off)", Kind::kLabel, nullptr, {"QZX"}, absl::nullopt,
+             {{"on"}, {"off"}}),
+       "Album (QZX an/ab)", rc::Judge::kStates},
+      {"de", Found("Album (QZX ein)", Kind::kLabel, nullptr, {"QZX"}, absl::nullopt, {{"ein"}}),
+       "Album (QZX on)", absl::nullopt},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<rc::Fault> faults = rc::Judged(c.line, c.out, std::string(c.from) == "de");
+    std::vector<std::string> why;
+    bool named = false;
+    for (const rc::Fault& fault : faults) {
+      why.push_back(absl::StrCat(rc::JudgeName(fault.judge), ": ", fault.why));
+      named = named || fault.judge == c.fails;
+    }
+    if (c.fails.has_value()) {
+      EXPECT_TRUE(named) << c.line.text << " -> " << c.out << " passes the "
+                         << rc::JudgeName(*c.fails) << " judge; " << absl::StrJoin(why, "; ");
+    } else {
+      EXPECT_TRUE(faults.empty()) << c.line.text << " -> " << c.out << ": "
+                                  << absl::StrJoin(why, "; ");
+    }
+  }
+}
+
 TEST(ReadingCrossProductTest, FoundLinesAreRightKeptOrReported) {
-  // Of number_words::Nouns().
-  constexpr int kFile = 0, kPicture = 6, kPage = 8, kApple = 16, kNone = -1;
   const struct {
     const char* file;
     std::vector<ReadLine> lines;
