@@ -85,6 +85,12 @@ bool EndsSentence(absl::string_view token) {
          token == "...";
 }
 
+// A colon or semicolon closes what stands before it as a sentence of its
+// own for its kind ("3 files: Save the pages.").
+bool EndsKindScope(absl::string_view token) {
+  return EndsSentence(token) || token == ":" || token == ";";
+}
+
 // A mark of punctuation standing as a token of its own.
 bool IsMarkChar(char c) {
   return absl::string_view(".,;:!?()[]\"'").find(c) != absl::string_view::npos;
@@ -108,6 +114,13 @@ bool IsEnglishClauseOpener(absl::string_view word) {
   return IsWord(word, {"that", "which", "who", "whom", "whose", "if", "when", "while",
                        "because", "since", "unless", "until", "before", "after", "so",
                        "and", "or", "but", "where", "whether", "once", ",", ";", ":"});
+}
+
+// Words that may stand before a command's verb: "please" and the adverbs
+// that order steps ("Then print the page.").
+bool IsEnglishCommandLead(absl::string_view word) {
+  return IsWord(word, {"please", "then", "afterwards", "first", "finally", "next", "now",
+                       "lastly", "second"});
 }
 
 bool IsEnglishPreposition(absl::string_view word) {
@@ -182,7 +195,7 @@ class SentenceKinds {
   SentenceKind English(TextSentence* sentence, absl::string_view mark) const {
     if (words_.empty()) return SentenceKind::kLabel;
     size_t opener = 0;
-    if (words_.size() > 1 && IsWord(Word(0), {"please"})) opener = 1;
+    if (words_.size() > 1 && IsEnglishCommandLead(Word(0))) opener = 1;
     const absl::string_view first = Word(opener);
     const bool base_form = IsPlainWord(opener) && !absl::EndsWith(first, "ed") &&
                            !absl::EndsWith(first, "ing") &&
@@ -278,11 +291,17 @@ class SentenceKinds {
     // speichern?").
     const size_t last = words_.size() - 1;
     const std::string last_lower = absl::AsciiStrToLower(Word(last));
-    if (words_.size() <= 5 && IsPlainWord(last) &&
-        reading_.tokens()[words_[last]].letter_case == LetterCase::kLower &&
+    const LetterCase last_case = reading_.tokens()[words_[last]].letter_case;
+    const bool no_finite_verb = std::none_of(words_.begin(), words_.end(), [&](size_t i) {
+      return IsGermanAuxiliary(reading_.TokenText(i)) || IsGermanModal(reading_.TokenText(i));
+    });
+    if (IsPlainWord(last) &&
+        (last_case == LetterCase::kLower ||
+         (last_case == LetterCase::kCapitals && InCapitals(*sentence))) &&
         IsGermanInfinitiveShape(last_lower) && HasVerbSense(state_, last_lower) &&
-        !IsGermanAuxiliary(last_lower) && !IsGermanModal(last_lower) &&
-        (words_.size() == 1 || !IsGermanPronounAfterVerb(Word(0)))) {
+        !IsGermanAuxiliary(last_lower) && !IsGermanModal(last_lower) && no_finite_verb &&
+        (words_.size() == 1 || (!IsGermanPronounAfterVerb(Word(0)) &&
+                                !IsGermanPronounAfterVerb(Word(last - 1))))) {
       sentence->verb = static_cast<int>(words_[last]);
       return SentenceKind::kCommand;
     }
@@ -292,6 +311,17 @@ class SentenceKinds {
     });
     if (!finite && mark.empty() && words_.size() <= 4) return SentenceKind::kLabel;
     return SentenceKind::kStatement;
+  }
+
+  // Whether every word of the sentence is in capitals ("DATEI SPEICHERN").
+  bool InCapitals(const TextSentence& sentence) const {
+    for (size_t i = sentence.first_token; i < sentence.end_token; ++i) {
+      const LetterCase letter_case = reading_.tokens()[i].letter_case;
+      if (letter_case != LetterCase::kNoLetters && letter_case != LetterCase::kCapitals) {
+        return false;
+      }
+    }
+    return true;
   }
 
   bool HoldsParticiple() const {
@@ -390,8 +420,13 @@ KeptAs KeptByShape(const MergedDictState* state, absl::string_view token) {
       const size_t slash = std::min(token.find('/', at), token.size());
       const absl::string_view part = token.substr(at, slash - at);
       if (part.empty()) code = false;
-      if (IsAcronymShaped(part, true)) acronym = true;
-      else if (!IsDigits(part)) code = false;
+      // One capital is a part of a code too ("I/O", "R/W").
+      if (IsAcronymShaped(part, true) ||
+          (part.size() == 1 && absl::ascii_isupper(static_cast<unsigned char>(part[0])))) {
+        acronym = true;
+      } else if (!IsDigits(part)) {
+        code = false;
+      }
       at = slash + 1;
     }
     if (code && acronym) return KeptAs::kSlashCode;
@@ -655,7 +690,7 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
     const bool at_end = i == reading.tokens_.size();
     if (!at_end) {
       const TextToken& token = reading.tokens_[i];
-      if (token.kept != KeptAs::kNotKept || !EndsSentence(reading.TokenText(token))) continue;
+      if (token.kept != KeptAs::kNotKept || !EndsKindScope(reading.TokenText(token))) continue;
       // Closing quotes and brackets stay with their sentence.
       while (i + 1 < reading.tokens_.size() &&
              absl::string_view(")]\"'").find(reading.TokenText(i + 1)) != absl::string_view::npos &&

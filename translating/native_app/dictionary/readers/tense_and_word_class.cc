@@ -132,6 +132,22 @@ bool IsEnglishAdjectiveOnly(const MergedDictState& state, uint32_t number) {
          senses.count("verb") == 0 && senses.count("participle") == 0;
 }
 
+// The adverbs that order the steps of a command ("Then print the page."),
+// with the German the catalogues give them.
+absl::string_view GermanOfSequencingAdverb(absl::string_view token) {
+  static constexpr std::pair<absl::string_view, absl::string_view> kAdverbs[] = {
+      {"then", "dann"},         {"afterwards", "danach"}, {"first", "zuerst"},
+      {"finally", "abschließend"}, {"next", "als Nächstes"}, {"lastly", "zuletzt"}};
+  for (const auto& [english, german] : kAdverbs) {
+    if (absl::EqualsIgnoreCase(token, english)) return german;
+  }
+  return {};
+}
+
+bool IsEnglishSequencingAdverb(absl::string_view token) {
+  return !GermanOfSequencingAdverb(token).empty();
+}
+
 // Whether token i may be a verb whose subject English leaves out or that
 // follows a plural subject, as its bare form: an imperative opening its
 // sentence ("Report this message", "Please sort the files") or a present
@@ -152,6 +168,7 @@ bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i) {
   }
   // A sentence opens after a mark that ends one, not after a hyphen.
   if (i == 0 || (i == 1 && IsOneOfWords({"please"}, tokens[0])) ||
+      (i == 1 && IsEnglishSequencingAdverb(tokens[0])) ||
       IsOneOfWords({".", "!", "?", ":", ";"}, tokens[i - 1])) {
     return true;
   }
@@ -551,6 +568,17 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
     if (!verb_read && !ends_clause && !opens_no_command && IsEnglishBareVerbPlace(tokens, i) &&
         OpensEnglishCommandObject(s, i)) {
       verb_read = true;
+      // An adverb that orders the step says it as German does ("First":
+      // "Zuerst", not the ordinal).
+      if (i == 1 && numbers[0] != 0 && (*input)[0].second == tokens[0]) {
+        const absl::string_view german = GermanOfSequencingAdverb(tokens[0]);
+        if (!german.empty()) {
+          const bool capital = OpensWithCapital(s.written[0]);
+          SetReadings(0, tokens, n,
+                      {DecoderTargetAndCost{WithFirstLetter(german, capital), 0.0f}}, input,
+                      table, respelt);
+        }
+      }
       // A plural right after the verb is its object, a noun ("Export logs
       // to a file": "Protokolle", not "protokolliert").
       if (numbers[i + 1] != 0 && (*input)[i + 1].second == tokens[i + 1] &&
