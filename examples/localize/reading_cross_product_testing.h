@@ -1069,7 +1069,8 @@ inline const std::vector<std::string>& Adverbs(bool english) {
   static const auto* const de =
       new std::vector<std::string>{"dann",   "danach",  "anschlie\u00dfend", "zuerst", "zuletzt",
                                    "jetzt",  "bitte",   "schlie\u00dflich",  "nun",    "als",
-                                   "erstes", "letztes", "nachher",           "sodann", "endlich"};
+                                   "erstes", "letztes", "nachher",           "sodann", "endlich",
+                                   "abschlie\u00dfend", "n\u00e4chstes"};
   return english ? *en : *de;
 }
 

@@ -206,14 +206,7 @@ class SentenceKinds {
       // The noun phrase the opener may open: bare words up to a finite
       // verb. A finite verb right after it makes the opener its subject's
       // noun ("Update interval is too short").
-      size_t k = opener + 1;
-      while (k < words_.size() && k <= opener + 2 && IsPlainWord(k) &&
-             !IsEnglishFiniteAuxiliary(Word(k)) && !IsEnglishObjectOpener(Word(k)) &&
-             !IsEnglishPreposition(Word(k)) && !IsEnglishClauseOpener(Word(k)) &&
-             !reading_.tokens()[words_[k]].number.has_value()) {
-        ++k;
-      }
-      if (k < words_.size() && IsEnglishFiniteAuxiliary(Word(k))) {
+      if (FiniteVerbAfterSubject(*sentence, opener)) {
         sentence->noun_opens_subject = true;
         return mark == "?" ? SentenceKind::kQuestion : SentenceKind::kStatement;
       }
@@ -311,6 +304,36 @@ class SentenceKinds {
     });
     if (!finite && mark.empty() && words_.size() <= 4) return SentenceKind::kLabel;
     return SentenceKind::kStatement;
+  }
+
+  // Whether the opener opens its subject as a noun: a noun right after it
+  // ("Search scope"), then anything but the start of another clause or an
+  // object (a preposition's phrase, a parenthesis: "Search scope (40
+  // folders)", "Print size for the file"), then a finite verb ("is").
+  bool FiniteVerbAfterSubject(const TextSentence& sentence, size_t opener) const {
+    const size_t next = opener + 1;
+    if (next >= words_.size() || !IsPlainWord(next) || IsEnglishFiniteAuxiliary(Word(next)) ||
+        IsEnglishObjectOpener(Word(next)) || IsEnglishPreposition(Word(next)) ||
+        IsEnglishClauseOpener(Word(next)) || !HasNounSense(Word(next))) {
+      return false;
+    }
+    for (size_t i = words_[next] + 1; i < sentence.end_token; ++i) {
+      const absl::string_view token = reading_.TokenText(i);
+      if (reading_.tokens()[i].kept != KeptAs::kNotKept) continue;
+      if (IsEnglishFiniteAuxiliary(token)) return true;
+      if (IsEnglishClauseOpener(token) || IsWord(token, {"as", "than"})) return false;
+    }
+    return false;
+  }
+
+  bool HasNounSense(absl::string_view word) const {
+    if (state_ == nullptr) return false;
+    const std::string lower = absl::AsciiStrToLower(word);
+    uint32_t number = LookupSrcTextWord(*state_, lower);
+    if (number == 0 && absl::EndsWith(lower, "s")) {
+      number = LookupSrcTextWord(*state_, lower.substr(0, lower.size() - 1));
+    }
+    return number != 0 && mergeddict::HasNounSense(*state_, number);
   }
 
   // Whether every word of the sentence is in capitals ("DATEI SPEICHERN").

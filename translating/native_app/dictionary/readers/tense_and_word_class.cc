@@ -168,7 +168,8 @@ bool IsEnglishBareVerbPlace(const std::vector<std::string>& tokens, size_t i) {
   }
   // A sentence opens after a mark that ends one, not after a hyphen.
   if (i == 0 || (i == 1 && IsOneOfWords({"please"}, tokens[0])) ||
-      (i == 1 && IsEnglishSequencingAdverb(tokens[0])) ||
+      (i >= 1 && IsEnglishSequencingAdverb(tokens[i - 1]) &&
+       (i == 1 || IsOneOfWords({".", "!", "?", ":", ";"}, tokens[i - 2]))) ||
       IsOneOfWords({".", "!", "?", ":", ";"}, tokens[i - 1])) {
     return true;
   }
@@ -570,11 +571,13 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
       verb_read = true;
       // An adverb that orders the step says it as German does ("First":
       // "Zuerst", not the ordinal).
-      if (i == 1 && numbers[0] != 0 && (*input)[0].second == tokens[0]) {
-        const absl::string_view german = GermanOfSequencingAdverb(tokens[0]);
+      const size_t lead = i - 1;
+      if (i >= 1 && numbers[lead] != 0 && (*input)[lead].second == tokens[lead] &&
+          (lead == 0 || IsOneOfWords({".", "!", "?", ":", ";"}, tokens[lead - 1]))) {
+        const absl::string_view german = GermanOfSequencingAdverb(tokens[lead]);
         if (!german.empty()) {
-          const bool capital = OpensWithCapital(s.written[0]);
-          SetReadings(0, tokens, n,
+          const bool capital = OpensWithCapital(s.written[lead]);
+          SetReadings(lead, tokens, n,
                       {DecoderTargetAndCost{WithFirstLetter(german, capital), 0.0f}}, input,
                       table, respelt);
         }
