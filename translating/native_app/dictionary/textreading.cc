@@ -201,7 +201,7 @@ class SentenceKinds {
                            !absl::EndsWith(first, "ing") &&
                            !IsEnglishFiniteAuxiliary(first) && !IsEnglishObjectOpener(first) &&
                            !IsEnglishPreposition(first) && !IsEnglishClauseOpener(first) &&
-                           IsVerb(first) && words_[opener] == FirstTokenWithLetters(*sentence);
+                           IsVerb(first) && words_[0] == FirstTokenWithLetters(*sentence);
     if (base_form) {
       // The noun phrase the opener may open: bare words up to a finite
       // verb. A finite verb right after it makes the opener its subject's
@@ -634,34 +634,53 @@ absl::optional<size_t> TextReading::FindWords(absl::Span<const std::string> word
 std::vector<int> TextReading::Align(absl::Span<const std::string> tokens) const {
   std::vector<int> aligned(tokens.size(), -1);
   // Words are compared part by part between hyphens, since the decoder may
-  // split "forty-two" where the record holds it whole.
+  // split "forty-two" where the record holds it whole. A kept token of the
+  // record may stand in the re-entry as written or behind a stand-in.
   struct Part {
     absl::string_view text;
     size_t token;
+    bool kept;
   };
-  const auto parts_of = [](absl::string_view token, size_t index, std::vector<Part>* parts) {
+  const auto parts_of = [](absl::string_view token, size_t index, bool kept,
+                           std::vector<Part>* parts) {
+    if (kept) {
+      parts->push_back({token, index, true});
+      return;
+    }
     if (!HasLetter(token) && !IsNumberInDigits(token)) return;
     for (absl::string_view part : absl::StrSplit(token, '-')) {
-      if (!part.empty()) parts->push_back({part, index});
+      if (!part.empty()) parts->push_back({part, index, false});
     }
   };
   std::vector<Part> theirs;
-  for (size_t i = 0; i < tokens.size(); ++i) parts_of(tokens[i], i, &theirs);
+  for (size_t i = 0; i < tokens.size(); ++i) parts_of(tokens[i], i, false, &theirs);
   std::vector<Part> own;
   for (size_t i = 0; i < tokens_.size(); ++i) {
-    if (tokens_[i].kept == KeptAs::kNotKept) parts_of(TokenText(i), i, &own);
+    parts_of(TokenText(i), i, tokens_[i].kept != KeptAs::kNotKept, &own);
   }
-  if (theirs.empty() || theirs.size() > own.size()) return aligned;
-  for (size_t start = 0; start + theirs.size() <= own.size(); ++start) {
-    bool same = true;
-    for (size_t k = 0; k < theirs.size() && same; ++k) {
-      same = absl::EqualsIgnoreCase(own[start + k].text, theirs[k].text);
-    }
-    if (!same) continue;
-    for (size_t k = 0; k < theirs.size(); ++k) {
-      if (aligned[theirs[k].token] < 0) {
-        aligned[theirs[k].token] = static_cast<int>(own[start + k].token);
+  if (theirs.empty()) return aligned;
+  std::vector<std::pair<size_t, size_t>> matched;
+  for (size_t start = 0; start < own.size(); ++start) {
+    matched.clear();
+    size_t k = 0;
+    for (size_t at = start; at < own.size() && k < theirs.size(); ++at) {
+      const Part& mine = own[at];
+      if (mine.kept) {
+        // Written as in the record (all of its parts), or hidden: skipped.
+        const size_t token = theirs[k].token;
+        if (mine.text == tokens[token]) {
+          matched.emplace_back(token, mine.token);
+          while (k < theirs.size() && theirs[k].token == token) ++k;
+        }
+        continue;
       }
+      if (!absl::EqualsIgnoreCase(mine.text, theirs[k].text)) break;
+      matched.emplace_back(theirs[k].token, mine.token);
+      ++k;
+    }
+    if (k < theirs.size()) continue;
+    for (const auto& [their, mine] : matched) {
+      if (aligned[their] < 0) aligned[their] = static_cast<int>(mine);
     }
     break;
   }
@@ -695,13 +714,41 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
     outermost.push_back(span);
   }
   Tokenize(reading.text_, outermost, &reading.tokens_);
+  // Words joined by "/" or "|" that make no code are words of their own
+  // ("on/off", "Allow|Deny"), so that a pair of states reads as one.
+  std::vector<TextToken> split;
+  split.reserve(reading.tokens_.size());
   for (TextToken& token : reading.tokens_) {
     const absl::string_view spelled = reading.TokenText(token);
     token.letter_case = CaseOf(spelled);
     if (token.kept == KeptAs::kNotKept && token.letter_case != LetterCase::kNoLetters) {
       token.kept = KeptByShape(state, spelled);
     }
+    const size_t joiner = spelled.find_first_of("/|");
+    if (token.kept != KeptAs::kNotKept || joiner == absl::string_view::npos || spelled.size() < 3) {
+      split.push_back(token);
+      continue;
+    }
+    size_t at = 0;
+    while (at < spelled.size()) {
+      const size_t next = std::min(spelled.find_first_of("/|", at), spelled.size());
+      if (next > at) {
+        TextToken part;
+        part.begin = token.begin + at;
+        part.end = token.begin + next;
+        part.letter_case = CaseOf(spelled.substr(at, next - at));
+        split.push_back(part);
+      }
+      if (next < spelled.size()) {
+        TextToken mark;
+        mark.begin = token.begin + next;
+        mark.end = mark.begin + 1;
+        split.push_back(mark);
+      }
+      at = next + 1;
+    }
   }
+  reading.tokens_ = std::move(split);
   ReadNumbers(state, reading.language_, reading, &reading.tokens_);
   for (TextToken& token : reading.tokens_) {
     token.time_unit = token.is_word() && IsTimeUnitWord(reading.TokenText(token), reading.language_);
@@ -733,7 +780,17 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
     first = end;
   }
   const SentenceKinds kinds(state, reading, opens_commands);
-  for (TextSentence& sentence : reading.sentences_) kinds.Decide(&sentence);
+  for (TextSentence& sentence : reading.sentences_) {
+    kinds.Decide(&sentence);
+    // "First" before a command's verb orders the step: no ordinal.
+    if (sentence.kind == SentenceKind::kCommand && sentence.verb > 0 &&
+        static_cast<size_t>(sentence.verb) > sentence.first_token) {
+      TextToken& lead = reading.tokens_[sentence.verb - 1];
+      if (reading.language_ == "en" && IsEnglishCommandLead(reading.TokenText(lead))) {
+        lead.number.reset();
+      }
+    }
+  }
   return reading;
 }
 

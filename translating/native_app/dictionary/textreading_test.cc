@@ -79,7 +79,8 @@ TEST_F(TextReadingTest, EachSentenceHasOneKind) {
       {"de", "Der Garten ist grün.", SentenceKind::kStatement},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(SentenceKindName(KindOf(c.text, c.language)), SentenceKindName(c.kind))
+    EXPECT_EQ(std::string(SentenceKindName(KindOf(c.text, c.language))),
+              std::string(SentenceKindName(c.kind)))
         << c.language << ": " << c.text;
   }
 }
@@ -105,7 +106,7 @@ TEST_F(TextReadingTest, NumbersInWordsAndDigitsCountTheirNouns) {
 }
 
 TEST_F(TextReadingTest, KeptTokensAcronymsSlashCodesAndStates) {
-  const std::string text = "Send %s via KT/PAU and turn USB on/off.";
+  const std::string text = "Send %s via KT/PAU and turn QZX on/off.";
   const size_t placeholder = text.find("%s");
   const TextReading reading =
       ReadText(english_, text, "en", {{placeholder, placeholder + 2, KeptAs::kPlaceholder}});
@@ -113,7 +114,7 @@ TEST_F(TextReadingTest, KeptTokensAcronymsSlashCodesAndStates) {
   for (const TextToken& token : reading.tokens()) {
     if (token.kept != KeptAs::kNotKept) kept.emplace_back(reading.TokenText(token));
   }
-  EXPECT_EQ(kept, (std::vector<std::string>{"%s", "KT/PAU", "USB"}));
+  EXPECT_EQ(kept, (std::vector<std::string>{"%s", "KT/PAU", "QZX"}));
   int pairs = 0;
   for (const TextToken& token : reading.tokens()) {
     if (token.state_pair >= 0) {

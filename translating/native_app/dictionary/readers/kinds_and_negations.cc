@@ -162,7 +162,12 @@ absl::string_view SequencingAdverbSense(absl::string_view word) {
 
 void ReadGermanStatementsWithSie(const SentenceReading& s, size_t n) {
   for (size_t verb = 1; verb + 1 < n; ++verb) {
-    if (s.written[verb + 1] != "Sie" || s.numbers[verb] == 0 ||
+    // "SIE" of a text in capitals is the polite "Sie" as well.
+    const TextToken* pronoun = s.RecordToken(verb + 1);
+    const bool polite = s.written[verb + 1] == "Sie" ||
+                        (pronoun != nullptr && pronoun->letter_case == LetterCase::kCapitals &&
+                         IsOneOfWords({"sie"}, s.written[verb + 1]));
+    if (!polite || s.numbers[verb] == 0 ||
         (*s.input)[verb].second != s.tokens[verb] ||
         (*s.input)[verb + 1].second != s.tokens[verb + 1]) {
       continue;

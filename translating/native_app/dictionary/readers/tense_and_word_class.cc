@@ -572,14 +572,14 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
       // An adverb that orders the step says it as German does ("First":
       // "Zuerst", not the ordinal).
       const size_t lead = i - 1;
-      if (i >= 1 && numbers[lead] != 0 && (*input)[lead].second == tokens[lead] &&
+      if (i >= 1 && numbers[lead] != 0 &&
           (lead == 0 || IsOneOfWords({".", "!", "?", ":", ";"}, tokens[lead - 1]))) {
         const absl::string_view german = GermanOfSequencingAdverb(tokens[lead]);
         if (!german.empty()) {
-          const bool capital = OpensWithCapital(s.written[lead]);
-          SetReadings(lead, tokens, n,
-                      {DecoderTargetAndCost{WithFirstLetter(german, capital), 0.0f}}, input,
-                      table, respelt);
+          // "First" leads the step here, whatever the number reader made
+          // of it.
+          Respell(lead, {DecoderTargetAndCost{WithFirstLetter(german, OpensWithCapital(s.written[lead])), 0.0f}},
+                  input, table, respelt);
         }
       }
       // A plural right after the verb is its object, a noun ("Export logs
