@@ -30,6 +30,26 @@ bool IsWord(absl::string_view token, std::initializer_list<absl::string_view> wo
   return false;
 }
 
+// Two spellings alike but for letter case, ASCII and the Latin-1 letters
+// German writes ("MENÜ", "menü"): a text in capitals reaches the decoder in
+// sentence case.
+bool SameIgnoringCase(absl::string_view a, absl::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto x = static_cast<unsigned char>(a[i]);
+    auto y = static_cast<unsigned char>(b[i]);
+    if (i > 0 && static_cast<unsigned char>(a[i - 1]) == 0xC3) {
+      if (x >= 0x80 && x <= 0x9E && x != 0x97) x += 0x20;
+      if (y >= 0x80 && y <= 0x9E && y != 0x97) y += 0x20;
+    } else {
+      x = static_cast<unsigned char>(absl::ascii_tolower(x));
+      y = static_cast<unsigned char>(absl::ascii_tolower(y));
+    }
+    if (x != y) return false;
+  }
+  return true;
+}
+
 bool IsDigits(absl::string_view token) {
   return !token.empty() && std::all_of(token.begin(), token.end(), absl::ascii_isdigit);
 }
@@ -139,7 +159,7 @@ bool IsGermanQuestionWord(absl::string_view word) {
 bool IsGermanSequencingAdverb(absl::string_view word) {
   return IsWord(word, {"dann", "danach", "anschließend", "zuerst", "zunächst", "jetzt",
                        "nun", "abschließend", "schließlich", "daraufhin", "sodann",
-                       "erst", "bitte"});
+                       "erst", "bitte", "zuletzt", "nachher"});
 }
 
 bool IsGermanPronounAfterVerb(absl::string_view word) {
@@ -624,7 +644,7 @@ absl::optional<size_t> TextReading::FindWords(absl::Span<const std::string> word
   for (size_t start = 0; start + theirs.size() <= own.size(); ++start) {
     bool same = true;
     for (size_t k = 0; k < theirs.size() && same; ++k) {
-      same = absl::EqualsIgnoreCase(TokenText(own[start + k]), theirs[k]);
+      same = SameIgnoringCase(TokenText(own[start + k]), theirs[k]);
     }
     if (same) return own[start];
   }
@@ -674,7 +694,7 @@ std::vector<int> TextReading::Align(absl::Span<const std::string> tokens) const 
         }
         continue;
       }
-      if (!absl::EqualsIgnoreCase(mine.text, theirs[k].text)) break;
+      if (!SameIgnoringCase(mine.text, theirs[k].text)) break;
       matched.emplace_back(theirs[k].token, mine.token);
       ++k;
     }

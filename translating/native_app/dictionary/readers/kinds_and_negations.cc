@@ -152,7 +152,7 @@ absl::string_view SequencingAdverbSense(absl::string_view word) {
   static constexpr std::pair<absl::string_view, absl::string_view> kSenses[] = {
       {"danach", "then"},      {"anschließend", "then"}, {"zunächst", "first"},
       {"abschließend", "finally"}, {"schließlich", "finally"}, {"daraufhin", "then"},
-      {"sodann", "then"}};
+      {"sodann", "then"}, {"zuletzt", "finally"}, {"nachher", "afterwards"}};
   const std::string lower = GermanInSmallLetters(word);
   for (const auto& [german, english] : kSenses) {
     if (lower == german) return english;
