@@ -912,13 +912,21 @@ KeptAs KeptAsOfSpan(const TextSpan& span, absl::string_view text,
   }
 }
 
-// The one reading of a request's text, made before anything rewrites it:
-// its protected spans and the names the caller and the package keep are
-// its kept tokens.
-TextReading ReadRequest(const MergedDictState& state, const TranslateRequest& request) {
+// The names a request's text keeps: the caller's that the text holds as
+// names, and the package's (AddPackageNames).
+InterfaceTextOptions OptionsWithNames(const MergedDictState* state,
+                                      const TranslateRequest& request) {
   InterfaceTextOptions options = OptionsOf(request);
   options.kept_names = CallerNamesIn(request.text(), options.kept_names);
-  AddPackageNames(state, request.text(), &options);
+  if (state != nullptr) AddPackageNames(*state, request.text(), &options);
+  return options;
+}
+
+// The one reading of a request's text, made before anything rewrites it:
+// its protected spans and the names the caller and the package keep
+// (`options`) are its kept tokens.
+TextReading ReadRequest(const MergedDictState& state, const TranslateRequest& request,
+                        const InterfaceTextOptions& options) {
   std::vector<KeptSpan> kept;
   const absl::string_view text = request.text();
   if (!IsPlainText(text) || !options.kept_names.empty()) {
@@ -1000,11 +1008,20 @@ TranslateResponse DictionaryManager::TranslateEntered(
   // The text is read once, where it first enters: the pipes, counting
   // placeholders and stand-ins below rewrite it, and every path under
   // them reads this record rather than the text again.
-  if (loaded_ && !bridged_ && ReadingInForce() == nullptr) {
-    const TextReading reading = ReadRequest(slots_[0]->state(), request);
-    const ScopedTextReading in_force(&reading);
-    return TranslateEntered(request, create_decoders, keep_user_transliteration);
+  if (!loaded_ || bridged_ || ReadingInForce() != nullptr) {
+    return TranslateRead(request, create_decoders, keep_user_transliteration, nullptr);
   }
+  const MergedDictState& state = slots_[0]->state();
+  const InterfaceTextOptions options = OptionsWithNames(&state, request);
+  const TextReading reading = ReadRequest(state, request, options);
+  const ScopedTextReading in_force(&reading);
+  return TranslateRead(request, create_decoders, keep_user_transliteration, &options);
+}
+
+TranslateResponse DictionaryManager::TranslateRead(const TranslateRequest& request,
+                                                   bool create_decoders,
+                                                   bool keep_user_transliteration,
+                                                   const InterfaceTextOptions* named) {
   if (loaded_ && absl::StrContains(request.text(), '|')) {
     // States joined by "|" read as joined by "/", which no sentence split
     // parts; the translation writes "|" back.
@@ -1035,9 +1052,10 @@ TranslateResponse DictionaryManager::TranslateEntered(
         });
     if (counted.has_value()) return *std::move(counted);
   }
-  InterfaceTextOptions options = OptionsOf(request);
-  options.kept_names = CallerNamesIn(request.text(), options.kept_names);
-  if (loaded_) AddPackageNames(slots_[0]->state(), request.text(), &options);
+  // The names were found with the reading where the text came as it is.
+  const InterfaceTextOptions options =
+      named != nullptr ? *named
+                       : OptionsWithNames(loaded_ ? &slots_[0]->state() : nullptr, request);
   const KeptStandIns hidden = KeptStandIns::Of(request.text(), options);
   // A request with nothing to hide and no names goes in as it came, uncopied.
   if (hidden.empty() && request.kept_names().empty()) {

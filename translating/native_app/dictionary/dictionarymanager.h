@@ -22,6 +22,10 @@
 class ThreadPool;
 
 namespace translating::native_app::mergeddict {
+struct InterfaceTextOptions;
+}  // namespace translating::native_app::mergeddict
+
+namespace translating::native_app::mergeddict {
 
 class MergedDictionary;
 
@@ -72,6 +76,12 @@ class DictionaryManager {
   translating::offline::service::TranslateResponse TranslateEntered(
       const translating::offline::service::TranslateRequest& request,
       bool create_decoders, bool keep_user_transliteration);
+  // TranslateEntered under the reading in force; `named` holds the names of
+  // the request's text where the entry found them already, else null.
+  translating::offline::service::TranslateResponse TranslateRead(
+      const translating::offline::service::TranslateRequest& request,
+      bool create_decoders, bool keep_user_transliteration,
+      const InterfaceTextOptions* named);
   // TranslateWhole, done again with the source's negations said in plainer
   // words where its translation lost them.
   translating::offline::service::TranslateResponse TranslateBoth(

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "absl/container/flat_hash_set.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_split.h"
@@ -13,6 +14,7 @@
 #include "translating/native_app/dictionary/timephrases.h"
 #include "translating/native_app/dictionary/wordlookup.h"
 #include "translating/native_app/dictionary/wordshapes.h"
+#include "unicode/uchar.h"
 
 namespace translating::native_app::mergeddict {
 namespace {
@@ -50,6 +52,29 @@ bool SameIgnoringCase(absl::string_view a, absl::string_view b) {
   return true;
 }
 
+// A closed class of words, looked up in any ASCII letter case without a
+// copy.
+class WordSet {
+ public:
+  WordSet(std::initializer_list<absl::string_view> words) {
+    for (absl::string_view word : words) {
+      words_.insert(absl::AsciiStrToLower(word));
+      longest_ = std::max(longest_, word.size());
+    }
+  }
+  bool Holds(absl::string_view token) const {
+    char lower[kLongest];
+    if (token.empty() || token.size() > longest_ || token.size() > kLongest) return false;
+    for (size_t i = 0; i < token.size(); ++i) lower[i] = absl::ascii_tolower(token[i]);
+    return words_.contains(absl::string_view(lower, token.size()));
+  }
+
+ private:
+  static constexpr size_t kLongest = 32;
+  absl::flat_hash_set<std::string> words_;
+  size_t longest_ = 0;
+};
+
 bool IsDigits(absl::string_view token) {
   return !token.empty() && std::all_of(token.begin(), token.end(), absl::ascii_isdigit);
 }
@@ -69,35 +94,29 @@ LetterCase CaseOf(absl::string_view token) {
   bool lower = false;
   bool upper = false;
   bool first_upper = false;
+  bool inner_upper = false;
   bool any = false;
   for (size_t at = 0, length = 1; at < token.size(); at += length) {
-    const uint32_t point = CodePointAt(token, at, &length);
-    if (length == 0) length = 1;
-    if (!IsLetter(point)) continue;
-    const std::string letter(token.substr(at, length));
-    const bool is_upper = WithFirstLetter(letter, /*upper=*/false) != letter;
+    const auto byte = static_cast<unsigned char>(token[at]);
+    UChar32 point = byte;
+    length = 1;
+    if (byte >= 0x80) {
+      point = static_cast<UChar32>(CodePointAt(token, at, &length));
+      if (length == 0) length = 1;
+    }
+    const bool is_upper = point < 0x80 ? absl::ascii_isupper(byte) : u_isupper(point);
+    const bool is_lower = point < 0x80 ? absl::ascii_islower(byte) : u_islower(point);
+    if (!is_upper && !is_lower) continue;
     if (!any) first_upper = is_upper;
+    else if (is_upper) inner_upper = true;
     any = true;
     (is_upper ? upper : lower) = true;
   }
   if (!any) return LetterCase::kNoLetters;
   if (!upper) return LetterCase::kLower;
   if (!lower) return LetterCase::kCapitals;
-  if (first_upper) {
-    // "Datei" but not "iPhone" nor "PowerPoint" (a capital inside).
-    bool inner_upper = false;
-    bool seen_first = false;
-    for (size_t at = 0, length = 1; at < token.size(); at += length) {
-      const uint32_t point = CodePointAt(token, at, &length);
-      if (length == 0) length = 1;
-      if (!IsLetter(point)) continue;
-      const std::string letter(token.substr(at, length));
-      if (seen_first && WithFirstLetter(letter, false) != letter) inner_upper = true;
-      seen_first = true;
-    }
-    return inner_upper ? LetterCase::kMixed : LetterCase::kCapitalised;
-  }
-  return LetterCase::kMixed;
+  // "Datei", but not "iPhone" nor "PowerPoint" (a capital inside).
+  return first_upper && !inner_upper ? LetterCase::kCapitalised : LetterCase::kMixed;
 }
 
 bool EndsSentence(absl::string_view token) {
@@ -117,53 +136,61 @@ bool IsMarkChar(char c) {
 }
 
 bool IsEnglishFiniteAuxiliary(absl::string_view word) {
-  return IsWord(word, {"is", "are", "was", "were", "am", "has", "have", "had", "does",
+  static const WordSet* const kWords = new WordSet({"is", "are", "was", "were", "am", "has", "have", "had", "does",
                        "did", "can", "could", "will", "would", "shall", "should", "may",
                        "might", "must", "cannot", "isn't", "aren't", "wasn't", "weren't",
                        "doesn't", "didn't", "can't", "won't", "hasn't", "haven't"});
+  return kWords->Holds(word);
 }
 
 bool IsEnglishObjectOpener(absl::string_view word) {
-  return IsWord(word, {"the", "a", "an", "this", "that", "these", "those", "your", "my",
+  static const WordSet* const kWords = new WordSet({"the", "a", "an", "this", "that", "these", "those", "your", "my",
                        "our", "their", "his", "her", "its", "all", "any", "some", "each",
                        "every", "it", "them", "me", "us", "him", "you", "no", "both",
                        "several", "another", "other", "more", "new"});
+  return kWords->Holds(word);
 }
 
 bool IsEnglishClauseOpener(absl::string_view word) {
-  return IsWord(word, {"that", "which", "who", "whom", "whose", "if", "when", "while",
+  static const WordSet* const kWords = new WordSet({"that", "which", "who", "whom", "whose", "if", "when", "while",
                        "because", "since", "unless", "until", "before", "after", "so",
                        "and", "or", "but", "where", "whether", "once", ",", ";", ":"});
+  return kWords->Holds(word);
 }
 
 // Words that may stand before a command's verb: "please" and the adverbs
 // that order steps ("Then print the page.").
 bool IsEnglishCommandLead(absl::string_view word) {
-  return IsWord(word, {"please", "then", "afterwards", "first", "finally", "next", "now",
+  static const WordSet* const kWords = new WordSet({"please", "then", "afterwards", "first", "finally", "next", "now",
                        "lastly", "second"});
+  return kWords->Holds(word);
 }
 
 bool IsEnglishPreposition(absl::string_view word) {
-  return IsWord(word, {"to", "in", "on", "at", "from", "into", "onto", "of", "for", "with",
+  static const WordSet* const kWords = new WordSet({"to", "in", "on", "at", "from", "into", "onto", "of", "for", "with",
                        "by", "as", "about", "over", "under", "between", "through",
                        "without", "within", "per", "via"});
+  return kWords->Holds(word);
 }
 
 bool IsGermanQuestionWord(absl::string_view word) {
-  return IsWord(word, {"wer", "wen", "wem", "wessen", "was", "wie", "wo", "wann", "warum",
+  static const WordSet* const kWords = new WordSet({"wer", "wen", "wem", "wessen", "was", "wie", "wo", "wann", "warum",
                        "weshalb", "wieso", "woher", "wohin", "wozu", "womit", "wodurch",
                        "welche", "welcher", "welches", "welchen", "welchem", "wieviel",
                        "wie viele"});
+  return kWords->Holds(word);
 }
 
 bool IsGermanSequencingAdverb(absl::string_view word) {
-  return IsWord(word, {"dann", "danach", "anschließend", "zuerst", "zunächst", "jetzt",
+  static const WordSet* const kWords = new WordSet({"dann", "danach", "anschließend", "zuerst", "zunächst", "jetzt",
                        "nun", "abschließend", "schließlich", "daraufhin", "sodann",
                        "erst", "bitte", "zuletzt", "nachher"});
+  return kWords->Holds(word);
 }
 
 bool IsGermanPronounAfterVerb(absl::string_view word) {
-  return IsWord(word, {"sie", "du", "er", "es", "wir", "ihr", "man", "ich"});
+  static const WordSet* const kWords = new WordSet({"sie", "du", "er", "es", "wir", "ihr", "man", "ich"});
+  return kWords->Holds(word);
 }
 
 bool IsGermanInfinitiveShape(absl::string_view lower) {
@@ -217,16 +244,16 @@ class SentenceKinds {
     size_t opener = 0;
     if (words_.size() > 1 && IsEnglishCommandLead(Word(0))) opener = 1;
     const absl::string_view first = Word(opener);
+    // The shapes first, the package's senses only where a shape asks.
     const bool base_form = IsPlainWord(opener) && !absl::EndsWith(first, "ed") &&
                            !absl::EndsWith(first, "ing") &&
                            !IsEnglishFiniteAuxiliary(first) && !IsEnglishObjectOpener(first) &&
                            !IsEnglishPreposition(first) && !IsEnglishClauseOpener(first) &&
-                           IsVerb(first) && words_[0] == FirstTokenWithLetters(*sentence);
+                           words_[0] == FirstTokenWithLetters(*sentence);
     if (base_form) {
-      // The noun phrase the opener may open: bare words up to a finite
-      // verb. A finite verb right after it makes the opener its subject's
-      // noun ("Update interval is too short").
-      if (FiniteVerbAfterSubject(*sentence, opener)) {
+      // A finite verb after the noun phrase the opener opens makes the
+      // opener its subject's noun ("Update interval is too short").
+      if (FiniteVerbAfterSubject(*sentence, opener) && IsVerb(first)) {
         sentence->noun_opens_subject = true;
         return mark == "?" ? SentenceKind::kQuestion : SentenceKind::kStatement;
       }
@@ -235,7 +262,8 @@ class SentenceKinds {
           (!IsPlainWord(opener + 1) || IsEnglishObjectOpener(Word(opener + 1)) ||
            IsEnglishPreposition(Word(opener + 1)) ||
            reading_.tokens()[words_[opener + 1]].number.has_value());
-      if (!mark.empty() || object_follows || opener == 1 || words_.size() == 1) {
+      // A word alone with no mark is a label ("Open").
+      if ((!mark.empty() || object_follows || opener == 1) && IsVerb(first)) {
         sentence->verb = static_cast<int>(words_[opener]);
         return SentenceKind::kCommand;
       }
@@ -289,9 +317,9 @@ class SentenceKinds {
       const std::string lower = absl::AsciiStrToLower(first);
       if (absl::EndsWith(lower, "e") && lower.size() > 3 &&
           reading_.tokens()[words_[0]].letter_case == LetterCase::kCapitalised &&
-          HasVerbSense(state_, lower + "n") && !HasVerbSense(state_, lower) &&
           (!IsPlainWord(1) || IsWord(Word(1), {"die", "der", "das", "den", "dem", "ein", "eine",
-                                                "einen", "alle", "deine", "dein", "mir", "uns"}))) {
+                                                "einen", "alle", "deine", "dein", "mir", "uns"})) &&
+          HasVerbSense(state_, lower + "n") && !HasVerbSense(state_, lower)) {
         sentence->verb = static_cast<int>(words_[0]);
         return SentenceKind::kCommand;
       }
@@ -334,13 +362,13 @@ class SentenceKinds {
     const size_t next = opener + 1;
     if (next >= words_.size() || !IsPlainWord(next) || IsEnglishFiniteAuxiliary(Word(next)) ||
         IsEnglishObjectOpener(Word(next)) || IsEnglishPreposition(Word(next)) ||
-        IsEnglishClauseOpener(Word(next)) || !HasNounSense(Word(next))) {
+        IsEnglishClauseOpener(Word(next))) {
       return false;
     }
     for (size_t i = words_[next] + 1; i < sentence.end_token; ++i) {
       const absl::string_view token = reading_.TokenText(i);
       if (reading_.tokens()[i].kept != KeptAs::kNotKept) continue;
-      if (IsEnglishFiniteAuxiliary(token)) return true;
+      if (IsEnglishFiniteAuxiliary(token)) return HasNounSense(Word(next));
       if (IsEnglishClauseOpener(token) || IsWord(token, {"as", "than"})) return false;
     }
     return false;
@@ -517,7 +545,19 @@ absl::optional<NumberWords> OrdinalOfScaleWord(absl::string_view word,
 
 void ReadNumbers(const MergedDictState* state, absl::string_view language,
                  const TextReading& reading, std::vector<TextToken>* tokens) {
-  // The readers of numbers in words see the tokens as words.
+  // Most texts hold no number: a token at a time tells, before the readers
+  // of numbers in words see the tokens as words.
+  const bool any = std::any_of(tokens->begin(), tokens->end(), [&](const TextToken& token) {
+    if (token.kept != KeptAs::kNotKept) return false;
+    const absl::string_view text = reading.TokenText(token);
+    return IsNumberInDigits(text) ||
+           (token.letter_case != LetterCase::kNoLetters &&
+            (ReadNumberWord(text, language).has_value() ||
+             OrdinalOfScaleWord(text, language).has_value() ||
+             (text.find('-') != absl::string_view::npos &&
+              ReadNumberWord(text.substr(0, text.find('-')), language).has_value())));
+  });
+  if (!any) return;
   std::vector<std::string> spelled;
   spelled.reserve(tokens->size());
   for (const TextToken& token : *tokens) spelled.emplace_back(reading.TokenText(token));
@@ -625,6 +665,7 @@ bool IsAcronymOfNoWord(const MergedDictState& state, absl::string_view word) {
 }
 
 const TextSentence& TextReading::SentenceOf(size_t i) const {
+  DecideKinds();
   for (const TextSentence& sentence : sentences_) {
     if (i < sentence.end_token) return sentence;
   }
@@ -799,19 +840,24 @@ TextReading ReadText(const MergedDictState* state, absl::string_view text,
     }
     first = end;
   }
-  const SentenceKinds kinds(state, reading, opens_commands);
-  for (TextSentence& sentence : reading.sentences_) {
+  reading.state_ = state;
+  reading.opens_commands_ = opens_commands;
+  return reading;
+}
+
+void TextReading::DecideKinds() const {
+  if (kinds_decided_) return;
+  kinds_decided_ = true;
+  const SentenceKinds kinds(state_, *this, opens_commands_);
+  for (TextSentence& sentence : sentences_) {
     kinds.Decide(&sentence);
     // "First" before a command's verb orders the step: no ordinal.
     if (sentence.kind == SentenceKind::kCommand && sentence.verb > 0 &&
         static_cast<size_t>(sentence.verb) > sentence.first_token) {
-      TextToken& lead = reading.tokens_[sentence.verb - 1];
-      if (reading.language_ == "en" && IsEnglishCommandLead(reading.TokenText(lead))) {
-        lead.number.reset();
-      }
+      TextToken& lead = tokens_[sentence.verb - 1];
+      if (language_ == "en" && IsEnglishCommandLead(TokenText(lead))) lead.number.reset();
     }
   }
-  return reading;
 }
 
 ScopedTextReading::ScopedTextReading(const TextReading* reading) : outer_(reading_in_force) {

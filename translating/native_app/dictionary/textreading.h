@@ -140,9 +140,19 @@ class TextReading {
 
   absl::string_view text() const { return text_; }
   absl::string_view language() const { return language_; }
-  const std::vector<TextToken>& tokens() const { return tokens_; }
-  const std::vector<TextSentence>& sentences() const { return sentences_; }
+  // The kinds of the sentences are decided on the first call of tokens(),
+  // sentences() or SentenceOf(): most texts are never asked, and deciding
+  // looks words up in the package.
+  const std::vector<TextToken>& tokens() const {
+    DecideKinds();
+    return tokens_;
+  }
+  const std::vector<TextSentence>& sentences() const {
+    DecideKinds();
+    return sentences_;
+  }
   bool empty() const { return tokens_.empty(); }
+  size_t size() const { return tokens_.size(); }
 
   absl::string_view TokenText(const TextToken& token) const {
     return absl::string_view(text_).substr(token.begin, token.end - token.begin);
@@ -173,10 +183,17 @@ class TextReading {
   friend TextReading ReadText(const MergedDictState* state, absl::string_view text,
                               absl::string_view language, std::vector<KeptSpan> kept,
                               const OpensCommandsTest& opens_commands);
+  void DecideKinds() const;
+
   std::string text_;
   std::string language_;
-  std::vector<TextToken> tokens_;
-  std::vector<TextSentence> sentences_;
+  // Written once more where the kinds are decided (a command's "First" is
+  // no ordinal).
+  mutable std::vector<TextToken> tokens_;
+  mutable std::vector<TextSentence> sentences_;
+  mutable bool kinds_decided_ = false;
+  const MergedDictState* state_ = nullptr;
+  OpensCommandsTest opens_commands_;
 };
 
 // Reads `text` of `language` ("en" or "de"). `kept` are the spans the caller

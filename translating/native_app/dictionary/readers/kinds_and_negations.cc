@@ -248,7 +248,9 @@ void ReadGermanPoliteImperatives(const SentenceReading& s) {
     // "Bitte", or an adverb of time, may open the command before its verb
     // ("Dann öffnen Sie das Menü."); the record knows every sequencing
     // adverb ("Anschließend laden Sie die Seite neu.").
-    const TextSentence* sentence = s.RecordSentence(start);
+    const TextSentence* sentence =
+        verb + 2 < n && IsOneOfWords({"sie"}, written[verb + 2]) ? s.RecordSentence(start)
+                                                                 : nullptr;
     const bool record_command_after =
         sentence != nullptr && sentence->kind == SentenceKind::kCommand &&
         verb + 1 < n && sentence->verb == (*s.in_record)[verb + 1];

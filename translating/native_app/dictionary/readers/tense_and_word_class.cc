@@ -541,7 +541,8 @@ void ReadEnglishFiniteVerbs(const SentenceReading& s) {
     // The record says what a sentence's first word opens: a statement
     // whose subject opens with a verb-like noun ("Update interval is too
     // short") has no command's verb.
-    const TextSentence* sentence = s.RecordSentence(i);
+    const TextSentence* sentence =
+        i == 0 || EndsClauseMark(tokens[i - 1]) ? s.RecordSentence(i) : nullptr;
     const bool opens_no_command =
         sentence != nullptr && sentence->noun_opens_subject &&
         (*s.in_record)[i] == static_cast<int>(FirstWordOf(*s.reading, *sentence));
